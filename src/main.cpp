@@ -1,0 +1,9 @@
+// Process entry: hands the command line to the game.
+#include <cstdlib>
+
+#include "core/app_main.h"
+
+int main(int argc, char** argv) {
+    int rc = app_main(argc, argv);
+    std::exit(rc);
+}

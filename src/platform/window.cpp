@@ -1,0 +1,130 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "base/log.h"
+#include "platform/clock.h"
+
+namespace {
+SDL_Window* g_window = nullptr;
+SDL_Window* g_helper = nullptr;
+SDL_GLContext g_main_ctx = nullptr;
+SDL_GLContext g_render_ctx = nullptr;
+bool g_headless = false;
+uint64_t g_next_deadline = 0;
+constexpr uint64_t kTickUs = 16667;
+}  // namespace
+
+bool plat_window_open(const PlatWindowDesc& desc) {
+    if (g_window) return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (!forced && (!display || !*display) && (!wayland || !*wayland)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_print(11, "window: video start-up failed: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g_headless = driver && SDL_strcmp(driver, "offscreen") == 0;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    if (g_headless) flags |= SDL_WINDOW_HIDDEN;
+    g_window = SDL_CreateWindow(desc.title ? desc.title : "WGL", desc.x, desc.y, desc.width, desc.height, flags);
+    if (!g_window) {
+        log_print(11, "window: cannot create the window: %s\n", SDL_GetError());
+        plat_window_close();
+        return false;
+    }
+    g_helper = SDL_CreateWindow("WGL helper", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!g_helper) {
+        log_print(11, "window: cannot create the helper surface: %s\n", SDL_GetError());
+        plat_window_close();
+        return false;
+    }
+    g_main_ctx = SDL_GL_CreateContext(g_helper);
+    if (!g_main_ctx) {
+        log_print(11, "window: cannot create the main GL context: %s\n", SDL_GetError());
+        plat_window_close();
+        return false;
+    }
+    // Created while the main context is current, so the two share objects.
+    g_render_ctx = SDL_GL_CreateContext(g_window);
+    if (!g_render_ctx) {
+        log_print(11, "window: cannot create the render GL context: %s\n", SDL_GetError());
+        plat_window_close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(g_helper, g_main_ctx);
+    plat_pace_reset();
+    return true;
+}
+
+void plat_window_close() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (g_render_ctx) SDL_GL_DeleteContext(g_render_ctx);
+    if (g_main_ctx) SDL_GL_DeleteContext(g_main_ctx);
+    if (g_helper) SDL_DestroyWindow(g_helper);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_render_ctx = g_main_ctx = nullptr;
+    g_helper = g_window = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool plat_window_is_open() { return g_window != nullptr; }
+bool plat_window_headless() { return g_headless; }
+
+void plat_window_size(int* w, int* h) {
+    int ww = 0, hh = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &ww, &hh);
+    if (w) *w = ww;
+    if (h) *h = hh;
+}
+
+bool plat_gl_make_current_main() { return g_helper && SDL_GL_MakeCurrent(g_helper, g_main_ctx) == 0; }
+bool plat_gl_make_current_render() { return g_window && SDL_GL_MakeCurrent(g_window, g_render_ctx) == 0; }
+void plat_gl_release_current() { SDL_GL_MakeCurrent(nullptr, nullptr); }
+void plat_gl_swap() {
+    if (g_window) SDL_GL_SwapWindow(g_window);
+}
+void plat_gl_set_swap_interval(int interval) { SDL_GL_SetSwapInterval(interval); }
+void* plat_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool plat_pump_events() {
+    bool keep = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) keep = false;
+    }
+    return keep;
+}
+
+void plat_pace_reset() { g_next_deadline = 0; }
+
+void plat_pace_frame(int swap_interval) {
+    if (swap_interval < 1) swap_interval = 1;
+    uint64_t period = kTickUs * uint64_t(swap_interval);
+    uint64_t now = plat_usec();
+    if (g_next_deadline == 0 || now > g_next_deadline + period) {
+        // First frame, or fell behind by more than a frame: restart the cadence.
+        g_next_deadline = now + period;
+    } else {
+        g_next_deadline += period;
+    }
+    plat_sleep_until_us(g_next_deadline);
+}

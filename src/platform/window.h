@@ -1,0 +1,37 @@
+// The window and its two OpenGL compatibility contexts that share objects: the
+// main thread's context (current on a small hidden helper surface, because an EGL
+// window surface can be current on one thread only) and the render thread's
+// context, current on the window. Without a display (DISPLAY unset) SDL's
+// offscreen driver on Mesa is used, so the whole program runs headless.
+#pragma once
+#include <cstdint>
+
+struct PlatWindowDesc {
+    const char* title = "WGL";
+    int width = 640;
+    int height = 480;
+    int x = 0;          // window offset (-wo)
+    int y = 0;
+    bool fullscreen = false;
+};
+
+bool plat_window_open(const PlatWindowDesc& desc);
+void plat_window_close();
+bool plat_window_is_open();
+bool plat_window_headless();          // running on the offscreen driver
+void plat_window_size(int* w, int* h);
+
+bool plat_gl_make_current_main();     // main thread: main context on the helper surface
+bool plat_gl_make_current_render();   // render thread: render context on the window
+void plat_gl_release_current();       // the calling thread lets its context go
+void plat_gl_swap();                  // presents the window (render thread)
+void plat_gl_set_swap_interval(int interval);
+void* plat_gl_proc_address(const char* name);
+
+// Pumps window-system events. Returns false when the window was asked to close.
+bool plat_pump_events();
+
+// Frame pacer: neither Xvfb nor the offscreen driver paces swaps, so after each
+// present the caller sleeps to the next deadline of 16,667 us x swap interval.
+void plat_pace_frame(int swap_interval);
+void plat_pace_reset();

@@ -1,0 +1,106 @@
+#include "e2e/program.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+Program::Program() {
+    char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
+    if (mkdtemp(tmpl)) dir_ = tmpl;
+    std::error_code ec;
+    fs::create_symlink(fs::path(QVD_BINARY_DIR) / "rom", fs::path(dir_) / "rom", ec);
+}
+
+Program::~Program() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty() && !std::getenv("QVD_KEEP_E2E")) fs::remove_all(dir_, ec);
+}
+
+bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    std::string out = dir_ + "/output.txt";
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+        if (chdir(dir_.c_str()) != 0) _exit(127);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QVD_STORAGE_ROOT", (dir_ + "/drive").c_str(), 1);
+        // Mesa and SDL keep allocations until exit; leaks are checked in unit tests.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        std::string prog = QVD_PROGRAM;
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    return true;
+}
+
+std::string Program::output() const {
+    std::ifstream in(dir_ + "/output.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Program::wait_for_log(const std::string& text, int timeout_ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (output().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Program::signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
+ProgramRun Program::wait(int timeout_ms) {
+    ProgramRun r;
+    r.dir = dir_;
+    if (pid_ <= 0) return r;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    for (;;) {
+        pid_t w = waitpid(pid_, &status, WNOHANG);
+        if (w == pid_) break;
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            r.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.term_signal = WTERMSIG(status);
+    r.log = output();
+    return r;
+}

@@ -1,0 +1,32 @@
+// Runs the real program headless in a temporary storage root, for end-to-end tests.
+#pragma once
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string dir;         // temporary working folder (storage root under it)
+    std::string log;         // standard error and output of the program
+    int exit_code = -1;      // exit status, or -1
+    int term_signal = 0;     // signal that ended it, or 0
+    bool timed_out = false;
+};
+
+class Program {
+public:
+    Program();               // makes a fresh temporary folder with rom/ linked in
+    ~Program();              // removes it
+    const std::string& dir() const { return dir_; }
+    std::string storage_root() const { return dir_ + "/drive"; }
+    // Starts the program with extra arguments and environment.
+    bool start(const std::vector<std::string>& args = {}, const std::map<std::string, std::string>& env = {});
+    bool wait_for_log(const std::string& text, int timeout_ms);  // polls the output
+    void signal(int sig);
+    ProgramRun wait(int timeout_ms);  // kills with SIGKILL after the time-out
+    std::string output() const;
+
+private:
+    std::string dir_;
+    int pid_ = -1;
+};

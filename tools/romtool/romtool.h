@@ -1,0 +1,16 @@
+// The writers of romtool. Each format's writer lives in its own file and adds a
+// row to the table in writers.cpp.
+#pragma once
+#include <filesystem>
+
+struct RomWriter {
+    const char* name;
+    const char* help;
+    // Builds this writer's part of the demo data set from data/ into rom/; 0 on success.
+    int (*build)(const std::filesystem::path& data_dir, const std::filesystem::path& rom_dir);
+    // Runs the writer by hand (argv[0] is the writer's name); 0 on success.
+    int (*run)(int argc, char** argv);
+};
+
+// The table, ended by a row with a null name.
+const RomWriter* romtool_writers();
