@@ -36,3 +36,9 @@ int dbg_print(const char* fmt, ...) {
     va_end(ap);
     return 0;
 }
+
+void log_set_level(int level) { g_log_level = level; }
+int log_get_level() { return g_log_level; }
+void log_set_mask(unsigned mask) { g_log_mask = mask; }
+unsigned log_get_mask() { return g_log_mask; }
+void log_set_file_name(const char*, bool) {}

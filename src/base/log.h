@@ -6,3 +6,11 @@
 void log_print(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int log_vwrite(int level, const char* fmt, va_list ap);
 int dbg_print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Log settings, written by the option parser and the configuration keys.
+void log_set_level(int level);
+int log_get_level();
+void log_set_mask(unsigned mask);
+unsigned log_get_mask();
+// Sets the log file name (null: "qvd.log"), optionally date-stamped.
+void log_set_file_name(const char* name, bool date_stamp);
