@@ -182,13 +182,8 @@ uint32_t jis_to_sjis_step(uint32_t code) {
     if (code > 0xFFFF || r < 0x21 || r > 0x7E || c < 0x21 || c > 0x7E) return kSpace;
     uint32_t lead = (r & 1) ? (r + 1) / 2 + 0x70 : r / 2 + 0x70;
     if (lead >= 0xA0) lead += 0x40;
-    uint32_t trail;
-    if (r & 1) {
-        trail = c + 0x1F;
-        if (trail >= 0x7F) trail += 1;
-    } else {
-        trail = c + 0x7D;
-    }
+    uint32_t trail = (r & 1) ? c + 0x1F : c + 0x7D;
+    if (trail >= 0x7F) trail += 1;  // trail bytes skip 0x7F
     return (lead << 8) | trail;
 }
 
@@ -206,7 +201,7 @@ uint32_t sjis_to_jis_step(uint32_t code) {
         c = s2 - 0x1F;
         if (s2 > 0x7F) c -= 1;
     } else {
-        c = s2 - 0x7D;
+        c = s2 - 0x7E;
     }
     return (r << 8) | c;
 }
