@@ -14,6 +14,19 @@ int line_chars(int line_len) { return line_len >= 4 ? (line_len / 4) * 4 : 0; }
 
 const RegionSource* g_region_source = nullptr;
 
+// Bounded, terminated copy that never leaves half a UTF-8 character at the end.
+void copy_utf8_bounded(char* out, size_t size, const char* text) {
+    const size_t len = std::strlen(text);
+    size_t n = len < size - 1 ? len : size - 1;
+    if (n < len) {
+        size_t start = n;
+        while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
+        n = start;  // text[n] begins the character that did not fit
+    }
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
 }  // namespace
 
 size_t base64_encoded_size(size_t len, int line_len) {
@@ -162,6 +175,6 @@ bool get_region_name(int32_t place, char* out, size_t size) {
             }
         }
     }
-    if (out && size > 0) std::snprintf(out, size, "%s", text);
+    if (out && size > 0) copy_utf8_bounded(out, size, text);
     return text[0] != 0;
 }

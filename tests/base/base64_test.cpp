@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,9 +183,14 @@ TEST(SmallUtils, RegionNames) {
         EXPECT_STREQ(out, c.name) << c.place;
     }
     EXPECT_TRUE(get_region_name(2, nullptr, 0));
-    char tiny[4];
-    EXPECT_TRUE(get_region_name(2, tiny, sizeof tiny));
-    EXPECT_STREQ(tiny, "\xE7\xA5\x9E");  // bounded copy: the first character only
+    // Bounded copies keep whole characters only (神奈川 is 3 x 3 bytes).
+    for (size_t size : {size_t(1), size_t(3), size_t(4), size_t(6), size_t(7), size_t(9), size_t(10)}) {
+        char small[16];
+        std::memset(small, 'x', sizeof small);
+        EXPECT_TRUE(get_region_name(2, small, size));
+        EXPECT_EQ(std::strlen(small), (size - 1) / 3 * 3) << size;
+        EXPECT_EQ(std::strncmp(small, "神奈川", std::strlen(small)), 0) << size;
+    }
 
     // This cabinet abroad: the country name, never the region.
     FakePlaces::japan = false;
