@@ -254,6 +254,7 @@ int fs_remove_tree(const std::string& path) {
     std::string p = path;
     strip_trailing_slashes(p);
     if (p.empty() || p == "." || p == "..") return -1;
+    if (p.size() == 2 && p[1] == ':') return -1;  // a whole drive is never removed
     std::string h = host_path(p);
     strip_trailing_slashes(h);
     // A drive letter alone or anything that maps to the file-system root is refused.
