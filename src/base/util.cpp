@@ -19,9 +19,13 @@
 
 int buf_printf(char* buf, size_t size, const char* fmt, ...) {
     if (!buf || size == 0) return -1;
+    if (!fmt) {
+        buf[0] = '\0';
+        return 0;
+    }
     va_list ap;
     va_start(ap, fmt);
-    int n = vsnprintf(buf, size, fmt ? fmt : "", ap);
+    int n = vsnprintf(buf, size, fmt, ap);
     va_end(ap);
     buf[size - 1] = '\0';
     if (n < 0 || size_t(n) >= size) return -1;
