@@ -26,6 +26,25 @@ int32_t u16(int64_t v) { return int32_t(uint16_t(v)); }
 
 Date make_date(int64_t y, int64_t m, int64_t d) { return Date{u16(y), u16(m), u16(d)}; }
 
+// Nanosecond counts saturate: 64 bits hold about 292 years, and untrusted text
+// may name far more.
+int64_t sat_add(int64_t a, int64_t b) {
+    int64_t r;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+int64_t sat_mul(int64_t a, int64_t b) {
+    int64_t r;
+    if (!__builtin_mul_overflow(a, b, &r)) return r;
+    return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+}
+
+int64_t sat_sub(int64_t a, int64_t b) {
+    int64_t r;
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    return b < 0 ? INT64_MAX : INT64_MIN;
+}
+
 int64_t years_days(int64_t y1) { return 365 * y1 + floor_div(y1, 4) - floor_div(y1, 100) + floor_div(y1, 400); }
 }  // namespace
 
@@ -96,10 +115,12 @@ std::istream& date_read(std::istream& is, Date& d) {
 TimeDuration make_duration(int32_t h, int32_t m, int32_t s, int64_t ns) {
     if (h < 0 || m < 0 || s < 0 || ns < 0) {
         int64_t ah = std::llabs(int64_t(h)), am = std::llabs(int64_t(m)), as = std::llabs(int64_t(s));
-        uint64_t ans = ns < 0 ? uint64_t(0) - uint64_t(ns) : uint64_t(ns);
-        return TimeDuration{-int64_t((uint64_t(as + (am + ah * 60) * 60) * uint64_t(kNsPerSecond)) + ans)};
+        int64_t ans = ns == INT64_MIN ? INT64_MAX : std::llabs(ns);
+        int64_t secs = as + (am + ah * 60) * 60;  // fits: at most about 2^44
+        return TimeDuration{-sat_add(sat_mul(secs, kNsPerSecond), ans)};
     }
-    return TimeDuration{(int64_t(s) + int64_t(m) * 60 + int64_t(h) * 3600) * kNsPerSecond + ns};
+    int64_t secs = int64_t(s) + int64_t(m) * 60 + int64_t(h) * 3600;
+    return TimeDuration{sat_add(sat_mul(secs, kNsPerSecond), ns)};
 }
 
 namespace {
@@ -242,13 +263,13 @@ std::istream& datetime_read(std::istream& is, DateTime& dt) {
 }
 
 DateTime datetime_plus(const DateTime& dt, const TimeDuration& d) {
-    DateTime r{dt.date, dt.ns + d.ns};
+    DateTime r{dt.date, sat_add(dt.ns, d.ns)};
     datetime_normalize(r);
     return r;
 }
 
 DateTime datetime_minus(const DateTime& dt, const TimeDuration& d) {
-    DateTime r{dt.date, dt.ns - d.ns};
+    DateTime r{dt.date, sat_sub(dt.ns, d.ns)};
     datetime_normalize(r);
     return r;
 }
@@ -262,7 +283,7 @@ DateTime date_minus_days(const DateTime& dt, int64_t days) {
 }
 
 TimeDuration datetime_diff(const DateTime& a, const DateTime& b) {
-    return TimeDuration{(day_number(b.date) - day_number(a.date)) * kNsPerDay + (b.ns - a.ns)};
+    return TimeDuration{sat_add(sat_mul(day_number(b.date) - day_number(a.date), kNsPerDay), sat_sub(b.ns, a.ns))};
 }
 
 // ---- periods -----------------------------------------------------------------------
