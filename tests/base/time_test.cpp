@@ -300,6 +300,13 @@ TEST(TimeCalendar, ArithmeticEpochAndPeriods) {
     EXPECT_EQ(datetime_diff(datetime_from_text("1900-01-01T00:00:00"), datetime_from_text("2100-01-01T00:00:00")).ns,
               (day_number(2100, 1, 1) - day_number(1900, 1, 1)) * kNsPerDay);
 
+    // Beyond the 292 years that 64-bit nanoseconds hold, differences and sums saturate.
+    EXPECT_EQ(datetime_diff(datetime_from_text("1900-01-01T00:00:00"), datetime_from_text("9999-01-01T00:00:00")).ns,
+              INT64_MAX);
+    EXPECT_EQ(duration_from_text("2147483647:00:00").ns, INT64_MAX);
+    EXPECT_EQ(duration_from_text("-99999999999:00:00").ns, -INT64_MAX);
+    EXPECT_EQ(datetime_to_text(datetime_plus(b, TimeDuration{INT64_MAX})).substr(0, 5), "2294-");
+
     TimePeriod p = make_period(datetime_from_text("2002-01-01T00:00:10"), datetime_from_text("2002-01-01T10:00:00"));
     EXPECT_EQ(datetime_to_text(period_last(p)), "2002-01-01T09:59:59.999999999");
     EXPECT_EQ(period_begin(p), p.begin);
