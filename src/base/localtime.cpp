@@ -37,8 +37,9 @@ bool time_to_local_tm(const int64_t* t, struct tm* out) {
 int64_t tm_to_time_local(const struct tm& tm) {
     struct tm copy = tm;
     copy.tm_isdst = -1;
+    // The original converter fails (-1) before 1970; a negative result stays the error.
     time_t t = timegm(&copy);
-    if (t < 0) return int64_t(t);
+    if (t < 0) return -1;
     return int64_t(t) - kLocalTimeOffset;
 }
 
