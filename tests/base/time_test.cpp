@@ -69,6 +69,8 @@ TEST(TimeLocal, Utc9WhateverTheMachineZone) {
         local.tm_mon = 10;
         local.tm_mday = 6;
         EXPECT_EQ(tm_to_time_local(local), 1509894000) << tz;
+        local.tm_year = 69;  // before 1970 the converter reports its error
+        EXPECT_EQ(tm_to_time_local(local), -1) << tz;
         // The machine clock path: now in UTC+9 is the wall clock plus nine hours.
         ASSERT_TRUE(time_get_local(&tm));
         int64_t back = tm_to_time_local(tm);
