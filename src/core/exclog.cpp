@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ struct LoggerState {
 
 LoggerState g_state;
 std::atomic<int> g_install_count{0};
-std::atomic<int> g_reporting{0};       // one report per process
+std::atomic<int> g_reporting{0};       // one report per process: 0 none, 1 writing, 2 written
 std::atomic<uint32_t> g_raised_code{0};
 alignas(16) char g_main_alt_stack[kAltStackBytes];
 
@@ -338,7 +339,15 @@ int exception_logger(int sig, void* info_p, void* uctx) {
     auto* uc = static_cast<ucontext_t*>(uctx);
     // Only the first fault writes; a fault in another thread meanwhile, or a
     // handler chained behind us that returns, goes straight on to chaining.
-    if (g_reporting.exchange(1) == 0) {
+    int expected = 0;
+    if (!g_reporting.compare_exchange_strong(expected, 1)) {
+        // Another thread is writing the report: let it finish (bounded) before this
+        // signal's default action can end the process under it.
+        for (int i = 0; i < 500 && g_reporting.load() == 1; ++i) {
+            struct timespec ts{0, 10 * 1000 * 1000};
+            nanosleep(&ts, nullptr);
+        }
+    } else {
         exception_log_append("Exception Logger:\n");
         write_record(sig, info, uc);
         if (uc) {
@@ -352,6 +361,7 @@ int exception_logger(int sig, void* info_p, void* uctx) {
             close(g_state.fd);
             g_state.fd = -1;
         }
+        g_reporting.store(2);
     }
     int i = index_of(sig);
     if (i < 0 || !g_state.have_previous) return g_state.result;

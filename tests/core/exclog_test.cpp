@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/exclog.h"
 #include "platform/paths.h"
@@ -83,6 +84,25 @@ TEST_F(ExcLog, AccessViolationWritesTheWholeReport) {
     EXPECT_GT(r.size(), 1024u);
     EXPECT_EQ(r.back(), '\n');
     EXPECT_EQ(r.find("\n\n\n"), std::string::npos);
+}
+
+TEST_F(ExcLog, FaultOnAWorkerThreadIsReported) {
+    EXPECT_EXIT(
+        {
+            reset_signals();
+            if (exception_logger_install("Y:/err.log") != 0) _exit(3);
+            std::thread t([] {
+                exception_logger_thread_init();
+                touch(reinterpret_cast<volatile int*>(uintptr_t(0x40)));
+            });
+            t.join();
+            _exit(4);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    std::string r = read_file(report);
+    EXPECT_EQ(r.rfind("Exception Logger:\n\nExceptionAddress: ", 0), 0u);
+    EXPECT_NE(r.find("    Parameter[1]: 0000000000000040\n"), std::string::npos);
+    EXPECT_NE(r.find(" # ChildEBP"), std::string::npos);
 }
 
 void chained(int sig, siginfo_t*, void*) { _exit(40 + (sig == SIGILL ? 2 : 0)); }
