@@ -58,8 +58,8 @@ TEST(PrjThread, StartStopKickAndRestart) {
     EXPECT_EQ(w.kicks, 0);
 
     ASSERT_TRUE(w.start(42, 0));
-    ASSERT_TRUE(eventually([&] { return w.state() == prj::Thread::kRunning; }));
-    EXPECT_EQ(w.seen_arg, 42u);
+    ASSERT_TRUE(eventually([&] { return w.seen_arg == 42u; }));
+    EXPECT_EQ(w.state(), prj::Thread::kRunning);
     EXPECT_EQ(w.applied_ideal_processor(), 0);
     EXPECT_FALSE(w.start(99, 0));  // running: refused, nothing changes
     EXPECT_EQ(w.state(), prj::Thread::kRunning);
