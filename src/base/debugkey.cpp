@@ -222,6 +222,9 @@ void debug_drive_step() {
     char letter = L.mounted_drive();
     if (letter && L.dip_switch2()) {
         bool force = (L.app_ctrl_flags() & APP_CTRL_FORCE_DEBUG_DRIVE) != 0;
+        // A re-check while the drive is active keeps the name saved at activation;
+        // saving again would store the drive's own log name and lose the original.
+        bool was_active = g_state.active;
         if (force && !g_state.prev_force) {
             g_state.active = false;
             g_state.checked = false;
@@ -237,8 +240,10 @@ void debug_drive_step() {
             L.log_close_file();
             std::string dir = std::string(1, letter) + ":/dbg";
             L.set_dbg_dir(dir.c_str());
-            L.log_get_file_name(g_state.saved_name);
-            g_state.saved_name[sizeof g_state.saved_name - 1] = 0;
+            if (!was_active) {
+                L.log_get_file_name(g_state.saved_name);
+                g_state.saved_name[sizeof g_state.saved_name - 1] = 0;
+            }
             time_t t = time_t(L.local_time());
             struct tm tm{};
             gmtime_r(&t, &tm);  // the game's local time is already applied

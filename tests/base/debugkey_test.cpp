@@ -151,6 +151,12 @@ TEST_F(DebugDrive, PlainKeyFileClampsLogLevelAndMovesTheLog) {
     debug_drive_step();
     EXPECT_EQ(env.log_level, 4);
 
+    // A rising force bit re-checks the same insertion; the original name stays saved.
+    env.app_ctrl = APP_CTRL_FORCE_DEBUG_DRIVE;
+    debug_drive_step();
+    EXPECT_TRUE(debug_drive_state().active);
+    EXPECT_STREQ(debug_drive_state().saved_name, "qvd.log");
+
     // Pulling the drive restores the folder and the name.
     env.mounted = false;
     debug_drive_step();
