@@ -348,6 +348,10 @@ int exception_logger(int sig, void* info_p, void* uctx) {
             nanosleep(&ts, nullptr);
         }
     } else {
+        // Bound the report: should a lock the symbol lookup needs be held by the
+        // faulting code, the alarm's default action ends the process.
+        signal(SIGALRM, SIG_DFL);
+        alarm(10);
         exception_log_append("Exception Logger:\n");
         write_record(sig, info, uc);
         if (uc) {
@@ -361,6 +365,7 @@ int exception_logger(int sig, void* info_p, void* uctx) {
             close(g_state.fd);
             g_state.fd = -1;
         }
+        alarm(0);
         g_reporting.store(2);
     }
     int i = index_of(sig);
