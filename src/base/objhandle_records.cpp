@@ -3,6 +3,18 @@
 
 namespace {
 RefOwnerFieldEquipIF* g_ref_owner = nullptr;
+BulletDescInitFn g_bullet_desc_init = nullptr;
+}  // namespace
+
+void objhandle_set_bullet_desc_init(BulletDescInitFn fn) { g_bullet_desc_init = fn; }
+
+void init_bullet_state(BulletState& b) {
+    for (float& f : b.motion) f = 0.0f;
+    b.handles[0] = b.handles[1] = OBJ_HANDLE_NONE;
+    handle_list4_init(b.hits);
+    b.links[0] = b.links[1] = b.links[2] = OBJ_HANDLE_NONE;
+    b.extra[0] = b.extra[1] = b.extra[2] = 0.0f;
+    if (g_bullet_desc_init) g_bullet_desc_init(&b);
 }
 
 void objhandle_set_ref_owner(RefOwnerFieldEquipIF* owner) { g_ref_owner = owner; }

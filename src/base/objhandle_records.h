@@ -47,6 +47,18 @@ struct FldColQuery {
     float vec[3];
 };
 
+// The handle-bearing head of a bullet description. The weapons subsystem's description
+// starts with it; its bullet_desc_init (installed below) sets the rest of the defaults.
+struct BulletState {
+    float motion[9];
+    ObjHandle handles[2];
+    HandleList4 hits;
+    ObjHandle links[3];
+    float extra[3];
+};
+using BulletDescInitFn = void (*)(BulletState* desc);
+void objhandle_set_bullet_desc_init(BulletDescInitFn fn);
+
 // Lookups of the field-equipment subsystem used by the reference initialisers.
 class RefOwnerFieldEquipIF {
 public:
@@ -62,6 +74,7 @@ void init_item_ref(ItemRef& ref, uint32_t key);
 void init_machine_ref(MachineRef& ref, uint32_t key);
 void init_happening_ref(HappeningRef& ref, uint32_t key);
 void init_happening_ref_find(HappeningRef& ref, uint32_t search);
+void init_bullet_state(BulletState& b);
 void colquery_hit_init(ColQueryHit& hit);
 void fldcol_query_init(FldColQuery& q);
 

@@ -157,6 +157,20 @@ TEST(ObjHandleRecords, Initialisers) {
     EXPECT_EQ(q.flags, 0);
     EXPECT_EQ(q.vec[2], 0.0f);
 
+    BulletState b;
+    std::memset(&b, 0x5A, sizeof b);
+    init_bullet_state(b);
+    EXPECT_EQ(b.motion[8], 0.0f);
+    EXPECT_EQ(b.handles[1], OBJ_HANDLE_NONE);
+    EXPECT_EQ(b.hits.count, 0u);
+    EXPECT_EQ(b.hits.pairs[3].handle, OBJ_HANDLE_NONE);
+    EXPECT_EQ(b.links[2], OBJ_HANDLE_NONE);
+    EXPECT_EQ(b.extra[2], 0.0f);
+    objhandle_set_bullet_desc_init([](BulletState* d) { d->extra[0] = 7.0f; });  // runs last
+    init_bullet_state(b);
+    EXPECT_EQ(b.extra[0], 7.0f);
+    objhandle_set_bullet_desc_init(nullptr);
+
     // Without an owner the references stay cleared.
     ItemRef item;
     std::memset(&item, 0x5A, sizeof item);
