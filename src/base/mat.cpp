@@ -17,7 +17,7 @@ inline v4 load_row(const Mat4& m, int r) {
 }
 inline void store_row(Mat4& m, int r, v4 v) { std::memcpy(&m.m[4 * r], &v, sizeof v); }
 
-// The float bit patterns the polynomial is specified with.
+// The polynomial's float constants, by bit pattern.
 float f32(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
