@@ -11,6 +11,7 @@ TEST(Startup, RunsUntilSignalledThenTearsDown) {
         Program p;
         ASSERT_TRUE(p.start());
         ASSERT_TRUE(p.wait_for_log("window \"WGL\" open (headless)", 60000)) << p.output();
+        ASSERT_TRUE(p.wait_for_log("main loop running", 60000)) << p.output();
         p.signal(sig);
         ProgramRun r = p.wait(60000);
         EXPECT_FALSE(r.timed_out);
