@@ -109,8 +109,18 @@ struct DumpV {
         for (const T& e : a) item(e);
         net_form_dump_append(b, "}");
     }
+    // A member spelled with a trailing "_" (because its name is taken by the
+    // form's header or operations) dumps under the name without it.
     void head(const char* name) {
-        net_form_dump_append(b, name);
+        char tmp[64];
+        size_t n = 0;
+        while (name[n] && n < sizeof tmp - 1) {
+            tmp[n] = name[n];
+            ++n;
+        }
+        if (n > 0 && tmp[n - 1] == '_') --n;
+        tmp[n] = 0;
+        net_form_dump_append(b, tmp);
         net_form_dump_append(b, "=");
     }
     template <class T>

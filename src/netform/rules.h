@@ -34,4 +34,17 @@ private:
     int result_ = 0;
 };
 
+// Matching, game setting and game server (kinds 0..93).
+int rule(const NfStruct_MatchReq& f);
+int rule(const NfStruct_MatchReqExt& f);
+int rule(const NfStruct_MatchReqExt2& f);
+int rule(const NfStruct_MatchReqExt3& f);
+int rule(const NfStruct_MatchResult& f);
+int rule(const NfStruct_MatchServerPlayerInfo& f);
+int rule(const NfStruct_GameRule& f);
+int rule(const NfStruct_GsmSelectTeamReq& f);
+int rule(const NfStruct_GsmSelectTeamSitu& f);
+int rule(const NfStruct_GsmSelectTeamResult& f);
+int rule(const NfStruct_Master& f);
+
 }  // namespace nfk
