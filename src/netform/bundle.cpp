@@ -24,8 +24,14 @@ int NfStruct_Multi::wire_size() const {
     return n;
 }
 
-void nf_put(nf::Serializer& s, const NfStruct_Multi& p) {
-    for (const NetFormRef& ref : p.list) {
+int net_form_bundle_size(const AbstractNetForm& bundle) { return bundle.wire_size(); }
+
+void nf_put(nf::Serializer& s, const NfStruct_Multi& p) { net_form_write_bundle(s, p.list); }
+
+void nf_get(nf::Deserializer& d, NfStruct_Multi& p) { p.read_status = net_form_read_bundle(d, p.list); }
+
+void net_form_write_bundle(nf::Serializer& s, const NetFormList& list) {
+    for (const NetFormRef& ref : list) {
         NetFormRef f = ref;  // held for the step, as a member may be shared
         if (!f) continue;
         if (is_bundle_kind(f->kind())) {
@@ -37,40 +43,36 @@ void nf_put(nf::Serializer& s, const NfStruct_Multi& p) {
     }
 }
 
-void nf_get(nf::Deserializer& d, NfStruct_Multi& p) {
-    p.read_status = NetBundleRead::complete;
+NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list) {
     while (!d.at_end()) {
         int k = *d.current;
         if (is_bundle_kind(k)) {
-            p.read_status = NetBundleRead::nested;
             log_print(11, "netform: bundle inside a bundle refused at byte %u\n", d.position());
-            return;
+            return NetBundleRead::nested;
         }
         std::unique_ptr<AbstractNetForm> f(net_form_create(k));
         if (!f) {
-            p.read_status = NetBundleRead::unknown_kind;
             log_print(11, "netform: bundle ends at unknown kind %d (byte %u)\n", k, d.position());
-            return;
+            return NetBundleRead::unknown_kind;
         }
         const uint8_t* start = d.current;
         try {
             net_form_read_header(d, *f);
             f->deserialize(d);
         } catch (const VariableTooLong&) {
-            p.read_status = NetBundleRead::too_large;
             log_print(11, "netform: bundle member NetForm_Variable too long (byte %u)\n",
                       unsigned(start - d.begin));
             d.current = start;
-            return;
+            return NetBundleRead::too_large;
         } catch (const nf::Deserializer::UnderFlowException&) {
-            p.read_status = NetBundleRead::truncated;
             log_print(11, "netform: bundle member %s runs past the data (byte %u of %u)\n",
                       net_form_kind_name(k), unsigned(start - d.begin), d.length);
             d.current = start;
-            return;
+            return NetBundleRead::truncated;
         }
-        p.list.push_back(NetFormRef(f.release()));
+        list.push_back(NetFormRef(f.release()));
     }
+    return NetBundleRead::complete;
 }
 
 void nf_put(nf::Serializer& s, const NfStruct_Variable& p) {

@@ -31,6 +31,7 @@ enum class NetBundleRead : uint8_t {
 
 // Kind 75 and 76 payload: the member list.
 struct NfStruct_Multi : AbstractNetForm {
+    using AbstractNetForm::form_list;
     NetFormList* form_list() override { return &list; }
     int wire_size() const override;
     NetFormList list;
@@ -80,6 +81,16 @@ NF_KINDS(NF_CLASS)
 #undef NF_CLASS
 
 // Ratio byte of a conquest object and of a situation's 32 objective slots
-// (0.0 for a slot above 31).
+// (0.0 for a slot above 31). situation_objective_value is the same function
+// under the name the battle set-up uses.
 float net_ratio_from_byte(const NetForm_ConquestObject& form);
 float net_situation_ratio(int index, const NetForm_Situation& form);
+inline float situation_objective_value(int index, const NetForm_Situation& form) {
+    return net_situation_ratio(index, form);
+}
+
+// The bundle codec over a member list: each member's header, then its payload.
+// The reader appends what it reads and says why it stopped; it throws nothing.
+void net_form_write_bundle(nf::Serializer& s, const NetFormList& list);
+NetBundleRead net_form_read_bundle(nf::Deserializer& d, NetFormList& list);
+int net_form_bundle_size(const AbstractNetForm& bundle);
