@@ -125,6 +125,43 @@ TEST(NetFormKinds, FieldEquipmentGolden) {
     EXPECT_EQ(read_as<NetForm_ControlPoint>(net_form_to_bytes(cp))->cpid, -1);
 }
 
+TEST(NetFormKinds, GameServerAndShotGolden) {
+    NetForm_Master m;
+    m.master = 3;
+    m.flag = 0x0102;
+    EXPECT_EQ(payload(m), (Bytes{3, 0, 1, 2}));
+
+    NetForm_GsmSelectTeamSitu s;
+    s.team[0] = -1;
+    s.frame[1] = 12;
+    s.ready_flag = 0x00FFFF00;
+    Bytes p = payload(s);
+    ASSERT_EQ(p.size(), 32u);
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(p[25], 12);
+    EXPECT_EQ(Bytes(p.end() - 4, p.end()), (Bytes{0x00, 0xFF, 0xFF, 0x00}));
+
+    NetForm_ShotHit2 h;
+    h.arms = 0x0203;
+    h.factor = -1;
+    h.count = 1;
+    h.target = 0x10000005;
+    h.parts = 2;
+    h.individual = 0x11;
+    h.charge = 4;
+    h.damage = -2.5f;
+    h.p[0] = 1.0f;
+    h.trip = 1.0f;
+    h.shooter = 0xFFFFFFFF;
+    Bytes want{0x02, 0x03, 0xFF, 0x01, 0x10, 0x00, 0x00, 0x05, 0x02, 0x11, 0x04, 0x00,  // .. padding
+               0xC0, 0x20, 0x00, 0x00,                                                  // damage
+               0x3F, 0x80, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,                          // p
+               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                      // v
+               0x3F, 0x80, 0x00, 0x00,                                                  // trip
+               0xFF, 0xFF, 0xFF, 0xFF};                                                 // shooter
+    EXPECT_EQ(payload(h), want);
+}
+
 TEST(NetFormKinds, DeadPlayer2PayloadIs14Bytes) {
     NetForm_DeadPlayer2 d;
     d.factor = 1;
