@@ -38,7 +38,7 @@ struct TextBuilder {
         sep();
     }
     template <class R> void rec(const char*, const R& r) { out += r.build_text(); sep(); }
-    template <class R, size_t N> void recs(const char*, const R (&a)[N]) {
+    template <class R, size_t N> void recs(const char*, const R (&a)[N], unsigned = 0) {
         for (const R& r : a) rec(nullptr, r);
         sep();
     }
@@ -90,7 +90,7 @@ public:
         std::string_view sp;
         if (span(R::separator_count(), sp) && r.parse_text(sp) != 0) ok_ = false;
     }
-    template <class R, size_t N> void recs(const char*, R (&a)[N]) {
+    template <class R, size_t N> void recs(const char*, R (&a)[N], unsigned = 0) {
         for (R& r : a) rec(nullptr, r);
         skip_closing();
     }
@@ -133,7 +133,7 @@ struct Dumper {
         r.dump_text(os);
         os << "]&";
     }
-    template <class R, size_t N> void recs(const char* k, const R (&a)[N]) {
+    template <class R, size_t N> void recs(const char* k, const R (&a)[N], unsigned = 0) {
         os << k << '=';
         R::dump_text_array(os, a, N);
         os << '&';
@@ -150,7 +150,7 @@ struct BinWriter {
     template <size_t N> void i32s(const char*, const int32_t (&a)[N]) { for (int32_t x : a) s << x; }
     template <size_t N> void f32s(const char*, const float (&a)[N]) { for (float x : a) s << x; }
     template <class R> void rec(const char*, const R& r) { r.write_binary(s); }
-    template <class R, size_t N> void recs(const char*, const R (&a)[N]) { for (const R& r : a) r.write_binary(s); }
+    template <class R, size_t N> void recs(const char*, const R (&a)[N], unsigned = 0) { for (const R& r : a) r.write_binary(s); }
 };
 
 struct BinReader {
@@ -162,7 +162,7 @@ struct BinReader {
     template <size_t N> void i32s(const char*, int32_t (&a)[N]) { for (int32_t& x : a) d >> x; }
     template <size_t N> void f32s(const char*, float (&a)[N]) { for (float& x : a) d >> x; }
     template <class R> void rec(const char*, R& r) { r.read_binary(d); }
-    template <class R, size_t N> void recs(const char*, R (&a)[N]) { for (R& r : a) r.read_binary(d); }
+    template <class R, size_t N> void recs(const char*, R (&a)[N], unsigned = 0) { for (R& r : a) r.read_binary(d); }
 };
 
 struct Resetter {
@@ -173,7 +173,7 @@ struct Resetter {
     template <size_t N> void i32s(const char*, int32_t (&a)[N]) { for (int32_t& x : a) x = 0; }
     template <size_t N> void f32s(const char*, float (&a)[N]) { for (float& x : a) x = 0.0f; }
     template <class R> void rec(const char*, R& r) { r.reset(); }
-    template <class R, size_t N> void recs(const char*, R (&a)[N]) { for (R& r : a) r.reset(); }
+    template <class R, size_t N> void recs(const char*, R (&a)[N], unsigned = 0) { for (R& r : a) r.reset(); }
 };
 
 // Separators of the block and bytes of the binary form, derived from the same list.
@@ -190,7 +190,7 @@ struct Measure {
         separators += R::separator_count() + 1;
         bytes += R::binary_size();
     }
-    template <class R, size_t N> void recs(const char*, const R (&)[N]) {
+    template <class R, size_t N> void recs(const char*, const R (&)[N], unsigned = 0) {
         separators += int(N) * (R::separator_count() + 1) + 1;
         bytes += uint32_t(N) * R::binary_size();
     }
