@@ -2,7 +2,10 @@
 // forms, against a plain loop writing the same bytes field by field with bytes.h.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -129,4 +132,38 @@ BENCHMARK(BM_EncodeFullBundle);
 BENCHMARK(BM_EncodeFullBundlePlainLoop);
 BENCHMARK(BM_DecodeFullBundle);
 BENCHMARK(BM_DecodeFullBundleIntoReusedForms);
-BENCHMARK_MAIN();
+namespace {
+
+// Console output as usual, plus the ratios of our codec to the plain loop.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void print_ratios() const {
+        auto ratio = [&](const char* a, const char* b) {
+            auto x = ns_.find(a), y = ns_.find(b);
+            if (x != ns_.end() && y != ns_.end() && y->second > 0)
+                std::printf("ratio %s / %s = %.2f\n", a, b, x->second / y->second);
+        };
+        ratio("BM_EncodeFullBundle", "BM_EncodeFullBundlePlainLoop");
+        ratio("BM_DecodeFullBundleIntoReusedForms", "BM_EncodeFullBundlePlainLoop");
+    }
+
+private:
+    std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios();
+    benchmark::Shutdown();
+    return 0;
+}
