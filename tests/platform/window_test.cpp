@@ -50,14 +50,16 @@ TEST(PlatWindow, TwoSharedContextsOnTwoThreads) {
 }
 
 TEST(PlatPacer, PacesToTheSwapInterval) {
+    // The cadence is kept from the first deadline, so a late wake-up is made up by
+    // later frames: measure from before the first call.
     plat_pace_reset();
-    plat_pace_frame(1);
     uint64_t t0 = plat_usec();
-    for (int i = 0; i < 6; ++i) plat_pace_frame(1);
+    for (int i = 0; i < 7; ++i) plat_pace_frame(1);
     uint64_t one = plat_usec() - t0;
-    EXPECT_GE(one, 6u * 16667u - 2000u);
-    EXPECT_LT(one, 6u * 16667u + 1000000u);  // generous: CI machines may be loaded
+    EXPECT_GE(one, 7u * 16667u);
+    EXPECT_LT(one, 7u * 16667u + 1000000u);  // generous: CI machines may be loaded
+    plat_pace_reset();
     t0 = plat_usec();
     for (int i = 0; i < 3; ++i) plat_pace_frame(2);
-    EXPECT_GE(plat_usec() - t0, 3u * 33334u - 20000u);
+    EXPECT_GE(plat_usec() - t0, 3u * 33334u);
 }
