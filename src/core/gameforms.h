@@ -1,0 +1,17 @@
+// The battle-control forms and the set-up block: the host fills the rule and option
+// forms from its records (with its bonus draws); every cabinet applies the received
+// rule, master, situation, server status, result and entry-answer forms.
+#pragma once
+#include <cstdint>
+
+class AbstractNetForm;
+
+bool fill_game_rule_form(AbstractNetForm* form);
+bool fill_game_option_form(AbstractNetForm* form);
+bool apply_battle_form(const AbstractNetForm& form);
+// Copies the set-up's situation block out (when out is set) and returns its second byte.
+int get_situation(uint8_t* out);
+
+// The room word of the current sender (the high half of a received rule's battle key);
+// null reads 0.
+void gameforms_set_room_word(int32_t (*room_word)());
