@@ -94,7 +94,6 @@ void ku_credit_apply_setting(const uint8_t bytes16[16]) {
 }
 
 int ku_credit_changed() {
-    ku_credit_poll();
     std::lock_guard<std::mutex> lock(g_mu);
     int r = c.credit_changed ? 1 : 0;
     c.credit_changed = false;
@@ -178,11 +177,16 @@ int ku_credit_pay(int player, int entry) {
 }
 
 int ku_credit_poll() {
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        if (!c.open) return 0;   // coins wait in the mech until the module opens
+    }
     int coins[4];
     for (int i = 0; i < 4; ++i) coins[i] = board_coin_take(i);
     int service = board_service_take();
     std::lock_guard<std::mutex> lock(g_mu);
     if (!c.open) return 0;
+    int events = service;
     int added = 0;
     auto add_credit = [&](int n, int counter) {
         for (int i = 0; i < n; ++i) {
@@ -197,6 +201,7 @@ int ku_credit_poll() {
     int chutes = c.config[15] ? c.config[15] : 1;
     for (int ch = 0; ch < 4; ++ch) {
         for (int k = 0; k < coins[ch]; ++k) {
+            ++events;
             sat_inc(c.counters[ch < chutes ? ch : 0]);
             sat_inc(c.counters[4]);
             uint32_t since = bytes::get_u32le(c.config);
@@ -218,7 +223,8 @@ int ku_credit_poll() {
         c.counter_changed = true;
         c.credit_changed = true;
     }
-    return added;
+    (void)added;
+    return events;
 }
 
 int ku_credit_current() {

@@ -27,7 +27,8 @@ int ku_credit_set_bonus(const uint8_t* pattern24);   // 0, -2 null, -3 before in
 int ku_credit_pay(int player, int entry);
 // Reloads the credit setting bytes (the credit system-data record).
 void ku_credit_apply_setting(const uint8_t bytes16[16]);
-// Takes coins and service credits from the coin mech; returns the credits added.
+// Takes coins and service credits from the coin mech (the input step does,
+// once per frame); returns how many coins and service credits arrived.
 int ku_credit_poll();
 int ku_credit_current();          // credits now (0 before init)
 void ku_credit_exit();

@@ -288,7 +288,10 @@ int ku_dipsw_read_a(uint8_t* out) {
         std::lock_guard<std::mutex> lock(g_mu);
         if (!g.dipsw_open) return KU_ERR_NOT_INIT;
     }
-    *out = board_settings().dipsw_a;
+    // Bank A's two low bits are the board's push switches (TEST, SERVICE).
+    BoardJvsState j{};
+    board_jvs_read(&j);
+    *out = uint8_t((board_settings().dipsw_a & ~3u) | (j.push & 3u));
     return KU_OK;
 }
 
