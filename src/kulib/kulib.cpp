@@ -255,7 +255,19 @@ void ku_error_time_mark() {
 }
 
 // ---- backup memory ----
-int kuEepromInit() { return mem_init(g.eeprom_open, BoardMem::Eeprom); }
+int kuEepromInit() {
+    int r = mem_init(g.eeprom_open, BoardMem::Eeprom);
+    if (r != KU_OK) return r;
+    // The static record is the board's factory data, which here are settings:
+    // keep the stored copy equal to them.
+    KuSysStatic want, have{};
+    ku_sysdata_default_static(&want);
+    int h = ku_sysdata_handle(KU_SYSDATA_STATIC);
+    if (ku_sysdata_read(h, &have) != KU_OK || std::memcmp(&want, &have, sizeof want) != 0) {
+        if (ku_sysdata_write(h, &want) != KU_OK) log_print(11, "kulib: cannot store the board's static record\n");
+    }
+    return KU_OK;
+}
 int kuSramInit() { return mem_init(g.sram_open, BoardMem::Sram); }
 void kuEepromExit() {
     std::lock_guard<std::mutex> lock(g_mu);

@@ -33,6 +33,10 @@ struct SysData : ::testing::Test {
 };
 
 TEST_F(SysData, HandlesAndKinds) {
+    KuSysStatic st{};
+    ASSERT_EQ(ku_sysdata_read(ku_sysdata_handle(KU_SYSDATA_STATIC), &st), KU_OK) << "factory data from the settings";
+    EXPECT_EQ(st.region, board_settings().region);
+    EXPECT_STREQ(st.serial, board_settings().serial.c_str());
     for (int kind : {0, 1, 2, 3, 4, 7}) {
         EXPECT_GE(ku_sysdata_handle(kind), 0) << kind;
         EXPECT_GT(ku_sysdata_image_size(kind), 0u) << kind;
