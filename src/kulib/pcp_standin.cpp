@@ -401,7 +401,8 @@ void serve(PcpServer* s) {
 
 }  // namespace
 
-PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler) {
+PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
+    if (port < 0 || port > 65535) return nullptr;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     int one = 1;
@@ -409,6 +410,7 @@ PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
     socklen_t len = sizeof a;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {

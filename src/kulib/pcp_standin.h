@@ -17,6 +17,7 @@ void pcp_standin_reset();   // tests: forget stand-in state
 // bytes to send back (empty: close the link); the default is the stand-in.
 using PcpHandler = std::function<std::string(const std::string& request_wire)>;
 struct PcpServer;
-PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler = {});   // nullptr on failure
+// port 0 takes any free port. nullptr on failure.
+PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler = {}, int port = 0);
 int pcp_server_port(const PcpServer* s);
 void pcp_server_stop(PcpServer* s);
