@@ -107,7 +107,7 @@ TEST_F(Input, KeyboardRecordTypedCharactersAndStuckShift) {
     EXPECT_EQ(kb.typed, 'Q');
     EXPECT_EQ(kb.modifiers, 1);
     EXPECT_EQ(key_bitmap()[256], 1) << "the byte after the bitmap carries the modifiers";
-    EXPECT_EQ(key_bitmap()['q'], 1);
+    EXPECT_EQ(key_bitmap()[int('q')], 1);
     EXPECT_TRUE(kb.pressed['q' >> 3] & (1 << ('q' & 7)));
     frame();
     EXPECT_EQ(kb.typed, 0) << "typed only in its frame";
@@ -117,7 +117,7 @@ TEST_F(Input, KeyboardRecordTypedCharactersAndStuckShift) {
     e.modifiers = 0;
     plat_keys_inject(e);
     frame();
-    EXPECT_EQ(key_bitmap()['q'], 0);
+    EXPECT_EQ(key_bitmap()[int('q')], 0);
     EXPECT_EQ(input_sys_pad().held & 0x4000, 0u) << "L1 released with it";
     // Function keys: F1..F12 at 129..140; F9 is the capture trigger.
     special(9, true);
