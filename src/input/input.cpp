@@ -137,8 +137,6 @@ void input_init() {
     L = Layer{};
     board_jvs_clear();
     plat_keys_open_joysticks();
-    for (InputState& s : L.banks.combined)
-        for (uint16_t& r : s.raw) r = 0x8000;
     L.started = true;
 }
 
@@ -299,7 +297,6 @@ void input_update() {
     L.kb.mouse_y = L.mouse_y;
     L.last_x = L.mouse_x;
     L.last_y = L.mouse_y;
-    bool left_was = L.mouse_btn_prev & 1;
     L.mouse_btn_prev = L.mouse_btn;
     L.mouse_double = 0;
     uint32_t mouse_bits = uint32_t(L.mouse_btn & 7) << 8;
@@ -386,7 +383,6 @@ void input_update() {
         L.touch_prev = L.touch.word & 0x200;
     } else {
         bool now = L.mouse_btn & 1;
-        (void)left_was;
         L.touch.word = (now ? 0x200u : 0u) | ((now && !L.touch_prev) ? 0x400u : 0u) | ((!now && L.touch_prev) ? 0x800u : 0u);
         L.touch.x = int16_t(L.mouse_x);
         L.touch.y = int16_t(L.mouse_y);

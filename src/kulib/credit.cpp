@@ -187,13 +187,9 @@ int ku_credit_poll() {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!c.open) return 0;
     int events = service;
-    int added = 0;
     auto add_credit = [&](int n, int counter) {
         for (int i = 0; i < n; ++i) {
-            if (c.state.credits < c.state.limit) {
-                ++c.state.credits;
-                ++added;
-            }
+            if (c.state.credits < c.state.limit) ++c.state.credits;
             sat_inc(c.counters[counter]);
             sat_inc(c.counters[7]);
         }
@@ -223,7 +219,6 @@ int ku_credit_poll() {
         c.counter_changed = true;
         c.credit_changed = true;
     }
-    (void)added;
     return events;
 }
 

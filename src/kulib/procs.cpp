@@ -13,6 +13,7 @@
 #include "kulib/kulib.h"
 #include "kulib/pcp.h"
 #include "platform/board.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ int call(PcpProcess p, const PcpMessage& m, PcpMessage* answer) {
     if (!pr) return KU_ERR_NOT_INIT;
     if (pr->client.pending()) {
         // Finish what is in flight first, so answers do not cross.
-        for (int i = 0; i < 200 && pr->client.process() == 1; ++i) {
-        }
+        for (int i = 0; i < 200 && pr->client.process() == 1; ++i) plat_sleep_us(1000);
         if (pr->client.pending()) return KU_ERR_BUSY;
     }
     int r = pr->client.call(m);
