@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "platform/keys.h"
 
 #include <SDL.h>
 
@@ -110,6 +111,7 @@ bool plat_pump_events() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) keep = false;
+        else plat_keys_sdl_event(&ev);   // keys and mouse go to the input layer's queue
     }
     return keep;
 }

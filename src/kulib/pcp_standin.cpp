@@ -1,0 +1,437 @@
+// Stand-in local processes and the loopback PCP server.
+#include "kulib/pcp_standin.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "kulib/kulib.h"
+#include "kulib/procs.h"
+#include "platform/board.h"
+#include "platform/paths.h"
+#include "platform/sync.h"
+
+namespace {
+
+std::mutex g_mu;
+struct Standin {
+    bool first_start_known = false;
+    bool first_start = false;
+    bool fetcher_paused = true;
+    bool beacon = false;
+    bool catcher_running = false;
+    int mounted = -1;
+};
+Standin g_st;
+
+bool parse_int(const std::string* v, long lo, long hi, long* out) {
+    if (!v || v->empty() || v->size() > 20) return false;
+    char* end = nullptr;
+    long x = std::strtol(v->c_str(), &end, 0);
+    if (!end || *end || x < lo || x > hi) return false;
+    *out = x;
+    return true;
+}
+
+// Handlers fill the answer's parameters and return a result code.
+using Handler = int (*)(const PcpMessage& req, PcpMessage& ans);
+struct Command {
+    PcpProcess proc;
+    const char* word;
+    Handler fn;
+};
+
+int ok(const PcpMessage&, PcpMessage&) { return KU_OK; }
+
+int master_first_start(const PcpMessage&, PcpMessage& a) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_st.first_start_known) {
+        // The first start after the stand-in's marker appears counts as the first.
+        std::string dir = plat_storage_root() + "/board";
+        std::string marker = dir + "/master_started";
+        struct stat sb {};
+        g_st.first_start = ::stat(marker.c_str(), &sb) != 0;
+        if (g_st.first_start && plat_make_dirs(dir)) {
+            if (FILE* f = std::fopen(marker.c_str(), "w")) std::fclose(f);
+        }
+        g_st.first_start_known = true;
+    }
+    a.set("value", g_st.first_start ? "1" : "0");
+    return KU_OK;
+}
+
+int master_process_count(const PcpMessage& r, PcpMessage& a) {
+    long first = 0, kind = 0;
+    if (!parse_int(r.get("first_start"), 0, 1, &first) || !parse_int(r.get("kind"), 0, 15, &kind))
+        return KU_ERR_INVALID_PARAM;
+    a.set("count", "1");
+    return KU_OK;
+}
+
+int master_is_develop(const PcpMessage&, PcpMessage& a) {
+    a.set("value", board_settings().develop ? "1" : "0");
+    return KU_OK;
+}
+
+int master_event_log_param(const PcpMessage& r, PcpMessage&) {
+    long v = 0;
+    for (const char* k : {"a", "b", "c", "d"})
+        if (!parse_int(r.get(k), 0, 100000, &v)) return KU_ERR_INVALID_PARAM;
+    return KU_OK;
+}
+
+int master_output_log(const PcpMessage&, PcpMessage& a) {
+    // The log folder: a small summary file the operator can pick up.
+    std::string dir = plat_map_path("Y:/masterlog");
+    if (!plat_make_dirs(dir)) return KU_ERR_INVALID_REQ;
+    if (FILE* f = std::fopen((dir + "/master.log").c_str(), "w")) {
+        std::fprintf(f, "master stand-in log\nexit_kind=%d\n", board_last_exit_kind());
+        std::fclose(f);
+    }
+    a.set("folder", "Y:/masterlog");
+    return KU_OK;
+}
+
+int master_exit(const PcpMessage& r, PcpMessage&) {
+    long kind = 0;
+    if (!parse_int(r.get("kind"), 0, 15, &kind)) return KU_ERR_INVALID_PARAM;
+    board_record_exit_kind(int(kind));
+    return KU_OK;
+}
+
+int master_reset(const PcpMessage&, PcpMessage&) {
+    // Reboots nothing: the kind is recorded and the program ends.
+    board_hardware_reset();
+    return KU_OK;
+}
+
+int storage_count(const PcpMessage&, PcpMessage& a) {
+    a.set("count", "1");
+    return KU_OK;
+}
+
+int storage_info(const PcpMessage& r, PcpMessage& a) {
+    long i = 0;
+    if (!parse_int(r.get("index"), 0, 0, &i)) return KU_ERR_INVALID_PARAM;
+    a.set("type", "1");
+    a.set("present", "1");
+    return KU_OK;
+}
+
+int storage_volume(const PcpMessage& r, PcpMessage& a) {
+    long i = 0;
+    if (!parse_int(r.get("index"), 0, 0, &i)) return KU_ERR_INVALID_PARAM;
+    const char* label = std::getenv("QVD_STORAGE_LABEL");
+    a.set("label", label && *label && std::strlen(label) < 32 ? label : "DATA");
+    return KU_OK;
+}
+
+int storage_mount(const PcpMessage& r, PcpMessage&) {
+    long i = 0;
+    const std::string* letter = r.get("letter");
+    if (!parse_int(r.get("index"), 0, 0, &i) || !letter || letter->size() != 1) return KU_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st.mounted = int(i);
+    return KU_OK;
+}
+
+int net_dhcp(const PcpMessage& r, PcpMessage& a) {
+    long i = 0;
+    if (!parse_int(r.get("interface"), 0, 1, &i)) return KU_ERR_INVALID_PARAM;
+    a.set("status", "3");
+    return KU_OK;
+}
+
+int net_renew(const PcpMessage& r, PcpMessage&) {
+    long i = 0;
+    return parse_int(r.get("interface"), 0, 1, &i) ? KU_OK : KU_ERR_INVALID_PARAM;
+}
+
+int net_address(const PcpMessage& r, PcpMessage& a) {
+    long i = 0;
+    if (!parse_int(r.get("interface"), 0, 1, &i)) return KU_ERR_INVALID_PARAM;
+    const char* addr = std::getenv("QVD_BOARD_ADDRESS");
+    const char* mask = std::getenv("QVD_BOARD_NETMASK");
+    a.set("address", addr && std::strlen(addr) < 16 ? addr : "127.0.0.1");
+    a.set("netmask", mask && std::strlen(mask) < 16 ? mask : "255.0.0.0");
+    return KU_OK;
+}
+
+std::string hex(const uint8_t* p, size_t n) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += d[p[i] >> 4];
+        s += d[p[i] & 15];
+    }
+    return s;
+}
+
+int fetch_pause(const PcpMessage& r, PcpMessage&) {
+    long f = 0;
+    if (!parse_int(r.get("flag"), 0, 1, &f)) return KU_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st.fetcher_paused = f != 0;
+    return KU_OK;
+}
+
+int fetch_auth(const PcpMessage& r, PcpMessage&) {
+    long w = 0;
+    if (!r.get("time") || !parse_int(r.get("word"), -2147483647L - 1, 2147483647L, &w) || !r.get("url"))
+        return KU_ERR_INVALID_PARAM;
+    return KU_OK;   // nothing is downloaded
+}
+
+int fetch_resume(const PcpMessage&, PcpMessage& a) {
+    a.set("value", "0");
+    return KU_OK;
+}
+
+int fetch_is_release(const PcpMessage&, PcpMessage& a) {
+    a.set("value", "0");
+    return KU_OK;
+}
+
+int fetch_status(const PcpMessage&, PcpMessage& a) {
+    uint8_t st[kKuFetcherStatusSize] = {};
+    bytes::put_u32le(st, kKuFetcherStatusSize);
+    bytes::put_u32le(st + 4, 9);   // UP TO DATE
+    a.set("data", hex(st, sizeof st));
+    return KU_OK;
+}
+
+int deliver_start(const PcpMessage& r, PcpMessage&) {
+    long p = 0, v = 0;
+    if (!parse_int(r.get("period"), 1, 100000, &p) || !parse_int(r.get("value"), 0, 100000, &v))
+        return KU_ERR_INVALID_PARAM;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st.beacon = true;
+    return KU_OK;
+}
+
+int deliver_stop(const PcpMessage&, PcpMessage&) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st.beacon = false;
+    return KU_OK;
+}
+
+int catcher_set(const PcpMessage& r, PcpMessage&) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st.catcher_running = r.command == "start_catcher";
+    return KU_OK;
+}
+
+int catcher_is_update(const PcpMessage&, PcpMessage& a) {
+    uint8_t rec[kKuCatcherRecordSize] = {};
+    a.set("data", hex(rec, sizeof rec));   // no update waiting
+    return KU_OK;
+}
+
+int install_app_status(const PcpMessage&, PcpMessage& a) {
+    a.set("value", "0");
+    return KU_OK;
+}
+
+int install_slot_status(const PcpMessage& r, PcpMessage& a) {
+    long kind = 0;
+    if (!parse_int(r.get("kind"), 0, 15, &kind)) return KU_ERR_INVALID_PARAM;
+    uint8_t rec[kKuSlotRecordSize] = {};
+    bytes::put_u32le(rec, uint32_t(kind));
+    bytes::put_u32le(rec + 4, 1);    // installed
+    bytes::put_u32le(rec + 12, 1);   // version
+    a.set("data", hex(rec, sizeof rec));
+    return KU_OK;
+}
+
+int install_appdata_status(const PcpMessage&, PcpMessage& a) {
+    a.set("format", "2");   // formatted for a game
+    a.set("game_id", "KTRX");
+    return KU_OK;
+}
+
+int install_format(const PcpMessage& r, PcpMessage&) {
+    const std::string* id = r.get("game_id");
+    if (!id || id->size() != 4) return KU_ERR_INVALID_PARAM;
+    return KU_OK;   // the application-data folder stays as it is
+}
+
+const Command kCommands[] = {
+    {PcpProcess::Master, "get_first_application_start", master_first_start},
+    {PcpProcess::Master, "get_process_count", master_process_count},
+    {PcpProcess::Master, "is_develop", master_is_develop},
+    {PcpProcess::Master, "set_backup_event_log_param", master_event_log_param},
+    {PcpProcess::Master, "update", ok},
+    {PcpProcess::Master, "output_log", master_output_log},
+    {PcpProcess::Master, "exit", master_exit},
+    {PcpProcess::Master, "reset", master_reset},
+    {PcpProcess::Storage, "get_storage_count", storage_count},
+    {PcpProcess::Storage, "get_storage_info", storage_info},
+    {PcpProcess::Storage, "get_volume", storage_volume},
+    {PcpProcess::Storage, "request_mount", storage_mount},
+    {PcpProcess::Network, "get_dhcp_status", net_dhcp},
+    {PcpProcess::Network, "renew", net_renew},
+    {PcpProcess::Network, "get_address", net_address},
+    {PcpProcess::Network, "update", ok},
+    {PcpProcess::Fetcher, "pause", fetch_pause},
+    {PcpProcess::Fetcher, "set_auth_params", fetch_auth},
+    {PcpProcess::Fetcher, "resume", fetch_resume},
+    {PcpProcess::Fetcher, "is_release", fetch_is_release},
+    {PcpProcess::Fetcher, "get_status", fetch_status},
+    {PcpProcess::Deliver, "start_beacon", deliver_start},
+    {PcpProcess::Deliver, "terminate_beacon", deliver_stop},
+    {PcpProcess::Catcher, "stop_catcher", catcher_set},
+    {PcpProcess::Catcher, "start_catcher", catcher_set},
+    {PcpProcess::Catcher, "reload_info", ok},
+    {PcpProcess::Catcher, "is_update", catcher_is_update},
+    {PcpProcess::Install, "get_application_status", install_app_status},
+    {PcpProcess::Install, "get_slot_status", install_slot_status},
+    {PcpProcess::Install, "get_appdata_status", install_appdata_status},
+    {PcpProcess::Install, "format_appdata", install_format},
+    {PcpProcess::Install, "check_appdata", ok},
+};
+
+}  // namespace
+
+PcpMessage pcp_standin_answer(PcpProcess p, const PcpMessage& req) {
+    PcpMessage a;
+    a.response = true;
+    a.command = req.command;
+    int rc = KU_ERR_INVALID_REQ;
+    if (!req.response) {
+        for (const Command& c : kCommands) {
+            if (c.proc == p && req.command == c.word) {
+                rc = c.fn(req, a);
+                break;
+            }
+        }
+    }
+    PcpMessage out;
+    out.response = true;
+    out.command = req.command;
+    out.set("result", pcp_result_word(rc));
+    if (rc == KU_OK)
+        for (const auto& kv : a.params) out.set(kv.first, kv.second);
+    return out;
+}
+
+std::string pcp_standin_handle(PcpProcess p, const std::string& wire) {
+    PcpMessage req;
+    size_t used = 0;
+    if (pcp_decode(wire.data(), wire.size(), &req, &used) != PcpParse::Complete) {
+        PcpMessage bad;
+        bad.response = true;
+        bad.command = "error";
+        bad.set("result", "invalid_request");
+        return pcp_encode(bad);
+    }
+    return pcp_encode(pcp_standin_answer(p, req));
+}
+
+void pcp_standin_reset() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_st = Standin{};
+}
+
+// ---- loopback server ----
+struct PcpServer {
+    PcpProcess proc;
+    PcpHandler handler;
+    int listen_fd = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    PlatThread* thread = nullptr;
+};
+
+namespace {
+
+void serve_client(PcpServer* s, int fd) {
+    std::string buf;
+    char tmp[1024];
+    while (!s->stop.load()) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, 50);
+        if (r <= 0) continue;
+        ssize_t n = ::recv(fd, tmp, sizeof tmp, 0);
+        if (n <= 0) break;
+        buf.append(tmp, size_t(n));
+        for (;;) {
+            size_t used = 0;
+            PcpParse st = pcp_decode(buf.data(), buf.size(), nullptr, &used);
+            if (st == PcpParse::NeedMore) break;
+            std::string one = st == PcpParse::Complete ? buf.substr(0, used) : buf;
+            buf.erase(0, st == PcpParse::Complete ? used : buf.size());
+            std::string answer = s->handler ? s->handler(one) : pcp_standin_handle(s->proc, one);
+            if (answer.empty()) {
+                ::close(fd);
+                return;
+            }
+            size_t off = 0;
+            while (off < answer.size()) {
+                ssize_t w = ::send(fd, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
+                if (w <= 0) break;
+                off += size_t(w);
+            }
+            if (st != PcpParse::Complete) break;
+        }
+    }
+    ::close(fd);
+}
+
+void serve(PcpServer* s) {
+    while (!s->stop.load()) {
+        pollfd p{s->listen_fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        serve_client(s, fd);   // one client at a time, as the local processes do
+    }
+}
+
+}  // namespace
+
+PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
+    if (port < 0 || port > 65535) return nullptr;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* s = new PcpServer;
+    s->proc = p;
+    s->handler = std::move(handler);
+    s->listen_fd = fd;
+    s->port = ntohs(a.sin_port);
+    s->thread = plat_thread_start([s] { serve(s); }, -1, "pcp-standin");
+    return s;
+}
+
+int pcp_server_port(const PcpServer* s) { return s ? s->port : 0; }
+
+void pcp_server_stop(PcpServer* s) {
+    if (!s) return;
+    s->stop.store(true);
+    plat_thread_join(s->thread);
+    ::close(s->listen_fd);
+    delete s;
+}

@@ -1,0 +1,443 @@
+// The emulated board. Backup memory records are files "<root>/board/eeprom/"
+// and "<root>/board/sram/" named "rec_XXXXXXXX.bin" with a 24-byte header:
+//   0 "QVBR", 4 u16 format 1, 6 u16 memory (0 EEPROM, 1 SRAM), 8 u32 record id,
+//   12 u32 payload length, 16 u32 CRC-32 of the payload, 20 u32 CRC-32 of bytes 0..19
+// (little-endian). A write goes to a temporary file in the same folder, is
+// flushed with fsync, renamed over the record and the folder is flushed.
+#include "platform/board.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/crc32.h"
+#include "base/log.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace {
+
+std::mutex g_mu;
+BoardSettings g_settings;
+bool g_settings_loaded = false;
+
+int env_int(const char* name, int def) {
+    const char* s = std::getenv(name);
+    if (!s || !*s) return def;
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 0);
+    if (!end || *end) return def;
+    return int(v);
+}
+
+std::string env_id_text(const char* name, const std::string& def) {
+    const char* s = std::getenv(name);
+    if (!s || !*s) return def;
+    std::string v(s);
+    if (v.size() > 16) v.resize(16);
+    return v;
+}
+
+void load_settings_locked() {
+    BoardSettings s;
+    s.region = uint8_t(env_int("QVD_BOARD_REGION", 1));
+    s.board_type = uint8_t(env_int("QVD_BOARD_TYPE", 1));
+    s.develop = env_int("QVD_BOARD_DEVELOP", 0) != 0;
+    s.serial = env_id_text("QVD_BOARD_SERIAL", s.serial);
+    s.main_id = env_id_text("QVD_BOARD_MAIN_ID", s.main_id);
+    if (const char* d = std::getenv("QVD_DIPSW")) {
+        char* end = nullptr;
+        long a = std::strtol(d, &end, 0);
+        long b = 0;
+        if (end && *end == ',') b = std::strtol(end + 1, &end, 0);
+        if (end && *end == '\0') {
+            s.dipsw_a = uint8_t(a);
+            s.dipsw_b = uint8_t(b);
+        } else {
+            log_print(11, "board: QVD_DIPSW \"%s\" is not \"A,B\"; switches off\n", d);
+        }
+    }
+    g_settings = s;
+    g_settings_loaded = true;
+}
+
+// ---- records ----
+constexpr size_t kHeader = 24;
+std::atomic<bool> g_crash_before_rename{false};
+
+std::string mem_dir(BoardMem mem) {
+    return plat_storage_root() + (mem == BoardMem::Eeprom ? "/board/eeprom" : "/board/sram");
+}
+
+bool write_all(int fd, const uint8_t* p, size_t n) {
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+bool write_file_atomic(const std::string& dir, const std::string& path, const std::vector<uint8_t>& image) {
+    if (!plat_make_dirs(dir)) return false;
+    char tmp[64];
+    std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
+    std::string tpath = path + tmp;
+    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    if (g_crash_before_rename.load()) ::kill(getpid(), SIGKILL);
+    if (::rename(tpath.c_str(), path.c_str()) != 0) {
+        ::unlink(tpath.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// Per-board live state.
+BoardJvsState centred_jvs() {
+    BoardJvsState j{};
+    for (uint16_t& a : j.analog) a = 0x8000;
+    return j;
+}
+
+struct Live {
+    BoardJvsState jvs = centred_jvs();
+    uint32_t outputs = 0;
+    int jvs_fault = 0;
+    int coins[4] = {};
+    int service = 0;
+    bool hm_force = false;
+    bool hm_latched = false;
+    BoardDotClockTiming display{640, 480, 25175, 800, 525, 60};
+    void (*reset_hook)(int) = nullptr;
+};
+Live g_live;
+
+}  // namespace
+
+const BoardSettings& board_settings() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (!g_settings_loaded) load_settings_locked();
+    return g_settings;
+}
+
+void board_set_settings(const BoardSettings& s) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_settings = s;
+    g_settings_loaded = true;
+}
+
+void board_reload_settings() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    load_settings_locked();
+}
+
+size_t board_mem_record_limit(BoardMem mem) { return mem == BoardMem::Eeprom ? 32 * 1024 : 1024 * 1024; }
+
+std::string board_record_path(BoardMem mem, uint32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/rec_%08x.bin", unsigned(id));
+    return mem_dir(mem) + name;
+}
+
+bool board_record_write(BoardMem mem, uint32_t id, const void* data, size_t size) {
+    if (size > board_mem_record_limit(mem) || (size && !data)) return false;
+    std::vector<uint8_t> image(kHeader + size);
+    uint8_t* h = image.data();
+    std::memcpy(h, "QVBR", 4);
+    bytes::put_u16le(h + 4, 1);
+    bytes::put_u16le(h + 6, uint16_t(mem));
+    bytes::put_u32le(h + 8, id);
+    bytes::put_u32le(h + 12, uint32_t(size));
+    if (size) std::memcpy(h + kHeader, data, size);
+    bytes::put_u32le(h + 16, calc_crc32(long(size), h + kHeader));
+    bytes::put_u32le(h + 20, calc_crc32(20, h));
+    bool ok = write_file_atomic(mem_dir(mem), board_record_path(mem, id), image);
+    if (!ok) log_print(11, "board: writing %s record %08x failed (%s)\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM",
+                       unsigned(id), std::strerror(errno));
+    return ok;
+}
+
+BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
+    if (size) *size = 0;
+    std::string path = board_record_path(mem, id);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? BoardRecStatus::Missing : BoardRecStatus::IoError;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return BoardRecStatus::IoError;
+    }
+    size_t limit = kHeader + board_mem_record_limit(mem);
+    size_t fsize = size_t(st.st_size);
+    if (fsize > limit) fsize = limit + 1;  // read enough to see it is too long
+    std::vector<uint8_t> image(fsize);
+    size_t got = 0;
+    while (got < fsize) {
+        ssize_t r = ::read(fd, image.data() + got, fsize - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    image.resize(got);
+    if (got < kHeader || std::memcmp(image.data(), "QVBR", 4) != 0) return BoardRecStatus::Broken;
+    const uint8_t* h = image.data();
+    if (bytes::get_u32le(h + 20) != calc_crc32(20, h) || bytes::get_u16le(h + 4) != 1 ||
+        bytes::get_u16le(h + 6) != uint16_t(mem) || bytes::get_u32le(h + 8) != id)
+        return BoardRecStatus::Broken;
+    size_t len = bytes::get_u32le(h + 12);
+    if (len > board_mem_record_limit(mem) || got != kHeader + len) return BoardRecStatus::Broken;
+    if (calc_crc32(long(len), h + kHeader) != bytes::get_u32le(h + 16)) return BoardRecStatus::Broken;
+    if (size) *size = len;
+    if (len > room || (len && !out)) return BoardRecStatus::TooBig;
+    if (len) std::memcpy(out, h + kHeader, len);
+    return BoardRecStatus::Ok;
+}
+
+bool board_record_erase(BoardMem mem, uint32_t id) {
+    return ::unlink(board_record_path(mem, id).c_str()) == 0 || errno == ENOENT;
+}
+
+void board_test_crash_before_rename(bool on) { g_crash_before_rename.store(on); }
+
+// ---- hardware monitor ----
+void board_hm_read(BoardHmValues* out) {
+    if (!out) return;
+    // Slow, small drifts around nominal values, so a reading looks alive.
+    double t = double(plat_usec()) / 1e6;
+    out->cpu_temp_c = float(48.0 + 3.0 * std::sin(t / 60.0));
+    out->board_temp_c = float(37.0 + 1.5 * std::sin(t / 90.0));
+    out->vcore_v = float(1.20 + 0.01 * std::sin(t / 7.0));
+    out->v3_3 = float(3.30 + 0.02 * std::sin(t / 11.0));
+    out->v5 = float(5.00 + 0.03 * std::sin(t / 13.0));
+    out->v12 = float(12.00 + 0.05 * std::sin(t / 17.0));
+    out->fan_rpm[0] = int(2400 + 60 * std::sin(t / 5.0));
+    out->fan_rpm[1] = int(1800 + 40 * std::sin(t / 6.0));
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (g_live.hm_force) {
+        out->cpu_temp_c = 97.0f;
+        g_live.hm_latched = true;
+    }
+    bool out_of_range = out->cpu_temp_c > 85.0f || out->fan_rpm[0] < 500 || std::fabs(out->v12 - 12.0f) > 1.2f;
+    if (out_of_range) g_live.hm_latched = true;
+    out->caution = g_live.hm_latched;
+}
+
+void board_hm_reset_caution() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.hm_latched = false;
+}
+
+void board_test_raise_hm_caution(bool on) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.hm_force = on;
+}
+
+// ---- RTC store: one SRAM record of its own ----
+namespace {
+constexpr uint32_t kRtcRecord = 0xFFFF0001u;
+constexpr size_t kRtcSize = 24;
+}  // namespace
+
+bool board_rtc_load(BoardRtcStore* out) {
+    *out = BoardRtcStore{};
+    uint8_t b[kRtcSize];
+    size_t n = 0;
+    if (board_record_read(BoardMem::Sram, kRtcRecord, b, sizeof b, &n) != BoardRecStatus::Ok || n != kRtcSize)
+        return false;
+    out->server_offset = int64_t(bytes::get_u64le(b));
+    out->server_zone_min = int32_t(bytes::get_u32le(b + 8));
+    out->server_set = b[12] != 0;
+    out->continuous_offset = int64_t(bytes::get_u64le(b + 16));
+    return true;
+}
+
+bool board_rtc_save(const BoardRtcStore& s) {
+    uint8_t b[kRtcSize] = {};
+    bytes::put_u64le(b, uint64_t(s.server_offset));
+    bytes::put_u32le(b + 8, uint32_t(s.server_zone_min));
+    b[12] = s.server_set ? 1 : 0;
+    bytes::put_u64le(b + 16, uint64_t(s.continuous_offset));
+    return board_record_write(BoardMem::Sram, kRtcRecord, b, sizeof b);
+}
+
+// ---- JVS and coins ----
+void board_jvs_read(BoardJvsState* out) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    *out = g_live.jvs;
+}
+
+void board_jvs_set_bits(int which, uint32_t bits, bool down) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    uint32_t* w = nullptr;
+    uint32_t push = g_live.jvs.push;
+    if (which >= 0 && which < kBoardPlayers) w = &g_live.jvs.player[which];
+    else if (which == 2) w = &g_live.jvs.left;
+    else if (which == 3) w = &g_live.jvs.right;
+    else if (which == 4) w = &push;
+    if (!w) return;
+    *w = down ? (*w | bits) : (*w & ~bits);
+    g_live.jvs.push = uint8_t(push & 3);
+}
+
+void board_jvs_set_analog(int channel, uint16_t value) {
+    if (channel < 0 || channel >= 8) return;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.jvs.analog[channel] = value;
+}
+
+void board_jvs_clear() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.jvs = centred_jvs();
+    for (int& c : g_live.coins) c = 0;
+    g_live.service = 0;
+}
+
+void board_jvs_write_outputs(uint32_t word) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.outputs = word;
+}
+
+uint32_t board_jvs_outputs() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    return g_live.outputs;
+}
+
+int board_jvs_status() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    return g_live.jvs_fault;
+}
+
+void board_test_inject_jvs_fault(int status) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.jvs_fault = status;
+}
+
+void board_coin_insert(int chute) {
+    if (chute < 0 || chute >= 4) return;
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (g_live.coins[chute] < 1000) ++g_live.coins[chute];
+}
+
+int board_coin_take(int chute) {
+    if (chute < 0 || chute >= 4) return 0;
+    std::lock_guard<std::mutex> lock(g_mu);
+    int n = g_live.coins[chute];
+    g_live.coins[chute] = 0;
+    return n;
+}
+
+void board_service_credit() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (g_live.service < 1000) ++g_live.service;
+}
+
+int board_service_take() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    int n = g_live.service;
+    g_live.service = 0;
+    return n;
+}
+
+// ---- display ----
+namespace {
+// CVT-like reduced timings of the screen modes the game asks for.
+struct ModeRow { int w, h, clock_khz, h_total, v_total; };
+constexpr ModeRow kModes[] = {
+    {640, 480, 25175, 800, 525},      {1024, 600, 48960, 1312, 622},  {1024, 768, 65000, 1344, 806},
+    {1280, 720, 74250, 1650, 750},    {1280, 1024, 108000, 1688, 1066}, {1360, 768, 85500, 1792, 795},
+    {1920, 1080, 148500, 2200, 1125}, {1280, 768, 79500, 1664, 798},  {1440, 900, 106500, 1904, 934},
+    {1680, 1050, 146250, 2240, 1089}, {1600, 1200, 162000, 2160, 1250}, {800, 600, 40000, 1056, 628},
+};
+}  // namespace
+
+bool board_display_timing(int width, int height, BoardDotClockTiming* out) {
+    for (const ModeRow& m : kModes) {
+        if (m.w == width && m.h == height) {
+            if (out) *out = {m.w, m.h, m.clock_khz, m.h_total, m.v_total, 60};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool board_display_apply(const BoardDotClockTiming& t) {
+    BoardDotClockTiming known{};
+    if (!board_display_timing(t.width, t.height, &known) || t.pixel_clock_khz != known.pixel_clock_khz) return false;
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.display = t;
+    return true;
+}
+
+bool board_display_current(BoardDotClockTiming* out) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    if (out) *out = g_live.display;
+    return true;
+}
+
+// ---- reset and exit kind ----
+void board_record_exit_kind(int kind) {
+    std::string dir = plat_storage_root() + "/board";
+    std::vector<uint8_t> text;
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%d\n", kind);
+    text.assign(buf, buf + n);
+    if (!write_file_atomic(dir, dir + "/exit_kind", text)) log_print(11, "board: cannot record exit kind %d\n", kind);
+}
+
+int board_last_exit_kind() {
+    std::string path = plat_storage_root() + "/board/exit_kind";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return -1;
+    int kind = -1;
+    if (std::fscanf(f, "%d", &kind) != 1) kind = -1;
+    std::fclose(f);
+    return kind;
+}
+
+void board_test_set_reset_hook(void (*hook)(int kind)) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    g_live.reset_hook = hook;
+}
+
+void board_hardware_reset() {
+    board_record_exit_kind(2);
+    void (*hook)(int) = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        hook = g_live.reset_hook;
+    }
+    if (hook) {
+        hook(2);
+        return;
+    }
+    log_print(12, "board: hardware reset requested; ending the program\n");
+    std::exit(0);
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "input/input.h"
+#include "input/pad_state.h"
+#include "kulib/credit.h"
+#include "kulib/kulib.h"
+#include "kulib/sysdata.h"
+#include "platform/board.h"
+#include "platform/keys.h"
+#include "tmp_root.h"
+
+namespace {
+
+struct Input : ::testing::Test {
+    TmpRoot root;
+    void SetUp() override {
+        ku_test_reset_all();
+        plat_keys_clear();
+        plat_keys_inject_joystick(-1, {});
+        input_init();
+    }
+    void TearDown() override {
+        input_exit();
+        ku_test_reset_all();
+    }
+    static void key(int code, bool down) {
+        PlatKeyEvent e;
+        e.kind = down ? PlatKeyKind::KeyDown : PlatKeyKind::KeyUp;
+        e.code = code;
+        plat_keys_inject(e);
+    }
+    static void special(int code, bool down) {
+        PlatKeyEvent e;
+        e.kind = down ? PlatKeyKind::SpecialDown : PlatKeyKind::SpecialUp;
+        e.code = code;
+        plat_keys_inject(e);
+    }
+    static void frame() {
+        input_device_step();
+        input_update();
+    }
+};
+
+TEST_F(Input, KeyEdgesAndRepeatsFromInjectedEvents) {
+    special(kSpecialDown, true);
+    frame();
+    const PadState& p = input_sys_pad();
+    EXPECT_EQ(p.held & 0x10, 0x10u);
+    EXPECT_EQ(p.pressed & 0x10, 0x10u);
+    EXPECT_EQ(p.repeat & 0x10, 0x10u) << "a press fires at once";
+    EXPECT_EQ(input_state().repeat, 0x1000000u);
+    EXPECT_EQ(key_bitmap()[kKeyDown], 1);
+    // Held: no new press; the next repeat after the delay, then every interval.
+    const InputSettings& s = input_settings();
+    int fired_at[4] = {};
+    int fired = 0;
+    for (int f = 1; f <= s.repeat_delay + 3 * s.repeat_interval && fired < 4; ++f) {
+        frame();
+        EXPECT_EQ(p.pressed & 0x10, 0u);
+        if (p.repeat & 0x10) fired_at[fired++] = f;
+    }
+    ASSERT_GE(fired, 3);
+    EXPECT_EQ(fired_at[0], s.repeat_delay);
+    EXPECT_EQ(fired_at[1] - fired_at[0], s.repeat_interval);
+    EXPECT_EQ(fired_at[2] - fired_at[1], s.repeat_interval);
+    special(kSpecialDown, false);
+    frame();
+    EXPECT_EQ(p.held & 0x10, 0u);
+    EXPECT_EQ(p.released & 0x10, 0x10u);
+    EXPECT_EQ(p.repeat & 0x10, 0u);
+    frame();
+    EXPECT_EQ(p.released & 0x10, 0u);
+}
+
+TEST_F(Input, TapAndDoublePress) {
+    // Enter pressed twice quickly: a tap each time and a double press on the second.
+    key(13, true);
+    frame();
+    key(13, false);
+    frame();
+    EXPECT_EQ(input_sys_pad().tap & 0x100, 0x100u);
+    frame();
+    key(13, true);
+    frame();
+    EXPECT_EQ(input_sys_pad().double_tap & 0x100, 0x100u);
+    EXPECT_EQ(input_switch_words()[1] & 0x100, 0x100u) << "pressed word of the combined record";
+    EXPECT_EQ(input_switch_words()[4] & 0x100, 0x100u) << "double-tap word";
+    key(13, false);
+    // A long hold is no tap.
+    key(' ', true);
+    for (int i = 0; i < 40; ++i) frame();
+    key(' ', false);
+    frame();
+    EXPECT_EQ(input_sys_pad().tap & 0x400, 0u);
+}
+
+TEST_F(Input, KeyboardRecordTypedCharactersAndStuckShift) {
+    PlatKeyEvent e;
+    e.kind = PlatKeyKind::KeyDown;
+    e.code = 'Q';
+    e.modifiers = 1;
+    plat_keys_inject(e);
+    frame();
+    KeyboardRecord& kb = input_keyboard();
+    EXPECT_EQ(kb.typed, 'Q');
+    EXPECT_EQ(kb.modifiers, 1);
+    EXPECT_EQ(key_bitmap()[256], 1) << "the byte after the bitmap carries the modifiers";
+    EXPECT_EQ(key_bitmap()[int('q')], 1);
+    EXPECT_TRUE(kb.pressed['q' >> 3] & (1 << ('q' & 7)));
+    frame();
+    EXPECT_EQ(kb.typed, 0) << "typed only in its frame";
+    // Shift let go first: the lower-case release still clears the key.
+    e.kind = PlatKeyKind::KeyUp;
+    e.code = 'q';
+    e.modifiers = 0;
+    plat_keys_inject(e);
+    frame();
+    EXPECT_EQ(key_bitmap()[int('q')], 0);
+    EXPECT_EQ(input_sys_pad().held & 0x4000, 0u) << "L1 released with it";
+    // Function keys: F1..F12 at 129..140; F9 is the capture trigger.
+    special(9, true);
+    frame();
+    EXPECT_EQ(key_bitmap()[137], 1);
+    EXPECT_EQ(debug_key_state().trigger & kDbgCapture, kDbgCapture);
+    frame();
+    EXPECT_EQ(debug_key_state().trigger, 0u);
+    EXPECT_EQ(debug_key_state().hold & kDbgCapture, kDbgCapture);
+    special(9, false);
+    special(500, true);   // out of range: no key
+    frame();
+    EXPECT_EQ(input_key_index_special(500), -1);
+    // Keyboard control disabled: keys do nothing.
+    kb.mode = 1;
+    key('1', true);
+    frame();
+    EXPECT_EQ(input_sys_pad().held & 1, 0u);
+    kb.mode = 0;
+}
+
+TEST_F(Input, CabinetSwitchesSticksAndCoins) {
+    KuSysBackup bk;
+    ku_sysdata_default_backup(&bk);
+    ASSERT_EQ(kuCreditInit(&bk.credit, bk.bookkeeping, bk.counters, 24, 9, 1), KU_OK);
+    key('5', true);   // coin chute 1
+    key('j', true);   // JUMP
+    key('z', true);   // A
+    key('9', true);   // TEST
+    key('w', true);   // stick forward
+    frame();
+    EXPECT_EQ(input_event_word() & 1, 1u) << "coin flag";
+    EXPECT_EQ(input_current_credits(), 1);
+    EXPECT_EQ(input_credit_costs()[1], 1);
+    frame();
+    EXPECT_EQ(input_event_word() & 1, 0u) << "cleared at the next input step";
+    const InputBanks& b = input_banks();
+    EXPECT_EQ(b.second[0].sw & 0x100, 0x100u);
+    EXPECT_EQ(b.third[0].sw & 0x100, 0x100u);
+    EXPECT_EQ(input_left_pad().held & 0x4, 0x4u) << "TEST on the left control";
+    EXPECT_EQ(sys_switch_word(), 1);
+    EXPECT_EQ(board_push_switches().held, 1u);
+    EXPECT_EQ(board_switches() & 3, 1u);
+    EXPECT_FLOAT_EQ(b.second[0].axis[1], 1.0f);
+    EXPECT_EQ(input_sys_pad().axis[1], 0xFFFF);
+    key('w', false);
+    key('9', false);
+    frame();
+    EXPECT_FLOAT_EQ(b.second[0].axis[1], 0.0f);
+    EXPECT_EQ(board_push_switches().held, 0u);
+    // A joystick feeds the same panel.
+    PlatJoyState j;
+    j.present = true;
+    j.buttons = 1u << 7;   // START
+    j.axes[0] = 30000;     // right
+    plat_keys_inject_joystick(0, j);
+    frame();
+    EXPECT_EQ(input_sys_pad().held & 0x41, 0x41u);
+    EXPECT_GT(b.combined[0].axis[0], 0.5f);
+    plat_keys_inject_joystick(-1, {});
+}
+
+TEST_F(Input, MousePointerTouchAndDoubleClick) {
+    input_set_mouse_reference(100, 100);
+    input_mouse_motion(356, 36);
+    EXPECT_FLOAT_EQ(input_keyboard().mouse_fx, 1.0f);
+    EXPECT_FLOAT_EQ(input_keyboard().mouse_fy, -0.5f);
+    input_mouse_button(0, 0, 40, 50);
+    frame();
+    EXPECT_EQ(input_switch_words()[0] & 0x100, 0x100u);
+    EXPECT_EQ(input_banks().pointer.raw[0], 40);
+    EXPECT_EQ(input_touch().word & 0x600, 0x600u) << "touching and began";
+    EXPECT_TRUE(input_state().touch.touching);
+    input_mouse_button(0, 1, 40, 50);
+    frame();
+    EXPECT_EQ(input_touch().word, 0x800u);
+    input_mouse_button(0, 0, 40, 50);
+    frame();
+    EXPECT_EQ(input_keyboard().mouse_double & 1, 1);
+    input_mouse_button(7, 0, 0, 0);   // no such button: ignored
+    // A touch record handed in replaces the panel's reading for one frame.
+    TouchRecord t{0x200 | 0x400, 300, 200};
+    touch_input(&t);
+    frame();
+    EXPECT_EQ(input_touch().x, 300);
+    EXPECT_EQ(input_touch().word, 0x600u);
+}
+
+TEST_F(Input, OutputsLampsAndIoBoardStatus) {
+    EXPECT_EQ(io_board_status(), 0);
+    board_test_inject_jvs_fault(-101);
+    EXPECT_EQ(io_board_status(), -101);
+    board_test_inject_jvs_fault(0);
+    io_output_word() = 0x80 | 0x40;
+    EXPECT_EQ(cabinet_output_word(), 0xC0u);
+    EXPECT_EQ(input_post_step(), 0);
+    EXPECT_EQ(board_jvs_outputs(), 0xC0u);
+    EXPECT_EQ(board_led_set(1 | 4), KU_OK);
+    EXPECT_EQ(board_led_state(), 3u);
+    EXPECT_EQ(board_led_set(2), KU_OK);
+    EXPECT_EQ(board_led_state(), 2u);
+    input_exit();
+    EXPECT_EQ(input_post_step(), KU_ERR_NOT_INIT);
+    EXPECT_EQ(board_led_set(1), KU_ERR_NOT_INIT);
+    input_init();
+}
+
+TEST_F(Input, StickCalibrationDeadZone) {
+    StickCalibration c{0x2700, 0x8000, 0xC880, 0x2A00, 0x8000, 0xC640};
+    input_apply_stick_calibration(&c);
+    EXPECT_FLOAT_EQ(input_stick_convert(0, 0x8000), 0.0f);
+    EXPECT_FLOAT_EQ(input_stick_convert(0, 0x2700 + 2080), -1.0f);
+    EXPECT_FLOAT_EQ(input_stick_convert(0, 0x2700), -1.0f) << "beyond the dead zone clamps";
+    EXPECT_FLOAT_EQ(input_stick_convert(0, 0xC880 - 2080), 1.0f);
+    EXPECT_NEAR(input_stick_convert(1, 0x8000 + (0xC640 - 2080 - 0x8000) / 2), 0.5f, 0.001f);
+    StickCalibration bad{0x9000, 0x8000, 0x7000, 0, 0x8000, 0xFFFF};
+    input_apply_stick_calibration(&bad);
+    EXPECT_FLOAT_EQ(input_stick_convert(0, 0x2700 + 2080), -1.0f) << "a reversed calibration is not taken";
+}
+
+TEST(PadState, CommandButtonsMapToPadBits) {
+    const std::pair<int, int> rows[] = {{0, 0},   {1, 2},   {2, 1},   {3, 3},   {5, 5},   {6, 4},   {7, 7},
+                                        {8, 6},   {9, 8},   {10, 9},  {16, 15}, {17, 16}, {19, 18}, {20, 19},
+                                        {21, 20}, {25, 25}, {26, 24}, {27, 27}, {28, 26}};
+    for (const auto& r : rows) EXPECT_EQ(pad_bits_from_command(1u << r.first), 1u << r.second) << r.first;
+    for (int dropped : {4, 22, 23, 24, 29, 30, 31}) EXPECT_EQ(pad_bits_from_command(1u << dropped), 0u) << dropped;
+    PadState pad{};
+    BotCommand cmd{};
+    cmd.buttons = 1u << 1;
+    cmd.axis[2] = -5;
+    cmd.value[0] = 0.25f;
+    pad_state_from_command(&pad, &cmd);
+    EXPECT_EQ(pad.held, 1u << 2);
+    EXPECT_EQ(pad.pressed, 1u << 2);
+    EXPECT_EQ(pad.toggled, 1u << 2);
+    EXPECT_EQ(int16_t(pad.axis[2]), -5);
+    EXPECT_FLOAT_EQ(pad.value[0], 0.25f);
+    pad_state_step(&pad);
+    cmd.buttons = 0;
+    pad_state_from_command(&pad, &cmd);
+    EXPECT_EQ(pad.released, 1u << 2);
+    EXPECT_EQ(pad.pressed, 0u);
+    EXPECT_EQ(pad.toggled, 1u << 2) << "toggled flips only on presses";
+}
+
+}  // namespace

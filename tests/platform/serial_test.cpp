@@ -1,0 +1,112 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/serial.h"
+
+namespace {
+
+std::string read_some(PlatSerial* s, size_t want) {
+    std::string got;
+    char buf[64];
+    for (int i = 0; i < 200 && got.size() < want; ++i) {
+        plat_serial_wait(s, 10);
+        int n = plat_serial_read(s, buf, sizeof buf);
+        if (n > 0) got.append(buf, size_t(n));
+    }
+    return got;
+}
+
+TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
+    char tmpl[] = "/tmp/qvd-serial-XXXXXX";
+    std::string root = mkdtemp(tmpl);
+    plat_set_storage_root(root);
+    plat_serial_set_mapping("COM7", "pty");
+    PlatSerial* s = plat_serial_open("COM7");
+    ASSERT_NE(s, nullptr);
+    std::string slave = plat_serial_peer(s);
+    ASSERT_FALSE(slave.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "/board/serial/COM7"));
+    char buf[16];
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf), 0) << "no device yet reads as no bytes";
+    int dev = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(dev, 0);
+    termios t{};
+    tcgetattr(dev, &t);
+    cfmakeraw(&t);
+    tcsetattr(dev, TCSANOW, &t);
+    ASSERT_EQ(::write(dev, "\x02ping\x03", 6), 6);
+    EXPECT_EQ(read_some(s, 6), std::string("\x02ping\x03"));
+    ASSERT_EQ(plat_serial_write(s, "pong", 4), 4);
+    char back[8] = {};
+    ssize_t n = 0;
+    for (int i = 0; i < 100 && n <= 0; ++i) {
+        n = ::read(dev, back, sizeof back);
+        if (n <= 0) usleep(1000);
+    }
+    EXPECT_EQ(std::string(back, size_t(n > 0 ? n : 0)), "pong");
+    EXPECT_TRUE(plat_serial_set_baud(s, 38400));
+    EXPECT_FALSE(plat_serial_set_baud(s, 1234));
+    EXPECT_EQ(plat_serial_baud(s), 38400);
+    ::close(dev);
+    plat_serial_close(s);
+    plat_serial_set_mapping("COM7", "");
+    std::filesystem::remove_all(root);
+}
+
+TEST(PlatSerial, LoopbackSocketAndLostPeer) {
+    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(ls, 1);
+    plat_serial_set_mapping("COM5", "tcp:" + std::to_string(ntohs(a.sin_port)));
+    PlatSerial* s = plat_serial_open("COM5");
+    ASSERT_NE(s, nullptr);
+    int peer = ::accept(ls, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::send(peer, "abc", 3, 0), 3);
+    EXPECT_EQ(read_some(s, 3), "abc");
+    EXPECT_EQ(plat_serial_write(s, "xyz", 3), 3);
+    char buf[4] = {};
+    EXPECT_EQ(::recv(peer, buf, 3, MSG_WAITALL), 3);
+    EXPECT_STREQ(buf, "xyz");
+    ::close(peer);
+    int r = 0;
+    for (int i = 0; i < 100; ++i) {
+        plat_serial_wait(s, 10);
+        r = plat_serial_read(s, buf, sizeof buf);
+        if (r < 0) break;
+    }
+    EXPECT_EQ(r, -1) << "a closed peer reads as a lost link";
+    plat_serial_close(s);
+    ::close(ls);
+    plat_serial_set_mapping("COM5", "");
+}
+
+TEST(PlatSerial, BadNamesAndMappingsOpenNothing) {
+    EXPECT_EQ(plat_serial_open(nullptr), nullptr);
+    EXPECT_EQ(plat_serial_open(""), nullptr);
+    EXPECT_EQ(plat_serial_open("../COM1"), nullptr);
+    plat_serial_set_mapping("COM6", "none");
+    EXPECT_EQ(plat_serial_open("COM6"), nullptr);
+    plat_serial_set_mapping("COM6", "tcp:notaport");
+    EXPECT_EQ(plat_serial_open("COM6"), nullptr);
+    plat_serial_set_mapping("COM6", "/dev/ttyS0");
+    EXPECT_EQ(plat_serial_open("COM6"), nullptr) << "a host device path is not a mapping";
+    plat_serial_set_mapping("COM6", "");
+}
+
+}  // namespace
