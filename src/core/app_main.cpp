@@ -1,51 +1,87 @@
-// Program entry: opens the window and both GL contexts, starts the render thread,
-// runs the 60 Hz frame loop until a quit is requested, then tears down in order
-// (render thread stopped and joined before any GL resource goes away).
+// The spine of the process: entry, launch set-up, subsystem initialisation in its
+// fixed order, the start-up task set, the main loop and the teardown. The render
+// thread is stopped and joined before any GPU resource is freed; the signal
+// handlers only set a flag, and the network leave and the quit flag are done here
+// on the main thread.
 #include "core/app_main.h"
 
 #include <GL/gl.h>
 
-#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "arms/lifecycle.h"
+#include "base/config.h"
+#include "base/crc32.h"
+#include "base/file.h"
+#include "base/filearc.h"
 #include "base/log.h"
+#include "base/util.h"
+#include "bot/lifecycle.h"
+#include "core/configkeys.h"
+#include "core/debugflags.h"
+#include "core/exclog.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+#include "core/heap.h"
+#include "core/inputbanks.h"
+#include "core/launch.h"
+#include "core/options.h"
+#include "core/strtbl.h"
+#include "core/task.h"
+#include "customize/lifecycle.h"
+#include "effect/lifecycle.h"
+#include "enemy/lifecycle.h"
+#include "gamenet/lifecycle.h"
+#include "hud/lifecycle.h"
+#include "input/input.h"
+#include "model/lifecycle.h"
+#include "movectrl/lifecycle.h"
+#include "netservice/lifecycle.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "render/lifecycle.h"
+#include "render/render_thread.h"
+#include "score/lifecycle.h"
+#include "sound/lifecycle.h"
+#include "stage/lifecycle.h"
+#include "testmenu/lifecycle.h"
+#include "ui2d/lifecycle.h"
+#include "venue/lifecycle.h"
 
 namespace {
+AppSpineHooks g_hooks{};
+long g_max_frames = 0;
+uint32_t g_playtime_last_tick = 0;
 
-// The render thread's state word: 0 idle, 3 kicked, 2 drawing, 1 finishing.
-std::atomic<int> g_render_state{0};
-std::atomic<bool> g_render_stop{false};
-PlatEvent* g_render_kick = nullptr;
-PlatEvent* g_frame_done = nullptr;
-int g_swap_interval = 1;
-
-void render_thread_main() {
-    if (!plat_gl_make_current_render()) {
-        log_print(11, "render: cannot make the render context current\n");
-        plat_event_set(g_frame_done);
-        return;
-    }
-    plat_gl_set_swap_interval(0);  // presents are paced by the frame pacer
-    for (;;) {
-        plat_event_wait(g_render_kick, PLAT_INFINITE);
-        if (g_render_stop.load()) break;
-        g_render_state.store(2);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        g_render_state.store(1);
-        plat_gl_swap();
-        plat_pace_frame(g_swap_interval);
-        g_render_state.store(0);
-        plat_event_set(g_frame_done);
-    }
-    plat_gl_release_current();
+// Opens a start-up task with the given callbacks; null callbacks stay empty.
+TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
+    TaskInfo* t = open_task(work, tid, tid, prio);
+    if (t) t->flags |= flags;
+    return t;
 }
 
+void empty_cb(void*) {}
+
+void open_archive_holder() {
+    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int(make_tag("FARC")), 15);
+    if (!t) return;
+    t->flags |= TASK_SCREEN;
+    t->exit = [](void*) { arc_manager_free(); };
+    t->draw = empty_cb;
+}
+
+void call(void (*fn)()) {
+    if (fn) fn();
+}
 }  // namespace
+
+void app_set_spine_hooks(const AppSpineHooks& hooks) { g_hooks = hooks; }
 
 long app_max_frames_from_env() {
     const char* s = std::getenv("QVD_MAX_FRAMES");
@@ -56,55 +92,324 @@ long app_max_frames_from_env() {
 }
 
 int app_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    log_print(12, "qvd: start-up\n");
-    const long max_frames = app_max_frames_from_env();
+    if (exception_logger_install("Y:/err.log") != 0)
+        std::fputs("kuSehLoggerSetExceptionFilter() failed.\n", stderr);
+    app_run(argc, argv);
+    return 0;
+}
 
-    PlatWindowDesc desc;
-    if (!plat_window_open(desc)) {
-        log_print(11, "qvd: window start-up failed\n");
-        return 1;
+void app_run(int argc, char** argv) {
+    app_launch_setup(argc, argv);
+    create_gl_window();
+    const bool ready = app_init_subsystems();
+    if (!ready) {
+        // Mandatory data is missing: the error code is set; the system modes show
+        // the error screen instead of the start-up spinning for ever.
+        log_print(11, "qvd: start-up failed (error %d)\n", launch_block.error_code);
     }
-    log_print(12, "qvd: window \"%s\" open (%s)\n", desc.title, plat_window_headless() ? "headless" : "display");
-
-    // Frame-done is manual-reset and initially set, so the first frame does not wait.
-    g_frame_done = plat_event_create(true, true);
-    g_render_kick = plat_event_create(false, false);
-    g_render_stop.store(false);
-    PlatThread* render = plat_thread_start(render_thread_main, 1, "render");
+    render_thread_start();
     plat_thread_set_ideal_processor(0);
     plat_install_quit_signals();
     log_print(12, "qvd: main loop running\n");
+    main_loop();
+    dest_application();
+}
 
-    long frames = 0;
-    bool quit = false;
-    while (!quit) {
-        if (!plat_pump_events()) quit = true;
-        // Frame synchronisation: wait for the render thread's previous frame.
-        plat_event_wait(g_frame_done, PLAT_INFINITE);
-        plat_event_reset(g_frame_done);
-        g_render_state.store(3);
-        plat_event_set(g_render_kick);
-        ++frames;
-        if (plat_quit_signalled()) {
-            log_print(12, "qvd: signal %d received\n", plat_quit_signal());
-            quit = true;
-        }
-        if (max_frames > 0 && frames >= max_frames) {
-            log_print(12, "qvd: bounded run of %ld frames done\n", max_frames);
-            quit = true;
-        }
+void app_launch_setup(int argc, char** argv) {
+    launch_block_reset();
+    launch_block.argc = argc;
+    launch_block.argv = argv;
+    launch_block.last_time = uint32_t(plat_usec());
+    g_max_frames = app_max_frames_from_env();
+    scan_image_option(argc, argv);
+    if (g_hooks.storage_setup_roots) g_hooks.storage_setup_roots((launch_block.launch_flags & 2u) != 0);
+    render_layer_init();
+    log_open_folder();
+    crc32_init_table();
+    debug_flags = 0;
+    parse_command_line(argc, argv);
+    const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
+    if (!config_load(conf)) log_print(13, "qvd: no configuration file %s\n", conf);
+    apply_config_keys();
+    std::vector<uint8_t> image(GEN_PARAM_SIZE);
+    gen_param_build_defaults(image.data());
+    std::memcpy(gen_param_live(), image.data(), image.size());
+    battle_constants_restore();
+    call(g_hooks.platform_state_clear);
+    auto_screen_mode(g_hooks.monitor_setting ? g_hooks.monitor_setting() : 0);
+    screen_state_setup(launch_block.screen_mode);
+    call(g_hooks.operator_setting_defaults);
+    game_flow_reset();
+    ngword_init();
+    log_print(12, "qvd: launch set-up done (screen mode %d, cabinet %d)\n", launch_block.screen_mode,
+              launch_block.cabinet_id);
+}
+
+bool app_init_subsystems() {
+    bool ok = true;
+    mem_init();
+    fs_init();
+    arc_manager_create();
+    call(g_hooks.hdd_clear_request);
+    lfs_set_paths();
+    launch_block.download_state = lfs_apply_pending();
+    call(g_hooks.sysservices_init);
+    if (!g_hooks.sysservices_init) frame_timing_init();
+    call(g_hooks.platform_start);
+    if (g_hooks.dip_log_raise && g_hooks.dip_log_raise() && log_get_level() < 5) log_set_level(5);
+    renderer_setup();
+    gl_set_default_state();
+    gl_reset_program_params();
+    scnenv_init();
+    game_clock_init();
+    snd_init();
+    input_init();
+    if (!strtbl_load_at_startup()) {
+        log_print(11, "qvd: string tables could not be read (rom/string.bin)\n");
+        if (launch_block.error_code == 0) launch_block.error_code = 1000;
+        ok = false;
     }
+    spr_db_init();
+    input_banks_init();
+    pause_state_reset();
+    objset_db_load();
+    avatar_pool_init();
+    emblem_init();
+    motion_db_load();
+    osodb_load();
+    task_system_init();
+    task_set_system_step(app_system_step);
+    bot_bridge_init();
+    bot_scripts_load();
+    custom_data_init();
+    arms_table_load();
+    gen_param_apply_tuning(2);
+    msg_db_init();
+    layout_load();
+    robot_params_load();
+    score_tables_init();
+    cstm_param_table_init();
+    enemy_table_init();
+    load_enemy_data();
+    call(g_hooks.cabinet_id_normalise);
+    app_open_tasks();
+    fldcol_db_load();
+    txt_reset(10);
+    log_print(12, "qvd: subsystems ready (%d tasks)\n", task_linked_count());
+    return ok;
+}
 
-    log_print(12, "qvd: teardown after %ld frames\n", frames);
-    plat_event_wait(g_frame_done, 2000);
-    g_render_stop.store(true);
-    plat_event_set(g_render_kick);
-    plat_thread_join(render);
-    plat_event_destroy(g_render_kick);
-    plat_event_destroy(g_frame_done);
-    plat_window_close();
+void app_open_tasks() {
+    call(g_hooks.open_sysmode_task);
+    open_plain(42, 1, 0, TASK_RUN_PAUSED);
+    call(g_hooks.open_gamepoint_task);
+    camera_task_open();
+    debug_menu_task_open();
+    open_archive_holder();
+    fs_open_file_task();
+    pause_task_open();
+    screen_filter_task_open();
+    layout_state_task_open();
+    light_effects_task_open();
+    light_work_task_open();
+    net_session_task_open();
+    call(g_hooks.open_card_task);
+    robot_motion_task_open();
+    touch_panel_task_open();
+    snd_task_create();
+    robot_model_task_open();
+    call(g_hooks.open_exposure_task);
+    info_overlay_task_open();
+    scene_env_task_open();
+    touch_region_task_open();
+    wipe_task_open();
+    call(g_hooks.open_sysservices_task);
+    scene_light_task_open();
+    const int sysmode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
+    if (launch_block.test_mode == 0 && sysmode != 13) closing_notice_task_open();
+    popup_task_open();
+    net_upload_ctrl_task_open();
+    net_upload_session_task_open();
+    if (launch_block.capture_on) screen_capture_task_open();
+}
+
+void app_system_step(void*) {
+    if (launch_block.test_mode == 0 && g_hooks.test_switch_pressed && g_hooks.test_switch_pressed()) {
+        launch_block.test_mode = 1;
+        app_request_test_mode();
+    }
+    if (launch_block.test_mode == -1) launch_block.quit_flag = 1;
+    log_frame_step();
+    input_update();
+    input_banks_update();
+    avatar_step();
+    emblem_step();
+}
+
+void app_request_test_mode() {
+    uint32_t ticks = launch_block.tick_count - g_playtime_last_tick;
+    if (g_hooks.playtime_commit) g_hooks.playtime_commit(ticks);
+    g_playtime_last_tick = launch_block.tick_count;
+    launch_block.quit_flag = 1;
+}
+
+void app_on_signal(int) {
+    // Runs on the main thread once the loop has seen the signal flag.
+    net_leave_lobby(3, 0);
+    launch_block.quit_flag = 1;
+}
+
+void app_set_error_flags(uint32_t bits) {
+    launch_block.error_word |= bits;
+    launch_block.error_count += 1;
+    if ((bits & 0x200000u) && !launch_block.error_log_open && log_state.file_name[0] == 0) {
+        log_set_file_name(nullptr, true);
+        launch_block.error_log_open = 1;
+    }
+}
+
+void app_clear_error_flags() {
+    launch_block.error_word = 0;
+    launch_block.error_count = 0;
+    if (launch_block.error_log_open) {
+        log_state.file_name[0] = 0;
+        log_close_file();
+    }
+    launch_block.error_log_open = 0;
+}
+
+bool app_is_test_mode() {
+    return launch_block.test_mode != 0 || (g_hooks.system_mode && g_hooks.system_mode() == 13);
+}
+
+bool app_quiet_at_least(int level) { return launch_block.quiet_level > 0 && launch_block.quiet_level >= level; }
+
+namespace {
+int business_minutes(int hhmm) {
+    int h = hhmm / 100, m = (hhmm % 100) % 60;
+    if (h < 7) h += 24;
+    return h * 100 + m;
+}
+int64_t local_now() { return plat_wall_time() + 32400; }
+}  // namespace
+
+bool app_set_closing_override(int hhmm, int now_hhmm) {
+    if (hhmm < 0) {
+        launch_block.closing_override = -1;
+        return true;
+    }
+    const int close = business_minutes(hhmm);
+    if (now_hhmm < 0) return false;
+    const int now = business_minutes(now_hhmm);
+    if (now > close || launch_block.closing_override != -1) return true;
+    launch_block.closing_override = local_now();
+    return true;
+}
+
+int app_closing_override_remaining() {
+    int64_t now = local_now() - 32400;
+    if (now < 0) return -1;
+    int64_t r = launch_block.closing_override - now;
+    const int mode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
+    if (mode == 7 || mode == 8) r += 3600;
+    return int(r);
+}
+
+void main_loop() {
+    for (;;) {
+        if (!plat_pump_events()) launch_block.quit_flag = 1;
+        frame_step();
+        if (plat_quit_signalled() && !launch_block.quit_flag) {
+            log_print(12, "qvd: signal %d received\n", plat_quit_signal());
+            app_on_signal(plat_quit_signal());
+        }
+        if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
+            log_print(12, "qvd: bounded run of %ld frames done\n", g_max_frames);
+            launch_block.quit_flag = 1;
+        }
+        if (launch_block.quit_flag) return;
+        call(g_hooks.post_frame_step);
+    }
+}
+
+void frame_step() {
+    input_device_step();
+    app_frame_core();
+    if (!task_frame_done()) return;
+    uint64_t t0 = plat_usec();
+    objdraw_frame_begin();
+    draw_tasks();
+    objdraw_frame_end();
+    (void)t0;
+    light_effects_step(0);
+}
+
+void app_frame_core() {
+    frame_work_us = int32_t(uint32_t(plat_usec()) - frame_start_us);
+    frame_sync(launch_block.vblank_wait);
+    frame_measure();
+    if (arc_manager_exists()) arc_manager_step();
+    fs_step();
+    if (plat_window_is_open()) glFlush();
+    render_frame_swap();
+    render_thread_kick();
+    game_clock_step();
+    spr_frame_step();
+    fldcol_frame_step();
+    task_frame();
+    step_pause_update();
+    check_quit_request();
+    launch_block.frame_count += 1;
+    const uint32_t now = uint32_t(plat_usec());
+    launch_block.tick_acc += int32_t(now - launch_block.last_time);
+    launch_block.last_time = now;
+    if (launch_block.tick_acc >= 16667) {
+        launch_block.tick_count += uint32_t(launch_block.tick_acc / 16667);
+        launch_block.tick_acc %= 16667;
+    }
+}
+
+void check_quit_request() {
+    if (!g_hooks.update_ready || !g_hooks.update_ready()) return;
+    const int mode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
+    if (mode == 7 || mode == 8 || mode == 11 || mode == 13) return;
+    launch_block.quit_flag = 1;
+}
+
+void dest_application() {
+    log_print(12, "dest_application...(test=%d)\n", launch_block.test_mode);
+    // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
+    render_thread_stop();
+    txt_fonts_free();
+    robot_params_release();
+    msg_db_clear();
+    custom_data_free();
+    bot_scripts_free();
+    bot_bridge_destroy();
+    close_all_tasks();
+    osodb_free();
+    particles_free();
+    motion_db_free();
+    input_exit();
+    call(g_hooks.platform_shutdown);
+    strtbl_free();
+    adx_exit();
+    snd_exit();
+    spr_db_free();
+    renderer_teardown();
+    objset_db_free();
+    avatar_data_free();
+    emblem_free();
+    destroy_gl_window();
+    layout_free();
+    enemy_data_free();
+    fldcol_db_free();
+    call(g_hooks.defrag_stop);
+    mem_exit();
+    config_store_destroy(config_holder());
     log_print(12, "qvd: exit\n");
-    return 0;
+    log_close();
+    txt_fonts_free();
+    std::fflush(nullptr);
+    std::exit(0);
 }

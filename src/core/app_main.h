@@ -1,8 +1,62 @@
-// Process entry of the game: start-up, the main loop and the ordered teardown.
+// The spine of the process: entry, launch set-up, subsystem initialisation, the
+// start-up task set, the main loop with the frame step, and the ordered teardown.
 #pragma once
+#include <cstdint>
 
 int app_main(int argc, char** argv);
+void app_run(int argc, char** argv);
+void app_launch_setup(int argc, char** argv);
+bool app_init_subsystems();   // false when mandatory data could not be read
+void app_open_tasks();
+[[noreturn]] void dest_application();
+void app_on_signal(int sig);
+void app_system_step(void* work);
+void app_request_test_mode();
+void app_set_error_flags(uint32_t bits);
+void app_clear_error_flags();
+bool app_is_test_mode();
+bool app_quiet_at_least(int level);
+// hhmm < 0 clears; now_hhmm is the network service's server time (negative: none yet).
+bool app_set_closing_override(int hhmm, int now_hhmm);
+int app_closing_override_remaining();
+
+// Window and loop.
+void create_gl_window();
+void destroy_gl_window();
+void main_loop();
+void frame_step();
+void app_frame_core();
+void check_quit_request();
+void gl_set_default_state();
+void gl_reset_program_params();
 
 // The bounded run for tests and CI: QVD_MAX_FRAMES=N in the environment asks for
 // the ordinary quit path after N frames (0 or unset: run until stopped).
 long app_max_frames_from_env();
+
+// Hooks of modules that plug into the spine (system modes, platform services,
+// backup); null entries are skipped.
+struct AppSpineHooks {
+    void (*storage_setup_roots)(bool image);
+    void (*platform_state_clear)();
+    int (*monitor_setting)();
+    void (*operator_setting_defaults)();
+    void (*hdd_clear_request)();
+    void (*sysservices_init)();
+    void (*platform_start)();
+    bool (*dip_log_raise)();
+    void (*cabinet_id_normalise)();
+    void (*open_sysmode_task)();
+    void (*open_gamepoint_task)();
+    void (*open_card_task)();
+    void (*open_exposure_task)();
+    void (*open_sysservices_task)();
+    void (*post_frame_step)();
+    void (*platform_shutdown)();
+    void (*defrag_stop)();
+    bool (*test_switch_pressed)();
+    void (*playtime_commit)(uint32_t ticks);
+    bool (*update_ready)();
+    int (*system_mode)();
+};
+void app_set_spine_hooks(const AppSpineHooks& hooks);

@@ -1,0 +1,20 @@
+// Entry points of the models, motion data and object drawing module that the start-up, the frame step and
+// the teardown call. Not built yet: they do nothing until the module lands.
+#pragma once
+
+void objset_db_load();
+void objset_db_free();
+void avatar_pool_init();
+void avatar_data_free();
+void emblem_init();
+void emblem_free();
+void motion_db_load();
+void motion_db_free();
+void osodb_load();
+void osodb_free();
+void avatar_step();
+void emblem_step();
+void objdraw_frame_begin();
+void objdraw_frame_end();
+void robot_motion_task_open();
+void robot_model_task_open();

@@ -1,0 +1,10 @@
+// Entry points of the network-service client and title-server sessions module that the start-up, the frame step and
+// the teardown call. Not built yet: they do nothing until the module lands.
+#pragma once
+
+void ngword_init();
+void pause_state_reset();
+void pause_task_open();
+void step_pause_update();
+void net_upload_ctrl_task_open();
+void net_upload_session_task_open();

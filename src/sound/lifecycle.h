@@ -1,0 +1,8 @@
+// Entry points of the sound and movies module that the start-up, the frame step and
+// the teardown call. Not built yet: they do nothing until the module lands.
+#pragma once
+
+void snd_init();
+void snd_exit();
+void adx_exit();
+void snd_task_create();
