@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 
@@ -58,3 +59,16 @@ void arc_shared_read_close();
 // Checks a directory block image: count entries of 16 bytes, every name inside the
 // block and NUL-terminated there. Used by the loader and the fuzz target.
 bool arc_directory_valid(const uint8_t* block, uint32_t block_size, uint32_t count, uint32_t dir_offset);
+
+// Writer (romtool and tests).
+enum PfaStorage { PFA_RAW = 0, PFA_DEFLATE = 1, PFA_GZIP = 2 };
+struct PfaMember {
+    std::string name;              // base name
+    uint32_t size = 0;             // decoded size
+    std::vector<uint8_t> stored;   // bytes as stored (raw when stored.size() == size)
+};
+// Stores data raw, as a bare deflate stream or as one gzip member. A compressed
+// form that happens to be as long as the data is stored raw instead.
+PfaMember pfa_member(const std::string& name, const std::vector<uint8_t>& data, PfaStorage how);
+// A whole archive with its directory sorted by name; empty when two names repeat.
+std::vector<uint8_t> pfa_write(std::vector<PfaMember> members);
