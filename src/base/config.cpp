@@ -75,6 +75,7 @@ public:
             }
             if (is_alpha(c) || c == '@' || c == '_') {
                 t.kind = T_IDENT;
+                add(t, text_[pos_++]);
                 while (pos_ < len_ && is_ident_char(static_cast<unsigned char>(text_[pos_]))) add(t, text_[pos_++]);
                 return t;
             }
@@ -363,7 +364,10 @@ int32_t config_parse_int(const char* text) {
     const size_t len = std::strlen(p);
     uint32_t v;
     if (len <= 2 || p[0] != '0') {
+        // Out-of-range decimals saturate, as the original C library's atoi did.
         long long d = std::strtoll(p, nullptr, 10);
+        if (d > 0x7FFFFFFFll) d = 0x7FFFFFFFll;
+        if (d < -0x80000000ll) d = -0x80000000ll;
         v = uint32_t(d);
     } else if (p[1] == 'x') {
         v = uint32_t(std::strtoul(p + 2, nullptr, 16));
