@@ -136,7 +136,7 @@ const char* strtbl_get(uint32_t id) {
 
 void strtbl_free() {
     for (Block& b : g_blocks) free_block(b);
-    if (g_image && g_req) {
+    if (g_req) {
         file_req_cancel(g_req);
         file_req_release(g_req);
         fs_flush_pending(fs_state());
