@@ -282,20 +282,20 @@ uint8_t* read_archive_member(FileArcRead* r) {
             file_msg("filearc:: gzip decode failed.\n");
             return nullptr;
         }
-        r->data = static_cast<uint8_t*>(mem_alloc_tagged(size, make_tag("FARC")));
-        if (!r->data) return nullptr;
-        r->owned = true;
+        // The stored bytes first: their count is bounded by the file, the decoded size
+        // is then bounded by them.
         uint8_t* packed = load_file_block(a->path.c_str(), nullptr, stored, off);
         if (!packed || fs_state()->file_last_size != stored) {
             mem_free(packed);
-            mem_free(r->data);
-            r->data = nullptr;
             return nullptr;
         }
-        if (!arc_member_inflate(stored, packed, r->data, size, nullptr)) {
+        r->data = static_cast<uint8_t*>(mem_alloc_tagged(size, make_tag("FARC")));
+        r->owned = r->data != nullptr;
+        if (r->data && !arc_member_inflate(stored, packed, r->data, size, nullptr)) {
             file_msg("filearc:: gzip decode failed.\n");
             mem_free(r->data);
             r->data = nullptr;
+            r->owned = false;
         }
         mem_free(packed);
     }
