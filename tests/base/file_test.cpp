@@ -373,8 +373,9 @@ TEST_F(FileTest, AFourthRequestWaitsForAnOpenSlot) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(r[i]->state, FREQ_READING);
     EXPECT_EQ(r[3]->state, FREQ_QUEUED);
     EXPECT_EQ(fs_state()->open_count, 3);
-    while (r[0]->state != FREQ_DONE) {
-        EXPECT_TRUE(r[3]->state == FREQ_QUEUED || r[0]->state == FREQ_DONE);
+    auto one_done = [&] { return r[0]->state == FREQ_DONE || r[1]->state == FREQ_DONE || r[2]->state == FREQ_DONE; };
+    while (!one_done()) {
+        EXPECT_EQ(r[3]->state, FREQ_QUEUED);  // no slot until one of the three closes
         fs_step();
         plat_sleep_us(100);
     }
