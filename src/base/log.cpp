@@ -1,24 +1,162 @@
-// Minimal leveled log: filter by level and mask, write to standard error.
-// Thread-safe: several threads print.
+// The leveled log: filter, prefix, the three outputs, the log file's name and
+// lifetime, and the launch-time housekeeping of the debug folder.
 #include "base/log.h"
 
-#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
 #include <mutex>
 
+#include "base/localtime.h"
+#include "base/util.h"
+#include "platform/eventlog.h"
+#include "platform/paths.h"
+
+// Constant-initialised: messages that come before log_open_folder already pass
+// with the initial level and mask, so that early start-up errors are not lost.
+constinit LogState log_state;
+std::string dbg_dir = "dbg";
+
 namespace {
-std::mutex g_log_mutex;
-int g_log_level = 4;
-unsigned g_log_mask = 0xFF;
+std::recursive_mutex g_mutex;  // recursive: a hook that logs must not deadlock
+LogHooks g_hooks;
+std::string g_data_root = ".";
+uint32_t g_event_seq = 0;
+
+constexpr int64_t kDebugFileMaxAge = 259200;    // 3 days
+constexpr int64_t kErrLogMaxAge = 7776000;      // 90 days
+constexpr size_t kMaxText = 1024;
+
+// The platform's mapping of a severity to an event kind and category.
+bool builtin_event_writer(int severity, const char* text) {
+    int kind = kPlatEventInformation, category = 0;
+    switch (severity) {
+        case 0:
+        case 1: kind = kPlatEventError, category = 3; break;
+        case 2: kind = kPlatEventError, category = 2; break;
+        case 3: kind = kPlatEventError, category = 1; break;
+        case 4: kind = kPlatEventWarning; break;
+        case 6:
+        case 7: kind = kPlatEventSuccess; break;
+        default: break;
+    }
+    return plat_eventlog_write(kind, category, g_event_seq++, text);
+}
+
+void prefix_text(int level, char* out, size_t size) {
+    struct tm now;
+    time_get_local(&now);
+    char when[64];
+    time_format(&now, when, sizeof when, "%Y-%m-%d %H:%M:%S.0");
+    std::snprintf(out, size, "@%d[%s] ", level & 7, when);
+}
+
+bool is_absolute_game_path(const char* name) {
+    return name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':');
+}
+
+std::string file_path_locked() {
+    const char* name = log_state.file_name;
+    if (!name[0]) return std::string();
+    if (is_absolute_game_path(name)) return plat_map_path(name);
+    return plat_map_path(dbg_dir + "/" + name);
+}
+
+bool open_file_locked() {
+    if (log_state.file_open || log_state.file) return log_state.file_open;
+    std::string path = file_path_locked();
+    if (path.empty()) return false;
+    // The debug folder (and any folder the name carries) is made first; when it
+    // cannot be made the open below simply fails and the next line retries.
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) plat_make_dirs(path.substr(0, slash));
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    char when[1024];
+    time_asctime(when);
+    std::fputs(when, f);
+    std::fputc('\n', f);
+    std::fflush(f);
+    log_state.file = f;
+    log_state.file_open = true;
+    return true;
+}
+
+bool close_file_locked() {
+    bool was_open = log_state.file != nullptr;
+    if (log_state.file) std::fclose(log_state.file);
+    log_state.file = nullptr;
+    log_state.file_open = false;
+    return was_open;
+}
+
+// Deletes the regular files in host folder `dir` whose names end in `suffix`
+// (empty: every file) and whose time lies max_age seconds or more before now.
+// Linux keeps no settable creation time, so the modification time stands for it.
+void delete_older(const std::string& dir, const char* suffix, int64_t max_age) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    int64_t now = time_now_utc();
+    size_t slen = std::strlen(suffix);
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (fs_is_dot_name(name.c_str())) continue;
+        if (slen && (name.size() < slen || name.compare(name.size() - slen, slen, suffix) != 0)) continue;
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - int64_t(st.st_mtime) >= max_age) unlink(path.c_str());
+    }
+    closedir(d);
+}
 }  // namespace
 
-int log_vwrite(int level, const char* fmt, va_list ap) {
+void log_set_hooks(const LogHooks& hooks) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_hooks = hooks;
+}
+
+void log_set_level(int32_t level) { std::atomic_ref<int32_t>(log_state.log_level).store(level); }
+int32_t log_get_level() { return std::atomic_ref<int32_t>(log_state.log_level).load(); }
+void log_set_mask(uint32_t mask) { std::atomic_ref<uint32_t>(log_state.log_mask).store(mask); }
+uint32_t log_get_mask() { return std::atomic_ref<uint32_t>(log_state.log_mask).load(); }
+
+bool log_filter_pass(int level) {
     int s = level & ~8;
-    if (g_log_level < 0 || s > g_log_level || !(g_log_mask & (1u << (s & 31)))) return 1;
-    char buf[1028] = {};
-    vsnprintf(buf, 1024, fmt, ap);
-    std::lock_guard<std::mutex> lock(g_log_mutex);
-    std::fputs(buf, stderr);
-    return 1;
+    int32_t lvl = log_get_level();
+    if (lvl < 0 || s > lvl) return false;
+    return (log_get_mask() >> (unsigned(s) & 31u)) & 1u;
+}
+
+int log_write(int level, const char* text) {
+    if (!text || !log_filter_pass(level)) return 1;
+    char prefix[96] = {};
+    bool stamped = (level & 8) != 0;
+    if (stamped) prefix_text(level, prefix, sizeof prefix);
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (stamped) std::fputs(prefix, stderr);
+    std::fputs(text, stderr);
+    int severity = level & ~8;
+    if (g_hooks.event_writer)
+        g_hooks.event_writer(severity, text);
+    else
+        builtin_event_writer(severity, text);
+    if (!log_state.file_name[0]) return 1;
+    if (!log_state.file_open) open_file_locked();
+    if (!log_state.file) return 1;
+    if (stamped) std::fputs(prefix, log_state.file);
+    std::fputs(text, log_state.file);
+    std::fflush(log_state.file);
+    return 0;
+}
+
+int log_vwrite(int level, const char* fmt, va_list ap) {
+    if (!log_filter_pass(level)) return 1;
+    char buf[kMaxText + 4] = {};
+    vsnprintf(buf, kMaxText + 1, fmt ? fmt : "", ap);  // at most 1024 characters and a terminator
+    return log_write(level, buf);
 }
 
 void log_print(int level, const char* fmt, ...) {
@@ -28,11 +166,109 @@ void log_print(int level, const char* fmt, ...) {
     va_end(ap);
 }
 
-int dbg_print(const char* fmt, ...) {
+void log_set_file_name(const char* name, bool date_stamp) {
+    std::string n = name ? name : "qvd.log";
+    if (!n.empty() && date_stamp) {
+        size_t slash = n.find_last_of("/\\");
+        std::string dir = slash == std::string::npos ? "." : n.substr(0, slash);
+        std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
+        size_t dot = base.find_last_of('.');
+        std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+        std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+        std::string when;
+        time_format_string(nullptr, &when, "%Y%m%d-%H%M");
+        n = dir + "/" + stem + "-" + when + ext;
+    }
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    copy_cstr_bounded(sizeof log_state.file_name, log_state.file_name, n.c_str());
+}
+
+bool log_open_file() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return open_file_locked();
+}
+
+bool log_close_file() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return close_file_locked();
+}
+
+std::string log_file_path() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return file_path_locked();
+}
+
+void log_open_folder(const char* data_root) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        if (g_hooks.clear_debug_flags) g_hooks.clear_debug_flags();
+        close_file_locked();
+        log_state = LogState{};  // level 4, mask 0xFF
+        g_data_root = data_root && *data_root ? data_root : ".";
+        dbg_dir = g_data_root + "/dbg";
+        time_get_local(&log_state.launch_time);
+        time_format(&log_state.launch_time, log_state.startup_time_text, sizeof log_state.startup_time_text,
+                    "%Y-%m-%d %H:%M:%S");
+        time_get_local(&log_state.launch_time2);
+        if (g_hooks.console_init) g_hooks.console_init();
+    }
+    err_log_rotate();
+    delete_older(plat_map_path(dbg_dir), "", kDebugFileMaxAge);
+}
+
+bool err_log_rotate() {
+    bool moved = false;
+    std::string ram_dbg = g_data_root + "/ram/dbg";
+    std::string err = plat_map_path("Y:/err.log");
+    struct stat st;
+    if (stat(err.c_str(), &st) == 0) {
+        struct tm when;
+        int64_t local = int64_t(st.st_mtime) + kLocalTimeOffset;
+        time_gmtime(local, &when);
+        char stamp[32];
+        time_format(&when, stamp, sizeof stamp, "%Y%m%d-%H%M");
+        fs_make_dirs(ram_dbg);
+        std::string target = plat_map_path(ram_dbg + "/err-" + stamp + ".log");
+        std::rename(err.c_str(), target.c_str());
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        log_state.err_log_time = when;
+        log_state.err_log_rotated = true;
+        moved = true;
+    }
+    delete_older(plat_map_path(ram_dbg), ".log", kErrLogMaxAge);
+    return moved;
+}
+
+void log_frame_step() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    uint32_t on = 0, trigger = 0;
+    if (log_state.file_open && g_hooks.read_input && g_hooks.read_input(&on, &trigger) &&
+        (on & 0xF000u) == 0xF000u && (trigger & 1u)) {
+        close_file_locked();
+        dbg_print("close log-file\n");
+    }
+    if (g_hooks.debug_drive_step) g_hooks.debug_drive_step();
+}
+
+void log_close() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (g_hooks.console_free) g_hooks.console_free();
+    close_file_locked();
+}
+
+int dbg_vprint(const char* fmt, va_list ap) {
     char buf[1024];
+    vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
+    void (*sink)(const char*) = g_hooks.dbg_sink;
+    if (sink) sink(buf);
+    return 0;
+}
+
+int dbg_print(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
+    dbg_vprint(fmt, ap);
     va_end(ap);
     return 0;
 }
+

@@ -1,8 +1,77 @@
 // The process-wide leveled log. `log_print(level, fmt, ...)`: bits 0..2 of the level
 // are the severity (0 most severe .. 7), bit 3 adds the "@%d[%s] " time prefix.
+// A line that passes the level and mask filter goes to standard error, to the
+// platform event log and to the log file when a name is set. Thread-safe: one
+// lock keeps lines whole and the file opened once. Files are opened by full
+// path; the process's current directory is never changed.
 #pragma once
 #include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+struct LogState {
+    int32_t log_level = 4;     // highest severity written; negative: nothing
+    uint32_t log_mask = 0xFF;  // bit n enables severity n
+    bool file_open = false;
+    char file_name[128] = {};  // empty: no log file
+    FILE* file = nullptr;
+    // Kept for the debug drive: the name in force before it took over, its flags
+    // (active, checked for this insertion, previous force bit) and the capture request.
+    char saved_file_name[128] = {};
+    uint8_t drive_active = 0;
+    uint8_t drive_checked = 0;
+    uint8_t drive_prev_force = 0;
+    int32_t capture_request = 0;
+    char startup_time_text[64] = {};
+    struct tm launch_time = {};
+    struct tm launch_time2 = {};
+    struct tm err_log_time = {};  // local modification time of the error log moved at launch
+    bool err_log_rotated = false;
+};
+extern LogState log_state;
+// The debug folder: data root + "/dbg" (or the debug drive's "X:/dbg").
+extern std::string dbg_dir;
+
+// Hooks to neighbours that are set up elsewhere; any may stay null.
+struct LogHooks {
+    // Receives every written line with its severity; null: the built-in writer to
+    // the platform event log (which writes only while that log is open).
+    bool (*event_writer)(int severity, const char* text) = nullptr;
+    void (*clear_debug_flags)() = nullptr;
+    void (*console_init)() = nullptr;
+    void (*console_free)() = nullptr;
+    // Record 0 of the per-player input bank: held and newly pressed buttons.
+    bool (*read_input)(uint32_t* on, uint32_t* trigger) = nullptr;
+    void (*debug_drive_step)() = nullptr;
+    // Receives dbg_print's text; null discards it.
+    void (*dbg_sink)(const char* text) = nullptr;
+};
+void log_set_hooks(const LogHooks& hooks);
 
 void log_print(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int log_vwrite(int level, const char* fmt, va_list ap);
+int log_write(int level, const char* text);  // 0 when the line reached the log file
+bool log_filter_pass(int level);
+
+void log_set_level(int32_t level);
+int32_t log_get_level();
+void log_set_mask(uint32_t mask);
+uint32_t log_get_mask();
+
+void log_set_file_name(const char* name, bool date_stamp);
+bool log_open_file();
+bool log_close_file();
+// Full host path of the current log file name (empty when none is set).
+std::string log_file_path();
+
+// Launch-time set-up: state, debug folder under `data_root` ("Y:" on the
+// cabinet, "." otherwise), start-up time, error-log rotation, old-file pruning.
+void log_open_folder(const char* data_root = ".");
+bool err_log_rotate();
+void log_frame_step();
+void log_close();
+
 int dbg_print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int dbg_vprint(const char* fmt, va_list ap);

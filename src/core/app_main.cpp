@@ -75,6 +75,7 @@ int app_main(int argc, char** argv) {
     PlatThread* render = plat_thread_start(render_thread_main, 1, "render");
     plat_thread_set_ideal_processor(0);
     plat_install_quit_signals();
+    log_print(12, "qvd: main loop running\n");
 
     long frames = 0;
     bool quit = false;

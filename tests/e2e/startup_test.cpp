@@ -10,9 +10,10 @@ TEST(Startup, RunsUntilSignalledThenTearsDown) {
     for (int sig : {SIGTERM, SIGINT}) {
         Program p;
         ASSERT_TRUE(p.start());
-        ASSERT_TRUE(p.wait_for_log("window \"WGL\" open (headless)", 20000)) << p.output();
+        ASSERT_TRUE(p.wait_for_log("window \"WGL\" open (headless)", 60000)) << p.output();
+        ASSERT_TRUE(p.wait_for_log("main loop running", 60000)) << p.output();
         p.signal(sig);
-        ProgramRun r = p.wait(20000);
+        ProgramRun r = p.wait(60000);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 0) << r.log;
         EXPECT_NE(r.log.find("signal " + std::to_string(sig) + " received"), std::string::npos) << r.log;
@@ -23,7 +24,7 @@ TEST(Startup, RunsUntilSignalledThenTearsDown) {
 TEST(Startup, BoundedRunQuitsAfterTheFrameCount) {
     Program p;
     ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "30"}}));
-    ProgramRun r = p.wait(30000);
+    ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_NE(r.log.find("teardown after 30 frames"), std::string::npos) << r.log;

@@ -1,0 +1,180 @@
+// Base64, saturating counters, unit conversions, BCD, matrix scale and region names.
+#include "base/base64.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int line_chars(int line_len) { return line_len >= 4 ? (line_len / 4) * 4 : 0; }
+
+const RegionSource* g_region_source = nullptr;
+
+// Bounded, terminated copy that never leaves half a UTF-8 character at the end.
+void copy_utf8_bounded(char* out, size_t size, const char* text) {
+    const size_t len = std::strlen(text);
+    size_t n = len < size - 1 ? len : size - 1;
+    if (n < len) {
+        size_t start = n;
+        while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
+        n = start;  // text[n] begins the character that did not fit
+    }
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+}  // namespace
+
+size_t base64_encoded_size(size_t len, int line_len) {
+    if (len == 0) return 0;
+    const size_t chars = (len + 2) / 3 * 4;
+    const int per_line = line_chars(line_len);
+    size_t feeds = per_line ? chars / size_t(per_line) : 0;
+    const bool open_line = per_line == 0 || chars % size_t(per_line) != 0;
+    if (line_len > 0 && open_line) ++feeds;
+    return chars + feeds;
+}
+
+bool base64_encode(char* out, size_t* out_len, const void* data, size_t len, int line_len) {
+    if (!out_len) return false;
+    const size_t capacity = *out_len;
+    *out_len = 0;
+    if (len == 0) return true;
+    if (!out || !data || base64_encoded_size(len, line_len) > capacity) return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    const int per_line = line_chars(line_len);
+    size_t o = 0;
+    int on_line = 0;
+    auto put = [&](char c) {
+        out[o++] = c;
+        if (per_line && ++on_line == per_line) {
+            out[o++] = '\n';
+            on_line = 0;
+        }
+    };
+    for (size_t i = 0; i < len; i += 3) {
+        const size_t n = len - i < 3 ? len - i : 3;
+        const uint32_t v = (uint32_t(p[i]) << 16) | (n > 1 ? uint32_t(p[i + 1]) << 8 : 0) | (n > 2 ? p[i + 2] : 0);
+        put(kAlphabet[(v >> 18) & 63]);
+        put(kAlphabet[(v >> 12) & 63]);
+        put(n > 1 ? kAlphabet[(v >> 6) & 63] : '=');
+        put(n > 2 ? kAlphabet[v & 63] : '=');
+    }
+    if (line_len > 0 && (per_line == 0 || on_line != 0)) out[o++] = '\n';
+    *out_len = o;
+    return true;
+}
+
+uint32_t u32_add_saturate(uint32_t* counter, int64_t delta) {
+    if (!counter) return 0;
+    int64_t v = int64_t(*counter) + delta;
+    if (v < 0) v = 0;
+    if (v > 0xFFFFFFFFll) v = 0xFFFFFFFFll;
+    *counter = uint32_t(v);
+    return *counter;
+}
+
+uint16_t u16_add_saturate(uint16_t* counter, int32_t delta) {
+    if (!counter) return 0;
+    int64_t v = int64_t(*counter) + delta;
+    if (v < 0) v = 0;
+    if (v > 0xFFFF) v = 0xFFFF;
+    *counter = uint16_t(v);
+    return *counter;
+}
+
+float unit_from_byte(uint8_t value) {
+    if (value == 0) return 0.0f;
+    if (value == 255) return 1.0f;
+    return float(value) * (1.0f / 255.0f);
+}
+
+float unit_from_u16(uint16_t value) {
+    if (value == 0) return 0.0f;
+    if (value == 0xFFFF) return 1.0f;
+    return float(uint32_t(value) * 65537u) * 0x1p-32f;
+}
+
+uint32_t to_bcd(uint32_t value) {
+    if (value > 99999999u) return 0x99999999u;
+    uint32_t out = 0;
+    for (int shift = 0; value != 0; shift += 4, value /= 10) out |= (value % 10) << shift;
+    return out;
+}
+
+void mat_get_scale(const float* m, float* out3) {
+    if (!m || !out3) return;
+    for (int j = 0; j < 3; ++j) out3[j] = std::sqrt(m[j] * m[j] + m[4 + j] * m[4 + j] + m[8 + j] * m[8 + j]);
+}
+
+float mat_get_max_scale(const float* m) {
+    float s[3] = {0, 0, 0};
+    mat_get_scale(m, s);
+    float best = s[0];
+    if (s[1] > best) best = s[1];
+    if (s[2] > best) best = s[2];
+    return best;
+}
+
+void mat_remove_scale(float* m) {
+    if (!m) return;
+    float s[3];
+    mat_get_scale(m, s);
+    for (int j = 0; j < 3; ++j) {
+        const float k = s[j] < 1e-5f ? s[j] : 1.0f / s[j];
+        m[j] *= k;
+        m[4 + j] *= k;
+        m[8 + j] *= k;
+    }
+}
+
+void region_set_source(const RegionSource* source) { g_region_source = source; }
+
+bool get_region_name(int32_t place, char* out, size_t size) {
+    static const char kJapan[] = "日本";
+    char text[256] = "";
+    bool final_text = false;
+    const RegionSource* src = g_region_source;
+    const int32_t own = src && src->own_place_id ? src->own_place_id() : -1;
+    if (place == -1) {
+        place = own;
+        if (src && src->authenticated && src->authenticated() && src->auth_region_name) {
+            const char* r = src->auth_region_name();
+            std::snprintf(text, sizeof text, "%s", r ? r : "");
+        }
+    }
+    RegionPlace info{};
+    auto lookup = [&]() {
+        if (!src || !src->lookup || !src->lookup(place, &info)) return false;
+        info.region[sizeof info.region - 1] = 0;
+        info.country[sizeof info.country - 1] = 0;
+        return true;
+    };
+    const bool in_japan = src && src->place_in_japan && src->place_in_japan();
+    if (src && place == own && !in_japan) {
+        text[0] = 0;
+        final_text = true;
+        if (lookup() && std::strcmp(info.country, kJapan) != 0)
+            std::snprintf(text, sizeof text, "%s", info.country);
+    } else if (lookup()) {
+        std::snprintf(text, sizeof text, "%s", info.region);
+        if (info.country[0] && std::strcmp(info.country, kJapan) != 0) {
+            std::snprintf(text, sizeof text, "%s", info.country);
+            final_text = true;
+        }
+    }
+    if (text[0] && !final_text) {
+        for (const char* suffix : {"府", "県", "都"}) {
+            if (char* at = std::strstr(text, suffix)) {
+                *at = 0;
+                break;
+            }
+        }
+    }
+    if (out && size > 0) copy_utf8_bounded(out, size, text);
+    return text[0] != 0;
+}

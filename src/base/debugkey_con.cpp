@@ -1,0 +1,270 @@
+// On-screen debug console buffers and the text layer 1 calls around them.
+#include "base/debugkey_con.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/bytes.h"
+
+using namespace bytes;
+
+namespace {
+
+// Record layout in the arena (4-byte aligned; the link is the next record's offset).
+enum ConField : uint32_t {
+    kNext = 0, kX = 4, kY = 8, kColor = 12, kCharW = 16, kCharH = 20, kScaleX = 24, kScaleY = 28,
+    kBackdrop = 32, kLevel = 36, kShadow = 37, kFont = 38, kFlags = 40, kText = 44,
+};
+static_assert(kText == CON_RECORD_HEADER);
+
+struct ConBuffer {
+    int32_t size = 0;
+    uint8_t* arena = nullptr;
+    uint32_t write = 0;
+    uint32_t end = 0;
+    float char_w = 0, char_h = 0, scale_x = 1, scale_y = 1;
+    uint32_t color = 0xFFFFFFFFu;
+    uint32_t backdrop = 0;
+    uint8_t level = 0, shadow = 0, wide_font = 0;
+    uint16_t font = 0;
+    int32_t threshold = 0;
+};
+
+ConBuffer g_buf[2];
+int g_index = 0;
+
+// ---- stand-in text layer ----
+struct Layer {
+    float cx = 0, cy = 0, ox = 0, oy = 0;
+    uint32_t color = 0xFFFFFFFFu;
+    float cw = 16, ch = 16, sx = 1, sy = 1;
+    uint32_t flags = 0;
+    int font = 0;
+    float remembered = 0;
+};
+Layer g_layers[3];
+int g_cur = 0;
+bool g_standin_on = false;
+Layer& cur() { return g_layers[g_cur]; }
+
+int s_select(int l) {
+    int prev = g_cur;
+    if (l >= 0 && l < 3) g_cur = l;
+    return prev;
+}
+void s_get_cursor(float* x, float* y) { *x = cur().cx + cur().ox; *y = cur().cy + cur().oy; }
+void s_get_origin(float* x, float* y) { *x = cur().ox; *y = cur().oy; }
+void s_locate(float x, float y) { cur().cx = x; cur().cy = y; }
+void s_locate_cell(float c, float r) { cur().cx = c * cur().cw * cur().sx; cur().cy = r * cur().ch * cur().sy; }
+uint32_t s_get_color() { return cur().color; }
+void s_set_color(uint32_t c) { cur().color = c; }
+uint32_t s_get_flags() { return cur().flags; }
+void s_get_char_size(float* w, float* h) { *w = cur().cw; *h = cur().ch; }
+void s_set_size(float w, float h) { cur().cw = w; cur().ch = h; }
+void s_get_scale(float* x, float* y) { *x = cur().sx; *y = cur().sy; }
+void s_set_scale(float x, float y) { cur().sx = x; cur().sy = y; }
+int s_get_font() { return cur().font; }
+void s_reset(int font) { cur() = Layer{}; cur().font = font; }
+void s_home() { cur().cx = 0; cur().cy = -1; }
+void s_remembered(float v) { cur().remembered = v; }
+void s_prepare(const char*) {}
+void s_box(float, float) {}
+bool s_on() { return g_standin_on; }
+
+const ConTextLinks kStandIn = {s_select,     s_get_cursor, s_get_origin,  s_locate,   s_locate_cell, s_get_color,
+                               s_set_color,  s_get_flags,  s_get_char_size, s_set_size, s_get_scale, s_set_scale,
+                               s_get_font,   s_reset,      s_home,        s_remembered, s_prepare,   s_box,
+                               s_on};
+ConTextLinks g_links = kStandIn;
+
+ConBuffer& filling() { return g_buf[(g_index + 1) % 2]; }
+
+// Text layer 1 is current only for the call.
+struct Layer1 {
+    Layer1() { g_links.select_layer(1); }
+    ~Layer1() { g_links.select_layer(0); }
+};
+
+}  // namespace
+
+const ConTextLinks& con_default_links() { return kStandIn; }
+void con_set_links(const ConTextLinks& links) { g_links = links; }
+void con_standin_set_enabled(bool on) { g_standin_on = on; }
+
+void con_init() {
+    Layer1 l1;
+    for (ConBuffer& b : g_buf) {
+        std::free(b.arena);
+        b = ConBuffer{};
+        b.size = CON_ARENA_BYTES;
+        b.arena = static_cast<uint8_t*>(std::malloc(size_t(b.size)));
+        b.write = 0;
+        b.end = uint32_t(b.size - 1);
+        b.font = uint16_t(g_links.get_font());
+        g_links.set_remembered_cursor(28.0f);
+        g_links.get_char_size(&b.char_w, &b.char_h);
+    }
+}
+
+void con_free() {
+    for (ConBuffer& b : g_buf) {
+        std::free(b.arena);
+        b.arena = nullptr;
+        b.write = 0;
+    }
+}
+
+int con_puts(const char* text) {
+    if (!g_links.console_on()) return 1;
+    ConBuffer& b = filling();
+    if (!b.arena || !text) return 0;
+    size_t len = std::strlen(text);
+    if (len > size_t(b.size)) return 0;
+    uint32_t size = uint32_t((len + 48) & ~size_t(3));
+    if (b.write + size > b.end) return 0;  // full: dropped for this frame
+    uint8_t* r = b.arena + b.write;
+    {
+        Layer1 l1;
+        float x, y, cw, ch, sx, sy;
+        g_links.get_cursor(&x, &y);
+        g_links.get_char_size(&cw, &ch);
+        g_links.get_scale(&sx, &sy);
+        put_u32le(r + kNext, b.write + size);
+        put_f32le(r + kX, x);
+        put_f32le(r + kY, y);
+        put_u32le(r + kColor, g_links.get_color());
+        put_f32le(r + kCharW, cw);
+        put_f32le(r + kCharH, ch);
+        put_f32le(r + kScaleX, sx);
+        put_f32le(r + kScaleY, sy);
+        put_u32le(r + kBackdrop, b.backdrop);
+        r[kLevel] = b.level;
+        r[kShadow] = b.shadow;
+        put_u16le(r + kFont, b.font);
+        put_u32le(r + kFlags, g_links.get_flags());
+        std::memcpy(r + kText, text, len + 1);
+    }
+    b.write += size;
+    g_links.prepare_glyphs(text);
+    con_set_font(b.font);
+    return 0;
+}
+
+int con_vprintf(const char* fmt, va_list ap) {
+    char buf[256];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    return con_puts(buf);
+}
+
+int con_printf(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int r = con_vprintf(fmt, ap);
+    va_end(ap);
+    return r;
+}
+
+void con_printf_at(float column, float row, const char* fmt, ...) {
+    con_locate_cell(column, row);
+    va_list ap;
+    va_start(ap, fmt);
+    con_vprintf(fmt, ap);
+    va_end(ap);
+}
+
+void con_locate_cell(float column, float row) {
+    Layer1 l1;
+    g_links.locate_cell(column, row);
+}
+
+void con_locate_line(float line) {
+    Layer1 l1;
+    float w, h, sx, sy;
+    g_links.get_char_size(&w, &h);
+    g_links.get_scale(&sx, &sy);
+    g_links.locate(0.0f, line * h * sy);
+}
+
+float con_get_x() {
+    Layer1 l1;
+    float x, y;
+    g_links.get_cursor(&x, &y);
+    return x;
+}
+
+float con_get_y() {
+    Layer1 l1;
+    float x, y;
+    g_links.get_cursor(&x, &y);
+    return y;
+}
+
+void con_set_color(uint32_t argb) {
+    Layer1 l1;
+    g_links.set_color(argb);
+}
+
+void con_get_char_size(float* w, float* h) {
+    Layer1 l1;
+    g_links.get_char_size(w, h);
+}
+
+void con_set_font(int font) {
+    ConBuffer& b = filling();
+    if (font == b.font) return;
+    b.font = uint16_t(font);
+    Layer1 l1;
+    uint32_t color = g_links.get_color();
+    float w, h, sx, sy;
+    g_links.get_char_size(&w, &h);
+    g_links.get_scale(&sx, &sy);
+    g_links.reset(font);
+    g_links.set_color(color);
+    g_links.set_size(w, h);
+    g_links.set_scale(sx, sy);
+    if (font >= 5 && font <= 18) {
+        b.wide_font = 1;
+        g_links.home_cursor();
+    } else {
+        b.wide_font = 0;
+    }
+}
+
+void con_draw_backdrop() {
+    if (!g_links.console_on()) return;
+    Layer1 l1;
+    float x, y;
+    g_links.get_cursor(&x, &y);
+    g_links.draw_box(x, y);
+}
+
+int con_get_index() { return g_index; }
+void con_set_index(int index) { g_index = index & 1; }
+
+bool con_next_record(int bi, uint32_t* pos, ConRecordView* out) {
+    const ConBuffer& b = g_buf[bi & 1];
+    if (!b.arena || *pos + CON_RECORD_HEADER >= b.write) return false;
+    const uint8_t* r = b.arena + *pos;
+    uint32_t next = get_u32le(r + kNext);
+    if (next <= *pos || next > b.write) return false;
+    out->x = get_f32le(r + kX);
+    out->y = get_f32le(r + kY);
+    out->color = get_u32le(r + kColor);
+    out->char_w = get_f32le(r + kCharW);
+    out->char_h = get_f32le(r + kCharH);
+    out->scale_x = get_f32le(r + kScaleX);
+    out->scale_y = get_f32le(r + kScaleY);
+    out->backdrop = get_u32le(r + kBackdrop);
+    out->level = r[kLevel];
+    out->shadow = r[kShadow];
+    out->font = get_u16le(r + kFont);
+    out->flags = get_u32le(r + kFlags);
+    out->text = reinterpret_cast<const char*>(r + kText);
+    out->bytes = next - *pos;
+    *pos = next;
+    return true;
+}
+
+void con_reset_buffer(int b) { g_buf[b & 1].write = 0; }
+uint32_t con_bytes_used(int b) { return g_buf[b & 1].write; }

@@ -1,0 +1,78 @@
+// On-screen debug console: two 16 KB arenas of text records that main-thread code
+// prints into with the attributes of text layer 1; the debug overlay draws one
+// buffer (the console index) while the other (index + 1, modulo 2) fills, and
+// swaps them once per frame. Printing never allocates; a full arena drops text.
+// Prints only while the console is on (bit 1 of the debug flags).
+//
+// The text printer's layer operations and the debug flags are reached through
+// ConTextLinks; the default is a small in-memory text layer standing in until the
+// text printer is on the main line.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+
+struct ConTextLinks {
+    int (*select_layer)(int layer);                   // returns the previous layer
+    void (*get_cursor)(float* x, float* y);           // cursor plus origin, pixels
+    void (*get_origin)(float* x, float* y);
+    void (*locate)(float x, float y);                 // cursor, relative to the origin
+    void (*locate_cell)(float column, float row);
+    uint32_t (*get_color)();
+    void (*set_color)(uint32_t argb);
+    uint32_t (*get_flags)();
+    void (*get_char_size)(float* w, float* h);
+    void (*set_size)(float w, float h);
+    void (*get_scale)(float* x, float* y);
+    void (*set_scale)(float x, float y);
+    int (*get_font)();
+    void (*reset)(int font);
+    void (*home_cursor)();
+    void (*set_remembered_cursor)(float value);
+    void (*prepare_glyphs)(const char* text);
+    void (*draw_box)(float x, float y);
+    bool (*console_on)();                             // debug flags bit 1
+};
+const ConTextLinks& con_default_links();
+void con_set_links(const ConTextLinks& links);
+void con_standin_set_enabled(bool on);  // the stand-in's console flag
+
+constexpr int CON_ARENA_BYTES = 16384;
+constexpr int CON_RECORD_HEADER = 44;  // bytes before the text
+
+// One record as the overlay reads it.
+struct ConRecordView {
+    float x, y;
+    uint32_t color;
+    float char_w, char_h;
+    float scale_x, scale_y;
+    uint32_t backdrop;
+    uint8_t level, shadow;
+    uint16_t font;
+    uint32_t flags;
+    const char* text;
+    uint32_t bytes;  // record size in the arena
+};
+
+void con_init();
+void con_free();  // frees both arenas (log_close)
+int con_puts(const char* text);
+int con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int con_vprintf(const char* fmt, va_list ap);
+void con_printf_at(float column, float row, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void con_locate_cell(float column, float row);
+void con_locate_line(float line);
+float con_get_x();
+float con_get_y();
+void con_set_color(uint32_t argb);
+void con_get_char_size(float* w, float* h);
+void con_set_font(int font);
+void con_draw_backdrop();
+
+// For the overlay: the index it draws, the records of a buffer, and the reset after
+// drawing. The filled buffer is (con_get_index() + 1) % 2.
+int con_get_index();
+void con_set_index(int index);
+// Reads the record at *pos of buffer b and advances *pos; false at the end.
+bool con_next_record(int b, uint32_t* pos, ConRecordView* out);
+void con_reset_buffer(int b);
+uint32_t con_bytes_used(int b);

@@ -1,0 +1,239 @@
+// Matrices and vectors. Rows are handled four floats at a time (GCC/clang vector
+// extension, plain IEEE lane arithmetic, so results equal the scalar formulas bit for
+// bit under -ffp-contract=off).
+#include "base/mat.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+typedef float v4 __attribute__((vector_size(16)));
+
+inline v4 load_row(const Mat4& m, int r) {
+    v4 v;
+    std::memcpy(&v, &m.m[4 * r], sizeof v);
+    return v;
+}
+inline void store_row(Mat4& m, int r, v4 v) { std::memcpy(&m.m[4 * r], &v, sizeof v); }
+
+// The polynomial's float constants, by bit pattern.
+float f32(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+const float TWO_PI_F = f32(0x40C90FDB);
+const float SC_C3 = f32(0x3E2AAAE8);
+const float SC_C5 = f32(0x3C088889);
+const float SC_C7 = f32(0x39500D01);
+const float SC_C9 = f32(0x3638EF1D);
+constexpr double INV_TWO_PI_D = 0.15915493866300567;  // 0x3FC45F306446F9B4
+
+inline float sincos_poly(float x) {
+    float x2 = x * x;
+    float x3 = x2 * x;
+    float x5 = x3 * x2;
+    float x7 = x5 * x2;
+    float x9 = x7 * x2;
+    return x - SC_C3 * x3 + SC_C5 * x5 - SC_C7 * x7 + SC_C9 * x9;
+}
+
+bool mat_source_get(const MatSource& src, int slot, Mat4* out) {
+    MatSourceFn fn = src.get[slot];
+    if (fn && fn(src.user, src.key, out)) return true;
+    if (out) mat_identity(*out);
+    return false;
+}
+
+}  // namespace
+
+void mat_copy(const Mat4& src, Mat4& dst) {
+    if (&src != &dst) std::memcpy(dst.m, src.m, sizeof dst.m);
+}
+
+void mat_zero(Mat4& m) { std::memset(m.m, 0, sizeof m.m); }
+
+void mat_identity(Mat4& m) {
+    mat_zero(m);
+    m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
+}
+
+void mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
+    const v4 b0 = load_row(b, 0), b1 = load_row(b, 1), b2 = load_row(b, 2), b3 = load_row(b, 3);
+    v4 rows[4];
+    for (int r = 0; r < 4; ++r) {
+        const float* ar = &a.m[4 * r];
+        rows[r] = b0 * ar[0] + b1 * ar[1] + b2 * ar[2] + b3 * ar[3];
+    }
+    for (int r = 0; r < 4; ++r) store_row(out, r, rows[r]);
+}
+
+void mat_translate(Mat4& m, float x, float y, float z) {
+    for (int r = 0; r < 4; ++r) {
+        float* row = &m.m[4 * r];
+        row[3] = row[0] * x + row[1] * y + row[2] * z + row[3];
+    }
+}
+
+void mat_scale(Mat4& m, float x, float y, float z) {
+    const v4 s = {x, y, z, 1.0f};
+    for (int r = 0; r < 3; ++r) store_row(m, r, load_row(m, r) * s);
+}
+
+void mat_rot_x_sc(Mat4& m, float s, float c) {
+    for (int r = 0; r < 4; ++r) {
+        float* row = &m.m[4 * r];
+        const float m1 = row[1], m2 = row[2];
+        row[1] = c * m1 + s * m2;
+        row[2] = c * m2 - s * m1;
+    }
+}
+
+void mat_rot_y_sc(Mat4& m, float s, float c) {
+    for (int r = 0; r < 4; ++r) {
+        float* row = &m.m[4 * r];
+        const float m0 = row[0], m2 = row[2];
+        row[0] = c * m0 - s * m2;
+        row[2] = c * m2 + s * m0;
+    }
+}
+
+void mat_rot_z_sc(Mat4& m, float s, float c) {
+    for (int r = 0; r < 4; ++r) {
+        float* row = &m.m[4 * r];
+        const float m0 = row[0], m1 = row[1];
+        row[0] = c * m0 + s * m1;
+        row[1] = c * m1 - s * m0;
+    }
+}
+
+void mat_rot_x(Mat4& m, float angle) {
+    float sc[2];
+    math_sincos(angle, sc);
+    mat_rot_x_sc(m, sc[0], sc[1]);
+}
+
+void mat_rot_y(Mat4& m, float angle) {
+    float sc[2];
+    math_sincos(angle, sc);
+    mat_rot_y_sc(m, sc[0], sc[1]);
+}
+
+void mat_rot_z(Mat4& m, float angle) {
+    float sc[2];
+    math_sincos(angle, sc);
+    mat_rot_z_sc(m, sc[0], sc[1]);
+}
+
+void mat_rot_zyx(Mat4& m, float x, float y, float z) {
+    // A zero angle (either sign) skips its factor, so a zero triple keeps M bit-exact.
+    if (z != 0.0f) mat_rot_z(m, z);
+    if (y != 0.0f) mat_rot_y(m, y);
+    if (x != 0.0f) mat_rot_x(m, x);
+}
+
+void mat_rot_yxz(Mat4& m, float x, float y, float z) {
+    if (y != 0.0f) mat_rot_y(m, y);
+    if (x != 0.0f) mat_rot_x(m, x);
+    if (z != 0.0f) mat_rot_z(m, z);
+}
+
+void mat_transform_dir(const Mat4& m, const Vec3& v, Vec3& out) {
+    const float* a = m.m;
+    out.x = a[0] * v.x + a[1] * v.y + a[2] * v.z;
+    out.y = a[4] * v.x + a[5] * v.y + a[6] * v.z;
+    out.z = a[8] * v.x + a[9] * v.y + a[10] * v.z;
+}
+
+void mat_transform_dir_to(const Mat4& m, const Vec3& v, Vec3& out) {
+    const Vec3 in = v;
+    mat_transform_dir(m, in, out);
+}
+
+void mat_transform_point(const Mat4& m, const Vec3& p, Vec3& out) {
+    const float* a = m.m;
+    out.x = a[0] * p.x + a[1] * p.y + a[2] * p.z + a[3];
+    out.y = a[4] * p.x + a[5] * p.y + a[6] * p.z + a[7];
+    out.z = a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11];
+}
+
+void mat_transform_point_to(const Mat4& m, const Vec3& p, Vec3& out) {
+    const Vec3 in = p;
+    mat_transform_point(m, in, out);
+}
+
+void math_sincos(float angle, float out[2]) {
+    float t = float(double(angle) * INV_TWO_PI_D);
+    float f = t - std::trunc(t);
+    float ss = 1.0f, sc = 1.0f;
+    if (f < 0.0f) {
+        f = -f;
+        ss = -1.0f;
+    }
+    if (f > 0.5f) {
+        f = f - 0.5f;
+        ss = -ss;
+        sc = -1.0f;
+    }
+    if (f > 0.25f) {
+        f = 0.5f - f;
+        sc = -sc;
+    }
+    const float u = f * TWO_PI_F;
+    const float v = (0.25f - f) * TWO_PI_F;
+    out[0] = sincos_poly(u) * ss;
+    out[1] = sincos_poly(v) * sc;
+}
+
+void vec3_normalize(Vec3& v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len == 0.0f) return;
+    v.x /= len;
+    v.y /= len;
+    v.z /= len;
+}
+
+float vec_normalize(Vec3& v) {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len < MATH_EPS) return len;
+    v.x /= len;
+    v.y /= len;
+    v.z /= len;
+    return len;
+}
+
+float vec3_normalize_len(const Vec3& src, Vec3* dst) {
+    if (!dst) return 0.0f;
+    *dst = src;
+    return vec_normalize(*dst);
+}
+
+void vec_reflect(const Vec3& n, const Vec3& v, Vec3* out) {
+    if (!out) return;
+    const float d2 = 2.0f * vec3_dot(n, v);
+    *out = {v.x - d2 * n.x, v.y - d2 * n.y, v.z - d2 * n.z};
+}
+
+float point_dist_sq(const Vec3* a, const Vec3* b) {
+    if (!a || !b) return 0.0f;
+    const Vec3 d = vec3_sub(*a, *b);
+    return vec3_dot(d, d);
+}
+
+float point_dist(const Vec3* a, const Vec3* b) { return std::sqrt(point_dist_sq(a, b)); }
+
+float point_line_dist_sq(const Vec3& q, const Vec3& dir, const Vec3& p) {
+    const Vec3 d = vec3_sub(p, q);
+    const float h = vec3_dot(d, dir);
+    const Vec3 e = vec3_sub(d, vec3_scale(dir, h));
+    return vec3_dot(e, e);
+}
+
+float point_line_dist(const Vec3& q, const Vec3& dir, const Vec3& p) {
+    return std::sqrt(point_line_dist_sq(q, dir, p));
+}
+
+bool mat_source_get0(const MatSource& src, Mat4* out) { return mat_source_get(src, 0, out); }
+bool mat_source_get1(const MatSource& src, Mat4* out) { return mat_source_get(src, 1, out); }
+bool mat_source_get2(const MatSource& src, Mat4* out) { return mat_source_get(src, 2, out); }

@@ -1,0 +1,232 @@
+// The battle set-up block, the loading state machine and the shared random table.
+#include "core/battlesetup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+
+const char* const setup_load_failed_text = "\n問題が発生したため、\nゲームモード選択に戻ります。";
+
+namespace {
+BattleSetup g_setup;
+SetupLoadSeam g_seam{};
+
+void clear_state() {
+    BattleSetup& s = g_setup;
+    s.active = 0;
+    s.stage_info_step = 0;
+    s.load_state = 0;
+    s.own_loader_state = 0;
+    s.default_loader_state = 0;
+    s.loaded_stage = 255;
+    s.load_refs = 0;
+    s.reserved = 0;
+    s.setup_mode = 0;
+    s.offline = 0;
+    s.entry_answer = 0;
+    s.load_timeout = 0;
+    s.load_failed = 0;
+    s.random_values.clear();
+    s.random_values.shrink_to_fit();
+    s.random_index = s.random_index_prev = 0;
+    s.random_step = 0.25f;
+    s.random_changed = 0;
+    game_rule_init(&s.rule);
+    std::memset(s.situation, 0, sizeof s.situation);
+    std::memset(&s.game_result, 0, sizeof s.game_result);
+    game_option_init(&s.option);
+}
+
+int timeout_frames() { return int(30.0f * nominal_fps); }
+}  // namespace
+
+BattleSetup& battle_setup() { return g_setup; }
+void setup_set_load_seam(const SetupLoadSeam& seam) { g_seam = seam; }
+
+void setup_init() {
+    g_setup.setup_receiver = nullptr;
+    g_setup.notice_open = false;
+    setup_clear();
+}
+
+void setup_clear() { clear_state(); }
+
+void setup_reset_for_lobby() {
+    g_setup.active = 0;
+    g_setup.entry_answer = 0;
+    g_setup.own_loader_state = 0;
+    g_setup.default_loader_state = 0;
+    g_setup.offline = 0;
+    std::memset(g_setup.situation, 0, sizeof g_setup.situation);
+    std::memset(&g_setup.game_result, 0, sizeof g_setup.game_result);
+}
+
+void setup_prepare() {
+    g_setup.active = 0;
+    g_setup.stage_info_step = 0;
+    g_setup.entry_answer = 0;
+    g_setup.rule.from_form = 0;
+    std::memset(g_setup.situation, 0, sizeof g_setup.situation);
+    std::memset(&g_setup.game_result, 0, sizeof g_setup.game_result);
+}
+
+void setup_set_rule_and_option(const GameRuleRecord* rule, const GameOptionRecord* option) {
+    if (rule) g_setup.rule = *rule;
+    else make_game_rule(-1, &g_setup.rule, nullptr);
+    if (option) g_setup.option = *option;
+    else make_game_option(-1, &g_setup.option, nullptr);
+}
+
+bool setup_set_offline(bool offline) {
+    bool prev = g_setup.offline != 0;
+    g_setup.offline = offline ? 1 : 0;
+    return prev;
+}
+
+void setup_load_start() {
+    GameFlowState& g = game_flow();
+    const bool keep = (g.flags & (1u << 29)) != 0;
+    if (!keep) g_setup.loaded_stage = g.stage_id;
+    g_setup.own_loader_state = 0;
+    g_setup.default_loader_state = 0;
+    g_setup.load_refs += 1;
+    g_setup.load_state = keep ? -1 : 0;
+    g_setup.load_failed = 0;
+    g_setup.load_timeout = timeout_frames();
+}
+
+bool setup_load_step() {
+    BattleSetup& s = g_setup;
+    if (s.load_state != 10) {
+        s.load_timeout -= 1;
+        if (s.load_timeout < 1 && (s.load_state < 7 || s.load_state > 10)) {
+            s.load_failed = 1;
+            s.load_state = 7;
+        }
+    }
+    for (;;) {
+        switch (s.load_state) {
+        case 0:
+            s.own_loader_state = 0;
+            s.load_state = 1;
+            continue;
+        case 1:
+            if (g_seam.scene_load_start) g_seam.scene_load_start(s.loaded_stage);
+            s.load_state = 2;
+            continue;
+        case 2:
+            if (g_seam.scene_loading && g_seam.scene_loading()) return true;
+            s.load_state = 3;
+            return true;
+        case 3:
+            if (g_seam.own_loader_start) g_seam.own_loader_start();
+            s.load_state = 4;
+            continue;
+        case 4:
+            if (g_seam.own_loader_step && g_seam.own_loader_step()) return true;
+            s.load_state = 5;
+            return true;
+        case 5:
+            if (g_seam.default_loader_start) g_seam.default_loader_start();
+            s.load_state = 6;
+            continue;
+        case 6:
+            if (g_seam.default_loader_step && g_seam.default_loader_step()) return true;
+            s.load_state = 10;
+            return true;
+        case 7:
+            log_print(11, "battle set-up: loading gave up\n");
+            if (g_seam.notice_open) g_seam.notice_open(setup_load_failed_text, 5);
+            s.notice_open = true;
+            s.load_state = 8;
+            return true;
+        case 8:
+            if (g_seam.notice_done && !g_seam.notice_done()) return true;
+            if (g_seam.notice_close) g_seam.notice_close();
+            s.notice_open = false;
+            s.load_state = 9;
+            if (g_seam.wipe_start) g_seam.wipe_start(0);
+            return true;
+        case 9:
+            if (g_seam.wipe_running && g_seam.wipe_running()) return true;
+            s.load_state = 10;
+            return true;
+        case 10:
+            return false;
+        case -1:
+            if (g_seam.scene_reload) g_seam.scene_reload();
+            s.load_state = -2;
+            continue;
+        case -2:
+            if (g_seam.scene_loading && g_seam.scene_loading()) return true;
+            s.load_state = 10;
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
+void setup_load_release() {
+    if (g_setup.load_refs > 0) g_setup.load_refs -= 1;
+    if (g_setup.load_refs > 0) return;
+    g_setup.load_refs = 0;
+    if (g_setup.loaded_stage == 255) return;
+    if (g_seam.loaders_release) g_seam.loaders_release();
+    if (g_seam.scene_free) g_seam.scene_free();
+    g_setup.loaded_stage = 255;
+}
+
+void setup_release() {
+    setup_load_release();
+    if (g_seam.loaders_release) g_seam.loaders_release();
+    if (g_setup.setup_mode != 0) g_setup.setup_receiver = nullptr;
+    g_setup.active = 0;
+}
+
+void setup_build_random_table() {
+    BattleSetup& s = g_setup;
+    if (!s.random_values.empty()) return;
+    uint32_t state = uint32_t(s.rule.battle_start_time);
+    s.random_values.resize(3600);
+    for (int i = 0; i < 3600; ++i) {
+        state = state * 1103515245u + 12345u;
+        s.random_values[size_t(i)] = int32_t((state >> 16) & 0x7fff);
+        if (g_seam.bot_rand_state) g_seam.bot_rand_state(state);
+    }
+    s.random_index = s.random_index_prev = 0;
+    s.random_changed = 0;
+}
+
+int32_t setup_random_value(int a, int b, int c) {
+    const auto& v = g_setup.random_values;
+    if (v.empty()) return 0;
+    const long long n = (long long)v.size();
+    long long bb = ((long long)b % n + n) % n;
+    long long idx = ((bb + std::llabs((long long)a) * 101 + c) % n + n) % n;
+    return v[size_t(idx)];
+}
+
+void setup_random_update() {
+    BattleSetup& s = g_setup;
+    float secs = g_seam.scene_timer_seconds ? g_seam.scene_timer_seconds() : 0.0f;
+    s.random_index_prev = s.random_index;
+    s.random_index = s.random_step > 0.0f ? int32_t(secs / s.random_step) : 0;
+    s.random_changed = s.random_index != s.random_index_prev ? 1 : 0;
+}
+
+void setup_teardown() {
+    if (g_setup.notice_open && g_seam.notice_close) g_seam.notice_close();
+    g_setup.notice_open = false;
+    if (g_seam.loaders_release) g_seam.loaders_release();
+}
+
+namespace game {
+void set_stage_id(int stage) {
+    log_print(14, "--- game::set_stage_id(%d)\n", stage);
+    game_flow().stage_id = stage;
+}
+}  // namespace game

@@ -1,0 +1,81 @@
+// The battle set-up block: the current rule and option, the last result, the
+// objective situation, the loading of the battle data and the shared random table.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/gamerule.h"
+
+constexpr int SITUATION_SIZE = 452;
+
+// The loading steps that belong to other subsystems (scene data, customise loaders,
+// the notice window and the wipe). Null entries complete at once.
+struct SetupLoadSeam {
+    void (*scene_load_start)(int stage);
+    bool (*scene_loading)();
+    void (*scene_reload)();
+    void (*scene_free)();
+    void (*own_loader_start)();
+    bool (*own_loader_step)();      // true while loading
+    void (*default_loader_start)();
+    bool (*default_loader_step)();  // true while loading
+    void (*loaders_release)();
+    void (*notice_open)(const char* text, int seconds);
+    bool (*notice_done)();
+    void (*notice_close)();
+    void (*wipe_start)(int kind);
+    bool (*wipe_running)();
+    float (*scene_timer_seconds)();
+    void (*bot_rand_state)(uint32_t state);  // the bots' shared generator state
+};
+
+struct BattleSetup {
+    int32_t active;
+    int32_t stage_info_step;
+    int32_t load_state;
+    int32_t own_loader_state;
+    int32_t default_loader_state;
+    int32_t loaded_stage;
+    int32_t load_refs;
+    int32_t reserved;
+    void* setup_receiver;
+    int32_t setup_mode;
+    uint8_t offline;
+    int32_t entry_answer;
+    int32_t load_timeout;
+    uint8_t load_failed;
+    bool notice_open;
+    std::vector<int32_t> random_values;
+    int32_t random_index;
+    int32_t random_index_prev;
+    float random_step;
+    uint8_t random_changed;
+    GameRuleRecord rule;
+    uint8_t situation[SITUATION_SIZE];
+    GameResultSummary game_result;
+    GameOptionRecord option;
+};
+
+BattleSetup& battle_setup();
+void setup_set_load_seam(const SetupLoadSeam& seam);
+
+void setup_init();
+void setup_clear();
+void setup_reset_for_lobby();
+void setup_prepare();
+void setup_set_rule_and_option(const GameRuleRecord* rule, const GameOptionRecord* option);
+bool setup_set_offline(bool offline);  // returns the previous value
+void setup_load_start();
+bool setup_load_step();               // true while the loading goes on
+void setup_load_release();
+void setup_release();
+void setup_build_random_table();
+int32_t setup_random_value(int a, int b, int c);
+void setup_random_update();
+void setup_teardown();
+
+namespace game {
+void set_stage_id(int stage);
+}
+
+extern const char* const setup_load_failed_text;

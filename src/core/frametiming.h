@@ -1,0 +1,54 @@
+// Frame timing: the 60 Hz tick bookkeeping, catch-up passes and the choice of the
+// swap interval (1, 2 or 3 vertical blanks) from averaged busy and render times.
+#pragma once
+#include <cstdint>
+
+struct LoadTracker {
+    uint32_t count;
+    int32_t last;
+    int32_t ring[64];
+    uint32_t sum;
+    float average;  // in ticks
+};
+
+extern float nominal_fps;       // 60.0
+extern float nominal_frame_s;   // 1/60
+extern float frame_step_scale;  // ticks the current frame stands for: 1, 2 or 3
+extern int32_t swap_interval;
+extern int32_t swap_interval_chosen;
+extern int32_t vsync_mode_requested;
+extern int32_t vsync_mode;
+extern uint32_t frame_start_us;
+extern uint32_t prev_frame_start_us;
+extern int32_t frame_work_us;
+extern int32_t frame_interval_us;
+extern int32_t render_us;
+extern float measured_fps;
+extern int32_t tick_remainder_us;
+extern int32_t catchup_passes;
+extern uint32_t total_us;
+extern uint32_t sync_end_us;
+extern LoadTracker work_load;
+extern LoadTracker render_load;
+
+// Hooks to the render side and the platform, set by the start-up; null ones are skipped.
+struct FrameTimingHooks {
+    void (*set_swap_interval)(int interval);
+    void (*swap_buffers)();              // used when there is no render thread
+    bool (*render_thread_running)();
+    void (*wait_render_frame_done)();    // waits for frame-done and the idle state word
+    int32_t (*render_frame_us)();        // the render thread's last frame time
+    void (*object_queue_rollover)();     // moves the object-drawing queue count
+    void (*defrag_step)();
+    uint32_t (*now_us)();                // the microsecond clock; default time_get_usec
+};
+void frame_timing_set_hooks(const FrameTimingHooks& hooks);
+
+void frame_timing_init();
+void frame_sync(int vblank_count);
+void frame_measure();
+
+// The interval selection and tracker update, exposed for tests.
+void load_tracker_update(LoadTracker& t, int32_t x, uint32_t window, int32_t rise_limit);
+void frame_select_interval();
+void frame_tick_bookkeeping(int32_t interval_us);

@@ -1,0 +1,316 @@
+// The game-flow state and its predicates.
+#include "core/gameflow.h"
+
+#include <cstring>
+
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "core/debugflags.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+#include "core/pdata_seam.h"
+#include "platform/clock.h"
+
+namespace {
+GameFlowState g_flow;
+GameFlowSeam g_seam{};
+PlayerDataSeam g_pdata{};
+
+const GameRuleRecord& rule() { return battle_setup().rule; }
+uint32_t rflags() { return rule().flags; }
+int sub_type(uint16_t code) { return (code >> 12) & 0xF; }
+bool no_veto() {
+    return !(g_flow.flags & ((1u << 8) | (1u << 14) | (1u << 31))) && !(rflags() & (1u << 3));
+}
+int pilot_rank() { return g_pdata.pilot_rank ? g_pdata.pilot_rank() : 0; }
+bool has_card() { return (g_flow.flags & (1u << 24)) != 0; }
+
+void local_hour_minute(int* h, int* m) {
+    int64_t t = plat_wall_time() + 32400;  // the game's local time is UTC+9
+    int64_t day = ((t % 86400) + 86400) % 86400;
+    *h = int(day / 3600);
+    *m = int((day % 3600) / 60);
+}
+
+int minutes_of_game_day(int hhmm) {
+    int h = hhmm / 100, m = (hhmm % 100) % 60;
+    if (h < 7) h += 24;
+    return h * 60 + m;
+}
+}  // namespace
+
+GameFlowState& game_flow() { return g_flow; }
+void game_flow_set_seam(const GameFlowSeam& seam) { g_seam = seam; }
+const GameFlowSeam& game_flow_seam() { return g_seam; }
+void pdata_seam_install(const PlayerDataSeam& seam) { g_pdata = seam; }
+const PlayerDataSeam& pdata_seam() { return g_pdata; }
+
+void game_flow_reset() {
+    std::memset(&g_flow, 0, sizeof g_flow);
+    g_flow.flags = 1;
+    g_flow.mode = -1;
+    g_flow.next_mode = 0;
+    BattleSetup& s = battle_setup();
+    g_flow.setup = &s;
+    g_flow.rule = &s.rule;
+    g_flow.game_result = &s.game_result;
+    make_game_rule(-1, &s.rule, nullptr);
+}
+
+void set_credit_flags_from_player() {
+    g_flow.flags &= ~((1u << 25) | (1u << 26) | (1u << 27));
+    int rank = pilot_rank();
+    if (rank == 0) g_flow.flags |= 1u << 26;
+    if (rank <= 4) g_flow.flags |= 1u << 25;
+    if (!has_card()) g_flow.flags |= 1u << 27;
+}
+
+void commit_event_code() {
+    g_flow.event_code = g_flow.pending_event_code;
+    g_flow.event_value = g_flow.pending_event_value;
+    g_flow.pending_event_code = 0;
+    g_flow.pending_event_value = 0;
+}
+
+void set_gsqt_stop(int arg) {
+    g_flow.flags |= 1u << 14;
+    if (arg) g_flow.flags |= 1u << 15; else g_flow.flags &= ~(1u << 15);
+}
+
+void set_battle_end_flags(int arg) {
+    g_flow.flags |= 1u << 19;
+    if (arg) g_flow.flags |= 1u << 20; else g_flow.flags &= ~(1u << 20);
+}
+
+bool set_rematch_offered(bool on) {
+    if (g_seam.rematch_byte_take && g_seam.rematch_byte_take() && !on && g_seam.reset_local_player)
+        g_seam.reset_local_player();
+    if (g_flow.notice_kind < 5) {
+        if (on) g_flow.flags2 |= 1u << 5; else g_flow.flags2 &= ~(1u << 5);
+    }
+    return (g_flow.flags2 & (1u << 5)) != 0;
+}
+
+void set_master_state(int32_t value) {
+    if (value != g_flow.master_state) g_flow.master_seconds = 0.0f;
+    g_flow.master_state_prev = g_flow.master_state;
+    g_flow.master_state = value;
+}
+
+void leave_session_if_joined() {
+    if (g_flow.flags & (1u << 22)) {
+        g_flow.flags &= ~(1u << 22);
+        if (g_seam.net_leave_lobby) g_seam.net_leave_lobby(0, 0);
+    }
+}
+
+bool game_abort_network_battle() {
+    if (!g_seam.net_abandon_battle || !g_seam.net_abandon_battle()) return false;
+    if (g_seam.bookkeeping_count_disconnect) g_seam.bookkeeping_count_disconnect();
+    return true;
+}
+
+// The entry record, field by field, little-endian: the fields the network code reads,
+// in the order they are listed, zero elsewhere.
+void fill_entry_record(uint8_t* out) {
+    uint8_t* e = out ? out : g_flow.entry;
+    std::memset(e, 0, GAME_ENTRY_RECORD_SIZE);
+    const GameRuleRecord& r = rule();
+    const int st609 = g_pdata.stats_byte ? g_pdata.stats_byte(609) : 0;
+    const int st682 = g_pdata.stats_byte ? g_pdata.stats_byte(682) : 0;
+    bytes::put_u32le(e + 0, uint32_t(g_flow.entry_word));
+    e[4] = uint8_t(st609);
+    e[5] = uint8_t(st682);
+    e[6] = sub_type(g_flow.event_code) == 1 && g_flow.event_code ? uint8_t(g_flow.event_team) : 255;
+    e[7] = uint8_t(r.battle_kind);
+    bytes::put_u32le(e + 8, 0xFFFFFFFFu);
+    bytes::put_u32le(e + 12, uint32_t(g_flow.player_id));
+    bytes::put_u32le(e + 16, uint32_t(g_seam.place_id ? g_seam.place_id() : 0));
+    e[20] = g_flow.play_type == 4 ? 1 : 0;
+    e[21] = (bytes::get_u32le(gen_param_rule(r.index)) & (1u << 7)) ? 1 : 0;
+    const bool ev = is_event_play() || g_flow.play_type == 7;
+    bytes::put_u16le(e + 22, ev ? g_flow.event_code : 0);
+    e[24] = (g_flow.flags2 >> 3) & 1u;
+}
+
+void get_entry_record(uint8_t* out) {
+    if (out) std::memcpy(out, g_flow.entry, GAME_ENTRY_RECORD_SIZE);
+}
+
+bool is_play_type_1_or_2() { return g_flow.play_type == 1 || g_flow.play_type == 2; }
+bool is_play_type_3_or_solo_flag() { return g_flow.play_type == 3; }
+bool is_event_play() {
+    int s = sub_type(g_flow.event_code);
+    return g_flow.play_type == 6 && g_flow.event_code != 0 && s != 2 && s != 5;
+}
+bool is_play_type_7_sub_2() {
+    return g_flow.play_type == 7 && g_flow.event_code != 0 && sub_type(g_flow.event_code) == 2;
+}
+bool is_play_type_1_2_sub_5() {
+    return is_play_type_1_or_2() && g_flow.event_code != 0 && sub_type(g_flow.event_code) == 5;
+}
+bool is_coop_battle() { return g_flow.play_type == 7 || rule().battle_kind == 3; }
+bool is_rule_kind_5_or_6() { return rule().battle_kind == 5 || rule().battle_kind == 6; }
+bool is_plain_rule_battle() {
+    return !(app_ctrl_flags & (1u << 15)) && g_flow.play_type >= 1 && g_flow.play_type <= 5 && rule().battle_kind == 0;
+}
+bool is_normal_battle() {
+    int k = rule().battle_kind;
+    return !is_event_play() && g_flow.play_type != 7 && k != 3 && k != 5 && k != 6;
+}
+bool is_game_flow_locked() {
+    return (g_flow.flags & ((1u << 7) | (1u << 31))) || (rflags() & (1u << 3));
+}
+bool is_unrated_battle() { return is_game_flow_locked(); }
+
+bool rule_bonus_bc(bool strict) {
+    return no_veto() && (rflags() & (1u << 4)) && (!strict || (rflags() & (1u << 5)));
+}
+bool rule_bonus_cc(bool strict) {
+    return !(g_flow.flags & ((1u << 8) | (1u << 31))) && !is_game_flow_locked() && !(rflags() & (1u << 3)) &&
+           (rflags() & (1u << 6)) && (!strict || (rflags() & (1u << 7)));
+}
+bool rule_bonus_dc(bool strict) {
+    return no_veto() && (rflags() & (1u << 8)) && (!strict || (rflags() & (1u << 9)));
+}
+bool rule_bonus_uc(bool strict) {
+    return no_veto() && (rflags() & (1u << 10)) && (!strict || (rflags() & (1u << 11)));
+}
+bool rule_bonus_sb() { return no_veto() && (rflags() & (1u << 14)); }
+bool rule_has_team_flag(int team) {
+    if (!no_veto()) return false;
+    uint32_t f = rflags();
+    if (team == -1) return (f & (1u << 12)) || (f & (1u << 13));
+    if (team == 0) return (f & (1u << 12)) != 0;
+    if (team == 1) return (f & (1u << 13)) != 0;
+    return false;
+}
+bool rule_accepts_rank(int rank) { return rule().rank_min <= rank && rank <= rule().rank_max; }
+
+bool rule_stage_is_listed(int index) {
+    int stage = index < 0 ? rule().stage : gen_param_rule(index)[4];
+    static const int kStages[] = {192, 193, 194, 202, 203, 204, 212};
+    for (int s : kStages)
+        if (s == stage) return true;
+    return false;
+}
+
+bool rule_has_cp_conquest_damage(int index) {
+    int dmg = index < 0 ? rule().cp_conquest_damage : bytes::get_u16le(gen_param_rule(index) + 32);
+    return dmg > 0;
+}
+
+bool is_pending_stage_current() {
+    const GameResultSummary& r = battle_setup().game_result;
+    return rule().from_form && r.valid && r.battle_id == rule().battle_id;
+}
+
+bool battle_time_is_up() {
+    if (g_flow.battle_end_time == 0) return false;
+    int32_t now = g_seam.battle_clock_ms ? g_seam.battle_clock_ms() : 0;
+    return now >= g_flow.battle_end_time;
+}
+
+bool is_store_event_window() { return g_seam.store_event_window && g_seam.store_event_window(); }
+
+uint16_t event_play_code() { return is_event_play() ? g_flow.event_code : 0; }
+int32_t event_team_of_play() { return g_flow.play_type == 6 ? g_flow.event_team : -1; }
+uint16_t coop_event_code() { return is_play_type_7_sub_2() ? g_flow.event_code : 0; }
+uint16_t nationwide_event_code() { return is_play_type_1_2_sub_5() ? g_flow.event_code : 0; }
+
+float battle_seconds_left() {
+    if (g_flow.battle_end_time == 0) return -1.0f;
+    int32_t now = g_seam.battle_clock_ms ? g_seam.battle_clock_ms() : 0;
+    int32_t left = g_flow.battle_end_time - now;
+    return left > 0 ? float(left) / 1000.0f : 0.0f;
+}
+
+int coop_difficulty() {
+    if (!is_coop_battle()) return 0;
+    const GameRuleRecord& r = rule();
+    if (is_play_type_7_sub_2() && int8_t(r.detail[RULE_DETAIL_COOP_EXTRA]) > 0 && r.difficulty > 2) return 2;
+    return r.difficulty;
+}
+
+int opening_hours_phase(int rank, int hour, int minute) {
+    if (rank < 0) rank = 0;
+    if (rank > 45) rank = 45;
+    const uint8_t* gp = gen_param_get(nullptr);
+    if (gp[GP_RANK_RULE_OFS + size_t(rank)] == gp[GP_RANK_RULE2_OFS + size_t(rank)]) return 0;
+    if (hour < 0) local_hour_minute(&hour, &minute);
+    int now = minutes_of_game_day(hour * 100 + minute);
+    int start = gen_param_i16(0x4e), end = gen_param_i16(0x50);
+    if (start >= 0 && now < minutes_of_game_day(start)) return 1;
+    if (end < 0 || now < minutes_of_game_day(end)) return 2;
+    return 3;
+}
+
+static float ratio(uint8_t v) {
+    float r = float(v) * 0.1f;
+    return r > 0.0f ? r : 1.0f;
+}
+float rule_ratio_a() { return ratio(rule().disp_info_dist_ratio); }
+float rule_ratio_b() { return ratio(rule().lockon_dist_ratio); }
+float rule_ratio_c() { return ratio(rule().ratio_c); }
+
+int pick_after_battle_notice() {
+    const GameResultSummary& res = battle_setup().game_result;
+    const bool coop_event = is_coop_battle() && is_play_type_7_sub_2();
+    const bool event = is_event_play();
+    const bool mock = (rflags() & (1u << 3)) != 0;
+    auto call = [](bool (*f)()) { return f && f(); };
+    auto cond = [&](int kind) -> bool {
+        switch (kind) {
+        case 1: return is_play_type_3_or_solo_flag();
+        case 2: return mock && res.factor == 2;
+        case 3: return coop_event && call(g_seam.coop_below_threshold);
+        case 4: return !event && !coop_event && call(g_seam.rank_rise);
+        case 5: {
+            if (g_flow.flags & (1u << 8)) return true;
+            int link = g_seam.title_link_level ? g_seam.title_link_level() : 1;
+            if ((event || coop_event) && link == 0) return true;
+            int bits = g_seam.event_restriction_bits ? g_seam.event_restriction_bits() : 0;
+            return ((bits & 2) && is_play_type_1_or_2()) || ((bits & 4) && event) ||
+                   ((bits & 8) && g_flow.play_type == 5) || ((bits & 16) && g_flow.play_type == 4) ||
+                   ((bits & 32) && coop_event);
+        }
+        case 6: return call(g_seam.network_battle_blocked) ||
+                       (g_flow.play_type == 2 && opening_hours_phase(pilot_rank()) != 2);
+        case 7: {
+            if (!(event || coop_event)) return false;
+            int e = g_seam.evaluated_event_entry ? g_seam.evaluated_event_entry() : 0;
+            return !(e & 2) || (e & 16) || (e & 32);
+        }
+        case 8: return mock && res.factor != 2;
+        case 9: return coop_event && res.flag0 && call(g_seam.winner_differs_from_team);
+        case 10: {
+            if (event && is_rule_kind_5_or_6()) {
+                int r = g_seam.event_rank ? g_seam.event_rank() : 0;
+                return !rule_accepts_rank(r);
+            }
+            bool plain = !is_coop_battle() && !event && g_flow.play_type != 5 && g_flow.play_type != 4;
+            if (!plain) return false;
+            int r = g_seam.pilot_rank_updated ? g_seam.pilot_rank_updated() : pilot_rank();
+            return !rule_accepts_rank(r);
+        }
+        case 11: return res.flag0 && res.flag1;
+        case 12: return res.flag0 != 0;
+        case 13: return coop_event && !call(g_seam.coop_final_level) && call(g_seam.coop_below_threshold);
+        case 14: return coop_event && !call(g_seam.coop_final_level) && !call(g_seam.coop_below_threshold);
+        case 15: return g_flow.play_type != 4 && call(g_seam.pending_result_counter);
+        case 16: return battle_time_is_up();
+        case 17: return (g_pdata.game_points ? g_pdata.game_points() : 1) <= 0;
+        default: return true;
+        }
+    };
+    static const int kOrder[] = {1, 5, 6, 7, 2, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 3, 4, 0};
+    for (int k : kOrder) {
+        if (k == 0) return 0;
+        if (g_flow.notice_mask & (1u << k)) return k;
+        if (cond(k)) {
+            g_flow.notice_mask |= 1u << k;
+            return k;
+        }
+    }
+    return 0;
+}

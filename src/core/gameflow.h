@@ -1,0 +1,127 @@
+// The game-flow state of one credit (the game task's work), its flag words, play
+// types, event codes and the predicates every subsystem asks of them.
+#pragma once
+#include <cstdint>
+
+struct GameRuleRecord;
+struct GameResultSummary;
+struct BattleSetup;
+
+using GameModeHandler = void (*)(struct GameFlowState* g);
+
+constexpr int GAME_ENTRY_RECORD_SIZE = 368;
+
+struct GameFlowState {
+    uint32_t flags;
+    uint32_t flags2;
+    int32_t mode;
+    int32_t next_mode;
+    int32_t phase;
+    int32_t result;
+    int32_t timer;
+    int32_t play_type;
+    uint32_t shown;
+    int32_t theme;
+    GameModeHandler handler;
+    int32_t stage_id;
+    int32_t battle_end_time;
+    uint32_t notice_mask;
+    int32_t notice_kind;
+    int32_t lobby_battles;
+    BattleSetup* setup;
+    GameRuleRecord* rule;
+    GameResultSummary* game_result;
+    uint8_t entry[GAME_ENTRY_RECORD_SIZE];
+    int32_t local_server;
+    int32_t master_state;
+    int32_t master_state_prev;
+    uint16_t master_flags;
+    float master_seconds;
+    int32_t entry_word;
+    uint16_t event_code;
+    int32_t event_team;
+    int32_t event_value;
+    uint16_t pending_event_code;
+    int32_t pending_event_value;
+    int32_t lobby_word;
+    // Private to the game modes.
+    int32_t player_id;
+    bool multi_event;
+};
+
+GameFlowState& game_flow();
+
+// Neighbours the flow code asks; null entries read as "no" / 0.
+struct GameFlowSeam {
+    int32_t (*battle_clock_ms)();          // the network battle clock
+    void (*net_leave_lobby)(int a, int b);
+    bool (*net_abandon_battle)();          // true when the network task abandoned the battle
+    void (*bookkeeping_count_disconnect)();
+    bool (*rematch_byte_take)();           // clears the player data's rematch byte; true when it was set
+    void (*reset_local_player)();
+    int32_t (*place_id)();
+    bool (*network_battle_blocked)();      // the network battle cannot start
+    int (*title_link_level)();
+    int (*event_restriction_bits)();       // the player's event restriction bits
+    int (*evaluated_event_entry)();        // flags of the evaluated event entry
+    bool (*rank_rise)();                   // per-player record shows a rank rise with a table value to record
+    bool (*coop_below_threshold)();        // coop difficulty below the grade's threshold
+    bool (*coop_final_level)();
+    bool (*winner_differs_from_team)();
+    bool (*pending_result_counter)();      // per-player pending byte or positive counter
+    int (*event_rank)();                   // stats-block event rank (updated by a rise or fall)
+    int (*pilot_rank_updated)();
+    bool (*store_event_window)();
+    bool (*rule_from_received_form)();
+};
+void game_flow_set_seam(const GameFlowSeam& seam);
+const GameFlowSeam& game_flow_seam();
+
+void game_flow_reset();
+void set_credit_flags_from_player();
+void commit_event_code();
+void set_gsqt_stop(int arg);
+void set_battle_end_flags(int arg);
+bool set_rematch_offered(bool on);
+void set_master_state(int32_t value);
+void leave_session_if_joined();
+bool game_abort_network_battle();
+void fill_entry_record(uint8_t* out);
+void get_entry_record(uint8_t* out);
+
+bool is_play_type_1_or_2();
+bool is_play_type_3_or_solo_flag();
+bool is_event_play();
+bool is_play_type_7_sub_2();
+bool is_play_type_1_2_sub_5();
+bool is_coop_battle();
+bool is_rule_kind_5_or_6();
+bool is_plain_rule_battle();
+bool is_normal_battle();
+bool is_game_flow_locked();
+bool is_unrated_battle();
+bool rule_bonus_bc(bool strict);
+bool rule_bonus_cc(bool strict);
+bool rule_bonus_dc(bool strict);
+bool rule_bonus_uc(bool strict);
+bool rule_bonus_sb();
+bool rule_has_team_flag(int team);
+bool rule_accepts_rank(int rank);
+bool rule_stage_is_listed(int index);
+bool rule_has_cp_conquest_damage(int index);
+bool is_pending_stage_current();
+bool battle_time_is_up();
+bool is_store_event_window();
+
+uint16_t event_play_code();
+int32_t event_team_of_play();
+uint16_t coop_event_code();
+uint16_t nationwide_event_code();
+float battle_seconds_left();
+int coop_difficulty();
+// hour and minute default to the local time; tests pass their own.
+int opening_hours_phase(int rank, int hour = -1, int minute = -1);
+float rule_ratio_a();
+float rule_ratio_b();
+float rule_ratio_c();
+int pick_after_battle_notice();

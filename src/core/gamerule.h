@@ -1,0 +1,105 @@
+// The game rule and game option records of a battle, the result summary, and how
+// they are built from a rule template and the player's choice.
+#pragma once
+#include <cstdint>
+
+struct GameRuleRecord {
+    uint8_t from_form;
+    int32_t time;
+    int32_t start_interval;
+    uint8_t respawn_intvl;
+    int32_t max_player;
+    int32_t max_client;
+    int32_t max_bot;
+    uint8_t stage;
+    uint8_t stages[4];
+    int32_t map_sel_mode;
+    int32_t battle_id;
+    int32_t battle_key;
+    int32_t battle_kind;
+    uint8_t rank_max;
+    uint8_t rank_min;
+    int32_t flexible_time;
+    uint8_t index;
+    int32_t num_cli_end_room;
+    int32_t num_cli_end_anteroom;
+    uint8_t disp_info_dist_ratio;
+    uint8_t lockon_dist_ratio;
+    uint8_t ratio_c;
+    uint8_t ratio_d;
+    uint8_t btl_time_start_ratio;
+    uint8_t bot_level;
+    uint8_t difficulty;
+    uint16_t aetherpoint_qualify;
+    uint8_t cp_player_damage_ratio;
+    uint16_t cp_conquest_damage;
+    int32_t battle_start_time;
+    int32_t battle_end_time;
+    uint8_t detail[208];
+    uint32_t flags;
+    uint32_t flags2;
+};
+
+struct GameOptionRecord {
+    int32_t normal_time;
+    int32_t anteroom_time;
+    uint8_t team;
+    int32_t reserved;
+    uint8_t stage_repeat;
+    uint8_t normal_close_time;
+    uint8_t normal_close_vital;
+    uint8_t anteroom_close_time;
+    uint8_t anteroom_close_vital;
+    uint8_t num_cli_diff_end_room;
+    uint8_t max_cli_team_diff;
+    int32_t chance_bc;
+    int32_t chance_dc;
+    int32_t chance_cc;
+    int32_t chance_uc;
+    int32_t chance_second;
+    int32_t chance_sb;
+    uint8_t damage_time;
+    uint16_t repair_limit;
+    int32_t select_team_time;
+    uint8_t dcl_prob_ratio;
+    uint8_t aetherpoint_from_cp;
+    uint8_t aetherpoint_from_dead;
+    int16_t gate_close_time[3];
+    uint16_t gate_bonus;
+    uint8_t event_entry;
+};
+
+struct GameResultSummary {
+    uint8_t winner;  // 255 = none
+    uint8_t factor;  // 1..4, else 0
+    uint8_t flag0;
+    uint8_t valid;
+    int32_t battle_id;
+    uint8_t flag2;
+    uint8_t flag3;
+    uint8_t flag1;
+    uint8_t spare;
+};
+
+// Detail-block offsets (template offset - 56).
+constexpr int RULE_DETAIL_COOP_VARIANT = 4;
+constexpr int RULE_DETAIL_KIND_VALUE = 0xa0;
+constexpr int RULE_DETAIL_BOT_LEVEL = 0xa7;
+constexpr int RULE_DETAIL_COOP_EXTRA = 0xc6;
+constexpr int RULE_DETAIL_EVENT_BONUS = 0xcb;
+
+// The battle constants read by the records (a 72-byte block patched by tuning kind 7).
+int battle_const_start_interval();   // default 50
+int battle_const_select_team_time(); // default 20
+uint8_t* battle_constants();         // the live 72-byte block
+void battle_constants_restore();     // back to the built-in image
+
+// The gate table of the field-object code: the option's close times. Defaults
+// give 390, 240 and 0 when the field objects have not supplied their own.
+void gate_close_times(int16_t out[3]);
+
+void game_rule_init(GameRuleRecord* rec);
+void game_option_init(GameOptionRecord* rec);
+void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* override_rec);
+void make_game_option(int index, GameOptionRecord* out, const GameOptionRecord* override_rec);
+void get_game_rule(GameRuleRecord* out);

@@ -1,0 +1,52 @@
+// General game parameters: one 0x3800-byte block (rule templates, events, rank
+// tables, tuning entries and a header read by many subsystems), filled from a
+// built-in default image at launch and replaced whole when a new image arrives.
+// Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t GEN_PARAM_SIZE = 0x3800;
+constexpr size_t GP_TUNING_OFS = 0x0698;
+constexpr int GP_TUNING_COUNT = 50;
+constexpr size_t GP_RULE_OFS = 0x0828;
+constexpr size_t GP_RULE_SIZE = 320;
+constexpr int GP_RULE_COUNT = 16;
+constexpr size_t GP_EVENT_OFS = 0x1c28;
+constexpr size_t GP_EVENT_SIZE = 888;
+constexpr int GP_EVENT_COUNT = 6;
+constexpr size_t GP_RANK_RULE_OFS = 0x30f8;
+constexpr size_t GP_RANK_RULE2_OFS = 0x3128;
+constexpr int GP_RANKS = 48;
+constexpr size_t GP_EVENT_RULE_INDEX_OFS = 785;
+constexpr uint32_t GEN_PARAM_BACKUP_VERSION = 9000;
+
+// Writes the built-in default image (our own defaults; rule template 0 is playable).
+void gen_param_build_defaults(uint8_t* out);
+
+const uint8_t* gen_param_get(uint8_t* out);  // copies the live block out when out is set
+uint8_t* gen_param_live();                   // the live block, for its owners' writers
+bool gen_param_load(const uint8_t* image);   // null: re-apply and validate only
+const uint8_t* gen_param_rule(int index);    // out of 0..15 reads template 0
+const uint8_t* gen_param_rule_enemy_block(uint8_t* out, int index);
+int gen_param_first_rank_change();
+int gen_param_find_event(uint8_t* out, uint16_t id);
+int gen_param_apply_tuning(int kind);
+int gen_param_apply_all();
+int gen_param_validate();
+int current_rule_index();
+
+// Owners of the tuning kinds and the tables that gen_param_apply_all restores.
+// Null entries are skipped (their subsystems are not present).
+struct GenParamOwners {
+    // Applies one tuning entry of a kind; true when the owner accepted it.
+    bool (*apply)(int kind, int id, int sub_index, float value);
+    // Restores the table patched by the given step (1..12) from its built-in image.
+    void (*restore)(int step);
+};
+void gen_param_set_owners(const GenParamOwners& owners);
+
+// Little-endian field readers over the live block.
+int16_t gen_param_i16(size_t ofs);
+uint16_t gen_param_u16(size_t ofs);
+uint32_t gen_param_u32(size_t ofs);

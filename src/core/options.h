@@ -1,0 +1,9 @@
+// Command-line options: fill the launch block, the debug flags and the log settings.
+#pragma once
+
+void scan_image_option(int argc, char** argv);
+// Returns normally; "-help" prints the usage text and ends the process with exit code 1.
+void parse_command_line(int argc, char** argv);
+// Chooses a screen mode from the cabinet's monitor setting (0..7) when none was given.
+void auto_screen_mode(int monitor_setting);
+void print_usage(const char* program);

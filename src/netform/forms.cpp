@@ -1,0 +1,324 @@
+// The generated form classes: construction, payload codec, dump, validation and
+// dispatch of every kind, the factory, the clone and the measured wire sizes.
+// All per-field work goes through one visitor per job over the field tables.
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <new>
+
+#include "base/log.h"
+#include "netform/forms.h"
+#include "netform/receiver.h"
+#include "netform/rules.h"
+
+namespace nfk {
+template <class S>
+int rule(const S&) {
+    return 0;
+}
+template <class S>
+void defaults(S&) {}
+}  // namespace nfk
+
+namespace {
+
+// ---- visitors over the fields of one payload --------------------------------
+
+struct PutV {
+    nf::Serializer& s;
+    void operator()(const char*, const uint8_t& v) { s.put_u8(v); }
+    void operator()(const char*, const int8_t& v) { s.put_u8(uint8_t(v)); }
+    void operator()(const char*, const char& v) { s.put_u8(uint8_t(v)); }
+    void operator()(const char*, const uint16_t& v) { s.put_u16(v); }
+    void operator()(const char*, const int16_t& v) { s.put_u16(uint16_t(v)); }
+    void operator()(const char*, const uint32_t& v) { s.put_u32(v); }
+    void operator()(const char*, const int32_t& v) { s.put_u32(uint32_t(v)); }
+    void operator()(const char*, const float& v) { s.put_float(v); }
+    template <class T, size_t N>
+    void operator()(const char* n, const T (&a)[N]) {
+        for (const T& e : a) (*this)(n, e);
+    }
+};
+
+struct GetV {
+    nf::Deserializer& d;
+    void operator()(const char*, uint8_t& v) { d.get_u8(v); }
+    void operator()(const char*, int8_t& v) {
+        uint8_t u;
+        d.get_u8(u);
+        v = int8_t(u);
+    }
+    void operator()(const char*, char& v) {
+        uint8_t u;
+        d.get_u8(u);
+        v = char(u);
+    }
+    void operator()(const char*, uint16_t& v) { d.get_u16(v); }
+    void operator()(const char*, int16_t& v) {
+        uint16_t u;
+        d.get_u16(u);
+        v = int16_t(u);
+    }
+    void operator()(const char*, uint32_t& v) { d.get_u32(v); }
+    void operator()(const char*, int32_t& v) {
+        uint32_t u;
+        d.get_u32(u);
+        v = int32_t(u);
+    }
+    void operator()(const char*, float& v) { d.get_float(v); }
+    template <class T, size_t N>
+    void operator()(const char* n, T (&a)[N]) {
+        for (T& e : a) (*this)(n, e);
+    }
+};
+
+struct ZeroV {
+    template <class T>
+    void operator()(const char*, T& v) {
+        v = T();
+    }
+    template <class T, size_t N>
+    void operator()(const char* n, T (&a)[N]) {
+        for (T& e : a) (*this)(n, e);
+    }
+};
+
+struct DumpV {
+    FormDumpBuffer& b;
+
+    void val(int8_t v) { net_form_dump_int(b, v); }
+    void val(uint8_t v) { net_form_dump_int(b, v); }
+    void val(char v) { net_form_dump_int(b, v); }
+    void val(int16_t v) { net_form_dump_int(b, v); }
+    void val(uint16_t v) { net_form_dump_uint(b, v); }
+    void val(int32_t v) { net_form_dump_int(b, v); }
+    void val(uint32_t v) { net_form_dump_uint(b, v); }
+    void val(float v) {
+        // A huge value is cut to the scratch area by snprintf's bound.
+        std::snprintf(b.scratch, sizeof b.scratch, "%f", double(v));
+        net_form_dump_append(b, b.scratch);
+    }
+    template <class T>
+    void item(const T& v) {
+        val(v);
+        net_form_dump_append(b, ",");
+    }
+    template <class T, size_t N>
+    void item(const T (&a)[N]) {
+        net_form_dump_append(b, "{");
+        for (const T& e : a) item(e);
+        net_form_dump_append(b, "}");
+    }
+    // A member spelled with a trailing "_" (because its name is taken by the
+    // form's header or operations) dumps under the name without it.
+    void head(const char* name) {
+        char tmp[64];
+        size_t n = 0;
+        while (name[n] && n < sizeof tmp - 1) {
+            tmp[n] = name[n];
+            ++n;
+        }
+        if (n > 0 && tmp[n - 1] == '_') --n;
+        tmp[n] = 0;
+        net_form_dump_append(b, tmp);
+        net_form_dump_append(b, "=");
+    }
+    template <class T>
+    void operator()(const char* name, const T& v) {
+        head(name);
+        item(v);
+    }
+    template <class T, size_t N>
+    void operator()(const char* name, const T (&a)[N]) {
+        head(name);
+        item(a);
+        net_form_dump_append(b, ",");
+    }
+    // Text: up to the first NUL and never past the field.
+    template <size_t N>
+    void operator()(const char* name, const char (&a)[N]) {
+        head(name);
+        net_form_dump_append(b, "\"");
+        char tmp[N + 1];
+        size_t n = 0;
+        while (n < N && a[n]) {
+            tmp[n] = a[n];
+            ++n;
+        }
+        tmp[n] = 0;
+        net_form_dump_append(b, tmp);
+        net_form_dump_append(b, "\",");
+    }
+};
+
+}  // namespace
+
+// ---- per-kind field visits, from the field tables ---------------------------
+
+#define NF_VISIT_FIELD(type, name, dims) v(#name, s.name);
+#define NF_VISIT_F(Name)                                     \
+    template <class V>                                       \
+    void nf_visit(V& v, NfStruct_##Name& s) {                \
+        (void)v;                                             \
+        (void)s;                                             \
+        NF_FIELDS_##Name(NF_VISIT_FIELD)                     \
+    }                                                        \
+    template <class V>                                       \
+    void nf_visit(V& v, const NfStruct_##Name& s) {          \
+        (void)v;                                             \
+        (void)s;                                             \
+        NF_FIELDS_##Name(NF_VISIT_FIELD)                     \
+    }                                                        \
+    void NfStruct_##Name::clear() {                          \
+        clear_header();                                      \
+        ZeroV z;                                             \
+        nf_visit(z, *this);                                  \
+        nfk::defaults(*this);                                \
+    }
+#define NF_VISIT_B(Name)
+#define NF_VISIT_V(Name)
+#define NF_VISIT(K, Name, size, rel, shape) NF_VISIT_##shape(Name)
+NF_KINDS(NF_VISIT)
+#undef NF_VISIT
+
+// ---- payload jobs: generic over the fields, hand-made for bundles and bytes --
+
+template <class S>
+void nf_put(nf::Serializer& s, const S& p) {
+    PutV v{s};
+    nf_visit(v, p);
+}
+template <class S>
+void nf_get(nf::Deserializer& d, S& p) {
+    GetV v{d};
+    nf_visit(v, p);
+}
+template <class S>
+void nf_dump(FormDumpBuffer& b, const S& p) {
+    DumpV v{b};
+    nf_visit(v, p);
+}
+template <class S>
+void nf_construct(S& p) {
+    p.clear();
+}
+
+// Defined in bundle.cpp and variable.cpp.
+void nf_put(nf::Serializer& s, const NfStruct_Multi& p);
+void nf_get(nf::Deserializer& d, NfStruct_Multi& p);
+void nf_put(nf::Serializer& s, const NfStruct_Variable& p);
+void nf_get(nf::Deserializer& d, NfStruct_Variable& p);
+
+static void nf_put(nf::Serializer& s, const NfStruct_UdpMulti& p) { nf_put(s, static_cast<const NfStruct_Multi&>(p)); }
+static void nf_get(nf::Deserializer& d, NfStruct_UdpMulti& p) { nf_get(d, static_cast<NfStruct_Multi&>(p)); }
+static void nf_dump(FormDumpBuffer& b, const NfStruct_Multi&) { net_form_dump_append(b, "list=,"); }
+static void nf_dump(FormDumpBuffer& b, const NfStruct_UdpMulti&) { net_form_dump_append(b, "list=,"); }
+static void nf_dump(FormDumpBuffer& b, const NfStruct_Variable&) { net_form_dump_append(b, "data=,"); }
+static void nf_construct(NfStruct_Multi&) {}
+static void nf_construct(NfStruct_UdpMulti&) {}
+static void nf_construct(NfStruct_Variable&) {}
+
+// ---- the classes -------------------------------------------------------------
+
+#define NF_DEFINE(K, Name, size, rel, shape)                                             \
+    NetForm_##Name::NetForm_##Name() {                                                   \
+        nf_construct(static_cast<NfStruct_##Name&>(*this));                              \
+        if (rel) hdr_flag |= kNetFlagReliable;                                           \
+    }                                                                                    \
+    nf::Serializer& NetForm_##Name::serialize(nf::Serializer& s) const {                 \
+        nf_put(s, static_cast<const NfStruct_##Name&>(*this));                           \
+        return s;                                                                        \
+    }                                                                                    \
+    nf::Deserializer& NetForm_##Name::deserialize(nf::Deserializer& d) {                 \
+        nf_get(d, static_cast<NfStruct_##Name&>(*this));                                 \
+        return d;                                                                        \
+    }                                                                                    \
+    void NetForm_##Name::dump(FormDumpBuffer& buf) const {                               \
+        net_form_dump_append(buf, NAME);                                                 \
+        net_form_dump_append(buf, "@");                                                  \
+        std::snprintf(buf.scratch, sizeof buf.scratch, "%p", static_cast<const void*>(this)); \
+        net_form_dump_append(buf, buf.scratch);                                          \
+        net_form_dump_append(buf, "[");                                                  \
+        net_form_dump_header(buf, *this);                                                \
+        nf_dump(buf, static_cast<const NfStruct_##Name&>(*this));                        \
+        net_form_dump_append(buf, "]");                                                  \
+    }                                                                                    \
+    int NetForm_##Name::validate() const { return nfk::rule(static_cast<const NfStruct_##Name&>(*this)); } \
+    bool NetForm_##Name::dispatch(NetSource source, ReceiverIF& receiver) {              \
+        return receiver.on_##Name(source, *this);                                        \
+    }
+NF_KINDS(NF_DEFINE)
+#undef NF_DEFINE
+
+// ---- registry ----------------------------------------------------------------
+
+namespace {
+
+#define NF_NAME(K, Name, size, rel, shape) "NetForm_" #Name,
+const char* const kKindNames[kNetFormKindCount] = {NF_KINDS(NF_NAME)};
+#undef NF_NAME
+
+const std::array<int32_t, kNetFormKindCount>& wire_size_table() {
+    static const std::array<int32_t, kNetFormKindCount> table = [] {
+        std::array<int32_t, kNetFormKindCount> t{};
+        for (int k = 0; k < kNetFormKindCount; ++k)
+            if (k != 75) t[size_t(k)] = net_form_measure_size(k);
+        return t;
+    }();
+    return table;
+}
+
+// Measured before main, as the senders expect the table ready.
+[[maybe_unused]] const bool g_sizes_ready = (wire_size_table(), true);
+
+}  // namespace
+
+AbstractNetForm* net_form_create(int kind) {
+    switch (kind) {
+#define NF_CREATE(K, Name, size, rel, shape) \
+    case K:                                  \
+        return new (std::nothrow) NetForm_##Name();
+        NF_KINDS(NF_CREATE)
+#undef NF_CREATE
+    default:
+        return nullptr;
+    }
+}
+
+AbstractNetForm* net_form_clone(const AbstractNetForm& form) {
+    switch (form.kind()) {
+#define NF_CLONE(K, Name, size, rel, shape)                            \
+    case K: {                                                          \
+        auto* src = dynamic_cast<const NetForm_##Name*>(&form);        \
+        return src ? new (std::nothrow) NetForm_##Name(*src) : nullptr; \
+    }
+        NF_KINDS(NF_CLONE)
+#undef NF_CLONE
+    default:
+        return nullptr;
+    }
+}
+
+const char* net_form_kind_name(int kind) {
+    if (unsigned(kind) >= unsigned(kNetFormKindCount)) return nullptr;
+    return kKindNames[kind];
+}
+
+int net_form_measure_size(int kind) {
+    std::unique_ptr<AbstractNetForm> f(net_form_create(kind));
+    if (!f) return 0;
+    uint8_t buf[1024];
+    nf::Serializer s(buf, sizeof buf);
+    net_form_write_header(s, *f);
+    f->serialize(s);
+    return int(s.size());
+}
+
+int net_form_table_size(int kind) {
+    if (unsigned(kind) >= unsigned(kNetFormKindCount)) return 0;
+    return wire_size_table()[size_t(kind)];
+}
+
+int net_form_wire_size(const AbstractNetForm& form) { return net_form_table_size(form.kind()); }
+
+int AbstractNetForm::wire_size() const { return net_form_table_size(kind()); }

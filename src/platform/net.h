@@ -1,0 +1,73 @@
+// BSD sockets behind the small API the game's socket wrappers use. Every socket is
+// created non-blocking and close-on-exec; sends never raise SIGPIPE. Readiness tests
+// use poll() (select() cannot hold descriptors above FD_SETSIZE). Errors are reported
+// as the Winsock codes the game tests, mapped from errno in one place
+// (plat_sock_last_error). Addresses are four bytes in network order; ports host order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+using PlatSocket = int;
+constexpr PlatSocket PLAT_INVALID_SOCKET = -1;
+
+// Winsock error codes the game compares against.
+enum : int {
+    PLAT_WSAEINTR = 10004,
+    PLAT_WSAEACCES = 10013,
+    PLAT_WSAEINVAL = 10022,
+    PLAT_WSAEMFILE = 10024,
+    PLAT_WSAEWOULDBLOCK = 10035,
+    PLAT_WSAEINPROGRESS = 10036,
+    PLAT_WSAENOTSOCK = 10038,
+    PLAT_WSAEMSGSIZE = 10040,
+    PLAT_WSAEADDRINUSE = 10048,
+    PLAT_WSAEADDRNOTAVAIL = 10049,
+    PLAT_WSAENETUNREACH = 10051,
+    PLAT_WSAECONNABORTED = 10053,
+    PLAT_WSAECONNRESET = 10054,
+    PLAT_WSAENOBUFS = 10055,
+    PLAT_WSAENOTCONN = 10057,
+    PLAT_WSAESHUTDOWN = 10058,
+    PLAT_WSAETIMEDOUT = 10060,
+    PLAT_WSAECONNREFUSED = 10061,
+    PLAT_WSAEHOSTUNREACH = 10065,
+};
+
+enum class PlatSockKind { stream, datagram };
+
+PlatSocket plat_sock_open(PlatSockKind kind);
+int plat_sock_close(PlatSocket s);               // 0, or -1
+bool plat_sock_valid(PlatSocket s);
+
+int plat_sock_bind_any(PlatSocket s, uint16_t port);  // all interfaces; 0 or -1
+int plat_sock_listen(PlatSocket s, int backlog);
+// Accepts one waiting connection (non-blocking, close-on-exec); PLAT_INVALID_SOCKET
+// when none waits or on error. addr/port may be null.
+PlatSocket plat_sock_accept(PlatSocket s, uint8_t addr[4], uint16_t* port);
+// Connects, waiting at most timeout_ms for the handshake; 0, or -1 (last error set,
+// PLAT_WSAETIMEDOUT on time-out).
+int plat_sock_connect(PlatSocket s, const uint8_t addr[4], uint16_t port, uint32_t timeout_ms);
+int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
+
+int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);
+int plat_sock_set_broadcast(PlatSocket s, bool on);
+int plat_sock_set_reuseaddr(PlatSocket s, bool on);
+// Keep-alive with idle time and probe interval (rounded up to whole seconds).
+int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t interval_ms);
+
+// 1 ready, 0 not ready within timeout_ms (0 = just ask), -1 error. A socket with an
+// error or a hang-up counts as ready, so the following call reports it.
+int plat_sock_wait_readable(PlatSocket s, uint32_t timeout_ms);
+int plat_sock_wait_writable(PlatSocket s, uint32_t timeout_ms);
+
+// Byte counts, or -1 with the last error set (PLAT_WSAEWOULDBLOCK when nothing could
+// move at once); recv returns 0 at the end of the stream.
+long plat_sock_send(PlatSocket s, const void* data, size_t len);
+long plat_sock_recv(PlatSocket s, void* buf, size_t len);
+long plat_sock_sendto(PlatSocket s, const void* data, size_t len, const uint8_t addr[4], uint16_t port);
+// A datagram longer than len is dropped and gives -1 with PLAT_WSAEMSGSIZE, as Winsock
+// reports it. addr/port may be null.
+long plat_sock_recvfrom(PlatSocket s, void* buf, size_t len, uint8_t addr[4], uint16_t* port);
+
+int plat_sock_last_error();          // Winsock code of the calling thread's last failure
+int plat_errno_to_wsa(int err);      // the one errno -> Winsock mapping

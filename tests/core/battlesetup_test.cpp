@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+
+namespace {
+int g_frees = 0;
+void fake_free() { ++g_frees; }
+bool g_loading = true;
+bool fake_loading() { return g_loading; }
+}  // namespace
+
+TEST(BattleSetup, SharedRandomTable) {
+    setup_init();
+    battle_setup().rule.battle_start_time = 0;
+    setup_build_random_table();
+    ASSERT_EQ(battle_setup().random_values.size(), 3600u);
+    EXPECT_EQ(battle_setup().random_values[0], 0);
+    EXPECT_EQ(battle_setup().random_values[1], 21468);
+    // (b mod n + |a| * 101 + c) mod n
+    EXPECT_EQ(setup_random_value(-3, -1, 2), battle_setup().random_values[304]);
+    battle_setup().rule.battle_start_time = 77;
+    setup_build_random_table();  // a table exists: nothing changes
+    EXPECT_EQ(battle_setup().random_values[1], 21468);
+    setup_clear();
+    EXPECT_EQ(setup_random_value(1, 2, 3), 0);
+}
+
+TEST(BattleSetup, LoadingRunsAndReleasesOnce) {
+    setup_init();
+    game_flow_reset();
+    SetupLoadSeam seam{};
+    seam.scene_free = fake_free;
+    seam.scene_loading = fake_loading;
+    setup_set_load_seam(seam);
+    game_flow().stage_id = 12;
+    setup_load_start();
+    EXPECT_EQ(battle_setup().loaded_stage, 12);
+    EXPECT_TRUE(setup_load_step());
+    EXPECT_EQ(battle_setup().load_state, 2);
+    g_loading = false;
+    int guard = 0;
+    while (setup_load_step() && ++guard < 100) {
+    }
+    EXPECT_EQ(battle_setup().load_state, 10);
+    EXPECT_EQ(battle_setup().load_failed, 0);
+    g_frees = 0;
+    setup_load_release();
+    setup_load_release();
+    EXPECT_EQ(g_frees, 1);
+    EXPECT_EQ(battle_setup().load_refs, 0);
+    EXPECT_EQ(battle_setup().loaded_stage, 255);
+    setup_set_load_seam(SetupLoadSeam{});
+}
+
+TEST(BattleSetup, LoadingGivesUpAfterTimeoutAndEnds) {
+    setup_init();
+    game_flow_reset();
+    SetupLoadSeam seam{};
+    seam.scene_loading = fake_loading;
+    setup_set_load_seam(seam);
+    g_loading = true;  // the scene never loads
+    setup_load_start();
+    int calls = 0;
+    while (setup_load_step() && ++calls < 5000) {
+    }
+    EXPECT_LT(calls, 5000);  // the failure path ends instead of restarting
+    EXPECT_EQ(battle_setup().load_failed, 1);
+    EXPECT_EQ(battle_setup().load_state, 10);
+    setup_set_load_seam(SetupLoadSeam{});
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+
+namespace {
+int32_t g_clock = 0;
+int32_t fake_clock() { return g_clock; }
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> b(GEN_PARAM_SIZE);
+        gen_param_build_defaults(b.data());
+        gen_param_load(b.data());
+        setup_init();
+        game_flow_reset();
+        GameFlowSeam s{};
+        s.battle_clock_ms = fake_clock;
+        game_flow_set_seam(s);
+    }
+    void TearDown() override { game_flow_set_seam(GameFlowSeam{}); }
+};
+}  // namespace
+
+TEST_F(GameFlowTest, ResetDefaults) {
+    GameFlowState& g = game_flow();
+    EXPECT_EQ(g.flags, 1u);
+    EXPECT_EQ(g.mode, -1);
+    EXPECT_EQ(g.next_mode, 0);
+    EXPECT_EQ(g.rule, &battle_setup().rule);
+    EXPECT_EQ(g.rule->time, 600);
+}
+
+TEST_F(GameFlowTest, PlayTypePredicates) {
+    GameFlowState& g = game_flow();
+    struct Case { int play; uint16_t code; bool event, coop7, coop, nation; };
+    const Case cases[] = {
+        {6, 0x2010, false, false, false, false},
+        {6, 0x3010, true, false, false, false},
+        {7, 0, false, false, true, false},
+        {7, 0x2001, false, true, true, false},
+        {1, 0x5001, false, false, false, true},
+        {2, 0x5001, false, false, false, true},
+        {6, 0x5001, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        g.play_type = c.play;
+        g.event_code = c.code;
+        EXPECT_EQ(is_event_play(), c.event) << c.play << " " << c.code;
+        EXPECT_EQ(event_play_code(), c.event ? c.code : 0);
+        EXPECT_EQ(is_play_type_7_sub_2(), c.coop7);
+        EXPECT_EQ(is_coop_battle(), c.coop);
+        EXPECT_EQ(is_play_type_1_2_sub_5(), c.nation);
+    }
+}
+
+TEST_F(GameFlowTest, RuleFlagPredicates) {
+    GameRuleRecord& r = battle_setup().rule;
+    r.flags = (1u << 12) | (1u << 13);  // mock bit 3 clear
+    EXPECT_TRUE(rule_has_team_flag(-1));
+    EXPECT_TRUE(rule_has_team_flag(0));
+    EXPECT_TRUE(rule_has_team_flag(1));
+    EXPECT_FALSE(rule_has_team_flag(5));
+    r.flags |= 1u << 3;  // mock battle vetoes
+    EXPECT_FALSE(rule_has_team_flag(0));
+    r.flags = (1u << 4);
+    EXPECT_TRUE(rule_bonus_bc(false));
+    EXPECT_FALSE(rule_bonus_bc(true));
+    game_flow().flags |= 1u << 14;
+    EXPECT_FALSE(rule_bonus_bc(false));
+    game_flow().flags &= ~(1u << 14);
+    r.rank_min = 3;
+    r.rank_max = 10;
+    EXPECT_FALSE(rule_accepts_rank(2));
+    EXPECT_TRUE(rule_accepts_rank(10));
+    r.stage = 203;
+    EXPECT_TRUE(rule_stage_is_listed(-1));
+    EXPECT_FALSE(rule_stage_is_listed(0));
+}
+
+TEST_F(GameFlowTest, BattleSecondsLeftAndTimeUp) {
+    GameFlowState& g = game_flow();
+    EXPECT_EQ(battle_seconds_left(), -1.0f);
+    EXPECT_FALSE(battle_time_is_up());
+    g.battle_end_time = 5000;
+    g_clock = 2500;
+    EXPECT_EQ(battle_seconds_left(), 2.5f);
+    g_clock = 9000;
+    EXPECT_EQ(battle_seconds_left(), 0.0f);
+    EXPECT_TRUE(battle_time_is_up());
+}
+
+TEST_F(GameFlowTest, OpeningHoursPhase) {
+    uint8_t* gp = gen_param_live();
+    EXPECT_EQ(opening_hours_phase(3, 2, 30), 0);  // the two rank tables agree
+    gp[GP_RANK_RULE2_OFS + 3] = 1;
+    EXPECT_EQ(opening_hours_phase(3, 2, 30), 3);  // 02:30 counts as 26:30
+    EXPECT_EQ(opening_hours_phase(3, 9, 0), 1);
+    EXPECT_EQ(opening_hours_phase(3, 15, 0), 2);
+    gp[GP_RANK_RULE2_OFS + 3] = 0;
+}
+
+TEST_F(GameFlowTest, AfterBattleNoticeKeepsItsMaskUntilCleared) {
+    GameFlowState& g = game_flow();
+    battle_setup().rule.flags = 0;
+    EXPECT_EQ(pick_after_battle_notice(), 0);
+    g.play_type = 3;
+    EXPECT_EQ(pick_after_battle_notice(), 1);
+    g.play_type = 1;
+    EXPECT_EQ(pick_after_battle_notice(), 1);  // still in the mask
+    g.notice_mask = 0;
+    battle_setup().game_result.flag0 = 1;
+    EXPECT_EQ(pick_after_battle_notice(), 12);
+}
+
+TEST_F(GameFlowTest, CreditFlagsAndSmallSetters) {
+    GameFlowState& g = game_flow();
+    set_credit_flags_from_player();  // rank 0 without a card
+    EXPECT_TRUE(g.flags & (1u << 26));
+    EXPECT_TRUE(g.flags & (1u << 25));
+    EXPECT_TRUE(g.flags & (1u << 27));
+    g.pending_event_code = 0x3001;
+    g.pending_event_value = 9;
+    commit_event_code();
+    EXPECT_EQ(g.event_code, 0x3001);
+    EXPECT_EQ(g.pending_event_code, 0);
+    set_master_state(4);
+    g.master_seconds = 3.0f;
+    set_master_state(4);
+    EXPECT_EQ(g.master_seconds, 3.0f);
+    set_master_state(5);
+    EXPECT_EQ(g.master_seconds, 0.0f);
+    EXPECT_EQ(g.master_state_prev, 4);
+}

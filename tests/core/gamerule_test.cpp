@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+
+namespace {
+uint8_t* tmpl(int i) { return gen_param_live() + GP_RULE_OFS + size_t(i) * GP_RULE_SIZE; }
+
+class GameRuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> b(GEN_PARAM_SIZE);
+        gen_param_build_defaults(b.data());
+        gen_param_load(b.data());
+        setup_init();
+        game_flow_reset();
+    }
+};
+}  // namespace
+
+TEST_F(GameRuleTest, TemplateClampsAndKinds) {
+    struct Case { int max_players; int kind_index; int want_player, want_client, want_kind; };
+    const Case cases[] = {
+        {30, 0, 24, 24, 0},
+        {0, 0, 1, 1, 0},
+        {12, 1, 12, 6, 1},
+        {20, 9, 20, 20, 0},
+        {16, 3, 16, 8, 3},
+    };
+    for (const auto& c : cases) {
+        tmpl(4)[10] = uint8_t(c.max_players);
+        tmpl(4)[23] = uint8_t(c.kind_index);
+        GameRuleRecord r;
+        make_game_rule(4, &r, nullptr);
+        EXPECT_EQ(r.max_player, c.want_player) << c.max_players;
+        EXPECT_EQ(r.max_client, c.want_client) << c.max_players;
+        EXPECT_EQ(r.battle_kind, c.want_kind) << c.kind_index;
+        EXPECT_EQ(r.index, 4);
+    }
+}
+
+TEST_F(GameRuleTest, FlagsMapAndKindValues) {
+    bytes::put_u32le(tmpl(2), 1u | (1u << 1) | (1u << 9) | (1u << 10) | (1u << 19) | (1u << 21));
+    tmpl(2)[23] = 2;
+    tmpl(2)[56 + RULE_DETAIL_KIND_VALUE] = 7;
+    bytes::put_u16le(tmpl(2) + 32, 500);
+    GameRuleRecord r;
+    make_game_rule(2, &r, nullptr);
+    EXPECT_EQ(r.flags, (1u << 0) | (1u << 3) | (1u << 15) | (1u << 21) | (1u << 23));
+    EXPECT_EQ(r.flags2, 0x5u);
+    EXPECT_EQ(r.btl_time_start_ratio, 7);
+    EXPECT_EQ(r.cp_conquest_damage, 0);  // cleared for a kind other than 0
+    make_game_rule(99, &r, nullptr);     // out of range: template 0
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(r.time, 600);
+}
+
+TEST_F(GameRuleTest, ChoiceOverrides) {
+    GameFlowState& g = game_flow();
+    g.flags |= (1u << 4) | (1u << 7);
+    g.play_type = 5;
+    GameRuleRecord r;
+    make_game_rule(0, &r, nullptr);
+    EXPECT_EQ(r.num_cli_end_room, 0);
+    EXPECT_EQ(r.battle_kind, 1);
+    EXPECT_EQ(r.max_player, 12);
+    EXPECT_EQ(r.max_client, 6);
+    g.flags &= ~(1u << 4);  // without a choice nothing is overridden
+    make_game_rule(0, &r, nullptr);
+    EXPECT_EQ(r.num_cli_end_room, 4);
+    g.flags |= 1u << 4;
+    g.flags &= ~(1u << 7);
+    g.play_type = 3;
+    GameRuleRecord ov;
+    game_rule_init(&ov);
+    ov.time = 123;
+    make_game_rule(0, &r, &ov);
+    EXPECT_EQ(r.time, 123);
+}
+
+TEST_F(GameRuleTest, OptionRecord) {
+    bytes::put_u16le(tmpl(1) + 8, 600);
+    tmpl(1)[12] = 40;
+    tmpl(1)[31] = 100;
+    tmpl(1)[60] = 3;
+    tmpl(1)[254] = 9;
+    tmpl(1)[56] = 1;
+    GameFlowState& g = game_flow();
+    g.play_type = 1;
+    GameOptionRecord o;
+    make_game_option(1, &o, nullptr);
+    EXPECT_EQ(o.anteroom_time, 300);
+    EXPECT_EQ(o.chance_bc, 40);
+    EXPECT_EQ(o.chance_sb, 100);
+    EXPECT_EQ(o.dcl_prob_ratio, 9);
+    EXPECT_EQ(o.event_entry, 1);
+    EXPECT_EQ(o.gate_close_time[0], 390);
+    EXPECT_EQ(o.select_team_time, 20);
+}

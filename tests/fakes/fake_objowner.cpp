@@ -1,0 +1,304 @@
+#include "fake_objowner.h"
+
+#include <deque>
+
+namespace {
+
+template <class M, class K>
+const typename M::mapped_type* find_in(const M& m, const K& k) {
+    auto it = m.find(k);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+template <class M, class K>
+bool put(const M& m, const K& k, Vec3* out) {
+    const Vec3* v = find_in(m, k);
+    if (!v) return false;
+    *out = *v;
+    return true;
+}
+
+Mat4 translation(const Vec3& v) {
+    Mat4 m;
+    mat_identity(m);
+    m.m[3] = v.x;
+    m.m[7] = v.y;
+    m.m[11] = v.z;
+    return m;
+}
+
+struct ListNode {
+    int list;
+    size_t pos;
+};
+
+}  // namespace
+
+struct FakeObjOwners::Impl final : ObjOwnerPlayersIF, ObjOwnerFieldEquipIF, ObjOwnerObjectivesIF,
+                                    ObjOwnerStageIF, ObjOwnerEnemiesIF {
+    explicit Impl(FakeObjWorld& w) : w(w) {}
+    FakeObjWorld& w;
+    std::deque<ListNode> nodes;  // stable cursors into the lists
+    int count(const char* op) { return ++w.calls[op]; }
+
+    // Players.
+    int32_t get_player_team(int32_t id) override {
+        count("get_player_team");
+        const int32_t* t = find_in(w.player_team, id);
+        return t ? *t : -1;
+    }
+    bool player_work_team(int32_t id, int32_t* team) override {
+        const int32_t* t = find_in(w.player_work, id);
+        if (t) *team = *t;
+        return t != nullptr;
+    }
+    bool player_part_matrix(int32_t id, int, Mat4* out) override {
+        const Mat4* m = find_in(w.player_part, id);
+        if (m) *out = *m;
+        return m != nullptr;
+    }
+    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
+        count("bone0");
+        const Mat4* m = find_in(w.bone0, id);
+        if (m) *out = *m;
+        return m != nullptr;
+    }
+    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
+        count("bone2");
+        const Mat4* m = find_in(w.bone2, id);
+        if (m) *out = *m;
+        return m != nullptr;
+    }
+
+    // Field equipment.
+    bool machine_team(uint32_t h, int32_t* team) override {
+        const int32_t* t = find_in(w.machine_team, h);
+        if (t) *team = *t;
+        return t != nullptr;
+    }
+    bool machine_get_info_team(uint32_t key, int32_t* team) override {
+        const int32_t* t = find_in(w.machine_info_team, key);
+        if (t) *team = *t;
+        return t != nullptr;
+    }
+    int machine_type_class(uint32_t key) override {
+        const int* c = find_in(w.machine_class, key);
+        return c ? *c : 3;
+    }
+    bool machine_position(uint32_t key, Vec3* out) override { return put(w.machine_pos, key, out); }
+    bool machine_pose(uint32_t key, Vec3* pos, Vec3* rot) override {
+        *rot = {};
+        return put(w.machine_pos, key, pos);
+    }
+    bool machine_turn_rate(uint32_t, Vec3* out) override {
+        *out = {};
+        return false;
+    }
+    bool machine_stage_is_active(uint32_t key) override { return w.machine_stgobj.count(key) != 0; }
+    int32_t machine_stage_object(uint32_t key) override {
+        const int32_t* s = find_in(w.machine_stgobj, key);
+        return s ? *s : -1;
+    }
+    bool item_find_position(uint32_t key, Vec3* out) override { return put(w.item_find_pos, key, out); }
+    bool item_position(uint32_t h, Vec3* out) override { return put(w.item_pos, h, out); }
+    bool item_pose(uint32_t h, Vec3* pos, Vec3* rot) override {
+        *rot = {};
+        return put(w.item_pos, h, pos);
+    }
+    bool item_part_matrix(uint32_t h, Mat4* out) override {
+        const Vec3* v = find_in(w.item_pos, h);
+        if (v) *out = translation(*v);
+        return v != nullptr;
+    }
+    bool marker_team(uint32_t h, int32_t* team) override {
+        const int32_t* t = find_in(w.marker_team, h);
+        if (t) *team = *t;
+        return t != nullptr;
+    }
+    bool marker_get_position(uint32_t key, int, Vec3* out) override { return put(w.marker_pos, key, out); }
+    bool marker_part_matrix(uint32_t h, int, Mat4* out) override {
+        const Vec3* v = find_in(w.marker_pos, h);
+        if (v) *out = translation(*v);
+        return v != nullptr;
+    }
+
+    // Objectives.
+    int32_t ctpt_get_point_info(int32_t index) override {
+        const int32_t* t = find_in(w.ctpt_team, index);
+        return t ? *t : -1;
+    }
+    bool ctpt_get_point(int32_t index, Vec3* out) override { return put(w.ctpt_point, index, out); }
+    bool ctpt_team_core_position(int32_t team, Vec3* out) override { return put(w.core_pos, team, out); }
+    bool ctpt_machine_point(uint32_t key, int, Vec3* out) override { return put(w.ctpt_machine_pt, key, out); }
+    bool ctpt_machine_part_matrix(uint32_t, int, Mat4*) override { return false; }
+    bool ctpt_part_matrix(int32_t index, int, Mat4* out) override {
+        const Vec3* v = find_in(w.ctpt_pos, index);
+        if (v) *out = translation(*v);
+        return v != nullptr;
+    }
+    bool ctpt_position(int32_t index, Vec3* out) override { return put(w.ctpt_pos, index, out); }
+    bool ctpt_pose(int32_t index, Vec3* pos, Vec3* rot) override {
+        *rot = {};
+        return put(w.ctpt_pos, index, pos);
+    }
+    bool ctpt_turn_rate(int32_t, Vec3* out) override {
+        *out = {};
+        return false;
+    }
+    bool ctpt_is_active(int32_t index) override { return w.ctpt_pos.count(index) != 0; }
+    int32_t ctpt_stage_object(int32_t) override { return -1; }
+    bool vehicle_point(uint32_t key, int, Vec3* out) override { return put(w.vehicle_pt, key, out); }
+    bool vehicle_part_matrix(uint32_t, int, Mat4*) override { return false; }
+    int32_t stage_info_valid_index(uint32_t key) override {
+        const int32_t* i = find_in(w.stage_info_index, key);
+        return i ? *i : -1;
+    }
+    bool stage_info_stage_object(int32_t index, int32_t* so) override {
+        const int32_t* s = find_in(w.stage_info_stgobj, index);
+        if (s) *so = *s;
+        return s != nullptr;
+    }
+    int32_t stage_info_team(int32_t index) override {
+        const int32_t* t = find_in(w.stage_info_team, index);
+        return t ? *t : -1;
+    }
+    bool stage_info_point(int32_t index, Vec3* out) override {
+        *out = {};
+        return put(w.stage_info_pt, index, out);
+    }
+    bool stage_info_part_matrix(int32_t, int, Mat4*) override { return false; }
+    bool stage_info_pose(int32_t index, Vec3* pos, Vec3* rot) override {
+        *rot = {};
+        return put(w.stage_info_pt, index, pos);
+    }
+    bool aether_find(uint32_t key, AetherRecord* out) override {
+        const AetherRecord* r = find_in(w.aether, key);
+        if (r) *out = *r;
+        return r != nullptr;
+    }
+    bool aether_part_matrix(uint32_t, int, Mat4*) override {
+        count("aether_part_matrix");
+        return true;
+    }
+    const void* node(int list, size_t pos) {
+        auto it = w.lists.find(list);
+        if (it == w.lists.end() || pos >= it->second.size()) return nullptr;
+        nodes.push_back({list, pos});
+        return &nodes.back();
+    }
+    const void* aether_list_first(int list) override {
+        return node(list, 0);
+    }
+    const void* aether_list_next(const void* o) override {
+        auto* n = static_cast<const ListNode*>(o);
+        count("aether_list_next");
+        return node(n->list, n->pos + 1);
+    }
+    uint32_t aether_object_key(const void* o) override {
+        auto* n = static_cast<const ListNode*>(o);
+        return w.lists[n->list][n->pos].first;
+    }
+    bool aether_object_point(const void* o, Vec3* out) override {
+        auto* n = static_cast<const ListNode*>(o);
+        *out = w.lists[n->list][n->pos].second;
+        return true;
+    }
+
+    // Stage objects.
+    bool stgobj_get_point(int32_t index, Vec3* out) override { return put(w.stg_point, index, out); }
+    bool stgobj_get_unit(int32_t index, Vec3* out) override { return put(w.stg_unit, index, out); }
+    bool stgobj_get_spot(uint32_t key, Vec3* out) override { return put(w.stg_spot, key, out); }
+    bool stgobj_position(StgObjVia via, uint32_t id, Vec3* out) override {
+        *out = {};
+        return put(w.stg_pos, std::make_pair(int(via), id), out);
+    }
+    bool stgobj_pose(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot) override {
+        *rot = {};
+        return put(w.stg_pos, std::make_pair(int(via), id), pos);
+    }
+    bool stgobj_turn_rate(StgObjVia via, uint32_t id, Vec3* out) override {
+        *out = {0.5f, 0.25f, 0.0f};
+        return w.stg_pos.count({int(via), id}) != 0;
+    }
+    bool stgobj_is_active(StgObjVia via, uint32_t id) override { return w.stg_pos.count({int(via), id}) != 0; }
+    int32_t stgobj_stage_object(StgObjVia via, uint32_t id) override {
+        const int32_t* s = find_in(w.stg_index, std::make_pair(int(via), id));
+        return s ? *s : -1;
+    }
+    bool stgobj_part_matrix(StgObjVia via, uint32_t id, int, Mat4* out) override {
+        count("stgobj_part_matrix");
+        const Vec3* v = find_in(w.stg_pos, std::make_pair(int(via), id));
+        if (v) *out = translation(*v);
+        return v != nullptr;
+    }
+
+    // Enemies.
+    int32_t ene_stage_has_enemies(int32_t) override { return w.enemy_team; }
+    int32_t ene_get_kind_category(int32_t id) override {
+        const int32_t* c = find_in(w.enemy_category, id);
+        return c ? *c : -1;
+    }
+    bool ene_position(uint32_t h, Vec3* out) override { return put(w.zako_pt, h, out); }
+    bool ene_part_matrix(uint32_t, int, Mat4*) override { return false; }
+    bool ene_boss_pose(Vec3* pos, Vec3* rot) override {
+        *pos = w.main_boss;
+        *rot = {};
+        return true;
+    }
+    bool ene_boss_turn_rate(Vec3* out) override {
+        *out = {};
+        return true;
+    }
+    bool ene_zako_point(uint32_t h, int, Vec3* out) override { return put(w.zako_pt, h, out); }
+    bool ene_object_point(uint32_t, int, Vec3*) override { return false; }
+    void ene_get_main_boss_pos(Vec3* out) override { *out = w.main_boss; }
+    void ene_get_boss_object_pos(Vec3* out) override { *out = w.main_boss; }
+    bool ene_boss_of_object_point(uint32_t key, int, Vec3* out) override { return put(w.boss_part_pt, key, out); }
+    bool ene_boss_part_matrix(uint32_t, int, Mat4*) override {
+        count("ene_boss_part_matrix");
+        return true;
+    }
+};
+
+FakeObjOwners::FakeObjOwners() : impl_(new Impl(world)) {
+    ObjOwners o;
+    o.players = impl_;
+    o.field_equip = impl_;
+    o.objectives = impl_;
+    o.stage = impl_;
+    o.enemies = impl_;
+    objhandle_set_owners(o);
+}
+
+FakeObjOwners::~FakeObjOwners() {
+    objhandle_set_owners(ObjOwners{});
+    delete impl_;
+}
+
+bool FakeRefOwner::item_find(uint32_t key, ItemRef* ref) {
+    auto it = known.find(key);
+    if (it == known.end()) return false;
+    ref->object = &records[it->second];
+    ref->key = key;
+    return true;
+}
+
+bool FakeRefOwner::machine_find(uint32_t key, MachineRef* ref) {
+    auto it = known.find(key);
+    if (it == known.end()) return false;
+    *ref = {key, &records[it->second]};
+    return true;
+}
+
+bool FakeRefOwner::happening_get(uint32_t key, HappeningRef* ref) {
+    auto it = known.find(key);
+    if (it == known.end()) return false;
+    *ref = {&records[it->second], key};
+    return true;
+}
+
+bool FakeRefOwner::happening_find(HappeningRef* ref, uint32_t search) {
+    last_search = search;
+    *ref = {&records[0], 0x30};
+    return true;
+}

@@ -1,0 +1,69 @@
+// Owners of object-handle kinds for the handle tests: every question is answered from
+// plain maps that a test fills, and every call is counted by name. Installed as the
+// current owners while it lives.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/objhandle_owner.h"
+#include "base/objhandle_records.h"
+
+struct FakeObjWorld {
+    // Players: team by id, record team by id (absent: no record), bone and part matrices.
+    std::map<int32_t, int32_t> player_team, player_work;
+    std::map<int32_t, Mat4> bone0, bone2, player_part;
+    // Field equipment.
+    std::map<uint32_t, int32_t> machine_team, machine_info_team, marker_team;
+    std::map<uint32_t, int> machine_class;
+    std::map<uint32_t, Vec3> machine_pos, item_pos, item_find_pos, marker_pos;
+    std::map<uint32_t, int32_t> machine_stgobj;
+    // Objectives.
+    std::map<int32_t, int32_t> ctpt_team;       // ctpt_get_point_info
+    std::map<int32_t, Vec3> ctpt_point, ctpt_pos, core_pos;
+    std::map<uint32_t, Vec3> ctpt_machine_pt, vehicle_pt;
+    std::map<uint32_t, int32_t> stage_info_index;  // key -> valid index
+    std::map<int32_t, int32_t> stage_info_stgobj, stage_info_team;
+    std::map<int32_t, Vec3> stage_info_pt;
+    std::map<uint32_t, AetherRecord> aether;
+    std::map<int, std::vector<std::pair<uint32_t, Vec3>>> lists;  // field-object lists
+    // Stage objects: by (via, id).
+    std::map<std::pair<int, uint32_t>, Vec3> stg_pos;
+    std::map<std::pair<int, uint32_t>, int32_t> stg_index;
+    std::map<int32_t, Vec3> stg_point, stg_unit;
+    std::map<uint32_t, Vec3> stg_spot;
+    // Enemies.
+    int32_t enemy_team = 1;
+    std::map<int32_t, int32_t> enemy_category;
+    std::map<uint32_t, Vec3> zako_pt, boss_part_pt;
+    Vec3 main_boss = {};
+    // Calls made, by operation name.
+    std::map<std::string, int> calls;
+};
+
+class FakeObjOwners {
+public:
+    FakeObjOwners();
+    ~FakeObjOwners();
+    FakeObjWorld world;
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Reference lookups of the field-equipment subsystem: finds whatever keys a test puts
+// in `known` and records the last happening search argument.
+class FakeRefOwner final : public RefOwnerFieldEquipIF {
+public:
+    FakeRefOwner() { objhandle_set_ref_owner(this); }
+    ~FakeRefOwner() override { objhandle_set_ref_owner(nullptr); }
+    bool item_find(uint32_t key, ItemRef* ref) override;
+    bool machine_find(uint32_t key, MachineRef* ref) override;
+    bool happening_get(uint32_t key, HappeningRef* ref) override;
+    bool happening_find(HappeningRef* ref, uint32_t search) override;
+
+    std::map<uint32_t, int> known;  // key -> record number
+    std::vector<int> records = std::vector<int>(8);
+    uint32_t last_search = 0;
+};

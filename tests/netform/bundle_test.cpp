@@ -1,0 +1,196 @@
+// Bundles: wire image, reader stops, shared members, limits and refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "netform/forms.h"
+
+using Bytes = std::vector<uint8_t>;
+using FormPtr = std::unique_ptr<AbstractNetForm>;
+
+namespace {
+
+NetFormRef make_player(int i) {
+    auto p = std::make_shared<NetForm_Player>();
+    p->pid = int8_t(i);
+    p->pos[0] = float(i) * 1.5f;
+    p->vital = 100.0f - float(i);
+    p->flag = 0x80000000u | uint32_t(i);
+    p->pts_kill = int16_t(-i);
+    return p;
+}
+
+Bytes image_of(std::initializer_list<const AbstractNetForm*> forms, int bundle_kind = 75) {
+    FormPtr b(net_form_create(bundle_kind));
+    for (const AbstractNetForm* f : forms) b->form_list()->push_back(NetFormRef(net_form_clone(*f)));
+    return net_form_to_bytes(*b);
+}
+
+const NfStruct_Multi& as_bundle(const AbstractNetForm& f) { return dynamic_cast<const NfStruct_Multi&>(f); }
+
+}  // namespace
+
+TEST(NetFormBundle, EmptyBundles) {
+    NetForm_Multi m;
+    EXPECT_EQ(net_form_to_bytes(m), (Bytes{0x4B, 0xFF, 0x04, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(m.wire_size(), 11);
+    EXPECT_EQ(net_form_to_bytes(NetForm_UdpMulti()), (Bytes{0x4C, 0xFF, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Bytes img = net_form_to_bytes(m);
+    FormPtr r = net_form_read(img.data(), img.size());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->form_list()->empty());
+    EXPECT_EQ(as_bundle(*r).read_status, NetBundleRead::complete);
+}
+
+TEST(NetFormBundle, MembersKeepTheirOwnHeaders) {
+    NetForm_Header a, b;
+    a.pid = 3;
+    a.time_stamp = 1000;
+    b.hdr_flag = 0x06;
+    b.src_spid = 42;
+    Bytes img = image_of({&a, &b});
+    ASSERT_EQ(img.size(), 33u);
+    EXPECT_EQ(img[11], 0);
+    EXPECT_EQ(img[22], 0);
+    FormPtr r = net_form_read(img.data(), img.size());
+    ASSERT_TRUE(r);
+    const NetFormList& l = *r->form_list();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_TRUE(net_form_equal(*l[0], a));
+    EXPECT_TRUE(net_form_equal(*l[1], b));
+    EXPECT_EQ(r->wire_size(), 33);
+}
+
+TEST(NetFormBundle, ReaderStops) {
+    NetForm_Header h;
+    NetForm_GameOut g;
+    g.reason = 2;
+    Bytes two = image_of({&h, &g});
+    struct Case {
+        const char* what;
+        Bytes img;
+        size_t members;
+        NetBundleRead status;
+    };
+    Bytes unknown = two;
+    unknown.push_back(200);
+    Bytes cut = image_of({&h, &g, &g});
+    cut.erase(cut.end() - 10, cut.end());  // third member (15 bytes) cut after 5
+    Bytes nested = two;
+    Bytes inner = image_of({&h});
+    nested.insert(nested.end(), inner.begin(), inner.end());
+    nested.insert(nested.end(), 11, 0);  // a form after the inner bundle
+    Bytes unknown_second = image_of({&h});
+    unknown_second.push_back(134);
+    unknown_second.insert(unknown_second.end(), 10, 0);
+    NetForm_Variable big;
+    Bytes too_long = two;
+    Bytes v = net_form_to_bytes(big);
+    v[11] = 0xFF;
+    v[12] = 0xFF;
+    too_long.insert(too_long.end(), v.begin(), v.end());
+    const Case cases[] = {
+        {"two forms", two, 2, NetBundleRead::complete},
+        {"unknown kind byte after two", unknown, 2, NetBundleRead::unknown_kind},
+        {"unknown second member", unknown_second, 1, NetBundleRead::unknown_kind},
+        {"third member cut", cut, 2, NetBundleRead::truncated},
+        {"header only", image_of({}), 0, NetBundleRead::complete},
+        {"bundle inside", nested, 2, NetBundleRead::nested},
+        {"variable too long", too_long, 2, NetBundleRead::too_large},
+    };
+    for (const Case& c : cases) {
+        FormPtr r;
+        ASSERT_NO_THROW(r = net_form_read(c.img.data(), c.img.size())) << c.what;
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->form_list()->size(), c.members) << c.what;
+        EXPECT_EQ(as_bundle(*r).read_status, c.status) << c.what;
+    }
+}
+
+TEST(NetFormBundle, ReaderAppendsToItsList) {
+    NetForm_Header h;
+    Bytes img = image_of({&h});
+    NetForm_Multi m;
+    m.list.push_back(std::make_shared<NetForm_GameOut>());
+    nf::Deserializer d(img.data(), uint32_t(img.size()));
+    net_form_read_header(d, m);
+    m.deserialize(d);
+    ASSERT_EQ(m.list.size(), 2u);
+    EXPECT_EQ(m.list[0]->kind(), 16);
+    EXPECT_EQ(m.list[1]->kind(), 0);
+}
+
+TEST(NetFormBundle, WritingABundleInsideABundleIsRefused) {
+    NetForm_Multi outer;
+    outer.list.push_back(std::make_shared<NetForm_UdpMulti>());
+    EXPECT_THROW(net_form_to_bytes(outer), nf::Serializer::OverFlowException);
+}
+
+TEST(NetFormBundle, ClonesShareMembers) {
+    auto* src = new NetForm_Multi;
+    NetFormRef a = std::make_shared<NetForm_Header>();
+    NetFormRef b = std::make_shared<NetForm_GameOut>();
+    NetFormRef c = std::make_shared<NetForm_Header>();
+    src->list = {a, b, c};
+    std::weak_ptr<AbstractNetForm> wa = a;
+    a.reset();
+    b.reset();
+    c.reset();
+    FormPtr copy(net_form_clone(*src));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->form_list()->size(), 3u);
+    EXPECT_EQ((*copy->form_list())[0].get(), src->list[0].get());
+    delete src;
+    EXPECT_FALSE(wa.expired());
+    EXPECT_EQ((*copy->form_list())[1]->kind(), 16);
+    copy.reset();
+    EXPECT_TRUE(wa.expired());
+}
+
+TEST(NetFormBundle, WireSizeSumsMembers) {
+    NetForm_Multi m;
+    m.list.push_back(std::make_shared<NetForm_Header>());
+    auto v = std::make_shared<NetForm_Variable>();
+    v->count = 3;
+    m.list.push_back(v);
+    EXPECT_EQ(m.wire_size(), 38);
+    NetForm_Multi g;
+    g.list.push_back(std::make_shared<NetForm_GameOut>());
+    EXPECT_EQ(g.wire_size(), 26);
+    EXPECT_EQ(net_form_to_bytes(g).size(), 26u);
+}
+
+// A queue sends a bundle before a form would take it past its limit: the most
+// that fit under 1280 (cabinet) and 1232 (game server) must travel whole.
+TEST(NetFormBundle, FullBundlesAtBothLimits) {
+    for (int limit : {kBundleLimitClient, kBundleLimitServer}) {
+        NetForm_UdpMulti b;
+        int i = 0;
+        while (b.wire_size() + net_form_table_size(31) <= limit) b.list.push_back(make_player(i++));
+        EXPECT_EQ(i, (limit - 11) / 107) << limit;
+        EXPECT_LE(b.wire_size(), limit);
+        EXPECT_GT(b.wire_size() + 107, limit);
+
+        Bytes buf(static_cast<size_t>(limit));
+        nf::Serializer s(buf.data(), uint32_t(limit));
+        net_form_write_header(s, b);
+        b.serialize(s);
+        EXPECT_EQ(int(s.size()), b.wire_size());
+
+        FormPtr r = net_form_read(buf.data(), s.size());
+        ASSERT_TRUE(r);
+        ASSERT_EQ(int(r->form_list()->size()), i);
+        for (int k = 0; k < i; ++k) EXPECT_TRUE(net_form_equal(*(*r->form_list())[k], *b.list[size_t(k)]));
+
+        // One more member does not fit a buffer of the limit.
+        b.list.push_back(make_player(i));
+        nf::Serializer over(buf.data(), uint32_t(limit));
+        EXPECT_THROW(
+            {
+                net_form_write_header(over, b);
+                b.serialize(over);
+            },
+            nf::Serializer::OverFlowException);
+    }
+}
