@@ -165,8 +165,8 @@ std::vector<uint8_t> strtbl_write(const std::vector<std::vector<std::string>>& t
 }
 
 std::vector<uint8_t> strtbl_write_block(const std::vector<std::string>& strings) {
-    std::vector<uint8_t> v(kMarker, kMarker + 16);
-    v.resize(24 + strings.size() * 4, 0);
+    std::vector<uint8_t> v(24 + strings.size() * 4, 0);
+    std::memcpy(v.data(), kMarker, 16);
     bytes::put_u32le(v.data() + 16, uint32_t(strings.size()));
     bytes::put_u32le(v.data() + 20, 24);
     for (size_t i = 0; i < strings.size(); ++i) {
