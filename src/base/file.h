@@ -134,5 +134,7 @@ void fs_flush_pending(FileSysState* state);
 bool file_req_cancel(FileRequest* r);
 bool file_req_release(FileRequest* r);
 uint8_t* file_req_resize(FileRequest** slot, uint32_t size);
-// The file task's exit: frees the pending list (the requests stay with their owners).
+// The file task (id 21, priority 15, runs while paused): its update flushes the
+// pending list; its exit frees the list (the requests stay with their owners).
+void fs_open_file_task();
 void fs_file_task_exit();

@@ -488,3 +488,37 @@ TEST_F(FileTest, LargeGzipIsDecodedOverSeveralFrames) {
 }
 
 }  // namespace
+
+#include "core/task.h"
+
+namespace {
+
+TEST_F(FileTest, FileTaskFlushesAndFreesThePendingList) {
+    task_system_init();
+    fs_open_file_task();
+    TaskInfo* t = find_task(21);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->flags & TASK_RUN_PAUSED);
+    EXPECT_EQ(t->work, fs_state());
+    const std::string p = put("t.bin", pattern(100));
+    FileRequest* r = nullptr;
+    ASSERT_TRUE(file_req_load_async(p.c_str(), &r));
+    while (r->state != FREQ_DONE && r->state != FREQ_FAILED) {
+        fs_step();
+        plat_sleep_us(100);
+    }
+    EXPECT_EQ(fs_state()->pending.size(), 1u);
+    run_tasks();
+    run_tasks();
+    EXPECT_TRUE(fs_state()->pending.empty());
+    ASSERT_TRUE(file_req_load_async(p.c_str(), &r));
+    close_all_tasks();
+    run_tasks();
+    EXPECT_TRUE(fs_state()->pending.empty());
+    fs_step();  // after teardown: nothing happens
+    EXPECT_EQ(r->state, FREQ_QUEUED);
+    file_req_release(r);
+    delete_owned(&r);
+}
+
+}  // namespace
