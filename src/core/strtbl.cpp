@@ -8,6 +8,7 @@
 #include "base/file.h"
 #include "base/log.h"
 #include "core/heap.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -93,6 +94,17 @@ bool strtbl_load_poll() {
 }
 
 bool strtbl_load_failed() { return g_failed; }
+
+bool strtbl_load_at_startup() {
+    strtbl_load_begin();
+    while (strtbl_load_poll()) {
+        if (!g_req) return false;  // nothing was queued: no request could be made
+        fs_step();
+        plat_sleep_us(1000);
+    }
+    fs_flush_pending(fs_state());
+    return strtbl_loaded();
+}
 bool strtbl_loaded() { return g_image != nullptr; }
 
 void strtbl_register(const uint8_t* data, const uint8_t* end, int table) {

@@ -13,6 +13,10 @@ bool strtbl_load_poll();
 // The load of rom/string.bin ended without a usable table image.
 bool strtbl_load_failed();
 bool strtbl_loaded();
+// The start-up's load: begins the read and steps the file requests (1 ms apart)
+// until the poll ends. False when rom/string.bin could not be loaded; the
+// start-up then fails instead of waiting for ever.
+bool strtbl_load_at_startup();
 // Queues the string tables' own request as a whole-file load (its path set by
 // strtbl_load_begin); false when there is no request.
 bool file_req_queue_strtbl();

@@ -277,3 +277,39 @@ TEST_F(ArcTest, ClosingFromInsideACallbackKeepsTheListIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// romtool's packer writes archives this reader opens, with each member's storage.
+TEST_F(ArcTest, RomtoolPacker) {
+    const auto big = pattern(5000);
+    write_file(dir + "/in/a.txt", big);
+    write_file(dir + "/in/b.txt", big);
+    write_file(dir + "/in/c.txt", big);
+    const std::string out = dir + "/tool.pfa";
+    const std::string cmd = std::string(QVD_ROMTOOL) + " pfa " + out + " -raw " + dir + "/in/a.txt -deflate " + dir +
+                            "/in/b.txt -gzip " + dir + "/in/c.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(open_archive(out.c_str()));
+    FileArc* a = arc_get(out.c_str(), false);
+    ASSERT_EQ(arc_entry_count(a), 3u);
+    const auto bytes_out = read_file(out);
+    for (int i = 0; i < 3; ++i) {
+        const char* name = nullptr;
+        uint32_t off = 0, size = 0, stored = 0;
+        ASSERT_TRUE(arc_entry(a, i, &name, &off, &size, &stored));
+        EXPECT_EQ(size, 5000u);
+        const bool gz = bytes_out[off] == 0x1F && bytes_out[off + 1] == 0x8B;
+        const bool want_gz[] = {false, false, true};
+        EXPECT_EQ(stored == size, i == 0) << name;
+        EXPECT_EQ(gz, want_gz[i]) << name;
+        FileArcRead* r = nullptr;
+        ASSERT_TRUE(open_archive_member(out.c_str(), &r, name));
+        uint8_t* d = read_archive_member(r);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(0, std::memcmp(d, big.data(), 5000)) << name;
+        close_archive_member(&r);
+    }
+}
+
+}  // namespace

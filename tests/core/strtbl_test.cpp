@@ -124,6 +124,14 @@ TEST_F(StrtblTest, MissingOrDamagedFileEndsTheStartUpLoop) {
     EXPECT_NE(err.find("strtbl: cannot load rom/string.bin"), std::string::npos);
     EXPECT_STREQ(strtbl_get(0x01000000), "");
     strtbl_free();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(strtbl_load_at_startup());
+    testing::internal::GetCapturedStderr();
+    strtbl_free();
+    write_rom(strtbl_write(sample_tables()));
+    EXPECT_TRUE(strtbl_load_at_startup());
+    EXPECT_STREQ(strtbl_get(0x07000000), "robot");
+    strtbl_free();
 
     struct Case { const char* what; std::vector<uint8_t> bytes; };
     std::vector<Case> cases;
