@@ -4,6 +4,13 @@
 
 #include "romtool.h"
 
+int pfa_build(const std::filesystem::path&, const std::filesystem::path&);
+int pfa_run(int, char**);
+int dbhd_build(const std::filesystem::path&, const std::filesystem::path&);
+int dbhd_run(int, char**);
+int strtbl_build(const std::filesystem::path&, const std::filesystem::path&);
+int strtbl_run(int, char**);
+
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
 int build_readme(const std::filesystem::path&, const std::filesystem::path& rom) {
@@ -14,6 +21,9 @@ int build_readme(const std::filesystem::path&, const std::filesystem::path& rom)
 
 const RomWriter kWriters[] = {
     {"readme", "writes rom/README.txt", build_readme, nullptr},
+    {"pfa", "packs .pfa archives (raw, deflate and gzip members)", pfa_build, pfa_run},
+    {"dbhd", "writes DBHD name dictionaries (hashed or bucketed)", dbhd_build, dbhd_run},
+    {"strtbl", "writes rom/string.bin from data/strtbl/", strtbl_build, strtbl_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
