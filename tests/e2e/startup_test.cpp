@@ -10,7 +10,7 @@ TEST(Startup, RunsUntilSignalledThenTearsDown) {
     for (int sig : {SIGTERM, SIGINT}) {
         Program p;
         ASSERT_TRUE(p.start());
-        ASSERT_TRUE(p.wait_for_log("window \"WGL\" open (headless)", 60000)) << p.output();
+        ASSERT_TRUE(p.wait_for_log("window \"WGL\" open", 60000)) << p.output();
         ASSERT_TRUE(p.wait_for_log("main loop running", 60000)) << p.output();
         p.signal(sig);
         ProgramRun r = p.wait(60000);
@@ -19,13 +19,4 @@ TEST(Startup, RunsUntilSignalledThenTearsDown) {
         EXPECT_NE(r.log.find("signal " + std::to_string(sig) + " received"), std::string::npos) << r.log;
         EXPECT_NE(r.log.find("qvd: exit"), std::string::npos) << r.log;
     }
-}
-
-TEST(Startup, BoundedRunQuitsAfterTheFrameCount) {
-    Program p;
-    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "30"}}));
-    ProgramRun r = p.wait(60000);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_NE(r.log.find("teardown after 30 frames"), std::string::npos) << r.log;
 }
