@@ -71,7 +71,7 @@ void set_bf_key(BF_KEY* k, const std::string& key_text) {
 std::string export_value(const std::string& v) {
     bool plain = !v.empty();
     for (char c : v)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' || c == '+')) plain = false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.')) plain = false;
     return plain ? v : "\"" + v + "\"";
 }
 

@@ -166,8 +166,8 @@ TEST_F(DebugDrive, PlainKeyFileClampsLogLevelAndMovesTheLog) {
 }
 
 TEST_F(DebugDrive, KeyFileUnderTheGameIdWinsOverKeyConf) {
-    write("KTRX.KEY", std::string("KTRX=") + kCheck + "\nLogLevel=2\n");
-    write("key.conf", std::string("KTRX=") + kCheck + "\nLogLevel=6\n");
+    write("KTRX.KEY", std::string("KTRX=\"") + kCheck + "\"\nLogLevel=2\n");
+    write("key.conf", std::string("KTRX=\"") + kCheck + "\"\nLogLevel=6\n");
     DebugKeyStore* s = dk_store_new();
     EXPECT_TRUE(keyfile_read(s));
     std::string v;
@@ -247,7 +247,7 @@ TEST_F(DebugDrive, ExportWritesOnlyGameIdAndScreenCaptureEnciphered) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.size() % 16, 0u);
     EXPECT_NE(std::memcmp(out.data(), "KTRX", 4), 0);
-    EXPECT_EQ(openssl_decipher(out, "export key"), std::string("KTRX=") + kCheck + "\nScreenCapture=120\n");
+    EXPECT_EQ(openssl_decipher(out, "export key"), std::string("KTRX=\"") + kCheck + "\"\nScreenCapture=120\n");
 
     // The exported file reads back as valid under the key it was made with.
     keyfile_set_secrets("export key", kCheck);
