@@ -1,6 +1,8 @@
 // Base64, saturating counters, unit conversions, BCD, matrix scale and region names.
 #include "base/base64.h"
 
+#include "base/config.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -177,4 +179,12 @@ bool get_region_name(int32_t place, char* out, size_t size) {
     }
     if (out && size > 0) copy_utf8_bounded(out, size, text);
     return text[0] != 0;
+}
+
+int32_t config_get_int_at2(int32_t a, const char* name, ConfigStore** holder, int32_t b) {
+    return config_parse_int(config_get_string_at2(holder, name, a, b));
+}
+
+float config_get_float_at2(int32_t a, const char* name, ConfigStore** holder, int32_t b) {
+    return config_parse_float(config_get_string_at2(holder, name, a, b));
 }

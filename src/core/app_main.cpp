@@ -14,10 +14,13 @@
 #include "arms/lifecycle.h"
 #include "base/config.h"
 #include "base/crc32.h"
+#include "base/debugkey.h"
+#include "base/debugkey_con.h"
 #include "base/file.h"
 #include "base/filearc.h"
 #include "base/log.h"
 #include "base/util.h"
+#include "base/version.h"
 #include "bot/lifecycle.h"
 #include "core/configkeys.h"
 #include "core/debugflags.h"
@@ -79,6 +82,25 @@ void open_archive_holder() {
 void call(void (*fn)()) {
     if (fn) fn();
 }
+
+bool read_player_input(uint32_t* on, uint32_t* trigger) {
+    const GameInput& g = game_input_player_bank()[0];
+    if (on) *on = g.on;
+    if (trigger) *trigger = g.trigger;
+    return true;
+}
+
+// Points the base services at the modules they report to.
+void link_modules() {
+    LogHooks h;
+    h.clear_debug_flags = [] { debug_flags = 0; };
+    h.console_init = con_init;
+    h.console_free = con_free;
+    h.read_input = read_player_input;
+    h.debug_drive_step = debug_drive_step;
+    log_set_hooks(h);
+    version_set_path_mapper(fs_map_path);
+}
 }  // namespace
 
 void app_set_spine_hooks(const AppSpineHooks& hooks) { g_hooks = hooks; }
@@ -116,6 +138,7 @@ void app_run(int argc, char** argv) {
 }
 
 void app_launch_setup(int argc, char** argv) {
+    link_modules();
     launch_block_reset();
     launch_block.argc = argc;
     launch_block.argv = argv;

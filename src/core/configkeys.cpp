@@ -25,18 +25,17 @@ std::string get_string(const char* key) {
 
 int get_int(const char* key) { return config_parse_int(get_string(key).c_str()); }
 
-// The key's values in index order (a key without indexed values gives its one value).
+// The key's values in index order: a braced list gives its elements, a plain
+// key its one value.
 std::vector<std::string> values(const char* key) {
     std::vector<std::string> out;
-    int n = config_value_count_h(store(), key, 0);
-    if (n <= 1) {
-        out.push_back(get_string(key));
-        return out;
-    }
+    if (!config_has_key(store(), key, 0)) return out;
+    const int n = config_value_count_h(store(), key, 0);
     for (int i = 0; i < n; ++i) {
-        const char* v = config_get_string_at2(store(), key, i, -1);
-        out.push_back(v ? v : "");
+        config_has_key(store(), key, 0);  // the element reader works on the last key looked up
+        out.push_back(config_get_string_at(store(), i));
     }
+    if (out.empty()) out.push_back(get_string(key));
     return out;
 }
 }  // namespace
