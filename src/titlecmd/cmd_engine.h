@@ -16,7 +16,7 @@ namespace cmd {
 enum Flags : unsigned {
     kSecret = mvr::kSecret,  // credential: masked in dumps
     kEscapeOnly = 2,         // text travels escaped but not percent-encoded
-    kContent = 4,            // file contents: dumps show only the length
+    kContent = mvr::kContent,  // file contents: dumps show only the length
     kRestAllowed = 8,        // record list: a last element may lack its closing separators
 };
 
@@ -118,43 +118,8 @@ struct TextParser {
     }
 };
 
-struct Dumper {
-    std::ostream& os;
-    void i32(const char* k, const int32_t& v, unsigned f = 0) {
-        os << k << '=';
-        if (f & kSecret) os << netdata_mask_secret(std::to_string(v));
-        else os << v;
-        os << '&';
-    }
-    void f32(const char* k, const float& v, unsigned = 0) { os << k << '=' << v << '&'; }
-    void text(const char* k, const std::string& v, size_t, unsigned f = 0) {
-        os << k << "=\"";
-        if (f & kSecret) os << netdata_mask_secret(v);
-        else if (f & kContent) os << '<' << v.size() << " bytes>";
-        else os << v;
-        os << "\"&";
-    }
-    template <size_t N> void i32s(const char* k, const int32_t (&a)[N]) {
-        os << k << '=';
-        netdata_dump_int_array(os, a, int(N));
-        os << '&';
-    }
-    template <size_t N> void f32s(const char* k, const float (&a)[N]) {
-        os << k << '=';
-        netdata_dump_float_array(os, a, int(N));
-        os << '&';
-    }
-    template <class R> void rec(const char* k, const R& r) {
-        os << k << "=[";
-        r.dump_text(os);
-        os << "]&";
-    }
-    template <class R, size_t N> void recs(const char* k, const R (&a)[N], unsigned = 0) {
-        os << k << '=';
-        R::dump_text_array(os, a, N);
-        os << '&';
-    }
-};
+// The debug dump is the record engine's: it masks secrets and hides file contents.
+using Dumper = mvr::Dumper;
 
 // Command-level binary visitors are the record engine's; they only need the flags
 // parameter that command lists pass, which the record visitors accept and ignore.

@@ -18,6 +18,7 @@ namespace mvr {
 enum FieldFlags : unsigned {
     kPlain = 0,
     kSecret = 1,  // credential: masked in the debug text
+    kContent = 4, // file contents: the debug text shows only the length
 };
 
 // ---- Text block writer: every item followed by "del"; arrays and record arrays close
@@ -116,7 +117,11 @@ struct Dumper {
     void i64(const char* k, const int64_t& v, unsigned = 0) { os << k << '=' << v << '&'; }
     void f32(const char* k, const float& v, unsigned = 0) { os << k << '=' << v << '&'; }
     void text(const char* k, const std::string& v, size_t, unsigned f = 0) {
-        os << k << "=\"" << ((f & kSecret) ? netdata_mask_secret(v) : v) << "\"&";
+        os << k << "=\"";
+        if (f & kSecret) os << netdata_mask_secret(v);
+        else if (f & kContent) os << '<' << v.size() << " bytes>";
+        else os << v;
+        os << "\"&";
     }
     template <size_t N> void i32s(const char* k, const int32_t (&a)[N]) {
         os << k << '=';

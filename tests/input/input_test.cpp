@@ -9,7 +9,7 @@
 #include "kulib/sysdata.h"
 #include "platform/board.h"
 #include "platform/keys.h"
-#include "tmp_root.h"
+#include "fakes/tmp_root.h"
 
 namespace {
 

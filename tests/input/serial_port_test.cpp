@@ -10,7 +10,7 @@
 #include "kulib/kulib.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
-#include "tmp_root.h"
+#include "fakes/tmp_root.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "platform/board.h"
-#include "tmp_root.h"
+#include "fakes/tmp_root.h"
 
 namespace {
 

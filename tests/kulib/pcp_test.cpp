@@ -10,7 +10,7 @@
 #include "kulib/procs.h"
 #include "platform/board.h"
 #include "platform/clock.h"
-#include "tmp_root.h"
+#include "fakes/tmp_root.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
 #include "platform/board.h"
-#include "tmp_root.h"
+#include "fakes/tmp_root.h"
 
 namespace {
 
