@@ -11,6 +11,9 @@
 
 // ---- lobby and entry -----------------------------------------------------------
 
+// The protocol version word that current senders write into NetForm_GameIn5.
+constexpr uint32_t kNetProtocolVersion = 0x0E00E00E;
+
 // Difficulty of a lobby entry from five bytes of the player record: sum below 15
 // gives 0, 15..21 gives 1, 22 or more 2.
 int8_t net_lobby_difficulty(const int8_t (&bytes)[5]);

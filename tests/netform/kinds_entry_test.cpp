@@ -60,7 +60,7 @@ TEST(NetFormEntry, FreshFormsAndResets) {
 
 TEST(NetFormEntry, GameIn5Golden) {
     NetForm_GameIn5 g;
-    g.version = 0x0E00E00E;
+    g.version = kNetProtocolVersion;
     g.place_id = 0x01020304;
     net_form_set_text(g.name, "Ace");
     for (int i = 0; i < 4; ++i) g.rob_parts[i] = uint32_t(0x10 * (i + 1));
