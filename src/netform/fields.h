@@ -5,8 +5,6 @@
 // quoted string). Bounds are empty, [n] or [a][b]. A field whose name is taken by
 // the header or an operation of every form (pid, kind, dispatch) is spelled with a
 // trailing "_" and dumps under its own name.
-// A kind whose payload is "payload, [n]" is registered with its size only; its
-// fields replace that line when its layout is built.
 #pragma once
 
 #define NF_FIELDS_Header(F)
@@ -269,45 +267,124 @@
 #define NF_FIELDS_ItemStatus2(F) \
     F(u32, id, ) F(u32, time, ) F(f32, pos, [3]) F(f32, dir, [3]) F(f32, vital, ) F(i8, stat, ) \
     F(i8, flag, ) F(i8, padding, ) F(u8, target_parts, ) F(i32, target, )
-#define NF_FIELDS_NotifyLobby(F) F(u8, payload, [8])  // payload not yet laid out
-#define NF_FIELDS_EnterLobby(F) F(u8, payload, [40])  // payload not yet laid out
-#define NF_FIELDS_EnterLobbyExt(F) F(u8, payload, [108])  // payload not yet laid out
-#define NF_FIELDS_LeaveLobby(F) F(u8, payload, [4])  // payload not yet laid out
-#define NF_FIELDS_MatchResult2(F) F(u8, payload, [36])  // payload not yet laid out
-#define NF_FIELDS_MatchReqExt4(F) F(u8, payload, [100])  // payload not yet laid out
-#define NF_FIELDS_MatchServerRoomInfo2(F) F(u8, payload, [96])  // payload not yet laid out
-#define NF_FIELDS_ActivatePlant(F) F(u8, payload, [8])  // payload not yet laid out
-#define NF_FIELDS_GameIn4(F) F(u8, payload, [180])  // payload not yet laid out
-#define NF_FIELDS_GameIn5(F) F(u8, payload, [212])  // payload not yet laid out
-#define NF_FIELDS_EntryPlayer4(F) F(u8, payload, [172])  // payload not yet laid out
-#define NF_FIELDS_EntryPlayer5(F) F(u8, payload, [204])  // payload not yet laid out
-#define NF_FIELDS_PlayerCustomInfo(F) F(u8, payload, [64])  // payload not yet laid out
-#define NF_FIELDS_NotifyMachine(F) F(u8, payload, [24])  // payload not yet laid out
-#define NF_FIELDS_SituationExt(F) F(u8, payload, [36])  // payload not yet laid out
-#define NF_FIELDS_EneTerm(F) F(u8, payload, [20])  // payload not yet laid out
-#define NF_FIELDS_EneReq(F) F(u8, payload, [44])  // payload not yet laid out
-#define NF_FIELDS_EneNotify(F) F(u8, payload, [16])  // payload not yet laid out
-#define NF_FIELDS_EneBoss(F) F(u8, payload, [44])  // payload not yet laid out
-#define NF_FIELDS_EneHopper(F) F(u8, payload, [20])  // payload not yet laid out
-#define NF_FIELDS_EneZako(F) F(u8, payload, [36])  // payload not yet laid out
-#define NF_FIELDS_EneDamage(F) F(u8, payload, [16])  // payload not yet laid out
-#define NF_FIELDS_EneObj(F) F(u8, payload, [32])  // payload not yet laid out
-#define NF_FIELDS_EneObjNotify(F) F(u8, payload, [8])  // payload not yet laid out
+#define NF_FIELDS_NotifyLobby(F) \
+    F(u8, purpose, ) F(u16, param16, ) F(u32, param32, ) F(u8, param8, )
+#define NF_FIELDS_EnterLobby(F) \
+    F(u32, cli_spid, ) F(ch, name, [32]) F(i8, rank, ) F(i8, padding, [3])
+#define NF_FIELDS_EnterLobbyExt(F) \
+    F(u32, cli_spid, ) F(u32, place_id, ) F(u32, card_id, ) F(u32, clan, ) F(ch, clanname, [32]) \
+    F(ch, name, [32]) F(u16, avatar, [6]) F(u16, nickname, [2]) F(i8, rank, ) F(i8, scrm_rank, ) \
+    F(i8, team_scrm_rank, ) F(i8, difficulty, ) F(i32, level, ) F(u16, ribbon_gold, ) F(i16, padding, )
+#define NF_FIELDS_LeaveLobby(F) \
+    F(u32, cli_spid, )
+#define NF_FIELDS_MatchResult2(F) \
+    F(i16, lobby_attr, ) F(i16, room_attr, ) F(u8, result, ) F(i8, max_player, ) F(i8, max_client, ) \
+    F(i8, map_sel_mode, ) F(u8, stage, ) F(i8, max_bot, ) F(i8, bot_level, ) F(i8, difficulty, ) \
+    F(i8, join_target, ) F(i8, rank_max, ) F(i8, rank_min, ) F(i8, flag, ) F(u32, gs_version, ) \
+    F(u32, flexible_time, ) F(i32, reserve32, [3])
+#define NF_FIELDS_MatchReqExt4(F) \
+    F(ch, name, [32]) F(u32, version, [6]) F(u32, lan_id, ) F(u32, clan, ) F(u16, event_id, ) \
+    F(u16, flag, ) F(i16, req_room_attr, ) F(u8, gsid, ) F(i8, max_player, ) F(i8, max_client, ) \
+    F(u8, stage, ) F(i8, max_bot, ) F(i8, bot_level, ) F(i8, difficulty, ) F(i8, map_sel_mode, ) \
+    F(i8, battle_kind, ) F(i8, rank, ) F(i8, team, ) F(i8, num_cli_end_anteroom, ) F(i8, satellite, ) \
+    F(u8, event_modified, ) F(u8, stages, [4]) F(i32, match_flag, ) F(i8, scrm_rank, ) \
+    F(i8, select_mode, ) F(i8, padding, [2]) F(i32, reserve, )
+#define NF_FIELDS_MatchServerRoomInfo2(F) \
+    F(u32, version, [7]) F(u32, dist_spid, ) F(u32, room_spid, ) F(u32, gs_spid, ) \
+    F(u32, elpased_time, ) F(u16, room_attr, ) F(u16, event_id, ) F(u16, flag, ) F(i8, gsid, ) \
+    F(i8, max_player, ) F(i8, max_client, ) F(u8, stage, ) F(i8, num_client, ) F(i8, num_alpha, ) \
+    F(i8, num_bravo, ) F(i8, num_round, ) F(i8, battle_kind, ) F(i8, state, ) F(i8, rank_max, ) \
+    F(i8, rank_min, ) F(i8, max_bot, ) F(i8, difficulty, ) F(i32, reserve32, [8])
+#define NF_FIELDS_ActivatePlant(F) \
+    F(i32, pltid, ) F(u8, flag, ) F(i8, padding, ) F(i16, action, )
+#define NF_FIELDS_GameIn4(F) \
+    F(u32, version, ) F(u32, place_id, ) F(ch, name, [32]) F(u32, rob_parts, [4]) F(u32, lan_id, ) \
+    F(u32, clan, ) F(ch, clanname, [32]) F(u16, avatar, [5]) F(i16, padding, ) F(u16, emblem, [2]) \
+    F(u16, nickname, [2]) F(u16, arms, [4][4]) F(u8, chip, [16]) F(u8, flag, ) F(i8, rank, ) \
+    F(i8, satellite, ) F(i8, padding2, [1]) F(i32, reserve, [3])
+#define NF_FIELDS_GameIn5(F) \
+    F(u32, version, ) F(u32, place_id, ) F(ch, name, [32]) F(u32, rob_parts, [4]) F(u32, lan_id, ) \
+    F(u32, card_id, ) F(u32, clan, ) F(ch, clanname, [32]) F(u16, avatar, [6]) F(u16, emblem, [2][2]) \
+    F(u16, nickname, [2]) F(u16, arms, [4][4]) F(u16, chip, [16]) F(u8, flag, ) F(i8, rank, ) \
+    F(i8, satellite, ) F(i8, voice_pitch, ) F(i32, general, ) F(i16, req_arms, ) F(i8, scrm_rank, ) \
+    F(i8, team_scrm_rank, ) F(u8, advance_round, ) F(i8, favorite_soldier, ) F(u16, ribbon, [3]) \
+    F(i32, reserve, [1])
+#define NF_FIELDS_EntryPlayer4(F) \
+    F(ch, name, [32]) F(u32, place_id, ) F(u32, clan, ) F(ch, clanname, [32]) F(u32, rob_parts, [4]) \
+    F(u16, avatar, [5]) F(u16, padding, ) F(u16, emblem, [2]) F(u16, nickname, [2]) \
+    F(u16, arms, [4][4]) F(u8, chip, [16]) F(i8, team, ) F(i8, rank, ) F(i8, is_bot, ) F(u8, count, ) \
+    F(i32, reserve, [3])
+#define NF_FIELDS_EntryPlayer5(F) \
+    F(ch, name, [32]) F(u32, place_id, ) F(u32, card_id, ) F(u32, clan, ) F(ch, clanname, [32]) \
+    F(u32, rob_parts, [4]) F(u16, avatar, [6]) F(u16, emblem, [2][2]) F(u16, nickname, [2]) \
+    F(u16, arms, [4][4]) F(u16, chip, [16]) F(i8, team, ) F(i8, rank, ) F(i8, flag, ) F(u8, count, ) \
+    F(i32, general, ) F(i16, req_arms, ) F(i8, voice_pitch, ) F(i8, scrm_rank, ) \
+    F(i8, team_scrm_rank, ) F(u8, advance_round, ) F(u16, ribbon, [3]) F(i32, reserve, [1])
+#define NF_FIELDS_PlayerCustomInfo(F) \
+    F(u16, arms, [4][4]) F(u32, rob_parts, [4]) F(u8, chip, [16])
+#define NF_FIELDS_NotifyMachine(F) \
+    F(i32, mcid, ) F(f32, vital, ) F(i32, cparam, [4])
+#define NF_FIELDS_SituationExt(F) \
+    F(i32, cparam, [9])
+#define NF_FIELDS_EneTerm(F) \
+    F(i8, cpid, ) F(u8, flag, ) F(u8, term, ) F(u8, kind_, ) F(u32, start, ) F(u32, finished, ) \
+    F(i16, time, ) F(i8, conquered, ) F(u8, obj_total, ) F(u8, obj_downed, ) F(u8, sub_kind, ) \
+    F(u8, obj_effective, ) F(i8, expression, )
+#define NF_FIELDS_EneReq(F) \
+    F(i32, eneid, [8]) F(i8, cp, [8]) F(i8, num, ) F(i8, kind_, ) F(i8, max_cost, ) F(u8, count, )
+#define NF_FIELDS_EneNotify(F) \
+    F(u32, cli_spid, ) F(i32, bot_pid, ) F(i8, kind_, ) F(i8, team, ) F(i8, cp, ) F(u8, count, ) \
+    F(i32, eneid, )
+#define NF_FIELDS_EneBoss(F) \
+    F(f32, vital, ) F(f32, progress, ) F(f32, ap_ratio, ) F(i32, stat, ) F(u32, flag, ) \
+    F(u16, kill_enemy, [4]) F(u8, count_core_damage, ) F(u8, down_count, ) F(i8, cur_cost, ) \
+    F(u8, latest_term, ) F(u8, latest_count, ) F(u8, active_term, [4]) F(u8, latest_objcnt, [4]) \
+    F(u8, revbomb_ang, ) F(i8, padding, [2])
+#define NF_FIELDS_EneHopper(F) \
+    F(i32, eneid, ) F(f32, rot, [3]) F(i8, flag, ) F(i8, padding, [3])
+#define NF_FIELDS_EneZako(F) \
+    F(i32, eneid, ) F(f32, pos, [3]) F(f32, rot, [2]) F(f32, vital, ) F(u32, flag, ) \
+    F(i8, conquest_id, ) F(i8, padding, [3])
+#define NF_FIELDS_EneDamage(F) \
+    F(i32, eneid, ) F(f32, damage, ) F(f32, vital, ) F(u32, shooter, )
+#define NF_FIELDS_EneObj(F) \
+    F(i32, eneid, ) F(u8, objcnt, ) F(u8, term, ) F(i8, flag, ) F(i8, padding, ) F(f32, vital_max, ) \
+    F(f32, vital, ) F(i32, cparam, [4])
+#define NF_FIELDS_EneObjNotify(F) \
+    F(i32, eneid, ) F(u8, objcnt, ) F(u8, term, ) F(i8, kind_, ) F(i8, padding, )
 #define NF_FIELDS_PlayerExt(F) \
     F(u16, kill_bot, ) F(u16, pts_core_damage, ) F(u16, have_aether, ) F(u16, deposited_aether, ) \
     F(i8, flag, ) F(i8, add_conquer, ) F(u8, count, ) F(i8, padding8, ) F(i16, mvp_point, [6]) \
     F(i16, kill_acquire_rate, ) F(i8, padding, [6])
-#define NF_FIELDS_SetMarker(F) F(u8, payload, [40])  // payload not yet laid out
-#define NF_FIELDS_UpdateMarker(F) F(u8, payload, [52])  // payload not yet laid out
-#define NF_FIELDS_MarkerStatus(F) F(u8, payload, [56])  // payload not yet laid out
-#define NF_FIELDS_TouchMarker(F) F(u8, payload, [6])  // payload not yet laid out
-#define NF_FIELDS_DamageMarker(F) F(u8, payload, [20])  // payload not yet laid out
-#define NF_FIELDS_AriseEventEx(F) F(u8, payload, [16])  // payload not yet laid out
-#define NF_FIELDS_SetHappening(F) F(u8, payload, [8])  // payload not yet laid out
-#define NF_FIELDS_NotifyHappening(F) F(u8, payload, [4])  // payload not yet laid out
-#define NF_FIELDS_AetherCoin(F) F(u8, payload, [32])  // payload not yet laid out
-#define NF_FIELDS_TouchAetherCoin(F) F(u8, payload, [4])  // payload not yet laid out
-#define NF_FIELDS_TeamAether(F) F(u8, payload, [8])  // payload not yet laid out
+#define NF_FIELDS_SetMarker(F) \
+    F(u32, id, ) F(u32, time, ) F(f32, pos, [3]) F(f32, dir, [3]) F(f32, vital, ) F(i8, stat, ) \
+    F(i8, padding, [3])
+#define NF_FIELDS_UpdateMarker(F) \
+    F(u32, id, ) F(u32, time, ) F(f32, pos, [3]) F(f32, dir, [3]) F(f32, vital, ) F(i8, stat, ) \
+    F(i8, team, ) F(i8, flag, ) F(i8, locater, ) F(i32, carrier, ) F(i32, parent, ) F(i16, parts, ) \
+    F(i8, padding, [2])
+#define NF_FIELDS_MarkerStatus(F) \
+    F(u32, id, ) F(u32, time, ) F(f32, pos, [3]) F(f32, dir, [3]) F(f32, vital, ) F(i8, stat, ) \
+    F(i8, team, ) F(i8, flag, ) F(i8, locater, ) F(i32, carrier, ) F(u32, occupied, ) F(i32, parent, ) \
+    F(i16, parts, ) F(i8, padding, [2])
+#define NF_FIELDS_TouchMarker(F) \
+    F(u32, id, ) F(i8, sw, ) F(i8, stat, )
+#define NF_FIELDS_DamageMarker(F) \
+    F(u32, id, ) F(f32, damage, ) F(f32, vital, ) F(i8, factor, ) F(i8, padding, [1]) F(i16, arms, ) \
+    F(u32, shooter, )
+#define NF_FIELDS_AriseEventEx(F) \
+    F(i8, factor, ) F(i8, optparam, [3]) F(i32, subject, ) F(i32, object, ) F(i32, param, )
+#define NF_FIELDS_SetHappening(F) \
+    F(i8, id, ) F(i8, type, ) F(i8, kind_, ) F(u8, time, ) F(u16, start, ) F(u8, param, ) \
+    F(i8, padding, )
+#define NF_FIELDS_NotifyHappening(F) \
+    F(i8, id, ) F(i8, type, ) F(i8, param, ) F(i8, parent, )
+#define NF_FIELDS_AetherCoin(F) \
+    F(u32, start_time, ) F(f32, pos, [3]) F(f32, dir, [3]) F(u16, count, ) F(u8, type, ) F(u8, req, )
+#define NF_FIELDS_TouchAetherCoin(F) \
+    F(i32, id, )
+#define NF_FIELDS_TeamAether(F) \
+    F(i8, kind_, ) F(i8, current_gate, ) F(i16, gate_bonus, ) F(i16, point, [2])
 #define NF_FIELDS_ConquestObject(F) \
     F(u8, ratio, ) F(i8, conquest_id, ) F(i8, padding, [2])
 #define NF_FIELDS_ShotDouble(F) \

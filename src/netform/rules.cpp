@@ -17,5 +17,7 @@ int rule(const NfStruct_GsmSelectTeamSitu& f) {
 }
 int rule(const NfStruct_GsmSelectTeamResult& f) { return RuleCheck().range(f.team, -1, 1).result(); }
 int rule(const NfStruct_Master& f) { return RuleCheck().range(f.master, 0, 23).result(); }
+int rule(const NfStruct_MatchResult2& f) { return RuleCheck().range(f.map_sel_mode, 0, 2).result(); }
+int rule(const NfStruct_MatchReqExt4& f) { return RuleCheck().range(f.map_sel_mode, 0, 2).result(); }
 
 }  // namespace nfk

@@ -47,4 +47,8 @@ int rule(const NfStruct_GsmSelectTeamSitu& f);
 int rule(const NfStruct_GsmSelectTeamResult& f);
 int rule(const NfStruct_Master& f);
 
+// Lobby and matching (kinds 94..100): only the two matching forms check a field.
+int rule(const NfStruct_MatchResult2& f);
+int rule(const NfStruct_MatchReqExt4& f);
+
 }  // namespace nfk

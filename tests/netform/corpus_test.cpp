@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,33 @@ std::vector<std::pair<std::string, Bytes>> seeds() {
     NetForm_Situation sit;
     sit.conquestobject_ratio[0] = 150;
     out.emplace_back("situation", net_form_to_bytes(sit));
+
+    NetForm_GameIn5 gin;
+    std::memcpy(gin.name, "seed", 4);
+    gin.version = 0x0E00E00E;
+    gin.favorite_soldier = -1;
+    out.emplace_back("game_in5", net_form_to_bytes(gin));
+
+    NetForm_Multi field;
+    auto lobby = std::make_shared<NetForm_EnterLobbyExt>();
+    lobby->difficulty = 2;
+    field.list.push_back(lobby);
+    auto req = std::make_shared<NetForm_EneReq>();
+    req->num = 3;
+    req->eneid[2] = -1;
+    field.list.push_back(req);
+    auto mark = std::make_shared<NetForm_MarkerStatus>();
+    mark->parts = -1;
+    field.list.push_back(mark);
+    auto gate = std::make_shared<NetForm_TeamAether>();
+    gate->point[1] = 300;
+    field.list.push_back(gate);
+    out.emplace_back("multi_field", net_form_to_bytes(field));
+
+    NetForm_UdpMulti enemies;
+    enemies.list.push_back(std::make_shared<NetForm_EneBoss>());
+    enemies.list.push_back(std::make_shared<NetForm_EneZako>());
+    out.emplace_back("udpmulti_enemies", net_form_to_bytes(enemies));
     return out;
 }
 
