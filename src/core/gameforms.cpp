@@ -12,6 +12,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "netform/forms.h"
+#include "netform/packing.h"
 
 namespace {
 int32_t (*g_room_word)() = nullptr;
@@ -329,6 +330,24 @@ bool apply_battle_form(const AbstractNetForm& form) {
         res.flag3 = (f.flag & 8) ? 1 : 0;
         res.battle_id = f.battle_id;
         res.valid = 1;
+        return true;
+    }
+    case NetForm_SituationExt::KIND: {
+        const auto& f = static_cast<const NetForm_SituationExt&>(form);
+        uint8_t* ext = s.situation + kSitExt;
+        const uint8_t kind = net_situation_ext_byte(f, 0);
+        if (kind == 3) {
+            ext[0] = 3;
+            const int picks[6] = {1, 2, 3, 32, 33, 34};
+            for (int i = 0; i < 6; ++i) ext[1 + i] = net_situation_ext_byte(f, picks[i]);
+            for (int i = 0; i < 8; ++i) bytes::put_u32le(ext + 8 + 4 * size_t(i), uint32_t(f.cparam[1 + i]));
+        } else if (kind == 6) {
+            ext[40] = 6;
+            ext[41] = net_situation_ext_byte(f, 1);
+            for (int i = 0; i < 4; ++i) bytes::put_u16le(ext + 42 + 2 * size_t(i), net_situation_ext_u16(f, 2 + 2 * i));
+        } else {
+            return false;
+        }
         return true;
     }
     default:

@@ -10,6 +10,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "netform/forms.h"
+#include "netform/packing.h"
 
 namespace {
 class GameFormsTest : public ::testing::Test {
@@ -119,4 +120,18 @@ TEST_F(GameFormsTest, ResultStatusMasterAndAnswer) {
     uint8_t block[SITUATION_SIZE];
     EXPECT_EQ(get_situation(block), 1);
     EXPECT_EQ(block[0], 1);
+}
+
+TEST_F(GameFormsTest, SituationExtByKind) {
+    NetForm_SituationExt f;
+    net_situation_ext_set_byte(f, 0, 6);
+    net_situation_ext_set_byte(f, 1, 4);
+    net_situation_ext_set_u16(f, 2, 0x1234);
+    ASSERT_TRUE(apply_battle_form(f));
+    const uint8_t* ext = battle_setup().situation + 300;
+    EXPECT_EQ(ext[40], 6);
+    EXPECT_EQ(ext[41], 4);
+    EXPECT_EQ(ext[42] | (ext[43] << 8), 0x1234);
+    net_situation_ext_set_byte(f, 0, 9);  // a kind this system does not use
+    EXPECT_FALSE(apply_battle_form(f));
 }
