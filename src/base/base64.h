@@ -49,6 +49,6 @@ void region_set_source(const RegionSource* source);  // null removes it
 bool get_region_name(int32_t place, char* out, size_t size);
 
 // Element b of the list at index a under a name of a settings store, converted.
-struct ConfigStore;
+class ConfigStore;
 int32_t config_get_int_at2(int32_t a, const char* name, ConfigStore** holder, int32_t b);
 float config_get_float_at2(int32_t a, const char* name, ConfigStore** holder, int32_t b);

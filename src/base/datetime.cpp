@@ -294,7 +294,13 @@ DateTime period_end(const TimePeriod& p) { return p.end; }
 DateTime period_last(const TimePeriod& p) { return datetime_minus(p.end, TimeDuration{1}); }
 
 std::string period_to_text(const TimePeriod& p) {
-    return "[" + datetime_to_text(p.begin) + "/" + datetime_to_text(p.end) + ")";
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "[" + string at -O2.
+    std::string out = "[";
+    out += datetime_to_text(p.begin);
+    out += '/';
+    out += datetime_to_text(p.end);
+    out += ')';
+    return out;
 }
 
 // ---- self-test -----------------------------------------------------------------------
