@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "core/battlesetup.h"
 #include "core/debugflags.h"
 #include "core/gameflow.h"
@@ -85,6 +86,35 @@ TEST_F(SysModeTest, BootRunsTheStartupCheckThenTheNoticeThenIdle) {
     EXPECT_EQ(mode(), SM_IDLE);
     EXPECT_NEAR(frames, 600, 2);
     EXPECT_EQ(sysmode_state().notice_shown, 1);
+}
+
+std::string g_log;
+bool log_writer(int, const char* text) {
+    g_log += text;
+    return true;
+}
+
+// With nothing connected, the stand-ins boot the cabinet through the check into
+// the idle and attract cycle, and the log tells the story.
+TEST_F(SysModeTest, StandInsBootIntoIdleAndAttract) {
+    sysmode_set_hook(nullptr);
+    LogHooks hooks;
+    hooks.event_writer = log_writer;
+    log_set_hooks(hooks);
+    g_log.clear();
+    mode_manager_open();
+    for (int i = 0; i < 4000; ++i) run_tasks();
+    log_set_hooks(LogHooks{});
+    const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
+                           "system mode 4 (attract)", "system mode 5 (attract id)", "system mode 6 (attract movie)"};
+    size_t at = 0;
+    for (const char* line : order) {
+        size_t p = g_log.find(line, at);
+        EXPECT_NE(p, std::string::npos) << line << "\n" << g_log;
+        if (p != std::string::npos) at = p;
+    }
+    EXPECT_EQ(g_log.find("error screen"), std::string::npos);
+    EXPECT_EQ(launch_block.error_code, 0);
 }
 
 struct Transition {
