@@ -236,6 +236,19 @@ void add(char* out, int room, int* n, const char* fmt, const char* a = "", const
     if (k > 0) *n = (*n + k >= room) ? room - 1 : *n + k;
 }
 
+// "ID:<masked code> NAME:<name>" or the dashes of a missing entry.
+void add_entry(char* out, int room, int* n, bool ok, char code[21], char name[64]) {
+    if (!ok) {
+        add(out, room, n, "ID:%sNAME:%s\n", kNoEntry, kNoEntry);
+        return;
+    }
+    char masked[21];
+    code[20] = 0;
+    name[63] = 0;
+    mask_access_code(code, masked);
+    add(out, room, n, "ID:%s NAME:%s\n", masked, name);
+}
+
 }  // namespace
 
 void cardrecovery_set_hook(CrHook hook, const CardRecoveryData* data) {
@@ -314,14 +327,20 @@ void mmcr_exit(void* work) {
 }
 
 void mmcr_draw(void*) {
+    // Title and state text centred at heights 100 and 150 (x -1: centred), the backup
+    // list at (512, 300), the card's data at (40, 300).
     char text[2048];
-    mmcr_screen_text(text, int(sizeof text));
-    screen_draw_text(TAG_MMCR, 0, 100, text);
+    for (int part = 0; part < 4; ++part) {
+        mmcr_screen_part(part, text, int(sizeof text));
+        if (!text[0]) continue;
+        static const int kX[4] = {-1, -1, 512, 40}, kY[4] = {100, 150, 300, 300};
+        screen_draw_text(TAG_MMCR, kX[part], kY[part], text);
+    }
 }
 
 const CardRecoveryWork* mmcr_work() { return g_work; }
 
-int mmcr_screen_text(char* out, int room) {
+int mmcr_screen_part(int part, char* out, int room) {
     if (!out || room <= 0) return 0;
     out[0] = 0;
     const CardRecoveryWork* w = g_work;
@@ -329,41 +348,46 @@ int mmcr_screen_text(char* out, int room) {
     int n = 0;
     bool question = false;
     const char* st = state_text(w, &question);
-    add(out, room, &n, "＜カード復旧モード＞\n");
-    add(out, room, &n, "%s\n", st);
-    if (question) {
-        add(out, room, &n, "%sはい\n", w->choice == 1 ? ">" : " ");
-        add(out, room, &n, "%sいいえ\n", w->choice == 0 ? ">" : " ");
-    }
-    add(out, room, &n, "＜バックアップデータ＞\n\n\n");
-    for (int i = 0; i < 10; ++i) {
-        char num[8];
-        std::snprintf(num, sizeof num, "[%02d] ", i);
-        add(out, room, &n, "%s", num);
-        char code[21] = {}, name[64] = {};
-        if (g_data.backup_entry && g_data.backup_entry(i, code, name, int(sizeof name))) {
-            char masked[21];
-            code[20] = 0;
-            name[sizeof name - 1] = 0;
-            mask_access_code(code, masked);
-            add(out, room, &n, "ID:%s NAME:%s\n", masked, name);
-        } else {
-            add(out, room, &n, "ID:%sNAME:%s\n", kNoEntry, kNoEntry);
+    switch (part) {
+    case 0:
+        add(out, room, &n, "＜カード復旧モード＞\n");
+        break;
+    case 1:
+        add(out, room, &n, "%s\n", st);
+        if (question) {
+            add(out, room, &n, "%sはい\n", w->choice == 1 ? ">" : " ");
+            add(out, room, &n, "%sいいえ\n", w->choice == 0 ? ">" : " ");
         }
-    }
-    if (w->state == 2 || w->state == 3) {
-        add(out, room, &n, "＜ＩＣカードデータ＞\n\n\n");
-        add(out, room, &n, "STAT:%s\n", kCardStates[card_state_index(uint32_t(call(CRQ_CARD_STATUS_BITS)))]);
-        char code[21] = {}, name[64] = {};
-        if (g_data.card_entry && g_data.card_entry(code, name, int(sizeof name))) {
-            char masked[21];
-            code[20] = 0;
-            name[sizeof name - 1] = 0;
-            mask_access_code(code, masked);
-            add(out, room, &n, "ID:%s NAME:%s\n", masked, name);
-        } else {
-            add(out, room, &n, "ID:%sNAME:%s\n", kNoEntry, kNoEntry);
+        break;
+    case 2:
+        add(out, room, &n, "＜バックアップデータ＞\n\n\n");
+        for (int i = 0; i < 10; ++i) {
+            char num[8];
+            std::snprintf(num, sizeof num, "[%02d] ", i);
+            add(out, room, &n, "%s", num);
+            char code[21] = {}, name[64] = {};
+            add_entry(out, room, &n, g_data.backup_entry && g_data.backup_entry(i, code, name, int(sizeof name)),
+                      code, name);
         }
+        break;
+    case 3:
+        if (w->state == 2 || w->state == 3) {
+            add(out, room, &n, "＜ＩＣカードデータ＞\n\n\n");
+            add(out, room, &n, "STAT:%s\n", kCardStates[card_state_index(uint32_t(call(CRQ_CARD_STATUS_BITS)))]);
+            char code[21] = {}, name[64] = {};
+            add_entry(out, room, &n, g_data.card_entry && g_data.card_entry(code, name, int(sizeof name)), code, name);
+        }
+        break;
+    default:
+        break;
     }
+    return n;
+}
+
+int mmcr_screen_text(char* out, int room) {
+    if (!out || room <= 0) return 0;
+    out[0] = 0;
+    int n = 0;
+    for (int part = 0; part < 4 && n < room - 1; ++part) n += mmcr_screen_part(part, out + n, room - n);
     return n;
 }

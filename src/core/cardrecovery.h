@@ -30,6 +30,8 @@ void mmcr_draw(void* work);
 const CardRecoveryWork* mmcr_work();   // null while the task is not open
 // The screen text as drawn (title, state text, choice, backup list, card data).
 int mmcr_screen_text(char* out, int room);
+// One block of it: 0 title, 1 state text and choice, 2 backup list, 3 card data.
+int mmcr_screen_part(int part, char* out, int room);
 const char* mmcr_message_text(int index);   // 0..9, "" otherwise
 // The message state 5 picks from the card's condition.
 int mmcr_pick_message();

@@ -423,6 +423,8 @@ void startup_check_draw(void* work) {
     char text[STARTCHECK_MAX_LINES * (STARTCHECK_LINE_LEN + 2)];
     startup_check_text(text, int(sizeof text));
     screen_draw_text(STARTCHECK_TASK_ID, 32, 48, text);
+    if (w->step != 0 && w->step != 1) call(SC_DRAW_BUSY, int((launch_block.tick_count / 3u) * 2u));
+    call(SC_DRAW_BANNER);
 }
 
 const StartupCheckWork* startup_check_work() { return g_work; }

@@ -324,6 +324,47 @@ TEST_F(SysModeTest, NetworkErrorScreenEndsWithRecoveryKeysAndClearsTheError) {
     EXPECT_EQ(sysmode_state().error_after_credit, 0);
 }
 
+TEST_F(SysModeTest, UnusedGamePointsPromptAcceptedInCardEntry) {
+    g_answers[SMQ_ENTRY_RESULT] = 0;
+    start_at(SM_CARD_ENTRY);
+    EXPECT_EQ(mmgp_flags(), 0);
+    ASSERT_TRUE(mmgp_request());
+    g_answers[SMQ_OPERATOR_KEYS] = 1;
+    g_answers[SMQ_UNUSED_GP] = 50;
+    g_answers[SMQ_POPUP_RESULT] = -1;
+    run_tasks();
+    g_answers[SMQ_OPERATOR_KEYS] = 0;
+    g_calls.clear();
+    run_tasks();
+    bool opened = false;
+    for (auto& c : g_calls) opened |= c.first == SM_POPUP_OPEN && c.second == 0x2206;
+    EXPECT_TRUE(opened);
+    g_answers[SMQ_POPUP_RESULT] = 2;   // yes
+    run_tasks();
+    EXPECT_EQ(mmgp_flags(), 1);
+    run_tasks();
+    EXPECT_EQ(mmgp_flags(), 1);   // kept while in card entry
+    // Idle clears it.
+    sysmode_state().request = SM_IDLE;
+    run_tasks();
+    run_tasks();
+    EXPECT_EQ(mmgp_flags(), 0);
+}
+
+TEST_F(SysModeTest, UnusedGamePointsWithNoneLeftShowsTheNoPointsText) {
+    start_at(SM_IDLE);
+    ASSERT_TRUE(mmgp_request());
+    g_answers[SMQ_OPERATOR_KEYS] = 1;
+    g_answers[SMQ_UNUSED_GP] = 0;
+    g_answers[SMQ_POPUP_RESULT] = -1;
+    g_calls.clear();
+    run_tasks();
+    run_tasks();
+    bool kind2 = false;
+    for (auto& c : g_calls) kind2 |= c.first == SM_POPUP_OPEN && c.second == 0x2101;
+    EXPECT_TRUE(kind2);
+}
+
 TEST(ErrorTable, LookupRows) {
     struct Row {
         int state, sub;
