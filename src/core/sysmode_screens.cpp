@@ -1,0 +1,282 @@
+// The system-mode manager's own screens: the error screen "MMIE" with its text
+// table, the start-up notice "MMSW", the after-game screen "MMRT", the attract
+// movie "MMNW" and the unused-game-points prompt "MMGP".
+#include <cstdio>
+#include <cstring>
+
+#include "base/log.h"
+#include "core/heap.h"
+#include "core/launch.h"
+#include "core/sysmode.h"
+#include "core/task.h"
+#include "kulib/kulib.h"
+
+extern const uint32_t TAG_MMSW = make_tag("MMSW");
+extern const uint32_t TAG_MMRT = make_tag("MMRT");
+extern const uint32_t TAG_MMNW = make_tag("MMNW");
+extern const uint32_t TAG_MMIE = make_tag("MMIE");
+extern const uint32_t TAG_MMGP = make_tag("MMGP");
+
+namespace {
+
+constexpr uint16_t M = ERR_ROW_MATCH_SUB, S = ERR_ROW_SHOW_SUB, C = ERR_ROW_CAUTION;
+
+const ErrorTextRow kErrors[] = {
+    {"Wrong Platform", 901, 2, 0, 0},
+    {"Wrong System Platform", 902, 3, 0, 0},
+    {"Wrong Region", 903, 4, 0, 0},
+    {"Graphic Function Not Found", 905, 5, 0, 0},
+    {"Sound Function Not Found", 906, 6, 0, 0},
+    {"Not Enough System Memory", 907, 7, 0, 0},
+    {"Not Enough SRAM", 908, 8, 0, 0},
+    {"Not Enough Storage Device", 909, 9, 0, 0},
+    {"Wrong Resolution Setting", 910, 10, 0, 0},
+    {"Wrong Horizontal / Vertical Setting", 911, 11, 0, 0},
+    {"Game Program Not Found on Storage Device", 913, 12, 0, 0},
+    {"High CPU Temperature", 90, 13, 0, 0},
+    {"Too High CPU Temperature", 91, 14, 0, 0},
+    {"JVS I/O board is not connected to main board", 6401, 15, -101, M},
+    {"JVS I/O board does not fulfill the game spec", 6402, 15, -102, M},
+    {"USB Device Not Found", 951, 15, -112, M},
+    {"Touch Panel Not Found", 5501, 22, 0, 0},
+    {"IC Card R/W Not Found", 5101, 23, 0, 0},
+    {"Bonus Adder error", 3005, 24, 0, 0},
+    {"Network address error (DHCP)", 8001, 20, 26, M},
+    {"Network setting error (SYSTEM)", 8002, 20, 27, M},
+    {"Network type error (WAN)", 8005, 20, 28, M},
+    {"Network timeout error (DHCP)", 8006, 20, 29, M},
+    {"Network timeout error (DNS-WAN)", 8007, 20, 30, M},
+    {"Network timeout error (DNS-LAN)", 8008, 20, 31, M},
+    {"Cabinet ID error", 3001, 20, 36, M},
+    {"Network error (GAME-LAN)", 8301, 20, 35, M},
+    {"Startup Mode error", 3002, 20, 34, M},
+    {"Network Initializing error (GAME-LAN)", 3003, 20, 33, M},
+    {"Unknown Network error (GAME-LAN)", 3004, 20, 32, M},
+    {"Network failed (GAME)", 8304, 20, 37, M},
+    {"Network error (GAME-LAN)", 8301, 35, 0, 0},
+    {"Startup Mode error", 3002, 34, 0, 0},
+    {"Network Initializing error (GAME-LAN)", 3003, 33, 0, 0},
+    {"Unknown Network error (GAME-LAN)", 3004, 32, 0, 0},
+    {"Network failed (GAME)", 8304, 37, 0, 0},
+    {"Main board Malfunctioning", 0, 21, 25, M | S},
+    {"Low Battery", 0, 21, 27, M | S},
+    {"ARC.Hub System error (TIMEOUT)", 8103, 21, 8103, M},
+    {"ARC.Hub System Caution", 0, 21, 8106, M | S | C},
+    {"ARC.Hub System error (REG)", 0, 21, 8111, M | S},
+    {"ARC.Hub System error (MODE)", 0, 21, 8113, M | S},
+    {"ARC.Hub System error (RTC)", 0, 21, 8114, M | S},
+    {"RTC Access Failed", 0, 21, 801, M | S},
+    {"FILE Access Failed", 0, 21, 802, M | S},
+    {"Invalid Config", 0, 21, 803, M | S},
+    {"Unknown Error", 800, 21, 800, M},
+    {nullptr, 65535, 0, 0, 0},
+};
+
+const ErrorTextRow kDefaultError = {"Unknown Application Error", 1000, 0, 0, 0};
+
+// ---- MMIE ----
+ErrorScreenWork* g_mmie = nullptr;
+
+void mmie_init(void* w) {
+    auto* e = static_cast<ErrorScreenWork*>(w);
+    g_mmie = e;
+    e->state = launch_block.error_code;
+    e->detail = launch_block.error_detail;
+    if (e->state >= 15 && e->state <= 17) e->detail = sysmode_call(SMQ_IO_STATUS);
+    if (e->state == 20) e->detail = error_net_detail(uint32_t(sysmode_call(SMQ_NET_STATUS)));
+    error_lookup(&e->row, e->state, e->detail);
+    std::snprintf(e->text, sizeof e->text, "%s %04d\n\n%s", (e->row.flags & ERR_ROW_CAUTION) ? "Caution" : "Error",
+                  int(e->row.code), e->row.text);
+    log_print(11, "error screen: code %d detail %d shows %04d \"%s\"\n", e->state, e->detail, int(e->row.code),
+              e->row.text);
+    kuLibSetErrorLog(e->state);
+    sysmode_call(SM_SOUND_STOP);
+    sysmode_call(SM_CLEAR_COLOUR, 0);
+}
+
+void mmie_update(void* w) {
+    auto* e = static_cast<ErrorScreenWork*>(w);
+    ++e->frames;
+    if (e->state == 20 && (e->detail == 28 || e->detail == 29) && sysmode_state().mode == SM_ERROR) {
+        uint32_t net = uint32_t(sysmode_call(SMQ_NET_STATUS));
+        if ((net & 0x700u) == 0x700u && recovery_keys()) close_child_tasks(find_task(SYSMODE_TASK_ID));
+    }
+}
+
+void mmie_exit(void*) { g_mmie = nullptr; }
+
+void mmie_draw(void* w) {
+    auto* e = static_cast<ErrorScreenWork*>(w);
+    screen_draw_text(TAG_MMIE, 0x18000, 163792, e->text);
+}
+
+// ---- MMSW ----
+void mmsw_init(void*) {
+    sysmode_call(SM_SPRITE_BANK, 4, 1);
+    sysmode_call(SM_CLEAR_COLOUR, 0x000000FF);
+}
+void mmsw_draw(void*) { screen_draw_text(TAG_MMSW, 0, 0, ""); }
+void mmsw_exit(void*) { sysmode_call(SM_SPRITE_BANK, 4, 0); }
+
+// ---- MMRT ----
+void mmrt_init(void*) {
+    sysmode_call(SM_SPRITE_BANK, 4, 1);
+    sysmode_call(SM_LAYOUT_BANK, 3, 1);
+}
+void mmrt_update(void*) {
+    if (sysmode_call(SMQ_LAYOUT_ANIM_DONE)) close_current_task();
+}
+void mmrt_draw(void*) { screen_draw_text(TAG_MMRT, 0, 0, ""); }
+void mmrt_exit(void*) {
+    sysmode_call(SM_LAYOUT_BANK, 3, 0);
+    sysmode_call(SM_SPRITE_BANK, 4, 0);
+}
+
+// ---- MMNW ----
+void mmnw_init(void*) {
+    sysmode_call(SM_MOVIE_PLAY, 5, sysmode_call(SMQ_ATTRACT_SOUND) ? 85 : 0);
+    sysmode_call(SM_CLEAR_COLOUR, int(0xFFFFFFFFu));
+}
+void mmnw_update(void*) {
+    if (!sysmode_call(SMQ_MOVIE_PLAYING)) close_current_task();
+}
+void mmnw_exit(void*) { sysmode_call(SM_MOVIE_END); }
+
+// ---- MMGP ----
+struct MmgpWork {
+    int32_t state;   // 0 idle, 1 information popup, 2 requested popup
+    int32_t step;    // 0 open the window, 1 wait for its end
+    int32_t accepted;
+    uint8_t request;
+    int32_t amount;
+    int32_t kind;
+};
+MmgpWork* g_mmgp = nullptr;
+
+void mmgp_init(void* w) { g_mmgp = static_cast<MmgpWork*>(w); }
+void mmgp_exit(void*) { g_mmgp = nullptr; }
+
+void mmgp_update(void* w) {
+    auto* g = static_cast<MmgpWork*>(w);
+    const bool requested = g->request != 0;
+    g->request = 0;
+    const int mode = sysmode_state().mode;
+    bool allowed = false;
+    if (mode == SM_IDLE || mode == SM_ATTRACT || mode == SM_ATTRACT_ID) {
+        allowed = true;
+        g->accepted = 0;
+    } else if (mode == SM_CARD_ENTRY) {
+        allowed = true;
+    } else {
+        g->accepted = 0;
+    }
+    switch (g->state) {
+    case 0:
+        if (sysmode_call(SMQ_OPERATOR_KEYS) && !sysmode_call(SMQ_POPUP_OPEN) && (requested || allowed)) {
+            g->state = requested ? 2 : 1;
+            g->step = 0;
+            g->amount = sysmode_call(SMQ_UNUSED_GP);
+        }
+        break;
+    case 1:
+    case 2:
+        if (g->step == 0) {
+            if (g->state == 1) g->kind = 0;
+            else g->kind = g->amount > 0 ? 1 : 2;
+            sysmode_call(SM_POPUP_OPEN, g->kind == 1 ? 0x2206 : 0x2101, g->kind);
+            g->step = 1;
+        } else {
+            int answer = sysmode_call(SMQ_POPUP_RESULT);
+            if (answer >= 0) {
+                if (g->state == 2 && g->kind == 1 && answer == 2) g->accepted = 1;
+                g->state = 0;
+                g->step = 0;
+            }
+        }
+        break;
+    default:
+        g->state = 0;
+        break;
+    }
+}
+
+}  // namespace
+
+const ErrorTextRow* error_table() { return kErrors; }
+
+bool error_lookup(ErrorTextRow* out, int state, int sub) {
+    for (const ErrorTextRow* r = kErrors; r->code != 65535; ++r) {
+        if (r->state != state) continue;
+        if ((r->flags & ERR_ROW_MATCH_SUB) && r->sub != sub) continue;
+        if (out) {
+            *out = *r;
+            if (r->flags & ERR_ROW_SHOW_SUB) out->code = uint16_t(sub);
+        }
+        return true;
+    }
+    if (out) *out = kDefaultError;
+    return false;
+}
+
+int error_net_detail(uint32_t n) {
+    struct Bit { uint32_t mask; int detail; };
+    static const Bit kOrder[] = {{0x200, 27}, {0x400, 26}, {0x80, 29}, {0x2, 36},    {0x20, 35},  {0x40, 34},
+                                 {0x10, 33},  {0x1, 32},   {0x100, 28}, {0x1000, 31}, {0x800, 30}};
+    for (const Bit& b : kOrder)
+        if (n & b.mask) return b.detail;
+    return 37;
+}
+
+const ErrorScreenWork* error_screen_work() { return g_mmie; }
+
+void mmie_open() {
+    TaskInfo* t = open_tagged_task(TAG_MMIE, 6, int(sizeof(ErrorScreenWork)));
+    if (!t) return;
+    t->init = mmie_init;
+    t->update = mmie_update;
+    t->exit = mmie_exit;
+    t->draw = mmie_draw;
+}
+
+void mmsw_open() {
+    TaskInfo* t = open_tagged_task(TAG_MMSW, 6, 0);
+    if (!t) return;
+    t->init = mmsw_init;
+    t->exit = mmsw_exit;
+    t->draw = mmsw_draw;
+}
+
+void mmrt_open() {
+    TaskInfo* t = open_tagged_task(TAG_MMRT, 6, 0);
+    if (!t) return;
+    t->flags |= TASK_PROTECTED;
+    t->init = mmrt_init;
+    t->update = mmrt_update;
+    t->exit = mmrt_exit;
+    t->draw = mmrt_draw;
+}
+
+void mmnw_open() {
+    TaskInfo* t = open_tagged_task(TAG_MMNW, 6, 0);
+    if (!t) return;
+    t->init = mmnw_init;
+    t->update = mmnw_update;
+    t->exit = mmnw_exit;
+}
+
+void sysmode_open_screens_mmgp() {
+    TaskInfo* t = open_tagged_task(TAG_MMGP, 6, int(sizeof(MmgpWork)));
+    if (!t) return;
+    t->flags |= TASK_PROTECTED;
+    t->init = mmgp_init;
+    t->update = mmgp_update;
+    t->exit = mmgp_exit;
+}
+
+bool mmgp_request() {
+    if (!g_mmgp || !tagged_task_alive(TAG_MMGP)) return false;
+    g_mmgp->request = 1;
+    return true;
+}
+
+int mmgp_flags() { return (g_mmgp && tagged_task_alive(TAG_MMGP)) ? g_mmgp->accepted : 0; }
