@@ -25,6 +25,7 @@
 #include "core/configkeys.h"
 #include "core/debugflags.h"
 #include "core/exclog.h"
+#include "core/exposure.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -34,6 +35,7 @@
 #include "core/launch.h"
 #include "core/options.h"
 #include "core/strtbl.h"
+#include "core/sysmode.h"
 #include "core/task.h"
 #include "customize/lifecycle.h"
 #include "effect/lifecycle.h"
@@ -82,6 +84,8 @@ void open_archive_holder() {
 void call(void (*fn)()) {
     if (fn) fn();
 }
+
+int current_system_mode() { return sysmode_state().mode; }
 
 bool read_player_input(uint32_t* on, uint32_t* trigger) {
     const GameInput& g = game_input_player_bank()[0];
@@ -223,7 +227,7 @@ bool app_init_subsystems() {
 }
 
 void app_open_tasks() {
-    call(g_hooks.open_sysmode_task);
+    mode_manager_open();
     open_plain(42, 1, 0, TASK_RUN_PAUSED);
     call(g_hooks.open_gamepoint_task);
     camera_task_open();
@@ -241,15 +245,14 @@ void app_open_tasks() {
     touch_panel_task_open();
     snd_task_create();
     robot_model_task_open();
-    call(g_hooks.open_exposure_task);
+    gain_task_open();
     info_overlay_task_open();
     scene_env_task_open();
     touch_region_task_open();
     wipe_task_open();
     call(g_hooks.open_sysservices_task);
     scene_light_task_open();
-    const int sysmode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
-    if (launch_block.test_mode == 0 && sysmode != 13) closing_notice_task_open();
+    if (launch_block.test_mode == 0 && current_system_mode() != SM_TEST_MENU) closing_notice_task_open();
     popup_task_open();
     net_upload_ctrl_task_open();
     net_upload_session_task_open();
@@ -301,9 +304,7 @@ void app_clear_error_flags() {
     launch_block.error_log_open = 0;
 }
 
-bool app_is_test_mode() {
-    return launch_block.test_mode != 0 || (g_hooks.system_mode && g_hooks.system_mode() == 13);
-}
+bool app_is_test_mode() { return launch_block.test_mode != 0 || current_system_mode() == SM_TEST_MENU; }
 
 bool app_quiet_at_least(int level) { return launch_block.quiet_level > 0 && launch_block.quiet_level >= level; }
 
@@ -333,8 +334,8 @@ int app_closing_override_remaining() {
     int64_t now = local_now() - 32400;
     if (now < 0) return -1;
     int64_t r = launch_block.closing_override - now;
-    const int mode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
-    if (mode == 7 || mode == 8) r += 3600;
+    const int mode = current_system_mode();
+    if (mode == SM_CARD_ENTRY || mode == SM_GAME) r += 3600;
     return int(r);
 }
 
@@ -394,8 +395,8 @@ void app_frame_core() {
 
 void check_quit_request() {
     if (!g_hooks.update_ready || !g_hooks.update_ready()) return;
-    const int mode = g_hooks.system_mode ? g_hooks.system_mode() : 0;
-    if (mode == 7 || mode == 8 || mode == 11 || mode == 13) return;
+    const int mode = current_system_mode();
+    if (mode == SM_CARD_ENTRY || mode == SM_GAME || mode == SM_CARD_RECOVERY || mode == SM_TEST_MENU) return;
     launch_block.quit_flag = 1;
 }
 

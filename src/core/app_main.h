@@ -46,10 +46,8 @@ struct AppSpineHooks {
     void (*platform_start)();
     bool (*dip_log_raise)();
     void (*cabinet_id_normalise)();
-    void (*open_sysmode_task)();
     void (*open_gamepoint_task)();
     void (*open_card_task)();
-    void (*open_exposure_task)();
     void (*open_sysservices_task)();
     void (*post_frame_step)();
     void (*platform_shutdown)();
@@ -57,6 +55,5 @@ struct AppSpineHooks {
     bool (*test_switch_pressed)();
     void (*playtime_commit)(uint32_t ticks);
     bool (*update_ready)();
-    int (*system_mode)();
 };
 void app_set_spine_hooks(const AppSpineHooks& hooks);

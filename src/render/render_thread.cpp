@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "base/log.h"
+#include "core/exposure.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -38,6 +39,7 @@ void thread_main() {
         g_state.store(2);
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gain_measure();  // the exposure gain reads the drawn frame's brightness here
         g_state.store(1);
         plat_gl_swap();
         g_frame_us.store(int32_t(plat_usec() - t0));
