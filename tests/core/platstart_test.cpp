@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/syssvc.h"
+#include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "platsvc_env.h"
@@ -96,6 +97,25 @@ TEST_F(PlatStart, BrokenRecordsAreResetAndWrittenBack) {
     EXPECT_NE(err.find("KU_SYSDATAwH_NETWORK eth0 is broken. (err = -10)"), std::string::npos) << err;
     KuSysNetwork n{};
     EXPECT_EQ(ku_sysdata_read(ku_sysdata_handle(KU_SYSDATA_NETWORK0), &n), KU_OK);
+}
+
+TEST_F(PlatStart, CreditSaveWritesTheBackupRecord) {
+    start();
+    board_coin_insert(0);
+    ASSERT_GT(ku_credit_poll(), 0);
+    credit_save();
+    EXPECT_FALSE(plat_state.credit_save_pending);
+    KuSysBackup b{};
+    ASSERT_EQ(ku_sysdata_read(ku_sysdata_handle(KU_SYSDATA_BACKUP), &b), KU_OK);
+    EXPECT_EQ(b.counters[4], 1u) << "total coins";
+    EXPECT_EQ(b.credit.credits, plat_sysdata.backup.credit.credits);
+    // The shutdown saves as well, and the credit carries over the next start.
+    board_coin_insert(0);
+    ku_credit_poll();
+    platform_shutdown();
+    ku_test_reset_all();
+    start();
+    EXPECT_EQ(plat_sysdata.backup.counters[4], 2u);
 }
 
 TEST_F(PlatStart, PostFrameStepOrder) {
