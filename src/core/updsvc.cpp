@@ -265,7 +265,8 @@ void first_step() {
     u.fetcher.download_allowed = allowed;
     u.fetcher.release_answer = 2;
     if (kuGfetcherInit() == KU_OK) {
-        send_and_wait(kuGfetcherReqPause(0), ku_fetcher_process);
+        // Its answer is polled by the first fetcher step, which then stays idle.
+        fetcher_send(u.fetcher, kuGfetcherReqPause(0), 0);
         u.fetcher.fresh_start = plat_state.first_start ? 1 : 0;
         u.fetcher.enabled = 1;
     }

@@ -142,6 +142,22 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
 }
 
+// Start-up, a bounded run of post-frame steps and the shutdown, in the order the
+// program makes them.
+TEST_F(PlatStart, BoundedRunFromStartToShutdown) {
+    storage_setup_roots(false);
+    ASSERT_TRUE(net_startup());
+    sysservices_init();
+    ASSERT_TRUE(platform_startup());
+    for (int i = 0; i < 300; ++i) app_post_frame();
+    EXPECT_TRUE(plat_state.addr_known);
+    EXPECT_EQ(update_services.catcher.state, 4);
+    platform_shutdown();
+    defrag_stop();
+    EXPECT_EQ(board_last_exit_kind(), 1);
+    EXPECT_TRUE(fs::is_directory(host("ram/tmp")));
+}
+
 TEST_F(PlatStart, HardwareMonitorCautionCodes) {
     board_test_raise_hm_caution(true);
     start();
