@@ -34,8 +34,11 @@
 #include "core/inputbanks.h"
 #include "core/launch.h"
 #include "core/options.h"
+#include "core/platstart.h"
 #include "core/strtbl.h"
 #include "core/sysmode.h"
+#include "core/syssvc.h"
+#include "core/updsvc.h"
 #include "core/task.h"
 #include "customize/lifecycle.h"
 #include "effect/lifecycle.h"
@@ -87,6 +90,23 @@ void call(void (*fn)()) {
 
 int current_system_mode() { return sysmode_state().mode; }
 
+// Without a render thread the main thread presents, paced like the render thread.
+void main_thread_swap() {
+    if (plat_window_is_open()) plat_gl_swap();
+    plat_pace_frame(swap_interval);
+}
+
+void install_frame_timing_hooks() {
+    FrameTimingHooks h{};
+    h.set_swap_interval = render_thread_set_swap_interval;
+    h.swap_buffers = main_thread_swap;
+    h.render_thread_running = render_thread_running;
+    h.wait_render_frame_done = render_thread_sync;
+    h.render_frame_us = render_thread_frame_us;
+    h.defrag_step = defrag_step;
+    frame_timing_set_hooks(h);
+}
+
 bool read_player_input(uint32_t* on, uint32_t* trigger) {
     const GameInput& g = game_input_player_bank()[0];
     if (on) *on = g.on;
@@ -102,6 +122,7 @@ void link_modules() {
     h.console_free = con_free;
     h.read_input = read_player_input;
     h.debug_drive_step = debug_drive_step;
+    h.event_writer = log_to_event_log;
     log_set_hooks(h);
     version_set_path_mapper(fs_map_path);
 }
@@ -118,7 +139,7 @@ long app_max_frames_from_env() {
 }
 
 int app_main(int argc, char** argv) {
-    if (exception_logger_install("Y:/err.log") != 0)
+    if (exception_logger_install(err_log_path()) != 0)
         std::fputs("kuSehLoggerSetExceptionFilter() failed.\n", stderr);
     app_run(argc, argv);
     return 0;
@@ -149,7 +170,7 @@ void app_launch_setup(int argc, char** argv) {
     launch_block.last_time = uint32_t(plat_usec());
     g_max_frames = app_max_frames_from_env();
     scan_image_option(argc, argv);
-    if (g_hooks.storage_setup_roots) g_hooks.storage_setup_roots((launch_block.launch_flags & 2u) != 0);
+    storage_setup_roots((launch_block.launch_flags & 2u) != 0);
     render_layer_init();
     log_open_folder();
     crc32_init_table();
@@ -158,12 +179,13 @@ void app_launch_setup(int argc, char** argv) {
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
     if (!config_load(conf)) log_print(13, "qvd: no configuration file %s\n", conf);
     apply_config_keys();
+    launch_clear_requests();  // before the backup memory is opened
     std::vector<uint8_t> image(GEN_PARAM_SIZE);
     gen_param_build_defaults(image.data());
     std::memcpy(gen_param_live(), image.data(), image.size());
     battle_constants_restore();
-    call(g_hooks.platform_state_clear);
-    auto_screen_mode(g_hooks.monitor_setting ? g_hooks.monitor_setting() : 0);
+    net_startup();
+    auto_screen_mode(plat_state.monitor_setting);
     screen_state_setup(launch_block.screen_mode);
     call(g_hooks.operator_setting_defaults);
     game_flow_reset();
@@ -177,13 +199,13 @@ bool app_init_subsystems() {
     mem_init();
     fs_init();
     arc_manager_create();
-    call(g_hooks.hdd_clear_request);
+    clear_hdd_check();
     lfs_set_paths();
     launch_block.download_state = lfs_apply_pending();
-    call(g_hooks.sysservices_init);
-    if (!g_hooks.sysservices_init) frame_timing_init();
-    call(g_hooks.platform_start);
-    if (g_hooks.dip_log_raise && g_hooks.dip_log_raise() && log_get_level() < 5) log_set_level(5);
+    sysservices_init();
+    install_frame_timing_hooks();
+    platform_startup();
+    if ((plat_state.dip_flags & 4u) && log_get_level() < 5) log_set_level(5);
     renderer_setup();
     gl_set_default_state();
     gl_reset_program_params();
@@ -222,6 +244,7 @@ bool app_init_subsystems() {
     app_open_tasks();
     fldcol_db_load();
     txt_reset(10);
+    if (extend_image_present()) log_print(13, "qvd: extend image present\n");
     log_print(12, "qvd: subsystems ready (%d tasks)\n", task_linked_count());
     return ok;
 }
@@ -250,7 +273,7 @@ void app_open_tasks() {
     scene_env_task_open();
     touch_region_task_open();
     wipe_task_open();
-    call(g_hooks.open_sysservices_task);
+    msglines_open();
     scene_light_task_open();
     if (launch_block.test_mode == 0 && current_system_mode() != SM_TEST_MENU) closing_notice_task_open();
     popup_task_open();
@@ -352,7 +375,7 @@ void main_loop() {
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
-        call(g_hooks.post_frame_step);
+        app_post_frame();
     }
 }
 
@@ -394,7 +417,7 @@ void app_frame_core() {
 }
 
 void check_quit_request() {
-    if (!g_hooks.update_ready || !g_hooks.update_ready()) return;
+    if (!update_quit_requested()) return;
     const int mode = current_system_mode();
     if (mode == SM_CARD_ENTRY || mode == SM_GAME || mode == SM_CARD_RECOVERY || mode == SM_TEST_MENU) return;
     launch_block.quit_flag = 1;
@@ -415,7 +438,7 @@ void dest_application() {
     particles_free();
     motion_db_free();
     input_exit();
-    call(g_hooks.platform_shutdown);
+    platform_shutdown();
     strtbl_free();
     adx_exit();
     snd_exit();
@@ -428,7 +451,7 @@ void dest_application() {
     layout_free();
     enemy_data_free();
     fldcol_db_free();
-    call(g_hooks.defrag_stop);
+    defrag_stop();
     mem_exit();
     config_store_destroy(config_holder());
     log_print(12, "qvd: exit\n");

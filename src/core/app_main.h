@@ -37,23 +37,11 @@ long app_max_frames_from_env();
 // Hooks of modules that plug into the spine (system modes, platform services,
 // backup); null entries are skipped.
 struct AppSpineHooks {
-    void (*storage_setup_roots)(bool image);
-    void (*platform_state_clear)();
-    int (*monitor_setting)();
     void (*operator_setting_defaults)();
-    void (*hdd_clear_request)();
-    void (*sysservices_init)();
-    void (*platform_start)();
-    bool (*dip_log_raise)();
     void (*cabinet_id_normalise)();
     void (*open_gamepoint_task)();
     void (*open_card_task)();
-    void (*open_sysservices_task)();
-    void (*post_frame_step)();
-    void (*platform_shutdown)();
-    void (*defrag_stop)();
     bool (*test_switch_pressed)();
     void (*playtime_commit)(uint32_t ticks);
-    bool (*update_ready)();
 };
 void app_set_spine_hooks(const AppSpineHooks& hooks);

@@ -48,3 +48,22 @@ TEST(Spine, MissingStringTablesEndCleanly) {
     EXPECT_NE(pos(r.log, "string tables could not be read"), std::string::npos) << r.log;
     EXPECT_NE(pos(r.log, "dest_application...(test=1)"), std::string::npos) << r.log;
 }
+
+// On the demo data the cabinet boots through the start-up check into the idle and
+// attract system modes (about 32 seconds of frames).
+TEST(Spine, BootsThroughTheStartUpCheckIntoAttract) {
+    Program p;
+    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "2100"}}));
+    ProgramRun r = p.wait(180000);
+    ASSERT_FALSE(r.timed_out) << r.log;
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 1 (startup notice)",
+                           "system mode 3 (idle)", "system mode 4 (attract)", "qvd: exit"};
+    size_t last = 0;
+    for (const char* step : order) {
+        size_t at = pos(r.log, step);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << r.log;
+        EXPECT_GE(at, last) << step;
+        last = at;
+    }
+}
