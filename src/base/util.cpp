@@ -204,6 +204,10 @@ void strip_trailing_slashes(std::string& p) {
 int host_remove(const std::string& p, int flags);
 
 int host_remove_dir_tree(const std::string& dir, int flags) {
+    // A link given as the folder is removed as a link: what it points at may lie
+    // outside the storage root.
+    struct stat lst;
+    if (lstat(dir.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) return unlink(dir.c_str()) == 0 ? 0 : -1;
     DIR* d = opendir(dir.c_str());
     if (!d) {
         if (errno == ENOENT && (flags & 2)) return 0;

@@ -159,6 +159,11 @@ TEST_F(UtilFs, RemoveTreeDeleteAndExists) {
 
     for (const char* bad : {"/", ".", "..", "", "Y:", "Y:/"}) EXPECT_EQ(fs_remove_tree(bad), -1) << bad;
     EXPECT_TRUE(fs_exists("Y:/keep/precious"));
+    // A link given as the tree itself goes, not what it points at.
+    ASSERT_EQ(symlink((root_ + "/y/keep").c_str(), (root_ + "/y/top").c_str()), 0);
+    EXPECT_EQ(fs_remove_tree("Y:/top"), 0);
+    EXPECT_TRUE(fs_exists("Y:/keep/precious"));
+    EXPECT_FALSE(fs_exists("Y:/top"));
 
     EXPECT_EQ(fs_delete_file("Y:/keep/precious"), 0);
     EXPECT_EQ(fs_delete_file("Y:/keep/precious"), 0);  // already gone
