@@ -50,6 +50,7 @@
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -172,7 +173,7 @@ void app_launch_setup(int argc, char** argv) {
     scan_image_option(argc, argv);
     storage_setup_roots((launch_block.launch_flags & 2u) != 0);
     render_layer_init();
-    log_open_folder();
+    log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
     crc32_init_table();
     debug_flags = 0;
     parse_command_line(argc, argv);
