@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
+#include "core/setupnet.h"
+#include "netform/forms.h"
+
+namespace {
+std::vector<int> g_sent;
+uint32_t g_flags = 0;
+bool send(AbstractNetForm& f) {
+    g_sent.push_back(f.kind());
+    return true;
+}
+int state2() { return 2; }
+uint32_t flags() { return g_flags; }
+
+class SetupNetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> b(GEN_PARAM_SIZE);
+        gen_param_build_defaults(b.data());
+        gen_param_load(b.data());
+        setup_init();
+        game_flow_reset();
+        g_sent.clear();
+        g_flags = 0;
+        SetupNetSeam s{};
+        s.send_form = send;
+        s.task_state = state2;
+        s.receiver_flags = flags;
+        setup_set_net_seam(s);
+    }
+    void TearDown() override { setup_set_net_seam(SetupNetSeam{}); }
+};
+}  // namespace
+
+TEST_F(SetupNetTest, RuleFormsSentUnlessOffline) {
+    setup_send_rule_forms();
+    EXPECT_EQ(g_sent, (std::vector<int>{NetForm_GameRule::KIND, NetForm_GameOption::KIND}));
+    EXPECT_EQ(game_flow().stage_id, 5);
+    g_sent.clear();
+    setup_set_offline(true);
+    setup_send_rule_forms();
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(SetupNetTest, StageInfoHandshake) {
+    EXPECT_FALSE(setup_stage_info_step());  // the receiver is not ready
+    g_flags = (1u << 15) | (1u << 27) | (1u << 12);
+    EXPECT_FALSE(setup_stage_info_step());
+    EXPECT_EQ(g_sent, (std::vector<int>{NetForm_StageInfo::KIND}));
+    EXPECT_EQ(battle_setup().stage_info_step, 1);
+    EXPECT_FALSE(setup_stage_info_step());  // waiting for bit 23 and the acknowledgement
+    g_flags |= (1u << 23) | (1u << 26);
+    EXPECT_TRUE(setup_stage_info_step());
+}
+
+TEST_F(SetupNetTest, StatusRequest) {
+    setup_send_game_server_request();
+    EXPECT_EQ(g_sent, (std::vector<int>{NetForm_GameServerRequest::KIND}));
+}
