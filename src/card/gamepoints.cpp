@@ -76,7 +76,6 @@ int card_gm_hook(int op, int a, int) {
     case GM_CREDIT_END: bookkeeping_end_credit(); break;
     case GM_PLAYTIME_FEED: bookkeeping_add_play_time(a); break;
     case GM_GAMEPOINT_UPDATE: game_points_update(); break;
-    case GM_COUNT_PLAY: bookkeeping_count_play(g_seam.card_usable && g_seam.card_usable()); break;
     default: break;
     }
     return 0;

@@ -37,7 +37,7 @@ int game_points_current();
 void game_points_update();
 
 // A game-mode hook for the ops of this slice (credit start and end, play-time feed,
-// game-point update, play counting); 0 for every op. The game mode has one hook:
+// game-point update); 0 for every op. The game mode has one hook:
 // whoever wires the subsystems calls this from it for these ops.
 int card_gm_hook(int op, int a, int b);
 // Installs this slice's readers into the application core's seams (the current
