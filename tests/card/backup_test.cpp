@@ -28,6 +28,8 @@
 #include "card/opsetting.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "core/launch.h"
+#include "core/task.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 
@@ -77,6 +79,11 @@ protected:
         backup_shutdown();
         ku_test_reset_all();
         ASSERT_GE(backup_setup(1), 0);
+    }
+    void reopen_default_region() {
+        backup_shutdown();
+        ku_test_reset_all();
+        ASSERT_GE(backup_setup(), 0);
     }
 };
 
@@ -153,8 +160,47 @@ TEST_F(Backup, FreshStoreGetsDefaultsInBothMemories) {
         EXPECT_FALSE(slurp(rec_path(root.path, true, id)).empty());
         EXPECT_FALSE(slurp(rec_path(root.path, false, id)).empty());
     }
-    std::vector<uint8_t> gp = slurp(rec_path(root.path, true, BACKUP_ID_GEN_PARAM));
-    EXPECT_EQ(gp.size(), 24u + 14336u + 24u);  // kulib's own 24-byte file header, ours, the block
+    // kulib's own 24-byte file header, then ours: time, tag, size, version, CRC-32.
+    struct Want { uint32_t id; const char* tag; uint32_t size, version; };
+    for (const Want& w : {Want{BACKUP_ID_OP_SETTING, "OPST", 144, 7003}, Want{BACKUP_ID_BOOKKEEP, "BKKP", 1024, 7003},
+                          Want{BACKUP_ID_OTHERS, "OTH2", 128, 7003}, Want{BACKUP_ID_GEN_PARAM, "GPRM", 14336, 9000}}) {
+        std::vector<uint8_t> f = slurp(rec_path(root.path, false, w.id));
+        ASSERT_EQ(f.size(), 24u + 24u + w.size) << w.tag;
+        const uint8_t* h = f.data() + 24;
+        EXPECT_GT(int64_t(bytes::get_u64le(h)), 1700000000) << w.tag;
+        EXPECT_EQ(0, std::memcmp(h + 8, w.tag, 4));
+        EXPECT_EQ(bytes::get_u32le(h + 12), w.size) << w.tag;
+        EXPECT_EQ(bytes::get_u32le(h + 16), w.version) << w.tag;
+        uint32_t reg = crc32_update(0xFFFFFFFFu, 20, h, false);
+        EXPECT_EQ(bytes::get_u32le(h + 20), crc32_update(reg, w.size, h + 24, true)) << w.tag;
+    }
+    // Without a region the board's static data gives it (region 1 by default).
+    reopen_default_region();
+    EXPECT_EQ(cabinet_variant, 0);
+    EXPECT_EQ(cabinet_variant_from_region(8), 2);
+    EXPECT_EQ(cabinet_variant_from_region(5), 3);
+}
+
+TEST_F(Backup, SaveAllWritesCountersAndCommitSkipsUnchanged) {
+    ASSERT_EQ(backup_setup(1), 0);
+    const std::string bk = rec_path(root.path, true, BACKUP_ID_BOOKKEEP);
+    const std::string op = rec_path(root.path, true, BACKUP_ID_OP_SETTING);
+    std::vector<uint8_t> bk0 = slurp(bk), op0 = slurp(op);
+    EXPECT_EQ(backup_commit(), 0);
+    EXPECT_EQ(slurp(bk), bk0) << "nothing changed: nothing written";
+    EXPECT_EQ(backup_save_all(), 0);
+    EXPECT_NE(slurp(bk), bk0) << "saved anew with a later stamp";
+    EXPECT_EQ(slurp(op), op0);
+    EXPECT_TRUE(defrag_set_day(0xFE));  // a setter that commits
+    EXPECT_NE(slurp(op), op0);
+    uint8_t sched[OP_CLOSE_SCHEDULE_SIZE] = {1};
+    EXPECT_TRUE(venue_shared_settings_apply(sched));
+    EXPECT_FALSE(venue_shared_settings_apply(sched));
+    reopen();
+    EXPECT_EQ(operator_settings().defrag_day, 0xFE);
+    EXPECT_EQ(operator_settings().schedule_type, 1u);
+    op_setting_init_defaults(&operator_settings());
+    backup_commit();
 }
 
 TEST_F(Backup, EveryRecordRoundTrips) {
@@ -482,6 +528,30 @@ TEST(GamePoints, CabinetIdAndRunOut) {
     g_gp = 1e30f;
     EXPECT_EQ(game_points_current(), 2147483647);
     card_player_seam_install(CardPlayerSeam{});
+
+    task_system_init();
+    game_points_task_open();
+    TaskInfo* t = find_task(GAME_POINTS_TASK_ID);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->work, &game_point_state());
+    EXPECT_EQ(t->priority, 5);
+    EXPECT_TRUE(t->flags & TASK_RUN_PAUSED);
+    close_all_tasks();
+}
+
+TEST(OpSetting, PriceSetFollowsTheBonusSetting) {
+    OperatorSetting& op = operator_settings();
+    op_setting_init_defaults(&op);
+    uint8_t out[16];
+    const struct { uint8_t bonus; int16_t first_three[3]; int16_t last; } cases[] = {
+        {0, {260, 520, 780}, 0}, {1, {260, 580, 870}, 100}, {2, {260, 640, 990}, 150}, {9, {260, 520, 780}, 0}};
+    for (const auto& c : cases) {
+        op.gp_bonus = c.bonus;
+        op_setting_get_price_set(out);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(int16_t(bytes::get_u16le(out + 2 * i)), c.first_three[i]) << int(c.bonus);
+        EXPECT_EQ(int16_t(bytes::get_u16le(out + 14)), c.last) << int(c.bonus);
+    }
+    op_setting_init_defaults(&op);
 }
 
 TEST(Closing, SecondsToClose) {
@@ -504,6 +574,20 @@ TEST(Closing, SecondsToClose) {
     EXPECT_EQ(closing_seconds_to_close_at(thu_2300), 3 * 3600);
     EXPECT_FALSE(closing_schedule_active_at(thu_2300 + 9 * 3600));
     op_setting_init_defaults(&op);
+}
+
+int fake_override() { return 1234; }
+
+TEST(Closing, DisplayUsesTheOverrideWhileSet) {
+    op_setting_init_defaults(&operator_settings());
+    closing_set_override_source(fake_override);
+    int64_t saved = launch_block.closing_override;
+    launch_block.closing_override = -1;
+    EXPECT_EQ(closing_time_display(), -1);  // no schedule, no override
+    launch_block.closing_override = 1797520000;
+    EXPECT_EQ(closing_time_display(), 1234);
+    launch_block.closing_override = saved;
+    closing_set_override_source(nullptr);
 }
 
 }  // namespace
