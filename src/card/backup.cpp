@@ -2,6 +2,7 @@
 #include "card/backup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -118,7 +119,8 @@ struct Store {
     static int write(Record& r) {
         if (r.hold_writes_) return 0;
         int64_t now = time_now_utc();
-        int64_t t = now > r.last_time_ ? now : r.last_time_ + 1;
+        // Strictly rising, without overflowing on a stored stamp at the very end.
+        int64_t t = now > r.last_time_ ? now : r.last_time_ < INT64_MAX ? r.last_time_ + 1 : r.last_time_;
         std::vector<uint8_t> img(HEADER_SIZE + r.payload_size_);
         image_build(r, t, img.data());
         int failed = 0;

@@ -6,6 +6,7 @@
 
 #include "base/localtime.h"
 #include "base/log.h"
+#include "card/backup.h"
 #include "card/bookkeep.h"
 #include "card/opsetting.h"
 #include "core/gameflow.h"
@@ -88,4 +89,11 @@ void card_backup_install_core_seams() {
     GameFlowSeam f = game_flow_seam();
     f.bookkeeping_count_disconnect = bookkeeping_count_disconnect;
     game_flow_set_seam(f);
+}
+
+int card_backup_init() {
+    int r = backup_setup();
+    launch_block.cabinet_id = game_points_reset(launch_block.cabinet_id);
+    card_backup_install_core_seams();
+    return r;
 }

@@ -28,7 +28,9 @@
 #include "card/opsetting.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "core/gameflow.h"
 #include "core/launch.h"
+#include "core/pdata_seam.h"
 #include "core/task.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
@@ -179,6 +181,33 @@ TEST_F(Backup, FreshStoreGetsDefaultsInBothMemories) {
     EXPECT_EQ(cabinet_variant, 0);
     EXPECT_EQ(cabinet_variant_from_region(8), 2);
     EXPECT_EQ(cabinet_variant_from_region(5), 3);
+}
+
+TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
+    ASSERT_EQ(backup_setup(1), 0);
+    operator_settings().satellite_id = 4;
+    op_setting_seal(&operator_settings());
+    ASSERT_EQ(backup_commit(), 0);
+    backup_shutdown();
+    ku_test_reset_all();
+    int32_t saved = launch_block.cabinet_id;
+    launch_block.cabinet_id = -1;
+    EXPECT_EQ(card_backup_init(), 0);
+    EXPECT_EQ(launch_block.cabinet_id, 3);
+    EXPECT_EQ(pdata_seam().game_points(), 1);
+    ASSERT_NE(game_flow_seam().bookkeeping_count_disconnect, nullptr);
+    uint32_t before = backup::bookkeep().disconnects;
+    game_flow_seam().bookkeeping_count_disconnect();
+    EXPECT_EQ(backup::bookkeep().disconnects, before + 1);
+    launch_block.cabinet_id = 5;  // "-id=5" wins over the settings
+    EXPECT_EQ(card_backup_init(), 0);
+    EXPECT_EQ(launch_block.cabinet_id, 5);
+    launch_block.cabinet_id = saved;
+    pdata_seam_install(PlayerDataSeam{});
+    game_flow_set_seam(GameFlowSeam{});
+    op_setting_init_defaults(&operator_settings());
+    backup_clear_sram();
+    backup_commit();
 }
 
 TEST_F(Backup, SaveAllWritesCountersAndCommitSkipsUnchanged) {
