@@ -5,6 +5,7 @@
 
 #include "card/backup.h"
 #include "card/backup_list.h"
+#include "card/genparam_backup.h"
 #include "core/genparam.h"
 
 namespace {
@@ -26,4 +27,11 @@ public:
 backup::Record& backup::gen_param_record() {
     static GenParamRecord r;
     return r;
+}
+
+bool gen_param_backup_store(const uint8_t* block) {
+    if (!block) return false;
+    gen_param_load(block);
+    backup::gen_param_record().mark_dirty();
+    return true;
 }

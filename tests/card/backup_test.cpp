@@ -25,6 +25,7 @@
 #include "card/closing.h"
 #include "card/fieldtab.h"
 #include "card/gamepoints.h"
+#include "card/genparam_backup.h"
 #include "card/opsetting.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
@@ -208,6 +209,23 @@ TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
     op_setting_init_defaults(&operator_settings());
     backup_clear_sram();
     backup_commit();
+}
+
+TEST_F(Backup, NewGeneralParametersAreKept) {
+    ASSERT_EQ(backup_setup(1), 0);
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    block[0x200] = 0x77;
+    EXPECT_FALSE(gen_param_backup_store(nullptr));
+    EXPECT_TRUE(gen_param_backup_store(block.data()));
+    EXPECT_EQ(gen_param_live()[0x200], 0x77);
+    EXPECT_EQ(backup_commit(), 0);
+    gen_param_live()[0x200] = 0;
+    reopen();
+    EXPECT_EQ(gen_param_live()[0x200], 0x77);
+    backup_clear_sram();
+    reopen();
+    EXPECT_NE(gen_param_live()[0x200], 0x77) << "cleared back to the built-in block";
 }
 
 TEST_F(Backup, SaveAllWritesCountersAndCommitSkipsUnchanged) {
