@@ -1,0 +1,99 @@
+// Game points block, game-points task, cabinet id and the game-mode hook.
+#include "card/gamepoints.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/localtime.h"
+#include "base/log.h"
+#include "card/backup.h"
+#include "card/bookkeep.h"
+#include "card/opsetting.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/launch.h"
+#include "core/pdata_seam.h"
+#include "core/task.h"
+
+namespace {
+
+GamePointsBlock g_block{};
+CardPlayerSeam g_seam{};
+
+void gp_task_init(void*) {}
+void gp_task_update(void*) {}
+
+int seam_game_points() { return game_points_current(); }
+
+}  // namespace
+
+GamePointsBlock& game_point_state() { return g_block; }
+
+int game_points_reset(int cabinet_id) {
+    if (cabinet_id == -1) {
+        const OperatorSetting& op = operator_settings();
+        cabinet_id = op.startup_mode >= 2 ? 0 : op.satellite_id - 1;
+    }
+    g_block = GamePointsBlock{};
+    g_block.cabinet_id = cabinet_id;
+    g_block.start_time = time_now_utc();
+    return cabinet_id;
+}
+
+void game_points_task_open() {
+    TaskInfo* t = open_task(0, GAME_POINTS_TASK_ID, GAME_POINTS_TASK_ID, 5);
+    if (!t) {
+        log_print(11, "game points: no free task record\n");
+        return;
+    }
+    t->work = &g_block;
+    t->init = gp_task_init;
+    t->update = gp_task_update;
+    t->flags |= TASK_RUN_PAUSED;
+    task_init_now(t);
+}
+
+void card_player_seam_install(const CardPlayerSeam& seam) { g_seam = seam; }
+const CardPlayerSeam& card_player_seam() { return g_seam; }
+
+int game_points_current() {
+    if (!g_seam.game_points) return 1;
+    float gp = g_seam.game_points();
+    if (!std::isfinite(gp)) return 0;
+    if (gp >= 2147483647.0f) return 2147483647;
+    return gp <= 0.0f ? 0 : int(gp);
+}
+
+void game_points_update() {
+    if (g_seam.game_points_update) g_seam.game_points_update();
+    ++g_block.updates;
+    if (g_seam.game_points && game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
+    else g_block.state &= ~GP_STATE_RAN_OUT;
+}
+
+int card_gm_hook(int op, int a, int) {
+    switch (op) {
+    case GM_CREDIT_START: bookkeeping_start_credit(); break;
+    case GM_CREDIT_END: bookkeeping_end_credit(); break;
+    case GM_PLAYTIME_FEED: bookkeeping_add_play_time(a); break;
+    case GM_GAMEPOINT_UPDATE: game_points_update(); break;
+    default: break;
+    }
+    return 0;
+}
+
+void card_backup_install_core_seams() {
+    PlayerDataSeam p = pdata_seam();
+    p.game_points = seam_game_points;
+    pdata_seam_install(p);
+    GameFlowSeam f = game_flow_seam();
+    f.bookkeeping_count_disconnect = bookkeeping_count_disconnect;
+    game_flow_set_seam(f);
+}
+
+int card_backup_init() {
+    int r = backup_setup();
+    launch_block.cabinet_id = game_points_reset(launch_block.cabinet_id);
+    card_backup_install_core_seams();
+    return r;
+}

@@ -1,0 +1,51 @@
+// Game points and the cabinet id, plus the seam to the player data (card reader,
+// card and save records and the player data are not built yet: each entry of the
+// seam may stay null and then reads as "no player data").
+#pragma once
+#include <cstdint>
+
+// The game-points block: the work of the game-points task (task 6).
+struct GamePointsBlock {
+    int32_t cabinet_id;
+    int64_t start_time;     // seconds since 1970 when the block was set up
+    uint32_t state;         // bit 0: after-game screen skipped; bit 1: game points ran out
+    uint32_t updates;       // settlements run in this play
+};
+constexpr uint32_t GP_STATE_AFTER_GAME_SKIP = 0x1;
+constexpr uint32_t GP_STATE_RAN_OUT = 0x2;
+constexpr int GAME_POINTS_TASK_ID = 6;
+
+GamePointsBlock& game_point_state();
+// -1 derives the id from the operator settings (0 when the start-up mode is 2 or
+// more, else the cabinet number minus 1). Sets the block up and returns the id.
+int game_points_reset(int cabinet_id);
+void game_points_task_open();
+
+// What this slice needs of the player data; null entries: no player data.
+struct CardPlayerSeam {
+    float (*game_points)();                 // the current player's game points
+    void (*game_points_update)();           // pdata_game_points_update
+    bool (*card_usable)();                  // a card with a usable record is present
+};
+void card_player_seam_install(const CardPlayerSeam& seam);
+const CardPlayerSeam& card_player_seam();
+
+// The current player's game points truncated to an int; 1 while no player data is
+// installed (so a credit never "runs out" without one).
+int game_points_current();
+// Settles the game points of the current play (GM_GAMEPOINT_UPDATE).
+void game_points_update();
+
+// A game-mode hook for the ops of this slice (credit start and end, play-time feed,
+// game-point update); 0 for every op. The game mode has one hook:
+// whoever wires the subsystems calls this from it for these ops.
+int card_gm_hook(int op, int a, int b);
+// Installs this slice's readers into the application core's seams (the current
+// player's game points, the disconnect counter).
+void card_backup_install_core_seams();
+
+// The slice's part of the subsystem initialisation: loads the backup store, sets
+// `launch_block.cabinet_id` from game_points_reset (the "-id=" option, or the
+// operator settings when it is -1) and installs the core seams. Returns what
+// backup_setup returns.
+int card_backup_init();
