@@ -155,7 +155,7 @@ bool op_setting_set_byte41(uint8_t value) {
     return true;
 }
 
-bool defrag_set_day(uint8_t value) {
+bool op_setting_set_defrag_day(uint8_t value) {
     op_setting_set_byte41(value);
     backup_commit();
     return true;

@@ -79,7 +79,7 @@ bool opset_attract_sound();
 // values read as 0), little-endian, 16 bytes.
 void op_setting_get_price_set(uint8_t out[16]);
 bool op_setting_set_byte41(uint8_t value);
-bool defrag_set_day(uint8_t value);   // sets byte 41 and commits
+bool op_setting_set_defrag_day(uint8_t value);   // sets byte 41 and commits
 // The venue-shared part (the close schedule), read and applied; apply returns
 // true when it changed anything (and commits then).
 void venue_shared_settings_get(uint8_t out[OP_CLOSE_SCHEDULE_SIZE]);

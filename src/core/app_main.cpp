@@ -22,11 +22,17 @@
 #include "base/util.h"
 #include "base/version.h"
 #include "bot/lifecycle.h"
+#include "card/backup.h"
+#include "card/bookkeep.h"
+#include "card/gamepoints.h"
+#include "card/lifecycle.h"
+#include "card/opsetting.h"
 #include "core/configkeys.h"
 #include "core/debugflags.h"
 #include "core/exclog.h"
 #include "core/exposure.h"
 #include "core/frametiming.h"
+#include "core/gamemode.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
@@ -35,6 +41,7 @@
 #include "core/launch.h"
 #include "core/options.h"
 #include "core/platstart.h"
+#include "core/platstart_seam.h"
 #include "core/strtbl.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
@@ -64,9 +71,7 @@
 #include "venue/lifecycle.h"
 
 namespace {
-AppSpineHooks g_hooks{};
 long g_max_frames = 0;
-uint32_t g_playtime_last_tick = 0;
 
 // Opens a start-up task with the given callbacks; null callbacks stay empty.
 TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
@@ -85,11 +90,40 @@ void open_archive_holder() {
     t->draw = empty_cb;
 }
 
-void call(void (*fn)()) {
-    if (fn) fn();
+int current_system_mode() { return sysmode_state().mode; }
+
+// The game modes' one hook: the backup slice answers the bookkeeping and game-point
+// operations; screens not built yet answer "done" where the credit must move on.
+int game_mode_ops(int op, int a, int b) {
+    switch (op) {
+    case GM_CREDIT_START:
+    case GM_CREDIT_END:
+    case GM_PLAYTIME_FEED:
+    case GM_GAMEPOINT_UPDATE:
+        return card_gm_hook(op, a, b);
+    case GM_Q_WIPE_COVERED:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
-int current_system_mode() { return sysmode_state().mode; }
+int defrag_day() {
+    uint8_t block[OP_SYSTEM_BLOCK_SIZE];
+    op_setting_read_system_block(block);
+    return block[33];
+}
+
+// The platform services' neighbours that are built: system modes and the operator settings.
+void link_platform_services() {
+    PlatSvcSeam p = platsvc_seam();
+    p.system_mode = current_system_mode;
+    p.defrag_day = defrag_day;
+    p.set_defrag_day = [](int v) { op_setting_set_byte41(uint8_t(v)); };
+    p.backup_commit = [] { backup_commit(); };
+    platsvc_seam_install(p);
+    game_mode_set_hook(game_mode_ops);
+}
 
 // Without a render thread the main thread presents, paced like the render thread.
 void main_thread_swap() {
@@ -129,7 +163,6 @@ void link_modules() {
 }
 }  // namespace
 
-void app_set_spine_hooks(const AppSpineHooks& hooks) { g_hooks = hooks; }
 
 long app_max_frames_from_env() {
     const char* s = std::getenv("QVD_MAX_FRAMES");
@@ -188,7 +221,7 @@ void app_launch_setup(int argc, char** argv) {
     net_startup();
     auto_screen_mode(plat_state.monitor_setting);
     screen_state_setup(launch_block.screen_mode);
-    call(g_hooks.operator_setting_defaults);
+    op_setting_init_defaults(&operator_settings());
     game_flow_reset();
     ngword_init();
     log_print(12, "qvd: launch set-up done (screen mode %d, cabinet %d)\n", launch_block.screen_mode,
@@ -241,7 +274,8 @@ bool app_init_subsystems() {
     cstm_param_table_init();
     enemy_table_init();
     load_enemy_data();
-    call(g_hooks.cabinet_id_normalise);
+    card_backup_init();  // backup records, the cabinet id and the game-point readers
+    link_platform_services();
     app_open_tasks();
     fldcol_db_load();
     txt_reset(10);
@@ -253,7 +287,7 @@ bool app_init_subsystems() {
 void app_open_tasks() {
     mode_manager_open();
     open_plain(42, 1, 0, TASK_RUN_PAUSED);
-    call(g_hooks.open_gamepoint_task);
+    game_points_task_open();
     camera_task_open();
     debug_menu_task_open();
     open_archive_holder();
@@ -264,7 +298,7 @@ void app_open_tasks() {
     light_effects_task_open();
     light_work_task_open();
     net_session_task_open();
-    call(g_hooks.open_card_task);
+    card_task_open();
     robot_motion_task_open();
     touch_panel_task_open();
     snd_task_create();
@@ -284,7 +318,7 @@ void app_open_tasks() {
 }
 
 void app_system_step(void*) {
-    if (launch_block.test_mode == 0 && g_hooks.test_switch_pressed && g_hooks.test_switch_pressed()) {
+    if (launch_block.test_mode == 0 && (board_push_switches().pressed & 1u)) {
         launch_block.test_mode = 1;
         app_request_test_mode();
     }
@@ -297,9 +331,8 @@ void app_system_step(void*) {
 }
 
 void app_request_test_mode() {
-    uint32_t ticks = launch_block.tick_count - g_playtime_last_tick;
-    if (g_hooks.playtime_commit) g_hooks.playtime_commit(ticks);
-    g_playtime_last_tick = launch_block.tick_count;
+    playtime_bookkeeping_add(launch_block.tick_count);
+    backup_save_all();
     launch_block.quit_flag = 1;
 }
 

@@ -34,14 +34,3 @@ void gl_reset_program_params();
 // the ordinary quit path after N frames (0 or unset: run until stopped).
 long app_max_frames_from_env();
 
-// Hooks of modules that plug into the spine (system modes, platform services,
-// backup); null entries are skipped.
-struct AppSpineHooks {
-    void (*operator_setting_defaults)();
-    void (*cabinet_id_normalise)();
-    void (*open_gamepoint_task)();
-    void (*open_card_task)();
-    bool (*test_switch_pressed)();
-    void (*playtime_commit)(uint32_t ticks);
-};
-void app_set_spine_hooks(const AppSpineHooks& hooks);

@@ -2,6 +2,8 @@
 // and the mode conditions.
 #include "core/sysmode.h"
 
+#include "card/backup.h"
+
 #include <cstring>
 
 #include "base/log.h"
@@ -358,15 +360,6 @@ SystemModeState& sysmode_state() { return g_state; }
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
 
 void sysmode_set_hook(SmHook hook) { g_hook = hook; }
-
-int cabinet_variant_from_region(int region) {
-    switch (region) {
-    case 1: return 0;
-    case 2: return 1;
-    case 8: return 2;
-    default: return 3;
-    }
-}
 
 int sysmode_default_answer(int op, int, int) {
     switch (op) {

@@ -157,8 +157,6 @@ using ScreenDrawHook = void (*)(uint32_t tag, int x, int y, const char* text);
 void screen_set_draw_hook(ScreenDrawHook hook);
 void screen_draw_text(uint32_t tag, int x, int y, const char* text);
 
-// Cabinet variant 0..3 from the board's region byte (1 → 0, 2 → 1, 8 → 2, else 3).
-int cabinet_variant_from_region(int region);
 // Opens a tagged screen task (tid 80) as a child of the current task.
 struct TaskInfo;
 TaskInfo* open_tagged_task(uint32_t tag, int priority, int work_size);

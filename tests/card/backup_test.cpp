@@ -180,6 +180,8 @@ TEST_F(Backup, FreshStoreGetsDefaultsInBothMemories) {
     // Without a region the board's static data gives it (region 1 by default).
     reopen_default_region();
     EXPECT_EQ(cabinet_variant, 0);
+    EXPECT_EQ(cabinet_variant_from_region(1), 0);
+    EXPECT_EQ(cabinet_variant_from_region(2), 1);
     EXPECT_EQ(cabinet_variant_from_region(8), 2);
     EXPECT_EQ(cabinet_variant_from_region(5), 3);
 }
@@ -238,7 +240,7 @@ TEST_F(Backup, SaveAllWritesCountersAndCommitSkipsUnchanged) {
     EXPECT_EQ(backup_save_all(), 0);
     EXPECT_NE(slurp(bk), bk0) << "saved anew with a later stamp";
     EXPECT_EQ(slurp(op), op0);
-    EXPECT_TRUE(defrag_set_day(0xFE));  // a setter that commits
+    EXPECT_TRUE(op_setting_set_defrag_day(0xFE));  // a setter that commits
     EXPECT_NE(slurp(op), op0);
     uint8_t sched[OP_CLOSE_SCHEDULE_SIZE] = {1};
     EXPECT_TRUE(venue_shared_settings_apply(sched));

@@ -423,11 +423,4 @@ TEST(ErrorTable, NetworkDetailFollowsTheBitOrder) {
     EXPECT_EQ(error_net_detail(0x800), 30);
 }
 
-TEST(CabinetVariant, FromRegion) {
-    EXPECT_EQ(cabinet_variant_from_region(1), 0);
-    EXPECT_EQ(cabinet_variant_from_region(2), 1);
-    EXPECT_EQ(cabinet_variant_from_region(8), 2);
-    EXPECT_EQ(cabinet_variant_from_region(4), 3);
-}
-
 }  // namespace
