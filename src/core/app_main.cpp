@@ -472,6 +472,7 @@ void dest_application() {
     particles_free();
     motion_db_free();
     input_exit();
+    backup_commit();  // records changed since the last commit are not lost at shutdown
     platform_shutdown();
     strtbl_free();
     adx_exit();
