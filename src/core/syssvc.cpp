@@ -98,22 +98,7 @@ std::string syssvc_host_path(const std::string& game_path) {
     for (char& c : p)
         if (c == '\\') c = '/';
     if (is_drive_path(p)) return plat_map_path(p);
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find('/', i);
-        if (j == std::string::npos) j = p.size();
-        std::string part = p.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out = plat_storage_root();
-    for (const auto& part : parts) out += "/" + part;
-    return out;
+    return plat_join_confined(plat_storage_root(), p);
 }
 
 bool syssvc_under_storage_root(const std::string& host_path) {

@@ -455,6 +455,10 @@ void update_services_startup() {
         while (!install_step()) {
             if (plat_usec() >= end) {
                 log_print(11, "update: the install process did not answer (state %d); going on\n", u.install.state);
+                // Drop the unanswered request so that the application-data check can be sent.
+                ku_install_exit();
+                kuInstallInit();
+                u.install.pending = 0;
                 break;
             }
             if (u.install.pending) plat_sleep_us(1000);

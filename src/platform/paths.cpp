@@ -31,26 +31,31 @@ std::string plat_map_path(const std::string& game_path) {
         if (c == '\\') c = '/';
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
         char letter = char(std::tolower(static_cast<unsigned char>(p[0])));
-        // Normalise the rest so that ".." cannot leave the drive's folder.
-        std::vector<std::string> parts;
-        size_t i = 2;
-        while (i <= p.size()) {
-            size_t j = p.find('/', i);
-            if (j == std::string::npos) j = p.size();
-            std::string part = p.substr(i, j - i);
-            if (part == "..") {
-                if (!parts.empty()) parts.pop_back();
-            } else if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            i = j + 1;
-        }
-        std::string out = plat_storage_root() + "/" + letter;
-        for (const auto& part : parts) out += "/" + part;
+        // ".." cannot leave the drive's folder.
+        std::string out = plat_join_confined(plat_storage_root() + "/" + letter, p.substr(2));
         if (p.size() > 2 && p.back() == '/') out += "/";
         return out;
     }
     return p;
+}
+
+std::string plat_join_confined(const std::string& base, const std::string& rel) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= rel.size()) {
+        size_t j = rel.find('/', i);
+        if (j == std::string::npos) j = rel.size();
+        std::string part = rel.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out = base;
+    for (const auto& part : parts) out += "/" + part;
+    return out;
 }
 
 bool plat_make_dirs(const std::string& host_dir) {

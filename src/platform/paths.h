@@ -10,5 +10,8 @@ const std::string& plat_storage_root();
 // paths are returned with "\" turned into "/". Never escapes the drive folder:
 // ".." components that would climb above it are dropped.
 std::string plat_map_path(const std::string& game_path);
+// base followed by the components of rel ("/"-separated), with "." dropped and ".."
+// never climbing above base.
+std::string plat_join_confined(const std::string& base, const std::string& rel);
 // Creates every directory of a host path (the last component included).
 bool plat_make_dirs(const std::string& host_dir);

@@ -280,7 +280,7 @@ TEST_F(UpdSvc, SilentInstallProcessDoesNotHoldStartUpForEver) {
         if (m.command == "get_slot_status") return answer(m.command, "busy");
         return "";
     });
-    update_services_test_set_waits(300, 300);
+    update_services_test_set_waits(300, 5000);  // only the busy install is cut short
     start();
     update_services_test_set_waits(0, 0);
     EXPECT_EQ(update_services.install.appdata_state, 7);
