@@ -6,6 +6,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 
 namespace {
 int32_t g_clock = 0;
@@ -14,9 +15,7 @@ int32_t fake_clock() { return g_clock; }
 class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         setup_init();
         game_flow_reset();
         GameFlowSeam s{};

@@ -9,6 +9,7 @@
 #include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 #include "netform/forms.h"
 #include "netform/packing.h"
 
@@ -16,9 +17,7 @@ namespace {
 class GameFormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         setup_init();
         game_flow_reset();
         setup_set_rule_and_option(nullptr, nullptr);

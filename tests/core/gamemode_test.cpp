@@ -8,6 +8,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 #include "core/heap.h"
 #include "core/task.h"
 
@@ -31,9 +32,7 @@ int hook(int op, int a, int) {
 class GameModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         task_system_init();
         setup_init();
         g_screens.clear();

@@ -8,6 +8,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 
 namespace {
 uint8_t* tmpl(int i) { return gen_param_live() + GP_RULE_OFS + size_t(i) * GP_RULE_SIZE; }
@@ -15,9 +16,7 @@ uint8_t* tmpl(int i) { return gen_param_live() + GP_RULE_OFS + size_t(i) * GP_RU
 class GameRuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         setup_init();
         game_flow_reset();
     }

@@ -5,6 +5,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 #include "core/setupnet.h"
 #include "netform/forms.h"
 
@@ -21,9 +22,7 @@ uint32_t flags() { return g_flags; }
 class SetupNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         setup_init();
         game_flow_reset();
         g_sent.clear();

@@ -11,6 +11,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "fakes/default_gen_param.h"
 #include "core/launch.h"
 #include "core/startcheck.h"
 #include "core/sysmode.h"
@@ -31,9 +32,7 @@ int hook(int op, int a, int b) {
 class SysModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> b(GEN_PARAM_SIZE);
-        gen_param_build_defaults(b.data());
-        gen_param_load(b.data());
+        load_default_gen_param();
         task_system_init();
         setup_init();
         game_flow_reset();
