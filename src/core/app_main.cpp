@@ -208,7 +208,6 @@ void app_launch_setup(int argc, char** argv) {
     render_layer_init();
     log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
     crc32_init_table();
-    debug_flags = 0;
     parse_command_line(argc, argv);
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
     if (!config_load(conf)) log_print(13, "qvd: no configuration file %s\n", conf);
@@ -417,11 +416,9 @@ void frame_step() {
     input_device_step();
     app_frame_core();
     if (!task_frame_done()) return;
-    uint64_t t0 = plat_usec();
     objdraw_frame_begin();
     draw_tasks();
     objdraw_frame_end();
-    (void)t0;
     light_effects_step(0);
 }
 
