@@ -417,6 +417,19 @@ void arc_read_step(FileArcRead* r) {
     }
 }
 
+// Waits for one of the two directory reads: 0 while it runs, -1 when it failed (an
+// unreadable file is retried later; a malformed one also returns the waiting reads
+// to idle), 1 when its bytes were taken.
+static int finish_directory_read(FileArc* a, FileRequest* q, bool (*take)(FileArc*, const FileRequest*), int which) {
+    if (q->state != FREQ_DONE && q->state != FREQ_FAILED) return 0;
+    const bool readable = q->state != FREQ_FAILED && q->buffer;
+    if (readable && take(a, q)) return 1;
+    file_msg("filearc:: can't read header file %d %s\n", which, a->path.c_str());
+    arc_reset(a);
+    if (readable) drop_waiting_reads(a);
+    return -1;
+}
+
 void step_archive_directory(FileArc* a) {
     bool active = false;
     for (const FileArcRead& r : a->reads)
@@ -427,19 +440,8 @@ void step_archive_directory(FileArc* a) {
         a->dir_state = 1;
     }
     if (a->dir_state == 1) {
-        FileRequest* q = a->header_req;
-        if (q->state != FREQ_DONE && q->state != FREQ_FAILED) return;
-        if (q->state == FREQ_FAILED || !q->buffer) {
-            file_msg("filearc:: can't read header file 0 %s\n", a->path.c_str());
-            arc_reset(a);
-            return;
-        }
-        if (!take_header(a, q)) {
-            file_msg("filearc:: can't read header file 0 %s\n", a->path.c_str());
-            arc_reset(a);
-            drop_waiting_reads(a);
-            return;
-        }
+        const int r = finish_directory_read(a, a->header_req, take_header, 0);
+        if (r <= 0) return;
         a->dir_state = a->count ? 2 : 4;
     }
     if (a->dir_state == 2) {
@@ -447,19 +449,7 @@ void step_archive_directory(FileArc* a) {
         a->dir_state = 3;
     }
     if (a->dir_state == 3) {
-        FileRequest* q = a->dir_req;
-        if (q->state != FREQ_DONE && q->state != FREQ_FAILED) return;
-        if (q->state == FREQ_FAILED || !q->buffer) {
-            file_msg("filearc:: can't read header file 1 %s\n", a->path.c_str());
-            arc_reset(a);
-            return;
-        }
-        if (!take_directory(a, q)) {
-            file_msg("filearc:: can't read header file 1 %s\n", a->path.c_str());
-            arc_reset(a);
-            drop_waiting_reads(a);
-            return;
-        }
+        if (finish_directory_read(a, a->dir_req, take_directory, 1) <= 0) return;
         a->dir_state = 4;
     }
     if (a->dir_state == 4)

@@ -65,6 +65,19 @@ void restart_envelope(GainEnvelope& env, LightSlot& slot, float score) {
     slot.started = 1;
 }
 
+
+// Ages a live slot by one step; false when the slot is free, inactive or has just
+// run out (its lifetime is then cleared).
+bool slot_tick(LightSlot& s, float dt) {
+    if (slot_free(s) || !s.active) return false;
+    if (s.age >= s.lifetime) {
+        s.lifetime = 0.f;
+        return false;
+    }
+    s.age += dt;
+    return true;
+}
+
 int flash_pick(const GainEnvelopeParams& p, LightSlot* slots, float* score) {
     const float min_frac = float(p.area_min) / 307200.f;
     const float max_frac = float(p.area_max) / 307200.f;
@@ -76,12 +89,7 @@ int flash_pick(const GainEnvelopeParams& p, LightSlot* slots, float* score) {
     int chosen = -1;
     for (int i = 0; i < GAIN_SLOTS; ++i) {
         LightSlot& s = slots[i];
-        if (slot_free(s) || !s.active) continue;
-        if (s.age >= s.lifetime) {
-            s.lifetime = 0.f;
-            continue;
-        }
-        s.age += dt;
+        if (!slot_tick(s, dt)) continue;
         if (s.started) continue;
         float x = 0.f, y = 0.f, size = 0.f;
         if (!g_seam.project || !g_seam.project(s.position, &x, &y, &size)) {
@@ -124,12 +132,7 @@ int blast_pick(LightSlot* slots, float* score) {
     int chosen = -1;
     for (int i = 0; i < GAIN_SLOTS; ++i) {
         LightSlot& s = slots[i];
-        if (slot_free(s) || !s.active) continue;
-        if (s.age >= s.lifetime) {
-            s.lifetime = 0.f;
-            continue;
-        }
-        s.age += dt;
+        if (!slot_tick(s, dt)) continue;
         float dx = s.position[0] - pos[0], dz = s.position[2] - pos[2];
         const float d = std::sqrt(dx * dx + dz * dz);
         if (d >= kEps) {
