@@ -98,3 +98,42 @@ TEST(Options, ImageScanAndAutoScreenMode) {
 TEST(Options, HelpPrintsUsageAndExitsOne) {
     EXPECT_EXIT(parse({"qvd", "-help"}), ::testing::ExitedWithCode(1), "Usage: qvd \\[option...\\]");
 }
+
+TEST(Options, EveryScreenOptionAndFlag) {
+    struct Screen { const char* arg; int mode; };
+    const Screen screens[] = {
+        {"-qvga", 0}, {"-vga", 1}, {"-svga", 2}, {"-wvga", 7}, {"-xga", 3}, {"-sxga", 4}, {"-wsvga", 8},
+        {"-wsvga4x3", 30}, {"-wsvga-in-sxga", 31}, {"-wsvga-in-wuxga", 32}, {"-wuxga-asp", 33},
+        {"-wsvga-in-hd", 34}, {"-wsvga-in-fwxga_p", 36}, {"-wsvga2wxga", 17}, {"-hd", 15}, {"-2vga", 18},
+        {"-2wvga", 19}, {"-s37", 37},
+    };
+    for (const auto& c : screens) {
+        launch_block_reset();
+        parse({"qvd", c.arg});
+        EXPECT_EQ(launch_block.screen_mode, c.mode) << c.arg;
+        EXPECT_EQ(launch_block.screen_option, c.mode) << c.arg;
+    }
+    struct Flag { const char* arg; int bit; };
+    const Flag flags[] = {{"-sc", 10}, {"-smp", 22}, {"-kswap", 26}, {"-freeplay", 21}, {"-autoinput", 32}};
+    for (const auto& c : flags) {
+        debug_flags = 0;
+        parse({"qvd", c.arg});
+        EXPECT_TRUE(debug_flag_test(c.bit)) << c.arg;
+    }
+    debug_flags = 0;
+    launch_block_reset();
+    parse({"qvd", "-Q", "-special", "-name=cab", "-gdb", "-nnc", "-p7", "-svrmd-local", "-clear-hdd", "-show-verinfo",
+           "-d", "-rec", "-warning", "-localdir=x", "-unknown"});
+    EXPECT_EQ(launch_block.quiet_level, 1);
+    EXPECT_EQ(launch_block.special_version, 1);
+    EXPECT_STREQ(launch_block.name_arg, "cab");
+    EXPECT_EQ(launch_block.launch_flags, (1u << 0) | (1u << 3) | (1u << 5));
+    EXPECT_EQ(launch_block.net_check_off, 1);
+    EXPECT_EQ(net_launch_defaults.net_param, 7);
+    EXPECT_EQ(net_launch_defaults.server_mode, 2);
+    parse({"-special=4", "-svrmd-normal", "-nc", "-c3"});
+    EXPECT_EQ(launch_block.special_version, 4);
+    EXPECT_EQ(net_launch_defaults.server_mode, 0);
+    EXPECT_EQ(launch_block.net_check_off, 0);
+    EXPECT_EQ(launch_block.capture_mode, 3);
+}
