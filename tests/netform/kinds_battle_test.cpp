@@ -265,21 +265,16 @@ TEST(NetFormKinds, Validation) {
     }
     for (int m : {2, 3, -1}) {
         int want = m == 2 ? 0 : -1;
-        auto* a = new NetForm_MatchReqExt;
-        a->map_sel_mode = int8_t(m);
-        add("MatchReqExt", a, want);
-        auto* b = new NetForm_MatchReqExt2;
-        b->map_sel_mode = int8_t(m);
-        add("MatchReqExt2", b, want);
-        auto* c = new NetForm_MatchReqExt3;
-        c->map_sel_mode = int8_t(m);
-        add("MatchReqExt3", c, want);
-        auto* d = new NetForm_MatchResult;
-        d->map_sel_mode = int8_t(m);
-        add("MatchResult", d, want);
-        auto* g = new NetForm_GameRule;
-        g->map_sel_mode = int8_t(m);
-        add("GameRule", g, want);
+        // Every form with a map selection mode checks it the same way.
+        auto with_mode = [&](const char* name, auto* f) {
+            f->map_sel_mode = int8_t(m);
+            add(name, f, want);
+        };
+        with_mode("MatchReqExt", new NetForm_MatchReqExt);
+        with_mode("MatchReqExt2", new NetForm_MatchReqExt2);
+        with_mode("MatchReqExt3", new NetForm_MatchReqExt3);
+        with_mode("MatchResult", new NetForm_MatchResult);
+        with_mode("GameRule", new NetForm_GameRule);
     }
     for (int t : {-2, -1, 0, 1, 2}) {
         auto* f = new NetForm_GsmSelectTeamReq;
