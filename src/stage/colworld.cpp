@@ -984,3 +984,29 @@ bool colbody_sphere_contact(ColBody* b, ColWorld* w, const Sphere& sp) {
 int colhit_from_last_body(ColBodyInfo* out) {
     return g_world && g_world->hit_body ? colhit_from_body(out, g_world->hit_body) : 0;
 }
+
+uint32_t colquery_robot_ground_mask() {
+    uint32_t mask = 0x11FA;
+    static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
+    for (ObjHandle h : kComposites) {
+        const int32_t st = obj_handle_subtype(h);
+        if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
+    }
+    return mask;
+}
+
+void colquery_set_robot_ground_probe() {
+    colquery_set_default_flags(0x160021u, colquery_robot_ground_mask());
+}
+
+bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner) {
+    hit_id = 0;
+    owner = 0xFFFFFFFFu;
+    colquery_set_robot_ground_probe();
+    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 9999.0f, p.z}};
+    ColHit h;
+    if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
+    hit_id = h.hit_id;
+    owner = h.owner;
+    return true;
+}

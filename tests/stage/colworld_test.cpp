@@ -244,6 +244,23 @@ TEST_F(ColWorldTest, SweptBoxes) {
     EXPECT_EQ(colquery_box_sweep({{0, 5, 0}, {0.5f, 0.5f, 0.5f}, {30, 5, 0}, {0.5f, 0.5f, 0.5f}}, &p), 0);
 }
 
+TEST_F(ColWorldTest, RobotGroundProbeFindsVehicleMeshes) {
+    // Vehicle parts (class 0x20) under a robot are found; plain spheres are not.
+    ColBody** veh = slot();
+    ASSERT_TRUE(colbody_add_mesh(nullptr, veh, {0, -1, 2u << 16, 4u << 3, false}));  // category 8
+    colbody_set_owner(veh, 0x10000007u);
+    ColBody** ball = slot();
+    colbody_create(ball, 0, 4, 0, 1, 1, nullptr);
+    colbody_set_transform(nullptr, ball, nullptr, nullptr);
+    EXPECT_EQ(colquery_robot_ground_mask() & 0xFFFFu, 0x11FAu);
+    uint32_t id, owner;
+    ASSERT_TRUE(colquery_robot_ground_ray({15, 8, 15}, id, owner));
+    EXPECT_EQ(owner, 0x10000007u);
+    EXPECT_NE(id, 0u);
+    EXPECT_FALSE(colquery_robot_ground_ray({500, 8, 500}, id, owner));
+    EXPECT_EQ(owner, 0xFFFFFFFFu);
+}
+
 TEST(ColWorldAbsent, EveryCallAnswersNothing) {
     colworld_attach(nullptr);
     ColBody* b = nullptr;
