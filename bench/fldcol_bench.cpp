@@ -63,9 +63,7 @@ void load_scale(int scale) {
     }
 }
 
-void run(benchmark::State& st) {
-    const int kind = int(st.range(0)), scale = int(st.range(1));
-    const bool brute = st.range(2) != 0;
+void run(benchmark::State& st, int kind, int scale, bool brute) {
     load_scale(scale);
     fldcol_set_brute_force(brute);
     FldColQuery q;
@@ -124,7 +122,9 @@ int main(int argc, char** argv) {
             for (int brute = 0; brute < 2; ++brute) {
                 const std::string name = std::string("fldcol/") + kKinds[k] + "/" + std::to_string(s) +
                                          (brute ? "/scan" : "/grid");
-                benchmark::RegisterBenchmark(name.c_str(), run)->Args({k, s, brute});
+                benchmark::RegisterBenchmark(name.c_str(), [k, s, brute](benchmark::State& st) {
+                    run(st, k, s, brute != 0);
+                });
             }
     benchmark::Initialize(&argc, argv);
     QpsReporter reporter;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/objhandle.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "stage/colworld_internal.h"
 
 namespace {
@@ -1003,7 +1003,7 @@ bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner)
     hit_id = 0;
     owner = 0xFFFFFFFFu;
     colquery_set_robot_ground_probe();
-    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 9999.0f, p.z}};
+    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 1000.0f, p.z}};
     ColHit h;
     if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
     hit_id = h.hit_id;

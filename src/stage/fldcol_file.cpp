@@ -10,7 +10,7 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "stage/fldcol_internal.h"
 #include "stage/fldmap.h"
 

@@ -163,16 +163,48 @@ int walk_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float margin) {
             tdelta[k] = m.cell_size / std::fabs(dk);
         }
     }
-    int n = 0;
+    // Start where the segment enters the grid's box: the approach from outside records
+    // nothing, and a hostile cell size must not make it long.
+    float tin = 0.0f, tout = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float lo = axis(m.grid_min, k), hi = lo + float(m.cells[k]) * m.cell_size;
+        const float ak = axis(a, k), dk = axis(d, k);
+        if (step[k] == 0) {
+            if (ak < lo || ak > hi) return 0;
+            continue;
+        }
+        float t0 = (lo - ak) / dk, t1 = (hi - ak) / dk;
+        if (t0 > t1) std::swap(t0, t1);
+        tin = std::max(tin, t0);
+        tout = std::min(tout, t1);
+    }
+    if (!(tin <= tout)) return 0;
     int cur[3] = {ca[0], ca[1], ca[2]};
     float t = 0.0f;
-    const long limit = long(std::abs(cb[0] - ca[0])) + std::abs(cb[1] - ca[1]) + std::abs(cb[2] - ca[2]) + 3;
+    if (tin > 0.0f) {
+        t = tin;
+        for (int k = 0; k < 3; ++k) {
+            const float mn = axis(m.grid_min, k);
+            const float at = axis(a, k) + axis(d, k) * tin;
+            cur[k] = std::clamp(cell_of(at, mn, m.inv_cell), 0, m.cells[k] - 1);
+            if (step[k] != 0) {
+                const float boundary = mn + float(cur[k] + (step[k] > 0 ? 1 : 0)) * m.cell_size;
+                tmax[k] = (boundary - axis(a, k)) / axis(d, k);
+            }
+        }
+    }
+    int n = 0;
+    bool entered = false;
+    const long limit = long(m.cells[0]) + m.cells[1] + m.cells[2] + 3;
     for (long it = 0; it <= limit; ++it) {
         bool inside = true;
         for (int k = 0; k < 3; ++k) inside = inside && cur[k] >= 0 && cur[k] < m.cells[k];
         if (inside) {
+            entered = true;
             g_walk[n++] = {cell_index(m, cur[0], cur[1], cur[2]), std::clamp(t, 0.0f, 1.0f)};
             if (n >= kMaxCells) break;
+        } else if (entered) {
+            break;
         }
         if (cur[0] == cb[0] && cur[1] == cb[1] && cur[2] == cb[2]) break;
         int k;

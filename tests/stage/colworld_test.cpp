@@ -249,6 +249,7 @@ TEST_F(ColWorldTest, RobotGroundProbeFindsVehicleMeshes) {
     ColBody** veh = slot();
     ASSERT_TRUE(colbody_add_mesh(nullptr, veh, {0, -1, 2u << 16, 4u << 3, false}));  // category 8
     colbody_set_owner(veh, 0x10000007u);
+    colbody_update_shapes(*veh, true);  // a mesh made from a mesh id has masks once refreshed
     ColBody** ball = slot();
     colbody_create(ball, 0, 4, 0, 1, 1, nullptr);
     colbody_set_transform(nullptr, ball, nullptr, nullptr);
