@@ -146,14 +146,47 @@ int fit_build(const fs::path& data, const fs::path& rom) {
     std::sort(charsets.begin(), charsets.end());
     const fs::path tools = data.parent_path() / "tools";
     fs::create_directories(rom / "fit", ec);
+    // Conversion takes tens of seconds: fonts newer than everything they are made from
+    // (the lists, the converter, the source fonts and romtool itself) are kept.
+    struct Row { std::string name, src, face; };
+    std::vector<Row> rows;
+    {
+        std::ifstream in(list);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream ls(line);
+            Row r;
+            if (!(ls >> r.name) || r.name[0] == '#' || !(ls >> r.src >> r.face)) continue;
+            rows.push_back(r);
+        }
+    }
+    {
+        std::vector<fs::path> inputs = charsets;
+        inputs.push_back(list);
+        inputs.push_back(tools / "fitconv" / "cff_outlines.py");
+        inputs.push_back("/proc/self/exe");
+        for (const Row& r : rows) inputs.push_back(r.src);
+        fs::file_time_type newest = fs::file_time_type::min();
+        bool known = true;
+        for (const auto& p : inputs) {
+            const auto t = fs::last_write_time(fs::canonical(p, ec), ec);
+            if (ec) { known = false; break; }
+            newest = std::max(newest, t);
+        }
+        bool fresh = known && !rows.empty();
+        for (const Row& r : rows) {
+            const auto t = fs::last_write_time(rom / "fit" / (r.name + ".fit"), ec);
+            fresh = fresh && !ec && t >= newest;
+        }
+        if (fresh) {
+            std::printf("romtool fit: %zu fonts up to date\n", rows.size());
+            return 0;
+        }
+    }
     std::map<std::string, Converted> sources;
-    std::ifstream in(list);
-    std::string line;
     int written = 0;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string name, src, face;
-        if (!(ls >> name) || name[0] == '#' || !(ls >> src >> face)) continue;
+    for (const Row& row : rows) {
+        const std::string &name = row.name, &src = row.src, &face = row.face;
         const std::string key = src + "#" + face;
         if (!sources.count(key)) {
             if (!fs::exists(src)) {
