@@ -243,6 +243,21 @@ TEST(FitInterp, EncoderRoundTrip) {
     l.rc = fwj1_run_glyph(long_line.data() + 1, long_line.size() - 1, nullptr, &l.out, kWidths);
     ASSERT_EQ(l.rc, 0);
     EXPECT_EQ(end_of(l.out, l.out.elements.count() - 2).x, 2500);
+    // A curve too long for the values is split; a stem beyond them drops the hints only.
+    FitSourceGlyph wide;
+    wide.advance = 1200;  // clamped to 1023
+    wide.hstems = {0, 1135};
+    wide.ops = {{'k', {}, {0x80}}, {'m', {0, 0}, {}}, {'c', {0, 1400, 1400, 1400, 1400, 0}, {}}};
+    const auto wp = fit_encode_fwj1(wide, kWidths, &err);
+    ProgRun wr;
+    ASSERT_FALSE(wp.empty()) << err;
+    wr.rc = fwj1_run_glyph(wp.data() + 1, wp.size() - 1, &wr.hints, &wr.out, kWidths);
+    ASSERT_EQ(wr.rc, 0);
+    EXPECT_EQ(wr.out.advance, 1023 * 64);
+    EXPECT_EQ(wr.hints.h_count, 0);
+    EXPECT_EQ(wr.hints.events.count(), 0);
+    EXPECT_GT(wr.out.total, 3);
+    EXPECT_EQ(end_of(wr.out, wr.out.total - 2).x, 1400);  // the last piece ends where the curve did
     g.ops.push_back({'m', {5000, 300}, {}});  // a move it cannot hold
     EXPECT_TRUE(fit_encode_fwj1(g, kWidths, &err).empty());
 }

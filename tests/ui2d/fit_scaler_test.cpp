@@ -121,6 +121,32 @@ TEST(FitScaler, ClassWidthAndMinimum) {
     EXPECT_EQ(s.class_width[0], 192);
 }
 
+TEST(FitScaler, HintMasksChooseTheStems) {
+    // Two overlapping stems; the first bar is drawn under a mask of stem 0 only, the second
+    // under stem 1 only, so each bar takes the width of its own stem.
+    FitSourceGlyph src;
+    src.advance = 1000;
+    src.hstems = {100, 60, 120, 100};
+    src.ops.push_back({'k', {}, {0x80}});
+    add_rect(src, 100, 100, 400, 160);
+    src.ops.push_back({'k', {}, {0x40}});
+    add_rect(src, 500, 120, 900, 220);
+    Glyph g;
+    build(g, src);
+    GlyphScaler s = scaler(0, 0);
+    s.set_params(64, 32, 16);
+    s.set_size(32, 32);
+    ASSERT_EQ(s.fit(&g.out, nullptr, &g.hints), 0);
+    auto height = [&](int c) { return g.out.elements[c * 5 + 2].pt[1] - g.out.elements[c * 5].pt[1]; };
+    const FitGrid wg = s.width_grid[0];
+    EXPECT_EQ(height(0), wg.snap(fit_muldiv(60 * 64, 32, 1000)));
+    EXPECT_EQ(height(1), wg.snap(fit_muldiv(100 * 64, 32, 1000)));
+    EXPECT_EQ((g.out.elements[0].pt[1] - 16) % s.pos_grid[0].step, 0);
+    // The mask change recorded at the end of the first contour leaves it closed.
+    EXPECT_EQ(g.out.elements[4].pt[0], g.out.elements[0].pt[0]);
+    EXPECT_EQ(g.out.elements[4].pt[1], g.out.elements[0].pt[1]);
+}
+
 TEST(FitScaler, WithoutHintsOnlyScales) {
     FitSourceGlyph src;
     src.advance = 1000;

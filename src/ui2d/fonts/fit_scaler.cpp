@@ -398,6 +398,12 @@ int32_t GlyphScaler::fit(GlyphOutline* in, GlyphOutline* out, const StemHints* h
         const bool keep_short = pixel_w > 128 || pixel_h > 128;
         for (int32_t c = 0; c < dst->contours; ++c) {
             const int32_t b = first[size_t(c)], end = std::min(first[size_t(c) + 1], n_elem);
+            // The line closing a contour ends on its start point, whatever mask was in force.
+            if (end - 1 > b && pts[size_t(end - 1)].u[0] == pts[size_t(b)].u[0] &&
+                pts[size_t(end - 1)].u[1] == pts[size_t(b)].u[1]) {
+                pts[size_t(end - 1)].f[0] = pts[size_t(b)].f[0];
+                pts[size_t(end - 1)].f[1] = pts[size_t(b)].f[1];
+            }
             for (int32_t k = end - 1; k >= b; --k) {
                 GlyphElement& e = el[k];
                 const Point& p = pts[size_t(k)];
