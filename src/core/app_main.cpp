@@ -61,6 +61,8 @@
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "base/geom_project.h"
+#include "render/camera/camera.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
 #include "score/lifecycle.h"
@@ -240,6 +242,7 @@ bool app_init_subsystems() {
     platform_startup();
     if ((plat_state.dip_flags & 4u) && log_get_level() < 5) log_set_level(5);
     renderer_setup();  // also the default GL state of the main context
+    geom_set_camera(render_camera_view());  // projections read the renderer's current camera
     scnenv_init();
     game_clock_init();
     snd_init();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "render/gl_api.h"
 #include "render/programs.h"
 #include "render/render_core.h"

@@ -13,7 +13,7 @@ using bytes::get_u32le;
 using bytes::put_u32le;
 #include "base/file.h"
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/geom_project.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
 
@@ -81,6 +82,13 @@ TEST_F(CameraTest, ProjectionMatchesThePixelFormula) {
     project(c, p, &x, &y);
     EXPECT_NEAR(x, 320 + c.focal * 0.1f, 0.05);
     EXPECT_NEAR(y, 240 + c.focal * 0.05f, 0.05);
+    // The projection helpers of the base layer read the same camera through the view seam.
+    geom_set_camera(render_camera_view());
+    Vec3 px;
+    calc_screen_position(Vec3{1, 0.5f, -10}, px);
+    EXPECT_NEAR(px.x, c.focal * 0.1f, 0.05);
+    EXPECT_NEAR(px.y, c.focal * 0.05f, 0.05);
+    geom_set_camera(nullptr);
     const float big[2] = {2, -3};
     camera_set_lens_shift(big);
     EXPECT_EQ(c.lens_shift[0], 1.f);

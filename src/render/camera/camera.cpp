@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/task.h"
+#include "base/task.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
