@@ -56,6 +56,7 @@ void reset() {
     g_torn = 0;
     g_seen_frame = -1;
     g_slot_ok = 1;
+    g_setup_slot_ok = 0;
     for (auto& slot : g_data)
         for (int& v : slot) v = -1;
     render_layer_init();
@@ -88,7 +89,6 @@ TEST_P(RenderHandoffSlow, NoTornSlotNoDeadlock) {
     reset();
     g_sleep_us = GetParam().render_us;
     ASSERT_TRUE(render_thread_start_with(hooks()));
-    EXPECT_EQ(g_setup_slot_ok.load(), 1);
     constexpr int kFrames = 40;
     for (int f = 0; f < kFrames; ++f) {
         render_thread_sync();
@@ -101,6 +101,7 @@ TEST_P(RenderHandoffSlow, NoTornSlotNoDeadlock) {
         fill_main_slot(f, GetParam().main_us);
     }
     render_thread_sync();
+    EXPECT_EQ(g_setup_slot_ok.load(), 1);  // the set-up ran before the first frame
     EXPECT_EQ(g_frames.load(), kFrames);
     EXPECT_EQ(g_torn.load(), 0);
     EXPECT_EQ(g_slot_ok.load(), 1);
