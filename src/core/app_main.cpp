@@ -62,6 +62,8 @@
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "base/geom_project.h"
+#include "render/camera/camera.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
 #include "score/lifecycle.h"
@@ -198,7 +200,7 @@ void app_run(int argc, char** argv) {
         // the error screen instead of the start-up spinning for ever.
         log_print(11, "qvd: start-up failed (error %d)\n", launch_block.error_code);
     }
-    render_thread_start();
+    if (!render_thread_start()) log_print(11, "qvd: no render thread; the main thread presents\n");
     plat_thread_set_ideal_processor(0);
     log_print(12, "qvd: main loop running\n");
     main_loop();
@@ -248,9 +250,8 @@ bool app_init_subsystems() {
     install_frame_timing_hooks();
     platform_startup();
     if ((plat_state.dip_flags & 4u) && log_get_level() < 5) log_set_level(5);
-    renderer_setup();
-    gl_set_default_state();
-    gl_reset_program_params();
+    renderer_setup();  // also the default GL state of the main context
+    geom_set_camera(render_camera_view());  // projections read the renderer's current camera
     scnenv_init();
     game_clock_init();
     snd_init();
