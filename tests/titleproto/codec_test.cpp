@@ -171,17 +171,16 @@ TEST(TitleCodec, FloatTextNearTheLargestFloat) {
         const char* text;
         float value;
     } cases[] = {
-        {"3.4028235e%2B038", kMax},  // the writer's own text for FLT_MAX
-        {"3.4028235e+038", kMax},
+        {"3.4028235e%2B038", kMax},  // the writer's own text for FLT_MAX ("3.4028235e+038")
         {"-3.4028235e%2B038", -kMax},
-        {"3.4028234e+038", kMax},
-        {"3.4028233e+038", std::nextafter(kMax, 0.0f)},
-        {"3.402823567797336e+038", kMax},  // just below the rounding point
-        {"-3.402823567797336e+038", -kMax},
+        {"3.4028234e%2B038", kMax},
+        {"3.4028233e%2B038", std::nextafter(kMax, 0.0f)},
+        {"3.402823567797336e%2B038", kMax},  // just below the rounding point
+        {"-3.402823567797336e%2B038", -kMax},
         {"340282356779733661637539395458142568448", kInf},  // the rounding point itself
         {"-340282356779733661637539395458142568448", -kInf},
-        {"3.4028236e+038", kInf},  // just above it
-        {"-3.4028236e+038", -kInf},
+        {"3.4028236e%2B038", kInf},  // just above it
+        {"-3.4028236e%2B038", -kInf},
     };
     for (const auto& c : cases) EXPECT_EQ(netdata_decode_float(c.text), c.value) << c.text;
 }
