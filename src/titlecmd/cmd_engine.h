@@ -1,4 +1,4 @@
-// The engine behind every command class: visitors over a command's own-field list for
+// The engine behind every command class: visitors over a command's own-field table for
 // the text form (key=value pairs), the debug dump, and (through the record engine) the
 // binary form, reset and size. Include only from the command .cpp files.
 #pragma once
@@ -242,9 +242,9 @@ template <class T> uint32_t from_binary(T& c, const void* buffer, uint32_t size)
 }  // namespace cmd
 
 // Defines the thirteen operations of a command declared with QVD_NETDATA_COMMAND, from
-// its `fields` list (defined above this line in the same file).
-#define QVD_NETDATA_DEFINE(T, NAME)                                                           \
-    const char* const T::kClassName = #T;                                                     \
+// its field table.
+#define QVD_NETDATA_DEFINE(T)                                                                 \
+    QVD_FIELDS_WALK(T)                                                                        \
     T::T() { clear(); }                                                                       \
     T::~T() = default;                                                                        \
     int T::String2Class(const std::string& text) { return cmd::from_text(*this, text); }      \
@@ -252,7 +252,7 @@ template <class T> uint32_t from_binary(T& c, const void* buffer, uint32_t size)
     std::string T::toString() const { return class2String(); }                                \
     void T::clear() { cmd::clear(*this); }                                                    \
     const std::string& T::commandName() const {                                               \
-        static const std::string name = NAME;                                                 \
+        static const std::string name = kCommandName;                                         \
         return name;                                                                          \
     }                                                                                         \
     void T::writeBinary(Serializer& out) const { cmd::write_binary(*this, out); }             \

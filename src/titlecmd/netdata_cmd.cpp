@@ -7,20 +7,8 @@
 
 I_NetDataCmd::~I_NetDataCmd() = default;
 
-template <class S, class V> void RequestHeader::fields(S& s, V& v) {
-    v.text("serial", s.serial, 11);
-    v.text("place_id", s.place_id, 4);
-}
 QVD_MVR_DEFINE(RequestHeader)
-
-template <class S, class V> void ResponseHeader::fields(S& s, V& v) { v.i32("status", s.status); }
 QVD_MVR_DEFINE(ResponseHeader)
-
-template <class S, class V> void RoundSoldier::fields(S& s, V& v) {
-    v.i32("sortie", s.sortie);
-    v.i32("point", s.point);
-    v.i32("time", s.time);
-}
 QVD_MVR_DEFINE(RoundSoldier)
 
 std::string netdata_time_text(int64_t unix_seconds) {

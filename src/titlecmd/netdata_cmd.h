@@ -1,7 +1,7 @@
 // The title-server command family: the interface every command implements, the request
 // and response header blocks, the round-soldier record, and the declaration macro of a
-// command class. Every command lists its own fields once (`fields`); the thirteen
-// operations are derived from that list by one engine (cmd_engine.h).
+// command class. Every command declares its own fields once, in its field table; the
+// thirteen operations are derived from that table by one engine (cmd_engine.h).
 #pragma once
 #include <cstdint>
 #include <iosfwd>
@@ -34,29 +34,26 @@ public:
     virtual uint32_t binarySize() const = 0;
 };
 
+#define QVD_FIELDS_RequestHeader(F) F(text, serial, 11) F(text, place_id, 4)
 class RequestHeader {
     QVD_MVR_RECORD(RequestHeader)
-    std::string serial;    // 11-byte field
-    std::string place_id;  // 4-byte field
     int String2Class(std::string_view block) { return parse_text(block); }
     std::string class2String() const { return build_text(); }
     void readBinary(Deserializer& in) { read_binary(in); }
     std::ostream& dump(std::ostream& os) const { return dump_text(os); }
 };
 
+#define QVD_FIELDS_ResponseHeader(F) F(i32, status)
 class ResponseHeader {
     QVD_MVR_RECORD(ResponseHeader)
-    int32_t status;
     int String2Class(std::string_view block) { return parse_text(block); }
     std::string class2String() const { return build_text(); }
     std::ostream& dump(std::ostream& os) const { return dump_text(os); }
 };
 
+#define QVD_FIELDS_RoundSoldier(F) F(i32, sortie) F(i32, point) F(i32, time)
 class RoundSoldier {
     QVD_MVR_RECORD(RoundSoldier)
-    int32_t sortie;
-    int32_t point;
-    int32_t time;
     std::string class2String() const { return build_text(); }
     std::ostream& dump(std::ostream& os) const { return dump_text(os); }
 };
@@ -77,10 +74,12 @@ public:
     ResponseHeader response_header;
 };
 
-#define QVD_NETDATA_COMMAND(T, ENUM)                                             \
+// The members every command class declares; its own fields come from its table.
+#define QVD_NETDATA_COMMAND(T, ENUM, NAME)                                       \
 public:                                                                          \
     static constexpr uint32_t kEnum = ENUM;                                      \
-    static const char* const kClassName;                                         \
+    static constexpr const char* kClassName = #T;                                \
+    static constexpr const char* kCommandName = NAME;                            \
     T();                                                                         \
     ~T() override;                                                               \
     int String2Class(const std::string& text) override;                          \
@@ -97,7 +96,10 @@ public:                                                                         
     uint32_t binarySize() const override;                                        \
     static uint32_t binary_size();                                               \
     template <class Self, class V>                                               \
-    static void fields(Self& self, V& v);
+    static void fields(Self& self, V& v);                                        \
+    QVD_FIELDS_##T(QVD_FIELD_DECL)
+#define QVD_NETDATA_SUFFIX_Request "_request"
+#define QVD_NETDATA_SUFFIX_Response "_response"
 
 // The title server's clock is UTC+9: "%Y-%m-%d %H:%M:%S.0" of the given Unix time,
 // computed, never from the host's zone.

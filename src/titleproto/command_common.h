@@ -6,13 +6,11 @@
 
 #include "titleproto/mvr_record.h"
 
+#define QVD_FIELDS_CommandCommon(F) F(i32, request_id) F(text, time_stamp, 21)
 class CommandCommon {
     QVD_MVR_RECORD(CommandCommon)
     // Reads a block; on failure both fields are back at 0 and empty.
     explicit CommandCommon(std::string_view block);
-
-    int32_t request_id;
-    std::string time_stamp;  // 21-byte field
 
     // The command classes' spellings of the same operations.
     int String2Class(std::string_view block) { return parse_text(block); }

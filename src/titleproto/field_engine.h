@@ -1,7 +1,7 @@
-// The one engine behind every title-server record (and command): a record lists its
-// fields once, in `fields(self, visitor)`, and each operation is a visitor walking that
-// list: text block build and parse, debug dump, binary write and read, reset, separator
-// count and binary size. Include only from .cpp files of the protocol modules.
+// The one engine behind every title-server record (and command): `fields(self, visitor)`
+// walks the record's field table (QVD_FIELDS_<T>, mvr_record.h), and each operation is a
+// visitor: text block build and parse, debug dump, binary write and read, reset,
+// separator count and binary size. Include only from .cpp files of the protocol modules.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -237,9 +237,28 @@ template <class R> Measure measure_record() {
 
 }  // namespace mvr
 
-// Defines the operations a record declared with QVD_MVR_RECORD, from its `fields` list
-// (which must be defined above this line in the same file).
+// One table entry as a visitor call; the flags, where given, go along.
+#define QVD_FIELD_VISIT(kind, ...) QVD_FIELD_VISIT_##kind(__VA_ARGS__)
+#define QVD_FIELD_VISIT_i32(name, ...) v.i32(#name, s.name __VA_OPT__(, ) __VA_ARGS__);
+#define QVD_FIELD_VISIT_i64(name, ...) v.i64(#name, s.name __VA_OPT__(, ) __VA_ARGS__);
+#define QVD_FIELD_VISIT_f32(name, ...) v.f32(#name, s.name __VA_OPT__(, ) __VA_ARGS__);
+#define QVD_FIELD_VISIT_text(name, width, ...) v.text(#name, s.name, width __VA_OPT__(, ) __VA_ARGS__);
+#define QVD_FIELD_VISIT_i32s(name, count) v.i32s(#name, s.name);
+#define QVD_FIELD_VISIT_f32s(name, count) v.f32s(#name, s.name);
+#define QVD_FIELD_VISIT_rec(name, Record) v.rec(#name, s.name);
+#define QVD_FIELD_VISIT_recs(name, Record, count, ...) v.recs(#name, s.name __VA_OPT__(, ) __VA_ARGS__);
+
+// The walk over a class's table.
+#define QVD_FIELDS_WALK(T)                                   \
+    template <class S, class V> void T::fields(S& s, V& v) { \
+        (void)s;                                             \
+        (void)v;                                             \
+        QVD_FIELDS_##T(QVD_FIELD_VISIT)                      \
+    }
+
+// Defines the operations of a record declared with QVD_MVR_RECORD, from its table.
 #define QVD_MVR_DEFINE(T)                                                                            \
+    QVD_FIELDS_WALK(T)                                                                               \
     T::T() { reset(); }                                                                              \
     T::~T() = default;                                                                               \
     int T::parse_text(std::string_view block) { return mvr::parse_record(*this, block); }            \

@@ -1,7 +1,6 @@
 // The `Mvr*` records of the title-server protocol: the structured values that commands
-// carry. Each is plain public data with the operations of QVD_MVR_RECORD (text block,
-// debug text, binary form, reset, separator count, binary size), all derived from one
-// field list per record (records_*.cpp).
+// carry. Each is declared once, by its field table; the class (public data plus the
+// operations of QVD_MVR_RECORD) and every operation derive from that table.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,444 +8,186 @@
 #include "titleproto/mvr_record.h"
 
 // ---- Music and boost tickets -----------------------------------------------------------
-class MvrBgmPack {
-    QVD_MVR_RECORD(MvrBgmPack)
-    int32_t info_num;
-    int32_t bgm_id[5];
-    int32_t bgm_final[5];
-};
+#define QVD_FIELDS_MvrBgmPack(F) \
+    F(i32, info_num) F(i32s, bgm_id, 5) F(i32s, bgm_final, 5)
+QVD_MVR_CLASS(MvrBgmPack);
 
-class MvrBgmSetting {
-    QVD_MVR_RECORD(MvrBgmSetting)
-    int32_t flag;
-    MvrBgmPack pack[2];
-};
+#define QVD_FIELDS_MvrBgmSetting(F) \
+    F(i32, flag) F(recs, pack, MvrBgmPack, 2)
+QVD_MVR_CLASS(MvrBgmSetting);
 
-class MvrBoostTicket {
-    QVD_MVR_RECORD(MvrBoostTicket)
-    int32_t id;
-    int32_t kind;
-    int32_t boost_ratio;
-    std::string limit_time;  // 21-byte field
-};
+#define QVD_FIELDS_MvrBoostTicket(F) \
+    F(i32, id) F(i32, kind) F(i32, boost_ratio) F(text, limit_time, 21)
+QVD_MVR_CLASS(MvrBoostTicket);
 
 // ---- Emblems and robot parts ------------------------------------------------------------
-class MvrEmblemParts {
-    QVD_MVR_RECORD(MvrEmblemParts)
-    int32_t emblem_id;
-    int32_t emblem_color;
-    int32_t emblem_edge_color;
-};
+#define QVD_FIELDS_MvrEmblemParts(F) \
+    F(i32, emblem_id) F(i32, emblem_color) F(i32, emblem_edge_color)
+QVD_MVR_CLASS(MvrEmblemParts);
 
-class MvrEmblem {
-    QVD_MVR_RECORD(MvrEmblem)
-    MvrEmblemParts emblem_parts[2];
-};
+#define QVD_FIELDS_MvrEmblem(F) \
+    F(recs, emblem_parts, MvrEmblemParts, 2)
+QVD_MVR_CLASS(MvrEmblem);
 
-class MvrRoboUnit {
-    QVD_MVR_RECORD(MvrRoboUnit)
-    int32_t parts;
-    int32_t color;
-};
+#define QVD_FIELDS_MvrRoboUnit(F) \
+    F(i32, parts) F(i32, color)
+QVD_MVR_CLASS(MvrRoboUnit);
 
-class MvrRoboArmsUnit {
-    QVD_MVR_RECORD(MvrRoboArmsUnit)
-    int32_t arm_id[4];
-};
+#define QVD_FIELDS_MvrRoboArmsUnit(F) \
+    F(i32s, arm_id, 4)
+QVD_MVR_CLASS(MvrRoboArmsUnit);
 
-class MvrRoboCustums {
-    QVD_MVR_RECORD(MvrRoboCustums)
-    int32_t parts[4];
-    MvrRoboArmsUnit arms[4];
-    int32_t request_arms[2];
-    int32_t chip[16];
-};
+#define QVD_FIELDS_MvrRoboCustums(F) \
+    F(i32s, parts, 4) F(recs, arms, MvrRoboArmsUnit, 4) F(i32s, request_arms, 2) F(i32s, chip, 16)
+QVD_MVR_CLASS(MvrRoboCustums);
 
 // ---- Customise -------------------------------------------------------------------------
-class MvrCstmItmSoldier {
-    QVD_MVR_RECORD(MvrCstmItmSoldier)
-    int32_t parts_head[3];
-    int32_t parts_body[3];
-    int32_t parts_arm[3];
-    int32_t parts_leg[3];
-    int32_t arms_main[3];
-    int32_t arms_sub[3];
-    int32_t arms_ext[3];
-    int32_t arms_spec[3];
-    int32_t chip_abl[3];
-    int32_t chip_adv[3];
-    int32_t chip_act[3];
-    int32_t req_arm[3];
-};
+#define QVD_FIELDS_MvrCstmItmSoldier(F) \
+    F(i32s, parts_head, 3) F(i32s, parts_body, 3) F(i32s, parts_arm, 3) F(i32s, parts_leg, 3) \
+    F(i32s, arms_main, 3) F(i32s, arms_sub, 3) F(i32s, arms_ext, 3) F(i32s, arms_spec, 3) F(i32s, chip_abl, 3) \
+    F(i32s, chip_adv, 3) F(i32s, chip_act, 3) F(i32s, req_arm, 3)
+QVD_MVR_CLASS(MvrCstmItmSoldier);
 
-class MvrCustom {
-    QVD_MVR_RECORD(MvrCustom)
-    MvrRoboUnit robot_unit[4];
-    int32_t avatar_item[6];
-    MvrRoboArmsUnit soldier_arms[4];
-    int32_t request_arms[2];
-    int32_t chip_item[16];
-    MvrEmblem emblem_parts[8];
-    int32_t nick_name_parts[2];
-    int32_t personal_mouse;
-    int32_t personal_volume;
-    int32_t personal_flg;
-    int32_t personal_voice_pitch;
-    std::string have_item;    // 2048-byte field
-    std::string have_avater;  // 1024-byte field
-    int32_t avater_type;
-};
+#define QVD_FIELDS_MvrCustom(F) \
+    F(recs, robot_unit, MvrRoboUnit, 4) F(i32s, avatar_item, 6) F(recs, soldier_arms, MvrRoboArmsUnit, 4) \
+    F(i32s, request_arms, 2) F(i32s, chip_item, 16) F(recs, emblem_parts, MvrEmblem, 8) \
+    F(i32s, nick_name_parts, 2) F(i32, personal_mouse) F(i32, personal_volume) F(i32, personal_flg) \
+    F(i32, personal_voice_pitch) F(text, have_item, 2048) F(text, have_avater, 1024) F(i32, avater_type)
+QVD_MVR_CLASS(MvrCustom);
 
 // ---- Names and friends ------------------------------------------------------------------
-class MvrName {
-    QVD_MVR_RECORD(MvrName)
-    std::string name;       // 32-byte field
-    std::string nick_name;  // 32-byte field
-};
+#define QVD_FIELDS_MvrName(F) \
+    F(text, name, 32) F(text, nick_name, 32)
+QVD_MVR_CLASS(MvrName);
 
-class MvrFriendId {
-    QVD_MVR_RECORD(MvrFriendId)
-    int32_t card_id;
-    int32_t flag;
-};
+#define QVD_FIELDS_MvrFriendId(F) \
+    F(i32, card_id) F(i32, flag)
+QVD_MVR_CLASS(MvrFriendId);
 
 // ---- Event status -----------------------------------------------------------------------
-class MvrEventAttr {
-    QVD_MVR_RECORD(MvrEventAttr)
-    int32_t event_id;
-    int32_t event_attr;
-    int32_t event_update;
-};
+#define QVD_FIELDS_MvrEventAttr(F) \
+    F(i32, event_id) F(i32, event_attr) F(i32, event_update)
+QVD_MVR_CLASS(MvrEventAttr);
 
-class MvrEventResult {
-    QVD_MVR_RECORD(MvrEventResult)
-    int32_t event_stat;
-    int32_t event_entry;
-    int32_t event_result[5];
-    int32_t division;
-};
+#define QVD_FIELDS_MvrEventResult(F) \
+    F(i32, event_stat) F(i32, event_entry) F(i32s, event_result, 5) F(i32, division)
+QVD_MVR_CLASS(MvrEventResult);
 
-class MvrEventScore {
-    QVD_MVR_RECORD(MvrEventScore)
-    int32_t event_id;
-    int32_t score;
-    int32_t rnkbtl_day_id;
-    int32_t rnkbtl_div;
-};
+#define QVD_FIELDS_MvrEventScore(F) \
+    F(i32, event_id) F(i32, score) F(i32, rnkbtl_day_id) F(i32, rnkbtl_div)
+QVD_MVR_CLASS(MvrEventScore);
 
-class MvrNextStage {
-    QVD_MVR_RECORD(MvrNextStage)
-    int32_t stage_id[4];
-    int32_t flag;
-    int32_t extra_flag;
-};
+#define QVD_FIELDS_MvrNextStage(F) \
+    F(i32s, stage_id, 4) F(i32, flag) F(i32, extra_flag)
+QVD_MVR_CLASS(MvrNextStage);
 
-class MvrFriendInfo {
-    QVD_MVR_RECORD(MvrFriendInfo)
-    int32_t card_id;
-    int32_t flag;
-    std::string name;  // 32-byte field
-    int32_t nickname[2];
-    int32_t avatar[6];
-    int32_t rank;
-    int32_t rank_point;
-    int32_t level;
-    int32_t scrm_rank;
-    int32_t adv_ace_round;
-    int32_t ribbon[3];
-    int32_t condition;
-    int32_t mode;
-    int32_t mode_id;
-    MvrEventScore event_score[6];
-    std::string clan_name;  // 32-byte field
-    int32_t favorite_soldier;
-};
+#define QVD_FIELDS_MvrFriendInfo(F) \
+    F(i32, card_id) F(i32, flag) F(text, name, 32) F(i32s, nickname, 2) F(i32s, avatar, 6) F(i32, rank) \
+    F(i32, rank_point) F(i32, level) F(i32, scrm_rank) F(i32, adv_ace_round) F(i32s, ribbon, 3) \
+    F(i32, condition) F(i32, mode) F(i32, mode_id) F(recs, event_score, MvrEventScore, 6) \
+    F(text, clan_name, 32) F(i32, favorite_soldier)
+QVD_MVR_CLASS(MvrFriendInfo);
 
 // ---- Ranking, trade and material --------------------------------------------------------
-class MvrRankingCoefficient {
-    QVD_MVR_RECORD(MvrRankingCoefficient)
-    int32_t rank_delta;
-    int32_t scramble_rank_delta;
-    int32_t result_win;
-    int32_t result_lose;
-    int32_t mode_normal;
-    int32_t mode_event;
-    int32_t mode_coop;
-    int32_t mode_scramble;
-    int32_t mode_team_scramble;
-};
+#define QVD_FIELDS_MvrRankingCoefficient(F) \
+    F(i32, rank_delta) F(i32, scramble_rank_delta) F(i32, result_win) F(i32, result_lose) F(i32, mode_normal) \
+    F(i32, mode_event) F(i32, mode_coop) F(i32, mode_scramble) F(i32, mode_team_scramble)
+QVD_MVR_CLASS(MvrRankingCoefficient);
 
-class MvrRankingScore {
-    QVD_MVR_RECORD(MvrRankingScore)
-    int32_t score;
-    int32_t added_part_today;
-};
+#define QVD_FIELDS_MvrRankingScore(F) \
+    F(i32, score) F(i32, added_part_today)
+QVD_MVR_CLASS(MvrRankingScore);
 
-class MvrRnkbtlStatus {
-    QVD_MVR_RECORD(MvrRnkbtlStatus)
-    int32_t rank;
-    int32_t point;
-    int32_t grade;
-    int32_t ribbon;
-};
+#define QVD_FIELDS_MvrRnkbtlStatus(F) \
+    F(i32, rank) F(i32, point) F(i32, grade) F(i32, ribbon)
+QVD_MVR_CLASS(MvrRnkbtlStatus);
 
-class MvrRnkbtlStatusList {
-    QVD_MVR_RECORD(MvrRnkbtlStatusList)
-    MvrRnkbtlStatus division[3];
-};
+#define QVD_FIELDS_MvrRnkbtlStatusList(F) \
+    F(recs, division, MvrRnkbtlStatus, 3)
+QVD_MVR_CLASS(MvrRnkbtlStatusList);
 
-class MvrTradeItem {
-    QVD_MVR_RECORD(MvrTradeItem)
-    int32_t kind;
-    int32_t id;
-    int32_t limit;
-};
+#define QVD_FIELDS_MvrTradeItem(F) \
+    F(i32, kind) F(i32, id) F(i32, limit)
+QVD_MVR_CLASS(MvrTradeItem);
 
-class MvrTransferMaterial {
-    QVD_MVR_RECORD(MvrTransferMaterial)
-    int32_t type;
-    int32_t num;
-};
+#define QVD_FIELDS_MvrTransferMaterial(F) \
+    F(i32, type) F(i32, num)
+QVD_MVR_CLASS(MvrTransferMaterial);
 
 // ---- Event parameters -------------------------------------------------------------------
-class MvrEventParam {
-    QVD_MVR_RECORD(MvrEventParam)
-    std::string event_start_day;
-    std::string event_end_day;
-    std::string event_open_time;
-    std::string event_close_time;
-    int32_t evetn_qualify;
-    int32_t event_prize_duration;
-    int32_t event_announcement;
-    int32_t event_image_id;
-    std::string event_string_s;
-    std::string event_string_m;
-    std::string event_string_l;
-    std::string event_string_auther;
-    int32_t event_stage_rule;
-    int32_t event_point[22];
-    int32_t evenet_balance_add[2];
-    int32_t event_rade_win[4];
-    int32_t event_rade_lose[4];
-    int32_t event_b_border[4];
-    int32_t event_c_border[4];
-    int32_t event_raid_threshold[3];
-    int32_t event_raid_bonus_ratio;
-    int32_t zako_battle_time;
-    int32_t unit;
-    int32_t vital_ratio[3];
-    int32_t down_ratio;
-    int32_t bot_level[3];
-    int32_t max_level;
-    int32_t diff_ratio[3];
-    int32_t point_ratio;
-    int32_t point_battle[4];
-    int32_t point_base_time;
-    int32_t point_base_vital_frd;
-    int32_t point_base_vital_emy;
-    int32_t point_base_zako;
-    int32_t point_base_boss;
-    int32_t stamp_ratio;
-    int32_t new_material_probability;
-    int32_t token_rarity_table;
-    int32_t token_base_event_point;
-    int32_t token_kind[7];
-    int32_t token_num[7];
-    int32_t token_num_table;
-    int32_t div_time_start[3];
-    int32_t div_time_end[3];
-    int32_t day_id;
-    int32_t high_rank_room_bonus;
-};
+#define QVD_FIELDS_MvrEventParam(F) \
+    F(text, event_start_day, 11) F(text, event_end_day, 11) F(text, event_open_time, 10) \
+    F(text, event_close_time, 10) F(i32, evetn_qualify) F(i32, event_prize_duration) \
+    F(i32, event_announcement) F(i32, event_image_id) F(text, event_string_s, 61) F(text, event_string_m, 121) \
+    F(text, event_string_l, 385) F(text, event_string_auther, 159) F(i32, event_stage_rule) \
+    F(i32s, event_point, 22) F(i32s, evenet_balance_add, 2) F(i32s, event_rade_win, 4) \
+    F(i32s, event_rade_lose, 4) F(i32s, event_b_border, 4) F(i32s, event_c_border, 4) \
+    F(i32s, event_raid_threshold, 3) F(i32, event_raid_bonus_ratio) F(i32, zako_battle_time) F(i32, unit) \
+    F(i32s, vital_ratio, 3) F(i32, down_ratio) F(i32s, bot_level, 3) F(i32, max_level) F(i32s, diff_ratio, 3) \
+    F(i32, point_ratio) F(i32s, point_battle, 4) F(i32, point_base_time) F(i32, point_base_vital_frd) \
+    F(i32, point_base_vital_emy) F(i32, point_base_zako) F(i32, point_base_boss) F(i32, stamp_ratio) \
+    F(i32, new_material_probability) F(i32, token_rarity_table) F(i32, token_base_event_point) \
+    F(i32s, token_kind, 7) F(i32s, token_num, 7) F(i32, token_num_table) F(i32s, div_time_start, 3) \
+    F(i32s, div_time_end, 3) F(i32, day_id) F(i32, high_rank_room_bonus)
+QVD_MVR_CLASS(MvrEventParam);
 
 // ---- Battle rule ------------------------------------------------------------------------
-class MvrHappening {
-    QVD_MVR_RECORD(MvrHappening)
-    int32_t kind;
-    int32_t prob;
-    int32_t time_min;
-    int32_t time_max;
-    int32_t schedule_sta;
-    int32_t schedule_end;
-    int32_t param;
-};
+#define QVD_FIELDS_MvrHappening(F) \
+    F(i32, kind) F(i32, prob) F(i32, time_min) F(i32, time_max) F(i32, schedule_sta) F(i32, schedule_end) \
+    F(i32, param)
+QVD_MVR_CLASS(MvrHappening);
 
-class MvrRule {
-    QVD_MVR_RECORD(MvrRule)
-    int32_t stage_id[4];
-    int32_t rotation_repeat_count[4];
-    int32_t map_member;
-    int32_t bot_member;
-    int32_t map_limit_time;
-    int32_t map_limit_core;
-    int32_t tmp_limit_time;
-    int32_t tmp_limit_core;
-    int32_t battle_time;
-    int32_t respawn_interval;
-    int32_t map_to_truemap;
-    int32_t map_to_tempmap;
-    int32_t map_close_team_diff;
-    int32_t low_rank_cli_end;
-    int32_t low_num_cli_end_anteroom;
-    int32_t low_num_cli_end_room;
-    int32_t break_chance_rate;
-    int32_t doubleup_rate;
-    int32_t cp_bounus_rate;
-    int32_t ev_bonus_rate;
-    int32_t sp_bonus_rate;
-    int32_t tb_bonus_probability;
-    int32_t battle_kind;
-    int32_t flag;
-    int32_t extra_flag;
-    int32_t disp_info_dist_ratio;
-    int32_t lockon_dist_ratio;
-    int32_t cp_vital_ratio;
-    int32_t cp_conquer_ratio;
-    int32_t cp_conquest_damage;
-    int32_t cp_player_damage_ratio;
-    MvrRoboUnit parts[4];
-    MvrRoboArmsUnit arms[4];
-    int32_t chip[16];
-    int32_t request_arms[2];
-    int32_t happening_occur_min;
-    int32_t happening_occur_max;
-    int32_t happening_occur_prob;
-    MvrHappening happening_param[5];
-    int32_t stage_ext_index;
-    int32_t extra_rule_value_i[50];
-    float extra_rule_value_f[10];
-};
+#define QVD_FIELDS_MvrRule(F) \
+    F(i32s, stage_id, 4) F(i32s, rotation_repeat_count, 4) F(i32, map_member) F(i32, bot_member) \
+    F(i32, map_limit_time) F(i32, map_limit_core) F(i32, tmp_limit_time) F(i32, tmp_limit_core) \
+    F(i32, battle_time) F(i32, respawn_interval) F(i32, map_to_truemap) F(i32, map_to_tempmap) \
+    F(i32, map_close_team_diff) F(i32, low_rank_cli_end) F(i32, low_num_cli_end_anteroom) \
+    F(i32, low_num_cli_end_room) F(i32, break_chance_rate) F(i32, doubleup_rate) F(i32, cp_bounus_rate) \
+    F(i32, ev_bonus_rate) F(i32, sp_bonus_rate) F(i32, tb_bonus_probability) F(i32, battle_kind) F(i32, flag) \
+    F(i32, extra_flag) F(i32, disp_info_dist_ratio) F(i32, lockon_dist_ratio) F(i32, cp_vital_ratio) \
+    F(i32, cp_conquer_ratio) F(i32, cp_conquest_damage) F(i32, cp_player_damage_ratio) \
+    F(recs, parts, MvrRoboUnit, 4) F(recs, arms, MvrRoboArmsUnit, 4) F(i32s, chip, 16) \
+    F(i32s, request_arms, 2) F(i32, happening_occur_min) F(i32, happening_occur_max) \
+    F(i32, happening_occur_prob) F(recs, happening_param, MvrHappening, 5) F(i32, stage_ext_index) \
+    F(i32s, extra_rule_value_i, 50) F(f32s, extra_rule_value_f, 10)
+QVD_MVR_CLASS(MvrRule);
 
 // ---- Card record ------------------------------------------------------------------------
-class MvrCard {
-    QVD_MVR_RECORD(MvrCard)
-    int32_t card_form_version;
-    int32_t card_flg;
-    int32_t card_last_count;
-    int32_t card_use_count;
-    int64_t card_first_time;
-    int64_t card_last_time;
-    int32_t location;
-    int32_t card_condition;
-    MvrName card_name;
-    int32_t card_reissued_count;
-    int32_t cheat_count;
-    int64_t cheat_date;
-    int64_t orvix_date;
-    int32_t security_code;
-    int32_t quit_count;
-    int32_t quit_date;
-    int32_t orvix_param;
-    MvrCustom custom;
-    int32_t career_flag;
-    int32_t total_point[4];
-    int32_t rank_point;
-    int32_t materials[40];
-    int32_t total_playtime;
-    int32_t total_battletime[4];
-    int32_t avatar_total_battle;
-    int32_t global_match_time;
-    int32_t honor[256];
-    int32_t total_round[4];
-    int32_t total_win[4];
-    int32_t total_lose[4];
-    int32_t total_kill[4];
-    int32_t total_downed[4];
-    int32_t total_destroyed[4];
-    int32_t total_conquer[4];
-    int32_t rank;
-    int32_t submission;
-    int32_t mission_timelimit;
-    int32_t mission_point;
-    int32_t kill_knife;
-    int32_t kill_combat;
-    int32_t kill_headshot;
-    int32_t kill_item;
-    int32_t kill_bombard;
-    int32_t kill_machine;
-    int32_t kill_vehicle;
-    int32_t kill_riding;
-    int32_t dest_plant;
-    int32_t dest_machine;
-    int32_t count_assist;
-    int32_t count_support;
-    int32_t count_deffense;
-    int32_t count_revive;
-    int32_t count_driver_bonus;
-    int32_t count_dest_item;
-    int32_t count_conquer_exclusive;
-    int32_t count_conquer_thwarted;
-    int32_t count_backattack;
-    int32_t count_backattack_thwarted;
-    int32_t count_landfall;
-    int32_t count_deadbeat;
-    int32_t count_win_continuous;
-    int32_t count_ranking_leader;
-    int32_t count_battle_leader;
-    int32_t count_conquer_leader;
-    int32_t count_support_leader;
-    int32_t rank_highest;
-    int32_t prize[2];
-    int32_t event_id[6];
-    int32_t event_count[6];
-    int32_t event_record[36];
-    int32_t event_stat_point;
-    int32_t event_stat_entry;
-    int32_t soldier_tolal_play[4];
-    int32_t soldier_total_sortie[4];
-    int32_t soldier_total_point[4];
-    int32_t soldier_clan_total_point[4];
-    int32_t soldier_event_total_point[4];
-    int32_t soldier_team_total_point[4];
-    int32_t favorite_point[4];
-    int32_t chipdev_point;
-    int32_t chipdev_battletime;
-    int32_t chipdev_devpoint;
-    int32_t chipdev_chip;
-    int32_t chipdev_reserve[2];
-    int32_t count_core_attack_leader;
-    int32_t kill_zako;
-    int32_t kill_emy_bot;
-    int32_t kill_ace_bot;
-    int32_t count_marker_boss_attack;
-    int32_t count_coop_win;
-    int32_t count_coop_landfall;
-    int32_t experience;
-    int32_t level;
-    int32_t stamp;
-    int32_t eval_point_history[5];
-    int32_t material_bonus_count;
-    int32_t material_bonus_start;
-    int32_t rank_battle_count[5];
-    int32_t count_scrm_kill;
-    int32_t count_scrm_kill_lv2;
-    int32_t count_scrm_ranking_leader;
-    int32_t count_scrm_ranking_leader_lv2;
-    int32_t count_scrm_qualified;
-    int32_t count_scrm_qualified_lv2;
-    int32_t scrm_rank;
-    int32_t scrm_rankpoint;
-    int32_t scrm_battle_round;
-    int32_t scrm_battle_destroyed;
-    int32_t scrm_rank_highest;
-    int32_t team_scrm_rank;
-    int32_t team_scrm_rank_highest;
-    int32_t team_scrm_rankpoint;
-    int32_t count_coop_win_lv2;
-    int32_t count_coop_landfall_lv2;
-    int32_t count_ev_result[4];
-    int32_t count_coop_win_subsp;
-    int32_t count_coop_landfall_subsp;
-    int32_t count_mvp[6];
-    int32_t first_win_daily;
-    int32_t first_win_weekly;
-    int32_t advanced_ace_round;
-    int32_t advanced_ace_round_highest;
-    int32_t count_rnkbtl_result;
-    int32_t count_rnkbtl_result_bronze;
-    int32_t count_rnkbtl_result_sliver;
-    int32_t count_rnkbtl_result_gold;
-    int32_t ribbon[3];
-    int32_t favorite_chip[12];
-    int32_t condition;
-};
+// The security code is a credential: its debug text is masked.
+#define QVD_FIELDS_MvrCard(F) \
+    F(i32, card_form_version) F(i32, card_flg) F(i32, card_last_count) F(i32, card_use_count) \
+    F(i64, card_first_time) F(i64, card_last_time) F(i32, location) F(i32, card_condition) \
+    F(rec, card_name, MvrName) F(i32, card_reissued_count) F(i32, cheat_count) F(i64, cheat_date) \
+    F(i64, orvix_date) F(i32, security_code, mvr::kSecret) F(i32, quit_count) F(i32, quit_date) \
+    F(i32, orvix_param) F(rec, custom, MvrCustom) F(i32, career_flag) F(i32s, total_point, 4) \
+    F(i32, rank_point) F(i32s, materials, 40) F(i32, total_playtime) F(i32s, total_battletime, 4) \
+    F(i32, avatar_total_battle) F(i32, global_match_time) F(i32s, honor, 256) F(i32s, total_round, 4) \
+    F(i32s, total_win, 4) F(i32s, total_lose, 4) F(i32s, total_kill, 4) F(i32s, total_downed, 4) \
+    F(i32s, total_destroyed, 4) F(i32s, total_conquer, 4) F(i32, rank) F(i32, submission) \
+    F(i32, mission_timelimit) F(i32, mission_point) F(i32, kill_knife) F(i32, kill_combat) \
+    F(i32, kill_headshot) F(i32, kill_item) F(i32, kill_bombard) F(i32, kill_machine) F(i32, kill_vehicle) \
+    F(i32, kill_riding) F(i32, dest_plant) F(i32, dest_machine) F(i32, count_assist) F(i32, count_support) \
+    F(i32, count_deffense) F(i32, count_revive) F(i32, count_driver_bonus) F(i32, count_dest_item) \
+    F(i32, count_conquer_exclusive) F(i32, count_conquer_thwarted) F(i32, count_backattack) \
+    F(i32, count_backattack_thwarted) F(i32, count_landfall) F(i32, count_deadbeat) \
+    F(i32, count_win_continuous) F(i32, count_ranking_leader) F(i32, count_battle_leader) \
+    F(i32, count_conquer_leader) F(i32, count_support_leader) F(i32, rank_highest) F(i32s, prize, 2) \
+    F(i32s, event_id, 6) F(i32s, event_count, 6) F(i32s, event_record, 36) F(i32, event_stat_point) \
+    F(i32, event_stat_entry) F(i32s, soldier_tolal_play, 4) F(i32s, soldier_total_sortie, 4) \
+    F(i32s, soldier_total_point, 4) F(i32s, soldier_clan_total_point, 4) F(i32s, soldier_event_total_point, 4) \
+    F(i32s, soldier_team_total_point, 4) F(i32s, favorite_point, 4) F(i32, chipdev_point) \
+    F(i32, chipdev_battletime) F(i32, chipdev_devpoint) F(i32, chipdev_chip) F(i32s, chipdev_reserve, 2) \
+    F(i32, count_core_attack_leader) F(i32, kill_zako) F(i32, kill_emy_bot) F(i32, kill_ace_bot) \
+    F(i32, count_marker_boss_attack) F(i32, count_coop_win) F(i32, count_coop_landfall) F(i32, experience) \
+    F(i32, level) F(i32, stamp) F(i32s, eval_point_history, 5) F(i32, material_bonus_count) \
+    F(i32, material_bonus_start) F(i32s, rank_battle_count, 5) F(i32, count_scrm_kill) \
+    F(i32, count_scrm_kill_lv2) F(i32, count_scrm_ranking_leader) F(i32, count_scrm_ranking_leader_lv2) \
+    F(i32, count_scrm_qualified) F(i32, count_scrm_qualified_lv2) F(i32, scrm_rank) F(i32, scrm_rankpoint) \
+    F(i32, scrm_battle_round) F(i32, scrm_battle_destroyed) F(i32, scrm_rank_highest) F(i32, team_scrm_rank) \
+    F(i32, team_scrm_rank_highest) F(i32, team_scrm_rankpoint) F(i32, count_coop_win_lv2) \
+    F(i32, count_coop_landfall_lv2) F(i32s, count_ev_result, 4) F(i32, count_coop_win_subsp) \
+    F(i32, count_coop_landfall_subsp) F(i32s, count_mvp, 6) F(i32, first_win_daily) F(i32, first_win_weekly) \
+    F(i32, advanced_ace_round) F(i32, advanced_ace_round_highest) F(i32, count_rnkbtl_result) \
+    F(i32, count_rnkbtl_result_bronze) F(i32, count_rnkbtl_result_sliver) F(i32, count_rnkbtl_result_gold) \
+    F(i32s, ribbon, 3) F(i32s, favorite_chip, 12) F(i32, condition)
+QVD_MVR_CLASS(MvrCard);

@@ -228,10 +228,17 @@ int64_t netdata_parse_int64(std::string_view t, bool& ok) {
 float netdata_decode_float(std::string_view t) {
     std::string s = netdata_url_decode(t);
     double d = std::strtod(s.c_str(), nullptr);
-    // A double beyond float's range has no defined conversion: take the infinity.
     if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
-    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    // Round to nearest as the conversion does, with the overflow made explicit (a double
+    // beyond float's range has no defined conversion). Magnitudes below FLT_MAX plus half
+    // its last place round to FLT_MAX at most; that point itself ties to even, which is
+    // away from FLT_MAX's odd mantissa, so from there on it is the infinity.
+    constexpr double kOverflow = 0x1.ffffffp+127;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const double a = std::fabs(d);
+    if (a >= kOverflow) return d > 0 ? kInf : -kInf;
+    if (a > kMax) return d > 0 ? kMax : -kMax;
     return static_cast<float>(d);
 }
 

@@ -160,6 +160,31 @@ TEST(TitleCodec, FloatTextHasThreeDigitExponent) {
     EXPECT_EQ(netdata_decode_float("1e-999"), 0.0f);
 }
 
+// Near the top of float's range a text reads as the float it rounds to; only from FLT_MAX
+// plus half its last place (2^128 - 2^103, which ties away from FLT_MAX) is it infinite.
+TEST(TitleCodec, FloatTextNearTheLargestFloat) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(netdata_float_text(kMax), "3.4028235e%2B038");
+    EXPECT_EQ(netdata_float_text(-kMax), "-3.4028235e%2B038");
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"3.4028235e%2B038", kMax},  // the writer's own text for FLT_MAX ("3.4028235e+038")
+        {"-3.4028235e%2B038", -kMax},
+        {"3.4028234e%2B038", kMax},
+        {"3.4028233e%2B038", std::nextafter(kMax, 0.0f)},
+        {"3.402823567797336e%2B038", kMax},  // just below the rounding point
+        {"-3.402823567797336e%2B038", -kMax},
+        {"340282356779733661637539395458142568448", kInf},  // the rounding point itself
+        {"-340282356779733661637539395458142568448", -kInf},
+        {"3.4028236e%2B038", kInf},  // just above it
+        {"-3.4028236e%2B038", -kInf},
+    };
+    for (const auto& c : cases) EXPECT_EQ(netdata_decode_float(c.text), c.value) << c.text;
+}
+
 TEST(TitleCodec, FloatTextRoundTripWithinOneUlp) {
     // Eight significant digits carry a float to within one ulp.
     uint32_t st = 99;
