@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "card/opsetting.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "netservice/ah/resolver.h"
 #include "netservice/htmg/htmg.h"
 #include "netservice/nupl.h"
