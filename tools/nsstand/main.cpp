@@ -4,7 +4,13 @@
 // <data>/<command>_response.txt ("key=value" lines, plain text). Answers carry the
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
-//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N]
+//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR]
+//
+// --auth also answers the network service's authentication and download-order
+// requests on ADDR port 80 (the client refuses loopback addresses and always uses port
+// 80, so this needs an address and the right to bind it, e.g. in a network namespace):
+// "stat=1", the title server's URI on this stand-in's port, the service time (UTC+9)
+// and the venue fields of <data>/auth_response.txt.
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
@@ -41,6 +47,8 @@ struct Options {
     int port = 39080;
     std::string data = "tools/nsstand/data";
     std::map<std::string, int> reject, drop;
+    std::string auth;
+    int title_port = 0;
 };
 
 bool parse_count(const char* arg, std::map<std::string, int>* out) {
@@ -154,6 +162,53 @@ std::string now_text() {
     return netdata_time_text(t);
 }
 
+// The network service's coding: the form deflated, Base64 in CR LF-ended lines.
+std::string auth_body(const std::string& form) {
+    uLongf packed = compressBound(uLong(form.size()));
+    std::vector<Bytef> tmp(packed);
+    compress(tmp.data(), &packed, reinterpret_cast<const Bytef*>(form.data()), uLong(form.size()));
+    size_t n = base64_encoded_size(packed, 72);
+    std::string b64(n, '\0');
+    base64_encode(b64.data(), &n, tmp.data(), packed, 72);
+    b64.resize(n);
+    std::string out;
+    for (char ch : b64) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+}
+
+void answer_auth(PlatSocket c, const Options& opt) {
+    std::string head, body;
+    if (!read_request(c, &head, &body)) return;
+    const bool dl = head.find("/sys/servlet/DownloadOrder") != std::string::npos;
+    std::printf("nsstand: %s\n", dl ? "download_order" : "power_on");
+    std::fflush(stdout);
+    struct tm t{};
+    const std::time_t now = std::time(nullptr) + 32400;
+    gmtime_r(&now, &t);
+    char date[160];
+    std::snprintf(date, sizeof date, "&year=%d&month=%d&day=%d&hour=%d&minute=%d&second=%d",
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    const std::string title = "http://127.0.0.1:" + std::to_string(opt.title_port) + "/title";
+    std::string form = dl ? "stat=1&uri=" + title + "/dlorder"
+                          : "stat=1&uri=" + title + "&host=127.0.0.1" + date + "&timezone=+09:00";
+    if (!dl) {
+        std::ifstream in(opt.data + "/auth_response.txt");
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#' && line.find('=') != std::string::npos) form += "&" + line;
+    }
+    const std::string reply = auth_body(form);
+    const std::string all = "HTTP/1.0 200 OK\r\nPragma: DFI\r\nContent-Length: " + std::to_string(reply.size()) +
+                            "\r\nConnection: close\r\n\r\n" + reply;
+    size_t sent = 0;
+    while (sent < all.size()) {
+        if (plat_sock_wait_writable(c, 5000) <= 0) break;
+        const long n = plat_sock_send(c, all.data() + sent, all.size() - sent);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+}
+
 void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) {
     std::string head, body, text;
     if (!read_request(c, &head, &body) || !decode_body(head, body, &text)) {
@@ -226,6 +281,7 @@ int main(int argc, char** argv) {
         else if (a == "--data" && v) opt.data = argv[++i];
         else if (a == "--reject" && v && parse_count(argv[++i], &opt.reject)) continue;
         else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
+        else if (a == "--auth" && v) opt.auth = argv[++i];
         else {
             std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N]\n");
             return 2;
@@ -240,16 +296,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nsstand: cannot listen on 127.0.0.1:%d\n", opt.port);
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%d\n", plat_sock_local_port(s));
+    opt.title_port = plat_sock_local_port(s);
+    PlatSocket a = PLAT_INVALID_SOCKET;
+    if (!opt.auth.empty()) {
+        uint8_t addr[4];
+        unsigned q[4];
+        if (std::sscanf(opt.auth.c_str(), "%u.%u.%u.%u", &q[0], &q[1], &q[2], &q[3]) != 4) return 2;
+        for (int i = 0; i < 4; ++i) addr[i] = uint8_t(q[i]);
+        a = plat_sock_open(PlatSockKind::stream);
+        plat_sock_set_reuseaddr(a, true);
+        if (a < 0 || plat_sock_bind_addr(a, addr, 80) != 0 || plat_sock_listen(a, 16) != 0) {
+            std::fprintf(stderr, "nsstand: cannot listen on %s:80\n", opt.auth.c_str());
+            return 1;
+        }
+    }
+    std::printf("listening on 127.0.0.1:%d\n", opt.title_port);
     std::fflush(stdout);
     std::map<std::string, int> seen;
     while (!g_stop) {
-        if (plat_sock_wait_readable(s, 200) <= 0) continue;
+        if (a >= 0 && plat_sock_wait_readable(a, 0) > 0) {
+            PlatSocket c = plat_sock_accept(a, nullptr, nullptr);
+            if (c >= 0) {
+                answer_auth(c, opt);
+                plat_sock_close(c);
+            }
+        }
+        if (plat_sock_wait_readable(s, a >= 0 ? 20 : 200) <= 0) continue;
         PlatSocket c = plat_sock_accept(s, nullptr, nullptr);
         if (c < 0) continue;
         answer(c, opt, seen);
         plat_sock_close(c);
     }
+    if (a >= 0) plat_sock_close(a);
     plat_sock_close(s);
     return 0;
 }
