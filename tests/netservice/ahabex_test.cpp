@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -97,14 +98,36 @@ TEST(AhAbExNs, AuthenticatesAgainstStandIn) {
     }
     if (run({"ip", "link", "set", "lo", "up"}) != 0 || run({"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"}) != 0)
         GTEST_SKIP() << "the ip tool cannot set up the namespace's loopback";
+    // The stand-in, until it listens; stopped however the test ends.
+    struct Child {
+        pid_t pid = -1;
+        FILE* out = nullptr;
+        ~Child() {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+            if (out) std::fclose(out);
+        }
+    } child;
     std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
                                      QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", "10.77.0.1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    ASSERT_EQ(posix_spawn(&child.pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    child.out = fdopen(fds[0], "r");
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
+    ASSERT_EQ(std::strncmp(line, "listening on", 12), 0) << line;
 
     char work[16];
     AhAbExInitParam p = param("A7250129999", ip("10.77.0.1"), ip("10.77.0.1"));
@@ -112,11 +135,14 @@ TEST(AhAbExNs, AuthenticatesAgainstStandIn) {
     AhAbExOption cb{0, reinterpret_cast<intptr_t>(&record_result), 0};
     ASSERT_EQ(ahAbExSetOption(AHE_ABEX_OPT_CALLBACK_FUNC, &cb), 0);
     int status = 0;
+    std::string seen;
     for (int i = 0; i < 5000 && (status = ahAbExGetStatus()) != AHE_ABEX_STAT_AUTH_OK; ++i) {
+        if (status < 0) seen += std::to_string(status) + "/" + std::to_string(ahAbExGetLastError()) + " ";
+        if (status == AHE_ABEX_STAT_RETRY_WAIT) break;
         ahAbExProcess();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(status, AHE_ABEX_STAT_AUTH_OK);
+    ASSERT_EQ(status, AHE_ABEX_STAT_AUTH_OK) << seen;
     const char* v = nullptr;
     ASSERT_EQ(ahAbExGetAuthResponse("uri=", &v), 0);
     EXPECT_EQ(std::string(v).rfind("http://127.0.0.1:", 0), 0u) << v;
@@ -135,6 +161,4 @@ TEST(AhAbExNs, AuthenticatesAgainstStandIn) {
     ASSERT_EQ(ahAbExGetDlInstrFileUri(&v), 0);
     EXPECT_NE(std::string(v).find("/dlorder"), std::string::npos);
     ahAbExExit();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
 }
