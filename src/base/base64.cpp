@@ -71,6 +71,42 @@ bool base64_encode(char* out, size_t* out_len, const void* data, size_t len, int
     return true;
 }
 
+bool base64_decode(uint8_t* out, size_t* out_len, const char* text, size_t len) {
+    if (!out_len) return false;
+    const size_t capacity = *out_len;
+    *out_len = 0;
+    if (!text || len == 0) return true;
+    uint32_t bits = 0;
+    int have = 0;
+    size_t o = 0;
+    for (size_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        int v;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') v = c - '0' + 52;
+        else if (c == '+') v = 62;
+        else if (c == '/') v = 63;
+        else {
+            if (c == '=') bits = 0, have = 0;
+            continue;
+        }
+        bits = (bits << 6) | uint32_t(v);
+        have += 6;
+        if (have >= 8) {
+            have -= 8;
+            if (o >= capacity || !out) {
+                *out_len = o;
+                return false;
+            }
+            out[o++] = uint8_t(bits >> have);
+            bits &= (1u << have) - 1;
+        }
+    }
+    *out_len = o;
+    return true;
+}
+
 uint32_t u32_add_saturate(uint32_t* counter, int64_t delta) {
     if (!counter) return 0;
     int64_t v = int64_t(*counter) + delta;

@@ -12,6 +12,10 @@
 // text's length on return; false (and length 0) when it does not fit.
 bool base64_encode(char* out, size_t* out_len, const void* data, size_t len, int line_len);
 size_t base64_encoded_size(size_t len, int line_len);
+// The inverse: characters outside the alphabet (line feeds included) are skipped and
+// "=" drops the bits gathered so far. `*out_len` holds the capacity on entry and the
+// byte count on return; false when the bytes would not fit (what fitted is written).
+bool base64_decode(uint8_t* out, size_t* out_len, const char* text, size_t len);
 
 // counter + delta clamped to the counter's range; stored and returned.
 uint32_t u32_add_saturate(uint32_t* counter, int64_t delta);

@@ -6,4 +6,3 @@ void pause_state_reset() { }
 void pause_task_open() { }
 void step_pause_update() { }
 void net_upload_ctrl_task_open() { }
-void net_upload_session_task_open() { }

@@ -1,6 +1,7 @@
 #include "platform/net.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -114,6 +115,12 @@ int plat_sock_bind_any(PlatSocket s, uint16_t port) {
     return 0;
 }
 
+int plat_sock_bind_addr(PlatSocket s, const uint8_t addr[4], uint16_t port) {
+    sockaddr_in sa = make_addr(addr, port);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return fail(errno);
+    return 0;
+}
+
 int plat_sock_listen(PlatSocket s, int backlog) {
     if (listen(s, backlog) != 0) return fail(errno);
     return 0;
@@ -145,6 +152,40 @@ int plat_sock_connect(PlatSocket s, const uint8_t addr[4], uint16_t port, uint32
     socklen_t len = sizeof err;
     if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(errno);
     if (err != 0) return fail(err);
+    return 0;
+}
+
+int plat_sock_connect_start(PlatSocket s, const uint8_t addr[4], uint16_t port) {
+    sockaddr_in sa = make_addr(addr, port);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return 0;
+    if (errno == EINPROGRESS || errno == EINTR) return 1;
+    return fail(errno);
+}
+
+int plat_sock_connect_poll(PlatSocket s) {
+    int r = wait_for(s, POLLOUT, 0);
+    if (r < 0) return -1;
+    if (r == 0) return 1;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(errno);
+    if (err != 0) return fail(err);
+    return 0;
+}
+
+int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const int r = getaddrinfo(name, nullptr, &hints, &res);
+    if (r != 0 || !res) {
+        if (res) freeaddrinfo(res);
+        return r == EAI_AGAIN ? 11002 : 11001;
+    }
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    std::memcpy(out, &sin->sin_addr.s_addr, 4);
+    freeaddrinfo(res);
     return 0;
 }
 

@@ -40,6 +40,7 @@ int plat_sock_close(PlatSocket s);               // 0, or -1
 bool plat_sock_valid(PlatSocket s);
 
 int plat_sock_bind_any(PlatSocket s, uint16_t port);  // all interfaces; 0 or -1
+int plat_sock_bind_addr(PlatSocket s, const uint8_t addr[4], uint16_t port);  // one address; 0 or -1
 int plat_sock_listen(PlatSocket s, int backlog);
 // Accepts one waiting connection (non-blocking, close-on-exec); PLAT_INVALID_SOCKET
 // when none waits or on error. addr/port may be null.
@@ -47,6 +48,13 @@ PlatSocket plat_sock_accept(PlatSocket s, uint8_t addr[4], uint16_t* port);
 // Connects, waiting at most timeout_ms for the handshake; 0, or -1 (last error set,
 // PLAT_WSAETIMEDOUT on time-out).
 int plat_sock_connect(PlatSocket s, const uint8_t addr[4], uint16_t port, uint32_t timeout_ms);
+// A connect that never waits: start answers 0 connected, 1 under way, -1 failed; poll
+// answers the same for a connect under way (SO_ERROR read once it is decided).
+int plat_sock_connect_start(PlatSocket s, const uint8_t addr[4], uint16_t port);
+int plat_sock_connect_poll(PlatSocket s);
+// Blocking IPv4 lookup of a host name (first address of getaddrinfo): 0 with out
+// filled, or a Winsock-style error code (11001 host not found, 11002 try again).
+int plat_resolve_ipv4(const char* name, uint8_t out[4]);
 int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
 
 int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);

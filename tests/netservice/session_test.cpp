@@ -1,0 +1,235 @@
+// The title-server session and its command adapters against the local stand-in title
+// server (tools/nsstand) on the loopback: Init to running, a rejected Attend retried,
+// a dropped connection, commands polled to their answers.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "card/opsetting.h"
+#include "base/task.h"
+#include "netservice/ah/resolver.h"
+#include "netservice/htmg/htmg.h"
+#include "netservice/nupl.h"
+#include "netservice/nupl_commands.h"
+
+extern char** environ;
+
+namespace {
+
+// The stand-in as a child process; its output lines are collected.
+class StandIn {
+public:
+    explicit StandIn(std::vector<std::string> extra) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
+                                         QVD_SOURCE_DIR "/tools/nsstand/data"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        out_ = fdopen(fds[0], "r");
+        char line[256];
+        if (pid_ > 0 && out_ && std::fgets(line, sizeof line, out_)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+        reader_ = std::thread([this] {
+            char l[256];
+            while (out_ && std::fgets(l, sizeof l, out_)) {
+                std::lock_guard<std::mutex> g(m_);
+                lines_.emplace_back(l);
+            }
+        });
+    }
+    ~StandIn() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (reader_.joinable()) reader_.join();
+        if (out_) std::fclose(out_);
+    }
+    int count(const std::string& command) {
+        std::lock_guard<std::mutex> g(m_);
+        int n = 0;
+        for (const auto& l : lines_)
+            if (l.find("nsstand: " + command + " ") == 0) ++n;
+        return n;
+    }
+    std::string log() {
+        std::lock_guard<std::mutex> g(m_);
+        std::string all;
+        for (const auto& l : lines_) all += l;
+        return all;
+    }
+    int port = 0;
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+    std::thread reader_;
+    std::mutex m_;
+    std::vector<std::string> lines_;
+};
+
+uint8_t g_block[NUPL_PARAM_BLOCK_BYTES];
+uint32_t g_stamps[3];
+int g_stores = 0;
+int g_server_hour = 12;
+
+bool server_time(struct tm* out) {
+    *out = {};
+    out->tm_year = 126;
+    out->tm_mon = 0;
+    out->tm_mday = 1;
+    out->tm_hour = g_server_hour;
+    return true;
+}
+bool load_params(uint8_t* b, uint32_t* a, uint32_t* bb, uint32_t* c) {
+    std::memcpy(b, g_block, sizeof g_block);
+    *a = g_stamps[0];
+    *bb = g_stamps[1];
+    *c = g_stamps[2];
+    return true;
+}
+bool store_params(const uint8_t* b, uint32_t a, uint32_t bb, uint32_t c) {
+    std::memcpy(g_block, b, sizeof g_block);
+    g_stamps[0] = a;
+    g_stamps[1] = bb;
+    g_stamps[2] = c;
+    ++g_stores;
+    return true;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        task_system_init();
+        op_setting_init_defaults(&operator_settings());
+        operator_settings().flags |= 2u;
+        nupl_set_intervals(300, 3000);
+        std::memset(g_block, 0, sizeof g_block);
+        std::memset(g_stamps, 0, sizeof g_stamps);
+        g_stores = 0;
+        g_server_hour = 12;
+        nupl_task_open();
+        run_tasks();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        htmg_clear_name_cache();
+        ntrslv_shutdown();
+        nupl_set_intervals(60000, 30000);
+    }
+    NetUploadConfig config(int port) {
+        NetUploadConfig c;
+        c.uri = "http://127.0.0.1:" + std::to_string(port) + "/title";
+        c.serial = "A7250123456";
+        c.chip_serial = "A7250123456";
+        c.place_id = "0123";
+        c.title_version = "4.50";
+        c.get_server_time = server_time;
+        c.load_parameters = load_params;
+        c.store_parameters = store_params;
+        return c;
+    }
+    // Runs frames until `done` holds or the bound runs out.
+    bool frames_until(const std::function<bool()>& done, int max_ms = 15000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            run_tasks();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionTest, InitToRunningThenCommands) {
+    StandIn srv({});
+    ASSERT_GT(srv.port, 0);
+    EXPECT_EQ(nupl_send_ngword(), NUPL_ERROR);  // not running yet
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3; }));
+    uint8_t window[4];
+    nupl_get_db_window(window);
+    EXPECT_EQ(window[0], 4);
+    EXPECT_EQ(window[2], 5);
+    EXPECT_GE(g_stores, 1);
+    ASSERT_TRUE(frames_until([] { return nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
+    EXPECT_STREQ(nupl_get_news_text(), "Local stand-in title server");
+    EXPECT_EQ(nupl_get_link_level(), 3);
+    const NuplAddress* ms = nupl_get_ms_address();
+    ASSERT_NE(ms, nullptr);
+    EXPECT_STREQ(ms->host, "127.0.0.1");
+    EXPECT_EQ(ms->port, 30100);
+
+    ASSERT_EQ(nupl_send_ngword(), 0);
+    std::string words;
+    int rc = NUPL_PENDING;
+    ASSERT_TRUE(frames_until([&] { return (rc = nupl_recv_ngword(&words)) != NUPL_PENDING; }));
+    EXPECT_EQ(rc, 0) << srv.log();
+    EXPECT_EQ(words, "badword,worseword");
+
+    ASSERT_EQ(nupl_send_modein({1234, 2, 0, 0}), 0);
+    ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+    EXPECT_EQ(nupl_get_status(), 0);
+    EXPECT_EQ(srv.count("modein_request"), 1);
+}
+
+TEST_F(SessionTest, RejectedAttendIsRetried) {
+    StandIn srv({"--reject", "attend:1"});
+    ASSERT_GT(srv.port, 0);
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3; }));
+    EXPECT_EQ(srv.count("attend_request"), 2);
+    EXPECT_EQ(srv.count("init_request"), 1);
+}
+
+TEST_F(SessionTest, DroppedConnectionLowersTheLinkAndRecovers) {
+    StandIn srv({"--drop", "ping:1"});
+    ASSERT_GT(srv.port, 0);
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([&] { return srv.count("ping_request") == 1 && nupl_get_status() == -1; }));
+    EXPECT_EQ(nupl_get_link_level(), 0);
+    EXPECT_EQ(nupl_get_state(), 3);
+    nupl_request_ping();
+    ASSERT_TRUE(frames_until([&] { return srv.count("ping_request") == 2 && nupl_get_status() == 0; }));
+    EXPECT_EQ(nupl_get_link_level(), 3);
+}
+
+TEST_F(SessionTest, ClosedWindowAndDisabledService) {
+    StandIn srv({});
+    ASSERT_GT(srv.port, 0);
+    g_server_hour = 4;  // inside the window 04:00..05:00 the title server takes nothing
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 2; }));
+    frames_until([] { return false; }, 700);
+    EXPECT_EQ(srv.count("attend_request"), 0);
+    EXPECT_FALSE(nupl_is_online());
+
+    operator_settings().flags &= ~2u;
+    nupl_start(config(srv.port));
+    EXPECT_EQ(nupl_get_state(), 4);
+    EXPECT_EQ(nupl_send_ngword(), NUPL_ERROR);
+}

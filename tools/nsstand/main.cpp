@@ -1,0 +1,333 @@
+// nsstand: a local stand-in of the title server for development and tests. It listens
+// on 127.0.0.1 and answers every title-server command with a response record built by
+// the project's own codec: the record's defaults, then the scalar fields named in
+// <data>/<command>_response.txt ("key=value" lines, plain text). Answers carry the
+// request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
+//
+//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR]
+//
+// --auth also answers the network service's authentication and download-order
+// requests on ADDR port 80 (the client refuses loopback addresses and always uses port
+// 80, so this needs an address and the right to bind it, e.g. in a network namespace):
+// "stat=1", the title server's URI on this stand-in's port, the service time (UTC+9)
+// and the venue fields of <data>/auth_response.txt.
+//
+// --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
+// --drop closes the connection of the first N requests of CMD without an answer.
+// Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
+#include <zlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/base64.h"
+#include "netservice/nutext.h"
+#include "platform/net.h"
+#include "titlecmd/netdata_cmd.h"
+#include "titleproto/netdata_text.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+constexpr size_t kMaxRequest = 1 << 20;
+constexpr size_t kMaxBody = 316492;
+
+struct Options {
+    int port = 39080;
+    std::string data = "tools/nsstand/data";
+    std::map<std::string, int> reject, drop;
+    std::string auth;
+    int title_port = 0;
+};
+
+bool parse_count(const char* arg, std::map<std::string, int>* out) {
+    const char* colon = std::strchr(arg, ':');
+    if (!colon) return false;
+    (*out)[std::string(arg, size_t(colon - arg))] = std::atoi(colon + 1);
+    return true;
+}
+
+// Reads until the head and Content-Length bytes of body arrived (bounded).
+bool read_request(PlatSocket c, std::string* head, std::string* body) {
+    std::string buf;
+    char chunk[8192];
+    size_t head_end = std::string::npos;
+    size_t want = 0;
+    for (;;) {
+        if (head_end == std::string::npos) {
+            head_end = buf.find("\r\n\r\n");
+            if (head_end != std::string::npos) {
+                *head = buf.substr(0, head_end + 4);
+                const size_t cl = head->find("Content-Length:");
+                want = cl == std::string::npos ? 0 : size_t(std::strtoul(head->c_str() + cl + 15, nullptr, 10));
+                if (want > kMaxRequest) return false;
+            }
+        }
+        if (head_end != std::string::npos && buf.size() >= head_end + 4 + want) {
+            *body = buf.substr(head_end + 4, want);
+            return true;
+        }
+        if (buf.size() > kMaxRequest) return false;
+        if (plat_sock_wait_readable(c, 5000) <= 0) return false;
+        const long n = plat_sock_recv(c, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buf.append(chunk, size_t(n));
+    }
+}
+
+bool decode_body(const std::string& head, const std::string& body, std::string* text) {
+    if (head.find("\r\nPragma: DFI\r\n") == std::string::npos) {
+        *text = body;
+        return true;
+    }
+    std::vector<uint8_t> raw(body.size() + 1);
+    size_t n = raw.size();
+    if (!base64_decode(raw.data(), &n, body.data(), body.size())) return false;
+    std::vector<char> out(kMaxBody);
+    uLongf len = kMaxBody - 1;
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &len, raw.data(), uLong(n)) != Z_OK) return false;
+    text->assign(out.data(), len);
+    return true;
+}
+
+std::string encode_body(const std::string& text) {
+    uLongf packed = compressBound(uLong(text.size()));
+    std::vector<Bytef> tmp(packed);
+    compress(tmp.data(), &packed, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+    size_t n = base64_encoded_size(packed, 72);
+    std::string out(n, '\0');
+    base64_encode(out.data(), &n, tmp.data(), packed, 72);
+    out.resize(n);
+    return out;
+}
+
+std::string value_of(const std::string& form, const std::string& key) {
+    const auto pieces = split_to_shared_array(form, "&");
+    for (int32_t i = 0; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        if (piece.compare(0, key.size() + 1, key + "=") == 0) return piece.substr(key.size() + 1);
+    }
+    return std::string();
+}
+
+// The response's text form with the data file's scalar fields put in.
+std::string merge_data(const std::string& form, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return form;
+    std::map<std::string, std::string> over;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        over[line.substr(0, eq)] = netdata_encode_text(line.substr(eq + 1));
+    }
+    std::string out;
+    const auto pieces = split_to_shared_array(form, "&");
+    for (int32_t i = 0; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        const size_t eq = piece.find('=');
+        const std::string key = piece.substr(0, eq);
+        auto it = over.find(key);
+        if (!out.empty()) out += "&";
+        out += it == over.end() ? piece : key + "=" + it->second;
+    }
+    return out;
+}
+
+const NetDataCatalogueEntry* find_entry(const std::string& command_name, int delta) {
+    int count = 0;
+    const NetDataCatalogueEntry* cat = netdata_catalogue(&count);
+    for (int i = 0; i < count; ++i) {
+        if (command_name != cat[i].command_name) continue;
+        for (int j = 0; j < count; ++j)
+            if (cat[j].command_enum == cat[i].command_enum + uint32_t(delta)) return &cat[j];
+    }
+    return nullptr;
+}
+
+std::string now_text() {
+    const int64_t t = int64_t(std::time(nullptr));
+    return netdata_time_text(t);
+}
+
+// The network service's coding: the form deflated, Base64 in CR LF-ended lines.
+std::string auth_body(const std::string& form) {
+    uLongf packed = compressBound(uLong(form.size()));
+    std::vector<Bytef> tmp(packed);
+    compress(tmp.data(), &packed, reinterpret_cast<const Bytef*>(form.data()), uLong(form.size()));
+    size_t n = base64_encoded_size(packed, 72);
+    std::string b64(n, '\0');
+    base64_encode(b64.data(), &n, tmp.data(), packed, 72);
+    b64.resize(n);
+    std::string out;
+    for (char ch : b64) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+}
+
+void answer_auth(PlatSocket c, const Options& opt) {
+    std::string head, body;
+    if (!read_request(c, &head, &body)) return;
+    const bool dl = head.find("/sys/servlet/DownloadOrder") != std::string::npos;
+    std::printf("nsstand: %s\n", dl ? "download_order" : "power_on");
+    std::fflush(stdout);
+    struct tm t{};
+    const std::time_t now = std::time(nullptr) + 32400;
+    gmtime_r(&now, &t);
+    char date[160];
+    std::snprintf(date, sizeof date, "&year=%d&month=%d&day=%d&hour=%d&minute=%d&second=%d",
+                  t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    const std::string title = "http://127.0.0.1:" + std::to_string(opt.title_port) + "/title";
+    std::string form = dl ? "stat=1&uri=" + title + "/dlorder"
+                          : "stat=1&uri=" + title + "&host=127.0.0.1" + date + "&timezone=+09:00";
+    if (!dl) {
+        std::ifstream in(opt.data + "/auth_response.txt");
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] != '#' && line.find('=') != std::string::npos) form += "&" + line;
+    }
+    const std::string reply = auth_body(form);
+    const std::string all = "HTTP/1.0 200 OK\r\nPragma: DFI\r\nContent-Length: " + std::to_string(reply.size()) +
+                            "\r\nConnection: close\r\n\r\n" + reply;
+    size_t sent = 0;
+    while (sent < all.size()) {
+        if (plat_sock_wait_writable(c, 5000) <= 0) break;
+        const long n = plat_sock_send(c, all.data() + sent, all.size() - sent);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+}
+
+void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) {
+    std::string head, body, text;
+    if (!read_request(c, &head, &body) || !decode_body(head, body, &text)) {
+        std::fprintf(stderr, "nsstand: unreadable request\n");
+        return;
+    }
+    const std::string command = netdata_decode_text(value_of(text, "command"));
+    const NetDataCatalogueEntry* req_entry = find_entry(command, 0);
+    const NetDataCatalogueEntry* resp_entry = find_entry(command, 1);
+    std::string short_name = command.substr(0, command.find('_'));
+    const int nth = ++seen[short_name];
+    std::printf("nsstand: %s #%d\n", nutext_printable(command.c_str(), 64).c_str(), nth);
+    std::fflush(stdout);
+    auto dropped = opt.drop.find(short_name);
+    if (dropped != opt.drop.end() && nth <= dropped->second) return;
+    std::string reply;
+    int http_status = 200;
+    if (!req_entry) {
+        http_status = 404;
+        reply = "unknown command";
+    } else if (!resp_entry) {
+        // A command without an answer record: the common block and a status 0 header.
+        std::unique_ptr<I_NetDataCmd> req(req_entry->create());
+        req->String2Class(text);
+        CommandCommon cc;
+        cc.request_id = static_cast<const NetDataRequestBase&>(*req).command_common.request_id;
+        cc.time_stamp = now_text().substr(0, 21);
+        ResponseHeader rh;
+        rh.status = 0;
+        reply = encode_body("command=" + netdata_encode_text(short_name + "_response") + "&command_common=" +
+                            cc.class2String() + "&response_header=" + rh.class2String());
+    } else {
+        std::unique_ptr<I_NetDataCmd> req(req_entry->create());
+        std::unique_ptr<I_NetDataCmd> resp(resp_entry->create());
+        req->String2Class(text);  // a request that does not parse still gets an answer with id 0
+        const auto& rq = static_cast<const NetDataRequestBase&>(*req);
+        const std::string merged = merge_data(resp->class2String(), opt.data + "/" + resp_entry->command_name + ".txt");
+        if (resp->String2Class(merged) != 0) std::fprintf(stderr, "nsstand: data for %s ignored\n", command.c_str());
+        auto& rs = static_cast<NetDataResponseBase&>(*resp);
+        rs.command_common.request_id = rq.command_common.request_id;
+        rs.command_common.time_stamp = now_text().substr(0, 21);
+        auto rejected = opt.reject.find(short_name);
+        rs.response_header.status = rejected != opt.reject.end() && nth <= rejected->second ? 1 : 0;
+        reply = encode_body(resp->class2String());
+    }
+    std::ostringstream out;
+    out << "HTTP/1.0 " << http_status << (http_status == 200 ? " OK" : " Not Found") << "\r\n"
+        << "Content-Type: application/x-www-form-urlencoded\r\n"
+        << "Content-Length: " << reply.size() << "\r\n";
+    if (http_status == 200) out << "Pragma: DFI\r\n";
+    out << "Connection: close\r\n\r\n" << reply;
+    const std::string all = out.str();
+    size_t sent = 0;
+    while (sent < all.size()) {
+        if (plat_sock_wait_writable(c, 5000) <= 0) break;
+        const long n = plat_sock_send(c, all.data() + sent, all.size() - sent);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--port" && v) opt.port = std::atoi(argv[++i]);
+        else if (a == "--data" && v) opt.data = argv[++i];
+        else if (a == "--reject" && v && parse_count(argv[++i], &opt.reject)) continue;
+        else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
+        else if (a == "--auth" && v) opt.auth = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N]\n");
+            return 2;
+        }
+    }
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGINT, on_signal);
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    PlatSocket s = plat_sock_open(PlatSockKind::stream);
+    plat_sock_set_reuseaddr(s, true);
+    if (s < 0 || plat_sock_bind_addr(s, loopback, uint16_t(opt.port)) != 0 || plat_sock_listen(s, 16) != 0) {
+        std::fprintf(stderr, "nsstand: cannot listen on 127.0.0.1:%d\n", opt.port);
+        return 1;
+    }
+    opt.title_port = plat_sock_local_port(s);
+    PlatSocket a = PLAT_INVALID_SOCKET;
+    if (!opt.auth.empty()) {
+        uint8_t addr[4];
+        unsigned q[4];
+        if (std::sscanf(opt.auth.c_str(), "%u.%u.%u.%u", &q[0], &q[1], &q[2], &q[3]) != 4) return 2;
+        for (int i = 0; i < 4; ++i) addr[i] = uint8_t(q[i]);
+        a = plat_sock_open(PlatSockKind::stream);
+        plat_sock_set_reuseaddr(a, true);
+        if (a < 0 || plat_sock_bind_addr(a, addr, 80) != 0 || plat_sock_listen(a, 16) != 0) {
+            std::fprintf(stderr, "nsstand: cannot listen on %s:80\n", opt.auth.c_str());
+            return 1;
+        }
+    }
+    std::printf("listening on 127.0.0.1:%d\n", opt.title_port);
+    std::fflush(stdout);
+    std::map<std::string, int> seen;
+    while (!g_stop) {
+        if (a >= 0 && plat_sock_wait_readable(a, 0) > 0) {
+            PlatSocket c = plat_sock_accept(a, nullptr, nullptr);
+            if (c >= 0) {
+                answer_auth(c, opt);
+                plat_sock_close(c);
+            }
+        }
+        if (plat_sock_wait_readable(s, a >= 0 ? 20 : 200) <= 0) continue;
+        PlatSocket c = plat_sock_accept(s, nullptr, nullptr);
+        if (c < 0) continue;
+        answer(c, opt, seen);
+        plat_sock_close(c);
+    }
+    if (a >= 0) plat_sock_close(a);
+    plat_sock_close(s);
+    return 0;
+}
