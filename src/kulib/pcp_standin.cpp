@@ -1,11 +1,6 @@
 // Stand-in local processes and the loopback PCP server.
 #include "kulib/pcp_standin.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +15,7 @@
 #include "kulib/kulib.h"
 #include "kulib/procs.h"
 #include "platform/board.h"
+#include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
 
@@ -360,10 +356,9 @@ void serve_client(PcpServer* s, int fd) {
     std::string buf;
     char tmp[1024];
     while (!s->stop.load()) {
-        pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, 50);
-        if (r <= 0) continue;
-        ssize_t n = ::recv(fd, tmp, sizeof tmp, 0);
+        if (plat_sock_wait_readable(fd, 50) <= 0) continue;
+        long n = plat_sock_recv(fd, tmp, sizeof tmp);
+        if (n < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK) continue;
         if (n <= 0) break;
         buf.append(tmp, size_t(n));
         for (;;) {
@@ -374,27 +369,30 @@ void serve_client(PcpServer* s, int fd) {
             buf.erase(0, st == PcpParse::Complete ? used : buf.size());
             std::string answer = s->handler ? s->handler(one) : pcp_standin_handle(s->proc, one);
             if (answer.empty()) {
-                ::close(fd);
+                plat_sock_close(fd);
                 return;
             }
             size_t off = 0;
             while (off < answer.size()) {
-                ssize_t w = ::send(fd, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
+                long w = plat_sock_send(fd, answer.data() + off, answer.size() - off);
+                if (w < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK && !s->stop.load()) {
+                    plat_sock_wait_writable(fd, 50);
+                    continue;
+                }
                 if (w <= 0) break;
                 off += size_t(w);
             }
             if (st != PcpParse::Complete) break;
         }
     }
-    ::close(fd);
+    plat_sock_close(fd);
 }
 
 void serve(PcpServer* s) {
     while (!s->stop.load()) {
-        pollfd p{s->listen_fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (plat_sock_wait_readable(s->listen_fd, 50) <= 0) continue;
+        PlatSocket fd = plat_sock_accept(s->listen_fd, nullptr, nullptr);
+        if (!plat_sock_valid(fd)) continue;
         serve_client(s, fd);   // one client at a time, as the local processes do
     }
 }
@@ -403,25 +401,21 @@ void serve(PcpServer* s) {
 
 PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
     if (port < 0 || port > 65535) return nullptr;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return nullptr;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(fd);
+    PlatSocket fd = plat_sock_open(PlatSockKind::stream);
+    if (!plat_sock_valid(fd)) return nullptr;
+    plat_sock_set_reuseaddr(fd, true);
+    static const uint8_t kLoopback[4] = {127, 0, 0, 1};
+    int bound = -1;
+    if (plat_sock_bind(fd, kLoopback, uint16_t(port)) != 0 || plat_sock_listen(fd, 4) != 0 ||
+        (bound = plat_sock_local_port(fd)) < 0) {
+        plat_sock_close(fd);
         return nullptr;
     }
     auto* s = new PcpServer;
     s->proc = p;
     s->handler = std::move(handler);
     s->listen_fd = fd;
-    s->port = ntohs(a.sin_port);
+    s->port = bound;
     s->thread = plat_thread_start([s] { serve(s); }, -1, "pcp-standin");
     return s;
 }
@@ -432,6 +426,6 @@ void pcp_server_stop(PcpServer* s) {
     if (!s) return;
     s->stop.store(true);
     plat_thread_join(s->thread);
-    ::close(s->listen_fd);
+    plat_sock_close(s->listen_fd);
     delete s;
 }

@@ -114,6 +114,12 @@ int plat_sock_bind_any(PlatSocket s, uint16_t port) {
     return 0;
 }
 
+int plat_sock_bind(PlatSocket s, const uint8_t addr[4], uint16_t port) {
+    sockaddr_in sa = make_addr(addr, port);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return fail(errno);
+    return 0;
+}
+
 int plat_sock_listen(PlatSocket s, int backlog) {
     if (listen(s, backlog) != 0) return fail(errno);
     return 0;
@@ -163,6 +169,8 @@ int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes) {
 int plat_sock_set_broadcast(PlatSocket s, bool on) { return set_int_opt(s, SOL_SOCKET, SO_BROADCAST, on ? 1 : 0); }
 
 int plat_sock_set_reuseaddr(PlatSocket s, bool on) { return set_int_opt(s, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
+
+int plat_sock_set_nodelay(PlatSocket s, bool on) { return set_int_opt(s, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
 
 int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t interval_ms) {
     if (set_int_opt(s, SOL_SOCKET, SO_KEEPALIVE, on ? 1 : 0) != 0) return -1;

@@ -40,6 +40,7 @@ int plat_sock_close(PlatSocket s);               // 0, or -1
 bool plat_sock_valid(PlatSocket s);
 
 int plat_sock_bind_any(PlatSocket s, uint16_t port);  // all interfaces; 0 or -1
+int plat_sock_bind(PlatSocket s, const uint8_t addr[4], uint16_t port);  // one address; 0 or -1
 int plat_sock_listen(PlatSocket s, int backlog);
 // Accepts one waiting connection (non-blocking, close-on-exec); PLAT_INVALID_SOCKET
 // when none waits or on error. addr/port may be null.
@@ -52,6 +53,7 @@ int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
 int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);
 int plat_sock_set_broadcast(PlatSocket s, bool on);
 int plat_sock_set_reuseaddr(PlatSocket s, bool on);
+int plat_sock_set_nodelay(PlatSocket s, bool on);   // TCP: no Nagle delay
 // Keep-alive with idle time and probe interval (rounded up to whole seconds).
 int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t interval_ms);
 
