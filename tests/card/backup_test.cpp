@@ -196,6 +196,7 @@ TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
     int32_t saved = launch_block.cabinet_id;
     launch_block.cabinet_id = -1;
     EXPECT_EQ(card_backup_init(), 0);
+    card_backup_install_core_seams();  // done by the start-up wiring
     EXPECT_EQ(launch_block.cabinet_id, 3);
     EXPECT_EQ(pdata_seam().game_points(), 1);
     ASSERT_NE(game_flow_seam().bookkeeping_count_disconnect, nullptr);
