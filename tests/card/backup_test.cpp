@@ -640,29 +640,4 @@ TEST(Closing, DisplayUsesTheOverrideWhileSet) {
     closing_set_override_source(nullptr);
 }
 
-// Writes the fuzz seed corpus with the store's own writer when QVD_WRITE_FUZZ_SEEDS
-// names a folder (tests/fuzz/corpus/backup); otherwise does nothing.
-TEST(BackupSeeds, WriteFuzzCorpus) {
-    const char* dir = std::getenv("QVD_WRITE_FUZZ_SEEDS");
-    if (!dir) GTEST_SKIP();
-    auto put = [&](const char* name, backup::Record& r) {
-        std::vector<uint8_t> img(backup::HEADER_SIZE + r.payload_size());
-        backup::image_build(r, 1797516000, img.data());
-        spit(std::string(dir) + "/" + name, img);
-        img[img.size() / 2] ^= 1;
-        spit(std::string(dir) + "/" + name + ".broken", img);
-    };
-    op_setting_init_defaults(&operator_settings());
-    put("opst", backup::op_setting_record());
-    backup::bookkeep() = {};
-    backup::bookkeep().plays = 3;
-    backup::bookkeep().average_play_seconds = 95.5f;
-    put("bkkp", backup::bookkeep_record());
-    backup::others() = {};
-    backup::others().play_ticks = 0xFFFFFFFFu;
-    put("oth2", backup::others_record());
-    backup::bookkeep() = {};
-    backup::others() = {};
-}
-
 }  // namespace
