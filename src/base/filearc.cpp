@@ -173,8 +173,8 @@ namespace {
 bool arc_read_bytes(FileArc* a, uint32_t off, uint32_t count, uint8_t* out) {
     if (a->fd < 0) {
         char mapped[128];
-        if (!fs_map_path(a->path.c_str(), mapped)) return false;
-        a->fd = ::open(mapped, O_RDONLY | O_CLOEXEC);
+        fs_map_path(a->path.c_str(), mapped);  // as found under a root, else as given
+        a->fd = ::open(fs_host_path(mapped).c_str(), O_RDONLY | O_CLOEXEC);
         if (a->fd < 0) return false;
     }
     for (uint32_t done = 0; done < count;) {
