@@ -10,6 +10,8 @@ int dbhd_build(const std::filesystem::path&, const std::filesystem::path&);
 int dbhd_run(int, char**);
 int strtbl_build(const std::filesystem::path&, const std::filesystem::path&);
 int strtbl_run(int, char**);
+int fld_build(const std::filesystem::path&, const std::filesystem::path&);
+int fld_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -24,6 +26,7 @@ const RomWriter kWriters[] = {
     {"pfa", "packs .pfa archives (raw, deflate and gzip members)", pfa_build, pfa_run},
     {"dbhd", "writes DBHD name dictionaries (hashed or bucketed)", dbhd_build, dbhd_run},
     {"strtbl", "writes rom/string.bin from data/strtbl/", strtbl_build, strtbl_run},
+    {"fld", "writes rom/fld/ collision files and flddb.bin from data/fld/", fld_build, fld_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
