@@ -55,6 +55,7 @@
 #include "gamenet/lifecycle.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
+#include "kulib/pcp.h"
 #include "model/lifecycle.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
@@ -111,6 +112,15 @@ long app_max_frames_from_env() {
 }
 
 int app_main(int argc, char** argv) {
+    // First of all: a SIGINT or SIGTERM during start-up only raises the quit flag,
+    // and ends the start-up's waits on the board's processes.
+    plat_install_quit_signals();
+    pcp_cancel_waits_on_quit(true);
+    std::string why;
+    if (!plat_storage_root_usable(plat_storage_root(), &why)) {
+        std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
     if (exception_logger_install(err_log_path()) != 0)
         std::fputs("kuSehLoggerSetExceptionFilter() failed.\n", stderr);
     app_run(argc, argv);
@@ -128,7 +138,6 @@ void app_run(int argc, char** argv) {
     }
     render_thread_start();
     plat_thread_set_ideal_processor(0);
-    plat_install_quit_signals();
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: main loop running\n");
     main_loop();
     dest_application();
@@ -392,6 +401,7 @@ void check_quit_request() {
 void dest_application() {
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "dest_application...(test=%d)\n", launch_block.test_mode);
     frame_stats_write();
+    pcp_cancel_waits_on_quit(false);  // the exit reports to the board's processes are still made
     // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
     render_thread_stop();
     txt_fonts_free();

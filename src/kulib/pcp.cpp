@@ -1,9 +1,18 @@
 // PCP codec and the non-blocking client.
 #include "kulib/pcp.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +20,7 @@
 #include "kulib/kulib.h"
 #include "kulib/pcp_standin.h"
 #include "platform/clock.h"
-#include "platform/net.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -28,6 +37,9 @@ bool value_ok(const std::string& v) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
 }
+
+std::atomic<bool> g_cancel_on_quit{false};
+bool waits_cancelled() { return g_cancel_on_quit.load() && plat_quit_signalled(); }
 
 std::mutex g_port_mu;
 int g_ports[int(PcpProcess::Count)] = {};
@@ -148,21 +160,42 @@ int pcp_port(PcpProcess p) {
     return (i >= 0 && i < int(PcpProcess::Count)) ? g_ports[i] : 0;
 }
 
+void pcp_cancel_waits_on_quit(bool on) { g_cancel_on_quit.store(on); }
+
 PcpClient::~PcpClient() { close(); }
 
 int PcpClient::open() {
     if (open_) return KU_ERR_ALREADY;
     int port = pcp_port(proc_);
     if (port > 0) {
-        PlatSocket fd = plat_sock_open(PlatSockKind::stream);
-        if (!plat_sock_valid(fd)) return KU_ERR_OPEN;
-        static const uint8_t kLoopback[4] = {127, 0, 0, 1};
-        if (plat_sock_connect(fd, kLoopback, uint16_t(port), 1000) != 0) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return KU_ERR_OPEN;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Connected without blocking: a process whose queue is full must not hold
+        // the start-up for minutes, and a quit signal ends the wait.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        bool linked = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (!linked && errno == EINPROGRESS) {
+            const uint64_t deadline = plat_usec() + uint64_t(kPcpConnectMs) * 1000u;
+            while (!waits_cancelled() && plat_usec() < deadline) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 10) <= 0) continue;
+                int err = 0;
+                socklen_t len = sizeof err;
+                linked = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+                break;
+            }
+        }
+        if (!linked) {
             log_print(11, "pcp: cannot reach the %s process on 127.0.0.1:%d\n", pcp_process_name(proc_), port);
-            plat_sock_close(fd);
+            ::close(fd);
             return KU_ERR_OPEN;
         }
-        plat_sock_set_nodelay(fd, true);
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         fd_ = fd;
     }
     open_ = true;
@@ -173,7 +206,7 @@ int PcpClient::open() {
 }
 
 void PcpClient::close() {
-    if (fd_ >= 0) plat_sock_close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     open_ = false;
     pending_ = false;
@@ -194,13 +227,14 @@ int PcpClient::request(const PcpMessage& m) {
         size_t off = 0;
         uint64_t deadline = plat_usec() + 1000000;
         while (off < wire.size()) {
-            long w = plat_sock_send(fd_, wire.data() + off, wire.size() - off);
+            ssize_t w = ::send(fd_, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);
             if (w > 0) {
                 off += size_t(w);
                 continue;
             }
-            if (w < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK && plat_usec() < deadline) {
-                plat_sock_wait_writable(fd_, 10);
+            if (w < 0 && (errno == EAGAIN || errno == EINTR) && plat_usec() < deadline && !waits_cancelled()) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 10);
                 continue;
             }
             return 1;
@@ -224,7 +258,7 @@ int PcpClient::process() {
     } else {
         char buf[1024];
         for (;;) {
-            long r = plat_sock_recv(fd_, buf, sizeof buf);
+            ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
             if (r > 0) {
                 inbuf_.append(buf, size_t(r));
                 if (inbuf_.size() > kPcpMaxMessage) break;
@@ -237,14 +271,15 @@ int PcpClient::process() {
                 if (pcp_decode(inbuf_.data(), inbuf_.size(), &m, &used) != PcpParse::Complete) {
                     log_print(11, "pcp: the %s process closed the link\n", pcp_process_name(proc_));
                     pending_ = false;
-                    plat_sock_close(fd_);
+                    ::close(fd_);
                     fd_ = -1;
                     open_ = false;
                     return last_ = KU_ERR_OPEN;
                 }
                 break;
             }
-            break;   // nothing more now (or an error the next request meets)
+            if (errno == EINTR) continue;
+            break;   // EAGAIN: nothing more now
         }
     }
     size_t used = 0;
@@ -273,7 +308,7 @@ int PcpClient::call(const PcpMessage& m, int timeout_ms) {
     for (;;) {
         int r = process();
         if (r != 1) return r;
-        if (plat_usec() >= deadline) {
+        if (plat_usec() >= deadline || waits_cancelled()) {
             // Give the link up: a late answer must not be taken for the next request's.
             log_print(11, "pcp: the %s process did not answer \"%s\"\n", pcp_process_name(proc_), m.command.c_str());
             PcpProcess p = proc_;
@@ -281,6 +316,9 @@ int PcpClient::call(const PcpMessage& m, int timeout_ms) {
             proc_ = p;
             return last_ = KU_ERR_PROTOCOL;
         }
-        if (fd_ >= 0) plat_sock_wait_readable(fd_, 10);
+        if (fd_ >= 0) {
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
     }
 }

@@ -1,22 +1,29 @@
 // Stand-in local processes and the loopback PCP server.
 #include "kulib/pcp_standin.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/log.h"
 #include "kulib/kulib.h"
 #include "kulib/procs.h"
 #include "platform/board.h"
-#include "platform/net.h"
 #include "platform/paths.h"
+#include "platform/peer.h"
 #include "platform/sync.h"
 
 namespace {
@@ -58,9 +65,9 @@ int master_first_start(const PcpMessage&, PcpMessage& a) {
         std::string dir = plat_storage_root() + "/board";
         std::string marker = dir + "/master_started";
         struct stat sb {};
-        g_st.first_start = ::stat(marker.c_str(), &sb) != 0;
+        g_st.first_start = ::lstat(marker.c_str(), &sb) != 0;
         if (g_st.first_start && plat_make_dirs(dir)) {
-            if (FILE* f = std::fopen(marker.c_str(), "w")) std::fclose(f);
+            if (FILE* f = plat_fopen_write_nofollow(marker, "w")) std::fclose(f);
         }
         g_st.first_start_known = true;
     }
@@ -92,7 +99,7 @@ int master_output_log(const PcpMessage&, PcpMessage& a) {
     // The log folder: a small summary file the operator can pick up.
     std::string dir = plat_map_path("Y:/masterlog");
     if (!plat_make_dirs(dir)) return KU_ERR_INVALID_REQ;
-    if (FILE* f = std::fopen((dir + "/master.log").c_str(), "w")) {
+    if (FILE* f = plat_fopen_write_nofollow(dir + "/master.log", "w")) {
         std::fprintf(f, "master stand-in log\nexit_kind=%d\n", board_last_exit_kind());
         std::fclose(f);
     }
@@ -346,76 +353,153 @@ struct PcpServer {
     PcpHandler handler;
     int listen_fd = -1;
     int port = 0;
+    std::atomic<int> served_pid{0};
     std::atomic<bool> stop{false};
     PlatThread* thread = nullptr;
 };
 
 namespace {
 
-void serve_client(PcpServer* s, int fd) {
-    std::string buf;
+// Each client is served on its own: one that does not read its answers is
+// dropped once its unsent output passes the bound, without holding the others.
+constexpr size_t kMaxClients = 16;
+constexpr size_t kMaxUnsent = 4 * kPcpMaxMessage;
+
+struct Client {
+    int fd = -1;
+    std::string in, out;
+    bool closing = false;   // close once the output is sent
+    bool dead = false;
+};
+
+// The reset ends the board's processes: taken only from the program served (a
+// link of this user, and of the given process when one is named).
+bool peer_may_reset(const PcpServer* s, int fd) {
+    PlatLoopbackPeer peer;
+    if (!plat_loopback_peer(fd, &peer) || peer.uid != uint32_t(::geteuid())) return false;
+    const int pid = s->served_pid.load();
+    return pid == 0 || plat_process_holds_socket(pid, peer.inode);
+}
+
+std::string answer_one(PcpServer* s, int fd, const std::string& one) {
+    if (s->handler) return s->handler(one);
+    PcpMessage req;
+    size_t used = 0;
+    if (s->proc == PcpProcess::Master && pcp_decode(one.data(), one.size(), &req, &used) == PcpParse::Complete &&
+        !req.response && req.command == "reset" && !peer_may_reset(s, fd)) {
+        log_print(11, "pcp: a reset request from another program was refused\n");
+        PcpMessage no;
+        no.response = true;
+        no.command = req.command;
+        no.set("result", "invalid_request");
+        return pcp_encode(no);
+    }
+    return pcp_standin_handle(s->proc, one);
+}
+
+void take_input(PcpServer* s, Client& c) {
     char tmp[1024];
-    while (!s->stop.load()) {
-        if (plat_sock_wait_readable(fd, 50) <= 0) continue;
-        long n = plat_sock_recv(fd, tmp, sizeof tmp);
-        if (n < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK) continue;
-        if (n <= 0) break;
-        buf.append(tmp, size_t(n));
-        for (;;) {
-            size_t used = 0;
-            PcpParse st = pcp_decode(buf.data(), buf.size(), nullptr, &used);
-            if (st == PcpParse::NeedMore) break;
-            std::string one = st == PcpParse::Complete ? buf.substr(0, used) : buf;
-            buf.erase(0, st == PcpParse::Complete ? used : buf.size());
-            std::string answer = s->handler ? s->handler(one) : pcp_standin_handle(s->proc, one);
-            if (answer.empty()) {
-                plat_sock_close(fd);
-                return;
-            }
-            size_t off = 0;
-            while (off < answer.size()) {
-                long w = plat_sock_send(fd, answer.data() + off, answer.size() - off);
-                if (w < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK && !s->stop.load()) {
-                    plat_sock_wait_writable(fd, 50);
-                    continue;
-                }
-                if (w <= 0) break;
-                off += size_t(w);
-            }
-            if (st != PcpParse::Complete) break;
+    for (;;) {
+        ssize_t n = ::recv(c.fd, tmp, sizeof tmp, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            c.dead = true;
+            return;
+        }
+        if (n < 0) break;
+        c.in.append(tmp, size_t(n));
+        if (c.in.size() > kPcpMaxMessage) break;
+    }
+    while (!c.closing && !c.in.empty()) {
+        size_t used = 0;
+        PcpParse st = pcp_decode(c.in.data(), c.in.size(), nullptr, &used);
+        if (st == PcpParse::NeedMore) break;
+        std::string one = st == PcpParse::Complete ? c.in.substr(0, used) : c.in;
+        c.in.erase(0, st == PcpParse::Complete ? used : c.in.size());
+        std::string answer = answer_one(s, c.fd, one);
+        if (answer.empty()) {
+            c.closing = true;
+            break;
+        }
+        c.out += answer;
+        if (c.out.size() > kMaxUnsent) {
+            c.dead = true;
+            return;
         }
     }
-    plat_sock_close(fd);
+}
+
+void give_output(Client& c) {
+    while (!c.out.empty()) {
+        ssize_t w = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+            c.out.erase(0, size_t(w));
+            continue;
+        }
+        if (w < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        c.dead = true;
+        return;
+    }
 }
 
 void serve(PcpServer* s) {
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
     while (!s->stop.load()) {
-        if (plat_sock_wait_readable(s->listen_fd, 50) <= 0) continue;
-        PlatSocket fd = plat_sock_accept(s->listen_fd, nullptr, nullptr);
-        if (!plat_sock_valid(fd)) continue;
-        serve_client(s, fd);   // one client at a time, as the local processes do
+        fds.clear();
+        fds.push_back(pollfd{s->listen_fd, short(clients.size() < kMaxClients ? POLLIN : 0), 0});
+        for (const Client& c : clients) fds.push_back(pollfd{c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+        if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short ev = fds[i + 1].revents;
+            if (ev & (POLLIN | POLLHUP | POLLERR)) take_input(s, c);
+            if (!c.dead) give_output(c);
+            if (c.closing && c.out.empty()) c.dead = true;
+        }
+        for (size_t i = clients.size(); i-- > 0;)
+            if (clients[i].dead) {
+                ::close(clients[i].fd);
+                clients.erase(clients.begin() + long(i));
+            }
+        if (fds[0].revents & POLLIN) {
+            int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                Client c;
+                c.fd = fd;
+                clients.push_back(std::move(c));
+            }
+        }
     }
+    for (Client& c : clients) ::close(c.fd);
 }
 
 }  // namespace
 
+void pcp_server_serve_pid(PcpServer* s, int pid) {
+    if (s) s->served_pid.store(pid > 0 ? pid : 0);
+}
+
 PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
     if (port < 0 || port > 65535) return nullptr;
-    PlatSocket fd = plat_sock_open(PlatSockKind::stream);
-    if (!plat_sock_valid(fd)) return nullptr;
-    plat_sock_set_reuseaddr(fd, true);
-    static const uint8_t kLoopback[4] = {127, 0, 0, 1};
-    int bound = -1;
-    if (plat_sock_bind(fd, kLoopback, uint16_t(port)) != 0 || plat_sock_listen(fd, 4) != 0 ||
-        (bound = plat_sock_local_port(fd)) < 0) {
-        plat_sock_close(fd);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
         return nullptr;
     }
     auto* s = new PcpServer;
     s->proc = p;
     s->handler = std::move(handler);
     s->listen_fd = fd;
-    s->port = bound;
+    s->port = ntohs(a.sin_port);
     s->thread = plat_thread_start([s] { serve(s); }, -1, "pcp-standin");
     return s;
 }
@@ -426,6 +510,6 @@ void pcp_server_stop(PcpServer* s) {
     if (!s) return;
     s->stop.store(true);
     plat_thread_join(s->thread);
-    plat_sock_close(s->listen_fd);
+    ::close(s->listen_fd);
     delete s;
 }
