@@ -3,6 +3,8 @@
 // the same run. Prints the ratio ours / reference per pair at the end.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -55,7 +57,7 @@ const Data& data() {
 
 // ---- references: the textbook scalar forms ----
 
-void ref_mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
+__attribute__((noinline)) void ref_mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
     Mat4 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -66,7 +68,7 @@ void ref_mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
     out = r;
 }
 
-void ref_transform_point(const Mat4& m, const Vec3& p, Vec3& out) {
+__attribute__((noinline)) void ref_transform_point(const Mat4& m, const Vec3& p, Vec3& out) {
     float in[4] = {p.x, p.y, p.z, 1.0f}, r[3];
     for (int i = 0; i < 3; ++i) {
         float s = 0.0f;
@@ -77,7 +79,7 @@ void ref_transform_point(const Mat4& m, const Vec3& p, Vec3& out) {
 }
 
 // Swept sphere against sphere: distance from the centre to the segment.
-bool ref_sphere_hit(const SweptSphere& s, const Sphere& t) {
+__attribute__((noinline)) bool ref_sphere_hit(const SweptSphere& s, const Sphere& t) {
     const Vec3 a = {s.sx, s.sy, s.sz}, b = {s.ex, s.ey, s.ez}, c = {t.x, t.y, t.z};
     const Vec3 ab = vec3_sub(b, a);
     float u = vec3_dot(vec3_sub(c, a), ab) / std::fmax(vec3_dot(ab, ab), 1e-12f);
@@ -88,7 +90,7 @@ bool ref_sphere_hit(const SweptSphere& s, const Sphere& t) {
 }
 
 // Segment against a box grown by the radius: the slab method.
-bool ref_sweep_box(const SweptSphere& s, const Aabb& b) {
+__attribute__((noinline)) bool ref_sweep_box(const SweptSphere& s, const Aabb& b) {
     const float st[3] = {s.sx, s.sy, s.sz}, en[3] = {s.ex, s.ey, s.ez};
     const float lo[3] = {b.min_x - s.r, b.min_y - s.r, b.min_z - s.r};
     const float hi[3] = {b.max_x + s.r, b.max_y + s.r, b.max_z + s.r};
@@ -109,7 +111,7 @@ bool ref_sweep_box(const SweptSphere& s, const Aabb& b) {
 }
 
 // Closest point on a triangle (Voronoi regions), then a distance test.
-bool ref_sphere_triangle(const Vec3 tri[3], const Sphere& s) {
+__attribute__((noinline)) bool ref_sphere_triangle(const Vec3 tri[3], const Sphere& s) {
     const Vec3 p = {s.x, s.y, s.z};
     const Vec3 &a = tri[0], &b = tri[1], &c = tri[2];
     const Vec3 ab = vec3_sub(b, a), ac = vec3_sub(c, a), ap = vec3_sub(p, a);
@@ -134,7 +136,7 @@ bool ref_sphere_triangle(const Vec3 tri[3], const Sphere& s) {
 }
 
 // Segment against a capped-off cylinder side: the quadratic in the plane across the axis.
-bool ref_segment_cylinder(const Vec3& p, const Vec3& q, const Vec3& s, const Vec3& v, float r, Vec3& out) {
+__attribute__((noinline)) bool ref_segment_cylinder(const Vec3& p, const Vec3& q, const Vec3& s, const Vec3& v, float r, Vec3& out) {
     const Vec3 d = vec3_sub(q, p), m = vec3_sub(s, p);
     const float dd = vec3_dot(d, d);
     const Vec3 mp = vec3_sub(m, vec3_scale(d, vec3_dot(m, d) / dd));
@@ -271,32 +273,6 @@ void cylinder(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * N);
 }
 
-// Remembers each benchmark's CPU time for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    void print_ratios() const {
-        std::printf("\n%-22s %14s %14s %8s\n", "pair (per 1024 items)", "ours", "reference", "ratio");
-        for (const auto& [name, t] : times_) {
-            const auto slash = name.find("/ours");
-            if (slash == std::string::npos) continue;
-            const std::string base = name.substr(0, slash);
-            auto ref = times_.find(base + "/ref");
-            if (ref == times_.end()) {
-                std::printf("%-22s %11.0f ns %14s %8s\n", base.c_str(), t, "-", "-");
-                continue;
-            }
-            std::printf("%-22s %11.0f ns %11.0f ns %8.2f\n", base.c_str(), t, ref->second, t / ref->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,7 +293,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    for (const char* pair : {"mat_mul", "transform_point", "sincos", "sphere_hit", "sphere_box", "sphere_triangle",
+                             "segment_cylinder"})
+        reporter.ratio(std::string(pair) + "/ours", std::string(pair) + "/ref");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 //    asynchronous requests) against plain zlib inflate of the same bytes in memory;
 //  - archive member lookup against std::lower_bound over a sorted name vector.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/filearc.h"
 #include "base/heap.h"
 
@@ -154,28 +157,31 @@ void BM_SortedVectorReference(benchmark::State& st) {
 }
 BENCHMARK(BM_SortedVectorReference);
 
-// Prints the ratios of each measurement to its reference after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        ratio("BM_LoadFileGzip", "BM_ZlibInflateReference");
-        ratio("BM_LoadAsyncGzip", "BM_ZlibInflateReference");
-        ratio("BM_ArcFindEntry", "BM_SortedVectorReference");
-    }
-
-private:
-    void ratio(const char* ours, const char* ref) {
-        auto a = times_.find(ours), b = times_.find(ref);
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("ratio %s / %s = %.2f\n", ours, ref, a->second / b->second);
-    }
-    std::map<std::string, double> times_;
-};
+// CRC-32 of 1 MiB: ours against zlib's crc32 called through a wrapper that is never
+// inlined, as ours is a call into the library.
+__attribute__((noinline)) uint32_t zlib_crc(const uint8_t* p, size_t n) {
+    return uint32_t(crc32_z(crc32_z(0, nullptr, 0), p, n));
+}
+const std::vector<uint8_t>& crc_data() {
+    static std::vector<uint8_t> d = [] {
+        std::vector<uint8_t> v(1 << 20);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(i * 2654435761u >> 24);
+        return v;
+    }();
+    return d;
+}
+void BM_Crc32(benchmark::State& st) {
+    const auto& d = crc_data();
+    for (auto _ : st) benchmark::DoNotOptimize(calc_crc32(int64_t(d.size()), d.data()));
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(d.size()));
+}
+BENCHMARK(BM_Crc32);
+void BM_Crc32ZlibReference(benchmark::State& st) {
+    const auto& d = crc_data();
+    for (auto _ : st) benchmark::DoNotOptimize(zlib_crc(d.data(), d.size()));
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(d.size()));
+}
+BENCHMARK(BM_Crc32ZlibReference);
 
 }  // namespace
 
@@ -183,6 +189,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.ratio("BM_LoadFileGzip", "BM_ZlibInflateReference");
+    reporter.ratio("BM_LoadAsyncGzip", "BM_ZlibInflateReference");
+    reporter.ratio("BM_ArcFindEntry", "BM_SortedVectorReference");
+    reporter.ratio("BM_Crc32", "BM_Crc32ZlibReference");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,8 @@
 // forms, against a plain loop writing the same bytes field by field with bytes.h.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,7 +38,7 @@ NetForm_UdpMulti make_full_bundle() {
 }
 
 // Reference: the same image written with plain stores.
-size_t plain_encode(const NetForm_UdpMulti& b, uint8_t* out) {
+__attribute__((noinline)) size_t plain_encode(const NetForm_UdpMulti& b, uint8_t* out) {
     uint8_t* w = out;
     auto hdr = [&](const AbstractNetForm& f) {
         w[0] = uint8_t(f.kind());
@@ -99,6 +101,55 @@ void BM_EncodeFullBundlePlainLoop(benchmark::State& st) {
     st.SetBytesProcessed(int64_t(st.iterations()) * b.wire_size());
 }
 
+// The decode reference: the same field reads as a plain loop over the image into
+// reused forms, bounds checked once per form.
+__attribute__((noinline)) size_t plain_decode(const uint8_t* in, size_t len, std::vector<NetForm_Player>& forms) {
+    const uint8_t* r = in + 11;
+    const uint8_t* end = in + len;
+    size_t n = 0;
+    for (NetForm_Player& p : forms) {
+        if (size_t(end - r) < 11 + 100) break;
+        p.pid = int8_t(r[1]);
+        p.hdr_flag = r[2];
+        p.time_stamp = bytes::get_u32be(r + 3);
+        p.src_spid = bytes::get_u32be(r + 7);
+        r += 11;
+        auto f4 = [&] { float v = bytes::get_f32be(r); r += 4; return v; };
+        auto u4 = [&] { uint32_t v = bytes::get_u32be(r); r += 4; return v; };
+        auto u2 = [&] { int16_t v = int16_t(bytes::get_u16be(r)); r += 2; return v; };
+        for (float& v : p.pos) v = f4();
+        for (float& v : p.rot) v = f4();
+        for (float& v : p.vel) v = f4();
+        for (float& v : p.dir) v = f4();
+        p.flag = u4();
+        p.vital = f4();
+        p.pts_battle = u2(); p.pts_support = u2(); p.pts_conquer = u2(); p.pts_downed = u2(); p.pts_kill = u2();
+        int8_t* bytes8[] = {&p.stat, &p.conquest_id, &p.aiming, &p.soldier, &p.arms, &p.lockon, &p.damaged_parts, &p.target_cpid};
+        for (int8_t* v : bytes8) *v = int8_t(*r++);
+        p.field_ratio = *r++;
+        p.charge = *r++;
+        p.damaged = u4(); p.prc_status = u4(); p.recognized = u4(); p.multilockon = u4(); p.aiming_target = u4();
+        ++n;
+    }
+    return n;
+}
+
+void BM_DecodeFullBundlePlainLoop(benchmark::State& st) {
+    NetForm_UdpMulti b = make_full_bundle();
+    std::vector<uint8_t> img = net_form_to_bytes(b);
+    std::vector<NetForm_Player> forms(b.list.size());
+    if (plain_decode(img.data(), img.size(), forms) != forms.size() ||
+        std::memcmp(forms[0].pos, static_cast<const NetForm_Player&>(*b.list[0]).pos, sizeof forms[0].pos) != 0) {
+        st.SkipWithError("reference decoder disagrees with the codec");
+        return;
+    }
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(plain_decode(img.data(), img.size(), forms));
+        benchmark::ClobberMemory();
+    }
+    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(img.size()));
+}
+
 void BM_DecodeFullBundle(benchmark::State& st) {
     NetForm_UdpMulti b = make_full_bundle();
     std::vector<uint8_t> img = net_form_to_bytes(b);
@@ -132,38 +183,15 @@ BENCHMARK(BM_EncodeFullBundle);
 BENCHMARK(BM_EncodeFullBundlePlainLoop);
 BENCHMARK(BM_DecodeFullBundle);
 BENCHMARK(BM_DecodeFullBundleIntoReusedForms);
-namespace {
-
-// Console output as usual, plus the ratios of our codec to the plain loop.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
-                ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratios() const {
-        auto ratio = [&](const char* a, const char* b) {
-            auto x = ns_.find(a), y = ns_.find(b);
-            if (x != ns_.end() && y != ns_.end() && y->second > 0)
-                std::printf("ratio %s / %s = %.2f\n", a, b, x->second / y->second);
-        };
-        ratio("BM_EncodeFullBundle", "BM_EncodeFullBundlePlainLoop");
-        ratio("BM_DecodeFullBundleIntoReusedForms", "BM_EncodeFullBundlePlainLoop");
-    }
-
-private:
-    std::map<std::string, double> ns_;
-};
-
-}  // namespace
+BENCHMARK(BM_DecodeFullBundlePlainLoop);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    reporter.ratio("BM_EncodeFullBundle", "BM_EncodeFullBundlePlainLoop");
+    reporter.ratio("BM_DecodeFullBundleIntoReusedForms", "BM_DecodeFullBundlePlainLoop");
+    reporter.ratio("BM_DecodeFullBundle", "BM_DecodeFullBundlePlainLoop");
     benchmark::Shutdown();
     return 0;
 }

@@ -259,6 +259,8 @@ void debug_drive_step() {
             dbg_print("BUILD = %s\n", "2017-11-06 11:43:49");
             dbg_print("MAIN ID = %s\n\n", L.main_board_id());
             if (valid) keyfile_apply(store);
+            // Severity 5: written only once the key file's log level lets it through.
+            log_print(13, "[debug]:debug drive %c: on (log level %d)\n", letter, int(log_get_level()));
             if (g_state.capture_request > 0 && !L.capture_running()) {
                 L.capture_start();
                 log_print(13, "[debug]:ScreenCapture Start\n");

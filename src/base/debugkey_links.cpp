@@ -16,10 +16,18 @@
 namespace {
 
 // The "SHDBG" volume is drive M: present when its folder under the storage root is.
+// Asked every frame, so the folder is looked at only once a second.
 char standin_mounted_drive() {
-    struct stat st{};
-    std::string dir = plat_map_path("M:/");
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 'M' : 0;
+    static uint64_t next_check_us = 0;
+    static char letter = 0;
+    uint64_t now = plat_usec();
+    if (now >= next_check_us) {
+        next_check_us = now + 1000000;
+        struct stat st{};
+        std::string dir = plat_map_path("M:/");
+        letter = stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 'M' : 0;
+    }
+    return letter;
 }
 
 bool standin_dip_switch2() { return false; }  // no board yet: the switch reads off

@@ -3,8 +3,11 @@
 // field by field with every offset checked against the block.
 #include "base/filearc.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <list>
 #include <map>
@@ -15,8 +18,11 @@
 #include "base/heap.h"
 
 struct FileArc {
-    virtual ~FileArc() = default;
+    virtual ~FileArc() {
+        if (fd >= 0) ::close(fd);
+    }
     std::string path;
+    int fd = -1;  // kept open for whole-member reads while the directory is loaded
     uint32_t dir_state = 0;
     bool busy = false;
     const uint8_t* header = nullptr;
@@ -155,7 +161,42 @@ void arc_reset(FileArc* a) {
     a->entries = nullptr;
     a->count = a->dir_offset = a->dir_size = 0;
     a->dir_state = 0;
+    // A replaced archive file is read afresh with its new directory.
+    if (a->fd >= 0) ::close(a->fd);
+    a->fd = -1;
 }
+
+namespace {
+
+// Reads count bytes at off of the archive file through its kept descriptor (opened
+// on first use); false when the file cannot be opened or ends early.
+bool arc_read_bytes(FileArc* a, uint32_t off, uint32_t count, uint8_t* out) {
+    if (a->fd < 0) {
+        char mapped[128];
+        fs_map_path(a->path.c_str(), mapped);  // as found under a root, else as given
+        a->fd = ::open(fs_host_path(mapped).c_str(), O_RDONLY | O_CLOEXEC);
+        if (a->fd < 0) return false;
+    }
+    for (uint32_t done = 0; done < count;) {
+        ssize_t n = ::pread(a->fd, out + done, count - done, off_t(off) + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += uint32_t(n);
+    }
+    return true;
+}
+
+// A whole member's stored bytes in a block of their own ("FARC"), or null.
+uint8_t* arc_load_stored(FileArc* a, uint32_t off, uint32_t count) {
+    auto* p = static_cast<uint8_t*>(mem_alloc_tagged(count, make_tag("FARC")));
+    if (p && !arc_read_bytes(a, off, count, p)) {
+        mem_free(p);
+        p = nullptr;
+    }
+    return p;
+}
+
+}  // namespace
 
 bool load_archive_directory(FileArc* a) {
     if (!a) return false;
@@ -269,7 +310,7 @@ uint8_t* read_archive_member(FileArcRead* r) {
     if (size == 0) {
         r->data = empty_block();
         r->owned = r->data != nullptr;
-    } else if (stored == size) {
+    } else if (stored == size && file_is_gz_name(a->path.c_str())) {
         r->data = file_load_range(a->path.c_str(), &r->request, size, off);
         if (r->data && r->request->size != size) {  // the file ends inside the member
             file_msg("filearc:: can't read file 1 %s\n", r->name.c_str());
@@ -277,6 +318,13 @@ uint8_t* read_archive_member(FileArcRead* r) {
             return nullptr;
         }
         r->owned = false;
+    } else if (stored == size) {
+        r->data = arc_load_stored(a, off, size);
+        if (!r->data) {  // the file ends inside the member
+            file_msg("filearc:: can't read file 1 %s\n", r->name.c_str());
+            return nullptr;
+        }
+        r->owned = true;
     } else {
         if (stored == 0 || !gz_size_plausible(size, stored)) {
             file_msg("filearc:: gzip decode failed.\n");
@@ -284,8 +332,9 @@ uint8_t* read_archive_member(FileArcRead* r) {
         }
         // The stored bytes first: their count is bounded by the file, the decoded size
         // is then bounded by them.
-        uint8_t* packed = load_file_block(a->path.c_str(), nullptr, stored, off);
-        if (!packed || fs_state()->file_last_size != stored) {
+        uint8_t* packed = file_is_gz_name(a->path.c_str()) ? load_file_block(a->path.c_str(), nullptr, stored, off)
+                                                            : arc_load_stored(a, off, stored);
+        if (!packed || (file_is_gz_name(a->path.c_str()) && fs_state()->file_last_size != stored)) {
             mem_free(packed);
             return nullptr;
         }

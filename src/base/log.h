@@ -17,13 +17,6 @@ struct LogState {
     bool file_open = false;
     char file_name[128] = {};  // empty: no log file
     FILE* file = nullptr;
-    // Kept for the debug drive: the name in force before it took over, its flags
-    // (active, checked for this insertion, previous force bit) and the capture request.
-    char saved_file_name[128] = {};
-    uint8_t drive_active = 0;
-    uint8_t drive_checked = 0;
-    uint8_t drive_prev_force = 0;
-    int32_t capture_request = 0;
     char startup_time_text[64] = {};
     struct tm launch_time = {};
     struct tm launch_time2 = {};

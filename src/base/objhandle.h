@@ -2,8 +2,8 @@
 // reported over the network. Kind in bits 28..31, the lower 28 bits belong to the
 // kind; 0xFFFFFFFF (-1) is no object. Handles are unsigned: range tests such as
 // ">= 0xF0000000" compare unsigned. This module holds the field accessors, the kind
-// masks of the collision queries, the object accessors (which ask the module owning
-// the kind, see objhandle_owner.h) and the small handle holders.
+// masks of the collision queries and the small handle holders. The object accessors,
+// which ask the module owning each kind, are core's (core/objaccess.h).
 #pragma once
 #include <cstdint>
 
@@ -51,17 +51,6 @@ uint32_t obj_handle_hit_mask(uint32_t subkind);
 int obj_kind_net_code(int kind);
 // Whether a kind mask of the collision queries selects the handle (0 selects all).
 bool obj_handle_matches_mask(const ObjHandle& h, uint32_t mask);
-
-// Object accessors: ask the owning module; a missing object gives false / -1.
-int32_t obj_handle_team(const ObjHandle& h);
-bool obj_handle_is_enemy_of(const ObjHandle& h, int32_t player_id);
-bool obj_handle_aim_point(const ObjHandle& h, int selector, Vec3* out);
-bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out);
-bool obj_handle_position(const ObjHandle& h, Vec3* out);
-bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot);
-bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out);
-bool obj_handle_is_alive(const ObjHandle& h);
-int32_t* obj_handle_stage_object(const ObjHandle& h, int32_t* out);
 
 // Holders.
 struct HandlePair {

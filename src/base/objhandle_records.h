@@ -1,6 +1,6 @@
 // Small reference and query records that game modules set up around object handles,
 // with their initialisers. The records' owners (field equipment, collision) use these
-// shapes; lookups go through the owner interfaces of objhandle_owner.h.
+// shapes; lookups go through the owner interface below.
 #pragma once
 #include <cstdint>
 #include <cstring>

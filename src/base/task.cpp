@@ -74,7 +74,10 @@ void uid_text(const TaskInfo* t, char out[5]) {
 }  // namespace
 
 void task_system_init() {
+    // The system step is wiring, installed once at start-up: it survives a reset.
+    TaskFunc step = g_ts.system_step;
     std::memset(&g_ts, 0, sizeof g_ts);
+    g_ts.system_step = step;
     TaskInfo* root = &g_ts.records[0];
     root->tid = 0;
     root->uid = 0;

@@ -94,6 +94,5 @@ void card_backup_install_core_seams() {
 int card_backup_init() {
     int r = backup_setup();
     launch_block.cabinet_id = game_points_reset(launch_block.cabinet_id);
-    card_backup_install_core_seams();
     return r;
 }

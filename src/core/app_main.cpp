@@ -19,6 +19,7 @@
 #include "base/file.h"
 #include "base/filearc.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "base/version.h"
 #include "bot/lifecycle.h"
@@ -46,6 +47,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
+#include "core/wiring.h"
 #include "base/task.h"
 #include "customize/lifecycle.h"
 #include "effect/lifecycle.h"
@@ -76,6 +78,12 @@
 namespace {
 long g_max_frames = 0;
 
+constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
+constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
+constexpr uint32_t kDipVerboseLog = 1u << 2;    // DIP bank B switch 1: log level at least 5
+constexpr uint32_t kPushTest = 1u << 0;         // the test button of the push switches
+constexpr uint32_t kErrorOpensLog = 0x200000u;  // an error that opens a dated log file
+
 // Opens a start-up task with the given callbacks; null callbacks stay empty.
 TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
     TaskInfo* t = open_task(work, tid, tid, prio);
@@ -94,76 +102,6 @@ void open_archive_holder() {
 }
 
 int current_system_mode() { return sysmode_state().mode; }
-
-// The game modes' one hook: the backup slice answers the bookkeeping and game-point
-// operations; screens not built yet answer "done" where the credit must move on.
-int game_mode_ops(int op, int a, int b) {
-    switch (op) {
-    case GM_CREDIT_START:
-    case GM_CREDIT_END:
-    case GM_PLAYTIME_FEED:
-    case GM_GAMEPOINT_UPDATE:
-        return card_gm_hook(op, a, b);
-    case GM_Q_WIPE_COVERED:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int defrag_day() {
-    uint8_t block[OP_SYSTEM_BLOCK_SIZE];
-    op_setting_read_system_block(block);
-    return block[33];
-}
-
-// The platform services' neighbours that are built: system modes and the operator settings.
-void link_platform_services() {
-    PlatSvcSeam p = platsvc_seam();
-    p.system_mode = current_system_mode;
-    p.defrag_day = defrag_day;
-    p.set_defrag_day = [](int v) { op_setting_set_byte41(uint8_t(v)); };
-    p.backup_commit = [] { backup_commit(); };
-    platsvc_seam_install(p);
-    game_mode_set_hook(game_mode_ops);
-}
-
-// Without a render thread the main thread presents, paced like the render thread.
-void main_thread_swap() {
-    if (plat_window_is_open()) plat_gl_swap();
-    plat_pace_frame(swap_interval);
-}
-
-void install_frame_timing_hooks() {
-    FrameTimingHooks h{};
-    h.set_swap_interval = render_thread_set_swap_interval;
-    h.swap_buffers = main_thread_swap;
-    h.render_thread_running = render_thread_running;
-    h.wait_render_frame_done = render_thread_sync;
-    h.render_frame_us = render_thread_frame_us;
-    h.defrag_step = defrag_step;
-    frame_timing_set_hooks(h);
-}
-
-bool read_player_input(uint32_t* on, uint32_t* trigger) {
-    const GameInput& g = game_input_player_bank()[0];
-    if (on) *on = g.on;
-    if (trigger) *trigger = g.trigger;
-    return true;
-}
-
-// Points the base services at the modules they report to.
-void link_modules() {
-    LogHooks h;
-    h.clear_debug_flags = [] { debug_flags = 0; };
-    h.console_init = con_init;
-    h.console_free = con_free;
-    h.read_input = read_player_input;
-    h.debug_drive_step = debug_drive_step;
-    h.event_writer = log_to_event_log;
-    log_set_hooks(h);
-    version_set_path_mapper(fs_map_path);
-}
 }  // namespace
 
 
@@ -198,30 +136,30 @@ void app_run(int argc, char** argv) {
     if (!ready) {
         // Mandatory data is missing: the error code is set; the system modes show
         // the error screen instead of the start-up spinning for ever.
-        log_print(11, "qvd: start-up failed (error %d)\n", launch_block.error_code);
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: start-up failed (error %d)\n", launch_block.error_code);
     }
-    if (!render_thread_start()) log_print(11, "qvd: no render thread; the main thread presents\n");
+    if (!render_thread_start()) log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: no render thread; the main thread presents\n");
     plat_thread_set_ideal_processor(0);
-    log_print(12, "qvd: main loop running\n");
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: main loop running\n");
     main_loop();
     dest_application();
 }
 
 void app_launch_setup(int argc, char** argv) {
-    link_modules();
+    wiring_install();
     launch_block_reset();
     launch_block.argc = argc;
     launch_block.argv = argv;
     launch_block.last_time = uint32_t(plat_usec());
     g_max_frames = app_max_frames_from_env();
     scan_image_option(argc, argv);
-    storage_setup_roots((launch_block.launch_flags & 2u) != 0);
+    storage_setup_roots((launch_block.launch_flags & kLaunchFlagImage) != 0);
     render_layer_init();
     log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
     crc32_init_table();
     parse_command_line(argc, argv);
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
-    if (!config_load(conf)) log_print(13, "qvd: no configuration file %s\n", conf);
+    if (!config_load(conf)) log_print(LOG_STAMP | LOG_SEV_DETAIL, "qvd: no configuration file %s\n", conf);
     apply_config_keys();
     launch_clear_requests();  // before the backup memory is opened
     std::vector<uint8_t> image(GEN_PARAM_SIZE);
@@ -234,7 +172,7 @@ void app_launch_setup(int argc, char** argv) {
     op_setting_init_defaults(&operator_settings());
     game_flow_reset();
     ngword_init();
-    log_print(12, "qvd: launch set-up done (screen mode %d, cabinet %d)\n", launch_block.screen_mode,
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: launch set-up done (screen mode %d, cabinet %d)\n", launch_block.screen_mode,
               launch_block.cabinet_id);
 }
 
@@ -247,17 +185,15 @@ bool app_init_subsystems() {
     lfs_set_paths();
     launch_block.download_state = lfs_apply_pending();
     sysservices_init();
-    install_frame_timing_hooks();
     platform_startup();
-    if ((plat_state.dip_flags & 4u) && log_get_level() < 5) log_set_level(5);
+    if ((plat_state.dip_flags & kDipVerboseLog) && log_get_level() < LOG_SEV_DETAIL) log_set_level(LOG_SEV_DETAIL);
     renderer_setup();  // also the default GL state of the main context
-    geom_set_camera(render_camera_view());  // projections read the renderer's current camera
     scnenv_init();
     game_clock_init();
     snd_init();
     input_init();
     if (!strtbl_load_at_startup()) {
-        log_print(11, "qvd: string tables could not be read (rom/string.bin)\n");
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: string tables could not be read (rom/string.bin)\n");
         if (launch_block.error_code == 0) launch_block.error_code = 1000;
         ok = false;
     }
@@ -270,7 +206,6 @@ bool app_init_subsystems() {
     motion_db_load();
     osodb_load();
     task_system_init();
-    task_set_system_step(app_system_step);
     bot_bridge_init();
     bot_scripts_load();
     custom_data_init();
@@ -284,18 +219,17 @@ bool app_init_subsystems() {
     enemy_table_init();
     load_enemy_data();
     card_backup_init();  // backup records, the cabinet id and the game-point readers
-    link_platform_services();
     app_open_tasks();
     fldcol_db_load();
     txt_reset(10);
-    if (extend_image_present()) log_print(13, "qvd: extend image present\n");
-    log_print(12, "qvd: subsystems ready (%d tasks)\n", task_linked_count());
+    if (extend_image_present()) log_print(LOG_STAMP | LOG_SEV_DETAIL, "qvd: extend image present\n");
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: subsystems ready (%d tasks)\n", task_linked_count());
     return ok;
 }
 
 void app_open_tasks() {
     mode_manager_open();
-    open_plain(42, 1, 0, TASK_RUN_PAUSED);
+    open_plain(kTidRunPaused, 1, 0, TASK_RUN_PAUSED);
     game_points_task_open();
     camera_task_open();
     debug_menu_task_open();
@@ -327,7 +261,7 @@ void app_open_tasks() {
 }
 
 void app_system_step(void*) {
-    if (launch_block.test_mode == 0 && (board_push_switches().pressed & 1u)) {
+    if (launch_block.test_mode == 0 && (board_push_switches().pressed & kPushTest)) {
         launch_block.test_mode = 1;
         app_request_test_mode();
     }
@@ -354,7 +288,7 @@ void app_on_signal(int) {
 void app_set_error_flags(uint32_t bits) {
     launch_block.error_word |= bits;
     launch_block.error_count += 1;
-    if ((bits & 0x200000u) && !launch_block.error_log_open && log_state.file_name[0] == 0) {
+    if ((bits & kErrorOpensLog) && !launch_block.error_log_open && log_state.file_name[0] == 0) {
         log_set_file_name(nullptr, true);
         launch_block.error_log_open = 1;
     }
@@ -410,11 +344,11 @@ void main_loop() {
         if (!plat_pump_events()) launch_block.quit_flag = 1;
         frame_step();
         if (plat_quit_signalled() && !launch_block.quit_flag) {
-            log_print(12, "qvd: signal %d received\n", plat_quit_signal());
+            log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: signal %d received\n", plat_quit_signal());
             app_on_signal(plat_quit_signal());
         }
         if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
-            log_print(12, "qvd: bounded run of %ld frames done\n", g_max_frames);
+            log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: bounded run of %ld frames done\n", g_max_frames);
             launch_block.quit_flag = 1;
         }
         if (launch_block.quit_flag) return;
@@ -465,7 +399,8 @@ void check_quit_request() {
 }
 
 void dest_application() {
-    log_print(12, "dest_application...(test=%d)\n", launch_block.test_mode);
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "dest_application...(test=%d)\n", launch_block.test_mode);
+    frame_stats_write();
     pcp_cancel_waits_on_quit(false);  // the exit reports to the board's processes are still made
     // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
     render_thread_stop();
@@ -497,7 +432,7 @@ void dest_application() {
     defrag_stop();
     mem_exit();
     config_store_destroy(config_holder());
-    log_print(12, "qvd: exit\n");
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();
     txt_fonts_free();
     std::fflush(nullptr);

@@ -12,22 +12,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "platform/crash.h"
 #include "platform/paths.h"
 
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = int(sizeof kSignals / sizeof kSignals[0]);
 constexpr size_t kBufBytes = 1024;
 constexpr size_t kAltStackBytes = 128 * 1024;
 constexpr int kMaxFrames = 64;
 
 struct LoggerState {
-    struct sigaction previous[kSignalCount];
-    bool have_previous = false;
     char name[128] = {};         // the game path as given
     char host_path[4096] = {};   // where the report goes
     int fd = -1;
@@ -315,23 +311,6 @@ void write_stack(const ucontext_t* uc) {
     exception_log_flush();
 }
 
-void handler(int sig, siginfo_t* info, void* uctx) {
-    int saved_errno = errno;
-    if (exception_logger(sig, info, uctx) == 1) {
-        // No previous handler: the default action ends the process once this returns
-        // (a fault re-executes; a raised signal is delivered when unblocked).
-        signal(sig, SIG_DFL);
-        if (sig == SIGABRT || (info && info->si_code <= 0)) raise(sig);
-    }
-    errno = saved_errno;
-}
-
-int index_of(int sig) {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == sig) return i;
-    return -1;
-}
-
 }  // namespace
 
 int exception_logger(int sig, void* info_p, void* uctx) {
@@ -368,32 +347,11 @@ int exception_logger(int sig, void* info_p, void* uctx) {
         alarm(0);
         g_reporting.store(2);
     }
-    int i = index_of(sig);
-    if (i < 0 || !g_state.have_previous) return g_state.result;
-    const struct sigaction& prev = g_state.previous[i];
-    if (prev.sa_flags & SA_SIGINFO) {
-        if (prev.sa_sigaction) {
-            prev.sa_sigaction(sig, info, uctx);
-            return g_state.result = 0;
-        }
-    } else if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN && prev.sa_handler) {
-        prev.sa_handler(sig);
-        return g_state.result = 0;
-    }
+    if (plat_crash_chain(sig, info, uctx) == 0) return g_state.result = 0;
     return g_state.result;
 }
 
-void exception_logger_thread_init() {
-    stack_t cur{};
-    if (sigaltstack(nullptr, &cur) == 0 && !(cur.ss_flags & SS_DISABLE) && cur.ss_size >= kAltStackBytes) return;
-    // The stack lives for the thread's life and beyond; a small fixed leak per thread.
-    void* mem = ::operator new(kAltStackBytes, std::nothrow);
-    if (!mem) return;
-    stack_t ss{};
-    ss.ss_sp = mem;
-    ss.ss_size = kAltStackBytes;
-    if (sigaltstack(&ss, nullptr) != 0) ::operator delete(mem);
-}
+void exception_logger_thread_init() { plat_crash_thread_init(kAltStackBytes); }
 
 int exception_logger_install(const char* path) {
     // The first caller sets the state up; a later call only updates the path.
@@ -413,25 +371,12 @@ int exception_logger_install(const char* path) {
     void* warm[2];
     backtrace(warm, 2);
 
-    stack_t ss{};
-    ss.ss_sp = g_main_alt_stack;
-    ss.ss_size = sizeof g_main_alt_stack;
-    if (sigaltstack(&ss, nullptr) != 0) return -1;
-
-    struct sigaction sa{};
-    sa.sa_sigaction = handler;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&sa.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (sigaction(kSignals[i], &sa, &g_state.previous[i]) != 0) return -1;
-    }
-    g_state.have_previous = true;
-    return 0;
+    return plat_crash_install(exception_logger, g_main_alt_stack, sizeof g_main_alt_stack);
 }
 
 void exception_raise(uint32_t code) {
     g_raised_code.store(code);
-    abort();
+    plat_crash_abort();
 }
 
 void exception_log_append(const char* text) {

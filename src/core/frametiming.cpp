@@ -1,7 +1,12 @@
 // Frame timing and swap-interval selection (main thread only).
 #include "core/frametiming.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/debugflags.h"
 #include "platform/clock.h"
@@ -138,12 +143,43 @@ void frame_select_interval() {
     swap_interval_chosen = c;
 }
 
+namespace {
+struct FrameStats {
+    bool enabled = false;
+    std::string path;
+    std::vector<std::pair<int32_t, int32_t>> frames;
+    FrameStats() {
+        const char* p = std::getenv("QVD_FRAME_STATS");
+        if (p && *p) {
+            enabled = true;
+            path = p;
+            frames.reserve(1 << 16);
+        }
+    }
+};
+FrameStats& frame_stats() {
+    static FrameStats s;
+    return s;
+}
+}  // namespace
+
+void frame_stats_write() {
+    FrameStats& s = frame_stats();
+    if (!s.enabled) return;
+    if (FILE* f = std::fopen(s.path.c_str(), "w")) {
+        for (const auto& [m, r] : s.frames) std::fprintf(f, "%d %d\n", int(m), int(r));
+        std::fclose(f);
+    }
+}
+
 void frame_measure() {
     prev_frame_start_us = frame_start_us;
     frame_start_us = now_us();
     frame_interval_us = int32_t(frame_start_us - prev_frame_start_us);
     measured_fps = frame_interval_us != 0 ? 1.0f / (float(frame_interval_us) * 1e-6f) : 0.0f;
     render_us = g_hooks.render_frame_us ? g_hooks.render_frame_us() : 0;
+    if (FrameStats& fs = frame_stats(); fs.enabled && fs.frames.size() < (1u << 20))
+        fs.frames.emplace_back(frame_work_us, render_us);
     total_us += uint32_t(frame_interval_us);
     frame_tick_bookkeeping(frame_interval_us);
     load_tracker_update(work_load, frame_work_us, 64, kTick);

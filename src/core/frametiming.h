@@ -52,3 +52,9 @@ void frame_measure();
 void load_tracker_update(LoadTracker& t, int32_t x, uint32_t window, int32_t rise_limit);
 void frame_select_interval();
 void frame_tick_bookkeeping(int32_t interval_us);
+
+// Per-frame timing record for the frame benchmark: when QVD_FRAME_STATS names a file
+// (benchmarks and tests only), every frame's main-thread work time and render-thread
+// frame time (microseconds) are kept and written there, one "main render" pair a
+// line, by frame_stats_write() at teardown.
+void frame_stats_write();

@@ -39,7 +39,15 @@ void trace(const char* step) {
     if (g_trace) g_trace(step);
 }
 
+// Fifteen seconds of frames; QVD_TEST_SCAN_FRAMES (1..3600) from the environment
+// shortens it for the end-to-end tests only.
 int scan_period_frames() {
+    static const long test_frames = [] {
+        const char* s = std::getenv("QVD_TEST_SCAN_FRAMES");
+        long n = s ? std::strtol(s, nullptr, 10) : 0;
+        return n >= 1 && n <= 3600 ? n : 0;
+    }();
+    if (test_frames) return int(test_frames);
     int fps = nominal_fps > 0.f ? int(nominal_fps) : 60;
     return fps * 15;
 }

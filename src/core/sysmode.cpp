@@ -2,6 +2,8 @@
 // and the mode conditions.
 #include "core/sysmode.h"
 
+#include <cstdlib>
+
 #include "card/backup.h"
 
 #include <cstring>
@@ -361,6 +363,15 @@ const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kMo
 
 void sysmode_set_hook(SmHook hook) { g_hook = hook; }
 
+int sysmode_standin_frames() {
+    static const int frames = [] {
+        const char* s = std::getenv("QVD_TEST_STANDIN_FRAMES");
+        long n = s ? std::strtol(s, nullptr, 10) : 0;
+        return n >= 1 && n <= 3600 ? int(n) : SYSMODE_STANDIN_FRAMES;
+    }();
+    return frames;
+}
+
 int sysmode_default_answer(int op, int, int) {
     switch (op) {
     case SMQ_CLOSING_ALLOWS_PLAY: return 1;
@@ -370,9 +381,9 @@ int sysmode_default_answer(int op, int, int) {
     case SMQ_ATTRACT_DONE:
     case SMQ_ID_OVERLAY_IDLE:
     case SMQ_LAYOUT_ANIM_DONE:
-        return g_mode_frames >= SYSMODE_STANDIN_FRAMES;
-    case SMQ_MOVIE_PLAYING: return g_mode_frames < SYSMODE_STANDIN_FRAMES;
-    case SMQ_ENTRY_RESULT: return g_mode_frames >= SYSMODE_STANDIN_FRAMES ? 2 : 0;
+        return g_mode_frames >= sysmode_standin_frames();
+    case SMQ_MOVIE_PLAYING: return g_mode_frames < sysmode_standin_frames();
+    case SMQ_ENTRY_RESULT: return g_mode_frames >= sysmode_standin_frames() ? 2 : 0;
     case SMQ_NET_VIEW_DONE: return 1;
     case SMQ_ATTRACT_SOUND: return 1;
     default: return 0;

@@ -151,6 +151,9 @@ int sysmode_default_answer(int op, int a, int b);
 int sysmode_call(int op, int a = 0, int b = 0);
 // Frames after which a stand-in screen reports "finished".
 constexpr int SYSMODE_STANDIN_FRAMES = 300;
+// The stand-in screens' length: SYSMODE_STANDIN_FRAMES, or QVD_TEST_STANDIN_FRAMES
+// (1..3600) from the environment, a setting for the end-to-end tests only.
+int sysmode_standin_frames();
 
 // Screen drawing: each screen hands its tag and its text to this hook (null: none).
 using ScreenDrawHook = void (*)(uint32_t tag, int x, int y, const char* text);

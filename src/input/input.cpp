@@ -246,18 +246,17 @@ void input_device_step() {
     }
 }
 
-void input_update() {
-    if (!L.started) return;
-    ++L.frame;
+namespace {
 
-    BoardJvsState jvs{};
+// The frame's sources: the board's I/O, the joysticks (a pushed stick overrides the
+// board's analog channel) and the panel switch words.
+void read_sources(BoardJvsState& jvs, uint16_t raw[8], uint32_t panel[2]) {
     board_jvs_read(&jvs);
     PlatJoyState joy[kPlatMaxJoysticks];
     int njoy = plat_keys_joysticks(joy, kPlatMaxJoysticks);
 
     // Analog channels: the board's, unless a joystick stick is pushed.
-    uint16_t raw[8];
-    std::memcpy(raw, jvs.analog, sizeof raw);
+    std::memcpy(raw, jvs.analog, 8 * sizeof raw[0]);
     if (njoy > 0 && joy[0].present) {
         constexpr int kDead = 4000;
         if (joy[0].axes[0] > kDead || joy[0].axes[0] < -kDead) raw[0] = joy_raw(joy[0].axes[0], false);
@@ -266,10 +265,10 @@ void input_update() {
         if (joy[0].axes[3] > kDead || joy[0].axes[3] < -kDead) raw[7] = joy_raw(joy[0].axes[3], true);
     }
 
-    uint32_t panel[2];
     for (int p = 0; p < 2; ++p) panel[p] = jvs.player[p] | (p < njoy ? plat_keys_joystick_switches(joy[p]) : 0);
+}
 
-    // Pads.
+void step_pads(const BoardJvsState& jvs, const uint16_t raw[8], const uint32_t panel[2]) {
     for (int p = 0; p < 2; ++p) {
         pad_state_set(&L.sys[p], panel[p]);
         fill_pad_axes(L.sys[p], raw);
@@ -286,8 +285,10 @@ void input_update() {
     pad_state_step(&L.aux);
     pad_state_set(&L.dbg, ((panel[0] & kSelect) ? 0x1u : 0u) | ((panel[0] & kStart) ? 0x8u : 0u));
     pad_state_step(&L.dbg);
+}
 
-    // Mouse edges.
+// Mouse edges; the button bits as the switch words carry them.
+uint32_t step_mouse() {
     L.kb.mouse_pressed = uint8_t(L.mouse_btn & ~L.mouse_btn_prev);
     L.kb.mouse_buttons = L.mouse_btn;
     L.kb.mouse_double = L.mouse_double;
@@ -300,8 +301,11 @@ void input_update() {
     L.mouse_btn_prev = L.mouse_btn;
     L.mouse_double = 0;
     uint32_t mouse_bits = uint32_t(L.mouse_btn & 7) << 8;
+    return mouse_bits;
+}
 
-    // InputState banks.
+// The InputState banks.
+void fill_banks(const uint16_t raw[8], const uint32_t panel[2], uint32_t mouse_bits) {
     InputBanks& b = L.banks;
     b = InputBanks{};
     float sx = input_stick_convert(0, raw[0]), sy = input_stick_convert(1, raw[1]);
@@ -315,17 +319,17 @@ void input_update() {
     }
     for (int p = 0; p < 2; ++p) {
         b.combined[p].sw = panel[p];
-        std::memcpy(b.combined[p].raw, raw, sizeof raw);
+        std::memcpy(b.combined[p].raw, raw, 8 * sizeof raw[0]);
         b.combined[p].axis[0] = sx;
         b.combined[p].axis[1] = sy;
     }
     b.combined[0].sw |= mouse_bits;
     b.second[0].sw = L.left.held;
-    std::memcpy(b.second[0].raw, raw, sizeof raw);
+    std::memcpy(b.second[0].raw, raw, 8 * sizeof raw[0]);
     b.second[0].axis[0] = sx;
     b.second[0].axis[1] = sy;
     b.third[0].sw = L.right.held;
-    std::memcpy(b.third[0].raw, raw, sizeof raw);
+    std::memcpy(b.third[0].raw, raw, 8 * sizeof raw[0]);
     b.third[0].raw[0] = raw[6];
     b.third[0].raw[1] = raw[7];
     b.third[0].axis[0] = b.third[0].axis[6] = gx;
@@ -335,17 +339,21 @@ void input_update() {
     b.pointer.raw[1] = uint16_t(L.mouse_y < 0 ? 0 : L.mouse_y > 0xFFFF ? 0xFFFF : L.mouse_y);
     b.pointer.axis[0] = gx;
     b.pointer.axis[1] = gy;
+}
 
-    // Switch words of the combined record of panel 1.
-    pad_state_set(&L.combined0, b.combined[0].sw);
+// Switch words of the combined record of panel 1.
+void step_switch_words() {
+    pad_state_set(&L.combined0, L.banks.combined[0].sw);
     pad_state_step(&L.combined0);
     L.switch_words[0] = L.combined0.held;
     L.switch_words[1] = L.combined0.pressed;
     L.switch_words[2] = L.combined0.released;
     L.switch_words[3] = L.combined0.tap;
     L.switch_words[4] = L.combined0.double_tap;
+}
 
-    // Keyboard edges.
+// Keyboard edges and the debug keys (F9..F12 triggers, shift and control holds).
+void step_keyboard() {
     for (int i = 0; i < 256; ++i) {
         set_bit(L.kb.pressed, i, L.keys[i] && !L.keys_prev[i]);
         L.keys_prev[i] = L.keys[i];
@@ -363,8 +371,10 @@ void input_update() {
     }
     if (L.keys[kKeyShift]) L.dbgkeys.hold |= kDbgSequence;
     if (L.keys[kKeyCtrl]) L.dbgkeys.hold |= kDbgRestart;
+}
 
-    // System switches.
+// System switches, coins and credits.
+void step_system(const BoardJvsState& jvs) {
     uint32_t push = jvs.push & 3u;
     L.push.pressed = push & ~L.push.held;
     L.push.held = push;
@@ -375,8 +385,10 @@ void input_update() {
     L.credits = uint8_t(ku_credit_current());
     uint8_t cfg[16];
     if (kuCreditGetConfig(cfg) == KU_OK) std::memcpy(L.costs, cfg + 7, 5);
+}
 
-    // Touch: a record handed in this frame, else the mouse's left button.
+// Touch: a record handed in this frame, else the mouse's left button.
+void step_touch() {
     if (L.touch_given) {
         L.touch = L.given;
         L.touch_given = false;
@@ -388,8 +400,10 @@ void input_update() {
         L.touch.y = int16_t(L.mouse_y);
         L.touch_prev = now;
     }
+}
 
-    // The composite state.
+// The composite state.
+void fill_composite() {
     InputLayerState& s = L.st;
     s.sw1 = L.sys[0].held;
     s.sw2 = L.sys[1].held;
@@ -403,6 +417,25 @@ void input_update() {
     s.touch.touching = L.touch.word & 0x200;
     s.touch.x = L.touch.x;
     s.touch.y = L.touch.y;
+}
+
+}  // namespace
+
+void input_update() {
+    if (!L.started) return;
+    ++L.frame;
+    BoardJvsState jvs{};
+    uint16_t raw[8];
+    uint32_t panel[2];
+    read_sources(jvs, raw, panel);
+    step_pads(jvs, raw, panel);
+    const uint32_t mouse_bits = step_mouse();
+    fill_banks(raw, panel, mouse_bits);
+    step_switch_words();
+    step_keyboard();
+    step_system(jvs);
+    step_touch();
+    fill_composite();
 }
 
 int input_post_step() {

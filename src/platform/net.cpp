@@ -205,6 +205,8 @@ int plat_sock_set_broadcast(PlatSocket s, bool on) { return set_int_opt(s, SOL_S
 
 int plat_sock_set_reuseaddr(PlatSocket s, bool on) { return set_int_opt(s, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
 
+int plat_sock_set_nodelay(PlatSocket s, bool on) { return set_int_opt(s, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
+
 int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t interval_ms) {
     if (set_int_opt(s, SOL_SOCKET, SO_KEEPALIVE, on ? 1 : 0) != 0) return -1;
     if (!on) return 0;

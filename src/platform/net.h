@@ -60,6 +60,7 @@ int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
 int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);
 int plat_sock_set_broadcast(PlatSocket s, bool on);
 int plat_sock_set_reuseaddr(PlatSocket s, bool on);
+int plat_sock_set_nodelay(PlatSocket s, bool on);   // TCP: no Nagle delay
 // Keep-alive with idle time and probe interval (rounded up to whole seconds).
 int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t interval_ms);
 

@@ -196,6 +196,7 @@ TEST_F(Backup, InitSetsTheCabinetIdAndTheCoreSeams) {
     int32_t saved = launch_block.cabinet_id;
     launch_block.cabinet_id = -1;
     EXPECT_EQ(card_backup_init(), 0);
+    card_backup_install_core_seams();  // done by the start-up wiring
     EXPECT_EQ(launch_block.cabinet_id, 3);
     EXPECT_EQ(pdata_seam().game_points(), 1);
     ASSERT_NE(game_flow_seam().bookkeeping_count_disconnect, nullptr);
@@ -637,31 +638,6 @@ TEST(Closing, DisplayUsesTheOverrideWhileSet) {
     EXPECT_EQ(closing_time_display(), 1234);
     launch_block.closing_override = saved;
     closing_set_override_source(nullptr);
-}
-
-// Writes the fuzz seed corpus with the store's own writer when QVD_WRITE_FUZZ_SEEDS
-// names a folder (tests/fuzz/corpus/backup); otherwise does nothing.
-TEST(BackupSeeds, WriteFuzzCorpus) {
-    const char* dir = std::getenv("QVD_WRITE_FUZZ_SEEDS");
-    if (!dir) GTEST_SKIP();
-    auto put = [&](const char* name, backup::Record& r) {
-        std::vector<uint8_t> img(backup::HEADER_SIZE + r.payload_size());
-        backup::image_build(r, 1797516000, img.data());
-        spit(std::string(dir) + "/" + name, img);
-        img[img.size() / 2] ^= 1;
-        spit(std::string(dir) + "/" + name + ".broken", img);
-    };
-    op_setting_init_defaults(&operator_settings());
-    put("opst", backup::op_setting_record());
-    backup::bookkeep() = {};
-    backup::bookkeep().plays = 3;
-    backup::bookkeep().average_play_seconds = 95.5f;
-    put("bkkp", backup::bookkeep_record());
-    backup::others() = {};
-    backup::others().play_ticks = 0xFFFFFFFFu;
-    put("oth2", backup::others_record());
-    backup::bookkeep() = {};
-    backup::others() = {};
 }
 
 }  // namespace

@@ -50,10 +50,11 @@ TEST(Spine, MissingStringTablesEndCleanly) {
 }
 
 // On the demo data the cabinet boots through the start-up check into the idle and
-// attract system modes (about 32 seconds of frames).
+// attract system modes. The stand-in screens are cut to 30 frames; the start-up check
+// and its notice take most of the run.
 TEST(Spine, BootsThroughTheStartUpCheckIntoAttract) {
     Program p;
-    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "2100"}}));
+    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "1900"}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
     ProgramRun r = p.wait(180000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;

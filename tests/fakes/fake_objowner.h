@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/objhandle_owner.h"
+#include "core/objowner_seam.h"
 #include "base/objhandle_records.h"
 
 struct FakeObjWorld {

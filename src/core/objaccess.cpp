@@ -2,8 +2,8 @@
 // the module that owns it. A key of -1, a missing owner or a missing object fails.
 #include <cmath>
 
-#include "base/objhandle.h"
-#include "base/objhandle_owner.h"
+#include "core/objaccess.h"
+#include "core/objowner_seam.h"
 
 namespace {
 

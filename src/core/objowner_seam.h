@@ -1,4 +1,4 @@
-// What the object accessors of objhandle.h ask of the modules that own each kind of
+// What the object accessors (core/objaccess.h) ask of the modules that own each kind of
 // object. Each owning subsystem implements its interface (forwarding to its own
 // functions of the same names) and installs it with objhandle_set_owners(); a missing
 // owner makes every question about its objects fail (false / -1). The lookups that

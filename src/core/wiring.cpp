@@ -1,0 +1,172 @@
+// The one wiring place (see wiring.h). Providers that exist only to adapt a module's
+// calls to a seam's shape live here too, so no module reaches for another's state.
+#include "core/wiring.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "base/debugflags.h"
+#include "base/debugkey.h"
+#include "base/debugkey_con.h"
+#include "base/file.h"
+#include "base/geom_project.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "base/version.h"
+#include "card/backup.h"
+#include "card/closing.h"
+#include "card/gamepoints.h"
+#include "card/opsetting.h"
+#include "core/app_main.h"
+#include "core/frametiming.h"
+#include "core/gamemode.h"
+#include "core/inputbanks.h"
+#include "core/platstart.h"
+#include "core/platstart_seam.h"
+#include "core/sysmode.h"
+#include "core/syssvc.h"
+#include "kulib/kulib.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "render/camera/camera.h"
+#include "render/render_thread.h"
+
+namespace {
+
+// ---- base log ----
+
+bool read_player_input(uint32_t* on, uint32_t* trigger) {
+    const GameInput& g = game_input_player_bank()[0];
+    if (on) *on = g.on;
+    if (trigger) *trigger = g.trigger;
+    return true;
+}
+
+void install_log_hooks() {
+    LogHooks h;
+    h.clear_debug_flags = [] { debug_flags = 0; };
+    h.console_init = con_init;
+    h.console_free = con_free;
+    h.read_input = read_player_input;
+    h.debug_drive_step = debug_drive_step;
+    h.event_writer = log_to_event_log;
+    log_set_hooks(h);
+    version_set_path_mapper(fs_map_path);
+}
+
+// ---- debug drive ----
+
+// The storage scan mounts the "SHDBG" volume as drive m.
+char dd_mounted_drive() {
+    return plat_state.mounted_drive ? char(std::toupper(static_cast<unsigned char>(plat_state.mounted_drive))) : 0;
+}
+bool dd_dip_switch2() { return (plat_state.dip_flags & (1u << 3)) != 0; }
+uint32_t dd_app_ctrl_flags() { return app_ctrl_flags; }
+void dd_set_app_ctrl_bits(uint32_t bits) { app_ctrl_flags |= bits; }
+void dd_log_close_file() { log_close_file(); }
+void dd_log_get_file_name(char out[128]) {
+    std::memcpy(out, log_state.file_name, sizeof log_state.file_name);
+    out[127] = 0;
+}
+void dd_set_dbg_dir(const char* dir) { dbg_dir = dir ? dir : "dbg"; }
+const char* dd_storage_root() { return plat_storage_root().c_str(); }
+void dd_set_log_level(int level) { log_set_level(level); }
+const char* dd_startup_time_text() { return log_state.startup_time_text; }
+const char* dd_title_version() { return version_title_text(); }
+const char* dd_main_board_id() { return system_main_id(); }
+
+void install_debug_drive_links() {
+    DebugDriveLinks L = debug_drive_default_links();
+    L.mounted_drive = dd_mounted_drive;
+    L.dip_switch2 = dd_dip_switch2;
+    L.app_ctrl_flags = dd_app_ctrl_flags;
+    L.set_app_ctrl_bits = dd_set_app_ctrl_bits;
+    L.log_close_file = dd_log_close_file;
+    L.log_get_file_name = dd_log_get_file_name;
+    L.log_set_file_name = log_set_file_name;
+    L.set_dbg_dir = dd_set_dbg_dir;
+    L.storage_root = dd_storage_root;
+    L.set_log_level = dd_set_log_level;
+    L.startup_time_text = dd_startup_time_text;
+    L.title_version = dd_title_version;
+    L.main_board_id = dd_main_board_id;
+    // Screen capture (render) and the local time keep their defaults.
+    debug_drive_set_links(L);
+}
+
+// ---- frame timing ----
+
+// Without a render thread the main thread presents, paced like the render thread.
+void main_thread_swap() {
+    if (plat_window_is_open()) plat_gl_swap();
+    plat_pace_frame(swap_interval);
+}
+
+void install_frame_timing_hooks() {
+    FrameTimingHooks h{};
+    h.set_swap_interval = render_thread_set_swap_interval;
+    h.swap_buffers = main_thread_swap;
+    h.render_thread_running = render_thread_running;
+    h.wait_render_frame_done = render_thread_sync;
+    h.render_frame_us = render_thread_frame_us;
+    h.defrag_step = defrag_step;
+    frame_timing_set_hooks(h);
+}
+
+// ---- platform services and game modes ----
+
+int current_system_mode() { return sysmode_state().mode; }
+
+// The game modes' one hook: the backup slice answers the bookkeeping and game-point
+// operations; screens not built yet answer "done" where the credit must move on.
+int game_mode_ops(int op, int a, int b) {
+    switch (op) {
+    case GM_CREDIT_START:
+    case GM_CREDIT_END:
+    case GM_PLAYTIME_FEED:
+    case GM_GAMEPOINT_UPDATE:
+        return card_gm_hook(op, a, b);
+    case GM_Q_WIPE_COVERED:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int defrag_day() {
+    uint8_t block[OP_SYSTEM_BLOCK_SIZE];
+    op_setting_read_system_block(block);
+    return block[33];
+}
+
+void install_platform_services() {
+    PlatSvcSeam p = platsvc_seam();
+    p.system_mode = current_system_mode;
+    p.defrag_day = defrag_day;
+    p.set_defrag_day = [](int v) { op_setting_set_byte41(uint8_t(v)); };
+    p.backup_commit = [] { backup_commit(); };
+    platsvc_seam_install(p);
+    game_mode_set_hook(game_mode_ops);
+}
+
+}  // namespace
+
+void wiring_install() {
+    install_log_hooks();
+    install_debug_drive_links();
+    install_frame_timing_hooks();
+    install_platform_services();
+    task_set_system_step(app_system_step);
+    card_backup_install_core_seams();                        // player data and game flow
+    closing_set_override_source(app_closing_override_remaining);
+    geom_set_camera(render_camera_view());                   // projections read the current camera
+    // Seams whose owners are not built keep their defaults (docs/seams.md):
+    // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
+    // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,
+    // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
+    // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
+    // time_set_network_clock, region_set_source,
+    // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
+    // bookkeeping_set_credit_kind_source.
+}
