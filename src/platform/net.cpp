@@ -114,6 +114,12 @@ int plat_sock_bind_any(PlatSocket s, uint16_t port) {
     return 0;
 }
 
+int plat_sock_bind(PlatSocket s, const uint8_t addr[4], uint16_t port) {
+    sockaddr_in sa = make_addr(addr, port);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return fail(errno);
+    return 0;
+}
+
 int plat_sock_listen(PlatSocket s, int backlog) {
     if (listen(s, backlog) != 0) return fail(errno);
     return 0;
@@ -145,6 +151,32 @@ int plat_sock_connect(PlatSocket s, const uint8_t addr[4], uint16_t port, uint32
     socklen_t len = sizeof err;
     if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(errno);
     if (err != 0) return fail(err);
+    return 0;
+}
+
+int plat_sock_connect_start(PlatSocket s, const uint8_t addr[4], uint16_t port) {
+    sockaddr_in sa = make_addr(addr, port);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return 0;
+    if (errno == EINPROGRESS || errno == EINTR) return 1;
+    return fail(errno);
+}
+
+int plat_sock_pending_error(PlatSocket s) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(errno);
+    return plat_errno_to_wsa(err);
+}
+
+int plat_sock_set_nodelay(PlatSocket s, bool on) { return set_int_opt(s, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0); }
+
+int plat_sock_set_recv_buffer(PlatSocket s, int bytes) { return set_int_opt(s, SOL_SOCKET, SO_RCVBUF, bytes); }
+
+int plat_sock_set_abortive_close(PlatSocket s) {
+    linger l{};
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    if (setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0) return fail(errno);
     return 0;
 }
 

@@ -40,6 +40,7 @@ int plat_sock_close(PlatSocket s);               // 0, or -1
 bool plat_sock_valid(PlatSocket s);
 
 int plat_sock_bind_any(PlatSocket s, uint16_t port);  // all interfaces; 0 or -1
+int plat_sock_bind(PlatSocket s, const uint8_t addr[4], uint16_t port);  // one address; 0 or -1
 int plat_sock_listen(PlatSocket s, int backlog);
 // Accepts one waiting connection (non-blocking, close-on-exec); PLAT_INVALID_SOCKET
 // when none waits or on error. addr/port may be null.
@@ -48,6 +49,14 @@ PlatSocket plat_sock_accept(PlatSocket s, uint8_t addr[4], uint16_t* port);
 // PLAT_WSAETIMEDOUT on time-out).
 int plat_sock_connect(PlatSocket s, const uint8_t addr[4], uint16_t port, uint32_t timeout_ms);
 int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
+// Starts a connect without waiting: 0 connected, 1 in progress, -1 error (last error set).
+int plat_sock_connect_start(PlatSocket s, const uint8_t addr[4], uint16_t port);
+// The socket's pending error as a Winsock code (0 none); -1 when it cannot be read.
+int plat_sock_pending_error(PlatSocket s);
+int plat_sock_set_nodelay(PlatSocket s, bool on);
+int plat_sock_set_recv_buffer(PlatSocket s, int bytes);
+// Closing sends a reset instead of the orderly end (linger on, time 0).
+int plat_sock_set_abortive_close(PlatSocket s);
 
 int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);
 int plat_sock_set_broadcast(PlatSocket s, bool on);
