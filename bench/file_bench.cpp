@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/filearc.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 namespace {
 

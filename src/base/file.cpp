@@ -16,7 +16,7 @@
 #include "base/bytes.h"
 #include "base/file_internal.h"
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 

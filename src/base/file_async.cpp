@@ -6,7 +6,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/file_internal.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "platform/adxf.h"
 #include "platform/clock.h"
 

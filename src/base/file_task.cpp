@@ -1,7 +1,7 @@
 // The file task: flushes the requests that left the pending list once per frame,
 // also while the game is paused, and frees the list at teardown.
 #include "base/file.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

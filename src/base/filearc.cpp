@@ -12,7 +12,7 @@
 
 #include "base/bytes.h"
 #include "base/file_internal.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 struct FileArc {
     virtual ~FileArc() = default;

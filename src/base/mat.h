@@ -3,7 +3,7 @@
 // point p maps to M*(p, 1) and the translation sits in elements 3, 7, 11. Every
 // elementary operation post-multiplies (M = M * X). World space is right-handed, +Y
 // up, forward -Z. Stateless: any thread may call these. Not here: angles, quaternions
-// (quat.h), geometric queries (geom.h), the global matrix stack (core/mtxstack.h).
+// (quat.h), geometric queries (geom.h), the global matrix stack (base/mtxstack.h).
 #pragma once
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/rand.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/mtxstack.h"
+#include "base/mtxstack.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Angles are radians. A pitch/yaw pair is (pitch about X, positive raises the forward
 // direction toward +Y; yaw about +Y, 0 faces -Z, +pi/2 faces -X). Not here: the
 // matrix primitives (mat.h) and reading Euler angles back out of a matrix
-// (core/mtxstack.h).
+// (base/mtxstack.h).
 #pragma once
 #include "base/mat.h"
 

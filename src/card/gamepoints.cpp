@@ -13,7 +13,7 @@
 #include "core/gamemode.h"
 #include "core/launch.h"
 #include "core/pdata_seam.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "card/lifecycle.h"
 #include "card/opsetting.h"
 #include "core/configkeys.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/exclog.h"
 #include "core/exposure.h"
 #include "core/frametiming.h"
@@ -36,7 +36,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "core/inputbanks.h"
 #include "core/launch.h"
 #include "core/options.h"
@@ -46,7 +46,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "customize/lifecycle.h"
 #include "effect/lifecycle.h"
 #include "enemy/lifecycle.h"
@@ -434,7 +434,7 @@ void app_frame_core() {
     game_clock_step();
     spr_frame_step();
     fldcol_frame_step();
-    task_frame();
+    task_frame(catchup_passes);
     step_pause_update();
     check_quit_request();
     launch_block.frame_count += 1;

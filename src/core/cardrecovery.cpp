@@ -6,9 +6,9 @@
 
 #include "base/log.h"
 #include "core/frametiming.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "core/sysmode.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "base/log.h"
 #include "core/frametiming.h"
-#include "core/heap.h"
-#include "core/task.h"
+#include "base/heap.h"
+#include "base/task.h"
 
 float exposure_color[4] = {1.f, 1.f, 1.f, 1.f};
 float last_blast_factor = 1.f;

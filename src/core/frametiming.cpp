@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "platform/clock.h"
 
 float nominal_fps = 60.0f;

@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "core/battlesetup.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/pdata_seam.h"

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"

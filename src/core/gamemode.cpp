@@ -7,8 +7,8 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "core/heap.h"
-#include "core/task.h"
+#include "base/heap.h"
+#include "base/task.h"
 #include "platform/clock.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/gameflow.h"
 #include "core/pdata_seam.h"
 

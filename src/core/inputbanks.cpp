@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/debugflags.h"
-#include "core/task.h"
+#include "base/debugflags.h"
+#include "base/task.h"
 #include "input/input.h"
 
 namespace {

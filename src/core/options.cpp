@@ -9,11 +9,9 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/launch.h"
 
-uint64_t debug_flags = 0;
-uint32_t app_ctrl_flags = 0;
 LaunchBlock launch_block;
 NetLaunchDefaults net_launch_defaults{-1, -1, -1, -1};
 

@@ -7,10 +7,10 @@
 #include "base/log.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "core/launch.h"
 #include "core/sysmode.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "platform/clock.h"
 
 namespace {

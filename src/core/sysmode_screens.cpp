@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "core/launch.h"
 #include "core/sysmode.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "kulib/kulib.h"
 
 extern const uint32_t TAG_MMSW = make_tag("MMSW");

@@ -3,7 +3,7 @@
 #include "core/frametiming.h"
 #include "core/platstart_seam.h"
 #include "core/syssvc.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

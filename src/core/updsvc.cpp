@@ -13,7 +13,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/globals.h"
 #include "core/platstart.h"
 #include "core/platstart_seam.h"

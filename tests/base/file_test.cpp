@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/file_test_util.h"
-#include "core/heap.h"
+#include "base/heap.h"
 #include "platform/clock.h"
 
 using namespace ftest;
@@ -489,7 +489,7 @@ TEST_F(FileTest, LargeGzipIsDecodedOverSeveralFrames) {
 
 }  // namespace
 
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/file_test_util.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 using namespace ftest;
 

@@ -7,7 +7,7 @@
 #include "base/mat.h"
 #include "base/quat.h"
 #include "base/rand.h"
-#include "core/mtxstack.h"
+#include "base/mtxstack.h"
 
 namespace {
 

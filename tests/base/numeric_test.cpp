@@ -9,7 +9,7 @@
 
 #include "base/numeric.h"
 #include "base/rand.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 TEST(RandRange, SequencesFromBothGenerators) {
     game_srand(7);

@@ -32,7 +32,7 @@
 #include "core/gameflow.h"
 #include "core/launch.h"
 #include "core/pdata_seam.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "core/cardrecovery.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

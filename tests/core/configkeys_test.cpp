@@ -7,7 +7,7 @@
 #include "base/config.h"
 #include "base/log.h"
 #include "core/configkeys.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/launch.h"
 #include "core/options.h"
 

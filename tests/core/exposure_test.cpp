@@ -7,7 +7,7 @@
 
 #include "core/exposure.h"
 #include "core/frametiming.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/frametiming.h"
 
 TEST(FrameTiming, TickBookkeeping) {

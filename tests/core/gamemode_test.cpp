@@ -9,8 +9,8 @@
 #include "core/gamemode.h"
 #include "core/genparam.h"
 #include "fakes/default_gen_param.h"
-#include "core/heap.h"
-#include "core/task.h"
+#include "base/heap.h"
+#include "base/task.h"
 
 namespace {
 std::vector<std::string> g_screens;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "core/pdata_seam.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/launch.h"
 #include "core/options.h"
 

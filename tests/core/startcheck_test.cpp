@@ -5,7 +5,7 @@
 
 #include "core/launch.h"
 #include "core/startcheck.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/log.h"
 #include "core/battlesetup.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
@@ -15,7 +15,7 @@
 #include "core/launch.h"
 #include "core/startcheck.h"
 #include "core/sysmode.h"
-#include "core/task.h"
+#include "base/task.h"
 
 namespace {
 

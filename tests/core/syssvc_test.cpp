@@ -6,7 +6,7 @@
 
 #include "base/localtime.h"
 #include "core/frametiming.h"
-#include "core/task.h"
+#include "base/task.h"
 #include "platsvc_env.h"
 
 namespace fs = std::filesystem;
@@ -244,13 +244,13 @@ TEST_F(SysSvc, MessageLineHolder) {
     EXPECT_EQ(w->pending_shown, -1);
     msglines_show(1);
     w->flags[0] = 1;
-    task_frame();
+    task_frame(0);
     EXPECT_EQ(w->shown, 1);
     EXPECT_EQ(w->pending_shown, -1);
     EXPECT_EQ(w->flags[0], 1);
     EXPECT_GE(aged, 3);
     msglines_show(0);
-    task_frame();
+    task_frame(0);
     EXPECT_EQ(w->flags[0], 0);
     msglines_clear();
     EXPECT_EQ(cleared, 3);

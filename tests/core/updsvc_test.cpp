@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
-#include "core/debugflags.h"
+#include "base/debugflags.h"
 #include "core/syssvc.h"
 #include "platsvc_env.h"
 

@@ -1,6 +1,6 @@
 #include "fake_camera.h"
 
-#include "core/mtxstack.h"
+#include "base/mtxstack.h"
 
 FakeCamera::FakeCamera() {
     place({0.0f, 0.0f, 0.0f}, 0.0f);

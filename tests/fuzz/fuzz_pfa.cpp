@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/filearc.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/qvd_fuzz_pfa_" + std::to_string(getpid()) + ".pfa";

@@ -51,7 +51,9 @@ void task_system_init();
 TaskInfo* open_task(int work_size, int tid, int uid, int priority);
 void add_task_info(TaskInfo* t);
 void del_task_info(TaskInfo* t);
-void task_frame();
+// catchup_passes: the extra update passes frame timing asks for (run only with
+// debug bit 14, at most four).
+void task_frame(int catchup_passes);
 void run_tasks();
 void draw_tasks();
 void close_all_tasks();

@@ -1,12 +1,11 @@
 // The task table, its run list and the update and draw passes.
-#include "core/task.h"
+#include "base/task.h"
 
 #include <cstring>
 
 #include "base/log.h"
-#include "core/debugflags.h"
-#include "core/frametiming.h"
-#include "core/heap.h"
+#include "base/debugflags.h"
+#include "base/heap.h"
 #include "platform/clock.h"
 
 uint32_t game_pause_word = 0;
@@ -250,7 +249,7 @@ void run_tasks() {
     g_ts.current = nullptr;
 }
 
-void task_frame() {
+void task_frame(int catchup_passes) {
     g_ts.pass_count = 0;
     if (debug_flag_test(14)) {
         int n = catchup_passes;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "core/heap.h"
+#include "base/heap.h"
 
 namespace {
 

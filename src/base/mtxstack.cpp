@@ -1,5 +1,5 @@
 // The global matrix stack: a fixed array of 128 matrices, no allocation, no lock.
-#include "core/mtxstack.h"
+#include "base/mtxstack.h"
 
 #include <cmath>
 #include <cstring>

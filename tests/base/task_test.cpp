@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/debugflags.h"
-#include "core/frametiming.h"
-#include "core/task.h"
+#include "base/debugflags.h"
+#include "base/task.h"
 
 namespace {
 
@@ -202,11 +201,10 @@ TEST_F(TaskTest, CloseChildTasksSkipsProtected) {
 TEST_F(TaskTest, CatchUpPassesOnlyWithDebugBit14) {
     TaskInfo* a = open_named(5, 1, "a");
     Work* w = static_cast<Work*>(a->work);
-    catchup_passes = 6;
-    task_frame();
+    task_frame(6);
     EXPECT_EQ(w->updates, 1);
     debug_flag_set(14);
-    task_frame();
+    task_frame(6);
     EXPECT_EQ(w->updates, 1 + 5);  // 4 catch-up passes (capped) + the final one
     EXPECT_EQ(task_pass_count(), 5);
     EXPECT_TRUE(task_frame_done());

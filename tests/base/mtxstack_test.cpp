@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/quat.h"
-#include "core/mtxstack.h"
+#include "base/mtxstack.h"
 
 namespace {
 

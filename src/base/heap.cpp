@@ -1,5 +1,5 @@
 // Tagged heaps over malloc: block headers, guards, per-heap lists and statistics.
-#include "core/heap.h"
+#include "base/heap.h"
 
 #include <cinttypes>
 #include <cstdlib>
