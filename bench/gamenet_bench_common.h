@@ -116,10 +116,18 @@ inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& 
         quTmrMngTick();
         quEsctpFlush(&a.tcb);
         if (b.up) quEsctpFlush(&b.tcb);
-        env.pass();
+    };
+    // Runs steps until `done`; the clock moves only between steps, so a result is
+    // timed at the poll that saw it.
+    auto run = [&](auto done, uint64_t until) {
+        for (;;) {
+            step();
+            if (done() || env.now_us() >= until) return;
+            env.pass();
+        }
     };
     uint64_t limit = env.now_us() + 60000000;
-    while (!(a.up && b.up) && env.now_us() < limit) step();
+    run([&] { return a.up && b.up; }, limit);
     if (!(a.up && b.up)) std::fprintf(stderr, "association not up\n");
     // Round trip: B echoes every message; A sends the next when the echo is back.
     b.echo = true;
@@ -128,8 +136,9 @@ inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& 
         int want = a.got + 1;
         uint64_t t0 = env.now_us();
         esend(a, kPingBytes);
-        while (a.got < want && env.now_us() < t0 + 60000000) step();
+        run([&] { return a.got >= want; }, t0 + 60000000);
         total += env.now_us() - t0;
+        env.pass();
     }
     res.rtt_us = double(total) / kPings;
     b.echo = false;
@@ -137,10 +146,12 @@ inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& 
     int queued = 0;
     int base = b.got;
     uint64_t t0 = env.now_us();
-    while (b.got - base < kBulkMessages && env.now_us() < t0 + env.limit_us()) {
-        while (queued < kBulkMessages && esend(a, kBulkBytes)) ++queued;
-        step();
-    }
+    run(
+        [&] {
+            while (queued < kBulkMessages && esend(a, kBulkBytes)) ++queued;
+            return b.got - base >= kBulkMessages;
+        },
+        t0 + env.limit_us());
     double secs = double(env.now_us() - t0) / 1e6;
     res.mbytes_per_s = double(b.got - base) * kBulkBytes / 1e6 / secs;
     quEsctpDestroy(&a.tcb);
@@ -193,10 +204,16 @@ inline Result run_enet(const Env& env, uint32_t host_a, uint16_t port_a, uint32_
         enet_pump(hb, got_b, &pb, echo_b);
         enet_host_flush(ha);
         enet_host_flush(hb);
-        env.pass();
+    };
+    auto run = [&](auto done, uint64_t until) {
+        for (;;) {
+            step();
+            if (done() || env.now_us() >= until) return;
+            env.pass();
+        }
     };
     uint64_t limit = env.now_us() + 60000000;
-    while ((pa_conn == nullptr || pb == nullptr) && env.now_us() < limit) step();
+    run([&] { return pa_conn != nullptr && pb != nullptr; }, limit);
     if (pa_conn == nullptr || pb == nullptr) std::fprintf(stderr, "enet not connected\n");
     echo_b = true;
     uint64_t total = 0;
@@ -205,8 +222,9 @@ inline Result run_enet(const Env& env, uint32_t host_a, uint16_t port_a, uint32_
         int want = got_a + 1;
         uint64_t t0 = env.now_us();
         enet_peer_send(pa, 0, enet_packet_create(small.data(), small.size(), ENET_PACKET_FLAG_RELIABLE));
-        while (got_a < want && env.now_us() < t0 + 60000000) step();
+        run([&] { return got_a >= want; }, t0 + 60000000);
         total += env.now_us() - t0;
+        env.pass();
     }
     res.rtt_us = double(total) / kPings;
     echo_b = false;
@@ -215,7 +233,7 @@ inline Result run_enet(const Env& env, uint32_t host_a, uint16_t port_a, uint32_
     uint64_t t0 = env.now_us();
     for (int i = 0; i < kBulkMessages; ++i)
         enet_peer_send(pa, 0, enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE));
-    while (got_b - base < kBulkMessages && env.now_us() < t0 + env.limit_us()) step();
+    run([&] { return got_b - base >= kBulkMessages; }, t0 + env.limit_us());
     double secs = double(env.now_us() - t0) / 1e6;
     res.mbytes_per_s = double(got_b - base) * kBulkBytes / 1e6 / secs;
     enet_host_destroy(ha);

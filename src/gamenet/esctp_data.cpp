@@ -419,7 +419,9 @@ struct Packer {
 };
 
 void bundle_chunks(QWS_ESCTP_TCB* a) {
-    Packer pk{a, int64_t(a->peer_rwnd)};
+    // The window bounds the bytes in flight: what is still unacknowledged counts against it.
+    const int64_t in_flight = int64_t(a->rtx.bytes) - 4 * int64_t(a->rtx.count);
+    Packer pk{a, int64_t(a->peer_rwnd) - (in_flight > 0 ? in_flight : 0)};
     while (QWS_SBUF* c = sbufQueuePop(&a->outbound)) {
         const int32_t L = c->len;
         const bool rel = (c->reliability & 1) != 0;

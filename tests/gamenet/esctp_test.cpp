@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -547,6 +550,65 @@ TEST(EsctpPeers, PeerWithoutTheIntegrityCheckKeepsTheOriginalLayout) {
     ASSERT_TRUE(pair.run_until([&] { return !pair.b.got.empty(); }, 2000));
     quEsctpSetChecksumOffer(true);
     env.net.tap = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Writes the packet fuzz target's seed corpus from a session of our own when
+// QVD_WRITE_FUZZ_SEEDS names a folder (tests/fuzz/corpus/gamenet_packet).
+TEST(EsctpSeeds, WriteFuzzCorpus) {
+    const char* dir = std::getenv("QVD_WRITE_FUZZ_SEEDS");
+    if (dir == nullptr) GTEST_SKIP();
+    NetEnv env;
+    Pair pair(env);
+    quEsctpSetChecksumOffer(false);
+    std::vector<MemNet::Record> tap;
+    env.net.tap = &tap;
+    ASSERT_TRUE(pair.connect());
+    env.net.impair.loss = 0.1;
+    for (int i = 0; i < 12; ++i) {
+        pair.send(pair.a, i % 3, pattern_bytes(i == 5 ? 3000 : 40 + size_t(i) * 50, uint32_t(i)), i % 3 != 2,
+                  i % 4 == 1);
+        pair.send(pair.b, 0, pattern_bytes(30, uint32_t(i)));
+        pair.run_ms(30);
+    }
+    env.net.impair.loss = 0;
+    pair.run_ms(4000);
+    ASSERT_EQ(quEsctpShutdown(&pair.a.tcb), 0);
+    pair.run_ms(2000);
+    quEsctpSetChecksumOffer(true);
+    env.net.tap = nullptr;
+    int n = 0;
+    std::vector<std::vector<uint8_t>> seen;
+    for (const auto& r : tap) {
+        if (std::find(seen.begin(), seen.end(), r.bytes) != seen.end()) continue;
+        seen.push_back(r.bytes);
+        std::vector<uint8_t> seed;
+        const bool to_b = r.to == Pair::kB;
+        seed.push_back(uint8_t((to_b ? 1 : 3) | (n % 5 == 0 ? 4 : 0)));
+        seed.insert(seed.end(), r.bytes.begin(), r.bytes.end());
+        char name[64];
+        std::snprintf(name, sizeof name, "/%s_%03d_type%d", to_b ? "in" : "out", n++, r.bytes.size() > 4 ? r.bytes[4] : -1);
+        std::FILE* f = std::fopen((std::string(dir) + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(seed.data(), 1, seed.size(), f);
+        std::fclose(f);
+    }
+    // The chunks a calm session never sends: ABORT with a cause, and ERROR causes.
+    auto put = [&](const char* name, std::vector<uint8_t> chunk) {
+        std::vector<uint8_t> seed{1, 0, 0, 0, 0};
+        seed.insert(seed.end(), chunk.begin(), chunk.end());
+        std::FILE* f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(seed.data(), 1, seed.size(), f);
+        std::fclose(f);
+    };
+    put("abort_cause", {6, 1, 0, 12, 0, 3, 0, 8, 1, 2, 3, 4});
+    put("error_shutting_down", {9, 0, 0, 12, 0, 10, 0, 8, 'a', 'b', 'c', 'd'});
+    put("error_stale", {9, 0, 0, 20, 0, 3, 0, 16, 'S', 't', 'a', 'l', 'e', ' ', 'C', 'o', 'o', 'k', 'i', 'e'});
+    EXPECT_GT(n, 20);
 }
 
 }  // namespace
