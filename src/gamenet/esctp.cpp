@@ -25,7 +25,6 @@ uint8_t g_cookie_key[32] = {};
 
 constexpr int kCookieBytes = 40;
 constexpr uint16_t kParamCookie = 7;
-constexpr uint16_t kParamUnrecognized = 8;
 constexpr uint16_t kParamExt = 0x7FFF;
 constexpr uint8_t kExtChecksum = 0x01;  // second value byte of the extension parameter
 
