@@ -10,6 +10,7 @@
 
 #include "base/file.h"
 #include "base/log.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ constexpr OpDef kOps[] = {
     {":", T_COLON}, {"/*", T_BLOCK_OPEN}, {"*/", T_BLOCK_CLOSE}, {"#", T_HASH}, {"//", T_LINE_COMMENT},
 };
 
-constexpr size_t kTokenMax = 511;  // a token's text keeps at most this many characters
+constexpr size_t kTokenMax = 511;
+constexpr size_t kConfigMaxBytes = 1u << 20;  // far above any real configuration  // a token's text keeps at most this many characters
 
 bool op_prefix(const std::string& s) {
     for (const OpDef& o : kOps)
@@ -324,12 +326,20 @@ bool config_load(const char* name) {
 bool config_load_file(const char* file_name, ConfigStore* store) {
     if (!file_name || !store) return false;
     store->file_name = file_name;
-    std::FILE* f = std::fopen(fs_host_path(file_name).c_str(), "rb");
+    // A regular file only, and only so much of it: a device such as /dev/zero never ends.
+    std::FILE* f = plat_fopen_regular(fs_host_path(file_name), "rb");
     if (!f) return false;
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > kConfigMaxBytes) {
+            std::fclose(f);
+            log_print(11, "config: %s is larger than %zu bytes; not read\n", file_name, kConfigMaxBytes);
+            return false;
+        }
+    }
     std::fclose(f);
     // Text-mode reading: CR LF reads as LF.
     std::string lf;

@@ -204,7 +204,8 @@ bool keyfile_export(DebugKeyStore* store) {
     std::vector<uint8_t> bytes = keyfile_encipher(text, key_text);
     std::string path = drive_path(letter, (std::string(DEBUG_GAME_ID) + ".KEY").c_str());
     bool ok = false;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    // Never through a link: the file is written on the drive itself or not at all.
+    if (FILE* f = plat_fopen_write_nofollow(path, "w")) {
         ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         ok = std::fclose(f) == 0 && ok;
     }

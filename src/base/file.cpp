@@ -52,15 +52,17 @@ bool host_stat(const char* game_path, struct stat* st) {
 }
 
 std::FILE* host_fopen(const char* game_path, const char* mode) {
+    // Reads take regular files only (a FIFO or device would block or never end).
+    if (mode && mode[0] == 'r' && !std::strchr(mode, '+')) return plat_fopen_regular(fs_host_path(game_path), mode);
     return std::fopen(fs_host_path(game_path).c_str(), mode);
 }
 
 // Size of a stream (its end position); the position is left at the start. -1 on failure
-// or when the file is too large for the 32-bit sizes of this layer.
+// or when the file is larger than this layer reads.
 int64_t stream_size(std::FILE* f) {
     if (std::fseek(f, 0, SEEK_END) != 0) return -1;
     long end = std::ftell(f);
-    if (end < 0 || uint64_t(end) > 0xFFFFFFFFull) return -1;
+    if (end < 0 || uint64_t(end) > kFileMaxBytes) return -1;
     std::rewind(f);
     return end;
 }
@@ -83,7 +85,7 @@ void file_note(const char* fmt, ...) {
 
 bool gz_size_plausible(uint32_t decoded, uint64_t compressed) {
     // Deflate cannot expand data by more than about 1032:1.
-    return decoded != 0 && uint64_t(decoded) <= compressed * 1032u + 1024u;
+    return decoded != 0 && uint64_t(decoded) <= kFileMaxBytes && uint64_t(decoded) <= compressed * 1032u + 1024u;
 }
 
 FileSysState* fs_state() { return &g_fs; }

@@ -76,6 +76,11 @@ bool file_req_step_adxf(FileRequest* r) {
         return false;
     }
     if (!adxf_open_done(f)) return true;
+    if (adxf_size_bytes64(f) > kFileMaxBytes) {
+        file_msg("file too large %s\n", r->path);
+        r->error = true;
+        return false;
+    }
     const uint32_t fsize = adxf_size_bytes(f);
     if (r->gz && r->decoded_size == 0) {
         if (fsize < 18) {  // smaller than an empty gzip member
@@ -118,7 +123,7 @@ bool file_req_step_adxf(FileRequest* r) {
             adxf_seek(f, r->offset / ADXF_SECTOR);
         } else {
             r->size = fsize;
-            r->buffer_size = adxf_size_sectors(f) * ADXF_SECTOR;
+            r->buffer_size = uint32_t((uint64_t(fsize) + ADXF_SECTOR - 1) / ADXF_SECTOR * ADXF_SECTOR);
         }
         if (!file_req_alloc(r)) {
             r->error = true;

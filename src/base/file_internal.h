@@ -3,6 +3,10 @@
 #include <cstdint>
 
 struct FileRequest;
+
+// The largest file the layer reads (raw bytes): every buffer size derived from it,
+// rounded up to whole sectors, still fits the layer's 32-bit sizes.
+constexpr uint64_t kFileMaxBytes = 0x40000000u;
 struct InflateRec;
 
 void file_msg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // failures

@@ -53,15 +53,21 @@ void prefix_text(int level, char* out, size_t size) {
     std::snprintf(out, size, "@%d[%s] ", level & 7, when);
 }
 
-bool is_absolute_game_path(const char* name) {
-    return name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':');
+// The log file always lies in the debug folder: a drive letter, a leading "/" and
+// ".." of a name (from the command line or the configuration) are not followed.
+std::string file_path_locked() {
+    std::string name = log_state.file_name;
+    if (name.empty()) return std::string();
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+    return plat_join_confined(plat_map_path(dbg_dir), name);
 }
 
-std::string file_path_locked() {
-    const char* name = log_state.file_name;
-    if (!name[0]) return std::string();
-    if (is_absolute_game_path(name)) return plat_map_path(name);
-    return plat_map_path(dbg_dir + "/" + name);
+// A folder of the log that is a real folder (not a link) inside the storage root.
+bool own_folder(const std::string& dir) {
+    struct stat st;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && plat_path_inside(plat_storage_root(), dir);
 }
 
 bool open_file_locked() {
@@ -71,8 +77,11 @@ bool open_file_locked() {
     // The debug folder (and any folder the name carries) is made first; when it
     // cannot be made the open below simply fails and the next line retries.
     size_t slash = path.find_last_of('/');
+    // Nothing is made or written through a link that leads out of the storage root.
+    if (!plat_path_inside(plat_storage_root(), path)) return false;
     if (slash != std::string::npos && slash > 0) plat_make_dirs(path.substr(0, slash));
-    FILE* f = std::fopen(path.c_str(), "w");
+    if (!plat_path_inside(plat_storage_root(), path)) return false;
+    FILE* f = plat_fopen_write_nofollow(path, "w");
     if (!f) return false;
     char when[1024];
     time_asctime(when);
@@ -96,6 +105,7 @@ bool close_file_locked() {
 // (empty: every file) and whose time lies max_age seconds or more before now.
 // Linux keeps no settable creation time, so the modification time stands for it.
 void delete_older(const std::string& dir, const char* suffix, int64_t max_age) {
+    if (!own_folder(dir)) return;
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     int64_t now = time_now_utc();
@@ -227,9 +237,10 @@ bool err_log_rotate() {
         time_gmtime(local, &when);
         char stamp[32];
         time_format(&when, stamp, sizeof stamp, "%Y%m%d-%H%M");
-        fs_make_dirs(ram_dbg);
         std::string target = plat_map_path(ram_dbg + "/err-" + stamp + ".log");
-        std::rename(err.c_str(), target.c_str());
+        if (!plat_path_inside(plat_storage_root(), target)) return false;  // a planted link out of the root
+        fs_make_dirs(ram_dbg);
+        if (!own_folder(plat_map_path(ram_dbg)) || std::rename(err.c_str(), target.c_str()) != 0) return false;
         std::lock_guard<std::recursive_mutex> lock(g_mutex);
         log_state.err_log_time = when;
         log_state.err_log_rotated = true;

@@ -44,11 +44,3 @@ void colquery_hit_init(ColQueryHit& hit) {
     hit.owner = OBJ_HANDLE_NONE;
     hit.scale = 1.0f;
 }
-
-void fldcol_query_init(FldColQuery& q) {
-    static const int32_t DEFAULTS[8] = {1, 0x40000, 0x40001, 2, 1, 0, -1, 15};
-    for (int i = 0; i < 8; ++i) q.words[i] = DEFAULTS[i];
-    for (int32_t& slot : q.hit_slots) slot = -1;
-    q.flags = 0;
-    q.vec[0] = q.vec[1] = q.vec[2] = 0.0f;
-}

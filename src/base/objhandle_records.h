@@ -39,14 +39,6 @@ struct ColQueryHit {
     uint32_t tail[4];
 };
 
-// The leading fields of a field-collision query that get defaults.
-struct FldColQuery {
-    int32_t words[8];
-    int32_t hit_slots[6];
-    uint16_t flags;
-    float vec[3];
-};
-
 // The handle-bearing head of a bullet description. The weapons subsystem's description
 // starts with it; its bullet_desc_init (installed below) sets the rest of the defaults.
 struct BulletState {
@@ -76,7 +68,6 @@ void init_happening_ref(HappeningRef& ref, uint32_t key);
 void init_happening_ref_find(HappeningRef& ref, uint32_t search);
 void init_bullet_state(BulletState& b);
 void colquery_hit_init(ColQueryHit& hit);
-void fldcol_query_init(FldColQuery& q);
 
 // Constructs a robot assembly in place: zero-filled, then reset by its owner's
 // robot_assembly_reset (found by the caller's type).

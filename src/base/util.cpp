@@ -267,6 +267,9 @@ int fs_remove_tree(const std::string& path) {
     strip_trailing_slashes(h);
     // A drive letter alone or anything that maps to the file-system root is refused.
     if (h.empty() || h == "." || h == ".." || h == plat_storage_root()) return -1;
+    // Compared resolved too: "//", "/./" or a link that lands on "/" or the root.
+    const std::string resolved = plat_resolve_path(h);
+    if (resolved.empty() || resolved == "/" || resolved == plat_resolve_path(plat_storage_root())) return -1;
     return host_remove_dir_tree(h, 3);
 }
 

@@ -53,6 +53,7 @@
 #include "gamenet/lifecycle.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
+#include "kulib/pcp.h"
 #include "model/lifecycle.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
@@ -61,6 +62,8 @@
 #include "platform/signals.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "base/geom_project.h"
+#include "render/camera/camera.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
 #include "score/lifecycle.h"
@@ -173,6 +176,15 @@ long app_max_frames_from_env() {
 }
 
 int app_main(int argc, char** argv) {
+    // First of all: a SIGINT or SIGTERM during start-up only raises the quit flag,
+    // and ends the start-up's waits on the board's processes.
+    plat_install_quit_signals();
+    pcp_cancel_waits_on_quit(true);
+    std::string why;
+    if (!plat_storage_root_usable(plat_storage_root(), &why)) {
+        std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
     if (exception_logger_install(err_log_path()) != 0)
         std::fputs("kuSehLoggerSetExceptionFilter() failed.\n", stderr);
     app_run(argc, argv);
@@ -188,9 +200,8 @@ void app_run(int argc, char** argv) {
         // the error screen instead of the start-up spinning for ever.
         log_print(11, "qvd: start-up failed (error %d)\n", launch_block.error_code);
     }
-    render_thread_start();
+    if (!render_thread_start()) log_print(11, "qvd: no render thread; the main thread presents\n");
     plat_thread_set_ideal_processor(0);
-    plat_install_quit_signals();
     log_print(12, "qvd: main loop running\n");
     main_loop();
     dest_application();
@@ -239,9 +250,8 @@ bool app_init_subsystems() {
     install_frame_timing_hooks();
     platform_startup();
     if ((plat_state.dip_flags & 4u) && log_get_level() < 5) log_set_level(5);
-    renderer_setup();
-    gl_set_default_state();
-    gl_reset_program_params();
+    renderer_setup();  // also the default GL state of the main context
+    geom_set_camera(render_camera_view());  // projections read the renderer's current camera
     scnenv_init();
     game_clock_init();
     snd_init();
@@ -456,6 +466,7 @@ void check_quit_request() {
 
 void dest_application() {
     log_print(12, "dest_application...(test=%d)\n", launch_block.test_mode);
+    pcp_cancel_waits_on_quit(false);  // the exit reports to the board's processes are still made
     // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
     render_thread_stop();
     txt_fonts_free();

@@ -27,8 +27,6 @@ void main_loop();
 void frame_step();
 void app_frame_core();
 void check_quit_request();
-void gl_set_default_state();
-void gl_reset_program_params();
 
 // The bounded run for tests and CI: QVD_MAX_FRAMES=N in the environment asks for
 // the ordinary quit path after N frames (0 or unset: run until stopped).

@@ -447,7 +447,7 @@ void exception_log_flush() {
     if (g_state.fd < 0) {
         const char* p = g_state.host_path[0] ? g_state.host_path : "err.log";
         // An older report in the same file is replaced.
-        g_state.fd = open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        g_state.fd = open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);  // never through a planted link
     }
     if (g_state.fd >= 0) write_all(g_state.fd, g_state.buf, g_state.fill);
     g_state.fill = 0;

@@ -31,6 +31,8 @@ void launch_block_reset() {
 
 namespace {
 
+constexpr int kMaxVblankWait = 60;
+
 // The C library's integer conversion, but saturating instead of undefined on overflow.
 int to_int(const char* s) {
     long long v = std::strtoll(s, nullptr, 10);
@@ -148,8 +150,10 @@ void parse_command_line(int argc, char** argv) {
         if (std::strcmp(a, "-full") == 0) launch_block.full_screen = 1;
         else if (prefix(a, "-s") && std::isdigit(static_cast<unsigned char>(a[2]))) screen = to_int(a + 2);
         else if (prefix(a, "-v") && std::isdigit(static_cast<unsigned char>(a[2]))) {
+            // Bounded: the frame interval (count x 16667 us) stays far inside 32 bits and
+            // a frame still ends within a second, so a signal is seen.
             int v = to_int(a + 2);
-            launch_block.vblank_wait = v < 1 ? 1 : v;
+            launch_block.vblank_wait = v < 1 ? 1 : (v > kMaxVblankWait ? kMaxVblankWait : v);
         } else if (!std::strcmp(a, "-free") || !std::strcmp(a, "-freeplay")) debug_flag_set(21);
         else if (!std::strcmp(a, "-credit")) debug_flag_clear(21);
         else if (!std::strcmp(a, "-Q")) launch_block.quiet_level = 1;

@@ -228,6 +228,10 @@ bool platform_startup() {
         }
     }
     kuRtcInit();
+    // The board now runs this game: stamped once the start-up's checks for another
+    // game's data are done, so that the clear belongs to the first start only.
+    if (s.eeprom_ok && !s.game_id_matched && !game_id_stamp())
+        log_print(11, "storage: the board's game record could not be stamped\n");
     storage_reset_tmp();
     return true;
 }

@@ -84,7 +84,8 @@ bool strtbl_load_poll() {
         return false;
     }
     if (g_req->state != FREQ_DONE || !g_req->buffer) return true;
-    if (!adopt(g_req->buffer, g_req->size)) {
+    // The table is read within what was really loaded, never past the buffer.
+    if (g_req->size > g_req->buffer_size || !adopt(g_req->buffer, g_req->size)) {
         log_print(2, "strtbl: rom/string.bin is malformed\n");
         g_failed = true;
         return false;

@@ -39,27 +39,6 @@ bool is_drive_path(const std::string& p) {
     return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 
-// The nearest existing ancestor resolved, the rest appended as written.
-std::string resolve_existing_prefix(const std::string& path) {
-    std::string head = path;
-    std::string tail;
-    while (!head.empty()) {
-        char buf[PATH_MAX];
-        if (::realpath(head.c_str(), buf)) return std::string(buf) + tail;
-        size_t at = head.find_last_of('/');
-        if (at == std::string::npos) {
-            tail = "/" + head + tail;
-            head = ".";
-            char cwd[PATH_MAX];
-            return ::realpath(head.c_str(), cwd) ? std::string(cwd) + tail : std::string();
-        }
-        tail = head.substr(at) + tail;
-        head = head.substr(0, at);
-        if (head.empty()) return tail;
-    }
-    return std::string();
-}
-
 std::string ram_game() { return globals::ram_folder(); }
 std::string log_game() { return globals::data_root() + "/dbg"; }
 
@@ -102,19 +81,9 @@ std::string syssvc_host_path(const std::string& game_path) {
 }
 
 bool syssvc_under_storage_root(const std::string& host_path) {
-    std::string h = host_path;
-    while (h.size() > 1 && h.back() == '/') h.pop_back();
-    size_t at = h.find_last_of('/');
-    // The parent is resolved (links followed); the last name is removed as itself.
-    std::string parent = at == std::string::npos ? "." : (at == 0 ? "/" : h.substr(0, at));
-    std::string name = at == std::string::npos ? h : h.substr(at + 1);
-    if (name.empty() || name == "." || name == "..") return false;
     plat_make_dirs(plat_storage_root());
-    std::string root = resolve_existing_prefix(plat_storage_root());
-    std::string full = resolve_existing_prefix(parent);
-    if (root.empty() || full.empty()) return false;
-    full += "/" + name;
-    return full.size() > root.size() + 1 && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/';
+    // Both sides resolved and normalised: a root of "/" (or a link to it) contains nothing.
+    return plat_path_inside(plat_storage_root(), host_path);
 }
 
 void storage_setup_roots(bool installed) {
@@ -129,6 +98,12 @@ void storage_setup_roots(bool installed) {
 
 void storage_reset_tmp() {
     std::string ram = syssvc_host_path(ram_game());
+    // The ram folder is the program's own: a link planted in its place is removed as a link.
+    struct stat st {};
+    if (::lstat(ram.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && syssvc_under_storage_root(ram)) {
+        log_print(11, "storage: %s is not a folder; replaced\n", ram.c_str());
+        ::unlink(ram.c_str());
+    }
     fs_make_dirs(ram);
     remove_confined(ram_game() + "/tmp");
     fs_make_dirs(ram + "/tmp");

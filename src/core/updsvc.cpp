@@ -21,6 +21,7 @@
 #include "kulib/kulib.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 
 UpdateServices update_services{};
 
@@ -453,7 +454,7 @@ void update_services_startup() {
         u.install.state = 1;
         uint64_t end = plat_usec() + uint64_t(g_install_wait_ms) * 1000u;
         while (!install_step()) {
-            if (plat_usec() >= end) {
+            if (plat_usec() >= end || plat_quit_signalled()) {
                 log_print(11, "update: the install process did not answer (state %d); going on\n", u.install.state);
                 // Drop the unanswered request so that the application-data check can be sent.
                 ku_install_exit();
@@ -466,7 +467,7 @@ void update_services_startup() {
     }
     uint64_t end = plat_usec() + uint64_t(g_appdata_wait_ms) * 1000u;
     while (appdata_step()) {
-        if (plat_usec() >= end) {
+        if (plat_usec() >= end || plat_quit_signalled()) {
             log_print(11, "update: the application-data check did not finish (state %d); going on\n",
                       u.install.appdata_state);
             break;

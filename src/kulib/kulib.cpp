@@ -86,6 +86,7 @@ int mem_init(bool& open, BoardMem mem) {
         log_print(11, "kulib: cannot open the %s at %s\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM", dir.c_str());
         return KU_ERR_OPEN;
     }
+    board_records_remove_stale_temps();
     open = true;
     return KU_OK;
 }
@@ -358,7 +359,7 @@ int ku_event_log_write(const char* text) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!g.log_open) return KU_ERR_NOT_INIT;
     std::string path = board_dir() + "/event.log";
-    FILE* f = std::fopen(path.c_str(), "a");
+    FILE* f = plat_fopen_write_nofollow(path, "a");  // a planted link is not followed
     if (!f) return KU_ERR_OPEN;
     // One line per event; control characters of the text are shown as spaces.
     std::string line;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -19,6 +20,7 @@
 #include "kulib/kulib.h"
 #include "kulib/pcp_standin.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ bool value_ok(const std::string& v) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
 }
+
+std::atomic<bool> g_cancel_on_quit{false};
+bool waits_cancelled() { return g_cancel_on_quit.load() && plat_quit_signalled(); }
 
 std::mutex g_port_mu;
 int g_ports[int(PcpProcess::Count)] = {};
@@ -155,6 +160,8 @@ int pcp_port(PcpProcess p) {
     return (i >= 0 && i < int(PcpProcess::Count)) ? g_ports[i] : 0;
 }
 
+void pcp_cancel_waits_on_quit(bool on) { g_cancel_on_quit.store(on); }
+
 PcpClient::~PcpClient() { close(); }
 
 int PcpClient::open() {
@@ -167,14 +174,28 @@ int PcpClient::open() {
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        // Connected without blocking: a process whose queue is full must not hold
+        // the start-up for minutes, and a quit signal ends the wait.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        bool linked = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (!linked && errno == EINPROGRESS) {
+            const uint64_t deadline = plat_usec() + uint64_t(kPcpConnectMs) * 1000u;
+            while (!waits_cancelled() && plat_usec() < deadline) {
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 10) <= 0) continue;
+                int err = 0;
+                socklen_t len = sizeof err;
+                linked = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+                break;
+            }
+        }
+        if (!linked) {
             log_print(11, "pcp: cannot reach the %s process on 127.0.0.1:%d\n", pcp_process_name(proc_), port);
             ::close(fd);
             return KU_ERR_OPEN;
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         fd_ = fd;
     }
     open_ = true;
@@ -211,7 +232,7 @@ int PcpClient::request(const PcpMessage& m) {
                 off += size_t(w);
                 continue;
             }
-            if (w < 0 && (errno == EAGAIN || errno == EINTR) && plat_usec() < deadline) {
+            if (w < 0 && (errno == EAGAIN || errno == EINTR) && plat_usec() < deadline && !waits_cancelled()) {
                 pollfd p{fd_, POLLOUT, 0};
                 ::poll(&p, 1, 10);
                 continue;
@@ -287,7 +308,7 @@ int PcpClient::call(const PcpMessage& m, int timeout_ms) {
     for (;;) {
         int r = process();
         if (r != 1) return r;
-        if (plat_usec() >= deadline) {
+        if (plat_usec() >= deadline || waits_cancelled()) {
             // Give the link up: a late answer must not be taken for the next request's.
             log_print(11, "pcp: the %s process did not answer \"%s\"\n", pcp_process_name(proc_), m.command.c_str());
             PcpProcess p = proc_;

@@ -14,6 +14,7 @@ constexpr size_t kPcpMaxMessage = 4096;
 constexpr size_t kPcpMaxParams = 32;
 constexpr size_t kPcpMaxKey = 32;
 constexpr size_t kPcpMaxValue = 1024;
+constexpr int kPcpConnectMs = 2000;   // longest wait for a process to take a link
 
 struct PcpMessage {
     bool response = false;      // false: "request"
@@ -40,6 +41,11 @@ const char* pcp_process_name(PcpProcess p);
 // else 127.0.0.1:port. The setting QVD_PCP_PORT_BASE gives port base + index.
 void pcp_set_port(PcpProcess p, int port);
 int pcp_port(PcpProcess p);
+
+// While on, a quit signal (SIGINT/SIGTERM) ends every wait of the clients at
+// once (the start-up); off (the default, and for the teardown's last reports)
+// the waits run to their bounds.
+void pcp_cancel_waits_on_quit(bool on);
 
 // A non-blocking client of one process: one request at a time.
 class PcpClient {

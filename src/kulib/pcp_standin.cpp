@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -21,6 +23,7 @@
 #include "kulib/procs.h"
 #include "platform/board.h"
 #include "platform/paths.h"
+#include "platform/peer.h"
 #include "platform/sync.h"
 
 namespace {
@@ -62,9 +65,9 @@ int master_first_start(const PcpMessage&, PcpMessage& a) {
         std::string dir = plat_storage_root() + "/board";
         std::string marker = dir + "/master_started";
         struct stat sb {};
-        g_st.first_start = ::stat(marker.c_str(), &sb) != 0;
+        g_st.first_start = ::lstat(marker.c_str(), &sb) != 0;
         if (g_st.first_start && plat_make_dirs(dir)) {
-            if (FILE* f = std::fopen(marker.c_str(), "w")) std::fclose(f);
+            if (FILE* f = plat_fopen_write_nofollow(marker, "w")) std::fclose(f);
         }
         g_st.first_start_known = true;
     }
@@ -96,7 +99,7 @@ int master_output_log(const PcpMessage&, PcpMessage& a) {
     // The log folder: a small summary file the operator can pick up.
     std::string dir = plat_map_path("Y:/masterlog");
     if (!plat_make_dirs(dir)) return KU_ERR_INVALID_REQ;
-    if (FILE* f = std::fopen((dir + "/master.log").c_str(), "w")) {
+    if (FILE* f = plat_fopen_write_nofollow(dir + "/master.log", "w")) {
         std::fprintf(f, "master stand-in log\nexit_kind=%d\n", board_last_exit_kind());
         std::fclose(f);
     }
@@ -350,56 +353,131 @@ struct PcpServer {
     PcpHandler handler;
     int listen_fd = -1;
     int port = 0;
+    std::atomic<int> served_pid{0};
     std::atomic<bool> stop{false};
     PlatThread* thread = nullptr;
 };
 
 namespace {
 
-void serve_client(PcpServer* s, int fd) {
-    std::string buf;
+// Each client is served on its own: one that does not read its answers is
+// dropped once its unsent output passes the bound, without holding the others.
+constexpr size_t kMaxClients = 16;
+constexpr size_t kMaxUnsent = 4 * kPcpMaxMessage;
+
+struct Client {
+    int fd = -1;
+    std::string in, out;
+    bool closing = false;   // close once the output is sent
+    bool dead = false;
+};
+
+// The reset ends the board's processes: taken only from the program served (a
+// link of this user, and of the given process when one is named).
+bool peer_may_reset(const PcpServer* s, int fd) {
+    PlatLoopbackPeer peer;
+    if (!plat_loopback_peer(fd, &peer) || peer.uid != uint32_t(::geteuid())) return false;
+    const int pid = s->served_pid.load();
+    return pid == 0 || plat_process_holds_socket(pid, peer.inode);
+}
+
+std::string answer_one(PcpServer* s, int fd, const std::string& one) {
+    if (s->handler) return s->handler(one);
+    PcpMessage req;
+    size_t used = 0;
+    if (s->proc == PcpProcess::Master && pcp_decode(one.data(), one.size(), &req, &used) == PcpParse::Complete &&
+        !req.response && req.command == "reset" && !peer_may_reset(s, fd)) {
+        log_print(11, "pcp: a reset request from another program was refused\n");
+        PcpMessage no;
+        no.response = true;
+        no.command = req.command;
+        no.set("result", "invalid_request");
+        return pcp_encode(no);
+    }
+    return pcp_standin_handle(s->proc, one);
+}
+
+void take_input(PcpServer* s, Client& c) {
     char tmp[1024];
-    while (!s->stop.load()) {
-        pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, 50);
-        if (r <= 0) continue;
-        ssize_t n = ::recv(fd, tmp, sizeof tmp, 0);
-        if (n <= 0) break;
-        buf.append(tmp, size_t(n));
-        for (;;) {
-            size_t used = 0;
-            PcpParse st = pcp_decode(buf.data(), buf.size(), nullptr, &used);
-            if (st == PcpParse::NeedMore) break;
-            std::string one = st == PcpParse::Complete ? buf.substr(0, used) : buf;
-            buf.erase(0, st == PcpParse::Complete ? used : buf.size());
-            std::string answer = s->handler ? s->handler(one) : pcp_standin_handle(s->proc, one);
-            if (answer.empty()) {
-                ::close(fd);
-                return;
-            }
-            size_t off = 0;
-            while (off < answer.size()) {
-                ssize_t w = ::send(fd, answer.data() + off, answer.size() - off, MSG_NOSIGNAL);
-                if (w <= 0) break;
-                off += size_t(w);
-            }
-            if (st != PcpParse::Complete) break;
+    for (;;) {
+        ssize_t n = ::recv(c.fd, tmp, sizeof tmp, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            c.dead = true;
+            return;
+        }
+        if (n < 0) break;
+        c.in.append(tmp, size_t(n));
+        if (c.in.size() > kPcpMaxMessage) break;
+    }
+    while (!c.closing && !c.in.empty()) {
+        size_t used = 0;
+        PcpParse st = pcp_decode(c.in.data(), c.in.size(), nullptr, &used);
+        if (st == PcpParse::NeedMore) break;
+        std::string one = st == PcpParse::Complete ? c.in.substr(0, used) : c.in;
+        c.in.erase(0, st == PcpParse::Complete ? used : c.in.size());
+        std::string answer = answer_one(s, c.fd, one);
+        if (answer.empty()) {
+            c.closing = true;
+            break;
+        }
+        c.out += answer;
+        if (c.out.size() > kMaxUnsent) {
+            c.dead = true;
+            return;
         }
     }
-    ::close(fd);
+}
+
+void give_output(Client& c) {
+    while (!c.out.empty()) {
+        ssize_t w = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+            c.out.erase(0, size_t(w));
+            continue;
+        }
+        if (w < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        c.dead = true;
+        return;
+    }
 }
 
 void serve(PcpServer* s) {
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
     while (!s->stop.load()) {
-        pollfd p{s->listen_fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        serve_client(s, fd);   // one client at a time, as the local processes do
+        fds.clear();
+        fds.push_back(pollfd{s->listen_fd, short(clients.size() < kMaxClients ? POLLIN : 0), 0});
+        for (const Client& c : clients) fds.push_back(pollfd{c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+        if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short ev = fds[i + 1].revents;
+            if (ev & (POLLIN | POLLHUP | POLLERR)) take_input(s, c);
+            if (!c.dead) give_output(c);
+            if (c.closing && c.out.empty()) c.dead = true;
+        }
+        for (size_t i = clients.size(); i-- > 0;)
+            if (clients[i].dead) {
+                ::close(clients[i].fd);
+                clients.erase(clients.begin() + long(i));
+            }
+        if (fds[0].revents & POLLIN) {
+            int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                Client c;
+                c.fd = fd;
+                clients.push_back(std::move(c));
+            }
+        }
     }
+    for (Client& c : clients) ::close(c.fd);
 }
 
 }  // namespace
+
+void pcp_server_serve_pid(PcpServer* s, int pid) {
+    if (s) s->served_pid.store(pid > 0 ? pid : 0);
+}
 
 PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
     if (port < 0 || port > 65535) return nullptr;

@@ -20,4 +20,7 @@ struct PcpServer;
 // port 0 takes any free port. nullptr on failure.
 PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler = {}, int port = 0);
 int pcp_server_port(const PcpServer* s);
+// The process the server serves: a reset request is taken only from a link it
+// holds. 0 (the default): from any link of this user.
+void pcp_server_serve_pid(PcpServer* s, int pid);
 void pcp_server_stop(PcpServer* s);

@@ -83,8 +83,11 @@ void worker_main(AdxfFile* f) {
 
 AdxfFile* adxf_open(const char* host_path) {
     if (!host_path) return nullptr;
-    int fd = ::open(host_path, O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO without a writer must not hold the caller; the worker
+    // refuses anything but a regular file.
+    int fd = ::open(host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     AdxfFile* f = new AdxfFile;
     f->fd = fd;
     f->worker = std::thread(worker_main, f);
@@ -99,6 +102,8 @@ uint32_t adxf_size_bytes(AdxfFile* f) {
     uint64_t s = f->size.load();
     return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(s);
 }
+
+uint64_t adxf_size_bytes64(AdxfFile* f) { return adxf_open_done(f) ? f->size.load() : 0; }
 
 uint32_t adxf_size_sectors(AdxfFile* f) {
     if (!adxf_open_done(f)) return 0;

@@ -22,6 +22,7 @@ AdxfFile* adxf_open(const char* host_path);
 bool adxf_open_done(AdxfFile* f);
 int32_t adxf_status(AdxfFile* f);
 uint32_t adxf_size_bytes(AdxfFile* f);
+uint64_t adxf_size_bytes64(AdxfFile* f);   // the size as it is, not clamped
 uint32_t adxf_size_sectors(AdxfFile* f);
 // Positions the next read at a sector counted from the start of the file.
 bool adxf_seek(AdxfFile* f, uint32_t sector);

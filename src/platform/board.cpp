@@ -6,6 +6,7 @@
 // flushed with fsync, renamed over the record and the folder is flushed.
 #include "platform/board.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -98,7 +99,10 @@ bool write_file_atomic(const std::string& dir, const std::string& path, const st
     char tmp[64];
     std::snprintf(tmp, sizeof tmp, ".tmp.%d", int(getpid()));
     std::string tpath = path + tmp;
-    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file of our own: whatever lies at the name (a leftover, a planted
+    // link) is removed as itself, and the create refuses to follow a link.
+    ::unlink(tpath.c_str());
+    int fd = ::open(tpath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -184,41 +188,119 @@ bool board_record_write(BoardMem mem, uint32_t id, const void* data, size_t size
     return ok;
 }
 
-BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
-    if (size) *size = 0;
-    std::string path = board_record_path(mem, id);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+BoardMem other_mem(BoardMem mem) { return mem == BoardMem::Eeprom ? BoardMem::Sram : BoardMem::Eeprom; }
+
+// Reads a record file whole (a regular file only, at most limit + 1 bytes).
+BoardRecStatus read_record_file(const std::string& path, std::vector<uint8_t>* image) {
+    image->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? BoardRecStatus::Missing : BoardRecStatus::IoError;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return BoardRecStatus::IoError;
     }
-    size_t limit = kHeader + board_mem_record_limit(mem);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return BoardRecStatus::Broken;
+    }
+    size_t limit = kHeader + board_mem_record_limit(BoardMem::Sram);
     size_t fsize = size_t(st.st_size);
     if (fsize > limit) fsize = limit + 1;  // read enough to see it is too long
-    std::vector<uint8_t> image(fsize);
+    image->resize(fsize);
     size_t got = 0;
     while (got < fsize) {
-        ssize_t r = ::read(fd, image.data() + got, fsize - got);
+        ssize_t r = ::read(fd, image->data() + got, fsize - got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += size_t(r);
     }
     ::close(fd);
-    image.resize(got);
-    if (got < kHeader || std::memcmp(image.data(), "QVBR", 4) != 0) return BoardRecStatus::Broken;
+    image->resize(got);
+    return BoardRecStatus::Ok;
+}
+
+// Checks a record image of record id; *owner gets the memory it was written for.
+bool image_intact(const std::vector<uint8_t>& image, uint32_t id, BoardMem* owner) {
+    const size_t got = image.size();
+    if (got < kHeader || std::memcmp(image.data(), "QVBR", 4) != 0) return false;
     const uint8_t* h = image.data();
-    if (bytes::get_u32le(h + 20) != calc_crc32(20, h) || bytes::get_u16le(h + 4) != 1 ||
-        bytes::get_u16le(h + 6) != uint16_t(mem) || bytes::get_u32le(h + 8) != id)
-        return BoardRecStatus::Broken;
+    if (bytes::get_u32le(h + 20) != calc_crc32(20, h) || bytes::get_u16le(h + 4) != 1 || bytes::get_u32le(h + 8) != id)
+        return false;
+    const uint16_t m = bytes::get_u16le(h + 6);
+    if (m > 1) return false;
+    *owner = BoardMem(m);
     size_t len = bytes::get_u32le(h + 12);
-    if (len > board_mem_record_limit(mem) || got != kHeader + len) return BoardRecStatus::Broken;
-    if (calc_crc32(long(len), h + kHeader) != bytes::get_u32le(h + 16)) return BoardRecStatus::Broken;
+    if (len > board_mem_record_limit(*owner) || got != kHeader + len) return false;
+    return calc_crc32(long(len), h + kHeader) == bytes::get_u32le(h + 16);
+}
+
+// Both copies of a record intact but each in the other memory's place (the files
+// were swapped): they are swapped back. True when done.
+bool recover_swapped(BoardMem mem, uint32_t id) {
+    std::vector<uint8_t> theirs;
+    BoardMem owner{};
+    if (read_record_file(board_record_path(other_mem(mem), id), &theirs) != BoardRecStatus::Ok ||
+        !image_intact(theirs, id, &owner) || owner != mem)
+        return false;
+    const std::string a = board_record_path(mem, id), b = board_record_path(other_mem(mem), id);
+    const std::string t = a + ".swap";
+    ::unlink(t.c_str());
+    if (::rename(a.c_str(), t.c_str()) != 0) return false;
+    if (::rename(b.c_str(), a.c_str()) != 0) {
+        ::rename(t.c_str(), a.c_str());
+        return false;
+    }
+    if (::rename(t.c_str(), b.c_str()) != 0) return false;
+    log_print(11, "board: record %08x was found in the other memory's place; both copies put back\n", unsigned(id));
+    return true;
+}
+
+}  // namespace
+
+BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size) {
+    if (size) *size = 0;
+    std::vector<uint8_t> image;
+    BoardRecStatus st = read_record_file(board_record_path(mem, id), &image);
+    if (st != BoardRecStatus::Ok) return st;
+    BoardMem owner{};
+    if (!image_intact(image, id, &owner)) return BoardRecStatus::Broken;
+    if (owner != mem) {
+        if (!recover_swapped(mem, id)) return BoardRecStatus::Broken;
+        st = read_record_file(board_record_path(mem, id), &image);
+        if (st != BoardRecStatus::Ok) return st;
+        if (!image_intact(image, id, &owner) || owner != mem) return BoardRecStatus::Broken;
+    }
+    const uint8_t* h = image.data();
+    size_t len = bytes::get_u32le(h + 12);
     if (size) *size = len;
     if (len > room || (len && !out)) return BoardRecStatus::TooBig;
     if (len) std::memcpy(out, h + kHeader, len);
     return BoardRecStatus::Ok;
+}
+
+void board_records_remove_stale_temps() {
+    // Temporary files are named "<record>.tmp.<pid>"; those of a process that is
+    // gone were left by a kill between the write and the rename.
+    const std::string dirs[] = {mem_dir(BoardMem::Eeprom), mem_dir(BoardMem::Sram), plat_storage_root() + "/board"};
+    for (const std::string& dir : dirs) {
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+            const char* at = std::strstr(e->d_name, ".tmp.");
+            if (!at) continue;
+            char* end = nullptr;
+            long pid = std::strtol(at + 5, &end, 10);
+            if (!end || *end || pid <= 0) continue;
+            if (pid == long(getpid()) || (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
+            std::string path = dir + "/" + e->d_name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) ::unlink(path.c_str());
+        }
+        ::closedir(d);
+    }
 }
 
 bool board_record_erase(BoardMem mem, uint32_t id) {

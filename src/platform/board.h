@@ -47,6 +47,8 @@ bool board_record_write(BoardMem mem, uint32_t id, const void* data, size_t size
 // Reads record `id` into out (room bytes); *size gets the stored length.
 BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t room, size_t* size);
 bool board_record_erase(BoardMem mem, uint32_t id);
+// Removes the temporary files a killed writer left in the record folders.
+void board_records_remove_stale_temps();
 
 // Test hook: the next atomic write stops dead (SIGKILL to itself) after the
 // temporary file is written and flushed and before the rename.

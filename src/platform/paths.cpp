@@ -1,9 +1,14 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,4 +75,116 @@ bool plat_make_dirs(const std::string& host_dir) {
         i = j + 1;
     }
     return true;
+}
+
+namespace {
+
+// Folds "." and ".." of an absolute path and collapses repeated "/".
+std::string normalise_absolute(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos) j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const auto& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+std::string plat_resolve_path(const std::string& host_path) {
+    if (host_path.empty()) return std::string();
+    std::string abs = host_path;
+    if (abs[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) return std::string();
+        abs = std::string(cwd) + "/" + abs;
+    }
+    abs = normalise_absolute(abs);
+    // The nearest existing ancestor is resolved; the missing rest is kept as written.
+    std::string head = abs, tail;
+    for (;;) {
+        char buf[PATH_MAX];
+        if (::realpath(head.c_str(), buf)) return normalise_absolute(std::string(buf) + tail);
+        if (head == "/") return std::string();
+        size_t at = head.find_last_of('/');
+        tail = head.substr(at) + tail;
+        head = at == 0 ? "/" : head.substr(0, at);
+    }
+}
+
+bool plat_path_inside(const std::string& root, const std::string& path) {
+    std::string r = plat_resolve_path(root);
+    if (r.empty() || r == "/") return false;
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    size_t at = p.find_last_of('/');
+    std::string name = at == std::string::npos ? p : p.substr(at + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    // The parent is resolved (links followed); the last name is taken as itself.
+    std::string parent = plat_resolve_path(at == std::string::npos ? "." : (at == 0 ? "/" : p.substr(0, at)));
+    if (parent.empty()) return false;
+    std::string full = parent == "/" ? "/" + name : parent + "/" + name;
+    return full.size() > r.size() + 1 && full.compare(0, r.size(), r) == 0 && full[r.size()] == '/';
+}
+
+bool plat_storage_root_usable(const std::string& root, std::string* why) {
+    auto refuse = [why](const char* text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (root.empty()) return refuse("empty");
+    std::string resolved = plat_resolve_path(root);
+    if (resolved.empty()) return refuse("cannot be resolved");
+    if (resolved == "/") return refuse("it is the file-system root");
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0) {
+        if (!plat_make_dirs(resolved) || ::stat(resolved.c_str(), &st) != 0) return refuse("cannot be created");
+    }
+    if (!S_ISDIR(st.st_mode)) return refuse("not a folder");
+    if (st.st_uid != ::geteuid()) return refuse("owned by another user");
+    if (::access(resolved.c_str(), W_OK | X_OK) != 0) return refuse("not writable");
+    return true;
+}
+
+FILE* plat_fopen_regular(const std::string& host_path, const char* mode) {
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, mode && *mode ? mode : "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+FILE* plat_fopen_write_nofollow(const std::string& host_path, const char* mode) {
+    const bool append = mode && mode[0] == 'a';
+    int fd = ::open(host_path.c_str(),
+                    O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0), 0644);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!append && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, append ? "a" : "w");
+    if (!f) ::close(fd);
+    return f;
 }

@@ -2,6 +2,7 @@
 // folders under the cabinet's storage root: <root>/<letter>/... The root is a
 // setting: QVD_STORAGE_ROOT in the environment, else "./var/drive".
 #pragma once
+#include <cstdio>
 #include <string>
 
 void plat_set_storage_root(const std::string& root);
@@ -15,3 +16,23 @@ std::string plat_map_path(const std::string& game_path);
 std::string plat_join_confined(const std::string& base, const std::string& rel);
 // Creates every directory of a host path (the last component included).
 bool plat_make_dirs(const std::string& host_dir);
+
+// The absolute, normalised form of a host path: its nearest existing ancestor
+// with links resolved, the rest appended with "." and ".." folded and repeated
+// "/" collapsed. Empty when nothing of it can be resolved.
+std::string plat_resolve_path(const std::string& host_path);
+// True when path, resolved, lies strictly inside root, resolved. A path whose
+// last name is a link counts by where the link itself lies (it is removed or
+// refused as a link, never followed).
+bool plat_path_inside(const std::string& root, const std::string& path);
+// A storage root the program may own: an existing folder (or one it can make)
+// that is not "/" and does not resolve to "/", owned by this user and writable.
+// On refusal *why gets a short reason.
+bool plat_storage_root_usable(const std::string& root, std::string* why);
+
+// Opens an existing regular file for reading ("r"/"rb"); a FIFO, device, folder
+// or socket is refused without blocking. Null on failure (errno set).
+FILE* plat_fopen_regular(const std::string& host_path, const char* mode);
+// Opens a file for writing without following a link in its last name: mode "w"
+// truncates, "a" appends; only a regular file is accepted. Null on failure.
+FILE* plat_fopen_write_nofollow(const std::string& host_path, const char* mode);

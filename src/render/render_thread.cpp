@@ -1,103 +1,183 @@
-// The render thread and its hand-off with the main thread: a state word (0 idle,
-// 3 kicked, 2 drawing, 1 finishing), an auto-reset kick and a manual-reset
-// frame-done event that starts set, so the first frame does not wait.
+// The render thread's loop and kick protocol. Instead of suspending itself the thread
+// waits on an auto-reset wake event that the kick sets after moving the state from 0
+// to 3, so a kick between the thread's store of 0 and its wait is never lost. The
+// frame-done event is set when the thread goes idle: a wait on it alone means the frame
+// swap cannot overlap a frame.
 #include "render/render_thread.h"
 
-#include <GL/gl.h>
-
 #include <atomic>
+#include <thread>
 
 #include "base/log.h"
-#include "core/exposure.h"
 #include "platform/clock.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "render/display.h"
+#include "render/lifecycle.h"
+#include "render/render_core.h"
 
 namespace {
-std::atomic<int> g_state{0};
+enum : int { kIdle = 0, kFinishing = 1, kDrawing = 2, kKicked = 3 };
+
+std::atomic<int> g_state{kIdle};
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_running{false};
 std::atomic<int32_t> g_frame_us{0};
+std::atomic<uint32_t> g_frames{0};
 std::atomic<int> g_interval{1};
-std::atomic<int> g_index{0};
-PlatEvent* g_kick = nullptr;
-PlatEvent* g_done = nullptr;
+std::atomic<int> g_layer_index{0};
+PlatEvent* g_done = nullptr;  // manual reset, created set
+PlatEvent* g_wake = nullptr;  // auto reset
 PlatThread* g_thread = nullptr;
+RenderThreadHooks g_hooks;
+thread_local bool t_is_render_thread = false;
 
-void thread_main() {
-    if (!plat_gl_make_current_render()) {
-        log_print(11, "render: cannot make the render context current\n");
+void run() {
+    if (g_hooks.attach && !g_hooks.attach()) {
+        log_print(3, "render: cannot make the render context current; no frames are drawn\n");
         g_running.store(false);
+        g_state.store(kIdle);
         plat_event_set(g_done);
         return;
     }
-    plat_gl_set_swap_interval(0);  // presents are paced by the frame pacer
+    if (g_hooks.setup) g_hooks.setup();
+    t_is_render_thread = true;
+    plat_event_wait(g_wake, PLAT_INFINITE);  // the first kick starts the first frame
     for (;;) {
-        plat_event_wait(g_kick, PLAT_INFINITE);
-        if (g_stop.load()) break;
+        plat_event_reset(g_done);
+        int expected = kKicked;
+        if (!g_state.compare_exchange_strong(expected, kDrawing)) g_state.store(kDrawing);
         uint64_t t0 = plat_usec();
-        g_state.store(2);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gain_measure();  // the exposure gain reads the drawn frame's brightness here
-        g_state.store(1);
-        plat_gl_swap();
+        if (g_hooks.frame) g_hooks.frame();
         g_frame_us.store(int32_t(plat_usec() - t0));
-        plat_pace_frame(g_interval.load());
-        g_state.store(0);
-        plat_event_set(g_done);
+        if (g_hooks.present) g_hooks.present();
+        g_frames.fetch_add(1);
+        expected = kDrawing;
+        if (g_state.compare_exchange_strong(expected, kFinishing)) {
+            plat_event_set(g_done);
+            g_state.store(kIdle);
+            if (g_stop.load()) break;
+            plat_event_wait(g_wake, PLAT_INFINITE);
+        } else if (g_stop.load()) {
+            break;  // kicked again during the frame, but a stop is pending
+        }
     }
+    g_state.store(kIdle);
+    plat_event_set(g_done);
+    t_is_render_thread = false;
+    if (g_hooks.detach) g_hooks.detach();
+}
+
+int kick_now() {
+    int s = g_state.load();
+    if (s == kKicked) return kKicked;
+    int expected = kDrawing;
+    if (g_state.compare_exchange_strong(expected, kKicked)) return kDrawing;
+    for (;;) {  // waits out state 1, the instant between a frame's end and the idle state
+        expected = kIdle;
+        if (g_state.compare_exchange_weak(expected, kKicked)) break;
+        if (!g_running.load()) return expected;
+    }
+    // Reset only once the thread is idle: it set the event before going idle.
+    plat_event_reset(g_done);
+    plat_event_set(g_wake);
+    return kIdle;
+}
+
+bool window_attach() { return plat_gl_make_current_render(); }
+void window_present() {
+    plat_gl_swap();
+    plat_pace_frame(g_interval.load());
+}
+void window_detach() {
+    render_core_release_gl();
     plat_gl_release_current();
 }
+void window_setup() { gl_set_render_defaults(); }
 }  // namespace
 
 void render_thread_create() {
     if (!g_done) g_done = plat_event_create(true, true);
-    if (!g_kick) g_kick = plat_event_create(false, false);
-    g_state.store(0);
+    if (!g_wake) g_wake = plat_event_create(false, false);
 }
 
-bool render_thread_start() {
-    render_thread_create();
+bool render_thread_start_with(const RenderThreadHooks& hooks) {
     if (g_thread) return true;
-    if (!plat_window_is_open()) return false;
-    plat_gl_release_current();  // the render context goes to its own thread
+    render_thread_create();
+    if (!g_done || !g_wake) {
+        log_print(3, "render: cannot create the frame events; the main thread presents\n");
+        return false;
+    }
+    g_hooks = hooks;
     g_stop.store(false);
+    g_state.store(kIdle);
+    g_frames.store(0);
+    plat_event_set(g_done);
     g_running.store(true);
-    g_thread = plat_thread_start(thread_main, 1, "render");
-    plat_gl_make_current_main();
+    g_thread = plat_thread_start(run, 1, "render");
+    if (!g_thread) {
+        g_running.store(false);
+        log_print(3, "render: cannot start the render thread; the main thread presents\n");
+        return false;
+    }
     return true;
 }
 
-void render_thread_kick() {
-    if (!g_thread) return;
-    plat_event_reset(g_done);
-    g_state.store(3);
-    plat_event_set(g_kick);
+bool render_thread_start() {
+    if (!plat_window_is_open()) return false;
+    RenderThreadHooks h;
+    h.attach = window_attach;
+    h.setup = window_setup;
+    h.frame = render_core_frame;
+    h.present = window_present;
+    h.detach = window_detach;
+    plat_gl_release_current();  // the render context goes to its own thread
+    bool ok = render_thread_start_with(h);
+    plat_gl_make_current_main();
+    return ok;
 }
 
-void render_thread_sync() {
-    if (!g_thread) return;
-    plat_event_wait(g_done, PLAT_INFINITE);
-    while (g_state.load() != 0 && g_running.load()) plat_sleep_us(50);
+int render_thread_kick() {
+    if (!g_thread || !g_running.load()) return g_state.load();
+    return kick_now();
 }
+
+int render_wait_frame() {
+    if (t_is_render_thread || !g_thread || !g_done) return 1;
+    plat_event_wait(g_done, PLAT_INFINITE);
+    // The thread sets the event just before it stores the idle state: only those few
+    // instructions can remain.
+    while (g_state.load() == kFinishing) std::this_thread::yield();
+    return 1;
+}
+
+void render_thread_sync() { render_wait_frame(); }
 
 void render_thread_stop() {
     if (g_thread) {
-        plat_event_wait(g_done, 2000);
         g_stop.store(true);
-        plat_event_set(g_kick);
+        if (g_state.load() == kIdle && g_running.load()) kick_now();
         plat_thread_join(g_thread);
         g_thread = nullptr;
     }
+    g_state.store(kIdle);
     g_running.store(false);
-    if (g_kick) plat_event_destroy(g_kick);
+    if (g_wake) plat_event_destroy(g_wake);
     if (g_done) plat_event_destroy(g_done);
-    g_kick = g_done = nullptr;
+    g_wake = g_done = nullptr;
 }
 
 bool render_thread_running() { return g_thread != nullptr && g_running.load(); }
+bool render_thread_is_current() { return t_is_render_thread; }
+int render_thread_kick_state() { return g_state.load(); }
+uint32_t render_thread_frames() { return g_frames.load(); }
 int32_t render_thread_frame_us() { return g_frame_us.load(); }
 void render_thread_set_swap_interval(int interval) { g_interval.store(interval < 1 ? 1 : interval); }
-void render_frame_swap() { g_index.store(g_index.load() ^ 1); }
-int render_state_index() { return g_index.load(); }
+int render_thread_swap_interval() { return g_interval.load(); }
+
+int render_slot(int index) { return t_is_render_thread ? (index & 1) : ((index + 1) & 1); }
+int render_layer_index() { return g_layer_index.load(); }
+int render_layer_slot() { return render_slot(g_layer_index.load()); }
+int render_screen_slot() { return render_slot(0); }
+void render_layer_init() { g_layer_index.store(0); }
+void render_layer_flip() { g_layer_index.store((g_layer_index.load() + 1) & 1); }

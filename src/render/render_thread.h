@@ -1,16 +1,41 @@
-// The render thread: owns the second GL context and presents each frame. Until the
-// renderer lands it clears the window and presents; the hand-off with the main
-// thread (state word, kick, frame-done event) is the one the renderer keeps.
+// The render thread and the frame hand-off with the main thread. The render thread owns
+// the second GL context and draws every frame; the main thread only fills render-side
+// state. Shared state exists twice (render slots): the render thread uses slot `index`,
+// every other thread slot index ^ 1. A kick state word (0 idle, 3 kicked, 2 drawing,
+// 1 finishing) changed only atomically, a wake event and a manual-reset frame-done event
+// (created set) are the only synchronisation.
 #pragma once
 #include <cstdint>
 
-void render_thread_create();            // creates the events and the state word
-bool render_thread_start();             // starts the thread; false when it cannot
-void render_thread_kick();              // hands the current frame to the thread
-void render_thread_sync();              // waits for frame-done and the idle state
-void render_thread_stop();              // stops and joins; safe when not started
-bool render_thread_running();           // the thread presents frames
-int32_t render_thread_frame_us();       // the thread's time for its last frame
+// What the thread does around each frame; the window hooks are the default.
+struct RenderThreadHooks {
+    bool (*attach)() = nullptr;   // makes the render context current; false ends the thread
+    void (*setup)() = nullptr;    // once, after attach (default GL state, parameters)
+    void (*frame)() = nullptr;    // draws one frame
+    void (*present)() = nullptr;  // shows it (swap and pacing)
+    void (*detach)() = nullptr;   // once, before the thread ends
+};
+
+void render_thread_create();        // the events; idempotent
+bool render_thread_start();         // on the window's render context; false when none runs
+bool render_thread_start_with(const RenderThreadHooks& hooks);
+int render_thread_kick();           // hands the next frame over; returns the state it saw
+int render_wait_frame();            // waits for frame-done and idle; at once on the render thread
+void render_thread_sync();          // the same, for the frame core
+void render_thread_stop();          // finishes the frame in hand and joins; safe when not started
+bool render_thread_running();
+bool render_thread_is_current();    // the calling thread is the render thread
+int render_thread_kick_state();
+uint32_t render_thread_frames();    // frames drawn since start
+int32_t render_thread_frame_us();   // the thread's time for its last frame (without pacing)
+uint32_t render_thread_gpu_us();    // GPU time of the previous frame, 0 when not known
 void render_thread_set_swap_interval(int interval);
-void render_frame_swap();               // flips the double-buffered render state
-int render_state_index();               // the slot the main thread writes
+int render_thread_swap_interval();
+
+// The render-slot rule.
+int render_slot(int index);
+int render_layer_index();
+int render_layer_slot();            // slot of the calling thread under the layer index
+int render_screen_slot();           // slot of the calling thread under the screen index
+void render_layer_flip();
+void render_frame_swap();           // main thread, between frame-done and the kick

@@ -1,10 +1,8 @@
-// Empty entry points of a module that is not built yet (listed in the decisions log).
+// Empty entry points of the parts of this module that are not built yet (listed in the
+// decisions log).
 #include "stage/lifecycle.h"
 
 void scnenv_init() { }
-void fldcol_db_load() { }
-void fldcol_db_free() { }
-void fldcol_frame_step() { }
 void light_effects_step(int arg) { (void)arg; }
 void light_effects_task_open() { }
 void light_work_task_open() { }

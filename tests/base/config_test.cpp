@@ -2,6 +2,8 @@
 // conversions, and the cursor-style queries.
 #include "base/config.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "base/file_test_util.h"
@@ -186,6 +188,19 @@ TEST(ConfigFiles, LoadingFiles) {
     EXPECT_FALSE(config_load((dir + "/empty.conf").c_str()));
     EXPECT_TRUE((*h)->entries.empty());
     EXPECT_FALSE(config_load((dir + "/none.conf").c_str()));
+    // Not a regular file, or far too large: refused at once, memory stays bounded.
+    ASSERT_EQ(mkfifo((dir + "/fifo.conf").c_str(), 0600), 0);
+    EXPECT_FALSE(config_load((dir + "/fifo.conf").c_str()));
+    EXPECT_FALSE(config_load("/dev/zero"));
+    EXPECT_FALSE(config_load(dir.c_str()));
+    {
+        std::string huge = "A = 1\n";
+        huge.resize(2u << 20, ' ');
+        ftest::write_file(dir + "/huge.conf", std::vector<uint8_t>(huge.begin(), huge.end()));
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(config_load((dir + "/huge.conf").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
     config_store_destroy(h);
     EXPECT_EQ(*h, nullptr);
     std::filesystem::remove_all(dir);

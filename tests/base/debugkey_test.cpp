@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +273,17 @@ TEST_F(DebugDrive, ExportQuotesValuesThatWouldNotReadBack) {
     std::remove(plat_map_path("M:/KTRX.KEY").c_str());
     ASSERT_TRUE(plat_make_dirs(plat_map_path("M:/KTRX.KEY")));
     EXPECT_FALSE(keyfile_export(s));
+    // A link planted at the file's name is not written through.
+    std::filesystem::remove_all(plat_map_path("M:/KTRX.KEY"));
+    const std::string victim = plat_map_path("Y:/victim");
+    ASSERT_TRUE(plat_make_dirs(plat_map_path("Y:/")));
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, plat_map_path("M:/KTRX.KEY"));
+    EXPECT_FALSE(keyfile_export(s));
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
     dk_store_free(s);
 }
 

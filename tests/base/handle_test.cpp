@@ -148,15 +148,6 @@ TEST(ObjHandleRecords, Initialisers) {
     EXPECT_EQ(hit.shorts[1], 0);
     EXPECT_EQ(hit.tail[3], 0u);
 
-    FldColQuery q;
-    std::memset(&q, 0x5A, sizeof q);
-    fldcol_query_init(q);
-    const int32_t words[8] = {1, 0x40000, 0x40001, 2, 1, 0, -1, 15};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(q.words[i], words[i]);
-    for (int32_t s : q.hit_slots) EXPECT_EQ(s, -1);
-    EXPECT_EQ(q.flags, 0);
-    EXPECT_EQ(q.vec[2], 0.0f);
-
     BulletState b;
     std::memset(&b, 0x5A, sizeof b);
     init_bullet_state(b);

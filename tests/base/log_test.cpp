@@ -157,11 +157,59 @@ TEST_F(LogTest, FileNamesAndStamps) {
     log_set_file_name(longname.c_str(), false);
     EXPECT_EQ(std::string(log_state.file_name), std::string(127, 'n'));
 
-    // Relative names open inside the debug folder, drive paths where they point.
+    // Every name opens inside the debug folder: drive letters, absolute paths and
+    // ".." (from "-logfile=", "DebugLogFile" or "AppArgs") cannot lead elsewhere.
     log_set_file_name("logs/a.txt", true);
     EXPECT_EQ(log_file_path(), dbg() + "/logs/a-20171106-1143.txt");
-    log_set_file_name("W:/x.log", false);
-    EXPECT_EQ(log_file_path(), root_ + "/w/x.log");
+    struct Where { const char* name; std::string path; } where[] = {
+        {"W:/x.log", dbg() + "/x.log"},
+        {"/etc/x.log", dbg() + "/etc/x.log"},
+        {"../../../x.log", dbg() + "/x.log"},
+        {"a/../../b.log", dbg() + "/b.log"},
+        {"C:\\..\\y.log", dbg() + "/y.log"},
+    };
+    for (const auto& w : where) {
+        log_set_file_name(w.name, false);
+        EXPECT_EQ(log_file_path(), w.path) << w.name;
+    }
+}
+
+// Planted links: the log file is not written through one, pruning does not walk
+// a linked folder, and the error log is not moved into a linked ram folder.
+TEST_F(LogTest, PlantedLinksAreNotFollowed) {
+    char tmpl[] = "/tmp/qvd_log_out_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string out = tmpl;
+    std::ofstream(out + "/victim") << "keep";
+    std::ofstream(out + "/old.log") << "old";
+    set_mtime(out + "/old.log", fixed_utc() - 999999);
+
+    ASSERT_EQ(fs_make_dirs("Y:/dbg"), 0);
+    ASSERT_EQ(symlink((out + "/victim").c_str(), (dbg() + "/t.log").c_str()), 0);
+    log_set_file_name("t.log", false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(log_write(3, "line\n"), 1) << "the line still reaches standard error";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(out + "/victim"), "keep");
+    log_set_file_name("", false);
+
+    // The debug folder and the ram folder are links out of the root.
+    log_close();
+    ASSERT_EQ(fs_remove_tree("Y:/dbg"), 0);
+    ASSERT_EQ(symlink(out.c_str(), dbg().c_str()), 0);
+    ASSERT_EQ(symlink(out.c_str(), (root_ + "/y/ram").c_str()), 0);
+    std::ofstream(root_ + "/y/err.log") << "crash";
+    log_open_folder("Y:");
+    EXPECT_TRUE(fs_exists("Y:/err.log")) << "not moved out of the root";
+    EXPECT_EQ(read_file(out + "/old.log"), "old") << "not pruned";
+    log_set_file_name("through.log", false);
+    testing::internal::CaptureStderr();
+    log_write(3, "x\n");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::ifstream(out + "/through.log").good());
+    log_set_file_name("", false);
+    std::string cmd = "rm -rf '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST_F(LogTest, NewNameTakesEffectAfterCloseAndCwdIsUntouched) {

@@ -67,8 +67,7 @@ TEST_F(PlatStart, AnotherGamesBoardIsClearedOnceAndRestamped) {
     EXPECT_FALSE(exists(host("ram/old")));
     EXPECT_FALSE(exists(host("dbg/old.log")));
     EXPECT_TRUE(fs::is_directory(host("ram/tmp")));
-    EXPECT_TRUE(game_id_stamp());
-    EXPECT_TRUE(game_id_matches());
+    EXPECT_TRUE(game_id_matches()) << "the start-up stamps the record";
     EXPECT_FALSE(game_id_stamp()) << "already stamped";
     platform_shutdown();
 

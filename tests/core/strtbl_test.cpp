@@ -7,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include "base/bytes.h"
@@ -151,6 +153,29 @@ TEST_F(StrtblTest, MissingOrDamagedFileEndsTheStartUpLoop) {
         load();
         testing::internal::GetCapturedStderr();
         for (uint32_t i = 0; i < 4; ++i) EXPECT_NE(strtbl_get(0x01000000 | i), nullptr) << c.what;
+        strtbl_free();
+    }
+}
+
+// Files the reader does not take: a FIFO (would block in open for ever) and
+// sizes whose sector arithmetic once wrapped 32 bits (4 GiB - 1, 5 GiB, sparse).
+TEST_F(StrtblTest, HostileFilesAreRefusedWithoutBlockingOrReadingPastTheBuffer) {
+    std::filesystem::create_directories(dir + "/opt/rom");
+    const std::string path = dir + "/opt/rom/string.bin";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(strtbl_load_at_startup());
+    testing::internal::GetCapturedStderr();
+    strtbl_free();
+    std::filesystem::remove(path);
+    for (uint64_t size : {0xFFFFFFFFull, 5ull << 30}) {
+        write_rom(strtbl_write(sample_tables()));
+        ASSERT_EQ(truncate(path.c_str(), off_t(size)), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(strtbl_load_at_startup()) << size;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("file too large"), std::string::npos) << err;
+        EXPECT_STREQ(strtbl_get(0x07000000), "");
         strtbl_free();
     }
 }

@@ -90,8 +90,10 @@ TEST_F(SysSvc, ClearsNeverReachOutsideTheStorageRoot) {
     fs::remove_all(host("ram"));
     fs::create_directory_symlink(outside, host("ram"));
     fs::create_directory_symlink(outside + "/opt", host("opt"));
-    storage_reset_tmp();   // ram/tmp resolves outside: refused
+    storage_reset_tmp();   // the planted ram link goes as a link; a real folder takes its place
     EXPECT_TRUE(exists(outside + "/tmp/precious"));
+    EXPECT_FALSE(fs::is_symlink(host("ram")));
+    EXPECT_TRUE(fs::is_directory(host("ram/tmp")));
     clear_hdd_remove(3);
     EXPECT_TRUE(exists(outside + "/tmp/precious"));
     EXPECT_TRUE(exists(outside + "/opt/precious"));
@@ -100,6 +102,21 @@ TEST_F(SysSvc, ClearsNeverReachOutsideTheStorageRoot) {
     EXPECT_FALSE(syssvc_under_storage_root(root + "/.."));
     EXPECT_TRUE(syssvc_under_storage_root(root + "/ram2"));
     fs::remove_all(outside);
+}
+
+// A root of "/" (or one resolving to it) contains nothing, so no clear could
+// touch a system folder. Checked as a refusal only; no clear is run here.
+TEST_F(SysSvc, ARootThatIsSlashContainsNothing) {
+    const std::string slash_link = root + "/slash";
+    fs::create_directory_symlink("/", slash_link);
+    for (const std::string& r : {std::string("/"), std::string("//"), std::string("/tmp/.."), slash_link}) {
+        plat_set_storage_root(r);
+        for (const char* p : {"./opt", "./ram", "Y:/dbg", "./board"})
+            EXPECT_FALSE(syssvc_under_storage_root(syssvc_host_path(p))) << r << " " << p;
+        EXPECT_FALSE(syssvc_under_storage_root("//opt")) << r;
+        EXPECT_FALSE(plat_storage_root_usable(r, nullptr)) << r;
+    }
+    plat_set_storage_root(root);
 }
 
 TEST_F(SysSvc, LaunchClearOptionsStayUnderTheStorageRoot) {

@@ -232,6 +232,7 @@ TEST_F(UpdSvc, ApplicationDataFormatDecisions) {
         storage_setup_roots(false);
         fs::remove_all(host("w"));
         fs::remove_all(host("y"));
+        fs::remove_all(root + "/board");  // a board of another game each time (each start-up stamps it)
         if (c.extend) {
             fs::create_directories(host("w"));
             touch(host("KTRX.extend"));

@@ -25,6 +25,7 @@ public:
     void signal(int sig);
     ProgramRun wait(int timeout_ms);  // kills with SIGKILL after the time-out
     std::string output() const;
+    int pid() const { return pid_; }
 
 private:
     std::string dir_;

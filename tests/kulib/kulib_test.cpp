@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "platform/board.h"
+#include "platform/paths.h"
 #include "fakes/tmp_root.h"
 
 namespace {
@@ -19,6 +21,26 @@ struct Ku : ::testing::Test {
     void SetUp() override { ku_test_reset_all(); }
     void TearDown() override { ku_test_reset_all(); }
 };
+
+// The board's files the stand-ins write (event log, first-start marker) are
+// never written through a planted link.
+TEST_F(Ku, BoardFilesAreNotWrittenThroughLinks) {
+    const std::string victim = root.path + "/victim";
+    std::ofstream(victim) << "keep";
+    ASSERT_TRUE(plat_make_dirs(root.path + "/board"));
+    ASSERT_EQ(symlink(victim.c_str(), (root.path + "/board/event.log").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (root.path + "/board/master_started").c_str()), 0);
+    ASSERT_EQ(kuLogInit(), KU_OK);
+    ASSERT_EQ(ku_event_log_params(0, 2, 1, "qvd"), KU_OK);
+    EXPECT_EQ(ku_event_log_write("line"), KU_ERR_OPEN);
+    ASSERT_EQ(kuMasterInit(), KU_OK);
+    int first = -1;
+    EXPECT_EQ(kuMasterGetFirstApplicationStart(&first), KU_OK);
+    EXPECT_EQ(first, 0) << "the link counts as the marker; nothing is written through it";
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep");
+}
 
 // Every device call: not initialised, bad argument, success, already initialised.
 TEST_F(Ku, DeviceCallsReturnTheLibraryCodes) {

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -10,6 +18,7 @@
 #include "kulib/procs.h"
 #include "platform/board.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "fakes/tmp_root.h"
 
 namespace {
@@ -225,6 +234,104 @@ TEST_F(PcpLoopback, ResetRequestOnlyRecordsTheExitKind) {
     unknown.command = "apply_update";
     a = pcp_standin_answer(PcpProcess::Fetcher, unknown);
     EXPECT_EQ(*a.get("result"), "invalid_request") << "the stand-in applies nothing";
+}
+
+// A process whose accept queue is full: the link is given up within its bound,
+// and at once when a quit signal arrives while waits are cancelled on quit.
+TEST_F(PcpLoopback, ConnectToAStuckProcessIsBoundedAndEndsOnQuit) {
+    int lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(lfd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(lfd, 0), 0);
+    ASSERT_EQ(::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    // Fill the queue (never accepted): further links are left unanswered.
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) {
+        int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        held.push_back(c);
+    }
+    plat_sleep_us(50000);
+    pcp_set_port(PcpProcess::Master, ntohs(a.sin_port));
+    PcpClient client(PcpProcess::Master);
+    uint64_t t0 = plat_usec();
+    EXPECT_EQ(client.open(), KU_ERR_OPEN);
+    EXPECT_LT(plat_usec() - t0, uint64_t(kPcpConnectMs + 1500) * 1000u);
+
+    plat_install_quit_signals();
+    pcp_cancel_waits_on_quit(true);
+    ::raise(SIGTERM);
+    t0 = plat_usec();
+    EXPECT_EQ(client.open(), KU_ERR_OPEN);
+    EXPECT_LT(plat_usec() - t0, 500000u);
+    pcp_cancel_waits_on_quit(false);
+    plat_clear_quit_signal();
+    for (int c : held) ::close(c);
+    ::close(lfd);
+}
+
+// A client that sends and never reads neither stalls the others nor grows the
+// server's memory: it is dropped once its unsent answers pass the bound.
+TEST_F(PcpLoopback, ClientsAreServedIndependently) {
+    serve(PcpProcess::Network);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(pcp_server_port(server)));
+    int idle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);  // holds a link, says nothing
+    int flood = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int small = 4096;
+    ::setsockopt(flood, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::connect(flood, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    PcpMessage m;
+    m.command = "update";
+    std::string batch;
+    for (int i = 0; i < 100; ++i) batch += pcp_encode(m);
+    bool dropped = false;
+    const uint64_t end = plat_usec() + 20000000u;
+    while (!dropped && plat_usec() < end) {
+        ssize_t w = ::send(flood, batch.data(), batch.size(), MSG_NOSIGNAL);
+        if (w < 0 && errno != EAGAIN && errno != EINPROGRESS) dropped = true;
+        if (w < 0) {
+            pollfd p{flood, POLLOUT, 0};
+            ::poll(&p, 1, 5);
+            if (p.revents & (POLLHUP | POLLERR)) dropped = true;
+        }
+    }
+    EXPECT_TRUE(dropped) << "a client that never reads is let go";
+    PcpClient other(PcpProcess::Network);
+    ASSERT_EQ(other.open(), KU_OK);
+    EXPECT_EQ(other.call(m, 1000), KU_OK) << "served beside the idle link";
+    ::close(flood);
+    ::close(idle);
+}
+
+// The reset request ends the board's processes: over a link it is taken only
+// from the program the server serves.
+TEST_F(PcpLoopback, ResetOverTheLinkOnlyFromTheServedProgram) {
+    static int resets = 0;
+    resets = 0;
+    board_test_set_reset_hook([](int) { ++resets; });
+    serve(PcpProcess::Master);
+    PcpClient c(PcpProcess::Master);
+    ASSERT_EQ(c.open(), KU_OK);
+    PcpMessage req;
+    req.command = "reset";
+    pcp_server_serve_pid(server, int(getppid()));  // another program
+    EXPECT_EQ(c.call(req), KU_ERR_INVALID_REQ);
+    EXPECT_EQ(resets, 0);
+    pcp_server_serve_pid(server, int(getpid()));
+    EXPECT_EQ(c.call(req), KU_OK);
+    EXPECT_EQ(resets, 1);
+    pcp_server_serve_pid(server, 0);  // any program of this user
+    EXPECT_EQ(c.call(req), KU_OK);
+    EXPECT_EQ(resets, 2);
+    board_test_set_reset_hook(nullptr);
 }
 
 TEST_F(PcpLoopback, NetworkStatusMachineAgainstTheStandin) {

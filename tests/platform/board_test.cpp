@@ -121,6 +121,65 @@ TEST_F(BoardFixture, PowerCutBetweenWriteAndRenameKeepsPreviousRecord) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), "after");
 }
 
+// The temporary file a killed writer left is removed at the next start; the
+// write goes through neither a planted link at the temporary name nor one at the
+// record's name.
+TEST_F(BoardFixture, StaleTemporariesGoAndLinksAreNeverFollowed) {
+    auto v = bytes_of("record");
+    ASSERT_TRUE(board_record_write(BoardMem::Eeprom, 1, v.data(), v.size()));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        board_test_crash_before_rename(true);
+        board_record_write(BoardMem::Eeprom, 1, v.data(), v.size());
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+    const std::string rec = board_record_path(BoardMem::Eeprom, 1);
+    const std::string stale = rec + ".tmp." + std::to_string(pid);
+    ASSERT_TRUE(std::filesystem::exists(stale));
+    board_records_remove_stale_temps();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+
+    const std::string victim = root + "/victim";
+    write_file(victim, bytes_of("untouched"));
+    std::filesystem::create_symlink(victim, rec + ".tmp." + std::to_string(getpid()));
+    ASSERT_TRUE(board_record_write(BoardMem::Eeprom, 1, v.data(), v.size()));
+    EXPECT_EQ(read_file(victim), bytes_of("untouched"));
+    EXPECT_FALSE(std::filesystem::is_symlink(rec));
+
+    const std::string rec2 = board_record_path(BoardMem::Eeprom, 2);
+    std::filesystem::create_symlink(victim, rec2);
+    ASSERT_TRUE(board_record_write(BoardMem::Eeprom, 2, v.data(), v.size()));
+    EXPECT_EQ(read_file(victim), bytes_of("untouched"));
+    EXPECT_FALSE(std::filesystem::is_symlink(rec2));
+}
+
+// Both copies intact but each file in the other memory's place: put back, both read.
+TEST_F(BoardFixture, SwappedEepromAndSramFilesAreRecovered) {
+    auto e = bytes_of("eeprom copy"), s = bytes_of("sram copy, a little longer");
+    ASSERT_TRUE(board_record_write(BoardMem::Eeprom, 9, e.data(), e.size()));
+    ASSERT_TRUE(board_record_write(BoardMem::Sram, 9, s.data(), s.size()));
+    const std::string pe = board_record_path(BoardMem::Eeprom, 9), ps = board_record_path(BoardMem::Sram, 9);
+    const std::string t = root + "/swap";
+    std::filesystem::rename(pe, t);
+    std::filesystem::rename(ps, pe);
+    std::filesystem::rename(t, ps);
+    uint8_t out[64];
+    size_t n = 0;
+    for (int pass = 0; pass < 2; ++pass) {  // the second read finds them already in place
+        ASSERT_EQ(board_record_read(BoardMem::Sram, 9, out, sizeof out, &n), BoardRecStatus::Ok);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + n), s);
+        ASSERT_EQ(board_record_read(BoardMem::Eeprom, 9, out, sizeof out, &n), BoardRecStatus::Ok);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + n), e);
+    }
+    // Only one copy in the wrong place (the other missing) stays broken: nothing to swap with.
+    std::filesystem::rename(pe, root + "/gone");
+    std::filesystem::rename(ps, pe);
+    EXPECT_EQ(board_record_read(BoardMem::Eeprom, 9, out, sizeof out, &n), BoardRecStatus::Broken);
+    EXPECT_EQ(board_record_read(BoardMem::Sram, 9, out, sizeof out, &n), BoardRecStatus::Missing);
+}
+
 TEST_F(BoardFixture, WriterKilledAtRandomNeverLeavesATornRecord) {
     std::vector<uint8_t> a(3000, 'a'), b(5000, 'b');
     ASSERT_TRUE(board_record_write(BoardMem::Sram, 9, a.data(), a.size()));

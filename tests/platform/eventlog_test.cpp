@@ -1,5 +1,8 @@
 // The platform event log: file sink format, reopen appends, closed writes refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +41,17 @@ TEST(PlatEventLog, FileSinkAppendsOneLinePerEvent) {
     setenv("QVD_EVENTLOG", "off", 1);
     EXPECT_FALSE(plat_eventlog_open_default("qvd"));
     unsetenv("QVD_EVENTLOG");
+
+    // A link planted in place of the file is not written through.
+    const std::string log = std::string(tmpl) + "/y/eventlog/qvd.log", victim = std::string(tmpl) + "/victim";
+    std::ofstream(victim) << "keep";
+    std::remove(log.c_str());
+    ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
+    EXPECT_FALSE(plat_eventlog_open("qvd", PlatEventLogSink::File));
+    std::ifstream v(victim);
+    std::string kept;
+    v >> kept;
+    EXPECT_EQ(kept, "keep");
 
     plat_set_storage_root(saved);
     std::string cmd = std::string("rm -rf '") + tmpl + "'";

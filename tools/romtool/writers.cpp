@@ -10,6 +10,12 @@ int dbhd_build(const std::filesystem::path&, const std::filesystem::path&);
 int dbhd_run(int, char**);
 int strtbl_build(const std::filesystem::path&, const std::filesystem::path&);
 int strtbl_run(int, char**);
+int texset_build(const std::filesystem::path&, const std::filesystem::path&);
+int texset_run(int, char**);
+int fld_build(const std::filesystem::path&, const std::filesystem::path&);
+int fld_run(int, char**);
+int fit_build(const std::filesystem::path&, const std::filesystem::path&);
+int fit_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -24,6 +30,9 @@ const RomWriter kWriters[] = {
     {"pfa", "packs .pfa archives (raw, deflate and gzip members)", pfa_build, pfa_run},
     {"dbhd", "writes DBHD name dictionaries (hashed or bucketed)", dbhd_build, dbhd_run},
     {"strtbl", "writes rom/string.bin from data/strtbl/", strtbl_build, strtbl_run},
+    {"texset", "writes the demo texture sets rom/texture/demo.txs and demo_gz.txs", texset_build, texset_run},
+    {"fld", "writes rom/fld/ collision files and flddb.bin from data/fld/", fld_build, fld_run},
+    {"fit", "writes the demo outline fonts rom/fit/*.fit from data/fit/", fit_build, fit_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

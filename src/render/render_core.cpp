@@ -1,0 +1,185 @@
+// The frame swap (main thread, render thread idle) and the render thread's frame body.
+#include "render/render_core.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "core/exposure.h"
+#include "render/camera/camera.h"
+#include "render/display.h"
+#include "render/gl_api.h"
+#include "render/occlusion.h"
+#include "render/render_thread.h"
+#include "render/screen.h"
+#include "render/target.h"
+
+RenderCoreState render_core;
+GameDisplayValues game_display;
+
+namespace {
+RenderNeighbours g_neighbours;
+uint32_t g_timer_query = 0;
+bool g_timer_running = false;
+std::atomic<uint32_t> g_gpu_us{0};
+
+template <typename F>
+void call(F fn) {
+    if (fn) fn();
+}
+}  // namespace
+
+uint32_t render_thread_gpu_us() { return g_gpu_us.load(); }
+
+void render_neighbours_install(const RenderNeighbours& n) { g_neighbours = n; }
+const RenderNeighbours& render_neighbours() { return g_neighbours; }
+
+void render_core_reset() {
+    CameraTable* cams = render_core.camera_table;
+    DisplaySetup* disp = render_core.display_setup;
+    std::memset(static_cast<void*>(&render_core), 0, sizeof render_core);
+    render_core.camera_table = cams;
+    render_core.display_setup = disp;
+    std::memset(render_core.pass_enabled, 1, sizeof render_core.pass_enabled);
+    render_core.capture_tiles = 1;
+    render_core.capture_mode = 4;
+    game_display = GameDisplayValues{};
+    for (float& v : game_display.global_color) v = 1.f;
+    for (float& v : game_display.scene_color) v = 1.f;
+    game_display.light_scale = 1.f;
+    game_display.capture_tiles = 1;
+    game_display.capture_mode = 4;
+}
+
+void render_frame_swap() {
+    const RenderNeighbours& n = g_neighbours;
+    occlusion_frame_swap_fill();
+    call(n.object_queue_flip);
+    call(n.sprite_frame_swap);
+    call(n.debug_overlay_flip);
+    render_layer_flip();
+    screen_copy_game_to_render();
+    call(n.effect_batch_flip);
+    call(n.screen_filter_copy);
+    call(n.shadow_copy);
+    call(n.projector_copy);
+    call(n.light_effect_frame_copy);
+    call(n.scene_env_frame_copy);
+    if (render_core.camera_table) camera_table_copy(render_core.camera_table);
+    if (render_core.display_setup) display_setup_copy(render_core.display_setup);
+    std::memcpy(render_core.clear_color, game_display.clear_color, sizeof render_core.clear_color);
+    render_core.capture_mode = game_display.capture_mode;
+    render_core.capture_tiles = game_display.capture_tiles;
+    if (n.scene_env_params) n.scene_env_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
+}
+
+void render_get_clear_color(float out[4]) {
+    if (!out) return;
+    std::memcpy(out, render_thread_running() ? render_core.clear_color : game_display.clear_color, 16);
+}
+
+namespace {
+void eye_of(CameraTable* t, float out[3]) {
+    if (!t || !out) return;
+    const Camera* c = camera_resolve(t, CAMERA_PRIMARY);
+    if (c) std::memcpy(out, c->eye, 12);
+}
+}  // namespace
+
+void render_get_camera_eye(float out[3]) {
+    eye_of(render_thread_running() && render_core.camera_table ? render_core.camera_table : &camera_table, out);
+}
+void render_get_camera_eye_rt(float out[3]) { eye_of(render_core.camera_table, out); }
+
+void render_restore_camera() {
+    if (render_thread_running() && render_core.camera_table) camera_table_pop(render_core.camera_table);
+    else camera_pop();
+}
+
+void render_set_camera_aspect(CameraTable* table, float w, float h) {
+    if (!(w > 0.f) || !(h > 0.f)) return;
+    CameraTable* t = table ? table
+                           : (render_thread_running() && render_core.camera_table ? render_core.camera_table
+                                                                                  : &camera_table);
+    Camera* c = t->current;
+    if (!c) return;
+    c->width = w;
+    c->height = h;
+    c->aspect = w / h;
+    c->fov_x = 2.f * std::atan(c->aspect * std::tan(c->fov_y / 2.f));
+}
+
+void render_core_default_passes() {
+    // Until the pass sequence lands: the main target is cleared with the game's clear
+    // colour and presented, so the hand-off, the targets and the present are exercised.
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    const float* c = render_core.clear_color;
+    if (screen) {
+        rt_set_current(screen);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        rt_set_current(nullptr);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        screen_present();
+    } else {
+        rt_set_current(nullptr);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    gain_measure();  // the exposure gain reads the drawn frame's brightness here
+}
+
+void render_core_frame() {
+    const RenderNeighbours& n = g_neighbours;
+    // GPU time of the previous frame.
+    if (gle.GenQueries && gle.BeginQuery && gle.GetQueryObjectuiv) {
+        if (!g_timer_query) gle.GenQueries(1, &g_timer_query);
+        uint32_t us = 0;
+        if (g_timer_running) {
+            GLuint avail = 0;
+            gle.GetQueryObjectuiv(g_timer_query, GL_QUERY_RESULT_AVAILABLE, &avail);
+            if (avail) {
+                GLuint ns = 0;
+                gle.GetQueryObjectuiv(g_timer_query, GL_QUERY_RESULT, &ns);
+                us = uint32_t(double(ns) * 0.001);
+            }
+        }
+        g_gpu_us.store(us);
+        gle.BeginQuery(GL_TIME_ELAPSED, g_timer_query);
+        g_timer_running = true;
+    }
+    // Occlusion pre-pass.
+    if (occlusion_cycle_ready()) {
+        CameraTable* t = render_core.camera_table;
+        if (t) camera_apply_gl_table(t, CAMERA_PRIMARY);
+        float eye[3] = {};
+        render_get_camera_eye_rt(eye);
+        const ViewportOverride& o = render_core.main_viewport;
+        if (o.enabled) glViewport(o.x, o.y, o.w, o.h);
+        else glViewport(0, 0, GLsizei(screen_width()), GLsizei(screen_height()));
+        occlusion_draw_boxes(eye);
+        rt_set_viewport_fractions(0, 0, 1, 1);
+    }
+    call(n.object_frame_reset);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    call(n.effect_renderer_frame);
+    float env[16];
+    if (n.scene_env_matrix && n.scene_env_matrix(env) && gle.LoadTransposeMatrixf) {
+        glMatrixMode(GL_MATRIX5_ARB);
+        gle.LoadTransposeMatrixf(env);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    if (occlusion_cycle_ready()) call(n.object_occlusion_readback);
+    if (n.passes_run) n.passes_run();
+    else render_core_default_passes();
+    glFlush();
+    if (g_timer_running && gle.EndQuery) gle.EndQuery(GL_TIME_ELAPSED);
+}
+
+void render_core_release_gl() {
+    if (g_timer_query && gle.DeleteQueries) gle.DeleteQueries(1, &g_timer_query);
+    g_timer_query = 0;
+    g_timer_running = false;
+}

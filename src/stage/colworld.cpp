@@ -1,0 +1,1012 @@
+// The dynamic collision world: its task, body building and placement, the per-query
+// settings with their body filter, and the queries that keep the nearest hit.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "base/objhandle.h"
+#include "base/task.h"
+#include "stage/colworld_internal.h"
+
+namespace {
+
+class NullModels final : public ColModelIF {
+public:
+    bool segment(RobModel*, uint32_t, const Vec3&, Vec3&, Vec3&, Vec3&) override { return false; }
+    bool segment_any(RobModel*, const Vec3&, const Vec3&) override { return false; }
+    bool sphere(RobModel*, uint32_t, const Vec3&, float, Vec3&) override { return false; }
+    bool box_sweep(RobModel*, const ColBoxSweep&, Vec3&, Vec3&) override { return false; }
+    bool bounds(RobModel*, Vec3&, float&) override { return false; }
+};
+
+class NullOwners final : public ColOwnersIF {
+public:
+    int item_owner_player(uint32_t) override { return -1; }
+    int machine_group(uint32_t) override { return -1; }
+    bool aether_record_word27(uint32_t, uint32_t&) override { return false; }
+    void effect_marks_remove(uint32_t) override {}
+};
+
+NullModels g_null_models;
+NullOwners g_null_owners;
+ColModelIF* g_models = &g_null_models;
+ColOwnersIF* g_owners = &g_null_owners;
+ColWorld* g_world = nullptr;
+
+constexpr int kTid = 80;
+constexpr int kUid = ('R' << 24) | ('G' << 16) | ('N' << 8) | '3';
+constexpr int kPriority = 14;
+
+void reset_settings(ColWorld& w) {
+    w.include = 0;
+    w.exclude = 4;
+    w.kind_mask = 0;
+    w.fq.include = 2;
+    w.fq.required = 1;
+    w.fq.spare_mask = 0x40000;
+    w.fq.examined = 0x40001;
+    w.ignore.count = 0;
+}
+
+void world_defaults(ColWorld& w) {
+    w = ColWorld{};
+    fldcol_query_init(w.fq);
+    w.fq.exclude = 17;
+    reset_settings(w);
+}
+
+void task_init(void* work) {
+    ColWorld* w = new (work) ColWorld();
+    world_defaults(*w);
+    g_world = w;
+}
+void task_update(void*) { colworld_frame_keep_previous(); }
+void task_exit(void* work) {
+    if (g_world == work) g_world = nullptr;
+}
+void task_draw(void*) {}
+
+Vec3 mv(const Mat4& m, const Vec3& p) {
+    Vec3 o;
+    mat_transform_point(m, p, o);
+    return o;
+}
+
+void rigid_inverse(const Mat4& m, Mat4& inv) {
+    mat_identity(inv);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) inv.m[4 * r + c] = m.m[4 * c + r];
+    for (int r = 0; r < 3; ++r)
+        inv.m[4 * r + 3] = -(inv.m[4 * r] * m.m[3] + inv.m[4 * r + 1] * m.m[7] + inv.m[4 * r + 2] * m.m[11]);
+}
+
+// prev placement -> current placement
+Vec3 carry(const ColBody& b, const Vec3& p) {
+    Mat4 inv;
+    rigid_inverse(b.prev_matrix, inv);
+    return mv(b.matrix, mv(inv, p));
+}
+
+ColBody* ensure(ColBody** slot, bool at_tail = false) {
+    if (!g_world || !slot) return nullptr;
+    if (*slot) return *slot;
+    ColBody* b = new (std::nothrow) ColBody();
+    if (!b) return nullptr;
+    b->shapes.reserve(4);
+    mat_identity(b->matrix);
+    mat_identity(b->prev_matrix);
+    colworld_link_body(g_world, b, at_tail);
+    *slot = b;
+    return b;
+}
+
+bool add(ColBody** slot, ColShape s, const ColShapeTag* tag = nullptr) {
+    ColBody* b = ensure(slot);
+    if (!b) return false;
+    if (tag) s.tag = *tag;
+    b->flags |= s.flags & ~0x6000u;
+    b->shapes.push_back(s);
+    return true;
+}
+
+bool ignored(const ColWorld& w, uint32_t owner) {
+    for (int i = 0; i < w.ignore.count && i < 4; ++i) {
+        const ColIgnore& g = w.ignore.items[i];
+        const uint32_t kind = owner >> 28;
+        const uint32_t key = obj_handle_key(owner);
+        switch (g.mode) {
+        case 1:
+            if (kind == OBJ_KIND_ITEM && g_owners->item_owner_player(key) == int(g.value)) return true;
+            break;
+        case 2:
+            if (kind == OBJ_KIND_ENEMY) {
+                static const int kBit[8] = {0, 1, 2, 3, 0, 4, 31, 31};
+                if ((g.value >> kBit[owner & 7]) & 1u) return true;
+            }
+            break;
+        case 3:
+            if (kind == OBJ_KIND_MACHINE) {
+                const int grp = g_owners->machine_group(key);
+                if (grp >= 0 && grp < 32 && ((g.value >> grp) & 1u)) return true;
+            }
+            break;
+        case 4:
+            if (kind == OBJ_KIND_FIELD_OBJECT) {
+                uint32_t word = 0;
+                if (g_owners->aether_record_word27(key, word) && ((g.value >> ((word >> 12) & 31)) & 1u)) return true;
+            }
+            break;
+        default:
+            if (owner == g.value) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
+    return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
+}
+
+bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
+    if (!colworld_body_passes(&w, &b)) return false;
+    if (ignored(w, b.owner)) return false;
+    return !masks || masks_overlap(masks, b.masks);
+}
+
+// Shapes: skipped when they share a bit with the exclude flags, or, with include flags
+// set, when they share none.
+bool shape_passes(const ColWorld& w, const ColShape& s) {
+    if (s.flags & w.exclude) return false;
+    return w.include == 0 || (s.flags & w.include);
+}
+
+void begin(ColWorld& w) {
+    w.hit_body = nullptr;
+    w.hit_shape = -1;
+    w.hit_id = 0;
+}
+
+void shape_masks(const ColBody& b, ColShape& s, bool full) {
+    uint64_t* m = s.masks;
+    auto sphere = [&](const Vec3& c, float r) {
+        fldcol_box_masks({c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}, m);
+    };
+    switch (s.kind) {
+    case COL_SPHERE:
+    case COL_CAP:
+    case COL_OUTER_SPHERE: {
+        Mat4 pm = b.matrix;
+        if (s.tag.place) s.tag.place(s.tag.a, s.tag.b, pm);
+        sphere(mv(pm, {s.data[0], s.data[1], s.data[2]}), s.data[3]);
+        break;
+    }
+    case COL_QUAD: {
+        const WorldQuad q = cshape_quad(b, s);
+        Vec3 lo = q.c[0], hi = q.c[0];
+        for (const Vec3& c : q.c) {
+            lo = {std::fmin(lo.x, c.x), std::fmin(lo.y, c.y), std::fmin(lo.z, c.z)};
+            hi = {std::fmax(hi.x, c.x), std::fmax(hi.y, c.y), std::fmax(hi.z, c.z)};
+        }
+        fldcol_box_masks(lo, hi, m);
+        break;
+    }
+    case COL_MESH:
+        if (full) fldcol_body_refresh_masks(s.handle, m);
+        break;
+    case COL_MODEL: {
+        Vec3 c;
+        float r;
+        if (s.model && g_models->bounds(s.model, c, r)) sphere(c, r);
+        else m[0] = m[1] = m[2] = 0;
+        break;
+    }
+    default:
+        m[0] = m[1] = m[2] = 0;
+        break;
+    }
+}
+
+void drop_mesh(ColShape& s) {
+    if (s.kind != COL_MESH || !s.handle) return;
+    g_owners->effect_marks_remove(s.handle);
+    fldcol_body_destroy(s.handle);
+    s.handle = 0;
+}
+
+template <class F>
+int for_mesh_shapes(ColBody** slot, F f) {
+    if (!g_world || !slot || !*slot) return 0;
+    for (ColShape& s : (*slot)->shapes)
+        if (s.kind == COL_MESH && s.handle) f(s);
+    return 1;
+}
+
+}  // namespace
+
+ColModelIF& colworld_models() { return *g_models; }
+void colworld_set_models(ColModelIF* m) { g_models = m ? m : &g_null_models; }
+void colworld_set_owners(ColOwnersIF* o) { g_owners = o ? o : &g_null_owners; }
+
+void colworld_task_open() {
+    TaskInfo* t = open_task(int(sizeof(ColWorld)), kTid, kUid, kPriority);
+    if (!t) return;
+    t->flags |= TASK_SCREEN;
+    t->init = task_init;
+    t->update = task_update;
+    t->exit = task_exit;
+    t->draw = task_draw;
+    task_init_now(t);
+}
+
+ColWorld* colworld() { return g_world; }
+
+void colworld_attach(ColWorld* w) {
+    if (w) world_defaults(*w);
+    g_world = w;
+}
+
+void colworld_frame_keep_previous() {
+    if (!g_world) return;
+    for (ColBody* b = g_world->head; b; b = b->next)
+        if (b->flags & COL_MOVING) mat_copy(b->matrix, b->prev_matrix);
+}
+
+// ---- building ----
+
+bool colbody_create(ColBody** slot, float x, float y, float z, float r, uint32_t flags, const ColShapeTag* tag) {
+    ColShape s;
+    s.kind = COL_SPHERE;
+    s.flags = flags;
+    s.data[0] = x, s.data[1] = y, s.data[2] = z, s.data[3] = r;
+    return add(slot, s, tag);
+}
+
+bool colbody_add_cap(ColBody** slot, const Vec3& c, float r, const Vec3& axis, float threshold, uint32_t flags) {
+    ColShape s;
+    s.kind = COL_CAP;
+    s.flags = flags;
+    const float d[8] = {c.x, c.y, c.z, r, axis.x, axis.y, axis.z, threshold};
+    std::copy(d, d + 8, s.data);
+    return add(slot, s);
+}
+
+bool colbody_add_outer_sphere(ColBody** slot, const Vec3& c, float r, uint32_t flags) {
+    ColShape s;
+    s.kind = COL_OUTER_SPHERE;
+    s.flags = flags;
+    s.data[0] = c.x, s.data[1] = c.y, s.data[2] = c.z, s.data[3] = r;
+    return add(slot, s);
+}
+
+bool colbody_add_cylinder(ColBody** slot, float x, float y, float z, float r, float fifth, uint32_t flags) {
+    ColShape s;
+    s.kind = COL_CYLINDER;
+    s.flags = flags;
+    s.data[0] = x, s.data[1] = y, s.data[2] = z, s.data[3] = r, s.data[4] = fifth;
+    return add(slot, s);
+}
+
+bool colbody_add_rect(ColBody** slot, float x, float y, float z, float w, float dpt, float band, uint32_t flags) {
+    ColShape s;
+    s.kind = COL_RECT;
+    s.flags = flags;
+    const float d[18] = {x, y, z, x, y, z + dpt, x + w, y, z + dpt, x + w, y, z, 0, 1, 0, y, band, 0};
+    std::copy(d, d + 18, s.data);
+    return add(slot, s);
+}
+
+bool colbody_add_quad_corners(ColBody** slot, const Vec3 c[4], float extra, uint32_t flags) {
+    Vec3 n = vec3_cross(vec3_sub(c[1], c[0]), vec3_sub(c[2], c[1]));
+    vec3_normalize(n);
+    float d[18];
+    for (int k = 0; k < 4; ++k) d[3 * k] = c[k].x, d[3 * k + 1] = c[k].y, d[3 * k + 2] = c[k].z;
+    d[12] = n.x, d[13] = n.y, d[14] = n.z;
+    d[15] = vec3_dot(n, c[0]);
+    d[16] = extra;
+    d[17] = 0;
+    return colbody_add_quad(slot, d, flags);
+}
+
+bool colbody_add_quad(ColBody** slot, const float layout[18], uint32_t flags) {
+    ColShape s;
+    s.kind = COL_QUAD;
+    s.flags = flags;
+    std::copy(layout, layout + 18, s.data);
+    return add(slot, s);
+}
+
+bool colbody_add_mesh(const ColShapeTag* tag, ColBody** slot, const ColMeshDesc& mesh) {
+    if (!g_world || !slot) return false;
+    if (mesh.slot < 0 && mesh.part == 0) return true;
+    const bool fresh = *slot == nullptr;
+    ColBody* b = ensure(slot, mesh.at_tail);
+    if (!b) return false;
+    ColShape s;
+    s.kind = COL_MESH;
+    uint32_t h = 0;
+    if (mesh.slot >= 0) {
+        h = fldcol_body_create_part(mesh.slot, int(mesh.part), b->owner);
+        const uint32_t cat = fldcol_get_category(h);
+        s.flags = cat == 8 ? 0x20u : (cat == 4 ? 0x80010u : 8u);
+    } else {
+        h = fldcol_body_create(mesh.part, ((mesh.flags >> 3) & 7) * 2 | 0x10, b->owner, mesh.at_tail);
+        if (h) fldcol_set_user_word(h, tag ? tag->b : 0);
+        s.flags = mesh.flags;
+    }
+    if (!h) {
+        if (fresh) colbody_destroy(slot);
+        return false;
+    }
+    s.handle = h;
+    fldcol_body_masks(h, s.masks);
+    if (tag) {
+        s.tag = *tag;
+        s.tag.place = nullptr;
+    }
+    for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    b->flags |= (s.flags & ~0x6000u) | COL_HAS_MESH;
+    b->shapes.push_back(s);
+    return true;
+}
+
+bool colbody_add_model(ColBody** slot, RobModel* model, uint32_t flags, const ColShapeTag* tag) {
+    ColShape s;
+    s.kind = COL_MODEL;
+    s.flags = flags;
+    s.model = model;
+    return add(slot, s, tag);
+}
+
+// ---- placement and state ----
+
+int colbody_set_transform(const Vec3* pos, ColBody** slot, const Vec3* angles, const Vec3* extra) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    if (angles) {
+        Mat4 r;
+        mat_identity(r);
+        mat_rot_yxz(r, angles->x, angles->y, angles->z);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) b->matrix.m[4 * i + j] = r.m[4 * i + j];
+        b->last_angles = *angles;
+    }
+    if (pos) {
+        b->matrix.m[3] = pos->x, b->matrix.m[7] = pos->y, b->matrix.m[11] = pos->z;
+        b->last_pos = *pos;
+    }
+    if (extra) b->last_extra = *extra;
+    colbody_update_shapes(b, false);
+    return 1;
+}
+
+int colbody_set_matrix(const Vec3* pos, const Vec3* angles, ColBody** slot) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    if (angles) {
+        Mat4 r;
+        mat_identity(r);
+        mat_rot_zyx(r, angles->x, angles->y, angles->z);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) b->matrix.m[4 * i + j] = r.m[4 * i + j];
+    }
+    if (pos) {
+        b->matrix.m[3] = pos->x, b->matrix.m[7] = pos->y, b->matrix.m[11] = pos->z;
+        b->last_pos = *pos;
+    }
+    colbody_update_shapes(b, false);
+    return 1;
+}
+
+int colbody_set_matrix_ext(const Mat4& m, ColBody** slot, const Vec3* extra) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    mat_copy(m, b->matrix);
+    b->last_pos = {m.m[3], m.m[7], m.m[11]};
+    if (extra) b->last_extra = *extra;
+    colbody_update_shapes(b, false);
+    return 1;
+}
+
+void colbody_update_shapes(ColBody* b, bool full) {
+    if (!b) return;
+    b->masks[0] = b->masks[1] = b->masks[2] = 0;
+    for (ColShape& s : b->shapes) {
+        shape_masks(*b, s, full);
+        for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    }
+}
+
+int colbody_set_owner(ColBody** slot, uint32_t owner) {
+    if (!g_world || !slot || !*slot) return 0;
+    (*slot)->owner = owner;
+    for_mesh_shapes(slot, [&](ColShape& s) { fldcol_set_owner(s.handle, owner); });
+    return 1;
+}
+
+int colbody_set_flags(ColBody** slot, uint32_t bits) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    const bool was = b->flags & COL_DISABLED;
+    b->flags |= bits;
+    if ((b->flags & COL_HAS_MESH) && !was && (b->flags & COL_DISABLED)) colbody_enable_mesh(b, false);
+    return 1;
+}
+
+int colbody_clear_flags(uint32_t bits, ColBody** slot) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    const bool was = b->flags & COL_DISABLED;
+    b->flags &= ~bits;
+    if ((b->flags & COL_HAS_MESH) && was && !(b->flags & COL_DISABLED)) colbody_enable_mesh(b, true);
+    return 1;
+}
+
+int colbody_mark_shapes(ColBody** slot) {
+    if (!g_world || !slot || !*slot) return 0;
+    (*slot)->flags |= COL_MARKED;
+    for (ColShape& s : (*slot)->shapes) s.flags |= COL_MARKED;
+    return 1;
+}
+
+int colbody_enable_shapes(ColBody** slot, uint32_t mask, bool on) {
+    if (!g_world || !slot || !*slot) return 0;
+    for (ColShape& s : (*slot)->shapes) {
+        if (!(s.flags & mask)) continue;
+        if (on) s.flags &= ~COL_DISABLED; else s.flags |= COL_DISABLED;
+        if (s.kind == COL_MESH && s.handle) {
+            const uint32_t c = fldcol_get_category(s.handle);
+            fldcol_set_category(s.handle, on ? c & ~1u : c | 1u);
+        }
+    }
+    return 1;
+}
+
+void colbody_enable_mesh(ColBody* b, bool on) {
+    if (!b) return;
+    for (ColShape& s : b->shapes) {
+        if (s.kind != COL_MESH || !s.handle) continue;
+        const uint32_t c = fldcol_get_category(s.handle);
+        fldcol_set_category(s.handle, on ? c & ~1u : c | 1u);
+    }
+}
+
+int colbody_set_moving(ColBody** slot) {
+    if (!g_world || !slot || !*slot) return 0;
+    (*slot)->flags |= COL_MOVING_MESH;
+    for_mesh_shapes(slot, [](ColShape& s) { fldcol_set_moving(s.handle, true); });
+    return 1;
+}
+
+int colbody_set_suppressed_material(ColBody** slot, int material) {
+    return for_mesh_shapes(slot, [&](ColShape& s) { fldcol_set_suppressed_material(s.handle, material); });
+}
+
+int colbody_enable_material(ColBody** slot, int material, bool off) {
+    return for_mesh_shapes(slot, [&](ColShape& s) { fldcol_enable_material(s.handle, material, !off); });
+}
+
+bool colshape_tag_matches(const ColShape& s, const ColShapeTag& t) {
+    if (s.tag.kind == 0 || s.tag.kind != t.kind || s.tag.sub != t.sub) return false;
+    if (t.kind == 1 || t.kind == 3) return s.tag.a == t.a && s.tag.b == t.b;
+    if (t.kind == 2) return s.tag.a == t.a;
+    return true;
+}
+
+int colbody_remove_shapes(ColBody** slot, const ColShapeTag& tag) {
+    if (!g_world || !slot || !*slot) return 0;
+    auto& v = (*slot)->shapes;
+    for (ColShape& s : v)
+        if (colshape_tag_matches(s, tag)) drop_mesh(s);
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const ColShape& s) { return colshape_tag_matches(s, tag); }), v.end());
+    return 1;
+}
+
+int colbody_detach_marks(ColBody** slot, const ColShapeTag& tag) {
+    return for_mesh_shapes(slot, [&](ColShape& s) {
+        if (colshape_tag_matches(s, tag)) g_owners->effect_marks_remove(s.handle);
+    });
+}
+
+int colbody_place_meshes(ColBody** slot, const ColShapeTag& tag, const Mat4& m) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColBody* b = *slot;
+    for (ColShape& s : b->shapes) {
+        if (!colshape_tag_matches(s, tag)) continue;
+        if (s.kind == COL_MESH && s.handle) {
+            fldcol_body_set_matrix(s.handle, m);
+            fldcol_body_masks(s.handle, s.masks);
+        } else if (s.kind <= COL_OUTER_SPHERE) {
+            shape_masks(*b, s, false);
+        }
+    }
+    b->masks[0] = b->masks[1] = b->masks[2] = 0;
+    for (const ColShape& s : b->shapes)
+        for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    return 1;
+}
+
+void colbody_clear_shapes(ColBody* b) {
+    if (!b) return;
+    for (ColShape& s : b->shapes) drop_mesh(s);
+    b->shapes.clear();
+}
+
+void colworld_link_body(ColWorld* w, ColBody* b, bool at_tail) {
+    if (!w || !b) return;
+    if (at_tail) {
+        b->prev = w->tail;
+        b->next = nullptr;
+        if (w->tail) w->tail->next = b; else w->head = b;
+        w->tail = b;
+    } else {
+        b->next = w->head;
+        b->prev = nullptr;
+        if (w->head) w->head->prev = b; else w->tail = b;
+        w->head = b;
+    }
+    ++w->count;
+}
+
+void colworld_unlink_body(ColBody* b, ColWorld* w) {
+    if (!w || !b) return;
+    if (b->prev) b->prev->next = b->next; else if (w->head == b) w->head = b->next;
+    if (b->next) b->next->prev = b->prev; else if (w->tail == b) w->tail = b->prev;
+    b->next = b->prev = nullptr;
+    if (w->hit_body == b) w->hit_body = nullptr;
+    --w->count;
+}
+
+void colbody_free(ColBody* b) { delete b; }
+
+void colbody_destroy(ColBody** slot) {
+    if (!slot || !*slot) return;
+    colworld_unlink_body(*slot, g_world);
+    colbody_clear_shapes(*slot);
+    colbody_free(*slot);
+    *slot = nullptr;
+}
+
+int colbody_carry_point(Vec3& point, const ColBody* b, uint32_t hit_id) {
+    if (!g_world) return 0;
+    if (hit_id) return fldcol_carry_point(hit_id, point);
+    if (!b) return 0;
+    for (ColBody* o = g_world->head; o; o = o->next)
+        if (o->owner == b->owner && (o->flags & COL_MOVING)) {
+            point = carry(*o, point);
+            return 1;
+        }
+    return 0;
+}
+
+int colbody_shape_sphere(const ColBody* b, int index, Sphere* out) {
+    if (!g_world || !b || !out || index < 0 || size_t(index) >= b->shapes.size()) return 0;
+    if (b->shapes[size_t(index)].kind != COL_SPHERE) return 0;
+    *out = cshape_sphere(*b, b->shapes[size_t(index)]);
+    return 1;
+}
+
+bool colworld_first_body(ColBody** out) {
+    if (!g_world || !g_world->head) return false;
+    if (out) *out = g_world->head;
+    return true;
+}
+
+int colhit_from_body(ColBodyInfo* out, const ColBody* b) {
+    if (!out || !b) return 0;
+    *out = {b->owner, b->flags, b->last_pos, b->last_angles, b->last_extra};
+    return 1;
+}
+
+// ---- settings ----
+
+uint32_t colquery_set_flags(uint32_t flags, ColWorld* w, uint32_t kind_mask) {
+    if (!w) return 0;
+    w->include = flags;
+    w->kind_mask = kind_mask;
+    uint32_t cats = 0;
+    if (flags & 8) cats |= 2;
+    if (flags & (0x10 | 0x80000)) cats |= 4;
+    if (flags & 0x20) cats |= 8;
+    w->fq.include = cats ? cats : 2;
+    return cats ? flags : 2;
+}
+
+uint32_t colquery_set_default_flags(uint32_t flags, uint32_t kind_mask) {
+    return colquery_set_flags(flags, g_world, kind_mask);
+}
+
+void colquery_set_masks(uint32_t bits) {
+    if (!g_world) return;
+    g_world->fq.required = 1;
+    g_world->fq.examined = bits | 0x40001;
+    g_world->fq.spare_mask = bits | 0x40000;
+}
+
+bool colquery_set_ignore(uint32_t value, uint32_t mode) {
+    if (!g_world || (value >> 28) == 0xF || g_world->ignore.count >= 4) return false;
+    g_world->ignore.items[g_world->ignore.count++] = {value, mode};
+    return true;
+}
+
+void colquery_set_ignore_list(const ColIgnoreList* list) {
+    if (!g_world) return;
+    if (!list) {
+        g_world->ignore.count = 0;
+        return;
+    }
+    g_world->ignore = *list;
+    g_world->ignore.count = std::clamp(list->count, 0, 4);
+}
+
+bool colworld_body_passes(const ColWorld* w, const ColBody* b) {
+    if (!w || !b) return false;
+    if (b->flags & w->exclude) return false;
+    if (w->include && !(b->flags & w->include)) return false;
+    return obj_handle_matches_mask(b->owner, w->kind_mask);
+}
+
+// ---- queries ----
+
+namespace {
+
+void segment_masks(const Vec3& a, const Vec3& b, float r, uint64_t m[3]) {
+    fldcol_box_masks({std::fmin(a.x, b.x) - r, std::fmin(a.y, b.y) - r, std::fmin(a.z, b.z) - r},
+                     {std::fmax(a.x, b.x) + r, std::fmax(a.y, b.y) + r, std::fmax(a.z, b.z) + r}, m);
+}
+
+struct Finish {
+    ColWorld& w;
+    ~Finish() { reset_settings(w); }
+};
+
+}  // namespace
+
+int colquery_line(const ColSegment& seg, Vec3* out) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
+    Vec3 end = seg.end;
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, w.fq.masks)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i) {
+            const ColShape& s = b->shapes[i];
+            if (!shape_passes(w, s)) continue;
+            const Vec3 a = (s.flags & COL_MOVING) ? carry(*b, seg.start) : seg.start;
+            if (cshape_line(w, *b, s, a, end)) {
+                w.hit_body = b;
+                w.hit_shape = int(i);
+                if (s.kind != COL_MESH) w.hit_id = 0;
+            }
+        }
+    }
+    if (out) *out = w.hit_body ? w.hit_point : seg.end;
+    return w.hit_body != nullptr;
+}
+
+bool colquery_line_any(const ColSegment& seg) {
+    if (!g_world) return false;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, w.fq.masks)) continue;
+        for (const ColShape& s : b->shapes)
+            if (shape_passes(w, s) && cshape_line_any(w, *b, s, seg.start, seg.end)) return true;
+    }
+    return false;
+}
+
+int colquery_box_sweep(const ColBoxSweep& bx, Vec3* out) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    const Vec3 lo0 = vec3_sub(bx.start_centre, bx.start_half), hi0 = vec3_add(bx.start_centre, bx.start_half);
+    const Vec3 lo1 = vec3_sub(bx.end_centre, bx.end_half), hi1 = vec3_add(bx.end_centre, bx.end_half);
+    fldcol_box_masks({std::fmin(lo0.x, lo1.x), std::fmin(lo0.y, lo1.y), std::fmin(lo0.z, lo1.z)},
+                     {std::fmax(hi0.x, hi1.x), std::fmax(hi0.y, hi1.y), std::fmax(hi0.z, hi1.z)}, w.fq.masks);
+    float best = 2.0f;
+    ColWorld keep = w;
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, w.fq.masks)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i) {
+            const ColShape& s = b->shapes[i];
+            float t;
+            if (!shape_passes(w, s) || !cshape_box_sweep(w, *b, s, bx, t) || !(t < best)) continue;
+            best = t;
+            w.hit_body = b;
+            w.hit_shape = int(i);
+            if (s.kind != COL_MESH) w.hit_id = 0;
+            keep = w;
+        }
+    }
+    w.hit_point = keep.hit_point;
+    w.hit_normal = keep.hit_normal;
+    w.hit_id = keep.hit_id;
+    w.sweep_point = keep.sweep_point;
+    w.hit_body = keep.hit_body;
+    w.hit_shape = keep.hit_shape;
+    if (out && w.hit_body) *out = w.hit_point;
+    return w.hit_body != nullptr;
+}
+
+namespace {
+
+// Runs f(body, shape index) over every mesh shape of the bodies with meshes that pass.
+template <class F>
+void each_mesh(ColWorld& w, const uint64_t* masks, F f) {
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!(b->flags & COL_HAS_MESH) || !body_passes(w, *b, masks)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i) {
+            const ColShape& s = b->shapes[i];
+            if (s.kind == COL_MESH && s.handle && shape_passes(w, s)) f(b, i, s.handle);
+        }
+    }
+}
+
+void mesh_hit(ColWorld& w, ColBody* b, size_t i, const Vec3& p) {
+    w.hit_body = b;
+    w.hit_shape = int(i);
+    w.hit_point = p;
+    w.hit_id = fldcol_query_hit_id(w.fq);
+    Vec3 n = {0, 1, 0};
+    if (fldcol_hit_normal(n, w.fq)) w.hit_normal = n;
+}
+
+}  // namespace
+
+int colquery_thick_segment(const ColSegment& seg) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    segment_masks(seg.start, seg.end, seg.radius, w.fq.masks);
+    Vec3 end = seg.end;
+    each_mesh(w, w.fq.masks, [&](ColBody* b, size_t i, uint32_t h) {
+        Vec3 c;
+        if (fldcol_body_thick_segment(w.fq, &c, h, end, seg.start, seg.radius)) {
+            mesh_hit(w, b, i, c);
+            end = c;
+        }
+    });
+    return w.hit_body != nullptr;
+}
+
+int colquery_swept_sphere(const ColSegment& seg, Vec3* out) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    segment_masks(seg.start, seg.end, seg.radius, w.fq.masks);
+    Vec3 end = seg.end;
+    each_mesh(w, w.fq.masks, [&](ColBody* b, size_t i, uint32_t h) {
+        Vec3 c;
+        if (fldcol_body_swept_sphere(c, w.fq, h, end, seg.start, seg.radius)) {
+            mesh_hit(w, b, i, c);
+            end = c;
+        }
+    });
+    if (out) *out = end;
+    return w.hit_body != nullptr;
+}
+
+namespace {
+int vertical(const Vec3& p, float* out, bool down, ColBody* only) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    fldcol_column_masks(p, !down, w.fq.masks);
+    Vec3 lim = {p.x, down ? p.y - 9999.0f : p.y + 9999.0f, p.z};
+    auto probe = [&](ColBody* b, size_t i, uint32_t h) {
+        if (only && b != only) return;
+        if (down ? fldcol_body_ground(w.fq, h, lim, p) : fldcol_body_ceiling(w.fq, h, lim, p)) {
+            Vec3 hp = {p.x, lim.y, p.z};
+            mesh_hit(w, b, i, hp);
+        }
+    };
+    each_mesh(w, only ? nullptr : w.fq.masks, probe);
+    if (w.hit_body && out) *out = lim.y;
+    return w.hit_body != nullptr;
+}
+}  // namespace
+
+int colquery_ground(const Vec3& p, float* out) { return vertical(p, out, true, nullptr); }
+int colquery_ceiling(const Vec3& p, float* out) { return vertical(p, out, false, nullptr); }
+int colquery_body_ground(const Vec3& p, ColBody* b, float* out) { return b ? vertical(p, out, true, b) : 0; }
+
+int colquery_sphere_push(const Vec3& c, Vec3* out, float r) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    fldcol_box_masks({c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}, w.fq.masks);
+    Vec3 pos = c;
+    each_mesh(w, w.fq.masks, [&](ColBody* b, size_t i, uint32_t h) {
+        Vec3 o;
+        if (fldcol_body_sphere(o, w.fq, h, pos, r)) {
+            pos = o;
+            Vec3 hp;
+            fldcol_hit_world_point(w.fq, hp);
+            mesh_hit(w, b, i, hp);
+        }
+    });
+    if (out) *out = pos;
+    return w.hit_body != nullptr;
+}
+
+int colquery_sphere_test(const Vec3& c, Vec3* out) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    Vec3 o = c;
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, nullptr)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i) {
+            const ColShape& s = b->shapes[i];
+            if (shape_passes(w, s) && cshape_push(*b, s, c, 1.0f, o)) {
+                w.hit_body = b;
+                w.hit_shape = int(i);
+            }
+        }
+    }
+    if (out) *out = o;
+    return w.hit_body != nullptr;
+}
+
+int colquery_sphere_touch(const Vec3& c, float r) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    fldcol_box_masks({c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}, w.fq.masks);
+    each_mesh(w, w.fq.masks, [&](ColBody* b, size_t i, uint32_t h) {
+        if (fldcol_body_sphere_touch(w.fq, h, c, r)) {
+            Vec3 hp;
+            fldcol_hit_world_point(w.fq, hp);
+            mesh_hit(w, b, i, hp);
+        }
+    });
+    return w.hit_body != nullptr;
+}
+
+int colquery_point_touch(const Vec3& c) {
+    if (!g_world) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, nullptr)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i)
+            if (shape_passes(w, b->shapes[i]) && cshape_touch(*b, b->shapes[i], c, 1.0f)) {
+                w.hit_body = b;
+                w.hit_shape = int(i);
+                return 1;
+            }
+    }
+    return 0;
+}
+
+int colquery_body_sphere_touch(ColBody** slot, const Vec3& c, float r) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    ColBody* b = *slot;
+    if (!body_passes(w, *b, nullptr)) return 0;
+    for (size_t i = 0; i < b->shapes.size(); ++i)
+        if (shape_passes(w, b->shapes[i]) && cshape_touch(*b, b->shapes[i], c, r)) {
+            w.hit_body = b;
+            w.hit_shape = int(i);
+            return 1;
+        }
+    return 0;
+}
+
+int colquery_body_sphere_contact(ColBody** slot, const Vec3& p, float r) {
+    if (!g_world || !slot || !*slot) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    ColBody* b = *slot;
+    if (!body_passes(w, *b, nullptr)) return 0;
+    for (size_t i = 0; i < b->shapes.size(); ++i)
+        if (shape_passes(w, b->shapes[i]) && cshape_contact(w, *b, b->shapes[i], p, r)) {
+            w.hit_body = b;
+            w.hit_shape = int(i);
+            return 1;
+        }
+    return 0;
+}
+
+int colquery_model_touch(RobModel* model, uint32_t word) {
+    if (!g_world || !model) return 0;
+    ColWorld& w = *g_world;
+    Finish fin{w};
+    begin(w);
+    for (ColBody* b = w.head; b; b = b->next) {
+        if (!body_passes(w, *b, nullptr)) continue;
+        for (size_t i = 0; i < b->shapes.size(); ++i) {
+            const ColShape& s = b->shapes[i];
+            if (s.kind != COL_SPHERE || !shape_passes(w, s)) continue;
+            Mat4 m = b->matrix;
+            if (!(s.tag.place && s.tag.place(s.tag.a, s.tag.b, m))) m = b->matrix;
+            const Vec3 c = mv(m, {s.data[0], s.data[1], s.data[2]});
+            Vec3 contact;
+            if (g_models->sphere(model, word, c, s.data[3], contact)) {
+                w.hit_body = b;
+                w.hit_shape = int(i);
+                w.hit_point = contact;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int colquery_get_result(const ColWorld* w, ColHit* out) {
+    if (!w || !out || !w->hit_body || w->hit_shape < 0 || size_t(w->hit_shape) >= w->hit_body->shapes.size())
+        return 0;
+    const ColShape& s = w->hit_body->shapes[size_t(w->hit_shape)];
+    *out = ColHit{};
+    out->owner = w->hit_body->owner;
+    out->shape_flags = s.flags;
+    out->hit_id = s.kind == COL_MESH ? w->hit_id : 0;
+    out->point = w->hit_point;
+    out->normal = w->hit_normal;
+    out->sweep_point = w->sweep_point;
+    out->tag_kind = s.tag.kind;
+    out->tag_sub = s.tag.sub;
+    out->tag_a = s.tag.a;
+    out->tag_b = s.tag.b;
+    out->tag_c = s.tag.c;
+    out->place_word = s.tag.place ? 1u : 0u;
+    return 1;
+}
+
+int colquery_get_result_default(ColHit* out) { return colquery_get_result(g_world, out); }
+
+bool colbody_sphere_contact(ColBody* b, ColWorld* w, const Sphere& sp) {
+    if (!b || !w) return false;
+    for (size_t i = 0; i < b->shapes.size(); ++i)
+        if (shape_passes(*w, b->shapes[i]) && cshape_contact(*w, *b, b->shapes[i], {sp.x, sp.y, sp.z}, sp.r)) {
+            w->hit_body = b;
+            w->hit_shape = int(i);
+            return true;
+        }
+    return false;
+}
+
+int colhit_from_last_body(ColBodyInfo* out) {
+    return g_world && g_world->hit_body ? colhit_from_body(out, g_world->hit_body) : 0;
+}
+
+uint32_t colquery_robot_ground_mask() {
+    uint32_t mask = 0x11FA;
+    static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
+    for (ObjHandle h : kComposites) {
+        const int32_t st = obj_handle_subtype(h);
+        if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
+    }
+    return mask;
+}
+
+void colquery_set_robot_ground_probe() {
+    colquery_set_default_flags(0x160021u, colquery_robot_ground_mask());
+}
+
+bool colquery_robot_ground_ray(const Vec3& p, uint32_t& hit_id, uint32_t& owner) {
+    hit_id = 0;
+    owner = 0xFFFFFFFFu;
+    colquery_set_robot_ground_probe();
+    const ColSegment s = {{p.x, p.y + 0.5f, p.z}, 0.0f, {p.x, p.y - 1000.0f, p.z}};
+    ColHit h;
+    if (!colquery_line(s, nullptr) || !colquery_get_result_default(&h)) return false;
+    hit_id = h.hit_id;
+    owner = h.owner;
+    return true;
+}

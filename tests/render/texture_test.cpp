@@ -1,0 +1,168 @@
+// Texture sets: reading, bounds checks on untrusted offsets, the registry and texel reads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/bytes.h"
+#include "gl_env.h"
+#include "render/gl_api.h"
+#include "render/texset_write.h"
+#include "render/texture.h"
+
+namespace {
+std::vector<uint8_t> one_texture(TexsetLevel lv) {
+    TexsetTexture t;
+    t.levels.push_back(std::move(lv));
+    return texset_write({t}, false);
+}
+
+TexsetLevel block_level(uint32_t format, std::vector<uint8_t> block) {
+    return TexsetLevel{4, 4, format, std::move(block)};
+}
+}  // namespace
+
+TEST(TextureTexel, DecodesTheFormatsAndRefusesOutside) {
+    // DXT1 with c0 <= c1 (three-colour mode): code 3 is transparent black.
+    const auto dxt1 = one_texture(block_level(6, {0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // DXT5 with the same colours: four-colour mode, code 2 = (2 c0 + c1) / 3; alpha a0.
+    const auto dxt5 = one_texture(block_level(9, {200, 100, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xAA, 0xAA, 0xAA, 0xAA}));
+    const uint8_t rgba[4] = {10, 20, 30, 40};
+    const auto plain = one_texture(texset_solid(3, 2, 2, rgba));
+    struct Case {
+        const std::vector<uint8_t>* set;
+        int x, y;
+        bool ok;
+        float r, g, b, a;
+    } cases[] = {
+        {&dxt1, 1, 1, true, 0, 0, 0, 0},
+        {&dxt5, 2, 3, true, 1.f / 3.f, 0, 2.f / 3.f, 200.f / 255.f},
+        {&plain, 2, 1, true, 10 / 255.f, 20 / 255.f, 30 / 255.f, 40 / 255.f},
+        {&plain, 3, 0, false, 0, 0, 0, 0},
+        {&plain, 0, 2, false, 0, 0, 0, 0},
+        {&plain, -1, 0, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TexelView v{};
+        ASSERT_TRUE(texture_level_view(0, &v, c.set->data(), c.set->size()));
+        float px[4] = {};
+        EXPECT_EQ(texture_get_texel(v, c.x, c.y, px), c.ok) << c.x << "," << c.y;
+        if (!c.ok) continue;
+        EXPECT_NEAR(px[0], c.r, 1e-5);
+        EXPECT_NEAR(px[1], c.g, 1e-5);
+        EXPECT_NEAR(px[2], c.b, 1e-5);
+        EXPECT_NEAR(px[3], c.a, 1e-5);
+    }
+}
+
+TEST(TextureRegistry, AcquireFindReleaseAndIds) {
+    texture_registry_clear();
+    Texture* a = texture_acquire(0x10020003u);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(texture_acquire(0x10020003u), a);
+    EXPECT_EQ(a->references, 2);
+    EXPECT_EQ(texture_find(0x10020003u), a);
+    EXPECT_EQ(texture_find(0x10020004u), nullptr);
+    EXPECT_EQ(texture_stats().used_slots, 1);
+    const uint32_t id = next_texture_id();
+    EXPECT_EQ(id >> 28, 3u);
+    EXPECT_EQ(next_texture_id(), id + 1);
+}
+
+// Offsets and sizes come from the file: each corruption refuses the texture (or the set)
+// without reading outside it.
+TEST(TextureSet, BadOffsetsAndSizesAreRefused) {
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const auto good = one_texture(texset_solid(4, 4, 2, red));
+    const uint32_t tex = bytes::get_u32le(good.data() + 12);
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"texture count past the table", 4, 1000},
+        {"texture offset past the end", 12, 0x7FFFFFF0},
+        {"level count past the block", tex + 4, 50000},
+        {"level offset past the end", tex + 12, 0x10000},
+        {"data size past the end", tex + 16 + 20, 0x100000},
+        {"data shorter than the level", tex + 16 + 20, 15},
+        {"format out of range", tex + 16 + 12, 14},
+        {"width zero", tex + 16 + 4, 0},
+        {"huge width", tex + 16 + 4, 0x40000000},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bytes::put_u32le(bad.data() + c.at, c.value);
+        TexelView v{};
+        EXPECT_FALSE(texture_level_view(0, &v, bad.data(), bad.size())) << c.what;
+        if (!gl_test_ready()) continue;
+        Texture** array = nullptr;
+        const bool ok = texture_set_create_all(bad.data(), &array, nullptr, false, bad.size());
+        if (ok) {
+            ASSERT_NE(array, nullptr);
+            EXPECT_EQ(array[0], nullptr) << c.what;
+            texture_release_array(array, 1);
+        }
+    }
+    // A truncated set and a gzip member with a bad size trailer.
+    Texture** array = nullptr;
+    EXPECT_FALSE(texture_set_create_all(good.data(), &array, nullptr, false, 8));
+    auto gz = texset_write({TexsetTexture{false, {texset_solid(4, 4, 2, red)}}}, true);
+    bytes::put_u32le(gz.data() + gz.size() - 4, 0x7FFFFFFF);
+    size_t n = 0;
+    EXPECT_EQ(texture_unpack(gz.data() + 16, gz.size() - 16, &n), nullptr);
+}
+
+TEST(TextureSetGl, LoadsPlainAndGzipSetsWithLevelDrop) {
+    REQUIRE_GL();
+    texture_registry_clear();
+    for (bool gz : {false, true}) {
+        const auto set = texset_write(texset_demo(), gz);
+        Texture** array = nullptr;
+        texture_level_drop[0] = 1;
+        ASSERT_TRUE(texture_set_create_all(set.data(), &array, nullptr, gz, set.size())) << gz;
+        texture_level_drop[0] = 0;
+        ASSERT_NE(array[0], nullptr);
+        ASSERT_NE(array[1], nullptr);
+        ASSERT_NE(array[2], nullptr);
+        EXPECT_EQ(array[3], nullptr);
+        EXPECT_EQ(array[0]->width, 64);  // the record keeps the file's first level
+        EXPECT_EQ(array[0]->max_level, 1);
+        EXPECT_EQ(array[2]->target, uint32_t(GL_TEXTURE_CUBE_MAP));
+        EXPECT_EQ(array[2]->max_level, 0);  // two levels per face, one dropped
+        // The checker's GL level 0 is the file's second level: 32x32.
+        glBindTexture(GL_TEXTURE_2D, array[0]->gl_name);
+        GLint w = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        EXPECT_EQ(w, 32);
+        std::vector<uint8_t> px(32 * 32 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        EXPECT_EQ(px[0], 30);
+        EXPECT_EQ(px[4 * 4], 240);  // the next checker square starts 4 texels on
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_GT(texture_stats().total_bytes, 0);
+        texture_release_array(array, 3);
+        EXPECT_EQ(texture_stats().total_bytes, 0);
+        EXPECT_EQ(texture_stats().used_slots, 0);
+    }
+}
+
+TEST(TextureSetGl, ExistingTextureIsNotUploadedAgain) {
+    REQUIRE_GL();
+    texture_registry_clear();
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const auto set = one_texture(texset_solid(4, 4, 2, red));
+    const uint8_t* block = set.data() + bytes::get_u32le(set.data() + 12);
+    const size_t size = set.size() - bytes::get_u32le(set.data() + 12);
+    Texture* a = texture_create_from_block(0x10000001u, block, size);
+    ASSERT_NE(a, nullptr);
+    const uint32_t name = a->gl_name;
+    Texture* b = texture_create_from_block(0x10000001u, block, size);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a->references, 2);
+    Texture* c = texture_create_from_block(0x10000001u, block, size);  // 2 or more: returned as is
+    EXPECT_EQ(c->gl_name, name);
+    texture_release(a);
+    texture_release(a);
+    texture_release(a);
+    EXPECT_EQ(texture_find(0x10000001u), nullptr);
+}

@@ -1,0 +1,177 @@
+// Collision files: what the reader refuses (every offset, count and index is bounded),
+// degenerate polygons that must never hit, meshes without a grid, and the grid's answers
+// against a scan of every polygon on seeded random queries.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/bytes.h"
+#include "base/rand.h"
+#include "stage/fldcol_internal.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> one_quad_file(float cell) {
+    FldWriteMesh m;
+    m.name = "quad";
+    m.cell_size = cell;
+    fldw_add_ground(m, -4, -4, 4, 4, 0, 1, 1);
+    return fldcol_write_file({m});
+}
+
+// Offsets inside the single-mesh file written above.
+uint32_t rec_word(const std::vector<uint8_t>& f, int k) { return bytes::get_u32le(f.data() + bytes::get_u32le(f.data()) + 4 * k); }
+
+TEST(FldFile, RefusesOutOfBoundsData) {
+    const std::vector<uint8_t> good = one_quad_file(4);
+    std::vector<FldMesh> meshes;
+    std::string err;
+    ASSERT_TRUE(fldcol_parse_file(good.data(), good.size(), meshes, err)) << err;
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0].name, "quad");
+
+    struct Case {
+        const char* what;
+        void (*edit)(std::vector<uint8_t>&);
+    } cases[] = {
+        {"truncated", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
+        {"garbage", [](std::vector<uint8_t>& f) { std::fill(f.begin(), f.end(), 0x10); }},
+        {"mesh record past the end", [](std::vector<uint8_t>& f) { bytes::put_u32le(f.data(), uint32_t(f.size() - 8)); }},
+        {"corner index past the vertices",
+         [](std::vector<uint8_t>& f) { bytes::put_u16le(f.data() + rec_word(f, 3) + 8, 0xFFF0); }},
+        {"normal index past the file",
+         [](std::vector<uint8_t>& f) { bytes::put_u16le(f.data() + rec_word(f, 3) + 4, 0xFFF0); }},
+        {"polygon count past the file",
+         [](std::vector<uint8_t>& f) { bytes::put_u32le(f.data() + rec_word(f, 6) + 4, 60000); }},
+        {"cell list names a missing polygon",
+         [](std::vector<uint8_t>& f) {
+             const uint32_t first = bytes::get_u32le(f.data() + rec_word(f, 5));
+             bytes::put_u16le(f.data() + first, 7);
+         }},
+        {"cell counts disagree", [](std::vector<uint8_t>& f) { bytes::put_u32le(f.data() + rec_word(f, 4) + 28, 999); }},
+        {"zero cell size", [](std::vector<uint8_t>& f) { bytes::put_f32le(f.data() + rec_word(f, 4) + 12, 0.0f); }},
+        {"cell list never ends",
+         [](std::vector<uint8_t>& f) {
+             const uint32_t n = bytes::get_u32le(f.data() + rec_word(f, 4) + 28);
+             bytes::put_u32le(f.data() + rec_word(f, 5) + 4 * (n - 1), uint32_t(f.size() - 1));
+         }},
+        {"name not terminated",
+         [](std::vector<uint8_t>& f) {
+             const uint32_t name = bytes::get_u32le(f.data() + rec_word(f, 6) + 28);
+             std::fill(f.begin() + name, f.end(), 'x');
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> f = good;
+        c.edit(f);
+        EXPECT_FALSE(fldcol_parse_file(f.data(), f.size(), meshes, err)) << c.what;
+        EXPECT_TRUE(meshes.empty()) << c.what;
+    }
+    // An offset table that starts with 0 is a file without parts.
+    const uint8_t empty[4] = {0, 0, 0, 0};
+    EXPECT_TRUE(fldcol_parse_file(empty, 4, meshes, err));
+    EXPECT_TRUE(meshes.empty());
+}
+
+using FldFileSlots = FldFixture;
+
+TEST_F(FldFileSlots, DegeneratePolygonsNeverHit) {
+    // A NaN corner, a zero-area quad and a zero normal: loaded, but no query meets them.
+    FldWriteMesh m;
+    m.name = "bad";
+    m.cell_size = 0;
+    fldw_add_ground(m, -4, -4, 4, 4, 0, 1, 1);
+    fldw_add_quad(m, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, 1);
+    std::vector<uint8_t> f = fldcol_write_file({m});
+    const uint32_t verts = rec_word(f, 0);
+    bytes::put_f32le(f.data() + verts + 4, std::nanf(""));  // ground corner 0's y
+    write_bytes("rom/fld/fld_test02.bin", f);
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    const uint32_t h = fldcol_body_create_part(3, 0, 0);
+    ASSERT_NE(h, 0u);
+    float y = 0;
+    EXPECT_EQ(fldcol_ground_height({0, 5, 0}, &y), 0);
+    Vec3 out;
+    EXPECT_EQ(fldcol_segment_query_default({0, 5, 0}, out, {0, -5, 0}), 0);
+    EXPECT_EQ(out.y, -5.0f);
+    EXPECT_EQ(fldcol_wall_push_default({0, 1.1f, 0}, out), 0);
+    EXPECT_FALSE(std::isnan(out.x) || std::isnan(out.y) || std::isnan(out.z));
+}
+
+TEST_F(FldFileSlots, MeshWithoutGridIsSearchedWhole) {
+    write_bytes("rom/fld/fld_test02.bin", one_quad_file(0));
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    const FldMesh* m = fldcol_part(3, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->cell_start.size(), 2u);  // one list
+    ASSERT_NE(fldcol_body_create_part(3, 0, 0), 0u);
+    float y = 1;
+    EXPECT_EQ(fldcol_ground_height({1, 3, 1}, &y), 1);
+    EXPECT_EQ(y, 0.0f);
+}
+
+// A field busy enough for the grid to matter: the demo stage plus random boxes.
+std::vector<FldWriteMesh> busy_field() {
+    std::vector<FldWriteMesh> meshes = demo_meshes();
+    game_srand(1234);
+    auto f = [](float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; };
+    for (int i = 0; i < 60; ++i) {
+        const Vec3 lo = {f(-95, 90), f(0, 20), f(-95, 90)};
+        fldw_add_box(meshes[0], lo, {lo.x + f(1, 8), lo.y + f(1, 8), lo.z + f(1, 8)}, 1);
+    }
+    return meshes;
+}
+
+TEST_F(FldFileSlots, GridAgreesWithScanningEveryPolygon) {
+    write_bytes("rom/fld/fld_test02.bin", fldcol_write_file(busy_field()));
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    ASSERT_NE(fldcol_body_create_part(3, 0, 0), 0u);
+    game_srand(99);
+    auto f = [](float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; };
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 a = {f(-110, 110), f(-5, 40), f(-110, 110)};
+        const Vec3 b = {a.x + f(-60, 60), a.y + f(-40, 20), a.z + f(-60, 60)};
+        const float r = f(0.2f, 3.0f);
+        struct Answer {
+            int seg, test, ground, ceil, thick;
+            Vec3 seg_at, thick_at;
+            float ground_y, ceil_y;
+            std::set<uint32_t> ids;
+        } ans[2];
+        for (int brute = 0; brute < 2; ++brute) {
+            fldcol_set_brute_force(brute == 1);
+            Answer& x = ans[brute];
+            x.seg = fldcol_segment_query_default(a, x.seg_at, b);
+            x.test = fldcol_segment_test_default(b, a);
+            x.ground_y = x.ceil_y = 0;
+            x.ground = fldcol_ground_height(a, &x.ground_y);
+            x.ceil = fldcol_ceiling_height(a, &x.ceil_y);
+            x.thick = fldcol_thick_segment_query(a, x.thick_at, b, r);
+            FldColQuery q;
+            fldcol_query_init(q);
+            uint32_t ids[FLDCOL_HIT_LIST_MAX];
+            const int n = fldcol_sphere_hits(q, a, r * 2, ids, {0, 1, 0});
+            // Which 32 a full list keeps depends on the visiting order.
+            if (n < FLDCOL_HIT_LIST_MAX) x.ids.insert(ids, ids + n);
+        }
+        hits += ans[0].seg + ans[0].ground;
+        EXPECT_EQ(ans[0].seg, ans[1].seg) << i;
+        EXPECT_NEAR(ans[0].seg_at.x, ans[1].seg_at.x, 1e-3f) << i;
+        EXPECT_NEAR(ans[0].seg_at.y, ans[1].seg_at.y, 1e-3f) << i;
+        EXPECT_NEAR(ans[0].seg_at.z, ans[1].seg_at.z, 1e-3f) << i;
+        EXPECT_EQ(ans[0].test, ans[1].test) << i;
+        EXPECT_EQ(ans[0].ground, ans[1].ground) << i;
+        EXPECT_NEAR(ans[0].ground_y, ans[1].ground_y, 1e-3f) << i;
+        EXPECT_EQ(ans[0].ceil, ans[1].ceil) << i;
+        EXPECT_NEAR(ans[0].ceil_y, ans[1].ceil_y, 1e-3f) << i;
+        EXPECT_EQ(ans[0].thick, ans[1].thick) << i;
+        EXPECT_NEAR(ans[0].thick_at.x, ans[1].thick_at.x, 1e-3f) << i;
+        EXPECT_NEAR(ans[0].thick_at.z, ans[1].thick_at.z, 1e-3f) << i;
+        EXPECT_EQ(ans[0].ids, ans[1].ids) << i;
+    }
+    EXPECT_GT(hits, 100);  // the queries do meet geometry
+}
+
+}  // namespace
