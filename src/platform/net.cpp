@@ -189,6 +189,23 @@ int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
     return 0;
 }
 
+int plat_sock_pending_error(PlatSocket s) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return fail(errno);
+    return plat_errno_to_wsa(err);
+}
+
+int plat_sock_set_recv_buffer(PlatSocket s, int bytes) { return set_int_opt(s, SOL_SOCKET, SO_RCVBUF, bytes); }
+
+int plat_sock_set_abortive_close(PlatSocket s) {
+    linger l{};
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    if (setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0) return fail(errno);
+    return 0;
+}
+
 int plat_sock_local_port(PlatSocket s) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;

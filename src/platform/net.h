@@ -56,6 +56,11 @@ int plat_sock_connect_poll(PlatSocket s);
 // filled, or a Winsock-style error code (11001 host not found, 11002 try again).
 int plat_resolve_ipv4(const char* name, uint8_t out[4]);
 int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
+// The socket's pending error as a Winsock code (0 none); -1 when it cannot be read.
+int plat_sock_pending_error(PlatSocket s);
+int plat_sock_set_recv_buffer(PlatSocket s, int bytes);
+// Closing sends a reset instead of the orderly end (linger on, time 0).
+int plat_sock_set_abortive_close(PlatSocket s);
 
 int plat_sock_set_buffers(PlatSocket s, int send_bytes, int recv_bytes);
 int plat_sock_set_broadcast(PlatSocket s, bool on);
