@@ -85,6 +85,8 @@ float calc_world_from_screen(const Vec3& s, Vec3& out) {
     return k;
 }
 
+float calc_view_position_scaled(const Vec3& s, Vec3& out) { return calc_world_from_screen(s, out); }
+
 float calc_world_from_pixel(const Vec3& px, Vec3& out) {
     Vec3 s;
     pixel_to_screen(px, s);

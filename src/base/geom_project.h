@@ -32,6 +32,9 @@ float calc_screen_from_view(const Vec3& v, Vec3& out);
 float calc_screen_position_norm(const Vec3& p, Vec3& out);
 float calc_world_from_screen(const Vec3& s, Vec3& out);
 float calc_world_from_pixel(const Vec3& px, Vec3& out);
+// The world point of a screen point (x, y from the projection centre's origin in pixels)
+// at view depth z; answers the scale -z / focal. The name screen-ray callers use.
+float calc_view_position_scaled(const Vec3& s, Vec3& out);
 void screen_to_pixel(const Vec3& in, Vec3& out);
 void screen_to_pixel_2d(const float in[2], float out[2]);
 void pixel_to_screen(const Vec3& in, Vec3& out);

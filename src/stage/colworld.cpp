@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/geom_project.h"
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "stage/colworld_internal.h"
@@ -684,6 +685,48 @@ int colquery_line(const ColSegment& seg, Vec3* out) {
     }
     if (out) *out = w.hit_body ? w.hit_point : seg.end;
     return w.hit_body != nullptr;
+}
+
+namespace {
+ColSegment screen_segment(float x, float y, float depth) {
+    ColSegment seg{};
+    calc_view_position_scaled({x, y, 0.0f}, seg.start);
+    calc_view_position_scaled({x, y, -depth}, seg.end);
+    return seg;
+}
+
+// What a query resets afterwards, so the spread rays can each start from the caller's.
+struct QuerySettings {
+    uint32_t include, exclude, kind_mask;
+    FldColQuery fq;
+    ColIgnoreList ignore;
+};
+QuerySettings save_settings(const ColWorld& w) { return {w.include, w.exclude, w.kind_mask, w.fq, w.ignore}; }
+void restore_settings(ColWorld& w, const QuerySettings& q) {
+    w.include = q.include;
+    w.exclude = q.exclude;
+    w.kind_mask = q.kind_mask;
+    w.fq = q.fq;
+    w.ignore = q.ignore;
+}
+}  // namespace
+
+int colquery_screen_ray(float x, float y, float depth) {
+    return colquery_line(screen_segment(x, y, depth), nullptr);
+}
+
+int colquery_screen_ray_spread(float x, float y, float depth, float spread, int rays) {
+    if (!g_world) return 0;
+    const QuerySettings caller = save_settings(*g_world);
+    if (colquery_screen_ray(x, y, depth)) return 1;
+    if (!(spread >= 1e-5f) || (rays != 4 && rays != 6 && rays != 8)) return 0;
+    for (int i = 0; i < rays; ++i) {
+        const float a = 6.28318530718f * float(i) / float(rays);
+        restore_settings(*g_world, caller);
+        g_world->exclude |= COL_DISABLED;
+        if (colquery_screen_ray(x + spread * std::cos(a), y + spread * std::sin(a), depth)) return 1;
+    }
+    return 0;
 }
 
 bool colquery_line_any(const ColSegment& seg) {

@@ -232,6 +232,12 @@ int colquery_point_touch(const Vec3& c);
 int colquery_body_sphere_touch(ColBody** slot, const Vec3& c, float r);
 int colquery_body_sphere_contact(ColBody** slot, const Vec3& p, float r);
 int colquery_model_touch(RobModel* model, uint32_t word);
+// Rays from the eye through a screen point (pixels, as calc_view_position_scaled takes
+// them) down to the view depth. The spread form tries 4, 6 or 8 more rays on a circle of
+// that radius when the centre ray misses, each with the caller's settings and disabled
+// bodies left out; the first hit ends it.
+int colquery_screen_ray(float x, float y, float depth);
+int colquery_screen_ray_spread(float x, float y, float depth, float spread, int rays);
 int colquery_get_result(const ColWorld* w, ColHit* out);
 int colquery_get_result_default(ColHit* out);
 bool colworld_body_passes(const ColWorld* w, const ColBody* b);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "fake_camera.h"
 #include "stage/stage_fixture.h"
 
 namespace {
@@ -126,6 +127,33 @@ TEST_F(ColWorldTest, NearestBodyOwnersAndOneQuerySettings) {
     EXPECT_EQ(world.fq.include, 4u);
     EXPECT_EQ(colquery_set_flags(0x40, &world, 0), 2u);
     EXPECT_EQ(world.fq.include, 2u);
+}
+
+// Screen rays from the eye through a pixel: the centre ray, the spread circle when it
+// misses, and the caller's one-query settings holding for every spread ray.
+TEST_F(ColWorldTest, ScreenRaysAndTheirSpread) {
+    FakeCamera cam;
+    cam.place({0, 0, 0}, 0.0f);  // looks down -Z, focal 400
+    ColBody** ball = slot();
+    colbody_create(ball, 0, 0, -10, 1, 1, nullptr);
+    colbody_set_owner(ball, 0x20000001u);
+    colbody_set_transform(nullptr, ball, nullptr, nullptr);
+    ColHit h;
+    ASSERT_EQ(colquery_screen_ray(0, 0, 30), 1);
+    colquery_get_result_default(&h);
+    EXPECT_NEAR(h.point.z, -9.0f, 1e-4f);
+    EXPECT_EQ(colquery_screen_ray(0, 0, 8), 0);      // ends before the ball
+    EXPECT_EQ(colquery_screen_ray(100, 0, 30), 0);   // passes 2.5 units beside it
+    struct Case {
+        float spread;
+        int rays;
+        int hit;
+    } cases[] = {{100, 4, 1}, {100, 6, 1}, {100, 8, 1}, {100, 5, 0}, {100, 0, 0}, {1e-6f, 4, 0}, {30, 4, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(colquery_screen_ray_spread(100, 0, 30, c.spread, c.rays), c.hit) << c.spread << " " << c.rays;
+    ASSERT_TRUE(colquery_set_ignore(0x20000001u, 0));  // holds for the spread rays too
+    EXPECT_EQ(colquery_screen_ray_spread(100, 0, 30, 100, 4), 0);
+    EXPECT_EQ(colquery_screen_ray_spread(100, 0, 30, 100, 4), 1);  // and is gone afterwards
 }
 
 TEST_F(ColWorldTest, MeshShapesOverFieldBodies) {
