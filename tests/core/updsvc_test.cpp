@@ -54,6 +54,12 @@ struct UpdSvc : PlatSvcEnv {
             if (servers[0] || servers[3] || servers[4] || servers[5] || servers[6]) usleep(300);
         }
     }
+    // Steps until done() holds or max frames have passed, so a loaded machine's late
+    // loopback answers do not decide the outcome.
+    template <class Done>
+    void frames_until(Done done, int max) {
+        for (int i = 0; i < max && !done(); ++i) frames(1);
+    }
 };
 
 TEST_F(UpdSvc, StartUpChecksWithTheStandIn) {
@@ -79,14 +85,14 @@ TEST_F(UpdSvc, ClientNeverTouchesFetcherOrDeliverer) {
         return answer(m.command, "success", {{"data", hex(rec, sizeof rec)}});
     });
     start();
-    frames(40);
+    frames_until([] { return update_services.catcher.state == 4; }, 4000);
     EXPECT_FALSE(update_services.server);
     EXPECT_TRUE(update_services.catcher.enabled);
     EXPECT_EQ(ku_fetcher_result(), KU_ERR_NOT_INIT);
     EXPECT_EQ(ku_deliver_result(), KU_ERR_NOT_INIT);
     EXPECT_EQ(update_services.catcher.state, 4);
     EXPECT_FALSE(update_quit_requested());
-    frames(320);
+    frames_until([] { return update_quit_requested(); }, 20000);
     EXPECT_EQ(is_update_calls, 2);
     EXPECT_TRUE(update_quit_requested());
     EXPECT_EQ(update_services_shutdown(), 0);
