@@ -1,16 +1,7 @@
 // PCP codec and the non-blocking client.
 #include "kulib/pcp.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
@@ -20,9 +11,12 @@
 #include "kulib/kulib.h"
 #include "kulib/pcp_standin.h"
 #include "platform/clock.h"
+#include "platform/net.h"
 #include "platform/signals.h"
 
 namespace {
+
+bool retryable(int wsa) { return wsa == PLAT_WSAEWOULDBLOCK || wsa == PLAT_WSAEINTR; }
 
 bool key_ok(const std::string& k) {
     if (k.empty() || k.size() > kPcpMaxKey) return false;
@@ -168,34 +162,26 @@ int PcpClient::open() {
     if (open_) return KU_ERR_ALREADY;
     int port = pcp_port(proc_);
     if (port > 0) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return KU_ERR_OPEN;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        PlatSocket fd = plat_sock_open(PlatSockKind::stream);
+        if (fd == PLAT_INVALID_SOCKET) return KU_ERR_OPEN;
+        const uint8_t loopback[4] = {127, 0, 0, 1};
         // Connected without blocking: a process whose queue is full must not hold
         // the start-up for minutes, and a quit signal ends the wait.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        bool linked = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (!linked && errno == EINPROGRESS) {
+        int st = plat_sock_connect_start(fd, loopback, uint16_t(port));
+        if (st == 1) {
             const uint64_t deadline = plat_usec() + uint64_t(kPcpConnectMs) * 1000u;
             while (!waits_cancelled() && plat_usec() < deadline) {
-                pollfd p{fd, POLLOUT, 0};
-                if (::poll(&p, 1, 10) <= 0) continue;
-                int err = 0;
-                socklen_t len = sizeof err;
-                linked = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+                if (plat_sock_wait_writable(fd, 10) <= 0) continue;
+                st = plat_sock_pending_error(fd) == 0 ? 0 : -1;
                 break;
             }
         }
-        if (!linked) {
+        if (st != 0) {
             log_print(11, "pcp: cannot reach the %s process on 127.0.0.1:%d\n", pcp_process_name(proc_), port);
-            ::close(fd);
+            plat_sock_close(fd);
             return KU_ERR_OPEN;
         }
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        plat_sock_set_nodelay(fd, true);
         fd_ = fd;
     }
     open_ = true;
@@ -206,7 +192,7 @@ int PcpClient::open() {
 }
 
 void PcpClient::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) plat_sock_close(fd_);
     fd_ = -1;
     open_ = false;
     pending_ = false;
@@ -227,14 +213,13 @@ int PcpClient::request(const PcpMessage& m) {
         size_t off = 0;
         uint64_t deadline = plat_usec() + 1000000;
         while (off < wire.size()) {
-            ssize_t w = ::send(fd_, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);
+            long w = plat_sock_send(fd_, wire.data() + off, wire.size() - off);
             if (w > 0) {
                 off += size_t(w);
                 continue;
             }
-            if (w < 0 && (errno == EAGAIN || errno == EINTR) && plat_usec() < deadline && !waits_cancelled()) {
-                pollfd p{fd_, POLLOUT, 0};
-                ::poll(&p, 1, 10);
+            if (w < 0 && retryable(plat_sock_last_error()) && plat_usec() < deadline && !waits_cancelled()) {
+                plat_sock_wait_writable(fd_, 10);
                 continue;
             }
             return 1;
@@ -258,7 +243,7 @@ int PcpClient::process() {
     } else {
         char buf[1024];
         for (;;) {
-            ssize_t r = ::recv(fd_, buf, sizeof buf, 0);
+            long r = plat_sock_recv(fd_, buf, sizeof buf);
             if (r > 0) {
                 inbuf_.append(buf, size_t(r));
                 if (inbuf_.size() > kPcpMaxMessage) break;
@@ -271,15 +256,15 @@ int PcpClient::process() {
                 if (pcp_decode(inbuf_.data(), inbuf_.size(), &m, &used) != PcpParse::Complete) {
                     log_print(11, "pcp: the %s process closed the link\n", pcp_process_name(proc_));
                     pending_ = false;
-                    ::close(fd_);
+                    plat_sock_close(fd_);
                     fd_ = -1;
                     open_ = false;
                     return last_ = KU_ERR_OPEN;
                 }
                 break;
             }
-            if (errno == EINTR) continue;
-            break;   // EAGAIN: nothing more now
+            if (plat_sock_last_error() == PLAT_WSAEINTR) continue;
+            break;   // would block: nothing more now
         }
     }
     size_t used = 0;
@@ -316,9 +301,6 @@ int PcpClient::call(const PcpMessage& m, int timeout_ms) {
             proc_ = p;
             return last_ = KU_ERR_PROTOCOL;
         }
-        if (fd_ >= 0) {
-            pollfd p{fd_, POLLIN, 0};
-            ::poll(&p, 1, 10);
-        }
+        if (fd_ >= 0) plat_sock_wait_readable(fd_, 10);
     }
 }

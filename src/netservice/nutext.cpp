@@ -199,8 +199,10 @@ bool tm_to_time_text(const struct tm* in, char out[22]) {
         copy = {};
         copy.tm_mday = 1;
     }
-    std::snprintf(out, 22, "%04d-%02d-%02d %02d:%02d:%02d.0", (copy.tm_year + 1900) % 10000, (copy.tm_mon + 1) % 100,
-                  copy.tm_mday % 100, copy.tm_hour % 100, copy.tm_min % 100, copy.tm_sec % 100);
+    // Fields are kept to their widths so the text always fits its 22 bytes.
+    auto width = [](int v, unsigned mod) { return unsigned(v < 0 ? 0 : v) % mod; };
+    std::snprintf(out, 22, "%04u-%02u-%02u %02u:%02u:%02u.0", width(copy.tm_year + 1900, 10000), width(copy.tm_mon + 1, 100),
+                  width(copy.tm_mday, 100), width(copy.tm_hour, 100), width(copy.tm_min, 100), width(copy.tm_sec, 100));
     return true;
 }
 
