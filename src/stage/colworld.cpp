@@ -917,20 +917,26 @@ int colquery_sphere_touch(const Vec3& c, float r) {
     return w.hit_body != nullptr;
 }
 
+namespace {
+// The first shape of the body touching the sphere becomes the hit shape.
+bool touch_first_shape(ColWorld& w, ColBody& b, const Vec3& c, float r) {
+    for (size_t i = 0; i < b.shapes.size(); ++i)
+        if (shape_passes(w, b.shapes[i]) && cshape_touch(b, b.shapes[i], c, r)) {
+            w.hit_body = &b;
+            w.hit_shape = int(i);
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
 int colquery_point_touch(const Vec3& c) {
     if (!g_world) return 0;
     ColWorld& w = *g_world;
     Finish fin{w};
     begin(w);
-    for (ColBody* b = w.head; b; b = b->next) {
-        if (!body_passes(w, *b, nullptr)) continue;
-        for (size_t i = 0; i < b->shapes.size(); ++i)
-            if (shape_passes(w, b->shapes[i]) && cshape_touch(*b, b->shapes[i], c, 1.0f)) {
-                w.hit_body = b;
-                w.hit_shape = int(i);
-                return 1;
-            }
-    }
+    for (ColBody* b = w.head; b; b = b->next)
+        if (body_passes(w, *b, nullptr) && touch_first_shape(w, *b, c, 1.0f)) return 1;
     return 0;
 }
 
@@ -940,14 +946,7 @@ int colquery_body_sphere_touch(ColBody** slot, const Vec3& c, float r) {
     Finish fin{w};
     begin(w);
     ColBody* b = *slot;
-    if (!body_passes(w, *b, nullptr)) return 0;
-    for (size_t i = 0; i < b->shapes.size(); ++i)
-        if (shape_passes(w, b->shapes[i]) && cshape_touch(*b, b->shapes[i], c, r)) {
-            w.hit_body = b;
-            w.hit_shape = int(i);
-            return 1;
-        }
-    return 0;
+    return body_passes(w, *b, nullptr) && touch_first_shape(w, *b, c, r) ? 1 : 0;
 }
 
 int colquery_body_sphere_contact(ColBody** slot, const Vec3& p, float r) {

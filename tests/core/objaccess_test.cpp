@@ -8,6 +8,7 @@
 #include "core/objaccess.h"
 #include "core/objowner_seam.h"
 #include "fake_objowner.h"
+#include "sample_handles.h"
 
 namespace {
 
@@ -26,21 +27,7 @@ Mat4 at(float x, float y, float z) {
     return m;
 }
 
-constexpr ObjHandle PLAYER3 = 0x00000003;
-constexpr ObjHandle MACHINE = 0x10003001;  // type 3 in bits 12..19
-constexpr ObjHandle ITEM_OF_9 = 0x20000000 | (9u << 22) | 1;
-constexpr ObjHandle FIELD_OBJ = 0x30000042;
-constexpr ObjHandle CTPT7 = 0x40000007;
-constexpr ObjHandle STG_POINT2 = 0x50000002;
-constexpr ObjHandle STG_UNIT4 = 0x60000004;
-constexpr ObjHandle CTPT_BASE1 = 0x80000001;
-constexpr ObjHandle ENEMY_ZAKO = 0xB0000001;  // kind bits 0..2 = 1
-constexpr ObjHandle ENEMY_BOSS = 0xB0000002;
-constexpr ObjHandle MARKER9 = 0xC0000009;
-constexpr ObjHandle LIST3_5 = 0xC0800005;
-constexpr ObjHandle LIST2_6 = 0xC1000006;
-constexpr ObjHandle STAGE_INFO3 = 0xC1800003;
-constexpr ObjHandle SPOT4 = 0xC2000004;
+using namespace sample;
 
 }  // namespace
 
