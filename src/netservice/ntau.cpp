@@ -10,7 +10,10 @@
 #include "base/localtime.h"
 #include "base/log.h"
 #include "kulib/kulib.h"
+#include "netservice/ah/ahtr.h"
 #include "netservice/nutext.h"
+
+#include <netinet/in.h>
 
 namespace {
 
@@ -18,7 +21,31 @@ constexpr int kLog = 13;  // level 5 with the time stamp
 constexpr uint32_t kCompressWorkBytes = 307200;
 
 ntau::AuthState g_state;
-ntau::Tracer g_tracer;
+// The route tracer of this subsystem, behind the replaceable table.
+int tr_start(uint32_t target) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = target;
+    return ahtrStartTraceroute(&a);
+}
+int tr_hops() {
+    int n = 0;
+    return ahtrGetHops(&n) == AHTR_STATE_FINISHED ? n : 0;
+}
+ntau::Tracer route_tracer() {
+    ntau::Tracer t;
+    t.init = ahtrInit;
+    t.set_max_ttl = ahtrSetMaxTimeToLive;
+    t.set_probes = ahtrSetProbes;
+    t.set_each_timeout = ahtrSetEachTimeout;
+    t.start = tr_start;
+    t.process = ahtrProcess;
+    t.get_hops = tr_hops;
+    t.stop = ahtrStopTraceroute;
+    t.exit = ahtrExit;
+    return t;
+}
+ntau::Tracer g_tracer = route_tracer();
 ntau::Env g_env;
 void* g_compress_work = nullptr;
 char g_place_text[5];
@@ -81,6 +108,7 @@ void normalise_utc(struct tm* t) {
 
 ntau::AuthState& ntau_state() { return g_state; }
 void ntau_set_tracer(const ntau::Tracer& t) { g_tracer = t; }
+void ntau_use_route_tracer() { g_tracer = route_tracer(); }
 void ntau_set_env(const ntau::Env& env) { g_env = env; }
 ntau::DefaultHosts& ntau_default_hosts() { return hosts(); }
 

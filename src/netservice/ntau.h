@@ -65,8 +65,8 @@ struct AuthSetup {
     const char* product_router = nullptr; // null: the default setting
 };
 
-// The traceroute the hop measurement drives. Every entry null (the default) makes the
-// measurement fail at once, which authenticates with hops 0.
+// The traceroute the hop measurement drives (by default this subsystem's route tracer).
+// A missing entry makes the measurement fail at once, which authenticates with hops 0.
 struct Tracer {
     int (*init)(void* work, uint32_t bytes) = nullptr;  // 0, or 2 already initialised
     int (*set_max_ttl)(int ttl) = nullptr;               // 0, or 4 busy
@@ -142,6 +142,7 @@ struct Env {
 
 ntau::AuthState& ntau_state();
 void ntau_set_tracer(const ntau::Tracer& t);
+void ntau_use_route_tracer();  // back to the default
 void ntau_set_env(const ntau::Env& env);
 ntau::DefaultHosts& ntau_default_hosts();
 

@@ -52,6 +52,7 @@ struct Glue : ::testing::Test {
         s.country.clear();
         ntrslv_shutdown();
         ntrslv_set_lookup(nullptr);
+        ntau_use_route_tracer();
     }
     static void pretend_authenticated() {
         ntau_state().enabled = true;
@@ -269,6 +270,7 @@ TEST_F(Glue, AuthenticatesAgainstStandInAfterStorageCheck) {
     ntau::Env env;
     env.storage_check_state = [] { return storage; };
     ntau_set_env(env);
+    ntau_use_route_tracer();  // probes stay inside the namespace
     CountingListener listener;
     ntau_add_listener(&listener);
     ntau::AuthSetup setup{1, "1.00", "GAME", "A7250129999", "place.test", "svc.test", "product.test"};
@@ -282,6 +284,7 @@ TEST_F(Glue, AuthenticatesAgainstStandInAfterStorageCheck) {
     EXPECT_TRUE(ntau_is_authenticated());
     EXPECT_TRUE(ntau_state().broad_band);
     EXPECT_EQ(listener.events, 1);
+    EXPECT_EQ(ntau_state().hops.hops, 1);  // the place router sits on this host
     EXPECT_NE(ntau_state().place_id, "FFFF");
     EXPECT_NE(net_get_place_id_word(), -1);
     struct tm t {};
