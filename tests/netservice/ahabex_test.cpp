@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "netservice/standin_child.h"
 #include "netservice/ah/ahabex.h"
 
-extern char** environ;
 
 namespace {
 
@@ -28,22 +28,6 @@ uint32_t ip(const char* text) {
     in_addr a{};
     inet_pton(AF_INET, text, &a);
     return a.s_addr;
-}
-
-int run(std::vector<std::string> args, const char* env_extra = nullptr) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    std::string extra = env_extra ? env_extra : "";
-    if (env_extra) envp.push_back(extra.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 AhAbExInitParam param(const char* serial, uint32_t place, uint32_t server) {
@@ -90,41 +74,18 @@ TEST(AhAbExTest, AddressesOptionsAndCalendar) {
 // Runs itself inside `unshare -Urn` with a private address on the namespace's loopback.
 TEST(AhAbExNs, AuthenticatesAgainstStandIn) {
     if (!std::getenv("QVD_IN_NETNS")) {
-        if (run({"unshare", "-Urn", "true"}) != 0) GTEST_SKIP() << "unshare -Urn is not available here";
+        if (run_program({"unshare", "-Urn", "true"}) != 0) GTEST_SKIP() << "unshare -Urn is not available here";
         char self[4096] = {};
         ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-        EXPECT_EQ(run({"unshare", "-Urn", self, "--gtest_filter=AhAbExNs.*"}, "QVD_IN_NETNS=1"), 0);
+        EXPECT_EQ(run_program({"unshare", "-Urn", self, "--gtest_filter=AhAbExNs.*"}, "QVD_IN_NETNS=1"), 0);
         return;
     }
-    if (run({"ip", "link", "set", "lo", "up"}) != 0 || run({"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"}) != 0)
+    if (run_program({"ip", "link", "set", "lo", "up"}) != 0 ||
+        run_program({"ip", "addr", "add", "10.77.0.1/32", "dev", "lo"}) != 0)
         GTEST_SKIP() << "the ip tool cannot set up the namespace's loopback";
     // The stand-in, until it listens; stopped however the test ends.
-    struct Child {
-        pid_t pid = -1;
-        FILE* out = nullptr;
-        ~Child() {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-            if (out) std::fclose(out);
-        }
-    } child;
-    std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
-                                     QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", "10.77.0.1"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    ASSERT_EQ(posix_spawn(&child.pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    child.out = fdopen(fds[0], "r");
+    StandInChild child;
+    ASSERT_TRUE(child.spawn("10.77.0.1"));
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
     ASSERT_EQ(std::strncmp(line, "listening on", 12), 0) << line;
