@@ -1,0 +1,68 @@
+// Test helpers shared by the suites that run the stand-in title server: running a
+// program to its end, and the stand-in as a child whose standard output is read.
+#pragma once
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// Runs a program (looked up on PATH) with one extra environment entry; its exit code,
+// or -1 when it could not run or did not exit.
+inline int run_program(std::vector<std::string> args, const char* env_extra = nullptr) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    std::string extra = env_extra ? env_extra : "";
+    if (env_extra) envp.push_back(extra.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int st = 0;
+    if (waitpid(pid, &st, 0) < 0) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// The stand-in title server answering authentication on auth_addr; stopped however
+// the test ends. `out` reads its standard output ("listening on ..." first).
+struct StandInChild {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    ~StandInChild() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out) std::fclose(out);
+    }
+    bool spawn(const char* auth_addr) {
+        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
+                                         QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", auth_addr};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        const bool ok = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (!ok) {
+            pid = -1;
+            close(fds[0]);
+            return false;
+        }
+        out = fdopen(fds[0], "r");
+        return out != nullptr;
+    }
+};
