@@ -305,6 +305,52 @@ void shadow_set_fixed_target(const float p[3]) {
     }
 }
 
+void shadow_set_height_point(const float p[3], const float eye[3]) {
+    if (!g_shadow) return;
+    ShadowGroup& g = g_shadow->game[1];
+    auto dist2 = [eye](const float* q) {
+        float d = 0;
+        for (int i = 0; i < 3; ++i) d += (q[i] - eye[i]) * (q[i] - eye[i]);
+        return d;
+    };
+    if (!(g.flags & (1u << 5)) || dist2(g.height_point) > dist2(p)) std::memcpy(g.height_point, p, sizeof g.height_point);
+    g.flags |= 1u << 5;
+}
+
+bool shadow_sphere_in_maps(const float centre[3], float radius, int group) {
+    if (!g_shadow || group < 0 || group >= SHADOW_GROUPS) return false;
+    const ShadowGroup& g = g_shadow->game[group];
+    if (!(g.flags & (1u << 2))) return false;
+    for (int i = 0; i < g.desc->cascade_count; ++i) {
+        const ShadowCascade& c = g.cascades[i];
+        float d[3];
+        for (int r = 0; r < 3; ++r)
+            d[r] = c.view[r] * centre[0] + c.view[4 + r] * centre[1] + c.view[8 + r] * centre[2] + c.view[12 + r];
+        if (std::fabs(d[0]) > c.half + radius || std::fabs(d[1]) > c.half + radius) continue;
+        if (d[2] > -c.near_plane + radius || d[2] < -c.far_plane - radius) continue;
+        return true;
+    }
+    return false;
+}
+
+void shadow_task_init() {
+    if (g_shadow) g_shadow->game[0].light_index = 0;
+}
+
+void shadow_task_update() {
+    if (!g_shadow) return;
+    for (ShadowGroup& g : g_shadow->game) {
+        if (!(g.flags & (1u << 3))) {
+            float p[3] = {};
+            if (!g_links.player_target || !g_links.player_target(p)) p[0] = p[1] = p[2] = 0;
+            std::memcpy(g.target, p, sizeof g.target);
+        }
+        shadow_apply_quality(&g);
+    }
+}
+
+void shadow_task_exit() { }
+
 void shadow_frame_swap_copy() {
     if (!g_shadow) return;
     for (int g = 0; g < SHADOW_GROUPS; ++g) g_shadow->render[g] = g_shadow->game[g];

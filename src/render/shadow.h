@@ -71,6 +71,8 @@ public:
 struct ShadowLinks {
     uint32_t (*bucket_mask)() = nullptr;            // the object-drawing bucket mask
     void (*set_bucket_mask)(uint32_t mask) = nullptr;
+    // World position of this cabinet's robot (its part 2); false: none (the origin is used).
+    bool (*player_target)(float out[3]) = nullptr;
 };
 void shadow_set_links(const ShadowLinks& links);
 
@@ -90,6 +92,13 @@ void shadow_end_map();
 void shadow_receive_begin(int cascade, int group, bool view);
 void shadow_receive_end(int cascade, int group);
 void shadow_set_fixed_target(const float p[3]);
+// Group 1's height point: the one nearer the eye wins within a frame.
+void shadow_set_height_point(const float p[3], const float eye[3]);
+// True when the sphere overlaps the light box of a cascade of the group (game half).
+bool shadow_sphere_in_maps(const float centre[3], float radius, int group);
+void shadow_task_init();
+void shadow_task_update();  // main thread: targets and quality levels for the frame
+void shadow_task_exit();
 void shadow_frame_swap_copy();
 // Main thread, once a frame after drawing: this frame's casters become last frame's, matrices computed.
 void shadow_task_draw();      // game half over the render half

@@ -74,6 +74,21 @@ TEST_F(ShadowTest, MapsRenderInTheCasterFrameAndTheOneAfter) {
     rt_set_current(nullptr);
 }
 
+TEST_F(ShadowTest, SphereTestAgainstTheLightBox) {
+    // Fixed target at the origin, light from above: the box is 10 wide, 95..105 deep.
+    shadow_task_draw();
+    struct Case {
+        float c[3], r;
+        bool in;
+    } const cases[] = {
+        {{0, 0, 0}, 0.1f, true},   {{4.9f, 0, 0}, 0.f, true},  {{6, 0, 0}, 0.5f, false},
+        {{6, 0, 0}, 1.5f, true},   {{0, 0, -6}, 0.5f, false}, {{0, 7, 0}, 1.f, false},
+        {{0, -7, 0}, 1.f, false},  {{0, 5.5f, 0}, 1.f, true},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.in, shadow_sphere_in_maps(k.c, k.r, 0)) << k.c[0] << "," << k.c[1] << "," << k.c[2];
+    EXPECT_FALSE(shadow_sphere_in_maps(cases[0].c, 1.f, 2));
+}
+
 TEST_F(ShadowTest, QualityLevelsClampAndLastOneFrame) {
     ShadowGroup& g = shadow_object()->game[0];
     g.requested_level = 7;
