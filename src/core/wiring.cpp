@@ -30,7 +30,10 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
+#include "render/render_core.h"
 #include "render/render_thread.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_shader_seam.h"
 
 namespace {
 
@@ -161,6 +164,10 @@ void wiring_install() {
     card_backup_install_core_seams();                        // player data and game flow
     closing_set_override_source(app_closing_override_remaining);
     geom_set_camera(render_camera_view());                   // projections read the current camera
+    RenderNeighbours neighbours = render_neighbours();
+    neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
+    render_neighbours_install(neighbours);
+    spr_set_shader_seam(nullptr);                            // sprite program 1: the shader table's family (default: fixed function)
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

@@ -1,11 +1,11 @@
 // Entry points of the 2d drawing, layout and fonts module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// the teardown call.
 #pragma once
 
 void spr_db_init();
 void spr_db_free();
 void spr_frame_step();
-void layout_load();
+bool layout_load();
 void layout_free();
 void layout_state_task_open();
 void touch_region_task_open();

@@ -1,0 +1,200 @@
+// Layout bank writer: records are placed first and their offsets patched as their
+// contents are appended.
+#include "ui2d/aet_write.h"
+
+#include "base/bytes.h"
+
+using namespace bytes;
+
+namespace {
+struct Out {
+    std::vector<uint8_t> b;
+    uint32_t reserve(size_t n) {
+        const uint32_t at = uint32_t(b.size());
+        b.resize(b.size() + n, 0);
+        return at;
+    }
+    void u32(uint32_t at, uint32_t v) { put_u32le(b.data() + at, v); }
+    void f32(uint32_t at, float v) { put_f32le(b.data() + at, v); }
+    uint32_t str(const std::string& s) {
+        const uint32_t at = uint32_t(b.size());
+        b.insert(b.end(), s.begin(), s.end());
+        b.push_back(0);
+        while (b.size() % 4) b.push_back(0);
+        return at;
+    }
+    void track(uint32_t at, const AetWTrack& t) {
+        const size_t k = t.keys.size();
+        if (k == 0) return;
+        if (k == 1) {
+            const uint32_t d = reserve(4);
+            f32(d, t.keys[0]);
+            u32(at, 1);
+            u32(at + 4, d);
+            return;
+        }
+        const uint32_t n = uint32_t(k / 3);
+        const uint32_t d = reserve(12 * size_t(n));
+        for (uint32_t i = 0; i < n; ++i) {
+            f32(d + 4 * i, t.keys[3 * i]);
+            f32(d + 4 * n + 8 * i, t.keys[3 * i + 1]);
+            f32(d + 4 * n + 8 * i + 4, t.keys[3 * i + 2]);
+        }
+        u32(at, n);
+        u32(at + 4, d);
+    }
+};
+}  // namespace
+
+std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes) {
+    Out o;
+    const uint32_t list = o.reserve(4 * (scenes.size() + 1));
+    for (size_t si = 0; si < scenes.size(); ++si) {
+        const AetWScene& s = scenes[si];
+        const uint32_t sc = o.reserve(56);
+        o.u32(list + 4 * uint32_t(si), sc);
+        o.u32(sc, o.str(s.name));
+        o.f32(sc + 4, s.start);
+        o.f32(sc + 8, s.end);
+        o.f32(sc + 12, s.rate);
+        o.u32(sc + 0x14, uint32_t(s.width));
+        o.u32(sc + 0x18, uint32_t(s.height));
+        const uint32_t comps = s.comps.empty() ? 0 : o.reserve(8 * s.comps.size());
+        const uint32_t pics = s.pictures.empty() ? 0 : o.reserve(20 * s.pictures.size());
+        const uint32_t snds = s.sounds.empty() ? 0 : o.reserve(8 * s.sounds.size());
+        o.u32(sc + 0x20, uint32_t(s.comps.size()));
+        o.u32(sc + 0x24, comps);
+        o.u32(sc + 0x28, uint32_t(s.pictures.size()));
+        o.u32(sc + 0x2c, pics);
+        o.u32(sc + 0x30, uint32_t(s.sounds.size()));
+        o.u32(sc + 0x34, snds);
+        for (size_t i = 0; i < s.pictures.size(); ++i) {
+            const AetWPicture& p = s.pictures[i];
+            const uint32_t at = pics + 20 * uint32_t(i);
+            put_u16le(o.b.data() + at + 4, p.width);
+            put_u16le(o.b.data() + at + 6, p.height);
+            o.f32(at + 8, p.rate);
+            o.u32(at + 12, uint32_t(p.sources.size()));
+            if (p.sources.empty()) continue;
+            const uint32_t src = o.reserve(8 * p.sources.size());
+            o.u32(at + 16, src);
+            for (size_t k = 0; k < p.sources.size(); ++k) {
+                o.u32(src + 8 * uint32_t(k), o.str(p.sources[k]));
+                o.u32(src + 8 * uint32_t(k) + 4, 0xFFFFFFFFu);
+            }
+        }
+        for (size_t i = 0; i < s.sounds.size(); ++i) {
+            o.u32(snds + 8 * uint32_t(i), o.str(s.sounds[i]));
+            o.u32(snds + 8 * uint32_t(i) + 4, 0xFFFFFFFFu);
+        }
+        for (size_t ci = 0; ci < s.comps.size(); ++ci) {
+            const AetWComp& c = s.comps[ci];
+            const uint32_t cat = comps + 8 * uint32_t(ci);
+            o.u32(cat, uint32_t(c.layers.size()));
+            if (c.layers.empty()) continue;
+            const uint32_t arr = o.reserve(52 * c.layers.size());
+            o.u32(cat + 4, arr);
+            for (size_t li = 0; li < c.layers.size(); ++li) {
+                const AetWLayer& l = c.layers[li];
+                const uint32_t L = arr + 52 * uint32_t(li);
+                o.u32(L, o.str(l.name));
+                o.f32(L + 4, l.start);
+                o.f32(L + 8, l.end);
+                o.f32(L + 12, l.offset);
+                o.f32(L + 16, l.time_scale);
+                put_u16le(o.b.data() + L + 0x14, l.flags);
+                o.b[L + 0x17] = l.kind;
+                uint32_t item = 0;
+                if (l.item >= 0) {
+                    if (l.kind == 1) item = pics + 20 * uint32_t(l.item);
+                    if (l.kind == 2) item = snds + 8 * uint32_t(l.item);
+                    if (l.kind == 3) item = comps + 8 * uint32_t(l.item);
+                }
+                o.u32(L + 0x18, item);
+                o.u32(L + 0x1c, l.parent >= 0 ? arr + 52 * uint32_t(l.parent) : 0);
+                o.u32(L + 0x20, uint32_t(l.markers.size()));
+                if (!l.markers.empty()) {
+                    const uint32_t m = o.reserve(8 * l.markers.size());
+                    o.u32(L + 0x24, m);
+                    for (size_t k = 0; k < l.markers.size(); ++k) {
+                        o.f32(m + 8 * uint32_t(k), l.markers[k].time);
+                        o.u32(m + 8 * uint32_t(k) + 4, o.str(l.markers[k].name));
+                    }
+                }
+                if (l.has_keys) {
+                    const uint32_t k = o.reserve(72);
+                    o.u32(L + 0x28, k);
+                    o.b[k] = l.keys.blend;
+                    o.b[k + 2] = l.keys.matte;
+                    const AetWTrack* t[8] = {&l.keys.anchor_x, &l.keys.anchor_y, &l.keys.pos_x,   &l.keys.pos_y,
+                                             &l.keys.rot_z,    &l.keys.scale_x,  &l.keys.scale_y, &l.keys.opacity};
+                    for (int i = 0; i < 8; ++i) o.track(k + 4 + 8 * uint32_t(i), *t[i]);
+                }
+                if (!l.params.empty()) o.u32(L + 0x30, o.str(l.params));
+            }
+        }
+    }
+    return o.b;
+}
+
+std::vector<AetWScene> aet_demo_scenes() {
+    // Scene 0: a root with a spinning, fading "panel" composition (square, disc and a
+    // counter node) and colour bars sliding in from the left.
+    AetWScene s;
+    s.name = "demo_title";
+    s.end = 120;
+    s.pictures = {{32, 32, 1, {"square"}}, {32, 32, 1, {"disc"}}, {128, 32, 1, {"bars"}},
+                  {16, 32, 0.1f, {"digit_0", "digit_1", "digit_2", "digit_3", "digit_4", "digit_5", "digit_6", "digit_7",
+                                  "digit_8", "digit_9"}},
+                  {200, 60, 1, {}}};
+    AetWComp panel;
+    AetWLayer disc;
+    disc.name = "disc";
+    disc.item = 1;
+    disc.end = 120;
+    disc.keys.pos_x = AetWTrack::constant(48);
+    disc.keys.anchor_x = AetWTrack::constant(16);
+    disc.keys.anchor_y = AetWTrack::constant(16);
+    AetWLayer square;
+    square.name = "square";
+    square.item = 0;
+    square.end = 120;
+    square.keys.anchor_x = AetWTrack::constant(16);
+    square.keys.anchor_y = AetWTrack::constant(16);
+    square.keys.rot_z = AetWTrack{{0, 0, 3, 120, 360, 3}};
+    AetWLayer counter;
+    counter.name = "counter";
+    counter.item = 3;
+    counter.end = 120;
+    counter.keys.pos_x = AetWTrack::constant(-40);
+    counter.keys.anchor_y = AetWTrack::constant(16);
+    panel.layers = {disc, square, counter};
+    AetWComp root;
+    AetWLayer bars;
+    bars.name = "bars";
+    bars.item = 2;
+    bars.end = 120;
+    bars.keys.pos_x = AetWTrack{{0, -128, 0, 30, 256, 0}};
+    bars.keys.pos_y = AetWTrack::constant(400);
+    bars.markers = {{30, "st_in"}, {90, "st_out"}};
+    AetWLayer node;
+    node.name = "panel";
+    node.kind = 3;
+    node.item = 0;
+    node.end = 120;
+    node.keys.pos_x = AetWTrack::constant(320);
+    node.keys.pos_y = AetWTrack::constant(240);
+    node.keys.opacity = AetWTrack{{0, 0, 0, 30, 1, 0}};
+    node.keys.scale_x = AetWTrack{{0, 1, 0, 60, 2, 0, 120, 1, 0}};
+    node.keys.scale_y = node.keys.scale_x;
+    AetWLayer touch;
+    touch.name = "p_touch_start";
+    touch.item = 4;
+    touch.end = 120;
+    touch.keys.pos_x = AetWTrack::constant(220);
+    touch.keys.pos_y = AetWTrack::constant(300);
+    touch.params = "TRodinbu_CFFFFFFFF_ACC_S1.5";
+    root.layers = {bars, node, touch};
+    s.comps = {panel, root};
+    return {s};
+}

@@ -1,0 +1,53 @@
+// Writes layout bank files from a plain description, for romtool and the tests.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AetWTrack {
+    // Empty: no keys. One value: a constant. Otherwise (time, value, tangent) triples.
+    std::vector<float> keys;
+    static AetWTrack constant(float v) { return AetWTrack{{v}}; }
+};
+struct AetWKeys {
+    uint8_t blend = 0, matte = 0;
+    AetWTrack anchor_x, anchor_y, pos_x, pos_y, rot_z, scale_x = AetWTrack::constant(1),
+                                                        scale_y = AetWTrack::constant(1),
+                                                        opacity = AetWTrack::constant(1);
+};
+struct AetWMarker {
+    float time;
+    std::string name;
+};
+struct AetWLayer {
+    std::string name;
+    float start = 0, end = 60, offset = 0, time_scale = 1;
+    uint16_t flags = 1;
+    uint8_t kind = 1;
+    int item = -1;    // index of the scene's picture, sound or composition
+    int parent = -1;  // index of a layer in the same composition
+    std::vector<AetWMarker> markers;
+    bool has_keys = true;
+    AetWKeys keys;
+    std::string params;
+};
+struct AetWComp {
+    std::vector<AetWLayer> layers;
+};
+struct AetWPicture {
+    uint16_t width = 0, height = 0;
+    float rate = 1;
+    std::vector<std::string> sources;
+};
+struct AetWScene {
+    std::string name;
+    float start = 0, end = 60, rate = 60;
+    int32_t width = 640, height = 480;
+    std::vector<AetWComp> comps;  // the root last
+    std::vector<AetWPicture> pictures;
+    std::vector<std::string> sounds;
+};
+
+std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes);
+// The demo bank: a title scene with an animated node tree over the demo sprites.
+std::vector<AetWScene> aet_demo_scenes();

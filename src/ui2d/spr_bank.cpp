@@ -1,0 +1,435 @@
+// The sprite bank table: loading, reference counts, partial loads and lookups. Bank
+// files are untrusted: the head, its tables and every record are checked against the
+// file before anything is used, and the parsed records are kept instead of relocated
+// offsets.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/dbhd.h"
+#include "base/file.h"
+#include "base/heap.h"
+#include "base/log.h"
+#include "render/render_thread.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+
+using namespace bytes;
+
+namespace {
+struct Bank {
+    int number = 0;
+    bool loaded = false;
+    std::vector<uint8_t> texset;  // kept only with keep_data
+    Texture** textures = nullptr;
+    int array_count = 0;          // length of the texture array
+    int texture_count = 0;        // the header's count, bounded by the set's
+    int32_t refs = 0;
+    bool keep_data = false;
+    int state = 0;                // 0 unloaded, 1 a texture read pending, 4 idle
+    std::string path;             // custom path; empty: the name table
+    bool partial = false;
+    std::vector<int32_t> tex_refs;    // per texture, partial loads
+    std::vector<uint32_t> directory;  // texture-set offsets, partial loads
+    uint32_t file_size = 0;
+    uint32_t head_size = 0;
+    uint32_t flags = 0;
+    std::vector<SprRec> sprites;
+};
+
+Bank g_banks[SPR_BANK_COUNT];
+DbhdBundle* g_db = nullptr;
+float g_fade = 1.f;
+float g_second_factor = 1.f;
+const int kResident[] = {2, 3, 8, 19, 1, 65, 66};
+
+bool valid_bank(int bank) { return bank >= 0 && bank < SPR_BANK_COUNT; }
+
+std::string bank_path(const Bank& b) {
+    if (!b.path.empty()) return b.path;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "rom/2d/%s", kSprBankNames[b.number]);
+    return buf;
+}
+
+void release_textures(Bank& b) {
+    if (b.textures) texture_release_array(b.textures, b.array_count);  // frees the array too
+    b.textures = nullptr;
+    b.array_count = 0;
+}
+
+void clear_bank(Bank& b) {
+    release_textures(b);
+    b.loaded = false;
+    b.texset.clear();
+    b.texset.shrink_to_fit();
+    b.texture_count = 0;
+    b.state = 0;
+    b.partial = false;
+    b.tex_refs.clear();
+    b.directory.clear();
+    b.sprites.clear();
+    b.file_size = b.head_size = 0;
+}
+
+bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
+    uint8_t* data = load_file(path.c_str());
+    if (!data) return false;
+    const uint32_t size = fs_state()->file_last_size;
+    out->assign(data, data + size);
+    mem_free(data);
+    return true;
+}
+
+// Reads and checks the head; false (logged) for a bad or missing file.
+bool load_head(Bank& b, const std::vector<uint8_t>& file) {
+    SprBankHead head;
+    const char* why = spr_bank_parse(file.data(), file.size(), &head);
+    if (why) {
+        log_print(3, "spr : %s refused: %s\n", bank_path(b).c_str(), why);
+        return false;
+    }
+    b.flags = head.flags;
+    b.head_size = head.head_size;
+    b.file_size = uint32_t(file.size());
+    b.sprites = std::move(head.sprites);
+    b.texture_count = int(head.texture_count);
+    return true;
+}
+
+void add_refs(Bank& b, const uint32_t* ids, int n) {
+    for (int i = 0; ids && i < n; ++i) {
+        if (spr_id_bank(ids[i]) != b.number) continue;
+        int t = -1;
+        if (spr_id_is_texture(ids[i])) {
+            t = spr_id_index(ids[i]);
+        } else if (size_t(spr_id_index(ids[i])) < b.sprites.size()) {
+            t = b.sprites[size_t(spr_id_index(ids[i]))].texture;
+        }
+        if (t >= 0 && t < b.texture_count) b.tex_refs[size_t(t)] += 1;
+    }
+}
+
+// The next texture a partial bank needs and does not have; -1 when none.
+int next_needed(const Bank& b) {
+    for (int i = 0; i < b.texture_count; ++i) {
+        if (b.tex_refs[size_t(i)] > 0 && !(b.textures && b.textures[i])) return i;
+    }
+    return -1;
+}
+
+// Reads texture i of a partial bank from its file and creates it. A texture that cannot
+// be read is marked as not needed, so the bank does not wait for it for ever.
+void read_texture(Bank& b, int i) {
+    const uint32_t start = b.head_size + b.directory[size_t(i)];
+    const uint32_t end = size_t(i) + 1 < b.directory.size() ? b.head_size + b.directory[size_t(i) + 1] : b.file_size;
+    std::vector<uint8_t> block(end > start ? end - start : 0);
+    bool ok = !block.empty() && load_file_block(bank_path(b).c_str(), block.data(), uint32_t(block.size()), start);
+    if (ok) {
+        Texture** one = nullptr;
+        ok = texture_create_one(block.data(), block.size(), &one, int32_t(spr_make_texture_id(b.number, i)), 0,
+                                (b.flags & 1) != 0, 1);
+        if (one) {
+            b.textures[i] = one[0];
+            mem_free(one);
+        }
+        ok = ok && b.textures[i];
+    }
+    if (!ok) {
+        log_print(3, "spr : texture %d of %s could not be read\n", i, bank_path(b).c_str());
+        b.tex_refs[size_t(i)] = 0;
+    }
+}
+
+void create_needed(Bank& b) {
+    for (int i = next_needed(b); i >= 0; i = next_needed(b)) read_texture(b, i);
+}
+
+bool load_full(Bank& b) {
+    std::vector<uint8_t> file;
+    if (!read_whole(bank_path(b), &file) || !load_head(b, file)) {
+        clear_bank(b);
+        b.refs = 0;
+        return false;
+    }
+    const uint8_t* set = file.data() + b.head_size;
+    const size_t set_size = file.size() - b.head_size;
+    const uint32_t n = texture_set_count(set, set_size);
+    b.texture_count = std::min<int>(b.texture_count, int(n));
+    std::vector<int32_t> ids(n);
+    for (uint32_t i = 0; i < n; ++i) ids[i] = int32_t(spr_make_texture_id(b.number, int(i)));
+    Texture** array = nullptr;
+    if (!texture_set_create_all(set, &array, ids.data(), (b.flags & 1) != 0, set_size)) {
+        log_print(3, "spr : textures of %s could not be made\n", bank_path(b).c_str());
+    }
+    b.textures = array;
+    b.array_count = array ? int(n) : 0;
+    if (!b.textures) b.texture_count = 0;
+    if (b.keep_data) b.texset.assign(set, set + set_size);
+    b.loaded = true;
+    b.state = 4;
+    return true;
+}
+
+bool load_partial(Bank& b, const uint32_t* ids, int n, bool immediate) {
+    std::vector<uint8_t> file;
+    if (!read_whole(bank_path(b), &file) || !load_head(b, file)) {
+        clear_bank(b);
+        b.refs = 0;
+        return false;
+    }
+    const uint8_t* set = file.data() + b.head_size;
+    const uint32_t count = texture_set_count(set, file.size() - b.head_size);
+    b.texture_count = std::min<int>(b.texture_count, int(count));
+    b.directory.resize(size_t(b.texture_count));
+    for (int i = 0; i < b.texture_count; ++i) {
+        b.directory[size_t(i)] = get_u32le(set + 12 + 4 * i);
+        const uint64_t at = uint64_t(b.head_size) + b.directory[size_t(i)];
+        if (at >= file.size()) b.directory[size_t(i)] = uint32_t(file.size() - b.head_size);  // read as empty
+    }
+    Texture** array = nullptr;
+    texture_create_one(nullptr, 0, &array, -1, -1, false, b.texture_count);
+    b.textures = array;
+    b.array_count = array ? b.texture_count : 0;
+    b.tex_refs.assign(size_t(b.texture_count), 0);
+    b.partial = true;
+    b.loaded = true;
+    if (!b.textures) b.texture_count = 0;
+    add_refs(b, ids, n);
+    if (immediate) {
+        create_needed(b);
+        b.state = 4;
+    } else {
+        b.state = next_needed(b) >= 0 ? 1 : 4;
+    }
+    return true;
+}
+}  // namespace
+
+const char* spr_bank_name(int bank) { return valid_bank(bank) ? kSprBankNames[bank] : nullptr; }
+
+bool spr_load_bank(int bank) {
+    if (!valid_bank(bank)) return false;
+    Bank& b = g_banks[bank];
+    if (b.refs > 0) {
+        if (b.partial) {
+            const int32_t old = b.refs;
+            b.refs = 1;
+            spr_free_bank(bank);
+            if (!spr_load_bank(bank)) return false;
+            b.refs = old;
+        }
+        b.refs += 1;
+        return true;
+    }
+    render_wait_frame();
+    b.refs = 1;
+    return load_full(b);
+}
+
+bool spr_load_bank_partial(int bank, const uint32_t* ids, int n, bool immediate) {
+    if (!valid_bank(bank)) return false;
+    Bank& b = g_banks[bank];
+    if (b.refs > 0) {
+        if (b.partial) {
+            add_refs(b, ids, n);
+            if (immediate) {
+                create_needed(b);
+                b.state = 4;
+            } else if (b.state == 4 && next_needed(b) >= 0) {
+                b.state = 1;
+            }
+        }
+        b.refs += 1;
+        return true;
+    }
+    b.refs = 1;
+    return load_partial(b, ids, n, immediate);
+}
+
+bool spr_bank_is_loading(int bank, const uint32_t* ids, int n) {
+    if (!valid_bank(bank) || n <= 0) return false;
+    Bank& b = g_banks[bank];
+    if (!b.partial) return b.loaded && b.state != 4;
+    bool missing = false;
+    for (int i = 0; i < n; ++i) {
+        if (spr_id_bank(ids[i]) != bank) continue;
+        const Texture* t = spr_get_entry(ids[i]);
+        int tex = spr_id_is_texture(ids[i]) ? spr_id_index(ids[i]) : -1;
+        if (!spr_id_is_texture(ids[i]) && size_t(spr_id_index(ids[i])) < b.sprites.size())
+            tex = b.sprites[size_t(spr_id_index(ids[i]))].texture;
+        // A texture that failed to read is no longer needed and is not waited for.
+        if (!t && tex >= 0 && tex < b.texture_count && b.tex_refs[size_t(tex)] > 0) missing = true;
+    }
+    if (missing && b.state == 4 && next_needed(b) >= 0) b.state = 1;
+    return missing;
+}
+
+bool spr_bank_is_busy(int bank) { return valid_bank(bank) && g_banks[bank].loaded && g_banks[bank].state != 4; }
+
+void spr_bank_step() {
+    for (Bank& b : g_banks) {
+        if (!b.partial || b.state != 1) continue;
+        const int i = next_needed(b);
+        if (i >= 0) {
+            render_wait_frame();
+            read_texture(b, i);
+        }
+        if (next_needed(b) < 0) b.state = 4;
+    }
+}
+
+bool spr_free_bank(int bank) {
+    if (!valid_bank(bank)) return false;
+    Bank& b = g_banks[bank];
+    b.refs -= 1;
+    if (b.refs > 0) return true;
+    b.refs = 0;
+    render_wait_frame();
+    clear_bank(b);
+    return true;
+}
+
+bool spr_release_sprites(int bank, const uint32_t* ids, int n) {
+    if (!valid_bank(bank)) return false;
+    Bank& b = g_banks[bank];
+    if (b.refs - 1 <= 0 || !b.partial) return spr_free_bank(bank);
+    b.refs -= 1;
+    for (int i = 0; ids && i < n; ++i) {
+        if (spr_id_bank(ids[i]) != bank) continue;
+        int t = spr_id_is_texture(ids[i]) ? spr_id_index(ids[i]) : -1;
+        if (!spr_id_is_texture(ids[i]) && size_t(spr_id_index(ids[i])) < b.sprites.size())
+            t = b.sprites[size_t(spr_id_index(ids[i]))].texture;
+        if (t < 0 || t >= b.texture_count || b.tex_refs[size_t(t)] <= 0) continue;
+        if (--b.tex_refs[size_t(t)] == 0 && b.textures[t]) {
+            render_wait_frame();
+            texture_release(b.textures[t]);
+            b.textures[t] = nullptr;
+        }
+    }
+    return true;
+}
+
+bool spr_set_bank_path(int bank, const char* path) {
+    if (!valid_bank(bank)) return false;
+    if (!path) {
+        g_banks[bank].path.clear();
+        return true;
+    }
+    if (std::strlen(path) >= 128) return false;
+    g_banks[bank].path = path;
+    return true;
+}
+
+void spr_set_keep_data(int bank, bool keep) {
+    if (valid_bank(bank)) g_banks[bank].keep_data = keep;
+}
+
+int32_t spr_bank_refs(int bank) { return valid_bank(bank) ? g_banks[bank].refs : 0; }
+int spr_bank_sprite_count(int bank) {
+    return valid_bank(bank) && g_banks[bank].loaded ? int(g_banks[bank].sprites.size()) : 0;
+}
+
+const SprRec* spr_get_sprite_rec(uint32_t id) {
+    if (spr_id_is_texture(id)) return nullptr;
+    const int bank = spr_id_bank(id);
+    if (!valid_bank(bank) || !g_banks[bank].loaded) return nullptr;
+    const Bank& b = g_banks[bank];
+    const size_t i = size_t(spr_id_index(id));
+    return i < b.sprites.size() ? &b.sprites[i] : nullptr;
+}
+
+Texture* spr_get_entry(uint32_t id) {
+    const int bank = spr_id_bank(id);
+    if (!valid_bank(bank) || !g_banks[bank].loaded || !g_banks[bank].textures) return nullptr;
+    const Bank& b = g_banks[bank];
+    int t = -1;
+    if (spr_id_is_texture(id)) {
+        t = spr_id_index(id);
+    } else if (const SprRec* r = spr_get_sprite_rec(id)) {
+        t = r->texture;
+    }
+    return t >= 0 && t < b.texture_count ? b.textures[t] : nullptr;
+}
+
+bool spr_get_info(uint32_t id, TexelView* view, int bounds[4]) {
+    const int bank = spr_id_bank(id);
+    if (!valid_bank(bank) || !g_banks[bank].loaded || !g_banks[bank].keep_data || !view) return false;
+    const Bank& b = g_banks[bank];
+    int t = -1;
+    const SprRec* r = spr_get_sprite_rec(id);
+    if (spr_id_is_texture(id)) t = spr_id_index(id);
+    else if (r) t = r->texture;
+    if (t < 0 || t >= b.texture_count) return false;
+    if (!texture_level_view(t, view, b.texset.data(), b.texset.size())) return false;
+    if (r) {
+        const int x = int(r->x), y = int(r->y);
+        bounds[0] = x;
+        bounds[1] = y;
+        bounds[2] = x + int(r->width) - 1;
+        bounds[3] = y + int(r->height) - 1;
+    } else {
+        bounds[0] = 0;
+        bounds[1] = 0;
+        bounds[2] = view->x_max;
+        bounds[3] = view->y_max;
+    }
+    return true;
+}
+
+int spr_get_width(uint32_t id) {
+    const SprRec* r = spr_get_sprite_rec(id);
+    return r ? int(r->width) : 0;
+}
+int spr_get_height(uint32_t id) {
+    const SprRec* r = spr_get_sprite_rec(id);
+    return r ? int(r->height) : 0;
+}
+
+bool spr_db_load(const char* path) {
+    spr_db_unload();
+    g_db = dbhd_load(path);
+    return g_db != nullptr;
+}
+void spr_db_unload() {
+    if (g_db) dbhd_free(g_db);
+    g_db = nullptr;
+}
+int32_t spr_find_id(const char* name) {
+    if (!g_db || !name || !name[0]) return -1;
+    return dbhd_lookup(g_db, name, -1);
+}
+
+uint32_t color_apply_fade(uint32_t argb) {
+    const float a = float(argb >> 24) / 255.f * g_fade * 255.f;
+    const uint32_t alpha = a <= 0.f ? 0u : a >= 255.f ? 255u : uint32_t(a);
+    return (argb & 0x00FFFFFFu) | alpha << 24;
+}
+void spr_set_fade(float factor) { g_fade = factor; }
+float spr_fade() { return g_fade; }
+
+void spr_banks_reset() {
+    for (int i = 0; i < SPR_BANK_COUNT; ++i) {
+        clear_bank(g_banks[i]);
+        g_banks[i] = Bank{};
+        g_banks[i].number = i;
+    }
+}
+
+void spr_banks_load_resident() {
+    for (int bank : kResident) spr_load_bank(bank);
+    spr_db_load("rom/2d/sprdb.bin");
+    g_fade = 1.f;
+    g_second_factor = 1.f;
+}
+
+void spr_banks_free_resident() {
+    spr_db_unload();
+    for (int bank : kResident) spr_free_bank(bank);
+}

@@ -1,0 +1,475 @@
+// Render-thread side of the sprite queue: quads built from the records, the blend table,
+// texture units, the sprite programs and the untextured node kinds, drawn in immediate
+// mode one sprite layer at a time.
+#include <cmath>
+#include <cstring>
+
+#include "base/log.h"
+#include "render/gl_api.h"
+#include "render/screen.h"
+#include "render/target.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_programs.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_queue_internal.h"
+#include "ui2d/spr_shader_seam.h"
+
+namespace {
+struct BlendRow {
+    GLenum s_rgb, d_rgb, s_a, d_a;
+};
+const BlendRow kBlend[11] = {
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ONE, GL_DST_COLOR, GL_ONE, GL_DST_COLOR},
+    {GL_ZERO, GL_SRC_ALPHA, GL_ONE, GL_ZERO},
+    {GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO},
+    {GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ZERO, GL_ONE},
+    {GL_DST_COLOR, GL_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ZERO, GL_ONE, GL_ONE, GL_ZERO},
+    {GL_ONE, GL_ZERO, GL_ONE, GL_ONE},
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE},
+};
+
+GLuint g_programs[SPR_PROGRAMS];
+SpriteShaderIF g_null_seam;
+SpriteShaderIF* g_seam = &g_null_seam;
+int g_active_program = 0;  // program index in force during a layer
+
+void set_blend(int blend) {
+    const BlendRow& b = kBlend[blend >= 0 && blend <= 10 ? blend : 0];
+    if (gle.BlendFuncSeparate) gle.BlendFuncSeparate(b.s_rgb, b.d_rgb, b.s_a, b.d_a);
+    else glBlendFunc(b.s_rgb, b.d_rgb);
+}
+
+void set_color(uint32_t c) {
+    glColor4ub(GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c), GLubyte(c >> 24));
+}
+
+void program_off() {
+    if (g_active_program == 1) g_seam->end();
+    if (g_active_program > 1) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    g_active_program = 0;
+}
+
+void program_on(int index) {
+    if (index < 0 || index == g_active_program) return;
+    program_off();
+    if (index == 1) {
+        if (g_seam->begin_with_key(18, 26)) g_active_program = 1;
+        return;
+    }
+    if (index >= SPR_PROGRAMS || !g_programs[index] || !gle.BindProgramARB) return;
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, g_programs[index]);
+    g_active_program = index;
+}
+
+// Column-major 4x4 helpers for the quad matrix.
+struct M4 {
+    float m[16];
+};
+M4 identity() {
+    M4 r{};
+    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1.f;
+    return r;
+}
+M4 mul(const M4& a, const M4& b) {
+    M4 r{};
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[k * 4 + row] * b.m[c * 4 + k];
+            r.m[c * 4 + row] = s;
+        }
+    return r;
+}
+M4 translate(float x, float y, float z) {
+    M4 r = identity();
+    r.m[12] = x;
+    r.m[13] = y;
+    r.m[14] = z;
+    return r;
+}
+M4 scale(float x, float y, float z) {
+    M4 r = identity();
+    r.m[0] = x;
+    r.m[5] = y;
+    r.m[10] = z;
+    return r;
+}
+M4 rotate(int axis, float a) {
+    M4 r = identity();
+    const float c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    r.m[i * 4 + i] = c;
+    r.m[j * 4 + i] = -s;
+    r.m[i * 4 + j] = s;
+    r.m[j * 4 + j] = c;
+    return r;
+}
+void transform(const M4& m, const float in[3], float out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m.m[r] * in[0] + m.m[4 + r] * in[1] + m.m[8 + r] * in[2] + m.m[12 + r];
+}
+
+Texture* texture_of(const SprDraw& r) { return r.texture ? r.texture : spr_get_entry(r.sprite_id); }
+
+struct Rect {
+    float u0, v0, u1, v1, w, h;
+};
+Rect rect_of(const SprDraw& r, const Texture* t) {
+    Rect q{r.u0, r.v0, r.u1, r.v1, 0, 0};
+    if (q.u0 == 0 && q.u1 == 0) q.u1 = float(t->width);
+    if (q.v0 == 0 && q.v1 == 0) q.v1 = float(t->height);
+    q.w = q.u1 - q.u0;
+    q.h = q.v1 - q.v0;
+    return q;
+}
+
+void pivot_of(const SprDraw& r, const Rect& q, float* px, float* py) {
+    static const struct {
+        uint32_t flag;
+        float fx, fy;
+    } kOrder[] = {{SPR_ALIGN_LT, 0, 0},   {SPR_ALIGN_CC, .5f, .5f}, {SPR_ALIGN_RT, 1, 0},
+                  {SPR_ALIGN_LB, 0, 1},   {SPR_ALIGN_RB, 1, 1},     {SPR_ALIGN_LC, 0, .5f},
+                  {SPR_ALIGN_RC, 1, .5f}, {SPR_ALIGN_CB, .5f, 1},   {SPR_ALIGN_CT, .5f, 0}};
+    for (const auto& o : kOrder) {
+        if (r.flags & o.flag) {
+            *px = q.w * o.fx;
+            *py = q.h * o.fy;
+            return;
+        }
+    }
+    *px = r.pivot[0];
+    *py = r.pivot[1];
+}
+
+M4 matrix_of(const SprDraw& r, const Rect& q) {
+    float px, py;
+    pivot_of(r, q, &px, &py);
+    const float pz = r.pivot[2];
+    if (r.flags & SPR_USE_MATRIX) {
+        M4 m;
+        std::memcpy(m.m, r.matrix, sizeof m.m);
+        return mul(m, translate(-px, -py, -pz));
+    }
+    float sx = r.scale[0], sy = r.scale[1];
+    if ((r.flags & SPR_SCALE_X_PIXELS) && q.w != 0) sx /= q.w;
+    if ((r.flags & SPR_SCALE_Y_PIXELS) && q.h != 0) sy /= q.h;
+    M4 m = translate(r.pos[0], r.pos[1], r.pos[2]);
+    m = mul(m, rotate(0, r.rot[0]));
+    m = mul(m, rotate(1, r.rot[1]));
+    m = mul(m, rotate(2, r.rot[2]));
+    m = mul(m, scale(sx, sy, r.scale[2]));
+    return mul(m, translate(-px, -py, -pz));
+}
+
+bool invert(const M4& a, M4* out) {
+    // General 4x4 inverse by cofactors.
+    const float* m = a.m;
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (std::fabs(det) < 1e-20f) return false;
+    for (int i = 0; i < 16; ++i) out->m[i] = inv[i] / det;
+    return true;
+}
+
+// Texture coordinates of one unit's record for the four corners.
+void coords(const SprDraw& base, const SprDraw& r, const Texture* t, const float corners[4][3], bool placed,
+            float st[4][2]) {
+    const Rect q = rect_of(r, t);
+    const float W = float(t->width), H = float(t->height);
+    if (placed) {
+        M4 inv;
+        if (!invert(matrix_of(r, q), &inv)) inv = identity();
+        for (int i = 0; i < 4; ++i) {
+            float p[3];
+            transform(inv, corners[i], p);
+            st[i][0] = W > 0 ? (p[0] + q.u0) / W : 0;
+            st[i][1] = H > 0 ? (H - (q.v0 + p[1])) / H : 0;
+        }
+        return;
+    }
+    float s0 = q.u0, s1 = q.u1, t0 = H - q.v0, t1 = H - q.v1;
+    if (base.flags & SPR_FLIP_Y) std::swap(t0, t1);
+    if (base.flags & SPR_FLIP_X) std::swap(s0, s1);
+    if (!(r.flags & SPR_PIXEL_COORDS) && W > 0 && H > 0) {
+        s0 /= W;
+        s1 /= W;
+        t0 /= H;
+        t1 /= H;
+    }
+    const float c[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+    std::memcpy(st, c, sizeof c);
+}
+
+void corners_of(const SprDraw& r, const Rect& q, float out[4][3]) {
+    const float dx = std::fabs(r.skew_x) >= 1e-5f ? std::tan(r.skew_x) * q.h / 2 : 0.f;
+    const float dy = std::fabs(r.skew_y) >= 1e-5f ? q.w * std::tan(r.skew_y) / 2 : 0.f;
+    const float local[4][3] = {{dx, -dy, 0}, {q.w + dx, dy, 0}, {q.w - dx, q.h + dy, 0}, {-dx, q.h - dy, 0}};
+    const M4 m = matrix_of(r, q);
+    for (int i = 0; i < 4; ++i) transform(m, local[i], out[i]);
+}
+
+void set_filter(const Texture* t, bool nearest) {
+    const GLenum tgt = t->target ? t->target : GL_TEXTURE_2D;
+    if (nearest) {
+        glTexParameteri(tgt, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(tgt, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    } else {
+        glTexParameteri(tgt, GL_TEXTURE_MIN_FILTER, t->max_level > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(tgt, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+}
+
+void draw_quad(const SprDraw& r) {
+    float corners[4][3];
+    float st[4][4][2];
+    const Texture* tex[4] = {};
+    int units = 0;
+    tex[0] = texture_of(r);
+    if (!tex[0]) return;
+    const Rect q = rect_of(r, tex[0]);
+    corners_of(r, q, corners);
+    coords(r, r, tex[0], corners, false, st[0]);
+    units = 1;
+    for (const SprDraw* c = r.next; c && units < 4; c = c->next) {
+        const Texture* t = texture_of(*c);
+        if (!t) break;
+        tex[units] = t;
+        coords(r, *c, t, corners, c->blend == 3 || r.program == 8, st[units]);
+        ++units;
+    }
+    const int max_units = gl_fixed_texture_units();
+    if (units > max_units && max_units > 0) units = max_units;
+    set_color(r.color);
+    set_blend(r.blend);
+    for (int u = 0; u < units; ++u) {
+        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        else if (u > 0) break;
+        const GLenum tgt = tex[u]->target ? tex[u]->target : GL_TEXTURE_2D;
+        glEnable(tgt);
+        glBindTexture(tgt, tex[u]->gl_name);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (r.flags & SPR_NEAREST) set_filter(tex[u], true);
+    }
+    if (r.program >= 0) program_on(r.program);
+    if ((r.program == 6 || r.program == 7) && gle.SecondaryColor3ub) {
+        glEnable(GL_COLOR_SUM);
+        gle.SecondaryColor3ub(GLubyte(r.color2 >> 16), GLubyte(r.color2 >> 8), GLubyte(r.color2));
+    }
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        for (int u = 0; u < units; ++u) {
+            if (u == 0) glTexCoord2f(st[0][i][0], st[0][i][1]);
+            else if (gle.MultiTexCoord2f) gle.MultiTexCoord2f(GL_TEXTURE0 + GLenum(u), st[u][i][0], st[u][i][1]);
+        }
+        glVertex3f(corners[i][0], corners[i][1], corners[i][2]);
+    }
+    glEnd();
+    if (r.program == 6 || r.program == 7) glDisable(GL_COLOR_SUM);
+    for (int u = units - 1; u >= 0; --u) {
+        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        else if (u > 0) continue;
+        if (r.flags & SPR_NEAREST) set_filter(tex[u], false);
+        glDisable(tex[u]->target ? tex[u]->target : GL_TEXTURE_2D);
+    }
+    if (r.blend != 0) set_blend(0);
+}
+
+void draw_bar(const SprDraw& r, int kind) {
+    if ((r.color >> 24) == 0) return;
+    const float w = r.scale[0], h = r.scale[1];
+    const float head = std::cos(15.f * 3.14159265f / 180.f) * h * 10.f;
+    const float half = std::sin(15.f * 3.14159265f / 180.f) * h * 10.f;
+    const bool at_start = kind == SPR_KIND_ARROW_START || kind == SPR_KIND_ARROW_BOTH;
+    const bool at_end = kind == SPR_KIND_ARROW_END || kind == SPR_KIND_ARROW_BOTH;
+    const float x0 = at_start ? head : 0.f, x1 = at_end ? w - head : w;
+    set_color(r.color);
+    set_blend(r.blend);
+    glPushMatrix();
+    glTranslatef(r.pos[0], r.pos[1], r.pos[2]);
+    glRotatef(r.rot[2] * 180.f / 3.14159265f, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, -h / 2);
+    glVertex2f(x1, -h / 2);
+    glVertex2f(x1, h / 2);
+    glVertex2f(x0, h / 2);
+    glEnd();
+    glBegin(GL_TRIANGLES);
+    if (at_start) {
+        glVertex2f(0, 0);
+        glVertex2f(head, -half);
+        glVertex2f(head, half);
+    }
+    if (at_end) {
+        glVertex2f(w, 0);
+        glVertex2f(w - head, half);
+        glVertex2f(w - head, -half);
+    }
+    glEnd();
+    glPopMatrix();
+    if (r.blend != 0) set_blend(0);
+}
+
+void draw_rect(const SprDraw& r) {
+    if ((r.color >> 24) == 0) return;
+    set_color(r.color);
+    glPushMatrix();
+    glTranslatef(r.pos[0], r.pos[1], r.pos[2]);
+    glRotatef(r.rot[2] * 180.f / 3.14159265f, 0, 0, 1);
+    glLineWidth(r.scale[0] > 0 ? r.scale[0] : 1.f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(r.u0, r.v0);
+    glVertex2f(r.u1, r.v0);
+    glVertex2f(r.u1, r.v1);
+    glVertex2f(r.u0, r.v1);
+    glEnd();
+    glLineWidth(1.f);
+    glPopMatrix();
+}
+
+void draw_triangle(const SprDraw& r) {
+    const float p[3][2] = {{r.pos[0], r.pos[1]}, {r.pivot[0], r.pivot[1]}, {r.rot[0], r.rot[1]}};
+    if (r.color2 >> 24) {
+        set_color(r.color2);
+        glBegin(GL_TRIANGLES);
+        for (const auto& v : p) glVertex2f(v[0], v[1]);
+        glEnd();
+    }
+    if ((r.color >> 24) && std::fabs(r.scale[0]) >= 1e-5f) {
+        set_color(r.color);
+        glLineWidth(std::fabs(r.scale[0]));
+        glBegin(GL_LINE_LOOP);
+        for (const auto& v : p) glVertex2f(v[0], v[1]);
+        glEnd();
+        glLineWidth(1.f);
+    }
+}
+
+void draw_node(const SprNode& n) {
+    switch (n.kind) {
+    case SPR_KIND_QUAD: draw_quad(n.rec); break;
+    case SPR_KIND_BAR:
+    case SPR_KIND_ARROW_START:
+    case SPR_KIND_ARROW_END:
+    case SPR_KIND_ARROW_BOTH: draw_bar(n.rec, n.kind); break;
+    case SPR_KIND_RECT: draw_rect(n.rec); break;
+    case SPR_KIND_TRIANGLE: draw_triangle(n.rec); break;
+    default: break;  // chained textures are drawn with their quad
+    }
+}
+
+const int kLayerLists[3][2] = {{5, 15}, {0, 4}, {16, 31}};
+}  // namespace
+
+void spr_set_shader_seam(SpriteShaderIF* seam) { g_seam = seam ? seam : &g_null_seam; }
+SpriteShaderIF& spr_shader_seam() { return *g_seam; }
+
+bool spr_programs_create() {
+    bool all = true;
+    for (int i = 0; i < SPR_PROGRAMS; ++i) {
+        g_programs[i] = 0;
+        if (!kSprProgramTexts[i]) continue;
+        if (!program_compile(&g_programs[i], GL_FRAGMENT_PROGRAM_ARB, kSprProgramTexts[i])) {
+            log_print(3, "spr : sprite program %d did not compile; it draws fixed function\n", i);
+            g_programs[i] = 0;
+            all = false;
+        }
+    }
+    return all;
+}
+
+void spr_programs_delete() {
+    for (GLuint& p : g_programs) {
+        if (p && gle.DeleteProgramsARB) gle.DeleteProgramsARB(1, &p);
+        p = 0;
+    }
+}
+
+uint32_t spr_program_name(int index, bool vertex) {
+    if (vertex || index < 0 || index >= SPR_PROGRAMS) return 0;
+    return g_programs[index];
+}
+
+void spr_render_gl(const SprDraw* r) {
+    if (!r) return;
+    draw_quad(*r);
+    program_off();
+}
+
+bool spr_quad_build(const SprDraw* r, float corners[4][3], float st[4][2]) {
+    const Texture* t = r ? texture_of(*r) : nullptr;
+    if (!t) return false;
+    const Rect q = rect_of(*r, t);
+    corners_of(*r, q, corners);
+    coords(*r, *r, t, corners, false, st);
+    return true;
+}
+
+void spr_render_layer(int layer) {
+    if (layer < 0 || layer > 2) return;
+    SprHalf& h = spr_half(true);
+    const int row = screen_current_row();
+    RenderTarget* start = rt_current();
+    RenderTarget* masks[2] = {rt_get(RT_COMP_SPRITE0), rt_get(RT_COMP_SPRITE1)};
+    RenderTarget* bound = nullptr;
+    bool mask_cleared = false;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    set_blend(0);
+    glColor4f(1, 1, 1, 1);
+    g_active_program = 0;
+    for (int list = kLayerLists[layer][0]; list <= kLayerLists[layer][1]; ++list) {
+        for (int i = h.head[list]; i >= 0 && i < SPR_NODES; i = h.nodes[i].next) {
+            const SprNode& n = h.nodes[i];
+            if (n.row != row) continue;
+            const int tgt = n.rec.target;
+            if (tgt == 1 || tgt == 2) {
+                RenderTarget* m = masks[tgt - 1];
+                if (m && bound != m) {
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    rt_set_current(m);
+                    bound = m;
+                    if (!mask_cleared) {
+                        glMatrixMode(GL_PROJECTION);
+                        if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
+                        glMatrixMode(GL_MODELVIEW);
+                        glClearColor(0, 0, 0, 0);
+                        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                        mask_cleared = true;
+                    }
+                }
+            } else if (bound) {
+                rt_set_current(start);
+                bound = nullptr;
+            }
+            draw_node(n);
+        }
+    }
+    program_off();
+    if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+    if (bound) rt_set_current(start);
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}

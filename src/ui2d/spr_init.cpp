@@ -1,0 +1,58 @@
+// Start-up and teardown of the sprite system and the module's frame step.
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "ui2d/aet.h"
+#include "ui2d/layout_file.h"
+#include "ui2d/lifecycle.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+bool g_programs_made = false;
+
+// Each mask target once: lighting, depth test and culling off, blending on.
+void prepare_mask_targets() {
+    for (int id : {RT_COMP_SPRITE0, RT_COMP_SPRITE1}) {
+        RenderTarget* t = rt_get(id);
+        if (!t || !rt_push(t)) continue;
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        rt_pop();
+    }
+}
+}  // namespace
+
+void spr_init() {
+    spr_banks_reset();
+    spr_queue_clear();
+    spr_banks_load_resident();
+    aet_banks_reset();
+    aet_load_bank(1);
+    aet_load_bank(2);
+    if (gle.GenProgramsARB) {
+        prepare_mask_targets();
+        spr_programs_create();
+        g_programs_made = true;
+    }
+}
+
+void spr_term() {
+    if (g_programs_made) spr_programs_delete();
+    g_programs_made = false;
+    aet_release_common_banks();
+    spr_queue_clear();
+    spr_banks_free_resident();
+}
+
+void spr_db_init() { spr_init(); }
+void spr_db_free() { spr_term(); }
+void spr_frame_step() {
+    spr_queue_reset();
+    spr_bank_step();
+}
+
+bool layout_load() { return layout_file_load(); }
+void layout_free() { layout_file_free(); }

@@ -1,0 +1,17 @@
+// One headless window for the 2D tests, with the main context current, the entry points
+// loaded and the render targets made for a 320x240 screen; file roots in a fresh folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+bool ui2d_gl_ready();
+void ui2d_pixel(int x, int y, unsigned char out[4]);
+// The folder the file layer reads "rom/..." from (created per process).
+const std::string& ui2d_root();
+void ui2d_use_root();  // points the file layer at it again
+void ui2d_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
+
+#define REQUIRE_GL_2D() \
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context"

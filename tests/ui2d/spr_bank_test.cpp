@@ -1,0 +1,155 @@
+// Sprite banks: round trip through the writer and the loader, reference counts, partial
+// loads, lookups, and files refused for bad offsets and truncations.
+#include <gtest/gtest.h>
+
+#include "base/bytes.h"
+#include "base/dbhd.h"
+#include "gl_env_2d.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_write.h"
+
+using namespace bytes;
+
+namespace {
+class SprBank : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui2d_use_root();
+        spr_banks_reset();
+        ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    }
+    void TearDown() override { spr_banks_reset(); }
+};
+}  // namespace
+
+TEST_F(SprBank, LoadsCountsReferencesAndLooksUp) {
+    ASSERT_TRUE(spr_load_bank(4));
+    EXPECT_EQ(spr_bank_sprite_count(4), 14);
+    const SprRec* bars = spr_get_sprite_rec(spr_make_id(4, 3));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->texture, 0);
+    EXPECT_FLOAT_EQ(bars->y, 32.f);
+    EXPECT_EQ(spr_get_width(spr_make_id(4, 3)), 128);
+    EXPECT_EQ(spr_get_height(spr_make_id(4, 13)), 32);
+    EXPECT_EQ(spr_get_sprite_rec(spr_make_id(4, 14)), nullptr);  // index past the count
+    EXPECT_EQ(spr_get_entry(spr_make_texture_id(4, 2)), nullptr);  // texture past the count
+    if (ui2d_gl_ready()) {
+        Texture* digits = spr_get_entry(spr_make_texture_id(4, 1));
+        ASSERT_NE(digits, nullptr);
+        EXPECT_EQ(digits->width, 256);
+        EXPECT_EQ(digits->id, spr_make_texture_id(4, 1));
+        EXPECT_EQ(spr_get_entry(spr_make_id(4, 5)), digits);  // digit 1 lies in texture 1
+    }
+    // Two loads need two frees.
+    EXPECT_TRUE(spr_load_bank(4));
+    EXPECT_EQ(spr_bank_refs(4), 2);
+    spr_free_bank(4);
+    EXPECT_NE(spr_get_sprite_rec(spr_make_id(4, 0)), nullptr);
+    spr_free_bank(4);
+    EXPECT_EQ(spr_get_sprite_rec(spr_make_id(4, 0)), nullptr);
+    EXPECT_EQ(spr_get_width(spr_make_id(4, 3)), 0);
+    // Above 255 and missing files are refused; a failed load leaves no reference.
+    EXPECT_FALSE(spr_load_bank(256));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(spr_load_bank(5));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(spr_bank_refs(5), 0);
+}
+
+TEST_F(SprBank, PathsPartialLoadsAndConversionToFull) {
+    const std::string long_path(128, 'a');
+    ASSERT_TRUE(spr_set_bank_path(7, "rom/2d/spr_title.bin"));
+    EXPECT_FALSE(spr_set_bank_path(7, long_path.c_str()));
+    const uint32_t digit1 = spr_make_id(7, 5);
+    ASSERT_TRUE(spr_load_bank_partial(7, &digit1, 1, false));  // the custom path was kept
+    const bool gl = ui2d_gl_ready();
+    if (gl) {
+        EXPECT_TRUE(spr_bank_is_loading(7, &digit1, 1));
+        EXPECT_TRUE(spr_bank_is_busy(7));
+        spr_bank_step();
+        EXPECT_FALSE(spr_bank_is_loading(7, &digit1, 1));
+        EXPECT_NE(spr_get_entry(digit1), nullptr);
+        EXPECT_EQ(spr_get_entry(spr_make_id(7, 0)), nullptr);  // texture 0 was not asked for
+    }
+    EXPECT_FALSE(spr_bank_is_loading(7, &digit1, 0));
+    // A full load converts the bank and keeps the count plus one.
+    ASSERT_TRUE(spr_load_bank(7));
+    EXPECT_EQ(spr_bank_refs(7), 2);
+    if (gl) {
+        EXPECT_NE(spr_get_entry(spr_make_id(7, 0)), nullptr);
+    }
+    spr_set_bank_path(7, nullptr);
+}
+
+TEST(SprBankFile, RefusesBadOffsetsAndTruncations) {
+    const std::vector<uint8_t> good = spr_write_bank(spr_demo_common());
+    SprBankHead head;
+    ASSERT_EQ(spr_bank_parse(good.data(), good.size(), &head), nullptr);
+    const uint32_t head_size = get_u32le(good.data() + 4);
+    struct Case {
+        const char* what;
+        size_t at;       // word to overwrite (or SIZE_MAX: truncate to `value`)
+        uint32_t value;
+    } cases[] = {
+        {"head size past the file", 4, uint32_t(good.size() + 1)},
+        {"head size inside the header", 4, 8},
+        {"too many textures", 8, 0x7FFFFFFF},
+        {"sprite count past the head", 12, 5000},
+        {"records outside the head", 0x10, head_size - 8},
+        {"texture names outside", 0x14, 0xFFFFFFF0},
+        {"sprite names outside", 0x18, head_size},
+        {"a name offset past the head", 0x20 + 40 * 14 + 8 * 1, head_size + 4},
+        {"fourth table outside", 0x1c, head_size + 100},
+        {"truncated inside the header", SIZE_MAX, 20},
+        {"truncated inside the head", SIZE_MAX, head_size - 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        if (c.at == SIZE_MAX) {
+            bad.resize(c.value);
+        } else {
+            put_u32le(bad.data() + c.at, c.value);
+        }
+        SprBankHead h;
+        EXPECT_NE(spr_bank_parse(bad.data(), bad.size(), &h), nullptr) << c.what;
+    }
+    // Sprite rectangles from the file stay finite and bounded.
+    std::vector<uint8_t> huge = good;
+    put_f32le(huge.data() + 0x20 + 0x20, 1e30f);
+    put_u32le(huge.data() + 0x20 + 0x18, 0x7FC00000u);  // NaN
+    ASSERT_EQ(spr_bank_parse(huge.data(), huge.size(), &head), nullptr);
+    EXPECT_LE(head.sprites[0].width, 65536.f);
+    EXPECT_EQ(head.sprites[0].x, 0.f);
+}
+
+TEST_F(SprBank, RefusedFileLeavesTheBankUnloaded) {
+    std::vector<uint8_t> bad = spr_write_bank(spr_demo_common());
+    put_u32le(bad.data() + 12, 100000);
+    ui2d_write_rom("rom/2d/spr_select.bin", bad);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(spr_load_bank(5));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too many sprites"), std::string::npos);
+    EXPECT_EQ(spr_bank_refs(5), 0);
+    EXPECT_EQ(spr_get_sprite_rec(spr_make_id(5, 0)), nullptr);
+}
+
+TEST(SprNames, DictionaryAndFade) {
+    ui2d_use_root();
+    ui2d_write_rom("rom/2d/sprdb_test.bin", dbhd_write_hashed({{"disc", int32_t(spr_make_id(2, 1))}}, 2));
+    ASSERT_TRUE(spr_db_load("rom/2d/sprdb_test.bin"));
+    EXPECT_EQ(spr_find_id("disc"), int32_t(spr_make_id(2, 1)));
+    EXPECT_EQ(spr_find_id("none"), -1);
+    spr_db_unload();
+    EXPECT_EQ(spr_find_id("disc"), -1);
+    EXPECT_EQ(spr_bank_name(20), std::string("spr_fld_test02.bin"));
+    EXPECT_EQ(spr_bank_name(102), std::string("spr_rob_u.bin"));
+    EXPECT_EQ(spr_bank_name(256), nullptr);
+    spr_set_fade(0.5f);
+    EXPECT_EQ(color_apply_fade(0xFF123456u), 0x7F123456u);
+    spr_set_fade(1.f);
+    EXPECT_EQ(color_apply_fade(0x80123456u), 0x80123456u);
+    constexpr uint32_t tid = spr_make_texture_id(5, 3);
+    static_assert(tid == 0x10050003u && spr_id_bank(tid) == 5 && spr_id_index(tid) == 3 && spr_id_is_texture(tid));
+}

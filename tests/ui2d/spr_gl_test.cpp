@@ -1,0 +1,108 @@
+// Sprite drawing on the offscreen driver: known sprites of a demo bank at known places,
+// read back from a render target; and every built-in sprite program compiles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gl_env_2d.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+
+namespace {
+// Draws the render side's layer 0 into the 320x240 screen target with a y-down 2D projection.
+void draw_layer0(RenderTarget* rt) {
+    rt_set_current(rt);
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    spr_render_layer(0);
+    glFinish();
+}
+// A pixel in sprite space (y down) of the bound target.
+void pixel(int x, int y, unsigned char out[4]) { ui2d_pixel(x, 239 - y, out); }
+}  // namespace
+
+TEST(SprGl, ProgramsCompile) {
+    REQUIRE_GL_2D();
+    EXPECT_TRUE(spr_programs_create());
+    for (int i = 2; i < 12; ++i) EXPECT_NE(spr_program_name(i, false), 0u) << i;
+    spr_programs_delete();
+}
+
+TEST(SprGl, KnownSpritesAtKnownPlaces) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);  // full screen size
+    ASSERT_NE(rt, nullptr);
+    ASSERT_EQ(rt->fb.width, 320);
+
+    SprDraw square;
+    spr_draw_init(&square);
+    square.sprite_id = spr_make_id(4, 0);
+    square.program = 0;
+    square.color = 0xFFFF0000;  // white art tinted red
+    square.pos[0] = 100;
+    square.pos[1] = 60;
+    square.flags = SPR_ALIGN_LT;
+    spr_draw(&square);
+    SprDraw seven = square;
+    seven.sprite_id = spr_make_id(4, 4 + 7);
+    seven.color = 0xFFFFFFFF;
+    seven.pos[0] = 200;
+    seven.pos[1] = 100;
+    spr_draw(&seven);
+    spr_frame_swap();
+    spr_queue_reset();
+    draw_layer0(rt);
+
+    struct Probe {
+        int x, y;
+        unsigned char r, g, b;
+    } probes[] = {
+        {116, 76, 255, 0, 0},    // inside the square
+        {101, 61, 255, 0, 0},    // near its top-left corner
+        {98, 76, 0, 0, 0},       // left of it
+        {116, 94, 0, 0, 0},      // below it
+        {208, 103, 255, 255, 255},  // the seven's top bar
+        {213, 108, 255, 255, 255},  // its upper right stroke
+        {202, 108, 0, 0, 0},        // no upper left stroke: not mirrored
+        {208, 128, 0, 0, 0},        // no bottom bar: not upside down
+    };
+    if (const char* out = std::getenv("QVD_UI2D_CAPTURE")) {  // a frame to look at by hand
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        if (std::FILE* f = std::fopen(out, "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    for (const Probe& p : probes) {
+        unsigned char px[4] = {1, 2, 3, 4};
+        pixel(p.x, p.y, px);
+        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
+    }
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}

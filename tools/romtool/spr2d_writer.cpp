@@ -1,0 +1,71 @@
+// 2D demo data: sprite banks rom/2d/spr_*.bin, the sprite-name dictionary
+// rom/2d/sprdb.bin and layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them,
+// and the stage layout file rom/layout.bin.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/dbhd.h"
+#include "romtool.h"
+#include "romtool_io.h"
+#include "ui2d/aet_write.h"
+#include "ui2d/layout_file.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_write.h"
+
+namespace fs = std::filesystem;
+
+int spr2d_build(const fs::path& data, const fs::path& rom) {
+    std::ifstream in(data / "2d" / "demo.txt");
+    if (!in) return 1;
+    const SprWriteBank art = spr_demo_common();
+    const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
+    std::string line;
+    int first_sprite = -1;
+    bool ok = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string kind;
+        int bank = -1;
+        if (!(ls >> kind >> bank)) continue;
+        if (kind == "sprite" && bank >= 0 && bank < 256) {
+            ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(art));
+            if (first_sprite < 0) first_sprite = bank;
+        } else if (kind == "layout" && bank >= 0 && bank < 55) {
+            ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], layout);
+        } else {
+            std::fprintf(stderr, "romtool 2d: bad line: %s\n", line.c_str());
+            ok = false;
+        }
+    }
+    if (first_sprite >= 0) {
+        DbhdEntries names;
+        for (size_t i = 0; i < art.sprites.size(); ++i)
+            names.emplace_back(art.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
+        ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
+    }
+    ok = ok && romtool_write(rom / "layout.bin", layout_write(layout_demo_stages()));
+    return ok ? 0 : 1;
+}
+
+int spr2d_run(int argc, char** argv) {
+    // `romtool 2d sprite|layout OUT`, or `romtool 2d stages OUT [N]` for a layout.bin of the
+    // first N demo stages (all 237 without N).
+    const std::string what = argc >= 3 ? argv[1] : "";
+    if (what == "stages" && (argc == 3 || argc == 4)) {
+        auto stages = layout_demo_stages();
+        if (argc == 4) stages.resize(size_t(std::max(0, std::min(int(stages.size()), std::atoi(argv[3])))));
+        return romtool_write(argv[2], layout_write(stages)) ? 0 : 1;
+    }
+    if (argc != 3 || (what != "sprite" && what != "layout")) {
+        std::fprintf(stderr, "usage: romtool 2d sprite|layout OUT | romtool 2d stages OUT [N]\n");
+        return 2;
+    }
+    return romtool_write(argv[2], what == "sprite" ? spr_write_bank(spr_demo_common()) : aet_write(aet_demo_scenes())) ? 0 : 1;
+}
