@@ -490,3 +490,29 @@ TEST(Wrapper, ExceptionTextsAndOversizeSends) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+
+#include "core/launch.h"
+#include "gamenet/gn_endpoints.h"
+
+namespace {
+
+TEST(Endpoints, CabinetAddressSessionModeAndPorts) {
+    NetLaunchDefaults saved = net_launch_defaults;
+    net_launch_defaults.server_mode = 1;
+    net_launch_defaults.net_param = 3;
+    setenv("QVD_GN_MATCH_PORT", "40123", 1);
+    setenv("QVD_GN_PING_PORT", "70000", 1);  // out of range: the default stays
+    GnEndpoints e = gn_endpoints();
+    EXPECT_EQ(e.server_mode, 1);
+    EXPECT_EQ(e.local_addr[0], 127);
+    EXPECT_EQ(e.local_addr[3], 13);
+    EXPECT_EQ(e.matching_port, 40123);
+    EXPECT_EQ(e.ping_port, 50101);
+    unsetenv("QVD_GN_MATCH_PORT");
+    unsetenv("QVD_GN_PING_PORT");
+    net_launch_defaults = saved;
+}
+
+}  // namespace
