@@ -560,16 +560,22 @@ struct Client : quw::CallbackIF {
         stage = -1;
     }
     void on_game_data(uint32_t sender, const uint8_t* data, int length) override {
-        (void)data;
-        if (sender != w.own_user_id() && length > 0) ++received;
+        if (sender == w.own_user_id() || length <= 0) return;
+        ++received;
+        // Each item reports how many the sender has had; a peer that joined the room
+        // late missed the first ones, so sending goes on until both sides have enough.
+        std::string text(reinterpret_cast<const char*>(data), size_t(length));
+        size_t at = text.find(" got ");
+        if (at != std::string::npos) peer_got = std::max(peer_got, std::atoi(text.c_str() + at + 5));
     }
+    int peer_got = 0;
 };
 
 int run_client(int argc, char** argv) {
     Client c;
     const char* server = "127.0.0.1";
     uint16_t port = 50001;
-    uint64_t timeout = 20000;
+    uint64_t timeout = 60000;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
@@ -597,14 +603,16 @@ int run_client(int argc, char** argv) {
             quPollRecv();
             quPollSend();
             c.w.recv_pump();
-            if (c.stage == 2 && c.sent < c.messages && now_ms() >= c.next_send) {
-                char text[32];
-                int n = std::snprintf(text, sizeof text, "hello %d #%d", c.k, c.sent);
-                c.w.put_game_data(c.w.room_id(), c.sent % 2 == 0 ? 16 : 17, text, n);
+            bool enough = c.sent >= c.messages && c.received >= c.messages && c.peer_got >= c.messages;
+            if (c.stage == 2 && (now_ms() >= c.next_send || enough)) {
+                char text[48];
+                int n = std::snprintf(text, sizeof text, "hello %d #%d got %d", c.k, c.sent, c.received);
+                // The last one goes reliably, so the peer learns that this side has enough.
+                c.w.put_game_data(c.w.room_id(), enough || c.sent % 2 == 0 ? 16 : 17, text, n);
                 ++c.sent;
                 c.next_send = now_ms() + 50;
             }
-            if (c.stage == 2 && c.sent >= c.messages && c.received >= c.messages) {
+            if (c.stage == 2 && enough) {
                 uint16_t id = 0;
                 c.w.leave_distributor(&id);
                 c.stage = 3;
