@@ -76,6 +76,7 @@ inline Result run_esctp(const Env& env, const QuEndpoint& ea, const QuEndpoint& 
     std::vector<uint8_t> work(4096 * 1600 + 1024 * 1024 + 4096);
     quInit(work.data(), int32_t(work.size()), 4096, 1024 * 1024);
     int err = 0;
+    quEsctpExit();  // restarted with the window measured here
     quEsctpInit(840350, &err);
     quSifSetRecvBuffer(4 << 20);  // the socket layer's receive-buffer setting (system default otherwise)
     ESide a;

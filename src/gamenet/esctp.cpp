@@ -127,7 +127,8 @@ void stop_timers(QWS_ESCTP_TCB* a) {
 }
 
 void close_socket(QWS_ESCTP_TCB* a) {
-    if (a->sock != nullptr && a->sock->state == QU_SIF_OPEN) quSifCloseUdp(a->sock);
+    // A shared listening socket outlives the associations that came in through it.
+    if (a->sock != nullptr && a->sock->state == QU_SIF_OPEN && !quSifShared(a->sock)) quSifCloseUdp(a->sock);
 }
 
 void set_closed(QWS_ESCTP_TCB* a) {
@@ -167,7 +168,7 @@ void send_init(QWS_ESCTP_TCB* a) {
     img[n + 7] = 0;
     n += 8;
     // INIT never carries the trailer: nothing is agreed yet.
-    quSifSendRaw(a->sock, img, size_t(n));
+    quSifSendRawTo(a->sock, img, size_t(n), a->peer);
     arm_timer(a, TK_INIT, backoff(a, a->hs_retries));
     a->state = QWE_ESCTP_STAT_COOKIE_WAIT;
 }
@@ -181,7 +182,7 @@ void send_cookie_echo(QWS_ESCTP_TCB* a) {
     if (clen > 0) std::memcpy(img + 8, sbufQueuePeek(&a->cookie)->data, size_t(clen));
     int n = 8 + pad4(clen);
     std::memset(img + 8 + clen, 0, size_t(n - 8 - clen));
-    quSifSendRaw(a->sock, img, size_t(n));  // the cookie carries its own authenticator
+    quSifSendRawTo(a->sock, img, size_t(n), a->peer);  // the cookie carries its own authenticator
     arm_timer(a, TK_COOKIE, backoff(a, a->hs_retries));
 }
 
@@ -636,7 +637,7 @@ void arm_timer(QWS_ESCTP_TCB* a, int kind, uint32_t ticks) {
 
 void send_image(QWS_ESCTP_TCB* a, uint8_t* data, int32_t len) {
     if (a->checksum) add_trailer(data, len);
-    quSifSendRaw(a->sock, data, size_t(len));
+    quSifSendRawTo(a->sock, data, size_t(len), a->peer);
 }
 
 void send_buffer(QWS_ESCTP_TCB* a, QWS_SBUF* pkt) {
@@ -645,7 +646,7 @@ void send_buffer(QWS_ESCTP_TCB* a, QWS_SBUF* pkt) {
         add_trailer(pkt->data, len);
         pkt->len = len;
     }
-    quSifSendUdp(pkt, a->sock);
+    quSifSendUdpTo(pkt, a->sock, a->peer);
 }
 
 void fold_stats() {
@@ -813,6 +814,13 @@ void quEsctpSetCallbacks(EsctpUp up, EsctpData data, EsctpLost lost, EsctpClosed
     g_work.data = data;
     g_work.lost = lost;
     g_work.closed = closed;
+}
+
+void quEsctpGetCallbacks(EsctpUp* up, EsctpData* data, EsctpLost* lost, EsctpClosed* closed) {
+    *up = g_work.up;
+    *data = g_work.data;
+    *lost = g_work.lost;
+    *closed = g_work.closed;
 }
 
 void quEsctpSetCookieKey(const uint8_t* key, int len) {

@@ -148,6 +148,7 @@ int quEsctpInit(uint32_t a_rwnd, int* error);
 void quEsctpExit();
 bool quEsctpIsInit();
 void quEsctpSetCallbacks(EsctpUp up, EsctpData data, EsctpLost lost, EsctpClosed closed);
+void quEsctpGetCallbacks(EsctpUp* up, EsctpData* data, EsctpLost* lost, EsctpClosed* closed);
 // The key of the state cookie's authenticator. A random key is made at quEsctpInit.
 void quEsctpSetCookieKey(const uint8_t* key, int len);
 // Offer the integrity trailer to peers (on by default).

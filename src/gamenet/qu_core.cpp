@@ -7,17 +7,11 @@
 
 #include "base/rand.h"
 #include "gamenet/esctp.h"
+#include "gamenet/qu_session_internal.h"
 #include "gamenet/qu_sif.h"
 #include "gamenet/qu_timer.h"
 #include "gamenet/sbuf.h"
 #include "platform/clock.h"
-
-struct QWS_CONTEXT {
-    QWS_CONTEXT* next;
-    QWS_CONTEXT* prev;
-    uint8_t in_use;
-    uint8_t state;
-};
 
 namespace {
 
@@ -65,7 +59,6 @@ struct Global {
     QWS_CONTEXT* ctx_list = nullptr;
     uint8_t* conn_area = nullptr;
     int32_t conn_size = 0;
-    QuPollHooks hooks;
     // ping service
     bool ping_started = false;
     QuPingCallback ping_cb = nullptr;
@@ -208,6 +201,11 @@ int quInit(void* area, int32_t size, int32_t count, int32_t heap) {
     size_t used = QU_GLOBAL_BYTES + QU_CONTEXT_BYTES + QU_PORTPOOL_BYTES + sbufPoolBytes(count, heap, 1);
     g.conn_area = base + used;
     g.conn_size = size - int32_t(used);
+    qport_init();
+    qkey_init();
+    // A pool too small for the transport leaves sessions unable to connect (-380 at
+    // open); the library itself still starts, so its other services stay usable.
+    qconn_init();
     g.init = true;
     return 0;
 }
@@ -216,6 +214,9 @@ void quExit() {
     if (!g.init) return;
     QuLockGuard lock;
     if (g.ping_started) quPingExit();
+    if (g.ctx_storage.in_use != 0) qs_release(&g.ctx_storage);
+    qconn_exit();
+    qkey_exit();
     sbufPoolReleaseAll();
     g.cb_count = 0;
     for (auto& c : g.cb) c = QWS_CALLBACK{};
@@ -364,10 +365,9 @@ void quContextRelease(QWS_CONTEXT* ctx) {
 
 bool quContextValid(const QWS_CONTEXT* ctx) { return g.init && ctx == &g.ctx_storage && ctx->in_use != 0; }
 bool quAnyContextInUse() { return g.init && g.ctx_storage.in_use != 0; }
+QWS_CONTEXT* quContextCurrent() { return quAnyContextInUse() ? &g.ctx_storage : nullptr; }
 
 // ---- poll ----
-
-void quSetPollHooks(const QuPollHooks& hooks) { g.hooks = hooks; }
 
 void quPollRecv() {
     if (!g.init) return;
@@ -376,13 +376,8 @@ void quPollRecv() {
         if (g.poll_busy) return;
         g.poll_busy = true;
     }
-    if (g.hooks.receive_pass != nullptr) {
-        g.hooks.receive_pass();
-    } else {
-        quSifPoll();
-        quTmrMngTick();
-    }
-    if (g.hooks.deliver_pass != nullptr) g.hooks.deliver_pass();
+    qconn_receive_pass();
+    qconn_deliver_pass();
     QuLockGuard lock;
     g.poll_busy = false;
 }
@@ -394,7 +389,7 @@ void quPollSend() {
         if (g.poll_busy) return;
         g.poll_busy = true;
     }
-    if (g.hooks.send_pass != nullptr) g.hooks.send_pass();
+    qconn_send_pass();
     QuLockGuard lock;
     g.poll_busy = false;
 }
@@ -412,7 +407,11 @@ int quGetStatistics(const QWS_CONTEXT* handle, int flag, uint32_t out[QU_STAT_WO
     out[8] = uint32_t(sbufPoolStat(sbufGlobalPool(), &heap_free, &largest));
     out[9] = uint32_t(heap_free);
     out[10] = uint32_t(largest);
-    (void)handle;  // the session pool's words belong to the session layer
+    if (handle != nullptr && quContextValid(handle) && handle->pool != nullptr) {
+        out[11] = uint32_t(sbufPoolStat(handle->pool, &heap_free, &largest));
+        out[12] = uint32_t(heap_free);
+        out[13] = uint32_t(largest);
+    }
     uint32_t st[ESCTP_STAT_WORDS];
     quEsctpGetStat(flag, st);
     for (int i = 0; i < ESCTP_STAT_WORDS; ++i) out[14 + i] = st[i];

@@ -137,15 +137,9 @@ QWS_CONTEXT* quContextAcquire();           // null with -389 when it is in use
 void quContextRelease(QWS_CONTEXT* ctx);
 bool quContextValid(const QWS_CONTEXT* ctx);
 bool quAnyContextInUse();
+QWS_CONTEXT* quContextCurrent();  // the open session, null when none
 
 // ---- poll steps ----
-// Hooks of the layers above, run inside the poll steps under the poll lock word.
-struct QuPollHooks {
-    void (*receive_pass)() = nullptr;  // socket poll and timer tick of the connection layer
-    void (*deliver_pass)() = nullptr;  // command replies and channel callbacks
-    void (*send_pass)() = nullptr;     // flush queued messages
-};
-void quSetPollHooks(const QuPollHooks& hooks);
 void quPollRecv();
 void quPollSend();
 

@@ -391,6 +391,14 @@ int quSifCloseUdp(QWS_SIF_SOCKET* s) {
 }
 
 void quSifSendUdp(QWS_SBUF* message, QWS_SIF_SOCKET* s) {
+    if (s == nullptr) {
+        sbufFree(message);
+        return;
+    }
+    quSifSendUdpTo(message, s, s->peer);
+}
+
+void quSifSendUdpTo(QWS_SBUF* message, QWS_SIF_SOCKET* s, const QuEndpoint& to) {
     if (message == nullptr) return;
     if (s == nullptr || s->state != QU_SIF_OPEN) {
         sbufFree(message);
@@ -402,8 +410,8 @@ void quSifSendUdp(QWS_SBUF* message, QWS_SIF_SOCKET* s) {
         bool failed = false;
         do {
             int wsa = 0;
-            if (g_net->udp_sendto(s->handle, b->data, size_t(b->len), s->peer, &wsa) < 0) {
-                record_error(wsa, "Sendto", 0, s->local, s->peer);
+            if (g_net->udp_sendto(s->handle, b->data, size_t(b->len), to, &wsa) < 0) {
+                record_error(wsa, "Sendto", 0, s->local, to);
                 s->error = QU_SIF_SEND;
                 failed = true;
                 break;
@@ -416,11 +424,15 @@ void quSifSendUdp(QWS_SBUF* message, QWS_SIF_SOCKET* s) {
 }
 
 long quSifSendRaw(QWS_SIF_SOCKET* s, const uint8_t* data, size_t len) {
+    return s == nullptr ? -1 : quSifSendRawTo(s, data, len, s->peer);
+}
+
+long quSifSendRawTo(QWS_SIF_SOCKET* s, const uint8_t* data, size_t len, const QuEndpoint& to) {
     if (s == nullptr || s->transport != 0 || s->state != QU_SIF_OPEN) return -1;
     int wsa = 0;
-    long r = g_net->udp_sendto(s->handle, data, len, s->peer, &wsa);
+    long r = g_net->udp_sendto(s->handle, data, len, to, &wsa);
     if (r < 0) {
-        record_error(wsa, "Sendto", 0, s->local, s->peer);
+        record_error(wsa, "Sendto", 0, s->local, to);
         s->error = QU_SIF_SEND;
     }
     return r;
@@ -428,11 +440,15 @@ long quSifSendRaw(QWS_SIF_SOCKET* s, const uint8_t* data, size_t len) {
 
 QWS_SIF_SOCKET* quSifFind(const QuEndpoint& local, const QuEndpoint& peer) {
     QuLockGuard lock;
+    QWS_SIF_SOCKET* shared = nullptr;
     for (QWS_SIF_SOCKET* s = g_sif.registry; s != nullptr; s = s->reg_next) {
         if (s->local == local && s->peer == peer) return s;
+        if (s->local == local && s->transport == 0 && s->peer == QuEndpoint{}) shared = s;
     }
-    return nullptr;
+    return shared;
 }
+
+bool quSifShared(const QWS_SIF_SOCKET* s) { return s != nullptr && s->transport == 0 && s->peer == QuEndpoint{}; }
 
 long quSifSendTo(const uint8_t* data, size_t len, const QuEndpoint& peer, const QuEndpoint& local) {
     QWS_SIF_SOCKET* s = quSifFind(local, peer);
@@ -474,6 +490,15 @@ QWS_SIF_SOCKET* quSifOpenTcp(void* owner, QWS_SIF_SOCKET* s, const QuEndpoint& p
         record_error(plat_sock_last_error(), "SetSockOpt", 1, local, peer);
         close_handle(s);
         return fail(QU_SIF_SETOPT);
+    }
+    if (local.addr != 0 || local.port != 0) {
+        uint8_t la[4];
+        ep_bytes(local, la);
+        if (plat_sock_bind_addr(h, la, local.port) != 0) {
+            record_error(plat_sock_last_error(), "Bind", 1, local, peer);
+            close_handle(s);
+            return fail(QU_SIF_BIND);
+        }
     }
     uint8_t a[4];
     ep_bytes(peer, a);

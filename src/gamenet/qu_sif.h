@@ -130,7 +130,13 @@ void quSifSendUdp(QWS_SBUF* message, QWS_SIF_SOCKET* s);
 long quSifSendTo(const uint8_t* data, size_t len, const QuEndpoint& peer, const QuEndpoint& local);
 // One datagram through an open UDP socket to its peer; bytes sent or -1.
 long quSifSendRaw(QWS_SIF_SOCKET* s, const uint8_t* data, size_t len);
+// The same to a given peer: a socket opened with peer 0:0 is shared by every peer that
+// reaches its local endpoint (a server's listening endpoint).
+long quSifSendRawTo(QWS_SIF_SOCKET* s, const uint8_t* data, size_t len, const QuEndpoint& to);
+void quSifSendUdpTo(QWS_SBUF* message, QWS_SIF_SOCKET* s, const QuEndpoint& to);
+// Exact pair first, else the shared socket of that local endpoint.
 QWS_SIF_SOCKET* quSifFind(const QuEndpoint& local, const QuEndpoint& peer);
+bool quSifShared(const QWS_SIF_SOCKET* s);
 
 QWS_SIF_SOCKET* quSifOpenTcp(void* owner, QWS_SIF_SOCKET* storage, const QuEndpoint& peer, const QuEndpoint& local,
                              int* error);

@@ -86,6 +86,7 @@ void setup() {
     w->work.resize(256 * 1600 + 65536 + 4096);
     quInit(w->work.data(), int32_t(w->work.size()), 256, 65536);
     int err = 0;
+    quEsctpExit();  // restarted with this target's window
     quEsctpInit(65536, &err);
     quEsctpSetChecksumOffer(false);
     quEsctpSetCallbacks(on_up, on_data, on_lost, on_closed);

@@ -360,6 +360,7 @@ TEST(Loopback, TwoAssociationsTalkOverRealUdp) {
     std::vector<uint8_t> work(512 * 1600 + 262144 + 4096);
     ASSERT_EQ(quInit(work.data(), int32_t(work.size()), 512, 262144), 0);
     int err = 0;
+    quEsctpExit();  // restarted with this test's window
     ASSERT_EQ(quEsctpInit(840350, &err), 0);
     LoopSide a;
     LoopSide b;

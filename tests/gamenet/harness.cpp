@@ -67,6 +67,7 @@ NetEnv::NetEnv(uint32_t a_rwnd, uint64_t seed) : net(seed) {
     work.resize(size_t(count) * QU_BUFFER_BYTES + heap + 4096);
     quInit(work.data(), int32_t(work.size()), count, heap);
     int err = 0;
+    quEsctpExit();  // quInit started it with the library's budget; these tests choose their own window
     quEsctpInit(a_rwnd, &err);
     quEsctpSetCallbacks(on_up, on_data, on_lost, on_closed);
 }

@@ -1,0 +1,21 @@
+// Where this cabinet and the game network's servers are when several cabinets share
+// one machine: cabinet k binds 127.0.0.(10+k); the matching server, the ping responder
+// and the distributor stand-ins listen on 127.0.0.1. The session mode and cabinet come
+// from the command line ("-svrmd-normal", "-svrmd-emu", "-svrmd-local"; "-p<k>"); the
+// ports may be moved by the environment (QVD_GN_MATCH_PORT, QVD_GN_PING_PORT) so that
+// parallel test runs do not collide.
+#pragma once
+#include <cstdint>
+
+struct GnEndpoints {
+    int32_t server_mode = 0;  // 0 normal, 1 emulation, 2 local
+    int32_t cabinet = 1;      // k: the cabinet's own address is 127.0.0.(10+k)
+    uint8_t local_addr[4] = {127, 0, 0, 11};
+    uint8_t server_addr[4] = {127, 0, 0, 1};
+    char server_text[16] = "127.0.0.1";
+    uint16_t matching_port = 50001;
+    uint16_t ping_port = 50101;
+};
+
+// Reads the launch settings and the environment; out-of-range values keep the defaults.
+GnEndpoints gn_endpoints();

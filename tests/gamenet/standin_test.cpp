@@ -1,0 +1,120 @@
+// The stand-in servers on loopback with cabinet clients, each its own process (the
+// library is one per process): matched, joined to the distributor, met in a room.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* kTool = QVD_BINARY_DIR "/gnstand";
+
+struct Child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out != nullptr) std::fclose(out);
+    }
+    bool spawn(std::vector<std::string> args) {
+        args.insert(args.begin(), kTool);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        bool ok = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (!ok) {
+            pid = -1;
+            close(fds[0]);
+            return false;
+        }
+        out = fdopen(fds[0], "r");
+        return out != nullptr;
+    }
+    // Reads lines until one contains `what`; false at the end of the output.
+    bool wait_line(const char* what, std::string* line = nullptr) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, out) != nullptr) {
+            if (std::strstr(buf, what) != nullptr) {
+                if (line != nullptr) *line = buf;
+                return true;
+            }
+        }
+        return false;
+    }
+    int wait_exit() {
+        int st = 0;
+        if (waitpid(pid, &st, 0) < 0) return -1;
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+};
+
+// The stand-ins on free ports (parallel test runs never collide); the matching port.
+std::string start_servers(Child& servers, const char* idle_ms) {
+    if (!servers.spawn({"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--idle-ms", idle_ms}))
+        return "";
+    std::string line;
+    if (!servers.wait_line("listening", &line)) return "";
+    unsigned match = 0, ping = 0, dist = 0;
+    if (std::sscanf(line.c_str(), "listening match=%u ping=%u dist=%u", &match, &ping, &dist) != 3) return "";
+    return std::to_string(match);
+}
+
+TEST(StandIn, TwoCabinetsAreMatchedAndMeetInARoom) {
+    Child servers;
+    std::string port = start_servers(servers, "25000");
+    ASSERT_FALSE(port.empty());
+    Child a;
+    Child b;
+    ASSERT_TRUE(a.spawn({"--client", "1", "--match-port", port, "--messages", "4"}));
+    ASSERT_TRUE(b.spawn({"--client", "2", "--match-port", port, "--messages", "4"}));
+    std::string la;
+    std::string lb;
+    ASSERT_TRUE(a.wait_line("in room", &la));
+    ASSERT_TRUE(b.wait_line("in room", &lb));
+    // Both name the same room and the same game server (the room's creator).
+    EXPECT_EQ(la.substr(la.find("room")), lb.substr(lb.find("room")));
+    EXPECT_TRUE(a.wait_line("room ok"));
+    EXPECT_TRUE(b.wait_line("room ok"));
+    EXPECT_EQ(a.wait_exit(), 0);
+    EXPECT_EQ(b.wait_exit(), 0);
+}
+
+TEST(StandIn, VanishedMemberIsDroppedWithinTheTimeOut) {
+    Child servers;
+    std::string port = start_servers(servers, "2000");
+    ASSERT_FALSE(port.empty());
+    Child a;
+    Child b;
+    ASSERT_TRUE(a.spawn({"--client", "3", "--match-port", port, "--vanish"}));
+    ASSERT_TRUE(b.spawn({"--client", "4", "--match-port", port, "--vanish"}));
+    EXPECT_EQ(a.wait_exit(), 0);
+    EXPECT_EQ(b.wait_exit(), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(servers.wait_line("dropped member"));
+    EXPECT_TRUE(servers.wait_line("dropped member"));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+}  // namespace
