@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace lfs {
 
@@ -33,6 +34,37 @@ struct StreamRecord {
     uint32_t payload_size = 0;
     const uint8_t* payload = nullptr;
     std::string owned;  // holds a copied payload
+
+    StreamRecord() = default;
+    StreamRecord(const StreamRecord& o) { *this = o; }
+    StreamRecord(StreamRecord&& o) noexcept { *this = std::move(o); }
+    // A copied payload moves with the record, so the pointer follows it.
+    StreamRecord& operator=(const StreamRecord& o) {
+        if (this == &o) return *this;
+        text = o.text;
+        request_id = o.request_id;
+        status = o.status;
+        kind = o.kind;
+        payload_size = o.payload_size;
+        owned = o.owned;
+        payload = o.owns_payload() ? reinterpret_cast<const uint8_t*>(owned.data()) : o.payload;
+        return *this;
+    }
+    StreamRecord& operator=(StreamRecord&& o) noexcept {
+        if (this == &o) return *this;
+        bool owns = o.owns_payload();
+        text = std::move(o.text);
+        request_id = o.request_id;
+        status = o.status;
+        kind = o.kind;
+        payload_size = o.payload_size;
+        owned = std::move(o.owned);
+        payload = owns ? reinterpret_cast<const uint8_t*>(owned.data()) : o.payload;
+        o.payload = nullptr;
+        o.payload_size = 0;
+        return *this;
+    }
+    bool owns_payload() const { return !owned.empty() && payload == reinterpret_cast<const uint8_t*>(owned.data()); }
 };
 
 size_t lfs_stream_write_bytes(StreamWriter& w, const void* bytes, size_t count);

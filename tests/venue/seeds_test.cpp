@@ -25,7 +25,11 @@ TEST(VenueSeeds, WriteFuzzCorpus) {
     };
     uint8_t hello[20] = {};
     hello[12] = 7;
-    std::string bcast_rec = lfs::lfs_record_encode({"sync_client -type 5", 9, 0, 5, 0, nullptr, {}});
+    lfs::StreamRecord sync;
+    sync.text = "sync_client -type 5";
+    sync.request_id = 9;
+    sync.kind = 5;
+    std::string bcast_rec = lfs::lfs_record_encode(sync);
     std::string bcast = lfs_broadcast_body(bcast_rec.data(), bcast_rec.size());
     const std::pair<const char*, std::string> wire[] = {
         {"request", data_frame("get_image", std::string(8, '\1'))},
