@@ -1,0 +1,85 @@
+// The venue file server: one cabinet answers the other cabinets' text requests
+// about venue-wide files and pushes change notices to all of them.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "venue/lfs_store.h"
+#include "venue/lfs_stream.h"
+#include "venue/lfs_wire.h"
+
+struct PlatThread;
+
+struct LfsServerConfig {
+    LfsNetConfig net;
+    uint32_t group_id = 0;
+    uint32_t identity_word = 0;
+    // Base of the files other cabinets may copy ("get_fileinfo", "get_filepart",
+    // "ls", "stat"); requests never reach outside it.
+    std::string share_base = ".";
+    uint8_t closing_schedule[20] = {};
+};
+
+class LfsServer2 : public LfsBase {
+public:
+    LfsServer2() = default;
+    ~LfsServer2();
+    // Sets the root below the storage base, checks its marker and starts the thread.
+    bool start(const LfsServerConfig& cfg);
+    void stop();  // asks the thread to end and waits for it
+    void set_event(int bit);
+    void set_local_uid(uint32_t uid);
+    void set_file_sharing(bool on) { file_sharing_ = on; }
+    // One pass of the service (the thread runs this every 8 ms).
+    void pass();
+    bool running() const { return running_; }
+    std::string clients_text();
+    std::string mfsync_text();
+
+    struct Slot {
+        int32_t client_id = 0;
+        lfs::StreamRecord request;
+        LfsPeerRef peer;
+    };
+    struct Args {
+        int32_t client_id;
+        std::vector<std::string> words;
+        lfs::StreamRecord* request;
+        LfsPeerRef peer;
+        LfsServer2* server;
+    };
+    // > 0 replied itself, 0 empty reply status 0, < 0 empty reply status -1.
+    int dispatch_one(Slot& slot);
+    bool reply(const Args& a, int32_t status, const void* data, size_t size);
+
+    // Maps a client's relative path into `base`; false when it would leave it.
+    static bool confine(const std::string& base, const std::string& rel, std::string* out);
+
+private:
+    void on_request(int32_t client_id, const uint8_t* payload, size_t n, const LfsPeerRef& peer);
+    void refresh_clients();
+    void push_events();
+    void run();
+
+    friend struct LfsServerHandlers;
+    LfsServerConfig cfg_;
+    LfsSocketServer sock_;
+    PlatThread* thread_ = nullptr;
+    volatile bool stop_ = false;
+    volatile bool running_ = false;
+    volatile bool file_sharing_ = false;
+    std::mutex table_mutex_;
+    std::deque<Slot> table_;
+    std::string clients_text_;
+    std::mutex sync_mutex_;
+    std::map<int32_t, int32_t> sync_states_;
+    int32_t sync_counts_[3] = {};
+    bool sync_counts_changed_ = false;
+    std::mutex event_mutex_;
+    uint32_t bits_ = 0;
+    uint32_t local_uid_ = 0;
+};

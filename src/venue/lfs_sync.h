@@ -1,0 +1,57 @@
+// Sync lists (text lines in framed ".info" files), install targets and the
+// switch that makes an unpacked release live at start-up.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SyncListEntry {
+    std::string name;
+    uint32_t checksum = 0;
+    int32_t version = 0;
+    int32_t attributes = 0;  // bit 0: an archive to install
+    int64_t release_time = 0;
+    std::string folder;
+};
+using SyncList = std::vector<SyncListEntry>;
+
+struct SyncTarget {
+    std::string pattern;
+    std::string live_folder;
+    bool many_archives = false;
+};
+
+bool sync_list_parse_line(const std::string& line, SyncListEntry* out);
+void sync_list_format_line(const SyncListEntry& e, std::string* out);
+void sync_list_parse_text(const std::string& text, SyncList* list);
+void sync_list_load(SyncList* list, const std::string& path);
+void sync_list_save(const SyncList& list, const std::string& path);
+bool sync_entry_write(const SyncListEntry& e, const std::string& path);
+bool sync_entry_read(const std::string& path, SyncListEntry* out);
+bool sync_folder_entry_read(const std::string& folder, SyncListEntry* out);
+bool sync_folder_list_read(const std::string& folder, SyncList* out);
+const SyncListEntry* sync_list_find(const SyncList& list, const std::string& name);
+void sync_list_remove(SyncList* list, const SyncListEntry& e);
+void sync_folder_list_remove(const SyncListEntry& e, const std::string& folder);
+int32_t sync_folder_find_match(const std::string& pattern, int32_t start, SyncListEntry* out, const std::string& folder);
+bool sync_name_match(const char* pattern, const char* name);
+
+std::string sync_work_folder(const std::string& live_folder);
+void lfs_sync_add_target(const SyncTarget& t);
+void lfs_sync_clear_targets();
+const std::vector<SyncTarget>& lfs_sync_targets();
+// Calendar seconds (UTC) that release times are compared with; tests replace it.
+void lfs_sync_set_clock(int64_t (*now)());
+
+// The points of a switch between which a power cut may fall; a hook sees each one
+// before it happens (tests cut the process there).
+enum SyncSwitchStep {
+    kSwitchDropLeftover = 1, kSwitchLiveToBackup, kSwitchReleaseToLive, kSwitchDropBackup,
+    kSwitchRestoreBackup, kSwitchDone,
+};
+void lfs_sync_set_step_hook(void (*hook)(int step));
+
+bool sync_release_ready(const std::string& live_folder, bool many_archives);
+bool sync_switch_target(const std::string& live_folder, bool many_archives);
+void sync_drop_installed_archive(const SyncTarget& t);
+bool lfs_sync_apply_releases();

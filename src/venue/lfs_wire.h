@@ -1,0 +1,130 @@
+// Venue file-service wire protocol: length-prefixed "LFSS" frames over TCP, probe
+// datagrams for discovery, the server's transport with its slot table and the
+// client's connection state machine. Every socket goes through platform/net.h.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/net.h"
+
+enum LfsMsgType : uint16_t {
+    kLfsProbe = 0, kLfsProbeAnswer = 1, kLfsWelcome = 2, kLfsHello = 3,
+    kLfsHelloAnswer = 4, kLfsData = 5, kLfsBroadcast = 6, kLfsClose = 7,
+};
+constexpr uint16_t kLfsFamily = 1285;
+constexpr size_t kLfsRingBytes = 1064960;
+constexpr size_t kLfsRecvChunk = 55296;
+
+// Addresses and ports of one venue; tests give each cabinet its own loopback address.
+struct LfsNetConfig {
+    uint8_t bind_addr[4] = {0, 0, 0, 0};  // 0.0.0.0: all local addresses
+    uint16_t tcp_port = 30000;
+    uint16_t probe_port = 30001;
+    uint16_t client_probe_port = 30002;
+};
+
+// The 12-byte header followed by the body (no TCP prefix).
+std::string lfs_message(uint16_t type, const void* body, size_t n);
+// The TCP form: big-endian length prefix and the message.
+std::string lfs_frame(uint16_t type, const void* body, size_t n);
+std::string lfs_data_body(const void* payload, size_t n);       // type 5 body
+std::string lfs_broadcast_body(const void* payload, size_t n);  // type 6 body
+// The payload of a type 5/6 body; false when its length field overruns the message.
+bool lfs_payload_of(uint16_t type, const uint8_t* body, size_t n, const uint8_t** payload, size_t* len);
+
+// Reassembles frames from a byte stream. The ring is bounded; a stream that outruns
+// it, or a fourth bad frame in a row, marks the receiver broken (the owner closes).
+class LfsFrameReceiver {
+public:
+    using Handler = std::function<void(uint16_t type, const uint8_t* body, size_t n, const std::string& raw)>;
+    explicit LfsFrameReceiver(size_t capacity = kLfsRingBytes) : capacity_(capacity) {}
+    // Returns false when the connection must be closed.
+    bool feed(const uint8_t* data, size_t n, const Handler& on_frame);
+    void reset();
+    int bad_frames() const { return bad_; }
+
+private:
+    size_t capacity_;
+    std::vector<uint8_t> buf_;
+    size_t head_ = 0;
+    uint32_t frame_len_ = 0;
+    int bad_ = 0;
+};
+
+// One accepted connection on the server; shared so a request can outlive the socket.
+struct LfsPeer {
+    PlatSocket sock = PLAT_INVALID_SOCKET;
+    std::mutex send_mutex;
+    LfsFrameReceiver rx;
+    int32_t slot_id = -1;
+    bool open = true;
+    bool send_all(const std::string& bytes);
+    ~LfsPeer();
+};
+using LfsPeerRef = std::shared_ptr<LfsPeer>;
+
+class LfsSocketServer {
+public:
+    using RequestFn = std::function<void(int32_t slot_id, const uint8_t* payload, size_t n, const LfsPeerRef& peer)>;
+    LfsSocketServer() = default;
+    ~LfsSocketServer();
+    bool init(const LfsNetConfig& cfg, uint32_t group_id, uint32_t identity, RequestFn on_request);
+    void answer_probes();
+    void poll();  // accept, retry, receive
+    void close();
+    int broadcast(const void* data, size_t n);  // connections reached, or -1
+    static int send_data(const LfsPeerRef& peer, const void* data, size_t n);
+    std::vector<int32_t> slot_list();
+    std::vector<int32_t> slot_snapshot();
+    size_t connection_count() const { return peers_.size(); }
+
+private:
+    bool open_listener();
+    bool open_probe();
+    void on_frame(const LfsPeerRef& peer, uint16_t type, const uint8_t* body, size_t n, const std::string& raw);
+    void free_slot(int32_t id);
+    LfsNetConfig cfg_;
+    uint32_t group_ = 0, identity_ = 0;
+    RequestFn on_request_;
+    PlatSocket listener_ = PLAT_INVALID_SOCKET, probe_ = PLAT_INVALID_SOCKET;
+    int listener_countdown_ = 0, probe_countdown_ = 0;
+    std::vector<LfsPeerRef> peers_;
+    std::mutex slot_mutex_;
+    uint16_t slot_seq_ = 0;
+    uint16_t use_count_[256] = {};
+    std::vector<int32_t> live_;
+};
+
+// The client side: discovery, connect, greeting, data.
+struct LfsConnection {
+    int state = 1;
+    int error = 0;
+    uint32_t stamp = 0;
+    int attempts = 0;
+    PlatSocket probe = PLAT_INVALID_SOCKET;
+    PlatSocket sock = PLAT_INVALID_SOCKET;
+    uint32_t group = 0;
+    int32_t cabinet = 0;
+    int32_t slot_id = -1;
+    uint32_t identity = 0;
+    uint8_t probe_target[4] = {255, 255, 255, 255};
+    uint8_t server_addr[4] = {};
+    uint16_t server_port = 0;
+    uint8_t expected_server[4] = {};
+    bool check_source = false;
+    LfsNetConfig cfg;
+    LfsFrameReceiver rx;
+    std::function<void(const uint8_t* payload, size_t n, bool broadcast)> on_message;
+    ~LfsConnection();
+};
+void lfs_conn_init(LfsConnection& c, const LfsNetConfig& cfg, uint32_t group, int32_t cabinet,
+                   const uint8_t probe_target[4], bool check_source);
+void lfs_conn_step(LfsConnection& c);
+int lfs_conn_send_data(LfsConnection& c, const void* data, size_t n);
+int lfs_conn_send_broadcast(LfsConnection& c, const void* data, size_t n);
+bool lfs_parse_server_address(const std::string& text, LfsConnection& c);

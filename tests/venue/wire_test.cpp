@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/bytes.h"
+#include "base/crc32.h"
+#include "cabinet.h"
+#include "venue/lfs_wire.h"
+#include "venue_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string data_frame(const std::string& payload) {
+    std::string body = lfs_data_body(payload.data(), payload.size());
+    return lfs_frame(kLfsData, body.data(), body.size());
+}
+
+struct Collected {
+    std::vector<std::pair<uint16_t, std::string>> frames;
+    LfsFrameReceiver::Handler handler() {
+        return [this](uint16_t t, const uint8_t* b, size_t n, const std::string&) {
+            frames.emplace_back(t, std::string(reinterpret_cast<const char*>(b), n));
+        };
+    }
+};
+}  // namespace
+
+TEST(VenueWire, FramesReassembleFromAnySplit) {
+    std::string stream = data_frame("one") + std::string(4, '\0') + data_frame(std::string(3000, 'x')) +
+                         lfs_frame(kLfsClose, nullptr, 0);
+    for (size_t chunk : {size_t(1), size_t(7), size_t(1000), stream.size()}) {
+        LfsFrameReceiver rx(8192);
+        Collected c;
+        for (size_t i = 0; i < stream.size(); i += chunk)
+            ASSERT_TRUE(rx.feed(reinterpret_cast<const uint8_t*>(stream.data()) + i, std::min(chunk, stream.size() - i), c.handler()));
+        ASSERT_EQ(c.frames.size(), 3u) << chunk;
+        EXPECT_EQ(c.frames[0].first, kLfsData);
+        EXPECT_EQ(c.frames[1].second.size(), 3004u);
+        EXPECT_EQ(c.frames[2].first, kLfsClose);
+        EXPECT_EQ(rx.bad_frames(), 0);
+    }
+}
+
+TEST(VenueWire, BadFramesAreSkippedThenClose) {
+    std::string bad = data_frame("x");
+    bad[4] = 'X';  // magic
+    std::string wrong_len = data_frame("x");
+    wrong_len[12] ^= 1;  // header length differs from the prefix
+    std::string short_msg("\x00\x00\x00\x05" "LFSS\x01", 9);
+    struct Case {
+        std::string stream;
+        bool open;
+        size_t good;
+    } cases[] = {
+        {bad + data_frame("ok"), true, 1},
+        {bad + wrong_len + short_msg + data_frame("ok"), true, 1},
+        {bad + wrong_len + short_msg + bad, false, 0},
+        {std::string("\x7f\xff\xff\xff", 4), false, 0},  // can never fit the ring
+        {std::string(9000, 'a'), false, 0},              // more than the ring holds
+    };
+    for (const auto& c : cases) {
+        LfsFrameReceiver rx(8192);
+        Collected got;
+        EXPECT_EQ(rx.feed(reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size(), got.handler()), c.open);
+        EXPECT_EQ(got.frames.size(), c.good);
+    }
+    const uint8_t* p;
+    size_t n;
+    std::string body = lfs_data_body("abc", 3);
+    body[0] = 9;  // payload length beyond the message
+    EXPECT_FALSE(lfs_payload_of(kLfsData, reinterpret_cast<const uint8_t*>(body.data()), body.size(), &p, &n));
+}
+
+TEST(VenueWire, ServerAddressText) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint16_t port;
+    } cases[] = {
+        {"127.0.0.10:30000", true, 30000}, {"10.1.2.3:1", true, 1},  {"255.255.255.255:5", false, 0},
+        {"1.2.3:5", false, 0},             {"1.2.3.4:70000", false, 0}, {"1.2.3.4", false, 0},
+        {"1.2.3.400:5", false, 0},         {"1.2.3.4:5x", false, 0},
+    };
+    for (const auto& c : cases) {
+        LfsConnection conn;
+        EXPECT_EQ(lfs_parse_server_address(c.text, conn), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(conn.server_port, c.port);
+        }
+    }
+}
+
+namespace {
+// A venue: a server cabinet process on 127.0.0.10 sharing `share`, with some stored
+// files, and the scratch folders of the client cabinets.
+struct Venue {
+    VenueDir d;
+    CabinetProcess server;
+    uint16_t port = 0;
+    uint32_t group = 0x51D0;
+
+    bool start() {
+        std::string root = d / "srv/./lfs_server";
+        LfsBase base{root};
+        base.check_root();
+        std::string ng = "ngword list";
+        lfs_write_file_framed(ng.size(), ng.data(), root + "/ngword", -1, true);
+        put_file(d / "share/big.bin", big());
+        put_file(d / "share/sub/small.txt", "small");
+        put_file(d / "secret.txt", "outside the share");
+        fs::create_symlink(d / "secret.txt", d / "share/link.txt");
+        put_file(root + "/kept.txt", "kept");
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            port = venue_port_guess(attempt);
+            bool ok = server.start([&] {
+                lfs_set_storage_base(d / "srv");
+                auto* s = new LfsServer2();
+                LfsServerConfig cfg;
+                cfg.net = venue_net(0, port);
+                cfg.group_id = group;
+                cfg.identity_word = 0xC0DE;
+                cfg.share_base = d / "share";
+                std::memcpy(cfg.closing_schedule, "closing-schedule-20b", 20);
+                s->set_file_sharing(true);
+                return s->start(cfg);
+            });
+            if (ok) return true;
+        }
+        return false;
+    }
+    static std::string big() {
+        std::string s(300000, '\0');
+        for (size_t i = 0; i < s.size(); ++i) s[i] = char((i * 2654435761u) >> 13);
+        return s;
+    }
+    void client(LfsClient& c, int cabinet, int index) {
+        lfs_set_storage_base(d / ("cab" + std::to_string(cabinet)));
+        c.set_net(venue_net(cabinet, port));
+        c.set_group(group, "127.0.0.10");
+        c.set_retry(true, 200000);
+        c.start(index, 0);
+    }
+};
+}  // namespace
+
+TEST(VenueNet, RequestsRoundTrip) {
+    Venue v;
+    ASSERT_TRUE(v.start());
+    LfsClient c;
+    v.client(c, 1, 1);
+    ASSERT_TRUE(venue_wait([&] { return c.is_available(); }));
+    EXPECT_EQ(c.server_identity(), 0xC0DEu);
+    put_file(c.root + "/up.txt", "uploaded");
+
+    std::string offset0(8, '\0');
+    struct Case {
+        std::string text;
+        std::string payload;
+        int32_t state;
+        int32_t kind;
+        std::string answer;  // "*" skips the comparison
+    } cases[] = {
+        {"shared_conf", "", 0, 0, "closing-schedule-20b"},
+        {"get_ngword", "", 0, 0, "ngword list"},
+        {"get_place", "", -1, 0, ""},
+        {"put up.txt", "", 0, 0, ""},
+        {"get kept.txt", "", 0, 0, ""},
+        {"ls sub/*.txt", "", 0, 0, std::string("small.txt\n\0", 11)},
+        {"ls nothing*", "", 0, 0, std::string(1, '\0')},
+        {"stat sub/small.txt", "", 0, 0, "*"},
+        {"stat", "", -1, 0, ""},
+        {"get_fileinfo missing.bin", "", 0, 1, ""},
+        {"get_fileinfo sub/small.txt CRC", "", 0, 0, "*"},
+        {"get_filepart sub/small.txt small.txt", offset0, 0, 2, ""},
+        {"get_localuid", "", 0, 0, ""},
+        {"sync_client -type 5", "hi", 0, 0, ""},
+        {"no_such_command", "", -1, 0, ""},
+    };
+    for (const auto& k : cases) {
+        VenueAnswer a = venue_ask(c, k.text, k.payload);
+        SCOPED_TRACE(k.text);
+        EXPECT_EQ(a.state, k.state);
+        if (a.state != 0) continue;
+        if (k.text.rfind("get_filepart", 0) != 0) {
+            EXPECT_EQ(a.kind, k.kind);
+        }
+        if (k.answer != "*" && k.text.rfind("get ", 0) != 0) {
+            EXPECT_EQ(a.data, k.answer);
+        }
+    }
+    EXPECT_EQ(get_file(v.d / "srv/./lfs_server/up.txt"), "uploaded");
+    EXPECT_EQ(get_file(c.root + "/kept.txt"), "kept");
+    EXPECT_EQ(get_file(c.root + "/small.txt"), "small");
+    uint64_t written = 0;
+    EXPECT_TRUE(lfs_written_get(c.root + "/small.txt", &written));
+    EXPECT_EQ(written, 5u);
+
+    VenueAnswer info = venue_ask(c, "get_fileinfo sub/small.txt CRC");
+    ASSERT_EQ(info.data.size(), 24u);
+    const auto* p = reinterpret_cast<const uint8_t*>(info.data.data());
+    EXPECT_EQ(bytes::get_u64le(p), 5u);
+    EXPECT_EQ(bytes::get_u32le(p + 8), calc_crc32(5, "small"));
+    c.stop();
+}
+
+TEST(VenueNet, HostilePathsAreRefused) {
+    Venue v;
+    ASSERT_TRUE(v.start());
+    // A hostile cabinet speaks the protocol directly.
+    LfsConnection conn;
+    uint8_t target[4] = {127, 0, 0, 10};
+    lfs_conn_init(conn, venue_net(3, v.port), v.group, 3, target, false);
+    std::vector<lfs::StreamRecord> answers;
+    std::vector<std::string> keep;
+    conn.on_message = [&](const uint8_t* b, size_t n, bool) {
+        keep.emplace_back(reinterpret_cast<const char*>(b), n);
+        lfs::StreamReader r{reinterpret_cast<const uint8_t*>(keep.back().data()), n, 0};
+        lfs::StreamRecord rec;
+        if (lfs::lfs_record_read(r, rec, false) == 0) answers.push_back(rec);
+    };
+    conn.state = 2;
+    ASSERT_TRUE(venue_wait([&] {
+        lfs_conn_step(conn);
+        return conn.state == 8;
+    }));
+    const std::string escape = v.d / "escaped.txt";
+    const char* texts[] = {
+        "put ../../escaped.txt",       "put ../escaped.txt",        "get ../../secret.txt",
+        "get /etc/passwd",             "stat ../secret.txt",        "stat link.txt",
+        "get_fileinfo ../secret.txt",  "get_fileinfo link.txt CRC", "get_filepart ../secret.txt x",
+        "get_filepart link.txt x",     "get_filepart /etc/passwd x", "ls ../*",
+        "ls /etc/*",                   "put C:/escaped.txt",
+    };
+    uint32_t id = 100;
+    for (const char* t : texts) {
+        lfs::StreamRecord rec;
+        rec.text = t;
+        rec.request_id = ++id;
+        std::string payload = std::string(t).rfind("get_filepart", 0) == 0 ? std::string(8, '\0') : "evil";
+        rec.payload = reinterpret_cast<const uint8_t*>(payload.data());
+        rec.payload_size = uint32_t(payload.size());
+        std::string enc = lfs::lfs_record_encode(rec);
+        ASSERT_EQ(lfs_conn_send_data(conn, enc.data(), enc.size()), 0);
+        size_t before = answers.size();
+        ASSERT_TRUE(venue_wait([&] {
+            lfs_conn_step(conn);
+            return answers.size() > before;
+        })) << t;
+        const auto& a = answers.back();
+        SCOPED_TRACE(t);
+        EXPECT_EQ(a.request_id, id);
+        if (std::string(t).rfind("ls", 0) == 0) {
+            EXPECT_EQ(a.payload_size, 1u);  // nothing listed
+        } else {
+            EXPECT_EQ(a.status, -1);
+        }
+    }
+    EXPECT_FALSE(fs::exists(escape));
+    EXPECT_FALSE(fs::exists(v.d / "srv/escaped.txt"));
+    EXPECT_EQ(get_file(v.d / "secret.txt"), "outside the share");
+}
+
+TEST(VenueNet, BroadcastsReachEveryCabinetAndIndexesMayRepeat) {
+    Venue v;
+    ASSERT_TRUE(v.start());
+    LfsClient a, b;
+    v.client(a, 1, 4);
+    v.client(b, 2, 4);  // same cabinet index
+    ASSERT_TRUE(venue_wait([&] { return a.is_available() && b.is_available(); }));
+    EXPECT_TRUE(a.status() == 6 || b.status() == 6) << "one of them learns the index is taken";
+    VenueAnswer clients = venue_ask(a, "get_clients");
+    EXPECT_EQ(clients.data, std::string("4,4\0", 4));
+
+    VenueAnswer sent = venue_ask(b, "sync_client -type 5", "payload");
+    EXPECT_EQ(sent.state, 0);
+    for (LfsClient* c : {&a, &b}) {
+        LfsEvent e{};
+        ASSERT_TRUE(venue_wait([&] { return c->peek_event(&e); }));
+        EXPECT_EQ(e.kind, 5);
+        c->pop_event();
+    }
+    a.stop();
+    b.stop();
+}
+
+TEST(VenueNet, InterruptedFileCopyResumesByteIdentical) {
+    Venue v;
+    ASSERT_TRUE(v.start());
+    const std::string text = "get_filepart big.bin copy.bin 50 20000";
+    // First cabinet process: copies part of the file, then the power goes.
+    CabinetProcess first;
+    std::string cab = v.d / "cab1/./lfs_client";
+    ASSERT_TRUE(first.start([&] {
+        auto* c = new LfsClient();
+        v.client(*c, 1, 1);
+        if (!venue_wait([&] { return c->is_available(); })) return false;
+        c->request(text, std::string(8, '\0').data(), 8, 60);
+        return true;
+    }));
+    uint64_t done = 0;
+    ASSERT_TRUE(venue_wait([&] { return lfs_written_get(cab + "/copy.bin", &done) && done >= 60000; }));
+    first.stop();
+    lfs_written_get(cab + "/copy.bin", &done);
+    ASSERT_LT(done, Venue::big().size()) << "the copy finished before the cut";
+    // Bytes past the marker may be anything: the copy picks up at the marker.
+    mapped_write_at(5, cab + "/copy.bin", done, "JUNK!", false);
+
+    LfsClient again;
+    v.client(again, 1, 1);
+    ASSERT_TRUE(venue_wait([&] { return again.is_available(); }));
+    VenueAnswer a = venue_ask(again, text, std::string(8, '\0'), 60);
+    EXPECT_EQ(a.state, 0);
+    EXPECT_EQ(a.kind, 2);
+    EXPECT_TRUE(get_file(cab + "/copy.bin") == Venue::big());
+    again.stop();
+}
