@@ -276,6 +276,46 @@ uint64_t kit_stream_samples_played(KitStream* s) {
     return s->played;
 }
 
+void kit_stream_open_feed(KitStream* s) {
+    if (!s) return;
+    kit_stream_stop(s);
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->active = true;
+    s->paused = false;
+    s->started_data = true;
+    s->played = 0;
+    s->src_channels = 2;
+}
+
+int kit_stream_push(KitStream* s, const int16_t* pcm, int frames) {
+    if (!s || !pcm || frames <= 0) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    const int n = int(std::min<size_t>(size_t(frames), kRingFrames - s->count));
+    size_t wr = (s->rd + s->count) % kRingFrames;
+    for (int k = 0; k < n; ++k) {
+        s->ring[wr * 2] = pcm[k * 2];
+        s->ring[wr * 2 + 1] = pcm[k * 2 + 1];
+        wr = (wr + 1) % kRingFrames;
+    }
+    s->count += size_t(n);
+    return n;
+}
+
+int kit_stream_queued(KitStream* s) {
+    if (!s) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return int(s->count);
+}
+
+void kit_stream_set_gains(KitStream* s, const float gains[4]) {
+    if (!s || !gains) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (int k = 0; k < 4; ++k) {
+        s->route_src[k] = k & 1;
+        s->route_gain[k] = gains[k];
+    }
+}
+
 int kit_stream_source_channels(KitStream* s) { return s ? s->src_channels : 0; }
 
 void kit_stream_server() {

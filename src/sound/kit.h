@@ -57,6 +57,12 @@ void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db);
 uint64_t kit_stream_samples_played(KitStream* s);
 int kit_stream_source_channels(KitStream* s);
 
+// A stream fed by its owner (movie sound): 48 kHz stereo pushed as it is decoded.
+void kit_stream_open_feed(KitStream* s);
+int kit_stream_push(KitStream* s, const int16_t* stereo, int frames);  // frames taken (ring space)
+int kit_stream_queued(KitStream* s);
+void kit_stream_set_gains(KitStream* s, const float gains[4]);  // outputs 0..3 from sources 0,1,0,1
+
 // The voice archive: "AFS\0", u32 count, count × {u32 offset, u32 size}.
 bool kit_archive_open(const char* host_path);
 void kit_archive_close();

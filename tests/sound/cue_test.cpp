@@ -41,12 +41,12 @@ TEST_F(CueFixture, PendingListAndPlayerLimits) {
     EXPECT_EQ(players_in_use(), SND_NORMAL_PLAYERS);
     EXPECT_EQ(snd_nodes_in_use(), SND_NORMAL_PLAYERS + 1);  // entry 3 holds two nodes
 
-    EXPECT_NE(snd_se_request(0x10190, 1.f, 0, 0.f, 0.f), nullptr);
-    EXPECT_TRUE(snd_se_request_system(0x10191));
+    EXPECT_NE(snd_se_request(0x10000 + 190, 1.f, 0, 0.f, 0.f), nullptr);
+    EXPECT_TRUE(snd_se_request_system(0x10000 + 191));
     snd_flush_requests();
     EXPECT_FALSE(snd_state().players[SND_NORMAL_PLAYERS + 1].in_use);
     ASSERT_TRUE(snd_state().players[SND_NORMAL_PLAYERS].in_use);
-    EXPECT_EQ(snd_state().players[SND_NORMAL_PLAYERS].cue, 0x10191);
+    EXPECT_EQ(snd_state().players[SND_NORMAL_PLAYERS].cue, 0x10000 + 191);
     EXPECT_TRUE(snd_state().players[SND_NORMAL_PLAYERS].protect);
 
     // Stopping all but protected ones keeps the reserved player playing.

@@ -99,7 +99,8 @@ TEST_F(StreamFixture, MusicStartsPlaysAndStopsWithAFade) {
     EXPECT_EQ(snd_stream_get_track(slot), 0);
     EXPECT_EQ(adx_get_track_length(slot), 15);  // 0.25 s at 60 frames a second
     auto lv = frame();
-    EXPECT_EQ(adx_get_status(slot), KIT_STREAM_PLAYING);
+    // Playing: the short file may already be decoded whole (status 4) while it sounds.
+    EXPECT_TRUE(adx_get_status(slot) == KIT_STREAM_PLAYING || adx_get_status(slot) == KIT_STREAM_DECEND);
     // The square wave at half scale, through the music volume and the default levels.
     const float vol = std::pow(10.f, float(adx_volume_tenth_db(0.7f)) / 200.f);
     const float main = 0.488f * vol * std::pow(10.f, float(adx_level_tenth_db(0.7f)) / 200.f);
@@ -131,7 +132,8 @@ TEST_F(StreamFixture, LoopingRestartsAndStopAtEndFrees) {
     int played = 0;
     for (int i = 0; i < 60; ++i) {
         frame();
-        played += adx_get_status(slot) == KIT_STREAM_PLAYING;
+        const int st = adx_get_status(slot);
+        played += st == KIT_STREAM_PLAYING || st == KIT_STREAM_DECEND;
     }
     // Played past its length and still active: restarted at its end.
     EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_ACTIVE);

@@ -1,6 +1,7 @@
 // Demo sound data: the cue sheets rom/sound/{AUTH,SE,TEST}.csb (generated tones and
 // noise bursts), demo music rom/adx/*.adx, and the voice archive rom/adx/voice.afs
-// with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines).
+// with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines),
+// and the demo movie rom/movie/test.wmv (colour bars and a tone).
 // `romtool sound OUT_DIR` writes the same set by hand.
 #include <cmath>
 #include <cstdio>
@@ -121,7 +122,10 @@ int write_all(const fs::path& rom) {
     const fs::path adx = rom / "adx";
     if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
         return 1;
-    return write_voices(adx) ? 0 : 1;
+    if (!write_voices(adx)) return 1;
+    // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
+    fs::create_directories(rom / "movie");
+    return media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true) ? 0 : 1;
 }
 }  // namespace
 
