@@ -25,6 +25,7 @@ bool drain(AVCodecContext* enc, AVFormatContext* fmt, AVStream* st, AVPacket* pk
 
 bool media_write_adx(const char* path, const int16_t* pcm, int frames, int channels, int rate) {
     if (!path || !pcm || frames <= 0 || (channels != 1 && channels != 2) || rate < 8000 || rate > 96000) return false;
+    av_log_set_level(AV_LOG_ERROR);  // the ADX muxer's notes on made-up timestamps are expected
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_ADX);
     AVFormatContext* fmt = nullptr;
     AVCodecContext* enc = nullptr;
