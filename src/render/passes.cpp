@@ -13,10 +13,16 @@
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/shader.h"
+#include "render/shadow.h"
 #include "render/target.h"
 
 namespace {
-RenderPassLinks g_links;
+RenderPassLinks own_links() {
+    RenderPassLinks l;
+    shadow_fill_pass_links(&l);
+    return l;
+}
+RenderPassLinks g_links = own_links();
 
 template <class F, class... A>
 void call(F fn, A... a) {
@@ -267,6 +273,7 @@ void run_body(int n) {
 }  // namespace
 
 void render_pass_set_links(const RenderPassLinks& links) { g_links = links; }
+RenderPassLinks render_pass_default_links() { return own_links(); }
 
 void render_init_passes() {
     for (int i = 0; i < RENDER_PASS_COUNT; ++i) render_core.pass_enabled[i] = (i >= 15 && i <= 20) ? 0 : 1;

@@ -37,6 +37,9 @@ struct RenderPassLinks {
     void (*init_shadow)() = nullptr;
 };
 void render_pass_set_links(const RenderPassLinks& links);
+// The links with the rendering core's own shadow maps filled in (the start value);
+// wiring adds the other subsystems' entries to a copy of it.
+RenderPassLinks render_pass_default_links();
 
 void render_init_passes();     // enable bytes to their defaults; shadow set-up
 void render_pass_run(int n);   // pass n when enabled

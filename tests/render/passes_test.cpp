@@ -58,7 +58,7 @@ protected:
         render_core.render_flags = 0;
     }
     void TearDown() override {
-        render_pass_set_links(RenderPassLinks{});
+        render_pass_set_links(render_pass_default_links());
         render_init_passes();
         rt_set_current(nullptr);
     }

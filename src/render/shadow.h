@@ -1,0 +1,111 @@
+// Depth shadow maps. Group 0: one map around a target point (this cabinet's robot or a
+// fixed point); group 1: two cascades over the camera's view. Object drawing marks
+// casters while it queues them; pass 0 renders each accepted map from the group's caster
+// bucket; the 3D passes bind a map for receiving. The game half of the groups is written
+// on the main thread and copied over the render half by the frame swap.
+#pragma once
+#include <cstdint>
+
+struct FBuffer;
+constexpr int SHADOW_GROUPS = 2;
+constexpr int SHADOW_CASCADES = 4;
+constexpr int SHADOW_NONE = 2;
+
+struct ShadowCascadeDesc {
+    int map, layer;
+    float view_near, view_far;
+    int texture_unit, program_matrix;
+};
+struct ShadowGroupDesc {
+    int fitted;  // 0 fixed target, 1 fitted to the camera
+    int caster_bucket;
+    int cascade_count;
+    const ShadowCascadeDesc* cascades;
+    int scene_colour_index;  // component of the scene colour that carries the density
+};
+
+struct ShadowCascade {
+    const ShadowCascadeDesc* desc = nullptr;
+    FBuffer* map = nullptr;
+    float half = 0, near_plane = 0, far_plane = 0, view_near = 0, view_far = 0;
+    float eye[3] = {}, target[3] = {};
+    float projection[16] = {}, view[16] = {}, texture[16] = {};
+};
+
+struct ShadowGroup {
+    uint32_t flags = 0;  // bit 0 casters now, 1 casters last frame, 2 enabled, 3 fixed target, 5 height, 6 quality
+    const ShadowGroupDesc* desc = nullptr;
+    ShadowCascade cascades[SHADOW_CASCADES];
+    float box_size = 10.f, light_distance = 100.f, offset_factor = 7.f, offset_units = 1.f;
+    int light_index = 0;
+    float light_dir[3] = {0, 1, 0};
+    float target[3] = {};
+    float size_scale = 1.f, height_point[3] = {}, height_current = 0, height_time = 0, bias_scale = 1.f;
+    float fade_distance = 7.5f, density = 0.f;
+    int requested_level = 0;
+    float camera_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool plane_set = false;
+    float plane_k = 0;
+};
+
+struct ShadowEntry {
+    int group;
+    uint8_t flag;
+};
+
+class Shadow {
+public:
+    virtual ~Shadow();
+    FBuffer* m_pbuf[3] = {};
+    ShadowGroup game[SHADOW_GROUPS];
+    ShadowGroup render[SHADOW_GROUPS];
+    int caster_group = SHADOW_NONE;
+    uint8_t caster_flag = 0;
+    int receiving = SHADOW_NONE;
+    int pass_group = 0, pass_cascade = 0;
+    int stack_count = 0;
+    ShadowEntry stack[16] = {};
+};
+
+// Links to object drawing; null entries are skipped.
+struct ShadowLinks {
+    uint32_t (*bucket_mask)() = nullptr;            // the object-drawing bucket mask
+    void (*set_bucket_mask)(uint32_t mask) = nullptr;
+    // World position of this cabinet's robot (its part 2); false: none (the origin is used).
+    bool (*player_target)(float out[3]) = nullptr;
+};
+void shadow_set_links(const ShadowLinks& links);
+
+Shadow* shadow_object();
+void init_shadow();
+void shadow_free();
+void shadow_reset(ShadowGroup* g, int index);
+int shadow_create(Shadow* s);
+void shadow_set_caster_group(int group, int flag);
+void shadow_push_caster(int group, int flag);
+void shadow_pop_caster();
+int shadow_no_caster_group();
+void shadow_pass_reset();
+bool shadow_pass_step();  // advances the cascade/group counters; false after the last group
+bool shadow_begin_map(int* bucket);
+void shadow_end_map();
+void shadow_receive_begin(int cascade, int group, bool view);
+void shadow_receive_end(int cascade, int group);
+void shadow_set_fixed_target(const float p[3]);
+// Group 1's height point: the one nearer the eye wins within a frame.
+void shadow_set_height_point(const float p[3], const float eye[3]);
+// True when the sphere overlaps the light box of a cascade of the group (game half).
+bool shadow_sphere_in_maps(const float centre[3], float radius, int group);
+void shadow_task_init();
+void shadow_task_update();  // main thread: targets and quality levels for the frame
+void shadow_task_exit();
+void shadow_frame_swap_copy();
+// Main thread, once a frame after drawing: this frame's casters become last frame's, matrices computed.
+void shadow_task_draw();      // game half over the render half
+void shadow_compute_group(ShadowGroup* g);  // fixed-target matrices of one group
+void shadow_texture_matrix(ShadowCascade* c, float bias_scale);
+// Quality levels: the requested level (clamped to 0..3) for this frame, then cleared.
+void shadow_apply_quality(ShadowGroup* g);
+// Installs pass 0's links and the receive calls into the pass runner's links.
+struct RenderPassLinks;
+void shadow_fill_pass_links(RenderPassLinks* links);

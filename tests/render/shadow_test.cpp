@@ -1,0 +1,186 @@
+// Shadow maps: the caster stack and bucket mask, which maps pass 0 renders, quality
+// levels, and a box over a plane darkening the pixels under it.
+#include <gtest/gtest.h>
+
+#include "gl_env.h"
+#include "render/gl_api.h"
+#include "render/shadow.h"
+#include "render/target.h"
+
+namespace {
+uint32_t g_mask = 0;
+
+class ShadowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ShadowLinks l;
+        l.bucket_mask = [] { return g_mask; };
+        l.set_bucket_mask = [](uint32_t m) { g_mask = m; };
+        shadow_set_links(l);
+        g_mask = 0;
+        init_shadow();
+    }
+    void TearDown() override {
+        shadow_free();
+        shadow_set_links(ShadowLinks{});
+    }
+};
+
+// How many maps pass 0 accepts over all groups and cascades.
+int maps_accepted() {
+    shadow_pass_reset();
+    int n = 0;
+    do {
+        int bucket = -1;
+        if (shadow_begin_map(&bucket)) ++n;
+        shadow_end_map();
+    } while (shadow_pass_step());
+    return n;
+}
+}  // namespace
+
+TEST_F(ShadowTest, CasterStackRestoresGroupAndFlag) {
+    shadow_set_caster_group(0, 1);
+    EXPECT_EQ(1u << 6, g_mask);
+    shadow_push_caster(1, 1);
+    EXPECT_EQ(1u << 7, g_mask);
+    shadow_set_caster_group(2, 0);
+    EXPECT_EQ(2, shadow_no_caster_group());
+    EXPECT_EQ(0u, g_mask);
+    shadow_pop_caster();
+    EXPECT_EQ(0, shadow_object()->caster_group);
+    EXPECT_EQ(1, shadow_object()->caster_flag);
+    EXPECT_EQ(1u << 6, g_mask);
+    shadow_pop_caster();  // one pop too many: the stack stays usable
+    for (int i = 0; i < 20; ++i) shadow_push_caster(1, 0);
+    EXPECT_GE(shadow_object()->stack_count, 0);
+}
+
+TEST_F(ShadowTest, MapsRenderInTheCasterFrameAndTheOneAfter) {
+    REQUIRE_GL();
+    shadow_frame_swap_copy();
+    EXPECT_EQ(0, maps_accepted());  // no casters yet
+    // A frame: the shadow task's draw step runs before objects register as casters.
+    shadow_task_draw();
+    shadow_set_caster_group(1, 1);  // group 1: two cascades
+    shadow_frame_swap_copy();
+    EXPECT_EQ(2, maps_accepted());
+    shadow_task_draw();  // a frame without casters: still a (cleared) map
+    shadow_frame_swap_copy();
+    EXPECT_EQ(2, maps_accepted());
+    shadow_task_draw();
+    shadow_frame_swap_copy();
+    EXPECT_EQ(0, maps_accepted());
+    rt_set_current(nullptr);
+}
+
+TEST_F(ShadowTest, SphereTestAgainstTheLightBox) {
+    // Fixed target at the origin, light from above: the box is 10 wide, 95..105 deep.
+    shadow_task_draw();
+    struct Case {
+        float c[3], r;
+        bool in;
+    } const cases[] = {
+        {{0, 0, 0}, 0.1f, true},   {{4.9f, 0, 0}, 0.f, true},  {{6, 0, 0}, 0.5f, false},
+        {{6, 0, 0}, 1.5f, true},   {{0, 0, -6}, 0.5f, false}, {{0, 7, 0}, 1.f, false},
+        {{0, -7, 0}, 1.f, false},  {{0, 5.5f, 0}, 1.f, true},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.in, shadow_sphere_in_maps(k.c, k.r, 0)) << k.c[0] << "," << k.c[1] << "," << k.c[2];
+    EXPECT_FALSE(shadow_sphere_in_maps(cases[0].c, 1.f, 2));
+}
+
+TEST_F(ShadowTest, QualityLevelsClampAndLastOneFrame) {
+    ShadowGroup& g = shadow_object()->game[0];
+    g.requested_level = 7;
+    shadow_apply_quality(&g);
+    EXPECT_FLOAT_EQ(35.f, g.size_scale);
+    EXPECT_FLOAT_EQ(350.f, g.fade_distance);
+    shadow_apply_quality(&g);
+    EXPECT_FLOAT_EQ(1.f, g.size_scale);
+}
+
+TEST_F(ShadowTest, BoxOverPlaneDarkensThePixelsUnderIt) {
+    REQUIRE_GL();
+    Shadow* s = shadow_object();
+    ASSERT_NE(nullptr, s->m_pbuf[0]);
+    ASSERT_TRUE(s->m_pbuf[0]->complete);
+    ShadowGroup& g = s->game[0];
+    g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;  // sun straight above
+    shadow_task_draw();
+    shadow_set_caster_group(0, 1);
+    shadow_frame_swap_copy();
+    shadow_pass_reset();
+    int bucket = -1;
+    ASSERT_TRUE(shadow_begin_map(&bucket));
+    EXPECT_EQ(6, bucket);
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUADS);  // the box's top at height 1 over x, z in [-1, 1]
+    glVertex3f(-1, 1, -1);
+    glVertex3f(1, 1, -1);
+    glVertex3f(1, 1, 1);
+    glVertex3f(-1, 1, 1);
+    glEnd();
+    shadow_end_map();
+
+    // The plane y = 0 seen from above, lit 1 or shadowed 0 by the compare of unit 11.
+    const char* vp =
+        "!!ARBvp1.0\n"
+        "PARAM mvp[4] = { state.matrix.mvp };\n"
+        "PARAM tm[4] = { state.matrix.program[2] };\n"
+        "DP4 result.position.x, mvp[0], vertex.position;\n"
+        "DP4 result.position.y, mvp[1], vertex.position;\n"
+        "DP4 result.position.z, mvp[2], vertex.position;\n"
+        "DP4 result.position.w, mvp[3], vertex.position;\n"
+        "DP4 result.texcoord[0].x, tm[0], vertex.position;\n"
+        "DP4 result.texcoord[0].y, tm[1], vertex.position;\n"
+        "DP4 result.texcoord[0].z, tm[2], vertex.position;\n"
+        "DP4 result.texcoord[0].w, tm[3], vertex.position;\n"
+        "END\n";
+    const char* fp =
+        "!!ARBfp1.0\n"
+        "OPTION ARB_fragment_program_shadow;\n"
+        "TEMP r;\n"
+        "TXP r, fragment.texcoord[0], texture[11], SHADOW2D;\n"
+        "MOV result.color, r.x;\n"
+        "END\n";
+    uint32_t prog[2] = {};
+    ASSERT_TRUE(program_compile(&prog[0], GL_VERTEX_PROGRAM_ARB, vp));
+    ASSERT_TRUE(program_compile(&prog[1], GL_FRAGMENT_PROGRAM_ARB, fp));
+    ASSERT_TRUE(rt_set_current(rt_get(RT_SCREEN)));
+    glViewport(0, 0, 320, 240);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    shadow_receive_begin(0, 0, false);
+    shadow_receive_begin(0, 0, false);  // already receiving: nothing more
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-5, 5, -5, 5, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90, 1, 0, 0);  // looking down: screen x = world x, screen y = -world z
+    gle.BindProgramARB(GL_VERTEX_PROGRAM_ARB, prog[0]);
+    gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, prog[1]);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    glBegin(GL_QUADS);
+    glVertex3f(-4, 0, -4);
+    glVertex3f(4, 0, -4);
+    glVertex3f(4, 0, 4);
+    glVertex3f(-4, 0, 4);
+    glEnd();
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    shadow_receive_end(0, 0);
+    unsigned char under[4], beside[4];
+    gl_test_pixel(160, 120, under);        // world (0, 0, 0)
+    gl_test_pixel(160 + 96, 120, beside);  // world x = 3
+    gle.DeleteProgramsARB(2, prog);
+    rt_set_current(nullptr);
+    EXPECT_LT(under[0], 20);
+    EXPECT_GT(beside[0], 235);
+}
