@@ -20,6 +20,8 @@ int spr2d_build(const std::filesystem::path&, const std::filesystem::path&);
 int spr2d_run(int, char**);
 int shader_build(const std::filesystem::path&, const std::filesystem::path&);
 int shader_run(int, char**);
+int sound_build(const std::filesystem::path&, const std::filesystem::path&);
+int sound_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -39,6 +41,7 @@ const RomWriter kWriters[] = {
     {"fit", "writes the demo outline fonts rom/fit/*.fit from data/fit/", fit_build, fit_run},
     {"2d", "writes the demo sprite banks, sprdb.bin and layout banks (rom/2d/) and rom/layout.bin", spr2d_build, spr2d_run},
     {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
+    {"sound", "writes the demo cue sheets, music, voice archive, voice table and movie", sound_build, sound_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

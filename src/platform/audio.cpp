@@ -1,0 +1,81 @@
+#include "platform/audio.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
+
+namespace {
+SDL_AudioDeviceID g_dev = 0;
+AudioFillFn g_fill = nullptr;
+void* g_user = nullptr;
+bool g_subsystem = false;
+
+void sdl_callback(void*, Uint8* stream, int len) {
+    std::memset(stream, 0, size_t(len));
+    const int frames = len / int(sizeof(float) * AUDIO_CHANNELS);
+    if (g_fill && frames > 0) g_fill(reinterpret_cast<float*>(stream), frames, g_user);
+    // Clip here so that a loud mix never wraps in a device's integer format.
+    float* f = reinterpret_cast<float*>(stream);
+    for (int i = 0; i < frames * AUDIO_CHANNELS; ++i) f[i] = f[i] > 1.f ? 1.f : f[i] < -1.f ? -1.f : f[i];
+}
+
+bool init_driver(const char* driver) {
+    if (SDL_AudioInit(driver) != 0) return false;
+    g_subsystem = true;
+    return true;
+}
+}  // namespace
+
+bool audio_open(AudioFillFn fill, void* user) {
+    if (g_dev) return true;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_print(3, "audio: SDL audio unavailable: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = AUDIO_CHANNELS;
+    want.samples = 512;
+    want.callback = sdl_callback;
+    g_fill = fill;
+    g_user = user;
+    g_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!g_dev) {
+        // No device (a headless machine): the dummy driver keeps the mixer running.
+        log_print(4, "audio: no device (%s), using the dummy driver\n", SDL_GetError());
+        SDL_AudioQuit();
+        if (init_driver("dummy")) g_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!g_dev) {
+        log_print(3, "audio: cannot open an output: %s\n", SDL_GetError());
+        g_fill = nullptr;
+        return false;
+    }
+    log_print(5, "audio: %s, %d Hz, %d channels\n", SDL_GetCurrentAudioDriver(), have.freq, have.channels);
+    SDL_PauseAudioDevice(g_dev, 0);
+    return true;
+}
+
+void audio_close() {
+    if (g_dev) {
+        SDL_CloseAudioDevice(g_dev);
+        g_dev = 0;
+    }
+    g_fill = nullptr;
+    g_user = nullptr;
+    if (g_subsystem) {
+        SDL_AudioQuit();
+        g_subsystem = false;
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool audio_is_open() { return g_dev != 0; }
+const char* audio_driver_name() {
+    const char* n = g_dev ? SDL_GetCurrentAudioDriver() : nullptr;
+    return n ? n : "";
+}

@@ -1,0 +1,42 @@
+// Decoding of sound files (ADX and anything else the decoders know) into 16-bit
+// stereo at a chosen rate, incrementally, from a whole file or a byte range of one.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct MediaAudio;
+
+// size 0 reads to the end of the file. Null (logged) when the file cannot be
+// opened or holds no sound stream.
+MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate);
+// Up to frames stereo frames into out; the count written, 0 at the end, -1 on a decode error.
+int media_audio_read(MediaAudio* m, int16_t* out, int frames);
+int media_audio_source_channels(const MediaAudio* m);
+void media_audio_close(MediaAudio* m);
+
+// Writes 16-bit PCM (interleaved, 1 or 2 channels) as an ADX file; the demo data
+// and the tests make their streams with it. False (logged) on any failure.
+bool media_write_adx(const char* host_path, const int16_t* pcm, int frames, int channels, int rate);
+
+// Movies (ASF with WMV video and WMA sound, or anything the decoders know).
+struct MediaMovie;
+struct MediaVideoFrame {
+    int width = 0, height = 0;
+    int64_t start = 0;             // 100-ns units from the movie's start
+    std::vector<uint8_t> yv12;     // Y plane, then V, then U (each chroma plane w/2 × h/2)
+};
+// Null (logged) when the file cannot be opened or holds no video stream.
+MediaMovie* media_movie_open(const char* host_path);
+void media_movie_close(MediaMovie* m);
+void media_movie_size(const MediaMovie* m, int* width, int* height);
+double media_movie_duration(const MediaMovie* m);  // seconds, 0 when unknown
+bool media_movie_has_sound(const MediaMovie* m);
+// Decodes on: 1 a video frame in v, 2 sound in pcm (48 kHz stereo, start in
+// *pcm_start, 100-ns units), 0 the end, -1 a decoding error.
+int media_movie_next(MediaMovie* m, MediaVideoFrame* v, std::vector<int16_t>* pcm, int64_t* pcm_start);
+// Back to the start (false when the file cannot seek).
+bool media_movie_rewind(MediaMovie* m);
+
+// A demo movie: vertical colour bars (white, black, red, blue from the left) moving
+// nothing, frames of w × h at fps, with a 440 Hz tone when sound is asked.
+bool media_write_demo_movie(const char* host_path, int width, int height, int frames, int fps, bool sound);

@@ -1,0 +1,214 @@
+#include "platform/media.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "base/log.h"
+
+namespace {
+constexpr int kIoBuffer = 16384;
+
+// A byte range of a host file as the demuxer's input.
+struct RangeFile {
+    std::FILE* f = nullptr;
+    uint64_t begin = 0, size = 0, pos = 0;
+};
+
+int range_read(void* opaque, uint8_t* buf, int n) {
+    RangeFile* r = static_cast<RangeFile*>(opaque);
+    if (r->pos >= r->size) return AVERROR_EOF;
+    uint64_t want = std::min<uint64_t>(uint64_t(n), r->size - r->pos);
+    if (fseeko(r->f, off_t(r->begin + r->pos), SEEK_SET) != 0) return AVERROR(EIO);
+    size_t got = std::fread(buf, 1, size_t(want), r->f);
+    if (got == 0) return AVERROR_EOF;
+    r->pos += got;
+    return int(got);
+}
+
+int64_t range_seek(void* opaque, int64_t off, int whence) {
+    RangeFile* r = static_cast<RangeFile*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == AVSEEK_SIZE) return int64_t(r->size);
+    int64_t base = whence == SEEK_CUR ? int64_t(r->pos) : whence == SEEK_END ? int64_t(r->size) : 0;
+    int64_t np = base + off;
+    if (np < 0 || uint64_t(np) > r->size) return AVERROR(EINVAL);
+    r->pos = uint64_t(np);
+    return np;
+}
+}  // namespace
+
+struct MediaAudio {
+    RangeFile file;
+    AVIOContext* io = nullptr;
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* dec = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* pkt = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    int out_rate = 48000;
+    bool eof = false, flushed = false;
+    std::vector<int16_t> pend;  // converted frames not yet handed out
+    size_t pend_pos = 0;
+};
+
+void media_audio_close(MediaAudio* m) {
+    if (!m) return;
+    av_frame_free(&m->frame);
+    av_packet_free(&m->pkt);
+    swr_free(&m->swr);
+    avcodec_free_context(&m->dec);
+    if (m->fmt) avformat_close_input(&m->fmt);
+    if (m->io) {
+        av_freep(&m->io->buffer);
+        avio_context_free(&m->io);
+    }
+    if (m->file.f) std::fclose(m->file.f);
+    delete m;
+}
+
+MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate) {
+    if (!host_path || out_rate < 8000 || out_rate > 192000) return nullptr;
+    MediaAudio* m = new MediaAudio;
+    m->out_rate = out_rate;
+    auto fail = [&](const char* why) {
+        log_print(3, "media: %s: %s\n", host_path, why);
+        media_audio_close(m);
+        return nullptr;
+    };
+    m->file.f = std::fopen(host_path, "rb");
+    if (!m->file.f) return fail("cannot open");
+    if (fseeko(m->file.f, 0, SEEK_END) != 0) return fail("cannot seek");
+    const uint64_t fsize = uint64_t(ftello(m->file.f));
+    if (offset > fsize) return fail("range past the end");
+    m->file.begin = offset;
+    m->file.size = size == 0 ? fsize - offset : std::min(size, fsize - offset);
+    uint8_t* iobuf = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+    if (!iobuf) return fail("no memory");
+    m->io = avio_alloc_context(iobuf, kIoBuffer, 0, &m->file, range_read, nullptr, range_seek);
+    if (!m->io) {
+        av_free(iobuf);
+        return fail("no memory");
+    }
+    m->fmt = avformat_alloc_context();
+    if (!m->fmt) return fail("no memory");
+    m->fmt->pb = m->io;
+    if (avformat_open_input(&m->fmt, nullptr, nullptr, nullptr) < 0) {
+        m->fmt = nullptr;  // freed by the failed open
+        return fail("unknown format");
+    }
+    if (avformat_find_stream_info(m->fmt, nullptr) < 0) return fail("no stream information");
+    m->stream = av_find_best_stream(m->fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m->stream < 0) return fail("no sound stream");
+    const AVCodecParameters* par = m->fmt->streams[m->stream]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return fail("no decoder");
+    m->dec = avcodec_alloc_context3(codec);
+    if (!m->dec || avcodec_parameters_to_context(m->dec, par) < 0) return fail("decoder set-up");
+    if (avcodec_open2(m->dec, codec, nullptr) < 0) return fail("decoder open");
+    if (m->dec->ch_layout.nb_channels < 1 || m->dec->ch_layout.nb_channels > 8 || m->dec->sample_rate <= 0)
+        return fail("bad channel count or rate");
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout in = m->dec->ch_layout;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
+    // Mono stays on both sides at full level (the stream layer routes source channels itself).
+    if (swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, out_rate, &in, m->dec->sample_fmt,
+                            m->dec->sample_rate, 0, nullptr) < 0)
+        return fail("resampler set-up");
+    if (in.nb_channels == 1) {
+        double mat[2] = {1.0, 1.0};
+        swr_set_matrix(m->swr, mat, 1);
+    }
+    if (swr_init(m->swr) < 0) return fail("resampler open");
+    m->pkt = av_packet_alloc();
+    m->frame = av_frame_alloc();
+    if (!m->pkt || !m->frame) return fail("no memory");
+    return m;
+}
+
+int media_audio_source_channels(const MediaAudio* m) { return m && m->dec ? m->dec->ch_layout.nb_channels : 0; }
+
+namespace {
+// Decodes the next frame into pend; false at the end or on an error (err set).
+bool decode_more(MediaAudio* m, bool& err) {
+    for (;;) {
+        int r = avcodec_receive_frame(m->dec, m->frame);
+        if (r == 0) {
+            int cap = swr_get_out_samples(m->swr, m->frame->nb_samples);
+            if (cap < 0) return err = true, false;
+            std::vector<int16_t> buf(size_t(cap) * 2 + 2);
+            uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+            int got = swr_convert(m->swr, outp, cap, const_cast<const uint8_t**>(m->frame->extended_data),
+                                  m->frame->nb_samples);
+            av_frame_unref(m->frame);
+            if (got < 0) return err = true, false;
+            m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
+            m->pend_pos = 0;
+            if (got > 0) return true;
+            continue;
+        }
+        if (r == AVERROR_EOF) {
+            if (!m->flushed) {
+                m->flushed = true;
+                int cap = swr_get_out_samples(m->swr, 0);
+                if (cap > 0) {
+                    std::vector<int16_t> buf(size_t(cap) * 2);
+                    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+                    int got = swr_convert(m->swr, outp, cap, nullptr, 0);
+                    if (got > 0) {
+                        m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
+                        m->pend_pos = 0;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (r != AVERROR(EAGAIN)) return err = true, false;
+        if (m->eof) return false;
+        r = av_read_frame(m->fmt, m->pkt);
+        if (r < 0) {
+            m->eof = true;
+            avcodec_send_packet(m->dec, nullptr);
+            continue;
+        }
+        if (m->pkt->stream_index == m->stream) {
+            int s = avcodec_send_packet(m->dec, m->pkt);
+            if (s < 0 && s != AVERROR(EAGAIN)) {
+                av_packet_unref(m->pkt);
+                return err = true, false;
+            }
+        }
+        av_packet_unref(m->pkt);
+    }
+}
+}  // namespace
+
+int media_audio_read(MediaAudio* m, int16_t* out, int frames) {
+    if (!m || !out || frames <= 0) return m ? 0 : -1;
+    int done = 0;
+    while (done < frames) {
+        if (m->pend_pos >= m->pend.size()) {
+            bool err = false;
+            if (!decode_more(m, err)) {
+                if (err && done == 0) return -1;
+                break;
+            }
+        }
+        size_t avail = (m->pend.size() - m->pend_pos) / 2;
+        size_t n = std::min<size_t>(avail, size_t(frames - done));
+        std::memcpy(out + size_t(done) * 2, m->pend.data() + m->pend_pos, n * 2 * sizeof(int16_t));
+        m->pend_pos += n * 2;
+        done += int(n);
+    }
+    return done;
+}

@@ -1,0 +1,205 @@
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include "base/log.h"
+#include "platform/media.h"
+
+namespace {
+bool drain(AVCodecContext* enc, AVFormatContext* fmt, AVStream* st, AVPacket* pkt) {
+    for (;;) {
+        int r = avcodec_receive_packet(enc, pkt);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return false;
+        av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+        pkt->stream_index = st->index;
+        if (av_interleaved_write_frame(fmt, pkt) < 0) return false;
+    }
+}
+}  // namespace
+
+bool media_write_adx(const char* path, const int16_t* pcm, int frames, int channels, int rate) {
+    if (!path || !pcm || frames <= 0 || (channels != 1 && channels != 2) || rate < 8000 || rate > 96000) return false;
+    av_log_set_level(AV_LOG_ERROR);  // the ADX muxer's notes on made-up timestamps are expected
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ADPCM_ADX);
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* enc = nullptr;
+    AVFrame* fr = nullptr;
+    AVPacket* pkt = nullptr;
+    bool ok = false;
+    do {
+        if (!codec || avformat_alloc_output_context2(&fmt, nullptr, "adx", path) < 0) break;
+        AVStream* st = avformat_new_stream(fmt, nullptr);
+        enc = avcodec_alloc_context3(codec);
+        if (!st || !enc) break;
+        av_channel_layout_default(&enc->ch_layout, channels);
+        enc->sample_rate = rate;
+        enc->sample_fmt = AV_SAMPLE_FMT_S16;
+        enc->time_base = AVRational{1, rate};
+        if (avcodec_open2(enc, codec, nullptr) < 0) break;
+        if (avcodec_parameters_from_context(st->codecpar, enc) < 0) break;
+        st->time_base = enc->time_base;
+        if (avio_open(&fmt->pb, path, AVIO_FLAG_WRITE) < 0) break;
+        if (avformat_write_header(fmt, nullptr) < 0) break;
+        fr = av_frame_alloc();
+        pkt = av_packet_alloc();
+        if (!fr || !pkt) break;
+        const int chunk = enc->frame_size > 0 ? enc->frame_size : 1024;
+        bool fail = false;
+        for (int at = 0; at < frames && !fail; at += chunk) {
+            const int n = frames - at < chunk ? frames - at : chunk;
+            av_frame_unref(fr);
+            fr->nb_samples = chunk;  // the encoder takes whole blocks: the tail is padded with silence
+            fr->format = AV_SAMPLE_FMT_S16;
+            av_channel_layout_copy(&fr->ch_layout, &enc->ch_layout);
+            fr->sample_rate = rate;
+            if (av_frame_get_buffer(fr, 0) < 0) { fail = true; break; }
+            std::memset(fr->data[0], 0, size_t(chunk) * size_t(channels) * 2);
+            std::memcpy(fr->data[0], pcm + size_t(at) * size_t(channels), size_t(n) * size_t(channels) * 2);
+            fr->pts = at;
+            if (avcodec_send_frame(enc, fr) < 0 || !drain(enc, fmt, st, pkt)) fail = true;
+        }
+        if (fail) break;
+        if (avcodec_send_frame(enc, nullptr) < 0 || !drain(enc, fmt, st, pkt)) break;
+        if (av_write_trailer(fmt) < 0) break;
+        ok = true;
+    } while (false);
+    av_packet_free(&pkt);
+    av_frame_free(&fr);
+    avcodec_free_context(&enc);
+    if (fmt) {
+        if (fmt->pb) avio_closep(&fmt->pb);
+        avformat_free_context(fmt);
+    }
+    if (!ok) log_print(3, "media: cannot write %s\n", path);
+    return ok;
+}
+
+namespace {
+// BT.601 limited-range values of the demo bars: white, black, red, blue.
+const uint8_t kBarY[4] = {235, 16, 81, 41};
+const uint8_t kBarU[4] = {128, 128, 90, 240};
+const uint8_t kBarV[4] = {128, 128, 240, 110};
+
+AVCodecContext* open_encoder(AVCodecID id, AVFormatContext* fmt, AVStream** st, void (*setup)(AVCodecContext*, void*),
+                             void* user) {
+    const AVCodec* codec = avcodec_find_encoder(id);
+    if (!codec) return nullptr;
+    *st = avformat_new_stream(fmt, nullptr);
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    if (!*st || !c) {
+        avcodec_free_context(&c);
+        return nullptr;
+    }
+    setup(c, user);
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(c, codec, nullptr) < 0 || avcodec_parameters_from_context((*st)->codecpar, c) < 0) {
+        avcodec_free_context(&c);
+        return nullptr;
+    }
+    (*st)->time_base = c->time_base;
+    return c;
+}
+
+struct VideoSetup {
+    int w, h, fps;
+};
+}  // namespace
+
+bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps, bool sound) {
+    if (!path || w < 32 || h < 32 || (w & 1) || (h & 1) || frames <= 0 || fps <= 0) return false;
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext *venc = nullptr, *aenc = nullptr;
+    AVStream *vst = nullptr, *ast = nullptr;
+    AVFrame* fr = nullptr;
+    AVPacket* pkt = nullptr;
+    bool ok = false;
+    do {
+        if (avformat_alloc_output_context2(&fmt, nullptr, "asf", path) < 0) break;
+        VideoSetup vs{w, h, fps};
+        venc = open_encoder(AV_CODEC_ID_WMV2, fmt, &vst,
+                            [](AVCodecContext* c, void* u) {
+                                const VideoSetup* s = static_cast<const VideoSetup*>(u);
+                                c->width = s->w;
+                                c->height = s->h;
+                                c->pix_fmt = AV_PIX_FMT_YUV420P;
+                                c->time_base = AVRational{1, s->fps};
+                                c->framerate = AVRational{s->fps, 1};
+                                c->bit_rate = 4000000;
+                                c->gop_size = 12;
+                            },
+                            &vs);
+        if (!venc) break;
+        if (sound) {
+            aenc = open_encoder(AV_CODEC_ID_WMAV2, fmt, &ast,
+                                [](AVCodecContext* c, void*) {
+                                    av_channel_layout_default(&c->ch_layout, 2);
+                                    c->sample_rate = 44100;
+                                    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+                                    c->bit_rate = 128000;
+                                    c->time_base = AVRational{1, 44100};
+                                },
+                                nullptr);
+            if (!aenc) break;
+        }
+        if (avio_open(&fmt->pb, path, AVIO_FLAG_WRITE) < 0) break;
+        if (avformat_write_header(fmt, nullptr) < 0) break;
+        fr = av_frame_alloc();
+        pkt = av_packet_alloc();
+        if (!fr || !pkt) break;
+        bool fail = false;
+        for (int i = 0; i < frames && !fail; ++i) {
+            av_frame_unref(fr);
+            fr->format = AV_PIX_FMT_YUV420P;
+            fr->width = w;
+            fr->height = h;
+            if (av_frame_get_buffer(fr, 0) < 0) { fail = true; break; }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) fr->data[0][y * fr->linesize[0] + x] = kBarY[x * 4 / w];
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < w / 2; ++x) {
+                    fr->data[1][y * fr->linesize[1] + x] = kBarU[x * 8 / w];
+                    fr->data[2][y * fr->linesize[2] + x] = kBarV[x * 8 / w];
+                }
+            fr->pts = i;
+            if (avcodec_send_frame(venc, fr) < 0 || !drain(venc, fmt, vst, pkt)) fail = true;
+        }
+        if (fail || avcodec_send_frame(venc, nullptr) < 0 || !drain(venc, fmt, vst, pkt)) break;
+        if (aenc) {
+            const int total = int(int64_t(frames) * 44100 / fps);
+            const int chunk = aenc->frame_size > 0 ? aenc->frame_size : 1024;
+            for (int at = 0; at < total && !fail; at += chunk) {
+                av_frame_unref(fr);
+                fr->format = AV_SAMPLE_FMT_FLTP;
+                fr->nb_samples = chunk;
+                fr->sample_rate = 44100;
+                av_channel_layout_copy(&fr->ch_layout, &aenc->ch_layout);
+                if (av_frame_get_buffer(fr, 0) < 0) { fail = true; break; }
+                for (int c = 0; c < 2; ++c) {
+                    float* d = reinterpret_cast<float*>(fr->data[c]);
+                    for (int k = 0; k < chunk; ++k) d[k] = 0.4f * float(std::sin(6.2831853 * 440.0 * (at + k) / 44100.0));
+                }
+                fr->pts = at;
+                if (avcodec_send_frame(aenc, fr) < 0 || !drain(aenc, fmt, ast, pkt)) fail = true;
+            }
+            if (fail || avcodec_send_frame(aenc, nullptr) < 0 || !drain(aenc, fmt, ast, pkt)) break;
+        }
+        if (av_write_trailer(fmt) < 0) break;
+        ok = true;
+    } while (false);
+    av_packet_free(&pkt);
+    av_frame_free(&fr);
+    avcodec_free_context(&venc);
+    avcodec_free_context(&aenc);
+    if (fmt) {
+        if (fmt->pb) avio_closep(&fmt->pb);
+        avformat_free_context(fmt);
+    }
+    if (!ok) log_print(3, "media: cannot write the movie %s\n", path);
+    return ok;
+}

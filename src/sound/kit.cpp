@@ -1,0 +1,450 @@
+#include "sound/kit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "platform/audio.h"
+#include "platform/media.h"
+
+using namespace bytes;
+
+namespace {
+using CuePtr = std::shared_ptr<const CueData>;
+using Sheet = std::unordered_map<uint16_t, CuePtr>;
+
+// Everything the output thread reads is guarded by g_mix.
+std::mutex g_mix;
+std::shared_ptr<const Sheet> g_sheets[KIT_SHEET_SLOTS];
+
+float db_gain(int32_t tenth_db) { return tenth_db <= -960 ? 0.f : std::pow(10.f, float(tenth_db) / 200.f); }
+double pitch_ratio(float cents) { return std::pow(2.0, double(cents) / 1200.0); }
+}  // namespace
+
+struct KitCuePlayer {
+    // Set values (applied to the playing cue by update or start).
+    int slot = -1, cue_index = -1;
+    float set_levels[4] = {};
+    float set_volume = 1.f, set_pitch = 0.f;
+    // Playing values.
+    CuePtr cue;
+    float gain[4] = {};
+    double pos = 0, step = 1;
+    bool playing = false, ended = false;
+};
+
+struct KitStream {
+    // Main thread only.
+    MediaAudio* dec = nullptr;
+    bool dec_done = false, dec_error = false;
+    // Shared with the mixer.
+    std::vector<int16_t> ring;  // stereo frames
+    size_t rd = 0, count = 0;
+    double frac = 0, step = 1;
+    float vol = 1.f;
+    int route_src[4] = {0, 1, 0, 1};
+    float route_gain[4] = {1.f, 1.f, 0.f, 0.f};
+    bool active = false, paused = false, started_data = false;
+    uint64_t played = 0;
+    int src_channels = 0;
+};
+
+namespace {
+constexpr size_t kRingFrames = AUDIO_RATE / 2;
+std::vector<KitCuePlayer*> g_players;
+std::vector<KitStream*> g_streams;
+
+struct Archive {
+    std::string path;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    bool ready = false;
+} g_archive;
+}  // namespace
+
+void kit_sheet_set(int slot, std::vector<CueData>&& cues) {
+    if (slot < 0 || slot >= KIT_SHEET_SLOTS) return;
+    auto s = std::make_shared<Sheet>();
+    for (CueData& c : cues) (*s)[c.index] = std::make_shared<const CueData>(std::move(c));
+    std::lock_guard<std::mutex> lk(g_mix);
+    g_sheets[slot] = std::move(s);
+}
+
+void kit_sheet_clear(int slot) {
+    if (slot < 0 || slot >= KIT_SHEET_SLOTS) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    g_sheets[slot].reset();
+}
+
+bool kit_cue_exists(int slot, int cue_index) {
+    if (slot < 0 || slot >= KIT_SHEET_SLOTS || cue_index < 0 || cue_index > 0xffff) return false;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return g_sheets[slot] && g_sheets[slot]->count(uint16_t(cue_index)) != 0;
+}
+
+KitCuePlayer* kit_player_create() {
+    KitCuePlayer* p = new KitCuePlayer;
+    std::lock_guard<std::mutex> lk(g_mix);
+    g_players.push_back(p);
+    return p;
+}
+
+void kit_player_release(KitCuePlayer* p) {
+    if (!p) return;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        for (size_t i = 0; i < g_players.size(); ++i)
+            if (g_players[i] == p) {
+                g_players.erase(g_players.begin() + long(i));
+                break;
+            }
+    }
+    delete p;
+}
+
+void kit_player_set_cue(KitCuePlayer* p, int slot, int cue_index) {
+    if (!p) return;
+    p->slot = slot;
+    p->cue_index = cue_index;
+}
+
+void kit_player_set_levels(KitCuePlayer* p, const float levels[8]) {
+    if (!p || !levels) return;
+    for (int i = 0; i < 4; ++i) p->set_levels[i] = levels[i];
+}
+
+void kit_player_set_volume(KitCuePlayer* p, float v) {
+    if (p) p->set_volume = v;
+}
+void kit_player_set_pitch(KitCuePlayer* p, float cents) {
+    if (p) p->set_pitch = cents;
+}
+
+namespace {
+void apply_locked(KitCuePlayer* p) {
+    for (int i = 0; i < 4; ++i) p->gain[i] = p->set_levels[i] * p->set_volume;
+    p->step = p->cue ? double(p->cue->rate) / AUDIO_RATE * pitch_ratio(p->set_pitch) : 1.0;
+}
+}  // namespace
+
+void kit_player_update(KitCuePlayer* p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    apply_locked(p);
+}
+
+void kit_player_start(KitCuePlayer* p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    p->cue.reset();
+    p->playing = p->ended = false;
+    p->pos = 0;
+    if (p->slot < 0 || p->slot >= KIT_SHEET_SLOTS || !g_sheets[p->slot]) {
+        log_print(3, "criau error: cue %d: sheet %d is not loaded\n", p->cue_index, p->slot);
+        return;
+    }
+    auto it = g_sheets[p->slot]->find(uint16_t(p->cue_index));
+    if (p->cue_index < 0 || p->cue_index > 0xffff || it == g_sheets[p->slot]->end()) {
+        log_print(3, "criau error: cue %d is not in sheet %d\n", p->cue_index, p->slot);
+        return;
+    }
+    p->cue = it->second;
+    apply_locked(p);
+    p->playing = true;
+}
+
+void kit_player_stop(KitCuePlayer* p) {
+    if (!p) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    p->playing = p->ended = false;
+    p->cue.reset();
+}
+
+int32_t kit_player_status(KitCuePlayer* p) {
+    if (!p) return KIT_CUE_STOPPED;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
+}
+
+void kit_stop_all_cues() {
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (KitCuePlayer* p : g_players) {
+        p->playing = p->ended = false;
+        p->cue.reset();
+    }
+}
+
+bool kit_cues_busy() {
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (KitCuePlayer* p : g_players)
+        if (p->playing) return true;
+    return false;
+}
+
+// ---- streams
+
+KitStream* kit_stream_create() {
+    KitStream* s = new KitStream;
+    s->ring.assign(kRingFrames * 2, 0);
+    std::lock_guard<std::mutex> lk(g_mix);
+    g_streams.push_back(s);
+    return s;
+}
+
+void kit_stream_destroy(KitStream* s) {
+    if (!s) return;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        for (size_t i = 0; i < g_streams.size(); ++i)
+            if (g_streams[i] == s) {
+                g_streams.erase(g_streams.begin() + long(i));
+                break;
+            }
+    }
+    media_audio_close(s->dec);
+    delete s;
+}
+
+void kit_stream_stop(KitStream* s) {
+    if (!s) return;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        s->active = false;
+        s->count = s->rd = 0;
+        s->frac = 0;
+    }
+    media_audio_close(s->dec);
+    s->dec = nullptr;
+    s->dec_done = s->dec_error = false;
+}
+
+bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint64_t size) {
+    if (!s) return false;
+    kit_stream_stop(s);
+    s->dec = media_audio_open(host_path, offset, size, AUDIO_RATE);
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->active = true;
+    s->paused = false;
+    s->started_data = false;
+    s->played = 0;
+    s->dec_error = s->dec == nullptr;
+    s->src_channels = s->dec ? media_audio_source_channels(s->dec) : 0;
+    return s->dec != nullptr;
+}
+
+int32_t kit_stream_status(KitStream* s) {
+    if (!s) return KIT_STREAM_STOP;
+    std::lock_guard<std::mutex> lk(g_mix);
+    if (!s->active) return KIT_STREAM_STOP;
+    if (s->dec_error && s->count == 0) return KIT_STREAM_ERROR;
+    if (s->dec_done) return s->count == 0 ? KIT_STREAM_PLAYEND : KIT_STREAM_DECEND;
+    return s->started_data ? KIT_STREAM_PLAYING : KIT_STREAM_PREP;
+}
+
+void kit_stream_pause(KitStream* s, bool on) {
+    if (!s) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->paused = on;
+}
+
+void kit_stream_set_out_vol(KitStream* s, int32_t tenth_db) {
+    if (!s) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->vol = tenth_db <= -999 ? 0.f : db_gain(tenth_db);
+}
+
+void kit_stream_set_pitch(KitStream* s, int32_t cents) {
+    if (!s) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->step = pitch_ratio(float(cents));
+}
+
+void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db) {
+    if (!s || out < 0 || out > 3 || src < 0 || src > 1) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->route_src[out] = src;
+    s->route_gain[out] = db_gain(tenth_db);
+}
+
+uint64_t kit_stream_samples_played(KitStream* s) {
+    if (!s) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return s->played;
+}
+
+void kit_stream_open_feed(KitStream* s) {
+    if (!s) return;
+    kit_stream_stop(s);
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->active = true;
+    s->paused = false;
+    s->started_data = true;
+    s->played = 0;
+    s->src_channels = 2;
+}
+
+int kit_stream_push(KitStream* s, const int16_t* pcm, int frames) {
+    if (!s || !pcm || frames <= 0) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    const int n = int(std::min<size_t>(size_t(frames), kRingFrames - s->count));
+    size_t wr = (s->rd + s->count) % kRingFrames;
+    for (int k = 0; k < n; ++k) {
+        s->ring[wr * 2] = pcm[k * 2];
+        s->ring[wr * 2 + 1] = pcm[k * 2 + 1];
+        wr = (wr + 1) % kRingFrames;
+    }
+    s->count += size_t(n);
+    return n;
+}
+
+int kit_stream_queued(KitStream* s) {
+    if (!s) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return int(s->count);
+}
+
+void kit_stream_set_gains(KitStream* s, const float gains[4]) {
+    if (!s || !gains) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (int k = 0; k < 4; ++k) {
+        s->route_src[k] = k & 1;
+        s->route_gain[k] = gains[k];
+    }
+}
+
+int kit_stream_source_channels(KitStream* s) { return s ? s->src_channels : 0; }
+
+void kit_stream_server() {
+    int16_t buf[2048 * 2];
+    for (size_t i = 0;; ++i) {
+        KitStream* s;
+        size_t space;
+        {
+            std::lock_guard<std::mutex> lk(g_mix);
+            if (i >= g_streams.size()) break;
+            s = g_streams[i];
+            if (!s->active || !s->dec || s->dec_done) continue;
+            space = kRingFrames - s->count;
+        }
+        while (space > 0) {
+            int want = int(std::min<size_t>(space, 2048));
+            int got = media_audio_read(s->dec, buf, want);
+            std::lock_guard<std::mutex> lk(g_mix);
+            if (got <= 0) {
+                s->dec_done = true;
+                s->dec_error = got < 0;
+                break;
+            }
+            size_t wr = (s->rd + s->count) % kRingFrames;
+            for (int k = 0; k < got; ++k) {
+                s->ring[wr * 2] = buf[k * 2];
+                s->ring[wr * 2 + 1] = buf[k * 2 + 1];
+                wr = (wr + 1) % kRingFrames;
+            }
+            s->count += size_t(got);
+            s->started_data = true;
+            space -= size_t(got);
+        }
+    }
+}
+
+// ---- the archive
+
+bool kit_archive_open(const char* host_path) {
+    kit_archive_close();
+    std::FILE* f = host_path ? std::fopen(host_path, "rb") : nullptr;
+    if (!f) return false;
+    bool ok = false;
+    uint8_t head[8];
+    std::fseek(f, 0, SEEK_END);
+    const long fsize = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(head, 1, 8, f) == 8 && get_u32le(head) == 0x00534641) {
+        const uint32_t count = get_u32le(head + 4);
+        if (count <= 65536 && uint64_t(count) * 8 + 8 <= uint64_t(fsize)) {
+            std::vector<uint8_t> dir(size_t(count) * 8);
+            if (std::fread(dir.data(), 1, dir.size(), f) == dir.size()) {
+                ok = true;
+                for (uint32_t i = 0; i < count && ok; ++i) {
+                    uint32_t off = get_u32le(&dir[i * 8]), sz = get_u32le(&dir[i * 8 + 4]);
+                    if (uint64_t(off) + sz > uint64_t(fsize)) ok = false;
+                    g_archive.entries.emplace_back(off, sz);
+                }
+            }
+        }
+    }
+    std::fclose(f);
+    if (!ok) {
+        log_print(3, "sound: voice archive %s is malformed\n", host_path);
+        g_archive.entries.clear();
+        return false;
+    }
+    g_archive.path = host_path;
+    g_archive.ready = true;
+    return true;
+}
+
+void kit_archive_close() { g_archive = Archive{}; }
+bool kit_archive_ready() { return g_archive.ready; }
+const char* kit_archive_path() { return g_archive.path.c_str(); }
+
+bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size) {
+    if (!g_archive.ready || entry < 0 || size_t(entry) >= g_archive.entries.size()) return false;
+    if (offset) *offset = g_archive.entries[size_t(entry)].first;
+    if (size) *size = g_archive.entries[size_t(entry)].second;
+    return true;
+}
+
+// ---- mixing
+
+void kit_mix(float* out, int frames) {
+    if (!out || frames <= 0) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (KitCuePlayer* p : g_players) {
+        if (!p->playing || !p->cue) continue;
+        const CueData& c = *p->cue;
+        const size_t n = c.pcm.size() / c.channels;
+        const bool st = c.channels == 2;
+        for (int f = 0; f < frames; ++f) {
+            size_t i = size_t(p->pos);
+            if (i >= n) {
+                p->playing = false;
+                p->ended = true;
+                p->cue.reset();
+                break;
+            }
+            float l = float(c.pcm[st ? i * 2 : i]) * (1.f / 32768.f);
+            float r = st ? float(c.pcm[i * 2 + 1]) * (1.f / 32768.f) : l;
+            float* o = out + size_t(f) * 4;
+            o[0] += l * p->gain[0];
+            o[1] += r * p->gain[1];
+            o[2] += l * p->gain[2];
+            o[3] += r * p->gain[3];
+            p->pos += p->step;
+        }
+    }
+    for (KitStream* s : g_streams) {
+        if (!s->active || s->paused) continue;
+        float g[4];
+        for (int k = 0; k < 4; ++k) g[k] = s->route_gain[k] * s->vol;
+        for (int f = 0; f < frames && s->count > 0; ++f) {
+            const int16_t* fr = &s->ring[s->rd * 2];
+            float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+            float* o = out + size_t(f) * 4;
+            for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+            s->frac += s->step;
+            while (s->frac >= 1.0 && s->count > 0) {
+                s->frac -= 1.0;
+                s->rd = (s->rd + 1) % kRingFrames;
+                --s->count;
+                ++s->played;
+            }
+        }
+    }
+}
+
+uint32_t kit_rate() { return AUDIO_RATE; }

@@ -1,0 +1,222 @@
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "base/bytes.h"
+#include "base/file.h"
+#include "platform/media.h"
+#include "sound/stream.h"
+#include "sound_fixture.h"
+
+namespace {
+std::vector<int16_t> square(int frames, int channels, int16_t amp) {
+    std::vector<int16_t> pcm(size_t(frames) * size_t(channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            pcm[size_t(i) * size_t(channels) + size_t(c)] = int16_t(((i / 40) & 1) ? amp : -amp);
+    return pcm;
+}
+
+// Mean absolute value of each output channel over a mix of `frames`.
+std::array<float, 4> mix_level(int frames) {
+    std::vector<float> buf(size_t(frames) * 4, 0.f);
+    kit_mix(buf.data(), frames);
+    std::array<float, 4> m{};
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < 4; ++c) m[size_t(c)] += std::fabs(buf[size_t(f) * 4 + size_t(c)]) / float(frames);
+    return m;
+}
+
+class StreamFixture : public CueFixture {
+protected:
+    std::string dir;
+    std::filesystem::path old_cwd;
+
+    void SetUp() override {
+        CueFixture::SetUp();
+        char tmpl[] = "/tmp/qvd_sound_XXXXXX";
+        dir = mkdtemp(tmpl);
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        fs_init(dir.c_str(), (dir + "/extend").c_str());
+        std::filesystem::create_directories(dir + "/opt/rom/adx");
+        // 0.25 s of stereo music and a 0.1 s voice line as a voice archive entry.
+        std::vector<int16_t> music = square(8000, 2, 16000);
+        ASSERT_TRUE(media_write_adx((dir + "/opt/rom/adx/qvd_bgm01.adx").c_str(), music.data(), 8000, 2, 32000));
+        std::vector<int16_t> voice = square(3200, 1, 16000);
+        const std::string vpath = dir + "/voice.adx";
+        ASSERT_TRUE(media_write_adx(vpath.c_str(), voice.data(), 3200, 1, 32000));
+        write_archive(vpath);
+        adx_init();
+        snd_set_master_volume(0.3f);  // the start-up's second-pair level
+    }
+    void TearDown() override {
+        adx_exit();
+        std::filesystem::current_path(old_cwd);
+        std::filesystem::remove_all(dir);
+        CueFixture::TearDown();
+    }
+    void write_archive(const std::string& entry_file) {
+        std::ifstream in(entry_file, std::ios::binary);
+        std::vector<uint8_t> blob((std::istreambuf_iterator<char>(in)), {});
+        std::vector<uint8_t> afs(2048, 0);
+        bytes::put_u32le(afs.data(), 0x00534641);
+        bytes::put_u32le(afs.data() + 4, 1);
+        bytes::put_u32le(afs.data() + 8, 2048);
+        bytes::put_u32le(afs.data() + 12, uint32_t(blob.size()));
+        afs.insert(afs.end(), blob.begin(), blob.end());
+        write_file("rom/adx/voice.afs", afs);
+        // Voice table naming the entry "voice/A001A002", 0.1 s long.
+        std::vector<uint8_t> info(12 + 8 + 4, 0);
+        bytes::put_u32le(info.data() + 4, 12);
+        bytes::put_u32le(info.data() + 8, 20);
+        bytes::put_u32le(info.data() + 12, uint32_t(info.size()));
+        bytes::put_f32le(info.data() + 20, 0.1f);
+        const char name[] = "voice/A001A002";
+        info.insert(info.end(), name, name + sizeof name);
+        write_file("rom/adx/afsinfo.bin", info);
+    }
+    void write_file(const std::string& rel, const std::vector<uint8_t>& b) {
+        std::ofstream out(dir + "/opt/" + rel, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    // Runs the stream step and the kit's decoding, then mixes one frame's worth.
+    static std::array<float, 4> frame() {
+        adx_step();
+        kit_stream_server();
+        return mix_level(800);
+    }
+};
+}  // namespace
+
+TEST_F(StreamFixture, MusicStartsPlaysAndStopsWithAFade) {
+    EXPECT_TRUE(snd_bgm_play(0));
+    const int slot = snd_state().music_slot;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(snd_stream_get_track(slot), 0);
+    EXPECT_EQ(adx_get_track_length(slot), 15);  // 0.25 s at 60 frames a second
+    auto lv = frame();
+    // Playing: the short file may already be decoded whole (status 4) while it sounds.
+    EXPECT_TRUE(adx_get_status(slot) == KIT_STREAM_PLAYING || adx_get_status(slot) == KIT_STREAM_DECEND);
+    // The square wave at half scale, through the music volume and the default levels.
+    const float vol = std::pow(10.f, float(adx_volume_tenth_db(0.7f)) / 200.f);
+    const float main = 0.488f * vol * std::pow(10.f, float(adx_level_tenth_db(0.7f)) / 200.f);
+    EXPECT_NEAR(lv[0], main, 0.03f);
+    EXPECT_NEAR(lv[1], main, 0.03f);
+    EXPECT_LT(lv[2], lv[0]);  // the second pair carries the music at its own level
+    EXPECT_GT(lv[2], 0.f);
+
+    // snd_bgm_change to the same track changes nothing.
+    EXPECT_TRUE(snd_bgm_change(0));
+    EXPECT_EQ(snd_state().music_slot, slot);
+
+    snd_bgm_stop(30);
+    EXPECT_EQ(snd_state().music_slot, -1);
+    float last = 1.f;
+    int steps = 0;
+    while (adx_slot(slot)->flags & ADX_F_ACTIVE) {
+        frame();
+        ASSERT_LE(adx_slot(slot)->volume, last);
+        last = adx_slot(slot)->volume;
+        ASSERT_LT(++steps, 40);
+    }
+    EXPECT_EQ(steps, 31);  // reaches 0 on its 30th step, stopped at the next
+}
+
+TEST_F(StreamFixture, LoopingRestartsAndStopAtEndFrees) {
+    const int slot = adx_play(2, 0, nullptr, ADX_F_RESTART_AT_END);
+    ASSERT_EQ(slot, 2);
+    int played = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        const int st = adx_get_status(slot);
+        played += st == KIT_STREAM_PLAYING || st == KIT_STREAM_DECEND;
+    }
+    // Played past its length and still active: restarted at its end.
+    EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_ACTIVE);
+    EXPECT_GT(played, 40);
+
+    adx_play(3, 0, nullptr, ADX_F_STOP_AT_END);
+    for (int i = 0; i < 60 && (adx_slot(3)->flags & ADX_F_ACTIVE); ++i) frame();
+    EXPECT_FALSE(adx_slot(3)->flags & ADX_F_ACTIVE);
+    EXPECT_EQ(snd_stream_stop(slot), slot);
+    EXPECT_EQ(adx_get_status(slot), -1);
+}
+
+TEST_F(StreamFixture, VoiceFromTheArchiveIsMonoOnAllFourOutputs) {
+    const int32_t id = snd_voice_id_parse("A001A002");
+    EXPECT_EQ(adx_get_voice_length(id), 6);
+    EXPECT_EQ(adx_find_archive_entry("voice/A001A002"), 0);
+    EXPECT_TRUE(snd_play_voice(id, false, 0, 0));
+    StreamPlayer* p = adx_get_newest_player(-1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->archive_entry, 0);
+    EXPECT_EQ(p->channels, 1);
+    snd_set_master_volume(2.f);  // second pair at full level
+    auto lv = frame();
+    EXPECT_GT(lv[0], 0.05f);
+    EXPECT_NEAR(lv[1], lv[0], 1e-4f);
+    EXPECT_NEAR(lv[2], lv[0], 1e-4f);
+    // A voice line stops at its end.
+    for (int i = 0; i < 30 && (p->flags & ADX_F_ACTIVE); ++i) frame();
+    EXPECT_FALSE(p->flags & ADX_F_ACTIVE);
+    // An unknown voice plays nothing but is not an error of the caller.
+    EXPECT_TRUE(snd_play_voice(snd_voice_id_parse("Z999Z999"), false, 0, 0));
+    EXPECT_FALSE(snd_play_voice(-1, false, 0, 0));
+}
+
+TEST(StreamValues, DecibelsSlotsAndVoiceIds) {
+    struct {
+        float v;
+        int32_t vol, level;
+    } rows[] = {{1.f, 0, 0}, {0.5f, -200, -60}, {1e-6f, -999, -1200}, {0.f, -999, -960}, {2.f, 400, 0}};
+    for (auto& r : rows) {
+        EXPECT_EQ(adx_volume_tenth_db(r.v), r.vol) << r.v;
+        if (r.v > 1e-5f || r.v == 0.f) {
+            EXPECT_EQ(adx_level_tenth_db(r.v), r.level) << r.v;
+        }
+    }
+    EXPECT_EQ(adx_get_player(9), adx_slot(7));
+    char name[256];
+    EXPECT_TRUE(snd_voice_id_name(snd_voice_id_parse("A001A001"), name));
+    EXPECT_STREQ(name, "A001A001");
+    EXPECT_EQ(snd_voice_id_parse("B300C256"), snd_voice_id_parse("B044C000"));  // numbers modulo 256
+    EXPECT_EQ(snd_voice_id_parse("A001"), -1);
+    EXPECT_FALSE(snd_voice_id_name(0, name));
+    EXPECT_STREQ(adx_music_name(57), "sh3_bgm01.adx");
+    EXPECT_STREQ(adx_music_name(139), "ib019_sh5_bgm23.adx");
+    EXPECT_STREQ(adx_music_name(157), "ib037_sh5_bgm41.adx");
+    EXPECT_STREQ(adx_music_name(158), "Surround.aix");
+    EXPECT_EQ(adx_music_name(159), nullptr);
+}
+
+TEST(StreamValues, MalformedVoiceTablesAreRefused) {
+    std::vector<uint8_t> good(12 + 8 + 4, 0);
+    bytes::put_u32le(good.data() + 4, 12);
+    bytes::put_u32le(good.data() + 8, 20);
+    bytes::put_u32le(good.data() + 12, 24);
+    bytes::put_f32le(good.data() + 20, 1.f);
+    const char name[] = "voice/C001C001";
+    good.insert(good.end(), name, name + sizeof name);
+    EXPECT_TRUE(adx_parse_voice_table(good.data(), uint32_t(good.size())));
+
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"list past the end", 4, 0xfffffff0u},
+        {"lengths past the end", 8, 0x7fffffffu},
+        {"name offset past the end", 12, 5000},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        bytes::put_u32le(b.data() + c.at, c.value);
+        EXPECT_FALSE(adx_parse_voice_table(b.data(), uint32_t(b.size()))) << c.what;
+    }
+    std::vector<uint8_t> unterminated(good.begin(), good.end() - 1);
+    EXPECT_FALSE(adx_parse_voice_table(unterminated.data(), uint32_t(unterminated.size())));
+}

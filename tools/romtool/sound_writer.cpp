@@ -1,0 +1,140 @@
+// Demo sound data: the cue sheets rom/sound/{AUTH,SE,TEST}.csb (generated tones and
+// noise bursts), demo music rom/adx/*.adx, and the voice archive rom/adx/voice.afs
+// with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines),
+// and the demo movie rom/movie/test.wmv (colour bars and a tone).
+// `romtool sound OUT_DIR` writes the same set by hand.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/rand.h"
+#include "platform/media.h"
+#include "romtool.h"
+#include "romtool_io.h"
+#include "sound/cuesheet.h"
+
+namespace fs = std::filesystem;
+using namespace bytes;
+
+namespace {
+std::vector<int16_t> tone(float hz, float seconds, int rate, float amp, int channels) {
+    const int n = int(seconds * float(rate));
+    std::vector<int16_t> out(size_t(n) * size_t(channels));
+    for (int i = 0; i < n; ++i) {
+        // A short fade at both ends keeps the demo tones free of clicks.
+        const float env = std::min(1.f, std::min(float(i), float(n - 1 - i)) / (0.005f * float(rate)));
+        const int16_t s = int16_t(std::lround(std::sin(6.2831853 * hz * i / rate) * amp * env * 32767.0));
+        for (int c = 0; c < channels; ++c) out[size_t(i) * size_t(channels) + size_t(c)] = s;
+    }
+    return out;
+}
+
+std::vector<int16_t> noise(float seconds, int rate, float amp) {
+    const int n = int(seconds * float(rate));
+    std::vector<int16_t> out(static_cast<size_t>(n));
+    uint32_t x = 0x12345678u;  // fixed xorshift so the data set is reproducible
+    for (int i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const float decay = 1.f - float(i) / float(n);
+        out[size_t(i)] = int16_t(float(int32_t(x >> 16) - 32768) * amp * decay);
+    }
+    return out;
+}
+
+std::vector<uint8_t> sheet(int count, float base_hz, const std::vector<int>& extra) {
+    std::vector<CueData> cues;
+    auto add = [&](int index, std::vector<int16_t> pcm) {
+        CueData c;
+        c.index = uint16_t(index);
+        c.channels = 1;
+        c.rate = 22050;
+        c.pcm = std::move(pcm);
+        cues.push_back(std::move(c));
+    };
+    for (int i = 0; i < count; ++i)
+        add(i, i % 4 == 3 ? noise(0.15f, 22050, 0.4f) : tone(base_hz * (1.f + 0.125f * float(i)), 0.2f, 22050, 0.5f, 1));
+    for (int id : extra) add(id, tone(base_hz * 2.f, 0.25f, 22050, 0.5f, 1));
+    return cuesheet_write(cues);
+}
+
+bool write_adx(const fs::path& p, float hz, float seconds, int channels) {
+    fs::create_directories(p.parent_path());
+    std::vector<int16_t> pcm = tone(hz, seconds, 32000, 0.4f, channels);
+    return media_write_adx(p.string().c_str(), pcm.data(), int(pcm.size()) / channels, channels, 32000);
+}
+
+// The voice archive: "AFS\0", count, {offset, size} per entry, entries 2048-aligned.
+bool write_voices(const fs::path& adx) {
+    struct Voice {
+        const char* name;
+        float hz;
+        float seconds;
+    };
+    const Voice voices[] = {{"voice/A001A001", 440.f, 0.6f}, {"voice/A001A002", 494.f, 0.8f},
+                            {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
+    std::vector<std::vector<uint8_t>> blobs;
+    const fs::path tmp = adx / "voice_tmp.adx";
+    for (const Voice& v : voices) {
+        std::vector<int16_t> pcm = tone(v.hz, v.seconds, 32000, 0.4f, 1);
+        std::vector<uint8_t> b;
+        if (!media_write_adx(tmp.string().c_str(), pcm.data(), int(pcm.size()), 1, 32000) || !romtool_read(tmp, b))
+            return false;
+        blobs.push_back(std::move(b));
+    }
+    fs::remove(tmp);
+    std::vector<uint8_t> afs(8 + blobs.size() * 8);
+    put_u32le(afs.data(), 0x00534641);
+    put_u32le(afs.data() + 4, uint32_t(blobs.size()));
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        afs.resize((afs.size() + 2047) / 2048 * 2048);
+        put_u32le(afs.data() + 8 + i * 8, uint32_t(afs.size()));
+        put_u32le(afs.data() + 12 + i * 8, uint32_t(blobs[i].size()));
+        afs.insert(afs.end(), blobs[i].begin(), blobs[i].end());
+    }
+    // afsinfo.bin: header of three words, the name-offset list (0-ended), the lengths, the names.
+    const size_t n = std::size(voices);
+    const uint32_t list = 12, lens = uint32_t(list + (n + 1) * 4);
+    std::vector<uint8_t> info(lens + n * 4);
+    put_u32le(info.data(), 1);
+    put_u32le(info.data() + 4, list);
+    put_u32le(info.data() + 8, lens);
+    for (size_t i = 0; i < n; ++i) {
+        put_u32le(info.data() + list + i * 4, uint32_t(info.size()));
+        put_f32le(info.data() + lens + i * 4, voices[i].seconds);
+        const std::string s = voices[i].name;
+        info.insert(info.end(), s.begin(), s.end());
+        info.push_back(0);
+    }
+    return romtool_write(adx / "voice.afs", afs) && romtool_write(adx / "afsinfo.bin", info);
+}
+
+int write_all(const fs::path& rom) {
+    const fs::path snd = rom / "sound";
+    // SE holds a few ids of the positioned-cue table so the demo can place them.
+    if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
+        !romtool_write(snd / "SE.csb", sheet(16, 440.f, {0x0009, 0x0072, 0x0163, 0x0697})) ||
+        !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
+        return 1;
+    const fs::path adx = rom / "adx";
+    if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
+        return 1;
+    if (!write_voices(adx)) return 1;
+    // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
+    fs::create_directories(rom / "movie");
+    return media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true) ? 0 : 1;
+}
+}  // namespace
+
+int sound_build(const fs::path&, const fs::path& rom) { return write_all(rom); }
+
+int sound_run(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: romtool sound OUT_DIR\n");
+        return 2;
+    }
+    return write_all(argv[1]);
+}
