@@ -18,6 +18,8 @@ int fit_build(const std::filesystem::path&, const std::filesystem::path&);
 int fit_run(int, char**);
 int motion_build(const std::filesystem::path&, const std::filesystem::path&);
 int motion_run(int, char**);
+int objset_build(const std::filesystem::path&, const std::filesystem::path&);
+int objset_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -36,6 +38,8 @@ const RomWriter kWriters[] = {
     {"fld", "writes rom/fld/ collision files and flddb.bin from data/fld/", fld_build, fld_run},
     {"fit", "writes the demo outline fonts rom/fit/*.fit from data/fit/", fit_build, fit_run},
     {"motion", "writes rom/motion/ skeletons, motion sets and heads from data/motion/", motion_build, motion_run},
+    {"objset", "writes rom/objset/ demo object sets, objset.bin, objdb.bin and texdb.bin from data/objset/", objset_build,
+     objset_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
