@@ -20,6 +20,8 @@ int motion_build(const std::filesystem::path&, const std::filesystem::path&);
 int motion_run(int, char**);
 int objset_build(const std::filesystem::path&, const std::filesystem::path&);
 int objset_run(int, char**);
+int shader_build(const std::filesystem::path&, const std::filesystem::path&);
+int shader_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -40,6 +42,7 @@ const RomWriter kWriters[] = {
     {"motion", "writes rom/motion/ skeletons, motion sets and heads from data/motion/", motion_build, motion_run},
     {"objset", "writes rom/objset/ demo object sets, objset.bin, objdb.bin and texdb.bin from data/objset/", objset_build,
      objset_run},
+    {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
