@@ -7,8 +7,6 @@ void avatar_pool_init() { }
 void avatar_data_free() { }
 void emblem_init() { }
 void emblem_free() { }
-void motion_db_load() { }
-void motion_db_free() { }
 void osodb_load() { }
 void osodb_free() { }
 void avatar_step() { }

@@ -18,6 +18,10 @@ int fit_build(const std::filesystem::path&, const std::filesystem::path&);
 int fit_run(int, char**);
 int spr2d_build(const std::filesystem::path&, const std::filesystem::path&);
 int spr2d_run(int, char**);
+int motion_build(const std::filesystem::path&, const std::filesystem::path&);
+int motion_run(int, char**);
+int objset_build(const std::filesystem::path&, const std::filesystem::path&);
+int objset_run(int, char**);
 int shader_build(const std::filesystem::path&, const std::filesystem::path&);
 int shader_run(int, char**);
 int sound_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -40,6 +44,9 @@ const RomWriter kWriters[] = {
     {"fld", "writes rom/fld/ collision files and flddb.bin from data/fld/", fld_build, fld_run},
     {"fit", "writes the demo outline fonts rom/fit/*.fit from data/fit/", fit_build, fit_run},
     {"2d", "writes the demo sprite banks, sprdb.bin and layout banks (rom/2d/) and rom/layout.bin", spr2d_build, spr2d_run},
+    {"motion", "writes rom/motion/ skeletons, motion sets and heads from data/motion/", motion_build, motion_run},
+    {"objset", "writes rom/objset/ demo object sets, objset.bin, objdb.bin and texdb.bin from data/objset/", objset_build,
+     objset_run},
     {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
     {"sound", "writes the demo cue sheets, music, voice archive, voice table and movie", sound_build, sound_run},
     {nullptr, nullptr, nullptr, nullptr},

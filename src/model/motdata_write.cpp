@@ -1,0 +1,174 @@
+// Motion format writers and the demo generator.
+#include "model/motdata_write.h"
+
+#include <cmath>
+
+#include "base/bytes.h"
+
+namespace {
+
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { bytes::put_u32le(v.data() + at, x); }
+
+size_t grow(std::vector<uint8_t>& v, size_t n) {
+    const size_t at = v.size();
+    v.resize(at + n, 0);
+    return at;
+}
+
+void align4(std::vector<uint8_t>& v) { v.resize((v.size() + 3) & ~size_t(3), 0); }
+
+}  // namespace
+
+uint16_t float_to_half(float f) {
+    if (f == 0.0f) return 0;
+    const uint32_t u = bytes::f32_bits(f);
+    const uint32_t sign = (u >> 16) & 0x8000u;
+    const int64_t mag = int64_t(u & 0x7fffffffu) - 0x38000000;
+    if (mag <= 0) return uint16_t(sign);
+    int64_t w = (mag + 0x1000) >> 13;
+    if (w > 0x7fff) w = 0x7fff;
+    return uint16_t(sign | uint32_t(w));
+}
+
+void mot_put_key(std::vector<uint16_t>& out, uint16_t frame, int payload, float value, float tin, float tout) {
+    out.push_back(uint16_t((frame & 0x1fff) | (payload << 14)));
+    if (payload >= 1) out.push_back(float_to_half(value));
+    if (payload >= 2) out.push_back(float_to_half(tin));
+    if (payload == 3) out.push_back(float_to_half(tout));
+}
+
+void mot_put_constant(std::vector<uint16_t>& out, float value) {
+    out.push_back(0x2000);
+    out.push_back(float_to_half(value));
+}
+
+void mot_put_end(std::vector<uint16_t>& out) { out.push_back(0x2001); }
+
+std::vector<uint8_t> mot_bone_write(const std::vector<MotWriteSkeleton>& sks) {
+    std::vector<uint8_t> v(16, 0);
+    const uint32_t n = uint32_t(sks.size());
+    put32(v, 4, n);
+    const size_t table = grow(v, 4 * n), table2 = grow(v, 4 * n);
+    put32(v, 8, uint32_t(table));
+    put32(v, 12, uint32_t(table2));
+    for (uint32_t s = 0; s < n; ++s) {
+        const MotWriteSkeleton& sk = sks[s];
+        const size_t h = grow(v, 12);
+        put32(v, table + 4 * s, uint32_t(h));
+        put32(v, table2 + 4 * s, uint32_t(h));
+        bytes::put_u16le(v.data() + h, sk.id);
+        bytes::put_u16le(v.data() + h + 2, uint16_t(sk.bones.size()));
+        const size_t arr = grow(v, 56 * sk.bones.size());
+        put32(v, h + 8, uint32_t(arr));
+        for (size_t b = 0; b < sk.bones.size(); ++b) {
+            const MotWriteBone& bw = sk.bones[b];
+            const size_t r = arr + 56 * b;
+            put32(v, r, uint32_t(r));
+            v[r + 4] = bw.kind;
+            v[r + 6] = bw.chain;
+            v[r + 7] = bw.local_frame;
+            for (int k = 0; k < 9; ++k) bytes::put_f32le(v.data() + r + 12 + 4 * k, bw.rest[k]);
+            put32(v, r + 48, uint32_t(bw.children.size()));
+        }
+        for (size_t b = 0; b < sk.bones.size(); ++b) {
+            const size_t cl = grow(v, 2 * sk.bones[b].children.size());
+            for (size_t c = 0; c < sk.bones[b].children.size(); ++c)
+                bytes::put_u16le(v.data() + cl + 2 * c, sk.bones[b].children[c]);
+            put32(v, arr + 56 * b + 52, uint32_t(cl));
+            align4(v);
+        }
+    }
+    return v;
+}
+
+std::vector<uint8_t> motion_set_write(const std::vector<MotWriteMotion>& ms) {
+    std::vector<uint8_t> v(16, 0);
+    const uint32_t m = uint32_t(ms.size());
+    put32(v, 4, m);
+    const size_t table = grow(v, 4 * m), table2 = grow(v, 4 * m);
+    put32(v, 8, uint32_t(table));
+    put32(v, 12, uint32_t(table2));
+    for (uint32_t i = 0; i < m; ++i) {
+        const MotWriteMotion& mw = ms[i];
+        const size_t r = grow(v, 24);
+        put32(v, table + 4 * i, uint32_t(r));
+        put32(v, table2 + 4 * i, uint32_t(r));
+        bytes::put_u16le(v.data() + r + 2, mw.flags);
+        bytes::put_u16le(v.data() + r + 4, mw.frames);
+        const bool wide = mw.flags & 0x2;
+        const size_t cl = grow(v, (wide ? 4 : 2) * mw.channels.size() + (wide ? 4 : 2));
+        size_t at = cl;
+        for (const auto& [bone, mask] : mw.channels) {
+            if (wide) {
+                bytes::put_u16le(v.data() + at, bone);
+                bytes::put_u16le(v.data() + at + 2, mask);
+                at += 4;
+            } else {
+                v[at] = uint8_t(bone);
+                v[at + 1] = uint8_t(mask);
+                at += 2;
+            }
+        }
+        // A trailing pair no bone matches.
+        if (wide) bytes::put_u16le(v.data() + at, 0xffff);
+        else v[at] = 0xff;
+        put32(v, r + 12, uint32_t(cl));
+        align4(v);
+        const size_t ks = grow(v, 2 * mw.keys.size() + 2);
+        for (size_t k = 0; k < mw.keys.size(); ++k) bytes::put_u16le(v.data() + ks + 2 * k, mw.keys[k]);
+        bytes::put_u16le(v.data() + ks + 2 * mw.keys.size(), 0x2001);
+        put32(v, r + 20, uint32_t(ks));
+        align4(v);
+    }
+    return v;
+}
+
+std::vector<uint8_t> mothead_write(const std::vector<std::pair<uint32_t, std::vector<int32_t>>>& heads) {
+    std::vector<uint8_t> v(8 * heads.size() + 8, 0);
+    for (size_t k = 0; k < heads.size(); ++k) {
+        const size_t at = grow(v, 4 * heads[k].second.size());
+        for (size_t w = 0; w < heads[k].second.size(); ++w) put32(v, at + 4 * w, uint32_t(heads[k].second[w]));
+        put32(v, 8 * k, heads[k].first);
+        put32(v, 8 * k + 4, uint32_t(at));
+    }
+    put32(v, 8 * heads.size(), 0xffffffffu);
+    return v;
+}
+
+MotWriteSkeleton mot_demo_skeleton(uint16_t id, int bones) {
+    MotWriteSkeleton sk;
+    sk.id = id;
+    sk.bones.resize(size_t(bones));
+    for (int i = 1; i < bones; ++i) {
+        const int parent = (i - 1) / 3;
+        sk.bones[size_t(parent)].children.push_back(uint16_t(i));
+        MotWriteBone& b = sk.bones[size_t(i)];
+        b.kind = 1;
+        b.rest[0] = 0.15f * float(i % 3 - 1);
+        b.rest[1] = 0.25f;
+    }
+    return sk;
+}
+
+MotWriteMotion mot_demo_motion(int bones, uint16_t frames, float swing_degrees, float bob) {
+    MotWriteMotion m;
+    m.flags = bones > 255 ? 0x2 : 0;
+    m.frames = frames;
+    const float swing = swing_degrees * 0.017453292f;
+    m.channels.push_back({0, 0x10});  // root height
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, uint16_t(frames / 2), 1, bob);
+    mot_put_key(m.keys, frames, 1, 0.0f);
+    for (int b = 1; b < bones; ++b) {
+        m.channels.push_back({uint16_t(b), 0x01});  // rotation z
+        const float side = (b % 2) ? 1.0f : -1.0f;
+        if (swing == 0.0f) {
+            mot_put_constant(m.keys, 0.0f);
+            continue;
+        }
+        mot_put_key(m.keys, 0, 2, -swing * side, 0.0f);
+        mot_put_key(m.keys, uint16_t(frames / 2), 2, swing * side, 0.0f);
+        mot_put_key(m.keys, frames, 2, -swing * side, 0.0f);
+    }
+    return m;
+}

@@ -1,0 +1,41 @@
+// Writers of the motion formats (skeleton file, motion set files, motion heads), used
+// by romtool for the demo data and by the tests for their fixtures.
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct MotWriteBone {
+    uint8_t kind = 0, chain = 0, local_frame = 0;
+    float rest[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+    std::vector<uint16_t> children;
+};
+
+struct MotWriteSkeleton {
+    uint16_t id = 0;
+    std::vector<MotWriteBone> bones;
+};
+
+struct MotWriteMotion {
+    uint16_t flags = 0;  // bit 1: 16-bit channel list
+    uint16_t frames = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> channels;  // (bone, mask), ascending bones
+    std::vector<uint16_t> keys;
+};
+
+uint16_t float_to_half(float f);
+// Appends one key: payload 0..3 halves (value, in-tangent, out-tangent as the kind says).
+void mot_put_key(std::vector<uint16_t>& out, uint16_t frame, int payload, float value = 0, float tin = 0,
+                 float tout = 0);
+void mot_put_constant(std::vector<uint16_t>& out, float value);
+void mot_put_end(std::vector<uint16_t>& out);
+
+std::vector<uint8_t> mot_bone_write(const std::vector<MotWriteSkeleton>& skeletons);
+std::vector<uint8_t> motion_set_write(const std::vector<MotWriteMotion>& motions);
+// Heads: (motion id, script words) pairs.
+std::vector<uint8_t> mothead_write(const std::vector<std::pair<uint32_t, std::vector<int32_t>>>& heads);
+
+// The demo generator: a tree skeleton of `bones` bones and a swinging motion over
+// `frames` frames (swing 0 gives a still pose), one per set.
+MotWriteSkeleton mot_demo_skeleton(uint16_t id, int bones);
+MotWriteMotion mot_demo_motion(int bones, uint16_t frames, float swing_degrees, float bob);

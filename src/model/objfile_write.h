@@ -1,0 +1,36 @@
+// Writers of the object file, texture file header and set table, for romtool's demo
+// sets and the tests' fixtures.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/mat.h"
+
+struct ObjWriteSubmesh {
+    uint32_t material = 0;
+    std::vector<uint16_t> indices;
+    std::vector<uint16_t> bones;
+};
+
+struct ObjWriteMesh {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // written as half floats; empty: no normals
+    std::vector<ObjWriteSubmesh> submeshes;
+};
+
+struct ObjWriteObject {
+    std::string name;
+    float sphere[4] = {0, 0, 0, 1};
+    std::vector<ObjWriteMesh> meshes;
+    std::vector<int32_t> material_textures;  // one material per entry: slot 0's texture index
+    uint32_t render_flags = 0;
+};
+
+std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objects);
+std::vector<uint8_t> objset_table_write(const std::vector<std::string>& names);
+// A texture file of `count` one-texel textures with the given ids (empty: no id table).
+std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& ids);
+
+// A box of half extents (hx, hy, hz) centred at c: 24 vertices with face normals, 36 indices.
+ObjWriteMesh obj_box_mesh(const Vec3& c, float hx, float hy, float hz);

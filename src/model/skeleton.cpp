@@ -1,0 +1,423 @@
+// Skeleton evaluation: lazy key decoding, Hermite curves, the bone walk, IK chains
+// and pose blending.
+#include "model/skeleton.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/mtxstack.h"
+#include "base/quat.h"
+
+namespace {
+
+EvalContext g_ctx = {};
+constexpr uint16_t kEndWord = 0x2001;
+
+bool is_end_word(uint16_t h) { return (h & 0x3fff) == kEndWord; }
+bool is_constant(uint16_t h) { return (h & 0x3fff) == 0x2000; }
+int payload_of(uint16_t h) { return h >> 14; }
+
+// A payload half past the end of the image reads as 0.
+float half_at(const MotChannel& c, const uint8_t* p) {
+    return p >= c.first && c.end - p >= 2 ? half_to_float(bytes::get_u16le(p)) : 0.0f;
+}
+
+const uint8_t* key_decode(const MotChannel& c, const uint8_t* p, MotKey& k) {
+    const MotWords w{c.first, c.end};
+    const uint16_t h = mot_word_at(w, p);
+    k = MotKey{float(h & 0x1fff), 0.0f, 0.0f, 0.0f};
+    const int n = payload_of(h);
+    p += 2;
+    if (n >= 1) k.value = half_at(c, p);
+    if (n >= 2) k.in_tangent = k.out_tangent = half_at(c, p + 2);
+    if (n == 3) k.out_tangent = half_at(c, p + 4);
+    return p + 2 * n;
+}
+
+// Counts the channel's key run at `pos` and leaves `pos` after it.
+void channel_scan_keys(MotChannel& c, const uint8_t*& pos, const uint8_t* end) {
+    c.first = pos;
+    c.end = end;
+    c.count = 0;
+    c.left = 0;
+    const MotWords w{pos, end};
+    uint16_t h = mot_word_at(w, pos);
+    if (is_end_word(h)) return;
+    if (is_constant(h)) {
+        c.a = MotKey{0, 0, 0, half_to_float(end - pos >= 4 ? bytes::get_u16le(pos + 2) : 0)};
+        c.count = 1;
+        pos = end - pos >= 4 ? pos + 4 : end;
+        return;
+    }
+    uint32_t count = 0;
+    const uint8_t* p = pos;
+    do {
+        ++count;
+        const int n = payload_of(h);
+        p = (end - p) >= 2 * (1 + n) ? p + 2 * (1 + n) : end;
+        h = mot_word_at(w, p);
+    } while (p < end && (h & 0x1fff) != 0 && !is_end_word(h));
+    pos = p;
+    c.count = uint16_t(count > 0xffff ? 0xffff : count);
+    if (c.count >= 2) {
+        c.left = uint16_t(c.count - 2);
+        c.pos = key_decode(c, key_decode(c, c.first, c.a), c.b);
+    } else {
+        key_decode(c, c.first, c.a);
+        c.pos = c.first;
+    }
+}
+
+void channel_rewind(MotChannel& c) {
+    c.left = uint16_t(c.count - 2);
+    c.pos = key_decode(c, key_decode(c, c.first, c.a), c.b);
+}
+
+Vec3 channel_eval3(MotChannel* c, float t) { return {channel_eval(c[0], t), channel_eval(c[1], t), channel_eval(c[2], t)}; }
+
+void mul_top_rot(int axis, float s, float c) {
+    Mat4 r;
+    mat_identity(r);
+    if (axis == 0) mat_rot_x_sc(r, s, c);
+    else if (axis == 1) mat_rot_y_sc(r, s, c);
+    else mat_rot_z_sc(r, s, c);
+    mtx_mul_current(&r);
+}
+
+void rotate_top(int axis, float angle) {
+    if (angle == 0.0f) return;
+    float sc[2];
+    math_sincos(angle, sc);
+    mul_top_rot(axis, sc[0], sc[1]);
+}
+
+void apply_scale(const Vec3& s) {
+    if (std::fabs(1.0f - s.x) > 0.01f || std::fabs(1.0f - s.y) > 0.01f || std::fabs(1.0f - s.z) > 0.01f)
+        mtx_scale_xyz(s.x, s.y, s.z);
+}
+
+// kind: 0 translation, 1 rotation, 2 scale, 3 IK target.
+void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
+    last = eval;
+    const uint32_t mode = g_ctx.mode;
+    if (!(mode & EVAL_BLEND)) return;
+    const bool height = (mode & EVAL_CAPTURE) && (mode & EVAL_ROOT_HEIGHT);
+    if (kind == 0 && b.index == g_ctx.root_bone && height) {
+        g_ctx.root_dy = eval.y - cap.y;
+        cap.y = eval.y;
+    } else if (kind == 1) {
+        euler_lerp_zyx(cap, eval, g_ctx.weight, eval);
+        last = eval;
+        return;
+    } else if (kind == 3 && height) {
+        cap.y += g_ctx.root_dy;
+    }
+    const float w = g_ctx.weight;
+    eval = {cap.x + (eval.x - cap.x) * w, cap.y + (eval.y - cap.y) * w, cap.z + (eval.z - cap.z) * w};
+    last = eval;
+}
+
+void scale_step(Bone& b, float t) {
+    if (g_ctx.mode & EVAL_CAPTURE) b.cap_scale = b.last_scale;
+    b.scale = channel_eval3(&b.ch[6], t);
+    bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
+    apply_scale(b.scale);
+}
+
+void bone_local_transform(Bone& b, float t) {
+    const uint32_t mode = g_ctx.mode;
+    if (mode & EVAL_CAPTURE) {
+        b.cap_trans = b.last_trans;
+        if (b.index == g_ctx.root_bone) {
+            g_ctx.root_offset.x = b.last_trans.x;
+            g_ctx.root_offset.z = b.last_trans.z;
+            b.cap_trans.x = 0.0f;
+            b.cap_trans.z = 0.0f;
+        }
+        b.cap_rot = b.last_rot;
+        if ((mode & EVAL_TURN) && b.index == g_ctx.turn_bone)
+            b.cap_rot.y = angle_wrap_pi(b.cap_rot.y + g_ctx.turn_angle);
+        b.cap_scale = b.last_scale;
+    }
+    b.trans = channel_eval3(&b.ch[0], t);
+    b.rot = channel_eval3(&b.ch[3], t);
+    b.scale = channel_eval3(&b.ch[6], t);
+    bone_blend(b, b.trans, b.last_trans, b.cap_trans, 0);
+    bone_blend(b, b.rot, b.last_rot, b.cap_rot, 1);
+    bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
+    if (b.trans.x != 0.0f || b.trans.y != 0.0f || b.trans.z != 0.0f) mtx_translate_vec(b.trans);
+    if (b.local_frame) mtx_reset_rotation();
+    rotate_top(2, b.rot.z);
+    rotate_top(1, b.rot.y);
+    rotate_top(0, b.rot.x);
+    apply_scale(b.scale);
+}
+
+void bone_apply_ik_overrides(Bone& b) {
+    for (IkOverride& o : g_ctx.ik) {
+        if (o.bone != b.index) continue;
+        o.reported = b.ik_target;
+        if (o.mode & 1) b.ik_target = o.v;
+        else if (o.mode & 2) b.ik_target = vec3_add(b.ik_target, o.v);
+        o.mode = 0;
+    }
+}
+
+void store_top(Bone& b) { mtx_get_current(&b.world); }
+
+// Cosine clamped into [-1, 1]; the sine is 0 at the clamps.
+void law_of_cosines(float c, float& cos_out, float& sin_out) {
+    if (c > 1.0f) { cos_out = 1.0f; sin_out = 0.0f; }
+    else if (c < -1.0f) { cos_out = -1.0f; sin_out = 0.0f; }
+    else if (std::isnan(c)) { cos_out = 1.0f; sin_out = 0.0f; }
+    else { cos_out = c; sin_out = std::sqrt(1.0f - c * c); }
+}
+
+void bone_ik_solve(Skeleton& s, Bone& root, float t) {
+    // The chain shape was checked when the skeleton file was read.
+    Bone* j1 = root.children[0];
+    Bone* j2 = root.chain == 2 ? j1->children[0] : nullptr;
+    Bone* eff = (j2 ? j2 : j1)->children[0];
+    if (!eff->ch[0].count && !eff->ch[1].count && !eff->ch[2].count) {
+        bone_local_transform(*j1, t);
+        store_top(*j1);
+        if (j2) {
+            bone_local_transform(*j2, t);
+            store_top(*j2);
+        }
+        return;
+    }
+    j1->trans = {0, 0, 0};
+    const uint32_t mode = g_ctx.mode;
+    if (mode & EVAL_CAPTURE) {
+        root.cap_ik = {root.last_ik.x - g_ctx.root_offset.x, root.last_ik.y, root.last_ik.z - g_ctx.root_offset.z};
+        if (mode & EVAL_TURN) {
+            Mat4 r;
+            mat_identity(r);
+            mat_rot_y(r, g_ctx.turn_angle);
+            mat_transform_point_to(r, root.cap_ik, root.cap_ik);
+        }
+    }
+    const Vec3 target = channel_eval3(&eff->ch[0], t);
+    if (s.motion_flags & MOTION_FLAG_IK_RELATIVE) {
+        mtx_transform_point(target, root.ik_target);
+    } else {
+        root.ik_target = target;
+        bone_apply_ik_overrides(root);
+    }
+    bone_blend(root, root.ik_target, root.last_ik, root.cap_ik, 3);
+    Vec3 local;
+    mtx_push();
+    mtx_invert_rigid();
+    mtx_transform_point(root.ik_target, local);
+    mtx_pop();
+
+    float zang = 0.0f, yang = 0.0f;
+    const float rxy2 = local.x * local.x + local.y * local.y;
+    if (rxy2 > 0.0001f) {
+        const float r = std::sqrt(rxy2);
+        mul_top_rot(2, local.y / r, local.x / r);
+        zang = math_atan2(local.y, local.x);
+        local = {r, 0.0f, local.z};
+    }
+    const float rxz2 = local.x * local.x + local.z * local.z;
+    if (rxz2 > 0.0001f) {
+        const float r = std::sqrt(rxz2);
+        mul_top_rot(1, -local.z / r, local.x / r);
+        yang = math_atan2(-local.z, local.x);
+        local = {r, local.y, 0.0f};
+    }
+    const float dist = local.x;
+    if (!j2) {
+        j1->rot = {0.0f, yang, zang};
+        scale_step(*j1, t);
+        store_top(*j1);
+        return;
+    }
+    const float l1 = j2->desc->rest[0], l2 = eff->desc->rest[0];
+    float c1, s1, c2, s2;
+    law_of_cosines((dist * dist + l1 * l1 - l2 * l2) / (2.0f * l1 * dist), c1, s1);
+    if (s1 != 0.0f && j2->chain == 0) s1 = -s1;
+    mul_top_rot(2, s1, c1);
+    j1->rot = {0.0f, yang, zang};
+    scale_step(*j1, t);
+    store_top(*j1);
+    if (l1 != 0.0f) mtx_translate_vec({l1, 0.0f, 0.0f});
+    j2->trans = {l1, 0.0f, 0.0f};
+    law_of_cosines((l1 * l1 + l2 * l2 - dist * dist) / (2.0f * l1 * l2), c2, s2);
+    if (s2 != 0.0f && j2->chain == 1) s2 = -s2;
+    mul_top_rot(2, s2, -c2);
+    j2->rot = {0.0f, 0.0f, math_atan2(s2, -c2)};
+    scale_step(*j2, t);
+    store_top(*j2);
+}
+
+void bone_eval(Skeleton& s, Bone& b, float t) {
+    if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
+    mtx_push();
+    switch (b.kind) {
+        case 0: case 1: bone_local_transform(b, t); break;
+        case 2:
+            bone_local_transform(b, t);
+            mtx_push();
+            bone_ik_solve(s, b, t);
+            mtx_pop();
+            break;
+        case 3:
+            mtx_pop();
+            mtx_push_load(b.world);
+            break;
+        case 4: {
+            const Vec3 tr = {b.desc->rest[0], 0.0f, 0.0f};
+            b.trans = tr;
+            if (tr.x != 0.0f) mtx_translate_vec(tr);
+            if (b.local_frame) mtx_reset_rotation();
+            b.rot = {0, 0, 0};
+            scale_step(b, t);
+            break;
+        }
+        default: break;
+    }
+    store_top(b);
+    for (int c = 0; c < b.child_count; ++c) bone_eval(s, *b.children[c], t);
+    mtx_pop();
+}
+
+int skeleton_depth(const Skeleton& s, int b) {
+    int best = 0;
+    for (int c = 0; c < s.bones[size_t(b)].child_count; ++c) {
+        const int d = skeleton_depth(s, s.bones[size_t(b)].children[c]->index);
+        if (d > best) best = d;
+    }
+    return best + 1;
+}
+
+void mark_walk(const Skeleton* s, int b, int32_t marker, bool& mark, const uint8_t* list, int count, int stride,
+               uint8_t* out) {
+    if ((s->skip & 0x80000000u) && uint32_t(b) == (s->skip & 0x7fffffffu)) return;
+    if (b == marker) mark = true;
+    for (int k = 0; k < count; ++k)
+        if (int32_t(bytes::get_u32le(list + size_t(k) * size_t(stride))) == b) out[k] = mark ? 1 : 0;
+    const MotBoneDesc& d = s->header->bones[size_t(b)];
+    for (int c = 0; c < d.child_count; ++c) mark_walk(s, d.children[c], marker, mark, list, count, stride, out);
+}
+
+}  // namespace
+
+EvalContext& eval_context() { return g_ctx; }
+
+void eval_setup(uint32_t mode, float weight, float turn_angle, int32_t root_bone, int32_t turn_bone) {
+    g_ctx.mode = mode & ~uint32_t(0x18);
+    g_ctx.weight = weight;
+    g_ctx.turn_angle = turn_angle;
+    g_ctx.root_bone = root_bone;
+    g_ctx.turn_bone = turn_bone;
+    g_ctx.root_dy = 0.0f;
+    g_ctx.root_offset = {0, 0, 0};
+}
+
+float channel_eval(MotChannel& c, float t) {
+    if (c.count == 0) return c.rest;
+    if (c.count == 1) return c.a.value;
+    if (t < c.a.frame) {
+        if (c.left == c.count - 2) return c.a.value;
+        channel_rewind(c);
+        if (t < c.a.frame) return c.a.value;
+    }
+    if (std::fabs(c.a.frame - t) < 0.0001f) return c.a.value;
+    while (c.b.frame <= t) {
+        if (std::fabs(c.b.frame - t) < 0.0001f || c.left == 0) return c.b.value;
+        c.a = c.b;
+        --c.left;
+        c.pos = key_decode(c, c.pos, c.b);
+    }
+    const float span = c.b.frame - c.a.frame;
+    if (!(span > 0.0f)) return c.b.value;  // keys out of order in the file
+    const float d = t - c.a.frame, h = 1.0f / span, s = d * h;
+    const float s2 = s * s, s3 = s2 * s, d2 = d * d, d3 = d2 * d;
+    return (2 * s3 - 3 * s2 + 1) * c.a.value + (3 * s2 - 2 * s3) * c.b.value + (d3 * h * h - 2 * d2 * h + d) * c.a.out_tangent +
+           (d3 * h * h - d2 * h) * c.b.in_tangent;
+}
+
+Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
+    if (!header) return nullptr;
+    Skeleton* s = new Skeleton{};
+    s->set = set;
+    s->header = header;
+    s->id = header->id;
+    s->bone_count = header->bone_count;
+    s->bones.resize(size_t(header->bone_count));
+    for (int i = 0; i < header->bone_count; ++i) {
+        Bone& b = s->bones[size_t(i)];
+        std::memset(&b, 0, sizeof b);
+        const MotBoneDesc& d = header->bones[size_t(i)];
+        b.index = i;
+        b.desc = &d;
+        b.kind = d.kind;
+        b.chain = d.chain;
+        b.local_frame = d.local_frame;
+        b.child_count = d.child_count;
+        for (int k = 0; k < 9; ++k) b.ch[k].rest = d.rest[k];
+        for (int c = 0; c < d.child_count; ++c) b.children[c] = &s->bones[d.children[c]];
+        mat_identity(b.world);
+    }
+    if (!s->bones.empty()) s->depth = skeleton_depth(*s, 0);
+    return s;
+}
+
+void skel_free(Skeleton* s) { delete s; }
+
+int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
+    if (!s || !motion) return 0;
+    s->motion_flags = motion->flags;
+    s->frame_count = motion->frame_count;
+    s->start_frame = 0;
+    s->end_frame = motion->frame_count;
+    s->channels = motion->channels;
+    s->key_pos = motion->keys.begin;
+    const bool wide = motion->flags & MOTION_FLAG_WIDE_CHANNELS;
+    const uint8_t* cur = motion->channels.begin;
+    auto member = [&](const uint8_t* p, int k) -> uint16_t {
+        // Past the end of the image no bone matches.
+        if (wide) return motion->channels.end - p >= 2 * k + 2 ? bytes::get_u16le(p + 2 * k) : 0xffff;
+        return motion->channels.end - p > k ? p[k] : 0xffff;
+    };
+    for (Bone& b : s->bones) {
+        uint16_t mask = 0;
+        if (member(cur, 0) == uint16_t(b.index)) {
+            mask = member(cur, 1);
+            cur += wide ? 4 : 2;
+        }
+        for (int k = 0; k < 9; ++k) {
+            MotChannel& c = b.ch[k];
+            if (mask & kMotChannelBits[k]) {
+                channel_scan_keys(c, s->key_pos, motion->keys.end);
+            } else {
+                c.count = 0;
+                c.left = 0;
+            }
+        }
+    }
+    return 1;
+}
+
+void skel_eval(Skeleton* s, float t) {
+    if (!s || s->bones.empty()) return;
+    // A skeleton that cannot fit on what is left of the stack is not evaluated: a
+    // failed push would make the walk pop its caller's matrices.
+    if (mtx_depth() + s->depth + 4 >= MTX_STACK_SIZE) {
+        log_print(2, "skeleton: no room on the matrix stack for skeleton %u\n", unsigned(s->id));
+        return;
+    }
+    mtx_push_identity();
+    bone_eval(*s, s->bones[0], t);
+    mtx_pop();
+}
+
+void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out) {
+    if (!s || !s->header || s->bones.empty() || count <= 0 || stride < 4) return;
+    bool mark = false;
+    mark_walk(s, 0, marker, mark, list, count, stride, out);
+}

@@ -1,0 +1,92 @@
+// Skeleton instances: a live copy of one skeleton with one motion bound to it,
+// evaluated at a frame time into a world matrix per bone (keyframe curves, the bone
+// walk on the matrix stack, one- and two-link IK chains and the blend from a
+// captured pose). Main thread only: the evaluation context is one global.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/mat.h"
+#include "model/motdata.h"
+
+struct MotKey {
+    float frame, in_tangent, out_tangent, value;
+};
+
+struct MotChannel {
+    MotKey a, b;
+    uint16_t count;
+    uint16_t left;
+    const uint8_t* first;
+    const uint8_t* pos;
+    const uint8_t* end;
+    float rest;
+};
+
+struct Bone {
+    int32_t index;
+    const MotBoneDesc* desc;
+    uint8_t kind, chain, local_frame, child_count;
+    MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
+    Vec3 ik_target;
+    Vec3 trans, rot, scale;
+    Vec3 last_ik, last_trans, last_rot, last_scale;
+    Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
+    Mat4 world;
+    Bone* children[MOT_BONE_MAX_CHILDREN];
+};
+
+struct Skeleton {
+    int32_t set;
+    int16_t bone_count;
+    uint16_t frame_count;
+    uint16_t id;
+    uint16_t motion_flags;
+    uint32_t skip;  // bit 31: leave out the subtree whose root is bits 0..30
+    const MotSkeletonHeader* header;
+    std::vector<Bone> bones;
+    int32_t start_frame, end_frame;
+    MotWords channels;
+    const uint8_t* key_pos;
+    int32_t depth;  // levels of the bone tree, for the matrix-stack room check
+};
+
+enum : uint32_t {
+    EVAL_BLEND = 0x2,
+    EVAL_CAPTURE = 0x4,
+    EVAL_TURN = 0x20,
+    EVAL_ROOT_HEIGHT = 0x40,
+};
+
+struct IkOverride {
+    uint32_t mode;  // bit 0 replace, bit 1 add; cleared after one use
+    int32_t bone;
+    Vec3 v;
+    Vec3 reported;
+};
+
+struct EvalContext {
+    uint32_t mode;
+    float weight;
+    int32_t root_bone, turn_bone;
+    float turn_angle;
+    float root_dy;
+    Vec3 root_offset;
+    IkOverride ik[6];
+};
+
+EvalContext& eval_context();
+void eval_setup(uint32_t mode, float weight, float turn_angle, int32_t root_bone, int32_t turn_bone);
+
+Skeleton* skel_create(const MotSkeletonHeader* header, int set);
+void skel_free(Skeleton* s);
+int skel_bind_motion(const MotionRecord* motion, Skeleton* s);
+void skel_eval(Skeleton* s, float t);
+
+// One channel's value at time t (exposed for tests and the motion tools).
+float channel_eval(MotChannel& c, float t);
+
+// Marks, in `out`, the list entries whose bone the depth-first walk reaches at or
+// after `marker` (1) or before it (0); `list` holds `count` entries of `stride` bytes
+// starting with an int32 bone index.
+void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out);

@@ -1,0 +1,277 @@
+// Motion files, key sampling, skeleton evaluation and IK chains.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
+#include "model/skeleton.h"
+
+namespace {
+
+MotBoneImage parse_bones(const std::vector<MotWriteSkeleton>& sks) {
+    const std::vector<uint8_t> img = mot_bone_write(sks);
+    MotBoneImage out;
+    std::string err;
+    EXPECT_TRUE(mot_bone_parse(img.data(), img.size(), out, err)) << err;
+    return out;
+}
+
+MotionSetImage parse_set(const std::vector<MotWriteMotion>& ms) {
+    MotionSetImage out;
+    std::string err;
+    EXPECT_TRUE(motion_set_parse(motion_set_write(ms), out, err)) << err;
+    return out;
+}
+
+MotWriteBone bone(uint8_t kind, std::vector<uint16_t> children, float tx = 0, float ty = 0, uint8_t chain = 0) {
+    MotWriteBone b;
+    b.kind = kind;
+    b.chain = chain;
+    b.children = std::move(children);
+    b.rest[0] = tx;
+    b.rest[1] = ty;
+    return b;
+}
+
+TEST(MotionFiles, HalfDecoding) {
+    const struct { uint16_t w; float f; } cases[] = {{0x3c00, 1.0f}, {0xbc00, -1.0f}, {0x0000, 0.0f}, {0x3800, 0.5f},
+                                                    {0x4500, 5.0f}};
+    for (const auto& c : cases) EXPECT_EQ(half_to_float(c.w), c.f) << std::hex << c.w;
+    EXPECT_EQ(half_to_float(float_to_half(0.625f)), 0.625f);
+}
+
+TEST(MotionFiles, BadSkeletonFilesAreRefused) {
+    auto good = [] {
+        MotWriteSkeleton s;
+        s.bones = {bone(0, {1}), bone(2, {2}, 0, 0, 1), bone(3, {3}), bone(4, {})};
+        return s;
+    };
+    struct Case {
+        const char* name;
+        void (*spoil)(MotWriteSkeleton&);
+    };
+    const Case cases[] = {
+        {"child index past the bones", [](MotWriteSkeleton& s) { s.bones[3].children = {9}; }},
+        {"loop back to the root", [](MotWriteSkeleton& s) { s.bones[3].children = {0}; }},
+        {"child shared by two parents", [](MotWriteSkeleton& s) { s.bones[0].children = {1, 2}; }},
+        {"chain byte 3 on an IK root", [](MotWriteSkeleton& s) { s.bones[1].chain = 3; }},
+        {"chain longer than the bones below", [](MotWriteSkeleton& s) { s.bones[1].chain = 2; }},
+        {"seventeen children", [](MotWriteSkeleton& s) {
+             s.bones.resize(20);
+             s.bones[3].children.clear();
+             for (uint16_t k = 3; k < 20; ++k) s.bones[2].children.push_back(k);
+         }},
+    };
+    MotBoneImage out;
+    std::string err;
+    std::vector<uint8_t> ok = mot_bone_write({good()});
+    ASSERT_TRUE(mot_bone_parse(ok.data(), ok.size(), out, err)) << err;
+    for (const Case& c : cases) {
+        MotWriteSkeleton s = good();
+        c.spoil(s);
+        const std::vector<uint8_t> img = mot_bone_write({s});
+        EXPECT_FALSE(mot_bone_parse(img.data(), img.size(), out, err)) << c.name;
+    }
+    // Offsets and counts that point past the image.
+    const struct { size_t at; uint32_t value; } words[] = {{4, 0x7fffffff}, {8, 0xfffffff0}, {12, uint32_t(ok.size())}};
+    for (const auto& w : words) {
+        std::vector<uint8_t> img = ok;
+        img[w.at] = uint8_t(w.value);
+        img[w.at + 1] = uint8_t(w.value >> 8);
+        img[w.at + 2] = uint8_t(w.value >> 16);
+        img[w.at + 3] = uint8_t(w.value >> 24);
+        EXPECT_FALSE(mot_bone_parse(img.data(), img.size(), out, err)) << "word at " << w.at;
+    }
+    for (size_t cut : {size_t(8), ok.size() / 2, ok.size() - 2})
+        EXPECT_FALSE(mot_bone_parse(ok.data(), cut, out, err)) << "cut at " << cut;
+
+    MotionSetImage set;
+    std::vector<uint8_t> mimg = motion_set_write({MotWriteMotion{0, 10, {{0, 0x20}}, {0, 0}}});
+    for (size_t cut : {size_t(12), size_t(20), size_t(36)}) {  // header, table, record
+        std::vector<uint8_t> part(mimg.begin(), mimg.begin() + long(cut));
+        EXPECT_FALSE(motion_set_parse(part, set, err)) << "motion set cut at " << cut;
+    }
+}
+
+// One bone with rest translation (0, 3, 0) and the given channels and key words.
+float sample(uint16_t flags, uint16_t mask, const std::vector<uint16_t>& keys, int channel, std::vector<float> times) {
+    MotWriteSkeleton s;
+    s.bones = {bone(0, {}, 0, 3)};
+    const MotBoneImage bones = parse_bones({s});
+    const MotionSetImage set = parse_set({MotWriteMotion{flags, 40, {{0, mask}}, keys}});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    skel_bind_motion(&set.motions[0], sk);
+    float v = 0;
+    for (float t : times) v = channel_eval(sk->bones[0].ch[channel], t);
+    skel_free(sk);
+    return v;
+}
+
+TEST(MotionSampling, ChannelsAtKeysAndBetween) {
+    std::vector<uint16_t> curve;  // 0 at 0 (out-tangent 0.1), 1 at 10, 0 at 20
+    mot_put_key(curve, 0, 2, 0.0f, 0.1f);
+    mot_put_key(curve, 10, 1, 1.0f);
+    mot_put_key(curve, 20, 1, 0.0f);
+    std::vector<uint16_t> constant;
+    mot_put_constant(constant, 0.5f);
+    std::vector<uint16_t> single;
+    mot_put_key(single, 0, 1, 2.0f);
+    std::vector<uint16_t> then_end;  // x's run ends at the end word: y has no keys
+    mot_put_key(then_end, 0, 1, 1.0f);
+    mot_put_end(then_end);
+    mot_put_key(then_end, 0, 1, 7.0f);
+    std::vector<uint16_t> scale_z;
+    mot_put_key(scale_z, 0, 1, 4.0f);
+    struct Case {
+        const char* name;
+        uint16_t flags, mask;
+        const std::vector<uint16_t>* keys;
+        int channel;
+        std::vector<float> times;
+        float want;
+    };
+    // Between keys: Hermite with d = 5, h = 0.1: 0.5 from the values plus
+    // (d^3 h^2 - 2 d^2 h + d) * 0.1 = 0.125 from the out-tangent.
+    const Case cases[] = {
+        {"on a key", 0, 0x20, &curve, 0, {10}, 1.0f},
+        {"within 0.0001 of a key", 0, 0x20, &curve, 0, {9.99995f}, 1.0f},
+        {"between keys", 0, 0x20, &curve, 0, {5}, 0.625f},
+        {"past the last key", 0, 0x20, &curve, 0, {99}, 0.0f},
+        {"rewound after moving on", 0, 0x20, &curve, 0, {15, 19, 5}, 0.625f},
+        {"before the first key after moving on", 0, 0x20, &curve, 0, {15, -1}, 0.0f},
+        {"constant", 0, 0x20, &constant, 0, {33}, 0.5f},
+        {"single key", 0, 0x20, &single, 0, {33}, 2.0f},
+        {"channel after an end word keeps its rest", 0, 0x30, &then_end, 1, {0}, 3.0f},
+        {"8-bit list cannot animate scale x", 0, 0x140, &scale_z, 6, {0}, 1.0f},
+        {"8-bit list animates scale z", 0, 0x140, &scale_z, 8, {0}, 4.0f},
+        {"16-bit list animates scale x", 2, 0x100, &scale_z, 6, {0}, 4.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(sample(c.flags, c.mask, *c.keys, c.channel, c.times), c.want, 1e-3f) << c.name;
+}
+
+class SkeletonTest : public ::testing::Test {
+protected:
+    void SetUp() override { mtx_init(); }
+    static Vec3 pos(const Skeleton* s, int b) {
+        const Mat4& m = s->bones[size_t(b)].world;
+        return {m.m[3], m.m[7], m.m[11]};
+    }
+};
+
+TEST_F(SkeletonTest, BoneMatricesFollowTheCurves) {
+    // Root, an arm 2 up turning about Z from 0 to 1 radian over frames 0..10, a hand 1 along X.
+    MotWriteSkeleton s;
+    s.bones = {bone(0, {1}), bone(0, {2}, 0, 2), bone(0, {}, 1, 0)};
+    const MotBoneImage bones = parse_bones({s});
+    MotWriteMotion m{0, 10, {{1, 0x01}}, {}};
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, 10, 1, 1.0f);
+    const MotionSetImage set = parse_set({m});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    skel_bind_motion(&set.motions[0], sk);
+    eval_setup(0, 0, 0, 0, -1);
+    for (float t : {0.0f, 5.0f, 10.0f}) {
+        skel_eval(sk, t);
+        const float s01 = t / 10.0f, a = 3 * s01 * s01 - 2 * s01 * s01 * s01;  // Hermite, zero tangents
+        const Mat4& arm = sk->bones[1].world;
+        EXPECT_NEAR(arm.m[0], std::cos(a), 2e-3f) << t;
+        EXPECT_NEAR(arm.m[1], -std::sin(a), 2e-3f) << t;
+        EXPECT_NEAR(arm.m[4], std::sin(a), 2e-3f) << t;
+        EXPECT_NEAR(arm.m[7], 2.0f, 1e-5f) << t;
+        const Vec3 hand = pos(sk, 2);
+        EXPECT_NEAR(hand.x, std::cos(a), 2e-3f) << t;
+        EXPECT_NEAR(hand.y, 2.0f + std::sin(a), 2e-3f) << t;
+        EXPECT_NEAR(hand.z, 0.0f, 1e-5f) << t;
+    }
+    EXPECT_EQ(mtx_depth(), 0);
+    // A skipped subtree keeps the matrices it had.
+    sk->skip = 0x80000000u | 1;
+    skel_eval(sk, 0.0f);
+    EXPECT_NEAR(pos(sk, 2).y, 2.0f + std::sin(1.0f), 2e-3f);
+    sk->skip = 1;  // bit 31 clear: nothing is skipped
+    skel_eval(sk, 0.0f);
+    EXPECT_NEAR(pos(sk, 2).y, 2.0f, 1e-4f);
+    skel_free(sk);
+}
+
+TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {
+    // Chain root 1 (chain byte 2), joints 2 and 3 (link length 1), effector 4 (1 more).
+    MotWriteSkeleton s;
+    s.bones = {bone(0, {1}), bone(2, {2}, 0, 0, 2), bone(3, {3}), bone(3, {4}, 1, 0, 0), bone(4, {}, 1, 0)};
+    const MotBoneImage bones = parse_bones({s});
+    const struct { float y, want_y; } cases[] = {{1.5f, 1.5f}, {5.0f, 2.0f}, {2.0f, 2.0f}};
+    for (const auto& c : cases) {
+        MotWriteMotion m{0, 10, {{4, 0x38}}, {}};
+        mot_put_constant(m.keys, 0.0f);
+        mot_put_constant(m.keys, c.y);
+        mot_put_constant(m.keys, 0.0f);
+        const MotionSetImage set = parse_set({m});
+        Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+        skel_bind_motion(&set.motions[0], sk);
+        eval_setup(0, 0, 0, 0, -1);
+        skel_eval(sk, 3.0f);
+        const Vec3 e = pos(sk, 4);
+        EXPECT_NEAR(e.x, 0.0f, 2e-3f) << c.y;
+        EXPECT_NEAR(e.y, c.want_y, 2e-3f) << c.y;
+        EXPECT_NEAR(e.z, 0.0f, 2e-3f) << c.y;
+        // The elbow stays one link from the root.
+        const Vec3 j = pos(sk, 3);
+        EXPECT_NEAR(std::sqrt(j.x * j.x + j.y * j.y + j.z * j.z), 1.0f, 2e-3f) << c.y;
+        skel_free(sk);
+    }
+}
+
+TEST_F(SkeletonTest, BlendFadesFromTheCapturedPose) {
+    MotWriteSkeleton s;
+    s.bones = {bone(0, {1}), bone(0, {}, 0, 0)};
+    const MotBoneImage bones = parse_bones({s});
+    MotWriteMotion a{0, 10, {{1, 0x20}}, {}}, b{0, 10, {{1, 0x20}}, {}};
+    mot_put_constant(a.keys, 2.0f);
+    mot_put_constant(b.keys, 4.0f);
+    const MotionSetImage set = parse_set({a, b});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    skel_bind_motion(&set.motions[0], sk);
+    eval_setup(0, 0, 0, 0, -1);
+    skel_eval(sk, 0);
+    skel_bind_motion(&set.motions[1], sk);
+    eval_setup(EVAL_BLEND | EVAL_CAPTURE, 0.25f, 0, 0, -1);
+    skel_eval(sk, 0);
+    EXPECT_NEAR(pos(sk, 1).x, 2.5f, 1e-4f);
+    eval_setup(0, 0, 0, 0, -1);  // no blending: the motion's own pose
+    skel_eval(sk, 0);
+    EXPECT_NEAR(pos(sk, 1).x, 4.0f, 1e-4f);
+    skel_free(sk);
+}
+
+TEST(MotionHeads, ScriptsAndEventLists) {
+    MotHeadTable t;
+    std::string err;
+    const std::vector<uint8_t> img = mothead_write({
+        {0x10000, {3, 90, -1}},
+        {0x10001, {0, 7, 5, 0, 3, 11, 8, 1, -1}},
+        {0x10002, {5, -2, 0, 1, -1, -2, 24, 2, -1}},
+    });
+    ASSERT_TRUE(mothead_parse(img.data(), img.size(), t, err)) << err;
+    motion_data_install_heads(t);
+    EXPECT_FALSE(mothead_find_event(mothead_find(0x10000), 0).valid());
+    const MotScript ev = mothead_find_event(mothead_find(0x10001), 11);
+    ASSERT_TRUE(ev.valid());
+    EXPECT_EQ(ev.word(1), 8);
+    const MotScript v2 = mothead_find(0x10002);
+    EXPECT_EQ(mothead_event_list(v2, -1).word(0), 0);
+    EXPECT_EQ(mothead_event_list(v2, 1).word(0), 24);
+    EXPECT_EQ(mothead_event_list(v2, 5).word(0), -1);
+    EXPECT_FALSE(mothead_find(0x10003).valid());
+    // An unended table or a script offset outside the file is refused.
+    EXPECT_FALSE(mothead_parse(img.data(), 8, t, err));
+    std::vector<uint8_t> bad = img;
+    bad[4] = 0xf0;
+    EXPECT_FALSE(mothead_parse(bad.data(), bad.size(), t, err));
+    motion_data_install_heads(MotHeadTable{});
+}
+
+}  // namespace
