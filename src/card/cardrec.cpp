@@ -107,7 +107,9 @@ uint32_t card_block_status(const CardImage& img, CardRecord* out) {
     if (!card_record_crc_ok(rec)) st |= cardstat::RECORD_CRC;
     uint16_t ver = get_u16le(rec.b + cardofs::SYS_VERSION);
     if (!(st & cardstat::OLD_FORMAT) && ver != CARD_RECORD_VERSION) st |= cardstat::OTHER_VERSION;
-    if (st & cardstat::BROKEN) return st;   // nothing of a broken record is used
+    // Nothing of a broken or foreign record is used; an old-format one is decoded for
+    // its version-up.
+    if (st & (cardstat::DAMAGE & ~cardstat::OLD_FORMAT)) return st;
     if (out) *out = rec;
     uint32_t cond = get_u32le(rec.b + cardofs::CONDITION);
     if (cond & 0x8) st |= cardstat::SEALED;

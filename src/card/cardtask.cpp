@@ -37,6 +37,7 @@ struct Task {
     int wait_frames = 0;
     int status_timer = 0;
     bool eject_sent = false;
+    bool init_sent = false;
     int read_block = 0;
     int reads_wanted = 0;
     // The write in flight.
@@ -149,8 +150,10 @@ void on_answer(const cardlink::Frame& f) {
     case cardlink::STATUS: {
         int cards = p.empty() ? 0 : p[0];
         if (cards > 0 && !(s.flags & cardflag::DETECTED) && s.state == CS_IDLE) {
-            s.flags |= cardflag::DETECTED | cardflag::CARD_IN;
+            // A new card: the last card's seal, errors and notice do not carry over.
+            s.flags = (s.flags & ~cardflag::SEALED) | cardflag::DETECTED | cardflag::CARD_IN;
             s.error = 0;
+            s.requested_notice = -1;
             start_read(cards);
         } else if (cards == 0 && (s.flags & cardflag::DETECTED)) {
             card_removed();
@@ -215,7 +218,14 @@ void on_timeout() {
 
 void next_command() {
     CardSlot& s = g->slot;
-    if (s.state == CS_NONE) return;
+    if (s.state == CS_NONE) {
+        // INIT goes out on the first frame, once the reader side has had a chance to open.
+        if (!g->init_sent && g->port) {
+            g->init_sent = true;
+            send(cardlink::INIT, nullptr, 0);
+        }
+        return;
+    }
     if (s.state == CS_EJECT) {
         if (!g->eject_sent) {
             g->eject_sent = true;
@@ -258,8 +268,6 @@ void card_task_create(const char* port) {
         g->work |= cardflag::FAILED;
         log_print(LOG_SEV_ERROR, "card: reader port %s not available\n", name);
     }
-    if (g->port) send(cardlink::INIT, nullptr, 0);
-    flush();
 }
 
 void card_task_destroy() {

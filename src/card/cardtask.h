@@ -52,8 +52,8 @@ constexpr int CARD_REPLY_TIMEOUT = 120;
 constexpr int CARD_STATUS_INTERVAL = 10;
 constexpr uint32_t BACKUP_ID_CARD_SLOT = 0x00090011;
 
-// Opens the task on the reader's serial port (the operator setting's COM1 or COM3
-// unless a port name is given) and sends INIT at once.
+// Opens the reader's serial port (the operator setting's COM1 or COM3 unless a port
+// name is given); INIT goes out on the first step.
 void card_task_create(const char* port = nullptr);
 void card_task_destroy();
 // The task record that runs card_task_step (closed with the task).

@@ -206,9 +206,12 @@ int FakeServer::sends = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
 uint32_t FakeServer::last_count = 0;
 bool FakeServer::accept = true;
 
+// The play's record as the game builds it: from the inserted card, then changed.
 PlayerSaveRecord play_record(const char* name) {
     PlayerSaveRecord rec;
     save_record_init(rec);
+    CardRecord card;
+    if (card_get_record(0, card)) save_record_from_card(card, rec);
     save_set_name(name, rec);
     return rec;
 }
