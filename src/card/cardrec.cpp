@@ -43,6 +43,9 @@ std::string get_text(const uint8_t* field, size_t room) {
 
 }  // namespace
 
+uint32_t card_place_code() { return place_code(); }
+uint32_t card_running_version() { return running_version(); }
+
 uint32_t card_rec_u32(const CardRecord& r, size_t ofs) { return ofs + 4 <= CARD_RECORD_SIZE ? get_u32le(r.b + ofs) : 0; }
 void card_rec_set_u32(CardRecord& r, size_t ofs, uint32_t v) {
     if (ofs + 4 <= CARD_RECORD_SIZE) put_u32le(r.b + ofs, v);

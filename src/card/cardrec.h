@@ -88,6 +88,9 @@ constexpr uint32_t DECODE_GROUP = 0x003F0000;
 // never lowered).
 void card_seal(CardRecord& rec, bool keep_stamp, bool keep_version);
 bool card_record_crc_ok(const CardRecord& rec);
+// This cabinet's place code (stamped by card_seal) and the running game version.
+uint32_t card_place_code();
+uint32_t card_running_version();
 // Wraps a record into a raw image (image game id, version, CRC).
 void card_image_build(const CardRecord& rec, CardImage& out, uint32_t image_version = CARD_IMAGE_VERSION);
 // Checks and decodes a raw image: the status word (cardstat bits) and, when the

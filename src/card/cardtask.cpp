@@ -428,6 +428,32 @@ bool card_set_current_record(const CardRecord& rec, int slot, bool keep_stamp, b
     return true;
 }
 
+static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDone done, void* user) {
+    s.current_record = rec;
+    card_image_build(rec, g->wimage);
+    g->wcrc = card_image_crc(g->wimage);
+    g->wcard_id = s.block[block].card_id;
+    g->wblock = block;
+    g->wdone = done;
+    g->wuser = user;
+    g->wphase = WP_SEND;
+    s.error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
+    s.state = CS_WRITE;
+}
+
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
+    CardSlot* s = slot_of(0);
+    if (!s || !(s->flags & cardflag::DETECTED) || s->record_count == 0 || (s->flags & cardflag::SEALED) ||
+        s->state != CS_IDLE || s->queued != CQ_NONE)
+        return false;
+    CardRecord r = rec;
+    card_rec_set_u32(r, cardofs::CARD_ID, s->block[0].card_id);
+    card_seal(r, true, true);
+    s->current = 0;
+    queue_write(*s, 0, r, done, user);
+    return true;
+}
+
 bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     CardSlot* s = slot_of(slot);
     if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || !card_is_usable(slot))
@@ -439,16 +465,7 @@ bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     card_rec_set_u32(rec, cardofs::CARD_ID, b.card_id);
     card_rec_set_u32(rec, cardofs::WRITE_COUNT, card_rec_u32(rec, cardofs::WRITE_COUNT) + 1);
     card_seal(rec, keep, keep);
-    s->current_record = rec;
-    card_image_build(rec, g->wimage);
-    g->wcrc = card_image_crc(g->wimage);
-    g->wcard_id = b.card_id;
-    g->wblock = s->current;
-    g->wdone = done;
-    g->wuser = user;
-    g->wphase = WP_SEND;
-    s->error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
-    s->state = CS_WRITE;
+    queue_write(*s, s->current, rec, done, user);
     return true;
 }
 }  // namespace cardimpl

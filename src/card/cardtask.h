@@ -94,4 +94,8 @@ bool card_set_current_record(const CardRecord& rec, int slot = 0, bool keep_stam
 // Queues a write of the current record (sealed first; its write count raised).
 // False when there is no slot, it is sealed, not idle, or no usable current block.
 bool card_request_write(int slot = 0, CardWriteDone done = nullptr, bool keep = false, void* user = nullptr);
+// Writes a kept record onto the inserted card's first block whatever that block
+// holds (card recovery), stamps and version kept; false when no card is in, the
+// slot is sealed or not idle.
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user = nullptr);
 }  // namespace cardimpl

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "card/cardbackup.h"
 #include "card/cardrec.h"
+#include "card/cardrecover.h"
 #include "card/cardtask.h"
 #include "card/readerproto.h"
 #include "card/savesync.h"
@@ -318,6 +320,51 @@ TEST_F(CardLink, PowerLossBetweenStepsResumesFromSram) {
         EXPECT_EQ(card_record_name(rec), "NEWNAME") << "card and server agree";
         EXPECT_EQ(card_write_count(reader->card()), before + 1);
         EXPECT_EQ(FakeServer::last_count, before + 1);
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+TEST_F(CardLink, RecoveryWritesTheKeptRecordOnce) {
+    CardBackupRecord list;
+    card_backup_clear(list);
+    auto keep = [&](uint32_t id, void (*change)(CardRecord&)) {
+        CardRecord r;
+        card_rec_set_u32(r, cardofs::CONDITION, 2);
+        card_record_set_name(r, "KEPT");
+        card_seal(r, false, false);
+        if (change) {
+            change(r);
+            card_seal(r, true, true);
+        }
+        CardBackupEntry e;
+        e.card_id = id;
+        ASSERT_GE(card_backup_put(list, e, r), 0);
+    };
+    keep(70, nullptr);
+    keep(72, [](CardRecord& r) { card_rec_set_u32(r, cardofs::PLACE_CODE, card_place_code() ^ 1); });
+    keep(73, [](CardRecord& r) { card_rec_set_u32(r, cardofs::GAME_VERSION, card_running_version() + 0x10000); });
+    ASSERT_TRUE(card_backup_seal(list));
+
+    ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) != 0; }));
+    EXPECT_EQ(card_classify(), CARD_CLASS_NO_CARD);
+    const struct {
+        uint32_t id;
+        int want;
+    } cases[] = {{71, CARD_CLASS_NO_RECORD}, {72, CARD_CLASS_OTHER_CABINET}, {73, CARD_CLASS_OTHER_GAME}, {70, CARD_CLASS_MATCH}};
+    for (const auto& c : cases) {
+        FakeCard broken = fake_card(c.id, "LOST");
+        broken.blocks[0].b[40] ^= 1;   // the card's own data is damaged
+        ready_with(broken);
+        EXPECT_EQ(card_classify(), c.want) << c.id;
+        EXPECT_EQ(card_backup_write_start(), c.want == CARD_CLASS_MATCH) << c.id;
+        if (c.want == CARD_CLASS_MATCH) {
+            ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+            CardRecord got;
+            ASSERT_TRUE(card_block_status(reader->card().blocks[0], &got) & cardstat::VALID);
+            EXPECT_EQ(card_record_name(got), "KEPT");
+            EXPECT_EQ(card_classify(), CARD_CLASS_NO_RECORD) << "the entry is used once";
+        }
         reader->remove();
         ASSERT_TRUE(until([] { return !card_is_detected(0); }));
     }
