@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "base/version.h"
 #include "card/backup.h"
+#include "card/card_services.h"
 #include "card/closing.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
@@ -162,6 +163,7 @@ void wiring_install() {
     install_platform_services();
     task_set_system_step(app_system_step);
     card_backup_install_core_seams();                        // player data and game flow
+    install_card_services(&card_services_real());           // card task and player data
     closing_set_override_source(app_closing_override_remaining);
     geom_set_camera(render_camera_view());                   // projections read the current camera
     RenderNeighbours neighbours = render_neighbours();
@@ -175,5 +177,5 @@ void wiring_install() {
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock, region_set_source,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
-    // bookkeeping_set_credit_kind_source.
+    // bookkeeping_set_credit_kind_source, card_server_seam_install.
 }

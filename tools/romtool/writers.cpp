@@ -26,6 +26,8 @@ int shader_build(const std::filesystem::path&, const std::filesystem::path&);
 int shader_run(int, char**);
 int sound_build(const std::filesystem::path&, const std::filesystem::path&);
 int sound_run(int, char**);
+int card_build(const std::filesystem::path&, const std::filesystem::path&);
+int card_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -49,6 +51,7 @@ const RomWriter kWriters[] = {
      objset_run},
     {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
     {"sound", "writes the demo cue sheets, music, voice archive, voice table and movie", sound_build, sound_run},
+    {"card", "writes the demo cards and a server-parameter record into rom/card/", card_build, card_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,35 @@
+// Card PINs and access codes. A PIN is kept only as a salted slow digest
+// (PBKDF2-HMAC-SHA256) in the save record and compared in constant time; wrong
+// tries are counted per card in SRAM, so removing the card does not reset them.
+// Entered digits are wiped by every check. Access codes are ours: 20 decimal digits
+// from the card id (see docs/decisions.md), masked to the last four in logs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct PlayerSaveRecord;
+
+constexpr int PIN_MAX_TRIES = 5;
+constexpr uint32_t BACKUP_ID_PIN_GUARD = 0x00090012;
+
+enum class PinResult : uint8_t { Ok, Wrong, Locked, NoPin };
+
+// Stores the digest of a four-digit PIN (0 = no PIN) for the card in the record.
+bool card_store_pin(PlayerSaveRecord& rec, uint32_t card_id, int pin);
+bool card_has_pin(const PlayerSaveRecord& rec);
+// Checks four entered digits (each 0..9) against the record; the digits are
+// zeroed whatever the answer. Counts a wrong try (SRAM and record); a right one
+// clears the count. Locked once PIN_MAX_TRIES wrong tries are counted.
+PinResult card_check_pin(PlayerSaveRecord& rec, uint32_t card_id, int digits[4]);
+int card_pin_tries(uint32_t card_id);
+int card_pin_tries_left(uint32_t card_id);
+void card_pin_unlock(uint32_t card_id);   // operator or title server clears the count
+
+// 20-digit access code of a card id; 0 when made (out empty otherwise).
+int card_make_access_code(uint32_t id, char (&out)[21]);
+// 0 and the card id when the code is well formed and its check digits agree, else 2.
+int card_access_code_check(const char* code, uint32_t& id_out);
+
+// Masks PIN and access-code values after the keys "pin", "pin_code", "access_code"
+// and any run of 20 digits, for log lines and dumps.
+std::string card_redact(const std::string& text);

@@ -1,0 +1,471 @@
+// The card task: reader link, slot state and verified writes.
+#include "card/cardtask.h"
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/task.h"
+#include "card/opsetting.h"
+#include "card/readerproto.h"
+#include "platform/serial.h"
+
+using namespace bytes;
+
+namespace {
+
+constexpr int kEjectFrames = 60;
+constexpr size_t kReadAnswer = 1 + 4 + 4 + CARD_IMAGE_SIZE;
+
+enum WritePhase { WP_NONE, WP_SEND, WP_SENT, WP_READBACK };
+
+struct Task {
+    PlatSerial* port = nullptr;
+    TaskInfo* info = nullptr;
+    cardlink::FrameParser parser;
+    std::vector<uint8_t> out;
+    CardSlot slot;
+    uint32_t work = 0;
+    uint32_t second = 0;
+    uint8_t seq = 0;
+    bool waiting = false;
+    uint8_t wait_cmd = 0;
+    uint8_t wait_seq = 0;
+    int wait_frames = 0;
+    int status_timer = 0;
+    bool eject_sent = false;
+    bool init_sent = false;
+    int read_block = 0;
+    int reads_wanted = 0;
+    // The write in flight.
+    WritePhase wphase = WP_NONE;
+    int wblock = -1;
+    CardImage wimage;
+    uint32_t wcrc = 0;
+    uint32_t wcard_id = 0;
+    CardWriteDone wdone = nullptr;
+    void* wuser = nullptr;
+};
+
+Task* g = nullptr;
+
+void send(uint8_t cmd, const uint8_t* payload, size_t n) {
+    cardlink::Frame f;
+    f.cmd = cmd;
+    f.seq = ++g->seq;
+    f.payload.assign(payload, payload + n);
+    cardlink::frame_encode(f, g->out);
+    g->waiting = true;
+    g->wait_cmd = cmd;
+    g->wait_seq = f.seq;
+    g->wait_frames = 0;
+}
+
+void flush() {
+    while (!g->out.empty() && g->port) {
+        int n = plat_serial_write(g->port, g->out.data(), g->out.size());
+        if (n <= 0) break;
+        g->out.erase(g->out.begin(), g->out.begin() + n);
+    }
+}
+
+void clear_blocks(CardSlot& s) {
+    for (CardBlock& b : s.block) b = CardBlock();
+    s.record_count = 0;
+    s.current = -1;
+}
+
+void finish_write(bool ok) {
+    CardWriteDone done = g->wdone;
+    void* user = g->wuser;
+    g->wdone = nullptr;
+    g->wuser = nullptr;
+    g->wphase = WP_NONE;
+    g->slot.state = CS_IDLE;
+    if (!ok) {
+        // A card that failed a write takes no more writes this insertion.
+        g->slot.error |= cardflag::ERR_WRITE;
+        g->slot.flags |= cardflag::SEALED;
+        g->slot.requested_notice = 0;
+        log_print(LOG_SEV_ERROR, "card: write failed, card sealed\n");
+    }
+    if (done) done(ok, user);
+}
+
+void start_read(int count) {
+    g->read_block = 0;
+    g->reads_wanted = count < 1 ? 1 : (count > 2 ? 2 : count);
+    g->slot.queued = CQ_READ_INSERTED;
+    g->slot.flags |= cardflag::READING;
+}
+
+void finish_read(bool ok) {
+    CardSlot& s = g->slot;
+    s.queued = CQ_NONE;
+    s.flags &= ~cardflag::READING;
+    if (!ok) {
+        s.error |= cardflag::ERR_READ;
+        clear_blocks(s);
+        return;
+    }
+    s.record_count = g->reads_wanted;
+    s.current = -1;
+    for (int i = 0; i < s.record_count && s.current < 0; ++i)
+        if ((s.block[i].status & cardstat::USABLE) && !(s.block[i].status & cardstat::DAMAGE)) s.current = i;
+    if (s.current >= 0) s.current_record = s.block[s.current].record;
+    s.flags |= cardflag::ACCEPTED;
+    g->work |= cardflag::ACCEPTED_ANY;
+}
+
+void card_removed() {
+    CardSlot& s = g->slot;
+    bool writing = g->wphase != WP_NONE;
+    bool reading = s.queued != CQ_NONE;
+    s.flags &= ~(cardflag::DETECTED | cardflag::CARD_IN | cardflag::ACCEPTED | cardflag::READING | cardflag::SEALED);
+    clear_blocks(s);
+    s.queued = CQ_NONE;
+    if (s.state == CS_EJECT) return;   // the eject ends on its own countdown
+    if (writing) finish_write(false);
+    else if (reading) s.error |= cardflag::ERR_READ;
+    s.state = CS_IDLE;
+}
+
+void on_answer(const cardlink::Frame& f) {
+    CardSlot& s = g->slot;
+    const std::vector<uint8_t>& p = f.payload;
+    switch (f.cmd & ~cardlink::ANSWER) {
+    case cardlink::INIT:
+        if (!p.empty() && p[0] == 1) {
+            g->work |= cardflag::READY;
+            g->work &= ~cardflag::FAILED;
+            s.state = CS_IDLE;
+        } else {
+            g->work |= cardflag::FAILED;
+            log_print(LOG_SEV_ERROR, "card: reader failed its start\n");
+        }
+        break;
+    case cardlink::STATUS: {
+        int cards = p.empty() ? 0 : p[0];
+        if (cards > 0 && !(s.flags & cardflag::DETECTED) && s.state == CS_IDLE) {
+            // A new card: the last card's seal, errors and notice do not carry over.
+            s.flags = (s.flags & ~cardflag::SEALED) | cardflag::DETECTED | cardflag::CARD_IN;
+            s.error = 0;
+            s.requested_notice = -1;
+            start_read(cards);
+        } else if (cards == 0 && (s.flags & cardflag::DETECTED)) {
+            card_removed();
+        }
+        break;
+    }
+    case cardlink::READ: {
+        bool ok = p.size() == kReadAnswer && p[0] == cardlink::OK;
+        if (g->wphase == WP_READBACK) {
+            bool same = false;
+            if (ok) {
+                CardBlock& b = s.block[g->wblock];
+                std::memcpy(b.image.b, p.data() + 9, CARD_IMAGE_SIZE);
+                b.card_id = get_u32le(p.data() + 1);
+                b.serial = int32_t(get_u32le(p.data() + 5));
+                b.status = card_block_status(b.image, &b.record);
+                same = card_image_crc(b.image) == g->wcrc && b.card_id == g->wcard_id &&
+                       card_rec_u32(b.record, cardofs::CARD_ID) == g->wcard_id && (b.status & cardstat::VALID);
+                if (same) s.current_record = b.record;
+            }
+            if (!same) log_print(LOG_SEV_ERROR, "card: read-back differs from the written record\n");
+            finish_write(same);
+            break;
+        }
+        if (s.queued == CQ_NONE) break;
+        if (!ok) {
+            finish_read(false);
+            break;
+        }
+        CardBlock& b = s.block[g->read_block];
+        b.card_id = get_u32le(p.data() + 1);
+        b.serial = int32_t(get_u32le(p.data() + 5));
+        std::memcpy(b.image.b, p.data() + 9, CARD_IMAGE_SIZE);
+        b.status = card_block_status(b.image, &b.record);
+        if (++g->read_block >= g->reads_wanted) finish_read(true);
+        break;
+    }
+    case cardlink::WRITE:
+        if (g->wphase != WP_SENT) break;
+        if (!p.empty() && p[0] == cardlink::OK) {
+            g->wphase = WP_READBACK;
+            uint8_t blk = uint8_t(g->wblock);
+            send(cardlink::READ, &blk, 1);
+        } else {
+            finish_write(false);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void on_timeout() {
+    uint8_t cmd = g->wait_cmd;
+    g->waiting = false;
+    g->parser.reset();
+    log_print(LOG_SEV_ERROR, "card: reader did not answer command %u\n", unsigned(cmd));
+    if (g->wphase == WP_SENT || g->wphase == WP_READBACK) finish_write(false);
+    else if (cmd == cardlink::READ) finish_read(false);
+    else if (cmd == cardlink::INIT) g->work |= cardflag::FAILED;
+}
+
+void next_command() {
+    CardSlot& s = g->slot;
+    if (s.state == CS_NONE) {
+        // INIT goes out on the first frame, once the reader side has had a chance to open.
+        if (!g->init_sent && g->port) {
+            g->init_sent = true;
+            send(cardlink::INIT, nullptr, 0);
+        }
+        return;
+    }
+    if (s.state == CS_EJECT) {
+        if (!g->eject_sent) {
+            g->eject_sent = true;
+            send(cardlink::EJECT, nullptr, 0);
+        }
+        return;
+    }
+    if (g->wphase == WP_SEND) {
+        std::vector<uint8_t> p(1 + CARD_IMAGE_SIZE);
+        p[0] = uint8_t(g->wblock);
+        std::memcpy(p.data() + 1, g->wimage.b, CARD_IMAGE_SIZE);
+        g->wphase = WP_SENT;
+        send(cardlink::WRITE, p.data(), p.size());
+        return;
+    }
+    if (s.queued != CQ_NONE) {
+        uint8_t blk = uint8_t(g->read_block);
+        send(cardlink::READ, &blk, 1);
+        return;
+    }
+    if (++g->status_timer >= CARD_STATUS_INTERVAL) {
+        g->status_timer = 0;
+        send(cardlink::STATUS, nullptr, 0);
+    }
+}
+
+CardSlot* slot_of(int id) {
+    if (!g || resolve_card_slot(id) != 0) return nullptr;
+    return &g->slot;
+}
+
+}  // namespace
+
+void card_task_create(const char* port) {
+    if (g) return;
+    g = new Task;
+    const char* name = port ? port : ((operator_settings().assign_word & 0x2) ? "COM3" : "COM1");
+    g->port = plat_serial_open(name);
+    if (!g->port) {
+        g->work |= cardflag::FAILED;
+        log_print(LOG_SEV_ERROR, "card: reader port %s not available\n", name);
+    }
+}
+
+void card_task_destroy() {
+    if (!g) return;
+    if (g->info) {
+        g->info->update = nullptr;
+        g->info->flags |= TASK_CLOSING;
+    }
+    if (g->port) plat_serial_close(g->port);
+    delete g;
+    g = nullptr;
+}
+
+bool card_task_alive() { return g != nullptr; }
+
+void card_task_attach(TaskInfo* info) {
+    if (g) g->info = info;
+}
+
+void card_task_step() {
+    if (!g) return;
+    flush();
+    if (g->port) {
+        uint8_t buf[1024];
+        for (;;) {
+            int n = plat_serial_read(g->port, buf, sizeof buf);
+            if (n <= 0) {
+                if (n < 0 && !(g->work & cardflag::FAILED)) {
+                    g->work |= cardflag::FAILED;
+                    log_print(LOG_SEV_ERROR, "card: reader link lost\n");
+                }
+                break;
+            }
+            g->parser.feed(buf, size_t(n));
+        }
+    }
+    cardlink::Frame f;
+    while (g->parser.next(f)) {
+        // Answers to an older command, or to none, are dropped.
+        if (!g->waiting || f.seq != g->wait_seq || f.cmd != (g->wait_cmd | cardlink::ANSWER)) continue;
+        g->waiting = false;
+        on_answer(f);
+    }
+    if (g->waiting && ++g->wait_frames > CARD_REPLY_TIMEOUT) on_timeout();
+    if (g->slot.state == CS_EJECT && --g->slot.eject_countdown <= 0 && !g->waiting) {
+        g->slot.state = CS_IDLE;
+        g->eject_sent = false;
+    }
+    if (!g->waiting) next_command();
+    flush();
+}
+
+int resolve_card_slot(int slot) { return (slot == 0 || slot == 24 || slot == -2 || slot == -3) ? 0 : -1; }
+
+namespace cardimpl {
+
+const CardSlot* card_get_slot(int slot) { return slot_of(slot); }
+uint32_t card_task_flags() { return g ? g->work : 0; }
+uint32_t card_task_second_word() { return g ? g->second : 0; }
+
+bool card_is_busy(int slot) {
+    const CardSlot* s = slot_of(slot);
+    if (!s || s->state == CS_NONE) return false;
+    return !(s->state == CS_IDLE && s->queued == CQ_NONE);
+}
+bool card_is_processing(int slot) { return card_is_busy(slot); }
+bool card_is_reading(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && (s->flags & cardflag::READING);
+}
+bool card_is_detected(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && (s->flags & cardflag::DETECTED);
+}
+bool card_is_in_use(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && (s->flags & cardflag::ACCEPTED);
+}
+bool card_is_usable(int slot) {
+    const CardSlot* s = slot_of(slot);
+    if (!s || s->record_count == 0 || s->current < 0 || (s->flags & cardflag::SEALED)) return false;
+    uint32_t st = s->block[s->current].status;
+    return (st & cardstat::USABLE) && !(st & cardstat::DAMAGE);
+}
+bool card_is_blank(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && s->current >= 0 && (s->block[s->current].status & cardstat::BLANK);
+}
+bool card_is_sealed(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && s->current >= 0 && (s->flags & cardflag::SEALED);
+}
+bool card_is_old_format(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && s->record_count == 1 && card_block_is_old_format(s->block[0].status, s->block[0].record);
+}
+int card_get_data_count(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s ? s->record_count : 0;
+}
+uint32_t card_get_block_status(int block) {
+    if (!g) return cardstat::NO_DATA;
+    const CardSlot& s = g->slot;
+    if (block < 0) block = s.current >= 0 ? s.current : 0;
+    if (block > 1 || block >= s.record_count) return cardstat::NO_DATA;
+    return s.block[block].status;
+}
+uint32_t card_get_slot_status(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s ? s->error : 0;
+}
+bool card_write_failed(int slot) {
+    const CardSlot* s = slot_of(slot);
+    return s && (s->error & (cardflag::ERR_READ | cardflag::ERR_WRITE));
+}
+
+static bool set_bits(int slot, uint32_t bits, bool on) {
+    CardSlot* s = slot_of(slot);
+    if (!s) return false;
+    if (on) s->flags |= bits;
+    else s->flags &= ~bits;
+    return true;
+}
+bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::DETECTED, on); }
+bool card_slot_set_hold(int slot, bool on) { return set_bits(slot, cardflag::HOLD, on); }
+bool card_slot_set_bit14(int slot, bool on) { return set_bits(slot, cardflag::PLAY_RECORD, on); }
+void card_slot_seal(int slot) { set_bits(slot, cardflag::SEALED, true); }
+
+bool card_request_eject(int slot) {
+    CardSlot* s = slot_of(slot);
+    if (!s || s->state != CS_IDLE || s->queued != CQ_NONE) return false;
+    s->state = CS_EJECT;
+    s->record_count = 0;
+    s->eject_countdown = kEjectFrames;
+    s->flags = (s->flags & ~cardflag::ACCEPTED) | cardflag::EJECTED;
+    clear_blocks(*s);
+    g->eject_sent = false;
+    return true;
+}
+
+void card_clear_data(int slot) {
+    CardSlot* s = slot_of(slot);
+    if (s) clear_blocks(*s);
+}
+
+bool card_get_record(int slot, CardRecord& out) {
+    CardSlot* s = slot_of(slot);
+    if (!s || s->current < 0) return false;
+    out = s->current_record;
+    return true;
+}
+
+bool card_set_current_record(const CardRecord& rec, int slot, bool keep_stamp, bool keep_version) {
+    CardSlot* s = slot_of(slot);
+    if (!s || s->current < 0) return false;
+    s->current_record = rec;
+    card_seal(s->current_record, keep_stamp, keep_version);
+    return true;
+}
+
+static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDone done, void* user) {
+    s.current_record = rec;
+    card_image_build(rec, g->wimage);
+    g->wcrc = card_image_crc(g->wimage);
+    g->wcard_id = s.block[block].card_id;
+    g->wblock = block;
+    g->wdone = done;
+    g->wuser = user;
+    g->wphase = WP_SEND;
+    s.error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
+    s.state = CS_WRITE;
+}
+
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
+    CardSlot* s = slot_of(0);
+    if (!s || !(s->flags & cardflag::DETECTED) || s->record_count == 0 || (s->flags & cardflag::SEALED) ||
+        s->state != CS_IDLE || s->queued != CQ_NONE)
+        return false;
+    CardRecord r = rec;
+    card_rec_set_u32(r, cardofs::CARD_ID, s->block[0].card_id);
+    card_seal(r, true, true);
+    s->current = 0;
+    queue_write(*s, 0, r, done, user);
+    return true;
+}
+
+bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
+    CardSlot* s = slot_of(slot);
+    if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || !card_is_usable(slot))
+        return false;
+    const CardBlock& b = s->block[s->current];
+    CardRecord rec = s->current_record;
+    // The record belongs to this card; every write counts so that a later insertion
+    // can tell whether an interrupted write landed.
+    card_rec_set_u32(rec, cardofs::CARD_ID, b.card_id);
+    card_rec_set_u32(rec, cardofs::WRITE_COUNT, card_rec_u32(rec, cardofs::WRITE_COUNT) + 1);
+    card_seal(rec, keep, keep);
+    queue_write(*s, s->current, rec, done, user);
+    return true;
+}
+}  // namespace cardimpl

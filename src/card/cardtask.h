@@ -1,0 +1,101 @@
+// The IC-card task (task 34): drives the card reader over its serial port once a
+// frame on the main thread, keeps the one card slot (two data blocks) and the
+// current card record, and runs reads, verified writes and ejects.
+#pragma once
+#include <cstdint>
+
+#include "card/cardrec.h"
+
+struct PlatSerial;
+struct TaskInfo;
+
+namespace cardflag {
+// Work flag word.
+constexpr uint32_t READY = 0x2, ENTRY = 0x4, FAILED = 0x10, ACCEPTED_ANY = 0x400;
+// Slot flag word.
+constexpr uint32_t DETECTED = 0x2, HOLD = 0xC0, CARD_IN = 0x10, ACCEPTED = 0x400, READING = 0x800,
+                   EJECTED = 0x1000, SEALED = 0x2000, PLAY_RECORD = 0x4000;
+// Slot error word.
+constexpr uint32_t ERR_READ = 0x2, ERR_WRITE = 0x4;
+}  // namespace cardflag
+
+enum CardState : int32_t { CS_NONE = 0, CS_IDLE = 1, CS_EJECT = 2, CS_WRITE = 5 };
+enum CardQueue : int32_t { CQ_NONE = 1, CQ_READ = 3, CQ_READ_INSERTED = 4 };
+
+struct CardBlock {
+    uint32_t status = cardstat::NO_DATA;
+    uint32_t card_id = 0;
+    int32_t serial = -1;
+    CardImage image;
+    CardRecord record;
+};
+
+struct CardSlot {
+    uint32_t flags = 0;
+    uint32_t error = 0;
+    int32_t state = CS_NONE;
+    int32_t queued = CQ_NONE;
+    int32_t eject_countdown = 0;
+    int32_t record_count = 0;
+    int32_t current = -1;
+    int32_t requested_notice = -1;
+    CardBlock block[2];
+    CardRecord current_record;
+};
+
+// Completion of a card write: true when the card holds the record (acknowledged
+// and read back with the same image CRC and card id).
+using CardWriteDone = void (*)(bool ok, void* user);
+
+// Frames a command may wait for its answer before it counts as a reader error.
+constexpr int CARD_REPLY_TIMEOUT = 120;
+constexpr int CARD_STATUS_INTERVAL = 10;
+constexpr uint32_t BACKUP_ID_CARD_SLOT = 0x00090011;
+
+// Opens the reader's serial port (the operator setting's COM1 or COM3 unless a port
+// name is given); INIT goes out on the first step.
+void card_task_create(const char* port = nullptr);
+void card_task_destroy();
+// The task record that runs card_task_step (closed with the task).
+void card_task_attach(TaskInfo* info);
+bool card_task_alive();
+// One frame of the task (the task system calls it; tests may call it directly).
+void card_task_step();
+
+// Slot ids 0, 24, -2 and -3 all name the one slot (0); any other id none (-1).
+int resolve_card_slot(int slot);
+
+// The task's own operations; other subsystems reach them through card_services.h.
+namespace cardimpl {
+const CardSlot* card_get_slot(int slot = 0);
+uint32_t card_task_flags();
+uint32_t card_task_second_word();
+bool card_is_busy(int slot = 0);
+bool card_is_processing(int slot = 0);
+bool card_is_reading(int slot = 0);
+bool card_is_detected(int slot = 0);
+bool card_is_in_use(int slot = 0);
+bool card_is_usable(int slot = 0);
+bool card_is_blank(int slot = 0);
+bool card_is_sealed(int slot = 0);
+bool card_is_old_format(int slot = 0);
+int card_get_data_count(int slot = 0);
+uint32_t card_get_block_status(int block = -1);
+uint32_t card_get_slot_status(int slot = 0);
+bool card_write_failed(int slot = 0);
+bool card_slot_set_flag(int slot, bool on);
+bool card_slot_set_hold(int slot, bool on);
+bool card_slot_set_bit14(int slot, bool on);
+void card_slot_seal(int slot = 0);
+bool card_request_eject(int slot = 0);
+void card_clear_data(int slot = 0);
+bool card_get_record(int slot, CardRecord& out);
+bool card_set_current_record(const CardRecord& rec, int slot = 0, bool keep_stamp = false, bool keep_version = false);
+// Queues a write of the current record (sealed first; its write count raised).
+// False when there is no slot, it is sealed, not idle, or no usable current block.
+bool card_request_write(int slot = 0, CardWriteDone done = nullptr, bool keep = false, void* user = nullptr);
+// Writes a kept record onto the inserted card's first block whatever that block
+// holds (card recovery), stamps and version kept; false when no card is in, the
+// slot is sealed or not idle.
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user = nullptr);
+}  // namespace cardimpl

@@ -1,0 +1,27 @@
+// Start-up entry of the card module: the card task (task 34) on the reader port.
+#include "card/lifecycle.h"
+
+#include "base/task.h"
+#include "card/cardtask.h"
+#include "card/opsetting.h"
+#include "card/savesync.h"
+
+namespace {
+void card_task_update(void*) {
+    card_task_step();
+    save_sync_step();
+}
+}  // namespace
+
+void card_task_open() {
+    // Bit 0 of the operator flags: a card reader is fitted.
+    if (!(op_setting_flags() & 0x1) || card_task_alive()) return;
+    card_task_create();
+    save_sync_resume();   // a play's record left pending by a power loss
+    TaskInfo* t = open_task(0, 34, 34, 1);
+    if (!t) return;
+    t->update = card_task_update;
+    t->flags |= TASK_RUN_PAUSED;
+    card_task_attach(t);
+    task_init_now(t);
+}

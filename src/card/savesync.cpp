@@ -1,0 +1,204 @@
+// Card-first write order with an SRAM pending record.
+#include "card/savesync.h"
+
+#include <cstring>
+
+#include "base/bytes.h"
+#include "base/crc32.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "card/cardrec.h"
+#include "card/cardtask.h"
+#include "kulib/kulib.h"
+
+using namespace bytes;
+using namespace cardimpl;
+
+namespace {
+
+// Pending image: CRC-32 of the rest, state, card id, write count, save record.
+constexpr size_t kHead = 16;
+constexpr size_t kSize = kHead + SAVE_RECORD_SIZE;
+
+struct Pending {
+    SaveSyncState state = SaveSyncState::Idle;
+    uint32_t card_id = 0;
+    uint32_t write_count = 0;
+    PlayerSaveRecord rec;
+};
+
+CardServerSeam g_seam;
+Pending g_p;
+SaveSyncResult g_result;
+bool g_sent = false;
+int g_retry = 0;
+
+void persist() {
+    if (g_p.state == SaveSyncState::Idle) {
+        ku_sram_clear(BACKUP_ID_SAVE_PENDING);
+        return;
+    }
+    uint8_t img[kSize] = {};
+    img[4] = uint8_t(g_p.state);
+    put_u32le(img + 8, g_p.card_id);
+    put_u32le(img + 12, g_p.write_count);
+    std::memcpy(img + kHead, g_p.rec.b, SAVE_RECORD_SIZE);
+    put_u32le(img, calc_crc32(int64_t(kSize - 4), img + 4));
+    if (ku_sram_write(BACKUP_ID_SAVE_PENDING, img, sizeof img) != 0)
+        log_print(LOG_SEV_ERROR, "card: pending save record not kept in SRAM\n");
+}
+
+void finish(bool written, bool sent) {
+    g_result.done = true;
+    g_result.written = written;
+    g_result.sent = sent;
+    g_result.promoted = written;
+    g_p = Pending();
+    g_sent = false;
+    persist();
+}
+
+bool start_write();
+
+void on_written(bool ok, void*) {
+    if (!ok) {
+        // The card keeps its old record; the server never hears of this play.
+        log_print(LOG_SEV_ERROR, "card: save record not written; nothing sent\n");
+        finish(false, false);
+        return;
+    }
+    g_result.written = true;
+    g_result.promoted = true;
+    g_p.state = SaveSyncState::Sending;
+    g_sent = false;
+    g_retry = 0;
+    persist();
+}
+
+bool start_write() {
+    CardRecord card;
+    if (!card_get_record(0, card)) return false;
+    card_record_from_save(g_p.rec, card);
+    card_rec_set_u32(card, cardofs::WRITE_COUNT, g_p.write_count - 1);   // the write raises it
+    if (!card_set_current_record(card, 0)) return false;
+    return card_request_write(0, on_written, false, nullptr);
+}
+
+// The card id and write count of the inserted card's current record.
+bool inserted(uint32_t& id, uint32_t& count) {
+    const CardSlot* s = card_get_slot(0);
+    if (!s || s->current < 0 || s->record_count == 0 || !card_is_usable(0)) return false;
+    id = s->block[s->current].card_id;
+    count = card_rec_u32(s->current_record, cardofs::WRITE_COUNT);
+    return true;
+}
+
+}  // namespace
+
+void card_server_seam_install(const CardServerSeam& seam) { g_seam = seam; }
+
+bool save_sync_begin(const PlayerSaveRecord& rec) {
+    if (g_p.state != SaveSyncState::Idle) return false;
+    uint32_t id = 0, count = 0;
+    if (!inserted(id, count) || card_is_busy(0)) return false;
+    g_result = SaveSyncResult();
+    g_p.state = SaveSyncState::Writing;
+    g_p.card_id = id;
+    g_p.write_count = count + 1;
+    g_p.rec = rec;
+    save_rec_set_u32(g_p.rec, cardofs::CARD_ID, id);
+    save_rec_set_u32(g_p.rec, cardofs::WRITE_COUNT, count + 1);
+    save_record_seal(g_p.rec);
+    persist();   // kept before the card is touched
+    if (!start_write()) {
+        finish(false, false);
+        return false;
+    }
+    return true;
+}
+
+void save_sync_step() {
+    switch (g_p.state) {
+    case SaveSyncState::Idle:
+    case SaveSyncState::Writing:
+        break;
+    case SaveSyncState::AwaitCard: {
+        uint32_t id = 0, count = 0;
+        if (!inserted(id, count) || id != g_p.card_id || card_is_busy(0)) break;
+        if (count == g_p.write_count) {
+            // The interrupted write landed: only the upload is left.
+            g_result.written = true;
+            g_result.promoted = true;
+            g_p.state = SaveSyncState::Sending;
+            g_sent = false;
+            persist();
+        } else if (count + 1 == g_p.write_count) {
+            // It did not land: write it again, then upload.
+            g_p.state = SaveSyncState::Writing;
+            if (!start_write()) g_p.state = SaveSyncState::AwaitCard;
+        } else {
+            // The card moved on elsewhere: this record is stale and is dropped unsent.
+            log_print(LOG_SEV_ERROR, "card: pending save record is older than the card; dropped\n");
+            finish(false, false);
+        }
+        break;
+    }
+    case SaveSyncState::Sending:
+        if (!g_sent) {
+            if (g_retry > 0) {
+                --g_retry;
+                break;
+            }
+            if (g_seam.send_save && g_seam.send_save(g_p.rec.b, SAVE_RECORD_SIZE, g_p.card_id, g_p.write_count)) g_sent = true;
+            else g_retry = SAVE_RESEND_FRAMES;
+            break;
+        }
+        if (g_seam.poll) {
+            int r = g_seam.poll();
+            if (r == -128) break;
+            if (r == 0) {
+                finish(true, true);
+                break;
+            }
+            log_print(LOG_SEV_ERROR, "card: save upload failed (%d); kept for a later try\n", r);
+        }
+        g_sent = false;
+        g_retry = SAVE_RESEND_FRAMES;
+        break;
+    }
+}
+
+void save_sync_resume() {
+    uint8_t img[kSize];
+    size_t size = 0;
+    g_p = Pending();
+    g_sent = false;
+    g_retry = 0;
+    if (ku_sram_read(BACKUP_ID_SAVE_PENDING, img, sizeof img, &size) != 0) return;
+    if (size != kSize || get_u32le(img) != calc_crc32(int64_t(kSize - 4), img + 4) || img[4] < 1 || img[4] > 3) {
+        log_print(LOG_SEV_ERROR, "card: pending save record in SRAM is broken; dropped\n");
+        ku_sram_clear(BACKUP_ID_SAVE_PENDING);
+        return;
+    }
+    g_p.state = SaveSyncState(img[4]);
+    g_p.card_id = get_u32le(img + 8);
+    g_p.write_count = get_u32le(img + 12);
+    std::memcpy(g_p.rec.b, img + kHead, SAVE_RECORD_SIZE);
+    // A write in flight at the loss may or may not have landed: the card tells.
+    if (g_p.state == SaveSyncState::Writing) g_p.state = SaveSyncState::AwaitCard;
+    g_result = SaveSyncResult();
+    if (g_p.state == SaveSyncState::Sending) {
+        g_result.written = true;
+        g_result.promoted = true;
+    }
+}
+
+SaveSyncState save_sync_state() { return g_p.state; }
+SaveSyncResult save_sync_result() { return g_result; }
+uint32_t save_sync_card_id() { return g_p.card_id; }
+void save_sync_reset() {
+    g_p = Pending();
+    g_result = SaveSyncResult();
+    g_sent = false;
+    g_retry = 0;
+}

@@ -1,0 +1,163 @@
+// Deadlines, the server-parameter record, prices, player data and the seam.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/bytes.h"
+#include "card/card_services.h"
+#include "card/deadline.h"
+#include "card/opsetting.h"
+#include "card/pdata.h"
+#include "card/prices.h"
+#include "card/servparam.h"
+#include "core/genparam.h"
+#include "kulib/kulib.h"
+#include "tmp_root.h"
+
+namespace {
+
+// 2026-12-17 00:00 local (UTC+9) as UTC seconds.
+constexpr int64_t kLocalMidnight = 1797433200;  // 2026-12-16 15:00 UTC
+constexpr int64_t H = 3600;
+
+TEST(Deadline, AcrossDayTurnsAndMidnight) {
+    struct Case {
+        const char* name;
+        int kind;
+        int64_t end;   // local hours after kLocalMidnight (0: none)
+        int64_t now;
+        int want;
+    };
+    const Case cases[] = {
+        {"none set", DEADLINE_NATIONAL_END, 0, 10 * H, -1},
+        {"same day", DEADLINE_NATIONAL_END, 22 * H, 20 * H, int(2 * H)},
+        {"passed", DEADLINE_NATIONAL_END, 22 * H, 23 * H, 0},
+        {"after midnight, same venue day", DEADLINE_NATIONAL_END, 26 * H, 25 * H, int(H)},
+        {"next venue day from 07:00", DEADLINE_NATIONAL_END, 22 * H, 31 * H, -1},
+        {"06:59 still the old day", DEADLINE_NATIONAL_END, 22 * H, 31 * H - 60, 0},
+        {"deadline at 07:00 belongs to the day ending", DEADLINE_NATIONAL_END, 31 * H, 30 * H, int(H)},
+        {"data end until 09:00", DEADLINE_DATA_END, 22 * H, 32 * H, 0},
+        {"data end stale after 09:00", DEADLINE_DATA_END, 22 * H, 33 * H, -1},
+        {"no time", DEADLINE_NATIONAL_END, 22 * H, -kLocalMidnight, -1},
+    };
+    for (const Case& c : cases) {
+        closing_set_server_deadline(c.kind, c.end ? kLocalMidnight + c.end : 0);
+        int64_t now = kLocalMidnight + c.now;
+        int got = c.kind == DEADLINE_NATIONAL_END ? closing_seconds_to_national_end_at(now) : closing_seconds_to_data_end_at(now);
+        EXPECT_EQ(got, c.want) << c.name;
+        closing_set_server_deadline(c.kind, 0);
+    }
+    EXPECT_EQ(closing_seconds_to_maintenance_at(kLocalMidnight + 8 * H), int(H));
+    EXPECT_EQ(closing_seconds_to_maintenance_at(kLocalMidnight + 9 * H), 86400);
+    EXPECT_EQ(closing_seconds_to_maintenance_at(kLocalMidnight + 23 * H), int(10 * H));
+    EXPECT_EQ(closing_seconds_to_maintenance_at(0), -1);
+}
+
+struct SramTest : ::testing::Test {
+    TmpRoot root;
+    void SetUp() override {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+    }
+    void TearDown() override { ku_test_reset_all(); }
+};
+
+TEST_F(SramTest, ServerParamRecordCheckedThenApplied) {
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    bytes::put_u16le(block.data() + 0x24, 300);      // first price
+    bytes::put_u16le(block.data() + 0x24 + 2, 0xFFFF);  // out of range
+    ServerParamRecord rec;
+    server_param_record_make(rec, block.data(), 11, 22, 33);
+
+    struct Case {
+        const char* name;
+        void (*damage)(ServerParamRecord&);
+    };
+    const Case bad[] = {
+        {"crc", [](ServerParamRecord& r) { r.b[5000] ^= 1; }},
+        {"version", [](ServerParamRecord& r) { bytes::put_u16le(r.b + 20, 8999); }},
+        {"size", [](ServerParamRecord& r) { bytes::put_u16le(r.b + 22, 0x3000); }},
+    };
+    for (const Case& c : bad) {
+        ServerParamRecord d = rec;
+        c.damage(d);
+        EXPECT_FALSE(server_param_record_store(d)) << c.name;
+        EXPECT_EQ(title_data_versions().param, 0u) << c.name << ": nothing kept";
+    }
+    ASSERT_TRUE(server_param_record_store(rec));
+    TitleDataVersions v = title_data_versions();
+    EXPECT_EQ(v.param, 11u);
+    EXPECT_EQ(v.capability, 22u);
+    EXPECT_EQ(v.seal, 33u);
+    EXPECT_EQ(operator_settings().gp_price[0], 300);
+    EXPECT_EQ(operator_settings().gp_price[1], 0);
+    uint8_t live[16];
+    std::memcpy(live, gen_param_live() + 0x24, 2);
+    EXPECT_EQ(bytes::get_u16le(live), 300) << "the block is live";
+}
+
+TEST(Prices, ModeAndPlayKind) {
+    OperatorSetting& op = operator_settings();
+    op_setting_init_defaults(&op);
+    op.gp_bonus = 2;
+    for (int i = 0; i < 8; ++i) op.gp_price[i] = int16_t(100 + i);
+    op.gp_price[3] = -5;
+    EXPECT_EQ(cardimpl::op_setting_get_price(0, 1), 101);
+    EXPECT_EQ(cardimpl::op_setting_get_price(0, 3), 0) << "a negative price reads 0";
+    EXPECT_EQ(cardimpl::op_setting_get_price(0, 8), 100) << "outside the table: the first price";
+    EXPECT_EQ(cardimpl::op_setting_get_price(0, -1), 100);
+    EXPECT_EQ(gp_price_mode(), 2);
+    op.gp_bonus = 9;
+    EXPECT_EQ(gp_price_mode(), 0);
+    op_setting_init_defaults(&op);
+}
+
+TEST(PlayerDataTest, DefaultRecordLoadAndName) {
+    cardimpl::pdata_unload();
+    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    cardimpl::pdata_current().game_points = 50;   // a write to the default record does not stick
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
+
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    save_record_init(slot);
+    ASSERT_TRUE(save_set_name("A-VERY-LONG-PILOT-NAME-OF-40-CHARACTERS!", slot));
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    EXPECT_TRUE(cardimpl::pdata_is_loaded());
+    char small[8];
+    cardimpl::pdata_get_name(small, sizeof small);
+    EXPECT_STREQ(small, "A-VERY-");
+    char full[64];
+    cardimpl::pdata_get_name(full, sizeof full);
+    EXPECT_EQ(std::strlen(full), 31u) << "the 32-byte name field";
+
+    cardimpl::pdata_current().game_points = 10.0f;
+    cardimpl::pdata_expend_game_points(4.0f);
+    cardimpl::pdata_expend_game_points(-3.0f);
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 6.0f);
+    cardimpl::pdata_expend_game_points(100.0f);
+    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
+
+    slot.b[700] ^= 1;   // a broken slot record loads nothing
+    cardimpl::pdata_unload();
+    EXPECT_FALSE(cardimpl::save_slot_load_pdata());
+    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    save_record_init(slot);
+}
+
+TEST(CardServicesSeam, NullAnswersNeutrally) {
+    install_card_services(nullptr);
+    EXPECT_EQ(card_get_slot(0), nullptr);
+    EXPECT_FALSE(card_is_usable());
+    EXPECT_FALSE(card_request_write());
+    EXPECT_EQ(card_get_block_status(), 0x80000000u);
+    EXPECT_EQ(closing_seconds_to_national_end(), -1);
+    EXPECT_FALSE(pdata_is_loaded());
+    install_card_services(&card_services_real());
+    EXPECT_EQ(card_get_slot(0), nullptr) << "no card task yet";
+    EXPECT_EQ(resolve_card_slot(24), 0);
+    install_card_services(nullptr);
+}
+
+}  // namespace

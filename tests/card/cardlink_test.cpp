@@ -1,0 +1,403 @@
+// The card task against the reader emulator on a pseudo-terminal, and the
+// card-first write order with a fake title server and power losses.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "card/cardbackup.h"
+#include "card/cardrec.h"
+#include "card/cardrecover.h"
+#include "card/cardtask.h"
+#include "card/readerproto.h"
+#include "card/savesync.h"
+#include "fake_card_reader.h"
+#include "kulib/kulib.h"
+#include "platform/serial.h"
+#include "tmp_root.h"
+
+using namespace cardimpl;
+
+namespace {
+
+struct CardLink : ::testing::Test {
+    TmpRoot root;
+    std::unique_ptr<FakeCardReader> reader;
+
+    void SetUp() override {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        plat_serial_set_mapping("CARDT", "pty");
+        start();
+    }
+    void TearDown() override {
+        card_task_destroy();
+        reader.reset();
+        plat_serial_set_mapping("CARDT", "");
+        save_sync_reset();
+        card_server_seam_install(CardServerSeam());
+        ku_test_reset_all();
+    }
+    // (Re)starts the task and a reader on its port; the card in the old reader stays.
+    void start() {
+        FakeCard keep;
+        bool had = reader && reader->has_card();
+        if (had) keep = reader->card();
+        card_task_create("CARDT");
+        const CardSlot* s = card_get_slot(0);
+        ASSERT_NE(s, nullptr);
+        reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+        ASSERT_TRUE(reader->open());
+        if (had) reader->insert(keep);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            card_task_step();
+            usleep(200);
+            reader->pump();
+            usleep(200);
+        }
+    }
+    // Runs frames until the condition holds (or a generous bound).
+    template <class F>
+    bool until(F cond, int bound = 400) {
+        for (int i = 0; i < bound; ++i) {
+            if (cond()) return true;
+            frames(1);
+        }
+        return cond();
+    }
+    void ready_with(const FakeCard& c) {
+        ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) != 0; }));
+        reader->insert(c);
+        ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    }
+};
+
+TEST_F(CardLink, InsertReadsBlocksAndRemovalClears) {
+    struct Case {
+        const char* name;
+        FakeCard card;
+        int blocks;
+        bool usable, blank;
+    };
+    FakeCard two = fake_card(9, "OLD");
+    two.blocks.push_back(fake_valid_image(9, "NEW"));
+    FakeCard broken = fake_card(10, "X");
+    broken.blocks[0].b[300] ^= 1;
+    const Case cases[] = {
+        {"valid", fake_card(7, "ASTRA"), 1, true, false},
+        {"blank", fake_blank_card(8), 1, true, true},
+        {"two blocks", two, 2, true, false},
+        {"bad crc", broken, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        ready_with(c.card);
+        EXPECT_EQ(card_get_data_count(0), c.blocks) << c.name;
+        EXPECT_EQ(card_is_usable(0), c.usable) << c.name;
+        EXPECT_EQ(card_is_blank(0), c.blank) << c.name;
+        EXPECT_TRUE(card_is_detected(0)) << c.name;
+        EXPECT_EQ(card_get_slot_status(0), 0u) << c.name;
+        CardRecord r;
+        if (c.usable && !c.blank) {
+            ASSERT_TRUE(card_get_record(-3, r));
+            EXPECT_EQ(card_record_name(r), c.name == std::string("two blocks") ? "OLD" : "ASTRA") << c.name;
+        }
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); })) << c.name;
+        EXPECT_EQ(card_get_data_count(0), 0) << c.name;
+        EXPECT_FALSE(card_is_in_use(0)) << c.name;
+        EXPECT_EQ(card_get_block_status(), cardstat::NO_DATA) << c.name;
+    }
+}
+
+TEST_F(CardLink, ReaderFaultsSetErrorBits) {
+    struct Case {
+        const char* name;
+        uint8_t cmd;
+        ReaderFault fault;
+        bool write;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {"removed mid-read", cardlink::READ, ReaderFault::RemovedMidway, false, cardflag::ERR_READ},
+        {"read timeout", cardlink::READ, ReaderFault::NoReply, false, cardflag::ERR_READ},
+        {"garbled read answer", cardlink::READ, ReaderFault::Garbled, false, 0},
+        {"write error", cardlink::WRITE, ReaderFault::ErrorReply, true, cardflag::ERR_WRITE},
+        {"write timeout", cardlink::WRITE, ReaderFault::NoReply, true, cardflag::ERR_WRITE},
+        {"removed mid-write", cardlink::WRITE, ReaderFault::RemovedMidway, true, cardflag::ERR_WRITE},
+        {"stored with bad crc", cardlink::WRITE, ReaderFault::BadCrcStored, true, cardflag::ERR_WRITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) != 0; }));
+        if (!c.write) reader->fail_next(c.cmd, c.fault);
+        reader->insert(fake_card(21, "P"));
+        ASSERT_TRUE(until([] { return card_is_detected(0) && !card_is_busy(0); }, CARD_REPLY_TIMEOUT + 200));
+        if (c.write) {
+            ASSERT_TRUE(card_is_usable(0));
+            reader->fail_next(c.cmd, c.fault);
+            static bool done_ok;
+            static int calls;
+            calls = 0;
+            ASSERT_TRUE(card_request_write(0, [](bool ok, void*) { done_ok = ok; ++calls; }));
+            EXPECT_TRUE(card_is_busy(0));
+            ASSERT_TRUE(until([] { return !card_is_busy(0); }, CARD_REPLY_TIMEOUT + 200));
+            EXPECT_EQ(calls, 1);
+            EXPECT_FALSE(done_ok) << "a write counts only when read back intact";
+            EXPECT_TRUE(card_write_failed(0));
+            EXPECT_FALSE(card_request_write(0)) << "a card that failed a write is sealed";
+        }
+        EXPECT_EQ(card_get_slot_status(0), c.error);
+        if (!c.error) {
+            EXPECT_TRUE(card_is_usable(0));
+        }
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+        frames(2);
+    }
+}
+
+TEST_F(CardLink, ReaderInitFailedAndEject) {
+    card_task_destroy();
+    reader.reset();
+    card_task_create("CARDT");
+    reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+    reader->set_init_ok(false);
+    ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::FAILED) != 0; }));
+    EXPECT_FALSE(card_task_flags() & cardflag::READY);
+    card_task_destroy();
+    reader.reset();
+    start();
+    ready_with(fake_card(3, "E"));
+    ASSERT_TRUE(card_request_eject(24));
+    EXPECT_FALSE(card_request_eject(0)) << "only from idle";
+    EXPECT_TRUE(card_is_busy(0));
+    ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+    EXPECT_FALSE(reader->has_card());
+    EXPECT_EQ(card_get_slot(1), nullptr);
+    EXPECT_EQ(card_get_slot(-1), nullptr);
+}
+
+// The fake title server: answers pending for a few polls, then a scripted code.
+struct FakeServer {
+    static int sends, polls_left, answer;
+    static uint32_t last_count;
+    static bool accept;
+    static bool send(const uint8_t*, size_t size, uint32_t, uint32_t count) {
+        if (!accept || size != SAVE_RECORD_SIZE) return false;
+        ++sends;
+        last_count = count;
+        polls_left = 3;
+        return true;
+    }
+    static int poll() { return polls_left-- > 0 ? -128 : answer; }
+    static void install(int ans, bool acc = true) {
+        sends = 0;
+        answer = ans;
+        accept = acc;
+        CardServerSeam s;
+        s.send_save = send;
+        s.poll = poll;
+        card_server_seam_install(s);
+    }
+};
+int FakeServer::sends = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
+uint32_t FakeServer::last_count = 0;
+bool FakeServer::accept = true;
+
+// The play's record as the game builds it: from the inserted card, then changed.
+PlayerSaveRecord play_record(const char* name) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    CardRecord card;
+    if (card_get_record(0, card)) save_record_from_card(card, rec);
+    save_set_name(name, rec);
+    return rec;
+}
+
+uint32_t card_write_count(const FakeCard& c) {
+    CardRecord r;
+    card_block_status(c.blocks[0], &r);
+    return card_rec_u32(r, cardofs::WRITE_COUNT);
+}
+
+TEST_F(CardLink, WriteOrderCardFirstThenServer) {
+    struct Case {
+        const char* name;
+        ReaderFault write_fault;
+        int server_answer;
+        bool written, sent;
+    };
+    const Case cases[] = {
+        {"all good", ReaderFault::None, 0, true, true},
+        {"card write fails", ReaderFault::ErrorReply, 0, false, false},
+        {"card pulled", ReaderFault::RemovedMidway, 0, false, false},
+        {"server refuses", ReaderFault::None, -3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer::install(c.server_answer);
+        ready_with(fake_card(50, "BEFORE"));
+        uint32_t before = card_write_count(reader->card());
+        if (c.write_fault != ReaderFault::None) reader->fail_next(cardlink::WRITE, c.write_fault);
+        ASSERT_TRUE(save_sync_begin(play_record("AFTER")));
+        EXPECT_FALSE(save_sync_begin(play_record("AGAIN"))) << "one record at a time";
+        for (int i = 0; i < 300 && !save_sync_result().done; ++i) {
+            frames(1);
+            save_sync_step();
+        }
+        SaveSyncResult r = save_sync_result();
+        EXPECT_EQ(r.written, c.written);
+        EXPECT_EQ(r.promoted, c.written) << "no promotion without the card write";
+        EXPECT_EQ(r.sent, c.sent);
+        if (!c.written) {
+            EXPECT_EQ(FakeServer::sends, 0) << "the server never hears of an unwritten play";
+            EXPECT_EQ(save_sync_state(), SaveSyncState::Idle);
+        } else {
+            FakeCard got = reader->card();
+            CardRecord rec;
+            ASSERT_TRUE(card_block_status(got.blocks[0], &rec) & cardstat::VALID);
+            EXPECT_EQ(card_record_name(rec), "AFTER");
+            EXPECT_EQ(card_write_count(got), before + 1);
+            EXPECT_GE(FakeServer::sends, 1);
+            EXPECT_EQ(FakeServer::last_count, before + 1);
+        }
+        if (c.written && !c.sent) {
+            EXPECT_EQ(save_sync_state(), SaveSyncState::Sending) << "kept for a later upload";
+            // The server comes back: the kept record goes out.
+            FakeServer::answer = 0;
+            for (int i = 0; i < SAVE_RESEND_FRAMES + 20 && !save_sync_result().sent; ++i) save_sync_step();
+            EXPECT_TRUE(save_sync_result().sent);
+        }
+        EXPECT_EQ(save_sync_state(), SaveSyncState::Idle);
+        if (reader->has_card()) reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+TEST_F(CardLink, PowerLossBetweenStepsResumesFromSram) {
+    // Loss after the pending record was kept but before the write landed, after
+    // the write landed but before the answer, and after the upload was sent.
+    enum Cut { BeforeWrite, AfterWrite, AfterSend };
+    for (Cut cut : {BeforeWrite, AfterWrite, AfterSend}) {
+        SCOPED_TRACE(int(cut));
+        FakeServer::install(0);
+        ready_with(fake_card(60, "OLDNAME"));
+        uint32_t before = card_write_count(reader->card());
+        if (cut == BeforeWrite) reader->fail_next(cardlink::WRITE, ReaderFault::NoReply);
+        ASSERT_TRUE(save_sync_begin(play_record("NEWNAME")));
+        if (cut == BeforeWrite) {
+            frames(5);   // the WRITE is out, never answered: the power goes
+        } else {
+            ASSERT_TRUE(until([] { save_sync_step(); return save_sync_state() == SaveSyncState::Sending; }));
+            if (cut == AfterSend) {
+                save_sync_step();
+                ASSERT_EQ(FakeServer::sends, 1);
+            }
+        }
+        // Power loss: the process state is gone, SRAM and the card stay.
+        FakeCard card = reader->card();
+        card_task_destroy();
+        save_sync_reset();
+        reader.reset();
+        start();
+        reader->insert(card);
+        FakeServer::install(0);
+        save_sync_resume();
+        EXPECT_NE(save_sync_state(), SaveSyncState::Idle) << "the pending record survived";
+        ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) && card_is_in_use(0) && !card_is_busy(0); }));
+        for (int i = 0; i < 400 && !save_sync_result().done; ++i) {
+            frames(1);
+            save_sync_step();
+        }
+        EXPECT_TRUE(save_sync_result().sent);
+        EXPECT_EQ(save_sync_state(), SaveSyncState::Idle);
+        CardRecord rec;
+        ASSERT_TRUE(card_block_status(reader->card().blocks[0], &rec) & cardstat::VALID);
+        EXPECT_EQ(card_record_name(rec), "NEWNAME") << "card and server agree";
+        EXPECT_EQ(card_write_count(reader->card()), before + 1);
+        EXPECT_EQ(FakeServer::last_count, before + 1);
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+TEST_F(CardLink, RecoveryWritesTheKeptRecordOnce) {
+    CardBackupRecord list;
+    card_backup_clear(list);
+    auto keep = [&](uint32_t id, void (*change)(CardRecord&)) {
+        CardRecord r;
+        card_rec_set_u32(r, cardofs::CONDITION, 2);
+        card_record_set_name(r, "KEPT");
+        card_seal(r, false, false);
+        if (change) {
+            change(r);
+            card_seal(r, true, true);
+        }
+        CardBackupEntry e;
+        e.card_id = id;
+        ASSERT_GE(card_backup_put(list, e, r), 0);
+    };
+    keep(70, nullptr);
+    keep(72, [](CardRecord& r) { card_rec_set_u32(r, cardofs::PLACE_CODE, card_place_code() ^ 1); });
+    keep(73, [](CardRecord& r) { card_rec_set_u32(r, cardofs::GAME_VERSION, card_running_version() + 0x10000); });
+    ASSERT_TRUE(card_backup_seal(list));
+
+    ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::READY) != 0; }));
+    EXPECT_EQ(card_classify(), CARD_CLASS_NO_CARD);
+    const struct {
+        uint32_t id;
+        int want;
+    } cases[] = {{71, CARD_CLASS_NO_RECORD}, {72, CARD_CLASS_OTHER_CABINET}, {73, CARD_CLASS_OTHER_GAME}, {70, CARD_CLASS_MATCH}};
+    for (const auto& c : cases) {
+        FakeCard broken = fake_card(c.id, "LOST");
+        broken.blocks[0].b[40] ^= 1;   // the card's own data is damaged
+        ready_with(broken);
+        EXPECT_EQ(card_classify(), c.want) << c.id;
+        EXPECT_EQ(card_backup_write_start(), c.want == CARD_CLASS_MATCH) << c.id;
+        if (c.want == CARD_CLASS_MATCH) {
+            ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+            CardRecord got;
+            ASSERT_TRUE(card_block_status(reader->card().blocks[0], &got) & cardstat::VALID);
+            EXPECT_EQ(card_record_name(got), "KEPT");
+            EXPECT_EQ(card_classify(), CARD_CLASS_NO_RECORD) << "the entry is used once";
+        }
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+TEST(CardLinkFrames, ParserDropsNoiseBadCrcAndOversize) {
+    cardlink::Frame f;
+    f.cmd = 0x83;
+    f.seq = 7;
+    f.payload = {1, 2, 3};
+    std::vector<uint8_t> good;
+    cardlink::frame_encode(f, good);
+    std::vector<uint8_t> bad = good;
+    bad[6] ^= 1;
+    std::vector<uint8_t> huge = {cardlink::STX, 0xFF, 0xFF, 1, 1};
+    std::vector<uint8_t> line = {0x11, 0x22};
+    line.insert(line.end(), huge.begin(), huge.end());
+    line.insert(line.end(), bad.begin(), bad.end());
+    line.insert(line.end(), good.begin(), good.end());
+    cardlink::FrameParser p;
+    // Fed a byte at a time, as a slow line would.
+    int frames = 0;
+    cardlink::Frame out;
+    for (uint8_t b : line) {
+        p.feed(&b, 1);
+        while (p.next(out)) {
+            ++frames;
+            EXPECT_EQ(out.seq, 7);
+            EXPECT_EQ(out.payload, f.payload);
+        }
+    }
+    EXPECT_EQ(frames, 1);
+    EXPECT_GT(p.dropped(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// Card records, the card backup record, access codes and PINs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/crc32.h"
+#include "card/cardbackup.h"
+#include "card/cardfile.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "fake_card_reader.h"
+#include "kulib/kulib.h"
+#include "tmp_root.h"
+
+namespace {
+
+struct SramFixture : ::testing::Test {
+    TmpRoot root;
+    void SetUp() override {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+    }
+    void TearDown() override { ku_test_reset_all(); }
+};
+
+// Re-seals the record inside an image after a change, so only the intended check fails.
+void reseal_image(CardImage& img, bool reseal_record) {
+    if (reseal_record) {
+        CardRecord r;
+        std::memcpy(r.b, img.b + CARD_IMAGE_RECORD_OFS, CARD_RECORD_SIZE);
+        bytes::put_u32le(r.b + cardofs::CARD_CRC, calc_crc32(cardofs::CARD_CRC, r.b));
+        std::memcpy(img.b + CARD_IMAGE_RECORD_OFS, r.b, CARD_RECORD_SIZE);
+    }
+    bytes::put_u32le(img.b + CARD_IMAGE_CRC_OFS, card_image_crc(img));
+}
+
+TEST(CardRecord, BlockStatusByCorruption) {
+    struct Case {
+        const char* name;
+        void (*change)(CardImage&);
+        uint32_t want_set;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"valid", [](CardImage&) {}, cardstat::VALID, true},
+        {"blank", [](CardImage& i) { std::memset(i.b, 0, sizeof i.b); }, cardstat::BLANK, true},
+        {"image crc", [](CardImage& i) { i.b[100] ^= 1; }, cardstat::IMAGE_CRC, false},
+        {"record crc", [](CardImage& i) { i.b[CARD_IMAGE_RECORD_OFS + 500] ^= 1; reseal_image(i, false); },
+         cardstat::RECORD_CRC, false},
+        {"record size", [](CardImage& i) { bytes::put_u16le(i.b + CARD_IMAGE_RECORD_OFS + cardofs::SYS_SIZE, 1900); reseal_image(i, true); },
+         cardstat::RECORD_SIZE, false},
+        {"record version", [](CardImage& i) { bytes::put_u16le(i.b + CARD_IMAGE_RECORD_OFS + cardofs::SYS_VERSION, 8000); reseal_image(i, true); },
+         cardstat::OTHER_VERSION, false},
+        {"game id", [](CardImage& i) { i.b[CARD_IMAGE_RECORD_OFS] = 'X'; reseal_image(i, true); }, cardstat::RECORD_GAME_ID, false},
+        {"magic", [](CardImage& i) { i.b[CARD_IMAGE_RECORD_OFS + cardofs::MAGIC] = 'X'; reseal_image(i, true); },
+         cardstat::RECORD_MAGIC, false},
+        {"image game id", [](CardImage& i) { i.b[0] ^= 0xFF; reseal_image(i, false); }, cardstat::UNRECOGNISED, false},
+        {"image version", [](CardImage& i) { bytes::put_u32le(i.b + 4, 7); reseal_image(i, false); }, cardstat::OTHER_VERSION, false},
+        {"sealed", [](CardImage& i) { bytes::put_u32le(i.b + CARD_IMAGE_RECORD_OFS + cardofs::CONDITION, 2 | 8); reseal_image(i, true); },
+         cardstat::VALID | cardstat::SEALED, true},
+    };
+    for (const Case& c : cases) {
+        CardImage img = fake_valid_image(77, "PILOT");
+        c.change(img);
+        CardRecord rec;
+        uint32_t st = card_block_status(img, &rec);
+        EXPECT_EQ(st & c.want_set, c.want_set) << c.name << " status " << std::hex << st;
+        bool usable = (st & cardstat::USABLE) && !(st & cardstat::DAMAGE);
+        EXPECT_EQ(usable, c.usable) << c.name;
+        if (st & cardstat::DAMAGE) {
+            EXPECT_EQ(st & cardstat::VALID, 0u) << c.name;
+            EXPECT_EQ(card_record_name(rec), "") << c.name << ": nothing of a damaged record is handed out";
+        }
+    }
+}
+
+TEST(CardRecord, OldFormatAndSealKeepsVersionFromGoingDown) {
+    CardRecord rec;
+    card_rec_set_u32(rec, cardofs::CONDITION, 2);
+    card_seal(rec, false, false);
+    CardImage img;
+    card_image_build(rec, img, CARD_IMAGE_VERSION_OLD);
+    CardRecord out;
+    uint32_t st = card_block_status(img, &out);
+    EXPECT_EQ(st & cardstat::OLD_FORMAT, cardstat::OLD_FORMAT);
+    EXPECT_TRUE(card_block_is_old_format(st, out));
+
+    // A card written by a newer game keeps its version.
+    CardRecord newer;
+    card_rec_set_u32(newer, cardofs::GAME_VERSION, 0x7F000000);
+    card_seal(newer, false, false);
+    EXPECT_EQ(card_rec_u32(newer, cardofs::GAME_VERSION), 0x7F000000u);
+    EXPECT_TRUE(card_record_crc_ok(newer));
+}
+
+TEST(SaveRecord, InitSealNamesAndCounters) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    EXPECT_TRUE(save_record_valid(rec));
+    EXPECT_TRUE(save_set_name("ASTRA", rec));
+    EXPECT_FALSE(save_set_name(std::string(44, 'x').c_str(), rec)) << "a name must leave room for its NUL";
+    EXPECT_EQ(save_get_name(rec), "ASTRA");
+    EXPECT_TRUE(save_record_valid(rec));
+    rec.b[500] ^= 1;
+    EXPECT_FALSE(save_record_valid(rec));
+
+    save_record_init(rec);
+    bytes::put_u16le(rec.b + cardofs::SAVE_PLAY_COUNT, 65534);
+    save_record_count_play(rec);
+    save_record_count_play(rec);
+    EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_PLAY_COUNT), 65535);
+    const int64_t t0 = 1800000000;
+    save_record_count_day_play(rec, t0);
+    save_record_count_day_play(rec, t0 + 86399);
+    EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 2);
+    save_record_count_day_play(rec, t0 + 86400);
+    EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 1);
+    save_record_count_day_play(rec, t0);   // clock set back: a fresh window
+    EXPECT_EQ(bytes::get_u16le(rec.b + cardofs::SAVE_DAY_PLAYS), 1);
+}
+
+TEST_F(SramFixture, CardBackupRecordSurvivesAndRejectsDamage) {
+    CardBackupRecord rec;
+    EXPECT_FALSE(card_backup_load(rec)) << "nothing stored yet";
+    CardRecord img;
+    card_record_set_name(img, "KEPT");
+    CardBackupEntry e;
+    e.card_id = 42;
+    e.write_count = 3;
+    e.state = CB_UNLOCK;
+    int idx = card_backup_put(rec, e, img);
+    ASSERT_GE(idx, 0);
+    ASSERT_TRUE(card_backup_seal(rec));
+    EXPECT_EQ(bytes::get_u32le(rec.b), CARD_BACKUP_TAG);
+
+    CardBackupRecord back;
+    ASSERT_TRUE(card_backup_load(back));
+    CardBackupEntry got;
+    CardRecord rgot;
+    ASSERT_TRUE(card_backup_get(back, card_backup_find(back, 42), got, &rgot));
+    EXPECT_EQ(got.write_count, 3u);
+    EXPECT_EQ(got.state, CB_UNLOCK);
+    EXPECT_EQ(card_record_name(rgot), "KEPT");
+    EXPECT_TRUE(card_backup_remove(back, idx));
+    EXPECT_FALSE(card_backup_remove(back, idx));
+    EXPECT_FALSE(card_backup_remove(back, 99));
+    EXPECT_EQ(card_backup_count(back), 0);
+
+    // Damage: wrong tag, CRC, an entry pointing outside the slots, a short copy.
+    struct Damage {
+        const char* name;
+        void (*apply)(CardBackupRecord&);
+        size_t size;
+    };
+    const Damage cases[] = {
+        {"tag", [](CardBackupRecord& r) { bytes::put_u32le(r.b, 262); }, CARD_BACKUP_SIZE},
+        {"crc", [](CardBackupRecord& r) { r.b[1000] ^= 1; }, CARD_BACKUP_SIZE},
+        {"slot", [](CardBackupRecord& r) { r.b[8 + 12] = 200; r.b[8 + 15] = 1;
+                    bytes::put_u32le(r.b + CARD_BACKUP_SIZE - 4, calc_crc32(CARD_BACKUP_SIZE - 4, r.b)); }, CARD_BACKUP_SIZE},
+        {"short", [](CardBackupRecord&) {}, CARD_BACKUP_SIZE - 4},
+    };
+    for (const Damage& d : cases) {
+        ASSERT_TRUE(card_backup_seal(rec));
+        CardBackupRecord bad = rec;
+        d.apply(bad);
+        ASSERT_EQ(ku_sram_write(BACKUP_ID_CARD_BACKUP, bad.b, d.size), 0);
+        CardBackupRecord l;
+        EXPECT_FALSE(card_backup_load(l)) << d.name;
+        EXPECT_EQ(card_backup_count(l), 0) << d.name;
+    }
+}
+
+TEST(AccessCode, RoundTripAndChangedDigit) {
+    const uint32_t ids[] = {0, 1, 2, 12345, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
+    for (uint32_t id : ids) {
+        char code[21];
+        ASSERT_EQ(card_make_access_code(id, code), 0);
+        ASSERT_EQ(std::strlen(code), 20u);
+        uint32_t back = 0;
+        EXPECT_EQ(card_access_code_check(code, back), 0) << code;
+        EXPECT_EQ(back, id);
+        for (int pos : {0, 9, 10, 19}) {
+            char changed[21];
+            std::memcpy(changed, code, 21);
+            changed[pos] = changed[pos] == '9' ? '0' : char(changed[pos] + 1);
+            EXPECT_EQ(card_access_code_check(changed, back), 2) << changed;
+        }
+    }
+    char c1[21], c2[21];
+    card_make_access_code(1000, c1);
+    card_make_access_code(1001, c2);
+    EXPECT_NE(std::string(c1).substr(0, 6), std::string(c2).substr(0, 6)) << "neighbouring cards get unrelated codes";
+    uint32_t id = 0;
+    for (const char* bad : {"", "1234", "abcdefghijklmnopqrst", "123456789012345678901", "99999999999999999999"})
+        EXPECT_EQ(card_access_code_check(bad, id), 2) << bad;
+    EXPECT_EQ(card_access_code_check(nullptr, id), 2);
+}
+
+TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    ASSERT_TRUE(card_store_pin(rec, 5, 1234));
+    // The record holds no trace of the digits.
+    const uint8_t le[4] = {0xD2, 0x04, 0, 0};
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.b), sizeof rec.b).find("1234"), std::string::npos);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.b), sizeof rec.b).find(std::string(reinterpret_cast<const char*>(le), 2)),
+              std::string::npos);
+
+    int right[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(rec, 5, right), PinResult::Ok);
+    for (int d : right) EXPECT_EQ(d, 0) << "entered digits are wiped";
+
+    // Five wrong tries, each on a fresh copy of the record (a new insertion).
+    for (int i = 1; i <= PIN_MAX_TRIES; ++i) {
+        PlayerSaveRecord again = rec;
+        int wrong[4] = {4, 3, 2, 1};
+        PinResult r = card_check_pin(again, 5, wrong);
+        EXPECT_EQ(r, i < PIN_MAX_TRIES ? PinResult::Wrong : PinResult::Locked) << i;
+        EXPECT_EQ(card_pin_tries_left(5), PIN_MAX_TRIES - i);
+    }
+    int right2[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(rec, 5, right2), PinResult::Locked) << "the right PIN does not open a locked card";
+    EXPECT_EQ(card_pin_tries(6), 0) << "another card is not affected";
+    card_pin_unlock(5);
+    int right3[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(rec, 5, right3), PinResult::Ok);
+
+    // PIN 0: any four digits; a digit out of range never passes.
+    PlayerSaveRecord none;
+    save_record_init(none);
+    ASSERT_TRUE(card_store_pin(none, 7, 0));
+    int any[4] = {9, 9, 9, 9};
+    EXPECT_EQ(card_check_pin(none, 7, any), PinResult::NoPin);
+    int bad[4] = {1, 2, 3, 10};
+    EXPECT_EQ(card_check_pin(rec, 5, bad), PinResult::Wrong);
+    EXPECT_FALSE(card_store_pin(rec, 5, 10000));
+}
+
+TEST(Redact, PinAndAccessCodeMasked) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"{\"pin\":\"1234\",\"id\":5}", "{\"pin\":\"****\",\"id\":5}"},
+        {"pin_code=0042 x", "pin_code=**** x"},
+        {"access_code: 12345678901234567890", "access_code: ****************7890"},
+        {"sent 12345678901234567890 ok", "sent ****************7890 ok"},
+        {"card 123 read", "card 123 read"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(card_redact(c.in), c.out) << c.in;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DemoCards, RomtoolDeckReadsAsIntended) {
+    TmpRoot dir;
+    std::string cmd = std::string(QVD_ROMTOOL) + " card " + dir.path + "/card > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const struct {
+        const char* file;
+        int blocks;
+        uint32_t want;
+    } cases[] = {
+        {"blank.card", 1, cardstat::BLANK},
+        {"valid.card", 1, cardstat::VALID},
+        {"sealed.card", 1, cardstat::VALID | cardstat::SEALED},
+        {"old.card", 1, cardstat::OLD_FORMAT},
+        {"badcrc.card", 1, cardstat::IMAGE_CRC},
+        {"twoblocks.card", 2, cardstat::VALID},
+    };
+    for (const auto& c : cases) {
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, dir.path + "/card/" + c.file)) << c.file;
+        ASSERT_EQ(int(f.blocks.size()), c.blocks) << c.file;
+        CardRecord rec;
+        EXPECT_EQ(card_block_status(f.blocks[0], &rec) & c.want, c.want) << c.file;
+    }
+    // A truncated card file is refused whole.
+    std::filesystem::resize_file(dir.path + "/card/valid.card", 100);
+    CardFile f;
+    EXPECT_FALSE(card_file_load(f, dir.path + "/card/valid.card"));
+    EXPECT_TRUE(f.blocks.empty());
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// Writes the demo cards rom/card/*.card (the reader emulator's deck) and a
+// server-parameter record rom/card/server_param.bin. Stamps and versions are
+// fixed so that the demo data set is the same on every build.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card/cardfile.h"
+#include "card/servparam.h"
+#include "core/genparam.h"
+#include "romtool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kDemoVersion = 0x05070000;   // 5.7.0
+
+CardImage demo_image(uint32_t id, const char* name, uint32_t condition, uint32_t image_version) {
+    CardRecord rec;
+    card_rec_set_u32(rec, cardofs::GAME_VERSION, kDemoVersion);
+    card_rec_set_u32(rec, cardofs::CARD_ID, id);
+    card_rec_set_u32(rec, cardofs::CONDITION, condition);
+    card_record_set_name(rec, name);
+    card_seal(rec, true, true);
+    CardImage img;
+    card_image_build(rec, img, image_version);
+    return img;
+}
+
+int write_cards(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    struct Demo {
+        const char* file;
+        CardFile card;
+    };
+    std::vector<Demo> demos;
+    auto one = [](uint32_t id, CardImage img) {
+        CardFile c;
+        c.card_id = id;
+        c.serial = id * 7u;
+        c.blocks.push_back(img);
+        return c;
+    };
+    demos.push_back({"blank.card", one(1001, CardImage())});
+    demos.push_back({"valid.card", one(1002, demo_image(1002, "DEMO PILOT", 2, CARD_IMAGE_VERSION))});
+    demos.push_back({"sealed.card", one(1003, demo_image(1003, "SEALED", 2 | 8, CARD_IMAGE_VERSION))});
+    demos.push_back({"old.card", one(1004, demo_image(1004, "OLD FORMAT", 2, CARD_IMAGE_VERSION_OLD))});
+    CardImage bad = demo_image(1005, "BAD CRC", 2, CARD_IMAGE_VERSION);
+    bad.b[CARD_IMAGE_CRC_OFS] ^= 0x5A;
+    demos.push_back({"badcrc.card", one(1005, bad)});
+    CardFile two = one(1006, demo_image(1006, "OLD CARD", 2, CARD_IMAGE_VERSION));
+    two.blocks.push_back(demo_image(1006, "NEW CARD", 2, CARD_IMAGE_VERSION));
+    demos.push_back({"twoblocks.card", two});
+    for (const Demo& d : demos) {
+        if (!card_file_save(d.card, (dir / d.file).string())) {
+            std::fprintf(stderr, "romtool card: cannot write %s\n", (dir / d.file).c_str());
+            return 1;
+        }
+    }
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    static ServerParamRecord rec;
+    server_param_record_make(rec, block.data(), 1, 1, 1);
+    FILE* f = std::fopen((dir / "server_param.bin").c_str(), "wb");
+    bool ok = f && std::fwrite(rec.b, 1, sizeof rec.b, f) == sizeof rec.b;
+    if (f) ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int card_build(const fs::path&, const fs::path& rom) { return write_cards(rom / "card"); }
+
+int card_run(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: romtool card OUTDIR\n");
+        return 2;
+    }
+    return write_cards(argv[1]);
+}
