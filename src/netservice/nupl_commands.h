@@ -26,7 +26,8 @@ struct NuplRankBlock {
     uint8_t block[13296];
     uint16_t month;
 };
-// Reads one ranking row (260 bytes) from the CSV reader; installed by the ranking owner.
+// Reads one ranking row (260 bytes) from the CSV reader; the readers of rankrow.h
+// unless others are installed (null restores them).
 class iCsvStreamReader;
 using NuplRankRowReader = bool (*)(iCsvStreamReader* reader, uint8_t row[260]);
 void nupl_set_rank_row_readers(NuplRankRowReader top, NuplRankRowReader other);
