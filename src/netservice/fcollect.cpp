@@ -251,7 +251,7 @@ void snapshot() {
         dir_create_tree(path_parent(dst));
         FILE* fp = plat_fopen_write_nofollow(dst, "w");
         if (!fp) continue;
-        std::fwrite(data.data(), 1, data.size(), fp);
+        if (!data.empty()) std::fwrite(data.data(), 1, data.size(), fp);
         std::fclose(fp);
     }
     scan();

@@ -210,9 +210,11 @@ std::string ngword_find(const char* text, int32_t range[2]) {
     ngword_fetched_words(&fetched);
     const std::string hit = match(text, fetched.empty() ? ngword_filter_get()->builtin : fetched);
     if (!hit.empty() && range) {
+        // A text with characters the converter cannot carry back may not hold the piece
+        // byte for byte: then the range is empty.
         const size_t at = std::string(text).find(hit);
-        range[0] = int32_t(at);
-        range[1] = int32_t(at + hit.size());
+        range[0] = at == std::string::npos ? 0 : int32_t(at);
+        range[1] = at == std::string::npos ? 0 : int32_t(at + hit.size());
     }
     return hit;
 }

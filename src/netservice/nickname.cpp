@@ -291,6 +291,20 @@ void nickname_fetch_step() {
     }
 }
 
+std::vector<uint8_t> nickname_table_write(const std::vector<NicknameFileEntry>& entries) {
+    std::vector<uint8_t> f(8 + 8 * entries.size(), 0);
+    put_u32le(f.data(), 8);
+    put_u32le(f.data() + 4, uint32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        f[8 + 8 * i + 4] = entries[i].weight;
+        if (!entries[i].text) continue;
+        put_u32le(f.data() + 8 + 8 * i, uint32_t(f.size()));
+        const char* t = entries[i].text;
+        f.insert(f.end(), t, t + std::strlen(t) + 1);
+    }
+    return f;
+}
+
 void nickname_table_open() {
     if (!g_parts) g_parts = new NicknameParts;
 }

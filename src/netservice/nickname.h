@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int NICKNAME_PART_COUNT = 2048;
 constexpr uint32_t NICKNAME_DEFAULT_COLOR = 0xFFFFE400u;
@@ -35,6 +36,12 @@ uint32_t nickname_grade_color(int grade);
 bool nickname_table_load(const uint8_t* data, size_t size);
 void nickname_parse_parts(const std::string& text);
 void nickname_fetch_step();
+// The "rom/nickname.bin" image of a list of entries (text may be null; weight).
+struct NicknameFileEntry {
+    const char* text;
+    uint8_t weight;
+};
+std::vector<uint8_t> nickname_table_write(const std::vector<NicknameFileEntry>& entries);
 void nickname_table_open();
 void nickname_table_close();
 int nickname_fetch_state();

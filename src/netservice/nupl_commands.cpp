@@ -51,6 +51,11 @@ template <class Resp> int recv_result_only() {
 
 void nupl_set_access_code_maker(void (*fn)(uint32_t, char[21])) { g_access_code_maker = fn; }
 
+void nupl_make_access_code(uint32_t number, char out[21]) {
+    const std::string code = access_code(number);
+    std::memcpy(out, code.c_str(), code.size() + 1);
+}
+
 void nupl_set_rank_row_readers(NuplRankRowReader top, NuplRankRowReader other) {
     g_row_top = top ? top : ranking_row_read_top;
     g_row_other = other ? other : ranking_row_read;
