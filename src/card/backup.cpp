@@ -231,15 +231,6 @@ int g_broken = 0;
 
 }  // namespace
 
-int cabinet_variant_from_region(int region) {
-    switch (region) {
-    case 1: return 0;
-    case 2: return 1;
-    case 8: return 2;
-    default: return 3;
-    }
-}
-
 int backup_setup(int region) {
     if (g_open) backup_shutdown();
     int e = kuEepromInit();

@@ -97,9 +97,8 @@ void backup_clear_sram();
 backup::Status backup_record_status(uint32_t id);
 // Records broken in both memories at the last setup (reported to the operator).
 int backup_broken_count();
-// The cabinet variant 0..3 from the region byte (1 -> 0, 2 -> 1, 8 -> 2, else 3).
+// The cabinet variant 0..3 (cabinet_variant_from_region, kulib/sysdata.h).
 extern uint8_t cabinet_variant;
-int cabinet_variant_from_region(int region);
 
 // Record ids in kulib's backup memory (the same id in the EEPROM and the SRAM).
 constexpr uint32_t BACKUP_ID_OP_SETTING = 0x00090001;

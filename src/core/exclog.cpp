@@ -1,20 +1,11 @@
 #include "core/exclog.h"
 
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <ucontext.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/crash.h"
+#include "platform/fault.h"
 #include "platform/paths.h"
 
 namespace {
@@ -82,90 +73,57 @@ struct Line {
     void emit() { exception_log_append(s); }
 };
 
-void write_all(int fd, const char* p, size_t len) {
-    while (len > 0) {
-        ssize_t w = write(fd, p, len);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        len -= size_t(w);
-        g_state.written += size_t(w);
-    }
-}
-
-uint32_t code_for(int sig, int si_code) {
-    switch (sig) {
-        case SIGSEGV: return EXC_ACCESS_VIOLATION;
-        case SIGBUS: return EXC_DATATYPE_MISALIGNMENT;
-        case SIGILL: return EXC_ILLEGAL_INSTRUCTION;
-        case SIGFPE:
-            if (si_code == FPE_INTDIV) return EXC_INT_DIVIDE_BY_ZERO;
-            if (si_code == FPE_INTOVF) return EXC_INT_OVERFLOW;
-            return EXC_FLT_INVALID;
+uint32_t code_for(PlatFaultKind kind) {
+    switch (kind) {
+        case PlatFaultKind::access: return EXC_ACCESS_VIOLATION;
+        case PlatFaultKind::misaligned: return EXC_DATATYPE_MISALIGNMENT;
+        case PlatFaultKind::illegal: return EXC_ILLEGAL_INSTRUCTION;
+        case PlatFaultKind::int_divide: return EXC_INT_DIVIDE_BY_ZERO;
+        case PlatFaultKind::int_overflow: return EXC_INT_OVERFLOW;
+        case PlatFaultKind::float_op: return EXC_FLT_INVALID;
         default: return EXC_FATAL_APP_EXIT;
     }
 }
 
-uint64_t context_pc(const ucontext_t* uc) {
-#if defined(__x86_64__)
-    return uc ? uint64_t(uc->uc_mcontext.gregs[REG_RIP]) : 0;
-#elif defined(__aarch64__)
-    return uc ? uint64_t(uc->uc_mcontext.pc) : 0;
-#else
-    (void)uc;
-    return 0;
-#endif
-}
-
-uint64_t context_frame(const ucontext_t* uc) {
-#if defined(__x86_64__)
-    return uc ? uint64_t(uc->uc_mcontext.gregs[REG_RBP]) : 0;
-#else
-    (void)uc;
-    return 0;
-#endif
-}
-
-void write_record(int sig, const siginfo_t* si, const ucontext_t* uc) {
+void write_record(const PlatFault& f) {
     uint32_t raised = g_raised_code.load();
-    uint32_t code = (sig == SIGABRT && raised) ? raised : code_for(sig, si ? si->si_code : 0);
-    bool access = sig == SIGSEGV || sig == SIGBUS;
+    uint32_t code = (f.kind == PlatFaultKind::abort && raised) ? raised : code_for(f.kind);
+    bool access = f.kind == PlatFaultKind::access || f.kind == PlatFaultKind::misaligned;
     exception_log_append("\n");
-    Line().put("ExceptionAddress: ").hex(context_pc(uc), 16).put("\n").emit();
+    Line().put("ExceptionAddress: ").hex(f.pc, 16).put("\n").emit();
     Line().put("   ExceptionCode: ").hex(code, 8).put("\n").emit();
     Line().put("    Assoc Record: ").hex(0, 16).put("\n").emit();
     Line().put("  ExceptionFlags: ").hex(1, 8).put("\n").emit();  // not continuable
     Line().put("NumberParameters: ").dec(access ? 2 : 0).put("\n").emit();
     if (access) {
-        uint64_t rw = 0;
-#if defined(__x86_64__)
-        // Page-fault error code: bit 1 write, bit 4 instruction fetch.
-        uint64_t err = uc ? uint64_t(uc->uc_mcontext.gregs[REG_ERR]) : 0;
-        rw = (err & 16) ? 8 : (err & 2) ? 1 : 0;
-#endif
-        Line().put("    Parameter[0]: ").hex(rw, 8).put("\n").emit();
-        Line().put("    Parameter[1]: ").hex(uint64_t(uintptr_t(si ? si->si_addr : nullptr)), 16).put("\n").emit();
+        Line().put("    Parameter[0]: ").hex(uint64_t(f.access), 8).put("\n").emit();
+        Line().put("    Parameter[1]: ").hex(f.addr, 16).put("\n").emit();
     }
-    Line().put("          Signal: ").dec(sig).put(" code ").dec(si ? si->si_code : 0).put(" thread ")
-        .dec(long(syscall(SYS_gettid))).put("\n").emit();
+    Line().put("          Signal: ").dec(f.sig).put(" code ").dec(f.code).put(" thread ").dec(f.thread).put("\n").emit();
     exception_log_flush();
 }
 
-void write_registers(const ucontext_t* uc) {
+void write_registers(const PlatFault& f) {
     exception_log_append("\n");
-#if defined(__x86_64__)
-    const greg_t* g = uc->uc_mcontext.gregs;
-    auto reg = [&](Line& l, const char* name, int r) -> Line& { return l.put(name).put("=").hex(uint64_t(g[r]), 16); };
-    { Line l; reg(l, "rax", REG_RAX).ch(' '); reg(l, "rbx", REG_RBX).ch(' '); reg(l, "rcx", REG_RCX).put("\n").emit(); }
-    { Line l; reg(l, "rdx", REG_RDX).ch(' '); reg(l, "rsi", REG_RSI).ch(' '); reg(l, "rdi", REG_RDI).put("\n").emit(); }
-    { Line l; reg(l, "rip", REG_RIP).ch(' '); reg(l, "rsp", REG_RSP).ch(' '); reg(l, "rbp", REG_RBP).put("\n").emit(); }
-    { Line l; reg(l, " r8", REG_R8).ch(' '); reg(l, " r9", REG_R9).ch(' '); reg(l, "r10", REG_R10).put("\n").emit(); }
-    { Line l; reg(l, "r11", REG_R11).ch(' '); reg(l, "r12", REG_R12).ch(' '); reg(l, "r13", REG_R13).put("\n").emit(); }
-    uint64_t efl = uint64_t(g[REG_EFL]);
+    if (!f.has_regs) {
+        Line().put("pc=").hex(f.pc, 16).put("\n").emit();
+        exception_log_flush();
+        return;
+    }
+    static const char* const kNames[PFR_COUNT] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rip", "rsp", "rbp",
+                                                  " r8", " r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+    auto reg = [&](Line& l, int r) -> Line& { return l.put(kNames[r]).put("=").hex(f.reg[r], 16); };
+    for (int row = 0; row < 5; ++row) {
+        Line l;
+        reg(l, row * 3).ch(' ');
+        reg(l, row * 3 + 1).ch(' ');
+        reg(l, row * 3 + 2).put("\n").emit();
+    }
+    const uint64_t efl = f.flags;
     {
         Line l;
-        reg(l, "r14", REG_R14).ch(' ');
-        reg(l, "r15", REG_R15).put("\n");
+        reg(l, PFR_R14).ch(' ');
+        reg(l, PFR_R15).put("\n");
         l.put("iopl=").dec(long((efl >> 12) & 3)).put("         ");
         struct Flag { int bit; const char* on; const char* off; };
         const Flag flags[] = {{11, "ov", "nv"}, {10, "dn", "up"}, {9, "ei", "di"}, {7, "ng", "pl"},
@@ -175,135 +133,73 @@ void write_registers(const ucontext_t* uc) {
     }
     {
         // cs, gs and fs are packed into one word; ss, ds and es are not in the context.
-        uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
         Line l;
-        l.put("cs=").hex(csgsfs & 0xFFFF, 4).put("  ss=      ds=      es=      ");
-        l.put("fs=").hex((csgsfs >> 32) & 0xFFFF, 4).put("  gs=").hex((csgsfs >> 16) & 0xFFFF, 4);
+        l.put("cs=").hex(f.segs & 0xFFFF, 4).put("  ss=      ds=      es=      ");
+        l.put("fs=").hex((f.segs >> 32) & 0xFFFF, 4).put("  gs=").hex((f.segs >> 16) & 0xFFFF, 4);
         l.put("             efl=").hex(efl, 8).put("\n").emit();
     }
-    if (const auto* fp = uc->uc_mcontext.fpregs) {
+    if (f.has_fp) {
         for (int row = 0; row < 3; ++row) {
             Line l;
             for (int i = row * 3; i < row * 3 + 3 && i < 8; ++i) {
                 if (i != row * 3) l.ch(' ');
-                l.put("st").dec(i).ch('=').hex(fp->_st[i].exponent, 4);
-                for (int w = 3; w >= 0; --w) l.hex(fp->_st[i].significand[w], 4);
+                l.put("st").dec(i).ch('=').hex(f.st_exp[i], 4);
+                for (int w = 3; w >= 0; --w) l.hex(f.st_sig[i][w], 4);
             }
             l.put("\n").emit();
         }
-        Line().put("fpcw=").hex(fp->cwd, 4).put(" fpsw=").hex(fp->swd, 4).put(" fptw=").hex(fp->ftw, 4)
-            .put(" mxcsr=").hex(fp->mxcsr, 8).put("\n").emit();
-        Line().put("FP(ErrOfs=").hex(fp->rip, 16).put(" DataOfs=").hex(fp->rdp, 16).put(")\n").emit();
+        Line().put("fpcw=").hex(f.fpcw, 4).put(" fpsw=").hex(f.fpsw, 4).put(" fptw=").hex(f.fptw, 4)
+            .put(" mxcsr=").hex(f.mxcsr, 8).put("\n").emit();
+        Line().put("FP(ErrOfs=").hex(f.fp_ip, 16).put(" DataOfs=").hex(f.fp_dp, 16).put(")\n").emit();
     }
-#else
-    Line().put("pc=").hex(context_pc(uc), 16).put("\n").emit();
-#endif
     exception_log_flush();
 }
 
-// Loaded modules: consecutive mappings of the same file merge into one line.
+// Loaded modules: consecutive mappings of the same file merged into one line.
 void write_modules() {
     exception_log_append("\n");
-    int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char chunk[4096];
-    char line[512];
-    size_t ln = 0;
-    char cur_path[384] = {};
-    uint64_t cur_lo = 0, cur_hi = 0;
-    auto emit_module = [&] {
-        if (!cur_path[0]) return;
-        Line().hex(cur_lo, 16).ch(' ').hex(cur_hi, 16).put("   ").put(cur_path).put("\n").emit();
-    };
-    auto parse_hex = [](const char*& p) {
-        uint64_t v = 0;
-        for (;; ++p) {
-            char c = *p;
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0) break;
-            v = v << 4 | uint64_t(d);
-        }
-        return v;
-    };
-    auto handle_line = [&](char* s) {
-        const char* p = s;
-        uint64_t lo = parse_hex(p);
-        if (*p == '-') ++p;
-        uint64_t hi = parse_hex(p);
-        const char* path = std::strchr(s, '/');
-        if (!path) return;  // anonymous memory, heap, stack
-        if (std::strncmp(path, cur_path, sizeof cur_path - 1) == 0 && std::strlen(path) == std::strlen(cur_path)) {
-            if (hi > cur_hi) cur_hi = hi;
-            return;
-        }
-        emit_module();
-        size_t k = 0;
-        for (; path[k] && k < sizeof cur_path - 1; ++k) cur_path[k] = path[k];
-        cur_path[k] = 0;
-        cur_lo = lo;
-        cur_hi = hi;
-    };
-    for (;;) {
-        ssize_t r = read(fd, chunk, sizeof chunk);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        for (ssize_t i = 0; i < r; ++i) {
-            if (chunk[i] == '\n') {
-                line[ln] = 0;
-                handle_line(line);
-                ln = 0;
-            } else if (ln < sizeof line - 1) {
-                line[ln++] = chunk[i];
-            }
-        }
-    }
-    close(fd);
-    emit_module();
+    plat_fault_modules(
+        [](uint64_t lo, uint64_t hi, const char* path, void*) {
+            Line().hex(lo, 16).ch(' ').hex(hi, 16).put("   ").put(path).put("\n").emit();
+        },
+        nullptr);
     exception_log_flush();
 }
 
 void write_symbol(Line& l, uint64_t pc) {
-    Dl_info info{};
-    // dladdr reads the loader's tables without allocating; it sees exported symbols,
-    // otherwise the module and the offset inside it.
-    if (!dladdr(reinterpret_cast<void*>(uintptr_t(pc)), &info) || !info.dli_fname) {
+    const char* symbol = nullptr;
+    const char* module = nullptr;
+    uint64_t base = 0;
+    if (!plat_fault_symbol(pc, &symbol, &module, &base)) {
         l.put("Failed to retrive symbol information: ").hex(pc, 16, true);
         return;
     }
     l.put("??? (---): ");
-    uint64_t base;
-    if (info.dli_sname) {
-        l.put(info.dli_sname);
-        base = uint64_t(uintptr_t(info.dli_saddr));
-    } else {
-        const char* slash = std::strrchr(info.dli_fname, '/');
-        l.put(slash ? slash + 1 : info.dli_fname).ch('!');
-        base = uint64_t(uintptr_t(info.dli_fbase));
-    }
+    if (symbol) l.put(symbol);
+    else l.put(module).ch('!');
     l.put("<").hex(pc, 16, true).put(">");
     if (pc != base) l.put("+").hex(pc - base, 0, true);
 }
 
-void write_stack(const ucontext_t* uc) {
+void write_stack(const PlatFault& f) {
     exception_log_append("\n");
     exception_log_append(" # ChildEBP         RetAddr          Params\n");
-    void* frames[kMaxFrames];
-    int n = backtrace(frames, kMaxFrames);
+    uint64_t frames[kMaxFrames];
+    int n = plat_fault_backtrace(frames, kMaxFrames);
     // The unwinder passes through this handler and the signal trampoline: start at
     // the faulting instruction when it is found in the list.
-    uint64_t pc = context_pc(uc);
     int first = 0;
     for (int i = 0; i < n; ++i) {
-        if (uint64_t(uintptr_t(frames[i])) == pc) {
+        if (frames[i] == f.pc) {
             first = i;
             break;
         }
     }
     for (int i = first, k = 0; i < n; ++i, ++k) {
-        uint64_t at = uint64_t(uintptr_t(frames[i]));
-        uint64_t ret = i + 1 < n ? uint64_t(uintptr_t(frames[i + 1])) : 0;
+        uint64_t at = frames[i];
+        uint64_t ret = i + 1 < n ? frames[i + 1] : 0;
         Line l;
-        l.dec(k, 2).ch(' ').hex(i == first ? context_frame(uc) : 0, 16).ch(' ').hex(ret, 16).ch(' ');
+        l.dec(k, 2).ch(' ').hex(i == first ? f.frame : 0, 16).ch(' ').hex(ret, 16).ch(' ');
         write_symbol(l, at);
         l.put("\n").emit();
         if (at == ret || at == 0 || ret == 0) break;
@@ -314,40 +210,35 @@ void write_stack(const ucontext_t* uc) {
 }  // namespace
 
 int exception_logger(int sig, void* info_p, void* uctx) {
-    auto* info = static_cast<siginfo_t*>(info_p);
-    auto* uc = static_cast<ucontext_t*>(uctx);
     // Only the first fault writes; a fault in another thread meanwhile, or a
     // handler chained behind us that returns, goes straight on to chaining.
     int expected = 0;
     if (!g_reporting.compare_exchange_strong(expected, 1)) {
         // Another thread is writing the report: let it finish (bounded) before this
         // signal's default action can end the process under it.
-        for (int i = 0; i < 500 && g_reporting.load() == 1; ++i) {
-            struct timespec ts{0, 10 * 1000 * 1000};
-            nanosleep(&ts, nullptr);
-        }
+        for (int i = 0; i < 500 && g_reporting.load() == 1; ++i) plat_fault_sleep_ms(10);
     } else {
         // Bound the report: should a lock the symbol lookup needs be held by the
         // faulting code, the alarm's default action ends the process.
-        signal(SIGALRM, SIG_DFL);
-        alarm(10);
+        plat_fault_watchdog(10);
+        PlatFault fault;
+        plat_fault_read(sig, info_p, uctx, &fault);
         exception_log_append("Exception Logger:\n");
-        write_record(sig, info, uc);
-        if (uc) {
-            write_registers(uc);
+        write_record(fault);
+        if (uctx) {
+            write_registers(fault);
             write_modules();
-            write_stack(uc);
+            write_stack(fault);
         }
         exception_log_flush();
         if (g_state.fd >= 0) {
-            fsync(g_state.fd);
-            close(g_state.fd);
+            plat_fault_file_close(g_state.fd);
             g_state.fd = -1;
         }
-        alarm(0);
+        plat_fault_watchdog(0);
         g_reporting.store(2);
     }
-    if (plat_crash_chain(sig, info, uctx) == 0) return g_state.result = 0;
+    if (plat_crash_chain(sig, info_p, uctx) == 0) return g_state.result = 0;
     return g_state.result;
 }
 
@@ -368,8 +259,7 @@ int exception_logger_install(const char* path) {
     if (!first) return 0;
 
     // Load the unwinder now: its first use may allocate, which a handler must not.
-    void* warm[2];
-    backtrace(warm, 2);
+    plat_fault_prepare();
 
     return plat_crash_install(exception_logger, g_main_alt_stack, sizeof g_main_alt_stack);
 }
@@ -392,8 +282,8 @@ void exception_log_flush() {
     if (g_state.fd < 0) {
         const char* p = g_state.host_path[0] ? g_state.host_path : "err.log";
         // An older report in the same file is replaced.
-        g_state.fd = open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);  // never through a planted link
+        g_state.fd = plat_fault_file_open(p);  // never through a planted link
     }
-    if (g_state.fd >= 0) write_all(g_state.fd, g_state.buf, g_state.fill);
+    if (g_state.fd >= 0) g_state.written += plat_fault_file_write(g_state.fd, g_state.buf, g_state.fill);
     g_state.fill = 0;
 }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "card/backup.h"
 
 #include <cstring>
 
@@ -19,6 +18,7 @@
 #include "core/startcheck.h"
 #include "base/task.h"
 #include "input/input.h"
+#include "kulib/sysdata.h"
 #include "platform/board.h"
 #include "platform/clock.h"
 

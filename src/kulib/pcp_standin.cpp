@@ -1,14 +1,6 @@
 // Stand-in local processes and the loopback PCP server.
 #include "kulib/pcp_standin.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +14,7 @@
 #include "kulib/kulib.h"
 #include "kulib/procs.h"
 #include "platform/board.h"
+#include "platform/net.h"
 #include "platform/paths.h"
 #include "platform/peer.h"
 #include "platform/sync.h"
@@ -64,8 +57,9 @@ int master_first_start(const PcpMessage&, PcpMessage& a) {
         // The first start after the stand-in's marker appears counts as the first.
         std::string dir = plat_storage_root() + "/board";
         std::string marker = dir + "/master_started";
-        struct stat sb {};
-        g_st.first_start = ::lstat(marker.c_str(), &sb) != 0;
+        FILE* seen = plat_fopen_regular(marker, "rb");
+        g_st.first_start = seen == nullptr;
+        if (seen) std::fclose(seen);
         if (g_st.first_start && plat_make_dirs(dir)) {
             if (FILE* f = plat_fopen_write_nofollow(marker, "w")) std::fclose(f);
         }
@@ -351,7 +345,7 @@ void pcp_standin_reset() {
 struct PcpServer {
     PcpProcess proc;
     PcpHandler handler;
-    int listen_fd = -1;
+    PlatSocket listen_fd = PLAT_INVALID_SOCKET;
     int port = 0;
     std::atomic<int> served_pid{0};
     std::atomic<bool> stop{false};
@@ -366,7 +360,7 @@ constexpr size_t kMaxClients = 16;
 constexpr size_t kMaxUnsent = 4 * kPcpMaxMessage;
 
 struct Client {
-    int fd = -1;
+    PlatSocket fd = PLAT_INVALID_SOCKET;
     std::string in, out;
     bool closing = false;   // close once the output is sent
     bool dead = false;
@@ -376,7 +370,7 @@ struct Client {
 // link of this user, and of the given process when one is named).
 bool peer_may_reset(const PcpServer* s, int fd) {
     PlatLoopbackPeer peer;
-    if (!plat_loopback_peer(fd, &peer) || peer.uid != uint32_t(::geteuid())) return false;
+    if (!plat_loopback_peer(fd, &peer) || !peer.same_user) return false;
     const int pid = s->served_pid.load();
     return pid == 0 || plat_process_holds_socket(pid, peer.inode);
 }
@@ -400,8 +394,8 @@ std::string answer_one(PcpServer* s, int fd, const std::string& one) {
 void take_input(PcpServer* s, Client& c) {
     char tmp[1024];
     for (;;) {
-        ssize_t n = ::recv(c.fd, tmp, sizeof tmp, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        long n = plat_sock_recv(c.fd, tmp, sizeof tmp);
+        if (n == 0 || (n < 0 && plat_sock_last_error() != PLAT_WSAEWOULDBLOCK)) {
             c.dead = true;
             return;
         }
@@ -430,12 +424,12 @@ void take_input(PcpServer* s, Client& c) {
 
 void give_output(Client& c) {
     while (!c.out.empty()) {
-        ssize_t w = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        long w = plat_sock_send(c.fd, c.out.data(), c.out.size());
         if (w > 0) {
             c.out.erase(0, size_t(w));
             continue;
         }
-        if (w < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (w < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK) return;
         c.dead = true;
         return;
     }
@@ -443,34 +437,35 @@ void give_output(Client& c) {
 
 void serve(PcpServer* s) {
     std::vector<Client> clients;
-    std::vector<pollfd> fds;
+    std::vector<PlatSockPoll> waits;
     while (!s->stop.load()) {
-        fds.clear();
-        fds.push_back(pollfd{s->listen_fd, short(clients.size() < kMaxClients ? POLLIN : 0), 0});
-        for (const Client& c : clients) fds.push_back(pollfd{c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
-        if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+        waits.clear();
+        waits.push_back(PlatSockPoll{s->listen_fd, clients.size() < kMaxClients, false, false, false});
+        for (const Client& c : clients) waits.push_back(PlatSockPoll{c.fd, true, !c.out.empty(), false, false});
+        if (plat_sock_wait_any(waits.data(), waits.size(), 50) <= 0) continue;
         for (size_t i = 0; i < clients.size(); ++i) {
             Client& c = clients[i];
-            const short ev = fds[i + 1].revents;
-            if (ev & (POLLIN | POLLHUP | POLLERR)) take_input(s, c);
+            if (waits[i + 1].readable) take_input(s, c);
             if (!c.dead) give_output(c);
             if (c.closing && c.out.empty()) c.dead = true;
         }
         for (size_t i = clients.size(); i-- > 0;)
             if (clients[i].dead) {
-                ::close(clients[i].fd);
+                plat_sock_close(clients[i].fd);
                 clients.erase(clients.begin() + long(i));
             }
-        if (fds[0].revents & POLLIN) {
-            int fd = ::accept4(s->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd >= 0) {
+        if (waits[0].readable) {
+            uint8_t addr[4];
+            uint16_t port = 0;
+            PlatSocket fd = plat_sock_accept(s->listen_fd, addr, &port);
+            if (plat_sock_valid(fd)) {
                 Client c;
                 c.fd = fd;
                 clients.push_back(std::move(c));
             }
         }
     }
-    for (Client& c : clients) ::close(c.fd);
+    for (Client& c : clients) plat_sock_close(c.fd);
 }
 
 }  // namespace
@@ -481,25 +476,20 @@ void pcp_server_serve_pid(PcpServer* s, int pid) {
 
 PcpServer* pcp_server_start(PcpProcess p, PcpHandler handler, int port) {
     if (port < 0 || port > 65535) return nullptr;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return nullptr;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(fd);
+    static const uint8_t kLoopback[4] = {127, 0, 0, 1};
+    PlatSocket fd = plat_sock_open(PlatSockKind::stream);
+    if (!plat_sock_valid(fd)) return nullptr;
+    plat_sock_set_reuseaddr(fd, true);
+    if (plat_sock_bind_addr(fd, kLoopback, uint16_t(port)) != 0 || plat_sock_listen(fd, 4) != 0 ||
+        plat_sock_local_port(fd) < 0) {
+        plat_sock_close(fd);
         return nullptr;
     }
     auto* s = new PcpServer;
     s->proc = p;
     s->handler = std::move(handler);
     s->listen_fd = fd;
-    s->port = ntohs(a.sin_port);
+    s->port = plat_sock_local_port(fd);
     s->thread = plat_thread_start([s] { serve(s); }, -1, "pcp-standin");
     return s;
 }
@@ -510,6 +500,6 @@ void pcp_server_stop(PcpServer* s) {
     if (!s) return;
     s->stop.store(true);
     plat_thread_join(s->thread);
-    ::close(s->listen_fd);
+    plat_sock_close(s->listen_fd);
     delete s;
 }

@@ -260,3 +260,12 @@ int ku_sysdata_dump(int handle, const void* record, char* out, size_t room) {
     }
     return KU_OK;
 }
+
+int cabinet_variant_from_region(int region) {
+    switch (region) {
+    case 1: return 0;
+    case 2: return 1;
+    case 8: return 2;
+    default: return 3;
+    }
+}

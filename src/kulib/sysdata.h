@@ -91,3 +91,7 @@ int ku_sysdata_write(int handle, const KuSysBackup* r);
 // Stored image size of a kind (0 for an unknown kind), and a one-line dump.
 size_t ku_sysdata_image_size(int kind);
 int ku_sysdata_dump(int handle, const void* record, char* out, size_t room);
+
+// The cabinet variant 0..3 from the static record's region byte (1 -> 0, 2 -> 1,
+// 8 -> 2, else 3).
+int cabinet_variant_from_region(int region);

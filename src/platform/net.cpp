@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -237,6 +238,27 @@ int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t in
 
 int plat_sock_wait_readable(PlatSocket s, uint32_t timeout_ms) { return wait_for(s, POLLIN, timeout_ms); }
 int plat_sock_wait_writable(PlatSocket s, uint32_t timeout_ms) { return wait_for(s, POLLOUT, timeout_ms); }
+
+int plat_sock_wait_any(PlatSockPoll* items, size_t n, uint32_t timeout_ms) {
+    std::vector<pollfd> fds(n);
+    for (size_t i = 0; i < n; ++i) {
+        fds[i].fd = items[i].s;
+        fds[i].events = short((items[i].want_read ? POLLIN : 0) | (items[i].want_write ? POLLOUT : 0));
+        items[i].readable = items[i].writable = false;
+    }
+    int ms = timeout_ms > 0x7FFFFFFFu ? 0x7FFFFFFF : int(timeout_ms);
+    int r;
+    do {
+        r = poll(fds.data(), nfds_t(n), ms);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return fail(errno);
+    for (size_t i = 0; i < n; ++i) {
+        const short ev = fds[i].revents;
+        items[i].readable = (ev & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+        items[i].writable = (ev & POLLOUT) != 0;
+    }
+    return r;
+}
 
 long plat_sock_send(PlatSocket s, const void* data, size_t len) {
     ssize_t n;

@@ -73,6 +73,16 @@ int plat_sock_set_keepalive(PlatSocket s, bool on, uint32_t idle_ms, uint32_t in
 // error or a hang-up counts as ready, so the following call reports it.
 int plat_sock_wait_readable(PlatSocket s, uint32_t timeout_ms);
 int plat_sock_wait_writable(PlatSocket s, uint32_t timeout_ms);
+// Readiness of several sockets at once, for servers. Each entry asks for reading
+// and/or writing; on return its flags say what is ready (a hang-up or error counts as
+// readable, so the next receive reports it). Answers how many are ready, 0 on
+// time-out, -1 on failure.
+struct PlatSockPoll {
+    PlatSocket s;
+    bool want_read, want_write;
+    bool readable, writable;
+};
+int plat_sock_wait_any(PlatSockPoll* items, size_t n, uint32_t timeout_ms);
 
 // Byte counts, or -1 with the last error set (PLAT_WSAEWOULDBLOCK when nothing could
 // move at once); recv returns 0 at the end of the stream.

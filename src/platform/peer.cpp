@@ -38,6 +38,7 @@ bool plat_loopback_peer(int fd, PlatLoopbackPeer* out) {
             continue;
         if (la == want_local_addr && lp == want_local_port && ra == want_rem_addr && rp == want_rem_port && inode) {
             out->uid = uid;
+            out->same_user = uid == unsigned(::geteuid());
             out->inode = inode;
             found = true;
         }

@@ -6,6 +6,7 @@
 
 struct PlatLoopbackPeer {
     uint32_t uid = 0;      // user owning the peer's socket
+    bool same_user = false;  // owned by the user this process runs as
     uint64_t inode = 0;    // the peer socket's inode (names it in /proc/<pid>/fd)
 };
 // For a connected IPv4 loopback stream socket fd: the peer end's owner. false

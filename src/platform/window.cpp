@@ -119,6 +119,13 @@ bool plat_pump_events() {
 void plat_pace_reset() { g_next_deadline = 0; }
 
 void plat_pace_frame(int swap_interval) {
+    // Test runs may set QVD_TEST_UNPACED=1: frames then follow each other as fast as
+    // they are made, so frame-counted waits pass quickly.
+    static const bool unpaced = [] {
+        const char* v = std::getenv("QVD_TEST_UNPACED");
+        return v && v[0] == '1';
+    }();
+    if (unpaced) return;
     if (swap_interval < 1) swap_interval = 1;
     uint64_t period = kTickUs * uint64_t(swap_interval);
     uint64_t now = plat_usec();

@@ -32,6 +32,7 @@ void* plat_gl_proc_address(const char* name);
 bool plat_pump_events();
 
 // Frame pacer: neither Xvfb nor the offscreen driver paces swaps, so after each
-// present the caller sleeps to the next deadline of 16,667 us x swap interval.
+// present the caller sleeps to the next deadline of 16,667 us x swap interval
+// (none when the environment sets QVD_TEST_UNPACED=1, for test runs).
 void plat_pace_frame(int swap_interval);
 void plat_pace_reset();

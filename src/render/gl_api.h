@@ -31,6 +31,7 @@
     X(PFNGLBINDPROGRAMARBPROC, BindProgramARB, "glBindProgramARB")              \
     X(PFNGLPROGRAMSTRINGARBPROC, ProgramStringARB, "glProgramStringARB")        \
     X(PFNGLDELETEPROGRAMSARBPROC, DeleteProgramsARB, "glDeleteProgramsARB")     \
+    X(PFNGLGETPROGRAMIVARBPROC, GetProgramivARB, "glGetProgramivARB")          \
     X(PFNGLPROGRAMENVPARAMETER4FARBPROC, ProgramEnvParameter4fARB, "glProgramEnvParameter4fARB") \
     X(PFNGLPROGRAMENVPARAMETER4FVARBPROC, ProgramEnvParameter4fvARB, "glProgramEnvParameter4fvARB") \
     X(PFNGLPROGRAMLOCALPARAMETER4FVARBPROC, ProgramLocalParameter4fvARB, "glProgramLocalParameter4fvARB") \

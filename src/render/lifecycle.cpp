@@ -7,8 +7,10 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
+#include "render/passes.h"
 #include "render/render_core.h"
 #include "render/screen.h"
+#include "render/shader.h"
 #include "render/target.h"
 #include "render/texture.h"
 
@@ -18,6 +20,7 @@ void renderer_setup() {
     render_core_reset();
     if (!render_core.camera_table) render_core.camera_table = camera_table_create();
     if (!render_core.display_setup) display_setup_create(&render_core.display_setup);
+    render_init_passes();
     texture_registry_clear();
     display_param_sets_fill();
     if (!plat_window_is_open()) return;
@@ -29,11 +32,14 @@ void renderer_setup() {
     gl_set_render_defaults();  // the main context's state; the render thread sets its own
     if (!rt_create_all()) log_print(3, "render: some render targets are not usable\n");
     occlusion_init();
+    shader_reset_state();
+    shader_init();
 }
 
 void renderer_teardown() {
     // The render thread has stopped: GPU objects are freed on the main context.
     if (plat_window_is_open()) {
+        shader_term();
         rt_free_all();
         occlusion_free();
     }

@@ -10,6 +10,7 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
+#include "render/passes.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
@@ -173,7 +174,7 @@ void render_core_frame() {
     }
     if (occlusion_cycle_ready()) call(n.object_occlusion_readback);
     if (n.passes_run) n.passes_run();
-    else render_core_default_passes();
+    else render_passes_run_all();
     glFlush();
     if (g_timer_running && gle.EndQuery) gle.EndQuery(GL_TIME_ELAPSED);
 }

@@ -20,6 +20,7 @@
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "card/backup.h"
+#include "kulib/sysdata.h"
 #include "card/backup_list.h"
 #include "card/bookkeep.h"
 #include "card/closing.h"

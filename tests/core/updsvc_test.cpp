@@ -112,7 +112,7 @@ TEST_F(UpdSvc, ServerReleaseReadyRaisesTheQuitRequest) {
     platsvc_seam_install(seam);
     g_auth = true;
     start();
-    frames(60);
+    frames_until([] { return update_quit_requested(); }, 3000);
     EXPECT_TRUE(update_services.server);
     EXPECT_TRUE(update_services.fetcher.enabled);
     EXPECT_TRUE(update_services.deliverer.enabled);

@@ -54,7 +54,7 @@ TEST(Spine, MissingStringTablesEndCleanly) {
 // and its notice take most of the run.
 TEST(Spine, BootsThroughTheStartUpCheckIntoAttract) {
     Program p;
-    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "1900"}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
+    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "1900"}, {"QVD_TEST_STANDIN_FRAMES", "30"}, {"QVD_TEST_UNPACED", "1"}}));
     ProgramRun r = p.wait(180000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;

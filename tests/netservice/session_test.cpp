@@ -201,7 +201,8 @@ TEST_F(SessionTest, RejectedAttendIsRetried) {
     StandIn srv({"--reject", "attend:1"});
     ASSERT_GT(srv.port, 0);
     nupl_start(config(srv.port));
-    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3; }));
+    // The stand-in's log lines arrive through a pipe: wait for them too.
+    ASSERT_TRUE(frames_until([&] { return nupl_get_state() == 3 && srv.count("attend_request") >= 2; }));
     EXPECT_EQ(srv.count("attend_request"), 2);
     EXPECT_EQ(srv.count("init_request"), 1);
 }

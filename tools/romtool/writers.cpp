@@ -16,6 +16,8 @@ int fld_build(const std::filesystem::path&, const std::filesystem::path&);
 int fld_run(int, char**);
 int fit_build(const std::filesystem::path&, const std::filesystem::path&);
 int fit_run(int, char**);
+int shader_build(const std::filesystem::path&, const std::filesystem::path&);
+int shader_run(int, char**);
 int nickname_build(const std::filesystem::path&, const std::filesystem::path&);
 int nickname_run(int, char**);
 
@@ -35,6 +37,7 @@ const RomWriter kWriters[] = {
     {"texset", "writes the demo texture sets rom/texture/demo.txs and demo_gz.txs", texset_build, texset_run},
     {"fld", "writes rom/fld/ collision files and flddb.bin from data/fld/", fld_build, fld_run},
     {"fit", "writes the demo outline fonts rom/fit/*.fit from data/fit/", fit_build, fit_run},
+    {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
     {"nickname", "writes rom/nickname.bin from data/nickname/parts.txt", nickname_build, nickname_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
