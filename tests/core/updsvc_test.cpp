@@ -139,7 +139,7 @@ TEST_F(UpdSvc, ServerUpToDateDeliversAndShowsStatus) {
     };
     platsvc_seam_install(seam);
     start();
-    frames(60);
+    frames_until([] { return update_services.fetcher.state == 7 && update_services.deliverer.state == 2; }, 3000);
     const FetcherRecord& f = update_services.fetcher;
     EXPECT_EQ(f.state, 7);
     EXPECT_TRUE(f.status_valid);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,9 @@ struct Glue : ::testing::Test {
     }
     // Steps the glue until it reaches a state of its own (or the bound runs out).
     static uint32_t run_until(uint32_t a, uint32_t b) {
-        for (int i = 0; i < 4000; ++i) {
+        // Bounded by time, not steps: a loaded machine answers the resolver late.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
             ntrslv_update(ntrslv_get());
             ntau_update();
             const uint32_t st = ntau_state().glue_state;

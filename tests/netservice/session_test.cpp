@@ -203,8 +203,14 @@ TEST_F(SessionTest, RejectedAttendIsRetried) {
     nupl_start(config(srv.port));
     // The stand-in's log lines arrive through a pipe: wait for them too.
     ASSERT_TRUE(frames_until([&] { return nupl_get_state() == 3 && srv.count("attend_request") >= 2; }));
-    EXPECT_EQ(srv.count("attend_request"), 2);
-    EXPECT_EQ(srv.count("init_request"), 1);
+    // The rejected Attend is sent again on its own: the session does not restart from
+    // Init (a loaded machine may repeat a slow Init before, which is not this case).
+    const std::string log = srv.log();
+    const size_t first = log.find("nsstand: attend_request ");
+    ASSERT_NE(first, std::string::npos);
+    const size_t next = log.find("nsstand: ", first + 1);
+    ASSERT_NE(next, std::string::npos) << log;
+    EXPECT_EQ(log.compare(next, 24, "nsstand: attend_request "), 0) << log;
 }
 
 TEST_F(SessionTest, DroppedConnectionLowersTheLinkAndRecovers) {
