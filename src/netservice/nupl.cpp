@@ -12,6 +12,7 @@
 #include "card/opsetting.h"
 #include "base/heap.h"
 #include "base/task.h"
+#include "netservice/fcollect.h"
 #include "netservice/nupl_session.h"
 #include "netservice/nutext.h"
 #include "platform/clock.h"
@@ -51,6 +52,7 @@ void task_init(void* work) {
     auto* s = new NetUpload;
     std::memcpy(work, &s, sizeof s);
     s->init();
+    fcollect_start(nupl_file_send, nupl_file_poll);
 }
 
 NetUpload* work_object(void* work) {
@@ -60,7 +62,10 @@ NetUpload* work_object(void* work) {
 }
 
 void task_update(void* work) {
-    if (NetUpload* s = work_object(work)) s->update();
+    if (NetUpload* s = work_object(work)) {
+        s->update();
+        fcollect_step();
+    }
 }
 
 void task_exit(void* work) {

@@ -55,6 +55,8 @@ struct NuplAppHooks {
     void (*set_match_flag)(int32_t value) = nullptr;      // Attend's ms_match_flag
     void (*or_control_flags)(uint32_t bits) = nullptr;    // Attend's pushed_flag
     void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block) = nullptr;
+    // The card information's wish list, for the current player's record.
+    void (*store_wish_list)(const uint16_t values[5]) = nullptr;
     // The file order of a Ping answer, for the collected-files uploader.
     void (*file_order)(int32_t command_id, int32_t type, const std::string& name, int32_t unit, int32_t interval) =
         nullptr;

@@ -9,6 +9,7 @@
 #include "base/version.h"
 #include "netservice/nupl_adapt.h"
 #include "netservice/nutext.h"
+#include "netservice/rankrow.h"
 
 using namespace bytes;
 
@@ -18,8 +19,8 @@ using nupl::send_request;
 namespace {
 
 void (*g_access_code_maker)(uint32_t, char[21]) = nullptr;
-NuplRankRowReader g_row_top = nullptr;
-NuplRankRowReader g_row_other = nullptr;
+NuplRankRowReader g_row_top = ranking_row_read_top;
+NuplRankRowReader g_row_other = ranking_row_read;
 
 std::string launch_code(const uint8_t* rec) {
     const char* p = reinterpret_cast<const char*>(rec + NUPL_CARD_LAUNCH_CODE_OFS);
@@ -50,9 +51,14 @@ template <class Resp> int recv_result_only() {
 
 void nupl_set_access_code_maker(void (*fn)(uint32_t, char[21])) { g_access_code_maker = fn; }
 
+void nupl_make_access_code(uint32_t number, char out[21]) {
+    const std::string code = access_code(number);
+    std::memcpy(out, code.c_str(), code.size() + 1);
+}
+
 void nupl_set_rank_row_readers(NuplRankRowReader top, NuplRankRowReader other) {
-    g_row_top = top;
-    g_row_other = other;
+    g_row_top = top ? top : ranking_row_read_top;
+    g_row_other = other ? other : ranking_row_read;
 }
 
 // ---- Venue data ----

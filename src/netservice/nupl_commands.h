@@ -19,6 +19,8 @@ constexpr size_t NUPL_CARD_LOAD_TIME_OFS = 88;
 // The 20-digit access code of an access number (the card code's maker); without one
 // installed the code is sent empty.
 void nupl_set_access_code_maker(void (*fn)(uint32_t number, char out[21]));
+// The installed maker's code (empty without one), always terminated.
+void nupl_make_access_code(uint32_t number, char out[21]);
 
 int nupl_send_rank(const uint32_t* flags);
 struct NuplRankBlock {
@@ -26,7 +28,8 @@ struct NuplRankBlock {
     uint8_t block[13296];
     uint16_t month;
 };
-// Reads one ranking row (260 bytes) from the CSV reader; installed by the ranking owner.
+// Reads one ranking row (260 bytes) from the CSV reader; the readers of rankrow.h
+// unless others are installed (null restores them).
 class iCsvStreamReader;
 using NuplRankRowReader = bool (*)(iCsvStreamReader* reader, uint8_t row[260]);
 void nupl_set_rank_row_readers(NuplRankRowReader top, NuplRankRowReader other);

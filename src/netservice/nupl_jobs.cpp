@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/localtime.h"
 #include "netservice/nupl_params.h"
+#include "netservice/fcollect.h"
 #include "netservice/nupl_session.h"
 #include "netservice/nutext.h"
 #include "titlecmd/netdata_commands.h"
@@ -247,6 +248,7 @@ int take_ping_answer(NetUpload& s) {
     s.news_kind = r.news_kind;
     int64_t t = 0;
     if (!time_text_to_utc(r.attend_update.c_str(), &t)) return NUPL_ERROR;
+    fcollect_order(r.file_command_id, r.file_type, r.file_file_name, r.file_unit_size, r.file_interval);
     const NuplAppHooks& hooks = nupl_app_hooks();
     if (hooks.file_order)
         hooks.file_order(r.file_command_id, r.file_type, r.file_file_name, r.file_unit_size, r.file_interval);

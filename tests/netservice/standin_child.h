@@ -43,8 +43,12 @@ struct StandInChild {
         if (out) std::fclose(out);
     }
     bool spawn(const char* auth_addr) {
-        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
-                                         QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", auth_addr};
+        return spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", auth_addr});
+    }
+    // The stand-in on a free port with the given options.
+    bool spawn_args(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -4,7 +4,7 @@
 // <data>/<command>_response.txt ("key=value" lines, plain text). Answers carry the
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
-//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR]
+//   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
 //
 // --auth also answers the network service's authentication and download-order
 // requests on ADDR port 80 (the client refuses loopback addresses and always uses port
@@ -14,6 +14,8 @@
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
+// File requests (the collected-files upload) are answered with the next chunk wanted;
+// --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
 #include <zlib.h>
 
@@ -34,6 +36,7 @@
 #include "platform/net.h"
 #include "titlecmd/netdata_cmd.h"
 #include "titleproto/netdata_text.h"
+#include "files.h"
 
 namespace {
 
@@ -48,6 +51,7 @@ struct Options {
     std::string data = "tools/nsstand/data";
     std::map<std::string, int> reject, drop;
     std::string auth;
+    std::string files;
     int title_port = 0;
 };
 
@@ -252,6 +256,7 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
         rs.command_common.time_stamp = now_text().substr(0, 21);
         auto rejected = opt.reject.find(short_name);
         rs.response_header.status = rejected != opt.reject.end() && nth <= rejected->second ? 1 : 0;
+        if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
         reply = encode_body(resp->class2String());
     }
     std::ostringstream out;
@@ -282,6 +287,7 @@ int main(int argc, char** argv) {
         else if (a == "--reject" && v && parse_count(argv[++i], &opt.reject)) continue;
         else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
         else if (a == "--auth" && v) opt.auth = argv[++i];
+        else if (a == "--files" && v) opt.files = argv[++i];
         else {
             std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N]\n");
             return 2;

@@ -28,6 +28,8 @@ int sound_build(const std::filesystem::path&, const std::filesystem::path&);
 int sound_run(int, char**);
 int card_build(const std::filesystem::path&, const std::filesystem::path&);
 int card_run(int, char**);
+int nickname_build(const std::filesystem::path&, const std::filesystem::path&);
+int nickname_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -52,6 +54,7 @@ const RomWriter kWriters[] = {
     {"shader", "writes rom/shader.pfa, the programs of the shader families", shader_build, shader_run},
     {"sound", "writes the demo cue sheets, music, voice archive, voice table and movie", sound_build, sound_run},
     {"card", "writes the demo cards and a server-parameter record into rom/card/", card_build, card_run},
+    {"nickname", "writes rom/nickname.bin from data/nickname/parts.txt", nickname_build, nickname_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
