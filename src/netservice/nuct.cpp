@@ -1,0 +1,395 @@
+// The controller task "NUCT": the authentication's owner and the play and purchase
+// reports' driver.
+#include "netservice/nuct.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/heap.h"
+#include "base/localtime.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/task.h"
+#include "base/version.h"
+#include "card/backup.h"
+#include "card/opsetting.h"
+#include "netservice/ntau.h"
+#include "netservice/nuct_internal.h"
+#include "netservice/nupl.h"
+#include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
+#include "netservice/nutext.h"
+#include "platform/board.h"
+#include "platform/clock.h"
+
+using bytes::get_u32le;
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("NUCT");
+constexpr uint64_t kBookkeepingSeconds = 3600;
+constexpr int64_t kPurchaseBusyLimit = 10;
+
+NuctAppHooks g_hooks;
+
+// The board's ids as the server knows them: the first '-' dropped, 11 characters.
+std::string short_id(const std::string& id) {
+    std::string s = id;
+    const size_t dash = s.find('-');
+    if (dash != std::string::npos) s.erase(dash, 1);
+    if (s.size() > 11) s.resize(11);
+    return s;
+}
+
+int64_t now_utc() { return time_now_utc(); }
+
+enum PlayState { kIdle = 0, kWaiting = 2, kAnswered = 3, kFailed = 4 };
+enum PlayKind { kStart = 0, kEnd = 1, kUnlock = 2 };
+enum PurchaseState { kPurIdle = 0, kPurSend = 1, kPurWait = 2, kPurDone = 3, kPurFailed = 4 };
+
+class Controller : public ntau::AuthEventListener {
+public:
+    Controller() { setup_auth(); }
+    ~Controller() override { teardown_auth(); }
+
+    void setup_auth() {
+        serial_ = short_id(board_settings().serial);
+        ntau::AuthSetup s;
+        s.enabled = 1;
+        s.version = version_minor_text();
+        s.serial = serial_.c_str();
+        ntau_setup(&s);
+        ntau_add_listener(this);
+    }
+    void teardown_auth() {
+        ntau::AuthEventListener* self = this;
+        ntau_remove_listener(&self);
+        ntau_shutdown();
+    }
+
+    void on_event(const ntau::AuthEvent*) override {
+        NetUploadConfig c;
+        nuct_make_config(&c);
+        nupl_start(c);
+    }
+
+    void update() {
+        ntau_update();
+        play_step();
+        purchase_step();
+        const uint64_t now = plat_usec() / 1000000;
+        if (!bk_running_ || now - bk_start_ >= kBookkeepingSeconds) {
+            nupl_set_bk_save_count(g_hooks.bk_save_count ? g_hooks.bk_save_count() : 0);
+            bk_start_ = now;
+            bk_running_ = true;
+        }
+    }
+
+    void play_reset() {
+        play_state = kIdle;
+        same_card = false;
+        std::memset(save1, 0, sizeof save1);
+        std::memset(save2, 0, sizeof save2);
+    }
+
+    void play_step() {
+        if (play_state != kWaiting) return;
+        int rc;
+        switch (play_kind) {
+        case kStart:
+            start_result.save = save1;
+            rc = nupl_recv_start(&start_result);
+            break;
+        case kEnd:
+            end_result.save = save2;
+            rc = nupl_recv_end(&end_result);
+            break;
+        case kUnlock:
+            rc = nupl_recv_unlock();
+            break;
+        default:
+            play_state = kIdle;
+            return;
+        }
+        if (rc == NUPL_PENDING) return;
+        if (rc != 0) {
+            play_state = kFailed;
+            return;
+        }
+        play_state = kAnswered;
+        if (play_kind != kStart) return;
+        same_card = true;
+        // A card exchanged while the Start was out must not get this player's answer.
+        uint8_t card[NUCT_CARD_BYTES];
+        if (g_hooks.current_card && g_hooks.current_card(card) &&
+            std::memcmp(card + NUPL_CARD_LAUNCH_CODE_OFS, save1 + NUPL_CARD_LAUNCH_CODE_OFS, 10) != 0) {
+            same_card = false;
+            play_state = kFailed;
+        }
+    }
+
+    void purchase_step() {
+        if (purchase_state == kPurSend) {
+            const NuplPurchase p{purchase.card_id, purchase.item_id, purchase.material_id, purchase.material_count,
+                                 purchase.card_load_time};
+            const int rc = nupl_send_purchace(p);
+            if (rc == NUPL_PENDING) {
+                if (now_utc() - purchase_start > kPurchaseBusyLimit) purchase_state = kPurFailed;
+            } else {
+                purchase_state = rc == 0 ? kPurWait : kPurFailed;
+            }
+        } else if (purchase_state == kPurWait) {
+            int32_t status = 0;
+            const int rc = nupl_recv_purchace(&status);
+            if (rc != NUPL_PENDING) purchase_state = rc == 0 ? kPurDone : kPurFailed;
+        }
+    }
+
+    int play_state = kIdle;
+    int play_kind = kStart;
+    bool same_card = false;
+    uint8_t save1[NUCT_SAVE_BYTES] = {};
+    uint8_t save2[NUCT_SAVE_BYTES] = {};
+    NuplStartResult start_result{};
+    NuplEndResult end_result{};
+    int purchase_state = kPurIdle;
+    NuctPurchase purchase{};
+    int64_t purchase_start = 0;
+
+private:
+    std::string serial_;
+    bool bk_running_ = false;
+    uint64_t bk_start_ = 0;
+};
+
+Controller* object(void* work) {
+    Controller* c = nullptr;
+    std::memcpy(&c, work, sizeof c);
+    return c;
+}
+
+Controller* controller() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != TASK_TID_TAGGED || !(t->flags & TASK_ACTIVE) || !t->work) return nullptr;
+    return object(t->work);
+}
+
+// ---- operator commands 4..9 ----
+
+int opcmd_clear_storage(int32_t* response_code, const NuplOpCommand& cmd, void*) {
+    const char* root = g_hooks.storage_root ? g_hooks.storage_root() : nullptr;
+    if (root) {
+        const std::string path = std::string(root) + "/clear_hdd_req.txt";
+        std::remove(path.c_str());
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fputc('0' + (cmd.param & 3), f);
+            std::fclose(f);
+        } else {
+            log_print(LOG_SEV_ERROR, "nuct: storage-clear request not written\n");
+        }
+    }
+    *response_code = 0;
+    return 2;
+}
+
+int opcmd_gamenet_control(int32_t* response_code, const NuplOpCommand& cmd, void*) {
+    if (g_hooks.set_gamenet_control) g_hooks.set_gamenet_control(cmd.param);
+    *response_code = 0;
+    return 2;
+}
+
+int opcmd_match_flag(int32_t* response_code, const NuplOpCommand& cmd, void*) {
+    if (g_hooks.set_match_flag) g_hooks.set_match_flag(cmd.param);
+    *response_code = 0;
+    return 2;
+}
+
+int opcmd_closing_time(int32_t*, const NuplOpCommand& cmd, void*) {
+    return g_hooks.request_closing_time && g_hooks.request_closing_time(cmd.param) ? 2 : 1;
+}
+
+int opcmd_clear_card_backup(int32_t* response_code, const NuplOpCommand&, void*) {
+    if (g_hooks.clear_card_backup) g_hooks.clear_card_backup();
+    *response_code = 0;
+    return 2;
+}
+
+int opcmd_defrag_day(int32_t*, const NuplOpCommand& cmd, void*) {
+    OperatorSetting& op = operator_settings();
+    op.defrag_day = uint8_t(cmd.param);
+    op_setting_seal(&op);
+    backup_commit();
+    return 2;
+}
+
+constexpr NuplOpHandler kOpcmds[6] = {opcmd_clear_storage,     opcmd_gamenet_control, opcmd_match_flag,
+                                      opcmd_closing_time,      opcmd_clear_card_backup, opcmd_defrag_day};
+
+// ---- task callbacks ----
+
+void task_init(void* work) {
+    auto* c = new Controller;
+    std::memcpy(work, &c, sizeof c);
+    for (int i = 0; i < 6; ++i) nupl_opcmd_install(4 + i, kOpcmds[i], c);
+}
+
+void task_update(void* work) {
+    if (Controller* c = object(work)) c->update();
+}
+
+void task_exit(void* work) {
+    Controller* c = object(work);
+    if (!c) return;
+    // All six: the handlers must not outlive the controller they belong to.
+    for (int i = 4; i <= 9; ++i) nupl_opcmd_install(i, nullptr, nullptr);
+    delete c;
+    c = nullptr;
+    std::memcpy(work, &c, sizeof c);
+}
+
+void task_draw(void*) {}
+
+}  // namespace
+
+const NuctAppHooks& nuct_hooks() { return g_hooks; }
+void nuct_set_app_hooks(const NuctAppHooks& hooks) { g_hooks = hooks; }
+
+void nuct_task_open() {
+    if (find_task_by_uid(int32_t(kTag))) return;
+    TaskInfo* t = open_task(int(sizeof(void*)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(LOG_SEV_ERROR, "nuct: no free task record\n");
+        return;
+    }
+    t->flags |= TASK_SCREEN;
+    t->init = task_init;
+    t->update = task_update;
+    t->exit = task_exit;
+    t->draw = task_draw;
+}
+
+void nuct_restart() {
+    Controller* c = controller();
+    if (!c) return;
+    c->teardown_auth();
+    c->setup_auth();
+    nupl_reset();
+}
+
+const char* nuct_get_place_id() {
+    static std::string id;
+    const ntau::AuthState& s = ntau_state();
+    id = s.enabled && s.authenticated && !s.place_id.empty() ? s.place_id : "FFFF";
+    return id.c_str();
+}
+
+int nuct_get_server_tm(struct tm* out) { return net_get_server_tm(out); }
+
+void nuct_make_config(NetUploadConfig* out) {
+    NetUploadConfig& c = *out;
+    c = NetUploadConfig{};
+    const ntau::AuthState& s = ntau_state();
+    if (const char* uri = ntau_get_upload_uri()) {
+        c.uri = uri;
+        c.host = s.upload_host;
+    }
+    c.serial = short_id(board_settings().main_id);
+    c.chip_serial = short_id(board_settings().serial);
+    c.place_id = nuct_get_place_id();
+    c.title_version = version_title_text();
+    struct tm t{};
+    if (g_hooks.error_time && g_hooks.error_time(&t)) {
+        const int64_t local = nutext_tm_to_seconds(&t);
+        c.error_time = local >= 0 ? local - kLocalTimeOffset : local;
+    }
+    c.condition_flag = int32_t((op_setting_flags() >> 5) & 1u);
+    nuct_fill_callbacks(&c);
+}
+
+// ---- play job ----
+
+int nuct_play_reset() {
+    Controller* c = controller();
+    if (!c) return NUPL_BAD_INPUT;
+    c->play_reset();
+    return 0;
+}
+
+int nuct_play_start() {
+    Controller* c = controller();
+    if (!c) return NUPL_BAD_INPUT;
+    c->play_state = kIdle;
+    if (!nupl_is_online()) return NUPL_BAD_INPUT;
+    std::memset(c->save1, 0, sizeof c->save1);
+    if (g_hooks.current_save) g_hooks.current_save(c->save1);
+    const int64_t number = g_hooks.current_access_number ? g_hooks.current_access_number() : -1;
+    const int rc = nupl_send_start({c->save1, uint32_t(number)});
+    if (rc != 0) return rc;
+    c->play_kind = kStart;
+    c->play_state = kWaiting;
+    c->same_card = false;
+    return 0;
+}
+
+bool nuct_get_start_result(NuctStartResult* out) {
+    Controller* c = controller();
+    if (!c || c->play_kind != kStart || c->play_state != kAnswered) return false;
+    if (out) {
+        out->save = c->save1;
+        std::memcpy(out->new_items, c->start_result.new_items, sizeof out->new_items);
+    }
+    return true;
+}
+
+int nuct_play_unlock(const uint8_t* card, uint32_t access_number) {
+    Controller* c = controller();
+    if (!c) return NUPL_BAD_INPUT;
+    c->play_state = kIdle;
+    if (!nupl_is_online()) return NUPL_BAD_INPUT;
+    const int rc = nupl_send_unlock({card, access_number});
+    if (rc != 0) return rc;
+    c->play_kind = kUnlock;
+    c->play_state = kWaiting;
+    return 0;
+}
+
+bool nuct_unlock_done() {
+    Controller* c = controller();
+    return c && c->play_kind == kUnlock && c->play_state == kAnswered;
+}
+
+bool nuct_play_waiting() {
+    Controller* c = controller();
+    return c && c->play_state == kWaiting;
+}
+
+bool nuct_play_clear() {
+    Controller* c = controller();
+    if (!c) return false;
+    c->play_state = kIdle;
+    return true;
+}
+
+// ---- purchase job ----
+
+bool nuct_purchase_start(const NuctPurchase& rec) {
+    Controller* c = controller();
+    if (!c) return false;
+    c->purchase = rec;
+    c->purchase_state = rec.card_id == 0 ? kPurDone : kPurSend;
+    c->purchase_start = now_utc();
+    return true;
+}
+
+bool nuct_purchase_busy() {
+    Controller* c = controller();
+    return c && (c->purchase_state == kPurSend || c->purchase_state == kPurWait);
+}
+
+bool nuct_purchase_done() {
+    Controller* c = controller();
+    return c && c->purchase_state == kPurDone;
+}

@@ -1,0 +1,7 @@
+// Shared between the controller's files.
+#pragma once
+#include "netservice/nuct.h"
+
+const NuctAppHooks& nuct_hooks();
+void nuct_fill_callbacks(NetUploadConfig* c);
+void nuct_memo_clear();

@@ -1,0 +1,257 @@
+// The controller task against the stand-in title server on the loopback: an
+// authentication starts the session with the controller's configuration, the play and
+// purchase jobs run to their answers, and the memo keeps the matching-server address.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "base/bytes.h"
+#include "base/task.h"
+#include "card/opsetting.h"
+#include "card/servparam.h"
+#include "kulib/kulib.h"
+#include "netservice/ah/resolver.h"
+#include "netservice/htmg/htmg.h"
+#include "netservice/ntau.h"
+#include "netservice/nuct.h"
+#include "netservice/nupl.h"
+#include "netservice/nupl_commands.h"
+#include "netservice/standin_child.h"
+
+namespace {
+
+int no_lookup(const char*, uint8_t*) { return 11001; }
+bool not_ready() { return false; }
+
+uint8_t g_save[NUCT_SAVE_BYTES];
+uint8_t g_card[NUCT_CARD_BYTES];
+bool g_have_card = false;
+int32_t g_bk_count = 0;
+
+bool current_save(uint8_t* out) {
+    std::memcpy(out, g_save, sizeof g_save);
+    return true;
+}
+bool current_card(uint8_t* out) {
+    if (!g_have_card) return false;
+    std::memcpy(out, g_card, sizeof g_card);
+    return true;
+}
+int64_t access_number() { return 77; }
+// The service's clock needs a live authentication library: noon stands in for it.
+bool noon(struct tm* out) {
+    *out = {};
+    out->tm_year = 126;
+    out->tm_mday = 1;
+    out->tm_hour = 12;
+    return true;
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ku_test_reset_all();
+        ASSERT_EQ(kuSramInit(), KU_OK);
+        ntrslv_set_lookup(&no_lookup);
+        ntau::Env env;
+        env.net_settings_ready = not_ready;  // the glue stays put: the test plays authentication
+        ntau_set_env(env);
+        task_system_init();
+        op_setting_init_defaults(&operator_settings());
+        operator_settings().flags |= 2u;
+        nupl_set_intervals(300, 3000);
+        std::memset(g_save, 0, sizeof g_save);
+        std::memcpy(g_save + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0001", 10);
+        std::memcpy(g_card, g_save, sizeof g_card);
+        g_have_card = false;
+        g_bk_count = 0;
+        NuctAppHooks h;
+        h.current_save = current_save;
+        h.current_card = current_card;
+        h.current_access_number = access_number;
+        h.bk_save_count = [] { return ++g_bk_count; };
+        nuct_set_app_hooks(h);
+        nuct_task_open();
+        nupl_task_open();
+        run_tasks();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        nuct_set_app_hooks(NuctAppHooks{});
+        ntau::AuthState& s = ntau_state();
+        s.enabled = false;
+        s.authenticated = false;
+        s.place_id = "FFFF";
+        s.upload_uri.clear();
+        htmg_clear_name_cache();
+        ntrslv_shutdown();
+        ntrslv_set_lookup(nullptr);
+        ntau_set_env(ntau::Env{});
+        nupl_set_intervals(60000, 30000);
+        ku_test_reset_all();
+    }
+    // The stand-in on a free port; its port, or 0.
+    int start_standin(StandInChild& srv) {
+        if (!srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data"})) return 0;
+        char line[256];
+        int port = 0;
+        if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+        return port;
+    }
+    void authenticate(int port) {
+        ntau::AuthState& s = ntau_state();
+        s.enabled = true;
+        s.authenticated = true;
+        s.place_id = "0123";
+        s.upload_uri = "http://127.0.0.1:" + std::to_string(port) + "/title";
+        const ntau::AuthEvent ev = 1;
+        s.event_source.notifier.on_event(&ev);
+    }
+    bool frames_until(const std::function<bool()>& done, int max_ms = 15000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            run_tasks();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, AuthenticationStartsTheSessionAndPlaysRunToTheirAnswers) {
+    StandInChild srv;
+    const int port = start_standin(srv);
+    ASSERT_GT(port, 0);
+    // The bookkeeping count was handed over in the first frame, once.
+    EXPECT_EQ(g_bk_count, 1);
+    EXPECT_EQ(nuct_play_start(), NUPL_BAD_INPUT);  // not online yet
+
+    authenticate(port);
+    EXPECT_NE(nupl_get_state(), 0);  // the event reached the session
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    EXPECT_EQ(c.place_id, "0123");
+    EXPECT_EQ(c.uri, ntau_state().upload_uri);
+    c.get_server_time = noon;
+    nupl_start(c);
+    // Online, with the session's own first fetches (the news among them) done.
+    ASSERT_TRUE(frames_until(
+        [] { return nupl_is_online() && nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
+    // The parameters went through the controller into the kept record.
+    ServerParamRecord rec;
+    EXPECT_TRUE(server_param_record_load(rec));
+
+    ASSERT_EQ(nuct_play_start(), 0);
+    EXPECT_TRUE(nuct_play_waiting());
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    NuctStartResult r{};
+    EXPECT_TRUE(nuct_get_start_result(&r));
+    EXPECT_FALSE(nuct_unlock_done());
+
+    // A card exchanged while the Start was out: the answer counts as failed.
+    g_have_card = true;
+    std::memcpy(g_card + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0002", 10);
+    ASSERT_EQ(nuct_play_start(), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    EXPECT_FALSE(nuct_get_start_result(&r));
+
+    ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+    ASSERT_EQ(nuct_play_unlock(g_card, 77), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    EXPECT_TRUE(nuct_unlock_done());
+    EXPECT_TRUE(nuct_play_clear());
+    EXPECT_FALSE(nuct_unlock_done());
+
+    // A purchase without a card is done at once and sends nothing; one with a card
+    // waits for its answer.
+    ASSERT_TRUE(nuct_purchase_start({0, 12, -1, 0, 0}));
+    EXPECT_TRUE(nuct_purchase_done());
+    ASSERT_TRUE(nuct_purchase_start({1234, 12, -1, 0, 1700000000}));
+    EXPECT_TRUE(nuct_purchase_busy());
+    ASSERT_TRUE(frames_until([] { return !nuct_purchase_busy(); }));
+    EXPECT_TRUE(nuct_purchase_done());
+}
+
+TEST_F(ControllerTest, WithoutAuthenticationTheConfigurationCannotPost) {
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    EXPECT_TRUE(c.uri.empty());
+    EXPECT_EQ(c.place_id, "FFFF");
+    EXPECT_EQ(c.serial.size(), 11u);
+    EXPECT_EQ(c.serial.find('-'), std::string::npos);
+    ASSERT_NE(c.store_ms_address, nullptr);
+    ASSERT_NE(c.read_ping_address, nullptr);
+}
+
+TEST_F(ControllerTest, WithoutTheTaskEveryAccessorRefuses) {
+    close_all_tasks();
+    task_system_init();
+    NuctStartResult r{};
+    EXPECT_EQ(nuct_play_reset(), NUPL_BAD_INPUT);
+    EXPECT_EQ(nuct_play_start(), NUPL_BAD_INPUT);
+    EXPECT_EQ(nuct_play_unlock(g_card, 1), NUPL_BAD_INPUT);
+    EXPECT_FALSE(nuct_get_start_result(&r));
+    EXPECT_FALSE(nuct_play_clear());
+    EXPECT_FALSE(nuct_purchase_start({1, 1, 0, 0, 0}));
+    EXPECT_FALSE(nuct_purchase_busy());
+}
+
+TEST_F(ControllerTest, MemoKeepsTheMatchingServerAddress) {
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    struct Case {
+        const char* host;
+        int32_t port, ping;
+        int64_t time;
+        bool stored;
+    } cases[] = {
+        {"ms.example.test", 30100, 250, 1700000000, true},
+        {"127.0.0.1", 80, 0, 4102444800, true},  // 2100: past 2038 without wrapping
+        {"", 0, 0, 0, true},
+    };
+    for (const Case& k : cases) {
+        NuplAddress in{};
+        std::snprintf(in.host, sizeof in.host, "%s", k.host);
+        in.port = k.port;
+        in.ping = k.ping;
+        in.time = k.time;
+        EXPECT_EQ(c.store_ms_address(in), k.stored) << k.host;
+        NuplAddress out{};
+        ASSERT_TRUE(c.read_ping_address(&out));
+        EXPECT_STREQ(out.host, k.host);
+        EXPECT_EQ(out.port, k.port) << k.host;
+        EXPECT_EQ(out.ping, k.ping) << k.host;
+        EXPECT_EQ(out.time, k.time) << k.host;
+    }
+    // An address whose URL would not fit is refused and the previous one kept.
+    NuplAddress big{};
+    std::memset(big.host, 'a', 120);
+    big.port = 30100;
+    EXPECT_FALSE(c.store_ms_address(big));
+    NuplAddress out{};
+    ASSERT_TRUE(c.read_ping_address(&out));
+    EXPECT_STREQ(out.host, "");
+
+    // The uri memo: empty until saved, then read back.
+    std::string uri;
+    EXPECT_FALSE(c.read_saved_uri(&uri));
+    NetUploadConfig u;
+    u.uri = "http://127.0.0.1:1/title";
+    c.save_uri(u);
+    ASSERT_TRUE(c.read_saved_uri(&uri));
+    EXPECT_EQ(uri, u.uri);
+    // Resetting the server data clears the memo and brings back the built-in block.
+    c.reset_server_data();
+    EXPECT_FALSE(c.read_saved_uri(&uri));
+    uint8_t block[NUPL_PARAM_BLOCK_BYTES];
+    uint32_t a = 1, b = 1, cc = 1;
+    ASSERT_TRUE(c.load_parameters(block, &a, &b, &cc));
+    EXPECT_EQ(a + b + cc, 0u);
+}
