@@ -30,7 +30,6 @@ const int32_t kSlotToLink[JCHAIN_LINKS] = {14, 13, 0,  2,  15, 21, 16, 22, 17, 2
 constexpr int kRows = 6;
 constexpr float kGravityPerStep = -0.0027240694f;  // 9.80665 / 3600
 constexpr float kFollow = 0.16666667f;
-constexpr float kRestThreshold = 0.02f;
 constexpr float kLimitResponse = 0.2f;
 
 JchainDesc g_preset[kRows][JCHAIN_LINKS];

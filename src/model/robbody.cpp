@@ -24,7 +24,6 @@ struct SlotEntry {
 };
 
 constexpr int kMaxList = 24;
-constexpr float kPi = 3.14159265358979f;
 constexpr float kHalfPi = 1.57079632679490f;
 
 struct SetTables {
