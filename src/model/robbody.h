@@ -1,0 +1,115 @@
+// Robot motion bodies: one character played by a lower-body and an upper-body motion
+// control, with the root motion taken out, the upper body turned toward an aim target
+// and leaned, optional mirroring, and 31 named slot matrices for the part models.
+// A fixed pool of 48 addressed by index; an index outside it addresses no body.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct JointChainSet;
+
+constexpr int ROB_BODY_POOL = 48;
+constexpr int ROB_SLOTS = 31;
+
+enum : uint32_t {
+    BODY_IN_USE = 0x1,
+    BODY_AIM_ACTIVE = 0x2,
+    BODY_AIMING = 0x4,
+    BODY_LOCK_X = 0x10,
+    BODY_LOCK_Z = 0x20,
+    BODY_NO_TURN_YAW = 0x40,
+    BODY_WRAP_ROOT = 0x80,
+    BODY_COMPOSED = 0x100,
+    BODY_AIM_POINT = 0x200,
+    BODY_AIM_DIR = 0x400,
+    BODY_MIRRORED = 0x2000,
+    BODY_FROZEN = 0x4000,
+};
+
+struct MotionBody {
+    uint32_t user;
+    uint32_t flags;
+    int32_t lower, upper;
+    float aim_timer, aim_duration;
+    Vec3 aim;
+    float lean;
+    Mat4 base, placed;
+    Mat4 slot[ROB_SLOTS];
+    Mat4 world[ROB_SLOTS];
+    Mat4 root, world_root;
+    Vec3 root_pos, world_root_pos, root_delta, world_root_delta, root_vel, world_root_vel;
+    Vec3 root_rot, world_root_euler, root_rot_delta;
+    Vec3 aim_angles, prev_aim_angles;
+    JointChainSet* chains;
+};
+
+extern const char* const kRobSlotNames[ROB_SLOTS];
+
+void motion_bodies_init();
+void motion_bodies_free_all();
+MotionBody* rob_body_get(int body);  // null outside 0..47 or when not in use
+int rob_body_create();
+void rob_body_free(int body);
+void rob_body_update(int body, int level);  // 0 full, 1 motion only, 2 events only
+const Mat4* rob_body_world_matrix(int body, int slot);
+
+// Requests and play parameters.
+void rob_body_play_lower(int body, uint32_t motion);
+void rob_body_play_upper(int body, uint32_t motion);
+void rob_body_restart_lower(int body, uint32_t motion);
+void rob_body_restart_upper(int body, uint32_t motion);
+float rob_body_rewind(int body);
+void rob_body_set_jump(int body, float frame);
+void rob_body_set_jump_lower(int body, float frame);
+void rob_body_set_jump_upper(int body, float frame);
+void rob_body_set_play_end(int body, float frame);
+void rob_body_set_speed(int body, float speed);
+void rob_body_set_speed_lower(int body, float speed);
+void rob_body_set_speed_upper(int body, float speed);
+void rob_body_set_loop(int body);
+void rob_body_set_loop_lower(int body, bool on);
+void rob_body_set_loop_upper(int body, bool on);
+void rob_body_lock_root(int body, bool lock_x, bool lock_z);
+void rob_body_set_turn(int body, float angle);
+void rob_body_set_variant_lower(int body, int32_t variant);
+void rob_body_set_variant_upper(int body, int32_t variant);
+void rob_body_keep_no_overshoot_lower(int body);
+void rob_body_keep_no_overshoot_upper(int body);
+
+// Play state.
+int32_t rob_body_motion_lower(int body);
+int32_t rob_body_motion_upper(int body);
+float rob_body_frame_lower(int body);
+float rob_body_frame_upper(int body);
+float rob_body_speed_upper(int body);
+float rob_body_length_upper(int body);
+int rob_body_at_end_lower(int body);
+int rob_body_at_end_upper(int body);
+int rob_body_leaving_lower(int body);
+int rob_body_leaving_upper(int body);
+int rob_body_posed_lower(int body);
+
+// Event results of this frame.
+uint32_t rob_body_event_bits(int body);
+uint32_t rob_body_event_flags(int body);
+int32_t rob_body_op10_lower(int body);
+int32_t rob_body_op10_upper(int body);
+int32_t rob_body_op6_first_upper(int body, int sub);
+int32_t rob_body_op6_second_upper(int body, int sub);
+void rob_body_op17_upper(int body, int triplet, int32_t* out);
+float rob_body_op23_lower(int body);
+float rob_body_op23_upper(int body);
+int32_t rob_body_op5_first_upper(int body);
+int32_t rob_body_op4_first_upper(int body);
+int32_t rob_body_op5_second_upper(int body);
+int32_t rob_body_op4_second_upper(int body);
+
+// Aim, IK, freezing and joint chains.
+void rob_body_aim_angles(const Vec3& angles, int body);
+void rob_body_set_ik_offset(int body, const Vec3& v, int kind);
+void rob_body_freeze(bool frozen, int body, int chain_mode, bool update_before, bool update_after);
+void rob_body_chains_enable(int body, bool on);
+void rob_body_chains_targets(const Vec3* pos, const Vec3* angles, int body);
+void rob_body_chains_word(int body, uint32_t value);

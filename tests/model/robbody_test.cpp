@@ -1,0 +1,221 @@
+// Motion bodies and their accessors: pool, root removal, mirroring, aim blend, levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "model/jchain.h"
+#include "model/motctl.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
+#include "model/robbody.h"
+
+namespace {
+
+class MotionBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mtx_init();
+        std::string err;
+        MotBoneImage bones;
+        const std::vector<uint8_t> bimg = mot_bone_write({mot_demo_skeleton(0, 53)});
+        ASSERT_TRUE(mot_bone_parse(bimg.data(), bimg.size(), bones, err)) << err;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(
+            motion_set_write({mot_demo_motion(53, 30, 10, 0.1f), mot_demo_motion(53, 20, 20, 0.0f)}), set, err))
+            << err;
+        motion_data_install_set(0, std::move(set));
+        motctl_set_time_factor(1.0f);
+        motion_bodies_init();
+        body = rob_body_create();
+        ASSERT_GE(body, 0);
+        b = rob_body_get(body);
+    }
+    void TearDown() override {
+        motion_bodies_free_all();
+        motctl_free_all();
+        motion_data_release();
+    }
+    void run(int frames, int level = 0) {
+        for (int k = 0; k < frames; ++k) rob_body_update(body, level);
+    }
+    int body = -1;
+    MotionBody* b = nullptr;
+};
+
+bool mats_near(const Mat4& a, const Mat4& c, float eps = 1e-5f) {
+    for (int k = 0; k < 16; ++k)
+        if (std::fabs(a.m[k] - c.m[k]) > eps) return false;
+    return true;
+}
+
+TEST_F(MotionBodyTest, PoolRunsOutAndGivesBackAHalfTakenControl) {
+    int made = 1;
+    while (rob_body_create() >= 0) ++made;
+    EXPECT_EQ(made, ROB_BODY_POOL);
+    motion_bodies_free_all();
+    // With one control taken elsewhere the last body cannot get two; the one it took is returned.
+    const int stray = motctl_alloc();
+    ASSERT_GE(stray, 0);
+    made = 0;
+    while (rob_body_create() >= 0) ++made;
+    EXPECT_EQ(made, ROB_BODY_POOL - 1);
+    int free_controls = 0;
+    while (motctl_alloc() >= 0) ++free_controls;
+    EXPECT_EQ(free_controls, 1);
+}
+
+TEST_F(MotionBodyTest, IndexOutsideThePoolAddressesNoBody) {
+    for (int bad : {-1, ROB_BODY_POOL, 1000}) {
+        EXPECT_EQ(rob_body_world_matrix(bad, 0), nullptr);
+        EXPECT_EQ(rob_body_motion_lower(bad), -1);
+        EXPECT_EQ(rob_body_op10_upper(bad), -1);
+        EXPECT_EQ(rob_body_event_bits(bad), 0u);
+        EXPECT_EQ(rob_body_frame_upper(bad), 0.0f);
+        rob_body_set_speed(bad, 3.0f);
+        rob_body_update(bad, 0);
+        rob_body_freeze(true, bad, 0, true, true);
+    }
+    EXPECT_EQ(rob_body_world_matrix(body, ROB_SLOTS), nullptr);
+    EXPECT_EQ(rob_body_world_matrix(body, -1), nullptr);
+}
+
+TEST_F(MotionBodyTest, LockedRootStaysOnTheAxisAndBothHalvesMeetThere) {
+    rob_body_play_lower(body, 0);
+    rob_body_play_upper(body, 0);
+    rob_body_set_loop(body);
+    rob_body_lock_root(body, true, true);
+    for (int f = 0; f < 12; ++f) {
+        rob_body_update(body, 0);
+        ASSERT_FLOAT_EQ(b->root_pos.x, 0.0f);
+        ASSERT_FLOAT_EQ(b->root_pos.z, 0.0f);
+        // The root matrix is the position bone after the root removal: centred in x and z.
+        ASSERT_NEAR(b->root.m[3], 0.0f, 1e-5f);
+        ASSERT_NEAR(b->root.m[11], 0.0f, 1e-5f);
+        ASSERT_NEAR(b->root.m[7], b->root_pos.y, 1e-5f);
+    }
+    EXPECT_NE(b->root_pos.y, 0.0f);  // the bob is kept
+}
+
+TEST_F(MotionBodyTest, MirroredBodyReturnsTheOtherSideMirrored) {
+    const int other = rob_body_create();
+    ASSERT_GE(other, 0);
+    rob_body_get(other)->flags |= BODY_MIRRORED;
+    for (int id : {body, other}) {
+        rob_body_play_lower(id, 1);
+        rob_body_play_upper(id, 1);
+    }
+    for (int f = 0; f < 5; ++f) {
+        rob_body_update(body, 0);
+        rob_body_update(other, 0);
+    }
+    const struct {
+        int slot, pair, mode;
+    } cases[] = {{6, 7, 0}, {13, 14, 0}, {17, 18, 1}, {0, 0, 2}};
+    const int negated[3][5] = {{0, 1, 3, 6, 10}, {1, 2, 3, 4, 8}, {0, 2, 3, 5, 9}};
+    for (const auto& c : cases) {
+        Mat4 want = *rob_body_world_matrix(body, c.slot);
+        for (int e : negated[c.mode]) want.m[e] = -want.m[e];
+        EXPECT_TRUE(mats_near(*rob_body_world_matrix(other, c.pair), want)) << "slot " << c.slot;
+    }
+}
+
+TEST_F(MotionBodyTest, EventsOnlyLevelKeepsThePoseAndReportsNoRootMotion) {
+    rob_body_play_lower(body, 0);
+    rob_body_play_upper(body, 0);
+    run(4);
+    Mat4 before[ROB_SLOTS];
+    for (int s = 0; s < ROB_SLOTS; ++s) before[s] = *rob_body_world_matrix(body, s);
+    const float frame = rob_body_frame_lower(body);
+    run(3, 2);
+    EXPECT_FLOAT_EQ(rob_body_frame_lower(body), frame);
+    for (int s = 0; s < ROB_SLOTS; ++s) EXPECT_TRUE(mats_near(*rob_body_world_matrix(body, s), before[s])) << s;
+    EXPECT_FLOAT_EQ(b->root_delta.y, 0.0f);
+    EXPECT_FLOAT_EQ(b->world_root_vel.y, 0.0f);
+    run(1, 1);  // motion only: the play head moves, still no root motion
+    EXPECT_GT(rob_body_frame_lower(body), frame);
+    EXPECT_FLOAT_EQ(b->root_delta.y, 0.0f);
+}
+
+TEST_F(MotionBodyTest, AimBlendsInAndBackOverItsDuration) {
+    rob_body_play_lower(body, 0);
+    rob_body_play_upper(body, 0);
+    run(1);
+    // Aim along -X: a quarter turn to the left.
+    const float yaw_at[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (float f : yaw_at) {
+        b->aim = {-1, 0, 0};
+        b->aim_duration = 4.0f;
+        b->flags |= BODY_AIM_DIR;
+        rob_body_update(body, 0);
+        ASSERT_TRUE(b->flags & BODY_AIMING);
+        EXPECT_NEAR(b->aim_angles.x, 1.5707964f, 1e-5f);
+        EXPECT_NEAR(1.0f - b->aim_timer / b->aim_duration, f, 1e-5f);
+    }
+    // Dropped: blending back runs while the timer starts a step above 0, four upper steps.
+    for (int k = 0; k < 5; ++k) {
+        rob_body_update(body, 0);
+        EXPECT_FALSE(b->flags & BODY_AIMING);
+        EXPECT_EQ(bool(b->flags & BODY_AIM_ACTIVE), k < 4) << k;
+        EXPECT_FLOAT_EQ(b->aim_angles.x, 0.0f);
+    }
+    EXPECT_NEAR(b->prev_aim_angles.x, 1.5707964f, 1e-5f);
+}
+
+TEST_F(MotionBodyTest, AccessorsOnTheControls) {
+    rob_body_play_lower(body, 0);
+    run(5);
+    const float frame = rob_body_frame_lower(body);
+    rob_body_set_speed_lower(body, 2.0f);
+    rob_body_play_lower(body, 0);  // already playing: nothing changes
+    run(1);
+    EXPECT_FLOAT_EQ(rob_body_frame_lower(body), frame + 2.0f);
+    rob_body_restart_lower(body, 0);  // from the start at speed 1
+    run(1);
+    EXPECT_FLOAT_EQ(rob_body_frame_lower(body), 1.0f);
+    EXPECT_EQ(rob_body_op10_upper(body), -1);
+
+    MotionControl* lo = motctl_get(b->lower);
+    b->flags |= BODY_MIRRORED;
+    rob_body_set_turn(body, 0.5f);
+    EXPECT_FLOAT_EQ(lo->pass.turn_angle, -0.5f);
+    EXPECT_TRUE(lo->pass.mode & EVAL_TURN);
+    const struct {
+        int kind;
+        bool upper;
+        int slot;
+    } ik[] = {{17, false, 1}, {18, false, 0}, {21, false, 5}, {10, true, 3}};
+    for (const auto& c : ik) {
+        MotionControl* m = motctl_get(c.upper ? b->upper : b->lower);
+        for (IkOverride& o : m->ik) o.mode = 0;
+        rob_body_set_ik_offset(body, Vec3{1, 2, 3}, c.kind);
+        EXPECT_EQ(m->ik[c.slot].mode, 2u) << c.kind;
+        EXPECT_FLOAT_EQ(m->ik[c.slot].v.y, 2.0f);
+    }
+}
+
+TEST_F(MotionBodyTest, FreezingHandsThePoseToTheJointChains) {
+    ASSERT_NE(b->chains, nullptr);
+    rob_body_play_lower(body, 0);
+    rob_body_play_upper(body, 0);
+    run(3);
+    const float frame = rob_body_frame_lower(body);
+    rob_body_freeze(true, body, 2, false, false);
+    const Mat4 chest = *rob_body_world_matrix(body, 2);
+    run(10);
+    EXPECT_FLOAT_EQ(rob_body_frame_lower(body), frame);
+    // Under gravity the chest link falls: its written-back matrix sits lower.
+    EXPECT_LT(rob_body_world_matrix(body, 2)->m[7], chest.m[7]);
+
+    jchain_set_enabled(false);
+    const int plain = rob_body_create();
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(rob_body_get(plain)->chains, nullptr);
+    rob_body_freeze(true, plain, 0, false, false);
+    rob_body_update(plain, 0);
+    jchain_set_enabled(true);
+}
+
+}  // namespace
