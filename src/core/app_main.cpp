@@ -57,7 +57,9 @@
 #include "input/input.h"
 #include "kulib/pcp.h"
 #include "model/lifecycle.h"
+#include "model/jchain.h"
 #include "model/motctl.h"
+#include "model/robbody.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/clock.h"
@@ -205,6 +207,7 @@ bool app_init_subsystems() {
     avatar_pool_init();
     emblem_init();
     motion_db_load();
+    motion_bodies_init();
     osodb_load();
     task_system_init();
     bot_bridge_init();
@@ -380,6 +383,7 @@ void app_frame_core() {
     spr_frame_step();
     fldcol_frame_step();
     motctl_set_time_factor(frame_time_factor());
+    jchain_set_time_factor(frame_time_factor());
     task_frame(catchup_passes);
     step_pause_update();
     if (!(game_pause_word & 1u)) frame_speed_factor = 1.0f;
