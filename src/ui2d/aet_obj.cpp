@@ -414,7 +414,7 @@ void aet_obj_update(AetObj* o) {
     const uint32_t was = o->flags;
     o->flags &= ~uint32_t(AET_OBJ_AT_END | AET_OBJ_FINISHED | AET_OBJ_HOLD);
     const bool still = (was & AET_OBJ_HOLD) != 0;
-    const float delta = (still || (was & AET_OBJ_PAUSED)) ? 0 : o->speed * o->rate_factor * frame_step_scale;
+    const float delta = (still || (was & AET_OBJ_PAUSED)) ? 0 : o->speed * o->rate_factor * frame_time_factor();
     step(&o->head, &o->start, &o->end, &o->flags, delta, [o] {
         if (o->queued_start || o->queued_end) {
             o->seg_start = o->queued_start;
@@ -427,7 +427,7 @@ void aet_obj_update(AetObj* o) {
         AetPlay* p = o->nodes[i].play;
         if (!p) continue;
         p->flags &= ~uint32_t(AET_OBJ_AT_END | AET_OBJ_FINISHED | AET_OBJ_HOLD);
-        const float d = (still || (p->flags & AET_OBJ_PAUSED)) ? 0 : p->speed * o->rate_factor * frame_step_scale;
+        const float d = (still || (p->flags & AET_OBJ_PAUSED)) ? 0 : p->speed * o->rate_factor * frame_time_factor();
         step(&p->head, &p->start, &p->end, &p->flags, d, [o, p] {
             if (p->queued_start || p->queued_end) {
                 p->seg_start = p->queued_start;
