@@ -32,8 +32,10 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
+#include "render/passes.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
+#include "render/shader.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
 
@@ -155,6 +157,26 @@ void install_platform_services() {
     game_mode_set_hook(game_mode_ops);
 }
 
+// ---- 2D ----
+
+// Sprite program 1 draws through the shader table's sprite family.
+struct SpriteShaderAdapter final : SpriteShaderIF {
+    bool begin_with_key(int family, int key) override {
+        (void)family;
+        shader_begin_with_key(SHADER_SPRITE, key);
+        return true;
+    }
+    void end() override { shader_end(); }
+};
+SpriteShaderAdapter g_sprite_shader;
+
+void install_2d_links() {
+    RenderPassLinks links = render_pass_default_links();
+    links.sprite_layer = spr_render_layer;
+    render_pass_set_links(links);
+    spr_set_shader_seam(&g_sprite_shader);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -171,7 +193,7 @@ void wiring_install() {
     RenderNeighbours neighbours = render_neighbours();
     neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
     render_neighbours_install(neighbours);
-    spr_set_shader_seam(nullptr);                            // sprite program 1: the shader table's family (default: fixed function)
+    install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

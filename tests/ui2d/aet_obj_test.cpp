@@ -1,0 +1,217 @@
+// Layout-animation objects: the node tree, playback over ranges and segments, and a
+// set-up that cannot resolve its layout.
+#include <gtest/gtest.h>
+
+#include "gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/aet_write.h"
+
+namespace {
+
+constexpr uint32_t kDemo = aet_make_id(3, 0);
+constexpr uint32_t kShort = aet_make_id(3, 1);  // frames 0..59
+
+class AetObjTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ui2d_use_root();
+        aet_banks_reset();
+        auto scenes = aet_demo_scenes();
+        AetWScene s;
+        s.name = "short";
+        s.end = 60;
+        AetWLayer l;
+        l.name = "only";
+        l.kind = 2;
+        l.flags = 2;
+        l.has_keys = false;
+        l.item = 0;
+        l.markers = {{10, "a"}, {20, "b"}};
+        AetWLayer circle;
+        circle.name = "t_circle_ok";
+        circle.item = 0;
+        circle.keys.pos_x = AetWTrack::constant(100);
+        circle.keys.pos_y = AetWTrack::constant(50);
+        circle.keys.anchor_x = AetWTrack::constant(20);
+        circle.keys.anchor_y = AetWTrack::constant(10);
+        circle.keys.scale_x = circle.keys.scale_y = AetWTrack::constant(2);
+        AetWLayer turned;
+        turned.name = "turned";
+        turned.item = 0;
+        turned.keys.pos_x = turned.keys.pos_y = AetWTrack::constant(10);
+        turned.keys.anchor_x = AetWTrack::constant(5);
+        turned.keys.rot_z = AetWTrack{{0, 90, 0, 60, 180, 0}};  // read at time 0
+        AetWLayer drawn = turned;
+        drawn.name = "drawn";
+        drawn.item = 1;
+        s.comps = {AetWComp{{l, circle, turned, drawn}}};
+        s.pictures = {{40, 20, 1, {}}, {40, 20, 1, {"square"}}};
+        s.sounds = {"beep"};
+        scenes.push_back(s);
+        ui2d_write_rom("rom/2d/aet_title.bin", aet_write(scenes));
+        ASSERT_TRUE(aet_load_bank(3));
+    }
+    void TearDown() override {
+        aet_obj_release(&obj);
+        aet_banks_reset();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) aet_obj_update(obj);
+    }
+    AetObj* obj = nullptr;
+};
+
+TEST_F(AetObjTest, NodeTreeBottomLayerFirstWithNestedLayersAfterTheirNode) {
+    ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));
+    ASSERT_EQ(obj->node_count, 6);
+    const char* order[] = {"p_touch_start", "panel", "counter", "square", "disc", "bars"};
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(obj->nodes[i].layer->name, order[i]) << i;
+    AetNode* n = obj->nodes;
+    EXPECT_EQ(n[0].next, &n[1]);
+    EXPECT_EQ(n[1].next, &n[5]);
+    EXPECT_EQ(n[1].first_child, &n[2]);
+    EXPECT_EQ(n[2].next, &n[3]);
+    EXPECT_EQ(n[4].next, nullptr);
+    EXPECT_EQ(n[3].parent, &n[1]);
+    EXPECT_EQ(n[0].params.align != 0, true);  // the parameter string was parsed
+    // Hiding the panel hides its whole subtree and nothing else.
+    ASSERT_TRUE(aet_node_set_visible_by_name("panel", &obj, false));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ((n[i].flags & AET_NODE_HIDDEN) != 0, i >= 1 && i <= 4) << i;
+    EXPECT_FALSE(aet_node_set_visible_by_name("nothing", &obj, true));
+}
+
+struct PlayCase {
+    const char* what;
+    uint32_t flags;
+    float speed, from;
+    int updates;
+    float head;
+    uint32_t state;  // AT_END | FINISHED after the last update
+};
+
+TEST_F(AetObjTest, PlaybackOverTheRange) {
+    const PlayCase cases[] = {
+        {"fresh object holds its start frame once", 0, 1, -1, 1, 0, 0},
+        {"then advances", 0, 1, -1, 2, 1, 0},
+        {"plays 0..59 and holds", 0, 1, -1, 60, 59, AET_OBJ_AT_END | AET_OBJ_FINISHED},
+        {"held end stays finished", 0, 1, -1, 70, 59, AET_OBJ_AT_END | AET_OBJ_FINISHED},
+        {"loop keeps the overshoot", AET_OBJ_LOOP, 2, 58.5f, 1, 1.5f, AET_OBJ_AT_END},
+        {"loop end flag lasts one update", AET_OBJ_LOOP, 2, 58.5f, 2, 3.5f, 0},
+        {"backwards loop wraps to the end", AET_OBJ_LOOP | AET_OBJ_BACKWARDS, 1, 0.5f, 1, 58.5f, AET_OBJ_AT_END},
+        {"backwards holds at the start", AET_OBJ_BACKWARDS, 1, 0.5f, 1, 0, AET_OBJ_AT_END | AET_OBJ_FINISHED},
+        {"paused does not move", AET_OBJ_PAUSED, 1, 5, 3, 5, 0},
+    };
+    for (const PlayCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AetSetup s;
+        aet_setup_init(&s);
+        s.layout_id = kShort;
+        s.flags = c.flags;
+        s.speed = c.speed;
+        ASSERT_TRUE(aet_obj_setup(&s, &obj));
+        if (c.from >= 0) {
+            run(1);  // past the hold
+            aet_obj_set_frame(&obj, c.from);
+        }
+        run(c.updates);
+        EXPECT_FLOAT_EQ(obj->head, c.head);
+        EXPECT_EQ(obj->flags & (AET_OBJ_AT_END | AET_OBJ_FINISHED), c.state);
+        EXPECT_EQ(aet_obj_is_finished(&obj), (c.state & AET_OBJ_FINISHED) != 0);
+    }
+}
+
+TEST_F(AetObjTest, SegmentsMarkersAndRestart) {
+    ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));
+    obj->flags |= AET_OBJ_LOOP;
+    ASSERT_TRUE(aet_obj_set_segment_loop(&obj, nullptr, nullptr, "st_in", "st_out"));
+    EXPECT_FLOAT_EQ(obj->end, 119);
+    run(1);
+    obj->speed = 2;
+    aet_obj_set_frame(&obj, 118.5f);
+    run(1);  // the loop takes the queued segment and carries the overshoot
+    EXPECT_FLOAT_EQ(obj->start, 30);
+    EXPECT_FLOAT_EQ(obj->end, 90);
+    EXPECT_FLOAT_EQ(obj->head, 31.5f);
+    EXPECT_EQ(obj->flags & AET_OBJ_AT_END, 0u);
+    ASSERT_TRUE(aet_obj_set_segment(&obj, "st_in", "unknown"));  // an unknown end stays at the scene's
+    EXPECT_FLOAT_EQ(obj->start, 30);
+    EXPECT_FLOAT_EQ(obj->end, 119);
+    obj->flags |= AET_OBJ_BACKWARDS;
+    aet_obj_set_frame(&obj, 100);
+    ASSERT_TRUE(aet_obj_restart(&obj));
+    EXPECT_FLOAT_EQ(obj->head, 30);  // the start, also backwards
+    ASSERT_TRUE(aet_obj_finish(&obj));
+    EXPECT_TRUE(aet_obj_is_finished(&obj));
+    EXPECT_EQ(obj->flags & AET_OBJ_VISIBLE, 0u);
+}
+
+TEST_F(AetObjTest, NestedNodeStatePlaysWhileTheObjectIsPaused) {
+    ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));
+    run(1);
+    ASSERT_TRUE(aet_node_set_frame(&obj, "square", 10));
+    aet_obj_pause(&obj);
+    run(3);
+    EXPECT_FLOAT_EQ(obj->head, 0);
+    AetNode* sq = aet_node_tree_find(obj->nodes, obj->node_count, "square");
+    ASSERT_NE(sq->play, nullptr);
+    EXPECT_FLOAT_EQ(sq->play->head, 13);
+    ASSERT_TRUE(aet_node_pause(&obj, "square"));
+    run(1);
+    EXPECT_FLOAT_EQ(sq->play->head, 13);
+}
+
+TEST_F(AetObjTest, FailedSetUpIsFinishedSoTheScreenCanLeave) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(aet_obj_setup_id_default(&obj, aet_make_id(9, 0)));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_TRUE(obj->failed);
+    EXPECT_TRUE(aet_obj_is_active(&obj));
+    run(5);
+    EXPECT_TRUE(aet_obj_is_finished(&obj));
+    EXPECT_EQ(obj->node_count, 0);
+    // A later good set-up on the same slot recovers.
+    ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));
+    EXPECT_FALSE(obj->failed);
+    EXPECT_FALSE(aet_obj_is_finished(&obj));
+}
+
+TEST_F(AetObjTest, HitRegionsFromRegionLayers) {
+    struct Case {
+        uint32_t id;
+        const char* layer;
+        bool ok;
+        int kind;
+        float v[5];
+    };
+    const Case cases[] = {
+        {kDemo, "p_touch_start", true, 0, {220, 300, 200, 60, 0}},
+        {kShort, "t_circle_ok", true, 1, {100, 50, 30, 0, 0}},        // 80 x 40 at (60, 30)
+        {kShort, "turned", true, 0, {10, 5, 40, 20, 1.5707963f}},      // the corner turns with the layer
+        {kShort, "drawn", false, 0, {}},                               // has a picture source
+        {kShort, "only", false, 0, {}},                                // a sound layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const AetLayer* l = aet_find_comp_layer(c.id, c.layer);
+        ASSERT_NE(l, nullptr);
+        AetRegion r;
+        ASSERT_EQ(aet_region_from_layer(l, &r), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(r.kind, c.kind);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(r.v[i], c.v[i], 1e-4f) << i;
+    }
+}
+
+TEST(AetObjEmptySlot, OperationsRefuseAnEmptySlot) {
+    AetObj* none = nullptr;
+    EXPECT_FALSE(aet_obj_set_frame(&none, 1));
+    EXPECT_FALSE(aet_obj_pause(&none));
+    EXPECT_FALSE(aet_obj_set_comp(&none, "x"));
+    EXPECT_FALSE(aet_node_pause(&none, "x"));
+    EXPECT_FALSE(aet_obj_is_active(&none));
+    EXPECT_TRUE(aet_obj_is_finished(&none));
+}
+
+}  // namespace
