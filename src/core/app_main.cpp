@@ -57,6 +57,7 @@
 #include "input/input.h"
 #include "kulib/pcp.h"
 #include "model/lifecycle.h"
+#include "model/motctl.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/clock.h"
@@ -378,8 +379,10 @@ void app_frame_core() {
     game_clock_step();
     spr_frame_step();
     fldcol_frame_step();
+    motctl_set_time_factor(frame_time_factor());
     task_frame(catchup_passes);
     step_pause_update();
+    if (!(game_pause_word & 1u)) frame_speed_factor = 1.0f;
     check_quit_request();
     launch_block.frame_count += 1;
     const uint32_t now = uint32_t(plat_usec());

@@ -14,6 +14,9 @@
 float nominal_fps = 60.0f;
 float nominal_frame_s = 1.0f / 60.0f;
 float frame_step_scale = 1.0f;
+float frame_speed_factor = 1.0f;
+
+float frame_time_factor() { return frame_step_scale * frame_speed_factor; }
 int32_t swap_interval = 1;
 int32_t swap_interval_chosen = 1;
 int32_t vsync_mode_requested = 0;

@@ -14,6 +14,10 @@ struct LoadTracker {
 extern float nominal_fps;       // 60.0
 extern float nominal_frame_s;   // 1/60
 extern float frame_step_scale;  // ticks the current frame stands for: 1, 2 or 3
+// The game's speed factor: 1 at normal speed; the frame core puts it back to 1 on every
+// frame the game is not paused. Motions and layouts advance by frame_time_factor().
+extern float frame_speed_factor;
+float frame_time_factor();  // frame_step_scale x frame_speed_factor
 extern int32_t swap_interval;
 extern int32_t swap_interval_chosen;
 extern int32_t vsync_mode_requested;

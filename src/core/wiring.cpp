@@ -27,6 +27,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
+#include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -180,6 +181,7 @@ void wiring_install() {
     card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     closing_set_override_source(app_closing_override_remaining);
+    region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
     RenderNeighbours neighbours = render_neighbours();
     neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
@@ -193,7 +195,7 @@ void wiring_install() {
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
-    // time_set_network_clock, region_set_source,
+    // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source, card_server_seam_install.
 }

@@ -67,11 +67,6 @@ struct Global {
 };
 Global g;
 
-int fail(int code) {
-    quErrSet(code);
-    return -1;
-}
-
 int ping_map(int r) {
     switch (r) {
         case 0: return 0;
@@ -165,17 +160,17 @@ void quUnlock() { lib_mutex().unlock(); }
 // ---- initialisation ----
 
 int quInit(void* area, int32_t size, int32_t count, int32_t heap) {
-    if (g.init) return fail(QU_ERR_ALREADY);
-    if (area == nullptr) return fail(QU_ERR_NULL);
-    if (size <= 0 || count <= 0 || heap <= 0) return fail(QU_ERR_RANGE);
+    if (g.init) return qu_fail(QU_ERR_ALREADY);
+    if (area == nullptr) return qu_fail(QU_ERR_NULL);
+    if (size <= 0 || count <= 0 || heap <= 0) return qu_fail(QU_ERR_RANGE);
     int64_t need = int64_t(count) * QU_BUFFER_BYTES + heap + 456;
-    if (int64_t(size) < need) return fail(QU_ERR_RANGE);
+    if (int64_t(size) < need) return qu_fail(QU_ERR_RANGE);
     auto* base = static_cast<uint8_t*>(area);
     uintptr_t mis = reinterpret_cast<uintptr_t>(base) & 3;
     if (mis != 0) {
         base += 4 - mis;
         size -= int32_t(4 - mis);
-        if (int64_t(size) < need) return fail(QU_ERR_RANGE);
+        if (int64_t(size) < need) return qu_fail(QU_ERR_RANGE);
     }
     std::memset(base, 0, size_t(size));
     QuLockGuard lock;
@@ -236,13 +231,13 @@ void* quConnArea(int32_t* size) {
 QuKeepAlive quGetKeepAlive() { return g.keep; }
 
 int quSetJoinDistTimeout(int32_t seconds) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
     g.join_timeout_ms = uint16_t(seconds * 1000);
     return 0;
 }
 
 int quMcSetTimeout(int32_t seconds) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
     g.match_timeout_ms = uint16_t(seconds * 1000);
     return 0;
 }
@@ -251,8 +246,8 @@ int32_t quGetJoinDistTimeoutMs() { return g.join_timeout_ms; }
 int32_t quGetMatchTimeoutMs() { return g.match_timeout_ms; }
 
 int quSetWorkInfo(void* work, int32_t size, int32_t count, int32_t heap, QWS_SESSION_INFO* info) {
-    if (work == nullptr || info == nullptr) return fail(QU_ERR_NULL);
-    if (size <= 0 || count <= 0 || heap <= 0) return fail(QU_ERR_RANGE);
+    if (work == nullptr || info == nullptr) return qu_fail(QU_ERR_NULL);
+    if (size <= 0 || count <= 0 || heap <= 0) return qu_fail(QU_ERR_RANGE);
     info->work = work;
     info->work_size = uint32_t(size);
     info->buffer_count = uint32_t(count);
@@ -261,7 +256,7 @@ int quSetWorkInfo(void* work, int32_t size, int32_t count, int32_t heap, QWS_SES
 }
 
 int quSetUserInfo(uint32_t player_word, uint32_t user_id, uint32_t attribute, QWS_SESSION_INFO* info) {
-    if (info == nullptr) return fail(QU_ERR_NULL);
+    if (info == nullptr) return qu_fail(QU_ERR_NULL);
     info->player_word = player_word;
     info->user_id = user_id;
     info->attribute = attribute;
@@ -269,7 +264,7 @@ int quSetUserInfo(uint32_t player_word, uint32_t user_id, uint32_t attribute, QW
 }
 
 int quSetDistributorInfo(uint32_t addr, uint32_t port, uint32_t distributor_id, QWS_SESSION_INFO* info) {
-    if (info == nullptr) return fail(QU_ERR_NULL);
+    if (info == nullptr) return qu_fail(QU_ERR_NULL);
     info->server_addr = addr;
     info->server_port = port;
     info->distributor_id = distributor_id;
@@ -290,37 +285,37 @@ static int set_callback(int32_t channel, QuCallback func, void* user) {
             return 0;
         }
     }
-    if (g.cb_count >= 3) return fail(QU_ERR_CB_FULL);
+    if (g.cb_count >= 3) return qu_fail(QU_ERR_CB_FULL);
     g.cb[g.cb_count++] = QWS_CALLBACK{func, user, channel};
     return 0;
 }
 
 int quSetCmdCallback(QuCallback func, void* user) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
     return set_callback(0, func, user);
 }
 
 int quSetEvtCallback(QuCallback func, void* user) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
     return set_callback(2, func, user);
 }
 
 int quMcSetSysCallback(const QWS_SYS_CALLBACK* rec) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
-    if (rec == nullptr) return fail(QU_ERR_NULL);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
+    if (rec == nullptr) return qu_fail(QU_ERR_NULL);
     if (set_callback(8, rec->match_func, rec->match_user) != 0) return -1;
     return set_callback(2, rec->event_func, rec->event_user);
 }
 
 int quSetUsrCallback(void* memory, int32_t count, const QWS_CALLBACK* entries) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
-    if (memory == nullptr || entries == nullptr || count < 1 || count > 114) return fail(QU_ERR_NULL);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
+    if (memory == nullptr || entries == nullptr || count < 1 || count > 114) return qu_fail(QU_ERR_NULL);
     for (int32_t i = 0; i < count; ++i) {
         int32_t c = entries[i].channel;
         if (!(c == 6 || c == 7 || (c >= 16 && c <= 127))) {
             g.usr_count = 0;
             g.usr_table = nullptr;
-            return fail(QU_ERR_RANGE);
+            return qu_fail(QU_ERR_RANGE);
         }
     }
     uintptr_t a = (reinterpret_cast<uintptr_t>(memory) + 3) & ~uintptr_t(3);
@@ -398,7 +393,7 @@ void quPollSend() {
 
 int quGetStatistics(const QWS_CONTEXT* handle, int flag, uint32_t out[QU_STAT_WORDS]) {
     if (!g.init) return QU_ERR_NOT_INIT;
-    if (out == nullptr) return fail(QU_ERR_NULL);
+    if (out == nullptr) return qu_fail(QU_ERR_NULL);
     int32_t ring[8];
     quErrCopy(ring);
     for (int i = 0; i < 8; ++i) out[i] = uint32_t(ring[i]);
@@ -433,11 +428,11 @@ int quGetStatistics(const QWS_CONTEXT* handle, int flag, uint32_t out[QU_STAT_WO
 // ---- ping service ----
 
 int quPingInit(const QWS_PING_PARAM* p) {
-    if (!g.init) return fail(QU_ERR_NOT_INIT);
-    if (p == nullptr || p->work == nullptr) return fail(QU_ERR_NULL);
-    if (p->target_count <= 0 || int64_t(p->work_size) < int64_t(p->target_count) * 352 + 36) return fail(QU_ERR_RANGE);
-    if (quAnyContextInUse()) return fail(QU_ERR_STATE);
-    if (g.ping_started) return fail(QU_ERR_ALREADY);
+    if (!g.init) return qu_fail(QU_ERR_NOT_INIT);
+    if (p == nullptr || p->work == nullptr) return qu_fail(QU_ERR_NULL);
+    if (p->target_count <= 0 || int64_t(p->work_size) < int64_t(p->target_count) * 352 + 36) return qu_fail(QU_ERR_RANGE);
+    if (quAnyContextInUse()) return qu_fail(QU_ERR_STATE);
+    if (g.ping_started) return qu_fail(QU_ERR_ALREADY);
     int err = 0;
     quSifInit(&err);
     QWS_SIF_PING_CONFIG cfg;
@@ -447,7 +442,7 @@ int quPingInit(const QWS_PING_PARAM* p) {
     cfg.local = QuEndpoint{p->local_addr, p->local_port};
     cfg.tries = p->kind;
     cfg.handler = ping_handler;
-    if (quSifInitPing(&cfg) != 0) return fail(QU_ERR_TRANSPORT);
+    if (quSifInitPing(&cfg) != 0) return qu_fail(QU_ERR_TRANSPORT);
     g.ping_cb = p->callback;
     g.ping_user = p->user;
     g.ping_identity = p->identity;
@@ -456,7 +451,7 @@ int quPingInit(const QWS_PING_PARAM* p) {
 }
 
 int quPingExit() {
-    if (!g.ping_started) return fail(QU_ERR_NOT_INIT);
+    if (!g.ping_started) return qu_fail(QU_ERR_NOT_INIT);
     quSifExitPing();
     g.ping_started = false;
     g.ping_cb = nullptr;
@@ -465,32 +460,37 @@ int quPingExit() {
 }
 
 int quPingSetTarget(const QWS_PING_TARGET_REC* rec, QWS_SIF_PING_TARGET** out) {
-    if (!g.ping_started) return fail(QU_ERR_NOT_INIT);
-    if (rec == nullptr || out == nullptr) return fail(QU_ERR_NULL);
-    if (rec->probe_id < 0) return fail(QU_ERR_RANGE);
+    if (!g.ping_started) return qu_fail(QU_ERR_NOT_INIT);
+    if (rec == nullptr || out == nullptr) return qu_fail(QU_ERR_NULL);
+    if (rec->probe_id < 0) return qu_fail(QU_ERR_RANGE);
     QWS_SIF_PING_TARGET* t =
         quSifSetPingTarget(QuEndpoint{rec->addr, uint16_t(rec->port)}, rec->timeout_ms, uint32_t(rec->probe_id), nullptr);
-    if (t == nullptr) return fail(QU_ERR_TRANSPORT);
+    if (t == nullptr) return qu_fail(QU_ERR_TRANSPORT);
     *out = t;
     return 0;
 }
 
 int quPingStart() {
     int r = quSifStartPing();
-    return r >= 0 ? r : fail(QU_ERR_TRANSPORT);
+    return r >= 0 ? r : qu_fail(QU_ERR_TRANSPORT);
 }
 
-int quPingStop() { return quSifStopPing() == 0 ? 0 : fail(QU_ERR_TRANSPORT); }
+int quPingStop() { return quSifStopPing() == 0 ? 0 : qu_fail(QU_ERR_TRANSPORT); }
 
 int quPingGetResult(QWS_SIF_PING_TARGET* t, int* result, uint32_t* usec) {
-    if (!g.ping_started) return fail(QU_ERR_NOT_INIT);
-    if (result == nullptr) return fail(QU_ERR_NULL);
+    if (!g.ping_started) return qu_fail(QU_ERR_NOT_INIT);
+    if (result == nullptr) return qu_fail(QU_ERR_NULL);
     int r = 0;
     uint32_t rtt = 0;
-    if (quSifGetPingResult(t, &r, &rtt) != 0) return fail(QU_ERR_TRANSPORT);
+    if (quSifGetPingResult(t, &r, &rtt) != 0) return qu_fail(QU_ERR_TRANSPORT);
     int mapped = ping_map(r);
-    if (mapped < 0) return fail(QU_ERR_INTERNAL);
+    if (mapped < 0) return qu_fail(QU_ERR_INTERNAL);
     *result = mapped;
     if (usec != nullptr) *usec = quTicksToUs(rtt);
     return 0;
+}
+
+int qu_fail(int code) {
+    quErrSet(code);
+    return -1;
 }

@@ -13,13 +13,6 @@ using bytes::put_u32be;
 
 namespace {
 
-int fail(int code) {
-    quErrSet(code);
-    return -1;
-}
-
-int32_t pad4(int32_t n) { return (n + 3) & ~3; }
-
 // ---- local port pool ----
 constexpr int kFirstPort = 30000;
 constexpr int kPorts = 16;
@@ -146,20 +139,20 @@ int quKeyRemove(uint32_t id) {
 // ---- distributor ----
 
 int quJoinToDistributor(const QWS_SESSION_INFO* info, QWS_CONTEXT** out, uint16_t* cmd_id) {
-    if (!quIsInit()) return fail(QU_ERR_NOT_INIT);
-    if (info == nullptr || info->work == nullptr) return fail(QU_ERR_NULL);
+    if (!quIsInit()) return qu_fail(QU_ERR_NOT_INIT);
+    if (info == nullptr || info->work == nullptr) return qu_fail(QU_ERR_NULL);
     if ((info->user_id & 0xFFFF) == 0 || info->user_id < 0x10000000u || info->user_id > 0x1FFFFFFFu ||
         info->distributor_id < 0x30000000u || info->distributor_id > 0x3FFFFFFFu)
-        return fail(QU_ERR_ID_KIND);
+        return qu_fail(QU_ERR_ID_KIND);
     if (info->buffer_count == 0 || info->heap_size == 0 || info->work_size == 0 || info->player_word == 0 ||
         info->server_addr == 0)
-        return fail(QU_ERR_RANGE);
-    if (out == nullptr || cmd_id == nullptr) return fail(QU_ERR_NULL);
+        return qu_fail(QU_ERR_RANGE);
+    if (out == nullptr || cmd_id == nullptr) return qu_fail(QU_ERR_NULL);
     QWS_CONTEXT* cur = quContextCurrent();
-    if (cur != nullptr && cur->own_id == info->user_id) return fail(QU_ERR_ID_KIND);
+    if (cur != nullptr && cur->own_id == info->user_id) return qu_fail(QU_ERR_ID_KIND);
     if (int64_t(info->work_size) <
         quSessionWorkBytes(quUsrCallbackCount(), int32_t(info->heap_size), int32_t(info->buffer_count)))
-        return fail(QU_ERR_RANGE);
+        return qu_fail(QU_ERR_RANGE);
     QWS_CONTEXT* ctx = qs_open_context(info, 1, 2);
     if (ctx == nullptr) return -1;
     ctx->attribute = info->attribute;
@@ -169,7 +162,7 @@ int quJoinToDistributor(const QWS_SESSION_INFO* info, QWS_CONTEXT** out, uint16_
     int port = qport_take();
     if (port < 0) {
         qs_release(ctx);
-        return fail(QU_ERR_PORTS);
+        return qu_fail(QU_ERR_PORTS);
     }
     ctx->local_port = uint16_t(port);
     ctx->has_cmd_table = true;
@@ -187,14 +180,14 @@ int quJoinToDistributor(const QWS_SESSION_INFO* info, QWS_CONTEXT** out, uint16_
     if (first == nullptr) {
         qport_return(ctx->local_port);
         qs_release(ctx);
-        return fail(QU_ERR_NO_BUFFER);
+        return qu_fail(QU_ERR_NO_BUFFER);
     }
     first->stream = 0;
     int r = start_connection(ctx, first);
     if (r != 0) {
         if (ctx->local_port != 0) qport_return(ctx->local_port);
         qs_release(ctx);
-        return fail(r);
+        return qu_fail(r);
     }
     ctx->rejoin = 0;
     ctx->state = QU_ST_DS_CONNECTING;
@@ -220,10 +213,10 @@ int qds_retry_port(QWS_CONTEXT* ctx) {
 }
 
 int quLeaveFromDistributor(QWS_CONTEXT* h, uint16_t* cmd_id) {
-    if (cmd_id == nullptr) return fail(QU_ERR_NULL);
+    if (cmd_id == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
-    if (h->state != 7 && h->state != 14 && h->state != 17) return fail(QU_ERR_STATE);
+    if (e != 0) return qu_fail(e);
+    if (h->state != 7 && h->state != 14 && h->state != 17) return qu_fail(QU_ERR_STATE);
     QWS_CMD* c = qs_take_command(h, QU_KIND_LEAVE, 8);
     if (c == nullptr) return -1;
     uint8_t msg[16] = {};
@@ -232,7 +225,7 @@ int quLeaveFromDistributor(QWS_CONTEXT* h, uint16_t* cmd_id) {
     msg[14] = uint8_t(qs_matching_opened() != 0 ? 0 : 1);
     if (qconn_send(&h->conn, msg, 16, 0, true) != 0) {
         qs_free_command(h, c);
-        return fail(QU_ERR_NO_BUFFER);
+        return qu_fail(QU_ERR_NO_BUFFER);
     }
     h->state = QU_ST_DS_LEAVING;
     *cmd_id = c->id;
@@ -240,31 +233,31 @@ int quLeaveFromDistributor(QWS_CONTEXT* h, uint16_t* cmd_id) {
 }
 
 int quCreateJoinRoom(QWS_CONTEXT* h, const QWS_ROOM_REC* room, const QWS_ROOM_OPT* opt, uint16_t* cmd_id) {
-    if (!quIsInit()) return fail(QU_ERR_NOT_INIT);
-    if (h == nullptr) return fail(QU_ERR_NULL);
-    if (!quContextValid(h)) return fail(QU_ERR_HANDLE);
-    if (cmd_id == nullptr || room == nullptr || opt == nullptr) return fail(QU_ERR_NULL);
-    if (opt->value[1] <= 0) return fail(QU_ERR_RANGE);
+    if (!quIsInit()) return qu_fail(QU_ERR_NOT_INIT);
+    if (h == nullptr) return qu_fail(QU_ERR_NULL);
+    if (!quContextValid(h)) return qu_fail(QU_ERR_HANDLE);
+    if (cmd_id == nullptr || room == nullptr || opt == nullptr) return qu_fail(QU_ERR_NULL);
+    if (opt->value[1] <= 0) return qu_fail(QU_ERR_RANGE);
     if (room->count_a < 0 || room->count_a > 255 || room->count_b < 0 || room->count_b > 255 ||
         (room->count_a > 0 && room->a == nullptr) || (room->count_b > 0 && room->b == nullptr))
-        return fail(QU_ERR_RANGE);
+        return qu_fail(QU_ERR_RANGE);
     int kind = 255;
     int32_t text_len = 0;
     if ((room->room_key & (1u << 29)) != 0) {
         if (opt->room_kind < 0 || opt->room_kind > 31 || opt->text_len < 0 || opt->text_len > 255)
-            return fail(QU_ERR_RANGE);
+            return qu_fail(QU_ERR_RANGE);
         kind = opt->room_kind;
         text_len = opt->text != nullptr ? opt->text_len : 0;
     }
     if ((room->room_key & (1u << 27)) != 0 && (opt->value[3] == 0 || opt->value[4] == 0 || opt->value[5] == 0))
-        return fail(QU_ERR_RANGE);
-    if (h->state != QU_ST_DS_JOINED) return fail(QU_ERR_STATE);
-    if ((h->peer_id >> 28) != 3) return fail(QU_ERR_ID_KIND);
+        return qu_fail(QU_ERR_RANGE);
+    if (h->state != QU_ST_DS_JOINED) return qu_fail(QU_ERR_STATE);
+    if ((h->peer_id >> 28) != 3) return qu_fail(QU_ERR_ID_KIND);
     int32_t name_len = opt->name != nullptr ? int32_t(strnlen(opt->name, 17)) : 0;
-    if (name_len > 16) return fail(QU_ERR_OPTION);
+    if (name_len > 16) return qu_fail(QU_ERR_OPTION);
     QWS_CMD* c = qs_take_command(h, QU_KIND_ROOM, 20);
     if (c == nullptr) return -1;
-    int32_t body = 28 + pad4(room->count_a) + pad4(room->count_b) + pad4(text_len) + pad4(name_len);
+    int32_t body = 28 + qu_pad4(room->count_a) + qu_pad4(room->count_b) + qu_pad4(text_len) + qu_pad4(name_len);
     std::vector<uint8_t> msg(size_t(12 + body), 0);
     qmsg_header(msg.data(), 17, body, h->own_id, h->peer_id);
     uint8_t* b = msg.data() + 12;
@@ -285,7 +278,7 @@ int quCreateJoinRoom(QWS_CONTEXT* h, const QWS_ROOM_REC* room, const QWS_ROOM_OP
     int32_t off = 28;
     auto put = [&](const void* src, int32_t n) {
         if (n > 0) std::memcpy(b + off, src, size_t(n));
-        off += pad4(n);
+        off += qu_pad4(n);
     };
     put(room->a, room->count_a);
     put(room->b, room->count_b);
@@ -293,7 +286,7 @@ int quCreateJoinRoom(QWS_CONTEXT* h, const QWS_ROOM_REC* room, const QWS_ROOM_OP
     put(opt->name, name_len);
     if (qconn_send(&h->conn, msg.data(), int32_t(msg.size()), 0, true) != 0) {
         qs_free_command(h, c);
-        return fail(QU_ERR_NO_BUFFER);
+        return qu_fail(QU_ERR_NO_BUFFER);
     }
     *cmd_id = c->id;
     return 0;

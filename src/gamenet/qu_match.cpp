@@ -15,11 +15,6 @@ namespace {
 
 bool g_matching_opened = false;
 
-int fail(int code) {
-    quErrSet(code);
-    return -1;
-}
-
 void put_host32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void put_host16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
@@ -135,15 +130,15 @@ void qs_on_lost(QWS_CONTEXT* ctx, int32_t reason) {
 
 int quMcMatching(const QWS_SESSION_INFO* info, const void* data, int32_t len, QWS_CONTEXT** out) {
     if (data == nullptr) len = 0;
-    if (len < 0 || len > 48) return fail(QU_ERR_RANGE);
-    if (!quIsInit()) return fail(QU_ERR_NOT_INIT);
-    if (info == nullptr || out == nullptr) return fail(QU_ERR_NULL);
+    if (len < 0 || len > 48) return qu_fail(QU_ERR_RANGE);
+    if (!quIsInit()) return qu_fail(QU_ERR_NOT_INIT);
+    if (info == nullptr || out == nullptr) return qu_fail(QU_ERR_NULL);
     if (info->work == nullptr || info->heap_size == 0 || info->buffer_count == 0 || info->work_size == 0 ||
         info->player_word == 0 || info->server_addr == 0)
-        return fail(QU_ERR_RANGE);
+        return qu_fail(QU_ERR_RANGE);
     if (int64_t(info->work_size) <
         quSessionWorkBytes(quUsrCallbackCount(), int32_t(info->heap_size), int32_t(info->buffer_count)))
-        return fail(QU_ERR_RANGE);
+        return qu_fail(QU_ERR_RANGE);
     QWS_CONTEXT* ctx = qs_open_context(info, 2, 1);
     if (ctx == nullptr) return -1;
     ctx->transport = 0;
@@ -155,7 +150,7 @@ int quMcMatching(const QWS_SESSION_INFO* info, const void* data, int32_t len, QW
     QWS_SBUF* first = qmsg_build(nullptr, msg.data(), int32_t(msg.size()));
     if (first == nullptr) {
         qs_release(ctx);
-        return fail(QU_ERR_NO_BUFFER);
+        return qu_fail(QU_ERR_NO_BUFFER);
     }
     first->stream = 8;
     QConnParams p;
@@ -166,7 +161,7 @@ int quMcMatching(const QWS_SESSION_INFO* info, const void* data, int32_t len, QW
     p.kind = 2;
     if (qconn_create(ctx, p) != 0) {
         qs_release(ctx);
-        return fail(QU_ERR_TRANSPORT);
+        return qu_fail(QU_ERR_TRANSPORT);
     }
     ctx->state = QU_ST_MC_CONNECTING;
     quTmrMngStart(&ctx->timer, int32_t(quMsToTicks(uint32_t(quGetMatchTimeoutMs()))));
@@ -175,11 +170,11 @@ int quMcMatching(const QWS_SESSION_INFO* info, const void* data, int32_t len, QW
 }
 
 int quMcGetCmdInfo(QWS_CONTEXT* h, QWS_INFO* info) {
-    if (h == nullptr || info == nullptr) return fail(QU_ERR_NULL);
+    if (h == nullptr || info == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CHANNEL* c = qs_channel(h, 8);
-    if (c == nullptr) return fail(QU_ERR_NO_CHANNEL);
+    if (c == nullptr) return qu_fail(QU_ERR_NO_CHANNEL);
     QWS_SBUF* m = sbufQueuePeek(&c->queue);
     if (m == nullptr) return 1;
     uint8_t b[24] = {};
@@ -200,7 +195,7 @@ int quMcGetCmdInfo(QWS_CONTEXT* h, QWS_INFO* info) {
         default:
             sbufQueueRemove(&c->queue, m);
             qmsg_give_back(h, m);
-            return fail(QU_ERR_MESSAGE);
+            return qu_fail(QU_ERR_MESSAGE);
     }
     info->word = 0;
     info->sender = qmsg_sender(m);
@@ -208,11 +203,11 @@ int quMcGetCmdInfo(QWS_CONTEXT* h, QWS_INFO* info) {
 }
 
 int quMcGetMatchingRsp(QWS_CONTEXT* h, void* record) {
-    if (record == nullptr) return fail(QU_ERR_NULL);
+    if (record == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     if (h->state == 1 || h->state == 2) return 1;
-    if (h->state != 3 && h->state != 4) return fail(QU_ERR_STATE);
+    if (h->state != 3 && h->state != 4) return qu_fail(QU_ERR_STATE);
     QWS_CHANNEL* c = qs_channel(h, 8);
     QWS_SBUF* m = c != nullptr ? sbufQueuePeek(&c->queue) : nullptr;
     if (m == nullptr || qmsg_type(m) != 162) return 1;
@@ -220,7 +215,7 @@ int quMcGetMatchingRsp(QWS_CONTEXT* h, void* record) {
     if (!qmsg_read(m, 0, b, 16)) {
         sbufQueueRemove(&c->queue, m);
         qmsg_give_back(h, m);
-        return fail(QU_ERR_MESSAGE);
+        return qu_fail(QU_ERR_MESSAGE);
     }
     auto* out = static_cast<uint8_t*>(record);
     put_host32(out, b[0]);
@@ -235,10 +230,10 @@ int quMcGetMatchingRsp(QWS_CONTEXT* h, void* record) {
 }
 
 int quMcGetMatchingResult(QWS_CONTEXT* h, int32_t size, void* record) {
-    if (record == nullptr) return fail(QU_ERR_NULL);
+    if (record == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
-    if (h->state != 3 && h->state != 4) return fail(QU_ERR_STATE);
+    if (e != 0) return qu_fail(e);
+    if (h->state != 3 && h->state != 4) return qu_fail(QU_ERR_STATE);
     QWS_CHANNEL* c = qs_channel(h, 8);
     QWS_SBUF* m = c != nullptr ? sbufQueuePeek(&c->queue) : nullptr;
     if (m == nullptr || qmsg_type(m) != 204) return 1;
@@ -246,17 +241,17 @@ int quMcGetMatchingResult(QWS_CONTEXT* h, int32_t size, void* record) {
     if (!qmsg_read(m, 0, b, 24)) {
         sbufQueueRemove(&c->queue, m);
         qmsg_give_back(h, m);
-        return fail(QU_ERR_MESSAGE);
+        return qu_fail(QU_ERR_MESSAGE);
     }
     int32_t n = b[20];
     int32_t extra = get_u16be(b + 22);
-    if (size < QU_MC_RESULT_BYTES + extra) return fail(QU_ERR_RANGE);
+    if (size < QU_MC_RESULT_BYTES + extra) return qu_fail(QU_ERR_RANGE);
     int32_t text_off = 24;
     int32_t extra_off = text_off + ((n + 3) & ~3);
     if (int32_t(qmsg_len(m)) < extra_off + extra) {
         sbufQueueRemove(&c->queue, m);
         qmsg_give_back(h, m);
-        return fail(QU_ERR_MESSAGE);
+        return qu_fail(QU_ERR_MESSAGE);
     }
     auto* out = static_cast<uint8_t*>(record);
     std::memset(out, 0, size_t(QU_MC_RESULT_BYTES));
@@ -278,19 +273,19 @@ int quMcGetMatchingResult(QWS_CONTEXT* h, int32_t size, void* record) {
 
 int quMcLeave(QWS_CONTEXT* h) {
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
-    if (h->state != QU_ST_MC_ESTABLISHED) return fail(QU_ERR_STATE);
+    if (e != 0) return qu_fail(e);
+    if (h->state != QU_ST_MC_ESTABLISHED) return qu_fail(QU_ERR_STATE);
     uint8_t msg[16] = {};
     qmsg_header(msg, 4, 4, h->own_id, h->peer_id);
-    if (qconn_send(&h->conn, msg, 16, 8, true) != 0) return fail(QU_ERR_NO_BUFFER);
+    if (qconn_send(&h->conn, msg, 16, 8, true) != 0) return qu_fail(QU_ERR_NO_BUFFER);
     h->state = QU_ST_MC_LEAVING;
     return 0;
 }
 
 int quMcGetLeaveRsp(QWS_CONTEXT* h, void* record) {
-    if (record == nullptr) return fail(QU_ERR_NULL);
+    if (record == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CHANNEL* c = qs_channel(h, 8);
     QWS_SBUF* m = c != nullptr ? sbufQueuePeek(&c->queue) : nullptr;
     if (m == nullptr || qmsg_type(m) != 132) return 1;

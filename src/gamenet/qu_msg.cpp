@@ -13,13 +13,6 @@ using bytes::put_u32be;
 
 namespace {
 
-int fail(int code) {
-    quErrSet(code);
-    return -1;
-}
-
-int32_t pad4(int32_t n) { return (n + 3) & ~3; }
-
 bool game_channel(int ch) { return ch == 6 || ch == 7 || (ch >= 16 && ch <= 127); }
 
 void put_host32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
@@ -57,7 +50,7 @@ int32_t attr_decoded(const uint8_t* p, int32_t n) {
         int len = p[i + 1];
         int lim = attr_limit(tag);
         if (lim < 0 || len > lim || i + 2 + len > n) return -1;
-        size += len == 0 ? 8 : 4 + pad4(len);
+        size += len == 0 ? 8 : 4 + qu_pad4(len);
         i += 2 + len;
     }
     return size;
@@ -302,43 +295,43 @@ void qs_queue_game_data(QWS_CONTEXT* ctx, int channel, QWS_SBUF* m) {
 
 static int put_game_data(QWS_CONTEXT* h, uint32_t to, int channel, const void* data, int32_t len, int mode,
                          bool matching) {
-    if (!quIsInit()) return fail(QU_ERR_NOT_INIT);
-    if (h == nullptr || data == nullptr) return fail(QU_ERR_NULL);
+    if (!quIsInit()) return qu_fail(QU_ERR_NOT_INIT);
+    if (h == nullptr || data == nullptr) return qu_fail(QU_ERR_NULL);
     if (len <= 0 || len > QU_GAME_DATA_MAX || (channel % 2 == 1 && len > QU_GAME_DATA_UNREL_MAX))
-        return fail(QU_ERR_RANGE);
-    if (mode < 0 || mode > 3 || !game_channel(channel)) return fail(QU_ERR_RANGE);
-    if (!quContextValid(h)) return fail(QU_ERR_HANDLE);
-    if (qs_channel(h, channel) == nullptr) return fail(QU_ERR_RANGE);
+        return qu_fail(QU_ERR_RANGE);
+    if (mode < 0 || mode > 3 || !game_channel(channel)) return qu_fail(QU_ERR_RANGE);
+    if (!quContextValid(h)) return qu_fail(QU_ERR_HANDLE);
+    if (qs_channel(h, channel) == nullptr) return qu_fail(QU_ERR_RANGE);
     if (matching) to = h->peer_id;
     uint32_t nib = to >> 28;
-    if (nib < 1 || nib > 11) return fail(QU_ERR_ID_KIND);
+    if (nib < 1 || nib > 11) return qu_fail(QU_ERR_ID_KIND);
     int st = h->state;
     switch (nib) {
         case 1:
-            if (st != 7 && st != 14 && st != 17) return fail(QU_ERR_STATE);
+            if (st != 7 && st != 14 && st != 17) return qu_fail(QU_ERR_STATE);
             mode = 0;
             break;
         case 4:
-            if (st != 14 && st != 17) return fail(QU_ERR_STATE);
-            if (st == 17 && mode != 0) return fail(QU_ERR_RANGE);
+            if (st != 14 && st != 17) return qu_fail(QU_ERR_STATE);
+            if (st == 17 && mode != 0) return qu_fail(QU_ERR_RANGE);
             break;
         case 5:
         case 6:
-            if (st != 17) return fail(QU_ERR_STATE);
+            if (st != 17) return qu_fail(QU_ERR_STATE);
             break;
         case 11:
-            if (st != 4) return fail(QU_ERR_STATE);
+            if (st != 4) return qu_fail(QU_ERR_STATE);
             break;
         default:
-            return fail(QU_ERR_ID_KIND);
+            return qu_fail(QU_ERR_ID_KIND);
     }
     static const uint16_t flags[4] = {0x0000, 0x8000, 0x4000, 0xC000};
-    std::vector<uint8_t> msg(size_t(12 + pad4(len + 4)), 0);
+    std::vector<uint8_t> msg(size_t(12 + qu_pad4(len + 4)), 0);
     qmsg_header(msg.data(), 0, len + 4, h->own_id, to);
     put_u16be(msg.data() + 14, flags[mode]);
     std::memcpy(msg.data() + 16, data, size_t(len));
     int r = qconn_send(&h->conn, msg.data(), int32_t(msg.size()), channel, matching);
-    return r == 0 ? 0 : fail(r);
+    return r == 0 ? 0 : qu_fail(r);
 }
 
 int quPutGameData(QWS_CONTEXT* h, uint32_t to, int channel, const void* data, int32_t len, int mode) {
@@ -346,7 +339,7 @@ int quPutGameData(QWS_CONTEXT* h, uint32_t to, int channel, const void* data, in
 }
 
 int quMcSendGameData(QWS_CONTEXT* h, int channel, const void* data, int32_t len) {
-    if (h != nullptr && quContextValid(h) && h->peer_id == 0) return fail(QU_ERR_STATE);
+    if (h != nullptr && quContextValid(h) && h->peer_id == 0) return qu_fail(QU_ERR_STATE);
     return put_game_data(h, 0, channel, data, len, 0, true);
 }
 
@@ -359,16 +352,16 @@ static int game_data_checks(QWS_CONTEXT* h, int channel) {
 }
 
 int quGetGameDataInfo(QWS_CONTEXT* h, int channel, QWS_INFO* info) {
-    if (info == nullptr) return fail(QU_ERR_NULL);
+    if (info == nullptr) return qu_fail(QU_ERR_NULL);
     int e = game_data_checks(h, channel);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CHANNEL* c = qs_channel(h, channel);
     QWS_SBUF* m = sbufQueuePeek(&c->queue);
     if (m == nullptr) return 1;
     if (qmsg_type(m) != 0 && qmsg_type(m) != 128) {
         sbufQueueRemove(&c->queue, m);
         qmsg_give_back(h, m);
-        return fail(QU_ERR_MESSAGE);
+        return qu_fail(QU_ERR_MESSAGE);
     }
     info->kind = QU_KIND_GAME_DATA;
     info->word = 4;
@@ -378,10 +371,10 @@ int quGetGameDataInfo(QWS_CONTEXT* h, int channel, QWS_INFO* info) {
 }
 
 int quRecvGameData(QWS_CONTEXT* h, int channel, int32_t size, void* buffer) {
-    if (buffer == nullptr) return fail(QU_ERR_NULL);
+    if (buffer == nullptr) return qu_fail(QU_ERR_NULL);
     int e = game_data_checks(h, channel);
-    if (e != 0) return fail(e);
-    if (size < 4) return fail(QU_ERR_RANGE);
+    if (e != 0) return qu_fail(e);
+    if (size < 4) return qu_fail(QU_ERR_RANGE);
     QWS_CHANNEL* c = qs_channel(h, channel);
     QWS_SBUF* m = sbufQueuePeek(&c->queue);
     if (m == nullptr) return 0;
@@ -437,11 +430,11 @@ void qs_queue_event(QWS_CONTEXT* ctx, QWS_SBUF* m) {
 }
 
 int quGetEvtInfo(QWS_CONTEXT* h, QWS_INFO* info) {
-    if (h == nullptr || info == nullptr) return fail(QU_ERR_NULL);
+    if (h == nullptr || info == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CHANNEL* c = qs_channel(h, 2);
-    if (c == nullptr) return fail(QU_ERR_INTERNAL);
+    if (c == nullptr) return qu_fail(QU_ERR_INTERNAL);
     QWS_SBUF* m = sbufQueuePeek(&c->queue);
     if (m == nullptr) {
         if (!h->local_disc) return 1;
@@ -455,7 +448,7 @@ int quGetEvtInfo(QWS_CONTEXT* h, QWS_INFO* info) {
     if (kind == 0) {
         sbufQueueRemove(&c->queue, m);
         qmsg_give_back(h, m);
-        return fail(QU_ERR_MESSAGE);
+        return qu_fail(QU_ERR_MESSAGE);
     }
     info->kind = kind;
     info->length = int32_t(qmsg_len(m));
@@ -470,7 +463,7 @@ int quGetEvtInfo(QWS_CONTEXT* h, QWS_INFO* info) {
             // A partly read block: what is left holds attributes only.
             for (size_t i = 0; i + 2 <= b.size(); i += 2 + size_t(b[i + 1])) {
                 int len = b[i + 1];
-                dec += len == 0 ? 8 : 4 + pad4(len);
+                dec += len == 0 ? 8 : 4 + qu_pad4(len);
             }
         }
         info->length = dec;
@@ -480,17 +473,17 @@ int quGetEvtInfo(QWS_CONTEXT* h, QWS_INFO* info) {
 }
 
 int quRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) {
-    if (buffer == nullptr) return fail(QU_ERR_NULL);
-    if (size <= 0) return fail(QU_ERR_RANGE);
+    if (buffer == nullptr) return qu_fail(QU_ERR_NULL);
+    if (size <= 0) return qu_fail(QU_ERR_RANGE);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CHANNEL* c = qs_channel(h, 2);
-    if (c == nullptr) return fail(QU_ERR_INTERNAL);
+    if (c == nullptr) return qu_fail(QU_ERR_INTERNAL);
     auto* out = static_cast<uint8_t*>(buffer);
     QWS_SBUF* m = sbufQueuePeek(&c->queue);
     if (m == nullptr) {
         if (!h->local_disc) return 0;
-        if (size < 4) return fail(QU_ERR_RANGE);
+        if (size < 4) return qu_fail(QU_ERR_RANGE);
         int32_t reason = h->local_disc_reason;
         put_host32(out, uint32_t(reason));
         end_session(h, reason == QU_ERR_CLOSED_BY_APP);
@@ -503,7 +496,7 @@ int quRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) {
         if (size < int32_t(qmsg_len(m))) {
             sbufQueueRemove(&c->queue, m);
             qmsg_give_back(h, m);
-            return fail(QU_ERR_RANGE);
+            return qu_fail(QU_ERR_RANGE);
         }
         uint8_t w[12] = {};
         qmsg_read(m, 0, w, int32_t(qmsg_len(m)) < 12 ? int32_t(qmsg_len(m)) : 12);
@@ -516,7 +509,7 @@ int quRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) {
             if (size < words * 4) {
                 sbufQueueRemove(&c->queue, m);
                 qmsg_give_back(h, m);
-                return fail(QU_ERR_RANGE);
+                return qu_fail(QU_ERR_RANGE);
             }
             for (int i = 0; i < words; ++i) put_host32(out + 4 * i, get_u32be(w + 4 * i));
             n = words * 4;
@@ -531,7 +524,7 @@ int quRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) {
         if (size < info.word) {
             sbufQueueRemove(&c->queue, m);
             qmsg_give_back(h, m);
-            return fail(QU_ERR_RANGE);
+            return qu_fail(QU_ERR_RANGE);
         }
         uint8_t lead[4] = {};
         qmsg_read(m, 0, lead, 4);
@@ -546,7 +539,7 @@ int quRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) {
         qmsg_read(m, 0, head, 2);
         int tag = head[0];
         int len = head[1];
-        int32_t need = 4 + (len == 0 ? 4 : pad4(len));
+        int32_t need = 4 + (len == 0 ? 4 : qu_pad4(len));
         if (written + need > size) return written;
         uint8_t val[256] = {};
         qmsg_read(m, 2, val, len);
@@ -575,9 +568,9 @@ int quMcRecvEvent(QWS_CONTEXT* h, int32_t size, void* buffer) { return quRecvEve
 // ---- commands ----
 
 int quGetCmdInfo(QWS_CONTEXT* h, QWS_INFO* info) {
-    if (h == nullptr || info == nullptr) return fail(QU_ERR_NULL);
+    if (h == nullptr || info == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CMD* c = oldest(h);
     if (c == nullptr || (c->state != 3 && c->state != 4)) return 1;
     info->kind = c->kind;
@@ -588,15 +581,15 @@ int quGetCmdInfo(QWS_CONTEXT* h, QWS_INFO* info) {
 }
 
 int quRecvCmdRsp(QWS_CONTEXT* h, int32_t size, void* buffer) {
-    if (buffer == nullptr) return fail(QU_ERR_NULL);
-    if (size <= 0) return fail(QU_ERR_RANGE);
+    if (buffer == nullptr) return qu_fail(QU_ERR_NULL);
+    if (size <= 0) return qu_fail(QU_ERR_RANGE);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     QWS_CMD* c = oldest(h);
-    if (c == nullptr) return fail(QU_ERR_INTERNAL);
+    if (c == nullptr) return qu_fail(QU_ERR_INTERNAL);
     if (c->state == 1 || c->state == 2) return 0;
-    if (c->state != 3 && c->state != 4) return fail(QU_ERR_INTERNAL);
-    if (size < c->min_read) return fail(QU_ERR_RANGE);
+    if (c->state != 3 && c->state != 4) return qu_fail(QU_ERR_INTERNAL);
+    if (size < c->min_read) return qu_fail(QU_ERR_RANGE);
     std::vector<uint8_t> rec;
     if (c->kind == QU_KIND_ROOM) {
         rec.assign(20, 0);
@@ -631,15 +624,15 @@ int quRecvCmdRsp(QWS_CONTEXT* h, int32_t size, void* buffer) {
 }
 
 int quSendAppCmd(QWS_CONTEXT* h, const void* data, int32_t len, uint16_t* cmd_id) {
-    if (cmd_id == nullptr) return fail(QU_ERR_NULL);
-    if (len > 255 || len < 0) return fail(QU_ERR_RANGE);
-    if (len > 0 && data == nullptr) return fail(QU_ERR_NULL);
+    if (cmd_id == nullptr) return qu_fail(QU_ERR_NULL);
+    if (len > 255 || len < 0) return qu_fail(QU_ERR_RANGE);
+    if (len > 0 && data == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
-    if (h->state != 7 && h->state != 14 && h->state != 17) return fail(QU_ERR_STATE);
+    if (e != 0) return qu_fail(e);
+    if (h->state != 7 && h->state != 14 && h->state != 17) return qu_fail(QU_ERR_STATE);
     QWS_CMD* c = qs_take_command(h, QU_KIND_APP, 8);
     if (c == nullptr) return -1;
-    std::vector<uint8_t> msg(size_t(12 + 16 + pad4(len)), 0);
+    std::vector<uint8_t> msg(size_t(12 + 16 + qu_pad4(len)), 0);
     qmsg_header(msg.data(), 31, len + 16, h->own_id, 0xB0000000u | (h->own_id & 0x0FC00000u));
     uint8_t* b = msg.data() + 12;
     put_u16be(b, c->id);
@@ -649,7 +642,7 @@ int quSendAppCmd(QWS_CONTEXT* h, const void* data, int32_t len, uint16_t* cmd_id
     int r = qconn_send(&h->conn, msg.data(), int32_t(msg.size()), 0, true);
     if (r != 0) {
         qs_free_command(h, c);
-        return fail(QU_ERR_NO_BUFFER);
+        return qu_fail(QU_ERR_NO_BUFFER);
     }
     *cmd_id = c->id;
     return 0;
@@ -764,9 +757,9 @@ void qs_on_reply(QWS_CONTEXT* ctx, int channel, QWS_SBUF* m) {
 // ---- closing ----
 
 int quCloseSession(QWS_CONTEXT* h) {
-    if (h == nullptr) return fail(QU_ERR_NULL);
+    if (h == nullptr) return qu_fail(QU_ERR_NULL);
     int e = qs_check_handle(h);
-    if (e != 0) return fail(e);
+    if (e != 0) return qu_fail(e);
     if (h->timer_made) quTmrMngStop(&h->timer);
     qconn_shutdown(&h->conn);
     qs_post_disconnect(h, QU_ERR_CLOSED_BY_APP);

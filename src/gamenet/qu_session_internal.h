@@ -10,6 +10,10 @@
 #include "gamenet/qu_timer.h"
 #include "gamenet/sbuf.h"
 
+// Records the library's error code and answers -1, the API's failure value.
+int qu_fail(int code);
+inline int32_t qu_pad4(int32_t n) { return (n + 3) & ~3; }
+
 constexpr int QU_SYS_CHANNELS = 8;
 constexpr int QU_MAX_CHANNELS = QU_SYS_CHANNELS + 114;
 constexpr int QU_CMD_ENTRIES = 8;

@@ -24,6 +24,8 @@ TEST(Spine, StartUpOrderAndFrameCount) {
         EXPECT_GE(at, last) << step;
         last = at;
     }
+    // The demo data set is written by our own writers: every reader takes it.
+    EXPECT_EQ(r.log.find("refused"), std::string::npos) << r.log;
 }
 
 TEST(Spine, HelpPrintsUsageAndExitsOne) {

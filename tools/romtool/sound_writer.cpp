@@ -57,7 +57,8 @@ std::vector<uint8_t> sheet(int count, float base_hz, const std::vector<int>& ext
     };
     for (int i = 0; i < count; ++i)
         add(i, i % 4 == 3 ? noise(0.15f, 22050, 0.4f) : tone(base_hz * (1.f + 0.125f * float(i)), 0.2f, 22050, 0.5f, 1));
-    for (int id : extra) add(id, tone(base_hz * 2.f, 0.25f, 22050, 0.5f, 1));
+    for (int id : extra)
+        if (id >= count) add(id, tone(base_hz * 2.f, 0.25f, 22050, 0.5f, 1));  // lower ids are there already
     return cuesheet_write(cues);
 }
 
