@@ -33,9 +33,13 @@
 #include "platform/window.h"
 #include "render/camera/camera.h"
 #include "render/passes.h"
+#include "render/projector.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/shader.h"
+#include "render/shadow.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
 
@@ -177,6 +181,17 @@ void install_2d_links() {
     spr_set_shader_seam(&g_sprite_shader);
 }
 
+void install_light_projector_links() {
+    LightProjectorLinks l;
+    l.texture_by_name = [](const char* name) -> uint32_t {
+        const int32_t id = spr_find_id(name);
+        const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
+        return t ? t->gl_name : 0u;
+    };
+    l.frame_step = [] { return frame_step_scale; };
+    light_projector_set_links(l);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -192,8 +207,11 @@ void wiring_install() {
     geom_set_camera(render_camera_view());                   // projections read the current camera
     RenderNeighbours neighbours = render_neighbours();
     neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
+    neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
+    neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
+    install_light_projector_links();                         // projector textures from the sprite database
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

@@ -9,6 +9,7 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
+#include "render/projector.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
@@ -20,6 +21,8 @@ namespace {
 RenderPassLinks own_links() {
     RenderPassLinks l;
     shadow_fill_pass_links(&l);
+    l.light_projector_apply = light_projector_apply;
+    l.light_projector_has_texture = light_projector_has_texture;
     return l;
 }
 RenderPassLinks g_links = own_links();
