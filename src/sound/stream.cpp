@@ -90,8 +90,9 @@ bool start_kit(StreamPlayer* p) {
 
 void apply_volume_pitch(int slot) {
     if (slot < 0 || slot >= ADX_SLOTS) return;
-    adx_set_player_volume(slot, g_slots[slot].volume);
-    adx_set_player_pitch(slot, g_slots[slot].pitch);
+    const StreamPlayer* p = g_slots + slot;
+    adx_set_player_volume(slot, p->volume);
+    adx_set_player_pitch(slot, p->pitch);
 }
 
 float stream_volume(float factor) {
@@ -272,7 +273,9 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
     return slot;
 }
 
-int adx_play_index(int n, int32_t track) {
+namespace {
+// Starts track on player n, stopping what it plays first.
+int restart_player(int n, int32_t track, uint32_t flags) {
     StreamPlayer* p = adx_get_player(n);
     if (!p) return -1;
     const int slot = slot_number(p);
@@ -281,22 +284,14 @@ int adx_play_index(int n, int32_t track) {
         p->flags |= ADX_F_STOPPING;
     }
     g_last_track = track;
-    adx_play(slot, track, nullptr, 0);
+    adx_play(slot, track, nullptr, flags);
     return slot;
 }
+}  // namespace
 
-int adx_play_music(int n, int32_t track) {
-    StreamPlayer* p = adx_get_player(n);
-    if (!p) return -1;
-    const int slot = slot_number(p);
-    if (p->flags & ADX_F_ACTIVE) {
-        kit_stream_stop(p->player);
-        p->flags |= ADX_F_STOPPING;
-    }
-    g_last_track = track;
-    adx_play(slot, track, nullptr, ADX_F_MUSIC);
-    return slot;
-}
+int adx_play_index(int n, int32_t track) { return restart_player(n, track, 0); }
+
+int adx_play_music(int n, int32_t track) { return restart_player(n, track, ADX_F_MUSIC); }
 
 bool snd_voice_id_name(int32_t id, char* buf) {
     if (id == 0 || !buf) return false;
