@@ -1,54 +1,25 @@
 // The stand-in servers on loopback with cabinet clients, each its own process (the
 // library is one per process): matched, joined to the distributor, met in a room.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "support/piped_child.h"
 
 namespace {
 
 const char* kTool = QVD_BINARY_DIR "/gnstand";
 
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out != nullptr) std::fclose(out);
-    }
+struct Child : PipedChild {
     bool spawn(std::vector<std::string> args) {
         args.insert(args.begin(), kTool);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        bool ok = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (!ok) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        out = fdopen(fds[0], "r");
-        return out != nullptr;
+        return start(std::move(args));
     }
     // Reads lines until one contains `what`; false at the end of the output.
     bool wait_line(const char* what, std::string* line = nullptr) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +24,7 @@
 #include "netservice/nupl.h"
 #include "netservice/nupl_commands.h"
 
-extern char** environ;
+#include "netservice/standin_child.h"
 
 namespace {
 
@@ -33,39 +32,27 @@ namespace {
 class StandIn {
 public:
     explicit StandIn(std::vector<std::string> extra) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0", "--data",
-                                         QVD_SOURCE_DIR "/tools/nsstand/data"};
+        std::vector<std::string> args = {"--data", QVD_SOURCE_DIR "/tools/nsstand/data"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
+        if (!child_.spawn_args(args)) return;
         char line[256];
-        if (pid_ > 0 && out_ && std::fgets(line, sizeof line, out_)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+        if (std::fgets(line, sizeof line, child_.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
         reader_ = std::thread([this] {
             char l[256];
-            while (out_ && std::fgets(l, sizeof l, out_)) {
+            while (std::fgets(l, sizeof l, child_.out)) {
                 std::lock_guard<std::mutex> g(m_);
                 lines_.emplace_back(l);
             }
         });
     }
     ~StandIn() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        // The reader ends when the stopped child's output closes.
+        if (child_.pid > 0) {
+            kill(child_.pid, SIGTERM);
+            waitpid(child_.pid, nullptr, 0);
+            child_.pid = -1;
         }
         if (reader_.joinable()) reader_.join();
-        if (out_) std::fclose(out_);
     }
     int count(const std::string& command) {
         std::lock_guard<std::mutex> g(m_);
@@ -83,8 +70,7 @@ public:
     int port = 0;
 
 private:
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
+    StandInChild child_;
     std::thread reader_;
     std::mutex m_;
     std::vector<std::string> lines_;

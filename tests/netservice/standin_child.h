@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/piped_child.h"
 
 extern char** environ;
 
@@ -32,16 +35,7 @@ inline int run_program(std::vector<std::string> args, const char* env_extra = nu
 
 // The stand-in title server answering authentication on auth_addr; stopped however
 // the test ends. `out` reads its standard output ("listening on ..." first).
-struct StandInChild {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-    ~StandInChild() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out) std::fclose(out);
-    }
+struct StandInChild : PipedChild {
     bool spawn(const char* auth_addr) {
         return spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", auth_addr});
     }
@@ -49,24 +43,6 @@ struct StandInChild {
     bool spawn_args(const std::vector<std::string>& extra) {
         std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        const bool ok = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (!ok) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        out = fdopen(fds[0], "r");
-        return out != nullptr;
+        return start(std::move(args));
     }
 };
