@@ -27,7 +27,6 @@ namespace {
 class LoopbackHttp {
 public:
     std::map<std::string, std::string> files;
-    std::string canned;                 // when set, every request gets these bytes
     std::atomic<int> range_requests{0};
     std::atomic<int> corrupt_next{0};   // damage the body of the next N range answers
     std::atomic<int> drop_next{0};      // close the next N connections without answering
@@ -53,6 +52,12 @@ public:
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
+    // When set, every request gets these bytes. Locked: the client may give up
+    // on an answer before the server thread has finished sending it.
+    void set_canned(const std::string& s) {
+        std::lock_guard<std::mutex> g(m_);
+        canned_ = s;
+    }
     std::string last_request() {
         std::lock_guard<std::mutex> g(m_);
         return last_;
@@ -76,9 +81,11 @@ private:
             if (r <= 0) return;
             req.append(buf, size_t(r));
         }
+        std::string canned;
         {
             std::lock_guard<std::mutex> g(m_);
             last_ = req;
+            canned = canned_;
         }
         if (drop_next > 0) { --drop_next; return; }
         if (!canned.empty()) { send_all(c, canned); return; }
@@ -112,6 +119,7 @@ private:
     std::thread thread_;
     std::mutex m_;
     std::string last_;
+    std::string canned_;
 };
 
 std::string pattern(size_t n, uint32_t seed) {
@@ -191,7 +199,7 @@ TEST(DownloadClient, AcceptsOnlyWellFormedAnswers) {
     };
     LoopbackHttp srv;
     for (const auto& c : cases) {
-        srv.canned = c.answer;
+        srv.set_canned(c.answer);
         DownloadUrl u;
         dlreq_split_url(srv.url("/f"), u);
         if (c.ranged) u.range_length = 3;
