@@ -1,5 +1,6 @@
 // Layout-animation objects: binding a scene, the node tree and playback.
 #include "ui2d/aet_obj.h"
+#include "ui2d/aet_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,8 @@ AetPlay* node_play(AetObj* o, AetNode* n) {
 }
 
 }  // namespace
+
+AetNode* aet_obj_find_node(AetObj* o, const char* name) { return o ? find_node(o, name) : nullptr; }
 
 void aet_setup_init(AetSetup* s) {
     *s = AetSetup{};

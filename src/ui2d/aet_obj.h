@@ -55,7 +55,8 @@ struct AetMatte {
     int32_t kind, matte_kind;  // layer kinds; 3 also for a layer with a first-form callback
     bool submitted;    // the pending sprite was queued
     bool masked;       // a node flagged 0x40 asked for the plain mask program
-    int32_t pictures, count1, count2, spare;  // pictures drawn, into mask target 1, into target 2
+    int32_t pictures, count1, count2;  // pictures drawn, into mask target 1, into target 2
+    bool has_pending;
     int32_t blend;     // the pending blend
     bool is3d;
     int32_t mode;      // compositing: 1 additive, 2 plain
@@ -197,3 +198,34 @@ struct AetRegion {
     float v[5];
 };
 bool aet_region_from_layer(const AetLayer* layer, AetRegion* out);
+
+// ---- Drawing (main thread, in a task's draw callback): sprites into the render queue.
+void aet_obj_draw(AetObj* obj);
+int aet_obj_draw_array(AetSlot* slots, int n);
+int aet_obj_draw_array_alpha(AetSlot* slots, int n, float a);
+
+// Node callbacks. The count of attached callbacks changes by +1, or -1 for a null fn.
+bool aet_node_set_callback(const char* name, AetObj** slot, AetNodeDraw fn, uintptr_t user);
+bool aet_node_set_callback_pair(int a, int b, AetObj** slot, const char* name, AetNodeDraw fn);
+bool aet_node_set_hud_callback(AetObj** slot, const char* name, uintptr_t user);
+bool aet_node_clear_callback(const char* name, AetObj** slot);
+// The node whose callback is running (null outside callbacks).
+AetNode* aet_current_node();
+// A ready-made callback: the user value is a text pointer drawn in place of the picture.
+bool aet_node_text_callback(SprDraw* sprite, uintptr_t user);
+bool aet_node_draw_text(const AetNodeParams* params, const char* text, const SprDraw* sprite);
+bool aet_node_draw_sprite(const AetNodeParams* params, const SprDraw* sprite, uint32_t sprite_id);
+// Queues a prepared picture record through the node's callbacks (null node: plainly).
+void aet_node_submit(AetNode* node, const SprDraw* sprite);
+
+// Links to neighbours not in this folder yet: the battle HUD's node callback and the text
+// drawing of the text printer. Null (the default): no HUD callback to attach; texts are
+// not drawn (aet_node_draw_text answers false).
+using AetTextDraw = bool (*)(const AetNodeParams* params, const char* text, const SprDraw* placement);
+void aet_set_draw_links(AetNodeDraw2 hud_callback, AetTextDraw text);
+
+// Touch regions by name: the layer named inside the "region" layer of the root composition.
+bool aet_find_region(AetRegion* out, uint32_t layout_id, const char* name);
+// The region's reference point in whole pixels: centre with AET_OBJ_ANCHOR_CENTRE,
+// bottom centre with AET_OBJ_ANCHOR_BOTTOM, else its top-left corner.
+bool aet_get_region(int32_t out[2], uint32_t layout_id, const char* name, uint32_t flags);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kDemo = aet_make_id(3, 0);
-constexpr uint32_t kShort = aet_make_id(3, 1);  // frames 0..59
+constexpr uint32_t kShort = aet_make_id(3, 2);  // frames 0..59, after the demo scenes
 
 class AetObjTest : public testing::Test {
 protected:
