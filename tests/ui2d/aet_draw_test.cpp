@@ -28,6 +28,7 @@ namespace {
 
 constexpr uint32_t kAfterGame = aet_make_id(3, 1);
 constexpr uint32_t kExtra = aet_make_id(3, 2);
+constexpr uint32_t kMattes = aet_make_id(3, 3);
 
 // Writes the demo art as bank 2 with its names, the demo layouts plus an extra scene as
 // layout bank 3, and loads both.
@@ -51,6 +52,7 @@ protected:
         }
         auto scenes = aet_demo_scenes();
         scenes.push_back(extra_scene());
+        scenes.push_back(matte_scene());
         ui2d_write_rom("rom/2d/aet_title.bin", aet_write(scenes));
         ASSERT_TRUE(aet_load_bank(3));
         mtx_init();
@@ -92,6 +94,34 @@ protected:
         region.kind = AET_ITEM_COMP;
         region.item = 0;
         s.comps = {AetWComp{{spot}}, AetWComp{{fade, sound, region}}};
+        return s;
+    }
+    // File order, top first: a matted layer with nothing above it, a matte over a matted
+    // layer, and a layer with the compositing blend code 8; the first and last only from
+    // frame 50.
+    static AetWScene matte_scene() {
+        AetWScene s;
+        s.name = "mattes";
+        s.end = 60;
+        s.pictures = {{32, 32, 1, {"square"}}, {32, 32, 1, {"disc"}}, {128, 32, 1, {"bars"}}};
+        AetWLayer lonely;
+        lonely.name = "lonely";
+        lonely.item = 0;
+        lonely.keys.matte = 1;
+        lonely.start = 50;
+        AetWLayer top;
+        top.name = "m_top";
+        top.item = 1;
+        AetWLayer bottom;
+        bottom.name = "m_bot";
+        bottom.item = 2;
+        bottom.keys.matte = 1;
+        AetWLayer blended;
+        blended.name = "blended";
+        blended.item = 0;
+        blended.keys.blend = 8;
+        blended.start = 50;
+        s.comps = {AetWComp{{lonely, top, bottom, blended}}};
         return s;
     }
     void set_up(uint32_t id, float scale) {
@@ -294,6 +324,83 @@ TEST_F(AetDraw, CrossFadeSoundCuesAndSkips) {
         EXPECT_EQ(obj->sound_count >= 0, s.walked);  // a walked object has its cue list emptied
     }
     EXPECT_EQ(mtx_depth(), 0);
+}
+
+bool draw_as_is(SprDraw* s, uintptr_t) { return aet_node_draw_sprite(nullptr, s, s->sprite_id); }
+
+TEST_F(AetDraw, MattesAndCompositingGoThroughTheMaskTargets) {
+    struct Row {
+        uint32_t sprite;  // sprite id, or 0xF0 + render target id for a mask or screen texture
+        int kind, target, blend, program;
+    };
+    constexpr uint32_t kSquare = spr_make_id(2, 0), kDisc = spr_make_id(2, 1), kBars = spr_make_id(2, 3);
+    constexpr uint32_t M1 = 0xF0 + RT_COMP_SPRITE0, M2 = 0xF0 + RT_COMP_SPRITE1, SCR = 0xF0 + RT_SCREEN;
+    auto rows = [] {
+        std::vector<Row> out;
+        for (int i = 0; i < spr_queue_count(false, 7); ++i) {
+            int kind = 0;
+            const SprDraw* r = spr_queue_node(false, 7, i, &kind);
+            uint32_t id = r->sprite_id;
+            for (int t : {RT_COMP_SPRITE0, RT_COMP_SPRITE1, RT_SCREEN})
+                if (r->texture && rt_get(t) && r->texture == &rt_get(t)->tex) id = 0xF0 + uint32_t(t);
+            out.push_back({id, kind, r->target, r->blend, r->program});
+        }
+        return out;
+    };
+    auto same = [](const std::vector<Row>& got, const std::vector<Row>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].sprite, want[i].sprite);
+            EXPECT_EQ(got[i].kind, want[i].kind);
+            EXPECT_EQ(got[i].target, want[i].target);
+            EXPECT_EQ(got[i].blend, want[i].blend);
+            EXPECT_EQ(got[i].program, want[i].program);
+        }
+    };
+    set_up(kMattes, 1);
+    aet_obj_set_frame(&obj, 55);
+    spr_queue_reset();
+    aet_obj_draw(obj);
+    {
+        SCOPED_TRACE("plain mattes");
+        same(rows(), {
+                         {kSquare, SPR_KIND_QUAD, 1, 9, 1},   // blend code 8: into mask target 1,
+                         {M1, SPR_KIND_QUAD, 0, 0, 4},        // then composited with the screen
+                         {SCR, SPR_KIND_CHAIN, 0, 0, 1},      // by sprite program 4
+                         {kDisc, SPR_KIND_QUAD, 0, 0, 1},     // the matte's quad
+                         {kBars, SPR_KIND_CHAIN, 0, 3, 1},    // carries the matted bars
+                         {kSquare, SPR_KIND_QUAD, 1, 9, 1},   // a matted layer without a matte
+                         {M1, SPR_KIND_QUAD, 0, 0, 1},        // shows plainly through target 1
+                     });
+    }
+    // A callback on the matted layer: both layers go to the mask targets, then one sprite
+    // composites target 2 over target 1.
+    ASSERT_TRUE(aet_node_set_callback("m_bot", &obj, draw_as_is, 0));
+    spr_queue_reset();
+    aet_obj_draw(obj);
+    {
+        SCOPED_TRACE("matted layer with a callback");
+        same(rows(), {
+                         {kSquare, SPR_KIND_QUAD, 1, 9, 1},
+                         {M1, SPR_KIND_QUAD, 0, 0, 4},
+                         {SCR, SPR_KIND_CHAIN, 0, 0, 1},
+                         {kBars, SPR_KIND_QUAD, 1, 9, 1},
+                         {kDisc, SPR_KIND_QUAD, 2, 9, 1},
+                         {M2, SPR_KIND_QUAD, 0, 0, 1},
+                         {M1, SPR_KIND_CHAIN, 0, 0, 1},
+                         {kSquare, SPR_KIND_QUAD, 1, 9, 1},
+                         {M1, SPR_KIND_QUAD, 0, 0, 1},
+                     });
+    }
+    if (!ui2d_gl_ready()) return;
+    // On screen, before frame 50: the bars only inside the disc at the origin.
+    render_at(10);
+    expect_rgb(23, 16, 255, 255, 0);  // the yellow bar right of the disc's middle
+    expect_rgb(8, 16, 255, 255, 255);  // the white one
+    expect_rgb(1, 1, 0, 0, 0);         // the disc's corner
+    expect_rgb(60, 16, 0, 0, 0);       // bars beyond the disc
+    rt_set_current(nullptr);
 }
 
 TEST_F(AetDraw, AfterGameScreenArtPlaysOnceOrLetsTheScreenLeave) {
