@@ -7,10 +7,12 @@
 
 #include "base/filearc.h"
 #include "gl_env.h"
+#include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/projector.h"
 #include "render/render_core.h"
+#include "render/screen.h"
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/target.h"
@@ -48,15 +50,22 @@ protected:
 };
 
 // The ground plane y = 0 over x, z in [-4, 4] seen from above through the vertex-lit
-// Blinn program with lighting and layers off (colour = the vertex colour), eye space =
-// world space: screen x = world x, screen y = -world z, 32 pixels a unit.
-void draw_receiver() {
+// Blinn program with lighting and layers off (colour = the vertex colour), 32 pixels a
+// unit. Without a camera view (row-major) eye space is world space: screen x = world x,
+// screen y = -world z; with one, the model-view is that view, as in the 3D passes.
+void draw_receiver(const float* camera_view = nullptr) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-5, 5, -5 * 0.75, 5 * 0.75, -10, 10);
-    glRotatef(90, 1, 0, 0);
+    glOrtho(-5, 5, -5 * 0.75, 5 * 0.75, -20, 20);
+    if (!camera_view) glRotatef(90, 1, 0, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (camera_view) {
+        float gl[16];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) gl[4 * j + i] = camera_view[4 * i + j];
+        glLoadMatrixf(gl);
+    }
     shader_set_param(4, 0);
     shader_begin_with_key(SHADER_BLINN, 1);
     glColor4f(1, 1, 1, 1);
@@ -80,14 +89,27 @@ int red_at(int world_x) {
 TEST_F(Receive, ShadowedReceiverIsDarkerByTheDensity) {
     struct Case {
         float density, fade_distance, target_y;
+        bool view;  // through a camera: maps and planes taken to view space
         int under;  // red under the box; beside it stays 255
     } const cases[] = {
-        {0.6f, 7.5f, 0.f, 102},   // darkened by the density
-        {1.0f, 7.5f, 0.f, 0},
-        {0.f, 7.5f, 0.f, 255},    // no density: no shadow
-        {0.6f, 0.5f, 0.8f, 255},  // the receiver lies beyond the fade distance
+        {0.6f, 7.5f, 0.f, false, 102},   // darkened by the density
+        {1.0f, 7.5f, 0.f, false, 0},
+        {0.f, 7.5f, 0.f, false, 255},    // no density: no shadow
+        {0.6f, 0.5f, 0.8f, false, 255},  // the receiver lies beyond the fade distance
+        {0.6f, 7.5f, 0.f, true, 102},
+        {0.6f, 0.5f, 0.8f, true, 255},
     };
+    screen_init(1);
     for (const Case& k : cases) {
+        camera_task_init(nullptr);  // without a camera the captured view is the identity
+        Camera* cam = nullptr;
+        if (k.view) {
+            camera_select(0);
+            cam = camera_table.current;
+            const float eye[3] = {2, 8, 0}, at[3] = {2, 0, 0.01f};
+            ASSERT_EQ(1, camera_set_eye_target(eye, at, 0));
+            camera_update(cam);
+        }
         ShadowGroup& g = shadow_object()->game[0];
         g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;
         g.density = k.density;
@@ -115,15 +137,19 @@ TEST_F(Receive, ShadowedReceiverIsDarkerByTheDensity) {
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         display_setup_apply_direct();  // scene colour (densities) into the programs
-        shadow_receive_begin(0, 0, false);
+        shadow_receive_begin(0, 0, k.view);
         light_projector_apply(false, false);  // no projector: unchanged
-        draw_receiver();
+        draw_receiver(cam ? cam->view : nullptr);
         shadow_receive_end(0, 0);
-        EXPECT_NEAR(k.under, red_at(0), 3) << "density " << k.density << " fade " << k.fade_distance;
-        EXPECT_NEAR(255, red_at(3), 3) << "density " << k.density;
+        // Through the camera over (2, 0, 0) the box lies 2 units to one side of the centre.
+        const int box = k.view ? (red_at(2) < red_at(-2) ? 2 : -2) : 0;
+        EXPECT_NEAR(k.under, red_at(box), 3) << "density " << k.density << " fade " << k.fade_distance << " view " << k.view;
+        EXPECT_NEAR(255, red_at(box + 3), 3) << "density " << k.density << " view " << k.view;
         shadow_task_draw();  // the next frames without casters: no map
         shadow_task_draw();
     }
+    camera_task_init(nullptr);
+    screen_init(0);
 }
 
 // A texture red on its left half and green on its right projected from straight above:
