@@ -10,6 +10,7 @@
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/passes.h"
 #include "render/projector.h"
 #include "render/render_core.h"
 #include "render/screen.h"
@@ -75,6 +76,20 @@ void draw_receiver(const float* camera_view = nullptr) {
     glVertex3f(4, 0, -4);
     glVertex3f(4, 0, 4);
     glVertex3f(-4, 0, 4);
+    glEnd();
+    shader_end();
+}
+
+void draw_plane(float half) {
+    shader_set_param(4, 0);
+    shader_begin_with_key(SHADER_BLINN, 1);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glNormal3f(0, 1, 0);
+    glVertex3f(-half, 0, half);
+    glVertex3f(half, 0, half);
+    glVertex3f(half, 0, -half);
+    glVertex3f(-half, 0, -half);
     glEnd();
     shader_end();
 }
@@ -214,4 +229,48 @@ TEST_F(Receive, ProjectedTextureAppearsOnTheReceiver) {
     gle.ActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &tex);
     g_texture = 0;
+}
+
+// The frame's own passes: pass 0 renders the box into group 0's map from the caster
+// bucket, the main 3D pass receives it through the primary camera on a surface drawn
+// with a family program.
+TEST_F(Receive, PassesRenderAndReceiveTheMap) {
+    camera_task_init(nullptr);
+    camera_select(0);
+    const float eye[3] = {0, 10, 0.01f}, at[3] = {0, 0, 0};
+    ASSERT_EQ(1, camera_set_eye_target(eye, at, 0));
+    camera_update(camera_table.current);
+    RenderPassLinks l = render_pass_default_links();
+    l.draw_bucket = [](int queue, int bucket) {
+        if (queue != RENDER_QUEUE_MAIN) return;
+        if (bucket == 6) {  // the caster: a box top at height 1 over x, z in [-1, 1]
+            glDisable(GL_CULL_FACE);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, 1, -1);
+            glVertex3f(1, 1, -1);
+            glVertex3f(1, 1, 1);
+            glVertex3f(-1, 1, 1);
+            glEnd();
+        }
+        if (bucket == 1) draw_plane(50);
+    };
+    render_pass_set_links(l);
+    ShadowGroup& g = shadow_object()->game[0];
+    g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;
+    g.density = 0.6f;
+    const float target[3] = {};
+    shadow_set_fixed_target(target);
+    shadow_task_draw();
+    shadow_set_caster_group(0, 1);
+    shadow_frame_swap_copy();
+    rt_set_current(nullptr);
+    for (int pass : {0, 2, 5}) render_pass_run(pass);
+    ASSERT_TRUE(rt_set_current(rt_get(RT_SCREEN)));
+    unsigned char under[4], beside[4];
+    gl_test_pixel(160, 120, under);
+    gl_test_pixel(160 + 60, 120, beside);
+    render_pass_set_links(render_pass_default_links());
+    camera_task_init(nullptr);
+    EXPECT_NEAR(102, under[0], 3);
+    EXPECT_NEAR(255, beside[0], 3);
 }
