@@ -337,8 +337,8 @@ void shadow_receive_begin(int cascade, int group, bool view) {
         send_plane(false, 53, plane);
         send_plane(true, 19, plane);
     } else {
-        // Fade with the distance along the camera's axis beyond the smaller cascades' reach:
-        // value (depth - m) / 10, depth measured from the captured camera.
+        // Fade with the depth along the camera's axis beyond m = the largest cascade
+        // half-size less 10: value (depth - m) / 10, depth from the captured camera.
         float m = 0.01f;
         for (int i = 0; i < g.desc->cascade_count; ++i) m = std::max(m, g.cascades[i].half);
         m = std::max(m - 10.f, 0.f);
