@@ -16,6 +16,7 @@
 #include "render/txt.h"
 #include "txt_fonts_util.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 struct Pos {
@@ -254,5 +255,56 @@ TEST_F(TxtDrawn, TextReadBackFromTarget) {
     };
     EXPECT_GT(band(20, 44), 40);
     EXPECT_GT(band(44, 70), 40);
+    rt_set_current(nullptr);
+}
+
+TEST_F(TxtDrawn, TextAtSpritePlace) {
+    SprDraw t;
+    spr_draw_init(&t);
+    t.pos[0] = 50;
+    t.pos[1] = 40;
+    t.color = 0x80FFFFFFu;  // half alpha
+    t.priority = 12;
+    txt_set_color(0xFF00FF00u);
+    ASSERT_TRUE(spr_draw_text(-1, "a", &t, 20, 0xFFFF0000u, 0, 0xFF000000u));
+    const auto q = queued();
+    ASSERT_EQ(q.size(), 5u);  // four shadow-edge copies and the glyph
+    EXPECT_EQ(q.back()->color, 0x80FF0000u);
+    EXPECT_EQ(q.front()->color, 0x40000000u);  // shadow alpha: 255 x 128 / 510
+    for (const SprDraw* r : q) EXPECT_FLOAT_EQ(r->priority, 12.f);
+    EXPECT_EQ(txt_get_color(), 0xFF00FF00u);  // the call's colour was for this call only
+    EXPECT_FALSE(spr_draw_text(-1, nullptr, &t, 20, 0, 0, 0));
+}
+
+TEST_F(TxtDrawn, ImmediateTextDrawsAtOnce) {
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    rt_set_current(rt);
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    txt_immediate_begin();
+    txt_reset(5);
+    txt_locate(100, 100);
+    txt_print_immediate("\x1b" "c#FF0000\x1d" "Hi");  // no escape codes here: printed as they come
+    txt_immediate_end();
+    glFinish();
+    EXPECT_TRUE(queued().empty());
+    int inked = 0;
+    for (int y = 95; y < 130; ++y)
+        for (int x = 95; x < 200; ++x) {
+            unsigned char px[4] = {};
+            ui2d_pixel(x, 239 - y, px);
+            inked += px[0] > 128 && px[1] > 128;
+        }
+    EXPECT_GT(inked, 60);
     rt_set_current(nullptr);
 }
