@@ -11,6 +11,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "core/sysmode.h"
 #include "netform/forms.h"
 #include "netform/upgrade.h"
 #include "gamenet/net_view_internal.h"
@@ -74,7 +75,20 @@ const RoomEntry* MatchServerInfo::room_at(int n) const {
 
 }  // namespace ntvw
 
-NetViewLinks ntvw_links{};
+namespace {
+// Until the 2D layer's text printer lands, the page goes to the screens' text hook.
+void hook_text(int x, int y, uint32_t colour, const char* text) {
+    (void)colour;
+    screen_draw_text(make_tag("NTVW"), x, y, text);
+}
+NetViewLinks make_default_links() {
+    NetViewLinks l{};
+    l.draw_text = hook_text;
+    return l;
+}
+}  // namespace
+
+NetViewLinks ntvw_links = make_default_links();
 
 uint64_t ntvw_now_us() { return ntvw_links.now_usec ? ntvw_links.now_usec() : 0; }
 void ntvw_timer_start(ViewTimer& t, uint64_t usec) {
@@ -427,6 +441,7 @@ void add(std::vector<NetViewText>& out, int x, int y, uint32_t colour, const cha
 }  // namespace
 
 void net_view_set_links(const NetViewLinks& links) { ntvw_links = links; }
+void net_view_reset_links() { ntvw_links = make_default_links(); }
 const NetViewLinks& net_view_links() { return ntvw_links; }
 
 void net_view_open() {

@@ -2,8 +2,8 @@
 // cabinet to the matching server on its own, asks for its counts, rooms and the
 // players of one room, shows them as text pages and can hand a room to live watching.
 // Main thread only. Everything it needs of the session, the input layer and the
-// screen goes through NetViewLinks (null entries: nothing connects, no input,
-// nothing drawn).
+// screen goes through NetViewLinks (null entries: nothing connects, no input; the
+// text goes to the screens' text hook by default).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -80,6 +80,7 @@ struct NetViewLinks {
     int (*screen_height)();    // pixels (null: 768)
 };
 void net_view_set_links(const NetViewLinks& links);
+void net_view_reset_links();   // the defaults: only the text goes to the screens' text hook
 const NetViewLinks& net_view_links();
 
 void net_view_open();     // opens the task "NTVW"

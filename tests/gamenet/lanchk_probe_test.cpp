@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "netform/forms.h"
 #include "platform/clock.h"
 #include "platform/net.h"
+#include "netservice/standin_child.h"
 
 using namespace bytes;
 
@@ -228,6 +231,32 @@ TEST(LanCheckRules, SourcesAndSettings) {
     }
 }
 
+// Seeds of the fuzz target fuzz_lanchk: written with QVD_WRITE_FUZZ_SEEDS=<dir>.
+TEST(LanCheckSeeds, WriteFuzzCorpus) {
+    const char* dir = std::getenv("QVD_WRITE_FUZZ_SEEDS");
+    if (dir == nullptr) GTEST_SKIP();
+    const std::vector<std::vector<uint8_t>> seeds = {
+        query(0, ""), query(0x0004, "\x03"), query(0x0018, "ABCD1234567"), query(0x0020, "127.0.0.1"),
+        query(0x01C0, "5.07.00"), query(0x8000, "17"), query(0x0A00, ""), query(0x4400, ""), query(0x2000, "", 43),
+    };
+    int n = 0;
+    for (const auto& q : seeds) {
+        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(q.data(), 1, q.size(), f);
+        std::fclose(f);
+    }
+    const char* hosts[] = {"127.0.0.1:40000", "10.0.0.255"};
+    for (const char* h : hosts) {
+        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(h, 1, std::strlen(h), f);
+        std::fclose(f);
+    }
+}
+
 // ---- sockets on loopback ----
 struct TestSocket {
     PlatSocket s = plat_sock_open(PlatSockKind::datagram);
@@ -307,6 +336,54 @@ TEST_F(LanCheckTask, AnswersAQueryOnLoopback) {
     plat_sock_sendto(tool.s, again.data(), again.size(), lo, uint16_t(port));
     for (int i = 0; i < 5; ++i) run_tasks();
     EXPECT_EQ(plat_sock_recvfrom(tool.s, a, sizeof a, nullptr, nullptr), -1);
+}
+
+// Sources other than loopback, inside a network namespace of the test's own where
+// 10.66.0.2 sits on the loopback device: refused by default, answered when listed.
+TEST_F(LanCheckTask, RefusesOtherSourcesUnlessListed) {
+    if (!std::getenv("QVD_IN_NETNS")) {
+        if (run_program({"unshare", "-Urn", "true"}) != 0) GTEST_SKIP() << "unshare -Urn is not available here";
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        EXPECT_EQ(run_program({"unshare", "-Urn", self, "--gtest_filter=LanCheckTask.RefusesOtherSourcesUnlessListed"},
+                              "QVD_IN_NETNS=1"),
+                  0);
+        return;
+    }
+    if (run_program({"ip", "link", "set", "lo", "up"}) != 0 ||
+        run_program({"ip", "addr", "add", "10.66.0.2/32", "dev", "lo"}) != 0)
+        GTEST_SKIP() << "the ip tool cannot set up the namespace's loopback";
+    for (bool listed : {false, true}) {
+        LanCheckConfig c;
+        c.enabled = true;
+        c.port = 0;
+        if (listed) c.allowed[c.allowed_count++] = 0x0A420002;
+        lanchk_set_config(c);
+        lanchk_open();
+        run_tasks();
+        const int port = lanchk_server_port();
+        ASSERT_GT(port, 0);
+        const uint8_t other[4] = {10, 66, 0, 2}, lo[4] = {127, 0, 0, 1};
+        PlatSocket far = plat_sock_open(PlatSockKind::datagram);
+        ASSERT_EQ(plat_sock_bind_addr(far, other, 0), 0);
+        TestSocket near;
+        auto reboot = query(0x2000, "");
+        auto plain = query(0, "");
+        ASSERT_GT(plat_sock_sendto(far, reboot.data(), reboot.size(), other, uint16_t(port)), 0);
+        ASSERT_GT(plat_sock_sendto(far, plain.data(), plain.size(), other, uint16_t(port)), 0);
+        ASSERT_GT(plat_sock_sendto(near.s, plain.data(), plain.size(), lo, uint16_t(port)), 0);
+        // One query per frame in arrival order: once loopback's answer is back, the
+        // two from 10.66.0.2 have been handled.
+        uint8_t a[200];
+        ASSERT_TRUE(run_until([] { run_tasks(); },
+                              [&] { return plat_sock_recvfrom(near.s, a, sizeof a, nullptr, nullptr) > 0; }));
+        const bool far_answered = plat_sock_recvfrom(far, a, sizeof a, nullptr, nullptr) > 0;
+        EXPECT_EQ(far_answered, listed);
+        EXPECT_EQ(g_cab.reboots, listed ? 1 : 0);
+        plat_sock_close(far);
+        close_all_tasks();
+        run_tasks();
+    }
 }
 
 // ---- UDP probe ----

@@ -157,7 +157,7 @@ protected:
     void TearDown() override {
         close_all_tasks();
         run_tasks();
-        net_view_set_links(NetViewLinks{});
+        net_view_reset_links();
     }
     void frame(NetViewInput in = {}) {
         g_s.in = in;
@@ -403,7 +403,7 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
         run_tasks();
         net_watch_battle_install(nullptr);
     }
-    net_view_set_links(NetViewLinks{});
+    net_view_reset_links();
 }
 
 }  // namespace
