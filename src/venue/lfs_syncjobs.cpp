@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
+#include "base/localtime.h"
 #include "base/log.h"
 #include "base/util.h"
 #include "venue/lfs_client.h"
@@ -319,8 +323,12 @@ bool LfsSyncDriver::elapsed(int32_t seconds) const { return lfs_sync_now() - ctx
 
 bool LfsSyncDriver::select_job() {
     current = nullptr;
-    // The file and image jobs come first once they exist; today only the download-data job.
-    if (!mfetcher_job.is_done()) current = &mfetcher_job;
+    BinarySyncIf* order[] = {&file_job, &image_job, &mfetcher_job};
+    for (BinarySyncIf* j : order)
+        if (!j->is_done()) {
+            current = j;
+            break;
+        }
     return current != nullptr;
 }
 
@@ -328,7 +336,12 @@ bool LfsSyncDriver::take_update_bits() {
     LfsClient& c = *ctx.client;
     if (!c.is_available()) return false;
     bool reset = false;
-    if (c.test_update_bit(22)) {
+    if (c.test_update_bit(19)) {
+        c.clear_update_bit(19);
+        image_job.reset();
+        reset = true;
+    }
+    if (c.is_available() && c.test_update_bit(22)) {
         c.clear_update_bit(22);
         mfetcher_job.reset();
         reset = true;
@@ -369,12 +382,382 @@ void LfsSyncDriver::update() {
         check = true;
     }
     if (ctx.state == 3) {
-        if (elapsed(60)) ctx.state = 1;
+        // A pending file copy cuts the back-off short.
+        if (!file_job.is_done() || elapsed(60)) ctx.state = 1;
         return;
     }
     if (ctx.state == 4 || check) {
+        if (!file_job.is_done()) {
+            ctx.state = 1;
+            return;
+        }
         if (!take_update_bits()) return;
         ctx.state = 3;
         if (elapsed(60)) ctx.state = 1;
+    }
+}
+
+bool LfsSyncDriver::start_file(const std::string& path, int32_t flags) {
+    if (!ctx.client->is_available()) return false;
+    return file_job.start_file(path, flags);
+}
+
+// ---- image job -------------------------------------------------------------------
+
+bool lfs_sync_image_path(std::string* out, const std::string& name, const std::string& sync_folder) {
+    LfsInfo info;
+    std::string folder = sync_folder + "img";
+    if (!lfs_info_read(folder, &info)) return false;
+    for (const auto& e : info.entries)
+        if (e.name == name && plain_name(name)) {
+            *out = folder + "/" + name;
+            return true;
+        }
+    return false;
+}
+
+int32_t BinarySyncImage::step(SyncContext& ctx) {
+    LfsClient& c = *ctx.client;
+    switch (state) {
+    case 0: {
+        int32_t id = c.request("get_imginfo", nullptr, 0, 0);
+        if (id < 0) return -1;
+        ctx.request_id = id, ctx.request_time = lfs_sync_now();
+        state = 1;
+    }
+        [[fallthrough]];
+    case 1: {
+        std::string body;
+        int32_t r = c.take_response(ctx.request_id, nullptr, &body);
+        if (r > 0) return 0;
+        if (r < 0) {
+            state = 5;
+            return 1;
+        }
+        LfsInfo got;
+        lfs_info_parse(reinterpret_cast<const uint8_t*>(body.data()), body.size(), &got);
+        state = compare(got, ctx) ? 2 : 5;
+        return 1;
+    }
+    case 2: {
+        int32_t pace = int32_t(std::min<uint32_t>(pending.header[7], 86400));
+        if (lfs_sync_now() - ctx.request_time < std::max(pace, 60)) return 1;
+        state = 3;
+    }
+        [[fallthrough]];
+    case 3: {
+        if (pending.header[0] == 0) {
+            state = 5;
+            return 1;
+        }
+        uint32_t id = 0, recv = 0;
+        if (!lfs_info_find_pending(pending, &id, &recv, current)) {
+            commit(ctx);
+            state = 5;
+            return 1;
+        }
+        part_id = id, part_index = recv;
+        uint8_t p[8];
+        bytes::put_u32le(p, id);
+        bytes::put_u32le(p + 4, recv);
+        int32_t rid = c.request("get_image", p, 8, 0);
+        if (rid < 0) return -1;
+        ctx.request_id = rid, ctx.request_time = lfs_sync_now();
+        state = 4;
+    }
+        [[fallthrough]];
+    case 4: {
+        std::string data;
+        int32_t r = c.take_response(ctx.request_id, nullptr, &data);
+        if (r > 0) return 0;
+        state = 2;
+        return r == 0 && store_part(ctx, data) ? 1 : -1;
+    }
+    default:
+        return 1;
+    }
+}
+
+bool BinarySyncImage::compare(const LfsInfo& got, SyncContext& ctx) {
+    if (lfs_info_read(ctx.folder + "img", &current)) {
+        if (current.header[0] == got.header[0]) return false;
+    } else {
+        current = LfsInfo{};
+    }
+    if (lfs_info_read(ctx.folder + "tmp", &pending) && pending.header[0] == got.header[0]) {
+        for (const auto& e : pending.entries)
+            if (e.parts_received < e.parts_total) return true;
+        commit(ctx);
+        return false;
+    }
+    pending = LfsInfo{};
+    std::memcpy(pending.header, got.header, sizeof pending.header);
+    for (const auto& e : got.entries) {
+        // Names from the server become files here: plain names only.
+        if (!plain_name(e.name)) {
+            log_print(1, "imgsync: refusing the image name %s\n", e.name.c_str());
+            continue;
+        }
+        LfsInfoEntry n = e;
+        n.parts_received = 0;
+        pending.entries.push_back(std::move(n));
+    }
+    lfs_remove_tree(ctx.folder + "tmp");
+    lfs_info_write(ctx.folder + "tmp", pending);
+    return true;
+}
+
+bool BinarySyncImage::store_part(SyncContext& ctx, const std::string& data) {
+    for (auto& e : pending.entries) {
+        if (e.id != part_id) continue;
+        if (data.size() > kLfsPartBytes) return false;
+        std::string file = ctx.folder + "tmp/" + e.name;
+        int64_t at = int64_t(e.parts_received) * kLfsPartBytes;
+        long w = at == 0 ? lfs_write_file_at(file, data.data(), data.size(), -1)
+                         : lfs_write_file_at(file, data.data(), data.size(), at);
+        if (w != long(data.size())) return true;
+        if (++e.parts_received >= e.parts_total) {
+            std::string all;
+            if (!lfs_read_file(file, &all, 0, 0, false) || calc_crc32(int64_t(all.size()), all.data()) != e.crc) {
+                e.parts_received = 0;
+                fs_delete_file(file);
+            }
+        }
+        lfs_info_write(ctx.folder + "tmp", pending);
+        return true;
+    }
+    return false;
+}
+
+void BinarySyncImage::commit(SyncContext& ctx) {
+    struct tm t {};
+    t.tm_sec = int(pending.header[1]), t.tm_min = int(pending.header[2]), t.tm_hour = int(pending.header[3]);
+    t.tm_mday = int(pending.header[4]), t.tm_mon = int(pending.header[5]), t.tm_year = int(pending.header[6]);
+    if (lfs_title_calls().now() < tm_to_time_local(t)) return;
+    for (auto& e : pending.entries) {
+        const LfsInfoEntry* cur = lfs_info_find(current, e.id);
+        if (!cur || !plain_name(cur->name)) continue;
+        e = *cur;
+        lfs_rename(ctx.folder + "img/" + e.name, ctx.folder + "tmp/" + e.name);
+    }
+    lfs_info_write(ctx.folder + "tmp", pending);
+    lfs_remove_tree(ctx.folder + "img");
+    lfs_rename(ctx.folder + "tmp", ctx.folder + "img");
+    current = pending;
+}
+
+// ---- file job --------------------------------------------------------------------
+
+BinarySyncActive::~BinarySyncActive() {
+    if (check_) std::fclose(check_);
+}
+
+void BinarySyncActive::reset() {
+    state = 0;
+    path.clear();
+    if (check_) std::fclose(check_), check_ = nullptr;
+}
+
+bool BinarySyncActive::start_file(const std::string& p, int32_t f) {
+    if (!path.empty() && state != 9) return false;
+    state = 1, path = p, flags = f, result = 1;
+    size = 0, received = 0;
+    return true;
+}
+
+int32_t BinarySyncActive::progress(float* fraction) const {
+    if (fraction) *fraction = size ? float(double(received) / double(size)) : 0.0f;
+    return result;
+}
+
+bool BinarySyncActive::can_resume(SyncContext& ctx) {
+    if (!(flags & 4)) return false;
+    std::string raw;
+    if (!lfs_read_file(work(ctx) + "/tmp.info", &raw, 512, 0, false) || raw.size() < 2) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(raw.data());
+    size_t n = bytes::get_u16be(p);
+    if (n > 256 || raw.size() < 2 + n + 12) return false;
+    return raw.compare(2, n, path) == 0 && n == path.size() && bytes::get_u64be(p + 2 + n) == size &&
+           int64_t(int32_t(bytes::get_u32be(p + 10 + n))) == int64_t(mtime);
+}
+
+void BinarySyncActive::prepare(SyncContext& ctx) {
+    received = 0;
+    sample_usec = time_get_usec();
+    struct stat st;
+    if (stat(work(ctx).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (can_resume(ctx)) return;
+        lfs_remove_tree(work(ctx));
+    }
+    fs_make_dirs(work(ctx));
+    std::string info(2, '\0');
+    bytes::put_u16be(reinterpret_cast<uint8_t*>(info.data()), uint16_t(std::min<size_t>(path.size(), 0xFFFF)));
+    info += path;
+    uint8_t tail[12];
+    bytes::put_u64be(tail, size);
+    bytes::put_u32be(tail + 8, uint32_t(mtime));
+    info.append(reinterpret_cast<const char*>(tail), 12);
+    lfs_write_file(work(ctx) + "/tmp.info", info.data(), info.size());
+}
+
+void BinarySyncActive::finish(SyncContext& ctx) {
+    std::string dest;
+    state = 9;
+    // The copy lands at the same relative path, never outside our base.
+    if (!lfs_confine_path(base, path, &dest)) {
+        status = 3, result = 4;
+        return;
+    }
+    struct stat st;
+    if (lstat(dest.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fs_delete_file(dest);
+    fs_make_dirs(dest.substr(0, dest.find_last_of('/')));
+    if (lfs_rename(work(ctx) + "/tmp.bin", dest) != 0) {
+        status = 3, result = 4;
+        return;
+    }
+    std::remove((work(ctx) + "/tmp.bin.written").c_str());
+    result = 3;
+}
+
+int32_t BinarySyncActive::step(SyncContext& ctx) {
+    LfsClient& c = *ctx.client;
+    std::string tmp = work(ctx) + "/tmp.bin";
+    switch (state) {
+    case 0:
+        if (!path.empty()) state = 1;
+        return 0;
+    case 1: {
+        part_time = lfs_sync_now();
+        std::string dest;
+        int32_t id = lfs_confine_path(base, path, &dest)
+                         ? c.request("get_fileinfo " + path + ((flags & 1) ? " CRC" : ""), nullptr, 0, 0)
+                         : -1;
+        if (id < 0) {
+            state = 9, result = 4;
+            return 1;
+        }
+        ctx.request_id = id, ctx.request_time = lfs_sync_now();
+        state = 2;
+        return 0;
+    }
+    case 2: {
+        std::string body;
+        int32_t kind = 0;
+        int32_t r = c.take_response(ctx.request_id, &kind, &body);
+        if (r > 0) return 0;
+        bool ok = r == 0;
+        status = ok ? kind : 4;
+        if (ok && kind != 0) ok = false;
+        if (ok && body.size() != 24) status = 5, ok = false;
+        if (!ok) {
+            state = 9, result = 4;
+            return 1;
+        }
+        const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+        size = bytes::get_u64le(p), crc = bytes::get_u32le(p + 8), mtime = bytes::get_u64le(p + 12);
+        wait = bytes::get_u32le(p + 20);
+        if (flags & 2) {
+            received = int64_t(size);
+            state = 9, result = 3;
+        } else {
+            prepare(ctx);
+            state = 3, result = 2;
+        }
+        return 1;
+    }
+    case 3: {
+        if (lfs_sync_now() - part_time < int64_t(std::min<uint32_t>(wait, 3600))) return 1;
+        part_time = lfs_sync_now();
+        int pause = (flags & 8) ? 32 : 0;
+        int part = (flags & (8 | 16)) ? 262144 : 1048576;
+        std::string rel = tmp.substr(ctx.client->root.size() + 1);
+        int32_t id = c.request("get_filepart " + path + " " + rel + " " + std::to_string(pause) + " " +
+                                   std::to_string(part),
+                               nullptr, 0, 10);
+        if (id < 0) {
+            state = 9, result = 4;
+            return 1;
+        }
+        ctx.request_id = id, ctx.request_time = lfs_sync_now();
+        state = 4;
+        return 0;
+    }
+    case 4: {
+        std::string body;
+        int32_t kind = 0;
+        int32_t r = c.take_response(ctx.request_id, &kind, &body);
+        if (r < 0) {
+            status = 4, state = 9, result = 4;
+            return 1;
+        }
+        if (time_get_usec() - sample_usec > 999999) {
+            received = std::max<int64_t>(file_size_of(tmp), 0);
+            sample_usec = time_get_usec();
+        }
+        if (r > 0) return 0;
+        status = kind;
+        if (kind != 0 && kind != 2) {
+            state = 9, result = 4;
+            return 1;
+        }
+        if (kind != 2) {
+            state = 3;
+            return 1;
+        }
+        received = std::max<int64_t>(file_size_of(tmp), 0);
+        if (flags & 1) state = 5;
+        else if (flags & 32) state = 7;
+        else finish(ctx);
+        return 1;
+    }
+    case 5:
+        if (check_) std::fclose(check_);
+        check_ = std::fopen(tmp.c_str(), "rb");
+        if (!check_) {
+            state = 9, result = 4;
+            return 1;
+        }
+        check_crc_ = 0xFFFFFFFFu, check_total_ = 0;
+        state = 6;
+        [[fallthrough]];
+    case 6: {
+        std::vector<uint8_t> buf(262144);
+        size_t n = std::fread(buf.data(), 1, buf.size(), check_);
+        if (n == buf.size()) {
+            check_crc_ = crc32_update(check_crc_, int64_t(n), buf.data(), false);
+            check_total_ += n;
+            return 0;
+        }
+        bool eof = std::feof(check_) != 0;
+        std::fclose(check_);
+        check_ = nullptr;
+        check_crc_ = crc32_update(check_crc_, int64_t(n), buf.data(), true);
+        check_total_ += n;
+        if (eof && check_total_ == size && check_crc_ == crc) {
+            if (flags & 32) state = 7;
+            else finish(ctx);
+            return 1;
+        }
+        state = 9, result = 4;
+        return 1;
+    }
+    case 7: {
+        int32_t id = c.request("get_filefin", nullptr, 0, 0);
+        if (id < 0) return -1;
+        ctx.request_id = id, ctx.request_time = lfs_sync_now();
+        state = 8;
+        return 0;
+    }
+    case 8: {
+        std::string body;
+        int32_t r = c.take_response(ctx.request_id, nullptr, &body);
+        if (r > 0) return 0;
+        // The file is put in place even when the finishing answer failed.
+        if (r < 0) status = 4;
+        finish(ctx);
+        return 1;
+    }
+    default:
+        return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "venue/lfs_store.h"
 #include "venue/lfs_sync.h"
 
 class LfsClient;
@@ -62,6 +63,52 @@ private:
     mfetcher::iUnarchiver* unpacker_ = nullptr;
 };
 
+// Copies the server's image set into "img", one 32 KiB part per pacing interval.
+class BinarySyncImage : public BinarySyncIf {
+public:
+    int32_t step(SyncContext& ctx) override;
+    void reset() override { state = 0; }
+    bool is_done() const override { return state == 5; }
+    bool compare(const LfsInfo& received, SyncContext& ctx);
+    bool store_part(SyncContext& ctx, const std::string& data);
+    void commit(SyncContext& ctx);
+
+    int32_t state = 0;
+    LfsInfo pending, current;
+    uint32_t part_id = 0, part_index = 0;
+};
+// The path of a synced image by name; false when the current set has none.
+bool lfs_sync_image_path(std::string* out, const std::string& name, const std::string& sync_folder);
+
+// Copies one file of the server to the same relative path here (below `base`).
+class BinarySyncActive : public BinarySyncIf {
+public:
+    ~BinarySyncActive() override;
+    int32_t step(SyncContext& ctx) override;
+    void reset() override;
+    bool is_done() const override { return state == 0 || state == 9; }
+    bool start_file(const std::string& path, int32_t flags);
+    int32_t progress(float* fraction) const;
+
+    std::string base = ".";  // where copied files land; paths never leave it
+    int32_t state = 0, result = 0, status = 0, flags = 0;
+    std::string path;
+    uint64_t size = 0, mtime = 0;
+    uint32_t crc = 0, wait = 0;
+    int64_t received = 0;
+    uint32_t sample_usec = 0;
+    int64_t part_time = 0;
+
+private:
+    void prepare(SyncContext& ctx);
+    bool can_resume(SyncContext& ctx);
+    void finish(SyncContext& ctx);
+    std::string work(const SyncContext& ctx) const { return ctx.folder + "syncwork"; }
+    FILE* check_ = nullptr;
+    uint32_t check_crc_ = 0;
+    uint64_t check_total_ = 0;
+};
+
 // No archive is unpacked while a game is played (play code clears it).
 extern bool mfsync_unpack_allowed;
 
@@ -75,7 +122,12 @@ public:
     bool select_job();
     bool take_update_bits();
 
+    // False when the client is not available or a copy runs.
+    bool start_file(const std::string& path, int32_t flags);
+
     SyncContext ctx;
+    BinarySyncImage image_job;
     BinarySyncMfetcher mfetcher_job;
+    BinarySyncActive file_job;
     BinarySyncIf* current = nullptr;
 };
