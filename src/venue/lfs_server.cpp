@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
+#include "netservice/fcollect.h"
 #include "venue/lfs_jobs.h"
 #include "venue/lfs_opcmd.h"
 #include "venue/mfetcher.h"
@@ -28,6 +29,17 @@ constexpr uint32_t kDefaultPartMax = 1048576;
 constexpr uint32_t kPartMaxCap = 4 * 1048576;
 
 void sleep_ms(uint32_t ms) { plat_sleep_us(uint64_t(ms) * 1000); }
+
+// The collected-files upload asks for the server's data folder through a plain
+// function: the server started last answers.
+std::mutex g_collect_mutex;
+LfsServer2* g_collect_server = nullptr;
+int collect_data_folder(std::string* out) {
+    std::lock_guard<std::mutex> lock(g_collect_mutex);
+    out->clear();
+    if (g_collect_server && !g_collect_server->root.empty()) *out = g_collect_server->root + "/";
+    return 0;
+}
 }  // namespace
 
 struct LfsServerHandlers {
@@ -304,6 +316,11 @@ bool LfsServer2::start(const LfsServerConfig& cfg) {
     if (!ok) log_print(1, "lfs server: cannot listen on port %u\n", unsigned(cfg_.net.tcp_port));
     thread_ = plat_thread_start([this] { run(); }, -1, "lfs_server");
     lfs_install_operator_commands(true, &refresh_requested_);
+    {
+        std::lock_guard<std::mutex> lock(g_collect_mutex);
+        g_collect_server = this;
+    }
+    fcollect_set_source(4, collect_data_folder);
     started_ = true;
     return ok;
 }
@@ -317,6 +334,10 @@ void LfsServer2::stop() {
     // After the server thread: its handlers read the manager.
     mf_.reset();
     if (started_) lfs_install_operator_commands(false, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_collect_mutex);
+        if (g_collect_server == this) g_collect_server = nullptr;
+    }
     started_ = false;
 }
 
