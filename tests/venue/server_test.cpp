@@ -1,6 +1,7 @@
 // The venue server's own commands (rankings, downloaded files, download sync
 // state) and its per-frame step: change notices and the delivery report.
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -53,14 +54,20 @@ TEST(VenueServer, RankingDownloadedFilesAndReports) {
     lfs_set_title_calls(&calls);
 
     lfs_set_storage_base(d / "srv");
-    LfsServer2 s;
+    std::unique_ptr<LfsServer2> server;
     LfsServerConfig cfg;
-    uint16_t port = venue_port_guess(5);
-    cfg.net = venue_net(0, port);
-    cfg.group_id = 0x51D2;
-    cfg.identity_word = 0xBEEF;
-    cfg.mfetcher_wait_divisor = 1000;
-    ASSERT_TRUE(s.start(cfg));
+    uint16_t port = 0;
+    for (int attempt = 11; attempt < 19 && !server; ++attempt) {
+        port = venue_port_guess(attempt);
+        cfg.net = venue_net(0, port);
+        cfg.group_id = 0x51D2;
+        cfg.identity_word = 0xBEEF;
+        cfg.mfetcher_wait_divisor = 1000;
+        server = std::make_unique<LfsServer2>();
+        if (!server->start(cfg)) server.reset();
+    }
+    ASSERT_TRUE(server);
+    LfsServer2& s = *server;
     lfs_set_storage_base(d / "cab1");
     LfsClient c;
     c.set_net(venue_net(1, port));
