@@ -27,6 +27,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
+#include "model/objdraw.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -181,6 +182,16 @@ void install_2d_links() {
     spr_set_shader_seam(&g_sprite_shader);
 }
 
+// Object drawing in the 3D passes: the queue's layer group is the pass's queue, its
+// kind the pass's bucket; kind 0 of the main group is the lit scene.
+void install_object_pass_links() {
+    RenderPassLinks links = render_pass_current_links();
+    links.draw_bucket = [](int queue, int bucket) { objdraw_draw_kind(queue, bucket, queue == 0 && bucket == 0); };
+    links.queue_has_objects = [](int queue) { return queue == 0 || objdraw_has_second_group(); };
+    links.separate_depth_pending = [](int queue) { return objdraw_kind_pending(queue, 2); };
+    render_pass_set_links(links);
+}
+
 void install_light_projector_links() {
     LightProjectorLinks l;
     l.texture_by_name = [](const char* name) -> uint32_t {
@@ -209,9 +220,11 @@ void wiring_install() {
     neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
     neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
     neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
+    neighbours.object_queue_flip = objdraw_swap;             // object queue: the filled slot goes to the render side
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
+    install_object_pass_links();                             // object kinds drawn by the 3D passes
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "model/motdata_write.h"
 #include "model/objfile.h"
+#include "render/texset_write.h"
 
 namespace {
 
@@ -119,18 +120,17 @@ std::vector<uint8_t> objset_table_write(const std::vector<std::string>& names) {
 }
 
 std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& ids) {
-    std::vector<uint8_t> v(12 + 4 * size_t(count), 0);
+    // A texture set of 2x2 white RGBA textures; with ids, the id-table magic and the
+    // table appended after the texture blocks.
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    std::vector<TexsetTexture> textures(count);
+    for (TexsetTexture& t : textures) t.levels.push_back(texset_solid(2, 2, 2, kWhite));
+    std::vector<uint8_t> v = texset_write(textures, false);
     put32(v, 0, ids.empty() ? 0 : 0x13505854u);
-    put32(v, 4, count);
     if (!ids.empty()) {
         const size_t at = grow(v, 4 * ids.size());
         for (size_t k = 0; k < ids.size(); ++k) put32(v, at + 4 * k, ids[k]);
         put32(v, 8, uint32_t(at));
-    }
-    for (uint32_t k = 0; k < count; ++k) {
-        const size_t at = grow(v, 4);
-        put32(v, at, 0xffffffffu);  // one white texel
-        put32(v, 12 + 4 * size_t(k), uint32_t(at));
     }
     return v;
 }

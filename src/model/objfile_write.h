@@ -29,7 +29,7 @@ struct ObjWriteObject {
 
 std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objects);
 std::vector<uint8_t> objset_table_write(const std::vector<std::string>& names);
-// A texture file of `count` one-texel textures with the given ids (empty: no id table).
+// A texture file of `count` 2x2 white textures with the given ids (empty: no id table).
 std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& ids);
 
 // A box of half extents (hx, hy, hz) centred at c: 24 vertices with face normals, 36 indices.
