@@ -25,6 +25,7 @@ struct ObjWriteObject {
     std::vector<ObjWriteMesh> meshes;
     std::vector<int32_t> material_textures;  // one material per entry: slot 0's texture index
     uint32_t render_flags = 0;
+    std::string program;  // shader family of every material (at most 8 characters); empty: none
 };
 
 std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objects);
