@@ -47,6 +47,7 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
             const size_t r = mt + OBJ_MATERIAL_SIZE * m;
             for (int s = 0; s < 8; ++s) put32(v, r + 20 + 88 * size_t(s) + 4, 0xffffffffu);
             put32(v, r + 20 + 4, uint32_t(o.material_textures[m]));
+            put32(v, r + 16, 0x10);  // lit
             put32(v, r + 724, o.render_flags);
             for (size_t c = 0; c < o.program.size() && c < 8; ++c) v[r + 8 + c] = uint8_t(o.program[c]);
             const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};

@@ -38,6 +38,7 @@ protected:
 
     // Hooks for a test's own objects before the files are written.
     virtual std::vector<ObjWriteObject> boxes_objects() { return {box("box_a", 1.f), box("box_b", 0.5f)}; }
+    virtual DbhdEntries objdb_entries() { return {{"box_a", 0x0}, {"bad_box", 0x30000}}; }
 
     void SetUp() override {
         char tmpl[] = "/tmp/qvd_objset_XXXXXX";
@@ -50,7 +51,7 @@ protected:
         bad.meshes[0].submeshes[0].material = 3;
         write_bytes("rom/objset/badidx_obj.bin", objfile_write({bad}));
         write_bytes("rom/objset/badidx_tex.bin", objtex_write(1, {}));
-        write_bytes("rom/objset/objdb.bin", dbhd_write_hashed({{"box_a", 0x0}, {"bad_box", 0x30000}}, 2));
+        write_bytes("rom/objset/objdb.bin", dbhd_write_hashed(objdb_entries(), 2));
         write_bytes("rom/objset/texdb.bin", dbhd_write_hashed({{"white", 0x100}}, 2));
         objset_init();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/filearc.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
 #include "model/objset_fixture.h"
@@ -16,6 +17,7 @@
 #include "render/lifecycle.h"
 #include "render/screen.h"
 #include "render/shader.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -52,11 +54,13 @@ void box_matrix(float deg, float m[16]) {
 class ObjDrawGl : public ObjSetFixture {
 protected:
     GLuint fbo = 0, rb[2] = {0, 0};
+    const ObjMaterialCallbacks* material_cb = nullptr;
     std::vector<ObjWriteObject> boxes_objects() override {
-        ObjWriteObject a = box("box_a", 1.f), b = box("box_b", 0.5f);
+        ObjWriteObject a = box("box_a", 1.f), b = box("box_b", 1.f);
         b.program = "BLINN";
         return {a, b};
     }
+    DbhdEntries objdb_entries() override { return {{"box_a", 0x0}, {"box_b", 0x1}}; }
     void SetUp() override {
         ObjSetFixture::SetUp();
         if (!g_gl) return;
@@ -107,6 +111,7 @@ protected:
         glClearColor(0, 0, 0.5f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         objdraw_reset();
+        objdraw_state.material_cb = material_cb;
         float m[16];
         box_matrix(deg, m);
         objdraw_set_matrix(m);
@@ -148,6 +153,10 @@ protected:
 TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
     if (!g_gl) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(objset_load(0));
+    const Texture* t = texture_find(0x100);
+    ASSERT_NE(t, nullptr);  // the set's textures are in the registry under their ids
+    EXPECT_NE(t->gl_name, 0u);
+    EXPECT_EQ(t->width, 2);
     // Turned by -45 degrees: the +z face looks left-front, the +x face right-front; the
     // light from +x reaches only the right one.
     const std::vector<uint8_t> px = draw(0x0, -45);
@@ -166,11 +175,35 @@ TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
     objset_free(0);
 }
 
+TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();  // the frame's start values (lighting on)
+    glColor4f(1, 1, 1, 1);  // the mesh has no vertex colours
+    glFogf(GL_FOG_START, 100);  // the display set-up's fog range: far beyond the box
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    // The same box through the program its material names: the same lit and unlit faces.
+    static uint32_t bound = 0;
+    static const ObjMaterialCallbacks cb{nullptr, [](void*, uint32_t, uint32_t) { bound = shader_bound_vertex(); }};
+    material_cb = &cb;
+    const std::vector<uint8_t> px = draw(0x1, -45);
+    EXPECT_NE(bound, 0u);  // a vertex program was bound while the submesh was drawn
+    EXPECT_GT(grey(px, 42, 32), 100);
+    EXPECT_LT(grey(px, 22, 32), 12);
+    EXPECT_TRUE(background(px, 2, 32));
+    EXPECT_EQ(shader_bound_vertex(), 0u);  // the series ended with the program closed
+    objset_free(0);
+    shader_term();
+}
+
 TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
     if (!g_gl) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(objset_load(0));
     objdraw_reset();
-    for (int32_t id : {-1, 0x1, 0x7, 0x20000, 0x10000}) {
+    for (int32_t id : {-1, 0x2, 0x7, 0x20000, 0x10000}) {
         put_obj_immediate(id);
         put_obj(id);
         put_obj_trnsl(id, 0.5f);
