@@ -40,6 +40,7 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
+#include "stage/scnlight.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
@@ -190,6 +191,10 @@ void install_object_pass_links() {
     links.queue_has_objects = [](int queue) { return queue == 0 || objdraw_has_second_group(); };
     links.separate_depth_pending = [](int queue) { return objdraw_kind_pending(queue, 2); };
     render_pass_set_links(links);
+    ObjDrawLinks draw;
+    draw.light_apply = light_apply_gl;
+    draw.light_reset_selection = light_forget_applied;
+    objdraw_set_links(draw);
 }
 
 void install_light_projector_links() {
@@ -221,6 +226,7 @@ void wiring_install() {
     neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
     neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
     neighbours.object_queue_flip = objdraw_swap;             // object queue: the filled slot goes to the render side
+    neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database

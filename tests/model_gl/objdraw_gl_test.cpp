@@ -18,6 +18,7 @@
 #include "render/screen.h"
 #include "render/shader.h"
 #include "render/texture.h"
+#include "stage/scnlight.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
     }
 
     // Queues object `id` turned by `deg` and draws kind 0; the frame read back.
-    std::vector<uint8_t> draw(int32_t id, float deg, float light_x = 1) {
+    std::vector<uint8_t> draw(int32_t id, float deg, float light_x = 1, const std::string& tag = "") {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         const float dir[4] = {light_x, 0, 0, 0};
@@ -125,7 +126,7 @@ protected:
         std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        dump(px, "objdraw_" + std::to_string(id) + "_" + std::to_string(int(deg)) + "_" + std::to_string(int(light_x)));
+        dump(px, "objdraw_" + tag + std::to_string(id) + "_" + std::to_string(int(deg)) + "_" + std::to_string(int(light_x)));
         return px;
     }
     static bool background(const std::vector<uint8_t>& px, int x, int y) {
@@ -197,6 +198,34 @@ TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
     EXPECT_EQ(shader_bound_vertex(), 0u);  // the series ended with the program closed
     objset_free(0);
     shader_term();
+}
+
+TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    lights_task_init();
+    ObjDrawLinks links;
+    links.light_apply = light_apply_gl;
+    links.light_reset_selection = light_forget_applied;
+    objdraw_set_links(links);
+    ASSERT_TRUE(objset_load(0));
+    // Scene light 0 (every entry's light word here) from +x, first red, then green.
+    for (int colour = 0; colour < 2; ++colour) {
+        SceneLightEntry e{};
+        e.index = 0;
+        e.params = light_default_params();
+        e.params.direction[0] = 1;
+        e.params.direction[1] = e.params.direction[2] = 0;
+        for (int i = 0; i < 3; ++i) e.params.diffuse[i] = i == colour ? 1.f : 0.f;
+        lights_task_update(&e, 1);
+        const std::vector<uint8_t> px = draw(0x0, -45, 1, "light" + std::to_string(colour));
+        const uint8_t* lit = &px[(size_t(32) * kSide + 42) * 4];
+        EXPECT_GT(lit[colour], 100) << colour;
+        EXPECT_LT(lit[1 - colour], 8) << colour;
+        EXPECT_LT(lit[2], 8) << colour;
+        EXPECT_LT(grey(px, 22, 32), 12);
+    }
+    objdraw_set_links(ObjDrawLinks{});
+    objset_free(0);
 }
 
 TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
