@@ -27,6 +27,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
+#include "model/jchain.h"
 #include "model/objdraw.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
@@ -40,6 +41,8 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
+#include "sound/sound.h"
+#include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -183,14 +186,26 @@ void install_2d_links() {
     spr_set_shader_seam(&g_sprite_shader);
 }
 
-// Object drawing in the 3D passes: the queue's layer group is the pass's queue, its
-// kind the pass's bucket; kind 0 of the main group is the lit scene.
-void install_object_pass_links() {
+// Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
+// the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
+// per entry, and the field and sound of the joint chains.
+void install_model_links() {
     RenderPassLinks links = render_pass_current_links();
     links.draw_bucket = [](int queue, int bucket) { objdraw_draw_kind(queue, bucket, queue == 0 && bucket == 0); };
     links.queue_has_objects = [](int queue) { return queue == 0 || objdraw_has_second_group(); };
     links.separate_depth_pending = [](int queue) { return objdraw_kind_pending(queue, 2); };
     render_pass_set_links(links);
+    JchainLinks chains;
+    chains.sphere_sweep = [](const Vec3& from, const Vec3& to, float radius, Vec3* end) {
+        Vec3 out;
+        if (!fldcol_thick_segment_query(from, out, to, radius)) return false;
+        *end = out;
+        return true;
+    };
+    chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
+        snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
+    };
+    jchain_set_links(chains);
     ObjDrawLinks draw;
     draw.light_apply = light_apply_gl;
     draw.light_reset_selection = light_forget_applied;
@@ -230,7 +245,7 @@ void wiring_install() {
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
-    install_object_pass_links();                             // object kinds drawn by the 3D passes
+    install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,
