@@ -241,6 +241,8 @@ void wiring_install() {
     neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
     neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
     neighbours.object_queue_flip = objdraw_swap;             // object queue: the filled slot goes to the render side
+    neighbours.object_occlusion_pass = objdraw_occlusion_pass;     // one query per queued object box
+    neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
     neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader

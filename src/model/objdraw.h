@@ -23,9 +23,11 @@ struct ObjMaterialCallbacks {
     void (*after)(void* user, uint32_t preset, uint32_t bits) = nullptr;
 };
 
+// Called around an entry's draw with its callback word and node -1; the occlusion prune
+// calls `before` with the index of each node it removes.
 struct ObjEntryCallbacks {
-    void (*before)(uint32_t word) = nullptr;
-    void (*after)(uint32_t word) = nullptr;
+    void (*before)(uint32_t word, int node) = nullptr;
+    void (*after)(uint32_t word, int node) = nullptr;
 };
 
 struct ObjDrawNode {
@@ -152,7 +154,11 @@ int objdraw_render_list_size(int kind, int layer);                  // render sl
 // Render thread.
 void objdraw_draw_kind(int group, int kind, bool lighting);
 bool objdraw_has_second_group();
-bool objdraw_kind_pending(int group, int kind);  // a list of the kind in the group holds an entry
+bool objdraw_kind_pending(int group, int kind);
+// Occlusion: one query per queued box (inside the renderer's occlusion pass), then the
+// nodes whose box passed no samples are removed before the kinds are drawn.
+void objdraw_occlusion_pass();
+void objdraw_occlusion_prune();  // a list of the kind in the group holds an entry
 uint32_t objdraw_drawn_triangles();  // since the last swap
 
 // Mesh and material rendering (render thread).

@@ -37,6 +37,7 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
         const size_t at = grow(v, OBJ_RECORD_SIZE);
         put32(v, table + 4 * k, uint32_t(at));
         for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + at + 8 + 4 * c, o.sphere[c]);
+        for (int c = 0; c < 3; ++c) bytes::put_f32le(v.data() + at + 80 + 4 * c, o.box[c]);
         const uint32_t meshes = uint32_t(o.meshes.size()), mats = uint32_t(o.material_textures.size());
         put32(v, at + 24, meshes);
         put32(v, at + 32, mats);

@@ -22,6 +22,7 @@ struct ObjWriteMesh {
 struct ObjWriteObject {
     std::string name;
     float sphere[4] = {0, 0, 0, 1};
+    float box[3] = {0, 0, 0};  // half extents around the sphere's centre
     std::vector<ObjWriteMesh> meshes;
     std::vector<int32_t> material_textures;  // one material per entry: slot 0's texture index
     uint32_t render_flags = 0;

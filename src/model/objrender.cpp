@@ -10,8 +10,10 @@
 #include "model/objfile.h"
 #include "model/objset.h"
 #include "render/camera/camera.h"
+#include "render/buffers.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/occlusion.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/shader.h"
@@ -555,7 +557,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask) {
         int i = 0;
         for (const ObjDrawNode* n = e.first; n && i < 48; n = n->next, ++i)
             if (n->flags & 1) program_env_set(false, 59 + i, n->colour[0], n->colour[1], n->colour[2], n->colour[3]);
-        if (e.callbacks && e.callbacks->before) e.callbacks->before(e.callback_word);
+        if (e.callbacks && e.callbacks->before) e.callbacks->before(e.callback_word, -1);
     }
     if (e.type == 1) {
         const auto* p = static_cast<const ObjMeshPayload*>(e.payload);
@@ -588,7 +590,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask) {
         glPopMatrix();
     }
     if (!shadow) {
-        if (e.callbacks && e.callbacks->after) e.callbacks->after(e.callback_word);
+        if (e.callbacks && e.callbacks->after) e.callbacks->after(e.callback_word, -1);
         int i = 0;
         for (const ObjDrawNode* n = e.first; n && i < 48; n = n->next, ++i)
             if (n->flags & 1) program_env_set(false, 59 + i, 1, 1, 1, 1);
@@ -607,6 +609,114 @@ void sort_asc(std::vector<ObjDrawEntry*>& l) {
 }
 
 }  // namespace
+
+// ---- occlusion queries ----
+
+namespace {
+
+bool inside(const float p[3], const float lo[3], const float hi[3], float grow) {
+    for (int i = 0; i < 3; ++i)
+        if (p[i] < lo[i] - grow || p[i] > hi[i] + grow) return false;
+    return true;
+}
+
+// Draws a box (8 corners) inside a new occlusion query; 0 when no query was left.
+uint16_t query_box(const float corners[8][3]) {
+    static const uint8_t kFaces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+    const int q = occlusion_begin_query();
+    if (q <= 0) return 0;
+    glBegin(GL_QUADS);
+    for (uint8_t k : kFaces) glVertex3fv(corners[k]);
+    glEnd();
+    occlusion_end_query();
+    return uint16_t(q);
+}
+
+bool occlusion_candidate(const ObjDrawEntry& e) { return e.type == 1 && !(e.kind_mask & (0xcu | 0x1c0u)); }
+
+}  // namespace
+
+void objdraw_occlusion_pass() {
+    Queue& q = render_queue();
+    if (q.main.empty()) return;
+    float eye[3] = {};
+    render_get_camera_eye_rt(eye);
+    for (int l = 0; l < 12; ++l) {
+        auto& list = q.main[size_t(l)];  // kind 0
+        sort_desc(list);
+        for (ObjDrawEntry* e : list) {
+            if (!occlusion_candidate(*e)) continue;
+            const ObjObject* o = static_cast<const ObjMeshPayload*>(e->payload)->object;
+            const float lo[3] = {o->sphere[0] - o->box[0], o->sphere[1] - o->box[1], o->sphere[2] - o->box[2]};
+            const float hi[3] = {o->sphere[0] + o->box[0], o->sphere[1] + o->box[1], o->sphere[2] + o->box[2]};
+            for (ObjDrawNode* n = e->first; n; n = n->next) {
+                if (!occlusion_can_query()) return;
+                float corners[8][3];
+                if (n->matrix_count == 1) {
+                    float inv[16];
+                    std::memcpy(inv, n->matrices, sizeof inv);
+                    if (std::fabs(mat_determinant(inv)) < 1e-5f || !mat4_inverse(inv)) continue;
+                    float local[3];
+                    xform(inv, eye, local);
+                    if (inside(local, lo, hi, 0.11f)) continue;  // the eye is in the box: no test
+                    box_corners(corners, o->sphere, o->box, n->matrices);
+                } else {
+                    float wlo[3] = {1e30f, 1e30f, 1e30f}, whi[3] = {-1e30f, -1e30f, -1e30f};
+                    bool any = false;
+                    for (int i = 0; i < n->matrix_count; ++i) {
+                        const float* m = n->matrices + 16 * i;
+                        if (m[3] > 99999.f) continue;
+                        float bmax[3], bmin[3];
+                        aabb_transform(bmax, bmin, hi, lo, m);
+                        for (int k = 0; k < 3; ++k) {
+                            wlo[k] = std::min(wlo[k], bmin[k]);
+                            whi[k] = std::max(whi[k], bmax[k]);
+                        }
+                        any = true;
+                    }
+                    if (!any) continue;
+                    // The eye inside a blended box: this node and the entry's others go untested.
+                    if (inside(eye, wlo, whi, 0.11f)) break;
+                    const float c[3] = {(wlo[0] + whi[0]) / 2, (wlo[1] + whi[1]) / 2, (wlo[2] + whi[2]) / 2};
+                    const float ext[3] = {(whi[0] - wlo[0]) / 2, (whi[1] - wlo[1]) / 2, (whi[2] - wlo[2]) / 2};
+                    static const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+                    box_corners(corners, c, ext, kIdentity);
+                }
+                n->query = query_box(corners);
+            }
+        }
+    }
+}
+
+void objdraw_occlusion_prune() {
+    Queue& q = render_queue();
+    if (q.main.empty()) return;
+    for (int l = 0; l < 12; ++l) {
+        auto& list = q.main[size_t(l)];
+        for (ObjDrawEntry* e : list) {
+            if (!occlusion_candidate(*e)) continue;
+            ObjDrawNode* prev = nullptr;
+            int index = 0, kept = 0;
+            for (ObjDrawNode* n = e->first; n; ++index) {
+                ObjDrawNode* next = n->next;
+                if (n->query && occlusion_is_hidden(n->query)) {
+                    if (prev) prev->next = next;
+                    else e->first = next;
+                    if (e->last == n) e->last = prev;
+                    if (e->callbacks && e->callbacks->before) e->callbacks->before(e->callback_word, index);
+                } else {
+                    prev = n;
+                    ++kept;
+                }
+                n->query = 0;
+                n = next;
+            }
+            e->node_count = uint8_t(kept);
+        }
+        list.erase(std::remove_if(list.begin(), list.end(), [](const ObjDrawEntry* e) { return !e->first; }),
+                   list.end());
+    }
+}
 
 bool objdraw_kind_pending(int group, int kind) {
     Queue& q = render_queue();

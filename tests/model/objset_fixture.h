@@ -24,6 +24,7 @@ protected:
         ObjWriteObject o;
         o.name = name;
         o.sphere[3] = half * 1.7320508f;
+        o.box[0] = o.box[1] = o.box[2] = half;
         o.meshes.push_back(obj_box_mesh({0, 0, 0}, half, half, half));
         o.material_textures = {0};
         return o;
