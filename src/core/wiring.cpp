@@ -29,6 +29,7 @@
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
+#include "model/objset.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -206,6 +207,13 @@ void install_model_links() {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
     jchain_set_links(chains);
+    ShaderTextureLinks textures;
+    textures.find_texture = [](const char* name) -> uint32_t {
+        const int32_t id = objset_find_texture_id(name);
+        const Texture* t = id == -1 ? nullptr : texture_find(uint32_t(id));
+        return t ? t->gl_name : 0u;
+    };
+    shader_set_texture_links(textures);
     ObjDrawLinks draw;
     draw.light_apply = light_apply_gl;
     draw.light_reset_selection = light_forget_applied;
@@ -221,6 +229,14 @@ void install_light_projector_links() {
     };
     l.frame_step = [] { return frame_step_scale; };
     light_projector_set_links(l);
+}
+
+void install_shadow_links() {
+    ShadowLinks l;
+    l.frame_step = [] { return frame_step_scale; };
+    l.bucket_mask = [] { return objdraw_state.pass_mask; };      // casters queue into the shadow kinds
+    l.set_bucket_mask = [](uint32_t mask) { objdraw_set_pass_mask(mask); };
+    shadow_set_links(l);
 }
 
 }  // namespace
@@ -247,6 +263,7 @@ void wiring_install() {
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
+    install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
