@@ -1,6 +1,7 @@
 // The one wiring place (see wiring.h). Providers that exist only to adapt a module's
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
+#include "core/screenart.h"
 
 #include <cctype>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "sound/sound.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
+#include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
@@ -185,6 +187,7 @@ void install_2d_links() {
     links.sprite_layer = spr_render_layer;
     render_pass_set_links(links);
     spr_set_shader_seam(&g_sprite_shader);
+    screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
 }
 
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
