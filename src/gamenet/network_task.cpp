@@ -268,7 +268,7 @@ void NetworkTask::draw_info() {
         dbg_print("%s\n", line);
     };
     dbg_print("%c%s%s\n", m, cur->is_gs_connected() ? "" : "!", link_down ? "?" : "");
-    put("--- NET INFO ---");
+    put("%s", "--- NET INFO ---");
     put("game svr \r: %s", cur->is_gs_connected() ? "CONNECTED" : "DISCONNECTED");
     put("netform      \r: %x", 0x0E00E00Eu);
     put("svr mode     \r: %d : %d", svr.mode, int(senders.size()));

@@ -11,6 +11,7 @@
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
+#include "gamenet/net_cli.h"
 #include "gamenet/net_bundle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_links.h"
@@ -579,6 +580,83 @@ TEST_F(NetSession, LocalModeSendsNoPings) {
     net_set_player_id(0);
     for (int i = 0; i < 100; ++i) frame();
     EXPECT_FALSE(task->ping.active());
+}
+
+}  // namespace
+
+// ---- the game-network client without a network ------------------------------------------------
+
+namespace {
+
+struct ListProbe : ReceiverIF {
+    explicit ListProbe(int list) : ReceiverIF(list) {}
+    std::vector<int> codes;
+    bool on_Message(NetSource s, NetForm_Message&) override {
+        codes.push_back(s.code);
+        return true;
+    }
+};
+
+std::vector<uint8_t> message_bytes(uint8_t flags) {
+    NetForm_Message m;
+    m.hdr_flag = flags;
+    return net_form_to_bytes(m);
+}
+
+TEST(NetClient, ReceivedFormsAreFilteredByModeAndStation) {
+    struct Case {
+        int mode;
+        uint8_t flags;
+        bool from_gs;  // the transport names the game server's station
+        int list;      // -1: dropped
+    } cases[] = {
+        {0, kNetFlagReliable, true, -1},                   // no server mark in normal mode
+        {1, kNetFlagReliable, false, 1},                   // emulation: to the in-process server
+        {0, kNetFlagReliable | kNetFlagServer, true, 0},   // the game server's form
+        {0, kNetFlagReliable | kNetFlagServer, false, -1}, // a member claiming the mark
+    };
+    for (const Case& c : cases) {
+        ncli::NetCli cli(c.mode, -1, 0);
+        ListProbe client(0);
+        ListProbe server(1);
+        NetForm_GsLaunch launch;
+        launch.gs_spid = 0x10000042;
+        net_dispatch_form(0, NetSource(0, 0x10000005), launch);  // a stranger cannot name the server
+        EXPECT_FALSE(cli.is_gs_connected());
+        net_dispatch_form(0, NetSource(-2, 0x50000001), launch);
+        EXPECT_TRUE(cli.is_gs_connected());
+        EXPECT_EQ(cli.gs_spid(), 0x10000042u);
+        const std::vector<uint8_t> b = message_bytes(c.flags);
+        cli.on_game_data(c.from_gs ? 0x10000042 : 0x10000005, b.data(), int(b.size()));
+        // Bytes that end inside the form are dropped, not read past.
+        cli.on_game_data(0x10000042, b.data(), int(b.size()) - 1);
+        EXPECT_EQ(client.codes.size(), c.list == 0 ? 1u : 0u) << c.mode << " " << int(c.flags);
+        EXPECT_EQ(server.codes.size(), c.list == 1 ? 1u : 0u) << c.mode << " " << int(c.flags);
+        if (c.list == 0) {
+            EXPECT_EQ(client.codes[0], -3);
+        }
+    }
+}
+
+TEST(NetClient, CloseAllAndSendRefusals) {
+    ncli::NetCli cli(0, -1, 0);
+    NetForm_Message m;
+    EXPECT_FALSE(cli.send_to_peer(kNetDestGameServer, m));  // not connected
+    NetForm_GsLaunch launch;
+    launch.gs_spid = 0x10000042;
+    net_dispatch_form(0, NetSource(-3, 0x10000042), launch);
+    EXPECT_FALSE(cli.send_to_peer(5, m));  // a member number in normal mode: no target
+    EXPECT_FALSE(cli.start_matching("127.0.0.1", 50001, 0));  // slot 0 not usable
+    cli.on_ping_result(0, 1);
+    EXPECT_TRUE(cli.is_slot_usable(0));
+    EXPECT_TRUE(cli.is_slot_fresh(0));
+    cli.close_all(2);  // no error for reason 2
+    EXPECT_EQ(cli.state() & (ncli::ERROR | ncli::CONNECTED_GS), 0u);
+    EXPECT_FALSE(cli.is_slot_usable(0));
+    cli.close_all(0);
+    EXPECT_NE(cli.state() & ncli::ERROR, 0u);
+    EXPECT_STREQ(ncli::state_bit_name(11), "ERROR");
+    EXPECT_EQ(ncli::state_bit_name(12), nullptr);
 }
 
 }  // namespace
