@@ -22,6 +22,7 @@
 #include "core/app_main.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/inputbanks.h"
 #include "core/platstart.h"
@@ -34,6 +35,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "kulib/kulib.h"
+#include "netservice/ntau.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -206,6 +208,7 @@ void install_gamenet_links() {
     l.ifno = [] { return int(operator_settings().ifno); };
     l.cabinet_id = [] { return int(operator_settings().satellite_id); };
     l.set_error_flags = app_set_error_flags;
+    l.service_ready = ntau_is_authenticated;  // both ready flags are set once authenticated
     l.local_address = [](char* text, int size) {
         if (!plat_state.addr_known || size <= 0) return false;
         std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
@@ -234,6 +237,11 @@ void install_gamenet_links() {
     };
     s.player_id = [] { return int32_t(net_get_my_player_id()); };
     setup_set_net_seam(s);
+
+    GameFlowSeam f = game_flow_seam();
+    f.battle_clock_ms = [] { return int32_t(net_get_sync_time()); };
+    f.net_leave_lobby = [](int kind, int flag) { net_leave_lobby(kind, flag); };
+    game_flow_set_seam(f);
 }
 
 }  // namespace
