@@ -244,6 +244,12 @@ void install_gamenet_links() {
     game_flow_set_seam(f);
 }
 
+void install_shadow_links() {
+    ShadowLinks l;
+    l.frame_step = [] { return frame_step_scale; };
+    shadow_set_links(l);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -264,6 +270,7 @@ void wiring_install() {
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
+    install_shadow_links();                                  // shadow maps: the frame step
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
