@@ -4,6 +4,7 @@
 #include "core/screenart.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "base/debugflags.h"
@@ -20,17 +21,25 @@
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
 #include "core/app_main.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/inputbanks.h"
 #include "core/platstart.h"
 #include "core/platstart_seam.h"
+#include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "netservice/ntau.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -234,6 +243,49 @@ void install_light_projector_links() {
     light_projector_set_links(l);
 }
 
+// The network session's neighbours, and the battle set-up's exchanges over the session.
+void install_gamenet_links() {
+    NetSessionLinks l{};
+    l.startup_mode = [] { return int(operator_settings().startup_mode); };
+    l.ifno = [] { return int(operator_settings().ifno); };
+    l.cabinet_id = [] { return int(operator_settings().satellite_id); };
+    l.set_error_flags = app_set_error_flags;
+    l.service_ready = ntau_is_authenticated;  // both ready flags are set once authenticated
+    l.local_address = [](char* text, int size) {
+        if (!plat_state.addr_known || size <= 0) return false;
+        std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
+        return true;
+    };
+    net_set_links(l);
+
+    SetupNetSeam s{};
+    s.task_exists = [] { return net_get_task() != nullptr; };
+    s.task_state = [] {
+        NetworkTask* t = net_get_task();
+        return t ? t->svr.state : 0;
+    };
+    s.server_id = [] {
+        NetworkTask* t = net_get_task();
+        return t ? int32_t(t->params.game_server_id) : int32_t(-1);
+    };
+    s.send_form = [](AbstractNetForm& f) { return net_send_my_form(f); };
+    s.receiver_flags = [] {
+        auto* r = static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver);
+        return r ? r->received_word0() : 0u;
+    };
+    s.receiver_state = [] {
+        auto* r = static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver);
+        return r ? r->status_mode() : -1;
+    };
+    s.player_id = [] { return int32_t(net_get_my_player_id()); };
+    setup_set_net_seam(s);
+
+    GameFlowSeam f = game_flow_seam();
+    f.battle_clock_ms = [] { return int32_t(net_get_sync_time()); };
+    f.net_leave_lobby = [](int kind, int flag) { net_leave_lobby(kind, flag); };
+    game_flow_set_seam(f);
+}
+
 void install_shadow_links() {
     ShadowLinks l;
     l.frame_step = [] { return frame_step_scale; };
@@ -268,9 +320,10 @@ void wiring_install() {
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
+    install_gamenet_links();                                 // network session neighbours; battle set-up over it
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
-    // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,
+    // objhandle_set_bullet_desc_init, exposure_set_seam,
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,

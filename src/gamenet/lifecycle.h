@@ -1,6 +1,6 @@
-// Entry points of the game-network library and client module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the network session that the start-up, the signal path and the
+// teardown call.
 #pragma once
 
 void net_session_task_open();
-void net_leave_lobby(int reason, int arg);
+bool net_leave_lobby(int kind, int flag);

@@ -132,6 +132,8 @@ public:
     int mc_leave();
     int leave_distributor(uint16_t* cmd_id);
     void close_sessions();
+    // Forgets the own, lobby, room and game-server ids (a distributor leave).
+    void clear_member_ids() { own_user_id_ = lobby_id_ = room_id_ = game_server_id_ = 0; }
     void recv_pump();
 
     void try_init_ping();

@@ -36,6 +36,7 @@
 #include "gamenet/qu_timer.h"
 #include "gamenet/quarlet_wrapper.h"
 #include "gamenet/sbuf.h"
+#include "netform/forms.h"
 #include "platform/clock.h"
 #include "platform/net.h"
 
@@ -168,6 +169,14 @@ struct Matching {
         for (int i = 0; i < group; ++i) {
             MatchClient& c = *ready[size_t(i)];
             c.waiting = false;
+            // A cabinet's matching request (a NetForm_MatchReq) is answered with a
+            // successful NetForm_MatchResult2; anything else is echoed.
+            if (!c.request.empty() && c.request[0] == NetForm_MatchReq::KIND) {
+                NetForm_MatchResult2 result;
+                result.result = 0;
+                result.gs_version = 0x0E00E00E;
+                c.request = net_form_to_bytes(result);
+            }
             std::vector<uint8_t> body(size_t(24 + pad4(int32_t(c.request.size()))), 0);
             put_u32be(body.data(), kDistId);
             std::memcpy(body.data() + 4, dist_addr, 4);

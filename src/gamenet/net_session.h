@@ -1,0 +1,69 @@
+// The network session as the rest of the game sees it: free functions that find the
+// session task and its current sender. Without the task every function answers its
+// neutral value (false, 0, -1) and does nothing. Main thread only.
+#pragma once
+#include <cstdint>
+
+class AbstractNetForm;
+class NetGameSetupImpl;
+class NetworkTask;
+class SenderIF;
+
+// ---- the task and its sender --------------------------------------------------------
+NetworkTask* net_get_task();
+SenderIF* net_get_sender();  // never null: the null sender without a task or sender
+
+// ---- sending forms --------------------------------------------------------------------
+// Stamps (battle clock, own member id, pid when the id fits a byte) and queues a copy
+// into the reliable or unreliable bundle by the form's reliable bit.
+void net_queue_form(AbstractNetForm& form, int player_id);
+void net_queue_my_form(AbstractNetForm& form);
+// Stamps and sends at once to the game server; false when refused or without a task.
+bool net_send_form(AbstractNetForm& form, int player_id);
+bool net_send_my_form(AbstractNetForm& form);
+// Hex dump through the network logger at level 7.
+void net_trace_bytes(const uint8_t* bytes, int length);
+
+// ---- battle clock -------------------------------------------------------------------
+uint32_t net_get_sync_time();  // ms of the battle clock
+bool net_is_time_synced();
+void net_start_time_sync();
+
+// ---- queries ------------------------------------------------------------------------
+bool net_is_online();
+bool net_is_ms_connected();
+bool net_is_gs_connected();
+bool net_is_match_succeeded();
+bool net_is_match_failed();
+bool net_is_matching_finished();
+bool net_is_matching_slot0_usable();
+bool net_is_fallback_active();
+uint8_t net_get_server_flag();
+int net_get_my_player_id();
+bool net_can_start_network_battle(int flag);
+bool net_is_matching_unreachable();
+uint32_t net_get_cabinet_node_id();
+
+// ---- actions ------------------------------------------------------------------------
+bool net_retry_matching();
+bool net_send_matching_request(bool extended);
+bool net_refresh_matching_slots();
+bool net_connect_distributor();
+bool net_send_to_matching_server(AbstractNetForm& form);
+bool net_leave_lobby(int kind, int flag);
+bool net_leave_and_close(int kind, int flag);
+bool net_send_game_out(int player_id, int kind, int flag);
+bool net_request_fallback();
+void net_set_player_id(int id);
+bool net_send_game_server_request(int request, int param8);
+bool net_update_shared_flags(const uint32_t* flags);
+bool net_send_arise_event(int player_id, int factor, int subject, int object, int param);
+bool net_send_arise_event4(int player_id, int factor, int subject, int object, int optparam, uint32_t param);
+bool net_run_seeding_pass();
+// Fallback allowed: set and cleared by the battle HUD and game-mode control.
+void net_set_fallback_allowed(bool allowed);
+
+// ---- battle set-up receiver -----------------------------------------------------------
+// Destroys the held receiver, if any, and stores a fresh one.
+void net_reset_game_setup(NetGameSetupImpl*& holder);
+void net_free_game_setup(NetGameSetupImpl*& holder);

@@ -1,0 +1,365 @@
+// The network session task: construction, the frame step, the sender stack, the
+// server-task manager, the fallback check and the routing of received forms.
+#include "gamenet/network_task.h"
+
+#include <arpa/inet.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+#include <initializer_list>
+
+#include "base/debugflags.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "gamenet/local_sender.h"
+#include "gamenet/net_cli.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "netform/forms.h"
+#include "netservice/ntlg.h"
+
+namespace {
+
+NetSessionLinks g_links{};
+
+using Sys = NetGameSystem;
+constexpr int kMaxRoute = 5;
+struct Route {
+    Sys to[kMaxRoute];
+    int n = 0;
+};
+
+// Which game systems take each received kind, in the order they are handed it.
+struct RouteTable {
+    Route r[kNetFormKindCount];
+    void set(int kind, std::initializer_list<Sys> systems) {
+        Route& e = r[kind];
+        e.n = 0;
+        for (Sys s : systems)
+            if (e.n < kMaxRoute) e.to[e.n++] = s;
+    }
+    void range(int from, int to, std::initializer_list<Sys> systems) {
+        for (int k = from; k <= to; ++k) set(k, systems);
+    }
+    RouteTable() {
+        for (int k : {NetForm_GsmSelectTeamResult::KIND, NetForm_LeavePlayer::KIND, NetForm_Player::KIND,
+                      NetForm_DownPlayer::KIND, NetForm_DeadPlayer::KIND, NetForm_DispatchBot::KIND,
+                      NetForm_Shot::KIND, NetForm_ShotHit::KIND, NetForm_Hit::KIND, NetForm_Scouter::KIND,
+                      NetForm_DownPlayer2::KIND, NetForm_DeadPlayer2::KIND, NetForm_EntryPlayer3::KIND,
+                      NetForm_Shot2::KIND, NetForm_EntryPlayer4::KIND, NetForm_EntryPlayer5::KIND,
+                      NetForm_PlayerExt::KIND, NetForm_ShotDouble::KIND})
+            set(k, {Sys::players});
+        for (int k : {NetForm_ShotHit2::KIND, NetForm_AriseEventEx::KIND, NetForm_ShotHitDouble::KIND})
+            set(k, {Sys::players, Sys::enemies});
+        set(NetForm_Bullet::KIND, {Sys::bullets});
+        range(NetForm_ApplyItem::KIND, NetForm_RepairItem::KIND, {Sys::items});
+        set(NetForm_UpdateItem2::KIND, {Sys::items});
+        set(NetForm_ItemStatus2::KIND, {Sys::items});
+        for (int k : {NetForm_RepairPlant::KIND, NetForm_SetPlant::KIND, NetForm_DamagePlant::KIND,
+                      NetForm_UpdatePlant::KIND, NetForm_PlantStatus::KIND, NetForm_ActivatePlant::KIND})
+            set(k, {Sys::plants});
+        range(NetForm_SetMachine::KIND, NetForm_RepairMachine::KIND, {Sys::machines});
+        set(NetForm_NotifyMachine::KIND, {Sys::machines});
+        for (int k : {NetForm_ControlPoint::KIND, NetForm_LaserCannon::KIND, NetForm_DamageControlPoint::KIND})
+            set(k, {Sys::control_points});
+        set(NetForm_ConquestObject::KIND, {Sys::conquest_objects});
+        range(NetForm_SetMarker::KIND, NetForm_DamageMarker::KIND, {Sys::markers});
+        range(NetForm_EneTerm::KIND, NetForm_EneObjNotify::KIND, {Sys::enemies});
+        for (int k : {NetForm_AetherCoin::KIND, NetForm_TouchAetherCoin::KIND, NetForm_TeamAether::KIND})
+            set(k, {Sys::field_objects});
+        set(NetForm_SetHappening::KIND, {Sys::happenings});
+        set(NetForm_NotifyHappening::KIND, {Sys::happenings});
+        set(NetForm_Message::KIND, {Sys::message_window});
+        set(NetForm_Master::KIND, {Sys::game_mode});
+        set(NetForm_GameServerStatus::KIND, {Sys::game_mode});
+        set(NetForm_GameResult::KIND, {Sys::game_mode, Sys::enemies});
+        set(NetForm_RepairEvent::KIND, {Sys::players, Sys::machines, Sys::plants, Sys::items, Sys::markers});
+        set(NetForm_AriseEvent::KIND, {Sys::players, Sys::hud_flags});
+        set(NetForm_AriseEvent4::KIND, {Sys::players, Sys::hud_flags, Sys::enemies, Sys::markers});
+    }
+};
+
+const RouteTable& routes() {
+    static const RouteTable t;
+    return t;
+}
+
+NetworkTask* g_task_object = nullptr;  // mirror of task 33's work pointer for teardown order
+
+}  // namespace
+
+void net_set_links(const NetSessionLinks& links) { g_links = links; }
+const NetSessionLinks& net_links() { return g_links; }
+
+NetSessionParams net_make_default_params() {
+    NetSessionParams p;
+    const int mode = g_links.startup_mode ? g_links.startup_mode() : 0;
+    p.server_mode = (mode == 0 || mode == 1) ? 0 : 2;
+    const int chosen = g_links.session_mode ? g_links.session_mode() : -1;
+    if (chosen >= 0 && chosen <= 2) p.server_mode = chosen;
+    return p;
+}
+
+// ---- server-task manager ----------------------------------------------------------------
+
+SvrTaskMng::SvrTaskMng(int m) : ReceiverIF(0), mode(m) {}
+
+void SvrTaskMng::start() {
+    switch (mode) {
+        case 1: state = 1; return;
+        case 2: {
+            const uint32_t dbg = g_links.game_debug_flags ? g_links.game_debug_flags() : 0;
+            const int select = g_links.select_mode ? g_links.select_mode() : 0;
+            if (g_links.start_game_server_task)
+                g_links.start_game_server_task(0, server_flag, (dbg & 0x40) != 0 || select == 3);
+            state = 2;
+            return;
+        }
+        case 0:
+        case 3: state = 2; return;
+        default: return;
+    }
+}
+
+// ---- the task object ------------------------------------------------------------------
+
+NetworkTask::NetworkTask(const NetSessionParams& p)
+    : ReceiverIF(0), params(p), start_time(net_get_monotonic_msec32()), svr(p.server_mode) {
+    gs_status = new NetForm_GameServerStatus();
+    logger = new ntlg::CallbackLogger();
+    logger->set_level(params.log_level);
+    ntlg_publish(logger);
+    reliable.setup(true, kBundleLimitClient, &ClientPacketSender::instance());
+    unreliable.setup(false, kBundleLimitClient, &ClientPacketSender::instance());
+    if (g_links.ifno && g_links.ifno() != 0) {
+        log_print(4, "gamenet: network left unstarted (IFNO set)\n");
+        return;
+    }
+    net_winsock_startup();
+    senders.push_front(net_create_sender(*this, params.server_mode));
+    time_sync.set_sender(front_sender());
+    network_started = true;
+}
+
+NetworkTask::~NetworkTask() {
+    // The session API finds the task through task 33: keep it reachable while leaving.
+    net_leave_lobby(3, 0);
+    front_sender()->close_all(0);
+    pop_senders();
+    if (!senders.empty()) {
+        SenderIF* s = senders.front();
+        senders.pop_front();
+        if (s != &net_null_sender()) delete s;
+        client = nullptr;
+    }
+    time_sync.set_sender(&net_null_sender());
+    ntlg_publish(nullptr);
+    delete logger;
+    reliable.reset();
+    unreliable.reset();
+    delete gs_status;
+}
+
+SenderIF* NetworkTask::front_sender() const { return senders.empty() ? &net_null_sender() : senders.front(); }
+
+SenderIF* net_create_sender(NetworkTask& task, int server_mode) {
+    try {
+        if (server_mode == 0 || server_mode == 1) {
+            ncli::NetCli* c = ncli::net_cli_create(server_mode, task.params.trace_period, task.params.game_server_id);
+            task.client = c;
+            return c;
+        }
+        if (server_mode == 2) return new LocalSender();
+    } catch (const std::exception& e) {
+        log_print(13, "gamenet: sender not created: %s\n", e.what());
+    } catch (...) {
+        log_print(13, "gamenet: sender not created\n");
+    }
+    return &net_null_sender();
+}
+
+bool NetworkTask::push_local_sender() {
+    if (front_sender()->is_gs_connected() || svr.mode == 2) return false;
+    svr.mode = 2;
+    senders.push_front(new LocalSender());
+    time_sync.set_sender(front_sender());
+    return true;
+}
+
+bool NetworkTask::pop_senders() {
+    if (senders.size() <= 1 || front_sender()->is_gs_connected()) return false;
+    svr.mode = params.server_mode;
+    while (senders.size() > 1) {
+        SenderIF* s = senders.front();
+        senders.pop_front();
+        if (s == static_cast<SenderIF*>(client)) client = nullptr;
+        if (s != &net_null_sender()) delete s;
+    }
+    fallback_active = false;
+    time_sync.set_sender(front_sender());
+    return true;
+}
+
+void NetworkTask::update() {
+    // 1. The local address, once the platform knows it.
+    if (local_address == -1 && g_links.local_address) {
+        char text[32] = {0};
+        if (g_links.local_address(text, int(sizeof text))) {
+            const int32_t a = int32_t(inet_addr(text));
+            if (a != local_address) {
+                local_address = a;
+                if (client) static_cast<SenderIF*>(client)->set_local_address(a);
+            }
+        }
+    }
+    // 3. Venue start-up checks, venue clock, extend image.
+    if (g_links.step_venue_early) g_links.step_venue_early();
+    // 4. Every sender, front to back (a copy: a sender's step may not change the stack).
+    const std::deque<SenderIF*> stack = senders;
+    for (SenderIF* s : stack) s->update();
+    // 5.
+    time_sync.step();
+    ping.step();
+    // 6. Server-task manager: a room creator hosts once the room is up.
+    SenderIF* cur = front_sender();
+    if (svr.state == 1 && cur->is_gs_connected()) {
+        if (cur->is_room_creator() && g_links.start_game_server_task) {
+            const bool lobby = g_links.lobby_is_joined && g_links.lobby_is_joined();
+            g_links.start_game_server_task(lobby ? 1 : 0, svr.server_flag, false);
+        }
+        svr.state = 2;
+    }
+    // 7.
+    reliable.flush();
+    unreliable.flush();
+    // 8-10. Venue file server, name filter, address record.
+    if (g_links.step_venue_late) g_links.step_venue_late();
+    published_address = local_address;
+    // 11.
+    if (g_links.step_link_monitor) g_links.step_link_monitor();
+    // 12.
+    check_fallback();
+}
+
+void NetworkTask::check_fallback() {
+    SenderIF* cur = front_sender();
+    if (cur->is_gs_connected()) fallback_active = false;
+    if (svr.mode != 0 || !player_id_assigned) return;
+    if (ping.lost() || cur->is_gs_lost()) fallback_active = true;
+    if (fallback_active && fallback_allowed) {
+        svr.server_flag = 1;
+        push_local_sender();
+        net_connect_distributor();
+    }
+}
+
+void NetworkTask::draw_info() {
+    static const char kMode[] = "NELR";
+    const char m = (svr.mode >= 0 && svr.mode < 4) ? kMode[svr.mode] : ' ';
+    SenderIF* cur = front_sender();
+    const bool link_down = g_links.link_down && g_links.link_down();
+    if (!debug_flag_test(17)) return;
+    // The information page, through the debug output.
+    char line[160];
+    auto put = [&](const char* fmt, auto... v) {
+        std::snprintf(line, sizeof line, fmt, v...);
+        dbg_print("%s\n", line);
+    };
+    dbg_print("%c%s%s\n", m, cur->is_gs_connected() ? "" : "!", link_down ? "?" : "");
+    put("%s", "--- NET INFO ---");
+    put("game svr \r: %s", cur->is_gs_connected() ? "CONNECTED" : "DISCONNECTED");
+    put("netform      \r: %x", 0x0E00E00Eu);
+    put("svr mode     \r: %d : %d", svr.mode, int(senders.size()));
+    put("svr module   \r: %s", g_links.game_server_working && g_links.game_server_working() ? "working" : "not working");
+    put("mtch svr     \r: %s:%d", params.matching_host.c_str(), params.matching_port);
+    put("player ID    \r: %d", player_id_assigned ? player_id : -1);
+    put("GSID         \r: %d", int(params.game_server_id));
+    put("GS SPID      \r: 0x%08x", cur->gs_spid());
+    put("my SPID      \r: 0x%08x", cur->own_spid());
+    put("AVG RTT      \r: %u[usec]", ping.average_rtt());
+    const uint32_t t = time_sync.state() == 2 ? net_get_sync_time() : 0;
+    put("sync time    \r: %dH %02dM %02dS %03d", int(t / 3600000), int(t / 60000 % 60), int(t / 1000 % 60), int(t % 1000));
+    struct in_addr a;
+    a.s_addr = uint32_t(local_address);
+    put("IP ADDR      \r: %s", inet_ntoa(a));
+}
+
+// ---- received forms -------------------------------------------------------------------
+
+bool NetworkTask::route(NetSource source, AbstractNetForm& form) {
+    const int kind = form.kind();
+    if (kind == NetForm_Multi::KIND || kind == NetForm_UdpMulti::KIND) {
+        if (ReceiverList* l = net_get_receiver_list(0)) net_dispatch_bundle(*l, source, form);
+        return true;
+    }
+    if (kind == NetForm_SharedParam::KIND) {
+        shared_flags = uint8_t(static_cast<NetForm_SharedParam&>(form).flag & 7u);
+        return true;
+    }
+    if (kind == NetForm_Variable::KIND) return true;
+    if (kind == NetForm_GameServerStatus::KIND) *static_cast<NetForm_GameServerStatus*>(gs_status) = static_cast<NetForm_GameServerStatus&>(form);
+    if (kind < 0 || kind >= kNetFormKindCount) return false;
+    const Route& r = routes().r[kind];
+    if (r.n == 0) return false;
+    for (int i = 0; i < r.n; ++i)
+        if (g_links.hand_form) g_links.hand_form(r.to[i], form);
+    return true;
+}
+
+#define NT_DEFINE(K, Name, size, rel, shape) \
+    bool NetworkTask::on_##Name(NetSource source, NetForm_##Name& form) { return route(source, form); }
+NF_KINDS(NT_DEFINE)
+#undef NT_DEFINE
+
+// ---- task 33 ----------------------------------------------------------------------------
+
+void network_task_init(void* work) {
+    auto* t = new NetworkTask(net_make_default_params());
+    *static_cast<NetworkTask**>(work) = t;
+    g_task_object = t;
+}
+
+void network_task_exit(void* work) {
+    NetworkTask** slot = static_cast<NetworkTask**>(work);
+    NetworkTask* t = slot ? *slot : g_task_object;
+    delete t;
+    if (slot) *slot = nullptr;
+    g_task_object = nullptr;
+}
+
+namespace {
+void task_update(void* work) {
+    if (NetworkTask* t = *static_cast<NetworkTask**>(work)) t->update();
+}
+void task_draw(void* work) {
+    if (NetworkTask* t = *static_cast<NetworkTask**>(work)) t->draw_info();
+}
+}  // namespace
+
+void net_session_task_open() {
+    TaskInfo* t = open_task(int(sizeof(NetworkTask*)), kNetTaskId, kNetTaskId, 1);
+    if (!t) {
+        log_print(3, "gamenet: no free task record for the network session\n");
+        return;
+    }
+    if (t->flags & TASK_INIT_PENDING) {
+        t->init = network_task_init;
+        t->update = task_update;
+        t->exit = network_task_exit;
+        t->draw = task_draw;
+        task_init_now(t);
+    }
+}
+
+NetworkTask* net_get_task() {
+    TaskInfo* t = find_task(kNetTaskId);
+    if (!t || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) || !t->work) return nullptr;
+    return *static_cast<NetworkTask**>(task_get_work(t));
+}
+
+SenderIF* net_get_sender() {
+    NetworkTask* t = net_get_task();
+    return t ? t->front_sender() : &net_null_sender();
+}

@@ -1,0 +1,662 @@
+// The network session: clock and timers, bundles, the session task with the loop-back
+// sender, the set-up receiver, the battle clock and the ping manager.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "base/rand.h"
+#include "base/task.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/local_sender.h"
+#include "gamenet/net_cli.h"
+#include "gamenet/net_bundle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_links.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamenet/qu_memnet.h"
+#include "netform/forms.h"
+
+namespace {
+
+// ---- a virtual base timer ---------------------------------------------------------------
+
+uint64_t g_virtual_us = 1000ull * 1000000ull;
+void virtual_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(g_virtual_us / 1000000u);
+    *us = int32_t(g_virtual_us % 1000000u);
+}
+void memnet_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(MemNet::now_us() / 1000000u);
+    *us = int32_t(MemNet::now_us() % 1000000u);
+}
+
+TEST(NetClock, BackwardStepsAreIgnoredAndTimersCompareUnsigned) {
+    g_virtual_us = 500ull * 1000000ull;
+    net_clock_set_base_timer(virtual_timer);
+    const uint64_t t0 = net_get_monotonic_msec();
+    g_virtual_us += 1000000;  // +1 s
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 1000u);
+    g_virtual_us -= 2000000;  // the base timer steps back 2 s
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 1000u);
+    g_virtual_us += 500000;  // the next forward step counts from the new reading only
+    EXPECT_EQ(net_get_monotonic_msec() - t0, 1500u);
+
+    NetTimer t;
+    t.clock = net_get_monotonic_msec32;
+    EXPECT_FALSE(net_timer_expired(t));  // not enabled
+    net_timer_start(t, 0);
+    EXPECT_TRUE(net_timer_expired(t));  // period 0: expired at the first check
+
+    // The microsecond clock wraps after about 71 minutes; differences stay right.
+    NetTimer u;
+    u.clock = net_get_monotonic_usec;
+    g_virtual_us = 4294ull * 1000000ull;  // just below 2^32 us
+    net_clock_set_base_timer(virtual_timer);
+    net_timer_start(u, 1500000);
+    g_virtual_us += 1000000;
+    EXPECT_FALSE(net_timer_expired(u));
+    g_virtual_us += 600000;
+    EXPECT_LT(u.m_now, u.m_start_time);  // wrapped
+    EXPECT_TRUE(net_timer_expired(u));
+
+    FormDumpBuffer buf;
+    net_timer_dump(buf, u);
+    EXPECT_NE(std::string(buf.text).find("gap=1600000"), std::string::npos);
+    net_clock_set_base_timer(nullptr);
+}
+
+// ---- bundles ------------------------------------------------------------------------------
+
+struct RecordingSide : PacketSenderBase {
+    std::vector<std::vector<uint8_t>> sent;
+    void send_to_game_server(AbstractNetForm& f) override { sent.push_back(net_form_to_bytes(f)); }
+};
+
+NetForm_Variable variable(int count, uint8_t fill) {
+    NetForm_Variable v;
+    v.count = uint16_t(count);
+    for (int i = 0; i < count; ++i) v.data[i] = fill;
+    return v;
+}
+
+TEST(Bundle, FlushesBeforeTheLimitWouldBePassedAndKeepsOrder) {
+    RecordingSide side;
+    MultiFormQueue q;
+    q.setup(true, kBundleLimitClient, &side);
+    q.flush();
+    EXPECT_TRUE(side.sent.empty());  // an empty bundle sends nothing
+    // 11 + 613 + 656 = 1280: exactly the limit is still one bundle.
+    q.push(variable(600, 1));
+    q.push(variable(643, 2));
+    EXPECT_EQ(q.current_size, 1280u);
+    EXPECT_TRUE(side.sent.empty());
+    q.push(variable(1, 3));  // would pass the limit: the first two go first
+    ASSERT_EQ(side.sent.size(), 1u);
+    EXPECT_EQ(side.sent[0].size(), 1280u);
+    EXPECT_EQ(q.count(), 1);
+    q.flush();
+    ASSERT_EQ(side.sent.size(), 2u);
+    EXPECT_EQ(q.current_size, 11u);
+
+    // The bundle on the wire reads back with its members in push order.
+    std::unique_ptr<AbstractNetForm> back = net_form_read(side.sent[0].data(), side.sent[0].size());
+    ASSERT_TRUE(back && back->form_list());
+    ASSERT_EQ(back->form_list()->size(), 2u);
+    EXPECT_EQ(static_cast<NetForm_Variable&>(*(*back->form_list())[0]).data[0], 1);
+    EXPECT_EQ(static_cast<NetForm_Variable&>(*(*back->form_list())[1]).data[0], 2);
+
+    // Without a sending side nothing is kept.
+    MultiFormQueue none;
+    none.push(variable(1, 1));
+    EXPECT_EQ(none.count(), 0);
+}
+
+// ---- the session task ----------------------------------------------------------------------
+
+struct FakeSender : SenderIF {
+    bool gs = false;
+    bool creator = false;
+    bool lost = false;
+    uint32_t spid = 0x10000007;
+    int disconnects = 0;
+    int closes = 0;
+    std::vector<std::unique_ptr<AbstractNetForm>> sent;
+    bool is_gs_connected() override { return gs; }
+    bool is_room_creator() override { return creator; }
+    bool is_gs_lost() override { return lost; }
+    bool join_distributor() override { return true; }
+    bool disconnect() override {
+        ++disconnects;
+        gs = false;
+        return true;
+    }
+    void close_all(int) override {
+        ++closes;
+        gs = false;
+    }
+    uint32_t own_spid() override { return spid; }
+    bool send_to_peer(int, AbstractNetForm& f) override {
+        if (!gs) return false;
+        sent.emplace_back(net_form_clone(f));
+        return true;
+    }
+    virtual void on_sent() {}
+};
+
+struct Handed {
+    NetGameSystem system;
+    int kind;
+};
+std::vector<Handed> g_handed;
+int g_server_starts = 0;
+int g_server_stops = 0;
+int g_server_role = -1;
+
+NetSessionLinks test_links(int startup_mode, int ifno) {
+    NetSessionLinks l{};
+    static int mode;
+    static int no;
+    mode = startup_mode;
+    no = ifno;
+    l.startup_mode = [] { return mode; };
+    l.ifno = [] { return no; };
+    l.hand_form = [](NetGameSystem s, AbstractNetForm& f) { g_handed.push_back({s, f.kind()}); };
+    l.start_game_server_task = [](int role, uint8_t, bool) {
+        ++g_server_starts;
+        g_server_role = role;
+    };
+    l.stop_game_server_task = [] { ++g_server_stops; };
+    return l;
+}
+
+class NetSession : public ::testing::Test {
+protected:
+    void open(int startup_mode, int ifno) {
+        g_handed.clear();
+        g_server_starts = g_server_stops = 0;
+        g_server_role = -1;
+        task_system_init();
+        net_clock_set_base_timer(virtual_timer);
+        net_set_links(test_links(startup_mode, ifno));
+        net_session_task_open();
+        task = net_get_task();
+        ASSERT_NE(task, nullptr);
+    }
+    // Network unstarted, then a fake sender as the only sender.
+    FakeSender* open_with_fake() {
+        open(0, 1);
+        auto* s = new FakeSender();
+        task->senders.push_front(s);
+        task->time_sync.set_sender(s);
+        return s;
+    }
+    void TearDown() override {
+        close_all_tasks();
+        EXPECT_EQ(net_get_task(), nullptr);
+        net_set_links(NetSessionLinks{});
+        net_clock_set_base_timer(nullptr);
+    }
+    void frame(uint64_t ms = 16) {
+        g_virtual_us += ms * 1000;
+        task->update();
+    }
+    NetworkTask* task = nullptr;
+};
+
+TEST(SessionApi, WithoutTheTaskEverythingIsNeutral) {
+    task_system_init();
+    NetForm_GameOut f;
+    EXPECT_EQ(net_get_task(), nullptr);
+    EXPECT_EQ(net_get_sender(), &net_null_sender());
+    EXPECT_FALSE(net_send_my_form(f));
+    EXPECT_FALSE(net_is_gs_connected());
+    EXPECT_FALSE(net_leave_lobby(3, 0));
+    EXPECT_EQ(net_get_my_player_id(), -1);
+    EXPECT_EQ(net_get_sync_time(), 0u);
+    // The null sender: no connection, yet a room creator, so nothing is hosted through it.
+    EXPECT_TRUE(net_null_sender().is_room_creator());
+    EXPECT_FALSE(net_null_sender().is_gs_connected());
+    EXPECT_EQ(net_null_sender().unused_op(), -1);
+}
+
+// A stand-in game server in list 1: answers a client's GameIn-like request with the
+// set-up forms, marked as the server's, through the loop-back sender.
+struct LoopServer : ReceiverIF {
+    LoopServer() : ReceiverIF(1) {}
+    std::vector<int> kinds;  // members in arrival order
+    bool on_Multi(NetSource, NetForm_Multi& f) override { return take(f); }
+    bool on_UdpMulti(NetSource, NetForm_UdpMulti& f) override { return take(f); }
+    bool on_GameOut(NetSource, NetForm_GameOut& f) override {
+        kinds.push_back(f.kind());
+        return true;
+    }
+    bool take(AbstractNetForm& bundle) {
+        for (const NetFormRef& m : *bundle.form_list()) {
+            kinds.push_back(m->kind());
+            if (m->kind() == NetForm_Message::KIND && static_cast<NetForm_Message&>(*m).param == 9) answer(9);
+        }
+        return true;
+    }
+    void answer(int id) {
+        SenderIF* s = net_get_sender();
+        NetForm_GameRule rule;
+        NetForm_GameInResponse in;
+        in.cli_spid = s->own_spid();
+        in.pid = int8_t(id);
+        in.serial = 77;
+        NetForm_GameServerStatus st;
+        NetForm_RepairEvent ev;
+        for (AbstractNetForm* f : std::initializer_list<AbstractNetForm*>{&rule, &rule, &in, &st, &st, &ev}) {
+            f->hdr_flag |= kNetFlagServer;
+            s->send_to_peer(kNetDestRoomEach, *f);
+        }
+    }
+};
+
+TEST_F(NetSession, LoopBackCarriesBundlesInOrderAndTheSetUpFormsBack) {
+    open(2, 0);  // "TITLE SERVER": local mode
+    ASSERT_EQ(task->senders.size(), 1u);
+    EXPECT_EQ(task->svr.mode, 2);
+    LoopServer server;
+    NetGameSetupImpl* setup = nullptr;
+    net_reset_game_setup(setup);
+    ASSERT_TRUE(net_connect_distributor());  // joins the loop-back; mode 2 starts the local server
+    EXPECT_EQ(g_server_starts, 1);
+    EXPECT_EQ(task->svr.state, 2);
+    EXPECT_TRUE(net_is_gs_connected());
+
+    // Reliable and unreliable forms, interleaved; the bundles keep each order.
+    for (int i = 0; i < 5; ++i) {
+        NetForm_Message m;
+        m.param = int8_t(i == 4 ? 9 : i);  // the last one asks for the set-up forms as player 9
+        m.mid = uint16_t(100 + i);
+        net_queue_form(m, 9);
+        NetForm_Bullet b;  // unreliable
+        net_queue_form(b, 9);
+    }
+    EXPECT_EQ(task->reliable.count(), 5);
+    EXPECT_EQ(task->unreliable.count(), 5);
+    frame();  // flushed into the loop-back
+    EXPECT_TRUE(server.kinds.empty());
+    frame();  // delivered to the game-server receivers
+    ASSERT_EQ(server.kinds.size(), 10u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(server.kinds[size_t(i)], NetForm_Message::KIND);
+    for (int i = 5; i < 10; ++i) EXPECT_EQ(server.kinds[size_t(i)], NetForm_Bullet::KIND);
+    frame();  // the server's answers reach the client side
+    EXPECT_EQ(net_get_my_player_id(), 9);
+    EXPECT_TRUE(setup->received(NetForm_GameRule::KIND));
+    EXPECT_TRUE(setup->received(NetForm_GameServerStatus::KIND));
+    EXPECT_EQ(setup->game_in_response().serial, 77u);
+    // Game-mode control saw one rule (the second was ignored), the response and the
+    // status through the session task; the repair event went to its five systems.
+    int rules = 0;
+    std::vector<NetGameSystem> repair;
+    for (const Handed& h : g_handed) {
+        if (h.kind == NetForm_GameRule::KIND) ++rules;
+        if (h.kind == NetForm_RepairEvent::KIND) repair.push_back(h.system);
+    }
+    EXPECT_EQ(rules, 1);
+    const std::vector<NetGameSystem> want = {NetGameSystem::players, NetGameSystem::machines, NetGameSystem::plants,
+                                             NetGameSystem::items, NetGameSystem::markers};
+    EXPECT_EQ(repair, want);
+
+    // A reset takes the same kinds again.
+    net_reset_game_setup(setup);
+    EXPECT_FALSE(setup->received(NetForm_GameRule::KIND));
+    net_free_game_setup(setup);
+
+    // Leaving: the game-out goes out, the server task stops, the id is cleared.
+    EXPECT_TRUE(net_leave_lobby(3, 0));
+    EXPECT_EQ(net_get_my_player_id(), -1);
+    EXPECT_EQ(g_server_stops, 1);
+    EXPECT_FALSE(net_is_gs_connected());
+}
+
+TEST_F(NetSession, SetUpReceiverTrustsOnlyTheGameServersStation) {
+    FakeSender* s = open_with_fake();
+    NetGameSetupImpl* setup = nullptr;
+    net_reset_game_setup(setup);
+    NetForm_GameInResponse in;
+    in.cli_spid = s->spid;
+    in.pid = 3;
+    in.hdr_flag = kNetFlagReliable | kNetFlagServer;  // the mark alone proves nothing
+    net_dispatch_form(0, NetSource(0, 0x10000009), in);
+    EXPECT_EQ(net_get_my_player_id(), -1);
+    in.cli_spid = s->spid + 1;  // for another cabinet
+    net_dispatch_form(0, NetSource(-3, 0x10000001), in);
+    EXPECT_EQ(net_get_my_player_id(), -1);
+    in.cli_spid = s->spid;
+    net_dispatch_form(0, NetSource(-3, 0x10000001), in);
+    EXPECT_EQ(net_get_my_player_id(), 3);
+    net_free_game_setup(setup);
+}
+
+TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
+    FakeSender* s = open_with_fake();
+    // Not connected: nothing sent, yet disconnected, server task stopped, id cleared.
+    net_set_player_id(4);
+    EXPECT_TRUE(net_leave_lobby(3, 0));
+    EXPECT_TRUE(s->sent.empty());
+    EXPECT_EQ(s->disconnects, 1);
+    EXPECT_EQ(g_server_stops, 1);
+    EXPECT_EQ(net_get_my_player_id(), -1);
+
+    // Shared flags: the same value twice queues one form; connection down records only.
+    s->gs = true;
+    const uint32_t v = 0xFF;
+    net_update_shared_flags(&v);
+    net_update_shared_flags(&v);
+    EXPECT_EQ(task->reliable.count(), 1);
+    s->gs = false;
+    const uint32_t w = 1;
+    net_update_shared_flags(&w);
+    EXPECT_EQ(task->reliable.count(), 1);
+    EXPECT_EQ(task->shared_flags_sent, 1u);
+
+    // GameOut reasons: kind 0 sends 0; kind 2 with the flag in select mode 5 is 2*16+1*4+2.
+    s->gs = true;
+    struct Case {
+        int kind, flag;
+        int reason;
+    } cases[] = {{0, 1, 0}, {2, 1, 0x26}, {3, 0, 0x23}, {7, 0, 0x20}};
+    NetSessionLinks l = test_links(0, 1);
+    l.select_mode = [] { return 5; };
+    net_set_links(l);
+    for (const Case& c : cases) {
+        s->sent.clear();
+        ASSERT_TRUE(net_send_game_out(2, c.kind, c.flag));
+        ASSERT_EQ(s->sent.size(), 1u);
+        EXPECT_EQ(uint8_t(static_cast<NetForm_GameOut&>(*s->sent[0]).reason), c.reason) << c.kind;
+        EXPECT_EQ(s->sent[0]->pid, 2);
+        EXPECT_EQ(s->sent[0]->src_spid, s->spid);
+    }
+    // pid outside a byte keeps the form's own value.
+    NetForm_Message m;
+    m.pid = 5;
+    net_queue_form(m, 200);
+    EXPECT_EQ(m.pid, 5);
+    net_queue_form(m, -1);
+    EXPECT_EQ(m.pid, -1);
+}
+
+TEST_F(NetSession, ServerTaskManagerHostsOnlyAsRoomCreator) {
+    struct Case {
+        bool creator;
+        int starts;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases) {
+        FakeSender* s = open_with_fake();
+        task->svr.mode = 1;  // emulation
+        ASSERT_TRUE(net_connect_distributor());
+        EXPECT_EQ(task->svr.state, 1);
+        frame();
+        EXPECT_EQ(task->svr.state, 1);  // no room yet
+        s->gs = true;
+        s->creator = c.creator;
+        frame();
+        EXPECT_EQ(task->svr.state, 2);
+        EXPECT_EQ(g_server_starts, c.starts);
+        s->gs = false;
+        close_all_tasks();
+    }
+}
+
+TEST_F(NetSession, FallbackSwitchesToTheLoopBackWhenTheLinkIsLost) {
+    FakeSender* s = open_with_fake();
+    s->gs = true;
+    net_set_player_id(1);
+    net_set_fallback_allowed(true);
+    EXPECT_FALSE(task->pop_senders());  // one sender only
+    frame();
+    EXPECT_FALSE(net_is_fallback_active());
+    s->gs = false;
+    s->lost = true;
+    frame();
+    EXPECT_TRUE(net_is_fallback_active());
+    EXPECT_EQ(task->senders.size(), 2u);
+    EXPECT_EQ(task->svr.mode, 2);
+    EXPECT_EQ(task->svr.server_flag, 1);
+    EXPECT_EQ(g_server_starts, 1);  // the local server, seeded
+    EXPECT_TRUE(net_is_gs_connected());  // through the loop-back
+    EXPECT_FALSE(task->pop_senders());  // connected: refused
+    net_get_sender()->disconnect();
+    EXPECT_TRUE(task->pop_senders());
+    EXPECT_EQ(task->senders.size(), 1u);
+    EXPECT_EQ(task->svr.mode, 0);
+    EXPECT_FALSE(net_is_fallback_active());
+}
+
+// ---- battle clock ----------------------------------------------------------------------------
+
+TEST_F(NetSession, BattleClockConvergesUnderJitter) {
+    FakeSender* s = open_with_fake();
+    s->gs = true;
+    EXPECT_LT(net_get_sync_time(), 100u);  // ms since the task started
+    const int64_t true_offset = 123456;    // server clock minus local clock, ms
+    game_srand(99);
+    struct InFlight {
+        uint64_t due;
+        NetForm_ResponseTime f;
+    };
+    std::vector<InFlight> flight;
+    net_start_time_sync();
+    int32_t last_offset = 0;
+    bool synced = false;
+    int max_step = 0;
+    for (int f = 0; f < 60 * 240; ++f) {  // four minutes of frames
+        for (auto& q : s->sent) {
+            if (q->kind() != NetForm_QueryTime::KIND) continue;
+            auto& query = static_cast<NetForm_QueryTime&>(*q);
+            // Out 5..45 ms, back 5..45 ms: the server stamps at arrival.
+            const uint64_t out = 5 + uint64_t(game_rand() % 41);
+            const uint64_t back = 5 + uint64_t(game_rand() % 41);
+            NetForm_ResponseTime r;
+            r.cli_spid = query.cli_spid;
+            r.client_time = query.client_time;
+            r.server_time = uint32_t(int64_t(g_virtual_us / 1000 + out) + true_offset);
+            flight.push_back({g_virtual_us + (out + back) * 1000, r});
+        }
+        s->sent.clear();
+        for (size_t i = 0; i < flight.size();) {
+            if (flight[i].due <= g_virtual_us) {
+                net_dispatch_form(0, NetSource(-3, 1), flight[i].f);
+                flight.erase(flight.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+        frame();
+        if (synced) max_step = std::max(max_step, std::abs(task->time_sync.offset() - last_offset));
+        if (net_is_time_synced()) synced = true;
+        last_offset = task->time_sync.offset();
+    }
+    ASSERT_TRUE(synced);
+    EXPECT_LE(max_step, 1);  // after the first answer the clock only slews
+    // Symmetric jitter: the mean of ten samples lies within a few ms of the truth.
+    EXPECT_NEAR(double(task->time_sync.offset()), double(true_offset), 6.0);
+    const int64_t now_server = int64_t(g_virtual_us / 1000) + true_offset;
+    EXPECT_NEAR(double(net_get_sync_time()), double(uint32_t(now_server)), 6.0);
+}
+
+TEST_F(NetSession, BattleClockTimesOutWithoutAnswer) {
+    FakeSender* s = open_with_fake();
+    s->gs = true;
+    net_start_time_sync();
+    EXPECT_EQ(task->time_sync.state(), 1);
+    for (int i = 0; i < 10000 / 16 + 2; ++i) frame();
+    EXPECT_EQ(task->time_sync.state(), 0);
+    EXPECT_FALSE(net_is_time_synced());
+}
+
+// ---- ping manager over the impairment stage -------------------------------------------------
+
+// The fake sender carries pings over the in-memory network to an echoing game server.
+struct LinkSender : FakeSender {
+    MemNet* net = nullptr;
+    int cab = 0;
+    int gs_sock = 0;
+    QuEndpoint cab_ep = qu_endpoint(127, 0, 0, 11, 30000);
+    QuEndpoint gs_ep = qu_endpoint(127, 0, 0, 1, 30001);
+    bool send_to_peer(int, AbstractNetForm& f) override {
+        if (!gs) return false;
+        const std::vector<uint8_t> b = net_form_to_bytes(f);
+        int wsa = 0;
+        net->udp_sendto(cab, b.data(), b.size(), gs_ep, &wsa);
+        return true;
+    }
+    void pump() {
+        uint8_t buf[256];
+        QuEndpoint from;
+        int wsa = 0;
+        long n;
+        while ((n = net->udp_recvfrom(gs_sock, buf, sizeof buf, &from, &wsa)) > 0) {
+            buf[2] |= kNetFlagServer;  // the game server's echo
+            net->udp_sendto(gs_sock, buf, size_t(n), cab_ep, &wsa);
+        }
+        while ((n = net->udp_recvfrom(cab, buf, sizeof buf, &from, &wsa)) > 0) {
+            std::unique_ptr<AbstractNetForm> f = net_form_read(buf, size_t(n));
+            if (f) net_dispatch_form(0, NetSource(-3, 1), *f);
+        }
+    }
+};
+
+TEST_F(NetSession, PingFiguresUnderImpairmentAndTheWatchdog) {
+    MemNet net(5);
+    net.install();
+    net.impair.delay_us = 20000;
+    net.impair.jitter_us = 10000;
+    net.impair.reorder = 0.5;
+    net_clock_set_base_timer(memnet_timer);
+    open(0, 1);
+    net_clock_set_base_timer(memnet_timer);
+    auto* s = new LinkSender();
+    task->senders.push_front(s);
+    s->net = &net;
+    int code = 0, wsa = 0;
+    const char* op = nullptr;
+    s->cab = net.udp_open(s->cab_ep, 65536, &code, &wsa, &op);
+    s->gs_sock = net.udp_open(s->gs_ep, 65536, &code, &wsa, &op);
+    s->gs = true;
+    frame();
+    EXPECT_FALSE(task->ping.active());  // no player id yet
+    net_set_player_id(0);
+    int sent_frames = 0;
+    for (int f = 0; f < 60 * 20; ++f) {  // twenty seconds
+        net.advance(16667);
+        s->pump();
+        task->update();
+        if (f == 0) sent_frames = int(net.sent);
+    }
+    EXPECT_GE(sent_frames, 1);  // the first step in a room pings at once
+    EXPECT_EQ(task->ping.sample_count(), 10u);
+    // Round trip: 2 x 20 ms plus up to 2 x 10 ms of hold-back, plus up to a frame of pumping.
+    const uint32_t rtt = task->ping.average_rtt();
+    EXPECT_GE(rtt, 40000u);
+    EXPECT_LE(rtt, 80000u);
+    EXPECT_FALSE(task->ping.lost());
+
+    // The link dies: after 15 s without an echo the sender is closed and lost is raised.
+    net.impair.loss = 1.0;
+    bool lost = false;
+    for (int f = 0; f < 60 * 17 && !lost; ++f) {
+        net.advance(16667);
+        s->pump();
+        task->update();
+        lost = task->ping.lost() || s->closes > 0;
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(s->closes, 1);
+    net.uninstall();
+}
+
+TEST_F(NetSession, LocalModeSendsNoPings) {
+    open(2, 0);
+    ASSERT_TRUE(net_connect_distributor());
+    net_set_player_id(0);
+    for (int i = 0; i < 100; ++i) frame();
+    EXPECT_FALSE(task->ping.active());
+}
+
+}  // namespace
+
+// ---- the game-network client without a network ------------------------------------------------
+
+namespace {
+
+struct ListProbe : ReceiverIF {
+    explicit ListProbe(int list) : ReceiverIF(list) {}
+    std::vector<int> codes;
+    bool on_Message(NetSource s, NetForm_Message&) override {
+        codes.push_back(s.code);
+        return true;
+    }
+};
+
+std::vector<uint8_t> message_bytes(uint8_t flags) {
+    NetForm_Message m;
+    m.hdr_flag = flags;
+    return net_form_to_bytes(m);
+}
+
+TEST(NetClient, ReceivedFormsAreFilteredByModeAndStation) {
+    struct Case {
+        int mode;
+        uint8_t flags;
+        bool from_gs;  // the transport names the game server's station
+        int list;      // -1: dropped
+    } cases[] = {
+        {0, kNetFlagReliable, true, -1},                   // no server mark in normal mode
+        {1, kNetFlagReliable, false, 1},                   // emulation: to the in-process server
+        {0, kNetFlagReliable | kNetFlagServer, true, 0},   // the game server's form
+        {0, kNetFlagReliable | kNetFlagServer, false, -1}, // a member claiming the mark
+    };
+    for (const Case& c : cases) {
+        ncli::NetCli cli(c.mode, -1, 0);
+        ListProbe client(0);
+        ListProbe server(1);
+        NetForm_GsLaunch launch;
+        launch.gs_spid = 0x10000042;
+        net_dispatch_form(0, NetSource(0, 0x10000005), launch);  // a stranger cannot name the server
+        EXPECT_FALSE(cli.is_gs_connected());
+        net_dispatch_form(0, NetSource(-2, 0x50000001), launch);
+        EXPECT_TRUE(cli.is_gs_connected());
+        EXPECT_EQ(cli.gs_spid(), 0x10000042u);
+        const std::vector<uint8_t> b = message_bytes(c.flags);
+        cli.on_game_data(c.from_gs ? 0x10000042 : 0x10000005, b.data(), int(b.size()));
+        // Bytes that end inside the form are dropped, not read past.
+        cli.on_game_data(0x10000042, b.data(), int(b.size()) - 1);
+        EXPECT_EQ(client.codes.size(), c.list == 0 ? 1u : 0u) << c.mode << " " << int(c.flags);
+        EXPECT_EQ(server.codes.size(), c.list == 1 ? 1u : 0u) << c.mode << " " << int(c.flags);
+        if (c.list == 0) {
+            EXPECT_EQ(client.codes[0], -3);
+        }
+    }
+}
+
+TEST(NetClient, CloseAllAndSendRefusals) {
+    ncli::NetCli cli(0, -1, 0);
+    NetForm_Message m;
+    EXPECT_FALSE(cli.send_to_peer(kNetDestGameServer, m));  // not connected
+    NetForm_GsLaunch launch;
+    launch.gs_spid = 0x10000042;
+    net_dispatch_form(0, NetSource(-3, 0x10000042), launch);
+    EXPECT_FALSE(cli.send_to_peer(5, m));  // a member number in normal mode: no target
+    EXPECT_FALSE(cli.start_matching("127.0.0.1", 50001, 0));  // slot 0 not usable
+    cli.on_ping_result(0, 1);
+    EXPECT_TRUE(cli.is_slot_usable(0));
+    EXPECT_TRUE(cli.is_slot_fresh(0));
+    cli.close_all(2);  // no error for reason 2
+    EXPECT_EQ(cli.state() & (ncli::ERROR | ncli::CONNECTED_GS), 0u);
+    EXPECT_FALSE(cli.is_slot_usable(0));
+    cli.close_all(0);
+    EXPECT_NE(cli.state() & ncli::ERROR, 0u);
+    EXPECT_STREQ(ncli::state_bit_name(11), "ERROR");
+    EXPECT_EQ(ncli::state_bit_name(12), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// A headless cabinet for the network tests: the real session task, game-network
+// client and set-up receiver, run for a bounded number of frames against the
+// stand-in servers. The cabinet that creates the room also plays the room's game
+// server (emulation mode) with a small stand-in that answers entries, time queries
+// and pings.
+//   gncab --cabinet K --match-port N --ping-port N [--frames N]
+// Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/task.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_cli.h"
+#include "gamenet/net_links.h"
+#include "gamenet/network_task.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "netform/forms.h"
+#include "platform/clock.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int g_cabinet = 1;
+int g_match_port = 50001;
+int g_ping_port = 50101;
+
+// The room's game server, as far as the test needs one.
+struct StandInServer : ReceiverIF {
+    StandInServer() : ReceiverIF(1) {}
+    int next_id = 1;
+    void send(AbstractNetForm& f) {
+        f.hdr_flag |= kNetFlagServer;
+        f.src_spid = net_get_sender()->own_spid();
+        f.time_stamp = net_get_monotonic_msec32();
+        net_get_sender()->send_to_peer(kNetDestRoomEach, f);
+    }
+    bool on_GameIn5(NetSource source, NetForm_GameIn5&) override {
+        // The entry is answered for the station that sent it, whatever its form claims.
+        std::printf("game-in from 0x%08x\n", source.peer);
+        NetForm_GameRule rule;
+        send(rule);
+        NetForm_GameInResponse in;
+        in.cli_spid = source.peer;
+        in.pid = int8_t(next_id++);
+        in.serial = 1000u + uint32_t(g_cabinet);
+        send(in);
+        NetForm_GameServerStatus st;
+        st.current_mode = 3;
+        send(st);
+        return true;
+    }
+    bool on_QueryTime(NetSource source, NetForm_QueryTime& q) override {
+        NetForm_ResponseTime r;
+        r.cli_spid = source.peer;
+        r.client_time = q.client_time;
+        r.server_time = net_get_monotonic_msec32() + 5000;
+        send(r);
+        return true;
+    }
+    bool on_Ping2(NetSource, NetForm_Ping2& p) override {
+        NetForm_Ping2 echo = p;
+        send(echo);
+        return true;
+    }
+};
+
+NetSessionLinks links() {
+    NetSessionLinks l{};
+    l.session_mode = [] { return 1; };  // emulation: the room's creator hosts
+    l.startup_mode = [] { return 0; };
+    l.cabinet_id = [] { return g_cabinet; };
+    l.service_ready = [] { return true; };
+    l.local_address = [](char* text, int size) {
+        std::snprintf(text, size_t(size), "127.0.0.%d", 10 + g_cabinet);
+        return true;
+    };
+    l.matching_server_info = [](char* address, int size, int* mport, int* pport) {
+        std::snprintf(address, size_t(size), "127.0.0.1");
+        *mport = g_match_port;
+        *pport = g_ping_port;
+        return true;
+    };
+    l.hand_form = [](NetGameSystem, AbstractNetForm& f) {
+        if (f.kind() == NetForm_GameRule::KIND) std::printf("rule received\n");
+    };
+    return l;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGINT, on_signal);
+    long frames = 60 * 90;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        const int v = std::atoi(argv[i + 1]);
+        if (a == "--cabinet") g_cabinet = v;
+        else if (a == "--match-port") g_match_port = v;
+        else if (a == "--ping-port") g_ping_port = v;
+        else if (a == "--frames") frames = v;
+    }
+    if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0) {
+        std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count\n");
+        return 2;
+    }
+    task_system_init();
+    net_set_links(links());
+    net_session_task_open();
+    if (!net_get_task()) return 1;
+    StandInServer server;
+    NetGameSetupImpl* setup = nullptr;
+    net_reset_game_setup(setup);
+    int stage = 0;
+    int rc = 1;
+    for (long f = 0; f < frames && !g_stop; ++f) {
+        run_tasks();
+        if (std::getenv("GNCAB_TRACE") && f % 30 == 0) {
+            NetworkTask* t = net_get_task();
+            ncli::NetCli* c = t ? t->client : nullptr;
+            std::fprintf(stderr, "f%ld stage %d state 0x%x ping %d slot0 known %d usable %d addr %d\n", f, stage,
+                         c ? c->state() : 0, c ? int(c->wrapper().ping_initialised()) : -1,
+                         c ? int(c->slot(0).address_known) : -1, c ? int(c->slot(0).usable) : -1,
+                         t ? t->local_address : 0);
+        }
+        switch (stage) {
+            case 0:
+                if (net_is_matching_slot0_usable() && net_retry_matching()) stage = 1;
+                break;
+            case 1:
+                if (net_is_matching_finished() && net_connect_distributor()) stage = 2;
+                if (net_is_match_failed()) f = frames;
+                break;
+            case 2:
+                if (net_is_gs_connected()) {
+                    const bool creator = net_get_sender()->is_room_creator();
+                    std::printf("in room creator=%d\n", creator ? 1 : 0);
+                    if (!creator) {
+                        NetForm_GameIn5 in;
+                        in.satellite = int8_t(g_cabinet);
+                        net_send_my_form(in);
+                    }
+                    stage = creator ? 4 : 3;
+                }
+                break;
+            case 3:
+                if (net_get_my_player_id() >= 0 && setup->received(NetForm_GameServerStatus::KIND)) {
+                    std::printf("player id %d\n", net_get_my_player_id());
+                    net_start_time_sync();
+                    stage = 4;
+                }
+                break;
+            case 4:
+                // In the room until the link goes: a lost game server ends the session.
+                if (!net_is_gs_connected()) {
+                    std::printf("session ended\n");
+                    rc = 0;
+                    f = frames;
+                }
+                break;
+        }
+        plat_sleep_us(16000);
+    }
+    if (g_stop) rc = 0;
+    if (rc != 0) std::printf("stopped at stage %d\n", stage);
+    net_free_game_setup(setup);
+    close_all_tasks();
+    return rc;
+}
