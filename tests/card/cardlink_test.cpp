@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -183,8 +184,8 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
 
 // The fake title server: answers pending for a few polls, then a scripted code.
 struct FakeServer {
-    static int sends, polls_left, answer;
-    static uint32_t last_count;
+    static int sends, unlocks, polls_left, answer;
+    static uint32_t last_count, unlocked_id;
     static bool accept;
     static bool send(const uint8_t*, size_t size, uint32_t, uint32_t count) {
         if (!accept || size != SAVE_RECORD_SIZE) return false;
@@ -193,19 +194,31 @@ struct FakeServer {
         polls_left = 3;
         return true;
     }
+    static bool unlock(const uint8_t* rec, size_t size, uint32_t id) {
+        if (!accept || size != CARD_RECORD_SIZE) return false;
+        ++unlocks;
+        unlocked_id = id;
+        CardRecord r;
+        std::memcpy(r.b, rec, size);
+        EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), id) << "the record names the card it releases";
+        polls_left = 3;
+        return true;
+    }
     static int poll() { return polls_left-- > 0 ? -128 : answer; }
     static void install(int ans, bool acc = true) {
-        sends = 0;
+        sends = unlocks = 0;
+        unlocked_id = 0;
         answer = ans;
         accept = acc;
         CardServerSeam s;
         s.send_save = send;
+        s.send_unlock = unlock;
         s.poll = poll;
         card_server_seam_install(s);
     }
 };
-int FakeServer::sends = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
-uint32_t FakeServer::last_count = 0;
+int FakeServer::sends = 0, FakeServer::unlocks = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
+uint32_t FakeServer::last_count = 0, FakeServer::unlocked_id = 0;
 bool FakeServer::accept = true;
 
 // The play's record as the game builds it: from the inserted card, then changed.
@@ -256,6 +269,13 @@ TEST_F(CardLink, WriteOrderCardFirstThenServer) {
         if (!c.written) {
             EXPECT_EQ(FakeServer::sends, 0) << "the server never hears of an unwritten play";
             EXPECT_EQ(save_sync_state(), SaveSyncState::Idle);
+            // Its End becomes an Unlock, kept until the server acknowledged it.
+            EXPECT_EQ(save_sync_unlocks_pending(), 1);
+            for (int i = 0; i < 20 && save_sync_unlocks_pending() > 0; ++i) save_sync_step();
+            EXPECT_EQ(FakeServer::unlocks, 1);
+            EXPECT_EQ(FakeServer::unlocked_id, 50u);
+            EXPECT_EQ(save_sync_unlocks_pending(), 0);
+            EXPECT_EQ(card_classify(), CARD_CLASS_NO_RECORD) << "an unlock is never written to a card";
         } else {
             FakeCard got = reader->card();
             CardRecord rec;
@@ -323,6 +343,29 @@ TEST_F(CardLink, PowerLossBetweenStepsResumesFromSram) {
         reader->remove();
         ASSERT_TRUE(until([] { return !card_is_detected(0); }));
     }
+}
+
+TEST_F(CardLink, UnlockSurvivesARefusalAndAPowerLoss) {
+    FakeServer::install(-3);
+    ready_with(fake_card(70, "HELD"));
+    reader->fail_next(cardlink::WRITE, ReaderFault::ErrorReply);
+    ASSERT_TRUE(save_sync_begin(play_record("LOST")));
+    ASSERT_TRUE(until([] { save_sync_step(); return save_sync_result().done; }));
+    // The server refuses the release: it stays queued, nothing else goes out.
+    for (int i = 0; i < 10; ++i) save_sync_step();
+    EXPECT_EQ(FakeServer::unlocks, 1);
+    EXPECT_EQ(FakeServer::sends, 0);
+    EXPECT_EQ(save_sync_unlocks_pending(), 1);
+    // Power loss: the queue is in SRAM; after the restart it goes out and is dropped
+    // once acknowledged.
+    save_sync_reset();
+    FakeServer::install(0);
+    save_sync_resume();
+    for (int i = 0; i < 20 && save_sync_unlocks_pending() > 0; ++i) save_sync_step();
+    EXPECT_EQ(FakeServer::unlocks, 1);
+    EXPECT_EQ(FakeServer::unlocked_id, 70u);
+    EXPECT_EQ(save_sync_unlocks_pending(), 0);
+    EXPECT_EQ(FakeServer::sends, 0) << "the unwritten play's End never goes out";
 }
 
 TEST_F(CardLink, RecoveryWritesTheKeptRecordOnce) {
