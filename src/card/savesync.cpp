@@ -9,6 +9,7 @@
 #include "base/log_levels.h"
 #include "card/cardbackup.h"
 #include "card/cardrec.h"
+#include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "kulib/kulib.h"
 
@@ -57,7 +58,7 @@ bool g_unlock_sent = false;
 uint32_t g_unlock_id = 0;
 int g_unlock_retry = 0;
 
-void queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_count) {
+bool queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_count) {
     CardBackupRecord list;
     card_backup_load(list);
     const int have = card_backup_find(list, card_id);
@@ -65,7 +66,7 @@ void queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_
     if (have >= 0 && card_backup_get(list, have, e, nullptr) && e.state != CB_UNLOCK) {
         // A kept image for this card (it catches the card up at recovery) is never replaced.
         log_print(LOG_SEV_ERROR, "card: unlock not queued; a kept card image waits for this card\n");
-        return;
+        return false;
     }
     CardRecord card;
     card_record_from_save(rec, card);
@@ -75,9 +76,10 @@ void queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_
     e.state = CB_UNLOCK;
     if (card_backup_put(list, e, card) < 0 || !card_backup_seal(list)) {
         log_print(LOG_SEV_ERROR, "card: unlock not kept (card backup record full or not written)\n");
-        return;
+        return false;
     }
     g_unlock_check = true;
+    return true;
 }
 
 int find_unlock(const CardBackupRecord& list, CardRecord* rec, uint32_t* id) {
@@ -177,6 +179,11 @@ bool inserted(uint32_t& id, uint32_t& count) {
 }  // namespace
 
 void card_server_seam_install(const CardServerSeam& seam) { g_seam = seam; }
+const CardServerSeam& card_server_seam() { return g_seam; }
+bool save_sync_queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id) {
+    return queue_unlock(rec, card_id, save_rec_u32(rec, cardofs::WRITE_COUNT));
+}
+bool save_sync_server_busy() { return g_sent || g_unlock_sent; }
 
 bool save_sync_begin(const PlayerSaveRecord& rec) {
     if (g_p.state != SaveSyncState::Idle) return false;
@@ -210,8 +217,11 @@ int save_sync_unlocks_pending() {
 }
 
 void save_sync_step() {
-    // One title-server send at a time: the save upload waits for an unlock in flight.
-    if (g_p.state != SaveSyncState::Sending || (!g_sent && g_unlock_sent)) {
+    // One title-server send at a time: the save upload waits for an unlock in flight,
+    // both wait for a send of the card session.
+    const bool session = card_session_server_busy();
+    if (session && g_p.state == SaveSyncState::Sending) return;
+    if (!session && (g_p.state != SaveSyncState::Sending || (!g_sent && g_unlock_sent))) {
         unlock_step();
         if (g_p.state == SaveSyncState::Sending) return;
     }

@@ -20,6 +20,7 @@ struct CardServerSeam {
     int (*poll)() = nullptr;
 };
 void card_server_seam_install(const CardServerSeam& seam);
+const CardServerSeam& card_server_seam();
 
 constexpr uint32_t BACKUP_ID_SAVE_PENDING = 0x00090013;
 constexpr int SAVE_RESEND_FRAMES = 600;
@@ -38,6 +39,10 @@ struct SaveSyncResult {
 bool save_sync_begin(const PlayerSaveRecord& rec);
 // Unlocks waiting in the card backup record (sent one at a time, each until acknowledged).
 int save_sync_unlocks_pending();
+// Queues the release of the card the record's header names; false when not kept.
+bool save_sync_queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id);
+// A save upload or an unlock is out at the title server.
+bool save_sync_server_busy();
 // One frame: reconciles a pending record with an inserted card, sends and polls.
 void save_sync_step();
 // Start-up: loads the pending record from SRAM (after a power loss).
