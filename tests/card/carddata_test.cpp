@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
 #include "card/card_services.h"
 #include "card/deadline.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "card/prices.h"
+#include "card/savestore.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "kulib/kulib.h"
@@ -62,6 +64,39 @@ struct SramTest : ::testing::Test {
     }
     void TearDown() override { ku_test_reset_all(); }
 };
+
+TEST_F(SramTest, SaveStoreEntriesByChecksum) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    save_set_name("STORED", rec);
+    ASSERT_TRUE(save_store_put(3, rec, 4242));
+    ASSERT_TRUE(save_store_put(9, rec, 7));
+    EXPECT_FALSE(save_store_put(10, rec, 1));
+    // Entry 5 written by hand with the complement checksum; entry 6 damaged after writing.
+    std::vector<uint8_t> region(SAVE_STORE_SIZE);
+    size_t size = 0;
+    ASSERT_EQ(ku_sram_read(BACKUP_ID_SAVE_STORE, region.data(), region.size(), &size), 0);
+    uint8_t* e5 = region.data() + 5 * SAVE_STORE_ENTRY;
+    std::memcpy(e5, rec.b, SAVE_RECORD_SIZE);
+    bytes::put_u32le(e5 + SAVE_RECORD_SIZE, 55);
+    bytes::put_u32le(e5 + SAVE_RECORD_SIZE + 4, ~calc_crc32(int64_t(SAVE_RECORD_SIZE + 4), e5));
+    std::memcpy(region.data() + 6 * SAVE_STORE_ENTRY, region.data() + 3 * SAVE_STORE_ENTRY, SAVE_STORE_ENTRY);
+    region[6 * SAVE_STORE_ENTRY + 130] ^= 1;
+    ASSERT_EQ(ku_sram_write(BACKUP_ID_SAVE_STORE, region.data(), region.size()), 0);
+    const struct {
+        int index;
+        bool valid;
+        uint32_t id;
+    } cases[] = {{3, true, 4242}, {9, true, 7}, {5, true, 55}, {6, false, 0}, {0, false, 0}, {-1, false, 0}, {10, false, 0}};
+    for (const auto& c : cases) {
+        PlayerSaveRecord out;
+        uint32_t id = 0;
+        EXPECT_EQ(save_store_entry(c.index, out, id), c.valid) << c.index;
+        if (!c.valid) continue;
+        EXPECT_EQ(id, c.id) << c.index;
+        EXPECT_EQ(save_get_name(out), "STORED") << c.index;
+    }
+}
 
 TEST_F(SramTest, ServerParamRecordCheckedThenApplied) {
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
