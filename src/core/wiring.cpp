@@ -35,6 +35,7 @@
 #include "kulib/kulib.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
+#include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
@@ -214,8 +215,18 @@ void install_card_server_links() {
     h.bk_save_count = nuct_bk_save_count;
     h.storage_root = [] { return plat_storage_root().c_str(); };
     h.clear_card_backup = nuct_clear_card_backup;
-    // Game network, closing request, venue roots, memo, round result, tokens, new items
-    // and friends keep their defaults until their owners land (docs/seams.md).
+    h.new_items = cardimpl::pdata_new_items;
+    h.tokens = cardimpl::pdata_end_tokens;
+    h.clear_tokens = cardimpl::pdata_clear_tokens;
+    h.friend_ids = [](NuplFriendId out[10]) {
+        uint32_t ids[10];
+        uint8_t flags[10];
+        cardimpl::pdata_friend_ids(ids, flags);
+        for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
+        return true;
+    };
+    // Game network, closing request, venue roots, memo and the scoring tally's round
+    // result keep their defaults until their owners land (docs/seams.md).
     nuct_set_app_hooks(h);
 }
 
