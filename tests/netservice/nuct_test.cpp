@@ -14,9 +14,11 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "card/opsetting.h"
+#include "card/savesync.h"
 #include "card/servparam.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/resolver.h"
+#include "netservice/card_upload.h"
 #include "netservice/htmg/htmg.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
@@ -79,6 +81,7 @@ protected:
         h.current_access_number = access_number;
         h.bk_save_count = [] { return ++g_bk_count; };
         nuct_set_app_hooks(h);
+        nuct_memo_clear();   // the memo lives in module memory: no test sees another's
         nuct_task_open();
         nupl_task_open();
         run_tasks();
@@ -350,4 +353,43 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 1);
     EXPECT_NE(output_until(srv.out, "end command_flag=2\n", 1).find("end command_flag=2"), std::string::npos);
+}
+
+TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
+    StandInChild srv;
+    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
+                                "command_flag", "--show", "final_flag"}));
+    char line[256];
+    int port = 0;
+    if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+    ASSERT_GT(port, 0);
+    const CardServerSeam seam = card_upload_seam();
+    uint8_t save[NUCT_SAVE_BYTES] = {};
+    std::memcpy(save + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0003", 10);
+    EXPECT_FALSE(seam.send_save(save, sizeof save, 1, 1)) << "offline: not sent, kept by the caller";
+
+    authenticate(port);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    c.get_server_time = noon;
+    nupl_start(c);
+    ASSERT_TRUE(frames_until(
+        [] { return nupl_is_online() && nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
+    EXPECT_FALSE(seam.send_save(save, 100, 1, 1)) << "a record of the wrong size";
+    struct Step {
+        bool unlock;
+        int answer;
+    } steps[] = {{false, NUPL_ERROR}, {false, 0}, {true, 0}};
+    for (const Step& st : steps) {
+        ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+        ASSERT_TRUE(st.unlock ? seam.send_unlock(save, NUCT_CARD_BYTES, 1) : seam.send_save(save, sizeof save, 1, 1));
+        EXPECT_EQ(seam.poll(), NUPL_PENDING);
+        int r = NUPL_PENDING;
+        ASSERT_TRUE(frames_until([&] { return (r = seam.poll()) != NUPL_PENDING; }));
+        EXPECT_EQ(r, st.answer) << (st.unlock ? "unlock" : "end");
+    }
+    // A given record's End: final, with flags 2 (no round), 4 (record) and 8 (no friends).
+    const std::string out = output_until(srv.out, "end command_flag=14", 2);
+    EXPECT_NE(out.find("end final_flag=1"), std::string::npos);
+    EXPECT_NE(out.find("unlock_request #1"), std::string::npos);
 }
