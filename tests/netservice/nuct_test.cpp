@@ -353,6 +353,15 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 1);
     EXPECT_NE(output_until(srv.out, "end command_flag=2\n", 1).find("end command_flag=2"), std::string::npos);
+
+    // A given record's End tells the server "no round": the tally keeps its round.
+    h.round_result = round_777;
+    nuct_set_app_hooks(h);
+    ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+    ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    EXPECT_TRUE(nuct_get_end_result(&r));
+    EXPECT_EQ(g_round_clears, 1);
 }
 
 TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
