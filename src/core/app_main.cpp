@@ -71,6 +71,7 @@
 #include "render/camera/camera.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
+#include "render/shadow.h"
 #include "score/lifecycle.h"
 #include "sound/lifecycle.h"
 #include "stage/lifecycle.h"
@@ -251,6 +252,7 @@ void app_open_tasks() {
     snd_task_create();
     robot_model_task_open();
     gain_task_open();
+    shadow_task_open();  // shadow maps and the light projector, per frame
     info_overlay_task_open();
     scene_env_task_open();
     touch_region_task_open();

@@ -261,6 +261,12 @@ void install_light_projector_links() {
     light_projector_set_links(l);
 }
 
+void install_shadow_links() {
+    ShadowLinks l;
+    l.frame_step = [] { return frame_step_scale; };
+    shadow_set_links(l);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -282,6 +288,7 @@ void wiring_install() {
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
+    install_shadow_links();                                  // shadow maps: the frame step
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

@@ -95,6 +95,7 @@ void full_viewport() {
 }
 
 void unbind_light_texture() {
+    if (g_links.light_projector_apply) light_projector_off();  // later draws do not read unit 12
     if (!g_links.light_projector_has_texture || !g_links.light_projector_has_texture() || !gle.ActiveTexture) return;
     gle.ActiveTexture(GL_TEXTURE12);
     glBindTexture(GL_TEXTURE_2D, 0);

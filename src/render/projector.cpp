@@ -179,11 +179,21 @@ bool light_projector_has_texture() {
     return p.valid && (p.texture || p.row_textures[0]);
 }
 
+void light_projector_off() {
+    // The programs mix the projection in by 1 - saturate(plane . position): none at all.
+    if (gle.ProgramEnvParameter4fARB) {
+        gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, 0, 0, 0, 1);
+        gle.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 58, 0, 0, 0, 1);
+    }
+}
+
 void light_projector_apply(bool view, bool projector) {
     const LightProjector& p = g_render;
-    if (!p.valid) return;
-    const uint32_t tex = projector ? p.texture : p.row_textures[0];
-    if (!tex) return;
+    const uint32_t tex = !p.valid ? 0 : projector ? p.texture : p.row_textures[0];
+    if (!tex) {  // unit 12 holds nothing: the programs must not read it
+        light_projector_off();
+        return;
+    }
     float m[16];
     std::memcpy(m, p.matrix, 64);
     if (view) {

@@ -60,5 +60,6 @@ void light_projector_update();       // task draw: direction, texture, scroll, m
 void light_projector_matrix(LightProjector* p);
 void light_projector_frame_copy();   // frame swap: the game record over the render copy when valid
 // Render thread, on the render copy.
-void light_projector_apply(bool view, bool projector);
+void light_projector_apply(bool view, bool projector);  // without a texture: light_projector_off
+void light_projector_off();  // the height-fade plane that leaves the scene unchanged
 bool light_projector_has_texture();

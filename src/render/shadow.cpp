@@ -7,9 +7,13 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/quat.h"
+#include "base/task.h"
 #include "render/camera/camera.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/passes.h"
+#include "render/projector.h"
 #include "render/target.h"
 
 namespace {
@@ -79,9 +83,67 @@ void look_at(float m[16], const float eye[3], const float at[3]) {
 }
 
 int clamp_slot(int i) { return std::clamp(i, 0, 15); }
+
+float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// A world-space plane taken to view space by the camera view `cm` (column-major):
+// the plane's row vector times the inverse view.
+void plane_to_view(const float cm[16], const float pw[4], float out[4]) {
+    float inv[16];
+    std::memcpy(inv, cm, sizeof inv);
+    mat_inverse(inv);  // the inverse of the transpose is the transpose of the inverse
+    for (int j = 0; j < 4; ++j) out[j] = pw[0] * inv[j * 4] + pw[1] * inv[j * 4 + 1] + pw[2] * inv[j * 4 + 2] + pw[3] * inv[j * 4 + 3];
+}
+void send_plane(bool fragment, int index, const float p[4]) {
+    if (gle.ProgramEnvParameter4fARB)
+        gle.ProgramEnvParameter4fARB(fragment ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, index, p[0], p[1], p[2], p[3]);
+}
+// Planes that switch a group's receiving off in the programs (weight 1 - saturate(1) = 0).
+void send_off_planes(int group) {
+    const float off[4] = {0, 0, 0, 1}, zero[4] = {};
+    if (group == 0) {
+        send_plane(false, 53, off);
+        send_plane(true, 19, off);
+    } else {
+        send_plane(true, 23, off);
+        send_plane(true, 25, zero);
+    }
+}
+
+// The primary camera (pushed for the copy); false when none is current.
+bool primary_camera(Camera* out) {
+    camera_push(CAMERA_PRIMARY);
+    const Camera* c = camera_table.current;
+    if (c) *out = *c;
+    camera_pop();
+    return c != nullptr;
+}
+
+// Direction of the group's light: record `light_index` of the light effects, or the
+// default for an index beyond the 256 records; normalised unless of length 0.
+void light_direction(ShadowGroup* g) {
+    if (g->light_index > 255 || g->light_index < 0) {
+        g->light_dir[0] = -0.5f, g->light_dir[1] = 0.5f, g->light_dir[2] = -1.f;
+    } else if (g_links.light_direction) {
+        float d[3];
+        if (g_links.light_direction(g->light_index, d)) std::memcpy(g->light_dir, d, sizeof d);
+    }
+    normalise(g->light_dir);
+}
+
+constexpr const char* kDebugProgram =
+    "!!NVfp4.0\n"
+    "PARAM layer = program.local[0];\n"
+    "TEMP t;\n"
+    "MOV t, fragment.texcoord[0];\n"
+    "FLR t.z, layer.x;\n"
+    "TEX result.color, t, texture[0], ARRAY2D;\n"
+    "END\n";
 }  // namespace
 
 Shadow::~Shadow() {
+    if (debug_program && gle.DeleteProgramsARB) gle.DeleteProgramsARB(1, &debug_program);
+    debug_program = 0;
     for (FBuffer*& fb : m_pbuf) {
         if (fb) fbuffer_free(fb);
         delete fb;
@@ -134,6 +196,11 @@ int shadow_create(Shadow* s) {
     for (ShadowGroup* half : {s->game, s->render})
         for (int g = 0; g < SHADOW_GROUPS; ++g)
             for (int c = 0; c < half[g].desc->cascade_count; ++c) half[g].cascades[c].map = s->m_pbuf[half[g].desc->cascades[c].map];
+    // Array-texture programs are a vendor extension; without it the debug view is absent.
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (ext && std::strstr(ext, "GL_NV_fragment_program4") && !program_compile(&s->debug_program, GL_FRAGMENT_PROGRAM_ARB, kDebugProgram))
+        s->debug_program = 0;
+    glGetError();
     return 0;
 }
 
@@ -259,13 +326,37 @@ void shadow_receive_begin(int cascade, int group, bool view) {
     if (cascade < 0 || cascade >= g.desc->cascade_count) return;
     s->receiving = group;
     const ShadowCascade& c = g.cascades[cascade];
-    if (!g.desc->fitted && gle.ProgramEnvParameter4fARB) {
-        // Fade plane through the target, normal -direction, scaled by 1 / fade distance.
-        const float* d = g.light_dir;
-        const float k = 1.f / std::max(g.fade_distance, 0.0001f);
-        const float w = (d[0] * g.target[0] + d[1] * g.target[1] + d[2] * g.target[2]) * k;
-        gle.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 53, -d[0] * k, -d[1] * k, -d[2] * k, w);
-        gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 19, -d[0] * k, -d[1] * k, -d[2] * k, w);
+    send_off_planes(1 - group);  // one group receives at a time
+    auto to_space = [&](const float pw[4], float out[4]) {
+        if (view) plane_to_view(g.camera_view, pw, out);
+        else std::memcpy(out, pw, 4 * sizeof(float));
+    };
+    float plane[4];
+    if (!g.desc->fitted) {
+        shadow_fade_plane(g, view, plane);
+        send_plane(false, 53, plane);
+        send_plane(true, 19, plane);
+    } else {
+        // Fade with the depth along the camera's axis beyond m = the largest cascade
+        // half-size less 10: value (depth - m) / 10, depth from the captured camera.
+        float m = 0.01f;
+        for (int i = 0; i < g.desc->cascade_count; ++i) m = std::max(m, g.cascades[i].half);
+        m = std::max(m - 10.f, 0.f);
+        const float pe[4] = {0, 0, -0.1f, -m * 0.1f};  // in view space
+        if (view) {
+            std::memcpy(plane, pe, sizeof plane);
+        } else {  // world: the view-space plane times the view
+            const float* v = g.camera_view;
+            for (int j = 0; j < 4; ++j) plane[j] = pe[0] * v[j * 4] + pe[1] * v[j * 4 + 1] + pe[2] * v[j * 4 + 2] + pe[3] * v[j * 4 + 3];
+        }
+        send_plane(true, 23, plane);
+        float height[4] = {};
+        if (g.flags & (1u << 5)) {
+            // Receivers below (height current - 2) fade out over 8 units.
+            const float pw[4] = {0, -1.f / 8.f, 0, (g.height_current - 2.f) / 8.f};
+            to_space(pw, height);
+        }
+        send_plane(true, 25, height);
     }
     if (c.map && gle.ActiveTexture) {
         gle.ActiveTexture(GL_TEXTURE0 + c.desc->texture_unit);
@@ -294,6 +385,7 @@ void shadow_receive_end(int cascade, int group) {
         glBindTexture(GL_TEXTURE_2D, 0);
         gle.ActiveTexture(GL_TEXTURE0);
     }
+    send_off_planes(group);  // draws after this pass do not sample the unbound map
     s->receiving = SHADOW_NONE;
 }
 
@@ -335,21 +427,37 @@ bool shadow_sphere_in_maps(const float centre[3], float radius, int group) {
 
 void shadow_task_init() {
     if (g_shadow) g_shadow->game[0].light_index = 0;
+    light_projector_init();
 }
 
 void shadow_task_update() {
-    if (!g_shadow) return;
-    for (ShadowGroup& g : g_shadow->game) {
-        if (!(g.flags & (1u << 3))) {
-            float p[3] = {};
-            if (!g_links.player_target || !g_links.player_target(p)) p[0] = p[1] = p[2] = 0;
-            std::memcpy(g.target, p, sizeof g.target);
+    if (g_shadow) {
+        for (ShadowGroup& g : g_shadow->game) {
+            if (!(g.flags & (1u << 3))) {
+                float p[3] = {};
+                if (!g_links.player_target || !g_links.player_target(p)) p[0] = p[1] = p[2] = 0;
+                std::memcpy(g.target, p, sizeof g.target);
+            }
+            shadow_apply_quality(&g);
         }
-        shadow_apply_quality(&g);
     }
+    light_projector_fade_update();
 }
 
-void shadow_task_exit() { }
+void shadow_task_exit() { light_projector_exit(); }
+
+void shadow_task_open() {
+    TaskInfo* t = open_task(0, 32, 32, 5);
+    if (!t) {
+        log_print(11, "shadow: no free task record\n");
+        return;
+    }
+    t->work = g_shadow;
+    t->init = [](void*) { shadow_task_init(); };
+    t->update = [](void*) { shadow_task_update(); };
+    t->draw = [](void*) { shadow_task_draw(); };
+    t->exit = [](void*) { shadow_task_exit(); };
+}
 
 void shadow_frame_swap_copy() {
     if (!g_shadow) return;
@@ -367,19 +475,93 @@ void shadow_texture_matrix(ShadowCascade* c, float bias_scale) {
     mul(bias, pv, c->texture);
 }
 
+void shadow_fade_plane(const ShadowGroup& g, bool view, float out[4]) {
+    const float* d = g.light_dir;
+    const float k = 1.f / std::max(g.fade_distance, 0.0001f);
+    const float pw[4] = {-d[0] * k, -d[1] * k, -d[2] * k, dot3(d, g.target) * k};
+    if (view) plane_to_view(g.camera_view, pw, out);
+    else std::memcpy(out, pw, sizeof pw);
+}
+
+namespace {
+// Light rotation L = Ry(yaw) * Rx(pitch) (row-major 3x3): L maps light space's -z onto the
+// light direction.
+void light_rotation(const float dir[3], float L[9]) {
+    float py[2] = {0, 0};
+    if (!dir_to_pitch_yaw(Vec3{dir[0], dir[1], dir[2]}, py)) py[0] = py[1] = 0;
+    const float cp = std::cos(py[0]), sp = std::sin(py[0]), cy = std::cos(py[1]), sy = std::sin(py[1]);
+    const float r[9] = {cy, sy * sp, sy * cp, 0, cp, -sp, -sy, cy * sp, cy * cp};
+    std::memcpy(L, r, sizeof r);
+}
+
+void fixed_cascade(const ShadowGroup* g, ShadowCascade* c) {
+    const float half = g->size_scale * g->box_size * 0.5f;
+    c->half = half;
+    for (int k = 0; k < 3; ++k) {
+        c->target[k] = g->target[k];
+        c->eye[k] = g->target[k] + g->light_dir[k] * g->light_distance;
+    }
+    c->near_plane = g->light_distance - half;
+    c->far_plane = g->light_distance + half;
+}
+
+bool fit_with_camera(ShadowGroup* g, ShadowCascade* c, const float L[9], const Camera& cam) {
+    if (!(cam.focal > 0.f) || !(cam.width > 0.f) || !(cam.height > 0.f)) return false;
+    const float kx = cam.width * 0.5f / cam.focal, ky = cam.height * 0.5f / cam.focal;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    const float* iv = cam.inverse_view;  // row-major
+    for (float z : {c->view_near, c->view_far})
+        for (int corner = 0; corner < 4; ++corner) {
+            const float e[3] = {(corner & 1 ? 1.f : -1.f) * z * kx, (corner & 2 ? 1.f : -1.f) * z * ky, -z};
+            float w[3];
+            for (int i = 0; i < 3; ++i) w[i] = iv[4 * i] * e[0] + iv[4 * i + 1] * e[1] + iv[4 * i + 2] * e[2] + iv[4 * i + 3];
+            for (int i = 0; i < 3; ++i) {  // light space: L's inverse (its transpose)
+                const float l = L[i] * w[0] + L[3 + i] * w[1] + L[6 + i] * w[2];
+                lo[i] = std::min(lo[i], l);
+                hi[i] = std::max(hi[i], l);
+            }
+        }
+    const float ls[3] = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, hi[2]};
+    c->half = std::max(hi[0] - lo[0], hi[1] - lo[1]) * 0.5f;
+    for (int i = 0; i < 3; ++i) c->target[i] = L[3 * i] * ls[0] + L[3 * i + 1] * ls[1] + L[3 * i + 2] * ls[2];
+    const float* d = g->light_dir;
+    float o = g->light_distance;
+    if (g->plane_set) o = g->plane_k - dot3(c->target, d);
+    // The light plane stays put along the direction; a slice that has moved up through it
+    // (or a light that turned) takes the plane afresh instead of an empty or inverted box.
+    if (!g->plane_set || o <= 0.001f) {
+        o = g->light_distance;
+        for (int i = 0; i < 3; ++i) c->eye[i] = c->target[i] + d[i] * o;
+        g->plane_k = dot3(c->eye, d);
+        g->plane_set = true;
+    }
+    for (int i = 0; i < 3; ++i) c->eye[i] = c->target[i] + d[i] * o;
+    c->near_plane = 0.f;
+    c->far_plane = o;
+    return true;
+}
+}  // namespace
+
+bool shadow_fit_cascade(ShadowGroup* g, ShadowCascade* c, const float light_rotation_matrix[9]) {
+    Camera cam;
+    if (!primary_camera(&cam)) return false;
+    return fit_with_camera(g, c, light_rotation_matrix, cam);
+}
+
 void shadow_compute_group(ShadowGroup* g) {
-    normalise(g->light_dir);
+    light_direction(g);
+    Camera cam;
+    const bool have_camera = primary_camera(&cam);
+    identity(g->camera_view);
+    if (have_camera)  // row-major to GL's column order
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) g->camera_view[j * 4 + i] = cam.view[4 * i + j];
+    float L[9];
+    light_rotation(g->light_dir, L);
     for (int i = 0; i < g->desc->cascade_count; ++i) {
         ShadowCascade& c = g->cascades[i];
-        const float half = g->size_scale * g->box_size * 0.5f;
-        c.half = half;
-        for (int k = 0; k < 3; ++k) {
-            c.target[k] = g->target[k];
-            c.eye[k] = g->target[k] + g->light_dir[k] * g->light_distance;
-        }
-        c.near_plane = g->light_distance - half;
-        c.far_plane = g->light_distance + half;
-        ortho(c.projection, half, c.near_plane, c.far_plane);
+        if (!g->desc->fitted || !have_camera || !fit_with_camera(g, &c, L, cam)) fixed_cascade(g, &c);
+        ortho(c.projection, c.half, c.near_plane, c.far_plane);
         look_at(c.view, c.eye, c.target);
         shadow_texture_matrix(&c, g->bias_scale);
     }
@@ -396,11 +578,23 @@ void shadow_apply_quality(ShadowGroup* g) {
 }
 
 void shadow_task_draw() {
-    if (!g_shadow) return;
-    for (ShadowGroup& g : g_shadow->game) {
-        g.flags = (g.flags & ~3u) | ((g.flags & 1u) << 1);
-        if (g.flags & (1u << 2)) shadow_compute_group(&g);
+    if (g_shadow) {
+        const float step = g_links.frame_step ? g_links.frame_step() : 1.f;
+        for (ShadowGroup& g : g_shadow->game) {
+            game_display.scene_color[g.desc->scene_colour_index] = g.density;
+            g.flags = (g.flags & ~3u) | ((g.flags & 1u) << 1);
+            if (g.flags & (1u << 2)) shadow_compute_group(&g);
+            if ((g.flags & (1u << 5)) && (g.flags & (1u << 6))) {
+                // Height current eases toward the height point over the height time.
+                const float y = g.height_point[1], t = g.height_time;
+                const float full = std::clamp(0.1f * t, 0.f, 1.f), left = std::clamp(0.1f * (t - step), 0.f, 1.f);
+                if (std::fabs(g.height_current - y) <= 0.00001f) g.height_time = 10.f;
+                else g.height_current = y + (g.height_current - y) * (full <= 0.00001f ? 0.f : left / full);
+            }
+            g.flags &= ~(1u << 6);
+        }
     }
+    light_projector_update();
 }
 
 void shadow_fill_pass_links(RenderPassLinks* l) {

@@ -44,7 +44,7 @@ struct ShadowGroup {
     float fade_distance = 7.5f, density = 0.f;
     int requested_level = 0;
     float camera_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    bool plane_set = false;
+    bool plane_set = false;  // the fitted cascades' light-plane distance is taken
     float plane_k = 0;
 };
 
@@ -65,6 +65,7 @@ public:
     int pass_group = 0, pass_cascade = 0;
     int stack_count = 0;
     ShadowEntry stack[16] = {};
+    uint32_t debug_program = 0;  // shows one layer of an array map; nothing draws with it
 };
 
 // Links to object drawing; null entries are skipped.
@@ -73,6 +74,10 @@ struct ShadowLinks {
     void (*set_bucket_mask)(uint32_t mask) = nullptr;
     // World position of this cabinet's robot (its part 2); false: none (the origin is used).
     bool (*player_target)(float out[3]) = nullptr;
+    // Direction of light record `index` of the light effects (0..255); false: none (the
+    // group keeps its direction).
+    bool (*light_direction)(int index, float out[3]) = nullptr;
+    float (*frame_step)() = nullptr;  // game ticks of this frame; null: one
 };
 void shadow_set_links(const ShadowLinks& links);
 
@@ -99,10 +104,18 @@ bool shadow_sphere_in_maps(const float centre[3], float radius, int group);
 void shadow_task_init();
 void shadow_task_update();  // main thread: targets and quality levels for the frame
 void shadow_task_exit();
-void shadow_frame_swap_copy();
-// Main thread, once a frame after drawing: this frame's casters become last frame's, matrices computed.
-void shadow_task_draw();      // game half over the render half
-void shadow_compute_group(ShadowGroup* g);  // fixed-target matrices of one group
+void shadow_frame_swap_copy();  // game half over the render half
+// Main thread, draw pass: densities published, this frame's casters become last frame's,
+// matrices computed, the height plane eased; then the light projector's draw step.
+void shadow_task_draw();
+void shadow_compute_group(ShadowGroup* g);  // light direction, camera view and cascade matrices
+// A fitted cascade's light box over the primary camera's view slice (its target, eye, half-size,
+// near and far); false without a usable camera.
+// L = Ry(yaw) * Rx(pitch) of the light direction, row-major 3x3.
+bool shadow_fit_cascade(ShadowGroup* g, ShadowCascade* c, const float light_rotation[9]);
+// Fade plane of a fixed-target group: value (dot(d, T) - dot(d, X)) / fade distance.
+void shadow_fade_plane(const ShadowGroup& g, bool view, float out[4]);
+void shadow_task_open();  // task 32, priority 5; its callbacks run the light projector's steps too
 void shadow_texture_matrix(ShadowCascade* c, float bias_scale);
 // Quality levels: the requested level (clamped to 0..3) for this frame, then cleared.
 void shadow_apply_quality(ShadowGroup* g);

@@ -92,14 +92,15 @@ TEST_F(Projector, RegionFadeRisesInsideAndFallsOutsideWithinZeroToOne) {
 TEST_F(Projector, ApplyWritesTheHeightFadePlaneAndSkipsMissingTextures) {
     REQUIRE_GL();
     float plane[4] = {};
-    // No texture for any row: nothing is bound, no plane written.
+    // No texture for any row: nothing is bound; the plane switches the projection off.
     gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, 7, 7, 7, 7);
     light_projector_update();
     light_projector_frame_copy();
     EXPECT_FALSE(light_projector_has_texture());
     light_projector_apply(false, true);
     gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 22, plane);
-    EXPECT_EQ(7.f, plane[0]);
+    EXPECT_EQ(0.f, plane[0]);
+    EXPECT_EQ(1.f, plane[3]);
 
     GLuint tex = 0;
     glGenTextures(1, &tex);

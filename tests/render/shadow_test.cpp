@@ -2,13 +2,21 @@
 // levels, and a box over a plane darkening the pixels under it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "base/task.h"
 #include "gl_env.h"
+#include "render/camera/camera.h"
 #include "render/gl_api.h"
+#include "render/projector.h"
+#include "render/render_core.h"
+#include "render/screen.h"
 #include "render/shadow.h"
 #include "render/target.h"
 
 namespace {
 uint32_t g_mask = 0;
+float g_link_dir[3] = {};
 
 class ShadowTest : public ::testing::Test {
 protected:
@@ -183,4 +191,127 @@ TEST_F(ShadowTest, BoxOverPlaneDarkensThePixelsUnderIt) {
     rt_set_current(nullptr);
     EXPECT_LT(under[0], 20);
     EXPECT_GT(beside[0], 235);
+}
+
+TEST_F(ShadowTest, LightDirectionFromTheLightRecordOrTheDefault) {
+    ShadowLinks l;
+    l.light_direction = [](int index, float out[3]) {
+        if (index != 5) return false;
+        for (int i = 0; i < 3; ++i) out[i] = g_link_dir[i];
+        return true;
+    };
+    shadow_set_links(l);
+    g_link_dir[0] = 0, g_link_dir[1] = 3, g_link_dir[2] = 4;
+    const float k = 1.f / std::sqrt(1.5f);
+    struct Case {
+        int index;
+        float start[3], want[3];
+    } const cases[] = {
+        {300, {0, 1, 0}, {-0.5f * k, 0.5f * k, -k}},  // beyond the 256 records: the default
+        {5, {0, 1, 0}, {0, 0.6f, 0.8f}},              // the record's direction, normalised
+        {7, {0, 2, 0}, {0, 1, 0}},                    // no record: the group keeps its own
+    };
+    for (const Case& c : cases) {
+        ShadowGroup& g = shadow_object()->game[0];
+        g.light_index = c.index;
+        for (int i = 0; i < 3; ++i) g.light_dir[i] = c.start[i];
+        shadow_compute_group(&g);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.want[i], g.light_dir[i], 1e-5f) << "index " << c.index << " component " << i;
+    }
+}
+
+// The fitted cascades' light boxes hold the whole view slice of the camera, and the
+// light's near plane stays where the first frame put it while the camera moves.
+TEST_F(ShadowTest, FittedCascadesHoldTheCameraSlice) {
+    screen_init(1);
+    camera_task_init(nullptr);
+    camera_select(0);
+    Camera& cam = *camera_table.current;
+    ShadowGroup& g = shadow_object()->game[1];
+    g.light_dir[0] = 0.3f, g.light_dir[1] = 1.f, g.light_dir[2] = 0.2f;
+    float first_plane = 0;
+    const float eyes[2][3] = {{0, 5, 10}, {30, 8, -20}};
+    for (int frame = 0; frame < 2; ++frame) {
+        const float target[3] = {eyes[frame][0] + 3, 0, eyes[frame][2] - 10};
+        ASSERT_EQ(1, camera_set_eye_target(eyes[frame], target, 0));
+        camera_update(&cam);
+        shadow_compute_group(&g);
+        for (int ci = 0; ci < 2; ++ci) {
+            const ShadowCascade& c = g.cascades[ci];
+            EXPECT_EQ(0.f, c.near_plane) << "fitted to the camera, not around the fixed target";
+            const float kx = cam.width * 0.5f / cam.focal, ky = cam.height * 0.5f / cam.focal;
+            for (float z : {c.view_near, c.view_far})
+                for (int corner = 0; corner < 4; ++corner) {
+                    const float e[3] = {(corner & 1 ? 1.f : -1.f) * z * kx, (corner & 2 ? 1.f : -1.f) * z * ky, -z};
+                    float w[3], v[3];
+                    for (int i = 0; i < 3; ++i)
+                        w[i] = cam.inverse_view[4 * i] * e[0] + cam.inverse_view[4 * i + 1] * e[1] + cam.inverse_view[4 * i + 2] * e[2] + cam.inverse_view[4 * i + 3];
+                    for (int i = 0; i < 3; ++i) v[i] = c.view[i] * w[0] + c.view[4 + i] * w[1] + c.view[8 + i] * w[2] + c.view[12 + i];
+                    EXPECT_LE(std::fabs(v[0]), c.half + 1e-3f) << "frame " << frame << " cascade " << ci;
+                    EXPECT_LE(std::fabs(v[1]), c.half + 1e-3f) << "frame " << frame << " cascade " << ci;
+                    EXPECT_LE(-v[2], c.far_plane + 1e-3f) << "frame " << frame << " cascade " << ci;
+                    EXPECT_GE(-v[2], c.near_plane - 1e-3f) << "frame " << frame << " cascade " << ci;
+                }
+            const float plane = c.eye[0] * g.light_dir[0] + c.eye[1] * g.light_dir[1] + c.eye[2] * g.light_dir[2];
+            if (frame == 0 && ci == 0) first_plane = plane;
+            EXPECT_NEAR(first_plane, plane, 1e-2f) << "frame " << frame << " cascade " << ci;
+        }
+        EXPECT_GT(g.cascades[1].half, g.cascades[0].half);
+    }
+    camera_task_init(nullptr);
+    screen_init(0);
+}
+
+// The height plane of group 1: the point nearest the eye wins, the current height
+// jumps there first and then eases toward a new point; receiving sends the plane.
+TEST_F(ShadowTest, HeightPlaneEasesTowardThePoint) {
+    const float eye[3] = {0, 0, 0};
+    struct Frame {
+        float y;
+        float want;
+    } const frames[] = {{4, 4}, {4, 4}, {0, 3.6f}, {0, 3.24f}};
+    ShadowGroup& g = shadow_object()->game[1];
+    for (const Frame& f : frames) {
+        shadow_task_update();
+        const float far_point[3] = {0, 9, 50}, point[3] = {0, f.y, 1};
+        shadow_set_height_point(far_point, eye);
+        shadow_set_height_point(point, eye);
+        shadow_task_draw();
+        EXPECT_NEAR(f.want, g.height_current, 1e-4f) << "toward " << f.y;
+    }
+    if (!gl_test_ready()) return;
+    shadow_task_update();
+    const float point[3] = {0, 3.24f, 0};
+    shadow_set_height_point(point, eye);
+    shadow_frame_swap_copy();
+    shadow_receive_begin(0, 1, false);
+    float plane[4] = {}, other[4] = {};
+    gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 25, plane);
+    gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 19, other);
+    shadow_receive_end(0, 1);
+    const float want[4] = {0, -1.f / 8, 0, (3.24f - 2.f) / 8};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(want[i], plane[i], 1e-4f) << i;
+    EXPECT_EQ(1.f, other[3]) << "group 0 does not receive meanwhile";
+    gle.GetProgramEnvParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 23, plane);
+    EXPECT_EQ(1.f, plane[3]) << "group 1 is switched off after receiving";
+}
+
+TEST_F(ShadowTest, TaskRunsTheShadowAndProjectorSteps) {
+    task_system_init();
+    shadow_task_open();
+    TaskInfo* t = find_task(32);
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(5, t->priority);
+    EXPECT_EQ(shadow_object(), t->work);
+    shadow_object()->game[1].density = 0.25f;
+    t->init(t->work);
+    EXPECT_TRUE(light_projector_game().valid);
+    t->update(t->work);
+    t->draw(t->work);
+    EXPECT_EQ(0.25f, game_display.scene_color[2]) << "group 1 publishes into component 2";
+    EXPECT_EQ(light_projector_game().fade, game_display.scene_color[1]);
+    t->exit(t->work);
+    EXPECT_FALSE(light_projector_game().valid);
+    close_all_tasks();
+    for (float& v : game_display.scene_color) v = 1.f;
 }

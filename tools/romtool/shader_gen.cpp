@@ -4,7 +4,9 @@
 //  3 = eye normal, 4 = eye position, 5 = clip position, fogcoord = eye distance.
 //  Screen-space lookups use the window position of the fragment.
 //  Texture units: 0, 1 layers; 2 environment (cube or sphere); 3 normal map; 4 detail /
-//  light map; 14 screen copy; 15 scene depth.
+//  light map; 11 and 13 shadow maps; 12 light projector; 14 screen copy; 15 scene depth.
+//  Receiving surfaces (lit opaque families) darken by the shadow maps and multiply by the
+//  projected light texture, all addressed from the eye position (texcoord 4).
 // The meaning of each shader parameter for each family is listed in docs/decisions.md.
 #include "shader_gen.h"
 
@@ -189,12 +191,14 @@ struct Frag {
     Text t;
     bool fog = false;
     bool mrt = false;
+    bool receive = false;  // samples the shadow maps and the light projector
     Frag() {
         t << "!!ARBfp1.0";
     }
     void begin() {
         if (fog) t << "OPTION ARB_fog_linear;";
         if (mrt) t << "OPTION ARB_draw_buffers;";
+        if (receive) t << "OPTION ARB_fragment_program_shadow;";
         t << "TEMP c, s, x, y, n;";
         t << "MOV c, fragment.color;";
         t << "MOV s, fragment.color.secondary;";
@@ -264,7 +268,49 @@ struct Frag {
         t << "MUL_SAT x.x, x.x, 64.0;";
         t << "MUL c.w, c.w, x.x;";
     }
+    // Shadows: group 0 (unit 11, program matrix 2) and group 1 (unit 13, matrix 4) each
+    // darken by density x fade x (1 - depth compare); the densities are scene colour x and
+    // z (env 9), the fades 1 - saturate(plane . eye position) with the planes env 19 (group
+    // 0), env 23 times env 25 (group 1: distance and height). A group that does not receive
+    // has a plane of (0, 0, 0, 1): no darkening whatever its unit holds.
+    // Light projector: unit 12 through program matrix 3 (x, y), mixed in by
+    // (1 - saturate(env 22 . eye position)) x (1 - scene colour y).
+    void receive_light() {
+        if (!receive) return;
+        t << "PARAM rcv_m2[4] = { state.matrix.program[2] };";
+        t << "PARAM rcv_m3[4] = { state.matrix.program[3] };";
+        t << "PARAM rcv_m4[4] = { state.matrix.program[4] };";
+        t << "PARAM rcv_scene = program.env[9];";
+        t << "PARAM rcv_fade0 = program.env[19];";
+        t << "PARAM rcv_proj = program.env[22];";
+        t << "PARAM rcv_fade1 = program.env[23];";
+        t << "PARAM rcv_height1 = program.env[25];";
+        t << "TEMP rcv_p, rcv_c, rcv_w;";
+        t << "MOV rcv_p, fragment.texcoord[4];";
+        t << "MOV rcv_p.w, 1.0;";
+        t << "DP4 rcv_c.x, rcv_m2[0], rcv_p;" << "DP4 rcv_c.y, rcv_m2[1], rcv_p;";
+        t << "DP4 rcv_c.z, rcv_m2[2], rcv_p;" << "DP4 rcv_c.w, rcv_m2[3], rcv_p;";
+        t << "TXP x, rcv_c, texture[11], SHADOW2D;";
+        t << "DP4_SAT rcv_w.x, rcv_fade0, rcv_p;";
+        t << "SUB rcv_w.x, 1.0, rcv_w.x;" << "MUL rcv_w.x, rcv_w.x, rcv_scene.x;";
+        t << "SUB x.x, 1.0, x.x;" << "MAD rcv_w.x, -rcv_w.x, x.x, 1.0;";
+        t << "DP4 rcv_c.x, rcv_m4[0], rcv_p;" << "DP4 rcv_c.y, rcv_m4[1], rcv_p;";
+        t << "DP4 rcv_c.z, rcv_m4[2], rcv_p;" << "DP4 rcv_c.w, rcv_m4[3], rcv_p;";
+        t << "TXP x, rcv_c, texture[13], SHADOW2D;";
+        t << "DP4_SAT rcv_w.y, rcv_fade1, rcv_p;" << "DP4_SAT rcv_w.z, rcv_height1, rcv_p;";
+        t << "SUB rcv_w.yz, 1.0, rcv_w;" << "MUL rcv_w.y, rcv_w.y, rcv_w.z;" << "MUL rcv_w.y, rcv_w.y, rcv_scene.z;";
+        t << "SUB x.x, 1.0, x.x;" << "MAD rcv_w.y, -rcv_w.y, x.x, 1.0;";
+        t << "MUL rcv_w.x, rcv_w.x, rcv_w.y;";
+        t << "MUL c.xyz, c, rcv_w.x;";
+        t << "DP4 rcv_c.x, rcv_m3[0], rcv_p;" << "DP4 rcv_c.y, rcv_m3[1], rcv_p;";
+        t << "TEX x, rcv_c, texture[12], 2D;";
+        t << "DP4_SAT rcv_w.z, rcv_proj, rcv_p;";
+        t << "SUB rcv_w.z, 1.0, rcv_w.z;" << "SUB rcv_w.w, 1.0, rcv_scene.y;" << "MUL rcv_w.z, rcv_w.z, rcv_w.w;";
+        t << "LRP x.xyz, rcv_w.z, x, 1.0;";
+        t << "MUL c.xyz, c, x;";
+    }
     std::string finish() {
+        receive_light();
         if (mrt) {
             t << "MOV result.color[0], c;";
             t << "MAD x.xyz, n, 0.5, 0.5;";
@@ -293,6 +339,7 @@ std::string blinn(int key, int stage, const Params& p) {
     Frag f;
     f.fog = p[7] != 0;
     f.mrt = p[3] != 0;
+    f.receive = true;
     f.begin();
     if (p[17]) f.normal_map();
     if (key != 1 && (key == 3 ? p[4] : 1)) f.lighting();
@@ -399,6 +446,7 @@ std::string ground(int key, int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
+    f.receive = true;
     f.begin();
     // Base layer 0; p5 more layers (units 1, 2) blended by vertex alpha and secondary alpha.
     f.t << "TEX y, fragment.texcoord[0], texture[0], 2D;";
@@ -425,6 +473,7 @@ std::string nomaterial(int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
+    f.receive = true;
     f.begin();
     return f.finish();
 }
@@ -481,6 +530,7 @@ std::string tree(int stage, const Params& p) {
     }
     Frag f;
     f.mrt = p[3] != 0;
+    f.receive = true;
     f.begin();
     f.layer(0, 0, 1);
     // Leaves cut by alpha.
