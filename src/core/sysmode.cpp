@@ -15,6 +15,7 @@
 #include "core/gamemode.h"
 #include "base/heap.h"
 #include "core/launch.h"
+#include "core/screenart.h"
 #include "core/startcheck.h"
 #include "base/task.h"
 #include "input/input.h"
@@ -372,7 +373,7 @@ int sysmode_standin_frames() {
     return frames;
 }
 
-int sysmode_default_answer(int op, int, int) {
+int sysmode_default_answer(int op, int a, int b) {
     switch (op) {
     case SMQ_CLOSING_ALLOWS_PLAY: return 1;
     case SMQ_CABINET_VARIANT: return cabinet_variant_from_region(board_settings().region);
@@ -386,6 +387,13 @@ int sysmode_default_answer(int op, int, int) {
     case SMQ_ENTRY_RESULT: return g_mode_frames >= sysmode_standin_frames() ? 2 : 0;
     case SMQ_NET_VIEW_DONE: return 1;
     case SMQ_ATTRACT_SOUND: return 1;
+    case SM_SPRITE_BANK:
+    case SM_LAYOUT_BANK: {
+        const ScreenArtLinks& art = screen_art();
+        void (*bank)(int, bool) = op == SM_SPRITE_BANK ? art.sprite_bank : art.layout_bank;
+        if (bank) bank(a, b != 0);
+        return 0;
+    }
     default: return 0;
     }
 }

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/heap.h"
 #include "core/launch.h"
+#include "core/screenart.h"
 #include "core/sysmode.h"
 #include "base/task.h"
 #include "kulib/kulib.h"
@@ -115,19 +116,46 @@ void mmsw_init(void*) {
     sysmode_call(SM_SPRITE_BANK, 4, 1);
     sysmode_call(SM_CLEAR_COLOUR, 0x000000FF);
 }
-void mmsw_draw(void*) { screen_draw_text(TAG_MMSW, 0, 0, ""); }
+void mmsw_draw(void*) {
+    const ScreenArtLinks& art = screen_art();
+    if (art.screen_sprite) art.screen_sprite(4, 0);
+    else screen_draw_text(TAG_MMSW, 0, 0, "");
+}
 void mmsw_exit(void*) { sysmode_call(SM_SPRITE_BANK, 4, 0); }
 
 // ---- MMRT ----
-void mmrt_init(void*) {
+struct MmrtWork {
+    void* anim;  // the after-game layout animation, null without 2D art
+};
+void mmrt_init(void* w) {
     sysmode_call(SM_SPRITE_BANK, 4, 1);
     sysmode_call(SM_LAYOUT_BANK, 3, 1);
+    const ScreenArtLinks& art = screen_art();
+    static_cast<MmrtWork*>(w)->anim = art.anim_open ? art.anim_open(0x30001, 7.0f) : nullptr;
 }
-void mmrt_update(void*) {
-    if (sysmode_call(SMQ_LAYOUT_ANIM_DONE)) close_current_task();
+void mmrt_update(void* w) {
+    void* anim = static_cast<MmrtWork*>(w)->anim;
+    const ScreenArtLinks& art = screen_art();
+    bool done;
+    if (anim && art.anim_update && art.anim_finished) {
+        art.anim_update(anim);
+        done = art.anim_finished(anim);
+    } else {
+        done = sysmode_call(SMQ_LAYOUT_ANIM_DONE) != 0;  // no animation: the stand-in length
+    }
+    if (done) close_current_task();
 }
-void mmrt_draw(void*) { screen_draw_text(TAG_MMRT, 0, 0, ""); }
-void mmrt_exit(void*) {
+void mmrt_draw(void* w) {
+    void* anim = static_cast<MmrtWork*>(w)->anim;
+    const ScreenArtLinks& art = screen_art();
+    if (anim && art.anim_draw) art.anim_draw(anim);
+    else screen_draw_text(TAG_MMRT, 0, 0, "");
+}
+void mmrt_exit(void* w) {
+    auto* m = static_cast<MmrtWork*>(w);
+    const ScreenArtLinks& art = screen_art();
+    if (m->anim && art.anim_close) art.anim_close(m->anim);
+    m->anim = nullptr;
     sysmode_call(SM_LAYOUT_BANK, 3, 0);
     sysmode_call(SM_SPRITE_BANK, 4, 0);
 }
@@ -247,7 +275,7 @@ void mmsw_open() {
 }
 
 void mmrt_open() {
-    TaskInfo* t = open_tagged_task(TAG_MMRT, 6, 0);
+    TaskInfo* t = open_tagged_task(TAG_MMRT, 6, int(sizeof(MmrtWork)));
     if (!t) return;
     t->flags |= TASK_PROTECTED;
     t->init = mmrt_init;

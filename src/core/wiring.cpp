@@ -1,6 +1,7 @@
 // The one wiring place (see wiring.h). Providers that exist only to adapt a module's
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
+#include "core/screenart.h"
 
 #include <cctype>
 #include <cstring>
@@ -49,6 +50,7 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
+#include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
@@ -248,6 +250,7 @@ void install_2d_links() {
     links.sprite_layer = spr_render_layer;
     render_pass_set_links(links);
     spr_set_shader_seam(&g_sprite_shader);
+    screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
 }
 
 void install_light_projector_links() {

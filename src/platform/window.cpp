@@ -3,7 +3,11 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/log.h"
 #include "platform/clock.h"
@@ -18,8 +22,58 @@ uint64_t g_next_deadline = 0;
 constexpr uint64_t kTickUs = 16667;
 }  // namespace
 
+namespace {
+// QVD_TEST_CAPTURE=PATH: each SIGUSR1 asks for the next presented frame as a binary PPM at
+// PATH, for the end-to-end tests to look at the running program's picture. Not a game
+// option; without the variable the signal keeps its default.
+std::atomic<bool> g_capture_wanted{false};
+const char* g_capture_path = nullptr;
+
+void capture_signal(int) { g_capture_wanted.store(true); }
+
+void capture_install() {
+    const char* env = std::getenv("QVD_TEST_CAPTURE");
+    if (!env || !*env) return;
+    g_capture_path = env;
+    struct sigaction sa {};
+    sa.sa_handler = capture_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr);
+}
+
+void capture_if_asked() {
+    if (!g_capture_path || !g_capture_wanted.exchange(false)) return;
+    const char* path = g_capture_path;
+    using GetInt = void (*)(unsigned, int*);
+    using Bind = void (*)(unsigned, unsigned);
+    using Read = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    using Store = void (*)(unsigned, int);
+    auto get_int = reinterpret_cast<GetInt>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    auto bind = reinterpret_cast<Bind>(SDL_GL_GetProcAddress("glBindFramebufferEXT"));
+    auto read = reinterpret_cast<Read>(SDL_GL_GetProcAddress("glReadPixels"));
+    auto store = reinterpret_cast<Store>(SDL_GL_GetProcAddress("glPixelStorei"));
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(g_window, &w, &h);
+    if (!get_int || !read || !store || w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
+    int fbo = 0;
+    get_int(0x8CA6 /* GL_FRAMEBUFFER_BINDING */, &fbo);
+    if (bind && fbo) bind(0x8D40 /* GL_FRAMEBUFFER */, 0);  // the window's own picture
+    std::vector<unsigned char> img(size_t(w) * size_t(h) * 3);
+    store(0x0D05 /* GL_PACK_ALIGNMENT */, 1);
+    read(0, 0, w, h, 0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, img.data());
+    if (bind && fbo) bind(0x8D40, unsigned(fbo));
+    if (std::FILE* f = std::fopen(path, "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
+        std::fclose(f);
+        log_print(4, "window: frame captured\n");
+    }
+}
+}  // namespace
+
 bool plat_window_open(const PlatWindowDesc& desc) {
     if (g_window) return true;
+    capture_install();
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -100,8 +154,11 @@ void plat_window_size(int* w, int* h) {
 bool plat_gl_make_current_main() { return g_helper && SDL_GL_MakeCurrent(g_helper, g_main_ctx) == 0; }
 bool plat_gl_make_current_render() { return g_window && SDL_GL_MakeCurrent(g_window, g_render_ctx) == 0; }
 void plat_gl_release_current() { SDL_GL_MakeCurrent(nullptr, nullptr); }
+
 void plat_gl_swap() {
-    if (g_window) SDL_GL_SwapWindow(g_window);
+    if (!g_window) return;
+    capture_if_asked();
+    SDL_GL_SwapWindow(g_window);
 }
 void plat_gl_set_swap_interval(int interval) { SDL_GL_SetSwapInterval(interval); }
 void* plat_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }

@@ -1,5 +1,6 @@
 // Layout-animation objects: binding a scene, the node tree and playback.
 #include "ui2d/aet_obj.h"
+#include "ui2d/aet_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,8 @@ AetPlay* node_play(AetObj* o, AetNode* n) {
 
 }  // namespace
 
+AetNode* aet_obj_find_node(AetObj* o, const char* name) { return o ? find_node(o, name) : nullptr; }
+
 void aet_setup_init(AetSetup* s) {
     *s = AetSetup{};
     s->scale[0] = s->scale[1] = s->scale[2] = 1;
@@ -200,7 +203,11 @@ AetObj* aet_obj_create() {
     return p ? new (p) AetObj{} : nullptr;
 }
 
-void aet_obj_free(AetObj* o) { mem_free(o); }
+void aet_obj_free(AetObj* o) {
+    if (!o) return;
+    mem_free(o->sounds);
+    mem_free(o);
+}
 
 void aet_obj_clear_nodes(AetObj* o) {
     if (!o || !o->nodes) return;
@@ -284,6 +291,12 @@ bool aet_obj_setup_segment(uint32_t id, uint32_t flags, AetObj** slot, const cha
     return aet_obj_setup_comp(id, flags, slot, name, priority) && aet_obj_set_segment(slot, start, end);
 }
 
+bool aet_obj_setup_segment_loop(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
+                                const char* end, const char* queued_start, const char* queued_end, float priority) {
+    return aet_obj_setup_comp(id, flags, slot, name, priority) &&
+           aet_obj_set_segment_loop(slot, start, end, queued_start, queued_end);
+}
+
 bool aet_obj_set_comp(AetObj** slot, const char* name) {
     AetObj* o = set_up(slot);
     if (!o) return false;
@@ -293,8 +306,8 @@ bool aet_obj_set_comp(AetObj** slot, const char* name) {
     return true;
 }
 
-bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end, const char* queued_start,
-                              const char* queued_end) {
+bool aet_obj_set_segment_loop2(AetObj** slot, const char* start, const char* end, const char* queued_start,
+                               const char* queued_end, const char* reset_start, const char* reset_end) {
     AetObj* o = set_up(slot);
     if (!o) return false;
     clear_markers(o);
@@ -302,8 +315,15 @@ bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end,
     o->seg_end = marker(o, end);
     o->queued_start = marker(o, queued_start);
     o->queued_end = marker(o, queued_end);
+    o->reset_start = marker(o, reset_start);
+    o->reset_end = marker(o, reset_end);
     aet_obj_rewind(o);
     return true;
+}
+
+bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end, const char* queued_start,
+                              const char* queued_end) {
+    return aet_obj_set_segment_loop2(slot, start, end, queued_start, queued_end, nullptr, nullptr);
 }
 
 bool aet_obj_set_segment(AetObj** slot, const char* start, const char* end) {
@@ -382,7 +402,10 @@ bool aet_obj_stop(AetObj** slot) {
     AetObj* o = live(slot);
     if (!o) return false;
     o->flags = 0;
-    for (int32_t i = 0; i < o->node_count; ++i) o->nodes[i].draw_cb = o->nodes[i].draw_cb2 = nullptr;
+    for (int32_t i = 0; i < o->node_count; ++i) {
+        o->nodes[i].draw_cb = nullptr;
+        o->nodes[i].draw_cb2 = nullptr;
+    }
     o->callback_count = 0;
     return true;
 }
@@ -405,6 +428,50 @@ bool aet_obj_set_pos(AetObj** slot, float x, float y, float z) {
     o->pos[0] = x;
     o->pos[1] = y;
     o->pos[2] = z;
+    return true;
+}
+
+bool aet_obj_set_pos_vec(AetObj** slot, const float xyz[3]) {
+    return xyz && aet_obj_set_pos(slot, xyz[0], xyz[1], xyz[2]);
+}
+
+bool aet_obj_get_params(AetParam* out, AetObj** slot) {
+    AetObj* o = live(slot);
+    if (!o || !out) return false;
+    *out = AetParam{};
+    out->obj = o;
+    out->flags = o->flags & ~uint32_t(0xFFF);
+    out->layout_id = o->layout_id;
+    std::copy_n(o->pos, 3, out->pos);
+    std::copy_n(o->rot, 3, out->rot);
+    std::copy_n(o->anchor, 3, out->anchor);
+    std::copy_n(o->scale, 3, out->scale);
+    out->speed = o->speed;
+    out->opacity = o->opacity;
+    out->selected = o->selected;
+    out->seg_start = o->seg_start;
+    out->seg_end = o->seg_end;
+    out->priority = o->priority;
+    out->head = o->head;
+    out->start = o->start;
+    out->end = o->end;
+    out->rate = o->rate;
+    return true;
+}
+
+bool aet_obj_set_params(const AetParam* in, AetObj** slot) {
+    AetObj* o = live(slot);
+    if (!o || !in) return false;
+    // The low twelve bits are the object's own play state.
+    o->flags = (o->flags & 0xFFFu) | (in->flags & ~uint32_t(0xFFF));
+    std::copy_n(in->pos, 3, o->pos);
+    std::copy_n(in->rot, 3, o->rot);
+    std::copy_n(in->anchor, 3, o->anchor);
+    std::copy_n(in->scale, 3, o->scale);
+    o->speed = in->speed;
+    o->opacity = in->opacity;
+    o->priority = in->priority;
+    o->head = in->head;
     return true;
 }
 
@@ -490,16 +557,22 @@ bool aet_node_resume(AetObj** slot, const char* name) {
     return p != nullptr;
 }
 
-bool aet_node_set_range(AetObj** slot, const char* name, const char* start, const char* end) {
+bool aet_node_set_segment(AetObj** slot, const char* name, const char* start, const char* end,
+                          const char* queued_start, const char* queued_end) {
     AetObj* o = set_up(slot);
     AetNode* n = o ? find_node(o, name) : nullptr;
     AetPlay* p = n ? node_play(o, n) : nullptr;
     if (!p) return false;
     p->seg_start = marker(o, start);
     p->seg_end = marker(o, end);
-    p->queued_start = p->queued_end = nullptr;
+    p->queued_start = marker(o, queued_start);
+    p->queued_end = marker(o, queued_end);
     rewind_play(o, p);
     return true;
+}
+
+bool aet_node_set_range(AetObj** slot, const char* name, const char* start, const char* end) {
+    return aet_node_set_segment(slot, name, start, end, nullptr, nullptr);
 }
 
 bool aet_node_set_frame(AetObj** slot, const char* name, float frame) {
@@ -509,6 +582,13 @@ bool aet_node_set_frame(AetObj** slot, const char* name, float frame) {
     if (!p) return false;
     p->head = std::max(p->start, std::min(frame, p->end));
     return true;
+}
+
+bool aet_node_set_frame_ratio(AetObj** slot, const char* name, float r) {
+    AetObj* o = live(slot);
+    AetNode* n = o ? find_node(o, name) : nullptr;
+    AetPlay* p = n ? node_play(o, n) : nullptr;
+    return p && aet_node_set_frame(slot, name, p->start + r * (p->end - p->start));
 }
 
 bool aet_node_set_flags(AetObj** slot, const char* name, bool loop) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ui2d/aet.h"
+#include "ui2d/spr_queue.h"
 
 enum : uint32_t {
     AET_OBJ_SETUP = 0x1, AET_OBJ_AT_END = 0x2, AET_OBJ_FINISHED = 0x4, AET_OBJ_HOLD = 0x8, AET_OBJ_VISIBLE = 0x10,
@@ -22,7 +23,15 @@ struct AetPlay {
 };
 
 struct AetNode;
-using AetNodeDraw = void (*)(AetNode* node, void* user);
+// Node callbacks replace a picture layer's sprite with whatever they draw; false queues a
+// colourless copy (kept only when it goes to a mask target).
+using AetNodeDraw = bool (*)(SprDraw* sprite, uintptr_t user);
+struct AetNodeCall {
+    SprDraw* sprite;
+    uintptr_t user;
+    AetNode* node;
+};
+using AetNodeDraw2 = bool (*)(AetNodeCall* call);
 struct AetNode {
     uint32_t flags;
     const AetLayer* layer;
@@ -32,10 +41,25 @@ struct AetNode {
     AetNode* first_child;
     AetNode* next;
     AetNodeDraw draw_cb;
-    AetNodeDraw draw_cb2;
-    void* user;
+    AetNodeDraw2 draw_cb2;
+    uintptr_t user;
     AetNodeParams params;
     AetPlay* play;
+};
+
+// The track-matte working state of one draw.
+struct AetMatte {
+    float opacity;     // the pending sprite's
+    SprDraw pending;   // the matted layer's sprite, waiting for its matte
+    int32_t state;     // 0 none, 1 capturing the matted layer, 2 matted layer done, 3 drawing the matte
+    int32_t kind, matte_kind;  // layer kinds; 3 also for a layer with a first-form callback
+    bool submitted;    // the pending sprite was queued
+    bool masked;       // a node flagged 0x40 asked for the plain mask program
+    int32_t pictures, count1, count2;  // pictures drawn, into mask target 1, into target 2
+    bool has_pending;
+    int32_t blend;     // the pending blend
+    bool is3d;
+    int32_t mode;      // compositing: 1 additive, 2 plain
 };
 
 struct AetObj {
@@ -54,8 +78,12 @@ struct AetObj {
     float flip;
     int32_t callback_count;
     bool failed;  // the last set-up did not resolve its layout: finished, draws nothing
+    AetMatte matte;
     AetNode* nodes;
     int32_t node_count;
+    // Cue ids of the sound layers entered during the last draw.
+    uint32_t* sounds;
+    int32_t sound_count, sound_cap;
 };
 
 struct AetSetup {
@@ -81,11 +109,56 @@ bool aet_obj_setup_id(AetObj** slot, uint32_t id, float priority);
 bool aet_obj_setup_comp(uint32_t id, uint32_t flags, AetObj** slot, const char* name, float priority);
 bool aet_obj_setup_segment(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
                            const char* end, float priority);
+bool aet_obj_setup_segment_loop(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
+                                const char* end, const char* queued_start, const char* queued_end, float priority);
+
+// Arrays of objects that are set up and drawn together.
+enum : uint32_t { AET_SLOT_DRAW = 0x1 };
+struct AetSlot {
+    AetObj* obj;
+    float r0, r1, r2;
+    uint32_t flags;  // AET_SLOT_DRAW: drawn by the array draws; set-up writes 3
+    float r3;
+};
+int aet_obj_create_array(AetSlot* slots, int n);
+int aet_obj_free_array(AetSlot* slots, int n);
+int aet_obj_free_ptrs(AetObj** ptrs, int n);
+
+// A row of a set-up table; a layout id of -1 ends the table.
+enum : uint32_t {
+    AET_ROW_LOOP = 0x2, AET_ROW_PRIO_3 = 0x4, AET_ROW_PRIO_10 = 0x8, AET_ROW_PRIO_11 = 0x10, AET_ROW_PRIO_12 = 0x20,
+    AET_ROW_HIDE = 0x200, AET_ROW_PAUSE = 0x400, AET_ROW_CREATE_ONLY = 0x1000, AET_ROW_PRIO_DOWN = 0x2000,
+    AET_ROW_PRIO_UP = 0x4000, AET_ROW_RELEASE = 0x8000, AET_ROW_SKIP = 0x10000, AET_ROW_SELECTED_ONLY = 0x20000,
+};
+struct AetSetupRow {
+    uint32_t layout_id;
+    const char* comp;
+    // segment start, end, queued start, queued end, reset start, reset end
+    const char* markers[6];
+    uint32_t flags;
+};
+int aet_obj_setup_table(const AetSetupRow* table, AetSlot* slots, int n, float priority);
+
+// An object's placement and play state as one record (flags without the low twelve bits).
+struct AetParam {
+    AetObj* obj;
+    uint32_t flags;
+    uint32_t layout_id;
+    float pos[3], rot[3], anchor[3], scale[3];
+    float speed, opacity;
+    const AetLayer* selected;
+    const AetMarker *seg_start, *seg_end;
+    float priority, head, start, end, rate;
+};
+bool aet_obj_get_params(AetParam* out, AetObj** slot);
+bool aet_obj_set_params(const AetParam* in, AetObj** slot);
 
 bool aet_obj_set_comp(AetObj** slot, const char* name);
 bool aet_obj_set_segment(AetObj** slot, const char* start, const char* end);
 bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end, const char* queued_start,
                               const char* queued_end);
+bool aet_obj_set_segment_loop2(AetObj** slot, const char* start, const char* end, const char* queued_start,
+                               const char* queued_end, const char* reset_start, const char* reset_end);
 bool aet_obj_clear_segment(AetObj** slot);
 bool aet_obj_reset_segment(AetObj** slot);
 void aet_obj_rewind(AetObj* obj);
@@ -101,6 +174,7 @@ bool aet_obj_is_finished(AetObj* const* slot);
 bool aet_obj_set_alpha(AetObj** slot, float a);
 bool aet_obj_set_visible(AetObj** slot, bool on);
 bool aet_obj_set_pos(AetObj** slot, float x, float y, float z);
+bool aet_obj_set_pos_vec(AetObj** slot, const float xyz[3]);
 void aet_obj_update(AetObj* obj);
 
 AetNode* aet_node_tree_for_comp(AetNode* nodes, int32_t count, const AetLayer* layer);
@@ -110,7 +184,10 @@ bool aet_node_set_visible_by_name(const char* name, AetObj** slot, bool on);
 bool aet_node_pause(AetObj** slot, const char* name);
 bool aet_node_resume(AetObj** slot, const char* name);
 bool aet_node_set_range(AetObj** slot, const char* name, const char* start, const char* end);
+bool aet_node_set_segment(AetObj** slot, const char* name, const char* start, const char* end,
+                          const char* queued_start, const char* queued_end);
 bool aet_node_set_frame(AetObj** slot, const char* name, float frame);
+bool aet_node_set_frame_ratio(AetObj** slot, const char* name, float r);
 bool aet_node_set_flags(AetObj** slot, const char* name, bool loop);
 
 // A touch region from a "region" layer: a picture layer whose picture has no sources,
@@ -121,3 +198,34 @@ struct AetRegion {
     float v[5];
 };
 bool aet_region_from_layer(const AetLayer* layer, AetRegion* out);
+
+// ---- Drawing (main thread, in a task's draw callback): sprites into the render queue.
+void aet_obj_draw(AetObj* obj);
+int aet_obj_draw_array(AetSlot* slots, int n);
+int aet_obj_draw_array_alpha(AetSlot* slots, int n, float a);
+
+// Node callbacks. The count of attached callbacks changes by +1, or -1 for a null fn.
+bool aet_node_set_callback(const char* name, AetObj** slot, AetNodeDraw fn, uintptr_t user);
+bool aet_node_set_callback_pair(int a, int b, AetObj** slot, const char* name, AetNodeDraw fn);
+bool aet_node_set_hud_callback(AetObj** slot, const char* name, uintptr_t user);
+bool aet_node_clear_callback(const char* name, AetObj** slot);
+// The node whose callback is running (null outside callbacks).
+AetNode* aet_current_node();
+// A ready-made callback: the user value is a text pointer drawn in place of the picture.
+bool aet_node_text_callback(SprDraw* sprite, uintptr_t user);
+bool aet_node_draw_text(const AetNodeParams* params, const char* text, const SprDraw* sprite);
+bool aet_node_draw_sprite(const AetNodeParams* params, const SprDraw* sprite, uint32_t sprite_id);
+// Queues a prepared picture record through the node's callbacks (null node: plainly).
+void aet_node_submit(AetNode* node, const SprDraw* sprite);
+
+// Links to neighbours not in this folder yet: the battle HUD's node callback and the text
+// drawing of the text printer. Null (the default): no HUD callback to attach; texts are
+// not drawn (aet_node_draw_text answers false).
+using AetTextDraw = bool (*)(const AetNodeParams* params, const char* text, const SprDraw* placement);
+void aet_set_draw_links(AetNodeDraw2 hud_callback, AetTextDraw text);
+
+// Touch regions by name: the layer named inside the "region" layer of the root composition.
+bool aet_find_region(AetRegion* out, uint32_t layout_id, const char* name);
+// The region's reference point in whole pixels: centre with AET_OBJ_ANCHOR_CENTRE,
+// bottom centre with AET_OBJ_ANCHOR_BOTTOM, else its top-left corner.
+bool aet_get_region(int32_t out[2], uint32_t layout_id, const char* name, uint32_t flags);

@@ -196,5 +196,48 @@ std::vector<AetWScene> aet_demo_scenes() {
     touch.params = "TRodinbu_CFFFFFFFF_ACC_S1.5";
     root.layers = {bars, node, touch};
     s.comps = {panel, root};
-    return {s};
+
+    // Scene 1, the after-game screen: colour bars seen through a disc matte, a square
+    // sliding right while it fades in, and a counter; 120 frames, played once.
+    AetWScene a;
+    a.name = "demo_after_game";
+    a.end = 120;
+    a.pictures = {{32, 32, 1, {"square"}}, {32, 32, 1, {"disc"}}, {128, 32, 1, {"bars"}},
+                  {16, 32, 0.1f, {"digit_0", "digit_1", "digit_2", "digit_3", "digit_4", "digit_5", "digit_6", "digit_7",
+                                  "digit_8", "digit_9"}}};
+    AetWLayer score;
+    score.name = "score";
+    score.item = 3;
+    score.end = 120;
+    score.keys.pos_x = AetWTrack::constant(520);
+    score.keys.pos_y = AetWTrack::constant(40);
+    AetWLayer matte;
+    matte.name = "matte_disc";
+    matte.item = 1;
+    matte.end = 120;
+    matte.keys.pos_x = AetWTrack::constant(320);
+    matte.keys.pos_y = AetWTrack::constant(240);
+    matte.keys.anchor_x = matte.keys.anchor_y = AetWTrack::constant(16);
+    matte.keys.scale_x = matte.keys.scale_y = AetWTrack::constant(4);
+    AetWLayer matted;
+    matted.name = "matted_bars";
+    matted.item = 2;
+    matted.end = 120;
+    matted.keys.matte = 1;
+    matted.keys.pos_x = AetWTrack::constant(320);
+    matted.keys.pos_y = AetWTrack::constant(240);
+    matted.keys.anchor_x = AetWTrack::constant(64);
+    matted.keys.anchor_y = AetWTrack::constant(16);
+    matted.keys.scale_x = AetWTrack::constant(2);
+    matted.keys.scale_y = AetWTrack::constant(4);
+    AetWLayer slider;
+    slider.name = "slider";
+    slider.item = 0;
+    slider.end = 120;
+    slider.keys.pos_x = AetWTrack{{0, 64, 512.f / 120, 120, 576, 512.f / 120}};
+    slider.keys.pos_y = AetWTrack::constant(400);
+    slider.keys.anchor_x = slider.keys.anchor_y = AetWTrack::constant(16);
+    slider.keys.opacity = AetWTrack{{0, 0, 1.f / 60, 60, 1, 1.f / 60, 120, 1, 0}};  // linear, then held (clamped)
+    a.comps = {AetWComp{{score, matte, matted, slider}}};
+    return {s, a};
 }

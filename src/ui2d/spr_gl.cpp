@@ -432,7 +432,9 @@ void spr_render_layer(int layer) {
     RenderTarget* start = rt_current();
     RenderTarget* masks[2] = {rt_get(RT_COMP_SPRITE0), rt_get(RT_COMP_SPRITE1)};
     RenderTarget* bound = nullptr;
-    bool mask_cleared = false;
+    // Each mask target is cleared the first time it is bound in this pass: a target left
+    // uncleared would show last frame's (or never-written) pixels through the mattes.
+    bool mask_cleared[2] = {false, false};
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -451,13 +453,13 @@ void spr_render_layer(int layer) {
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                     rt_set_current(m);
                     bound = m;
-                    if (!mask_cleared) {
+                    if (!mask_cleared[tgt - 1]) {
                         glMatrixMode(GL_PROJECTION);
                         if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
                         glMatrixMode(GL_MODELVIEW);
                         glClearColor(0, 0, 0, 0);
                         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                        mask_cleared = true;
+                        mask_cleared[tgt - 1] = true;
                     }
                 }
             } else if (bound) {

@@ -182,7 +182,14 @@ void spr_frame_swap() {
     float proj[16];
     float* out = g_matrix_2d[m];
     camera_push(1);
-    if (camera_get_projection(proj)) {
+    // A slot nobody set up has an all-zero projection, which would draw nothing into the
+    // mask targets: the plain 2D projection stands in for it.
+    bool usable = camera_table.slots[1].in_use && camera_get_projection(proj);
+    if (usable) {
+        usable = false;
+        for (float v : proj) usable = usable || v != 0.f;
+    }
+    if (usable) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) out[r * 4 + c] = proj[c * 4 + r];
     } else {

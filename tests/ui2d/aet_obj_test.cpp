@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kDemo = aet_make_id(3, 0);
-constexpr uint32_t kShort = aet_make_id(3, 1);  // frames 0..59
+constexpr uint32_t kShort = aet_make_id(3, 2);  // frames 0..59, after the demo scenes
 
 class AetObjTest : public testing::Test {
 protected:
@@ -202,6 +202,81 @@ TEST_F(AetObjTest, HitRegionsFromRegionLayers) {
         EXPECT_EQ(r.kind, c.kind);
         for (int i = 0; i < 5; ++i) EXPECT_NEAR(r.v[i], c.v[i], 1e-4f) << i;
     }
+}
+
+TEST_F(AetObjTest, SetUpTableRowsAndTheirPriorities) {
+    const AetSetupRow table[] = {
+        {kDemo, nullptr, {}, AET_ROW_PRIO_DOWN},                       // 7 - 1, and for the rows after it
+        {kShort, nullptr, {}, AET_ROW_LOOP | AET_ROW_PAUSE},           // still 6
+        {kDemo, nullptr, {}, AET_ROW_SKIP},                            // left alone
+        {kDemo, nullptr, {}, AET_ROW_CREATE_ONLY},                     // created, not set up
+        {kDemo, nullptr, {nullptr, nullptr, "st_in", "st_out", "st_in", nullptr}, AET_ROW_PRIO_UP | AET_ROW_PRIO_10},
+        {kDemo, "panel", {}, AET_ROW_HIDE},                            // 10 stays
+        {0xFFFFFFFFu, nullptr, {}, 0},
+        {kDemo, nullptr, {}, 0},                                       // after the end: untouched
+    };
+    AetSlot slots[8] = {};
+    EXPECT_EQ(aet_obj_setup_table(table, slots, 8, 7), 8);
+    struct Expect {
+        bool obj, setup;
+        float priority;
+        uint32_t flags_on;
+    } want[] = {
+        {true, true, 6, AET_OBJ_VISIBLE},
+        {true, true, 6, AET_OBJ_LOOP | AET_OBJ_PAUSED | AET_OBJ_VISIBLE},
+        {false, false, 0, 0},
+        {true, false, 0, 0},
+        {true, true, 10, AET_OBJ_VISIBLE},
+        {true, true, 10, 0},
+        {false, false, 0, 0},
+        {false, false, 0, 0},
+    };
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(slots[i].obj != nullptr, want[i].obj);
+        if (!want[i].obj) continue;
+        EXPECT_EQ(slots[i].flags, 3u);
+        EXPECT_EQ(aet_obj_is_active(&slots[i].obj), want[i].setup);
+        if (!want[i].setup) continue;
+        EXPECT_FLOAT_EQ(slots[i].obj->priority, want[i].priority);
+        EXPECT_EQ(slots[i].obj->flags & want[i].flags_on, want[i].flags_on);
+    }
+    EXPECT_EQ(slots[5].obj->flags & AET_OBJ_VISIBLE, 0u);
+    EXPECT_STREQ(slots[5].obj->selected->name, "panel");
+    EXPECT_STREQ(slots[4].obj->queued_start->name, "st_in");
+    EXPECT_STREQ(slots[4].obj->reset_start->name, "st_in");
+    EXPECT_EQ(slots[4].obj->reset_end, nullptr);
+    // Resetting the segment plays the reset markers, no longer looping.
+    ASSERT_TRUE(aet_obj_reset_segment(&slots[4].obj));
+    EXPECT_FLOAT_EQ(slots[4].obj->start, 30);
+    EXPECT_FLOAT_EQ(slots[4].obj->end, 119);
+    EXPECT_EQ(aet_obj_free_array(slots, 8), 8);
+    for (const AetSlot& s : slots) EXPECT_EQ(s.obj, nullptr);
+    EXPECT_EQ(aet_obj_setup_table(nullptr, slots, 8, 7), 0);
+}
+
+TEST_F(AetObjTest, ParamsRoundTripKeepsThePlayState) {
+    ASSERT_TRUE(aet_obj_setup_id_default(&obj, kDemo));
+    run(3);
+    AetParam p;
+    ASSERT_TRUE(aet_obj_get_params(&p, &obj));
+    EXPECT_EQ(p.obj, obj);
+    EXPECT_EQ(p.flags & 0xFFFu, 0u);
+    EXPECT_FLOAT_EQ(p.head, 2);
+    EXPECT_FLOAT_EQ(p.end, 119);
+    EXPECT_FLOAT_EQ(p.rate, 60);
+    const uint32_t low = obj->flags & 0xFFFu;
+    p.flags = 0xFFFu | AET_OBJ_FLIP_H;  // low bits are not taken
+    p.pos[0] = 12;
+    p.head = 40;
+    p.priority = 3;
+    ASSERT_TRUE(aet_obj_set_params(&p, &obj));
+    EXPECT_EQ(obj->flags, low | AET_OBJ_FLIP_H);
+    EXPECT_FLOAT_EQ(obj->pos[0], 12);
+    EXPECT_FLOAT_EQ(obj->head, 40);
+    EXPECT_FLOAT_EQ(obj->priority, 3);
+    AetObj* none = nullptr;
+    EXPECT_FALSE(aet_obj_get_params(&p, &none));
 }
 
 TEST(AetObjEmptySlot, OperationsRefuseAnEmptySlot) {

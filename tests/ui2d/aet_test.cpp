@@ -26,7 +26,7 @@ TEST(AetFile, RoundTripAndLookups) {
     const char* why = nullptr;
     AetFile* f = aet_parse(bytes.data(), bytes.size(), fake_sprites, nullptr, &why);
     ASSERT_NE(f, nullptr) << why;
-    ASSERT_EQ(aet_file_scene_count(f), 1u);
+    ASSERT_EQ(aet_file_scene_count(f), 2u);
     const AetScene* s = aet_file_scene(f, 0);
     EXPECT_STREQ(s->name, "demo_title");
     EXPECT_FLOAT_EQ(s->end, 120.f);
@@ -130,7 +130,7 @@ TEST(AetBank, LoadFreeAndReferences) {
     EXPECT_FALSE(aet_load_bank(3));  // already loaded: one more reference
     EXPECT_EQ(aet_bank_refs(3), 2);
     EXPECT_NE(aet_find_comp_layer(aet_make_id(3, 0), "square"), nullptr);
-    EXPECT_EQ(aet_find_scene(aet_make_id(3, 1)), nullptr);
+    EXPECT_EQ(aet_find_scene(aet_make_id(3, 2)), nullptr);  // past the demo scenes
     EXPECT_EQ(aet_find_scene(aet_make_id(60, 0)), nullptr);
     EXPECT_NE(aet_find_marker(nullptr, aet_make_id(3, 0), "st_in"), nullptr);
     EXPECT_FALSE(aet_free_bank(3));
