@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "base/localtime.h"
+#include "base/log_redact.h"
 #include "base/util.h"
 #include "platform/eventlog.h"
 #include "platform/paths.h"
@@ -22,6 +24,7 @@ std::string dbg_dir = "dbg";
 namespace {
 std::recursive_mutex g_mutex;  // recursive: a hook that logs must not deadlock
 LogHooks g_hooks;
+std::atomic<LogRedactFn> g_redact{nullptr};
 std::string g_data_root = ".";
 uint32_t g_event_seq = 0;
 
@@ -140,8 +143,17 @@ bool log_filter_pass(int level) {
     return (log_get_mask() >> (unsigned(s) & 31u)) & 1u;
 }
 
+void log_set_redactor(LogRedactFn fn) { g_redact = fn; }
+
 int log_write(int level, const char* text) {
     if (!text || !log_filter_pass(level)) return 1;
+    std::string clean;
+    if (LogRedactFn redact = g_redact.load()) {
+        // Masking never lengthens a line: room for the whole line is enough.
+        clean.assign(std::strlen(text) + 1, '\0');
+        redact(text, clean.data(), clean.size());
+        text = clean.c_str();
+    }
     char prefix[96] = {};
     bool stamped = (level & 8) != 0;
     if (stamped) prefix_text(level, prefix, sizeof prefix);

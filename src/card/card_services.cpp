@@ -1,7 +1,11 @@
 // The real and the null card services.
 #include "card/card_services.h"
 
+#include "card/card_services_null.h"
 #include "card/cardpin.h"
+#include "card/cardrecover.h"
+#include "card/cardsession.h"
+#include "card/savestore.h"
 #include "card/cardtask.h"
 #include "card/deadline.h"
 #include "card/pdata.h"
@@ -42,48 +46,57 @@ public:
     int closing_seconds_to_national_end() override { return cardimpl::closing_seconds_to_national_end(); }
     int closing_seconds_to_data_end() override { return cardimpl::closing_seconds_to_data_end(); }
     int op_setting_get_price(int set, int kind) override { return cardimpl::op_setting_get_price(set, kind); }
-};
-
-class NullCardServices final : public CardServices {
-public:
-    const CardSlot* card_get_slot(Slot) override { return nullptr; }
-    uint32_t card_task_flags() override { return 0; }
-    bool card_is_busy(Slot) override { return false; }
-    bool card_is_processing(Slot) override { return false; }
-    bool card_is_reading(Slot) override { return false; }
-    bool card_is_detected(Slot) override { return false; }
-    bool card_is_in_use(Slot) override { return false; }
-    bool card_is_usable(Slot) override { return false; }
-    bool card_is_blank(Slot) override { return false; }
-    bool card_is_sealed(Slot) override { return false; }
-    bool card_is_old_format(Slot) override { return false; }
-    int card_get_data_count(Slot) override { return 0; }
-    uint32_t card_get_block_status(int) override { return 0x80000000u; }
-    uint32_t card_get_slot_status(Slot) override { return 0; }
-    bool card_write_failed(Slot) override { return false; }
-    bool card_slot_set_flag(Slot, bool) override { return false; }
-    bool card_slot_set_hold(Slot, bool) override { return false; }
-    bool card_slot_set_bit14(Slot, bool) override { return false; }
-    bool card_request_eject(Slot) override { return false; }
-    bool card_request_write(Slot, CardWriteDoneFn, bool, void*) override { return false; }
-    bool card_get_record(Slot, CardRecord&) override { return false; }
-    int card_make_access_code(uint32_t, char (&out)[21]) override {
-        out[0] = 0;
-        return 1;
+    uint32_t card_task_second_word() override { return cardimpl::card_task_second_word(); }
+    bool card_is_unlocked(Slot s) override {
+        const CardSlot* c = cardimpl::card_get_slot(s);
+        return c && c->record_count > 0 && !(c->flags & cardflag::READING);
     }
-    PlayerData& pdata_current() override {
-        pd_ = PlayerData();
-        return pd_;
+    void card_clear_data(Slot s) override { cardimpl::card_clear_data(s); }
+    void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
+    bool card_set_current_record(const CardRecord& r, Slot s, bool ks, bool kv) override {
+        return cardimpl::card_set_current_record(r, s, ks, kv);
     }
-    bool pdata_is_loaded() override { return false; }
-    float pdata_get_game_points() override { return 0.0f; }
-    bool save_slot_load_pdata(Slot, bool) override { return false; }
-    int closing_seconds_to_national_end() override { return -1; }
-    int closing_seconds_to_data_end() override { return -1; }
-    int op_setting_get_price(int, int) override { return 0; }
-
-private:
-    PlayerData pd_;
+    bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
+    bool card_format() override { return cardimpl::card_format(); }
+    bool card_blank() override { return cardimpl::card_blank(); }
+    bool card_request_takeover() override { return cardimpl::card_request_takeover(); }
+    bool card_request_copy() override { return cardimpl::card_request_copy(); }
+    bool card_raw_copy() override { return cardimpl::card_raw_copy(); }
+    int card_classify() override { return ::card_classify(); }
+    bool card_backup_write_start() override { return ::card_backup_write_start(); }
+    int card_access_code_check(const char* code, uint32_t& id) override { return ::card_access_code_check(code, id); }
+    const CardSession& card_session() override { return ::card_session(); }
+    bool card_session_send_card() override { return ::card_session_send_card(); }
+    bool card_session_send_save() override { return ::card_session_send_save(); }
+    bool card_session_close() override { return ::card_session_close(); }
+    bool save_store_entry(int i, PlayerSaveRecord& out, uint32_t& id) override { return ::save_store_entry(i, out, id); }
+    void save_slot_store_pdata(Slot s, int mode) override { cardimpl::save_slot_store_pdata(s, mode); }
+    void pdata_get_name(char* buf, size_t cap) override { cardimpl::pdata_get_name(buf, cap); }
+    void pdata_get_second_name(char* buf, size_t cap) override { cardimpl::pdata_get_second_name(buf, cap); }
+    void pdata_set_name(const char* name) override { cardimpl::pdata_set_name(name); }
+    void pdata_get_stats(PlayerStats& out) override { cardimpl::pdata_get_stats(out); }
+    void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
+    bool pdata_get_custom(CustomData& out) override { return cardimpl::pdata_get_custom(out); }
+    void pdata_set_custom(const CustomData& in) override { cardimpl::pdata_set_custom(in); }
+    void pdata_copy_custom_block(CustomItemWork& out) override { cardimpl::pdata_copy_custom_block(out); }
+    void pdata_set_items(const CustomItemWork& in) override { cardimpl::pdata_set_items(in); }
+    void pdata_expend_game_points(float a, bool c, PlayerData* pd) override { cardimpl::pdata_expend_game_points(a, c, pd); }
+    void pdata_forfeit_game_points(float a) override { cardimpl::pdata_forfeit_game_points(a); }
+    bool pdata_take_unused_gp(float* out) override { return cardimpl::pdata_take_unused_gp(out); }
+    void pdata_set_session_flag(bool on) override { cardimpl::pdata_set_session_flag(on); }
+    void pdata_set_customise_flag(bool on) override { cardimpl::pdata_set_customise_flag(on); }
+    void pdata_set_forced_rename(bool on) override { cardimpl::pdata_set_forced_rename(on); }
+    void pdata_set_orvix_applied(bool on) override { cardimpl::pdata_set_orvix_applied(on); }
+    bool pdata_session_open() override { return cardimpl::pdata_session_open(); }
+    float pdata_get_free_time() override { return cardimpl::pdata_get_free_time(); }
+    int pdata_friend_capacity() override { return cardimpl::pdata_friend_capacity(); }
+    int pdata_friend_count() override { return cardimpl::pdata_friend_count(); }
+    bool pdata_friend_can_add(uint32_t id) override { return cardimpl::pdata_friend_can_add(id); }
+    bool pdata_friend_add(uint32_t id) override { return cardimpl::pdata_friend_add(id); }
+    bool pdata_friend_remove(uint32_t id) override { return cardimpl::pdata_friend_remove(id); }
+    void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
+    bool pdata_add_material_total(int i, int a) override { return cardimpl::pdata_add_material_total(i, a); }
+    int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
 };
 
 NullCardServices g_null;

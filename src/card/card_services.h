@@ -1,7 +1,9 @@
 // What other subsystems use of the IC card and the player data: one interface,
 // a null default (no card task, no card, the default player data, every answer
 // neutral) and the real one that start-up installs. Callers use the free functions
-// below; tests install a fake.
+// below (operations whose name the card module also declares at global scope, such as
+// card_classify or the card_session ones, are called as card_services().x()); tests
+// install a fake (tests/fakes/fake_card_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,9 @@ struct CardRecord;
 struct PlayerData;
 struct PlayerStats;
 struct CustomData;
+struct CustomItemWork;
+struct PlayerSaveRecord;
+struct CardSession;
 using Slot = int;
 // Slot ids 0, 24, -2 and -3 name the one slot (0); others none (-1).
 int resolve_card_slot(int slot);
@@ -48,6 +53,55 @@ public:
     virtual int closing_seconds_to_national_end() = 0;
     virtual int closing_seconds_to_data_end() = 0;
     virtual int op_setting_get_price(int set, int play_kind) = 0;
+    // Card slot and operator writes.
+    virtual uint32_t card_task_second_word() = 0;
+    virtual bool card_is_unlocked(Slot) = 0;
+    virtual void card_clear_data(Slot) = 0;
+    virtual void card_slot_seal(Slot) = 0;
+    virtual bool card_set_current_record(const CardRecord&, Slot, bool keep_stamp, bool keep_version) = 0;
+    virtual bool card_request_test_write() = 0;
+    virtual bool card_format() = 0;
+    virtual bool card_blank() = 0;
+    virtual bool card_request_takeover() = 0;
+    virtual bool card_request_copy() = 0;
+    virtual bool card_raw_copy() = 0;
+    virtual int card_classify() = 0;
+    virtual bool card_backup_write_start() = 0;
+    virtual int card_access_code_check(const char* code, uint32_t& id_out) = 0;
+    // Server card session and the save store.
+    virtual const CardSession& card_session() = 0;
+    virtual bool card_session_send_card() = 0;
+    virtual bool card_session_send_save() = 0;
+    virtual bool card_session_close() = 0;
+    virtual bool save_store_entry(int index, PlayerSaveRecord& out, uint32_t& card_id) = 0;
+    virtual void save_slot_store_pdata(Slot, int mode) = 0;
+    // Player data (the current player's, or the default record).
+    virtual void pdata_get_name(char* buf, size_t cap) = 0;
+    virtual void pdata_get_second_name(char* buf, size_t cap) = 0;
+    virtual void pdata_set_name(const char* name) = 0;
+    virtual void pdata_get_stats(PlayerStats& out) = 0;
+    virtual void pdata_set_stats(const PlayerStats& in) = 0;
+    virtual bool pdata_get_custom(CustomData& out) = 0;
+    virtual void pdata_set_custom(const CustomData& in) = 0;
+    virtual void pdata_copy_custom_block(CustomItemWork& out) = 0;
+    virtual void pdata_set_items(const CustomItemWork& in) = 0;
+    virtual void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) = 0;
+    virtual void pdata_forfeit_game_points(float amount) = 0;
+    virtual bool pdata_take_unused_gp(float* amount_out) = 0;
+    virtual void pdata_set_session_flag(bool on) = 0;
+    virtual void pdata_set_customise_flag(bool on) = 0;
+    virtual void pdata_set_forced_rename(bool on) = 0;
+    virtual void pdata_set_orvix_applied(bool on) = 0;
+    virtual bool pdata_session_open() = 0;
+    virtual float pdata_get_free_time() = 0;
+    virtual int pdata_friend_capacity() = 0;
+    virtual int pdata_friend_count() = 0;
+    virtual bool pdata_friend_can_add(uint32_t id) = 0;
+    virtual bool pdata_friend_add(uint32_t id) = 0;
+    virtual bool pdata_friend_remove(uint32_t id) = 0;
+    virtual void pdata_friend_compact() = 0;
+    virtual bool pdata_add_material_total(int index, int amount) = 0;
+    virtual int pdata_counter_allowance(int index) = 0;
 };
 
 CardServices& card_services();                 // never null
@@ -85,3 +139,45 @@ inline bool save_slot_load_pdata(Slot s = 0, bool keep = false) { return card_se
 inline int closing_seconds_to_national_end() { return card_services().closing_seconds_to_national_end(); }
 inline int closing_seconds_to_data_end() { return card_services().closing_seconds_to_data_end(); }
 inline int op_setting_get_price(int set, int play_kind) { return card_services().op_setting_get_price(set, play_kind); }
+inline uint32_t card_task_second_word() { return card_services().card_task_second_word(); }
+inline bool card_is_unlocked(Slot s = 0) { return card_services().card_is_unlocked(s); }
+inline void card_clear_data(Slot s = 0) { card_services().card_clear_data(s); }
+inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
+inline bool card_set_current_record(const CardRecord& r, Slot s = 0, bool keep_stamp = false, bool keep_version = false) {
+    return card_services().card_set_current_record(r, s, keep_stamp, keep_version);
+}
+inline bool card_request_test_write() { return card_services().card_request_test_write(); }
+inline bool card_format() { return card_services().card_format(); }
+inline bool card_blank() { return card_services().card_blank(); }
+inline bool card_request_takeover() { return card_services().card_request_takeover(); }
+inline bool card_request_copy() { return card_services().card_request_copy(); }
+inline bool card_raw_copy() { return card_services().card_raw_copy(); }
+inline void save_slot_store_pdata(Slot s = 0, int mode = 0) { card_services().save_slot_store_pdata(s, mode); }
+inline void pdata_get_name(char* buf, size_t cap) { card_services().pdata_get_name(buf, cap); }
+inline void pdata_get_second_name(char* buf, size_t cap) { card_services().pdata_get_second_name(buf, cap); }
+inline void pdata_set_name(const char* name) { card_services().pdata_set_name(name); }
+inline void pdata_get_stats(PlayerStats& out) { card_services().pdata_get_stats(out); }
+inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
+inline bool pdata_get_custom(CustomData& out) { return card_services().pdata_get_custom(out); }
+inline void pdata_set_custom(const CustomData& in) { card_services().pdata_set_custom(in); }
+inline void pdata_copy_custom_block(CustomItemWork& out) { card_services().pdata_copy_custom_block(out); }
+inline void pdata_set_items(const CustomItemWork& in) { card_services().pdata_set_items(in); }
+inline void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr) {
+    card_services().pdata_expend_game_points(amount, count_as_spent, pd);
+}
+inline void pdata_forfeit_game_points(float amount) { card_services().pdata_forfeit_game_points(amount); }
+inline bool pdata_take_unused_gp(float* amount_out = nullptr) { return card_services().pdata_take_unused_gp(amount_out); }
+inline void pdata_set_session_flag(bool on) { card_services().pdata_set_session_flag(on); }
+inline void pdata_set_customise_flag(bool on) { card_services().pdata_set_customise_flag(on); }
+inline void pdata_set_forced_rename(bool on) { card_services().pdata_set_forced_rename(on); }
+inline void pdata_set_orvix_applied(bool on) { card_services().pdata_set_orvix_applied(on); }
+inline bool pdata_session_open() { return card_services().pdata_session_open(); }
+inline float pdata_get_free_time() { return card_services().pdata_get_free_time(); }
+inline int pdata_friend_capacity() { return card_services().pdata_friend_capacity(); }
+inline int pdata_friend_count() { return card_services().pdata_friend_count(); }
+inline bool pdata_friend_can_add(uint32_t id) { return card_services().pdata_friend_can_add(id); }
+inline bool pdata_friend_add(uint32_t id) { return card_services().pdata_friend_add(id); }
+inline bool pdata_friend_remove(uint32_t id) { return card_services().pdata_friend_remove(id); }
+inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
+inline bool pdata_add_material_total(int index, int amount) { return card_services().pdata_add_material_total(index, amount); }
+inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }

@@ -188,8 +188,12 @@ std::string card_redact(const std::string& text) {
     for (const char* key : kKeys) {
         size_t klen = std::strlen(key);
         for (size_t p = s.find(key); p != std::string::npos; p = s.find(key, p + klen)) {
+            // Whole keys only: "ping", "mapping" or "spin_pin" are not PIN keys.
+            if (p > 0 && (std::isalnum(static_cast<unsigned char>(s[p - 1])) || s[p - 1] == '_')) continue;
             size_t v = p + klen;
+            const size_t key_end = v;
             while (v < s.size() && (s[v] == '"' || s[v] == ':' || s[v] == '=' || s[v] == ' ')) ++v;
+            if (v == key_end) continue;
             size_t e = v;
             while (e < s.size() && std::isalnum(static_cast<unsigned char>(s[e]))) ++e;
             size_t keep = std::string_view(key) == "access_code" && e - v > 4 ? 4 : 0;
@@ -205,4 +209,12 @@ std::string card_redact(const std::string& text) {
         run = 0;
     }
     return s;
+}
+
+void card_redact_line(const char* in, char* out, size_t cap) {
+    if (!out || cap == 0) return;
+    const std::string r = card_redact(in ? in : "");
+    const size_t n = r.size() < cap - 1 ? r.size() : cap - 1;
+    std::memcpy(out, r.data(), n);
+    out[n] = 0;
 }

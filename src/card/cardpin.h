@@ -4,6 +4,7 @@
 // Entered digits are wiped by every check. Access codes are ours: 20 decimal digits
 // from the card id (see docs/decisions.md), masked to the last four in logs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,3 +34,5 @@ int card_access_code_check(const char* code, uint32_t& id_out);
 // Masks PIN and access-code values after the keys "pin", "pin_code", "access_code"
 // and any run of 20 digits, for log lines and dumps.
 std::string card_redact(const std::string& text);
+// The same for the logger's line rewrite (base/log_redact.h).
+void card_redact_line(const char* in, char* out, size_t cap);

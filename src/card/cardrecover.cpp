@@ -19,7 +19,8 @@ int classify(int* index, CardRecord* rec) {
     int i = card_backup_find(g_list, s->block[0].card_id);
     CardBackupEntry e;
     CardRecord r;
-    if (i < 0 || !card_backup_get(g_list, i, e, &r)) return CARD_CLASS_NO_RECORD;
+    // An unlock entry holds a play the card never got: nothing to write back.
+    if (i < 0 || !card_backup_get(g_list, i, e, &r) || e.state == CB_UNLOCK) return CARD_CLASS_NO_RECORD;
     if (bytes::get_u16le(r.b + cardofs::SYS_VERSION) != CARD_RECORD_VERSION || !card_record_crc_ok(r))
         return CARD_CLASS_OTHER_FORMAT;
     if ((card_rec_u32(r, cardofs::GAME_VERSION) >> 16) != (card_running_version() >> 16)) return CARD_CLASS_OTHER_GAME;

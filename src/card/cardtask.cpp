@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "card/cardsession.h"
 #include "card/opsetting.h"
 #include "card/readerproto.h"
 #include "platform/serial.h"
@@ -48,6 +49,7 @@ struct Task {
     uint32_t wcard_id = 0;
     CardWriteDone wdone = nullptr;
     void* wuser = nullptr;
+    bool wraw = false;   // an image written as given: checked by CRC and card id only
 };
 
 Task* g = nullptr;
@@ -91,6 +93,10 @@ void finish_write(bool ok) {
         g->slot.flags |= cardflag::SEALED;
         g->slot.requested_notice = 0;
         log_print(LOG_SEV_ERROR, "card: write failed, card sealed\n");
+    } else if (!g->wraw) {
+        // The card holds a record now: a record kept for it from a server-first send
+        // is no longer ahead of it.
+        card_session_written(g->wcard_id);
     }
     if (done) done(ok, user);
 }
@@ -127,6 +133,8 @@ void card_removed() {
     s.flags &= ~(cardflag::DETECTED | cardflag::CARD_IN | cardflag::ACCEPTED | cardflag::READING | cardflag::SEALED);
     clear_blocks(s);
     s.queued = CQ_NONE;
+    s.request = 0;
+    s.request_step = 0;
     if (s.state == CS_EJECT) return;   // the eject ends on its own countdown
     if (writing) finish_write(false);
     else if (reading) s.error |= cardflag::ERR_READ;
@@ -171,8 +179,9 @@ void on_answer(const cardlink::Frame& f) {
                 b.serial = int32_t(get_u32le(p.data() + 5));
                 b.status = card_block_status(b.image, &b.record);
                 same = card_image_crc(b.image) == g->wcrc && b.card_id == g->wcard_id &&
-                       card_rec_u32(b.record, cardofs::CARD_ID) == g->wcard_id && (b.status & cardstat::VALID);
-                if (same) s.current_record = b.record;
+                       (g->wraw || (card_rec_u32(b.record, cardofs::CARD_ID) == g->wcard_id &&
+                                    (b.status & cardstat::VALID)));
+                if (same && s.current == g->wblock) s.current_record = b.record;
             }
             if (!same) log_print(LOG_SEV_ERROR, "card: read-back differs from the written record\n");
             finish_write(same);
@@ -257,6 +266,64 @@ CardSlot* slot_of(int id) {
     return &g->slot;
 }
 
+void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWriteDone done, void* user) {
+    g->wimage = img;
+    g->wcrc = card_image_crc(g->wimage);
+    g->wcard_id = s.block[block].card_id;
+    g->wblock = block;
+    g->wdone = done;
+    g->wuser = user;
+    g->wraw = raw;
+    g->wphase = WP_SEND;
+    s.error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
+    s.state = CS_WRITE;
+}
+
+// The slot can start an operator write now.
+CardSlot* idle_slot() {
+    CardSlot* s = slot_of(0);
+    if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || s->request ||
+        g->wphase != WP_NONE || s->record_count == 0)
+        return nullptr;
+    return s;
+}
+
+void request_done(bool ok, void*) {
+    CardSlot& s = g->slot;
+    if (!ok || s.request == 2 || s.request_step >= 2) {
+        s.request = 0;
+        s.request_step = 0;
+        return;
+    }
+    s.request_step = 2;   // takeover: the copy is on the card; the source goes next
+}
+
+// Takeover and copy, one verified write per step.
+void request_step() {
+    CardSlot& s = g->slot;
+    if (!s.request || s.state != CS_IDLE || g->wphase != WP_NONE || s.queued != CQ_NONE) return;
+    if (s.record_count < 2 || s.current < 0 || (s.flags & cardflag::SEALED)) {
+        s.request = 0;   // the card went or failed meanwhile
+        s.request_step = 0;
+        return;
+    }
+    const int src = s.current, dst = 1 - s.current;
+    if (s.request_step == 0) {
+        CardRecord r = s.block[src].record;
+        card_rec_set_u32(r, cardofs::CARD_ID, s.block[dst].card_id);
+        card_seal(r, true, true);
+        CardImage img;
+        card_image_build(r, img);
+        s.request_step = 1;
+        queue_image(s, dst, img, false, request_done, nullptr);
+    } else if (s.request_step == 2) {
+        s.request_step = 3;
+        s.current = dst;
+        s.current_record = s.block[dst].record;
+        queue_image(s, src, CardImage(), true, request_done, nullptr);
+    }
+}
+
 }  // namespace
 
 void card_task_create(const char* port) {
@@ -312,6 +379,7 @@ void card_task_step() {
         on_answer(f);
     }
     if (g->waiting && ++g->wait_frames > CARD_REPLY_TIMEOUT) on_timeout();
+    request_step();
     if (g->slot.state == CS_EJECT && --g->slot.eject_countdown <= 0 && !g->waiting) {
         g->slot.state = CS_IDLE;
         g->eject_sent = false;
@@ -331,7 +399,7 @@ uint32_t card_task_second_word() { return g ? g->second : 0; }
 bool card_is_busy(int slot) {
     const CardSlot* s = slot_of(slot);
     if (!s || s->state == CS_NONE) return false;
-    return !(s->state == CS_IDLE && s->queued == CQ_NONE);
+    return s->request != 0 || !(s->state == CS_IDLE && s->queued == CQ_NONE);
 }
 bool card_is_processing(int slot) { return card_is_busy(slot); }
 bool card_is_reading(int slot) {
@@ -430,16 +498,59 @@ bool card_set_current_record(const CardRecord& rec, int slot, bool keep_stamp, b
 
 static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDone done, void* user) {
     s.current_record = rec;
-    card_image_build(rec, g->wimage);
-    g->wcrc = card_image_crc(g->wimage);
-    g->wcard_id = s.block[block].card_id;
-    g->wblock = block;
-    g->wdone = done;
-    g->wuser = user;
-    g->wphase = WP_SEND;
-    s.error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
-    s.state = CS_WRITE;
+    CardImage img;
+    card_image_build(rec, img);
+    queue_image(s, block, img, false, done, user);
 }
+
+bool card_format() {
+    CardSlot* s = idle_slot();
+    if (!s || s->current < 0) return false;
+    s->current_record = CardRecord();
+    CardImage img;
+    card_image_build(s->current_record, img);
+    queue_image(*s, s->current, img, true, nullptr, nullptr);
+    return true;
+}
+
+bool card_blank() {
+    CardSlot* s = idle_slot();
+    if (!s || s->current < 0) return false;
+    s->flags |= cardflag::RAW_WRITE;
+    queue_image(*s, s->current, CardImage(), true, nullptr, nullptr);
+    return true;
+}
+
+bool card_raw_copy() {
+    CardSlot* s = idle_slot();
+    if (!s || s->record_count < 2) return false;
+    const bool b0 = s->block[0].status & cardstat::BLANK, b1 = s->block[1].status & cardstat::BLANK;
+    if (b0 == b1) return false;
+    const int dst = b0 ? 0 : 1;
+    s->current = dst;
+    s->current_record = s->block[1 - dst].record;
+    s->flags |= cardflag::RAW_WRITE;
+    queue_image(*s, dst, s->block[1 - dst].image, true, nullptr, nullptr);
+    return true;
+}
+
+bool card_request_test_write() {
+    CardSlot* s = idle_slot();
+    if (!s) return false;
+    const int b = s->current >= 0 ? s->current : 0;
+    queue_image(*s, b, s->block[b].image, true, nullptr, nullptr);
+    return true;
+}
+
+static bool request_two(int kind) {
+    CardSlot* s = idle_slot();
+    if (!s || s->record_count < 2 || s->current < 0) return false;
+    s->request = kind;
+    s->request_step = 0;
+    return true;
+}
+bool card_request_takeover() { return request_two(1); }
+bool card_request_copy() { return request_two(2); }
 
 bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
     CardSlot* s = slot_of(0);

@@ -14,7 +14,7 @@ namespace cardflag {
 constexpr uint32_t READY = 0x2, ENTRY = 0x4, FAILED = 0x10, ACCEPTED_ANY = 0x400;
 // Slot flag word.
 constexpr uint32_t DETECTED = 0x2, HOLD = 0xC0, CARD_IN = 0x10, ACCEPTED = 0x400, READING = 0x800,
-                   EJECTED = 0x1000, SEALED = 0x2000, PLAY_RECORD = 0x4000;
+                   EJECTED = 0x1000, SEALED = 0x2000, PLAY_RECORD = 0x4000, RAW_WRITE = 0x8000;
 // Slot error word.
 constexpr uint32_t ERR_READ = 0x2, ERR_WRITE = 0x4;
 }  // namespace cardflag
@@ -39,6 +39,8 @@ struct CardSlot {
     int32_t record_count = 0;
     int32_t current = -1;
     int32_t requested_notice = -1;
+    int32_t request = 0;        // 0 none, 1 takeover, 2 copy (the task carries it out)
+    int32_t request_step = 0;
     CardBlock block[2];
     CardRecord current_record;
 };
@@ -94,6 +96,19 @@ bool card_set_current_record(const CardRecord& rec, int slot = 0, bool keep_stam
 // Queues a write of the current record (sealed first; its write count raised).
 // False when there is no slot, it is sealed, not idle, or no usable current block.
 bool card_request_write(int slot = 0, CardWriteDone done = nullptr, bool keep = false, void* user = nullptr);
+// Operator operations of the card test, each a verified write. Format: the current
+// block gets an all-zero record; blank: its image zeroed; raw copy: with two blocks of
+// which exactly one is blank, the blank one gets the other's image; test write: the
+// current block's image written back as read. Takeover and copy need two blocks and a
+// current one: copy writes the current record onto the other block (that block's card
+// id, stamps kept); takeover does the same and then blanks the source block. False when
+// the slot cannot take the operation now (missing, sealed, busy, no such blocks).
+bool card_format();
+bool card_blank();
+bool card_raw_copy();
+bool card_request_test_write();
+bool card_request_takeover();
+bool card_request_copy();
 // Writes a kept record onto the inserted card's first block whatever that block
 // holds (card recovery), stamps and version kept; false when no card is in, the
 // slot is sealed or not idle.

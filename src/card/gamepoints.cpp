@@ -9,6 +9,7 @@
 #include "card/backup.h"
 #include "card/bookkeep.h"
 #include "card/opsetting.h"
+#include "card/pdata.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/launch.h"
@@ -85,6 +86,17 @@ int card_gm_hook(int op, int a, int) {
 void card_backup_install_core_seams() {
     PlayerDataSeam p = pdata_seam();
     p.game_points = seam_game_points;
+    p.status_word = [] { return int(cardimpl::pdata_current().status); };
+    // A byte of the stats block, signed (class and grades are signed bytes); 0 outside it.
+    p.stats_byte = [](int ofs) {
+        return ofs >= 0 && ofs < int(PDATA_STATS_SIZE) ? int(int8_t(cardimpl::pdata_current().stats.b[ofs])) : 0;
+    };
+    p.grade_sum = [] {
+        const PlayerStats& st = cardimpl::pdata_current().stats;
+        int sum = 0;
+        for (int i = 655; i <= 659; ++i) sum += int8_t(st.b[i]);
+        return sum;
+    };
     pdata_seam_install(p);
     GameFlowSeam f = game_flow_seam();
     f.bookkeeping_count_disconnect = bookkeeping_count_disconnect;

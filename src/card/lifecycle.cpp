@@ -2,6 +2,7 @@
 #include "card/lifecycle.h"
 
 #include "base/task.h"
+#include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/opsetting.h"
 #include "card/savesync.h"
@@ -9,6 +10,7 @@
 namespace {
 void card_task_update(void*) {
     card_task_step();
+    card_session_step();
     save_sync_step();
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include "card/pdata.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -59,8 +60,138 @@ static void set_status_bit(uint32_t bit, bool on) {
     PlayerData& p = pdata_current();
     p.status = on ? (p.status | bit) : (p.status & ~bit);
 }
-void pdata_set_session_flag(bool on) { set_status_bit(1u << 9, on); }
-void pdata_set_customise_flag(bool on) { set_status_bit(1u << 11, on); }
+void pdata_set_session_flag(bool on) { set_status_bit(pdstatus::SESSION, on); }
+void pdata_set_customise_flag(bool on) { set_status_bit(pdstatus::CUSTOMISE, on); }
+void pdata_set_forced_rename(bool on) { set_status_bit(pdstatus::FORCED_RENAME, on); }
+void pdata_set_orvix_applied(bool on) { set_status_bit(pdstatus::WEB_APPLIED, on); }
+bool pdata_session_open() { return (pdata_current().status & pdstatus::SESSION) != 0; }
+
+void pdata_get_second_name(char* buf, size_t cap) {
+    if (!buf || cap == 0) return;
+    const PlayerData& pd = pdata_current();
+    size_t n = strnlen(pd.second_name, sizeof pd.second_name);
+    if (n > cap - 1) n = cap - 1;
+    std::memcpy(buf, pd.second_name, n);
+    buf[n] = 0;
+}
+
+void pdata_set_name(const char* name) {
+    PlayerData& pd = pdata_current();
+    const size_t n = name ? strnlen(name, sizeof pd.name) : 0;
+    if (n == 0) {
+        pd.status |= pdstatus::NAME_REFUSED;
+        return;
+    }
+    std::memset(pd.name, 0, sizeof pd.name);
+    std::memcpy(pd.name, name, n < sizeof pd.name ? n : sizeof pd.name - 1);
+    pd.status &= ~pdstatus::NAME_REFUSED;
+}
+
+void pdata_copy_custom_block(CustomItemWork& out) { out = pdata_current().items; }
+void pdata_set_items(const CustomItemWork& in) { pdata_current().items = in; }
+
+void pdata_forfeit_game_points(float amount) {
+    PlayerData& p = pdata_current();
+    if (std::isnan(amount) || amount == INFINITY) return;   // bad input takes nothing
+    if (!(amount > 0.0f)) p.game_points = 0.0f;
+    else p.game_points = p.game_points > amount ? p.game_points - amount : 0.0f;
+}
+
+bool pdata_take_unused_gp(float* amount_out) {
+    PlayerData& p = pdata_current();
+    const float left = p.game_points > 0.0f && std::isfinite(p.game_points) ? p.game_points : 0.0f;
+    if (amount_out) *amount_out = left;
+    p.game_points = 0.0f;
+    return left > 0.0f;
+}
+
+float pdata_get_free_time() { return pdata_current().free_time; }
+
+int pdata_friend_capacity() {
+    const int c = pdata_current().friend_capacity;
+    return c == 0 || c == 4 || c == 10 ? c : 0;
+}
+int pdata_friend_count() {
+    int n = 0;
+    for (const PdataFriend& f : pdata_current().friends) n += f.id != 0;
+    return n;
+}
+static int friend_index(uint32_t id) {
+    const PlayerData& pd = pdata_current();
+    for (int i = 0; i < PDATA_FRIENDS; ++i)
+        if (id != 0 && pd.friends[i].id == id) return i;
+    return -1;
+}
+bool pdata_friend_can_add(uint32_t id) {
+    return id != 0 && friend_index(id) < 0 && pdata_friend_count() < pdata_friend_capacity();
+}
+bool pdata_friend_add(uint32_t id) {
+    if (!pdata_friend_can_add(id)) return false;
+    for (PdataFriend& f : pdata_current().friends)
+        if (f.id == 0) {
+            f = PdataFriend{id, 0};
+            return true;
+        }
+    return false;
+}
+bool pdata_friend_remove(uint32_t id) {
+    const int i = friend_index(id);
+    if (i < 0) return false;
+    pdata_current().friends[i] = PdataFriend();
+    pdata_friend_compact();
+    return true;
+}
+void pdata_friend_compact() {
+    PdataFriend* f = pdata_current().friends;
+    int out = 0;
+    for (int i = 0; i < PDATA_FRIENDS; ++i)
+        if (f[i].id != 0) f[out++] = f[i];
+    for (; out < PDATA_FRIENDS; ++out) f[out] = PdataFriend();
+}
+
+bool pdata_add_material_total(int index, int amount) {
+    if (index < 0 || index >= PDATA_COUNTERS) return false;
+    int32_t& v = pdata_current().material_totals[index];
+    const int64_t sum = int64_t(v) + amount;
+    v = int32_t(sum > INT32_MAX ? INT32_MAX : sum < 0 ? 0 : sum);
+    return true;
+}
+int pdata_counter_allowance(int index) {
+    if (index < 0 || index >= PDATA_COUNTERS) return -1;
+    return pdata_current().allowances[index];
+}
+int& pdata_misconduct_count() { return pdata_current().misconduct; }
+
+bool pdata_new_items(uint16_t out[24]) {
+    if (!pdata_is_loaded()) return false;
+    const CustomItemWork& w = pdata_current().items;
+    for (int i = 0; i < 24; ++i) out[i] = uint16_t(w.b[PDATA_ITEMS_NEW + 2 * i] | (w.b[PDATA_ITEMS_NEW + 2 * i + 1] << 8));
+    return true;
+}
+bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
+    if (!pdata_is_loaded()) return false;
+    const PlayerData& pd = pdata_current();
+    for (int i = 0; i < 6; ++i) {
+        gained[i] = pd.tokens[0][29 + i];
+        paid[i] = pd.tokens[1][29 + i];
+        bought[i] = pd.tokens[2][29 + i];
+    }
+    return true;
+}
+void pdata_clear_tokens() {
+    if (!pdata_is_loaded()) return;
+    std::memset(pdata_current().tokens, 0, sizeof pdata_current().tokens);
+}
+int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]) {
+    const PlayerData& pd = pdata_current();
+    int n = 0;
+    for (int i = 0; i < 10; ++i) {
+        ids[i] = pd.friends[i].id;
+        flags[i] = pd.friends[i].flag;
+        n += ids[i] != 0;
+    }
+    return n;
+}
 
 PlayerSaveRecord& save_slot_record() {
     if (!g_slot_init) {

@@ -7,7 +7,9 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/cardbackup.h"
 #include "card/cardrec.h"
+#include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "kulib/kulib.h"
 
@@ -48,6 +50,86 @@ void persist() {
         log_print(LOG_SEV_ERROR, "card: pending save record not kept in SRAM\n");
 }
 
+// Unlocks: a play whose record did not reach the card must not leave the card held
+// by the title server, and its End must never go out. The release waits in the card
+// backup record (so a power loss keeps it) until the server acknowledged it.
+bool g_unlock_check = false;  // entries may be waiting
+bool g_unlock_sent = false;
+uint32_t g_unlock_id = 0;
+int g_unlock_retry = 0;
+
+bool queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_count) {
+    CardBackupRecord list;
+    card_backup_load(list);
+    const int have = card_backup_find(list, card_id);
+    CardBackupEntry e;
+    if (have >= 0 && card_backup_get(list, have, e, nullptr) && e.state != CB_UNLOCK) {
+        // A kept image for this card (it catches the card up at recovery) is never replaced.
+        log_print(LOG_SEV_ERROR, "card: unlock not queued; a kept card image waits for this card\n");
+        return false;
+    }
+    CardRecord card;
+    card_record_from_save(rec, card);
+    e = CardBackupEntry();
+    e.card_id = card_id;
+    e.write_count = write_count;
+    e.state = CB_UNLOCK;
+    if (card_backup_put(list, e, card) < 0 || !card_backup_seal(list)) {
+        log_print(LOG_SEV_ERROR, "card: unlock not kept (card backup record full or not written)\n");
+        return false;
+    }
+    g_unlock_check = true;
+    return true;
+}
+
+int find_unlock(const CardBackupRecord& list, CardRecord* rec, uint32_t* id) {
+    for (int i = 0; i < CARD_BACKUP_ENTRIES; ++i) {
+        CardBackupEntry e;
+        if (card_backup_get(list, i, e, rec) && e.state == CB_UNLOCK) {
+            *id = e.card_id;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// One frame of the unlock queue; only while no save upload is in flight.
+void unlock_step() {
+    if (!g_unlock_check || !g_seam.send_unlock) return;
+    if (g_unlock_sent) {
+        const int r = g_seam.poll ? g_seam.poll() : 0;
+        if (r == -128) return;
+        g_unlock_sent = false;
+        CardBackupRecord list;
+        card_backup_load(list);
+        if (r == 0) {
+            if (card_backup_remove(list, card_backup_find(list, g_unlock_id))) card_backup_seal(list);
+        } else {
+            log_print(LOG_SEV_ERROR, "card: unlock refused (%d); kept for a later try\n", r);
+            g_unlock_retry = SAVE_RESEND_FRAMES;
+        }
+        return;
+    }
+    if (g_unlock_retry > 0) {
+        --g_unlock_retry;
+        return;
+    }
+    CardBackupRecord list;
+    card_backup_load(list);
+    CardRecord rec;
+    uint32_t id = 0;
+    if (find_unlock(list, &rec, &id) < 0) {
+        g_unlock_check = false;
+        return;
+    }
+    if (g_seam.send_unlock(rec.b, CARD_RECORD_SIZE, id)) {
+        g_unlock_sent = true;
+        g_unlock_id = id;
+    } else {
+        g_unlock_retry = SAVE_RESEND_FRAMES;
+    }
+}
+
 void finish(bool written, bool sent) {
     g_result.done = true;
     g_result.written = written;
@@ -63,7 +145,8 @@ bool start_write();
 void on_written(bool ok, void*) {
     if (!ok) {
         // The card keeps its old record; the server never hears of this play.
-        log_print(LOG_SEV_ERROR, "card: save record not written; nothing sent\n");
+        log_print(LOG_SEV_ERROR, "card: save record not written; its End becomes an unlock\n");
+        queue_unlock(g_p.rec, g_p.card_id, g_p.write_count);
         finish(false, false);
         return;
     }
@@ -96,6 +179,11 @@ bool inserted(uint32_t& id, uint32_t& count) {
 }  // namespace
 
 void card_server_seam_install(const CardServerSeam& seam) { g_seam = seam; }
+const CardServerSeam& card_server_seam() { return g_seam; }
+bool save_sync_queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id) {
+    return queue_unlock(rec, card_id, save_rec_u32(rec, cardofs::WRITE_COUNT));
+}
+bool save_sync_server_busy() { return g_sent || g_unlock_sent; }
 
 bool save_sync_begin(const PlayerSaveRecord& rec) {
     if (g_p.state != SaveSyncState::Idle) return false;
@@ -117,7 +205,26 @@ bool save_sync_begin(const PlayerSaveRecord& rec) {
     return true;
 }
 
+int save_sync_unlocks_pending() {
+    CardBackupRecord list;
+    card_backup_load(list);
+    int n = 0;
+    for (int i = 0; i < CARD_BACKUP_ENTRIES; ++i) {
+        CardBackupEntry e;
+        if (card_backup_get(list, i, e, nullptr) && e.state == CB_UNLOCK) ++n;
+    }
+    return n;
+}
+
 void save_sync_step() {
+    // One title-server send at a time: the save upload waits for an unlock in flight,
+    // both wait for a send of the card session.
+    const bool session = card_session_server_busy();
+    if (session && g_p.state == SaveSyncState::Sending) return;
+    if (!session && (g_p.state != SaveSyncState::Sending || (!g_sent && g_unlock_sent))) {
+        unlock_step();
+        if (g_p.state == SaveSyncState::Sending) return;
+    }
     switch (g_p.state) {
     case SaveSyncState::Idle:
     case SaveSyncState::Writing:
@@ -174,6 +281,9 @@ void save_sync_resume() {
     g_p = Pending();
     g_sent = false;
     g_retry = 0;
+    g_unlock_check = true;   // unlocks kept before the loss go out
+    g_unlock_sent = false;
+    g_unlock_retry = 0;
     if (ku_sram_read(BACKUP_ID_SAVE_PENDING, img, sizeof img, &size) != 0) return;
     if (size != kSize || get_u32le(img) != calc_crc32(int64_t(kSize - 4), img + 4) || img[4] < 1 || img[4] > 3) {
         log_print(LOG_SEV_ERROR, "card: pending save record in SRAM is broken; dropped\n");
@@ -197,6 +307,8 @@ SaveSyncState save_sync_state() { return g_p.state; }
 SaveSyncResult save_sync_result() { return g_result; }
 uint32_t save_sync_card_id() { return g_p.card_id; }
 void save_sync_reset() {
+    g_unlock_check = g_unlock_sent = false;
+    g_unlock_retry = 0;
     g_p = Pending();
     g_result = SaveSyncResult();
     g_sent = false;

@@ -13,10 +13,14 @@ struct PlayerSaveRecord;
 struct CardServerSeam {
     // Queues the upload of a save record; false when it cannot be sent now.
     bool (*send_save)(const uint8_t* record, size_t size, uint32_t card_id, uint32_t write_count) = nullptr;
-    // -128 while waiting, 0 acknowledged, negative failed.
+    // Queues the release (Unlock) of a card whose play record could not be written;
+    // the record's header names the card. False when it cannot be sent now.
+    bool (*send_unlock)(const uint8_t* record, size_t size, uint32_t card_id) = nullptr;
+    // The last send: -128 while waiting, 0 acknowledged, negative failed.
     int (*poll)() = nullptr;
 };
 void card_server_seam_install(const CardServerSeam& seam);
+const CardServerSeam& card_server_seam();
 
 constexpr uint32_t BACKUP_ID_SAVE_PENDING = 0x00090013;
 constexpr int SAVE_RESEND_FRAMES = 600;
@@ -33,6 +37,12 @@ struct SaveSyncResult {
 // Starts the write of the save record to the inserted card (then the upload).
 // False when no usable card is in or a record is still pending.
 bool save_sync_begin(const PlayerSaveRecord& rec);
+// Unlocks waiting in the card backup record (sent one at a time, each until acknowledged).
+int save_sync_unlocks_pending();
+// Queues the release of the card the record's header names; false when not kept.
+bool save_sync_queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id);
+// A save upload or an unlock is out at the title server.
+bool save_sync_server_busy();
 // One frame: reconciles a pending record with an inserted card, sends and polls.
 void save_sync_step();
 // Start-up: loads the pending record from SRAM (after a power loss).

@@ -13,10 +13,16 @@
 #include "base/file.h"
 #include "base/geom_project.h"
 #include "base/log.h"
+#include "base/log_redact.h"
 #include "base/task.h"
 #include "base/version.h"
 #include "card/backup.h"
 #include "card/card_services.h"
+#include "card/cardbackup.h"
+#include "card/cardpin.h"
+#include "card/cardtask.h"
+#include "card/pdata.h"
+#include "card/savesync.h"
 #include "card/closing.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
@@ -40,6 +46,10 @@
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "netservice/ntau.h"
+#include "netservice/card_upload.h"
+#include "netservice/nuct.h"
+#include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -80,6 +90,7 @@ void install_log_hooks() {
     h.debug_drive_step = debug_drive_step;
     h.event_writer = log_to_event_log;
     log_set_hooks(h);
+    log_set_redactor(card_redact_line);  // PINs and access codes never reach a log
     version_set_path_mapper(fs_map_path);
 }
 
@@ -176,6 +187,64 @@ void install_platform_services() {
     p.backup_commit = [] { backup_commit(); };
     platsvc_seam_install(p);
     game_mode_set_hook(game_mode_ops);
+}
+
+// ---- card and title server ----
+
+bool nuct_current_save(uint8_t out[NUCT_SAVE_BYTES]) {
+    if (!card_services().pdata_is_loaded()) return false;
+    std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
+    return true;
+}
+bool nuct_current_card(uint8_t out[NUCT_CARD_BYTES]) {
+    CardRecord rec;
+    if (!card_get_record(-2, rec)) return false;
+    std::memcpy(out, rec.b, NUCT_CARD_BYTES);
+    return true;
+}
+int64_t nuct_current_access_number() {
+    CardRecord rec;
+    if (!card_get_record(-2, rec)) return -1;
+    return int64_t(card_rec_u32(rec, cardofs::ACCESS_NO));
+}
+int32_t nuct_bk_save_count() {
+    CardBackupRecord list;
+    card_backup_load(list);
+    return card_backup_count(list);
+}
+void nuct_clear_card_backup() {
+    CardBackupRecord list;
+    card_backup_clear(list);
+    card_backup_seal(list);
+}
+
+void install_card_server_links() {
+    card_server_seam_install(card_upload_seam());
+    nupl_set_access_code_maker([](uint32_t number, char out[21]) {
+        char code[21];
+        card_make_access_code(number, code);
+        std::memcpy(out, code, sizeof code);
+    });
+    NuctAppHooks h;
+    h.current_save = nuct_current_save;
+    h.current_card = nuct_current_card;
+    h.current_access_number = nuct_current_access_number;
+    h.bk_save_count = nuct_bk_save_count;
+    h.storage_root = [] { return plat_storage_root().c_str(); };
+    h.clear_card_backup = nuct_clear_card_backup;
+    h.new_items = cardimpl::pdata_new_items;
+    h.tokens = cardimpl::pdata_end_tokens;
+    h.clear_tokens = cardimpl::pdata_clear_tokens;
+    h.friend_ids = [](NuplFriendId out[10]) {
+        uint32_t ids[10];
+        uint8_t flags[10];
+        cardimpl::pdata_friend_ids(ids, flags);
+        for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
+        return true;
+    };
+    // Game network, closing request, venue roots, memo and the scoring tally's round
+    // result keep their defaults until their owners land (docs/seams.md).
+    nuct_set_app_hooks(h);
 }
 
 // ---- 2D ----
@@ -304,6 +373,7 @@ void wiring_install() {
     task_set_system_step(app_system_step);
     card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
+    install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
@@ -328,5 +398,5 @@ void wiring_install() {
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
-    // bookkeeping_set_credit_kind_source, card_server_seam_install.
+    // bookkeeping_set_credit_kind_source.
 }

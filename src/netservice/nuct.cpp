@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "base/bytes.h"
@@ -24,6 +25,7 @@
 #include "netservice/nutext.h"
 #include "platform/board.h"
 #include "platform/clock.h"
+#include "venue/lfs_idcode.h"
 
 using bytes::get_u32le;
 
@@ -116,10 +118,16 @@ public:
         }
         if (rc == NUPL_PENDING) return;
         if (rc != 0) {
+            // A failed End keeps the round result and tokens with their owners.
             play_state = kFailed;
             return;
         }
         play_state = kAnswered;
+        if (play_kind == kEnd) {
+            if (end_sent_round && g_hooks.clear_round_result) g_hooks.clear_round_result();
+            if (end_sent_tokens && g_hooks.clear_tokens) g_hooks.clear_tokens();
+            end_sent_round = end_sent_tokens = false;
+        }
         if (play_kind != kStart) return;
         same_card = true;
         // A card exchanged while the Start was out must not get this player's answer.
@@ -155,6 +163,8 @@ public:
     uint8_t save2[NUCT_SAVE_BYTES] = {};
     NuplStartResult start_result{};
     NuplEndResult end_result{};
+    bool end_sent_round = false;   // the End in flight carries the tally's round
+    bool end_sent_tokens = false;
     int purchase_state = kPurIdle;
     NuctPurchase purchase{};
     int64_t purchase_start = 0;
@@ -342,6 +352,84 @@ bool nuct_get_start_result(NuctStartResult* out) {
         std::memcpy(out->new_items, c->start_result.new_items, sizeof out->new_items);
     }
     return true;
+}
+
+namespace {
+
+// Flag bits of the End's command flags.
+constexpr uint32_t kEndA = 0x1, kEndNoRound = 0x2, kEndWithRecord = 0x4, kEndNoFriends = 0x8;
+
+int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t* save, uint32_t access_number) {
+    Controller* c = controller();
+    if (!c) return NUPL_BAD_INPUT;
+    c->play_state = kIdle;
+    if (!nupl_is_online()) return NUPL_BAD_INPUT;
+    NuplEndRecord rec{};
+    if (with_record) {
+        if (!save) return NUPL_BAD_INPUT;
+        std::memcpy(c->save2, save, sizeof c->save2);
+        rec.access_number = access_number;
+    } else {
+        std::memset(c->save2, 0, sizeof c->save2);
+        if (g_hooks.current_save) g_hooks.current_save(c->save2);
+        const int64_t number = g_hooks.current_access_number ? g_hooks.current_access_number() : -1;
+        rec.access_number = uint32_t(number);
+    }
+    rec.save = c->save2;
+    // Read, not taken: the tally keeps its round until the End is acknowledged.
+    auto round = std::make_unique<NuplRoundResult>();
+    *round = NuplRoundResult{};
+    const bool played = g_hooks.round_result && g_hooks.round_result(round.get()) && round->played;
+    if (!played) *round = NuplRoundResult{};
+    rec.round = round.get();
+    if (g_hooks.new_items) g_hooks.new_items(rec.new_items);
+    rec.new_items_flag = c->same_card ? 1 : 0;
+    rec.final_flag = final_flag;
+    const bool tokens = g_hooks.tokens && g_hooks.tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
+    if (!b && g_hooks.friend_ids) g_hooks.friend_ids(rec.friends);
+    uint32_t flags = 0;
+    if (a) flags |= kEndA;
+    if (!played || with_record) flags |= kEndNoRound;
+    if (with_record) flags |= kEndWithRecord;
+    if (b) flags |= kEndNoFriends;
+    rec.command_flags = flags;
+    const int rc = nupl_send_end(rec);
+    if (rc != 0) return rc;  // nothing cleared: a later call sends the same results
+    c->play_kind = kEnd;
+    c->play_state = kWaiting;
+    // A given record's End tells the server "no round": the tally keeps its round.
+    c->end_sent_round = played && !with_record;
+    c->end_sent_tokens = tokens;
+    return 0;
+}
+
+}  // namespace
+
+int nuct_play_end(bool a) { return send_end(0, a, false, false, nullptr, 0); }
+
+int nuct_play_end_final(bool a, bool b) { return send_end(1, a, b, false, nullptr, 0); }
+
+int nuct_play_end_with_record(uint8_t final_flag, const uint8_t* save, uint32_t access_number) {
+    return send_end(final_flag, false, true, true, save, access_number);
+}
+
+bool nuct_get_end_result(NuctEndResult* out) {
+    Controller* c = controller();
+    if (!c || c->play_kind != kEnd || c->play_state != kAnswered) return false;
+    if (out) {
+        out->save = c->save2;
+        out->web_flag = c->end_result.web_flag;
+        out->card_status = c->end_result.card_status;
+        for (int i = 0; i < 10; ++i) out->friends[i] = {c->end_result.friends[i].id, c->end_result.friends[i].flag};
+    }
+    return true;
+}
+
+int nuct_make_short_code(char out[11], bool flag) {
+    if (!out) return -1;
+    struct tm t{};
+    if (net_get_server_tm(&t) != 0) return -1;
+    return short_code_make(t, board_settings().main_id.c_str(), out, flag);
 }
 
 int nuct_play_unlock(const uint8_t* card, uint32_t access_number) {

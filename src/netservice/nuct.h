@@ -8,6 +8,8 @@
 
 struct tm;
 struct NetUploadConfig;
+struct NuplRoundResult;
+struct NuplFriendId;
 
 constexpr size_t NUCT_SAVE_BYTES = 2260;
 constexpr size_t NUCT_CARD_BYTES = 1920;
@@ -31,6 +33,15 @@ struct NuctAppHooks {
     // lives in this module's memory only.
     uint8_t* (*memo_record)() = nullptr;
     void (*memo_dirty)() = nullptr;
+    // What the End upload reads of the scoring tally and the player data. Each is
+    // only read for the send; the clears run once the title server acknowledged it.
+    bool (*round_result)(NuplRoundResult* out) = nullptr;   // false: no round played
+    void (*clear_round_result)() = nullptr;
+    bool (*new_items)(uint16_t out[24]) = nullptr;          // the item block's new items
+    // Entries 29..34 of the token block's three rows (gained, paid, bought).
+    bool (*tokens)(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) = nullptr;
+    void (*clear_tokens)() = nullptr;
+    bool (*friend_ids)(NuplFriendId out[10]) = nullptr;     // the player's friend list
 };
 void nuct_set_app_hooks(const NuctAppHooks& hooks);
 
@@ -46,6 +57,24 @@ struct NuctStartResult {
 int nuct_play_reset();
 int nuct_play_start();
 bool nuct_get_start_result(NuctStartResult* out);
+// The play-end upload. Its round result and tokens stay with their owners until the
+// title server acknowledged the End, so a failed send loses nothing and a later call
+// sends them again.
+int nuct_play_end(bool a);
+int nuct_play_end_final(bool a, bool b);
+int nuct_play_end_with_record(uint8_t final_flag, const uint8_t* save, uint32_t access_number);
+struct NuctEndResult {
+    uint8_t* save;
+    uint32_t web_flag;
+    uint32_t card_status;
+    struct {
+        uint32_t id;
+        uint8_t flag;
+    } friends[10];
+};
+bool nuct_get_end_result(NuctEndResult* out);
+// The 10-character short code of the server time and the board; -1 without server time.
+int nuct_make_short_code(char out[11], bool flag);
 int nuct_play_unlock(const uint8_t* card, uint32_t access_number);
 bool nuct_unlock_done();
 bool nuct_play_waiting();

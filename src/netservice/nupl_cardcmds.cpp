@@ -2,6 +2,7 @@
 #include "netservice/nupl_cardcmds.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/base64.h"
 #include "base/bytes.h"
@@ -254,4 +255,117 @@ int nupl_recv_friend(NuplFriendResult* out) {
     out->card_id = uint32_t(r.card_id);
     for (int i = 0; i < 4; ++i) convert_friend(r.friend_list[i], &out->friends[i]);
     return 0;
+}
+
+int nupl_send_end(const NuplEndRecord& in) {
+    if (!in.save) return NUPL_BAD_INPUT;
+    auto req = std::make_unique<NetDataEndRequest>();  // large: not on the stack
+    NetDataEndRequest& r = *req;
+    r.command_flag = int32_t(in.command_flags);
+    r.card_id = int32_t(get_u32le(in.save + NUPL_CARD_ID_OFS));
+    r.launch_code = launch_code(in.save);
+    char code[21] = {};
+    if (in.access_number != 0) nupl_make_access_code(in.access_number, code);
+    r.access_code = code;
+    cardconv_save_to_mvr(in.save, &r.card);
+    for (int i = 0; i < 10; ++i) {
+        r.friend_id_list[i].card_id = int32_t(in.friends[i].id);
+        r.friend_id_list[i].flag = in.friends[i].flag ? 1 : 0;
+    }
+    r.card_loard_time = utc_to_time_text(int64_t(get_u64le(in.save + NUPL_CARD_LOAD_TIME_OFS)));
+    r.final_flag = in.final_flag ? 1 : 0;
+    for (int i = 0; i < 24; ++i) r.new_items[i] = in.new_items[i];
+    r.new_items_add_flag = in.new_items_flag;
+    for (int i = 0; i < 6; ++i) {
+        r.token_get_count[i] = int32_t(in.tokens_gained[i]);
+        r.token_pay_count[i] = int32_t(in.tokens_paid[i]);
+        r.token_buy_count[i] = int32_t(in.tokens_bought[i]);
+    }
+    if (const NuplRoundResult* rr = in.round) {
+        const NuplRoundResult& x = *rr;
+        char text[22];
+        struct tm t = x.start;
+        tm_to_time_text(&t, text);
+        r.round_start = text;
+        t = x.end;
+        tm_to_time_text(&t, text);
+        r.round_end = text;
+        r.round_score = int32_t(x.score);
+        r.round_event_point = int32_t(x.event_point);
+        r.round_ranking_score = int32_t(x.ranking_score);
+        r.round_battle_id = int32_t(x.battle_id);
+        r.round_stage = x.stage;
+        r.round_rile_id = x.rule_id;
+        r.round_rule_time = x.rule_time;
+        r.round_in_count = x.in_count;
+        r.round_winner = x.winner;
+        r.round_factor = x.factor;
+        r.round_team = x.team;
+        r.round_interval = x.interval;
+        r.round_ctrl_point_num = x.ctrl_point_num;
+        r.round_mvp_flag = x.mvp_flag;
+        r.round_kill = int32_t(x.kill);
+        r.round_downed = int32_t(x.downed);
+        r.round_destoryed = int32_t(x.destroyed);
+        r.round_clan_kill = int32_t(x.clan_kill);
+        r.round_clan_downed = int32_t(x.clan_downed);
+        r.round_clan_destoryed = int32_t(x.clan_destroyed);
+        r.round_ranking = x.ranking;
+        r.round_clan = int32_t(x.clan);
+        for (int i = 0; i < 4; ++i) {
+            r.round_soldier_result[i].sortie = int32_t(x.soldiers[i].sortie);
+            r.round_soldier_result[i].point = int32_t(x.soldiers[i].point);
+            r.round_soldier_result[i].time = x.soldiers[i].time;
+        }
+        r.round_difficulty = x.difficulty;
+        r.round_coop_total_kill_emy_bot = int32_t(x.coop_total_kill_emy_bot);
+        r.round_coop_total_kill_sma_bot = int32_t(x.coop_total_kill_sma_bot);
+        r.round_coop_total_kill_ace_bot = int32_t(x.coop_total_kill_ace_bot);
+        r.round_coop_total_kill_zako = int32_t(x.coop_total_kill_zako);
+        r.round_coop_total_unit = int32_t(x.coop_total_unit);
+        r.round_coop_invasion = int32_t(x.coop_invasion);
+        r.round_coop_invasion_failure = int32_t(x.coop_invasion_failure);
+        r.round_coop_core_damage = int32_t(x.coop_core_damage);
+        r.round_coop_boss_down_count = int32_t(x.coop_boss_down_count);
+        r.round_coop_kill_emy_bot = int32_t(x.coop_kill_emy_bot);
+        r.round_coop_kill_sma_bot = int32_t(x.coop_kill_sma_bot);
+        r.round_coop_kill_ace_bot = int32_t(x.coop_kill_ace_bot);
+        r.round_coop_kill_zako = int32_t(x.coop_kill_zako);
+        r.round_coop_named_bot_id = x.coop_named_bot_id;
+        r.round_coop_appear_named_bot = int32_t(x.coop_appear_named_bot);
+        r.round_coop_repulse_named_bot = int32_t(x.coop_repulse_named_bot);
+        r.round_coop_zako_phase_time = x.coop_zako_phase_time;
+        r.round_coop_boss_phase_time = x.coop_boss_phase_time;
+        r.round_unplug = x.unplug;
+        for (int i = 0; i < 9; ++i) r.round_chat_mute_cid[i] = int32_t(x.chat_mute_cid[i]);
+        r.event_join_id = x.event_join_id;
+        r.event_join_score = int32_t(x.event_join_score);
+        r.event_join_day_id = x.event_join_day_id;
+        r.event_join_division = int32_t(x.event_join_division);
+        r.event_battle_id = r.round_battle_id;
+        r.event_power_move = x.winner == 1 ? -x.event_power_move : x.event_power_move;
+        // Bits 0..5 in order; the seventh and eighth both give bit 7, the ninth bit 6.
+        int32_t flags = 0;
+        for (int i = 0; i < 6; ++i)
+            if (x.result_flags[i]) flags |= 1 << i;
+        if (x.result_flags[6] || x.result_flags[7]) flags |= 1 << 7;
+        if (x.result_flags[8]) flags |= 1 << 6;
+        r.round_result_flag = flags;
+        const bool coop = x.result_flags[6] != 0;
+        const int n = x.snap_count < 0 ? 0 : x.snap_count > 120 ? 120 : x.snap_count;
+        r.raoud_snap_count = n;
+        for (int i = 0; i < n; ++i) {
+            const NuplRoundSnap& s = x.snaps[i];
+            r.round_snap_pts_battle[i] = coop ? s.coop_points : s.battle_points;
+            r.round_snap_pts_support[i] = coop ? 0 : s.support_points;
+            r.round_snap_pts_conquer[i] = coop ? 0 : s.conquer_points;
+            r.round_snap_soldier[i] = s.soldier;
+            r.round_snap_pos[2 * i] = fixed16_from_float(s.x);
+            r.round_snap_pos[2 * i + 1] = fixed16_from_float(s.y);
+            for (int k = 0; k < 10; ++k) r.round_snap_ctrl_point[10 * i + k] = s.ctrl_points[k];
+            r.round_snap_team_vital[2 * i] = s.team_vital[0];
+            r.round_snap_team_vital[2 * i + 1] = s.team_vital[1];
+        }
+    }
+    return send_request(r);
 }

@@ -170,6 +170,70 @@ struct NuplEndResult {
 };
 int nupl_recv_end(NuplEndResult* out);
 
+// One snapshot of a round (the scoring tally's record).
+struct NuplRoundSnap {
+    int16_t battle_points, support_points, conquer_points, coop_points;
+    int8_t soldier;
+    float x, y;
+    int8_t ctrl_points[10];
+    uint16_t team_vital[2];
+};
+// The scoring tally's round result, as the End upload reads it. `played` is our own
+// explicit "a round was played" mark (see docs/decisions.md).
+struct NuplRoundResult {
+    uint8_t played;
+    struct tm start, end;
+    uint32_t score, ranking_score;
+    uint16_t event_join_id;
+    uint32_t event_join_score, event_point, battle_id;
+    int32_t event_power_move;
+    uint16_t event_join_day_id;
+    uint32_t event_join_division;
+    int8_t difficulty, winner, factor, unplug;
+    uint8_t result_flags[9];  // the seventh is the co-operative-battle flag
+    int8_t team, interval;
+    int16_t rule_time, in_count;
+    int8_t ctrl_point_num, stage, rule_id;
+    uint8_t mvp_flag;
+    int16_t snap_count;  // at most 120
+    NuplRoundSnap snaps[120];
+    uint32_t kill, downed, destroyed, clan_kill, clan_downed, clan_destroyed;
+    int8_t ranking;
+    uint32_t clan;
+    struct {
+        uint32_t sortie, point;
+        int16_t time;
+    } soldiers[4];
+    uint32_t coop_total_kill_ace_bot, coop_total_kill_sma_bot, coop_total_kill_emy_bot, coop_total_kill_zako,
+        coop_total_unit, coop_invasion, coop_invasion_failure, coop_core_damage, coop_boss_down_count,
+        coop_kill_ace_bot, coop_kill_sma_bot, coop_kill_emy_bot, coop_kill_zako;
+    float coop_zako_phase_time, coop_boss_phase_time;
+    int8_t coop_named_bot_id;
+    uint32_t coop_appear_named_bot, coop_repulse_named_bot;
+    uint32_t chat_mute_cid[9];
+};
+
+struct NuplFriendId {
+    uint32_t id;
+    uint8_t flag;
+};
+
+// The play-end upload: the player's save record, the round result (null: none) and the
+// controller's flags, tokens, new items and friends.
+struct NuplEndRecord {
+    const uint8_t* save;  // player save record, never null
+    uint32_t access_number;  // 0: the access code is sent empty
+    uint16_t new_items[24];
+    uint8_t new_items_flag;
+    uint8_t final_flag;
+    const NuplRoundResult* round;
+    uint32_t command_flags;
+    uint32_t tokens_gained[6], tokens_paid[6], tokens_bought[6];
+    NuplFriendId friends[10];
+};
+// -124 without a save record, else what the session answers.
+int nupl_send_end(const NuplEndRecord& rec);
+
 struct NuplFriendResult {
     uint32_t card_id;
     NuplFriendEntry friends[4];

@@ -1,18 +1,24 @@
 // Deadlines, the server-parameter record, prices, player data and the seam.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
 #include "card/card_services.h"
+#include "card/cardsession.h"
 #include "card/deadline.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "card/prices.h"
+#include "card/savestore.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "kulib/kulib.h"
+#include "fake_card_services.h"
 #include "tmp_root.h"
 
 namespace {
@@ -62,6 +68,39 @@ struct SramTest : ::testing::Test {
     }
     void TearDown() override { ku_test_reset_all(); }
 };
+
+TEST_F(SramTest, SaveStoreEntriesByChecksum) {
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    save_set_name("STORED", rec);
+    ASSERT_TRUE(save_store_put(3, rec, 4242));
+    ASSERT_TRUE(save_store_put(9, rec, 7));
+    EXPECT_FALSE(save_store_put(10, rec, 1));
+    // Entry 5 written by hand with the complement checksum; entry 6 damaged after writing.
+    std::vector<uint8_t> region(SAVE_STORE_SIZE);
+    size_t size = 0;
+    ASSERT_EQ(ku_sram_read(BACKUP_ID_SAVE_STORE, region.data(), region.size(), &size), 0);
+    uint8_t* e5 = region.data() + 5 * SAVE_STORE_ENTRY;
+    std::memcpy(e5, rec.b, SAVE_RECORD_SIZE);
+    bytes::put_u32le(e5 + SAVE_RECORD_SIZE, 55);
+    bytes::put_u32le(e5 + SAVE_RECORD_SIZE + 4, ~calc_crc32(int64_t(SAVE_RECORD_SIZE + 4), e5));
+    std::memcpy(region.data() + 6 * SAVE_STORE_ENTRY, region.data() + 3 * SAVE_STORE_ENTRY, SAVE_STORE_ENTRY);
+    region[6 * SAVE_STORE_ENTRY + 130] ^= 1;
+    ASSERT_EQ(ku_sram_write(BACKUP_ID_SAVE_STORE, region.data(), region.size()), 0);
+    const struct {
+        int index;
+        bool valid;
+        uint32_t id;
+    } cases[] = {{3, true, 4242}, {9, true, 7}, {5, true, 55}, {6, false, 0}, {0, false, 0}, {-1, false, 0}, {10, false, 0}};
+    for (const auto& c : cases) {
+        PlayerSaveRecord out;
+        uint32_t id = 0;
+        EXPECT_EQ(save_store_entry(c.index, out, id), c.valid) << c.index;
+        if (!c.valid) continue;
+        EXPECT_EQ(id, c.id) << c.index;
+        EXPECT_EQ(save_get_name(out), "STORED") << c.index;
+    }
+}
 
 TEST_F(SramTest, ServerParamRecordCheckedThenApplied) {
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
@@ -146,6 +185,105 @@ TEST(PlayerDataTest, DefaultRecordLoadAndName) {
     save_record_init(slot);
 }
 
+TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    save_record_init(slot);
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    PlayerData& pd = cardimpl::pdata_current();
+    pd.friend_capacity = 4;
+    const struct {
+        const char* what;
+        bool add;  // add, else remove
+        uint32_t id;
+        bool ok;
+        int count;
+    } steps[] = {
+        {"first", true, 11, true, 1},    {"second", true, 12, true, 2},   {"twice", true, 12, false, 2},
+        {"zero id", true, 0, false, 2},  {"third", true, 13, true, 3},    {"fourth", true, 14, true, 4},
+        {"full", true, 15, false, 4},    {"remove", false, 12, true, 3},  {"absent", false, 99, false, 3},
+        {"room again", true, 15, true, 4},
+    };
+    for (const auto& st : steps) {
+        EXPECT_EQ(st.add ? cardimpl::pdata_friend_add(st.id) : cardimpl::pdata_friend_remove(st.id), st.ok) << st.what;
+        EXPECT_EQ(cardimpl::pdata_friend_count(), st.count) << st.what;
+    }
+    uint32_t ids[10];
+    uint8_t flags[10];
+    EXPECT_EQ(cardimpl::pdata_friend_ids(ids, flags), 4);
+    EXPECT_EQ(ids[1], 13u) << "compacted after the removal";
+    EXPECT_EQ(ids[3], 15u);
+    pd.friend_capacity = 7;   // not a capacity the record can hold
+    EXPECT_EQ(cardimpl::pdata_friend_capacity(), 0);
+    EXPECT_FALSE(cardimpl::pdata_friend_can_add(20));
+
+    EXPECT_TRUE(cardimpl::pdata_add_material_total(34, 5));
+    EXPECT_TRUE(cardimpl::pdata_add_material_total(34, INT32_MAX));
+    EXPECT_EQ(pd.material_totals[34], INT32_MAX) << "saturates";
+    EXPECT_FALSE(cardimpl::pdata_add_material_total(35, 1));
+    EXPECT_FALSE(cardimpl::pdata_add_material_total(-1, 1));
+    pd.allowances[2] = 3;
+    EXPECT_EQ(cardimpl::pdata_counter_allowance(2), 3);
+    EXPECT_EQ(cardimpl::pdata_counter_allowance(35), -1);
+
+    pd.game_points = 30.0f;
+    cardimpl::pdata_forfeit_game_points(NAN);
+    EXPECT_EQ(pd.game_points, 30.0f) << "bad input takes nothing";
+    cardimpl::pdata_forfeit_game_points(10.0f);
+    EXPECT_EQ(pd.game_points, 20.0f);
+    float taken = 0;
+    EXPECT_TRUE(cardimpl::pdata_take_unused_gp(&taken));
+    EXPECT_EQ(taken, 20.0f);
+    EXPECT_FALSE(cardimpl::pdata_take_unused_gp(&taken)) << "taken once";
+    cardimpl::pdata_set_name("");
+    EXPECT_TRUE(pd.status & pdstatus::NAME_REFUSED);
+    cardimpl::pdata_set_name("ACE");
+    EXPECT_FALSE(pd.status & pdstatus::NAME_REFUSED);
+
+    // The End's views: tokens 29..34 of each row, the new items little-endian.
+    pd.tokens[0][28] = 9;
+    pd.tokens[0][29] = 1;
+    pd.tokens[1][34] = 2;
+    pd.tokens[2][30] = 3;
+    pd.items.b[PDATA_ITEMS_NEW + 46] = 0x34;
+    pd.items.b[PDATA_ITEMS_NEW + 47] = 0x12;
+    uint32_t g[6], paid[6], b[6];
+    ASSERT_TRUE(cardimpl::pdata_end_tokens(g, paid, b));
+    EXPECT_EQ(g[0], 1u);
+    EXPECT_EQ(paid[5], 2u);
+    EXPECT_EQ(b[1], 3u);
+    uint16_t items[24];
+    ASSERT_TRUE(cardimpl::pdata_new_items(items));
+    EXPECT_EQ(items[23], 0x1234);
+    cardimpl::pdata_clear_tokens();
+    EXPECT_EQ(pd.tokens[0][28], 0u);
+    cardimpl::pdata_unload();
+    EXPECT_FALSE(cardimpl::pdata_end_tokens(g, paid, b)) << "no player: nothing to upload";
+}
+
+TEST(CardServicesSeam, FakeRecordsCommandsAndSealsAfterAFailedWrite) {
+    FakeCardServices fake;
+    fake.card_present = true;
+    fake.loaded = true;
+    install_card_services(&fake);
+    pdata_set_name("PILOT");
+    char name[16];
+    pdata_get_name(name, sizeof name);
+    EXPECT_STREQ(name, "PILOT");
+    fake.write_ok = false;
+    bool reported = true;
+    EXPECT_TRUE(card_request_write(0, [](bool ok, void* u) { *static_cast<bool*>(u) = ok; }, false, &reported));
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(card_write_failed());
+    EXPECT_FALSE(card_is_usable()) << "sealed";
+    EXPECT_FALSE(card_request_write());
+    EXPECT_TRUE(card_services().card_session_close());
+    EXPECT_TRUE(card_request_eject());
+    EXPECT_EQ(fake.count("card_request_write"), 2);
+    EXPECT_EQ(fake.count("card_session_close"), 1);
+    EXPECT_EQ(fake.count("card_request_eject"), 1);
+    install_card_services(nullptr);
+}
+
 TEST(CardServicesSeam, NullAnswersNeutrally) {
     install_card_services(nullptr);
     EXPECT_EQ(card_get_slot(0), nullptr);
@@ -154,6 +292,14 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_EQ(card_get_block_status(), 0x80000000u);
     EXPECT_EQ(closing_seconds_to_national_end(), -1);
     EXPECT_FALSE(pdata_is_loaded());
+    EXPECT_EQ(card_services().card_classify(), 5);
+    EXPECT_FALSE(card_format());
+    EXPECT_FALSE(card_services().card_session_send_save());
+    EXPECT_EQ(card_services().card_session().state, CARD_SESSION_NONE);
+    EXPECT_FALSE(pdata_friend_add(1));
+    EXPECT_EQ(pdata_counter_allowance(0), -1);
+    pdata_current().game_points = 5;
+    EXPECT_EQ(pdata_get_game_points(), 0.0f) << "nothing sticks to the default record";
     install_card_services(&card_services_real());
     EXPECT_EQ(card_get_slot(0), nullptr) << "no card task yet";
     EXPECT_EQ(resolve_card_slot(24), 0);

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "card/cardbackup.h"
 #include "card/cardrec.h"
 #include "card/cardrecover.h"
+#include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/readerproto.h"
 #include "card/savesync.h"
@@ -37,6 +39,7 @@ struct CardLink : ::testing::Test {
         reader.reset();
         plat_serial_set_mapping("CARDT", "");
         save_sync_reset();
+        card_session_reset();
         card_server_seam_install(CardServerSeam());
         ku_test_reset_all();
     }
@@ -183,8 +186,8 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
 
 // The fake title server: answers pending for a few polls, then a scripted code.
 struct FakeServer {
-    static int sends, polls_left, answer;
-    static uint32_t last_count;
+    static int sends, unlocks, polls_left, answer;
+    static uint32_t last_count, unlocked_id;
     static bool accept;
     static bool send(const uint8_t*, size_t size, uint32_t, uint32_t count) {
         if (!accept || size != SAVE_RECORD_SIZE) return false;
@@ -193,19 +196,31 @@ struct FakeServer {
         polls_left = 3;
         return true;
     }
+    static bool unlock(const uint8_t* rec, size_t size, uint32_t id) {
+        if (!accept || size != CARD_RECORD_SIZE) return false;
+        ++unlocks;
+        unlocked_id = id;
+        CardRecord r;
+        std::memcpy(r.b, rec, size);
+        EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), id) << "the record names the card it releases";
+        polls_left = 3;
+        return true;
+    }
     static int poll() { return polls_left-- > 0 ? -128 : answer; }
     static void install(int ans, bool acc = true) {
-        sends = 0;
+        sends = unlocks = 0;
+        unlocked_id = 0;
         answer = ans;
         accept = acc;
         CardServerSeam s;
         s.send_save = send;
+        s.send_unlock = unlock;
         s.poll = poll;
         card_server_seam_install(s);
     }
 };
-int FakeServer::sends = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
-uint32_t FakeServer::last_count = 0;
+int FakeServer::sends = 0, FakeServer::unlocks = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;
+uint32_t FakeServer::last_count = 0, FakeServer::unlocked_id = 0;
 bool FakeServer::accept = true;
 
 // The play's record as the game builds it: from the inserted card, then changed.
@@ -256,6 +271,13 @@ TEST_F(CardLink, WriteOrderCardFirstThenServer) {
         if (!c.written) {
             EXPECT_EQ(FakeServer::sends, 0) << "the server never hears of an unwritten play";
             EXPECT_EQ(save_sync_state(), SaveSyncState::Idle);
+            // Its End becomes an Unlock, kept until the server acknowledged it.
+            EXPECT_EQ(save_sync_unlocks_pending(), 1);
+            for (int i = 0; i < 20 && save_sync_unlocks_pending() > 0; ++i) save_sync_step();
+            EXPECT_EQ(FakeServer::unlocks, 1);
+            EXPECT_EQ(FakeServer::unlocked_id, 50u);
+            EXPECT_EQ(save_sync_unlocks_pending(), 0);
+            EXPECT_EQ(card_classify(), CARD_CLASS_NO_RECORD) << "an unlock is never written to a card";
         } else {
             FakeCard got = reader->card();
             CardRecord rec;
@@ -320,6 +342,160 @@ TEST_F(CardLink, PowerLossBetweenStepsResumesFromSram) {
         EXPECT_EQ(card_record_name(rec), "NEWNAME") << "card and server agree";
         EXPECT_EQ(card_write_count(reader->card()), before + 1);
         EXPECT_EQ(FakeServer::last_count, before + 1);
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+TEST_F(CardLink, UnlockSurvivesARefusalAndAPowerLoss) {
+    FakeServer::install(-3);
+    ready_with(fake_card(70, "HELD"));
+    reader->fail_next(cardlink::WRITE, ReaderFault::ErrorReply);
+    ASSERT_TRUE(save_sync_begin(play_record("LOST")));
+    ASSERT_TRUE(until([] { save_sync_step(); return save_sync_result().done; }));
+    // The server refuses the release: it stays queued, nothing else goes out.
+    for (int i = 0; i < 10; ++i) save_sync_step();
+    EXPECT_EQ(FakeServer::unlocks, 1);
+    EXPECT_EQ(FakeServer::sends, 0);
+    EXPECT_EQ(save_sync_unlocks_pending(), 1);
+    // Power loss: the queue is in SRAM; after the restart it goes out and is dropped
+    // once acknowledged.
+    save_sync_reset();
+    FakeServer::install(0);
+    save_sync_resume();
+    for (int i = 0; i < 20 && save_sync_unlocks_pending() > 0; ++i) save_sync_step();
+    EXPECT_EQ(FakeServer::unlocks, 1);
+    EXPECT_EQ(FakeServer::unlocked_id, 70u);
+    EXPECT_EQ(save_sync_unlocks_pending(), 0);
+    EXPECT_EQ(FakeServer::sends, 0) << "the unwritten play's End never goes out";
+}
+
+TEST_F(CardLink, OperatorWritesReachTheRightBlock) {
+    enum Op { Copy, Takeover, RawCopy, Format, Blank, TestWrite };
+    FakeCard two = fake_card(80, "SOURCE");
+    two.blocks.push_back(CardImage());   // a blank second block
+    CardRecord zero_rec;
+    CardImage formatted;
+    card_image_build(zero_rec, formatted);
+    struct Case {
+        const char* name;
+        Op op;
+        FakeCard card;
+        ReaderFault fault;
+        bool accepted;
+        int writes;                  // WRITE commands that reach the reader
+        const char* name0;           // expected record names (null: the image below)
+        const char* name1;
+        const CardImage* image0;
+    };
+    const Case cases[] = {
+        {"copy", Copy, two, ReaderFault::None, true, 1, "SOURCE", "SOURCE", nullptr},
+        {"takeover", Takeover, two, ReaderFault::None, true, 2, nullptr, "SOURCE", &two.blocks[1]},
+        {"raw copy", RawCopy, two, ReaderFault::None, true, 1, "SOURCE", "SOURCE", nullptr},
+        {"format", Format, fake_card(81, "X"), ReaderFault::None, true, 1, nullptr, nullptr, &formatted},
+        {"blank", Blank, fake_card(82, "X"), ReaderFault::None, true, 1, nullptr, nullptr, &two.blocks[1]},
+        {"test write", TestWrite, fake_card(83, "SAME"), ReaderFault::None, true, 1, "SAME", nullptr, nullptr},
+        {"copy, write fails", Copy, two, ReaderFault::ErrorReply, true, 1, "SOURCE", nullptr, nullptr},
+        {"takeover, one block", Takeover, fake_card(84, "ONE"), ReaderFault::None, false, 0, "ONE", nullptr, nullptr},
+        {"raw copy, no blank", RawCopy, fake_card(85, "ONE"), ReaderFault::None, false, 0, "ONE", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ready_with(c.card);
+        const size_t before = reader->writes().size();
+        if (c.fault != ReaderFault::None) reader->fail_next(cardlink::WRITE, c.fault);
+        bool ok = false;
+        switch (c.op) {
+        case Copy: ok = card_request_copy(); break;
+        case Takeover: ok = card_request_takeover(); break;
+        case RawCopy: ok = card_raw_copy(); break;
+        case Format: ok = card_format(); break;
+        case Blank: ok = card_blank(); break;
+        case TestWrite: ok = card_request_test_write(); break;
+        }
+        EXPECT_EQ(ok, c.accepted);
+        ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+        EXPECT_EQ(int(reader->writes().size() - before), c.writes);
+        const bool failed = c.fault != ReaderFault::None;
+        EXPECT_EQ(card_write_failed(0), failed);
+        EXPECT_EQ(card_is_sealed(0), failed) << "a failed write seals the card";
+        const FakeCard got = reader->card();
+        CardRecord r;
+        if (c.name0) {
+            ASSERT_TRUE(card_block_status(got.blocks[0], &r) & cardstat::VALID);
+            EXPECT_EQ(card_record_name(r), c.name0);
+        }
+        if (c.image0) {
+            EXPECT_EQ(std::memcmp(got.blocks[0].b, c.image0->b, CARD_IMAGE_SIZE), 0);
+        }
+        if (c.name1) {
+            ASSERT_EQ(got.blocks.size(), 2u);
+            ASSERT_TRUE(card_block_status(got.blocks[1], &r) & cardstat::VALID);
+            EXPECT_EQ(card_record_name(r), c.name1);
+            EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), c.card.card_id);
+        } else if (got.blocks.size() == 2 && !c.image0) {
+            EXPECT_EQ(std::memcmp(got.blocks[1].b, two.blocks[1].b, CARD_IMAGE_SIZE), 0) << "untouched";
+        }
+        if (c.op == TestWrite) {
+            EXPECT_EQ(std::memcmp(got.blocks[0].b, c.card.blocks[0].b, CARD_IMAGE_SIZE), 0);
+        }
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    }
+}
+
+// Registration and version-up tell the server first; the card must then catch up, by
+// its write or later by card recovery, and the card is released at the end either way.
+TEST_F(CardLink, SessionServerFirstThenTheCardCatchesUp) {
+    struct Case {
+        const char* name;
+        int answer;              // the server's answer to the card's record
+        ReaderFault write_fault; // the card write after it
+        bool success, kept_after_write;
+    };
+    const Case cases[] = {
+        {"server and card", 0, ReaderFault::None, true, false},
+        {"card write fails", 0, ReaderFault::ErrorReply, true, true},
+        {"server refuses", -3, ReaderFault::None, false, false},
+    };
+    auto step = [] {
+        card_session_step();
+        save_sync_step();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer::install(c.answer);
+        ready_with(fake_card(90, "NEWPILOT"));
+        EXPECT_FALSE(card_session_send_card()) << "not before the session is open";
+        card_session_open();
+        ASSERT_TRUE(card_session_send_card());
+        CardBackupRecord list;
+        card_backup_load(list);
+        EXPECT_GE(card_backup_find(list, 90), 0) << "kept before the server hears of it";
+        ASSERT_TRUE(until([&] { step(); return card_session().state == CARD_SESSION_OPEN; }));
+        EXPECT_EQ(card_session().success, c.success ? 1 : 0);
+        EXPECT_EQ(FakeServer::sends, 1);
+        if (c.write_fault != ReaderFault::None) reader->fail_next(cardlink::WRITE, c.write_fault);
+        ASSERT_TRUE(card_request_write(0));
+        ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+        card_backup_load(list);
+        EXPECT_EQ(card_backup_find(list, 90) >= 0, c.kept_after_write);
+        if (c.kept_after_write) {
+            EXPECT_EQ(card_classify(), CARD_CLASS_MATCH) << "recovery can write it";
+        }
+        // The release: queued (or, with a kept record for this card, sent directly).
+        FakeServer::answer = 0;
+        ASSERT_TRUE(card_session_close());
+        ASSERT_TRUE(until([&] {
+            step();
+            return card_session().state == CARD_SESSION_CLOSED && save_sync_unlocks_pending() == 0;
+        }));
+        EXPECT_EQ(FakeServer::unlocks, 1);
+        EXPECT_FALSE(card_session_close()) << "once";
+        // Clean slate for the next row.
+        card_backup_clear(list);
+        card_backup_seal(list);
+        card_session_reset();
         reader->remove();
         ASSERT_TRUE(until([] { return !card_is_detected(0); }));
     }

@@ -8,6 +8,9 @@
 
 #include "base/bytes.h"
 #include "base/crc32.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/log_redact.h"
 #include "card/cardbackup.h"
 #include "card/cardfile.h"
 #include "card/cardpin.h"
@@ -250,8 +253,30 @@ TEST(Redact, PinAndAccessCodeMasked) {
         {"access_code: 12345678901234567890", "access_code: ****************7890"},
         {"sent 12345678901234567890 ok", "sent ****************7890 ok"},
         {"card 123 read", "card 123 read"},
+        {"a=1&pin=0042&b=2", "a=1&pin=****&b=2"},
+        {"ping=250 mapping spin_pin=7 pin", "ping=250 mapping spin_pin=7 pin"},
     };
     for (const auto& c : cases) EXPECT_EQ(card_redact(c.in), c.out) << c.in;
+}
+
+std::string g_logged;
+bool capture(int, const char* text) {
+    g_logged += text;
+    return true;
+}
+
+TEST(Redact, LogLinesReachNoOutputUnmasked) {
+    LogHooks h;
+    h.event_writer = capture;
+    log_set_hooks(h);
+    log_set_redactor(card_redact_line);
+    g_logged.clear();
+    log_print(LOG_SEV_ERROR, "upload access_code=%s pin=%d\n", "12345678901234567890", 4321);
+    log_set_redactor(nullptr);
+    log_set_hooks(LogHooks());
+    EXPECT_EQ(g_logged.find("4321"), std::string::npos) << g_logged;
+    EXPECT_EQ(g_logged.find("1234567890123456"), std::string::npos) << g_logged;
+    EXPECT_NE(g_logged.find("****************7890"), std::string::npos) << g_logged;
 }
 
 }  // namespace

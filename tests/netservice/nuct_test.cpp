@@ -2,6 +2,7 @@
 // authentication starts the session with the controller's configuration, the play and
 // purchase jobs run to their answers, and the memo keeps the matching-server address.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,13 +14,17 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "card/opsetting.h"
+#include "card/savesync.h"
 #include "card/servparam.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/resolver.h"
+#include "netservice/card_upload.h"
 #include "netservice/htmg/htmg.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
+#include "netservice/nuct_internal.h"
 #include "netservice/nupl.h"
+#include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/standin_child.h"
 
@@ -76,6 +81,7 @@ protected:
         h.current_access_number = access_number;
         h.bk_save_count = [] { return ++g_bk_count; };
         nuct_set_app_hooks(h);
+        nuct_memo_clear();   // the memo lives in module memory: no test sees another's
         nuct_task_open();
         nupl_task_open();
         run_tasks();
@@ -254,4 +260,145 @@ TEST_F(ControllerTest, MemoKeepsTheMatchingServerAddress) {
     uint32_t a = 1, b = 1, cc = 1;
     ASSERT_TRUE(c.load_parameters(block, &a, &b, &cc));
     EXPECT_EQ(a + b + cc, 0u);
+}
+
+namespace {
+
+// What the scoring tally and the player data hand the End: one played round and
+// tokens, counting the clears.
+int g_round_clears = 0, g_token_clears = 0;
+bool round_777(NuplRoundResult* out) {
+    out->played = 1;
+    out->score = 777;
+    out->winner = 1;
+    out->event_power_move = 5;
+    return true;
+}
+bool tokens_3(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
+    for (int i = 0; i < 6; ++i) gained[i] = paid[i] = bought[i] = 3;
+    return true;
+}
+
+// The stand-in's standard output until `needle` was seen `count` times (bounded).
+std::string output_until(FILE* f, const std::string& needle, int count, int max_ms = 10000) {
+    std::string all;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+    auto seen = [&] {
+        int n = 0;
+        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++n;
+        return n;
+    };
+    while (seen() < count && std::chrono::steady_clock::now() < end) {
+        pollfd p{fileno(f), POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(fileno(f), buf, sizeof buf);
+        if (n <= 0) break;
+        all.append(buf, size_t(n));
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
+    StandInChild srv;
+    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
+                                "round_score", "--show", "event_power_move", "--show", "command_flag"}));
+    char line[256];
+    int port = 0;
+    if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+    ASSERT_GT(port, 0);
+    NuctAppHooks h = nuct_hooks();
+    h.round_result = round_777;
+    h.clear_round_result = [] { ++g_round_clears; };
+    h.tokens = tokens_3;
+    h.clear_tokens = [] { ++g_token_clears; };
+    nuct_set_app_hooks(h);
+    g_round_clears = g_token_clears = 0;
+
+    EXPECT_EQ(nuct_play_end(false), NUPL_BAD_INPUT) << "offline: nothing sent";
+    authenticate(port);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    c.get_server_time = noon;
+    nupl_start(c);
+    ASSERT_TRUE(frames_until(
+        [] { return nupl_is_online() && nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
+
+    // The server refuses the first End: the results stay with their owners.
+    ASSERT_EQ(nuct_play_end_final(true, false), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    NuctEndResult r{};
+    EXPECT_FALSE(nuct_get_end_result(&r));
+    EXPECT_EQ(g_round_clears, 0);
+    EXPECT_EQ(g_token_clears, 0);
+
+    // The retry carries the same round and is acknowledged: now they are cleared, once.
+    ASSERT_EQ(nuct_play_end_final(true, false), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    ASSERT_TRUE(nuct_get_end_result(&r));
+    EXPECT_EQ(g_round_clears, 1);
+    EXPECT_EQ(g_token_clears, 1);
+    const std::string out = output_until(srv.out, "end round_score=777", 2);
+    EXPECT_NE(out.find("end event_power_move=-5"), std::string::npos) << "the winner's power move is negated";
+    EXPECT_NE(out.find("end command_flag=1\n"), std::string::npos) << "a round was played: bit 2 clear";
+
+    // Without a round the End says so (bit 2) and clears nothing of the tally.
+    h.round_result = nullptr;
+    nuct_set_app_hooks(h);
+    ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+    ASSERT_EQ(nuct_play_end(false), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    EXPECT_TRUE(nuct_get_end_result(&r));
+    EXPECT_EQ(g_round_clears, 1);
+    EXPECT_NE(output_until(srv.out, "end command_flag=2\n", 1).find("end command_flag=2"), std::string::npos);
+
+    // A given record's End tells the server "no round": the tally keeps its round.
+    h.round_result = round_777;
+    nuct_set_app_hooks(h);
+    ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+    ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
+    ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
+    EXPECT_TRUE(nuct_get_end_result(&r));
+    EXPECT_EQ(g_round_clears, 1);
+}
+
+TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
+    StandInChild srv;
+    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
+                                "command_flag", "--show", "final_flag"}));
+    char line[256];
+    int port = 0;
+    if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
+    ASSERT_GT(port, 0);
+    const CardServerSeam seam = card_upload_seam();
+    uint8_t save[NUCT_SAVE_BYTES] = {};
+    std::memcpy(save + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0003", 10);
+    EXPECT_FALSE(seam.send_save(save, sizeof save, 1, 1)) << "offline: not sent, kept by the caller";
+
+    authenticate(port);
+    NetUploadConfig c;
+    nuct_make_config(&c);
+    c.get_server_time = noon;
+    nupl_start(c);
+    ASSERT_TRUE(frames_until(
+        [] { return nupl_is_online() && nupl_get_news_text() != nullptr && nupl_get_status() != 1; }));
+    EXPECT_FALSE(seam.send_save(save, 100, 1, 1)) << "a record of the wrong size";
+    struct Step {
+        bool unlock;
+        int answer;
+    } steps[] = {{false, NUPL_ERROR}, {false, 0}, {true, 0}};
+    for (const Step& st : steps) {
+        ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
+        ASSERT_TRUE(st.unlock ? seam.send_unlock(save, NUCT_CARD_BYTES, 1) : seam.send_save(save, sizeof save, 1, 1));
+        EXPECT_EQ(seam.poll(), NUPL_PENDING);
+        int r = NUPL_PENDING;
+        ASSERT_TRUE(frames_until([&] { return (r = seam.poll()) != NUPL_PENDING; }));
+        EXPECT_EQ(r, st.answer) << (st.unlock ? "unlock" : "end");
+    }
+    // A given record's End: final, with flags 2 (no round), 4 (record) and 8 (no friends).
+    const std::string out = output_until(srv.out, "end command_flag=14", 2);
+    EXPECT_NE(out.find("end final_flag=1"), std::string::npos);
+    EXPECT_NE(out.find("unlock_request #1"), std::string::npos);
 }

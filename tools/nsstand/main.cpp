@@ -5,6 +5,7 @@
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--auth ADDR] [--files DIR]
+//           [--show KEY]...
 //
 // --auth also answers the network service's authentication and download-order
 // requests on ADDR port 80 (the client refuses loopback addresses and always uses port
@@ -14,6 +15,7 @@
 //
 // --reject answers the first N requests of CMD ("attend", "ping", ...) with status 1;
 // --drop closes the connection of the first N requests of CMD without an answer.
+// --show prints "nsstand: CMD KEY=VALUE" for every request that carries KEY.
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // Port 0 picks a free port; the chosen one is printed as "listening on 127.0.0.1:P".
@@ -52,6 +54,7 @@ struct Options {
     std::map<std::string, int> reject, drop;
     std::string auth;
     std::string files;
+    std::vector<std::string> show;  // request keys echoed to standard output
     int title_port = 0;
 };
 
@@ -225,6 +228,10 @@ void answer(PlatSocket c, const Options& opt, std::map<std::string, int>& seen) 
     std::string short_name = command.substr(0, command.find('_'));
     const int nth = ++seen[short_name];
     std::printf("nsstand: %s #%d\n", nutext_printable(command.c_str(), 64).c_str(), nth);
+    for (const std::string& key : opt.show) {
+        const std::string v = value_of(text, key);
+        if (!v.empty()) std::printf("nsstand: %s %s=%s\n", short_name.c_str(), key.c_str(), nutext_printable(v.c_str(), 64).c_str());
+    }
     std::fflush(stdout);
     auto dropped = opt.drop.find(short_name);
     if (dropped != opt.drop.end() && nth <= dropped->second) return;
@@ -288,8 +295,9 @@ int main(int argc, char** argv) {
         else if (a == "--drop" && v && parse_count(argv[++i], &opt.drop)) continue;
         else if (a == "--auth" && v) opt.auth = argv[++i];
         else if (a == "--files" && v) opt.files = argv[++i];
+        else if (a == "--show" && v) opt.show.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--show KEY]\n");
             return 2;
         }
     }

@@ -1,0 +1,149 @@
+// The server card session over the title-server seam.
+#include "card/cardsession.h"
+
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "card/cardbackup.h"
+#include "card/cardrec.h"
+#include "card/cardtask.h"
+#include "card/pdata.h"
+#include "card/savesync.h"
+
+using namespace cardimpl;
+
+namespace {
+
+enum Op { kNone, kSave, kUnlock };
+
+CardSession g_s;
+Op g_op = kNone;        // the send waiting for the seam or for its answer
+bool g_sent = false;
+int g_frames = 0;        // frames the send has waited to start
+uint32_t g_card_id = 0;
+
+bool begin(Op op) {
+    g_op = op;
+    g_sent = false;
+    g_frames = 0;
+    g_s.state = CARD_SESSION_WAITING;
+    g_s.success = 0;
+    g_s.second = 0;
+    card_session_step();   // starts at once when the seam is free
+    return true;
+}
+
+void answered(bool ok) {
+    g_s.success = ok ? 1 : 0;
+    g_s.state = g_op == kUnlock ? CARD_SESSION_CLOSED : CARD_SESSION_OPEN;
+    g_op = kNone;
+    g_sent = false;
+}
+
+// Keeps the card record about to be written: the server hears of it first.
+bool keep_for_recovery(const CardRecord& rec, uint32_t card_id) {
+    CardBackupRecord list;
+    card_backup_load(list);
+    CardBackupEntry e;
+    e.card_id = card_id;
+    e.write_count = card_rec_u32(rec, cardofs::WRITE_COUNT);
+    e.state = CB_END;
+    if (card_backup_put(list, e, rec) < 0 || !card_backup_seal(list)) {
+        log_print(LOG_SEV_ERROR, "card session: record not kept; not sent\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const CardSession& card_session() { return g_s; }
+
+void card_session_open() {
+    g_s = CardSession();
+    g_s.state = CARD_SESSION_OPEN;
+    g_op = kNone;
+    g_sent = false;
+    const CardSlot* s = card_get_slot(0);
+    g_card_id = s && s->current >= 0 ? s->block[s->current].card_id : 0;
+}
+
+bool card_session_send_card() {
+    if (g_s.state != CARD_SESSION_OPEN) return false;
+    CardRecord rec;
+    if (!card_get_record(0, rec)) return false;
+    const uint32_t id = card_rec_u32(rec, cardofs::CARD_ID) ? card_rec_u32(rec, cardofs::CARD_ID) : g_card_id;
+    if (!keep_for_recovery(rec, id)) return false;
+    PlayerSaveRecord& save = save_slot_record();
+    save_record_from_card(rec, save);
+    save_rec_set_u32(save, cardofs::CARD_ID, id);
+    save_record_seal(save);
+    return begin(kSave);
+}
+
+bool card_session_send_save() {
+    if (g_s.state != CARD_SESSION_OPEN) return false;
+    save_record_seal(save_slot_record());
+    return begin(kSave);
+}
+
+bool card_session_close() {
+    if (g_s.state != CARD_SESSION_OPEN) return false;
+    const PlayerSaveRecord& save = save_slot_record();
+    const uint32_t id = save_rec_u32(save, cardofs::CARD_ID);
+    // Queued releases survive a power loss and are resent until acknowledged; a card
+    // whose kept record waits for recovery is released by a send of its own.
+    if (save_sync_queue_unlock(save, id)) {
+        g_s.state = CARD_SESSION_CLOSED;
+        g_s.success = 1;
+        return true;
+    }
+    return begin(kUnlock);
+}
+
+void card_session_step() {
+    if (g_s.state != CARD_SESSION_WAITING || g_op == kNone) return;
+    const CardServerSeam& seam = card_server_seam();
+    if (g_sent) {
+        const int r = seam.poll ? seam.poll() : 0;
+        if (r == -128) return;
+        if (r != 0) log_print(LOG_SEV_ERROR, "card session: server answered %d\n", r);
+        answered(r == 0);
+        return;
+    }
+    if (save_sync_server_busy()) return;   // one title-server send at a time
+    const PlayerSaveRecord& save = save_slot_record();
+    bool started = false;
+    if (g_op == kSave && seam.send_save)
+        started = seam.send_save(save.b, SAVE_RECORD_SIZE, save_rec_u32(save, cardofs::CARD_ID),
+                                 save_rec_u32(save, cardofs::WRITE_COUNT));
+    if (g_op == kUnlock && seam.send_unlock) {
+        CardRecord card;
+        card_record_from_save(save, card);
+        started = seam.send_unlock(card.b, CARD_RECORD_SIZE, save_rec_u32(save, cardofs::CARD_ID));
+    }
+    if (started) {
+        g_sent = true;
+    } else if (++g_frames >= CARD_SESSION_SEND_FRAMES) {
+        log_print(LOG_SEV_ERROR, "card session: send not started\n");
+        answered(false);
+    }
+}
+
+void card_session_reset() {
+    g_s = CardSession();
+    g_op = kNone;
+    g_sent = false;
+    g_frames = 0;
+    g_card_id = 0;
+}
+
+bool card_session_server_busy() { return g_s.state == CARD_SESSION_WAITING && g_sent; }
+
+void card_session_written(uint32_t card_id) {
+    CardBackupRecord list;
+    card_backup_load(list);
+    const int i = card_backup_find(list, card_id);
+    CardBackupEntry e;
+    if (i >= 0 && card_backup_get(list, i, e, nullptr) && e.state == CB_END && card_backup_remove(list, i))
+        card_backup_seal(list);
+}

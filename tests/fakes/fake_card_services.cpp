@@ -1,0 +1,68 @@
+#include "fake_card_services.h"
+
+#include <cmath>
+#include <cstring>
+
+const CardSlot* FakeCardServices::card_get_slot(Slot s) { return resolve_card_slot(s) == 0 ? &slot : nullptr; }
+
+bool FakeCardServices::card_get_record(Slot s, CardRecord& out) {
+    if (!present(s)) return false;
+    out = record;
+    return true;
+}
+
+bool FakeCardServices::card_request_write(Slot s, CardWriteDoneFn cb, bool, void* user) {
+    calls.push_back("card_request_write");
+    if (!present(s) || (slot.flags & cardflag::SEALED)) return false;
+    if (!write_ok) {
+        slot.error |= cardflag::ERR_WRITE;
+        slot.flags |= cardflag::SEALED;
+    }
+    if (cb) cb(write_ok, user);
+    return true;
+}
+
+bool FakeCardServices::card_request_eject(Slot s) {
+    calls.push_back("card_request_eject");
+    if (!present(s)) return false;
+    card_present = false;
+    slot.flags = (slot.flags & ~cardflag::ACCEPTED) | cardflag::EJECTED;
+    return true;
+}
+
+void FakeCardServices::card_slot_seal(Slot s) {
+    if (present(s)) slot.flags |= cardflag::SEALED;
+}
+
+PlayerData& FakeCardServices::pdata_current() {
+    if (loaded) return pd;
+    default_pd_ = PlayerData();
+    return default_pd_;
+}
+
+void FakeCardServices::pdata_get_name(char* buf, size_t cap) {
+    if (!buf || cap == 0) return;
+    const PlayerData& p = pdata_current();
+    size_t n = strnlen(p.name, sizeof p.name);
+    if (n > cap - 1) n = cap - 1;
+    std::memcpy(buf, p.name, n);
+    buf[n] = 0;
+}
+
+void FakeCardServices::pdata_set_name(const char* name) {
+    PlayerData& p = pdata_current();
+    std::memset(p.name, 0, sizeof p.name);
+    if (name) std::strncpy(p.name, name, sizeof p.name - 1);
+}
+
+void FakeCardServices::pdata_expend_game_points(float amount, bool, PlayerData* p) {
+    if (!(amount > 0.0f) || !std::isfinite(amount)) return;
+    PlayerData& d = p ? *p : pdata_current();
+    d.game_points = d.game_points > amount ? d.game_points - amount : 0.0f;
+}
+
+int FakeCardServices::count(const std::string& name) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == name;
+    return n;
+}

@@ -1,0 +1,58 @@
+// Card services for callers' tests: a writable slot, current card record, save record
+// and player data, and a list of the command-type calls (writes, ejects, session sends)
+// a test can inspect. Install with install_card_services(&fake); uninstall with null.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "card/card_services_null.h"
+#include "card/cardrec.h"
+#include "card/cardtask.h"
+
+class FakeCardServices : public NullCardServices {
+public:
+    CardSlot slot;
+    CardRecord record;
+    PlayerSaveRecord save;
+    PlayerData pd;
+    bool card_present = false;   // a usable card is in the slot
+    bool loaded = false;         // pd is the current player
+    bool write_ok = true;        // the completion a write reports
+    std::vector<std::string> calls;
+
+    const CardSlot* card_get_slot(Slot s) override;
+    bool card_is_busy(Slot) override { return false; }
+    bool card_is_detected(Slot s) override { return present(s); }
+    bool card_is_in_use(Slot s) override { return present(s); }
+    bool card_is_usable(Slot s) override { return present(s) && !(slot.flags & cardflag::SEALED); }
+    bool card_is_sealed(Slot s) override { return present(s) && (slot.flags & cardflag::SEALED); }
+    int card_get_data_count(Slot s) override { return present(s) ? 1 : 0; }
+    bool card_write_failed(Slot s) override { return present(s) && (slot.error & cardflag::ERR_WRITE); }
+    bool card_get_record(Slot s, CardRecord& out) override;
+    bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) override;
+    bool card_request_eject(Slot s) override;
+    void card_slot_seal(Slot s) override;
+    PlayerData& pdata_current() override;
+    bool pdata_is_loaded() override { return loaded; }
+    float pdata_get_game_points() override { return pdata_current().game_points; }
+    void pdata_get_name(char* buf, size_t cap) override;
+    void pdata_set_name(const char* name) override;
+    void pdata_get_stats(PlayerStats& out) override { out = pdata_current().stats; }
+    void pdata_set_stats(const PlayerStats& in) override { pdata_current().stats = in; }
+    void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* p) override;
+    bool card_session_send_card() override { return command("card_session_send_card"); }
+    bool card_session_send_save() override { return command("card_session_send_save"); }
+    bool card_session_close() override { return command("card_session_close"); }
+    void save_slot_store_pdata(Slot, int) override { calls.push_back("save_slot_store_pdata"); }
+
+    // How many times a command-type call was made.
+    int count(const std::string& name) const;
+
+private:
+    bool present(Slot s) const { return card_present && resolve_card_slot(s) == 0; }
+    bool command(const char* name) {
+        calls.push_back(name);
+        return card_present;
+    }
+    PlayerData default_pd_;
+};
