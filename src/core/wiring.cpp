@@ -28,6 +28,9 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
+#include "model/jchain.h"
+#include "model/objdraw.h"
+#include "model/objset.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -40,6 +43,9 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
+#include "sound/sound.h"
+#include "stage/fldcol.h"
+#include "stage/scnlight.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -184,6 +190,39 @@ void install_2d_links() {
     screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
 }
 
+// Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
+// the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
+// per entry, and the field and sound of the joint chains.
+void install_model_links() {
+    RenderPassLinks links = render_pass_current_links();
+    links.draw_bucket = [](int queue, int bucket) { objdraw_draw_kind(queue, bucket, queue == 0 && bucket == 0); };
+    links.queue_has_objects = [](int queue) { return queue == 0 || objdraw_has_second_group(); };
+    links.separate_depth_pending = [](int queue) { return objdraw_kind_pending(queue, 2); };
+    render_pass_set_links(links);
+    JchainLinks chains;
+    chains.sphere_sweep = [](const Vec3& from, const Vec3& to, float radius, Vec3* end) {
+        Vec3 out;
+        if (!fldcol_thick_segment_query(from, out, to, radius)) return false;
+        *end = out;
+        return true;
+    };
+    chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
+        snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
+    };
+    jchain_set_links(chains);
+    ShaderTextureLinks textures;
+    textures.find_texture = [](const char* name) -> uint32_t {
+        const int32_t id = objset_find_texture_id(name);
+        const Texture* t = id == -1 ? nullptr : texture_find(uint32_t(id));
+        return t ? t->gl_name : 0u;
+    };
+    shader_set_texture_links(textures);
+    ObjDrawLinks draw;
+    draw.light_apply = light_apply_gl;
+    draw.light_reset_selection = light_forget_applied;
+    objdraw_set_links(draw);
+}
+
 void install_light_projector_links() {
     LightProjectorLinks l;
     l.texture_by_name = [](const char* name) -> uint32_t {
@@ -198,6 +237,8 @@ void install_light_projector_links() {
 void install_shadow_links() {
     ShadowLinks l;
     l.frame_step = [] { return frame_step_scale; };
+    l.bucket_mask = [] { return objdraw_state.pass_mask; };      // casters queue into the shadow kinds
+    l.set_bucket_mask = [](uint32_t mask) { objdraw_set_pass_mask(mask); };
     shadow_set_links(l);
 }
 
@@ -218,10 +259,15 @@ void wiring_install() {
     neighbours.sprite_frame_swap = spr_frame_swap;           // the sprite queue's halves change roles
     neighbours.shadow_copy = shadow_frame_swap_copy;         // shadow groups: game half over render half
     neighbours.projector_copy = light_projector_frame_copy;  // light projector: game record over render copy
+    neighbours.object_queue_flip = objdraw_swap;             // object queue: the filled slot goes to the render side
+    neighbours.object_occlusion_pass = objdraw_occlusion_pass;     // one query per queued object box
+    neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
+    neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
+    install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam, setup_set_net_seam,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/mtxstack.h"
+#include "base/rand.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ bool g_preset_built = false;
 JointChainSet g_sets[JCHAIN_POOL];
 bool g_enabled = true;
 float g_time = 1.0f;
+JchainLinks g_links;
+float g_impact_pause = 1.0f;
 
 void build_presets() {
     for (int r = 0; r < kRows; ++r) {
@@ -210,9 +213,37 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
         quat_norm(l.q);
     }
     s.flags &= ~JCHAIN_SETTLING;
+    const Vec3 start = translation(l.matrix);
+    Mat4 before;
+    mat_copy(l.matrix, before);
     pos = vec3_add(pos, d);
     rotation_from_quat(l.matrix, l.q);
     set_translation(l.matrix, pos);
+    // Ground-contact spheres are swept from where they were; a hit holds the root so that
+    // the sphere stands where the sweep stopped.
+    if (g_links.sphere_sweep) {
+        for (int k = 0; k < 4; ++k) {
+            const JchainSphere& sp = l.spheres[k];
+            if (!(sp.flags & 0x1) || !(sp.radius > 0)) continue;
+            if (k > 0 && (s.flags & JCHAIN_ENABLED)) continue;
+            Vec3 from, to, end;
+            mat_transform_point(before, Vec3{sp.x, sp.y, sp.z}, from);
+            mat_transform_point(l.matrix, Vec3{sp.x, sp.y, sp.z}, to);
+            Vec3 travel = vec3_sub(to, from);
+            const float len = std::sqrt(vec3_dot(travel, travel));
+            if (len > sp.radius) to = vec3_add(from, vec3_scale(travel, sp.radius / len));
+            if (!g_links.sphere_sweep(from, to, sp.radius, &end)) continue;
+            s.flags |= JCHAIN_HARD_CONTACT;
+            pos = vec3_add(pos, vec3_sub(end, to));
+            set_translation(l.matrix, pos);
+            mat_copy(l.matrix, before);
+        }
+        // Held by the field: what the root really travelled is its velocity from here on.
+        if ((s.flags & JCHAIN_HARD_CONTACT) && t > MATH_EPS) {
+            s.impact_vel = l.vel;
+            l.vel = vec3_scale(vec3_sub(pos, start), 1.0f / t);
+        }
+    }
     mat_transform_point(l.matrix, l.desc->tip, l.tip);
 }
 
@@ -379,8 +410,26 @@ void jchain_set_update(JointChainSet* s) {
     if ((s->flags & JCHAIN_HALTED) || s->settle_timer < 0) return;
     s->flags &= ~JCHAIN_HARD_CONTACT;
     walk(*s, &s->links[0], t, 0);
+    if (s->flags & JCHAIN_HARD_CONTACT) {
+        const JointChainLink* root = nullptr;
+        for (const JointChainLink& l : s->links)
+            if (l.desc && l.desc->slot == 2) root = &l;
+        if (root) {
+            const Vec3 step = vec3_scale(s->impact_vel, t);
+            // Only a root that was still moving fast when it hit makes a sound; then a pause.
+            if (vec3_dot(step, step) > 0.0625f && !(s->cooldown > 0)) {
+                const Vec3 at = translation(root->matrix);
+                if (g_links.impact_sound) g_links.impact_sound(JCHAIN_IMPACT_CUE, at, 80.0f);
+                const float lo = float(int(60.0f * 0.5f)), hi = float(int(60.0f * g_impact_pause));
+                s->cooldown = hi - lo < 1e-5f ? lo : lo + (hi - lo) * float(game_rand()) / 32767.0f;
+            }
+        }
+    }
     if (s->cooldown > 0) s->cooldown -= t;
 }
+
+void jchain_set_links(const JchainLinks& links) { g_links = links; }
+void jchain_set_impact_pause(float seconds) { g_impact_pause = seconds; }
 
 void jchain_set_sync(const JointChainSet* s, Mat4* world) {
     if (!live(s) || !world) return;

@@ -66,6 +66,7 @@ struct JointChainSet {
     float cooldown, step_t;
     uint32_t word;
     Vec3 last_impulse;
+    Vec3 impact_vel;  // the root's velocity as it met the field this step
 };
 
 // Globals reset by the motion-body start-up.
@@ -74,6 +75,19 @@ void jchain_set_enabled(bool on);
 bool jchain_enabled();
 // The frame-time factor a step runs by (1 = one 60 Hz frame); set by the game each frame.
 void jchain_set_time_factor(float t);
+
+// The field and the sound the chains reach; null entries: no field (the root never
+// touches anything) and no impact sound.
+struct JchainLinks {
+    // Sweeps a sphere from `from` toward `to`; true on a hit, with `end` the centre where
+    // it stops.
+    bool (*sphere_sweep)(const Vec3& from, const Vec3& to, float radius, Vec3* end) = nullptr;
+    void (*impact_sound)(int32_t cue, const Vec3& at, float distance) = nullptr;
+};
+void jchain_set_links(const JchainLinks& links);
+// The upper bound of the impact-sound pause in seconds (the lower bound is half a second).
+void jchain_set_impact_pause(float seconds);
+constexpr int32_t JCHAIN_IMPACT_CUE = 65649;
 
 JointChainSet* jchain_set_create();
 void jchain_set_free(JointChainSet* s);

@@ -1,8 +1,6 @@
 // Empty entry points of a module that is not built yet (listed in the decisions log).
 #include "model/lifecycle.h"
 
-void objset_db_load() { }
-void objset_db_free() { }
 void avatar_pool_init() { }
 void avatar_data_free() { }
 void emblem_init() { }
@@ -11,7 +9,5 @@ void osodb_load() { }
 void osodb_free() { }
 void avatar_step() { }
 void emblem_step() { }
-void objdraw_frame_begin() { }
-void objdraw_frame_end() { }
 void robot_motion_task_open() { }
 void robot_model_task_open() { }

@@ -110,6 +110,7 @@ bool parse_object(Ctx& c, size_t at, ObjObject& o) {
     if (!fits(c.size, at, OBJ_RECORD_SIZE)) return c.fail("object record past the end");
     const uint8_t* r = c.d + at;
     for (int k = 0; k < 4; ++k) o.sphere[k] = bytes::get_f32le(r + 8 + 4 * k);
+    for (int k = 0; k < 3; ++k) o.box[k] = bytes::get_f32le(r + 80 + 4 * k);
     const uint32_t meshes = u32(r, 24), mo = u32(r, 28), mats = u32(r, 32), mto = u32(r, 36);
     if (meshes > 0 && (mo == 0 || !fits(c.size, at + mo, uint64_t(meshes) * OBJ_MESH_SIZE)))
         return c.fail("mesh table past the end");

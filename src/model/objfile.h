@@ -42,6 +42,7 @@ struct ObjMaterial {
 struct ObjObject {
     std::string name;
     float sphere[4];
+    float box[3];  // half extents of the box around the sphere's centre (occlusion tests)
     uint32_t lod_summary;
     uint32_t lod_count[4], lod_first[4];
     std::vector<ObjMesh> meshes;

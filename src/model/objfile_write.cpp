@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "model/motdata_write.h"
 #include "model/objfile.h"
+#include "render/texset_write.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
         const size_t at = grow(v, OBJ_RECORD_SIZE);
         put32(v, table + 4 * k, uint32_t(at));
         for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + at + 8 + 4 * c, o.sphere[c]);
+        for (int c = 0; c < 3; ++c) bytes::put_f32le(v.data() + at + 80 + 4 * c, o.box[c]);
         const uint32_t meshes = uint32_t(o.meshes.size()), mats = uint32_t(o.material_textures.size());
         put32(v, at + 24, meshes);
         put32(v, at + 32, mats);
@@ -46,7 +48,9 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
             const size_t r = mt + OBJ_MATERIAL_SIZE * m;
             for (int s = 0; s < 8; ++s) put32(v, r + 20 + 88 * size_t(s) + 4, 0xffffffffu);
             put32(v, r + 20 + 4, uint32_t(o.material_textures[m]));
+            put32(v, r + 16, 0x10);  // lit
             put32(v, r + 724, o.render_flags);
+            for (size_t c = 0; c < o.program.size() && c < 8; ++c) v[r + 8 + c] = uint8_t(o.program[c]);
             const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
             for (int c = 0; c < 4; ++c) bytes::put_f32le(v.data() + r + 728 + 4 * c, diffuse[c]);
         }
@@ -119,18 +123,17 @@ std::vector<uint8_t> objset_table_write(const std::vector<std::string>& names) {
 }
 
 std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& ids) {
-    std::vector<uint8_t> v(12 + 4 * size_t(count), 0);
+    // A texture set of 2x2 white RGBA textures; with ids, the id-table magic and the
+    // table appended after the texture blocks.
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    std::vector<TexsetTexture> textures(count);
+    for (TexsetTexture& t : textures) t.levels.push_back(texset_solid(2, 2, 2, kWhite));
+    std::vector<uint8_t> v = texset_write(textures, false);
     put32(v, 0, ids.empty() ? 0 : 0x13505854u);
-    put32(v, 4, count);
     if (!ids.empty()) {
         const size_t at = grow(v, 4 * ids.size());
         for (size_t k = 0; k < ids.size(); ++k) put32(v, at + 4 * k, ids[k]);
         put32(v, 8, uint32_t(at));
-    }
-    for (uint32_t k = 0; k < count; ++k) {
-        const size_t at = grow(v, 4);
-        put32(v, at, 0xffffffffu);  // one white texel
-        put32(v, 12 + 4 * size_t(k), uint32_t(at));
     }
     return v;
 }

@@ -22,14 +22,16 @@ struct ObjWriteMesh {
 struct ObjWriteObject {
     std::string name;
     float sphere[4] = {0, 0, 0, 1};
+    float box[3] = {0, 0, 0};  // half extents around the sphere's centre
     std::vector<ObjWriteMesh> meshes;
     std::vector<int32_t> material_textures;  // one material per entry: slot 0's texture index
     uint32_t render_flags = 0;
+    std::string program;  // shader family of every material (at most 8 characters); empty: none
 };
 
 std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objects);
 std::vector<uint8_t> objset_table_write(const std::vector<std::string>& names);
-// A texture file of `count` one-texel textures with the given ids (empty: no id table).
+// A texture file of `count` 2x2 white textures with the given ids (empty: no id table).
 std::vector<uint8_t> objtex_write(uint32_t count, const std::vector<uint32_t>& ids);
 
 // A box of half extents (hx, hy, hz) centred at c: 24 vertices with face normals, 36 indices.

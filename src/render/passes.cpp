@@ -278,6 +278,7 @@ void run_body(int n) {
 
 void render_pass_set_links(const RenderPassLinks& links) { g_links = links; }
 RenderPassLinks render_pass_default_links() { return own_links(); }
+RenderPassLinks render_pass_current_links() { return g_links; }
 
 void render_init_passes() {
     for (int i = 0; i < RENDER_PASS_COUNT; ++i) render_core.pass_enabled[i] = (i >= 15 && i <= 20) ? 0 : 1;

@@ -40,6 +40,8 @@ void render_pass_set_links(const RenderPassLinks& links);
 // The links with the rendering core's own shadow maps filled in (the start value);
 // wiring adds the other subsystems' entries to a copy of it.
 RenderPassLinks render_pass_default_links();
+// The links in force (for adding one subsystem's entries to them).
+RenderPassLinks render_pass_current_links();
 
 void render_init_passes();     // enable bytes to their defaults; shadow set-up
 void render_pass_run(int n);   // pass n when enabled

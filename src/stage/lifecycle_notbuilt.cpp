@@ -3,7 +3,4 @@
 #include "stage/lifecycle.h"
 
 void scnenv_init() { }
-void light_effects_step(int arg) { (void)arg; }
-void light_effects_task_open() { }
-void light_work_task_open() { }
 void scene_env_task_open() { }

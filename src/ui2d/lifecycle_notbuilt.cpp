@@ -2,4 +2,3 @@
 #include "ui2d/lifecycle.h"
 
 void layout_state_task_open() { }
-void touch_region_task_open() { }

@@ -216,12 +216,97 @@ bool dlstore_all_complete(const DownloadList& list) {
     return true;
 }
 
+namespace {
+std::vector<std::string> regular_files(const std::string& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) out.push_back(it->path().filename().string());
+    return out;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+}  // namespace
+
+void dlstore_sweep(const std::string& store, const std::string& info) {
+    std::vector<std::string> stored = regular_files(store), infos = regular_files(info);
+    std::vector<bool> info_kept(infos.size(), false);
+    std::error_code ec;
+    for (const auto& name : stored) {
+        std::string prefix = name + ".info.";
+        size_t hits = 0, hit = 0;
+        for (size_t i = 0; i < infos.size(); ++i)
+            if (starts_with(infos[i], prefix)) ++hits, hit = i;
+        FileVersionInfo v;
+        if (hits == 1 && info_name_parse(infos[hit], v) && adler32_file(store + "/" + name) == v.checksum) {
+            info_kept[hit] = true;
+            continue;
+        }
+        fs::remove(store + "/" + name, ec);
+    }
+    for (size_t i = 0; i < infos.size(); ++i)
+        if (!info_kept[i]) fs::remove(info + "/" + infos[i], ec);
+}
+
+int dlstore_status_scan(const std::string& store, const std::string& info, MfetcherStatus& st) {
+    st.names.clear();
+    st.versions.clear();
+    if (store.empty()) return -1;
+    for (const auto& name : regular_files(store)) {
+        FileVersionInfo v;
+        if (find_info(info, name, v)) {
+            st.versions[name] = v;
+            st.names.insert(name);
+        }
+    }
+    return 0;
+}
+
+void dlstore_load_all_work_info(DownloadList& list) {
+    for (auto& e : list.entries) dlstore_load_work_info(e);
+}
+
+void dlstore_classify(const DownloadList& list, const std::set<std::string>& stored,
+                      std::set<std::string>& current, std::set<std::string>& install,
+                      std::set<std::string>& remove) {
+    current.clear(), install.clear(), remove.clear();
+    std::set<std::string> listed;
+    for (const auto& e : list.entries) {
+        (dlentry_current(e, list.accept_newer) ? current : install).insert(e.name);
+        listed.insert(e.name);
+    }
+    if (!list.delete_stray) return;
+    for (const auto& n : stored)
+        if (!listed.count(n)) remove.insert(n);
+}
+
+void dlstore_cleanup_work(const DownloadList& list) {
+    if (!list.delete_stray || list.work.empty()) return;
+    std::set<std::string> keep;
+    for (const auto& e : list.entries) keep.insert(e.name), keep.insert(e.name + ".info");
+    std::error_code ec;
+    for (const auto& n : regular_files(list.work))
+        if (!keep.count(n)) fs::remove(list.work + "/" + n, ec);
+}
+
 int dlstore_install(DownloadList& list) {
-    int installed = 0;
+    std::set<std::string> stored, current, install, remove;
+    if (!list.store.empty()) {
+        MfetcherStatus st;
+        dlstore_status_scan(list.store, list.info, st);
+        stored = st.names;
+    }
+    dlstore_classify(list, stored, current, install, remove);
+    std::error_code ec;
+    for (const auto& n : remove) {
+        fs::remove(list.store + "/" + n, ec);
+        delete_info_files(list.info, n);
+    }
     bool failed = false;
     for (auto& e : list.entries) {
         if (dlentry_current(e, list.accept_newer)) continue;
-        std::error_code ec;
         delete_info_files(e.info, e.name);
         fs::remove(e.work_path + ".info", ec);
         e.release = uint64_t(list.release_time);
@@ -231,9 +316,8 @@ int dlstore_install(DownloadList& list) {
         f.reset();
         fs::rename(e.work_path, e.final_path, ec);  // replaces an older file in one step
         if (ec) { failed = true; continue; }
-        ++installed;
     }
-    return failed ? -1 : installed;
+    return failed ? -1 : int(install.size() + remove.size());
 }
 
 void dl_mark_all_done(DownloadEntry& e) {

@@ -4,6 +4,8 @@
 // lives in these folders.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,22 @@ struct DownloadEntry {
 struct DownloadList {
     std::vector<DownloadEntry> entries;
     bool delete_stray = false, accept_newer = false;
+    std::string store, info, work;  // folders
+    int32_t report_interval = 0;
+    int32_t intervals[4] = {};
+    int32_t slots[48] = {};
     uint32_t chunk_size = 0;
     int64_t release_time = 0;
+    int32_t instruction = 0;  // the instruction id, -1 when the instruction was refused
     std::string agent;
+};
+
+// What the store holds: names with a valid info file and their version data.
+struct MfetcherStatus {
+    std::set<std::string> names;
+    std::map<std::string, FileVersionInfo> versions;
+    int32_t code = 0;
+    std::string progress;
 };
 
 std::string info_name_suffix(const FileVersionInfo& v);
@@ -58,7 +73,20 @@ uint32_t dlentry_piece_length(const DownloadEntry& e, uint32_t index);
 int dlstore_load_work_info(DownloadEntry& e);
 void dlstore_refresh(DownloadList& list);
 bool dlstore_all_complete(const DownloadList& list);
-int dlstore_install(DownloadList& list);  // -1, or the number of files installed
+// -1, or the number of names installed plus the names removed (stray stored files,
+// only with the delete-stray flag).
+int dlstore_install(DownloadList& list);
+
+// Deletes stored files without one valid, matching info file and info files without a
+// stored file.
+void dlstore_sweep(const std::string& store, const std::string& info);
+int dlstore_status_scan(const std::string& store, const std::string& info, MfetcherStatus& st);
+void dlstore_load_all_work_info(DownloadList& list);
+void dlstore_classify(const DownloadList& list, const std::set<std::string>& stored,
+                      std::set<std::string>& current, std::set<std::string>& install,
+                      std::set<std::string>& remove);
+// Deletes every work-folder file that is not an entry's partial or info file.
+void dlstore_cleanup_work(const DownloadList& list);
 
 void dl_mark_all_done(DownloadEntry& e);
 void dl_mark_fetched(DownloadEntry& e, uint32_t index);

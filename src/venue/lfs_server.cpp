@@ -15,6 +15,10 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sync.h"
+#include "netservice/fcollect.h"
+#include "venue/lfs_jobs.h"
+#include "venue/lfs_opcmd.h"
+#include "venue/mfetcher.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +29,17 @@ constexpr uint32_t kDefaultPartMax = 1048576;
 constexpr uint32_t kPartMaxCap = 4 * 1048576;
 
 void sleep_ms(uint32_t ms) { plat_sleep_us(uint64_t(ms) * 1000); }
+
+// The collected-files upload asks for the server's data folder through a plain
+// function: the server started last answers.
+std::mutex g_collect_mutex;
+LfsServer2* g_collect_server = nullptr;
+int collect_data_folder(std::string* out) {
+    std::lock_guard<std::mutex> lock(g_collect_mutex);
+    out->clear();
+    if (g_collect_server && !g_collect_server->root.empty()) *out = g_collect_server->root + "/";
+    return 0;
+}
 }  // namespace
 
 struct LfsServerHandlers {
@@ -70,7 +85,60 @@ struct LfsServerHandlers {
         }
         return a.server->reply(a, 0, data.data(), data.size()) ? 1 : -1;
     }
-    static int no_manager(LfsServer2::Args&) { return -1; }
+    static int get_ranking(LfsServer2::Args& a) {
+        long kind = -1, zone = 0;
+        bool have_kind = false;
+        for (size_t i = 1; i < a.words.size(); ++i) {
+            // A flag without its value word is a bad request.
+            if ((a.words[i] == "-kind" || a.words[i] == "-zone") && i + 1 >= a.words.size()) return -1;
+            if (a.words[i] == "-kind") kind = std::strtol(a.words[++i].c_str(), nullptr, 0), have_kind = true;
+            else if (a.words[i] == "-zone") zone = std::strtol(a.words[++i].c_str(), nullptr, 0);
+        }
+        if (have_kind && (kind < 0 || kind > 4)) return -1;
+        std::string block(kLfsRankingBlock, '\0');
+        auto* p = reinterpret_cast<uint8_t*>(block.data());
+        if (!have_kind) {
+            bytes::put_u32le(p, kLfsRankingMagic);
+            p[12] = 0xFF;
+            return a.server->reply(a, 0, p, block.size()) ? 1 : -1;
+        }
+        std::string name = lfs_ranking_file_name(int(kind), int(zone), int(zone)), stored;
+        if (lfs_read_file(lfs_join_root(*a.server, name), &stored, 0, 0, true) && stored.size() == kLfsRankingBlock)
+            block = stored;
+        p = reinterpret_cast<uint8_t*>(block.data());
+        if (bytes::get_u32le(p) != kLfsRankingMagic) {
+            std::fill(block.begin(), block.end(), '\0');
+            bytes::put_u32le(p, kLfsRankingMagic);
+            p[12] = uint8_t(kind);
+            p[13] = uint8_t(zone);
+        }
+        return a.server->reply(a, 0, p, block.size()) ? 1 : -1;
+    }
+    static int get_mf_list(LfsServer2::Args& a) {
+        Mfetcher* m = a.server->mf_.get();
+        if (!m || m->status_code() == 0) return -1;
+        std::string t;
+        m->list_text(t);
+        return a.server->reply(a, 0, t.data(), t.size()) ? 1 : -1;
+    }
+    static int get_mf_file(LfsServer2::Args& a) {
+        Mfetcher* m = a.server->mf_.get();
+        if (a.request->payload_size < 16 || !m) return -1;
+        const uint8_t* p = a.request->payload;
+        uint32_t sum = bytes::get_u32le(p), version = bytes::get_u32le(p + 4);
+        uint32_t offset = bytes::get_u32le(p + 8), count = bytes::get_u32le(p + 12);
+        std::string name(reinterpret_cast<const char*>(p + 16), a.request->payload_size - 16);
+        name = name.substr(0, name.find('\0'));
+        if (name.empty()) return -1;
+        // The answer is bounded like the shared-file parts.
+        std::vector<uint8_t> buf(std::min<uint32_t>(count, kPartMaxCap));
+        size_t got = 0;
+        if (!m->read_file_part(buf.data(), &got, buf.size(), name, sum, version, offset, count)) return -1;
+        int r = a.server->reply(a, 0, buf.data(), got) ? 1 : -1;
+        std::lock_guard<std::mutex> lock(a.server->sync_mutex_);
+        a.server->sync_states_[a.client_id] = 1;
+        return r;
+    }
     static int get_mf_finish(LfsServer2::Args& a) {
         std::lock_guard<std::mutex> lock(a.server->sync_mutex_);
         a.server->sync_states_[a.client_id] = 2;
@@ -199,9 +267,9 @@ struct LfsServerHandlers {
     };
     static const Entry* table() {
         static const Entry t[] = {
-            {"get_ranking", no_manager}, {"shared_conf", shared_conf},   {"req_time", req_time},
+            {"get_ranking", get_ranking}, {"shared_conf", shared_conf},   {"req_time", req_time},
             {"get_ngword", get_ngword},   {"get_place", get_place},       {"get_imginfo", get_imginfo},
-            {"get_image", get_image},     {"get_mf_list", no_manager},    {"get_mf_file", no_manager},
+            {"get_image", get_image},     {"get_mf_list", get_mf_list},   {"get_mf_file", get_mf_file},
             {"get_mf_finish", get_mf_finish}, {"get_fileinfo", get_fileinfo}, {"get_filepart", get_filepart},
             {"get_filefin", done},        {"get_nickname", get_nickname}, {"get_localuid", get_localuid},
             {"get_clients", get_clients}, {"ls", ls},                     {"stat", stat_file},
@@ -215,17 +283,45 @@ bool LfsServer2::confine(const std::string& base, const std::string& rel, std::s
     return lfs_confine_path(base, rel, out);
 }
 
+LfsServer2::LfsServer2() : host_(std::make_unique<LfsJobHost>()), sched_(std::make_unique<NetTaskScheduler>(*host_)) {}
+
 LfsServer2::~LfsServer2() { stop(); }
 
 bool LfsServer2::start(const LfsServerConfig& cfg) {
     cfg_ = cfg;
     root = lfs_storage_base() + "/./lfs_server";
+    host_->root = root;
+    host_->set_event = [this](int bit) { set_event(bit); };
+    host_->deliver = [this](const MfetcherInstruction& ins) {
+        if (!mf_) return;
+        // A new instruction replaces the one a finished (or still running) run had.
+        mf_->stop();
+        mf_->join();
+        mf_->set_instruction(ins);
+        mf_->start_thread();
+    };
+    if (!has_version_marker()) sched_->reset_data_folder();
     check_root();
+    sched_->set_list_path(root + "/download_list");
+    fs_make_dirs(root + "/mfetcher");
+    MfetcherConfig mc;
+    mc.store = root + "/mfetcher";
+    mc.info_name = "info";
+    mc.on_status = [this] { download_progress_ = true; };
+    mc.wait_divisor = cfg_.mfetcher_wait_divisor;
+    mf_ = std::make_unique<Mfetcher>(mc);
     stop_ = false;
     bool ok = sock_.init(cfg_.net, cfg_.group_id, cfg_.identity_word,
                          [this](int32_t id, const uint8_t* p, size_t n, const LfsPeerRef& peer) { on_request(id, p, n, peer); });
     if (!ok) log_print(1, "lfs server: cannot listen on port %u\n", unsigned(cfg_.net.tcp_port));
     thread_ = plat_thread_start([this] { run(); }, -1, "lfs_server");
+    lfs_install_operator_commands(true, &refresh_requested_);
+    {
+        std::lock_guard<std::mutex> lock(g_collect_mutex);
+        g_collect_server = this;
+    }
+    fcollect_set_source(4, collect_data_folder);
+    started_ = true;
     return ok;
 }
 
@@ -235,6 +331,49 @@ void LfsServer2::stop() {
         plat_thread_join(thread_);
         thread_ = nullptr;
     }
+    // After the server thread: its handlers read the manager.
+    mf_.reset();
+    if (started_) lfs_install_operator_commands(false, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_collect_mutex);
+        if (g_collect_server == this) g_collect_server = nullptr;
+    }
+    started_ = false;
+}
+
+bool LfsServer2::download_changed() {
+    if (!download_progress_.exchange(false)) return false;
+    int32_t code = mf_ ? mf_->status_code() : 0;
+    if ((last_download_status_ != 0 && code == MF_STATUS_INSTALLED) || (last_download_status_ == 0 && code != 0))
+        set_event(22);
+    last_download_status_ = code;
+    return true;
+}
+
+void LfsServer2::step() {
+    if (!started_) return;
+    const LfsTitleCalls& c = lfs_title_calls();
+    if (!job_busy_) {
+        bool counts_changed;
+        {
+            std::lock_guard<std::mutex> lock(sync_mutex_);
+            counts_changed = sync_counts_changed_;
+        }
+        if (download_changed() || counts_changed) report_pending_ = true;
+    }
+    if (!report_pending_) {
+        bool force = refresh_requested_;
+        refresh_requested_ = false;
+        job_busy_ = sched_->step(force);
+    } else if (c.get_status() != 1) {
+        std::string text;
+        if (mf_ && mf_->status_text(text)) {
+            text += mfsync_text();
+            c.send_delivreport({0, text});
+        }
+        report_pending_ = false;
+    }
+    set_local_uid(uint32_t(c.local_uid()));
 }
 
 void LfsServer2::set_event(int bit) {
@@ -243,10 +382,7 @@ void LfsServer2::set_event(int bit) {
 }
 
 void LfsServer2::set_local_uid(uint32_t uid) {
-    if (uid != local_uid_) {
-        local_uid_ = uid;
-        set_event(21);
-    }
+    if (local_uid_.exchange(uid) != uid) set_event(21);
 }
 
 void LfsServer2::on_request(int32_t client_id, const uint8_t* payload, size_t n, const LfsPeerRef& peer) {

@@ -1,9 +1,11 @@
 // The venue file server: one cabinet answers the other cabinets' text requests
 // about venue-wide files and pushes change notices to all of them.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "venue/lfs_wire.h"
 
 struct PlatThread;
+class Mfetcher;
+class NetTaskScheduler;
+struct LfsJobHost;
 
 struct LfsServerConfig {
     LfsNetConfig net;
@@ -22,11 +27,13 @@ struct LfsServerConfig {
     // "ls", "stat"); requests never reach outside it.
     std::string share_base = ".";
     uint8_t closing_schedule[20] = {};
+    // The download manager's waits are divided by this (tests; 1 in the game).
+    uint32_t mfetcher_wait_divisor = 1;
 };
 
 class LfsServer2 : public LfsBase {
 public:
-    LfsServer2() = default;
+    LfsServer2();
     ~LfsServer2();
     // Sets the root below the storage base, checks its marker and starts the thread.
     bool start(const LfsServerConfig& cfg);
@@ -34,6 +41,16 @@ public:
     void set_event(int bit);
     void set_local_uid(uint32_t uid);
     void set_file_sharing(bool on) { file_sharing_ = on; }
+    // The per-frame step on the main thread: fetch jobs and the delivery report.
+    void step();
+    // Operator command 2: a new job list.
+    void request_refresh() { refresh_requested_ = true; }
+    // True when the download manager reported since the last call; raises the
+    // download event on its first status and on completion.
+    bool download_changed();
+    Mfetcher* mfetcher() { return mf_.get(); }
+    NetTaskScheduler& scheduler() { return *sched_; }
+    bool report_pending() const { return report_pending_; }
     // One pass of the service (the thread runs this every 8 ms).
     void pass();
     bool running() const { return running_; }
@@ -81,5 +98,13 @@ private:
     bool sync_counts_changed_ = false;
     std::mutex event_mutex_;
     uint32_t bits_ = 0;
-    uint32_t local_uid_ = 0;
+    std::atomic<uint32_t> local_uid_{0};
+    std::unique_ptr<Mfetcher> mf_;
+    std::unique_ptr<LfsJobHost> host_;
+    std::unique_ptr<NetTaskScheduler> sched_;
+    bool started_ = false;
+    volatile bool refresh_requested_ = false;
+    std::atomic<bool> download_progress_{false};
+    bool report_pending_ = false, job_busy_ = false;
+    int32_t last_download_status_ = 0;
 };

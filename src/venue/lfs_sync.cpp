@@ -260,3 +260,42 @@ bool lfs_sync_apply_releases() {
     }
     return any;
 }
+
+int64_t lfs_sync_now() { return g_now(); }
+
+int32_t sync_list_first_change(int32_t start, const SyncList& a, const SyncList& b, SyncListEntry* out) {
+    for (size_t i = start < 0 ? 0 : size_t(start); i < a.size(); ++i) {
+        const SyncListEntry* o = sync_list_find(b, a[i].name);
+        if (!o || o->checksum != a[i].checksum || o->version != a[i].version || o->attributes != a[i].attributes) {
+            if (out) *out = a[i];
+            return int32_t(i);
+        }
+    }
+    return -1;
+}
+
+int32_t mfsync_folder_version(const std::string& folder) {
+    SyncListEntry e;
+    return sync_folder_entry_read(folder, &e) ? e.version : 0;
+}
+
+int32_t mfsync_folder_list_version(const std::string& folder, const SyncListEntry& e) {
+    SyncList l;
+    if (!sync_folder_list_read(folder, &l)) return 0;
+    const SyncListEntry* f = sync_list_find(l, e.name);
+    return f ? f->version : 0;
+}
+
+int32_t mfsync_prepared_version(const std::string& live_folder, const SyncListEntry& e, bool many_archives) {
+    std::string release = sync_work_folder(live_folder) + "/release";
+    return many_archives ? mfsync_folder_list_version(release, e) : mfsync_folder_version(release);
+}
+
+int32_t lfs_sync_installed_version() {
+    for (const auto& t : g_targets)
+        if (t.pattern == "patch*") return mfsync_folder_version(t.live_folder);
+    return 0;
+}
+
+void lfs_sync_register_patch(const std::string& live_folder) { lfs_sync_add_target({"patch*", live_folder, false}); }
+void lfs_sync_register_opt(const std::string& live_folder) { lfs_sync_add_target({"opt*", live_folder, true}); }

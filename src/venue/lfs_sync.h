@@ -55,3 +55,16 @@ bool sync_release_ready(const std::string& live_folder, bool many_archives);
 bool sync_switch_target(const std::string& live_folder, bool many_archives);
 void sync_drop_installed_archive(const SyncTarget& t);
 bool lfs_sync_apply_releases();
+
+// The calendar seconds of the clock above.
+int64_t lfs_sync_now();
+// First index from start whose entry of a is missing from b or differs in checksum,
+// version or attributes; -1 when none.
+int32_t sync_list_first_change(int32_t start, const SyncList& a, const SyncList& b, SyncListEntry* out);
+int32_t mfsync_folder_version(const std::string& folder);
+int32_t mfsync_folder_list_version(const std::string& folder, const SyncListEntry& e);
+int32_t mfsync_prepared_version(const std::string& live_folder, const SyncListEntry& e, bool many_archives);
+// The live "patch*" target's version; 0 without one.
+int32_t lfs_sync_installed_version();
+void lfs_sync_register_patch(const std::string& live_folder);
+void lfs_sync_register_opt(const std::string& live_folder);

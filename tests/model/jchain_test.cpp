@@ -52,6 +52,53 @@ TEST_F(JointChainTest, GravityPullsTheRootDownByTheStepSum) {
     EXPECT_NEAR(s->links[0].matrix.m[7], -10.0f * g, 1e-6f);
 }
 
+// A flat ground at y = 0 for the ground-contact spheres, and the impact sounds heard.
+int g_sounds = 0;
+int32_t g_last_cue = 0;
+bool flat_ground(const Vec3& from, const Vec3& to, float r, Vec3* end) {
+    (void)from;
+    if (to.y >= r) return false;
+    *end = {to.x, r, to.z};
+    return true;
+}
+
+TEST_F(JointChainTest, RootComesToRestOnTheGroundWithOneImpactSound) {
+    JchainLinks links;
+    links.sphere_sweep = flat_ground;
+    links.impact_sound = [](int32_t cue, const Vec3&, float) {
+        ++g_sounds;
+        g_last_cue = cue;
+    };
+    jchain_set_links(links);
+    struct Case {
+        float height;
+        int sounds;
+    };
+    // From 3 units the root meets the ground at about 0.1 a step (no sound); from 30 at
+    // about 0.4 (above 0.25: one sound, then the pause).
+    for (const Case c : {Case{3, 0}, Case{30, 1}}) {
+        g_sounds = 0;
+        for (Mat4& m : world) {
+            mat_identity(m);
+            m.m[7] = c.height;
+        }
+        jchain_set_simulate(2, s, world);
+        s->flags |= JCHAIN_GRAVITY;
+        const JchainSphere& sp = s->links[0].spheres[0];
+        ASSERT_TRUE(sp.flags & 1);
+        for (int k = 0; k < 600; ++k) jchain_set_update(s);
+        // The ground sphere stands on the ground: the root is its radius above, less its offset.
+        const float y = s->links[0].matrix.m[7];
+        EXPECT_NEAR(y + sp.y * s->links[0].matrix.m[5], sp.radius, 0.02f) << c.height;
+        EXPECT_TRUE(s->flags & JCHAIN_HARD_CONTACT) << c.height;
+        EXPECT_EQ(g_sounds, c.sounds) << c.height;
+        if (c.sounds) {
+            EXPECT_EQ(g_last_cue, 65649);
+        }
+    }
+    jchain_set_links(JchainLinks{});
+}
+
 TEST_F(JointChainTest, ImpulseOutsideTheSlotsPushesTheChestAndRestartsSettling) {
     jchain_apply_impulse(31, Vec3{0, 0.5f, 0}, s);
     EXPECT_TRUE(s->links[0].flags & 0x2);  // link 0 is the chest, slot 2

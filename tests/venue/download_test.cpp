@@ -380,3 +380,260 @@ TEST(DownloadResume, UnverifiedPieceIsNeitherWrittenNorMarked) {
     EXPECT_EQ(e.pieces_done, 0u);
     EXPECT_FALSE(std::filesystem::exists(d.dir / "store/info/.tmp/f.bin"));
 }
+
+// ---- the download manager ---------------------------------------------------
+
+#include "venue/dl_util.h"
+#include "venue/mfetcher.h"
+
+namespace {
+MfetcherInstruction instruction_with(size_t files, uint32_t part_size) {
+    MfetcherInstruction ins;
+    ins.id = 1;
+    ins.part_size = part_size;
+    for (size_t i = 0; i < files; ++i) ins.files.push_back({"http://127.0.0.1:1/d/f" + std::to_string(i), 1});
+    return ins;
+}
+
+template <class Pred>
+bool wait_for(Pred p, int seconds = 30) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (p()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return p();
+}
+}  // namespace
+
+TEST(Mfetcher, SetsUpTheListFromTheInstruction) {
+    struct Case {
+        size_t files;
+        uint32_t part_size;
+        int32_t report;
+        bool ok;
+        uint32_t chunk;
+        int32_t report_out;
+    } cases[] = {
+        {255, 0x1000, 120, true, 0x1000, 120}, {256, 0x1000, 120, false, 0, 0},
+        {1, 0x3000, 30, true, 0x2000, 60},     {1, 0, 60, false, 0, 0},
+        {0, 1, 0, true, 1, 60},
+    };
+    for (const auto& c : cases) {
+        MfetcherInstruction ins = instruction_with(c.files, c.part_size);
+        ins.report_interval = c.report;
+        DownloadList list;
+        EXPECT_EQ(mfetcher_setup_list(ins, "/tmp/s", "info", list), c.ok) << c.files << " " << c.part_size;
+        if (!c.ok) {
+            EXPECT_EQ(list.instruction, -1);
+            continue;
+        }
+        EXPECT_EQ(list.entries.size(), c.files);
+        EXPECT_EQ(list.chunk_size, c.chunk);
+        EXPECT_EQ(list.report_interval, c.report_out);
+    }
+    // A URL whose last component is not a plain name refuses the whole instruction.
+    MfetcherInstruction bad = instruction_with(1, 0x1000);
+    bad.files[0].url = "http://127.0.0.1:1/d/..";
+    DownloadList list;
+    EXPECT_FALSE(mfetcher_setup_list(bad, "/tmp/s", "info", list));
+}
+
+TEST(Mfetcher, WaitsFollowTheScheduleAndBackOff) {
+    DownloadList list;
+    list.intervals[0] = 5, list.intervals[1] = 20, list.intervals[2] = 30, list.intervals[3] = 90;
+    list.slots[0] = 7;   // 00:00 UTC+9: past the last interval
+    list.slots[1] = -2;  // 00:30: before the first
+    list.slots[2] = 1;
+    const int64_t midnight = 15 * 3600;  // 1970-01-02 00:00 in UTC+9
+    EXPECT_EQ(mfetcher_base_wait_ms(list, midnight), 60000);
+    EXPECT_EQ(mfetcher_base_wait_ms(list, midnight + 1800), 10000);
+    EXPECT_EQ(mfetcher_base_wait_ms(list, midnight + 3600), 20000);
+    struct {
+        int64_t base;
+        uint32_t level;
+        int64_t want;
+    } backoff[] = {{10000, 0, 10000}, {10000, 1, 20000}, {10000, 2, 40000}, {10000, 3, 60000},
+                   {20000, 6, 60000}, {-1000, 0, 10000}, {60000, 0, 60000}};
+    for (const auto& b : backoff) EXPECT_EQ(mfetcher_backoff_wait_ms(b.base, b.level), b.want) << b.base << "/" << b.level;
+}
+
+TEST(Mfetcher, SweepKeepsOnlyStoredFilesWithOneMatchingInfoFile) {
+    VenueDir d;
+    std::string store = d / "s", info = d / "s/info";
+    std::filesystem::create_directories(info);
+    auto stored = [&](const std::string& name, const std::string& data, uint32_t sum_override = 0) {
+        put_file(store + "/" + name, data);
+        FileVersionInfo v{3, sum_override ? sum_override : adler32_file(store + "/" + name), 0, 0, 0};
+        put_file(info + "/" + name + ".info" + info_name_suffix(v), "");
+    };
+    stored("good.bin", "good");
+    stored("v2.cfg", "cfg");             // parts of the name look like suffix parts
+    stored("damaged.bin", "x", 0x1234);  // content no longer matches its name
+    stored("twice.bin", "t");
+    put_file(info + "/twice.bin.info.c00000001.v9.f00000000.r00000000", "");
+    put_file(store + "/bare.bin", "no info");
+    put_file(info + "/orphan.bin.info.c00000001.v1.f00000000.r00000000", "");
+    put_file(info + "/zero.bin.info.c00000000.v3.f00000000.r00000000", "");
+    put_file(store + "/zero.bin", "z");
+    dlstore_sweep(store, info);
+    std::vector<std::string> left;
+    dir_glob(store, "*", left);
+    std::vector<std::string> infos;
+    dir_glob(info, "*", infos);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{store + "/good.bin", store + "/v2.cfg"}));
+    EXPECT_EQ(infos.size(), 2u);
+    MfetcherStatus st;
+    ASSERT_EQ(dlstore_status_scan(store, info, st), 0);
+    EXPECT_EQ(st.versions["v2.cfg"].version, 3u);
+    std::string text;
+    st.versions["neg"] = FileVersionInfo{2, 0xF0000000u, 0, 7, 0};
+    mfetcher_list_text(st, text);
+    EXPECT_NE(text.find("neg,-268435456,2,0,7\n"), std::string::npos);
+}
+
+TEST(Mfetcher, HelpersListDeleteAndCut) {
+    VenueDir d;
+    put_file(d / "f/a.txt", std::string(100, 'a'));
+    put_file(d / "f/b.bin", "b");
+    std::filesystem::create_directories(d / "f/sub.txt");
+    std::vector<std::string> out;
+    EXPECT_EQ(dir_glob(d / "f//", "*.txt", out), 0);
+    EXPECT_EQ(out, (std::vector<std::string>{d / "f/a.txt"}));
+    EXPECT_EQ(dir_glob(d / "f", "x/*", out), -1);
+    EXPECT_EQ(dir_glob("///", "*", out), -1);
+    EXPECT_EQ(dir_glob(d / "none", "*", out), 0);
+    EXPECT_TRUE(out.empty());
+    std::vector<std::string> names;
+    EXPECT_EQ(dir_list_files(names, d / "none/*"), -1);
+    EXPECT_EQ(file_truncate_to(d / "f/a.txt", 200), -1);
+    EXPECT_EQ(file_truncate_to(d / "f/a.txt", 100), 0);
+    EXPECT_EQ(file_truncate_to(d / "f/a.txt", 40), 0);
+    EXPECT_EQ(std::filesystem::file_size(d / "f/a.txt"), 40u);
+    EXPECT_EQ(dir_delete_matching(d / "f", "*.bin"), 0);
+    EXPECT_FALSE(std::filesystem::exists(d / "f/b.bin"));
+    std::string t;
+    text_format(t, "%s", std::string(1000, 'q').c_str());
+    EXPECT_EQ(t.size(), 1000u);
+    text_format(t, "%s", std::string(256, 'q').c_str());
+    EXPECT_EQ(t.size(), 256u);
+    EXPECT_EQ(int_to_text(-5), "-5");
+    EXPECT_EQ(uint_to_text(0xFFFFFFFFu), "4294967295");
+}
+
+namespace {
+struct Manager {
+    VenueDir dir;
+    LoopbackHttp srv;
+    std::string a = pattern(10 * 0x1000 + 0x801, 7), b = pattern(0x1800, 8);
+    std::atomic<int> callbacks{0};
+
+    Manager() {
+        srv.files["/d/a.bin"] = a;
+        srv.files["/d/a.bin.info"] = as_text(info_file_build(a, 4, 0, 0x1000));
+        srv.files["/d/b.bin"] = b;
+        srv.files["/d/b.bin.info"] = as_text(info_file_build(b, 2, 9, 0x1000));
+        std::filesystem::create_directories(dir / "store");
+    }
+    MfetcherInstruction instruction() {
+        MfetcherInstruction ins;
+        ins.agent = "ACDEFGHIJ";
+        ins.server_time = int64_t(std::time(nullptr));
+        ins.id = 3;
+        ins.release_time = 0x5E0B8A00;
+        ins.files = {{srv.url("/d/a.bin"), 4}, {srv.url("/d/b.bin"), 2}};
+        for (int& i : ins.interval) i = 10;
+        ins.report_interval = 60;
+        ins.part_size = 0x400;
+        ins.flag = 0x2;
+        return ins;
+    }
+    std::unique_ptr<Mfetcher> start(const MfetcherInstruction& ins) {
+        MfetcherConfig cfg;
+        cfg.store = dir / "store/";
+        cfg.on_status = [this] { ++callbacks; };
+        cfg.wait_divisor = 1000;  // 10 s steps become 10 ms
+        auto m = std::make_unique<Mfetcher>(cfg);
+        m->set_instruction(ins);
+        EXPECT_TRUE(m->start_thread());
+        return m;
+    }
+};
+}  // namespace
+
+TEST(Mfetcher, DownloadInterruptedAndResumedEndsByteIdentical) {
+    Manager m;
+    put_file(m.dir / "store/stray.bin", "from an earlier instruction");
+    put_file(m.dir / "store/info/stray.bin.info" + info_name_suffix({1, adler32_file(m.dir / "store/stray.bin"), 0, 0, 0}), "");
+    {
+        auto f = m.start(m.instruction());
+        // Cut the download once a few pieces of the first file are on disk.
+        ASSERT_TRUE(wait_for([&] {
+            std::error_code ec;
+            return std::filesystem::file_size(m.dir / "store/info/.tmp/a.bin", ec) >= 3 * 0x1000 && !ec;
+        }));
+        EXPECT_EQ(f->status_code(), MF_STATUS_DOWNLOADING);
+        std::string text;
+        f->status_text(text);
+        EXPECT_EQ(text.rfind("status:3\ncurrent:\nstray.bin,", 0), 0u) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m.dir / "store/a.bin"));
+    int first_run = m.srv.range_requests;
+    auto f = m.start(m.instruction());
+    ASSERT_TRUE(wait_for([&] { return f->status_code() == MF_STATUS_INSTALLED; }));
+    EXPECT_EQ(get_file(m.dir / "store/a.bin"), m.a);
+    EXPECT_EQ(get_file(m.dir / "store/b.bin"), m.b);
+    EXPECT_FALSE(std::filesystem::exists(m.dir / "store/stray.bin"));
+    // The resumed run fetched only what was missing: 44 + 6 chunks in all, give or
+    // take the piece in flight at the cut.
+    EXPECT_LE(m.srv.range_requests, 50 + 4) << first_run;
+    std::string list;
+    f->list_text(list);
+    char want[128];
+    std::snprintf(want, sizeof want, "a.bin,%d,4,0,%d\nb.bin,%d,2,9,%d\n", int32_t(adler32_file(m.dir / "store/a.bin")),
+                  0x5E0B8A00, int32_t(adler32_file(m.dir / "store/b.bin")), 0x5E0B8A00);
+    EXPECT_EQ(list, want);
+    uint8_t buf[16];
+    size_t n = 0;
+    uint32_t sum = adler32_file(m.dir / "store/b.bin");
+    ASSERT_TRUE(f->read_file_part(buf, &n, sizeof buf, "b.bin", sum, 2, 0x10, 100));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), n), m.b.substr(0x10, 16));
+    EXPECT_FALSE(f->read_file_part(buf, &n, sizeof buf, "b.bin", sum, 3, 0, 16));
+    EXPECT_FALSE(f->read_file_part(buf, &n, sizeof buf, "../store/b.bin", sum, 2, 0, 16));
+    EXPECT_FALSE(f->read_file_part(buf, &n, sizeof buf, "b.bin", sum, 2, 0x1801, 16));
+    std::string text;
+    f->status_text(text);
+    EXPECT_NE(text.find("work:\na.bin,"), std::string::npos) << text;
+    // A store that already holds everything: no request, installed at once.
+    int before = m.srv.range_requests;
+    f.reset();
+    f = m.start(m.instruction());
+    ASSERT_TRUE(wait_for([&] { return f->status_code() == MF_STATUS_INSTALLED; }));
+    EXPECT_EQ(m.srv.range_requests, before);
+}
+
+TEST(Mfetcher, NoOrRefusedInstructionEndsAfterTheSweep) {
+    struct Case {
+        int32_t id;
+        uint32_t part_size;
+        int32_t code;
+    } cases[] = {{0, 0x400, MF_STATUS_NOTHING}, {-1, 0x400, MF_STATUS_REFUSED}, {1, 0, MF_STATUS_REFUSED}};
+    for (const auto& c : cases) {
+        Manager m;
+        put_file(m.dir / "store/bare.bin", "no info file");
+        MfetcherInstruction ins = m.instruction();
+        ins.id = c.id;
+        ins.part_size = c.part_size;
+        auto f = m.start(ins);
+        ASSERT_TRUE(wait_for([&] { return f->status_code() == c.code; })) << c.id;
+        ASSERT_TRUE(wait_for([&] { return !std::filesystem::exists(m.dir / "store/bare.bin"); }));
+        EXPECT_TRUE(wait_for([&] { return m.callbacks == 1; }));
+        EXPECT_EQ(m.srv.range_requests, 0);
+    }
+    // A store folder that is missing: the thread ends without a status.
+    Manager m;
+    std::filesystem::remove_all(m.dir / "store");
+    auto f = m.start(m.instruction());
+    f.reset();
+    EXPECT_EQ(m.callbacks, 0);
+}

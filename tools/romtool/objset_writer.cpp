@@ -55,6 +55,7 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
                 std::snprintf(buf, sizeof buf, "%s_bone%02d", name.c_str(), k);
                 o.name = buf;
                 o.sphere[3] = half * 1.7320508f;
+                o.box[0] = o.box[1] = o.box[2] = half;
                 o.meshes.push_back(obj_box_mesh({0, 0, 0}, half, half, half));
                 o.material_textures = {0};
                 set.objects.push_back(o);
@@ -69,6 +70,7 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
             ObjWriteObject o;
             o.name = name + "_box";
             o.sphere[3] = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+            for (int c = 0; c < 3; ++c) o.box[c] = h[c];
             o.meshes.push_back(obj_box_mesh({0, 0, 0}, h[0], h[1], h[2]));
             o.material_textures = {0};
             set.objects.push_back(o);

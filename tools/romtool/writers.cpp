@@ -30,6 +30,8 @@ int card_build(const std::filesystem::path&, const std::filesystem::path&);
 int card_run(int, char**);
 int nickname_build(const std::filesystem::path&, const std::filesystem::path&);
 int nickname_run(int, char**);
+int light_efc_build(const std::filesystem::path&, const std::filesystem::path&);
+int light_efc_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -55,6 +57,8 @@ const RomWriter kWriters[] = {
     {"sound", "writes the demo cue sheets, music, voice archive, voice table and movie", sound_build, sound_run},
     {"card", "writes the demo cards and a server-parameter record into rom/card/", card_build, card_run},
     {"nickname", "writes rom/nickname.bin from data/nickname/parts.txt", nickname_build, nickname_run},
+    {"light_efc", "writes rom/light_efc.bin, the demo light-effect definitions, from data/light_efc/", light_efc_build,
+     light_efc_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

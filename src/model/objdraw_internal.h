@@ -1,0 +1,30 @@
+// Shared between the game and render halves of object drawing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/objdraw.h"
+
+namespace objdraw_detail {
+
+// One render slot's queue: the per-(kind, layer) lists and the frame's draw buffer.
+struct Queue {
+    std::vector<std::vector<ObjDrawEntry*>> main, deferred;
+    std::vector<uint8_t> buffer;
+    size_t used = 0;
+    uint32_t entries = 0, nodes = 0, matrices = 0;
+};
+
+struct CallbackPayload {
+    void (*fn)(void* user);
+    void* user;
+};
+
+extern Queue g_queue[2];
+extern int g_game_slot;  // the render side reads g_game_slot ^ 1
+extern ObjDrawLinks g_links;
+extern uint8_t g_pass_switch;
+extern bool g_pass_switch9;
+
+}  // namespace objdraw_detail

@@ -1,0 +1,403 @@
+// Object sets: the set table, loading (at once or over frames), GL buffers, textures
+// and unloading.
+#include "model/objset.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/file.h"
+#include "base/filearc.h"
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/regex.h"
+#include "core/globals.h"
+#include "model/objdraw.h"
+#include "model/objfile.h"
+#include "render/buffers.h"
+#include "render/gl_api.h"
+#include "render/render_thread.h"
+#include "render/texture.h"
+
+namespace {
+
+struct SetRec {
+    std::string name, archive, obj_path, tex_path;
+    ObjFile file;
+    std::vector<const ObjObject*> table;  // null: a name objdb.bin does not know
+    std::vector<std::vector<uint32_t>> vbs, ibs;
+    std::vector<uint32_t> tex_ids;
+    Texture** textures = nullptr;
+    int tex_count = 0;
+    int refs = 0;
+    uint32_t flags = 0;
+    int tex_level = -1;
+};
+
+struct State {
+    bool ready = false;
+    std::vector<SetRec> sets;
+    DbhdBundle* objdb = nullptr;
+    DbhdBundle* texdb = nullptr;
+};
+State& st() {
+    static State s;
+    return s;
+}
+
+SetRec* rec(int set) {
+    State& s = st();
+    if (set < 0 || size_t(set) >= s.sets.size()) return nullptr;
+    return &s.sets[size_t(set)];
+}
+
+// Reads one of the set's files whole, from its archive or loose.
+bool read_file(const SetRec& r, const std::string& path, std::vector<uint8_t>& out) {
+    if (!r.archive.empty()) {
+        FileArcRead* rd = nullptr;
+        if (!arc_manager_exists() || !open_archive_member(r.archive.c_str(), &rd, path.c_str())) return false;
+        const uint8_t* d = read_archive_member(rd);
+        if (d) out.assign(d, d + rd->size);
+        close_archive_member(&rd);
+        return d != nullptr;
+    }
+    uint8_t* img = load_file(path.c_str());
+    if (!img) return false;
+    out.assign(img, img + fs_state()->file_last_size);
+    mem_free(img);
+    return true;
+}
+
+void free_textures(SetRec& r) {
+    if (r.textures) {
+        render_wait_frame();
+        texture_set_free(r.textures, r.tex_count);
+    }
+    r.textures = nullptr;
+    r.tex_count = 0;
+    r.tex_ids.clear();
+}
+
+void free_objects(SetRec& r) {
+    render_wait_frame();
+    for (auto* list : {&r.vbs, &r.ibs})
+        for (const std::vector<uint32_t>& per_mesh : *list)
+            for (uint32_t name : per_mesh)
+                if (name) (list == &r.vbs ? free_vertex_buffer : free_index_buffer)(name);
+    r.vbs.clear();
+    r.ibs.clear();
+    r.table.clear();
+    r.file = ObjFile{};
+}
+
+bool load_textures(int set, SetRec& r) {
+    r.flags |= OBJSET_TEX_LOADING;
+    std::vector<uint8_t> img;
+    std::string err;
+    if (!read_file(r, r.tex_path, img)) {
+        log_print(2, "objset: cannot read %s\n", r.tex_path.c_str());
+        r.flags &= ~OBJSET_TEX_LOADING;
+        return false;
+    }
+    if (!objtex_parse_header(img.data(), img.size(), set, r.tex_ids, err)) {
+        log_print(2, "objset: %s refused: %s\n", r.tex_path.c_str(), err.c_str());
+        r.flags &= ~OBJSET_TEX_LOADING;
+        return false;
+    }
+    r.tex_count = int(r.tex_ids.size());
+    const int saved = texture_level_drop[1];
+    texture_level_drop[1] = r.tex_level < 0 ? 0 : r.tex_level;
+    std::vector<int32_t> ids(r.tex_ids.begin(), r.tex_ids.end());
+    const bool ok = texture_set_create_all(img.data(), &r.textures, ids.data(), false, img.size());
+    texture_level_drop[1] = saved;
+    if (!ok) {
+        log_print(2, "objset: textures of %s refused\n", r.tex_path.c_str());
+        free_textures(r);
+        r.flags &= ~OBJSET_TEX_LOADING;
+        return false;
+    }
+    r.flags = (r.flags & ~OBJSET_TEX_LOADING) | OBJSET_TEX_READY | OBJSET_OBJ_LOADING;
+    return true;
+}
+
+void build_buffers(SetRec& r) {
+    render_wait_frame();
+    r.vbs.assign(r.file.objects.size(), {});
+    r.ibs.assign(r.file.objects.size(), {});
+    for (size_t k = 0; k < r.file.objects.size(); ++k) {
+        const ObjObject& o = r.file.objects[k];
+        for (const ObjMesh& m : o.meshes) {
+            // Meshes beyond 2 GiB cannot be handed to one buffer; such a mesh gets none.
+            const bool has_v = !m.vertices.empty() && m.vertices.size() <= 0x7fffffffu;
+            const bool has_i = !m.indices.empty() && m.indices.size() * 2 <= 0x7fffffffu;
+            r.vbs[k].push_back(has_v ? vb_create(m.vertices.data(), int32_t(m.vertices.size())) : 0);
+            r.ibs[k].push_back(has_i ? ib_create(m.indices.data(), int32_t(m.indices.size() * 2)) : 0);
+        }
+    }
+}
+
+bool load_objects(SetRec& r) {
+    std::vector<uint8_t> img;
+    std::string err;
+    if (!read_file(r, r.obj_path, img)) {
+        log_print(2, "objset: cannot read %s\n", r.obj_path.c_str());
+        return false;
+    }
+    if (!objfile_parse(img.data(), img.size(), uint32_t(r.tex_count), r.file, err)) {
+        // A refused file leaves a set without objects: every id of it is invalid.
+        log_print(2, "objset: %s refused: %s\n", r.obj_path.c_str(), err.c_str());
+        r.file = ObjFile{};
+    }
+    build_buffers(r);
+    r.table.assign(r.file.objects.size(), nullptr);
+    for (size_t k = 0; k < r.file.objects.size(); ++k)
+        if (objset_find_object_id(r.file.objects[k].name.c_str()) != -1) r.table[k] = &r.file.objects[k];
+    r.flags = (r.flags & ~OBJSET_OBJ_LOADING) | OBJSET_OBJ_READY;
+    return true;
+}
+
+void unload(SetRec& r) {
+    if (r.flags & (OBJSET_TEX_LOADING | OBJSET_TEX_READY)) free_textures(r);
+    if (r.flags & (OBJSET_OBJ_LOADING | OBJSET_OBJ_READY)) free_objects(r);
+    r.flags &= ~(OBJSET_TEX_LOADING | OBJSET_TEX_READY | OBJSET_OBJ_LOADING | OBJSET_OBJ_READY | OBJSET_COMPLETE);
+    r.tex_level = -1;
+}
+
+bool load_now(int set, SetRec& r) {
+    if (!load_textures(set, r)) return false;
+    if (!load_objects(r)) {
+        free_textures(r);
+        r.flags &= ~(OBJSET_TEX_READY | OBJSET_OBJ_LOADING);
+        return false;
+    }
+    r.flags |= OBJSET_COMPLETE;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
+
+int32_t dict_find(const DbhdBundle* b, const char* name) {
+    if (!b || !name) return -1;
+    return dbhd_lookup(b, name, -1);
+}
+
+const ObjObject* resolve(int32_t id, SetRec** out_rec = nullptr, size_t* out_index = nullptr) {
+    if (id == -1) return nullptr;
+    SetRec* r = rec(int(uint32_t(id) >> 16));
+    if (!r || (r->flags & (OBJSET_TEX_READY | OBJSET_OBJ_READY)) != (OBJSET_TEX_READY | OBJSET_OBJ_READY)) return nullptr;
+    if (r->file.format != OBJFILE_FORMAT) return nullptr;
+    const size_t k = uint32_t(id) & 0xffffu;
+    if (k >= r->table.size()) return nullptr;
+    if (out_rec) *out_rec = r;
+    if (out_index) *out_index = k;
+    return r->table[k];
+}
+
+}  // namespace
+
+const char* objset_archive_for(const char* set_name) {
+    if (!set_name) return "";
+    for (int i = 0; i < globals::model_archive_pattern_count; ++i) {
+        Regex re;
+        RegexMatchList m;
+        if (regex_compile(globals::model_archive_patterns[i].pattern, re) && regex_search(set_name, m, re))
+            return globals::model_archive_patterns[i].archive;
+    }
+    return "";
+}
+
+void objset_init() {
+    State& s = st();
+    if (s.ready) objset_term();
+    std::vector<uint8_t> img;
+    uint8_t* raw = load_file("rom/objset/objset.bin");
+    std::vector<std::string> names;
+    if (raw) {
+        std::string err;
+        if (!objset_table_parse(raw, fs_state()->file_last_size, names, err))
+            log_print(2, "objset: rom/objset/objset.bin refused: %s\n", err.c_str());
+        mem_free(raw);
+    } else {
+        log_print(2, "objset: cannot read rom/objset/objset.bin\n");
+    }
+    s.sets.assign(names.size(), SetRec{});
+    for (size_t k = 0; k < names.size(); ++k) {
+        SetRec& r = s.sets[k];
+        r.name = names[k];
+        if (r.name.empty()) continue;  // a row without a set: nothing to read
+        r.archive = objset_archive_for(r.name.c_str());
+        r.obj_path = "rom/objset/" + r.name + "_obj.bin";
+        r.tex_path = "rom/objset/" + r.name + "_tex.bin";
+        r.flags = OBJSET_DISPLAY_LISTS;
+    }
+    s.objdb = file_exists("rom/objset/objdb.bin") ? dbhd_load("rom/objset/objdb.bin") : nullptr;
+    s.texdb = file_exists("rom/objset/texdb.bin") ? dbhd_load("rom/objset/texdb.bin") : nullptr;
+    objdraw_init();
+    if (arc_manager_exists())
+        for (int i = 0; i < globals::model_archive_pattern_count; ++i)
+            if (file_exists(globals::model_archive_patterns[i].archive))
+                open_archive(globals::model_archive_patterns[i].archive);
+    s.ready = true;
+}
+
+void objset_term() {
+    State& s = st();
+    objdraw_free_buffers();
+    for (SetRec& r : s.sets) {
+        r.refs = 0;
+        unload(r);
+    }
+    s.sets.clear();
+    dbhd_free(s.objdb);
+    dbhd_free(s.texdb);
+    s.objdb = s.texdb = nullptr;
+    s.ready = false;
+}
+
+int objset_count() { return int(st().sets.size()); }
+
+bool objset_load(int set) {
+    SetRec* r = rec(set);
+    if (!r || r->name.empty()) return false;
+    if (r->refs > 0) {
+        if (!(r->flags & OBJSET_COMPLETE)) {
+            // A load over frames is under way: finish it now, keeping its references.
+            const int refs = r->refs;
+            unload(*r);
+            if (!load_now(set, *r)) {
+                r->refs = 0;
+                return false;
+            }
+            r->refs = refs;
+        }
+        ++r->refs;
+        return true;
+    }
+    if (!load_now(set, *r)) return false;
+    r->refs = 1;
+    return true;
+}
+
+bool objset_load_async(int set) {
+    SetRec* r = rec(set);
+    if (!r || r->name.empty()) return false;
+    if (r->refs++ == 0) r->flags = (r->flags & ~0x1eu) | OBJSET_TEX_LOADING;
+    return true;
+}
+
+void objset_step() {
+    // One pending set per frame finishes its load.
+    State& s = st();
+    for (size_t k = 0; k < s.sets.size(); ++k) {
+        SetRec& r = s.sets[k];
+        if (r.refs == 0 || (r.flags & OBJSET_COMPLETE)) continue;
+        r.flags &= ~OBJSET_TEX_LOADING;
+        if (!load_now(int(k), r)) {
+            // A set whose files cannot be read drops its references and stays unloaded.
+            unload(r);
+            r.refs = 0;
+        }
+        return;
+    }
+}
+
+void objset_free(int set) {
+    SetRec* r = rec(set);
+    if (!r || r->refs <= 0) return;
+    if (--r->refs > 0) return;
+    unload(*r);
+}
+
+bool objset_is_pending(int set) {
+    const SetRec* r = rec(set);
+    return r && !(r->flags & OBJSET_COMPLETE);
+}
+
+bool objset_is_loading(int set) {
+    if (set == -1) {
+        for (const SetRec& r : st().sets)
+            if (r.refs > 0 && !(r.flags & OBJSET_COMPLETE)) return true;
+        return false;
+    }
+    const SetRec* r = rec(set);
+    return r && r->refs > 0 && !(r->flags & OBJSET_COMPLETE);
+}
+
+uint32_t objset_flags(int set) {
+    const SetRec* r = rec(set);
+    return r ? r->flags : 0;
+}
+
+int objset_references(int set) {
+    const SetRec* r = rec(set);
+    return r ? r->refs : 0;
+}
+
+const ObjObject* objset_get_object(int32_t id) { return resolve(id); }
+
+int objset_get_object_count(int set) {
+    const SetRec* r = rec(set);
+    return r && (r->flags & OBJSET_OBJ_READY) ? int(r->file.objects.size()) : 0;
+}
+
+const char* objset_get_object_name(int32_t id) {
+    if (id == -1) return nullptr;
+    const SetRec* r = rec(int(uint32_t(id) >> 16));
+    const size_t k = uint32_t(id) & 0xffffu;
+    if (!r || !(r->flags & OBJSET_OBJ_READY) || k >= r->file.objects.size()) return nullptr;
+    return r->file.objects[k].name.c_str();
+}
+
+const char* objset_get_set_name(int set) {
+    const SetRec* r = rec(set);
+    return r && !r->name.empty() ? r->name.c_str() : nullptr;
+}
+
+int objset_find_set(const char* name) {
+    if (!name) return -1;
+    const State& s = st();
+    for (size_t k = 0; k < s.sets.size(); ++k)
+        if (!s.sets[k].name.empty() && s.sets[k].name == name) return int(k);
+    return -1;
+}
+
+int32_t objset_find_object_id(const char* name) { return dict_find(st().objdb, name); }
+int32_t objset_find_texture_id(const char* name) { return dict_find(st().texdb, name); }
+
+const uint32_t* objset_get_texture_ids(int set, int* count) {
+    const SetRec* r = rec(set);
+    const bool have = r && !r->tex_ids.empty();
+    if (count) *count = have ? int(r->tex_ids.size()) : 0;
+    return have ? r->tex_ids.data() : nullptr;
+}
+
+void objset_set_texture_level(int set, int level) {
+    SetRec* r = rec(set);
+    if (!r || level < 0) return;
+    if (r->tex_level < 0 || level < r->tex_level) r->tex_level = level;
+}
+
+const uint32_t* objset_get_vertex_buffers(int32_t id, int* count) {
+    SetRec* r = nullptr;
+    size_t k = 0;
+    if (count) *count = 0;
+    if (!resolve(id, &r, &k) || k >= r->vbs.size()) return nullptr;
+    if (count) *count = int(r->vbs[k].size());
+    return r->vbs[k].data();
+}
+
+const uint32_t* objset_get_index_buffers(int32_t id, int* count) {
+    SetRec* r = nullptr;
+    size_t k = 0;
+    if (count) *count = 0;
+    if (!resolve(id, &r, &k) || k >= r->ibs.size()) return nullptr;
+    if (count) *count = int(r->ibs[k].size());
+    return r->ibs[k].data();
+}
+
+void objset_enable_display_lists(bool on) {
+    for (SetRec& r : st().sets) {
+        if (on) r.flags |= OBJSET_DISPLAY_LISTS;
+        else r.flags &= ~OBJSET_DISPLAY_LISTS;
+    }
+}

@@ -1,0 +1,208 @@
+// Scene lights: the pool, the active list, light sets and the forward application.
+#include "stage/scnlight.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/log.h"
+#include "render/display.h"
+#include "render/gl_api.h"
+#include "render/render_thread.h"
+#include "stage/lifecycle.h"
+
+namespace {
+
+LightRecord g_pool[SCNLIGHT_COUNT];
+LightRecord g_copy[SCNLIGHT_COUNT];  // the render side's copy
+int16_t g_head = -1, g_tail = -1;
+LightSet g_current{SCNLIGHT_NONE, SCNLIGHT_NONE, SCNLIGHT_NONE, 0};
+LightSet g_stack[16];
+int g_depth = 0;
+uint32_t g_applied = SCNLIGHT_NONE;
+
+void unlink(int i) {
+    LightRecord& r = g_pool[i];
+    if (!(r.flags & SCNLIGHT_ACTIVE)) return;
+    if (r.prev >= 0) g_pool[r.prev].next = r.next;
+    else g_head = r.next;
+    if (r.next >= 0) g_pool[r.next].prev = r.prev;
+    else g_tail = r.prev;
+    r.next = r.prev = -1;
+    r.flags &= ~SCNLIGHT_ACTIVE;
+}
+
+void link_tail(int i) {
+    LightRecord& r = g_pool[i];
+    if (r.flags & SCNLIGHT_ACTIVE) return;
+    r.prev = g_tail;
+    r.next = -1;
+    if (g_tail >= 0) g_pool[g_tail].next = int16_t(i);
+    else g_head = int16_t(i);
+    g_tail = int16_t(i);
+    r.flags |= SCNLIGHT_ACTIVE;
+}
+
+float lum(const float c[4]) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
+
+const LightRecord* read_pool() { return render_thread_is_current() ? g_copy : g_pool; }
+
+}  // namespace
+
+LightParams light_default_params() {
+    LightParams p{};
+    p.type = LIGHT_DIRECTIONAL;
+    p.direction[0] = -0.5f;
+    p.direction[1] = 0.5f;
+    p.direction[2] = -1.0f;
+    for (int i = 0; i < 4; ++i) p.diffuse[i] = 1;
+    for (int i = 0; i < 3; ++i) p.specular[i] = 1;
+    return p;
+}
+
+void light_reset_all() {
+    for (int i = 0; i < SCNLIGHT_COUNT; ++i) {
+        LightRecord& r = g_pool[i];
+        r.flags &= ~(SCNLIGHT_ACTIVE | SCNLIGHT_TAKEN | SCNLIGHT_KEEP | (3u << 20));
+        r.next = r.prev = -1;
+        r.p = light_default_params();
+    }
+    g_head = g_tail = -1;
+    light_set_active(0, true);
+    g_current = LightSet{0, SCNLIGHT_NONE, SCNLIGHT_NONE, 0};
+}
+
+void lights_task_init() {
+    std::memset(static_cast<void*>(g_pool), 0, sizeof g_pool);
+    for (int i = 0; i < SCNLIGHT_COUNT; ++i) g_pool[i].flags = uint32_t(i);
+    g_current = LightSet{SCNLIGHT_NONE, SCNLIGHT_NONE, SCNLIGHT_NONE, 0};
+    g_applied = SCNLIGHT_NONE;
+    g_depth = 0;
+    std::memset(g_stack, 0xff, sizeof g_stack);
+    light_reset_all();
+}
+
+void lights_task_update(const SceneLightEntry* list, int count) {
+    bool named[6] = {};
+    for (int k = 0; list && k < count; ++k) {
+        const uint32_t i = list[k].index;
+        if (i == SCNLIGHT_NONE) break;
+        if (i > 5) continue;  // only the scene's own lights come from the list
+        named[i] = true;
+        link_tail(int(i));
+        g_pool[i].flags &= ~(SCNLIGHT_KEEP | (3u << 20));
+        g_pool[i].p = list[k].params;
+    }
+    for (int i = 0; i < 6; ++i)
+        if (!named[i]) unlink(i);
+}
+
+uint8_t get_free_light() {
+    for (int i = 48; i < 255; ++i) {
+        LightRecord& r = g_pool[i];
+        if (r.flags & SCNLIGHT_TAKEN) continue;
+        r.flags = (r.flags & ~0xff00u) | SCNLIGHT_TAKEN | (3u << 8);
+        return uint8_t(i);
+    }
+    dbg_print("get_free_light() : light work is full.\n");
+    return SCNLIGHT_NONE;
+}
+
+void light_release_owner(uint32_t owner) {
+    for (int i = 48; i < 255; ++i) {
+        LightRecord& r = g_pool[i];
+        if (!(r.flags & SCNLIGHT_TAKEN) || ((r.flags >> 8) & 0xff) != owner) continue;
+        unlink(i);
+        r.flags &= ~(SCNLIGHT_TAKEN | 0xff00u);
+    }
+}
+
+void light_set_active(int index, bool on) {
+    if (index < 0 || index >= SCNLIGHT_COUNT) return;
+    if (on) link_tail(index);
+    else unlink(index);
+}
+
+LightRecord* light_get(int index) { return index >= 0 && index < SCNLIGHT_COUNT ? &g_pool[index] : nullptr; }
+
+int light_active_count() {
+    int n = 0;
+    for (int16_t i = g_head; i >= 0 && n <= SCNLIGHT_COUNT; i = g_pool[i].next) ++n;
+    return n;
+}
+
+int light_push_set(uint8_t main) {
+    g_stack[g_depth < 0 ? 0 : g_depth > 15 ? 15 : g_depth] = g_current;
+    g_current = LightSet{main, SCNLIGHT_NONE, SCNLIGHT_NONE, 0};
+    return ++g_depth;
+}
+
+int light_push_set_same() {
+    g_stack[g_depth < 0 ? 0 : g_depth > 15 ? 15 : g_depth] = g_current;
+    return ++g_depth;
+}
+
+int light_pop_set() {
+    --g_depth;
+    g_current = g_stack[g_depth < 0 ? 0 : g_depth > 15 ? 15 : g_depth];
+    return g_depth;
+}
+
+LightSet light_current_set() { return g_current; }
+void light_set_current(const LightSet& set) { g_current = set; }
+
+float light_importance(int index, const float point[3]) {
+    const LightRecord* r = light_get(index);
+    if (!r || !(r->flags & SCNLIGHT_ACTIVE) || !point) return 0;
+    const LightParams& p = r->p;
+    switch (p.type) {
+    case LIGHT_POINT: {
+        if (!(p.radius > 0)) return 0;
+        const float dx = point[0] - p.position[0], dy = point[1] - p.position[1], dz = point[2] - p.position[2];
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float f = (p.radius - d) / p.radius;
+        f = f < 0 ? 0 : f > 1 ? 1 : f;
+        return (lum(p.diffuse) + lum(p.specular)) * f;
+    }
+    case LIGHT_DIRECTIONAL: return lum(p.diffuse) + lum(p.specular) + lum(p.sky);
+    case LIGHT_BOX: return 100;
+    default: return 0;
+    }
+}
+
+void light_frame_copy() { std::memcpy(static_cast<void*>(g_copy), g_pool, sizeof g_copy); }
+
+void light_forget_applied() { g_applied = SCNLIGHT_NONE; }
+
+void light_apply_gl(uint32_t index) {
+    if (index == g_applied || index >= SCNLIGHT_COUNT) {
+        g_applied = index;
+        return;
+    }
+    g_applied = index;
+    const LightParams& p = read_pool()[index].p;
+    if (p.type != LIGHT_DIRECTIONAL) return;
+    float d[3] = {p.direction[0], p.direction[1], p.direction[2]};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (len > 0) for (float& v : d) v /= len;
+    const float dir[4] = {d[0], d[1], d[2], 0};
+    if (gle.ProgramLocalParameter4fvARB) {
+        gle.ProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, 1, dir);
+        gle.ProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, 2, dir);
+    }
+    glLightfv(GL_LIGHT0, GL_POSITION, dir);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, p.diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, p.specular);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, p.ground);
+    float half[4], mid[4];
+    for (int i = 0; i < 4; ++i) {
+        half[i] = (p.sky[i] - p.ground[i]) * 0.5f;
+        mid[i] = p.ground[i] + half[i];
+    }
+    program_env_set(false, 4, half[0], half[1], half[2], half[3]);
+    program_env_set(false, 5, mid[0], mid[1], mid[2], mid[3]);
+    program_env_set(false, 3, 0.70710677f, 0, 0.70710677f, 0);
+}
+
+// The light pool is ready from start-up on; the scene's list arrives through
+// lights_task_update once the scene environment runs.
+void light_work_task_open() { lights_task_init(); }

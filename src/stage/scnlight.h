@@ -1,0 +1,73 @@
+// Scene lights: one pool of 256 light records (0..5 the scene's lights, 48..254 dynamic
+// lights of the light effects), light sets pushed on a small stack, and the forward
+// application of a directional light with hemisphere ambient to GL light 0. The pool is
+// written on the game thread; the render thread reads the copy taken at the frame swap.
+#pragma once
+#include <cstdint>
+
+constexpr int SCNLIGHT_COUNT = 256;
+constexpr uint8_t SCNLIGHT_NONE = 255;
+constexpr uint32_t SCNLIGHT_ACTIVE = 1u << 16, SCNLIGHT_TAKEN = 1u << 17, SCNLIGHT_CULLED = 1u << 18,
+                   SCNLIGHT_KEEP = 1u << 19;
+
+enum { LIGHT_POINT = 1, LIGHT_UNDRAWN = 2, LIGHT_DIRECTIONAL = 3, LIGHT_BOX = 4, LIGHT_SPOT = 5 };
+
+// The 112-byte parameter block of a light (the scene's light list writes exactly this).
+struct LightParams {
+    int32_t type;
+    float direction[3];
+    float position[3];
+    float diffuse[4];
+    float specular[4];
+    float sky[4];
+    float ground[4];
+    float inner;
+    float radius;
+    float reserved[3];
+};
+
+struct LightRecord {
+    int16_t next, prev;  // active list links (-1: none)
+    uint32_t flags;      // bits 0..7 index, 8..15 owner, 16 active, 17 taken, 18 culled, 19 keep, 20..21 mode
+    LightParams p;
+    float rect[4];
+};
+
+struct LightSet {
+    uint8_t main, extra1, extra2, reserved;
+};
+
+// One entry of the scene's light list (116 bytes in the scene data); index 255 ends it.
+struct SceneLightEntry {
+    uint32_t index;
+    LightParams params;
+};
+
+void lights_task_init();
+void light_reset_all();
+// Applies the scene's list (only lights 0..5; others are ignored) and deactivates the
+// scene lights it does not name. A list without an end stops after `count` entries.
+void lights_task_update(const SceneLightEntry* list, int count);
+LightParams light_default_params();
+
+uint8_t get_free_light();
+void light_release_owner(uint32_t owner);
+void light_set_active(int index, bool on);
+LightRecord* light_get(int index);  // null outside 0..255
+int light_active_count();
+
+int light_push_set(uint8_t main);
+int light_push_set_same();
+int light_pop_set();
+LightSet light_current_set();
+void light_set_current(const LightSet& set);
+
+float light_importance(int index, const float point[3]);
+
+// At the frame swap: the game pool over the render copy.
+void light_frame_copy();
+// Render thread (or the thread drawing): applies light `index` of the render copy to GL
+// light 0 and the program parameters when it is a directional light and differs from
+// the last applied one.
+void light_apply_gl(uint32_t index);
+void light_forget_applied();  // the next apply always applies

@@ -1,0 +1,484 @@
+// Font objects, glyph rendering into cropped coverage bitmaps, and the glyph cache with
+// its size classes and 512x512 texture pages.
+//
+// The cache is reached from the main thread (queued text) and the render thread
+// (immediate text), so one lock guards the map, the classes, the pages and the font
+// objects' rasterising state. The main thread additionally waits for the render thread
+// to be idle before it adds or removes cells, so that no page changes under a frame that
+// is drawing it; it never holds the lock while it waits.
+#include "ui2d/fonts/fit_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/file.h"
+#include "base/log.h"
+#include "render/gl_api.h"
+#include "render/render_thread.h"
+#include "render/texture.h"
+#include "ui2d/fonts/fit_font.h"
+#include "ui2d/fonts/fit_outline.h"
+#include "ui2d/fonts/fit_raster.h"
+#include "ui2d/fonts/fit_scaler.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+struct Key {
+    uint16_t code;
+    uint8_t font, style, weight, smoothing;
+    int16_t cell_w, cell_h;
+    bool operator<(const Key& o) const {
+        return std::tie(code, font, style, weight, smoothing, cell_w, cell_h) <
+               std::tie(o.code, o.font, o.style, o.weight, o.smoothing, o.cell_w, o.cell_h);
+    }
+};
+
+struct Page;
+struct Slot {
+    GlyphCell cell{};
+    Page* page = nullptr;
+    Slot *prev = nullptr, *next = nullptr;  // free-list links
+    bool used = false;
+};
+struct Class;
+struct Page {
+    Texture* texture = nullptr;
+    int used = 0;
+    Class* cls = nullptr;
+    std::vector<Slot> slots;
+};
+struct Class {
+    int size = 0;
+    int used = 0;
+    std::vector<Page*> pages;
+    Slot* free_head = nullptr;
+};
+
+std::mutex g_lock;
+std::map<Key, Slot*> g_map;
+std::vector<Class*> g_classes;
+
+Key key_of(const FitFont* f, uint32_t code) {
+    return Key{uint16_t(code), f->font_index, f->style, f->weight, f->smoothing, f->cell_w, f->cell_h};
+}
+
+// ---- cells and pages -------------------------------------------------------------
+
+void free_list_remove(Class* c, Slot* s) {
+    if (s->prev) s->prev->next = s->next;
+    else if (c->free_head == s) c->free_head = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+}
+void free_list_push(Class* c, Slot* s) {
+    s->prev = nullptr;
+    s->next = c->free_head;
+    if (c->free_head) c->free_head->prev = s;
+    c->free_head = s;
+}
+
+Page* page_create(Class* c) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (!name) return nullptr;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.f);
+    gl_drain_errors();  // a driver without anisotropy reports it here, harmlessly
+    std::vector<uint8_t> zero(size_t(FIT_PAGE_SIZE) * FIT_PAGE_SIZE * 4, 0);
+    const int32_t id = texture_create_raw(nullptr, name, GL_TEXTURE_2D, GL_RGBA4, FIT_PAGE_SIZE, FIT_PAGE_SIZE, 1,
+                                          GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Texture* t = id >= 0 ? texture_find(uint32_t(id)) : nullptr;
+    if (!t) {
+        glDeleteTextures(1, &name);
+        log_print(3, "font: no texture slot for a glyph page\n");
+        return nullptr;
+    }
+    Page* p = new (std::nothrow) Page;
+    if (!p) {
+        texture_release(t);
+        return nullptr;
+    }
+    p->texture = t;
+    p->cls = c;
+    const int per_row = FIT_PAGE_SIZE / c->size;
+    p->slots.resize(size_t(per_row) * size_t(per_row));
+    Slot* last = nullptr;
+    for (int i = 0; i < per_row * per_row; ++i) {  // appended in row order
+        Slot& s = p->slots[size_t(i)];
+        s.page = p;
+        s.cell.x = (i % per_row) * c->size;
+        s.cell.y = (i / per_row) * c->size;
+        s.cell.page = t;
+        s.cell.size = c->size;
+        s.prev = last;
+        if (last) last->next = &s;
+        last = &s;
+    }
+    if (last) {
+        last->next = c->free_head;
+        if (c->free_head) c->free_head->prev = last;
+        c->free_head = &p->slots[0];
+        p->slots[0].prev = nullptr;
+    }
+    c->pages.push_back(p);
+    return p;
+}
+
+void page_destroy(Page* p) {
+    Class* c = p->cls;
+    for (Slot& s : p->slots) free_list_remove(c, &s);
+    c->pages.erase(std::remove(c->pages.begin(), c->pages.end(), p), c->pages.end());
+    texture_release(p->texture);
+    delete p;
+}
+
+Slot* cell_alloc(int size) {
+    Class* c = nullptr;
+    for (Class* k : g_classes)
+        if (k->size == size) c = k;
+    if (!c) {
+        c = new (std::nothrow) Class;
+        if (!c) return nullptr;
+        c->size = size;
+        g_classes.push_back(c);
+    }
+    if (!c->free_head && !page_create(c)) {
+        if (c->pages.empty()) {
+            g_classes.erase(std::remove(g_classes.begin(), g_classes.end(), c), g_classes.end());
+            delete c;
+        }
+        return nullptr;
+    }
+    Slot* s = c->free_head;
+    free_list_remove(c, s);
+    s->used = true;
+    ++s->page->used;
+    ++c->used;
+    return s;
+}
+
+void cell_free(Slot* s) {
+    Page* p = s->page;
+    Class* c = p->cls;
+    s->used = false;
+    free_list_push(c, s);
+    --p->used;
+    --c->used;
+    if (p->used < 1) page_destroy(p);
+    if (c->pages.empty()) {
+        g_classes.erase(std::remove(g_classes.begin(), g_classes.end(), c), g_classes.end());
+        delete c;
+    }
+}
+
+// Uploads the whole cell: the glyph at its corner as white with coverage as alpha, and
+// clear texels around it, so nothing of a previous glyph shows through the filtering.
+void upload(const Slot* s, const std::vector<uint8_t>& bitmap, int w, int h) {
+    const int size = s->cell.size;
+    std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = bitmap[size_t(y) * size_t(w) + size_t(x)];
+        }
+    glBindTexture(GL_TEXTURE_2D, s->page->texture->gl_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, s->cell.x, s->cell.y, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// ---- rendering one glyph --------------------------------------------------------
+
+struct Cropped {
+    std::vector<uint8_t> bitmap;  // row 0 is the glyph's lowest row
+    int w = 0, h = 0, col_offset = 0, row_offset = 0, advance = 0;
+};
+
+int point_size(int w, int h, int self) {
+    if (w && h) return int(float(self) * 72.f * 0.010416667f + 0.5f);
+    return w + h;
+}
+int pixel_of_point(int p) { return int(float(p) * 96.f * 0.013888889f + 0.5f); }
+
+// Session begin, render, crop and end for one character; false when there is no glyph.
+bool render_bitmap(FitFont* f, uint32_t code, Cropped& out) {
+    FitFontData* fd = f->data.get();
+    if (!fd || !fd->file || !fd->scaler || f->font_index == 255) return false;
+    const int w = f->cell_w, h = f->cell_h;
+    if (w <= 0 && h <= 0) return false;
+    if (w == 0 && h == 0) return false;
+    const int pw = pixel_of_point(point_size(w, h, w)), ph = pixel_of_point(point_size(w, h, h));
+    // Bitmaps are twice the pixel size; keep them to what a page can hold.
+    if (pw <= 0 || ph <= 0 || pw > FIT_PAGE_SIZE || ph > FIT_PAGE_SIZE) return false;
+    FontFile& file = *fd->file;
+    GlyphScaler& sc = *fd->scaler;
+    if (f->smoothing) sc.set_params(64, 32, 16);
+    else sc.set_params(16, 16, 0);
+    sc.set_size(pw, ph);
+    const int32_t upem = fit_data_units_per_em(fd), ascent = fit_data_ascent(fd);
+    const int bw = 2 * pw, bh = 2 * ph;
+    std::vector<uint8_t> bitmap;
+    try {
+        bitmap.assign(size_t(bw) * size_t(bh), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const int asc_px = upem ? int(float(ascent) * float(ph) / float(upem) + 0.5f) : -1;
+    const int origin_col = pw / 2, origin_row = 2 * ph - ph / 2 - asc_px;
+
+    const uint16_t g = file.glyph_of_code(code, fd->code_kind);
+    if (g == kFitNoGlyph) return false;
+    GlyphOutline outline;
+    StemHints hints;
+    if (file.load_glyph(g, &hints, &outline) != 0) return false;
+    if (sc.fit(&outline, nullptr, &hints) != 0) return false;
+    FitArray<RasterCell> cells(4096, 4096);
+    ByteSink sink;
+    sink.bitmap = bitmap.data();
+    sink.stride = sink.width = bw;
+    sink.height = bh;
+    sink.origin_row = origin_row;
+    sink.origin_col = origin_col;
+    sink.full = 255;
+    static const FitSlant kSlants[4] = {{0}, {67}, {44}, {53}};
+    FitEmbolden bold;
+    bold.weight = 64;
+    const int mode = f->smoothing ? 1 | kRenderSmooth : 1;
+    if (glyph_rasterize(&cells, f->weight ? &bold : nullptr, &outline, &sink, mode,
+                        f->style >= 1 && f->style <= 3 ? &kSlants[f->style] : nullptr) != 0)
+        return false;
+    out.advance = upem ? int(float(outline.advance >> 6) * float(pw) / float(upem) + 0.5f) : -1;
+
+    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+    bool any = false;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
+            if (bitmap[size_t(y) * size_t(bw) + size_t(x)]) {
+                if (!any) r0 = y;
+                r1 = y;
+                any = true;
+                break;
+            }
+    if (any) {
+        c0 = bw;
+        c1 = 0;
+        for (int y = r0; y <= r1; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (bitmap[size_t(y) * size_t(bw) + size_t(x)]) {
+                    c0 = std::min(c0, x);
+                    c1 = std::max(c1, x);
+                }
+    }
+    const int rt = std::min(std::max(r0 + ph - 1, r1), bh - 1);
+    const int ct = std::min(std::max(c0 + pw - 1, c1), bw - 1);
+    out.w = ct - c0 + 1;
+    out.h = rt - r0 + 1;
+    out.row_offset = r0 - origin_row;
+    out.col_offset = c0 - origin_col;
+    out.bitmap.assign(size_t(out.w) * size_t(out.h), 0);
+    for (int y = 0; y < out.h; ++y)
+        std::memcpy(&out.bitmap[size_t(y) * size_t(out.w)], &bitmap[size_t(r0 + y) * size_t(bw) + size_t(c0)],
+                    size_t(out.w));
+    return true;
+}
+
+// Looks up, or renders and inserts, under the lock (held by the caller).
+bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
+    const Key k = key_of(f, code);
+    auto it = g_map.find(k);
+    if (it != g_map.end()) {
+        if (out) *out = it->second->cell;
+        return true;
+    }
+    Cropped c;
+    if (!render_bitmap(f, code, c)) return false;
+    const int size = fit_cell_size(c.w + 2, c.h + 2);
+    if (!size) return false;  // larger than a page
+    Slot* s = cell_alloc(size);
+    if (!s) return false;
+    s->cell.code = uint16_t(code);
+    s->cell.width = uint16_t(c.w);
+    s->cell.height = uint16_t(c.h);
+    s->cell.advance = c.advance;
+    s->cell.col_offset = c.col_offset;
+    s->cell.row_offset = c.row_offset;
+    s->cell.owner = f;
+    upload(s, c.bitmap, c.w, c.h);
+    g_map.emplace(k, s);
+    if (out) *out = s->cell;
+    return true;
+}
+
+bool cached_locked(const FitFont* f, uint32_t code, GlyphCell* out) {
+    auto it = g_map.find(key_of(f, code));
+    if (it == g_map.end()) return false;
+    if (out) *out = it->second->cell;
+    return true;
+}
+
+}  // namespace
+
+FitFont::~FitFont() = default;
+
+int fit_cell_size(int w, int h) {
+    auto r8 = [](int v) { return (v + 7) & ~7; };
+    const int s = std::max({r8(w), r8(h), 16});
+    return s > FIT_PAGE_SIZE ? 0 : s;
+}
+
+int fit_pixel_size(int cell) { return pixel_of_point(point_size(cell, cell, cell)); }
+
+FitFont* fit_font_create() {
+    FitFont* f = new (std::nothrow) FitFont;
+    if (!f) return nullptr;
+    f->data.reset(new (std::nothrow) FitFontData);
+    if (!f->data) {
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
+bool fit_font_load(FitFont* f, int index) {
+    const char* name = fit_font_name(index);
+    if (!f || !name) return false;
+    if (!f->data) f->data.reset(new (std::nothrow) FitFontData);
+    if (!f->data) return false;
+    const std::string rel = std::string("rom/fit/") + name + ".fit";
+    char path[128];
+    if (!fs_map_path(rel.c_str(), path)) {
+        log_print(11, "font: cannot map %s\n", rel.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!fit_read_file(path, f->data.get()) || !fit_open_font(f->data.get())) return false;
+    f->font_index = uint8_t(index);
+    return true;
+}
+
+bool fit_font_load_image(FitFont* f, int index, const uint8_t* data, size_t size) {
+    if (!f || index < 0 || index >= kFitFontNames || !data) return false;
+    if (!f->data) f->data.reset(new (std::nothrow) FitFontData);
+    if (!f->data) return false;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!fit_open_image(f->data.get(), data, size)) return false;
+    f->font_index = uint8_t(index);
+    return true;
+}
+
+void fit_font_destroy(FitFont* f) {
+    if (!f) return;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (f->data) fit_data_close(f->data.get());
+    f->data.reset();
+}
+
+bool fit_glyph_get(FitFont* f, uint32_t code, GlyphCell* out) {
+    if (!f || code > 0xFFFF) return false;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (cached_locked(f, code, out)) return true;
+        if (f->font_index == 255) return false;
+    }
+    if (!render_thread_is_current()) render_wait_frame();
+    std::lock_guard<std::mutex> g(g_lock);
+    return get_locked(f, code, out);
+}
+
+bool fit_glyph_to_sprite(SprDraw* r, FitFont* f, uint32_t code, float pen_x, float pen_y) {
+    GlyphCell c;
+    if (!r || !fit_glyph_get(f, code, &c)) return false;
+    spr_draw_init(r);
+    r->pos[0] = pen_x + float(c.col_offset);
+    r->pos[1] = pen_y - float(c.row_offset) - float(int(c.height) - f->cell_h);
+    r->scale[0] = f->scale_x;
+    r->scale[1] = f->scale_y;
+    r->flags |= SPR_RECT_BOUND;
+    r->u0 = float(c.x);
+    r->v0 = float(FIT_PAGE_SIZE - (c.y + c.height));
+    r->u1 = float(c.x + c.width);
+    r->v1 = float(FIT_PAGE_SIZE - c.y);
+    r->texture = c.page;
+    r->color = f->color;
+    r->target = f->target;
+    r->blend = f->blend;
+    return true;
+}
+
+namespace {
+float draw_priority(const FitFont* f) {
+    const float p = f->priority;
+    if (!(p == p)) return 0.f;
+    return float(std::clamp(int(std::max(-1.f, std::min(p, 32.f))), 0, 31));
+}
+}  // namespace
+
+bool fit_glyph_draw(FitFont* f, uint32_t code, float pen_x, float pen_y) {
+    SprDraw r;
+    if (!fit_glyph_to_sprite(&r, f, code, pen_x, pen_y)) return false;
+    r.priority = draw_priority(f);
+    spr_draw(&r);
+    return true;
+}
+
+bool fit_glyph_draw_now(FitFont* f, uint32_t code, float pen_x, float pen_y) {
+    SprDraw r;
+    if (!fit_glyph_to_sprite(&r, f, code, pen_x, pen_y)) return false;
+    r.priority = draw_priority(f);
+    spr_render_gl(&r);
+    return true;
+}
+
+float fit_glyph_advance(FitFont* f, uint32_t code) {
+    if (!f) return 0.f;
+    GlyphCell c;
+    if (fit_glyph_get(f, code, &c)) return f->scale_x * float(c.advance);
+    return f->scale_x * float(f->cell_w);
+}
+
+bool fit_glyph_drop_font(const FitFont* f) {
+    if (!f) return false;
+    if (!render_thread_is_current()) render_wait_frame();
+    std::lock_guard<std::mutex> g(g_lock);
+    bool any = false;
+    for (auto it = g_map.begin(); it != g_map.end();) {
+        if (it->second->cell.owner == f) {
+            cell_free(it->second);
+            it = g_map.erase(it);
+            any = true;
+        } else {
+            ++it;
+        }
+    }
+    return any;
+}
+
+int32_t fit_font_ascent(const FitFont* f) { return f ? fit_data_ascent(f->data.get()) : -1; }
+int32_t fit_font_units_per_em(const FitFont* f) { return f ? fit_data_units_per_em(f->data.get()) : -1; }
+
+FitCacheStats fit_cache_stats() {
+    std::lock_guard<std::mutex> g(g_lock);
+    FitCacheStats s{int(g_map.size()), int(g_classes.size()), 0, 0};
+    for (const Class* c : g_classes) {
+        s.pages += int(c->pages.size());
+        s.cells_in_use += c->used;
+    }
+    return s;
+}

@@ -1,0 +1,64 @@
+// Font objects and the process-wide glyph cache: glyphs are rasterised once per request
+// into byte coverage, cropped to their ink and kept in cells of 512x512 texture pages
+// (one page list per cell size); drawing a character fills a sprite record with its cell.
+// The cache is shared by the main thread and the render thread and is guarded by a lock;
+// the main thread also waits for the render thread's frame before it changes pages.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+struct FitFontData;
+struct SprDraw;
+struct Texture;
+
+struct FitFont {
+    std::unique_ptr<FitFontData> data;
+    // The request: the font's part of the glyph key.
+    uint8_t font_index = 255;  // 255: not loaded
+    uint8_t style = 0;         // 0 upright, 1..3 slanted
+    uint8_t weight = 0;        // 0 or 1 (emboldened by one pixel)
+    uint8_t smoothing = 1;
+    int16_t cell_w = 20, cell_h = 20;
+    uint32_t color = 0xFFFFFFFFu;
+    float priority = 7.f;
+    float scale_x = 1.f, scale_y = 1.f;
+    int32_t target = 0, blend = 0;
+    ~FitFont();
+};
+
+struct GlyphCell {
+    uint16_t code;
+    uint16_t width, height;  // bitmap
+    int32_t advance;         // pixels
+    int32_t col_offset, row_offset;
+    const FitFont* owner;
+    int32_t x, y;  // place in the page
+    Texture* page;
+    int32_t size;  // the cell class
+};
+
+constexpr int FIT_PAGE_SIZE = 512;
+
+FitFont* fit_font_create();
+bool fit_font_load(FitFont* font, int index);
+// Loads from bytes already in memory (tools and tests).
+bool fit_font_load_image(FitFont* font, int index, const uint8_t* data, size_t size);
+void fit_font_destroy(FitFont* font);
+
+bool fit_glyph_get(FitFont* font, uint32_t code, GlyphCell* out);
+bool fit_glyph_to_sprite(SprDraw* r, FitFont* font, uint32_t code, float pen_x, float pen_y);
+bool fit_glyph_draw(FitFont* font, uint32_t code, float pen_x, float pen_y);
+bool fit_glyph_draw_now(FitFont* font, uint32_t code, float pen_x, float pen_y);
+float fit_glyph_advance(FitFont* font, uint32_t code);
+bool fit_glyph_drop_font(const FitFont* font);
+int32_t fit_font_ascent(const FitFont* font);
+int32_t fit_font_units_per_em(const FitFont* font);
+
+// Cell size of a w x h bitmap (0 when it cannot fit a page), and inspection for tests.
+int fit_cell_size(int w, int h);
+struct FitCacheStats {
+    int glyphs, classes, pages, cells_in_use;
+};
+FitCacheStats fit_cache_stats();
+// The pixel sizes a cell size renders at (14 -> 15, 20 -> 20).
+int fit_pixel_size(int cell);

@@ -1,0 +1,509 @@
+// LAN checker (queries by table, who may ask, the task on loopback), UDP probe tool
+// (round trip on loopback, time-out) and the form trace.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/task.h"
+#include "gamenet/formtrace.h"
+#include "gamenet/lanchk.h"
+#include "gamenet/udpprobe.h"
+#include "netform/form.h"
+#include "netform/forms.h"
+#include "platform/clock.h"
+#include "platform/net.h"
+#include "netservice/standin_child.h"
+
+using namespace bytes;
+
+namespace {
+
+// ---- a fake cabinet ----
+struct FakeCabinet {
+    int mode = 0;
+    int cab_id = 3;
+    bool alt_on = false;
+    int reboots = 0, quits = 0, captures = 0;
+    std::vector<int> alt_requests;
+    std::vector<std::string> installs;
+    bool install_ok = true;
+    bool run = true;
+    uint8_t addr[4] = {127, 0, 0, 1};
+};
+FakeCabinet g_cab;
+
+const LanCheckHost kFakeHost = {
+    [](uint8_t out[4]) { std::memcpy(out, g_cab.addr, 4); return true; },
+    [] { return "5.07.00"; },
+    [] { return "1.00.00"; },
+    [] { return "ABCD-1234567"; },
+    [] { return "WXYZ-7654321"; },
+    [] { return int32_t(4321); },
+    [] { return int32_t(77); },
+    [] { return g_cab.mode; },
+    [] { return g_cab.cab_id; },
+    [] { return 0x1234; },
+    [] { return g_cab.run; },
+    [] { return g_cab.alt_on; },
+    [](int d) { g_cab.alt_requests.push_back(d); return true; },
+    [] { ++g_cab.reboots; },
+    [] { ++g_cab.quits; },
+    [](const char* name) { g_cab.installs.push_back(name); return g_cab.install_ok; },
+    [] { ++g_cab.captures; return true; },
+};
+
+class LanCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_cab = FakeCabinet{};
+        lanchk_set_host(kFakeHost);
+    }
+    void TearDown() override { lanchk_reset_host(); }
+};
+
+std::vector<uint8_t> query(uint32_t bits, const char* arg, size_t length = LANCHK_QUERY_BYTES) {
+    std::vector<uint8_t> q(length, 0);
+    if (length >= 8) put_u32le(q.data() + 4, bits);
+    if (length >= 36 && arg) std::memcpy(q.data() + 8, arg, std::min<size_t>(std::strlen(arg), 28));
+    if (length >= 44) std::memcpy(q.data() + 36, "TOKEN-42", 8);
+    return q;
+}
+
+constexpr uint32_t kLoop = 0x7F000001;
+
+TEST_F(LanCheck, AnswerCarriesTheCabinetFacts) {
+    auto q = query(0, "");
+    uint8_t a[LANCHK_ANSWER_BYTES];
+    ASSERT_TRUE(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a));
+    EXPECT_EQ(get_u32le(a), 2u);
+    EXPECT_EQ(get_u32le(a + 4), 0u);
+    EXPECT_EQ(std::memcmp(a + 8, "TOKEN-42", 8), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(a + 16), "5.07.00");
+    EXPECT_STREQ(reinterpret_cast<char*>(a + 32), "1.00.00");
+    EXPECT_STREQ(reinterpret_cast<char*>(a + 48), "2017-11-06 11:43:49");
+    EXPECT_STREQ(reinterpret_cast<char*>(a + 68), "ABCD-1234567");
+    EXPECT_STREQ(reinterpret_cast<char*>(a + 88), "WXYZ-7654321");
+    EXPECT_EQ(int32_t(get_u32le(a + 108)), 4321);
+    EXPECT_EQ(int32_t(get_u32le(a + 112)), 77);
+    EXPECT_EQ(a[116], 3);
+    EXPECT_EQ(a[117], 0);
+    EXPECT_EQ(a[118], 0x34);
+    EXPECT_EQ(a[119], 0);
+}
+
+struct QueryCase {
+    const char* name;
+    int mode;
+    bool alt_on;
+    uint32_t bits;
+    const char* arg;
+    bool answered;
+};
+
+TEST_F(LanCheck, FiltersByTable) {
+    const QueryCase cases[] = {
+        {"server filter, satellite", 0, false, 0x0002, "", false},
+        {"server filter, server", 1, false, 0x0002, "", true},
+        {"cabinet id 3", 0, false, 0x0004, "\x03", true},
+        {"cabinet id 2", 0, false, 0x0004, "\x02", false},
+        {"main id exact", 0, false, 0x0008, "ABCD-1234567", true},
+        {"main id without separator", 0, false, 0x0008, "ABCD1234567", true},
+        {"main id other", 0, false, 0x0008, "ABCD-1234568", false},
+        {"serial stripped", 0, false, 0x0010, "WXYZ7654321", true},
+        {"address match", 0, false, 0x0020, "127.0.0.1", true},
+        {"address other", 0, false, 0x0020, "127.0.0.2", false},
+        {"address garbage", 0, false, 0x0020, "127.0.0.1x", false},
+        {"game version prefix", 0, false, 0x0040, "5.07.00-extra", true},
+        {"game version other", 0, false, 0x0040, "5.06", false},
+        {"build number", 0, false, 0x0080, "4321", true},
+        {"build number other", 0, false, 0x0080, "4322", false},
+        {"system version", 0, false, 0x0100, "1.00.00", true},
+        {"alt filter, alt off", 1, false, 0x0400, "", false},
+        {"alt filter, alt on", 1, true, 0x0400, "", true},
+        {"alt filter, satellite", 0, true, 0x0400, "", false},
+    };
+    for (const QueryCase& c : cases) {
+        g_cab.mode = c.mode;
+        g_cab.alt_on = c.alt_on;
+        auto q = query(c.bits, c.arg);
+        uint8_t a[LANCHK_ANSWER_BYTES];
+        EXPECT_EQ(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a), c.answered) << c.name;
+    }
+}
+
+TEST_F(LanCheck, CommandsAndTheirAnswers) {
+    uint8_t a[LANCHK_ANSWER_BYTES];
+    auto reboot = query(0x2000, "");
+    EXPECT_FALSE(lanchk_handle_query(reboot.data(), reboot.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.reboots, 1);
+    auto quit = query(0x1000, "");
+    EXPECT_FALSE(lanchk_handle_query(quit.data(), quit.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.quits, 1);
+
+    // A filter that fails stops before the command.
+    auto filtered = query(0x2004, "\x09");
+    EXPECT_FALSE(lanchk_handle_query(filtered.data(), filtered.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.reboots, 1);
+
+    auto install = query(0x8000, "17");
+    ASSERT_TRUE(lanchk_handle_query(install.data(), install.size(), 0x7F000005, kLoop, a));
+    ASSERT_EQ(g_cab.installs.size(), 1u);
+    EXPECT_EQ(g_cab.installs[0], "127.0.0.5:17");
+    EXPECT_EQ(get_u32le(a + 4), 0u);
+    g_cab.install_ok = false;
+    ASSERT_TRUE(lanchk_handle_query(install.data(), install.size(), kLoop, kLoop, a));
+    EXPECT_EQ(get_u32le(a + 4), 1u);
+
+    // 0x200 with 0x800 acts as 0x200 alone; answer byte 117 is refreshed afterwards.
+    g_cab.mode = 2;
+    auto both = query(0x0A00, "");
+    ASSERT_TRUE(lanchk_handle_query(both.data(), both.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.alt_requests, std::vector<int>{+1});
+    g_cab.alt_on = true;
+    ASSERT_TRUE(lanchk_handle_query(both.data(), both.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.alt_requests, std::vector<int>{+1});
+    EXPECT_EQ(a[117], 2);
+    auto off = query(0x0800, "");
+    ASSERT_TRUE(lanchk_handle_query(off.data(), off.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.alt_requests, (std::vector<int>{+1, -1}));
+
+    auto capture = query(0x4000, "");
+    ASSERT_TRUE(lanchk_handle_query(capture.data(), capture.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.captures, 1);
+}
+
+TEST_F(LanCheck, MalformedQueriesAreSafe) {
+    uint8_t a[LANCHK_ANSWER_BYTES];
+    auto short_q = query(0x2000, "", 43);
+    EXPECT_FALSE(lanchk_handle_query(short_q.data(), short_q.size(), kLoop, kLoop, a));
+    EXPECT_EQ(g_cab.reboots, 0);
+    EXPECT_FALSE(lanchk_handle_query(nullptr, 44, kLoop, kLoop, a));
+    // An argument filling all 28 bytes without a terminator is read as 28 characters.
+    auto q = query(0x0080, nullptr);
+    std::memset(q.data() + 8, '9', 28);
+    EXPECT_FALSE(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a));
+    q = query(0x0008, nullptr);
+    std::memset(q.data() + 8, 'A', 28);
+    EXPECT_FALSE(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a));
+}
+
+TEST(LanCheckRules, ClientMaskRoles) {
+    struct { const char* mask; int id; int roles; } cases[] = {
+        {"2112", 1, 3}, {"2112", 2, 2}, {"2112", 3, 2}, {"2112", 4, 3},
+        {"2112", 5, 1},   // beyond the text: server only
+        {"x", 1, 1}, {"", 1, 1}, {"1", 0, 1}, {nullptr, 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lanchk_mask_roles(c.mask, c.id), c.roles) << (c.mask ? c.mask : "(null)") << " id " << c.id;
+}
+
+TEST(LanCheckRules, SourcesAndSettings) {
+    LanCheckConfig def = lanchk_config_from_settings();
+    EXPECT_FALSE(def.enabled);   // off unless the operator turns it on
+    struct { uint32_t addr; bool allowed; } plain[] = {
+        {0x7F000001, true}, {0x7F0A0B0C, true}, {0x0A000005, false}, {0xC0A80001, false}, {0, false}, {0xFFFFFFFF, false},
+    };
+    for (const auto& c : plain) EXPECT_EQ(lanchk_source_allowed(def, c.addr), c.allowed) << std::hex << c.addr;
+    LanCheckConfig listed = def;
+    listed.allowed[listed.allowed_count++] = 0x0A000005;
+    EXPECT_TRUE(lanchk_source_allowed(listed, 0x0A000005));
+    EXPECT_FALSE(lanchk_source_allowed(listed, 0x0A000006));
+    LanCheckConfig any = def;
+    any.allow_any = true;
+    EXPECT_TRUE(lanchk_source_allowed(any, 0xC0A80001));
+
+    struct { const char* text; bool ok; uint32_t v; } ips[] = {
+        {"127.0.0.1", true, 0x7F000001}, {"255.255.255.255", true, 0xFFFFFFFF}, {"256.0.0.1", false, 0},
+        {"1.2.3", false, 0}, {"1.2.3.4.5", false, 0}, {"01234.1.1.1", false, 0}, {" 1.2.3.4", false, 0}, {"", false, 0},
+    };
+    for (const auto& c : ips) {
+        uint32_t v = 0;
+        EXPECT_EQ(lanchk_parse_ipv4(c.text, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.v) << c.text;
+        }
+    }
+}
+
+// Seeds of the fuzz target fuzz_lanchk: written with QVD_WRITE_FUZZ_SEEDS=<dir>.
+TEST(LanCheckSeeds, WriteFuzzCorpus) {
+    const char* dir = std::getenv("QVD_WRITE_FUZZ_SEEDS");
+    if (dir == nullptr) GTEST_SKIP();
+    const std::vector<std::vector<uint8_t>> seeds = {
+        query(0, ""), query(0x0004, "\x03"), query(0x0018, "ABCD1234567"), query(0x0020, "127.0.0.1"),
+        query(0x01C0, "5.07.00"), query(0x8000, "17"), query(0x0A00, ""), query(0x4400, ""), query(0x2000, "", 43),
+    };
+    int n = 0;
+    for (const auto& q : seeds) {
+        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(q.data(), 1, q.size(), f);
+        std::fclose(f);
+    }
+    const char* hosts[] = {"127.0.0.1:40000", "10.0.0.255"};
+    for (const char* h : hosts) {
+        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(h, 1, std::strlen(h), f);
+        std::fclose(f);
+    }
+}
+
+// ---- sockets on loopback ----
+struct TestSocket {
+    PlatSocket s = plat_sock_open(PlatSockKind::datagram);
+    TestSocket() {
+        const uint8_t lo[4] = {127, 0, 0, 1};
+        plat_sock_bind_addr(s, lo, 0);
+    }
+    ~TestSocket() { plat_sock_close(s); }
+    int port() const { return plat_sock_local_port(s); }
+};
+
+template <class Step, class Done>
+bool run_until(Step step, Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        step();
+        if (done()) return true;
+        plat_sleep_us(1000);
+    }
+    return false;
+}
+
+class LanCheckTask : public LanCheck {
+protected:
+    void SetUp() override {
+        LanCheck::SetUp();
+        task_system_init();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        run_tasks();
+        LanCheck::TearDown();
+    }
+    void open_with(bool enabled) {
+        LanCheckConfig c;
+        c.enabled = enabled;
+        c.port = 0;   // any free port
+        c.bind_addr[0] = 127;
+        c.bind_addr[3] = 1;
+        lanchk_set_config(c);
+        lanchk_open();
+        run_tasks();
+    }
+};
+
+TEST_F(LanCheckTask, OffByDefaultOpensNothing) {
+    open_with(false);
+    EXPECT_EQ(lanchk_state(), 0);
+    EXPECT_EQ(lanchk_server_port(), -1);
+}
+
+TEST_F(LanCheckTask, AnswersAQueryOnLoopback) {
+    open_with(true);
+    EXPECT_EQ(lanchk_state(), 1);
+    const int port = lanchk_server_port();
+    ASSERT_GT(port, 0);
+    TestSocket tool;
+    const uint8_t lo[4] = {127, 0, 0, 1};
+    auto q = query(0x0004, "\x03");
+    ASSERT_EQ(plat_sock_sendto(tool.s, q.data(), q.size(), lo, uint16_t(port)), long(q.size()));
+    uint8_t a[200];
+    long n = -1;
+    ASSERT_TRUE(run_until([] { run_tasks(); },
+                          [&] { n = plat_sock_recvfrom(tool.s, a, sizeof a, nullptr, nullptr); return n > 0; }));
+    EXPECT_EQ(n, long(LANCHK_ANSWER_BYTES));
+    EXPECT_EQ(std::memcmp(a + 8, "TOKEN-42", 8), 0);
+
+    // A quit query from loopback: no answer, quit flag set once the frame has run.
+    auto quit = query(0x1000, "");
+    plat_sock_sendto(tool.s, quit.data(), quit.size(), lo, uint16_t(port));
+    ASSERT_TRUE(run_until([] { run_tasks(); }, [] { return g_cab.quits == 1; }));
+    EXPECT_EQ(plat_sock_recvfrom(tool.s, a, sizeof a, nullptr, nullptr), -1);
+
+    // While the system flag withholds it, queries wait in the socket.
+    g_cab.run = false;
+    auto again = query(0, "");
+    plat_sock_sendto(tool.s, again.data(), again.size(), lo, uint16_t(port));
+    for (int i = 0; i < 5; ++i) run_tasks();
+    EXPECT_EQ(plat_sock_recvfrom(tool.s, a, sizeof a, nullptr, nullptr), -1);
+}
+
+// Sources other than loopback, inside a network namespace of the test's own where
+// 10.66.0.2 sits on the loopback device: refused by default, answered when listed.
+TEST_F(LanCheckTask, RefusesOtherSourcesUnlessListed) {
+    if (!std::getenv("QVD_IN_NETNS")) {
+        if (run_program({"unshare", "-Urn", "true"}) != 0) GTEST_SKIP() << "unshare -Urn is not available here";
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        EXPECT_EQ(run_program({"unshare", "-Urn", self, "--gtest_filter=LanCheckTask.RefusesOtherSourcesUnlessListed"},
+                              "QVD_IN_NETNS=1"),
+                  0);
+        return;
+    }
+    if (run_program({"ip", "link", "set", "lo", "up"}) != 0 ||
+        run_program({"ip", "addr", "add", "10.66.0.2/32", "dev", "lo"}) != 0)
+        GTEST_SKIP() << "the ip tool cannot set up the namespace's loopback";
+    for (bool listed : {false, true}) {
+        LanCheckConfig c;
+        c.enabled = true;
+        c.port = 0;
+        if (listed) c.allowed[c.allowed_count++] = 0x0A420002;
+        lanchk_set_config(c);
+        lanchk_open();
+        run_tasks();
+        const int port = lanchk_server_port();
+        ASSERT_GT(port, 0);
+        const uint8_t other[4] = {10, 66, 0, 2}, lo[4] = {127, 0, 0, 1};
+        PlatSocket far = plat_sock_open(PlatSockKind::datagram);
+        ASSERT_EQ(plat_sock_bind_addr(far, other, 0), 0);
+        TestSocket near;
+        auto reboot = query(0x2000, "");
+        auto plain = query(0, "");
+        ASSERT_GT(plat_sock_sendto(far, reboot.data(), reboot.size(), other, uint16_t(port)), 0);
+        ASSERT_GT(plat_sock_sendto(far, plain.data(), plain.size(), other, uint16_t(port)), 0);
+        ASSERT_GT(plat_sock_sendto(near.s, plain.data(), plain.size(), lo, uint16_t(port)), 0);
+        // One query per frame in arrival order: once loopback's answer is back, the
+        // two from 10.66.0.2 have been handled.
+        uint8_t a[200];
+        ASSERT_TRUE(run_until([] { run_tasks(); },
+                              [&] { return plat_sock_recvfrom(near.s, a, sizeof a, nullptr, nullptr) > 0; }));
+        const bool far_answered = plat_sock_recvfrom(far, a, sizeof a, nullptr, nullptr) > 0;
+        EXPECT_EQ(far_answered, listed);
+        EXPECT_EQ(g_cab.reboots, listed ? 1 : 0);
+        plat_sock_close(far);
+        close_all_tasks();
+        run_tasks();
+    }
+}
+
+// ---- UDP probe ----
+class Probe : public LanCheckTask { };
+
+TEST(ProbeHost, ParsesHostTexts) {
+    struct { const char* text; bool ok; uint32_t addr; uint16_t port; } cases[] = {
+        {"127.0.0.1:40000", true, 0x7F000001, 40000}, {"127.0.0.1", true, 0x7F000001, 33335},
+        {"127.0.0.1:", false, 0, 0}, {"127.0.0.1:70000", false, 0, 0}, {"127.0.0.1:0", false, 0, 0},
+        {"127.0.0.1:12a", false, 0, 0}, {"host:1", false, 0, 0}, {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t a = 0;
+        uint16_t p = 0;
+        EXPECT_EQ(udpprobe_parse_host(c.text, &a, &p), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a, c.addr) << c.text;
+            EXPECT_EQ(p, c.port) << c.text;
+        }
+    }
+}
+
+TEST_F(Probe, RoundTripOnLoopback) {
+    udpprobe_open();
+    run_tasks();
+    TestSocket responder;
+    const std::string host = "127.0.0.1:" + std::to_string(responder.port());
+    ASSERT_TRUE(udpprobe_send(host.c_str()));
+    EXPECT_TRUE(udpprobe_waiting());
+    uint8_t p[200];
+    uint8_t from[4];
+    uint16_t from_port = 0;
+    long n = -1;
+    ASSERT_TRUE(run_until([] {}, [&] { n = plat_sock_recvfrom(responder.s, p, sizeof p, from, &from_port); return n > 0; }));
+    ASSERT_EQ(n, long(UDPPROBE_BYTES));
+    EXPECT_EQ(get_u32le(p), 1u);
+    EXPECT_EQ(get_u32le(p + 4), 0u);
+    EXPECT_STREQ(reinterpret_cast<char*>(p + 12), "5.07.00");
+    EXPECT_STREQ(reinterpret_cast<char*>(p + 44), "ABCD-1234567");
+    EXPECT_EQ(p[92], 3);
+    const uint32_t t = get_u32le(p + 8);
+
+    // A stale answer (other time) is ignored; the matching one ends the wait.
+    uint8_t ans[12];
+    put_u32le(ans, 7);
+    put_u32le(ans + 4, 9);
+    put_u32le(ans + 8, t + 1);
+    plat_sock_sendto(responder.s, ans, sizeof ans, from, from_port);
+    for (int i = 0; i < 3; ++i) udpprobe_update(1.0f / 60.0f);
+    EXPECT_TRUE(udpprobe_waiting());
+    put_u32le(ans + 8, t);
+    plat_sock_sendto(responder.s, ans, sizeof ans, from, from_port);
+    ASSERT_TRUE(run_until([] { udpprobe_update(0.0f); }, [] { return !udpprobe_waiting(); }));
+    UdpProbeResult r{};
+    udpprobe_result(&r);
+    EXPECT_EQ(get_u32le(r.answer), 7u);
+    EXPECT_EQ(get_u32le(r.answer + 8), t);
+    EXPECT_EQ(r.source_port, uint16_t(responder.port()));
+    EXPECT_GE(r.round_trip, 0.0f);
+    EXPECT_LT(r.round_trip, 10.0f);
+}
+
+TEST_F(Probe, WaitEndsAfterFiveSecondsWithoutAnswer) {
+    udpprobe_open();
+    run_tasks();
+    TestSocket silent;
+    const std::string host = "127.0.0.1:" + std::to_string(silent.port());
+    ASSERT_TRUE(udpprobe_send(host.c_str()));
+    for (int i = 0; i < 299; ++i) udpprobe_update(1.0f / 60.0f);
+    EXPECT_TRUE(udpprobe_waiting());
+    udpprobe_update(2.0f / 60.0f);
+    EXPECT_FALSE(udpprobe_waiting());
+    EXPECT_TRUE(udpprobe_started());
+    EXPECT_FALSE(udpprobe_send("not-an-address"));
+}
+
+// ---- form trace ----
+void collect(const char* line, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); }
+
+TEST(FormTrace, MasksOriginAndDirection) {
+    auto shot = std::unique_ptr<AbstractNetForm>(net_form_create(3));
+    ASSERT_TRUE(shot);
+    const int k = shot->kind();
+    struct { uint8_t mask; bool server; bool sent; bool line; } cases[] = {
+        {0x0, false, true, false}, {0x1, false, true, true}, {0x1, false, false, false}, {0x2, false, false, true},
+        {0x1, true, true, false},  {0x4, true, true, true},  {0x8, true, false, true},   {0x3, true, true, false},
+        {0x9, false, true, true},  // client origin from bit 0, sent from bit 0
+        {0x6, false, true, true},  // origin from bit 1, direction from bit 2: tested apart
+    };
+    for (const auto& c : cases) {
+        NetFormTrace t;
+        std::vector<std::string> lines;
+        t.sink = collect;
+        t.user = &lines;
+        t.mask[k] = c.mask;
+        EXPECT_EQ(net_form_trace(t, *shot, c.server, c.sent, 5), c.line ? 1 : 0) << int(c.mask);
+        if (c.line) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].substr(0, 4), std::string(c.server ? "s" : "c") + (c.sent ? "s: " : "r: "));
+            EXPECT_NE(lines[0].find(">5@0"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+TEST(FormTrace, BundlesTraceTheirMembers) {
+    auto multi = std::unique_ptr<AbstractNetForm>(net_form_create(75));
+    ASSERT_TRUE(multi && multi->form_list());
+    for (int i = 0; i < 3; ++i) multi->form_list()->push_back(NetFormRef(net_form_create(3)));
+    NetFormTrace t;
+    std::vector<std::string> lines;
+    t.sink = collect;
+    t.user = &lines;
+    t.mask[75] = 0xF;
+    EXPECT_EQ(net_form_trace(t, *multi, false, true, 1), 0);   // members' masks are 0
+    t.mask[3] = 0x1;
+    EXPECT_EQ(net_form_trace(t, *multi, false, true, 1), 3);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[2].find("@2"), std::string::npos);
+    t.mask[75] = 0;
+    EXPECT_EQ(net_form_trace(t, *multi, false, true, 1), 0);
+}
+
+}  // namespace

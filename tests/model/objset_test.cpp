@@ -1,0 +1,101 @@
+// Object sets: the set table, loading and reference counts, lookups by name and id.
+#include "objset_fixture.h"
+
+#include "model/objfile.h"
+
+namespace {
+
+using ObjSets = ObjSetFixture;
+
+TEST_F(ObjSets, TableAndNames) {
+    EXPECT_EQ(objset_count(), 4);
+    EXPECT_EQ(objset_find_set("boxes"), 0);
+    EXPECT_EQ(objset_find_set("Boxes"), -1);  // case-sensitive
+    EXPECT_EQ(objset_find_set(""), -1);       // an empty row names no set
+    EXPECT_EQ(objset_get_set_name(1), nullptr);
+    EXPECT_STREQ(objset_get_set_name(2), "nofiles");
+    EXPECT_EQ(objset_find_object_id("box_a"), 0);
+    EXPECT_EQ(objset_find_object_id("box_b"), -1);
+    EXPECT_EQ(objset_find_texture_id("white"), 0x100);
+    for (int bad : {-1, 4, 1000}) {
+        EXPECT_FALSE(objset_load(bad)) << bad;
+        EXPECT_EQ(objset_get_object_count(bad), 0) << bad;
+        EXPECT_FALSE(objset_is_pending(bad)) << bad;
+    }
+}
+
+TEST_F(ObjSets, LoadReferencesAndFree) {
+    EXPECT_EQ(objset_get_object(0), nullptr);  // not loaded yet
+    ASSERT_TRUE(objset_load(0));
+    EXPECT_EQ(objset_flags(0) & 0x1f, OBJSET_TEX_READY | OBJSET_OBJ_READY | OBJSET_COMPLETE);
+    EXPECT_EQ(objset_get_object_count(0), 2);
+    const ObjObject* a = objset_get_object(0x0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "box_a");
+    // box_b is in the file (named, counted) but objdb.bin does not know it.
+    EXPECT_EQ(objset_get_object(0x1), nullptr);
+    EXPECT_STREQ(objset_get_object_name(0x1), "box_b");
+    EXPECT_EQ(objset_get_object(0x2), nullptr);
+    EXPECT_EQ(objset_get_object(-1), nullptr);
+    int n = 0;
+    const uint32_t* ids = objset_get_texture_ids(0, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(ids[1], 0x101u);
+    // Two references: the first free keeps the set, the second unloads it.
+    ASSERT_TRUE(objset_load(0));
+    EXPECT_EQ(objset_references(0), 2);
+    objset_free(0);
+    EXPECT_NE(objset_get_object(0x0), nullptr);
+    objset_free(0);
+    EXPECT_EQ(objset_get_object(0x0), nullptr);
+    EXPECT_EQ(objset_flags(0) & 0x1f, 0u);
+    objset_free(0);  // one free too many changes nothing
+    EXPECT_EQ(objset_references(0), 0);
+}
+
+TEST_F(ObjSets, LoadOverFramesAndFinishingAtOnce) {
+    ASSERT_TRUE(objset_load_async(0));
+    EXPECT_TRUE(objset_is_pending(0));
+    EXPECT_TRUE(objset_is_loading(-1));
+    EXPECT_EQ(objset_get_object(0x0), nullptr);
+    // A load at once finishes the pending one and keeps its reference.
+    ASSERT_TRUE(objset_load(0));
+    EXPECT_FALSE(objset_is_pending(0));
+    EXPECT_EQ(objset_references(0), 2);
+    EXPECT_NE(objset_get_object(0x0), nullptr);
+    objset_free(0);
+    objset_free(0);
+    // The frame step finishes a load started over frames.
+    ASSERT_TRUE(objset_load_async(0));
+    objset_step();
+    EXPECT_FALSE(objset_is_loading(0));
+    EXPECT_NE(objset_get_object(0x0), nullptr);
+    objset_free(0);
+}
+
+TEST_F(ObjSets, UnreadableAndRefusedFiles) {
+    // No files: the load fails and the set stays unloaded.
+    EXPECT_FALSE(objset_load(2));
+    EXPECT_EQ(objset_flags(2) & 0x1f, 0u);
+    EXPECT_EQ(objset_references(2), 0);
+    ASSERT_TRUE(objset_load_async(2));
+    objset_step();
+    EXPECT_EQ(objset_references(2), 0);
+    EXPECT_FALSE(objset_is_loading(-1));
+    // A refused object file: the set loads without objects; its ids resolve to nothing.
+    ASSERT_TRUE(objset_load(3));
+    EXPECT_EQ(objset_get_object_count(3), 0);
+    EXPECT_EQ(objset_get_object(0x30000), nullptr);
+    EXPECT_EQ(objset_get_vertex_buffers(0x30000), nullptr);
+    objset_free(3);
+}
+
+TEST(ObjSetArchives, SetNamesPickTheirArchive) {
+    EXPECT_STREQ(objset_archive_for("cha_rba_x_a12_c001"), "rom/objset/cha_rba_a.pfa");
+    EXPECT_STREQ(objset_archive_for("cha_rbb_x_k3_c010"), "rom/objset/cha_rbb_k.pfa");
+    EXPECT_STREQ(objset_archive_for("osoprops_crate"), "rom/objset/osoprops.pfa");
+    EXPECT_STREQ(objset_archive_for("cha_rba_x_a12_c01"), "");  // three digits needed
+    EXPECT_STREQ(objset_archive_for("boxes"), "");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Object drawing on a small offscreen target: a box queued through put_obj_immediate and
+// drawn by its kind's pass lands where the mesh is, its lit face brighter than its unlit
+// one; the shader-table program gives the same picture; the queue's culling, merging and
+// buffer limits.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/filearc.h"
+#include "model/objdraw.h"
+#include "model/objfile.h"
+#include "model/objset_fixture.h"
+#include "platform/window.h"
+#include "render/gl_api.h"
+#include "render/lifecycle.h"
+#include "render/screen.h"
+#include "render/shader.h"
+#include "render/texture.h"
+#include "stage/scnlight.h"
+
+namespace {
+
+bool g_gl = false;
+
+class GlEnv : public ::testing::Environment {
+public:
+    void SetUp() override {
+        PlatWindowDesc d;
+        d.width = 320;
+        d.height = 240;
+        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
+        screen_init(0);
+        renderer_setup();
+        g_gl = gle.GenFramebuffersEXT && gle.GenBuffers && gle.GenRenderbuffersEXT;
+    }
+    void TearDown() override {
+        if (!plat_window_is_open()) return;
+        renderer_teardown();
+        plat_window_close();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GlEnv);
+
+constexpr int kSide = 64;
+
+// Row-major model matrix: translate(0, 0, -4) x rotate about y by `deg`.
+void box_matrix(float deg, float m[16]) {
+    const float a = deg * 3.14159265f / 180.f, c = std::cos(a), s = std::sin(a);
+    const float r[16] = {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, -4, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) m[i] = r[i];
+}
+
+class ObjDrawGl : public ObjSetFixture {
+protected:
+    GLuint fbo = 0, rb[2] = {0, 0};
+    const ObjMaterialCallbacks* material_cb = nullptr;
+    std::vector<ObjWriteObject> boxes_objects() override {
+        ObjWriteObject a = box("box_a", 1.f), b = box("box_b", 1.f);
+        b.program = "BLINN";
+        return {a, b};
+    }
+    DbhdEntries objdb_entries() override { return {{"box_a", 0x0}, {"box_b", 0x1}}; }
+    void SetUp() override {
+        ObjSetFixture::SetUp();
+        if (!g_gl) return;
+        gle.GenFramebuffersEXT(1, &fbo);
+        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+        gle.GenRenderbuffersEXT(2, rb);
+        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[0]);
+        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_RGBA8, kSide, kSide);
+        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, rb[0]);
+        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[1]);
+        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_DEPTH_COMPONENT24, kSide, kSide);
+        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, rb[1]);
+        ASSERT_EQ(gle.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+        glViewport(0, 0, kSide, kSide);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 20);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        // One white directional light from +x (eye space), no ambient anywhere.
+        const float dir[4] = {1, 0, 0, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, dir);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        glFrontFace(GL_CCW);
+    }
+    void TearDown() override {
+        if (fbo) {
+            gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+            gle.DeleteFramebuffersEXT(1, &fbo);
+            gle.DeleteRenderbuffersEXT(2, rb);
+        }
+        ObjSetFixture::TearDown();
+    }
+
+    // Queues object `id` turned by `deg` and draws kind 0; the frame read back.
+    std::vector<uint8_t> draw(int32_t id, float deg, float light_x = 1, const std::string& tag = "") {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const float dir[4] = {light_x, 0, 0, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, dir);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        objdraw_reset();
+        objdraw_state.material_cb = material_cb;
+        float m[16];
+        box_matrix(deg, m);
+        objdraw_set_matrix(m);
+        // No camera here: the view-space sphere stands in for the camera test.
+        objdraw_state.view_sphere[2] = -4;
+        objdraw_state.view_sphere[3] = 1.8f;
+        put_obj_immediate(id);
+        objdraw_swap();
+        objdraw_draw_kind(0, 0, false);
+        objdraw_swap();
+        std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        dump(px, "objdraw_" + tag + std::to_string(id) + "_" + std::to_string(int(deg)) + "_" + std::to_string(int(light_x)));
+        return px;
+    }
+    static bool background(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
+        return p[0] < 8 && p[1] < 8 && p[2] > 120 && p[2] < 136;
+    }
+    static int grey(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
+        return (p[0] + p[1] + p[2]) / 3;
+    }
+    // With QVD_DUMP_DIR set, the frame is written there as a PPM for a look.
+    static void dump(const std::vector<uint8_t>& px, const std::string& what) {
+        const char* d = std::getenv("QVD_DUMP_DIR");
+        if (!d) return;
+        const std::string name = std::string(d) + "/" + what + ".ppm";
+        FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 %d %d 255\n", kSide, kSide);
+        for (int y = kSide - 1; y >= 0; --y)
+            for (int x = 0; x < kSide; ++x) std::fwrite(&px[(size_t(y) * kSide + size_t(x)) * 4], 1, 3, f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(objset_load(0));
+    const Texture* t = texture_find(0x100);
+    ASSERT_NE(t, nullptr);  // the set's textures are in the registry under their ids
+    EXPECT_NE(t->gl_name, 0u);
+    EXPECT_EQ(t->width, 2);
+    // Turned by -45 degrees: the +z face looks left-front, the +x face right-front; the
+    // light from +x reaches only the right one.
+    const std::vector<uint8_t> px = draw(0x0, -45);
+    EXPECT_TRUE(background(px, 2, 32));
+    EXPECT_TRUE(background(px, 32, 60));  // above the box
+    const int left = grey(px, 22, 32), right = grey(px, 42, 32);
+    EXPECT_GT(right, 100);  // lit: 0.8 x cos 45 of white
+    EXPECT_LT(right, 170);
+    EXPECT_LT(left, 12);  // facing away from the light: black, not background
+    EXPECT_FALSE(background(px, 22, 32));
+    // The light from -x: the left face is lit, the right one dark.
+    const std::vector<uint8_t> px2 = draw(0x0, -45, -1);
+    EXPECT_LT(grey(px2, 42, 32), 12);
+    EXPECT_GT(grey(px2, 22, 32), 100);
+    EXPECT_TRUE(background(px2, 2, 32));
+    objset_free(0);
+}
+
+TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();  // the frame's start values (lighting on)
+    glColor4f(1, 1, 1, 1);  // the mesh has no vertex colours
+    glFogf(GL_FOG_START, 100);  // the display set-up's fog range: far beyond the box
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    // The same box through the program its material names: the same lit and unlit faces.
+    static uint32_t bound = 0;
+    static const ObjMaterialCallbacks cb{nullptr, [](void*, uint32_t, uint32_t) { bound = shader_bound_vertex(); }};
+    material_cb = &cb;
+    const std::vector<uint8_t> px = draw(0x1, -45);
+    EXPECT_NE(bound, 0u);  // a vertex program was bound while the submesh was drawn
+    EXPECT_GT(grey(px, 42, 32), 100);
+    EXPECT_LT(grey(px, 22, 32), 12);
+    EXPECT_TRUE(background(px, 2, 32));
+    EXPECT_EQ(shader_bound_vertex(), 0u);  // the series ended with the program closed
+    objset_free(0);
+    shader_term();
+}
+
+TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    lights_task_init();
+    ObjDrawLinks links;
+    links.light_apply = light_apply_gl;
+    links.light_reset_selection = light_forget_applied;
+    objdraw_set_links(links);
+    ASSERT_TRUE(objset_load(0));
+    // Scene light 0 (every entry's light word here) from +x, first red, then green.
+    for (int colour = 0; colour < 2; ++colour) {
+        SceneLightEntry e{};
+        e.index = 0;
+        e.params = light_default_params();
+        e.params.direction[0] = 1;
+        e.params.direction[1] = e.params.direction[2] = 0;
+        for (int i = 0; i < 3; ++i) e.params.diffuse[i] = i == colour ? 1.f : 0.f;
+        lights_task_update(&e, 1);
+        const std::vector<uint8_t> px = draw(0x0, -45, 1, "light" + std::to_string(colour));
+        const uint8_t* lit = &px[(size_t(32) * kSide + 42) * 4];
+        EXPECT_GT(lit[colour], 100) << colour;
+        EXPECT_LT(lit[1 - colour], 8) << colour;
+        EXPECT_LT(lit[2], 8) << colour;
+        EXPECT_LT(grey(px, 22, 32), 12);
+    }
+    objdraw_set_links(ObjDrawLinks{});
+    objset_free(0);
+}
+
+TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(objset_load(0));
+    objdraw_reset();
+    for (int32_t id : {-1, 0x2, 0x7, 0x20000, 0x10000}) {
+        put_obj_immediate(id);
+        put_obj(id);
+        put_obj_trnsl(id, 0.5f);
+    }
+    EXPECT_EQ(objdraw_counters().entries, 0u);
+    objset_free(0);
+}
+
+}  // namespace

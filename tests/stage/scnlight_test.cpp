@@ -1,0 +1,72 @@
+// Scene lights: the scene list, dynamic lights, the set stack and importance.
+#include <gtest/gtest.h>
+
+#include "stage/scnlight.h"
+
+namespace {
+
+SceneLightEntry entry(uint32_t index) {
+    SceneLightEntry e{};
+    e.index = index;
+    e.params = light_default_params();
+    e.params.diffuse[0] = 0.5f;
+    return e;
+}
+
+TEST(SceneLights, ListNamesOnlyTheSceneLights) {
+    lights_task_init();
+    EXPECT_EQ(light_active_count(), 1);  // light 0 after the reset
+    light_set_active(7, true);
+    const SceneLightEntry list[] = {entry(0), entry(2), entry(40), entry(255), entry(3)};
+    lights_task_update(list, 5);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bool(light_get(i)->flags & SCNLIGHT_ACTIVE), i == 0 || i == 2) << i;
+    EXPECT_TRUE(light_get(7)->flags & SCNLIGHT_ACTIVE);  // outside 0..5: untouched
+    EXPECT_FALSE(light_get(40)->flags & SCNLIGHT_ACTIVE);
+    EXPECT_FLOAT_EQ(light_get(2)->p.diffuse[0], 0.5f);
+    EXPECT_EQ(light_active_count(), 3);
+    lights_task_update(nullptr, 0);
+    EXPECT_EQ(light_active_count(), 1);
+}
+
+TEST(SceneLights, DynamicLightsRunOut) {
+    lights_task_init();
+    int taken = 0;
+    for (int i = 0; i < 207; ++i) taken += get_free_light() != SCNLIGHT_NONE;
+    EXPECT_EQ(taken, 207);
+    EXPECT_EQ(get_free_light(), SCNLIGHT_NONE);
+    light_set_active(60, true);
+    light_release_owner(3);
+    EXPECT_FALSE(light_get(60)->flags & SCNLIGHT_ACTIVE);
+    EXPECT_EQ(get_free_light(), 48);
+}
+
+TEST(SceneLights, SetStackClampsItsSlots) {
+    lights_task_init();
+    for (int i = 0; i < 20; ++i) light_push_set(uint8_t(i + 1));
+    EXPECT_EQ(light_current_set().main, 20);
+    // Levels 16..19 all saved into slot 15, which holds the last of them (main 15).
+    for (int i = 0; i < 4; ++i) light_pop_set();
+    EXPECT_EQ(light_current_set().main, 19);
+    for (int i = 0; i < 16; ++i) light_pop_set();
+    EXPECT_EQ(light_current_set().main, 0);
+    EXPECT_EQ(light_pop_set(), -1);  // below 0: slot 0
+    EXPECT_EQ(light_current_set().main, 0);
+}
+
+TEST(SceneLights, Importance) {
+    lights_task_init();
+    const float at[3] = {0, 0, 0};
+    EXPECT_FLOAT_EQ(light_importance(0, at), 1.f + (0.299f + 0.587f + 0.114f));  // white diffuse and specular, no sky
+    LightRecord* p = light_get(50);
+    p->p.type = LIGHT_POINT;
+    p->p.radius = 10;
+    p->p.position[0] = 5;
+    EXPECT_FLOAT_EQ(light_importance(50, at), 0.f);  // not active
+    light_set_active(50, true);
+    EXPECT_NEAR(light_importance(50, at), (1.f + 1.f) * 0.5f, 1e-5f);
+    p->p.position[0] = 20;
+    EXPECT_FLOAT_EQ(light_importance(50, at), 0.f);
+}
+
+}  // namespace

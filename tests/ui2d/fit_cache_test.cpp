@@ -1,0 +1,116 @@
+// The glyph cache: cell classes, shared and dropped glyphs, cells freed and taken again,
+// pages that go with their last cell, and glyphs that do not exist.
+#include <gtest/gtest.h>
+
+#include "gl_env_2d.h"
+#include "txt_fonts_util.h"
+#include "ui2d/fonts/fit_cache.h"
+#include "ui2d/spr_queue.h"
+
+TEST(FitCache, CellClassesAndPixelSizes) {
+    struct Case {
+        int w, h, size;
+    } cases[] = {
+        {14 + 2, 30 + 2, 32}, {15 + 2, 14 + 2, 24}, {5 + 2, 5 + 2, 16}, {510 + 2, 3, 512}, {511 + 2, 3, 0}, {3, 600, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fit_cell_size(c.w, c.h), c.size) << c.w << "x" << c.h;
+    EXPECT_EQ(fit_pixel_size(14), 15);
+    EXPECT_EQ(fit_pixel_size(20), 20);
+}
+
+TEST(FitCache, SharesDropsAndReusesCells) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    FitFont* a = fit_font_create();
+    FitFont* b = fit_font_create();
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(fit_font_load(a, 0));
+    ASSERT_TRUE(fit_font_load(b, 0));
+    const FitCacheStats before = fit_cache_stats();
+
+    GlyphCell ga{}, gb{};
+    ASSERT_TRUE(fit_glyph_get(a, 'A', &ga));
+    ASSERT_TRUE(fit_glyph_get(b, 'A', &gb));  // same request: the same cell
+    EXPECT_EQ(ga.page, gb.page);
+    EXPECT_EQ(ga.x, gb.x);
+    EXPECT_EQ(ga.y, gb.y);
+    EXPECT_EQ(gb.owner, a);
+    EXPECT_EQ(fit_cache_stats().glyphs, before.glyphs + 1);
+    EXPECT_GT(ga.advance, 0);
+
+    // A cell freed by dropping a font is the next one its class hands out, while the page
+    // stays for the other font's cell.
+    GlyphCell b_only{};
+    ASSERT_TRUE(fit_glyph_get(b, 'B', &b_only));
+    EXPECT_EQ(b_only.size, ga.size);
+    EXPECT_TRUE(fit_glyph_drop_font(a));
+    EXPECT_FALSE(fit_glyph_drop_font(a));
+    EXPECT_EQ(fit_cache_stats().glyphs, before.glyphs + 1);
+    GlyphCell again{};
+    ASSERT_TRUE(fit_glyph_get(b, 'A', &again));  // re-rendered for b into the freed cell
+    EXPECT_EQ(again.owner, b);
+    EXPECT_EQ(again.x, ga.x);
+    EXPECT_EQ(again.y, ga.y);
+    EXPECT_EQ(again.page, ga.page);
+
+    // A space has a cell and an advance; a code without a glyph is nothing and advances by
+    // the cell width times the scale.
+    GlyphCell space{};
+    ASSERT_TRUE(fit_glyph_get(b, ' ', &space));
+    EXPECT_EQ(space.width, 20);
+    EXPECT_EQ(space.height, 20);
+    EXPECT_GT(space.advance, 0);
+    b->scale_x = 2.f;
+    EXPECT_FALSE(fit_glyph_get(b, 0xFFFE, nullptr));
+    EXPECT_FLOAT_EQ(fit_glyph_advance(b, 0xFFFE), 40.f);
+    EXPECT_FLOAT_EQ(fit_glyph_advance(b, 'A'), 2.f * float(again.advance));
+
+    // The last cell of a page takes the page with it.
+    EXPECT_TRUE(fit_glyph_drop_font(b));
+    EXPECT_EQ(fit_cache_stats().glyphs, before.glyphs);
+    EXPECT_EQ(fit_cache_stats().pages, before.pages);
+    fit_font_destroy(a);
+    fit_font_destroy(b);
+    delete a;
+    delete b;
+}
+
+TEST(FitCache, SpriteRecordsAndFailedFonts) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    FitFont* f = fit_font_create();
+    ASSERT_TRUE(fit_font_load(f, 21));
+    SprDraw r;
+    ASSERT_TRUE(fit_glyph_to_sprite(&r, f, 'H', 100, 50));
+    GlyphCell c{};
+    ASSERT_TRUE(fit_glyph_get(f, 'H', &c));
+    // The baseline lies at pen y + cell height whatever the glyph.
+    EXPECT_FLOAT_EQ(r.pos[1] + float(c.height), 50.f - float(c.row_offset) + 20.f);
+    EXPECT_FLOAT_EQ(r.v1 - r.v0, float(c.height));
+    EXPECT_TRUE(r.flags & SPR_RECT_BOUND);
+    EXPECT_EQ(r.texture, c.page);
+    struct Prio {
+        float in, out;
+    } prios[] = {{40, 31}, {-3, 0}, {7.9f, 7}};
+    for (const Prio& p : prios) {
+        spr_queue_clear();
+        f->priority = p.in;
+        ASSERT_TRUE(fit_glyph_draw(f, 'H', 0, 0));
+        EXPECT_EQ(spr_queue_count(false, int(p.out)), 1) << p.in;
+    }
+    spr_queue_clear();
+    fit_glyph_drop_font(f);
+    fit_font_destroy(f);
+    delete f;
+
+    // A font that cannot be found: logged, no glyphs, advances by the cell width.
+    FitFont* missing = fit_font_create();
+    EXPECT_FALSE(fit_font_load(missing, 1));  // no demo file under this name
+    EXPECT_EQ(missing->font_index, 255);
+    EXPECT_FALSE(fit_glyph_get(missing, 'A', nullptr));
+    EXPECT_FLOAT_EQ(fit_glyph_advance(missing, 'A'), 20.f);
+    fit_font_destroy(missing);
+    delete missing;
+}

@@ -1,0 +1,310 @@
+// The text printer: cursor movement by control characters and line breaks, alignment,
+// anchored coordinates, escape codes and their lifetimes, dollar codes, edge copies, and
+// drawn text read back from a render target.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gl_env_2d.h"
+#include "render/gl_api.h"
+#include "render/screen.h"
+#include "render/target.h"
+#include "render/txt.h"
+#include "txt_fonts_util.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
+
+namespace {
+struct Pos {
+    float x, y;
+};
+Pos at() {
+    Pos p;
+    txt_get_position(&p.x, &p.y);
+    return p;
+}
+// Queued draws of the main half, in list order.
+std::vector<const SprDraw*> queued() {
+    std::vector<const SprDraw*> v;
+    for (int list = 0; list < SPR_LISTS; ++list)
+        for (int i = 0; const SprDraw* r = spr_queue_node(false, list, i, nullptr); ++i) v.push_back(r);
+    return v;
+}
+}  // namespace
+
+// Font 0 is a 12 x 12 bitmap sheet: its advances need no art.
+TEST(Txt, ControlCharactersAndLineBreaks) {
+    txt_layers_init();
+    txt_reset(0);
+    struct Case {
+        const char* name;
+        const char* text;
+        float spacing;
+        float x, y;  // cursor after printing from (100, 50)
+    } cases[] = {
+        {"letters", "abc", 0, 136, 50},
+        {"spacing after each", "abc", 2, 142, 50},
+        {"tab: four blanks with spacing", "\t", 1, 152, 50},
+        {"newline", "ab\ncd", 0, 124, 62},
+        {"form feed back to the top", "ab\n\ncd\fe", 0, 112, 50},
+        {"character 13 to the tab width", "ab\rc", 0, 100 + 36 + 12, 50},
+        {"unreadable byte prints a blank", "a\xff" "b", 0, 136, 50},
+        {"centred", "\x02" "abcd", 0, 100 + 24, 50},
+        {"right-aligned", "\x03" "ab", 0, 100, 50},
+        {"centred lines aligned again", "\x02" "ab\nabcd", 0, 124, 62},
+        {"half-space and quarter-space", "\x01\x04", 0, 109, 50},
+    };
+    for (const Case& c : cases) {
+        txt_reset(0);
+        txt_set_tab(3);
+        txt_set_spacing(c.spacing, 0);
+        txt_locate(100, 50);
+        txt_advance(c.text);
+        const Pos p = at();
+        EXPECT_FLOAT_EQ(p.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.name;
+    }
+    txt_reset(0);
+    txt_locate(100, 50);
+    int32_t rect[4];
+    EXPECT_EQ(txt_measure(rect, "abc\n"), 50);  // the newline at the end is dropped
+    EXPECT_EQ(rect[0], 100);
+    EXPECT_EQ(rect[2], 136);
+    EXPECT_EQ(rect[3], 62);
+    EXPECT_EQ(txt_measure(rect, "\x02" "ab\nabcd"), 50);
+    EXPECT_EQ(rect[2], 124);
+    EXPECT_FLOAT_EQ(at().x, 100);  // measuring leaves the layer as it was
+}
+
+TEST(Txt, AnchorsAndEscapeMoves) {
+    txt_layers_init();
+    txt_reset(0);
+    txt_locate(float(0x10000 + 32768 + 10), 50);
+    EXPECT_FLOAT_EQ(at().x, screen_width() / 2 + 10);
+    EXPECT_FLOAT_EQ(at().y, 50);
+    txt_locate(float(0x80000 + 32768 - 20), float(0x40000 + 32768 - 30));
+    EXPECT_FLOAT_EQ(at().x, screen_width() - 20);
+    EXPECT_FLOAT_EQ(at().y, screen_height() - 30);
+    struct Case {
+        const char* name;
+        const char* text;
+        float x, y;
+    } cases[] = {
+        {"A moves and keeps", "\x1b" "A5\x1d" "ab", 129, 50},
+        {"X is taken back", "\x1b" "X5\x1d" "ab", 124, 50},
+        {"Y is taken back", "\x1b" "Y7\x1d" "a", 112, 50},
+        {"r jumps from the line start", "ab\x1br3\x1d" "c", 115, 50},
+        {"unknown code letter prints", "\x1b" "Wa", 124, 50},
+        {"right-align within 4 cells", "\x1b-4\x1d" "ab", 124 + 24, 50},
+    };
+    for (const Case& c : cases) {
+        txt_reset(0);
+        txt_locate(100, 50);
+        txt_advance(c.text);
+        EXPECT_FLOAT_EQ(at().x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(at().y, c.y) << c.name;
+    }
+}
+
+TEST(Txt, ExpandCodesNeverOverruns) {
+    char out[64];
+    ASSERT_EQ(txt_expand_codes("$1word$$ rest", out, sizeof out), 0);
+    EXPECT_STREQ(out, "\x1b" "c#0xffff0000\x1b?-1\x1d" "word\x1b?0\x1d rest");
+    EXPECT_EQ(txt_expand_codes(nullptr, out, sizeof out), -1);
+    EXPECT_EQ(txt_expand_codes("x", nullptr, 8), -1);
+    // Small outputs are cut at a character boundary and terminated; the canary stays.
+    for (int size : {1, 2, 5, 17, 20, 21}) {
+        std::vector<char> buf(size_t(size) + 8, '#');
+        EXPECT_EQ(txt_expand_codes("\xe3\x81\x82$2\xe3\x81\x84", buf.data(), size), 0) << size;
+        EXPECT_LT(std::strlen(buf.data()), size_t(size)) << size;
+        for (int i = size; i < size + 8; ++i) EXPECT_EQ(buf[size_t(i)], '#') << size;
+    }
+    std::vector<char> buf(3 + 8, '#');
+    txt_expand_codes("\xe3\x81\x82z", buf.data(), 3);  // the 3-byte character does not fit with its terminator
+    EXPECT_STREQ(buf.data(), "");
+}
+
+class TxtDrawn : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+        ui2d_use_root();
+        if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+        spr_queue_clear();
+        txt_layers_init();
+        ASSERT_EQ(txt_reset(5), 0);  // font 5: the outline font file 0
+        txt_locate(20, 20);
+    }
+    void TearDown() override {
+        spr_queue_clear();
+        txt_font_release_all();
+    }
+    std::vector<uint32_t> colours() {
+        std::vector<uint32_t> v;
+        for (const SprDraw* r : queued()) v.push_back(r->color);
+        return v;
+    }
+};
+
+TEST_F(TxtDrawn, ColourCodesAndLifetimes) {
+    const uint32_t W = 0xFFFFFFFFu, R = 0xFFFF0000u;
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<uint32_t> colours;
+    } cases[] = {
+        {"one character", "\x1b" "c#FF0000\x1d" "ab", {R, W}},
+        {"lifetime 2", "\x1b" "c\x1e" "2#FF0000\x1d" "abc", {R, R, W}},
+        {"until reset", "\x1b" "c\x1e^#FF0000\x1d" "ab\x1b?0\x1d" "c", {R, R, W}},
+        {"dollar codes", "$1ab$$c", {R, R, W}},
+    };
+    for (const Case& c : cases) {
+        spr_queue_clear();
+        char expanded[256];
+        ASSERT_EQ(txt_expand_codes(c.text, expanded, sizeof expanded), 0);
+        txt_print(expanded);
+        EXPECT_EQ(colours(), c.colours) << c.name;
+    }
+}
+
+TEST_F(TxtDrawn, EdgeCopies) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::pair<float, float>> offsets;  // of each draw from the glyph's own
+    } cases[] = {
+        {"diagonals", "\x1b" "b#FF0000FF\x1b" "B!1\x1d" "a", {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {0, 0}}},
+        {"axes and a soft disc", "\x1b" "b#FF0000FF\x1b" "x1\x1b" "B!1\x1d" "a",
+         {{1, 0}, {0, 1}, {0, -1}, {-1, 0}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {0, 0}}},
+        {"drop shadow", "\x1b" "D!2\x1d" "a", {{2, 2}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        spr_queue_clear();
+        txt_locate(20, 20);
+        txt_print(c.text);
+        const auto q = queued();
+        ASSERT_EQ(q.size(), c.offsets.size()) << c.name;
+        const SprDraw* glyph = q.back();
+        for (size_t i = 0; i < q.size(); ++i) {
+            EXPECT_FLOAT_EQ(q[i]->pos[0] - glyph->pos[0], c.offsets[i].first) << c.name << " #" << i;
+            EXPECT_FLOAT_EQ(q[i]->pos[1] - glyph->pos[1], c.offsets[i].second) << c.name << " #" << i;
+        }
+    }
+}
+
+TEST_F(TxtDrawn, TextReadBackFromTarget) {
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    txt_set_size(24, 24);
+    txt_set_color(0xFFFFFF00u);
+    txt_locate(20, 20);
+    txt_print("Hi\nアイ");
+    int32_t rect[4];
+    txt_locate(20, 20);
+    txt_measure(rect, "Hi\nアイ");
+    spr_frame_swap();
+    spr_queue_reset();
+    rt_set_current(rt);
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    spr_render_layer(0);
+    glFinish();
+    std::vector<unsigned char> img(320 * 240 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    if (const char* out = std::getenv("QVD_TXT_CAPTURE")) {  // a frame to look at by hand
+        if (std::FILE* f = std::fopen(out, "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    auto px = [&](int x, int y) { return img.data() + ((239 - y) * 320 + x) * 3; };
+    int inked = 0, yellow = 0, outside = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const unsigned char* p = px(x, y);
+            const bool lit = p[0] > 128 || p[1] > 128 || p[2] > 128;
+            const bool in_box = x >= 18 && x <= rect[2] + 4 && y >= 18 && y <= 20 + 2 * 24 + 8;
+            if (lit && in_box) ++inked;
+            if (lit && in_box && p[0] > 128 && p[1] > 128 && p[2] < 60) ++yellow;
+            if (lit && !in_box) ++outside;
+        }
+    EXPECT_GT(inked, 150);
+    EXPECT_GT(yellow, inked / 2);  // the text's colour, not white
+    EXPECT_EQ(outside, 0);
+    // Both lines have ink: the first line's band and the second's.
+    auto band = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 18; x < 120; ++x) n += px(x, y)[0] > 128;
+        return n;
+    };
+    EXPECT_GT(band(20, 44), 40);
+    EXPECT_GT(band(44, 70), 40);
+    rt_set_current(nullptr);
+}
+
+TEST_F(TxtDrawn, TextAtSpritePlace) {
+    SprDraw t;
+    spr_draw_init(&t);
+    t.pos[0] = 50;
+    t.pos[1] = 40;
+    t.color = 0x80FFFFFFu;  // half alpha
+    t.priority = 12;
+    txt_set_color(0xFF00FF00u);
+    ASSERT_TRUE(spr_draw_text(-1, "a", &t, 20, 0xFFFF0000u, 0, 0xFF000000u));
+    const auto q = queued();
+    ASSERT_EQ(q.size(), 5u);  // four shadow-edge copies and the glyph
+    EXPECT_EQ(q.back()->color, 0x80FF0000u);
+    EXPECT_EQ(q.front()->color, 0x40000000u);  // shadow alpha: 255 x 128 / 510
+    for (const SprDraw* r : q) EXPECT_FLOAT_EQ(r->priority, 12.f);
+    EXPECT_EQ(txt_get_color(), 0xFF00FF00u);  // the call's colour was for this call only
+    EXPECT_FALSE(spr_draw_text(-1, nullptr, &t, 20, 0, 0, 0));
+}
+
+TEST_F(TxtDrawn, ImmediateTextDrawsAtOnce) {
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    rt_set_current(rt);
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    txt_immediate_begin();
+    txt_reset(5);
+    txt_locate(100, 100);
+    txt_print_immediate("\x1b" "c#FF0000\x1d" "Hi");  // no escape codes here: printed as they come
+    txt_immediate_end();
+    glFinish();
+    EXPECT_TRUE(queued().empty());
+    int inked = 0;
+    for (int y = 95; y < 130; ++y)
+        for (int x = 95; x < 200; ++x) {
+            unsigned char px[4] = {};
+            ui2d_pixel(x, 239 - y, px);
+            inked += px[0] > 128 && px[1] > 128;
+        }
+    EXPECT_GT(inked, 60);
+    rt_set_current(nullptr);
+}
