@@ -240,6 +240,28 @@ void set_filter(const Texture* t, bool nearest) {
     }
 }
 
+// Texture state for one quad's units; undone by units_off in reverse order.
+void units_on(const SprDraw& r, const Texture* const* tex, int units) {
+    for (int u = 0; u < units; ++u) {
+        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        else if (u > 0) break;
+        const GLenum tgt = tex[u]->target ? tex[u]->target : GL_TEXTURE_2D;
+        glEnable(tgt);
+        glBindTexture(tgt, tex[u]->gl_name);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        if (r.flags & SPR_NEAREST) set_filter(tex[u], true);
+    }
+}
+
+void units_off(const SprDraw& r, const Texture* const* tex, int units) {
+    for (int u = units - 1; u >= 0; --u) {
+        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
+        else if (u > 0) continue;
+        if (r.flags & SPR_NEAREST) set_filter(tex[u], false);
+        glDisable(tex[u]->target ? tex[u]->target : GL_TEXTURE_2D);
+    }
+}
+
 void draw_quad(const SprDraw& r) {
     float corners[4][3];
     float st[4][4][2];
@@ -262,15 +284,7 @@ void draw_quad(const SprDraw& r) {
     if (units > max_units && max_units > 0) units = max_units;
     set_color(r.color);
     set_blend(r.blend);
-    for (int u = 0; u < units; ++u) {
-        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
-        else if (u > 0) break;
-        const GLenum tgt = tex[u]->target ? tex[u]->target : GL_TEXTURE_2D;
-        glEnable(tgt);
-        glBindTexture(tgt, tex[u]->gl_name);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        if (r.flags & SPR_NEAREST) set_filter(tex[u], true);
-    }
+    units_on(r, tex, units);
     if (r.program >= 0) program_on(r.program);
     if ((r.program == 6 || r.program == 7) && gle.SecondaryColor3ub) {
         glEnable(GL_COLOR_SUM);
@@ -286,14 +300,76 @@ void draw_quad(const SprDraw& r) {
     }
     glEnd();
     if (r.program == 6 || r.program == 7) glDisable(GL_COLOR_SUM);
-    for (int u = units - 1; u >= 0; --u) {
-        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
-        else if (u > 0) continue;
-        if (r.flags & SPR_NEAREST) set_filter(tex[u], false);
-        glDisable(tex[u]->target ? tex[u]->target : GL_TEXTURE_2D);
-    }
+    units_off(r, tex, units);
     if (r.blend != 0) set_blend(0);
 }
+
+// Consecutive single-texture quads that share texture, blend, program, filter and target
+// are drawn as one primitive: setting the texture and blend up per sprite made the driver
+// flush a draw for every quad. Only the colour differs inside a run, and it goes per vertex,
+// so the pixels and their order are those of drawing the quads one by one.
+class QuadRun {
+public:
+    // Whether this quad may join a run at all: chained units, the seam's program (its begin
+    // may do anything) and the programs fed a per-sprite secondary colour draw alone.
+    static bool runnable(const SprDraw& r, const Texture* t) {
+        return t && !r.next && r.program != 1 && r.program != 6 && r.program != 7;
+    }
+
+    // Whether a runnable quad continues the run in hand (an empty run takes any).
+    bool continues(const SprDraw& r, const Texture* t) const {
+        return count_ == 0 || (t == tex_ && r.blend == first_.blend && r.program == first_.program &&
+                               (r.flags & SPR_NEAREST) == (first_.flags & SPR_NEAREST) && r.target == first_.target);
+    }
+
+    // The caller flushes first when the quad does not continue the run, before it
+    // switches targets for it.
+    void add(const SprDraw& r, const Texture* t) {
+        if (count_ == 0) {
+            first_ = r;
+            tex_ = t;
+        }
+        Quad& q = quads_[count_++];
+        const Rect rc = rect_of(r, t);
+        corners_of(r, rc, q.corners);
+        coords(r, r, t, q.corners, false, q.st);
+        q.color = r.color;
+        if (count_ == kMax) flush();
+    }
+
+    void flush() {
+        if (count_ == 0) return;
+        const SprDraw& r = first_;
+        set_blend(r.blend);
+        units_on(r, &tex_, 1);
+        if (r.program >= 0) program_on(r.program);
+        glBegin(GL_QUADS);
+        for (int k = 0; k < count_; ++k) {
+            const Quad& q = quads_[k];
+            for (int i = 0; i < 4; ++i) {
+                set_color(q.color);
+                glTexCoord2f(q.st[i][0], q.st[i][1]);
+                glVertex3f(q.corners[i][0], q.corners[i][1], q.corners[i][2]);
+            }
+        }
+        glEnd();
+        units_off(r, &tex_, 1);
+        if (r.blend != 0) set_blend(0);
+        count_ = 0;
+    }
+
+private:
+    struct Quad {
+        float corners[4][3];
+        float st[4][2];
+        uint32_t color;
+    };
+    static constexpr int kMax = 256;
+    Quad quads_[kMax];
+    int count_ = 0;
+    SprDraw first_{};
+    const Texture* tex_ = nullptr;
+};
 
 void draw_bar(const SprDraw& r, int kind) {
     if ((r.color >> 24) == 0) return;
@@ -442,10 +518,14 @@ void spr_render_layer(int layer) {
     set_blend(0);
     glColor4f(1, 1, 1, 1);
     g_active_program = 0;
+    static QuadRun run;  // the render thread's only; large, so not on its stack
     for (int list = kLayerLists[layer][0]; list <= kLayerLists[layer][1]; ++list) {
         for (int i = h.head[list]; i >= 0 && i < SPR_NODES; i = h.nodes[i].next) {
             const SprNode& n = h.nodes[i];
             if (n.row != row) continue;
+            const Texture* t = n.kind == SPR_KIND_QUAD ? texture_of(n.rec) : nullptr;
+            const bool joins = QuadRun::runnable(n.rec, t);
+            if (!joins || !run.continues(n.rec, t)) run.flush();
             const int tgt = n.rec.target;
             if (tgt == 1 || tgt == 2) {
                 RenderTarget* m = masks[tgt - 1];
@@ -466,9 +546,11 @@ void spr_render_layer(int layer) {
                 rt_set_current(start);
                 bound = nullptr;
             }
-            draw_node(n);
+            if (joins) run.add(n.rec, t);
+            else draw_node(n);
         }
     }
+    run.flush();
     program_off();
     if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
     if (bound) rt_set_current(start);

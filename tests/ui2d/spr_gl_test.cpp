@@ -106,3 +106,67 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
     spr_queue_clear();
     spr_banks_reset();
 }
+
+// Quads sharing a texture are drawn together; what is drawn must still follow the queue's
+// order, keep each quad's colour, and a quad with another blend between two of them must
+// land between them.
+TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+
+    struct Quad {
+        float x, y;
+        uint32_t color;
+        int blend;
+    } quads[] = {
+        {100, 60, 0xFFFF0000, 0},  // red, then green over its right part
+        {108, 60, 0xFF00FF00, 0},
+        {40, 150, 0xFFFF0000, 0},  // red, blue added over it, green over both
+        {48, 150, 0xFF0000FF, 4},
+        {56, 150, 0xFF00FF00, 0},
+    };
+    for (const Quad& q : quads) {
+        SprDraw r;
+        spr_draw_init(&r);
+        r.sprite_id = spr_make_id(4, 0);  // the white square
+        r.program = 0;
+        r.flags = SPR_ALIGN_LT;
+        r.pos[0] = q.x;
+        r.pos[1] = q.y;
+        r.color = q.color;
+        r.blend = q.blend;
+        spr_draw(&r);
+    }
+    spr_frame_swap();
+    spr_queue_reset();
+    draw_layer0(rt);
+
+    struct Probe {
+        int x, y;
+        unsigned char r, g, b;
+    } probes[] = {
+        {103, 76, 255, 0, 0},    // first only
+        {120, 76, 0, 255, 0},    // both: the later one on top
+        {136, 76, 0, 255, 0},    // second only
+        {44, 166, 255, 0, 0},    // red only
+        {52, 166, 255, 0, 255},  // blue added to red
+        {70, 166, 0, 255, 0},    // green drawn after the added blue
+        {84, 166, 0, 255, 0},    // green only
+    };
+    for (const Probe& p : probes) {
+        unsigned char px[4] = {1, 2, 3, 4};
+        pixel(p.x, p.y, px);
+        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
+    }
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
