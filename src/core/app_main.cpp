@@ -78,6 +78,7 @@
 #include "testmenu/lifecycle.h"
 #include "ui2d/lifecycle.h"
 #include "venue/lifecycle.h"
+#include "venue/venue_task.h"
 
 namespace {
 long g_max_frames = 0;
@@ -263,6 +264,7 @@ void app_open_tasks() {
     popup_task_open();
     net_upload_ctrl_task_open();
     net_upload_session_task_open();
+    venue_task_open();  // venue file server or client, by the start-up mode
     if (launch_block.capture_on) screen_capture_task_open();
 }
 

@@ -69,6 +69,8 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
+#include "netservice/venuelink.h"
+#include "venue/venue_task.h"
 
 namespace {
 
@@ -391,6 +393,7 @@ void wiring_install() {
     install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
+    venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam,

@@ -1,0 +1,47 @@
+// The venue file service's frame task: on the venue's server cabinet it runs the
+// file server and steps it each frame; on the other cabinets it runs the file
+// client and its sync driver. Closing the task stops whatever it started.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "venue/lfs_wire.h"
+
+class LfsServer2;
+class LfsClient;
+class LfsSyncDriver;
+struct VenueLink;
+
+struct VenueTaskConfig {
+    // Off: the task runs but touches no network (no setting asked for it).
+    bool enabled = false;
+    bool server = false;          // this cabinet is its venue's server
+    int32_t cabinet = 0;          // cabinet number of the start-up word
+    uint32_t group_id = 0;
+    LfsNetConfig net;
+    // Where a client looks for the server: a dotted probe target (the venue's
+    // broadcast address by default) or, when set, the server's "address:port".
+    std::string probe_address = "255.255.255.255";
+    std::string server_address;
+    bool file_sharing = false;    // a complete extension image is held
+};
+
+// The settings "VenueServiceEnable", "VenueBindAddress", "VenuePort",
+// "VenueProbeAddress" and "VenueServerAddress", with the operator setting's
+// start-up mode (server or not) and cabinet number.
+VenueTaskConfig venue_task_config_from_settings();
+
+void venue_task_open();
+void venue_task_open(const VenueTaskConfig& cfg);
+bool venue_task_is_open();
+// True once the server listens (server) or the client thread runs (client).
+bool venue_task_service_started();
+
+// What the running task holds (null when closed or off). The server cabinet runs
+// a client of its own server too, but no sync driver.
+LfsServer2* venue_task_server();
+LfsClient* venue_task_client();
+LfsSyncDriver* venue_task_sync();
+
+// The title-server client's view of this cabinet's file client.
+const VenueLink* venue_task_link();

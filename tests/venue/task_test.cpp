@@ -1,0 +1,133 @@
+// The venue task as the program runs it: opened from the task list, stepped per
+// frame, closed at exit; off, as the venue's server and as a client cabinet.
+#include <gtest/gtest.h>
+
+#include "base/task.h"
+#include "cabinet.h"
+#include "netservice/venuelink.h"
+#include "venue/lfs_syncjobs.h"
+#include "venue/venue_task.h"
+#include "venue_util.h"
+
+namespace {
+
+struct VenueTaskTest : ::testing::Test {
+    VenueDir d;
+    void SetUp() override {
+        task_system_init();
+        venue_link_install(venue_task_link());
+        lfs_set_storage_base(d / "cab");
+    }
+    void TearDown() override {
+        close_all_tasks();
+        venue_link_install(nullptr);
+    }
+    // Runs frames until the predicate holds (or the time runs out).
+    bool frames_until(const std::function<bool()>& pred) {
+        return venue_wait([&] {
+            run_tasks();
+            return pred();
+        });
+    }
+};
+
+TEST_F(VenueTaskTest, OffOpensStepsAndClosesWithoutTheNetwork) {
+    for (bool server : {false, true}) {
+        SCOPED_TRACE(server);
+        VenueTaskConfig cfg;
+        cfg.server = server;
+        venue_task_open(cfg);
+        venue_task_open(cfg);  // a second open finds the first
+        ASSERT_TRUE(venue_task_is_open());
+        for (int i = 0; i < 5; ++i) run_tasks();
+        EXPECT_EQ(venue_task_server(), nullptr);
+        EXPECT_EQ(venue_task_client(), nullptr);
+        EXPECT_FALSE(venue_available());
+        EXPECT_LT(venue_request("ls"), 0);
+        std::string answer;
+        EXPECT_LT(venue_take_response(1, &answer), 0);
+        close_all_tasks();
+        EXPECT_FALSE(venue_task_is_open());
+        task_system_init();
+    }
+}
+
+TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
+    VenueTaskConfig cfg;
+    cfg.enabled = true;
+    cfg.server = true;
+    cfg.group_id = 0x51D3;
+    uint16_t port = 0;
+    for (int attempt = 21; attempt < 29 && !venue_task_service_started(); ++attempt) {
+        port = venue_port_guess(attempt);
+        cfg.net = venue_net(0, port);
+        // Its own client takes answers only from 127.0.0.1 or the expected server.
+        cfg.net.bind_addr[3] = 1;
+        venue_task_open(cfg);
+        run_tasks();
+        if (!venue_task_service_started()) {
+            close_all_tasks();
+            task_system_init();
+        }
+    }
+    ASSERT_TRUE(venue_task_service_started());
+    ASSERT_NE(venue_task_server(), nullptr);
+    EXPECT_EQ(venue_task_sync(), nullptr);
+    // The server cabinet's own client finds its server.
+    ASSERT_NE(venue_task_client(), nullptr);
+    EXPECT_TRUE(frames_until([] { return venue_available(); }));
+
+    LfsClient c;
+    c.set_net(venue_net(1, port));
+    c.set_group(cfg.group_id, "127.0.0.1");
+    c.set_retry(true, 200000);
+    ASSERT_TRUE(c.start(1, 0));
+    EXPECT_TRUE(frames_until([&] { return c.is_available(); }));
+    close_all_tasks();
+    EXPECT_EQ(venue_task_server(), nullptr);
+    c.stop();
+}
+
+TEST_F(VenueTaskTest, ClientCabinetReachesTheServerThroughTheLink) {
+    CabinetProcess server;
+    uint16_t port = 0;
+    const uint32_t group = 0x51D4;
+    bool started = false;
+    for (int attempt = 31; attempt < 39 && !started; ++attempt) {
+        port = venue_port_guess(attempt);
+        started = server.start([&] {
+            lfs_set_storage_base(d / "srv");
+            LfsServerConfig sc;
+            sc.net = venue_net(0, port);
+            sc.group_id = group;
+            return (new LfsServer2())->start(sc);
+        });
+    }
+    ASSERT_TRUE(started);
+
+    VenueTaskConfig cfg;
+    cfg.enabled = true;
+    cfg.cabinet = 1;
+    cfg.group_id = group;
+    cfg.net = venue_net(1, port);
+    cfg.probe_address = "127.0.0.10";
+    venue_task_open(cfg);
+    run_tasks();
+    ASSERT_NE(venue_task_client(), nullptr);
+    ASSERT_NE(venue_task_sync(), nullptr);
+    EXPECT_EQ(venue_task_server(), nullptr);
+    ASSERT_TRUE(frames_until([] { return venue_available(); }));
+
+    int32_t id = venue_request("get_clients");
+    ASSERT_GE(id, 0);
+    std::string answer;
+    int32_t st = 1;
+    EXPECT_TRUE(frames_until([&] { return (st = venue_take_response(id, &answer)) <= 0; }));
+    EXPECT_EQ(st, 0);
+
+    close_all_tasks();
+    EXPECT_EQ(venue_task_client(), nullptr);
+    EXPECT_FALSE(venue_available());
+}
+
+}  // namespace
