@@ -65,11 +65,13 @@
 #include "sound/sound.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
+#include "ui2d/spr_shapes.h"
 #include "venue/venue_task.h"
 
 namespace {
@@ -268,6 +270,7 @@ void install_2d_links() {
     render_pass_set_links(links);
     spr_set_shader_seam(&g_sprite_shader);
     screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
+    aet_set_draw_links(nullptr, spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
 }
 
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
@@ -388,7 +391,7 @@ void wiring_install() {
     neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
     neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
     render_neighbours_install(neighbours);
-    install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader
+    install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field

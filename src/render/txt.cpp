@@ -10,6 +10,7 @@
 #include "base/debugflags.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "platform/bitmap_font.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
@@ -339,7 +340,6 @@ void draw_one(const TextLayer& l, uint32_t c, float x, float y, uint32_t color, 
         else fit_glyph_draw(f, c, x, y);
         return;
     }
-    if (l.font >= 19) return;  // the GL bitmap fonts draw only on the immediate path
     Source src;
     if (!bitmap_source(l, c, src)) return;
     SprDraw r;
@@ -375,7 +375,26 @@ struct DiscClass {
 };
 const DiscClass kDiscs[5] = {{kDisc0, 1}, {kDisc1, 3}, {kDisc2, 5}, {kDisc3, 7}, {kDisc4, 7}};
 
+// Fonts 19 and 20 at once with GL: a dark drop copy one pixel down-right, then the glyph,
+// from the cursor itself (no offset, no snapping).
+void draw_bitmap_glyph(const TextLayer& l, uint32_t c) {
+    if (c > 127 || !printable_ascii(c) || !plat_bitmap_font_ready()) return;
+    const float x = l.cx + 0.01f, y = l.cy + l.ch + 0.01f - 0.3f * l.ch;
+    const int font = l.font == 19 ? PLAT_BITMAP_9X15 : PLAT_BITMAP_8X13;
+    auto put = [&](float px, float py, uint32_t argb) {
+        glColor4ub(GLubyte(argb >> 16), GLubyte(argb >> 8), GLubyte(argb), GLubyte(argb >> 24));
+        glRasterPos2f(px, py);  // takes the colour set before it
+        plat_bitmap_font_char(font, int(c));
+    };
+    put(x + 1, y + 1, l.color & 0xC03F3F3Fu);
+    put(x, y, l.color);
+}
+
 void draw_glyph(const TextLayer& l, uint32_t c, const DrawCtx& ctx) {
+    if (l.font >= 19) {
+        if (ctx.now) draw_bitmap_glyph(l, c);  // the GL bitmap fonts draw only on the immediate path
+        return;
+    }
     if (c < 128 && !printable_ascii(c)) return;
     float px = l.cx + l.off_x, py = l.cy + l.off_y;
     if (l.snap) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct SprDraw;
+struct AetNodeParams;
 
 constexpr uint32_t SPR_WHITE_TEXEL = (2u << 16) | 4710u;
 
@@ -34,3 +35,7 @@ void spr_draw_spinner(int frame_count, float priority, float x, float y);
 bool spr_draw_text(int font, const char* text, const SprDraw* tmpl, float char_size, uint32_t color, uint32_t flags,
                    uint32_t shadow_color);
 bool spr_text_from_record(const SprDraw* tmpl);
+// A layout node's text in place of its picture: the printer set to the node's font,
+// spacing and style, then spr_draw_text with the node's size, colour, alignment and
+// shadow colour. The layout drawing's text link.
+bool spr_draw_node_text(const AetNodeParams* params, const char* text, const SprDraw* placement);

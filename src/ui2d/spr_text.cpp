@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/txt.h"
+#include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
@@ -48,6 +49,15 @@ bool spr_draw_text(int font, const char* text, const SprDraw* t, float char_size
     txt_pop_color();
     txt_set_flags(0);
     return true;
+}
+
+bool spr_draw_node_text(const AetNodeParams* params, const char* text, const SprDraw* placement) {
+    if (!params || !text || !placement) return false;
+    txt_reset(params->font);
+    txt_set_spacing(params->spacing_x, params->spacing_y);
+    txt_set_style(params->style);
+    // Font -1: the font chosen above stays, so the spacing and style are not reset again.
+    return spr_draw_text(-1, text, placement, params->size, params->color, params->align, params->shadow);
 }
 
 bool spr_text_from_record(const SprDraw* t) {
