@@ -123,16 +123,8 @@ void open_client(SockRecord& r) {
     uint32_t addr = 0;
     if (!cabinet_address(&addr)) return;
     r.addr = addr;
-    PlatSocket s = plat_sock_open(PlatSockKind::datagram);
-    if (!plat_sock_valid(s)) {
-        dbg_print("Error: cannot create client socket\n");
-        return;
-    }
-    if (plat_sock_set_broadcast(s, true) != 0) {
-        dbg_print("Error: client setsockopt()\n");
-        plat_sock_close(s);
-        return;
-    }
+    const PlatSocket s = lanchk_broadcast_socket();
+    if (!plat_sock_valid(s)) return;
     r.dest = (addr & 0xFFFFFF00u) | 0xFFu;
     r.sock = s;
     r.open = true;
@@ -410,4 +402,18 @@ int lanchk_server_port() {
     auto* w = static_cast<Work*>(t->work);
     if (!w->server || !w->server->open) return -1;
     return plat_sock_local_port(w->server->sock);
+}
+
+int lanchk_broadcast_socket() {
+    PlatSocket s = plat_sock_open(PlatSockKind::datagram);
+    if (!plat_sock_valid(s)) {
+        dbg_print("Error: cannot create client socket\n");
+        return PLAT_INVALID_SOCKET;
+    }
+    if (plat_sock_set_broadcast(s, true) != 0) {
+        dbg_print("Error: client setsockopt()\n");
+        plat_sock_close(s);
+        return PLAT_INVALID_SOCKET;
+    }
+    return s;
 }

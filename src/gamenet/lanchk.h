@@ -74,3 +74,5 @@ void lanchk_open();   // opens the task "NTCK" (the network session's constructi
 int lanchk_state();   // bit 0 server record, bit 1 client record; 0 without the task
 // The server socket's bound port, or -1 when it is not open (tests).
 int lanchk_server_port();
+// A datagram socket with broadcast on, or -1 (logged); shared with the UDP probe.
+int lanchk_broadcast_socket();

@@ -50,16 +50,8 @@ void open_socket(Probe& p) {
     if (!h.net_address || !h.net_address(a)) return;   // retried at the next update
     const uint32_t addr = get_u32be(a);
     p.addr = addr;
-    PlatSocket s = plat_sock_open(PlatSockKind::datagram);
-    if (!plat_sock_valid(s)) {
-        dbg_print("Error: cannot create client socket\n");
-        return;
-    }
-    if (plat_sock_set_broadcast(s, true) != 0) {
-        dbg_print("Error: client setsockopt()\n");
-        plat_sock_close(s);
-        return;
-    }
+    const PlatSocket s = lanchk_broadcast_socket();
+    if (!plat_sock_valid(s)) return;
     p.dest = (addr & 0xFFFFFF00u) | 0xFFu;
     p.dest_port = UDPPROBE_PORT;
     p.sock = s;

@@ -137,19 +137,7 @@ protected:
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
         ASSERT_NE(rt, nullptr);
-        rt_set_current(rt);
-        glViewport(0, 0, 320, 240);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_LIGHTING);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 320, 240, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        spr_render_layer(0);
-        glFinish();
+        ui2d_draw_layer0(rt);
         capture(frame);
     }
     // QVD_UI2D_CAPTURE=prefix writes each rendered frame as prefix<frame>.ppm to look at.

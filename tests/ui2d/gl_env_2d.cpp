@@ -9,6 +9,8 @@
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/screen.h"
+#include "render/target.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 bool g_ready = false;
@@ -47,6 +49,23 @@ void ui2d_use_root() { fs_init(g_root.c_str(), g_root.c_str()); }
 void ui2d_pixel(int x, int y, unsigned char out[4]) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
+}
+
+void ui2d_draw_layer0(RenderTarget* rt) {
+    rt_set_current(rt);
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    spr_render_layer(0);
+    glFinish();
 }
 
 void ui2d_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) {

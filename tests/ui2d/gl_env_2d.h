@@ -8,6 +8,10 @@
 
 bool ui2d_gl_ready();
 void ui2d_pixel(int x, int y, unsigned char out[4]);
+struct RenderTarget;
+// Draws the render side's sprite layer 0 into `rt` (cleared to black) with a y-down
+// 320x240 projection.
+void ui2d_draw_layer0(RenderTarget* rt);
 // The folder the file layer reads "rom/..." from (created per process).
 const std::string& ui2d_root();
 void ui2d_use_root();  // points the file layer at it again

@@ -15,22 +15,6 @@
 #include "ui2d/spr_write.h"
 
 namespace {
-// Draws the render side's layer 0 into the 320x240 screen target with a y-down 2D projection.
-void draw_layer0(RenderTarget* rt) {
-    rt_set_current(rt);
-    glViewport(0, 0, 320, 240);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 320, 240, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    spr_render_layer(0);
-    glFinish();
-}
 // A pixel in sprite space (y down) of the bound target.
 void pixel(int x, int y, unsigned char out[4]) { ui2d_pixel(x, 239 - y, out); }
 }  // namespace
@@ -70,7 +54,7 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
     spr_draw(&seven);
     spr_frame_swap();
     spr_queue_reset();
-    draw_layer0(rt);
+    ui2d_draw_layer0(rt);
 
     struct Probe {
         int x, y;
@@ -145,7 +129,7 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     }
     spr_frame_swap();
     spr_queue_reset();
-    draw_layer0(rt);
+    ui2d_draw_layer0(rt);
 
     struct Probe {
         int x, y;

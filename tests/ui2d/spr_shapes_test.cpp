@@ -219,20 +219,7 @@ TEST(SprShapes, DrawnNumberLineAndOutline) {
     spr_frame_swap();
     spr_queue_reset();
 
-    rt_set_current(rt);
-    glViewport(0, 0, 320, 240);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 320, 240, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    spr_render_layer(0);
-    glFinish();
+    ui2d_draw_layer0(rt);
     if (const char* out = std::getenv("QVD_SHAPES_CAPTURE")) {  // a frame to look at by hand
         std::vector<unsigned char> img(320 * 240 * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
