@@ -373,7 +373,9 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
 }
 
 void lanchk_open() {
-    if (g_task) return;
+    // A record closed before its init ran (or lost to a task-system reset) never clears
+    // g_task: only a live record of ours counts as open.
+    if (g_task && find_task_by_uid(int32_t(kTag)) == g_task) return;
     TaskInfo* t = open_task(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6);
     if (!t) {
         log_print(3, "lanchk: no free task record\n");

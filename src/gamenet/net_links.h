@@ -72,11 +72,8 @@ struct NetSessionLinks {
     bool (*local_address)(char* text, int size);
     // Error word of the application (the client ORs 0x10 on a caught exception).
     void (*set_error_flags)(uint32_t bits);
-    // Session steps owned by the venue and link-monitor code (null: nothing).
-    void (*step_venue_early)();   // start-up checks, venue clock, extend image
-    void (*step_venue_late)();    // venue file server, name filter, address record
-    void (*step_link_monitor)();
-    bool (*link_down)();
+    // Venue file server, name filter and address record, once a frame (null: nothing).
+    void (*step_venue_late)();
 };
 
 void net_set_links(const NetSessionLinks& links);

@@ -6,10 +6,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "gamenet/extimage.h"
 #include "gamenet/net_cli.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/network_task.h"
+#include "gamenet/venuecheck.h"
 #include "netform/forms.h"
 #include "netservice/ntlg.h"
 
@@ -142,6 +144,10 @@ uint32_t net_get_cabinet_node_id() {
     else top = (id % 2) ? 2 : 3;
     return top << 30;
 }
+
+int net_get_startup_check_result(int stage) { return net_get_task() ? startup_check_result(stage) : CHECK_FAILED; }
+int net_get_venue_sync_result() { return net_get_task() ? venue_sync_result() : CHECK_FAILED; }
+bool net_is_link_down() { return net_get_task() && link_monitor_is_down(); }
 
 // ---- actions -----------------------------------------------------------------------------
 
@@ -319,4 +325,8 @@ bool net_run_seeding_pass() {
     if (!net_get_task()) return false;
     if (net_links().run_seeding_hooks) net_links().run_seeding_hooks();
     return true;
+}
+
+void net_request_extend_image_install() {
+    if (net_get_task()) extimage_request_forced();
 }

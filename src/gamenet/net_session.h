@@ -43,6 +43,11 @@ int net_get_my_player_id();
 bool net_can_start_network_battle(int flag);
 bool net_is_matching_unreachable();
 uint32_t net_get_cabinet_node_id();
+// Venue start-up checks (a stage 0..4, or the whole sequence for a negative stage), the
+// venue clock's start-up step and the link monitor; 3 / 3 / false without the task.
+int net_get_startup_check_result(int stage);
+int net_get_venue_sync_result();
+bool net_is_link_down();
 
 // ---- actions ------------------------------------------------------------------------
 bool net_retry_matching();
@@ -60,6 +65,8 @@ bool net_update_shared_flags(const uint32_t* flags);
 bool net_send_arise_event(int player_id, int factor, int subject, int object, int param);
 bool net_send_arise_event4(int player_id, int factor, int subject, int object, int optparam, uint32_t param);
 bool net_run_seeding_pass();
+// The extend-image install without a name (no reboot when it completes).
+void net_request_extend_image_install();
 // Fallback allowed: set and cleared by the battle HUD and game-mode control.
 void net_set_fallback_allowed(bool allowed);
 

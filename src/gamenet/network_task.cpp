@@ -12,11 +12,14 @@
 #include "base/debugflags.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "gamenet/extimage.h"
+#include "gamenet/lanchk.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_cli.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "gamenet/venuecheck.h"
 #include "netform/forms.h"
 #include "netservice/ntlg.h"
 
@@ -128,6 +131,9 @@ void SvrTaskMng::start() {
 NetworkTask::NetworkTask(const NetSessionParams& p)
     : ReceiverIF(0), params(p), start_time(net_get_monotonic_msec32()), svr(p.server_mode) {
     gs_status = new NetForm_GameServerStatus();
+    // Set up even when the network stays unstarted: the frame steps them in every case.
+    net_venue_clock_setup();
+    net_link_monitor_setup();
     logger = new ntlg::CallbackLogger();
     logger->set_level(params.log_level);
     ntlg_publish(logger);
@@ -140,6 +146,11 @@ NetworkTask::NetworkTask(const NetSessionParams& p)
     net_winsock_startup();
     senders.push_front(net_create_sender(*this, params.server_mode));
     time_sync.set_sender(front_sender());
+    net_startup_checks_setup();
+    net_venue_clock_setup();  // again: the start-up word may only now be final
+    net_link_monitor_read_table();
+    net_extend_image_setup();
+    lanchk_open();
     network_started = true;
 }
 
@@ -157,6 +168,10 @@ NetworkTask::~NetworkTask() {
     time_sync.set_sender(&net_null_sender());
     ntlg_publish(nullptr);
     delete logger;
+    net_startup_checks_release();
+    net_venue_clock_release();
+    net_extend_image_release();
+    net_link_monitor_release();
     reliable.reset();
     unreliable.reset();
     delete gs_status;
@@ -215,7 +230,10 @@ void NetworkTask::update() {
         }
     }
     // 3. Venue start-up checks, venue clock, extend image.
-    if (g_links.step_venue_early) g_links.step_venue_early();
+    // With the network unstarted the checks and the install are not set up: their steps do nothing.
+    net_startup_checks_step();
+    net_venue_clock_step();
+    net_extend_image_step();
     // 4. Every sender, front to back (a copy: a sender's step may not change the stack).
     const std::deque<SenderIF*> stack = senders;
     for (SenderIF* s : stack) s->update();
@@ -238,7 +256,7 @@ void NetworkTask::update() {
     if (g_links.step_venue_late) g_links.step_venue_late();
     published_address = local_address;
     // 11.
-    if (g_links.step_link_monitor) g_links.step_link_monitor();
+    net_link_monitor_step();
     // 12.
     check_fallback();
 }
@@ -259,7 +277,8 @@ void NetworkTask::draw_info() {
     static const char kMode[] = "NELR";
     const char m = (svr.mode >= 0 && svr.mode < 4) ? kMode[svr.mode] : ' ';
     SenderIF* cur = front_sender();
-    const bool link_down = g_links.link_down && g_links.link_down();
+    const bool link_down = link_monitor_is_down();
+    net_extend_image_draw();
     if (!debug_flag_test(17)) return;
     // The information page, through the debug output.
     char line[160];

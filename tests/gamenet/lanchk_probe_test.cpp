@@ -308,6 +308,16 @@ TEST_F(LanCheckTask, OffByDefaultOpensNothing) {
     EXPECT_EQ(lanchk_server_port(), -1);
 }
 
+// A record closed before its init ran, then a task-system reset: the checker opens again.
+TEST_F(LanCheckTask, OpensAgainAfterARecordClosedBeforeItsInit) {
+    lanchk_open();
+    close_all_tasks();
+    task_system_init();
+    open_with(true);
+    EXPECT_EQ(lanchk_state(), 1);
+    EXPECT_GT(lanchk_server_port(), 0);
+}
+
 TEST_F(LanCheckTask, AnswersAQueryOnLoopback) {
     open_with(true);
     EXPECT_EQ(lanchk_state(), 1);

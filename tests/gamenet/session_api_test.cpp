@@ -8,6 +8,7 @@
 
 #include "base/rand.h"
 #include "base/task.h"
+#include "gamenet/extimage.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
@@ -19,6 +20,8 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamenet/qu_memnet.h"
+#include "gamenet/venue_seam.h"
+#include "gamenet/venuecheck.h"
 #include "netform/forms.h"
 
 namespace {
@@ -580,6 +583,71 @@ TEST_F(NetSession, LocalModeSendsNoPings) {
     net_set_player_id(0);
     for (int i = 0; i < 100; ++i) frame();
     EXPECT_FALSE(task->ping.active());
+}
+
+// The session's frame steps the venue start-up checks, the venue clock and the link
+// monitor once each; the checks are set up only with the network started, and leaving
+// releases all of them.
+int g_oper_status = 0;
+struct RunningVenue : NetVenueService {
+    bool client_running() override { return true; }
+};
+
+TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
+    RunningVenue venue;
+    net_venue_service_install(&venue);
+    VenueCheckHost vh{};
+    vh.net_wanted = [] { return true; };
+    vh.net_link = [] { return 1; };
+    vh.now_usec = [] { return uint32_t(g_virtual_us); };
+    venuecheck_set_host(vh);
+    ExtImageHost eh{};
+    eh.tcp_local_addr_for_port = [](uint16_t, uint8_t out[4]) {
+        const uint8_t lo[4] = {127, 0, 0, 1};
+        for (int i = 0; i < 4; ++i) out[i] = lo[i];
+        return true;
+    };
+    eh.iface_index_for_addr = [](const uint8_t*) { return 1; };
+    eh.iface_count = [] { return 2; };
+    eh.iface_oper_status = [](int, int* status) {
+        *status = g_oper_status;
+        return true;
+    };
+    eh.now_ms = [] { return uint32_t(g_virtual_us / 1000u); };
+    extimage_set_host(eh);
+
+    struct Case {
+        const char* name;
+        int ifno;
+        int checks_after;   // stage 0 after 40 frames
+        bool down_when_up;  // without the interface table no entry is ever valid
+    } cases[] = {
+        {"network started", 0, CHECK_PASSED, false},
+        {"network unstarted", 1, CHECK_FAILED, true},   // checks and table left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_oper_status = 2;   // up without carrier
+        open(2, c.ifno);
+        const uint32_t venue_start = venue_clock_time();
+        for (int i = 0; i < 40; ++i) frame(16);
+        EXPECT_EQ(net_get_startup_check_result(0), c.checks_after);
+        EXPECT_TRUE(venue_clock_active());
+        EXPECT_EQ(venue_clock_time() - venue_start, 40u * 16000u);   // once a frame
+        EXPECT_TRUE(net_is_link_down());
+        g_oper_status = 5;
+        for (int i = 0; i < 40; ++i) frame(16);
+        EXPECT_EQ(net_is_link_down(), c.down_when_up);
+
+        close_all_tasks();
+        EXPECT_EQ(net_get_venue_sync_result(), CHECK_FAILED);
+        EXPECT_EQ(startup_check_result(0), CHECK_FAILED);
+        EXPECT_FALSE(link_monitor_active());
+        EXPECT_EQ(venue_clock_time(), 0u);
+    }
+    extimage_reset_host();
+    venuecheck_reset_host();
+    net_venue_service_install(nullptr);
 }
 
 }  // namespace
