@@ -20,24 +20,6 @@ struct Proc : PipedChild {
         args.insert(args.begin(), tool);
         return start(std::move(args));
     }
-    // Reads lines until one contains `what`; false at the end of the output (the
-    // processes run a bounded number of frames, so this always ends).
-    bool wait_line(const char* what, std::string* line = nullptr) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, out) != nullptr) {
-            if (std::strstr(buf, what) != nullptr) {
-                if (line != nullptr) *line = buf;
-                return true;
-            }
-        }
-        return false;
-    }
-    int wait_exit() {
-        int st = 0;
-        if (waitpid(pid, &st, 0) < 0) return -1;
-        pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
 };
 
 TEST(CabinetE2E, MatchedMeetExchangeSetUpAndSurviveThePeersDeath) {

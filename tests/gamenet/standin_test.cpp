@@ -21,23 +21,6 @@ struct Child : PipedChild {
         args.insert(args.begin(), kTool);
         return start(std::move(args));
     }
-    // Reads lines until one contains `what`; false at the end of the output.
-    bool wait_line(const char* what, std::string* line = nullptr) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, out) != nullptr) {
-            if (std::strstr(buf, what) != nullptr) {
-                if (line != nullptr) *line = buf;
-                return true;
-            }
-        }
-        return false;
-    }
-    int wait_exit() {
-        int st = 0;
-        if (waitpid(pid, &st, 0) < 0) return -1;
-        pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
 };
 
 // The stand-ins on free ports (parallel test runs never collide); the matching port.

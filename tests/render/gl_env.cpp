@@ -36,3 +36,18 @@ void gl_test_pixel(int x, int y, unsigned char out[4]) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
+
+void gl_test_program_ground(const unsigned prog[2], float half) {
+    gle.BindProgramARB(GL_VERTEX_PROGRAM_ARB, prog[0]);
+    gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, prog[1]);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    glBegin(GL_QUADS);
+    glVertex3f(-half, 0, -half);
+    glVertex3f(half, 0, -half);
+    glVertex3f(half, 0, half);
+    glVertex3f(-half, 0, half);
+    glEnd();
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+}

@@ -192,18 +192,7 @@ TEST_F(Projector, ProjectedTextureFollowsTheProjectionPoint) {
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         light_projector_apply(false, c.projector);
-        gle.BindProgramARB(GL_VERTEX_PROGRAM_ARB, prog[0]);
-        gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, prog[1]);
-        glEnable(GL_VERTEX_PROGRAM_ARB);
-        glEnable(GL_FRAGMENT_PROGRAM_ARB);
-        glBegin(GL_QUADS);
-        glVertex3f(-200, 0, -200);
-        glVertex3f(200, 0, -200);
-        glVertex3f(200, 0, 200);
-        glVertex3f(-200, 0, 200);
-        glEnd();
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        gl_test_program_ground(prog, 200);
         const float xs[3] = {-100, 50, 150};
         for (int i = 0; i < 3; ++i) {
             unsigned char px[4];

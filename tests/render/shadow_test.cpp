@@ -171,18 +171,7 @@ TEST_F(ShadowTest, BoxOverPlaneDarkensThePixelsUnderIt) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glRotatef(90, 1, 0, 0);  // looking down: screen x = world x, screen y = -world z
-    gle.BindProgramARB(GL_VERTEX_PROGRAM_ARB, prog[0]);
-    gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, prog[1]);
-    glEnable(GL_VERTEX_PROGRAM_ARB);
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);
-    glBegin(GL_QUADS);
-    glVertex3f(-4, 0, -4);
-    glVertex3f(4, 0, -4);
-    glVertex3f(4, 0, 4);
-    glVertex3f(-4, 0, 4);
-    glEnd();
-    glDisable(GL_VERTEX_PROGRAM_ARB);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    gl_test_program_ground(prog, 4);
     shadow_receive_end(0, 0);
     unsigned char under[4], beside[4];
     gl_test_pixel(160, 120, under);        // world (0, 0, 0)

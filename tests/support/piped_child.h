@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,23 @@ struct PipedChild {
         }
         out = fdopen(fds[0], "r");
         return out != nullptr;
+    }
+    // Reads lines until one contains `what`; false at the end of the output.
+    bool wait_line(const char* what, std::string* line = nullptr) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, out) != nullptr) {
+            if (std::strstr(buf, what) != nullptr) {
+                if (line != nullptr) *line = buf;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Reaps the child; its exit status, or -1 when it did not exit normally.
+    int wait_exit() {
+        int st = 0;
+        if (waitpid(pid, &st, 0) < 0) return -1;
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
 };

@@ -51,7 +51,7 @@ void ui2d_pixel(int x, int y, unsigned char out[4]) {
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
-void ui2d_draw_layer0(RenderTarget* rt) {
+void ui2d_begin_2d(RenderTarget* rt) {
     rt_set_current(rt);
     glViewport(0, 0, 320, 240);
     glClearColor(0, 0, 0, 1);
@@ -64,6 +64,10 @@ void ui2d_draw_layer0(RenderTarget* rt) {
     glOrtho(0, 320, 240, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void ui2d_draw_layer0(RenderTarget* rt) {
+    ui2d_begin_2d(rt);
     spr_render_layer(0);
     glFinish();
 }

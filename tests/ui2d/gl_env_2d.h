@@ -9,6 +9,8 @@
 bool ui2d_gl_ready();
 void ui2d_pixel(int x, int y, unsigned char out[4]);
 struct RenderTarget;
+// Makes `rt` current, cleared to black, with a y-down 320x240 projection.
+void ui2d_begin_2d(RenderTarget* rt);
 // Draws the render side's sprite layer 0 into `rt` (cleared to black) with a y-down
 // 320x240 projection.
 void ui2d_draw_layer0(RenderTarget* rt);

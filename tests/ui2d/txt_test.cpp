@@ -270,18 +270,7 @@ TEST_F(TxtDrawn, TextAtSpritePlace) {
 TEST_F(TxtDrawn, ImmediateTextDrawsAtOnce) {
     RenderTarget* rt = rt_get(RT_SCREEN_2);
     ASSERT_NE(rt, nullptr);
-    rt_set_current(rt);
-    glViewport(0, 0, 320, 240);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 320, 240, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ui2d_begin_2d(rt);
     txt_immediate_begin();
     txt_reset(5);
     txt_locate(100, 100);
