@@ -53,6 +53,7 @@ struct ScreenCapture {
     bool saved_bits[2] = {};
 };
 ScreenCapture g_cap;
+bool g_shot_pending = false;  // a one shot asked for before the task's first update
 
 size_t frame_bytes() { return size_t(g_cap.width) * size_t(g_cap.height) * 4; }
 
@@ -280,6 +281,13 @@ void capture_update_keys(uint32_t trigger, uint32_t hold) {
             g_cap.sequence_naming = true;
         }
     }
+    if (g_shot_pending && g_cap.frames_left == 0) {
+        g_cap.frames_left = 1;
+        g_cap.one_shot = true;
+        g_cap.frame_number = g_cap.total_frames;
+        g_cap.sequence_naming = true;
+    }
+    g_shot_pending = false;
     if ((k.trigger & kDbgArm) || g_cap.name_given) {
         g_cap.tile_index.store(0);
         g_cap.armed.store(true);
@@ -349,11 +357,8 @@ void capture_grab_point(int point) {
 bool capture_full_screen_subview() { return render_core.capture_mode == 3 && render_core.capture_tiles > 1; }
 
 bool capture_one_shot() {
-    if (!capture_is_open() || g_cap.frames_left != 0) return false;
-    g_cap.frames_left = 1;
-    g_cap.one_shot = true;
-    g_cap.frame_number = g_cap.total_frames;
-    g_cap.sequence_naming = true;
+    if (!capture_is_open()) return false;
+    g_shot_pending = true;
     return true;
 }
 

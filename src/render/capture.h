@@ -18,7 +18,7 @@ int capture_get_tiles();  // 1 without the task
 bool capture_get_tile(int* n, int* row, int* column);
 void capture_grab_point(int point);      // render thread, passes 7 and 10
 bool capture_full_screen_subview();      // pass 10: mode 3 with more than one tile
-bool capture_one_shot();                 // starts a single capture at the next update
+bool capture_one_shot();                 // a single capture at the task's next update
 void capture_set_file_name(const char* name);  // used once for the next file
 
 // Task callbacks (main thread).

@@ -8,6 +8,7 @@
 #include "render/camera/camera.h"
 #include "render/capture.h"
 #include "render/display.h"
+#include "render/effect_batch.h"
 #include "render/filter.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
@@ -26,6 +27,7 @@ RenderPassLinks own_links() {
     l.light_projector_apply = light_projector_apply;
     l.light_projector_has_texture = light_projector_has_texture;
     l.screen_filter = screen_filter_render;
+    l.effect_batch_clear_flags = effect_batch_clear_flags;
     l.capture_grab = capture_grab_point;
     l.capture_full_screen_subview = capture_full_screen_subview;
     return l;
