@@ -5,24 +5,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "../fakes/fake_player_services.h"
 #include "base/task.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 
 namespace {
-struct FakePlayer {
-    int state = 2;
-    uint32_t flags[2] = {0, 0};
+// The followed player's machine and the sortie screen; the player itself is record 0 of the
+// fake player services (this cabinet's own player while none is set).
+struct FakeSurroundings {
     int machine = -1;
     int machine_class = 0;
     bool sortie = false;
 };
-FakePlayer g_player;
+FakeSurroundings g_player;
 
 CmacTargetLinks fake_links() {
     CmacTargetLinks l;
-    l.player_state = [](int) { return g_player.state; };
-    l.player_flags = [](int, int word) { return g_player.flags[word & 1]; };
     l.own_machine = [] { return g_player.machine; };
     l.machine_class = [](int) { return g_player.machine_class; };
     l.sortie_screen_open = [] { return g_player.sortie; };
@@ -32,7 +31,9 @@ CmacTargetLinks fake_links() {
 class Cmac : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_player = FakePlayer{};
+        g_player = FakeSurroundings{};
+        install_player_services(&players);
+        players.records[0].state = 2;
         cmac_set_target_links(fake_links());
         camera_set_collision_links({});
         task_system_init();
@@ -45,9 +46,19 @@ protected:
     void TearDown() override {
         close_all_tasks();
         cmac_set_target_links({});
+        install_player_services(nullptr);
     }
     CmacWork* w = nullptr;
+    FakePlayerServices players;
 };
+
+// A wall across z = 3 (the camera looks along -z and sits behind the robot at +z).
+bool wall_segment(const float a[3], const float b[3], uint32_t, float hit[3]) {
+    if ((a[2] - 3.f) * (b[2] - 3.f) >= 0.f) return false;
+    const float t = (3.f - a[2]) / (b[2] - a[2]);
+    for (int i = 0; i < 3; ++i) hit[i] = a[i] + (b[i] - a[i]) * t;
+    return true;
+}
 
 constexpr uint32_t kTargetable = 1u << 21, kOverhead = 1u << 14;
 
@@ -79,14 +90,44 @@ TEST_F(Cmac, FirstUpdateShowsTheSortieCameraThenStatesFollowThePlayer) {
     for (const Case& c : cases) {
         w->state = c.state;
         w->requested = -1;
-        g_player.state = c.player_state;
-        g_player.flags[0] = c.flags0;
-        g_player.flags[1] = c.flags1;
+        players.records[0].state = c.player_state;
+        players.records[0].flags = c.flags0;
+        players.records[0].flags2 = c.flags1;
         g_player.machine = c.machine;
         g_player.machine_class = c.machine_class;
         cmac_update(w);
         EXPECT_EQ(w->requested, c.requested) << c.name;
     }
+}
+
+TEST_F(Cmac, FollowCameraOrbitsBehindTheRobotAndKeepsOutOfAWall) {
+    players.records[0].pos = {0, 0, -1.f};
+    w->tilt[0] = 0.f;  // level view: the offsets stay axis-aligned
+    CameraCollisionLinks col;
+    col.segment = wall_segment;
+    camera_set_collision_links(col);
+    float target[3] = {};
+    for (int frame = 0; frame < 2; ++frame) {  // the first frame snaps and skips the collision test
+        cmac_follow_camera(w, nullptr);
+        ASSERT_NE(camera_get_target(target), nullptr);
+        EXPECT_FLOAT_EQ(w->distance, 6.76f);
+    }
+    // Unblocked, the eye is target + 6.76 along +z with the target at (1.144, 3.2, -1) (the
+    // resting offsets). Behind the wall at z = 3 it moves toward the robot's column, target
+    // with it, until it stands just in front of the wall.
+    EXPECT_LT(target[2] + 6.76f, 3.f);
+    EXPECT_GT(target[2] + 6.76f, 2.9f);
+    EXPECT_GT(target[0], 0.f);
+    EXPECT_LT(target[0], 1.144f);
+    EXPECT_LE(target[1], 3.2f + 1e-4f);
+    cmac_set_target_links({});  // no collision stand-in: the resting offsets themselves
+    camera_set_collision_links({});
+    cmac_follow_camera(w, nullptr);
+    camera_get_target(target);
+    EXPECT_NEAR(target[0], 1.144f, 1e-4f);
+    EXPECT_NEAR(target[1], 3.2f, 1e-4f);
+    EXPECT_NEAR(target[2], -1.f, 1e-4f);
+    camera_set_collision_links({});
 }
 
 TEST_F(Cmac, ShakeRequestsByPriorityAndKind) {
@@ -159,14 +200,6 @@ TEST(CmacAngles, ApproachKeepsOrReachesTheWrappedTarget) {
     EXPECT_NEAR(out[0], 0.5f, 1e-6f);
     EXPECT_NEAR(out[1], -3.0f, 1e-5f);
     EXPECT_NEAR(out[2], 7.f - 2.f * 3.14159265f, 1e-5f);
-}
-
-// A wall across z = 3 (the camera looks along -z and sits behind the robot at +z).
-bool wall_segment(const float a[3], const float b[3], uint32_t, float hit[3]) {
-    if ((a[2] - 3.f) * (b[2] - 3.f) >= 0.f) return false;
-    const float t = (3.f - a[2]) / (b[2] - a[2]);
-    for (int i = 0; i < 3; ++i) hit[i] = a[i] + (b[i] - a[i]) * t;
-    return true;
 }
 
 TEST(CmacCollision, CameraIsPulledInFrontOfAWall) {

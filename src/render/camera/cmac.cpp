@@ -12,6 +12,8 @@
 #include "base/quat.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -39,13 +41,24 @@ Mat4 rot_yxz(const float a[3]) {
     return m;
 }
 
-int state_of(int id) { return g_links.player_state ? g_links.player_state(id) : -1; }
-uint32_t flags_of(int id, int word) { return g_links.player_flags ? g_links.player_flags(id, word) : 0; }
-bool is_down(int id) {
-    const int s = state_of(id);
-    return s == 6 || s == 7;
+int state_of(int id) {
+    const PlayerWork* p = player_services().get_player_work(id);
+    return p ? p->state : -1;
 }
-bool targetable(int id) { return flags_of(id, 1) & (1u << 21); }
+uint32_t flags_of(int id, int word) {
+    const PlayerWork* p = player_services().get_player_work(id);
+    return p ? (word == 0 ? p->flags : p->flags2) : 0;
+}
+bool is_down(int id) { return player_services().is_player_down(id); }
+bool targetable(int id) { return player_services().is_player_targetable(id); }
+bool aim_angles_of(int id, float out[3]) {
+    const PlayerWork* p = player_services().get_player_work(id);
+    if (!p) return false;
+    out[0] = p->aim_angles.x;
+    out[1] = p->aim_angles.y;
+    out[2] = p->aim_angles.z;
+    return true;
+}
 bool overhead(int id) { return flags_of(id, 0) & (1u << 14); }
 int machine_class(int m) { return (m >= 0 && g_links.machine_class) ? g_links.machine_class(m) : -1; }
 
@@ -56,7 +69,7 @@ void vehicle_reset(CmacWork* w) {
 
 void overhead_follow(CmacWork* w) {
     float aim[3] = {};
-    if (g_links.player_aim_angles) g_links.player_aim_angles(w->followed, aim);
+    aim_angles_of(w->followed, aim);
     const bool forced = overhead(w->followed);
     if (forced) aim[0] = -1.3264502f;
     w->camera_flags &= ~4u;
@@ -65,12 +78,11 @@ void overhead_follow(CmacWork* w) {
 }
 
 void copy_kill_info(CmacWork* w) {
-    int32_t rec[10] = {};
-    bool flagged = false;
-    if (!g_links.down_record || !g_links.down_record(w->followed, rec, &flagged)) return;
-    std::memcpy(w->kill_record, rec, sizeof rec);
-    const int k = rec[0];
-    w->killer = (flagged || k == -4 || k == -5 || k == -6) ? -1 : k;
+    const PlayerWork* p = player_services().get_player_work(w->followed);
+    if (!p) return;
+    std::memcpy(w->kill_record, p->last_damage.words, sizeof w->kill_record);
+    const int k = p->last_damage.words[0];
+    w->killer = (p->last_damage.flag || k == -4 || k == -5 || k == -6) ? -1 : k;
 }
 }  // namespace
 
@@ -421,10 +433,11 @@ void camera_collide(float out[3], const float target[3], const float robot[3], c
 
 void cmac_follow_camera(CmacWork* w, const float* override_angles) {
     float base[3] = {};
-    if (g_links.player_position) g_links.player_position(w->followed, base);
+    Vec3 pos{0, 0, 0};
+    if (player_services().get_player_position(w->followed, pos)) put(base, pos);
     float aim[3] = {};
     if (override_angles) std::memcpy(aim, override_angles, sizeof aim);
-    else if (g_links.player_aim_angles) g_links.player_aim_angles(w->followed, aim);
+    else aim_angles_of(w->followed, aim);
     Mat4 R;
     mat_mul(rot_yxz(aim), rot_yxz(w->tilt), R);
     Vec3 e;

@@ -4,17 +4,13 @@
 #pragma once
 #include <cstdint>
 
-// What the camera needs of the followed player and its surroundings. Installed at start-up;
-// a null entry answers "no player" (no state, no flags, no position).
+// What the camera needs besides the player services (the followed player's state, flags,
+// position, aim and down record come from player_services()). Installed at start-up; a null
+// entry answers "none" (no machine, no sortie screen, no attached object, multiplier 1).
 struct CmacTargetLinks {
-    int (*player_state)(int id) = nullptr;                    // -1 when no record
-    uint32_t (*player_flags)(int id, int word) = nullptr;     // word 0 first flag word, 1 second
-    bool (*player_position)(int id, float out[3]) = nullptr;  // the robot's base point
-    bool (*player_aim_angles)(int id, float out[3]) = nullptr;
     int (*own_machine)() = nullptr;                            // -1 for none
     int (*machine_class)(int machine) = nullptr;
     bool (*sortie_screen_open)() = nullptr;
-    bool (*down_record)(int id, int32_t out[10], bool* flagged) = nullptr;
     bool (*shake_assembly_value)(int id, float* value) = nullptr;
     bool (*attached_object)(int id) = nullptr;  // an attached object whose first byte is set
 };
