@@ -191,6 +191,30 @@ TEST_F(Cmac, LagFilterHoldsInsideTheDeadZoneAndTrailsAJump) {
     EXPECT_FALSE(w->camera_flags & 2u);
 }
 
+TEST(CmacOffsets, WeaponChoosesTheTableAndVariantTheRow) {
+    struct Case {
+        CameraArmsInfo arms;
+        bool by_weapon;
+        int variant;
+        float height, distance;
+    } cases[] = {
+        {{5, 10, 0x20000000u, 41}, false, 0, 3.2f, 6.76f},  // not aiming: table 0
+        {{5, 10, 0, 0}, true, 0, 3.1f, 0.76f},              // word 5 = 10 before the flag
+        {{5, 0, 0x20000000u, 41}, true, 1, 1.2f, 0.76f},     // flag bit 29 before group 41
+        {{5, 0, 0, 41}, true, 0, 4.0f, 6.76f},
+        {{371, 0, 0, 3}, true, 0, 3.2f, 0.76f},             // listed group-3 ids: table 5
+        {{372, 0, 0, 3}, true, 1, 2.15f, 6.76f},            // other group-3 ids: table 1
+        {{605, 0, 0, 7}, true, 0, 3.5f, 0.76f},
+        {{2000, 0, 0, 97}, true, 2, 1.312f, 0.3f},          // id out of range reads 0; group 97
+        {{1, 0, 0, 80}, true, 7, 4.0f, 6.76f},              // a bad variant takes row 0
+    };
+    for (const Case& c : cases) {
+        const CameraOffsetRow& r = camera_offset_row(c.variant, c.arms, c.by_weapon);
+        EXPECT_FLOAT_EQ(r.height, c.height) << c.arms.id << " " << c.arms.group;
+        EXPECT_FLOAT_EQ(r.distance, c.distance) << c.arms.id << " " << c.arms.group;
+    }
+}
+
 TEST(CmacAngles, ApproachKeepsOrReachesTheWrappedTarget) {
     const float cur[3] = {0.1f, 3.0f, 0.f}, target[3] = {0.5f, -3.0f, 7.f};
     float out[3];

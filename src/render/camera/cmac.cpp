@@ -86,6 +86,36 @@ void copy_kill_info(CmacWork* w) {
 }
 }  // namespace
 
+// Eight tables of three rows (camera variants 0..2).
+constexpr CameraOffsetRow kOffsetTables[8][3] = {
+    {{1.144f, 3.2f, 0, 6.76f}, {1.64f, 2.15f, 0, 6.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{1.144f, 3.2f, 0, 6.76f}, {1.64f, 2.15f, 0, 6.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{0.715f, 3.1f, 0, 0.76f}, {0.79f, 1.8f, 0, 0.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{0.35f, 2.7f, 0, 0.76f}, {0.42f, 1.2f, 0, 0.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{1.144f, 4.0f, 0, 6.76f}, {1.64f, 2.8f, 0, 6.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{0.35f, 3.2f, 0, 0.76f}, {0.42f, 1.2f, 0, 0.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{0, 4.0f, 0, 6.76f}, {0, 2.8f, 0, 6.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+    {{0, 3.5f, 0, 0.76f}, {0.79f, 1.8f, 0, 0.76f}, {1.2f, 1.312f, -1.0f, 0.3f}},
+};
+
+const CameraOffsetRow& camera_offset_row(int variant, const CameraArmsInfo& arms, bool by_weapon) {
+    // A variant outside 0..2 would read past the table: it takes row 0.
+    const int row = (variant >= 0 && variant < 3) ? variant : 0;
+    int table = 0;
+    if (by_weapon) {
+        const int id = (arms.id >= 0 && arms.id <= 1010) ? arms.id : 0;
+        if (arms.word5 == 10) table = 2;
+        else if (arms.flags & 0x20000000u) table = 3;
+        else if (arms.group == 41) table = 4;
+        else if (arms.group == 80) table = 6;
+        else if (arms.group == 3) table = (id == 363 || id == 371 || id == 379 || id == 387) ? 5 : 1;
+        else if (id == 605) table = 7;
+        else if (arms.group == 97) table = 2;
+        else table = 1;
+    }
+    return kOffsetTables[table][row];
+}
+
 void cmac_set_target_links(const CmacTargetLinks& links) { g_links = links; }
 void camera_set_collision_links(const CameraCollisionLinks& links) { g_col = links; }
 
@@ -450,7 +480,8 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
     }
     if (w->state == 4) control |= 2u;
     // The resting offsets of the not-aiming view for camera variant 0.
-    const float row[4] = {1.144f, 3.2f, 0.f, 6.76f};
+    const CameraOffsetRow& r = camera_offset_row(0, CameraArmsInfo{}, false);
+    const float row[4] = {r.side, r.height, r.forward, r.distance};
     Vec3 offset;
     mat_transform_dir(R, Vec3{row[0], row[1], row[2]}, offset);
     put(w->offsets, offset);

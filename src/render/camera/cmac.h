@@ -97,5 +97,18 @@ void cmac_angle_approach(float out[3], const float current[3], const float targe
 // The camera pulled clear of the stage: the shift of the target point (zero without a hit).
 void camera_collide(float out[3], const float target[3], const float robot[3], const float angles[3], float d,
                     float radius);
+// The aiming positions: side, height and forward offset and orbit distance for a camera
+// variant (0..2) and the held weapon as the arms table describes it.
+struct CameraOffsetRow {
+    float side, height, forward, distance;
+};
+struct CameraArmsInfo {
+    int32_t id;      // arms id 0..1010 (others read as 0)
+    int32_t word5;   // the arms record's word 5
+    uint32_t flags;  // the arms record's flag word
+    int32_t group;
+};
+const CameraOffsetRow& camera_offset_row(int variant, const CameraArmsInfo& arms, bool by_weapon);
+
 // State 0 once: the orbit behind the followed robot (override angles or null).
 void cmac_follow_camera(CmacWork* w, const float* override_angles);
