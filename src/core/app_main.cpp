@@ -72,6 +72,7 @@
 #include "render/lifecycle.h"
 #include "render/render_thread.h"
 #include "render/shadow.h"
+#include "render/shockwave.h"
 #include "score/lifecycle.h"
 #include "sound/lifecycle.h"
 #include "stage/lifecycle.h"
@@ -254,6 +255,7 @@ void app_open_tasks() {
     robot_model_task_open();
     gain_task_open();
     shadow_task_open();  // shadow maps and the light projector, per frame
+    shockwave_task_open();
     info_overlay_task_open();
     scene_env_task_open();
     touch_region_task_open();

@@ -57,11 +57,17 @@
 #include "player/player_services.h"
 #include "platform/paths.h"
 #include "platform/window.h"
+#include "core/objaccess.h"
 #include "render/camera/camera.h"
+#include "render/camera/cmac.h"
+#include "render/effect_batch.h"
+#include "render/capture.h"
+#include "render/filter.h"
 #include "render/passes.h"
 #include "render/projector.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
+#include "render/shockwave.h"
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
@@ -138,7 +144,13 @@ void install_debug_drive_links() {
     L.startup_time_text = dd_startup_time_text;
     L.title_version = dd_title_version;
     L.main_board_id = dd_main_board_id;
-    // Screen capture (render) and the local time keep their defaults.
+    L.capture_running = capture_is_open;
+    L.capture_start = [] {  // the key file's screen capture: the task and one shot of the screen
+        capture_open();
+        capture_one_shot();
+    };
+    L.capture_stop = capture_close;
+    // The local time keeps its default.
     debug_drive_set_links(L);
 }
 
@@ -279,6 +291,47 @@ void install_2d_links() {
     aet_set_draw_links(nullptr, spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
 }
 
+// The camera's collision test against the stage's field collision (categories are not
+// told apart by the field queries: every body blocks the camera).
+void install_camera_collision() {
+    CameraCollisionLinks col;
+    col.segment = [](const float a[3], const float b[3], uint32_t, float hit[3]) {
+        Vec3 out;
+        if (!fldcol_segment_query_default(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]})) return false;
+        hit[0] = out.x;
+        hit[1] = out.y;
+        hit[2] = out.z;
+        return true;
+    };
+    col.sweep = [](const float a[3], const float b[3], float radius, float hit[3]) {
+        Vec3 out;
+        if (!fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius)) return false;
+        hit[0] = out.x;
+        hit[1] = out.y;
+        hit[2] = out.z;
+        return true;
+    };
+    col.height_above = [](const float p[3], float* h, uint32_t* attributes) {
+        *attributes = 0;
+        return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, h) != 0;
+    };
+    col.height_below = [](const float p[3], float* h) { return fldcol_ground_height(Vec3{p[0], p[1], p[2]}, h) != 0; };
+    camera_set_collision_links(col);
+}
+
+// Shock waves follow the object part they are attached to; the effect, the master player and
+// the line-of-sight query stay null until their owners land.
+void install_shockwave_links() {
+    ShockwaveLinks links;
+    links.part_matrix = [](uint32_t handle, int part, float out[16]) {
+        Mat4 m;
+        if (!obj_handle_part_matrix(handle, part, &m)) return false;
+        std::memcpy(out, m.m, sizeof m.m);
+        return true;
+    };
+    shockwave_set_links(links);
+}
+
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
 // the pass's bucket; kind 0 of the main group is the lit scene), the scene light applied
 // per entry, and the field and sound of the joint chains.
@@ -397,11 +450,16 @@ void wiring_install() {
     neighbours.object_occlusion_pass = objdraw_occlusion_pass;     // one query per queued object box
     neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
     neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
+    neighbours.screen_filter_copy = screen_filter_copy;      // screen filters: game half over render half
+    neighbours.effect_batch_flip = effect_batch_flip;        // effect batches: the written half goes to the render side
+    neighbours.effect_renderer_frame = effect_renderer_frame;  // effect batches: upload of that half
     render_neighbours_install(neighbours);
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
+    install_camera_collision();                              // camera-control task: the stage's field collision
+    install_shockwave_links();                               // shock waves: attached object parts
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client

@@ -6,7 +6,10 @@
 
 #include "core/exposure.h"
 #include "render/camera/camera.h"
+#include "render/capture.h"
 #include "render/display.h"
+#include "render/effect_batch.h"
+#include "render/filter.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
 #include "render/projector.h"
@@ -23,6 +26,10 @@ RenderPassLinks own_links() {
     shadow_fill_pass_links(&l);
     l.light_projector_apply = light_projector_apply;
     l.light_projector_has_texture = light_projector_has_texture;
+    l.screen_filter = screen_filter_render;
+    l.effect_batch_clear_flags = effect_batch_clear_flags;
+    l.capture_grab = capture_grab_point;
+    l.capture_full_screen_subview = capture_full_screen_subview;
     return l;
 }
 RenderPassLinks g_links = own_links();
