@@ -492,6 +492,7 @@ bool game_server_working() { return g_role != -1; }
 int game_server_role() { return g_role; }
 
 uint32_t gs_get_server_time() { return g_server ? g_server->server_time() : 0; }
+int gs_current_mode() { return g_server ? g_server->mode_index : -1; }
 
 const NetForm_GameRule& gs_get_game_rule() {
     static const NetForm_GameRule def;

@@ -23,6 +23,7 @@ bool game_server_working();
 int game_server_role();  // -1 when none runs
 
 uint32_t gs_get_server_time();
+int gs_current_mode();  // the battle server's mode number, -1 without a server
 const NetForm_GameRule& gs_get_game_rule();
 const NetForm_GameOption& gs_get_game_option();
 bool gs_is_member(int slot);

@@ -418,9 +418,7 @@ void GsGame::users_leave(uint32_t spid) {
             mode->member_left(s);
             vacate_slot(s);
         } else {
-            if (mode) mode->member_left(s);
-            if (b.state == 2 || b.state == 3 || b.state == 4) send_leave(s);
-            vacate_slot(s);
+            remove_bot(s);
         }
     }
     for (int s = 0; s < kSlots; ++s) {
