@@ -462,11 +462,7 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
     resp.received = 1;
     emit(resp);
     GsGame* g = gs_server();
-    if (g && g->setting.valid && g->setting.rule.battle_kind == 3) {
-        g->kind3_team = f.enemy_team == 0 ? 0 : 1;
-        for (BattleUser& m : g->users.members)
-            if (m.present && !m.is_bot) m.team = 1 - g->kind3_team;
-    }
+    if (g) gs_set_kind3_team(f.enemy_team == 0 ? 0 : 1);
     if (enemy_state.active) {
         enemy_state.enemy_team = f.enemy_team;
         enemy_state.players_team = f.enemy_team == 0 ? 1 : 0;
@@ -543,15 +539,12 @@ bool GsmBattle::on_Player(NetSource s, NetForm_Player& f) {
     BattleUser& m = g->users.members[pid];
     if (p.state == 1) {
         p.state = 2;
-        if (!m.is_bot) net_timer_start(m.timeout_timer, 5000);
+        gs_arm_member_timer(pid);
     }
     const int before = points_of(p.last_player);
     p.last_player = f;
     relay(f);
-    if (!m.is_bot) {
-        net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
-        m.last_report_ms = g->step_ms;
-    }
+    gs_touch_member(pid);
     player_finish_check(p, gs_get_game_rule().battle_kind == 5);
     if (std::abs(points_of(p.last_player) - before) >= 100 && m.is_bot) player_mark_remove(pid);
     return true;
@@ -559,16 +552,11 @@ bool GsmBattle::on_Player(NetSource s, NetForm_Player& f) {
 
 bool GsmBattle::on_PlayerExt(NetSource s, NetForm_PlayerExt& f) {
     if (!owner_check(s, f)) return false;
-    GsGame* g = gs_server();
     const int pid = f.pid;
     BattlePlayer& p = players[pid];
     p.last_player_ext = f;
     relay(f);
-    BattleUser& m = g->users.members[pid];
-    if (!m.is_bot) {
-        net_timer_start(m.timeout_timer, m.timeout_timer.m_time);
-        m.last_report_ms = g->step_ms;
-    }
+    gs_touch_member(pid);
     player_finish_check(p, gs_get_game_rule().battle_kind == 5);
     return true;
 }

@@ -36,6 +36,46 @@ void gs_flush_destination(int destination);
 void gs_send_server_status(int destination, int pid);
 void gs_seed_situation_value(uint16_t value);
 
+// Game setting and mode sequence.
+void gs_send_to_destination(int destination, AbstractNetForm& form);
+void gs_get_deadlines(uint32_t* entry_close, uint32_t* mode_end);
+void gs_end_round(int winner_team);
+void gs_start_battle();
+void gs_apply_game_setting();
+void gs_send_game_rule(int destination);
+void gs_send_map_vote_result(int destination);
+void gs_send_select_team_result(int destination);
+
+// Members (slots 0..23; anything else is ignored or answers -1 / 0 / false).
+int gs_find_member(uint32_t spid);
+int gs_team_count(int team);
+int gs_player_entry_count();
+int gs_watcher_entry_count();
+int gs_bot_count();
+void gs_arm_member_timer(int slot);
+void gs_touch_member(int slot);
+void gs_set_serial_base(uint32_t spid, uint32_t value);
+void gs_set_kind3_team(int team);
+void gs_bot_report(const NetForm_EneNotify& form);
+void gs_send_entry(int slot, int destination);
+void gs_announce_entry(int slot);
+void gs_send_leave(int slot);
+void gs_users_mark_participants();
+
+// Teams and bots (joined: a joined-user index 0..27).
+int gs_team_for_entry(int joined);
+int gs_balanced_team(int joined);
+int gs_team_for_slot(int slot);
+void gs_assign_teams();
+bool gs_add_bot_step();
+bool gs_reduce_bot_step();
+bool gs_shed_bot(int slot);
+bool gs_remove_marked_bots();
+int gs_add_kind3_bot(int eneid, int host_slot);
+void gs_drop_kind3_bot(int slot);
+bool gs_check_room_close(int team);
+void gs_record_decide();
+
 // Take-over replay, run inside the seeding pass.
 void gs_replay_game_setting(const NetForm_GameRule& rule, const NetForm_GameOption& option,
                             const NetForm_Master& master, uint32_t battle_clock);
