@@ -473,3 +473,84 @@ TEST_F(GsServer, DownsCountForTheDownersTeamAndSelfDownsAnnounce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GsServer, TakeOverReplaysSettingAndMembersAndKeepsTheBattleClock) {
+    NetForm_GameRule rule;
+    rule.max_player = 8;
+    rule.max_client = 8;
+    rule.battle_id = 6;
+    rule.time = 120;
+    rule.battle_start_time = 30000;
+    rule.src_spid = kA;
+    NetForm_GameOption option;
+    option.normal_time = 120;
+    option.team = -1;
+    option.src_spid = 0x7777;  // pairs with the rule whatever it says
+    NetForm_Master master;
+    master.flag = 0x0AB;
+    const uint32_t before = gs->server_time();
+    gs->seeding = true;
+    gs_replay_game_setting(rule, option, master, 50000);
+    EXPECT_TRUE(gs->setting.valid);
+    EXPECT_TRUE(gs->seeded);
+    EXPECT_EQ(gs->round_count, 6u);
+    EXPECT_EQ(gs->master_flags, 0x0ABu);
+    EXPECT_GE(gs->server_time(), before + 50000);  // continues from the lost server's clock
+    struct Member {
+        int slot;
+        uint32_t station;
+        bool bot;
+        int team;
+    };
+    const Member members[] = {{0, kA, false, 1}, {3, kA, true, 0}, {30, kA, false, 0}};
+    for (const Member& m : members) {
+        NetForm_EntryPlayer5 e;
+        e.pid = int8_t(m.slot);
+        e.src_spid = m.station;
+        e.flag = m.bot ? 1 : 0;
+        e.team = int8_t(m.team);
+        e.count = 4;
+        NetForm_Player p;
+        p.pid = int8_t(m.slot);
+        gs_replay_member(p, e);
+    }
+    gs->seeding = false;
+    EXPECT_EQ(gs->users.member_count, 2);  // slot 30 is out of range
+    EXPECT_TRUE(gs->users.members[0].ready);
+    EXPECT_EQ(gs->users.members[0].team, 1);
+    EXPECT_TRUE(gs->users.members[3].is_bot);
+    EXPECT_EQ(gs->users.members[3].state, 2);
+    EXPECT_EQ(gs->users.joined_count, 1);
+    // The battle that starts after the take-over keeps the replayed time and start.
+    gs->start_battle();
+    EXPECT_EQ(gs->setting.rule.time, 120);
+    EXPECT_EQ(gs->setting.rule.battle_start_time, 30000u);
+    gs->end_round(0);
+    EXPECT_FALSE(gs->seeded);
+}
+
+TEST_F(GsServer, WatchersAndLeavingFollowTheStationsOwnEntries) {
+    set_rule(kA);
+    enter(kA);
+    step();
+    enter(kA, 0, 0x02);  // a watcher request from a cabinet that entered as a player
+    EXPECT_EQ(sender.of<NetForm_GameInResponse>(kNetDestReply).size(), 1u);
+    enter(kC, 0, 0x02);
+    step();
+    const auto w = sender.of<NetForm_GameInResponse>(32);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0]->cli_spid, kC);
+    EXPECT_EQ(gs->users.watcher_count, 1);
+    // A GameOut naming A's slot from another station leaves A in place.
+    NetForm_GameOut out;
+    deliver(out, kC, slot_of(kA));
+    EXPECT_GE(slot_of(kA), 0);
+    deliver(out, kA, slot_of(kA));
+    EXPECT_LT(slot_of(kA), 0);
+    EXPECT_EQ(gs->users.joined_count, 1);  // the watcher stays
+    EXPECT_FALSE(gs->room_emptied);
+}
+
+}  // namespace
