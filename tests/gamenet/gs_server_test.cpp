@@ -554,3 +554,51 @@ TEST_F(GsServer, WatchersAndLeavingFollowTheStationsOwnEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GsServer, AnteroomEndsTheRoundOnceEnoughPlayersEnter) {
+    set_rule(kA, [](NetForm_GameRule& r, NetForm_GameOption& o) {
+        r.num_cli_end_anteroom = 3;
+        o.flag = 0x8;  // anteroom requested
+        o.anteroom_time = 300;
+    });
+    ASSERT_EQ(gs->phase, 0);
+    ASSERT_NE(gs->setting.rule.flag & 0x8000, 0);
+    enter(kA);
+    enter(kB);
+    step();
+    ASSERT_EQ(gs->mode_index, 4);
+    EXPECT_EQ(gs->setting.rule.time, 300);  // an anteroom round
+    step();
+    for (uint32_t st : {kA, kB}) {
+        NetForm_Player p;
+        deliver(p, st, slot_of(st));
+    }
+    alive.push_back(kC);
+    enter(kC);
+    run(200);
+    EXPECT_LT(slot_of(kC), 0);  // nobody is admitted once the anteroom ends
+    const auto res = sender.of<NetForm_GameResult>(kNetDestRoomEach);
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_EQ(res[0]->factor, 2);
+    for (uint32_t st : {kA, kB}) {
+        NetForm_Player p;
+        p.flag = 0x40000000u;
+        deliver(p, st, slot_of(st));
+    }
+    step();
+    EXPECT_EQ(gs->mode_index, 5);
+    step();
+    // The round end closed the anteroom; C, still waiting, is admitted and the next
+    // battle starts with the extra start delay.
+    EXPECT_GE(slot_of(kC), 0);
+    EXPECT_EQ(gs->mode_index, 4);
+    EXPECT_EQ(gs->phase, 2);
+    EXPECT_EQ(gs->phase_prev, 1);
+    EXPECT_EQ(gs->setting.rule.flag & 0x8000, 0);
+    EXPECT_EQ(gs->setting.rule.time, 60);
+    EXPECT_GE(gs->setting.rule.battle_start_time, gs->server_time() + 4900);
+}
+
+}  // namespace
