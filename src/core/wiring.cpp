@@ -42,6 +42,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamenet/venue_seam.h"
+#include "gamesrv/gs_server.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -389,6 +390,9 @@ void install_gamenet_links() {
         std::snprintf(text, size_t(size), "%s", plat_state.ip_text);
         return true;
     };
+    l.start_game_server_task = start_game_server_task;
+    l.stop_game_server_task = stop_game_server_task;
+    l.game_server_working = game_server_working;
     net_set_links(l);
 
     SetupNetSeam s{};

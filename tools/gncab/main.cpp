@@ -3,12 +3,17 @@
 // stand-in servers. The cabinet that creates the room also plays the room's game
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
-//   gncab --cabinet K --match-port N --ping-port N [--frames N]
+//   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
+// With --battle the room's creator runs the real battle server instead; the other
+// cabinets set the game up, enter and play a battle of that many seconds, printing
+// "battle mode", "battle result factor=F" and "result mode" (the host prints the
+// same with " (host)").
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/task.h"
@@ -20,6 +25,7 @@
 #include "gamenet/network_task.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "gamesrv/gs_server.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
 
@@ -31,6 +37,8 @@ void on_signal(int) { g_stop = 1; }
 int g_cabinet = 1;
 int g_match_port = 50001;
 int g_ping_port = 50101;
+int g_battle_seconds = 0;
+int g_result_factor = -1;
 
 // The room's game server, as far as the test needs one.
 struct StandInServer : ReceiverIF {
@@ -72,6 +80,36 @@ struct StandInServer : ReceiverIF {
     }
 };
 
+// A guest sets the game up (any member may), then asks to enter.
+void guest_enter() {
+    NetForm_GameRule rule;
+    rule.max_player = 8;
+    rule.max_client = 8;
+    rule.map_sel_mode = 0;
+    rule.stage = 3;
+    for (uint8_t& st : rule.stages) st = 0xFF;
+    net_send_my_form(rule);
+    NetForm_GameOption option;
+    option.normal_time = g_battle_seconds;
+    option.team = -1;
+    option.num_cli_diff_end_room = 3;
+    option.max_cli_team_diff = 1;
+    net_send_my_form(option);
+    NetForm_GameIn5 in;
+    in.satellite = int8_t(g_cabinet);
+    net_send_my_form(in);
+}
+
+// Ping and player reports keep a member from timing out; the last one says it has finished.
+void keep_alive(bool finished) {
+    if (net_get_my_player_id() < 0) return;
+    NetForm_Ping2 ping;
+    net_send_my_form(ping);
+    NetForm_Player p;
+    if (finished) p.flag = 0x40000000u;
+    net_send_my_form(p);
+}
+
 NetSessionLinks links() {
     NetSessionLinks l{};
     l.session_mode = [] { return 1; };  // emulation: the room's creator hosts
@@ -88,9 +126,16 @@ NetSessionLinks links() {
         *pport = g_ping_port;
         return true;
     };
-    l.hand_form = [](NetGameSystem, AbstractNetForm& f) {
+    l.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
         if (f.kind() == NetForm_GameRule::KIND) std::printf("rule received\n");
+        if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
+            g_result_factor = static_cast<NetForm_GameResult&>(f).factor;
     };
+    if (g_battle_seconds > 0) {
+        l.start_game_server_task = start_game_server_task;
+        l.stop_game_server_task = stop_game_server_task;
+        l.game_server_working = game_server_working;
+    }
     return l;
 }
 
@@ -108,8 +153,9 @@ int main(int argc, char** argv) {
         else if (a == "--match-port") g_match_port = v;
         else if (a == "--ping-port") g_ping_port = v;
         else if (a == "--frames") frames = v;
+        else if (a == "--battle") g_battle_seconds = v;
     }
-    if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0) {
+    if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600) {
         std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count\n");
         return 2;
     }
@@ -117,11 +163,14 @@ int main(int argc, char** argv) {
     net_set_links(links());
     net_session_task_open();
     if (!net_get_task()) return 1;
-    StandInServer server;
+    std::unique_ptr<StandInServer> server;
+    if (g_battle_seconds == 0) server = std::make_unique<StandInServer>();
     NetGameSetupImpl* setup = nullptr;
     net_reset_game_setup(setup);
     int stage = 0;
     int rc = 1;
+    bool host_battle = false;
+    long linger = 0;
     for (long f = 0; f < frames && !g_stop; ++f) {
         run_tasks();
         if (std::getenv("GNCAB_TRACE") && f % 30 == 0) {
@@ -144,6 +193,11 @@ int main(int argc, char** argv) {
                 if (net_is_gs_connected()) {
                     const bool creator = net_get_sender()->is_room_creator();
                     std::printf("in room creator=%d\n", creator ? 1 : 0);
+                    if (g_battle_seconds > 0) {
+                        stage = creator ? 10 : 20;
+                        if (!creator) guest_enter();
+                        break;
+                    }
                     if (!creator) {
                         NetForm_GameIn5 in;
                         in.satellite = int8_t(g_cabinet);
@@ -157,6 +211,46 @@ int main(int argc, char** argv) {
                     std::printf("player id %d\n", net_get_my_player_id());
                     net_start_time_sync();
                     stage = 4;
+                }
+                break;
+            case 10:  // battle host: its own server runs the modes
+                if (gs_current_mode() == 4 && !host_battle) {
+                    host_battle = true;
+                    std::printf("battle mode (host)\n");
+                }
+                if (host_battle && gs_current_mode() == 5) {
+                    std::printf("result mode (host)\n");
+                    linger = f + 180;  // the guests still hear the result
+                    stage = 11;
+                }
+                break;
+            case 11:
+                if (f >= linger) {
+                    rc = 0;
+                    f = frames;
+                }
+                break;
+            case 20:  // battle guest
+            case 21:
+            case 22:
+                if (f % 30 == 0) keep_alive(stage == 22);
+                if (stage == 20 && net_get_my_player_id() >= 0 && setup->received(NetForm_GameServerStatus::KIND) &&
+                    setup->status_mode() == 4) {
+                    std::printf("player id %d\nbattle mode\n", net_get_my_player_id());
+                    NetForm_Query q;
+                    q.request = 0;
+                    net_send_my_form(q);
+                    NetForm_StageInfo si;
+                    net_send_my_form(si);
+                    stage = 21;
+                } else if (stage == 21 && g_result_factor >= 0) {
+                    std::printf("battle result factor=%d\n", g_result_factor);
+                    keep_alive(true);
+                    stage = 22;
+                } else if (stage == 22 && setup->status_mode() == 5) {
+                    std::printf("result mode\n");
+                    rc = 0;
+                    f = frames;
                 }
                 break;
             case 4:
