@@ -39,6 +39,7 @@ struct ArmsLink {
 class RobMotionModel {
 public:
     virtual ~RobMotionModel() = default;
+    virtual int robot_kind() const = 0;  // 0..5; kind 3 selects parameter row 1
     virtual uint32_t events() const = 0;             // event bits of both players this frame
     virtual bool finished(int half) const = 0;       // the player's motion reached its end this frame
     virtual uint32_t current_motion(int half) const = 0;

@@ -88,6 +88,8 @@ public:
             if (q.ended) q.frame = q.loop ? q.frame - len : len;
         }
     }
+    int kind = 0;
+    int robot_kind() const override { return kind; }
     uint32_t events() const override { return 0; }
     bool finished(int half) const override { return p[half].ended; }
     uint32_t current_motion(int half) const override { return p[half].motion; }
