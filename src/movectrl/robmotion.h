@@ -34,6 +34,18 @@ struct ArmsLink {
     int32_t slot = -1;  // negative: the unit's current slot
 };
 
+// What a motion player's model-data record offers the motion state.
+struct RobModelData {
+    float speed = 1;
+    float part_factors[4] = {1, 1, 1, 1};
+    float jump_power = 1;
+    float values[2] = {1, 1};
+    Vec3 vector{0, 0, 0};
+    int32_t word = 0;
+    uint32_t flag_value = 0;
+    uint8_t flag_byte = 0;
+};
+
 // The robot model side of the motion state: two motion players (0 lower, 1 upper) and
 // the model-data and display values the application hands over.
 class RobMotionModel {
@@ -59,6 +71,9 @@ public:
     virtual void set_stance(int stance) = 0;
     virtual void set_aim_pitch(float angle) = 0;  // the aim bone gets flag 0x100 and the angle
     virtual void set_update_mode(int mode) = 0;
+    // Value of attack channel i in the upper motion (0 or more: active) and its kind.
+    virtual int channel(int i, int* kind) const = 0;
+    virtual RobModelData model_data(int half) const = 0;
     virtual void debug_motion_name(uint32_t motion, char* out, int size) const = 0;
 };
 
@@ -137,6 +152,10 @@ void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_han
 void robmotion_reset(RobMotion& m);
 // The model-independent part of the set-up for a model: sequences 1, phases and factors.
 void robmotion_setup_state(RobMotion& m);
+
+// The per-frame update from the model (events, attack channels, model-data factors);
+// returns bit 2i when channel i is on this frame and bit 2i+1 when it ended.
+uint32_t robmotion_update_from_model(RobMotion& m, const RobMotionModel* model, int ticks, float step);
 
 // Queries.
 int arms_link_arms_id(const RobMotion& m, int link);

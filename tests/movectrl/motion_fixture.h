@@ -120,6 +120,13 @@ public:
     void set_stance(int s) override { stance = s; }
     void set_aim_pitch(float a) override { aim = a; }
     void set_update_mode(int md) override { mode = md; }
+    int channel_value[4] = {-1, -1, -1, -1}, channel_kind[4] = {0, 0, 0, 0};
+    RobModelData data[2];
+    int channel(int i, int* k) const override {
+        if (k) *k = channel_kind[i];
+        return channel_value[i];
+    }
+    RobModelData model_data(int half) const override { return data[half]; }
     void debug_motion_name(uint32_t motion, char* out, int size) const override {
         std::snprintf(out, size_t(size), "m%u", motion);
     }
