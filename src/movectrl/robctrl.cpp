@@ -302,3 +302,28 @@ bool robctrl_get_attack_channels(AttackChannel out[4], const RobCtrl& c) {
 
 int robctrl_action_type(const RobCtrl& c, bool upper) { return robmotion_action_type(c.motion, upper); }
 int robctrl_move_class(const RobCtrl& c, bool upper) { return robmotion_move_class(c.motion, upper); }
+
+namespace {
+float extra_load(const RobCtrl& c, float carried_load) {
+    float w = (c.ctl_flags & 0x8) ? carried_load : 0.f;
+    const RobMotion& m = c.motion;
+    if (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].kind == 7)
+        w += get_arms_record(arms_link_arms_id(m, m.cur_link), false).weight;
+    return w;
+}
+const RobMoveAssembly& move_assembly(const RobCtrl& c) {
+    static const RobMoveAssembly kNeutral{};
+    return c.assembly ? c.assembly->move : kNeutral;
+}
+}  // namespace
+
+void robctrl_update_effective_params(RobCtrl& c, float carried_load) {
+    robparam_effective(c.params, robparam_row(c.param_variant), move_assembly(c), extra_load(c, carried_load),
+                       robmotion_posture(c.motion, false) == 1);
+}
+
+void robctrl_scale_params(RobCtrl& c, float s, float v, float k, float carried_load) {
+    const float f = robparam_scale(c.params, robparam_row(c.param_variant), move_assembly(c), extra_load(c, carried_load),
+                                   robmotion_posture(c.motion, false) == 1, s, v, k);
+    c.motion.motion_rate = f;
+}

@@ -189,3 +189,10 @@ bool action_type_is_plain(int action_type);
 bool robctrl_get_attack_channels(AttackChannel out[4], const RobCtrl& c);
 int robctrl_action_type(const RobCtrl& c, bool upper);
 int robctrl_move_class(const RobCtrl& c, bool upper);
+
+// Effective parameters of the frame from the base row and the owner's assembly;
+// carried_load is the load of a carried field object (0 when none).
+void robctrl_update_effective_params(RobCtrl& c, float carried_load);
+// The effective update with the speed factor s, gravity scale v and drag factor k; the
+// new motion speed factor also becomes the motion state's playback factor.
+void robctrl_scale_params(RobCtrl& c, float s, float v, float k, float carried_load);

@@ -173,3 +173,24 @@ TEST_F(Controller, AttackChannelsAndBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controller, EffectiveParametersFromTheAssemblyAndCarriedLoad) {
+    RobCtrlAssembly a;
+    a.move.capacity = 1000.f;
+    a.move.load = 1000.f;
+    a.move.overload_penalty = 1.f;
+    c->assembly = &a;
+    c->ctl_flags = 0x8;  // carrying
+    robctrl_update_effective_params(*c, 2000.f);  // ratio 0.5: speeds halved
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 0.5f);
+    c->ctl_flags = 0;  // the load counts only while carrying
+    robctrl_update_effective_params(*c, 2000.f);
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 1.f);
+    robctrl_scale_params(*c, 1.5f, 1.f, 1.f, 0.f);
+    EXPECT_FLOAT_EQ(c->motion.motion_rate, 1.5f);
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 1.5f);
+}
+
+}  // namespace
