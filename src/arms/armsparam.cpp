@@ -9,10 +9,10 @@
 #include "arms/armstable.h"
 #include "base/mat.h"
 #include "core/strtbl.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 
 namespace {
-
-ArmsAttackerBonusFn g_bonus = nullptr;
 
 bool in_runs(int id, std::initializer_list<std::pair<int, int>> runs) {
     for (const auto& r : runs)
@@ -26,10 +26,11 @@ const float* row_of(int kind) { return target_attr_mul[(kind < 0 || kind >= ARMS
 void attacker_bonus(const ArmsRecord& r, int attacker, bool keep_bonus, float b[4]) {
     b[0] = b[1] = b[2] = b[3] = 0.f;
     if (r.arms_class == 8 && !keep_bonus) return;
-    if (attacker < 0 || attacker > 23 || !g_bonus) return;
-    float got[4] = {0.f, 0.f, 0.f, 0.f};
-    if (g_bonus(attacker, got))
-        for (int i = 0; i < 4; ++i) b[i] = got[i];
+    if (attacker < 0 || attacker > 23) return;
+    RobotAssembly a;
+    player_services().robot_assembly_reset(a);
+    if (const RobotAssembly* got = player_services().get_player_assembly(attacker, nullptr)) a = *got;
+    for (int i = 0; i < 4; ++i) b[i] = a.attr_bonus[i];
 }
 
 float weight_sum(const ArmsRecord& r) {
@@ -37,8 +38,6 @@ float weight_sum(const ArmsRecord& r) {
 }
 
 }  // namespace
-
-void arms_set_attacker_bonus_source(ArmsAttackerBonusFn fn) { g_bonus = fn; }
 
 int arms_level_of_stage(int stage) {
     static const int kLevels[5] = {0, 0, 1, 2, 0};

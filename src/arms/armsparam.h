@@ -7,14 +7,10 @@
 struct ArmsRecord;
 struct Vec3;
 
-// Where the attacker bonuses of the damage functions come from: the four attribute
-// bonus floats of a player's robot assembly. Null (the default) means no bonuses.
-using ArmsAttackerBonusFn = bool (*)(int player_id, float out[4]);
-void arms_set_attacker_bonus_source(ArmsAttackerBonusFn fn);
-
 int arms_level_of_stage(int stage);  // 0, 0, 1, 2, 0 for stages 0..4
 
-// Damage and attributes.
+// Damage and attributes. Attacker bonuses are the attribute bonuses of a player's
+// robot assembly (players 0..23 only).
 int get_arms_attr_sum(int arms_id, int target_kind, bool alt);
 int get_arms_param_value(int arms_id, int attacker, int target_kind, bool alt);
 float compute_arms_param(int attacker, float base, int target_kind, int arms_id, bool alt, bool keep_bonus);

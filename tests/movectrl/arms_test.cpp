@@ -8,6 +8,8 @@
 #include "base/bytes.h"
 #include "base/mat.h"
 #include "core/strtbl.h"
+#include "player/player_services_null.h"
+#include "player/player_work.h"
 #include "rom_fixture.h"
 
 namespace {
@@ -37,7 +39,23 @@ class ArmsTable : public ::testing::Test {
 protected:
     void TearDown() override {
         arms_table_clear();
-        arms_set_attacker_bonus_source(nullptr);
+        install_player_services(nullptr);
+    }
+};
+
+// Player 3's assembly has attribute bonuses 0.5 and 1.0 on attributes 0 and 2; player 4
+// has the bonus of 0.5 only.
+class BonusPlayers : public NullPlayerServices {
+public:
+    RobotAssembly a3{}, a4{};
+    BonusPlayers() {
+        a3.attr_bonus[0] = a4.attr_bonus[0] = 0.5f;
+        a3.attr_bonus[2] = 1.f;
+    }
+    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override {
+        const RobotAssembly* a = id == 3 ? &a3 : (id == 4 ? &a4 : nullptr);
+        if (a && out) *out = *a;
+        return a;
     }
 };
 
@@ -179,11 +197,8 @@ TEST_F(ArmsTable, DamageSplitsOverAttributesWithAttackerBonuses) {
     ArmsRecord class8 = plain;
     class8.arms_class = 8;
     install({{10, plain}, {11, class8}, {12, weapon(0, 0, 0, 0, 0)}});
-    arms_set_attacker_bonus_source([](int player, float out[4]) {
-        out[0] = 0.5f;
-        out[2] = player == 3 ? 1.f : 0.f;
-        return true;
-    });
+    BonusPlayers players;
+    install_player_services(&players);
     // Kind 2 multiplies attribute 0 by 1.0 and attribute 2 by 0.8.
     EXPECT_EQ(get_arms_attr_sum(10, 2, false), 340);
     EXPECT_EQ(get_arms_attr_sum(10, 99, false), 400);  // outside the table: kind 0
