@@ -107,6 +107,7 @@ void robctrl_construct(RobCtrl& c, const RobCtrlAssembly* assembly, int player_i
     c.player_id = player_id;
     robctrl_init_state(c);
     robmotion_construct(c.motion, main_unit, second_handle);
+    c.motion.owner_player = player_id;
     for (MoveCtrl* mc : {static_cast<MoveCtrl*>(&c.glide_attack3), static_cast<MoveCtrl*>(&c.glide_attack4),
                          static_cast<MoveCtrl*>(&c.stamp), static_cast<MoveCtrl*>(&c.after_fire)}) {
         mc->begin_flags = 0;

@@ -29,7 +29,9 @@ void init_values(RobMotion& m) {
     ArmsLink links[8];
     for (int i = 0; i < 8; ++i) links[i] = m.links[i];
     const int special = m.special_arms;
+    const int owner = m.owner_player;
     m = RobMotion{};
+    m.owner_player = owner;
     m.main_unit = const_cast<ArmsUnit*>(main_unit);
     m.second_handle = const_cast<ArmsUnit*>(second);
     for (int i = 0; i < 8; ++i) m.links[i] = links[i];

@@ -145,6 +145,7 @@ struct RobMotion {
     int32_t cur_link = 0, next_link = -1, alt_link = -1, active_link = -1;  // link indexes, -1 none
     ArmsLink links[8];
     uint32_t motion_flags = 0;
+    int32_t owner_player = -1;  // the player whose robot this is
 };
 
 // Life cycle.
@@ -166,6 +167,19 @@ int robmotion_hold_kind(const RobMotion& m);
 int robmotion_dir_class(const RobMotion& m);
 ArmsUnit* robmotion_unit_holder(const RobMotion& m);
 void robmotion_select_link(RobMotion& m, int index);
+
+// Weapon-switch slot requests: -1 stores 255 (none); otherwise the owning player's first
+// usable arms slot at or after the value (255 when there is none).
+void robmotion_request_slot(RobMotion& m, int value);
+void robmotion_request_slot2(RobMotion& m, int value);
+
+// Attach callbacks of the body's arms (player id, ignored argument, out matrix with the
+// translation in elements 3, 7 and 11); all return true.
+bool robmotion_attach_position(int player, int arg, Mat4& out);
+bool robmotion_attach_raised(int player, int arg, Mat4& out);
+bool robmotion_attach_bone_turned(int player, int arg, Mat4& out);
+bool robmotion_attach_bone2(int player, int arg, Mat4& out);
+bool robmotion_attach_held_weapon(int player, int arg, Mat4& out);
 
 // Sequences of the halves.
 const MotionSeqEntry& robmotion_resolve(const RobMotion& m, bool upper, uint32_t seq, int index4);

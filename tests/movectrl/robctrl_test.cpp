@@ -7,6 +7,7 @@
 #include "arms/armstable.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
+#include "player/player_services_null.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -191,6 +192,49 @@ TEST_F(Controller, EffectiveParametersFromTheAssemblyAndCarriedLoad) {
     robctrl_scale_params(*c, 1.5f, 1.f, 1.f, 0.f);
     EXPECT_FLOAT_EQ(c->motion.motion_rate, 1.5f);
     EXPECT_FLOAT_EQ(c->params.at(0x038), 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Player 5 stands at (1, 2, 3) and may use slots 1 and 3.
+class SlotPlayers : public NullPlayerServices {
+public:
+    bool get_player_position(PlayerId id, Vec3& out) override {
+        if (id != 5) return false;
+        out = Vec3{1, 2, 3};
+        return true;
+    }
+    unsigned get_player_arms_slot_mask(PlayerId, int) override { return 0xA; }
+    int find_player_arms_slot(PlayerId id, int start, unsigned mask) override {
+        if (id != 5) return -1;
+        for (int s = start < 0 ? 0 : start; s < 4; ++s)
+            if (mask & (1u << s)) return s;
+        return -1;
+    }
+};
+
+TEST_F(Controller, SlotRequestsAndAttachPointsAskThePlayer) {
+    SlotPlayers players;
+    install_player_services(&players);
+    const int cases[][2] = {{-1, 255}, {0, 1}, {2, 3}, {3, 3}};
+    for (const auto& k : cases) {
+        robmotion_request_slot(c->motion, k[0]);
+        EXPECT_EQ(c->motion.req_slot, k[1]) << k[0];
+    }
+    robmotion_request_slot2(c->motion, 1);
+    EXPECT_EQ(c->motion.req_slot2, 1);
+    robmotion_reset(c->motion);
+    robmotion_request_slot(c->motion, 2);
+    EXPECT_EQ(c->motion.req_slot, 3);  // the owner survives the reset
+    Mat4 m;
+    EXPECT_TRUE(robmotion_attach_raised(5, 0, m));
+    EXPECT_EQ(m.m[7], 3.f);
+    EXPECT_TRUE(robmotion_attach_bone2(5, 0, m));  // no bone: raised by 2
+    EXPECT_EQ(m.m[7], 4.f);
+    EXPECT_EQ(m.m[3], 1.f);
+    install_player_services(nullptr);
 }
 
 }  // namespace
