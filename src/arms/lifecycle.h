@@ -1,5 +1,4 @@
-// Entry points of the weapons and bullets module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the weapons and bullets module that the start-up calls.
 #pragma once
 
 void arms_table_load();

@@ -210,6 +210,10 @@ bool app_init_subsystems() {
     avatar_pool_init();
     emblem_init();
     motion_db_load();
+    if (!motion_sequences_load()) {  // robots cannot move without their sequences
+        if (launch_block.error_code == 0) launch_block.error_code = 1000;
+        ok = false;
+    }
     motion_bodies_init();
     osodb_load();
     task_system_init();
@@ -419,6 +423,7 @@ void dest_application() {
     render_thread_stop();
     txt_fonts_free();
     robot_params_release();
+    motion_sequences_release();
     msg_db_clear();
     custom_data_free();
     bot_scripts_free();

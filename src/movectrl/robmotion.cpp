@@ -1,0 +1,187 @@
+// Robot motion state: construction, reset, links and the small queries.
+#include "movectrl/robmotion.h"
+
+#include "arms/armstable.h"
+#include "movectrl/seqmot.h"
+
+namespace {
+
+int no_arms(const ArmsUnit*, int) { return ARMS_NONE; }
+int no_slot(const ArmsUnit*) { return -1; }
+int zero(const ArmsUnit*) { return 0; }
+int no_hold(const ArmsUnit*, int) { return 31; }
+
+const RobArmsQuery kNoArms{no_arms, no_slot, zero, zero, zero, no_hold};
+RobArmsQuery g_arms = kNoArms;
+
+struct LinkRow {
+    int arms_id, kind;
+};
+// Links 0..3 hold the player's main unit by slot; 4 and 6 the built-in and pose units;
+// 5 built-in unit B; 7 the carried item.
+const LinkRow kLinks[8] = {{1011, 1}, {1011, 1}, {1011, 1}, {1011, 1}, {81, 3}, {351, 6}, {81, 3}, {1011, 0}};
+
+const int kSpecialArms[6] = {1011, 1011, 355, 575, 1011, 574};
+
+void init_values(RobMotion& m) {
+    const ArmsUnit* main_unit = m.main_unit;
+    const ArmsUnit* second = m.second_handle;
+    ArmsLink links[8];
+    for (int i = 0; i < 8; ++i) links[i] = m.links[i];
+    const int special = m.special_arms;
+    const int owner = m.owner_player;
+    m = RobMotion{};
+    m.owner_player = owner;
+    m.main_unit = const_cast<ArmsUnit*>(main_unit);
+    m.second_handle = const_cast<ArmsUnit*>(second);
+    for (int i = 0; i < 8; ++i) m.links[i] = links[i];
+    m.special_arms = special;
+}
+
+}  // namespace
+
+void robmotion_set_arms_query(const RobArmsQuery& q) { g_arms = q; }
+const RobArmsQuery& robmotion_arms_query() { return g_arms; }
+
+void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle) {
+    m = RobMotion{};
+    m.main_unit = main_unit;
+    m.second_handle = second_handle;
+    for (int i = 0; i < 8; ++i) {
+        ArmsLink& l = m.links[i];
+        l.index = i;
+        l.arms_id = kLinks[i].arms_id;
+        l.kind = kLinks[i].kind;
+        l.slot = i < 4 ? i : -1;
+        l.has_cell = true;
+        // The built-in and pose units are the arms task's; until it creates them their cells are empty.
+        l.unit = i < 4 ? main_unit : (i == 7 ? second_handle : nullptr);
+    }
+    m.cur_link = 0;
+}
+
+void robmotion_reset(RobMotion& m) {
+    init_values(m);
+    m.lower_seq = m.upper_seq = 0;
+    m.cur_link = m.active_link = 0;
+    m.next_link = m.alt_link = -1;
+    m.motion_flags = 0;
+}
+
+void robmotion_setup_state(RobMotion& m) {
+    m.state2 = m.state = 0;
+    m.lower_phase = m.upper_phase = m.next_lower_phase = m.next_upper_phase = m.phase_requests = 0;
+    m.lower_variant = m.next_lower_variant = m.upper_variant = m.next_upper_variant = -1;
+    m.sub_variant = m.sub_variant_prev = -1;
+    m.index3 = -1;
+    m.channel_motion = -1;
+    m.hit_flags = m.follow_flags = 0;
+    m.hit_timer = 0;
+    m.lower_seq = m.upper_seq = 1;
+    m.next_lower_seq = m.next_upper_seq = 0;
+    m.jump_kind = 1;
+    m.upper_speed = m.lower_speed = 1;
+    for (float& f : m.part_factors) f = 1;
+    m.jump_power = 1;
+    m.model_values[0] = m.model_values[1] = 1;
+    m.type20_speed = 1;
+    m.model_vectors[0] = m.model_vectors[1] = Vec3{0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        m.channel_kind[i] = 0;
+        m.channel_len[i] = -1;
+        m.channel_frame[i] = 0;
+    }
+    m.motion_flags &= ~1u;
+    m.motion_rate = m.second_rate = m.upper_rate = 1;
+    const int slot = m.main_unit ? g_arms.current_slot(m.main_unit) : -1;
+    m.cur_link = m.active_link = (slot >= 0 && slot < 4) ? slot : 0;
+    m.next_link = m.alt_link = -1;
+}
+
+int arms_link_arms_id(const RobMotion& m, int link) {
+    if (link < 0 || link > 7) return ARMS_NONE;
+    const ArmsLink& l = m.links[link];
+    if (!l.has_cell) return l.arms_id;
+    if (!l.unit) return ARMS_NONE;
+    int slot = l.slot;
+    if (slot < 0 || slot >= g_arms.slot_count(l.unit)) slot = g_arms.current_slot(l.unit);
+    return slot < 0 ? ARMS_NONE : g_arms.slot_arms_id(l.unit, slot);
+}
+
+int arms_link_arms_type(const RobMotion& m, int link) {
+    if (link < 0 || link > 7) return -1;
+    const ArmsLink& l = m.links[link];
+    if (l.has_cell && !l.unit) return -1;
+    const int id = arms_link_arms_id(m, link);
+    if (l.has_cell && id == ARMS_NONE) return -1;  // the slot is missing
+    return get_arms_record(id, false).group;
+}
+
+int robmotion_arms_id(const RobMotion& m) {
+    if (m.arms_override >= 0 && m.arms_override != ARMS_NONE) return m.arms_override;
+    if (m.special_arms >= 0 && m.special_arms <= 5) return kSpecialArms[m.special_arms];
+    return arms_link_arms_id(m, m.active_link);
+}
+
+bool robmotion_arms_changed(const RobMotion& m) { return robmotion_arms_id(m) != m.last_arms; }
+
+int robmotion_hold_kind(const RobMotion& m) {
+    if (m.active_link < 0 || m.active_link > 7) return 31;
+    const ArmsLink& l = m.links[m.active_link];
+    if (!l.has_cell || !l.unit) return 31;
+    int slot = l.slot;
+    if (slot < 0 || slot >= g_arms.slot_count(l.unit)) slot = g_arms.current_slot(l.unit);
+    return slot < 0 ? 31 : g_arms.hold_kind(l.unit, slot);
+}
+
+int robmotion_dir_class(const RobMotion& m) { return m.move_dir_latched >= 0 ? m.move_dir_latched : m.move_dir_prev; }
+
+ArmsUnit* robmotion_unit_holder(const RobMotion& m) {
+    if (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].has_cell) return m.links[m.cur_link].unit;
+    return m.main_unit;
+}
+
+void robmotion_select_link(RobMotion& m, int index) {
+    if (index < 0 || index > 7) return;
+    m.cur_link = m.active_link = index;
+    m.next_link = -1;
+}
+
+const MotionSeqEntry& robmotion_resolve(const RobMotion& m, bool upper, uint32_t seq, int index4) {
+    return prd_get_motionsequence(upper ? m.upper_row : m.lower_row, seq, robmotion_arms_id(m), robmotion_hold_kind(m), index4,
+                                  m.index3, m.jump_kind, m.index6, m.index7, m.index8);
+}
+
+const MotionSeqInfo& robmotion_info(const RobMotion& m, bool upper) { return seqinfo(upper ? m.upper_seq : m.lower_seq); }
+int robmotion_action_type(const RobMotion& m, bool upper) { return robmotion_info(m, upper).action_type; }
+int robmotion_move_class(const RobMotion& m, bool upper) { return robmotion_info(m, upper).move_class; }
+int robmotion_posture(const RobMotion& m, bool upper) { return robmotion_info(m, upper).posture; }
+
+int seqmot_variant_offset(uint32_t seq, const RobMotion& m) {
+    if (seq == 0) return 0;
+    const MotionSeqInfo& i = seqinfo(seq);
+    int offset = -1;
+    if (i.flags & 0x8)
+        offset = i.action_type == 5 ? m.jump_dir : (m.move_dir_latched >= 0 ? m.move_dir_latched : m.move_dir_prev);
+    else if (i.flags & 0x10)
+        offset = m.sub_variant;
+    return int(seq) + (offset > 0 ? offset : 0);
+}
+
+int seqmot_next_sequence(uint32_t cur, int action, const RobMotion& m, int cls, int posture) {
+    if (cur == 0) cur = m.lower_seq;
+    int n = seqmot_transition(cur, action, posture, cls);
+    if (n == 0) return 0;
+    if (n == 164 && m.index3 <= 0) n = 1;
+    if (m.jump_kind > 1 && seqinfo(cur).action_type == 5 && action == 0 && m.jump_step == 0) n = 27;
+    if ((m.state & (1u << 29)) && m.index3 > 0) {
+        switch (n) {
+            case 29: case 157: n = 164; break;
+            case 41: n = 165; break;
+            case 81: n = 169; break;
+            case 123: n = 173; break;
+            default: break;
+        }
+    }
+    return seqmot_variant_offset(uint32_t(n), m);
+}

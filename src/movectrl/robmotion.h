@@ -1,0 +1,214 @@
+// Robot motion state: what the lower and upper halves of a robot body play (sequence,
+// phase, next sequence, variants), the weapon links the animation is built around, the
+// requests and transition rules that choose the next sequences, and the per-frame
+// advance of each half and its application to the robot model's two motion players.
+// Main thread, once per robot per frame.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct ArmsUnit;  // the arms task's unit; reached only through RobArmsQuery
+struct MotionSeqEntry;
+struct MotionSeqInfo;
+
+// What the motion code asks of an arms unit. Installed by the arms task; the default
+// answers as if no unit existed (1011, -1, 0, 31).
+struct RobArmsQuery {
+    int (*slot_arms_id)(const ArmsUnit* unit, int slot);  // 1011 when the slot is missing
+    int (*current_slot)(const ArmsUnit* unit);            // -1 none
+    int (*slot_count)(const ArmsUnit* unit);
+    int (*current_variant)(const ArmsUnit* unit);  // variant of the current slot's charge level
+    int (*level_count)(const ArmsUnit* unit);      // charge levels of the current slot
+    int (*hold_kind)(const ArmsUnit* unit, int slot);  // hold kind of the slot's part model, 31 none
+};
+void robmotion_set_arms_query(const RobArmsQuery& q);
+const RobArmsQuery& robmotion_arms_query();
+
+struct ArmsLink {
+    bool has_cell = false;  // the link holds a unit cell (which may be empty)
+    ArmsUnit* unit = nullptr;
+    int32_t index = 0;
+    int32_t arms_id = 1011;  // used when the link has no holder cell
+    int32_t kind = 0;
+    int32_t slot = -1;  // negative: the unit's current slot
+};
+
+// What a motion player's model-data record offers the motion state.
+struct RobModelData {
+    float speed = 1;
+    float part_factors[4] = {1, 1, 1, 1};
+    float jump_power = 1;
+    float values[2] = {1, 1};
+    Vec3 vector{0, 0, 0};
+    int32_t word = 0;
+    uint32_t flag_value = 0;
+    uint8_t flag_byte = 0;
+};
+
+// The robot model side of the motion state: two motion players (0 lower, 1 upper) and
+// the model-data and display values the application hands over.
+class RobMotionModel {
+public:
+    virtual ~RobMotionModel() = default;
+    virtual int robot_kind() const = 0;  // 0..5; kind 3 selects parameter row 1
+    virtual uint32_t events() const = 0;             // event bits of both players this frame
+    virtual bool finished(int half) const = 0;       // the player's motion reached its end this frame
+    virtual uint32_t current_motion(int half) const = 0;
+    virtual float frame(int half) const = 0;
+    virtual float length(int half) const = 0;        // frames of the current motion
+    virtual void set_motion(int half, uint32_t motion) = 0;
+    virtual void set_frame(int half, float frame) = 0;
+    virtual void set_speed(int half, float speed) = 0;
+    virtual void set_loop(int half, bool loop) = 0;
+    virtual void set_pose(int half, int pose) = 0;
+    virtual void mark_changed(int half) = 0;
+    virtual void blend_start(int half, float frames) = 0;
+    virtual float blend_value() const = 0;
+    virtual void set_start_offset(int half, float offset) = 0;
+    virtual void set_offsets(const Vec3& lower, const Vec3& upper) = 0;
+    virtual void set_flag_word(uint32_t set, uint32_t clear) = 0;
+    virtual void set_stance(int stance) = 0;
+    virtual void set_aim_pitch(float angle) = 0;  // the aim bone gets flag 0x100 and the angle
+    virtual void set_update_mode(int mode) = 0;
+    // Value of attack channel i in the upper motion (0 or more: active) and its kind.
+    virtual int channel(int i, int* kind) const = 0;
+    virtual RobModelData model_data(int half) const = 0;
+    virtual void debug_motion_name(uint32_t motion, char* out, int size) const = 0;
+};
+
+enum : uint32_t {
+    RM_LOWER_CHANGED = 1u << 0,
+    RM_UPPER_CHANGED = 1u << 1,
+    RM_LOWER_DONE = 1u << 2,
+    RM_UPPER_DONE = 1u << 3,
+    RM_LOWER_PHASE = 1u << 4,
+    RM_UPPER_PHASE = 1u << 5,
+    RM_LOWER_FINISHED = 1u << 6,  // the lower motion player reported an end this frame
+    RM_UPPER_FINISHED = 1u << 7,
+    RM_JUMP_STAGE = 1u << 16,
+    RM_LOWER_BLEND = 1u << 17,
+    RM_UPPER_BLEND = 1u << 18,
+    RM_LOWER_HELD = 1u << 19,
+    RM_UPPER_HELD = 1u << 20,
+    RM_LOCKED = 1u << 28,
+    RM_HIT_TIMER = 1u << 29,
+    RM_CHANNELS = 1u << 30,
+};
+
+struct RobMotion {
+    uint8_t lower_phase = 0, upper_phase = 0, next_lower_phase = 0, next_upper_phase = 0;
+    uint8_t phase_requests = 0;  // bit 0 upper, bit 1 lower
+    uint8_t follow_flags = 0, entry_flags = 0, hit_flags = 0;
+    uint8_t upper_perm = 0, lower_perm = 0, lower_perm2 = 0, upper_perm2 = 0;
+    uint32_t motion_events = 0, state = 0, state2 = 0, switch_events = 0;
+    int32_t channel_motion = -1;
+    int32_t channel_kind[4] = {0, 0, 0, 0};
+    float channel_len[4] = {0, 0, 0, 0};
+    float channel_frame[4] = {0, 0, 0, 0};
+    int32_t reload_frames = 0;
+    int32_t move_dir_class = -1, move_dir_latched = -1, move_dir_prev = -1, move_dir_prev_raw = -1;
+    int32_t jump_dir = -1;
+    int32_t lower_variant = -1, next_lower_variant = -1, upper_variant = -1, next_upper_variant = -1;
+    int32_t jump_kind = 0;
+    int32_t sub_variant = -1, sub_variant_prev = -1;
+    int32_t index4_req = 0, index4 = 0, index4_prev = 0;
+    int32_t index3 = -1;
+    int32_t jump_step = 0, jump_step_prev = 0;
+    ArmsUnit* main_unit = nullptr;
+    ArmsUnit* second_handle = nullptr;
+    uint8_t switch_byte = 255, req_slot = 255, req_slot2 = 255, req_type_ab = 255, switch_stage = 255;
+    uint8_t switch_flag = 0, link4_state = 0, link4_flag = 0, link4_arg = 0, link5_flag = 0, link5_state = 0;
+    uint8_t type12_state = 0, link6_state = 0, link6_level = 0, link6_flag = 0;
+    int32_t switch_reason = 0;
+    int32_t arms_override = -1, special_arms = -1, last_arms = -1;
+    Vec3 lower_offset{0, 0, 0}, upper_offset{0, 0, 0};
+    float motion_rate = 1, second_rate = 1, upper_rate = 1;
+    int32_t hit_timer = 0;
+    uint32_t lower_seq = 0, next_lower_seq = 0, upper_seq = 0, next_upper_seq = 0;
+    uint32_t prev_lower_seq = 0, prev_upper_seq = 0, upper_base_seq = 0;
+    float upper_speed = 1, lower_speed = 1;
+    float part_factors[4] = {1, 1, 1, 1};
+    float jump_power = 1;
+    float model_values[2] = {1, 1};
+    Vec3 model_vectors[2] = {{0, 0, 0}, {0, 0, 0}};
+    int32_t model_word = 0;
+    float type20_speed = 1;
+    int32_t upper_row = 2, lower_row = 2;
+    uint8_t alt_pose = 0;
+    int32_t alt_frames = 0, alt_toggle = 0;
+    int32_t index6 = 0, index7 = 0, index8 = 0;
+    uint8_t reset_to_base = 0;
+    int32_t link7_state = 0;
+    float reload_factor = 1;  // the owner assembly's reload and jump factors
+    float jump_factor = 1;
+    int32_t cur_link = 0, next_link = -1, alt_link = -1, active_link = -1;  // link indexes, -1 none
+    ArmsLink links[8];
+    uint32_t motion_flags = 0;
+    int32_t owner_player = -1;  // the player whose robot this is
+};
+
+// Life cycle.
+void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle);
+void robmotion_reset(RobMotion& m);
+// The model-independent part of the set-up for a model: sequences 1, phases and factors.
+void robmotion_setup_state(RobMotion& m);
+
+// The per-frame update from the model (events, attack channels, model-data factors);
+// returns bit 2i when channel i is on this frame and bit 2i+1 when it ended.
+uint32_t robmotion_update_from_model(RobMotion& m, const RobMotionModel* model, int ticks, float step);
+
+// Queries.
+int arms_link_arms_id(const RobMotion& m, int link);
+int arms_link_arms_type(const RobMotion& m, int link);
+int robmotion_arms_id(const RobMotion& m);
+bool robmotion_arms_changed(const RobMotion& m);
+int robmotion_hold_kind(const RobMotion& m);
+int robmotion_dir_class(const RobMotion& m);
+ArmsUnit* robmotion_unit_holder(const RobMotion& m);
+void robmotion_select_link(RobMotion& m, int index);
+
+// Weapon-switch slot requests: -1 stores 255 (none); otherwise the owning player's first
+// usable arms slot at or after the value (255 when there is none).
+void robmotion_request_slot(RobMotion& m, int value);
+void robmotion_request_slot2(RobMotion& m, int value);
+
+// Attach callbacks of the body's arms (player id, ignored argument, out matrix with the
+// translation in elements 3, 7 and 11); all return true.
+bool robmotion_attach_position(int player, int arg, Mat4& out);
+bool robmotion_attach_raised(int player, int arg, Mat4& out);
+bool robmotion_attach_bone_turned(int player, int arg, Mat4& out);
+bool robmotion_attach_bone2(int player, int arg, Mat4& out);
+bool robmotion_attach_held_weapon(int player, int arg, Mat4& out);
+
+// Sequences of the halves.
+const MotionSeqEntry& robmotion_resolve(const RobMotion& m, bool upper, uint32_t seq, int index4);
+const MotionSeqInfo& robmotion_info(const RobMotion& m, bool upper);
+int robmotion_action_type(const RobMotion& m, bool upper);
+int robmotion_move_class(const RobMotion& m, bool upper);
+int robmotion_posture(const RobMotion& m, bool upper);
+int seqmot_variant_offset(uint32_t seq, const RobMotion& m);
+int seqmot_next_sequence(uint32_t cur, int action, const RobMotion& m, int cls, int posture);
+
+// Requests and transition rules.
+void robmotion_request(int cls, RobMotion& m, int posture, int lower_action, int upper_action);
+void robmotion_request_lower(int action, int cls, RobMotion& m, int posture);
+bool robmotion_request_allowed(int posture, int cls, const RobMotion& m, bool upper, int action);
+bool robmotion_can_transition(const RobMotion& m, int cls, int posture, int action);
+bool robmotion_check_transition(int cls, int action, const RobMotion& m, bool upper, uint8_t perm, int posture);
+bool robmotion_phase_done(const RobMotion& m, bool upper);
+int robmotion_last_phase(const RobMotion& m, bool upper);
+int robmotion_jump_stage(const RobMotion& m);
+bool robmotion_in_seq_45_48(const RobMotion& m);
+bool robmotion_in_seq_127_130(const RobMotion& m);
+bool robmotion_holds_type_44_79(const RobMotion& m);
+
+// Advance and application.
+uint32_t robmotion_change_flags(const RobMotion& m, const MotionSeqInfo& info, int action, int cls, int posture, bool upper);
+uint32_t robmotion_advance_half(RobMotion& m, bool upper, bool* blend);
+bool robmotion_update_lower(RobMotionModel* model, RobMotion& m);
+bool robmotion_update_upper(RobMotion& m, RobMotionModel* model);
+void robmotion_update_entry_flags(RobMotion& m, bool upper);
+// step: the frame step times the game speed factor. kind: 0 this cabinet, 1 bot, 2 remote.
+void robmotion_apply(RobMotion& m, RobMotionModel* model, bool no_follow, bool copy, const float* aim_pitch, int kind,
+                     float step);

@@ -1,0 +1,140 @@
+// Motion advance and application over frames, against hand-computed frames: a reload of
+// three phases (10, 5 and 8 frames) entered from standing and left again.
+#include <gtest/gtest.h>
+
+#include "motion_fixture.h"
+
+namespace {
+
+class Advance : public MotionData {
+protected:
+    FakeModel model;
+    // One frame of the pipeline's motion part.
+    void frame(int kind = 0, float step = 1.f, const float* aim = nullptr) {
+        model.tick(step);
+        m.state &= ~(RM_LOWER_FINISHED | RM_UPPER_FINISHED);
+        if (model.finished(0)) m.state |= RM_LOWER_FINISHED;
+        if (model.finished(1)) m.state |= RM_UPPER_FINISHED;
+        robmotion_update_lower(&model, m);
+        robmotion_update_upper(m, &model);
+        robmotion_apply(m, &model, false, false, aim, kind, step);
+    }
+};
+
+TEST_F(Advance, ReloadPhasesFollowTheMotionEnds) {
+    robmotion_request(0, m, 0, 2, 2);
+    struct Check {
+        int tick;
+        uint32_t seq;
+        int phase;
+        uint32_t motion;
+        float frame;
+    };
+    // A phase's motion ends on the tick its frame reaches the length; the next phase's
+    // motion is set at frame 0 in the same tick.
+    const Check checks[] = {
+        {0, 3, 0, M_RELOAD0, 0}, {9, 3, 0, M_RELOAD0, 9},  {10, 3, 1, M_RELOAD1, 0}, {14, 3, 1, M_RELOAD1, 4},
+        {15, 3, 2, M_RELOAD2, 0}, {22, 3, 2, M_RELOAD2, 7}, {23, 3, 2, M_RELOAD2, 8},
+    };
+    size_t next = 0;
+    for (int tick = 0; tick <= 23; ++tick) {
+        frame();
+        if (next < std::size(checks) && checks[next].tick == tick) {
+            const Check& c = checks[next++];
+            EXPECT_EQ(m.lower_seq, c.seq) << tick;
+            EXPECT_EQ(m.lower_phase, c.phase) << tick;
+            EXPECT_EQ(m.upper_phase, c.phase) << tick;
+            EXPECT_EQ(model.p[0].motion, c.motion) << tick;
+            EXPECT_EQ(model.p[1].motion, c.motion) << tick;
+            EXPECT_FLOAT_EQ(model.p[0].frame, c.frame) << tick;
+            EXPECT_FLOAT_EQ(model.p[1].frame, c.frame) << tick;
+        }
+    }
+    ASSERT_EQ(next, std::size(checks));
+    EXPECT_TRUE(m.state & RM_LOWER_DONE);
+    EXPECT_TRUE(robmotion_phase_done(m, false));
+    EXPECT_FALSE(model.p[0].loop);
+    // Back to standing once the last phase is done.
+    robmotion_request(0, m, 0, 0, 0);
+    EXPECT_EQ(m.next_lower_seq, 1u);
+    frame();
+    EXPECT_EQ(m.lower_seq, 1u);
+    EXPECT_EQ(m.lower_phase, 0);
+    EXPECT_EQ(model.p[0].motion, M_STAND);
+    EXPECT_FLOAT_EQ(model.p[0].frame, 0.f);
+    EXPECT_TRUE(model.p[0].loop);
+    EXPECT_TRUE(m.state & RM_LOWER_CHANGED);
+}
+
+TEST_F(Advance, LoopingPhaseReportsEachLoopAndStaysPut) {
+    for (int tick = 1; tick <= 61; ++tick) {
+        frame();
+        const bool loop_end = tick % 30 == 0;
+        EXPECT_EQ((m.state & RM_LOWER_DONE) != 0, loop_end) << tick;
+        EXPECT_EQ(m.lower_phase, 0) << tick;
+        EXPECT_FLOAT_EQ(model.p[0].frame, float(tick % 30)) << tick;
+    }
+}
+
+TEST_F(Advance, PlaybackSpeedsAndHalfSpeedTicks) {
+    m.motion_rate = 0.5f;
+    robmotion_request(0, m, 0, 2, 2);
+    frame(0, 2.f);  // enters the reload at frame 0
+    for (int tick = 1; tick <= 9; ++tick) frame(0, 2.f);
+    // 9 ticks of 2 frames at half speed: frame 9 of 10.
+    EXPECT_EQ(model.p[0].motion, M_RELOAD0);
+    EXPECT_FLOAT_EQ(model.p[0].frame, 9.f);
+    frame(0, 2.f);
+    EXPECT_EQ(model.p[0].motion, M_RELOAD1);
+    // A reload lasting 20 frames plays its 5-frame upper motion at a quarter speed.
+    m.reload_frames = 20;
+    frame(0, 1.f);
+    EXPECT_FLOAT_EQ(model.p[1].speed, 0.5f * 5.f / 20.f);
+}
+
+TEST_F(Advance, FrameCheckMendsDriftOnlyForThisCabinetsRobot) {
+    robmotion_request(0, m, 0, 2, 2);
+    frame();
+    for (int kind : {1, 2, 0}) {
+        frame(kind);
+        model.p[1].frame += 0.5f;  // the upper half drifts
+        const float lower_before = model.p[0].frame;
+        robmotion_apply(m, &model, false, false, nullptr, kind, 1.f);
+        EXPECT_FLOAT_EQ(model.p[0].frame, kind == 0 ? model.p[1].frame : lower_before) << kind;
+        model.p[0].frame = model.p[1].frame;
+    }
+}
+
+TEST_F(Advance, ApplicationHandsOverStanceAimAndMode) {
+    const float pitch = 1.f;
+    frame(0, 1.f, &pitch);
+    EXPECT_FLOAT_EQ(model.aim, -0.7853982f);  // clamped to 45 degrees, negated
+    const float down = -1.f;
+    frame(0, 1.f, &down);
+    EXPECT_FLOAT_EQ(model.aim, 0.5235988f);
+    EXPECT_EQ(model.stance, 0);
+    EXPECT_EQ(model.mode, 0);
+    frame(1);
+    EXPECT_EQ(model.mode, 1);  // a bot with a plain upper half
+    frame(2);
+    EXPECT_EQ(model.mode, 2);
+    EXPECT_EQ(model.flag_set, 0x160100u);
+}
+
+TEST_F(Advance, NoModelNoStep) {
+    m.next_lower_seq = 3;
+    EXPECT_FALSE(robmotion_update_lower(nullptr, m));
+    EXPECT_FALSE(robmotion_update_upper(m, nullptr));
+    EXPECT_EQ(m.lower_seq, 1u);
+    EXPECT_EQ(m.next_lower_seq, 3u);
+}
+
+TEST_F(Advance, PendingNextEqualToCurrentIsDropped) {
+    m.next_lower_seq = 1;
+    bool blend = false;
+    EXPECT_EQ(robmotion_advance_half(m, false, &blend), 0u);
+    EXPECT_EQ(m.next_lower_seq, 0u);
+    EXPECT_EQ(m.lower_seq, 1u);
+}
+
+}  // namespace

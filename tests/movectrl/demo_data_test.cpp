@@ -1,0 +1,57 @@
+// The demo movement data that romtool writes loads through the start-up loaders and
+// fits the demo motions: every sequence of every row plays motion 0 or 1 of its bank.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "core/strtbl.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "rom_fixture.h"
+
+namespace {
+
+class DemoData : public RomFixture {
+protected:
+    void TearDown() override {
+        seqmot_unload();
+        arms_table_clear();
+        robparam_release();
+        robparam_setup();
+        strtbl_free();
+        RomFixture::TearDown();
+    }
+};
+
+TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
+    const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    write_rom("string.bin", strtbl_write({{"title"}}));  // the names are read through the string tables
+    ASSERT_TRUE(strtbl_load_at_startup());
+    arms_table_load();
+    robparam_load();
+    ASSERT_TRUE(seqmot_load());
+    EXPECT_TRUE(robparam_has_file());
+    EXPECT_EQ(get_arms_group(41), 7);
+    EXPECT_STRNE(get_arms_name(41), "");
+    EXPECT_TRUE(get_arms_flags(575, false) & ARMS_FLAG_IN_USE);
+    EXPECT_FALSE(get_arms_flags(576, false) & ARMS_FLAG_IN_USE);
+    for (int row = 0; row < SEQ_ROWS; ++row)
+        for (int seq = 0; seq < SEQ_COUNT; ++seq)
+            for (int arms : {0, 41, 1011}) {
+                const MotionSeqEntry& e = prd_get_motionsequence(row, uint32_t(seq), arms, 31, 0, 0, 0, 0, 0, 0);
+                for (uint32_t m : {e.upper_motion[0], e.upper_motion[1], e.upper_motion[2], e.lower_motion[0]})
+                    if (m != SEQ_NO_MOTION) {
+                        EXPECT_EQ(int(m >> 16), row);
+                        EXPECT_LE(m & 0xFFFF, 1u);
+                    }
+            }
+    // The reload of a type-7 weapon plays the walk motion.
+    EXPECT_EQ(prd_get_motionsequence(2, 10, 41, 31, 0, 0, 0, 0, 0, 0).upper_motion[1], (2u << 16) | 1u);
+    EXPECT_EQ(seqmot_transition(1, 0, 0, 3), 2);
+}
+
+}  // namespace

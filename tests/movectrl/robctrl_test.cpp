@@ -1,0 +1,240 @@
+// Robot controller: construction values, reset, the special-movement choice, the melee
+// table, attack channels and the weapon queries through a fake arms unit.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "arms/armstable.h"
+#include "motion_fixture.h"
+#include "movectrl/robctrl.h"
+#include "player/player_services_null.h"
+#include "stage/colworld.h"
+
+namespace {
+
+// One fake unit: its slots' arms ids and current slot.
+struct FakeUnit {
+    int arms[4] = {1011, 1011, 1011, 1011};
+    int count = 4, current = 0;
+};
+const FakeUnit* as_fake(const ArmsUnit* u) { return reinterpret_cast<const FakeUnit*>(u); }
+const RobArmsQuery kFakeQuery{
+    [](const ArmsUnit* u, int s) { return (s >= 0 && s < as_fake(u)->count) ? as_fake(u)->arms[s] : 1011; },
+    [](const ArmsUnit* u) { return as_fake(u)->current; },
+    [](const ArmsUnit* u) { return as_fake(u)->count; },
+    [](const ArmsUnit*) { return 0; },
+    [](const ArmsUnit*) { return 0; },
+    [](const ArmsUnit*, int) { return 31; },
+};
+
+class Controller : public MotionData {
+protected:
+    FakeUnit unit;
+    FakeModel model;
+    std::unique_ptr<RobCtrl> c = std::make_unique<RobCtrl>();
+    void SetUp() override {
+        MotionData::SetUp();
+        robmotion_set_arms_query(kFakeQuery);
+        robctrl_construct(*c, nullptr, 5, reinterpret_cast<ArmsUnit*>(&unit), nullptr);
+        robmotion_setup_state(c->motion);
+        c->model = &model;
+    }
+    void TearDown() override {
+        robctrl_unregister_body(*c);
+        robmotion_set_arms_query(RobArmsQuery{
+            [](const ArmsUnit*, int) { return 1011; }, [](const ArmsUnit*) { return -1; }, [](const ArmsUnit*) { return 0; },
+            [](const ArmsUnit*) { return 0; }, [](const ArmsUnit*) { return 0; }, [](const ArmsUnit*, int) { return 31; }});
+        MotionData::TearDown();
+    }
+};
+
+TEST_F(Controller, ConstructionAndResetValues) {
+    EXPECT_EQ(c->player_id, 5);
+    EXPECT_EQ(c->ride_handle, -1);
+    EXPECT_EQ(c->energy, 1.f);
+    EXPECT_EQ(c->gait, 2);
+    EXPECT_EQ(c->melee_hits[23][3].value, -1);
+    EXPECT_EQ(c->params.special_mul[0], robparam_row(0).special_mul[0]);
+    robctrl_reset_params(*c, 1);
+    EXPECT_EQ(c->param_variant, 1);
+    EXPECT_EQ(c->params.at(0x0F8), robparam_row(1).at(0x0F8));
+    c->move_mode = 4;
+    c->target_handle = 9;
+    c->motion.upper_seq = 3;
+    robctrl_reset(*c);
+    EXPECT_EQ(c->param_variant, 0);  // the reset always returns to row 0
+    EXPECT_EQ(c->model, nullptr);
+    EXPECT_EQ(c->move_mode, 0);
+    EXPECT_EQ(c->target_handle, -1);
+    EXPECT_EQ(c->motion.upper_seq, 0u);
+    EXPECT_EQ(c->turn_motion_length, 24.f);  // no turning motion in this data
+}
+
+TEST_F(Controller, MeleeTableAndMoveModes) {
+    robctrl_record_melee_hit(24, 0, Vec3{1, 2, 3}, *c, 7);
+    robctrl_record_melee_hit(-1, 0, Vec3{1, 2, 3}, *c, 7);
+    robctrl_record_melee_hit(3, 4, Vec3{1, 2, 3}, *c, 7);
+    for (const auto& row : c->melee_hits)
+        for (const MeleeHit& h : row) EXPECT_EQ(h.recorded, 0);
+    robctrl_record_melee_hit(23, 3, Vec3{1, 2, 3}, *c, 7);
+    EXPECT_EQ(c->melee_hits[23][3].value, 7);
+    robctrl_clear_melee_hits(*c);
+    EXPECT_EQ(c->melee_hits[23][3].recorded, 0);
+
+    robctrl_set_move_mode(*c, 3);
+    robctrl_set_move_mode(*c, 3);
+    EXPECT_EQ(c->prev_move_mode, 0);  // the same mode twice keeps the older previous one
+    robctrl_set_move_mode(*c, 5);
+    EXPECT_EQ(c->prev_move_mode, 3);
+}
+
+TEST_F(Controller, WeaponQueriesReadTheUnitsSlots) {
+    struct Case {
+        int slot3, current_arms, count;
+        bool glide, a218, a558;
+    };
+    const Case cases[] = {
+        {789, 1, 4, true, true, false},   {1, 217, 3, true, false, false}, {1, 558, 3, false, false, true},
+        {797, 1, 4, true, false, false},  {1, 1, 4, false, false, false},
+    };
+    for (const Case& k : cases) {
+        unit = FakeUnit{};
+        unit.count = k.count;
+        unit.arms[3 < k.count ? 3 : 0] = k.slot3;
+        unit.current = 1;
+        unit.arms[1] = k.current_arms;
+        EXPECT_EQ(robctrl_holds_glide_weapon(*c), k.glide) << k.slot3 << "/" << k.current_arms;
+        EXPECT_EQ(robctrl_holds_arms_218_789(*c), k.a218) << k.slot3;
+        EXPECT_EQ(robctrl_holds_arms_558(*c), k.a558) << k.current_arms;
+    }
+}
+
+TEST_F(Controller, SpecialMovementChoice) {
+    // Glide weapon in slot 3, lower class 5, upper action type 7.
+    SeqmotDesc d = motion_desc();
+    d.info[40] = {0, 5, 1, 0};
+    d.info[41] = {0, 0, 0, 7};
+    d.info[42] = {0, 0, 0, 14};
+    const std::vector<uint8_t> file = seqmot_write(d);
+    SeqmotData data;
+    std::string err;
+    ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err));
+    seqmot_install(std::move(data));
+    unit.arms[3] = 217;
+    c->motion.lower_seq = 40;
+    c->motion.upper_seq = 41;
+    c->ground_point = Vec3{1, 0, 2};
+    c->special = &c->stamp;
+    robctrl_select_special(*c);
+    EXPECT_EQ(c->special, &c->stamp);  // no upper request: the previous choice stays
+    c->motion.upper_perm = 4;
+    c->special_arg = 0x55;
+    robctrl_select_special(*c);
+    EXPECT_EQ(c->special, &c->glide_attack3);  // posture 1
+    EXPECT_EQ(c->glide_attack3.begin_flags, 0x55u);
+    EXPECT_EQ(c->glide_attack3.target.z, 2.f);  // the handle -1 is no handle
+    EXPECT_EQ(c->target_handle, -1);
+    c->motion.upper_seq = 42;
+    robctrl_select_special(*c);
+    EXPECT_EQ(c->special, &c->stamp);
+    EXPECT_EQ(c->stamp.begin_flags, 0u);
+    c->model = nullptr;
+    robctrl_select_special(*c);
+    EXPECT_EQ(c->special, nullptr);
+}
+
+TEST_F(Controller, AttackChannelsAndBody) {
+    AttackChannel ch[4];
+    EXPECT_FALSE(robctrl_get_attack_channels(ch, *c));
+    EXPECT_EQ(ch[0].hit_kind, -1);
+    c->motion.state |= RM_CHANNELS | (1u << 31);
+    c->motion.state2 |= 1u | (1u << 2);
+    c->motion.channel_kind[0] = 7;
+    c->motion.channel_kind[1] = 3;
+    EXPECT_TRUE(robctrl_get_attack_channels(ch, *c));
+    EXPECT_EQ(ch[0].hit_kind, 12);
+    EXPECT_TRUE(ch[0].active);
+    EXPECT_EQ(ch[1].hit_kind, 2);
+    EXPECT_FALSE(ch[1].active);
+    EXPECT_EQ(ch[2].hit_kind, -1);
+
+    robctrl_register_body(*c);
+    EXPECT_EQ(c->body_registered, 0);  // no collision world: nothing to register in
+    ColWorld world;
+    colworld_attach(&world);
+    robctrl_register_body(*c);
+    ASSERT_NE(c->body, nullptr);
+    ColBody* first = c->body;
+    robctrl_register_body(*c);  // once only
+    EXPECT_EQ(c->body, first);
+    robctrl_reset(*c);  // takes the body out instead of losing it
+    EXPECT_EQ(c->body, nullptr);
+    EXPECT_EQ(c->body_registered, 0);
+    colworld_attach(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Controller, EffectiveParametersFromTheAssemblyAndCarriedLoad) {
+    RobCtrlAssembly a;
+    a.move.capacity = 1000.f;
+    a.move.load = 1000.f;
+    a.move.overload_penalty = 1.f;
+    c->assembly = &a;
+    c->ctl_flags = 0x8;  // carrying
+    robctrl_update_effective_params(*c, 2000.f);  // ratio 0.5: speeds halved
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 0.5f);
+    c->ctl_flags = 0;  // the load counts only while carrying
+    robctrl_update_effective_params(*c, 2000.f);
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 1.f);
+    robctrl_scale_params(*c, 1.5f, 1.f, 1.f, 0.f);
+    EXPECT_FLOAT_EQ(c->motion.motion_rate, 1.5f);
+    EXPECT_FLOAT_EQ(c->params.at(0x038), 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Player 5 stands at (1, 2, 3) and may use slots 1 and 3.
+class SlotPlayers : public NullPlayerServices {
+public:
+    bool get_player_position(PlayerId id, Vec3& out) override {
+        if (id != 5) return false;
+        out = Vec3{1, 2, 3};
+        return true;
+    }
+    unsigned get_player_arms_slot_mask(PlayerId, int) override { return 0xA; }
+    int find_player_arms_slot(PlayerId id, int start, unsigned mask) override {
+        if (id != 5) return -1;
+        for (int s = start < 0 ? 0 : start; s < 4; ++s)
+            if (mask & (1u << s)) return s;
+        return -1;
+    }
+};
+
+TEST_F(Controller, SlotRequestsAndAttachPointsAskThePlayer) {
+    SlotPlayers players;
+    install_player_services(&players);
+    const int cases[][2] = {{-1, 255}, {0, 1}, {2, 3}, {3, 3}};
+    for (const auto& k : cases) {
+        robmotion_request_slot(c->motion, k[0]);
+        EXPECT_EQ(c->motion.req_slot, k[1]) << k[0];
+    }
+    robmotion_request_slot2(c->motion, 1);
+    EXPECT_EQ(c->motion.req_slot2, 1);
+    robmotion_reset(c->motion);
+    robmotion_request_slot(c->motion, 2);
+    EXPECT_EQ(c->motion.req_slot, 3);  // the owner survives the reset
+    Mat4 m;
+    EXPECT_TRUE(robmotion_attach_raised(5, 0, m));
+    EXPECT_EQ(m.m[7], 3.f);
+    EXPECT_TRUE(robmotion_attach_bone2(5, 0, m));  // no bone: raised by 2
+    EXPECT_EQ(m.m[7], 4.f);
+    EXPECT_EQ(m.m[3], 1.f);
+    install_player_services(nullptr);
+}
+
+}  // namespace

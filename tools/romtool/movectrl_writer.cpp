@@ -1,0 +1,112 @@
+// Movement data writer: `build` writes rom/arms.bin from data/arms/arms.txt, and
+// rom/rob_param.bin (the built-in robot parameters) and rom/seqmot.bin (a few
+// sequences over the demo motions "stand" and "walk" of every motion set).
+// `romtool movectrl OUT_DIR ARMS_TXT` does the same by hand.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "arms/armstable.h"
+#include "core/strtbl.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "romtool.h"
+#include "romtool_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int write_arms(const fs::path& txt, const fs::path& out) {
+    std::ifstream in(txt);
+    if (!in) {
+        std::fprintf(stderr, "romtool movectrl: cannot read %s\n", txt.c_str());
+        return 1;
+    }
+    std::vector<ArmsRecord> records(ARMS_COUNT, arms_record_blank());
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        ArmsRecord r = arms_record_blank();
+        int id = -1;
+        float attr[4] = {};
+        std::string name;
+        s >> id >> r.family >> r.group >> r.arms_class >> r.mag_size >> r.spare_mags >> r.fire_rate >> r.reload_time >>
+            r.range >> r.bullet_speed >> r.weight >> attr[0] >> attr[1] >> attr[2] >> attr[3] >> name;
+        if (!s || id < 0 || id >= ARMS_COUNT) {
+            std::fprintf(stderr, "romtool movectrl: bad line: %s\n", line.c_str());
+            return 1;
+        }
+        for (int k = 0; k < 4; ++k) r.attr_weight[k] = uint16_t(attr[k]);
+        r.flags = ARMS_FLAG_IN_USE;
+        r.fire_rate2 = r.fire_rate;
+        r.zoom[0] = r.zoom[1] = 1.f;
+        r.effect_factor_a = r.effect_factor_b = 1.f;
+        r.name_id = (1u << 24) | uint32_t(names.size());
+        r.stars = 3;
+        names.push_back(name);
+        records[size_t(id)] = r;
+    }
+    const std::vector<ArmsRecord> alts(ARMS_ALT_COUNT, arms_record_blank());
+    return romtool_write(out / "arms.bin", arms_table_write(records, alts, strtbl_write_block(names))) ? 0 : 1;
+}
+
+int write_rob_param(const fs::path& out) {
+    const RobParamFileRow rows[2] = {robparam_default_row(0), robparam_default_row(1)};
+    return romtool_write(out / "rob_param.bin", robparam_write(robparam_default_common(), rows)) ? 0 : 1;
+}
+
+// Sequences: 1 stand, 2 walk, 10 a three-phase upper-body reload whose motions depend
+// on the weapon's motion type (type 7 weapons reload walking).
+int write_seqmot(const fs::path& out) {
+    SeqmotDesc d;
+    auto motion = [](int bank, int index) { return (uint32_t(bank) << 16) | uint32_t(index); };
+    for (int r = 0; r < SEQ_ROWS; ++r) {
+        std::vector<SeqmotEntryDesc>& row = d.rows[r];
+        row.resize(SEQ_COUNT);
+        const uint32_t stand = motion(r, 0), walk = motion(r, 1);
+        for (int seq : {0, 1}) {
+            SeqmotEntryDesc& e = row[size_t(seq)];
+            e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+            e.upper_motion[0] = e.lower_motion[0] = stand;
+        }
+        SeqmotEntryDesc& w = row[2];
+        w.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        w.upper_motion[0] = w.lower_motion[0] = walk;
+        SeqmotEntryDesc& rl = row[10];
+        rl.flags = SEQF_SEL_WEAPON;
+        rl.variants.resize(30);
+        for (int t = 0; t < 30; ++t) {
+            SeqmotEntryDesc& v = rl.variants[size_t(t)];
+            const uint32_t m = t == 7 ? walk : stand;
+            v.upper_motion[0] = v.upper_motion[1] = v.upper_motion[2] = m;
+        }
+    }
+    d.info[1] = {0, 0, 0, 0};
+    d.info[2] = {0, 3, 0, 0};
+    d.info[10] = {0, 0, 0, 2};
+    d.transitions = {{1, 0, 0, 3, 2}, {2, 0, 0, 0, 1}, {1, 2, 0, 0, 10}, {2, 2, 0, 3, 10},
+                     {10, 0, 0, 0, 1}, {10, 0, 0, 3, 2}, {0, 0, 0, 0, 1}};
+    return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
+}
+
+int write_all(const fs::path& arms_txt, const fs::path& out) {
+    if (int rc = write_arms(arms_txt, out)) return rc;
+    if (int rc = write_rob_param(out)) return rc;
+    return write_seqmot(out);
+}
+
+}  // namespace
+
+int movectrl_build(const fs::path& data, const fs::path& rom) { return write_all(data / "arms" / "arms.txt", rom); }
+
+int movectrl_run(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: romtool movectrl OUT_DIR arms.txt\n");
+        return 2;
+    }
+    return write_all(argv[2], argv[1]);
+}
