@@ -32,6 +32,8 @@ int nickname_build(const std::filesystem::path&, const std::filesystem::path&);
 int nickname_run(int, char**);
 int light_efc_build(const std::filesystem::path&, const std::filesystem::path&);
 int light_efc_run(int, char**);
+int robot_build(const std::filesystem::path&, const std::filesystem::path&);
+int robot_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -59,6 +61,8 @@ const RomWriter kWriters[] = {
     {"nickname", "writes rom/nickname.bin from data/nickname/parts.txt", nickname_build, nickname_run},
     {"light_efc", "writes rom/light_efc.bin, the demo light-effect definitions, from data/light_efc/", light_efc_build,
      light_efc_run},
+    {"robot", "writes the demo robot data rom/rob_data.bin and the demo scene objects under rom/oso/", robot_build,
+     robot_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
