@@ -4,6 +4,7 @@
 
 #include "base/geom_project.h"
 #include "model/objdraw.h"
+#include "model/objfile.h"
 #include "model/objset.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
@@ -11,7 +12,15 @@
 
 namespace {
 constexpr int kBaseBone[ROB_PART_SLOTS] = {0, 2, 2, 12, 10, 11, 12};
+
+bool is_rigid(const ObjObject* o) {
+    if (!o) return false;
+    for (const ObjMesh& m : o->meshes)
+        for (const ObjSubmesh& s : m.submeshes)
+            if (!s.bones.empty()) return false;
+    return true;
 }
+}  // namespace
 
 bool rob_model_cull(RobModel* m) {
     if (!m) return false;
@@ -80,9 +89,16 @@ void rob_model_draw(RobModel* m) {
         } else if (const RobSwapGroup* arms = rob_part_group(2, m->parts[2])) {
             rob_part_swap_list(&objdraw_state.overrides, 1, arms);
         }
-        objdraw_state.matrix_index = kBaseBone[slot];
-        put_obj_blend_immediate(e->object[g->variant()], mats, ROB_BONES);
-        objdraw_state.matrix_index = 0;
+        const int32_t id = e->object[g->variant()];
+        if (is_rigid(objset_get_object(id))) {
+            // An object without bone lists cannot be skinned: it rides on the slot's base bone.
+            objdraw_set_matrix(palette[kBaseBone[slot]]);
+            put_obj_immediate(id);
+        } else {
+            objdraw_state.matrix_index = kBaseBone[slot];
+            put_obj_blend_immediate(id, mats, ROB_BONES);
+            objdraw_state.matrix_index = 0;
+        }
         objdraw_state.overrides = saved;
     }
     if (colour) objdraw_state.has_colour = false;
