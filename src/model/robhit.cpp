@@ -94,6 +94,16 @@ bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone) {
     return out && world_sphere(m, h[i], out);
 }
 
+int rob_hit_sphere_count(const RobModel* m) {
+    int n = 0;
+    for (const RobSphere* h = hit_list(m); h && h->bone != -1; ++h) ++n;
+    return n;
+}
+
+bool rob_hit_sphere_masked(const RobModel* m, int i) {
+    return i >= 0 && i < rob_hit_sphere_count(m) && !unmasked(m, hit_list(m)[i]);
+}
+
 bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out) {
     if (!rob_hit_sphere_vs_cull(q, m)) return false;
     for (const RobSphere* h = hit_list(m); h->bone != -1; ++h) {

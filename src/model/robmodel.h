@@ -153,10 +153,13 @@ bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQu
 int rob_bone_group(int bone);
 // World sphere of hit sphere i of the model's list; false past the end of the list.
 bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone);
+int rob_hit_sphere_count(const RobModel* m);
+bool rob_hit_sphere_masked(const RobModel* m, int i);  // skipped while the model's flag 0x400 is set
 
 // Drawing.
 bool rob_model_cull(RobModel* m);
 void rob_model_draw(RobModel* m);
 bool rob_model_is_loading(const RobModel* m);
 
-void rob_model_install_collision();  // robot models in the collision world's queries
+class ColModelIF;
+ColModelIF* rob_model_collision();  // robot models in the collision world's queries

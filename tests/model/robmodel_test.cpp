@@ -14,6 +14,7 @@
 #include "model/robdata_write.h"
 #include "model/robground.h"
 #include "model/robmodel.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -296,6 +297,37 @@ TEST_F(RobModelTest, ModelWithoutBodyOrKindHasNoHitVolumes) {
     EXPECT_FALSE(rob_hit_sphere_world(bare, 0, &s, nullptr));
     EXPECT_FALSE(rob_hit_sphere({{0, 0, 0}, 100}, bare, nullptr, nullptr));
     EXPECT_FALSE(rob_hit_sphere_world(nullptr, 0, &s, nullptr));
+}
+
+TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(12, {0, 0.3f, 0}, 0);  // culling sphere (radius 2.5) at the origin
+    place_bone(0, {1, 0, 0}, 0);      // head sphere, radius 0.35
+    place_bone(3, {-1, 0, 0}, 0);     // trunk sphere, radius 0.45
+    ColModelIF* col = rob_model_collision();
+    struct {
+        Vec3 a, b;
+        bool hit;
+        float x;  // hit point x
+    } cases[] = {
+        {{5, 0, 0}, {-5, 0, 0}, true, 1.35f},    // from the head's side
+        {{-5, 0, 0}, {5, 0, 0}, true, -1.45f},   // from the trunk's side
+        {{5, 1, 0}, {-5, 1, 0}, false, 0},       // passes above both
+        {{5, 0, 0}, {2, 0, 0}, false, 0},        // stops short
+    };
+    for (const auto& c : cases) {
+        Vec3 b = c.b, p, n;
+        EXPECT_EQ(col->segment(m, 0, c.a, b, p, n), c.hit);
+        EXPECT_EQ(col->segment_any(m, c.a, c.b), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(p.x, c.x, 1e-3f);
+        EXPECT_NEAR(b.x, c.x, 1e-3f);  // the segment ends at the hit
+        EXPECT_NEAR(std::fabs(n.x), 1.0f, 1e-3f);
+    }
+    Vec3 centre;
+    float radius = 0;
+    ASSERT_TRUE(col->bounds(m, centre, radius));
+    EXPECT_NEAR(radius, 2.5f, 1e-5f);
 }
 
 // A plane rising along x (y = 0.5 x) whose material depends on the side of x = 5.
