@@ -8,6 +8,7 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel_internal.h"
+#include "model/robparts.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ void rob_model_task_init() {
     std::memset(static_cast<void*>(g_models), 0, sizeof g_models);
     rob_data_load();
     rob_common_part_load();
+    rob_parts_data_load();
     motion_bodies_init();
     g_task_ready = true;
 }
@@ -290,6 +292,7 @@ void rob_model_task_exit() {
     for (RobModel& m : g_models)
         if (m.in_use) rob_model_destroy(&m);
     motion_bodies_free_all();
+    rob_parts_data_free();
     rob_common_part_free();
     rob_data_free();
     g_task_ready = false;
