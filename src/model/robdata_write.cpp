@@ -114,7 +114,24 @@ uint32_t write_chain(Buf& w, const std::vector<OsoWriteNode>& nodes) {
         else
             first = at;
         prev = at;
+        w.u32(at, n.flags);
         if (!n.mesh.empty()) w.u32(at + 4, w.str(n.mesh));
+        if (!n.channels.empty()) {
+            const uint32_t list = w.reserve(12 * (n.channels.size() + 1));
+            w.u32(at + 60, list);
+            for (size_t c = 0; c < n.channels.size(); ++c) {
+                const OsoWriteChannel& ch = n.channels[c];
+                const uint32_t ca = list + 12 * uint32_t(c);
+                w.u16(ca, uint16_t(ch.kind));
+                w.b[ca + 3] = uint8_t(ch.mode);
+                w.u32(ca + 4, uint32_t(ch.keys.size()));
+                const uint32_t keys = w.reserve(16 * ch.keys.size());
+                w.u32(ca + 8, keys);
+                for (size_t k = 0; k < ch.keys.size(); ++k)
+                    for (int f = 0; f < 4; ++f) w.f32(keys + 16 * uint32_t(k) + 4 * uint32_t(f), ch.keys[k][size_t(f)]);
+            }
+            w.u16(list + 12 * uint32_t(n.channels.size()), 0xFFFF);
+        }
         w.u32(at + 8, 0xFFFFFFFFu);
         for (int c = 0; c < 3; ++c) {
             w.f32(at + 12 + 4 * uint32_t(c), n.pos[c]);
@@ -156,7 +173,11 @@ std::vector<uint8_t> oso_file_write(const std::vector<OsoWriteDesc>& descs) {
                 w.u32(ea + 20, uint32_t(en.motions.size()));
                 w.u32(ea + 24, mo);
                 for (size_t m = 0; m < en.motions.size(); ++m) {
-                    w.f32(mo + 16 * uint32_t(m) + 8, 1.0f);
+                    const std::array<float, 3> t = m < en.motion_times.size() ? en.motion_times[m]
+                                                                              : std::array<float, 3>{0, 0, 1};
+                    w.u32(mo + 16 * uint32_t(m), uint32_t(t[0]));
+                    w.f32(mo + 16 * uint32_t(m) + 4, t[1]);
+                    w.f32(mo + 16 * uint32_t(m) + 8, t[2]);
                     w.u32(mo + 16 * uint32_t(m) + 12, w.str(en.motions[m]));
                 }
             }

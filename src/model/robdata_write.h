@@ -1,6 +1,7 @@
 // Writers of the robot data file and scene-object files, for romtool's demo data and the
 // tests' fixtures.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +30,15 @@ struct RobWriteKind {
 };
 std::vector<uint8_t> rob_data_write(const std::vector<RobWriteKind>& kinds);
 
+struct OsoWriteChannel {
+    int16_t kind = 0;
+    int8_t mode = 0;
+    std::vector<std::array<float, 4>> keys;  // time, value, in tangent, out tangent
+};
 struct OsoWriteNode {
     std::string name, mesh;
+    uint32_t flags = 0;
+    std::vector<OsoWriteChannel> channels;
     float pos[3] = {0, 0, 0}, rot[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
     std::vector<OsoWriteNode> children;
 };
@@ -38,6 +46,7 @@ struct OsoWriteEntry {
     int32_t kind = 0;
     std::vector<OsoWriteNode> roots;  // the first is the tree root; the others its siblings
     std::vector<std::string> motions;
+    std::vector<std::array<float, 3>> motion_times;  // flags (1 = loop), start, end per motion; default 0, 0, 1
 };
 struct OsoWriteDesc {
     std::string name;

@@ -2,14 +2,17 @@
 // that updates and draws them.
 #include "model/scnobj.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/objdraw.h"
 #include "model/scnobj_internal.h"
+#include "ui2d/curve.h"
 
 namespace {
 
@@ -146,8 +149,17 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
         o.scale = f.scale;
         if (f.scale.x != 1 || f.scale.y != 1 || f.scale.z != 1) inst.flags |= OSO_NONUNIT_SCALE;
     }
-    for (size_t e = 0; e < d->entries.size(); ++e)
-        inst.entry_root[e] = d->entries[e].root < 0 ? -1 : d->entries[e].root + 1;
+    // Each entry's tree is a contiguous run of the pre-order array, up to the next tree.
+    for (size_t e = 0; e < d->entries.size(); ++e) {
+        if (d->entries[e].root < 0) continue;
+        inst.entry_root[e] = d->entries[e].root + 1;
+        inst.entry_end[e] = count;
+        for (size_t f = e + 1; f < d->entries.size(); ++f)
+            if (d->entries[f].root >= 0) {
+                inst.entry_end[e] = d->entries[f].root + 1;
+                break;
+            }
+    }
     // The placement's scale applies to the whole object through the root.
     n[0].scale = desc.scale;
     if (mcount) {
@@ -160,6 +172,7 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
         }
     }
     eval_nodes(&inst);
+    if (!oso_select_entry(&inst, 0)) oso_select_entry(&inst, 1);
     inst.prev = g_pool->last;
     inst.next = -1;
     if (g_pool->last >= 0)
@@ -225,7 +238,221 @@ void oso_update_instance(OsoInstance* inst) {
     OsoNode& root = g_pool->nodes[inst->node_first];
     root.pos = inst->placement.pos;
     root.rot = inst->placement.rot;
-    eval_nodes(inst);
+    oso_motion_step(inst, 1.0f);
+    if ((inst->flags & OSO_DESTROY_AT_END) && !(inst->flags & OSO_PLAYING)) {
+        OsoHandle h = inst->handle;
+        oso_destroy(&h);
+    }
+}
+
+namespace {
+
+bool in_current_tree(const OsoInstance* inst, int i) {
+    const int e = inst->entry;
+    return i == 0 || (e < OSO_ENTRIES && i >= inst->entry_root[e] && i < inst->entry_end[e]);
+}
+
+float key_value(const OsoChannel& c, float t) {
+    const SplineCurve curve{int16_t(c.keys.size()), reinterpret_cast<const SplineKey*>(c.keys.data())};
+    return spline_eval(&curve, t);
+}
+
+void apply_channels(OsoInstance* inst, OsoNode& n, float loop_offset) {
+    if (!n.file || n.file->channels.empty()) return;
+    bool seen[3] = {false, false, false}, any_rot = false;
+    for (const OsoChannel& c : n.file->channels) {
+        if (c.keys.empty()) continue;
+        const float v = key_value(c, oso_channel_time(c, inst->time, loop_offset));
+        float* pos = &n.pos.x;
+        float* rot = &n.rot.x;
+        float* scl = &n.scale.x;
+        if (c.kind >= 0 && c.kind <= 2) {
+            pos[c.kind] = v;
+        } else if (c.kind >= 3 && c.kind <= 5) {
+            rot[c.kind - 3] = v;
+            seen[c.kind - 3] = any_rot = true;
+        } else if (c.kind >= 6 && c.kind <= 8) {
+            scl[c.kind - 6] = v;
+        } else if (c.kind == 9) {
+            n.flags = v < 0.01f ? (n.flags | OSON_HIDDEN_CHANNEL) : (n.flags & ~OSON_HIDDEN_CHANNEL);
+        }
+    }
+    // A node animated about some axes keeps its file rotation about the others.
+    if (any_rot) {
+        const float* file = &n.file->rot.x;
+        float* rot = &n.rot.x;
+        for (int a = 0; a < 3; ++a)
+            if (!seen[a]) rot[a] = file[a];
+    }
+}
+
+}  // namespace
+
+float oso_channel_time(const OsoChannel& c, float time, float loop_offset) {
+    if (c.mode != 1 || c.keys.size() < 2) return time;
+    const float first = c.keys.front().time, span = c.keys.back().time - first;
+    if (!(span >= 0.00001f)) return time;
+    float t = first + std::fmod(time + loop_offset - first, span);
+    if (t < first) t += span;
+    return t;
+}
+
+void oso_set_entry(OsoInstance* inst, int n) {
+    if (!inst || n < 0 || n >= int(inst->desc->entries.size())) return;
+    const OsoEntry& e = inst->desc->entries[size_t(n)];
+    inst->entry = n;
+    inst->start = e.start;
+    inst->end = e.end;
+    const bool loops = e.root >= 0 && (inst->desc->nodes[size_t(e.root)].flags & 1);
+    inst->flags = loops ? (inst->flags | OSO_LOOP) : (inst->flags & ~OSO_LOOP);
+}
+
+bool oso_select_entry(OsoInstance* inst, int kind) {
+    if (!inst) return false;
+    for (int k = std::max(kind, 0); k <= 2; ++k)
+        for (size_t e = 0; e < inst->desc->entries.size(); ++e) {
+            if (inst->desc->entries[e].kind != k) continue;
+            oso_set_entry(inst, int(e));
+            inst->flags |= OSO_PLAYING | OSO_STARTED;
+            oso_motion_step(inst, 0.0f);
+            inst->flags &= ~(OSO_PLAYING | OSO_STARTED);
+            return true;
+        }
+    return false;
+}
+
+void oso_motion_step(OsoInstance* inst, float step) {
+    if (!inst) return;
+    inst->flags &= ~OSO_NONUNIT_SCALE;
+    const bool playing = inst->flags & OSO_PLAYING;
+    if (playing) {
+        if (inst->flags & OSO_STARTED)
+            inst->flags &= ~OSO_STARTED;
+        else if (!(inst->flags & OSO_HOLD))
+            inst->time += inst->speed * step / 60.0f;
+        const float span = inst->end - inst->start;
+        const bool loop = inst->flags & OSO_LOOP;
+        if (inst->speed >= 0 && inst->time > inst->end) {
+            if (loop) {
+                ++inst->loops;
+                inst->time = std::fabs(span) < 0.00001f ? inst->start : inst->start + std::fmod(inst->time - inst->end, span);
+            } else {
+                inst->time = inst->end;
+                inst->flags &= ~OSO_PLAYING;
+                inst->motion = nullptr;
+                inst->loops = 0;
+            }
+        } else if (inst->speed < 0 && inst->time < inst->start) {
+            if (loop) {
+                --inst->loops;
+                inst->time = std::fabs(span) < 0.00001f ? inst->end : inst->end - std::fmod(inst->start - inst->time, span);
+            } else {
+                inst->time = inst->start;
+                inst->flags &= ~OSO_PLAYING;
+                inst->motion = nullptr;
+                inst->loops = 0;
+            }
+        }
+    }
+    const bool channels = playing;
+    if (playing || (inst->flags & (OSO_POSE_CHANGED | OSO_EVALUATED))) {
+        const float loop_offset = float(inst->loops) * (inst->end - inst->start);
+        OsoNode* n = &g_pool->nodes[inst->node_first];
+        if (channels)
+            for (int i = 1; i < inst->node_count; ++i)
+                if (in_current_tree(inst, i)) apply_channels(inst, n[i], loop_offset);
+        eval_nodes(inst);
+    }
+    inst->flags = (playing || (inst->flags & OSO_POSE_CHANGED)) ? (inst->flags | OSO_EVALUATED)
+                                                                : (inst->flags & ~OSO_EVALUATED);
+    inst->flags &= ~OSO_POSE_CHANGED;
+}
+
+namespace {
+const OsoMotionRecord* find_motion(const OsoInstance* inst, const char* name, int* entry) {
+    if (!name) return nullptr;
+    for (size_t e = 0; e < inst->desc->entries.size(); ++e)
+        for (const OsoMotionRecord& r : inst->desc->entries[e].motions)
+            if (r.name == name) {
+                if (entry) *entry = int(e);
+                return &r;
+            }
+    return nullptr;
+}
+
+void start_time(OsoInstance* inst) {
+    const float s = inst->speed;
+    inst->time = ((s >= 0 && s <= 100) || s < -100) ? inst->start : inst->end;
+    inst->loops = 0;
+    inst->flags |= OSO_PLAYING | OSO_STARTED;
+}
+}  // namespace
+
+int oso_play_motion(const char* name, OsoHandle h, float speed) {
+    OsoInstance* inst = oso_get_instance(h);
+    if (!inst) return 0;
+    if (std::fabs(speed) >= 0.00001f) inst->speed = speed;
+    if (!name) {
+        oso_set_entry(inst, inst->entry);
+        return 0;
+    }
+    int entry = 0;
+    const OsoMotionRecord* r = find_motion(inst, name, &entry);
+    if (!r) return 0;
+    oso_set_entry(inst, entry);
+    inst->motion = r;
+    inst->start = r->start;
+    inst->end = r->end;
+    inst->flags = (r->flags & 1) ? (inst->flags | OSO_LOOP) : (inst->flags & ~OSO_LOOP);
+    start_time(inst);
+    return 1;
+}
+
+int oso_restart_motion(OsoHandle h, float speed) {
+    OsoInstance* inst = oso_get_instance(h);
+    if (!inst) return 0;
+    if (std::fabs(speed) >= 0.00001f) inst->speed = speed;
+    start_time(inst);
+    return 1;
+}
+
+bool oso_is_motion_playing(OsoHandle h) {
+    const OsoInstance* inst = oso_get_instance(h);
+    return inst && (inst->flags & OSO_PLAYING);
+}
+bool oso_has_motion(OsoHandle h, const char* name) {
+    const OsoInstance* inst = oso_get_instance(h);
+    return inst && find_motion(inst, name, nullptr);
+}
+float oso_get_motion_time(OsoHandle h) {
+    const OsoInstance* inst = oso_get_instance(h);
+    return inst ? inst->time : 0.0f;
+}
+void oso_set_motion_time(OsoHandle h, float t) {
+    if (OsoInstance* inst = oso_get_instance(h)) inst->time = std::clamp(t, std::min(inst->start, inst->end), std::max(inst->start, inst->end));
+}
+float oso_get_motion_speed(OsoHandle h) {
+    const OsoInstance* inst = oso_get_instance(h);
+    return inst ? inst->speed : 1.0f;
+}
+void oso_set_motion_speed(OsoHandle h, float speed) {
+    if (OsoInstance* inst = oso_get_instance(h)) inst->speed = speed;
+}
+void oso_stop_looping(OsoHandle h) {
+    if (OsoInstance* inst = oso_get_instance(h)) inst->flags &= ~OSO_LOOP;
+}
+void oso_destroy_at_end(OsoHandle h) {
+    if (OsoInstance* inst = oso_get_instance(h)) inst->flags |= OSO_DESTROY_AT_END;
+}
+
+int oso_find_node(OsoHandle h, const char* prefix) {
+    const OsoInstance* inst = oso_get_instance(h);
+    if (!inst || !prefix) return 0;
+    const size_t len = std::strlen(prefix);
+    OsoNode* n = &g_pool->nodes[inst->node_first];
+    for (int i = 1; i < inst->node_count; ++i)
+        if (in_current_tree(inst, i) && n[i].file && n[i].file->name.compare(0, len, prefix) == 0) return i;
+    return 0;
 }
 
 void oso_draw_instance(OsoInstance* inst) {
@@ -235,7 +462,7 @@ void oso_draw_instance(OsoInstance* inst) {
         const bool hidden = n[i].flags & (OSON_HIDDEN | OSON_HIDDEN_CHANNEL | OSON_HIDDEN_ALWAYS);
         const bool parent_drawn = n[i].parent < 0 || (n[n[i].parent].flags & OSON_DRAWN);
         n[i].flags = (hidden || !parent_drawn) ? (n[i].flags & ~OSON_DRAWN) : (n[i].flags | OSON_DRAWN);
-        if (!(n[i].flags & OSON_DRAWN) || !n[i].file || n[i].file->mesh_id == -1) continue;
+        if (!(n[i].flags & OSON_DRAWN) || !n[i].file || n[i].file->mesh_id == -1 || !in_current_tree(inst, i)) continue;
         objdraw_set_matrix(n[i].world.m);
         put_obj(n[i].file->mesh_id);
     }

@@ -18,12 +18,12 @@ constexpr int OSO_FILES = 82, OSO_STAGES = 237, OSO_INSTANCES = 512, OSO_NODES =
 constexpr int OSO_ENTRIES = 4, OSO_INDEX_SLOTS = 64, OSO_TEX_SLOTS = 5;
 constexpr OsoObjectId OSO_ID_LIMIT = uint32_t(OSO_FILES) << 20;
 
-struct OsoKey {
-    float time, in_tangent, out_tangent, value;
+struct OsoKey {  // the spline service's key layout
+    float time, value, in_tangent, out_tangent;
 };
 struct OsoChannel {
     int16_t kind = 0;
-    int8_t mode = 0;
+    int8_t mode = 0;  // 1: cyclic
     std::vector<OsoKey> keys;
 };
 struct OsoTexSlot {
@@ -127,8 +127,9 @@ struct OsoNode {
     Mat4 world;
 };
 
-enum : uint32_t { OSO_IN_USE = 0x1, OSO_NONUNIT_SCALE = 0x20, OSO_NO_TASK_UPDATE = 0x40, OSO_NO_TASK_DRAW = 0x80,
-                  OSO_NEVER_DRAWN = 0x100 };
+enum : uint32_t { OSO_IN_USE = 0x1, OSO_POSE_CHANGED = 0x10, OSO_NONUNIT_SCALE = 0x20, OSO_NO_TASK_UPDATE = 0x40,
+                  OSO_NO_TASK_DRAW = 0x80, OSO_NEVER_DRAWN = 0x100, OSO_PLAYING = 0x10000, OSO_STARTED = 0x20000,
+                  OSO_HOLD = 0x40000, OSO_LOOP = 0x80000, OSO_DESTROY_AT_END = 0x2000000, OSO_EVALUATED = 0x4000000 };
 enum : uint32_t { OSON_IN_USE = 0x1, OSON_HIDDEN = 0x2, OSON_DRAWN = 0x4, OSON_HIDDEN_CHANNEL = 0x800,
                   OSON_HIDDEN_ALWAYS = 0x2000 };
 
@@ -141,6 +142,11 @@ struct OsoInstance {
     int32_t node_first = -1, node_count = 0;
     int32_t material_first = -1, material_count = 0;
     int32_t entry_root[OSO_ENTRIES] = {-1, -1, -1, -1};  // node numbers within the run
+    int32_t entry_end[OSO_ENTRIES] = {-1, -1, -1, -1};   // one past the tree's last node
+    int32_t entry = OSO_ENTRIES;                          // current entry; 4 = none
+    const OsoMotionRecord* motion = nullptr;
+    float time = 0, speed = 1, start = 0, end = 0;
+    int32_t loops = 0;
     float colour[4] = {1, 1, 1, 1};
 };
 
@@ -156,6 +162,22 @@ OsoInstance* oso_get_instance(OsoHandle h);
 OsoNode* oso_get_node(int n, OsoInstance* inst);
 OsoNode* oso_get_node_matrix(int n, OsoHandle h);
 int oso_find_node_exact(OsoHandle h, const char* name);
+int oso_find_node(OsoHandle h, const char* prefix);
+// Motion.
+int oso_play_motion(const char* name, OsoHandle h, float speed);
+int oso_restart_motion(OsoHandle h, float speed);
+bool oso_is_motion_playing(OsoHandle h);
+bool oso_has_motion(OsoHandle h, const char* name);
+float oso_get_motion_time(OsoHandle h);
+void oso_set_motion_time(OsoHandle h, float t);
+float oso_get_motion_speed(OsoHandle h);
+void oso_set_motion_speed(OsoHandle h, float speed);
+void oso_stop_looping(OsoHandle h);
+void oso_destroy_at_end(OsoHandle h);
+bool oso_select_entry(OsoInstance* inst, int kind);
+void oso_set_entry(OsoInstance* inst, int n);
+void oso_motion_step(OsoInstance* inst, float step);
+float oso_channel_time(const OsoChannel& c, float time, float loop_offset);
 void oso_task_update();
 void oso_task_draw();
 void oso_update_instance(OsoInstance* inst);

@@ -77,7 +77,7 @@ bool parse_channels(const Reader& r, uint32_t off, std::vector<OsoChannel>& out)
         c.mode = int8_t(r.d[at + 3]);
         const int32_t count = int32_t(r.u32(at + 4));
         const uint32_t keys = r.u32(at + 8);
-        if (count < 0 || (count > 0 && !r.span(keys, kKeySize, uint32_t(count), "key"))) {
+        if (count < 0 || count > 0x7FFF || (count > 0 && !r.span(keys, kKeySize, uint32_t(count), "key"))) {
             r.err = "bad key offset or count";
             return false;
         }

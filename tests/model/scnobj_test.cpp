@@ -22,7 +22,7 @@ OsoWriteNode node(const char* name, float x, std::vector<OsoWriteNode> children 
 std::vector<OsoWriteDesc> demo_descs() {
     OsoWriteDesc a;
     a.name = "OSOTEST_ABA01A";
-    a.entries.push_back({0, {node("BODY", 1, {node("TURRET", 2, {node("IFF1", 3)})}), node("DISH", 4)}, {"idle"}});
+    a.entries.push_back({0, {node("BODY", 1, {node("TURRET", 2, {node("IFF1", 3)})}), node("DISH", 4)}, {"idle"}, {}});
     OsoWriteDesc big;
     big.name = "OSOTEST_BIG";
     OsoWriteEntry e;
@@ -109,8 +109,12 @@ TEST_F(ScnObjTest, GenerationWrapsToOneAndThePoolHolds512) {
     for (int k = 0; k < 65535; ++k) {
         OsoHandle h = oso_create(kSmall, nullptr, nullptr);
         ASSERT_NE(h, 0u);
-        if (k == 65533) EXPECT_EQ(h >> 16, 65535u);
-        if (k == 65534) EXPECT_EQ(h >> 16, 1u);  // 2, 3, .. 65535, then 1, never 0
+        if (k == 65533) {
+            EXPECT_EQ(h >> 16, 65535u);
+        }
+        if (k == 65534) {
+            EXPECT_EQ(h >> 16, 1u);  // 2, 3, .. 65535, then 1, never 0
+        }
         oso_destroy(&h);
     }
     std::vector<OsoHandle> all;
@@ -159,6 +163,86 @@ TEST(ScnObjFile, BadFilesAreRefused) {
     ASSERT_TRUE(oso_parse_file(empty, 4, {}, out, err)) << err;
     EXPECT_TRUE(out.descs.empty());
     EXPECT_FALSE(oso_parse_file(empty, 3, {}, out, err));
+}
+
+}  // namespace
+
+namespace {
+
+class ScnObjMotionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mtx_init();
+        OsoWriteNode arm = node("ARM", 0);
+        arm.rot[0] = 0.3f;
+        arm.rot[2] = 0.4f;
+        arm.channels.push_back({1, 0, {{0, 0, 0, 0}, {1, 2, 0, 0}}});  // position y 0 -> 2 over a second
+        arm.channels.push_back({4, 0, {{0, 0, 0, 0}, {1, 1, 0, 0}}});  // rotation y only
+        OsoWriteDesc d;
+        d.name = "OSOTEST_ARM";
+        OsoWriteEntry e{0, {node("BASE", 0, {arm})}, {"swing", "once", "flat"}, {}};
+        e.motion_times = {{1, 0, 1}, {0, 0, 1}, {1, 0.5f, 0.5f}};
+        d.entries.push_back(e);
+        const std::vector<uint8_t> img = oso_file_write({d});
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+        oso_pool_init();
+        h = oso_create(2u << 20, nullptr, nullptr);
+        ASSERT_NE(h, 0u);
+    }
+    void TearDown() override { oso_pool_exit(); }
+    void step(int frames) {
+        for (int k = 0; k < frames; ++k) oso_update_instance(oso_get_instance(h));
+    }
+    float arm_y() { return oso_get_node_matrix(2, h)->world.m[7]; }
+    OsoHandle h = 0;
+};
+
+TEST_F(ScnObjMotionTest, ChannelsMoveNodesAndLoopingWraps) {
+    ASSERT_EQ(oso_play_motion("swing", h, 1.0f), 1);
+    EXPECT_EQ(oso_play_motion("nothing", h, 1.0f), 0);
+    step(31);  // the first step only starts the motion: 30 frames = 0.5 s
+    EXPECT_NEAR(oso_get_motion_time(h), 0.5f, 1e-4f);
+    EXPECT_NEAR(arm_y(), 1.0f, 1e-3f);
+    // Rotation about y is animated: x and z keep the file values even when changed from outside.
+    OsoNode* arm = oso_get_node_matrix(2, h);
+    arm->rot.x = 2.0f;
+    step(1);
+    EXPECT_FLOAT_EQ(arm->rot.x, 0.3f);
+    EXPECT_FLOAT_EQ(arm->rot.z, 0.4f);
+    step(40);  // past the end: wraps to the start
+    EXPECT_TRUE(oso_is_motion_playing(h));
+    EXPECT_EQ(oso_get_instance(h)->loops, 1);
+    EXPECT_NEAR(oso_get_motion_time(h), 71.0f / 60.0f - 1.0f, 1e-4f);
+}
+
+TEST_F(ScnObjMotionTest, SpeedRulesAndDegenerateLoops) {
+    // Above 100 a motion starts at its end: without looping it stops on the next step.
+    ASSERT_EQ(oso_play_motion("once", h, 150.0f), 1);
+    EXPECT_FLOAT_EQ(oso_get_motion_time(h), 1.0f);
+    step(2);
+    EXPECT_FALSE(oso_is_motion_playing(h));
+    // From -100 to 0 it plays backwards from the end.
+    ASSERT_EQ(oso_play_motion("once", h, -50.0f), 1);
+    step(2);
+    EXPECT_NEAR(oso_get_motion_time(h), 1.0f - 50.0f / 60.0f, 1e-4f);
+    // A looping motion of zero length stays at its start instead of dividing by zero.
+    ASSERT_EQ(oso_play_motion("flat", h, 1.0f), 1);
+    step(5);
+    EXPECT_FLOAT_EQ(oso_get_motion_time(h), 0.5f);
+    EXPECT_TRUE(oso_is_motion_playing(h));
+    // Destroy at end: the instance frees itself once a motion stops.
+    ASSERT_EQ(oso_play_motion("once", h, 120.0f), 1);
+    oso_destroy_at_end(h);
+    step(3);
+    EXPECT_EQ(oso_get_instance(h), nullptr);
+}
+
+TEST_F(ScnObjMotionTest, NodeSearchByPrefix) {
+    EXPECT_EQ(oso_find_node(h, "AR"), 2);
+    EXPECT_EQ(oso_find_node(h, "B"), 1);
+    EXPECT_EQ(oso_find_node(h, "X"), 0);
+    EXPECT_EQ(oso_find_node(0, "B"), 0);
+    EXPECT_FLOAT_EQ(oso_get_motion_speed(0), 1.0f);
 }
 
 }  // namespace

@@ -34,10 +34,11 @@ std::vector<uint8_t> demo_scene_objects() {
     OsoWriteNode top = base;
     top.name = "TURRET";
     top.pos[1] = 1.0f;
+    top.channels.push_back({4, 1, {{0, 0, 0, 0}, {2, 6.2831853f, 0, 0}}});  // turns once every two seconds
     base.children.push_back(top);
     OsoWriteDesc d;
     d.name = "OSOTEST_DEMO";
-    d.entries.push_back({0, {base}, {"idle"}});
+    d.entries.push_back({0, {base}, {"idle"}, {{1, 0, 2}}});
     return oso_file_write({d});
 }
 
