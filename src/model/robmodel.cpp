@@ -5,6 +5,7 @@
 
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "model/robattack.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel_internal.h"
@@ -286,9 +287,13 @@ void rob_model_task_init() {
     rob_parts_data_load();
     motion_bodies_init();
     g_task_ready = true;
+    rob_attack_pose_build();
+    rob_attack_data_load();
 }
 
 void rob_model_task_exit() {
+    rob_attack_data_free();
+    rob_attack_pose_free();
     for (RobModel& m : g_models)
         if (m.in_use) rob_model_destroy(&m);
     motion_bodies_free_all();
