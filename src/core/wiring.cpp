@@ -41,6 +41,7 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
+#include "gamenet/venue_seam.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -53,6 +54,7 @@
 #include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
+#include "player/player_services.h"
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
@@ -74,6 +76,7 @@
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
+#include "venue/venue_service.h"
 #include "venue/venue_task.h"
 
 namespace {
@@ -382,6 +385,7 @@ void wiring_install() {
     card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
+    install_player_services(&player_services_null());       // player records and their questions
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
@@ -400,6 +404,7 @@ void wiring_install() {
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
+    net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam,
