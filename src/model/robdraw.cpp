@@ -92,8 +92,11 @@ void rob_model_draw(RobModel* m) {
         const int32_t id = e->object[g->variant()];
         if (is_rigid(objset_get_object(id))) {
             // An object without bone lists cannot be skinned: it rides on the slot's base bone.
+            float saved_matrix[16];
+            std::memcpy(saved_matrix, objdraw_state.matrix, sizeof saved_matrix);
             objdraw_set_matrix(palette[kBaseBone[slot]]);
             put_obj_immediate(id);
+            std::memcpy(objdraw_state.matrix, saved_matrix, sizeof saved_matrix);
         } else {
             objdraw_state.matrix_index = kBaseBone[slot];
             put_obj_blend_immediate(id, mats, ROB_BONES);
