@@ -50,6 +50,7 @@
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
+#include "netservice/nuct_round.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
@@ -251,8 +252,10 @@ void install_card_server_links() {
         for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
         return true;
     };
-    // Game network, closing request, venue roots, memo and the scoring tally's round
-    // result keep their defaults until their owners land (docs/seams.md).
+    h.round_result = nuct_round_result_hook;   // "no round" until scoring installs its source
+    h.clear_round_result = nuct_round_clear_hook;
+    // Game network, closing request, venue roots and memo keep their defaults until
+    // their owners land (docs/seams.md).
     nuct_set_app_hooks(h);
 }
 
@@ -412,5 +415,6 @@ void wiring_install() {
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
-    // bookkeeping_set_credit_kind_source.
+    // bookkeeping_set_credit_kind_source, nuct_install_round_source,
+    // install_web_item_table, install_avatar_presets.
 }
