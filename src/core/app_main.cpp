@@ -60,6 +60,7 @@
 #include "model/jchain.h"
 #include "model/motctl.h"
 #include "model/robbody.h"
+#include "model/robdemo.h"
 #include "movectrl/lifecycle.h"
 #include "netservice/lifecycle.h"
 #include "platform/clock.h"
@@ -257,6 +258,8 @@ void app_open_tasks() {
     touch_panel_task_open();
     snd_task_create();
     robot_model_task_open();
+    // QVD_TEST_ROBOT: the demo robot view, for the end-to-end test; not a game option.
+    if (const char* v = std::getenv("QVD_TEST_ROBOT"); v && *v) rob_demo_open();
     gain_task_open();
     shadow_task_open();  // shadow maps and the light projector, per frame
     shockwave_task_open();

@@ -47,6 +47,7 @@
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "model/robmodel.h"
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
@@ -73,6 +74,7 @@
 #include "render/shadow.h"
 #include "render/texture.h"
 #include "sound/sound.h"
+#include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "ui2d/aet_obj.h"
@@ -353,6 +355,7 @@ void install_model_links() {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
     jchain_set_links(chains);
+    colworld_set_models(rob_model_collision());  // robot hit spheres in the collision world's queries
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);

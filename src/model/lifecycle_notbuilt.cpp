@@ -5,9 +5,6 @@ void avatar_pool_init() { }
 void avatar_data_free() { }
 void emblem_init() { }
 void emblem_free() { }
-void osodb_load() { }
-void osodb_free() { }
 void avatar_step() { }
 void emblem_step() { }
 void robot_motion_task_open() { }
-void robot_model_task_open() { }

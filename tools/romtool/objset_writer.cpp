@@ -1,6 +1,8 @@
 // Object-set writer: `build` reads data/objset/objset.txt (lines "boxes <set name> <count>
-// <half size>" and "box <set name> <hx> <hy> <hz>") and writes rom/objset/objset.bin, each
-// set's object file and one-texture texture file, objdb.bin and texdb.bin.
+// <half size>", "box <set name> <hx> <hy> <hz>" and "named <set name> <object> <hx> <hy>
+// <hz>") and writes rom/objset/objset.bin, each set's object file and one-texture texture
+// file, objdb.bin and texdb.bin.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -74,6 +76,25 @@ int write_objsets(const fs::path& txt, const fs::path& out) {
             o.meshes.push_back(obj_box_mesh({0, 0, 0}, h[0], h[1], h[2]));
             o.material_textures = {0};
             set.objects.push_back(o);
+        } else if (word == "named") {
+            // One box object with its own name (the demo robot's part objects).
+            std::string object;
+            float h[3] = {0, 0, 0};
+            s >> object >> h[0] >> h[1] >> h[2];
+            if (!s || object.empty() || object.size() > 63 || !(h[0] > 0 && h[1] > 0 && h[2] > 0)) {
+                std::fprintf(stderr, "romtool objset: bad line: %s\n", line.c_str());
+                return 1;
+            }
+            const auto same = std::find_if(sets.begin(), sets.end(), [&](const DemoSet& d) { return d.name == name; });
+            DemoSet& into = same != sets.end() ? *same : set;
+            ObjWriteObject o;
+            o.name = object;
+            o.sphere[3] = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+            for (int c = 0; c < 3; ++c) o.box[c] = h[c];
+            o.meshes.push_back(obj_box_mesh({0, 0, 0}, h[0], h[1], h[2]));
+            o.material_textures = {0};
+            into.objects.push_back(o);
+            if (same != sets.end()) continue;
         } else {
             std::fprintf(stderr, "romtool objset: unknown line: %s\n", line.c_str());
             return 1;

@@ -34,6 +34,8 @@ int light_efc_build(const std::filesystem::path&, const std::filesystem::path&);
 int light_efc_run(int, char**);
 int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
+int robot_build(const std::filesystem::path&, const std::filesystem::path&);
+int robot_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -63,6 +65,8 @@ const RomWriter kWriters[] = {
      light_efc_run},
     {"movectrl", "writes rom/arms.bin from data/arms/, rom/rob_param.bin and rom/seqmot.bin", movectrl_build,
      movectrl_run},
+    {"robot", "writes the demo robot data rom/rob_data.bin and the demo scene objects under rom/oso/", robot_build,
+     robot_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,83 @@
+// Demo robot view: the demo parts on skeleton 1, walking along x in front of camera 0.
+#include "model/robdemo.h"
+
+#include <cmath>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "model/objset.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
+#include "render/camera/camera.h"
+
+namespace {
+
+struct Demo {
+    RobModel* model = nullptr;
+    int set = -1;
+    int frame = 0;
+    bool announced = false;
+};
+Demo g_demo;
+
+// Camera above and in front of the origin, looking down at the robot so its lit top faces show.
+constexpr float kEye[3] = {0.0f, 5.0f, 4.0f}, kTarget[3] = {0.0f, 0.5f, 0.0f};
+
+void demo_init(void*) {
+    g_demo = Demo{};
+    g_demo.set = objset_find_set("robot_demo");
+    if (g_demo.set >= 0) objset_load(g_demo.set);
+    RobModel* m = rob_model_create();
+    if (!m) {
+        log_print(1, "robot demo: no free model\n");
+        return;
+    }
+    rob_model_set_kind(m, 2);
+    static const char* const kParts[4] = {"X_RBA_HEAD_DEMO_A", "X_RBA_BODY_DEMO_A", "X_RBA_ARMS_DEMO_A",
+                                          "X_RBA_LEGS_DEMO_A"};
+    for (int slot = 0; slot < 4; ++slot) rob_model_set_part(slot, m, uint32_t(rob_part_id_from_name(kParts[slot])));
+    rob_model_set_hand(0, m, 0);
+    rob_model_set_hand(1, m, 0);
+    m->flags |= RM_OWNER_ANGLES | RM_LOCK_X | RM_LOCK_Z | RM_NEVER_CULLED;
+    m->flags &= ~RM_FADE;
+    rob_model_set_pose(m, 1);  // walking
+    g_demo.model = m;
+}
+
+void demo_update(void*) {
+    RobModel* m = g_demo.model;
+    if (!m) return;
+    // Walk 1.5 units to each side of the origin, turning at the ends; stand still for the
+    // first two seconds so a picture of the standing pose can be taken.
+    ++g_demo.frame;
+    const float t = g_demo.frame < 120 ? 0.0f : float(g_demo.frame - 120) / 60.0f;
+    m->position.x = 1.5f * std::sin(t * 0.5f);
+    m->angles.y = std::cos(t * 0.5f) >= 0 ? 1.5707963f : -1.5707963f;
+    // Stand on the ground the probe found under the centre (the demo ground is y = 0 without one).
+    m->position.y = m->ground.hit_id[0] ? m->ground.point[0].y : 0.0f;
+    m->position_out.y = m->position.y;
+    camera_select(0);
+    camera_set_eye_target(kEye, kTarget, 0.0f);
+    if (!g_demo.announced && g_demo.frame > 30 && !rob_model_is_loading(m)) {
+        g_demo.announced = true;
+        log_print(1, "robot demo: shown\n");
+    }
+}
+
+void demo_exit(void*) {
+    rob_model_destroy(g_demo.model);
+    if (g_demo.set >= 0) objset_free(g_demo.set);
+    g_demo = Demo{};
+}
+
+}  // namespace
+
+void rob_demo_open() {
+    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(make_tag("RDMO")), 8);
+    if (!t) return;
+    t->init = demo_init;
+    t->update = demo_update;
+    t->exit = demo_exit;
+    task_init_now(t);
+}

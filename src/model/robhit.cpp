@@ -1,0 +1,177 @@
+// Robot hit volumes: the kind table's sphere lists and the queries against a posed model.
+#include <cmath>
+
+#include "base/geom.h"
+#include "model/robbody.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
+
+namespace {
+
+constexpr uint32_t M = 0x400;
+// Culling lists: crew figures and robots.
+const RobSphere kCullCrew[] = {{12, 0, 0.15f, -0.15f, 0, 1.0f}, {-1, 0, 0, 0, 0, 0}};
+const RobSphere kCullRobot[] = {{12, M, 0, -0.3f, 0, 2.5f}, {-1, 0, 0, 0, 0, 0}};
+
+// Hit lists: one sphere at the bone and, for the longer bones, one further along it.
+#define ONE(b, f, r) {b, f, 0, 0, 0, r}
+#define TWO(b, f, r) {b, f, 0, 0, 0, r}, {b, f, 0, -0.25f, 0, r * 0.8f}
+const RobSphere kHitRba[] = {
+    ONE(0, 0, 0.35f), TWO(3, 0, 0.45f), TWO(4, 0, 0.35f), TWO(5, 0, 0.35f), TWO(8, 0, 0.2f), TWO(9, 0, 0.2f),
+    TWO(10, 0, 0.18f), TWO(11, 0, 0.18f), TWO(12, M, 0.4f), TWO(13, M, 0.25f), TWO(14, M, 0.25f), TWO(15, M, 0.22f),
+    TWO(16, M, 0.22f), TWO(17, M, 0.2f), TWO(18, M, 0.2f), TWO(19, 0, 0.2f), TWO(20, 0, 0.2f), TWO(21, M, 0.18f),
+    TWO(22, M, 0.18f), TWO(29, M, 0.15f), TWO(30, M, 0.15f), {-1, 0, 0, 0, 0, 0}};
+const RobSphere kHitRbb[] = {
+    ONE(0, 0, 0.35f), TWO(3, 0, 0.45f), TWO(4, 0, 0.35f), TWO(5, 0, 0.35f), TWO(8, 0, 0.2f), TWO(9, 0, 0.2f),
+    TWO(10, 0, 0.18f), TWO(11, 0, 0.18f), TWO(12, M, 0.4f), TWO(13, M, 0.25f), TWO(14, M, 0.25f), TWO(15, M, 0.22f),
+    TWO(16, M, 0.22f), TWO(19, 0, 0.2f), TWO(20, 0, 0.2f), TWO(29, M, 0.15f), TWO(30, M, 0.15f),
+    {-1, 0, 0, 0, 0, 0}};
+const RobSphere kHitCrew[] = {
+    ONE(0, 0, 0.15f), TWO(2, 0, 0.2f), TWO(3, 0, 0.2f), TWO(4, 0, 0.1f), TWO(5, 0, 0.1f), TWO(6, 0, 0.08f),
+    TWO(7, 0, 0.08f), TWO(8, 0, 0.07f), TWO(9, 0, 0.07f), ONE(10, 0, 0.06f), ONE(11, 0, 0.06f), ONE(12, M, 0.2f),
+    ONE(13, M, 0.12f), ONE(14, M, 0.12f), ONE(15, M, 0.1f), ONE(16, M, 0.1f), ONE(17, M, 0.08f), ONE(18, M, 0.08f),
+    {-1, 0, 0, 0, 0, 0}};
+#undef ONE
+#undef TWO
+
+constexpr uint8_t kBoneGroup[ROB_BONES] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 3, 3, 3,
+                                           3, 3, 3, 2, 2, 3, 3, 1, 1, 1, 1, 2, 2, 3, 3};
+
+float radius_of(const RobModel* m, const RobSphere& s) { return s.radius * m->scale * m->scale2; }
+
+// World sphere of a list record; false when its bone has no matrix (no body, or a bone
+// outside the skeleton), so such a record is skipped rather than read from nothing.
+bool world_sphere(const RobModel* m, const RobSphere& s, RobQuery* out) {
+    const Mat4* b = (s.bone >= 0 && s.bone < ROB_BONES) ? rob_body_world_matrix(m->body, s.bone) : nullptr;
+    if (!b) return false;
+    mat_transform_point(*b, {s.x, s.y, s.z}, out->c);
+    out->r = radius_of(m, s);
+    return true;
+}
+
+bool overlap(const RobQuery& a, const RobQuery& b) {
+    const Vec3 d = vec3_sub(a.c, b.c);
+    const float r = a.r + b.r;
+    return vec3_dot(d, d) <= r * r;
+}
+
+bool unmasked(const RobModel* m, const RobSphere& s) { return (s.flags & m->flags) == 0; }
+
+const RobSphere* cull_list(const RobModel* m) { return m && m->kind_row ? m->kind_row->cull : nullptr; }
+const RobSphere* hit_list(const RobModel* m) { return m && m->kind_row ? m->kind_row->hit : nullptr; }
+
+}  // namespace
+
+const RobKindRow kRobKinds[6] = {
+    {47, 0, 0, 0, 0, kCullCrew, kHitCrew, 1.0f, "CRW01_MAN"}, {48, 0, 0, 0, 0, kCullCrew, kHitCrew, 1.0f, "CRW02_MAN"},
+    {-1, 1, 0, 1, 1, kCullRobot, kHitRba, 1.0f, "RBA"},       {-1, 1, 0, 2, 1, kCullRobot, kHitRbb, 1.0f, "RBB"},
+    {-1, 1, 0, 3, 1, kCullRobot, kHitRbb, 1.0f, "RBB"},       {-1, 1, 0, 4, 1, kCullRobot, kHitRbb, 1.0f, "RBB"},
+};
+
+int rob_bone_group(int bone) { return bone >= 0 && bone < ROB_BONES ? kBoneGroup[bone] : 1; }
+
+bool rob_model_bound_sphere(const RobModel* m, RobQuery* out) {
+    const RobSphere* c = cull_list(m);
+    return c && out && c->bone != -1 && world_sphere(m, *c, out);
+}
+
+bool rob_hit_sphere_vs_cull(const RobQuery& q, const RobModel* m) {
+    const RobSphere* c = cull_list(m);
+    for (; c && c->bone != -1; ++c) {
+        RobQuery w;
+        if (world_sphere(m, *c, &w) && overlap(q, w)) return true;
+    }
+    return false;
+}
+
+bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone) {
+    const RobSphere* h = hit_list(m);
+    if (!h || i < 0) return false;
+    for (int k = 0; k < i; ++k)
+        if (h[k].bone == -1) return false;
+    if (h[i].bone == -1) return false;
+    if (bone) *bone = h[i].bone;
+    return out && world_sphere(m, h[i], out);
+}
+
+int rob_hit_sphere_count(const RobModel* m) {
+    int n = 0;
+    for (const RobSphere* h = hit_list(m); h && h->bone != -1; ++h) ++n;
+    return n;
+}
+
+bool rob_hit_sphere_masked(const RobModel* m, int i) {
+    return i >= 0 && i < rob_hit_sphere_count(m) && !unmasked(m, hit_list(m)[i]);
+}
+
+bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out) {
+    if (!rob_hit_sphere_vs_cull(q, m)) return false;
+    for (const RobSphere* h = hit_list(m); h->bone != -1; ++h) {
+        RobQuery w;
+        if (!unmasked(m, *h) || !world_sphere(m, *h, &w) || !overlap(q, w)) continue;
+        if (bone) *bone = h->bone;
+        if (out) *out = w;
+        return true;
+    }
+    return false;
+}
+
+bool rob_hit_cull_callback(bool (*fn)(const RobQuery&, void*), void* user, const RobModel* m) {
+    if (!fn) return false;
+    for (const RobSphere* c = cull_list(m); c && c->bone != -1; ++c) {
+        RobQuery w;
+        if (world_sphere(m, *c, &w) && fn(w, user)) return true;
+    }
+    return false;
+}
+
+bool rob_hit_spheres_callback(bool (*fn)(const RobQuery&, void*), void* user, const RobModel* m) {
+    if (!rob_hit_cull_callback(fn, user, m)) return false;
+    for (const RobSphere* h = hit_list(m); h->bone != -1; ++h) {
+        RobQuery w;
+        if (unmasked(m, *h) && world_sphere(m, *h, &w) && fn(w, user)) return true;
+    }
+    return false;
+}
+
+bool rob_hit_group_test(const RobModel* m, const RobQuery& q, Vec3* point, Vec3* normal, int* bone, int filter,
+                        bool precise, int group, const Vec3* reference) {
+    if (!rob_hit_sphere_vs_cull(q, m)) return false;
+    const float ref_d2 = reference ? point_dist_sq(&q.c, reference) : 0.0f;
+    for (const RobSphere* h = hit_list(m); h->bone != -1; ++h) {
+        if ((filter != -1 && h->bone != filter) || !unmasked(m, *h) || rob_bone_group(h->bone) != group) continue;
+        RobQuery w;
+        if (!world_sphere(m, *h, &w) || !overlap(q, w)) continue;
+        Vec3 contact = w.c;
+        if (precise) {
+            // The contact point is the hit sphere's surface point toward the query centre.
+            Vec3 d = vec3_sub(q.c, w.c);
+            const float len = std::sqrt(vec3_dot(d, d));
+            if (len > 1e-6f) contact = {w.c.x + d.x / len * w.r, w.c.y + d.y / len * w.r, w.c.z + d.z / len * w.r};
+            if (reference && point_dist_sq(&q.c, &contact) > ref_d2) continue;
+            if (normal) {
+                Vec3 n = vec3_sub(contact, w.c);
+                vec3_normalize(n);
+                *normal = n;
+            }
+        }
+        if (point) *point = contact;
+        if (bone) *bone = h->bone;
+        return true;
+    }
+    return false;
+}
+
+bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQuery& q, Vec3* point, Vec3* normal,
+                        int* bone) {
+    if (rob_hit_group_test(m, q, point, normal, bone, filter, precise, 0, nullptr)) return true;
+    Vec3 p1{0, 0, 0}, n1{0, 1, 0};
+    int b1 = -1;
+    const bool hit1 = rob_hit_group_test(m, q, &p1, &n1, &b1, filter, precise, 1, nullptr);
+    if (rob_hit_group_test(m, q, point, normal, bone, filter, precise, 2, hit1 ? &p1 : nullptr)) return true;
+    if (!hit1) return rob_hit_group_test(m, q, point, normal, bone, filter, precise, 3, nullptr);
+    if (point) *point = p1;
+    if (normal) *normal = n1;
+    if (bone) *bone = b1;
+    return true;
+}

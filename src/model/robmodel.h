@@ -1,0 +1,165 @@
+// Robot models: the drawable, animated figures of the battle (piloted robots assembled
+// from exchangeable parts, and the two crew figures). Owners create one, set its kind,
+// parts and stance, write its position and angles every frame and let the robot-model
+// task update and draw it. Hit volumes and ground contact are read from the same record.
+// A pool of 48; every call takes the model first and does nothing for null. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+constexpr int ROB_MODEL_POOL = 48, ROB_ACTIONS_MAX = 8, ROB_STANCES = 21, ROB_HAND_SHAPES = 14;
+
+enum : uint32_t {
+    RM_VISIBLE = 0x2,
+    RM_CULL = 0x4,
+    RM_ROOT_MOTION = 0x20,
+    RM_OWNER_ANGLES = 0x100,
+    RM_NEVER_CULLED = 0x200,
+    RM_MASK_MARKED = 0x400,
+    RM_REQ_HIDE_LEGS = 0x800,
+    RM_DRAWN = 0x2000,
+    RM_FROZEN = 0x4000,
+    RM_FIXED_HANDS = 0x8000,
+    RM_SKIP_PROBE = 0x10000,
+    RM_LOCK_X = 0x20000,
+    RM_LOCK_Z = 0x40000,
+    RM_OWN_ROBOT = 0x80000,
+    RM_WRAP_ROOT = 0x100000,
+    RM_SINGLE = 0x200000,
+    RM_FADE = 0x400000,
+    RM_EXTRAS = 0x800000,
+    RM_REQ_DRAWN = 0x2000000,
+    RM_REQ_UPDATE = 0x40000000,
+    RM_REQ_MODE = 0x80000000,
+};
+
+// One bone-attached sphere of a culling or hit list; lists end with bone -1.
+struct RobSphere {
+    int32_t bone;
+    uint32_t flags;  // 0x400: skipped while the model's flag 0x400 is set
+    float x, y, z, radius;
+};
+
+struct RobKindRow {
+    int32_t crew_set;  // -1 for robot kinds
+    uint8_t robot;
+    uint8_t reserved;
+    int8_t body_type;
+    int8_t upper_stance;
+    const RobSphere* cull;
+    const RobSphere* hit;
+    float scale;
+    const char* lookup;
+};
+extern const RobKindRow kRobKinds[6];
+
+// Ground under the centre and both feet (centre, left, right).
+struct RobGround {
+    uint32_t hit_id[3];
+    uint32_t owner[3];
+    Vec3 point[3];
+    float height_limit;
+    int32_t reserved;
+};
+
+struct RobModel {
+    uint32_t flags, flags_prev;
+    uint8_t index, in_use;
+    int8_t kind;
+    uint8_t kind_reserved;
+    float colour[4];
+    float emission;
+    float fade;
+    uint32_t hidden_slots;
+    Vec3 root_values[8];
+    float scale, scale2;
+    Vec3 root_motion_factor;
+    Vec3 position_out, angles_out;
+    Vec3 position, angles;  // written by the owner: position; pitch, yaw, roll
+    Mat4 root_matrix;
+    const RobKindRow* kind_row;
+    int32_t render_class;
+    float alpha, alpha_min;
+    int32_t light_set;
+    uint8_t hand_shape[2];
+    int32_t action_count;
+    uint32_t actions[ROB_ACTIONS_MAX];
+    int32_t body;
+    int32_t body_request;
+    float flash_value, flash_weight;
+    uint8_t flash_kind, flash_current, flash_enable;
+    uint32_t effect_slots;
+    uint8_t highlight;
+    uint32_t parts[8];  // slots 0..6; word 7 the emblem image (0 = none)
+    int16_t lod, lod_draw;
+    int32_t view_class;
+    RobGround ground;
+    uint32_t motion_id;
+    float motion_frame;
+    Mat4 bone3, bone12;
+    int32_t held_item, held_item_applied;
+};
+
+// Task and pool.
+void rob_model_task_open();
+void rob_model_task_init();  // data files, pools; also what the task's start runs
+void rob_model_task_exit();
+void rob_model_task_update();
+void rob_model_task_draw();
+RobModel* rob_model_at(int index);  // an in-use model or null
+
+RobModel* rob_model_create();
+bool rob_model_destroy(RobModel* m);
+bool rob_model_set_kind(RobModel* m, int kind);
+uint32_t rob_model_set_part(int slot, RobModel* m, uint32_t part);
+int rob_model_set_hand(int hand, RobModel* m, int shape);
+void rob_model_set_pose(RobModel* m, int stance);
+void rob_model_play(RobModel* m, uint32_t lower, uint32_t upper);
+int rob_model_kind_by_name(const char* text);
+void rob_model_update(RobModel* m);
+void rob_model_set_matrix(RobModel* m, const Mat4* matrix);
+const Mat4* rob_model_bone_matrix(const RobModel* m, int bone);
+bool rob_model_copy_bone_matrix(const RobModel* m, int bone, Mat4* out);
+const Vec3* rob_model_get_position(Vec3* out, RobModel* m);
+const Vec3* rob_model_get_angles(Vec3* out, RobModel* m);
+bool rob_model_mount_matrix(const RobModel* m, Mat4* out);
+int rob_model_locators(const RobModel* m, Mat4* out, int max);
+void rob_model_set_flash(RobModel* m, uint8_t kind, float value);
+void rob_model_set_flash_weight(RobModel* m, float value);
+bool rob_model_is_root_bone(int bone);
+
+// Ground contact, fade and alpha.
+void rob_model_probe_ground(RobModel* m);
+float rob_model_surface_alpha(RobModel* m);
+void rob_model_update_effects(RobModel* m);
+const RobGround* rob_model_get_ground(RobGround* out, RobModel* m);
+void rob_ground_copy(RobGround* out, const RobGround* in);
+
+// Hit volumes.
+struct RobQuery {
+    Vec3 c;
+    float r;
+};
+bool rob_model_bound_sphere(const RobModel* m, RobQuery* out);
+bool rob_hit_sphere_vs_cull(const RobQuery& q, const RobModel* m);
+bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out);
+bool rob_hit_cull_callback(bool (*fn)(const RobQuery& s, void* user), void* user, const RobModel* m);
+bool rob_hit_spheres_callback(bool (*fn)(const RobQuery& s, void* user), void* user, const RobModel* m);
+bool rob_hit_group_test(const RobModel* m, const RobQuery& q, Vec3* point, Vec3* normal, int* bone, int filter,
+                        bool precise, int group, const Vec3* reference);
+bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQuery& q, Vec3* point, Vec3* normal,
+                        int* bone);
+int rob_bone_group(int bone);
+// World sphere of hit sphere i of the model's list; false past the end of the list.
+bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone);
+int rob_hit_sphere_count(const RobModel* m);
+bool rob_hit_sphere_masked(const RobModel* m, int i);  // skipped while the model's flag 0x400 is set
+
+// Drawing.
+bool rob_model_cull(RobModel* m);
+void rob_model_draw(RobModel* m);
+bool rob_model_is_loading(const RobModel* m);
+
+class ColModelIF;
+ColModelIF* rob_model_collision();  // robot models in the collision world's queries

@@ -1,0 +1,101 @@
+// The demo robot view: frames of the running program show the robot where the fixed
+// camera puts it (around the screen centre, nothing at the edges), and it walks sideways.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/program.h"
+
+namespace {
+
+struct Silhouette {
+    int w = 0, h = 0;
+    int count = 0;
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
+    double cx = 0;
+};
+
+// Pixels brighter than the cleared background make up the silhouette.
+bool read_silhouette(const std::string& path, Silhouette* s) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    *s = Silhouette{};
+    if (!(in >> magic >> s->w >> s->h >> max) || magic != "P6" || max != 255) return false;
+    if (s->w <= 0 || s->h <= 0 || s->w > 8192 || s->h > 8192) return false;
+    in.get();
+    std::vector<unsigned char> rgb(size_t(s->w) * size_t(s->h) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()))) return false;
+    double sum = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * size_t(s->w) + size_t(x)) * 3];
+            if (p[0] + p[1] + p[2] <= 60) continue;
+            ++s->count;
+            sum += x;
+            s->x0 = std::min(s->x0, x);
+            s->x1 = std::max(s->x1, x);
+            s->y0 = std::min(s->y0, y);
+            s->y1 = std::max(s->y1, y);
+        }
+    if (s->count) s->cx = sum / s->count;
+    return true;
+}
+
+size_t count(const std::string& s, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool capture(Program& p, const std::string& path, Silhouette* s) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const size_t before = count(p.output(), "window: frame captured");
+    p.signal(SIGUSR1);
+    while (count(p.output(), "window: frame captured") == before) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return read_silhouette(path, s);
+}
+
+}  // namespace
+
+TEST(RobotView, DemoRobotStandsWhereTheCameraLooksAndWalks) {
+    Program p;
+    const std::string cap = p.dir() + "/robot.ppm";
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}, {"QVD_TEST_ROBOT", "1"}}));
+    ASSERT_TRUE(p.wait_for_log("robot demo: shown", 180000)) << p.output();
+    Silhouette first;
+    ASSERT_TRUE(capture(p, cap, &first)) << p.output();
+    // The camera looks at a point just above the robot's feet: the robot covers the screen
+    // centre column, stays in the middle third and leaves the edges empty.
+    ASSERT_GT(first.count, 500) << p.output();
+    const int cx = first.w / 2, cy = first.h / 2;
+    EXPECT_LE(first.x0, cx);
+    EXPECT_GE(first.x1, cx);
+    EXPECT_GT(first.x0, first.w / 3);
+    EXPECT_LT(first.x1, first.w * 2 / 3);
+    EXPECT_GT(first.y0, first.h / 4);
+    EXPECT_LT(first.y1, first.h * 3 / 4);
+    EXPECT_LT(std::abs(first.y0 - cy), first.h / 4);
+
+    // It starts walking after its standing pose: the silhouette moves sideways.
+    bool moved = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!moved && std::chrono::steady_clock::now() < end) {
+        Silhouette now;
+        if (capture(p, cap, &now) && now.count > 100) moved = std::abs(now.cx - first.cx) > 40;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(moved);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+}

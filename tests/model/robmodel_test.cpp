@@ -1,0 +1,388 @@
+// Robot data, models, hit volumes and ground contact.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/mtxstack.h"
+#include "model/objdraw.h"
+#include "model/robbody.h"
+#include "model/robdata.h"
+#include "model/robdata_write.h"
+#include "model/robground.h"
+#include "model/robmodel.h"
+#include "stage/colworld.h"
+
+namespace {
+
+int32_t fake_object(const char* n) {
+    return std::strcmp(n, "cha_rba_arms_gun01_c000") == 0 ? 0x50007 : std::strcmp(n, "cha_rba_arms_gun01_c999") == 0 ? 0x50008 : -1;
+}
+int32_t fake_texture(const char* n) { return std::strcmp(n, "tex_a") == 0 ? 0x30001 : -1; }
+int32_t fake_sprite(const char* n) {
+    if (std::strcmp(n, "ROB_GUN_MARK") == 0) return 0x20005;
+    if (std::strcmp(n, "ROB_COMMON_PLATE") == 0) return 0x40006;
+    return -1;
+}
+int32_t fake_prop(const char* n) { return std::strcmp(n, "osoprops_booster_jet_env") == 0 ? 0x400300 : 0; }
+const RobDataNames kNames{fake_object, fake_texture, fake_sprite, fake_prop};
+
+std::vector<RobWriteKind> demo_kinds() {
+    std::vector<RobWriteKind> kinds(6);
+    kinds[2].present = true;
+    RobWriteEntry gun{"GUN01", {}, "jet", {{1, 27, {0, 0.5f, 0}, {0, 0, 0}}, {2, 27, {}, {}}, {1, 40, {}, {}}}};
+    gun.groups.push_back({"B", {{"tex_a", "mark"}}, {{"tex_x", "plate"}}, 0x100});
+    gun.groups.push_back({"A", {{"tex_a", "plate"}}, {}, 0});
+    kinds[2].slots[2] = {gun, {"AXE", {{"A", {}, {}, 0}}, "", {}}};
+    kinds[2].slots[3] = {{"LEG1", {{"A", {}, {}, 0}}, "", {}}};
+    kinds[4].present = true;
+    kinds[4].slots[3] = {{"LEG9", {{"A", {}, {}, 0}}, "", {}}};
+    return kinds;
+}
+
+class RobDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        img = rob_data_write(demo_kinds());
+        ASSERT_TRUE(rob_data_load_from(img.data(), img.size(), kNames));
+    }
+    void TearDown() override { rob_data_free(); }
+    std::vector<uint8_t> img;
+};
+
+TEST_F(RobDataTest, NamesResolveToPartsObjectsAndSwaps) {
+    // Entries and groups are sorted by name: AXE=0, GUN01=1; A=0, B=1.
+    const int32_t id = rob_part_id_from_name("x_rba_arms_gun01_b");
+    EXPECT_EQ(uint32_t(id), 0x22010001u);
+    for (const char* bad : {"x_RBA_ARMS_GUN01", "x_RBA_ARMS_GUN02_A", "x_RBA_LEGS_GUN01_A", "x_RBZ_ARMS_GUN01_A",
+                            "x_CRW01_MAN_HEAD_A_B", ""})
+        EXPECT_EQ(rob_part_id_from_name(bad), -1) << bad;
+
+    const RobPartEntry* e = nullptr;
+    const RobSwapGroup* g = rob_part_group(2, uint32_t(id), &e);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(e->object[0], 0x50007);
+    EXPECT_EQ(e->object[1], 0x50008);
+    ASSERT_EQ(g->a.size(), 1u);
+    EXPECT_EQ(g->a[0].texture_id, 0x30001);
+    // Sprite id n becomes bank | 0x1000 in the upper half; the part's base name has no digits.
+    EXPECT_EQ(uint32_t(g->a[0].sprite_id), 0x10020005u);
+    EXPECT_EQ(g->b[0].texture_id, -1);
+    EXPECT_EQ(uint32_t(g->b[0].sprite_id), 0x10040006u);
+
+    // Variant group B takes booster ids 2 and 3; only the "_env" name resolves.
+    ObjTexOverride list;
+    EXPECT_EQ(rob_part_booster_id(uint32_t(id), 2, 1, &list), 0x400300);
+    EXPECT_EQ(list.count, 1u);
+    EXPECT_EQ(rob_part_booster_id(uint32_t(id), 2, 2, &list), 0);
+
+    for (uint32_t bad : {0x22020000u, 0x22010002u, 0x60000000u, 0xFFFFFFFFu, 0x52010000u})
+        EXPECT_EQ(rob_part_group(2, bad), nullptr) << std::hex << bad;
+}
+
+TEST_F(RobDataTest, ResourceListStopsAtTwelve) {
+    RobResourceList list;
+    for (int i = 0; i < ROB_RESOURCES_MAX; ++i) EXPECT_TRUE(rob_resource_add(&list, 0, i));
+    EXPECT_FALSE(rob_resource_add(&list, 0, 99));
+    EXPECT_EQ(list.count, ROB_RESOURCES_MAX);
+    RobResourceList part;
+    EXPECT_EQ(rob_part_resources(0x22010001u, 2, &part), 3);  // object set, two sprites
+    EXPECT_EQ(part.item[0].value, 5);
+    EXPECT_EQ(part.item[1].value, 0x20005);  // the bank mark is dropped
+    RobResourceList hands;
+    EXPECT_EQ(rob_part_resources(0x24010001u, 4, &hands), 0);
+}
+
+// Offsets of the demo image, found by reading it the way the loader does.
+struct Layout {
+    uint32_t block, entries, groups, items, locators;
+};
+Layout layout_of(const std::vector<uint8_t>& img) {
+    Layout l{};
+    l.block = bytes::get_u32le(&img[8]);
+    l.entries = bytes::get_u32le(&img[l.block + 16 * 2 + 12]);
+    const uint32_t gun = l.entries + 32;  // sorted: AXE, GUN01
+    l.groups = bytes::get_u32le(&img[gun + 16]);
+    l.items = bytes::get_u32le(&img[l.groups + 4]);
+    l.locators = gun + 24;
+    return l;
+}
+
+TEST_F(RobDataTest, BadFieldsRefuseTheWholeFile) {
+    const Layout l = layout_of(img);
+    struct Case {
+        const char* what;
+        uint32_t at;
+        uint32_t value;
+    } cases[] = {
+        {"kind block past the end", 8, uint32_t(img.size())},
+        {"entry count past the end", l.block + 16 * 2 + 4, 0x10000000u},
+        {"entry array past the end", l.block + 16 * 2 + 12, uint32_t(img.size() - 8)},
+        {"part name past the end", l.entries, uint32_t(img.size() + 4)},
+        {"group count huge", l.entries + 32 + 12, 0xFFFFFFFFu},
+        {"swap list past the end", l.groups + 4, uint32_t(img.size() - 4)},
+        {"locator count huge", l.locators, 0x40000000u},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = img;
+        bytes::put_u32le(&bad[c.at], c.value);
+        RobDataImage out;
+        std::string err;
+        EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), kNames, out, err)) << c.what;
+        EXPECT_FALSE(err.empty()) << c.what;
+    }
+    // An unterminated name at the end of the file.
+    std::vector<uint8_t> bad = img;
+    bad.push_back('Z');
+    bytes::put_u32le(&bad[l.entries], uint32_t(bad.size() - 1));
+    RobDataImage out;
+    std::string err;
+    EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), kNames, out, err));
+    EXPECT_FALSE(rob_data_parse(img.data(), 20, kNames, out, err));
+    // A refused reload keeps the image already held.
+    EXPECT_FALSE(rob_data_load_from(bad.data(), bad.size(), kNames));
+    EXPECT_NE(rob_part_group(2, 0x22010001u), nullptr);
+}
+
+class RobModelTest : public RobDataTest {
+protected:
+    void SetUp() override {
+        RobDataTest::SetUp();
+        mtx_init();
+        motion_bodies_init();
+        m = rob_model_create();
+        ASSERT_NE(m, nullptr);
+        rob_model_set_kind(m, 2);
+    }
+    void TearDown() override {
+        for (int i = 0; i < ROB_MODEL_POOL; ++i) rob_model_destroy(rob_model_at(i));
+        motion_bodies_free_all();
+        rob_ground_set(nullptr);
+        RobDataTest::TearDown();
+    }
+    // Places bone b at position p turned by yaw about Y.
+    void place_bone(int b, Vec3 p, float yaw) {
+        Mat4& w = rob_body_get(m->body)->world[b];
+        mat_identity(w);
+        mat_translate(w, p.x, p.y, p.z);
+        mat_rot_y(w, yaw);
+    }
+    RobModel* m = nullptr;
+};
+
+TEST_F(RobModelTest, PoolKindsAndParts) {
+    int made = 1;
+    while (rob_model_create()) ++made;
+    EXPECT_EQ(made, ROB_MODEL_POOL);
+    rob_model_destroy(rob_model_at(7));
+    RobModel* again = rob_model_create();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->index, 7);
+
+    const struct {
+        int in, out;
+    } kinds[] = {{7, 5}, {-3, 0}, {3, 3}};
+    for (auto k : kinds) {
+        rob_model_set_kind(m, k.in);
+        EXPECT_EQ(m->kind, k.out);
+    }
+    EXPECT_EQ(rob_model_kind_by_name("RBB"), 3);
+    EXPECT_EQ(rob_model_kind_by_name("RBX"), -1);
+
+    // Legs of another kind switch the model's kind; arms of variant 1 give hands of group 1.
+    rob_model_set_kind(m, 2);
+    rob_model_set_part(3, m, 0x43000000u);
+    EXPECT_EQ(m->kind, 4);
+    rob_model_set_kind(m, 2);
+    rob_model_set_part(2, m, 0x22010001u);
+    rob_model_set_hand(1, m, 13);
+    EXPECT_EQ(m->parts[5], 0x24070001u);
+    rob_model_set_hand(5, m, 1);  // hands other than 1 mean 0
+    EXPECT_EQ(m->parts[4], 0x24000001u);
+    rob_model_set_part(9, m, 0x12345u);
+    EXPECT_EQ(m->parts[6], 0x12345u);
+}
+
+TEST_F(RobModelTest, RequestBitsLastOneFrame) {
+    m->flags |= RM_REQ_HIDE_LEGS;
+    rob_model_update(m);
+    EXPECT_TRUE(m->flags & RM_MASK_MARKED);
+    EXPECT_EQ(m->hidden_slots & 0x48u, 0x48u);
+    rob_model_update(m);
+    EXPECT_FALSE(m->flags & RM_MASK_MARKED);
+    EXPECT_EQ(m->hidden_slots & 0x48u, 0u);
+    // Bit 25 alone does nothing; in request mode a frame without it clears "drawn".
+    m->flags |= RM_REQ_DRAWN;
+    rob_model_update(m);
+    EXPECT_TRUE(m->flags & RM_DRAWN);
+    m->flags |= RM_REQ_MODE | RM_REQ_UPDATE;
+    rob_model_update(m);
+    EXPECT_FALSE(m->flags & RM_DRAWN);
+    EXPECT_FALSE(m->flags & RM_FROZEN);
+}
+
+TEST_F(RobModelTest, HitSpheresFollowThePosedBones) {
+    const float q = 1.5707963f;
+    place_bone(0, {1, 2, 3}, q);
+    place_bone(3, {0, 5, 0}, 0);
+    place_bone(12, {10, 0, 0}, 0);
+    // Hit list of kind 2: [0] bone 0 at its origin; [1], [2] bone 3 at origin and 0.25 down.
+    struct {
+        int index, bone;
+        Vec3 at;
+        float r;
+    } want[] = {{0, 0, {1, 2, 3}, 0.35f}, {1, 3, {0, 5, 0}, 0.45f}, {2, 3, {0, 4.75f, 0}, 0.36f}};
+    m->scale2 = 2.0f;
+    for (auto& w : want) {
+        RobQuery s;
+        int bone = -1;
+        ASSERT_TRUE(rob_hit_sphere_world(m, w.index, &s, &bone));
+        EXPECT_EQ(bone, w.bone);
+        EXPECT_NEAR(s.c.x, w.at.x, 1e-5f);
+        EXPECT_NEAR(s.c.y, w.at.y, 1e-5f);
+        EXPECT_NEAR(s.c.z, w.at.z, 1e-5f);
+        EXPECT_NEAR(s.r, w.r * 2.0f, 1e-5f);
+    }
+    // The culling sphere sits 0.3 below bone 12: (10, -0.3, 0), radius 5 after scale2.
+    RobQuery bound;
+    ASSERT_TRUE(rob_model_bound_sphere(m, &bound));
+    EXPECT_NEAR(bound.c.y, -0.3f, 1e-5f);
+    EXPECT_NEAR(bound.r, 5.0f, 1e-5f);
+    // A query on a hit sphere but outside the culling sphere hits nothing.
+    EXPECT_FALSE(rob_hit_sphere({{1, 2, 3}, 0.1f}, m, nullptr, nullptr));
+    place_bone(12, {0, 3, 0}, 0);
+    int bone = -1;
+    EXPECT_TRUE(rob_hit_sphere({{1, 2, 3.3f}, 0.1f}, m, &bone, nullptr));
+    EXPECT_EQ(bone, 0);
+}
+
+TEST_F(RobModelTest, BodyGroupPriorityAndMaskedSpheres) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);  // out of reach
+    place_bone(12, {0, 0.3f, 0}, 0);                                   // culling sphere at the origin
+    place_bone(3, {0, 0, 0.8f}, 0);                                    // trunk, group 1
+    place_bone(8, {0, 0, 0.5f}, 0);                                    // arm, group 2
+    Vec3 p, n;
+    int bone = -1;
+    // Query from the side where the arm is nearer than the trunk: the arm wins.
+    EXPECT_TRUE(rob_hit_ray_groups(true, -1, m, {{0, 0, 0}, 0.5f}, &p, &n, &bone));
+    EXPECT_EQ(bone, 8);
+    // Move the arm behind the trunk: the trunk is reported.
+    place_bone(8, {0, 0, 1.3f}, 0);
+    EXPECT_TRUE(rob_hit_ray_groups(true, -1, m, {{0, 0, 0.3f}, 0.5f}, &p, &n, &bone));
+    EXPECT_EQ(bone, 3);
+    // The head (group 0) is reported even when the trunk is nearer.
+    place_bone(0, {0, 0, 1.0f}, 0);
+    EXPECT_TRUE(rob_hit_ray_groups(true, -1, m, {{0, 0, 0.3f}, 0.5f}, &p, &n, &bone));
+    EXPECT_EQ(bone, 0);
+    // Leg spheres carry 0x400: masked while the model's flag 0x400 is set.
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(12, {0, 0.3f, 0}, 0);
+    place_bone(13, {0, 0, 0}, 0);
+    EXPECT_TRUE(rob_hit_group_test(m, {{0, 0, 0}, 0.2f}, &p, &n, &bone, -1, false, 3, nullptr));
+    m->flags |= RM_MASK_MARKED;
+    EXPECT_FALSE(rob_hit_group_test(m, {{0, 0, 0}, 0.2f}, &p, &n, &bone, -1, false, 3, nullptr));
+}
+
+TEST_F(RobModelTest, ModelWithoutBodyOrKindHasNoHitVolumes) {
+    RobModel* bare = rob_model_create();
+    ASSERT_NE(bare, nullptr);
+    RobQuery s;
+    EXPECT_FALSE(rob_model_bound_sphere(bare, &s));  // no kind yet
+    EXPECT_FALSE(rob_hit_sphere({{0, 0, 0}, 100}, bare, nullptr, nullptr));
+    rob_model_set_kind(bare, 3);
+    rob_body_free(bare->body);  // body gone: its bones place nothing
+    EXPECT_FALSE(rob_hit_sphere_world(bare, 0, &s, nullptr));
+    EXPECT_FALSE(rob_hit_sphere({{0, 0, 0}, 100}, bare, nullptr, nullptr));
+    EXPECT_FALSE(rob_hit_sphere_world(nullptr, 0, &s, nullptr));
+}
+
+TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(12, {0, 0.3f, 0}, 0);  // culling sphere (radius 2.5) at the origin
+    place_bone(0, {1, 0, 0}, 0);      // head sphere, radius 0.35
+    place_bone(3, {-1, 0, 0}, 0);     // trunk sphere, radius 0.45
+    ColModelIF* col = rob_model_collision();
+    struct {
+        Vec3 a, b;
+        bool hit;
+        float x;  // hit point x
+    } cases[] = {
+        {{5, 0, 0}, {-5, 0, 0}, true, 1.35f},    // from the head's side
+        {{-5, 0, 0}, {5, 0, 0}, true, -1.45f},   // from the trunk's side
+        {{5, 1, 0}, {-5, 1, 0}, false, 0},       // passes above both
+        {{5, 0, 0}, {2, 0, 0}, false, 0},        // stops short
+    };
+    for (const auto& c : cases) {
+        Vec3 b = c.b, p, n;
+        EXPECT_EQ(col->segment(m, 0, c.a, b, p, n), c.hit);
+        EXPECT_EQ(col->segment_any(m, c.a, c.b), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(p.x, c.x, 1e-3f);
+        EXPECT_NEAR(b.x, c.x, 1e-3f);  // the segment ends at the hit
+        EXPECT_NEAR(std::fabs(n.x), 1.0f, 1e-3f);
+    }
+    Vec3 centre;
+    float radius = 0;
+    ASSERT_TRUE(col->bounds(m, centre, radius));
+    EXPECT_NEAR(radius, 2.5f, 1e-5f);
+}
+
+// A plane rising along x (y = 0.5 x) whose material depends on the side of x = 5.
+class SlopeGround final : public RobGroundIF {
+public:
+    bool ray(const Vec3& p, uint32_t& hit, uint32_t& owner, float& y) override {
+        hit = p.x < 5 ? 1 : 2;
+        owner = 0x70000000u;
+        y = 0.5f * p.x;
+        return true;
+    }
+    int material(uint32_t hit, const Vec3&) override { return hit == 1 ? 20 : hit == 2 ? 23 : -1; }
+    bool attr_bit(uint32_t, const Vec3&) override { return false; }
+    float battle_area_weight(const Vec3&) override { return 1.0f; }
+    bool ground_below(const Vec3&, float&) override { return false; }
+};
+
+TEST_F(RobModelTest, GroundContactOnASlope) {
+    SlopeGround slope;
+    rob_ground_set(&slope);
+    place_bone(17, {-1, 0, 2}, 0);
+    place_bone(18, {3, 0, 2}, 0);
+    rob_model_probe_ground(m);
+    const float want[3][3] = {{1, 0.5f, 2}, {-1, -0.5f, 2}, {3, 1.5f, 2}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m->ground.hit_id[i], 1u);
+        EXPECT_EQ(m->ground.owner[i], 0x70000000u);
+        EXPECT_NEAR(m->ground.point[i].x, want[i][0], 1e-5f);
+        EXPECT_NEAR(m->ground.point[i].y, want[i][1], 1e-5f);
+        EXPECT_NEAR(m->ground.point[i].z, want[i][2], 1e-5f);
+    }
+    EXPECT_EQ(m->ground.height_limit, FLT_MAX);
+
+    // Material 20 fades toward 0 and stops there; material 23 brings it back to 1.
+    for (int k = 0; k < 100; ++k) rob_model_update_effects(m);
+    EXPECT_EQ(m->fade, 0.0f);
+    place_bone(17, {9, 0, 0}, 0);
+    place_bone(18, {11, 0, 0}, 0);
+    rob_model_probe_ground(m);
+    for (int k = 0; k < 100; ++k) rob_model_update_effects(m);
+    EXPECT_EQ(m->fade, 1.0f);
+
+    // One skipped probe keeps the last hits; the next one replaces them.
+    m->flags |= RM_SKIP_PROBE;
+    place_bone(17, {-9, 0, 0}, 0);
+    place_bone(18, {-9, 0, 0}, 0);
+    rob_model_probe_ground(m);
+    EXPECT_EQ(m->ground.hit_id[1], 2u);
+    rob_model_probe_ground(m);
+    EXPECT_EQ(m->ground.hit_id[1], 1u);
+
+    RobGround out;
+    EXPECT_EQ(rob_model_get_ground(&out, nullptr), nullptr);
+    EXPECT_EQ(out.owner[0], 0xFFFFFFFFu);
+    EXPECT_EQ(out.height_limit, FLT_MAX);
+}
+
+}  // namespace

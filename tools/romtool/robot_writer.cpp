@@ -1,0 +1,62 @@
+// Robot writer: `build` writes the demo robot data rom/rob_data.bin (box parts of kind
+// RBA on skeleton 1, one texture-swap group each), the demo scene-object file
+// rom/oso/oso_test.bin and the object-name dictionary rom/oso/osodb.bin.
+#include <cstdio>
+
+#include "base/dbhd.h"
+#include "model/robdata_write.h"
+#include "romtool.h"
+#include "romtool_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> demo_robot() {
+    std::vector<RobWriteKind> kinds(6);
+    RobWriteKind& rba = kinds[2];
+    rba.present = true;
+    for (int slot : {0, 1, 2, 3}) rba.slots[slot] = {{"DEMO", {{"A", {}, {}, 0}}, "", {}}};
+    rba.slots[2][0].locators = {{1, 27, {0, 0, 0.4f}, {0, 0, 0}}};
+    // Hand parts: entries 0..8 so that every hand shape names one.
+    for (int e = 0; e < 9; ++e) {
+        char name[16];
+        std::snprintf(name, sizeof name, "HAND%d", e);
+        rba.slots[4].push_back({name, {{"A", {}, {}, 0}, {"B", {}, {}, 0x100}}, "", {}});
+    }
+    return rob_data_write(kinds);
+}
+
+std::vector<uint8_t> demo_scene_objects() {
+    OsoWriteNode base;
+    base.name = "BODY";
+    base.mesh = "props_demo_box";
+    OsoWriteNode top = base;
+    top.name = "TURRET";
+    top.pos[1] = 1.0f;
+    top.channels.push_back({4, 1, {{0, 0, 0, 0}, {2, 6.2831853f, 0, 0}}});  // turns once every two seconds
+    base.children.push_back(top);
+    OsoWriteDesc d;
+    d.name = "OSOTEST_DEMO";
+    d.entries.push_back({0, {base}, {"idle"}, {{1, 0, 2}}});
+    return oso_file_write({d});
+}
+
+int write_robot(const fs::path& rom) {
+    if (!romtool_write(rom / "rob_data.bin", demo_robot())) return 1;
+    if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
+    const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)}};
+    return romtool_write(rom / "oso" / "osodb.bin", dbhd_write_hashed(names, 2)) ? 0 : 1;
+}
+
+}  // namespace
+
+int robot_build(const fs::path&, const fs::path& rom) { return write_robot(rom); }
+
+int robot_run(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: romtool robot OUT_ROM_DIR\n");
+        return 2;
+    }
+    return write_robot(argv[1]);
+}
