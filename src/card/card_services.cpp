@@ -97,6 +97,8 @@ public:
     void pdata_friend_compact() override { cardimpl::pdata_friend_compact(); }
     bool pdata_add_material_total(int i, int a) override { return cardimpl::pdata_add_material_total(i, a); }
     int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
+    bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
+    bool card_record_is_sealed(Slot s) override { return cardimpl::card_record_is_sealed(s); }
 };
 
 NullCardServices g_null;

@@ -102,6 +102,8 @@ public:
     virtual void pdata_friend_compact() = 0;
     virtual bool pdata_add_material_total(int index, int amount) = 0;
     virtual int pdata_counter_allowance(int index) = 0;
+    virtual bool card_write_suppressed() = 0;
+    virtual bool card_record_is_sealed(Slot) = 0;   // the current block's record status bit 3
 };
 
 CardServices& card_services();                 // never null
@@ -181,3 +183,5 @@ inline bool pdata_friend_remove(uint32_t id) { return card_services().pdata_frie
 inline void pdata_friend_compact() { card_services().pdata_friend_compact(); }
 inline bool pdata_add_material_total(int index, int amount) { return card_services().pdata_add_material_total(index, amount); }
 inline int pdata_counter_allowance(int index) { return card_services().pdata_counter_allowance(index); }
+inline bool card_write_suppressed() { return card_services().card_write_suppressed(); }
+inline bool card_record_is_sealed(Slot s = 0) { return card_services().card_record_is_sealed(s); }

@@ -99,6 +99,8 @@ public:
     void pdata_friend_compact() override {}
     bool pdata_add_material_total(int, int) override { return false; }
     int pdata_counter_allowance(int) override { return -1; }
+    bool card_write_suppressed() override { return false; }
+    bool card_record_is_sealed(Slot) override { return false; }
 
 private:
     PlayerData pd_;

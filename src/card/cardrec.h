@@ -45,12 +45,21 @@ constexpr size_t SAVE_FLAGS = 212;   // u32: 0x1000 record kept, 0x4000 name ref
 constexpr size_t SAVE_PLAY_COUNT = 216;     // u16, stops at 65535
 constexpr size_t SAVE_DAY_PLAYS = 218;      // u16
 constexpr size_t SAVE_DAY_START = 220;      // i64: start of the day-play window
+constexpr size_t SAVE_WEB_DATE = 80;        // i32 seconds: the web service's last change
+constexpr size_t SAVE_AVATAR_WORD = 228;    // u32 cleared when the avatar code changes
+constexpr size_t SAVE_CUSTOM = 276;         // CustomData (928 bytes)
+constexpr size_t SAVE_OWNED = 448;          // item-ownership block (756 bytes) inside it
+constexpr size_t SAVE_AVATAR_CODE = 1200;   // i8, 0..20
+constexpr size_t SAVE_AVATAR_BYTE = 1201;   // u8 the avatar code governs
 constexpr size_t SAVE_PIN_SALT = 2200;      // 16 bytes
 constexpr size_t SAVE_PIN_HASH = 2216;      // 32 bytes
 constexpr size_t SAVE_PIN_TRIES = 2248;     // u8 wrong tries
 constexpr size_t SAVE_PIN_FLAGS = 2249;     // u8 bit 0: a PIN digest is held
 constexpr size_t SAVE_CRC = 2256;
 }  // namespace cardofs
+
+// Save-record flag word bits.
+constexpr uint32_t SAVE_FLAG_KEPT = 0x1000, SAVE_FLAG_NAME_REFUSED = 0x4000, SAVE_FLAG_WEB = 0x10000000;
 
 struct CardRecord {
     uint8_t b[CARD_RECORD_SIZE] = {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/debugflags.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
@@ -396,6 +397,14 @@ const CardSlot* card_get_slot(int slot) { return slot_of(slot); }
 uint32_t card_task_flags() { return g ? g->work : 0; }
 uint32_t card_task_second_word() { return g ? g->second : 0; }
 
+namespace {
+bool g_write_permitted = false;
+}
+void card_set_write_permission(bool on) { g_write_permitted = on; }
+bool card_write_suppressed() {
+    return (debug_flags & CARD_DEBUG_NO_WRITE) || ((debug_flags & CARD_DEBUG_WRITE_IF_PERMITTED) && !g_write_permitted);
+}
+
 bool card_is_busy(int slot) {
     const CardSlot* s = slot_of(slot);
     if (!s || s->state == CS_NONE) return false;
@@ -442,6 +451,11 @@ uint32_t card_get_block_status(int block) {
     if (block < 0) block = s.current >= 0 ? s.current : 0;
     if (block > 1 || block >= s.record_count) return cardstat::NO_DATA;
     return s.block[block].status;
+}
+bool card_record_is_sealed(int slot) {
+    if (!slot_of(slot)) return false;
+    const uint32_t st = card_get_block_status(-1);
+    return !(st & cardstat::NO_DATA) && (st & cardstat::SEALED);
 }
 uint32_t card_get_slot_status(int slot) {
     const CardSlot* s = slot_of(slot);

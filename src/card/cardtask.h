@@ -72,6 +72,11 @@ namespace cardimpl {
 const CardSlot* card_get_slot(int slot = 0);
 uint32_t card_task_flags();
 uint32_t card_task_second_word();
+// Debug flags that keep records off the card: the first always, the second unless the
+// card-write permission was given (card_set_write_permission; off at launch).
+constexpr uint64_t CARD_DEBUG_NO_WRITE = 0x80, CARD_DEBUG_WRITE_IF_PERMITTED = 0x200;
+void card_set_write_permission(bool on);
+bool card_write_suppressed();
 bool card_is_busy(int slot = 0);
 bool card_is_processing(int slot = 0);
 bool card_is_reading(int slot = 0);
@@ -84,6 +89,8 @@ bool card_is_old_format(int slot = 0);
 int card_get_data_count(int slot = 0);
 uint32_t card_get_block_status(int block = -1);
 uint32_t card_get_slot_status(int slot = 0);
+// The current block's record is sealed (status bit 3): no more writes to it.
+bool card_record_is_sealed(int slot = 0);
 bool card_write_failed(int slot = 0);
 bool card_slot_set_flag(int slot, bool on);
 bool card_slot_set_hold(int slot, bool on);

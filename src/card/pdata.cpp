@@ -210,10 +210,13 @@ bool save_slot_load_pdata(int slot, bool) {
     }
     PlayerData pd;
     pd.state = 1;
+    pd.source = rec;
     pd.player_id = int32_t(save_rec_u32(rec, cardofs::CARD_ID));
     std::string name = save_get_name(rec);
     std::strncpy(pd.name, name.c_str(), sizeof pd.name - 1);
-    std::memcpy(pd.nick, rec.b + cardofs::SAVE_NICK, sizeof pd.nick - 1);
+    std::memcpy(pd.nick, rec.b + cardofs::SAVE_NICK, sizeof pd.nick);
+    std::memcpy(pd.custom.b, rec.b + cardofs::SAVE_CUSTOM, sizeof pd.custom.b);
+    if (save_rec_u32(rec, cardofs::SAVE_FLAGS) & SAVE_FLAG_NAME_REFUSED) pd.status |= pdstatus::NAME_REFUSED;
     g_current = pd;
     g_loaded = true;
     return true;
@@ -222,8 +225,19 @@ bool save_slot_load_pdata(int slot, bool) {
 void save_slot_store_pdata(int, int) {
     PlayerSaveRecord& rec = save_slot_record();
     const PlayerData& pd = pdata_current();
-    save_set_name(pd.name, rec);
-    save_set_nick_name(pd.nick, rec);
+    // Fields the player data does not hold come from the slot while it still holds this
+    // player's record, else from the record the player data was loaded from.
+    if (g_loaded && !(save_record_valid(rec) &&
+                      save_rec_u32(rec, cardofs::CARD_ID) == save_rec_u32(pd.source, cardofs::CARD_ID)))
+        rec = pd.source;
+    // The player data keeps 31 characters of the name: an unchanged name keeps its
+    // full stored text.
+    if (save_get_name(rec).substr(0, sizeof pd.name - 1) != pd.name) save_set_name(pd.name, rec);
+    std::memcpy(rec.b + cardofs::SAVE_NICK, pd.nick, sizeof pd.nick);
+    std::memcpy(rec.b + cardofs::SAVE_CUSTOM, pd.custom.b, sizeof pd.custom.b);
+    uint32_t flags = save_rec_u32(rec, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_NAME_REFUSED;
+    if (pd.status & pdstatus::NAME_REFUSED) flags |= SAVE_FLAG_NAME_REFUSED;
+    save_rec_set_u32(rec, cardofs::SAVE_FLAGS, flags);
     save_record_seal(rec);
 }
 }  // namespace cardimpl

@@ -53,6 +53,9 @@ struct PlayerData {
     int32_t material_totals[PDATA_COUNTERS] = {};
     int32_t allowances[PDATA_COUNTERS] = {};      // daily purchase allowance, -1 unlimited
     uint16_t wish_list[5] = {};
+    // The save record this player was loaded from: the fields the player data does not
+    // interpret go back unchanged.
+    PlayerSaveRecord source;
 };
 
 // Status word bits with one meaning for every caller.

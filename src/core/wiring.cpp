@@ -42,6 +42,7 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
+#include "gamenet/venue_seam.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -49,6 +50,7 @@
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
+#include "netservice/nuct_round.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
@@ -77,6 +79,7 @@
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
+#include "venue/venue_service.h"
 #include "venue/venue_task.h"
 
 namespace {
@@ -258,8 +261,10 @@ void install_card_server_links() {
         for (int i = 0; i < 10; ++i) out[i] = {ids[i], flags[i]};
         return true;
     };
-    // Game network, closing request, venue roots, memo and the scoring tally's round
-    // result keep their defaults until their owners land (docs/seams.md).
+    h.round_result = nuct_round_result_hook;   // "no round" until scoring installs its source
+    h.clear_round_result = nuct_round_clear_hook;
+    // Game network, closing request, venue roots and memo keep their defaults until
+    // their owners land (docs/seams.md).
     nuct_set_app_hooks(h);
 }
 
@@ -411,6 +416,7 @@ void wiring_install() {
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
+    net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam,
@@ -418,5 +424,6 @@ void wiring_install() {
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
-    // bookkeeping_set_credit_kind_source.
+    // bookkeeping_set_credit_kind_source, nuct_install_round_source,
+    // install_web_item_table, install_avatar_presets.
 }

@@ -10,6 +10,8 @@
 #include "base/crc32.h"
 #include "card/card_services.h"
 #include "card/cardsession.h"
+#include "card/cardtask.h"
+#include "base/debugflags.h"
 #include "card/deadline.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
@@ -282,6 +284,77 @@ TEST(CardServicesSeam, FakeRecordsCommandsAndSealsAfterAFailedWrite) {
     EXPECT_EQ(fake.count("card_session_close"), 1);
     EXPECT_EQ(fake.count("card_request_eject"), 1);
     install_card_services(nullptr);
+}
+
+// A populated save record: every byte set, a 40-character name, a valid header.
+PlayerSaveRecord populated_save(uint32_t card_id) {
+    PlayerSaveRecord rec;
+    for (size_t i = 0; i < sizeof rec.b; ++i) rec.b[i] = uint8_t(i * 37 + 11);
+    PlayerSaveRecord blank;
+    save_record_init(blank);
+    std::memcpy(rec.b, blank.b, 16);   // game id and version words
+    bytes::put_u32le(rec.b + cardofs::CARD_ID, card_id);
+    std::memset(rec.b + cardofs::SAVE_NAME, 'L', 40);
+    rec.b[cardofs::SAVE_NAME + 40] = 0;
+    save_record_seal(rec);
+    return rec;
+}
+
+TEST(SaveSlotPlayerData, RoundTripKeepsEveryByteAndTakesEdits) {
+    const PlayerSaveRecord a = populated_save(4242);
+    cardimpl::save_slot_record() = a;
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    PlayerData& pd = cardimpl::pdata_current();
+    EXPECT_EQ(pd.player_id, 4242);
+    EXPECT_EQ(std::string(pd.name), std::string(31, 'L'));
+    EXPECT_EQ(0, std::memcmp(pd.custom.b, a.b + cardofs::SAVE_CUSTOM, sizeof pd.custom.b));
+    EXPECT_EQ(bool(pd.status & pdstatus::NAME_REFUSED), bool(bytes::get_u32le(a.b + cardofs::SAVE_FLAGS) & 0x4000));
+
+    // Stored into a slot that no longer holds this card: byte-identical.
+    save_record_init(cardimpl::save_slot_record());
+    cardimpl::save_slot_store_pdata();
+    EXPECT_EQ(0, std::memcmp(cardimpl::save_slot_record().b, a.b, sizeof a.b));
+
+    // Edits reach exactly their fields.
+    std::strcpy(pd.name, "ACE");
+    pd.custom.b[5] ^= 0xFF;
+    pd.status ^= pdstatus::NAME_REFUSED;
+    cardimpl::save_slot_store_pdata();
+    const PlayerSaveRecord& b = cardimpl::save_slot_record();
+    EXPECT_TRUE(save_record_valid(b));
+    EXPECT_EQ(save_get_name(b), "ACE");
+    EXPECT_EQ(b.b[cardofs::SAVE_CUSTOM + 5], uint8_t(a.b[cardofs::SAVE_CUSTOM + 5] ^ 0xFF));
+    EXPECT_EQ(bytes::get_u32le(b.b + cardofs::SAVE_FLAGS), bytes::get_u32le(a.b + cardofs::SAVE_FLAGS) ^ 0x4000);
+    for (size_t i = 0; i < sizeof a.b; ++i) {
+        const bool edited = (i >= cardofs::SAVE_NAME && i < cardofs::SAVE_NAME + 44) || i == cardofs::SAVE_CUSTOM + 5 ||
+                            (i >= cardofs::SAVE_FLAGS && i < cardofs::SAVE_FLAGS + 4) || i >= cardofs::SAVE_CRC;
+        if (!edited) {
+            ASSERT_EQ(b.b[i], a.b[i]) << "byte " << i;
+        }
+    }
+    cardimpl::pdata_unload();
+    save_record_init(cardimpl::save_slot_record());
+}
+
+TEST(CardWriteSuppressed, ByDebugFlagsAndPermission) {
+    struct Row {
+        uint64_t flags;
+        bool permitted, suppressed;
+    } rows[] = {
+        {0, false, false},     {0x80, false, true},  {0x80, true, true},     {0x200, false, true},
+        {0x200, true, false},  {0x280, true, true},  {0x4000, false, false},
+    };
+    const uint64_t saved = debug_flags;
+    install_card_services(&card_services_real());
+    for (const Row& r : rows) {
+        debug_flags = r.flags;
+        cardimpl::card_set_write_permission(r.permitted);
+        EXPECT_EQ(card_write_suppressed(), r.suppressed) << std::hex << r.flags << " " << r.permitted;
+    }
+    cardimpl::card_set_write_permission(false);
+    debug_flags = saved;
+    install_card_services(nullptr);
+    EXPECT_FALSE(card_write_suppressed());
 }
 
 TEST(CardServicesSeam, NullAnswersNeutrally) {

@@ -84,8 +84,10 @@ TEST_F(CardLink, InsertReadsBlocksAndRemovalClears) {
         const char* name;
         FakeCard card;
         int blocks;
-        bool usable, blank;
+        bool usable, blank, record_sealed = false;
     };
+    FakeCard sealed = fake_card(11, "ASTRA");
+    sealed.blocks[0] = fake_valid_image(11, "ASTRA", 2 | 8);
     FakeCard two = fake_card(9, "OLD");
     two.blocks.push_back(fake_valid_image(9, "NEW"));
     FakeCard broken = fake_card(10, "X");
@@ -95,6 +97,7 @@ TEST_F(CardLink, InsertReadsBlocksAndRemovalClears) {
         {"blank", fake_blank_card(8), 1, true, true},
         {"two blocks", two, 2, true, false},
         {"bad crc", broken, 1, false, false},
+        {"sealed record", sealed, 1, true, false, true},
     };
     for (const Case& c : cases) {
         ready_with(c.card);
@@ -103,6 +106,7 @@ TEST_F(CardLink, InsertReadsBlocksAndRemovalClears) {
         EXPECT_EQ(card_is_blank(0), c.blank) << c.name;
         EXPECT_TRUE(card_is_detected(0)) << c.name;
         EXPECT_EQ(card_get_slot_status(0), 0u) << c.name;
+        EXPECT_EQ(card_record_is_sealed(0), c.record_sealed) << c.name;
         CardRecord r;
         if (c.usable && !c.blank) {
             ASSERT_TRUE(card_get_record(-3, r));

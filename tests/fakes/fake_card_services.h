@@ -18,6 +18,7 @@ public:
     bool card_present = false;   // a usable card is in the slot
     bool loaded = false;         // pd is the current player
     bool write_ok = true;        // the completion a write reports
+    bool writes_suppressed = false;  // what card_write_suppressed answers
     std::vector<std::string> calls;
 
     const CardSlot* card_get_slot(Slot s) override;
@@ -44,6 +45,7 @@ public:
     bool card_session_send_save() override { return command("card_session_send_save"); }
     bool card_session_close() override { return command("card_session_close"); }
     void save_slot_store_pdata(Slot, int) override { calls.push_back("save_slot_store_pdata"); }
+    bool card_write_suppressed() override { return writes_suppressed; }
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;

@@ -23,6 +23,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
+#include "netservice/nuct_round.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
@@ -274,6 +275,11 @@ bool round_777(NuplRoundResult* out) {
     out->event_power_move = 5;
     return true;
 }
+// The scoring tally's round as start-up wires it: through the round source.
+struct Round777 final : NuctRoundSource {
+    bool round_result(NuplRoundResult* out) override { return round_777(out); }
+    void clear_round_result() override { ++g_round_clears; }
+} g_round_source;
 bool tokens_3(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
     for (int i = 0; i < 6; ++i) gained[i] = paid[i] = bought[i] = 3;
     return true;
@@ -310,8 +316,9 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
     ASSERT_GT(port, 0);
     NuctAppHooks h = nuct_hooks();
-    h.round_result = round_777;
-    h.clear_round_result = [] { ++g_round_clears; };
+    h.round_result = nuct_round_result_hook;
+    h.clear_round_result = nuct_round_clear_hook;
+    nuct_install_round_source(&g_round_source);
     h.tokens = tokens_3;
     h.clear_tokens = [] { ++g_token_clears; };
     nuct_set_app_hooks(h);
@@ -344,9 +351,8 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_NE(out.find("end event_power_move=-5"), std::string::npos) << "the winner's power move is negated";
     EXPECT_NE(out.find("end command_flag=1\n"), std::string::npos) << "a round was played: bit 2 clear";
 
-    // Without a round the End says so (bit 2) and clears nothing of the tally.
-    h.round_result = nullptr;
-    nuct_set_app_hooks(h);
+    // Without a round source the End says so (bit 2) and clears nothing of the tally.
+    nuct_install_round_source(nullptr);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end(false), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
@@ -355,13 +361,13 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     EXPECT_NE(output_until(srv.out, "end command_flag=2\n", 1).find("end command_flag=2"), std::string::npos);
 
     // A given record's End tells the server "no round": the tally keeps its round.
-    h.round_result = round_777;
-    nuct_set_app_hooks(h);
+    nuct_install_round_source(&g_round_source);
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     ASSERT_EQ(nuct_play_end_with_record(1, g_save, 0), 0);
     ASSERT_TRUE(frames_until([] { return !nuct_play_waiting(); }));
     EXPECT_TRUE(nuct_get_end_result(&r));
     EXPECT_EQ(g_round_clears, 1);
+    nuct_install_round_source(nullptr);
 }
 
 TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
