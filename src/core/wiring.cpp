@@ -11,6 +11,7 @@
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
 #include "base/file.h"
+#include "base/heap.h"
 #include "base/geom_project.h"
 #include "base/log.h"
 #include "base/log_redact.h"
@@ -73,12 +74,15 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/texture.h"
+#include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
+#include "ui2d/movie_sprite.h"
+#include "ui2d/staff_roll.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shader_seam.h"
@@ -191,6 +195,13 @@ int game_mode_ops(int op, int a, int b) {
         return card_gm_hook(op, a, b);
     case GM_Q_WIPE_COVERED:
         return 1;
+    case GM_OPEN_SCREEN:
+        if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
+        return 0;
+    case GM_CLOSE_SCREEN:
+        if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
+            if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
+        return 0;
     default:
         return 0;
     }
@@ -292,6 +303,7 @@ void install_2d_links() {
     spr_set_shader_seam(&g_sprite_shader);
     screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
     aet_set_draw_links(nullptr, spr_draw_node_text);  // layout node texts through the text printer; no HUD yet
+    movie_set_output_seam(movie_sprite_output());     // movie frames into textures, drawn as a sprite
 }
 
 // The camera's collision test against the stage's field collision (categories are not

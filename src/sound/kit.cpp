@@ -38,6 +38,17 @@ struct KitCuePlayer {
     bool playing = false, ended = false;
 };
 
+// The second track of a two-track stream: its own decoder and ring, mixed in step with
+// the first (one frame of each per output frame) through routing of its own.
+struct KitTrack2 {
+    MediaAudio* dec = nullptr;
+    bool done = false, error = false;
+    std::vector<int16_t> ring;
+    size_t rd = 0, count = 0;
+    int route_src[4] = {0, 1, 0, 1};
+    float route_gain[4] = {0.f, 0.f, 1.f, 1.f};
+};
+
 struct KitStream {
     // Main thread only.
     MediaAudio* dec = nullptr;
@@ -52,6 +63,7 @@ struct KitStream {
     bool active = false, paused = false, started_data = false;
     uint64_t played = 0;
     int src_channels = 0;
+    std::unique_ptr<KitTrack2> t2;  // two-track streams only
 };
 
 namespace {
@@ -206,17 +218,21 @@ void kit_stream_destroy(KitStream* s) {
             }
     }
     media_audio_close(s->dec);
+    if (s->t2) media_audio_close(s->t2->dec);
     delete s;
 }
 
 void kit_stream_stop(KitStream* s) {
     if (!s) return;
+    std::unique_ptr<KitTrack2> t2;
     {
         std::lock_guard<std::mutex> lk(g_mix);
         s->active = false;
         s->count = s->rd = 0;
         s->frac = 0;
+        t2 = std::move(s->t2);
     }
+    if (t2) media_audio_close(t2->dec);
     media_audio_close(s->dec);
     s->dec = nullptr;
     s->dec_done = s->dec_error = false;
@@ -236,12 +252,40 @@ bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint
     return s->dec != nullptr;
 }
 
+bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]) {
+    if (!s) return false;
+    kit_stream_stop(s);
+    // Without tracks (a refused file) the stream only reports its error.
+    MediaAudio* a = offset && size ? media_audio_open(host_path, offset[0], size[0], AUDIO_RATE) : nullptr;
+    MediaAudio* b = a ? media_audio_open(host_path, offset[1], size[1], AUDIO_RATE) : nullptr;
+    if (!b) {
+        media_audio_close(a);
+        a = nullptr;
+    }
+    auto t2 = std::make_unique<KitTrack2>();
+    t2->dec = b;
+    t2->ring.assign(kRingFrames * 2, 0);
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->dec = a;
+    s->active = true;
+    s->paused = false;
+    s->started_data = false;
+    s->played = 0;
+    s->dec_error = a == nullptr;
+    s->src_channels = a ? media_audio_source_channels(a) : 0;
+    if (a) s->t2 = std::move(t2);
+    return a != nullptr;
+}
+
 int32_t kit_stream_status(KitStream* s) {
     if (!s) return KIT_STREAM_STOP;
     std::lock_guard<std::mutex> lk(g_mix);
     if (!s->active) return KIT_STREAM_STOP;
-    if (s->dec_error && s->count == 0) return KIT_STREAM_ERROR;
-    if (s->dec_done) return s->count == 0 ? KIT_STREAM_PLAYEND : KIT_STREAM_DECEND;
+    const KitTrack2* t2 = s->t2.get();
+    if ((s->dec_error && s->count == 0) || (t2 && t2->error && t2->count == 0)) return KIT_STREAM_ERROR;
+    const bool done = s->dec_done && (!t2 || t2->done);
+    const bool empty = s->count == 0 && (!t2 || t2->count == 0);
+    if (done) return empty ? KIT_STREAM_PLAYEND : KIT_STREAM_DECEND;
     return s->started_data ? KIT_STREAM_PLAYING : KIT_STREAM_PREP;
 }
 
@@ -263,11 +307,16 @@ void kit_stream_set_pitch(KitStream* s, int32_t cents) {
     s->step = pitch_ratio(float(cents));
 }
 
-void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db) {
-    if (!s || out < 0 || out > 3 || src < 0 || src > 1) return;
+void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db) { kit_stream_route_track(s, 0, src, out, tenth_db); }
+
+void kit_stream_route_track(KitStream* s, int track, int src, int out, int32_t tenth_db) {
+    if (!s || out < 0 || out > 3 || src < 0 || src > 1 || track < 0 || track > 1) return;
     std::lock_guard<std::mutex> lk(g_mix);
-    s->route_src[out] = src;
-    s->route_gain[out] = db_gain(tenth_db);
+    if (track == 1 && !s->t2) return;
+    int* srcs = track == 0 ? s->route_src : s->t2->route_src;
+    float* gains = track == 0 ? s->route_gain : s->t2->route_gain;
+    srcs[out] = src;
+    gains[out] = db_gain(tenth_db);
 }
 
 uint64_t kit_stream_samples_played(KitStream* s) {
@@ -318,37 +367,52 @@ void kit_stream_set_gains(KitStream* s, const float gains[4]) {
 
 int kit_stream_source_channels(KitStream* s) { return s ? s->src_channels : 0; }
 
-void kit_stream_server() {
+namespace {
+// Decodes ahead into one track's ring until it is full or the decoder ends; the decoder
+// runs outside the lock, the ring is written under it.
+void fill_ring(MediaAudio* dec, std::vector<int16_t>& ring, const size_t& rd, size_t& count, bool& done, bool& error,
+               bool& started) {
     int16_t buf[2048 * 2];
+    size_t space;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        space = kRingFrames - count;
+    }
+    while (space > 0) {
+        const int want = int(std::min<size_t>(space, 2048));
+        const int got = media_audio_read(dec, buf, want);
+        std::lock_guard<std::mutex> lk(g_mix);
+        if (got <= 0) {
+            done = true;
+            error = got < 0;
+            break;
+        }
+        size_t wr = (rd + count) % kRingFrames;
+        for (int k = 0; k < got; ++k) {
+            ring[wr * 2] = buf[k * 2];
+            ring[wr * 2 + 1] = buf[k * 2 + 1];
+            wr = (wr + 1) % kRingFrames;
+        }
+        count += size_t(got);
+        started = true;
+        space -= size_t(got);
+    }
+}
+}  // namespace
+
+void kit_stream_server() {
     for (size_t i = 0;; ++i) {
         KitStream* s;
-        size_t space;
         {
             std::lock_guard<std::mutex> lk(g_mix);
             if (i >= g_streams.size()) break;
             s = g_streams[i];
-            if (!s->active || !s->dec || s->dec_done) continue;
-            space = kRingFrames - s->count;
+            if (!s->active) continue;
         }
-        while (space > 0) {
-            int want = int(std::min<size_t>(space, 2048));
-            int got = media_audio_read(s->dec, buf, want);
-            std::lock_guard<std::mutex> lk(g_mix);
-            if (got <= 0) {
-                s->dec_done = true;
-                s->dec_error = got < 0;
-                break;
-            }
-            size_t wr = (s->rd + s->count) % kRingFrames;
-            for (int k = 0; k < got; ++k) {
-                s->ring[wr * 2] = buf[k * 2];
-                s->ring[wr * 2 + 1] = buf[k * 2 + 1];
-                wr = (wr + 1) % kRingFrames;
-            }
-            s->count += size_t(got);
-            s->started_data = true;
-            space -= size_t(got);
-        }
+        // The decoders and the second track change only on this thread.
+        if (s->dec && !s->dec_done) fill_ring(s->dec, s->ring, s->rd, s->count, s->dec_done, s->dec_error, s->started_data);
+        if (KitTrack2* t = s->t2.get(); t && t->dec && !t->done)
+            fill_ring(t->dec, t->ring, t->rd, t->count, t->done, t->error, s->started_data);
     }
 }
 
@@ -431,16 +495,53 @@ void kit_mix(float* out, int frames) {
         if (!s->active || s->paused) continue;
         float g[4];
         for (int k = 0; k < 4; ++k) g[k] = s->route_gain[k] * s->vol;
-        for (int f = 0; f < frames && s->count > 0; ++f) {
-            const int16_t* fr = &s->ring[s->rd * 2];
-            float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+        KitTrack2* t = s->t2.get();
+        if (!t) {
+            for (int f = 0; f < frames && s->count > 0; ++f) {
+                const int16_t* fr = &s->ring[s->rd * 2];
+                float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                float* o = out + size_t(f) * 4;
+                for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+                s->frac += s->step;
+                while (s->frac >= 1.0 && s->count > 0) {
+                    s->frac -= 1.0;
+                    s->rd = (s->rd + 1) % kRingFrames;
+                    --s->count;
+                    ++s->played;
+                }
+            }
+            continue;
+        }
+        // Two tracks stay in step: a frame is mixed only when each track has one or has
+        // ended, so a late decoder holds both back instead of shifting one against the other.
+        float g2[4];
+        for (int k = 0; k < 4; ++k) g2[k] = t->route_gain[k] * s->vol;
+        for (int f = 0; f < frames; ++f) {
+            const bool has0 = s->count > 0, has1 = t->count > 0;
+            const bool ready0 = has0 || s->dec_done, ready1 = has1 || t->done;
+            if (!(has0 || has1) || !ready0 || !ready1) break;
             float* o = out + size_t(f) * 4;
-            for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+            if (has0) {
+                const int16_t* fr = &s->ring[s->rd * 2];
+                const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+            }
+            if (has1) {
+                const int16_t* fr = &t->ring[t->rd * 2];
+                const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                for (int k = 0; k < 4; ++k) o[k] += src[t->route_src[k]] * g2[k];
+            }
             s->frac += s->step;
-            while (s->frac >= 1.0 && s->count > 0) {
+            while (s->frac >= 1.0 && (s->count > 0 || t->count > 0)) {
                 s->frac -= 1.0;
-                s->rd = (s->rd + 1) % kRingFrames;
-                --s->count;
+                if (s->count > 0) {
+                    s->rd = (s->rd + 1) % kRingFrames;
+                    --s->count;
+                }
+                if (t->count > 0) {
+                    t->rd = (t->rd + 1) % kRingFrames;
+                    --t->count;
+                }
                 ++s->played;
             }
         }

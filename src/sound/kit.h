@@ -47,6 +47,10 @@ KitStream* kit_stream_create();
 void kit_stream_destroy(KitStream* s);
 // Starts a host file, or a byte range of one (size 0: to its end).
 bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset = 0, uint64_t size = 0);
+// Starts two byte ranges of one file as two tracks played in step; track 1 starts routed
+// to the second pair only. False (the stream then reports an error) when either fails or
+// when offset or size is null.
+bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]);
 void kit_stream_stop(KitStream* s);
 int32_t kit_stream_status(KitStream* s);
 void kit_stream_pause(KitStream* s, bool on);
@@ -54,6 +58,7 @@ void kit_stream_set_out_vol(KitStream* s, int32_t tenth_db);  // -999 and below:
 void kit_stream_set_pitch(KitStream* s, int32_t cents);
 // Output channel 0..3 from source channel 0 or 1 at a level in tenths of a dB (-960: off).
 void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db);
+void kit_stream_route_track(KitStream* s, int track, int src, int out, int32_t tenth_db);  // track 1: pairs only
 uint64_t kit_stream_samples_played(KitStream* s);
 int kit_stream_source_channels(KitStream* s);
 

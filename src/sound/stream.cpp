@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "card/opsetting.h"
 #include "core/frametiming.h"
+#include "sound/aix.h"
 #include "sound/kit.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
@@ -78,8 +79,21 @@ bool ends_with_adx(const std::string& s) { return s.size() >= 4 && s.compare(s.s
 
 int slot_number(const StreamPlayer* p) { return p ? int(p - g_slots) : -1; }
 
+// Track 0 of a two-track file keeps the main pair, track 1 goes to the second pair only.
+void route_two_tracks(KitStream* k) {
+    for (int c = 0; c < 4; ++c) kit_stream_route_track(k, 0, c & 1, c, c < 2 ? 0 : -960);
+    for (int c = 0; c < 4; ++c) kit_stream_route_track(k, 1, c & 1, c, c < 2 ? -960 : 0);
+}
+
 bool start_kit(StreamPlayer* p) {
     const std::string host = fs_host_path(p->path);
+    if (p->flags & ADX_F_INTERLEAVED) {
+        AixTracks t;
+        const bool ok = aix_read_tracks(host.c_str(), &t);
+        const bool started = kit_stream_start_pair(p->player, host.c_str(), ok ? t.offset : nullptr, ok ? t.size : nullptr);
+        if (started) route_two_tracks(p->player);
+        return started;
+    }
     if (p->archive_entry >= 0 && kit_archive_ready()) {
         uint64_t off = 0, size = 0;
         if (!kit_archive_entry(p->archive_entry, &off, &size)) return false;
@@ -150,7 +164,8 @@ void adx_set_player_pitch(int slot, int32_t cents) {
 
 void adx_apply_levels(int slot) {
     StreamPlayer* p = adx_slot(slot);
-    if (!p || !p->player) return;
+    // A two-track player keeps its fixed routing: the levels belong to single-file players.
+    if (!p || !p->player || (p->flags & ADX_F_INTERLEAVED)) return;
     int32_t db[4];
     for (int c = 0; c < 4; ++c) db[c] = adx_level_tenth_db(c >= 2 ? p->levels[c] * g_pair2 : p->levels[c]);
     for (int c = 0; c < 4; ++c) {
@@ -228,7 +243,6 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
     p->archive_entry = -1;
     char game_path[160];
     if (interleaved) {
-        // Our interleaved file is one stream whose second track goes to the second pair only.
         p->flags = ADX_F_INTERLEAVED | ADX_F_ACTIVE;
         p->track = track;
         p->channels = 2;
@@ -261,10 +275,6 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
         std::memcpy(p->levels, l, sizeof l);
     } else {
         for (float& l : p->levels) l = s.default_level;
-    }
-    if (interleaved) {
-        p->levels[0] = p->levels[1] = 0.f;  // track 1 only on the second pair
-        p->levels[2] = p->levels[3] = 1.f / (g_pair2 > 0.f ? g_pair2 : 1.f);
     }
     adx_apply_levels(slot);
     start_kit(p);

@@ -21,16 +21,17 @@ const char kYcc3[] =
     "MOV o.w, fragment.color.w;\n"
     "MOV_SAT result.color, o;\n"
     "END\n";
+// The CbCr texture is luminance-alpha: Cb in luminance (x), Cr in alpha (w).
 const char kYcc2[] =
     "!!ARBfp1.0\n"
     "PARAM k = {1.4022, 0.7145, 0.3456, 1.7710};\n"
-    "PARAM h = {0.5, 0.5, 0.5, 0.0};\n"
+    "PARAM h = {0.5, 0.5, 0.5, 0.5};\n"
     "TEMP y, c, o;\n"
     "TEX y, fragment.texcoord[0], texture[0], 2D;\n"
     "TEX c, fragment.texcoord[1], texture[1], 2D;\n"
-    "SUB c, c, h;\n"  // x: Cb, y: Cr
-    "MAD o.x, c.y, k.x, y.x;\n"
-    "MAD o.y, -c.y, k.y, y.x;\n"
+    "SUB c, c, h;\n"
+    "MAD o.x, c.w, k.x, y.x;\n"
+    "MAD o.y, -c.w, k.y, y.x;\n"
     "MAD o.y, -c.x, k.z, o.y;\n"
     "MAD o.z, c.x, k.w, y.x;\n"
     "MOV o.w, fragment.color.w;\n"

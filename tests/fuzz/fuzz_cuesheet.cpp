@@ -1,8 +1,10 @@
-// Fuzz target: the cue-sheet reader and the voice table reader; a sheet that
-// parses is handed to the kit and every cue is played through the mixer briefly.
+// Fuzz target: the cue-sheet reader, the voice table reader and the two-track music
+// header; a sheet that parses is handed to the kit and every cue is played through the
+// mixer briefly.
 #include <cstdint>
 #include <vector>
 
+#include "sound/aix.h"
 #include "sound/cuesheet.h"
 #include "sound/kit.h"
 #include "sound/stream.h"
@@ -11,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<CueData> cues;
     std::string err;
     adx_parse_voice_table(data, uint32_t(size));
+    AixTracks tracks;
+    aix_parse_header(data, size, size, &tracks, nullptr);
     if (!cuesheet_parse(data, size, cues, err)) return 0;
     std::vector<int> ids;
     for (const CueData& c : cues) ids.push_back(c.index);

@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "platform/media.h"
+#include "sound/aix.h"
 #include "sound/stream.h"
 #include "sound_fixture.h"
 
@@ -166,6 +167,75 @@ TEST_F(StreamFixture, VoiceFromTheArchiveIsMonoOnAllFourOutputs) {
     // An unknown voice plays nothing but is not an error of the caller.
     EXPECT_TRUE(snd_play_voice(snd_voice_id_parse("Z999Z999"), false, 0, 0));
     EXPECT_FALSE(snd_play_voice(-1, false, 0, 0));
+}
+
+TEST_F(StreamFixture, TwoTrackMusicPlaysEachTrackOnItsPairAndLoops) {
+    // Track 0 at half scale, track 1 at quarter scale, each 0.25 s of stereo.
+    std::vector<uint8_t> tracks[2];
+    const int16_t amp[2] = {16000, 8000};
+    for (int t = 0; t < 2; ++t) {
+        std::vector<int16_t> pcm = square(8000, 2, amp[t]);
+        const std::string tmp = dir + "/track.adx";
+        ASSERT_TRUE(media_write_adx(tmp.c_str(), pcm.data(), 8000, 2, 32000));
+        std::ifstream in(tmp, std::ios::binary);
+        tracks[t].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    write_file("rom/adx/Surround.aix", aix_write(tracks[0], tracks[1]));
+    const int slot = adx_play(1, 158, nullptr, 0);
+    ASSERT_EQ(slot, 1);
+    EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_INTERLEAVED);
+    auto lv = frame();
+    // The fixture's second-pair level (0.3) does not reach the fixed routing.
+    EXPECT_EQ(adx_get_status(slot), 3);
+    EXPECT_NEAR(lv[0], 0.488f, 0.03f);
+    EXPECT_NEAR(lv[1], 0.488f, 0.03f);
+    EXPECT_NEAR(lv[2], 0.244f, 0.03f);
+    EXPECT_NEAR(lv[3], 0.244f, 0.03f);
+    // Past its end it starts again (no stop-at-end), still on both pairs.
+    for (int i = 0; i < 30; ++i) frame();
+    lv = frame();
+    EXPECT_TRUE(adx_slot(slot)->flags & ADX_F_ACTIVE);
+    EXPECT_GT(lv[0], 0.3f);
+    EXPECT_GT(lv[2], 0.15f);
+    EXPECT_EQ(snd_stream_stop(slot), slot);
+
+    // A refused file is an error of the player, retried without sound.
+    write_file("rom/adx/Surround.aix", std::vector<uint8_t>(AIX_HEADER_SIZE, 0));
+    ASSERT_EQ(adx_play(1, 158, nullptr, 0), 1);
+    lv = frame();
+    EXPECT_EQ(adx_get_status(1), 6);
+    EXPECT_EQ(lv[0] + lv[2], 0.f);
+}
+
+TEST(StreamValues, TwoTrackHeadersAreChecked) {
+    const std::vector<uint8_t> good = aix_write(std::vector<uint8_t>(100, 1), std::vector<uint8_t>(50, 2));
+    AixTracks t{};
+    ASSERT_TRUE(aix_parse_header(good.data(), good.size(), good.size(), &t, nullptr));
+    EXPECT_EQ(t.offset[0], AIX_HEADER_SIZE);
+    EXPECT_EQ(t.size[0], 100u);
+    EXPECT_EQ(t.offset[1], AIX_HEADER_SIZE + 100);
+    EXPECT_EQ(t.size[1], 50u);
+    struct {
+        size_t at;
+        uint32_t value;
+        uint64_t file_size;
+        const char* what;
+    } bad[] = {
+        {0, 0x58494152, good.size(), "magic"},
+        {4, 3, good.size(), "track count"},
+        {8, 4, good.size(), "track inside the header"},
+        {20, 0, good.size(), "empty track"},
+        {20, 0xFFFFFFFF, good.size(), "track past the end"},
+        {0, 0x58494151, good.size() - 1, "file shorter than its tracks"},
+        {0, 0x58494151, 10, "file shorter than the header"},
+    };
+    for (const auto& b : bad) {
+        std::vector<uint8_t> f = good;
+        bytes::put_u32le(&f[b.at], b.value);
+        const char* why = nullptr;
+        EXPECT_FALSE(aix_parse_header(f.data(), f.size(), b.file_size, &t, &why)) << b.what;
+        EXPECT_NE(why, nullptr) << b.what;
+    }
 }
 
 TEST(StreamValues, DecibelsSlotsAndVoiceIds) {

@@ -1,7 +1,8 @@
 // Demo sound data: the cue sheets rom/sound/{AUTH,SE,TEST}.csb (generated tones and
 // noise bursts), demo music rom/adx/*.adx, and the voice archive rom/adx/voice.afs
-// with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines),
-// and the demo movie rom/movie/test.wmv (colour bars and a tone).
+// with its table rom/adx/afsinfo.bin (generated tones standing in for voice lines), the
+// two-track music file rom/adx/Surround.aix and the demo movie rom/movie/test.wmv
+// (colour bars and a tone).
 // `romtool sound OUT_DIR` writes the same set by hand.
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/media.h"
 #include "romtool.h"
 #include "romtool_io.h"
+#include "sound/aix.h"
 #include "sound/cuesheet.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,17 @@ bool write_voices(const fs::path& adx) {
     return romtool_write(adx / "voice.afs", afs) && romtool_write(adx / "afsinfo.bin", info);
 }
 
+// The two-track music file (index 158): a low tone on the main pair, a higher one behind.
+bool write_two_track(const fs::path& adx) {
+    std::vector<uint8_t> tracks[2];
+    const float hz[2] = {196.f, 294.f};
+    const fs::path tmp = adx / "aix_tmp.adx";
+    for (int t = 0; t < 2; ++t)
+        if (!write_adx(tmp, hz[t], 2.0f, 2) || !romtool_read(tmp, tracks[t])) return false;
+    fs::remove(tmp);
+    return romtool_write(adx / "Surround.aix", aix_write(tracks[0], tracks[1]));
+}
+
 int write_all(const fs::path& rom) {
     const fs::path snd = rom / "sound";
     // SE holds a few ids of the positioned-cue table so the demo can place them.
@@ -123,7 +136,7 @@ int write_all(const fs::path& rom) {
     const fs::path adx = rom / "adx";
     if (!write_adx(adx / "qvd_bgm01.adx", 220.f, 2.0f, 2) || !write_adx(adx / "qvd_bgm02.adx", 262.f, 1.5f, 2))
         return 1;
-    if (!write_voices(adx)) return 1;
+    if (!write_voices(adx) || !write_two_track(adx)) return 1;
     // The demo movie: two seconds of colour bars with a tone, at the movie texture size.
     fs::create_directories(rom / "movie");
     return media_write_demo_movie((rom / "movie" / "test.wmv").string().c_str(), 1024, 600, 60, 30, true) ? 0 : 1;

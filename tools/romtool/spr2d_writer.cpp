@@ -17,6 +17,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/staff_roll_demo.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
     ok = ok && romtool_write(rom / "layout.bin", layout_write(layout_demo_stages()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
     return ok ? 0 : 1;
 }
 

@@ -1,0 +1,140 @@
+// The movie's picture on a GL target: planes uploaded into the movie textures come out
+// as colour the right way up, and a movie played by the movie task shows its pattern.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "base/task.h"
+#include "gl_env_2d.h"
+#include "platform/media.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "render/texture.h"
+#include "sound/movie_task.h"
+#include "sound/snd_state.h"
+#include "ui2d/movie_sprite.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+struct Rgb {
+    int r, g, b;
+};
+
+// Draws what the queue holds with the movie's 1024x600 picture filling the 320x240 target.
+void draw_queued(RenderTarget* rt) {
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_begin_2d(rt);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, MOVIE_TEX_W, MOVIE_TEX_H, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    spr_render_layer(0);
+    glFinish();
+}
+
+// The colour at a place of the 1024x600 picture (y down).
+Rgb at(int x, int y) {
+    unsigned char px[4];
+    ui2d_pixel(x * 320 / MOVIE_TEX_W, 239 - y * 240 / MOVIE_TEX_H, px);
+    return {px[0], px[1], px[2]};
+}
+
+void expect_near(const Rgb& got, const Rgb& want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+class MovieSprite : public ::testing::Test {
+protected:
+    RenderTarget* rt = nullptr;
+    void SetUp() override {
+        if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+        ui2d_use_root();
+        spr_queue_clear();
+        ASSERT_TRUE(spr_programs_create());
+        rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        movie_set_output_seam(movie_sprite_output());
+    }
+    void TearDown() override {
+        movie_set_output_seam(MovieOutputSeam{});
+        if (ui2d_gl_ready()) {
+            spr_programs_delete();
+            rt_set_current(nullptr);
+        }
+    }
+};
+}  // namespace
+
+TEST_F(MovieSprite, PlanesBecomeColourTheRightWayUp) {
+    const MovieOutputSeam& out = movie_sprite_output();
+    out.create_textures();
+    for (int set = 0; set < 2; ++set) {
+        ASSERT_NE(movie_sprite_texture(set, false), nullptr);
+        ASSERT_NE(movie_sprite_texture(set, true), nullptr);
+        EXPECT_EQ(movie_sprite_texture(set, true)->width, MOVIE_TEX_W / 2);
+    }
+    // Full-range Y, Cb, Cr of four rows of bands, top to bottom.
+    struct Band {
+        uint8_t y, u, v;
+        Rgb want;
+    };
+    const Band bands[4] = {
+        {255, 128, 128, {255, 255, 255}},  // white
+        {128, 128, 255, {255, 38, 128}},    // Cr lifts red and lowers green
+        {128, 255, 128, {128, 84, 255}},    // Cb lifts blue
+        {16, 128, 128, {16, 16, 16}},       // dark grey
+    };
+    std::vector<uint8_t> luma(size_t(MOVIE_TEX_W) * MOVIE_TEX_H);
+    std::vector<uint8_t> chroma(size_t(MOVIE_TEX_W / 2) * (MOVIE_TEX_H / 2) * 2);
+    for (int y = 0; y < MOVIE_TEX_H; ++y)
+        std::fill_n(&luma[size_t(y) * MOVIE_TEX_W], MOVIE_TEX_W, bands[y * 4 / MOVIE_TEX_H].y);
+    for (int y = 0; y < MOVIE_TEX_H / 2; ++y)
+        for (int x = 0; x < MOVIE_TEX_W / 2; ++x) {
+            const Band& b = bands[y * 8 / MOVIE_TEX_H];
+            chroma[(size_t(y) * (MOVIE_TEX_W / 2) + x) * 2] = b.u;
+            chroma[(size_t(y) * (MOVIE_TEX_W / 2) + x) * 2 + 1] = b.v;
+        }
+    out.upload(1, luma.data(), chroma.data());
+    out.draw(1, 7);
+    draw_queued(rt);
+    for (int i = 0; i < 4; ++i) expect_near(at(512, i * 150 + 75), bands[i].want, 4, "band");
+
+    out.release_textures();
+    EXPECT_EQ(movie_sprite_texture(1, false), nullptr);
+    out.draw(1, 7);  // nothing to draw with: nothing queued
+    EXPECT_EQ(spr_queue_count(false, 7), 0);
+}
+
+TEST_F(MovieSprite, MovieTaskShowsTheDemoPattern) {
+    const std::string dir = ui2d_root() + "/opt/rom/movie";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(media_write_demo_movie((dir + "/test.wmv").c_str(), MOVIE_TEX_W, MOVIE_TEX_H, 10, 30, false));
+    snd_setup_core(true);
+    task_system_init();
+    movie_task_create();
+    ASSERT_TRUE(movie_play(0, false, true));
+    TaskInfo* t = find_task(29);
+    ASSERT_NE(t, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!movie_work()->frame_ready && std::chrono::steady_clock::now() < until) {
+        t->update(t->work);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(movie_work()->frame_ready);
+    spr_queue_clear();
+    t->draw(t->work);
+    draw_queued(rt);
+    // The bars, left to right: white, black, red, blue (limited-range video levels).
+    const Rgb bars[4] = {{235, 235, 235}, {16, 16, 16}, {238, 14, 14}, {16, 15, 239}};
+    for (int i = 0; i < 4; ++i)
+        for (int y : {100, 500}) expect_near(at(i * 256 + 128, y), bars[i], 24, "bar");
+    close_all_tasks();
+    snd_teardown_core();
+}
