@@ -117,6 +117,14 @@ struct RobotAssembly {
     uint8_t stick_flick;
 };
 
+// A recoil request: flag byte, the two kicks, three working words, two constants.
+struct PlayerRecoil {
+    uint8_t flag = 0;
+    float yaw_kick = 0.0f, pitch_kick = 0.0f;
+    float work[3] = {};
+    float decay = 0.0f, rate = 0.0f;
+};
+
 struct PlayerWork {
     int32_t id = -1;  // first word: the player id (its index once set up)
     // identity and flags
@@ -169,10 +177,18 @@ struct PlayerWork {
     // hits and reactions
     uint8_t damaged_by_local = 0;
     int32_t hit_flash_timer = 0;
-    int32_t reaction_timer = 0, reaction_kind = 0;
+    int32_t reaction_timer = 0, reaction_kind = 0, reaction_pending = 0;
     DamageRecord last_damage{};
+    int32_t damage_timer = 0;        // frames since the last damage, counting down
     int32_t down_timer = 0;          // frames spent down
-    float revive_gauge = 0.0f;       // filled by repairs of a downed player
+    float revive_gauge = 0.0f;       // frames of repair received while down
+    uint8_t down_pending = 0;        // the down form is still to be sent
+    PlayerRecoil recoil{};
+    // kills
+    int32_t kill_reaction[3] = {0, -1, 0};  // kind, victim index, frames
+    int32_t kill_acquire_rate = 100;        // percent
+    float kill_drop[2] = {};                // drop chance 0..1 of an ammo box, a repair kit
+    int32_t aether_shown = 0;               // the last aether gain shown
     // repair
     uint32_t repair_target = 0;
     // enemy link and bots
