@@ -119,6 +119,17 @@ bool PlayerSystem::net_apply_player_form_from(NetSource source, const AbstractNe
     case NetForm_EntryPlayer5::KIND:
         if (player_index) apply_net_form_entry_player5(static_cast<const NetForm_EntryPlayer5&>(*form));
         break;
+    case NetForm_RepairEvent::KIND: {
+        const auto& f = static_cast<const NetForm_RepairEvent&>(*form);
+        if (source_owns(source, f.pid_)) apply_net_form_repair_event(f);  // the repairer it names, too
+        break;
+    }
+    case NetForm_AriseEvent::KIND:
+        if (entered) apply_net_form_arise_event(static_cast<const NetForm_AriseEvent&>(*form));
+        break;
+    case NetForm_AriseEvent4::KIND:
+        if (entered) apply_net_form_arise_event4(static_cast<const NetForm_AriseEvent4&>(*form));
+        break;
     case NetForm_PlayerExt::KIND:
         if (entered) apply_net_form_player_ext(static_cast<const NetForm_PlayerExt&>(*form));
         break;

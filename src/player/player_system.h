@@ -26,6 +26,15 @@ struct PlayerLinks {
     // The arms side of the pick-ups: whether the unit is full, one magazine into a slot.
     bool (*arms_unit_full)(ArmsUnit& unit);
     void (*arms_refill_magazine)(ArmsUnit& unit, int slot);
+    // An event form sent for this cabinet (sender, factor, subject, object, param).
+    bool (*send_arise_event)(int sender, int factor, int subject, int object, int param);
+    // The team of an object handle that is not a player's.
+    int (*handle_team)(uint32_t handle);
+    // A scoring event of an event form, counted by the cabinet that simulates the
+    // subject (form kind, factor, subject, object, param).
+    void (*score_event)(int kind, int factor, int subject, int object, int32_t param);
+    // Sees every form the player code queues for sending (tests, the packet recorder).
+    void (*queued_form)(const AbstractNetForm& form);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -145,6 +154,32 @@ public:
     // ---- announcement forms ----
     bool build_game_in(PlayerId player, NetForm_GameIn5& out);
     bool build_entry_player5(int index, NetForm_EntryPlayer5& out);
+
+    // ---- record accessors ----
+    bool player_setup_bot_entry(PlayerId id, int team, int tag, int count);
+    bool player_request_leave(PlayerId id, int reason, int count);
+    void player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only);
+    void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
+    void player_mark_repaired(PlayerId id);
+    void player_set_comm_display(PlayerId id, int message, int a, int b, float seconds);
+    bool player_comm_display_active(PlayerId id);
+    int get_player_voice_pitch(PlayerId id);
+    void player_set_target_handle(PlayerId id, int number, int kind);
+    int player_nearest_locker(const PlayerWork& w);
+    int pick_team_mate_lowest(PlayerId id);
+    bool player_drain_field_gauge(PlayerId id, float amount);
+    bool is_player_flag13_active(PlayerId id);
+    bool is_player_in_reaction(PlayerId id);
+    bool player_request_vehicle_state(PlayerId id);
+    bool set_local_player_flag3_bit1(bool on);
+    float get_local_player_gauge_ratio();
+    int get_local_player_counter();
+    bool player_clear_flag_word(PlayerId id);
+
+    // ---- event forms ----
+    bool apply_net_form_repair_event(const NetForm_RepairEvent& f);
+    bool apply_net_form_arise_event(const NetForm_AriseEvent& f);
+    bool apply_net_form_arise_event4(const NetForm_AriseEvent4& f);
 
     // ---- dropped pick-ups ----
     void player_drop_pickup(PlayerId id, const Vec3& pos, float yaw, int kind);

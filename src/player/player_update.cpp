@@ -76,6 +76,10 @@ void PlayerSystem::update_one(int i) {
         return;
     }
     if (w.state == kStateEntering) w.state = kStateActive;
+    if (here && w.next_state >= 0) {
+        w.state = w.next_state;
+        w.next_state = -1;
+    }
 
     if (here) {
         // The robot controller: input words, one pipeline run, the results back.
@@ -123,6 +127,11 @@ void PlayerSystem::update_one(int i) {
     }
 
     count_down(w.hit_flash_timer);
+    count_down(w.flag13_timer);
+    count_down(w.reaction_timer2);
+    count_down(w.comm_timer2);
+    count_down(w.support_timer);
+    if (w.comm_timer > 0.0f) w.comm_timer -= 1.0f / 60.0f;
     count_down(w.reaction_timer);
     count_down(w.damage_timer);
     count_down(w.kill_reaction[2]);
