@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "card/card_services.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "netform/convert.h"
@@ -45,11 +46,19 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
     f.version = kGameInVersion;
     f.favorite_soldier = -1;
     if (player == -1) {
-        if (!player_links().pilot_profile || !player_links().pilot_profile(f)) {
-            // Without player data the pilot announces its record as it stands.
-            const PlayerWork* w = has_local_player() ? &records_[size_t(ctx_.local_index)] : nullptr;
-            if (w) copy_text31(f.name, w->name);
+        // The pilot: its name from the player data (the default record without a card),
+        // the rest from its record until the player data's layout is linked.
+        const PlayerWork* w = has_local_player() ? &records_[size_t(ctx_.local_index)] : nullptr;
+        if (w) {
+            custom_to_fields(w->entry, f.rob_parts, f.avatar, f.arms, f.chip, f.emblem, f.nickname);
+            f.rank = int8_t(w->rank);
+            f.clan = uint32_t(w->clan);
         }
+        char name[32] = {};
+        card_services().pdata_get_name(name, sizeof name);
+        copy_text31(f.name, name[0] ? name : (w ? w->name : ""));
+        if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
+        if (player_links().pilot_profile) player_links().pilot_profile(f);
         f.pid = -1;
         return true;
     }
@@ -127,4 +136,55 @@ void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
     if (w.life <= 0.0f) {
         f.damaged_parts = int8_t(w.down_parts);
     }
+}
+
+int PlayerSystem::record_player_entries() {
+    int recorded = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        PlayerWork& w = records_[size_t(i)];
+        const bool own = (w.flags & pflag::OWN) != 0;
+        const bool entered = (w.flags & pflag::ENTERED) != 0;
+        const bool here = (w.flags & pflag::HERE) != 0;
+        if (!own && entered && !here) {
+            // Replayed as a leave: a pending entry is dropped, a running player leaves.
+            NetForm_LeavePlayer leave;
+            leave.hdr_flag |= kNetFlagReliable;
+            leave.pid = int8_t(i);
+            leave.count = uint8_t(w.entry.count);
+            net_apply_player_form(&leave);
+        } else if (own || (entered && here)) {
+            NetForm_EntryPlayer5 entry;
+            NetForm_Player run;
+            netform_player_reset(run);
+            if (!build_entry_player5(i, entry)) continue;
+            entry.src_spid = net_get_sender()->own_spid();
+            player_fill_net_form(i, run);
+            run.src_spid = entry.src_spid;
+            if (player_links().record_forms) player_links().record_forms(entry, run);
+            ++recorded;
+        }
+    }
+    return recorded;
+}
+
+bool PlayerSystem::record_bot_player_forms(PlayerId id) {
+    const int i = index_of(id);
+    if (i < 0) return false;
+    const PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::HERE) || w.bot_index == -1) return false;
+    NetForm_EneNotify note;
+    note.hdr_flag |= kNetFlagReliable;
+    note.pid = int8_t(get_local_player_index());
+    note.src_spid = net_get_sender()->own_spid();
+    note.cli_spid = note.src_spid;
+    note.bot_pid = i;
+    note.kind_ = 0;
+    note.team = int8_t(w.team);
+    note.eneid = w.enemy_id;
+    note.count = uint8_t(w.bot_index);
+    NetForm_Player run;
+    netform_player_reset(run);
+    player_fill_net_form(i, run);
+    if (player_links().record_bot_forms) player_links().record_bot_forms(i, note, run);
+    return true;
 }

@@ -35,6 +35,10 @@ struct PlayerLinks {
     void (*score_event)(int kind, int factor, int subject, int object, int32_t param);
     // Sees every form the player code queues for sending (tests, the packet recorder).
     void (*queued_form)(const AbstractNetForm& form);
+    // The game server's packet recorder: a player's entry and running state, and a
+    // bot's notice and running state (null: not recording).
+    void (*record_forms)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run);
+    void (*record_bot_forms)(int index, const NetForm_EneNotify& note, const NetForm_Player& run);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -154,6 +158,8 @@ public:
     // ---- announcement forms ----
     bool build_game_in(PlayerId player, NetForm_GameIn5& out);
     bool build_entry_player5(int index, NetForm_EntryPlayer5& out);
+    int record_player_entries();  // the number of players recorded
+    bool record_bot_player_forms(PlayerId id);
 
     // ---- record accessors ----
     bool player_setup_bot_entry(PlayerId id, int team, int tag, int count);

@@ -233,3 +233,41 @@ TEST(PlayerRecords, AetherGainShownAtTheKillersRate) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_recorded_entries = 0;
+int g_last_entry_pid = -1;
+void note_record(const NetForm_EntryPlayer5& e, const NetForm_Player& run) {
+    ++g_recorded_entries;
+    g_last_entry_pid = e.pid;
+    EXPECT_EQ(run.pid, e.pid);
+}
+
+TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
+    auto p = with_pilot();
+    PlayerWork& remote = p->records()[6];
+    remote.flags = pflag::REMOTE | pflag::ENTERED;
+    remote.state = 5;
+    remote.entry.count = 4;
+    PlayerWork& pending = p->records()[7];  // a pending entry with the same count
+    pending.flags = pflag::REMOTE | pflag::ENTERED;
+    pending.state = 1;
+    pending.entry.valid = 1;
+    pending.entry.count = 0;
+    PlayerLinks links{};
+    links.record_forms = note_record;
+    player_set_links(links);
+    g_recorded_entries = 0;
+    EXPECT_EQ(p->record_player_entries(), 1);
+    player_set_links(PlayerLinks{});
+    EXPECT_EQ(g_recorded_entries, 1);
+    EXPECT_EQ(g_last_entry_pid, kOwn);
+    EXPECT_TRUE(remote.flags & pflag::LEAVE_PENDING);
+    EXPECT_FALSE(pending.flags & pflag::LEAVE_PENDING);
+    EXPECT_EQ(pending.entry.valid, 0);
+    EXPECT_FALSE(p->record_bot_player_forms(kOwn));  // not a bot
+    EXPECT_FALSE(p->record_bot_player_forms(30));
+}
+
+}  // namespace
