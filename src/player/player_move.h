@@ -31,6 +31,16 @@ public:
     // Runs the movement pipeline once; false when the controller cannot run.
     virtual bool update(RobCtrl& ctrl) = 0;
     virtual void read_back(const RobCtrl& ctrl, PlayerCtrlResult& out) = 0;
+
+    // Questions other subsystems ask about a player's controller; the defaults are the
+    // answers without one.
+    virtual int motion_state(const RobCtrl&) { return 0; }
+    virtual uint32_t motion_word(const RobCtrl&) { return 0; }  // bit 9: wide view
+    virtual uint32_t action_word(const RobCtrl&) { return 0; }  // bit 4: turning
+    virtual bool airborne(const RobCtrl&) { return false; }
+    virtual int lock_counter(const RobCtrl&) { return 0; }
+    virtual int motion_entry_type(const RobCtrl&) { return 0; }  // of the current motion entry
+    virtual bool crouching(const RobCtrl&) { return false; }
 };
 
 PlayerMovement* player_movement();  // null until installed

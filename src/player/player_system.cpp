@@ -422,3 +422,64 @@ void PlayerSystem::player_show_aether_gain(PlayerId id, int amount) {
     const double shown = std::round(double(rate) * amount / 100.0);  // halves away from zero
     if (PlayerWork* h = get_player_work(id)) h->aether_shown = int(shown);
 }
+
+// ---- robot model and controller questions ----------------------------------------------
+
+bool PlayerSystem::robot_matrix(PlayerId id, int which, Mat4& out) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->robot_model || !g_links.robot_matrix) return false;
+    Mat4 m;
+    if (!g_links.robot_matrix(*w->robot_model, which, m)) return false;
+    out = m;
+    return true;
+}
+
+RobCtrl* PlayerSystem::controller(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return (w && g_movement) ? w->robctrl : nullptr;
+}
+
+bool PlayerSystem::player_on_ground(PlayerId id) {
+    RobCtrl* c = controller(id);
+    return c && !g_movement->airborne(*c);
+}
+
+bool PlayerSystem::player_action_locked(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w) return false;
+    if (!(w->flags & pflag::HERE)) return (w->net_snapshot.flag & 0x2000u) != 0;
+    RobCtrl* c = controller(id);
+    return c && g_movement->lock_counter(*c) > 0;
+}
+
+int PlayerSystem::player_motion_state(PlayerId id) {
+    RobCtrl* c = controller(id);
+    return c ? g_movement->motion_state(*c) : 0;
+}
+
+bool PlayerSystem::player_motion_type_is(PlayerId id, int type) {
+    RobCtrl* c = controller(id);
+    return c && g_movement->motion_entry_type(*c) == type;
+}
+
+bool PlayerSystem::player_motion_blocks_action(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && (w->flags & 0x4u);
+}
+
+bool PlayerSystem::robot_wide_view_flag(PlayerId id) {
+    RobCtrl* c = controller(id);
+    return c && (g_movement->motion_word(*c) & (1u << 9));
+}
+
+bool PlayerSystem::robot_turn_flag(PlayerId id) {
+    RobCtrl* c = controller(id);
+    return c && (g_movement->action_word(*c) & (1u << 4));
+}
+
+int PlayerSystem::get_player_stance(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->robot_model) return 0;
+    RobCtrl* c = controller(id);
+    return (c && g_movement->crouching(*c)) ? 1 : 0;
+}

@@ -39,6 +39,8 @@ struct PlayerLinks {
     // bot's notice and running state (null: not recording).
     void (*record_forms)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run);
     void (*record_bot_forms)(int index, const NetForm_EneNotify& note, const NetForm_Player& run);
+    // Matrices of a robot model instance: 0 the eye, 2 the body, -1 its placement.
+    bool (*robot_matrix)(RobModel& model, int which, Mat4& out);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -113,6 +115,17 @@ public:
     bool get_player_velocity(PlayerId id, Vec3& out) override;
     bool get_player_move_vector(PlayerId id, Vec3& out) override;
     RobModel* get_player_robot(PlayerId id) override;
+    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
+    bool get_player_bone2_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 2, out); }
+    bool get_player_model_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, -1, out); }
+    bool player_on_ground(PlayerId id) override;
+    bool player_action_locked(PlayerId id) override;
+    int player_motion_state(PlayerId id) override;
+    bool player_motion_type_is(PlayerId id, int type) override;
+    bool player_motion_blocks_action(PlayerId id) override;
+    bool robot_wide_view_flag(PlayerId id) override;
+    bool robot_turn_flag(PlayerId id) override;
+    int get_player_stance(PlayerId id) override;
     const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
     bool get_player_custom(PlayerId id, CustomBlock& out) override;
     float get_player_life_ratio(PlayerId id) override;
@@ -198,6 +211,8 @@ public:
 
 private:
     int index_of(PlayerId id);
+    bool robot_matrix(PlayerId id, int which, Mat4& out);
+    RobCtrl* controller(PlayerId id);
     bool source_owns(const NetSource& source, int pid);
     void update_one(int index);
     void clear_record(int index);

@@ -98,6 +98,58 @@ public:
     }
 };
 
+class QueryMovement final : public PlayerMovement {
+public:
+    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
+    bool update(RobCtrl&) override { return false; }
+    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
+    int motion_state(const RobCtrl&) override { return 42; }
+    uint32_t motion_word(const RobCtrl&) override { return 1u << 9; }
+    bool airborne(const RobCtrl&) override { return true; }
+    int motion_entry_type(const RobCtrl&) override { return 4; }
+    bool crouching(const RobCtrl&) override { return true; }
+};
+
+bool body_matrix(RobModel&, int which, Mat4& out) {
+    mat_identity(out);
+    out.m[3] = float(which);
+    return which != 0;  // the eye cannot be read in this fixture
+}
+
+TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
+    auto p = with_pilot();
+    PlayerServices& s = *p;
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller, no movement
+    QueryMovement m;
+    player_movement_install(&m);
+    alignas(16) static unsigned char storage[64];
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // still no controller
+    p->records()[kOwn].robctrl = reinterpret_cast<RobCtrl*>(storage);
+    EXPECT_EQ(s.player_motion_state(kOwn), 42);
+    EXPECT_TRUE(s.robot_wide_view_flag(kOwn));
+    EXPECT_FALSE(s.robot_turn_flag(kOwn));
+    EXPECT_FALSE(s.player_on_ground(kOwn));
+    EXPECT_TRUE(s.player_motion_type_is(kOwn, 4));
+    EXPECT_EQ(s.get_player_stance(kOwn), 0);  // no robot model
+    p->records()[kOwn].robot_model = reinterpret_cast<RobModel*>(storage + 32);
+    EXPECT_EQ(s.get_player_stance(kOwn), 1);
+    player_movement_install(nullptr);
+
+    Mat4 out;
+    mat_zero(out);
+    EXPECT_FALSE(s.get_player_bone2_matrix(kOwn, out));  // no model link yet
+    PlayerLinks links{};
+    links.robot_matrix = body_matrix;
+    player_set_links(links);
+    EXPECT_TRUE(s.get_player_bone2_matrix(kOwn, out));
+    EXPECT_EQ(out.m[3], 2.0f);
+    out.m[3] = 9.0f;
+    EXPECT_FALSE(s.get_player_bone0_matrix(kOwn, out));
+    EXPECT_EQ(out.m[3], 9.0f);  // untouched on failure
+    EXPECT_FALSE(s.get_player_bone2_matrix(9, out));  // a record without a model
+    player_set_links(PlayerLinks{});
+}
+
 TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
     auto p = with_pilot();
     StepMovement m;
