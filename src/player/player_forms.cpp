@@ -109,8 +109,23 @@ bool PlayerSystem::net_apply_player_form_from(NetSource source, const AbstractNe
     case NetForm_Hit::KIND:
         if (player_index && in_hits && !(w->flags & pflag::HERE)) player_init_damage_record(w->last_damage, pid, 0);
         break;
+    case NetForm_Shot::KIND: {
+        NetForm_Shot2 v2;
+        net_shot_to_shot2(static_cast<const NetForm_Shot&>(*form), v2);
+        apply_net_form_shot2(v2);
+        break;
+    }
+    case NetForm_Shot2::KIND:
+        apply_net_form_shot2(static_cast<const NetForm_Shot2&>(*form));
+        break;
+    case NetForm_ShotDouble::KIND:
+        apply_net_form_shot_double(static_cast<const NetForm_ShotDouble&>(*form));
+        break;
     case NetForm_ShotHit2::KIND:
         apply_net_form_shot_hit2(static_cast<const NetForm_ShotHit2&>(*form));
+        break;
+    case NetForm_ShotHitDouble::KIND:
+        apply_net_form_shot_hit_double(static_cast<const NetForm_ShotHitDouble&>(*form));
         break;
     case NetForm_EntryPlayer3::KIND:
     case NetForm_EntryPlayer4::KIND:
@@ -252,6 +267,7 @@ bool PlayerSystem::apply_net_form_player_ext(const NetForm_PlayerExt& f) {
     w.kill_bot = f.kill_bot;
     w.core_damage_points = f.pts_core_damage;
     w.kill_acquire_rate = f.kill_acquire_rate;
+    if (player_links().score_set_player_ext) player_links().score_set_player_ext(f);
     return true;
 }
 
@@ -392,37 +408,202 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
     PlayerWork& wv = records_[size_t(v)];
     const int suspect = uint8_t(f.suspect);
     const int k = (suspect < kPlayerCount && !(f.condition & 0x40)) ? suspect : -1;
-    if (k < 0) return;
-    PlayerWork& wk = records_[size_t(k)];
-    if (f.gained_aether > 0) player_show_aether_gain(k, f.gained_aether);
-    if (!(wk.flags & pflag::HERE)) return;
-    // The killer is simulated here: count the kill and drop its pick-ups.
-    if (wk.team2 == wv.team2 && battle_kind() != kBattleKindSolo) return;
-    if (player_links().count_score_kill) player_links().count_score_kill(k, v, (f.condition & 1) != 0);
-    Vec3 at = wv.pos;
-    for (int kind = 0; kind < 2; ++kind) {
-        const float chance = wk.kill_drop[kind];
-        if (!(chance > 0.0f)) continue;  // no random number drawn
-        const float r = float(game_rand()) / float(GAME_RAND_MAX);
-        if (chance >= r) player_drop_pickup(k, at, wk.view_angles.y, kind);
+    const PlayerLinks& links = player_links();
+    // A record that counts in team tallies: present, entered, and a remote one only
+    // after its first snapshot.
+    auto counts = [](const PlayerWork& w) {
+        return w.state != 0 && (w.flags & pflag::ENTERED) &&
+               !((w.flags & pflag::REMOTE) && !(w.flags2 & pflag2::SYNCED));
+    };
+    if (k >= 0) {
+        PlayerWork& wk = records_[size_t(k)];
+        if (f.gained_aether > 0) player_show_aether_gain(k, f.gained_aether);
+        const bool other_side = wk.team2 != wv.team2 || battle_kind() == kBattleKindSolo;
+        if ((wk.flags & pflag::HERE) && other_side) {
+            // The killer is simulated here: count the kill and drop its pick-ups.
+            if (links.count_score_kill) links.count_score_kill(k, v, (f.condition & 1) != 0);
+            for (int kind = 0; kind < 2; ++kind) {
+                const float chance = wk.kill_drop[kind];
+                if (!(chance > 0.0f)) continue;  // no random number drawn
+                const float r = float(game_rand()) / float(GAME_RAND_MAX);
+                if (chance >= r) player_drop_pickup(k, wv.pos, wk.view_angles.y, kind);
+            }
+            if (k == ctx_.local_index || wk.bot_index != -1) {
+                wk.kill_reaction[0] = 1;
+                wk.kill_reaction[1] = v;
+                wk.kill_reaction[2] = 90;  // 1.5 seconds
+                if (k == ctx_.local_index) wv.alert_flags |= 0x1000;
+            }
+        }
+        // The killer's team mates simulated here share the aether.
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = records_[size_t(i)];
+            if (counts(w) && (w.flags & pflag::HERE) && (w.flags2 & pflag2::IN_HITS) && w.team == wk.team &&
+                links.count_score_team_aether)
+                links.count_score_team_aether(i, f.devolved_aether);
+        }
     }
-    if (k == ctx_.local_index || wk.bot_index != -1) {
-        wk.kill_reaction[0] = 1;
-        wk.kill_reaction[1] = v;
-        wk.kill_reaction[2] = 90;  // 1.5 seconds
-        if (k == ctx_.local_index) wv.alert_flags |= 0x1000;
+    // A computer-driven victim counts for every player of another team.
+    if (wv.bot_index != -1) {
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = records_[size_t(i)];
+            if (i == v || !counts(w) || w.team == wv.team || !links.count_score_kill_enemy) continue;
+            links.count_score_kill_enemy(i, wv.bot_index, suspect, i == ctx_.master_index);
+        }
     }
 }
 
 // ---- hits -------------------------------------------------------------------------------
+
+namespace {
+// Arms replayed on every cabinet, also the shooter's own.
+bool replayed_everywhere(int arms) { return arms == 111 || arms == 802 || arms == 803; }
+// Arms whose replay does not count as a shot of the player.
+bool silent_arms(int arms) {
+    return (arms >= 398 && arms <= 403) || (arms >= 634 && arms <= 636) || (arms >= 782 && arms <= 784);
+}
+void replay(const PlayerShotRequest& r) {
+    if (player_links().replay_shot) player_links().replay_shot(r);
+}
+}  // namespace
+
+// Who replays a shot: the shooter's own cabinet made it (except a few arms), and a
+// destroyed shooter's shots are not replayed while our pilot is in the battle.
+static bool shot_replay_allowed(PlayerSystem& ps, int pid, int arms, uint32_t shooter) {
+    if (valid_index(pid) && !(ps.records()[size_t(pid)].flags & pflag::ENTERED) && (shooter >> 28) == 0) return false;
+    if (!replayed_everywhere(arms) && ps.is_player_controlled_here(pid)) return false;
+    if ((shooter >> 28) == 0 && valid_index(pid) && ps.is_player_in_battle(ps.get_local_player_index())) {
+        const PlayerWork& w = ps.records()[size_t(pid)];
+        if (!(w.flags & pflag::OWN) && w.state == 3) return false;
+    }
+    return true;
+}
+
+bool PlayerSystem::apply_net_form_shot2(const NetForm_Shot2& f) {
+    const int pid = f.pid;
+    if (!valid_index(pid) && pid >= 0) return false;
+    if (!shot_replay_allowed(*this, pid, f.arms, f.shooter)) return false;
+    const bool player = valid_index(pid);
+    switch (f.type) {
+    case 1:
+        if (player) records_[size_t(pid)].last_special_arms = f.arms;
+        break;
+    case 2:
+    case 3:
+    case 6:
+        break;  // HUD notices and part motions belong to their owners
+    case 7:
+    case 8:
+        if (player) {
+            PlayerWork& w = records_[size_t(pid)];
+            w.support_flags |= 0x10;
+            w.support_actor = pid;
+            w.support_state = 1;
+            w.support_target = f.target;
+            w.support_timer = 60 + 3 * 60;
+        }
+        break;
+    case 9:
+        if (player) {
+            PlayerWork& w = records_[size_t(pid)];
+            w.support_flags &= ~(0x8u | 0x10u);
+            w.support_state = 5;
+        }
+        break;
+    default: {
+        PlayerShotRequest r;
+        r.owner = pid;
+        r.arms_id = f.arms;
+        r.position = Vec3{f.p[0], f.p[1], f.p[2]};
+        r.velocity = Vec3{f.v[0], f.v[1], f.v[2]};
+        r.trip = f.trip;
+        r.item = f.item;
+        r.charge = f.charge;
+        r.target = f.target;
+        r.shooter = f.shooter;
+        r.individual = f.individual;
+        r.type = f.type;
+        replay(r);
+        if (!silent_arms(f.arms)) player_note_shot(f.shooter);
+        break;
+    }
+    }
+    return true;
+}
+
+bool PlayerSystem::apply_net_form_shot_double(const NetForm_ShotDouble& f) {
+    const int pid = f.pid;
+    if (!valid_index(pid) && pid >= 0) return false;
+    if (!shot_replay_allowed(*this, pid, f.arms, f.shooter)) return false;
+    for (int i = 0; i < 2; ++i) {
+        PlayerShotRequest r;
+        r.owner = pid;
+        r.arms_id = f.arms;
+        r.position = Vec3{f.p[i][0], f.p[i][1], f.p[i][2]};
+        r.velocity = Vec3{f.v[i][0], f.v[i][1], f.v[i][2]};
+        r.trip = f.trip[i];
+        r.item = f.item[i];
+        r.charge = f.individual[i] >> 4;
+        r.shooter = f.shooter;
+        r.individual = f.individual[i];
+        replay(r);
+    }
+    player_note_shot(f.shooter);
+    return true;
+}
+
+bool PlayerSystem::apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f) {
+    const int pid = f.pid;
+    if (valid_index(pid)) {
+        const PlayerWork& w = records_[size_t(pid)];
+        if ((f.shooter >> 28) == 0 && !(w.flags & pflag::OWN) && w.state == 3) return false;
+    } else if (pid >= 0) {
+        return false;
+    }
+    if (!is_player_controlled_here(pid)) {
+        for (int i = 0; i < 2; ++i) {
+            PlayerShotRequest r;
+            r.owner = pid;
+            r.arms_id = f.arms;
+            r.position = Vec3{f.p[i][0], f.p[i][1], f.p[i][2]};
+            r.velocity = Vec3{f.v[i][0], f.v[i][1], f.v[i][2]};
+            r.trip = f.trip[i];
+            r.charge = f.individual[i] >> 4;
+            r.shooter = f.shooter;
+            r.individual = f.individual[i];
+            replay(r);
+        }
+    }
+    if ((f.target >> 28) == 0 && valid_index(int(f.target & 0x0FFFFFFFu)))
+        apply_shot_hit_to_player(pid, int(f.target & 0x0FFFFFFFu), f.damage, f.arms,
+                                 Vec3{f.p[0][0], f.p[0][1], f.p[0][2]}, f.parts, f.time_stamp);
+    player_note_shot(f.shooter);
+    return true;
+}
 
 bool PlayerSystem::apply_net_form_shot_hit2(const NetForm_ShotHit2& f) {
     const int pid = f.pid;
     if (valid_index(pid)) {
         const PlayerWork& w = records_[size_t(pid)];
         if ((f.shooter >> 28) == 0 && !(w.flags & pflag::OWN) && w.state == 3) return false;
-    } else if (pid != -1) {
+    } else if (pid >= 0) {
         return false;
+    }
+    if (!is_player_controlled_here(pid) && f.count == 0) {
+        // The first hit of a shot also replays the shot.
+        PlayerShotRequest r;
+        r.owner = pid;
+        r.arms_id = f.arms;
+        r.position = Vec3{f.p[0], f.p[1], f.p[2]};
+        r.velocity = Vec3{f.v[0], f.v[1], f.v[2]};
+        r.trip = f.trip;
+        r.charge = f.charge;
+        r.shooter = f.shooter;
+        r.individual = f.individual;
+        r.hit_target = int32_t(f.target);
+        r.hit_part = uint8_t(f.parts);
+        replay(r);
+        player_note_shot(f.shooter);
     }
     const uint32_t target = f.target;
     if ((target >> 28) != 0) return false;  // only hits on players are applied here

@@ -11,6 +11,23 @@
 #include "player/player_services_null.h"
 #include "player/player_work.h"
 
+// A received shot to replay with the shooter's weapon (the arms task builds the
+// bullets and effects from it).
+struct PlayerShotRequest {
+    int owner = -1;
+    int arms_id = 1011;
+    Vec3 position{}, velocity{};
+    float trip = 0.0f;
+    uint32_t item = 0xFFFFFFFFu;
+    int charge = 0;
+    uint32_t target = 0xFFFFFFFFu;
+    uint32_t shooter = 0xFFFFFFFFu;
+    int individual = 0;
+    int32_t hit_target = -1;
+    int hit_part = 255;
+    int type = 0;
+};
+
 // What the player code calls in subsystems that stand above it or are not built yet;
 // every entry may be null (nothing happens, the neutral answer is taken).
 struct PlayerLinks {
@@ -41,6 +58,12 @@ struct PlayerLinks {
     void (*record_bot_forms)(int index, const NetForm_EneNotify& note, const NetForm_Player& run);
     // Matrices of a robot model instance: 0 the eye, 2 the body, -1 its placement.
     bool (*robot_matrix)(RobModel& model, int which, Mat4& out);
+    // The arms task: replays a received shot.
+    void (*replay_shot)(const PlayerShotRequest& request);
+    // Score task counts of the down forms.
+    void (*count_score_team_aether)(int player, int devolved);
+    void (*count_score_kill_enemy)(int player, int bot_index, int suspect, bool master);
+    void (*score_set_player_ext)(const NetForm_PlayerExt& form);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -163,6 +186,9 @@ public:
     bool apply_net_form_entry_player34(const AbstractNetForm& f);
     void apply_net_form_down_player2(const NetForm_DownPlayer2& f);
     bool apply_net_form_shot_hit2(const NetForm_ShotHit2& f);
+    bool apply_net_form_shot2(const NetForm_Shot2& f);
+    bool apply_net_form_shot_double(const NetForm_ShotDouble& f);
+    bool apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f);
     bool player_set_bot_request(PlayerWork& w, bool join, int team, int tag);
     // One hit against a player; only the cabinet that simulates the target applies it.
     void apply_shot_hit_to_player(PlayerId shooter, PlayerId target, float damage, int arms, const Vec3& pos,

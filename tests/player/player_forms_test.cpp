@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "netform/convert.h"
 #include "netform/forms.h"
@@ -296,6 +298,105 @@ TEST(PlayerForms, KillsByOurPilotDropPickupsAndMarkTheVictim) {
     d.rec(kOwn).kill_drop[0] = 1.0f;
     d.receive(down);
     EXPECT_TRUE(d.p->pickups().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PlayerShotRequest> g_replayed;
+void note_replay(const PlayerShotRequest& r) { g_replayed.push_back(r); }
+
+TEST(PlayerShots, WhoReplaysAShot) {
+    const struct {
+        const char* what;
+        int pid;
+        int arms;
+        int shooter_state;
+        bool entered;
+        bool replayed;
+    } rows[] = {
+        {"remote shooter", kRemote, 5, 5, true, true},
+        {"our own shot", kOwn, 5, 5, true, false},
+        {"our own shot of an arms replayed everywhere", kOwn, 111, 5, true, true},
+        {"destroyed remote shooter", kRemote, 5, 3, true, false},
+        {"shooter not entered", kRemote, 5, 5, false, false},
+    };
+    PlayerLinks links{};
+    links.replay_shot = note_replay;
+    player_set_links(links);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Cabinet c = cabinet_with_remote();
+        c.rec(kOwn).state = 5;
+        c.rec(kRemote).state = r.shooter_state;
+        if (!r.entered) c.rec(kRemote).flags &= ~pflag::ENTERED;
+        g_replayed.clear();
+        NetForm_Shot2 shot;
+        shot.pid = int8_t(r.pid);
+        shot.arms = uint16_t(r.arms);
+        shot.shooter = uint32_t(r.pid);  // a player handle
+        shot.p[1] = 2.5f;
+        c.receive(shot, r.pid == kRemote ? kPeerA : 0);
+        ASSERT_EQ(g_replayed.size(), r.replayed ? 1u : 0u);
+        if (r.replayed) {
+            EXPECT_EQ(g_replayed[0].arms_id, r.arms);
+            EXPECT_EQ(g_replayed[0].position.y, 2.5f);
+            EXPECT_EQ(g_replayed[0].hit_target, -1);
+        }
+    }
+    player_set_links(PlayerLinks{});
+}
+
+TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
+    PlayerLinks links{};
+    links.replay_shot = note_replay;
+    player_set_links(links);
+    Cabinet c = cabinet_with_remote();
+    g_replayed.clear();
+    for (int count : {0, 1, 2}) {
+        NetForm_ShotHit2 hit;
+        hit.pid = int8_t(kRemote);
+        hit.count = int8_t(count);
+        hit.target = uint32_t(kOwn);
+        hit.shooter = uint32_t(kRemote);
+        hit.damage = 1.0f;
+        c.receive(hit);
+    }
+    player_set_links(PlayerLinks{});
+    ASSERT_EQ(g_replayed.size(), 1u);
+    EXPECT_EQ(g_replayed[0].hit_target, kOwn);
+    EXPECT_EQ(c.rec(kOwn).life, 997.0f);  // every hit counts
+}
+
+std::vector<std::pair<int, int>> g_tallies;
+void note_team_aether(int player, int devolved) { g_tallies.push_back({player, devolved}); }
+void note_kill_enemy(int player, int bot, int, bool) { g_tallies.push_back({player, 100 + bot}); }
+
+TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
+    PlayerLinks links{};
+    links.count_score_team_aether = note_team_aether;
+    links.count_score_kill_enemy = note_kill_enemy;
+    player_set_links(links);
+    Cabinet c = cabinet_with_remote();
+    auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+    c.receive(run);
+    c.p->update_frame();
+    // Player 3 (team 1) kills our pilot: aether for team 1 players simulated here (none).
+    g_tallies.clear();
+    NetForm_DownPlayer2 down;
+    down.pid = int8_t(kOwn);
+    down.suspect = int8_t(kRemote);
+    down.devolved_aether = 7;
+    c.receive(down, 0);
+    EXPECT_TRUE(g_tallies.empty());
+    // Our pilot kills the remote bot: aether for us, and the bot counts for us.
+    c.rec(kRemote).bot_index = 2;
+    down.pid = int8_t(kRemote);
+    down.suspect = int8_t(kOwn);
+    c.receive(down);
+    player_set_links(PlayerLinks{});
+    EXPECT_EQ(g_tallies, (std::vector<std::pair<int, int>>{{kOwn, 7}, {kOwn, 102}}));
 }
 
 }  // namespace
