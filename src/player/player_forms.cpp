@@ -576,7 +576,7 @@ bool PlayerSystem::apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f
     }
     if ((f.target >> 28) == 0 && valid_index(int(f.target & 0x0FFFFFFFu)))
         apply_shot_hit_to_player(pid, int(f.target & 0x0FFFFFFFu), f.damage, f.arms,
-                                 Vec3{f.p[0][0], f.p[0][1], f.p[0][2]}, f.parts, f.time_stamp);
+                                 Vec3{f.p[0][0], f.p[0][1], f.p[0][2]}, f.parts, uint8_t(f.factor), f.time_stamp);
     player_note_shot(f.shooter);
     return true;
 }
@@ -609,12 +609,13 @@ bool PlayerSystem::apply_net_form_shot_hit2(const NetForm_ShotHit2& f) {
     if ((target >> 28) != 0) return false;  // only hits on players are applied here
     const int t = int(target & 0x0FFFFFFFu);
     if (!valid_index(t)) return false;
-    apply_shot_hit_to_player(pid, t, f.damage, f.arms, Vec3{f.p[0], f.p[1], f.p[2]}, f.parts, f.time_stamp);
+    apply_shot_hit_to_player(pid, t, f.damage, f.arms, Vec3{f.p[0], f.p[1], f.p[2]}, f.parts, uint8_t(f.factor),
+                             f.time_stamp);
     return true;
 }
 
 void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, float damage, int arms,
-                                            const Vec3& pos, int part, uint32_t) {
+                                            const Vec3& pos, int part, int hit_flags, uint32_t time_stamp) {
     if (valid_index(shooter)) {
         const PlayerWork& s = records_[size_t(shooter)];
         if (!(s.flags & pflag::ENTERED) || !(s.flags2 & pflag2::IN_HITS)) return;
@@ -628,5 +629,26 @@ void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, f
     DamageRecord rec;
     player_init_damage_record(rec, shooter, arms);
     player_apply_damage(target, d, reaction, extra, rec, pos, part);
-    if (!is_player_down(target) && reaction > 0.0f) start_player_reaction(target, false, true);
+    if (is_player_down(target)) return;
+
+    // Combo: hits of one shooter and weapon in quick succession add up.
+    float r = reaction;
+    const bool reacting = t.reaction_timer > 0;
+    if (hit_flags == 255 || !(hit_flags & 0x4) || reacting) {
+        t.combo_active = 0;
+    } else if (t.combo_active && t.combo_shooter == shooter && t.combo_arms == arms &&
+               t.combo_flag == (hit_flags & 1) && time_stamp - t.combo_time < 800u) {
+        t.combo_damage += r;
+        t.combo_time = time_stamp;
+    } else {
+        t.combo_active = 1;
+        t.combo_shooter = shooter;
+        t.combo_arms = arms;
+        t.combo_flag = hit_flags & 1;
+        t.combo_time = time_stamp;
+        t.combo_damage = r;
+    }
+    if (t.combo_active) r = t.combo_damage;
+    if (reacting) r = 0.0f;
+    t.hit_reaction_value = r;  // the knock and down thresholds belong to the movement
 }

@@ -192,7 +192,7 @@ public:
     bool player_set_bot_request(PlayerWork& w, bool join, int team, int tag);
     // One hit against a player; only the cabinet that simulates the target applies it.
     void apply_shot_hit_to_player(PlayerId shooter, PlayerId target, float damage, int arms, const Vec3& pos,
-                                  int part, uint32_t time_stamp);
+                                  int part, int hit_flags, uint32_t time_stamp);
 
     // ---- announcement forms ----
     bool build_game_in(PlayerId player, NetForm_GameIn5& out);

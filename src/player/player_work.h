@@ -181,7 +181,12 @@ struct PlayerWork {
     int32_t reaction_timer = 0, reaction_kind = 0, reaction_pending = 0;
     DamageRecord last_damage{};
     int32_t last_damage_arg = 0;
-    int32_t damage_timer = 0;        // frames since the last damage, counting down
+    int32_t damage_timer = 0;
+    uint8_t combo_active = 0;
+    int32_t combo_shooter = -1, combo_arms = 0, combo_flag = 0;
+    uint32_t combo_time = 0;
+    float combo_damage = 0.0f;
+    float hit_reaction_value = 0.0f;  // the last hit's reaction value after the combo rules        // frames since the last damage, counting down
     int32_t down_timer = 0;          // frames spent down
     float revive_gauge = 0.0f;       // frames of repair received while down
     uint8_t down_pending = 0;        // the down form is still to be sent

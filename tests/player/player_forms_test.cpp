@@ -400,3 +400,32 @@ TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayerShots, HitsOfOneShooterAndWeaponCombine) {
+    const struct {
+        uint32_t gap;
+        int flags2;  // the second hit's flags
+        float combo;
+    } rows[] = {{799, 4, 20.0f}, {800, 4, 10.0f}, {10, 5, 10.0f}, {10, 0, 0.0f}, {10, 255, 0.0f}};
+    for (const auto& r : rows) {
+        Cabinet c = cabinet_with_remote();
+        for (int n = 0; n < 2; ++n) {
+            NetForm_ShotHit2 hit;
+            hit.pid = int8_t(kRemote);
+            hit.count = 1;
+            hit.arms = 7;
+            hit.factor = int8_t(n == 0 ? 4 : r.flags2);
+            hit.target = uint32_t(kOwn);
+            hit.shooter = uint32_t(kRemote);
+            hit.damage = 10.0f;
+            hit.time_stamp = 1000u + (n == 0 ? 0u : r.gap);
+            c.receive(hit);
+        }
+        const PlayerWork& me = c.rec(kOwn);
+        EXPECT_EQ(me.combo_active ? me.combo_damage : 0.0f, r.combo) << r.gap << " " << r.flags2;
+    }
+}
+
+}  // namespace
