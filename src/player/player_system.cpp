@@ -419,7 +419,9 @@ bool PlayerSystem::player_set_detected_by(bool notify, PlayerId target, PlayerId
 void PlayerSystem::player_show_aether_gain(PlayerId id, int amount) {
     const PlayerWork* w = (id >= 0 && id < kPlayerCount) ? &records_[size_t(id)] : nullptr;
     const int rate = w ? w->kill_acquire_rate : 100;
-    const double shown = std::round(double(rate) * amount / 100.0);  // halves away from zero
+    double shown = std::round(double(rate) * amount / 100.0);  // halves away from zero
+    // Amounts come from forms: keep the result an int whatever they say.
+    shown = std::fmin(std::fmax(shown, -2147483648.0), 2147483647.0);
     if (PlayerWork* h = get_player_work(id)) h->aether_shown = int(shown);
 }
 

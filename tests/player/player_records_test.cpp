@@ -275,7 +275,7 @@ TEST(PlayerRecords, PickupListLimitsAndOwnership) {
 TEST(PlayerRecords, AetherGainShownAtTheKillersRate) {
     const struct {
         int rate, amount, shown;
-    } rows[] = {{100, 10, 10}, {150, 3, 5}, {50, 5, 3}, {0, 40, 0}};
+    } rows[] = {{100, 10, 10}, {150, 3, 5}, {50, 5, 3}, {0, 40, 0}, {30000, 2000000000, 2147483647}};
     for (const auto& r : rows) {
         auto p = with_pilot();
         p->records()[kOwn].kill_acquire_rate = r.rate;
