@@ -33,6 +33,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/inputbanks.h"
+#include "core/objowner_seam.h"
 #include "core/platstart.h"
 #include "core/platstart_seam.h"
 #include "core/setupnet.h"
@@ -58,6 +59,7 @@
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "player/player_services.h"
+#include "player/player_system.h"
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
@@ -392,6 +394,32 @@ void install_light_projector_links() {
     light_projector_set_links(l);
 }
 
+// The object accessors' questions about players, answered by the player services.
+class PlayerObjOwner final : public ObjOwnerPlayersIF {
+public:
+    int32_t get_player_team(int32_t id) override { return player_services().get_player_team(id); }
+    bool player_work_team(int32_t id, int32_t* team) override {
+        const PlayerWork* w = player_services().get_player_work(id);
+        if (!w) return false;
+        *team = w->team;
+        return true;
+    }
+    bool player_part_matrix(int32_t, int, Mat4*) override { return false; }  // needs the robot model
+    bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
+        return player_services().get_player_bone0_matrix(id, *out);
+    }
+    bool get_player_bone2_matrix(int32_t id, Mat4* out) override {
+        return player_services().get_player_bone2_matrix(id, *out);
+    }
+};
+
+void install_object_owners() {
+    static PlayerObjOwner players;
+    ObjOwners o = objhandle_owners();
+    o.players = &players;
+    objhandle_set_owners(o);
+}
+
 // The network session's neighbours, and the battle set-up's exchanges over the session.
 void install_gamenet_links() {
     NetSessionLinks l{};
@@ -408,9 +436,26 @@ void install_gamenet_links() {
     l.start_game_server_task = start_game_server_task;
     l.stop_game_server_task = stop_game_server_task;
     l.game_server_working = game_server_working;
+    // Player forms keep the delivering station, so a player's forms are taken only
+    // from the station that announced it.
+    l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
+        player_system().net_apply_player_form_from(source, &f);
+    };
+    l.set_own_player = [](int id) { player_services().set_local_player(id); };
+    l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
+    l.set_status_bit9 = [](bool on) {
+        if (!player_services().has_local_player()) return;
+        PlayerWork* w = player_services().get_player_work(-2);
+        if (!w) return;
+        if (on)
+            w->flags |= pflag::GAME_IN;
+        else
+            w->flags &= ~pflag::GAME_IN;
+    };
     net_set_links(l);
 
     SetupNetSeam s{};
+    s.send_game_in = [] { player_services().send_game_in(-1); };
     s.task_exists = [] { return net_get_task() != nullptr; };
     s.task_state = [] {
         NetworkTask* t = net_get_task();
@@ -457,7 +502,8 @@ void wiring_install() {
     card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
-    install_player_services(&player_services_null());       // player records and their questions
+    install_player_services(&player_services_real());       // player records and their questions
+    install_object_owners();                                 // object accessors ask the player records
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
@@ -483,7 +529,7 @@ void wiring_install() {
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     // Seams whose owners are not built keep their defaults (docs/seams.md):
-    // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
+    // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam,
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class AbstractNetForm;
+struct NetSource;
 class NetForm_MatchReq;
 class NetForm_MatchReqExt4;
 class NetForm_MatchResult2;
@@ -31,6 +32,9 @@ enum class NetGameSystem : uint8_t {
 struct NetSessionLinks {
     // Received battle forms and set-up forms to the game system (null: dropped).
     void (*hand_form)(NetGameSystem system, AbstractNetForm& form);
+    // Forms for the player records, with the transport's identity of the station that
+    // delivered them (null: they go to hand_form like the others).
+    void (*hand_player_form)(NetSource source, AbstractNetForm& form);
     // Game-server task: start (role 0 battle, 1 lobby), stop, running (null: none).
     void (*start_game_server_task)(int role, uint8_t seed, bool skip_gap);
     void (*stop_game_server_task)();

@@ -329,8 +329,12 @@ bool NetworkTask::route(NetSource source, AbstractNetForm& form) {
     if (kind < 0 || kind >= kNetFormKindCount) return false;
     const Route& r = routes().r[kind];
     if (r.n == 0) return false;
-    for (int i = 0; i < r.n; ++i)
-        if (g_links.hand_form) g_links.hand_form(r.to[i], form);
+    for (int i = 0; i < r.n; ++i) {
+        if (r.to[i] == Sys::players && g_links.hand_player_form)
+            g_links.hand_player_form(source, form);
+        else if (g_links.hand_form)
+            g_links.hand_form(r.to[i], form);
+    }
     return true;
 }
 

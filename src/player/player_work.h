@@ -117,6 +117,14 @@ struct RobotAssembly {
     uint8_t stick_flick;
 };
 
+// A recoil request: flag byte, the two kicks, three working words, two constants.
+struct PlayerRecoil {
+    uint8_t flag = 0;
+    float yaw_kick = 0.0f, pitch_kick = 0.0f;
+    float work[3] = {};
+    float decay = 0.0f, rate = 0.0f;
+};
+
 struct PlayerWork {
     int32_t id = -1;  // first word: the player id (its index once set up)
     // identity and flags
@@ -125,6 +133,7 @@ struct PlayerWork {
     uint32_t status_bits = 0, alert_flags = 0, out_flags = 0;
     // state
     int32_t state = 0, net_state = 0;
+    int32_t next_state = -1;  // a state requested for the next update
     int32_t vehicle_state = 0;
     uint32_t vehicle_flags = 0;
     int32_t ride_state = 0;
@@ -169,12 +178,51 @@ struct PlayerWork {
     // hits and reactions
     uint8_t damaged_by_local = 0;
     int32_t hit_flash_timer = 0;
-    int32_t reaction_timer = 0, reaction_kind = 0;
+    int32_t reaction_timer = 0, reaction_kind = 0, reaction_pending = 0;
     DamageRecord last_damage{};
+    int32_t last_damage_arg = 0;
+    int32_t damage_timer = 0;
+    uint8_t combo_active = 0;
+    int32_t combo_shooter = -1, combo_arms = 0, combo_flag = 0;
+    uint32_t combo_time = 0;
+    float combo_damage = 0.0f;
+    float hit_reaction_value = 0.0f;  // the last hit's reaction value after the combo rules        // frames since the last damage, counting down
     int32_t down_timer = 0;          // frames spent down
-    float revive_gauge = 0.0f;       // filled by repairs of a downed player
-    // repair
+    float revive_gauge = 0.0f;       // frames of repair received while down
+    uint8_t down_pending = 0;        // the down form is still to be sent
+    PlayerRecoil recoil{};
+    // kills
+    int32_t kill_reaction[3] = {0, -1, 0};  // kind, victim index, frames
+    int32_t kill_acquire_rate = 100;        // percent
+    float kill_drop[2] = {};                // drop chance 0..1 of an ammo box, a repair kit
+    int32_t aether_shown = 0;               // the last aether gain shown
+    // repair and support
     uint32_t repair_target = 0;
+    int32_t support_state = 0, support_timer = 0, support_count = 0, support_actor = -1;
+    uint32_t support_target = 0xF0000000u;  // handle kind 15: none
+    uint32_t support_flags = 0;
+    struct RepairSlot {
+        int32_t state = 0;  // 3 being repaired, 5 ended
+        float param = 0.0f;
+        int32_t actor = -1;
+        uint32_t target = 0;
+    } repair_slots[24];
+    // communication and HUD marks
+    int32_t comm_message = 0;
+    float comm_timer = 0.0f;
+    int32_t comm_a = 0, comm_b = 0, comm_timer2 = 0;
+    uint32_t hud_flags = 0;  // the HUD object's flag word
+    int32_t hud_value = 0;   // and its value word
+    uint32_t target_handle = 0xFFFFFFFFu;
+    int32_t flag13_timer = 0, reaction_timer2 = 0;
+    int32_t mate_counter = 0;
+    int32_t gauge_counter = 0, counter_word = -1, cleared_word = 0;
+    float gauge_duration = 0.0f;
+    float event_value = 0.0f;
+    uint8_t locker_search_enabled = 0;
+    uint8_t voice_type = 0;
+    int8_t voice_step = 0;
+    int32_t leave_reason = 0;
     // enemy link and bots
     int32_t enemy_id = -1;
     // display

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fake_player_services.h"
+#include "player/player_system.h"
 #include "player/player_work.h"
 
 namespace {
@@ -21,6 +22,8 @@ std::vector<Subject> subjects() {
     return {
         {"fake", [] { return std::make_unique<FakePlayerServices>(); },
          [](PlayerServices& s, int kind) { static_cast<FakePlayerServices&>(s).ctx.battle_kind = kind; }},
+        {"real", [] { return std::make_unique<PlayerSystem>(); },
+         [](PlayerServices& s, int kind) { static_cast<PlayerSystem&>(s).set_battle_kind(kind); }},
     };
 }
 

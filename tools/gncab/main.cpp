@@ -4,11 +4,14 @@
 // server (emulation mode) with a small stand-in that answers entries, time queries
 // and pings.
 //   gncab --cabinet K --match-port N --ping-port N [--frames N] [--battle SECONDS]
+//         [--players 1]
 // Prints "in room creator=C", "game-in from 0x...", "player id N", "session ended".
 // With --battle the room's creator runs the real battle server instead; the other
 // cabinets set the game up, enter and play a battle of that many seconds, printing
 // "battle mode", "battle result factor=F" and "result mode" (the host prints the
-// same with " (host)").
+// same with " (host)"). With --players each cabinet also runs its player records,
+// walks its pilot, and prints "sees player N moving" once another cabinet's pilot
+// is seen to move.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +29,10 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_server.h"
+#include "netform/convert.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
+#include "player/player_system.h"
 
 namespace {
 
@@ -39,11 +44,24 @@ int g_match_port = 50001;
 int g_ping_port = 50101;
 int g_battle_seconds = 0;
 int g_result_factor = -1;
+bool g_players = false;
+int g_own_player = -1;  // this cabinet's pilot once it has one
+
+// The announcement of a pilot as the game server passes it on.
+NetForm_EntryPlayer5 entry_for(int pid, int team, const char* name) {
+    NetForm_EntryPlayer5 e;
+    e.hdr_flag |= kNetFlagReliable;
+    e.pid = int8_t(pid);
+    e.team = int8_t(team);
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    return e;
+}
 
 // The room's game server, as far as the test needs one.
 struct StandInServer : ReceiverIF {
     StandInServer() : ReceiverIF(1) {}
     int next_id = 1;
+    uint32_t station_of[24] = {};  // the station each guest player was given to
     void send(AbstractNetForm& f) {
         f.hdr_flag |= kNetFlagServer;
         f.src_spid = net_get_sender()->own_spid();
@@ -53,6 +71,12 @@ struct StandInServer : ReceiverIF {
     bool on_GameIn5(NetSource source, NetForm_GameIn5&) override {
         // The entry is answered for the station that sent it, whatever its form claims.
         std::printf("game-in from 0x%08x\n", source.peer);
+        if (g_players) {
+            if (next_id < 24) station_of[next_id] = source.peer;
+            NetForm_EntryPlayer5 e = entry_for(next_id, 1, "guest");
+            player_system().net_apply_player_form_from(NetSource{-3, 0}, &e);
+            send(e);
+        }
         NetForm_GameRule rule;
         send(rule);
         NetForm_GameInResponse in;
@@ -71,6 +95,15 @@ struct StandInServer : ReceiverIF {
         r.client_time = q.client_time;
         r.server_time = net_get_monotonic_msec32() + 5000;
         send(r);
+        return true;
+    }
+    // A guest's running state: this cabinet's players see it, and so does the room.
+    bool on_Player(NetSource source, NetForm_Player& p) override {
+        // Only the station the player was given to speaks for it.
+        if (!g_players || p.pid < 0 || p.pid >= 24 || station_of[p.pid] != source.peer) return false;
+        player_system().net_apply_player_form_from(NetSource{-3, 0}, &p);
+        NetForm_Player relay = p;
+        send(relay);
         return true;
     }
     bool on_Ping2(NetSource, NetForm_Ping2& p) override {
@@ -126,6 +159,9 @@ NetSessionLinks links() {
         *pport = g_ping_port;
         return true;
     };
+    l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
+        if (g_players) player_system().net_apply_player_form_from(source, &f);
+    };
     l.hand_form = [](NetGameSystem sys, AbstractNetForm& f) {
         if (f.kind() == NetForm_GameRule::KIND) std::printf("rule received\n");
         if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
@@ -137,6 +173,43 @@ NetSessionLinks links() {
         l.game_server_working = game_server_working;
     }
     return l;
+}
+
+// Walks this cabinet's pilot, announces it, and reports other pilots that move.
+void step_players(StandInServer& server, int, long frame) {
+    static float seen_x[kPlayerCount] = {};
+    static int seen_moves[kPlayerCount] = {};
+    static bool reported[kPlayerCount] = {};
+    PlayerSystem& ps = player_system();
+    ps.update_frame();
+    PlayerWork& me = ps.records()[size_t(g_own_player)];
+    me.pos.x = float(frame) * 0.1f;
+    const bool host = net_get_sender()->is_room_creator();
+    if (frame % 6 == 0) {
+        NetForm_Player run;
+        netform_player_reset(run);
+        ps.player_fill_net_form(g_own_player, run);
+        if (host) {
+            server.send(run);
+            if (frame % 60 == 0) {
+                NetForm_EntryPlayer5 e = entry_for(0, 0, "host");
+                server.send(e);
+            }
+        } else {
+            net_send_my_form(run);
+        }
+    }
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork& w = ps.records()[size_t(i)];
+        if (i == g_own_player || !(w.flags & pflag::SNAPSHOT)) continue;
+        if (w.pos.x > seen_x[i]) {
+            seen_x[i] = w.pos.x;
+            if (++seen_moves[i] >= 3 && !reported[i]) {
+                reported[i] = true;
+                std::printf("sees player %d moving\n", i);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -154,6 +227,7 @@ int main(int argc, char** argv) {
         else if (a == "--ping-port") g_ping_port = v;
         else if (a == "--frames") frames = v;
         else if (a == "--battle") g_battle_seconds = v;
+        else if (a == "--players") g_players = v != 0;
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600) {
         std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count\n");
@@ -204,11 +278,19 @@ int main(int argc, char** argv) {
                         net_send_my_form(in);
                     }
                     stage = creator ? 4 : 3;
+                    if (creator && g_players) {
+                        g_own_player = 0;
+                        player_system().enter_local(0, false, 0, "host");
+                    }
                 }
                 break;
             case 3:
                 if (net_get_my_player_id() >= 0 && setup->received(NetForm_GameServerStatus::KIND)) {
                     std::printf("player id %d\n", net_get_my_player_id());
+                    if (g_players) {
+                        g_own_player = net_get_my_player_id();
+                        player_system().enter_local(g_own_player, false, 1, "guest");
+                    }
                     net_start_time_sync();
                     stage = 4;
                 }
@@ -262,6 +344,7 @@ int main(int argc, char** argv) {
                 }
                 break;
         }
+        if (g_players && g_own_player >= 0 && server) step_players(*server, stage, f);
         plat_sleep_us(16000);
     }
     if (g_stop) rc = 0;

@@ -1,0 +1,216 @@
+// Small operations on one player record that the HUD, bots, arms, scoring and the
+// tutorial call. Each resolves its id once and gives its neutral value for an id that
+// names no record.
+#include <cmath>
+
+#include "base/rand.h"
+#include "player/player_system.h"
+
+namespace {
+
+bool valid_index(int i) { return i >= 0 && i < kPlayerCount; }
+
+// Pitch shift in cents per voice type, for the steps -4..-1 and 1..4.
+struct VoicePitchRow {
+    int16_t cents[8];
+};
+constexpr VoicePitchRow kVoicePitch[21] = {
+    {{-100, -75, -50, -25, 20, 40, 60, 80}},  {{-120, -80, -50, -25, 25, 50, 75, 100}},
+    {{-150, -110, -70, -25, 25, 50, 75, 100}}, {{-150, -110, -70, -25, 35, 70, 105, 140}},
+    {{-100, -75, -50, -25, 30, 60, 90, 120}},  {{0, 0, 0, 0, 0, 0, 0, 0}},
+    {{-120, -90, -60, -25, 20, 40, 65, 90}},   {{-100, -75, -50, -25, 25, 50, 75, 100}},
+    {{-100, -75, -50, -25, 25, 50, 75, 100}},  {{-100, -75, -50, -25, 20, 40, 65, 90}},
+    {{-100, -75, -50, -25, 30, 60, 90, 120}},  {{-100, -75, -50, -25, 20, 40, 60, 80}},
+    {{-100, -75, -50, -25, 20, 40, 60, 80}},   {{-100, -75, -50, -25, 20, 40, 60, 80}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}},                {{0, 0, 0, 0, 0, 0, 0, 0}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}},                {{0, 0, 0, 0, 0, 0, 0, 0}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}},                {{0, 0, 0, 0, 0, 0, 0, 0}},
+    {{0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+}  // namespace
+
+bool PlayerSystem::player_setup_bot_entry(PlayerId id, int team, int tag, int count) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || (w->flags & pflag::BOT)) return false;
+    w->entry = PlayerEntryProfile{};
+    w->entry.valid = 1;
+    w->entry.is_bot = 1;
+    w->entry.team = team;
+    w->entry.count = count;
+    w->entry.tag = tag;
+    return true;
+}
+
+bool PlayerSystem::player_request_leave(PlayerId id, int reason, int count) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || (w->flags & (pflag::OWN | pflag::BOT | pflag::LEAVE_PENDING))) return false;
+    w->leave_count = count;
+    w->leave_pending = 1;
+    w->leave_reason = reason;
+    w->flags |= pflag::LEAVE_PENDING;
+    w->leave_notice = 1;
+    return true;
+}
+
+void PlayerSystem::player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only) {
+    if (!valid_index(victim)) return;
+    if (victim == ctx_.local_index || !has_local_player()) {
+        start_player_reaction(victim, false, add_only);
+        return;
+    }
+    if (!is_player_controlled_here(victim) && is_player_controlled_here(attacker) && player_links().send_arise_event)
+        player_links().send_arise_event(attacker, 34, victim, attacker, 0);
+}
+
+void PlayerSystem::player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value) {
+    if (!valid_index(id)) return;
+    PlayerWork& w = records_[size_t(id)];
+    const uint32_t kind = attacker >> 28;
+    int side = -1;
+    if (kind == 0) {
+        const int a = int(attacker & 0x0FFFFFFFu);
+        side = valid_index(a) ? records_[size_t(a)].team2 : -1;
+    } else if (kind == 2) {
+        const int owner = int((attacker >> 22) & 0x3Fu);
+        side = valid_index(owner) ? records_[size_t(owner)].team2 : -1;
+    } else if (player_links().handle_team) {
+        side = player_links().handle_team(attacker);
+    }
+    if (side != w.team2) {
+        w.hud_flags |= 0x1000;
+        w.hud_value = value;
+    }
+}
+
+void PlayerSystem::player_mark_repaired(PlayerId id) {
+    if (!valid_index(id)) return;
+    records_[size_t(id)].hud_flags |= 0x20;
+    records_[size_t(id)].alert_flags |= 0x10;
+}
+
+void PlayerSystem::player_set_comm_display(PlayerId id, int message, int a, int b, float seconds) {
+    PlayerWork* w = get_player_work(id);
+    if (!w) return;
+    w->comm_message = message;
+    w->comm_timer = 3.0f;
+    w->comm_a = a;
+    w->comm_b = b;
+    w->comm_timer2 = int(seconds * 60.0f);
+}
+
+bool PlayerSystem::player_comm_display_active(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->comm_timer > 0.0f;
+}
+
+int PlayerSystem::get_player_voice_pitch(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || w->voice_type > 20 || w->voice_step == 0 || w->voice_step < -4 || w->voice_step > 4) return 0;
+    const int col = w->voice_step < 0 ? w->voice_step + 4 : w->voice_step + 3;
+    return kVoicePitch[w->voice_type].cents[col];
+}
+
+void PlayerSystem::player_set_target_handle(PlayerId id, int number, int kind) {
+    PlayerWork* w = get_player_work(id);
+    if (!w) return;
+    w->target_handle = number < 0 ? 0xFFFFFFFFu : (uint32_t(kind) << 28 | (uint32_t(number) & 0x0FFFFFFFu));
+}
+
+int PlayerSystem::player_nearest_locker(const PlayerWork& w) {
+    if (!w.locker_search_enabled) return -1;
+    const uint32_t mask = w.lockon_by_mask | w.multilock_by_mask;
+    int best = -1;
+    float best_d = 0.0f;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        if (!(mask & (1u << i)) || &records_[size_t(i)] == &w) continue;
+        Mat4 m;
+        if (!get_player_bone2_matrix(i, m)) continue;
+        const float dx = m.m[3] - w.pos.x, dy = m.m[7] - w.pos.y, dz = m.m[11] - w.pos.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (best < 0 || d <= best_d) {  // ties: the later index
+            best = i;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+int PlayerSystem::pick_team_mate_lowest(PlayerId id) {
+    const int me = index_of(id);
+    if (me < 0) return -1;
+    int lowest = 10000;
+    int found[kPlayerCount];
+    int n = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork& w = records_[size_t(i)];
+        if (i == me || !(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || !is_same_team(me, i)) continue;
+        if ((w.flags & pflag::REMOTE) && !(w.flags2 & pflag2::SYNCED)) continue;
+        if (w.mate_counter < lowest) {
+            lowest = w.mate_counter;
+            n = 0;
+        }
+        if (w.mate_counter == lowest) found[n++] = i;
+    }
+    if (n == 0) return -1;
+    return found[n == 1 ? 0 : game_rand() % n];
+}
+
+bool PlayerSystem::player_drain_field_gauge(PlayerId id, float amount) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || !(w->flags & pflag::HERE) || (w->flags & 0x4u) || !(w->field_gauge > 0.0f)) return false;
+    w->field_gauge -= std::fmax(amount, 0.0f);
+    if (w->field_gauge <= 0.0f) w->flags |= 0x0Cu;
+    return true;
+}
+
+bool PlayerSystem::is_player_flag13_active(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w) return false;
+    if (w->flags & pflag::HERE) return w->flag13_timer > 0;
+    return (w->net_snapshot.flag & (1u << 13)) != 0;
+}
+
+bool PlayerSystem::is_player_in_reaction(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w) return false;
+    if (w->flags & pflag::HERE) return w->reaction_timer2 > 0;
+    return (w->net_snapshot.flag & (1u << 11)) != 0;
+}
+
+bool PlayerSystem::player_request_vehicle_state(PlayerId id) {
+    PlayerWork* w = get_player_work(id);
+    if (!w || w->state == 20 || (w->flags & 0x20000000u)) return false;
+    w->next_state = 20;
+    w->flags3 |= 0x4000;
+    return true;
+}
+
+bool PlayerSystem::set_local_player_flag3_bit1(bool on) {
+    PlayerWork* w = get_player_work(-2);
+    if (!w) return false;
+    if (on)
+        w->flags3 |= 0x2;
+    else
+        w->flags3 &= ~0x2u;
+    return true;
+}
+
+float PlayerSystem::get_local_player_gauge_ratio() {
+    const PlayerWork* w = get_player_work(-2);
+    if (!w || !(w->gauge_duration > 0.0f)) return 0.0f;
+    const int frames = int(w->gauge_duration * 60.0f);
+    if (frames <= 0) return 0.0f;
+    return std::fmin(1.0f, std::fmax(0.0f, float(w->gauge_counter) / float(frames)));
+}
+
+int PlayerSystem::get_local_player_counter() {
+    const PlayerWork* w = get_player_work(-2);
+    return w ? w->counter_word : -1;
+}
+
+bool PlayerSystem::player_clear_flag_word(PlayerId id) {
+    if (!valid_index(id)) return false;
+    records_[size_t(id)].cleared_word = 0;
+    return true;
+}

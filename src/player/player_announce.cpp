@@ -1,0 +1,190 @@
+// Announcement forms built from the records: the entry announcement sent to the
+// game server, the entry and running-state forms of a player, and the running state
+// of a record as a NetForm_Player payload.
+#include <cmath>
+#include <cstring>
+
+#include "card/card_services.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "netform/convert.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+
+namespace {
+constexpr uint32_t kGameInVersion = 0x0E00E00E;
+
+template <size_t N>
+void copy_text31(char (&dst)[N], const char* src) {
+    static_assert(N >= 32);
+    std::memset(dst, 0, N);
+    size_t n = 0;
+    while (src && n < 31 && src[n]) ++n;
+    if (n) std::memcpy(dst, src, n);
+}
+
+void custom_to_fields(const PlayerEntryProfile& e, uint32_t (&rob_parts)[4], uint16_t (&avatar)[6],
+                      uint16_t (&arms)[4][4], uint16_t (&chip)[16], uint16_t (&emblem)[2][2], uint16_t (&nickname)[2]) {
+    for (int i = 0; i < 4; ++i) rob_parts[i] = uint32_t(e.rob_parts[2 * i]) | uint32_t(e.rob_parts[2 * i + 1]) << 16;
+    for (int i = 0; i < 6; ++i) avatar[i] = e.avatar[i];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) arms[i][j] = e.arms[i][j];
+    for (int i = 0; i < 16; ++i) chip[i] = e.chip[i];
+    for (int i = 0; i < 2; ++i) {
+        emblem[i][0] = e.emblem[i].item;
+        emblem[i][1] = uint16_t(e.emblem[i].b[0] << 8 | e.emblem[i].b[1]);
+    }
+    nickname[0] = uint16_t(e.nickname[0]);
+    nickname[1] = uint16_t(e.nickname[1]);
+}
+}  // namespace
+
+bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
+    f = NetForm_GameIn5{};
+    f.pid = -1;
+    f.hdr_flag |= kNetFlagReliable;
+    f.version = kGameInVersion;
+    f.favorite_soldier = -1;
+    if (player == -1) {
+        // The pilot: its name from the player data (the default record without a card),
+        // the rest from its record until the player data's layout is linked.
+        const PlayerWork* w = has_local_player() ? &records_[size_t(ctx_.local_index)] : nullptr;
+        if (w) {
+            custom_to_fields(w->entry, f.rob_parts, f.avatar, f.arms, f.chip, f.emblem, f.nickname);
+            f.rank = int8_t(w->rank);
+            f.clan = uint32_t(w->clan);
+        }
+        char name[32] = {};
+        card_services().pdata_get_name(name, sizeof name);
+        copy_text31(f.name, name[0] ? name : (w ? w->name : ""));
+        if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
+        if (player_links().pilot_profile) player_links().pilot_profile(f);
+        f.pid = -1;
+        return true;
+    }
+    if (player < 0 || player >= kPlayerCount) return false;
+    const PlayerWork& w = records_[size_t(player)];
+    if (w.state == 0 && !(w.flags & pflag::ENTERED)) return false;
+    copy_text31(f.name, w.name);
+    f.flag |= 1;
+    f.rank = int8_t(w.rank);
+    f.advance_round = uint8_t(w.entry.advance_round);
+    f.scrm_rank = int8_t(w.entry.scrm_rank);
+    f.team_scrm_rank = int8_t(w.entry.team_scrm_rank);
+    f.clan = uint32_t(w.clan);
+    custom_to_fields(w.entry, f.rob_parts, f.avatar, f.arms, f.chip, f.emblem, f.nickname);
+    f.voice_pitch = int8_t(w.entry.voice_pitch);
+    f.req_arms = w.entry.req_arms;
+    f.pid = int8_t(player);
+    return true;
+}
+
+bool PlayerSystem::send_game_in(PlayerId player) {
+    if (!net_get_task()) return false;
+    NetForm_GameIn5 f;
+    if (!build_game_in(player, f)) return false;
+    f.src_spid = net_get_sender()->own_spid();
+    return net_get_sender()->send_to_peer(kNetDestGameServer, f);
+}
+
+bool PlayerSystem::build_entry_player5(int index, NetForm_EntryPlayer5& f) {
+    if (index < 0 || index >= kPlayerCount) return false;
+    const PlayerWork& w = records_[size_t(index)];
+    if (!(w.flags & pflag::OWN) && !((w.flags & pflag::ENTERED) && (w.flags & pflag::HERE))) return false;
+    f = NetForm_EntryPlayer5{};
+    f.pid = int8_t(index);
+    f.hdr_flag |= kNetFlagReliable;
+    copy_text31(f.name, w.name);
+    f.flag = int8_t(((w.flags & pflag::BOT) ? 1 : 0) | ((w.flags & pflag::GAME_IN) ? 2 : 0));
+    f.team = int8_t(w.team);
+    f.rank = int8_t(w.rank);
+    f.clan = uint32_t(w.clan);
+    f.count = uint8_t(w.entry.count);
+    f.advance_round = uint8_t(w.entry.advance_round);
+    f.scrm_rank = int8_t(w.entry.scrm_rank);
+    f.team_scrm_rank = int8_t(w.entry.team_scrm_rank);
+    for (int i = 0; i < 3; ++i) f.ribbon[i] = uint16_t(w.entry.ribbon[i]);
+    f.place_id = w.entry.place_id;
+    custom_to_fields(w.entry, f.rob_parts, f.avatar, f.arms, f.chip, f.emblem, f.nickname);
+    return true;
+}
+
+void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
+    const int i = index_of(id);
+    if (i < 0) return;
+    const PlayerWork& w = records_[size_t(i)];
+    const float scale = frame_step_ > 0.0f ? frame_step_ : 1.0f;
+    f.pid = int8_t(i);
+    f.pos[0] = w.pos.x, f.pos[1] = w.pos.y, f.pos[2] = w.pos.z;
+    f.rot[0] = w.view_angles.x, f.rot[1] = w.view_angles.y, f.rot[2] = w.view_angles.z;
+    f.vel[0] = w.velocity.x / scale, f.vel[1] = w.velocity.y / scale, f.vel[2] = w.velocity.z / scale;
+    f.vital = w.life;
+    f.stat = int8_t(w.state);
+    f.lockon = int8_t(w.net_lockon);
+    f.aiming = -1;
+    f.aiming_target = 0xFFFFFFFFu;
+    uint32_t flag = 0;
+    if (w.flags3 & 0x10) flag |= 1u << 19;
+    if (w.hit_flash_timer > 0) flag |= 1u << 13;
+    if (w.reaction_timer > 0) flag |= 1u << 11;
+    if (w.presence_scale == 0.0f) flag |= 0x80000000u;
+    f.flag = flag;
+    f.soldier = int8_t(w.soldier < 0 ? 15 : (w.soldier & 0x0F));
+    net_player_set_arms(f, w.net_arms_id);
+    net_player_set_target_cp(f, w.target_cp, w.target_cp_bits);
+    f.field_ratio = net_field_ratio(w.field_gauge, w.field_gauge_max);
+    if (w.life <= 0.0f) {
+        f.damaged_parts = int8_t(w.down_parts);
+    }
+}
+
+int PlayerSystem::record_player_entries() {
+    int recorded = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        PlayerWork& w = records_[size_t(i)];
+        const bool own = (w.flags & pflag::OWN) != 0;
+        const bool entered = (w.flags & pflag::ENTERED) != 0;
+        const bool here = (w.flags & pflag::HERE) != 0;
+        if (!own && entered && !here) {
+            // Replayed as a leave: a pending entry is dropped, a running player leaves.
+            NetForm_LeavePlayer leave;
+            leave.hdr_flag |= kNetFlagReliable;
+            leave.pid = int8_t(i);
+            leave.count = uint8_t(w.entry.count);
+            net_apply_player_form(&leave);
+        } else if (own || (entered && here)) {
+            NetForm_EntryPlayer5 entry;
+            NetForm_Player run;
+            netform_player_reset(run);
+            if (!build_entry_player5(i, entry)) continue;
+            entry.src_spid = net_get_sender()->own_spid();
+            player_fill_net_form(i, run);
+            run.src_spid = entry.src_spid;
+            if (player_links().record_forms) player_links().record_forms(entry, run);
+            ++recorded;
+        }
+    }
+    return recorded;
+}
+
+bool PlayerSystem::record_bot_player_forms(PlayerId id) {
+    const int i = index_of(id);
+    if (i < 0) return false;
+    const PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::HERE) || w.bot_index == -1) return false;
+    NetForm_EneNotify note;
+    note.hdr_flag |= kNetFlagReliable;
+    note.pid = int8_t(get_local_player_index());
+    note.src_spid = net_get_sender()->own_spid();
+    note.cli_spid = note.src_spid;
+    note.bot_pid = i;
+    note.kind_ = 0;
+    note.team = int8_t(w.team);
+    note.eneid = w.enemy_id;
+    note.count = uint8_t(w.bot_index);
+    NetForm_Player run;
+    netform_player_reset(run);
+    player_fill_net_form(i, run);
+    if (player_links().record_bot_forms) player_links().record_bot_forms(i, note, run);
+    return true;
+}

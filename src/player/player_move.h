@@ -1,0 +1,47 @@
+// What the player update needs of the robot movement: the controller's input words,
+// one pipeline run, and what the record copies back. Installed at start-up by the
+// movement module; the default moves nothing (a remote robot then stands where its
+// last snapshot put it).
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct RobCtrl;
+
+// The controller's input for one frame.
+struct PlayerCtrlInput {
+    uint32_t on = 0;       // held buttons
+    uint32_t trigger = 0;  // pressed this frame
+    float stick[4] = {};   // move x/y, aim x/y
+};
+
+// What one pipeline run leaves for the record.
+struct PlayerCtrlResult {
+    Vec3 pos{};
+    Vec3 velocity{};
+    Vec3 view_angles{};
+    float motion_speed = 0.0f;
+};
+
+class PlayerMovement {
+public:
+    virtual ~PlayerMovement() = default;
+    virtual void write_input(RobCtrl& ctrl, const PlayerCtrlInput& in) = 0;
+    // Runs the movement pipeline once; false when the controller cannot run.
+    virtual bool update(RobCtrl& ctrl) = 0;
+    virtual void read_back(const RobCtrl& ctrl, PlayerCtrlResult& out) = 0;
+
+    // Questions other subsystems ask about a player's controller; the defaults are the
+    // answers without one.
+    virtual int motion_state(const RobCtrl&) { return 0; }
+    virtual uint32_t motion_word(const RobCtrl&) { return 0; }  // bit 9: wide view
+    virtual uint32_t action_word(const RobCtrl&) { return 0; }  // bit 4: turning
+    virtual bool airborne(const RobCtrl&) { return false; }
+    virtual int lock_counter(const RobCtrl&) { return 0; }
+    virtual int motion_entry_type(const RobCtrl&) { return 0; }  // of the current motion entry
+    virtual bool crouching(const RobCtrl&) { return false; }
+};
+
+PlayerMovement* player_movement();  // null until installed
+void player_movement_install(PlayerMovement* m);

@@ -1,0 +1,257 @@
+// The player robot subsystem's own view: the real services over the 24 records, the
+// received-form handlers, the announcement builders, the per-frame update and the
+// dropped pick-ups. Other subsystems use player/player_services.h.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "netform/form.h"
+#include "player/player_move.h"
+#include "player/player_services_null.h"
+#include "player/player_work.h"
+
+// A received shot to replay with the shooter's weapon (the arms task builds the
+// bullets and effects from it).
+struct PlayerShotRequest {
+    int owner = -1;
+    int arms_id = 1011;
+    Vec3 position{}, velocity{};
+    float trip = 0.0f;
+    uint32_t item = 0xFFFFFFFFu;
+    int charge = 0;
+    uint32_t target = 0xFFFFFFFFu;
+    uint32_t shooter = 0xFFFFFFFFu;
+    int individual = 0;
+    int32_t hit_target = -1;
+    int hit_part = 255;
+    int type = 0;
+};
+
+// What the player code calls in subsystems that stand above it or are not built yet;
+// every entry may be null (nothing happens, the neutral answer is taken).
+struct PlayerLinks {
+    // Score task: a remote player's points (support, conquer, battle, kill, downed).
+    void (*score_set_player_points)(int player, int support, int conquer, int battle, int kill, int downed);
+    // A kill counted by the killer's cabinet (killer, victim, condition bit 0).
+    void (*count_score_kill)(int killer, int victim, bool flag);
+    // The enemy manager's team of an enemy id.
+    int (*enemy_team)(PlayerId id);
+    // The announcement byte and the pilot's player data for send_game_in (null: the
+    // record's own name and customise block).
+    bool (*pilot_profile)(NetForm_GameIn5& form);
+    // The arms side of the pick-ups: whether the unit is full, one magazine into a slot.
+    bool (*arms_unit_full)(ArmsUnit& unit);
+    void (*arms_refill_magazine)(ArmsUnit& unit, int slot);
+    // An event form sent for this cabinet (sender, factor, subject, object, param).
+    bool (*send_arise_event)(int sender, int factor, int subject, int object, int param);
+    // The team of an object handle that is not a player's.
+    int (*handle_team)(uint32_t handle);
+    // A scoring event of an event form, counted by the cabinet that simulates the
+    // subject (form kind, factor, subject, object, param).
+    void (*score_event)(int kind, int factor, int subject, int object, int32_t param);
+    // Sees every form the player code queues for sending (tests, the packet recorder).
+    void (*queued_form)(const AbstractNetForm& form);
+    // The game server's packet recorder: a player's entry and running state, and a
+    // bot's notice and running state (null: not recording).
+    void (*record_forms)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run);
+    void (*record_bot_forms)(int index, const NetForm_EneNotify& note, const NetForm_Player& run);
+    // Matrices of a robot model instance: 0 the eye, 2 the body, -1 its placement.
+    bool (*robot_matrix)(RobModel& model, int which, Mat4& out);
+    // The arms task: replays a received shot.
+    void (*replay_shot)(const PlayerShotRequest& request);
+    // Score task counts of the down forms.
+    void (*count_score_team_aether)(int player, int devolved);
+    void (*count_score_kill_enemy)(int player, int bot_index, int suspect, bool master);
+    void (*score_set_player_ext)(const NetForm_PlayerExt& form);
+};
+
+void player_set_links(const PlayerLinks& links);
+const PlayerLinks& player_links();
+
+// One dropped pick-up.
+struct PickupItem {
+    Vec3 pos{};
+    Vec3 rot{};
+    float timer = 0.0f;   // frames left
+    float radius = 5.0f;  // reach
+    float alpha = 1.0f;
+    int32_t slot = 0;     // 0..39
+    int32_t kind = 0;     // 0 ammo box, 1 repair kit
+    int32_t phase = 1;    // 1 lying, 2 taken
+};
+constexpr int kPickupSlots = 40;
+
+class PlayerSystem : public NullPlayerServices {
+public:
+    PlayerSystem();
+
+    // ---- set-up and frame ----
+    void reset_all();              // every record empty, no local or master player
+    void set_battle_kind(int kind);  // -1: from the game rule (the default)
+    void set_frame_step(float frames) { frame_step_ = frames; }
+    void update_frame();           // the per-frame player update
+    // Makes record `index` this cabinet's pilot (or a bot it runs) in the battle.
+    bool enter_local(int index, bool bot, int team, const char* name);
+
+    // ---- services ----
+    PlayerWork* get_player_work(PlayerId id) override;
+    int get_local_player_index() override { return has_local_player() ? ctx_.local_index : 0; }
+    bool has_local_player() override;
+    void set_local_player(int index) override;
+    bool is_local_player(PlayerId id) override;
+    bool is_player_controlled_here(PlayerId id) override;
+    int get_master_player() override { return ctx_.master_index; }
+    void set_master_player(int index) override;
+    int master_frames_since_change() override { return master_frames_; }
+    int battle_kind() override;
+    int get_player_enemy_id(PlayerId id) override;
+    void player_records_reset() override { reset_all(); }
+    bool player_task_create() override;
+
+    int get_player_team(PlayerId id) override;
+    int get_player_team2(PlayerId id) override;
+    bool is_same_team(PlayerId a, PlayerId b) override;
+    bool is_other_team(PlayerId a, PlayerId b) override;
+    bool player_id_differs(int team, PlayerId id) override;
+    bool is_enemy_team(PlayerId id) override;
+    bool is_friend_player(PlayerId id) override;
+    bool is_enemy_player(PlayerId id) override;
+    int player_set_team(int index, int team) override;
+    int count_enemies_near(PlayerId id, uint32_t& mask) override;
+
+    bool is_player_down(PlayerId id) override;
+    bool player_is_state7(PlayerId id) override;
+    bool player_in_state_3(PlayerId id) override;
+    bool is_player_targetable(PlayerId id) override;
+    bool is_player_in_battle(PlayerId id) override;
+    bool is_player_present(PlayerId id) override;
+    bool player_has_entered(PlayerId id) override;
+    bool is_player_on_field(PlayerId id) override;
+    bool is_player_warping(PlayerId id, bool require_not_deployed) override;
+    bool is_player_bot(PlayerId id) override;
+    bool is_player_cpu(PlayerId id) override;
+    bool player_select_flag() override;
+
+    bool get_player_position(PlayerId id, Vec3& out) override;
+    bool get_player_rotation(PlayerId id, Vec3& out) override;
+    bool get_player_velocity(PlayerId id, Vec3& out) override;
+    bool get_player_move_vector(PlayerId id, Vec3& out) override;
+    RobModel* get_player_robot(PlayerId id) override;
+    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
+    bool get_player_bone2_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 2, out); }
+    bool get_player_model_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, -1, out); }
+    bool player_on_ground(PlayerId id) override;
+    bool player_action_locked(PlayerId id) override;
+    int player_motion_state(PlayerId id) override;
+    bool player_motion_type_is(PlayerId id, int type) override;
+    bool player_motion_blocks_action(PlayerId id) override;
+    bool robot_wide_view_flag(PlayerId id) override;
+    bool robot_turn_flag(PlayerId id) override;
+    int get_player_stance(PlayerId id) override;
+    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
+    bool get_player_custom(PlayerId id, CustomBlock& out) override;
+    float get_player_life_ratio(PlayerId id) override;
+
+    void player_set_equip_state(PlayerId id, int group, bool on) override;
+    void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick) override;
+
+    float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3& pos,
+                                uint32_t attr_mask, float charged, float& reaction, float& extra) override;
+    void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
+                             const Vec3& pos, int part) override;
+    void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) override;
+    void player_repair_ratio(PlayerId id, float ratio, float cap) override;
+    void player_heal(PlayerId id) override;
+    void start_player_reaction(PlayerId id, bool strong, bool add_only) override;
+    bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
+                             bool notify) override;
+    bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;
+    void player_show_aether_gain(PlayerId id, int amount) override;
+    float player_low_life_threshold(int level) override { return level > 0 ? 0.25f : 0.5f; }
+
+    bool send_game_in(PlayerId player) override;
+    bool net_apply_player_form(const AbstractNetForm* form) override;
+    void player_fill_net_form(PlayerId id, NetForm_Player& form) override;
+
+    // ---- received forms ----
+    // The entry point with the transport's identity of the delivering station: a
+    // form naming a player is dropped unless it comes from that player's station, a
+    // trusted relay (the room's or the game server's station) or this process.
+    bool net_apply_player_form_from(NetSource source, const AbstractNetForm* form);
+    bool apply_net_form_player(const NetForm_Player& f);
+    bool apply_net_form_player_ext(const NetForm_PlayerExt& f);
+    bool apply_net_form_leave_player(const NetForm_LeavePlayer& f);
+    bool apply_net_form_entry_player5(const NetForm_EntryPlayer5& f);
+    bool apply_net_form_entry_player34(const AbstractNetForm& f);
+    void apply_net_form_down_player2(const NetForm_DownPlayer2& f);
+    bool apply_net_form_shot_hit2(const NetForm_ShotHit2& f);
+    bool apply_net_form_shot2(const NetForm_Shot2& f);
+    bool apply_net_form_shot_double(const NetForm_ShotDouble& f);
+    bool apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f);
+    bool player_set_bot_request(PlayerWork& w, bool join, int team, int tag);
+    // One hit against a player; only the cabinet that simulates the target applies it.
+    void apply_shot_hit_to_player(PlayerId shooter, PlayerId target, float damage, int arms, const Vec3& pos,
+                                  int part, int hit_flags, uint32_t time_stamp);
+
+    // ---- announcement forms ----
+    bool build_game_in(PlayerId player, NetForm_GameIn5& out);
+    bool build_entry_player5(int index, NetForm_EntryPlayer5& out);
+    int record_player_entries();  // the number of players recorded
+    bool record_bot_player_forms(PlayerId id);
+
+    // ---- record accessors ----
+    bool player_setup_bot_entry(PlayerId id, int team, int tag, int count);
+    bool player_request_leave(PlayerId id, int reason, int count);
+    void player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only);
+    void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
+    void player_mark_repaired(PlayerId id);
+    void player_set_comm_display(PlayerId id, int message, int a, int b, float seconds);
+    bool player_comm_display_active(PlayerId id);
+    int get_player_voice_pitch(PlayerId id);
+    void player_set_target_handle(PlayerId id, int number, int kind);
+    int player_nearest_locker(const PlayerWork& w);
+    int pick_team_mate_lowest(PlayerId id);
+    bool player_drain_field_gauge(PlayerId id, float amount);
+    bool is_player_flag13_active(PlayerId id);
+    bool is_player_in_reaction(PlayerId id);
+    bool player_request_vehicle_state(PlayerId id);
+    bool set_local_player_flag3_bit1(bool on);
+    float get_local_player_gauge_ratio();
+    int get_local_player_counter();
+    bool player_clear_flag_word(PlayerId id);
+
+    // ---- event forms ----
+    bool apply_net_form_repair_event(const NetForm_RepairEvent& f);
+    bool apply_net_form_arise_event(const NetForm_AriseEvent& f);
+    bool apply_net_form_arise_event4(const NetForm_AriseEvent4& f);
+
+    // ---- dropped pick-ups ----
+    void player_drop_pickup(PlayerId id, const Vec3& pos, float yaw, int kind);
+    void pickup_list_update(PlayerId id);
+    bool player_apply_pickup(int kind, PlayerId id);
+    const std::vector<PickupItem>& pickups() const { return pickups_; }
+
+    std::array<PlayerWork, kPlayerCount>& records() { return records_; }
+    const PlayerIdContext& id_context();
+
+private:
+    int index_of(PlayerId id);
+    bool robot_matrix(PlayerId id, int which, Mat4& out);
+    RobCtrl* controller(PlayerId id);
+    bool source_owns(const NetSource& source, int pid);
+    void update_one(int index);
+    void clear_record(int index);
+
+    std::array<PlayerWork, kPlayerCount> records_{};
+    std::array<uint32_t, kPlayerCount> owner_peer_{};  // the station that announced each player
+    PlayerIdContext ctx_;
+    int forced_kind_ = -1;
+    int master_frames_ = 0;
+    float frame_step_ = 1.0f;
+    std::vector<PickupItem> pickups_;  // this cabinet's pilot's
+    std::array<uint8_t, kPickupSlots> pickup_slots_{};
+};
+
+PlayerSystem& player_system();  // the one instance start-up installs
+PlayerServices& player_services_real();

@@ -1,0 +1,140 @@
+// The per-frame player update: the entry and leave state machine, the robot
+// controller run, the down timer and the record's timers.
+#include <cstring>
+
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+
+namespace {
+constexpr int kStateEntering = 1;
+constexpr int kStateLeaving = 2;
+constexpr int kStateActive = 5;
+constexpr int kStateDown = 6;
+constexpr float kDefaultLife = 1000.0f;
+
+void count_down(int32_t& t) {
+    if (t > 0) --t;
+}
+}  // namespace
+
+bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) {
+    if (index < 0 || index >= kPlayerCount) return false;
+    clear_record(index);
+    PlayerWork& w = records_[size_t(index)];
+    w.flags = pflag::HERE | pflag::ENTERED | pflag::PRESENCE | (bot ? pflag::BOT : 0u);
+    w.flags2 = pflag2::IN_HITS | pflag2::SYNCED;
+    w.bot_index = bot ? index : -1;
+    if (!bot) set_local_player(index);
+    if (name) {
+        std::strncpy(w.name, name, sizeof w.name - 1);
+        w.name[sizeof w.name - 1] = 0;
+    }
+    w.life = w.life_max = kDefaultLife;
+    w.state = kStateEntering;
+    player_set_team(index, team);
+    return true;
+}
+
+void PlayerSystem::update_frame() {
+    ++master_frames_;
+    for (int i = 0; i < kPlayerCount; ++i) update_one(i);
+    if (has_local_player()) pickup_list_update(ctx_.local_index);
+}
+
+void PlayerSystem::update_one(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    const bool here = (w.flags & pflag::HERE) != 0;
+
+    // A remote player's entry profile brings it into the battle.
+    if (!here && w.entry.valid && !(w.flags & pflag::ENTERED) && !(w.flags & pflag::LEAVE_PENDING)) {
+        w.id = i;
+        w.flags |= pflag::REMOTE | pflag::ENTERED | pflag::PRESENCE;
+        w.flags2 |= pflag2::IN_HITS;
+        std::memcpy(w.name, w.entry.name, sizeof w.name);
+        w.rank = w.entry.rank;
+        w.clan = int32_t(w.entry.clan);
+        w.bot_index = -1;
+        w.life = w.life_max = kDefaultLife;
+        w.state = kStateEntering;
+        w.entry_count_seen = w.entry.count;
+        player_set_team(i, w.entry.team);
+        return;
+    }
+    if (w.state == 0) return;
+
+    // Leaving: one frame in the leaving state, then the record is empty again.
+    if (w.flags & pflag::LEAVE_PENDING) {
+        if (w.state != kStateLeaving) {
+            w.state = kStateLeaving;
+            return;
+        }
+        const uint32_t keep_own = w.flags & pflag::OWN;
+        clear_record(i);
+        records_[size_t(i)].flags |= keep_own;
+        return;
+    }
+    if (w.state == kStateEntering) w.state = kStateActive;
+    if (here && w.next_state >= 0) {
+        w.state = w.next_state;
+        w.next_state = -1;
+    }
+
+    if (here) {
+        // The robot controller: input words, one pipeline run, the results back.
+        if (PlayerMovement* m = player_movement(); m && w.robctrl) {
+            PlayerCtrlInput in;
+            m->write_input(*w.robctrl, in);
+            if (m->update(*w.robctrl)) {
+                PlayerCtrlResult r;
+                m->read_back(*w.robctrl, r);
+                w.prev_pos = w.pos;
+                w.pos = r.pos;
+                w.velocity = r.velocity;
+                w.view_angles = r.view_angles;
+                w.motion_speed = r.motion_speed;
+            }
+        }
+        if (w.state == kStateDown) {
+            ++w.down_timer;
+            if (w.down_pending) {
+                NetForm_DownPlayer2 f;
+                f.pid = int8_t(i);
+                f.hdr_flag |= kNetFlagReliable;
+                f.factor = 0;
+                f.suspect = int8_t(w.last_damage.words[0] >= 0 && w.last_damage.words[0] < kPlayerCount
+                                       ? w.last_damage.words[0]
+                                       : 24);
+                f.kind_ = w.last_damage.words[1];
+                f.shooter = 0xFFFFFFFFu;
+                net_get_sender()->send_to_peer(kNetDestGameServer, f);
+                w.down_pending = 0;
+            }
+        }
+    } else if (w.flags & pflag::SNAPSHOT) {
+        // A remote robot follows its owner's reports: the reported state, and with no
+        // movement installed to follow the snapshot smoothly, the snapshot itself.
+        if (w.net_state >= 1 && w.net_state <= 24 && w.state != 16) w.state = w.net_state;
+        if (!w.net_snapshot_used) {
+            const NetForm_Player& s = w.net_snapshot;
+            w.prev_pos = w.pos;
+            w.pos = Vec3{s.pos[0], s.pos[1], s.pos[2]};
+            w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
+            w.velocity = Vec3{s.vel[0], s.vel[1], s.vel[2]};
+            w.net_snapshot_used = 1;
+        }
+    }
+
+    count_down(w.hit_flash_timer);
+    count_down(w.flag13_timer);
+    count_down(w.reaction_timer2);
+    count_down(w.comm_timer2);
+    count_down(w.support_timer);
+    if (w.comm_timer > 0.0f) w.comm_timer -= 1.0f / 60.0f;
+    count_down(w.reaction_timer);
+    count_down(w.damage_timer);
+    count_down(w.kill_reaction[2]);
+    if (w.target_cp_timer > 0 && --w.target_cp_timer == 0) w.target_cp = -1;
+    for (int32_t& t : w.detect_timer) count_down(t);
+}

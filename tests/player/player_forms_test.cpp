@@ -1,0 +1,431 @@
+// The player records driven by received forms, as another cabinet sends them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "netform/convert.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+
+namespace {
+
+constexpr uint32_t kPeerA = 0x0A00007F;  // the station that announced player 3
+constexpr uint32_t kPeerB = 0x0B00007F;  // some other station
+constexpr int kRemote = 3;
+constexpr int kOwn = 1;
+
+struct Cabinet {
+    std::unique_ptr<PlayerSystem> p = std::make_unique<PlayerSystem>();
+
+    bool receive(AbstractNetForm& f, uint32_t peer = kPeerA) {
+        // Through the wire, as the transport would hand it over.
+        auto bytes = net_form_to_bytes(f);
+        auto back = net_form_read(bytes.data(), bytes.size());
+        EXPECT_TRUE(back);
+        if (!back) return false;
+        p->net_apply_player_form_from(NetSource{0, peer}, back.get());
+        return true;
+    }
+    PlayerWork& rec(int i) { return p->records()[size_t(i)]; }
+};
+
+NetForm_EntryPlayer5 entry_form(int pid, int team, int count, const char* name) {
+    NetForm_EntryPlayer5 f;
+    f.pid = int8_t(pid);
+    f.team = int8_t(team);
+    f.count = uint8_t(count);
+    std::strncpy(f.name, name, sizeof f.name - 1);
+    return f;
+}
+
+NetForm_Player player_form(int pid, float x, int stat, float vital) {
+    NetForm_Player f;
+    netform_player_reset(f);
+    f.pid = int8_t(pid);
+    f.pos[0] = x;
+    f.stat = int8_t(stat);
+    f.vital = vital;
+    f.lockon = -1;
+    f.aiming = -1;
+    f.aiming_target = 0xFFFFFFFFu;
+    return f;
+}
+
+// A cabinet whose pilot is record kOwn (team 0) and that has seen player 3 enter.
+Cabinet cabinet_with_remote() {
+    Cabinet c;
+    c.p->enter_local(kOwn, false, 0, "own");
+    auto e = entry_form(kRemote, 1, 7, "REMOTE");
+    c.receive(e);
+    c.p->update_frame();
+    return c;
+}
+
+TEST(PlayerForms, EntryDownRevivalAndLeave) {
+    Cabinet c = cabinet_with_remote();
+    PlayerWork& w = c.rec(kRemote);
+    EXPECT_TRUE(c.p->player_has_entered(kRemote));
+    EXPECT_STREQ(w.name, "REMOTE");
+    EXPECT_EQ(c.p->get_player_team(kRemote), 1);
+    EXPECT_TRUE(c.p->is_other_team(kOwn, kRemote));
+    EXPECT_FALSE(c.p->is_player_controlled_here(kRemote));
+
+    // Running: the snapshot moves the record.
+    auto run = player_form(kRemote, 12.5f, 5, 800.0f);
+    c.receive(run);
+    c.p->update_frame();
+    EXPECT_EQ(w.pos.x, 12.5f);
+    EXPECT_EQ(w.life, 800.0f);
+    EXPECT_TRUE(c.p->is_player_in_battle(kRemote));
+    EXPECT_FALSE(c.p->is_player_down(kRemote));
+
+    // Down: the owner reports state 6 with no life left.
+    auto down = player_form(kRemote, 13.0f, 6, 0.0f);
+    down.damaged_parts = 5;
+    c.receive(down);
+    c.p->update_frame();
+    EXPECT_TRUE(c.p->is_player_down(kRemote));
+    EXPECT_EQ(w.down_parts, 5);
+    EXPECT_EQ(c.p->get_player_life_ratio(kRemote), 0.0f);
+
+    // Revival: active again.
+    auto up = player_form(kRemote, 14.0f, 5, 500.0f);
+    c.receive(up);
+    c.p->update_frame();
+    EXPECT_FALSE(c.p->is_player_down(kRemote));
+    EXPECT_EQ(w.pos.x, 14.0f);
+
+    // Leave: pending, then the record is empty.
+    NetForm_LeavePlayer leave;
+    leave.pid = int8_t(kRemote);
+    leave.count = 9;
+    c.receive(leave);
+    EXPECT_TRUE(w.flags & pflag::LEAVE_PENDING);
+    c.p->update_frame();
+    c.p->update_frame();
+    EXPECT_EQ(w.state, 0);
+    EXPECT_FALSE(c.p->player_has_entered(kRemote));
+}
+
+TEST(PlayerForms, LeaveWithThePendingEntryCountCancelsTheEntry) {
+    Cabinet c;
+    auto e = entry_form(kRemote, 1, 7, "REMOTE");
+    c.receive(e);
+    NetForm_LeavePlayer leave;
+    leave.pid = int8_t(kRemote);
+    leave.count = 7;
+    c.receive(leave);
+    EXPECT_EQ(c.rec(kRemote).entry.valid, 0);
+    EXPECT_FALSE(c.rec(kRemote).flags & pflag::LEAVE_PENDING);
+    c.p->update_frame();
+    EXPECT_FALSE(c.p->player_has_entered(kRemote));
+}
+
+TEST(PlayerForms, SnapshotsAreIgnoredBeforeEntryAndWhileLeaving) {
+    Cabinet c;
+    auto run = player_form(kRemote, 3.0f, 5, 100.0f);
+    c.receive(run);
+    EXPECT_FALSE(c.rec(kRemote).flags & pflag::SNAPSHOT);
+
+    Cabinet d = cabinet_with_remote();
+    d.rec(kRemote).flags |= pflag::LEAVE_PENDING;
+    d.receive(run);
+    EXPECT_FALSE(d.rec(kRemote).flags & pflag::SNAPSHOT);
+}
+
+// Which station may speak for player 3, and which hits count.
+TEST(PlayerForms, FormsAreTakenOnlyFromTheOwningStation) {
+    const struct {
+        const char* what;
+        uint32_t peer;
+        int code;
+        bool applied;
+    } rows[] = {
+        {"owner", kPeerA, 0, true},
+        {"other station", kPeerB, 0, false},
+        {"game server relay", kPeerB, -3, true},
+        {"room relay", kPeerB, -2, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Cabinet c = cabinet_with_remote();
+        auto run = player_form(kRemote, 42.0f, 5, 300.0f);
+        auto bytes = net_form_to_bytes(run);
+        auto back = net_form_read(bytes.data(), bytes.size());
+        c.p->net_apply_player_form_from(NetSource{r.code, r.peer}, back.get());
+        EXPECT_EQ((c.rec(kRemote).flags & pflag::SNAPSHOT) != 0, r.applied);
+    }
+}
+
+TEST(PlayerForms, NoStationSpeaksForAPlayerSimulatedHere) {
+    Cabinet c = cabinet_with_remote();
+    auto fake = player_form(kOwn, 99.0f, 6, 0.0f);
+    c.receive(fake, kPeerB);
+    auto e = entry_form(kOwn, 1, 3, "IMPOSTOR");
+    c.receive(e, kPeerB);
+    EXPECT_STREQ(c.rec(kOwn).name, "own");
+    EXPECT_EQ(c.rec(kOwn).entry.valid, 0);
+    EXPECT_EQ(c.rec(kOwn).life, 1000.0f);
+}
+
+TEST(PlayerForms, HitsApplyOnlyWhereTheTargetIsSimulated) {
+    const struct {
+        const char* what;
+        int shooter, target;
+        bool target_here;
+        bool damaged;
+    } rows[] = {
+        {"remote shooter hits our pilot", kRemote, kOwn, true, true},
+        {"hit on a player another cabinet simulates", kOwn, kRemote, false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Cabinet c = cabinet_with_remote();
+        auto run = player_form(kRemote, 0.0f, 5, 1000.0f);
+        c.receive(run);
+        c.p->update_frame();
+        NetForm_ShotHit2 hit;
+        hit.pid = int8_t(r.shooter);
+        hit.target = uint32_t(r.target);  // handle kind 0: a player
+        hit.shooter = uint32_t(r.shooter);
+        hit.damage = 100.0f;
+        hit.arms = 5;
+        const float before = c.rec(r.target).life;
+        c.receive(hit, r.shooter == kRemote ? kPeerA : 0);
+        EXPECT_EQ(c.p->is_player_controlled_here(r.target), r.target_here);
+        EXPECT_EQ(c.rec(r.target).life < before, r.damaged);
+    }
+}
+
+TEST(PlayerForms, ALethalHitDownsThePilotAndAnnouncesIt) {
+    Cabinet c = cabinet_with_remote();
+    NetForm_ShotHit2 hit;
+    hit.pid = int8_t(kRemote);
+    hit.target = uint32_t(kOwn);
+    hit.shooter = uint32_t(kRemote);
+    hit.damage = 5000.0f;
+    c.receive(hit);
+    EXPECT_TRUE(c.p->is_player_down(kOwn));
+    EXPECT_EQ(c.rec(kOwn).last_damage.words[0], kRemote);
+    // Repairs worth 3 seconds revive it.
+    for (int i = 0; i < 180; ++i) c.p->player_apply_repair(0, kOwn, 1.0f, true);
+    EXPECT_FALSE(c.p->is_player_down(kOwn));
+    EXPECT_GT(c.rec(kOwn).life, 0.0f);
+}
+
+// Indices that forms carry are checked before use: nothing outside the records moves.
+TEST(PlayerForms, OutOfRangeIndicesInFormsChangeNothing) {
+    Cabinet c = cabinet_with_remote();
+    auto run = player_form(kRemote, 1.0f, 5, 100.0f);
+    run.lockon = 100;
+    run.aiming = -100;
+    run.aiming_target = 0x0FFFFFFFu;
+    run.multilockon = 0xFFFFFFFFu;  // bits above 23 name nobody
+    c.receive(run);
+    NetForm_DispatchBot bot;
+    bot.pid = 0;
+    bot.bot_pid = 1000;
+    c.receive(bot);
+    NetForm_ShotHit2 hit;
+    hit.pid = int8_t(kRemote);
+    hit.target = 0x00000FFFu;
+    hit.damage = 10.0f;
+    c.receive(hit);
+    NetForm_DownPlayer2 down;
+    down.pid = int8_t(kRemote);
+    down.suspect = 120;
+    c.receive(down);
+    NetForm_LeavePlayer leave;
+    leave.pid = -40;  // an enemy-run id whose record would be past the 24
+    c.receive(leave);
+    EXPECT_EQ(c.rec(kOwn).life, 1000.0f);
+    EXPECT_EQ(c.rec(kRemote).lockon_by_mask, 0u);
+    for (int i = 0; i < kPlayerCount; ++i) {
+        if (i == kRemote) continue;
+        EXPECT_EQ(c.rec(i).multilock_by_mask, 1u << kRemote) << i;
+    }
+}
+
+TEST(PlayerForms, LocksFollowTheSendersReport) {
+    Cabinet c = cabinet_with_remote();
+    auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+    run.lockon = int8_t(kOwn);
+    c.receive(run);
+    EXPECT_EQ(c.rec(kOwn).lockon_by_mask, 1u << kRemote);
+    EXPECT_GT(c.rec(kOwn).detect_timer[0], 0);
+    run.lockon = -1;
+    c.receive(run);
+    EXPECT_EQ(c.rec(kOwn).lockon_by_mask, 0u);
+}
+
+TEST(PlayerForms, SnapshotFieldDecoding) {
+    const struct {
+        int soldier_byte;
+        int soldier, soldier_last;
+        int ratio;
+        float gauge;
+    } rows[] = {{0x0F, -1, -1, 0, 0.0f}, {0x03, 3, 3, 255, 50.0f}, {0x1F, -1, -1, 51, 10.0f}};
+    for (const auto& r : rows) {
+        Cabinet c = cabinet_with_remote();
+        c.rec(kRemote).field_gauge_max = 50.0f;
+        auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+        run.soldier = int8_t(r.soldier_byte);
+        run.field_ratio = uint8_t(r.ratio);
+        c.receive(run);
+        EXPECT_EQ(c.rec(kRemote).soldier, r.soldier) << r.soldier_byte;
+        EXPECT_EQ(c.rec(kRemote).soldier_last, r.soldier_last) << r.soldier_byte;
+        EXPECT_FLOAT_EQ(c.rec(kRemote).field_gauge, r.gauge) << r.ratio;
+    }
+}
+
+TEST(PlayerForms, KillsByOurPilotDropPickupsAndMarkTheVictim) {
+    Cabinet c = cabinet_with_remote();
+    c.rec(kOwn).kill_drop[0] = 1.0f;
+    c.rec(kOwn).kill_drop[1] = 1.0f;
+    NetForm_DownPlayer2 down;
+    down.pid = int8_t(kRemote);
+    down.suspect = int8_t(kOwn);
+    c.receive(down);
+    EXPECT_EQ(c.p->pickups().size(), 2u);
+    EXPECT_EQ(c.rec(kOwn).kill_reaction[1], kRemote);
+    EXPECT_TRUE(c.rec(kRemote).alert_flags & 0x1000);
+
+    Cabinet d = cabinet_with_remote();
+    down.condition = 0x40;  // no killer
+    d.rec(kOwn).kill_drop[0] = 1.0f;
+    d.receive(down);
+    EXPECT_TRUE(d.p->pickups().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PlayerShotRequest> g_replayed;
+void note_replay(const PlayerShotRequest& r) { g_replayed.push_back(r); }
+
+TEST(PlayerShots, WhoReplaysAShot) {
+    const struct {
+        const char* what;
+        int pid;
+        int arms;
+        int shooter_state;
+        bool entered;
+        bool replayed;
+    } rows[] = {
+        {"remote shooter", kRemote, 5, 5, true, true},
+        {"our own shot", kOwn, 5, 5, true, false},
+        {"our own shot of an arms replayed everywhere", kOwn, 111, 5, true, true},
+        {"destroyed remote shooter", kRemote, 5, 3, true, false},
+        {"shooter not entered", kRemote, 5, 5, false, false},
+    };
+    PlayerLinks links{};
+    links.replay_shot = note_replay;
+    player_set_links(links);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Cabinet c = cabinet_with_remote();
+        c.rec(kOwn).state = 5;
+        c.rec(kRemote).state = r.shooter_state;
+        if (!r.entered) c.rec(kRemote).flags &= ~pflag::ENTERED;
+        g_replayed.clear();
+        NetForm_Shot2 shot;
+        shot.pid = int8_t(r.pid);
+        shot.arms = uint16_t(r.arms);
+        shot.shooter = uint32_t(r.pid);  // a player handle
+        shot.p[1] = 2.5f;
+        c.receive(shot, r.pid == kRemote ? kPeerA : 0);
+        ASSERT_EQ(g_replayed.size(), r.replayed ? 1u : 0u);
+        if (r.replayed) {
+            EXPECT_EQ(g_replayed[0].arms_id, r.arms);
+            EXPECT_EQ(g_replayed[0].position.y, 2.5f);
+            EXPECT_EQ(g_replayed[0].hit_target, -1);
+        }
+    }
+    player_set_links(PlayerLinks{});
+}
+
+TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
+    PlayerLinks links{};
+    links.replay_shot = note_replay;
+    player_set_links(links);
+    Cabinet c = cabinet_with_remote();
+    g_replayed.clear();
+    for (int count : {0, 1, 2}) {
+        NetForm_ShotHit2 hit;
+        hit.pid = int8_t(kRemote);
+        hit.count = int8_t(count);
+        hit.target = uint32_t(kOwn);
+        hit.shooter = uint32_t(kRemote);
+        hit.damage = 1.0f;
+        c.receive(hit);
+    }
+    player_set_links(PlayerLinks{});
+    ASSERT_EQ(g_replayed.size(), 1u);
+    EXPECT_EQ(g_replayed[0].hit_target, kOwn);
+    EXPECT_EQ(c.rec(kOwn).life, 997.0f);  // every hit counts
+}
+
+std::vector<std::pair<int, int>> g_tallies;
+void note_team_aether(int player, int devolved) { g_tallies.push_back({player, devolved}); }
+void note_kill_enemy(int player, int bot, int, bool) { g_tallies.push_back({player, 100 + bot}); }
+
+TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
+    PlayerLinks links{};
+    links.count_score_team_aether = note_team_aether;
+    links.count_score_kill_enemy = note_kill_enemy;
+    player_set_links(links);
+    Cabinet c = cabinet_with_remote();
+    auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+    c.receive(run);
+    c.p->update_frame();
+    // Player 3 (team 1) kills our pilot: aether for team 1 players simulated here (none).
+    g_tallies.clear();
+    NetForm_DownPlayer2 down;
+    down.pid = int8_t(kOwn);
+    down.suspect = int8_t(kRemote);
+    down.devolved_aether = 7;
+    c.receive(down, 0);
+    EXPECT_TRUE(g_tallies.empty());
+    // Our pilot kills the remote bot: aether for us, and the bot counts for us.
+    c.rec(kRemote).bot_index = 2;
+    down.pid = int8_t(kRemote);
+    down.suspect = int8_t(kOwn);
+    c.receive(down);
+    player_set_links(PlayerLinks{});
+    EXPECT_EQ(g_tallies, (std::vector<std::pair<int, int>>{{kOwn, 7}, {kOwn, 102}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerShots, HitsOfOneShooterAndWeaponCombine) {
+    const struct {
+        uint32_t gap;
+        int flags2;  // the second hit's flags
+        float combo;
+    } rows[] = {{799, 4, 20.0f}, {800, 4, 10.0f}, {10, 5, 10.0f}, {10, 0, 0.0f}, {10, 255, 0.0f}};
+    for (const auto& r : rows) {
+        Cabinet c = cabinet_with_remote();
+        for (int n = 0; n < 2; ++n) {
+            NetForm_ShotHit2 hit;
+            hit.pid = int8_t(kRemote);
+            hit.count = 1;
+            hit.arms = 7;
+            hit.factor = int8_t(n == 0 ? 4 : r.flags2);
+            hit.target = uint32_t(kOwn);
+            hit.shooter = uint32_t(kRemote);
+            hit.damage = 10.0f;
+            hit.time_stamp = 1000u + (n == 0 ? 0u : r.gap);
+            c.receive(hit);
+        }
+        const PlayerWork& me = c.rec(kOwn);
+        EXPECT_EQ(me.combo_active ? me.combo_damage : 0.0f, r.combo) << r.gap << " " << r.flags2;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// Record accessors, the player update, announcement forms and dropped pick-ups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "netform/convert.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+
+namespace {
+
+constexpr int kOwn = 2;
+
+std::unique_ptr<PlayerSystem> with_pilot() {
+    auto p = std::make_unique<PlayerSystem>();
+    p->enter_local(kOwn, false, 0, "PILOT");
+    p->update_frame();
+    return p;
+}
+
+TEST(PlayerRecords, UnknownIdsGiveNeutralValues) {
+    auto p = with_pilot();
+    for (PlayerId id : {24, -1, -7, -10, -32, -63, 1000}) {
+        SCOPED_TRACE(id);
+        Vec3 v{7, 7, 7};
+        EXPECT_EQ(p->get_player_work(id), nullptr);
+        EXPECT_EQ(p->get_player_team(id), -1);
+        EXPECT_EQ(p->get_player_team2(id), -1);
+        EXPECT_FALSE(p->is_player_down(id));
+        EXPECT_FALSE(p->is_player_in_battle(id));
+        EXPECT_FALSE(p->is_player_targetable(id));
+        EXPECT_FALSE(p->get_player_position(id, v));
+        EXPECT_EQ(v.x, 7.0f);
+        EXPECT_EQ(p->get_player_life_ratio(id), 0.0f);
+        EXPECT_EQ(p->get_player_assembly(id, nullptr), nullptr);
+        EXPECT_EQ(p->get_player_arms_slot_mask(id, -1), 15u);
+        EXPECT_EQ(p->get_player_enemy_id(id), -1);
+        EXPECT_EQ(p->player_set_team(id, 0), -1);
+    }
+    // The master ids have no assembly.
+    p->set_master_player(kOwn);
+    EXPECT_EQ(p->get_player_assembly(-4, nullptr), nullptr);
+    EXPECT_NE(p->get_player_assembly(-2, nullptr), nullptr);
+}
+
+TEST(PlayerRecords, ReactionsQueueWhileOneRuns) {
+    auto p = with_pilot();
+    PlayerWork& w = p->records()[kOwn];
+    p->start_player_reaction(kOwn, false, true);  // nothing runs: starts at once
+    EXPECT_EQ(w.reaction_kind, 1);
+    EXPECT_EQ(w.reaction_timer, 6);
+    p->start_player_reaction(kOwn, true, true);   // queued
+    EXPECT_EQ(w.reaction_kind, 1);
+    EXPECT_EQ(w.reaction_pending, 3);
+    p->start_player_reaction(kOwn, false, false);  // restarts with the queued kind
+    EXPECT_EQ(w.reaction_kind, 3);
+    EXPECT_EQ(w.reaction_pending, 0);
+}
+
+TEST(PlayerRecords, RepairRatioIsClampedAndCapped) {
+    const struct {
+        float life, ratio, cap, want;
+    } rows[] = {{100, 0.2f, 1.0f, 300}, {900, 0.5f, 1.0f, 1000}, {100, 5.0f, 0.5f, 500}, {100, -1.0f, 1.0f, 100}};
+    for (const auto& r : rows) {
+        auto p = with_pilot();
+        p->records()[kOwn].life = r.life;
+        p->player_repair_ratio(kOwn, r.ratio, r.cap);
+        EXPECT_FLOAT_EQ(p->records()[kOwn].life, r.want) << r.life << " " << r.ratio;
+    }
+}
+
+TEST(PlayerRecords, EquipmentGroupsSetTheirBits) {
+    auto p = with_pilot();
+    const struct {
+        int group;
+        uint32_t bit;
+    } rows[] = {{29, 0x2}, {26, 0x4}, {39, 0x8}, {66, 0x20}, {74, 0x80}, {27, 0x100}, {12, 0}};
+    for (const auto& r : rows) {
+        const uint32_t before = p->records()[kOwn].flags2;
+        p->player_set_equip_state(kOwn, r.group, true);
+        EXPECT_EQ(p->records()[kOwn].flags2 ^ before, r.bit) << r.group;
+        p->player_set_equip_state(kOwn, r.group, false);
+        EXPECT_EQ(p->records()[kOwn].flags2 & r.bit, 0u) << r.group;
+    }
+}
+
+// The movement writes back what the pipeline computed for the robots run here.
+class StepMovement final : public PlayerMovement {
+public:
+    int runs = 0;
+    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
+    bool update(RobCtrl&) override { return ++runs, true; }
+    void read_back(const RobCtrl&, PlayerCtrlResult& out) override {
+        out.pos = Vec3{float(runs), 0, 0};
+        out.velocity = Vec3{1, 0, 0};
+        out.motion_speed = 0.5f;
+    }
+};
+
+class QueryMovement final : public PlayerMovement {
+public:
+    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
+    bool update(RobCtrl&) override { return false; }
+    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
+    int motion_state(const RobCtrl&) override { return 42; }
+    uint32_t motion_word(const RobCtrl&) override { return 1u << 9; }
+    bool airborne(const RobCtrl&) override { return true; }
+    int motion_entry_type(const RobCtrl&) override { return 4; }
+    bool crouching(const RobCtrl&) override { return true; }
+};
+
+bool body_matrix(RobModel&, int which, Mat4& out) {
+    mat_identity(out);
+    out.m[3] = float(which);
+    return which != 0;  // the eye cannot be read in this fixture
+}
+
+TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
+    auto p = with_pilot();
+    PlayerServices& s = *p;
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller, no movement
+    QueryMovement m;
+    player_movement_install(&m);
+    alignas(16) static unsigned char storage[64];
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // still no controller
+    p->records()[kOwn].robctrl = reinterpret_cast<RobCtrl*>(storage);
+    EXPECT_EQ(s.player_motion_state(kOwn), 42);
+    EXPECT_TRUE(s.robot_wide_view_flag(kOwn));
+    EXPECT_FALSE(s.robot_turn_flag(kOwn));
+    EXPECT_FALSE(s.player_on_ground(kOwn));
+    EXPECT_TRUE(s.player_motion_type_is(kOwn, 4));
+    EXPECT_EQ(s.get_player_stance(kOwn), 0);  // no robot model
+    p->records()[kOwn].robot_model = reinterpret_cast<RobModel*>(storage + 32);
+    EXPECT_EQ(s.get_player_stance(kOwn), 1);
+    player_movement_install(nullptr);
+
+    Mat4 out;
+    mat_zero(out);
+    EXPECT_FALSE(s.get_player_bone2_matrix(kOwn, out));  // no model link yet
+    PlayerLinks links{};
+    links.robot_matrix = body_matrix;
+    player_set_links(links);
+    EXPECT_TRUE(s.get_player_bone2_matrix(kOwn, out));
+    EXPECT_EQ(out.m[3], 2.0f);
+    out.m[3] = 9.0f;
+    EXPECT_FALSE(s.get_player_bone0_matrix(kOwn, out));
+    EXPECT_EQ(out.m[3], 9.0f);  // untouched on failure
+    EXPECT_FALSE(s.get_player_bone2_matrix(9, out));  // a record without a model
+    player_set_links(PlayerLinks{});
+}
+
+TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
+    auto p = with_pilot();
+    StepMovement m;
+    player_movement_install(&m);
+    alignas(16) static unsigned char ctrl_storage[64];
+    p->records()[kOwn].robctrl = reinterpret_cast<RobCtrl*>(ctrl_storage);
+    p->update_frame();
+    p->update_frame();
+    player_movement_install(nullptr);
+    EXPECT_EQ(m.runs, 2);
+    EXPECT_EQ(p->records()[kOwn].pos.x, 2.0f);
+    EXPECT_EQ(p->records()[kOwn].prev_pos.x, 1.0f);
+    EXPECT_EQ(p->records()[kOwn].motion_speed, 0.5f);
+}
+
+template <class F>
+std::unique_ptr<AbstractNetForm> wire(const F& f) {
+    auto bytes = net_form_to_bytes(f);
+    return net_form_read(bytes.data(), bytes.size());
+}
+
+// Cabinet A announces its pilot; cabinet B, fed A's forms through the codec, sees
+// the same player move.
+TEST(PlayerRecords, AnnouncementsRoundTripToAnotherCabinet) {
+    auto a = with_pilot();
+    PlayerWork& pilot = a->records()[kOwn];
+    pilot.entry.rob_parts[0] = 0x1234;
+    pilot.entry.rob_parts[7] = 0xBEEF;
+    pilot.entry.arms[2][3] = 77;
+    pilot.entry.emblem[1] = PlayerEntryEmblem{500, {1, 2}};
+    pilot.rank = 9;
+
+    NetForm_GameIn5 in;
+    ASSERT_TRUE(a->build_game_in(kOwn, in));
+    auto in_back = wire(in);
+    ASSERT_TRUE(in_back);
+    EXPECT_TRUE(net_form_equal(in, *in_back));
+    const auto& g = static_cast<const NetForm_GameIn5&>(*in_back);
+    EXPECT_STREQ(g.name, "PILOT");
+    EXPECT_EQ(g.rob_parts[3] >> 16, 0xBEEFu);
+    EXPECT_EQ(g.flag & 1, 1);
+
+    NetForm_EntryPlayer5 entry;
+    ASSERT_TRUE(a->build_entry_player5(kOwn, entry));
+    NetForm_Player run;
+    netform_player_reset(run);
+    pilot.pos = Vec3{5, 6, 7};
+    pilot.view_angles = Vec3{0, 1.5f, 0};
+    pilot.life = 640.0f;
+    a->player_fill_net_form(kOwn, run);
+
+    PlayerSystem b;
+    b.enter_local(0, false, 1, "OTHER");
+    b.net_apply_player_form_from(NetSource{-3, 0}, wire(entry).get());
+    b.update_frame();
+    b.net_apply_player_form_from(NetSource{-3, 0}, wire(run).get());
+    b.update_frame();
+    const PlayerWork& seen = b.records()[kOwn];
+    EXPECT_STREQ(seen.name, "PILOT");
+    EXPECT_EQ(seen.rank, 9);
+    EXPECT_EQ(seen.entry.rob_parts[0], 0x1234);
+    EXPECT_EQ(seen.entry.rob_parts[7], 0xBEEF);
+    EXPECT_EQ(seen.entry.arms[2][3], 77);
+    EXPECT_EQ(seen.entry.emblem[1].item, 500);
+    EXPECT_EQ(seen.entry.emblem[1].b[0], 1);
+    EXPECT_EQ(seen.entry.emblem[1].b[1], 2);
+    EXPECT_EQ(seen.pos.y, 6.0f);
+    EXPECT_EQ(seen.view_angles.y, 1.5f);
+    EXPECT_EQ(seen.life, 640.0f);
+    EXPECT_EQ(b.get_player_team(kOwn), 0);
+    EXPECT_TRUE(b.is_other_team(0, kOwn));
+}
+
+TEST(PlayerRecords, AnnouncingAnEmptySlotBuildsNothing) {
+    auto a = with_pilot();
+    NetForm_GameIn5 in;
+    EXPECT_FALSE(a->build_game_in(5, in));
+    EXPECT_FALSE(a->build_game_in(24, in));
+    NetForm_EntryPlayer5 e;
+    EXPECT_FALSE(a->build_entry_player5(5, e));
+}
+
+TEST(PlayerRecords, PickupsAreTakenWithinReach) {
+    const struct {
+        const char* what;
+        int kind;
+        float distance, life;
+        bool taken;
+    } rows[] = {
+        {"repair kit at 5.0", 1, 5.0f, 500.0f, true},
+        {"repair kit just out of reach", 1, 5.01f, 500.0f, false},
+        {"repair kit at full life", 1, 1.0f, 1000.0f, false},
+        {"unknown kind", 7, 0.0f, 1000.0f, true},
+        {"ammo box without arms", 0, 0.0f, 1000.0f, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto p = with_pilot();
+        p->records()[kOwn].life = r.life;
+        p->player_drop_pickup(kOwn, Vec3{r.distance, 0, 0}, 0.0f, r.kind);
+        ASSERT_EQ(p->pickups().size(), 1u);
+        p->update_frame();  // taken, or still lying
+        p->update_frame();  // a taken item leaves the list
+        EXPECT_EQ(p->pickups().empty(), r.taken);
+        if (r.kind == 1 && r.taken) {
+            EXPECT_GT(p->records()[kOwn].life, r.life);
+        }
+    }
+}
+
+TEST(PlayerRecords, PickupListLimitsAndOwnership) {
+    auto p = with_pilot();
+    for (int i = 0; i < 41; ++i) p->player_drop_pickup(kOwn, Vec3{100, 0, 0}, 0.0f, 0);
+    EXPECT_EQ(p->pickups().size(), size_t(kPickupSlots));
+    p->player_drop_pickup(5, Vec3{}, 0.0f, 0);  // not this cabinet's pilot
+    p->player_drop_pickup(-4, Vec3{}, 0.0f, 0);
+    EXPECT_EQ(p->pickups().size(), size_t(kPickupSlots));
+    // They expire after 20 seconds.
+    for (int i = 0; i < 20 * 60 + 2; ++i) p->update_frame();
+    EXPECT_TRUE(p->pickups().empty());
+}
+
+TEST(PlayerRecords, AetherGainShownAtTheKillersRate) {
+    const struct {
+        int rate, amount, shown;
+    } rows[] = {{100, 10, 10}, {150, 3, 5}, {50, 5, 3}, {0, 40, 0}, {30000, 2000000000, 2147483647}};
+    for (const auto& r : rows) {
+        auto p = with_pilot();
+        p->records()[kOwn].kill_acquire_rate = r.rate;
+        p->player_show_aether_gain(kOwn, r.amount);
+        EXPECT_EQ(p->records()[kOwn].aether_shown, r.shown) << r.rate << " " << r.amount;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int g_recorded_entries = 0;
+int g_last_entry_pid = -1;
+void note_record(const NetForm_EntryPlayer5& e, const NetForm_Player& run) {
+    ++g_recorded_entries;
+    g_last_entry_pid = e.pid;
+    EXPECT_EQ(run.pid, e.pid);
+}
+
+TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
+    auto p = with_pilot();
+    PlayerWork& remote = p->records()[6];
+    remote.flags = pflag::REMOTE | pflag::ENTERED;
+    remote.state = 5;
+    remote.entry.count = 4;
+    PlayerWork& pending = p->records()[7];  // a pending entry with the same count
+    pending.flags = pflag::REMOTE | pflag::ENTERED;
+    pending.state = 1;
+    pending.entry.valid = 1;
+    pending.entry.count = 0;
+    PlayerLinks links{};
+    links.record_forms = note_record;
+    player_set_links(links);
+    g_recorded_entries = 0;
+    EXPECT_EQ(p->record_player_entries(), 1);
+    player_set_links(PlayerLinks{});
+    EXPECT_EQ(g_recorded_entries, 1);
+    EXPECT_EQ(g_last_entry_pid, kOwn);
+    EXPECT_TRUE(remote.flags & pflag::LEAVE_PENDING);
+    EXPECT_FALSE(pending.flags & pflag::LEAVE_PENDING);
+    EXPECT_EQ(pending.entry.valid, 0);
+    EXPECT_FALSE(p->record_bot_player_forms(kOwn));  // not a bot
+    EXPECT_FALSE(p->record_bot_player_forms(30));
+}
+
+}  // namespace
