@@ -546,7 +546,8 @@ void put_effect_batch(const ObjEffectBatch& batch, int layer) {
 }
 
 void objdraw_enable(ObjDrawEnable what, bool on) {
-    if (what >= 0 && what < 4) g_enabled[what] = on;
+    const int i = int(what);
+    if (i >= 0 && i < 4) g_enabled[i] = on;
 }
 
 void put_obj_immediate(int32_t id) {
