@@ -52,6 +52,7 @@
 #include "netservice/nupl_commands.h"
 #include "netservice/region_link.h"
 #include "platform/clock.h"
+#include "player/player_services.h"
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
@@ -379,6 +380,7 @@ void wiring_install() {
     card_backup_install_core_seams();                        // player data and game flow
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
+    install_player_services(&player_services_null());       // player records and their questions
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera

@@ -1,0 +1,112 @@
+// Id resolution shared by every implementation, the null services and the installed
+// instance.
+#include "player/player_services.h"
+
+#include <cmath>
+
+#include "player/player_services_null.h"
+#include "player/player_work.h"
+
+int resolve_player_index(PlayerId id, const PlayerIdContext& ctx) {
+    if (id >= 0 && id < kPlayerCount) return id;
+    if (id == -2 || id == -3) return (ctx.local_index >= 0 && ctx.local_index < kPlayerCount) ? ctx.local_index : 0;
+    if (id == -4 || id == -5 || id == -6)
+        return (ctx.master_index >= 0 && ctx.master_index < kPlayerCount) ? ctx.master_index : -1;
+    return -1;
+}
+
+int enemy_slot_of_id(PlayerId id) { return (id >= -63 && id <= -32) ? -32 - id : -1; }
+
+int resolve_player_team(PlayerId id, const PlayerIdContext& ctx, const PlayerWork* records,
+                        int (*enemy_team)(PlayerId)) {
+    switch (id) {
+    case -5:
+    case -11:
+        return 0;
+    case -6:
+    case -12:
+        return 1;
+    default:
+        break;
+    }
+    if (id == -10 || enemy_slot_of_id(id) >= 0) return enemy_team ? enemy_team(id) : -1;
+    const int i = resolve_player_index(id, ctx);
+    if (i < 0 || !records) return -1;
+    return records[i].team;
+}
+
+bool resolve_same_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
+                       int (*enemy_team)(PlayerId)) {
+    if (ctx.battle_kind == kBattleKindSolo) {
+        const int ia = resolve_player_index(a, ctx);
+        return ia >= 0 && ia == resolve_player_index(b, ctx);
+    }
+    const int ta = resolve_player_team(a, ctx, records, enemy_team);
+    return ta >= 0 && ta == resolve_player_team(b, ctx, records, enemy_team);
+}
+
+bool resolve_other_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, const PlayerWork* records,
+                        int (*enemy_team)(PlayerId)) {
+    if (ctx.battle_kind == kBattleKindSolo) {
+        const int ia = resolve_player_index(a, ctx), ib = resolve_player_index(b, ctx);
+        return ia >= 0 && ib >= 0 && ia != ib;
+    }
+    const int ta = resolve_player_team(a, ctx, records, enemy_team);
+    const int tb = resolve_player_team(b, ctx, records, enemy_team);
+    return (ta == 0 || ta == 1) && (tb == 0 || tb == 1) && ta != tb;
+}
+
+// ---- null services ----------------------------------------------------------------------
+
+NullPlayerServices::NullPlayerServices() : empty_(new PlayerWork[kPlayerCount]) {}
+NullPlayerServices::~NullPlayerServices() { delete[] empty_; }
+
+PlayerWork* NullPlayerServices::get_player_work(PlayerId id) {
+    const int i = resolve_player_index(id, PlayerIdContext{});
+    return i < 0 ? nullptr : &empty_[i];
+}
+
+bool NullPlayerServices::is_local_player(PlayerId id) { return id == -2 || id == -3; }
+
+void NullPlayerServices::robot_assembly_reset(RobotAssembly& a) {
+    a = RobotAssembly{};
+    a.spread_factor = a.kick_mul = a.recharge_mul = a.charge_mul = 1.0f;
+    a.drag_mul = a.vertical_mul = 1.0f;
+    a.heavy_arms_motion_mul = a.energy_cost_mul = a.energy_regen_mul = 1.0f;
+    a.dash_time_mul = a.dash_cost_mul = a.hit_time_mul = a.charge_cost_mul = a.jump_cost_mul = 1.0f;
+    a.air_step_cost_mul = a.move_spread_mul = a.reload_speed_mul = 1.0f;
+    a.pose_arms_kind = a.pose_arms_index = -1;
+}
+
+void NullPlayerServices::player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
+    r = DamageRecord{};
+    r.words[0] = source;
+    r.words[1] = value;
+}
+
+void NullPlayerServices::mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
+    Vec3 n = axis;
+    vec3_normalize(n);
+    const float s = std::sin(angle), c = std::cos(angle), t = 1.0f - c;
+    const float x = n.x, y = n.y, z = n.z;
+    // Row-major, column vectors: p' = M p.
+    out.m[0] = t * x * x + c;     out.m[1] = t * x * y - s * z; out.m[2] = t * x * z + s * y;  out.m[3] = 0;
+    out.m[4] = t * x * y + s * z; out.m[5] = t * y * y + c;     out.m[6] = t * y * z - s * x;  out.m[7] = 0;
+    out.m[8] = t * x * z - s * y; out.m[9] = t * y * z + s * x; out.m[10] = t * z * z + c;     out.m[11] = 0;
+    out.m[12] = 0;                out.m[13] = 0;                out.m[14] = 0;                 out.m[15] = 1;
+}
+
+// ---- the installed instance -------------------------------------------------------------
+
+namespace {
+PlayerServices* g_installed = nullptr;
+}
+
+PlayerServices& player_services_null() {
+    static NullPlayerServices s;
+    return s;
+}
+
+PlayerServices& player_services() { return g_installed ? *g_installed : player_services_null(); }
+
+void install_player_services(PlayerServices* s) { g_installed = s; }

@@ -1,0 +1,184 @@
+// The player record as its readers see it: 24 of them, index 0..23, owned by the
+// player robot subsystem (player/player_services.h says how to reach them). The
+// flag words are kept raw; the named bits below are the ones every reader agrees on.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "netform/forms.h"
+
+struct RobModel;
+struct RobCtrl;
+struct ArmsUnit;
+
+namespace pflag {
+constexpr uint32_t OWN = 0x10;               // this cabinet's own player
+constexpr uint32_t REMOTE = 0x20;
+constexpr uint32_t BOT = 0x40;               // computer-driven
+constexpr uint32_t HERE = 0x80;              // simulated on this cabinet
+constexpr uint32_t CPU = 0x100;
+constexpr uint32_t GAME_IN = 0x200;
+constexpr uint32_t REPAIRED = 0x40000;
+constexpr uint32_t PRESENCE = 0x200000;
+constexpr uint32_t ENTERED = 0x4000000;
+constexpr uint32_t OWN_ENTRY_SEEN = 0x8000000;
+constexpr uint32_t LEAVE_PENDING = 0x40000000;
+constexpr uint32_t SNAPSHOT = 0x80000000;
+}  // namespace pflag
+
+namespace pflag2 {
+constexpr uint32_t SYNCED = 0x1;
+constexpr uint32_t IN_HITS = 0x200000;  // may be hit and marked
+}  // namespace pflag2
+
+// The 40-byte last-damage record: attacker id, kind, six more words, word 6 = -1
+// after init.
+struct DamageRecord {
+    int32_t words[10] = {0, 0, 0, 0, 0, 0, -1, 0, 0, 0};
+    uint8_t flag = 0;
+};
+
+struct CustomBlock {
+    uint8_t bytes[928] = {};
+};
+
+struct PlayerEntryEmblem {
+    uint16_t item = 0;
+    uint8_t b[2] = {};
+};
+
+// The entry profile, filled from the entry forms and by the bot set-up.
+struct PlayerEntryProfile {
+    uint8_t valid = 0;
+    int32_t count = 0;
+    char name[65] = {};
+    char clan_name[65] = {};
+    uint32_t clan = 0;
+    uint32_t card_id = 0;
+    uint32_t place_id = 0;
+    uint16_t rob_parts[8] = {};
+    uint16_t avatar[6] = {};
+    uint16_t arms[4][4] = {};
+    uint16_t chip[16] = {};
+    PlayerEntryEmblem emblem[2] = {};
+    int16_t nickname[2] = {};
+    int16_t req_arms = 0;
+    uint8_t voice_pitch = 0;
+    int32_t team = 0, rank = 0, advance_round = 0, scrm_rank = 0, team_scrm_rank = 0, general = 0;
+    uint8_t is_bot = 0;
+    uint8_t flag2 = 0;
+    int32_t tag = -1;
+    int16_t ribbon[3] = {};
+};
+
+// The robot's effective parameters from its parts, arms and chips. Multipliers are
+// 1.0 and the two ids -1 after a reset.
+struct RobotAssembly {
+    // damage
+    float attr_resist[4];
+    float attr_bonus[4];
+    float damage_factor;
+    float shock_radius_bonus;
+    float reaction_full_life_factor;
+    float reaction_part_factor[2];
+    float arms_group_factor_bonus;
+    // weapons
+    float spread_factor, kick_mul, recharge_mul, charge_mul;
+    float zoom_bonus;
+    uint8_t charge_clamp;
+    float recoil_factor, bullet_speed_bonus, field_fire_cost, spread_div, range_bonus;
+    float strike_visibility;
+    uint8_t strike_options[3];
+    float spotting_bonus, mark_bonus;
+    // movement
+    float capacity_bonus[2];
+    float load_factor, reload_factor, overload_penalty, jump_factor;
+    int32_t pose_arms_kind, pose_arms_index;  // the two ids (-1 after a reset)
+    float posture_bonus[2];
+    float load;
+    float speed[2];
+    float capacity, drag_mul, vertical_mul;
+    int32_t boost_style, air_boost_style, boost_type;
+    float terrain_sense, dash_speed_bonus;
+    uint8_t boost_keep_speed;
+    float boost_length, slow_sense, upper_motion_speed, heavy_arms_motion_mul;
+    float energy_cost_base, energy_cost_mul, energy_regen, energy_regen_mul, energy_capacity;
+    float dash_time_mul, dash_cost_mul, hit_time_mul, charge_cost_mul, jump_cost_mul;
+    uint8_t air_step, air_step_dir;
+    float air_step_cost_mul, attack_cut, move_spread_mul;
+    int32_t kneel_kind;
+    float kneel_steady;
+    uint8_t kneel_steady_block, ground_steady;
+    float ground_steady_value;
+    uint8_t auto_reload;
+    float reload_speed_mul;
+    int32_t second_jump_kind, special_kind, special_arg;
+    float special_values[4];
+    uint8_t stick_flick;
+};
+
+struct PlayerWork {
+    int32_t id = -1;  // first word: the player id (its index once set up)
+    // identity and flags
+    int32_t bot_index = -1;
+    uint32_t flags = 0, flags2 = 0, flags3 = 0;
+    uint32_t status_bits = 0, alert_flags = 0, out_flags = 0;
+    // state
+    int32_t state = 0, net_state = 0;
+    int32_t vehicle_state = 0;
+    uint32_t vehicle_flags = 0;
+    int32_t ride_state = 0;
+    // body
+    Vec3 pos{}, view_angles{}, aim_angles{};
+    Vec3 velocity{}, prev_pos{}, move_vector{};
+    float motion_speed = 0.0f;
+    float life = 0.0f, life_max = 0.0f;
+    int32_t team = -1, team2 = -1;
+    uint32_t object_handle = 0;
+    int32_t ridden_object = -1;
+    RobModel* robot_model = nullptr;
+    RobCtrl* robctrl = nullptr;  // the movement controller this record drives
+    RobotAssembly assembly{};
+    CustomBlock custom{};
+    PlayerEntryProfile entry{};
+    // arms
+    ArmsUnit* arms_unit = nullptr;
+    int32_t last_special_arms = 0;
+    int32_t net_arms_id = 1011;
+    uint32_t arms_marks = 0;
+    float field_gauge = 0.0f, field_gauge_max = 0.0f;
+    // network
+    NetForm_Player net_snapshot;
+    uint8_t net_snapshot_used = 0;
+    int32_t net_lockon = -1;
+    float presence_scale = 1.0f;
+    Vec3 down_velocity{};
+    int32_t down_parts = 0;
+    int32_t core_damage_points = 0, kill_bot = 0;
+    int32_t entry_count_seen = 0;
+    uint8_t leave_pending = 0, leave_notice = 0;
+    int32_t leave_count = 0;
+    uint8_t bot_join_request = 0, bot_leave_request = 0;
+    int32_t bot_request_team = 0, bot_request_tag = 0;
+    int32_t soldier = -1, soldier_last = -1;
+    int32_t target_cp = -1, target_cp_timer = 0;
+    uint8_t target_cp_bits = 0;
+    // detection and locks
+    uint32_t lockon_by_mask = 0, multilock_by_mask = 0;
+    int32_t detect_timer[20] = {};  // per detection slot, frames
+    // hits and reactions
+    uint8_t damaged_by_local = 0;
+    int32_t hit_flash_timer = 0;
+    int32_t reaction_timer = 0, reaction_kind = 0;
+    DamageRecord last_damage{};
+    int32_t down_timer = 0;          // frames spent down
+    float revive_gauge = 0.0f;       // filled by repairs of a downed player
+    // repair
+    uint32_t repair_target = 0;
+    // enemy link and bots
+    int32_t enemy_id = -1;
+    // display
+    char name[65] = {};
+    int32_t rank = 0;
+    int32_t clan = 0;
+};

@@ -1,0 +1,153 @@
+// The special-id and team rules, one table run against every implementation of the
+// player services, so that a replacement cannot change them unnoticed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "fake_player_services.h"
+#include "player/player_work.h"
+
+namespace {
+
+// One implementation under test, with its way of setting the battle kind.
+struct Subject {
+    const char* name;
+    std::function<std::unique_ptr<PlayerServices>()> make;
+    std::function<void(PlayerServices&, int kind)> set_kind;
+};
+
+std::vector<Subject> subjects() {
+    return {
+        {"fake", [] { return std::make_unique<FakePlayerServices>(); },
+         [](PlayerServices& s, int kind) { static_cast<FakePlayerServices&>(s).ctx.battle_kind = kind; }},
+    };
+}
+
+constexpr int kLocal = 5;   // team 1
+constexpr int kMaster = 6;  // team 0
+
+// Records i get team i % 2; 5 is this cabinet's, 6 the master.
+void arrange(PlayerServices& s, const Subject& subj, int kind, bool with_local) {
+    subj.set_kind(s, 0);
+    s.set_local_player(with_local ? kLocal : -1);
+    for (int i = 0; i < kPlayerCount; ++i) s.player_set_team(i, i % 2);
+    s.set_master_player(kMaster);
+    subj.set_kind(s, kind);
+}
+
+struct IdRow {
+    PlayerId id;
+    bool with_local;
+    int index;  // the record get_player_work gives, -1 none
+    int team;   // get_player_team
+};
+
+const IdRow kIdRows[] = {
+    {0, true, 0, 0},       {23, true, 23, 1},      {24, true, -1, -1},   {-1, true, -1, -1},
+    {-2, true, kLocal, 1}, {-2, false, 0, 0},      {-3, true, kLocal, 1}, {-3, false, 0, 0},
+    {-4, true, kMaster, 0}, {-5, true, kMaster, 0}, {-6, true, kMaster, 1}, {-11, true, -1, 0},
+    {-12, true, -1, 1},    {-10, true, -1, -1},    {-32, true, -1, -1},   {-63, true, -1, -1},
+    {-64, true, -1, -1},   {-1000, true, -1, -1},  {1000, true, -1, -1},
+};
+
+TEST(PlayerIds, RecordAndTeamOfEveryIdKind) {
+    for (const Subject& subj : subjects()) {
+        auto s = subj.make();
+        for (const IdRow& r : kIdRows) {
+            arrange(*s, subj, 0, r.with_local);
+            SCOPED_TRACE(std::string(subj.name) + " id " + std::to_string(r.id) + (r.with_local ? " local" : ""));
+            PlayerWork* w = s->get_player_work(r.id);
+            PlayerWork* want = r.index < 0 ? nullptr : s->get_player_work(r.index);
+            EXPECT_EQ(w, want);
+            EXPECT_EQ(s->get_player_team(r.id), r.team);
+        }
+    }
+}
+
+TEST(PlayerIds, LocalAndMasterQuestions) {
+    for (const Subject& subj : subjects()) {
+        SCOPED_TRACE(subj.name);
+        auto s = subj.make();
+        arrange(*s, subj, 0, true);
+        EXPECT_EQ(s->get_local_player_index(), kLocal);
+        EXPECT_TRUE(s->has_local_player());
+        EXPECT_TRUE(s->is_local_player(-2));
+        EXPECT_TRUE(s->is_local_player(kLocal));
+        EXPECT_FALSE(s->is_local_player(-4));
+        EXPECT_FALSE(s->is_local_player(kMaster));
+        s->set_local_player(24);  // outside 0..23 clears
+        EXPECT_FALSE(s->has_local_player());
+        EXPECT_EQ(s->get_local_player_index(), 0);
+        // The master ids ask whether this cabinet holds the master.
+        EXPECT_FALSE(s->is_player_controlled_here(-4));
+        s->set_local_player(kMaster);
+        EXPECT_TRUE(s->is_player_controlled_here(-4));
+    }
+}
+
+struct PairRow {
+    PlayerId a, b;
+    int kind;
+    bool same, other;
+};
+
+const PairRow kPairRows[] = {
+    {0, 2, 0, true, false},   {0, 1, 0, false, true},     {-2, 1, 0, true, false},  {-2, 0, 0, false, true},
+    {-11, 0, 0, true, false}, {-12, 0, 0, false, true},   {-5, -6, 0, false, true}, {24, 24, 0, false, false},
+    {-1, 0, 0, false, false}, {-32, -32, 0, false, false},
+    // Solo battles: only the same record is a friend, every other record an opponent.
+    {0, 2, kBattleKindSolo, false, true}, {3, 3, kBattleKindSolo, true, false}, {-2, kLocal, kBattleKindSolo, true, false},
+    {0, 24, kBattleKindSolo, false, false},
+};
+
+TEST(PlayerIds, TeamRelationsIncludingSoloBattles) {
+    for (const Subject& subj : subjects()) {
+        auto s = subj.make();
+        for (const PairRow& r : kPairRows) {
+            arrange(*s, subj, r.kind, true);
+            SCOPED_TRACE(std::string(subj.name) + " " + std::to_string(r.a) + "," + std::to_string(r.b) + " kind " +
+                         std::to_string(r.kind));
+            EXPECT_EQ(s->is_same_team(r.a, r.b), r.same);
+            EXPECT_EQ(s->is_other_team(r.a, r.b), r.other);
+        }
+    }
+}
+
+TEST(PlayerIds, SoloBattleTeamsFollowTheOwnPlayer) {
+    for (const Subject& subj : subjects()) {
+        SCOPED_TRACE(subj.name);
+        auto s = subj.make();
+        arrange(*s, subj, kBattleKindSolo, true);
+        EXPECT_EQ(s->player_set_team(kLocal, 1), 1);
+        EXPECT_EQ(s->player_set_team(2, 0), 0);
+        EXPECT_EQ(s->get_player_team(kLocal), 0);
+        EXPECT_EQ(s->get_player_team(2), 1);
+        EXPECT_EQ(s->get_player_team2(2), 2);
+        EXPECT_EQ(s->player_set_team(24, 0), -1);
+    }
+}
+
+TEST(PlayerIds, EnemySlots) {
+    const struct {
+        PlayerId id;
+        int slot;
+    } rows[] = {{-32, 0}, {-63, 31}, {-40, 8}, {-31, -1}, {-64, -1}, {-10, -1}, {0, -1}};
+    for (const auto& r : rows) EXPECT_EQ(enemy_slot_of_id(r.id), r.slot) << r.id;
+}
+
+TEST(PlayerIds, NullServicesAnswerNeutrally) {
+    install_player_services(nullptr);
+    PlayerServices& s = player_services();
+    EXPECT_NE(s.get_player_work(0), nullptr);
+    EXPECT_EQ(s.get_player_work(0)->state, 0);
+    EXPECT_EQ(s.get_player_work(24), nullptr);
+    EXPECT_EQ(s.get_player_team(0), -1);
+    EXPECT_EQ(s.get_player_arms_slot_mask(0), 15u);
+    EXPECT_FALSE(s.has_local_player());
+    Vec3 v{1, 2, 3};
+    EXPECT_FALSE(s.get_player_position(0, v));
+    EXPECT_EQ(v.x, 1.0f);
+}
+
+}  // namespace
