@@ -1,6 +1,7 @@
 // On-screen debug console buffers and the text layer 1 calls around them.
 #include "base/debugkey_con.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@ struct ConBuffer {
 
 ConBuffer g_buf[2];
 int g_index = 0;
+// The heap report's page: a header and eight figures.
+float g_line_count = 9.0f;
 
 // ---- stand-in text layer ----
 struct Layer {
@@ -238,6 +241,9 @@ void con_draw_backdrop() {
     g_links.get_cursor(&x, &y);
     g_links.draw_box(x, y);
 }
+
+float con_line_count() { return g_line_count; }
+void con_set_line_count(float lines) { g_line_count = std::isfinite(lines) && lines > 0 ? lines : 0.0f; }
 
 int con_get_index() { return g_index; }
 void con_set_index(int index) { g_index = index & 1; }

@@ -67,6 +67,10 @@ void con_set_color(uint32_t argb);
 void con_get_char_size(float* w, float* h);
 void con_set_font(int font);
 void con_draw_backdrop();
+// Rows of console text that the dark panel behind a console page covers (the text
+// printer's panel reads it for its height). Negative or non-finite values read as 0.
+float con_line_count();
+void con_set_line_count(float lines);
 
 // For the overlay: the index it draws, the records of a buffer, and the reset after
 // drawing. The filled buffer is (con_get_index() + 1) % 2.

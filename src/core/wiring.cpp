@@ -41,6 +41,7 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
+#include "gamenet/venue_seam.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -73,6 +74,7 @@
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
+#include "venue/venue_service.h"
 #include "venue/venue_task.h"
 
 namespace {
@@ -399,6 +401,7 @@ void wiring_install() {
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
+    net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners, objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam,

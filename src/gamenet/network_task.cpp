@@ -303,6 +303,13 @@ void NetworkTask::draw_info() {
     struct in_addr a;
     a.s_addr = uint32_t(local_address);
     put("IP ADDR      \r: %s", inet_ntoa(a));
+    put("responder    \r: %d", lanchk_state());
+    put("%s", "--- LFS INFO ---");
+    put("strup mode \r: %d", g_links.startup_mode ? g_links.startup_mode() : 0);
+    put("cabinet ID \r: %d", g_links.cabinet_id ? g_links.cabinet_id() : 1);
+    // The venue clock runs in microseconds; debug flag 11 shows it a second early.
+    const uint32_t v = (venue_clock_time() - (debug_flag_test(11) ? 1000000u : 0u)) / 1000u;
+    put("sync time    \r: %dH %02dM %02dS %03d", int(v / 3600000), int(v / 60000 % 60), int(v / 1000 % 60), int(v % 1000));
 }
 
 // ---- received forms -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/debugflags.h"
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"
@@ -19,6 +20,7 @@
 #include "card/opsetting.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct_internal.h"
+#include "netservice/nuct_pages.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
@@ -260,7 +262,9 @@ void task_exit(void* work) {
     std::memcpy(work, &c, sizeof c);
 }
 
-void task_draw(void*) {}
+void task_draw(void*) {
+    if (debug_flag_test(17)) nuct_info_draw();
+}
 
 }  // namespace
 

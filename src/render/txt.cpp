@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/debugflags.h"
+#include "base/debugkey_con.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/bitmap_font.h"
@@ -841,19 +842,26 @@ int txt_measure(int32_t rect[4], const char* text) {
     return rect[1];
 }
 
-void txt_draw_box(const int32_t rect[4], float margin, uint32_t color) {
-    if (!rect) return;
+namespace {
+void queue_box(float left, float top, float width, float height, uint32_t color) {
     SprDraw r;
     spr_draw_init(&r);
     r.sprite_id = SPR_WHITE_TEXEL;
     r.flags = SPR_ALIGN_LT | SPR_SCALE_X_PIXELS | SPR_SCALE_Y_PIXELS;
-    r.pos[0] = float(rect[0]) - margin;
-    r.pos[1] = float(rect[1]) - margin;
-    r.scale[0] = float(rect[2] - rect[0]) + 2 * margin;
-    r.scale[1] = float(rect[3] - rect[1]) + 2 * margin;
+    r.pos[0] = left;
+    r.pos[1] = top;
+    r.scale[0] = width;
+    r.scale[1] = height;
     r.color = color;
     r.priority = L().cur_prio;
     spr_draw(&r);
+}
+}  // namespace
+
+void txt_draw_box(const int32_t rect[4], float margin, uint32_t color) {
+    if (!rect) return;
+    queue_box(float(rect[0]) - margin, float(rect[1]) - margin, float(rect[2] - rect[0]) + 2 * margin,
+              float(rect[3] - rect[1]) + 2 * margin, color);
 }
 
 void txt_box_string(const char* text, float margin) {
@@ -861,6 +869,13 @@ void txt_box_string(const char* text, float margin) {
     if (!text) return;
     txt_measure(rect, text);
     txt_draw_box(rect, margin, 0xC0000000u);
+}
+
+void txt_draw_panel(float x, float y) {
+    const TextLayer& l = L();
+    constexpr float kMargin = 4.0f;
+    queue_box(x - kMargin, y - kMargin, 20.0f * l.cw * l.sx + 2 * kMargin,
+              con_line_count() * l.ch * l.sy + 2 * kMargin, 0xC0404040u);
 }
 
 int txt_expand_codes(const char* text, char* out, int out_size) {

@@ -57,6 +57,10 @@ void txt_advance(const char* text);
 int txt_measure(int32_t rect[4], const char* text);
 void txt_draw_box(const int32_t rect[4], float margin, uint32_t color);
 void txt_box_string(const char* text, float margin);
+// The console's dark panel with its top-left text cell at (x, y): 20 cells wide and
+// con_line_count() rows high in the current layer's cell size and scale, 4 pixels of
+// margin all round.
+void txt_draw_panel(float x, float y);
 // Rewrites "$0".."$7" and "$$" into escape sequences; never writes more than out_size
 // bytes (the result is cut at a character boundary and always terminated). 0, or -1 for
 // null pointers or no room.

@@ -2,10 +2,14 @@
 // sender, the set-up receiver, the battle clock and the ping manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/debugflags.h"
+#include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "gamenet/extimage.h"
@@ -648,6 +652,46 @@ TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
     extimage_reset_host();
     venuecheck_reset_host();
     net_venue_service_install(nullptr);
+}
+
+// The information page's two clocks: the battle clock under NET INFO (0 until it is
+// synchronised) and the venue clock under LFS INFO, a second early with debug flag 11.
+std::string g_page;
+TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
+    g_virtual_us = std::max<uint64_t>(g_virtual_us, 3723456789ull);  // 1 h 2 min 3.456789 s
+    const uint32_t venue_now = uint32_t(g_virtual_us);
+    if (venue_now != 3723456789u) GTEST_SKIP() << "the virtual clock is already past the fixture time";
+    VenueCheckHost vh{};
+    vh.now_usec = [] { return uint32_t(g_virtual_us); };
+    venuecheck_set_host(vh);
+    LogHooks hooks;
+    hooks.dbg_sink = [](const char* text) { g_page += text; };
+    log_set_hooks(hooks);
+    open(2, 0);
+    ASSERT_EQ(venue_clock_time(), venue_now);
+    struct Case {
+        bool early;
+        const char* venue_line;
+    } cases[] = {{false, "1H 02M 03S 456"}, {true, "1H 02M 02S 456"}};
+    debug_flag_set(17);
+    for (const Case& c : cases) {
+        if (c.early) debug_flag_set(11);
+        g_page.clear();
+        task->draw_info();
+        const size_t net = g_page.find("--- NET INFO ---"), lfs = g_page.find("--- LFS INFO ---");
+        ASSERT_NE(net, std::string::npos);
+        ASSERT_NE(lfs, std::string::npos);
+        const std::string label = "sync time    \r: ";
+        const size_t battle = g_page.find(label, net), venue = g_page.find(label, lfs);
+        ASSERT_LT(battle, lfs);
+        ASSERT_NE(venue, std::string::npos);
+        EXPECT_EQ(g_page.substr(battle + label.size(), 14), "0H 00M 00S 000") << c.early;
+        EXPECT_EQ(g_page.substr(venue + label.size(), 14), c.venue_line) << c.early;
+    }
+    debug_flag_clear(11);
+    debug_flag_clear(17);
+    log_set_hooks(LogHooks{});
+    venuecheck_reset_host();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debugkey_con.h"
 #include "gl_env_2d.h"
 #include "platform/bitmap_font.h"
 #include "render/gl_api.h"
@@ -19,8 +20,11 @@
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/spr_write.h"
 
 namespace {
 struct Pos {
@@ -379,4 +383,61 @@ TEST(TxtBitmapFonts, DrawAtOnceWithDropCopy) {
         EXPECT_GT(right, 100 + c.cell_w) << c.font;  // the second character moved on by a cell
         rt_set_current(nullptr);
     }
+}
+
+// The console's panel: 20 cells wide and as many rows high as the console's line count asks
+// (in the layer's cell size and scale), with a 4-pixel margin; nothing outside it.
+TEST(TxtPanel, CoversTheConsoleRows) {
+    REQUIRE_GL_2D();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    struct Case {
+        float lines, scale_y;
+        int bottom;  // first row below the panel
+    } cases[] = {
+        {3, 1, 20 + 3 * 12 + 4},
+        {5, 2, 20 + 5 * 24 + 4},
+        {-2, 1, 20 + 4},  // no rows: only the margins
+    };
+    // The box sprite: a white sprite at its place in bank 2.
+    ui2d_use_root();
+    spr_banks_reset();
+    SprWriteBank bank = spr_demo_common();
+    bank.sprites.resize(SPR_WHITE_TEXEL & 0xFFFF, {"pad", 0, 0, 0, 1, 1});
+    bank.sprites.push_back({"white", 0, 8, 8, 16, 16});  // inside the demo's white square
+    ui2d_write_rom("rom/2d/spr_common.bin", spr_write_bank(bank));
+    ASSERT_TRUE(spr_load_bank(2));
+    const float saved = con_line_count();
+    for (const Case& c : cases) {
+        spr_queue_clear();
+        txt_layers_init();  // font 0: 12 x 12 cells
+        txt_set_scale(1, c.scale_y);
+        con_set_line_count(c.lines);
+        txt_draw_panel(30, 20);
+        spr_frame_swap();
+        spr_queue_reset();
+        ui2d_draw_layer0(rt);
+        int top = -1, bottom = -1, left = -1, right = -1, wrong = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                unsigned char px[4] = {};
+                ui2d_pixel(x, 239 - y, px);
+                if (px[0] < 20) continue;
+                if (top < 0) top = y;
+                bottom = y + 1;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x + 1);
+                // Translucent dark grey over black, not white.
+                wrong += px[0] > 80 || px[0] != px[1] || px[1] != px[2];
+            }
+        EXPECT_EQ(top, 16) << c.lines;
+        EXPECT_EQ(bottom, c.bottom) << c.lines;
+        EXPECT_EQ(left, 26) << c.lines;
+        EXPECT_EQ(right, 30 + 20 * 12 + 4) << c.lines;
+        EXPECT_EQ(wrong, 0) << c.lines;
+    }
+    con_set_line_count(saved);
+    spr_queue_clear();
+    spr_banks_reset();
+    rt_set_current(nullptr);
 }
