@@ -1,4 +1,5 @@
-// Objects drawn per frame: N boxes of the demo robot set queued with put_obj_immediate,
+// Objects drawn per frame: N boxes of the demo robot set queued with put_obj_immediate
+// (meshes) or put_obj (the set's display lists),
 // drawn by kind 0 on the offscreen driver (1024x600) and finished with glFinish; the
 // render side's time per frame (queue hand-over, sorting, materials, draws). The figure
 // is the largest N whose frame stays within 8 ms.
@@ -57,6 +58,7 @@ bool start() {
     screen_init(8);
     renderer_setup();
     objset_init();
+    objset_register_set(0);  // display lists for put_obj
     if (!objset_load(0)) return false;
     glViewport(0, 0, 1024, 600);
     glMatrixMode(GL_PROJECTION);
@@ -72,6 +74,7 @@ bool start() {
     return true;
 }
 
+template <bool kLists>
 void BM_ObjectsPerFrame(benchmark::State& state) {
     if (!start()) {
         state.SkipWithError("no GL window");
@@ -93,7 +96,8 @@ void BM_ObjectsPerFrame(benchmark::State& state) {
             objdraw_state.view_sphere[1] = m[7];
             objdraw_state.view_sphere[2] = m[11];
             objdraw_state.view_sphere[3] = 0.14f;
-            put_obj_immediate(i % kBones);
+            if (kLists) put_obj(i % kBones);
+            else put_obj_immediate(i % kBones);
         }
         objdraw_swap();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -108,7 +112,8 @@ void BM_ObjectsPerFrame(benchmark::State& state) {
     }
     state.counters["objects"] = n;
 }
-BENCHMARK(BM_ObjectsPerFrame)->Arg(10)->Arg(20)->Arg(40)->Arg(60)->Arg(80)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjectsPerFrame<false>)->Name("BM_ObjectsPerFrame")->Arg(10)->Arg(20)->Arg(40)->Arg(60)->Arg(80)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjectsPerFrame<true>)->Name("BM_ObjectsPerFrameLists")->Arg(40)->Arg(60)->Arg(80)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -134,9 +134,8 @@ bool cull(const ObjObject& o, const float* m, Cull& out) {
     return true;
 }
 
-uint32_t pass_bits_for(const ObjObject& o, int lod) {
+uint32_t pass_bits_from(uint32_t summary) {
     const ObjDrawState& s = objdraw_state;
-    const uint32_t summary = (o.lod_summary >> (3 * lod)) & 7u;
     uint32_t bits = 0;
     if (s.alt_mode) {
         if (summary & 1) bits |= 0x20;
@@ -148,6 +147,8 @@ uint32_t pass_bits_for(const ObjObject& o, int lod) {
     return bits;
 }
 
+uint32_t pass_bits_for(const ObjObject& o, int lod) { return pass_bits_from((o.lod_summary >> (3 * lod)) & 7u); }
+
 void enqueue(ObjDrawEntry* e, uint32_t kinds) {
     Queue& q = game();
     auto& lists = objdraw_state.deferred ? q.deferred : q.main;
@@ -155,29 +156,70 @@ void enqueue(ObjDrawEntry* e, uint32_t kinds) {
         if (kinds & e->kind_mask & (1u << k)) lists[size_t(k * OBJDRAW_LAYERS + e->layer)].push_back(e);
 }
 
-// Queues a mesh draw of `o` with `count` matrices, as one node (blend) or count nodes.
-void queue_mesh(const char* op, const ObjObject* o, int32_t id, const float* const* mats, int count, bool instanced) {
+bool g_enabled[4] = {true, true, true, true};
+
+// One draw of an object: display lists (type 0) or meshes (type 1), with `count`
+// matrices as one node (blend) or count nodes (instances); a morph target for meshes.
+struct Draw {
+    const char* op;
+    const ObjObject* o;
+    int32_t id;
+    const float* const* mats = nullptr;
+    int count = 1;
+    bool instanced = false;
+    uint8_t type = 1;
+    const ObjObject* morph = nullptr;
+    int32_t morph_id = -1;
+    float weight = 0;
+};
+
+// A morph target must have a mesh, with at least as many vertices, for every mesh of the
+// object: its buffer is read at the object's vertex indices.
+bool morph_fits(const ObjObject& a, const ObjObject& b) {
+    if (b.meshes.size() < a.meshes.size()) return false;
+    for (size_t i = 0; i < a.meshes.size(); ++i)
+        if (b.meshes[i].vertex_count < a.meshes[i].vertex_count) return false;
+    return true;
+}
+
+void queue(const Draw& d) {
     ObjDrawState& s = objdraw_state;
-    if (!o) {
-        if (id != -1) print_invalid(op, id);
+    if (!d.o) {
+        if (d.id != -1) print_invalid(d.op, d.id);
         return;
     }
+    if (!g_enabled[d.type == 0 ? OBJDRAW_ENABLE_LISTS : OBJDRAW_ENABLE_MESHES]) return;
+    const int count = d.count;
     if (count < 1 || count > OBJDRAW_MAX_INSTANCES) {
-        dbg_print("%s: bad matrix count %d\n", op, count);
+        dbg_print("%s: bad matrix count %d\n", d.op, count);
         return;
     }
+    const float* const* mats = d.mats;
     if (mats) {
         const int root = (s.matrix_index >= 0 && s.matrix_index < count) ? s.matrix_index : 0;
         if (mats[root]) std::memcpy(s.matrix, mats[root], sizeof s.matrix);
     }
     Cull c{};
-    if (!cull(*o, s.matrix, c)) return;
-    const uint32_t bits = pass_bits_for(*o, c.lod);
+    if (!cull(*d.o, s.matrix, c)) return;
+    uint32_t bits = 0;
+    const ObjDisplayList* lists = nullptr;
+    if (d.type == 0) {
+        lists = objset_get_display_lists(c.lod, d.id);
+        if (!lists || lists->variants == 0) return;
+        bits = pass_bits_from((lists->prims[0] ? 1u : 0u) | (lists->prims[1] ? 2u : 0u));
+    } else {
+        bits = pass_bits_for(*d.o, c.lod);
+    }
     if (!bits) return;
-    const int nodes = instanced ? count : 1;
+    if (d.morph) {
+        Cull cb{};
+        if (!cull(*d.morph, s.matrix, cb) || pass_bits_for(*d.morph, cb.lod) != bits) return;
+        c.depth = (1.f - d.weight) * c.depth + d.weight * cb.depth;
+    }
+    const int nodes = d.instanced ? count : 1;
     auto* e = static_cast<ObjDrawEntry*>(carve(sizeof(ObjDrawEntry)));
-    auto* p = e ? static_cast<ObjMeshPayload*>(carve(sizeof(ObjMeshPayload))) : nullptr;
-    auto* n = p ? static_cast<ObjDrawNode*>(carve(sizeof(ObjDrawNode) * size_t(nodes))) : nullptr;
+    auto* p = (e && d.type == 1) ? static_cast<ObjMeshPayload*>(carve(sizeof(ObjMeshPayload))) : nullptr;
+    auto* n = (p || (e && d.type == 0)) ? static_cast<ObjDrawNode*>(carve(sizeof(ObjDrawNode) * size_t(nodes))) : nullptr;
     auto* m = n ? static_cast<float*>(carve(64 * size_t(count))) : nullptr;
     if (!m) return;
     Queue& q = game();
@@ -191,33 +233,36 @@ void queue_mesh(const char* op, const ObjObject* o, int32_t id, const float* con
     }
     for (int i = 0; i < nodes; ++i) {
         ObjDrawNode& nd = n[i];
-        nd.matrices = m + (instanced ? 16 * i : 0);
-        nd.matrix_count = uint8_t(instanced ? 1 : count);
+        nd.matrices = m + (d.instanced ? 16 * i : 0);
+        nd.matrix_count = uint8_t(d.instanced ? 1 : count);
         nd.query = 0;
         nd.flags = s.has_colour ? 1 : 0;
         static const float kWhite[4] = {1, 1, 1, 1};
         std::memcpy(nd.colour, s.has_colour ? s.colour : kWhite, 16);
         nd.next = i + 1 < nodes ? &n[i + 1] : nullptr;
     }
-    int tex_count = 0;
-    const int set = int(uint32_t(id) >> 16);
-    p->object = o;
-    p->tex_ids = objset_get_texture_ids(set, &tex_count);
-    p->tex_count = tex_count;
-    p->ibs = objset_get_index_buffers(id);
-    p->vbs = objset_get_vertex_buffers(id);
-    p->morph_vbs = nullptr;
-    p->overrides = s.overrides;
-    p->material_cb = s.material_cb;
-    p->material_user = s.material_user;
-    p->cull_size = s.cull_size;
-    p->flags = (s.feature_a ? 1u : 0u) | (s.feature_b ? 2u : 0u) | (s.alt_mode ? 4u : 0u);
+    if (p) {
+        int tex_count = 0;
+        const int set = int(uint32_t(d.id) >> 16);
+        p->object = d.o;
+        p->morph_object = d.morph;
+        p->tex_ids = objset_get_texture_ids(set, &tex_count);
+        p->tex_count = tex_count;
+        p->ibs = objset_get_index_buffers(d.id);
+        p->vbs = objset_get_vertex_buffers(d.id);
+        p->morph_vbs = d.morph ? objset_get_vertex_buffers(d.morph_id) : nullptr;
+        p->overrides = s.overrides;
+        p->material_cb = s.material_cb;
+        p->material_user = s.material_user;
+        p->cull_size = s.cull_size;
+        p->flags = (s.feature_a ? 1u : 0u) | (s.feature_b ? 2u : 0u) | (s.alt_mode ? 4u : 0u);
+    }
     *e = ObjDrawEntry{};
     e->pass_bits = bits;
     e->first = n;
     e->last = &n[nodes - 1];
-    e->type = 1;
-    e->matrices_per_node = uint8_t(instanced ? 1 : count);
+    e->type = d.type;
+    e->matrices_per_node = uint8_t(d.instanced ? 1 : count);
     e->matrix_key = s.matrix_key;
     e->depth = c.depth;
     e->callbacks = s.entry_cb;
@@ -227,10 +272,53 @@ void queue_mesh(const char* op, const ObjObject* o, int32_t id, const float* con
     e->layer = uint8_t(s.layer);
     e->node_count = uint8_t(nodes);
     e->lod = uint8_t(c.lod);
+    e->morph_weight = d.weight;
     e->kind_mask = s.pass_mask;
-    e->object_id = id;
-    e->payload = p;
+    e->object_id = d.id;
+    e->payload = p ? static_cast<void*>(p) : const_cast<ObjDisplayList*>(lists);
     enqueue(e, c.kinds);
+}
+
+void queue_mesh(const char* op, const ObjObject* o, int32_t id, const float* const* mats, int count, bool instanced) {
+    Draw d{op, o, id};
+    d.mats = mats;
+    d.count = count;
+    d.instanced = instanced;
+    queue(d);
+}
+
+// An entry with one node under the current matrix and a payload copied from `src`.
+ObjDrawEntry* queue_plain(uint8_t type, const void* src, size_t bytes, uint32_t bits, float depth, uint32_t kinds) {
+    ObjDrawState& s = objdraw_state;
+    auto* e = static_cast<ObjDrawEntry*>(carve(sizeof(ObjDrawEntry)));
+    void* p = e ? carve(bytes) : nullptr;
+    auto* n = p ? static_cast<ObjDrawNode*>(carve(sizeof(ObjDrawNode))) : nullptr;
+    auto* m = n ? static_cast<float*>(carve(64)) : nullptr;
+    if (!m) return nullptr;
+    std::memcpy(p, src, bytes);
+    std::memcpy(m, s.matrix, 64);
+    *n = ObjDrawNode{m, 0, 1, 0, nullptr, {1, 1, 1, 1}};
+    *e = ObjDrawEntry{};
+    e->pass_bits = bits;
+    e->first = e->last = n;
+    e->type = type;
+    e->matrices_per_node = 1;
+    e->depth = depth;
+    e->callbacks = s.entry_cb;
+    e->callback_word = s.callback_word;
+    e->extra_word = s.extra_word;
+    e->light_word = s.light_word;
+    e->layer = uint8_t(s.layer);
+    e->node_count = 1;
+    e->kind_mask = kinds;
+    e->object_id = -1;
+    e->payload = p;
+    Queue& q = game();
+    q.entries++;
+    q.nodes++;
+    q.matrices++;
+    enqueue(e, kinds);
+    return e;
 }
 
 bool same_payload(const ObjMeshPayload& a, const ObjMeshPayload& b) {
@@ -240,6 +328,13 @@ bool same_payload(const ObjMeshPayload& a, const ObjMeshPayload& b) {
         if (a.overrides.pair[i][0] != b.overrides.pair[i][0] || a.overrides.pair[i][1] != b.overrides.pair[i][1])
             return false;
     return true;
+}
+
+// Two entries of one type draw the same thing: the same display-list entry, or the same
+// object with the same overrides and flags and no material callbacks.
+bool same_thing(const ObjDrawEntry& a, const ObjDrawEntry& b) {
+    if (a.type == 0) return a.payload == b.payload;
+    return same_payload(*static_cast<const ObjMeshPayload*>(a.payload), *static_cast<const ObjMeshPayload*>(b.payload));
 }
 
 }  // namespace
@@ -257,6 +352,7 @@ void objdraw_init() {
     g_requested = 0;
     g_pass_switch = 0xff;
     g_pass_switch9 = true;
+    for (bool& e : g_enabled) e = true;
 }
 
 void objdraw_request_capacity(uint32_t bytes) { g_requested = bytes; }
@@ -342,10 +438,116 @@ void objdraw_set_matrix(const float m[16]) {
 }
 
 void put_obj(int32_t id) {
-    // Display lists are not kept: a display-list draw is queued as a mesh draw.
+    Draw d{"put_obj", objset_get_object(id), id};
+    d.type = 0;
+    queue(d);
+}
+
+void put_obj_blend(int32_t id) {
+    const ObjDrawState& s = objdraw_state;
+    Draw d{"put_obj_blend", objset_get_object(id), id};
+    if (d.o && (!s.blend_palette || s.blend_count < 1)) return;
+    d.type = 0;
+    d.mats = s.blend_palette;
+    d.count = s.blend_count;
+    queue(d);
+}
+
+void put_obj_instance_raw(int32_t id, const ObjObject* object, const float* const* matrices, int count) {
+    if (!object || !matrices) return;
+    Draw d{"put_obj_instance", object, id};
+    d.type = 0;
+    d.mats = matrices;
+    d.count = count;
+    d.instanced = true;
+    queue(d);
+}
+
+void put_obj_morph(int32_t a, int32_t b, float weight) {
+    const ObjObject* oa = objset_get_object(a);
+    const ObjObject* ob = objset_get_object(b);
+    if (!oa || !ob) {
+        if (!oa && a != -1) print_invalid("put_obj_morph", a);
+        if (!ob && b != -1) print_invalid("put_obj_morph", b);
+        return;
+    }
+    if (!morph_fits(*oa, *ob)) {
+        dbg_print("put_obj_morph: object(0x%08x) does not fit object(0x%08x).\n", uint32_t(b), uint32_t(a));
+        return;
+    }
+    Draw d{"put_obj_morph", oa, a};
+    d.morph = ob;
+    d.morph_id = b;
+    d.weight = weight;
+    queue(d);
+}
+
+void put_obj_morph_cycle(int count, const int32_t* ids, float phase) {
+    if (!ids || count < 1) return;
+    if (count == 1) return put_obj(ids[0]);
+    const float a = std::fabs(phase);
+    if (!std::isfinite(a)) return;
+    const float whole = std::floor(a);
+    const int i = int(std::fmod(whole, float(count)));
+    put_obj_morph(ids[i], ids[(i + 1) % count], a - whole);
+}
+
+bool put_obj_display_list(int32_t id, uint32_t options) {
+    const ObjDrawState& s = objdraw_state;
     const ObjObject* o = objset_get_object(id);
-    if (!o && id != -1) return print_invalid("put_obj", id);
-    queue_mesh("put_obj", o, id, nullptr, 1, false);
+    if (!o) {
+        if (id != -1) print_invalid("put_obj_display_list", id);
+        return false;
+    }
+    if (render_thread_running() && !render_thread_is_current()) render_wait_frame();
+    int tex_count = 0;
+    ObjMeshPayload p{};
+    p.object = o;
+    p.tex_ids = objset_get_texture_ids(int(uint32_t(id) >> 16), &tex_count);
+    p.tex_count = tex_count;
+    p.ibs = objset_get_index_buffers(id);
+    p.vbs = objset_get_vertex_buffers(id);
+    p.material_cb = s.material_cb;
+    p.material_user = s.material_user;
+    p.cull_size = s.cull_size;
+    p.flags = (s.feature_a || (options & 2) ? 1u : 0u) | (s.feature_b ? 2u : 0u);
+    for (int lod = 0; lod < 4; ++lod) {
+        if (o->lod_count[lod] == 0) continue;
+        ObjDisplayList* e = objset_display_list_entry(lod, id);
+        if (!e) break;
+        if (e->variants == 0) {
+            e->prims[0] = e->prims[1] = e->prims[2] = 0;
+            continue;
+        }
+        // Instances are drawn node by node under their matrices, so one compiled list
+        // serves every instance count up to the variant count.
+        if (e->compiled++ > 0) continue;
+        objdraw_compile_lists(lod, &p, e, (options & 4) != 0);
+    }
+    return false;
+}
+
+void put_debug_shape(const ObjDebugShape& shape) {
+    if (!g_enabled[OBJDRAW_ENABLE_DEBUG]) return;
+    const ObjDrawState& s = objdraw_state;
+    const float origin[3] = {s.matrix[3], s.matrix[7], s.matrix[11]};
+    float view[3];
+    to_view(origin, view);
+    queue_plain(3, &shape, sizeof shape, (shape.colour >> 24) == 255 ? 0x80u : 0x2u, view[2], 0x1);
+}
+
+void put_effect_batch(const ObjEffectBatch& batch, int layer) {
+    if (!g_enabled[OBJDRAW_ENABLE_EFFECTS] || layer < 0 || layer >= OBJDRAW_LAYERS) return;
+    ObjDrawState& s = objdraw_state;
+    const int saved = s.layer;
+    s.layer = layer;
+    queue_plain(4, &batch, sizeof batch, 0x10, batch.depth, 0x1);
+    s.layer = saved;
+}
+
+void objdraw_enable(ObjDrawEnable what, bool on) {
+    const int i = int(what);
+    if (i >= 0 && i < 4) g_enabled[i] = on;
 }
 
 void put_obj_immediate(int32_t id) {
@@ -425,13 +627,14 @@ void objdraw_flush_deferred() {
         std::vector<ObjDrawEntry*>& out = q.main[size_t(li)];
         ObjDrawEntry* head = nullptr;
         for (ObjDrawEntry* e : in) {
-            const bool mergeable = e->type == 1 && !e->callbacks;
-            if (head && mergeable && e->pass_bits == head->pass_bits && e->light_word == head->light_word &&
-                e->light_set == head->light_set && e->kind_mask == head->kind_mask &&
-                same_payload(*static_cast<const ObjMeshPayload*>(head->payload),
-                             *static_cast<const ObjMeshPayload*>(e->payload))) {
+            const bool mergeable = (e->type == 1 || e->type == 0) && !e->callbacks;
+            if (head && mergeable && e->type == head->type && e->pass_bits == head->pass_bits &&
+                e->light_word == head->light_word && e->light_set == head->light_set &&
+                e->kind_mask == head->kind_mask && same_thing(*head, *e)) {
                 if (e->node_count == 0) continue;
-                if (head->node_count + e->node_count <= OBJDRAW_MAX_INSTANCES && head->matrices_per_node == 1 &&
+                const int limit = e->type == 1 ? OBJDRAW_MAX_INSTANCES
+                                               : int(static_cast<const ObjDisplayList*>(head->payload)->variants);
+                if (head->node_count + e->node_count <= limit && head->matrices_per_node == 1 &&
                     e->matrices_per_node == 1) {
                     head->last->next = e->first;
                     head->last = e->last;

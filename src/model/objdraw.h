@@ -9,6 +9,7 @@ struct ObjObject;
 struct ObjSubmesh;
 struct ObjMesh;
 struct ObjMaterial;
+struct ObjDisplayList;
 
 constexpr int OBJDRAW_KINDS = 9, OBJDRAW_LAYERS = 24, OBJDRAW_MAX_INSTANCES = 48;
 constexpr uint32_t OBJDRAW_DEFAULT_CAPACITY = 0xC0000;
@@ -41,6 +42,7 @@ struct ObjDrawNode {
 
 struct ObjMeshPayload {
     const ObjObject* object;
+    const ObjObject* morph_object;  // the morph target (its meshes match the object's)
     const uint32_t* tex_ids;
     int tex_count;
     const uint32_t* ibs;
@@ -57,7 +59,7 @@ struct ObjDrawEntry {
     uint32_t pass_bits;
     ObjDrawNode* first;
     ObjDrawNode* last;
-    uint8_t type;  // 1 mesh draw, 5 callback
+    uint8_t type;  // 0 display list, 1 mesh draw, 3 debug shape, 4 effect batch, 5 callback
     uint8_t matrices_per_node;
     uint8_t matrix_key;
     uint8_t light_set;
@@ -106,8 +108,33 @@ struct ObjDrawState {
     int matrix_index;
     bool deferred;
     uint8_t matrix_key;
+    // The blend palette of put_obj_blend (scene objects collect it): at most 48 matrices.
+    const float* const* blend_palette;
+    int blend_count;
 };
 extern ObjDrawState objdraw_state;  // game thread
+
+// A debug shape. Parameters by kind: 0 teapot (size); 1 grid (width, depth, cells across,
+// cells deep); 2 sphere (radius, slices, stacks); 3 quad (width, depth); 4 cone (base
+// radius, height, slices, stacks); 5 line (two points); 6 axis cross (half length);
+// 7 cube (size); 8 four points and a normal; 9 cylinder (radius, height, sides, rings,
+// arc limit in degrees, 0 = whole).
+struct ObjDebugShape {
+    int kind = 0;
+    uint32_t colour = 0xffffffffu;  // 0xAARRGGBB
+    bool lit = false, emissive = false, wire = false, single_sided = false;
+    float param[16] = {};
+};
+
+// An effect batch as the effect renderer queues it: the effect material (its first and
+// fourth bytes order batches of equal depth), the geometry range and the sorting depth.
+struct ObjEffectBatch {
+    uint32_t material = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+    float depth = 0;
+    const void* user = nullptr;  // the effect renderer's own
+};
 
 // Neighbours of object drawing; null entries are skipped (visible, casts, nothing bound).
 struct ObjDrawLinks {
@@ -117,6 +144,9 @@ struct ObjDrawLinks {
     void (*light_apply)(uint32_t light_word) = nullptr;
     void (*gbuffer_begin)() = nullptr;
     void (*light_pass)() = nullptr;
+    // Draws an effect batch; `before` is the batch of the entry before it when that one
+    // is a batch too.
+    void (*effect_draw)(const ObjEffectBatch* batch, const ObjEffectBatch* before) = nullptr;
 };
 void objdraw_set_links(const ObjDrawLinks& links);
 
@@ -142,6 +172,18 @@ void put_obj_blend_immediate(int32_t id, const float* const* matrices, int count
 void put_obj_instance_immediate_raw(int32_t id, const ObjObject* object, const float* const* matrices, int count);
 void put_obj_trnsl(int32_t id, float alpha);
 void put_obj_callback(void (*fn)(void* user), void* user);
+void put_obj_blend(int32_t id);  // display lists with objdraw_state's blend palette
+void put_obj_instance_raw(int32_t id, const ObjObject* object, const float* const* matrices, int count);
+void put_obj_morph(int32_t a, int32_t b, float weight);
+void put_obj_morph_cycle(int count, const int32_t* ids, float phase);
+// Compiles the object's display lists when due (options: 0x2 feature A, 0x4 also the
+// shadow list, 0x8 the object has replacement textures); true while more remain.
+bool put_obj_display_list(int32_t id, uint32_t options);
+void put_debug_shape(const ObjDebugShape& shape);
+void put_effect_batch(const ObjEffectBatch& batch, int layer);
+// Switches of the draw types (all on after objdraw_init).
+enum ObjDrawEnable { OBJDRAW_ENABLE_LISTS, OBJDRAW_ENABLE_MESHES, OBJDRAW_ENABLE_DEBUG, OBJDRAW_ENABLE_EFFECTS };
+void objdraw_enable(ObjDrawEnable what, bool on);
 
 // Counters of the game slot's frame (entries, nodes, matrices) and the queue sizes.
 struct ObjDrawCounters {
@@ -164,6 +206,11 @@ uint32_t objdraw_drawn_triangles();  // since the last swap
 // Mesh and material rendering (render thread).
 void objdraw_draw_object_lod(int lod, int handler, uint32_t pass_mask, const ObjMeshPayload* payload, int instances,
                              const ObjDrawNode* nodes);
+// Compiles the LOD's opaque and translucent lists (and the shadow list) of `entry` and
+// records the primitives each holds.
+void objdraw_compile_lists(int lod, const ObjMeshPayload* payload, ObjDisplayList* entry, bool shadow);
+// Draws a debug shape under the current model-view matrix (render thread).
+void objdraw_draw_debug_shape(const ObjDebugShape& shape);
 bool objdraw_submesh_visible(const ObjSubmesh& sub, const ObjDrawNode* node, float cull_size);
 void objdraw_end_meshes();
 // Render-side handler state.

@@ -28,3 +28,8 @@ extern uint8_t g_pass_switch;
 extern bool g_pass_switch9;
 
 }  // namespace objdraw_detail
+
+// The translucent order (farthest first; effect batches of equal depth by their material's
+// first, then fourth byte) and the joining of runs of batches with one material.
+bool objdraw_translucent_before(const ObjDrawEntry* a, const ObjDrawEntry* b);
+void objdraw_merge_effect_batches(std::vector<ObjDrawEntry*>& list);

@@ -23,8 +23,9 @@ using namespace objdraw_detail;
 
 namespace {
 
-// Generic attributes of the programs: weights 1, bone numbers 5, tangent 6.
-constexpr GLuint kAttrWeights = 1, kAttrBones = 5, kAttrTangent = 6;
+// Generic attributes of the programs: weights 1, bone numbers 5, tangent 6; a morph
+// target's positions 6 and normals 7 (a morphed mesh binds no tangent).
+constexpr GLuint kAttrWeights = 1, kAttrBones = 5, kAttrTangent = 6, kAttrMorphPos = 6, kAttrMorphNormal = 7;
 constexpr int kGeometryProgram = SHADER_NOMATERIAL;
 
 struct Handler {
@@ -245,7 +246,8 @@ void bind_vertices(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjSubm
     const GLsizei stride = GLsizei(mesh.stride);
     glVertexPointer(3, GL_FLOAT, stride, nullptr);
     if (mesh.format & 2) glNormalPointer(GL_HALF_FLOAT, stride, reinterpret_cast<const void*>(attr_offset(mesh.format, 1)));
-    if (full && (mesh.format & 4)) attrib(kAttrTangent, 4, GL_HALF_FLOAT, false, stride, attr_offset(mesh.format, 2));
+    const bool morph = pay.morph_vbs != nullptr;
+    if (full && !morph && (mesh.format & 4)) attrib(kAttrTangent, 4, GL_HALF_FLOAT, false, stride, attr_offset(mesh.format, 2));
     if (full && gle.ClientActiveTexture) {
         glMatrixMode(GL_TEXTURE);
         int unit_set[2] = {-1, -1};
@@ -290,7 +292,18 @@ void bind_vertices(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjSubm
     } else if (mesh.format & 0x2000) {
         attrib(kAttrBones, 1, GL_UNSIGNED_SHORT, false, stride, attr_offset(mesh.format, 13));
     }
-    (void)pay;
+    if (morph && pay.morph_object) {
+        // The target's mesh of the same index; queueing checked that it has the vertices.
+        const size_t mi = size_t(&mesh - pay.object->meshes.data());
+        const uint32_t tvb = mi < pay.morph_object->meshes.size() ? pay.morph_vbs[mi] : 0;
+        if (tvb) {
+            const ObjMesh& t = pay.morph_object->meshes[mi];
+            gle.BindBuffer(GL_ARRAY_BUFFER, tvb);
+            attrib(kAttrMorphPos, 3, GL_FLOAT, false, GLsizei(t.stride), 0);
+            if (t.format & 2) attrib(kAttrMorphNormal, 3, GL_HALF_FLOAT, false, GLsizei(t.stride), attr_offset(t.format, 1));
+            gle.BindBuffer(GL_ARRAY_BUFFER, vb);
+        }
+    }
 }
 
 void unbind_vertices() {
@@ -486,6 +499,31 @@ void objdraw_draw_object_lod(int lod, int handler, uint32_t pass_mask, const Obj
 
 uint32_t objdraw_drawn_triangles() { return g_h.triangles; }
 
+void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e, bool shadow) {
+    if (!pay || !pay->object || !e || lod < 0 || lod > 3 || !e->list[0]) return;
+    // Each list starts with no program bound, so it binds what it needs itself.
+    shader_end();
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t before = g_h.triangles;
+        glNewList(e->list[i], GL_COMPILE);
+        objdraw_draw_object_lod(lod, 1, i == 0 ? 0x1u : 0x2u, pay, 1, nullptr);
+        glEndList();
+        e->prims[i] = g_h.triangles - before;
+    }
+    e->prims[2] = 0;
+    if (!shadow) return;
+    int slod = lod > 1 ? 1 : lod;
+    while (slod > 0 && pay->object->lod_count[slod] == 0) --slod;
+    const int saved = g_h.program_override;
+    g_h.program_override = kGeometryProgram;
+    const uint32_t before = g_h.triangles;
+    glNewList(e->list[2], GL_COMPILE);
+    objdraw_draw_object_lod(slod, 2, 0x1, pay, 1, nullptr);
+    glEndList();
+    g_h.program_override = saved;
+    e->prims[2] = g_h.triangles - before;
+}
+
 // ---- the draw passes ----
 
 namespace {
@@ -546,9 +584,14 @@ void mult_matrix(const float* m) {
 
 uint8_t g_last_key = 0;
 
-void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask) {
+void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEntry* prev) {
     if (!(e.pass_bits & mask)) return;
-    if (e.type == 1 && !objset_get_object(e.object_id)) return;  // its set went away
+    if (e.type <= 1 && !objset_get_object(e.object_id)) return;  // its set went away
+    if (e.type == 4) {
+        const ObjEffectBatch* before = prev && prev->type == 4 ? static_cast<const ObjEffectBatch*>(prev->payload) : nullptr;
+        if (g_links.effect_draw) g_links.effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
+        return;
+    }
     const bool shadow = kind >= 6;
     if (!shadow && g_links.light_apply) g_links.light_apply(e.light_word);
     if (e.matrix_key == 0 || e.matrix_key != g_last_key) load_node_matrices(e);
@@ -581,6 +624,34 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask) {
             }
             glPopMatrix();
         }
+    } else if (e.type == 0) {
+        // Looked up again rather than through the payload: the set may have been reloaded
+        // since the entry was queued.
+        const ObjDisplayList* dl = objset_get_display_lists(e.lod, e.object_id);
+        glMatrixMode(GL_MODELVIEW);
+        shader_end();  // the lists bind their programs and end with none bound
+        // The driver stores a list's half-float normals at another length: fixed-function
+        // lighting renormalises them (the programs normalise their own).
+        const GLboolean normalize = glIsEnabled(GL_NORMALIZE);
+        if (dl) glEnable(GL_NORMALIZE);
+        for (const ObjDrawNode* n = dl ? e.first : nullptr; n; n = n->next) {
+            glPushMatrix();
+            if (n->matrix_count == 1) mult_matrix(n->matrices);
+            if (shadow) {
+                if (dl->prims[2]) glCallList(dl->list[2]), g_h.triangles += dl->prims[2];
+            } else {
+                if ((e.pass_bits & mask & 0xadu) && dl->prims[0]) glCallList(dl->list[0]), g_h.triangles += dl->prims[0];
+                if ((e.pass_bits & mask & 0x52u) && dl->prims[1]) glCallList(dl->list[1]), g_h.triangles += dl->prims[1];
+            }
+            glPopMatrix();
+        }
+        if (dl && !normalize) glDisable(GL_NORMALIZE);
+    } else if (e.type == 3) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        if (e.first) mult_matrix(e.first->matrices);
+        objdraw_draw_debug_shape(*static_cast<const ObjDebugShape*>(e.payload));
+        glPopMatrix();
     } else if (e.type == 5) {
         const auto* p = static_cast<const CallbackPayload*>(e.payload);
         glMatrixMode(GL_MODELVIEW);
@@ -598,7 +669,11 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask) {
 }
 
 void draw_list(std::vector<ObjDrawEntry*>& list, int kind, uint32_t mask) {
-    for (ObjDrawEntry* e : list) draw_entry(*e, kind, mask);
+    const ObjDrawEntry* prev = nullptr;
+    for (ObjDrawEntry* e : list) {
+        draw_entry(*e, kind, mask, prev);
+        prev = e;
+    }
 }
 
 void sort_desc(std::vector<ObjDrawEntry*>& l) {
@@ -607,6 +682,37 @@ void sort_desc(std::vector<ObjDrawEntry*>& l) {
 void sort_asc(std::vector<ObjDrawEntry*>& l) {
     std::stable_sort(l.begin(), l.end(), [](const ObjDrawEntry* a, const ObjDrawEntry* b) { return a->depth < b->depth; });
 }
+
+}  // namespace
+
+bool objdraw_translucent_before(const ObjDrawEntry* a, const ObjDrawEntry* b) {
+    if (a->type == 4 && b->type == 4 && std::fabs(a->depth - b->depth) < 1e-5f) {
+        const uint32_t ma = static_cast<const ObjEffectBatch*>(a->payload)->material;
+        const uint32_t mb = static_cast<const ObjEffectBatch*>(b->payload)->material;
+        if ((ma & 0xff) != (mb & 0xff)) return (ma & 0xff) < (mb & 0xff);
+        if ((ma >> 24) != (mb >> 24)) return (ma >> 24) < (mb >> 24);
+        return a->payload < b->payload;
+    }
+    return a->depth < b->depth;
+}
+
+void objdraw_merge_effect_batches(std::vector<ObjDrawEntry*>& list) {
+    ObjDrawEntry* head = nullptr;
+    size_t out = 0;
+    for (ObjDrawEntry* e : list) {
+        if (e->type == 4 && head &&
+            static_cast<const ObjEffectBatch*>(e->payload)->material ==
+                static_cast<const ObjEffectBatch*>(head->payload)->material) {
+            static_cast<ObjEffectBatch*>(head->payload)->count += static_cast<const ObjEffectBatch*>(e->payload)->count;
+            continue;
+        }
+        head = e->type == 4 ? e : nullptr;
+        list[out++] = e;
+    }
+    list.resize(out);
+}
+
+namespace {
 
 }  // namespace
 
@@ -786,7 +892,8 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
             v.erase(std::remove_if(v.begin(), v.end(), [](const ObjDrawEntry* e) { return !(e->pass_bits & ~0xa9u); }),
                     v.end());
             setup(kind, 2);
-            sort_asc(v);
+            std::stable_sort(v.begin(), v.end(), objdraw_translucent_before);
+            objdraw_merge_effect_batches(v);
             draw_list(v, kind, 0x56);
         }
     }

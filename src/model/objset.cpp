@@ -3,15 +3,19 @@
 #include "model/objset.h"
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "base/filearc.h"
+#include "base/bytes.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/regex.h"
+#include "base/util.h"
 #include "core/globals.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
@@ -33,6 +37,10 @@ struct SetRec {
     int refs = 0;
     uint32_t flags = 0;
     int tex_level = -1;
+    // Display lists: 4 entries (LODs) per object; 12 list names per object from dl_first.
+    std::vector<ObjDisplayList> dl;
+    uint32_t dl_first = 0, dl_names = 0;
+    size_t dl_cursor = 0;
 };
 
 struct State {
@@ -40,6 +48,10 @@ struct State {
     std::vector<SetRec> sets;
     DbhdBundle* objdb = nullptr;
     DbhdBundle* texdb = nullptr;
+    // Registries of the stage sets.
+    std::set<int> reg_sets;
+    std::map<int32_t, int> reg_lists;
+    std::map<int32_t, ObjTexOverride> reg_textures;
 };
 State& st() {
     static State s;
@@ -137,7 +149,9 @@ void build_buffers(SetRec& r) {
     }
 }
 
-bool load_objects(SetRec& r) {
+void apply_texture_replacement(int set, SetRec& r);
+
+bool load_objects(int set, SetRec& r) {
     std::vector<uint8_t> img;
     std::string err;
     if (!read_file(r, r.obj_path, img)) {
@@ -150,6 +164,7 @@ bool load_objects(SetRec& r) {
         r.file = ObjFile{};
     }
     build_buffers(r);
+    apply_texture_replacement(set, r);
     r.table.assign(r.file.objects.size(), nullptr);
     for (size_t k = 0; k < r.file.objects.size(); ++k)
         if (objset_find_object_id(r.file.objects[k].name.c_str()) != -1) r.table[k] = &r.file.objects[k];
@@ -157,7 +172,85 @@ bool load_objects(SetRec& r) {
     return true;
 }
 
+// A slot whose texture has a replacement pair takes the replacement's index in the set's
+// texture table; a replacement the set does not hold leaves the slot as it is.
+void apply_texture_replacement(int set, SetRec& r) {
+    const State& s = st();
+    for (size_t k = 0; k < r.file.objects.size(); ++k) {
+        const auto it = s.reg_textures.find(int32_t(uint32_t(set) << 16 | uint32_t(k)));
+        if (it == s.reg_textures.end()) continue;
+        const ObjTexOverride& list = it->second;
+        for (ObjMaterial& m : r.file.objects[k].materials)
+            for (int slot = 0; slot < 8; ++slot) {
+                const int32_t idx = m.texture[slot];
+                if (idx < 0 || size_t(idx) >= r.tex_ids.size()) continue;
+                const uint32_t id = r.tex_ids[size_t(idx)];
+                for (uint32_t i = 0; i < list.count && i < 6; ++i) {
+                    if (list.pair[i][0] != id || list.pair[i][1] == id) continue;
+                    for (size_t t = 0; t < r.tex_ids.size(); ++t)
+                        if (r.tex_ids[t] == list.pair[i][1]) {
+                            m.texture[slot] = int32_t(t);
+                            bytes::put_u32le(m.raw.data() + 20 + 88 * size_t(slot) + 4, uint32_t(t));
+                        }
+                    break;
+                }
+            }
+    }
+}
+
+bool name_starts(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+// Compiles display lists, one object per call of put_obj_display_list, until every object
+// is done or `budget_us` (0: none) has passed. True while objects remain.
+bool build_lists(int set, SetRec& r, uint32_t budget_us) {
+    const uint32_t need = OBJSET_DISPLAY_LISTS | OBJSET_OBJ_READY | OBJSET_TEX_READY;
+    const size_t objects = r.file.objects.size();
+    if ((r.flags & need) != need || objects == 0) return false;
+    if (r.dl.empty()) {
+        r.dl.assign(objects * 4, ObjDisplayList{});
+        if (objects * 12 <= 0x7fffffffu) {
+            render_wait_frame();
+            r.dl_first = glGenLists(GLsizei(objects * 12));
+            r.dl_names = r.dl_first ? uint32_t(objects * 12) : 0;
+        }
+        for (size_t k = 0; k < objects; ++k) {
+            const int32_t id = int32_t(uint32_t(set) << 16 | uint32_t(k));
+            const uint32_t variants = r.dl_names ? uint32_t(objset_variant_count(id)) : 0;
+            for (int l = 0; l < 4; ++l) {
+                ObjDisplayList& e = r.dl[k * 4 + size_t(l)];
+                for (int i = 0; i < 3; ++i) e.list[i] = r.dl_names ? r.dl_first + uint32_t(12 * k + 3 * size_t(l) + size_t(i)) : 0;
+                e.variants = variants;
+            }
+        }
+        r.dl_cursor = 0;
+    }
+    const uint32_t start = time_get_usec();
+    const State& s = st();
+    while (r.dl_cursor < objects) {
+        const int32_t id = int32_t(uint32_t(set) << 16 | uint32_t(r.dl_cursor));
+        const std::string& name = r.file.objects[r.dl_cursor].name;
+        uint32_t options = 0;
+        if (name_starts(name, "osoprops_")) options |= 0x4;
+        if (set == 2 || set == 3 || set == 42) options |= 0x2;
+        if (s.reg_textures.count(id)) options |= 0x8;
+        if (!put_obj_display_list(id, options)) ++r.dl_cursor;
+        if (budget_us && time_get_usec() - start >= budget_us) break;
+    }
+    return r.dl_cursor < objects;
+}
+
+void delete_lists(SetRec& r) {
+    if (r.dl_names) {
+        render_wait_frame();
+        glDeleteLists(r.dl_first, GLsizei(r.dl_names));
+    }
+    r.dl.clear();
+    r.dl_first = r.dl_names = 0;
+    r.dl_cursor = 0;
+}
+
 void unload(SetRec& r) {
+    delete_lists(r);
     if (r.flags & (OBJSET_TEX_LOADING | OBJSET_TEX_READY)) free_textures(r);
     if (r.flags & (OBJSET_OBJ_LOADING | OBJSET_OBJ_READY)) free_objects(r);
     r.flags &= ~(OBJSET_TEX_LOADING | OBJSET_TEX_READY | OBJSET_OBJ_LOADING | OBJSET_OBJ_READY | OBJSET_COMPLETE);
@@ -166,11 +259,12 @@ void unload(SetRec& r) {
 
 bool load_now(int set, SetRec& r) {
     if (!load_textures(set, r)) return false;
-    if (!load_objects(r)) {
+    if (!load_objects(set, r)) {
         free_textures(r);
         r.flags &= ~(OBJSET_TEX_READY | OBJSET_OBJ_LOADING);
         return false;
     }
+    build_lists(set, r, 0);
     r.flags |= OBJSET_COMPLETE;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     return true;
@@ -230,6 +324,7 @@ void objset_init() {
         r.tex_path = "rom/objset/" + r.name + "_tex.bin";
         r.flags = OBJSET_DISPLAY_LISTS;
     }
+    objset_registry_clear();
     s.objdb = file_exists("rom/objset/objdb.bin") ? dbhd_load("rom/objset/objdb.bin") : nullptr;
     s.texdb = file_exists("rom/objset/texdb.bin") ? dbhd_load("rom/objset/texdb.bin") : nullptr;
     objdraw_init();
@@ -248,6 +343,7 @@ void objset_term() {
         unload(r);
     }
     s.sets.clear();
+    objset_registry_clear();
     dbhd_free(s.objdb);
     dbhd_free(s.texdb);
     s.objdb = s.texdb = nullptr;
@@ -298,6 +394,12 @@ void objset_step() {
             r.refs = 0;
         }
         return;
+    }
+    // Lists invalidated since: compiled again, 3000 us per frame.
+    for (size_t k = 0; k < s.sets.size(); ++k) {
+        SetRec& r = s.sets[k];
+        if (r.refs > 0 && (r.flags & OBJSET_COMPLETE) && r.dl_cursor < r.file.objects.size() && build_lists(int(k), r, 3000))
+            return;
     }
 }
 
@@ -400,4 +502,69 @@ void objset_enable_display_lists(bool on) {
         if (on) r.flags |= OBJSET_DISPLAY_LISTS;
         else r.flags &= ~OBJSET_DISPLAY_LISTS;
     }
+}
+
+const ObjDisplayList* objset_get_display_lists(int lod, int32_t id) { return objset_display_list_entry(lod, id); }
+
+ObjDisplayList* objset_display_list_entry(int lod, int32_t id) {
+    SetRec* r = nullptr;
+    size_t k = 0;
+    if (!resolve(id, &r, &k) || r->dl.size() < (k + 1) * 4) return nullptr;
+    lod = lod < 0 ? 0 : (lod > 3 ? 3 : lod);
+    return &r->dl[k * 4 + size_t(lod)];
+}
+
+void objset_rebuild_display_lists() {
+    render_wait_frame();
+    State& s = st();
+    for (size_t k = 0; k < s.sets.size(); ++k) {
+        SetRec& r = s.sets[k];
+        for (ObjDisplayList& e : r.dl) e.compiled = 0;
+        r.dl_cursor = 0;
+        build_lists(int(k), r, 0);
+    }
+}
+
+void objset_invalidate_display_lists() {
+    for (int set : {19, 20, 23}) {
+        SetRec* r = rec(set);
+        if (!r) continue;
+        for (ObjDisplayList& e : r->dl) e.compiled = 0;
+        r->dl_cursor = 0;
+    }
+}
+
+void objset_registry_clear() {
+    State& s = st();
+    s.reg_sets.clear();
+    s.reg_lists.clear();
+    s.reg_textures.clear();
+}
+
+void objset_register_set(int set) {
+    if (set >= 0) st().reg_sets.insert(set);
+}
+
+void objset_register_display_lists(int32_t id, int variants) {
+    if (id == -1) return;
+    st().reg_lists[id] = variants < 0 ? 0 : (variants > OBJDRAW_MAX_INSTANCES ? OBJDRAW_MAX_INSTANCES : variants);
+}
+
+bool objset_register_texture_replacement(int32_t id, uint32_t texture_id, uint32_t replacement_id) {
+    if (id == -1) return false;
+    return tex_override_add(&st().reg_textures[id], texture_id, replacement_id);
+}
+
+int objset_variant_count(int32_t id) {
+    if (id == -1) return 0;
+    const int set = int(uint32_t(id) >> 16);
+    const SetRec* r = rec(set);
+    if (!r) return 0;
+    // Robots, boosters and these three sets are always drawn from their buffers.
+    if (set == 42 || set == 47 || set == 48 || name_starts(r->name, "cha_") || name_starts(r->name, "osoprops_booster"))
+        return 0;
+    const State& s = st();
+    const auto it = s.reg_lists.find(id);
+    if (it != s.reg_lists.end()) return it->second;
+    return s.reg_sets.count(set) ? OBJDRAW_MAX_INSTANCES : 0;
 }

@@ -17,7 +17,8 @@ int objset_count();
 
 bool objset_load(int set);
 bool objset_load_async(int set);
-// Once per frame: finishes the load of one set that load_async started.
+// Once per frame: finishes the load of one set that load_async started, then compiles
+// display lists of complete sets for at most 3000 us.
 void objset_step();
 void objset_free(int set);
 bool objset_is_pending(int set);
@@ -40,5 +41,33 @@ void objset_set_texture_level(int set, int level);
 const uint32_t* objset_get_vertex_buffers(int32_t id, int* count = nullptr);
 const uint32_t* objset_get_index_buffers(int32_t id, int* count = nullptr);
 void objset_enable_display_lists(bool on);
+
+// Display lists of one object and LOD: the opaque and translucent lists (materials) and
+// the shadow list (geometry only), how many instances one entry of them may carry
+// (0: the object has no display lists), how often it was compiled, and the primitives
+// (triangles) each list holds.
+struct ObjDisplayList {
+    uint32_t list[3];
+    uint32_t variants;
+    uint32_t compiled;
+    uint32_t prims[3];
+};
+// LOD clamped to 0..3; null when the set has no table (yet) or the id does not resolve.
+const ObjDisplayList* objset_get_display_lists(int lod, int32_t id);
+ObjDisplayList* objset_display_list_entry(int lod, int32_t id);  // for the compile step
+// Compiles every set's lists again now (after a GL state change that they captured).
+void objset_rebuild_display_lists();
+// The scene sets' lists are compiled again over the next frames.
+void objset_invalidate_display_lists();
+
+// Registries the stage sets fill while they load and objset_init/term clear: sets and
+// objects drawn through display lists, and per object up to six texture replacements
+// applied to its materials when its set loads.
+void objset_registry_clear();
+void objset_register_set(int set);
+void objset_register_display_lists(int32_t id, int variants);
+bool objset_register_texture_replacement(int32_t id, uint32_t texture_id, uint32_t replacement_id);
+// The instances one display-list entry of the object may carry (0: no display lists).
+int objset_variant_count(int32_t id);
 // The archive a set name is read from ("" for loose files).
 const char* objset_archive_for(const char* set_name);

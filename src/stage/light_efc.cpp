@@ -9,6 +9,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "core/frametiming.h"
+#include "render/camera/camera.h"
 #include "stage/lifecycle.h"
 #include "stage/scnlight.h"
 
@@ -123,19 +124,20 @@ void light_efc_init() {
         n.light = get_free_light();
         n.intensity = 1;
     }
+    s.running = light_efc_load(s.file);
+}
+
+bool light_efc_load(LightEfcFile& out) {
     uint8_t* img = load_file("rom/light_efc.bin");
     if (!img) {
         log_print(2, "light effects: cannot read rom/light_efc.bin; no light effect is shown\n");
-        return;
+        return false;
     }
     std::string err;
-    const bool ok = light_efc_parse(img, fs_state()->file_last_size, s.file, err);
+    const bool ok = light_efc_parse(img, fs_state()->file_last_size, out, err);
     mem_free(img);
-    if (!ok) {
-        log_print(2, "light effects: rom/light_efc.bin refused: %s\n", err.c_str());
-        return;
-    }
-    s.running = true;
+    if (!ok) log_print(2, "light effects: rom/light_efc.bin refused: %s\n", err.c_str());
+    return ok;
 }
 
 void light_efc_exit() {
@@ -258,19 +260,7 @@ void light_efc_update(float a) {
             LightRecord* l = light_get(n.light);
             if (l && n.light != SCNLIGHT_NONE) {
                 light_set_active(n.light, true);
-                LightParams p{};
-                p.type = (n.flags & 0x20) ? LIGHT_BOX : (n.flags & 0x40) ? LIGHT_SPOT : LIGHT_POINT;
-                std::memcpy(p.position, n.position, sizeof p.position);
-                if (n.flags & 0x60) std::memcpy(p.direction, n.direction, sizeof p.direction);
-                for (int k = 0; k < 3; ++k) {
-                    p.diffuse[k] = n.output[k];
-                    p.specular[k] = n.output[3 + k];
-                }
-                p.diffuse[3] = 1;
-                p.inner = n.output[6];
-                p.radius = n.output[7];
-                l->p = p;
-                l->flags &= ~(SCNLIGHT_KEEP | (3u << 20));
+                light_set_params(n.output, n.light, n.flags, n.position, n.direction);
                 if (def.mode == 0 || def.mode == 1) l->flags |= uint32_t(def.mode) << 20;
                 if (n.flags & 0x10) l->flags |= SCNLIGHT_KEEP;
             }
@@ -293,6 +283,22 @@ void light_efc_draw() {
         std::memcpy(l->p.position, n.position, sizeof n.position);
         if (n.flags & 0x60) std::memcpy(l->p.direction, n.direction, sizeof n.direction);
     }
+    // The frame's lights around the eye.
+    const Camera* cam = camera_table.current;
+    const float origin[3] = {0, 0, 0};
+    light_select(cam ? cam->eye : origin, 0xffffffffu, 120, false);
+}
+
+int light_efc_group_lights(uint32_t group_mask, uint8_t* out, int max) {
+    State& s = st();
+    int n = 0;
+    for (int i = 0; i < s.active && n < max; ++i) {
+        const LightEfcNode& node = s.nodes[s.order[i]];
+        if (!node.def || node.def->group >= 32 || !(group_mask & (1u << node.def->group))) continue;
+        if (node.light < 0 || node.light >= SCNLIGHT_NONE) continue;
+        out[n++] = uint8_t(node.light);
+    }
+    return n;
 }
 
 // Start-up and the frame step of the light-effect task. The task takes its dynamic
@@ -301,17 +307,21 @@ void light_efc_draw() {
 namespace {
 bool g_opened = false, g_started = false;
 }
-void light_effects_task_open() {
+void light_efc_task_open() {
     g_opened = true;
     g_started = false;
 }
+void light_effects_task_open() { light_efc_task_open(); }
+// The light effects pick the frame's lights, then the scene lights cull them.
 void light_effects_step(int arg) {
     (void)arg;
-    if (!g_opened) return;
-    if (!g_started) {
-        light_efc_init();
-        g_started = true;
+    if (g_opened) {
+        if (!g_started) {
+            light_efc_init();
+            g_started = true;
+        }
+        light_efc_update(frame_time_factor());
+        light_efc_draw();
     }
-    light_efc_update(frame_time_factor());
-    light_efc_draw();
+    lights_task_draw();
 }

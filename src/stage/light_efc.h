@@ -49,6 +49,8 @@ bool light_efc_parse(const uint8_t* data, size_t size, LightEfcFile& out, std::s
 // Writer (tests and demo data): per id 12 definition numbers (3 levels x 4 variants).
 std::vector<uint8_t> light_efc_write(const std::vector<std::vector<uint16_t>>& index, const std::vector<LightEfcDef>& defs);
 
+void light_efc_task_open();  // the first frame step after it starts the effects
+bool light_efc_load(LightEfcFile& out);  // reads and checks rom/light_efc.bin
 void light_efc_init();   // loads the file, binds the nodes to dynamic lights
 void light_efc_exit();
 bool light_efc_running();
@@ -58,3 +60,5 @@ uint32_t* light_efc_start(const LightEfcRequest& req, uint32_t* out, uint32_t pr
 const LightEfcNode* light_efc_find(uint32_t handle);
 const LightEfcDef* light_efc_lookup(int level, int id, int variant);
 int light_efc_active_count();
+// The dynamic lights of the running effects whose group bit is in the mask.
+int light_efc_group_lights(uint32_t group_mask, uint8_t* out, int max);

@@ -1,14 +1,17 @@
 // Scene lights: the pool, the active list, light sets and the forward application.
 #include "stage/scnlight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "base/log.h"
+#include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "stage/lifecycle.h"
+#include "stage/light_efc.h"
 
 namespace {
 
@@ -19,6 +22,8 @@ LightSet g_current{SCNLIGHT_NONE, SCNLIGHT_NONE, SCNLIGHT_NONE, 0};
 LightSet g_stack[16];
 int g_depth = 0;
 uint32_t g_applied = SCNLIGHT_NONE;
+LightFrameList g_frame{}, g_frame_copy{};
+LightCamera g_cam{}, g_cam_copy{};
 
 void unlink(int i) {
     LightRecord& r = g_pool[i];
@@ -169,7 +174,141 @@ float light_importance(int index, const float point[3]) {
     }
 }
 
-void light_frame_copy() { std::memcpy(static_cast<void*>(g_copy), g_pool, sizeof g_copy); }
+void light_frame_copy() {
+    std::memcpy(static_cast<void*>(g_copy), g_pool, sizeof g_copy);
+    g_frame_copy = g_frame;
+    g_cam_copy = g_cam;
+    g_frame.count = 0;
+}
+
+void light_set_params(const float block[8], int index, uint32_t node_flags, const float position[3],
+                      const float direction[3]) {
+    LightRecord* l = light_get(index);
+    if (!l || !block) return;
+    LightParams p{};
+    p.type = (node_flags & 0x20) ? LIGHT_BOX : (node_flags & 0x40) ? LIGHT_SPOT : LIGHT_POINT;
+    if (position) std::memcpy(p.position, position, sizeof p.position);
+    if (direction && (node_flags & 0x60)) std::memcpy(p.direction, direction, sizeof p.direction);
+    for (int k = 0; k < 3; ++k) {
+        p.diffuse[k] = block[k];
+        p.specular[k] = block[3 + k];
+    }
+    p.diffuse[3] = 1;
+    p.inner = block[6];
+    p.radius = block[7];
+    l->p = p;
+    l->flags &= ~(SCNLIGHT_KEEP | (3u << 20));
+}
+
+const LightFrameList& light_frame_list() { return g_frame; }
+const LightFrameList& light_frame_list_render() { return g_frame_copy; }
+const LightCamera& light_camera() { return render_thread_is_current() ? g_cam_copy : g_cam; }
+
+void light_select(const float point[3], uint32_t group_mask, int count, bool into_set) {
+    struct Pick {
+        uint8_t light;
+        float importance;
+    };
+    Pick picks[LIGHT_EFC_NODES];
+    uint8_t lights[LIGHT_EFC_NODES];
+    const int n = light_efc_group_lights(group_mask, lights, LIGHT_EFC_NODES);
+    for (int i = 0; i < n; ++i) picks[i] = {lights[i], light_importance(lights[i], point)};
+    std::sort(picks, picks + n, [](const Pick& a, const Pick& b) { return a.importance > b.importance; });
+    const int take = count < n ? (count < 0 ? 0 : count) : n;
+    for (int i = 0; i < take; ++i) {
+        if (into_set) {
+            if (g_current.extra1 == SCNLIGHT_NONE) g_current.extra1 = picks[i].light;
+            else if (g_current.extra2 == SCNLIGHT_NONE) g_current.extra2 = picks[i].light;
+        } else if (g_frame.count < LIGHT_FRAME_MAX) {
+            g_frame.index[g_frame.count++] = picks[i].light;
+        }
+    }
+}
+
+namespace {
+
+void project(const LightCamera& c, const float v[3], float out[2]) {
+    if (std::fabs(v[2]) < 1e-5f) {
+        out[0] = out[1] = 0;
+        return;
+    }
+    out[0] = c.width / 2 + v[0] * c.focal / -v[2] + c.offset[0];
+    out[1] = c.height / 2 - (v[1] * c.focal / -v[2] + c.offset[1]);
+}
+
+void to_view(const float* m, const float p[3], float out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+}
+
+}  // namespace
+
+void light_screen_rect(const LightRecord& l, const LightCamera& cam, float rect[4]) {
+    rect[0] = 0, rect[1] = cam.width, rect[2] = 0, rect[3] = cam.height;
+    if (l.p.type != LIGHT_POINT && l.p.type != LIGHT_SPOT) return;
+    float c[3];
+    to_view(cam.view, l.p.position, c);
+    // The square facing the eye, a quarter radius nearer than the centre.
+    const float len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    const float r = l.p.radius;
+    if (len > 0)
+        for (float& v : c) v -= v / len * r * 0.25f;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 4; ++k) {
+        const float corner[3] = {c[0] + ((k & 1) ? r : -r), c[1] + ((k & 2) ? r : -r), c[2]};
+        if (corner[2] > 0) return;  // behind the eye: the whole screen
+        float s[2];
+        project(cam, corner, s);
+        for (int i = 0; i < 2; ++i) lo[i] = std::min(lo[i], s[i]), hi[i] = std::max(hi[i], s[i]);
+    }
+    // y measured from the bottom: flip the projected (top-down) values.
+    rect[0] = lo[0], rect[1] = hi[0];
+    rect[2] = cam.height - hi[1], rect[3] = cam.height - lo[1];
+}
+
+void lights_task_draw() {
+    const Camera* cam = camera_table.current;
+    if (cam) {
+        g_cam.width = cam->width;
+        g_cam.height = cam->height;
+        g_cam.offset[0] = cam->shift_px[0];
+        g_cam.offset[1] = cam->shift_px[1];
+        std::memcpy(g_cam.view, cam->view, sizeof g_cam.view);
+        const float n = cam->near_plane, f = cam->far_plane;
+        g_cam.depth_a = f != n ? -(n * f / (f - n)) : 0.f;
+        g_cam.depth_b = f != n ? f / (f - n) : 0.f;
+        std::memcpy(g_cam.eye, cam->eye, sizeof g_cam.eye);
+        g_cam.focal = cam->focal;
+    }
+    int guard = 0;
+    for (int16_t i = g_head; i >= 0 && guard++ < SCNLIGHT_COUNT; i = g_pool[i].next) {
+        LightRecord& l = g_pool[i];
+        if (l.p.type == LIGHT_POINT || l.p.type == LIGHT_SPOT) {
+            float c[3];
+            to_view(g_cam.view, l.p.position, c);
+            const bool small = !cam || camera_sphere_visible(c, l.p.radius) < 40.f;
+            l.flags = small ? (l.flags | SCNLIGHT_CULLED) : (l.flags & ~SCNLIGHT_CULLED);
+        } else if (l.p.type == LIGHT_DIRECTIONAL) {
+            light_screen_rect(l, g_cam, l.rect);
+            l.flags &= ~SCNLIGHT_CULLED;
+        } else {
+            l.flags &= ~SCNLIGHT_CULLED;
+        }
+    }
+    // Coverage: past 5 screens of light quads, further lights are culled unless kept.
+    const float screen = g_cam.width * g_cam.height;
+    float sum = 0;
+    for (uint32_t k = 0; k < g_frame.count && k < LIGHT_FRAME_MAX; ++k) {
+        LightRecord& l = g_pool[g_frame.index[k]];
+        if (!(l.flags & SCNLIGHT_ACTIVE) || (l.flags & SCNLIGHT_CULLED)) continue;
+        light_screen_rect(l, g_cam, l.rect);
+        if ((l.p.type == LIGHT_POINT || l.p.type == LIGHT_BOX || l.p.type == LIGHT_SPOT) && screen > 0) {
+            const float w = std::clamp(l.rect[1], 0.f, g_cam.width) - std::clamp(l.rect[0], 0.f, g_cam.width);
+            const float h = std::clamp(l.rect[3], 0.f, g_cam.height) - std::clamp(l.rect[2], 0.f, g_cam.height);
+            sum += std::max(w, 0.f) * std::max(h, 0.f) / screen;
+        }
+        if (sum > 5 && !(l.flags & SCNLIGHT_KEEP)) l.flags |= SCNLIGHT_CULLED;
+    }
+}
 
 void light_forget_applied() { g_applied = SCNLIGHT_NONE; }
 

@@ -64,6 +64,40 @@ void light_set_current(const LightSet& set);
 
 float light_importance(int index, const float point[3]);
 
+// Writes a point-style parameter block into light `index`: type box (node flag 0x20),
+// spot (0x40) or point; diffuse = (block 0..2, 1), specular = (block 3..5, 0), inner
+// ratio and radius = block 6, 7; clears the keep bit and the mode.
+void light_set_params(const float block[8], int index, uint32_t node_flags, const float position[3],
+                      const float direction[3]);
+
+// The frame's light list (lights for the deferred pass), filled by light_select.
+constexpr int LIGHT_FRAME_MAX = 128;
+struct LightFrameList {
+    uint32_t count;
+    uint8_t index[LIGHT_FRAME_MAX];
+};
+const LightFrameList& light_frame_list();         // game side
+const LightFrameList& light_frame_list_render();  // the copy taken at the frame swap
+// The running light effects of the groups in `group_mask` (bit 1 << group), most
+// important at `point` first: the first `count` fill the current set's empty extra slots
+// (into_set) or join the frame list.
+void light_select(const float point[3], uint32_t group_mask, int count, bool into_set);
+
+// The camera the lights were culled with (copied to the render side at the frame swap).
+struct LightCamera {
+    float width, height, offset[2];
+    float view[16];
+    float depth_a, depth_b;  // d = A / z + B
+    float eye[3];
+    float focal;
+};
+const LightCamera& light_camera();
+// Every frame on the game thread: the camera block, the culling of small point and spot
+// lights and the coverage limit of the frame list (5 screens of light quads).
+void lights_task_draw();
+// The light's screen rect (x min, x max, y min, y max in pixels, y from the bottom).
+void light_screen_rect(const LightRecord& light, const LightCamera& cam, float rect[4]);
+
 // At the frame swap: the game pool over the render copy.
 void light_frame_copy();
 // Render thread (or the thread drawing): applies light `index` of the render copy to GL

@@ -3,6 +3,7 @@
 #include "objset_fixture.h"
 
 #include "model/objdraw.h"
+#include "model/objdraw_internal.h"
 #include "model/objfile.h"
 
 namespace {
@@ -107,6 +108,119 @@ TEST_F(ObjQueue, OverrideListAndAlpha) {
     EXPECT_FLOAT_EQ(objdraw_state.colour[3], 0.25f);
     objdraw_set_colour(nullptr);
     EXPECT_FALSE(objdraw_state.has_colour);
+}
+
+// Morph targets and their fit; box_c is a smaller mesh-less object.
+class ObjMorphQueue : public ObjQueue {
+protected:
+    std::vector<ObjWriteObject> boxes_objects() override {
+        ObjWriteObject c = box("box_c", 1.f);
+        c.meshes.clear();
+        return {box("box_a", 1.f), box("box_b", 2.f), c};
+    }
+    DbhdEntries objdb_entries() override { return {{"box_a", 0x0}, {"box_b", 0x1}, {"box_c", 0x2}}; }
+};
+
+TEST_F(ObjMorphQueue, MorphDrawsAndCycles) {
+    // The camera test is skipped (view sphere), so both depths are centre - radius.
+    in_view();
+    put_obj_morph(0x0, 0x1, 0.25f);
+    ASSERT_EQ(objdraw_counters().entries, 1u);
+    EXPECT_EQ(objdraw_list_size(0, 4), 1);
+    put_obj_morph(0x0, 0x2, 0.5f);  // the target has no mesh for the object's
+    put_obj_morph(0x0, 0x7, 0.5f);  // no such object
+    put_obj_morph(-1, 0x1, 0.5f);
+    EXPECT_EQ(objdraw_counters().entries, 1u);
+    // The cycle morphs id i towards id i + 1 by the phase's fraction, wrapping.
+    const int32_t ids[2] = {0x0, 0x1};
+    put_obj_morph_cycle(2, ids, -2.5f);
+    put_obj_morph_cycle(0, ids, 1.f);
+    EXPECT_EQ(objdraw_counters().entries, 2u);
+}
+
+TEST_F(ObjQueue, DebugShapesAndEffectBatches) {
+    struct Case {
+        uint32_t colour;
+        uint32_t bits;
+    };
+    for (const Case c : {Case{0xff102030u, 0x80u}, Case{0x80102030u, 0x2u}}) {
+        objdraw_reset();
+        ObjDebugShape shape;
+        shape.kind = 7;
+        shape.colour = c.colour;
+        put_debug_shape(shape);
+        ASSERT_EQ(objdraw_list_size(0, 4), 1);
+        EXPECT_EQ(objdraw_counters().entries, 1u) << std::hex << c.colour;
+    }
+    objdraw_reset();
+    ObjEffectBatch b;
+    b.depth = -3;
+    put_effect_batch(b, 9);
+    put_effect_batch(b, 24);  // no such layer
+    put_effect_batch(b, -1);
+    EXPECT_EQ(objdraw_list_size(0, 9), 1);
+    EXPECT_EQ(objdraw_counters().entries, 1u);
+    objdraw_enable(OBJDRAW_ENABLE_EFFECTS, false);
+    objdraw_enable(OBJDRAW_ENABLE_DEBUG, false);
+    put_effect_batch(b, 9);
+    put_debug_shape(ObjDebugShape{});
+    EXPECT_EQ(objdraw_counters().entries, 1u);
+    objdraw_init();
+}
+
+TEST(ObjDrawOrder, TranslucentOrderAndEffectBatchMerge) {
+    // Entries a and b: type, depth, batch material (first byte, ..., fourth byte).
+    struct Side {
+        uint8_t type;
+        float depth;
+        uint32_t material;
+    };
+    struct Case {
+        Side a, b;
+        bool a_first;
+    };
+    const Case cases[] = {
+        {{1, -9, 0}, {1, -2, 0}, true},                        // farthest first
+        {{4, -2, 0x00000001}, {4, -2, 0x00000002}, true},      // equal depths: first byte
+        {{4, -2, 0x01000002}, {4, -2, 0x00000002}, false},     // then the fourth byte
+        {{4, -2, 0x02}, {4, -2 + 2e-6f, 0x01}, false},         // within 1e-5: still equal
+        {{4, -2, 0x02}, {4, -1.9f, 0x01}, true},               // apart: by depth
+        {{1, -2, 0x02}, {4, -2, 0x01}, false},                 // a mesh entry: by depth alone
+    };
+    for (const Case& c : cases) {
+        ObjEffectBatch ba, bb;
+        ba.material = c.a.material;
+        bb.material = c.b.material;
+        ObjDrawEntry a{}, b{};
+        a.type = c.a.type, a.depth = c.a.depth, a.payload = &ba;
+        b.type = c.b.type, b.depth = c.b.depth, b.payload = &bb;
+        EXPECT_EQ(objdraw_translucent_before(&a, &b), c.a_first) << &c - cases;
+        if (c.a_first) {
+            EXPECT_FALSE(objdraw_translucent_before(&b, &a)) << &c - cases;
+        }
+    }
+    // Runs of batches of one material join into their first; anything else ends a run.
+    ObjEffectBatch batch[5];
+    const uint32_t materials[5] = {7, 7, 8, 7, 7};
+    ObjDrawEntry e[6] = {};
+    std::vector<ObjDrawEntry*> list;
+    for (int i = 0; i < 5; ++i) {
+        batch[i].material = materials[i];
+        batch[i].count = uint32_t(10 + i);
+        e[i].type = 4;
+        e[i].payload = &batch[i];
+    }
+    e[5].type = 1;
+    for (int i : {0, 1, 2, 3, 5, 4}) list.push_back(&e[i]);
+    objdraw_merge_effect_batches(list);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], &e[0]);
+    EXPECT_EQ(batch[0].count, 21u);
+    EXPECT_EQ(list[1], &e[2]);
+    EXPECT_EQ(list[2], &e[3]);  // 7 after 8: a new run
+    EXPECT_EQ(list[3], &e[5]);
+    EXPECT_EQ(list[4], &e[4]);  // after a mesh entry: a new run
+    EXPECT_EQ(batch[3].count, 13u);
 }
 
 }  // namespace

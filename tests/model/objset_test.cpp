@@ -98,4 +98,47 @@ TEST(ObjSetArchives, SetNamesPickTheirArchive) {
     EXPECT_STREQ(objset_archive_for("boxes"), "");
 }
 
+TEST_F(ObjSets, TextureReplacementFromTheRegistry) {
+    // Slot 0 of box_a names texture 0 (id 0x100); the set also holds 0x101.
+    struct Case {
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;
+        int32_t slot0;
+    };
+    const Case cases[] = {
+        {{{0x100, 0x101}}, 1},
+        {{{0x100, 0x999}}, 0},                  // the replacement is not in the set
+        {{{0x100, 0x100}, {0x100, 0x101}}, 1},  // a pair replacing a texture by itself is passed over
+        {{{0x200, 0x101}}, 0},                  // another texture
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        objset_registry_clear();
+        for (const auto& [from, to] : c.pairs) EXPECT_TRUE(objset_register_texture_replacement(0x0, from, to));
+        ASSERT_TRUE(objset_load(0));
+        const ObjObject* o = objset_get_object(0x0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->materials[0].texture[0], c.slot0) << c.pairs.size();
+        objset_free(0);
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(objset_register_texture_replacement(0x1, 1, 2));
+    EXPECT_FALSE(objset_register_texture_replacement(0x1, 1, 2));  // six pairs at most
+    EXPECT_FALSE(objset_register_texture_replacement(-1, 1, 2));
+}
+
+TEST_F(ObjSets, DisplayListVariantCounts) {
+    EXPECT_EQ(objset_variant_count(0x0), 0);  // nothing registered
+    objset_register_set(0);
+    EXPECT_EQ(objset_variant_count(0x0), 48);
+    objset_register_display_lists(0x1, 2);
+    EXPECT_EQ(objset_variant_count(0x1), 2);
+    objset_register_display_lists(0x2, 500);
+    EXPECT_EQ(objset_variant_count(0x2), 48);
+    objset_register_set(2);
+    EXPECT_EQ(objset_variant_count(0x20000), 48);
+    EXPECT_EQ(objset_variant_count(0x70000), 0);  // no such set
+    EXPECT_EQ(objset_variant_count(-1), 0);
+    objset_registry_clear();
+    EXPECT_EQ(objset_variant_count(0x1), 0);
+}
+
 }  // namespace

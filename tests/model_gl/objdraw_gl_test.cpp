@@ -13,6 +13,7 @@
 #include "model/objfile.h"
 #include "model/objset_fixture.h"
 #include "platform/window.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/screen.h"
@@ -103,7 +104,8 @@ protected:
     }
 
     // Queues object `id` turned by `deg` and draws kind 0; the frame read back.
-    std::vector<uint8_t> draw(int32_t id, float deg, float light_x = 1, const std::string& tag = "") {
+    std::vector<uint8_t> draw(int32_t id, float deg, float light_x = 1, const std::string& tag = "",
+                              void (*put)(int32_t) = put_obj_immediate) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         const float dir[4] = {light_x, 0, 0, 0};
@@ -119,7 +121,7 @@ protected:
         // No camera here: the view-space sphere stands in for the camera test.
         objdraw_state.view_sphere[2] = -4;
         objdraw_state.view_sphere[3] = 1.8f;
-        put_obj_immediate(id);
+        put(id);
         objdraw_swap();
         objdraw_draw_kind(0, 0, false);
         objdraw_swap();
@@ -200,6 +202,44 @@ TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
     shader_term();
 }
 
+// Switch 7 of a material (slot 0 textured) samples unit 0 in the table's programs; fog
+// follows the environment's fog colour, off while its alpha is 0.
+TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 0.5f);  // the box at 4 lies wholly past the range
+    glFogf(GL_FOG_END, 1);
+    ASSERT_TRUE(objset_load(0));
+    const Texture* t = texture_find(0x100);
+    ASSERT_NE(t, nullptr);
+    static const uint8_t kRed[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    glBindTexture(GL_TEXTURE_2D, t->gl_name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kRed);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    struct Case {
+        float fog_alpha;
+        int channel;  // the colour the lit face takes
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+        shader_reset_params();
+        program_env_set(true, 11, 0, 1, 0, c.fog_alpha);
+        const std::vector<uint8_t> px = draw(0x1, -45, 1, "fog" + std::to_string(c.channel));
+        const uint8_t* lit = &px[(size_t(32) * kSide + 42) * 4];
+        EXPECT_GT(lit[c.channel], 90) << c.fog_alpha;
+        EXPECT_LT(lit[1 - c.channel], 10) << c.fog_alpha;
+        EXPECT_LT(lit[2], 10) << c.fog_alpha;
+        EXPECT_TRUE(background(px, 2, 32));
+    }
+    program_env_set(true, 11, 1, 1, 1, 0);
+    glFogf(GL_FOG_START, 100);
+    glFogf(GL_FOG_END, 200);
+    objset_free(0);
+    shader_term();
+}
+
 TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
     if (!g_gl) GTEST_SKIP() << "no GL context";
     lights_task_init();
@@ -239,6 +279,74 @@ TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
     }
     EXPECT_EQ(objdraw_counters().entries, 0u);
     objset_free(0);
+}
+
+TEST_F(ObjDrawGl, DisplayListsDrawLikeMeshes) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    // Without a registration the set has no lists: put_obj queues nothing.
+    ASSERT_TRUE(objset_load(0));
+    const ObjDisplayList* dl = objset_get_display_lists(0, 0x0);
+    ASSERT_NE(dl, nullptr);
+    EXPECT_EQ(dl->variants, 0u);
+    objdraw_reset();
+    objdraw_state.view_sphere[2] = -4;
+    objdraw_state.view_sphere[3] = 1.8f;
+    put_obj(0x0);
+    EXPECT_EQ(objdraw_counters().entries, 0u);
+    objset_free(0);
+
+    objset_register_set(0);
+    objset_register_display_lists(0x1, 2);
+    ASSERT_TRUE(objset_load(0));
+    dl = objset_get_display_lists(0, 0x0);
+    ASSERT_NE(dl, nullptr);
+    EXPECT_EQ(dl->variants, 48u);
+    EXPECT_EQ(dl->prims[0], 12u);  // the box's opaque triangles
+    EXPECT_EQ(dl->prims[1], 0u);
+    EXPECT_EQ(objset_get_display_lists(-2, 0x0), dl);  // LOD clamped
+    // The same lit and unlit faces as the mesh draw, rebuilt or not.
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<uint8_t> px = draw(0x0, -45, 1, "list", put_obj);
+        EXPECT_GT(grey(px, 42, 32), 100) << round;
+        EXPECT_LT(grey(px, 22, 32), 12) << round;
+        EXPECT_FALSE(background(px, 22, 32)) << round;
+        EXPECT_TRUE(background(px, 2, 32)) << round;
+        objset_rebuild_display_lists();
+    }
+    // Deferred list draws merge up to the object's variant count.
+    objdraw_reset();
+    objdraw_state.view_sphere[2] = -4;
+    objdraw_state.view_sphere[3] = 1.8f;
+    objdraw_state.deferred = true;
+    for (int i = 0; i < 5; ++i) put_obj(0x1);
+    objdraw_flush_deferred();
+    EXPECT_EQ(objdraw_list_size(0, 4), 3);  // 2 + 2 + 1
+    objset_free(0);
+}
+
+TEST_F(ObjDrawGl, OpaqueDebugShapeIsDrawnInItsColour) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    glClearColor(0, 0, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    objdraw_reset();
+    float m[16];
+    box_matrix(0, m);
+    objdraw_set_matrix(m);
+    ObjDebugShape cube;
+    cube.kind = 7;
+    cube.colour = 0xffff0000u;
+    cube.param[0] = 1;
+    put_debug_shape(cube);
+    objdraw_swap();
+    objdraw_draw_kind(0, 0, false);
+    objdraw_swap();
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    const uint8_t* c = &px[(size_t(32) * kSide + 32) * 4];
+    EXPECT_GT(c[0], 240);
+    EXPECT_LT(c[1], 8);
+    EXPECT_LT(c[2], 8);
+    EXPECT_TRUE(background(px, 2, 32));
 }
 
 }  // namespace

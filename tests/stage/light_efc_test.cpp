@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/file.h"
+#include "render/camera/camera.h"
 #include "stage/light_efc.h"
 #include "stage/scnlight.h"
 
@@ -162,6 +163,61 @@ TEST_F(LightEfc, ClassNodes) {
     r.flags = 25;  // past the class's 20 nodes: a free node of 54..206
     light_efc_start(r, &c, 0);
     EXPECT_EQ(c >> 24, 54u);
+}
+
+// A camera at the origin looking down -z: 640 x 480, focal 100, no side planes.
+struct TestCamera {
+    Camera cam{};
+    Camera* saved = camera_table.current;
+    TestCamera() {
+        for (int i = 0; i < 16; ++i) cam.view[i] = (i % 5 == 0) ? 1.f : 0.f;
+        cam.focal = 100;
+        cam.near_plane = 0.1f;
+        cam.far_plane = 1000;
+        cam.width = 640;
+        cam.height = 480;
+        camera_table.current = &cam;
+    }
+    ~TestCamera() { camera_table.current = saved; }
+};
+
+TEST_F(LightEfc, FrameLightsBySelectionAndCoverage) {
+    TestCamera camera;
+    // Seven effects just in front of the eye, each nearer (more important) than the next;
+    // the last is kept whatever its coverage.
+    uint32_t h[7] = {};
+    for (int k = 0; k < 7; ++k) {
+        LightEfcRequest r = request(2, k == 6 ? 1u << 15 : 0u);
+        r.position[2] = -1.f - 0.01f * float(k);
+        light_efc_start(r, &h[k], 0);
+    }
+    light_efc_update(1);
+    uint8_t light[7];
+    for (int k = 0; k < 7; ++k) light[k] = uint8_t(light_efc_find(h[k])->light);
+    const float eye[3] = {0, 0, 0};
+    light_frame_copy();  // an empty frame list
+    light_select(eye, 0xffffffffu, 2, false);
+    ASSERT_EQ(light_frame_list().count, 2u);
+    EXPECT_EQ(light_frame_list().index[0], light[0]);
+    EXPECT_EQ(light_frame_list().index[1], light[1]);
+    light_select(eye, 0x2u, 5, false);  // group 0 only: not in the mask
+    EXPECT_EQ(light_frame_list().count, 2u);
+    // Into the current set: the first empty extra slot only.
+    light_set_current(LightSet{0, SCNLIGHT_NONE, 9, 0});
+    light_select(eye, 1u, 3, true);
+    EXPECT_EQ(light_current_set().extra1, light[0]);
+    EXPECT_EQ(light_current_set().extra2, 9);
+    // Every light covers the whole screen: past five screens the sixth is culled, the
+    // seventh kept by its keep bit.
+    light_frame_copy();
+    light_efc_draw();  // selects the frame's lights
+    lights_task_draw();
+    EXPECT_EQ(light_frame_list().count, 7u);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(bool(light_get(light[k])->flags & SCNLIGHT_CULLED), k == 5) << k;
+    EXPECT_EQ(light_frame_list_render().count, 2u);  // the copy of the frame before
+    light_frame_copy();
+    EXPECT_EQ(light_frame_list_render().count, 7u);
+    EXPECT_EQ(light_frame_list().count, 0u);
 }
 
 TEST(LightEfcFile, BadFilesAreRefused) {

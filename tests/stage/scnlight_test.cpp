@@ -1,6 +1,7 @@
 // Scene lights: the scene list, dynamic lights, the set stack and importance.
 #include <gtest/gtest.h>
 
+#include "render/camera/camera.h"
 #include "stage/scnlight.h"
 
 namespace {
@@ -67,6 +68,51 @@ TEST(SceneLights, Importance) {
     EXPECT_NEAR(light_importance(50, at), (1.f + 1.f) * 0.5f, 1e-5f);
     p->p.position[0] = 20;
     EXPECT_FLOAT_EQ(light_importance(50, at), 0.f);
+}
+
+TEST(SceneLights, SmallPointLightsAreCulled) {
+    lights_task_init();
+    Camera cam{};
+    for (int i = 0; i < 16; ++i) cam.view[i] = (i % 5 == 0) ? 1.f : 0.f;
+    cam.focal = 100;
+    cam.near_plane = 0.1f;
+    cam.far_plane = 1000;
+    cam.width = 640;
+    cam.height = 480;
+    Camera* saved = camera_table.current;
+    camera_table.current = &cam;
+    // At 10 units the sphere's diameter in pixels is 20 x radius.
+    struct Case {
+        uint32_t flags;  // 0x40: spot
+        float radius, z;
+        bool culled;
+    };
+    const Case cases[] = {{0, 1.95f, -10, true}, {0, 2.f, -10, false}, {0x40, 1.95f, -10, true},
+                          {0, 5.f, 10, true}};  // behind the eye
+    for (const Case& c : cases) {
+        const float block[8] = {1, 1, 1, 1, 1, 1, 0.5f, c.radius};
+        const float pos[3] = {0, 0, c.z}, dir[3] = {0, 0, -1};
+        light_set_params(block, 50, c.flags, pos, dir);
+        light_set_active(50, true);
+        lights_task_draw();
+        const LightRecord* l = light_get(50);
+        EXPECT_EQ(l->p.type, c.flags ? LIGHT_SPOT : LIGHT_POINT);
+        EXPECT_FLOAT_EQ(l->p.specular[3], 0);
+        EXPECT_EQ(bool(l->flags & SCNLIGHT_CULLED), c.culled) << c.radius << " " << c.z;
+    }
+    // The screen rect of a light in front: centred, y from the bottom.
+    LightRecord* l = light_get(50);
+    l->p.position[0] = 0;
+    l->p.position[2] = -10;
+    l->p.radius = 1;
+    float rect[4];
+    light_screen_rect(*l, light_camera(), rect);
+    const float z = -10.f + 0.25f;  // a quarter radius nearer
+    EXPECT_NEAR(rect[0], 320 - 100 / -z, 1e-3f);
+    EXPECT_NEAR(rect[1], 320 + 100 / -z, 1e-3f);
+    EXPECT_NEAR(rect[2], 240 - 100 / -z, 1e-3f);
+    EXPECT_NEAR(rect[3], 240 + 100 / -z, 1e-3f);
+    camera_table.current = saved;
 }
 
 }  // namespace

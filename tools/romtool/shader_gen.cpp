@@ -189,6 +189,8 @@ std::string vertex_program(const VertexOpts& o) {
 // Fragment texts are built from the base colour c; each step adds to it.
 struct Frag {
     Text t;
+    // Linear fog over the fixed-function range towards program.env[11], scaled by its alpha
+    // (0 while the stage has no fog), so no shader switch is spent on it.
     bool fog = false;
     bool mrt = false;
     bool receive = false;  // samples the shadow maps and the light projector
@@ -196,13 +198,21 @@ struct Frag {
         t << "!!ARBfp1.0";
     }
     void begin() {
-        if (fog) t << "OPTION ARB_fog_linear;";
         if (mrt) t << "OPTION ARB_draw_buffers;";
         if (receive) t << "OPTION ARB_fragment_program_shadow;";
         t << "TEMP c, s, x, y, n;";
         t << "MOV c, fragment.color;";
         t << "MOV s, fragment.color.secondary;";
         t << "MOV n, fragment.texcoord[3];";
+    }
+    // The material's texture slots 0..3 sit on units 0..3: switch 7 turns slot 0 on
+    // (modulate), switches 8, 9, 10 give the layer kinds of slots 1, 2, 3. Unit 2 is also
+    // the environment unit and unit 3 the normal map's: a family passes what is free.
+    void material_layers(const Params& p, bool unit2, bool unit3) {
+        layer(0, 0, p[7] ? 1 : 0);
+        layer(1, 1, p[8]);
+        if (unit2) layer(2, 0, p[9]);
+        if (unit3) layer(3, 0, p[10]);
     }
     // Layer kinds: 1 modulate, 2 add, 3 modulate twice (detail).
     void layer(int unit, int coord, int kind, const char* target = "2D") {
@@ -311,6 +321,11 @@ struct Frag {
     }
     std::string finish() {
         receive_light();
+        if (fog) {
+            t << "PARAM fog_c = program.env[11];" << "PARAM fog_p = state.fog.params;";
+            t << "SUB x.w, fog_p.z, fragment.fogcoord.x;" << "MUL_SAT x.w, x.w, fog_p.w;";
+            t << "SUB x.w, 1.0, x.w;" << "MUL x.w, x.w, fog_c.w;" << "LRP c.xyz, x.w, fog_c, c;";
+        }
         if (mrt) {
             t << "MOV result.color[0], c;";
             t << "MAD x.xyz, n, 0.5, 0.5;";
@@ -337,14 +352,13 @@ std::string blinn(int key, int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.mrt = p[3] != 0;
     f.receive = true;
     f.begin();
     if (p[17]) f.normal_map();
     if (key != 1 && (key == 3 ? p[4] : 1)) f.lighting();
-    f.layer(0, 0, p[8]);
-    f.layer(1, 1, p[9]);
+    f.material_layers(p, p[13] == 0 && key != 3, false);
     if (p[18]) f.specular_map();
     f.add_specular();
     f.environment(key == 3 ? 1 : p[13], 0.5f);
@@ -359,7 +373,7 @@ std::string sky(int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.mrt = p[3] != 0;
     f.begin();
     if (p[16]) {
@@ -375,9 +389,7 @@ std::string sky(int stage, const Params& p) {
             f.t << "DP3_SAT y.x, y, sun;" << "MUL y.x, y.x, y.x;" << "MUL y.x, y.x, y.x;" << "MUL y.x, y.x, y.x;" << "MUL y.x, y.x, y.x;" << "ADD_SAT c.xyz, c, y.x;";
         }
     }
-    f.layer(0, 0, p[8]);
-    f.layer(1, 1, p[9]);
-    f.layer(2, 0, p[10]);
+    f.material_layers(p, true, true);
     return f.finish();
 }
 
@@ -389,11 +401,10 @@ std::string sea(int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.mrt = p[3] != 0;
     f.begin();
-    f.layer(0, 0, p[8]);
-    f.layer(1, 1, p[9]);
+    f.material_layers(p, false, false);
     f.environment(1, 0.35f);
     f.add_specular();
     return f.finish();
@@ -408,7 +419,7 @@ std::string refrac(int key, int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.begin();
     // The screen copy, sampled at this fragment's screen position shifted by the noise
     // (unit 1) or the normal map.
@@ -486,7 +497,7 @@ std::string aether(int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.mrt = p[3] != 0;
     f.begin();
     // Rim glow: brighter where the surface turns away from the viewer.
@@ -495,8 +506,7 @@ std::string aether(int stage, const Params& p) {
     f.t << "SUB_SAT y.x, 1.0, y.x;";
     if (p[4]) f.t << "MAD_SAT c.xyz, y.x, state.material.emission, c;";
     f.t << "MUL c.w, c.w, y.x;";
-    f.layer(0, 0, p[8]);
-    f.layer(1, 1, p[9]);
+    f.material_layers(p, true, false);
     return f.finish();
 }
 
@@ -509,12 +519,11 @@ std::string mist(int key, int stage, const Params& p) {
         return vertex_program(o);
     }
     Frag f;
-    f.fog = p[7] != 0;
+    f.fog = true;
     f.begin();
     if (p[17]) f.normal_map();
     if (key != 15 && p[4]) f.lighting();
-    f.layer(0, 0, p[8]);
-    f.layer(1, 1, p[9]);
+    f.material_layers(p, p[13] == 0 && key != 17, false);
     f.add_specular();
     f.environment(key == 17 ? 1 : p[13], 0.3f);
     if (key != 15 && p[18]) f.soft_edge();
