@@ -49,7 +49,9 @@
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "model/robdata.h"
 #include "model/robmodel.h"
+#include "movectrl/robctrl.h"
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
@@ -404,7 +406,13 @@ public:
         *team = w->team;
         return true;
     }
-    bool player_part_matrix(int32_t, int, Mat4*) override { return false; }  // needs the robot model
+    // Part numbers are the robot model's bones; a missing record or model gives false.
+    bool player_part_matrix(int32_t id, int part, Mat4* out) override {
+        const PlayerWork* w = player_services().get_player_work(id);
+        if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
+        Mat4 scratch;
+        return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
+    }
     bool get_player_bone0_matrix(int32_t id, Mat4* out) override {
         return player_services().get_player_bone0_matrix(id, *out);
     }
@@ -412,6 +420,31 @@ public:
         return player_services().get_player_bone2_matrix(id, *out);
     }
 };
+
+// The robot model's matrices for the player records: 0 and 2 are bone matrices, -1 the
+// base matrix the model was placed with.
+bool player_robot_matrix(RobModel& model, int which, Mat4& out) {
+    if (which == -1) {
+        out = model.root_matrix;
+        return true;
+    }
+    return rob_model_copy_bone_matrix(&model, which, &out);
+}
+
+void install_player_links() {
+    PlayerLinks l{};
+    l.robot_matrix = player_robot_matrix;
+    player_set_links(l);
+}
+
+// The special-movement target behind an object handle: a player's position from the
+// player records, any other object's from the object accessors.
+bool robot_target_position(int32_t handle, Vec3& out) {
+    const ObjHandle h = uint32_t(handle);
+    if (obj_handle_kind(h) == OBJ_KIND_PLAYER)
+        return player_services().get_player_position(PlayerId(obj_handle_index(h)), out);
+    return obj_handle_position(h, &out);
+}
 
 void install_object_owners() {
     static PlayerObjOwner players;
@@ -504,6 +537,8 @@ void wiring_install() {
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
     install_object_owners();                                 // object accessors ask the player records
+    install_player_links();                                  // player records read the robot model's matrices
+    robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
