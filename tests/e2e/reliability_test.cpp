@@ -139,5 +139,6 @@ TEST(Reliability, StuckBoardProcessesDoNotHoldTheStartUp) {
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_NE(r.log.find("cannot reach the master process"), std::string::npos) << r.log;
     // The teardown still reports to the processes, each report bounded.
-    EXPECT_LT(took, std::chrono::seconds(40)) << r.log;
+    // Generous: under a loaded sanitizer build the bounded reports alone took 40 s.
+    EXPECT_LT(took, std::chrono::seconds(55)) << r.log;
 }

@@ -9,31 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "support/piped_child.h"
+#include "support/gn_standins.h"
 
 namespace {
 
-struct Proc : PipedChild {
-    bool spawn(const char* tool, std::vector<std::string> args) {
-        args.insert(args.begin(), tool);
-        return start(std::move(args));
-    }
-};
-
 TEST(GameServerE2E, ThreeCabinetsPlayABattleToItsTimeLimit) {
-    Proc servers;
-    ASSERT_TRUE(servers.spawn(QVD_BINARY_DIR "/gnstand",
-                              {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "3", "--idle-ms", "60000"}));
+    GnStandIns servers;
+    ASSERT_TRUE(servers.open({"--group", "3", "--idle-ms", "60000"}));
     std::string line;
-    ASSERT_TRUE(servers.wait_line("listening", &line));
-    unsigned match = 0, ping = 0, dist = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "listening match=%u ping=%u dist=%u", &match, &ping, &dist), 3);
     // Frame bounds (16 ms each) leave a minute for a 4-second battle.
-    Proc cab[3];
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(cab[i].spawn(QVD_BINARY_DIR "/gncab",
-                                 {"--cabinet", std::to_string(30 + i), "--match-port", std::to_string(match),
-                                  "--ping-port", std::to_string(ping), "--frames", "4000", "--battle", "4"}));
+    GnProc cab[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(servers.cabinet(cab[i], 30 + i, {"--frames", "4000", "--battle", "4"}));
     int creator = -1;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(cab[i].wait_line("in room", &line)) << "cabinet " << i;
@@ -49,7 +35,7 @@ TEST(GameServerE2E, ThreeCabinetsPlayABattleToItsTimeLimit) {
         EXPECT_TRUE(cab[i].wait_line("result mode")) << "cabinet " << i;
     }
     EXPECT_TRUE(cab[creator].wait_line("result mode (host)"));
-    for (Proc& c : cab) EXPECT_EQ(c.wait_exit(), 0);
+    for (GnProc& c : cab) EXPECT_EQ(c.wait_exit(), 0);
     kill(servers.pid, SIGTERM);
     servers.wait_exit();
 }
