@@ -10,6 +10,10 @@
 #include <initializer_list>
 
 #include "base/debugflags.h"
+#include "base/debugkey.h"
+#include "base/version.h"
+#include "core/gamerule.h"
+#include "kulib/kulib.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "gamenet/extimage.h"
@@ -273,6 +277,11 @@ void NetworkTask::check_fallback() {
     }
 }
 
+namespace {
+// When this program was built, for telling builds apart on the information page.
+constexpr char kBuildTime[] = __DATE__ " " __TIME__;
+}  // namespace
+
 void NetworkTask::draw_info() {
     static const char kMode[] = "NELR";
     const char m = (svr.mode >= 0 && svr.mode < 4) ? kMode[svr.mode] : ' ';
@@ -310,6 +319,34 @@ void NetworkTask::draw_info() {
     // The venue clock runs in microseconds; debug flag 11 shows it a second early.
     const uint32_t v = (venue_clock_time() - (debug_flag_test(11) ? 1000000u : 0u)) / 1000u;
     put("sync time    \r: %dH %02dM %02dS %03d", int(v / 3600000), int(v / 60000 % 60), int(v / 1000 % 60), int(v % 1000));
+    const VersionInfo& ver = version_info();
+    put("%s", "--- GAME INFO ---");
+    put("TTL VER  \r: %s", version_title_text());
+    put("PRG VER  \r: %s.%d", ver.game, int(ver.build_number));
+    put("REVISION \r: %u", unsigned(ver.revision));
+    put("BUILD    \r: %s", kBuildTime);
+    // No ORG or patch version text is kept on this system: both show as not given.
+    put("ORG VER  \r: %s", "N/A");
+    put("PAT VER  \r: %s", "N/A");
+    put("NET VER  \r: %s", version_minor_text());
+    put("SERIAL   \r: %s", board_identity_texts().serial);
+    put("GAME ID  \r: %s", DEBUG_GAME_ID);
+    // What this cabinet would match with: the request's version words and the current rule.
+    NetForm_MatchReqExt4 req;
+    if (g_links.fill_match_req_ext) g_links.fill_match_req_ext(req);
+    GameRuleRecord rule;
+    get_game_rule(&rule);
+    put("%s", "--- MATCHING FACTOR ---");
+    static const char* const kVerLabels[6] = {"ver_match", "ver_param", "ver_cap  ", "ver_seal ", "ver_prog ", "ver_patch"};
+    for (int i = 0; i < 6; ++i) put("%s\r: 0x%08x", kVerLabels[i], unsigned(req.version[i]));
+    put("btl kind \r: %d", int(rule.battle_kind));
+    put("stage    \r: %d", int(rule.stage));
+    put("max ply  \r: %d", int(rule.max_player));
+    put("max cli  \r: %d", int(rule.max_client));
+    put("max bot  \r: %d", int(rule.max_bot));
+    put("rank     \r: %d", int(req.rank));
+    put("rank min \r: %d", int(rule.rank_min));
+    put("rank max \r: %d", int(rule.rank_max));
 }
 
 // ---- received forms -------------------------------------------------------------------

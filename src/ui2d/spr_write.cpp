@@ -3,6 +3,8 @@
 #include "ui2d/spr_write.h"
 
 #include "base/bytes.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_shapes.h"
 
 using namespace bytes;
 
@@ -130,4 +132,14 @@ SprWriteBank spr_demo_common() {
             bank.sprites.push_back({"digit_" + std::to_string(d), 1, float(16 * d), 0, 16, 32});
     }
     return bank;
+}
+
+SprWriteBank spr_demo_bank(int bank) {
+    SprWriteBank b = spr_demo_common();
+    if (bank != spr_id_bank(SPR_WHITE_TEXEL)) return b;
+    const size_t at = size_t(spr_id_index(SPR_WHITE_TEXEL));
+    b.sprites.resize(at, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    // The middle of the white square, clear of its edges so filtering stays white.
+    b.sprites.push_back({"white", 0, 12, 12, 8, 8});
+    return b;
 }

@@ -23,3 +23,7 @@ std::vector<uint8_t> spr_write_bank(const SprWriteBank& bank);
 TexsetLevel spr_rgba_level(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb_top_first);
 // The demo banks: plain shapes, colour bars and digits in one texture each.
 SprWriteBank spr_demo_common();
+// The demo art as sprite bank `bank` gets it: the bank of the white texel that boxes,
+// panels and full-screen fills draw with also holds that texel at its index (the records
+// between the art and it are empty).
+SprWriteBank spr_demo_bank(int bank);

@@ -12,6 +12,8 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "base/version.h"
+#include "core/battlesetup.h"
 #include "gamenet/extimage.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
@@ -26,6 +28,7 @@
 #include "gamenet/qu_memnet.h"
 #include "gamenet/venue_seam.h"
 #include "gamenet/venuecheck.h"
+#include "kulib/kulib.h"
 #include "netform/forms.h"
 
 namespace {
@@ -692,6 +695,62 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     debug_flag_clear(17);
     log_set_hooks(LogHooks{});
     venuecheck_reset_host();
+}
+
+// The game and matching sections: the version texts, and what this cabinet would match
+// with (the request's version words and rank, the current rule's figures).
+TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
+    LogHooks hooks;
+    hooks.dbg_sink = [](const char* text) { g_page += text; };
+    log_set_hooks(hooks);
+    open(0, 1);
+    NetSessionLinks l = net_links();
+    l.fill_match_req_ext = [](NetForm_MatchReqExt4& f) {
+        for (int i = 0; i < 6; ++i) f.version[i] = 0x01020300u + uint32_t(i);
+        f.rank = 7;
+    };
+    net_set_links(l);
+    const GameRuleRecord saved = battle_setup().rule;
+    GameRuleRecord& r = battle_setup().rule;
+    r.battle_kind = 3;
+    r.stage = 12;
+    r.max_player = 8;
+    r.max_client = 6;
+    r.max_bot = 2;
+    r.rank_min = 1;
+    r.rank_max = 9;
+    debug_flag_set(17);
+    g_page.clear();
+    task->draw_info();
+    debug_flag_clear(17);
+    battle_setup().rule = saved;
+    log_set_hooks(LogHooks{});
+
+    const size_t game = g_page.find("--- GAME INFO ---"), factor = g_page.find("--- MATCHING FACTOR ---");
+    ASSERT_NE(game, std::string::npos);
+    ASSERT_NE(factor, std::string::npos);
+    ASSERT_LT(g_page.find("--- LFS INFO ---"), game);
+    ASSERT_LT(game, factor);
+    const std::string ttl = std::string("TTL VER  \r: ") + version_title_text() + "\n";
+    const std::string net = std::string("NET VER  \r: ") + version_minor_text() + "\n";
+    const std::string serial = std::string("SERIAL   \r: ") + board_identity_texts().serial + "\n";
+    struct Line {
+        size_t after;
+        std::string text;
+    } lines[] = {
+        {game, ttl}, {game, "PAT VER  \r: N/A\n"}, {game, net}, {game, serial}, {game, "GAME ID  \r: KTRX\n"},
+        {factor, "ver_match\r: 0x01020300\n"}, {factor, "ver_seal \r: 0x01020303\n"},
+        {factor, "ver_patch\r: 0x01020305\n"}, {factor, "btl kind \r: 3\n"}, {factor, "stage    \r: 12\n"},
+        {factor, "max ply  \r: 8\n"}, {factor, "max cli  \r: 6\n"}, {factor, "max bot  \r: 2\n"},
+        {factor, "rank     \r: 7\n"}, {factor, "rank min \r: 1\n"}, {factor, "rank max \r: 9\n"},
+    };
+    for (const Line& line : lines) {
+        const size_t at = g_page.find(line.text, line.after);
+        EXPECT_NE(at, std::string::npos) << line.text;
+        if (line.after == game) {
+            EXPECT_LT(at, factor) << line.text;
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "render/target.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/spr_write.h"
@@ -250,6 +251,35 @@ TEST(SprShapes, DrawnNumberLineAndOutline) {
         EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
         EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
         EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
+    }
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
+
+// The demo data's bank 2 carries the white texel, so full-screen fills (and the boxes and
+// panels of the text printer) show on the demo program's screen.
+TEST(SprShapes, DemoBankFillsTheScreenThroughTheWhiteTexel) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    const int bank = spr_id_bank(SPR_WHITE_TEXEL);
+    ui2d_write_rom(std::string("rom/2d/") + kSprBankNames[bank], spr_write_bank(spr_demo_bank(bank)));
+    ASSERT_TRUE(spr_load_bank(bank));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    spr_draw_fullscreen(0xFFFF0000u, 5);
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_draw_layer0(rt);
+    const int probes[][2] = {{1, 1}, {160, 120}, {318, 238}, {318, 1}, {1, 238}};
+    for (const auto& p : probes) {
+        unsigned char px[4] = {};
+        ui2d_pixel(p[0], 239 - p[1], px);
+        EXPECT_NEAR(px[0], 255, 8) << p[0] << "," << p[1];
+        EXPECT_NEAR(px[1], 0, 8) << p[0] << "," << p[1];
+        EXPECT_NEAR(px[2], 0, 8) << p[0] << "," << p[1];
     }
     rt_set_current(nullptr);
     spr_queue_clear();

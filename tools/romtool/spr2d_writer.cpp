@@ -36,7 +36,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         int bank = -1;
         if (!(ls >> kind >> bank)) continue;
         if (kind == "sprite" && bank >= 0 && bank < 256) {
-            ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(art));
+            ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(spr_demo_bank(bank)));
             if (first_sprite < 0) first_sprite = bank;
         } else if (kind == "layout" && bank >= 0 && bank < 55) {
             ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], layout);
