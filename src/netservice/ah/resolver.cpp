@@ -119,6 +119,14 @@ int retry_frames() {
     return int(fps * 10.0f);
 }
 
+// True while some request has handed its name to the worker and not collected the
+// answer: the worker holds one answer, so a second post would overwrite it.
+bool worker_taken(const Resolver* r) {
+    for (const Request* o : r->requests)
+        if (o->with_worker) return true;
+    return false;
+}
+
 // One step of a request; false when it has finished.
 bool request_step(Resolver* r, Request* q) {
     if (q->state == 1) {
@@ -143,7 +151,7 @@ bool request_step(Resolver* r, Request* q) {
                 q->posting = true;
                 q->post_start_ms = now_ms();
             }
-            if (worker_post(r->worker, q->name)) {
+            if (!worker_taken(r) && worker_post(r->worker, q->name)) {
                 q->with_worker = true;
             } else if (now_ms() - q->post_start_ms > kHandOverLimitMs) {
                 log_print(7, "### ahDnsGetIpAddr() Error!!!![%s]:%d\n", nutext_printable(q->name).c_str(), -92);
