@@ -479,6 +479,32 @@ static bool shot_replay_allowed(PlayerSystem& ps, int pid, int arms, uint32_t sh
     return true;
 }
 
+// A hit form names a player record or a non-player source (negative id); a destroyed
+// shooter's hits are dropped unless they come from a non-player source.
+static bool hit_source_accepted(PlayerSystem& ps, int pid, uint32_t shooter) {
+    if (!valid_index(pid)) return pid < 0;
+    const PlayerWork& w = ps.records()[size_t(pid)];
+    return !((shooter >> 28) == 0 && !(w.flags & pflag::OWN) && w.state == 3);
+}
+
+// Replays both shots of a double form.
+template <class Form>
+static void replay_pair(const Form& f, int pid) {
+    for (int i = 0; i < 2; ++i) {
+        PlayerShotRequest r;
+        r.owner = pid;
+        r.arms_id = f.arms;
+        r.position = Vec3{f.p[i][0], f.p[i][1], f.p[i][2]};
+        r.velocity = Vec3{f.v[i][0], f.v[i][1], f.v[i][2]};
+        r.trip = f.trip[i];
+        if constexpr (requires { f.item[i]; }) r.item = f.item[i];  // only shot forms carry items
+        r.charge = f.individual[i] >> 4;
+        r.shooter = f.shooter;
+        r.individual = f.individual[i];
+        replay(r);
+    }
+}
+
 bool PlayerSystem::apply_net_form_shot2(const NetForm_Shot2& f) {
     const int pid = f.pid;
     if (!valid_index(pid) && pid >= 0) return false;
@@ -535,45 +561,15 @@ bool PlayerSystem::apply_net_form_shot_double(const NetForm_ShotDouble& f) {
     const int pid = f.pid;
     if (!valid_index(pid) && pid >= 0) return false;
     if (!shot_replay_allowed(*this, pid, f.arms, f.shooter)) return false;
-    for (int i = 0; i < 2; ++i) {
-        PlayerShotRequest r;
-        r.owner = pid;
-        r.arms_id = f.arms;
-        r.position = Vec3{f.p[i][0], f.p[i][1], f.p[i][2]};
-        r.velocity = Vec3{f.v[i][0], f.v[i][1], f.v[i][2]};
-        r.trip = f.trip[i];
-        r.item = f.item[i];
-        r.charge = f.individual[i] >> 4;
-        r.shooter = f.shooter;
-        r.individual = f.individual[i];
-        replay(r);
-    }
+    replay_pair(f, pid);
     player_note_shot(f.shooter);
     return true;
 }
 
 bool PlayerSystem::apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f) {
     const int pid = f.pid;
-    if (valid_index(pid)) {
-        const PlayerWork& w = records_[size_t(pid)];
-        if ((f.shooter >> 28) == 0 && !(w.flags & pflag::OWN) && w.state == 3) return false;
-    } else if (pid >= 0) {
-        return false;
-    }
-    if (!is_player_controlled_here(pid)) {
-        for (int i = 0; i < 2; ++i) {
-            PlayerShotRequest r;
-            r.owner = pid;
-            r.arms_id = f.arms;
-            r.position = Vec3{f.p[i][0], f.p[i][1], f.p[i][2]};
-            r.velocity = Vec3{f.v[i][0], f.v[i][1], f.v[i][2]};
-            r.trip = f.trip[i];
-            r.charge = f.individual[i] >> 4;
-            r.shooter = f.shooter;
-            r.individual = f.individual[i];
-            replay(r);
-        }
-    }
+    if (!hit_source_accepted(*this, pid, f.shooter)) return false;
+    if (!is_player_controlled_here(pid)) replay_pair(f, pid);
     if ((f.target >> 28) == 0 && valid_index(int(f.target & 0x0FFFFFFFu)))
         apply_shot_hit_to_player(pid, int(f.target & 0x0FFFFFFFu), f.damage, f.arms,
                                  Vec3{f.p[0][0], f.p[0][1], f.p[0][2]}, f.parts, uint8_t(f.factor), f.time_stamp);
@@ -583,12 +579,7 @@ bool PlayerSystem::apply_net_form_shot_hit_double(const NetForm_ShotHitDouble& f
 
 bool PlayerSystem::apply_net_form_shot_hit2(const NetForm_ShotHit2& f) {
     const int pid = f.pid;
-    if (valid_index(pid)) {
-        const PlayerWork& w = records_[size_t(pid)];
-        if ((f.shooter >> 28) == 0 && !(w.flags & pflag::OWN) && w.state == 3) return false;
-    } else if (pid >= 0) {
-        return false;
-    }
+    if (!hit_source_accepted(*this, pid, f.shooter)) return false;
     if (!is_player_controlled_here(pid) && f.count == 0) {
         // The first hit of a shot also replays the shot.
         PlayerShotRequest r;
