@@ -17,6 +17,23 @@
 namespace {
 // A pixel in sprite space (y down) of the bound target.
 void pixel(int x, int y, unsigned char out[4]) { ui2d_pixel(x, 239 - y, out); }
+
+// A point of the frame and the colour expected there.
+struct Probe {
+    int x, y;
+    unsigned char r, g, b;
+};
+
+template <size_t N>
+void expect_probes(const Probe (&probes)[N]) {
+    for (const Probe& p : probes) {
+        unsigned char px[4] = {1, 2, 3, 4};
+        pixel(p.x, p.y, px);
+        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
+    }
+}
 }  // namespace
 
 TEST(SprGl, ProgramsCompile) {
@@ -56,10 +73,7 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
     spr_queue_reset();
     ui2d_draw_layer0(rt);
 
-    struct Probe {
-        int x, y;
-        unsigned char r, g, b;
-    } probes[] = {
+    const Probe probes[] = {
         {116, 76, 255, 0, 0},    // inside the square
         {101, 61, 255, 0, 0},    // near its top-left corner
         {98, 76, 0, 0, 0},       // left of it
@@ -79,13 +93,7 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
             std::fclose(f);
         }
     }
-    for (const Probe& p : probes) {
-        unsigned char px[4] = {1, 2, 3, 4};
-        pixel(p.x, p.y, px);
-        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
-        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
-        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
-    }
+    expect_probes(probes);
     rt_set_current(nullptr);
     spr_queue_clear();
     spr_banks_reset();
@@ -131,10 +139,7 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     spr_queue_reset();
     ui2d_draw_layer0(rt);
 
-    struct Probe {
-        int x, y;
-        unsigned char r, g, b;
-    } probes[] = {
+    const Probe probes[] = {
         {103, 76, 255, 0, 0},    // first only
         {120, 76, 0, 255, 0},    // both: the later one on top
         {136, 76, 0, 255, 0},    // second only
@@ -143,13 +148,7 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
         {70, 166, 0, 255, 0},    // green drawn after the added blue
         {84, 166, 0, 255, 0},    // green only
     };
-    for (const Probe& p : probes) {
-        unsigned char px[4] = {1, 2, 3, 4};
-        pixel(p.x, p.y, px);
-        EXPECT_NEAR(px[0], p.r, 8) << p.x << "," << p.y;
-        EXPECT_NEAR(px[1], p.g, 8) << p.x << "," << p.y;
-        EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
-    }
+    expect_probes(probes);
     rt_set_current(nullptr);
     spr_queue_clear();
     spr_banks_reset();
