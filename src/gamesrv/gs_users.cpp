@@ -471,22 +471,35 @@ void GsGame::users_mark_participants() {
     }
 }
 
+namespace {
+// The pilot's description, common to the entry form a member sends and the entry form
+// the server announces; both forms hold the same field sizes.
+template <class To, class From>
+void copy_pilot(To& to, const From& from) {
+    static_assert(sizeof to.name == sizeof from.name && sizeof to.clanname == sizeof from.clanname &&
+                  sizeof to.rob_parts == sizeof from.rob_parts && sizeof to.avatar == sizeof from.avatar &&
+                  sizeof to.emblem == sizeof from.emblem && sizeof to.nickname == sizeof from.nickname &&
+                  sizeof to.arms == sizeof from.arms && sizeof to.chip == sizeof from.chip);
+    std::memcpy(to.name, from.name, sizeof to.name);
+    to.place_id = from.place_id;
+    to.card_id = from.card_id;
+    to.clan = from.clan;
+    std::memcpy(to.clanname, from.clanname, sizeof to.clanname);
+    std::memcpy(to.rob_parts, from.rob_parts, sizeof to.rob_parts);
+    std::memcpy(to.avatar, from.avatar, sizeof to.avatar);
+    std::memcpy(to.emblem, from.emblem, sizeof to.emblem);
+    std::memcpy(to.nickname, from.nickname, sizeof to.nickname);
+    std::memcpy(to.arms, from.arms, sizeof to.arms);
+    std::memcpy(to.chip, from.chip, sizeof to.chip);
+    to.rank = from.rank;
+}
+}  // namespace
+
 void GsGame::send_entry(int slot, int destination) {
     const BattleUser& m = users.members[slot];
     const NetForm_GameIn5& e = m.entry;
     NetForm_EntryPlayer5 f;
-    std::memcpy(f.name, e.name, sizeof f.name);
-    f.place_id = e.place_id;
-    f.card_id = e.card_id;
-    f.clan = e.clan;
-    std::memcpy(f.clanname, e.clanname, sizeof f.clanname);
-    std::memcpy(f.rob_parts, e.rob_parts, sizeof f.rob_parts);
-    std::memcpy(f.avatar, e.avatar, sizeof f.avatar);
-    std::memcpy(f.emblem, e.emblem, sizeof f.emblem);
-    std::memcpy(f.nickname, e.nickname, sizeof f.nickname);
-    std::memcpy(f.arms, e.arms, sizeof f.arms);
-    std::memcpy(f.chip, e.chip, sizeof f.chip);
-    f.rank = e.rank;
+    copy_pilot(f, e);
     f.general = e.general;
     f.req_arms = e.req_arms;
     f.voice_pitch = e.voice_pitch;
@@ -557,18 +570,7 @@ void gs_replay_member(const NetForm_Player& player, const NetForm_EntryPlayer5& 
     in.flag = 9;
     in.pid = entry.pid;
     in.src_spid = entry.src_spid;
-    std::memcpy(in.name, entry.name, sizeof in.name);
-    in.place_id = entry.place_id;
-    in.card_id = entry.card_id;
-    in.clan = entry.clan;
-    std::memcpy(in.clanname, entry.clanname, sizeof in.clanname);
-    std::memcpy(in.rob_parts, entry.rob_parts, sizeof in.rob_parts);
-    std::memcpy(in.avatar, entry.avatar, sizeof in.avatar);
-    std::memcpy(in.emblem, entry.emblem, sizeof in.emblem);
-    std::memcpy(in.nickname, entry.nickname, sizeof in.nickname);
-    std::memcpy(in.arms, entry.arms, sizeof in.arms);
-    std::memcpy(in.chip, entry.chip, sizeof in.chip);
-    in.rank = entry.rank;
+    copy_pilot(in, entry);
     const bool bot = (entry.flag & 1) != 0;
     if (!bot && g->find_joined(entry.src_spid) < 0) {
         for (JoinedUser& u : g->users.joined_users) {
