@@ -186,6 +186,30 @@ TEST_F(GsArbit, SeatsGoToTheFirstRequestAndPlayersDisplaceBots) {
     EXPECT_TRUE(room<NetForm_UpdateMachineSeat>().empty());
 }
 
+TEST_F(GsArbit, GunnerDownCreditsTheDriver) {
+    start();
+    gs->users.members[b].team = team_of(a);
+    set_machine(0x320, 2);
+    enter_machine(kA, a, 0x320, 0);
+    enter_machine(kB, b, 0x320, 1);
+    ASSERT_EQ(machine_find(*battle(), 0x320)->seats[1].pid, b);
+    sender.sent.clear();
+    NetForm_DownPlayer2 d;
+    d.suspect = int8_t(b);
+    d.condition = 0x08;
+    deliver(d, kB, 5);  // the victim's slot is not the reporter's: downs are reported by anyone in the room
+    run(40);
+    int credit = 0;
+    for (const NetForm_AriseEvent* e : room<NetForm_AriseEvent>())
+        if (e->factor == 18) {
+            ++credit;
+            EXPECT_EQ(e->subject, a);
+            EXPECT_EQ(e->object, b);
+        }
+    EXPECT_EQ(credit, 1);
+    EXPECT_EQ(battle()->teams[team_of(a)].downs, 1u);
+}
+
 TEST_F(GsArbit, ChargeMachineCyclesOnTheVirtualClock) {
     start();
     set_machine(0x310, 1, 0, 1, 2, 100, 20, 50);
@@ -279,6 +303,7 @@ TEST_F(GsArbit, MarkersPlantsHappeningsAndCoinsGoToTheFirstReport) {
     reg.id = 9;
     reg.type = 0;
     deliver(reg, kA, a);
+    gs->flush_room();
     sender.sent.clear();
     for (uint32_t st : {kA, kB}) {
         NetForm_NotifyHappening cl = reg;

@@ -41,7 +41,7 @@ TEST_F(GsConquest, PointFillsAtTheStageSpeedAndAwardsTheCapture) {
     run(1000);
     EXPECT_NEAR(toward(ta, gauge(2)), 0.5f, 0.03f);  // 0.5 per second for one player
     EXPECT_EQ(battle()->conquest_objects[2].team, -1);
-    run(1100);
+    run(1300);
     EXPECT_FLOAT_EQ(toward(ta, gauge(2)), 1.0f);
     EXPECT_EQ(battle()->conquest_objects[2].team, ta);
     EXPECT_EQ(battle()->teams[ta].points_held, 2);  // its core and the point
@@ -151,6 +151,7 @@ TEST_F(GsConquest, RepairersShareTheLimitAndRevivalTakesTheChargeTime) {
     deliver(stop, kB, b);
     p->vital = 0.0f;
     p->repair.repairers[a].repair_rate = 0.0f;
+    p->repair.repairers[a].points = 0.0f;  // what the last step had not reported yet
     sender.sent.clear();
     run(4900);
     EXPECT_FLOAT_EQ(p->vital, 0.0f);

@@ -108,6 +108,9 @@ TEST_F(GsEnemy, SpawnReportOnlyFromTheHostAndLeavingHostRemovesIt) {
     EXPECT_EQ(e.requests[0].state, 1);
     deliver(n, host_station, host);
     EXPECT_EQ(e.requests[0].state, 2);
+    const auto running = room<NetForm_EneNotify>();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0]->kind_, 4);
     // The host leaves: everyone hears the enemy is gone and the cost is returned.
     sender.sent.clear();
     battle()->member_left(host);
@@ -163,6 +166,27 @@ TEST_F(GsEnemy, TermObjectsCountWithoutWrapAndDownsEndTheTerm) {
     const auto sent = room<NetForm_EneTerm>();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back()->obj_downed, 2);
+}
+
+TEST_F(GsEnemy, DeathsHitThePlayersCoreOnly) {
+    gs->setting.rule.cp_player_damage_ratio = 10;
+    NetForm_DeadPlayer2 d;
+    d.suspect = -1;
+    deliver(d, kA, a);
+    const ControlPointRecord* core = core_of(*battle(), 0);
+    ASSERT_NE(core, nullptr);
+    EXPECT_FLOAT_EQ(core->vital, 10000.0f - 5200.0f);
+    EXPECT_FLOAT_EQ(battle()->teams[0].vital, 0.48f);
+    // A control-point hit on the enemy core is scaled by the boss's ratio.
+    battle()->enemy_state.boss.ap_ratio = 0.5f;
+    NetForm_DamageControlPoint h;
+    h.cpid = 1;
+    h.damage = 100.0f;
+    deliver(h, kB, b);
+    EXPECT_FLOAT_EQ(core_of(*battle(), 1)->vital, 10000.0f - 50.0f);
+    h.cpid = 16;  // not a point of this stage
+    deliver(h, kB, b);
+    EXPECT_FLOAT_EQ(core_of(*battle(), 1)->vital, 10000.0f - 50.0f);
 }
 
 TEST_F(GsEnemy, KindFourTermEndsAtItsTimeAndEnemySituationCarriesTheTerms) {

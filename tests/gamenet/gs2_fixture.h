@@ -37,8 +37,14 @@ protected:
             o.normal_time = seconds;
             o.damage_time = 0;
             o.repair_limit = 1000;
+            if (kind == 4) o.team = 0;  // kind 4 places by the wish only
             if (adjust) adjust(r, o);
         });
+        if (kind == 4) {
+            NetForm_GameOption wish;
+            wish.team = 1;
+            deliver(wish, kB);
+        }
         enter(kA);
         enter(kB);
         step();
