@@ -198,6 +198,34 @@ TEST_F(GsConquest, DamageHoldPausesRepair) {
     EXPECT_GT(p->vital, 55.0f);
 }
 
+TEST_F(GsConquest, HappeningWindowSetsTheCaptureFactor) {
+    start();
+    const uint32_t since_start = gs_get_server_time() - gs_get_game_rule().battle_start_time;
+    const struct {
+        int8_t id, kind;
+        uint16_t start;
+        uint8_t time, param;
+    } set[] = {{1, 1, uint16_t(since_start / 1000 + 3), 3, 50}, {2, 1, 0, 0, 90}};  // the second is already over
+    for (const auto& h : set) {
+        NetForm_SetHappening f;
+        f.id = h.id;
+        f.kind_ = h.kind;
+        f.start = h.start;
+        f.time = h.time;
+        f.param = h.param;
+        deliver(f, kA, a);
+    }
+    run(1000);
+    EXPECT_FLOAT_EQ(battle()->happening_factor, 0.0f);
+    EXPECT_TRUE(happening_find(*battle(), 2)->finished);
+    run(2000);
+    EXPECT_FLOAT_EQ(battle()->happening_factor, 0.5f);
+    EXPECT_EQ(happening_find(*battle(), 1)->run_state, 1);
+    run(3000);
+    EXPECT_FLOAT_EQ(battle()->happening_factor, 0.0f);
+    EXPECT_TRUE(happening_find(*battle(), 1)->finished);
+}
+
 TEST_F(GsConquest, GatesBankTheGatePointsAndGiveTheBonus) {
     start(6,
           [](NetForm_GameRule&, NetForm_GameOption& o) {
