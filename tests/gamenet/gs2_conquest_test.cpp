@@ -70,6 +70,34 @@ TEST_F(GsConquest, PointFillsAtTheStageSpeedAndAwardsTheCapture) {
     EXPECT_FLOAT_EQ(gauge(2), g);
 }
 
+TEST(GsTime, DeadlinesHoldAcrossTheClockWrap) {
+    EXPECT_TRUE(time_reached(10u, 0xFFFFFFF0u));   // the clock wrapped past the deadline
+    EXPECT_FALSE(time_reached(0xFFFFFFF0u, 10u));  // the deadline lies beyond the wrap
+    EXPECT_TRUE(time_reached(500u, 500u));
+}
+
+TEST_F(GsConquest, ItemAndPlayerOfTheSameNumberBothWeigh) {
+    start();
+    const int ta = team_of(a);
+    NetForm_SetItem si;
+    si.id = uint32_t(a);  // an item whose id equals its owner's place
+    si.vital = 5.0f;
+    si.conquer_pw = 10;
+    deliver(si, kA, a);
+    report(kA, 2);
+    NetForm_UpdateItem2 mv;
+    mv.id = uint32_t(a);
+    mv.conquest_id = 2;
+    deliver(mv, kA, a);
+    const ConquestArea& area = battle()->conquest_objects[2];
+    EXPECT_EQ(area.occupants[ta].count, 2);
+    report(kA, -1);
+    EXPECT_EQ(area.occupants[ta].count, 1);
+    EXPECT_EQ(area.occupants[ta].entries[0].item, true);
+    run(2100);  // the item alone (weight 1) still captures
+    EXPECT_EQ(area.team, ta);
+}
+
 TEST_F(GsConquest, DominationRewardsEverySevenSeconds) {
     start();
     const int ta = team_of(a);
