@@ -155,7 +155,8 @@ bool GsmBattle::on_TouchItem(NetSource s, NetForm_TouchItem& f) {
 }
 
 bool GsmBattle::on_SetItem(NetSource s, NetForm_SetItem& f) {
-    if (!from_owner(s, f)) return false;
+    // An owned item only from its owner's station; an item without owner (pid -1) from the room.
+    if (f.pid == -1 ? !from_room_member(s, f) : !from_owner(s, f)) return false;
     ServerItem* it = item_get(*this, int32_t(f.id));
     if (!it) return false;
     const float vital = std::max(0.0f, finite_or_zero(f.vital));

@@ -208,10 +208,12 @@ bool GsmBattle::on_UpdatePlant(NetSource s, NetForm_UpdatePlant& f) {
 }
 
 bool GsmBattle::on_ActivatePlant(NetSource s, NetForm_ActivatePlant& f) {
-    if (!from_owner(s, f)) return false;
+    if (!from_room_member(s, f)) return false;
     ServerPlant* p = plant_find(*this, f.pltid);
     if (!p) return false;
     if (p->type == 1) {
+        // A holder is a player: only its own station switches for it.
+        if (!from_owner(s, f)) return false;
         const int before = p->holder_count;
         const int after = plant_set_holder(*p, f.pid, f.flag != 0);
         const bool changes = f.flag != 0 ? (before == 0 && after > 0) : (before > 0 && after == 0);
