@@ -221,8 +221,8 @@ bool card_record_to_save_slot() {
     CardBlock* b = current_block(s);
     if (!b || (s->flags & cardflag::SEALED)) return false;
     const uint32_t st = b->status;
-    if (!(st & cardstat::USABLE) && ((st & cardstat::DAMAGE) || !(st & 0x69))) return false;
-    if (st & cardstat::DAMAGE) return false;   // nothing of a broken record is used
+    // A blank or valid record, or a sealed one without damage; nothing of a broken one.
+    if ((st & cardstat::DAMAGE) || !(st & 0x69)) return false;
     save_record_from_card(s->current_record, save_slot_record());
     return true;
 }

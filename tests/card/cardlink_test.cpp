@@ -178,6 +178,7 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     reader->set_init_ok(false);
     ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::FAILED) != 0; }));
     EXPECT_FALSE(card_task_flags() & cardflag::READY);
+    EXPECT_EQ(cardimpl::card_reader_result(), 8) << "the start-up check's reader error";
     card_task_destroy();
     reader.reset();
     start();
