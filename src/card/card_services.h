@@ -2,8 +2,9 @@
 // a null default (no card task, no card, the default player data, every answer
 // neutral) and the real one that start-up installs. Callers use the free functions
 // below (operations whose name the card module also declares at global scope, such as
-// card_classify or the card_session ones, are called as card_services().x()); tests
-// install a fake (tests/fakes/fake_card_services.h).
+// card_classify, card_seal, the card_session, card_backup and gp_ ones, and those that
+// hand a record back by value, are called as card_services().x()); tests install a fake
+// (tests/fakes/fake_card_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
