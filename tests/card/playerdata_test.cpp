@@ -338,6 +338,42 @@ TEST_F(PlayerDataFixture, FriendsRankingsMusicAndWishList) {
     EXPECT_EQ(get_u16le(req + 10), 2);
 }
 
+TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
+    uint8_t id[32], other[32];
+    for (int i = 0; i < 32; ++i) id[i] = uint8_t(i + 1), other[i] = uint8_t(i + 2);
+    cardimpl::card_unregister_orvix();
+    EXPECT_FALSE(cardimpl::card_register_check(id, 0)) << "not registered";
+    cardimpl::card_register_orvix(7, id);
+    const PlayerSaveRecord& save = cardimpl::save_slot_record();
+    EXPECT_TRUE(save_record_valid(save));
+    EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_WEB);
+    const struct {
+        const uint8_t* block;
+        uint32_t reg;
+        bool want;
+    } checks[] = {{id, 7, true}, {id, 0, true}, {id, 8, false}, {other, 7, false}};
+    for (const auto& c : checks) {
+        uint8_t b[32];
+        std::memcpy(b, c.block, 32);
+        EXPECT_EQ(cardimpl::card_register_check(b, c.reg), c.want) << c.reg;
+    }
+    // The registration travels with the card record.
+    CardRecord card;
+    card_record_from_save(save, card);
+    EXPECT_EQ(card_rec_u32(card, cardofs::CARD_WEB_REG_NO), 7u);
+    EXPECT_EQ(std::memcmp(card.b + cardofs::CARD_WEB_ID, id, 32), 0);
+    cardimpl::card_unregister_orvix();
+    EXPECT_FALSE(cardimpl::card_register_check(id, 0));
+
+    cardimpl::save_slot_set_record_kept();
+    EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
+    EXPECT_EQ(cardimpl::save_slot_record_index(), 0);
+    cardimpl::save_slot_clear_record_kept();
+    EXPECT_FALSE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
+    EXPECT_EQ(cardimpl::save_slot_record_index(), -1);
+    EXPECT_TRUE(save_record_valid(save));
+}
+
 // The null services answer every new operation neutrally; nothing they hand out
 // keeps a write for the next reader.
 TEST(CardServicesSeam, NullAnswersNeutrally) {
