@@ -6,6 +6,7 @@
 
 #include "arms/armstable.h"
 #include "model/motdata.h"
+#include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "stage/colworld.h"
 
@@ -196,9 +197,11 @@ void robctrl_register_body(RobCtrl& c) {
     if (!colbody_create(&c.body, 0.f, 1.5f, 0.f, 1.f, 16)) return;
     colbody_set_owner(&c.body, 0x90000000u);
     c.body_registered |= 1;
+    robctrl_live_add(c);
 }
 
 void robctrl_unregister_body(RobCtrl& c) {
+    robctrl_live_remove(c);
     if (c.body_registered && c.body) colbody_destroy(&c.body);
     c.body = nullptr;
     c.body_registered = 0;
