@@ -196,6 +196,7 @@ struct RobCtrl {
     float yaw_drift = 0;
     Vec3 target_rot{};
     int32_t replica_ramp_frames = 0;
+    int32_t robot_class[2] = {1, 1};  // class byte of the model's preset row
 };
 
 // Where a handle's object stands (the special-movement target); false when unknown.

@@ -377,6 +377,23 @@ bool robctrl_prepare_frame(RobCtrl& c) {
             if (K == 15 && !c.type15_pressed) c.upper_request = c.lower_request = 0;
             else if (K == 19) c.upper_request = c.lower_request = c.type19_toggle ? 19 : 0;
             else if (c.upper_request != 19) c.type19_toggle = 0;
+            // Three-phase aimed actions hold in their middle phase only for secondary free aim.
+            const RobArmsQuery& q = robmotion_arms_query();
+            ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                            : m.main_unit;
+            const bool usable = !hu || q.current_slot(hu) != 3;
+            for (int half = 1; half >= 0; --half) {
+                const bool upper = half == 1;
+                if (robmotion_action_type(m, upper) != 1 || robmotion_last_phase(m, upper) != 2) continue;
+                if ((upper ? m.upper_phase : m.lower_phase) != 1) continue;
+                if (c.free_aim == 2 && usable) {
+                    c.upper_request = c.lower_request = 1;
+                } else {
+                    c.upper_request = c.lower_request = 0;
+                    if (upper) m.upper_perm2 |= 4;
+                    else m.lower_perm2 |= 4;
+                }
+            }
         }
         // Kneel release.
         const RobCtrlAssembly& as = robctrl_assembly(c);
@@ -396,6 +413,12 @@ bool robctrl_prepare_frame(RobCtrl& c) {
     if (!(robctrl_holds_glide_weapon(c) && c.heavy_fall) && c.vert_speed > J && c.air_height > H && c.launch == -1 &&
         !(c.ctl_flags & 4) && low.move_class != 8 && J > 0.f)
         c.vert_speed = (c.air_height - H) / J * (c.params.gravity_scale * kHeavyGravity) + J;
+    // Attack cut: the assembly ends a carrying attack that many frames before its end.
+    if (K == 3 && as.attack_cut > 0.f && c.model && as.attack_cut + c.model->frame(1) >= c.model->length(1)) {
+        m.reset_to_base = 1;
+        c.upper_request = c.lower_request = 0;
+        m.upper_perm |= 4;
+    }
     return true;
 }
 

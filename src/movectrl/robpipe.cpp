@@ -34,7 +34,7 @@ void robctrl_update(RobCtrl& c) {
 
     // 3/4. Robot class and parameter row.
     const int k = int(int8_t(c.model->robot_kind()));
-    (void)(k >= 0 && k <= 5 ? kPresetClass[k] : 1);
+    c.robot_class[0] = c.robot_class[1] = (k >= 0 && k <= 5) ? kPresetClass[k] : 1;
     const int v = k == 3 ? 1 : 0;
     if (v != c.param_variant) {
         c.param_variant = v;

@@ -7,6 +7,7 @@
 #include "arms/armstable.h"
 #include "base/log.h"
 #include "core/app_main.h"
+#include "core/gameflow.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -146,6 +147,25 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         Vec3 move = vec3_add(vel, extra);
         p = vec3_add(p0, vec3_scale(move, s));
         if (!c.no_collision) {
+            // In a co-operative battle the body may not pass through the enemies' bodies.
+            if (is_coop_battle() && colworld()) {
+                colquery_set_default_flags(4, 16);
+                colquery_set_masks(0x800);
+                colquery_set_ignore(0x90000000u, 0);
+                const ColSegment seg{vec3_add(p0, kCentre), 0.1f, vec3_add(p, kCentre)};
+                Vec3 hit{};
+                if (colquery_line(seg, &hit)) {
+                    ColHit h{};
+                    colquery_get_result_default(&h);
+                    const Vec3 to = vec3_add(h.point, vec3_scale(h.normal, 0.01f));
+                    Vec3 stop{};
+                    const ColSegment sweep{vec3_add(p0, kCentre), 1.f, to};
+                    if (colquery_swept_sphere(sweep, &stop)) {
+                        p = vec3_sub(stop, kCentre);
+                        p0 = p;
+                    }
+                }
+            }
             // Current drift (liquids with a current).
             if (c.submersion < 1.5f && c.on_ground && c.current_strength > 0.f) {
                 Vec3 drift = c.ride_carry;
