@@ -366,7 +366,11 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
     c.rot.y = angle_wrap_pi(c.rot.y);
     c.aim_rot = aim;
     c.target_rot = aim;
-    if (c.move_mode == 2) out = uint32_t(m.sub_variant < 0 ? 0 : 2);
+    // Turning in place: bit 1 stays clear while the turn motion runs.
+    if (c.move_mode == 2) {
+        const bool running = m.sub_variant >= 0 && !(low.move_class == 1 && (m.state & RM_LOWER_FINISHED));
+        out = running ? 0u : 2u;
+    }
     // The model faces +z: its yaw is the body yaw turned by pi.
     if (c.model)
         c.model->set_orientation(Vec3{c.rot.x, angle_wrap_pi(c.rot.y + float(M_PI)), c.rot.z},

@@ -11,6 +11,7 @@
 struct RobCtrl;
 struct RobCtrlAssembly;
 struct RobMotion;
+struct ArmsUnit;
 class RobMotionModel;
 
 // The frame step s (frame step scale x speed factor) and the whole frames of this tick.
@@ -97,3 +98,18 @@ constexpr uint32_t ROB_BTN_DASH = 1u << 1;
 // The robots with a body in the world (push-apart partners).
 void robctrl_live_add(RobCtrl& c);
 void robctrl_live_remove(RobCtrl& c);
+
+// What the weapon switch asks of an arms unit's part models (installed by the arms task;
+// the default plays nothing and reports no parts shown and no dry slot).
+struct RobArmsParts {
+    void (*play_state)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot part motion
+    void (*play_setup)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot set-up motion
+    void (*select_slot)(ArmsUnit* unit, int slot);
+    uint32_t (*part_flags)(const ArmsUnit* unit, int slot);  // 0x400 / 0x800: a part is shown
+    bool (*has_dry_slot)(const ArmsUnit* unit);
+    void (*set_unit_flag)(ArmsUnit* unit, uint32_t flag, bool on);
+};
+void robmotion_set_arms_parts(const RobArmsParts& p);
+void robmotion_reset_weapon_switch(RobMotion& m);
+void robmotion_update_weapon_switch(RobMotion& m, int mode, float value);
+bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, float value);

@@ -21,8 +21,10 @@ public:
         c.raw_stick = move;
         robctrl_request_move(-1, c, move);
         if (in.trigger & ROB_BTN_DASH) robctrl_request_dash(c, true);
-        if (in.trigger & ROB_BTN_JUMP) robctrl_request_jump(c);
-        else if (!c.on_ground) robctrl_jump_control(c, (in.on & ROB_BTN_JUMP) != 0, true);
+        // A press starts a jump (or, in the air, asks for the second jump); holding the
+        // button in the air runs the jump control, which lets the robot float down.
+        if ((in.trigger & ROB_BTN_JUMP) && c.on_ground) robctrl_request_jump(c);
+        else if (!c.on_ground && (in.on & ROB_BTN_JUMP)) robctrl_jump_control(c, (in.trigger & ROB_BTN_JUMP) != 0, true);
     }
     bool update(RobCtrl& c) override {
         if (!c.model) return false;

@@ -35,6 +35,20 @@ bool field_ground(const Vec3& p, float& y, uint32_t& hit) {
     return r != 0;
 }
 
+// The robot stays where it was, loses its velocities and move requests; the event is
+// counted and logged.
+void refuse_position(RobCtrl& c, const Vec3& bad) {
+    c.move_target = c.move_input = c.walk_vel = c.ext_vel = c.extra_vel = Vec3{0, 0, 0};
+    c.stick_mag = 0.f;
+    c.cur_speed = 0.f;
+    if (!std::isfinite(c.net_pos.x) || !std::isfinite(c.net_pos.y) || !std::isfinite(c.net_pos.z)) c.net_pos = c.pos;
+    if (!std::isfinite(c.net_vel.x) || !std::isfinite(c.net_vel.y) || !std::isfinite(c.net_vel.z)) c.net_vel = Vec3{0, 0, 0};
+    if (!std::isfinite(c.vert_speed)) c.vert_speed = 0.f;
+    app_set_error_flags(0x200001);
+    log_print(12, "ply_rob_ctrl(%d): next_pos=(%f, %f, %f), rob_pos=(%f, %f, %f)\n", c.player_id, double(bad.x),
+              double(bad.y), double(bad.z), double(c.pos.x), double(c.pos.y), double(c.pos.z));
+}
+
 int arms_group_of(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 
 }  // namespace
@@ -143,6 +157,14 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
     Vec3 fallback = p0;
     uint32_t ground_hit = uint32_t(c.ground_hit);
     const bool free_move = mode >= 0 && mode <= 3 ? true : (mode > 6);
+    // A velocity or target that is not a number is refused before any query uses it.
+    bool bad = !finite3(p0) || !finite3(vec3_add(vel, extra));
+    if (bad) {
+        const Vec3 rejected = vec3_add(p0, vec3_scale(vec3_add(vel, extra), s));
+        refuse_position(c, rejected);
+        p = p0 = c.pos;
+        vel = extra = Vec3{0, 0, 0};
+    }
     if (free_move) {
         Vec3 move = vec3_add(vel, extra);
         p = vec3_add(p0, vec3_scale(move, s));
@@ -299,18 +321,13 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         }
     }
 
-    // 12. A position that is not a number never reaches the robot.
-    if (c.ctrl_kind != 2 && !finite3(p)) {
-        const Vec3 bad = p;
-        p = p0;
+    // 12. A position that is not a number never reaches the robot (replicas included:
+    // their positions come from the network).
+    if (!finite3(p)) {
+        refuse_position(c, p);
+        p = finite3(p0) ? p0 : c.pos;
         floor_y = c.body_ground_height;
         on_ground = c.on_ground;
-        c.move_target = c.move_input = c.walk_vel = c.ext_vel = c.extra_vel = Vec3{0, 0, 0};
-        c.stick_mag = 0.f;
-        c.cur_speed = 0.f;
-        app_set_error_flags(0x200001);
-        log_print(12, "ply_rob_ctrl(%d): next_pos=(%f, %f, %f), rob_pos=(%f, %f, %f)\n", c.player_id, double(bad.x),
-                  double(bad.y), double(bad.z), double(p.x), double(p.y), double(p.z));
     }
 
     // 13. Follow snap.

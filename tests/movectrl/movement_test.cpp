@@ -150,15 +150,21 @@ TEST_F(Walk, DashCarriesFartherThanAWalkAndEnds) {
     frames(2, stick(0, 0));
     frame(stick(0, 1, 0, ROB_BTN_DASH));
     int dash_frames = 0;
+    float fastest = 0.f;
     for (int i = 0; i < 40; ++i) {
         frame(stick(0, 1));
         if (robmotion_move_class(c->motion, false) == 3) ++dash_frames;
+        fastest = std::fmax(fastest, std::sqrt(vec3_dot(c->walk_vel, c->walk_vel)));
     }
-    EXPECT_GT(dash_frames, 5);
-    EXPECT_LT(dash_frames, 20);  // ends after 10 frames of dash plus the walk back
-    // Dash speed 0.5 a frame for about 11 frames, then the walk: well over a walk's 4.5.
+    // The dash runs at 0.5 a frame and ends once it has lasted more than 10 frames.
+    EXPECT_NEAR(fastest, 0.5f, 1e-4f);
+    EXPECT_GE(dash_frames, 11);
+    EXPECT_LE(dash_frames, 13);
+    EXPECT_NE(robmotion_move_class(c->motion, false), 3);
+    // At least the dash's 5.5 units, then the slide and the walk: well past a walk's 4.5.
     EXPECT_LT(c->pos.z, -7.0f);
-    EXPECT_GT(c->pos.z, -14.0f);
+    EXPECT_GT(c->pos.z, -25.0f);
+    EXPECT_NEAR(c->pos.x, 0.f, 1e-4f);
     EXPECT_FLOAT_EQ(c->pos.y, 0.f);
 }
 
@@ -175,9 +181,10 @@ TEST_F(Walk, JumpRisesToTheLimitFallsClampedAndLands) {
         slowest = std::fmin(slowest, c->vert_speed);
         ++air;
     }
-    // Held at 0.2 a frame until 6.2 above the take-off point.
-    EXPECT_GT(top, 6.0f);
-    EXPECT_LT(top, 6.7f);
+    // Held at 0.2 a frame until 6.2 above the take-off point, then about 1.3 more while
+    // the heavy gravity (0.0136 a frame) takes the rise away.
+    EXPECT_GT(top, 7.2f);
+    EXPECT_LT(top, 7.8f);
     // The fall under the jump's lift is clamped at the terminal speed 0.08.
     EXPECT_GE(slowest, -0.08f - 1e-5f);
     EXPECT_TRUE(c->on_ground);
