@@ -93,6 +93,17 @@ void robctrl_reset_params(RobCtrl& c, int variant) {
     c.gravity_on = 1, c.ctrl_kind = 0;
     robctrl_clear_melee_hits(c);
     c.motion_word = 0, c.motion_word_hi = 0, c.reported_arms = -1, c.launch = -1;
+    c.ceiling_point = Vec3{0, 0, 0};
+    c.ceiling_hit = 0, c.ceiling_attr = -1;
+    c.ceiling_height = FLT_MAX, c.body_ground_height = 0;
+    c.ride_obj = -1;
+    c.ride_carry = c.ride_offset = c.ride_point = c.ride_motion = Vec3{0, 0, 0};
+    c.current_strength = 0, c.current_node = 0;
+    c.deep_liquid = c.no_collision = c.strict_blocked = c.follow_blocked = 0;
+    c.extra_top_count = 0;
+    c.yaw_drift = 0;
+    c.target_rot = Vec3{0, 0, 0};
+    c.replica_ramp_frames = 0;
     c.param_variant = variant == 1 ? 1 : 0;
     c.params = robparam_row(c.param_variant);
     c.assembly = assembly;
