@@ -17,9 +17,15 @@ public:
         // Turning: the aim stick's x turns the body, its y tilts the look.
         c.rot.y = angle_wrap_pi(c.rot.y - in.stick[2] * 0.05f * c.params.turn_factor * s);
         robctrl_set_look_angles(Vec3{in.stick[3] * 0.5f, c.rot.y, 0.f}, c);
+        // A replica is driven by its received positions, not by controls.
+        if (c.ctrl_kind == 2) return;
         const Vec3 move{in.stick[0], 0.f, -in.stick[1]};
         c.raw_stick = move;
-        robctrl_request_move(-1, c, move);
+        // A running dash keeps its direction until it ends.
+        const int G = robmotion_move_class(c.motion, false);
+        const bool dashing = G == 3 || G == 6 || G == 7 || c.action_state == 3 || c.action_state == 6 ||
+                             c.action_state == 7;
+        if (!dashing) robctrl_request_move(-1, c, move);
         if (in.trigger & ROB_BTN_DASH) robctrl_request_dash(c, true);
         // A press starts a jump (or, in the air, asks for the second jump); holding the
         // button in the air runs the jump control, which lets the robot float down.

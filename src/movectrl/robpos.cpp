@@ -404,7 +404,9 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         v2 = s * a + v;
         if (!c.blocking_arms_motion && !unbounded) {
             if (c.fall_clamp == 1) v2 = std::fmax(v2, L);
-            else if (c.fall_clamp == 3 && v2 < 0.f && v > v2 && v > L) v2 = std::fmax(v2, L);
+            // A fall already at the terminal speed stays there (a strict comparison let it
+            // pass the terminal speed one frame after reaching it).
+            else if (c.fall_clamp == 3 && v2 < 0.f && v > v2 && v >= L) v2 = std::fmax(v2, L);
         }
         (void)L;
         c.vert_speed = v2;

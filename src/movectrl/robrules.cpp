@@ -26,6 +26,10 @@ float len(const Vec3& v) { return std::sqrt(vec3_dot(v, v)); }
 float g_fixed_step = 0.f;
 int g_fixed_ticks = 1;
 
+// The class bounds are the single-precision multiples of pi, compared in double.
+constexpr float k01Pi = float(0.1 * M_PI), k03Pi = float(0.3 * M_PI), k07Pi = float(0.7 * M_PI),
+                k09Pi = float(0.9 * M_PI);
+
 const float kLiquidTable[10] = {1.f, 1.f, 0.75f, 0.5f, 0.5f, 1.f, 0.75f, 0.5f, 0.25f, 0.25f};
 
 // The dash direction table's column for direction class c.
@@ -69,16 +73,16 @@ float dir_relative_yaw(const Vec3& d, float a) {
 
 int dir_class4(float w) {
     const double a = std::fabs(double(w));
-    if (a >= 0.3 * M_PI && a < 0.7 * M_PI) return w >= 0.f ? 2 : 3;
-    if (a >= 0.7 * M_PI) return 1;
+    if (a >= double(k03Pi) && a < double(k07Pi)) return w >= 0.f ? 2 : 3;
+    if (a >= double(k07Pi)) return 1;
     return 0;
 }
 
 int dir_class9(float w) {
     const double a = std::fabs(double(w));
     const int c = dir_class4(w);
-    if (c == 0) return a < 0.1 * M_PI ? 0 : (w >= 0.f ? 5 : 6);
-    if (c == 1) return a < 0.9 * M_PI ? (w >= 0.f ? 7 : 8) : 1;
+    if (c == 0) return a < double(k01Pi) ? 0 : (w >= 0.f ? 5 : 6);
+    if (c == 1) return a < double(k09Pi) ? (w >= 0.f ? 7 : 8) : 1;
     return c;
 }
 
