@@ -204,11 +204,12 @@ uint32_t robctrl_body_sweep(RobCtrl& c, Vec3& P, float* out_h, const Vec3& B, ui
                     to = t;
                 }
                 Vec3 e = to;
-                robctrl_field_sweep(true, Vec3{0, 0, 0}, e, from, kSamples[entry].factor * c.body_scale, nullptr, false);
-                const Vec3 corr = vec3_sub(e, to);
-                if (vec3_dot(corr, corr) > 0.f) {
+                const uint32_t id = robctrl_field_sweep(true, Vec3{0, 0, 0}, e, from,
+                                                        kSamples[entry].factor * c.body_scale, nullptr, false);
+                if (id) {
+                    const Vec3 corr = vec3_sub(e, to);
                     W = vec3_add(W, Vec3{corr.x, 0.f, corr.z});
-                    last = fldcol_last_hit_id() ? fldcol_last_hit_id() : last;
+                    last = id;
                 }
             }
             samples = 3;

@@ -35,6 +35,7 @@ SeqmotDesc walk_set() {
         for (const SeqDef& s : kSeqs) row[size_t(s.seq)] = both(SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0, 100u + uint32_t(s.seq));
     }
     for (const SeqDef& s : kSeqs) d.info[s.seq] = {0, s.cls, s.posture, 0};
+    d.info[10] = {0x20, 0, 0, 0};  // a cramped sequence (not reached by the transitions)
     for (int cur = 0; cur <= 9; ++cur)
         for (const SeqDef& s : kSeqs) d.transitions.push_back({cur, 0, s.posture, s.cls, s.seq});
     // Dash and walk requests in the air land on the air sequences.
@@ -474,6 +475,19 @@ TEST_F(Walk, CameraValuesByClassAndDirection) {
     EXPECT_EQ(p.mode, 4);
     EXPECT_EQ(p.reserved, 0);
     robctrl_get_camera_params(*c, nullptr);
+}
+
+TEST_F(Walk, BodyScaleShrinksAtOnceAndRecoversSlowly) {
+    Vec3 p = c->pos;
+    c->motion.lower_seq = 10;
+    robctrl_body_sweep(*c, p, nullptr, c->pos, nullptr);
+    EXPECT_FLOAT_EQ(c->body_scale, 0.5f);
+    c->motion.lower_seq = 1;
+    for (int i = 0; i < 4; ++i) robctrl_body_sweep(*c, p, nullptr, c->pos, nullptr);
+    EXPECT_NEAR(c->body_scale, 0.6f, 1e-5f);
+    for (int i = 0; i < 40; ++i) robctrl_body_sweep(*c, p, nullptr, c->pos, nullptr);
+    EXPECT_FLOAT_EQ(c->body_scale, 1.f);
+    EXPECT_EQ(c->body_samples, 3);  // this cabinet's robot samples its whole body
 }
 
 TEST_F(Walk, FallClampStates) {
