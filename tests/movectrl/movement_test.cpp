@@ -455,6 +455,16 @@ TEST_F(Walk, PositionThatIsNotANumberNeverArrives) {
     EXPECT_EQ(c->pos.z, 2.f);
     EXPECT_EQ(c->move_input.z, 0.f);
     EXPECT_EQ(c->walk_vel.x, 0.f);
+    // A replica's received velocity is refused the same way.
+    c->ctrl_kind = 2;
+    robctrl_set_move_mode(*c, 6);
+    c->net_has_vel = 1;
+    c->net_vel = Vec3{INFINITY, 0, 0};
+    c->net_pos = c->pos;
+    robctrl_update_position(*c, 0);
+    EXPECT_EQ(c->pos.x, 1.f);
+    EXPECT_TRUE(std::isfinite(c->net_pos.x));
+    EXPECT_EQ(c->net_vel.x, 0.f);
 }
 
 TEST_F(Walk, CameraValuesByClassAndDirection) {
