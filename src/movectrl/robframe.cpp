@@ -498,11 +498,27 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
         m.motion_flags &= ~(1u << 3);
     } else if ((m.motion_flags & 8u) && (m.motion_flags & 16u) && step_before == 0 && K == 5 &&
                (m.upper_phase == 1 || m.upper_phase == 2) && c.energy > 0.f) {
+        // The push of an air step in a new stick direction (forward is -z in the robot's frame).
+        bool push = false;
+        Vec3 pv{};
+        if (robctrl_assembly(c).air_step_dir && c.stick_dir4 != -1 && c.stick_dir4 != m.jump_dir) {
+            static const Vec3 kDir[4] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}};
+            const Vec3 d = kDir[c.stick_dir4 & 3];
+            const float cs = std::cos(c.rot.y), sn = std::sin(c.rot.y);
+            pv = Vec3{(d.x * cs + d.z * sn) * 0.55f, 0.f, (-d.x * sn + d.z * cs) * 0.55f};
+            push = c.stick_dir4 >= 0 && c.stick_dir4 <= 3;
+            if (c.stick_dir4 == 1) c.stick_dir4 = 0;
+        }
         if (m.upper_phase == 2 || c.pos.y - c.ground_point.y > 1.f) {
             m.jump_step_prev = m.jump_step;
             m.jump_step = m.upper_phase == 2 ? 1 : 2;
             m.jump_kind = m.upper_phase == 2 ? 3 : 4;
             m.motion_flags &= ~(1u << 3);
+            if (push) {
+                c.extra_vel = Vec3{0, 0, 0};
+                c.impulse_vel = pv;
+                m.jump_dir = c.stick_dir4;
+            }
         }
     }
     c.air_step_started = (m.jump_step != 0 && step_before == 0) ? 1 : 0;

@@ -36,6 +36,7 @@ SeqmotDesc walk_set() {
     }
     for (const SeqDef& s : kSeqs) d.info[s.seq] = {0, s.cls, s.posture, 0};
     d.info[10] = {0x20, 0, 0, 0};  // a cramped sequence (not reached by the transitions)
+    d.info[11] = {0, 0, 2, 5};     // a jump action
     for (int cur = 0; cur <= 9; ++cur)
         for (const SeqDef& s : kSeqs) d.transitions.push_back({cur, 0, s.posture, s.cls, s.seq});
     // Dash and walk requests in the air land on the air sequences.
@@ -498,6 +499,30 @@ TEST_F(Walk, BodyScaleShrinksAtOnceAndRecoversSlowly) {
     for (int i = 0; i < 40; ++i) robctrl_body_sweep(*c, p, nullptr, c->pos, nullptr);
     EXPECT_FLOAT_EQ(c->body_scale, 1.f);
     EXPECT_EQ(c->body_samples, 3);  // this cabinet's robot samples its whole body
+}
+
+TEST_F(Walk, AirStepPushesOnlyInANewStickDirection) {
+    assembly.air_step_dir = 1;
+    RobMotion& m = c->motion;
+    const auto step = [&](int dir) {
+        m.upper_seq = 11;
+        m.upper_phase = 2;
+        m.jump_step = 0;
+        m.motion_flags |= 8u | 16u;
+        c->stick_dir4 = dir;
+        robctrl_finish_frame(*c, 0, 0);
+    };
+    step(2);
+    EXPECT_EQ(m.jump_step, 1);
+    EXPECT_EQ(m.jump_kind, 3);
+    EXPECT_EQ(c->air_step_started, 1);
+    EXPECT_NEAR(c->impulse_vel.x, -0.55f, 1e-6f);
+    EXPECT_EQ(m.jump_dir, 2);
+    step(2);  // the same direction again: no second push
+    EXPECT_EQ(vec3_dot(c->impulse_vel, c->impulse_vel), 0.f);
+    step(1);  // stick direction 1 is recorded as 0
+    EXPECT_NEAR(c->impulse_vel.z, -0.55f, 1e-6f);
+    EXPECT_EQ(m.jump_dir, 0);
 }
 
 TEST_F(Walk, FallClampStates) {
