@@ -54,6 +54,8 @@
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robmove.h"
+#include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
@@ -554,6 +556,7 @@ void wiring_install() {
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
+    player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
