@@ -1,14 +1,18 @@
 // Robot drawing: visibility, the bone palette and the part objects of each slot.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "base/geom_project.h"
+#include "base/mtxstack.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
 #include "model/objset.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "render/camera/camera.h"
+#include "render/shadow.h"
 
 namespace {
 constexpr int kBaseBone[ROB_PART_SLOTS] = {0, 2, 2, 12, 10, 11, 12};
@@ -53,14 +57,65 @@ bool rob_model_is_loading(const RobModel* m) {
     return false;
 }
 
-void rob_model_draw(RobModel* m) {
-    if (!m || !m->in_use || !m->kind_row) return;
-    bool drawn = m->flags & RM_DRAWN;
-    if (rob_model_is_loading(m)) drawn = false;
-    if ((m->flags & RM_CULL) && !(m->flags & RM_VISIBLE) && !(m->flags & RM_NEVER_CULLED)) drawn = false;
-    if (!drawn) return;
+namespace {
+
+int32_t g_emblem_tex[4] = {-1, -1, -1, -1};  // "emblem_c0000", "emblem_l0000", "_l0001", "_l0002"
+uint32_t g_last_block = 0xFFFFFFFFu;
+
+bool effect_active(const RobModel* m) {
+    return (m->flash_current && m->flash_enable) || std::fabs(m->flash_weight - 1.0f) >= 1e-5f;
+}
+
+// The part objects of slots 0..5 skinned with the palette.
+void draw_parts(RobModel* m, RobDrawBlock* block, const float* const* mats, const float (*palette)[16]) {
+    ObjDrawState& st = objdraw_state;
+    const int group_add = st.layer_group == 1 ? 12 : 0;
+    for (int slot = 0; slot < 6; ++slot) {
+        if (m->hidden_slots & (1u << slot)) continue;
+        // Hands take their swaps from the arms; the lookup itself uses the slot the part is stored in.
+        const RobPartEntry* e = nullptr;
+        const RobSwapGroup* g = rob_part_group(slot, m->parts[slot], &e);
+        if (!g) continue;
+        const bool effect_layer = effect_active(m) && (m->effect_slots & (1u << slot));
+        const int layer = st.layer;
+        if (effect_layer) st.layer = 9 + group_add;
+        ObjTexOverride saved = st.overrides;
+        st.overrides = ObjTexOverride{};
+        if (slot < 4) {
+            rob_part_swap_list(&st.overrides, 0, g);
+            if (m->parts[7]) {
+                if (g_emblem_tex[0] != -1) tex_override_add(&st.overrides, uint32_t(g_emblem_tex[0]), m->parts[7]);
+                const int32_t to = g_emblem_tex[g->variant() ? 3 : 2];
+                if (g_emblem_tex[1] != -1 && to != -1) tex_override_add(&st.overrides, uint32_t(g_emblem_tex[1]), uint32_t(to));
+            }
+        } else if (const RobSwapGroup* arms = rob_part_group(2, m->parts[2])) {
+            rob_part_swap_list(&st.overrides, 1, arms);
+        }
+        if (block && (g->word & 0x1000)) block->marked_slots |= 1u << slot;
+        const int32_t id = e->object[g->variant()];
+        if (is_rigid(objset_get_object(id))) {
+            // An object without bone lists cannot be skinned: it rides on the slot's base bone.
+            float saved_matrix[16];
+            std::memcpy(saved_matrix, st.matrix, sizeof saved_matrix);
+            objdraw_set_matrix(palette[kBaseBone[slot]]);
+            put_obj_immediate(id);
+            std::memcpy(st.matrix, saved_matrix, sizeof saved_matrix);
+        } else {
+            st.matrix_index = kBaseBone[slot];
+            put_obj_blend_immediate(id, mats, ROB_BONES);
+            st.matrix_index = 0;
+        }
+        st.overrides = saved;
+        st.layer = layer;
+    }
+}
+
+void draw_body(RobModel* m, int lod) {
+    ObjDrawState& st = objdraw_state;
     // The demo bodies' bind pose is the identity, so the palette is the bones' world matrices.
-    static float palette[ROB_BONES][16];
+    uint32_t at = 0;
+    auto* palette = static_cast<float(*)[16]>(objdraw_buffer_alloc(sizeof(float) * 16 * ROB_BONES, &at));
+    if (!palette) return;
     const float* mats[ROB_BONES];
     for (int i = 0; i < ROB_BONES; ++i) {
         const Mat4* b = rob_body_world_matrix(m->body, i);
@@ -70,39 +125,92 @@ void rob_model_draw(RobModel* m) {
             for (int k = 0; k < 16; ++k) palette[i][k] = (k % 5 == 0) ? 1.f : 0.f;
         mats[i] = palette[i];
     }
+    uint32_t block_at = 0;
+    auto* block = static_cast<RobDrawBlock*>(objdraw_buffer_alloc(sizeof(RobDrawBlock), &block_at));
+    g_last_block = block ? block_at : 0xFFFFFFFFu;
+    if (block) {
+        *block = RobDrawBlock{};
+        block->fade = m->fade;
+        block->effect_slots = m->effect_slots;
+        block->flash_kind = m->flash_kind;
+        block->flash_current = m->flash_current;
+        block->flash_enable = m->flash_enable;
+        block->flash_value = m->flash_value;
+        block->flash_weight = m->flash_weight;
+        block->highlight = m->highlight;
+        block->light_set = m->light_set;
+        for (float& c : block->pulse) c = 1.0f;
+        block->emission = m->emission;
+    }
     const bool colour = std::fabs(m->colour[0] - 1) >= 1e-5f || std::fabs(m->colour[1] - 1) >= 1e-5f ||
                         std::fabs(m->colour[2] - 1) >= 1e-5f || std::fabs(m->alpha - 1) >= 1e-5f;
+    const bool had_colour = st.has_colour, had_trnsl = st.translucent_mode;
     if (colour) {
         const float rgba[4] = {m->colour[0], m->colour[1], m->colour[2], m->alpha};
         objdraw_set_colour(rgba);
+        if (std::fabs(m->alpha - 1) >= 1e-5f) st.translucent_mode = true;
     }
-    for (int slot = 0; slot < 6; ++slot) {
-        if (m->hidden_slots & (1u << slot)) continue;
-        // Hands take their swaps from the arms; the lookup itself uses the slot the part is stored in.
-        const RobPartEntry* e = nullptr;
-        const RobSwapGroup* g = rob_part_group(slot, m->parts[slot], &e);
-        if (!g) continue;
-        ObjTexOverride saved = objdraw_state.overrides;
-        objdraw_state.overrides = ObjTexOverride{};
-        if (slot < 4) {
-            rob_part_swap_list(&objdraw_state.overrides, 0, g);
-        } else if (const RobSwapGroup* arms = rob_part_group(2, m->parts[2])) {
-            rob_part_swap_list(&objdraw_state.overrides, 1, arms);
-        }
-        const int32_t id = e->object[g->variant()];
-        if (is_rigid(objset_get_object(id))) {
-            // An object without bone lists cannot be skinned: it rides on the slot's base bone.
-            float saved_matrix[16];
-            std::memcpy(saved_matrix, objdraw_state.matrix, sizeof saved_matrix);
-            objdraw_set_matrix(palette[kBaseBone[slot]]);
-            put_obj_immediate(id);
-            std::memcpy(objdraw_state.matrix, saved_matrix, sizeof saved_matrix);
-        } else {
-            objdraw_state.matrix_index = kBaseBone[slot];
-            put_obj_blend_immediate(id, mats, ROB_BONES);
-            objdraw_state.matrix_index = 0;
-        }
-        objdraw_state.overrides = saved;
+    const int lod_request = st.lod_request;
+    int level = m->lod_draw == 5 ? m->lod : m->lod_draw;
+    st.lod_request = level > 4 ? 5 : level;
+    (void)lod;
+    draw_parts(m, block, mats, palette);
+    st.lod_request = lod_request;
+    st.has_colour = had_colour;
+    st.translucent_mode = had_trnsl;
+}
+
+}  // namespace
+
+uint32_t rob_model_last_block() { return g_last_block; }
+
+void rob_model_lookup_emblems() {
+    static const char* kNames[4] = {"emblem_c0000", "emblem_l0000", "emblem_l0001", "emblem_l0002"};
+    for (int i = 0; i < 4; ++i) g_emblem_tex[i] = objset_find_texture_id(kNames[i]);
+}
+
+int rob_model_select_lod(RobModel* m) {
+    if (!m) return 4;
+    const RobSphere* c = m->kind_row ? m->kind_row->cull : nullptr;
+    const Mat4* b2 = rob_body_world_matrix(m->body, 2);
+    float s = -1.0f;
+    if (c && c->bone != -1 && b2) {
+        Vec3 w;
+        mat_transform_point(*b2, {c->x, c->y, c->z}, w);
+        s = rob_model_view_size(m, w, c->radius * m->scale);
     }
-    if (colour) objdraw_state.has_colour = false;
+    // The stage's occluders are not consulted here.
+    if (!(m->flags & RM_NEVER_CULLED) && s < 10) return 4;
+    return s < 32 ? 2 : s < 250 ? 1 : 0;
+}
+
+void rob_model_draw(RobModel* m) {
+    if (!m || !m->in_use) return;
+    g_last_block = 0xFFFFFFFFu;
+    bool drawn = m->flags & RM_DRAWN;
+    if (rob_model_is_loading(m)) drawn = false;
+    if ((m->flags & RM_CULL) && !(m->flags & RM_VISIBLE) && !(m->flags & RM_NEVER_CULLED)) {
+        drawn = false;
+    } else if (drawn) {
+        m->lod = int16_t(rob_model_select_lod(m));
+        if (m->lod == 4) drawn = false;
+    }
+    ObjDrawState& st = objdraw_state;
+    const ObjDrawState saved = st;
+    mtx_push();
+    st.layer_group = m->view_class == 1 ? 1 : 0;
+    objdraw_set_layer(4);
+    const Mat4* b0 = rob_body_world_matrix(m->body, 0);
+    if (m->ground.height_limit != FLT_MAX && b0 && m->ground.height_limit > b0->m[7]) objdraw_set_layer(3);
+    const bool second = m->view_class == 1;
+    if (second) camera_push(4);
+    if (m->highlight) objdraw_set_pass_mask(5);
+    const bool caster = (m->flags & RM_EXTRAS) && m->render_class == 4;
+    if (caster) shadow_push_caster(m->shadow_caster_id, 1);
+    if (drawn && m->kind_row) draw_body(m, m->lod);
+    if (caster) shadow_pop_caster();
+    if (second) camera_pop();
+    mtx_pop();
+    st = saved;
+    objdraw_set_pass_mask(saved.pass_mask);
 }

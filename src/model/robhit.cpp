@@ -1,7 +1,9 @@
 // Robot hit volumes: the kind table's sphere lists and the queries against a posed model.
+#include <cfloat>
 #include <cmath>
 
 #include "base/geom.h"
+#include "base/geom_project.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
@@ -174,4 +176,78 @@ bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQu
     if (normal) *normal = n1;
     if (bone) *bone = b1;
     return true;
+}
+
+bool rob_hit_box(const RobQuad& q, const RobModel* m, int* bone, Vec3* normal) {
+    const RobSphere* list = hit_list(m);
+    if (!list) return false;
+    const Vec3 axis = vec3_sub(q.end, q.start);
+    Vec3 n1 = vec3_cross(axis, q.start_half), n2 = vec3_cross(axis, q.end_half);
+    vec3_normalize(n1);
+    vec3_normalize(n2);
+    if (std::fabs(axis.x) < 1e-5f && std::fabs(axis.y) < 1e-5f && std::fabs(axis.z) < 1e-5f) {
+        // A point: the first sphere holding it (unscaled radius).
+        for (const RobSphere* h = list; h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(m, *h) || !world_sphere(m, *h, &w)) continue;
+            if (h->radius * h->radius > point_dist_sq(&w.c, &q.start)) {
+                if (bone) *bone = h->bone;
+                if (normal) *normal = n2;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The quad between the two cross segments, as two triangles.
+    const Vec3 a0 = vec3_sub(q.start, q.start_half), a1 = vec3_add(q.start, q.start_half);
+    const Vec3 b0 = vec3_sub(q.end, q.end_half), b1 = vec3_add(q.end, q.end_half);
+    const Vec3 tris[2][3] = {{a0, a1, b1}, {a0, b1, b0}};
+    const Vec3 normals[2] = {n1, n2};
+    auto degenerate = [](const Vec3 t[3]) {
+        for (int e = 0; e < 3; ++e) {
+            const Vec3 d = vec3_sub(t[(e + 1) % 3], t[e]);
+            if (vec3_dot(d, d) < 1e-5f) return true;
+        }
+        return false;
+    };
+    for (int t = 0; t < 2; ++t) {
+        if (degenerate(tris[t])) continue;
+        for (const RobSphere* h = list; h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(m, *h) || !world_sphere(m, *h, &w)) continue;
+            const Sphere s{w.c.x, w.c.y, w.c.z, w.r};
+            if (!sphere_triangle_hit(tris[t], &normals[t], s, 0.1f, 0.1f)) continue;
+            if (bone) *bone = h->bone;
+            if (normal) *normal = normals[t];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, int* bone) {
+    if (!m || !disc) return false;
+    auto projects = [&](const RobQuery& w, float* depth) {
+        Vec3 s;
+        const float k = std::fabs(calc_screen_position(w.c, s));
+        const float dx = s.x - disc[0], dy = s.y - disc[1], r = k * w.r + disc[2];
+        if (depth) *depth = s.z;
+        return dx * dx + dy * dy <= r * r;
+    };
+    bool candidate = false;
+    for (const RobSphere* c = cull_list(m); c && c->bone != -1 && !candidate; ++c) {
+        RobQuery w;
+        candidate = world_sphere(m, *c, &w) && projects(w, nullptr);
+    }
+    if (!candidate) return false;
+    for (const RobSphere* h = hit_list(m); h && h->bone != -1; ++h) {
+        RobQuery w;
+        float depth = 0;
+        if (!unmasked(m, *h) || !world_sphere(m, *h, &w) || !projects(w, &depth)) continue;
+        if (depth > 0 || !(depth < FLT_MAX)) continue;
+        if (point) *point = w.c;
+        if (bone) *bone = h->bone;
+        return true;
+    }
+    return false;
 }

@@ -15,6 +15,7 @@
 #include "model/robground.h"
 #include "model/robmodel.h"
 #include "stage/colworld.h"
+#include "fakes/fake_camera.h"
 
 namespace {
 
@@ -383,6 +384,80 @@ TEST_F(RobModelTest, GroundContactOnASlope) {
     EXPECT_EQ(rob_model_get_ground(&out, nullptr), nullptr);
     EXPECT_EQ(out.owner[0], 0xFFFFFFFFu);
     EXPECT_EQ(out.height_limit, FLT_MAX);
+}
+
+TEST_F(RobModelTest, QuadSweepAgainstHitSpheres) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(3, {0, 0, 0}, 0);  // trunk spheres at the origin and 0.25 below
+    int bone = -1;
+    Vec3 n{0, 0, 0};
+    // A quad in the plane x = 0 across the origin.
+    RobQuad q{{0, 0, -2}, {0, 1, 0}, {0, 0, 2}, {0, 1, 0}};
+    ASSERT_TRUE(rob_hit_box(q, m, &bone, &n));
+    EXPECT_EQ(bone, 3);
+    EXPECT_NEAR(std::fabs(n.x), 1.0f, 1e-5f);
+    // The same quad moved aside misses; a point inside a sphere hits it.
+    RobQuad aside{{2, 0, -2}, {0, 1, 0}, {2, 0, 2}, {0, 1, 0}};
+    EXPECT_FALSE(rob_hit_box(aside, m, &bone, &n));
+    RobQuad point{{0, 0.1f, 0}, {0, 1, 0}, {0, 0.1f, 0}, {0, 1, 0}};
+    bone = -1;
+    EXPECT_TRUE(rob_hit_box(point, m, &bone, &n));
+    EXPECT_EQ(bone, 3);
+    // Masked spheres are never hit.
+    place_bone(3, {0, 100, 0}, 0);
+    place_bone(13, {0, 0, 0}, 0);
+    EXPECT_TRUE(rob_hit_box(q, m, &bone, &n));
+    m->flags |= RM_MASK_MARKED;
+    EXPECT_FALSE(rob_hit_box(q, m, &bone, &n));
+    EXPECT_FALSE(rob_hit_box(q, nullptr, &bone, &n));
+}
+
+TEST_F(RobModelTest, ScreenPickNeedsACullingCandidateAndAFrontSphere) {
+    FakeCamera cam;
+    cam.place({0, 0, 0}, 0);
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, -10}, 0);
+    place_bone(12, {0, 0.3f, -10}, 0);  // culling sphere at (0, 0, -10)
+    place_bone(3, {0.5f, 0, -10}, 0);
+    const float on[3] = {20, 0, 5}, off[3] = {300, 0, 5};
+    Vec3 p;
+    int bone = -1;
+    ASSERT_TRUE(rob_model_pick_screen(on, m, &p, &bone));
+    EXPECT_EQ(bone, 3);
+    EXPECT_NEAR(p.x, 0.5f, 1e-5f);
+    EXPECT_FALSE(rob_model_pick_screen(off, m, &p, &bone));
+    // A sphere behind the eye is not picked even when its projection lands on the disc.
+    place_bone(3, {-0.5f, 0, 10}, 0);
+    EXPECT_FALSE(rob_model_pick_screen(on, m, &p, &bone));
+}
+
+TEST_F(RobModelTest, EffectSlotsFlashAndLevelsWithoutACamera) {
+    const struct {
+        int group;
+        uint32_t bits;
+    } table[] = {{2, 0x34}, {3, 0x48}, {0, 0x1}, {6, 0x40}, {9, 0}};
+    for (auto t : table) {
+        m->effect_slots = 0;
+        rob_model_set_effect_slots(t.group, m, true);
+        EXPECT_EQ(m->effect_slots, t.bits) << t.group;
+        rob_model_set_effect_slots(t.group, m, false);
+        EXPECT_EQ(m->effect_slots, 0u);
+    }
+    m->flash_value = 0.75f;
+    rob_model_step_flash(m);
+    EXPECT_EQ(m->flash_value, 1.0f);
+    EXPECT_EQ(rob_model_world_root(m), &rob_body_get(m->body)->world_root);
+    EXPECT_EQ(rob_model_world_root(nullptr), nullptr);
+    // No camera: nothing is seen, so a requested level applies and the model is not drawn
+    // unless it is never culled (then at the coarsest drawn level).
+    m->body_request = 2;
+    EXPECT_EQ(rob_model_body_level(m), 2);
+    m->body_request = 0;
+    EXPECT_EQ(rob_model_body_level(m), 0);
+    m->body_request = -1;
+    EXPECT_EQ(rob_model_body_level(m), 0);
+    EXPECT_EQ(rob_model_select_lod(m), 4);
+    m->flags |= RM_NEVER_CULLED;
+    EXPECT_EQ(rob_model_select_lod(m), 2);
 }
 
 }  // namespace
