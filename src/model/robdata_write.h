@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RobWriteItem {
@@ -60,6 +61,10 @@ struct OsoWriteMaterial {
     std::vector<std::string> textures;
 };
 struct OsoWriteEntry {
+    OsoWriteEntry() = default;
+    OsoWriteEntry(int32_t k, std::vector<OsoWriteNode> r, std::vector<std::string> m = {},
+                  std::vector<std::array<float, 3>> t = {})
+        : kind(k), roots(std::move(r)), motions(std::move(m)), motion_times(std::move(t)) {}
     int32_t kind = 0;
     std::vector<OsoWriteNode> roots;  // the first is the tree root; the others its siblings
     std::vector<std::string> motions;

@@ -11,6 +11,7 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "stage/fldcol.h"
 #include "render/camera/camera.h"
 #include "render/shadow.h"
 
@@ -164,6 +165,37 @@ void draw_body(RobModel* m, int lod) {
 
 uint32_t rob_model_last_block() { return g_last_block; }
 
+void rob_model_draw_blob_shadow(RobModel* m) {
+    if (!m) return;
+    Vec3 p;
+    mat_transform_point(m->root_matrix, m->position_out, p);
+    const Vec3& g = m->ground.point[0];
+    const float alpha = 1.0f - 0.5f * std::fabs(g.y - p.y);
+    if (alpha < 0) return;
+    Vec3 ang{float(M_PI / 2), 0, 0};  // level ground when the centre found no triangle
+    fldcol_triangle_angles(m->ground.hit_id[0], ang);
+    Mat4 w;
+    mat_identity(w);
+    mat_translate(w, g.x, g.y + 0.05f, g.z);
+    mat_rot_y(w, ang.y);
+    mat_rot_x(w, float(M_PI / 2) - ang.x);
+    for (int r = 0; r < 3; ++r) {
+        w.m[4 * r] *= 0.7f;
+        w.m[4 * r + 2] *= 0.7f;
+    }
+    float saved[16];
+    std::memcpy(saved, objdraw_state.matrix, sizeof saved);
+    objdraw_set_matrix(w.m);
+    put_obj_trnsl(0x130004, alpha);
+    std::memcpy(objdraw_state.matrix, saved, sizeof saved);
+}
+
+void rob_model_draw_extras(RobModel* m) {
+    if (!m || !(m->flags & RM_EXTRAS)) return;
+    // Foot shadows and attachment bones are not built; render classes 2 and 3 draw nothing.
+    if (m->render_class == 1) rob_model_draw_blob_shadow(m);
+}
+
 void rob_model_lookup_emblems() {
     static const char* kNames[4] = {"emblem_c0000", "emblem_l0000", "emblem_l0001", "emblem_l0002"};
     for (int i = 0; i < 4; ++i) g_emblem_tex[i] = objset_find_texture_id(kNames[i]);
@@ -204,6 +236,7 @@ void rob_model_draw(RobModel* m) {
     if (m->ground.height_limit != FLT_MAX && b0 && m->ground.height_limit > b0->m[7]) objdraw_set_layer(3);
     const bool second = m->view_class == 1;
     if (second) camera_push(4);
+    if (drawn) rob_model_draw_extras(m);
     if (m->highlight) objdraw_set_pass_mask(5);
     const bool caster = (m->flags & RM_EXTRAS) && m->render_class == 4;
     if (caster) shadow_push_caster(m->shadow_caster_id, 1);

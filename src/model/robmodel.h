@@ -176,6 +176,8 @@ bool rob_model_cull(RobModel* m);
 void rob_model_draw(RobModel* m);
 bool rob_model_is_loading(const RobModel* m);
 int rob_model_select_lod(RobModel* m);
+void rob_model_draw_extras(RobModel* m);
+void rob_model_draw_blob_shadow(RobModel* m);
 void rob_model_lookup_emblems();  // the emblem texture ids, once the texture dictionary is up
 // The draw parameter block of one model and frame (read by the render-side hooks).
 struct RobDrawBlock {

@@ -86,6 +86,9 @@ void oso_pool_init() {
     if (own) oso_load_file(own);
 }
 
+void oso_task_init() { oso_pool_init(); }
+void oso_task_exit() { oso_pool_exit(); }
+
 void oso_reset_all() {
     if (!g_pool) return;
     while (g_pool->first >= 0) oso_free_instance(&g_pool->inst[g_pool->first]);
@@ -200,6 +203,17 @@ OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot) {
     d.id = id;
     if (pos) d.pos = *pos;
     if (rot) d.rot = *rot;
+    return oso_create_desc(d);
+}
+
+OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id) {
+    OsoDesc d;
+    d.id = id;
+    d.pos = {m.m[3], m.m[7], m.m[11]};
+    Vec3 rot{0, 0, 0};
+    mtx_get_euler_zyx(&m, &rot);
+    d.rot = rot;
+    mat_scale_of(m, &d.scale);
     return oso_create_desc(d);
 }
 

@@ -215,6 +215,9 @@ bool oso_pool_ready();
 void oso_reset_all();
 OsoHandle oso_create_desc(const OsoDesc& desc);
 OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot);
+OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id);
+void oso_task_init();  // the task's start and exit callbacks
+void oso_task_exit();
 int oso_destroy(OsoHandle* handle);
 int oso_free_instance(OsoInstance* inst);
 int oso_live_count();

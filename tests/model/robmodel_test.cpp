@@ -460,4 +460,30 @@ TEST_F(RobModelTest, EffectSlotsFlashAndLevelsWithoutACamera) {
     EXPECT_EQ(rob_model_select_lod(m), 2);
 }
 
+TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
+    objdraw_init();
+    m->highlight = 1;
+    m->flags |= RM_NEVER_CULLED;  // the update mirrors the highlight; here it is set directly
+    m->emission = 0.5f;
+    m->effect_slots = 0x34;
+    rob_model_draw(m);
+    const uint32_t at = rob_model_last_block();
+    ASSERT_NE(at, 0xFFFFFFFFu);
+    EXPECT_EQ(m->lod, 2);  // no camera: the smallest drawn level
+    EXPECT_EQ(objdraw_state.pass_mask, 1u);
+    EXPECT_EQ(objdraw_state.layer, 4);
+    objdraw_swap();
+    const auto* b = static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(at, sizeof(RobDrawBlock)));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->emission, 0.5f);
+    EXPECT_EQ(b->effect_slots, 0x34u);
+    EXPECT_EQ(b->highlight, 1u);
+    EXPECT_FLOAT_EQ(b->flash_weight, 1.0f);
+    // Not drawn: no block.
+    objdraw_init();
+    m->flags &= ~RM_DRAWN;
+    rob_model_draw(m);
+    EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
+}
+
 }  // namespace

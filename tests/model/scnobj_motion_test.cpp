@@ -224,6 +224,14 @@ TEST_F(OsoFixture, NodesPlacedInWorldSpaceKeepTheirParents) {
     Vec3 r;
     oso_get_node_world(1, h, nullptr, &r, nullptr);
     EXPECT_NEAR(r.y, 0.5f, 1e-4f);
+    // An instance created from a matrix takes its placement apart.
+    mat_scale(m, 2, 2, 2);
+    const OsoHandle from = oso_create_from_matrix(m, 2u << 20);
+    ASSERT_NE(from, 0u);
+    const OsoDesc& p2 = oso_get_instance(from)->placement;
+    EXPECT_NEAR(p2.pos.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(p2.rot.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(p2.scale.x, 2.0f, 1e-5f);
 }
 
 TEST_F(OsoFixture, BoundingSpheresMergeAndBox) {
