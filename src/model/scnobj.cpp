@@ -210,9 +210,7 @@ OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id) {
     OsoDesc d;
     d.id = id;
     d.pos = {m.m[3], m.m[7], m.m[11]};
-    Vec3 rot{0, 0, 0};
-    mtx_get_euler_zyx(&m, &rot);
-    d.rot = rot;
+    d.rot = oso_euler_zyx(m);
     mat_scale_of(m, &d.scale);
     return oso_create_desc(d);
 }

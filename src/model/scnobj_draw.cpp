@@ -118,7 +118,7 @@ void oso_step_appearance(OsoInstance* inst, float step) {
     }
     const float adv = inst->scroll.speed * step * 65535.0f;
     if (std::isfinite(adv)) {
-        const int64_t d = int64_t(adv) % 65536;
+        const int64_t d = int64_t(std::fmod(adv, 65536.0f));
         inst->scroll.u = uint16_t((int64_t(inst->scroll.u) + d + 65536) % 65536);
         inst->scroll.v = uint16_t((int64_t(inst->scroll.v) + d + 65536) % 65536);
     }

@@ -20,5 +20,7 @@ void oso_register_shapes(OsoInstance* inst, int first, int end);
 void oso_unregister_shapes(OsoInstance* inst, int first, int end);
 // Detaches every node's bound effect (instance freed).
 void oso_detach_effects(OsoInstance* inst);
+// Z-Y-X Euler angles of a matrix's rotation (its axis columns normalised first).
+Vec3 oso_euler_zyx(const Mat4& m);
 // Whether node i belongs to the root or the current entry's tree.
 bool oso_in_current_tree(const OsoInstance* inst, int i);

@@ -23,6 +23,12 @@ OsoEffectLinks g_effects;
 
 OsoNode* nodes_of(const OsoInstance* inst) { return oso_node_pool() + inst->node_first; }
 
+// Whole part of a file-driven value, held to 0..2^30 (NaN gives 0).
+int whole(float v) {
+    if (!(v > 0)) return 0;
+    return v < 1073741824.0f ? int(v) : 1073741824;
+}
+
 float key_value(const OsoChannel& c, float t) {
     const SplineCurve curve{int16_t(c.keys.size()), reinterpret_cast<const SplineKey*>(c.keys.data())};
     return spline_eval(&curve, t);
@@ -158,7 +164,7 @@ void apply_node_channels(OsoInstance* inst, int i, const Eval& ev) {
         }
     }
     if (f.frames_per_step && f.switch_count > 0 && n.child >= 0) {
-        const int frames = std::max(0, int(inst->time * 60.0f));
+        const int frames = whole(inst->time * 60.0f);
         const int step = (frames / f.frames_per_step) % f.switch_count;
         hide_run(inst, n.child, f.switch_count, step);
     }
@@ -186,7 +192,7 @@ void apply_material_channels(OsoInstance* inst, const Eval& ev) {
                 const OsoTexSlot* slot = size_t(p) < s->file->tex_slots.size() ? &s->file->tex_slots[size_t(p)] : nullptr;
                 if (slot && !slot->name.empty() && slot->id != -1 && oso_runtime_names().texture) {
                     char name[160];
-                    std::snprintf(name, sizeof name, "%s_%02d", slot->name.c_str(), int(v + 0.00001f));
+                    std::snprintf(name, sizeof name, "%s_%02d", slot->name.c_str(), whole(v + 0.00001f));
                     id = oso_runtime_names().texture(name);
                 }
                 s->override_id[p] = id;
@@ -380,6 +386,8 @@ void merge(float acc[4], const float s[4]) {
 }
 
 }  // namespace
+
+Vec3 oso_euler_zyx(const Mat4& m) { return euler_zyx(m); }
 
 bool oso_in_current_tree(const OsoInstance* inst, int i) {
     const int e = inst->entry;
