@@ -251,3 +251,68 @@ bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, 
     }
     return false;
 }
+
+namespace {
+RobActionLinks g_action_links;
+
+// A blade sweep against one sphere: the tip capsule, then the two triangles of each step.
+bool sweep_hits(const RobBladeSweep& sw, const Sphere& s) {
+    for (int i = 0; i + 1 < sw.count; ++i) {
+        const Vec3 &bc = sw.samples[i].base, &tc = sw.samples[i].tip;
+        const Vec3 &bd = sw.samples[i + 1].base, &td = sw.samples[i + 1].tip;
+        if (sw.tip_radius >= 1e-5f) {
+            const SweptSphere cap{tc.x, tc.y, tc.z, sw.tip_radius, td.x, td.y, td.z};
+            if (sphere_hit(cap, s)) return true;
+        }
+        if (point_dist_sq(&tc, &td) >= 1e-5f) {
+            const Vec3 tri[3] = {bd, td, tc};
+            if (sphere_triangle_hit(tri, nullptr, s, sw.back, sw.front)) return true;
+        }
+        if (point_dist_sq(&bc, &bd) >= 1e-5f) {
+            const Vec3 tri[3] = {bd, bc, tc};
+            if (sphere_triangle_hit(tri, nullptr, s, sw.back, sw.front)) return true;
+        }
+    }
+    return false;
+}
+
+bool blade_sweep(const RobModel* m, int key, RobBladeSweep* out) {
+    return m && g_action_links.blade_sweep && g_action_links.blade_sweep(m, key, out) && out->samples && out->count >= 2;
+}
+}  // namespace
+
+void rob_hit_set_action_links(const RobActionLinks& links) { g_action_links = links; }
+
+bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int key) {
+    RobBladeSweep sw{};
+    if (!attacker || !target || !g_action_links.blade_sweep) return false;
+    RobQuery reach;
+    if (!rob_model_bound_sphere(target, &reach)) return false;
+    reach.r += 8.0f;
+    if (!rob_hit_sphere_vs_cull(reach, attacker)) return false;
+    if (!blade_sweep(attacker, key, &sw)) return false;
+    for (int i = 0; i + 1 < sw.count; ++i) {
+        RobBladeSweep step = sw;
+        step.samples = sw.samples + i;
+        step.count = 2;
+        for (const RobSphere* h = hit_list(target); h && h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(target, *h) || !world_sphere(target, *h, &w)) continue;
+            if (!sweep_hits(step, {w.c.x, w.c.y, w.c.z, w.r})) continue;
+            if (point) *point = w.c;
+            if (bone) *bone = h->bone;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int key) {
+    if (!m) return false;
+    const RobQuery reach{q.c, q.r + 8.0f};
+    if (!rob_hit_sphere_vs_cull(reach, m)) return false;
+    RobBladeSweep sw{};
+    if (!blade_sweep(m, key, &sw) || !sweep_hits(sw, {q.c.x, q.c.y, q.c.z, q.r})) return false;
+    if (point) *point = q.c;
+    return true;
+}

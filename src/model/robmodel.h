@@ -164,6 +164,23 @@ struct RobQuad {
     Vec3 start, start_half, end, end_half;
 };
 bool rob_hit_box(const RobQuad& q, const RobModel* m, int* bone, Vec3* normal);
+// The blade sweep of a model's melee weapon for an attack key: samples of the blade's base
+// and tip, the thickness behind and in front of its plane and the tip's radius.
+struct RobBladeSample {
+    Vec3 base, tip;
+};
+struct RobBladeSweep {
+    int count;
+    const RobBladeSample* samples;
+    float front, back, tip_radius;
+};
+// What the melee tests need of the part actions; null: no model holds a melee weapon.
+struct RobActionLinks {
+    bool (*blade_sweep)(const RobModel* m, int attack_key, RobBladeSweep* out) = nullptr;
+};
+void rob_hit_set_action_links(const RobActionLinks& links);
+bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int attack_key);
+bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int attack_key);
 // disc: centred screen x, y (pixels, y up) and radius in pixels.
 bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, int* bone);
 // World sphere of hit sphere i of the model's list; false past the end of the list.

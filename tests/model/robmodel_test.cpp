@@ -486,4 +486,53 @@ TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
     EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
 }
 
+RobBladeSample g_blade[2];
+int g_blade_count = 2;
+bool fake_sweep(const RobModel*, int key, RobBladeSweep* out) {
+    if (key != 7) return false;
+    *out = RobBladeSweep{g_blade_count, g_blade, 0.1f, 0.1f, 0.0f};
+    return true;
+}
+
+TEST_F(RobModelTest, MeleeSweepsThroughTheTargetsSpheres) {
+    RobModel* t = rob_model_create();
+    ASSERT_NE(t, nullptr);
+    rob_model_set_kind(t, 2);
+    auto place = [](RobModel* who, int b, Vec3 p) {
+        Mat4& w = rob_body_get(who->body)->world[b];
+        mat_identity(w);
+        mat_translate(w, p.x, p.y, p.z);
+    };
+    for (int b = 0; b < ROB_BONES; ++b) {
+        place(m, b, {0, 100, 0});
+        place(t, b, {0, 100, 0});
+    }
+    place(m, 12, {0, 0.3f, 0});
+    place(t, 12, {3, 50.3f, 0});  // the target's culling sphere within reach, its bone 12 spheres away
+    place(t, 3, {3, 0, 0});
+    // The blade sweeps the plane x = 3 from z = -2 to z = 2.
+    g_blade[0] = {{3, -1, -2}, {3, 1, -2}};
+    g_blade[1] = {{3, -1, 2}, {3, 1, 2}};
+    Vec3 p{0, 0, 0};
+    int bone = -1;
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // no part actions linked
+    RobActionLinks links;
+    links.blade_sweep = fake_sweep;
+    rob_hit_set_action_links(links);
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // target's culling sphere too far (y 50)
+    place(t, 12, {3, 0.3f, 0});
+    ASSERT_TRUE(rob_hit_melee(m, t, &p, &bone, 7));
+    EXPECT_TRUE(bone == 3 || bone == 12);
+    EXPECT_NEAR(p.x, 3.0f, 1e-5f);
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 8));  // no weapon for that attack
+    EXPECT_TRUE(rob_hit_trail_vs_sphere(m, {{3, 0, 1}, 0.3f}, &p, 7));
+    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+    EXPECT_FALSE(rob_hit_trail_vs_sphere(m, {{6, 0, 1}, 0.3f}, &p, 7));  // beside the blade's plane
+    // One sample never hits.
+    g_blade_count = 1;
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));
+    g_blade_count = 2;
+    rob_hit_set_action_links({});
+}
+
 }  // namespace
