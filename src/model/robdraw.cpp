@@ -5,6 +5,8 @@
 
 #include "base/geom_project.h"
 #include "base/mtxstack.h"
+#include "base/quat.h"
+#include "base/geom.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
 #include "model/objset.h"
@@ -12,6 +14,7 @@
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "stage/fldcol.h"
+#include "stage/scnlight.h"
 #include "render/camera/camera.h"
 #include "render/shadow.h"
 
@@ -190,10 +193,81 @@ void rob_model_draw_blob_shadow(RobModel* m) {
     std::memcpy(objdraw_state.matrix, saved, sizeof saved);
 }
 
+void rob_model_align_to_dir(Mat4& m, const Vec3& v) {
+    Vec3 y{m.m[1], m.m[5], m.m[9]};
+    vec3_normalize(y);
+    const float c = std::max(-1.0f, std::min(1.0f, vec3_dot(y, v)));
+    Vec3 axis = vec3_cross(y, v);
+    if (vec_normalize(axis) < 1e-5f) return;  // already along v (or exactly opposite: no axis)
+    Quat turn, own;
+    quat_from_axis_angle(axis.x, axis.y, axis.z, std::acos(c), turn);
+    mat_get_quat(m, own);
+    quat_to_mat(m, quat_mul(turn, own));
+}
+
+namespace {
+void draw_trnsl_at(const Mat4& w, int32_t id, float alpha) {
+    float saved[16];
+    std::memcpy(saved, objdraw_state.matrix, sizeof saved);
+    objdraw_set_matrix(w.m);
+    put_obj_trnsl(id, alpha);
+    std::memcpy(objdraw_state.matrix, saved, sizeof saved);
+}
+}  // namespace
+
+void rob_model_draw_foot_shadows(RobModel* m) {
+    if (!m) return;
+    Vec3 light{0, -1, 0};
+    const LightRecord* lr = (m->light_set >= 0 && m->light_set <= 255) ? light_get(m->light_set) : nullptr;
+    const LightParams lp = lr ? lr->p : light_default_params();
+    light = {lp.direction[0], lp.direction[1], lp.direction[2]};
+    vec3_normalize(light);
+    static const int kFoot[2] = {17, 18}, kThigh[2] = {13, 14};
+    for (int f = 0; f < 2; ++f) {
+        const Mat4* foot = rob_body_world_matrix(m->body, kFoot[f]);
+        const Mat4* thigh = rob_body_world_matrix(m->body, kThigh[f]);
+        if (!foot || !thigh) continue;
+        const Vec3& g = m->ground.point[1 + f];
+        const float alpha = (1.0f - 0.5f * std::fabs(g.y - foot->m[7])) * m->alpha;
+        if (alpha <= 0) continue;
+        Vec3 n{0, 1, 0};
+        float d = g.y;
+        fldcol_triangle_plane(m->ground.hit_id[1 + f], n, d);
+        Vec3 axis{foot->m[2], foot->m[6], foot->m[10]};
+        vec3_normalize(axis);
+        Mat4 w;
+        mat_identity(w);
+        mat_translate(w, g.x, g.y, g.z);
+        mat_rot_y(w, std::atan2(axis.x, axis.z));
+        rob_model_align_to_dir(w, n);
+        const float a = 0.23f - 0.13f * std::fabs(vec3_dot(n, axis));
+        for (int r = 0; r < 3; ++r) {
+            w.m[4 * r] *= 0.1f;
+            w.m[4 * r + 2] *= a;
+        }
+        mat_translate(w, 0, 0.02f, 0);
+        draw_trnsl_at(w, 0x130005, alpha);
+        // The leg's shadow: from where the light through the thigh meets the ground plane.
+        Vec3 hit;
+        const Vec3 from{thigh->m[3], thigh->m[7], thigh->m[11]};
+        if (!ray_plane_intersect(n, light, from, hit, d)) continue;
+        float yaw = std::atan2(g.x - hit.x, g.z - hit.z);
+        if (vec3_dot(n, light) < 0) yaw += float(M_PI);
+        mat_identity(w);
+        mat_translate(w, hit.x, hit.y, hit.z);
+        mat_rot_y(w, yaw);
+        rob_model_align_to_dir(w, n);
+        mat_scale(w, 0.13f, 1.0f, 0.3f);
+        mat_translate(w, 0, 0.02f, 3.2f);
+        draw_trnsl_at(w, 0x130006, alpha);
+    }
+}
+
 void rob_model_draw_extras(RobModel* m) {
     if (!m || !(m->flags & RM_EXTRAS)) return;
-    // Foot shadows and attachment bones are not built; render classes 2 and 3 draw nothing.
+    // Attachment bones (render class 3) are not built: every kind's list is empty.
     if (m->render_class == 1) rob_model_draw_blob_shadow(m);
+    if (m->render_class == 2 && !(m->flags & RM_SINGLE)) rob_model_draw_foot_shadows(m);
 }
 
 void rob_model_lookup_emblems() {

@@ -195,6 +195,9 @@ bool rob_model_is_loading(const RobModel* m);
 int rob_model_select_lod(RobModel* m);
 void rob_model_draw_extras(RobModel* m);
 void rob_model_draw_blob_shadow(RobModel* m);
+void rob_model_draw_foot_shadows(RobModel* m);
+// Turns m's rotation so that its Y axis lies along the unit vector v.
+void rob_model_align_to_dir(Mat4& m, const Vec3& v);
 void rob_model_lookup_emblems();  // the emblem texture ids, once the texture dictionary is up
 // The draw parameter block of one model and frame (read by the render-side hooks).
 struct RobDrawBlock {

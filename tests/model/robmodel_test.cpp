@@ -479,6 +479,14 @@ TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
     EXPECT_EQ(b->effect_slots, 0x34u);
     EXPECT_EQ(b->highlight, 1u);
     EXPECT_FLOAT_EQ(b->flash_weight, 1.0f);
+    // The contact shadows run with the draw (their objects are not loaded here: nothing queued).
+    for (int cls : {1, 2}) {
+        objdraw_init();
+        m->render_class = cls;
+        m->flags |= RM_EXTRAS;
+        rob_model_draw(m);
+        EXPECT_NE(rob_model_last_block(), 0xFFFFFFFFu) << cls;
+    }
     // Not drawn: no block.
     objdraw_init();
     m->flags &= ~RM_DRAWN;
@@ -533,6 +541,30 @@ TEST_F(RobModelTest, MeleeSweepsThroughTheTargetsSpheres) {
     EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));
     g_blade_count = 2;
     rob_hit_set_action_links({});
+}
+
+TEST(RobDrawGeometry, AlignToDirectionTurnsTheYAxisOntoTheNormal) {
+    const Vec3 slope{0.6f, 0.8f, 0.0f};
+    for (float yaw : {0.0f, 0.7f, -2.0f}) {
+        Mat4 w;
+        mat_identity(w);
+        mat_translate(w, 5, 6, 7);
+        mat_rot_y(w, yaw);
+        rob_model_align_to_dir(w, slope);
+        EXPECT_NEAR(w.m[1], slope.x, 1e-4f) << yaw;
+        EXPECT_NEAR(w.m[5], slope.y, 1e-4f) << yaw;
+        EXPECT_NEAR(w.m[9], slope.z, 1e-4f) << yaw;
+        EXPECT_FLOAT_EQ(w.m[3], 5.0f);  // the translation stays
+        // Still a rotation: unit, orthogonal axes.
+        const Vec3 x{w.m[0], w.m[4], w.m[8]}, z{w.m[2], w.m[6], w.m[10]};
+        EXPECT_NEAR(vec3_dot(x, x), 1.0f, 1e-4f);
+        EXPECT_NEAR(vec3_dot(x, z), 0.0f, 1e-4f);
+        EXPECT_NEAR(vec3_dot(x, slope), 0.0f, 1e-4f);
+    }
+    Mat4 up;
+    mat_identity(up);
+    rob_model_align_to_dir(up, {0, 1, 0});  // already aligned: unchanged
+    EXPECT_FLOAT_EQ(up.m[5], 1.0f);
 }
 
 }  // namespace
