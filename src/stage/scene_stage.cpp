@@ -190,6 +190,7 @@ const Camera* camera() { return camera_table.current; }
 struct GroupBlock {
     uint32_t count;
     uint32_t draw;
+    uint32_t removed;  // instances the occlusion prune took out so far
     float rgba[4];
     float saved21[4];
     float tiles[SCNSTG_GROUP_MAX_TILED][4];
@@ -199,11 +200,14 @@ void group_before(uint32_t word, int node) {
     auto* b = static_cast<GroupBlock*>(objdraw_word_block(word));
     if (!b) return;
     if (node >= 0) {
-        // The occlusion prune removed this instance: its vector leaves the block.
-        if ((b->draw & 0x40) && uint32_t(node) < b->count && b->count <= SCNSTG_GROUP_MAX_TILED) {
-            for (uint32_t i = uint32_t(node); i + 1 < b->count; ++i) std::memcpy(b->tiles[i], b->tiles[i + 1], 16);
+        // The occlusion prune removed this instance (it names nodes by their place before
+        // any removal, in order): its vector leaves the block.
+        const uint32_t at = uint32_t(node) - std::min(uint32_t(node), b->removed);
+        if ((b->draw & 0x40) && at < b->count && b->count <= SCNSTG_GROUP_MAX_TILED) {
+            for (uint32_t i = at; i + 1 < b->count; ++i) std::memcpy(b->tiles[i], b->tiles[i + 1], 16);
         }
         if (b->count) --b->count;
+        ++b->removed;
         return;
     }
     if (b->draw & 0x40) {
