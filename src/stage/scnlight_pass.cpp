@@ -20,10 +20,16 @@
 
 namespace {
 
-// The scene's colour, unlit by this pass (the main light was applied by the forward path).
+// The scene's colour, unlit by this pass (the main light was applied by the forward path);
+// where nothing was drawn (alpha still the clear's 0) the target keeps what it had, such
+// as the sky drawn before the scene pass.
 const char* const kComposite =
     "!!ARBfp1.0\n"
-    "TEX result.color, fragment.position, texture[0], RECT;\n"
+    "TEMP c, t;\n"
+    "TEX c, fragment.position, texture[0], RECT;\n"
+    "SUB t.x, c.w, 0.00001;\n"
+    "KIL t.x;\n"
+    "MOV result.color, c;\n"
     "END\n";
 
 // A point light: the position from the depth (unit 15) along the view ray (texcoord 0),

@@ -510,8 +510,10 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     EXPECT_GT(c1[0], 100);  // 0.8 x 0.75 of red at the face's centre
     EXPECT_LT(c1[1], 16);
     EXPECT_LT(c1[2], 16);
-    const uint8_t* far = at_px(lit, 4, h / 2);  // no surface there: nothing added
+    const uint8_t* far = at_px(lit, 4, h / 2);  // no surface there: the target's own colour
     EXPECT_LT(far[0], 16);
+    EXPECT_GT(far[2], 120);
+    EXPECT_LT(far[2], 136);
     // The debug view: target 3 (cleared to white) fills the lowest sprite at the right.
     light_debug_view_enable(true);
     glClearColor(0, 0, 0, 1);
