@@ -190,7 +190,7 @@ TEST_F(JointChainTest, RootOnOneSupportTurnsAboutIt) {
     const Mat4& m = s->links[0].matrix;
     const float dx = m.m[3] - support.x, dy = m.m[7] - support.y;
     EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), r0 - toward, 1e-4f);
-    EXPECT_LT(m.m[3], 0.0f);  // fell away from the support
+    EXPECT_GT(-dx / dy, 0.5f + 0.04f);  // turned further away from the support than it stood
     EXPECT_LT(m.m[1], 0.0f);  // its up axis leans away too
     jchain_set_links(JchainLinks{});
 }
