@@ -144,15 +144,15 @@ protected:
         return (p[0] + p[1] + p[2]) / 3;
     }
     // With QVD_DUMP_DIR set, the frame is written there as a PPM for a look.
-    static void dump(const std::vector<uint8_t>& px, const std::string& what) {
+    static void dump(const std::vector<uint8_t>& px, const std::string& what, int w = kSide, int h = kSide) {
         const char* d = std::getenv("QVD_DUMP_DIR");
         if (!d) return;
         const std::string name = std::string(d) + "/" + what + ".ppm";
         FILE* f = std::fopen(name.c_str(), "wb");
         if (!f) return;
-        std::fprintf(f, "P6 %d %d 255\n", kSide, kSide);
-        for (int y = kSide - 1; y >= 0; --y)
-            for (int x = 0; x < kSide; ++x) std::fwrite(&px[(size_t(y) * kSide + size_t(x)) * 4], 1, 3, f);
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = 0; x < w; ++x) std::fwrite(&px[(size_t(y) * size_t(w) + size_t(x)) * 4], 1, 3, f);
         std::fclose(f);
     }
 };
@@ -477,6 +477,7 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     objdraw_set_links(links);
     const int w = screen->fb.width, h = screen->fb.height;
     auto frame = [&](bool with_light) {
+        shader_reset_params();  // the frame's start values (lighting on)
         lights_task_draw();
         if (with_light) light_frame_push(point);
         light_frame_copy();
@@ -502,10 +503,12 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     };
     auto at_px = [&](const std::vector<uint8_t>& px, int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
     const std::vector<uint8_t> dark = frame(false);
+    dump(dark, "deferred_dark", w, h);
     EXPECT_FALSE(light_gbuffer_active());
     const uint8_t* c0 = at_px(dark, w / 2, h / 2);
     EXPECT_LT(c0[0], 16);  // no main light, no point light: the face stays black
     const std::vector<uint8_t> lit = frame(true);
+    dump(lit, "deferred_lit", w, h);
     const uint8_t* c1 = at_px(lit, w / 2, h / 2);
     EXPECT_GT(c1[0], 100);  // 0.8 x 0.75 of red at the face's centre
     EXPECT_LT(c1[1], 16);
@@ -514,7 +517,7 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     EXPECT_LT(far[0], 16);
     EXPECT_GT(far[2], 120);
     EXPECT_LT(far[2], 136);
-    // The debug view: target 3 (cleared to white) fills the lowest sprite at the right.
+    // The debug view: the four targets as sprites down the right edge.
     light_debug_view_enable(true);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -522,10 +525,17 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     light_debug_view_enable(false);
     std::vector<uint8_t> dbg(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, dbg.data());
+    dump(dbg, "deferred_debug_view", w, h);
     const int sw = w / 6, sh = h / 6;
-    const uint8_t* t3 = at_px(dbg, w - sw / 2, h - 3 * sh - sh / 2);
-    EXPECT_GT(t3[0], 240);
-    EXPECT_GT(t3[2], 240);
+    // Sprite 1 (from the top), its left edge: the background's normal as cleared, (1, 1).
+    const uint8_t* t1 = at_px(dbg, w - sw + 2, h - sh - sh / 2);
+    EXPECT_GT(t1[0], 240);
+    EXPECT_GT(t1[1], 240);
+    EXPECT_LT(t1[2], 16);
+    // Sprite 2, its centre: the box's surface colour (0.8).
+    const uint8_t* t2 = at_px(dbg, w - sw / 2, h - 2 * sh - sh / 2);
+    EXPECT_NEAR(t2[0], 204, 8);
+    EXPECT_NEAR(t2[2], 204, 8);
     const uint8_t* left = at_px(dbg, w / 2, h / 2);
     EXPECT_LT(left[0], 8);
     rt_set_current(nullptr);

@@ -338,6 +338,7 @@ struct Frag {
             t << "MOV result.color[1], x;";
             // The surface colour lights added by the deferred pass work on.
             t << "MOV result.color[2], state.material.diffuse;";
+            t << "MOV result.color[3], {1.0, 1.0, 1.0, 0.0};";
         } else {
             t << "MOV result.color, c;";
         }
