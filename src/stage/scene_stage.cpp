@@ -627,3 +627,11 @@ void scnstg_tile_masks(const float c[3], float r, uint32_t* cols, uint32_t* rows
     if (c && cols && rows) tile_masks(c, r, cols, rows);
 }
 const float* scnstg_tint_set(int i) { return i >= 0 && i < 3 ? g.tint[i] : nullptr; }
+
+int scnstg_group_tiles(uint32_t word, float (*out)[4], int max) {
+    const auto* b = static_cast<const GroupBlock*>(objdraw_word_block(word));
+    if (!b || !(b->draw & 0x40)) return 0;
+    const int n = int(std::min<uint32_t>(b->count, SCNSTG_GROUP_MAX_TILED));
+    for (int i = 0; i < n && i < max && out; ++i) std::memcpy(out[i], b->tiles[i], 16);
+    return n;
+}

@@ -121,3 +121,5 @@ ScnsObject* scnstg_object(int i);
 int scnstg_visible_count();  // this frame's visible records (after occlusion)
 void scnstg_tile_masks(const float view_centre[3], float radius, uint32_t* cols, uint32_t* rows);
 const float* scnstg_tint_set(int i);  // colour[8] then weight; null outside 0..2
+// The tile vectors a group's callback block holds (render slot); the count.
+int scnstg_group_tiles(uint32_t word, float (*out)[4], int max);

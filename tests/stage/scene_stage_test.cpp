@@ -6,6 +6,7 @@
 
 #include "base/dbhd.h"
 #include "model/objdraw.h"
+#include "model/objdraw_internal.h"
 #include "model/objset_fixture.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
@@ -240,6 +241,36 @@ TEST_F(StageSets, BakedShadowTilesNeedTheirTexture) {
     EXPECT_EQ(scnstg_visible_count(), 3);
     // Both box_b objects keep equal flags: one group; box_a (no tile) another.
     EXPECT_EQ(objdraw_counters().entries, 2u);
+}
+
+// The occlusion prune names removed instances by their place before any removal: the
+// tile vectors left are those of the instances kept.
+TEST_F(StageSets, PrunedInstancesLeaveTheirTileVectors) {
+    std::vector<ScnsWriteObject> objects;
+    for (int i = 0; i < 3; ++i) {
+        ScnsWriteObject o = at("box_b", float(i) - 1, 0, -20, SCNS_BAKED_TILE);
+        o.tile_col = uint8_t(i + 1);
+        o.has_tile_size = true;
+        o.tile_size[0] = o.tile_size[1] = 1;
+        objects.push_back(o);
+    }
+    write_set(1, objects);
+    ASSERT_TRUE(load({1}));
+    frame();
+    objdraw_swap();  // the frame's queue to the render side
+    ASSERT_EQ(objdraw_render_list_size(0, 4), 1);
+    const ObjDrawEntry* e = objdraw_detail::g_queue[objdraw_detail::g_game_slot ^ 1].main[4][0];
+    ASSERT_NE(e->callbacks, nullptr);
+    float tiles[12][4];
+    ASSERT_EQ(scnstg_group_tiles(e->callback_word, tiles, 12), 3);
+    const float first = tiles[0][0], second = tiles[1][0], third = tiles[2][0];
+    e->callbacks->before(e->callback_word, 0);
+    e->callbacks->before(e->callback_word, 1);  // the second as it stood before the first went
+    ASSERT_EQ(scnstg_group_tiles(e->callback_word, tiles, 12), 1);
+    EXPECT_FLOAT_EQ(tiles[0][0], third);
+    EXPECT_NE(tiles[0][0], first);
+    EXPECT_NE(tiles[0][0], second);
+    objdraw_swap();
 }
 
 TEST_F(StageSets, VolumesAnswerByMask) {
