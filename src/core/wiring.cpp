@@ -86,6 +86,7 @@
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/scene_stage.h"
 #include "stage/scnlight.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
@@ -371,6 +372,12 @@ void install_model_links() {
         *end = out;
         return true;
     };
+    chains.line_query = [](const Vec3& from, const Vec3& to, Vec3* hit) {
+        Vec3 out;
+        if (!fldcol_segment_query_default(from, out, to)) return false;
+        *hit = out;
+        return true;
+    };
     chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
@@ -386,6 +393,18 @@ void install_model_links() {
     ObjDrawLinks draw;
     draw.light_apply = light_apply_gl;
     draw.light_reset_selection = light_forget_applied;
+    draw.gbuffer_begin = light_gbuffer_begin;  // the lit scene pass draws into the G-buffer
+    draw.gbuffer_active = light_gbuffer_active;
+    draw.light_pass = light_pass;  // then the deferred lights are added
+    // Other object draws are hidden by the stage sets' occluders (world sphere to view).
+    draw.stage_visible = [](const float centre[3], float radius) {
+        const Camera* c = camera_table.current;
+        if (!c) return true;
+        float v[3];
+        for (int r = 0; r < 3; ++r)
+            v[r] = c->view[4 * r] * centre[0] + c->view[4 * r + 1] * centre[1] + c->view[4 * r + 2] * centre[2] + c->view[4 * r + 3];
+        return !scnstg_occludes(v, radius);
+    };
     objdraw_set_links(draw);
 }
 
@@ -568,6 +587,7 @@ void wiring_install() {
     neighbours.object_occlusion_pass = objdraw_occlusion_pass;     // one query per queued object box
     neighbours.object_occlusion_readback = objdraw_occlusion_prune;  // hidden instances leave the queue
     neighbours.light_effect_frame_copy = light_frame_copy;   // scene lights: game pool over the render copy
+    neighbours.occluder_fill = scnstg_get_occluder_quads;    // occlusion pass: the stage sets' visible occluders
     neighbours.screen_filter_copy = screen_filter_copy;      // screen filters: game half over render half
     neighbours.effect_batch_flip = effect_batch_flip;        // effect batches: the written half goes to the render side
     neighbours.effect_renderer_frame = effect_renderer_frame;  // effect batches: upload of that half

@@ -1,6 +1,7 @@
 // Joint chains: preset rig, reset to a pose, the per-frame step and the write-back.
 #include "model/jchain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -201,22 +202,72 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
         quat_slerp(l.q, tq, kFollow);
         quat_norm(l.q);
     }
+    // The ground line: the field within 3 units below the root makes supports possible.
+    s.ground = false;
+    if (g_links.line_query) {
+        Vec3 hit;
+        if (g_links.line_query(pos, Vec3{pos.x, pos.y - 9999.0f, pos.z}, &hit) && hit.y + 3.0f > pos.y) s.ground = true;
+    }
     l.vel = vec3_add(l.vel, vec3_scale(s.gravity, t));
-    const Vec3 d = vec3_scale(l.vel, t);
+    Vec3 d = vec3_scale(l.vel, t);
     const Vec3 a = vec3_scale(l.ang_vel, t);
-    // Without a field to stand on the root is always unsupported.
-    const float ang = std::sqrt(vec3_dot(a, a));
-    if (ang > MATH_EPS) {
-        Quat dq;
-        quat_from_axis_angle(a.x / ang, a.y / ang, a.z / ang, ang, dq);
-        l.q = quat_mul(dq, l.q);
-        quat_norm(l.q);
+    JchainSupport sup;
+    int w = 0;
+    if (!(l.flags & 0x1) && s.ground) {
+        Vec3 axis = d;
+        if (vec_normalize(axis) < MATH_EPS) axis = {0, -1, 0};
+        w = jchain_contacts(&s, axis, &sup);
     }
     s.flags &= ~JCHAIN_SETTLING;
     const Vec3 start = translation(l.matrix);
     Mat4 before;
     mat_copy(l.matrix, before);
-    pos = vec3_add(pos, d);
+    const int frames = t > 0 ? int(t) : 0;
+    const float rest_time = float(int(60.0f * 0.5f));
+    if (w == 0) {
+        const float ang = std::sqrt(vec3_dot(a, a));
+        if (ang > MATH_EPS) {
+            Quat dq;
+            quat_from_axis_angle(a.x / ang, a.y / ang, a.z / ang, ang, dq);
+            l.q = quat_mul(dq, l.q);
+            quat_norm(l.q);
+        }
+        pos = vec3_add(pos, d);
+    } else if (w == 3) {
+        for (int k = 0; k < frames; ++k) d = vec3_scale(d, s.resp[7]);
+        if (std::sqrt(vec3_dot(d, d)) < s.resp[8]) {
+            if (s.elapsed >= rest_time) {
+                l.vel = {0, 0, 0};
+                s.flags |= JCHAIN_SETTLING;
+            }
+        } else {
+            pos = vec3_add(pos, d);
+        }
+    } else {
+        // Turning about the support: the part of the step across the support's radius turns
+        // the root round it at that radius; the part toward the support is left to the
+        // sweep below, which stops it at the field.
+        for (int k = 0; k < frames; ++k) d = vec3_scale(d, s.resp[6]);
+        const Vec3 r = vec3_sub(pos, sup.point);
+        const float rl = std::sqrt(vec3_dot(r, r));
+        const float dr = rl > MATH_EPS ? vec3_dot(d, r) / rl : 0.0f;
+        if (rl <= MATH_EPS || dr >= 0) {
+            pos = vec3_add(pos, d);
+        } else {
+            const Vec3 rh = vec3_scale(r, 1.0f / rl);
+            const Vec3 dt = vec3_sub(d, vec3_scale(rh, dr));
+            Vec3 nr = vec3_add(r, dt);
+            vec_normalize(nr);
+            l.q = quat_mul(quat_between(rh, nr), l.q);
+            quat_norm(l.q);
+            pos = vec3_add(sup.point, vec3_scale(nr, rl + dr));
+        }
+        if (t > MATH_EPS) l.vel = vec3_scale(vec3_sub(pos, start), 1.0f / t);
+        if (std::sqrt(vec3_dot(d, d)) < s.resp[8] && s.elapsed >= rest_time) {
+            l.vel = {0, 0, 0};
+            s.flags |= JCHAIN_SETTLING;
+        }
+    }
     rotation_from_quat(l.matrix, l.q);
     set_translation(l.matrix, pos);
     // Ground-contact spheres are swept from where they were; a hit holds the root so that
@@ -429,6 +480,66 @@ void jchain_set_update(JointChainSet* s) {
 }
 
 void jchain_set_links(const JchainLinks& links) { g_links = links; }
+
+bool jchain_ground_contact(const JointChainSet* s) { return live(s) && s->ground; }
+
+int jchain_contacts(const JointChainSet* s, const Vec3& axis, JchainSupport* out) {
+    if (!out) return 0;
+    *out = JchainSupport{};
+    if (!live(s) || !g_links.sphere_sweep) return 0;
+    Vec3 down = axis;
+    if (vec_normalize(down) < MATH_EPS) return 0;
+    const JointChainLink* root = nullptr;
+    for (const JointChainLink& l : s->links)
+        if (l.desc && l.desc->slot == 2) root = &l;
+    if (!root) return 0;
+    const Vec3 rp = translation(root->matrix);
+    struct Contact {
+        Vec3 p;
+        float along;
+    } c[16];
+    int n = 0;
+    // A sphere touches when a short sweep along the axis meets the field at once.
+    constexpr float kTouch = 0.05f;
+    for (const JointChainLink& l : s->links) {
+        if (!l.desc || (!l.parent && &l != root)) continue;  // loose links are not stepped
+        for (const JchainSphere& sp : l.spheres) {
+            if (!(sp.flags & 0x1) || !(sp.radius > 0) || n >= 16) continue;
+            Vec3 centre, end;
+            mat_transform_point(l.matrix, Vec3{sp.x, sp.y, sp.z}, centre);
+            const float along = vec3_dot(vec3_sub(centre, rp), down);
+            if (along < -0.00001f) continue;  // behind the root along the axis: faces away
+            if (!g_links.sphere_sweep(centre, vec3_add(centre, vec3_scale(down, kTouch)), sp.radius, &end)) continue;
+            c[n++] = {vec3_add(centre, vec3_scale(down, sp.radius)), along};
+        }
+    }
+    out->count = n;
+    if (n == 0) return 0;
+    if (n == 1) {
+        out->point = out->seg[0] = out->seg[1] = c[0].p;
+        return 1;
+    }
+    // The two farthest along the axis carry the body.
+    std::sort(c, c + n, [](const Contact& a, const Contact& b) { return a.along > b.along; });
+    out->seg[0] = c[0].p;
+    out->seg[1] = c[1].p;
+    const Vec3 e = vec3_sub(c[1].p, c[0].p);
+    const float ee = vec3_dot(e, e);
+    float u = ee > MATH_EPS ? vec3_dot(vec3_sub(rp, c[0].p), e) / ee : 0.0f;
+    u = u < 0 ? 0 : u > 1 ? 1 : u;
+    out->point = vec3_add(c[0].p, vec3_scale(e, u));
+    if (n == 2) return 2;
+    // Resting when a further contact lies on the root's side of the plane through the
+    // segment and the axis (the supports reach round the root), else turning about it.
+    Vec3 pn = vec3_cross(e, down);
+    if (vec_normalize(pn) < MATH_EPS) return 2;
+    const float rs = vec3_dot(pn, vec3_sub(rp, c[0].p));
+    for (int k = 2; k < n; ++k) {
+        const float ks = vec3_dot(pn, vec3_sub(c[k].p, c[0].p));
+        if (std::fabs(rs) < 1e-5f || ks * rs > 0) return 3;
+    }
+    return 2;
+}
 void jchain_set_impact_pause(float seconds) { g_impact_pause = seconds; }
 
 void jchain_set_sync(const JointChainSet* s, Mat4* world) {

@@ -67,6 +67,7 @@ struct JointChainSet {
     uint32_t word;
     Vec3 last_impulse;
     Vec3 impact_vel;  // the root's velocity as it met the field this step
+    bool ground;      // the ground line found the field within 3 units below the root
 };
 
 // Globals reset by the motion-body start-up.
@@ -83,6 +84,8 @@ struct JchainLinks {
     // it stops.
     bool (*sphere_sweep)(const Vec3& from, const Vec3& to, float radius, Vec3* end) = nullptr;
     void (*impact_sound)(int32_t cue, const Vec3& at, float distance) = nullptr;
+    // The first field hit on the segment from `from` to `to`; true with `hit` on a hit.
+    bool (*line_query)(const Vec3& from, const Vec3& to, Vec3* hit) = nullptr;
 };
 void jchain_set_links(const JchainLinks& links);
 // The upper bound of the impact-sound pause in seconds (the lower bound is half a second).
@@ -97,3 +100,16 @@ void jchain_set_update(JointChainSet* s);
 void jchain_set_sync(const JointChainSet* s, Mat4* world);
 void jchain_apply_impulse(int slot, const Vec3& v, JointChainSet* s);
 const JchainDesc* jchain_preset(int row, int link);  // null outside the table
+
+// Ground support of a chain moving along `axis`: the ground-contact spheres (bit 0) of its
+// links that lie on the axis side of the root and touch the field. Answers 0 (none), 1
+// (one contact: `point`), 2 (turning about the segment seg[0]..seg[1]; `point` its
+// nearest point to the root) or 3 (the contacts lie round the root: resting).
+struct JchainSupport {
+    int count = 0;  // contacts found (at most 16)
+    Vec3 point = {0, 0, 0};
+    Vec3 seg[2] = {{0, 0, 0}, {0, 0, 0}};
+};
+int jchain_contacts(const JointChainSet* s, const Vec3& axis, JchainSupport* out);
+// The field within 3 units below the root (the chain's ground line); set each step.
+bool jchain_ground_contact(const JointChainSet* s);

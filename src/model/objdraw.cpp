@@ -400,6 +400,20 @@ int objdraw_set_layer(int layer) {
     return prev;
 }
 
+uint32_t objdraw_alloc_word(size_t bytes, void** out) {
+    if (out) *out = nullptr;
+    void* p = carve(bytes);
+    if (!p) return 0;
+    if (out) *out = p;
+    return uint32_t(static_cast<uint8_t*>(p) - game().buffer.data()) + 1;
+}
+
+void* objdraw_word_block(uint32_t word) {
+    Queue& q = g_queue[g_game_slot ^ 1];
+    if (word == 0 || word - 1 >= q.used) return nullptr;
+    return q.buffer.data() + (word - 1);
+}
+
 void objdraw_set_colour(const float* rgba) {
     objdraw_state.has_colour = rgba != nullptr;
     if (rgba) std::memcpy(objdraw_state.colour, rgba, 16);

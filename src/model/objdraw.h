@@ -3,6 +3,7 @@
 // buffer); at the frame swap the queue passes to the render thread, which draws it kind
 // by kind (9 kinds x 24 layers; kinds 6..8 are shadow kinds).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ObjObject;
@@ -143,6 +144,7 @@ struct ObjDrawLinks {
     void (*light_reset_selection)() = nullptr;
     void (*light_apply)(uint32_t light_word) = nullptr;
     void (*gbuffer_begin)() = nullptr;
+    bool (*gbuffer_active)() = nullptr;  // the scene pass draws into the light frame buffer
     void (*light_pass)() = nullptr;
     // Draws an effect batch; `before` is the batch of the entry before it when that one
     // is a batch too.
@@ -162,6 +164,11 @@ int objdraw_set_layer(int layer);
 void objdraw_set_colour(const float* rgba);
 void objdraw_set_alpha(float alpha);
 bool tex_override_add(ObjTexOverride* list, uint32_t id, uint32_t replacement);
+// A block of the game slot's draw buffer, alive until the render side has drawn the
+// frame, named by a word (0: none, no room) that entry callbacks can carry; the render
+// side finds it with objdraw_word_block.
+uint32_t objdraw_alloc_word(size_t bytes, void** out);
+void* objdraw_word_block(uint32_t word);  // render slot
 int objset_lod_for(int32_t id, int lod);
 void objdraw_set_matrix(const float m[16]);
 // A block of the game slot's frame draw buffer for records that hooks read while that
@@ -218,6 +225,10 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* payload, ObjDisplayLis
 void objdraw_draw_debug_shape(const ObjDebugShape& shape);
 bool objdraw_submesh_visible(const ObjSubmesh& sub, const ObjDrawNode* node, float cull_size);
 void objdraw_end_meshes();
+// Attaches the source's depth texture (and, with the target's stencil flag, as its
+// stencil too) to the frame buffer that is bound, which the caller bound as the target's.
+struct FBuffer;
+void fbuffer_share_depth(const FBuffer* target, const FBuffer* source);
 // Render-side handler state.
 void objdraw_set_program_override(int program);  // 0 by material name, >0 program n, <0 none
 void objdraw_set_forced_offset(bool on, float factor);

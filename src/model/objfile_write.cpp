@@ -59,7 +59,9 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
         for (uint32_t mi = 0; mi < meshes; ++mi) {
             const ObjWriteMesh& m = o.meshes[mi];
             const size_t mr = mesh_tab + OBJ_MESH_SIZE * mi;
-            const uint32_t format = m.normals.empty() ? 0x1 : 0x3;
+            const bool blend = !m.weights.empty() && m.weights.size() == m.positions.size() &&
+                               m.bones.size() == m.positions.size();
+            const uint32_t format = (m.normals.empty() ? 0x1 : 0x3) | (blend ? 0xc00 : 0);
             const uint32_t vc = uint32_t(m.positions.size());
             put32(v, mr + 28, format);
             put32(v, mr + 32, objset_vertex_size(format));
@@ -80,6 +82,16 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
                 }
                 put32(v, mr + 44, uint32_t(nr - at));
                 v.resize((v.size() + 3) & ~size_t(3), 0);
+            }
+            if (blend) {
+                const size_t wr = grow(v, 16 * size_t(vc));
+                for (uint32_t i = 0; i < vc; ++i)
+                    for (int k = 0; k < 4; ++k) bytes::put_f32le(v.data() + wr + 16 * i + 4 * size_t(k), m.weights[i][size_t(k)]);
+                put32(v, mr + 40 + 4 * 10, uint32_t(wr - at));
+                const size_t br = grow(v, 4 * size_t(vc));
+                for (uint32_t i = 0; i < vc; ++i)
+                    for (int k = 0; k < 4; ++k) v[br + 4 * i + size_t(k)] = m.bones[i][size_t(k)];
+                put32(v, mr + 40 + 4 * 11, uint32_t(br - at));
             }
             const uint32_t subs = uint32_t(m.submeshes.size());
             const size_t st = grow(v, OBJ_SUBMESH_SIZE * subs);

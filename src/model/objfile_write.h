@@ -1,6 +1,7 @@
 // Writers of the object file, texture file header and set table, for romtool's demo
 // sets and the tests' fixtures.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct ObjWriteSubmesh {
 struct ObjWriteMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  // written as half floats; empty: no normals
+    // Bone blending: four weights and four bone numbers per vertex (both or neither).
+    std::vector<std::array<float, 4>> weights;
+    std::vector<std::array<uint8_t, 4>> bones;
     std::vector<ObjWriteSubmesh> submeshes;
 };
 

@@ -17,6 +17,7 @@
 #include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/shader.h"
+#include "render/target.h"
 #include "render/texture.h"
 
 using namespace objdraw_detail;
@@ -458,6 +459,15 @@ bool objdraw_submesh_visible(const ObjSubmesh& sub, const ObjDrawNode* node, flo
     return cam->focal / -v[2] * 2.f * radius >= cull_size;
 }
 
+void fbuffer_share_depth(const FBuffer* target, const FBuffer* source) {
+    if (!target || !source || !gle.FramebufferTexture2DEXT) return;
+    gle.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GLenum(target->depth_target),
+                                source->depth_texture, 0);
+    if (target->stencil)
+        gle.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GLenum(target->depth_target),
+                                    source->depth_texture, 0);
+}
+
 void objdraw_end_meshes() {
     if (g_h.current) release_material(*g_h.current);
     g_h.current = nullptr;
@@ -583,6 +593,7 @@ void mult_matrix(const float* m) {
 }
 
 uint8_t g_last_key = 0;
+bool g_mrt = false;  // the opaque sub-pass draws into the light frame buffer
 
 void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEntry* prev) {
     if (!(e.pass_bits & mask)) return;
@@ -619,7 +630,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
                 objdraw_draw_object_lod(lod, 2, 0x1, p, 1, n);
                 g_h.program_override = saved;
             } else {
-                if (p->flags & 1) shader_set_param(3, 1);
+                if ((p->flags & 1) || g_mrt) shader_set_param(3, 1);
                 objdraw_draw_object_lod(e.lod, 1, e.pass_bits & mask, p, 1, n);
             }
             glPopMatrix();
@@ -872,11 +883,13 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
     } else {
         if (objdraw_kind_pending(group, kind)) {
             if (lighting && g_links.gbuffer_begin) g_links.gbuffer_begin();
+            g_mrt = lighting && g_links.gbuffer_active && g_links.gbuffer_active();
             setup(kind, 1);
             for (int l = base; l < base + 12; ++l) {
                 sort_desc(list(l));
                 draw_list(list(l), kind, 0x1);
             }
+            g_mrt = false;
             if (lighting && g_links.light_pass) g_links.light_pass();
         }
         setup(kind, 0x80);

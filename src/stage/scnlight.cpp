@@ -201,6 +201,12 @@ void light_set_params(const float block[8], int index, uint32_t node_flags, cons
 }
 
 const LightFrameList& light_frame_list() { return g_frame; }
+void light_frame_push(uint8_t index) {
+    if (index != SCNLIGHT_NONE && g_frame.count < LIGHT_FRAME_MAX) g_frame.index[g_frame.count++] = index;
+}
+const LightRecord* light_get_render(int index) {
+    return index >= 0 && index < SCNLIGHT_COUNT ? &read_pool()[index] : nullptr;
+}
 const LightFrameList& light_frame_list_render() { return g_frame_copy; }
 const LightCamera& light_camera() { return render_thread_is_current() ? g_cam_copy : g_cam; }
 

@@ -105,3 +105,19 @@ void light_frame_copy();
 // the last applied one.
 void light_apply_gl(uint32_t index);
 void light_forget_applied();  // the next apply always applies
+
+// Game side: appends a light to the frame list (while it holds fewer than 128).
+void light_frame_push(uint8_t index);
+// Render thread: the render copy of a light (null outside 0..255).
+const LightRecord* light_get_render(int index);
+
+// The deferred light pass (render thread). The scene pass draws into the light frame
+// buffer between light_gbuffer_begin and light_pass; light_pass puts the scene's colour
+// back into the previous target and adds each point light of the frame list.
+void light_gbuffer_begin();
+bool light_gbuffer_active();
+void light_pass();
+// Draws the four G-buffer targets at the right edge (one sixth of the screen each)
+// while the view is switched on.
+void light_debug_view_enable(bool on);
+void light_debug_view();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model/jchain.h"
 
@@ -96,6 +97,127 @@ TEST_F(JointChainTest, RootComesToRestOnTheGroundWithOneImpactSound) {
             EXPECT_EQ(g_last_cue, 65649);
         }
     }
+    jchain_set_links(JchainLinks{});
+}
+
+// The flat ground's line: the first hit below a point is the ground under it.
+bool flat_line(const Vec3& from, const Vec3& to, Vec3* hit) {
+    if (from.y < 0 || to.y > 0) return false;
+    *hit = {from.x, 0, from.z};
+    return true;
+}
+
+// Contacts: spheres of radius 0.2 standing on the ground (centre at 0.2) or in the air.
+TEST_F(JointChainTest, GroundSupportFromTheTouchingContactSpheres) {
+    JchainLinks links;
+    links.sphere_sweep = flat_ground;
+    jchain_set_links(links);
+    for (JointChainLink& l : s->links)
+        for (JchainSphere& sp : l.spheres) sp.flags = 0;
+    struct Sphere {
+        float x, y, z;
+    };
+    struct Case {
+        const char* what;
+        Vec3 root;
+        std::vector<Sphere> spheres;
+        int w;
+        Vec3 point;
+    };
+    const Case cases[] = {
+        {"none", {0, 1, 0}, {{0.5f, 1, 0}}, 0, {0, 0, 0}},
+        {"one", {0, 1, 0}, {{0.5f, 0.2f, 0}, {0, 1, 0}}, 1, {0.5f, 0, 0}},
+        {"above the root", {0, 0.1f, 0}, {{0.5f, 0.2f, 0}}, 0, {0, 0, 0}},
+        {"two", {0, 1, 0.3f}, {{-1, 0.2f, 0}, {1, 0.2f, 0}}, 2, {0, 0, 0}},
+        {"round the root", {0, 1, 0.3f}, {{-1, 0.2f, 0}, {1, 0.2f, 0}, {0, 0.21f, 1}}, 3, {0, 0, 0}},
+        {"one side", {0, 1, 0.3f}, {{-1, 0.2f, 0}, {1, 0.2f, 0}, {0, 0.21f, -1}}, 2, {0, 0, 0}},
+    };
+    const int hosts[3] = {3, 8, 13};  // links with parents
+    for (const Case& c : cases) {
+        for (JointChainLink& l : s->links)
+            for (JchainSphere& sp : l.spheres) sp.flags = 0;
+        mat_identity(s->links[0].matrix);
+        s->links[0].matrix.m[3] = c.root.x;
+        s->links[0].matrix.m[7] = c.root.y;
+        s->links[0].matrix.m[11] = c.root.z;
+        for (size_t k = 0; k < c.spheres.size(); ++k) {
+            JointChainLink& l = s->links[hosts[k]];
+            mat_identity(l.matrix);
+            l.matrix.m[3] = c.spheres[k].x;
+            l.matrix.m[7] = c.spheres[k].y;
+            l.matrix.m[11] = c.spheres[k].z;
+            l.spheres[0] = {0x1, 0, 0, 0, 0.2f};
+        }
+        JchainSupport sup;
+        EXPECT_EQ(jchain_contacts(s, Vec3{0, -1, 0}, &sup), c.w) << c.what;
+        if (c.w == 1 || c.w == 2) {
+            EXPECT_NEAR(sup.point.x, c.point.x, 1e-5f) << c.what;
+            EXPECT_NEAR(sup.point.y, c.point.y, 1e-5f) << c.what;
+            EXPECT_NEAR(sup.point.z, c.point.z, 1e-5f) << c.what;
+        }
+    }
+    JchainSupport sup;
+    EXPECT_EQ(jchain_contacts(nullptr, Vec3{0, -1, 0}, &sup), 0);
+    EXPECT_EQ(jchain_contacts(s, Vec3{0, 0, 0}, &sup), 0);  // no axis
+    jchain_set_links(JchainLinks{});
+}
+
+// A root held up by one contact beside it falls round it: its distance to the contact
+// shrinks only by the part of the step aimed at the contact, and it tilts away.
+TEST_F(JointChainTest, RootOnOneSupportTurnsAboutIt) {
+    JchainLinks links;
+    links.sphere_sweep = flat_ground;
+    links.line_query = flat_line;
+    jchain_set_links(links);
+    for (Mat4& m : world) {
+        mat_identity(m);
+        m.m[7] = 1;
+    }
+    world[13].m[3] = 0.5f;  // link 3 (the left thigh) stands on the ground beside the root
+    world[13].m[7] = 0.2f;
+    jchain_set_simulate(2, s, world);
+    s->flags |= JCHAIN_GRAVITY;
+    for (JointChainLink& l : s->links)
+        for (JchainSphere& sp : l.spheres) sp.flags = 0;
+    s->links[3].spheres[0] = {0x1, 0, 0, 0, 0.2f};
+    s->links[0].vel = {0, -0.1f, 0};
+    jchain_set_update(s);
+    EXPECT_TRUE(jchain_ground_contact(s));
+    const Vec3 support = {0.5f, 0, 0};
+    const float r0 = std::sqrt(0.25f + 1.0f);
+    const float step = (0.1f + 0.0027240694f) * 0.99f;  // the damped step, straight down
+    const float toward = step * 1.0f / r0;              // its part along the radius
+    const Mat4& m = s->links[0].matrix;
+    const float dx = m.m[3] - support.x, dy = m.m[7] - support.y;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), r0 - toward, 1e-4f);
+    EXPECT_GT(-dx / dy, 0.5f + 0.04f);  // turned further away from the support than it stood
+    EXPECT_LT(m.m[1], 0.0f);  // its up axis leans away too
+    jchain_set_links(JchainLinks{});
+}
+
+// On the ground with the ground line the chain slows to rest, settles and stops stepping.
+TEST_F(JointChainTest, ChainOnTheGroundSettlesAndStops) {
+    JchainLinks links;
+    links.sphere_sweep = flat_ground;
+    links.line_query = flat_line;
+    jchain_set_links(links);
+    for (Mat4& m : world) {
+        mat_identity(m);
+        m.m[7] = 2;
+    }
+    jchain_set_simulate(2, s, world);
+    s->flags |= JCHAIN_GRAVITY;
+    bool settled = false;
+    for (int k = 0; k < 400; ++k) {
+        jchain_set_update(s);
+        settled = settled || (s->flags & JCHAIN_SETTLING);
+    }
+    EXPECT_TRUE(settled);
+    EXPECT_LT(s->settle_timer, 0.0f);
+    const float y = s->links[0].matrix.m[7];
+    EXPECT_NEAR(y - 0.2f, 0.6f, 0.02f);  // the chest sphere stands on the ground
+    jchain_set_update(s);
+    EXPECT_FLOAT_EQ(s->links[0].matrix.m[7], y);
     jchain_set_links(JchainLinks{});
 }
 

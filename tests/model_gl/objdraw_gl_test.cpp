@@ -2,7 +2,9 @@
 // drawn by its kind's pass lands where the mesh is, its lit face brighter than its unlit
 // one; the shader-table program gives the same picture; the queue's culling, merging and
 // buffer limits.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +17,9 @@
 #include "platform/window.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/camera/camera.h"
 #include "render/lifecycle.h"
+#include "render/target.h"
 #include "render/screen.h"
 #include "render/shader.h"
 #include "render/texture.h"
@@ -140,15 +144,15 @@ protected:
         return (p[0] + p[1] + p[2]) / 3;
     }
     // With QVD_DUMP_DIR set, the frame is written there as a PPM for a look.
-    static void dump(const std::vector<uint8_t>& px, const std::string& what) {
+    static void dump(const std::vector<uint8_t>& px, const std::string& what, int w = kSide, int h = kSide) {
         const char* d = std::getenv("QVD_DUMP_DIR");
         if (!d) return;
         const std::string name = std::string(d) + "/" + what + ".ppm";
         FILE* f = std::fopen(name.c_str(), "wb");
         if (!f) return;
-        std::fprintf(f, "P6 %d %d 255\n", kSide, kSide);
-        for (int y = kSide - 1; y >= 0; --y)
-            for (int x = 0; x < kSide; ++x) std::fwrite(&px[(size_t(y) * kSide + size_t(x)) * 4], 1, 3, f);
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = 0; x < w; ++x) std::fwrite(&px[(size_t(y) * size_t(w) + size_t(x)) * 4], 1, 3, f);
         std::fclose(f);
     }
 };
@@ -347,6 +351,198 @@ TEST_F(ObjDrawGl, OpaqueDebugShapeIsDrawnInItsColour) {
     EXPECT_LT(c[1], 8);
     EXPECT_LT(c[2], 8);
     EXPECT_TRUE(background(px, 2, 32));
+}
+
+// The deformation switch: 1 blends bones by the mesh's weights, 2 morphs toward a target,
+// both through the shader table's programs (a box's place on the target tells which).
+class ObjDeformGl : public ObjDrawGl {
+protected:
+    static ObjWriteObject blended(const std::string& name, std::array<float, 4> w) {
+        ObjWriteObject o = box(name, 0.5f);
+        o.program = "BLINN";
+        ObjWriteMesh& m = o.meshes[0];
+        m.weights.assign(m.positions.size(), w);
+        m.bones.assign(m.positions.size(), std::array<uint8_t, 4>{0, 1, 0, 0});
+        return o;
+    }
+    std::vector<ObjWriteObject> boxes_objects() override {
+        ObjWriteObject base = box("mbase", 0.5f), target = box("mtarget", 0.5f);
+        base.program = target.program = "BLINN";
+        target.meshes[0] = obj_box_mesh({1, 0, 0}, 0.5f, 0.5f, 0.5f);
+        return {blended("bone1", {0, 1, 0, 0}), blended("halves", {0.5f, 0.5f, 0, 0}), base, target};
+    }
+    DbhdEntries objdb_entries() override {
+        return {{"bone1", 0x0}, {"halves", 0x1}, {"mbase", 0x2}, {"mtarget", 0x3}};
+    }
+    std::vector<uint8_t> frame(const std::string& tag, const std::function<void()>& put) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        objdraw_reset();
+        float m[16];
+        box_matrix(0, m);
+        objdraw_set_matrix(m);
+        objdraw_state.view_sphere[2] = -4;
+        objdraw_state.view_sphere[3] = 3.f;
+        put();
+        objdraw_swap();
+        objdraw_draw_kind(0, 0, false);
+        objdraw_swap();
+        std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        dump(px, "deform_" + tag);
+        return px;
+    }
+};
+
+TEST_F(ObjDeformGl, BoneBlendingAndMorphFollowTheDeformationSwitch) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 100);
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    // Columns of the picture: the box at x = -1 covers column 14, at 0 column 32, at +1
+    // column 50 (and at +0.5 column 41).
+    const float left[16] = {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
+    const float right[16] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
+    struct Case {
+        const char* tag;
+        std::function<void()> put;
+        int box_column, empty_column;
+    };
+    static const float* lr[2] = {left, right};
+    static const float* rl[2] = {right, left};
+    const Case cases[] = {
+        {"bone1_lr", [] { put_obj_blend_immediate(0x0, lr, 2); }, 50, 14},
+        {"bone1_rl", [] { put_obj_blend_immediate(0x0, rl, 2); }, 14, 50},
+        {"halves", [] { put_obj_blend_immediate(0x1, lr, 2); }, 32, 50},
+        {"morph0", [] { put_obj_morph(0x2, 0x3, 0.f); }, 32, 50},
+        {"morph1", [] { put_obj_morph(0x2, 0x3, 1.f); }, 50, 32},
+        {"morph_half", [] { put_obj_morph(0x2, 0x3, 0.5f); }, 41, 14},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> px = frame(c.tag, c.put);
+        EXPECT_FALSE(background(px, c.box_column, 32)) << c.tag;
+        EXPECT_TRUE(background(px, c.empty_column, 32)) << c.tag;
+        EXPECT_TRUE(background(px, 32, 60)) << c.tag;  // above every box
+    }
+    objset_free(0);
+    shader_term();
+}
+
+// The deferred pass: a box drawn through the G-buffer into the scene target, dark under
+// the main light, lit red by a point light in front of it; the debug view shows the
+// targets at the right edge.
+TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    RenderTarget* mrt = rt_get(RT_MRT);
+    if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 1000);
+    glFogf(GL_FOG_END, 2000);
+    ASSERT_TRUE(objset_load(0));
+    camera_task_init(nullptr);
+    camera_select(0);
+    const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
+    camera_set_eye_target(eye, target, 0);
+    camera_update(camera_table.current);
+    lights_task_init();
+    SceneLightEntry main{};
+    main.index = 0;
+    main.params = light_default_params();
+    for (int i = 0; i < 4; ++i) main.params.diffuse[i] = main.params.specular[i] = 0;
+    lights_task_update(&main, 1);
+    const uint8_t point = get_free_light();
+    ASSERT_NE(point, SCNLIGHT_NONE);
+    const float block[8] = {1, 0, 0, 0, 0, 0, 0, 10};  // red, radius 10
+    const float at[3] = {0, 0, -1};
+    light_set_params(block, point, 0, at, nullptr);
+    light_set_active(point, true);
+    ObjDrawLinks links;
+    links.light_apply = light_apply_gl;
+    links.light_reset_selection = light_forget_applied;
+    links.gbuffer_begin = light_gbuffer_begin;
+    links.gbuffer_active = light_gbuffer_active;
+    links.light_pass = light_pass;
+    objdraw_set_links(links);
+    const int w = screen->fb.width, h = screen->fb.height;
+    auto frame = [&](bool with_light) {
+        shader_reset_params();  // the frame's start values (lighting on)
+        lights_task_draw();
+        if (with_light) light_frame_push(point);
+        light_frame_copy();
+        rt_set_current(screen);
+        glViewport(0, 0, w, h);
+        camera_apply_gl(0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        objdraw_reset();
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
+        objdraw_set_matrix(m);
+        objdraw_state.view_sphere[2] = -4;
+        objdraw_state.view_sphere[3] = 1;
+        put_obj_immediate(0x1);  // the BLINN box, half size 1
+        objdraw_swap();
+        objdraw_draw_kind(0, 0, true);
+        objdraw_swap();
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    auto at_px = [&](const std::vector<uint8_t>& px, int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    const std::vector<uint8_t> dark = frame(false);
+    dump(dark, "deferred_dark", w, h);
+    EXPECT_FALSE(light_gbuffer_active());
+    const uint8_t* c0 = at_px(dark, w / 2, h / 2);
+    EXPECT_LT(c0[0], 16);  // no main light, no point light: the face stays black
+    const std::vector<uint8_t> lit = frame(true);
+    dump(lit, "deferred_lit", w, h);
+    const uint8_t* c1 = at_px(lit, w / 2, h / 2);
+    EXPECT_GT(c1[0], 100);  // 0.8 x 0.75 of red at the face's centre
+    EXPECT_LT(c1[1], 16);
+    EXPECT_LT(c1[2], 16);
+    const uint8_t* far = at_px(lit, 4, h / 2);  // no surface there: the target's own colour
+    EXPECT_LT(far[0], 16);
+    EXPECT_GT(far[2], 120);
+    EXPECT_LT(far[2], 136);
+    // The debug view: the four targets as sprites down the right edge.
+    light_debug_view_enable(true);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    light_debug_view();
+    light_debug_view_enable(false);
+    std::vector<uint8_t> dbg(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, dbg.data());
+    dump(dbg, "deferred_debug_view", w, h);
+    const int sw = w / 6, sh = h / 6;
+    // Sprite 1 (from the top), its left edge: the background's normal as cleared, (1, 1).
+    const uint8_t* t1 = at_px(dbg, w - sw + 2, h - sh - sh / 2);
+    EXPECT_GT(t1[0], 240);
+    EXPECT_GT(t1[1], 240);
+    EXPECT_LT(t1[2], 16);
+    // Sprite 2, its centre: the box's surface colour (0.8).
+    const uint8_t* t2 = at_px(dbg, w - sw / 2, h - 2 * sh - sh / 2);
+    EXPECT_NEAR(t2[0], 204, 8);
+    EXPECT_NEAR(t2[2], 204, 8);
+    const uint8_t* left = at_px(dbg, w / 2, h / 2);
+    EXPECT_LT(left[0], 8);
+    rt_set_current(nullptr);
+    objdraw_set_links(ObjDrawLinks{});
+    light_release_owner(3);
+    objset_free(0);
+    shader_term();
 }
 
 }  // namespace

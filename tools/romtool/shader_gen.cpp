@@ -33,8 +33,14 @@ struct Text {
 
 // ---------------------------------------------------------------- vertex programs
 struct VertexOpts {
-    int skin = 0;         // 0 none, 1 one bone, 2 two bones (bone rows in env 112..255)
-    bool morph = false;   // blend toward attribute 6/7 by env 20 = (1 - w, w)
+    // Deformation (switch 21): 1 bone blending, up to four bones (bone rows in env
+    // 112..255); 2 a two-weight morph toward attributes 6/7 by env 20 = (1 - w, w).
+    bool skin = false;
+    bool morph = false;
+    void deform(int sw21) {
+        skin = sw21 == 1;
+        morph = sw21 == 2;
+    }
     bool tex_matrix = false;
     bool lighting = true;
     bool reflect = false;  // reflection vector to texcoord 2
@@ -62,31 +68,30 @@ std::string vertex_program(const VertexOpts& o) {
         t << "MOV pos.w, 1.0;";
     }
     if (o.skin) {
-        // Bones are three rows each; attribute 5 holds bone numbers, attribute 1 weights.
+        // Bones are three rows each; attribute 5 holds four bone numbers, attribute 1 their
+        // weights. A mesh with one bone per vertex weighs it by 1 and the rest by 0.
         t << "PARAM bones[144] = { program.env[112..255] };";
         t << "ADDRESS a0;";
-        t << "TEMP bi, sp, sn;";
+        t << "TEMP bi, bw, sp, sn, bp, bn;";
         t << "MUL bi, vertex.attrib[5], 3.0;";
-        t << "ARL a0.x, bi.x;";
-        t << "DP4 sp.x, bones[a0.x + 0], pos;";
-        t << "DP4 sp.y, bones[a0.x + 1], pos;";
-        t << "DP4 sp.z, bones[a0.x + 2], pos;";
-        t << "DP3 sn.x, bones[a0.x + 0], nrm;";
-        t << "DP3 sn.y, bones[a0.x + 1], nrm;";
-        t << "DP3 sn.z, bones[a0.x + 2], nrm;";
-        if (o.skin == 2) {
-            t << "TEMP sp2, sn2;";
-            t << "ARL a0.x, bi.y;";
-            t << "DP4 sp2.x, bones[a0.x + 0], pos;";
-            t << "DP4 sp2.y, bones[a0.x + 1], pos;";
-            t << "DP4 sp2.z, bones[a0.x + 2], pos;";
-            t << "DP3 sn2.x, bones[a0.x + 0], nrm;";
-            t << "DP3 sn2.y, bones[a0.x + 1], nrm;";
-            t << "DP3 sn2.z, bones[a0.x + 2], nrm;";
-            t << "SUB sp2, sp2, sp;";
-            t << "MAD sp.xyz, sp2, vertex.attrib[1].y, sp;";
-            t << "SUB sn2, sn2, sn;";
-            t << "MAD sn.xyz, sn2, vertex.attrib[1].y, sn;";
+        t << "MOV bw, vertex.attrib[1];";
+        const char* lane = "xyzw";
+        for (int k = 0; k < 4; ++k) {
+            const std::string c(1, lane[k]);
+            t << "ARL a0.x, bi." + c + ";";
+            t << "DP4 bp.x, bones[a0.x + 0], pos;";
+            t << "DP4 bp.y, bones[a0.x + 1], pos;";
+            t << "DP4 bp.z, bones[a0.x + 2], pos;";
+            t << "DP3 bn.x, bones[a0.x + 0], nrm;";
+            t << "DP3 bn.y, bones[a0.x + 1], nrm;";
+            t << "DP3 bn.z, bones[a0.x + 2], nrm;";
+            if (k == 0) {
+                t << "MUL sp.xyz, bp, bw.x;";
+                t << "MUL sn.xyz, bn, bw.x;";
+            } else {
+                t << "MAD sp.xyz, bp, bw." + c + ", sp;";
+                t << "MAD sn.xyz, bn, bw." + c + ", sn;";
+            }
         }
         t << "MOV pos.xyz, sp;";
         t << "MOV pos.w, 1.0;";
@@ -331,6 +336,9 @@ struct Frag {
             t << "MAD x.xyz, n, 0.5, 0.5;";
             t << "MOV x.w, fragment.position.z;";
             t << "MOV result.color[1], x;";
+            // The surface colour lights added by the deferred pass work on.
+            t << "MOV result.color[2], state.material.diffuse;";
+            t << "MOV result.color[3], {1.0, 1.0, 1.0, 0.0};";
         } else {
             t << "MOV result.color, c;";
         }
@@ -343,12 +351,11 @@ struct Frag {
 std::string blinn(int key, int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
-        o.skin = p[21];
+        o.deform(p[21]);
         o.lighting = p[4] != 0 && key == 1;  // the per-fragment variants light in the fragment stage
         o.reflect = p[13] == 1 || key == 3;
         o.sphere = p[13] == 2;
         o.tex_matrix = p[2] != 0;
-        o.morph = p[1] != 0;
         return vertex_program(o);
     }
     Frag f;
@@ -368,7 +375,7 @@ std::string blinn(int key, int stage, const Params& p) {
 std::string sky(int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
-        o.skin = p[21];
+        o.deform(p[21]);
         o.lighting = false;
         return vertex_program(o);
     }
@@ -413,7 +420,7 @@ std::string sea(int stage, const Params& p) {
 std::string refrac(int key, int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
-        o.skin = p[21];
+        o.deform(p[21]);
         o.lighting = false;
         o.reflect = key == 8 && p[2] != 0;
         return vertex_program(o);
@@ -480,7 +487,7 @@ std::string ground(int key, int stage, const Params& p) {
 std::string nomaterial(int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
-        o.skin = p[21];
+        o.deform(p[21]);
         return vertex_program(o);
     }
     Frag f;
@@ -492,7 +499,7 @@ std::string nomaterial(int stage, const Params& p) {
 std::string aether(int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
-        o.skin = p[21];
+        o.deform(p[21]);
         o.lighting = p[4] != 0;
         return vertex_program(o);
     }
@@ -580,7 +587,7 @@ std::string single(const char* stem, int stage, const Params& p) {
     if (stage == 0) {
         VertexOpts o;
         o.lighting = false;
-        o.skin = p[21];
+        o.deform(p[21]);
         return vertex_program(o);
     }
     Frag f;

@@ -32,6 +32,8 @@ int nickname_build(const std::filesystem::path&, const std::filesystem::path&);
 int nickname_run(int, char**);
 int light_efc_build(const std::filesystem::path&, const std::filesystem::path&);
 int light_efc_run(int, char**);
+int stage_build(const std::filesystem::path&, const std::filesystem::path&);
+int stage_run(int, char**);
 int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
 int robot_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -63,6 +65,7 @@ const RomWriter kWriters[] = {
     {"nickname", "writes rom/nickname.bin from data/nickname/parts.txt", nickname_build, nickname_run},
     {"light_efc", "writes rom/light_efc.bin, the demo light-effect definitions, from data/light_efc/", light_efc_build,
      light_efc_run},
+    {"stage", "writes the demo stage sets rom/stg/stg_*.bin from data/stg/", stage_build, stage_run},
     {"movectrl", "writes rom/arms.bin from data/arms/, rom/rob_param.bin and rom/seqmot.bin", movectrl_build,
      movectrl_run},
     {"robot", "writes the demo robot data rom/rob_data.bin and the demo scene objects under rom/oso/", robot_build,
