@@ -222,7 +222,7 @@ TEST_F(ArmsStage, AFullPoolOfBulletsStaysInBoundsAndEnds) {
         vec3_normalize(d.direction);
         d.speed = d.kind == 0 ? 600.0f : 30.0f;
         d.max_distance = 150.0f;
-        if (BulletWork* b = bullet_spawn(d)) ++made;
+        if (bullet_spawn(d)) ++made;
     }
     EXPECT_EQ(made, BULLET_POOL_SIZE);
     BulletDesc extra;

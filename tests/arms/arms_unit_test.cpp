@@ -137,7 +137,9 @@ TEST_F(ArmsTask, EachWeaponKindFiresByItsTable) {
         for (int f = 0; f < c.frames; ++f) {
             fire(u, f == 0);
             frame();
-            if (c.arms == kSpin && f < 25) EXPECT_EQ(u.current->rounds, before) << f;
+            if (c.arms == kSpin && f < 25) {
+                EXPECT_EQ(u.current->rounds, before) << f;
+            }
         }
         EXPECT_GE(before - u.current->rounds, c.min_shots) << c.what;
         EXPECT_LE(before - u.current->rounds, c.max_shots) << c.what;
