@@ -213,6 +213,13 @@ bool arms_unit_muzzle_pos(int index, Vec3& out, ArmsUnit* const* holder);
 bool arms_slot_muzzle_pos(Vec3& out, const ArmsSlot& slot);
 ArmsUnit* arms_unit_find_by_muzzle(ArmsSlot** out_slot, uint32_t owner_id, int arms_id, int muzzle);
 bool arms_unit_end_group(ArmsUnit* const* holder, int group);  // the equipment-state ends
+inline bool arms_unit_end_group29(ArmsUnit* const* h) { return arms_unit_end_group(h, 29); }
+inline bool arms_unit_end_group26(ArmsUnit* const* h) { return arms_unit_end_group(h, 26); }
+inline bool arms_unit_end_group39(ArmsUnit* const* h) { return arms_unit_end_group(h, 39); }
+inline bool arms_unit_end_group55(ArmsUnit* const* h) { return arms_unit_end_group(h, 55); }
+inline bool arms_unit_clear_slots(ArmsUnit* const* h) { return arms_unit_end_group(h, 66); }
+inline bool arms_unit_end_group74(ArmsUnit* const* h) { return arms_unit_end_group(h, 74); }
+inline bool arms_unit_end_group27(ArmsUnit* const* h) { return arms_unit_end_group(h, 27); }
 
 // ---- the frame update and fire dispatch ----
 void arms_unit_update(ArmsUnit& unit);
@@ -223,6 +230,17 @@ bool arms_unit_is_dry(const ArmsUnit& unit);
 bool arms_unit_slot_can_reload(int index, const ArmsUnit& unit);
 bool arms_unit_current_is_shooter(const ArmsUnit& unit);
 bool arms_unit_trigger_ready(const ArmsUnit& unit);
+bool arms_unit_ready_this_frame(ArmsUnit* const* holder);
+bool arms_unit_has_pending_shots(ArmsUnit* const* holder);
+bool arms_unit_fire_group55(ArmsUnit* const* holder);
+bool arms_unit_take_group55_flag(ArmsUnit* const* holder);
+bool arms_unit_begin_special_state(ArmsUnit* const* holder);
+bool arms_unit_end_special_state(ArmsUnit* const* holder);
+bool arms_unit_alt_fire_active(ArmsUnit* const* holder, int arms_id);
+const ArmsRecord* arms_unit_find_slot_record(ArmsUnit* const* holder, int arms_id);
+const int32_t* arms_unit_level_variant(int index, int row, ArmsUnit* const* holder);
+bool arms_unit_set_link_slot(ArmsUnit* const* holder, int slot);
+void handle_list4_copy(HandleList4& dst, const HandleList4& src);
 bool arms_unit_select_slot_index(ArmsUnit& unit, int index);
 bool arms_unit_switch_type(ArmsUnit& unit, int index, bool silent);
 void arms_unit_spread_step(ArmsUnit& unit);

@@ -8,6 +8,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/geom_project.h"
+#include "core/objaccess.h"
 #include "base/numeric.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -51,6 +52,24 @@ bool arms_hit_distance(const Vec3& start, const Vec3& hit, float* out, bool foun
 }
 
 namespace {
+uint32_t hit_handle(const ColHit& h);
+}
+
+bool arms_hit_from_query(const Vec3& point, HitRecord& out, const ColHit& res) {
+    const uint32_t handle = hit_handle(res);
+    const uint32_t kind = handle >> 28;
+    if (kind == 9 || kind == 10 || kind == 13 || kind == 14 || kind == 15) return false;
+    out.handle = handle;
+    out.point = point;
+    out.normal = res.normal;
+    if (kind == 0 && res.tag_kind == 2) out.part = int32_t(res.tag_a);
+    if (kind == 11) out.part = 0;  // weak points are the enemy code's to tell
+    return true;
+}
+
+void arms_hit_copy(HitRecord& dst, const HitRecord& src) { dst = src; }
+
+namespace {
 
 // The handle a hit reports: a body's owner, or for the static field (which has no
 // owner) kind 7 with the triangle id, so that walls stop shots like any object.
@@ -59,17 +78,7 @@ uint32_t hit_handle(const ColHit& h) {
     return h.owner;
 }
 
-bool from_query(const ColHit& res, HitRecord& out) {
-    const uint32_t handle = hit_handle(res);
-    const uint32_t kind = handle >> 28;
-    if (kind == 9 || kind == 10 || kind == 13 || kind == 14 || kind == 15) return false;
-    out.handle = handle;
-    out.point = res.point;
-    out.normal = res.normal;
-    if (kind == 0 && res.tag_kind == 2) out.part = int32_t(res.tag_a);
-    if (kind == 11) out.part = 0;
-    return true;
-}
+bool from_query(const ColHit& res, HitRecord& out) { return arms_hit_from_query(res.point, out, res); }
 
 void load_skip(const HandleList4* skip) {
     ColIgnoreList l;
@@ -250,4 +259,67 @@ bool arms_hit_near_muzzle(const ArmsSlot& slot, const Vec3& point) {
     Vec3 m;
     arms_slot_muzzle_pos(m, slot);
     return point_dist_sq(&m, &point) <= 100.0f;
+}
+
+bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
+    out = ArmsSightResult{};
+    if (!unit.current) return false;
+    const ArmsSlot& s = *unit.current;
+    const ArmsRecord& rec = arms_slot_record(s);
+    const float range = rec.range;
+    bool found = false;
+    HitRecord h;
+    Vec3 M{};
+    const int g = rec.group;
+    if (range >= 1e-5f) {
+        arms_slot_muzzle_pos(M, s);
+        const int view_owner = (unit.flags & aflag::FOR_OWNER) ? unit.owner : -1;
+        Vec3 start;
+        if (unit.flags & aflag::AIM_VALID)
+            found = arms_hit_search(h, 0, 0, range, M, &unit.aim_dir, view_owner, unit.owner_id, unit.exclude,
+                                    s.arms_id, s.charge_level);
+        else if (arms_muzzle_blocked(s, M, &start, &h, unit.exclude, unit.owner_id))
+            found = true;
+        else
+            found = arms_hit_search(h, 0, 0, range, M, nullptr, view_owner, unit.owner_id, unit.exclude, s.arms_id,
+                                    s.charge_level);
+        if (found && (g == 31 || g == 89)) {
+            Mat4 m;
+            if (obj_handle_part_matrix(h.handle, -1, &m)) {
+                const Vec3 p = {m.m[3], m.m[7], m.m[11]};
+                if (point_dist_sq(&p, &M) >= range * range) h = HitRecord{}, found = false;
+            }
+        }
+        // Beams report their hit but never rest the sight on it.
+        if (g == 80 || g == 98) found = false;
+    }
+    const CameraViewIF& cam = geom_camera();
+    float px = 0, py = 0;
+    if (found) {
+        Vec3 sp;
+        if (calc_screen_position(h.point, sp) > 0) px = sp.x, py = sp.y;
+    } else {
+        float sight[2] = {0, 0};
+        arms_set_sight(sight, false);
+        px = sight[0], py = sight[1];
+    }
+    out.x = cam.screen_width() * 0.5f + px;
+    out.y = cam.screen_height() * 0.5f - py;
+    out.hit = h;
+    return found;
+}
+
+void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
+    if (!unit.task_block || !unit.current) return;
+    const ArmsRecord& rec = arms_slot_level_record(*unit.current);
+    const float range = rec.range;
+    float sight[2] = {0, 0};
+    arms_set_sight(sight, false);
+    Vec3 M{};
+    arms_slot_muzzle_pos(M, *unit.current);
+    out = HitRecord{};
+    Vec3 P;
+    const int p = player_services().player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
+    if (p >= 0 && (range <= 0 || point_dist_sq(&P, &M) <= range * range)) out.handle = uint32_t(p);
+    // Machines on the sight belong to the field-equipment code (not built).
 }

@@ -513,6 +513,7 @@ void arms_fire_shot(ArmsUnit& unit) {
                 desc.flags |= 0x2;
             else
                 desc.flags &= ~0x2u;
+            // The distance a shot form reports is that of a hit; a miss reports 0.
             float proj_dist = 0;
             if (rec.flags & 0x80) {
                 if (!found) {
@@ -524,8 +525,8 @@ void arms_fire_shot(ArmsUnit& unit) {
                 } else {
                     desc.range = std::sqrt(point_dist_sq(&start, &hit.point)) + 0.1f;
                     desc.flags |= 0x1;
+                    proj_dist = desc.range;
                 }
-                proj_dist = desc.range;
             }
             desc.target = hit.handle;
             desc.target_part = uint8_t(hit.part & 0xFF);

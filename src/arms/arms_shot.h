@@ -37,7 +37,17 @@ struct ShotRecord {
 // Uniform float in [lo, hi] from the game's generator (lo when the bounds meet).
 float arms_rand(float lo, float hi);
 
+struct ColHit;
+struct ArmsSightResult {
+    float x = 0, y = 0;  // screen pixels, origin top-left
+    HitRecord hit;
+};
+
 // ---- aim and hit search ----
+bool arms_hit_from_query(const Vec3& point, HitRecord& out, const ColHit& result);
+void arms_hit_copy(HitRecord& dst, const HitRecord& src);
+bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out);
+void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out);
 bool arms_ray_test(const Vec3& from, const Vec3& to, HitRecord& out, const HandleList4* skip, uint32_t class_bits,
                    uint32_t shooter, bool through, bool extra, uint32_t excluded, const Vec3* side);
 bool arms_muzzle_blocked(const ArmsSlot& slot, const Vec3& muzzle, Vec3* out_start, HitRecord* out_hit,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
+#include "arms/arms_links.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/frametiming.h"
@@ -444,9 +445,20 @@ bool arms_unit_end_group(ArmsUnit* const* holder, int group) {
     return true;
 }
 
+// Ends every equipment state. Spin-type slots come back at full spin; their spin-up
+// rate is kept (clearing it, as the original did, left a weapon that never spun up again
+// once it had spun down).
 void arms_unit_end_equipment(ArmsUnit& u) {
-    ArmsUnit* h = &u;
-    for (int g : {29, 26, 39, 55, 66, 74, 27}) arms_unit_end_group(&h, g);
+    PlayerWork* w = arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+    for (int i = 0; i < 6; ++i) {
+        ArmsSlot& s = u.slots[i];
+        s.spin = 1.0f;
+        if (s.state_on) {
+            s.state_on = 0;
+            if (w) w->flags2 &= ~(0x2u | 0x4u | 0x8u | 0x20u | 0x80u | 0x100u);
+        }
+    }
+    if ((u.flags & aflag::STRIKE) && arms_links().behaviour) arms_links().behaviour(ArmsBehaviour::SpecialEnd, u);
     u.special_cooldown = 0;
 }
 

@@ -306,7 +306,7 @@ bool arms_unit_can_fire(const ArmsUnit& u) {
         return false;
     }
     if (s.shot_timer > 0 || s.overheat_timer > 0) return false;
-    if ((u.flags & aflag::AIM_VALID) && (s.flags & 0x2000000) && s.gauge <= 0) return false;
+    if ((s.flags & 0x2000000) && s.gauge <= 0) return false;  // an energy weapon with an empty gauge
     return true;
 }
 
@@ -341,11 +341,89 @@ bool arms_unit_current_is_shooter(const ArmsUnit& u) {
 bool arms_unit_trigger_ready(const ArmsUnit& u) {
     if (!u.current || !arms_unit_can_fire(u)) return false;
     const ArmsSlot& s = *u.current;
+    bool ready;
     switch (s.mode) {
-    case 2: return true;
-    case 5: return s.spin + s.spin_up_step * arms_dt() >= 1.0f;
-    default: return (u.flags & aflag::EDGE) != 0;
+    case 2: ready = true; break;
+    case 5: ready = s.spin + s.spin_up_step * arms_dt() >= 1.0f; break;
+    default: ready = (u.flags & aflag::EDGE) != 0; break;
     }
+    // A repair gun is ready only with a target on its sight (the repair code answers).
+    if (ready && arms_slot_group(s) == 107 && arms_links().behaviour)
+        ready = arms_links().behaviour(ArmsBehaviour::RepairField, const_cast<ArmsUnit&>(u));
+    return ready;
+}
+
+bool arms_unit_ready_this_frame(ArmsUnit* const* h) {
+    if (!h || !*h || !(*h)->current) return false;
+    ArmsUnit& u = **h;
+    const float keep = u.current->shot_timer;
+    u.current->shot_timer = 0;
+    const bool can = arms_unit_can_fire(u);
+    u.current->shot_timer = keep;
+    return u.pending_shots > 0 && can && keep - float(arms_ticks()) <= 0;
+}
+
+bool arms_unit_has_pending_shots(ArmsUnit* const* h) { return h && *h && (*h)->pending_shots > 0; }
+
+bool arms_unit_fire_group55(ArmsUnit* const* h) {
+    if (!h || !*h || !(*h)->current) return false;
+    ArmsUnit& u = **h;
+    if (!arms_owner_here(u.owner) || arms_slot_group(*u.current) != 55) return false;
+    arms_unit_dispatch_fire(u);
+    if (PlayerWork* w = owner_work(u)) w->flags2 |= 0x10;
+    return true;
+}
+
+bool arms_unit_take_group55_flag(ArmsUnit* const* h) {
+    if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
+    PlayerWork* w = owner_work(**h);
+    if (!w || !(w->flags2 & 0x10)) return false;
+    w->flags2 &= ~0x10u;
+    return true;
+}
+
+static bool special_state(ArmsUnit* const* h, bool on) {
+    if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
+    ArmsUnit& u = **h;
+    if (on) u.flags &= ~aflag::ZOOM;
+    if (u.slot_count > 3) u.slots[3].state_on = on ? 1 : 0;
+    if (PlayerWork* w = owner_work(u)) w->flags2 = on ? (w->flags2 | 0x20) : (w->flags2 & ~0x20u);
+    return true;
+}
+bool arms_unit_begin_special_state(ArmsUnit* const* h) { return special_state(h, true); }
+bool arms_unit_end_special_state(ArmsUnit* const* h) { return special_state(h, false); }
+
+bool arms_unit_alt_fire_active(ArmsUnit* const* h, int arms_id) {
+    const int g = get_arms_group(arms_id);
+    if (in(g, {31, 51, 76, 89}) || (g == 59 && in(arms_id, {944, 945, 946, 999}))) return true;
+    if (!h || !*h || (*h)->slot_count <= 3) return false;
+    const PlayerWork* w = owner_work(**h);
+    return in((*h)->slots[3].arms_id, {775, 776, 777, 940}) && w && (w->flags2 & 0x100);
+}
+
+const ArmsRecord* arms_unit_find_slot_record(ArmsUnit* const* h, int arms_id) {
+    if (!h || !*h) return nullptr;
+    for (int i = 0; i < 4 && i < (*h)->slot_count; ++i)
+        if ((*h)->slots[i].arms_id == arms_id) return &arms_slot_level_record((*h)->slots[i]);
+    return nullptr;
+}
+
+const int32_t* arms_unit_level_variant(int index, int row, ArmsUnit* const* h) {
+    if (!h || !*h || row < 0 || row > 3) return nullptr;
+    if (index == -1) index = (*h)->current_slot;
+    if (index < 0 || index >= (*h)->slot_count || index >= 6) return nullptr;
+    return &(*h)->level_variant[row][index];
+}
+
+bool arms_unit_set_link_slot(ArmsUnit* const* h, int slot) {
+    if (!h || !*h || slot < 0 || slot > 11) return false;
+    (*h)->link_slot = slot;
+    return true;
+}
+
+void handle_list4_copy(HandleList4& dst, const HandleList4& src) {
+    dst = src;
+    if (dst.count > 4) dst.count = 4;
 }
 
 bool arms_unit_select_slot_index(ArmsUnit& u, int index) {

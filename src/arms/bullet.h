@@ -139,6 +139,9 @@ void bullet_note_hit(BulletWork& b);
 void bullet_back_off(BulletWork& b, Vec3& out, float distance);
 void bullet_rebuild_world(BulletWork& b);
 bool bullet_arms_explosive(const BulletWork& b);
+void bullet_flyby_sound(BulletWork& b);
+bool hit_is_soft_surface(const BulletHit& h);
+void bullet_tumble_matrix(BulletWork& b);
 
 // Hits and their consequences.
 void bullet_apply_damage(BulletWork& b);

@@ -160,6 +160,8 @@ void tumble_orientation(BulletWork& b) {
         b.pitch += b.spin.x * b.age_step;
         b.yaw += b.spin.y * b.age_step;
         b.roll += b.spin.z * b.age_step;
+    } else if (!(b.d.flags & B(22))) {
+        bullet_tumble_matrix(b);
     }
 }
 

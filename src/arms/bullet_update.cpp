@@ -259,10 +259,7 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
         b.state &= ~(1u << 5);
         if (arms_links().bullet_effect) b.trail_efc = arms_links().bullet_effect(BulletEffect::Trail, b, false);
     }
-    // Fly-by: heard by everyone but the owner, once, near the eye.
-    const int cue = get_arms_record(b.d.arms_id, (b.d.flags & (1u << 20)) != 0).flyby_sound;
-    if (cue >= 0 && (b.d.flags & 0x2) && !(b.state & (1u << 4)) && !arms_owner_is_pilot(b.d.owner))
-        flyby_check(b.pos_prev, b, cue, b.pos);
+    bullet_flyby_sound(b);
     if (bullet_check_end(b, pool)) return;
     if (b.state & (1u << 13)) {
         if (b.net_countdown >= 1) --b.net_countdown;
@@ -271,4 +268,35 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
     if (b.remote_hold >= 1) --b.remote_hold;
     b.age += b.age_step;
     b.state = (b.state & ~(1u << 25)) | ((b.state & (1u << 24)) << 1);
+}
+
+// Fly-by: heard by everyone but the owner, once, near the eye.
+void bullet_flyby_sound(BulletWork& b) {
+    const int cue = get_arms_record(b.d.arms_id, (b.d.flags & (1u << 20)) != 0).flyby_sound;
+    if (cue >= 0 && (b.d.flags & 0x2) && !(b.state & (1u << 4)) && !arms_owner_is_pilot(b.d.owner))
+        flyby_check(b.pos_prev, b, cue, b.pos);
+}
+
+bool hit_is_soft_surface(const BulletHit& h) {
+    if (h.material == 0) return false;
+    return (fldcol_hit_attr(h.material, &h.point) & 0x20000u) != 0;
+}
+
+// Turns a resting bullet's X axis toward its up axis laid into the contact plane, by at
+// most 0.2 rad a frame.
+void bullet_tumble_matrix(BulletWork& b) {
+    Vec3 up = {b.world.m[1], b.world.m[5], b.world.m[9]};
+    const Vec3 n = b.hit.normal;
+    up = vec3_sub(up, vec3_scale(n, vec3_dot(up, n)));
+    if (vec_normalize(up) < 1e-5f) return;
+    Vec3 x = {b.world.m[0], b.world.m[4], b.world.m[8]};
+    const float c = std::clamp(vec3_dot(x, up), -1.0f, 1.0f);
+    const float angle = std::acos(c);
+    const float step = std::min(angle, 0.2f * b.age_step);
+    if (angle < 1e-5f) return;
+    Vec3 axis = vec3_cross(x, up);
+    if (vec_normalize(axis) < 1e-5f) return;
+    b.roll += step * axis.z;
+    b.yaw += step * axis.y;
+    b.pitch += step * axis.x;
 }

@@ -133,6 +133,7 @@ TEST_F(ArmsTask, EachWeaponKindFiresByItsTable) {
     for (const FireCase& c : cases) {
         if (unit) arms_unit_destroy(&unit);
         ArmsUnit& u = make_unit({c.arms});
+        u.current->spin = 0.0f;  // a fresh load-out comes at full spin
         const int before = u.current->rounds;
         for (int f = 0; f < c.frames; ++f) {
             fire(u, f == 0);
