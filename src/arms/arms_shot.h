@@ -9,6 +9,8 @@ struct ArmsRecord;
 struct BulletDesc;
 struct PlayerShotRequest;
 class AbstractNetForm;
+// A received shot as the player code hands it over (player/player_system.h).
+using ArmsShotRequest = PlayerShotRequest;
 
 struct HitRecord {
     uint32_t handle = OBJ_HANDLE_NONE;
