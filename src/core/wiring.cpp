@@ -69,6 +69,8 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
+#include "arms/arms.h"
+#include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 #include "render/effect_batch.h"
@@ -454,10 +456,46 @@ bool player_robot_matrix(RobModel& model, int which, Mat4& out) {
     return rob_model_copy_bone_matrix(&model, which, &out);
 }
 
+// The weapon side of the player code: received shots replayed by the arms task, and
+// the pick-ups' full test and magazine.
+void arms_replay_from_player(const PlayerShotRequest& r) { arms_task_apply(r); }
+bool arms_full_for_player(ArmsUnit& u) {
+    ArmsUnit* h = &u;
+    return arms_unit_is_full(&h);
+}
+void arms_magazine_for_player(ArmsUnit& u, int slot) { arms_unit_refill_magazine(slot, u); }
+
 void install_player_links() {
     PlayerLinks l{};
     l.robot_matrix = player_robot_matrix;
+    l.replay_shot = arms_replay_from_player;
+    l.arms_unit_full = arms_full_for_player;
+    l.arms_refill_magazine = arms_magazine_for_player;
     player_set_links(l);
+}
+
+// What the motion code asks of an arms unit.
+int arms_q_slot_id(const ArmsUnit* u, int slot) {
+    if (!u || slot < 0 || slot >= u->slot_count) return 1011;
+    return u->slots[slot].arms_id;
+}
+int arms_q_current(const ArmsUnit* u) { return u ? u->current_slot : -1; }
+int arms_q_count(const ArmsUnit* u) { return u ? u->slot_count : 0; }
+int arms_q_variant(const ArmsUnit* u) {
+    return u && u->current ? arms_level_variant(u->current->charge_level) : 0;
+}
+int arms_q_levels(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
+int arms_q_hold(const ArmsUnit*, int) { return 31; }  // part models carry no hold kind yet
+
+// The handle-bearing head of a bullet description gets the weapon code's defaults.
+void arms_bullet_head_init(BulletState* b) {
+    b->handles[0] = b->handles[1] = OBJ_HANDLE_NONE;
+    handle_list4_init(b->hits);
+}
+
+void install_arms_links() {
+    robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
+    objhandle_set_bullet_desc_init(arms_bullet_head_init);
 }
 
 // The special-movement target behind an object handle: a player's position from the
@@ -574,6 +612,7 @@ void wiring_install() {
     install_player_services(&player_services_real());       // player records and their questions
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
+    install_arms_links();                                    // arms units for the motion code; bullet heads
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
@@ -605,7 +644,7 @@ void wiring_install() {
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
-    // objhandle_set_bullet_desc_init, exposure_set_seam,
+    // exposure_set_seam,
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,

@@ -90,6 +90,8 @@ struct RobotAssembly {
     float strike_visibility;
     uint8_t strike_options[3];
     float spotting_bonus, mark_bonus;
+    // ammunition and weapon timing (multipliers 1.0 after a reset; supply_time seconds, 0 none)
+    float reload_mul, mag_mul, ammo_mul, rate_bonus, heat_time_mul, supply_time, zoom_load_mul;
     // movement
     float capacity_bonus[2];
     float load_factor, reload_factor, overload_penalty, jump_factor;

@@ -1,0 +1,325 @@
+// Aim and hit search: from the sight point, a spread offset and a weapon range to a
+// target point, then to the object a projectile hits, through the collision world.
+#include <cmath>
+
+#include "arms/arms_internal.h"
+#include "arms/arms_links.h"
+#include "arms/arms_shot.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "base/geom_project.h"
+#include "core/objaccess.h"
+#include "base/numeric.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "stage/colworld.h"
+
+float arms_rand(float lo, float hi) { return rand_range_float(hi, lo); }
+
+void arms_pitch_yaw(const Vec3& d, float& pitch, float& yaw) {
+    if (std::fabs(d.x) < 1e-5f && std::fabs(d.y) < 1e-5f && std::fabs(d.z) < 1e-5f) {
+        pitch = yaw = 0;
+        return;
+    }
+    pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+    yaw = std::atan2(-d.x, -d.z);
+}
+
+void arms_dir_from_angles(Vec3& out, float pitch, float yaw, float dp, float dy) {
+    const float p = pitch + dp, y = yaw + dy;
+    // (0, 0, -1) pitched about X, then turned about Y.
+    const Vec3 a = {0.0f, std::sin(p), -std::cos(p)};
+    out = {a.x * std::cos(y) + a.z * std::sin(y), a.y, -a.x * std::sin(y) + a.z * std::cos(y)};
+}
+
+void arms_random_cone_dir(Vec3& out, float pitch, float yaw, float a) {
+    const float dp = arms_rand(-a, a);
+    const float dy = arms_rand(-a, a);
+    arms_dir_from_angles(out, pitch, yaw, dp, dy);
+}
+
+bool arms_hit_distance(const Vec3& start, const Vec3& hit, float* out, bool found, bool see_through) {
+    float d;
+    bool r = true;
+    if (!found)
+        d = 100000.0f;
+    else if (see_through)
+        d = 0.0f, r = false;
+    else
+        d = std::sqrt(point_dist_sq(&start, &hit)) + 0.1f;
+    if (out) *out = d;
+    return r;
+}
+
+namespace {
+uint32_t hit_handle(const ColHit& h);
+}
+
+bool arms_hit_from_query(const Vec3& point, HitRecord& out, const ColHit& res) {
+    const uint32_t handle = hit_handle(res);
+    const uint32_t kind = handle >> 28;
+    if (kind == 9 || kind == 10 || kind == 13 || kind == 14 || kind == 15) return false;
+    out.handle = handle;
+    out.point = point;
+    out.normal = res.normal;
+    if (kind == 0 && res.tag_kind == 2) out.part = int32_t(res.tag_a);
+    if (kind == 11) out.part = 0;  // weak points are the enemy code's to tell
+    return true;
+}
+
+void arms_hit_copy(HitRecord& dst, const HitRecord& src) { dst = src; }
+
+namespace {
+
+// The handle a hit reports: a body's owner, or for the static field (which has no
+// owner) kind 7 with the triangle id, so that walls stop shots like any object.
+uint32_t hit_handle(const ColHit& h) {
+    if ((h.owner >> 28) == 0xF && h.hit_id != 0) return obj_handle_make(7, h.hit_id);
+    return h.owner;
+}
+
+bool from_query(const ColHit& res, HitRecord& out) { return arms_hit_from_query(res.point, out, res); }
+
+void load_skip(const HandleList4* skip) {
+    ColIgnoreList l;
+    if (skip) {
+        l.count = int32_t(skip->count > 4 ? 4 : skip->count);
+        for (int i = 0; i < l.count; ++i) l.items[i] = {skip->pairs[i].handle, skip->pairs[i].value};
+    }
+    colquery_set_ignore_list(&l);
+}
+
+bool query(const Vec3& from, const Vec3& to, const HandleList4* skip, const Vec3* side, ColHit& res) {
+    if (!colworld()) return false;
+    load_skip(skip);
+    int hit;
+    if (side) {
+        const Vec3 half = {std::fabs(side->x), std::fabs(side->y), std::fabs(side->z)};
+        hit = colquery_box_sweep({from, half, to, half}, nullptr);
+    } else {
+        hit = colquery_line({from, 0.0f, to}, nullptr);
+    }
+    return hit && colquery_get_result_default(&res);
+}
+
+bool see_through_surface(const ColHit& res) {
+    if (res.hit_id == 0) return false;
+    return (fldcol_hit_attr(res.hit_id, &res.point) & 0x20020u) != 0;
+}
+
+}  // namespace
+
+bool arms_ray_test(const Vec3& from, const Vec3& to, HitRecord& out, const HandleList4* skip, uint32_t,
+                   uint32_t, bool through, bool, uint32_t, const Vec3* side) {
+    out.see_through = 0;
+    ColHit res;
+    bool made = false;
+    if (query(from, to, skip, side, res) && from_query(res, out)) {
+        made = true;
+        if (see_through_surface(res)) out.see_through = 1;
+    }
+    if (made && out.see_through && through) {
+        ColHit res2;
+        HitRecord second = out;
+        if (query(out.point, to, skip, nullptr, res2) && from_query(res2, second)) {
+            second.see_through = 0;
+            out = second;
+        }
+    }
+    return made;
+}
+
+bool arms_muzzle_blocked(const ArmsSlot& slot, const Vec3& muzzle, Vec3* out_start, HitRecord* out_hit,
+                         const HandleList4& skip, uint32_t shooter) {
+    if (!out_start || !out_hit) return false;
+    Mat4 root;
+    if (!muzzle_root_matrix(slot.muzzle, root)) return false;
+    const Vec3 r = {root.m[3], root.m[7], root.m[11]};
+    HandleList4 list = skip;
+    handle_list4_add(list, shooter, 1);
+    const ArmsRecord& rec = arms_slot_record(slot);
+    Vec3 side, dir = vec3_sub(muzzle, r);
+    vec3_normalize(dir);
+    const bool has_side = arms_side_vector(side, dir, arms_level_variant(slot.charge_level), slot.arms_id);
+    HitRecord h;
+    if (!arms_ray_test(r, muzzle, h, &list, (rec.flags & 0x80) ? 0x2000 : 0x20020, shooter, rec.arms_class != 8,
+                       arms_info_flags(slot.arms_id) & 1, 0x8000, has_side ? &side : nullptr))
+        return false;
+    *out_hit = h;
+    *out_start = vec3_sub(h.point, vec3_scale(dir, 0.1f));
+    return true;
+}
+
+namespace {
+
+bool camera_eye(Vec3& eye) {
+    if (arms_links().camera_eye && arms_links().camera_eye(eye)) return true;
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    eye = {inv.m[3], inv.m[7], inv.m[11]};
+    return true;
+}
+
+bool own_view(int owner) {
+    PlayerServices& ps = player_services();
+    if (owner == -2 || owner == -3) return true;
+    if (arms_owner_is_master(owner)) return false;
+    if (!ps.has_local_player()) return true;
+    return owner == ps.get_local_player_index();
+}
+
+float zoom_factor_of(int owner) {
+    PlayerWork* w = player_services().get_player_work(owner);
+    if (!w || !w->arms_unit || !w->arms_unit->current) return 0.0f;
+    ArmsUnit* u = w->arms_unit;
+    if (u->flags & aflag::ZOOM) return arms_unit_zoom_value(-1, &u);
+    const int g = arms_slot_group(*u->current);
+    if (g == 41) return 1.2f;
+    if (g == 80) return 1.05f;
+    return 0.0f;
+}
+
+}  // namespace
+
+bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3& start, const Vec3* dir, int owner,
+                     uint32_t shooter, const HandleList4& skip, int arms_id, int charge_level) {
+    Vec3 T = start;
+    Vec3 view_from{};
+    bool view_ray = false;
+    if (dir) {
+        float p, y;
+        arms_pitch_yaw(*dir, p, y);
+        Vec3 u;
+        arms_dir_from_angles(u, p, y, 0, 0);
+        if (std::fabs(dir->x) < 1e-5f && std::fabs(dir->y) < 1e-5f && std::fabs(dir->z) < 1e-5f) u = {0, 0, 0};
+        T = vec3_add(start, vec3_scale(u, range));
+    } else if (own_view(owner)) {
+        float sight[2] = {0, 0};
+        arms_set_sight(sight, false);
+        Vec3 v;
+        calc_view_position(start, v);
+        calc_view_position_scaled({sight[0] + ax, sight[1] + ay, -(std::fabs(v.z) + range)}, T);
+        Vec3 E;
+        camera_eye(E);
+        Vec3 R = vec3_sub(T, E);
+        vec3_normalize(R);
+        Vec3 rv;
+        mat_transform_dir(geom_camera().view_matrix(), R, rv);
+        const float k = std::fabs(rv.z) < 1e-5f ? 0.0f : v.z / rv.z;
+        view_from = vec3_add(E, vec3_scale(R, k));
+        view_ray = true;
+    } else {
+        PlayerServices& ps = player_services();
+        Mat4 bone;
+        PlayerWork* w = ps.get_player_work(owner);
+        if (w && ps.get_player_bone0_matrix(owner, bone)) {
+            const Vec3 eye = {bone.m[3], bone.m[7], bone.m[11]};
+            Mat4 rot;
+            mat_identity(rot);
+            mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+            float fov = 0.8726646f;
+            const float z = zoom_factor_of(owner);
+            if (z >= 1e-5f) fov = std::atan(std::tan(0.8726646f) / z);
+            float h = geom_camera().screen_height();
+            if (h <= 0) h = 768.0f;
+            Vec3 a = {ax, ay, -(h * 0.5f / std::tan(fov / 2.0f))};
+            vec3_normalize(a);
+            Vec3 wa;
+            mat_transform_dir(rot, vec3_scale(a, range), wa);
+            T = vec3_add(eye, wa);
+            view_from = eye;
+            view_ray = true;
+        }
+    }
+    HitRecord work;
+    work.point = T;
+    const bool through = get_arms_record(arms_id, false).arms_class != 8;
+    const bool extra = arms_info_flags(arms_id) & 1;
+    if (view_ray) {
+        HitRecord h;
+        if (arms_ray_test(view_from, T, h, &skip, 0x2000, shooter, through, extra, 0x8000, nullptr)) {
+            work = h;
+            Vec3 L = vec3_sub(h.point, start);
+            vec3_normalize(L);
+            T = vec3_add(h.point, vec3_scale(L, 0.01f));
+        }
+    }
+    Vec3 L = vec3_sub(T, start);
+    vec3_normalize(L);
+    Vec3 side;
+    const bool has_side = arms_side_vector(side, L, arms_level_variant(charge_level), arms_id);
+    HitRecord h;
+    if (arms_ray_test(start, T, h, &skip, 0x2000, shooter, through, extra, 0x8000, has_side ? &side : nullptr))
+        work = h;
+    out = work;
+    return hit_is_target(out);
+}
+
+bool arms_hit_near_muzzle(const ArmsSlot& slot, const Vec3& point) {
+    if (!(arms_info_flags(slot.arms_id) & 0x100)) return false;
+    Vec3 m;
+    arms_slot_muzzle_pos(m, slot);
+    return point_dist_sq(&m, &point) <= 100.0f;
+}
+
+bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
+    out = ArmsSightResult{};
+    if (!unit.current) return false;
+    const ArmsSlot& s = *unit.current;
+    const ArmsRecord& rec = arms_slot_record(s);
+    const float range = rec.range;
+    bool found = false;
+    HitRecord h;
+    Vec3 M{};
+    const int g = rec.group;
+    if (range >= 1e-5f) {
+        arms_slot_muzzle_pos(M, s);
+        const int view_owner = (unit.flags & aflag::FOR_OWNER) ? unit.owner : -1;
+        Vec3 start;
+        if (unit.flags & aflag::AIM_VALID)
+            found = arms_hit_search(h, 0, 0, range, M, &unit.aim_dir, view_owner, unit.owner_id, unit.exclude,
+                                    s.arms_id, s.charge_level);
+        else if (arms_muzzle_blocked(s, M, &start, &h, unit.exclude, unit.owner_id))
+            found = true;
+        else
+            found = arms_hit_search(h, 0, 0, range, M, nullptr, view_owner, unit.owner_id, unit.exclude, s.arms_id,
+                                    s.charge_level);
+        if (found && (g == 31 || g == 89)) {
+            Mat4 m;
+            if (obj_handle_part_matrix(h.handle, -1, &m)) {
+                const Vec3 p = {m.m[3], m.m[7], m.m[11]};
+                if (point_dist_sq(&p, &M) >= range * range) h = HitRecord{}, found = false;
+            }
+        }
+        // Beams report their hit but never rest the sight on it.
+        if (g == 80 || g == 98) found = false;
+    }
+    const CameraViewIF& cam = geom_camera();
+    float px = 0, py = 0;
+    if (found) {
+        Vec3 sp;
+        if (calc_screen_position(h.point, sp) > 0) px = sp.x, py = sp.y;
+    } else {
+        float sight[2] = {0, 0};
+        arms_set_sight(sight, false);
+        px = sight[0], py = sight[1];
+    }
+    out.x = cam.screen_width() * 0.5f + px;
+    out.y = cam.screen_height() * 0.5f - py;
+    out.hit = h;
+    return found;
+}
+
+void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
+    if (!unit.task_block || !unit.current) return;
+    const ArmsRecord& rec = arms_slot_level_record(*unit.current);
+    const float range = rec.range;
+    float sight[2] = {0, 0};
+    arms_set_sight(sight, false);
+    Vec3 M{};
+    arms_slot_muzzle_pos(M, *unit.current);
+    out = HitRecord{};
+    Vec3 P;
+    const int p = player_services().player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
+    if (p >= 0 && (range <= 0 || point_dist_sq(&P, &M) <= range * range)) out.handle = uint32_t(p);
+    // Machines on the sight belong to the field-equipment code (not built).
+}

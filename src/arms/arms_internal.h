@@ -1,0 +1,57 @@
+// Inside the weapons module: the arms task's work block and the helpers its files share.
+#pragma once
+#include <list>
+
+#include "arms/arms.h"
+
+struct ArmsAimBlock {
+    float lock_pos[2] = {};
+    float sight_point[2] = {0.0f, 100.0f};
+    uint8_t not_ready = 0, roof_above = 0;
+    float sight_pos[3] = {};
+    uint32_t sight_handle = OBJ_HANDLE_NONE;
+    int32_t sight_part = 0;
+    uint8_t sight_see_through = 0;
+    Vec3 point{}, normal{0, 1, 0};
+    float scale = 1.0f;
+    void* held_sounds[2] = {};
+    uint32_t guidance = 0;
+};
+
+struct ArmsTaskWork {
+    std::list<ArmsUnit>* units = nullptr;
+    ArmsUnit* aux_unit = nullptr;
+    ArmsUnit* hud_unit = nullptr;
+    ArmsUnit* hud_unit2 = nullptr;
+    void* disp = nullptr;
+    uint32_t hud_bits = 0;
+    int32_t arms_word = 1011;
+    uint8_t flag_bytes[4] = {};
+    Vec3 point{};
+    uint32_t hud_flags = 0;
+    float guide_floats[2] = {};
+    int32_t guide_words[4] = {};
+    float guide_float = 0;
+    ArmsAimBlock aim;
+    ArmsSlot remote_slots[ARMS_REMOTE_ROWS][ARMS_REMOTE_COLS];
+    int walking = 0;  // the update is walking the unit list
+};
+
+ArmsUnit* arms_unit_alloc();
+void arms_unit_collect();
+std::list<ArmsUnit>* arms_unit_list();
+void arms_unit_release_sounds(ArmsUnit& u);
+void* arms_task_aim_block_address();  // null without the task
+
+// Frame step (frames of game time this update) and whole frames of this update.
+float arms_dt();
+int arms_ticks();
+constexpr float kFrameRate = 60.0f;
+
+// Owners.
+bool arms_owner_here(int owner);       // simulated on this cabinet
+bool arms_owner_is_pilot(int owner);   // this cabinet's own pilot (-2 or the own index)
+bool arms_owner_is_player(int owner);  // a record index 0..23
+bool arms_owner_is_master(int owner);  // -4..-6
+const ArmsRecord& arms_slot_record(const ArmsSlot& s);
+int arms_slot_group(const ArmsSlot& s);

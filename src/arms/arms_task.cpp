@@ -1,0 +1,257 @@
+// The arms task: the home of every arms unit, their per-frame update, the remote
+// load-out table and the small accessors of the weapon display's state.
+#include <list>
+#include <new>
+
+#include "arms/arms_internal.h"
+#include "arms/arms_links.h"
+#include "arms/arms_shot.h"
+#include "arms/armstable.h"
+#include "base/task.h"
+#include "player/player_services.h"
+
+namespace {
+
+constexpr int kArmsTid = 4;
+
+ArmsLinks g_links;
+
+// Arms ids of the remote table at slots 0, 1, 2, 6 and 7; every other slot is empty.
+const int kRemoteIds[ARMS_REMOTE_ROWS][5] = {
+    {271, 272, 356, 1011, 646}, {318, 319, 357, 468, 1011}, {320, 321, 358, 1011, 1011},
+    {322, 323, 359, 1011, 1011}, {395, 396, 397, 648, 1011}, {398, 399, 400, 649, 1011},
+    {401, 402, 403, 469, 1011}, {564, 565, 566, 1011, 1011}, {567, 568, 569, 647, 1011},
+    {570, 571, 572, 1011, 1011}, {634, 635, 636, 1011, 1011},
+};
+
+int remote_init_id(int row, int col) {
+    switch (col) {
+    case 0: return kRemoteIds[row][0];
+    case 1: return kRemoteIds[row][1];
+    case 2: return kRemoteIds[row][2];
+    case 6: return kRemoteIds[row][3];
+    case 7: return kRemoteIds[row][4];
+    default: return ARMS_NONE;
+    }
+}
+
+void arms_task_init(void* w);
+void arms_task_update(void* w);
+void arms_task_exit(void* w);
+void arms_task_draw(void* w);
+
+// The unit list outlives nothing: a list still held when init runs again (the task
+// reopened without its exit) is released first instead of being lost.
+std::list<ArmsUnit>* g_orphan = nullptr;
+
+void destroy_list(std::list<ArmsUnit>*& list) {
+    if (!list) return;
+    for (ArmsUnit& u : *list) arms_unit_release_sounds(u);
+    delete list;
+    list = nullptr;
+}
+
+void arms_task_init(void* w) {
+    auto* work = new (w) ArmsTaskWork();
+    arms_table_load();
+    destroy_list(g_orphan);
+    work->units = new std::list<ArmsUnit>();
+    g_orphan = work->units;
+    work->arms_word = ARMS_NONE;
+    work->aim.sight_point[0] = 0.0f;
+    work->aim.sight_point[1] = 100.0f;
+    work->aim.sight_handle = OBJ_HANDLE_NONE;
+    work->aim.normal = {0, 1, 0};
+    work->aim.scale = 1.0f;
+    for (int r = 0; r < ARMS_REMOTE_ROWS; ++r)
+        for (int c = 0; c < ARMS_REMOTE_COLS; ++c) {
+            ArmsSlot& s = work->remote_slots[r][c];
+            arms_slot_init(s, remote_init_id(r, c), nullptr, -1);
+            s.model = 0;
+        }
+}
+
+void arms_task_update(void* w) {
+    auto* work = static_cast<ArmsTaskWork*>(w);
+    if (!work->units) return;
+    // Units released while the list is walked are only marked; they are erased after
+    // the walk so the walk never stands on an erased element.
+    ++work->walking;
+    for (ArmsUnit& u : *work->units) arms_unit_update(u);
+    --work->walking;
+    arms_unit_collect();
+    if (g_links.behaviour && work->hud_unit) {
+        g_links.behaviour(ArmsBehaviour::SightUpdate, *work->hud_unit);
+        g_links.behaviour(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
+    }
+    if (work->hud_unit && work->hud_unit->current) {
+        work->hud_flags &= ~0x7Fu;
+        for (ArmsSlot& s : work->hud_unit->slots) s.refilled = 0;
+    }
+}
+
+void arms_task_exit(void* w) {
+    auto* work = static_cast<ArmsTaskWork*>(w);
+    work->aim = ArmsAimBlock{};
+    if (g_orphan == work->units) g_orphan = nullptr;
+    destroy_list(work->units);
+    work->hud_unit = work->hud_unit2 = work->aux_unit = nullptr;
+    work->~ArmsTaskWork();
+}
+
+void arms_task_draw(void* w) {
+    auto* work = static_cast<ArmsTaskWork*>(w);
+    if (work->hud_unit && work->hud_unit->current && g_links.behaviour)
+        g_links.behaviour(ArmsBehaviour::DisplayDraw, *work->hud_unit);
+}
+
+}  // namespace
+
+void arms_set_links(const ArmsLinks& links) { g_links = links; }
+const ArmsLinks& arms_links() { return g_links; }
+
+void* arms_task_open() {
+    TaskInfo* t = open_task(int(sizeof(ArmsTaskWork)), kArmsTid, kArmsTid, 10);
+    if (!t) return nullptr;
+    if (t->flags & TASK_ACTIVE) {
+        t->init = arms_task_init;
+        t->update = arms_task_update;
+        t->exit = arms_task_exit;
+        t->draw = arms_task_draw;
+    }
+    t->flags |= TASK_HOLDABLE;
+    task_init_now(t);
+    return t->work;
+}
+
+ArmsTaskWork* arms_task_work() {
+    TaskInfo* t = find_task(kArmsTid);
+    if (!t || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) || !t->work) return nullptr;
+    auto* w = static_cast<ArmsTaskWork*>(t->work);
+    return w->units ? w : nullptr;
+}
+
+int arms_task_unit_count() {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return 0;
+    int n = 0;
+    for (const ArmsUnit& u : *w->units) n += u.in_use ? 1 : 0;
+    return n;
+}
+
+static int remote_id_of(const ArmsUnit& u) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w || u.link_slot < 0 || u.link_slot >= ARMS_REMOTE_COLS || u.link_unit < 0 ||
+        u.link_unit >= ARMS_REMOTE_ROWS)
+        return ARMS_NONE;
+    return w->remote_slots[u.link_unit][u.link_slot].arms_id;
+}
+
+int arms_task_remote_arms_id(ArmsUnit* const* holder) {
+    if (!holder || !*holder) return 0;
+    return remote_id_of(**holder);
+}
+
+int arms_unit_shown_arms_id(const ArmsUnit& unit, int mode) {
+    if (!(mode & 0x70)) return unit.current ? unit.current->arms_id : ARMS_NONE;
+    return remote_id_of(unit);
+}
+
+bool arms_set_sight(float out[2], bool raw) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w || !w->hud_unit || !w->hud_unit->in_use || !w->hud_unit->current) return false;
+    const ArmsUnit& u = *w->hud_unit;
+    const ArmsSlot& s = *u.current;
+    bool centre = false;
+    if (!raw) {
+        if (s.flags & 0x2000) centre = true;
+        if ((s.flags & 0x100) && (u.flags & aflag::ZOOM)) centre = true;
+    }
+    out[0] = centre ? 0.0f : w->aim.sight_point[0];
+    out[1] = centre ? 0.0f : w->aim.sight_point[1];
+    return true;
+}
+
+void* arms_task_aim_block(uint8_t guidance) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return nullptr;
+    w->aim.guidance = guidance;
+    return &w->aim;
+}
+
+bool arms_task_apply(const PlayerShotRequest& record) {
+    if (!arms_task_work()) return false;
+    arms_replay_shot(record);
+    return true;
+}
+
+int arms_task_hud_byte() {
+    ArmsTaskWork* w = arms_task_work();
+    return w ? w->aim.roof_above : 0;
+}
+
+bool arms_task_set_byte(uint8_t b) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return false;
+    w->flag_bytes[3] = b;
+    return true;
+}
+
+bool arms_task_set_point(const Vec3& p) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return false;
+    w->point = p;
+    return true;
+}
+
+bool arms_task_add_hud_flags(int player_id, uint32_t bits) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return false;
+    PlayerServices& ps = player_services();
+    const bool own = player_id == -2 || (player_id >= 0 && ps.has_local_player() &&
+                                         player_id == ps.get_local_player_index());
+    if (!own) return false;
+    w->hud_flags |= bits;
+    return true;
+}
+
+uint32_t arms_task_hud_bits() {
+    ArmsTaskWork* w = arms_task_work();
+    return w ? w->hud_bits : 0;
+}
+
+void arms_task_set_hud_bits(uint32_t bits) {
+    if (ArmsTaskWork* w = arms_task_work()) w->hud_bits = bits;
+}
+
+void arms_task_set_hud_units(ArmsUnit* const* second, ArmsUnit* const* holder) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return;
+    w->hud_unit = holder ? *holder : nullptr;
+    w->hud_unit2 = (second && *second) ? *second : w->hud_unit;
+}
+
+// ---- the unit list ----
+
+ArmsUnit* arms_unit_alloc() {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w) return nullptr;
+    w->units->emplace_back();
+    return &w->units->back();
+}
+
+void arms_unit_collect() {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w || w->walking > 0) return;
+    w->units->remove_if([](const ArmsUnit& u) { return !u.in_use; });
+}
+
+std::list<ArmsUnit>* arms_unit_list() {
+    ArmsTaskWork* w = arms_task_work();
+    return w ? w->units : nullptr;
+}
+
+void* arms_task_aim_block_address() {
+    ArmsTaskWork* w = arms_task_work();
+    return w ? &w->aim : nullptr;
+}

@@ -1,0 +1,549 @@
+// The per-frame update of one arms unit: timers, the group step, the slot steps, the
+// slot callbacks and supply, and the fire dispatch into the shot and the behaviours;
+// slot selection, the paired-type switch and the spread.
+#include <algorithm>
+#include <cmath>
+
+#include "arms/arms_internal.h"
+#include "arms/arms_links.h"
+#include "arms/arms_shot.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "sound/sound.h"
+
+namespace {
+
+bool behave(ArmsBehaviour which, ArmsUnit& u) {
+    const ArmsLinks& l = arms_links();
+    return l.behaviour ? l.behaviour(which, u) : false;
+}
+
+bool in(int v, std::initializer_list<int> set) {
+    for (int x : set)
+        if (x == v) return true;
+    return false;
+}
+
+PlayerWork* owner_work(const ArmsUnit& u) {
+    return arms_owner_is_player(u.owner) ? player_services().get_player_work(u.owner) : nullptr;
+}
+
+void group_step(ArmsUnit& u) {
+    ArmsSlot& s = *u.current;
+    const int g = arms_slot_group(s), id = s.arms_id;
+    if (in(g, {28, 41, 67})) {
+        behave(ArmsBehaviour::StrikeUpdate, u);
+        return;
+    }
+    if (g == 80) {
+        behave(ArmsBehaviour::RemoteUpdate, u);
+        return;
+    }
+    if (g == 107) {
+        behave(ArmsBehaviour::RepairField, u);
+        return;
+    }
+    bool deflt = false;
+    if (g == 65 && in(id, {750, 751, 752, 927, 981})) {
+        deflt = true;
+    } else if (in(g, {65, 9, 20, 53, 62, 81, 100, 102})) {
+        arms_confirm_shot(u);
+    } else if ((g == 39 && id == 703) || in(g, {14, 16, 17, 22, 24, 25, 30, 32, 48, 49, 50, 72, 76, 82, 90, 96,
+                                                 101, 103, 105, 106, 108, 111})) {
+        arms_confirm_deploy(u);
+    } else if (in(g, {21, 57, 59, 61, 73, 83})) {
+        if (s.flags & 0x40000000)
+            deflt = true;
+        else
+            arms_confirm_deploy(u);
+    } else if (g == 99 && in(id, {744, 745, 746, 871, 973})) {
+        if (arms_owner_here(u.owner) && (u.flags2 & 0x8)) {
+            u.flags &= ~aflag::BLOCKED;
+            arms_fire_shot(u);
+        }
+    } else if (in(g, {31, 89, 39, 99})) {
+        // nothing: their behaviours run elsewhere
+    } else {
+        deflt = true;
+    }
+    if (deflt && u.pending_shots > 0 && arms_unit_can_fire(u)) arms_unit_dispatch_fire(u);
+}
+
+void slot_callbacks(ArmsUnit& u) {
+    float scale = 1.0f;
+    PlayerWork* w = owner_work(u);
+    if (w && (w->flags2 & 0x2)) scale = 0.2f;
+    for (int i = 0; i < ARMS_UNIT_SLOTS; ++i) {
+        ArmsSlot& s = u.slots[i];
+        if (!s.callback) continue;
+        int32_t ctx[10] = {int32_t((u.flags & aflag::CHARGE_RELEASED) ? 1 : 0), arms_owner_is_pilot(u.owner) ? 1 : 0,
+                           1, 0, s.arms_id, 0, s.muzzle.first, int32_t(s.model), int32_t(u.owner_id), 0};
+        if (s.flags & 0x8000000)
+            ctx[3] = (u.current == &s) ? s.charge_level : 0;
+        else if (s.flags & 0x100000)
+            ctx[2] = 0, ctx[3] = s.overheat_timer >= 1 ? 4 : 0;
+        s.callback(u, i, ctx, scale);
+    }
+}
+
+void supply_step(ArmsUnit& u) {
+    if (u.slot_count <= 2) return;
+    ArmsSlot& s = u.slots[2];
+    if (s.supply_timer > 0) {
+        if (s.rounds == s.mag_size && s.mags == s.mags_max && s.loose == s.loose_max) {
+            s.supply_timer = 0;
+        } else {
+            s.supply_timer -= arms_ticks();
+            if (s.supply_timer <= 0) {
+                arms_unit_refill_round(2, u, true);
+                const PlayerWork* w = owner_work(u);
+                const bool full = s.rounds == s.mag_size && s.mags == s.mags_max && s.loose == s.loose_max;
+                if (!full && w && w->assembly.supply_time > 0)
+                    s.supply_timer = int(w->assembly.supply_time * kFrameRate);
+                s.refilled = 1;
+                s.supply_anim = s.supply_anim_len = int(kFrameRate * 2.0f);
+            }
+        }
+    }
+    if (s.supply_anim > 0) s.supply_anim = std::max(0, s.supply_anim - arms_ticks());
+}
+
+}  // namespace
+
+void arms_unit_update(ArmsUnit& u) {
+    if (!u.in_use || !u.current) return;
+    u.flags &= ~aflag::FIRED;
+    PlayerServices& ps = player_services();
+    if (ps.battle_kind() == 5 && arms_owner_is_player(u.owner)) {
+        const PlayerWork* w = ps.get_player_work(u.owner);
+        const int32_t ride = w ? w->ridden_object : -1;
+        const bool has = ride != -1;
+        if (has != bool(u.flags2 & 0x4)) {
+            u.exclude = u.exclude_base;
+            if (has) handle_list4_add(u.exclude, uint32_t(ride), 0);
+            u.flags2 = has ? (u.flags2 | 0x4) : (u.flags2 & ~0x4u);
+        }
+    } else {
+        u.flags2 &= ~0x4u;
+    }
+    if ((u.flags & aflag::HELD) && (u.flags & aflag::FIRE_REQ)) arms_unit_mode_fire(u);
+    u.flags &= ~(aflag::SLOT_CHANGED | aflag::RELOAD_STARTED | aflag::MELEE_WAIT);
+    u.flags = (u.flags & ~aflag::OWNER_BLOCK_PREV) | ((u.flags & aflag::OWNER_BLOCK) ? aflag::OWNER_BLOCK_PREV : 0);
+    ArmsSlot& s = *u.current;
+    const float ticks = float(arms_ticks());
+    if (s.shot_timer < 0)
+        s.shot_timer = std::min(0.0f, s.shot_timer + ticks);
+    else if (s.shot_timer > 0)
+        s.shot_timer -= ticks;
+    if (s.event_timer > 0) s.event_timer -= arms_ticks();
+    group_step(u);
+    arms_unit_reload_step(u);
+    arms_unit_spin_down_step(u);
+    arms_unit_heat_step(u);
+    arms_unit_charge_lock_step(u);
+    arms_unit_spread_step(u);
+    arms_unit_equipment_step(u);
+    if (u.flags & aflag::FIRE_REQ) u.flags |= aflag::CHARGE_RELEASED;
+    slot_callbacks(u);
+    supply_step(u);
+    const int hand = std::clamp(u.hand, 0, 3);
+    for (int i = 0; i < 6; ++i) {
+        const int lv = u.slots[i].charge_level;
+        u.level_variant[hand][i] = lv == 2 ? 1 : lv == 3 ? 2 : 0;
+    }
+    if (!(u.flags & aflag::FIRE_REQ)) u.flags &= ~aflag::HELD;
+    if (!(u.flags & (aflag::FIRED_NOW | aflag::SPECIAL))) u.flags &= ~aflag::BLOCKED;
+    u.flags &= ~(aflag::EDGE | aflag::FIRE_REQ | aflag::CONFIRMED | aflag::SPECIAL | aflag::FIRED_PREV);
+    if (u.flags & aflag::FIRED_NOW) u.flags |= aflag::FIRED_PREV;
+    u.flags &= ~aflag::FIRED_NOW;
+    u.flags2 &= ~0x8u;
+    u.trigger_time = (u.flags & aflag::HELD) ? u.trigger_time + arms_ticks() : 0;
+    if (!arms_owner_is_pilot(u.owner))
+        for (ArmsSlot& x : u.slots) x.refilled = 0;
+    u.flags &= ~aflag::OWNER_BLOCK;
+    u.flags2 &= ~0x2u;
+    if (u.current) u.current->shown_level = u.current->charge_level;
+}
+
+bool arms_unit_dispatch_fire(ArmsUnit& u) {
+    if (!u.current) return false;
+    ArmsSlot& s = *u.current;
+    const int c = s.arms_class, g = arms_slot_group(s), id = s.arms_id;
+    bool t = true, r = true;
+    if (c > 23 || c < 0) return false;
+    switch (c) {
+    case 0:
+        if (g == 71) {
+            arms_fire_shot(u);
+        } else if (g == 91) {
+            bool pay = true;
+            if (id >= 782 && id <= 784) pay = false;  // the field gauge belongs to the player code
+            if (pay) arms_fire_shot(u);
+        } else {
+            behave(ArmsBehaviour::MeleeResolve, u);
+        }
+        break;
+    case 1: case 2: case 3: case 4: case 5: case 10: case 19: case 23:
+        arms_fire_shot(u);
+        break;
+    case 6:
+        arms_request_shot(u);
+        break;
+    case 7:
+        if (g == 99)
+            u.flags |= aflag::BLOCKED;
+        else if (g == 100)
+            arms_request_shot(u);
+        else
+            arms_fire_shot(u);
+        break;
+    case 8:
+        if (g == 27 || g == 59 || g == 51 || g == 57) {
+            arms_fire_shot(u);
+        } else if (g == 31 || g == 89) {
+            behave(ArmsBehaviour::LinkFire, u);
+        } else if (g == 107) {
+            r = behave(ArmsBehaviour::RepairFire, u);
+            if (r) arms_slot_use_energy(u, s, 1.0f, false, false);
+            t = false;
+        } else {
+            arms_request_deploy(u);
+        }
+        break;
+    case 9: case 11: case 13:
+        arms_request_deploy(u);
+        break;
+    case 15:
+        if (s.mode == 3) {
+            arms_deploy_fire(u);
+            t = false;
+        } else {
+            arms_request_deploy(u);
+        }
+        break;
+    case 16:
+        behave(ArmsBehaviour::RepairFire, u);
+        break;
+    case 17:
+        if (g == 28 || g == 41 || g == 67) {
+        } else if (g == 55) {
+            arms_request_deploy(u);
+        } else if (g == 80) {
+            t = (u.flags & aflag::EDGE) != 0;
+        } else {
+            behave(ArmsBehaviour::ToggleEquipment, u);
+            return true;
+        }
+        break;
+    case 21:
+        if (g == 73 && s.mode == 3)
+            t = false;  // the vehicle call belongs to the item code
+        else
+            arms_request_deploy(u);
+        break;
+    default:
+        break;
+    }
+    if (u.pending_shots >= 1) {
+        u.pending_shots -= 1;
+        if (u.pending_shots >= 1 && u.current->rounds < 1) u.pending_shots = 0;
+    }
+    ArmsSlot& cur = *u.current;
+    cur.refill_progress = 0;
+    u.flags = t ? (u.flags | aflag::FIRED) : (u.flags & ~aflag::FIRED);
+    if (cur.muzzle.count >= 2) muzzle_advance(cur.muzzle);
+    u.flags = r ? (u.flags | aflag::FIRED_NOW) : (u.flags & ~aflag::FIRED_NOW);
+    // A special used without switching goes back to the slot it was used from.
+    if (u.special_return >= 0) {
+        u.current = &u.slots[u.special_return];
+        u.special_return = -1;
+    }
+    return t;
+}
+
+bool arms_unit_mode_fire(ArmsUnit& u) {
+    ArmsSlot& s = *u.current;
+    switch (s.mode) {
+    case 2:
+        return arms_unit_dispatch_fire(u);
+    case 4:
+        if (s.shot_timer <= 0) {
+            s.shot_timer += s.frames_per_shot;
+            s.heat += s.heat_per_shot;
+        }
+        if (!(u.flags & aflag::EDGE)) return false;
+        return arms_unit_dispatch_fire(u);
+    case 5:
+        s.spin += s.spin_up_step * arms_dt();
+        if (s.spin < 1.0f) return false;
+        s.spin = 1.0f;
+        return arms_unit_dispatch_fire(u);
+    default:
+        if (!(u.flags & aflag::EDGE)) return false;
+        return arms_unit_dispatch_fire(u);
+    }
+}
+
+bool arms_unit_can_fire(const ArmsUnit& u) {
+    if (!u.in_use || !u.current || (u.flags & (aflag::OWNER_BLOCK | aflag::BLOCKED))) return false;
+    const ArmsSlot& s = *u.current;
+    const int g = arms_slot_group(s), id = s.arms_id;
+    const bool empty = s.rounds <= 0 || s.reload_state == 1;
+    if (g == 17) {
+        if (s.mode != 3 && empty) return false;
+    } else if (g == 36) {
+        if ((u.flags & aflag::HELD) && in(id, {673, 674, 675, 676, 924}) && arms_level_variant(s.charge_level) < 2)
+            return false;
+        if (empty) return false;
+    } else if (g == 41 || g == 80) {
+        if (!(u.flags & aflag::STRIKE)) return false;
+    } else if (g == 99) {
+        if (in(id, {741, 742, 743, 870, 972})) return true;
+        if (in(id, {744, 745, 746, 871, 973}) && empty) return false;
+    } else if (empty) {
+        return false;
+    }
+    if (s.shot_timer > 0 || s.overheat_timer > 0) return false;
+    if ((s.flags & 0x2000000) && s.gauge <= 0) return false;  // an energy weapon with an empty gauge
+    return true;
+}
+
+bool arms_unit_is_dry(const ArmsUnit& u) {
+    if (!u.in_use || !u.current || (u.flags & (aflag::OWNER_BLOCK | aflag::BLOCKED))) return false;
+    const ArmsSlot& s = *u.current;
+    const int g = arms_slot_group(s);
+    if (g == 99 && in(s.arms_id, {741, 742, 743, 870, 972})) return false;
+    if (g != 99 && s.reload_state == 1 && !(g == 17 && s.mode == 3)) return false;
+    return s.shot_timer <= 0 && s.overheat_timer < 1 && s.rounds < 1 && s.mags < 1;
+}
+
+bool arms_unit_slot_can_reload(int index, const ArmsUnit& u) {
+    if (index == -1) index = u.current_slot;
+    index = std::clamp(index, 0, 5);
+    const ArmsSlot& s = u.slots[index];
+    if ((s.mags == 0 && s.loose == 0) || s.reload_state != 0) return false;
+    if (index != u.current_slot) return true;
+    return !(u.flags & (aflag::BLOCKED | aflag::SPECIAL | aflag::FIRE_REQ | aflag::FIRED_NOW));
+}
+
+bool arms_unit_current_is_shooter(const ArmsUnit& u) {
+    if (!u.current) return false;
+    const int g = arms_slot_group(*u.current);
+    if (in(g, {26, 27, 29, 55, 66, 74, 107, 112})) return false;
+    if (g == 39 && u.current->arms_id != 703) return false;
+    if (g == 17 && u.current->mode == 3) return false;
+    return true;
+}
+
+// A request starts a shot now when the fire dispatch of this frame will take it.
+bool arms_unit_trigger_ready(const ArmsUnit& u) {
+    if (!u.current || !arms_unit_can_fire(u)) return false;
+    const ArmsSlot& s = *u.current;
+    bool ready;
+    switch (s.mode) {
+    case 2: ready = true; break;
+    case 5: ready = s.spin + s.spin_up_step * arms_dt() >= 1.0f; break;
+    default: ready = (u.flags & aflag::EDGE) != 0; break;
+    }
+    // A repair gun is ready only with a target on its sight (the repair code answers).
+    if (ready && arms_slot_group(s) == 107 && arms_links().behaviour)
+        ready = arms_links().behaviour(ArmsBehaviour::RepairField, const_cast<ArmsUnit&>(u));
+    return ready;
+}
+
+bool arms_unit_ready_this_frame(ArmsUnit* const* h) {
+    if (!h || !*h || !(*h)->current) return false;
+    ArmsUnit& u = **h;
+    const float keep = u.current->shot_timer;
+    u.current->shot_timer = 0;
+    const bool can = arms_unit_can_fire(u);
+    u.current->shot_timer = keep;
+    return u.pending_shots > 0 && can && keep - float(arms_ticks()) <= 0;
+}
+
+bool arms_unit_has_pending_shots(ArmsUnit* const* h) { return h && *h && (*h)->pending_shots > 0; }
+
+bool arms_unit_fire_group55(ArmsUnit* const* h) {
+    if (!h || !*h || !(*h)->current) return false;
+    ArmsUnit& u = **h;
+    if (!arms_owner_here(u.owner) || arms_slot_group(*u.current) != 55) return false;
+    arms_unit_dispatch_fire(u);
+    if (PlayerWork* w = owner_work(u)) w->flags2 |= 0x10;
+    return true;
+}
+
+bool arms_unit_take_group55_flag(ArmsUnit* const* h) {
+    if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
+    PlayerWork* w = owner_work(**h);
+    if (!w || !(w->flags2 & 0x10)) return false;
+    w->flags2 &= ~0x10u;
+    return true;
+}
+
+static bool special_state(ArmsUnit* const* h, bool on) {
+    if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
+    ArmsUnit& u = **h;
+    if (on) u.flags &= ~aflag::ZOOM;
+    if (u.slot_count > 3) u.slots[3].state_on = on ? 1 : 0;
+    if (PlayerWork* w = owner_work(u)) w->flags2 = on ? (w->flags2 | 0x20) : (w->flags2 & ~0x20u);
+    return true;
+}
+bool arms_unit_begin_special_state(ArmsUnit* const* h) { return special_state(h, true); }
+bool arms_unit_end_special_state(ArmsUnit* const* h) { return special_state(h, false); }
+
+bool arms_unit_alt_fire_active(ArmsUnit* const* h, int arms_id) {
+    const int g = get_arms_group(arms_id);
+    if (in(g, {31, 51, 76, 89}) || (g == 59 && in(arms_id, {944, 945, 946, 999}))) return true;
+    if (!h || !*h || (*h)->slot_count <= 3) return false;
+    const PlayerWork* w = owner_work(**h);
+    return in((*h)->slots[3].arms_id, {775, 776, 777, 940}) && w && (w->flags2 & 0x100);
+}
+
+const ArmsRecord* arms_unit_find_slot_record(ArmsUnit* const* h, int arms_id) {
+    if (!h || !*h) return nullptr;
+    for (int i = 0; i < 4 && i < (*h)->slot_count; ++i)
+        if ((*h)->slots[i].arms_id == arms_id) return &arms_slot_level_record((*h)->slots[i]);
+    return nullptr;
+}
+
+const int32_t* arms_unit_level_variant(int index, int row, ArmsUnit* const* h) {
+    if (!h || !*h || row < 0 || row > 3) return nullptr;
+    if (index == -1) index = (*h)->current_slot;
+    if (index < 0 || index >= (*h)->slot_count || index >= 6) return nullptr;
+    return &(*h)->level_variant[row][index];
+}
+
+bool arms_unit_set_link_slot(ArmsUnit* const* h, int slot) {
+    if (!h || !*h || slot < 0 || slot > 11) return false;
+    (*h)->link_slot = slot;
+    return true;
+}
+
+void handle_list4_copy(HandleList4& dst, const HandleList4& src) {
+    dst = src;
+    if (dst.count > 4) dst.count = 4;
+}
+
+bool arms_unit_select_slot_index(ArmsUnit& u, int index) {
+    if (!u.in_use || index < 0 || index >= ARMS_UNIT_SLOTS) return false;
+    if (index != u.current_slot) u.previous_slot = u.current_slot;
+    const int g = arms_slot_group(u.slots[index]);
+    if (index == 3 && in(g, {26, 27, 29, 39, 66, 74}) && u.current) {
+        u.special_return = int(u.current - u.slots);
+        u.current = &u.slots[3];
+        arms_unit_dispatch_fire(u);
+        return true;
+    }
+    if (u.flags & aflag::STRIKE) behave(ArmsBehaviour::SpecialEnd, u);
+    u.current_slot = index;
+    u.current = &u.slots[index];
+    u.flags &= ~(aflag::BLOCKED | 0x20u | 0x10u);
+    u.flags |= aflag::SLOT_CHANGED;
+    u.pending_shots = 0;
+    u.strike_state = 0;
+    u.current->shot_load = 0;
+    u.current->shot_timer = 0;
+    if (index == 3 && in(g, {28, 41, 67, 80})) arms_unit_dispatch_fire(u);
+    return true;
+}
+
+bool arms_unit_switch_type(ArmsUnit& u, int index, bool silent) {
+    if (index == -1) index = u.current_slot;
+    if (index < 0 || index >= u.slot_count) return false;
+    ArmsSlot& s = u.slots[index];
+    const ArmsRecord& r = arms_slot_record(s);
+    const int P = r.paired_arms;
+    if (P < 0 || P >= ARMS_COUNT) return false;
+    const ArmsRecord& pr = get_arms_record(P, false);
+    float load = s.shot_load;
+    if ((r.flags & 0x100) && (pr.flags & 0x100)) {
+        if (arms_in_id_list_a(P)) load = 100.0f;
+    } else {
+        u.flags &= ~aflag::ZOOM;
+    }
+    u.flags &= ~aflag::BLOCKED;
+    u.flags |= aflag::SLOT_CHANGED;
+    u.pending_shots = 0;
+    u.strike_state = 0;
+    const ArmsSlot keep = s;
+    RobotAssembly a;
+    player_services().robot_assembly_reset(a);
+    if (u.owner != -1 && !(u.flags & aflag::NO_ASSEMBLY) && arms_owner_is_player(u.owner))
+        if (const RobotAssembly* got = player_services().get_player_assembly(u.owner, &a))
+            if (got != &a) a = *got;
+    arms_slot_init(s, P, &a, index);
+    s.rounds = keep.rounds;
+    s.reload_state = keep.reload_state;
+    s.mags_max = keep.mags_max;
+    s.mags = keep.mags;
+    s.reload_frames = keep.reload_frames;
+    s.reload_progress = keep.reload_progress;
+    s.reload_progress_f = keep.reload_progress_f;
+    s.loose = keep.loose;
+    s.loose_max = keep.loose_max;
+    s.reloaded = keep.reloaded;
+    s.shot_timer = keep.shot_timer;
+    s.heat = keep.heat;
+    s.overheat_timer = keep.overheat_timer;
+    s.shot_load = load;
+    s.supply_timer = keep.supply_timer;
+    if (!silent) {
+        const int hand = std::clamp(u.hand, 0, 3);
+        if (index < 6) u.paired_active[hand][index] ^= 1;
+        Vec3 p;
+        if (u.current && arms_slot_muzzle_pos(p, *u.current)) snd_se_play_at(66522, &p, 80.0f, 1.0f, 0.0f, false);
+    }
+    return true;
+}
+
+void arms_unit_spread_step(ArmsUnit& u) {
+    if (!u.current) return;
+    const float dt = arms_dt();
+    auto ease = [](float& v, float goal, float up, float down) {
+        if (v < goal)
+            v = std::min(goal, v + up);
+        else if (v > goal)
+            v = std::max(goal, v - down);
+    };
+    ease(u.spread_a, u.spread_goal_a, dt, dt * 0.5f);
+    ease(u.spread_b, u.spread_goal_b, dt * 0.1f, dt * 0.05f);
+    ArmsSlot& s = *u.current;
+    float L = s.load_recover_step;
+    PlayerWork* w = owner_work(u);
+    if (w && (w->flags2 & 0x20) && u.slot_count > 3) L *= arms_slot_level_params(u.slots[3])[2];
+    if ((u.flags & aflag::ZOOM) && w) L *= w->assembly.zoom_load_mul;
+    if (s.shot_load > 0) {
+        s.shot_load = std::min(s.shot_load, 100.0f);
+        s.shot_load = std::max(0.0f, s.shot_load - std::min(s.frames_per_shot, dt) * L);
+    }
+    float l = s.shot_load;
+    if (s.arms_class == 10) {
+        if (get_arms_info_bit9(s.arms_id)) {
+            const float* p = arms_slot_level_params(s);
+            if (u.flags & aflag::ZOOM) {
+                if (arms_task_work() && !(arms_task_hud_bits() & 0x30)) s.shot_load += p[0];
+                l = s.shot_load;
+            } else {
+                l = p[0] + s.shot_load;
+            }
+        } else if (!(u.flags & aflag::ZOOM)) {
+            s.shot_load = 100.0f;
+            l = 100.0f;
+        }
+    }
+    float o = 1.0f;
+    if (w && (w->status_bits & 0x8) && w->assembly.spread_div > 0) o = 1.0f / w->assembly.spread_div;
+    const float wv = arms_slot_record(s).spread, v = u.spread_mul, D = u.spread_base;
+    const float E = v * wv * o;
+    // A base of 0 would divide by zero: the eased part then has no weight.
+    const float inv = D > 1e-5f ? 1.0f / D - 1.0f : 0.0f;
+    u.spread = std::clamp((wv + l + u.spread_a) / (inv * u.spread_b + 1.0f) * v * o, 0.0f, 100.0f);
+    if (E <= u.spread) {
+        u.spread_ratio = std::fabs(100.0f - E) < 1e-5f ? 1.0f : (u.spread - E) / (100.0f - E) * 0.8f + 0.2f;
+    } else {
+        const float den = E - E * D;
+        u.spread_ratio = std::fabs(den) < 1e-5f ? 0.0f : ((u.spread - E * D) / den) * 0.2f;
+    }
+}

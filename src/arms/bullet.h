@@ -1,0 +1,162 @@
+// Bullets: the pool of 256 records of the bullet task (task id 22), their descriptions,
+// creation and release, the per-frame flight with its collision sweep, the behaviour
+// kinds and the hit consequences. Every cabinet flies its own copies; only the cabinet
+// simulating the owner applies direct damage. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "arms/arms.h"
+
+constexpr int BULLET_POOL_SIZE = 256;
+constexpr int BULLET_KINDS = 14;
+constexpr float BULLET_GRAVITY = -0.0027240694f;
+
+struct BulletDesc {
+    uint32_t flags = 0x80000002u;
+    int32_t owner = 0;
+    int32_t kind = 0;
+    Vec3 position{}, direction{}, target_point{};
+    int32_t arms_id = 1011;
+    float max_distance = 0, speed = 0, range = 0;
+    const MuzzleRef* attachment = nullptr;
+    uint32_t homing_target = OBJ_HANDLE_NONE, anchor_target = OBJ_HANDLE_NONE;
+    int32_t anchor_part = 0;
+    HandleList4 hits{0, {{OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}}};
+    uint32_t source = 0;
+    int32_t charge_stage = 0;
+    uint32_t net_id = OBJ_HANDLE_NONE;
+    uint32_t target = OBJ_HANDLE_NONE;
+    uint8_t target_part = 255;
+    Vec3 size{};
+    uint32_t spare = 0;
+};
+void bullet_desc_init(BulletDesc& d);
+void bullet_desc_copy(BulletDesc& dst, const BulletDesc& src);
+
+struct BulletHit {
+    uint32_t handle = OBJ_HANDLE_NONE;
+    uint32_t attribute = 0, material = 0;
+    Vec3 point{}, normal{}, extra{};
+    uint16_t hit_kind = 0, second = 0;
+    uint32_t key = 0;
+    int32_t part = 0;
+    int32_t words[2] = {};
+};
+void bullet_hit_clear(BulletHit& h);
+
+struct BulletWork;
+struct BulletPool;
+using BulletOp = void (*)(BulletWork& b, BulletPool& pool);
+
+struct BulletKindRow {
+    int32_t word0, word1;
+    float spare, back_off, gravity;
+    uint32_t query_flags;
+    float model_scale, distance_jitter;
+    uint8_t trail_byte, inherit_velocity;
+    int32_t effect_kind;
+    BulletOp start, update, draw, end;
+};
+const BulletKindRow& bullet_kind_row(int kind);  // clamped into 0..13
+
+struct BulletArmsQuirk {
+    int32_t ids[7];
+    uint8_t drop_override;
+    float drop;
+    uint8_t extra_end_sound;
+};
+const BulletArmsQuirk* bullet_arms_quirk(int arms_id);
+
+struct BulletWork {
+    BulletDesc d;
+    MuzzleRef muzzle;
+    uint32_t state = 0;
+    const BulletKindRow* row = nullptr;
+    const BulletArmsQuirk* quirk = nullptr;
+    uint32_t slot_handle = 0;
+    int32_t row_word0 = 0;
+    float age = 0, age_step = 0, max_age = 0, speed_pf = 0, speed0_pf = 0, step_len = 0, travelled = 0;
+    float timer_a = 0, timer_b = 0;
+    Vec3 pos{}, pos_prev{}, pos_sweep{}, pos_start{}, pos_start2{}, stick_offset{}, anchor_pos{}, model_offset{};
+    Vec3 dir{}, dir0{}, anchor_dir{}, accel{}, vel{};
+    float pitch = 0, yaw = 0, roll = 0;
+    Vec3 spin{}, homing_point{};
+    Mat4 world{};
+    BulletHit hit;
+    uint32_t hit_kinds = 0x8000, hit_surface = 0;
+    int32_t hit_result = 0;
+    uint32_t query_mask = 8191;
+    uint32_t stuck_to = OBJ_HANDLE_NONE;
+    int32_t stuck_part = 0;
+    uint32_t trail_efc = 0, efc2 = 0;
+    int32_t net_mode = 0, net_countdown = 0, net_period = 12, remote_hold = 0, phase = 0;
+    BulletWork *next = nullptr, *prev = nullptr;
+    struct HitSet* hit_set = nullptr;
+    int32_t extra[11] = {};
+    void* sound = nullptr;
+    void* sound2 = nullptr;
+};
+
+struct BulletPool {
+    BulletWork rec[BULLET_POOL_SIZE];
+    int32_t live = 0;
+    BulletWork* head[BULLET_KINDS] = {};
+    int32_t kind_count[BULLET_KINDS] = {};
+};
+
+// Bullet state bits used outside the bullet code.
+namespace bstate {
+constexpr uint32_t LIVE = 1u << 0, RESTING = 1u << 2, END = 1u << 3, KEEP = 1u << 15, SHOCK = 1u << 21;
+constexpr uint32_t OWNER_GONE = 1u << 27;
+}  // namespace bstate
+
+// The task and the pool.
+void* bullet_task_open();
+BulletPool* bullet_pool();  // null while the task is not open
+// Tests and tools: a pool of their own (null detaches; nothing ends).
+void bullet_pool_attach(BulletPool* pool);
+void bullet_pool_reset(BulletPool& pool);
+void bullet_task_update_pool(BulletPool& pool);
+BulletWork* bullet_create(BulletPool& pool, const BulletDesc& d);
+BulletWork* bullet_spawn(const BulletDesc& d);
+bool bullet_release(BulletWork& b, BulletPool& pool);
+bool bullet_check_end(BulletWork& b, BulletPool& pool);
+BulletWork* bullet_pool_find_net_id(BulletPool& pool, uint32_t net_id);
+bool bullet_find_by_net_id(uint32_t net_id, BulletWork** out, uint32_t* out_id);
+void bullet_mark_owner_gone(int player_id);
+uint32_t bullet_new_net_id(int owner);
+uint32_t bullet_owner_code(int owner);
+
+// Flight primitives.
+void bullet_update_one(BulletPool& pool, BulletWork& b);
+void bullet_velocity_from_direction(BulletWork& b);
+void bullet_direction_from_velocity(BulletWork& b);
+void bullet_move_step(BulletWork& b, bool range_limited, float cap);
+void ballistic_position(const Vec3& accel, const Vec3& u, const Vec3& p0, float t, Vec3* pos, Vec3* vel);
+void bullet_move_ballistic(BulletWork& b);
+bool bullet_sweep(BulletWork& b, uint32_t extra_flags);
+void bullet_note_hit(BulletWork& b);
+void bullet_back_off(BulletWork& b, Vec3& out, float distance);
+void bullet_rebuild_world(BulletWork& b);
+bool bullet_arms_explosive(const BulletWork& b);
+void bullet_flyby_sound(BulletWork& b);
+bool hit_is_soft_surface(const BulletHit& h);
+void bullet_tumble_matrix(BulletWork& b);
+
+// Hits and their consequences.
+void bullet_apply_damage(BulletWork& b);
+void* bullet_start_shockwave(BulletWork& b, const Vec3* second, bool segment, uint32_t exclude = OBJ_HANDLE_NONE);
+float bullet_shockwave_radius(const BulletWork& b);
+void bullet_apply_lasting(BulletWork& b);
+bool bullet_force_target_hit(BulletWork& b);
+bool bullet_uses_target_lock(const BulletWork& b);
+bool arms_alt_hit_rule(const BulletWork& b);
+void bullet_blast(BulletWork& b, uint32_t exclude = OBJ_HANDLE_NONE);
+void bullet_spawn_impact(BulletWork& b, bool final_hit);
+void bullet_hit_sound(BulletWork& b);
+void bullet_end_sound(BulletWork& b);
+bool bullet_in_reach(const Vec3& point, const BulletWork& b, const Vec3& target, float radius, uint32_t target_handle);
+bool bullet_test_hit(int team, const Vec3& target, float radius, BulletWork& b, uint32_t key, uint8_t* out);
+bool bullet_hitset_add(BulletWork& b, uint32_t key);
+bool bullet_hitset_remove(BulletWork& b, uint32_t key);
+bool bullet_hitset_has(const BulletWork& b, uint32_t key);

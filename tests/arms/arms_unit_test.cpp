@@ -1,0 +1,286 @@
+// The arms task and its units: remote table and accessors, reopening, slot set-up
+// from the table and the assembly, firing, reload and overheat per weapon kind, the
+// slot selection rules and the shot damage per target kind.
+#include <cmath>
+
+#include "arms_fixture.h"
+#include "base/numeric.h"
+
+Vec3 TestMuzzle::pos{0, 1, 0};
+Vec3 TestMuzzle::fwd{0, 0, -1};
+bool TestMuzzle::root_declines = false;
+std::vector<std::unique_ptr<AbstractNetForm>> SeenForms::forms;
+
+namespace {
+
+constexpr int kRifle = 10, kSemi = 11, kHeat = 12, kEnergy = 13, kSpin = 14;
+
+class ArmsTask : public ArmsFixture {};
+
+TEST_F(ArmsTask, RemoteTableAndAccessors) {
+    ArmsUnit& u = make_unit({kRifle});
+    u.link_unit = 4;
+    u.link_slot = 6;
+    EXPECT_EQ(arms_task_remote_arms_id(&unit), 648);
+    u.link_slot = 12;
+    EXPECT_EQ(arms_task_remote_arms_id(&unit), ARMS_NONE);
+    ArmsUnit* none = nullptr;
+    EXPECT_EQ(arms_task_remote_arms_id(&none), 0);
+    EXPECT_FALSE(arms_task_add_hud_flags(-5, 1));
+    EXPECT_TRUE(arms_task_add_hud_flags(-2, 1));
+    EXPECT_TRUE(arms_task_add_hud_flags(0, 2));
+    EXPECT_FALSE(arms_task_add_hud_flags(3, 2));
+}
+
+TEST_F(ArmsTask, SightOfAZoomedScopeIsCentred) {
+    ArmsRecord scope = weapon(1, 5, 2, 60, ARMS_FLAG_SCOPED);
+    scope.zoom[0] = 2.0f;
+    install_table({{kRifle, scope}});
+    ArmsUnit& u = make_unit({kRifle});
+    arms_task_set_hud_units(nullptr, &unit);
+    u.flags |= 0x10;
+    float s[2] = {-1, -1};
+    ASSERT_TRUE(arms_set_sight(s, false));
+    EXPECT_EQ(s[0], 0.0f);
+    EXPECT_EQ(s[1], 0.0f);
+    ASSERT_TRUE(arms_set_sight(s, true));
+    EXPECT_EQ(s[1], 100.0f);
+}
+
+TEST_F(ArmsTask, ReopeningReplacesTheUnitListAndHolderReleaseIsClean) {
+    make_unit({kRifle});
+    ArmsUnit* second = nullptr;
+    ASSERT_TRUE(arms_unit_create(&second, 1));
+    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_TRUE(arms_unit_destroy(&second));
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(arms_unit_destroy(&second));
+    EXPECT_EQ(arms_task_unit_count(), 1);
+    // Opening again: a fresh, empty list; the old units are freed (the sanitizer's
+    // leak check holds this test to it).
+    ASSERT_NE(arms_task_open(), nullptr);
+    EXPECT_EQ(arms_task_unit_count(), 0);
+    unit = nullptr;
+    // A unit released during the task's own walk is erased only after the walk.
+    ArmsUnit* a = nullptr;
+    ArmsUnit* b = nullptr;
+    ASSERT_TRUE(arms_unit_create(&a, 0));
+    ASSERT_TRUE(arms_unit_create(&b, 1));
+    static ArmsUnit** victim;
+    victim = &b;
+    ArmsLinks l;
+    l.behaviour = [](ArmsBehaviour w, ArmsUnit&) {
+        if (w == ArmsBehaviour::MeleeResolve && *victim) arms_unit_destroy(victim);
+        return true;
+    };
+    arms_set_links(l);
+    a->pending_shots = 1;  // arms id 4 is blank: class 0, group 0, a melee dispatch
+    a->current->rounds = 1;
+    frame();
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(arms_task_unit_count(), 1);
+}
+
+TEST_F(ArmsTask, SlotSetUpFromTableAndAssembly) {
+    ArmsRecord zero = weapon(1, 0, 2, 60, 0);
+    ArmsRecord mg = weapon(1, 30, 2, 600, 0);
+    install_table({{kRifle, zero}, {kSemi, mg}});
+    ArmsSlot s;
+    arms_slot_init(s, kRifle, nullptr, 0);
+    EXPECT_EQ(s.mag_size, 1);
+    EXPECT_EQ(s.rounds, 1);
+    RobotAssembly a;
+    players.robot_assembly_reset(a);
+    a.ammo_mul = 1.5f;
+    a.mag_mul = 2.0f;
+    arms_slot_init(s, kSemi, &a, 0);  // 30 x (2 + 1) x 1.5 = 135 rounds
+    EXPECT_EQ(s.mags, 3);
+    EXPECT_EQ(s.loose, 15);
+    EXPECT_EQ(s.rounds, 30);
+    arms_slot_init(s, kSemi, &a, 2);  // slot 2: spare magazines x mag_mul
+    EXPECT_EQ(s.mags, 4);
+    EXPECT_EQ(s.loose, 0);
+    // Fewer rounds than a magazine: no spare magazines, and not the unlimited -1.
+    a.ammo_mul = 0.2f;
+    arms_slot_init(s, kSemi, &a, 0);
+    EXPECT_EQ(s.mags, 0);
+    EXPECT_EQ(s.mags_max, 0);
+}
+
+struct FireCase {
+    const char* what;
+    int arms;
+    int frames;
+    int min_shots, max_shots;  // rounds used after `frames` frames of a held trigger
+};
+
+TEST_F(ArmsTask, EachWeaponKindFiresByItsTable) {
+    ArmsRecord full_auto = weapon(1, 30, 2, 600, ARMS_FLAG_FIRE_MODE2);  // 600 a minute: every 6 frames
+    ArmsRecord semi = weapon(1, 10, 2, 600, 0);                          // one per press
+    ArmsRecord spin = weapon(1, 50, 2, 600, ARMS_FLAG_FIRE_MODE5);       // spins up for 30 frames first
+    spin.spin_up_time = 0.5f;
+    ArmsRecord heat = weapon(1, 100, 0, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_HEAT);
+    heat.overheat_fire_time = 0.5f;  // five shots at 10 a second reach the limit
+    heat.overheat_time = 1.0f;
+    heat.cool_time = 2.0f;
+    install_table({{kRifle, full_auto}, {kSemi, semi}, {kSpin, spin}, {kHeat, heat}});
+    const FireCase cases[] = {
+        {"full auto", kRifle, 30, 5, 5},
+        {"semi", kSemi, 30, 1, 1},
+        {"spin-up: nothing before it, then every 6 frames", kSpin, 60, 5, 6},
+        {"heat: five shots, then locked by the overheat", kHeat, 60, 5, 5},
+    };
+    for (const FireCase& c : cases) {
+        if (unit) arms_unit_destroy(&unit);
+        ArmsUnit& u = make_unit({c.arms});
+        u.current->spin = 0.0f;  // a fresh load-out comes at full spin
+        const int before = u.current->rounds;
+        for (int f = 0; f < c.frames; ++f) {
+            fire(u, f == 0);
+            frame();
+            if (c.arms == kSpin && f < 25) {
+                EXPECT_EQ(u.current->rounds, before) << f;
+            }
+        }
+        EXPECT_GE(before - u.current->rounds, c.min_shots) << c.what;
+        EXPECT_LE(before - u.current->rounds, c.max_shots) << c.what;
+    }
+    // The heat weapon is locked and cools back after its overheat time.
+    ArmsUnit& h = *unit;
+    EXPECT_GT(h.current->overheat_timer, 0);
+    EXPECT_FALSE(arms_unit_can_fire(h));
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_EQ(h.current->overheat_timer, 0);
+    EXPECT_EQ(h.current->heat, 0.0f);
+    EXPECT_TRUE(arms_unit_can_fire(h));
+}
+
+TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {
+    ArmsRecord r = weapon(1, 3, 1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD);
+    r.reload_time = 0.5f;
+    install_table({{kRifle, r}});
+    ArmsUnit& u = make_unit({kRifle});
+    ArmsSlot& s = *u.current;
+    s.mags = 1;
+    s.loose = 0;
+    int fired = 0;
+    for (int f = 0; f < 200; ++f) {
+        const int before = s.rounds;
+        fire(u, f == 0);
+        frame();
+        fired += before > s.rounds ? before - s.rounds : 0;
+    }
+    // One magazine loaded and one spare: six rounds, then nothing is left.
+    EXPECT_EQ(fired, 6);
+    EXPECT_EQ(s.mags, 0);
+    EXPECT_EQ(s.loose, 0);
+    EXPECT_EQ(s.rounds, 0);
+    EXPECT_TRUE(arms_unit_is_dry(u));
+}
+
+TEST_F(ArmsTask, RecordDeclaredUnlimitedMagazinesNeverRunOut) {
+    ArmsRecord r = weapon(1, 2, -1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD);
+    r.reload_time = 0.1f;
+    install_table({{kRifle, r}});
+    ArmsUnit& u = make_unit({kRifle, kRifle, kRifle});
+    // Slot 2 takes spare magazines from the record (-1: unlimited by the record's choice).
+    arms_unit_select_slot(2, &unit);
+    ASSERT_EQ(u.current->mags, -1);
+    int fired = 0;
+    for (int f = 0; f < 300; ++f) {
+        const int before = u.current->rounds;
+        fire(u, f == 0);
+        frame();
+        fired += before > u.current->rounds ? 1 : 0;
+    }
+    EXPECT_GT(fired, 10);
+}
+
+TEST_F(ArmsTask, EnergyWeaponDrawsItsGaugeAndWaitsAfterEmptying) {
+    ArmsRecord r = weapon(1, 100, 0, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_ENERGY);
+    r.energy_use_time = 0.1f;  // six frames of drawing empties it
+    r.energy_empty_delay = 1.0f;
+    install_table({{kEnergy, r}});
+    ArmsUnit& u = make_unit({kEnergy});
+    ArmsSlot& s = *u.current;
+    for (int i = 0; i < 7; ++i) arms_slot_use_energy(u, s, 1.0f, false, false);
+    EXPECT_EQ(s.gauge, 0.0f);
+    EXPECT_EQ(s.gauge_delay, 60.0f);
+    EXPECT_TRUE(u.flags & aflag::GAUGE_EVT2);
+    s.gauge_delay = 30.0f;
+    arms_slot_use_energy(u, s, 1.0f, false, false);  // already empty: the delay is not restarted
+    EXPECT_EQ(s.gauge_delay, 30.0f);
+}
+
+TEST_F(ArmsTask, SelectionWrapsAndChargeLevelsFollowTheHold) {
+    ArmsRecord c = weapon(1, 10, 1, 60, ARMS_FLAG_CHARGE);
+    c.params[0] = 1.0f;     // level 2 after one second
+    c.charge_hold = 300.0f;  // frames that may be held
+    c.charge_lock_time = 20.0f;
+    install_table({{kRifle, c}, {kSemi, weapon(1, 10, 1, 60, 0)}});
+    ArmsUnit& u = make_unit({kSemi, kSemi, kRifle});
+    arms_unit_select_slot(2, &unit);
+    EXPECT_EQ(arms_unit_select_slot(-1, &unit), 0);
+    EXPECT_EQ(arms_unit_select_slot(7, &unit), 1);
+    EXPECT_EQ(arms_unit_select_slot(-4, &unit), 2);
+    for (int f = 0; f < 60; ++f) arms_unit_update_charge(true, false, u);
+    EXPECT_EQ(u.current->charge_level, 2);
+    for (int f = 0; f < 241; ++f) arms_unit_update_charge(true, false, u);
+    EXPECT_EQ(u.current->charge_level, 4);
+    EXPECT_EQ(u.current->charge, 0.0f);
+    u.flags |= aflag::CHARGE_RELEASED;
+    u.current->charge_level = 3;
+    EXPECT_EQ(arms_unit_charge_code(-1, u), 0x13);
+    arms_unit_set_charge(-1, u, 0x03);
+    EXPECT_EQ(u.current->charge_level, 3);
+    EXPECT_FALSE(u.flags & aflag::CHARGE_RELEASED);
+}
+
+TEST_F(ArmsTask, SpreadWithAZeroBaseStaysFinite) {
+    install_table({{kRifle, weapon(1, 10, 1, 60, 0)}});
+    ArmsUnit& u = make_unit({kRifle});
+    u.spread_base = 0.0f;
+    u.spread_b = 1.0f;
+    arms_unit_spread_step(u);
+    EXPECT_TRUE(std::isfinite(u.spread));
+    EXPECT_TRUE(std::isfinite(u.spread_ratio));
+}
+
+TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
+    ArmsFakePlayers players;
+    install_player_services(&players);
+    for (PlayerWork& w : players.records) players.robot_assembly_reset(w.assembly);
+    ArmsRecord r = arms_record_blank();
+    r.attr_weight[0] = 100;
+    r.attr_weight[1] = 50;
+    players.records[1].assembly.attr_bonus[0] = 0.5f;
+    players.records[2].assembly.attr_resist[1] = 0.2f;
+    for (int kind = 0; kind <= 12; ++kind) {
+        const int k = kind > 11 ? 0 : kind;
+        const float plain = 100.0f * target_attr_mul[k][0] + 50.0f * target_attr_mul[k][1];
+        EXPECT_FLOAT_EQ(arms_calc_damage(kind, r, -1, -1), plain) << kind;
+        const float bonus = 150.0f * target_attr_mul[k][0] + 50.0f * target_attr_mul[k][1];
+        EXPECT_FLOAT_EQ(arms_calc_damage(kind, r, 1, -1), bonus) << kind;
+    }
+    // Resistances count only against a player robot (kind 1).
+    EXPECT_FLOAT_EQ(arms_calc_damage(1, r, -1, 2),
+                    100.0f * target_attr_mul[1][0] + 50.0f * 0.8f * target_attr_mul[1][1]);
+    EXPECT_FLOAT_EQ(arms_calc_damage(2, r, -1, 2), 100.0f * target_attr_mul[2][0] + 50.0f * target_attr_mul[2][1]);
+    r.arms_class = 8;  // assemblies ignored
+    EXPECT_FLOAT_EQ(arms_calc_damage(1, r, 1, 2), 100.0f * target_attr_mul[1][0] + 50.0f * target_attr_mul[1][1]);
+    install_player_services(nullptr);
+}
+
+TEST(ArmsHitList, KeepsTheEighthEntryAndReportsAFullList) {
+    HitList8 l;
+    for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(hit_list_add(l, 0xB0000000u | i, 0, 10.0f, 1.0f), int(i));
+    EXPECT_EQ(hit_list_add(l, 0xB0000000u | 3, 0, 5.0f, 2.0f), 3);  // same target and part: summed
+    EXPECT_FLOAT_EQ(l.e[3].damage, 15.0f);
+    EXPECT_EQ(hit_list_add(l, 0xB0000099u, 0, 7.0f, 1.0f), -1);
+    EXPECT_TRUE(l.overflowed);
+    EXPECT_EQ(l.count, 8);
+    EXPECT_EQ(l.e[7].handle, 0xB0000007u);
+    EXPECT_FLOAT_EQ(l.e[7].damage, 10.0f);
+}
+
+}  // namespace
