@@ -34,7 +34,6 @@ bool loop_comp(uint32_t id, AetObj** slot, const char* name, float prio = 7.0f) 
     return aet_obj_setup_segment_loop(id, 0, slot, name, "loop_st", "loop_end", "loop_st", "loop_end", prio);
 }
 bool touched(TouchRegion* r) { return r && (r->state & TOUCH_PRESSED); }
-bool playing_out(AetObj* o) { return o && !aet_obj_is_finished(&o) && o->seg_end && o->seg_start; }
 
 int seconds_left(uint32_t end_ms) {
     const int64_t left = int64_t(end_ms) - int64_t(net_get_sync_time());

@@ -68,6 +68,7 @@ TEST_F(LobbyServer, NewcomerGetsEarlierMembersInItsBundleThenEveryoneGetsTheNewc
     enter(station(1), "alpha");
     enter(station(2), "bravo");
     enter(station(3), "charlie");
+    step(20);  // the earlier newcomers' bundles go out
     sender.sent.clear();
     enter(station(4), "delta");
     // Its own entry went out to everybody at once.

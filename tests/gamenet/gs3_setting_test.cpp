@@ -263,6 +263,8 @@ TEST_F(Setting, LostLinkDuringTheEndShowsTheNoticeAndReturnsToModeSelect) {
 
 TEST_F(Setting, StartTimesOutAfterTenSeconds) {
     ASSERT_NE(game_setting_open(), nullptr);
+    frame();
+    ASSERT_TRUE(game_setting_running());
     int frames = 0;
     ASSERT_TRUE(run_until([&] { ++frames; return !game_setting_running(); }, 60 * 12));
     EXPECT_GE(frames, 60 * 10 - 2);
@@ -285,7 +287,8 @@ TEST_F(Setting, EntryWaitWithoutPlayersReturnsToModeSelectWithoutANotice) {
     NetForm_GsmSelectTeamResult none;
     for (int8_t& t : none.team) t = -1;
     from_server(none);
-    frame();
+    frame();  // delivered
+    frame();  // taken
     EXPECT_EQ(wait->result_code, 11);
     EXPECT_TRUE(work()->receiver->entry_closed);
     EXPECT_EQ(wait->remaining_seconds(), 0);
