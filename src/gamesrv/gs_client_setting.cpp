@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
@@ -24,7 +25,7 @@
 namespace gmst {
 namespace {
 
-constexpr uint32_t kTag = 0x474D5354u;  // "GMST"
+constexpr uint32_t kTag = make_tag("GMST");
 constexpr int kFrameRate = 60;
 constexpr const char* kFailureText = "\n通信に問題が発生したため、\nゲームモード選択に戻ります。";
 

@@ -312,6 +312,9 @@ bool lobby_join_battle_room_step(LobbyTaskWork& w) {
             if (s->is_ms_connected()) {
                 s->send_matching_request(true);
                 w.step = 3;
+            } else if (s->is_match_succeeded() || s->is_match_failed()) {
+                // The result came in the same poll as the connection: nothing to ask.
+                w.step = 3;
             }
             break;
         case 3:

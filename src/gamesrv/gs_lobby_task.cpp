@@ -3,6 +3,7 @@
 // and, for the group play types, runs the lobby manager first.
 #include <cstring>
 
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "core/gameflow.h"
@@ -23,7 +24,7 @@
 namespace gsm {
 namespace {
 
-constexpr uint32_t kTag = 0x4C4F4259u;  // "LOBY"
+constexpr uint32_t kTag = make_tag("LOBY");
 constexpr uint32_t kConnectUs = 10000000u;
 constexpr int kLayoutBank = 4;
 const uint32_t kBaseLayout = aet_make_id(kLayoutBank, 0);
@@ -62,6 +63,9 @@ bool lobby_connect_step(LobbyTaskWork& w) {
         case 2:
             if (s->is_ms_connected()) {
                 s->send_matching_request(true);
+                w.step = 3;
+            } else if (s->is_match_succeeded() || s->is_match_failed()) {
+                // The result came in the same poll as the connection: nothing to ask.
                 w.step = 3;
             }
             break;

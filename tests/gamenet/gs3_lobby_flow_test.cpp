@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -70,10 +71,16 @@ struct ServerSide : SenderIF {
 // This cabinet's client, scripted: matching and the room follow the flags below.
 struct ScriptedNet : SenderIF {
     bool ms_reachable = true, match_ok = true, match_fail = false, room_ok = true, gs_lost = false;
+    bool instant_result = false;  // the result comes in the same poll as the connection
     bool ms = false, matched = false, joined = false;
     int leaves = 0, closes = 0, match_requests = 0;
     std::vector<int> sent_kinds;
-    bool retry_matching(int) override { return ms_reachable ? (ms = true) : false; }
+    bool retry_matching(int) override {
+        if (!ms_reachable) return false;
+        if (instant_result) matched = match_ok;
+        else ms = true;
+        return true;
+    }
     bool is_ms_connected() override { return ms; }
     bool send_matching_request(bool) override {
         ++match_requests;
@@ -183,7 +190,7 @@ protected:
         }
         return done();
     }
-    static bool lobby_open() { return find_task_by_uid(int32_t(0x4C4F4259u)) != nullptr; }
+    static bool lobby_open() { return find_task_by_uid(int32_t(make_tag("LOBY"))) != nullptr; }
     static gsm::LobbyManager* manager() { return gsm::live_lobby_manager(); }
     // Another cabinet enters the lobby server directly.
     void other_enters(uint32_t station, const char* name, int difficulty = 2) {
@@ -243,6 +250,12 @@ TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
     ASSERT_TRUE(run_until([&] { return net->match_requests > requests; }, 20));
     ASSERT_TRUE(run_until([] { return !lobby_open(); }, 60));
     EXPECT_EQ(game_flow().result, 1);
+}
+
+TEST_F(LobbyFlow, MatchResultArrivingWithTheConnectionIsNotWaitedFor) {
+    net->instant_result = true;
+    reach_waiting_state();
+    EXPECT_EQ(net->match_requests, 0);
 }
 
 TEST_F(LobbyFlow, RefusedEntryFailsAndMovesTwoSteps) {

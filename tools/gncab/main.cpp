@@ -258,6 +258,15 @@ int run_lobby(long frames) {
     for (long f = 0; f < frames && !g_stop; ++f) {
         run_tasks();
         gsm::LobbyManager* m = gsm::live_lobby_manager();
+        if (std::getenv("GNCAB_TRACE") && f % 30 == 0) {
+            TaskInfo* t = find_task_by_uid(int32_t(make_tag("LOBY")));
+            const gsm::LobbyTaskWork* w = t ? static_cast<const gsm::LobbyTaskWork*>(task_get_work(t)) : nullptr;
+            const gmst::GameSettingWork* gw = gmst::game_setting_work();
+            std::fprintf(stderr, "f%ld lobby state %d step %d manager %d flags 0x%x members %d ms %d gs %d setting %d\n", f,
+                         w ? w->state : -1, w ? w->step : -1, m ? m->state : -1, m ? m->flags : 0u,
+                         m ? m->member_count() : 0, int(net_is_ms_connected()), int(net_is_gs_connected()),
+                         gw ? gw->state : -1);
+        }
         if (m && !met && m->member_count() >= 2 && (m->flags & 0x01)) {
             met = true;
             std::printf("lobby members %d\n", m->member_count());
