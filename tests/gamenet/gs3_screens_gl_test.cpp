@@ -23,10 +23,13 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
+#include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "netform/forms.h"
 #include "platform/window.h"
+#include "player/player_services.h"
+#include "player/player_system.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/screen.h"
@@ -116,8 +119,14 @@ void place_xy(int j, float* x, float* y) {
     *y = 20.0f + float(j / 5) * 50.0f;
 }
 
+// Team-selection position k (0..9 team 0 on the left, 10..19 team 1 on the right).
+void team_xy(int k, float* x, float* y) {
+    *x = (k < 10 ? 40.0f : 200.0f) + float(k % 2) * 60.0f;
+    *y = 30.0f + float((k % 10) / 2) * 40.0f;
+}
+
 std::vector<AetWScene> lobby_scenes() {
-    std::vector<AetWScene> scenes(4);
+    std::vector<AetWScene> scenes(5);
     for (size_t i = 0; i < scenes.size(); ++i) {
         scenes[i].name = "gs3_" + std::to_string(i);
         scenes[i].end = 120;
@@ -156,6 +165,22 @@ std::vector<AetWScene> lobby_scenes() {
         }
         s.comps = {green, orange, noentry, region,
                    AetWComp{{comp("green", 0), comp("orange", 1), comp("orange_noentry", 2), comp("region", 3)}}};
+    }
+    // Scene 4: the team-selection board's panels, markers and positions.
+    {
+        AetWScene& s = scenes[4];
+        pictures(s);
+        auto panel = [](int colour) { return AetWComp{{picture("panel", colour, -12, -12, 3)}}; };
+        AetWComp region;
+        for (int k = 0; k < 20; ++k) {
+            float x, y;
+            team_xy(k, &x, &y);
+            char name[32];
+            std::snprintf(name, sizeof name, k < 10 ? "t_position_vova%02d" : "t_position_ziv%02d", k % 10 + 1);
+            region.layers.push_back(picture(name, kRegion, x - 20, y - 15));
+        }
+        s.comps = {panel(kGreen), panel(kOrange), panel(kGrey), region,
+                   AetWComp{{comp("green_l", 0), comp("purple", 1), comp("no_entry_chara", 2), comp("region", 3)}}};
     }
     return scenes;
 }
@@ -262,6 +287,9 @@ protected:
     void capture(gsm::LobbyManager& m) {
         spr_queue_clear();
         m.screen_draw();
+        render();
+    }
+    void render() {
         spr_frame_swap();
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
@@ -354,6 +382,55 @@ TEST_F(LobbyScreenGl, StartButtonWaitsTwoSecondsThenAsksToStart) {
     // The black cover is hidden once closed; the button itself is drawn white.
     const Rgb b = pixel(288, 208);
     EXPECT_GT(b.r + b.g + b.b, 600);
+}
+
+TEST_F(LobbyScreenGl, TeamSelectionBoardPlacesPlayersByTeam) {
+    install_player_services(&player_services_real());
+    player_services().set_local_player(3);
+    gmst::GameSettingWork w;
+    gmst::game_setting_init(w);
+    gmst::GameSettingSelectTeam screen;
+    screen.begin(w);
+    NetForm_EntryPlayer5 e;
+    for (int pid : {3, 4, 6}) {
+        e.pid = int8_t(pid);
+        std::snprintf(e.name, sizeof e.name, "p%d", pid);
+        net_dispatch_form(0, NetSource(-3, kGs), e);
+    }
+    NetForm_GsmSelectTeamSitu situ;
+    for (int8_t& t : situ.team) t = -1;
+    situ.team[3] = 0;  // this cabinet: team 0
+    situ.team[4] = 1;  // another: team 1; player 6 has no team yet
+    situ.frame[0] = 3;
+    situ.frame[1] = 3;
+    net_dispatch_form(0, NetSource(-3, kGs), situ);
+    for (int i = 0; i < 3; ++i) {
+        run_tasks();
+        screen.update(w);
+    }
+    spr_queue_clear();
+    screen.draw(w);
+    render();
+    auto expect_at = [](int k, Rgb want, const char* what) {
+        float x, y;
+        team_xy(k, &x, &y);
+        const Rgb got = pixel(int(x), int(y));
+        EXPECT_NEAR(got.r, want.r, 48) << what << " at position " << k;
+        EXPECT_NEAR(got.g, want.g, 48) << what << " at position " << k;
+        EXPECT_NEAR(got.b, want.b, 48) << what << " at position " << k;
+    };
+    expect_at(0, kGreenPx, "own panel, team 0");
+    expect_at(10, kOrangePx, "team 1 panel");
+    expect_at(1, kGreyPx, "empty place of team 0");
+    expect_at(12, kGreyPx, "empty place of team 1");
+    expect_at(5, Rgb{0, 0, 0}, "beyond team 0's places");
+    std::vector<const char*> left, right;
+    screen.board.unteamed_columns(left, right);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_STREQ(left[0], "p6");
+    screen.end(w);
+    gmst::game_setting_exit(w);
+    install_player_services(nullptr);
 }
 
 }  // namespace
