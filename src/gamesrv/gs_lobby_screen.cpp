@@ -32,7 +32,7 @@ const LobbyManager* g_drawing = nullptr;  // the manager whose panels are being 
 float step_frames() { return frame_step_scale > 0.0f ? frame_step_scale : 1.0f; }
 
 bool loop_comp(uint32_t id, AetObj** slot, const char* name, float priority = 7.0f) {
-    return aet_obj_setup_segment_loop(id, 0, slot, name, "loop_st", "loop_end", "loop_st", "loop_end", priority);
+    return gsui::setup_segment_loop(id, 0, slot, name, "loop_st", "loop_end", "loop_st", "loop_end", priority);
 }
 
 bool draw_plain(SprDraw* sprite, const char* text, size_t size, float char_size, uint32_t colour, uint32_t flags) {
@@ -138,7 +138,7 @@ void LobbyManager::screen_update() {
         e.built = true;
         switch (i) {
             case 0:
-                if (first) aet_obj_setup_comp(k21_3, 0, &e.obj, "team_friend", 7.0f);
+                if (first) gsui::setup_comp(k21_3, 0, &e.obj, "team_friend", 7.0f);
                 break;
             case 1:
                 if (first) gsui::movie_start(6, 7);
@@ -150,14 +150,14 @@ void LobbyManager::screen_update() {
                 if (first) loop_comp(hub, &e.obj, "hedda_base");
                 break;
             case 4:
-                if (first) aet_obj_setup_comp(k21_3, 0, &e.obj, uses_ten_places() ? "base10" : "base", 7.0f);
+                if (first) gsui::setup_comp(k21_3, 0, &e.obj, uses_ten_places() ? "base10" : "base", 7.0f);
                 break;
             case 5:
                 if (first) loop_comp(k21_1, &e.obj, "ope01_loop");
                 break;
             case 6:
                 if (first) {
-                    aet_obj_setup_comp(k21_1, 0, &e.obj, "ope01_touch", 7.0f);
+                    gsui::setup_comp(k21_1, 0, &e.obj, "ope01_touch", 7.0f);
                     aet_obj_pause(&e.obj);
                     aet_obj_set_visible(&e.obj, false);
                 }
@@ -171,7 +171,7 @@ void LobbyManager::screen_update() {
                 break;
             case 7:
                 if (first) {
-                    aet_obj_setup_comp(k21_1, 0, &e.obj, "ope01_talk", 7.0f);
+                    gsui::setup_comp(k21_1, 0, &e.obj, "ope01_talk", 7.0f);
                     gsui::voice_stop_all();
                     voice_left = gsui::voice_alone(kind == 0 ? 0x4401571Au : 0x440157ACu);
                 }
@@ -179,7 +179,7 @@ void LobbyManager::screen_update() {
                 break;
             case 8:
                 if (first) {
-                    aet_obj_setup_segment_loop(hub, 0, &e.obj, "hukidasi", nullptr, "loop_st", "loop_st", "loop_end", 7.0f);
+                    gsui::setup_segment_loop(hub, 0, &e.obj, "hukidasi", nullptr, "loop_st", "loop_st", "loop_end", 7.0f);
                     aet_node_set_callback("hukidasi_DM", &e.obj, node_balloon, reinterpret_cast<uintptr_t>(this));
                 }
                 if (closed && e.step == 0) {
@@ -202,7 +202,7 @@ void LobbyManager::screen_update() {
                 static const float kAt[5] = {10, 5, 3, 1, 0};
                 if (announcer_step < 5 && announcer_step > 0 && secs_f > kAt[announcer_step - 1]) announcer_step = 5;
                 if (announcer_step < 5 && secs_f <= kAt[announcer_step]) {
-                    if (announcer_step < 4) aet_obj_setup_comp(k18_1, 0, &e.obj, kCounts[announcer_step], 7.0f);
+                    if (announcer_step < 4) gsui::setup_comp(k18_1, 0, &e.obj, kCounts[announcer_step], 7.0f);
                     ++announcer_step;
                 }
                 aet_obj_set_visible(&e.obj, state == 2);
@@ -223,7 +223,7 @@ void LobbyManager::screen_update() {
                     const int d = std::clamp(int(battle_setup().rule.difficulty), 0, 3);
                     if (d != shown_difficulty) {
                         shown_difficulty = d;
-                        aet_obj_setup_comp(k21_3, 0, &e.obj, kLv[d], 7.0f);
+                        gsui::setup_comp(k21_3, 0, &e.obj, kLv[d], 7.0f);
                     }
                 }
                 break;
@@ -239,7 +239,7 @@ void LobbyManager::screen_update() {
                         e.step = 4;
                     } else if (e.step == 1 && state == 2 && start_delay <= 0.0f && touch_start &&
                                (touch_start->state & TOUCH_PRESSED)) {
-                        aet_obj_setup_segment(k21_1, 0, &e.obj, "btn_start", "loop_end", "end", 7.0f);
+                        gsui::setup_segment(k21_1, 0, &e.obj, "btn_start", "loop_end", "end", 7.0f);
                         gsui::cue(0x100CE);
                         start_delay = 0;
                         e.step = 3;
@@ -253,7 +253,7 @@ void LobbyManager::screen_update() {
                         e.step = 1;
                     }
                 } else if (e.step == 4) {
-                    aet_obj_setup_segment(k21_1, 0, &e.obj, "btn_start", "end", nullptr, 7.0f);
+                    gsui::setup_segment(k21_1, 0, &e.obj, "btn_start", "end", nullptr, 7.0f);
                     start_delay = 0;
                     e.step = 5;
                 }
@@ -268,7 +268,7 @@ void LobbyManager::screen_update() {
                 break;
             case 16:
                 if (first) {
-                    aet_obj_setup_comp(k21_1, 0, &e.obj, "trial_end", 8.0f);
+                    gsui::setup_comp(k21_1, 0, &e.obj, "trial_end", 8.0f);
                     aet_obj_pause(&e.obj);
                 }
                 if (closing_started && e.step == 0) {
@@ -292,7 +292,7 @@ void LobbyManager::screen_update() {
             aet_get_region(at, k21_3, name, AET_OBJ_ANCHOR_CENTRE);
             places[j][0] = float(at[0]);
             places[j][1] = float(at[1]);
-            aet_obj_setup_comp(k21_3, 0, &noentry[j], "orange_noentry", 7.0f);
+            gsui::setup_comp(k21_3, 0, &noentry[j], "orange_noentry", 7.0f);
             aet_obj_set_pos(&noentry[j], places[j][0], places[j][1], 0.0f);
             aet_obj_set_visible(&noentry[j], false);
         }
@@ -309,7 +309,7 @@ void LobbyManager::screen_update() {
         built = true;
         const bool own = (r.flags & 0x01) != 0;
         const uintptr_t u = reinterpret_cast<uintptr_t>(&r);
-        aet_obj_setup_comp(k21_3, 0, &r.slots[1], own ? "green" : "orange", 7.0f);
+        gsui::setup_comp(k21_3, 0, &r.slots[1], own ? "green" : "orange", 7.0f);
         aet_node_set_callback(own ? "name_green_DM" : "name_orange_DM", &r.slots[1], node_name, u);
         aet_node_set_callback(own ? "name2nd_clan_green_DM" : "name2nd_clan_orange_DM", &r.slots[1], node_second, u);
         aet_node_set_callback(own ? "area_green_DM" : "area_orange_DM", &r.slots[1], node_area, u);
@@ -321,8 +321,8 @@ void LobbyManager::screen_update() {
         const bool three = r.level + 1 >= 100;
         hide_node(&r.slots[1], "uni_lvbase_2keta", rank_mode != 2 || three);
         hide_node(&r.slots[1], "uni_lvbase_3keta", rank_mode != 2 || !three);
-        if (own) aet_obj_setup_comp(k21_3, 0, &r.slots[0], "player_clan_lobby_avator", 7.0f);
-        if (r.flags & 0x02) aet_obj_setup_comp(k21_3, 0, &r.slots[2], "team_friend", 7.0f);
+        if (own) gsui::setup_comp(k21_3, 0, &r.slots[0], "player_clan_lobby_avator", 7.0f);
+        if (r.flags & 0x02) gsui::setup_comp(k21_3, 0, &r.slots[2], "team_friend", 7.0f);
     }
     if (built && !gsui::wipe_running()) gsui::cue(0x10054);
     int k = 0;

@@ -31,10 +31,10 @@ const uint32_t kBaseLayout = aet_make_id(kLayoutBank, 0);
 
 void show_text(LobbyTaskWork& w, const char* name, bool loop) {
     if (loop)
-        aet_obj_setup_segment_loop(kBaseLayout, 0, &w.slots[3], name, "loop_st", "loop_end", "loop_st", "loop_end",
+        gsui::setup_segment_loop(kBaseLayout, 0, &w.slots[3], name, "loop_st", "loop_end", "loop_st", "loop_end",
                                    7.0f);
     else
-        aet_obj_setup_comp(kBaseLayout, 0, &w.slots[3], name, 7.0f);
+        gsui::setup_comp(kBaseLayout, 0, &w.slots[3], name, 7.0f);
 }
 
 void fail_flow(LobbyTaskWork& w) {
@@ -163,8 +163,8 @@ void task_init(void* p) {
     aet_load_bank(kLayoutBank);
     spr_load_bank(5);
     gsui::movie_start(6, 7);
-    aet_obj_setup_comp(kBaseLayout, 0, &w->slots[1], "bg", 7.0f);
-    aet_obj_setup_segment_loop(kBaseLayout, 0, &w->slots[2], "base", nullptr, nullptr, "loop_st", nullptr, 7.0f);
+    gsui::setup_comp(kBaseLayout, 0, &w->slots[1], "bg", 7.0f);
+    gsui::setup_segment_loop(kBaseLayout, 0, &w->slots[2], "base", nullptr, nullptr, "loop_st", nullptr, 7.0f);
     net_reset_game_setup(w->setup);
     w->timer.m_mode = 2;
     w->timer.clock = net_get_monotonic_usec;

@@ -103,7 +103,7 @@ void MemberBoard::setup(int wanted, int m) {
     blink_phase = 0;
     blink_left = 180;
     order.clear();
-    aet_obj_setup_comp(mode == 2 ? k15_4 : k15_6, 0, &clan_mark, "team_friend", float(layer));
+    gsui::setup_comp(mode == 2 ? k15_4 : k15_6, 0, &clan_mark, "team_friend", float(layer));
     aet_obj_set_visible(&clan_mark, false);
     if (mode == 2) {
         for (int i = 0; i < 20; ++i) {
@@ -113,8 +113,8 @@ void MemberBoard::setup(int wanted, int m) {
             aet_get_region(at, k15_4, name, AET_OBJ_ANCHOR_CENTRE);
             centres[i][0] = float(at[0]);
             centres[i][1] = float(at[1]);
-            aet_obj_setup_comp(k15_4, 0, &markers[i], "no_entry_chara", float(layer));
-            aet_obj_setup_comp(k15_4, 0, &markers[20 + i], i < 10 ? "yellow_noentry" : "purple_noentry", float(layer));
+            gsui::setup_comp(k15_4, 0, &markers[i], "no_entry_chara", float(layer));
+            gsui::setup_comp(k15_4, 0, &markers[20 + i], i < 10 ? "yellow_noentry" : "purple_noentry", float(layer));
             aet_obj_set_pos(&markers[i], centres[i][0], centres[i][1], 0);
             aet_obj_set_pos(&markers[20 + i], centres[i][0], centres[i][1], 0);
         }
@@ -127,7 +127,7 @@ void MemberBoard::setup(int wanted, int m) {
             aet_get_region(at, k15_3, name, AET_OBJ_ANCHOR_CENTRE);
             centres[i][0] = float(at[0]);
             centres[i][1] = float(at[1]);
-            aet_obj_setup_comp(k15_6, 0, &markers[i], "e_color_noentry", float(layer));
+            gsui::setup_comp(k15_6, 0, &markers[i], "e_color_noentry", float(layer));
             aet_obj_set_pos(&markers[i], centres[i][0], centres[i][1], 0);
         }
     }
@@ -225,8 +225,8 @@ void MemberBoard::build_panels(BoardEntry& e) {
         const int colour = own ? 0 : e.team == 0 ? 1 : 2;
         static const char* const kSuffix[3] = {"green", "yellow", "purple"};
         const char* panel = own ? (e.team == 0 ? "green_l" : "green_r") : e.team == 0 ? "yellow" : "purple";
-        if (own) aet_obj_setup_comp(k15_4, 0, &e.slots[0], e.team == 0 ? "player_clan_team_avator_l" : "player_clan_team_avator_r", prio);
-        aet_obj_setup_comp(k15_4, 0, &e.slots[1], panel, prio);
+        if (own) gsui::setup_comp(k15_4, 0, &e.slots[0], e.team == 0 ? "player_clan_team_avator_l" : "player_clan_team_avator_r", prio);
+        gsui::setup_comp(k15_4, 0, &e.slots[1], panel, prio);
         char node[48];
         std::snprintf(node, sizeof node, "name_%s_DM", kSuffix[colour]);
         aet_node_set_callback(node, &e.slots[1], node_name, u);
@@ -242,8 +242,8 @@ void MemberBoard::build_panels(BoardEntry& e) {
         if (e.region[0] == '\0') aet_node_set_visible_by_name(kKen[pic], &e.slots[1], false);
         if (e.clanname[0] == '\0' && e.nickname[0] == '\0') aet_node_set_visible_by_name(kNick[pic], &e.slots[1], false);
     } else {
-        if (own) aet_obj_setup_comp(k15_6, 0, &e.slots[0], "player_clan_entryinfo_avator", prio);
-        aet_obj_setup_comp(k15_6, 0, &e.slots[1], own ? "green" : "e_color", prio);
+        if (own) gsui::setup_comp(k15_6, 0, &e.slots[0], "player_clan_entryinfo_avator", prio);
+        gsui::setup_comp(k15_6, 0, &e.slots[1], own ? "green" : "e_color", prio);
         aet_node_set_callback(own ? "name_green_DM" : "name_e_color_DM", &e.slots[1], node_name, u);
         aet_node_set_callback(own ? "name2nd_clan_green_DM" : "name2nd_clan_orange_DM", &e.slots[1], node_second, u);
         aet_node_set_callback(own ? "area_green_DM" : "area_e_color_DM", &e.slots[1], node_area, u);
@@ -255,7 +255,7 @@ void MemberBoard::build_panels(BoardEntry& e) {
         aet_node_set_visible_by_name("uni_lvbase_3keta", &e.slots[1], board_kind == 2 && e.general >= 100);
         aet_node_set_visible_by_name("uni_lvbase_2keta", &e.slots[1], board_kind == 2 && e.general < 100);
     }
-    if (e.flags & 0x2) aet_obj_setup_comp(mode == 2 ? k15_4 : k15_6, 0, &e.slots[2], "team_friend", prio);
+    if (e.flags & 0x2) gsui::setup_comp(mode == 2 ? k15_4 : k15_6, 0, &e.slots[2], "team_friend", prio);
 }
 
 void MemberBoard::update() {

@@ -1,6 +1,9 @@
 // The neighbour hooks of the lobby and game-setting screens and their neutral answers.
 #include "gamesrv/gs_screen_links.h"
 
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+
 namespace {
 GsScreenLinks g_links{};
 }
@@ -54,6 +57,27 @@ void loading_handover() {
 }
 uint32_t own_clan() { return g_links.own_clan ? g_links.own_clan() : 0; }
 uint32_t input_edges() { return g_links.input_edges ? g_links.input_edges() : 0; }
+namespace {
+bool named(uint32_t id, AetObj** slot, const char* name) {
+    if (name && aet_find_comp_layer(id, name)) return true;
+    aet_obj_release(slot);
+    return false;
+}
+}  // namespace
+
+bool setup_comp(uint32_t id, uint32_t flags, AetObj** slot, const char* name, float priority) {
+    return named(id, slot, name) && aet_obj_setup_comp(id, flags, slot, name, priority);
+}
+bool setup_segment(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start, const char* end,
+                   float priority) {
+    return named(id, slot, name) && aet_obj_setup_segment(id, flags, slot, name, start, end, priority);
+}
+bool setup_segment_loop(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
+                        const char* end, const char* queued_start, const char* queued_end, float priority) {
+    return named(id, slot, name) &&
+           aet_obj_setup_segment_loop(id, flags, slot, name, start, end, queued_start, queued_end, priority);
+}
+
 bool wipe_cover(bool& started, int kind) {
     if (!started) {
         started = true;

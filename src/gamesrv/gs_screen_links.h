@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct AetObj;
 class NetForm_EnterLobbyExt;
 class NetForm_StageInfo;
 
@@ -69,6 +70,13 @@ void loading_release();
 void loading_handover();
 uint32_t own_clan();
 uint32_t input_edges();
+// Layout objects of one named composition. A name the layout does not hold releases the
+// slot and answers false (the plain set-up would draw the whole scene instead).
+bool setup_comp(uint32_t id, uint32_t flags, AetObj** slot, const char* name, float priority);
+bool setup_segment(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
+                   const char* end, float priority);
+bool setup_segment_loop(uint32_t id, uint32_t flags, AetObj** slot, const char* name, const char* start,
+                        const char* end, const char* queued_start, const char* queued_end, float priority);
 // Wipe of kind 0 started once and polled: true once the screen is covered.
 bool wipe_cover(bool& started, int kind = 0);
 }  // namespace gsui

@@ -31,7 +31,7 @@ constexpr float kFrames = 60.0f;
 float step_frames() { return frame_step_scale > 0.0f ? frame_step_scale : 1.0f; }
 
 bool loop_comp(uint32_t id, AetObj** slot, const char* name, float prio = 7.0f) {
-    return aet_obj_setup_segment_loop(id, 0, slot, name, "loop_st", "loop_end", "loop_st", "loop_end", prio);
+    return gsui::setup_segment_loop(id, 0, slot, name, "loop_st", "loop_end", "loop_st", "loop_end", prio);
 }
 bool touched(TouchRegion* r) { return r && (r->state & TOUCH_PRESSED); }
 
@@ -138,7 +138,8 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             }
             break;
         case 2:
-            if (parts[18] && aet_obj_is_finished(&parts[18])) step = 3;
+            // The banner, once requested, has played (a layout without it goes on at once).
+            if (part_state[18] >= 2 && aet_obj_is_finished(&parts[18])) step = 3;
             break;
         case 3:
             if (gsui::wipe_cover(wipe_started, 0)) {
@@ -166,7 +167,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             case 2: {
                 if (first) {
-                    aet_obj_setup_comp(k21_4, 0, &o, "info_base", 7.0f);
+                    gsui::setup_comp(k21_4, 0, &o, "info_base", 7.0f);
                     aet_node_set_callback("time_DM", &o, node_time, 0);
                     aet_node_set_callback("player_clan_team01_DM", &o, node_list, 0);
                     aet_node_set_callback("player_clan_team02_DM", &o, node_list, 1);
@@ -193,7 +194,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 if (first) loop_comp(k21_4, &o, team == 0 ? "btn_vova" : "btn_ziv");
                 if (ps == 1 && touched(touch[team]) && button_enabled(team)) {
                     request(team, false);
-                    aet_obj_setup_segment(k21_4, 0, &o, team == 0 ? "btn_vova" : "btn_ziv", "loop_end", "out", 7.0f);
+                    gsui::setup_segment(k21_4, 0, &o, team == 0 ? "btn_vova" : "btn_ziv", "loop_end", "out", 7.0f);
                     gsui::cue(65726);
                     ps = 2;
                 } else if (ps == 2 && aet_obj_is_finished(&o)) {
@@ -205,7 +206,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             case 4:
             case 6: {
                 const int team = i == 4 ? 0 : 1;
-                if (first) aet_obj_setup_comp(k21_4, 0, &o, team == 0 ? "btn_vova_black" : "btn_ziv_black", 7.0f);
+                if (first) gsui::setup_comp(k21_4, 0, &o, team == 0 ? "btn_vova_black" : "btn_ziv_black", 7.0f);
                 const bool cover = (request_flags & 2) || board.team_of(me) == team || !board.may_choose(team);
                 aet_obj_set_visible(&o, cover && part_state[i - 1] != 2);
                 break;
@@ -215,7 +216,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 const bool enabled = board.team_of(me) >= 0 && !(request_flags & 2);
                 if (ps == 1 && enabled && touched(touch[2])) {
                     request(-1, false);
-                    aet_obj_setup_segment(k21_4, 0, &o, "btn_reset", "loop_end", "out", 7.0f);
+                    gsui::setup_segment(k21_4, 0, &o, "btn_reset", "loop_end", "out", 7.0f);
                     gsui::cue(65726);
                     ps = 2;
                 } else if (ps == 2 && aet_obj_is_finished(&o)) {
@@ -225,7 +226,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             }
             case 8: {
-                if (first) aet_obj_setup_comp(k21_4, 0, &o, "btn_reset_black", 7.0f);
+                if (first) gsui::setup_comp(k21_4, 0, &o, "btn_reset_black", 7.0f);
                 const bool enabled = board.team_of(me) >= 0 && !(request_flags & 2);
                 aet_obj_set_visible(&o, !enabled && part_state[7] != 2);
                 break;
@@ -233,7 +234,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             case 9: {
                 if (first) loop_comp(k21_4, &o, "btn_kakutei");
                 if (ps == 1 && !(request_flags & 2) && board.team_of(me) >= 0 && touched(touch[3])) {
-                    aet_obj_setup_segment(k21_4, 0, &o, "btn_kakutei", "loop_end", "out", 7.0f);
+                    gsui::setup_segment(k21_4, 0, &o, "btn_kakutei", "loop_end", "out", 7.0f);
                     request_flags |= 2;
                     request(board.team_of(me), true);
                     gsui::cue(65742);
@@ -245,7 +246,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             }
             case 10: {
-                if (first) aet_obj_setup_comp(k21_4, 0, &o, "btn_kakutei_black", 7.0f);
+                if (first) gsui::setup_comp(k21_4, 0, &o, "btn_kakutei_black", 7.0f);
                 const bool hide_button = me < 0 || me > 19 || board.team_of(me) < 0 || part_state[9] >= 2;
                 aet_obj_set_visible(&o, hide_button);
                 break;
@@ -255,7 +256,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             case 12:
                 if (first) {
-                    aet_obj_setup_comp(k21_1, 0, &o, "ope01_touch", 7.0f);
+                    gsui::setup_comp(k21_1, 0, &o, "ope01_touch", 7.0f);
                     aet_obj_set_visible(&o, false);
                 }
                 if (touched(touch[4])) {
@@ -267,7 +268,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             case 13:
                 if (first) {
-                    aet_obj_setup_comp(k21_1, 0, &o, "ope01_talk", 7.0f);
+                    gsui::setup_comp(k21_1, 0, &o, "ope01_talk", 7.0f);
                     voice_time = gsui::voice_alone(st ? 0x440157ADu : 0x4401571Bu);
                 }
                 aet_obj_set_visible(&o, voice_time > 0.0f);
@@ -292,7 +293,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             case 18:
                 if (step >= 2 && ps == 1) {
-                    aet_obj_setup_comp(k21_4, 0, &o, board.team_of(me) == 1 ? "trial_ziv" : "trial_vova", 7.0f);
+                    gsui::setup_comp(k21_4, 0, &o, board.team_of(me) == 1 ? "trial_ziv" : "trial_vova", 7.0f);
                     gsui::cue(65563);
                     ps = 2;
                 }
@@ -387,7 +388,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
         const bool loops = i <= 3 || i == 6;
         if (i == 7 || i == 8 || i >= 11) continue;  // set up when shown
         if (loops) loop_comp(id, &parts[i], kParts[i]);
-        else aet_obj_setup_comp(id, 0, &parts[i], kParts[i], 7.0f);
+        else gsui::setup_comp(id, 0, &parts[i], kParts[i], 7.0f);
     }
     aet_node_set_callback("title_txt_DM", &parts[1], node_sprite, spr_make_id(79, 181));
     aet_node_set_callback("hukidasi_DM", &parts[6], node_balloon, 0);
@@ -399,7 +400,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
     board.setup(capacity, 3);
     const int bk = battle_setup().rule.battle_kind;
     const bool ten = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6 || board.capacity <= 10;
-    aet_obj_setup_comp(k21_6, 0, &parts[ten ? 7 : 8], ten ? "base10" : "base", 7.0f);
+    gsui::setup_comp(k21_6, 0, &parts[ten ? 7 : 8], ten ? "base10" : "base", 7.0f);
     touch_region_create(&touch_op, k21_1, "t_op");
     gsui::loading_hold();
     voice_time = gsui::voice_alone(0x440157AEu);
@@ -451,7 +452,7 @@ bool GameSettingWaitEntry::update(GameSettingWork& w) {
     aet_obj_set_visible(&parts[5], voice_time > 0.0f);
     if ((result_code == 11 || result_code == 12) && part_state[result_code] == 0) {
         part_state[result_code] = 1;
-        aet_obj_setup_comp(k21_6, 0, &parts[result_code], result_code == 11 ? "info_l_member_non" : "info_l_member_confi", 7.0f);
+        gsui::setup_comp(k21_6, 0, &parts[result_code], result_code == 11 ? "info_l_member_non" : "info_l_member_confi", 7.0f);
     }
     for (AetObj* o : parts)
         if (o) aet_obj_update(o);

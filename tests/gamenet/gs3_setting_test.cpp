@@ -236,7 +236,7 @@ TEST_F(Setting, StartWaitsForAServerModeThenTeamSelectionEndsOnTheResult) {
     EXPECT_EQ(sel->board.team_of(3), 0);
     EXPECT_FALSE(sel->button_enabled(0));
     EXPECT_EQ(sel->remaining_seconds(*work()), 0);
-    // No banner layout here: the screen waits; the server's result ends the game setting.
+    // The server's game result ends the game setting whatever the screen shows.
     from_server(NetForm_GameResult());
     ASSERT_TRUE(run_until([] { return !game_setting_running(); }, 10));
     EXPECT_EQ(game_flow().result, 2);
