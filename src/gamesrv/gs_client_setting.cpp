@@ -400,6 +400,10 @@ void game_setting_exit(GameSettingWork& w) {
     gsui::popup_close(w.popup);
 }
 
+void game_setting_draw(GameSettingWork& w) {
+    if (w.object) w.object->draw(w);
+}
+
 void update_game_setting(GameSettingWork& w) {
     PacketReceiver& r = *w.receiver;
     if (r.has(27)) *w.status = r.status;
@@ -494,10 +498,7 @@ void task_exit(void* p) {
     if (g_work == w) g_work = nullptr;
 }
 
-void task_draw(void* p) {
-    GameSettingWork& w = *static_cast<GameSettingWork*>(p);
-    if (w.object) w.object->draw(w);
-}
+void task_draw(void* p) { game_setting_draw(*static_cast<GameSettingWork*>(p)); }
 
 }  // namespace
 }  // namespace gmst

@@ -78,6 +78,7 @@ GameSettingBase* create_state(int kind);
 void update_game_setting(GameSettingWork& w);
 void game_setting_init(GameSettingWork& w);
 void game_setting_exit(GameSettingWork& w);
+void game_setting_draw(GameSettingWork& w);
 void apply_fallback_game_setting();
 GameSettingWork* game_setting_work();
 
@@ -104,17 +105,17 @@ class MemberBoard {
 public:
     MemberBoard();
     ~MemberBoard();
-    void setup(int capacity, int mode);
-    void take_forms(PacketReceiver& r);
-    bool add_entry(const NetForm_EntryPlayer5& form);
-    bool remove_entry(const NetForm_LeavePlayer& form);
-    void apply_situation(const NetForm_GsmSelectTeamSitu& form);
-    int team_of(int place) const;
-    bool may_choose(int team) const;
-    int count() const;
-    void update();
-    void draw();
-    void clear();
+    void board_setup(int capacity, int mode);
+    void board_take_forms(PacketReceiver& r);
+    bool board_add_entry(const NetForm_EntryPlayer5& form);
+    bool board_remove_entry(const NetForm_LeavePlayer& form);
+    void board_apply_situation(const NetForm_GsmSelectTeamSitu& form);
+    int board_team_of(int place) const;
+    bool board_may_choose(int team) const;
+    int board_count() const;
+    void board_update();
+    void board_draw();
+    void board_clear();
     // The names without a team, alternately in two columns (team-selection lists).
     void unteamed_columns(std::vector<const char*>& left, std::vector<const char*>& right) const;
 

@@ -78,7 +78,7 @@ int board_kind_now() {
 }  // namespace
 
 MemberBoard::MemberBoard() { order.reserve(20); }
-MemberBoard::~MemberBoard() { clear(); }
+MemberBoard::~MemberBoard() { board_clear(); }
 
 void MemberBoard::free_entry(BoardEntry& e) {
     order.erase(std::remove(order.begin(), order.end(), &e), order.end());
@@ -86,14 +86,14 @@ void MemberBoard::free_entry(BoardEntry& e) {
     e = BoardEntry{};
 }
 
-void MemberBoard::clear() {
+void MemberBoard::board_clear() {
     order.clear();
     for (BoardEntry& e : entries) free_entry(e);
     for (AetObj*& o : markers) aet_obj_release(&o);
     aet_obj_release(&clan_mark);
 }
 
-void MemberBoard::setup(int wanted, int m) {
+void MemberBoard::board_setup(int wanted, int m) {
     mode = m;
     const int bk = battle_setup().rule.battle_kind;
     const bool small = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6;
@@ -134,18 +134,18 @@ void MemberBoard::setup(int wanted, int m) {
     board_kind = board_kind_now();
 }
 
-void MemberBoard::take_forms(PacketReceiver& r) {
+void MemberBoard::board_take_forms(PacketReceiver& r) {
     for (size_t i = 0; i < r.entries.size();) {
-        if (add_entry(r.entries[i])) r.entries.erase(r.entries.begin() + long(i));
+        if (board_add_entry(r.entries[i])) r.entries.erase(r.entries.begin() + long(i));
         else ++i;
     }
     for (size_t i = 0; i < r.leaves.size();) {
-        if (remove_entry(r.leaves[i])) r.leaves.erase(r.leaves.begin() + long(i));
+        if (board_remove_entry(r.leaves[i])) r.leaves.erase(r.leaves.begin() + long(i));
         else ++i;
     }
 }
 
-bool MemberBoard::add_entry(const NetForm_EntryPlayer5& f) {
+bool MemberBoard::board_add_entry(const NetForm_EntryPlayer5& f) {
     if (f.pid < 0 || f.pid > 19) return false;
     BoardEntry& e = entries[f.pid];
     if (e.place >= 0) return false;
@@ -175,7 +175,7 @@ bool MemberBoard::add_entry(const NetForm_EntryPlayer5& f) {
     return true;
 }
 
-bool MemberBoard::remove_entry(const NetForm_LeavePlayer& f) {
+bool MemberBoard::board_remove_entry(const NetForm_LeavePlayer& f) {
     if (f.pid < 0 || f.pid > 19) return false;
     BoardEntry& e = entries[f.pid];
     if (e.place < 0 || e.count != f.count) return false;
@@ -183,7 +183,7 @@ bool MemberBoard::remove_entry(const NetForm_LeavePlayer& f) {
     return true;
 }
 
-void MemberBoard::apply_situation(const NetForm_GsmSelectTeamSitu& f) {
+void MemberBoard::board_apply_situation(const NetForm_GsmSelectTeamSitu& f) {
     for (int i = 0; i < 20; ++i) {
         BoardEntry& e = entries[i];
         e.team = f.team[i];
@@ -193,16 +193,16 @@ void MemberBoard::apply_situation(const NetForm_GsmSelectTeamSitu& f) {
     places_per_team[1] = f.frame[1];
 }
 
-int MemberBoard::team_of(int place) const { return place < 0 || place > 19 ? -1 : entries[place].team; }
+int MemberBoard::board_team_of(int place) const { return place < 0 || place > 19 ? -1 : entries[place].team; }
 
-bool MemberBoard::may_choose(int team) const {
+bool MemberBoard::board_may_choose(int team) const {
     if (team != 0 && team != 1) return false;
     int n = 0;
     for (const BoardEntry& e : entries) n += (e.place >= 0 && e.team == team) ? 1 : 0;
     return n < places_per_team[team];
 }
 
-int MemberBoard::count() const {
+int MemberBoard::board_count() const {
     int n = 0;
     for (const BoardEntry& e : entries) n += e.place >= 0 ? 1 : 0;
     return n;
@@ -258,7 +258,7 @@ void MemberBoard::build_panels(BoardEntry& e) {
     if (e.flags & 0x2) gsui::setup_comp(mode == 2 ? k15_4 : k15_6, 0, &e.slots[2], "team_friend", prio);
 }
 
-void MemberBoard::update() {
+void MemberBoard::board_update() {
     const float dt = frame_step_scale > 0.0f ? frame_step_scale : 1.0f;
     blink_left -= dt;
     if (blink_left <= 0.0f) {
@@ -310,7 +310,7 @@ void MemberBoard::update() {
             if (o) aet_obj_update(o);
 }
 
-void MemberBoard::draw() {
+void MemberBoard::board_draw() {
     g_drawing = this;
     for (AetObj* o : markers)
         if (o) aet_obj_draw(o);

@@ -89,7 +89,7 @@ void GameSettingSelectTeam::begin(GameSettingWork& w) {
     spr_load_bank(79);
     static const char* const kRegions[5] = {"t_btn_vova", "t_btn_ziv", "t_btn_reset", "t_btn_kakutei", "t_op"};
     for (int i = 0; i < 5; ++i) touch_region_create(&touch[i], k21_4, kRegions[i]);
-    board.setup(20, 2);
+    board.board_setup(20, 2);
     gsui::loading_hold();
 }
 
@@ -100,7 +100,7 @@ int GameSettingSelectTeam::remaining_seconds(const GameSettingWork& w) const {
 
 bool GameSettingSelectTeam::button_enabled(int team) const {
     const int me = player_services().get_local_player_index();
-    return !(request_flags & 2) && board.team_of(me) != team && board.may_choose(team);
+    return !(request_flags & 2) && board.board_team_of(me) != team && board.board_may_choose(team);
 }
 
 void GameSettingSelectTeam::request(int team, bool decided) {
@@ -116,14 +116,14 @@ void GameSettingSelectTeam::request(int team, bool decided) {
 
 bool GameSettingSelectTeam::update(GameSettingWork& w) {
     PacketReceiver& r = *w.receiver;
-    board.take_forms(r);
+    board.board_take_forms(r);
     const int me = player_services().get_local_player_index();
     switch (step) {
         case 0: step = 1; break;
         case 1:
             if (r.has(20)) {
                 r.clear(20);
-                board.apply_situation(r.situation);
+                board.board_apply_situation(r.situation);
             }
             if (r.has(21)) {
                 for (int i = 0; i < 20; ++i) {
@@ -207,13 +207,13 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             case 6: {
                 const int team = i == 4 ? 0 : 1;
                 if (first) gsui::setup_comp(k21_4, 0, &o, team == 0 ? "btn_vova_black" : "btn_ziv_black", 7.0f);
-                const bool cover = (request_flags & 2) || board.team_of(me) == team || !board.may_choose(team);
+                const bool cover = (request_flags & 2) || board.board_team_of(me) == team || !board.board_may_choose(team);
                 aet_obj_set_visible(&o, cover && part_state[i - 1] != 2);
                 break;
             }
             case 7: {
                 if (first) loop_comp(k21_4, &o, "btn_reset");
-                const bool enabled = board.team_of(me) >= 0 && !(request_flags & 2);
+                const bool enabled = board.board_team_of(me) >= 0 && !(request_flags & 2);
                 if (ps == 1 && enabled && touched(touch[2])) {
                     request(-1, false);
                     gsui::setup_segment(k21_4, 0, &o, "btn_reset", "loop_end", "out", 7.0f);
@@ -227,16 +227,16 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             }
             case 8: {
                 if (first) gsui::setup_comp(k21_4, 0, &o, "btn_reset_black", 7.0f);
-                const bool enabled = board.team_of(me) >= 0 && !(request_flags & 2);
+                const bool enabled = board.board_team_of(me) >= 0 && !(request_flags & 2);
                 aet_obj_set_visible(&o, !enabled && part_state[7] != 2);
                 break;
             }
             case 9: {
                 if (first) loop_comp(k21_4, &o, "btn_kakutei");
-                if (ps == 1 && !(request_flags & 2) && board.team_of(me) >= 0 && touched(touch[3])) {
+                if (ps == 1 && !(request_flags & 2) && board.board_team_of(me) >= 0 && touched(touch[3])) {
                     gsui::setup_segment(k21_4, 0, &o, "btn_kakutei", "loop_end", "out", 7.0f);
                     request_flags |= 2;
-                    request(board.team_of(me), true);
+                    request(board.board_team_of(me), true);
                     gsui::cue(65742);
                     ps = 2;
                 } else if (ps == 2 && aet_obj_is_finished(&o)) {
@@ -247,7 +247,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             }
             case 10: {
                 if (first) gsui::setup_comp(k21_4, 0, &o, "btn_kakutei_black", 7.0f);
-                const bool hide_button = me < 0 || me > 19 || board.team_of(me) < 0 || part_state[9] >= 2;
+                const bool hide_button = me < 0 || me > 19 || board.board_team_of(me) < 0 || part_state[9] >= 2;
                 aet_obj_set_visible(&o, hide_button);
                 break;
             }
@@ -293,7 +293,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
                 break;
             case 18:
                 if (step >= 2 && ps == 1) {
-                    gsui::setup_comp(k21_4, 0, &o, board.team_of(me) == 1 ? "trial_ziv" : "trial_vova", 7.0f);
+                    gsui::setup_comp(k21_4, 0, &o, board.board_team_of(me) == 1 ? "trial_ziv" : "trial_vova", 7.0f);
                     gsui::cue(65563);
                     ps = 2;
                 }
@@ -302,7 +302,7 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
         }
         if (o) aet_obj_update(o);
     }
-    board.update();
+    board.board_update();
     if (step == 4) return true;
     gsui::loading_hold();
     return false;
@@ -311,14 +311,14 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
 void GameSettingSelectTeam::draw(GameSettingWork&) {
     for (AetObj* o : parts)
         if (o) aet_obj_draw(o);
-    board.draw();
+    board.board_draw();
 }
 
 void GameSettingSelectTeam::end(GameSettingWork&) {
     gsui::voice_stop_all();
     for (AetObj*& o : parts) aet_obj_release(&o);
     for (TouchRegion*& t : touch) touch_region_destroy(&t);
-    board.clear();
+    board.board_clear();
     aet_free_bank(18);
     aet_free_bank(21);
     spr_free_bank(64);
@@ -397,7 +397,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
     aet_node_set_callback("entrynum_mini_DM", &parts[10], node_count, 1);
     aet_obj_set_visible(&parts[4], false);
     gsui::movie_start(6, 7);
-    board.setup(capacity, 3);
+    board.board_setup(capacity, 3);
     const int bk = battle_setup().rule.battle_kind;
     const bool ten = game_flow().play_type == 7 || bk == 3 || bk == 5 || bk == 6 || board.capacity <= 10;
     gsui::setup_comp(k21_6, 0, &parts[ten ? 7 : 8], ten ? "base10" : "base", 7.0f);
@@ -410,7 +410,7 @@ void GameSettingWaitEntry::begin(GameSettingWork& w) {
 
 bool GameSettingWaitEntry::update(GameSettingWork& w) {
     PacketReceiver& r = *w.receiver;
-    board.take_forms(r);
+    board.board_take_forms(r);
     const float dt = step_frames();
     if (voice_time > 0.0f) voice_time = std::max(0.0f, voice_time - dt);
     if (step == 0) {
@@ -440,7 +440,7 @@ bool GameSettingWaitEntry::update(GameSettingWork& w) {
         }
     }
     g_wait_view.seconds = remaining_seconds();
-    g_wait_view.count = board.count();
+    g_wait_view.count = board.board_count();
     g_wait_view.minimum = minimum;
     g_wait_view.code = result_code;
     if (touched(touch_op) && parts[4] && !(parts[4]->flags & AET_OBJ_VISIBLE)) {
@@ -456,7 +456,7 @@ bool GameSettingWaitEntry::update(GameSettingWork& w) {
     }
     for (AetObj* o : parts)
         if (o) aet_obj_update(o);
-    board.update();
+    board.board_update();
     if (step == 2) return true;
     gsui::loading_hold();
     return false;
@@ -465,13 +465,13 @@ bool GameSettingWaitEntry::update(GameSettingWork& w) {
 void GameSettingWaitEntry::draw(GameSettingWork&) {
     for (AetObj* o : parts)
         if (o) aet_obj_draw(o);
-    board.draw();
+    board.board_draw();
 }
 
 void GameSettingWaitEntry::end(GameSettingWork&) {
     gsui::movie_stop();
     for (AetObj*& o : parts) aet_obj_release(&o);
-    board.clear();
+    board.board_clear();
     aet_free_bank(21);
     spr_free_bank(79);
     touch_region_destroy(&touch_op);

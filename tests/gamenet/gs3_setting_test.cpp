@@ -213,7 +213,7 @@ TEST_F(Setting, StartWaitsForAServerModeThenTeamSelectionEndsOnTheResult) {
     from_server(situ);
     frame();
     frame();
-    EXPECT_EQ(sel->board.count(), 2);
+    EXPECT_EQ(sel->board.board_count(), 2);
     ASSERT_FALSE(sel->board.order.empty());
     EXPECT_EQ(sel->board.order[0]->place, 3);  // own entry first
     // Team 1 is full (one place, taken by 4): only team 0 may be asked for.
@@ -233,7 +233,7 @@ TEST_F(Setting, StartWaitsForAServerModeThenTeamSelectionEndsOnTheResult) {
     from_server(res);
     frame();
     frame();
-    EXPECT_EQ(sel->board.team_of(3), 0);
+    EXPECT_EQ(sel->board.board_team_of(3), 0);
     EXPECT_FALSE(sel->button_enabled(0));
     EXPECT_EQ(sel->remaining_seconds(*work()), 0);
     // The server's game result ends the game setting whatever the screen shows.
@@ -356,48 +356,48 @@ TEST(SettingReceiver, KeepsFirstFormsAndOneCopyOfEachEntry) {
 
 TEST(MemberBoard, EntriesLeavesTeamsAndCapacity) {
     gmst::MemberBoard b;
-    b.setup(12, 3);
+    b.board_setup(12, 3);
     EXPECT_EQ(b.capacity, 12);
     NetForm_EntryPlayer5 e;
     e.pid = 5;
     e.count = 1;
-    EXPECT_TRUE(b.add_entry(e));
+    EXPECT_TRUE(b.board_add_entry(e));
     e.count = 2;
-    EXPECT_FALSE(b.add_entry(e));  // place 5 is held until its leave
+    EXPECT_FALSE(b.board_add_entry(e));  // place 5 is held until its leave
     NetForm_LeavePlayer l;
     l.pid = 5;
     l.count = 2;
-    EXPECT_FALSE(b.remove_entry(l));  // another count: not this entry
+    EXPECT_FALSE(b.board_remove_entry(l));  // another count: not this entry
     l.count = 1;
-    EXPECT_TRUE(b.remove_entry(l));
-    EXPECT_TRUE(b.add_entry(e));
-    EXPECT_EQ(b.count(), 1);
+    EXPECT_TRUE(b.board_remove_entry(l));
+    EXPECT_TRUE(b.board_add_entry(e));
+    EXPECT_EQ(b.board_count(), 1);
     // Team places: three of team 1 with four places leave room for one more.
     NetForm_GsmSelectTeamSitu s;
     for (int8_t& t : s.team) t = -1;
     for (int p : {5, 6, 7}) {
         e.pid = int8_t(p);
-        b.add_entry(e);
+        b.board_add_entry(e);
         s.team[p] = 1;
     }
     s.frame[0] = 4;
     s.frame[1] = 4;
     s.ready_flag = 1u << 6;
-    b.apply_situation(s);
-    EXPECT_TRUE(b.may_choose(1));
+    b.board_apply_situation(s);
+    EXPECT_TRUE(b.board_may_choose(1));
     EXPECT_NE(b.entries[6].flags & 0x4, 0u);
     EXPECT_EQ(b.entries[7].flags & 0x4, 0u);
     e.pid = 8;
-    b.add_entry(e);
+    b.board_add_entry(e);
     s.team[8] = 1;
-    b.apply_situation(s);
-    EXPECT_FALSE(b.may_choose(1));
-    EXPECT_FALSE(b.may_choose(2));
-    EXPECT_EQ(b.team_of(25), -1);
+    b.board_apply_situation(s);
+    EXPECT_FALSE(b.board_may_choose(1));
+    EXPECT_FALSE(b.board_may_choose(2));
+    EXPECT_EQ(b.board_team_of(25), -1);
     // In a co-operative battle the board has at most ten places.
     battle_setup().rule.battle_kind = 3;
     gmst::MemberBoard small;
-    small.setup(12, 3);
+    small.board_setup(12, 3);
     EXPECT_EQ(small.capacity, 10);
     battle_setup().rule.battle_kind = 0;
 }
