@@ -46,6 +46,8 @@
 #include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
 #include "gamenet/venue_seam.h"
+#include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "kulib/kulib.h"
 #include "model/jchain.h"
@@ -208,6 +210,10 @@ int game_mode_ops(int op, int a, int b) {
         return 1;
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
+        if (uint32_t(a) == make_tag("GMST")) game_setting_open();
+        return 0;
+    case GM_LOBBY_OPEN:
+        lobby_task_open();
         return 0;
     case GM_CLOSE_SCREEN:
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
@@ -543,6 +549,8 @@ void install_gamenet_links() {
     l.start_game_server_task = start_game_server_task;
     l.stop_game_server_task = stop_game_server_task;
     l.game_server_working = game_server_working;
+    l.lobby_is_joined = lobby_is_joined;
+    l.lobby_room_attr = lobby_get_room_attr;
     // Player forms keep the delivering station, so a player's forms are taken only
     // from the station that announced it.
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {

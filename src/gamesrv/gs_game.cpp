@@ -8,6 +8,7 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_internal.h"
+#include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_record.h"
 #include "gamesrv/gs_server.h"
 
@@ -435,15 +436,20 @@ using namespace gsm;
 
 namespace {
 
+GsLobbyImpl* g_lobby_server = nullptr;  // role 1
+
 void game_server_task_init(void*) {
     if (g_role == 0) {
         g_marker = true;
         gs_server_install(net_get_sender());
+    } else if (g_role == 1 && !g_lobby_server) {
+        g_lobby_server = create_lobby_server(net_get_sender());
     }
 }
 
 void game_server_task_update(void*) {
     if (g_role == 0 && g_marker && g_server) g_server->update();
+    if (g_role == 1) lobby_server_update(g_lobby_server);
 }
 
 void game_server_task_exit(void*) {
@@ -451,6 +457,8 @@ void game_server_task_exit(void*) {
         gs_server_remove();
         g_marker = false;
     }
+    destroy_lobby_server(g_lobby_server);
+    g_lobby_server = nullptr;
     g_role = -1;
 }
 

@@ -15,8 +15,7 @@ class NetForm_EneNotify;
 
 constexpr int kGameServerTaskId = 60;
 
-// Task 60: role 0 the battle server, 1 the lobby server (not built: the task runs
-// with nothing to drive).
+// Task 60: role 0 the battle server, 1 the lobby server.
 void start_game_server_task(int role, uint8_t seed, bool skip_gap);
 void stop_game_server_task();
 bool game_server_working();

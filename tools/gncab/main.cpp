@@ -12,6 +12,11 @@
 // same with " (host)"). With --players each cabinet also runs its player records,
 // walks its pilot, and prints "sees player N moving" once another cabinet's pilot
 // is seen to move.
+// With --lobby the cabinets play an in-shop lobby: the lobby task connects, both meet
+// in the lobby ("lobby members 2"), the room's creator presses start, the lobby closes
+// on the distributor's answer, both join the battle room and run the game setting up to
+// the team selection ("team selection"). The stand-ins need --echo-room 1 and
+// --lobby-attr N.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +24,16 @@
 #include <memory>
 #include <string>
 
+#include "base/heap.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_client_setting_internal.h"
+#include "gamesrv/gs_lobby.h"
+#include "gamesrv/gs_lobby_internal.h"
+#include "gamesrv/gs_screen_links.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
@@ -32,6 +46,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
+#include "player/player_services.h"
 #include "player/player_system.h"
 
 namespace {
@@ -45,6 +60,7 @@ int g_ping_port = 50101;
 int g_battle_seconds = 0;
 int g_result_factor = -1;
 bool g_players = false;
+bool g_lobby = false;
 int g_own_player = -1;  // this cabinet's pilot once it has one
 
 // The announcement of a pilot as the game server passes it on.
@@ -167,10 +183,14 @@ NetSessionLinks links() {
         if (f.kind() == NetForm_GameResult::KIND && sys == NetGameSystem::game_mode)
             g_result_factor = static_cast<NetForm_GameResult&>(f).factor;
     };
-    if (g_battle_seconds > 0) {
+    if (g_battle_seconds > 0 || g_lobby) {
         l.start_game_server_task = start_game_server_task;
         l.stop_game_server_task = stop_game_server_task;
         l.game_server_working = game_server_working;
+    }
+    if (g_lobby) {
+        l.lobby_is_joined = lobby_is_joined;
+        l.lobby_room_attr = lobby_get_room_attr;
     }
     return l;
 }
@@ -212,6 +232,73 @@ void step_players(StandInServer& server, int, long frame) {
     }
 }
 
+// The lobby scenario: lobby, battle room, game setting up to the team selection.
+int run_lobby(long frames) {
+    install_player_services(&player_services_real());
+    GsScreenLinks ui{};
+    ui.popup_open = [](int, uint32_t, float, float, const char*) { return 1; };
+    ui.popup_result = [](int) { return 2; };  // the start confirmation: start now
+    ui.popup_timed_out = [](int) { return true; };
+    ui.popup_closed = [](int) { return true; };
+    gs_screen_set_links(ui);
+    GameRuleRecord& rule = battle_setup().rule;
+    rule.max_player = 8;
+    rule.max_client = 8;
+    rule.map_sel_mode = 0;
+    rule.stage = 3;
+    for (uint8_t& st : rule.stages) st = 0xFF;
+    GameFlowState& g = game_flow();
+    g.play_type = 4;  // the in-shop lobby
+    g.flags = 0;
+    g.mode = LOBBY;
+    g.result = 0;
+    if (!lobby_task_open()) return 1;
+    bool met = false, pressed = false, setting = false;
+    long linger = -1;
+    for (long f = 0; f < frames && !g_stop; ++f) {
+        run_tasks();
+        gsm::LobbyManager* m = gsm::live_lobby_manager();
+        if (std::getenv("GNCAB_TRACE") && f % 30 == 0) {
+            TaskInfo* t = find_task_by_uid(int32_t(make_tag("LOBY")));
+            const gsm::LobbyTaskWork* w = t ? static_cast<const gsm::LobbyTaskWork*>(task_get_work(t)) : nullptr;
+            const gmst::GameSettingWork* gw = gmst::game_setting_work();
+            std::fprintf(stderr, "f%ld lobby state %d step %d manager %d flags 0x%x members %d ms %d gs %d setting %d\n", f,
+                         w ? w->state : -1, w ? w->step : -1, m ? m->state : -1, m ? m->flags : 0u,
+                         m ? m->member_count() : 0, int(net_is_ms_connected()), int(net_is_gs_connected()),
+                         gw ? gw->state : -1);
+        }
+        if (m && !met && m->member_count() >= 2 && (m->flags & 0x01)) {
+            met = true;
+            std::printf("lobby members %d\n", m->member_count());
+        }
+        if (m && met && !pressed && m->state == 2 && net_get_sender()->is_room_creator() && m->start_delay <= 0.0f) {
+            pressed = true;
+            m->flags |= 0x04;
+        }
+        if (!setting && !find_task_by_uid(int32_t(make_tag("LOBY")))) {
+            std::printf("lobby done result=%d\n", g.result);
+            if (g.result != 1) return 1;
+            setting = true;
+            g.mode = GAME_SETTING;
+            g.result = 0;
+            if (!game_setting_open()) return 1;
+        }
+        if (setting && linger < 0) {
+            const gmst::GameSettingWork* w = gmst::game_setting_work();
+            if (w && w->state == 2) {
+                std::printf("team selection\n");
+                linger = f + 240;  // the other cabinet gets there too
+            } else if (!w && g.result != 0) {
+                std::printf("game setting ended result=%d\n", g.result);
+                return 1;
+            }
+        }
+        if (linger >= 0 && f >= linger) return 0;
+        plat_sleep_us(16000);
+    }
+    return g_stop ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,6 +315,7 @@ int main(int argc, char** argv) {
         else if (a == "--frames") frames = v;
         else if (a == "--battle") g_battle_seconds = v;
         else if (a == "--players") g_players = v != 0;
+        else if (a == "--lobby") g_lobby = v != 0;
     }
     if (g_cabinet < 1 || g_cabinet > 200 || frames <= 0 || g_battle_seconds < 0 || g_battle_seconds > 600) {
         std::fprintf(stderr, "gncab: --cabinet takes 1..200, --frames a positive count\n");
@@ -237,6 +325,11 @@ int main(int argc, char** argv) {
     net_set_links(links());
     net_session_task_open();
     if (!net_get_task()) return 1;
+    if (g_lobby) {
+        const int rc = run_lobby(frames);
+        close_all_tasks();
+        return rc;
+    }
     std::unique_ptr<StandInServer> server;
     if (g_battle_seconds == 0) server = std::make_unique<StandInServer>();
     NetGameSetupImpl* setup = nullptr;

@@ -3,6 +3,7 @@
 //
 //   gnstand [--addr A] [--match-port N] [--ping-port N] [--dist-port N]
 //           [--group N] [--room-size N] [--idle-ms N] [--mode all|match|ping|dist]
+//           [--echo-room 1] [--lobby-attr N]
 //   gnstand --client K --server A --match-port N [--messages N] [--vanish] [--timeout-ms N]
 //
 // Server modes (default all three, on 127.0.0.1): the matching server over TCP (port
@@ -13,6 +14,12 @@
 // the chosen ports are printed as "listening match=P ping=Q dist=R". Every message of a
 // member must carry the user id it joined with; a member whose association is lost is
 // dropped ("dropped member 0x........").
+//
+// --echo-room 1: game data addressed to a room also comes back to its sender (the room's
+// creator hosts the game server in emulation mode and its own client hears it too).
+// --lobby-attr N: an application command carrying a lobby start notice
+// (NetForm_NotifyLobby, purpose 1) is answered with the closing notice (purpose 2,
+// param16 N, no server mark) instead of being echoed.
 //
 // Client mode: cabinet K binds 127.0.0.(10+K), is matched, joins the distributor,
 // creates or joins the room, sends --messages game-data items to the room and waits for
@@ -284,6 +291,8 @@ struct Distributor {
     std::map<uint32_t, Room> rooms;
     uint32_t next_room = 1;
     int room_size = 8;
+    bool echo_room = false;
+    uint16_t lobby_attr = 0;
 
     Member* by_user(uint32_t id) {
         for (auto& m : members) {
@@ -371,7 +380,11 @@ struct Distributor {
                 rsp[0] = msg.body[0];
                 rsp[1] = msg.body[1];
                 size_t n = msg.body[3];
-                if (msg.body.size() >= 16 + n) rsp.insert(rsp.end(), msg.body.begin() + 16, msg.body.begin() + 16 + long(n));
+                if (msg.body.size() >= 16 + n) {
+                    const std::vector<uint8_t> data = lobby_answer(msg.body.data() + 16, n);
+                    if (!data.empty()) rsp.insert(rsp.end(), data.begin(), data.end());
+                    else rsp.insert(rsp.end(), msg.body.begin() + 16, msg.body.begin() + 16 + long(n));
+                }
                 send(m, frame(0, 159, 0xB0000000u | (m.user_id & 0x0FC00000u), m.user_id, rsp.data(),
                               int32_t(rsp.size())), 0);
                 return;
@@ -386,6 +399,21 @@ struct Distributor {
             }
             default: return;
         }
+    }
+
+    // The closing notice that answers a lobby start notice (empty: not one, or not asked to).
+    std::vector<uint8_t> lobby_answer(const uint8_t* data, size_t n) const {
+        if (lobby_attr == 0 || n == 0 || data[0] != NetForm_NotifyLobby::KIND) return {};
+        std::unique_ptr<AbstractNetForm> f = net_form_read(data, n);
+        if (!f || f->kind() != NetForm_NotifyLobby::KIND) return {};
+        if (static_cast<const NetForm_NotifyLobby&>(*f).purpose != 1) return {};
+        NetForm_NotifyLobby answer;
+        answer.pid = -1;
+        answer.hdr_flag = kNetFlagReliable;
+        answer.purpose = 2;
+        answer.param16 = lobby_attr;
+        std::printf("lobby closed attr=%u\n", unsigned(lobby_attr));
+        return net_form_to_bytes(answer);
     }
 
     void on_room_request(Member& m, const Msg& msg) {
@@ -426,7 +454,7 @@ struct Distributor {
         std::vector<uint32_t> targets;
         if (msg.to == m.room) {
             for (uint32_t u : it->second.members) {
-                if (u != m.user_id) targets.push_back(u);
+                if (u != m.user_id || echo_room) targets.push_back(u);
             }
         } else if ((msg.to >> 28) == 1) {
             for (uint32_t u : it->second.members) {
@@ -654,6 +682,8 @@ int main(int argc, char** argv) {
     int group = 2;
     int room_size = 8;
     uint32_t idle_ms = 25000;
+    bool echo_room = false;
+    int lobby_attr = 0;
     std::string mode = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
@@ -670,6 +700,8 @@ int main(int argc, char** argv) {
         else if (a == "--room-size") room_size = std::max(1, std::atoi(v));
         else if (a == "--idle-ms") idle_ms = uint32_t(std::strtoul(v, nullptr, 10));
         else if (a == "--mode") mode = v;
+        else if (a == "--echo-room") echo_room = std::atoi(v) != 0;
+        else if (a == "--lobby-attr") lobby_attr = std::clamp(std::atoi(v), 0, 0x7FFF);
         else {
             std::fprintf(stderr, "gnstand: unknown option %s\n", a.c_str());
             return 2;
@@ -689,6 +721,8 @@ int main(int argc, char** argv) {
     }
     Distributor dist;
     dist.room_size = room_size;
+    dist.echo_room = echo_room;
+    dist.lobby_attr = uint16_t(lobby_attr);
     if (do_dist) {
         g_dist = &dist;
         dist.pool_mem.resize(sbufPoolBytes(4096, 1 << 20, 2));
