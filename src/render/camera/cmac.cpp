@@ -175,13 +175,16 @@ CmacWork* cmac_work() {
     return static_cast<CmacWork*>(t->work);
 }
 
-void cmac_task_open() {
-    TaskInfo* t = open_task(int(sizeof(CmacWork)), TASK_TID_TAGGED, int(kTag), 7);
-    if (!t) return;
+TaskInfo* camera_task_create() { return cmac_task_open(); }
+
+TaskInfo* cmac_task_open() {
+    TaskInfo* t = open_task(600, TASK_TID_TAGGED, int(kTag), 7);  // the work block is zeroed by the task system
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN | TASK_HOLDABLE;
     t->init = [](void* w) { cmac_init(static_cast<CmacWork*>(w)); };
     t->update = [](void* w) { cmac_update(static_cast<CmacWork*>(w)); };
     t->exit = [](void* w) { cmac_exit(static_cast<CmacWork*>(w)); };
+    return t;
 }
 
 void camera_shake_reset(CameraShake* s, int duration) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct TaskInfo;
+
 // Per-frame values of the followed robot that its movement controller, arms and sight own.
 // The gatherer starts from these defaults and the player services' answers.
 struct CmacLagParams {
@@ -168,7 +170,10 @@ struct CmacWork {
 };
 static_assert(sizeof(CmacWork) <= 600, "the camera task's work block is 600 bytes");
 
-void cmac_task_open();
+// Opens the task (the battle's task set and the customise screens that show the robot);
+// the record, or null when no task record is free.
+TaskInfo* cmac_task_open();
+TaskInfo* camera_task_create();  // the same, under the name the customise drive uses
 CmacWork* cmac_work();  // null while the task is not running
 void cmac_init(CmacWork* w);
 void cmac_update(CmacWork* w);
