@@ -163,11 +163,14 @@ TEST_F(CmacViews, PullBackMovesFromNearTheRobotToTheFollowEye) {
     w->tilt[0] = 0.f;
     w->flags |= 1u;
     cmac_pull_back_camera(w);
-    // V = (1.144, 3.2, 0), H = V + (0, 0, 6.76): the first point is a tenth of the way.
-    EXPECT_NEAR(w->distance, 6.76f * 0.9f, 1e-4f);
+    // V = (1.144, 3.2, 0), H = V + (0, 0, 6.76): the eye starts a tenth of the way out.
+    EXPECT_NEAR(w->distance, 0.676f, 1e-4f);
     w->flags = 0;
-    for (int t = 0; t < 130; ++t) cmac_pull_back_camera(w);
-    EXPECT_NEAR(w->distance, 0.f, 1e-3f);  // the point has reached the follow eye
+    for (int t = 0; t < 60; ++t) cmac_pull_back_camera(w);
+    EXPECT_GT(w->distance, 0.676f);
+    EXPECT_LT(w->distance, 6.76f);
+    for (int t = 0; t < 70; ++t) cmac_pull_back_camera(w);
+    EXPECT_NEAR(w->distance, 6.76f, 1e-3f);  // the eye has reached the follow eye
     float eye[3];
     camera_update(camera_table.current);
     camera_get_eye(eye);

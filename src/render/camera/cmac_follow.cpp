@@ -169,7 +169,6 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
     cmac_robot_view(id, &rv);
     const float step = frame_step();
     const int ticks = whole_ticks();
-    const bool ran = w->camera_flags & 1u;
     // 1, 2: the base point and the aim.
     float base[3] = {0, 0, 0};
     if (rv.has_controller) std::memcpy(base, rv.base, sizeof base);
@@ -185,6 +184,7 @@ void cmac_follow_camera(CmacWork* w, const float* override_angles) {
         w->camera_flags &= ~1u;
     }
     if (w->state == 4) control |= 2u;
+    const bool ran = w->camera_flags & 1u;  // a state change snaps like the first frame
     // 5, 6: scope and aim state.
     const bool scope = rv.scope_zoom > 0.f;
     float zoom = 0.f;
