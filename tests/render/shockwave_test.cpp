@@ -156,7 +156,8 @@ TEST_F(Shockwave, LineOfSightIsBlockedByABodyOfTheStage) {
     ColWorld world;
     colworld_attach(&world);
     ColBody* wall = nullptr;
-    ASSERT_TRUE(colbody_create(&wall, 5, 0, 0, 1, 0xFFFFu, nullptr));
+    ASSERT_TRUE(colbody_create(&wall, 5, 0, 0, 1, 8u, nullptr));  // flag 8: seen by the line query
+    colbody_set_owner(&wall, 0x30000001u);  // a stage object: its kind is in the hit mask
     colbody_set_transform(nullptr, &wall, nullptr, nullptr);
     ShockWave* w = shockwave_spawn(origin, attack, 10.f, 5, 2, 1.f, 0.f);
     ASSERT_NE(w, nullptr);
