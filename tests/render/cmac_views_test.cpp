@@ -102,6 +102,9 @@ TEST(CmacZoom, ZoomFovAndWideViewRamp) {
         float e;
     } ramp[] = {{0, 0.f}, {3, 0.5f}, {6, 1.f}, {12, 1.f}, {17, 1.f}, {18, 1.f}, {21, 0.5f}, {24, 0.f}, {30, 0.f}};
     for (const auto& r : ramp) EXPECT_NEAR(cmac_wide_view_factor(r.tick, 24.f), r.e, 1e-6f) << r.tick;
+    // A ramp length the robot's values leave at zero, below it or not a number: no widening.
+    for (float bad : {0.f, -5.f, std::nanf("")}) EXPECT_EQ(cmac_wide_view_factor(3, bad), 0.f);
+    EXPECT_GE(cmac_wide_view_factor(3, 1e30f), 0.f);
 }
 
 TEST_F(CmacViews, AimingSnapsToTheZoomedFovAndEasesBackWhenReleased) {

@@ -151,6 +151,9 @@ void camera_collide(float out[3], const float target[3], const float robot[3], c
 float cmac_zoom_fov(float base_fov, float zoom) { return std::atan(std::tan(base_fov) / zoom); }
 
 float cmac_wide_view_factor(int counter, float length) {
+    // The length comes from the robot's motion values: keep the tick counts representable.
+    if (!(length > 0.f)) return 0.f;
+    length = std::min(length, 1e6f);
     const int in = int(length * 0.25f);
     const int out_from = int(length) - in;
     float e;
