@@ -278,6 +278,50 @@ TEST_F(EffectKinds, ClearTexelsAreDiscardedAndFogMixesTheFogColour) {
     EXPECT_NEAR(px[2], 128, 3);
 }
 
+// The soft pair fades a fragment by its distance in front of the scene depth (and by its own
+// distance from the eye): with the scene far behind, alpha is |view z| * 0.33; with the scene
+// at the fragment's own depth, nothing shows.
+TEST_F(EffectKinds, SoftDepthFadesTowardTheSceneDepth) {
+    const RenderTarget* depth = rt_get(RT_DEPTHSTENCIL);
+    ASSERT_NE(depth, nullptr);
+    const uint8_t rgba[4] = {200, 200, 200, 255};
+    SolidTexture tex(rgba);
+    const AppliedCamera saved = applied_camera;
+    applied_camera.near_plane = 1.f;  // window depth 0.5 (the quad) is 1.5 from the eye
+    applied_camera.far_plane = 3.f;
+    EffectDrawState d{};
+    d.kind = 0;
+    d.blend = 1;  // additive: unlit
+    d.soft = 3;   // fade over 1.0
+    d.texture0 = &tex.t;
+    const EffectDrawState* s = effect_state_intern(d);
+    ASSERT_NE(s, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    // The effect's view puts the quad 1.5 ahead of the eye (the GL matrices stay identities).
+    Camera view{};
+    for (int i = 0; i < 4; ++i) view.view[5 * i] = 1.f;
+    view.view[11] = -1.5f;
+    camera_table.current = &view;
+    struct Case {
+        float scene;  // window depth of the scene
+        float alpha;
+    } cases[] = {{1.0f, 1.5f * 0.33f}, {0.5f, 0.f}};
+    for (const Case& c : cases) {
+        std::vector<float> z(size_t(depth->tex.width) * size_t(depth->tex.height), c.scene);
+        glBindTexture(depth->tex.target, depth->tex.gl_name);
+        glTexSubImage2D(depth->tex.target, 0, 0, 0, depth->tex.width, depth->tex.height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                        z.data());
+        glBindTexture(depth->tex.target, 0);
+        rt_set_current(rt_get(RT_SCREEN_2));
+        glViewport(0, 0, 320, 240);
+        unsigned char px[4];
+        draw(s, quad(s, white, nullptr), px);
+        EXPECT_NEAR(px[0], 200 * c.alpha, 4) << c.scene;
+    }
+    camera_table.current = nullptr;
+    applied_camera = saved;
+}
+
 TEST_F(EffectKinds, BatchIteratorsTakeOnlyInternedDescriptors) {
     EffectDrawState d{};
     d.kind = 5;
