@@ -162,6 +162,11 @@ int32_t quad(const EffectDrawState* s, const float colour[4], const float normal
             x[s->off_uv0 / 4 + 1] = corners[i][1] + 0.5f;
         }
         if (s->off_normal >= 0 && normal) std::memcpy(x + s->off_normal / 4, normal, 12);
+        if (s->off_uv1 >= 0) {
+            x[s->off_uv1 / 4] = corners[i][0] + 0.5f;
+            x[s->off_uv1 / 4 + 1] = corners[i][1] + 0.5f;
+        }
+        if (s->off_tangent >= 0) x[s->off_tangent / 4] = 1.f;  // tangent +x
     }
     return first;
 }
@@ -276,6 +281,35 @@ TEST_F(EffectKinds, ClearTexelsAreDiscardedAndFogMixesTheFogColour) {
     draw(s, quad(s, red, nullptr), px);
     EXPECT_NEAR(px[0], 128, 3);
     EXPECT_NEAR(px[2], 128, 3);
+}
+
+// Normal maps: the map's normal in tangent space (tangent +x, normal +z toward the eye) lit by
+// a light from +z.
+TEST_F(EffectKinds, NormalMapsLightByTheMappedNormal) {
+    LightRecord* sun = light_get(2);
+    sun->p.direction[0] = sun->p.direction[1] = 0;
+    sun->p.direction[2] = -1;
+    const uint8_t rgba[4] = {200, 100, 50, 255};
+    SolidTexture tex(rgba);
+    const float white[4] = {1, 1, 1, 1}, toward[3] = {0, 0, 1};
+    struct Case {
+        uint8_t map[4];
+        float factor;
+    } cases[] = {{{128, 128, 255, 255}, 0.6f}, {{255, 128, 128, 255}, 0.1f}};
+    for (const Case& c : cases) {
+        SolidTexture map(c.map);
+        EffectDrawState d{};
+        d.kind = 3;
+        d.blend = 0;
+        d.texture0 = &tex.t;
+        d.texture1 = &map.t;
+        const EffectDrawState* s = effect_state_intern(d);
+        ASSERT_NE(s, nullptr);
+        unsigned char px[4];
+        draw(s, quad(s, white, toward), px);
+        EXPECT_NEAR(px[0], 200 * c.factor, 4) << int(c.map[0]);
+        EXPECT_NEAR(px[1], 100 * c.factor, 4) << int(c.map[0]);
+    }
 }
 
 // The soft pair fades a fragment by its distance in front of the scene depth (and by its own
