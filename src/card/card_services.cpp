@@ -2,6 +2,7 @@
 #include "card/card_services.h"
 
 #include "card/card_services_null.h"
+#include "card/cardbuild.h"
 #include "card/cardpin.h"
 #include "card/cardrecover.h"
 #include "card/cardsession.h"
@@ -99,6 +100,123 @@ public:
     int pdata_counter_allowance(int i) override { return cardimpl::pdata_counter_allowance(i); }
     bool card_write_suppressed() override { return cardimpl::card_write_suppressed(); }
     bool card_record_is_sealed(Slot s) override { return cardimpl::card_record_is_sealed(s); }
+    void card_task_create() override { ::card_task_create(nullptr); }
+    bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
+    int card_reader_result() override { return cardimpl::card_reader_result(); }
+    void card_select_version_record() override { cardimpl::card_select_version_record(); }
+    void card_seal(CardRecord& r, bool keep_stamp, bool keep_version) override { ::card_seal(r, keep_stamp, keep_version); }
+    bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) override { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
+    bool card_upgrade() override { return cardimpl::card_upgrade(); }
+    void card_build_update_record() override { cardimpl::card_build_update_record(); }
+    bool card_make_new_record() override { return cardimpl::card_make_new_record(); }
+    bool card_record_fill_new() override { return cardimpl::card_record_fill_new(); }
+    bool card_record_mark_registered() override { return cardimpl::card_record_mark_registered(); }
+    bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
+    bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
+    bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
+    std::string card_record_name(const CardRecord& r) override { return ::card_record_name(r); }
+    const char* card_time_text(uint32_t packed, char (&out)[256]) override { return cardimpl::card_time_text(packed, out); }
+    bool card_record_to_save_slot() override { return cardimpl::card_record_to_save_slot(); }
+    bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
+    bool card_compute_access_code(Slot s) override { return cardimpl::card_compute_access_code(s); }
+    void card_store_pin(int pin) override { cardimpl::card_store_pin(pin); }
+    bool card_register_check(const uint8_t (&id)[32], uint32_t reg_no) override { return cardimpl::card_register_check(id, reg_no); }
+    void card_register_orvix(uint32_t reg_no, const uint8_t (&id)[32]) override { cardimpl::card_register_orvix(reg_no, id); }
+    void card_unregister_orvix() override { cardimpl::card_unregister_orvix(); }
+    void save_slot_store_card_record(const CardRecord& r) override { cardimpl::save_slot_store_card_record(r); }
+    void save_slot_count_day_play() override { cardimpl::save_slot_count_day_play(); }
+    void save_slot_count_play() override { cardimpl::save_slot_count_play(); }
+    void save_slot_set_record_kept() override { cardimpl::save_slot_set_record_kept(); }
+    void save_slot_clear_record_kept() override { cardimpl::save_slot_clear_record_kept(); }
+    bool save_slot_send(int mode) override { return cardimpl::save_slot_send(mode); }
+    bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
+    bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
+    const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
+    void save_slot_set_mode(uint8_t mode, int index) override { cardimpl::save_slot_set_mode(mode, index); }
+    void save_record_convert_from_card(const CardRecord& r, uint32_t lo, uint32_t hi) override { cardimpl::save_record_convert_from_card(r, lo, hi); }
+    void save_record_convert_old(int version, VersionNotices& out) override { cardimpl::save_record_convert_old(version, out); }
+    bool save_set_name(const char* text, PlayerSaveRecord* rec) override { return set_text(text, rec, false); }
+    bool save_set_nick_name(const char* text, PlayerSaveRecord* rec) override { return set_text(text, rec, true); }
+    bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) override { return cardimpl::save_get_date(rec, out); }
+    void save_record_init(PlayerSaveRecord& r) override { ::save_record_init(r); }
+    void card_backup_clear(CardBackupRecord& r) override { ::card_backup_clear(r); }
+    void card_backup_load(CardBackupRecord& r) override { ::card_backup_load(r); }
+    bool card_backup_seal(CardBackupRecord& r) override { return ::card_backup_seal(r); }
+    bool card_backup_remove(CardBackupRecord& r, int index) override { return ::card_backup_remove(r, index); }
+    bool server_param_record_store(const ServerParamRecord& r) override { return ::server_param_record_store(r); }
+    bool server_param_record(ServerParamRecord& out) override { return ::server_param_record_load(out); }
+    TitleDataVersions title_data_versions() override { return ::title_data_versions(); }
+    bool op_setting_get_price_set(PriceSet& out) override { return cardimpl::op_setting_get_price_set(out); }
+    int gp_price_mode() override { return ::gp_price_mode(); }
+    bool gp_cost_entry(int i, GpCostEntry& out) override { return ::gp_cost_entry(i, out); }
+    bool gp_cost_open(int i) override { return ::gp_cost_open(i); }
+    bool gp_cost_affordable(int i) override { return ::gp_cost_affordable(i); }
+    GpTutorialPrices gp_price_settings() override { return ::gp_price_settings(); }
+    bool gp_exchange_off() override { return ::gp_exchange_off(); }
+    void pdata_recompute_custom() override { cardimpl::pdata_recompute_custom(); }
+    bool pdata_has_selected_item() override { return cardimpl::pdata_has_selected_item(); }
+    bool pdata_buy_game_points(int entry) override { return cardimpl::pdata_buy_game_points(entry); }
+    void pdata_game_points_update() override { cardimpl::pdata_game_points_update(); }
+    bool pdata_game_points_step() override { return cardimpl::pdata_game_points_step(); }
+    void pdata_game_points_reset() override { cardimpl::pdata_game_points_reset(); }
+    void pdata_begin_play() override { cardimpl::pdata_begin_play(); }
+    void pdata_end_play() override { cardimpl::pdata_end_play(); }
+    void pdata_reset_play() override { cardimpl::pdata_reset_play(); }
+    void pdata_clear_entry() override { cardimpl::pdata_clear_entry(); }
+    bool pdata_is_continuing() override { return cardimpl::pdata_is_continuing(); }
+    bool pdata_end_requested() override { return cardimpl::pdata_end_requested(); }
+    bool pdata_auto_title_enabled() override { return cardimpl::pdata_auto_title_enabled(); }
+    bool pdata_quest_flag() override { return cardimpl::pdata_quest_flag(); }
+    bool pdata_has_penalty() override { return cardimpl::pdata_has_penalty(); }
+    int pdata_get_class() override { return cardimpl::pdata_get_class(); }
+    int pdata_get_continue_state() override { return cardimpl::pdata_get_continue_state(); }
+    int pdata_get_continue_countdown() override { return cardimpl::pdata_get_continue_countdown(); }
+    bool pdata_continue_confirm() override { return cardimpl::pdata_continue_confirm(); }
+    bool pdata_continue_hurry() override { return cardimpl::pdata_continue_hurry(); }
+    void gp_continue_step() override { cardimpl::gp_continue_step(); }
+    bool pdata_recalc_stats() override { return cardimpl::pdata_recalc_stats(); }
+    void pdata_update_events() override { cardimpl::pdata_update_events(); }
+    void pdata_history_cleanup() override { cardimpl::pdata_history_cleanup(); }
+    bool pdata_count_rule_played(int rule) override { return cardimpl::pdata_count_rule_played(rule); }
+    void pdata_mark_result_write() override { cardimpl::pdata_mark_result_write(); }
+    void boost_items_start(bool counted) override { cardimpl::boost_items_start(counted); }
+    int boost_ticket_find_type(const BoostList& l, int type) override { return cardimpl::boost_ticket_find_type(l, type); }
+    int boost_find_kind(BoostEntry* out, int kind, const BoostList& l) override { return cardimpl::boost_find_kind(out, kind, l); }
+    bool boost_get_kind(BoostEntry* out, int kind, const BoostList& l) override { return cardimpl::boost_get_kind(out, kind, l); }
+    int pdata_get_mission_block(MissionBlock& out) override { return cardimpl::pdata_get_mission_block(out); }
+    void pdata_set_rank_mission(int mission) override { cardimpl::pdata_set_rank_mission(mission); }
+    RankMission pdata_rank_mission() override { return cardimpl::pdata_rank_mission(); }
+    const MissionRow* mission_table_row(int mission) override { return cardimpl::mission_table_row(mission); }
+    const char* bgm_title(int setting) override { return cardimpl::bgm_title(setting); }
+    int pdata_event_unreported_count() override { return cardimpl::pdata_event_unreported_count(); }
+    int pdata_event_result_find(EventResult& out, int event_id) override { return cardimpl::pdata_event_result_find(out, event_id); }
+    bool pdata_event_is_reported(int event_id) override { return cardimpl::pdata_event_is_reported(event_id); }
+    bool pdata_event_mark_reported(int event_id) override { return cardimpl::pdata_event_mark_reported(event_id); }
+    void pdata_close_event(int event_id) override { cardimpl::pdata_close_event(event_id); }
+    void pdata_add_exp(int event_code, int count, int amount) override { cardimpl::pdata_add_exp(event_code, count, amount); }
+    void pdata_add_counter(int material, int amount, PlayerStats& stats) override { cardimpl::pdata_add_counter(material, amount, stats); }
+    void pdata_set_misconduct_mark() override { cardimpl::pdata_set_misconduct_mark(); }
+    int& pdata_misconduct_count() override { return cardimpl::pdata_misconduct_count(); }
+    int32_t* pdata_seed_totals() override { return cardimpl::pdata_seed_totals(); }
+    bool stats_to_prev_head(const PlayerStats* stats, void* dest) override { return cardimpl::stats_to_prev_head(stats, dest); }
+    int pdata_team_music(int team) override { return cardimpl::pdata_team_music(team); }
+    int pdata_team_music_variant(int team) override { return cardimpl::pdata_team_music_variant(team); }
+    int pdata_bgm_kind_for_side(int side) override { return cardimpl::pdata_bgm_kind_for_side(side); }
+    bool pdata_get_ranking(int kind, RankingRecord* out) override { return cardimpl::pdata_get_ranking(kind, out); }
+    int pdata_friend_status(uint32_t id) override { return cardimpl::pdata_friend_status(id); }
+    void pdata_apply_friend_results() override { cardimpl::pdata_apply_friend_results(); }
+    int pdata_get_friend_entries(PdataFriend (&out)[4]) override { return cardimpl::pdata_get_friend_entries(out); }
+    bool pdata_get_friend_list(uint8_t (&out)[80]) override { return cardimpl::pdata_get_friend_list(out); }
+    bool pdata_get_cart(uint16_t (&out)[5]) override { return cardimpl::pdata_get_cart(out); }
+    bool pdata_get_requested_items(uint8_t (&out)[12]) override { return cardimpl::pdata_get_requested_items(out); }
+    bool date_unpack(DateRec& out, uint32_t packed) override { return ::date_unpack(&out, packed); }
+
+private:
+    // A name of at most 43 bytes for the given record, or save slot 0's (stored back).
+    static bool set_text(const char* text, PlayerSaveRecord* rec, bool nick) {
+        PlayerSaveRecord& r = rec ? *rec : cardimpl::save_slot_record();
+        return nick ? ::save_set_nick_name(text, r) : ::save_set_name(text, r);
+    }
 };
 
 NullCardServices g_null;

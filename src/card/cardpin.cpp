@@ -23,11 +23,13 @@ constexpr int kIterations = 20000;
 constexpr int kGuardEntries = 16;
 constexpr size_t kGuardSize = 4 + kGuardEntries * 8;
 
-bool digest(uint32_t card_id, int pin, const uint8_t salt[16], uint8_t out[32]) {
+constexpr size_t kSalt = cardofs::SAVE_PIN_SALT_LEN, kHash = cardofs::SAVE_PIN_HASH_LEN;
+
+bool digest(uint32_t card_id, int pin, const uint8_t* salt, uint8_t out[kHash]) {
     uint8_t pw[8];
     put_u32le(pw, uint32_t(pin));
     put_u32le(pw + 4, card_id);
-    int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pw), sizeof pw, salt, 16, kIterations, EVP_sha256(), 32, out);
+    int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(pw), sizeof pw, salt, int(kSalt), kIterations, EVP_sha256(), int(kHash), out);
     OPENSSL_cleanse(pw, sizeof pw);
     return ok == 1;
 }
@@ -94,16 +96,16 @@ uint32_t check_word(uint32_t id) {
 }  // namespace
 
 bool card_store_pin(PlayerSaveRecord& rec, uint32_t card_id, int pin) {
-    std::memset(rec.b + cardofs::SAVE_PIN_SALT, 0, 48);
+    std::memset(rec.b + cardofs::SAVE_PIN_SALT, 0, kSalt + kHash);
     rec.b[cardofs::SAVE_PIN_FLAGS] = 0;
     if (pin < 0 || pin > 9999) return false;
     if (pin != 0) {
-        uint8_t salt[16];
+        uint8_t salt[kSalt];
         if (RAND_bytes(salt, sizeof salt) != 1) return false;
-        uint8_t h[32];
+        uint8_t h[kHash];
         if (!digest(card_id, pin, salt, h)) return false;
-        std::memcpy(rec.b + cardofs::SAVE_PIN_SALT, salt, 16);
-        std::memcpy(rec.b + cardofs::SAVE_PIN_HASH, h, 32);
+        std::memcpy(rec.b + cardofs::SAVE_PIN_SALT, salt, kSalt);
+        std::memcpy(rec.b + cardofs::SAVE_PIN_HASH, h, kHash);
         OPENSSL_cleanse(h, sizeof h);
         rec.b[cardofs::SAVE_PIN_FLAGS] = 1;
     }
@@ -130,9 +132,9 @@ PinResult card_check_pin(PlayerSaveRecord& rec, uint32_t card_id, int digits[4])
     g.load();
     int tries = g.tries(card_id);
     if (tries >= PIN_MAX_TRIES) { pin = 0; return PinResult::Locked; }
-    uint8_t h[32] = {};
+    uint8_t h[kHash] = {};
     bool match = well_formed && digest(card_id, pin, rec.b + cardofs::SAVE_PIN_SALT, h) &&
-                 CRYPTO_memcmp(h, rec.b + cardofs::SAVE_PIN_HASH, 32) == 0;
+                 CRYPTO_memcmp(h, rec.b + cardofs::SAVE_PIN_HASH, kHash) == 0;
     OPENSSL_cleanse(h, sizeof h);
     OPENSSL_cleanse(&pin, sizeof pin);
     tries = match ? 0 : tries + 1;

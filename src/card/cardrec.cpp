@@ -8,6 +8,7 @@
 #include "base/crc32.h"
 #include "base/localtime.h"
 #include "base/version.h"
+#include "card/recmap.h"
 #include "kulib/kulib.h"
 
 using namespace bytes;
@@ -78,6 +79,8 @@ void card_seal(CardRecord& rec, bool keep_stamp, bool keep_version) {
 bool card_record_crc_ok(const CardRecord& rec) {
     return get_u32le(rec.b + cardofs::CARD_CRC) == calc_crc32(cardofs::CARD_CRC, rec.b);
 }
+
+uint32_t card_record_crc_value(const CardRecord& rec) { return calc_crc32(cardofs::CARD_CRC, rec.b); }
 
 uint32_t card_image_crc(const CardImage& img) { return calc_crc32(CARD_IMAGE_CRC_OFS, img.b); }
 
@@ -167,6 +170,9 @@ bool save_set_nick_name(const char* text, PlayerSaveRecord& rec) {
 std::string save_get_name(const PlayerSaveRecord& rec) { return get_text(rec.b + cardofs::SAVE_NAME, kNameField); }
 
 void save_record_from_card(const CardRecord& card, PlayerSaveRecord& save) {
+    // Fields only the save record holds belong to the player it was last: another
+    // card starts from an empty record.
+    if (get_u32le(save.b + cardofs::CARD_ID) != get_u32le(card.b + cardofs::CARD_ID)) save_record_init(save);
     uint32_t form = get_u32le(save.b + cardofs::FORM_VERSION);
     std::memcpy(save.b, card.b, CARD_HEADER_SIZE);
     put_u32le(save.b + cardofs::FORM_VERSION, form ? form : SAVE_RECORD_VERSION);
@@ -174,6 +180,7 @@ void save_record_from_card(const CardRecord& card, PlayerSaveRecord& save) {
     std::memcpy(save.b + cardofs::SAVE_NICK, card.b + kCardNick, kNameField);
     save.b[cardofs::SAVE_NAME + kNameField - 1] = 0;
     save.b[cardofs::SAVE_NICK + kNameField - 1] = 0;
+    recmap_card_to_save(card, save);
     save_record_seal(save);
 }
 
@@ -183,6 +190,7 @@ void card_record_from_save(const PlayerSaveRecord& save, CardRecord& card) {
     put_u32le(card.b + cardofs::FORM_VERSION, form);
     std::memcpy(card.b + cardofs::CARD_NAME, save.b + cardofs::SAVE_NAME, kNameField);
     std::memcpy(card.b + kCardNick, save.b + cardofs::SAVE_NICK, kNameField);
+    recmap_save_to_card(save, card);
 }
 
 void save_record_count_play(PlayerSaveRecord& rec) {

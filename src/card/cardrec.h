@@ -39,6 +39,12 @@ constexpr size_t SYS_VERSION = 108;  // u16 9000
 constexpr size_t SYS_SIZE = 110;     // u16 1920
 constexpr size_t CARD_NAME = 116;    // 44 bytes in the card record
 constexpr size_t CARD_CRC = 1916;
+constexpr size_t CARD_FIRST_TIME = 28;   // i64 seconds: first use
+constexpr size_t CARD_NICK = 160;        // 44 bytes in the card record
+constexpr size_t CARD_FLAGS = 204;       // u32: the save record's flag word
+constexpr size_t CARD_WEB_REG_NO = 208;  // u32
+constexpr size_t CARD_WEB_ID = 212;      // 32 bytes
+constexpr size_t CARD_CUSTOM = 268;      // the card form of the customise data
 constexpr size_t SAVE_NAME = 124;    // 44 bytes in the save record
 constexpr size_t SAVE_NICK = 168;
 constexpr size_t SAVE_FLAGS = 212;   // u32: 0x1000 record kept, 0x4000 name refused
@@ -51,8 +57,14 @@ constexpr size_t SAVE_CUSTOM = 276;         // CustomData (928 bytes)
 constexpr size_t SAVE_OWNED = 448;          // item-ownership block (756 bytes) inside it
 constexpr size_t SAVE_AVATAR_CODE = 1200;   // i8, 0..20
 constexpr size_t SAVE_AVATAR_BYTE = 1201;   // u8 the avatar code governs
-constexpr size_t SAVE_PIN_SALT = 2200;      // 16 bytes
-constexpr size_t SAVE_PIN_HASH = 2216;      // 32 bytes
+constexpr size_t SAVE_WEB_REG_NO = 232;     // u32 web-service registration number
+constexpr size_t SAVE_WEB_ID = 1928;        // 32-byte web-service identification block
+constexpr size_t SAVE_CHEAT_COUNT = 50;     // u16 misconduct count
+constexpr size_t SAVE_FAVORITE_CHIP = 2192; // 12 x u16 (ends at 2216)
+constexpr size_t SAVE_PIN_SALT = 2216;      // 8 bytes (after the favourite chips)
+constexpr size_t SAVE_PIN_SALT_LEN = 8;
+constexpr size_t SAVE_PIN_HASH = 2224;      // 24 bytes
+constexpr size_t SAVE_PIN_HASH_LEN = 24;
 constexpr size_t SAVE_PIN_TRIES = 2248;     // u8 wrong tries
 constexpr size_t SAVE_PIN_FLAGS = 2249;     // u8 bit 0: a PIN digest is held
 constexpr size_t SAVE_CRC = 2256;
@@ -97,6 +109,7 @@ constexpr uint32_t DECODE_GROUP = 0x003F0000;
 // never lowered).
 void card_seal(CardRecord& rec, bool keep_stamp, bool keep_version);
 bool card_record_crc_ok(const CardRecord& rec);
+uint32_t card_record_crc_value(const CardRecord& rec);   // CRC-32 of bytes 0..1915
 // This cabinet's place code (stamped by card_seal) and the running game version.
 uint32_t card_place_code();
 uint32_t card_running_version();

@@ -579,6 +579,30 @@ bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void
     return true;
 }
 
+CardSlot* card_slot_edit(int slot) { return slot_of(slot); }
+
+bool card_queue_raw_image(const CardImage& img, int block) {
+    CardSlot* s = slot_of(0);
+    if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || g->wphase != WP_NONE ||
+        block < 0 || block >= s->record_count)
+        return false;
+    queue_image(*s, block, img, true, nullptr, nullptr);
+    return true;
+}
+
+void card_task_set_record_kept(bool on) {
+    if (!g) return;
+    if (on) g->second |= 0x2u;
+    else g->second &= ~0x2u;
+}
+
+int card_reader_result() {
+    if (!g) return 0;
+    if (g->work & cardflag::FAILED) return 8;
+    if (g->work & cardflag::READY) return 2;
+    return 4;
+}
+
 bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     CardSlot* s = slot_of(slot);
     if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || !card_is_usable(slot))

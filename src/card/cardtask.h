@@ -120,4 +120,12 @@ bool card_request_copy();
 // holds (card recovery), stamps and version kept; false when no card is in, the
 // slot is sealed or not idle.
 bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user = nullptr);
+// The card module's own access to the slot (null without task or for another id).
+CardSlot* card_slot_edit(int slot = 0);
+// Writes an image as given onto a block, checked by image CRC and card id only.
+bool card_queue_raw_image(const CardImage& img, int block);
+// Work second word bit 1: a record is kept.
+void card_task_set_record_kept(bool on);
+// 2 reader ready, 4 still starting, 8 failed; 0 without the task.
+int card_reader_result();
 }  // namespace cardimpl

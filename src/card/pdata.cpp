@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "card/recmap.h"
 
 namespace {
 PlayerData g_default;
@@ -42,19 +44,42 @@ void pdata_get_name(char* buf, size_t cap) {
 
 float pdata_get_game_points() { return pdata_current().game_points; }
 
-void pdata_expend_game_points(float amount, bool, PlayerData* pd) {
+void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) {
     if (!(amount > 0.0f) || !std::isfinite(amount)) return;
     PlayerData& p = pd ? *pd : pdata_current();
+    const float taken = p.game_points > amount ? amount : (p.game_points > 0.0f ? p.game_points : 0.0f);
     p.game_points = p.game_points > amount ? p.game_points - amount : 0.0f;
+    if (count_as_spent) p.gp_play_spent += taken;
 }
 
 void pdata_get_stats(PlayerStats& out) { out = pdata_current().stats; }
-void pdata_set_stats(const PlayerStats& in) { pdata_current().stats = in; }
+
+// The highest values reached never fall below the current ones.
+static void keep_at_least(PlayerStats& st, size_t highest, size_t current) {
+    if (st.b[highest] < st.b[current]) st.b[highest] = st.b[current];
+}
+void pdata_refresh_derived(PlayerStats& st) {
+    keep_at_least(st, pdstats::RANK_HIGHEST, pdstats::RANK);
+    keep_at_least(st, pdstats::SCRM_RANK_HIGHEST, pdstats::SCRM_RANK);
+    keep_at_least(st, pdstats::TEAM_SCRM_RANK_HIGHEST, pdstats::TEAM_SCRM_RANK);
+    keep_at_least(st, pdstats::AA_ROUND_HIGHEST, pdstats::AA_ROUND);
+}
+void pdata_set_stats(const PlayerStats& in) {
+    PlayerStats& st = pdata_current().stats;
+    st = in;
+    pdata_refresh_derived(st);
+}
 bool pdata_get_custom(CustomData& out) {
     out = pdata_current().custom;
     return true;
 }
-void pdata_set_custom(const CustomData& in) { pdata_current().custom = in; }
+// The customise block carries a copy of the item block's held-item info; both are
+// kept equal whichever of the two is stored.
+void pdata_set_custom(const CustomData& in) {
+    PlayerData& pd = pdata_current();
+    pd.custom = in;
+    std::memcpy(pd.items.b + PDATA_ITEMS_HELD, pd.custom.b + PDATA_CUSTOM_ITEM_INFO, PDATA_ITEM_INFO_SIZE);
+}
 
 static void set_status_bit(uint32_t bit, bool on) {
     PlayerData& p = pdata_current();
@@ -88,7 +113,11 @@ void pdata_set_name(const char* name) {
 }
 
 void pdata_copy_custom_block(CustomItemWork& out) { out = pdata_current().items; }
-void pdata_set_items(const CustomItemWork& in) { pdata_current().items = in; }
+void pdata_set_items(const CustomItemWork& in) {
+    PlayerData& pd = pdata_current();
+    pd.items = in;
+    std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_HELD, PDATA_ITEM_INFO_SIZE);
+}
 
 void pdata_forfeit_game_points(float amount) {
     PlayerData& p = pdata_current();
@@ -208,14 +237,24 @@ bool save_slot_load_pdata(int slot, bool) {
         log_print(LOG_SEV_ERROR, "card: save slot record fails its check; player data not loaded\n");
         return false;
     }
-    PlayerData pd;
+    const int32_t id = int32_t(save_rec_u32(rec, cardofs::CARD_ID));
+    // What the save record has no room for (the title server's answers: friends,
+    // tokens, counters, events, rankings, boosts, the item block's other parts and the
+    // play state) stays while the same card is reloaded; another card starts afresh.
+    PlayerData pd = g_loaded && g_current.player_id == id ? g_current : PlayerData();
     pd.state = 1;
     pd.source = rec;
-    pd.player_id = int32_t(save_rec_u32(rec, cardofs::CARD_ID));
+    pd.player_id = id;
+    std::memset(pd.name, 0, sizeof pd.name);
     std::string name = save_get_name(rec);
     std::strncpy(pd.name, name.c_str(), sizeof pd.name - 1);
     std::memcpy(pd.nick, rec.b + cardofs::SAVE_NICK, sizeof pd.nick);
     std::memcpy(pd.custom.b, rec.b + cardofs::SAVE_CUSTOM, sizeof pd.custom.b);
+    std::memcpy(pd.items.b + PDATA_ITEMS_HELD, pd.custom.b + PDATA_CUSTOM_ITEM_INFO, PDATA_ITEM_INFO_SIZE);
+    pd.stats = PlayerStats();
+    recmap_save_to_stats(rec, pd.stats);
+    pd.misconduct = bytes::get_u16le(rec.b + cardofs::SAVE_CHEAT_COUNT);
+    pd.status &= ~pdstatus::NAME_REFUSED;
     if (save_rec_u32(rec, cardofs::SAVE_FLAGS) & SAVE_FLAG_NAME_REFUSED) pd.status |= pdstatus::NAME_REFUSED;
     g_current = pd;
     g_loaded = true;
@@ -235,6 +274,9 @@ void save_slot_store_pdata(int, int) {
     if (save_get_name(rec).substr(0, sizeof pd.name - 1) != pd.name) save_set_name(pd.name, rec);
     std::memcpy(rec.b + cardofs::SAVE_NICK, pd.nick, sizeof pd.nick);
     std::memcpy(rec.b + cardofs::SAVE_CUSTOM, pd.custom.b, sizeof pd.custom.b);
+    recmap_stats_to_save(pd.stats, rec);
+    const int32_t cheats = pd.misconduct < 0 ? 0 : (pd.misconduct > 0xFFFF ? 0xFFFF : pd.misconduct);
+    bytes::put_u16le(rec.b + cardofs::SAVE_CHEAT_COUNT, uint16_t(cheats));
     uint32_t flags = save_rec_u32(rec, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_NAME_REFUSED;
     if (pd.status & pdstatus::NAME_REFUSED) flags |= SAVE_FLAG_NAME_REFUSED;
     save_rec_set_u32(rec, cardofs::SAVE_FLAGS, flags);

@@ -18,6 +18,10 @@ struct CustomData {
 
 constexpr size_t PDATA_ITEMS_SIZE = 3092;
 constexpr size_t PDATA_ITEMS_NEW = 3028;   // 24 x u16 new items inside the item block
+constexpr size_t PDATA_ITEMS_HELD = 4;     // held-item info inside the item block
+constexpr size_t PDATA_ITEMS_DEVELOPED = 1516;
+constexpr size_t PDATA_ITEM_INFO_SIZE = 756;
+constexpr size_t PDATA_CUSTOM_ITEM_INFO = 172;   // the same info inside the customise block
 constexpr int PDATA_TOKEN_KINDS = 35;
 constexpr int PDATA_FRIENDS = 34;
 constexpr int PDATA_COUNTERS = 35;
@@ -29,8 +33,89 @@ struct CustomItemWork {
 
 struct PdataFriend {
     uint32_t id = 0;
-    uint8_t flag = 0;
+    uint8_t flag = 0;     // bit 1: second mark
+    uint32_t data = 0;    // what the title server keeps with the friend
 };
+
+// Timed boost tickets: up to 30 entries and a count.
+constexpr int BOOST_ENTRIES = 30;
+struct BoostEntry {
+    int8_t type = 0;       // ticket type 1..19
+    uint8_t kind = 0;
+    int16_t value = 0;     // a percent, or a count
+    uint8_t target = 0;    // category, or grade mask
+    uint16_t uses = 0;     // plays it was counted in
+    char name[32] = {};
+};
+struct BoostList {
+    BoostEntry e[BOOST_ENTRIES];
+    int32_t count = 0;
+};
+struct MissionBlock {
+    int32_t mission = 0;   // rank mission 1..118, 0 none
+    int32_t seconds = 0;
+    int32_t points = 0;
+    BoostList boosts;
+};
+struct RankMission {
+    uint8_t number = 0;
+    uint16_t timer = 0;
+    uint16_t point = 0;
+};
+// One row of the mission table: three tasks and a time value.
+struct MissionRow {
+    struct Task {
+        uint16_t badges = 0;
+        uint16_t condition = 0;
+        int32_t parameter = 0;
+    } task[3];
+    uint16_t seconds = 0;
+};
+constexpr int MISSION_COUNT = 118;
+
+// A server-sent event result.
+struct EventResult {
+    uint8_t state = 0;
+    uint16_t event_id = 0;
+    uint32_t place = 0;
+    uint32_t score = 0;
+    uint16_t day = 0;
+    struct Row {
+        int32_t count = 0;
+        int32_t value = 0;
+        uint8_t tier = 0;
+        uint8_t sub_tier = 0;
+    } rows[3];
+};
+constexpr int PDATA_EVENTS = 6;
+
+// A ranking of the player (0 national, 1 store, 2 event, 3 unit).
+struct RankingRecord {
+    uint8_t valid = 0;
+    uint8_t no_data = 0;
+    uint16_t event_code = 0;
+    int32_t rank = 0;         // below 1: the out-of-rank reason
+    int32_t previous = 0;
+    int32_t points = 0;
+    int32_t change = 0;
+};
+
+// A friend request sent to the title server: 1 or 2 pending, 3 done.
+struct FriendRequest {
+    int32_t status = 0;
+    uint32_t id = 0;
+    bool add = true;          // else a removal
+};
+
+constexpr int PDATA_HISTORY_ROWS = 34;
+constexpr size_t PDATA_HISTORY_ROW = 220;
+// A history row: id u32 at 0 (0 = empty), byte 4 bit 0 = finished.
+struct PdataHistoryRow {
+    uint8_t b[PDATA_HISTORY_ROW] = {};
+};
+
+constexpr int PDATA_STATS_EVENT_SLOTS = 6;
+constexpr size_t PDATA_STATS_EVENTS = 756;   // six 16-byte slots: id u16, battle count u16, ...
 
 struct PlayerData {
     uint32_t state = 0;    // non-zero: loaded; bit 6 blocks the start
@@ -53,6 +138,28 @@ struct PlayerData {
     int32_t material_totals[PDATA_COUNTERS] = {};
     int32_t allowances[PDATA_COUNTERS] = {};      // daily purchase allowance, -1 unlimited
     uint16_t wish_list[5] = {};
+    // Events, missions, boosts, rankings and music (from the title server).
+    uint16_t reported_events[PDATA_EVENTS] = {};
+    EventResult event_results[PDATA_EVENTS];
+    BoostList boosts;
+    bool boosts_started = false;
+    RankingRecord rankings[4];
+    int16_t team_music[2] = {-1, -1};     // music id 1..158, -1 none
+    uint8_t team_music_variant[2] = {};
+    uint8_t team_music_kind[2] = {};      // music family 1..3 of each choice
+    bool music_shared = false;            // side 0's choice serves both
+    FriendRequest friend_requests[2];
+    int32_t friend_panel = 0;
+    PdataHistoryRow history[PDATA_HISTORY_ROWS];
+    // Play state.
+    uint32_t play_request = 0;            // bit 1: continue purchase requested
+    int32_t continue_result = -1;         // -1 nothing pending, else a code
+    bool continue_open = false;           // the continue phase runs
+    float gp_play_spent = 0.0f;           // game points spent in this battle
+    uint16_t rule_plays[2] = {};
+    bool result_write = false;            // the card takes a result write
+    bool penalty = false;                 // today's play restriction
+    uint16_t selected_item = 0;           // the item the customise selection picks
     // The save record this player was loaded from: the fields the player data does not
     // interpret go back unchanged.
     PlayerSaveRecord source;
@@ -61,8 +168,22 @@ struct PlayerData {
 // Status word bits with one meaning for every caller.
 namespace pdstatus {
 constexpr uint32_t SESSION = 1u << 9, CUSTOMISE = 1u << 11, NAME_REFUSED = 0x8000,
-                   FORCED_RENAME = 0x80000, WEB_APPLIED = 0x100000;
+                   FORCED_RENAME = 0x80000, WEB_APPLIED = 0x100000, END_REQUESTED = 0x8,
+                   START_BLOCKED = 0x1000, QUEST = 1u << 21;
 }
+// Per-play status word bits.
+namespace pdplay {
+constexpr uint32_t CONTINUE_PENDING = 0x4, HURRY = 0x40, CONTINUE_TIMED_OUT = 0x10000;
+}
+// Stats block offsets read by name.
+namespace pdstats {
+constexpr size_t FLAGS = 0, MATERIALS = 12, MISSION_SECONDS = 604, MISSION_POINTS = 606, MISSION = 608,
+                 RANK = 609, RANK_HIGHEST = 637, EXPERIENCE = 648, GRADES = 655, SCRM_RANK_HIGHEST = 670,
+                 TEAM_SCRM_RANK_HIGHEST = 671, SCRM_RANK = 682, TEAM_SCRM_RANK = 692, AA_ROUND = 710,
+                 AA_ROUND_HIGHEST = 711, EVENT_ENTRY = 852, EVENT_POINT = 856;
+constexpr uint8_t FLAG_MISCONDUCT = 0x40;
+}
+constexpr int MATERIAL_CAP = 9999;
 
 namespace cardimpl {
 PlayerData& pdata_current();
@@ -110,6 +231,80 @@ bool pdata_new_items(uint16_t out[24]);
 bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]);
 void pdata_clear_tokens();
 int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]);
+
+// Raises the highest-reached bytes of a stats block to the current ones.
+void pdata_refresh_derived(PlayerStats& st);
+
+// Play state.
+void pdata_begin_play();
+void pdata_end_play();             // settles the play's game points, clears per-play state
+void pdata_reset_play();           // per-play blocks cleared, status 0x80000 set
+void pdata_clear_entry();          // per-entry blocks cleared (left without a credit)
+bool pdata_is_continuing();        // state bit 1 or 2 without bit 3
+bool pdata_end_requested();
+bool pdata_auto_title_enabled();
+bool pdata_quest_flag();
+bool pdata_has_penalty();
+int pdata_get_class();
+void pdata_recompute_custom();     // the customise block's item info from the item block
+bool pdata_item_held(int item_id); // bit item_id of the held-item info
+bool pdata_has_selected_item();
+bool pdata_recalc_stats();
+void pdata_update_events();
+void pdata_history_cleanup();
+bool pdata_count_rule_played(int rule);
+void pdata_mark_result_write();
+// Game points of the play.
+void pdata_game_points_update();
+bool pdata_game_points_step();
+void pdata_game_points_reset();
+bool pdata_buy_game_points(int entry);
+// The continue phase: opened by the per-play continue bit, ended by a booked purchase,
+// the countdown running out (per-play 0x10000) or the bit cleared.
+int pdata_get_continue_state();
+int pdata_get_continue_countdown();
+bool pdata_continue_confirm();
+bool pdata_continue_hurry();
+void gp_continue_step();
+using ContinuePhaseHook = void (*)(bool open);
+void gp_continue_set_hook(ContinuePhaseHook hook);
+// Boost tickets and the rank mission.
+void boost_items_start(bool counted);
+int boost_ticket_find_type(const BoostList& list, int type);
+int boost_find_kind(BoostEntry* out, int kind, const BoostList& list);
+bool boost_get_kind(BoostEntry* out, int kind, const BoostList& list);
+int pdata_get_mission_block(MissionBlock& out);
+void pdata_set_rank_mission(int mission);
+RankMission pdata_rank_mission();
+const MissionRow* mission_table_row(int mission);   // null outside 1..118
+void mission_table_install(const MissionRow* rows); // 118 rows, or null for the empty table
+const char* bgm_title(int setting);
+void bgm_title_install(const char* const* titles, int count);
+// Events.
+int pdata_event_unreported_count();
+int pdata_event_result_find(EventResult& out, int event_id);
+int pdata_event_result_find(EventResult* out, int event_id);
+bool pdata_event_is_reported(int event_id);
+bool pdata_event_mark_reported(int event_id);
+void pdata_close_event(int event_id);
+void pdata_add_exp(int event_code, int count, int amount);
+// Counters.
+void pdata_add_counter(int material, int amount, PlayerStats& stats);
+void pdata_set_seed_limit(int limit);   // the holding limit of materials 29..34
+void pdata_set_misconduct_mark();
+int32_t* pdata_seed_totals();
+bool stats_to_prev_head(const PlayerStats* stats, void* dest);
+// Music, rankings, friends, wish list.
+int pdata_team_music(int team);
+int pdata_team_music_variant(int team);
+int pdata_bgm_kind_for_side(int side);
+bool pdata_get_ranking(int kind, RankingRecord* out);
+int pdata_friend_status(uint32_t id);
+void pdata_apply_friend_results();
+int pdata_get_friend_entries(PdataFriend out[4]);
+bool pdata_get_friend_list(uint8_t out[80]);
+bool pdata_get_cart(uint16_t out[5]);
+bool pdata_get_requested_items(uint8_t out[12]);
 
 // Save slot 0: the save record of the player in play.
 PlayerSaveRecord& save_slot_record();

@@ -45,6 +45,14 @@ const GameFlowSeam& game_flow_seam() { return g_seam; }
 void pdata_seam_install(const PlayerDataSeam& seam) { g_pdata = seam; }
 const PlayerDataSeam& pdata_seam() { return g_pdata; }
 
+namespace {
+CreditRecord g_credit{};
+}
+const CreditRecord& credit_record() { return g_credit; }
+void credit_record_store(uint32_t matching_type, bool watch, uint16_t watch_room_attr) {
+    g_credit = CreditRecord{matching_type, (g_flow.flags2 & 0x08u) != 0, uint8_t(watch ? 1 : 0), watch_room_attr};
+}
+
 void game_flow_reset() {
     std::memset(&g_flow, 0, sizeof g_flow);
     g_flow.flags = 1;

@@ -78,6 +78,18 @@ void game_flow_set_seam(const GameFlowSeam& seam);
 const GameFlowSeam& game_flow_seam();
 
 void game_flow_reset();
+
+// The record of the current credit, read by the matching request: its matching
+// type, the group flag (game-flow flag2 0x08) and the room a watcher asks for.
+struct CreditRecord {
+    uint32_t matching_type;
+    bool group;
+    uint8_t watch;
+    uint16_t watch_room_attr;
+};
+const CreditRecord& credit_record();
+// Builds a fresh record from the game-flow state and stores it as the current one.
+void credit_record_store(uint32_t matching_type, bool watch, uint16_t watch_room_attr);
 void set_credit_flags_from_player();
 void commit_event_code();
 void set_gsqt_stop(int arg);

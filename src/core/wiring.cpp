@@ -43,6 +43,8 @@
 #include "gamenet/game_setup.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
+#include "gamenet/net_view.h"
+#include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
 #include "gamenet/venue_seam.h"
 #include "gamesrv/gs_server.h"
@@ -53,6 +55,8 @@
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robmove.h"
+#include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
@@ -467,6 +471,19 @@ void install_object_owners() {
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
+// The system modes' questions whose owners are built; the rest keep the stand-in answers.
+int app_sysmode_hook(int op, int a, int b) {
+    switch (op) {
+    case SMQ_VIEW_WANTED: return net_view_wanted() ? 1 : 0;
+    case SM_OPEN_NET_VIEW:
+        net_view_mark_opened();
+        net_view_open();
+        return 0;
+    case SMQ_NET_VIEW_DONE: return net_view_alive() ? 0 : 1;
+    default: return sysmode_default_answer(op, a, b);
+    }
+}
+
 void install_gamenet_links() {
     NetSessionLinks l{};
     l.startup_mode = [] { return int(operator_settings().startup_mode); };
@@ -552,6 +569,7 @@ void wiring_install() {
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
+    player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera
@@ -577,11 +595,13 @@ void wiring_install() {
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
+    net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
+    sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
     // objhandle_set_bullet_desc_init, exposure_set_seam (all but the capture mode),
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
-    // sysmode_set_hook, screen_set_draw_hook, cardrecovery_set_hook,
+    // screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source, nuct_install_round_source,

@@ -458,7 +458,8 @@ void net_view_open() {
     g_task = t;
 }
 
-bool net_view_alive() { return g_task != nullptr && g_work != nullptr; }
+// Open from net_view_open on, before the task's first update has set up its work.
+bool net_view_alive() { return g_task != nullptr; }
 
 NetViewState net_view_state() {
     NetViewState s{};

@@ -10,6 +10,7 @@
 
 #include "base/rand.h"
 #include "gamenet/net_sender.h"
+#include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
 
 namespace gsm {
@@ -93,7 +94,7 @@ GsmBattle::GsmBattle() {
     end_time = uint32_t(int64_t(rule.time) * 1000 + int64_t(rule.battle_start_time));
     for (int i = 0; i < kSlots; ++i) players[i].place = i;
     teams[0].vital = teams[1].vital = 1.0f;
-    if (rule.battle_kind == 3) enemy_state.active = true;
+    if (rule.battle_kind == 3) enemy_activate(enemy_state);
     send_battle_state(kNetDestRoomEach);
     battle_log = battle_log_make();
 }
@@ -166,8 +167,22 @@ void GsmBattle::update() {
     player_step();
     room_close_check();
     if (battle_phase == 1 && stage_info_taken && g && g->server_time() >= rule.battle_start_time) battle_phase = 2;
-    if (battle_phase == 2) per_second_check();
-    else if (battle_phase == 3) finish_wait();
+    if (battle_phase == 2) {
+        detector_step(*this);
+        control_point_step(*this);
+        item_repair_step(*this);
+        marker_repair_step(*this);
+        coin_expiry_step(*this);
+        aether_step(*this);
+        happening_step(*this);
+        machine_step(*this);
+        plant_repair_step(*this);
+        per_second_check();
+        enemy_step(*this);
+    } else if (battle_phase == 3) {
+        finish_wait();
+    }
+    catch_up_step(*this);
     if (dump_requests[0]) dump_requests[0] = false;
     // Diagnostic dumps list the field objects; no output is attached to them.
     for (int i = 1; i < 6; ++i) dump_requests[i] = false;
@@ -221,13 +236,26 @@ void GsmBattle::end_check() {
     }
     const bool time_up = rule.time > 0 && remaining_ms <= 0;
     switch (rule.battle_kind) {
-        case 3: break;  // the enemy terms end a co-op battle
+        case 3: {
+            if (g && g->phase != 2 && first_kind1_term_ended()) factor = 1;
+            const EnemyTerm* t2 = term_of_kind(*this, 2);
+            if (t2) {
+                const int64_t rem = t2->term.time < 0 ? kNoLimitMs
+                                                       : int64_t(t2->term.start) + int64_t(t2->term.time) * 1000 -
+                                                             int64_t(g ? g->server_time() : 0);
+                if (rem <= 0) factor = 1;
+            }
+            break;
+        }
         case 5:
             if (time_up) factor = 1;
             if (received_result.battle_id == rule.battle_id && received_result.factor == 4) factor = 4;
             break;
         case 6:
-            if (time_up) factor = 1;
+            if (time_up) {
+                factor = 1;
+                gate_step(*this);  // the last gate closes before the result
+            }
             if (rule.aetherpoint_qualify > 0 &&
                 std::abs(teams[0].aether_total - teams[1].aether_total) >= int(rule.aetherpoint_qualify))
                 factor = 4;
@@ -253,6 +281,7 @@ void GsmBattle::end_check() {
     switch (rule.battle_kind) {
         case 3: {
             const int p = enemy_state.players_team, x = enemy_state.enemy_team;
+            EnemyTerm* t2 = term_of_kind(*this, 2);
             if (factor == 0 && (p == 0 || p == 1) && (x == 0 || x == 1)) {
                 if (teams[p].vital > teams[x].vital) {
                     result.flag |= 0x04;
@@ -260,15 +289,22 @@ void GsmBattle::end_check() {
                 } else {
                     result.winner = int8_t(x);
                     if (teams[x].vital > 0.6f) result.flag |= 0x04;
+                    if (t2) t2->term.flag = uint8_t(t2->term.flag | 0x10);
                 }
             } else if (factor == 1) {
                 result.winner = int8_t(p);
+            }
+            if (t2) {
+                t2->term.flag = uint8_t(t2->term.flag | 0x08);
+                t2->term.finished = g ? g->server_time() : 0;
+                t2->term.conquered = (p == 0 || p == 1) ? int8_t(teams[p].points_held_ordinary) : 0;
+                send_term(*this, *t2, kNetDestRoomEach);
             }
             break;
         }
         case 2:
             if (stage_info_taken) {
-                const int lead = 0;  // the one-way core's owner; no core is held without control points
+                const int lead = std::max(0, lead_core_owner(*this));
                 if (factor == 0) {
                     result.winner = lead == 0 ? 1 : 0;
                     if (remaining_ms >= 200000) result.flag |= 0x04;
@@ -298,7 +334,8 @@ void GsmBattle::end_check() {
             }
             if (by_aether) {
                 if (factor == 4) result.flag |= 0x04;
-            } else if (factor == 0 && (teams[0].vital >= decisive_vital || teams[1].vital >= decisive_vital)) {
+            } else if (factor == 0 && (teams[0].vital >= cp_params.decisive_vital ||
+                                           teams[1].vital >= cp_params.decisive_vital)) {
                 result.flag |= 0x04;
             }
             break;
@@ -324,13 +361,7 @@ void GsmBattle::end_check() {
             result.flag |= 0x03;
         }
     }
-    if (rule.battle_kind == 6) {
-        NetForm_TeamAether ta;
-        ta.kind_ = 1;
-        ta.point[0] = int16_t(teams[0].aether_total);
-        ta.point[1] = int16_t(teams[1].aether_total);
-        emit(ta);
-    }
+    if (rule.battle_kind == 6) send_team_aether_totals(*this);
     if (g) {
         g->flush_room();
         g->flush_queues();
@@ -381,7 +412,18 @@ void GsmBattle::room_close_check() {
             break;
         }
     }
-    if (rule.battle_kind != 3 && rule.time >= 0 && time_ratio > 0.0f &&
+    if (rule.battle_kind == 3) {
+        const EnemyTerm* t2 = term_of_kind(*this, 2);
+        if (t2 && t2->term.time >= 0) {
+            const int64_t rem = int64_t(t2->term.start) + int64_t(t2->term.time) * 1000 - int64_t(g->server_time());
+            const int64_t limit = int64_t(double(t2->term.time) * 1000.0 * double(time_ratio));
+            if (limit > rem) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, " time. close_time=%d >= remain_time=%d", int(limit), int(rem));
+                reason(buf);
+            }
+        }
+    } else if (rule.time >= 0 && time_ratio > 0.0f &&
         int64_t(double(rule.time) * 1000.0 * double(time_ratio)) >= remaining_ms) {
         char buf[96];
         std::snprintf(buf, sizeof buf, " time. close_time=%d >= remain_time=%d",
@@ -402,13 +444,18 @@ void GsmBattle::send_battle_state(int destination) {
         g->send_map_vote_result(destination);
         g->send_select_team_result(destination);
         g->send_game_rule(destination);
-        if (stage_info_taken) {
-            NetForm_StageInfoResponse r;
-            r.received = 1;
-            g->queue(destination, r, 255);
-            NetForm_Situation s;
-            g->queue(destination, s, 255);
-        }
+    }
+    if (stage_info_taken) {
+        send_stage_info_response(*this, destination);
+        send_situation(*this, destination);
+    }
+    const int kind = gs_get_game_rule().battle_kind;
+    if (kind == 3 && enemy_state.active) {
+        send_enemy_situation(*this, destination);
+        enemy_announce_running(*this, destination);
+    }
+    if (kind == 6) send_aether_situation(*this, destination);
+    if (g) {
         g->flush_queues();
         g->flush_room();
     }
@@ -419,9 +466,25 @@ void GsmBattle::member_joined(int destination) { send_battle_state(destination);
 void GsmBattle::member_left(int place) {
     if (place < 0 || place >= kSlots) return;
     BattlePlayer& p = players[place];
+    if (p.board_id != -1) machine_leave(*this, -1, place, p.board_id);
+    area_leave(*this, place);
+    if (p.carried_marker != -1) {
+        ServerMarker* m = marker_find(*this, p.carried_marker);
+        if (m && m->carrier != -1) m->carrier = -1;
+        p.carried_marker = -1;
+    }
+    item_clear_owner(*this, place);
+    repair_remove_place(*this, place);
+    plant_release_place(*this, place);
+    catch_up_drop(*this, place);
     player_reset(p);
     p.place = place;
+    enemy_remove_place(*this, place);
 }
+
+bool GsmBattle::excludes_slot(int slot) const { return bot_hosts_enemy(*this, slot); }
+
+bool GsmBattle::kind3_close_condition() const { return first_kind1_term_ended(); }
 
 // ---- identity checks ----
 
@@ -458,9 +521,10 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
     if (stage_info_taken || !from_member(s, f)) return false;
     stage_info_taken = true;
     stage_info = f;
-    NetForm_StageInfoResponse resp;
-    resp.received = 1;
-    emit(resp);
+    setup_areas(*this);
+    setup_detectors(*this);
+    setup_control_points(*this);
+    send_stage_info_response(*this, kNetDestRoomEach);
     GsGame* g = gs_server();
     if (g) gs_set_kind3_team(f.enemy_team == 0 ? 0 : 1);
     if (enemy_state.active) {
@@ -468,8 +532,10 @@ bool GsmBattle::on_StageInfo(NetSource s, NetForm_StageInfo& f) {
         enemy_state.players_team = f.enemy_team == 0 ? 1 : 0;
     }
     if (g) g->send_select_team_result(kNetDestRoomEach);
-    NetForm_Situation situ;
-    emit(situ);
+    send_situation(*this, kNetDestRoomEach);
+    const int kind = gs_get_game_rule().battle_kind;
+    if (kind == 3 && enemy_state.active) send_enemy_situation(*this, kNetDestRoomEach);
+    if (kind == 5 || kind == 6) send_aether_situation(*this, kNetDestRoomEach);
     net_timer_start(team_resend_timer, 1000);
     return true;
 }
@@ -482,9 +548,18 @@ bool GsmBattle::on_Query(NetSource s, NetForm_Query& f) {
     static const uint8_t kOrder[] = {0x01, 0x02, 0x40, 0x04, 0x20, 0x80};
     for (uint8_t bit : kOrder) {
         if (!(req & bit)) continue;
-        if (bit == 0x04) situation_requested = true;
-        // The object tables answer here once their arbitration is built; they are empty now.
-        gs_flush_destination(pid);
+        switch (bit) {
+            case 0x01: catch_up_request(*this, pid, CatchUpKind::machines); break;
+            case 0x02: catch_up_request(*this, pid, CatchUpKind::items); break;
+            case 0x40: catch_up_request(*this, pid, CatchUpKind::markers); break;
+            case 0x04:
+                situation_requested = true;
+                gs_flush_destination(pid);
+                break;
+            case 0x20: catch_up_request(*this, pid, CatchUpKind::plants); break;
+            case 0x80: catch_up_request(*this, pid, CatchUpKind::happenings); break;
+            default: break;
+        }
     }
     gs_server()->users.members[pid].ready = true;
     return true;
@@ -541,6 +616,8 @@ bool GsmBattle::on_Player(NetSource s, NetForm_Player& f) {
         p.state = 2;
         gs_arm_member_timer(pid);
     }
+    if (f.conquest_id == -1) area_leave(*this, pid);
+    else area_enter(*this, pid, f.conquest_id);
     const int before = points_of(p.last_player);
     p.last_player = f;
     relay(f);
@@ -590,7 +667,7 @@ void GsmBattle::send_arise_event(const AbstractNetForm&, int factor, int subject
     ev.object = int8_t(object);
     ev.param = int8_t(param);
     ev.hdr_flag = kNetFlagReliable | kNetFlagServer;
-    emit(ev);
+    if (GsGame* g = gs_server()) g->queue(kNetDestRoomEach, ev, subject);
 }
 
 bool GsmBattle::down_bookkeeping(const NetForm_DownPlayer2& f) {
@@ -599,9 +676,19 @@ bool GsmBattle::down_bookkeeping(const NetForm_DownPlayer2& f) {
     const int tv = player_team(players[victim]), td = player_team(players[downer]);
     if (tv == td) {
         send_arise_event(f, victim == downer ? 5 : 4, downer, victim, f.factor);
-    } else if (td == 0 || td == 1) {
-        // The machine-weapon credit needs the machines' seats (not held here yet).
-        ++teams[td].downs;
+    } else {
+        const ServerMachine* m = (f.condition & 0x08) ? machine_find(*this, players[downer].board_id) : nullptr;
+        if (m) {
+            int seat = -1;
+            for (int k = 0; k < m->seat_count; ++k)
+                if (m->seats[k].pid == downer) {
+                    seat = k;
+                    break;
+                }
+            // A gunner's down credits the machine's driver too.
+            if (seat > 0 && m->seat_count > 1 && m->seats[0].pid != -1) send_arise_event(f, 18, m->seats[0].pid, downer, 0);
+        }
+        if (td == 0 || td == 1) ++teams[td].downs;
     }
     const NetForm_Player& lp = players[victim].last_player;
     battle_log_write(battle_log, BTLG_DOWN, "P%02d[%d] (%f, %f, %f)\n", victim, tv, double(lp.pos[0]), double(lp.pos[1]),
@@ -632,9 +719,27 @@ bool GsmBattle::death_bookkeeping(const NetForm_DeadPlayer2& f) {
     if (f.pid < 0 || f.pid >= kSlots) return false;
     const int team = player_team(players[f.pid]);
     if (team != 0 && team != 1) return false;
-    // Core damage needs the team's core, which the control points set up; there is
-    // none until they are built.
-    return false;
+    ControlPointRecord* core = core_of(*this, team);
+    if (!core) return false;
+    const NetForm_GameRule& rule = gs_get_game_rule();
+    float m = 1.0f;
+    if (rule.battle_kind == 2 && team != lead_core_owner(*this)) m = 0.0f;
+    if (rule.battle_kind == 3 && team == enemy_state.enemy_team) m = 0.0f;
+    if (rule.battle_kind == 5 || rule.battle_kind == 6) m = 0.0f;
+    const float base = float(cp_params.player_core_damage) * m;
+    const float before = core->vital;
+    core->vital = std::max(0.0f, core->vital - float(rule.cp_player_damage_ratio) * 0.1f * base);
+    const int side = core_side(*this, *core);
+    if ((side == 0 || side == 1) && cp_params.core_vital > 0) teams[side].vital = core->vital / float(cp_params.core_vital);
+    if (core->vital != before)
+        battle_log_write(battle_log, BTLG_CORED, "%c:%f/%f/%d (dead)\n", side == 0 ? 'E' : 'G', double(base),
+                         double(core->vital), int(cp_params.core_vital));
+    if (rule.battle_kind == 6 && (side == 0 || side == 1)) {
+        const int v = teams[side].aether_total - int(gs_get_game_option().aetherpoint_from_dead);
+        teams[side].aether_total = std::min(9999, std::max(0, v));
+        aether_changed = true;
+    }
+    return true;
 }
 
 bool GsmBattle::on_AriseEvent(NetSource s, NetForm_AriseEvent& f) {
@@ -651,7 +756,20 @@ bool GsmBattle::on_AriseEvent(NetSource s, NetForm_AriseEvent& f) {
 
 bool GsmBattle::on_AriseEvent4(NetSource s, NetForm_AriseEvent4& f) {
     if (!from_member(s, f)) return false;
-    // Core repair (factor 20, co-op) needs the enemy core; it is relayed either way.
+    const ControlPointRecord* enemy_core = core_of(*this, enemy_state.enemy_team);
+    if (f.factor == 20 && gs_get_game_rule().battle_kind == 3 && enemy_core && f.object == enemy_core->index &&
+        battle_phase == 2 && f.object >= 0 && size_t(f.object) < control_points.size()) {
+        ControlPointRecord& cp = control_points[size_t(f.object)];
+        const float amount = float(f.param) * finite_or_zero(enemy_state.boss.ap_ratio);
+        const float max = float(cp_params.core_vital);
+        if (cp.vital < max && cp.vital > 0.0f && amount > 0.0f) {
+            cp.vital = std::min(max, cp.vital + amount);
+            const int side = core_side(*this, cp);
+            if ((cp.attr & 0x10) && (side == 0 || side == 1) && max > 0.0f) teams[side].vital = cp.vital / max;
+            battle_log_write(battle_log, BTLG_CORED, "%c:%f/%f/%d (rpr)\n", side == 0 ? 'E' : 'G', double(amount),
+                             double(cp.vital), int(cp_params.core_vital));
+        }
+    }
     return relay(f);
 }
 
@@ -665,7 +783,6 @@ bool GsmBattle::on_TeamAether(NetSource s, NetForm_TeamAether& f) {
     return true;
 }
 
-void battle_bot_confirmed(int, int, int) {}
 
 void gs_store_player_form_at(int place, const NetForm_Player& form) {
     if (!g_battle || place < 0 || place >= kSlots) return;
@@ -673,6 +790,7 @@ void gs_store_player_form_at(int place, const NetForm_Player& form) {
 }
 
 void battle_take_kind3_replay(const NetForm_EneNotify& notify, const NetForm_Player& player) {
+    host_bot(notify, player);
     gs_store_player_form_at(notify.bot_pid, player);
 }
 

@@ -2,12 +2,13 @@
 // time, the 24 member places with their last reports, the two teams, the battle
 // end and the finish wait; the relay of the members' reports to the room, the
 // control forms and the player reports. The shared field objects (control points,
-// items, machines, plants, markers, happenings, coins, enemies) keep their tables
-// here once their arbitration is built; until then their forms are not handled.
+// items, machines, plants, markers, happenings, coins, enemies) are the
+// BattleField part (gs_field.h).
 #pragma once
 #include <cstdint>
 
 #include "gamesrv/gs_battle_log.h"
+#include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 
 namespace gsm {
@@ -35,14 +36,7 @@ struct BattleTeam {
     int32_t aether_award_time = 0;
 };
 
-// The part of the enemy-battle state (battle kind 3) the battle end reads.
-struct EnemyState {
-    bool active = false;
-    int enemy_team = 1;
-    int players_team = 0;
-};
-
-class GsmBattle : public GameModeBase {
+class GsmBattle : public GameModeBase, public BattleField {
 public:
     GsmBattle();
     ~GsmBattle() override;
@@ -51,6 +45,8 @@ public:
     void member_joined(int destination) override;
     void member_left(int place) override;
     int end_state() const override { return battle_phase; }
+    bool excludes_slot(int slot) const override;
+    bool kind3_close_condition() const override;
 
     void end_check();
     void send_battle_state(int destination);
@@ -88,6 +84,60 @@ public:
     bool on_AriseEvent4(NetSource s, NetForm_AriseEvent4& f) override;
     bool on_TeamAether(NetSource s, NetForm_TeamAether& f) override;
 
+    // Field objects: items, machines, control points, plants, markers,
+    // happenings, coins (gs_arbit_*.cpp) and the enemy side (gs_enemy.cpp).
+    bool on_TouchItem(NetSource s, NetForm_TouchItem& f) override;
+    bool on_SetItem(NetSource s, NetForm_SetItem& f) override;
+    bool on_ActivateItem(NetSource s, NetForm_ActivateItem& f) override;
+    bool on_ClearItem(NetSource s, NetForm_ClearItem& f) override;
+    bool on_DamageItem(NetSource s, NetForm_DamageItem& f) override;
+    bool on_UpdateItem(NetSource s, NetForm_UpdateItem& f) override;
+    bool on_UpdateItem2(NetSource s, NetForm_UpdateItem2& f) override;
+    bool on_RepairItem(NetSource s, NetForm_RepairItem& f) override;
+    bool on_SetMachine(NetSource s, NetForm_SetMachine& f) override;
+    bool on_EnterMachine(NetSource s, NetForm_EnterMachine& f) override;
+    bool on_BoardMachine(NetSource s, NetForm_BoardMachine& f) override;
+    bool on_LeaveMachine(NetSource s, NetForm_LeaveMachine& f) override;
+    bool on_DamageMachine(NetSource s, NetForm_DamageMachine& f) override;
+    bool on_UpdateMachine(NetSource s, NetForm_UpdateMachine& f) override;
+    bool on_UpdateMachineSeat(NetSource s, NetForm_UpdateMachineSeat& f) override;
+    bool on_RepairMachine(NetSource s, NetForm_RepairMachine& f) override;
+    bool on_NotifyMachine(NetSource s, NetForm_NotifyMachine& f) override;
+    bool on_DamageControlPoint(NetSource s, NetForm_DamageControlPoint& f) override;
+    bool on_SetPlant(NetSource s, NetForm_SetPlant& f) override;
+    bool on_DamagePlant(NetSource s, NetForm_DamagePlant& f) override;
+    bool on_UpdatePlant(NetSource s, NetForm_UpdatePlant& f) override;
+    bool on_ActivatePlant(NetSource s, NetForm_ActivatePlant& f) override;
+    bool on_RepairPlant(NetSource s, NetForm_RepairPlant& f) override;
+    bool on_RepairEvent(NetSource s, NetForm_RepairEvent& f) override;
+    bool on_SetMarker(NetSource s, NetForm_SetMarker& f) override;
+    bool on_UpdateMarker(NetSource s, NetForm_UpdateMarker& f) override;
+    bool on_TouchMarker(NetSource s, NetForm_TouchMarker& f) override;
+    bool on_DamageMarker(NetSource s, NetForm_DamageMarker& f) override;
+    bool on_SetHappening(NetSource s, NetForm_SetHappening& f) override;
+    bool on_NotifyHappening(NetSource s, NetForm_NotifyHappening& f) override;
+    bool on_AetherCoin(NetSource s, NetForm_AetherCoin& f) override;
+    bool on_TouchAetherCoin(NetSource s, NetForm_TouchAetherCoin& f) override;
+    bool on_EneTerm(NetSource s, NetForm_EneTerm& f) override;
+    bool on_EneReq(NetSource s, NetForm_EneReq& f) override;
+    bool on_EneNotify(NetSource s, NetForm_EneNotify& f) override;
+    bool on_EneBoss(NetSource s, NetForm_EneBoss& f) override;
+    bool on_EneZako(NetSource s, NetForm_EneZako& f) override;
+    bool on_EneHopper(NetSource s, NetForm_EneHopper& f) override;
+    bool on_EneDamage(NetSource s, NetForm_EneDamage& f) override;
+    bool on_EneObj(NetSource s, NetForm_EneObj& f) override;
+    bool on_EneObjNotify(NetSource s, NetForm_EneObjNotify& f) override;
+    // The form's pid is an occupied slot held by the delivering station.
+    // The hosting cabinet's own replay (host hooks) passes both checks.
+    bool from_owner(NetSource s, const AbstractNetForm& f) const {
+        return host_call ? place_valid(f.pid) : owner_check(s, f);
+    }
+    // The delivering station entered the room.
+    bool from_room_member(NetSource s, const AbstractNetForm& f) const { return host_call || from_member(s, f); }
+    bool host_call = false;
+    // The form comes from the master's own station, naming the master.
+    bool from_master(NetSource s, const AbstractNetForm& f) const;
+
     bool down_bookkeeping(const NetForm_DownPlayer2& f);
     bool death_bookkeeping(const NetForm_DeadPlayer2& f);
     void send_arise_event(const AbstractNetForm& from, int factor, int subject, int object, int param);
@@ -102,16 +152,11 @@ public:
     float frame_ms = 0, frame_sec = 0, ms_fraction = 0;
     int32_t elapsed_ms = 0, step_ms = 0;
     int32_t remaining_ms = 0;
-    int32_t one_way_total = 0, one_way_taken = 0;
-    float decisive_vital = 0.0f;  // set by the control-point set-up
-    EnemyState enemy_state;
     NetForm_GameResult result;
     NetForm_GameResult received_result;
-    bool situation_requested = false;
     bool arise42_seen = false, arise43_seen = false;
     BattleLog battle_log;
     NetForm_SharedParam shared_param;
-    bool gate_just_closed = false, aether_changed = false, aether_dirty = false;
     // The last "timeout wait battle finish" line and room-close reason (diagnostics).
     char finish_line[160] = {};
     char close_reason[256] = {};

@@ -666,3 +666,15 @@ int objdraw_render_list_size(int kind, int layer) {
     const Queue& q = g_queue[g_game_slot ^ 1];
     return q.main.empty() ? 0 : int(q.main[size_t(kind * OBJDRAW_LAYERS + layer)].size());
 }
+
+void* objdraw_buffer_alloc(uint32_t bytes, uint32_t* offset) {
+    void* p = carve(bytes);
+    if (p && offset) *offset = uint32_t(static_cast<uint8_t*>(p) - game().buffer.data());
+    return p;
+}
+
+void* objdraw_render_buffer_at(uint32_t offset, uint32_t bytes) {
+    Queue& q = g_queue[g_game_slot ^ 1];
+    if (offset > q.used || bytes > q.used - offset) return nullptr;
+    return q.buffer.data() + offset;
+}

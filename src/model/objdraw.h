@@ -164,6 +164,11 @@ void objdraw_set_alpha(float alpha);
 bool tex_override_add(ObjTexOverride* list, uint32_t id, uint32_t replacement);
 int objset_lod_for(int32_t id, int lod);
 void objdraw_set_matrix(const float m[16]);
+// A block of the game slot's frame draw buffer for records that hooks read while that
+// frame is drawn; null (and the "can't alloc" line) when the buffer is full. `offset`
+// names the block for objdraw_render_buffer_at on the render thread.
+void* objdraw_buffer_alloc(uint32_t bytes, uint32_t* offset);
+void* objdraw_render_buffer_at(uint32_t offset, uint32_t bytes);  // render slot; null when outside
 
 void put_obj(int32_t id);
 void put_obj_immediate(int32_t id);

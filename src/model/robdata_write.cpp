@@ -104,6 +104,57 @@ int32_t count_nodes(const std::vector<OsoWriteNode>& nodes) {
     return n;
 }
 
+uint32_t write_channels(Buf& w, const std::vector<OsoWriteChannel>& channels) {
+    if (channels.empty()) return 0;
+    const uint32_t list = w.reserve(12 * (channels.size() + 1));
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const OsoWriteChannel& ch = channels[c];
+        const uint32_t ca = list + 12 * uint32_t(c);
+        w.u16(ca, uint16_t(ch.kind));
+        w.b[ca + 3] = uint8_t(ch.mode);
+        w.u32(ca + 4, uint32_t(ch.keys.size()));
+        const uint32_t keys = w.reserve(16 * ch.keys.size());
+        w.u32(ca + 8, keys);
+        for (size_t k = 0; k < ch.keys.size(); ++k)
+            for (int f = 0; f < 4; ++f) w.f32(keys + 16 * uint32_t(k) + 4 * uint32_t(f), ch.keys[k][size_t(f)]);
+    }
+    w.u16(list + 12 * uint32_t(channels.size()), 0xFFFF);
+    return list;
+}
+
+uint32_t write_textures(Buf& w, const std::vector<std::string>& names) {
+    if (names.empty()) return 0;
+    const uint32_t at = w.reserve(40);
+    for (size_t i = 0; i < names.size() && i < 5; ++i) {
+        if (!names[i].empty()) w.u32(at + 8 * uint32_t(i), w.str(names[i]));
+        w.u32(at + 8 * uint32_t(i) + 4, 0xFFFFFFFFu);
+    }
+    return at;
+}
+
+uint32_t write_shapes(Buf& w, const std::vector<OsoWriteShape>& shapes) {
+    if (shapes.empty()) return 0;
+    const uint32_t list = w.reserve(16 * (shapes.size() + 1));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const OsoWriteShape& s = shapes[i];
+        const uint32_t at = list + 16 * uint32_t(i);
+        w.b[at] = s.kind;
+        w.b[at + 1] = s.flags;
+        w.b[at + 3] = s.group;
+        if (s.kind == 2) {
+            const uint32_t d = w.reserve(16);
+            for (int c = 0; c < 4; ++c) w.f32(d + 4 * uint32_t(c), s.sphere[c]);
+            w.u32(at + 8, d);
+        } else {
+            const uint32_t d = w.reserve(12);
+            w.u32(d, s.model_flags);
+            if (!s.model.empty()) w.u32(d + 8, w.str(s.model));
+            w.u32(at + 8, d);
+        }
+    }
+    return list;
+}
+
 // Writes a sibling chain; returns the offset of its first node.
 uint32_t write_chain(Buf& w, const std::vector<OsoWriteNode>& nodes) {
     uint32_t first = 0, prev = 0;
@@ -116,22 +167,11 @@ uint32_t write_chain(Buf& w, const std::vector<OsoWriteNode>& nodes) {
         prev = at;
         w.u32(at, n.flags);
         if (!n.mesh.empty()) w.u32(at + 4, w.str(n.mesh));
-        if (!n.channels.empty()) {
-            const uint32_t list = w.reserve(12 * (n.channels.size() + 1));
-            w.u32(at + 60, list);
-            for (size_t c = 0; c < n.channels.size(); ++c) {
-                const OsoWriteChannel& ch = n.channels[c];
-                const uint32_t ca = list + 12 * uint32_t(c);
-                w.u16(ca, uint16_t(ch.kind));
-                w.b[ca + 3] = uint8_t(ch.mode);
-                w.u32(ca + 4, uint32_t(ch.keys.size()));
-                const uint32_t keys = w.reserve(16 * ch.keys.size());
-                w.u32(ca + 8, keys);
-                for (size_t k = 0; k < ch.keys.size(); ++k)
-                    for (int f = 0; f < 4; ++f) w.f32(keys + 16 * uint32_t(k) + 4 * uint32_t(f), ch.keys[k][size_t(f)]);
-            }
-            w.u16(list + 12 * uint32_t(n.channels.size()), 0xFFFF);
-        }
+        w.b[at + 3] = n.frames_per_step;
+        w.u16(at + 50, uint16_t(n.switch_count));
+        w.u32(at + 60, write_channels(w, n.channels));
+        w.u32(at + 68, write_textures(w, n.textures));
+        w.u32(at + 72, write_shapes(w, n.shapes));
         w.u32(at + 8, 0xFFFFFFFFu);
         for (int c = 0; c < 3; ++c) {
             w.f32(at + 12 + 4 * uint32_t(c), n.pos[c]);
@@ -139,7 +179,7 @@ uint32_t write_chain(Buf& w, const std::vector<OsoWriteNode>& nodes) {
             w.f32(at + 36 + 4 * uint32_t(c), n.scale[c]);
         }
         if (!n.name.empty()) w.u32(at + 64, w.str(n.name));
-        w.f32(at + 88, 1.0f);
+        for (int c = 0; c < 4; ++c) w.f32(at + 76 + 4 * uint32_t(c), n.sphere[c]);
         if (!n.children.empty()) w.u32(at + 52, write_chain(w, n.children));
     }
     return first;
@@ -159,6 +199,20 @@ std::vector<uint8_t> oso_file_write(const std::vector<OsoWriteDesc>& descs) {
         w.u32(at, uint32_t(d.entries.size()));
         w.u32(at + 8, uint32_t(total));
         w.u32(at + 32, w.str(d.name));
+        if (!d.materials.empty()) {
+            const uint32_t mt = w.reserve(8), recs = w.reserve(16 * d.materials.size());
+            w.u32(at + 44, mt);
+            w.u32(mt, uint32_t(d.materials.size()));
+            w.u32(mt + 4, recs);
+            for (size_t m = 0; m < d.materials.size(); ++m) {
+                const OsoWriteMaterial& mat = d.materials[m];
+                const uint32_t ma = recs + 16 * uint32_t(m);
+                w.u16(ma, uint16_t(mat.key));
+                if (!mat.name.empty()) w.u32(ma + 4, w.str(mat.name));
+                w.u32(ma + 8, write_channels(w, mat.channels));
+                w.u32(ma + 12, write_textures(w, mat.textures));
+            }
+        }
         if (d.entries.empty()) continue;
         const uint32_t arr = w.reserve(96 * d.entries.size());
         w.u32(at + 4, arr);
@@ -167,6 +221,9 @@ std::vector<uint8_t> oso_file_write(const std::vector<OsoWriteDesc>& descs) {
             const uint32_t ea = arr + 96 * uint32_t(e);
             w.u32(ea, uint32_t(en.kind));
             w.u32(ea + 4, uint32_t(count_nodes(en.roots)));
+            w.f32(ea + 12, en.start);
+            w.f32(ea + 16, en.end);
+            for (size_t k = 0; k < en.index_table.size() && k < 64; ++k) w.b[ea + 32 + k] = en.index_table[k];
             if (!en.roots.empty()) w.u32(ea + 8, write_chain(w, en.roots));
             if (!en.motions.empty()) {
                 const uint32_t mo = w.reserve(16 * en.motions.size());

@@ -1,7 +1,9 @@
 // Robot hit volumes: the kind table's sphere lists and the queries against a posed model.
+#include <cfloat>
 #include <cmath>
 
 #include "base/geom.h"
+#include "base/geom_project.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
@@ -173,5 +175,144 @@ bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQu
     if (point) *point = p1;
     if (normal) *normal = n1;
     if (bone) *bone = b1;
+    return true;
+}
+
+bool rob_hit_box(const RobQuad& q, const RobModel* m, int* bone, Vec3* normal) {
+    const RobSphere* list = hit_list(m);
+    if (!list) return false;
+    const Vec3 axis = vec3_sub(q.end, q.start);
+    Vec3 n1 = vec3_cross(axis, q.start_half), n2 = vec3_cross(axis, q.end_half);
+    vec3_normalize(n1);
+    vec3_normalize(n2);
+    if (std::fabs(axis.x) < 1e-5f && std::fabs(axis.y) < 1e-5f && std::fabs(axis.z) < 1e-5f) {
+        // A point: the first sphere holding it (unscaled radius).
+        for (const RobSphere* h = list; h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(m, *h) || !world_sphere(m, *h, &w)) continue;
+            if (h->radius * h->radius > point_dist_sq(&w.c, &q.start)) {
+                if (bone) *bone = h->bone;
+                if (normal) *normal = n2;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The quad between the two cross segments, as two triangles.
+    const Vec3 a0 = vec3_sub(q.start, q.start_half), a1 = vec3_add(q.start, q.start_half);
+    const Vec3 b0 = vec3_sub(q.end, q.end_half), b1 = vec3_add(q.end, q.end_half);
+    const Vec3 tris[2][3] = {{a0, a1, b1}, {a0, b1, b0}};
+    const Vec3 normals[2] = {n1, n2};
+    auto degenerate = [](const Vec3 t[3]) {
+        for (int e = 0; e < 3; ++e) {
+            const Vec3 d = vec3_sub(t[(e + 1) % 3], t[e]);
+            if (vec3_dot(d, d) < 1e-5f) return true;
+        }
+        return false;
+    };
+    for (int t = 0; t < 2; ++t) {
+        if (degenerate(tris[t])) continue;
+        for (const RobSphere* h = list; h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(m, *h) || !world_sphere(m, *h, &w)) continue;
+            const Sphere s{w.c.x, w.c.y, w.c.z, w.r};
+            if (!sphere_triangle_hit(tris[t], &normals[t], s, 0.1f, 0.1f)) continue;
+            if (bone) *bone = h->bone;
+            if (normal) *normal = normals[t];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, int* bone) {
+    if (!m || !disc) return false;
+    auto projects = [&](const RobQuery& w, float* depth) {
+        Vec3 s;
+        const float k = std::fabs(calc_screen_position(w.c, s));
+        const float dx = s.x - disc[0], dy = s.y - disc[1], r = k * w.r + disc[2];
+        if (depth) *depth = s.z;
+        return dx * dx + dy * dy <= r * r;
+    };
+    bool candidate = false;
+    for (const RobSphere* c = cull_list(m); c && c->bone != -1 && !candidate; ++c) {
+        RobQuery w;
+        candidate = world_sphere(m, *c, &w) && projects(w, nullptr);
+    }
+    if (!candidate) return false;
+    for (const RobSphere* h = hit_list(m); h && h->bone != -1; ++h) {
+        RobQuery w;
+        float depth = 0;
+        if (!unmasked(m, *h) || !world_sphere(m, *h, &w) || !projects(w, &depth)) continue;
+        if (depth > 0 || !(depth < FLT_MAX)) continue;
+        if (point) *point = w.c;
+        if (bone) *bone = h->bone;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+RobActionLinks g_action_links;
+
+// A blade sweep against one sphere: the tip capsule, then the two triangles of each step.
+bool sweep_hits(const RobBladeSweep& sw, const Sphere& s) {
+    for (int i = 0; i + 1 < sw.count; ++i) {
+        const Vec3 &bc = sw.samples[i].base, &tc = sw.samples[i].tip;
+        const Vec3 &bd = sw.samples[i + 1].base, &td = sw.samples[i + 1].tip;
+        if (sw.tip_radius >= 1e-5f) {
+            const SweptSphere cap{tc.x, tc.y, tc.z, sw.tip_radius, td.x, td.y, td.z};
+            if (sphere_hit(cap, s)) return true;
+        }
+        if (point_dist_sq(&tc, &td) >= 1e-5f) {
+            const Vec3 tri[3] = {bd, td, tc};
+            if (sphere_triangle_hit(tri, nullptr, s, sw.back, sw.front)) return true;
+        }
+        if (point_dist_sq(&bc, &bd) >= 1e-5f) {
+            const Vec3 tri[3] = {bd, bc, tc};
+            if (sphere_triangle_hit(tri, nullptr, s, sw.back, sw.front)) return true;
+        }
+    }
+    return false;
+}
+
+bool blade_sweep(const RobModel* m, int key, RobBladeSweep* out) {
+    return m && g_action_links.blade_sweep && g_action_links.blade_sweep(m, key, out) && out->samples && out->count >= 2;
+}
+}  // namespace
+
+void rob_hit_set_action_links(const RobActionLinks& links) { g_action_links = links; }
+
+bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int key) {
+    RobBladeSweep sw{};
+    if (!attacker || !target || !g_action_links.blade_sweep) return false;
+    RobQuery reach;
+    if (!rob_model_bound_sphere(target, &reach)) return false;
+    reach.r += 8.0f;
+    if (!rob_hit_sphere_vs_cull(reach, attacker)) return false;
+    if (!blade_sweep(attacker, key, &sw)) return false;
+    for (int i = 0; i + 1 < sw.count; ++i) {
+        RobBladeSweep step = sw;
+        step.samples = sw.samples + i;
+        step.count = 2;
+        for (const RobSphere* h = hit_list(target); h && h->bone != -1; ++h) {
+            RobQuery w;
+            if (!unmasked(target, *h) || !world_sphere(target, *h, &w)) continue;
+            if (!sweep_hits(step, {w.c.x, w.c.y, w.c.z, w.r})) continue;
+            if (point) *point = w.c;
+            if (bone) *bone = h->bone;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int key) {
+    if (!m) return false;
+    const RobQuery reach{q.c, q.r + 8.0f};
+    if (!rob_hit_sphere_vs_cull(reach, m)) return false;
+    RobBladeSweep sw{};
+    if (!blade_sweep(m, key, &sw) || !sweep_hits(sw, {q.c.x, q.c.y, q.c.z, q.r})) return false;
+    if (point) *point = q.c;
     return true;
 }

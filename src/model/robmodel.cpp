@@ -1,6 +1,7 @@
 // Robot models: the kind table, the pool of 48, parts, stances, hands and the update.
 #include "model/robmodel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/mtxstack.h"
@@ -10,6 +11,7 @@
 #include "model/robdata.h"
 #include "model/robmodel_internal.h"
 #include "model/robparts.h"
+#include "render/camera/camera.h"
 
 namespace {
 
@@ -274,10 +276,50 @@ void rob_model_update(RobModel* m) {
 }
 
 int rob_model_body_level(const RobModel* m) {
-    // A reduced level needs the projected size of the model, which needs a camera; until
-    // the camera measure is wired every model gets the full update.
-    (void)m;
-    return 0;
+    if (!m || (m->flags & RM_NEVER_CULLED) || m->body_request < 0) return 0;
+    const float r = m->kind_row && m->kind_row->cull && m->kind_row->cull->bone != -1 ? m->kind_row->cull->radius : 0.0f;
+    const float s = rob_model_view_size(m, {m->position.x, m->position.y + r, m->position.z}, r);
+    const int c = s < 5 ? 2 : s < 25 ? 1 : 0;
+    // The stage's occluders are not consulted: an occluded model near the camera keeps level 0.
+    return c > 0 ? m->body_request : 0;
+}
+
+float rob_model_view_size(const RobModel* m, const Vec3& world, float r) {
+    if (!m) return -1.0f;
+    const bool second = m->view_class == 1;
+    if (second) camera_push(4);
+    float s = -1.0f;
+    if (const Camera* c = camera_table.current) {
+        Mat4 v;
+        std::memcpy(v.m, c->view, sizeof v.m);
+        Vec3 p;
+        mat_transform_point(v, world, p);
+        const float centre[3] = {p.x, p.y, p.z};
+        s = camera_sphere_visible(centre, r);
+    }
+    if (second) camera_pop();
+    return s;
+}
+
+void rob_model_set_effect_slots(int group, RobModel* m, bool on) {
+    if (!m) return;
+    uint32_t bits = 0;
+    if (group == 2)
+        bits = 0x34;
+    else if (group == 3)
+        bits = 0x48;
+    else if (group >= 0 && group <= 6)
+        bits = 1u << group;
+    m->effect_slots = on ? (m->effect_slots | bits) : (m->effect_slots & ~bits);
+}
+
+void rob_model_step_flash(RobModel* m) {
+    if (m) m->flash_value = std::min(1.0f, std::max(0.0f, m->flash_value + 0.5f));
+}
+
+const Mat4* rob_model_world_root(const RobModel* m) {
+    const MotionBody* b = m ? rob_body_get(m->body) : nullptr;
+    return b ? &b->world_root : nullptr;
 }
 
 void rob_model_task_init() {
@@ -286,6 +328,7 @@ void rob_model_task_init() {
     rob_common_part_load();
     rob_parts_data_load();
     motion_bodies_init();
+    rob_model_lookup_emblems();
     g_task_ready = true;
     rob_attack_pose_build();
     rob_attack_data_load();

@@ -80,6 +80,7 @@ struct RobModel {
     Mat4 root_matrix;
     const RobKindRow* kind_row;
     int32_t render_class;
+    int32_t shadow_caster_id;
     float alpha, alpha_min;
     int32_t light_set;
     uint8_t hand_shape[2];
@@ -128,6 +129,13 @@ int rob_model_locators(const RobModel* m, Mat4* out, int max);
 void rob_model_set_flash(RobModel* m, uint8_t kind, float value);
 void rob_model_set_flash_weight(RobModel* m, float value);
 bool rob_model_is_root_bone(int bone);
+int rob_model_body_level(const RobModel* m);
+// Projected size in pixels of a world sphere on the model's camera (slot 4 for the second
+// view); negative outside the view or without a camera.
+float rob_model_view_size(const RobModel* m, const Vec3& world, float r);
+void rob_model_set_effect_slots(int group, RobModel* m, bool on);
+void rob_model_step_flash(RobModel* m);
+const Mat4* rob_model_world_root(const RobModel* m);
 
 // Ground contact, fade and alpha.
 void rob_model_probe_ground(RobModel* m);
@@ -151,6 +159,30 @@ bool rob_hit_group_test(const RobModel* m, const RobQuery& q, Vec3* point, Vec3*
 bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQuery& q, Vec3* point, Vec3* normal,
                         int* bone);
 int rob_bone_group(int bone);
+// A quad swept along a segment: start point, half extent there, end point, half extent there.
+struct RobQuad {
+    Vec3 start, start_half, end, end_half;
+};
+bool rob_hit_box(const RobQuad& q, const RobModel* m, int* bone, Vec3* normal);
+// The blade sweep of a model's melee weapon for an attack key: samples of the blade's base
+// and tip, the thickness behind and in front of its plane and the tip's radius.
+struct RobBladeSample {
+    Vec3 base, tip;
+};
+struct RobBladeSweep {
+    int count;
+    const RobBladeSample* samples;
+    float front, back, tip_radius;
+};
+// What the melee tests need of the part actions; null: no model holds a melee weapon.
+struct RobActionLinks {
+    bool (*blade_sweep)(const RobModel* m, int attack_key, RobBladeSweep* out) = nullptr;
+};
+void rob_hit_set_action_links(const RobActionLinks& links);
+bool rob_hit_melee(const RobModel* attacker, const RobModel* target, Vec3* point, int* bone, int attack_key);
+bool rob_hit_trail_vs_sphere(const RobModel* m, const RobQuery& q, Vec3* point, int attack_key);
+// disc: centred screen x, y (pixels, y up) and radius in pixels.
+bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, int* bone);
 // World sphere of hit sphere i of the model's list; false past the end of the list.
 bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone);
 int rob_hit_sphere_count(const RobModel* m);
@@ -160,6 +192,30 @@ bool rob_hit_sphere_masked(const RobModel* m, int i);  // skipped while the mode
 bool rob_model_cull(RobModel* m);
 void rob_model_draw(RobModel* m);
 bool rob_model_is_loading(const RobModel* m);
+int rob_model_select_lod(RobModel* m);
+void rob_model_draw_extras(RobModel* m);
+void rob_model_draw_blob_shadow(RobModel* m);
+void rob_model_draw_foot_shadows(RobModel* m);
+// Turns m's rotation so that its Y axis lies along the unit vector v.
+void rob_model_align_to_dir(Mat4& m, const Vec3& v);
+void rob_model_lookup_emblems();  // the emblem texture ids, once the texture dictionary is up
+// The draw parameter block of one model and frame (read by the render-side hooks).
+struct RobDrawBlock {
+    float fade;
+    uint32_t effect_slots;
+    uint8_t flash_kind, flash_current, flash_enable, reserved;
+    float flash_timer, flash_value, reserved2, flash_weight;
+    uint32_t highlight;
+    int32_t light_set;
+    float pulse[4];
+    float scroll_speed;
+    uint16_t scroll_u, scroll_v;
+    uint32_t marked_slots;
+    float emission;
+};
+static_assert(sizeof(RobDrawBlock) == 68, "the block is 17 words");
+// Offset of the last drawn model's block in the game slot's draw buffer; all ones when none.
+uint32_t rob_model_last_block();
 
 class ColModelIF;
 ColModelIF* rob_model_collision();  // robot models in the collision world's queries

@@ -10,29 +10,25 @@
 
 #include "base/mtxstack.h"
 #include "base/task.h"
-#include "model/objdraw.h"
 #include "model/scnobj_internal.h"
-#include "ui2d/curve.h"
+#include "stage/colworld.h"
 
 namespace {
-
-struct OsoMaterialRec {
-    uint32_t flags = 0;
-    const OsoMaterial* file = nullptr;
-    float colour[4] = {1, 1, 1, 1};
-};
 
 struct Pool {
     int32_t first = -1, last = -1;
     int32_t live = 0, nodes_used = 0, materials_used = 0;
     OsoInstance inst[OSO_INSTANCES];
     OsoNode nodes[OSO_NODES];
-    OsoMaterialRec materials[OSO_MATERIALS];
+    OsoMaterialState materials[OSO_MATERIALS];
     float default_cull = 16.0f;
 };
 
 std::unique_ptr<Pool> g_pool;
 int32_t g_stage_files[OSO_STAGES] = {};
+float g_frame_step = 1.0f;
+OsoNames g_names = oso_default_names();
+void (*g_node_callback)(const Mat4& world) = nullptr;
 
 constexpr int kCommonFiles[] = {3, 4, 5, 6, 40, 33, 55};
 
@@ -47,23 +43,11 @@ int32_t find_run(const Rec* recs, int total, int count) {
     return count == 0 ? 0 : -1;
 }
 
-void local_matrix(const Vec3& pos, const Vec3& rot, const Vec3& scale, Mat4& m) {
-    mat_identity(m);
+void local_matrix(const Mat4& parent, const Vec3& pos, const Vec3& rot, const Vec3& scale, Mat4& m) {
+    mat_copy(parent, m);
     mat_translate(m, pos.x, pos.y, pos.z);
     mat_rot_zyx(m, rot.x, rot.y, rot.z);
     mat_scale(m, scale.x, scale.y, scale.z);
-}
-
-void eval_nodes(OsoInstance* inst) {
-    OsoNode* n = &g_pool->nodes[inst->node_first];
-    for (int i = 0; i < inst->node_count; ++i) {
-        Mat4 local;
-        local_matrix(n[i].pos, n[i].rot, n[i].scale, local);
-        if (n[i].parent < 0)
-            mat_copy(local, n[i].world);
-        else
-            mat_mul(n[n[i].parent].world, local, n[i].world);
-    }
 }
 
 bool handle_valid(OsoHandle h) {
@@ -72,9 +56,25 @@ bool handle_valid(OsoHandle h) {
            g_pool->inst[slot].handle == h;
 }
 
+// Level byte of a node from its file node's level bits: v - 1 for v >= 2, 0 for 1, 4 for 0.
+uint32_t node_level(uint32_t file_flags) {
+    const uint32_t v = (file_flags >> 12) & 7;
+    if (v == 0) return 4;
+    return std::min<uint32_t>(v >= 2 ? v - 1 : 0, 11);
+}
+
 }  // namespace
 
 int32_t* oso_stage_files() { return g_stage_files; }
+OsoNode* oso_node_pool() { return g_pool ? g_pool->nodes : nullptr; }
+OsoMaterialState* oso_material_pool() { return g_pool ? g_pool->materials : nullptr; }
+float oso_pool_default_cull() { return g_pool ? g_pool->default_cull : 0.0f; }
+float oso_frame_step() { return g_frame_step; }
+void oso_set_frame_step(float step) { g_frame_step = step; }
+const OsoNames& oso_runtime_names() { return g_names; }
+void oso_set_names(const OsoNames& names) { g_names = names; }
+void (*oso_node_callback())(const Mat4& world) { return g_node_callback; }
+void oso_set_node_callback(void (*fn)(const Mat4& world)) { g_node_callback = fn; }
 
 bool oso_pool_ready() { return g_pool != nullptr; }
 
@@ -86,12 +86,12 @@ void oso_pool_init() {
     if (own) oso_load_file(own);
 }
 
+void oso_task_init() { oso_pool_init(); }
+void oso_task_exit() { oso_pool_exit(); }
+
 void oso_reset_all() {
     if (!g_pool) return;
-    while (g_pool->first >= 0) {
-        OsoHandle h = g_pool->inst[g_pool->first].handle;
-        oso_destroy(&h);
-    }
+    while (g_pool->first >= 0) oso_free_instance(&g_pool->inst[g_pool->first]);
 }
 
 void oso_pool_exit() {
@@ -134,20 +134,33 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
     inst.node_count = count;
     OsoNode* n = &g_pool->nodes[nf];
     n[0] = OsoNode{};
-    n[0].flags = OSON_IN_USE | OSON_DRAWN;
+    n[0].flags = OSON_IN_USE | OSON_DRAWN | 4u << 24;
+    n[0].owner = &inst;
     n[0].pos = desc.pos;
     n[0].rot = desc.rot;
+    // The placement's scale applies to the whole object through the root.
+    n[0].scale = desc.scale;
+    local_matrix(Mat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}, n[0].pos, n[0].rot, n[0].scale, n[0].world);
     for (size_t i = 0; i < d->nodes.size(); ++i) {
         const OsoFileNode& f = d->nodes[i];
         OsoNode& o = n[i + 1];
         o = OsoNode{};
-        o.flags = OSON_IN_USE | OSON_DRAWN;
+        o.flags = OSON_IN_USE | OSON_DRAWN | ((f.flags >> 8) & 0xF) << 16 | node_level(f.flags) << 24;
         o.file = &f;
+        o.number = int32_t(i + 1);
+        o.owner = &inst;
         o.parent = f.parent < 0 ? 0 : f.parent + 1;
+        o.child = f.child < 0 ? -1 : f.child + 1;
+        o.sibling = f.sibling < 0 ? -1 : f.sibling + 1;
         o.pos = f.pos;
         o.rot = f.rot;
         o.scale = f.scale;
         if (f.scale.x != 1 || f.scale.y != 1 || f.scale.z != 1) inst.flags |= OSO_NONUNIT_SCALE;
+        local_matrix(n[o.parent].world, o.pos, o.rot, o.scale, o.world);
+        if (f.name == "TREE_CENTER") {
+            inst.flags |= OSO_TREE_CENTER;
+            inst.tree_center = o.number;
+        }
     }
     // Each entry's tree is a contiguous run of the pre-order array, up to the next tree.
     for (size_t e = 0; e < d->entries.size(); ++e) {
@@ -160,19 +173,15 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
                 break;
             }
     }
-    // The placement's scale applies to the whole object through the root.
-    n[0].scale = desc.scale;
     if (mcount) {
         inst.material_first = mf;
         inst.material_count = mcount;
         for (int m = 0; m < mcount; ++m) {
-            g_pool->materials[mf + m] = OsoMaterialRec{};
+            g_pool->materials[mf + m] = OsoMaterialState{};
             g_pool->materials[mf + m].flags = 1;
             g_pool->materials[mf + m].file = &d->materials[size_t(m)];
         }
     }
-    eval_nodes(&inst);
-    if (!oso_select_entry(&inst, 0)) oso_select_entry(&inst, 1);
     inst.prev = g_pool->last;
     inst.next = -1;
     if (g_pool->last >= 0)
@@ -183,6 +192,9 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
     g_pool->live++;
     g_pool->nodes_used += count;
     g_pool->materials_used += mcount;
+    mtx_push_identity();
+    oso_select_entry(&inst, 0);
+    mtx_pop();
     return inst.handle;
 }
 
@@ -194,27 +206,43 @@ OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot) {
     return oso_create_desc(d);
 }
 
+OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id) {
+    OsoDesc d;
+    d.id = id;
+    d.pos = {m.m[3], m.m[7], m.m[11]};
+    d.rot = oso_euler_zyx(m);
+    mat_scale_of(m, &d.scale);
+    return oso_create_desc(d);
+}
+
+int oso_free_instance(OsoInstance* inst) {
+    if (!inst || !g_pool || !(inst->flags & OSO_IN_USE)) return 1;
+    oso_unregister_shapes(inst, 1, inst->node_count);
+    colbody_destroy(&inst->body);
+    oso_detach_effects(inst);
+    if (inst->prev >= 0)
+        g_pool->inst[inst->prev].next = inst->next;
+    else
+        g_pool->first = inst->next;
+    if (inst->next >= 0)
+        g_pool->inst[inst->next].prev = inst->prev;
+    else
+        g_pool->last = inst->prev;
+    for (int i = 0; i < inst->node_count; ++i) g_pool->nodes[inst->node_first + i].flags = 0;
+    for (int i = 0; i < inst->material_count; ++i) g_pool->materials[inst->material_first + i].flags = 0;
+    g_pool->live--;
+    g_pool->nodes_used -= inst->node_count;
+    g_pool->materials_used -= inst->material_count;
+    inst->flags = 0;  // the handle word keeps its generation
+    return 1;
+}
+
 int oso_destroy(OsoHandle* handle) {
     if (!handle) return 0;
     const OsoHandle h = *handle;
     *handle = 0;
     if (!handle_valid(h)) return 0;
-    OsoInstance& inst = g_pool->inst[h & 0xFFFF];
-    if (inst.prev >= 0)
-        g_pool->inst[inst.prev].next = inst.next;
-    else
-        g_pool->first = inst.next;
-    if (inst.next >= 0)
-        g_pool->inst[inst.next].prev = inst.prev;
-    else
-        g_pool->last = inst.prev;
-    for (int i = 0; i < inst.node_count; ++i) g_pool->nodes[inst.node_first + i].flags = 0;
-    for (int i = 0; i < inst.material_count; ++i) g_pool->materials[inst.material_first + i].flags = 0;
-    g_pool->live--;
-    g_pool->nodes_used -= inst.node_count;
-    g_pool->materials_used -= inst.material_count;
-    inst.flags = 0;  // the handle word keeps its generation
-    return 1;
+    return oso_free_instance(&g_pool->inst[h & 0xFFFF]);
 }
 
 int oso_live_count() { return g_pool ? g_pool->live : 0; }
@@ -228,256 +256,48 @@ OsoNode* oso_get_node(int n, OsoInstance* inst) {
 
 OsoNode* oso_get_node_matrix(int n, OsoHandle h) { return oso_get_node(n, oso_get_instance(h)); }
 
+OsoMaterialState* oso_get_material(OsoInstance* inst, int m) {
+    if (!inst || !g_pool || m < 0 || m >= inst->material_count) return nullptr;
+    return &g_pool->materials[inst->material_first + m];
+}
+
+ColBody** oso_get_collision_slot(OsoHandle h) {
+    OsoInstance* inst = oso_get_instance(h);
+    return inst ? &inst->body : nullptr;
+}
+
 int oso_find_node_exact(OsoHandle h, const char* name) {
     const OsoInstance* inst = oso_get_instance(h);
-    return inst ? oso_find_node_number(*inst->desc, name) : 0;
-}
-
-void oso_update_instance(OsoInstance* inst) {
-    if (!inst) return;
-    OsoNode& root = g_pool->nodes[inst->node_first];
-    root.pos = inst->placement.pos;
-    root.rot = inst->placement.rot;
-    oso_motion_step(inst, 1.0f);
-    if ((inst->flags & OSO_DESTROY_AT_END) && !(inst->flags & OSO_PLAYING)) {
-        OsoHandle h = inst->handle;
-        oso_destroy(&h);
-    }
-}
-
-namespace {
-
-bool in_current_tree(const OsoInstance* inst, int i) {
-    const int e = inst->entry;
-    return i == 0 || (e < OSO_ENTRIES && i >= inst->entry_root[e] && i < inst->entry_end[e]);
-}
-
-float key_value(const OsoChannel& c, float t) {
-    const SplineCurve curve{int16_t(c.keys.size()), reinterpret_cast<const SplineKey*>(c.keys.data())};
-    return spline_eval(&curve, t);
-}
-
-void apply_channels(OsoInstance* inst, OsoNode& n, float loop_offset) {
-    if (!n.file || n.file->channels.empty()) return;
-    bool seen[3] = {false, false, false}, any_rot = false;
-    for (const OsoChannel& c : n.file->channels) {
-        if (c.keys.empty()) continue;
-        const float v = key_value(c, oso_channel_time(c, inst->time, loop_offset));
-        float* pos = &n.pos.x;
-        float* rot = &n.rot.x;
-        float* scl = &n.scale.x;
-        if (c.kind >= 0 && c.kind <= 2) {
-            pos[c.kind] = v;
-        } else if (c.kind >= 3 && c.kind <= 5) {
-            rot[c.kind - 3] = v;
-            seen[c.kind - 3] = any_rot = true;
-        } else if (c.kind >= 6 && c.kind <= 8) {
-            scl[c.kind - 6] = v;
-        } else if (c.kind == 9) {
-            n.flags = v < 0.01f ? (n.flags | OSON_HIDDEN_CHANNEL) : (n.flags & ~OSON_HIDDEN_CHANNEL);
-        }
-    }
-    // A node animated about some axes keeps its file rotation about the others.
-    if (any_rot) {
-        const float* file = &n.file->rot.x;
-        float* rot = &n.rot.x;
-        for (int a = 0; a < 3; ++a)
-            if (!seen[a]) rot[a] = file[a];
-    }
-}
-
-}  // namespace
-
-float oso_channel_time(const OsoChannel& c, float time, float loop_offset) {
-    if (c.mode != 1 || c.keys.size() < 2) return time;
-    const float first = c.keys.front().time, span = c.keys.back().time - first;
-    if (!(span >= 0.00001f)) return time;
-    float t = first + std::fmod(time + loop_offset - first, span);
-    if (t < first) t += span;
-    return t;
-}
-
-void oso_set_entry(OsoInstance* inst, int n) {
-    if (!inst || n < 0 || n >= int(inst->desc->entries.size())) return;
-    const OsoEntry& e = inst->desc->entries[size_t(n)];
-    inst->entry = n;
-    inst->start = e.start;
-    inst->end = e.end;
-    const bool loops = e.root >= 0 && (inst->desc->nodes[size_t(e.root)].flags & 1);
-    inst->flags = loops ? (inst->flags | OSO_LOOP) : (inst->flags & ~OSO_LOOP);
-}
-
-bool oso_select_entry(OsoInstance* inst, int kind) {
-    if (!inst) return false;
-    for (int k = std::max(kind, 0); k <= 2; ++k)
-        for (size_t e = 0; e < inst->desc->entries.size(); ++e) {
-            if (inst->desc->entries[e].kind != k) continue;
-            oso_set_entry(inst, int(e));
-            inst->flags |= OSO_PLAYING | OSO_STARTED;
-            oso_motion_step(inst, 0.0f);
-            inst->flags &= ~(OSO_PLAYING | OSO_STARTED);
-            return true;
-        }
-    return false;
-}
-
-void oso_motion_step(OsoInstance* inst, float step) {
-    if (!inst) return;
-    inst->flags &= ~OSO_NONUNIT_SCALE;
-    const bool playing = inst->flags & OSO_PLAYING;
-    if (playing) {
-        if (inst->flags & OSO_STARTED)
-            inst->flags &= ~OSO_STARTED;
-        else if (!(inst->flags & OSO_HOLD))
-            inst->time += inst->speed * step / 60.0f;
-        const float span = inst->end - inst->start;
-        const bool loop = inst->flags & OSO_LOOP;
-        if (inst->speed >= 0 && inst->time > inst->end) {
-            if (loop) {
-                ++inst->loops;
-                inst->time = std::fabs(span) < 0.00001f ? inst->start : inst->start + std::fmod(inst->time - inst->end, span);
-            } else {
-                inst->time = inst->end;
-                inst->flags &= ~OSO_PLAYING;
-                inst->motion = nullptr;
-                inst->loops = 0;
-            }
-        } else if (inst->speed < 0 && inst->time < inst->start) {
-            if (loop) {
-                --inst->loops;
-                inst->time = std::fabs(span) < 0.00001f ? inst->end : inst->end - std::fmod(inst->start - inst->time, span);
-            } else {
-                inst->time = inst->start;
-                inst->flags &= ~OSO_PLAYING;
-                inst->motion = nullptr;
-                inst->loops = 0;
-            }
-        }
-    }
-    const bool channels = playing;
-    if (playing || (inst->flags & (OSO_POSE_CHANGED | OSO_EVALUATED))) {
-        const float loop_offset = float(inst->loops) * (inst->end - inst->start);
-        OsoNode* n = &g_pool->nodes[inst->node_first];
-        if (channels)
-            for (int i = 1; i < inst->node_count; ++i)
-                if (in_current_tree(inst, i)) apply_channels(inst, n[i], loop_offset);
-        eval_nodes(inst);
-    }
-    inst->flags = (playing || (inst->flags & OSO_POSE_CHANGED)) ? (inst->flags | OSO_EVALUATED)
-                                                                : (inst->flags & ~OSO_EVALUATED);
-    inst->flags &= ~OSO_POSE_CHANGED;
-}
-
-namespace {
-const OsoMotionRecord* find_motion(const OsoInstance* inst, const char* name, int* entry) {
-    if (!name) return nullptr;
-    for (size_t e = 0; e < inst->desc->entries.size(); ++e)
-        for (const OsoMotionRecord& r : inst->desc->entries[e].motions)
-            if (r.name == name) {
-                if (entry) *entry = int(e);
-                return &r;
-            }
-    return nullptr;
-}
-
-void start_time(OsoInstance* inst) {
-    const float s = inst->speed;
-    inst->time = ((s >= 0 && s <= 100) || s < -100) ? inst->start : inst->end;
-    inst->loops = 0;
-    inst->flags |= OSO_PLAYING | OSO_STARTED;
-}
-}  // namespace
-
-int oso_play_motion(const char* name, OsoHandle h, float speed) {
-    OsoInstance* inst = oso_get_instance(h);
-    if (!inst) return 0;
-    if (std::fabs(speed) >= 0.00001f) inst->speed = speed;
-    if (!name) {
-        oso_set_entry(inst, inst->entry);
-        return 0;
-    }
-    int entry = 0;
-    const OsoMotionRecord* r = find_motion(inst, name, &entry);
-    if (!r) return 0;
-    oso_set_entry(inst, entry);
-    inst->motion = r;
-    inst->start = r->start;
-    inst->end = r->end;
-    inst->flags = (r->flags & 1) ? (inst->flags | OSO_LOOP) : (inst->flags & ~OSO_LOOP);
-    start_time(inst);
-    return 1;
-}
-
-int oso_restart_motion(OsoHandle h, float speed) {
-    OsoInstance* inst = oso_get_instance(h);
-    if (!inst) return 0;
-    if (std::fabs(speed) >= 0.00001f) inst->speed = speed;
-    start_time(inst);
-    return 1;
-}
-
-bool oso_is_motion_playing(OsoHandle h) {
-    const OsoInstance* inst = oso_get_instance(h);
-    return inst && (inst->flags & OSO_PLAYING);
-}
-bool oso_has_motion(OsoHandle h, const char* name) {
-    const OsoInstance* inst = oso_get_instance(h);
-    return inst && find_motion(inst, name, nullptr);
-}
-float oso_get_motion_time(OsoHandle h) {
-    const OsoInstance* inst = oso_get_instance(h);
-    return inst ? inst->time : 0.0f;
-}
-void oso_set_motion_time(OsoHandle h, float t) {
-    if (OsoInstance* inst = oso_get_instance(h)) inst->time = std::clamp(t, std::min(inst->start, inst->end), std::max(inst->start, inst->end));
-}
-float oso_get_motion_speed(OsoHandle h) {
-    const OsoInstance* inst = oso_get_instance(h);
-    return inst ? inst->speed : 1.0f;
-}
-void oso_set_motion_speed(OsoHandle h, float speed) {
-    if (OsoInstance* inst = oso_get_instance(h)) inst->speed = speed;
-}
-void oso_stop_looping(OsoHandle h) {
-    if (OsoInstance* inst = oso_get_instance(h)) inst->flags &= ~OSO_LOOP;
-}
-void oso_destroy_at_end(OsoHandle h) {
-    if (OsoInstance* inst = oso_get_instance(h)) inst->flags |= OSO_DESTROY_AT_END;
-}
-
-int oso_find_node(OsoHandle h, const char* prefix) {
-    const OsoInstance* inst = oso_get_instance(h);
-    if (!inst || !prefix) return 0;
-    const size_t len = std::strlen(prefix);
-    OsoNode* n = &g_pool->nodes[inst->node_first];
+    if (!inst || !name) return 0;
+    const OsoNode* n = &g_pool->nodes[inst->node_first];
     for (int i = 1; i < inst->node_count; ++i)
-        if (in_current_tree(inst, i) && n[i].file && n[i].file->name.compare(0, len, prefix) == 0) return i;
+        if (oso_in_current_tree(inst, i) && n[i].file && n[i].file->name == name) return i;
     return 0;
 }
 
-void oso_draw_instance(OsoInstance* inst) {
+void oso_draw(OsoHandle h, float step) {
+    OsoInstance* inst = oso_get_instance(h);
     if (!inst) return;
-    OsoNode* n = &g_pool->nodes[inst->node_first];
-    for (int i = 0; i < inst->node_count; ++i) {
-        const bool hidden = n[i].flags & (OSON_HIDDEN | OSON_HIDDEN_CHANNEL | OSON_HIDDEN_ALWAYS);
-        const bool parent_drawn = n[i].parent < 0 || (n[n[i].parent].flags & OSON_DRAWN);
-        n[i].flags = (hidden || !parent_drawn) ? (n[i].flags & ~OSON_DRAWN) : (n[i].flags | OSON_DRAWN);
-        if (!(n[i].flags & OSON_DRAWN) || !n[i].file || n[i].file->mesh_id == -1 || !in_current_tree(inst, i)) continue;
-        objdraw_set_matrix(n[i].world.m);
-        put_obj(n[i].file->mesh_id);
-    }
+    if (step < -0.00001f) step = g_frame_step;
+    mtx_push_identity();
+    const int ok = oso_update_instance(inst, step);
+    mtx_pop();
+    if (ok) inst->flags |= OSO_NO_TASK_UPDATE;
 }
 
 void oso_task_update() {
     if (!g_pool) return;
-    for (int32_t s = g_pool->first; s >= 0; s = g_pool->inst[s].next) {
+    mtx_push_identity();
+    for (int32_t s = g_pool->first; s >= 0;) {
         OsoInstance& inst = g_pool->inst[s];
+        s = inst.next;  // the update may free the instance
         if (inst.flags & OSO_NO_TASK_UPDATE) {
             inst.flags &= ~OSO_NO_TASK_UPDATE;
             continue;
         }
-        oso_update_instance(&inst);
+        oso_update_instance(&inst, g_frame_step);
     }
+    mtx_pop();
 }
 
 void oso_task_draw() {
@@ -491,6 +311,13 @@ void oso_task_draw() {
         }
         oso_draw_instance(&inst);
     }
+}
+
+void oso_draw_now(OsoHandle h) {
+    OsoInstance* inst = oso_get_instance(h);
+    if (!inst) return;
+    oso_draw_instance(inst);
+    inst->flags |= OSO_NO_TASK_DRAW;
 }
 
 void oso_task_create(uint32_t flags) {

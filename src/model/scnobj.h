@@ -112,7 +112,7 @@ int oso_find_node_number(const OsoDescription& d, const char* name);
 
 // Instances.
 struct OsoDesc {  // placement of one instance
-    uint32_t flags = 0;
+    uint32_t flags = 0;  // 0x400 no collision shapes, 0x800 static mesh shapes, 0x1000 sphere every update
     OsoObjectId id = 0;
     const char* name = nullptr;
     float cull_size = -1;
@@ -120,34 +120,93 @@ struct OsoDesc {  // placement of one instance
 };
 
 struct OsoNode {
-    int32_t parent = -1;  // index within the instance's run; -1 for the root
+    int32_t parent = -1;                // index within the instance's run; -1 for the root
+    int32_t child = -1, sibling = -1;   // the same; -1 for none
+    int32_t number = 0;
     uint32_t flags = 0;
     const OsoFileNode* file = nullptr;  // null for the root
     Vec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
     Mat4 world;
+    float blend_shape = 0;              // position in the blend-shape cycle of the children
+    void* effect = nullptr;             // bound by the effect locator
+    struct OsoInstance* owner = nullptr;
 };
 
-enum : uint32_t { OSO_IN_USE = 0x1, OSO_POSE_CHANGED = 0x10, OSO_NONUNIT_SCALE = 0x20, OSO_NO_TASK_UPDATE = 0x40,
-                  OSO_NO_TASK_DRAW = 0x80, OSO_NEVER_DRAWN = 0x100, OSO_PLAYING = 0x10000, OSO_STARTED = 0x20000,
-                  OSO_HOLD = 0x40000, OSO_LOOP = 0x80000, OSO_DESTROY_AT_END = 0x2000000, OSO_EVALUATED = 0x4000000 };
-enum : uint32_t { OSON_IN_USE = 0x1, OSON_HIDDEN = 0x2, OSON_DRAWN = 0x4, OSON_HIDDEN_CHANNEL = 0x800,
-                  OSON_HIDDEN_ALWAYS = 0x2000 };
+struct OsoMaterialState {
+    uint32_t flags = 0;  // 0x1 in use, 0x2 colour, 0x4 texture pattern, 0x8 extra, 0x10 << layer offset
+    const OsoMaterial* file = nullptr;
+    float base[4] = {1, 1, 1, 1};
+    float u[OSO_TEX_SLOTS] = {}, v[OSO_TEX_SLOTS] = {};
+    int32_t override_id[OSO_TEX_SLOTS] = {-1, -1, -1, -1, -1};
+    float anim[4] = {1, 1, 1, 1};
+    float extra[3] = {0, 0, 0};
+    float result[4] = {1, 1, 1, 1};
+};
+
+struct OsoFade {
+    uint8_t requested = 0, current = 0, flag = 1, spare = 0;
+    float timer = 0, level = 1, floor = 0, output = 1;
+};
+struct OsoColourAnim {
+    float colour[4] = {1, 1, 1, 1};
+    float speed = 0;
+    float a[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
+    float phase = 0;
+};
+struct OsoTexOverride {
+    uint32_t count = 0;
+    uint32_t pair[6][2] = {};  // {texture id, replacement id}
+};
+struct OsoScroll {
+    float speed = 0;
+    uint16_t u = 0, v = 0;
+};
+
+enum : uint32_t { OSO_IN_USE = 0x1, OSO_SEQUENCE = 0x2, OSO_SEQUENCE_B = 0x4, OSO_SEQUENCE_REQUEST = 0x8,
+                  OSO_POSE_CHANGED = 0x10, OSO_NONUNIT_SCALE = 0x20, OSO_NO_TASK_UPDATE = 0x40,
+                  OSO_NO_TASK_DRAW = 0x80, OSO_NEVER_DRAWN = 0x100, OSO_SHADOW = 0x200, OSO_FEATURE_A = 0x400,
+                  OSO_TEX_OVERRIDE = 0x1000, OSO_MATERIAL_HOOKS = 0x2000, OSO_SHADOW_TEST = 0x4000,
+                  OSO_SKIP_STAGE_TEST = 0x8000, OSO_PLAYING = 0x10000, OSO_STARTED = 0x20000, OSO_HOLD = 0x40000,
+                  OSO_LOOP = 0x80000, OSO_DEPTH_CENTRE = 0x100000, OSO_SPHERE_VALID = 0x200000,
+                  OSO_SPHERE_DIRTY = 0x400000, OSO_DESTROY_AT_END = 0x2000000, OSO_EVALUATED = 0x4000000,
+                  OSO_TREE_CENTER = 0x8000000, OSO_ENV_TEXTURE = 0x10000000, OSO_TINTED = 0x20000000,
+                  OSO_SPHERE_AT_DRAW = 0x40000000 };
+enum : uint32_t { OSON_IN_USE = 0x1, OSON_HIDDEN = 0x2, OSON_DRAWN = 0x4, OSON_BLEND = 0x8, OSON_WORLD_POS = 0x20,
+                  OSON_WORLD_ROT = 0x40, OSON_WORLD_MATRIX = 0x80, OSON_CHANGED = 0x200, OSON_IMMEDIATE = 0x400,
+                  OSON_HIDDEN_CHANNEL = 0x800, OSON_BLEND_SHAPE = 0x1000, OSON_HIDDEN_ALWAYS = 0x2000 };
+
+struct ColBody;
 
 struct OsoInstance {
     int32_t prev = -1, next = -1;  // live list, slot numbers
     OsoHandle handle = 0;
     uint32_t flags = 0;
+    uint32_t mode = 4u << 8 | 4u << 29;  // light env, draw layer, layer group, entry kind, shadow, entry
     const OsoDescription* desc = nullptr;
     OsoDesc placement;
-    int32_t node_first = -1, node_count = 0;
-    int32_t material_first = -1, material_count = 0;
-    int32_t entry_root[OSO_ENTRIES] = {-1, -1, -1, -1};  // node numbers within the run
-    int32_t entry_end[OSO_ENTRIES] = {-1, -1, -1, -1};   // one past the tree's last node
-    int32_t entry = OSO_ENTRIES;                          // current entry; 4 = none
-    const OsoMotionRecord* motion = nullptr;
     float time = 0, speed = 1, start = 0, end = 0;
     int32_t loops = 0;
-    float colour[4] = {1, 1, 1, 1};
+    float blend_duration = 0, blend_remaining = 0;
+    int32_t node_first = -1, node_count = 0;
+    int32_t entry_root[OSO_ENTRIES] = {-1, -1, -1, -1};  // node numbers within the run
+    int32_t entry_end[OSO_ENTRIES] = {-1, -1, -1, -1};   // one past the tree's last node
+    int32_t material_first = -1, material_count = 0;
+    int32_t entry = OSO_ENTRIES;                          // current entry; 4 = none
+    ColBody* body = nullptr;
+    int32_t pass_mask = 1;
+    float sphere[4] = {0, 0, 0, 0};
+    float brightness = 1;
+    OsoFade fade;
+    uint8_t force_translucent = 0;
+    OsoTexOverride overrides;
+    uint32_t attach_parent = 0xFFFFFFFFu;
+    int32_t attach_part = 0;
+    const OsoMotionRecord* motion = nullptr;
+    int32_t tree_center = 0;
+    float colour[4] = {1, 1, 1, 1};  // multiplier: tint and alpha
+    float extra_value = 0;
+    OsoColourAnim colour_anim;
+    OsoScroll scroll;
 };
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files
@@ -156,30 +215,107 @@ bool oso_pool_ready();
 void oso_reset_all();
 OsoHandle oso_create_desc(const OsoDesc& desc);
 OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot);
+OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id);
+void oso_task_init();  // the task's start and exit callbacks
+void oso_task_exit();
 int oso_destroy(OsoHandle* handle);
+int oso_free_instance(OsoInstance* inst);
 int oso_live_count();
 OsoInstance* oso_get_instance(OsoHandle h);
 OsoNode* oso_get_node(int n, OsoInstance* inst);
 OsoNode* oso_get_node_matrix(int n, OsoHandle h);
-int oso_find_node_exact(OsoHandle h, const char* name);
-int oso_find_node(OsoHandle h, const char* prefix);
+OsoMaterialState* oso_get_material(OsoInstance* inst, int m);
+ColBody** oso_get_collision_slot(OsoHandle h);
+void oso_draw(OsoHandle h, float step);
+// Lookups made while instances run (texture patterns of material channels); the default
+// resolves through the object sets.
+void oso_set_names(const OsoNames& names);
+// The external callback of node kind 6 (installed by the rendering side); null: none.
+void oso_set_node_callback(void (*fn)(const Mat4& world));
+// The frame step the task and `oso_draw` use (frames; 1.0 at 60 frames per second).
+void oso_set_frame_step(float step);
+
 // Motion.
 int oso_play_motion(const char* name, OsoHandle h, float speed);
 int oso_restart_motion(OsoHandle h, float speed);
+bool oso_is_motion(OsoHandle h, const char* name);
 bool oso_is_motion_playing(OsoHandle h);
 bool oso_has_motion(OsoHandle h, const char* name);
+bool oso_get_motion_range(OsoHandle h, const char* name, float* start, float* end);
+bool oso_node_in_range(OsoHandle h, const char* name);
+int oso_pause_motion(OsoHandle h);
+int oso_resume_motion(OsoHandle h);
+bool oso_is_sequence_running(OsoHandle h);
 float oso_get_motion_time(OsoHandle h);
 void oso_set_motion_time(OsoHandle h, float t);
+void oso_set_motion_start(OsoHandle h, float t);
+void oso_set_motion_end(OsoHandle h, float t);
+float oso_get_motion_length(OsoHandle h);
 float oso_get_motion_speed(OsoHandle h);
 void oso_set_motion_speed(OsoHandle h, float speed);
+void oso_set_blend_time(OsoHandle h, float frames);
 void oso_stop_looping(OsoHandle h);
 void oso_destroy_at_end(OsoHandle h);
+const OsoMotionRecord* oso_find_motion(const OsoInstance* inst, int* entry, const char* name);
 bool oso_select_entry(OsoInstance* inst, int kind);
 void oso_set_entry(OsoInstance* inst, int n);
+void oso_start_motion(OsoInstance* inst, const OsoMotionRecord* r);
 void oso_motion_step(OsoInstance* inst, float step);
 float oso_channel_time(const OsoChannel& c, float time, float loop_offset);
+int oso_update_instance(OsoInstance* inst, float step = 1.0f);  // 0 when the instance freed itself
+
+// Nodes.
+int oso_find_node_exact(OsoHandle h, const char* name);
+int oso_find_node(OsoHandle h, const char* prefix);
+int oso_get_node_by_index(Mat4* out, OsoHandle h, int slot);
+int oso_get_indexed_node(OsoHandle h, int slot);
+int oso_get_named_node(OsoHandle h, int slot);
+int oso_get_preset_node(int table, Mat4* out, int index, int* node, OsoHandle h);
+int oso_count_preset_nodes(int table, OsoHandle h);
+int oso_copy_node_matrix(Mat4* out, int n, OsoHandle h);
+void oso_set_node_matrix(OsoHandle h, int n, const Mat4& m);
+void oso_set_node_transform(int n, OsoHandle h, const Vec3* pos, const Vec3* rot, const Vec3* scale);
+void oso_get_node_transform(int n, OsoHandle h, Vec3* pos, Vec3* rot, Vec3* scale);
+void oso_set_node_pos_rot(int n, OsoHandle h, const Vec3* pos, const Vec3* rot);
+void oso_get_node_world(int n, OsoHandle h, Vec3* pos, Vec3* rot, Vec3* scale);
+int oso_attach(OsoHandle h, const Vec3* pos, const Vec3* rot, uint32_t parent, int part, float scale);
+void oso_get_node_sphere(OsoHandle h, float out[4], int n);
+void oso_get_node_sphere_world(int n, OsoHandle h, float out[4]);
+bool oso_get_bounds(float out[4], OsoHandle h);
+uint32_t oso_get_sphere(float out[4], OsoHandle h);
+void oso_eval_node_bounds(int n, OsoHandle h, bool scaled);
+bool oso_compute_sphere(OsoInstance* inst, bool box);
+// Effect locators: the effect side binds, switches and detaches effects at nodes.
+struct OsoEffectLinks {
+    void* (*spawn)(OsoHandle h, int node, const float record[6], int value) = nullptr;
+    void (*detach)(void* effect) = nullptr;
+    void (*enable)(void* effect, bool on) = nullptr;
+};
+void oso_set_effect_links(const OsoEffectLinks& links);
+int oso_set_effect_locator(int n, OsoHandle h, const float* record, int value);
+void oso_enable_effect_locator(OsoHandle h, int n, bool on);
+void oso_detach_marks(OsoHandle h);
+void oso_detach_tree_marks(OsoNode* node);
+
+// Drawing and appearance.
 void oso_task_update();
 void oso_task_draw();
-void oso_update_instance(OsoInstance* inst);
 void oso_draw_instance(OsoInstance* inst);
+void oso_draw_now(OsoHandle h);
 void oso_task_create(uint32_t flags);
+void oso_step_appearance(OsoInstance* inst, float step);
+void oso_set_texture_override(OsoHandle h, const OsoTexOverride* list);
+void oso_set_shadow(bool on, OsoHandle h);
+void oso_set_fade(OsoHandle h, const OsoFade* fade);
+void oso_set_alpha(OsoHandle h, float alpha);
+void oso_set_tint(const float rgb[3], OsoHandle h);
+void oso_set_draw_value(OsoHandle h, float cull_size);
+void oso_set_shadow_test(OsoHandle h, bool on);
+void oso_set_skip_stage_test(OsoHandle h);
+void oso_set_pass_mask12(OsoHandle h);
+void oso_set_draw_layer(OsoHandle h, int layer);
+void oso_set_material(OsoHandle h, const OsoColourAnim& rec);
+int oso_find_material(const OsoInstance* inst, const char* name);  // -1 when absent
+bool oso_set_material_alpha(OsoHandle h, float alpha, const char* name);
+bool oso_set_material_colour(OsoHandle h, const float rgb[3], const char* name);
+bool oso_set_material_uv(OsoHandle h, int layer, const float uv[2], const char* name);

@@ -131,7 +131,7 @@ bool parse_shapes(const Reader& r, uint32_t off, const OsoNames& names, std::vec
 
 bool parse_node(const Reader& r, uint32_t off, const OsoNames& names, OsoFileNode& n) {
     if (!r.span(off, kNodeSize, 1, "node")) return false;
-    n.flags = r.u32(off);
+    n.flags = r.u32(off) & 0xFFFFFFu;  // the top byte is the frames per step
     n.frames_per_step = r.d[off + 3];
     if (!r.name(r.u32(off + 4), n.mesh_name, "mesh")) return false;
     n.mesh_name = lower(n.mesh_name);

@@ -1,6 +1,26 @@
-// Shared between the scene-object files and instances.
+// Shared between the scene-object files, instances, motion and drawing.
 #pragma once
 #include <cstdint>
 
+#include "model/scnobj.h"
+
 // Stage id -> the stage's own scene-object file number (0 = none); data of the stages.
 int32_t* oso_stage_files();
+
+// The pools behind the instances (null before the task's start).
+OsoNode* oso_node_pool();
+OsoMaterialState* oso_material_pool();
+float oso_pool_default_cull();
+float oso_frame_step();
+const OsoNames& oso_runtime_names();
+void (*oso_node_callback())(const Mat4& world);
+
+// Collision shapes of the nodes of one tree (first .. end - 1 of the instance's run).
+void oso_register_shapes(OsoInstance* inst, int first, int end);
+void oso_unregister_shapes(OsoInstance* inst, int first, int end);
+// Detaches every node's bound effect (instance freed).
+void oso_detach_effects(OsoInstance* inst);
+// Z-Y-X Euler angles of a matrix's rotation (its axis columns normalised first).
+Vec3 oso_euler_zyx(const Mat4& m);
+// Whether node i belongs to the root or the current entry's tree.
+bool oso_in_current_tree(const OsoInstance* inst, int i);

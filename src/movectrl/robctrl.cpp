@@ -6,6 +6,7 @@
 
 #include "arms/armstable.h"
 #include "model/motdata.h"
+#include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "stage/colworld.h"
 
@@ -92,6 +93,17 @@ void robctrl_reset_params(RobCtrl& c, int variant) {
     c.gravity_on = 1, c.ctrl_kind = 0;
     robctrl_clear_melee_hits(c);
     c.motion_word = 0, c.motion_word_hi = 0, c.reported_arms = -1, c.launch = -1;
+    c.ceiling_point = Vec3{0, 0, 0};
+    c.ceiling_hit = 0, c.ceiling_attr = -1;
+    c.ceiling_height = FLT_MAX, c.body_ground_height = 0;
+    c.ride_obj = -1;
+    c.ride_carry = c.ride_offset = c.ride_point = c.ride_motion = Vec3{0, 0, 0};
+    c.current_strength = 0, c.current_node = 0;
+    c.deep_liquid = c.no_collision = c.strict_blocked = c.follow_blocked = 0;
+    c.extra_top_count = 0;
+    c.yaw_drift = 0;
+    c.target_rot = Vec3{0, 0, 0};
+    c.replica_ramp_frames = 0;
     c.param_variant = variant == 1 ? 1 : 0;
     c.params = robparam_row(c.param_variant);
     c.assembly = assembly;
@@ -196,9 +208,11 @@ void robctrl_register_body(RobCtrl& c) {
     if (!colbody_create(&c.body, 0.f, 1.5f, 0.f, 1.f, 16)) return;
     colbody_set_owner(&c.body, 0x90000000u);
     c.body_registered |= 1;
+    robctrl_live_add(c);
 }
 
 void robctrl_unregister_body(RobCtrl& c) {
+    robctrl_live_remove(c);
     if (c.body_registered && c.body) colbody_destroy(&c.body);
     c.body = nullptr;
     c.body_registered = 0;

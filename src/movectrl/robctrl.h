@@ -32,16 +32,34 @@ public:
     void clear_base();
 };
 
-// The four special movements; what they do each frame is the special-actions code's.
+// The four special movements (frame behaviour in robspecial.cpp).
 class MoveCtrlSpecialGlideAttack3 : public MoveCtrl {
 public:
     Vec3 target{0, 0, 0}, second{0, 0, 0};
-    void start(const Vec3& t, const Vec3& s) override { target = t, second = s; }
-    void update(RobCtrl&) override {}
+    int32_t phase = 0;
+    float drop = 0, dive_accel = 0;
+    void start(const Vec3& t, const Vec3& s) override;
+    void update(RobCtrl& r) override;
 };
-class MoveCtrlSpecialGlideAttack4 : public MoveCtrlSpecialGlideAttack3 {};
-class MoveCtrlStamp : public MoveCtrlSpecialGlideAttack3 {};
-class MoveCtrlAfterFire : public MoveCtrlSpecialGlideAttack3 {};
+class MoveCtrlSpecialGlideAttack4 : public MoveCtrlSpecialGlideAttack3 {
+public:
+    float spin_rate = 0, glide_speed = 0;
+    void start(const Vec3& t, const Vec3& s) override;
+    void update(RobCtrl& r) override;
+};
+class MoveCtrlStamp : public MoveCtrl {
+public:
+    Vec3 target{0, 0, 0}, second{0, 0, 0};
+    uint8_t hop = 0;
+    void start(const Vec3& t, const Vec3& s) override;
+    void update(RobCtrl& r) override;
+};
+class MoveCtrlAfterFire : public MoveCtrl {
+public:
+    Vec3 target{0, 0, 0}, second{0, 0, 0};
+    void start(const Vec3& t, const Vec3& s) override;
+    void update(RobCtrl& r) override;
+};
 
 struct MeleeHit {
     uint8_t recorded = 0;
@@ -59,6 +77,17 @@ struct AttackChannel {
 struct RobCtrlAssembly {
     RobMoveAssembly move;
     float kind3_value = 0, kind3_limit = 1;
+    // Slowing, motion playback and energy.
+    float slow_sense = 1, upper_motion_speed = 1, heavy_arms_motion_mul = 1;
+    float energy_cost_base = 1, energy_cost_mul = 1, energy_regen = 2, energy_regen_mul = 1;
+    int32_t air_boost_style = 0;
+    float dash_cost_mul = 1, charge_cost_mul = 1, jump_cost_mul = 1, air_step_cost_mul = 1;
+    // Boost, dash and air steps.
+    int32_t boost_type = 1, boost_style = 0, kneel_kind = 0;
+    float dash_time_mul = 1, hit_time_mul = 1, attack_cut = 0;
+    uint8_t air_step = 0, air_step_dir = 0, boost_keep_speed = 0;
+    float terrain_sense = 1, dash_speed_bonus = 0, boost_length = 1;
+    int32_t second_jump_kind = 1, special_arg = 0;
 };
 
 struct RobCtrl {
@@ -152,6 +181,22 @@ struct RobCtrl {
     Vec3 stick_hist[5]{};
     int32_t special_timer = -1;
     uint8_t fire_held = 0;
+
+    // Ceiling, body floor, ride record and currents of the position step.
+    Vec3 ceiling_point{};
+    int32_t ceiling_hit = 0, ceiling_attr = -1;
+    float ceiling_height = FLT_MAX, body_ground_height = 0;
+    int32_t ride_obj = -1;  // handle of the ride object (-1 none)
+    Vec3 ride_carry{}, ride_offset{}, ride_point{}, ride_motion{};
+    float current_strength = 0;
+    int32_t current_node = 0;
+    uint8_t deep_liquid = 0, no_collision = 0, strict_blocked = 0, follow_blocked = 0;
+    uint8_t extra_top_count = 0;
+    Vec3 extra_tops[3]{};
+    float yaw_drift = 0;
+    Vec3 target_rot{};
+    int32_t replica_ramp_frames = 0;
+    int32_t robot_class[2] = {1, 1};  // class byte of the model's preset row
 };
 
 // Where a handle's object stands (the special-movement target); false when unknown.

@@ -75,6 +75,18 @@ public:
     virtual int channel(int i, int* kind) const = 0;
     virtual RobModelData model_data(int half) const = 0;
     virtual void debug_motion_name(uint32_t motion, char* out, int size) const = 0;
+
+    // What the movement pipeline places and asks; the defaults are a model without
+    // parts, size row, foot rows or attach point.
+    virtual void set_position(const Vec3&) {}
+    virtual void set_orientation(const Vec3& /*body*/, const Vec3& /*aim*/) {}
+    virtual bool part_matrix(int /*part*/, Mat4& /*out*/) const { return false; }  // world matrix
+    virtual bool top_height(float& /*out*/) const { return false; }  // world height of the size row's top
+    virtual bool foot_point(int /*row*/, Vec3& /*out*/) const { return false; }  // rows 17 and 18
+    virtual bool attach_offset(Vec3& /*offset*/, float& /*angle*/) const { return false; }
+    virtual float stance_angle() const { return 0.f; }
+    virtual int motion_marker(int /*half*/) const { return 0; }
+    virtual void set_tread(bool /*on*/, float /*speed*/) {}
 };
 
 enum : uint32_t {
@@ -146,6 +158,8 @@ struct RobMotion {
     ArmsLink links[8];
     uint32_t motion_flags = 0;
     int32_t owner_player = -1;  // the player whose robot this is
+    float foot_heights[4] = {0, 0, 0, 0};  // rises of the two feet (foot placement)
+    float landing_vert_speed = 0;          // the last vertical speed before a landing
 };
 
 // Life cycle.

@@ -694,6 +694,31 @@ int fldcol_body_swept_sphere(Vec3& out, FldColQuery& q, uint32_t handle, const V
     return 1;
 }
 
+// Nearest swept-sphere contact over every body that passes the query; out = the sphere
+// centre at the contact and the query holds that hit.
+int fldcol_swept_sphere_query(FldColQuery& q, const Vec3& start, const Vec3& end, float radius, Vec3& out) {
+    q.hit = 0;
+    segment_masks(start, end, radius, q.masks);
+    out = end;
+    FldColQuery best;
+    float best_d = INFINITY;
+    int any = 0;
+    for (FldBody* b = g_head; b; b = b->next) {
+        Vec3 c;
+        if (!passes(q, b) || !fgeom_swept_sphere(q, b, prev_to_mesh(b, start), to_mesh(b, end), radius, c)) continue;
+        const Vec3 w = to_world(b, c);
+        const float d = point_dist_sq(&w, &start);
+        if (d < best_d) {
+            best_d = d;
+            out = w;
+            best = q;
+            any = 1;
+        }
+    }
+    if (any) q = best;
+    return any;
+}
+
 namespace {
 int body_hits(FldColQuery& q, const FldBody* b, const Vec3& centre, float r, const Vec3& dir, uint32_t* ids) {
     Vec3 d = dir;

@@ -113,6 +113,7 @@ int fldcol_body_segment_test(FldColQuery& q, uint32_t handle, const Vec3& start,
 int fldcol_thick_segment_query(const Vec3& start, Vec3& out, const Vec3& end, float radius);
 int fldcol_body_thick_segment(FldColQuery& q, Vec3* out, uint32_t handle, const Vec3& end,
                               const Vec3& start, float radius);
+int fldcol_swept_sphere_query(FldColQuery& q, const Vec3& start, const Vec3& end, float radius, Vec3& out);
 int fldcol_body_swept_sphere(Vec3& out, FldColQuery& q, uint32_t handle, const Vec3& end,
                              const Vec3& start, float radius);
 int fldcol_sphere_hits(FldColQuery& q, const Vec3& centre, float radius, uint32_t* ids,

@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "base/bytes.h"
 #include "card/cardbackup.h"
+#include "card/cardbuild.h"
 #include "card/cardrec.h"
 #include "card/cardrecover.h"
 #include "card/cardsession.h"
 #include "card/cardtask.h"
+#include "card/pdata.h"
 #include "card/readerproto.h"
 #include "card/savesync.h"
 #include "fake_card_reader.h"
@@ -175,6 +178,7 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     reader->set_init_ok(false);
     ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::FAILED) != 0; }));
     EXPECT_FALSE(card_task_flags() & cardflag::READY);
+    EXPECT_EQ(cardimpl::card_reader_result(), 8) << "the start-up check's reader error";
     card_task_destroy();
     reader.reset();
     start();
@@ -578,6 +582,142 @@ TEST(CardLinkFrames, ParserDropsNoiseBadCrcAndOversize) {
     }
     EXPECT_EQ(frames, 1);
     EXPECT_GT(p.dropped(), 0);
+}
+
+// The card flows that need no entry screen, against the reader: what the card holds,
+// what the game does and what reached the card.
+TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
+    auto settle = [this] { ASSERT_TRUE(until([] { return !card_is_busy(0); })); };
+    auto last_write = [this](CardRecord& r) -> uint32_t {
+        const auto& w = reader->writes();
+        return w.empty() ? cardstat::NO_DATA : card_block_status(w.back().image, &r);
+    };
+    auto take_out = [this] {
+        reader->remove();
+        ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    };
+    EXPECT_EQ(cardimpl::card_reader_result(), 4) << "no answer to INIT yet";
+    CardRecord r;
+    {
+        SCOPED_TRACE("new card: provisional record, registered, one write");
+        ready_with(fake_blank_card(60));
+        EXPECT_EQ(cardimpl::card_reader_result(), 2);
+        EXPECT_FALSE(cardimpl::card_needs_version_up(0)) << "a blank card is not a record";
+        ASSERT_TRUE(cardimpl::card_make_new_record());
+        ASSERT_TRUE(cardimpl::card_record_mark_registered());
+        const size_t n = reader->writes().size();
+        ASSERT_TRUE(card_request_write(0));
+        settle();
+        EXPECT_EQ(reader->writes().size(), n + 1);
+        const uint32_t st = last_write(r);
+        EXPECT_TRUE(st & cardstat::VALID);
+        EXPECT_FALSE(st & cardstat::UNREGISTERED);
+        EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), 60u);
+        EXPECT_EQ(card_record_name(r), "仮登録");
+        EXPECT_TRUE(card_is_usable(0));
+        EXPECT_FALSE(card_is_blank(0));
+        take_out();
+    }
+    {
+        SCOPED_TRACE("existing card: loaded, played, the stats reach the card, then the server");
+        FakeServer::install(0);
+        ready_with(fake_card(62, "ASTRA"));
+        ASSERT_TRUE(cardimpl::card_record_to_save_slot());
+        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        char name[32];
+        cardimpl::pdata_get_name(name, sizeof name);
+        EXPECT_STREQ(name, "ASTRA");
+        PlayerStats st;
+        cardimpl::pdata_get_stats(st);
+        st.b[pdstats::RANK] = 17;
+        bytes::put_u16le(st.b + pdstats::MATERIALS + 2 * 3, 321);
+        cardimpl::pdata_set_stats(st);
+        cardimpl::save_slot_store_pdata();
+        ASSERT_TRUE(cardimpl::save_slot_upload_start());
+        EXPECT_EQ(cardimpl::save_upload_state().state, 2);
+        EXPECT_FALSE(cardimpl::save_slot_upload_start()) << "one upload at a time";
+        for (int i = 0; i < 300 && cardimpl::save_upload_state().state == 2; ++i) {
+            frames(1);
+            save_sync_step();
+        }
+        EXPECT_EQ(cardimpl::save_upload_state().state, 1);
+        EXPECT_EQ(cardimpl::save_upload_state().result, 1);
+        EXPECT_EQ(FakeServer::sends, 1);
+        ASSERT_TRUE(last_write(r) & cardstat::VALID);
+        EXPECT_EQ(card_record_name(r), "ASTRA");
+        EXPECT_EQ(r.b[1609], 17) << "the rank on the card";
+        EXPECT_EQ(r.b[1637], 17) << "the highest rank follows it";
+        EXPECT_EQ(bytes::get_u16le(r.b + 1048 + 2 * 3), 321) << "material 3 on the card";
+        cardimpl::pdata_unload();
+        take_out();
+    }
+    {
+        SCOPED_TRACE("re-issue: the server's record onto a blank card, version kept");
+        ready_with(fake_blank_card(63));
+        CardRecord server;
+        card_record_set_name(server, "REISSUED");
+        card_rec_set_u32(server, cardofs::GAME_VERSION, 0x04070000u);
+        card_rec_set_u32(server, cardofs::CONDITION, 2);
+        ASSERT_TRUE(cardimpl::card_reissue_record(server, 63, 0x04070000));
+        ASSERT_TRUE(card_request_write(0, nullptr, true));
+        settle();
+        ASSERT_TRUE(last_write(r) & cardstat::VALID);
+        EXPECT_EQ(card_rec_u32(r, cardofs::GAME_VERSION), 0x04070000u);
+        EXPECT_TRUE(card_rec_u32(r, cardofs::CONDITION) & 0x100);
+        EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), 63u);
+        EXPECT_EQ(card_record_name(r), "REISSUED");
+        EXPECT_FALSE(card_write_failed(0));
+        card_slot_seal(0);
+        EXPECT_FALSE(cardimpl::card_reissue_record(server, 63, 0x04070000)) << "not onto a sealed card";
+        take_out();
+    }
+    {
+        SCOPED_TRACE("old format: version-up, written in this format");
+        FakeCard old = fake_card(61, "ELDER");
+        CardRecord rec;
+        card_block_status(old.blocks[0], &rec);
+        card_image_build(rec, old.blocks[0], CARD_IMAGE_VERSION_OLD);
+        ready_with(old);
+        EXPECT_TRUE(card_is_old_format(0));
+        EXPECT_TRUE(cardimpl::card_needs_version_up(0));
+        EXPECT_FALSE(card_is_usable(0));
+        cardimpl::card_select_version_record();
+        ASSERT_TRUE(cardimpl::card_upgrade());
+        settle();
+        ASSERT_TRUE(last_write(r) & cardstat::VALID);
+        EXPECT_EQ(bytes::get_u32le(reader->writes().back().image.b + 4), CARD_IMAGE_VERSION);
+        EXPECT_EQ(card_record_name(r), "ELDER");
+        EXPECT_TRUE(card_is_usable(0));
+        EXPECT_FALSE(card_is_old_format(0));
+        VersionNotices n;
+        cardimpl::save_record_convert_old(0x04070000, n);
+        EXPECT_TRUE(n.renewal && n.chip && n.class_point);
+        cardimpl::save_record_convert_old(0x05000000, n);
+        EXPECT_FALSE(n.renewal || n.chip || n.class_point);
+        take_out();
+    }
+    {
+        SCOPED_TRACE("operator faults: each reaches the card as asked");
+        const struct {
+            uint32_t faults, version, game_id;
+            uint32_t want;
+        } rows[] = {
+            {2, 0, 0, cardstat::RECORD_CRC},
+            {1, 0, 0, cardstat::IMAGE_CRC},
+            {0, 8000, 0, cardstat::OTHER_VERSION},
+            {0, 0, 0x4241, cardstat::UNRECOGNISED},
+            {0, 0, 0, cardstat::VALID},
+        };
+        uint32_t id = 70;
+        for (const auto& row : rows) {
+            ready_with(fake_card(id++, "FAULTS"));
+            ASSERT_TRUE(cardimpl::card_reseal_with_errors(row.faults, row.version, row.game_id, false, 0));
+            settle();
+            EXPECT_FALSE(card_write_failed(0)) << row.want;
+            EXPECT_TRUE(last_write(r) & row.want) << std::hex << row.want;
+            take_out();
+        }
+    }
 }
 
 }  // namespace

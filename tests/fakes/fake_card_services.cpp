@@ -61,6 +61,12 @@ void FakeCardServices::pdata_expend_game_points(float amount, bool, PlayerData* 
     d.game_points = d.game_points > amount ? d.game_points - amount : 0.0f;
 }
 
+bool FakeCardServices::pdata_get_ranking(int kind, RankingRecord* out) {
+    if (kind < 0 || kind > 3 || !pdata_current().rankings[kind].valid) return false;
+    if (out) *out = pdata_current().rankings[kind];
+    return true;
+}
+
 int FakeCardServices::count(const std::string& name) const {
     int n = 0;
     for (const std::string& c : calls) n += c == name;

@@ -46,6 +46,25 @@ public:
     bool card_session_close() override { return command("card_session_close"); }
     void save_slot_store_pdata(Slot, int) override { calls.push_back("save_slot_store_pdata"); }
     bool card_write_suppressed() override { return writes_suppressed; }
+    bool save_slot_send(int) override { return command("save_slot_send"); }
+    bool save_slot_write_card(const PlayerSaveRecord*) override { return command("save_slot_write_card"); }
+    bool save_slot_upload_start() override { return command("save_slot_upload_start"); }
+    void save_slot_store_card_record(const CardRecord& r) override {
+        calls.push_back("save_slot_store_card_record");
+        record = r;
+    }
+    bool card_upgrade() override { return command("card_upgrade"); }
+    bool card_reseal_with_errors(uint32_t, uint32_t, uint32_t, bool, uint32_t) override {
+        return command("card_reseal_with_errors");
+    }
+    // Player-data reads answer from pd while it is loaded.
+    int pdata_get_class() override { return pdata_current().stats.b[pdstats::RANK]; }
+    bool pdata_end_requested() override { return pdata_current().status & pdstatus::END_REQUESTED; }
+    bool pdata_quest_flag() override { return pdata_current().status & pdstatus::QUEST; }
+    bool pdata_has_penalty() override { return loaded && pd.penalty; }
+    int& pdata_misconduct_count() override { return pdata_current().misconduct; }
+    int32_t* pdata_seed_totals() override { return pdata_current().material_totals; }
+    bool pdata_get_ranking(int kind, RankingRecord* out) override;
 
     // How many times a command-type call was made.
     int count(const std::string& name) const;

@@ -15,6 +15,7 @@
 #include "model/robground.h"
 #include "model/robmodel.h"
 #include "stage/colworld.h"
+#include "fakes/fake_camera.h"
 
 namespace {
 
@@ -383,6 +384,187 @@ TEST_F(RobModelTest, GroundContactOnASlope) {
     EXPECT_EQ(rob_model_get_ground(&out, nullptr), nullptr);
     EXPECT_EQ(out.owner[0], 0xFFFFFFFFu);
     EXPECT_EQ(out.height_limit, FLT_MAX);
+}
+
+TEST_F(RobModelTest, QuadSweepAgainstHitSpheres) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(3, {0, 0, 0}, 0);  // trunk spheres at the origin and 0.25 below
+    int bone = -1;
+    Vec3 n{0, 0, 0};
+    // A quad in the plane x = 0 across the origin.
+    RobQuad q{{0, 0, -2}, {0, 1, 0}, {0, 0, 2}, {0, 1, 0}};
+    ASSERT_TRUE(rob_hit_box(q, m, &bone, &n));
+    EXPECT_EQ(bone, 3);
+    EXPECT_NEAR(std::fabs(n.x), 1.0f, 1e-5f);
+    // The same quad moved aside misses; a point inside a sphere hits it.
+    RobQuad aside{{2, 0, -2}, {0, 1, 0}, {2, 0, 2}, {0, 1, 0}};
+    EXPECT_FALSE(rob_hit_box(aside, m, &bone, &n));
+    RobQuad point{{0, 0.1f, 0}, {0, 1, 0}, {0, 0.1f, 0}, {0, 1, 0}};
+    bone = -1;
+    EXPECT_TRUE(rob_hit_box(point, m, &bone, &n));
+    EXPECT_EQ(bone, 3);
+    // Masked spheres are never hit.
+    place_bone(3, {0, 100, 0}, 0);
+    place_bone(13, {0, 0, 0}, 0);
+    EXPECT_TRUE(rob_hit_box(q, m, &bone, &n));
+    m->flags |= RM_MASK_MARKED;
+    EXPECT_FALSE(rob_hit_box(q, m, &bone, &n));
+    EXPECT_FALSE(rob_hit_box(q, nullptr, &bone, &n));
+}
+
+TEST_F(RobModelTest, ScreenPickNeedsACullingCandidateAndAFrontSphere) {
+    FakeCamera cam;
+    cam.place({0, 0, 0}, 0);
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, -10}, 0);
+    place_bone(12, {0, 0.3f, -10}, 0);  // culling sphere at (0, 0, -10)
+    place_bone(3, {0.5f, 0, -10}, 0);
+    const float on[3] = {20, 0, 5}, off[3] = {300, 0, 5};
+    Vec3 p;
+    int bone = -1;
+    ASSERT_TRUE(rob_model_pick_screen(on, m, &p, &bone));
+    EXPECT_EQ(bone, 3);
+    EXPECT_NEAR(p.x, 0.5f, 1e-5f);
+    EXPECT_FALSE(rob_model_pick_screen(off, m, &p, &bone));
+    // A sphere behind the eye is not picked even when its projection lands on the disc.
+    place_bone(3, {-0.5f, 0, 10}, 0);
+    EXPECT_FALSE(rob_model_pick_screen(on, m, &p, &bone));
+}
+
+TEST_F(RobModelTest, EffectSlotsFlashAndLevelsWithoutACamera) {
+    const struct {
+        int group;
+        uint32_t bits;
+    } table[] = {{2, 0x34}, {3, 0x48}, {0, 0x1}, {6, 0x40}, {9, 0}};
+    for (auto t : table) {
+        m->effect_slots = 0;
+        rob_model_set_effect_slots(t.group, m, true);
+        EXPECT_EQ(m->effect_slots, t.bits) << t.group;
+        rob_model_set_effect_slots(t.group, m, false);
+        EXPECT_EQ(m->effect_slots, 0u);
+    }
+    m->flash_value = 0.75f;
+    rob_model_step_flash(m);
+    EXPECT_EQ(m->flash_value, 1.0f);
+    EXPECT_EQ(rob_model_world_root(m), &rob_body_get(m->body)->world_root);
+    EXPECT_EQ(rob_model_world_root(nullptr), nullptr);
+    // No camera: nothing is seen, so a requested level applies and the model is not drawn
+    // unless it is never culled (then at the coarsest drawn level).
+    m->body_request = 2;
+    EXPECT_EQ(rob_model_body_level(m), 2);
+    m->body_request = 0;
+    EXPECT_EQ(rob_model_body_level(m), 0);
+    m->body_request = -1;
+    EXPECT_EQ(rob_model_body_level(m), 0);
+    EXPECT_EQ(rob_model_select_lod(m), 4);
+    m->flags |= RM_NEVER_CULLED;
+    EXPECT_EQ(rob_model_select_lod(m), 2);
+}
+
+TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
+    objdraw_init();
+    m->highlight = 1;
+    m->flags |= RM_NEVER_CULLED;  // the update mirrors the highlight; here it is set directly
+    m->emission = 0.5f;
+    m->effect_slots = 0x34;
+    rob_model_draw(m);
+    const uint32_t at = rob_model_last_block();
+    ASSERT_NE(at, 0xFFFFFFFFu);
+    EXPECT_EQ(m->lod, 2);  // no camera: the smallest drawn level
+    EXPECT_EQ(objdraw_state.pass_mask, 1u);
+    EXPECT_EQ(objdraw_state.layer, 4);
+    objdraw_swap();
+    const auto* b = static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(at, sizeof(RobDrawBlock)));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->emission, 0.5f);
+    EXPECT_EQ(b->effect_slots, 0x34u);
+    EXPECT_EQ(b->highlight, 1u);
+    EXPECT_FLOAT_EQ(b->flash_weight, 1.0f);
+    // The contact shadows run with the draw (their objects are not loaded here: nothing queued).
+    for (int cls : {1, 2}) {
+        objdraw_init();
+        m->render_class = cls;
+        m->flags |= RM_EXTRAS;
+        rob_model_draw(m);
+        EXPECT_NE(rob_model_last_block(), 0xFFFFFFFFu) << cls;
+    }
+    // Not drawn: no block.
+    objdraw_init();
+    m->flags &= ~RM_DRAWN;
+    rob_model_draw(m);
+    EXPECT_EQ(rob_model_last_block(), 0xFFFFFFFFu);
+}
+
+RobBladeSample g_blade[2];
+int g_blade_count = 2;
+bool fake_sweep(const RobModel*, int key, RobBladeSweep* out) {
+    if (key != 7) return false;
+    *out = RobBladeSweep{g_blade_count, g_blade, 0.1f, 0.1f, 0.0f};
+    return true;
+}
+
+TEST_F(RobModelTest, MeleeSweepsThroughTheTargetsSpheres) {
+    RobModel* t = rob_model_create();
+    ASSERT_NE(t, nullptr);
+    rob_model_set_kind(t, 2);
+    auto place = [](RobModel* who, int b, Vec3 p) {
+        Mat4& w = rob_body_get(who->body)->world[b];
+        mat_identity(w);
+        mat_translate(w, p.x, p.y, p.z);
+    };
+    for (int b = 0; b < ROB_BONES; ++b) {
+        place(m, b, {0, 100, 0});
+        place(t, b, {0, 100, 0});
+    }
+    place(m, 12, {0, 0.3f, 0});
+    place(t, 12, {3, 50.3f, 0});  // the target's culling sphere within reach, its bone 12 spheres away
+    place(t, 3, {3, 0, 0});
+    // The blade sweeps the plane x = 3 from z = -2 to z = 2.
+    g_blade[0] = {{3, -1, -2}, {3, 1, -2}};
+    g_blade[1] = {{3, -1, 2}, {3, 1, 2}};
+    Vec3 p{0, 0, 0};
+    int bone = -1;
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // no part actions linked
+    RobActionLinks links;
+    links.blade_sweep = fake_sweep;
+    rob_hit_set_action_links(links);
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));  // target's culling sphere too far (y 50)
+    place(t, 12, {3, 0.3f, 0});
+    ASSERT_TRUE(rob_hit_melee(m, t, &p, &bone, 7));
+    EXPECT_TRUE(bone == 3 || bone == 12);
+    EXPECT_NEAR(p.x, 3.0f, 1e-5f);
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 8));  // no weapon for that attack
+    EXPECT_TRUE(rob_hit_trail_vs_sphere(m, {{3, 0, 1}, 0.3f}, &p, 7));
+    EXPECT_NEAR(p.z, 1.0f, 1e-5f);
+    EXPECT_FALSE(rob_hit_trail_vs_sphere(m, {{6, 0, 1}, 0.3f}, &p, 7));  // beside the blade's plane
+    // One sample never hits.
+    g_blade_count = 1;
+    EXPECT_FALSE(rob_hit_melee(m, t, &p, &bone, 7));
+    g_blade_count = 2;
+    rob_hit_set_action_links({});
+}
+
+TEST(RobDrawGeometry, AlignToDirectionTurnsTheYAxisOntoTheNormal) {
+    const Vec3 slope{0.6f, 0.8f, 0.0f};
+    for (float yaw : {0.0f, 0.7f, -2.0f}) {
+        Mat4 w;
+        mat_identity(w);
+        mat_translate(w, 5, 6, 7);
+        mat_rot_y(w, yaw);
+        rob_model_align_to_dir(w, slope);
+        EXPECT_NEAR(w.m[1], slope.x, 1e-4f) << yaw;
+        EXPECT_NEAR(w.m[5], slope.y, 1e-4f) << yaw;
+        EXPECT_NEAR(w.m[9], slope.z, 1e-4f) << yaw;
+        EXPECT_FLOAT_EQ(w.m[3], 5.0f);  // the translation stays
+        // Still a rotation: unit, orthogonal axes.
+        const Vec3 x{w.m[0], w.m[4], w.m[8]}, z{w.m[2], w.m[6], w.m[10]};
+        EXPECT_NEAR(vec3_dot(x, x), 1.0f, 1e-4f);
+        EXPECT_NEAR(vec3_dot(x, z), 0.0f, 1e-4f);
+        EXPECT_NEAR(vec3_dot(x, slope), 0.0f, 1e-4f);
+    }
+    Mat4 up;
+    mat_identity(up);
+    rob_model_align_to_dir(up, {0, 1, 0});  // already aligned: unchanged
+    EXPECT_FLOAT_EQ(up.m[5], 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The per-frame movement of a robot controller: the pipeline and its steps (speed and
+// direction rules, collision queries, the position step, locomotion, heading, energy,
+// frame bookkeeping, anchor and fall clamp, camera parameters), the special movement
+// actions' frame behaviour, the requests the pilot's controls make, and the weapon
+// switch rules. Main thread, once per robot per frame.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct RobCtrl;
+struct RobCtrlAssembly;
+struct RobMotion;
+struct ArmsUnit;
+class RobMotionModel;
+
+// The frame step s (frame step scale x speed factor) and the whole frames of this tick.
+float robctrl_frame_step();
+int robctrl_frame_ticks();
+// Tests: a fixed step and tick count instead of the frame timing (step <= 0 restores it).
+void robctrl_set_frame_time(float step, int ticks);
+
+const RobCtrlAssembly& robctrl_assembly(const RobCtrl& c);
+int robctrl_held_arms(const RobCtrl& c);  // arms id of the current slot of the unit in the hands
+
+// Pipeline.
+void robctrl_update(RobCtrl& c);
+
+// Speed, direction and impulse rules.
+float dir_relative_yaw(const Vec3& d, float heading);
+int dir_class4(float w);
+int dir_class9(float w);
+float stick_level(float x);
+float robctrl_ground_speed(int cls_override, RobCtrl& c);
+bool robctrl_follow_motion(RobCtrl& c, const Vec3& step);
+bool robctrl_follow_step(RobCtrl& c, const Vec3& target, Vec3& step, float s);
+uint32_t robctrl_apply_impulses(RobCtrl& c);
+void robctrl_slope_step(const Vec3& v, RobCtrl& c, uint32_t impulse_flags);
+void robctrl_update_ride(RobCtrl& c);
+float terrain_reduced(float g, float sense);
+
+// Collision queries.
+uint32_t robctrl_field_sweep(bool wide, const Vec3& o, Vec3& e, const Vec3& s, float r, float* out_h, bool end_check);
+bool robctrl_body_floor(RobCtrl& c, Vec3& p, const Vec3& probe_offset, const Vec3& fallback, float* out_floor, float k,
+                        bool no_snap);
+uint32_t robctrl_body_sweep(RobCtrl& c, Vec3& p, float* out_h, const Vec3& b, uint8_t* out_samples);
+int robctrl_immersion_class(const RobMotionModel* model, float y, float x);
+void robctrl_push_apart(RobCtrl& c, const Vec3& p, const Vec3& v, Vec3& out);
+void robctrl_smooth_push(Vec3& push, const RobCtrl& c);
+
+// Steps of the pipeline.
+uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags);
+void robctrl_update_locomotion(RobCtrl& c, uint32_t impulse_flags);
+uint32_t robctrl_update_heading(RobCtrl& c);
+void robctrl_update_energy(RobCtrl& c);
+bool robctrl_prepare_frame(RobCtrl& c);
+bool robctrl_update_boost_dash(RobCtrl& c);
+void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading);
+void robctrl_update_anchor(RobCtrl& c, uint32_t status_before);
+void robctrl_update_fall_clamp(RobCtrl& c);
+bool robctrl_motion_blocks_action(const RobCtrl& c);
+
+struct CameraFollowParams {
+    float rate = 0, secondary = 0, param = 0;
+    int32_t mode = 0;
+    int32_t reserved = 0;  // on input, a non-zero second byte asks for the forced values
+    int32_t arms_id = 1011;
+};
+void robctrl_get_camera_params(const RobCtrl& c, CameraFollowParams* p);
+
+// Requests (the subset the pilot's walk, dash, turn and jump controls use).
+bool robctrl_set_action_state(RobCtrl& c, int state);
+bool robctrl_set_loco_state(RobCtrl& c, int posture);
+bool robctrl_request_move(int walk, RobCtrl& c, const Vec3& move);
+bool robctrl_request_turn(RobCtrl& c, int variant);
+bool robctrl_request_action(int type, RobCtrl& c, uint8_t flags);
+bool robctrl_request_dash(RobCtrl& c, bool boost);
+void robctrl_set_look_angles(const Vec3& angles, RobCtrl& c);
+int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne);
+bool robctrl_request_jump(RobCtrl& c);
+int robctrl_jump_control(RobCtrl& c, bool press, bool boost);
+
+// Weapon switch rules.
+bool arms_type_has_switch_motion(int arms_type);
+int arms_switch_kind(int arms_id);
+bool robmotion_switch_value_differs(int arms_id, const RobMotion& m);
+bool robctrl_switch_arms_ready(const RobCtrl& c);
+bool robctrl_arms_switch_blocked(const RobCtrl& c, bool check_arms);
+int robmotion_pick_switch_target(RobMotion& m, int* code);
+
+// The movement module's answer to the player update (installed by the wiring): the pilot's
+// stick moves and turns the robot, button bit 0 jumps (held: the jump control), bit 1
+// dashes with boost.
+class PlayerMovement;
+PlayerMovement* robctrl_player_movement();
+constexpr uint32_t ROB_BTN_JUMP = 1u << 0;
+constexpr uint32_t ROB_BTN_DASH = 1u << 1;
+// The robots with a body in the world (push-apart partners).
+void robctrl_live_add(RobCtrl& c);
+void robctrl_live_remove(RobCtrl& c);
+
+// What the weapon switch asks of an arms unit's part models (installed by the arms task;
+// the default plays nothing and reports no parts shown and no dry slot).
+struct RobArmsParts {
+    void (*play_state)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot part motion
+    void (*play_setup)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot set-up motion
+    void (*select_slot)(ArmsUnit* unit, int slot);
+    uint32_t (*part_flags)(const ArmsUnit* unit, int slot);  // 0x400 / 0x800: a part is shown
+    bool (*has_dry_slot)(const ArmsUnit* unit);
+    void (*set_unit_flag)(ArmsUnit* unit, uint32_t flag, bool on);
+};
+void robmotion_set_arms_parts(const RobArmsParts& p);
+void robmotion_reset_weapon_switch(RobMotion& m);
+void robmotion_update_weapon_switch(RobMotion& m, int mode, float value);
+bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, float value);

@@ -1,0 +1,408 @@
+// Save record <-> card record and player data maps, and the player-data operations
+// of play, events, boosts, missions, continue and the friend and wish-list views.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/bytes.h"
+#include "card/card_services.h"
+#include "card/cardbuild.h"
+#include "card/cardpin.h"
+#include "card/cardrec.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
+#include "core/genparam.h"
+#include "kulib/kulib.h"
+#include "tmp_root.h"
+
+using namespace bytes;
+
+namespace {
+
+// A save record whose every byte from 116 on carries a pattern.
+PlayerSaveRecord patterned(uint32_t card_id) {
+    PlayerSaveRecord s;
+    save_record_init(s);
+    for (size_t i = CARD_HEADER_SIZE; i < cardofs::SAVE_CRC; ++i) s.b[i] = uint8_t(i * 7 + 3);
+    save_rec_set_u32(s, cardofs::CARD_ID, card_id);
+    s.b[cardofs::SAVE_NAME + 43] = 0;
+    s.b[cardofs::SAVE_NICK + 43] = 0;
+    save_record_seal(s);
+    return s;
+}
+
+TEST(SaveRecordMap, CardAndStatsCarryEveryFieldTheyHold) {
+    const PlayerSaveRecord src = patterned(77);
+    CardRecord card;
+    card_record_from_save(src, card);
+    // {save offset, card offset, bytes}: one sample per group of fields.
+    const struct {
+        size_t save, card, n;
+    } same[] = {
+        {256, 248, 2},     {276, 268, 16},  {440, 432, 5},    {448, 440, 464},  {1052, 904, 128},
+        {1200, 1032, 1},   {1204, 1036, 12}, {1216, 1048, 64}, {1312, 1128, 340}, {1672, 1468, 136},
+        {1808, 1604, 90},  {1898, 1708, 2},  {1960, 1724, 48}, {2056, 1772, 2},   {2060, 1776, 4},
+        {2064, 1780, 24},  {2092, 1804, 24}, {2176, 1876, 16}, {212, 204, 4},
+    };
+    for (const auto& f : same) EXPECT_EQ(std::memcmp(src.b + f.save, card.b + f.card, f.n), 0) << f.save;
+
+    // Back into a record of the same card: what the card holds returns, the rest stays.
+    PlayerSaveRecord back = patterned(77);
+    std::memset(back.b + 1216, 0, 64);   // materials 0..31 come from the card
+    save_record_from_card(card, back);
+    EXPECT_EQ(std::memcmp(back.b + 1216, src.b + 1216, 80), 0) << "materials 32..39 kept";
+    EXPECT_EQ(std::memcmp(back.b + 1920, src.b + 1920, 6), 0) << "ribbons are not on the card";
+    // Another card's record starts empty where the card has no room.
+    PlayerSaveRecord other = patterned(78);
+    save_record_from_card(card, other);
+    EXPECT_EQ(get_u16le(other.b + 1920), 0);
+    EXPECT_EQ(std::memcmp(other.b + 1216, src.b + 1216, 64), 0);
+    EXPECT_TRUE(save_record_valid(other));
+
+    // The stats block mirrors the save record from 1204; the previous layout the card's.
+    PlayerStats st;
+    recmap_save_to_stats(src, st);
+    EXPECT_EQ(st.b[pdstats::RANK], src.b[1813]);
+    EXPECT_EQ(std::memcmp(st.b + PDATA_STATS_EVENTS, src.b + 1960, 96), 0);
+    EXPECT_EQ(std::memcmp(st.b + 972, src.b + 2176, 40), 0) << "chip development and favourite chips";
+    uint8_t prev[PREV_STATS_SIZE];
+    std::memset(prev, 0xEE, sizeof prev);
+    ASSERT_TRUE(cardimpl::stats_to_prev_head(&st, prev));
+    EXPECT_EQ(std::memcmp(prev, card.b + CARD_STATS_BASE, PREV_STATS_SIZE), 0) << "the card's own layout";
+    EXPECT_FALSE(cardimpl::stats_to_prev_head(nullptr, prev));
+}
+
+// The title server's favourite chips (save bytes 2192..2215) once covered the PIN salt:
+// a Cardinfo answer broke every right PIN.
+TEST(SaveRecordMap, PinSurvivesTheFavouriteChips) {
+    TmpRoot root;
+    ku_test_reset_all();
+    ASSERT_EQ(kuSramInit(), KU_OK);
+    PlayerSaveRecord rec;
+    save_record_init(rec);
+    ASSERT_TRUE(card_store_pin(rec, 4242, 1234));
+    std::memset(rec.b + cardofs::SAVE_FAVORITE_CHIP, 0xA5, 24);
+    int digits[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(rec, 4242, digits), PinResult::Ok);
+    EXPECT_EQ(digits[0] | digits[1] | digits[2] | digits[3], 0) << "entered digits wiped";
+    // The stats map never reaches the PIN bytes either way.
+    PlayerSaveRecord before = rec;
+    PlayerStats st;
+    std::memset(st.b, 0x5A, sizeof st.b);
+    recmap_stats_to_save(st, rec);
+    EXPECT_EQ(std::memcmp(rec.b + cardofs::SAVE_PIN_SALT, before.b + cardofs::SAVE_PIN_SALT, 34), 0);
+    ku_test_reset_all();
+}
+
+struct PlayerDataFixture : ::testing::Test {
+    void SetUp() override {
+        cardimpl::pdata_unload();
+        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        slot = patterned(501);
+        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    }
+    void TearDown() override {
+        cardimpl::pdata_unload();
+        save_record_init(cardimpl::save_slot_record());
+        cardimpl::mission_table_install(nullptr);
+        cardimpl::pdata_set_seed_limit(MATERIAL_CAP);
+        cardimpl::gp_continue_set_hook(nullptr);
+    }
+    PlayerData& pd() { return cardimpl::pdata_current(); }
+};
+
+TEST_F(PlayerDataFixture, LoadAndStoreKeepEveryField) {
+    const PlayerSaveRecord src = cardimpl::save_slot_record();
+    EXPECT_EQ(pd().stats.b[pdstats::RANK], src.b[1813]);
+    EXPECT_EQ(std::memcmp(pd().items.b + PDATA_ITEMS_HELD, src.b + 448, PDATA_ITEM_INFO_SIZE), 0);
+    EXPECT_EQ(pd().misconduct, get_u16le(src.b + cardofs::SAVE_CHEAT_COUNT));
+    // Play: stats change, the rank rises past the highest, a friend and tokens arrive.
+    PlayerStats st = pd().stats;
+    st.b[pdstats::RANK] = 44;
+    st.b[pdstats::RANK_HIGHEST] = 3;
+    cardimpl::pdata_set_stats(st);
+    EXPECT_EQ(pd().stats.b[pdstats::RANK_HIGHEST], 44) << "kept at least the current rank";
+    pd().friend_capacity = 10;
+    ASSERT_TRUE(cardimpl::pdata_friend_add(900));
+    pd().tokens[0][30] = 5;
+    pd().misconduct = 70000;
+    cardimpl::save_slot_store_pdata();
+    const PlayerSaveRecord& out = cardimpl::save_slot_record();
+    EXPECT_TRUE(save_record_valid(out));
+    EXPECT_EQ(out.b[1813], 44);
+    EXPECT_EQ(out.b[1841], 44);
+    EXPECT_EQ(get_u16le(out.b + cardofs::SAVE_CHEAT_COUNT), 0xFFFF) << "saturates in 16 bits";
+    EXPECT_EQ(std::memcmp(out.b + 1927, src.b + 1927, 33), 0) << "bytes no field names are untouched";
+    // Reloading the same card keeps what the record has no room for; another card does not.
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    EXPECT_EQ(cardimpl::pdata_friend_count(), 1);
+    EXPECT_EQ(pd().tokens[0][30], 5u);
+    cardimpl::save_slot_record() = patterned(502);
+    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    EXPECT_EQ(cardimpl::pdata_friend_count(), 0);
+    EXPECT_EQ(pd().tokens[0][30], 0u);
+    // Items and the customise block's copy of them stay one.
+    CustomItemWork items;
+    cardimpl::pdata_copy_custom_block(items);
+    items.b[PDATA_ITEMS_HELD + 10] = 0x81;
+    cardimpl::pdata_set_items(items);
+    EXPECT_EQ(pd().custom.b[PDATA_CUSTOM_ITEM_INFO + 10], 0x81);
+    EXPECT_TRUE(cardimpl::pdata_item_held(80));
+    EXPECT_TRUE(cardimpl::pdata_item_held(87));
+    EXPECT_FALSE(cardimpl::pdata_item_held(81));
+    EXPECT_FALSE(cardimpl::pdata_item_held(-1));
+    EXPECT_FALSE(cardimpl::pdata_item_held(int(PDATA_ITEM_INFO_SIZE * 8)));
+}
+
+TEST_F(PlayerDataFixture, EventsCountersAndBoosts) {
+    // One event known to the parameters.
+    gen_param_get(nullptr);
+    uint8_t* ev = gen_param_live() + GP_EVENT_OFS;
+    const uint16_t saved_id = get_u16le(ev);
+    put_u16le(ev, 31);
+    PlayerStats st;
+    std::memset(st.b, 0, sizeof st.b);
+    put_u16le(st.b + PDATA_STATS_EVENTS, 31);
+    put_u16le(st.b + PDATA_STATS_EVENTS + 16, 32);   // not (or no longer) in the parameters
+    cardimpl::pdata_set_stats(st);
+    EXPECT_EQ(cardimpl::pdata_event_unreported_count(), 1);
+    EXPECT_FALSE(cardimpl::pdata_event_mark_reported(0));
+    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(31));
+    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(31)) << "already reported";
+    EXPECT_EQ(cardimpl::pdata_event_unreported_count(), 0);
+    for (int id = 40; id < 45; ++id) EXPECT_TRUE(cardimpl::pdata_event_mark_reported(id));
+    EXPECT_FALSE(cardimpl::pdata_event_mark_reported(50)) << "six words";
+    cardimpl::pdata_add_exp(31, 2, 15);
+    cardimpl::pdata_add_exp(99, 1, 1000);   // no record of that event: nothing
+    EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2), 2);
+    EXPECT_EQ(get_u32le(pd().stats.b + pdstats::EVENT_POINT), 15u);
+    cardimpl::pdata_update_events();
+    EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 16), 0) << "an ended event's slot is dropped";
+    cardimpl::pdata_close_event(31);
+    EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS), 0);
+    put_u16le(ev, saved_id);
+
+    EventResult r;
+    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 5), -1) << "nothing filled";
+    pd().event_results[2].event_id = 9;
+    pd().event_results[2].score = 1234;
+    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 5), 1);
+    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 9), 0);
+    EXPECT_EQ(r.score, 1234u);
+    EXPECT_EQ(cardimpl::pdata_event_result_find(nullptr, 9), -1);
+
+    cardimpl::pdata_set_seed_limit(50);
+    const struct {
+        int material, start, amount, want;
+    } counters[] = {
+        {0, 9990, 20, 9999}, {0, 10000, 5, 10000}, {30, 45, 10, 50}, {30, 60, 1, 60},
+        {1, 5, -10, 0},      {34, 0, 70000, 50},
+    };
+    for (const auto& c : counters) {
+        PlayerStats s;
+        put_u16le(s.b + pdstats::MATERIALS + 2 * c.material, uint16_t(c.start));
+        cardimpl::pdata_add_counter(c.material, c.amount, s);
+        EXPECT_EQ(get_u16le(s.b + pdstats::MATERIALS + 2 * c.material), c.want) << c.material << " " << c.start;
+    }
+    PlayerStats untouched;
+    cardimpl::pdata_add_counter(35, 5, untouched);
+    cardimpl::pdata_add_counter(-1, 5, untouched);
+    EXPECT_EQ(std::memcmp(untouched.b, PlayerStats().b, sizeof untouched.b), 0);
+
+    BoostList l;
+    l.e[0] = BoostEntry{0, 1, 10, 0, 0, {}};   // no type: never a kind's first entry
+    l.e[1] = BoostEntry{4, 1, 25, 2, 0, {}};
+    l.e[2] = BoostEntry{5, 1, 50, 1, 0, {}};
+    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 4), -1) << "an empty list is not read";
+    l.count = 3;
+    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 4), 1);
+    BoostEntry got;
+    EXPECT_EQ(cardimpl::boost_find_kind(&got, 1, l), 1) << "the first entry of the kind";
+    EXPECT_EQ(got.value, 25);
+    EXPECT_EQ(cardimpl::boost_find_kind(nullptr, 7, l), -1);
+    l.count = 999;
+    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 99), -1) << "a wild count stays inside the list";
+}
+
+TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
+    std::vector<MissionRow> rows(MISSION_COUNT);
+    rows[4].seconds = 300;
+    rows[117].seconds = 900;
+    cardimpl::mission_table_install(rows.data());
+    EXPECT_EQ(cardimpl::mission_table_row(0), nullptr);
+    EXPECT_EQ(cardimpl::mission_table_row(119), nullptr);
+    const struct {
+        int asked, number, timer;
+    } missions[] = {{5, 5, 300}, {500, 118, 900}, {0, 0, 0}};
+    for (const auto& m : missions) {
+        put_u16le(pd().stats.b + pdstats::MISSION_POINTS, 77);
+        cardimpl::pdata_set_rank_mission(m.asked);
+        const RankMission rm = cardimpl::pdata_rank_mission();
+        EXPECT_EQ(rm.number, m.number) << m.asked;
+        EXPECT_EQ(rm.timer, m.timer) << m.asked;
+        EXPECT_EQ(rm.point, 0) << "progress cleared";
+    }
+
+    static int opens, closes;
+    opens = closes = 0;
+    cardimpl::gp_continue_set_hook([](bool open) { ++(open ? opens : closes); });
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
+    // Booked: the purchase request ends the phase once.
+    pd().per_play |= pdplay::CONTINUE_PENDING;
+    pd().continue_countdown = 20 * 60;
+    cardimpl::gp_continue_step();
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 0);
+    EXPECT_FALSE(cardimpl::pdata_continue_hurry()) << "more than 17 seconds left";
+    for (int i = 0; i < 4 * 60; ++i) cardimpl::gp_continue_step();
+    pd().continue_countdown += 30;   // mid-second
+    ASSERT_TRUE(cardimpl::pdata_continue_hurry());
+    EXPECT_EQ(cardimpl::pdata_get_continue_countdown() % 60, 0);
+    EXPECT_TRUE(pd().per_play & pdplay::HURRY);
+    pd().play_request |= 0x2;
+    cardimpl::gp_continue_step();
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 2);
+    EXPECT_TRUE(cardimpl::pdata_continue_confirm());
+    EXPECT_FALSE(cardimpl::pdata_continue_confirm()) << "confirmed once";
+    // Timed out.
+    pd().per_play = pdplay::CONTINUE_PENDING;
+    pd().continue_countdown = 3;
+    for (int i = 0; i < 5; ++i) cardimpl::gp_continue_step();
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 3);
+    EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_TIMED_OUT);
+    EXPECT_FALSE(pd().per_play & pdplay::CONTINUE_PENDING);
+    // Abandoned: the bit cleared from outside.
+    pd().per_play = pdplay::CONTINUE_PENDING;
+    pd().continue_countdown = 600;
+    cardimpl::gp_continue_step();
+    pd().per_play = 0;
+    cardimpl::gp_continue_step();
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(closes, 3) << "every phase opened is closed";
+    cardimpl::pdata_end_play();
+    EXPECT_EQ(pd().per_play, 0u);
+}
+
+TEST_F(PlayerDataFixture, FriendsRankingsMusicAndWishList) {
+    pd().friend_capacity = 10;
+    for (uint32_t id = 1; id <= 12; ++id) cardimpl::pdata_friend_add(id);
+    pd().friends[1].flag = 0x2;
+    EXPECT_EQ(cardimpl::pdata_friend_status(1), 1);
+    EXPECT_EQ(cardimpl::pdata_friend_status(2), 2);
+    EXPECT_EQ(cardimpl::pdata_friend_status(11), 0) << "capacity 10";
+    pd().friend_requests[0] = FriendRequest{3, 10, false};
+    pd().friend_requests[1] = FriendRequest{1, 20, true};   // still pending
+    cardimpl::pdata_apply_friend_results();
+    EXPECT_EQ(cardimpl::pdata_friend_status(10), 0);
+    EXPECT_EQ(pd().friend_requests[0].status, 0);
+    EXPECT_EQ(pd().friend_requests[1].status, 1);
+    uint8_t list[80];
+    ASSERT_TRUE(cardimpl::pdata_get_friend_list(list));
+    EXPECT_EQ(get_u32le(list), 1u);
+    EXPECT_EQ(get_u32le(list + 8 * 8), 9u);
+    EXPECT_EQ(get_u32le(list + 8 * 9), 0u) << "nine friends left";
+    PdataFriend four[4];
+    EXPECT_EQ(cardimpl::pdata_get_friend_entries(four), 4);
+
+    RankingRecord rr;
+    EXPECT_FALSE(cardimpl::pdata_get_ranking(1, &rr));
+    pd().rankings[1].valid = 1;
+    pd().rankings[1].rank = 12;
+    EXPECT_TRUE(cardimpl::pdata_get_ranking(1, &rr));
+    EXPECT_EQ(rr.rank, 12);
+    EXPECT_TRUE(cardimpl::pdata_get_ranking(1, nullptr));
+    EXPECT_FALSE(cardimpl::pdata_get_ranking(4, &rr));
+
+    pd().team_music[0] = 12;
+    pd().team_music[1] = 200;   // not a music of the list
+    pd().team_music_kind[0] = 2;
+    pd().team_music_kind[1] = 3;
+    EXPECT_EQ(cardimpl::pdata_team_music(0), 12);
+    EXPECT_EQ(cardimpl::pdata_team_music(1), -1);
+    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(0), 2);
+    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(1), 0);
+    pd().music_shared = true;
+    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(1), 2) << "side 0's choice serves both";
+    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(2), 0);
+
+    std::memset(pd().items.b + PDATA_ITEMS_HELD, 0, PDATA_ITEM_INFO_SIZE);
+    pd().items.b[PDATA_ITEMS_HELD + 1] = 0x01;   // item 8 held
+    const uint16_t wish[5] = {7, 8, 0, 9, 8};
+    std::memcpy(pd().wish_list, wish, sizeof wish);
+    uint8_t req[12];
+    ASSERT_TRUE(cardimpl::pdata_get_requested_items(req));
+    EXPECT_EQ(get_u16le(req), 7);
+    EXPECT_EQ(get_u16le(req + 2), 9) << "owned ids dropped, later ones moved up";
+    EXPECT_EQ(get_u16le(req + 4), 0);
+    EXPECT_EQ(get_u16le(req + 10), 2);
+}
+
+TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
+    uint8_t id[32], other[32];
+    for (int i = 0; i < 32; ++i) id[i] = uint8_t(i + 1), other[i] = uint8_t(i + 2);
+    cardimpl::card_unregister_orvix();
+    EXPECT_FALSE(cardimpl::card_register_check(id, 0)) << "not registered";
+    cardimpl::card_register_orvix(7, id);
+    const PlayerSaveRecord& save = cardimpl::save_slot_record();
+    EXPECT_TRUE(save_record_valid(save));
+    EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_WEB);
+    const struct {
+        const uint8_t* block;
+        uint32_t reg;
+        bool want;
+    } checks[] = {{id, 7, true}, {id, 0, true}, {id, 8, false}, {other, 7, false}};
+    for (const auto& c : checks) {
+        uint8_t b[32];
+        std::memcpy(b, c.block, 32);
+        EXPECT_EQ(cardimpl::card_register_check(b, c.reg), c.want) << c.reg;
+    }
+    // The registration travels with the card record.
+    CardRecord card;
+    card_record_from_save(save, card);
+    EXPECT_EQ(card_rec_u32(card, cardofs::CARD_WEB_REG_NO), 7u);
+    EXPECT_EQ(std::memcmp(card.b + cardofs::CARD_WEB_ID, id, 32), 0);
+    cardimpl::card_unregister_orvix();
+    EXPECT_FALSE(cardimpl::card_register_check(id, 0));
+
+    cardimpl::save_slot_set_record_kept();
+    EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
+    EXPECT_EQ(cardimpl::save_slot_record_index(), 0);
+    cardimpl::save_slot_clear_record_kept();
+    EXPECT_FALSE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
+    EXPECT_EQ(cardimpl::save_slot_record_index(), -1);
+    EXPECT_TRUE(save_record_valid(save));
+}
+
+// The null services answer every new operation neutrally; nothing they hand out
+// keeps a write for the next reader.
+TEST(CardServicesSeam, NullAnswersNeutrally) {
+    install_card_services(nullptr);
+    CardServices& c = card_services();
+    EXPECT_EQ(card_reader_result(), 0);
+    EXPECT_FALSE(card_make_new_record());
+    EXPECT_FALSE(save_slot_upload_start());
+    EXPECT_EQ(c.save_upload_state().state, 1);
+    EXPECT_EQ(pdata_get_continue_state(), -1);
+    EXPECT_EQ(mission_table_row(5), nullptr);
+    int32_t* totals = pdata_seed_totals();
+    ASSERT_NE(totals, nullptr);
+    totals[3] = 9;
+    EXPECT_EQ(pdata_seed_totals()[3], 0);
+    EXPECT_FALSE(pdata_get_ranking(0, nullptr));
+    uint8_t list[80];
+    std::memset(list, 0xFF, sizeof list);
+    EXPECT_TRUE(pdata_get_friend_list(list));
+    EXPECT_EQ(list[0] | list[79], 0);
+    char text[256];
+    EXPECT_STREQ(card_time_text((26u << 26) | (11u << 22) | (17u << 17) | (9u << 12) | (5u << 6) | 7u, text),
+                 "26/12/17-09:05:07");
+    // The real services reach the card module.
+    install_card_services(&card_services_real());
+    cardimpl::pdata_unload();
+    EXPECT_EQ(card_services().pdata_rank_mission().number, 0);
+    EXPECT_EQ(card_reader_result(), 0) << "no card task";
+    install_card_services(nullptr);
+}
+
+}  // namespace
