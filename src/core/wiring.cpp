@@ -29,6 +29,7 @@
 #include "card/opsetting.h"
 #include "core/app_main.h"
 #include "core/battlesetup.h"
+#include "core/exposure.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -351,10 +352,13 @@ void install_camera_collision() {
     camera_set_collision_links(col);
 }
 
-// Shock waves follow the object part they are attached to; the effect, the master player and
-// the line-of-sight query stay null until their owners land.
+// Shock waves follow the object part they are attached to, ask the player records for the
+// master player and the stage's collision queries for the line of sight; the visual effect
+// and the field-object and enemy kinds stay null until their owners land.
 void install_shockwave_links() {
     ShockwaveLinks links;
+    links.master_player = [] { return player_services().get_master_player(); };
+    links.line_clear = shockwave_line_of_sight;
     links.part_matrix = [](uint32_t handle, int part, float out[16]) {
         Mat4 m;
         if (!obj_handle_part_matrix(handle, part, &m)) return false;
@@ -362,6 +366,15 @@ void install_shockwave_links() {
         return true;
     };
     shockwave_set_links(links);
+}
+
+// The exposure gain reads the screen capture's mode (a capture in modes 1..3 takes the
+// picture at gain 1); its other neighbours keep their defaults.
+void install_exposure_links() {
+    ExposureSeam seam{};
+    // The measure runs on the render thread: it reads the render copy of the mode.
+    seam.capture_mode = [] { return render_core.capture_mode; };
+    exposure_set_seam(seam);
 }
 
 // Object drawing in the 3D passes (the queue's layer group is the pass's queue, its kind
@@ -644,7 +657,8 @@ void wiring_install() {
     install_shadow_links();                                  // shadow maps: the frame step
     install_model_links();                                   // object kinds in the 3D passes; lights; chain field
     install_camera_collision();                              // camera-control task: the stage's field collision
-    install_shockwave_links();                               // shock waves: attached object parts
+    install_shockwave_links();                               // shock waves: attached object parts, master, line of sight
+    install_exposure_links();                                // exposure gain: the capture mode
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
@@ -652,7 +666,7 @@ void wiring_install() {
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
-    // exposure_set_seam,
+    // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,

@@ -3,6 +3,7 @@
 // an interned draw-state descriptor; the frame swap flips the halves and the render thread
 // uploads the last written vertices into a buffer object and draws the batches.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Texture;
@@ -44,3 +45,24 @@ void effect_batch_flip();     // frame swap: the write half becomes the read hal
 void effect_renderer_frame(); // render thread, before the passes: upload the read half
 void effect_batch_clear_flags();  // main 3D pass: the reduced target's depth is stale again
 void effect_draw_batch(const EffectBatch& b, bool use_buffer);
+
+// Once a frame before the effects queue their batches (main thread): the current camera's
+// view, the lights the programs use (scene lights 2 and 4), the light vector in view space
+// and the fog plane.
+void effect_renderer_update_view();
+// The object drawing's write mode (2: the batches also write alpha); null: 0.
+void effect_set_write_mode_source(int (*source)());
+
+// The texture atlas: banks 0..255 of 16-byte entries (u0, v0, u1, v1) filled by the effect
+// data; an id is bank << 16 | byte offset. The four corners of a quad (u, v pairs: u0 v0,
+// u1 v0, u1 v1, u0 v1) with v taken as 1 - v; false and a unit square for an unknown entry.
+bool effect_atlas_set_bank(int bank, const uint8_t* data, size_t size);
+bool effect_uv_rect(float out[8], uint32_t atlas_id, bool flip_u, bool flip_v);
+
+// A batch under construction for one descriptor.
+struct EffectBatchIter {
+    const EffectDrawState* state;
+    int32_t first_vertex, vertex_count;
+    int32_t first_index, index_count;
+};
+bool effect_batch_iter_init(EffectBatchIter* it, const EffectDrawState* state);

@@ -5,13 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "arms/armsparam.h"
 #include "base/geom.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mat.h"
 #include "base/quat.h"
 #include "base/task.h"
+#include "base/objhandle.h"
 #include "core/frametiming.h"
+#include "player/player_services.h"
+#include "stage/colworld.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag('S', 'K', 'W', 'V');
@@ -76,6 +80,42 @@ bool needs_sight(const ShockWave& w, uint32_t handle) {
 }  // namespace
 
 void shockwave_set_links(const ShockwaveLinks& links) { g_links = links; }
+
+ShockwaveSightQuery shockwave_sight_query(const ShockWave& w, uint32_t target) {
+    ShockwaveSightQuery q{};
+    const bool kind1 = (target >> 28) == 1;
+    q.filter_flags = kind1 ? 64u : 8u;
+    if (kind1) {
+        q.hit_mask = 2u;
+    } else {
+        q.hit_mask = 0x9FEu;
+        for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) q.hit_mask |= obj_handle_hit_mask(sub);
+    }
+    const int team = player_services().get_player_team(w.attack[0]);
+    uint32_t word = team == 0 ? 0x400080u : team == 1 ? 0x800080u : 0x80u;
+    if (w.attack[1] == 1) {
+        const int group = get_arms_group(w.attack[2]);
+        if (group == 20 || group == 102) word |= 0x200000u;
+    }
+    q.query_word = word | 4u;
+    q.categories = 0x22020u;
+    q.ignore = w.sight_ignore;
+    return q;
+}
+
+bool shockwave_line_of_sight(const ShockWave& w, const float from[3], const float to[3], uint32_t target,
+                             const void* query_volume) {
+    (void)query_volume;  // the query takes no volume of its own
+    const ShockwaveSightQuery q = shockwave_sight_query(w, target);
+    colquery_set_default_flags(q.filter_flags, q.hit_mask);
+    colquery_set_masks(q.categories);
+    colquery_set_ignore_list(nullptr);
+    if (q.ignore != 0xFFFFFFFFu) colquery_set_ignore(q.ignore, 0);
+    ColSegment seg{{from[0], from[1], from[2]}, 0.f, {to[0], to[1], to[2]}};
+    const bool blocked = colquery_line_any(seg);
+    colquery_set_ignore_list(nullptr);
+    return !blocked;
+}
 
 void shockwave_init() {
     std::memset(g_used, 0, sizeof g_used);

@@ -45,6 +45,19 @@ struct ShockwaveLinks {
 };
 void shockwave_set_links(const ShockwaveLinks& links);
 
+// The settings of a wave's line-of-sight query toward a target handle.
+struct ShockwaveSightQuery {
+    uint32_t filter_flags;  // 8, or 64 toward handle kind 1
+    uint32_t hit_mask;
+    uint32_t query_word;    // the owner's team mask | 4
+    uint32_t categories;    // 0x22020
+    uint32_t ignore;        // the wave's ignore handle, 0xFFFFFFFF none
+};
+ShockwaveSightQuery shockwave_sight_query(const ShockWave& w, uint32_t target);
+// The stage collision's line test with those settings: true when nothing blocks the line.
+bool shockwave_line_of_sight(const ShockWave& w, const float from[3], const float to[3], uint32_t target,
+                             const void* query_volume);
+
 void shockwave_task_open();
 void shockwave_init();
 void shockwave_update(float frame_step);

@@ -1,7 +1,7 @@
 // The screen-capture task of the running program: a debug key file that asks for a screen
 // capture makes the program write one BMP of its screen into the debug drive's capture
 // folder: the start-up notice with its sprite, or the clear colour alone on the screens
-// that draw nothing yet.
+// that draw nothing yet. A frame of the attract screen is captured too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,4 +63,39 @@ TEST(ScreenCaptureTask, KeyFileCaptureWritesTheScreenShown) {
     // colour alone.
     if (notice) EXPECT_GT(colours.size(), 1u) << "the captured notice is one flat colour";
     else EXPECT_EQ(colours.size(), 1u) << "a screen without content is not one flat colour";
+}
+
+// One frame of the headless attract screen. The attract pages are not drawn yet (their owner
+// is not built), so the frame is the clear colour alone, edge to edge; once they draw, this
+// check turns into "more than one colour".
+TEST(ScreenCaptureTask, AttractScreenFrameIsTheClearColourUntilItsPagesDraw) {
+    Program p;
+    const std::string cap = p.dir() + "/attract.ppm";
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 180000)) << p.output();
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const size_t before = count(p.output(), "window: frame captured");
+    p.signal(SIGUSR1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count(p.output(), "window: frame captured") == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(cap, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    ASSERT_TRUE(in >> magic >> w >> h >> max) << p.output();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_TRUE(w > 0 && h > 0 && w <= 8192 && h <= 8192 && max == 255);
+    in.get();
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < rgb.size(); i += 3) colours.insert(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16);
+    EXPECT_EQ(colours.size(), 1u) << "the attract screen draws content now: expect more than one colour";
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
 }

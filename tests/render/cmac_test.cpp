@@ -230,18 +230,18 @@ TEST(CmacCollision, CameraIsPulledInFrontOfAWall) {
     const float target[3] = {0, 2, 0}, robot[3] = {0, 0, 0}, angles[3] = {0, 0, 0};
     float shift[3];
     camera_set_collision_links({});
-    camera_collide(shift, target, robot, angles, 6.76f, 0.3f);
+    camera_collide(shift, target, robot, angles, 6.76f, 0xFFFFFFFFu, 0.3f);
     EXPECT_FLOAT_EQ(shift[2], 0.f);  // no stage: no correction
     CameraCollisionLinks col;
     col.segment = wall_segment;
     camera_set_collision_links(col);
-    camera_collide(shift, target, robot, angles, 6.76f, 0.3f);
+    camera_collide(shift, target, robot, angles, 6.76f, 0xFFFFFFFFu, 0.3f);
     const float eye_z = target[2] + 6.76f + shift[2];
     EXPECT_LT(eye_z, 3.f);
     EXPECT_GT(eye_z, 2.9f);
     EXPECT_NEAR(shift[0], 0.f, 1e-4f);
     // A camera already in front of the wall is left alone.
-    camera_collide(shift, target, robot, angles, 2.f, 0.3f);
+    camera_collide(shift, target, robot, angles, 2.f, 0xFFFFFFFFu, 0.3f);
     EXPECT_FLOAT_EQ(shift[2], 0.f);
     camera_set_collision_links({});
 }

@@ -3,8 +3,11 @@
 
 #include <cmath>
 
+#include "../fakes/fake_player_services.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "render/shockwave.h"
+#include "stage/colworld.h"
 
 namespace {
 class Shockwave : public ::testing::Test {
@@ -116,5 +119,54 @@ TEST(ShockwaveTask, NoTaskNoWave) {
     EXPECT_EQ(shockwave_spawn(p, nullptr, 5.f, 1, 0, 1.f, 0.f), nullptr);
     EXPECT_FLOAT_EQ(shockwave_get_damage(nullptr), 0.f);
     EXPECT_FALSE(shockwave_get_position(nullptr, nullptr));
+}
+
+TEST_F(Shockwave, SightQueryTakesTheOwnersTeamAndTheTargetKind) {
+    FakePlayerServices players;
+    players.records[3].team = 1;
+    players.records[4].team = 0;
+    install_player_services(&players);
+    uint32_t full = 0x9FEu;
+    for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) full |= obj_handle_hit_mask(sub);
+    struct Case {
+        int owner;
+        uint32_t target;
+        uint32_t flags, mask, word;
+    } cases[] = {
+        {3, 0x00000005u, 8, full, 0x800084u},
+        {4, 0x40000001u, 8, full, 0x400084u},
+        {-10, 0x00000005u, 8, full, 0x84u},   // no team
+        {3, 0x10000002u, 64, 2, 0x800084u},   // handle kind 1
+    };
+    for (const Case& c : cases) {
+        ShockWave* w = shockwave_spawn(origin, attack, 10.f, 5, 2, 1.f, 0.f);
+        ASSERT_NE(w, nullptr);
+        w->attack[0] = c.owner;
+        const ShockwaveSightQuery q = shockwave_sight_query(*w, c.target);
+        EXPECT_EQ(q.filter_flags, c.flags) << c.owner;
+        EXPECT_EQ(q.hit_mask, c.mask) << c.owner;
+        EXPECT_EQ(q.query_word, c.word) << c.owner;
+        EXPECT_EQ(q.categories, 0x22020u);
+        EXPECT_EQ(q.ignore, 0xFFFFFFFFu);
+    }
+    install_player_services(nullptr);
+}
+
+TEST_F(Shockwave, LineOfSightIsBlockedByABodyOfTheStage) {
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* wall = nullptr;
+    ASSERT_TRUE(colbody_create(&wall, 5, 0, 0, 1, 8u, nullptr));  // flag 8: seen by the line query
+    colbody_set_owner(&wall, 0x30000001u);  // a stage object: its kind is in the hit mask
+    colbody_set_transform(nullptr, &wall, nullptr, nullptr);
+    ShockWave* w = shockwave_spawn(origin, attack, 10.f, 5, 2, 1.f, 0.f);
+    ASSERT_NE(w, nullptr);
+    const float behind[3] = {10, 0, 0}, beside[3] = {0, 10, 0};
+    EXPECT_FALSE(shockwave_line_of_sight(*w, origin, behind, 0x00000005u, nullptr));
+    EXPECT_TRUE(shockwave_line_of_sight(*w, origin, beside, 0x00000005u, nullptr));
+    colbody_destroy(&wall);
+    colworld_attach(nullptr);
+    // Without a world nothing blocks.
+    EXPECT_TRUE(shockwave_line_of_sight(*w, origin, behind, 0x00000005u, nullptr));
 }
 }  // namespace

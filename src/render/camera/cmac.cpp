@@ -1,11 +1,13 @@
-// The camera-control task: its state machine, the shared shake and lag filter, the follow
-// camera of normal play and the camera's collision test against the stage.
+// The camera-control task: its state machine, the shared shake and lag filter and the
+// helpers its behaviours share.
 #include "render/camera/cmac.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/mat.h"
 #include "base/mtxstack.h"
@@ -15,67 +17,31 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
+#include "render/camera/cmac_internal.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag('C', 'M', 'A', 'C');
 constexpr float kDeg50 = 0.87266463f;
 constexpr float kTiltPitch = -0.19198622f;
 CmacTargetLinks g_links;
-CameraCollisionLinks g_col;
 
-Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
-void put(float* o, const Vec3& v) {
-    o[0] = v.x;
-    o[1] = v.y;
-    o[2] = v.z;
-}
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 mul(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float len(Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+using cmac::add;
+using cmac::len;
+using cmac::mul;
+using cmac::put;
+using cmac::rot_yxz;
+using cmac::state_of;
+using cmac::sub;
+using cmac::targetable;
+using cmac::v3;
 
-Mat4 rot_yxz(const float a[3]) {
-    Mat4 m;
-    mat_identity(m);
-    mat_rot_yxz(m, a[0], a[1], a[2]);
-    return m;
-}
-
-int state_of(int id) {
-    const PlayerWork* p = player_services().get_player_work(id);
-    return p ? p->state : -1;
-}
 uint32_t flags_of(int id, int word) {
     const PlayerWork* p = player_services().get_player_work(id);
     return p ? (word == 0 ? p->flags : p->flags2) : 0;
 }
 bool is_down(int id) { return player_services().is_player_down(id); }
-bool targetable(int id) { return player_services().is_player_targetable(id); }
-bool aim_angles_of(int id, float out[3]) {
-    const PlayerWork* p = player_services().get_player_work(id);
-    if (!p) return false;
-    out[0] = p->aim_angles.x;
-    out[1] = p->aim_angles.y;
-    out[2] = p->aim_angles.z;
-    return true;
-}
 bool overhead(int id) { return flags_of(id, 0) & (1u << 14); }
 int machine_class(int m) { return (m >= 0 && g_links.machine_class) ? g_links.machine_class(m) : -1; }
-
-void vehicle_reset(CmacWork* w) {
-    w->vehicle_first = 1;
-    w->vehicle_preset = -1;
-}
-
-void overhead_follow(CmacWork* w) {
-    float aim[3] = {};
-    aim_angles_of(w->followed, aim);
-    const bool forced = overhead(w->followed);
-    if (forced) aim[0] = -1.3264502f;
-    w->camera_flags &= ~4u;
-    cmac_follow_camera(w, aim);
-    if (!forced || targetable(w->followed)) w->requested = 0;
-}
 
 void copy_kill_info(CmacWork* w) {
     const PlayerWork* p = player_services().get_player_work(w->followed);
@@ -85,6 +51,60 @@ void copy_kill_info(CmacWork* w) {
     w->killer = (p->last_damage.flag || k == -4 || k == -5 || k == -6) ? -1 : k;
 }
 }  // namespace
+
+namespace cmac {
+Mat4 rot_yxz(const float a[3]) {
+    Mat4 m;
+    mat_identity(m);
+    mat_rot_yxz(m, a[0], a[1], a[2]);
+    return m;
+}
+void compose(const float a[3], const float b[3], float out[3]) {
+    Mat4 R;
+    mat_mul(rot_yxz(a), rot_yxz(b), R);
+    Vec3 e;
+    mtx_get_euler_yxz(&R, &e);
+    put(out, e);
+}
+Vec3 rotate(const float angles[3], Vec3 v) {
+    Vec3 o;
+    mat_transform_dir(rot_yxz(angles), v, o);
+    return o;
+}
+float frame_step() { return frame_time_factor(); }
+int whole_ticks() { return int(frame_step_scale); }
+void set_fov(float fov_y, const float shift[2]) {
+    Camera* c = camera_table.current;
+    if (!c) return;
+    const float aspect = c->aspect > 0.f ? c->aspect : 4.f / 3.f;
+    c->fov_y = fov_y;
+    c->fov_x = 2.f * std::atan(aspect * std::tan(fov_y / 2.f));
+    const float zero[2] = {0, 0};
+    camera_set_lens_shift(shift ? shift : zero);
+}
+bool aim_angles_of(int id, float out[3]) {
+    const PlayerWork* p = player_services().get_player_work(id);
+    if (!p) return false;
+    out[0] = p->aim_angles.x;
+    out[1] = p->aim_angles.y;
+    out[2] = p->aim_angles.z;
+    return true;
+}
+bool position_of(int id, Vec3& out) { return player_services().get_player_position(id, out); }
+int state_of(int id) {
+    const PlayerWork* p = player_services().get_player_work(id);
+    return p ? p->state : -1;
+}
+bool targetable(int id) { return player_services().is_player_targetable(id); }
+bool is_down(int id) { return player_services().is_player_down(id); }
+bool own_player(int id) {
+    if (id == -2 || id == -3) return true;
+    const int local = player_services().get_local_player_index();
+    return id >= 0 && (local < 0 ? id == 0 : id == local);
+}
+int master_index() { return player_services().get_master_player(); }
+const CmacTargetLinks& links() { return g_links; }
+}  // namespace cmac
 
 // Eight tables of three rows (camera variants 0..2).
 constexpr CameraOffsetRow kOffsetTables[8][3] = {
@@ -117,7 +137,37 @@ const CameraOffsetRow& camera_offset_row(int variant, const CameraArmsInfo& arms
 }
 
 void cmac_set_target_links(const CmacTargetLinks& links) { g_links = links; }
-void camera_set_collision_links(const CameraCollisionLinks& links) { g_col = links; }
+
+const CameraOffsetRow& camera_offset_table_row(int table, int variant) {
+    const int row = (variant >= 0 && variant < 3) ? variant : 0;
+    return kOffsetTables[(table >= 0 && table < 8) ? table : 0][row];
+}
+
+CameraArmsInfo camera_arms_info(int arms_id) {
+    CameraArmsInfo a{};
+    a.id = (arms_id >= 0 && arms_id < ARMS_COUNT) ? arms_id : 0;
+    if (arms_id < 0 || arms_id >= ARMS_COUNT || !arms_table_loaded()) {
+        a.group = -1;
+        return a;
+    }
+    a.word5 = get_arms_record_class(arms_id);
+    a.flags = get_arms_flags(arms_id, false);
+    a.group = get_arms_group(arms_id);
+    return a;
+}
+
+void cmac_robot_view(int id, CmacRobotView* out) {
+    *out = CmacRobotView{};
+    Vec3 p;
+    if (cmac::position_of(id, p)) {
+        out->has_controller = true;
+        put(out->base, p);
+    }
+    if (const PlayerWork* w = player_services().get_player_work(id)) {
+        if (w->state == 6 || w->state == 7) out->down_kind = w->last_damage.words[1];
+    }
+    if (g_links.robot_view) g_links.robot_view(id, out);
+}
 
 CmacWork* cmac_work() {
     TaskInfo* t = find_task_by_uid(int(kTag));
@@ -125,13 +175,16 @@ CmacWork* cmac_work() {
     return static_cast<CmacWork*>(t->work);
 }
 
-void cmac_task_open() {
-    TaskInfo* t = open_task(int(sizeof(CmacWork)), TASK_TID_TAGGED, int(kTag), 7);
-    if (!t) return;
+TaskInfo* camera_task_create() { return cmac_task_open(); }
+
+TaskInfo* cmac_task_open() {
+    TaskInfo* t = open_task(600, TASK_TID_TAGGED, int(kTag), 7);  // the work block is zeroed by the task system
+    if (!t) return nullptr;
     t->flags |= TASK_SCREEN | TASK_HOLDABLE;
     t->init = [](void* w) { cmac_init(static_cast<CmacWork*>(w)); };
     t->update = [](void* w) { cmac_update(static_cast<CmacWork*>(w)); };
     t->exit = [](void* w) { cmac_exit(static_cast<CmacWork*>(w)); };
+    return t;
 }
 
 void camera_shake_reset(CameraShake* s, int duration) {
@@ -165,7 +218,9 @@ void cmac_init(CmacWork* w) {
     w->kill_record[0] = w->kill_record[6] = -1;
     for (int32_t& id : w->cameras) id = camera_alloc();
     cmac_params_reset(w);
-    vehicle_reset(w);
+    w->down_kind = -1;
+    cmac_sortie_reset(w);
+    cmac_vehicle_reset(w);
 }
 
 void cmac_exit(CmacWork* w) {
@@ -199,43 +254,52 @@ void cmac_update(CmacWork* w) {
             else if (overhead(id)) w->requested = 4;
         } else if (mc == 0 && ps == 10) {
             w->requested = 2;
+            cmac_machine_seat_camera(w);
         } else if ((mc == 1 || mc == 2) && ps == 11) {
             w->requested = 7;
-            vehicle_reset(w);
+            cmac_vehicle_reset(w);
+            cmac_vehicle_camera(w);
         }
         if (w->requested != before) w->camera_flags &= ~4u;
         if (ps == 20) w->requested = 8;
         break;
     }
     case 1:
+        cmac_down_camera(w);
         if (overhead(id)) w->requested = 4;
         else if (targetable(id)) {
             if (w->machine < 0) w->requested = 0;
             else if (mc == 0) w->requested = 2;
             else if (mc == 1 || mc == 2) {
                 w->requested = 7;
-                vehicle_reset(w);
+                cmac_vehicle_reset(w);
             }
         } else if (!is_down(id)) {
             w->requested = 3;
         }
         break;
     case 2:
+        cmac_machine_seat_camera(w);
         if (w->machine < 0) w->requested = 0;
         break;
     case 3:
+        cmac_sortie_camera(w);
         if (overhead(id)) w->requested = 4;
         else if (targetable(id)) w->requested = 0;
         break;
-    case 4: overhead_follow(w); break;
+    case 4: cmac_overhead_camera(w); break;
+    case 5: cmac_fixed_overview(w); break;
     case 6:
+        cmac_attached_camera(w);
         if (!g_links.attached_object || !g_links.attached_object(id)) w->requested = 0;
         break;
     case 7:
+        cmac_vehicle_camera(w);
         if (w->machine < 0) w->requested = targetable(id) ? 0 : 3;
         if (is_down(id)) w->requested = 1;
         break;
     case 8:
+        cmac_turret_camera(w);
         if (is_down(id)) w->requested = 1;
         else if (ps != 20) w->requested = 0;
         break;
@@ -402,100 +466,3 @@ void cmac_angle_approach(float out[3], const float current[3], const float targe
         out[i] = angle_wrap_pi(current[i] + (1.f - f) * angle_wrap_pi(target[i] - current[i]));
 }
 
-void camera_collide(float out[3], const float target[3], const float robot[3], const float angles[3], float d,
-                    float radius) {
-    std::memset(out, 0, 12);
-    const Vec3 P = v3(target), B = v3(robot);
-    const Mat4 R = rot_yxz(angles);
-    Vec3 back;
-    mat_transform_dir(R, Vec3{0, 0, d}, back);
-    const Vec3 E0 = add(P, back);
-    // The sight ray: from the eye through the screen centre (toward the target point).
-    Vec3 dir = sub(P, E0);
-    vec_normalize(dir);
-    const Vec3 A0 = add(E0, mul(dir, d));
-    // Room above and below the robot.
-    Vec3 q{B.x, P.y + 0.5f, B.z};
-    float ceiling = INFINITY, floor = -INFINITY, hgt = 0;
-    uint32_t attr = 0;
-    if (g_col.height_above && g_col.height_above(&q.x, &hgt, &attr)) {
-        if (attr & 0x20020u) {
-            q.y = hgt + 0.05f;
-            if (!g_col.height_above(&q.x, &hgt, &attr)) hgt = INFINITY;
-        }
-        ceiling = hgt - 0.05f;
-    }
-    if (g_col.height_below && g_col.height_below(&q.x, &hgt)) floor = hgt + 0.05f;
-    const float hx = B.x - E0.x, hz = B.z - E0.z;
-    const float horiz = std::sqrt(hx * hx + hz * hz);
-    const float dh = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-    float y = dh > 1e-5f ? E0.y + dir.y * (horiz / dh) : E0.y;
-    y = std::min(y, ceiling);
-    y = std::min(y, B.y + d);
-    y = std::max(y, floor);
-    y = std::max(y, B.y - d);
-    const Vec3 up{B.x, B.y + 1.5f, B.z};
-    uint32_t hits = 0;
-    auto segment = [&](Vec3 from, Vec3& to, uint32_t categories, int bit) {
-        float hit[3];
-        if (!g_col.segment || !g_col.segment(&from.x, &to.x, categories, hit)) return;
-        Vec3 along = sub(to, from);
-        vec_normalize(along);
-        to = sub(v3(hit), mul(along, 0.05f));
-        hits |= 1u << bit;
-    };
-    auto sweep = [&](Vec3 from, Vec3& to, int bit) {
-        float hit[3];
-        if (!g_col.sweep || !g_col.sweep(&from.x, &to.x, radius, hit)) return;
-        to = v3(hit);
-        hits |= 1u << bit;
-    };
-    Vec3 E = E0, A = A0;
-    for (int pass = 0; pass < 2; ++pass) {
-        Vec3& end = pass == 0 ? E : A;
-        Vec3 clamped{B.x, y, B.z};
-        segment(up, clamped, 0xa0020u, pass * 3);
-        segment(clamped, end, 0xa0020u, pass * 3 + 1);
-        sweep(clamped, end, pass * 3 + 2);
-    }
-    if (hits) put(out, sub(E, E0));
-}
-
-void cmac_follow_camera(CmacWork* w, const float* override_angles) {
-    float base[3] = {};
-    Vec3 pos{0, 0, 0};
-    if (player_services().get_player_position(w->followed, pos)) put(base, pos);
-    float aim[3] = {};
-    if (override_angles) std::memcpy(aim, override_angles, sizeof aim);
-    else aim_angles_of(w->followed, aim);
-    Mat4 R;
-    mat_mul(rot_yxz(aim), rot_yxz(w->tilt), R);
-    Vec3 e;
-    mtx_get_euler_yxz(&R, &e);
-    put(w->angles, e);
-    uint32_t control = 0;
-    if ((w->flags & 1u) && w->previous != 4) {
-        control |= 2u;
-        w->camera_flags &= ~1u;
-    }
-    if (w->state == 4) control |= 2u;
-    // The resting offsets of the not-aiming view for camera variant 0.
-    const CameraOffsetRow& r = camera_offset_row(0, CameraArmsInfo{}, false);
-    const float row[4] = {r.side, r.height, r.forward, r.distance};
-    Vec3 offset;
-    mat_transform_dir(R, Vec3{row[0], row[1], row[2]}, offset);
-    put(w->offsets, offset);
-    w->distance = row[3];
-    const CmacLagParams lag{1.f, 1.f, 0.f, 0, 0};
-    cmac_lag_filter(w, base, control, lag, frame_time_factor(), int(frame_step_scale));
-    float shake_pos[3], shake_ang[3];
-    camera_shake_update(w, shake_pos, shake_ang);
-    Vec3 point = add(add(v3(base), offset), v3(shake_pos));
-    float angles[3] = {w->angles[0] + shake_ang[0], w->angles[1] + shake_ang[1], w->angles[2]};
-    float corr[3] = {};
-    if (w->camera_flags & 1u) camera_collide(corr, &point.x, base, angles, w->distance, 0.3f);
-    std::memcpy(w->collision, corr, sizeof corr);
-    point = add(point, v3(corr));
-    camera_set_orbit(&point.x, angles, w->distance);
-    w->camera_flags |= 1u;
-}

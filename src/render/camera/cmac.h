@@ -4,6 +4,46 @@
 #pragma once
 #include <cstdint>
 
+struct TaskInfo;
+
+// Per-frame values of the followed robot that its movement controller, arms and sight own.
+// The gatherer starts from these defaults and the player services' answers.
+struct CmacLagParams {
+    float rate_h, rate_v, dead_zone;
+    int32_t id, extra;
+};
+struct CmacRobotView {
+    bool has_controller = false;
+    float base[3] = {};           // the controller's position of the robot
+    uint32_t camera_bits = 0;     // the controller's lag-filter control bits
+    CmacLagParams lag{1.f, 1.f, 0.f, 0, 0};
+    int variant = 0;              // camera variant 0..2
+    int held_arms = -1;           // the arms id the robot holds, -1 none
+    int arms_in_use = -1;         // the weapon the controller reports in use
+    int current_arms = -1;        // the weapon the controller holds now
+    float scope_zoom = 0.f;       // the scope's zoom while the sight is in a scope mode
+    bool movable_sight = false;
+    float sight_offset[2] = {};   // the sight's offset from the screen centre (pixels)
+    float wide_view_ticks = 24.f; // length of the wide-view ramp
+    float head_height = 1e30f;    // how far a locked target may raise the view
+    bool fixed_eye_request = false;
+    int down_kind = -1;           // how the robot went down, -1 when not down
+    float scope_height = 1e30f;   // the height value kept in the player's record
+    float weapon_height = 1e30f;  // the held weapon's height
+    int turret_index = 0;
+    int seat = 0;                 // this cabinet's seat in its machine
+};
+
+// A control point's camera record as the sortie view reads it.
+struct CmacPointView {
+    float position[3];
+    int kind;           // 1 viewpoint, 2 pitch in degrees and distance, others: default
+    float viewpoint[3]; // kind 1
+    float degrees;      // kind 2
+    float distance;     // kind 2
+    uint32_t flags;     // bit 0x10: a far view
+};
+
 // What the camera needs besides the player services (the followed player's state, flags,
 // position, aim and down record come from player_services()). Installed at start-up; a null
 // entry answers "none" (no machine, no sortie screen, no attached object, multiplier 1).
@@ -13,8 +53,37 @@ struct CmacTargetLinks {
     bool (*sortie_screen_open)() = nullptr;
     bool (*shake_assembly_value)(int id, float* value) = nullptr;
     bool (*attached_object)(int id) = nullptr;  // an attached object whose first byte is set
+    void (*robot_view)(int id, CmacRobotView* view) = nullptr;
+    int (*machine_type)(int machine) = nullptr;  // 0..10
+    // The seat transform of this cabinet's player in a vehicle (position, rotation).
+    bool (*vehicle_seat)(int machine, float position[3], float rotation[3]) = nullptr;
+    // A machine a player sits in (-1 none) and its placement.
+    int (*player_machine)(int id) = nullptr;
+    bool (*machine_placement)(int machine, float position[3], float angles[3]) = nullptr;
+    bool (*attached_view)(int id, float eye[3], float angles[3]) = nullptr;
+    // The n-th turret item of this cabinet's player: position and gun direction.
+    bool (*turret_item)(int n, float position[3], float direction[3]) = nullptr;
+    // The sortie screen: its selection and marker key (-1 none), the marker's owner and
+    // position, a control point's view, the team's base point and the default point.
+    void (*sortie_selection)(int* point, int* marker) = nullptr;
+    bool (*sortie_marker)(int key, int* owner, float position[3]) = nullptr;
+    bool (*control_point_view)(int point, CmacPointView* view) = nullptr;
+    bool (*team_base_point)(int team, float position[3]) = nullptr;
+    int (*default_sortie_point)(int id) = nullptr;
+    // The overhead view's camera preset (0 near, 2 far) for the loaded stage scene.
+    void (*view_preset)(int preset) = nullptr;
 };
 void cmac_set_target_links(const CmacTargetLinks& links);
+
+// How the shared dynamic-collision query is set for one camera test.
+struct CameraQueryFilter {
+    int ignore_count;
+    uint32_t ignore[4];
+    uint32_t exclusion_mask;
+    uint32_t include_categories, exclude_categories;
+    uint32_t kind;
+    int mode;
+};
 
 // The stage's collision as the camera tests it. Null entries report no hit.
 struct CameraCollisionLinks {
@@ -22,8 +91,12 @@ struct CameraCollisionLinks {
     bool (*sweep)(const float from[3], const float to[3], float radius, float hit[3]) = nullptr;
     bool (*height_above)(const float p[3], float* height, uint32_t* attributes) = nullptr;
     bool (*height_below)(const float p[3], float* height) = nullptr;
+    void (*filter)(const CameraQueryFilter& f) = nullptr;  // before each test
+    uint32_t (*hit_mask)(uint32_t handle) = nullptr;       // an owner's hit-mask bits
 };
 void camera_set_collision_links(const CameraCollisionLinks& links);
+// Prepares the shared query for one camera test and returns the settings it made.
+const CameraQueryFilter& camera_collision_filter(uint32_t categories, uint32_t owner);
 
 struct CameraShake {
     int32_t elapsed;
@@ -43,9 +116,25 @@ struct CmacLagState {
     int32_t extra;
 };
 
-struct CmacLagParams {
-    float rate_h, rate_v, dead_zone;
-    int32_t id, extra;
+struct CmacSortieView {
+    int32_t point, marker;
+    float target[3];
+    float angles[3];
+    float distance;
+    float shift[3];          // the collision shift being smoothed
+    float previous[3];
+    float fov;
+    uint8_t drag, release;   // written by the sortie screen
+    float drag_amount;
+    float speed;             // the inertia speed
+};
+
+struct CmacVehicleView {
+    int32_t first;           // 1 after a reset
+    int32_t preset;          // -1 after a reset
+    float point[3];
+    float angles[3];
+    float distance;
 };
 
 struct CmacWork {
@@ -68,13 +157,23 @@ struct CmacWork {
     float sight[2], saved_sight[2];
     float lens_shift[2];
     float fixed_eye[3];
+    CmacSortieView sortie;
+    CmacVehicleView vehicle;
+    float turret_eye[3], turret_angles[3];
     int32_t machine;
     int32_t cameras[24];
     int32_t wide_view;
-    int32_t vehicle_first, vehicle_preset;
+    int32_t down_kind;       // the down kind seen last frame, -1 when not down
+    float down_eye[3];       // the eye when the killer view started
+    int32_t pull_back_ticks;
+    float pull_back_start[3];
 };
+static_assert(sizeof(CmacWork) <= 600, "the camera task's work block is 600 bytes");
 
-void cmac_task_open();
+// Opens the task (the battle's task set and the customise screens that show the robot);
+// the record, or null when no task record is free.
+TaskInfo* cmac_task_open();
+TaskInfo* camera_task_create();  // the same, under the name the customise drive uses
 CmacWork* cmac_work();  // null while the task is not running
 void cmac_init(CmacWork* w);
 void cmac_update(CmacWork* w);
@@ -95,8 +194,9 @@ void cmac_lag_filter(CmacWork* w, float p[3], uint32_t control, const CmacLagPar
 void cmac_angle_approach(float out[3], const float current[3], const float target[3], float f);
 
 // The camera pulled clear of the stage: the shift of the target point (zero without a hit).
+// The sight ray leaves the eye at the given pitch and yaw from the view axis (null: the axis).
 void camera_collide(float out[3], const float target[3], const float robot[3], const float angles[3], float d,
-                    float radius);
+                    uint32_t owner, float radius, const float* sight = nullptr);
 // The aiming positions: side, height and forward offset and orbit distance for a camera
 // variant (0..2) and the held weapon as the arms table describes it.
 struct CameraOffsetRow {
@@ -110,5 +210,49 @@ struct CameraArmsInfo {
 };
 const CameraOffsetRow& camera_offset_row(int variant, const CameraArmsInfo& arms, bool by_weapon);
 
+const CameraOffsetRow& camera_offset_table_row(int table, int variant);
+CameraArmsInfo camera_arms_info(int arms_id);  // from the arms table
+
+// The followed robot's values this frame (defaults, player services, then the link).
+void cmac_robot_view(int id, CmacRobotView* out);
+
 // State 0 once: the orbit behind the followed robot (override angles or null).
 void cmac_follow_camera(CmacWork* w, const float* override_angles);
+// The zoom progress of the aiming view 0..1 (1 while no zoom change runs).
+extern float cmac_zoom_progress;
+// The field of view that a zoom factor gives from a base field of view.
+float cmac_zoom_fov(float base_fov, float zoom);
+// The wide-view ramp's factor at a tick of a ramp of the given length.
+float cmac_wide_view_factor(int counter, float length);
+// State 4.
+void cmac_overhead_camera(CmacWork* w);
+void cmac_overhead_follow(CmacWork* w);
+void cmac_pull_back_camera(CmacWork* w);
+// Whether the player may raise the scope (see the follow camera's aiming view).
+bool cmac_scope_clear(int player);
+
+// The other states.
+void cmac_down_camera(CmacWork* w);
+void cmac_down_look_at_killer(CmacWork* w);
+void cmac_down_killer_view(CmacWork* w);
+void cmac_down_fixed_eye(CmacWork* w);
+void cmac_machine_seat_camera(CmacWork* w);
+void cmac_vehicle_camera(CmacWork* w);
+void cmac_vehicle_reset(CmacWork* w);
+void cmac_sortie_reset(CmacWork* w);
+void cmac_sortie_target(CmacWork* w);
+void cmac_sortie_camera(CmacWork* w);
+void cmac_fixed_overview(CmacWork* w);
+void cmac_attached_camera(CmacWork* w);
+void cmac_turret_camera(CmacWork* w);
+
+struct CmacSeatPreset {
+    uint8_t collision, smoothing;
+    float distance_rate, position_rate, rotation_rate;
+    float roll_limit;
+    float eye[3];
+    float further;
+    float tilt[3];
+};
+// The preset of a machine type (0..10) for a seat number; null for an unknown type.
+const CmacSeatPreset* cmac_seat_preset(int type, int seat, int* index);
