@@ -114,7 +114,7 @@ TEST_F(ParticleFileTest, DemoFileFromRomtoolLoadsWithEveryKindAndFormat) {
             const SubEmitterDef& r = f->records[e->first + j];
             EXPECT_EQ(r.global_number, total + j);  // numbered in file order
             built[r.kind] |= 1u << particle_record_format(r);
-            if (r.format == 0) by_material[r.kind] |= 1u << particle_record_format(r);
+            if (r.format == 0 && r.tex_source != 1) by_material[r.kind] |= 1u << particle_record_format(r);
             children |= r.child[1] != -1;
         }
         empty_start |= e->start[0] == -1 && e->start[5] == -1 && e->count > 0;
