@@ -78,14 +78,14 @@ SubEmitterDef particle_record_blank() {
     return s;
 }
 
-std::vector<uint8_t> particle_file_write(const std::vector<ParticleDefSpec>& defs) {
+std::vector<uint8_t> particle_file_write(const std::vector<ParticleDefData>& defs) {
     const uint32_t n = uint32_t(defs.size());
     std::vector<uint8_t> v(kHeader + 4 * size_t(n), 0);
     bytes::put_u32le(v.data(), n);
     bytes::put_u32le(v.data() + 4, kHeader);
     uint32_t total = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        const ParticleDefSpec& d = defs[i];
+        const ParticleDefData& d = defs[i];
         const uint32_t off = uint32_t(v.size());
         bytes::put_u32le(v.data() + kHeader + 4 * i, off);
         v.resize(v.size() + kDefHead + kRecord * d.records.size(), 0);

@@ -61,8 +61,8 @@ ParticleFile parse(const std::vector<uint8_t>& img, bool expect_ok = true, Parti
 }
 
 // Three definitions: a chain of three records (children), a single record, two records.
-std::vector<ParticleDefSpec> base_specs() {
-    std::vector<ParticleDefSpec> d(3);
+std::vector<ParticleDefData> base_defs() {
+    std::vector<ParticleDefData> d(3);
     SubEmitterDef a = particle_record_blank(), b = particle_record_blank(), c = particle_record_blank();
     a.child[0] = 0;
     a.child[1] = 0;
@@ -84,14 +84,14 @@ uint8_t* rec(std::vector<uint8_t>& img, int def, int j) {
 
 // Rewrites a parsed file; equal bytes mean every written field was read back as written.
 std::vector<uint8_t> rewrite(const ParticleFile& f) {
-    std::vector<ParticleDefSpec> specs;
+    std::vector<ParticleDefData> out_defs;
     for (const EmitterDef& e : f.defs) {
-        ParticleDefSpec s;
+        ParticleDefData s;
         s.head = e;
         s.records.assign(f.records.begin() + e.first, f.records.begin() + e.first + e.count);
-        specs.push_back(s);
+        out_defs.push_back(s);
     }
-    return particle_file_write(specs);
+    return particle_file_write(out_defs);
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ TEST_F(ParticleFileTest, DemoFileFromRomtoolLoadsWithEveryKindAndFormat) {
 
     // A second load keeps the first image.
     const size_t count = f->defs.size();
-    write_rom(particle_file_write(base_specs()));
+    write_rom(particle_file_write(base_defs()));
     EXPECT_TRUE(particle_file_load());
     EXPECT_EQ(particle_file_current()->defs.size(), count);
 }
@@ -143,7 +143,7 @@ TEST_F(ParticleFileTest, MissingFileHoldsNothing) {
 }
 
 TEST_F(ParticleFileTest, EveryFieldRoundTrips) {
-    ParticleDefSpec d;
+    ParticleDefData d;
     d.head.colour_mul = 0x80FF4020u;
     d.head.scale = 2.5f;
     d.head.rate = 0.75f;
@@ -210,7 +210,7 @@ TEST_F(ParticleFileTest, DefinitionFlagsFromColourWordAndScale) {
     } cases[] = {{0xFFFFFFFFu, 1.0f, 0}, {0xFFFFFFFEu, 1.0f, 1}, {0, 1.000005f, 1}, {0xFFFFFFFFu, 1.00002f, 2},
                  {0xFFFFFFFFu, 0.9999f, 2}};
     for (const Case& c : cases) {
-        std::vector<ParticleDefSpec> d = base_specs();
+        std::vector<ParticleDefData> d = base_defs();
         d[1].head.colour_mul = c.colour;
         d[1].head.scale = c.scale;
         const ParticleFile f = parse(particle_file_write(d));
@@ -260,7 +260,7 @@ TEST_F(ParticleFileTest, DamagedImagesAreRefused) {
         {"direction pattern 11", [](auto& v) { rec(v, 2, 0)[114] = 11; }, 2},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> img = particle_file_write(base_specs());
+        std::vector<uint8_t> img = particle_file_write(base_defs());
         c.edit(img);
         const ParticleFile f = parse(img, c.refused != -2);
         if (c.refused == -2) {
@@ -304,7 +304,7 @@ TEST_F(ParticleFileTest, TextureNamesResolveOrReport) {
         {1, "NULL", 0, false},
     };
     for (const Case& c : cases) {
-        std::vector<ParticleDefSpec> d = base_specs();
+        std::vector<ParticleDefData> d = base_defs();
         SubEmitterDef& r = d[1].records[0];
         r.tex_source = c.source;
         std::strcpy(r.tex_name[2], c.name);
@@ -317,7 +317,7 @@ TEST_F(ParticleFileTest, TextureNamesResolveOrReport) {
             << c.name;
     }
     // A name filling all 28 bytes with no terminator ends at the field's end.
-    std::vector<uint8_t> img = particle_file_write(base_specs());
+    std::vector<uint8_t> img = particle_file_write(base_defs());
     std::memset(rec(img, 1, 0) + 134, 'x', 28);
     const ParticleFile f = parse(img);
     EXPECT_EQ(std::string(f.records[f.defs[1].first].tex_name[0]), std::string(28, 'x'));

@@ -19,16 +19,16 @@ int material_for_format(int f) {
     return kMat[f];
 }
 
-ParticleDefSpec one(SubEmitterDef r, const char* name) {
-    ParticleDefSpec d;
+ParticleDefData one(SubEmitterDef r, const char* name) {
+    ParticleDefData d;
     d.records.push_back(r);
     d.head.start[0] = 0;
     d.name = name;
     return d;
 }
 
-std::vector<ParticleDefSpec> demo_defs() {
-    std::vector<ParticleDefSpec> defs;
+std::vector<ParticleDefData> demo_defs() {
+    std::vector<ParticleDefData> defs;
     char name[32];
     for (int kind = 0; kind < PARTICLE_KINDS; ++kind) {
         const uint32_t formats = particle_kind_formats(kind) ? particle_kind_formats(kind) : (1u << 1);
@@ -63,7 +63,7 @@ std::vector<ParticleDefSpec> demo_defs() {
     // A trail that starts a spark child from each particle, which in turn starts a smoke
     // child; two start entries, one empty slot between them.
     {
-        ParticleDefSpec d;
+        ParticleDefData d;
         d.name = "children";
         SubEmitterDef a = particle_record_blank();
         a.kind = 13;
@@ -83,7 +83,7 @@ std::vector<ParticleDefSpec> demo_defs() {
     }
     // Start list of every record, out of order, with scale and colour multiplier.
     {
-        ParticleDefSpec d;
+        ParticleDefData d;
         d.name = "start_list";
         for (int k = 0; k < 6; ++k) {
             SubEmitterDef r = particle_record_blank();
@@ -99,7 +99,7 @@ std::vector<ParticleDefSpec> demo_defs() {
     }
     // No start entry: a request makes an empty group.
     {
-        ParticleDefSpec d = one(particle_record_blank(), "empty_start");
+        ParticleDefData d = one(particle_record_blank(), "empty_start");
         d.head.start[0] = -1;
         defs.push_back(d);
     }
