@@ -38,6 +38,8 @@ int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
 int robot_build(const std::filesystem::path&, const std::filesystem::path&);
 int robot_run(int, char**);
+int particle_build(const std::filesystem::path&, const std::filesystem::path&);
+int particle_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -70,6 +72,8 @@ const RomWriter kWriters[] = {
      movectrl_run},
     {"robot", "writes the demo robot data rom/rob_data.bin and the demo scene objects under rom/oso/", robot_build,
      robot_run},
+    {"particle", "writes rom/efc_particle.bin, the demo particle definitions (generated)", particle_build,
+     particle_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
