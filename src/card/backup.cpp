@@ -284,14 +284,16 @@ int backup_save_all() {
     return failed;
 }
 
-void backup_clear_sram() {
+int backup_clear_sram() {
     Record* cleared[] = {&backup::bookkeep_record(), &backup::others_record(), &backup::gen_param_record()};
+    int failed = 0;
     for (Record* r : cleared) {
         r->set_defaults();
         // An operator's clear is deliberate: it may replace copies that could not be read.
         Store::clear_hold(*r);
-        if (g_open) Store::commit(*r, true);
+        if (g_open) failed += Store::commit(*r, true);
     }
+    return g_open ? failed : -1;
 }
 
 backup::Status backup_record_status(uint32_t id) {

@@ -91,8 +91,9 @@ int backup_commit();
 int backup_save_all();
 // Zeroes the bookkeeping and other-settings records, resets the general
 // parameters to the built-in block and writes them (the player-save region is
-// not part of this store and is kept).
-void backup_clear_sram();
+// not part of this store and is kept). Returns the number of copies that could
+// not be written, -1 when the backup memory is not open (nothing written).
+int backup_clear_sram();
 
 backup::Status backup_record_status(uint32_t id);
 // Records broken in both memories at the last setup (reported to the operator).

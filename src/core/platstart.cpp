@@ -269,6 +269,19 @@ void credit_save() {
         s.credit_save_pending = false;
 }
 
+// Writes the credit state, the credit configuration and the coin counters as they
+// are now into the board's backup system data; false when the write failed (the
+// post-frame step then retries it).
+bool credit_store_system_data() {
+    PlatSysData& d = plat_sysdata;
+    ku_credit_refresh(&d.backup.credit);
+    kuCreditGetCoinCounter(d.backup.counters);
+    kuCreditGetConfig(d.backup.bookkeeping);
+    bool ok = ku_sysdata_write(ku_sysdata_handle(KU_SYSDATA_BACKUP), &d.backup) == KU_OK;
+    plat_state.credit_save_pending = !ok;
+    return ok;
+}
+
 void net_status_step() {
     PlatState& s = plat_state;
     if (s.addr_known) {

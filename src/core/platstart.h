@@ -72,6 +72,8 @@ bool net_link_ok();
 
 // Steps of the post-frame step, callable alone.
 void credit_save();
+// Stores the credit state and counters into the backup system data now; false on a failed write.
+bool credit_store_system_data();
 void net_status_step();
 void storage_scan_step();
 void master_step();
