@@ -298,6 +298,20 @@ bool LobbyManager::step() {
     return state != 10;
 }
 
+void lobby_matching_connect_step(SenderIF* s, int& step) {
+    if (step == 1) {
+        if (s->retry_matching(0)) step = 2;
+    } else if (step == 2) {
+        if (s->is_ms_connected()) {
+            s->send_matching_request(true);
+            step = 3;
+        } else if (s->is_match_succeeded() || s->is_match_failed()) {
+            // The result came in the same poll as the connection: nothing to ask.
+            step = 3;
+        }
+    }
+}
+
 bool lobby_join_battle_room_step(LobbyTaskWork& w) {
     SenderIF* s = net_get_sender();
     switch (w.step) {
@@ -306,16 +320,8 @@ bool lobby_join_battle_room_step(LobbyTaskWork& w) {
             w.step = 1;
             break;
         case 1:
-            if (s->retry_matching(0)) w.step = 2;
-            break;
         case 2:
-            if (s->is_ms_connected()) {
-                s->send_matching_request(true);
-                w.step = 3;
-            } else if (s->is_match_succeeded() || s->is_match_failed()) {
-                // The result came in the same poll as the connection: nothing to ask.
-                w.step = 3;
-            }
+            lobby_matching_connect_step(s, w.step);
             break;
         case 3:
             if (s->is_match_failed()) {

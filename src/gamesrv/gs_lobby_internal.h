@@ -190,6 +190,9 @@ public:
 
 // The battle-room join flow of the manager's state 6; false once done.
 bool lobby_join_battle_room_step(LobbyTaskWork& w);
+// Steps 1 and 2 of both matching connections: connect to matching server 0, then ask for
+// the match once connected (a result that arrived with the connection needs no question).
+void lobby_matching_connect_step(SenderIF* s, int& step);
 LobbyManager* live_lobby_manager();
 int lobby_kind_for(const ::GameFlowState& g);
 

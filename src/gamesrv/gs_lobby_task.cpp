@@ -58,16 +58,8 @@ bool lobby_connect_step(LobbyTaskWork& w) {
             w.step = 1;
             break;
         case 1:
-            if (s->retry_matching(0)) w.step = 2;
-            break;
         case 2:
-            if (s->is_ms_connected()) {
-                s->send_matching_request(true);
-                w.step = 3;
-            } else if (s->is_match_succeeded() || s->is_match_failed()) {
-                // The result came in the same poll as the connection: nothing to ask.
-                w.step = 3;
-            }
+            lobby_matching_connect_step(s, w.step);
             break;
         case 3:
             if (w.delay != 0) break;

@@ -647,19 +647,17 @@ bool body_thick(FldColQuery& q, const FldBody* b, const Vec3& start, const Vec3&
     out = to_world(b, c);
     return true;
 }
-}  // namespace
 
-int fldcol_thick_segment_query(const Vec3& start, Vec3& out, const Vec3& end, float radius) {
-    FldColQuery& q = g_default;
-    q.hit = 0;
-    segment_masks(start, end, radius, q.masks);
-    out = end;
+// The contact nearest to start over every body that passes the query; contact(b, point)
+// gives a body's contact in world space. The query keeps the nearest body's hit.
+template <class Contact>
+int nearest_contact(FldColQuery& q, const Vec3& start, Vec3& out, Contact contact) {
     FldColQuery best;
     float best_d = INFINITY;
     int any = 0;
     for (FldBody* b = g_head; b; b = b->next) {
         Vec3 c;
-        if (!passes(q, b) || !body_thick(q, b, start, end, radius, c)) continue;
+        if (!passes(q, b) || !contact(b, c)) continue;
         const float d = point_dist_sq(&c, &start);
         if (d < best_d) {
             best_d = d;
@@ -669,6 +667,18 @@ int fldcol_thick_segment_query(const Vec3& start, Vec3& out, const Vec3& end, fl
         }
     }
     if (any) q = best;
+    return any;
+}
+}  // namespace
+
+int fldcol_thick_segment_query(const Vec3& start, Vec3& out, const Vec3& end, float radius) {
+    FldColQuery& q = g_default;
+    q.hit = 0;
+    segment_masks(start, end, radius, q.masks);
+    out = end;
+    const int any = nearest_contact(q, start, out, [&](const FldBody* b, Vec3& c) {
+        return body_thick(q, b, start, end, radius, c);
+    });
     reset_default();
     return any;
 }
@@ -700,23 +710,12 @@ int fldcol_swept_sphere_query(FldColQuery& q, const Vec3& start, const Vec3& end
     q.hit = 0;
     segment_masks(start, end, radius, q.masks);
     out = end;
-    FldColQuery best;
-    float best_d = INFINITY;
-    int any = 0;
-    for (FldBody* b = g_head; b; b = b->next) {
-        Vec3 c;
-        if (!passes(q, b) || !fgeom_swept_sphere(q, b, prev_to_mesh(b, start), to_mesh(b, end), radius, c)) continue;
-        const Vec3 w = to_world(b, c);
-        const float d = point_dist_sq(&w, &start);
-        if (d < best_d) {
-            best_d = d;
-            out = w;
-            best = q;
-            any = 1;
-        }
-    }
-    if (any) q = best;
-    return any;
+    return nearest_contact(q, start, out, [&](const FldBody* b, Vec3& c) {
+        Vec3 m;
+        if (!fgeom_swept_sphere(q, b, prev_to_mesh(b, start), to_mesh(b, end), radius, m)) return false;
+        c = to_world(b, m);
+        return true;
+    });
 }
 
 namespace {
