@@ -98,6 +98,11 @@ void storage_setup_roots(bool installed) {
 
 void storage_reset_tmp() {
     std::string ram = syssvc_host_path(ram_game());
+    // A drive folder linked out of the storage root is not followed: nothing is made there.
+    if (!syssvc_under_storage_root(ram)) {
+        log_print(11, "storage: %s leads out of the storage root; its tmp folder is not made\n", ram.c_str());
+        return;
+    }
     // The ram folder is the program's own: a link planted in its place is removed as a link.
     struct stat st {};
     if (::lstat(ram.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && syssvc_under_storage_root(ram)) {

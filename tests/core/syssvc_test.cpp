@@ -44,6 +44,18 @@ TEST_F(SysSvc, RootsAndScratchFolderLieUnderTheStorageRoot) {
     EXPECT_EQ(syssvc_host_path("Y:/../../x"), root + "/y/x");
 }
 
+TEST_F(SysSvc, ScratchFolderIsNotMadeThroughALinkedDriveFolder) {
+    const std::string outside = root + "-outside";
+    fs::create_directories(outside);
+    fs::create_directories(root);
+    fs::create_directory_symlink(outside, host("y"));
+    storage_setup_roots(true);
+    EXPECT_FALSE(exists(outside + "/ram")) << "made outside the storage root";
+    std::error_code ec;
+    fs::remove(host("y"), ec);
+    fs::remove_all(outside, ec);
+}
+
 // A request file holding "2" removes the ram, log and opt folders and keeps patch.
 TEST_F(SysSvc, ClearRequestRemovesTheNamedFolders) {
     struct Case {
