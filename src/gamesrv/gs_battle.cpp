@@ -40,11 +40,6 @@ bool relay(const F& form) {
     return true;
 }
 
-// A form the battle mode makes itself, for every cabinet of the room.
-void emit(AbstractNetForm& form) {
-    if (GsGame* g = gs_server()) g->queue(kNetDestRoomEach, form, 255);
-}
-
 int coin() { return int(float(game_rand()) * (1.0f / 16384.0f)); }
 
 int points_of(const NetForm_Player& p) { return int(p.pts_battle) + int(p.pts_support) + int(p.pts_conquer); }
