@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "bot/bot_points.h"
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -83,6 +84,7 @@ TaskInfo* bot_task_open() {
 
 void bot_manager_begin() {
     for (int r = 0; r < NAVI_SET_COUNT; ++r) bot_navi_set_load(kRowKinds[r], r, &g_mgr.sets[r]);
+    bot_points_load();
     g_mgr.rr_cursor = 0;
     g_mgr.tick = g_mgr.tick_sum = 0;
     g_mgr.alert_timer[0] = g_mgr.alert_timer[1] = 0;
@@ -154,6 +156,7 @@ void bot_manager_end() {
         }
     }
     for (BotNaviSet& s : g_mgr.sets) bot_navi_set_free(&s);
+    bot_points_release();
     if (g_mgr.camera_slot >= 0 && g_mgr.camera_slot < CAMERA_SLOTS) camera_table.slots[g_mgr.camera_slot].in_use = 0;
     g_mgr.camera_slot = -1;
     g_mgr.flags &= ~uint32_t(BOTMGR_ACTIVE);

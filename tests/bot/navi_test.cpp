@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <queue>
 #include <random>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "bot/bot_points.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_area.h"
 #include "bot/navi/navi_internal.h"
@@ -126,7 +129,7 @@ TEST(NaviFile, BadFilesLeaveTheSetEmpty) {
     std::vector<uint8_t> nan = patched(cells_at + 8, 0x7FC00000u);
     std::vector<uint8_t> far = patched(cells_at + 8, bytes::f32_bits(1e9f));
     std::vector<uint8_t> repeated = good;
-    repeated.resize(repeated.size() - 4);   // drop the end word, add a second NVML
+    repeated.erase(repeated.end() - 4, repeated.end());   // drop the end word, add a second NVML
     const std::vector<uint8_t> tail(good.begin() + long(links_at - 8), good.begin() + long(links_at + 4 * 12));
     repeated.insert(repeated.end(), tail.begin(), tail.end());
     repeated.insert(repeated.end(), 4, 0);
@@ -599,6 +602,53 @@ TEST(NaviBench, IndexedOpenListAgainstScan) {
     EXPECT_FLOAT_EQ(indexed.second, scan.second);   // the same routes either way
     std::printf("route searches per ms on 5,000 cells: indexed %.2f, scan %.2f (x%.1f)\n", indexed.first, scan.first,
                 indexed.first / scan.first);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> read_rom(const std::string& name) {
+    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo stage's files from romtool: every form loads, the floor is crossable around the
+// boxes, and a box's footprint holds no cell.
+TEST(NaviDemo, StageFilesLoadAndRoute) {
+    struct Form {
+        const char* file;
+        int kind;
+    };
+    const Form forms[] = {{"navi_mesh_jav.nav", NAVI_KIND_MESH},
+                          {"navi_mesh_jav_bigdrone.nav", NAVI_KIND_MESH},
+                          {"navi_circle_jav.nav", NAVI_KIND_CIRCLE}};
+    for (const Form& f : forms) {
+        const std::vector<uint8_t> img = read_rom(f.file);
+        ASSERT_FALSE(img.empty()) << f.file;
+        BotNaviSet s;
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(f.kind, img.data(), img.size(), &s, &why)) << f.file << ": " << why;
+        EXPECT_GT(s.cell_count, 1000) << f.file;
+        auto n = object(s);
+        int32_t a = -1, b = -1;
+        const float p0[3] = {-90, 0, -90}, p1[3] = {90, 0, 90};
+        n->locate(p0, 0, &a);
+        n->locate(p1, 0, &b);
+        BotNaviRoute r;
+        EXPECT_TRUE(n->route(&r, a, b)) << f.file;
+        if (f.kind == NAVI_KIND_MESH) {
+            EXPECT_TRUE(contiguous(s, r)) << f.file;
+            const float in_box[3] = {15, 0, 15};   // the box 10..20 x 10..20
+            std::vector<int32_t> under;
+            n->cells_at(in_box, under);
+            EXPECT_TRUE(under.empty()) << f.file;
+        }
+    }
+    const std::vector<uint8_t> snipe = read_rom("snipe_data_jav.dat");
+    EXPECT_EQ(bot_points_parse(BOT_POINTS_SNIPE, std::string(snipe.begin(), snipe.end())), 4);
+    const std::vector<uint8_t> bomb = read_rom("bomb_data_jav.dat");
+    EXPECT_EQ(bot_points_parse(BOT_POINTS_BOMB, std::string(bomb.begin(), bomb.end())), 3);
 }
 
 }  // namespace

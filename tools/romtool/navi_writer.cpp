@@ -1,7 +1,8 @@
 // Navigation writer: the demo stage's navigation files under rom/bot/, made by our own
 // grid triangulator from the floor of data/fld/test.txt (its first part: the ground,
 // boxes as obstacles and the ramp as a slope). The mesh goes out in the binary mesh form,
-// the circle form and, as the wide-drone set, in the text form.
+// the circle form and, as the wide-drone set, in the text form; the sniping, hiding and
+// bombing point files go beside it.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,35 @@ bool write_all(const fs::path& dir, const std::string& code, const NaviWriteSet&
            romtool_write(dir / ("navi_mesh_" + code + "_bigdrone.nav"), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// Point files beside the mesh: sniping and hiding points at the ground's corners aiming at
+// its centre, hiding points behind each box, bombing points on the boxes' tops.
+bool write_points(const fs::path& dir, const std::string& code, const DemoFloor& f) {
+    char line[160];
+    std::string snipe = "snipe = { 4", hide, bomb;
+    const float cx = (f.gx0 + f.gx1) / 2, cz = (f.gz0 + f.gz1) / 2;
+    const float corners[4][2] = {{f.gx0 + 5, f.gz0 + 5}, {f.gx1 - 5, f.gz0 + 5}, {f.gx1 - 5, f.gz1 - 5}, {f.gx0 + 5, f.gz1 - 5}};
+    for (const auto& c : corners) {
+        std::snprintf(line, sizeof line, ",\n  {0, %g, %g, %g, %g, %g, %g}", c[0], f.gy, c[1], cx, f.gy + 1, cz);
+        snipe += line;
+    }
+    snipe += "\n}\n";
+    hide = "hide = { " + std::to_string(f.boxes.size());
+    bomb = "bomb = { " + std::to_string(f.boxes.size());
+    for (const auto& b : f.boxes) {
+        const float bx = (b[0] + b[3]) / 2, bz = (b[2] + b[5]) / 2;
+        std::snprintf(line, sizeof line, ",\n  {1, %g, %g, %g, %g, %g, %g}", bx, f.gy, b[2] - 2, bx, f.gy + 1, b[5] + 10);
+        hide += line;
+        std::snprintf(line, sizeof line, ",\n  {0, %g, %g, %g}", bx, b[4], bz);
+        bomb += line;
+    }
+    hide += "\n}\n";
+    bomb += "\n}\n";
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    return romtool_write(dir / ("snipe_data_" + code + ".dat"), bytes(snipe)) &&
+           romtool_write(dir / ("hide_data_" + code + ".dat"), bytes(hide)) &&
+           romtool_write(dir / ("bomb_data_" + code + ".dat"), bytes(bomb));
+}
+
 bool flat(float, float, float* y, const void*) {
     *y = 0;
     return true;
@@ -95,7 +125,8 @@ int navi_build(const fs::path& data, const fs::path& rom) {
         return 1;
     }
     const NaviWriteSet mesh = navi_triangulate(f.gx0, f.gz0, f.gx1, f.gz1, kStep, demo_floor, &f);
-    return write_all(rom / "bot", bot_navi_stage_code(kDemoStage), mesh) ? 0 : 1;
+    const std::string code = bot_navi_stage_code(kDemoStage);
+    return write_all(rom / "bot", code, mesh) && write_points(rom / "bot", code, f) ? 0 : 1;
 }
 
 // `romtool navi DIR NX NZ`: a flat NX x NZ grid of 10-unit squares in the three forms,
