@@ -598,7 +598,13 @@ TEST(NaviBench, IndexedOpenListAgainstScan) {
         route_open_use_scan(false);
         return std::make_pair(double(ends.size()) / ms, sum);
     };
-    const auto indexed = run(false), scan = run(true);
+    // Best of three alternating runs each, so that warming caches favours neither.
+    std::pair<double, float> indexed{0, 0}, scan{0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const auto a = run(true), b = run(false);
+        scan = a.first > scan.first ? a : scan;
+        indexed = b.first > indexed.first ? b : indexed;
+    }
     EXPECT_FLOAT_EQ(indexed.second, scan.second);   // the same routes either way
     std::printf("route searches per ms on 5,000 cells: indexed %.2f, scan %.2f (x%.1f)\n", indexed.first, scan.first,
                 indexed.first / scan.first);
