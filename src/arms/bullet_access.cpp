@@ -69,6 +69,7 @@ void bullet_fill_form(const BulletWork& b, bool final_form, NetForm_Bullet& f) {
     f.vel[0] = v.x, f.vel[1] = v.y, f.vel[2] = v.z;
     for (int i = 0; i < 3; ++i) f.cparam[i] = c[i];
     f.hdr_flag = final_form ? kNetFlagReliable : 0;
+    f.pid = int8_t(b.d.owner);  // the owner (player ids and enemy ids -32..-63 fit a byte)
 }
 
 bool bullet_send_form(BulletWork& b, bool final_form) {

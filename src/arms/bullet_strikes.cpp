@@ -682,6 +682,7 @@ void field_update(BulletWork& b, BulletPool&) {
         break;
     case 2:
         if (hit) {
+            back_off(b);  // the field stands on the ground it touched, not below it
             snd_se_play_at(66600, &b.pos, 80.0f, 1.0f, 0.0f, false);
             b.state |= bstate::KEEP;
             b.phase = 3;
