@@ -6,6 +6,7 @@
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
+#include "arms/arms_special.h"
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "player/player_services.h"
@@ -80,9 +81,9 @@ void arms_task_update(void* w) {
     for (ArmsUnit& u : *work->units) arms_unit_update(u);
     --work->walking;
     arms_unit_collect();
-    if (g_links.behaviour && work->hud_unit) {
-        g_links.behaviour(ArmsBehaviour::SightUpdate, *work->hud_unit);
-        g_links.behaviour(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
+    if (work->hud_unit) {
+        arms_behave(ArmsBehaviour::SightUpdate, *work->hud_unit);
+        arms_behave(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
     }
     if (work->hud_unit && work->hud_unit->current) {
         work->hud_flags &= ~0x7Fu;
@@ -101,8 +102,7 @@ void arms_task_exit(void* w) {
 
 void arms_task_draw(void* w) {
     auto* work = static_cast<ArmsTaskWork*>(w);
-    if (work->hud_unit && work->hud_unit->current && g_links.behaviour)
-        g_links.behaviour(ArmsBehaviour::DisplayDraw, *work->hud_unit);
+    if (work->hud_unit && work->hud_unit->current) arms_behave(ArmsBehaviour::DisplayDraw, *work->hud_unit);
 }
 
 }  // namespace
