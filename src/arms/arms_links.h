@@ -110,6 +110,16 @@ struct ArmsLinks {
     // (machines), status and flag word (field objects); false when not found.
     bool (*machine_state)(uint32_t handle, float& life_ratio, int& type_class) = nullptr;
     bool (*field_object_state)(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word) = nullptr;
+    // Requested arms: control-point values of a team (-1: the total) and core values,
+    // the comm exchange (false: not accepted) and the bots' notice, scene-object
+    // instances (handle 0 creates, a negative fade destroys; answers the handle), and
+    // whether the part action of the weapon the owner holds is playing.
+    float (*ctpt_team_value)(int team) = nullptr;
+    float (*core_value)(int team) = nullptr;
+    bool (*comm_send)(int message, int owner, int to) = nullptr;
+    void (*bot_notice)(int bot, int message) = nullptr;
+    uint32_t (*scene_object)(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) = nullptr;
+    bool (*weapon_action_playing)(int owner) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed) and the sight's overlay word.
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
 };

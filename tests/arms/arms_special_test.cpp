@@ -100,7 +100,9 @@ TEST_F(Special, MeleeContactsByTargetAndFactor) {
         frame();
         EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
         EXPECT_EQ(count<NetForm_Shot2>(), c.shots) << c.what;
-        if (c.factor & 0x10) EXPECT_EQ(u.melee_target, -1) << c.what;  // the stored contact is untouched
+        if (c.factor & 0x10) {
+            EXPECT_EQ(u.melee_target, -1) << c.what;  // the stored contact is untouched
+        }
         if (c.hits) {
             const auto* f = SeenForms::of<NetForm_ShotHit2>()[0];
             EXPECT_EQ(f->target, 3u);
@@ -157,7 +159,9 @@ TEST_F(Special, RepairGunByTarget) {
         ASSERT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
         if (!c.hits) continue;
         const float dmg = SeenForms::of<NetForm_ShotHit2>()[0]->damage;
-        if (c.mate) EXPECT_FLOAT_EQ(dmg, u.current->frames_per_shot) << c.what;
+        if (c.mate) {
+            EXPECT_FLOAT_EQ(dmg, u.current->frames_per_shot) << c.what;
+        }
         EXPECT_EQ(u.current->event_timer, int(u.current->frames_per_shot)) << c.what;
         // The next shot waits for the timer.
         EXPECT_TRUE(arms_repair_fire(u));
@@ -267,8 +271,11 @@ TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
     for (const auto* f : SeenForms::of<NetForm_Shot2>()) t2 += f->type == 2, t0 += f->type == 0;
     EXPECT_EQ(t2, 1);
     EXPECT_EQ(t0, shells);
-    for (const BulletWork& b : pool->rec)
-        if ((b.state & bstate::LIVE) && b.d.kind == 7) EXPECT_NEAR(b.d.target_point.x, 7.0f, 1e-4f);
+    for (const BulletWork& b : pool->rec) {
+        if ((b.state & bstate::LIVE) && b.d.kind == 7) {
+            EXPECT_NEAR(b.d.target_point.x, 7.0f, 1e-4f);
+        }
+    }
 }
 
 TEST_F(Special, AreaStrikeKindByArms) {
