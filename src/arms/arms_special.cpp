@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms_disp.h"
 #include "arms/arms_internal.h"
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
@@ -76,6 +77,18 @@ bool arms_special_behaviour(ArmsBehaviour which, ArmsUnit& u) {
     case ArmsBehaviour::RepairFire: return arms_repair_fire(u);
     case ArmsBehaviour::ToggleEquipment: return arms_toggle_equipment(u);
     case ArmsBehaviour::SpecialEnd: arms_special_end(u); return true;
+    case ArmsBehaviour::SightUpdate:
+        if (ArmsTaskWork* w = arms_task_work()) {
+            auto** holder = reinterpret_cast<ArmsDispImpl**>(&w->disp);
+            if (!*holder) arms_disp_create(holder);
+            ArmsInformation info;
+            if (get_arms_information(info, false)) arms_disp_update(holder, &info);
+        }
+        return true;
+    case ArmsBehaviour::DisplayDraw:
+        if (ArmsTaskWork* w = arms_task_work())
+            if (w->disp) arms_disp_draw(*static_cast<ArmsDispImpl*>(w->disp));
+        return true;
     case ArmsBehaviour::HudInfoUpdate:
         if (ArmsTaskWork* w = arms_task_work()) arms_trajectory_guide(u, *w);
         return true;

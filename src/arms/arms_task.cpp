@@ -3,6 +3,7 @@
 #include <list>
 #include <new>
 
+#include "arms/arms_disp.h"
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
@@ -94,6 +95,7 @@ void arms_task_update(void* w) {
 void arms_task_exit(void* w) {
     auto* work = static_cast<ArmsTaskWork*>(w);
     work->aim = ArmsAimBlock{};
+    arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&work->disp));
     if (g_orphan == work->units) g_orphan = nullptr;
     destroy_list(work->units);
     work->hud_unit = work->hud_unit2 = work->aux_unit = nullptr;
