@@ -120,6 +120,15 @@ struct ArmsLinks {
     void (*bot_notice)(int bot, int message) = nullptr;
     uint32_t (*scene_object)(uint32_t handle, uint32_t model, const Vec3& pos, const Vec3& rot, float fade) = nullptr;
     bool (*weapon_action_playing)(int owner) = nullptr;
+    // The timed link task ("ATOB"): add a link (target, source, kind, frames, arms id,
+    // value, two words; false without the task) and count a target's links of a kind from
+    // a source (-1: any).
+    bool (*atob_link_add)(uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
+                          int w2) = nullptr;
+    int (*atob_link_count)(int kind, uint32_t target, uint32_t source) = nullptr;
+    // The machine on the sight ray of an owner (sight point in pixels from the screen
+    // centre, view depth): its index (-1 none) and position.
+    int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed) and the sight's overlay word.
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
 };

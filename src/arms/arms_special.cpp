@@ -337,7 +337,8 @@ bool arms_link_fire(ArmsUnit& u) {
     const Vec3 M = muzzle_of(s);
     HitRecord hit;
     bool found = false;
-    if (!arms_muzzle_blocked(s, M, nullptr, &hit, u.exclude, shooter)) {
+    Vec3 clear_start;
+    if (!arms_muzzle_blocked(s, M, &clear_start, &hit, u.exclude, shooter)) {
         const ArmsRecord& r = arms_slot_level_record(s);
         found = arms_hit_search(hit, 0, 0, r.range, M, nullptr, u.owner, shooter, u.exclude, s.arms_id,
                                 s.charge_level);
@@ -556,7 +557,8 @@ bool arms_strike_fire(ArmsUnit& u) {
     Vec3 M = {m.m[3], m.m[7], m.m[11]};
     Vec3 fwd = {m.m[2], m.m[6], m.m[10]};
     Vec3 start = M;
-    arms_muzzle_blocked(s, M, &start, nullptr, u.exclude, u.owner_id);
+    HitRecord block;
+    arms_muzzle_blocked(s, M, &start, &block, u.exclude, u.owner_id);
     const ArmsRecord& r = arms_slot_record(s);
     const int g = arms_slot_group(s);
     if (g == 28) {
@@ -704,7 +706,8 @@ bool arms_unit_fire_area(ArmsUnit& u, const Vec3& point) {
     u.strike_point = impact;
     Vec3 M = {m.m[3], m.m[7], m.m[11]};
     Vec3 start = M;
-    arms_muzzle_blocked(s, M, &start, nullptr, u.exclude, u.owner_id);
+    HitRecord block;
+    arms_muzzle_blocked(s, M, &start, &block, u.exclude, u.owner_id);
     const bool alt = variant_of(s) != 0;
     if (get_arms_group_param_sum(s.arms_id, alt) > 0) {
         if (L().hud_strike_warning_add)
@@ -780,7 +783,8 @@ bool arms_remote_fire(ArmsUnit& u) {
     for (int i = 0; i < 2; ++i) {
         const Vec3 M = muzzle_of(s);
         Vec3 start = M;
-        if (!arms_muzzle_blocked(s, M, &start, nullptr, u.exclude, u.owner_id)) {
+    HitRecord block;
+        if (!arms_muzzle_blocked(s, M, &start, &block, u.exclude, u.owner_id)) {
             BulletDesc d = strike_desc(nullptr, dir, M, u, 11);
             d.max_distance = 0;
             d.target_point = {0, 0, 0};

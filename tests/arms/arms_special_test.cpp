@@ -169,6 +169,24 @@ TEST_F(Special, RepairGunByTarget) {
     }
 }
 
+TEST_F(Special, RepairGunPrefersANearerMachine) {
+    install_table({{kRepair, rec(16, 107, 10, 6)}});
+    ArmsUnit& u = make_unit({kRepair});
+    sp.on_sight = 1;
+    sp.records[1].pos = {0, 1, -30};
+    ArmsLinks l = arms_links();
+    l.machine_find_on_sight = [](int, const float*, float, Vec3& pos) {
+        pos = {0, 1, -10};  // nearer than the team mate
+        return 4;
+    };
+    arms_set_links(l);
+    SeenForms::forms.clear();
+    EXPECT_TRUE(arms_repair_fire(u));
+    ASSERT_EQ(count<NetForm_RepairMachine>(), 1);
+    EXPECT_EQ(count<NetForm_ShotHit2>(), 0);
+    EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+}
+
 TEST_F(Special, EquipmentTogglesTheOwnersState) {
     install_table({{kCloak, rec(17, 29)}, {kShield, rec(17, 26)}, {kBlade, rec(17, 12)}});
     ArmsUnit& u = make_unit({kCloak, kShield, kBlade});
