@@ -3,6 +3,8 @@
 // the forms a receiving cabinet drops.
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "arms_stage.h"
 #include "base/quat.h"
@@ -146,6 +148,56 @@ TEST_F(BulletField, AirStrikeClimbsThenLandsOnItsPoint) {
     EXPECT_LE(b->pos.y, 30.0f + 1e-3f);
     for (int i = 0; i < 40 && (b->state & bstate::LIVE); ++i) step();
     EXPECT_FALSE(b->state & bstate::LIVE);  // landed and blasted
+}
+
+struct PairLog {
+    inline static std::vector<std::pair<int, int>> calls;
+};
+
+TEST_F(BulletKinds, Group80BeamSendsItsStateAndStopsOnRequest) {
+    ArmsRecord beam = weapon(1, 1, 0, 60, 0, 80);
+    beam.params[0] = 0.5f;  // radius
+    beam.params[2] = 0.1f;  // six frames of warm-up
+    ArmsRecord other = weapon(1, 1, 0, 60, 0, 5);
+    install_table({{kMissile, beam}, {kField, other}});
+    PairLog::calls.clear();
+    ArmsLinks l = arms_links();
+    l.part_pair = [](uint32_t, int a, int b) { PairLog::calls.emplace_back(a, b); };
+    arms_set_links(l);
+    BulletDesc d = desc(11, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 120.0f);
+    d.max_distance = 50.0f;
+    BulletWork* b = bullet_spawn(d);
+    ASSERT_NE(b, nullptr);
+    SeenForms::forms.clear();
+    for (int i = 0; i < 31; ++i) step();
+    auto forms = SeenForms::of<NetForm_Bullet>();
+    ASSERT_EQ(forms.size(), 3u);  // the first update, then every 15 frames
+    for (const auto* f : forms) EXPECT_EQ(f->hdr_flag & kNetFlagReliable, 0);
+    EXPECT_EQ(b->phase, 2);
+    EXPECT_GT(b->travelled, 0.0f);
+    ASSERT_GE(PairLog::calls.size(), 2u);
+    EXPECT_EQ(PairLog::calls[0], std::make_pair(1, 0));
+    EXPECT_EQ(PairLog::calls[1], std::make_pair(1, 1));
+    // An end request turns into the stop phase with a final form.
+    b->state |= bstate::END;
+    step();
+    EXPECT_EQ(b->phase, 3);
+    EXPECT_EQ(b->net_mode, 3);
+    forms = SeenForms::of<NetForm_Bullet>();
+    EXPECT_EQ(forms.back()->hdr_flag & kNetFlagReliable, kNetFlagReliable);
+    EXPECT_EQ(PairLog::calls.back(), std::make_pair(0, 0));
+    for (int i = 0; i < 20 && (b->state & bstate::LIVE); ++i) step();
+    EXPECT_FALSE(b->state & bstate::LIVE);
+    // A beam of another group only ages out where it started.
+    BulletWork* idle = bullet_spawn(desc(11, kField, 0, {3, 1, 0}, {0, 0, -1}, 120.0f));
+    ASSERT_NE(idle, nullptr);
+    int frames = 0;
+    while ((idle->state & bstate::LIVE) && frames < 2000) {
+        step();
+        ++frames;
+        ASSERT_EQ(idle->pos.z, 0.0f);
+    }
+    EXPECT_NEAR(frames, 900, 2);
 }
 
 struct AtobLog {
