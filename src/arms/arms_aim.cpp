@@ -261,6 +261,53 @@ bool arms_hit_near_muzzle(const ArmsSlot& slot, const Vec3& point) {
     return point_dist_sq(&m, &point) <= 100.0f;
 }
 
+namespace {
+
+// The sight search of the beam groups 80 and 98: each muzzle's ray toward the sight point
+// (group 80: two muzzles from the muzzle; group 98: one, along the camera ray from the
+// muzzle's depth). A blocked barrel ends the search with its hit; a hit on the ray becomes
+// the result. A hit on a machine of the shooter's own team is dropped.
+void beam_sight_search(const ArmsUnit& unit, const ArmsSlot& s, float range, HitRecord& out) {
+    const int g = arms_slot_group(s);
+    MuzzleRef mz = s.muzzle;
+    mz.current = mz.first;
+    const int tries = g == 80 ? 2 : 1;
+    float sight[2] = {0, 0};
+    arms_set_sight(sight, false);
+    HandleList4 skip = unit.exclude;
+    handle_list4_add(skip, unit.owner_id, 0);
+    for (int i = 0; i < tries; ++i) {
+        Mat4 mm;
+        muzzle_matrix(mz, mm);
+        const Vec3 M = {mm.m[3], mm.m[7], mm.m[11]};
+        ArmsSlot probe = s;
+        probe.muzzle = mz;
+        Vec3 bs;
+        HitRecord block;
+        if (arms_muzzle_blocked(probe, M, &bs, &block, unit.exclude, unit.owner_id)) {
+            out = block;
+            break;
+        }
+        Vec3 start = M, end;
+        if (g == 98) {
+            Vec3 v;
+            calc_view_position(M, v);
+            const float zM = std::fabs(v.z);
+            calc_view_position_scaled({sight[0], sight[1], -zM}, start);
+            calc_view_position_scaled({sight[0], sight[1], -(range + zM)}, end);
+        } else {
+            calc_view_position_scaled({sight[0], sight[1], -range}, end);
+        }
+        HitRecord h;
+        if (arms_ray_test(start, end, h, &skip, 8186, unit.owner_id, false, false, 0x8005, nullptr)) out = h;
+        if (mz.count >= 2) muzzle_advance(mz);
+    }
+    if ((out.handle >> 28) == 1 && obj_handle_team(out.handle) == player_services().get_player_team(unit.owner))
+        out = HitRecord{};
+}
+
+}  // namespace
+
 bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
     out = ArmsSightResult{};
     if (!unit.current) return false;
@@ -271,7 +318,10 @@ bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
     HitRecord h;
     Vec3 M{};
     const int g = rec.group;
-    if (range >= 1e-5f) {
+    if (range >= 1e-5f && (g == 80 || g == 98)) {
+        // Beams report their hit but never rest the sight on it.
+        beam_sight_search(unit, s, range, h);
+    } else if (range >= 1e-5f) {
         arms_slot_muzzle_pos(M, s);
         const int view_owner = (unit.flags & aflag::FOR_OWNER) ? unit.owner : -1;
         Vec3 start;
@@ -290,8 +340,6 @@ bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
                 if (point_dist_sq(&p, &M) >= range * range) h = HitRecord{}, found = false;
             }
         }
-        // Beams report their hit but never rest the sight on it.
-        if (g == 80 || g == 98) found = false;
     }
     const CameraViewIF& cam = geom_camera();
     float px = 0, py = 0;
@@ -318,8 +366,15 @@ void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
     Vec3 M{};
     arms_slot_muzzle_pos(M, *unit.current);
     out = HitRecord{};
+    auto in_range = [&](const Vec3& q) { return range <= 0 || point_dist_sq(&q, &M) <= range * range; };
     Vec3 P;
     const int p = player_services().player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
-    if (p >= 0 && (range <= 0 || point_dist_sq(&P, &M) <= range * range)) out.handle = uint32_t(p);
-    // Machines on the sight belong to the field-equipment code (not built).
+    const bool player = p >= 0 && in_range(P);
+    if (player) out.handle = uint32_t(p);
+    // A machine on the sight replaces the player when it is in range and strictly nearer.
+    Vec3 Q;
+    const ArmsLinks& l = arms_links();
+    const int m = l.machine_find_on_sight ? l.machine_find_on_sight(unit.owner, sight, -range, Q) : -1;
+    if (m >= 0 && in_range(Q) && (!player || point_dist_sq(&Q, &M) < point_dist_sq(&P, &M)))
+        out.handle = (uint32_t(m) & 0x0FFFFFFFu) | 0x10000000u;
 }

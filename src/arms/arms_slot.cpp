@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
+#include "arms/arms_special.h"
 #include "arms/arms_links.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -458,7 +459,7 @@ void arms_unit_end_equipment(ArmsUnit& u) {
             if (w) w->flags2 &= ~(0x2u | 0x4u | 0x8u | 0x20u | 0x80u | 0x100u);
         }
     }
-    if ((u.flags & aflag::STRIKE) && arms_links().behaviour) arms_links().behaviour(ArmsBehaviour::SpecialEnd, u);
+    if (u.flags & aflag::STRIKE) arms_behave(ArmsBehaviour::SpecialEnd, u);
     u.special_cooldown = 0;
 }
 

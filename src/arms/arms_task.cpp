@@ -3,9 +3,11 @@
 #include <list>
 #include <new>
 
+#include "arms/arms_disp.h"
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
+#include "arms/arms_special.h"
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "player/player_services.h"
@@ -80,9 +82,9 @@ void arms_task_update(void* w) {
     for (ArmsUnit& u : *work->units) arms_unit_update(u);
     --work->walking;
     arms_unit_collect();
-    if (g_links.behaviour && work->hud_unit) {
-        g_links.behaviour(ArmsBehaviour::SightUpdate, *work->hud_unit);
-        g_links.behaviour(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
+    if (work->hud_unit) {
+        arms_behave(ArmsBehaviour::SightUpdate, *work->hud_unit);
+        arms_behave(ArmsBehaviour::HudInfoUpdate, *work->hud_unit);
     }
     if (work->hud_unit && work->hud_unit->current) {
         work->hud_flags &= ~0x7Fu;
@@ -93,6 +95,7 @@ void arms_task_update(void* w) {
 void arms_task_exit(void* w) {
     auto* work = static_cast<ArmsTaskWork*>(w);
     work->aim = ArmsAimBlock{};
+    arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&work->disp));
     if (g_orphan == work->units) g_orphan = nullptr;
     destroy_list(work->units);
     work->hud_unit = work->hud_unit2 = work->aux_unit = nullptr;
@@ -101,8 +104,7 @@ void arms_task_exit(void* w) {
 
 void arms_task_draw(void* w) {
     auto* work = static_cast<ArmsTaskWork*>(w);
-    if (work->hud_unit && work->hud_unit->current && g_links.behaviour)
-        g_links.behaviour(ArmsBehaviour::DisplayDraw, *work->hud_unit);
+    if (work->hud_unit && work->hud_unit->current) arms_behave(ArmsBehaviour::DisplayDraw, *work->hud_unit);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
+#include "arms/arms_special.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "player/player_services.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-bool behave(ArmsBehaviour which, ArmsUnit& u) {
-    const ArmsLinks& l = arms_links();
-    return l.behaviour ? l.behaviour(which, u) : false;
-}
+bool behave(ArmsBehaviour which, ArmsUnit& u) { return arms_behave(which, u); }
 
 bool in(int v, std::initializer_list<int> set) {
     for (int x : set)
@@ -348,8 +346,7 @@ bool arms_unit_trigger_ready(const ArmsUnit& u) {
     default: ready = (u.flags & aflag::EDGE) != 0; break;
     }
     // A repair gun is ready only with a target on its sight (the repair code answers).
-    if (ready && arms_slot_group(s) == 107 && arms_links().behaviour)
-        ready = arms_links().behaviour(ArmsBehaviour::RepairField, const_cast<ArmsUnit&>(u));
+    if (ready && arms_slot_group(s) == 107) ready = behave(ArmsBehaviour::RepairField, const_cast<ArmsUnit&>(u));
     return ready;
 }
 

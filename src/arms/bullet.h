@@ -7,6 +7,8 @@
 
 #include "arms/arms.h"
 
+class AbstractNetForm;
+
 constexpr int BULLET_POOL_SIZE = 256;
 constexpr int BULLET_KINDS = 14;
 constexpr float BULLET_GRAVITY = -0.0027240694f;
@@ -95,6 +97,11 @@ struct BulletWork {
     int32_t extra[11] = {};
     void* sound = nullptr;
     void* sound2 = nullptr;
+    // The two latest received states of a remote pilot-guided missile (older, newer).
+    Vec3 path_p0{}, path_p1{}, path_d0{}, path_d1{}, path_a0{}, path_a1{};
+    uint32_t model2 = 0;  // the beam's or the strike field's model instance (0 none)
+    float fade = 1.0f;    // the beam's and the strike field's fade
+    float field_size = 0; // the strike field's size
 };
 
 struct BulletPool {
@@ -160,3 +167,51 @@ bool bullet_test_hit(int team, const Vec3& target, float radius, BulletWork& b, 
 bool bullet_hitset_add(BulletWork& b, uint32_t key);
 bool bullet_hitset_remove(BulletWork& b, uint32_t key);
 bool bullet_hitset_has(const BulletWork& b, uint32_t key);
+
+// ---- bullet forms and public access ----
+class NetForm_Bullet;
+bool bullet_send_form(BulletWork& b, bool final_form);
+bool bullet_apply_form(const AbstractNetForm& form);
+// Writes the form of a bullet without sending it (what bullet_send_form queues).
+void bullet_fill_form(const BulletWork& b, bool final_form, NetForm_Bullet& out);
+
+uint32_t bullet_get_slot_handle(const BulletWork& b);
+bool bullet_get_matrix(Mat4* out, uint32_t handle);
+bool bullet_set_anchor_position(uint32_t handle, const Vec3& point);
+bool bullet_set_anchor_direction(uint32_t handle, const Vec3& v);
+bool bullet_set_slot_visible(uint32_t handle, bool visible);
+void bullet_take_trail(uint32_t* out_effect, uint32_t handle);
+bool bullet_end_by_handle(uint32_t* handle);
+
+struct BulletIter {
+    BulletWork* rec = nullptr;
+    uint32_t net_id = OBJ_HANDLE_NONE;
+};
+int bullet_kind_first(uint32_t mask, BulletWork** out, int kind);
+BulletWork* bullet_list_next_match(BulletWork* from, uint32_t mask);
+bool bullet_iter_first(int kind, uint32_t mask, BulletIter* out);
+bool bullet_iter_next(BulletIter* it);
+bool bullet_iter_position(const BulletIter& it, Vec3* out);
+bool bullet_iter_target_point(const BulletIter& it, Vec3* out);
+const ArmsRecord* bullet_iter_arms_record(const BulletIter& it);
+bool bullet_iter_flag18(const BulletIter& it);
+bool bullet_strike_warns(const BulletIter& it, const Vec3& point, float seconds, float radius);
+
+bool handle_list4_has(const HandleList4& list, uint32_t handle, uint32_t value);
+struct DamageSource {
+    int32_t attacker = 0, count = 0, arms_id = 1011;
+    int32_t zero[3] = {};
+    int32_t minus_one = -1, zero2 = 0;
+    uint8_t zero_byte = 0, alt = 0;
+    int32_t zero3 = 0;
+};
+void damage_source_init(DamageSource& r, int attacker, int count, int arms_id, bool alt);
+struct NodeEffectParams {
+    uint32_t id = 0;
+    int32_t word0 = 0;
+    float scale0 = 1.0f;
+    int32_t word1 = 0;
+    float scale1 = 1.0f;
+    uint8_t bytes[4] = {1, 0, 1, 0};
+};
+void bullet_params_init(NodeEffectParams& r);

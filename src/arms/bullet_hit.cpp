@@ -147,12 +147,17 @@ void bullet_apply_damage(BulletWork& b) {
     if (lasting) bullet_apply_lasting(b);
 }
 
-// Lasting effects are timed links of the link task, which is not built: the pair of
-// values is looked up so that the rule stays visible, and nothing is recorded.
+// Lasting effects are timed links of the link task ("ATOB"), reached through the links.
 void bullet_apply_lasting(BulletWork& b) {
     if (arms_alt_hit_rule(b)) return;
     float v = 0, d = 0;
-    get_arms_pair_params(b.d.arms_id, &v, &d, alt_of(b));
+    if (!get_arms_pair_params(b.d.arms_id, &v, &d, alt_of(b))) return;
+    const ArmsLinks& l = arms_links();
+    if (!l.atob_link_add) return;
+    const int id = b.d.arms_id;
+    const bool once = (id >= 767 && id <= 770) || id == 936;
+    if (once && l.atob_link_count && l.atob_link_count(0, b.hit.handle, b.d.source) > 0) return;
+    l.atob_link_add(b.hit.handle, b.d.source, 0, d * kFrameRate, id, int(v), b.hit_result, alt_of(b) ? 1 : 0);
 }
 
 bool bullet_force_target_hit(BulletWork& b) {

@@ -1,6 +1,6 @@
 // The bullet behaviour table and the kinds that fly freely until they touch something:
 // straight shot, grenade, crawler, contact shell, cluster shell, splitting bouncer and
-// rocket. Kinds 7..13 keep their table rows; their operations are not built yet.
+// rocket. Kinds 7..13 are in bullet_strikes.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +10,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "arms/bullet_kinds.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
 #include "player/player_services.h"
@@ -496,24 +497,6 @@ void rocket_end(BulletWork& b, BulletPool&) {
     }
 }
 
-// Stand-ins for the strike, missile, artillery, burst, beam and field kinds until their
-// own behaviours exist: they fly straight (artillery on its arc) and end at the first
-// contact, so no bullet of those kinds hangs in the air for its whole life.
-void standin_update(BulletWork& b, BulletPool&) {
-    if (b.d.kind == 9)
-        bullet_move_ballistic(b);
-    else
-        bullet_move_step(b, true, 0);
-    angles_from_dir(b);
-    if (bullet_sweep(b, 0)) {
-        Vec3 q = b.pos;
-        bullet_back_off(b, q, 0.01f);
-        b.pos = q;
-        b.state |= bstate::END;
-    }
-}
-void instant_start(BulletWork& b, BulletPool&) { b.state |= bstate::END; }
-
 const BulletKindRow kRows[BULLET_KINDS] = {
     {1, 1, 0.0f, 0.0f, 0.0f, 0x2000, 8.0f, 0.0f, 0, 0, 1, straight_start, straight_update, nullptr, straight_end},
     {1, 1, 0.2f, 0.2f, 1.0f, 0, 1.0f, 5.0f, 0, 1, 2, tumbler_start, grenade_update, nullptr, blast_end},
@@ -522,13 +505,13 @@ const BulletKindRow kRows[BULLET_KINDS] = {
     {1, 1, 0.3f, 0.2f, 1.0f, 0, 8.0f, 5.0f, 1, 1, 2, mask_start, cluster_update, nullptr, sub_bullet_end},
     {1, 1, 0.3f, 0.2f, 1.0f, 0, 8.0f, 5.0f, 1, 1, 2, mask_start, bouncer_update, nullptr, always_blast_end},
     {1, 1, 0.3f, 0.0f, 0.1f, 0, 8.0f, 5.0f, 1, 1, 2, mask_start, rocket_update, nullptr, rocket_end},
-    {1, 1, 0.0f, 0.0f, 0.0f, 0, 8.0f, 0.0f, 0, 0, 2, mask_start, standin_update, nullptr, blast_end},
-    {1, 1, 0.3f, 0.0f, 0.0f, 0, 8.0f, 5.0f, 1, 1, 2, mask_start, standin_update, nullptr, always_blast_end},
-    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 5.0f, 0, 1, 2, mask_start, standin_update, nullptr, always_blast_end},
-    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 5.0f, 0, 1, 2, instant_start, nullptr, nullptr, always_blast_end},
-    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 0.0f, 0, 1, 2, mask_start, standin_update, nullptr, nullptr},
-    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 0.0f, 0, 1, 2, instant_start, nullptr, nullptr, always_blast_end},
-    {1, 1, 0.0f, 0.0f, 0.0f, 0, 8.0f, 0.0f, 0, 0, 2, mask_start, standin_update, nullptr, nullptr},
+    {1, 1, 0.0f, 0.0f, 0.0f, 0, 8.0f, 0.0f, 0, 0, 2, bk_strike_start, bk_strike_update, nullptr, blast_end},
+    {1, 1, 0.3f, 0.0f, 0.0f, 0, 8.0f, 5.0f, 1, 1, 2, bk_missile_start, bk_missile_update, nullptr, bk_missile_end},
+    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 5.0f, 0, 1, 2, bk_artillery_start, bk_artillery_update, nullptr, always_blast_end},
+    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 5.0f, 0, 1, 2, bk_burst_start, nullptr, nullptr, bk_burst_end},
+    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 0.0f, 0, 1, 2, bk_beam_start, bk_beam_update, nullptr, bk_beam_end},
+    {1, 1, 0.0f, 0.0f, 1.0f, 0, 8.0f, 0.0f, 0, 1, 2, bk_burst_start, nullptr, nullptr, bk_burst_end},
+    {1, 1, 0.0f, 0.0f, 0.0f, 0, 8.0f, 0.0f, 0, 0, 2, bk_field_start, bk_field_update, nullptr, nullptr},
 };
 
 }  // namespace

@@ -263,7 +263,10 @@ void bullet_update_one(BulletPool& pool, BulletWork& b) {
     if (bullet_check_end(b, pool)) return;
     if (b.state & (1u << 13)) {
         if (b.net_countdown >= 1) --b.net_countdown;
-        if (b.net_countdown < 1) b.net_countdown = b.net_period;
+        if (b.net_countdown < 1) {
+            bullet_send_form(b, false);
+            b.net_countdown = b.net_period;
+        }
     }
     if (b.remote_hold >= 1) --b.remote_hold;
     b.age += b.age_step;

@@ -41,6 +41,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "gamenet/game_setup.h"
+#include "core/genparam.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
 #include "gamenet/net_view.h"
@@ -73,6 +74,8 @@
 #include "platform/window.h"
 #include "core/objaccess.h"
 #include "arms/arms.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -512,9 +515,16 @@ void arms_bullet_head_init(BulletState* b) {
     handle_list4_init(b->hits);
 }
 
+// Tuning entries of kind 2 are the arms table's attribute weights; the other kinds have
+// no owner yet.
+bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
+    return kind == 2 && arms_apply_tuning(id, sub_index, value);
+}
+
 void install_arms_links() {
     robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
     objhandle_set_bullet_desc_init(arms_bullet_head_init);
+    gen_param_set_owners({gen_param_owner_apply, nullptr});
 }
 
 // The special-movement target behind an object handle: a player's position from the
@@ -568,6 +578,10 @@ void install_gamenet_links() {
     // from the station that announced it.
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
+    };
+    // Bullet forms go to the bullets; the other game systems' forms have no owner yet.
+    l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
+        if (system == NetGameSystem::bullets) bullet_apply_form(f);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -633,7 +647,7 @@ void wiring_install() {
     install_player_services(&player_services_real());       // player records and their questions
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
-    install_arms_links();                                    // arms units for the motion code; bullet heads
+    install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
@@ -667,7 +681,7 @@ void wiring_install() {
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
     // exposure_set_seam (all but the capture mode),
-    // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
+    // setup_set_load_seam, startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,

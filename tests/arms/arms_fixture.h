@@ -31,9 +31,9 @@ public:
 
 // One muzzle per test: a translation and a forward direction (the matrix's third column).
 struct TestMuzzle {
-    static Vec3 pos;
-    static Vec3 fwd;
-    static bool root_declines;
+    inline static Vec3 pos{0, 1, 0};
+    inline static Vec3 fwd{0, 0, -1};
+    inline static bool root_declines = false;
     static bool get(uint32_t, uint8_t, Mat4* out) {
         if (!out) return true;
         mat_identity(*out);
@@ -70,7 +70,7 @@ struct TestMuzzle {
 
 // Forms seen by the weapon code's queue.
 struct SeenForms {
-    static std::vector<std::unique_ptr<AbstractNetForm>> forms;
+    inline static std::vector<std::unique_ptr<AbstractNetForm>> forms;
     static void note(const AbstractNetForm& f) { forms.emplace_back(net_form_clone(f)); }
     template <class F>
     static std::vector<const F*> of() {

@@ -6,11 +6,6 @@
 #include "arms_fixture.h"
 #include "base/numeric.h"
 
-Vec3 TestMuzzle::pos{0, 1, 0};
-Vec3 TestMuzzle::fwd{0, 0, -1};
-bool TestMuzzle::root_declines = false;
-std::vector<std::unique_ptr<AbstractNetForm>> SeenForms::forms;
-
 namespace {
 
 constexpr int kRifle = 10, kSemi = 11, kHeat = 12, kEnergy = 13, kSpin = 14;

@@ -1,0 +1,351 @@
+// The special arms: melee contacts and the combo weapon, the repair gun, the wire, the
+// equipment toggles, designated strikes, area strikes and the remote projectiles. Each
+// behaviour is checked by what it sends and what it leaves in the unit.
+#include <cmath>
+#include <functional>
+
+#include "arms/arms_special.h"
+#include "arms_fixture.h"
+
+namespace {
+
+constexpr int kBlade = 50, kCombo = 51, kRepair = 52, kWire = 53, kCloak = 54, kShield = 55, kStrike = 56,
+              kDrop = 57, kRemote = 58, kArea = 809;
+
+class SpecialPlayers : public ArmsFakePlayers {
+public:
+    int on_sight = -1;
+    std::vector<std::pair<int, bool>> equip;
+    int links = 0;
+    int player_find_on_sight(PlayerId, int, Vec2, float, Vec3& out) override {
+        if (on_sight >= 0) out = records[size_t(on_sight)].pos;
+        return on_sight;
+    }
+    void player_set_equip_state(PlayerId, int group, bool on) override { equip.emplace_back(group, on); }
+    void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) override { ++links; }
+};
+
+struct LinkLog {
+    static int hud_point_result;
+    static bool suspended;
+    static bool link_back;
+    static int shot_notices;
+};
+int LinkLog::hud_point_result = 0;
+bool LinkLog::suspended = false;
+bool LinkLog::link_back = true;
+int LinkLog::shot_notices = 0;
+
+class Special : public ArmsFixture {
+protected:
+    SpecialPlayers sp;
+    void SetUp() override {
+        ArmsFixture::SetUp();
+        sp.ctx = players.ctx;
+        sp.records = players.records;
+        install_player_services(&sp);
+        for (int i : {1, 3}) sp.records[size_t(i)].flags |= pflag::ENTERED;
+        sp.records[1].team = 0;  // a team mate
+        sp.records[3].team = 1;  // an enemy
+        for (PlayerWork& w : sp.records) w.life = w.life_max = 100.0f;
+        sp.records[3].pos = {0, 0, -5};
+        LinkLog::hud_point_result = 0;
+        LinkLog::suspended = false;
+        LinkLog::link_back = true;
+        LinkLog::shot_notices = 0;
+        ArmsLinks l;
+        l.queued_form = SeenForms::note;
+        l.hud_strike_point = [](Vec3& out) {
+            out = {7, 0, -9};
+            return LinkLog::hud_point_result;
+        };
+        l.battle_suspended = [] { return LinkLog::suspended; };
+        l.part_link_back = [](uint32_t, int) { return LinkLog::link_back; };
+        l.hud_shot_notice_add = [](int, int, int, uint32_t, const Vec3&) { ++LinkLog::shot_notices; };
+        arms_set_links(l);
+    }
+    static ArmsRecord rec(int cls, int group, int mag = 10, int rate = 60) {
+        ArmsRecord r = weapon(cls, mag, 2, rate, 0, group);
+        return r;
+    }
+    template <class F>
+    static int count() {
+        return int(SeenForms::of<F>().size());
+    }
+};
+
+TEST_F(Special, MeleeContactsByTargetAndFactor) {
+    install_table({{kBlade, rec(0, 1)}});
+    ArmsUnit& u = make_unit({kBlade});
+    u.link_unit = 2, u.link_slot = 5;  // the remote body's slot holds the blade as well
+    arms_slot_init(arms_task_work()->remote_slots[2][5], kBlade, nullptr, 0);
+    const Vec3 at = {0, 1, -4};
+    struct Case {
+        const char* what;
+        uint32_t target;
+        int factor;
+        int hits, shots;  // ShotHit2 and Shot2 forms
+    } cases[] = {
+        {"enemy robot", obj_handle_make(0, 3), 0, 1, 0},
+        {"swing into nothing", OBJ_HANDLE_NONE, 0, 0, 1},
+        {"a field object is not a melee target", obj_handle_make(3, 9), 0, 0, 0},
+        {"remote body: sent at once", obj_handle_make(0, 3), 0x10, 1, 0},
+        {"player handle naming no record", obj_handle_make(0, 200), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SeenForms::forms.clear();
+        u.melee_target = -1;
+        u.current->shot_timer = 0;
+        ASSERT_TRUE(arms_unit_melee_hit(&unit, &at, c.target, c.factor, 2, 0)) << c.what;
+        frame();
+        EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
+        EXPECT_EQ(count<NetForm_Shot2>(), c.shots) << c.what;
+        if (c.factor & 0x10) {
+            EXPECT_EQ(u.melee_target, -1) << c.what;  // the stored contact is untouched
+        }
+        if (c.hits) {
+            const auto* f = SeenForms::of<NetForm_ShotHit2>()[0];
+            EXPECT_EQ(f->target, 3u);
+            EXPECT_GT(f->damage, 0.0f);
+            EXPECT_EQ(f->parts, 2);
+            EXPECT_NEAR(f->v[1], 0.70710678f, 1e-4f);  // a unit vector from the target to the hit point
+            EXPECT_NEAR(f->v[2], 0.70710678f, 1e-4f);
+        }
+    }
+    EXPECT_FALSE(arms_unit_melee_hit(&unit, nullptr, 0, 0, 0, 0));
+}
+
+TEST_F(Special, ComboWeaponGrowsByItsCounter) {
+    ArmsRecord c = rec(0, 94);
+    c.params[0] = 3.0f, c.params[1] = 2.0f, c.params[2] = 3.0f;
+    install_table({{kCombo, c}});
+    ArmsUnit& u = make_unit({kCombo});
+    const float mul[] = {1, 1, 1, 2, 2, 2, 3, 3};
+    const int level[] = {0, 0, 2, 2, 2, 3, 3, 3};
+    float base = 0;
+    for (int i = 0; i < 8; ++i) {
+        SeenForms::forms.clear();
+        u.current->charge_level = 0;
+        arms_melee_send(&u.owner_id, u.owner, *u.current, obj_handle_make(0, 3), 0, 0, {0, 1, -5}, 0, false);
+        ASSERT_EQ(count<NetForm_ShotHit2>(), 1);
+        const float d = SeenForms::of<NetForm_ShotHit2>()[0]->damage;
+        if (i == 0) base = d;
+        EXPECT_NEAR(d, base * mul[i], 1e-3f) << "hit " << i + 1;
+        EXPECT_EQ(u.current->charge_level, level[i]) << "hit " << i + 1;
+    }
+    EXPECT_EQ(u.current->charge_count, 6);
+    // A team mate neither counts nor multiplies.
+    SeenForms::forms.clear();
+    arms_melee_send(&u.owner_id, u.owner, *u.current, obj_handle_make(0, 1), 0, 0, {0, 1, -5}, 0, false);
+    EXPECT_EQ(u.current->charge_count, 6);
+}
+
+TEST_F(Special, RepairGunByTarget) {
+    ArmsRecord r = rec(16, 107, 10, 6);  // ten frames a shot
+    install_table({{kRepair, r}});
+    ArmsUnit& u = make_unit({kRepair});
+    struct Case {
+        const char* what;
+        int target;
+        int hits;
+        bool mate;
+    } cases[] = {{"team mate", 1, 1, true}, {"enemy", 3, 1, false}, {"nobody", -1, 0, false}};
+    for (const Case& c : cases) {
+        SeenForms::forms.clear();
+        sp.on_sight = c.target;
+        u.current->event_timer = 0;
+        const bool r1 = arms_repair_fire(u);
+        EXPECT_EQ(r1, c.target >= 0) << c.what;
+        ASSERT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
+        if (!c.hits) continue;
+        const float dmg = SeenForms::of<NetForm_ShotHit2>()[0]->damage;
+        if (c.mate) {
+            EXPECT_FLOAT_EQ(dmg, u.current->frames_per_shot) << c.what;
+        }
+        EXPECT_EQ(u.current->event_timer, int(u.current->frames_per_shot)) << c.what;
+        // The next shot waits for the timer.
+        EXPECT_TRUE(arms_repair_fire(u));
+        EXPECT_EQ(count<NetForm_ShotHit2>(), 1) << c.what;
+    }
+}
+
+TEST_F(Special, RepairGunPrefersANearerMachine) {
+    install_table({{kRepair, rec(16, 107, 10, 6)}});
+    ArmsUnit& u = make_unit({kRepair});
+    sp.on_sight = 1;
+    sp.records[1].pos = {0, 1, -30};
+    ArmsLinks l = arms_links();
+    l.machine_find_on_sight = [](int, const float*, float, Vec3& pos) {
+        pos = {0, 1, -10};  // nearer than the team mate
+        return 4;
+    };
+    arms_set_links(l);
+    SeenForms::forms.clear();
+    EXPECT_TRUE(arms_repair_fire(u));
+    ASSERT_EQ(count<NetForm_RepairMachine>(), 1);
+    EXPECT_EQ(count<NetForm_ShotHit2>(), 0);
+    EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
+}
+
+TEST_F(Special, EquipmentTogglesTheOwnersState) {
+    install_table({{kCloak, rec(17, 29)}, {kShield, rec(17, 26)}, {kBlade, rec(17, 12)}});
+    ArmsUnit& u = make_unit({kCloak, kShield, kBlade});
+    struct Case {
+        int slot, group;
+        bool result;
+    } cases[] = {{0, 29, true}, {1, 26, true}, {2, 12, false}};
+    for (const Case& c : cases) {
+        arms_unit_select_slot_index(u, c.slot);
+        sp.equip.clear();
+        EXPECT_EQ(arms_toggle_equipment(u), c.result) << c.group;
+        EXPECT_EQ(u.current->state_on, 1) << c.group;
+        if (c.result) {
+            ASSERT_EQ(sp.equip.size(), 1u);
+            EXPECT_EQ(sp.equip[0], std::make_pair(c.group, true));
+            arms_toggle_equipment(u);
+            EXPECT_EQ(sp.equip[1], std::make_pair(c.group, false));
+        }
+    }
+    EXPECT_EQ(arms_equipment_bit(74), 0x80u);
+    EXPECT_EQ(arms_equipment_bit(27), 0x100u);
+}
+
+TEST_F(Special, WireByTargetLife) {
+    ArmsRecord w = rec(8, 89);
+    w.range = 50.0f;
+    install_table({{kWire, w}});
+    ArmsUnit& u = make_unit({kWire});
+    u.current->gauge = 1.0f;
+    // Nothing is on the muzzle's line in this world: the wire fails and reports type 6,
+    // unless the part refuses to point its wire back.
+    SeenForms::forms.clear();
+    EXPECT_FALSE(arms_link_fire(u));
+    ASSERT_EQ(count<NetForm_Shot2>(), 1);
+    EXPECT_EQ(SeenForms::of<NetForm_Shot2>()[0]->type, 6);
+    EXPECT_EQ(u.current->shot_timer, u.current->frames_per_shot);
+    SeenForms::forms.clear();
+    LinkLog::link_back = false;
+    EXPECT_FALSE(arms_link_fire(u));
+    EXPECT_EQ(count<NetForm_Shot2>(), 0);
+    u.current->gauge = 0;
+    EXPECT_FALSE(arms_link_fire(u));
+}
+
+TEST_F(Special, DesignatedStrikeStates) {
+    ArmsRecord s = rec(17, 28, 10, 60);
+    s.flags |= 0x2000000;  // an energy (gauge) weapon
+    ArmsRecord d = rec(17, 67, 10, 60);
+    install_table({{kStrike, s}, {kDrop, d}});
+    struct Case {
+        const char* what;
+        int arms;
+        int hud;          // the designation answer
+        bool suspended;
+        int state_after;  // strike state after three frames of updates
+        int notices_type3;
+    } cases[] = {
+        {"pilot leaves the designation", kStrike, -1, false, 0, 1},
+        {"drop: no notice form", kDrop, -1, false, 0, 0},
+        {"still choosing", kStrike, 0, false, 1, 0},
+        {"suspended battle", kStrike, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        unit = nullptr;
+        ArmsUnit& u = make_unit({c.arms});
+        u.current->gauge = 1.0f;
+        SeenForms::forms.clear();
+        LinkLog::hud_point_result = c.hud;
+        LinkLog::suspended = c.suspended;
+        ASSERT_TRUE(arms_special_start(u)) << c.what;
+        EXPECT_FALSE(arms_special_start(u)) << c.what;  // one sequence at a time
+        for (int i = 0; i < 3; ++i) arms_strike_update(u);
+        EXPECT_EQ(u.strike_state, c.state_after) << c.what;
+        int t3 = 0;
+        for (const auto* f : SeenForms::of<NetForm_Shot2>()) t3 += f->type == 3;
+        EXPECT_EQ(t3, c.notices_type3) << c.what;
+        arms_unit_destroy(&unit);
+    }
+}
+
+TEST_F(Special, DesignatedStrikeFiresShellsWhileTheGaugeLasts) {
+    ArmsRecord s = rec(17, 28, 10, 60);
+    s.energy_use_time = 0.05f;  // three frames of gauge a shell
+    install_table({{kStrike, s}});
+    ArmsUnit& u = make_unit({kStrike});
+    u.current->gauge = 1.0f;
+    LinkLog::hud_point_result = 1;
+    ASSERT_TRUE(arms_special_start(u));
+    int shells = 0;
+    for (int i = 0; i < 400 && (u.flags & aflag::STRIKE); ++i) {
+        arms_strike_update(u);
+        u.current->shot_timer = 0;
+        shells = 0;
+        for (const BulletWork& b : pool->rec) shells += (b.state & bstate::LIVE) && b.d.kind == 7;
+    }
+    EXPECT_FALSE(u.flags & aflag::STRIKE);
+    EXPECT_GE(shells, 1);
+    EXPECT_EQ(LinkLog::shot_notices, 1);
+    int t2 = 0, t0 = 0;
+    for (const auto* f : SeenForms::of<NetForm_Shot2>()) t2 += f->type == 2, t0 += f->type == 0;
+    EXPECT_EQ(t2, 1);
+    EXPECT_EQ(t0, shells);
+    for (const BulletWork& b : pool->rec) {
+        if ((b.state & bstate::LIVE) && b.d.kind == 7) {
+            EXPECT_NEAR(b.d.target_point.x, 7.0f, 1e-4f);
+        }
+    }
+}
+
+TEST_F(Special, AreaStrikeKindByArms) {
+    install_table({{kArea, rec(17, 28)}, {kStrike, rec(17, 28)}});
+    for (int arms : {kArea, kStrike}) {
+        unit = nullptr;
+        ArmsUnit& u = make_unit({arms});
+        bullet_pool_reset(*pool);
+        ASSERT_TRUE(arms_unit_fire_area(u, {3, 0, -3})) << arms;
+        int k7 = 0, k13 = 0;
+        for (const BulletWork& b : pool->rec)
+            if (b.state & bstate::LIVE) k7 += b.d.kind == 7, k13 += b.d.kind == 13;
+        EXPECT_EQ(k13, arms == kArea ? 1 : 0);
+        EXPECT_EQ(k7, arms == kArea ? 0 : 1);
+        arms_unit_destroy(&unit);
+    }
+}
+
+TEST_F(Special, RemoteProjectilesDetonateOnlyWhenArmed) {
+    ArmsRecord r = rec(17, 80, 10, 60);
+    r.params[2] = 0.5f;  // armed after 30 frames
+    install_table({{kRemote, r}});
+    ArmsUnit& u = make_unit({kRemote});
+    u.current->muzzle.count = 2;
+    u.current->gauge = 1.0f;
+    ASSERT_TRUE(arms_special_start(u));
+    arms_remote_update(u);  // state 1
+    u.flags |= aflag::HELD | aflag::EDGE;
+    arms_remote_update(u);
+    int live = 0;
+    for (const BulletWork& b : pool->rec) live += (b.state & bstate::LIVE) && b.d.kind == 11;
+    ASSERT_EQ(live, 2);
+    auto detonated = [&] {
+        int n = 0;
+        for (const BulletWork& b : pool->rec) n += (b.state & bstate::LIVE) && b.d.kind == 11 && (b.state & bstate::END);
+        return n;
+    };
+    // Released early: nothing goes off.
+    u.flags &= ~(aflag::HELD | aflag::EDGE);
+    for (int i = 0; i < 10; ++i) {
+        u.flags &= ~aflag::FIRED;
+        u.current->shot_timer = 0;  // the unit update's count-down, not run here
+        arms_remote_update(u);
+    }
+    EXPECT_EQ(detonated(), 0);
+    for (int i = 0; i < 30; ++i) {
+        u.flags &= ~aflag::FIRED;
+        u.current->shot_timer = 0;  // the unit update's count-down, not run here
+        arms_remote_update(u);
+    }
+    EXPECT_EQ(detonated(), 2);
+    EXPECT_EQ(u.strike_state, 1);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Requested-arms supply objects: set-up, the gauge and its additions, the use and
+// withdrawal cycle, remote owners, notices, and the release of an object whose owner
+// has left.
+#include "arms/reqarms.h"
+#include "arms_fixture.h"
+
+namespace {
+
+constexpr int kCall = 557, kPlain = 60;
+
+class ReqPlayers : public ArmsFakePlayers {
+public:
+    bool is_player_present(PlayerId id) override {
+        const PlayerWork* w = get_player_work(id);
+        return w && (w->flags & pflag::ENTERED);
+    }
+    bool is_player_in_battle(PlayerId id) override { return is_player_present(id); }
+};
+
+struct CtptValues {
+    static float own, total;
+};
+float CtptValues::own = 0, CtptValues::total = 0;
+
+class ReqArms : public ArmsFixture {
+protected:
+    ReqPlayers rp;
+    ReqArmsWork* obj = nullptr;
+    void SetUp() override {
+        ArmsFixture::SetUp();
+        rp.ctx = players.ctx;
+        rp.records = players.records;
+        install_player_services(&rp);
+        rp.records[2].flags |= pflag::ENTERED;  // another cabinet's player
+        rp.records[2].team = 1;
+        CtptValues::own = CtptValues::total = 0;
+        ArmsLinks l;
+        l.queued_form = SeenForms::note;
+        l.ctpt_team_value = [](int team) { return team < 0 ? CtptValues::total : CtptValues::own; };
+        arms_set_links(l);
+        ArmsRecord r = weapon(1, 5, 0, 60, 0);
+        r.param8 = 0x100;
+        r.params[7] = 2.0f;  // two seconds of use
+        install_table({{kCall, r}, {kPlain, weapon(1, 5, 0, 60, 0)}});
+        ASSERT_TRUE(reqarms_task_open());
+        reqarms_clear_notice_word();
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) frame();
+    }
+};
+
+TEST_F(ReqArms, SetUpNeedsARequestedArms) {
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    EXPECT_FALSE(reqarms_create(&obj, 0));  // the holder is taken
+    EXPECT_EQ(reqarms_count(), 1);
+    EXPECT_FALSE(reqarms_setup(obj, kPlain));
+    EXPECT_FALSE(reqarms_setup(obj, 1011));
+    EXPECT_FALSE(obj->flags & rqflag::ACTIVE);
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    EXPECT_EQ(obj->active_limit, 2.0f);
+    EXPECT_EQ(obj->model, 4338688u);
+    // An inactive object takes notices without doing anything.
+    ReqArmsWork* other = nullptr;
+    ASSERT_TRUE(reqarms_create(&other, 2));
+    EXPECT_TRUE(reqarms_schedule_notice(&other));
+    EXPECT_EQ(other->notice_countdown, 0);
+}
+
+TEST_F(ReqArms, GaugeFillsByControlPointsAndKills) {
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    run(60);  // no control-point total: no time rate
+    EXPECT_EQ(obj->gauge, 0.0f);
+    CtptValues::own = 1, CtptValues::total = 2;
+    run(60);  // 1 x 0.15 / 2 a second, added up
+    EXPECT_GT(obj->gauge, 0.0f);
+    EXPECT_LT(obj->gauge, 100.0f);
+    reqarms_on_kill(1.0f, &obj);  // a full share fills it in the next update
+    frame();
+    EXPECT_EQ(obj->gauge, 100.0f);
+    EXPECT_TRUE(obj->flags & rqflag::FULL);
+    EXPECT_EQ(reqarms_notice_word() & 0x10u, 0x10u);  // this cabinet's pilot
+}
+
+TEST_F(ReqArms, UseDeployAndWithdrawCycle) {
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    reqarms_on_kill(1.0f, &obj);
+    frame();
+    ASSERT_TRUE(reqarms_request_use(&obj));
+    frame();
+    EXPECT_TRUE(reqarms_is_deployed(obj));
+    EXPECT_EQ(obj->gauge, 0.0f);
+    ASSERT_TRUE(reqarms_begin_deploy(obj, nullptr));
+    run(25);  // 0.3 s of descent
+    EXPECT_EQ(obj->state, 3);
+    run(120);  // the two seconds of use run out: withdrawal
+    EXPECT_FALSE(reqarms_is_deployed(obj));
+    EXPECT_EQ(obj->state, 0);
+    EXPECT_EQ(obj->active_time, 0.0f);
+}
+
+TEST_F(ReqArms, RemoteOwnerUsesAtOnce) {
+    ASSERT_TRUE(reqarms_create(&obj, 2));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    reqarms_request_use(&obj);
+    frame();
+    EXPECT_TRUE(reqarms_is_deployed(obj));
+    EXPECT_EQ(obj->gauge, 0.0f);
+}
+
+TEST_F(ReqArms, ObjectOfAPlayerWhoLeftIsReleased) {
+    ASSERT_TRUE(reqarms_create(&obj, 2));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    const int units = arms_task_unit_count();
+    frame();
+    EXPECT_EQ(reqarms_count(), 1);
+    rp.records[2].flags &= ~pflag::ENTERED;  // the owner leaves
+    frame();
+    EXPECT_EQ(reqarms_count(), 0);
+    EXPECT_EQ(obj, nullptr);  // the player's holder no longer points at it
+    EXPECT_EQ(arms_task_unit_count(), units - 1);
+    // The release through the holder does the same.
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    EXPECT_TRUE(reqarms_release(&obj));
+    EXPECT_EQ(obj, nullptr);
+    frame();
+    EXPECT_EQ(reqarms_count(), 0);
+}
+
+}  // namespace
