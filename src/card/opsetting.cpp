@@ -150,8 +150,8 @@ int op_setting_check_ranges(OperatorSetting* rec) {
     };
     OperatorSetting& r = *rec;
     fix(r.advertise_sound, d.advertise_sound, r.advertise_sound <= 1, "ADVERTISE SOUND");
-    fix(r.country, d.country, r.country <= 2, "COUNTRY");
-    fix(r.language, d.language, r.language <= 1, "LANGUAGE");
+    // COUNTRY and LANGUAGE are not checked: every reader shows any other value as the
+    // last choice (EXPORT, ENGLISH), so such a value is a choice, not damage.
     fix(r.start_combination, d.start_combination, r.start_combination <= 2, "GAME START COMBINATION");
     fix(r.gp_bonus, d.gp_bonus, r.gp_bonus <= 2, "GAME POINT BONUS");
     for (int i : {0, 1, 3, 4, 7})
