@@ -101,6 +101,7 @@ public:
     void decode(const uint8_t* p) override {
         op_setting_decode(p, &live());
         g_range_fixes = op_setting_check_ranges(&live());
+        if (g_range_fixes) mark_dirty();   // the mended record is written at the next commit
     }
     void set_defaults() override {
         op_setting_init_defaults(&live());
