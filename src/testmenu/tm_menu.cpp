@@ -14,6 +14,7 @@
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "input/input.h"
+#include "render/render_core.h"
 #include "render/screen.h"
 #include "render/txt.h"
 #include "testmenu/lifecycle.h"
@@ -196,6 +197,7 @@ void task_init(void* w) {
     }
     tw->server_role = server_mode(operator_settings().startup_mode) ? 1 : 0;
     tw->one = 1;
+    for (float& c : game_display.clear_color) c = 0;   // a plain black screen
     if (g_links.card_test_bit) g_links.card_test_bit(false);
 }
 

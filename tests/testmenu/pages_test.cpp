@@ -299,3 +299,65 @@ TEST(InputOutputPages, LampsAndSwitches) {
     r.frame();
     EXPECT_EQ(r.page("TINP"), nullptr);
 }
+
+TEST(InfoPages, VersionStatusAndInformationTexts) {
+    {
+        // GAME VERSION STATUS (SERVER only) before authentication.
+        MenuRig r(STARTUP_SERVER);
+        open_row(r, TM_VERSION_STATUS);
+        ASSERT_NE(r.page("TGVS"), nullptr);
+        EXPECT_TRUE(r.shows("AUTHENTICATION STATUS\r -"));
+        EXPECT_TRUE(r.shows("CURRENT VERSION\r N/A"));
+        EXPECT_TRUE(r.shows("DOWNLOAD STATUS\r N/A"));
+        r.tap(kTest);
+        r.frame();
+        EXPECT_EQ(r.page("TGVS"), nullptr);
+    }
+    {
+        // Authenticated with a download under way.
+        MenuRig r(STARTUP_SERVER, false);
+        TestMenuLinks l;
+        l.auth_state = [] { return 1; };
+        l.download_status = [](TestMenuDownload* d) {
+            d->valid = d->has_info = true;
+            d->installed_version = (5 << 16) | 7;
+            d->download_version = (5 << 16) | 8;
+            d->state = 4;
+            d->done = 1;
+            d->total = 3;
+            return true;
+        };
+        test_menu_set_links(l);
+        test_menu_task_open();
+        r.frame();
+        r.frame();
+        open_row(r, TM_VERSION_STATUS);
+        EXPECT_TRUE(r.shows("AUTHENTICATION STATUS\r SUCCESS"));
+        EXPECT_TRUE(r.shows("CURRENT VERSION\r 5.07"));
+        EXPECT_TRUE(r.shows("NOW DOWNLOAD VERSION\r 5.08"));
+        EXPECT_TRUE(r.shows("DOWNLOAD PERCENTAGE\r 33 % (1/3)"));
+        EXPECT_TRUE(r.shows("DOWNLOAD STATUS\r DOWNLOAD"));
+    }
+    {
+        // GAME INFORMATION on a SERVER without the extension image; COUNTRY 3.
+        MenuRig r(STARTUP_SERVER, false);
+        TestMenuLinks l;
+        l.extend_install_state = [](float* p) {
+            *p = 0.5f;
+            return 2;
+        };
+        test_menu_set_links(l);
+        operator_settings().country = 3;
+        test_menu_task_open();
+        r.frame();
+        TestMenuState* m = test_menu_screen_list();
+        ASSERT_NE(m, nullptr);
+        m->hidden[TM_GAME_INFO] = 0;
+        open_row(r, TM_GAME_INFO);
+        ASSERT_NE(r.page("TGAI"), nullptr);
+        EXPECT_TRUE(r.shows("EXTEND IMAGE\r NG")) << "no install progress on a server";
+        EXPECT_TRUE(r.shows("COUNTRY\r EXPORT"));
+        EXPECT_TRUE(r.shows("PATCH VERSION\r N/A"));
+        EXPECT_TRUE(r.shows("GAME ID\r KTRX"));
+    }
+}
