@@ -35,7 +35,7 @@ static_assert(std::is_trivially_copyable_v<StickWork>);
 
 uint16_t clamp16(int v, int lo, int hi) { return uint16_t(v < lo ? lo : (v > hi ? hi : v)); }
 
-void stick_init(void* p) {
+void stick_adjust_init(void* p) {
     StickWork* w = static_cast<StickWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->main, kAdjustMain, 3, 2, 13, 15);
@@ -44,7 +44,7 @@ void stick_init(void* p) {
     w->pending = -1;
 }
 
-void stick_update(void* p) {
+void stick_adjust_update(void* p) {
     StickWork* w = static_cast<StickWork*>(p);
     if (w->pending >= 0) {
         w->mode = w->pending;
@@ -132,14 +132,14 @@ void stick_update(void* p) {
     }
 }
 
-void stick_exit(void* p) {
+void stick_adjust_exit(void* p) {
     StickWork* w = static_cast<StickWork*>(p);
     const StickCalibration c{w->cal[0], w->cal[1], w->cal[2], w->cal[3], w->cal[4], w->cal[5]};
     input_apply_stick_calibration(&c);
     dbg_screen_wake_parent(p);
 }
 
-void stick_draw(void* p) {
+void stick_adjust_draw(void* p) {
     StickWork* w = static_cast<StickWork*>(p);
     const PadState& s = tm_sys_pad();
     test_text_reset();
@@ -189,14 +189,14 @@ struct TouchWork {
 };
 static_assert(std::is_trivially_copyable_v<TouchWork>);
 
-void touch_init(void* p) {
+void touch_adjust_init(void* p) {
     TouchWork* w = static_cast<TouchWork*>(p);
     std::memset(w, 0, sizeof *w);
     tpc_get_live(&w->at_open);
     tm_list_setup(&w->main, kAdjustMain, 3, 2, 13, 15);
 }
 
-void touch_update(void* p) {
+void touch_adjust_update(void* p) {
     TouchWork* w = static_cast<TouchWork*>(p);
     ++w->frames;
     switch (w->mode) {
@@ -287,7 +287,7 @@ void touch_update(void* p) {
     }
 }
 
-void touch_draw(void* p) {
+void touch_adjust_draw(void* p) {
     TouchWork* w = static_cast<TouchWork*>(p);
     test_text_reset();
     test_draw_title("TOUCH PANEL ADJUSTMENT");
@@ -354,7 +354,7 @@ float* speeds(OperatorSetting& op) {
     return &op.pointer_speed_x;
 }
 
-void pointer_init(void* p) {
+void pointer_adjust_init(void* p) {
     PointerWork* w = static_cast<PointerWork*>(p);
     std::memset(w, 0, sizeof *w);
     std::memcpy(w->at_open, speeds(operator_settings()), sizeof w->at_open);
@@ -362,7 +362,7 @@ void pointer_init(void* p) {
     w->pending = -1;
 }
 
-void pointer_update(void* p) {
+void pointer_adjust_update(void* p) {
     PointerWork* w = static_cast<PointerWork*>(p);
     OperatorSetting& op = operator_settings();
     float* v = speeds(op);
@@ -431,7 +431,7 @@ void pointer_update(void* p) {
     }
 }
 
-void pointer_draw(void* p) {
+void pointer_adjust_draw(void* p) {
     PointerWork* w = static_cast<PointerWork*>(p);
     test_text_reset();
     test_draw_title("POINTER ADJUSTMENT");
@@ -461,14 +461,14 @@ void pointer_draw(void* p) {
 }  // namespace
 
 TaskInfo* stick_adjust_open() {
-    return tm_open_page(make_tag('T', 'C', 'A', 'A'), sizeof(StickWork), stick_init, stick_update, stick_exit,
-                        stick_draw);
+    return tm_open_page(make_tag('T', 'C', 'A', 'A'), sizeof(StickWork), stick_adjust_init, stick_adjust_update, stick_adjust_exit,
+                        stick_adjust_draw);
 }
 TaskInfo* touch_adjust_open() {
-    return tm_open_page(make_tag('T', 'I', 'N', 'P'), sizeof(TouchWork), touch_init, touch_update,
-                        dbg_screen_wake_parent, touch_draw);
+    return tm_open_page(make_tag('T', 'I', 'N', 'P'), sizeof(TouchWork), touch_adjust_init, touch_adjust_update,
+                        dbg_screen_wake_parent, touch_adjust_draw);
 }
 TaskInfo* pointer_adjust_open() {
-    return tm_open_page(make_tag('T', 'M', 'O', 'U'), sizeof(PointerWork), pointer_init, pointer_update,
-                        dbg_screen_wake_parent, pointer_draw);
+    return tm_open_page(make_tag('T', 'M', 'O', 'U'), sizeof(PointerWork), pointer_adjust_init, pointer_adjust_update,
+                        dbg_screen_wake_parent, pointer_adjust_draw);
 }

@@ -29,7 +29,7 @@ char g_text[256];
 
 uint32_t u32(const BkWork* w, int ofs) { return get_u32le(w->snapshot + ofs); }
 
-void bk_init(void* p) {
+void bk_page_init(void* p) {
     BkWork* w = static_cast<BkWork*>(p);
     std::memset(w, 0, sizeof *w);
     w->last_page = 3;
@@ -37,7 +37,7 @@ void bk_init(void* p) {
     bookkeeping_copy(w->snapshot);
 }
 
-void bk_update(void* p) {
+void bk_page_update(void* p) {
     BkWork* w = static_cast<BkWork*>(p);
     int step = test_input_direction() != 0 ? -1 : 0;
     if (const int v = test_input_value_step()) step = v;
@@ -131,7 +131,7 @@ void bk_draw_purchases(const BkWork* w) {
 void (*const kPainters[4])(const BkWork*) = {bk_draw_coins, bk_draw_play_times, bk_draw_play_counts,
                                               bk_draw_purchases};
 
-void bk_draw(void* p) {
+void bk_page_draw(void* p) {
     BkWork* w = static_cast<BkWork*>(p);
     test_text_reset();
     char title[128];
@@ -161,6 +161,6 @@ uint32_t bk_purchase_total(const uint32_t* counters, int n) {
 }
 
 TaskInfo* bk_page_open() {
-    return tm_open_page(make_tag('T', 'B', 'K', 'P'), sizeof(BkWork), bk_init, bk_update, dbg_screen_wake_parent,
-                        bk_draw);
+    return tm_open_page(make_tag('T', 'B', 'K', 'P'), sizeof(BkWork), bk_page_init, bk_page_update, dbg_screen_wake_parent,
+                        bk_page_draw);
 }

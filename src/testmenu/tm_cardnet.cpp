@@ -38,13 +38,13 @@ uint32_t current_card_id() {
 
 bool slot_waiting() { return card_is_busy(0) && !(card_task_flags() & 0x10); }
 
-void card_init(void* p) {
+void card_test_init(void* p) {
     CardWork* w = static_cast<CardWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->list, kCardRows, 3, 2, 10, 12);
 }
 
-void card_update(void* p) {
+void card_test_update(void* p) {
     CardWork* w = static_cast<CardWork*>(p);
     ++w->frames;
     if (w->mode == 0) {
@@ -111,7 +111,7 @@ void card_update(void* p) {
     }
 }
 
-void card_draw(void* p) {
+void card_test_draw(void* p) {
     CardWork* w = static_cast<CardWork*>(p);
     test_text_reset();
     test_draw_title("CARD READ/WRITE TEST");
@@ -165,13 +165,13 @@ struct NetWork {
 };
 static_assert(std::is_trivially_copyable_v<NetWork>);
 
-void net_init(void* p) {
+void net_page_init(void* p) {
     NetWork* w = static_cast<NetWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->list, kNetRows, 2, 1, 10, 10);
 }
 
-void net_update(void* p) {
+void net_page_update(void* p) {
     NetWork* w = static_cast<NetWork*>(p);
     const TestMenuLinks& L = test_menu_links();
     const int F = int(tm_frame_rate());
@@ -271,7 +271,7 @@ void net_update(void* p) {
     }
 }
 
-void net_draw(void* p) {
+void net_page_draw(void* p) {
     NetWork* w = static_cast<NetWork*>(p);
     test_text_reset();
     test_draw_title("NETWORK TEST");
@@ -310,10 +310,10 @@ void net_draw(void* p) {
 }  // namespace
 
 TaskInfo* card_test_open() {
-    return tm_open_page(make_tag('T', 'C', 'A', 'D'), sizeof(CardWork), card_init, card_update,
-                        dbg_screen_wake_parent, card_draw);
+    return tm_open_page(make_tag('T', 'C', 'A', 'D'), sizeof(CardWork), card_test_init, card_test_update,
+                        dbg_screen_wake_parent, card_test_draw);
 }
 TaskInfo* net_page_open() {
-    return tm_open_page(make_tag('T', 'N', 'E', 'T'), sizeof(NetWork), net_init, net_update, dbg_screen_wake_parent,
-                        net_draw);
+    return tm_open_page(make_tag('T', 'N', 'E', 'T'), sizeof(NetWork), net_page_init, net_page_update, dbg_screen_wake_parent,
+                        net_page_draw);
 }

@@ -62,14 +62,14 @@ void draw_clear(ClearWork* w, const char* title) {
 
 // ---- HDD DATA CLEAR ----
 
-void hdd_init(void* p) {
+void hdd_clear_init(void* p) {
     ClearWork* w = static_cast<ClearWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->list, kHddRows, 4, 2, 13, 10);
     w->list.hidden[0] = w->list.hidden[3] = 1;
 }
 
-void hdd_update(void* p) {
+void hdd_clear_update(void* p) {
     ClearWork* w = static_cast<ClearWork*>(p);
     if (w->state != 0) {
         after_erase(w, 3);
@@ -97,18 +97,18 @@ void hdd_update(void* p) {
     w->list.hidden[2] = 1;
 }
 
-void hdd_draw(void* p) { draw_clear(static_cast<ClearWork*>(p), "HDD DATA CLEAR"); }
+void hdd_clear_draw(void* p) { draw_clear(static_cast<ClearWork*>(p), "HDD DATA CLEAR"); }
 
 // ---- BACKUP DATA CLEAR ----
 
-void backup_init(void* p) {
+void backup_clear_init(void* p) {
     ClearWork* w = static_cast<ClearWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->list, kBackupRows, 3, 1, 13, 10);
     w->list.hidden[2] = 1;
 }
 
-void backup_update(void* p) {
+void backup_clear_update(void* p) {
     ClearWork* w = static_cast<ClearWork*>(p);
     if (w->state != 0) {
         after_erase(w, 2);
@@ -127,15 +127,15 @@ void backup_update(void* p) {
     w->list.hidden[1] = 1;
 }
 
-void backup_draw(void* p) { draw_clear(static_cast<ClearWork*>(p), "BACKUP DATA CLEAR"); }
+void backup_clear_draw(void* p) { draw_clear(static_cast<ClearWork*>(p), "BACKUP DATA CLEAR"); }
 
 }  // namespace
 
 TaskInfo* hdd_clear_open() {
-    return tm_open_page(make_tag('T', 'H', 'D', 'C'), sizeof(ClearWork), hdd_init, hdd_update, dbg_screen_wake_parent,
-                        hdd_draw);
+    return tm_open_page(make_tag('T', 'H', 'D', 'C'), sizeof(ClearWork), hdd_clear_init, hdd_clear_update, dbg_screen_wake_parent,
+                        hdd_clear_draw);
 }
 TaskInfo* backup_clear_open() {
-    return tm_open_page(make_tag('T', 'B', 'U', 'C'), sizeof(ClearWork), backup_init, backup_update,
-                        dbg_screen_wake_parent, backup_draw);
+    return tm_open_page(make_tag('T', 'B', 'U', 'C'), sizeof(ClearWork), backup_clear_init, backup_clear_update,
+                        dbg_screen_wake_parent, backup_clear_draw);
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-void info_init(void* p) { std::memset(p, 0, 4); }
+void info_page_init(void* p) { std::memset(p, 0, 4); }
 
-void info_draw(void*) {
+void info_page_draw(void*) {
     const TestMenuLinks& L = test_menu_links();
     const VersionInfo& v = version_info();
     test_text_reset();
@@ -66,7 +66,7 @@ const char* download_state_text(int s) {
     return s >= 1 && s <= 10 ? kStates[s - 1] : "UNKNOWN";
 }
 
-void version_draw(void*) {
+void version_status_draw(void*) {
     const TestMenuLinks& L = test_menu_links();
     char auth[32] = "N/A", current[32] = "N/A", now_dl[32] = "N/A", percent[64] = "N/A", order[64] = "N/A",
          release[64] = "N/A", state[32] = "N/A";
@@ -123,10 +123,10 @@ void info_page_update(void*) {
 }
 
 TaskInfo* info_page_open() {
-    return tm_open_page(make_tag('T', 'G', 'A', 'I'), 4, info_init, info_page_update, dbg_screen_wake_parent,
-                        info_draw);
+    return tm_open_page(make_tag('T', 'G', 'A', 'I'), 4, info_page_init, info_page_update, dbg_screen_wake_parent,
+                        info_page_draw);
 }
 TaskInfo* version_status_open() {
     return tm_open_page(make_tag('T', 'G', 'V', 'S'), 4, nullptr, info_page_update, dbg_screen_wake_parent,
-                        version_draw);
+                        version_status_draw);
 }

@@ -22,7 +22,7 @@ struct InputWork {
 };
 static_assert(std::is_trivially_copyable_v<InputWork>);
 
-void input_init(void* p) {
+void input_test_init(void* p) {
     InputWork* w = static_cast<InputWork*>(p);
     std::memset(w, 0, sizeof *w);
     w->size = 12;
@@ -32,7 +32,7 @@ void input_init(void* p) {
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void input_update(void* p) {
+void input_test_update(void* p) {
     InputWork* w = static_cast<InputWork*>(p);
     const float sw = screen_width(), sh = screen_height();
     if (w->alpha < 1e-5f) {
@@ -55,7 +55,7 @@ void input_update(void* p) {
     if (test_input_exit_combination()) close_current_task();
 }
 
-void input_draw(void* p) {
+void input_test_draw(void* p) {
     InputWork* w = static_cast<InputWork*>(p);
     const PadState& r = tm_right_pad();
     const PadState& l = tm_left_pad();
@@ -112,13 +112,13 @@ struct OutputWork {
 };
 static_assert(std::is_trivially_copyable_v<OutputWork>);
 
-void output_init(void* p) {
+void output_test_init(void* p) {
     OutputWork* w = static_cast<OutputWork*>(p);
     std::memset(w, 0, sizeof *w);
     tm_list_setup(&w->list, kOutputRows, 12, O_EXIT, 10, 26);
 }
 
-void output_update(void* p) {
+void output_test_update(void* p) {
     OutputWork* w = static_cast<OutputWork*>(p);
     test_menu_move_cursor(&w->list, test_input_direction());
     if (test_input_decide()) {
@@ -136,7 +136,7 @@ void output_update(void* p) {
     io_output_word() = bits;
 }
 
-void output_draw(void* p) {
+void output_test_draw(void* p) {
     OutputWork* w = static_cast<OutputWork*>(p);
     test_text_reset();
     test_draw_title("OUTPUT TEST");
@@ -153,13 +153,15 @@ void output_draw(void* p) {
     }
 }
 
+void output_test_exit(void* p) { dbg_screen_wake_parent(p); }
+
 }  // namespace
 
 TaskInfo* input_test_open() {
-    return tm_open_page(make_tag('T', 'I', 'N', 'P'), sizeof(InputWork), input_init, input_update,
-                        dbg_screen_wake_parent, input_draw);
+    return tm_open_page(make_tag('T', 'I', 'N', 'P'), sizeof(InputWork), input_test_init, input_test_update,
+                        dbg_screen_wake_parent, input_test_draw);
 }
 TaskInfo* output_test_open() {
-    return tm_open_page(make_tag('T', 'O', 'U', 'T'), sizeof(OutputWork), output_init, output_update,
-                        dbg_screen_wake_parent, output_draw);
+    return tm_open_page(make_tag('T', 'O', 'U', 'T'), sizeof(OutputWork), output_test_init, output_test_update,
+                        output_test_exit, output_test_draw);
 }

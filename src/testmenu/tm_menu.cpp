@@ -84,7 +84,7 @@ bool settings_were_reset() {
     return backup_record_status(BACKUP_ID_OP_SETTING) == backup::Status::Defaulted || op_setting_range_fixes() > 0;
 }
 
-void screen_init(void* w) {
+void test_menu_screen_init(void* w) {
     MenuWork* m = static_cast<MenuWork*>(w);
     std::memset(m, 0, sizeof *m);
     op_setting_snapshot(m->snapshot);
@@ -92,7 +92,7 @@ void screen_init(void* w) {
     test_menu_apply_visibility(&m->list);
 }
 
-void screen_update(void* w) {
+void test_menu_screen_update(void* w) {
     MenuWork* m = static_cast<MenuWork*>(w);
     TestMenuState& l = m->list;
     const int dir = test_input_menu_direction();
@@ -132,7 +132,7 @@ void screen_update(void* w) {
     close_current_task();
 }
 
-void screen_draw(void* w) {
+void test_menu_screen_draw(void* w) {
     MenuWork* m = static_cast<MenuWork*>(w);
     test_text_reset();
     test_draw_title("GAME TEST MENU");
@@ -174,7 +174,7 @@ void screen_draw(void* w) {
 
 // ---- task 79 ----
 
-void keep_network_check(const TaskWork* w) {
+void test_menu_keep_network_check(const TaskWork* w) {
     if (!w || w->server_role) return;
     if (g_links.extend_image_ready && g_links.extend_image_ready()) return;
     if (!g_links.extend_install_state || !g_links.extend_install_request) return;
@@ -183,7 +183,7 @@ void keep_network_check(const TaskWork* w) {
     if (st == 0 || st > 12) g_links.extend_install_request();
 }
 
-void task_init(void* w) {
+void test_menu_task_init(void* w) {
     TaskWork* tw = static_cast<TaskWork*>(w);
     g_settings.info_unlock = config_count("TestMenuInfoUnlock", g_settings.info_unlock);
     g_settings.hdd_all_unlock = config_count("TestMenuHddUnlock", g_settings.hdd_all_unlock);
@@ -191,9 +191,9 @@ void task_init(void* w) {
     TaskInfo* t = open_task(sizeof(MenuWork), TASK_TID_TAGGED, int32_t(kTagTMNU), 6);
     if (t) {
         t->flags |= TASK_SCREEN;
-        t->init = screen_init;
-        t->update = screen_update;
-        t->draw = screen_draw;
+        t->init = test_menu_screen_init;
+        t->update = test_menu_screen_update;
+        t->draw = test_menu_screen_draw;
     }
     tw->server_role = server_mode(operator_settings().startup_mode) ? 1 : 0;
     tw->one = 1;
@@ -201,19 +201,19 @@ void task_init(void* w) {
     if (g_links.card_test_bit) g_links.card_test_bit(false);
 }
 
-void task_update(void* w) {
-    keep_network_check(static_cast<TaskWork*>(w));
+void test_menu_task_update(void* w) {
+    test_menu_keep_network_check(static_cast<TaskWork*>(w));
     TaskInfo* self = task_current();
     TaskInfo* c = self ? self->first_child : nullptr;
     if (!c || (c->flags & TASK_CLOSING) || !(c->flags & TASK_ACTIVE)) close_current_task();
 }
 
-void task_exit(void*) {
+void test_menu_task_exit(void*) {
     if (launch_block.test_mode != 0) launch_block.test_mode = -1;
     bookkeeping_set_power_on_mark(launch_block.tick_count);
 }
 
-void task_draw(void*) {
+void test_menu_task_draw(void*) {
     const OperatorSetting& op = operator_settings();
     static const char* const kRoles[] = {"SATELLITE", "SERVER", "TITLE SERVER", "LIVE"};
     const char* role = op.startup_mode < 4 ? kRoles[op.startup_mode] : "SATELLITE";
@@ -260,10 +260,10 @@ void test_menu_apply_visibility(TestMenuState* l) {
 void test_menu_task_open() {
     TaskInfo* t = open_task(sizeof(TaskWork), TEST_MENU_TID, TEST_MENU_TID, 6);
     if (!t) return;
-    t->init = task_init;
-    t->update = task_update;
-    t->exit = task_exit;
-    t->draw = task_draw;
+    t->init = test_menu_task_init;
+    t->update = test_menu_task_update;
+    t->exit = test_menu_task_exit;
+    t->draw = test_menu_task_draw;
 }
 
 bool test_menu_is_running() {

@@ -122,7 +122,7 @@ int price(const uint8_t* b, int i) { return int16_t(get_u16le(b + B_PRICES + 2 *
 void set_price(uint8_t* b, int i, int v) { put_u16le(b + B_PRICES + 2 * i, uint16_t(int16_t(v))); }
 void flip_flag(uint8_t* b, int bit) { b[B_FLAGS] ^= uint8_t(1u << bit); }
 
-void assign_init(void* w) {
+void assign_page_init(void* w) {
     AssignWork* a = static_cast<AssignWork*>(w);
     op_setting_get_assignments(a->at_open);
     tm_list_setup(&a->list, kAssignRows, A_COUNT, A_EXIT, 10, 26);
@@ -134,7 +134,7 @@ void assign_init(void* w) {
     a->mask = (mask == 0 ? 0x3u : mask) | 1u;
 }
 
-void assign_update(void* w) {
+void assign_page_update(void* w) {
     AssignWork* a = static_cast<AssignWork*>(w);
     uint8_t b[OP_SYSTEM_BLOCK_SIZE];
     op_setting_get_assignments(b);
@@ -176,7 +176,9 @@ void assign_update(void* w) {
     op_setting_set_assignments(b);
 }
 
-void assign_draw(void* w) {
+void assign_page_exit(void* w) { dbg_screen_wake_parent(w); }
+
+void assign_page_draw(void* w) {
     AssignWork* a = static_cast<AssignWork*>(w);
     uint8_t b[OP_SYSTEM_BLOCK_SIZE];
     op_setting_get_assignments(b);
@@ -267,14 +269,14 @@ void close_visibility(CloseWork* c, uint32_t type) {
         for (int i = 2; i <= 8; ++i) c->list.hidden[i] = 0;
 }
 
-void close_init(void* w) {
+void close_page_init(void* w) {
     CloseWork* c = static_cast<CloseWork*>(w);
     op_setting_get_close_schedule(c->at_open);
     tm_list_setup(&c->list, kCloseRows, 10, C_EXIT, 9, 26);
     close_visibility(c, get_u32le(c->at_open));
 }
 
-void close_update(void* w) {
+void close_page_update(void* w) {
     CloseWork* c = static_cast<CloseWork*>(w);
     uint8_t s[OP_CLOSE_SCHEDULE_SIZE];
     op_setting_get_close_schedule(s);
@@ -296,7 +298,7 @@ void close_update(void* w) {
     op_setting_set_close_schedule(s);
 }
 
-void close_draw(void* w) {
+void close_page_draw(void* w) {
     CloseWork* c = static_cast<CloseWork*>(w);
     uint8_t s[OP_CLOSE_SCHEDULE_SIZE];
     op_setting_get_close_schedule(s);
@@ -340,7 +342,7 @@ struct StartupWork {
 };
 static_assert(std::is_trivially_copyable_v<StartupWork>);
 
-void startup_init(void* w) {
+void startup_page_init(void* w) {
     StartupWork* s = static_cast<StartupWork*>(w);
     op_setting_get_startup(s->at_open);
     tm_list_setup(&s->list, kStartupRows, 5, S_EXIT, 10, 26);
@@ -351,7 +353,7 @@ void startup_init(void* w) {
     s->bound = s->extended ? 32 : 10;
 }
 
-void startup_update(void* w) {
+void startup_page_update(void* w) {
     StartupWork* s = static_cast<StartupWork*>(w);
     const int dir = test_input_direction();
     if (!s->extended) {
@@ -391,12 +393,12 @@ void startup_update(void* w) {
     op_setting_set_startup(word);
 }
 
-void startup_exit(void* w) {
+void startup_page_exit(void* w) {
     test_menu_apply_visibility(test_menu_screen_list());
     dbg_screen_wake_parent(w);
 }
 
-void startup_draw(void* w) {
+void startup_page_draw(void* w) {
     StartupWork* s = static_cast<StartupWork*>(w);
     uint8_t word[4];
     op_setting_get_startup(word);
@@ -427,14 +429,14 @@ void startup_draw(void* w) {
 }  // namespace
 
 TaskInfo* assign_page_open() {
-    return tm_open_page(make_tag('T', 'G', 'A', 'S'), sizeof(AssignWork), assign_init, assign_update,
-                        dbg_screen_wake_parent, assign_draw);
+    return tm_open_page(make_tag('T', 'G', 'A', 'S'), sizeof(AssignWork), assign_page_init, assign_page_update,
+                        assign_page_exit, assign_page_draw);
 }
 TaskInfo* close_page_open() {
-    return tm_open_page(make_tag('T', 'C', 'L', 'S'), sizeof(CloseWork), close_init, close_update,
-                        dbg_screen_wake_parent, close_draw);
+    return tm_open_page(make_tag('T', 'C', 'L', 'S'), sizeof(CloseWork), close_page_init, close_page_update,
+                        dbg_screen_wake_parent, close_page_draw);
 }
 TaskInfo* startup_page_open() {
-    return tm_open_page(make_tag('T', 'S', 'U', 'P'), sizeof(StartupWork), startup_init, startup_update, startup_exit,
-                        startup_draw);
+    return tm_open_page(make_tag('T', 'S', 'U', 'P'), sizeof(StartupWork), startup_page_init, startup_page_update, startup_page_exit,
+                        startup_page_draw);
 }
