@@ -179,7 +179,10 @@ void on_answer(const cardlink::Frame& f) {
                 b.card_id = get_u32le(p.data() + 1);
                 b.serial = int32_t(get_u32le(p.data() + 5));
                 b.status = card_block_status(b.image, &b.record);
-                same = card_image_crc(b.image) == g->wcrc && b.card_id == g->wcard_id &&
+                // The whole image must come back as written: a stored CRC word that
+                // differs is outside the CRC's own span.
+                same = card_image_crc(b.image) == g->wcrc &&
+                       std::memcmp(b.image.b, g->wimage.b, CARD_IMAGE_SIZE) == 0 && b.card_id == g->wcard_id &&
                        (g->wraw || (card_rec_u32(b.record, cardofs::CARD_ID) == g->wcard_id &&
                                     (b.status & cardstat::VALID)));
                 if (same && s.current == g->wblock) s.current_record = b.record;

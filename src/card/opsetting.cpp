@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "base/crc32.h"
+#include "base/log.h"
 #include "card/backup.h"
 #include "card/backup_list.h"
 #include "card/fieldtab.h"
@@ -68,6 +69,14 @@ OperatorSetting& live() {
 
 void live_sealed() { op_setting_seal(&live()); }
 
+int g_range_fixes = 0;
+
+bool valid_closing(uint16_t t) {
+    if (t == 0xFFFF) return true;
+    const int h = t >> 8, m = t & 0xFF;
+    return h <= 30 && m < 60;
+}
+
 // Copies bytes [ofs, ofs+n) of the live record's image out.
 void image_part(size_t ofs, size_t n, uint8_t* out) {
     uint8_t img[OP_SETTING_SIZE];
@@ -89,8 +98,15 @@ public:
     OpSettingRecord() : Record(BACKUP_ID_OP_SETTING, "OPST", backup::RECORD_VERSION, OP_SETTING_SIZE) {}
     void encode(uint8_t* p) const override { op_setting_encode(live(), p); }
     bool payload_valid(const uint8_t* p) const override { return op_setting_image_valid(p); }
-    void decode(const uint8_t* p) override { op_setting_decode(p, &live()); }
-    void set_defaults() override { op_setting_init_defaults(&live()); }
+    void decode(const uint8_t* p) override {
+        op_setting_decode(p, &live());
+        g_range_fixes = op_setting_check_ranges(&live());
+        if (g_range_fixes) mark_dirty();   // the mended record is written at the next commit
+    }
+    void set_defaults() override {
+        op_setting_init_defaults(&live());
+        g_range_fixes = 0;
+    }
 };
 
 }  // namespace
@@ -121,6 +137,63 @@ void op_setting_seal(OperatorSetting* rec) {
     op_setting_encode(*rec, img);
     rec->crc = op_setting_calc_crc(img);
 }
+
+int op_setting_check_ranges(OperatorSetting* rec) {
+    if (!rec) return 0;
+    OperatorSetting d{};
+    op_setting_init_defaults(&d);
+    int fixes = 0;
+    auto fix = [&](auto& field, auto def, bool ok, const char* name) {
+        if (ok) return;
+        log_print(11, "operator settings: %s out of range, default restored\n", name);
+        field = def;
+        ++fixes;
+    };
+    OperatorSetting& r = *rec;
+    fix(r.advertise_sound, d.advertise_sound, r.advertise_sound <= 1, "ADVERTISE SOUND");
+    // COUNTRY and LANGUAGE are not checked: every reader shows any other value as the
+    // last choice (EXPORT, ENGLISH), so such a value is a choice, not damage.
+    fix(r.start_combination, d.start_combination, r.start_combination <= 2, "GAME START COMBINATION");
+    fix(r.gp_bonus, d.gp_bonus, r.gp_bonus <= 2, "GAME POINT BONUS");
+    for (int i : {0, 1, 3, 4, 7})
+        fix(r.gp_price[i], d.gp_price[i], r.gp_price[i] >= 10 && r.gp_price[i] <= 2000, "GAMEPOINT price");
+    fix(r.gp_price[6], d.gp_price[6], r.gp_price[6] >= 2 && r.gp_price[6] <= 10, "GAMEPOINT BONUS COUNT");
+    fix(r.bonus_adder_type, d.bonus_adder_type, r.bonus_adder_type >= 0 && r.bonus_adder_type <= 13, "BONUS ADDER");
+    fix(r.startup_mode, d.startup_mode, r.startup_mode <= STARTUP_LIVE, "STARTUP MODE");
+    fix(r.satellite_id, d.satellite_id, r.satellite_id >= 1 && r.satellite_id <= 32, "CABINET ID");
+    fix(r.division_id, d.division_id, r.division_id <= 7, "DIVISION ID");
+    fix(r.ifno, d.ifno, r.ifno <= 1, "IFNO");
+    fix(r.schedule_type, d.schedule_type, r.schedule_type <= 2, "SCHEDULE TYPE");
+    fix(r.close_everyday, d.close_everyday, valid_closing(r.close_everyday), "closing time");
+    for (int i = 0; i < 7; ++i)
+        fix(r.close_weekday[i], d.close_weekday[i], valid_closing(r.close_weekday[i]), "closing time");
+    for (int a = 0; a < 2; ++a) {
+        const uint16_t* s = r.stick_cal + 3 * a;
+        if (!(s[0] <= s[1] && s[1] <= s[2])) {
+            log_print(11, "operator settings: stick calibration out of order, default restored\n");
+            std::memcpy(r.stick_cal + 3 * a, d.stick_cal + 3 * a, 3 * sizeof(uint16_t));
+            ++fixes;
+        }
+    }
+    bool touch_ok = true;
+    for (int i = 0; i < 5; ++i)
+        if (r.touch_cal[4 * i] < 0 || r.touch_cal[4 * i] > 4095 || r.touch_cal[4 * i + 2] < 0 ||
+            r.touch_cal[4 * i + 2] > 4095)
+            touch_ok = false;
+    if (!touch_ok) {
+        log_print(11, "operator settings: touch calibration out of range, default restored\n");
+        std::memcpy(r.touch_cal, d.touch_cal, sizeof r.touch_cal);
+        ++fixes;
+    }
+    auto speed_ok = [](float v, float lo, float hi) { return v >= lo && v <= hi; };   // false for NaN
+    fix(r.pointer_speed_x, d.pointer_speed_x, speed_ok(r.pointer_speed_x, 0.01f, 4.f), "pointer speed");
+    fix(r.pointer_speed_y, d.pointer_speed_y, speed_ok(r.pointer_speed_y, 0.01f, 4.f), "pointer speed");
+    fix(r.pointer_speed_limit, d.pointer_speed_limit, speed_ok(r.pointer_speed_limit, 1.f, 3.f), "pointer speed");
+    if (fixes) op_setting_seal(rec);
+    return fixes;
+}
+
+int op_setting_range_fixes() { return g_range_fixes; }
 
 OperatorSetting& operator_settings() { return live(); }
 

@@ -57,6 +57,13 @@ uint32_t op_setting_calc_crc(const uint8_t image[OP_SETTING_SIZE]);
 bool op_setting_image_valid(const uint8_t image[OP_SETTING_SIZE]);
 void op_setting_seal(OperatorSetting* rec);   // recomputes rec->crc
 
+// Puts every field the test menu edits back to its default when it lies outside the
+// values the menu offers (a record from backup memory is checked this way when it is
+// loaded); logs each field and reseals. Returns the number of fields put back.
+int op_setting_check_ranges(OperatorSetting* rec);
+// Fields put back by the check when the live record was last loaded.
+int op_setting_range_fixes();
+
 // The live record.
 OperatorSetting& operator_settings();
 void op_setting_snapshot(uint8_t out[OP_SETTING_SIZE]);

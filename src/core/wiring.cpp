@@ -52,6 +52,7 @@
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "kulib/kulib.h"
+#include "testmenu/testmenu.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -61,6 +62,8 @@
 #include "movectrl/robmove.h"
 #include "player/player_move.h"
 #include "netservice/ntau.h"
+#include "netservice/nupl.h"
+#include "gamenet/extimage.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_round.h"
@@ -553,6 +556,9 @@ int app_sysmode_hook(int op, int a, int b) {
         net_view_open();
         return 0;
     case SMQ_NET_VIEW_DONE: return net_view_alive() ? 0 : 1;
+    case SM_OPEN_TEST_MENU:
+        test_menu_task_open();
+        return 0;
     default: return sysmode_default_answer(op, a, b);
     }
 }
@@ -625,6 +631,22 @@ void install_gamenet_links() {
     game_flow_set_seam(f);
 }
 
+// The test menu's pages: authentication, upload link, extension image, board id.
+void install_testmenu_links() {
+    TestMenuLinks l;
+    l.net_authenticated = ntau_is_authenticated;
+    l.auth_state = [] { return ntau_is_authenticated() ? 1 : (ntau_has_auth_error() ? 2 : 0); };
+    l.net_link_level = nupl_get_link_level;
+    l.extend_image_ready = extend_image_present;
+    l.extend_install_state = [](float* progress) {
+        int err = 0;
+        return net_get_extend_image_status(&err, progress);
+    };
+    l.extend_install_request = extimage_request_forced;
+    l.main_board_id = system_main_id;
+    test_menu_set_links(l);
+}
+
 void install_shadow_links() {
     ShadowLinks l;
     l.frame_step = [] { return frame_step_scale; };
@@ -677,7 +699,8 @@ void wiring_install() {
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
-    sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view
+    sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
+    install_testmenu_links();                                // test menu pages: authentication, upload, extend image
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
     // exposure_set_seam (all but the capture mode),

@@ -1,0 +1,363 @@
+// The card, network, data clear, bookkeeping and input/output pages, each driven
+// through the menu with the fake input table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/globals.h"
+#include "fake_card_services.h"
+#include "platform/paths.h"
+#include "testmenu/tm_bookkeep.h"
+#include "testmenu/tm_pages.h"
+#include "tm_rig.h"
+#include "tmp_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void open_row(MenuRig& r, int row) {
+    TestMenuState* l = test_menu_screen_list();
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < 20 && l->cursor != row; ++i) r.tap(kService);
+    ASSERT_EQ(l->cursor, row);
+    r.tap(kTest);
+    r.frame();
+}
+
+int page_cursor(MenuRig& r, const char (&tag)[5], size_t list_offset = 0) {
+    TaskInfo* t = r.page(tag);
+    return t ? reinterpret_cast<TestMenuState*>(static_cast<uint8_t*>(t->work) + list_offset)->cursor : -1;
+}
+
+// A card task with one slot whose test write acts at once.
+struct CardFake : FakeCardServices {
+    int blocks = 1;
+    uint32_t status = 0;
+    bool accept_write = true;
+    uint32_t status_after_write = 0;
+    uint32_t id_after_write = 0;   // 0: unchanged
+    int test_writes = 0;
+    int ejects = 0;
+    uint32_t card_task_flags() override { return 0x2; }
+    int card_get_data_count(Slot s) override { return FakeCardServices::card_get_data_count(s) ? blocks : 0; }
+    uint32_t card_get_slot_status(Slot) override { return status; }
+    bool card_request_eject(Slot) override {
+        ++ejects;
+        return true;
+    }
+    bool card_request_test_write() override {
+        ++test_writes;
+        if (!accept_write) return false;
+        status |= status_after_write;
+        if (id_after_write) slot.block[0].card_id = id_after_write;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(CardTestPage, WriteBackOnlyToTheCardReadAndOnlyWhenReadBackMatches) {
+    struct Case {
+        const char* name;
+        bool write_test;
+        int blocks;
+        bool accept;
+        uint32_t status_after;
+        uint32_t id_after;
+        bool ok;
+        int writes;
+    } cases[] = {
+        {"read test", false, 1, true, 0, 0, true, 0},
+        {"read test, no data blocks", false, 0, true, 0, 0, false, 0},
+        {"write test", true, 2, true, 0, 0, true, 1},
+        {"read-back differs", true, 1, true, 0x4, 0, false, 1},
+        {"another card after the write", true, 1, true, 0, 0x777, false, 1},
+        {"write refused", true, 1, false, 0, 0, false, 1},
+        {"blank card: nothing written", true, 0, true, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardFake fake;
+        fake.card_present = true;
+        fake.slot.record_count = c.blocks;
+        fake.slot.current = 0;
+        fake.slot.block[0].card_id = 0x1234;
+        fake.blocks = c.blocks;
+        fake.accept_write = c.accept;
+        fake.status_after_write = c.status_after;
+        fake.id_after_write = c.id_after;
+        install_card_services(&fake);
+        {
+            MenuRig r(STARTUP_SATELLITE);
+            ASSERT_FALSE(test_menu_screen_list()->dimmed[TM_CARD_TEST]) << "CARD SYSTEM on, reader ready";
+            open_row(r, TM_CARD_TEST);
+            ASSERT_NE(r.page("TCAD"), nullptr);
+            r.tap(kService);
+            if (c.write_test) r.tap(kService);
+            r.tap(kTest);
+            for (int i = 0; i < 6; ++i) r.frame();
+            const char* ok = c.write_test ? "正常に書き込みが終了しました。" : "正常に読み込みが終了しました。";
+            const char* ng = c.write_test ? "正常に書き込めませんでした。" : "正常に読み込めませんでした。";
+            EXPECT_EQ(r.shows(ok), c.ok) << r.text;
+            EXPECT_EQ(r.shows(ng), !c.ok);
+            EXPECT_EQ(fake.test_writes, c.writes);
+            r.tap(kTest);   // leave the result: the card is ejected
+            EXPECT_GE(fake.ejects, 1);
+            r.frame();
+            EXPECT_TRUE(r.shows("CARD READ TEST"));
+        }
+        install_card_services(nullptr);
+    }
+}
+
+TEST(NetworkTestPage, FailedAuthenticationAndAbort) {
+    const float saved_fps = nominal_fps;
+    nominal_fps = 1;   // time-outs of 300 and 120 frames
+    {
+        MenuRig r(STARTUP_SATELLITE, false);
+        TestMenuLinks l;
+        l.net_start_local_gs_check = [] { return true; };
+        l.net_local_gs_state = [] { return 2; };
+        test_menu_set_links(l);
+        test_menu_task_open();
+        r.frame();
+        r.frame();
+        open_row(r, TM_NETWORK_TEST);
+        ASSERT_NE(r.page("TNET"), nullptr);
+        r.tap(kService);
+        r.tap(kTest);
+        for (int i = 0; i < 320 && !r.shows("ネットワークの接続テストを終了しました。"); ++i) r.frame();
+        EXPECT_TRUE(r.shows("ARC.HUB AUTH        \r... NG"));
+        EXPECT_TRUE(r.shows("ARC.HUB UPLOAD      \r... NA"));
+        EXPECT_TRUE(r.shows("ARC.HUB GAME SERVER \r... NA"));
+        EXPECT_TRUE(r.shows("LOCAL GAME SERVER   \r... OK")) << "still tried";
+        r.tap(kTest);
+        // Again, aborted while authenticating: every check NA.
+        r.tap(kTest);
+        r.frame();
+        r.frame();
+        EXPECT_TRUE(r.shows("PRESS TEST AND SERVICE BUTTON TO ABORT"));
+        r.frame(kTest | kService);
+        r.frame();
+        EXPECT_TRUE(r.shows("ARC.HUB AUTH        \r... NA")) << r.text;
+        EXPECT_TRUE(r.shows("LOCAL GAME SERVER   \r... NA"));
+    }
+    nominal_fps = saved_fps;
+}
+
+namespace {
+struct Roots {
+    std::string data = globals::data_root(), ram = globals::ram_folder(), log = globals::log_folder();
+    ~Roots() {
+        globals::data_root() = data;
+        globals::ram_folder() = ram;
+        globals::log_folder() = log;
+    }
+};
+void put_file(const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+}
+}  // namespace
+
+TEST(ClearPages, HddClearShowsCompletedOnlyOnSuccess) {
+    struct Case {
+        const char* name;
+        bool all;
+        bool bad_ram;   // a RAM folder path leaving the storage root
+        bool completed;
+    } cases[] = {
+        {"YES (CLEAR)", false, false, true},
+        {"YES (HDD ALL CLEAR)", true, false, true},
+        {"refused folder", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpRoot root;
+        Roots saved;
+        globals::data_root() = ".";
+        globals::ram_folder() = c.bad_ram ? "./../elsewhere/ram" : "./ram";
+        globals::log_folder() = "./dbg";
+        const fs::path top = root.path;
+        put_file(top / "ram" / "a.bin");
+        put_file(top / "patch" / "p.bin");
+        MenuRig r(STARTUP_SATELLITE);
+        ASSERT_TRUE([&] {
+            TestMenuState* l = test_menu_screen_list();
+            for (int i = 0; i < 20 && l->cursor != TM_HDD_CLEAR; ++i) r.tap(kService);
+            return l->cursor == TM_HDD_CLEAR;
+        }());
+        // TEST pressed to open the page and kept held: SERVICE one more than the count.
+        r.frame(kTest);
+        r.frame(kTest);
+        ASSERT_NE(r.page("THDC"), nullptr);
+        EXPECT_FALSE(r.shows("YES (HDD ALL CLEAR)"));
+        const int n = test_menu_settings().hdd_all_unlock;
+        for (int i = 0; i < n + 1; ++i) r.frame(kTest), r.frame(kTest | kService);
+        r.frame();
+        EXPECT_TRUE(r.shows("YES (HDD ALL CLEAR)"));
+        const int want = c.all ? 0 : 1;
+        for (int i = 0; i < 8 && page_cursor(r, "THDC", 16) != want; ++i) r.tap(kService);
+        ASSERT_EQ(page_cursor(r, "THDC", 16), want);
+        r.tap(kTest);
+        EXPECT_FALSE(r.shows("COMPLETED")) << "one second first";
+        for (int i = 0; i < 70; ++i) r.frame();
+        EXPECT_EQ(r.shows("COMPLETED"), c.completed);
+        EXPECT_EQ(r.shows("FAILED"), !c.completed);
+        EXPECT_EQ(fs::exists(top / "patch" / "p.bin"), !c.all);
+        r.tap(kTest);
+        r.frame();
+        EXPECT_EQ(r.page("THDC"), nullptr);
+    }
+}
+
+TEST(ClearPages, BackupClearFailsWithoutBackupMemoryAndCancelChangesNothing) {
+    MenuRig r(STARTUP_SATELLITE);
+    open_row(r, TM_BACKUP_CLEAR);
+    ASSERT_NE(r.page("TBUC"), nullptr);
+    EXPECT_TRUE(r.shows("NO  (CANCEL)"));
+    const OperatorSetting before = operator_settings();
+    r.tap(kTest);   // the cursor starts on NO  (CANCEL)
+    r.frame();
+    EXPECT_EQ(r.page("TBUC"), nullptr);
+    EXPECT_EQ(std::memcmp(&before, &operator_settings(), sizeof before), 0);
+    r.tap(kTest);   // open again
+    r.tap(kService);
+    r.tap(kTest);   // YES (CLEAR) with no backup memory open
+    for (int i = 0; i < 70; ++i) r.frame();
+    EXPECT_TRUE(r.shows("FAILED")) << r.text;
+    EXPECT_FALSE(r.shows("COMPLETED"));
+}
+
+TEST(Bookkeeping, TextsAndPages) {
+    EXPECT_STREQ(bk_format_duration(5184000, 60), "   1日 0時間 0分 0秒");
+    EXPECT_STREQ(bk_format_duration(0xFFFFFFFFu, 1), "OVERFLOW");
+    EXPECT_STREQ(bk_format_duration(3661, 1), "   0日 1時間 1分 1秒");
+    struct Total {
+        uint32_t a, b, c, sum;
+    } totals[] = {
+        {1, 2, 3, 6},
+        {0xFFFFFFFFu, 0, 0, 0xFFFFFFFFu},   // an overflowed counter overflows the total
+        {0, 0xFFFFFFFFu, 5, 0xFFFFFFFFu},
+        {0x80000000u, 0x80000000u, 1, 0xFFFFFFFFu},
+    };
+    for (const Total& t : totals) {
+        const uint32_t c[3] = {t.a, t.b, t.c};
+        EXPECT_EQ(bk_purchase_total(c, 3), t.sum) << t.a << " " << t.b;
+    }
+    MenuRig r(STARTUP_SATELLITE);
+    open_row(r, TM_BOOKKEEPING);
+    EXPECT_TRUE(r.shows("BOOKKEEPING  (1/4)"));
+    EXPECT_TRUE(r.shows("PRESS TEST BUTTON TO CONTINUE"));
+    r.tap(kService);   // SERVICE pages back: stays on page 1
+    EXPECT_TRUE(r.shows("BOOKKEEPING  (1/4)"));
+    r.tap(kTest);
+    EXPECT_TRUE(r.shows("BOOKKEEPING  (2/4)"));
+    r.tap(kTest);
+    r.tap(kTest);
+    EXPECT_TRUE(r.shows("BOOKKEEPING  (4/4)"));
+    EXPECT_TRUE(r.shows("PRESS TEST BUTTON TO EXIT"));
+    r.tap(kTest);
+    r.frame();
+    EXPECT_EQ(r.page("TBKP"), nullptr);
+}
+
+TEST(InputOutputPages, LampsAndSwitches) {
+    MenuRig r(STARTUP_SATELLITE);
+    open_row(r, TM_OUTPUT_TEST);
+    ASSERT_NE(r.page("TOUT"), nullptr);
+    for (int i = 0; i < 3; ++i) r.tap(kService);   // EXIT -> COIN LOCKOUT -> CARD LOCK -> L GRIP LAMP R
+    r.tap(kTest);
+    EXPECT_EQ(io_output_word(), 0x08u);
+    r.tap(kService);
+    r.tap(kTest);   // L GRIP LAMP G on
+    r.tap(kUp);
+    r.tap(kTest);   // L GRIP LAMP R off again
+    EXPECT_EQ(io_output_word(), 0x20u);
+    for (int i = 0; i < 20 && page_cursor(r, "TOUT", 8) != 11; ++i) r.tap(kService);
+    r.tap(kTest);
+    EXPECT_EQ(io_output_word(), 0u) << "EXIT turns every output off";
+    r.frame();
+    EXPECT_EQ(r.page("TOUT"), nullptr);
+
+    open_row(r, TM_INPUT_TEST);
+    r.sys.axis[0] = 0x8000;
+    r.sys.axis[1] = 0x8000;
+    r.right.held = 0x200;
+    r.frame();
+    EXPECT_TRUE(r.shows("MOVE STICK X                 \r80H"));
+    EXPECT_TRUE(r.shows("MOVE STICK Y                 \r80H"));
+    EXPECT_TRUE(r.shows("B BUTTON                     \r ON"));
+    r.tap(kTest);
+    EXPECT_NE(r.page("TINP"), nullptr) << "TEST alone does not leave";
+    r.frame(kService);
+    r.frame(kService | kTest);
+    r.frame();
+    EXPECT_EQ(r.page("TINP"), nullptr);
+}
+
+TEST(InfoPages, VersionStatusAndInformationTexts) {
+    {
+        // GAME VERSION STATUS (SERVER only) before authentication.
+        MenuRig r(STARTUP_SERVER);
+        open_row(r, TM_VERSION_STATUS);
+        ASSERT_NE(r.page("TGVS"), nullptr);
+        EXPECT_TRUE(r.shows("AUTHENTICATION STATUS\r -"));
+        EXPECT_TRUE(r.shows("CURRENT VERSION\r N/A"));
+        EXPECT_TRUE(r.shows("DOWNLOAD STATUS\r N/A"));
+        r.tap(kTest);
+        r.frame();
+        EXPECT_EQ(r.page("TGVS"), nullptr);
+    }
+    {
+        // Authenticated with a download under way.
+        MenuRig r(STARTUP_SERVER, false);
+        TestMenuLinks l;
+        l.auth_state = [] { return 1; };
+        l.download_status = [](TestMenuDownload* d) {
+            d->valid = d->has_info = true;
+            d->installed_version = (5 << 16) | 7;
+            d->download_version = (5 << 16) | 8;
+            d->state = 4;
+            d->done = 1;
+            d->total = 3;
+            return true;
+        };
+        test_menu_set_links(l);
+        test_menu_task_open();
+        r.frame();
+        r.frame();
+        open_row(r, TM_VERSION_STATUS);
+        EXPECT_TRUE(r.shows("AUTHENTICATION STATUS\r SUCCESS"));
+        EXPECT_TRUE(r.shows("CURRENT VERSION\r 5.07"));
+        EXPECT_TRUE(r.shows("NOW DOWNLOAD VERSION\r 5.08"));
+        EXPECT_TRUE(r.shows("DOWNLOAD PERCENTAGE\r 33 % (1/3)"));
+        EXPECT_TRUE(r.shows("DOWNLOAD STATUS\r DOWNLOAD"));
+    }
+    {
+        // GAME INFORMATION on a SERVER without the extension image; COUNTRY 3.
+        MenuRig r(STARTUP_SERVER, false);
+        TestMenuLinks l;
+        l.extend_install_state = [](float* p) {
+            *p = 0.5f;
+            return 2;
+        };
+        test_menu_set_links(l);
+        operator_settings().country = 3;
+        test_menu_task_open();
+        r.frame();
+        TestMenuState* m = test_menu_screen_list();
+        ASSERT_NE(m, nullptr);
+        m->hidden[TM_GAME_INFO] = 0;
+        open_row(r, TM_GAME_INFO);
+        ASSERT_NE(r.page("TGAI"), nullptr);
+        EXPECT_TRUE(r.shows("EXTEND IMAGE\r NG")) << "no install progress on a server";
+        EXPECT_TRUE(r.shows("COUNTRY\r EXPORT"));
+        EXPECT_TRUE(r.shows("PATCH VERSION\r N/A"));
+        EXPECT_TRUE(r.shows("GAME ID\r KTRX"));
+    }
+}
