@@ -44,6 +44,7 @@ std::vector<uint8_t> demo_scene_objects() {
     OsoWriteNode panel;
     panel.name = "DOOR";
     panel.mesh = "props_demo_box";
+    panel.flags = 0x40;  // a mesh node
     panel.scale[0] = 8;
     panel.scale[1] = 6;
     panel.channels.push_back({1, 0, {{0, 3, 0, 0}, {1, 9, 0, 0}, {2, 3, 0, 0}}});
@@ -54,6 +55,7 @@ std::vector<uint8_t> demo_scene_objects() {
     OsoWriteNode step;
     step.name = "STEP_1";
     step.mesh = "props_demo_box";
+    step.flags = 0x40;
     step.scale[0] = step.scale[2] = 6;
     step.channels.push_back({1, 0, {{0, 0, 0, 0}, {4, 6, 0, 0}, {8, 0, 0, 0}}});
     OsoWriteNode floor_base;
