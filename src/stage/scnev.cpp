@@ -117,7 +117,7 @@ struct UnitExp : Unit {
     }
 };
 
-Event<Unit> e0, e8, e25;
+Event<Unit> e0, e25;
 Event<UnitBird0> e1;
 Event<UnitBird1> e2;
 EventWaterfall e3, e5, e11, e13, e14, e15, e16, e17, e20, e21, e22, e23;
@@ -128,7 +128,7 @@ EventParent* g_table[SCNEV_KINDS] = {};
 
 void build_table() {
     if (g_table[0]) return;
-    EventParent* t[SCNEV_KINDS] = {&e0,  &e1,  &e2,  &e3,  &e4,  &e5,  water_event(), waterfall_event(), &e8,
+    EventParent* t[SCNEV_KINDS] = {&e0,  &e1,  &e2,  &e3,  &e4,  &e5,  water_event(), waterfall_event(), gas_event(),
                                    &e9,  snow_event(), &e11, &e12, &e13, &e14, &e15, &e16, &e17,
                                    &e18, weather_event(), &e20, &e21, &e22, &e23, fog_event(), &e25};
     const struct {

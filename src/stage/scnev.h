@@ -66,4 +66,27 @@ float scnev_rain_strength(int unit);
 // The snow particle filter: whether a particle is drawn.
 bool scnev_snow_particle(const Vec3& pos, const Vec3& d1, const Vec3& d2, float k);
 
+// Gas vents (kind 8).
+struct ScnevGasRecord {
+    int32_t shape;  // 0 box, 1 sphere
+    Vec3 box_min, box_max;
+    Vec3 centre;
+    float radius;
+    uint8_t bots, scale;
+    float sound_range;
+    int32_t warning_cue, venting_cue;
+    int32_t effect[3];  // safe, warning, venting
+    float robot_contact, robot_rate, object_contact, object_rate;
+};
+const ScnevGasRecord* scnev_gas_get_record(int variant);  // null outside 0..4
+bool scnev_gas_sphere_touch(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]);
+int scnev_gas_state(int unit);       // 0 when out of range or hidden from the bots
+int scnev_gas_unit_state(int unit);  // -1 when out of range
+void scnev_gas_set_by_variant(int variant, int state, const Vec3& p);
+float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0); other objects: 0 (not built)
+// The battle's shared random table (value 0..32767 at a position) and a robot's body
+// position and hit spheres; null: 0 and no robot.
+void scnev_gas_set_sources(float (*shared_random)(float x),
+                           bool (*robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count));
+
 int scnev_rocket_state();  // the state word kept with the rocket event (0: not built)

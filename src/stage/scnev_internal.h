@@ -116,6 +116,7 @@ public:
 EventParent* event(int kind);
 // The kinds with files of their own (function-local objects, so start-up order is moot).
 EventParent* water_event();      // kind 6
+EventParent* gas_event();        // kind 8
 EventParent* waterfall_event();  // kind 7
 EventParent* snow_event();       // kind 10
 EventParent* weather_event();    // kind 19

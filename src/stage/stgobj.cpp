@@ -86,6 +86,8 @@ void stgobj_init(void* work) {
     scnev_init_all();
     scnstg_setup_objects();
     stgobj_set_build(*g_work);
+    stgobj_lines_build(*g_work);
+    stgobj_launchers_build(*g_work);
 }
 
 void stgobj_update(void* work) {
@@ -93,12 +95,15 @@ void stgobj_update(void* work) {
     if (!w) return;
     scnstg_update();
     stgobj_set_update(*w);
+    stgobj_lines_update(*w);
+    stgobj_launchers_update(*w);
     scnev_update_all();
 }
 
 void stgobj_draw(void* work) {
     if (!work) return;
     scnstg_draw();
+    stgobj_lines_draw(*static_cast<StgObjWork*>(work));
     scnev_draw_all();
 }
 
@@ -107,6 +112,8 @@ void stgobj_exit(void* work) {
     if (!w) return;
     for (ColBody*& b : w->field_bodies) colbody_destroy(&b);
     w->field_bodies.clear();
+    stgobj_lines_free(*w);
+    stgobj_launchers_free(*w);
     stgobj_set_free(*w);
     scnev_exit_all();
     // The slots' bodies go here; the slots themselves are released once, by the scene

@@ -81,10 +81,41 @@ struct StgObject {
     StgObject();
 };
 
+struct StgLineEnd {
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0}, attach{0, 0, 0};
+    OsoHandle oso = 0;
+};
+struct StgLine {
+    int32_t index = 0;
+    StgLineEnd end[2];
+    int32_t type = 0;
+    Vec3 join_pos{0, 0, 0}, leave_pos{0, 0, 0};
+    float pitch = 0, yaw = 0;
+    StgLineEnd saved[2];
+    float saved_pitch = 0, saved_yaw = 0;
+    int32_t parent_owner = -1;
+};
+struct StgLauncher {
+    const uint8_t* layout = nullptr;
+    int32_t index = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    OsoHandle oso_handle = 0;
+    ColBody* body = nullptr;  // used when the model offers no collision slot
+    Vec3 launch_pos{0, 0, 0};
+    float launch_elevation = 0, launch_speed = 0;
+    uint8_t used = 0;
+    int32_t parent_owner = -1;
+    int32_t long_range = 0;
+    Vec3 aim_pos{0, 0, 0};
+    int32_t aim_frames = 120;
+};
+
 struct StgObjWork {
     uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
     int32_t stage_id = 0;
     std::vector<ColBody*> field_bodies;
+    std::vector<StgLine> lines;
+    std::vector<StgLauncher> launchers;
     std::vector<StgObject> objects;
 };
 
@@ -139,6 +170,7 @@ struct StgObjLinks {
     void (*refresh_markers)() = nullptr;
     // A player simulated here and in battle, with its robot position; false otherwise.
     bool (*local_player)(int player, Vec3* pos) = nullptr;
+    bool (*player_position)(int player, Vec3* pos) = nullptr;  // any player's robot position
     int (*own_team)() = nullptr;  // default -1
     bool (*objects_hidden)() = nullptr;
     bool (*muted)() = nullptr;
@@ -184,6 +216,15 @@ void stgobj_poll_damage(const StgPollPacket& p);
 void stgobj_poll_attacks(const StgPollPacket& p);
 void stgobj_poll_repair(StgObject& o);
 void stgobj_damage_reset();  // forgets the beams' per-target memory
+
+// Launchers and line objects (stgobj_lines.cpp).
+int stgobj_launcher_touch(int player);
+int stgobj_line_near(int player);
+int stgobj_line_near_point(const Vec3& p);  // the same for a robot position
+int stgobj_point_count();
+int stgobj_unit_count();
+const StgLine* stgobj_line(int n);
+const StgLauncher* stgobj_launcher(int n);
 
 // Queries (stgobj_query.cpp).
 struct StgObjectInfo {

@@ -1,6 +1,7 @@
 // Stage objects: the task's load and release, doors, moving floors, damage and repair.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -341,6 +342,90 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     }
     stgobj_set_links({});
     g_f = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> line_record(Vec3 a, Vec3 b, int32_t flags = 0) {
+    std::vector<uint8_t> r(56, 0);
+    std::memcpy(r.data(), &a, 12);
+    std::memcpy(r.data() + 24, &b, 12);
+    std::memcpy(r.data() + 48, &flags, 4);
+    return r;
+}
+std::vector<uint8_t> launcher_record(Vec3 pos, Vec3 rot, uint32_t flags, float distance, float speed, float elev) {
+    std::vector<uint8_t> r(44, 0);
+    std::memcpy(r.data(), &pos, 12);
+    std::memcpy(r.data() + 12, &rot, 12);
+    std::memcpy(r.data() + 24, &flags, 4);
+    std::memcpy(r.data() + 28, &distance, 4);
+    std::memcpy(r.data() + 32, &speed, 4);
+    std::memcpy(r.data() + 36, &elev, 4);
+    return r;
+}
+
+TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[0] = {line_record({0, 0, 0}, {0, 10, 0}), line_record({0, 0, 0}, {30, 1, 0})};
+    stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_point_count(), 2);
+    EXPECT_EQ(stgobj_line(0)->type, 0);  // ends apart only in height: steeper than 45 degrees
+    EXPECT_EQ(stgobj_line(1)->type, 1);
+    EXPECT_EQ(stgobj_line_near_point({4, -3, 0}), 0);
+    EXPECT_EQ(stgobj_line_near_point({4, -3.1f, 0}), -1);
+    ASSERT_EQ(stgobj_unit_count(), 3);
+    EXPECT_NEAR(std::fabs(stgobj_launcher(0)->launch_speed), std::sqrt(50 * 0.027240695f), 1e-4f);  // straight up
+    EXPECT_EQ(stgobj_launcher(1)->launch_speed, 0.0f);  // level with elevation 0
+    EXPECT_EQ(stgobj_launcher(2)->launch_speed, 33.0f);
+    EXPECT_NEAR(stgobj_launcher(2)->launch_elevation, 10 * 3.14159265f / 180, 1e-5f);
+    EXPECT_EQ(stgobj_launcher(2)->aim_frames, 120);
+    const int depth = mtx_depth();
+    for (int f = 0; f < 3; ++f) {
+        stgobj_update(stgobj_work());
+        stgobj_draw(stgobj_work());
+    }
+    EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
+}
+
+// Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
+TEST_F(StgObjTest, GasVentTimetableAndDamage) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    // Timetable of variant 0 for unit index 1 (offset 20 s).
+    ScnevPlacement p;
+    p.kind = 8;
+    p.variant = 0;
+    p.instance = obj(0).oso_handle;
+    scnev_add_unit(p);
+    scnev_add_unit(p);
+    const struct {
+        uint32_t ms;
+        int state;
+    } rows[] = {{10000, 0}, {20000, 1}, {23000, 2}, {33000, 0}, {45000, 1}};
+    for (const auto& r : rows) {
+        scn_timer_set(r.ms, 0, 0);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(scnev_gas_unit_state(1), r.state) << r.ms;
+    }
+    EXPECT_EQ(scnev_gas_get_record(4)->bots, 0);  // variant 4 is invisible to the bots
+    EXPECT_EQ(scnev_gas_get_record(9), nullptr);
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {0, 2, 0};
+        s[0][0] = 0;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    EXPECT_EQ(scnev_gas_damage(0x1), 0.0f);  // no vent object in this scene: never dangerous
+    scnev_gas_set_sources(nullptr, nullptr);
 }
 
 }  // namespace
