@@ -1,9 +1,11 @@
 // Stage objects: the task's load and release, doors, moving floors, damage and repair.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "base/mtxstack.h"
 #include "base/task.h"
@@ -111,10 +113,18 @@ protected:
         OsoWriteEntry fe{0, {node("BASE", {step})}, {"default0", "delitem0"}, {}};
         fe.motion_times = {{0, 0, 10}, {0, 4, 6}};
         floor.entries.push_back(fe);
-        const std::vector<uint8_t> img = oso_file_write({door, floor});
+        OsoWriteDesc vent;  // the stage's gas vent object
+        vent.name = "OSOGAS01";
+        vent.entries.push_back({0, {node("VENT")}, {"safe01", "alert01"}, {}});
+        const std::vector<uint8_t> img = oso_file_write({door, floor, vent});
         ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
-        write_bytes("rom/oso/osodb.bin",
-                    dbhd_write_hashed({{"osocmn_door_a", int32_t(2u << 20)}, {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)}}, 2));
+        const char* code = oso_stage_file_code(1);
+        std::string gas = std::string("oso") + (code ? code : "") + "_gas01";
+        for (char& c : gas) c = char(std::tolower(static_cast<unsigned char>(c)));
+        write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocmn_door_a", int32_t(2u << 20)},
+                                                            {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)},
+                                                            {gas, int32_t(2u << 20 | 2u << 8)}},
+                                                           2));
         oso_dict_free();
         ASSERT_TRUE(oso_dict_load());
         oso_pool_init();
@@ -424,7 +434,39 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
         *n = 1;
         return true;
     });
-    EXPECT_EQ(scnev_gas_damage(0x1), 0.0f);  // no vent object in this scene: never dangerous
+    // A vent of variant 2 (always venting): its box reaches 3 units to each side and 8 up.
+    p.variant = 2;
+    scnev_add_unit(p);
+    const int vent = scnev_unit_count(8) - 1;
+    const float expect[] = {0.1f, 0.1f / 60, 0.1f / 60};
+    for (float e : expect) {
+        stgobj_update(stgobj_work());
+        ASSERT_EQ(scnev_gas_unit_state(vent), 2);
+        EXPECT_NEAR(scnev_gas_damage(0x1), e, 1e-6f);  // contact first, then the rate per frame
+    }
+    EXPECT_EQ(scnev_gas_damage(0x20000001u), 0.0f);  // not a robot handle
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {20, 2, 0};
+        s[0][0] = 20;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(scnev_gas_damage(0x1), 0.0f);  // out for a frame
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {0, 2, 0};
+        s[0][0] = 0;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    stgobj_update(stgobj_work());
+    EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
     scnev_gas_set_sources(nullptr, nullptr);
 }
 
