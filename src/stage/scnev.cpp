@@ -117,7 +117,7 @@ struct UnitExp : Unit {
     }
 };
 
-Event<Unit> e0, e25;
+Event<Unit> e0;
 Event<UnitBird0> e1;
 Event<UnitBird1> e2;
 EventWaterfall e3, e5, e11, e13, e14, e15, e16, e17, e20, e21, e22, e23;
@@ -130,7 +130,7 @@ void build_table() {
     if (g_table[0]) return;
     EventParent* t[SCNEV_KINDS] = {&e0,  &e1,  &e2,  &e3,  &e4,  &e5,  water_event(), waterfall_event(), gas_event(),
                                    &e9,  snow_event(), &e11, &e12, &e13, &e14, &e15, &e16, &e17,
-                                   &e18, weather_event(), &e20, &e21, &e22, &e23, fog_event(), &e25};
+                                   &e18, weather_event(), &e20, &e21, &e22, &e23, fog_event(), rocket_event()};
     const struct {
         int32_t cue;
         float range;
@@ -329,4 +329,3 @@ int scnev_bird_state(int unit) {
     return unit >= 0 && unit < int(scnev::e1.units.size()) ? scnev::e1.units[size_t(unit)].state : -1;
 }
 
-int scnev_rocket_state() { return 0; }

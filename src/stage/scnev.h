@@ -32,6 +32,7 @@ struct ScnevLinks {
     bool (*player_near)(int player, Vec3* pos) = nullptr;   // entered, targetable, with its position
     bool (*sphere_visible)(const Vec3& c, float r) = nullptr;  // default: visible
     bool (*state_bit8)() = nullptr;                          // birds hide while set
+    void (*camera_shake)(const Vec3& offset, int frames) = nullptr;  // mode 3, priority 2
 };
 void scnev_set_links(const ScnevLinks& links);
 
@@ -89,4 +90,6 @@ float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0); other objec
 void scnev_gas_set_sources(float (*shared_random)(float x),
                            bool (*robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count));
 
-int scnev_rocket_state();  // the state word kept with the rocket event (0: not built)
+int scnev_rocket_state();  // the launch decision of this battle (1: the rocket launches)
+float scnev_rocket_fade(int unit);
+float scnev_rocket_shake(int unit);

@@ -190,6 +190,7 @@ EventGas g_gas;
 }  // namespace
 
 EventParent* gas_event() { return &g_gas; }
+float shared_random_at(float x) { return shared_random(x); }
 
 }  // namespace scnev
 

@@ -117,6 +117,8 @@ EventParent* event(int kind);
 // The kinds with files of their own (function-local objects, so start-up order is moot).
 EventParent* water_event();      // kind 6
 EventParent* gas_event();        // kind 8
+EventParent* rocket_event();     // kind 25
+float shared_random_at(float x);  // the battle's shared random table (0 without one)
 EventParent* waterfall_event();  // kind 7
 EventParent* snow_event();       // kind 10
 EventParent* weather_event();    // kind 19

@@ -116,7 +116,12 @@ protected:
         OsoWriteDesc vent;  // the stage's gas vent object
         vent.name = "OSOGAS01";
         vent.entries.push_back({0, {node("VENT")}, {"safe01", "alert01"}, {}});
-        const std::vector<uint8_t> img = oso_file_write({door, floor, vent});
+        OsoWriteDesc rocket;  // a rocket: the warning from 5 s, the launch from 10 to 20 s
+        rocket.name = "OSOROCKET";
+        OsoWriteEntry re{0, {node("BODY", {node("EVT01")})}, {"default0", "omen0", "event0"}, {}};
+        re.motion_times = {{0, 0, 30}, {0, 5, 10}, {0, 10, 20}};
+        rocket.entries.push_back(re);
+        const std::vector<uint8_t> img = oso_file_write({door, floor, vent, rocket});
         ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
         const char* code = oso_stage_file_code(1);
         std::string gas = std::string("oso") + (code ? code : "") + "_gas01";
@@ -468,6 +473,35 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     stgobj_update(stgobj_work());
     EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
     scnev_gas_set_sources(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StgObjTest, RocketWarnsLaunchesAndFades) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    EXPECT_EQ(scnev_rocket_state(), 1);  // no shared random table: the value counts as 0
+    OsoHandle h = oso_create(2u << 20 | 3u << 8, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_play_motion("default0", h, 0.0f);
+    ScnevPlacement p;
+    p.kind = 25;
+    p.instance = h;
+    ASSERT_TRUE(scnev_add_unit(p));
+    const struct {
+        float t;
+        float shake, fade;
+    } rows[] = {{1, 0, 0}, {6, 0.1f, 0}, {11, 1.5f, 1}, {16, 1.5f, 4.0f / 7}};
+    for (const auto& r : rows) {
+        oso_set_motion_time(h, r.t);
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_rocket_shake(0), r.shake, 1e-5f) << r.t;
+        EXPECT_NEAR(scnev_rocket_fade(0), r.fade, 1e-4f) << r.t;
+    }
+    for (int f = 0; f < 200; ++f) stgobj_update(stgobj_work());  // the 180-frame countdown ends
+    EXPECT_NEAR(scnev_rocket_shake(0), 0.0f, 1e-6f);  // 16 s is past the warning range
+    oso_destroy(&h);
 }
 
 }  // namespace
