@@ -290,7 +290,9 @@ TEST(StgDamage, ShapesTouchByTable) {
     for (const auto& r : rows) {
         float w = 0;
         EXPECT_EQ(stgobj_shapes_touch(*r.p, r.sphere, &w), r.hit) << r.sphere[0] << "," << r.sphere[1] << "," << r.sphere[2];
-        if (r.hit) EXPECT_EQ(w, r.weight);
+        if (r.hit) {
+            EXPECT_EQ(w, r.weight);
+        }
     }
 }
 
@@ -353,7 +355,9 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
         f.plants[77].flags = r.flags;
         stgobj_poll_repair(o);
         EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
-        if (r.repaired) EXPECT_NEAR(f.repairs[0], 700.0f / 60 * 2, 1e-3f);
+        if (r.repaired) {
+            EXPECT_NEAR(f.repairs[0], 700.0f / 60 * 2, 1e-3f);
+        }
     }
     stgobj_set_links({});
     g_f = nullptr;
@@ -401,6 +405,20 @@ TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
     EXPECT_EQ(stgobj_launcher(2)->launch_speed, 33.0f);
     EXPECT_NEAR(stgobj_launcher(2)->launch_elevation, 10 * 3.14159265f / 180, 1e-5f);
     EXPECT_EQ(stgobj_launcher(2)->aim_frames, 120);
+    // Riding line 1 (two path points): half its length from the start is its middle.
+    Vec3 a, b, at, ang;
+    ASSERT_EQ(stgobj_get_point(1, &a, &b), 1);
+    const float half = 0.5f * std::sqrt(vec3_dot(vec3_sub(b, a), vec3_sub(b, a)));
+    float param = 0;
+    ASSERT_EQ(stgobj_line_ride(1, half, &param, &at, &ang), 1);
+    EXPECT_NEAR(param, 0.5f, 1e-4f);
+    EXPECT_NEAR(at.x, 0.5f * (a.x + b.x), 1e-3f);
+    ASSERT_EQ(stgobj_line_ride(1 | 0x10000, 0, &param, &at, &ang), 1);  // backwards, step 0: the same place
+    EXPECT_NEAR(at.x, 0.5f * (a.x + b.x), 1e-3f);
+    param = 0.9f;
+    stgobj_line_ride(1, 1000, &param, &at, &ang);  // clamped at the end
+    EXPECT_EQ(param, 1.0f);
+    EXPECT_NEAR(at.x, b.x, 1e-3f);
     const int depth = mtx_depth();
     for (int f = 0; f < 3; ++f) {
         stgobj_update(stgobj_work());
