@@ -81,8 +81,6 @@ const uint32_t kEnemyLists[4][12] = {
     {oso_id(40, 30), oso_id(40, 35), oso_id(40, 36), oso_id(40, 33), oso_id(40, 32), oso_id(40, 34), oso_id(40, 31),
      oso_id(40, 10), oso_id(40, 18), oso_id(40, 14), oso_id(40, 21), 0},
 };
-// Static-prop kinds 0..9: content of the game's data; the demo has no prop models.
-const uint32_t kPropIds[10] = {};
 
 void fill_enemy_set(int imm) {
     s.enemy_set.clear();
@@ -249,12 +247,9 @@ void scn_preload_stage_objects(int imm) {
     }
     // Spots (word 7).
     if (layout_stage_list(stage, 28).count > 0) insert(s.stage_set, oso_id(6, 34), imm);
-    // Static props (word 8): kind 0..9 selects a content id.
+    // Static props (word 8): the model of the prop's type 0..9.
     l = layout_stage_list(stage, 32);
-    for (uint32_t i = 0; i < l.count; ++i) {
-        const int32_t kind = word_at(l.entries + i * l.entry_size, 28);
-        if (kind >= 0 && kind < 10) insert(s.stage_set, kPropIds[kind], imm);
-    }
+    for (uint32_t i = 0; i < l.count; ++i) insert(s.stage_set, stgobj_prop_model(word_at(l.entries + i * l.entry_size, 24)), imm);
     // Line objects (word 0).
     if (layout_stage_list(stage, 0).count > 0) insert(s.stage_set, oso_id(6, 36), imm);
     const int mode = scn_game_mode();

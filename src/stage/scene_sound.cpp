@@ -40,8 +40,6 @@ int scn_area_state_at(const Vec3& p) {
         if (px[0] > 0.99999f) return 2;
         if (px[0] > 0.00001f) candidate = 1;
     }
-    // The decoration body's ground test: no decoration bodies are built yet, so the test
-    // misses and the point counts as on the border.
-    (void)candidate;
-    return 1;
+    // The decoration's ground test (passes when the stage has no decoration).
+    return stgobj_decoration_ground(p, nullptr) ? candidate : 1;
 }

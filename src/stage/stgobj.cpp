@@ -88,6 +88,7 @@ void stgobj_init(void* work) {
     stgobj_set_build(*g_work);
     stgobj_lines_build(*g_work);
     stgobj_launchers_build(*g_work);
+    stgobj_props_build(*g_work);
 }
 
 void stgobj_update(void* work) {
@@ -97,6 +98,7 @@ void stgobj_update(void* work) {
     stgobj_set_update(*w);
     stgobj_lines_update(*w);
     stgobj_launchers_update(*w);
+    stgobj_props_update(*w);
     scnev_update_all();
 }
 
@@ -115,6 +117,7 @@ void stgobj_exit(void* work) {
     stgobj_lines_free(*w);
     stgobj_launchers_free(*w);
     stgobj_set_free(*w);
+    stgobj_props_free(*w);
     scnev_exit_all();
     // The slots' bodies go here; the slots themselves are released once, by the scene
     // data's release below (releasing them here too would drop a reference the scene data

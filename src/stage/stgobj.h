@@ -110,6 +110,18 @@ struct StgLauncher {
     int32_t aim_frames = 120;
 };
 
+struct StgProp {
+    const uint8_t* layout = nullptr;
+    OsoHandle oso_handle = 0;
+};
+struct StgSpot {
+    const uint8_t* layout = nullptr;
+    int32_t index = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    OsoHandle oso_handle = 0;
+    int32_t parent_owner = -1;
+};
+
 struct StgObjWork {
     uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
     int32_t stage_id = 0;
@@ -117,6 +129,9 @@ struct StgObjWork {
     std::vector<StgLine> lines;
     std::vector<StgLauncher> launchers;
     std::vector<StgObject> objects;
+    std::vector<StgSpot> spots;
+    std::vector<StgProp> props;
+    OsoHandle decoration = 0;
 };
 
 // The field object of a stage object (the objectives' plant).
@@ -225,6 +240,16 @@ int stgobj_point_count();
 int stgobj_unit_count();
 const StgLine* stgobj_line(int n);
 const StgLauncher* stgobj_launcher(int n);
+
+// Static props, spots, the decoration and vehicle-spawn layouts (stgobj_props.cpp).
+uint32_t stgobj_prop_model(int type);  // 0 outside 0..9
+bool stgobj_decoration_ground(const Vec3& p, float* height);  // true without a decoration
+int stgobj_vehicle_spawn_near(const Vec3& pos);
+const uint8_t* stgobj_vehicle_spawn_layout(int n);
+int stgobj_prop_count();
+int stgobj_prop_model_type(int n);  // 10 when missing
+int stgobj_spot_count();
+int stgobj_spot_near(const float query[4]);
 
 // Queries (stgobj_query.cpp).
 struct StgObjectInfo {

@@ -24,3 +24,6 @@ void stgobj_launchers_build(StgObjWork& w);
 void stgobj_launchers_update(StgObjWork& w);
 void stgobj_launchers_free(StgObjWork& w);
 bool stgobj_parent_pose(int32_t parent_owner, const Vec3& lp, const Vec3& lr, Mat4& out);
+void stgobj_props_build(StgObjWork& w);
+void stgobj_props_update(StgObjWork& w);
+void stgobj_props_free(StgObjWork& w);

@@ -523,3 +523,33 @@ TEST_F(StgObjTest, RocketWarnsLaunchesAndFades) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StgObjTest, PropsSpotsAndTheAreaState) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> prop(36, 0), spot(28, 0);
+    const int32_t type = 3, point = 1;
+    std::memcpy(prop.data() + 24, &type, 4);
+    const float sp[3] = {10, 0, 10};
+    std::memcpy(spot.data(), sp, 12);
+    std::memcpy(spot.data() + 16, &point, 4);
+    stages[1].lists[7] = {prop};  // list word 8
+    stages[1].lists[6] = {spot};  // list word 7
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    EXPECT_EQ(stgobj_prop_count(), 1);
+    EXPECT_EQ(stgobj_prop_model_type(0), 3);
+    EXPECT_EQ(stgobj_prop_model_type(5), 10);  // missing
+    EXPECT_EQ(stgobj_spot_count(), 1);
+    const float near[4] = {10 + 10.5f, 4, 10, 1}, high[4] = {10, 5.5f, 10, 1};
+    EXPECT_EQ(stgobj_spot_near(near), 0);   // within r + 10 horizontally
+    EXPECT_EQ(stgobj_spot_near(high), -1);  // above spot y + 5
+    // No battle-area map and no decoration on this stage: inside.
+    EXPECT_EQ(scn_area_state_at({0, 0, 0}), 0);
+    EXPECT_TRUE(stgobj_decoration_ground({0, 0, 0}, nullptr));
+    EXPECT_EQ(stgobj_vehicle_spawn_near({0, 0, 0}), -1);
+}
+
+}  // namespace
