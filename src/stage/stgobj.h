@@ -78,6 +78,7 @@ struct StgObject {
     Mat4 step_home_matrix;
     Vec3 step_pos{0, 0, 0};
     int32_t effect_level = 0;  // damage effect on (1) or off (0)
+    uint8_t hid_body = 0;      // the hide step disabled the body
     StgObject();
 };
 

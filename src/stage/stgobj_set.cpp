@@ -376,12 +376,18 @@ void stgobj_set_update(StgObjWork& w) {
         ColBody** slot = oso_get_collision_slot(o.oso_handle);
         if (OsoInstance* inst = oso_get_instance(o.oso_handle)) {
             const bool hide = hidden_all && o.name_entry->mode != 3;
+            // Showing again re-enables only the bodies this step disabled, so a body switched
+            // off by its kind (stgobj_set_collision_by_kind) stays off.
             if (hide) {
                 if (OsoNode* root = oso_get_node(0, inst)) root->flags |= OSON_HIDDEN;
-                if (slot && *slot) colbody_set_flags(slot, COL_DISABLED);
+                if (slot && *slot && !((*slot)->flags & COL_DISABLED)) {
+                    colbody_set_flags(slot, COL_DISABLED);
+                    o.hid_body = 1;
+                }
             } else {
                 if (OsoNode* root = oso_get_node(0, inst)) root->flags &= ~uint32_t(OSON_HIDDEN);
-                if (slot && *slot && ((*slot)->flags & COL_DISABLED)) colbody_clear_flags(COL_DISABLED, slot);
+                if (slot && *slot && o.hid_body) colbody_clear_flags(COL_DISABLED, slot);
+                o.hid_body = 0;
             }
         }
         (void)own;  // team colour: the material scale call of the scene objects is not offered yet

@@ -103,7 +103,9 @@ protected:
         // along x over 10 seconds.
         OsoWriteDesc door;
         door.name = "OSOCMN_DOOR_A";
-        OsoWriteEntry de{0, {node("DOOR")}, {"default0", "default1", "open0", "close0"}, {}};
+        OsoWriteNode panel = node("DOOR");
+        panel.shapes.push_back(OsoWriteShape{});  // a sphere: the door has a body
+        OsoWriteEntry de{0, {panel}, {"default0", "default1", "open0", "close0"}, {}};
         de.motion_times = {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 1}};
         door.entries.push_back(de);
         OsoWriteDesc floor;
@@ -170,7 +172,9 @@ TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
     EXPECT_EQ(oso_live_count(), 2);
     EXPECT_EQ(scn_loaded_stage(), 1);
     EXPECT_EQ(fldcol_slot_references(2), refs + 1);
-    EXPECT_EQ(world.count, bodies + fldcol_slot_part_count(2));  // the slot's parts as dynamic bodies
+    ColBody** door_body = oso_get_collision_slot(obj(0).oso_handle);
+    ASSERT_TRUE(door_body && *door_body);
+    EXPECT_EQ(world.count, bodies + fldcol_slot_part_count(2) + 1);  // the slot's parts, and the door
     EXPECT_NE(stgobj_owner_by_link(7), -1);
     EXPECT_EQ(stgobj_owner_by_link(99), -1);
     run_tasks();
@@ -550,6 +554,36 @@ TEST_F(StgObjTest, PropsSpotsAndTheAreaState) {
     EXPECT_EQ(scn_area_state_at({0, 0, 0}), 0);
     EXPECT_TRUE(stgobj_decoration_ground({0, 0, 0}, nullptr));
     EXPECT_EQ(stgobj_vehicle_spawn_near({0, 0, 0}), -1);
+}
+
+}  // namespace
+
+namespace {
+
+bool g_hidden = false;
+
+TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
+    StgObjLinks l = fake_links();
+    l.objects_hidden = [] { return g_hidden; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
+    ASSERT_TRUE(b && *b);
+    const struct {
+        bool off_by_kind;
+    } rows[] = {{false}, {true}};
+    for (const auto& r : rows) {
+        g_hidden = false;
+        stgobj_update(stgobj_work());
+        stgobj_set_collision_by_kind(4, r.off_by_kind);
+        g_hidden = true;
+        stgobj_update(stgobj_work());
+        EXPECT_TRUE((*b)->flags & COL_DISABLED);
+        g_hidden = false;
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(((*b)->flags & COL_DISABLED) != 0, r.off_by_kind);
+    }
+    g_hidden = false;
 }
 
 }  // namespace
