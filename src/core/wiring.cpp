@@ -97,7 +97,9 @@
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/scene.h"
 #include "stage/scene_stage.h"
+#include "stage/scnenv_data.h"
 #include "stage/scnlight.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
@@ -655,6 +657,18 @@ void install_shadow_links() {
     shadow_set_links(l);
 }
 
+// The scene environment picks its stage records by the system mode; the battle set-up loads,
+// polls and frees the scene data and reads the scene clock.
+void install_stage_links() {
+    scnenv_set_system_mode_source([] { return sysmode_state().mode; });
+    SetupLoadSeam load{};
+    load.scene_load_start = [](int) { load_scene_data(0); };
+    load.scene_loading = scn_data_pending;
+    load.scene_free = [] { free_scene_data(); };
+    load.scene_timer_seconds = scn_timer_seconds;
+    setup_set_load_seam(load);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -696,6 +710,7 @@ void wiring_install() {
     install_shockwave_links();                               // shock waves: attached object parts, master, line of sight
     install_exposure_links();                                // exposure gain: the capture mode
     install_gamenet_links();                                 // network session neighbours; battle set-up over it
+    install_stage_links();                                   // scene data for the battle set-up; environment mode
     venue_link_install(venue_task_link());                   // list fetchers reach the venue task's file client
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
@@ -704,7 +719,7 @@ void wiring_install() {
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
     // exposure_set_seam (all but the capture mode),
-    // setup_set_load_seam, startcheck_set_hook,
+    // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,

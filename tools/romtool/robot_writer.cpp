@@ -1,6 +1,7 @@
 // Robot writer: `build` writes the demo robot data rom/rob_data.bin (box parts of kind
 // RBA on skeleton 1, one texture-swap group each), the demo scene-object file
-// rom/oso/oso_test.bin and the object-name dictionary rom/oso/osodb.bin.
+// rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor) and
+// the object-name dictionary rom/oso/osodb.bin.
 #include <cstdio>
 
 #include "base/dbhd.h"
@@ -39,13 +40,39 @@ std::vector<uint8_t> demo_scene_objects() {
     OsoWriteDesc d;
     d.name = "OSOTEST_DEMO";
     d.entries.push_back({0, {base}, {"idle"}, {{1, 0, 2}}});
-    return oso_file_write({d});
+    // The demo stage's door: a panel that rises 6 units to open and comes down to shut.
+    OsoWriteNode panel;
+    panel.name = "DOOR";
+    panel.mesh = "props_demo_box";
+    panel.flags = 0x40;  // a mesh node
+    panel.scale[0] = 8;
+    panel.scale[1] = 6;
+    panel.channels.push_back({1, 0, {{0, 3, 0, 0}, {1, 9, 0, 0}, {2, 3, 0, 0}}});
+    OsoWriteDesc door;
+    door.name = "OSOCMN_DOOR_A";
+    door.entries.push_back({0, {panel}, {"default0", "default1", "open0", "close0"}, {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}, {0, 1, 2}}});
+    // The demo stage's moving floor: STEP_1 goes up 6 units and back every 8 seconds.
+    OsoWriteNode step;
+    step.name = "STEP_1";
+    step.mesh = "props_demo_box";
+    step.flags = 0x40;
+    step.scale[0] = step.scale[2] = 6;
+    step.channels.push_back({1, 0, {{0, 0, 0, 0}, {4, 6, 0, 0}, {8, 0, 0, 0}}});
+    OsoWriteNode floor_base;
+    floor_base.name = "BASE";
+    floor_base.children.push_back(step);
+    OsoWriteDesc floor;
+    floor.name = "OSOCMN_ELEV_A";
+    floor.entries.push_back({0, {floor_base}, {"default0", "delitem0"}, {{1, 0, 8}, {0, 3.5f, 4.5f}}});
+    return oso_file_write({d, door, floor});
 }
 
 int write_robot(const fs::path& rom) {
     if (!romtool_write(rom / "rob_data.bin", demo_robot())) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
-    const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)}};
+    const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
+                               {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},
+                               {"osocmn_elev_a", int32_t(2u << 20 | 2u << 8)}};
     return romtool_write(rom / "oso" / "osodb.bin", dbhd_write_hashed(names, 2)) ? 0 : 1;
 }
 

@@ -1,6 +1,6 @@
 // 2D demo data: sprite banks rom/2d/spr_*.bin, the sprite-name dictionary
 // rom/2d/sprdb.bin and layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them,
-// and the stage layout file rom/layout.bin.
+// and the stage layout file rom/layout.bin (with the demo stage's stage objects).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "base/dbhd.h"
 #include "romtool.h"
 #include "romtool_io.h"
+#include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/spr.h"
@@ -51,7 +52,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             names.emplace_back(art.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
-    ok = ok && romtool_write(rom / "layout.bin", layout_write(layout_demo_stages()));
+    auto stages = layout_demo_stages();
+    stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
+    ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
     return ok ? 0 : 1;
 }
@@ -62,6 +65,7 @@ int spr2d_run(int argc, char** argv) {
     const std::string what = argc >= 3 ? argv[1] : "";
     if (what == "stages" && (argc == 3 || argc == 4)) {
         auto stages = layout_demo_stages();
+        stages[0].lists[3] = stgobj_demo_records();
         if (argc == 4) stages.resize(size_t(std::max(0, std::min(int(stages.size()), std::atoi(argv[3])))));
         return romtool_write(argv[2], layout_write(stages)) ? 0 : 1;
     }

@@ -34,6 +34,8 @@ int light_efc_build(const std::filesystem::path&, const std::filesystem::path&);
 int light_efc_run(int, char**);
 int stage_build(const std::filesystem::path&, const std::filesystem::path&);
 int stage_run(int, char**);
+int scene_build(const std::filesystem::path&, const std::filesystem::path&);
+int scene_run(int, char**);
 int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
 int robot_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -70,6 +72,8 @@ const RomWriter kWriters[] = {
     {"light_efc", "writes rom/light_efc.bin, the demo light-effect definitions, from data/light_efc/", light_efc_build,
      light_efc_run},
     {"stage", "writes the demo stage sets rom/stg/stg_*.bin from data/stg/", stage_build, stage_run},
+    {"scene", "writes the demo stage's scene data rom/scene_data.bin and environment rom/scnenv_data.bin", scene_build,
+     scene_run},
     {"movectrl", "writes rom/arms.bin from data/arms/, rom/rob_param.bin and rom/seqmot.bin", movectrl_build,
      movectrl_run},
     {"robot", "writes the demo robot data rom/rob_data.bin and the demo scene objects under rom/oso/", robot_build,

@@ -1,0 +1,95 @@
+// Scene events: the small living details of a stage attached to scene-object instances
+// (birds, looped ambient sounds, sand storms, random explosions, water and waterfalls,
+// snow, rain and fog). Each kind is one global event object; instances add units to it
+// (one per attachment point); the stage-object task drives them all every frame. Main
+// thread only.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "model/scnobj.h"
+
+constexpr int SCNEV_KINDS = 26;
+
+struct ScnevPlacement {  // the seven words an attachment hands over
+    int32_t kind = 0, variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
+    OsoHandle instance = 0;
+    int32_t node = 0;
+};
+
+// Neighbours (null entries: the defaults named).
+struct ScnevLinks {
+    bool (*effects_running)() = nullptr;  // default: no effect system
+    // A stage effect on a node: returns a handle (null when none could start).
+    void* (*effect_spawn)(int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) = nullptr;
+    void (*effect_stop)(void* effect) = nullptr;
+    void (*effect_move)(void* effect, const Vec3& p) = nullptr;
+    void (*effect_rate)(void* effect, float rate, bool paused) = nullptr;
+    void (*effect_plane)(void* effect, const float plane[4]) = nullptr;
+    bool (*camera_eye)(Vec3* eye) = nullptr;                 // default: the origin
+    bool (*camera_to_world)(Mat4* m) = nullptr;              // default: identity at the eye
+    bool (*cutscene_playing)() = nullptr;                    // default: none
+    bool (*player_near)(int player, Vec3* pos) = nullptr;   // entered, targetable, with its position
+    bool (*sphere_visible)(const Vec3& c, float r) = nullptr;  // default: visible
+    bool (*state_bit8)() = nullptr;                          // birds hide while set
+    void (*camera_shake)(const Vec3& offset, int frames) = nullptr;  // mode 3, priority 2
+};
+void scnev_set_links(const ScnevLinks& links);
+
+void scnev_init_all();
+void scnev_update_all();
+void scnev_draw_all();
+void scnev_exit_all();
+bool scnev_add_unit(const ScnevPlacement& p);  // kinds outside 0..25 are skipped
+int scnev_unit_count(int kind);
+bool scnev_sound_gate();  // no cut-scene and the stage-object sounds switched on
+
+void scnev_bird_startle(const Vec3& point);
+int scnev_bird_state(int unit);  // unit of kind 1; -1 when absent
+
+// Water (kind 6) and waterfalls (kind 7).
+int scnev_water_moving_state();  // 0 still at state 0, 1 changing, 2 still above
+float scnev_water_level();
+void scnev_waterfall_set(int32_t ambient_cue, float level, int kind, int type, int32_t one_shot_cue);
+int scnev_waterfall_kind(int unit);
+int32_t scnev_waterfall_requested_cue();
+
+// Snow (10), rain (19), fog (24).
+void scnev_snow_enable(bool on);
+void scnev_snow_roof_check(bool on);
+void scnev_weather_enable(bool on);
+float scnev_fog_strength_at(const Vec3& p);
+void scnev_fog_set_source(const Vec3& p, bool enabled, float scale);
+float scnev_snow_intensity();
+bool scnev_snow_shown();
+float scnev_rain_covered_time(int unit);
+float scnev_rain_strength(int unit);
+// The snow particle filter: whether a particle is drawn.
+bool scnev_snow_particle(const Vec3& pos, const Vec3& d1, const Vec3& d2, float k);
+
+// Gas vents (kind 8).
+struct ScnevGasRecord {
+    int32_t shape;  // 0 box, 1 sphere
+    Vec3 box_min, box_max;
+    Vec3 centre;
+    float radius;
+    uint8_t bots, scale;
+    float sound_range;
+    int32_t warning_cue, venting_cue;
+    int32_t effect[3];  // safe, warning, venting
+    float robot_contact, robot_rate, object_contact, object_rate;
+};
+const ScnevGasRecord* scnev_gas_get_record(int variant);  // null outside 0..4
+bool scnev_gas_sphere_touch(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]);
+int scnev_gas_state(int unit);       // 0 when out of range or hidden from the bots
+int scnev_gas_unit_state(int unit);  // -1 when out of range
+void scnev_gas_set_by_variant(int variant, int state, const Vec3& p);
+float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0); other objects: 0 (not built)
+// The battle's shared random table (value 0..32767 at a position) and a robot's body
+// position and hit spheres; null: 0 and no robot.
+void scnev_gas_set_sources(float (*shared_random)(float x),
+                           bool (*robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count));
+
+int scnev_rocket_state();  // the launch decision of this battle (1: the rocket launches)
+float scnev_rocket_fade(int unit);
+float scnev_rocket_shake(int unit);

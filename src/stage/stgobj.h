@@ -1,0 +1,287 @@
+// Stage objects: the task (id 12) that owns what a stage places on its static field (the
+// stage-object set of ambient props, turrets, breakable walls and floors, doors and moving
+// floors), drives the scene events and places the stage's movable field parts as dynamic
+// bodies; task 11 advances the moving floors. Objects come from list word 3 of the stage
+// layout file and a compiled template table; each has a scene-object instance, a body and
+// a field object of the objectives (through StgObjLinks). Main thread only.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/mat.h"
+#include "model/scnobj.h"
+
+struct ColBody;
+struct SoundRequest;
+struct TaskInfo;
+
+constexpr int STGOBJ_KINDS = 8;
+constexpr int STGOBJ_TID = 12;
+constexpr int STGOBJ_FLOOR_TID = 11;
+
+struct StgHitShape {  // sphere: w, cx, cy, cz, r; quad: w then four corners
+    float v[13];
+};
+struct StgTemplate {
+    int32_t value = 0;
+    uint32_t model_id = 0;
+    const char* model_name = nullptr;
+    int32_t hit_shape_type = 0;  // 0 spheres, 1 quads
+    int32_t hit_shape_count = 0;
+    const StgHitShape* hit_shapes = nullptr;
+    int32_t sound_step = -1, sound_final = -1;
+};
+struct StgNameEntry {
+    const char* name = nullptr;
+    int32_t mode = 0;
+};
+const StgTemplate& stgobj_template(int kind, int index);  // empty template outside the table
+uint32_t stgobj_template_model(int kind, int index);      // the model id, 0 when found by name
+int stgobj_turret_variant(int template_index);
+
+enum : uint32_t {
+    STGO_REVIVED = 0x1, STGO_DESTROYED = 0x2, STGO_DOOR_OPEN = 0x4, STGO_DOOR_OPENING = 0x8, STGO_DOOR_CLOSING = 0x10,
+    STGO_ITEM_CLEAR = 0x20, STGO_FLOOR_STARTED = 0x40, STGO_HIDDEN = 0x80, STGO_FLOOR_HELD = 0x100,
+};
+
+struct StgObject {
+    int32_t owner_key = -1;
+    const uint8_t* layout = nullptr;  // 48-byte layout record
+    const StgTemplate* tmpl = nullptr;
+    uint32_t model_id = 0;
+    const StgNameEntry* name_entry = nullptr;
+    int32_t index = 0;
+    int32_t kind = 0;  // layout kind, clamped
+    int32_t team = -1, colour_team = -1;
+    float tint = 1.0f;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    ColBody* body = nullptr;
+    int32_t saved_collision = -1;
+    OsoHandle oso_handle = 0;
+    int32_t parent_owner = -1;
+    uint32_t flags = 0;
+    int32_t state = 0;  // 0 waiting for the field object, 1 first live frame, 2 live
+    float life_ratio = 1.0f, prev_life_ratio = 1.0f;
+    int32_t break_stage = 0, prev_break_stage = 0, break_stage_count = 1;
+    SoundRequest* kind_sound[2] = {nullptr, nullptr};
+    int32_t channel_entry[2] = {0, 0};
+    float turret_speed = 0;
+    SoundRequest* loop_sound = nullptr;
+    SoundRequest* repair_sound = nullptr;
+    float repair_timer = 0;
+    uint32_t door_bits = 0;
+    float door_timer[24] = {};
+    float floor_start = 0;
+    Mat4 floor_matrix, floor_prev_matrix;
+    Vec3 floor_velocity{0, 0, 0};
+    Vec3 step_home_pos{0, 0, 0};
+    Mat4 step_home_matrix;
+    Vec3 step_pos{0, 0, 0};
+    int32_t effect_level = 0;  // damage effect on (1) or off (0)
+    uint8_t hid_body = 0;      // the hide step disabled the body
+    StgObject();
+};
+
+struct StgLineEnd {
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0}, attach{0, 0, 0};
+    OsoHandle oso = 0;
+};
+struct StgLine {
+    int32_t index = 0;
+    StgLineEnd end[2];
+    int32_t type = 0;
+    Vec3 join_pos{0, 0, 0}, leave_pos{0, 0, 0};
+    float pitch = 0, yaw = 0;
+    StgLineEnd saved[2];
+    float saved_pitch = 0, saved_yaw = 0;
+    int32_t parent_owner = -1;
+};
+struct StgLauncher {
+    const uint8_t* layout = nullptr;
+    int32_t index = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    OsoHandle oso_handle = 0;
+    ColBody* body = nullptr;  // used when the model offers no collision slot
+    Vec3 launch_pos{0, 0, 0};
+    float launch_elevation = 0, launch_speed = 0;
+    uint8_t used = 0;
+    int32_t parent_owner = -1;
+    int32_t long_range = 0;
+    Vec3 aim_pos{0, 0, 0};
+    int32_t aim_frames = 120;
+};
+
+struct StgProp {
+    const uint8_t* layout = nullptr;
+    OsoHandle oso_handle = 0;
+};
+struct StgSpot {
+    const uint8_t* layout = nullptr;
+    int32_t index = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    OsoHandle oso_handle = 0;
+    int32_t parent_owner = -1;
+};
+
+struct StgObjWork {
+    uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
+    int32_t stage_id = 0;
+    std::vector<ColBody*> field_bodies;
+    std::vector<StgLine> lines;
+    std::vector<StgLauncher> launchers;
+    std::vector<StgObject> objects;
+    std::vector<StgSpot> spots;
+    std::vector<StgProp> props;
+    OsoHandle decoration = 0;
+};
+
+// The field object of a stage object (the objectives' plant).
+struct StgPlant {
+    float life = 0, max_life = 0;
+    uint32_t flags = 0;  // bit 10 ready, bit 7 / bit 5 damage-effect state, bit 0 locked (repair)
+    uint8_t door = 0;    // bit 0: the door is open
+    int32_t last_repairer = -1;
+};
+// Inputs of the damage polls (beams, damage zones, repair items), as the weapon, marker and
+// item systems report them this frame.
+struct StgBeam {
+    uint32_t id = 0;  // the bullet's identity for its per-target memory
+    Vec3 pos{0, 0, 0};
+    float radius = 0;
+    uint32_t attacker = 0;
+    bool local = true;  // the owner is simulated on this cabinet
+    int32_t category = 0;
+    bool active = true;
+    float damage = 0, damage_per_second = 0;
+    float attacker_factor = 1;
+};
+struct StgZone {
+    Vec3 pos{0, 0, 0};
+    float radius = 0, value = 0;
+    uint32_t owner = 0;
+    bool local = true;
+};
+struct StgRepairItem {
+    int32_t kind = 0;  // 21, 5 or 23
+    Vec3 pos{0, 0, 0};
+    float age_frames = 0, delay_seconds = 0;
+    int32_t target_key = -1;
+    int32_t player = -1;
+    bool local = true;
+    int32_t side = -1;
+    int32_t category = 0;
+    bool alternate = false;
+    float strength[6] = {};  // the item's arms record columns
+};
+
+struct StgObjLinks {
+    int32_t (*plant_create)(int kind, int index, int team, bool announce) = nullptr;  // default: the key alone
+    bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
+    void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot) = nullptr;
+    void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) = nullptr;
+    void (*repair)(int32_t key, int player, float progress, float second, bool notice) = nullptr;
+    void (*player_enter)(int32_t key, int player) = nullptr;
+    void (*player_leave)(int32_t key, int player) = nullptr;
+    void (*release_items)(int32_t key) = nullptr;
+    void (*refresh_markers)() = nullptr;
+    // A player simulated here and in battle, with its robot position; false otherwise.
+    bool (*local_player)(int player, Vec3* pos) = nullptr;
+    bool (*player_position)(int player, Vec3* pos) = nullptr;  // any player's robot position
+    int (*own_team)() = nullptr;  // default -1
+    bool (*objects_hidden)() = nullptr;
+    bool (*muted)() = nullptr;
+    int (*arms_category)(int32_t arms_id) = nullptr;                                  // default -1
+    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level) = nullptr;  // default: the wave's damage
+    float (*attacker_factor)(uint32_t attacker) = nullptr;                             // default 1
+    int (*beams)(StgBeam* out, int max) = nullptr;
+    int (*zones)(StgZone* out, int max) = nullptr;
+    int (*repair_items)(StgRepairItem* out, int max) = nullptr;
+    void (*item_used)(int index) = nullptr;
+    bool (*config_float)(const char* key, float* out) = nullptr;
+    int (*rocket_state)() = nullptr;  // the state word kept with the stage's rocket event
+};
+void stgobj_set_links(const StgObjLinks& links);
+
+TaskInfo* stgobj_task_create();
+TaskInfo* stgobj_floor_task_create();
+StgObjWork* stgobj_work();
+void stgobj_init(void* work);
+void stgobj_update(void* work);
+void stgobj_draw(void* work);
+void stgobj_exit(void* work);
+void stgobj_floor_step(void* work);
+
+// Set (stgobj_set.cpp).
+StgObject* stgobj_find_object(int32_t owner_key);
+int32_t stgobj_owner_by_link(int32_t link_id);
+int stgobj_set_collision_by_kind(int kind, bool disable);
+void stgobj_save_collision();
+int stgobj_restore_collision(int kind);
+
+// Damage and repair (stgobj_damage.cpp).
+struct StgPollPacket {
+    int32_t owner_key = -1;
+    int32_t team = -1;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    int32_t type = 0, count = 0;
+    const StgHitShape* shapes = nullptr;
+};
+void stgobj_packet_matrix(const StgPollPacket& p, Mat4& m);  // translate, then rotate z, x, y
+bool stgobj_shapes_touch(const StgPollPacket& p, const float sphere[4], float* weight = nullptr);
+void stgobj_poll_damage(const StgPollPacket& p);
+void stgobj_poll_attacks(const StgPollPacket& p);
+void stgobj_poll_repair(StgObject& o);
+void stgobj_damage_reset();  // forgets the beams' per-target memory
+
+// Launchers and line objects (stgobj_lines.cpp).
+int stgobj_launcher_touch(int player);
+int stgobj_line_near(int player);
+int stgobj_line_near_point(const Vec3& p);  // the same for a robot position
+int stgobj_point_count();
+int stgobj_unit_count();
+const StgLine* stgobj_line(int n);
+const StgLauncher* stgobj_launcher(int n);
+
+// Static props, spots, the decoration and vehicle-spawn layouts (stgobj_props.cpp).
+uint32_t stgobj_prop_model(int type);  // 0 outside 0..9
+bool stgobj_decoration_ground(const Vec3& p, float* height);  // true without a decoration
+int stgobj_vehicle_spawn_near(const Vec3& pos);
+const uint8_t* stgobj_vehicle_spawn_layout(int n);
+int stgobj_prop_count();
+int stgobj_prop_model_type(int n);  // 10 when missing
+int stgobj_spot_count();
+int stgobj_spot_near(const float query[4]);
+
+// Queries (stgobj_query.cpp).
+struct StgObjectInfo {
+    Vec3 pos, rot;
+    float life_ratio;
+    int32_t team, owner_key;
+};
+int stgobj_object_info(StgObjectInfo* out, int32_t key);
+int stgobj_get_object_matrix(int32_t key, Mat4* out);
+int stgobj_get_object_state(int32_t key);  // flag bit 7 (hidden), -1 without the object
+bool stgobj_list_contains(int team);
+int stgobj_get_floor_velocity(int32_t key, Vec3* out);
+int stgobj_get_floor_point_velocity(int32_t key, const Vec3& p, Vec3* out);
+int stgobj_get_floor_matrix(int32_t key, Mat4* out);
+int stgobj_set_floor_held(int32_t key, bool held);
+int stgobj_object_count();
+int stgobj_floor_turn_rate(int32_t key, Vec3* out);
+int32_t stgobj_object_parent(int32_t key);
+int stgobj_floor_step_offset(Vec3* out, int32_t key);
+int stgobj_object_turret_template(int32_t key);
+void stgobj_set_mode3_flag(bool on);
+int stgobj_get_point(int n, Vec3* end0, Vec3* end1);
+int stgobj_line_angles(int n, Vec3* out);
+int32_t stgobj_line_parent(int n);
+int stgobj_line_floor_velocity(Vec3* out, int n);
+int stgobj_line_point_velocity(Vec3* out, int n, const Vec3& p);
+// Moves along a line's ride path: key = line index (bits 0..15), bit 16 rides backwards.
+int stgobj_line_ride(uint32_t key, float step, float* param, Vec3* pos, Vec3* angles);
+int stgobj_get_unit(int n, Vec3* pos, Vec3* rot, float* elevation, float* speed);
+int stgobj_launcher_aim(int n, Vec3* aim, int* frames);
+bool stgobj_launcher_distance_mode(int n);
+bool stgobj_launcher_long_range(int n);
+int stgobj_launcher_used(int n);
+void stgobj_clear_launcher_marks();

@@ -1,0 +1,29 @@
+// Private to the stage-object files.
+#pragma once
+#include "stage/stgobj.h"
+
+void stgobj_set_build(StgObjWork& w);
+void stgobj_set_update(StgObjWork& w);
+void stgobj_set_free(StgObjWork& w);
+const StgObjLinks& stgobj_links();
+bool stgobj_muted();
+bool stgobj_sounds_on();  // the work's sound switch (flag bit 2)
+float stgobj_frame_step();
+const StgNameEntry* stgobj_name_entry(int kind, const char* model_name);
+void stgobj_door_step(StgObjWork& w, StgObject& o);
+void stgobj_floor_setup(StgObject& o);
+void stgobj_floor_update(StgObject& o);
+void stgobj_floor_eval(StgObject& o);
+void stgobj_floor_free(StgObject& o);
+void stgobj_object_matrix(const StgObject& o, Mat4& m);
+void stgobj_lines_build(StgObjWork& w);
+void stgobj_lines_update(StgObjWork& w);
+void stgobj_lines_draw(StgObjWork& w);
+void stgobj_lines_free(StgObjWork& w);
+void stgobj_launchers_build(StgObjWork& w);
+void stgobj_launchers_update(StgObjWork& w);
+void stgobj_launchers_free(StgObjWork& w);
+bool stgobj_parent_pose(int32_t parent_owner, const Vec3& lp, const Vec3& lr, Mat4& out);
+void stgobj_props_build(StgObjWork& w);
+void stgobj_props_update(StgObjWork& w);
+void stgobj_props_free(StgObjWork& w);

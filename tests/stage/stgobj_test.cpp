@@ -1,0 +1,589 @@
+// Stage objects: the task's load and release, doors, moving floors, damage and repair.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
+#include "stage/colworld.h"
+#include "stage/scene.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnev.h"
+#include "stage/stgobj.h"
+#include "stage/stage_fixture.h"
+#include "ui2d/layout_file.h"
+
+namespace {
+
+std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int parent = 0, uint32_t flags = 0,
+                            float delay = 0) {
+    std::vector<uint8_t> r(48, 0);
+    auto put = [&](int at, const void* v) { std::memcpy(r.data() + at, v, 4); };
+    put(0, &kind);
+    put(4, &pos.x);
+    put(8, &pos.y);
+    put(12, &pos.z);
+    put(28, &flags);
+    put(32, &tmpl);
+    put(36, &delay);
+    put(40, &link);
+    put(44, &parent);
+    return r;
+}
+
+struct Fakes {
+    std::map<int32_t, StgPlant> plants;
+    std::map<int, Vec3> players;
+    int enters = 0, leaves = 0, released = 0;
+    std::vector<std::pair<float, uint32_t>> damage;  // amount, flags
+    std::vector<float> repairs;
+    std::vector<StgBeam> beams;
+    std::vector<StgRepairItem> items;
+};
+Fakes* g_f = nullptr;
+
+StgObjLinks fake_links() {
+    StgObjLinks l;
+    l.plant_get = [](int32_t key, StgPlant* out) {
+        auto it = g_f->plants.find(key);
+        if (it == g_f->plants.end()) return false;
+        *out = it->second;
+        return true;
+    };
+    l.local_player = [](int n, Vec3* p) {
+        auto it = g_f->players.find(n);
+        if (it == g_f->players.end()) return false;
+        *p = it->second;
+        return true;
+    };
+    l.player_enter = [](int32_t, int) { ++g_f->enters; };
+    l.player_leave = [](int32_t, int) { ++g_f->leaves; };
+    l.release_items = [](int32_t) { ++g_f->released; };
+    l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
+    l.repair = [](int32_t, int, float progress, float, bool) { g_f->repairs.push_back(progress); };
+    l.beams = [](StgBeam* out, int max) {
+        int n = 0;
+        for (const StgBeam& b : g_f->beams)
+            if (n < max) out[n++] = b;
+        return n;
+    };
+    l.repair_items = [](StgRepairItem* out, int max) {
+        int n = 0;
+        for (const StgRepairItem& b : g_f->items)
+            if (n < max) out[n++] = b;
+        return n;
+    };
+    return l;
+}
+
+OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
+    OsoWriteNode n;
+    n.name = name;
+    n.children = std::move(children);
+    return n;
+}
+
+class StgObjTest : public FldFixture {
+protected:
+    Fakes fakes;
+    ColWorld world;
+    void SetUp() override {
+        FldFixture::SetUp();
+        g_f = &fakes;
+        mtx_init();
+        task_system_init();
+        colworld_attach(&world);
+        // Scene objects: a door (open/close motions) and a floor whose STEP_1 runs 10 units
+        // along x over 10 seconds.
+        OsoWriteDesc door;
+        door.name = "OSOCMN_DOOR_A";
+        OsoWriteNode panel = node("DOOR");
+        panel.shapes.push_back(OsoWriteShape{});  // a sphere: the door has a body
+        OsoWriteEntry de{0, {panel}, {"default0", "default1", "open0", "close0"}, {}};
+        de.motion_times = {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 1}};
+        door.entries.push_back(de);
+        OsoWriteDesc floor;
+        floor.name = "OSOCMN_ELEV_A";
+        OsoWriteNode step = node("STEP_1");
+        step.channels.push_back({0, 0, {{0, 0, 1, 1}, {10, 10, 1, 1}}});
+        OsoWriteEntry fe{0, {node("BASE", {step})}, {"default0", "delitem0"}, {}};
+        fe.motion_times = {{0, 0, 10}, {0, 4, 6}};
+        floor.entries.push_back(fe);
+        OsoWriteDesc vent;  // the stage's gas vent object
+        vent.name = "OSOGAS01";
+        vent.entries.push_back({0, {node("VENT")}, {"safe01", "alert01"}, {}});
+        OsoWriteDesc rocket;  // a rocket: the warning from 5 s, the launch from 10 to 20 s
+        rocket.name = "OSOROCKET";
+        OsoWriteEntry re{0, {node("BODY", {node("EVT01")})}, {"default0", "omen0", "event0"}, {}};
+        re.motion_times = {{0, 0, 30}, {0, 5, 10}, {0, 10, 20}};
+        rocket.entries.push_back(re);
+        const std::vector<uint8_t> img = oso_file_write({door, floor, vent, rocket});
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+        const char* code = oso_stage_file_code(1);
+        std::string gas = std::string("oso") + (code ? code : "") + "_gas01";
+        for (char& c : gas) c = char(std::tolower(static_cast<unsigned char>(c)));
+        write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocmn_door_a", int32_t(2u << 20)},
+                                                            {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)},
+                                                            {gas, int32_t(2u << 20 | 2u << 8)}},
+                                                           2));
+        oso_dict_free();
+        ASSERT_TRUE(oso_dict_load());
+        oso_pool_init();
+        std::vector<LayoutWStage> stages(2);
+        stages[1].lists[3] = {record(4, 0, {0, 0, 0}, 5), record(5, 0, {20, 0, 0}, 7)};
+        ASSERT_TRUE(layout_file_set(layout_write(stages).data(), layout_write(stages).size()));
+        ScnRow row;
+        row.fld_slot[0] = 2;
+        scn_table_set({ScnRow(), row});
+        ScnLinks sl;
+        sl.current_stage = [] { return 1; };
+        scn_set_links(sl);
+        stgobj_set_links(fake_links());
+        scn_timer_set(0, 0, 0);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        stgobj_set_links({});
+        scn_set_links({});
+        scn_table_free();
+        layout_file_free();
+        oso_pool_exit();
+        oso_dict_free();
+        colworld_attach(nullptr);
+        g_f = nullptr;
+        FldFixture::TearDown();
+    }
+    StgObject& obj(int i) { return stgobj_work()->objects[size_t(i)]; }
+};
+
+TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
+    const int refs = fldcol_slot_references(2);
+    const int bodies = world.count;
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_NE(stgobj_floor_task_create(), nullptr);
+    ASSERT_NE(stgobj_work(), nullptr);
+    EXPECT_EQ(stgobj_object_count(), 2);
+    EXPECT_EQ(oso_live_count(), 2);
+    EXPECT_EQ(scn_loaded_stage(), 1);
+    EXPECT_EQ(fldcol_slot_references(2), refs + 1);
+    ColBody** door_body = oso_get_collision_slot(obj(0).oso_handle);
+    ASSERT_TRUE(door_body && *door_body);
+    EXPECT_EQ(world.count, bodies + fldcol_slot_part_count(2) + 1);  // the slot's parts, and the door
+    EXPECT_NE(stgobj_owner_by_link(7), -1);
+    EXPECT_EQ(stgobj_owner_by_link(99), -1);
+    run_tasks();
+    close_all_tasks();
+    EXPECT_EQ(stgobj_work(), nullptr);
+    EXPECT_EQ(oso_live_count(), 0);
+    EXPECT_EQ(world.count, bodies);
+    EXPECT_EQ(scn_loaded_stage(), SCN_NONE);
+    EXPECT_EQ(fldcol_slot_references(2), refs);  // released once
+    // Accessors without the task answer none.
+    Vec3 v;
+    EXPECT_EQ(stgobj_get_floor_velocity(0, &v), 0);
+    EXPECT_FALSE(stgobj_list_contains(0));
+    stgobj_floor_step(nullptr);
+}
+
+TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObject& door = obj(0);
+    fakes.plants[door.owner_key] = {100, 100, 0x400, 0, -1};
+    fakes.players[3] = {0, 1, 5};
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(fakes.enters, 1);
+    fakes.players.clear();
+    for (int f = 0; f < 149; ++f) stgobj_update(stgobj_work());
+    EXPECT_EQ(fakes.leaves, 0);  // type 0 keeps a player for 2.5 s
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(fakes.leaves, 1);
+    fakes.plants[door.owner_key].door = 1;
+    stgobj_update(stgobj_work());
+    EXPECT_TRUE(door.flags & STGO_DOOR_OPEN);
+    EXPECT_TRUE(door.flags & STGO_DOOR_OPENING);
+    EXPECT_TRUE(oso_is_motion(door.oso_handle, "open0"));
+    fakes.plants[door.owner_key].door = 0;
+    stgobj_update(stgobj_work());
+    EXPECT_FALSE(door.flags & STGO_DOOR_OPEN);
+    EXPECT_TRUE(door.flags & STGO_DOOR_CLOSING);
+    EXPECT_TRUE(oso_is_motion(door.oso_handle, "close0"));
+}
+
+TEST_F(StgObjTest, MovingFloorCarriesABodyOnTheSceneClock) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    const int32_t key = obj(1).owner_key;
+    stgobj_update(stgobj_work());  // the first set update starts the floor
+    ASSERT_TRUE(obj(1).flags & STGO_FLOOR_STARTED);
+    Vec3 rider{20, 0, 0};
+    uint32_t ms = 0;
+    for (int f = 0; f < 120; ++f) {
+        ms += 1000 / 60 + ((f % 3) == 0 ? 1 : 0);  // 60 frames a second
+        scn_timer_set(ms, 0, 0);
+        stgobj_floor_step(nullptr);
+        Vec3 v;
+        ASSERT_EQ(stgobj_get_floor_velocity(key, &v), 1);
+        rider = vec3_add(rider, v);  // the fake body rides the floor
+    }
+    Mat4 m;
+    ASSERT_EQ(stgobj_get_floor_matrix(key, &m), 1);
+    EXPECT_NEAR(m.m[3], 20 + 2.0f, 0.05f);     // two seconds of 1 unit a second
+    EXPECT_NEAR(rider.x, m.m[3], 0.05f);       // the body stayed on its spot
+    Vec3 pv;
+    ASSERT_EQ(stgobj_get_floor_point_velocity(key, {25, 0, 0}, &pv), 1);
+    EXPECT_NEAR(pv.x, 1.0f / 60, 1e-3f);
+    // Entering "delitem0" (4..6 s) releases the items once.
+    const int before = fakes.released;
+    for (int s : {4500, 4600, 4700}) {
+        scn_timer_set(uint32_t(s), 0, 0);
+        stgobj_floor_step(nullptr);
+        stgobj_update(stgobj_work());
+    }
+    EXPECT_EQ(fakes.released, before + 1);
+}
+
+TEST_F(StgObjTest, FloorStartDelayHoldsTheFloor) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {record(5, 0, {0, 0, 0}, 7, 0, 0, 5.0f)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    stgobj_update(stgobj_work());
+    const int32_t key = obj(0).owner_key;
+    Mat4 m;
+    for (uint32_t ms : {1000u, 4900u}) {
+        scn_timer_set(ms, 0, 0);
+        stgobj_floor_step(nullptr);
+        stgobj_get_floor_matrix(key, &m);
+        EXPECT_NEAR(m.m[3], 0.0f, 1e-4f) << ms;
+    }
+    scn_timer_set(7000, 0, 0);
+    stgobj_floor_step(nullptr);
+    stgobj_get_floor_matrix(key, &m);
+    EXPECT_NEAR(m.m[3], 2.0f, 1e-3f);
+}
+
+const StgHitShape kSphere[1] = {{{1, 0, 2, 0, 1}}};
+const StgHitShape kQuad[1] = {{{2, -1, 0, 0, 1, 0, 0, 1, 2, 0, -1, 2, 0}}};
+
+TEST(StgDamage, ShapesTouchByTable) {
+    StgPollPacket s;
+    s.pos = {10, 0, 0};
+    s.shapes = kSphere;
+    s.count = 1;
+    StgPollPacket q = s;
+    q.type = 1;
+    q.shapes = kQuad;
+    q.rot = {0, 1.5707963f, 0};  // the quad turns to face x
+    const struct {
+        const StgPollPacket* p;
+        float sphere[4];
+        bool hit;
+        float weight;
+    } rows[] = {
+        {&s, {10, 2, 0, 0.5f}, true, 1},   {&s, {10, 3.5f, 0, 0.5f}, true, 1},  // exactly touching
+        {&s, {10, 3.6f, 0, 0.5f}, false, 0}, {&q, {10.2f, 1, 0, 0.3f}, true, 2},
+        {&q, {10, 1, 0.8f, 0.3f}, true, 2},  {&q, {10, 1, 1.5f, 0.3f}, false, 0},
+        {&q, {11, 1, 0, 0.3f}, false, 0},
+    };
+    for (const auto& r : rows) {
+        float w = 0;
+        EXPECT_EQ(stgobj_shapes_touch(*r.p, r.sphere, &w), r.hit) << r.sphere[0] << "," << r.sphere[1] << "," << r.sphere[2];
+        if (r.hit) {
+            EXPECT_EQ(w, r.weight);
+        }
+    }
+}
+
+TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
+    Fakes f;
+    g_f = &f;
+    stgobj_set_links(fake_links());
+    stgobj_damage_reset();
+    StgPollPacket p;
+    p.owner_key = 77;
+    p.pos = {0, 0, 0};
+    p.shapes = kSphere;
+    p.count = 1;
+    StgBeam b;
+    b.id = 5;
+    b.pos = {0, 2, 0};
+    b.radius = 0.5f;
+    b.category = 28;
+    b.damage = 100;
+    b.damage_per_second = 6;
+    f.beams = {b};
+    const float expect[] = {100, 6, 6};
+    for (float e : expect) {
+        stgobj_poll_attacks(p);
+        ASSERT_FALSE(f.damage.empty());
+        EXPECT_FLOAT_EQ(f.damage.back().first, e);
+        EXPECT_EQ(f.damage.back().second, 2u);
+    }
+    f.beams[0].pos = {0, 20, 0};  // leaves
+    stgobj_poll_attacks(p);
+    f.beams[0].pos = {0, 2, 0};  // and re-enters: the one-off damage again
+    stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(f.damage.back().first, 100);
+    f.beams[0].category = 12;  // not a beam category
+    const size_t n = f.damage.size();
+    stgobj_poll_attacks(p);
+    EXPECT_EQ(f.damage.size(), n);
+    // Repair: kind 23 aimed at the object; only the object's side repairs.
+    StgObject o;
+    o.owner_key = 77;
+    o.team = 1;
+    f.plants[77] = {50, 100, 0x400, 0, -1};
+    StgRepairItem it;
+    it.kind = 23;
+    it.target_key = 77;
+    it.player = 4;
+    it.category = 31;  // column 0
+    it.strength[0] = 2;
+    const struct {
+        int side;
+        float life;
+        uint32_t flags;
+        bool repaired;
+    } rows[] = {{0, 50, 0x400, false}, {1, 50, 0x400, true}, {1, 100, 0x400, false}, {1, 50, 0x401, false}};
+    for (const auto& r : rows) {
+        f.repairs.clear();
+        it.side = r.side;
+        f.items = {it};
+        f.plants[77].life = r.life;
+        f.plants[77].flags = r.flags;
+        stgobj_poll_repair(o);
+        EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
+        if (r.repaired) {
+            EXPECT_NEAR(f.repairs[0], 700.0f / 60 * 2, 1e-3f);
+        }
+    }
+    stgobj_set_links({});
+    g_f = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> line_record(Vec3 a, Vec3 b, int32_t flags = 0) {
+    std::vector<uint8_t> r(56, 0);
+    std::memcpy(r.data(), &a, 12);
+    std::memcpy(r.data() + 24, &b, 12);
+    std::memcpy(r.data() + 48, &flags, 4);
+    return r;
+}
+std::vector<uint8_t> launcher_record(Vec3 pos, Vec3 rot, uint32_t flags, float distance, float speed, float elev) {
+    std::vector<uint8_t> r(44, 0);
+    std::memcpy(r.data(), &pos, 12);
+    std::memcpy(r.data() + 12, &rot, 12);
+    std::memcpy(r.data() + 24, &flags, 4);
+    std::memcpy(r.data() + 28, &distance, 4);
+    std::memcpy(r.data() + 32, &speed, 4);
+    std::memcpy(r.data() + 36, &elev, 4);
+    return r;
+}
+
+TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[0] = {line_record({0, 0, 0}, {0, 10, 0}), line_record({0, 0, 0}, {30, 1, 0})};
+    stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_point_count(), 2);
+    EXPECT_EQ(stgobj_line(0)->type, 0);  // ends apart only in height: steeper than 45 degrees
+    EXPECT_EQ(stgobj_line(1)->type, 1);
+    EXPECT_EQ(stgobj_line_near_point({4, -3, 0}), 0);
+    EXPECT_EQ(stgobj_line_near_point({4, -3.1f, 0}), -1);
+    ASSERT_EQ(stgobj_unit_count(), 3);
+    EXPECT_NEAR(std::fabs(stgobj_launcher(0)->launch_speed), std::sqrt(50 * 0.027240695f), 1e-4f);  // straight up
+    EXPECT_EQ(stgobj_launcher(1)->launch_speed, 0.0f);  // level with elevation 0
+    EXPECT_EQ(stgobj_launcher(2)->launch_speed, 33.0f);
+    EXPECT_NEAR(stgobj_launcher(2)->launch_elevation, 10 * 3.14159265f / 180, 1e-5f);
+    EXPECT_EQ(stgobj_launcher(2)->aim_frames, 120);
+    // Riding line 1 (two path points): half its length from the start is its middle.
+    Vec3 a, b, at, ang;
+    ASSERT_EQ(stgobj_get_point(1, &a, &b), 1);
+    const float half = 0.5f * std::sqrt(vec3_dot(vec3_sub(b, a), vec3_sub(b, a)));
+    float param = 0;
+    ASSERT_EQ(stgobj_line_ride(1, half, &param, &at, &ang), 1);
+    EXPECT_NEAR(param, 0.5f, 1e-4f);
+    EXPECT_NEAR(at.x, 0.5f * (a.x + b.x), 1e-3f);
+    ASSERT_EQ(stgobj_line_ride(1 | 0x10000, 0, &param, &at, &ang), 1);  // backwards, step 0: the same place
+    EXPECT_NEAR(at.x, 0.5f * (a.x + b.x), 1e-3f);
+    param = 0.9f;
+    stgobj_line_ride(1, 1000, &param, &at, &ang);  // clamped at the end
+    EXPECT_EQ(param, 1.0f);
+    EXPECT_NEAR(at.x, b.x, 1e-3f);
+    const int depth = mtx_depth();
+    for (int f = 0; f < 3; ++f) {
+        stgobj_update(stgobj_work());
+        stgobj_draw(stgobj_work());
+    }
+    EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
+}
+
+// Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
+TEST_F(StgObjTest, GasVentTimetableAndDamage) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    // Timetable of variant 0 for unit index 1 (offset 20 s).
+    ScnevPlacement p;
+    p.kind = 8;
+    p.variant = 0;
+    p.instance = obj(0).oso_handle;
+    scnev_add_unit(p);
+    scnev_add_unit(p);
+    const struct {
+        uint32_t ms;
+        int state;
+    } rows[] = {{10000, 0}, {20000, 1}, {23000, 2}, {33000, 0}, {45000, 1}};
+    for (const auto& r : rows) {
+        scn_timer_set(r.ms, 0, 0);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(scnev_gas_unit_state(1), r.state) << r.ms;
+    }
+    EXPECT_EQ(scnev_gas_get_record(4)->bots, 0);  // variant 4 is invisible to the bots
+    EXPECT_EQ(scnev_gas_get_record(9), nullptr);
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {0, 2, 0};
+        s[0][0] = 0;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    // A vent of variant 2 (always venting): its box reaches 3 units to each side and 8 up.
+    p.variant = 2;
+    scnev_add_unit(p);
+    const int vent = scnev_unit_count(8) - 1;
+    const float expect[] = {0.1f, 0.1f / 60, 0.1f / 60};
+    for (float e : expect) {
+        stgobj_update(stgobj_work());
+        ASSERT_EQ(scnev_gas_unit_state(vent), 2);
+        EXPECT_NEAR(scnev_gas_damage(0x1), e, 1e-6f);  // contact first, then the rate per frame
+    }
+    EXPECT_EQ(scnev_gas_damage(0x20000001u), 0.0f);  // not a robot handle
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {20, 2, 0};
+        s[0][0] = 20;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(scnev_gas_damage(0x1), 0.0f);  // out for a frame
+    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
+        *body = {0, 2, 0};
+        s[0][0] = 0;
+        s[0][1] = 2;
+        s[0][2] = 0;
+        s[0][3] = 0.5f;
+        *n = 1;
+        return true;
+    });
+    stgobj_update(stgobj_work());
+    EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
+    scnev_gas_set_sources(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StgObjTest, RocketWarnsLaunchesAndFades) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    EXPECT_EQ(scnev_rocket_state(), 1);  // no shared random table: the value counts as 0
+    OsoHandle h = oso_create(2u << 20 | 3u << 8, nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_play_motion("default0", h, 0.0f);
+    ScnevPlacement p;
+    p.kind = 25;
+    p.instance = h;
+    ASSERT_TRUE(scnev_add_unit(p));
+    const struct {
+        float t;
+        float shake, fade;
+    } rows[] = {{1, 0, 0}, {6, 0.1f, 0}, {11, 1.5f, 1}, {16, 1.5f, 4.0f / 7}};
+    for (const auto& r : rows) {
+        oso_set_motion_time(h, r.t);
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_rocket_shake(0), r.shake, 1e-5f) << r.t;
+        EXPECT_NEAR(scnev_rocket_fade(0), r.fade, 1e-4f) << r.t;
+    }
+    for (int f = 0; f < 200; ++f) stgobj_update(stgobj_work());  // the 180-frame countdown ends
+    EXPECT_NEAR(scnev_rocket_shake(0), 0.0f, 1e-6f);  // 16 s is past the warning range
+    oso_destroy(&h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StgObjTest, PropsSpotsAndTheAreaState) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> prop(36, 0), spot(28, 0);
+    const int32_t type = 3, point = 1;
+    std::memcpy(prop.data() + 24, &type, 4);
+    const float sp[3] = {10, 0, 10};
+    std::memcpy(spot.data(), sp, 12);
+    std::memcpy(spot.data() + 16, &point, 4);
+    stages[1].lists[7] = {prop};  // list word 8
+    stages[1].lists[6] = {spot};  // list word 7
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    EXPECT_EQ(stgobj_prop_count(), 1);
+    EXPECT_EQ(stgobj_prop_model_type(0), 3);
+    EXPECT_EQ(stgobj_prop_model_type(5), 10);  // missing
+    EXPECT_EQ(stgobj_spot_count(), 1);
+    const float near[4] = {10 + 10.5f, 4, 10, 1}, high[4] = {10, 5.5f, 10, 1};
+    EXPECT_EQ(stgobj_spot_near(near), 0);   // within r + 10 horizontally
+    EXPECT_EQ(stgobj_spot_near(high), -1);  // above spot y + 5
+    // No battle-area map and no decoration on this stage: inside.
+    EXPECT_EQ(scn_area_state_at({0, 0, 0}), 0);
+    EXPECT_TRUE(stgobj_decoration_ground({0, 0, 0}, nullptr));
+    EXPECT_EQ(stgobj_vehicle_spawn_near({0, 0, 0}), -1);
+}
+
+}  // namespace
+
+namespace {
+
+bool g_hidden = false;
+
+TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
+    StgObjLinks l = fake_links();
+    l.objects_hidden = [] { return g_hidden; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
+    ASSERT_TRUE(b && *b);
+    const struct {
+        bool off_by_kind;
+    } rows[] = {{false}, {true}};
+    for (const auto& r : rows) {
+        g_hidden = false;
+        stgobj_update(stgobj_work());
+        stgobj_set_collision_by_kind(4, r.off_by_kind);
+        g_hidden = true;
+        stgobj_update(stgobj_work());
+        EXPECT_TRUE((*b)->flags & COL_DISABLED);
+        g_hidden = false;
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(((*b)->flags & COL_DISABLED) != 0, r.off_by_kind);
+    }
+    g_hidden = false;
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Stage objects drawn on a small offscreen target: the stage-object task places a door and a
+// moving floor from the layout; their scene objects drawn through the object queue show the
+// door raised once its field object reports it open and the floor's step where the scene
+// clock puts it. Frames are written as PPM files when QVD_DUMP_DIR is set.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "base/dbhd.h"
+#include "base/file.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "model/objdraw.h"
+#include "model/objfile_write.h"
+#include "model/objset.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
+#include "platform/window.h"
+#include "render/gl_api.h"
+#include "render/lifecycle.h"
+#include "render/screen.h"
+#include "stage/colworld.h"
+#include "stage/scene.h"
+#include "stage/scnenv_data.h"
+#include "stage/stgobj.h"
+#include "ui2d/layout_file.h"
+
+namespace {
+
+bool g_gl = false;
+
+class GlEnv : public ::testing::Environment {
+public:
+    void SetUp() override {
+        PlatWindowDesc d;
+        d.width = 320;
+        d.height = 240;
+        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
+        screen_init(0);
+        renderer_setup();
+        g_gl = gle.GenFramebuffersEXT && gle.GenBuffers && gle.GenRenderbuffersEXT;
+    }
+    void TearDown() override {
+        if (!plat_window_is_open()) return;
+        renderer_teardown();
+        plat_window_close();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GlEnv);
+
+constexpr int kSide = 64;
+std::map<int32_t, StgPlant> g_plants;
+
+std::vector<uint8_t> record(int kind, Vec3 pos, int link) {
+    std::vector<uint8_t> r(48, 0);
+    const int tmpl = 0;
+    std::memcpy(r.data(), &kind, 4);
+    std::memcpy(r.data() + 4, &pos, 12);
+    std::memcpy(r.data() + 32, &tmpl, 4);
+    std::memcpy(r.data() + 40, &link, 4);
+    return r;
+}
+
+OsoWriteNode mesh_node(const char* name, float sx, float sy) {
+    OsoWriteNode n;
+    n.name = name;
+    n.mesh = "box_a";
+    n.flags = 0x40;  // drawn as a mesh node
+    n.scale[0] = sx;
+    n.scale[1] = sy;
+    return n;
+}
+
+class StgObjGl : public ::testing::Test {
+protected:
+    std::string dir;
+    GLuint fbo = 0, rb[2] = {0, 0};
+    ColWorld world;
+
+    void write_bytes(const std::string& rel, const std::vector<uint8_t>& b) {
+        const std::filesystem::path p = dir + "/opt/" + rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+
+    void SetUp() override {
+        if (!g_gl) return;
+        char tmpl[] = "/tmp/qvd_stggl_XXXXXX";
+        dir = mkdtemp(tmpl);
+        fs_init(dir.c_str(), (dir + "/extend").c_str());
+        ObjWriteObject box;
+        box.name = "box_a";
+        box.sphere[3] = 0.87f;
+        box.box[0] = box.box[1] = box.box[2] = 0.5f;
+        box.meshes.push_back(obj_box_mesh({0, 0, 0}, 0.5f, 0.5f, 0.5f));
+        box.material_textures = {0};
+        write_bytes("rom/objset/objset.bin", objset_table_write({"boxes"}));
+        write_bytes("rom/objset/boxes_obj.bin", objfile_write({box}));
+        write_bytes("rom/objset/boxes_tex.bin", objtex_write(1, {0x100}));
+        write_bytes("rom/objset/objdb.bin", dbhd_write_hashed({{"box_a", 0x0}}, 2));
+        write_bytes("rom/objset/texdb.bin", dbhd_write_hashed({{"white", 0x100}}, 2));
+        objset_init();
+        ASSERT_TRUE(objset_load(0));
+        mtx_init();
+        task_system_init();
+        colworld_attach(&world);
+        // The door panel rises 3 units as "open0" plays; the floor's step rises 3 units over
+        // 4 seconds of the scene clock.
+        OsoWriteNode panel = mesh_node("DOOR", 2, 2);
+        panel.channels.push_back({1, 0, {{0, 0, 0, 0}, {1, 3, 0, 0}, {2, 0, 0, 0}}});
+        OsoWriteDesc door;
+        door.name = "OSOCMN_DOOR_A";
+        door.entries.push_back(
+            {0, {panel}, {"default0", "default1", "open0", "close0"}, {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}, {0, 1, 2}}});
+        OsoWriteNode step = mesh_node("STEP_1", 2, 0.5f);
+        step.channels.push_back({1, 0, {{0, 0, 0.75f, 0.75f}, {4, 3, 0.75f, 0.75f}}});
+        OsoWriteNode base;
+        base.name = "BASE";
+        base.children.push_back(step);
+        OsoWriteDesc floor;
+        floor.name = "OSOCMN_ELEV_A";
+        floor.entries.push_back({0, {base}, {"default0"}, {{0, 0, 4}}});
+        const std::vector<uint8_t> img = oso_file_write({door, floor});
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), oso_default_names()));
+        write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocmn_door_a", int32_t(2u << 20)},
+                                                            {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)}},
+                                                           2));
+        oso_dict_free();
+        ASSERT_TRUE(oso_dict_load());
+        oso_pool_init();
+        // Door on the left, floor on the right, both 10 units ahead of the eye.
+        std::vector<LayoutWStage> stages(2);
+        stages[1].lists[3] = {record(4, {-1.5f, -1.5f, -10}, 1), record(5, {1.5f, -2.0f, -10}, 2)};
+        const std::vector<uint8_t> lay = layout_write(stages);
+        ASSERT_TRUE(layout_file_set(lay.data(), lay.size()));
+        ScnLinks sl;
+        sl.current_stage = [] { return 1; };
+        scn_set_links(sl);
+        StgObjLinks ol;
+        ol.plant_get = [](int32_t key, StgPlant* out) {
+            auto it = g_plants.find(key);
+            if (it == g_plants.end()) return false;
+            *out = it->second;
+            return true;
+        };
+        stgobj_set_links(ol);
+        scn_timer_set(0, 0, 0);
+        // Target.
+        gle.GenFramebuffersEXT(1, &fbo);
+        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+        gle.GenRenderbuffersEXT(2, rb);
+        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[0]);
+        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_RGBA8, kSide, kSide);
+        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, rb[0]);
+        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[1]);
+        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_DEPTH_COMPONENT24, kSide, kSide);
+        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, rb[1]);
+        ASSERT_EQ(gle.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+        glViewport(0, 0, kSide, kSide);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 40);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        // One white light from the eye, no ambient.
+        const float dir[4] = {0.3f, 0.4f, 1, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, dir);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_FOG);
+    }
+    void TearDown() override {
+        if (!g_gl) return;
+        close_all_tasks();
+        stgobj_set_links({});
+        scn_set_links({});
+        layout_file_free();
+        oso_pool_exit();
+        oso_dict_free();
+        colworld_attach(nullptr);
+        g_plants.clear();
+        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gle.DeleteFramebuffersEXT(1, &fbo);
+        gle.DeleteRenderbuffersEXT(2, rb);
+        objset_term();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // Draws every instance of the set through the object queue; the frame read back.
+    std::vector<uint8_t> frame(const std::string& tag) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        objdraw_reset();
+        for (const StgObject& o : stgobj_work()->objects) {
+            // No camera here: a view sphere around the scene stands in for the camera test.
+            objdraw_state.view_sphere[2] = -10;
+            objdraw_state.view_sphere[3] = 30;
+            oso_draw_now(o.oso_handle);
+        }
+        objdraw_swap();
+        objdraw_draw_kind(0, 0, false);
+        objdraw_swap();
+        std::vector<uint8_t> px(size_t(kSide) * kSide * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        if (const char* d = std::getenv("QVD_DUMP_DIR")) {
+            FILE* f = std::fopen((std::string(d) + "/stgobj_" + tag + ".ppm").c_str(), "wb");
+            if (f) {
+                std::fprintf(f, "P6 %d %d 255\n", kSide, kSide);
+                for (int y = kSide - 1; y >= 0; --y)
+                    for (int x = 0; x < kSide; ++x) std::fwrite(&px[(size_t(y) * kSide + size_t(x)) * 4], 1, 3, f);
+                std::fclose(f);
+            }
+        }
+        return px;
+    }
+    // The highest row (from the bottom) in a column range that is not background; -1 none.
+    static int top_row(const std::vector<uint8_t>& px, int x0, int x1) {
+        for (int y = kSide - 1; y >= 0; --y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
+                if (!(p[0] < 8 && p[1] < 8 && p[2] > 120 && p[2] < 136)) return y;
+            }
+        return -1;
+    }
+    void run_frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            stgobj_update(stgobj_work());
+            stgobj_floor_step(nullptr);
+            for (const StgObject& o : stgobj_work()->objects)
+                if (o.kind != 5) oso_update_instance(oso_get_instance(o.oso_handle), 1.0f);
+        }
+    }
+};
+
+TEST_F(StgObjGl, DoorRisesWhenOpenAndTheFloorFollowsTheSceneClock) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_object_count(), 2);
+    const int32_t door_key = stgobj_work()->objects[0].owner_key;
+    g_plants[door_key] = {100, 100, 0x400, 0, -1};
+    run_frames(2);
+    const std::vector<uint8_t> shut = frame("shut");
+    const int door_shut = top_row(shut, 0, 30), floor_low = top_row(shut, 34, 64);
+    ASSERT_GE(door_shut, 0) << "the door is not drawn";
+    ASSERT_GE(floor_low, 0) << "the floor is not drawn";
+    g_plants[door_key].door = 1;
+    scn_timer_set(4000, 0, 0);
+    run_frames(90);
+    const std::vector<uint8_t> open = frame("open");
+    const int door_open = top_row(open, 0, 30), floor_high = top_row(open, 34, 64);
+    // 3 units at 10 units' distance on a 64-pixel, 1-unit-wide view at the near plane 1:
+    // about 19 pixels.
+    EXPECT_GT(door_open - door_shut, 12);
+    EXPECT_GT(floor_high - floor_low, 12);
+}
+
+}  // namespace
