@@ -16,7 +16,7 @@ namespace {
 // a map of ours have no map sprite, so their map width is 0 and the view operations
 // leave them alone.
 MapStageRow make_row(int stage) {
-    if (stage == 0) return {0x230000, {-1, -1}, 0.425f, 255.f, 255.f, 0.5f};
+    if (stage == 0) return {0x230000, {0x230001, 0x230002}, 0.425f, 255.f, 255.f, 0.5f};
     return {-1, {-1, -1}, 0.51f, 255.f, 255.f, 0.5f};
 }
 
