@@ -28,14 +28,13 @@ int machine_class_of_key(int32_t key) {
 void place(AetSlot& s, const float pos[3]) { aet_obj_set_pos(&s.obj, pos[0], pos[1], 0.0f); }
 
 void run_loop_slot(MapHud* map, AetSlot& s, bool cond, const char* comp, const float pos[3], float rot) {
+    if (map_slot_step(s) == 0 && cond) {
+        aet_obj_setup_comp(kMapLayout, 0, &s.obj, comp, map->layer);
+        if (s.obj) s.obj->flags |= AET_OBJ_LOOP | kMapLayoutFlag;
+        map_slot_set_step(s, 1);  // placed in this update, not left at the screen's corner for a frame
+    }
     switch (map_slot_step(s)) {
-    case 0:
-        if (cond) {
-            aet_obj_setup_comp(kMapLayout, 0, &s.obj, comp, map->layer);
-            if (s.obj) s.obj->flags |= AET_OBJ_LOOP | kMapLayoutFlag;
-            map_slot_set_step(s, 1);
-        }
-        break;
+    case 0: break;
     case 1:
         if (cond) {
             place(s, pos);
