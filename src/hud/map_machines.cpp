@@ -107,7 +107,18 @@ void map_radars_update(MapHud* map) {
     for (MapRadarEntry& r : map->radars) {
         if (!r.used) continue;
         MapFieldObject f;
-        if (!w.field_object_by_key(r.key, f) || !f.placed) continue;
+        if (!w.field_object_by_key(r.key, f)) {
+            // The key no longer names an object: drop the icon and the ring rather than
+            // keep showing a radar that is gone; a key that resolves again brings them back.
+            r.sprite = -1;
+            r.life_ratio = 0;
+            if (map_slot_step(r.range) != 0) {
+                aet_obj_stop(&r.range.obj);
+                map_slot_set_step(r.range, 0);
+            }
+            continue;
+        }
+        if (!f.placed) continue;
         project(map, f.pos, r.pos);
         r.relation = f.owner != w.own_side() ? 1 : 0;
         r.life_ratio = f.life_max > 0 ? f.life / f.life_max : 0.0f;
@@ -143,6 +154,7 @@ void map_radars_draw(MapHud* map, int layer, int relation) {
     for (MapRadarEntry& r : map->radars) {
         if (!r.used || r.relation != relation) continue;
         const bool marks = destroyed_mark_allowed(w);
+        if (r.sprite < 0) continue;  // not resolved (yet), or its object is gone
         if (layer == 0) {
             map_draw_icon(map, r.sprite, r.pos, 0.0f);
             if (r.life_ratio <= 0 && marks) map_draw_icon(map, 0x20F6B, r.pos, 0.0f);

@@ -380,4 +380,50 @@ TEST_F(MapLayers, CountCallbacksPickTheirDigitSet) {
     EXPECT_EQ(queued()[0].sprite, 0x20C53u);
 }
 
+TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
+    world.own = 0;
+    player(0, 0);
+    world.side = 0;
+    auto obj = [](int32_t key, int kind, int owner, float life) {
+        MapFieldObject f;
+        f.key = key;
+        f.kind = kind;
+        f.owner = owner;
+        f.placed = true;
+        f.life = life;
+        f.life_max = 10;
+        return f;
+    };
+    world.field_objects = {obj(-1, 0, 0, 10), obj(100, 1, 0, 10), obj(101, 0, 0, 10), obj(102, 0, 1, 0),
+                           obj(103, 0, 1, 10)};
+    map_release(map);
+    map_init(0, map);
+    map->layer = 12;
+    map->zoom_level = 1;  // radars show on the large map only
+    EXPECT_EQ(map->radars[0].key, 101);
+    EXPECT_EQ(map->radars[1].key, 102);  // the third radar (103) is not shown as one
+    map_update(map);
+    EXPECT_EQ(map->radars[0].sprite, 0x20EFC);
+    EXPECT_EQ(map->radars[1].sprite, 0x20F4D);
+    EXPECT_EQ(map_slot_step(map->radars[0].range), 1);
+    EXPECT_EQ(map_slot_step(map->radars[1].range), 0);  // no ring at zero life
+    struct Row {
+        bool option, own_record;
+        bool mark;
+    } rows[] = {{false, true, false}, {true, true, true}, {false, false, true}};
+    for (const Row& r : rows) {
+        spr_queue_clear();
+        world.destroyed_marks = r.option;
+        world.own_record = r.own_record;
+        map_radars_draw(map, 0, 1);
+        EXPECT_EQ(has(queued(), 0x20F6B), r.mark);
+    }
+    world.field_objects.erase(world.field_objects.begin() + 2);  // radar 101 goes away
+    map_update(map);
+    spr_queue_clear();
+    map_radars_draw(map, 0, 0);
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(map_slot_step(map->radars[0].range), 0);
+}
+
 }  // namespace
