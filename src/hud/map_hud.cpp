@@ -165,13 +165,15 @@ void map_release(MapHud* map) {
     for (auto& e : map->control_points) aet_obj_free_array(e.slots, 9);
     for (auto& e : map->objectives) aet_obj_free_array(e.slots, 5);
     map_radars_release(map);
-    for (auto& v : map->stage_objects)
+    for (auto& v : map->stage_objects) {
         for (auto& e : v) slot_release(e.slot);
+        v.clear();
+    }
     for (auto& e : map->ally_arrows) slot_release(e.slot);
-    for (auto& l : map->sensors)
-        l.for_each([](MapSensorEntry& e) { aet_obj_free_array(e.slots, 2); });
+    map->ally_order.clear();
+    for (auto& l : map->sensors) l.clear();  // entries free their layouts
     for (auto& e : map->timed_items) slot_release(e.slot);
-    map->collectibles.for_each([](MapCollectibleEntry& e) { slot_release(e.slot); });
+    map->collectibles.clear();
     for (auto& e : map->stage_info) aet_obj_free_array(e.slots, 2);
     map_strike_list_release(map);
 }

@@ -27,7 +27,10 @@ int machine_class_of_key(int32_t key) {
 
 void place(AetSlot& s, const float pos[3]) { aet_obj_set_pos(&s.obj, pos[0], pos[1], 0.0f); }
 
-void run_loop_slot(MapHud* map, AetSlot& s, bool cond, const char* comp, const float pos[3], float rot) {
+// Step 0 sets the looping layout up while `cond` holds, step 1 places it; when `cond`
+// ends the layout stops at once (`stop_at_once`, the transfer) or on the next update.
+void run_loop_slot(MapHud* map, AetSlot& s, bool cond, const char* comp, const float pos[3], float rot,
+                   bool stop_at_once = false) {
     if (map_slot_step(s) == 0 && cond) {
         aet_obj_setup_comp(kMapLayout, 0, &s.obj, comp, map->layer);
         if (s.obj) s.obj->flags |= AET_OBJ_LOOP | kMapLayoutFlag;
@@ -39,6 +42,9 @@ void run_loop_slot(MapHud* map, AetSlot& s, bool cond, const char* comp, const f
         if (cond) {
             place(s, pos);
             if (s.obj) s.obj->rot[2] = rot;
+        } else if (stop_at_once) {
+            aet_obj_stop(&s.obj);
+            map_slot_set_step(s, 0);
         } else {
             map_slot_set_step(s, 2);
         }
@@ -164,7 +170,7 @@ void map_players_update(MapHud* map) {
             e.blink_timer = 0;
         }
 
-        run_loop_slot(map, e.transfer, pl.state == 4 && was_shown, "transfer", e.pos, 0.0f);
+        run_loop_slot(map, e.transfer, pl.state == 4 && was_shown, "transfer", e.pos, 0.0f, true);
         run_loop_slot(map, e.own_marker, e.icon_kind == 3 && !pl.down, "o_sol_ani", e.pos,
                       map->rotation - e.heading[1]);
         run_loop_slot(map, e.chat, pl.chat && !pl.down, "b_chat", e.pos, 0.0f);
