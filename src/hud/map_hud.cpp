@@ -146,7 +146,7 @@ void map_init(int n, MapHud* map) {
     map_players_init(map);
     map_boss_init(map);
     map_radars_init(map);
-    for (auto& v : map->stage_objects) v.clear();
+    for (int i = 0; i < 3; ++i) map_stage_objects_resize(map, i, 0);
     map->ally_order.clear();
     for (auto& l : map->sensors) l.clear();
     map->collectibles.clear();

@@ -46,6 +46,7 @@ public:
         if (off % sizeof(T)) return -1;
         return int(off / sizeof(T));
     }
+    bool taken(int i) const { return i >= 0 && i < N && (used_[i / 32] & (1u << (i % 32))); }
     int in_use() const {
         int n = 0;
         for (int w = 0; w < kWords; ++w) n += __builtin_popcount(used_[w]);
@@ -124,7 +125,7 @@ private:
     Node* node_of(T* v) {
         if (!v) return nullptr;
         Node* n = reinterpret_cast<Node*>(reinterpret_cast<unsigned char*>(v) - offsetof(Node, value));
-        return n != head_ && pool_.index_of(n) >= 0 ? n : nullptr;
+        return n != head_ && pool_.taken(pool_.index_of(n)) ? n : nullptr;
     }
 
     PoolAlloc<Node, N> pool_;
