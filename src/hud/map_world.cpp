@@ -7,6 +7,8 @@
 #include "core/gamerule.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "render/camera/camera.h"
+#include "render/camera/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 
@@ -32,6 +34,20 @@ public:
         h = screen_height();
     }
     float frame_step() override { return frame_step_scale; }
+    bool camera_mode_8() override {
+        const CmacWork* c = cmac_work();
+        return c && c->state == 8;
+    }
+    Vec3 camera_eye() override {
+        float e[3] = {};
+        camera_get_eye(e);
+        return {e[0], e[1], e[2]};
+    }
+    float camera_yaw() override {
+        float a[3] = {};
+        camera_get_angles(a);
+        return a[1];
+    }
 
     int own_player() override {
         PlayerServices& ps = player_services();
