@@ -63,8 +63,9 @@ void follow_value(const MapHud* map, AetSlot& s, int value, const char* const co
     }
 }
 
+// Placement touches only a live layout: a stopped one stays inactive (flag word 0).
 void place_on_map(const MapHud* map, AetSlot& s) {
-    if (!s.obj) return;
+    if (!s.obj || !s.obj->flags) return;
     s.obj->flags |= kMapLayoutFlag;
     s.obj->pos[0] = map->centre_x;
     s.obj->pos[1] = map->centre_y;
@@ -72,11 +73,11 @@ void place_on_map(const MapHud* map, AetSlot& s) {
 }
 
 void place_title(const MapHud* map, AetSlot& s) {
-    if (!s.obj) return;
+    if (!s.obj || !s.obj->flags) return;
     s.obj->flags |= kMapLayoutFlag;
     s.obj->pos[0] = 930.0f;
     s.obj->pos[1] = 422.0f;
-    if (s.obj->flags) aet_obj_set_visible(&s.obj, !(map->flags & MAP_RANK_BAND));
+    aet_obj_set_visible(&s.obj, !(map->flags & MAP_RANK_BAND));
 }
 }  // namespace
 

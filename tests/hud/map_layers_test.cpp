@@ -8,6 +8,9 @@
 
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "hud/map_art.h"
+#include "ui2d/aet.h"
+#include "ui2d/gl_env_2d.h"
 #include "hud/map_hud.h"
 #include "ui2d/spr_queue.h"
 
@@ -424,6 +427,66 @@ TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
     map_radars_draw(map, 0, 0);
     EXPECT_TRUE(queued().empty());
     EXPECT_EQ(map_slot_step(map->radars[0].range), 0);
+}
+
+// With the map's layout scene loaded (data only, no GL): the frame machines' compositions.
+class MapFrames : public MapLayers {
+protected:
+    void SetUp() override {
+        ui2d_use_root();
+        aet_banks_reset();
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        MapLayers::SetUp();
+    }
+    void TearDown() override {
+        MapLayers::TearDown();
+        aet_banks_reset();
+    }
+    static const char* comp(const AetSlot& s) {
+        return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
+    }
+};
+
+TEST_F(MapFrames, APlantFlipPlaysTheOutroBeforeTheNewFrame) {
+    world.own = 0;
+    player(0, 0);
+    world.rule_.cp_word = 1;
+    world.plants[0] = 2;
+    map_update(map);
+    AetSlot& plant = map->frames[4];
+    EXPECT_STREQ(comp(plant), "waku_plant_domi");
+    world.plants[0] = 0;  // now fewer: state 0
+    world.plants[1] = 1;
+    map_update(map);
+    EXPECT_EQ(map_slot_step(plant), 2);
+    EXPECT_STREQ(comp(plant), "waku_plant_domi");  // its outro
+    int updates = 0;
+    while (map_slot_step(plant) == 2 && updates < 100) {
+        map_update(map);
+        ++updates;
+    }
+    EXPECT_GT(updates, 1);
+    EXPECT_LT(updates, 100);
+    EXPECT_EQ(map_slot_step(plant), 0);  // stopped; the new state starts on the next update
+    map_update(map);
+    EXPECT_STREQ(comp(plant), "waku_plant_bac");
+}
+
+TEST_F(MapFrames, TheBandPlaysAtLevel1KeepsLoopingAtLevel2AndLeavesAtLevel0) {
+    AetSlot& band = map->frames[2];
+    map->zoom_level = 1;
+    map_update(map);
+    EXPECT_STREQ(comp(band), "obi_normal");
+    map->zoom_level = 2;
+    for (int i = 0; i < 80; ++i) map_update(map);
+    EXPECT_EQ(map_slot_step(band), 1);
+    EXPECT_FALSE(aet_obj_is_finished(&band.obj));
+    map->zoom_level = 0;
+    map_update(map);
+    EXPECT_EQ(map_slot_step(band), 2);
+    for (int i = 0; i < 20; ++i) map_update(map);
+    EXPECT_EQ(map_slot_step(band), 0);
 }
 
 }  // namespace
