@@ -333,6 +333,7 @@ bool menu_step(ViewWork& w) {
 
 // ---- screens ----
 void status_enter(ViewWork& w) {
+    ntvw_art_enter(w);
     w.info = new ntvw::MatchServerInfo;
     w.state = 0;
     w.cursor = -1;
@@ -352,9 +353,10 @@ void status_run(ViewWork& w) {
 void status_leave(ViewWork& w) {
     delete w.info;
     w.info = nullptr;
+    ntvw_art_leave(w);
 }
 void status_draw(ViewWork& w) {
-    (void)w;
+    ntvw_art_draw(w);
     if (!ntvw_links.draw_text) return;
     std::vector<NetViewText> items;
     net_view_status_page(items);
@@ -381,6 +383,7 @@ void task_init(void* p) {
     g_work = new ViewWork;
     *slot = g_work;
     g_work->saved_info_flag = (debug_flags & kInfoFlag) != 0;
+    ntvw_end_button_setup(*g_work);
 }
 
 void task_update(void*) {
@@ -399,8 +402,9 @@ void task_update(void*) {
         if (w->current_screen >= 0 && w->current_screen < kScreenCount) kScreens[w->current_screen].enter(*w);
         w->phase = 1;
     }
-    if (w->end_state == 0) w->end_state = 1;
+    ntvw_end_button_step(*w);
     if (w->current_screen >= 0 && w->current_screen < kScreenCount) kScreens[w->current_screen].run(*w);
+    ntvw_art_update(*w);
     if (w->close_now) close_current_task();
 }
 
@@ -408,6 +412,7 @@ void task_exit(void*) {
     ViewWork* w = g_work;
     if (w) {
         if (w->current_screen >= 0 && w->current_screen < kScreenCount) kScreens[w->current_screen].leave(*w);
+        ntvw_end_button_release(*w);
         if (w->saved_info_flag) debug_flags |= kInfoFlag;
         else debug_flags &= ~kInfoFlag;
     }
@@ -425,6 +430,7 @@ void task_draw(void*) {
         ntvw_links.draw_text(0, 0, kWhite, line);
     }
     if (w->current_screen >= 0 && w->current_screen < kScreenCount) kScreens[w->current_screen].draw(*w);
+    ntvw_end_button_draw(*w);
 }
 
 void add(std::vector<NetViewText>& out, int x, int y, uint32_t colour, const char* fmt, ...)

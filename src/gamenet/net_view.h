@@ -78,6 +78,10 @@ struct NetViewLinks {
     int (*rand_below)(int n);  // 0..n-1
     int (*screen_width)();     // pixels (null: 1280)
     int (*screen_height)();    // pixels (null: 768)
+    // The watch screen's large centred line (null: the page text hook).
+    void (*draw_banner)(int x, int y, const char* text);
+    void (*movie_start)(int movie, float layer);   // looping background movie
+    void (*movie_stop)();
 };
 void net_view_set_links(const NetViewLinks& links);
 void net_view_reset_links();   // the defaults: only the text goes to the screens' text hook

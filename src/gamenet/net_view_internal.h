@@ -5,6 +5,9 @@
 
 #include "gamenet/net_view.h"
 
+struct AetObj;
+struct TouchRegion;
+
 struct ViewTimer {
     bool running = false;
     uint64_t start = 0, length = 0;
@@ -29,6 +32,12 @@ struct ViewWork {
     uint32_t ply_battle = 0;
     bool end_pressed = false;
     int end_state = 0;
+    bool end_held = false;
+    AetObj* end_btn = nullptr;        // "btn_end"
+    AetObj* end_filter = nullptr;     // "filter_btn_end"
+    TouchRegion* end_touch = nullptr; // "t_end"
+    AetObj* slots[4] = {};            // backdrop "bg", "base", the join screen's text, spare
+    bool art_loaded = false;
     bool saved_info_flag = false;
     NetViewInput in;
     // Live watching.
@@ -42,6 +51,19 @@ extern NetViewLinks ntvw_links;
 uint64_t ntvw_now_us();
 void ntvw_timer_start(ViewTimer& t, uint64_t usec);
 bool ntvw_timer_expired(const ViewTimer& t);
+
+// Pictures (net_view_art.cpp).
+void ntvw_art_enter(ViewWork& w);   // banks, backdrop and movie of every screen
+void ntvw_art_leave(ViewWork& w);
+void ntvw_art_text(ViewWork& w, const char* name, bool loop);   // a text part of the backdrop layout
+bool ntvw_art_text_done(ViewWork& w);
+void ntvw_art_text_stop(ViewWork& w);
+void ntvw_art_update(ViewWork& w);
+void ntvw_art_draw(ViewWork& w);
+void ntvw_end_button_setup(ViewWork& w);
+void ntvw_end_button_step(ViewWork& w);
+void ntvw_end_button_release(ViewWork& w);
+void ntvw_end_button_draw(ViewWork& w);
 
 void ntvw_join_enter(ViewWork& w);
 void ntvw_join_run(ViewWork& w);

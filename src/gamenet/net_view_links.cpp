@@ -10,6 +10,7 @@
 #include "gamenet/network_task.h"
 #include "input/input.h"
 #include "render/txt.h"
+#include "sound/movie_task.h"
 
 #include <string>
 
@@ -96,6 +97,26 @@ void draw_page_text(int x, int y, uint32_t colour, const char* text) {
     txt_print(s.c_str());
 }
 
+void draw_banner(int x, int y, const char* text) {
+    txt_reset(11);
+    txt_set_size(24, 24);
+    txt_set_flags(TXT_CENTRE);
+    txt_set_color(0xFFFFFFFFu);
+    txt_locate(float(x), float(y));
+    txt_print(text);
+}
+
+void movie_start(int movie, float layer) {
+    movie_task_create();
+    movie_play(movie, true, true);
+    movie_set_layer(layer);
+}
+
+void movie_end() {
+    movie_stop();
+    movie_task_end();
+}
+
 }  // namespace
 
 NetViewLinks net_view_cabinet_links() {
@@ -124,6 +145,9 @@ NetViewLinks net_view_cabinet_links() {
     };
     l.read_input = read_cabinet_input;
     l.draw_text = draw_page_text;
+    l.draw_banner = draw_banner;
+    l.movie_start = movie_start;
+    l.movie_stop = movie_end;
     l.rand_below = [](int n) { return n > 1 ? int(rand_range(0, n - 1)) : 0; };
     return l;
 }

@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "gamenet/net_view_internal.h"
 #include "gamenet/quarlet_wrapper.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ bool connect_flow(ViewWork& w) {
             ntvw_timer_start(w.timer, 10000000);
             w.frame_count = 60;
             w.connect_failed = false;
+            ntvw_art_text(w, "txt_connect", true);
             w.step = 1;
             break;
         case 1:
@@ -57,21 +59,26 @@ bool connect_flow(ViewWork& w) {
             break;
         case 7:
             w.timer.running = false;
+            ntvw_art_text(w, "txt_success01", false);
             w.frame_count = 60;
             w.step = 9;
             break;
         case 8:
             w.timer.running = false;
             w.connect_failed = true;
+            ntvw_art_text(w, "txt_failure_menu", false);
             w.frame_count = 60;
             b.leave_lobby(1, 0);
             w.step = 9;
             break;
         case 9:
-            if (w.frame_count == 0) w.step = 10;
+            if (w.frame_count == 0 && ntvw_art_text_done(w)) w.step = 10;
             break;
         case 10:
-            if (b.wipe_cover()) return true;
+            if (b.wipe_cover()) {
+                ntvw_art_text_stop(w);
+                return true;
+            }
             break;
         default:
             w.step = 8;
@@ -114,6 +121,7 @@ NetWatchState net_watch_state() {
 void ntvw_join_enter(ViewWork& w) {
     w.step = 0;
     w.state = 0;
+    ntvw_art_enter(w);
 }
 
 void ntvw_join_run(ViewWork& w) {
@@ -147,8 +155,9 @@ void ntvw_join_leave(ViewWork& w) {
         g_battle->release_context();
         w.context = false;
     }
+    ntvw_art_leave(w);
 }
-void ntvw_join_draw(ViewWork&) { }
+void ntvw_join_draw(ViewWork& w) { ntvw_art_draw(w); }
 
 // ---------------------------------------------------------------- watch screen
 
@@ -161,7 +170,9 @@ void ntvw_watch_enter(ViewWork& w) {
 
 void ntvw_watch_run(ViewWork& w) {
     NetWatchBattle& b = *g_battle;
-    if (w.in.debug_exit) w.state = 12;
+    // The end button drawn on this screen leaves it as the debug exit key does.
+    if (w.in.debug_exit || w.end_pressed) w.state = 12;
+    w.end_pressed = false;
     switch (w.state) {
     case 0:
         w.watched = false;
@@ -302,7 +313,11 @@ void ntvw_watch_leave(ViewWork& w) {
 }
 
 void ntvw_watch_draw(ViewWork& w) {
-    if (w.wait_count <= 0 || !ntvw_links.draw_text) return;
+    if (w.wait_count <= 0) return;
     const int width = ntvw_links.screen_width ? ntvw_links.screen_width() : 1280;
-    ntvw_links.draw_text(width / 2, 100, 0xFFFFFFFF, "WAITING FOR A NEXT BATTLE\n");
+    const int height = ntvw_links.screen_height ? ntvw_links.screen_height() : 768;
+    static const char kWaiting[] = "WAITING FOR A NEXT BATTLE\n";
+    if (ntvw_links.draw_banner) ntvw_links.draw_banner(width / 2, 100, kWaiting);
+    else if (ntvw_links.draw_text) ntvw_links.draw_text(width / 2, 100, 0xFFFFFFFF, kWaiting);
+    spr_draw_spinner(w.wait_count, 7.0f, float(width / 2), float(height - 80));
 }

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +39,7 @@
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/touch.h"
+#include "support/gl_env_2d.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/lsan_interface.h>) && defined(__SANITIZE_ADDRESS__)
@@ -69,7 +67,6 @@ struct FakeTouch : TouchDeviceIF {
     }
 } g_touch;
 
-std::string g_root;
 bool g_gl = false;
 
 // ---- generated art ----
@@ -185,19 +182,12 @@ std::vector<AetWScene> lobby_scenes() {
     return scenes;
 }
 
-void write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path p = std::filesystem::path(g_root) / "opt" / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 struct Rgb {
     int r, g, b;
 };
 Rgb pixel(int x, int y) {
     unsigned char px[4];
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, 239 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    ui2d_pixel(x, 239 - y, px);
     return {px[0], px[1], px[2]};
 }
 
@@ -209,42 +199,27 @@ protected:
         // screen's own objects are leak-checked by the other lobby tests.
         __lsan_disable();
 #endif
-        char tmpl[] = "/tmp/qvd-gs3-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        fs_init(g_root.c_str(), g_root.c_str());
-        PlatWindowDesc d;
-        d.width = 320;
-        d.height = 240;
-        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
-        screen_init(0);
-        renderer_setup();
-        g_gl = gle.GenFramebuffersEXT != nullptr && gle.GenProgramsARB != nullptr;
+        g_gl = ui2d_gl_ready();
     }
     static void TearDownTestSuite() {
-        if (plat_window_is_open()) {
-            renderer_teardown();
-            plat_window_close();
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(g_root, ec);
 #ifdef GS3_LSAN
         __lsan_enable();
 #endif
     }
     void SetUp() override {
         if (!g_gl) GTEST_SKIP() << "no GL context";
-        fs_init(g_root.c_str(), g_root.c_str());
+        ui2d_use_root();
         spr_banks_reset();
         spr_queue_clear();
         aet_banks_reset();
         mtx_init();
         const SprWriteBank art = test_sprites();
-        write_rom(std::string("rom/2d/") + spr_bank_name(79), spr_write_bank(art));
+        ui2d_write_rom(std::string("rom/2d/") + spr_bank_name(79), spr_write_bank(art));
         DbhdEntries names;
         for (size_t i = 0; i < art.sprites.size(); ++i) names.emplace_back(art.sprites[i].name, int32_t(spr_make_id(79, int(i))));
-        write_rom("rom/2d/sprdb_gs3.bin", dbhd_write_hashed(names, 2));
+        ui2d_write_rom("rom/2d/sprdb_gs3.bin", dbhd_write_hashed(names, 2));
         ASSERT_TRUE(spr_db_load("rom/2d/sprdb_gs3.bin"));
-        write_rom(std::string("rom/2d/") + kAetBankNames[21], aet_write(lobby_scenes()));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[21], aet_write(lobby_scenes()));
         ASSERT_TRUE(spr_programs_create());
         task_system_init();
         touch_region_task_open();
@@ -294,19 +269,7 @@ protected:
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
         ASSERT_NE(rt, nullptr);
-        rt_set_current(rt);
-        glViewport(0, 0, 320, 240);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 320, 240, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        spr_render_layer(0);
-        glFinish();
+        ui2d_draw_layer0(rt);
     }
     static void expect_place(int j, Rgb want, const char* what) {
         float x, y;

@@ -76,6 +76,7 @@ struct Session {
     int leaves = 0, closes = 0;
     NetViewInput in;
     int rand_value = 0;
+    int movie = -1;   // the looping background movie, -1 none
 };
 Session g_s;
 
@@ -106,6 +107,9 @@ const NetViewLinks kLinks = {
     [](int) { return g_s.rand_value; },
     nullptr,
     nullptr,
+    nullptr,
+    [](int movie, float) { g_s.movie = movie; },
+    [] { g_s.movie = -1; },
 };
 
 // A room's battles as the watching context sees them.

@@ -11,7 +11,7 @@
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "ui2d/aet.h"

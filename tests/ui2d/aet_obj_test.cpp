@@ -2,7 +2,7 @@
 // set-up that cannot resolve its layout.
 #include <gtest/gtest.h>
 
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"

@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/dbhd.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/spr.h"

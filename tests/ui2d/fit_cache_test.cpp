@@ -2,7 +2,7 @@
 // pages that go with their last cell, and glyphs that do not exist.
 #include <gtest/gtest.h>
 
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "txt_fonts_util.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/spr_queue.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/task.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"

@@ -4,7 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/dbhd.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "render/texture.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"

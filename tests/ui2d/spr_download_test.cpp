@@ -5,7 +5,7 @@
 #include <map>
 
 #include "base/bytes.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_download.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"

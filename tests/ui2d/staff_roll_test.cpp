@@ -18,7 +18,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "fake_card_services.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"

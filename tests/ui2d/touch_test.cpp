@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/task.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "render/screen.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"

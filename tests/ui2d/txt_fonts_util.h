@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "ui2d/fonts/fit_font.h"
 
 inline bool ui2d_install_demo_fonts() {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/debugkey_con.h"
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "platform/bitmap_font.h"
 #include "render/gl_api.h"
 #include "render/screen.h"

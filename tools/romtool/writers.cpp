@@ -40,6 +40,8 @@ int robot_build(const std::filesystem::path&, const std::filesystem::path&);
 int robot_run(int, char**);
 int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
+int navi_build(const std::filesystem::path&, const std::filesystem::path&);
+int navi_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -74,6 +76,8 @@ const RomWriter kWriters[] = {
      robot_run},
     {"particle", "writes rom/efc_particle.bin, the demo particle definitions (generated)", particle_build,
      particle_run},
+    {"navi", "writes the demo navigation files rom/bot/navi_*.nav (mesh, circle and text forms)", navi_build,
+     navi_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,4 +1,4 @@
-#include "gl_env_2d.h"
+#include "support/gl_env_2d.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +12,13 @@
 #include "render/target.h"
 #include "ui2d/spr_queue.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>) && defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define GL_ENV_LSAN 1
+#endif
+#endif
+
 namespace {
 bool g_ready = false;
 std::string g_root;
@@ -19,6 +26,16 @@ std::string g_root;
 class Env2d : public ::testing::Environment {
 public:
     void SetUp() override {
+#ifdef GL_ENV_LSAN
+        // The GL driver keeps what it allocates while opening until its modules unload.
+        __lsan_disable();
+#endif
+        open();
+#ifdef GL_ENV_LSAN
+        __lsan_enable();
+#endif
+    }
+    void open() {
         char tmpl[] = "/tmp/qvd-ui2d-XXXXXX";
         g_root = mkdtemp(tmpl);
         fs_init(g_root.c_str(), g_root.c_str());

@@ -1,0 +1,276 @@
+// The bot task and manager: the pool, the shared stage data and the schedule.
+#include "bot/bot_manager.h"
+
+#include <cstring>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/rand.h"
+#include "base/task.h"
+#include "bot/bot_points.h"
+#include "bot/navi/navi_set.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "player/player_services.h"
+#include "render/camera/camera.h"
+
+namespace {
+
+constexpr int kTaskId = 64;
+constexpr int kRowKinds[NAVI_SET_COUNT] = {NAVI_KIND_MESH, NAVI_KIND_CIRCLE, NAVI_KIND_MESH, NAVI_KIND_MESH};
+constexpr uint32_t kKeptWorkFlags = BOT_BUILT;
+
+struct Manager {
+    BotNaviSet sets[NAVI_SET_COUNT];
+    int32_t rr_cursor = 0;
+    int32_t team_program[2] = {};
+    int32_t team_phase[2] = {};
+    BotTeamBlock teams[2];
+    BotPlayerEntry players[BOT_POOL];
+    uint32_t tick = 0, tick_sum = 0, seed = 0;
+    uint8_t run_table[BOT_POOL] = {};
+    int32_t alert_timer[2] = {};
+    int32_t camera_slot = -1;
+    uint32_t flags = 0;
+};
+
+BotWork g_pool[BOT_POOL];
+Manager g_mgr;
+uint8_t g_idle_pad[64];
+BotCoreLinks g_core{};
+
+bool active() { return (g_mgr.flags & BOTMGR_ACTIVE) != 0; }
+
+int ticks_this_frame() {
+    const int n = int(frame_step_scale);
+    return n < 1 ? 1 : n;
+}
+
+void task_init(void*) {
+    bot_manager_begin();
+    std::memset(g_idle_pad, 0, sizeof g_idle_pad);
+}
+void task_update(void*) { bot_manager_update(); }
+void task_exit(void*) { bot_manager_end(); }
+void task_draw(void*) {}
+
+bool control_point_task_live() {
+    const TaskInfo* t = find_task_by_uid(int32_t(make_tag("CTPT")));
+    return t && (t->flags & TASK_ACTIVE) && !(t->flags & (TASK_CLOSING | TASK_INIT_PENDING));
+}
+
+}  // namespace
+
+void bot_set_core_links(const BotCoreLinks& links) { g_core = links; }
+
+TaskInfo* bot_task_open() {
+    TaskInfo* t = open_task(0, kTaskId, kTaskId, 5);
+    if (!t) {
+        log_print(3, "bot: no free task record\n");
+        return nullptr;
+    }
+    if (t->flags & TASK_INIT_PENDING) {
+        t->init = task_init;
+        t->update = task_update;
+        t->exit = task_exit;
+        t->draw = task_draw;
+        task_init_now(t);
+    }
+    return t;
+}
+
+void bot_manager_begin() {
+    for (int r = 0; r < NAVI_SET_COUNT; ++r) bot_navi_set_load(kRowKinds[r], r, &g_mgr.sets[r]);
+    bot_points_load();
+    g_mgr.rr_cursor = 0;
+    g_mgr.tick = g_mgr.tick_sum = 0;
+    g_mgr.alert_timer[0] = g_mgr.alert_timer[1] = 0;
+    const int kind = battle_setup().rule.battle_kind;
+    const int program = (kind == 5 || kind == 6) ? 3 : 0;
+    for (int t = 0; t < 2; ++t) {
+        g_mgr.team_program[t] = program;
+        g_mgr.team_phase[t] = 0;
+        g_mgr.teams[t] = BotTeamBlock{};
+    }
+    for (BotPlayerEntry& e : g_mgr.players) e = BotPlayerEntry{};
+    g_mgr.flags = 0;
+    if (is_play_type_3_or_solo_flag()) {
+        g_mgr.seed = uint32_t(game_rand()) << 15 | uint32_t(game_rand());
+    } else {
+        g_mgr.seed = net_get_sender()->room_attr();
+    }
+    g_mgr.camera_slot = camera_alloc();
+    g_mgr.flags |= BOTMGR_ACTIVE;
+}
+
+void bot_manager_update() {
+    if (!active()) return;
+    if (!(g_mgr.flags & BOTMGR_NAVI_READY)) {
+        if (!control_point_task_live()) return;
+        if (g_core.navi_setup) g_core.navi_setup();
+        else g_mgr.flags |= BOTMGR_NAVI_READY;
+        if (!(g_mgr.flags & BOTMGR_NAVI_READY)) return;
+    }
+    const int n = ticks_this_frame();
+    g_mgr.tick += 1;
+    g_mgr.tick_sum += uint32_t(n);
+    for (int32_t& t : g_mgr.alert_timer) t = t - n < 0 ? 0 : t - n;
+    if (g_core.navi_upkeep) g_core.navi_upkeep();
+    if (g_core.team_step) g_core.team_step();
+
+    const int a = bot_count_assigned();
+    if (a > 0) {
+        std::memset(g_mgr.run_table, 0, size_t(a));
+        if (g_mgr.rr_cursor >= a) g_mgr.rr_cursor = 0;
+        for (int i = 0, at = g_mgr.rr_cursor; i < n; ++i, at = (at + 1) % a) g_mgr.run_table[at] = 1;
+    }
+    int k = 0;
+    for (BotWork& b : g_pool) {
+        if (!(b.flags & BOT_ASSIGNED)) continue;
+        if (g_mgr.run_table[k]) {
+            if (!(b.flags & BOT_STARTED)) {
+                if (g_core.start_step) g_core.start_step(&b);
+                b.flags |= BOT_STARTED | BOT_BUILT;
+            }
+            if (g_core.decision_pass) g_core.decision_pass(&b);
+            b.flags &= ~uint32_t(BOT_TEAM_ALERT | BOT_ALERT2);
+            b.events = 0;
+            if (++g_mgr.rr_cursor >= a) g_mgr.rr_cursor = 0;
+        } else if (b.flags & BOT_STARTED) {
+            if (g_core.hold_step) g_core.hold_step(&b);
+        }
+        ++k;
+    }
+}
+
+void bot_manager_end() {
+    if (!active()) return;
+    for (BotWork& b : g_pool) {
+        b.flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
+        if (b.flags & BOT_BUILT) {
+            if (g_core.release_built) g_core.release_built(&b);
+            b.flags &= ~uint32_t(BOT_BUILT);
+        }
+    }
+    for (BotNaviSet& s : g_mgr.sets) bot_navi_set_free(&s);
+    bot_points_release();
+    if (g_mgr.camera_slot >= 0 && g_mgr.camera_slot < CAMERA_SLOTS) camera_table.slots[g_mgr.camera_slot].in_use = 0;
+    g_mgr.camera_slot = -1;
+    g_mgr.flags &= ~uint32_t(BOTMGR_ACTIVE);
+}
+
+uint32_t bot_manager_flags() { return g_mgr.flags; }
+uint32_t bot_manager_tick() { return g_mgr.tick; }
+uint32_t bot_manager_tick_sum() { return g_mgr.tick_sum; }
+uint32_t bot_manager_seed() { return g_mgr.seed; }
+int32_t bot_manager_camera_slot() { return g_mgr.camera_slot; }
+const uint8_t* bot_run_table() { return g_mgr.run_table; }
+const BotNaviSet* bot_navi_data(int row) { return row >= 0 && row < NAVI_SET_COUNT ? &g_mgr.sets[row] : nullptr; }
+BotTeamBlock* bot_team_block(int team) { return team == 0 || team == 1 ? &g_mgr.teams[team] : nullptr; }
+int32_t bot_team_program(int team) { return team == 0 || team == 1 ? g_mgr.team_program[team] : 0; }
+
+BotWork* bot_work_take_free() {
+    for (BotWork& b : g_pool)
+        if (!(b.flags & BOT_ASSIGNED)) return &b;
+    return nullptr;
+}
+
+void bot_work_assign(int player, int level, BotWork* w) {
+    if (!w) return;
+    const uint32_t kept = w->flags & kKeptWorkFlags;
+    BotWork fresh;
+    fresh.player = player;
+    fresh.level = level >= 0 && level <= 12 ? level : 0;
+    fresh.flags = kept | BOT_ASSIGNED;
+    *w = fresh;
+}
+
+void bot_work_release(BotWork* w) {
+    if (active() && bot_work_validate(w)) w->flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
+}
+
+BotWork* bot_work_validate(BotWork* w) {
+    if (!active() || !w) return nullptr;
+    for (BotWork& b : g_pool)
+        if (&b == w) return (b.flags & BOT_ASSIGNED) ? w : nullptr;
+    return nullptr;
+}
+
+BotWork* bot_work_at(int index) { return index >= 0 && index < BOT_POOL ? &g_pool[index] : nullptr; }
+
+int bot_count_assigned() {
+    int n = 0;
+    for (const BotWork& b : g_pool) n += (b.flags & BOT_ASSIGNED) ? 1 : 0;
+    return n;
+}
+
+void bot_team_alert(int team) {
+    if (!active() || (team != 0 && team != 1)) return;
+    for (BotWork& b : g_pool)
+        if ((b.flags & BOT_ASSIGNED) && b.self.team == team) b.flags |= BOT_TEAM_ALERT;
+    g_mgr.alert_timer[team] = int32_t(nominal_fps * 10.0f);
+}
+
+int32_t bot_alert_timer(int team) { return team == 0 || team == 1 ? g_mgr.alert_timer[team] : 0; }
+
+void bot_work_notify_event(int bit, BotWork* w) {
+    if (!w || !(w->flags & BOT_STARTED) || bit < 0 || bit > 31) return;
+    w->events |= 1u << bit;
+    for (uint32_t& e : w->knowledge_events) e |= 1u << bit;
+}
+
+void bot_work_set_self(BotWork* w, const BotSelfState& status) {
+    if (!w) return;
+    w->self = status;
+    const GameRuleRecord& rule = battle_setup().rule;
+    const bool coop = game_flow().play_type == 7 || rule.battle_kind == 3;
+    const BotTeamBlock* team = bot_team_block(status.team);
+    if (coop && team && team->base_index < 0) return;   // a co-operative team without a base
+    w->self.status = (w->self.status & ~(0xFu << 25)) | (((rule.flags >> 27) & 0xFu) << 25);
+}
+
+bool bot_work_set_tutorial(BotWork* w, int value) {
+    if (!w) return false;
+    w->tutorial_flag = 1;
+    w->tutorial_value = value;
+    return true;
+}
+
+int bot_work_get_aim_point(const BotWork* w, float out[3]) {
+    if (!w || !(w->flags & BOT_AIM_REQUEST)) return -1;
+    if (!(w->flags & BOT_AIM_VALID)) return 0;
+    if (out) std::memcpy(out, w->aim_point, sizeof w->aim_point);
+    return 1;
+}
+
+int bot_player_entry(int player, float* out_a, float* out_b) {
+    if (player < 0 || player >= BOT_POOL) return -1;
+    const BotPlayerEntry& e = g_mgr.players[player];
+    if (out_a) *out_a = e.a;
+    if (out_b) *out_b = e.b;
+    return e.word;
+}
+
+bool bot_point_near_base(int team, const float point[3]) {
+    const BotTeamBlock* t = bot_team_block(team);
+    if (!t || t->base_radius < 0) return false;   // the team has no base (radius -1)
+    float d2 = 0;   // a missing point counts as distance 0
+    if (point && t->has_base_point)
+        for (int i = 0; i < 3; ++i) d2 += (point[i] - t->base_point[i]) * (point[i] - t->base_point[i]);
+    return d2 <= t->base_radius * t->base_radius;
+}
+
+bool bot_is_near_base(int team, int player) {
+    Vec3 p;
+    if (!player_services().get_player_position(player, p)) return bot_point_near_base(team, nullptr);
+    const float pt[3] = {p.x, p.y, p.z};
+    return bot_point_near_base(team, pt);
+}
+
+const uint8_t* bot_idle_pad_state(int* size) {
+    if (size) *size = int(sizeof g_idle_pad);
+    return g_idle_pad;
+}

@@ -1,0 +1,93 @@
+// The bot task (id 64) and the bot manager: the pool of 24 bot records, the navigation sets
+// and point sets of the stage, the team blocks and the schedule that gives one bot (one per
+// elapsed tick) its full decision pass each frame while the others hold their controls.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+struct BotNaviSet;
+struct TaskInfo;
+
+constexpr int BOT_POOL = 24;
+enum : uint32_t {
+    BOT_BUILT = 0x1, BOT_ASSIGNED = 0x2, BOT_STARTED = 0x4, BOT_AIM_REQUEST = 0x10, BOT_AIM_VALID = 0x20,
+    BOT_TEAM_ALERT = 0x40, BOT_ALERT2 = 0x80,
+};
+enum : uint32_t { BOTMGR_ACTIVE = 0x1, BOTMGR_NAVI_READY = 0x2, BOTMGR_NAVI_CHANGED = 0x4 };
+
+// The driven robot as the player code reports it each frame.
+struct BotSelfState {
+    int32_t team = 0;
+    uint32_t status = 0;
+    float position[3] = {};
+};
+
+struct BotWork {
+    int32_t player = -1;
+    uint32_t flags = 0;
+    uint32_t events = 0;
+    uint32_t knowledge_events[6] = {};   // the event words of the six knowledge sets
+    BotSelfState self;
+    int32_t level = 0;
+    int32_t tutorial_flag = 0, tutorial_value = 0;
+    float aim_point[3] = {};
+    int32_t grade = 0, grade_bonus = 0;
+};
+
+struct BotTeamBlock {
+    int32_t base_index = -1;
+    float base_radius = -1.0f;
+    float base_point[3] = {};
+    bool has_base_point = false;
+    bool census_off = false;
+};
+struct BotPlayerEntry {
+    int32_t word = 0;
+    float a = 0, b = 0;
+};
+
+// Steps of the bots' core that later parts of this module fill in. Null: nothing happens
+// (a bot is started and decides nothing; the navigation set-up only marks itself done).
+struct BotCoreLinks {
+    void (*start_step)(BotWork* bot);
+    void (*decision_pass)(BotWork* bot);
+    void (*hold_step)(BotWork* bot);
+    void (*release_built)(BotWork* bot);   // frees what the start step built
+    void (*navi_setup)();                  // sets BOTMGR_NAVI_READY itself when given
+    void (*navi_upkeep)();
+    void (*team_step)();                   // census, control-point counts, team phases
+};
+void bot_set_core_links(const BotCoreLinks& links);
+
+TaskInfo* bot_task_open();
+void bot_manager_begin();
+void bot_manager_update();
+void bot_manager_end();
+uint32_t bot_manager_flags();
+uint32_t bot_manager_tick();
+uint32_t bot_manager_tick_sum();
+uint32_t bot_manager_seed();
+int32_t bot_manager_camera_slot();
+const uint8_t* bot_run_table();   // one byte per assigned bot, in pool order
+const BotNaviSet* bot_navi_data(int row);   // rows 0..3; row 0 is the stage's walking mesh
+BotTeamBlock* bot_team_block(int team);
+int32_t bot_team_program(int team);
+
+BotWork* bot_work_take_free();
+void bot_work_assign(int player, int level, BotWork* work);
+// The player code's release of a place: the record is free again, what it built is kept.
+void bot_work_release(BotWork* work);
+BotWork* bot_work_validate(BotWork* work);
+BotWork* bot_work_at(int index);   // pool record 0..23 (tests, the player code's release)
+int bot_count_assigned();
+void bot_team_alert(int team);
+int32_t bot_alert_timer(int team);
+void bot_work_notify_event(int bit, BotWork* work);
+void bot_work_set_self(BotWork* work, const BotSelfState& status);
+bool bot_work_set_tutorial(BotWork* work, int value);
+int bot_work_get_aim_point(const BotWork* work, float out[3]);
+int bot_player_entry(int player, float* out_a, float* out_b);
+bool bot_is_near_base(int team, int player);
+bool bot_point_near_base(int team, const float point[3]);
+// The zeroed pad state a bot place without a record reads.
+const uint8_t* bot_idle_pad_state(int* size);

@@ -1,0 +1,73 @@
+// The area graph of a navigation mesh with moving platforms: numbered groups of cells on
+// the static ground or on one platform, which pairs of areas can connect, their state this
+// frame, and the next cell to head for when the destination rides another platform.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct BotNaviCellData;
+struct BotNaviSet;
+class BotNavi;
+
+struct BotNaviAreaPair {
+    uint8_t a, b;
+};
+struct BotNaviAreaLink {
+    uint8_t a = 0, b = 0;
+    uint8_t unreachable = 0, usable = 0;
+    float cost = 0;
+};
+struct BotNaviPlatformArea {
+    int32_t platform;   // -1 static ground
+    uint8_t area;
+};
+
+struct BotNaviAreaGraph {
+    std::vector<BotNaviAreaPair> pairs;
+    std::vector<BotNaviAreaLink> links;
+    std::vector<BotNaviPlatformArea> platform_areas;
+    std::vector<std::vector<int32_t>> area_cells;   // index = area number
+    uint8_t max_area = 0;
+    int32_t cell_count = 0;
+    BotNaviCellData* cells = nullptr;
+};
+
+// What the area graph asks of the stage: the moving field objects of the platform kind.
+// Null entries: nothing moves (every offset 0, no object under any point).
+struct BotNaviPlatformLinks {
+    // Current displacement of platform `id`; false when it is not a platform.
+    bool (*displacement)(int32_t id, float out[3]);
+    // Position of platform `id` (its stage object); false when unknown.
+    bool (*position)(int32_t id, float out[3]);
+    // The platform under a point (downward query), -1 none.
+    int32_t (*platform_under)(const float point[3]);
+};
+void bot_navi_set_platform_links(const BotNaviPlatformLinks& links);
+const BotNaviPlatformLinks& bot_navi_platform_links();
+
+BotNaviAreaGraph* area_graph_create(int32_t cell_count, BotNaviCellData* cells);
+void area_graph_destroy(BotNaviAreaGraph* graph);
+void area_graph_set_pairs(BotNaviAreaGraph* graph, const BotNaviAreaPair* pairs, int count);
+void area_graph_add_platform_area(const BotNaviCellData& cell, BotNaviAreaGraph* graph);
+void area_graph_build_cells(BotNaviAreaGraph* graph);
+void area_graph_build_links(BotNaviAreaGraph* graph);
+void area_graph_link_static_areas(BotNaviAreaGraph* graph, BotNavi* navi);
+void area_graph_update(BotNaviAreaGraph* graph);
+
+struct BotNaviLinkState {
+    uint8_t usable;
+    float cost;
+};
+BotNaviLinkState area_graph_link_state(const BotNaviAreaGraph* graph, int a, int b);
+bool area_graph_present(const BotNaviSet* set);
+bool area_graph_cells_differ(const BotNaviAreaGraph* graph, int cell_a, int cell_b);
+
+struct BotNaviHop {
+    int32_t cell;
+    int32_t area;
+};
+BotNaviHop area_graph_next_hop(const BotNaviSet* set, int to_cell, BotNavi* navi, int from_cell);
+
+// A cell's centre plus the current displacement of the platform that carries it.
+void area_cell_position(const BotNaviCellData& cell, float out[3]);
+void area_cell_offset(const BotNaviCellData& cell, float out[3]);

@@ -1,0 +1,437 @@
+// Navigation files: the binary chunk forms ("NVMB" mesh, "NVCB" circle) and the text form
+// with the keys "cell", "link" and "danger"; the grid of 50-unit squares.
+#include "bot/navi/navi_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "base/bytes.h"
+#include "base/config.h"
+#include "base/file.h"
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "bot/navi/navi_area.h"
+#include "core/gameflow.h"
+
+namespace {
+
+const char* const kStageCodes[NAVI_STAGE_COUNT] = {
+#include "bot/navi/stage_codes.inc"
+};
+
+// Coordinates a file may use: the grid's square numbers are 16-bit.
+constexpr float kMaxCoord = 32000.0f;
+
+uint32_t tag(const char s[5]) { return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24; }
+
+bool coord_ok(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoord; }
+bool value_ok(float v) { return std::isfinite(v); }
+
+int16_t trunc16(float v) { return int16_t(int32_t(v)); }
+
+void finish_mesh_cell(BotNaviCellData& c) {
+    for (int k = 0; k < 3; ++k) {
+        const float* a = c.vertex[k];
+        const float* b = c.vertex[(k + 1) % 3];
+        for (int i = 0; i < 3; ++i) c.edge_mid[k][i] = (a[i] + b[i]) * 0.5f;
+        float dx = b[0] - a[0], dz = b[2] - a[2];
+        if (!(std::fabs(dx) < 0.00001f && std::fabs(dz) < 0.00001f)) {
+            const float len = std::sqrt(dx * dx + dz * dz);
+            if (len != 0) {
+                dx /= len;
+                dz /= len;
+            }
+        }
+        c.edge_normal[k][0] = -dz;
+        c.edge_normal[k][1] = dx;
+    }
+}
+
+bool cell_geometry_ok(const BotNaviCellData& c, bool mesh) {
+    for (int i = 0; i < 3; ++i)
+        if (!coord_ok(c.centre[i]) || !value_ok(c.second[i])) return false;
+    if (mesh)
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i)
+                if (!coord_ok(c.vertex[k][i])) return false;
+    return value_ok(c.cost);
+}
+
+void build_grid(BotNaviSet* set) {
+    float min_x = 3.4028235e38f, max_x = 1.17549435e-38f, min_z = 3.4028235e38f, max_z = 1.17549435e-38f;
+    for (const BotNaviCellData& c : set->cells)
+        for (const auto& v : c.vertex) {
+            min_x = std::min(min_x, v[0]);
+            max_x = std::max(max_x, v[0]);
+            min_z = std::min(min_z, v[2]);
+            max_z = std::max(max_z, v[2]);
+        }
+    if (set->cells.empty()) return;
+    set->grid_x_origin = int16_t(trunc16(min_x - 50) / -50);
+    set->grid_z_origin = int16_t(trunc16(min_z - 50) / -50);
+    set->grid_x_count = int16_t(set->grid_x_origin + trunc16(max_x + 50) / 50 + 1);
+    set->grid_z_count = int16_t(set->grid_z_origin + trunc16(max_z + 50) / 50 + 1);
+    if (set->grid_x_count <= 0 || set->grid_z_count <= 0) {
+        set->grid_x_count = set->grid_z_count = 0;
+        return;
+    }
+    set->grid.assign(size_t(set->grid_x_count) * size_t(set->grid_z_count), {});
+    for (int32_t id = 0; id < set->cell_count; ++id) {
+        const BotNaviCellData& c = set->cells[size_t(id)];
+        int lo_x = 1 << 30, hi_x = -(1 << 30), lo_z = 1 << 30, hi_z = -(1 << 30);
+        for (const auto& v : c.vertex) {
+            const int ix = trunc16(v[0]) / 50 + set->grid_x_origin;
+            const int iz = trunc16(v[2]) / 50 + set->grid_z_origin;
+            lo_x = std::min(lo_x, ix);
+            hi_x = std::max(hi_x, ix);
+            lo_z = std::min(lo_z, iz);
+            hi_z = std::max(hi_z, iz);
+        }
+        lo_x = std::max(lo_x, 0);
+        lo_z = std::max(lo_z, 0);
+        hi_x = std::min(hi_x, int(set->grid_x_count) - 1);
+        hi_z = std::min(hi_z, int(set->grid_z_count) - 1);
+        for (int iz = lo_z; iz <= hi_z; ++iz)
+            for (int ix = lo_x; ix <= hi_x; ++ix) set->grid[size_t(iz) * size_t(set->grid_x_count) + size_t(ix)].push_back(id);
+    }
+}
+
+// ---- binary form ----
+
+struct Chunk {
+    uint32_t tag;
+    uint32_t count;
+    const uint8_t* data;
+};
+
+bool read_chunks(const uint8_t* data, size_t size, std::vector<Chunk>& out, std::string& why) {
+    static const std::map<uint32_t, size_t> kRecord = {
+        {tag("NVMC"), 17 * 4}, {tag("NVMD"), 41 * 4}, {tag("NVML"), 3 * 4}, {tag("NVMP"), 2},
+        {tag("NVCC"), 6 * 4},  {tag("NVCL"), 0},
+    };
+    size_t at = 8;
+    for (;;) {
+        if (size - at < 4) {
+            why = "chunk list not ended";
+            return false;
+        }
+        const uint32_t t = bytes::get_u32le(data + at);
+        if (t == 0) return true;
+        if (size - at < 8) {
+            why = "chunk header cut short";
+            return false;
+        }
+        const uint32_t count = bytes::get_u32le(data + at + 4);
+        at += 8;
+        auto rec = kRecord.find(t);
+        if (rec == kRecord.end()) {
+            why = "unknown chunk";
+            return false;
+        }
+        for (const Chunk& c : out)
+            if (c.tag == t) {
+                why = "chunk repeated";
+                return false;
+            }
+        if (count > uint32_t(NAVI_MAX_CELLS) * 3) {
+            why = "chunk count too large";
+            return false;
+        }
+        const uint8_t* body = data + at;
+        if (rec->second) {
+            const size_t len = size_t(count) * rec->second;
+            if (size - at < len) {
+                why = "chunk cut short";
+                return false;
+            }
+            at += len;
+        } else {   // NVCL: one count word and its ids per cell
+            for (uint32_t i = 0; i < count; ++i) {
+                if (size - at < 4) {
+                    why = "link list cut short";
+                    return false;
+                }
+                const uint32_t n = bytes::get_u32le(data + at);
+                if (n > uint32_t(NAVI_MAX_NEIGHBOURS) || size - at - 4 < size_t(n) * 4) {
+                    why = "link list cut short";
+                    return false;
+                }
+                at += 4 + size_t(n) * 4;
+            }
+        }
+        out.push_back({t, count, body});
+    }
+}
+
+const Chunk* find_chunk(const std::vector<Chunk>& chunks, const char* name) {
+    for (const Chunk& c : chunks)
+        if (c.tag == tag(name)) return &c;
+    return nullptr;
+}
+
+float f32_at(const uint8_t* p, size_t word) { return bytes::get_f32le(p + 4 * word); }
+uint32_t u32_at(const uint8_t* p, size_t word) { return bytes::get_u32le(p + 4 * word); }
+
+bool parse_binary(bool mesh, const uint8_t* data, size_t size, BotNaviSet* set, std::string& why) {
+    std::vector<Chunk> chunks;
+    if (!read_chunks(data, size, chunks, why)) return false;
+    const Chunk* cells = find_chunk(chunks, mesh ? "NVMC" : "NVCC");
+    if (!cells || cells->count == 0) {
+        why = "no cells";
+        return false;
+    }
+    if (cells->count > uint32_t(NAVI_MAX_CELLS)) {
+        why = "too many cells";
+        return false;
+    }
+    const int32_t n = int32_t(cells->count);
+    set->cells.assign(size_t(n), BotNaviCellData{});
+    set->links.assign(size_t(n), BotNaviLink{});
+    const Chunk* pairs = mesh ? find_chunk(chunks, "NVMP") : nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        BotNaviCellData& c = set->cells[size_t(i)];
+        if (mesh) {
+            const uint8_t* r = cells->data + size_t(i) * 17 * 4;
+            c.flags = u32_at(r, 0);
+            const uint32_t area = u32_at(r, 1);
+            if (pairs) {
+                if (area > 255) {
+                    why = "area number out of range";
+                    return false;
+                }
+                c.area = uint8_t(area);
+            }
+            for (int k = 0; k < 3; ++k) {
+                c.centre[k] = f32_at(r, 2 + size_t(k));
+                c.second[k] = f32_at(r, 5 + size_t(k));
+            }
+            for (int v = 0; v < 3; ++v)
+                for (int k = 0; k < 3; ++k) c.vertex[v][k] = f32_at(r, 8 + size_t(v) * 3 + size_t(k));
+            c.cost = (c.flags & NAVI_CELL_COSTLY) ? 10000.0f : 0.0f;
+        } else {
+            const uint8_t* r = cells->data + size_t(i) * 6 * 4;
+            c.flags = u32_at(r, 0);
+            c.cost = f32_at(r, 1);
+            for (int k = 0; k < 3; ++k) c.centre[k] = f32_at(r, 2 + size_t(k));
+            c.second[0] = f32_at(r, 5);
+            c.linked_id[0] = c.linked_id[1] = 0;
+        }
+        if (!cell_geometry_ok(c, mesh)) {
+            why = "cell coordinates out of range";
+            return false;
+        }
+    }
+    if (mesh) {
+        if (const Chunk* d = find_chunk(chunks, "NVMD"); d && d->count == uint32_t(n)) {
+            for (int32_t i = 0; i < n; ++i) {
+                const uint8_t* r = d->data + size_t(i) * 41 * 4;
+                BotNaviCellData& c = set->cells[size_t(i)];
+                for (int k = 0; k < 40; ++k) c.danger_table[k] = f32_at(r, size_t(k));
+                c.danger = f32_at(r, 40);
+            }
+        }
+        const Chunk* l = find_chunk(chunks, "NVML");
+        if (l && l->count != uint32_t(n)) {
+            why = "link count differs from the cell count";
+            return false;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            std::vector<int32_t>& nb = set->links[size_t(i)].neighbours;
+            nb.assign(3, -1);
+            if (l)
+                for (int k = 0; k < 3; ++k) nb[size_t(k)] = int32_t(u32_at(l->data + size_t(i) * 12, size_t(k)));
+        }
+    } else if (const Chunk* l = find_chunk(chunks, "NVCL")) {
+        if (l->count != uint32_t(n)) {
+            why = "link count differs from the cell count";
+            return false;
+        }
+        const uint8_t* p = l->data;
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t m = bytes::get_u32le(p);
+            std::vector<int32_t>& nb = set->links[size_t(i)].neighbours;
+            for (uint32_t k = 0; k < m; ++k) nb.push_back(int32_t(bytes::get_u32le(p + 4 + 4 * size_t(k))));
+            p += 4 + 4 * size_t(m);
+        }
+    }
+    if (mesh) {
+        set->area_graph = area_graph_create(n, set->cells.data());
+        if (pairs) {
+            std::vector<BotNaviAreaPair> list(pairs->count);
+            for (uint32_t i = 0; i < pairs->count; ++i) list[i] = {pairs->data[2 * i], pairs->data[2 * i + 1]};
+            area_graph_set_pairs(set->area_graph, list.data(), int(list.size()));
+        }
+    }
+    set->cell_count = n;
+    return true;
+}
+
+// ---- text form ----
+
+const std::vector<std::string>* entry(ConfigStore* store, const char* key, int index) {
+    auto it = store->entries.find(std::string(key) + "{" + std::to_string(index) + "}");
+    return it == store->entries.end() ? nullptr : &it->second;
+}
+int32_t entry_count(ConfigStore* store, const char* key) {
+    auto it = store->entries.find(key);
+    return it == store->entries.end() ? 0 : int32_t(it->second.size());
+}
+float value_f(const std::vector<std::string>* v, size_t i) { return v && i < v->size() ? config_parse_float((*v)[i].c_str()) : 0.0f; }
+int32_t value_i(const std::vector<std::string>* v, size_t i) { return v && i < v->size() ? config_parse_int((*v)[i].c_str()) : 0; }
+
+bool parse_text(bool mesh, const uint8_t* data, size_t size, BotNaviSet* set, std::string& why) {
+    ConfigStore* store = nullptr;
+    config_store_reset(&store);
+    config_parse_text(reinterpret_cast<const char*>(data), store, size);
+    const int32_t n = entry_count(store, "cell");
+    bool ok = true;
+    if (n <= 0) {
+        why = "no cells";
+        ok = false;
+    } else if (n > NAVI_MAX_CELLS) {
+        why = "too many cells";
+        ok = false;
+    }
+    if (ok) {
+        set->cells.assign(size_t(n), BotNaviCellData{});
+        set->links.assign(size_t(n), BotNaviLink{});
+        for (int32_t i = 0; i < n && ok; ++i) {
+            const std::vector<std::string>* v = entry(store, "cell", i);
+            BotNaviCellData& c = set->cells[size_t(i)];
+            c.flags = uint32_t(value_i(v, 0));
+            c.cost = float(value_i(v, 1));
+            if (c.flags & NAVI_CELL_COSTLY) c.cost += 10000.0f;
+            for (int k = 0; k < 3; ++k) c.centre[k] = value_f(v, 2 + size_t(k));
+            if (mesh) {
+                for (int k = 0; k < 3; ++k) c.second[k] = value_f(v, 5 + size_t(k));
+                for (int p = 0; p < 3; ++p)
+                    for (int k = 0; k < 3; ++k) c.vertex[p][k] = value_f(v, 8 + size_t(p) * 3 + size_t(k));
+            } else {
+                c.second[0] = value_f(v, 5);
+                c.linked_id[0] = c.linked_id[1] = 0;
+            }
+            if (!cell_geometry_ok(c, mesh)) {
+                why = "cell coordinates out of range";
+                ok = false;
+            }
+            const std::vector<std::string>* l = entry(store, "link", i);
+            std::vector<int32_t>& nb = set->links[size_t(i)].neighbours;
+            const size_t m = l ? l->size() : 0;
+            if (m > size_t(mesh ? 3 : NAVI_MAX_NEIGHBOURS)) {
+                why = "too many neighbours";
+                ok = false;
+            }
+            for (size_t k = 0; k < m && ok; ++k) nb.push_back(value_i(l, k));
+            if (mesh) nb.resize(3, -1);
+        }
+        if (ok && mesh && entry_count(store, "danger") == n) {
+            for (int32_t i = 0; i < n; ++i) {
+                const std::vector<std::string>* d = entry(store, "danger", i);
+                BotNaviCellData& c = set->cells[size_t(i)];
+                for (int k = 0; k < 40; ++k) c.danger_table[k] = value_f(d, size_t(k));
+                c.danger = value_f(d, 40);
+            }
+        }
+    }
+    config_store_destroy(&store);
+    if (ok) set->cell_count = n;
+    return ok;
+}
+
+bool neighbours_ok(const BotNaviSet* set, std::string& why) {
+    for (const BotNaviLink& l : set->links)
+        for (int32_t id : l.neighbours)
+            if (id < -1 || id >= set->cell_count) {
+                why = "neighbour id out of range";
+                return false;
+            }
+    return true;
+}
+
+}  // namespace
+
+BotNaviSet::~BotNaviSet() { bot_navi_set_free(this); }
+
+const char* bot_navi_stage_code(int stage) { return stage >= 0 && stage < NAVI_STAGE_COUNT ? kStageCodes[stage] : nullptr; }
+
+std::string bot_navi_file_name(int set_number, int stage) {
+    const char* code = bot_navi_stage_code(stage);
+    if (!code) return "";
+    switch (set_number) {
+    case 0: return std::string("navi_mesh_") + code + ".nav";
+    case 3: return std::string("navi_mesh_") + code + "_bigdrone.nav";
+    default: return "";
+    }
+}
+
+bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* set, std::string* why) {
+    bot_navi_set_free(set);
+    set->kind = kind;
+    std::string reason;
+    bool ok = false;
+    const bool mesh = kind == NAVI_KIND_MESH;
+    if (!data || size < 8) {
+        reason = "file too short";
+    } else {
+        const uint32_t magic = bytes::get_u32le(data);
+        if (magic == tag("NVMB") || magic == tag("NVCB")) {
+            if ((magic == tag("NVMB")) != mesh) reason = "file kind differs from the set's";
+            else ok = parse_binary(mesh, data, size, set, reason);
+        } else {
+            ok = parse_text(mesh, data, size, set, reason);
+        }
+    }
+    ok = ok && neighbours_ok(set, reason);
+    if (ok && mesh) {
+        for (BotNaviCellData& c : set->cells) finish_mesh_cell(c);
+        build_grid(set);
+    }
+    if (!ok) {
+        bot_navi_set_free(set);
+        set->kind = kind;
+        if (why) *why = reason;
+    }
+    return ok;
+}
+
+void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* set) {
+    bot_navi_set_free(set);
+    set->kind = kind;
+    const std::string name = bot_navi_file_name(set_number, stage);
+    if (name.empty()) return;
+    const std::string path = "rom/bot/" + name;
+    uint8_t* img = load_file(path.c_str());
+    if (!img) return;   // no file: the stage has no such set
+    const size_t size = fs_state()->file_last_size;
+    std::string why;
+    if (!bot_navi_set_parse(kind, img, size, set, &why))
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "navi: %s refused (%s); the set stays empty\n", path.c_str(), why.c_str());
+    mem_free(img);
+}
+
+void bot_navi_set_load(int kind, int set_number, BotNaviSet* set) {
+    bot_navi_set_load_stage(kind, set_number, game_flow().stage_id, set);
+}
+
+void bot_navi_set_free(BotNaviSet* set) {
+    if (!set) return;
+    area_graph_destroy(set->area_graph);
+    set->area_graph = nullptr;
+    set->cells.clear();
+    set->links.clear();
+    set->grid.clear();
+    set->cell_count = 0;
+    set->grid_x_count = set->grid_z_count = 0;
+    set->grid_x_origin = set->grid_z_origin = 0;
+}
+
+int32_t bot_navi_grid_square(const BotNaviSet& set, float x, float z) {
+    if (set.grid.empty() || !coord_ok(x) || !coord_ok(z)) return -1;
+    const int ix = trunc16(x) / 50 + set.grid_x_origin;
+    const int iz = trunc16(z) / 50 + set.grid_z_origin;
+    if (ix < 0 || iz < 0 || ix >= set.grid_x_count || iz >= set.grid_z_count) return -1;
+    return iz * set.grid_x_count + ix;
+}

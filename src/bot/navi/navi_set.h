@@ -1,0 +1,82 @@
+// Navigation sets: the per-stage navigation meshes (triangles) and circle sets read from
+// "rom/bot/", their cells, neighbour links and the 50-unit grid that finds cells by
+// position. Files are untrusted: every count, offset and neighbour id is checked and a
+// bad file leaves the set empty with one log line.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BotNaviAreaGraph;
+
+enum : uint32_t {
+    NAVI_CELL_CROSSINGS = 0x3F,    // bits 0..5: allowed crossings of a triangle
+    NAVI_CELL_ONE_WAY = 0x100,     // one-way, direction by the object's side
+    NAVI_CELL_COSTLY = 0x200,      // costs 10000 more (a closed gate)
+    NAVI_CELL_ONE_WAY_SIDE = 0x400,
+    NAVI_CELL_CONNECTOR = 0x1000,
+    NAVI_CELL_CLOSED = 0x10000,
+};
+enum { NAVI_KIND_CIRCLE = 0, NAVI_KIND_MESH = 1 };
+constexpr int NAVI_SET_COUNT = 4;
+constexpr int NAVI_STAGE_COUNT = 237;
+constexpr float NAVI_GRID_SQUARE = 50.0f;
+// Cells and neighbours a file may hold: far beyond any stage, small enough that a hostile
+// count cannot exhaust memory.
+constexpr int32_t NAVI_MAX_CELLS = 200000;
+constexpr int32_t NAVI_MAX_NEIGHBOURS = 64;
+
+struct BotNaviCellData {
+    uint32_t flags = 0;
+    float cost = 0;
+    int32_t core_words[2] = {};
+    float danger_table[40] = {};   // 8 horizontal sectors x 5 elevation sectors
+    float danger = 0;
+    float setup_word = 0;
+    float centre[3] = {};
+    float second[3] = {};          // a circle cell keeps its radius in [0]
+    float vertex[3][3] = {};
+    float edge_normal[3][2] = {};  // (-dz, dx) of edge k's unit direction
+    float edge_mid[3][3] = {};
+    int32_t linked_id[2] = {-1, -1};
+    uint8_t marker_a = 0, marker_b = 0;
+    float setup_word2 = 0;
+    int32_t platform = -1;
+    uint8_t area = 0;
+};
+
+struct BotNaviLink {
+    std::vector<int32_t> neighbours;   // -1: no neighbour
+};
+
+struct BotNaviSet {
+    int32_t kind = NAVI_KIND_MESH;
+    int32_t cell_count = 0;
+    std::vector<BotNaviCellData> cells;
+    std::vector<BotNaviLink> links;
+    BotNaviAreaGraph* area_graph = nullptr;   // mesh binary files only
+    std::vector<std::vector<int32_t>> grid;
+    int16_t grid_x_count = 0, grid_z_count = 0;
+    int16_t grid_x_origin = 0, grid_z_origin = 0;
+
+    BotNaviSet() = default;
+    BotNaviSet(const BotNaviSet&) = delete;
+    BotNaviSet& operator=(const BotNaviSet&) = delete;
+    ~BotNaviSet();
+};
+
+// The stage code of a stage id ("jav", "ruin01", ...); null outside 0..236.
+const char* bot_navi_stage_code(int stage);
+// The file name of set 0..3 for a stage ("" when the set has none).
+std::string bot_navi_file_name(int set_number, int stage);
+
+// Loads set `set_number` of the current stage into `set` (left empty when there is no file).
+void bot_navi_set_load(int kind, int set_number, BotNaviSet* set);
+void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* set);
+// Parses a file image (binary or text form); false with the reason, the set left empty.
+bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* set, std::string* why);
+void bot_navi_set_free(BotNaviSet* set);
+
+// The grid square index of a position, -1 outside the grid.
+int32_t bot_navi_grid_square(const BotNaviSet& set, float x, float z);

@@ -1,0 +1,152 @@
+// The bot task and manager: nothing runs before the control-point task lives, the
+// schedule gives one bot (one per tick) its decision pass, the pool and its guards.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/heap.h"
+#include "base/task.h"
+#include "bot/bot_manager.h"
+#include "core/frametiming.h"
+#include "render/camera/camera.h"
+
+namespace {
+
+std::vector<int> g_decided, g_held, g_started;
+
+void open_control_points() {
+    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(make_tag("CTPT")), 1);
+    ASSERT_NE(t, nullptr);
+    t->update = [](void*) {};
+}
+
+class BotManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_decided.clear();
+        g_held.clear();
+        g_started.clear();
+        BotCoreLinks l{};
+        l.start_step = [](BotWork* b) { g_started.push_back(b->player); };
+        l.decision_pass = [](BotWork* b) { g_decided.push_back(b->player); };
+        l.hold_step = [](BotWork* b) { g_held.push_back(b->player); };
+        bot_set_core_links(l);
+        task_system_init();
+        frame_step_scale = 1.0f;
+        ASSERT_NE(bot_task_open(), nullptr);
+        ASSERT_TRUE(bot_manager_flags() & BOTMGR_ACTIVE);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        bot_set_core_links({});
+        frame_step_scale = 1.0f;
+    }
+    static void assign(int count) {
+        for (int i = 0; i < count; ++i) {
+            BotWork* w = bot_work_take_free();
+            ASSERT_NE(w, nullptr);
+            bot_work_assign(10 + i, 3, w);
+        }
+    }
+};
+
+TEST_F(BotManager, NothingRunsBeforeTheControlPointTaskLives) {
+    assign(2);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    EXPECT_EQ(bot_manager_tick(), 0u);
+    EXPECT_FALSE(bot_manager_flags() & BOTMGR_NAVI_READY);
+    EXPECT_TRUE(g_decided.empty());
+    open_control_points();
+    run_tasks();   // the control-point task's init is still pending this pass
+    run_tasks();
+    EXPECT_TRUE(bot_manager_flags() & BOTMGR_NAVI_READY);
+    EXPECT_GT(bot_manager_tick(), 0u);
+}
+
+TEST_F(BotManager, ScheduleByTicks) {
+    open_control_points();
+    run_tasks();
+    run_tasks();
+    g_decided.clear();
+    assign(5);
+    // One tick a frame: bots 0..4 decide in turn, bot 0 again on the sixth frame.
+    for (int f = 0; f < 6; ++f) run_tasks();
+    EXPECT_EQ(g_decided, (std::vector<int>{10, 11, 12, 13, 14, 10}));
+    EXPECT_EQ(g_started, (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(g_held.size(), size_t(0 + 1 + 2 + 3 + 4 + 4));   // started bots hold in between
+
+    // A frame of 3 ticks with 2 assigned bots marks both (the marking wraps).
+    close_all_tasks();
+    task_system_init();
+    ASSERT_NE(bot_task_open(), nullptr);
+    open_control_points();
+    run_tasks();
+    run_tasks();
+    assign(2);
+    g_decided.clear();
+    frame_step_scale = 3.0f;
+    const uint32_t sum = bot_manager_tick_sum();
+    run_tasks();
+    EXPECT_EQ(g_decided, (std::vector<int>{10, 11}));
+    EXPECT_EQ(bot_manager_tick_sum(), sum + 3);
+    EXPECT_EQ(bot_run_table()[0], 1);
+    EXPECT_EQ(bot_run_table()[1], 1);
+}
+
+TEST_F(BotManager, PoolAndGuards) {
+    for (int i = 0; i < BOT_POOL; ++i) bot_work_assign(i, i == 0 ? 13 : 2, bot_work_take_free());
+    EXPECT_EQ(bot_work_take_free(), nullptr);   // exhausted: the place reads the idle pad state
+    EXPECT_EQ(bot_count_assigned(), BOT_POOL);
+    EXPECT_EQ(bot_work_at(0)->level, 0);        // level 13 is stored as 0
+    BotWork stranger;
+    EXPECT_EQ(bot_work_validate(&stranger), nullptr);
+    EXPECT_EQ(bot_work_validate(bot_work_at(3)), bot_work_at(3));
+    bot_work_release(bot_work_at(3));
+    EXPECT_EQ(bot_work_validate(bot_work_at(3)), nullptr);
+    EXPECT_EQ(bot_work_take_free(), bot_work_at(3));
+
+    // Aim point: -1, 0 or 1 by the two bits; the output untouched unless 1.
+    BotWork* w = bot_work_at(5);
+    w->aim_point[0] = 7;
+    float out[3] = {1, 2, 3};
+    EXPECT_EQ(bot_work_get_aim_point(w, out), -1);
+    w->flags |= BOT_AIM_REQUEST;
+    EXPECT_EQ(bot_work_get_aim_point(w, out), 0);
+    EXPECT_EQ(out[0], 1);
+    w->flags |= BOT_AIM_VALID;
+    EXPECT_EQ(bot_work_get_aim_point(w, out), 1);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(bot_work_get_aim_point(nullptr, out), -1);
+
+    // Team alert: the team's bots and ten seconds of ticks.
+    BotSelfState self;
+    self.team = 1;
+    bot_work_set_self(bot_work_at(6), self);
+    bot_team_alert(1);
+    EXPECT_TRUE(bot_work_at(6)->flags & BOT_TEAM_ALERT);
+    EXPECT_FALSE(bot_work_at(7)->flags & BOT_TEAM_ALERT);
+    EXPECT_EQ(bot_alert_timer(1), int32_t(nominal_fps * 10));
+
+    // A team without a base is near nothing; the others by their radius.
+    const float p[3] = {0, 0, 0};
+    EXPECT_FALSE(bot_point_near_base(0, p));
+    BotTeamBlock* t = bot_team_block(0);
+    t->base_radius = 5;
+    t->has_base_point = true;
+    t->base_point[0] = 3;
+    EXPECT_TRUE(bot_point_near_base(0, p));
+    t->base_point[0] = 6;
+    EXPECT_FALSE(bot_point_near_base(0, p));
+    EXPECT_EQ(bot_player_entry(24, nullptr, nullptr), -1);
+
+    // The end frees the pool and the camera record.
+    const int32_t cam = bot_manager_camera_slot();
+    close_all_tasks();
+    EXPECT_EQ(bot_count_assigned(), 0);
+    EXPECT_FALSE(bot_manager_flags() & BOTMGR_ACTIVE);
+    if (cam >= 0) {
+        EXPECT_EQ(camera_table.slots[cam].in_use, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,660 @@
+// Navigation sets and objects: file forms and their refusals, passability, the route
+// search against a plain Dijkstra, the position queries and the area graph.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <queue>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "bot/bot_points.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_area.h"
+#include "bot/navi/navi_internal.h"
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
+
+namespace {
+
+struct Floor {
+    int nx, nz;
+    float step;
+    std::set<std::pair<int, int>> holes;   // squares without floor
+};
+bool floor_fn(float x, float z, float* y, const void* user) {
+    const Floor& f = *static_cast<const Floor*>(user);
+    *y = 0;
+    // A corner belongs to the floor unless every square around it is a hole; the square's
+    // centre decides for the square itself.
+    const float fx = x / f.step, fz = z / f.step;
+    if (std::fabs(fx - std::round(fx)) > 0.01f || std::fabs(fz - std::round(fz)) > 0.01f)
+        return !f.holes.count({int(std::floor(fx)), int(std::floor(fz))});
+    return true;
+}
+
+NaviWriteSet grid(int nx, int nz, std::set<std::pair<int, int>> holes = {}, float step = 10) {
+    Floor f{nx, nz, step, std::move(holes)};
+    return navi_triangulate(0, 0, nx * step, nz * step, step, floor_fn, &f);
+}
+
+// Triangle of square (i, j) of a full grid: 0 lower-right half, 1 upper-left half.
+int32_t tri(int nx, int i, int j, int half) { return 2 * (j * nx + i) + half; }
+
+void load(const NaviWriteSet& w, BotNaviSet& s, bool mesh = true) {
+    const std::vector<uint8_t> img = mesh ? navi_write_mesh(w) : navi_write_circle(w);
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(mesh ? NAVI_KIND_MESH : NAVI_KIND_CIRCLE, img.data(), img.size(), &s, &why)) << why;
+}
+
+std::unique_ptr<BotNavi> object(const BotNaviSet& s) {
+    std::unique_ptr<BotNavi> n(bot_navi_create(s.kind));
+    n->setup(&s);
+    return n;
+}
+
+bool contiguous(const BotNaviSet& s, const BotNaviRoute& r) {
+    for (size_t i = 1; i < r.cells.size(); ++i) {
+        const auto& nb = s.links[size_t(r.cells[i - 1])].neighbours;
+        if (std::find(nb.begin(), nb.end(), r.cells[i]) == nb.end()) return false;
+    }
+    return true;
+}
+
+TEST(NaviFile, FormsRoundTrip) {
+    NaviWriteSet w = grid(3, 2);
+    for (size_t i = 0; i < w.cells.size(); ++i) {
+        w.cells[i].flags = i % 3 == 0 ? uint32_t(NAVI_CELL_COSTLY) : 0u;
+        w.cells[i].danger.assign(41, float(i));
+    }
+    const std::string text = navi_write_text(w, true);
+    struct Form {
+        const char* what;
+        std::vector<uint8_t> img;
+        bool mesh;
+    };
+    const NaviWriteSet circles = navi_circles_of(w);
+    const Form forms[] = {{"binary mesh", navi_write_mesh(w), true},
+                          {"text mesh", std::vector<uint8_t>(text.begin(), text.end()), true},
+                          {"binary circles", navi_write_circle(circles), false}};
+    for (const Form& f : forms) {
+        BotNaviSet s;
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(f.mesh ? NAVI_KIND_MESH : NAVI_KIND_CIRCLE, f.img.data(), f.img.size(), &s, &why))
+            << f.what << ": " << why;
+        const NaviWriteSet& src = f.mesh ? w : circles;
+        ASSERT_EQ(s.cell_count, int32_t(src.cells.size())) << f.what;
+        for (size_t i = 0; i < src.cells.size(); ++i) {
+            const BotNaviCellData& c = s.cells[i];
+            EXPECT_EQ(s.links[i].neighbours.size(), f.mesh ? 3u : src.cells[i].neighbours.size()) << f.what;
+            for (size_t k = 0; k < src.cells[i].neighbours.size(); ++k)
+                EXPECT_EQ(s.links[i].neighbours[k], src.cells[i].neighbours[k]) << f.what;
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(c.centre[a], src.cells[i].centre[a], 1e-4) << f.what;
+            if (f.mesh) {
+                // Binary mesh cells cost 0, text cells their stored integer; both +10000 when costly.
+                EXPECT_EQ(c.cost, (c.flags & NAVI_CELL_COSTLY) ? 10000.0f : 0.0f) << f.what;
+                EXPECT_EQ(c.danger, float(i)) << f.what;
+                EXPECT_EQ(c.linked_id[0], -1);
+            } else {
+                EXPECT_EQ(c.cost, 1.0f);
+                EXPECT_NEAR(c.second[0], src.cells[i].second[0], 1e-4);
+            }
+        }
+        if (f.mesh) {
+            EXPECT_EQ(s.grid_x_count * s.grid_z_count, int32_t(s.grid.size()));
+        }
+    }
+}
+
+TEST(NaviFile, BadFilesLeaveTheSetEmpty) {
+    const NaviWriteSet w = grid(2, 1);
+    const std::vector<uint8_t> good = navi_write_mesh(w);
+    auto patched = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        bytes::put_u32le(b.data() + at, v);
+        return b;
+    };
+    const size_t cells_at = 8 + 8;                    // NVMC records
+    const size_t links_at = cells_at + 4 * 17 * 4 + 8;   // NVML records
+    std::vector<uint8_t> unknown = good;
+    std::memcpy(unknown.data() + 8, "NVXX", 4);
+    std::vector<uint8_t> nan = patched(cells_at + 8, 0x7FC00000u);
+    std::vector<uint8_t> far = patched(cells_at + 8, bytes::f32_bits(1e9f));
+    std::vector<uint8_t> repeated = good;
+    repeated.erase(repeated.end() - 4, repeated.end());   // drop the end word, add a second NVML
+    const std::vector<uint8_t> tail(good.begin() + long(links_at - 8), good.begin() + long(links_at + 4 * 12));
+    repeated.insert(repeated.end(), tail.begin(), tail.end());
+    repeated.insert(repeated.end(), 4, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> img;
+        int kind;
+    };
+    const Case cases[] = {
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 40), NAVI_KIND_MESH},
+        {"no end word", std::vector<uint8_t>(good.begin(), good.end() - 4), NAVI_KIND_MESH},
+        {"wrong magic (read as text, no cells)", patched(0, 0x12345678u), NAVI_KIND_MESH},
+        {"neighbour past the count", patched(links_at, 99), NAVI_KIND_MESH},
+        {"neighbour below -1", patched(links_at, uint32_t(-2)), NAVI_KIND_MESH},
+        {"link count differs", patched(links_at - 4, 3), NAVI_KIND_MESH},
+        {"cell count beyond the data", patched(cells_at - 4, 0x40000000u), NAVI_KIND_MESH},
+        {"unknown chunk", unknown, NAVI_KIND_MESH},
+        {"repeated chunk", repeated, NAVI_KIND_MESH},
+        {"coordinate not a number", nan, NAVI_KIND_MESH},
+        {"coordinate beyond the grid", far, NAVI_KIND_MESH},
+        {"mesh file in a circle set", good, NAVI_KIND_CIRCLE},
+        {"empty", {}, NAVI_KIND_MESH},
+    };
+    for (const Case& c : cases) {
+        BotNaviSet s;
+        std::string why;
+        EXPECT_FALSE(bot_navi_set_parse(c.kind, c.img.data(), c.img.size(), &s, &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(s.cell_count, 0) << c.what;
+        EXPECT_TRUE(s.cells.empty() && s.grid.empty() && !s.area_graph) << c.what;
+        auto n = object(s);   // an object over an empty set answers "nothing"
+        BotNaviRoute r;
+        EXPECT_FALSE(n->route(&r, 0, 1));
+        int32_t cell = 7;
+        const float p[3] = {1, 0, 1};
+        EXPECT_FALSE(n->locate(p, 0, &cell));
+        EXPECT_EQ(cell, 0);
+        EXPECT_EQ(n->get_cell_weight(5), 0.0f);
+        EXPECT_EQ(n->find_safe_cell(0, 10, nullptr, 0), -1);
+    }
+
+    // A danger chunk whose count differs is ignored, not a refusal.
+    NaviWriteSet d = w;
+    d.cells[0].danger.assign(41, 3.0f);
+    std::vector<uint8_t> img = navi_write_mesh(d);   // only cell 0 has danger: no chunk
+    BotNaviSet s;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &s, nullptr));
+    EXPECT_EQ(s.cells[0].danger, 0.0f);
+}
+
+TEST(NaviFile, GridAndNames) {
+    BotNaviSet s;
+    NaviWriteSet w = grid(2, 2);
+    for (auto& c : w.cells)
+        for (auto& v : c.vertex) v[0] -= 60;   // x from -60 to -40
+    load(w, s);
+    // Truncation toward zero: -49.9 and 49.9 share a square number.
+    EXPECT_EQ(bot_navi_grid_square(s, -49.9f, 5), bot_navi_grid_square(s, 49.9f, 5) >= 0 ? bot_navi_grid_square(s, 49.9f, 5) : bot_navi_grid_square(s, -0.5f, 5));
+    EXPECT_EQ(bot_navi_grid_square(s, -49.9f, 5), bot_navi_grid_square(s, -0.1f, 5));
+    EXPECT_EQ(bot_navi_grid_square(s, 1e6f, 5), -1);
+
+    EXPECT_EQ(bot_navi_file_name(0, 12), "navi_mesh_ruin01.nav");
+    EXPECT_EQ(bot_navi_file_name(3, 12), "navi_mesh_ruin01_bigdrone.nav");
+    EXPECT_EQ(bot_navi_file_name(1, 12), "");
+    EXPECT_EQ(bot_navi_file_name(0, 237), "");
+    EXPECT_STREQ(bot_navi_stage_code(7), "dummy");
+    EXPECT_STREQ(bot_navi_stage_code(11), "dummy");
+    EXPECT_STREQ(bot_navi_stage_code(236), "toch_c_01");
+}
+
+TEST(NaviCells, Passability) {
+    // One cell: enter/leave through each edge by its flags and the object's flags.
+    struct Case {
+        uint32_t flags, navi;
+        int edge;
+        bool enter, leave;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true, true},
+        {NAVI_CELL_CLOSED, 0, 0, false, false},
+        {NAVI_CELL_CLOSED, NAVI_ANY_CROSSING, 1, false, false},
+        {1u << 0, 0, 0, true, false},       // in 0 -> out 1
+        {1u << 0, 0, 1, false, true},
+        {1u << 0, NAVI_ANY_CROSSING, 2, true, true},
+        // One-way with crossing bit 4 only: reversed to bit 1 (in 1, out 2) for side 0...
+        {NAVI_CELL_ONE_WAY | 1u << 4, 0, 1, true, false},
+        {NAVI_CELL_ONE_WAY | 1u << 4, 0, 2, false, true},
+        {NAVI_CELL_ONE_WAY | 1u << 4, 0, 0, false, false},
+        // ...and every crossing for side 1.
+        {NAVI_CELL_ONE_WAY | 1u << 4, NAVI_SIDE, 0, true, true},
+        {NAVI_CELL_ONE_WAY | NAVI_CELL_ONE_WAY_SIDE | 1u << 0, 0, 0, false, false},
+        {NAVI_CELL_ONE_WAY | NAVI_CELL_ONE_WAY_SIDE | 1u << 0, NAVI_SIDE, 0, true, false},
+        {NAVI_CELL_CONNECTOR | 1u << 0, 0, 2, true, true},
+    };
+    NaviWriteSet w = grid(1, 1);
+    for (const Case& c : cases) {
+        w.cells[0].flags = c.flags;
+        BotNaviSet s;
+        load(w, s);
+        NaviObject n(true);
+        n.setup(&s);
+        n.flags = c.navi;
+        EXPECT_EQ(n.can_enter(n.cells[0], c.edge), c.enter) << std::hex << c.flags << " navi " << c.navi << " edge " << c.edge;
+        EXPECT_EQ(n.can_leave(n.cells[0], c.edge), c.leave) << std::hex << c.flags << " navi " << c.navi << " edge " << c.edge;
+    }
+    // A second linked id closes the cell unless the object allows it.
+    w.cells[0].flags = 0;
+    BotNaviSet s;
+    load(w, s);
+    s.cells[0].linked_id[1] = 4;
+    NaviObject n(true);
+    n.setup(&s);
+    EXPECT_FALSE(n.can_enter(n.cells[0], 0));
+    n.flags = NAVI_LINKED_USABLE;
+    EXPECT_TRUE(n.can_enter(n.cells[0], 0));
+}
+
+TEST(NaviRoute, HandMadeMeshes) {
+    constexpr int W = 4, H = 3;
+    struct Case {
+        const char* what;
+        std::set<std::pair<int, int>> holes;
+        std::vector<int32_t> closed;   // cells given flag 16
+        std::vector<int32_t> danger;   // cells with danger 100
+        float danger_scale;
+        int32_t from, to;
+        bool found;
+        std::vector<int32_t> avoid;    // cells the route must not hold
+        std::vector<int32_t> hold;     // cells it must hold
+    };
+    const int32_t a = tri(W, 0, 1, 0), b = tri(W, 3, 1, 1);
+    std::vector<int32_t> middle_row;
+    for (int i = 1; i < 3; ++i) middle_row.insert(middle_row.end(), {tri(W, i, 1, 0), tri(W, i, 1, 1)});
+    const Case cases[] = {
+        {"reachable", {}, {}, {}, 1, a, b, true, {}, {}},
+        {"start = goal", {}, {}, {}, 1, a, a, true, {}, {}},
+        {"wall of holes", {{2, 0}, {2, 1}, {2, 2}}, {}, {}, 1, a, b, false, {}, {}},
+        {"closed cells are never entered", {}, middle_row, {}, 1, a, b, true, middle_row, {}},
+        {"closed column blocks", {}, [] {
+             std::vector<int32_t> v;
+             for (int j = 0; j < H; ++j) v.insert(v.end(), {tri(W, 2, j, 0), tri(W, 2, j, 1)});
+             return v;
+         }(), {}, 1, a, b, false, {}, {}},
+        {"danger detours", {}, {}, middle_row, 1, a, b, true, middle_row, {}},
+        {"danger scale 0 goes straight", {}, {}, middle_row, 0, a, b, true, {}, {tri(W, 1, 1, 0)}},
+    };
+    for (const Case& c : cases) {
+        NaviWriteSet w = grid(W, H, c.holes);
+        for (int32_t id : c.closed) w.cells[size_t(id)].flags |= NAVI_CELL_CLOSED;
+        for (auto& cell : w.cells) cell.danger.assign(41, 0.0f);
+        for (int32_t id : c.danger) w.cells[size_t(id)].danger[40] = 100;
+        BotNaviSet s;
+        load(w, s);
+        auto n = object(s);
+        n->danger_scale = c.danger_scale;
+        // Hole squares shift the triangle numbers: locate the ends by position instead.
+        auto at = [&](int32_t id) {
+            if (c.holes.empty()) return id;
+            const NaviWriteSet full = grid(W, H);
+            int32_t cell = -1;
+            n->locate(full.cells[size_t(id)].centre, 0, &cell);
+            return cell;
+        };
+        const int32_t from = at(c.from), to = at(c.to);
+        BotNaviRoute r;
+        EXPECT_EQ(n->route(&r, from, to), c.found) << c.what;
+        if (!c.found || from == to) {
+            EXPECT_TRUE(r.cells.empty()) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(r.cells.empty()) << c.what;
+        EXPECT_EQ(r.cells.front(), from) << c.what;
+        EXPECT_EQ(r.cells.back(), to) << c.what;
+        EXPECT_TRUE(contiguous(s, r)) << c.what;
+        for (int32_t id : c.avoid) EXPECT_EQ(std::count(r.cells.begin(), r.cells.end(), at(id)), 0) << c.what;
+        for (int32_t id : c.hold) EXPECT_EQ(std::count(r.cells.begin(), r.cells.end(), at(id)), 1) << c.what;
+    }
+}
+
+TEST(NaviRoute, RelaxRules) {
+    BotNaviSet s;
+    load(grid(3, 1), s);
+    NaviObject n(true);
+    n.setup(&s);
+    BotNaviRoute r;
+    ASSERT_TRUE(n.route(&r, 0, 5));
+    // Cells the search closed refuse every later offer, even a cheaper one.
+    BotNaviCell& goal = n.cells[5];
+    EXPECT_EQ(goal.stamp, n.search_stamp);
+    EXPECT_FALSE(route_relax(goal, &n.cells[4], n, -100.0f));
+    // An open cell offered the same cost keeps its first parent.
+    route_open_reset(n, s.cells[0].centre, ++n.stamp_counter);
+    n.search_stamp = n.stamp_counter;
+    ASSERT_TRUE(route_relax(n.cells[2], nullptr, n, 0));
+    ASSERT_TRUE(route_expand(n, n.cells[2]));
+    BotNaviCell& c1 = n.cells[3];   // across square 1's diagonal from cell 2
+    ASSERT_EQ(c1.stamp, n.search_stamp);
+    const int32_t edge = c1.edge;
+    EXPECT_EQ(c1.nb[size_t(edge)], 2);
+    EXPECT_FALSE(route_relax(c1, &n.cells[0], n, c1.g));
+    EXPECT_EQ(c1.edge, edge);
+    EXPECT_TRUE(route_relax(c1, &n.cells[0], n, c1.g - 1));
+    EXPECT_EQ(c1.nb[size_t(c1.edge)], 0);
+    ASSERT_GE(c1.heap_pos, 0);
+    EXPECT_EQ(n.open[size_t(c1.heap_pos)].cell, 3);   // the indexed heap still finds it
+
+    // Costly cells: 10000 less when the object ignores the charge.
+    NaviWriteSet w = grid(1, 1);
+    w.cells[1].flags = NAVI_CELL_COSTLY;
+    BotNaviSet s2;
+    load(w, s2);
+    NaviObject m(true);
+    m.setup(&s2);
+    ASSERT_TRUE(m.route(&r, 0, 1));
+    const float charged = m.cell_g(0);
+    m.flags = NAVI_NO_COSTLY_CHARGE;
+    ASSERT_TRUE(m.route(&r, 0, 1));
+    EXPECT_NEAR(charged - m.cell_g(0), 10000.0f, 1e-2);
+}
+
+// Random meshes with every centre at one point (the estimate is then 0): the search must
+// find the costs a plain Dijkstra over the same rules finds.
+TEST(NaviRoute, MatchesPlainDijkstra) {
+    std::mt19937 rng(20261218);
+    for (int round = 0; round < 200; ++round) {
+        const int nx = 2 + int(rng() % 7), nz = 2 + int(rng() % 7);
+        std::set<std::pair<int, int>> holes;
+        for (int k = 0; k < nx * nz / 5; ++k) holes.insert({int(rng() % unsigned(nx)), int(rng() % unsigned(nz))});
+        NaviWriteSet w = grid(nx, nz, holes, 5.0f + float(rng() % 10));
+        if (w.cells.size() < 2) continue;
+        for (auto& c : w.cells) {
+            c.centre[0] = c.centre[1] = c.centre[2] = 0;
+            c.danger.assign(41, 0.0f);
+            c.danger[40] = float(rng() % 50);
+            if (rng() % 10 == 0) c.flags |= NAVI_CELL_CLOSED;
+        }
+        BotNaviSet s;
+        load(w, s);
+        NaviObject n(true);
+        n.setup(&s);
+        const int32_t from = int32_t(rng() % w.cells.size()), to = int32_t(rng() % w.cells.size());
+        if (from == to) continue;
+        BotNaviRoute r;
+        const bool found = n.route(&r, from, to);
+
+        // The same label-setting search with a plain priority queue.
+        const size_t N = s.cells.size();
+        std::vector<float> g(N, INFINITY);
+        std::vector<int> edge(N, 0);
+        std::vector<bool> closed(N, false), seen(N, false);
+        using Item = std::pair<float, int32_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+        g[size_t(to)] = 0;
+        seen[size_t(to)] = true;
+        q.push({0, to});
+        bool reached = false;
+        while (!q.empty()) {
+            auto [key, c] = q.top();
+            q.pop();
+            if (closed[size_t(c)] || key != g[size_t(c)]) continue;
+            if (c == from) {
+                reached = true;
+                break;
+            }
+            closed[size_t(c)] = true;
+            const BotNaviCell& cc = n.cells[size_t(c)];
+            if (!seen[size_t(c)]) continue;
+            BotNaviCell probe = cc;
+            probe.edge = edge[size_t(c)];
+            const float base = s.cells[size_t(c)].danger + s.cells[size_t(c)].cost + g[size_t(c)];
+            for (size_t i = 0; i < cc.nb.size(); ++i) {
+                const int32_t m = cc.nb[i];
+                if (m < 0 || closed[size_t(m)] || !n.can_enter(probe, int(i))) continue;
+                const float x = base + n.crossing_cost(probe, int(i));
+                const BotNaviCell& mc = n.cells[size_t(m)];
+                int back = -1;
+                for (size_t j = 0; j < mc.nb.size(); ++j)
+                    if (mc.nb[j] == c) {
+                        back = int(j);
+                        break;
+                    }
+                if (!seen[size_t(m)] && !n.can_leave(mc, back)) continue;
+                if (x < g[size_t(m)]) {
+                    g[size_t(m)] = x;
+                    edge[size_t(m)] = back;
+                    seen[size_t(m)] = true;
+                    q.push({x, m});
+                }
+            }
+        }
+        ASSERT_EQ(found, reached) << "round " << round;
+        if (found) {
+            EXPECT_NEAR(n.cell_g(from), g[size_t(from)], 1e-2f * std::max(1.0f, g[size_t(from)])) << "round " << round;
+        }
+    }
+}
+
+TEST(NaviQuery, LocateCellsAtAndSmooth) {
+    BotNaviSet s;
+    load(grid(4, 1), s);
+    auto n = object(s);
+    int32_t cell = -1;
+    const float inside[3] = {13, 0, 2};   // square 1, lower-right half
+    EXPECT_TRUE(n->locate(inside, 0, &cell));
+    EXPECT_EQ(cell, tri(4, 1, 0, 0));
+    const float above[3] = {13, 5, 2};    // 5 units above the centre: not inside
+    EXPECT_FALSE(n->locate(above, 0, &cell));
+    std::vector<int32_t> under;
+    n->cells_at(above, under);
+    EXPECT_EQ(under, std::vector<int32_t>{tri(4, 1, 0, 0)});
+    const float off[3] = {-30, 0, 5};
+    EXPECT_FALSE(n->locate(off, 0, &cell));
+    EXPECT_EQ(cell, tri(4, 0, 0, 1));   // the nearest candidate
+
+    // Along a straight strip the mover heads for the end at once; a closed cell in the
+    // way... is not crossed by the route, so the strip is split instead by a costly cell.
+    BotNaviRoute r;
+    const int32_t from = tri(4, 0, 0, 1), to = tri(4, 3, 0, 0);
+    ASSERT_TRUE(n->route(&r, from, to));
+    const float p[3] = {2, 0, 5}, goal[3] = {38, 0, 5};
+    EXPECT_EQ(n->smooth(r, p, 0, goal), r.count());
+    EXPECT_EQ(n->smooth(r, p, r.count() - 1, goal), r.count() - 1);   // nothing to walk
+    n->set_cell_weight(r.cells[3], 5.0f);                           // a penalised cell ahead
+    const int32_t stop = n->smooth(r, p, 0, goal);
+    EXPECT_GE(stop, 0);
+    EXPECT_LT(stop, 3);
+}
+
+TEST(NaviQuery, FloodAndSafeCell) {
+    NaviWriteSet w = grid(3, 3);
+    for (size_t i = 0; i < w.cells.size(); ++i) {
+        w.cells[i].danger.assign(41, 0.0f);
+        w.cells[i].danger[40] = 0.5f;
+    }
+    const int32_t centre = tri(3, 1, 1, 0);
+    w.cells[size_t(tri(3, 1, 1, 1))].danger[40] = 0.1f;   // the least dangerous nearby
+    BotNaviSet s;
+    load(w, s);
+    auto n = object(s);
+    EXPECT_EQ(n->find_safe_cell(centre, 30.0f, nullptr, 0), tri(3, 1, 1, 1));
+    EXPECT_NEAR(n->cell_safety(tri(3, 1, 1, 1)), 0.9f, 1e-5);
+    EXPECT_GT(n->work_count, 3);
+    EXPECT_LE(n->work_count, 99);
+
+    // A threat straight above a cell (3 units up from its centre) keeps the previous angles.
+    const float above[1][3] = {{s.cells[size_t(centre)].centre[0], s.cells[size_t(centre)].centre[1] + 3, s.cells[size_t(centre)].centre[2]}};
+    const int32_t safe = n->find_safe_cell(centre, 30.0f, above, 1);
+    EXPECT_GE(safe, 0);
+    for (int32_t i = 0; i < n->work_count; ++i) {
+        const float v = n->cell_safety(n->work[i]);
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+    }
+}
+
+// Three platforms: areas 1 (static ground, x 0..10), 2 (platform 7, x 10..20) and 3
+// (platform 8, x 60..70 in the file), with pairs 1-2 and 2-3.
+struct Platforms {
+    static float disp[2][3];
+    static bool displacement(int32_t id, float out[3]) {
+        if (id != 7 && id != 8) return false;
+        std::memcpy(out, disp[id - 7], sizeof disp[0]);
+        return true;
+    }
+    static bool position(int32_t id, float out[3]) { return displacement(id, out); }
+};
+float Platforms::disp[2][3] = {};
+
+TEST(NaviArea, ThreePlatforms) {
+    NaviWriteSet w;
+    const NaviWriteSet pieces[3] = {grid(1, 1), grid(1, 1), grid(1, 1)};
+    for (int p = 0; p < 3; ++p)
+        for (NaviWriteCell c : pieces[p].cells) {
+            const float x = p == 2 ? 60.0f : float(p) * 10;
+            for (auto& v : c.vertex) v[0] += x;
+            c.centre[0] += x;
+            for (auto& id : c.neighbours)
+                if (id >= 0) id += 2 * p;
+            c.area = uint32_t(p + 1);
+            w.cells.push_back(c);
+        }
+    w.area_pairs = {{1, 2}, {2, 3}};
+    BotNaviSet s;
+    load(w, s);
+    ASSERT_TRUE(area_graph_present(&s));
+    BotNaviAreaGraph* g = s.area_graph;
+    const int32_t platform_of[3] = {-1, 7, 8};
+    for (int32_t i = 0; i < s.cell_count; ++i) {
+        s.cells[size_t(i)].platform = platform_of[i / 2];
+        area_graph_add_platform_area(s.cells[size_t(i)], g);
+    }
+    area_graph_build_cells(g);
+    area_graph_build_links(g);
+    ASSERT_EQ(g->links.size(), 2u);
+
+    bot_navi_set_platform_links({Platforms::displacement, Platforms::position, nullptr});
+    Platforms::disp[0][0] = Platforms::disp[0][1] = Platforms::disp[0][2] = 0;
+    Platforms::disp[1][0] = -20;   // platform 8 is 20 units out, its cells 30 units away
+    area_graph_update(g);
+    EXPECT_EQ(area_graph_link_state(g, 1, 2).usable, 1);   // touching now
+    EXPECT_EQ(area_graph_link_state(g, 2, 1).cost, 0.0f);
+    const BotNaviLinkState far = area_graph_link_state(g, 3, 2);
+    EXPECT_EQ(far.usable, 1);   // the smallest gap between the areas' cells over the separation
+    const float gap = std::sqrt((80.0f / 3) * (80.0f / 3) + (10.0f / 3) * (10.0f / 3));
+    EXPECT_NEAR(far.cost, gap / 20.0f, 1e-4);
+    Platforms::disp[1][0] = 20;                            // moving apart: no candidate
+    area_graph_update(g);
+    EXPECT_EQ(area_graph_link_state(g, 2, 3).usable, 0);
+    EXPECT_EQ(g->links[1].unreachable, 1);
+    Platforms::disp[1][0] = -20;
+    g->links[1].unreachable = 0;
+    area_graph_update(g);
+    EXPECT_EQ(area_graph_link_state(g, 1, 3).usable, 0);   // no pair
+    EXPECT_TRUE(area_graph_cells_differ(g, 0, 2));
+    EXPECT_FALSE(area_graph_cells_differ(g, 0, 1));
+
+    // From the ground toward platform 8: through area 2 first.
+    NaviObject n(true);
+    n.setup(&s);
+    const BotNaviHop hop = area_graph_next_hop(&s, 5, &n, 0);
+    EXPECT_EQ(hop.area, 2);
+    EXPECT_GE(hop.cell, 0);
+    float exit[3];
+    EXPECT_TRUE(n.area_exit(0, 2, exit));
+    EXPECT_FALSE(n.area_exit(0, 3, exit));   // 12 and more units from every midpoint
+
+    // Platforms momentarily at one place: an unreachable link keeps its state.
+    Platforms::disp[1][0] = 0;
+    Platforms::disp[0][0] = 0;
+    g->links[1].unreachable = 1;
+    g->links[1].usable = 0;
+    area_graph_update(g);
+    EXPECT_EQ(g->links[1].usable, 0);
+    bot_navi_set_platform_links({});
+
+    BotNaviSet plain;
+    load(grid(1, 1), plain);
+    const BotNaviHop none = area_graph_next_hop(&plain, 1, &n, 0);
+    EXPECT_EQ(none.cell, 0);
+    EXPECT_EQ(none.area, 0);
+}
+
+// Route searches on a generated 5,000-cell mesh: the indexed open list against a scan for
+// the entry whose cost fell.
+TEST(NaviBench, IndexedOpenListAgainstScan) {
+    NaviWriteSet w = grid(50, 50, {}, 4.0f);   // 5,000 triangles
+    std::mt19937 rng(5);
+    for (auto& c : w.cells) {
+        c.danger.assign(41, 0.0f);
+        c.danger[40] = float(rng() % 20);
+    }
+    BotNaviSet s;
+    load(w, s);
+    NaviObject n(true);
+    n.setup(&s);
+    std::vector<std::pair<int32_t, int32_t>> ends;
+    for (int i = 0; i < 40; ++i) ends.push_back({int32_t(rng() % 5000), int32_t(rng() % 5000)});
+    auto run = [&](bool scan) {
+        route_open_use_scan(scan);
+        BotNaviRoute r;
+        const auto t0 = std::chrono::steady_clock::now();
+        float sum = 0;
+        for (auto [a, b] : ends)
+            if (n.route(&r, a, b)) sum += n.cell_g(a);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        route_open_use_scan(false);
+        return std::make_pair(double(ends.size()) / ms, sum);
+    };
+    // Best of three alternating runs each, so that warming caches favours neither.
+    std::pair<double, float> indexed{0, 0}, scan{0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const auto a = run(true), b = run(false);
+        scan = a.first > scan.first ? a : scan;
+        indexed = b.first > indexed.first ? b : indexed;
+    }
+    EXPECT_FLOAT_EQ(indexed.second, scan.second);   // the same routes either way
+    std::printf("route searches per ms on 5,000 cells: indexed %.2f, scan %.2f (x%.1f)\n", indexed.first, scan.first,
+                indexed.first / scan.first);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> read_rom(const std::string& name) {
+    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo stage's files from romtool: every form loads, the floor is crossable around the
+// boxes, and a box's footprint holds no cell.
+TEST(NaviDemo, StageFilesLoadAndRoute) {
+    struct Form {
+        const char* file;
+        int kind;
+    };
+    const Form forms[] = {{"navi_mesh_jav.nav", NAVI_KIND_MESH},
+                          {"navi_mesh_jav_bigdrone.nav", NAVI_KIND_MESH},
+                          {"navi_circle_jav.nav", NAVI_KIND_CIRCLE}};
+    for (const Form& f : forms) {
+        const std::vector<uint8_t> img = read_rom(f.file);
+        ASSERT_FALSE(img.empty()) << f.file;
+        BotNaviSet s;
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(f.kind, img.data(), img.size(), &s, &why)) << f.file << ": " << why;
+        EXPECT_GT(s.cell_count, 1000) << f.file;
+        auto n = object(s);
+        int32_t a = -1, b = -1;
+        const float p0[3] = {-90, 0, -90}, p1[3] = {90, 0, 90};
+        n->locate(p0, 0, &a);
+        n->locate(p1, 0, &b);
+        BotNaviRoute r;
+        EXPECT_TRUE(n->route(&r, a, b)) << f.file;
+        if (f.kind == NAVI_KIND_MESH) {
+            EXPECT_TRUE(contiguous(s, r)) << f.file;
+            const float in_box[3] = {15, 0, 15};   // the box 10..20 x 10..20
+            std::vector<int32_t> under;
+            n->cells_at(in_box, under);
+            EXPECT_TRUE(under.empty()) << f.file;
+        }
+    }
+    const std::vector<uint8_t> snipe = read_rom("snipe_data_jav.dat");
+    EXPECT_EQ(bot_points_parse(BOT_POINTS_SNIPE, std::string(snipe.begin(), snipe.end())), 4);
+    const std::vector<uint8_t> bomb = read_rom("bomb_data_jav.dat");
+    EXPECT_EQ(bot_points_parse(BOT_POINTS_BOMB, std::string(bomb.begin(), bomb.end())), 3);
+}
+
+}  // namespace
