@@ -16,7 +16,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "ui2d/aet.h"
-#include "ui2d/gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"

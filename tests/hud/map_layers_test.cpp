@@ -10,7 +10,7 @@
 #include "fake_map_world.h"
 #include "hud/map_art.h"
 #include "ui2d/aet.h"
-#include "ui2d/gl_env_2d.h"
+#include "support/gl_env_2d.h"
 #include "hud/map_hud.h"
 #include "ui2d/spr_queue.h"
 
