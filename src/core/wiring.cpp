@@ -51,6 +51,8 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
+#include "hud/hud_services.h"
+#include "hud/map_world.h"
 #include "kulib/kulib.h"
 #include "testmenu/testmenu.h"
 #include "model/jchain.h"
@@ -681,6 +683,8 @@ void wiring_install() {
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
+    install_hud_services(hud_services_real());              // HUD: the minimap; the rest null answers
+    install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/dbhd.h"
+#include "hud/map_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "stage/scene_demo.h"
@@ -25,8 +26,15 @@ namespace fs = std::filesystem;
 int spr2d_build(const fs::path& data, const fs::path& rom) {
     std::ifstream in(data / "2d" / "demo.txt");
     if (!in) return 1;
-    const SprWriteBank art = spr_demo_common();
     const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
+    // The common banks (sprite and layout bank 2) also carry the map's art.
+    const std::vector<uint8_t> common_layout = aet_write(map_art_layout_bank(aet_demo_scenes()));
+    auto sprite_bank = [](int bank) {
+        SprWriteBank b = spr_demo_bank(bank);
+        if (bank == 2) map_art_add_icons(b);
+        return b;
+    };
+    SprWriteBank named;
     std::string line;
     int first_sprite = -1;
     bool ok = true;
@@ -37,10 +45,14 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         int bank = -1;
         if (!(ls >> kind >> bank)) continue;
         if (kind == "sprite" && bank >= 0 && bank < 256) {
-            ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(spr_demo_bank(bank)));
-            if (first_sprite < 0) first_sprite = bank;
+            const SprWriteBank b = sprite_bank(bank);
+            ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(b));
+            if (first_sprite < 0) {
+                first_sprite = bank;
+                named = b;
+            }
         } else if (kind == "layout" && bank >= 0 && bank < 55) {
-            ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], layout);
+            ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], bank == 2 ? common_layout : layout);
         } else {
             std::fprintf(stderr, "romtool 2d: bad line: %s\n", line.c_str());
             ok = false;
@@ -48,10 +60,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     }
     if (first_sprite >= 0) {
         DbhdEntries names;
-        for (size_t i = 0; i < art.sprites.size(); ++i)
-            names.emplace_back(art.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
+        for (size_t i = 0; i < named.sprites.size(); ++i)
+            if (!named.sprites[i].name.empty())
+                names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(map_art_stage_bank()));
     auto stages = layout_demo_stages();
     stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));

@@ -1,0 +1,37 @@
+// Our own art for the map, drawn in code: the icons the map layers draw (added to the
+// common sprite bank), the demo stage's map bank with its two core pictures, and the map's
+// layout scene (frames, own-robot marker, chat balloon, transfer, boss and radar rings).
+// romtool writes them into rom/2d/; the map tests write them into their own roots.
+#pragma once
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+constexpr int kMapArtStageBank = 0x23;  // spr_map_test02.bin: the demo stage's map
+constexpr int kMapArtLayoutScene = 11;  // scene of layout bank 2 (0x2000B)
+constexpr int kMapArtSize = 512;        // the demo map is 512 x 512 pixels
+
+// Colours of the demo art, for tests that look at what was drawn.
+enum : uint32_t {
+    MAP_ART_GROUND = 0xFF204020u,
+    MAP_ART_ALLY = 0xFF3060FFu,
+    MAP_ART_ENEMY = 0xFFFF3030u,
+    MAP_ART_OWN = 0xFFFFFF00u,
+    MAP_ART_MACHINE_OWN = 0xFF00FFFFu,
+    MAP_ART_MACHINE_OTHER = 0xFFFF00FFu,
+    MAP_ART_MACHINE_NEUTRAL = 0xFF00FF00u,
+    MAP_ART_CORE0 = 0xFFFF8000u,
+    MAP_ART_CORE1 = 0xFF8000FFu,
+    MAP_ART_FRAME = 0xFFE0E0E0u,
+};
+
+// Adds the icon texture and the map's sprite records (at their ids' indexes) to a bank
+// written as bank 2; their names start with "map_".
+void map_art_add_icons(SprWriteBank& bank);
+// Sprite 0 the map, sprites 1 and 2 the core pictures of teams 0 and 1.
+SprWriteBank map_art_stage_bank();
+// The layout scene of the map's compositions.
+AetWScene map_art_layout_scene();
+// `scenes` padded with empty scenes so that the map's scene lands at index 11.
+std::vector<AetWScene> map_art_layout_bank(std::vector<AetWScene> scenes);

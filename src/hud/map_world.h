@@ -1,0 +1,151 @@
+// What the map reads of the battle: the rule, the players, the camera, and the field
+// equipment, objectives and enemies. One interface, so the map's layers read the game
+// through one place; the base class answers "nothing there" (no rule, no players, no
+// machines, items, plants or enemies). The live one (map_world_live) reads the player
+// services and the game flow; the field, objective and enemy questions keep these
+// answers until those subsystems install theirs. Tests derive a fake.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+struct MapRule {
+    int battle_kind = 0;
+    bool show_every_player = false;
+    uint32_t flags = 0;   // bit 15: display rule 1, bit 16: display rule 3
+    int cp_word = 0;      // control-point word; 0: no plant-state banner
+    bool coop = false;
+};
+
+// One player slot as the map sees it.
+struct MapPlayer {
+    bool present = false;     // state word not 0 and entered
+    bool extra_ok = true;     // flag word bit 5 clear, or second flag word bit 0 set
+    int state = 0;            // 4 transfer, 6 deployed, 7 down
+    bool down = false;
+    bool bot = false;         // computer-driven
+    int team = -1, team2 = -1;
+    Vec3 pos{}, rot{}, aim{};  // rot / aim: the second component is the yaw
+    int colour = 0;           // squad colour index 0..3
+    bool chat = false;        // chat timer above 0
+    bool seen = false;        // either spotted counter for the own team above 0
+    float life_ratio = 1.0f;
+    int32_t machine = -1;     // key of the ridden machine, -1 none
+    int enemy_id = -1;
+};
+
+struct MapMachine {
+    int32_t key = -1;
+    bool hidden = false;
+    int owner = -1;           // owner team, -1 neutral
+    Vec3 pos{};
+    float yaw = 0;
+    bool has_extra_yaw = false;
+    float extra_yaw = 0;
+    float life_ratio = 0;
+    bool rider_seen = false;
+    bool ridden_by_own = false;
+};
+
+struct MapFieldObject {
+    int32_t key = -1;         // -1: not valid
+    int kind = -1;            // 0 radar, 1 shown as a field object
+    int owner = -1;
+    bool placed = false;      // has a stage-object placement
+    Vec3 pos{};
+    float yaw = 0;
+    float life = 0, life_max = 0;
+};
+
+struct MapItemMark {
+    Vec3 pos{};
+    uint32_t flags = 0;       // bit 0: team 0; bit 31: shown on the map
+    bool spotted = false;
+};
+
+struct MapBoss {
+    int state = 0;            // above 2 active; 4 and 5 down
+    int kind = 0;             // 0 or 1
+    Vec3 pos{}, angles{};
+};
+
+struct MapZako {
+    int state = 0;            // 0 and 5 skipped
+    float alert = 0;
+    Vec3 pos{};
+    bool seen = false;        // its target entry spotted
+};
+
+struct MapEnemyObject {
+    int type = 0;             // 1..4 drawn
+    int subkind = 0;
+    Mat4 matrix{};
+    float life = 1;
+    bool seen = false;
+};
+
+class MapWorld {
+public:
+    virtual ~MapWorld() = default;
+
+    // Battle and screen.
+    virtual MapRule rule() { return {}; }
+    virtual int stage_number() { return -1; }
+    virtual void screen_size(float& w, float& h) { w = 1024, h = 600; }
+    virtual float frame_step() { return 1.0f; }
+    virtual bool camera_mode_8() { return false; }
+    virtual Vec3 camera_eye() { return {}; }
+    virtual float camera_yaw() { return 0; }
+    virtual bool view_follows_camera() { return false; }  // debug camera, or the WTHR task's mode 1
+    virtual bool tutorial_9() { return false; }           // the tutorial task runs tutorial 9
+    virtual const char* stage_name(int stage, int which) { (void)stage, (void)which; return ""; }
+
+    // Players: own id -1 when this cabinet has none.
+    virtual int own_player() { return -1; }
+    virtual bool player(int id, MapPlayer& out) { (void)id, (void)out; return false; }
+    virtual int own_side() { return -1; }                 // side word compared with owners
+    virtual bool own_takes_part() { return false; }       // second flag bit 21, or state 6 or 7
+    virtual bool own_low_life_option() { return false; }
+    virtual bool own_destroyed_mark_option() { return false; }
+    virtual bool own_record_exists() { return false; }
+    virtual float low_life_threshold() { return 0.25f; }
+    // Battle kind 5: the score ranking, best first.
+    virtual int ranking_count() { return 0; }
+    virtual int ranking_player(int row) { (void)row; return -1; }
+    virtual int ranking_place(int row) { return row; }
+
+    // Field equipment, objectives, weapons.
+    virtual bool jamming() { return false; }              // happening flag 1
+    virtual int cp_state_team() { return -1; }           // -1 without the control-point task
+    virtual int plants_held(int team) { (void)team; return 0; }
+    virtual bool overhead_warning() { return false; }
+    virtual bool own_strike_is_search() { return false; }
+    virtual int machine_count() { return 0; }
+    virtual bool machine_at(int index, MapMachine& out) { (void)index, (void)out; return false; }
+    virtual int field_object_count() { return 0; }
+    virtual bool field_object_at(int index, MapFieldObject& out) { (void)index, (void)out; return false; }
+    virtual bool field_object_by_key(int32_t key, MapFieldObject& out) { (void)key, (void)out; return false; }
+    virtual int item_marks(MapItemMark* out, int max) { (void)out, (void)max; return 0; }
+    // The control point the core of `team` stands on, -1 none (or no task).
+    virtual int core_point(int team) { (void)team; return -1; }
+    virtual bool point_position(int point, Vec3& out) { (void)point, (void)out; return false; }
+
+    // Enemies.
+    virtual bool boss(MapBoss& out) { (void)out; return false; }
+    // Seconds until the first due revival request of the boss, or a negative value when none is due.
+    virtual float boss_revival_in() { return -1; }
+    virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
+    virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
+    // Member questions for the icon kind of a computer-driven enemy robot.
+    virtual bool enemy_member_ready(int enemy_id) { (void)enemy_id; return false; }
+    virtual int enemy_display_code(int enemy_id) { (void)enemy_id; return -1; }
+    virtual int enemy_member_state(int enemy_id) { (void)enemy_id; return -1; }
+    virtual int enemy_member_kind(int enemy_id) { (void)enemy_id; return -1; }
+
+    // A sound cue at volume 1, merged with a pending request of the same cue.
+    virtual bool play_cue(int32_t cue) { (void)cue; return false; }
+};
+
+MapWorld& map_world();                  // never null
+void install_map_world(MapWorld* w);    // null restores the base answers
+MapWorld* map_world_live();             // the live one, for the wiring

@@ -1,0 +1,119 @@
+// The battle as the map reads it, for map tests: plain writable tables for the rule,
+// players, machines, field objects, items, cores, the boss, zako units and enemy objects,
+// and a list of the sound cues requested. Stands in for the player, field-equipment,
+// objective and enemy services. Install with install_map_world(&fake), uninstall with null.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "hud/map_world.h"
+
+class FakeMapWorld : public MapWorld {
+public:
+    MapRule rule_{};
+    int stage = 0;
+    float screen_w = 320, screen_h = 240;
+    float step = 1.0f;
+    bool cam8 = false, cam_follow = false;
+    Vec3 eye{};
+    float cam_yaw = 0;
+    int own = -1;
+    std::array<MapPlayer, 24> players{};
+    int side = -1;
+    bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
+    std::vector<int> ranking;  // player ids, best first
+    bool jam = false;
+    int cp_team = -1;
+    int plants[2] = {0, 0};
+    bool overhead = false;
+    std::vector<MapMachine> machines;
+    std::vector<MapFieldObject> field_objects;
+    std::vector<MapItemMark> items;
+    int cores[2] = {-1, -1};
+    std::vector<Vec3> points;
+    bool has_boss = false;
+    MapBoss boss_{};
+    float revival = -1;
+    std::vector<MapZako> zako;
+    std::vector<MapEnemyObject> enemy_objs;
+    std::vector<int32_t> cues;
+    bool sound_on = true;
+
+    MapRule rule() override { return rule_; }
+    int stage_number() override { return stage; }
+    void screen_size(float& w, float& h) override { w = screen_w, h = screen_h; }
+    float frame_step() override { return step; }
+    bool camera_mode_8() override { return cam8; }
+    Vec3 camera_eye() override { return eye; }
+    float camera_yaw() override { return cam_yaw; }
+    bool view_follows_camera() override { return cam_follow; }
+    int own_player() override { return own; }
+    bool player(int id, MapPlayer& out) override {
+        if (id == -2 || id == -3) id = own;
+        if (id < 0 || id >= 24) return false;
+        out = players[size_t(id)];
+        return true;
+    }
+    int own_side() override { return side; }
+    bool own_takes_part() override { return takes_part; }
+    bool own_low_life_option() override { return low_life_option; }
+    bool own_destroyed_mark_option() override { return destroyed_marks; }
+    bool own_record_exists() override { return own_record; }
+    int ranking_count() override { return int(ranking.size()); }
+    int ranking_player(int row) override { return row >= 0 && row < int(ranking.size()) ? ranking[size_t(row)] : -1; }
+    bool jamming() override { return jam; }
+    int cp_state_team() override { return cp_team; }
+    int plants_held(int team) override { return team == 0 || team == 1 ? plants[team] : 0; }
+    bool overhead_warning() override { return overhead; }
+    int machine_count() override { return int(machines.size()); }
+    bool machine_at(int i, MapMachine& out) override {
+        if (i < 0 || i >= int(machines.size())) return false;
+        out = machines[size_t(i)];
+        return true;
+    }
+    int field_object_count() override { return int(field_objects.size()); }
+    bool field_object_at(int i, MapFieldObject& out) override {
+        if (i < 0 || i >= int(field_objects.size())) return false;
+        out = field_objects[size_t(i)];
+        return true;
+    }
+    bool field_object_by_key(int32_t key, MapFieldObject& out) override {
+        for (const MapFieldObject& f : field_objects)
+            if (f.key == key) return out = f, true;
+        return false;
+    }
+    int item_marks(MapItemMark* out, int max) override {
+        int n = 0;
+        for (const MapItemMark& m : items)
+            if (n < max) out[n++] = m;
+        return n;
+    }
+    int core_point(int team) override { return team == 0 || team == 1 ? cores[team] : -1; }
+    bool point_position(int p, Vec3& out) override {
+        if (p < 0 || p >= int(points.size())) return false;
+        out = points[size_t(p)];
+        return true;
+    }
+    bool boss(MapBoss& out) override {
+        if (has_boss) out = boss_;
+        return has_boss;
+    }
+    float boss_revival_in() override { return revival; }
+    int zako_units(MapZako* out, int max) override {
+        int n = 0;
+        for (const MapZako& z : zako)
+            if (n < max) out[n++] = z;
+        return n;
+    }
+    int enemy_objects(MapEnemyObject* out, int max) override {
+        int n = 0;
+        for (const MapEnemyObject& o : enemy_objs)
+            if (n < max) out[n++] = o;
+        return n;
+    }
+    bool play_cue(int32_t cue) override {
+        if (!sound_on) return false;
+        cues.push_back(cue);
+        return true;
+    }
+};

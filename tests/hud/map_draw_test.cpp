@@ -1,0 +1,169 @@
+// A fake battle drawn as the minimap into a 320x240 target and read back: the ground, the
+// own robot's marker, an ally, a machine and a core where the projection puts them, an
+// enemy beyond the window cut off at its edge, and the window frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "fake_map_world.h"
+#include "hud/map_art.h"
+#include "hud/map_hud.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "ui2d/aet.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+class MapDraw : public testing::Test {
+protected:
+    FakeMapWorld world;
+    MapHud* map = nullptr;
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        ui2d_use_root();
+        spr_banks_reset();
+        spr_queue_clear();
+        aet_banks_reset();
+        mtx_init();
+        SprWriteBank common = spr_demo_bank(2);
+        map_art_add_icons(common);
+        ui2d_write_rom("rom/2d/spr_maptest.bin", spr_write_bank(common));
+        ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_maptest.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < common.sprites.size(); ++i)
+            if (!common.sprites[i].name.empty())
+                names.emplace_back(common.sprites[i].name, int32_t(spr_make_id(2, int(i))));
+        ui2d_write_rom("rom/2d/sprdb_maptest.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_maptest.bin"));
+        ASSERT_TRUE(spr_load_bank(2));
+        ui2d_write_rom("rom/2d/spr_map_stage.bin", spr_write_bank(map_art_stage_bank()));
+        ASSERT_TRUE(spr_set_bank_path(kMapArtStageBank, "rom/2d/spr_map_stage.bin"));
+        ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        install_map_world(&world);
+    }
+    void TearDown() override {
+        if (map) {
+            map_release(map);
+            map_destroy(map);
+        }
+        install_map_world(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    MapPlayer& player(int i, int team, float x, float z) {
+        MapPlayer& p = world.players[size_t(i)];
+        p.present = true;
+        p.state = 6;
+        p.team = team;
+        p.pos = {x, 0, z};
+        p.seen = true;
+        return p;
+    }
+    void render(const char* name) {
+        spr_queue_reset();
+        map_draw(map);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        capture(name);
+    }
+    // QVD_HUD_CAPTURE=prefix writes the rendered frame as prefix<name>.ppm to look at.
+    static void capture(const char* name) {
+        const char* prefix = std::getenv("QVD_HUD_CAPTURE");
+        if (!prefix) return;
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        const std::string path = std::string(prefix) + name + ".ppm";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    static void expect_rgb(int x, int y, uint32_t argb, int tolerance = 12) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        EXPECT_NEAR(px[0], int((argb >> 16) & 0xFF), tolerance) << x << "," << y;
+        EXPECT_NEAR(px[1], int((argb >> 8) & 0xFF), tolerance) << x << "," << y;
+        EXPECT_NEAR(px[2], int(argb & 0xFF), tolerance) << x << "," << y;
+    }
+};
+
+TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
+    REQUIRE_GL_2D();
+    world.own = 0;
+    player(0, 0, 0, 0);                    // own robot: the marker layout at the centre
+    player(1, 0, 200, 0);                  // an ally to the east
+    player(2, 1, 600, 0);                  // an enemy beyond the window's edge
+    MapMachine m;
+    m.key = 2 << 12;                       // class 2, own team
+    m.owner = 0;
+    m.pos = {0, 0, -200};
+    m.life_ratio = 1;
+    world.machines = {m};
+    world.cores[0] = 0;
+    world.points = {{-200, 0, 200}};
+    ASSERT_TRUE(map_create(&map));
+    ASSERT_EQ(map->width, float(kMapArtSize));
+    map->mode = 1;
+    map->layer = 12;
+    map_update(map);
+    map_update(map);
+    render("minimap");
+
+    // Zoom 0.5 around the sprite centre (256, 256); world x = 0 is map pixel 255.
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } probes[] = {
+        {100, 100, 0xFF1D3A1D, "ground inside the window (its alpha 0xF2)"},
+        {160, 122, MAP_ART_OWN, "own robot's marker at the projected centre"},
+        {202, 120, MAP_ART_ALLY, "ally 200 units east: 42 pixels right"},
+        {160, 77, MAP_ART_MACHINE_OWN, "own machine 200 units north"},
+        {117, 162, MAP_ART_CORE0, "team 0's core, scaled with the map"},
+        {287, 120, 0xFF000000, "the enemy's icon lies outside the window: cut"},
+        {20, 20, 0xFF000000, "outside the window nothing is drawn"},
+        {160, 34, MAP_ART_FRAME, "the window frame's top edge"},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        expect_rgb(p.x, p.y, p.colour);
+    }
+    rt_set_current(nullptr);
+}
+
+TEST_F(MapDraw, ModeZeroDrawsUncutWithoutAWindow) {
+    REQUIRE_GL_2D();
+    world.own = 0;
+    player(0, 0, 0, 0);
+    player(2, 1, 600, 0);
+    ASSERT_TRUE(map_create(&map));
+    map->layer = 12;
+    map->display_rule = 2;
+    map_update(map);
+    render("plain");
+    expect_rgb(287, 120, MAP_ART_ENEMY);  // no window: the far enemy shows
+    expect_rgb(160, 122, MAP_ART_OWN);    // the marker is placed on the update that sets it up
+    expect_rgb(20, 20, 0xFF000000);       // beyond the map sprite itself
+    rt_set_current(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// The map's layers as queued sprites (no GL): the plant-state banner's cues, which players,
+// machines, cores, items and enemies show under the display rules, the blink, and the
+// node callbacks' digit sets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/mtxstack.h"
+#include "fake_map_world.h"
+#include "hud/map_art.h"
+#include "ui2d/aet.h"
+#include "support/gl_env_2d.h"
+#include "hud/map_hud.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+struct Queued {
+    uint32_t sprite, colour;
+    float x, y, scale, rot;
+    int blend;
+};
+
+class MapLayers : public testing::Test {
+protected:
+    FakeMapWorld world;
+    MapHud* map = nullptr;
+
+    void SetUp() override {
+        mtx_init();
+        spr_queue_clear();
+        install_map_world(&world);
+        ASSERT_TRUE(map_create(&map));
+        map->width = map->height = 512;
+        map->layer = 12;
+        map->zoom = 1;
+    }
+    void TearDown() override {
+        map_release(map);
+        map_destroy(map);
+        install_map_world(nullptr);
+        spr_queue_clear();
+    }
+    static std::vector<Queued> queued() {
+        std::vector<Queued> v;
+        for (int i = 0; i < spr_queue_count(false, 12); ++i) {
+            int kind = 0;
+            const SprDraw* r = spr_queue_node(false, 12, i, &kind);
+            v.push_back({r->sprite_id, r->color, r->pos[0], r->pos[1], r->scale[0], r->rot[2], r->blend});
+        }
+        return v;
+    }
+    static bool has(const std::vector<Queued>& v, uint32_t sprite) {
+        for (const Queued& q : v)
+            if (q.sprite == sprite) return true;
+        return false;
+    }
+    MapPlayer& player(int i, int team, float x = 0, float z = 0) {
+        MapPlayer& p = world.players[size_t(i)];
+        p.present = true;
+        p.state = 6;
+        p.team = team;
+        p.pos = {x, 0, z};
+        p.seen = true;
+        return p;
+    }
+};
+
+TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
+    world.own = 0;
+    player(0, 0);
+    world.rule_.cp_word = 3;
+    struct Step {
+        int plants0, plants1, cp_team;
+        bool takes_part, large_open;
+        std::vector<int32_t> cues;
+        const char* what;
+    } steps[] = {
+        {1, 1, -1, true, false, {}, "a battle that begins even plays nothing"},
+        {2, 1, -1, true, false, {0x106E3}, "more plants"},
+        {2, 1, -1, true, false, {}, "a steady state plays once"},
+        {1, 2, -1, true, false, {0x106E2}, "fewer plants"},
+        {1, 2, 0, true, false, {0x101D4}, "the control-point state names the own team"},
+        {1, 1, -1, true, false, {0x101D5}, "back to none from state 2"},
+        {2, 1, -1, true, false, {0x106E3}, ""},
+        {2, 1, -1, true, true, {0x106F5}, "opening the large map forces none"},
+        {2, 1, -1, false, false, {}, "no cue while the own robot is out, though the state changed"},
+        {2, 1, -1, true, false, {}, "and nothing replayed when it is back"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        world.plants[0] = s.plants0;
+        world.plants[1] = s.plants1;
+        world.cp_team = s.cp_team;
+        world.takes_part = s.takes_part;
+        map->flags = s.large_open ? (map->flags | MAP_LARGE_OPEN) : (map->flags & ~MAP_LARGE_OPEN);
+        world.cues.clear();
+        map_update(map);
+        EXPECT_EQ(world.cues, s.cues);
+    }
+}
+
+TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
+    world.own = 0;
+    player(0, 0);
+    world.jam = true;
+    std::vector<int32_t> all;
+    for (int i = 0; i < 3; ++i) {
+        map->alarm = 1;  // the battle HUD raises it before every update
+        world.cues.clear();
+        map_update(map);
+        all.insert(all.end(), world.cues.begin(), world.cues.end());
+        EXPECT_EQ(map->alarm, 0);
+    }
+    EXPECT_EQ(all, (std::vector<int32_t>{0x10590, 0x1059B}));
+    EXPECT_EQ(map->jamming, 1);
+}
+
+TEST_F(MapLayers, ControlPointTaskMissingNeverMeansPlantState2) {
+    world.own = -1;  // no own player: its team is -1, like the missing task's answer
+    EXPECT_EQ(map_plant_state(map), -1);
+    world.own = 0;
+    player(0, 1);
+    world.cp_team = 1;
+    EXPECT_EQ(map_plant_state(map), 2);
+    world.rule_.battle_kind = 5;
+    EXPECT_EQ(map_plant_state(map), -1);
+}
+
+TEST_F(MapLayers, DisplayRulesForPlayers) {
+    world.own = 0;
+    player(0, 0);
+    player(1, 0, 100);
+    MapPlayer& enemy = player(2, 1, -100);
+    struct Row {
+        int rule;
+        bool seen, jam;
+        bool ally_shown, enemy_shown;
+        uint32_t enemy_colour;
+    } rows[] = {
+        {0, true, false, true, true, 0xFFFFFFFFu},  {0, false, false, true, false, 0xFFFFFFFFu},
+        {0, true, true, true, false, 0xFFFFFFFFu},  {1, true, false, false, false, 0xFFFFFFFFu},
+        {2, false, true, true, true, 0xFFFFFFFFu},  {3, false, false, true, true, 0xFFFFFFFFu},
+        {3, true, true, true, false, 0xFFFFFFFFu},  {4, false, true, true, true, 0xFF666666u},
+    };
+    for (const Row& r : rows) {
+        map->display_rule = r.rule;
+        enemy.seen = r.seen;
+        world.jam = r.jam;
+        map_update(map);
+        EXPECT_EQ(map->players[0].shown, 1) << r.rule;
+        EXPECT_EQ(map->players[1].shown, r.ally_shown) << r.rule;
+        EXPECT_EQ(map->players[2].shown, r.enemy_shown) << r.rule << " seen " << r.seen << " jam " << r.jam;
+        if (r.enemy_shown) {
+            EXPECT_EQ(map->players[2].colour, r.enemy_colour);
+        }
+        EXPECT_EQ(map->players[3].shown, 0);  // nobody there
+    }
+    EXPECT_EQ(map->players[0].icon_kind, 3);
+    EXPECT_EQ(map->players[1].icon_kind, 0);
+    EXPECT_EQ(map->players[2].icon_kind, 1);
+}
+
+TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
+    world.rule_.battle_kind = 5;
+    world.own = 0;
+    for (int i = 0; i < 5; ++i) player(i, i);
+    world.ranking = {3, 1, 0, 4, 2};
+    map->display_rule = 2;
+    map_update(map);
+    for (int i = 0; i <= 18; ++i) EXPECT_EQ(map->players[i].shown, 0) << i;
+    EXPECT_EQ(map->players[23].shown, 1);
+    EXPECT_EQ(map->players[23].rank_place, 0);
+    EXPECT_EQ(map->players[23].sprite, 0x20ED4);  // small style: plate icon
+    EXPECT_EQ(map->players[21].icon_kind, 3);      // row 2 is the own player
+}
+
+TEST_F(MapLayers, RidingAndDownIcons) {
+    world.own = 0;
+    player(0, 0);
+    MapPlayer& a = player(1, 0);
+    a.machine = 2 << 12;  // class 2: the machine stands for it
+    MapPlayer& b = player(2, 0);
+    b.machine = 0;  // class 0: the icon turns with the aim
+    b.rot = {0, 0.3f, 0};
+    b.aim = {0, 1.2f, 0};
+    map_update(map);
+    EXPECT_EQ(map->players[1].draw_icon, 0);
+    EXPECT_EQ(map->players[2].draw_icon, 1);
+    EXPECT_FLOAT_EQ(map->players[2].heading[1], 1.2f);
+    world.players[0].down = true;
+    world.players[0].state = 7;
+    map_update(map);
+    EXPECT_EQ(map->players[0].sprite, 0x20F24);
+    EXPECT_EQ(map->players[0].state, 2);
+}
+
+TEST_F(MapLayers, BlinkingEnemyOpacityAndScaleByTimer) {
+    world.own = 0;
+    player(0, 0);
+    player(1, 1, 50).life_ratio = 0.2f;
+    world.low_life_option = true;
+    map->display_rule = 2;
+    map_update(map);
+    ASSERT_EQ(map->players[1].blink, 1);
+    struct Row {
+        int timer;
+        int alpha;
+        float scale;
+    } rows[] = {{12, 255, 1.0f}, {18, 127, 1.2f}, {24, 191, 1.0f}, {5, 255, 1.0f}};
+    for (const Row& r : rows) {
+        spr_queue_clear();
+        map->players[1].blink_timer = r.timer;
+        map_players_draw(map, 0, 1);
+        const auto q = queued();
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_NEAR(int(q[0].colour >> 24), r.alpha, 1) << r.timer;
+        EXPECT_FLOAT_EQ(q[0].scale, r.scale) << r.timer;
+        EXPECT_EQ(q[0].blend, 10);
+    }
+}
+
+TEST_F(MapLayers, IconKindsOfIdsAndComputerPlayers) {
+    world.own = -1;
+    EXPECT_NE(map_player_icon_kind(-5), 3);  // never the own robot's kind
+    EXPECT_EQ(map_player_icon_kind(4), 3);   // no own player at all
+    world.own = 0;
+    player(0, 0);
+    player(1, 0).bot = true;
+    player(2, 1).bot = true;
+    player(3, 1);
+    EXPECT_EQ(map_player_icon_kind(-2), 3);
+    EXPECT_EQ(map_player_icon_kind(1), 4);
+    EXPECT_EQ(map_player_icon_kind(2), 5);
+    EXPECT_EQ(map_player_icon_kind(3), 1);
+}
+
+TEST_F(MapLayers, MachinesByClassRelationAndRule) {
+    world.own = 0;
+    player(0, 0);
+    auto machine = [](int kind, int owner, float life) {
+        MapMachine m;
+        m.key = kind << 12;
+        m.owner = owner;
+        m.life_ratio = life;
+        m.rider_seen = false;
+        return m;
+    };
+    world.machines = {machine(1, -1, 1), machine(1, 1, 1), machine(0, 1, 0), machine(2, 1, 1)};
+    world.machines[1].rider_seen = true;
+    struct Row {
+        int rule, level;
+        uint32_t expect_neutral, expect_enemy1, expect_turret, expect_enemy2;
+    } rows[] = {
+        // neutral class 1 only on the large map; class 0 drawn at zero life and under rule 1 (large map)
+        {0, 0, 0, 0x20F44, 0, 0},
+        {0, 1, 0x20F65, 0x20F44, 0x20F4C, 0},
+        {1, 1, 0x20F65, 0, 0x20F4C, 0},
+        {2, 1, 0x20F65, 0, 0x20F4C, 0},
+    };
+    for (const Row& r : rows) {
+        spr_queue_clear();
+        map->display_rule = r.rule;
+        map->zoom_level = r.level;
+        for (int g = 0; g < 3; ++g)
+            for (int rel = 0; rel < 4; ++rel) map_machines_draw(map, g, rel);
+        const auto q = queued();
+        EXPECT_EQ(has(q, 0x20F65), r.expect_neutral != 0) << r.rule << "/" << r.level;
+        EXPECT_EQ(has(q, 0x20F44), r.expect_enemy1 != 0) << r.rule << "/" << r.level;
+        EXPECT_EQ(has(q, 0x20F4C), r.expect_turret != 0) << r.rule << "/" << r.level;
+        EXPECT_FALSE(has(q, 0x20F41));  // an enemy class 2 machine whose rider is unseen
+    }
+}
+
+TEST_F(MapLayers, CoresItemsAndJamming) {
+    world.own = 0;
+    player(0, 0);
+    world.cores[0] = 0;
+    world.cores[1] = 1;
+    world.points = {{10, 0, 10}, {-10, 0, -10}};
+    world.items = {{{0, 0, 0}, 0x80000001u, false},   // own team
+                   {{5, 0, 0}, 0x80000000u, true},    // other team, spotted
+                   {{6, 0, 0}, 0x80000000u, false},   // other team, not spotted
+                   {{7, 0, 0}, 0x00000001u, true}};   // not flagged for the map
+    map->core_sprite[0] = 0x230001;
+    map->core_sprite[1] = -1;
+    map_core_draw(map);
+    map_item_draw(map);
+    auto q = queued();
+    int cores = 0, own_items = 0, other_items = 0;
+    for (const Queued& e : q) {
+        cores += e.sprite == 0x230001;
+        own_items += e.sprite == 0x20EAF;
+        other_items += e.sprite == 0x20EB1;
+    }
+    EXPECT_EQ(cores, 1);
+    EXPECT_EQ(own_items, 1);
+    EXPECT_EQ(other_items, 1);
+    spr_queue_clear();
+    map->jamming = 1;
+    map->core_sprite[0] = -1;
+    map_core_draw(map);
+    map_item_draw(map);
+    q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].sprite, 0x20EAFu);
+}
+
+TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
+    world.rule_.coop = true;
+    world.has_boss = true;
+    world.boss_.state = 4;  // down
+    world.revival = 25;
+    map_update(map);
+    EXPECT_EQ(map->boss.shown, 1);
+    EXPECT_EQ(map_slot_step(map->boss.icon), 2);
+    map_update(map);
+    EXPECT_EQ(map_slot_step(map->boss.icon), 2);  // more than 10 s away: holds
+    world.revival = 10;
+    map_update(map);
+    EXPECT_EQ(map_slot_step(map->boss.icon), 3);
+    world.jam = true;
+    world.boss_.state = 3;
+    map_update(map);
+    EXPECT_EQ(map->boss.shown, 0);
+    EXPECT_EQ(map_slot_step(map->boss.icon), 3);  // the machine does not advance while hidden
+    map_zako_draw(map);
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(MapLayers, DigitSpacingFallsBackWhenTheParameterBlockGivesNone) {
+    map_set_hud_params(0.0f, 0.0f);
+    EXPECT_EQ(map_time_digit_spacing(), 16);
+    map_set_hud_params(0.0f, -3.0f);
+    EXPECT_EQ(map_time_digit_spacing(), 16);
+    map_set_hud_params(0.0f, 12.7f);
+    EXPECT_EQ(map_time_digit_spacing(), 12);
+    map_set_hud_params(0.0f, 0.0f);
+
+    SprDraw node;
+    spr_draw_init(&node);
+    node.priority = 12;
+    node.pos[0] = 100;
+    map_cb_time(&node, 42);
+    auto q = queued();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].sprite, 0x20E5Cu);  // 4
+    EXPECT_EQ(q[1].sprite, 0x20E5Au);  // 2
+    EXPECT_FLOAT_EQ(q[1].x - q[0].x, 16.0f);  // never stacked
+}
+
+TEST_F(MapLayers, CountCallbacksPickTheirDigitSet) {
+    struct Row {
+        int relation, seconds;
+        uint32_t first_digit;  // 0 when nothing is drawn
+    } rows[] = {{1, 25, 0x20EA2 + 2}, {1, 30, 0x20E98 + 3}, {0, 45, 0x20E8E + 4}, {2, 45, 0}};
+    for (const Row& r : rows) {
+        spr_queue_clear();
+        SprDraw node;
+        spr_draw_init(&node);
+        node.priority = 12;
+        EXPECT_TRUE(map_cb_count_a(&node, map_count_value(r.relation, r.seconds)));
+        const auto q = queued();
+        if (!r.first_digit) {
+            EXPECT_TRUE(q.empty());
+            continue;
+        }
+        ASSERT_EQ(q.size(), 2u);
+        EXPECT_TRUE(has(q, r.first_digit)) << r.relation << " " << r.seconds;
+        EXPECT_EQ(q[0].blend, 10);
+    }
+    spr_queue_clear();
+    SprDraw node;
+    spr_draw_init(&node);
+    node.priority = 12;
+    map_cb_point_id(&node, 12);  // no identifier sprite
+    map_cb_point_id(&node, 20);  // outside the table
+    map_cb_object_id(&node, 8);
+    EXPECT_TRUE(queued().empty());
+    map_cb_object_id(&node, 3);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].sprite, 0x20C53u);
+}
+
+TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
+    world.own = 0;
+    player(0, 0);
+    world.side = 0;
+    auto obj = [](int32_t key, int kind, int owner, float life) {
+        MapFieldObject f;
+        f.key = key;
+        f.kind = kind;
+        f.owner = owner;
+        f.placed = true;
+        f.life = life;
+        f.life_max = 10;
+        return f;
+    };
+    world.field_objects = {obj(-1, 0, 0, 10), obj(100, 1, 0, 10), obj(101, 0, 0, 10), obj(102, 0, 1, 0),
+                           obj(103, 0, 1, 10)};
+    map_release(map);
+    map_init(0, map);
+    map->layer = 12;
+    map->zoom_level = 1;  // radars show on the large map only
+    EXPECT_EQ(map->radars[0].key, 101);
+    EXPECT_EQ(map->radars[1].key, 102);  // the third radar (103) is not shown as one
+    map_update(map);
+    EXPECT_EQ(map->radars[0].sprite, 0x20EFC);
+    EXPECT_EQ(map->radars[1].sprite, 0x20F4D);
+    EXPECT_EQ(map_slot_step(map->radars[0].range), 1);
+    EXPECT_EQ(map_slot_step(map->radars[1].range), 0);  // no ring at zero life
+    struct Row {
+        bool option, own_record;
+        bool mark;
+    } rows[] = {{false, true, false}, {true, true, true}, {false, false, true}};
+    for (const Row& r : rows) {
+        spr_queue_clear();
+        world.destroyed_marks = r.option;
+        world.own_record = r.own_record;
+        map_radars_draw(map, 0, 1);
+        EXPECT_EQ(has(queued(), 0x20F6B), r.mark);
+    }
+    world.field_objects.erase(world.field_objects.begin() + 2);  // radar 101 goes away
+    map_update(map);
+    spr_queue_clear();
+    map_radars_draw(map, 0, 0);
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(map_slot_step(map->radars[0].range), 0);
+}
+
+// With the map's layout scene loaded (data only, no GL): the frame machines' compositions.
+class MapFrames : public MapLayers {
+protected:
+    void SetUp() override {
+        ui2d_use_root();
+        aet_banks_reset();
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        MapLayers::SetUp();
+    }
+    void TearDown() override {
+        MapLayers::TearDown();
+        aet_banks_reset();
+    }
+    static const char* comp(const AetSlot& s) {
+        return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
+    }
+};
+
+TEST_F(MapFrames, APlantFlipPlaysTheOutroBeforeTheNewFrame) {
+    world.own = 0;
+    player(0, 0);
+    world.rule_.cp_word = 1;
+    world.plants[0] = 2;
+    map_update(map);
+    AetSlot& plant = map->frames[4];
+    EXPECT_STREQ(comp(plant), "waku_plant_domi");
+    world.plants[0] = 0;  // now fewer: state 0
+    world.plants[1] = 1;
+    map_update(map);
+    EXPECT_EQ(map_slot_step(plant), 2);
+    EXPECT_STREQ(comp(plant), "waku_plant_domi");  // its outro
+    int updates = 0;
+    while (map_slot_step(plant) == 2 && updates < 100) {
+        map_update(map);
+        ++updates;
+    }
+    EXPECT_GT(updates, 1);
+    EXPECT_LT(updates, 100);
+    EXPECT_EQ(map_slot_step(plant), 0);  // stopped; the new state starts on the next update
+    map_update(map);
+    EXPECT_STREQ(comp(plant), "waku_plant_bac");
+}
+
+TEST_F(MapFrames, TheBandPlaysAtLevel1KeepsLoopingAtLevel2AndLeavesAtLevel0) {
+    AetSlot& band = map->frames[2];
+    map->zoom_level = 1;
+    map_update(map);
+    EXPECT_STREQ(comp(band), "obi_normal");
+    map->zoom_level = 2;
+    for (int i = 0; i < 80; ++i) map_update(map);
+    EXPECT_EQ(map_slot_step(band), 1);
+    EXPECT_FALSE(aet_obj_is_finished(&band.obj));
+    map->zoom_level = 0;
+    map_update(map);
+    EXPECT_EQ(map_slot_step(band), 2);
+    for (int i = 0; i < 20; ++i) map_update(map);
+    EXPECT_EQ(map_slot_step(band), 0);
+}
+
+}  // namespace
