@@ -3,8 +3,4 @@
 
 void avatar_pool_init() { }
 void avatar_data_free() { }
-void emblem_init() { }
-void emblem_free() { }
 void avatar_step() { }
-void emblem_step() { }
-void robot_motion_task_open() { }

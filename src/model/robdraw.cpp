@@ -13,6 +13,7 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "model/robact.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "render/camera/camera.h"
@@ -114,6 +115,30 @@ void draw_parts(RobModel* m, RobDrawBlock* block, const float* const* mats, cons
     }
 }
 
+// The single substitute: the common part's body object on slot base bone 2.
+void draw_single(RobModel* m, const float* const* mats, const float (*palette)[16]) {
+    ObjDrawState& st = objdraw_state;
+    const RobPartEntry* e = nullptr;
+    const RobSwapGroup* g = rob_part_group(1, ROB_COMMON_PART, &e);
+    if (!g) return;
+    const bool effect_layer = effect_active(m);
+    const int layer = st.layer;
+    if (effect_layer) st.layer = 9 + (st.layer_group == 1 ? 12 : 0);
+    const int32_t id = e->object[0];
+    if (is_rigid(objset_get_object(id))) {
+        float saved_matrix[16];
+        std::memcpy(saved_matrix, st.matrix, sizeof saved_matrix);
+        objdraw_set_matrix(palette[2]);
+        put_obj_immediate(id);
+        std::memcpy(st.matrix, saved_matrix, sizeof saved_matrix);
+    } else {
+        st.matrix_index = 2;
+        put_obj_blend_immediate(id, mats, ROB_BONES);
+        st.matrix_index = 0;
+    }
+    st.layer = layer;
+}
+
 void draw_body(RobModel* m, int lod) {
     ObjDrawState& st = objdraw_state;
     // The demo bodies' bind pose is the identity, so the palette is the bones' world matrices.
@@ -143,7 +168,7 @@ void draw_body(RobModel* m, int lod) {
         block->flash_weight = m->flash_weight;
         block->highlight = m->highlight;
         block->light_set = m->light_set;
-        for (float& c : block->pulse) c = 1.0f;
+        for (int i = 0; i < 4; ++i) block->pulse[i] = m->pulse.colour[i];
         block->emission = m->emission;
     }
     const bool colour = std::fabs(m->colour[0] - 1) >= 1e-5f || std::fabs(m->colour[1] - 1) >= 1e-5f ||
@@ -158,7 +183,8 @@ void draw_body(RobModel* m, int lod) {
     int level = m->lod_draw == 5 ? m->lod : m->lod_draw;
     st.lod_request = level > 4 ? 5 : level;
     (void)lod;
-    draw_parts(m, block, mats, palette);
+    if (m->flags & RM_SINGLE) draw_single(m, mats, palette);
+    else draw_parts(m, block, mats, palette);
     st.lod_request = lod_request;
     st.has_colour = had_colour;
     st.translucent_mode = had_trnsl;
@@ -167,6 +193,11 @@ void draw_body(RobModel* m, int lod) {
 }  // namespace
 
 uint32_t rob_model_last_block() { return g_last_block; }
+
+void rob_model_draw_actions(RobModel* m, bool drawn) {
+    if (!m) return;
+    for (int i = 0; i < m->action_count; ++i) rob_act_draw(m->actions[i], drawn);
+}
 
 void rob_model_draw_blob_shadow(RobModel* m) {
     if (!m) return;
@@ -315,6 +346,7 @@ void rob_model_draw(RobModel* m) {
     const bool caster = (m->flags & RM_EXTRAS) && m->render_class == 4;
     if (caster) shadow_push_caster(m->shadow_caster_id, 1);
     if (drawn && m->kind_row) draw_body(m, m->lod);
+    if (!(m->flags & RM_SINGLE)) rob_model_draw_actions(m, drawn);
     if (caster) shadow_pop_caster();
     if (second) camera_pop();
     mtx_pop();
