@@ -38,6 +38,8 @@ int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
 int robot_build(const std::filesystem::path&, const std::filesystem::path&);
 int robot_run(int, char**);
+int portrait_build(const std::filesystem::path&, const std::filesystem::path&);
+int portrait_run(int, char**);
 int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
 
@@ -74,6 +76,8 @@ const RomWriter kWriters[] = {
      robot_run},
     {"particle", "writes rom/efc_particle.bin, the demo particle definitions (generated)", particle_build,
      particle_run},
+    {"portrait", "writes the demo avatar data rom/avatar_data.bin, rom/emblem.bin and their sprite banks (50, 94)",
+     portrait_build, portrait_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
