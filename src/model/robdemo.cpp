@@ -8,6 +8,8 @@
 #include "base/task.h"
 #include "model/objset.h"
 #include "model/robdata.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 struct Demo {
     RobModel* model = nullptr;
-    int set = -1;
+    int set = -1, props_set = -1;
     int frame = 0;
     bool announced = false;
 };
@@ -42,6 +44,11 @@ void demo_init(void*) {
     m->flags |= RM_OWNER_ANGLES | RM_LOCK_X | RM_LOCK_Z | RM_NEVER_CULLED;
     m->flags &= ~RM_FADE;
     rob_model_set_pose(m, 1);  // walking
+    // The demo gun in the right hand (its box comes from the "props_demo" set).
+    g_demo.props_set = objset_find_set("props_demo");
+    if (g_demo.props_set >= 0) objset_load(g_demo.props_set);
+    const uint32_t gun = rob_model_push_part(m, rob_props_index("PROPS_WP_SMG001B"), -1);
+    rob_act_update_motion(gun, true, 0);
     g_demo.model = m;
 }
 
@@ -68,6 +75,7 @@ void demo_update(void*) {
 void demo_exit(void*) {
     rob_model_destroy(g_demo.model);
     if (g_demo.set >= 0) objset_free(g_demo.set);
+    if (g_demo.props_set >= 0) objset_free(g_demo.props_set);
     g_demo = Demo{};
 }
 

@@ -49,6 +49,8 @@ OsoWriteDesc demo_prop(const char* name, float length) {
     OsoWriteNode body;
     body.name = "BODY";
     body.mesh = "props_demo_box";
+    body.scale[0] = 0.15f;
+    body.scale[1] = 0.2f;
     body.scale[2] = length;
     OsoWriteNode grip;
     grip.name = "GRIP";
