@@ -11,6 +11,7 @@
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 struct Demo {
     RobModel* model = nullptr;
     int set = -1, props_set = -1;
+    uint32_t gun = 0;
     int frame = 0;
     bool announced = false;
 };
@@ -45,16 +47,21 @@ void demo_init(void*) {
     m->flags &= ~RM_FADE;
     rob_model_set_pose(m, 1);  // walking
     // The demo gun in the right hand (its box comes from the "props_demo" set).
+    oso_task_create(0);  // the scene-object pool that part actions' pieces live in
     g_demo.props_set = objset_find_set("props_demo");
     if (g_demo.props_set >= 0) objset_load(g_demo.props_set);
-    const uint32_t gun = rob_model_push_part(m, rob_props_index("PROPS_WP_SMG001B"), -1);
-    rob_act_update_motion(gun, true, 0);
     g_demo.model = m;
 }
 
 void demo_update(void*) {
     RobModel* m = g_demo.model;
     if (!m) return;
+    // The gun is taken once the scene-object pool (its pieces' instances) is up.
+    if (!g_demo.gun && oso_pool_ready()) {
+        g_demo.gun = rob_model_push_part(m, rob_props_index("PROPS_WP_SMG001B"), -1);
+        rob_act_update_motion(g_demo.gun, true, 0);
+        log_print(1, "robot demo: gun %s\n", rob_act_get_instance(g_demo.gun) ? "held" : "missing");
+    }
     // Walk 1.5 units to each side of the origin, turning at the ends; stand still for the
     // first two seconds so a picture of the standing pose can be taken.
     ++g_demo.frame;

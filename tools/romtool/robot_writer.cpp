@@ -49,6 +49,7 @@ OsoWriteDesc demo_prop(const char* name, float length) {
     OsoWriteNode body;
     body.name = "BODY";
     body.mesh = "props_demo_box";
+    body.flags = 0x40;  // drawn as a mesh
     body.scale[0] = 0.15f;
     body.scale[1] = 0.2f;
     body.scale[2] = length;
