@@ -553,6 +553,52 @@ TEST_F(RobActTest, BladeSweepSamples) {
     rob_attack_data_free();
 }
 
+// Muzzles come from preset table 0 (one per member here), the locators of rows with flag
+// 0x80 from node slots 54..59 (none here), and the effect callback reaches the switcher
+// only when a member has switch nodes or the second option byte asks for it.
+TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
+    const RobActHandle h = make(3);
+    step(h);
+    EXPECT_EQ(rob_act_count_muzzles(h), 1);
+    Mat4 mz, s17;
+    ASSERT_TRUE(rob_act_get_muzzle_matrix(h, 0, &mz));
+    ASSERT_TRUE(rob_act_indexed_node_query(h, 0, 17, &s17));
+    EXPECT_EQ(std::memcmp(mz.m, s17.m, sizeof mz.m), 0);
+    EXPECT_TRUE(rob_act_get_muzzle_matrix(h, 5, &mz));  // past the presets: slot 16's node
+    EXPECT_TRUE(rob_act_has_indexed_node(h, 12));
+    EXPECT_FALSE(rob_act_has_indexed_node(h, 64));
+    EXPECT_EQ(rob_act_count_hand_nodes(h), 1);
+    Mat4 locs[16];
+    EXPECT_EQ(rob_act_collect_locators(h, 3, locs), 3);
+    static int switched = 0;
+    switched = 0;
+    RobActLinks l = fake_links();
+    l.effect_switch = [](const RobEffectSwitchRequest& r, RobEffectState&) {
+        ++switched;
+        EXPECT_EQ(r.step, 4);
+    };
+    l.spawn_cartridge = [](const EfcCartridgeArgs& a) {
+        EXPECT_EQ(a.a, 7);
+        EXPECT_EQ(a.desc5, 50);
+        EXPECT_EQ(a.life, 5.0f);
+        ++switched;
+    };
+    rob_act_set_links(l);
+    RobEffectCallbackState st{1, {0, 0, 0}, 0, nullptr, 9};
+    rob_act_effect_callback(h, st);
+    EXPECT_EQ(switched, 0);  // no switch nodes and no option: nothing
+    st.options[1] = 1;
+    rob_act_effect_callback(h, st);
+    EXPECT_EQ(switched, 1);
+    EXPECT_TRUE(rob_act_get(h)->flags & RA_FREEZE_CHARGE);
+    const int32_t cart[5] = {10, 20, 30, 40, 50};
+    rob_act_reload(h, cart, 7, 8, 0.5f, false);
+    EXPECT_EQ(switched, 2);
+    EXPECT_TRUE(oso_is_motion(rob_act_get_instance(h), "reload0"));
+    rob_act_reload(h, cart, 7, 8, 0.5f, true);  // no cartridge this time
+    EXPECT_EQ(switched, 2);
+}
+
 TEST_F(RobActTest, ModelActionStack) {
     std::vector<RobActHandle> pushed;
     for (int i = 0; i < ROB_ACTIONS_MAX; ++i) pushed.push_back(rob_model_push_part(m, i % 2 ? 240 : 3, -1));
