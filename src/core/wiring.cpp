@@ -59,6 +59,7 @@
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/robdata.h"
+#include "model/robact.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
@@ -81,6 +82,7 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "arms/arms_links.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -414,6 +416,28 @@ void install_model_links() {
     };
     jchain_set_links(chains);
     colworld_set_models(rob_model_collision());  // robot hit spheres in the collision world's queries
+    // Part actions: their sounds, the players they ask about, the weapons' shoot motion.
+    RobActLinks acts;
+    acts.sound_once = [](int32_t cue, const Vec3& at, float range) {
+        snd_se_play_at(cue, &at, range, 1.0f, 0.0f, false);
+    };
+    acts.sound_loop = [](int32_t cue) -> void* {
+        SoundRequest* r = snd_se_request(cue, 1.0f, 0, 0.0f, 0.0f);
+        if (r) snd_handle_hold(r);
+        return r;
+    };
+    acts.sound_place = [](void* node, const Vec3& at, float range, float volume) {
+        snd_handle_set_position(&at, range, static_cast<SoundRequest*>(node), volume, 0.0f);
+    };
+    acts.sound_release = [](void* node) {
+        auto* r = static_cast<SoundRequest*>(node);
+        snd_handle_release(&r);
+    };
+    acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
+    rob_act_set_links(acts);
+    ArmsLinks arms = arms_links();
+    arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
+    arms_set_links(arms);
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);

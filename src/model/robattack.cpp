@@ -13,6 +13,7 @@
 #include "model/motdata.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "ui2d/curve.h"
 
 namespace {
 
@@ -189,4 +190,20 @@ int rob_attack_pose_build() {
     rob_model_destroy(m);
     rob_attack_pose_install(std::move(table));
     return int(g_poses.size());
+}
+
+float rob_attack_curve_eval(const uint8_t* rec, int k, float t) {
+    if (!rec || k < 0 || k > 5 || g_image.empty()) return 0.0f;
+    const uint8_t* base = g_image.data();
+    if (rec < base || rec + ROB_ATTACK_RECORD > base + g_image.size()) return 0.0f;
+    const uint16_t count = bytes::get_u16le(rec + 28 + 8 * k);
+    const uint32_t off = bytes::get_u32le(rec + 32 + 8 * k);
+    if (count == 0 || off == 0 || off >= g_image.size() || uint64_t(count) * 16 > g_image.size() - off) return 0.0f;
+    std::vector<SplineKey> keys(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* q = base + off + 16 * i;
+        keys[i] = {bytes::get_f32le(q), bytes::get_f32le(q + 4), bytes::get_f32le(q + 8), bytes::get_f32le(q + 12)};
+    }
+    const SplineCurve c{int16_t(std::min<int>(count, 32767)), keys.data()};
+    return spline_eval(&c, t);
 }

@@ -25,6 +25,9 @@ bool rob_attack_data_load();
 bool rob_attack_data_load_from(const uint8_t* data, size_t size, int32_t (*motion_of)(const char*));
 void rob_attack_data_free();
 const RobAttackEntry* rob_attack_find(uint32_t motion_id);  // binary search on the motion id
+// Curve k (0..5: position x, y, z, rotation x, y, z) of a record of the held image at
+// frame t; 0 when the curve has no keys or its keys do not lie inside the image.
+float rob_attack_curve_eval(const uint8_t* record, int k, float t);
 
 struct RobAttackPose {
     uint32_t motion;

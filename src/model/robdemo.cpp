@@ -8,14 +8,18 @@
 #include "base/task.h"
 #include "model/objset.h"
 #include "model/robdata.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "render/camera/camera.h"
 
 namespace {
 
 struct Demo {
     RobModel* model = nullptr;
-    int set = -1;
+    int set = -1, props_set = -1;
+    uint32_t gun = 0;
     int frame = 0;
     bool announced = false;
 };
@@ -42,12 +46,22 @@ void demo_init(void*) {
     m->flags |= RM_OWNER_ANGLES | RM_LOCK_X | RM_LOCK_Z | RM_NEVER_CULLED;
     m->flags &= ~RM_FADE;
     rob_model_set_pose(m, 1);  // walking
+    // The demo gun in the right hand (its box comes from the "props_demo" set).
+    oso_task_create(0);  // the scene-object pool that part actions' pieces live in
+    g_demo.props_set = objset_find_set("props_demo");
+    if (g_demo.props_set >= 0) objset_load(g_demo.props_set);
     g_demo.model = m;
 }
 
 void demo_update(void*) {
     RobModel* m = g_demo.model;
     if (!m) return;
+    // The gun is taken once the scene-object pool (its pieces' instances) is up.
+    if (!g_demo.gun && oso_pool_ready()) {
+        g_demo.gun = rob_model_push_part(m, rob_props_index("PROPS_WP_SMG001B"), -1);
+        rob_act_update_motion(g_demo.gun, true, 0);
+        log_print(1, "robot demo: gun %s\n", rob_act_get_instance(g_demo.gun) ? "held" : "missing");
+    }
     // Walk 1.5 units to each side of the origin, turning at the ends; stand still for the
     // first two seconds so a picture of the standing pose can be taken.
     ++g_demo.frame;
@@ -68,6 +82,7 @@ void demo_update(void*) {
 void demo_exit(void*) {
     rob_model_destroy(g_demo.model);
     if (g_demo.set >= 0) objset_free(g_demo.set);
+    if (g_demo.props_set >= 0) objset_free(g_demo.props_set);
     g_demo = Demo{};
 }
 

@@ -13,9 +13,12 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "model/robact.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "render/camera/camera.h"
+#include "render/display.h"
+#include "render/gl_api.h"
 #include "render/shadow.h"
 
 namespace {
@@ -70,6 +73,54 @@ bool effect_active(const RobModel* m) {
     return (m->flash_current && m->flash_enable) || std::fabs(m->flash_weight - 1.0f) >= 1e-5f;
 }
 
+// Render-thread hooks. A slot's entry hooks read a small record {block offset, slot} of
+// the frame's draw buffer, named by the entry's callback word.
+struct RobSlotRecord {
+    uint32_t block;
+    int32_t slot;
+};
+const RobDrawBlock* block_at(uint32_t word, int32_t* slot) {
+    const auto* r = static_cast<const RobSlotRecord*>(objdraw_render_buffer_at(word, sizeof(RobSlotRecord)));
+    if (!r) return nullptr;
+    *slot = r->slot;
+    return static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(r->block, sizeof(RobDrawBlock)));
+}
+void slot_before(uint32_t word, int node) {
+    int32_t slot = 0;
+    const RobDrawBlock* b = node < 0 ? block_at(word, &slot) : nullptr;
+    if (!b) return;
+    // A marked slot scrolls its texture animation (the w of vertex parameter 57 turns it on).
+    if (b->marked_slots & (1u << slot)) program_env_set(false, 57, 0, 0, 0, 1);
+    if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, b->emission, b->emission, b->emission, b->emission);
+}
+void slot_after(uint32_t word, int node) {
+    int32_t slot = 0;
+    const RobDrawBlock* b = node < 0 ? block_at(word, &slot) : nullptr;
+    if (!b) return;
+    if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, 0, 0, 0, 0);
+    if (b->marked_slots & (1u << slot)) program_env_set(false, 57, 0, 0, 0, 0);
+}
+const ObjEntryCallbacks kSlotHooks{slot_before, slot_after};
+
+// Material hooks around each material of the body, by the material's kind: the colour
+// pulse (kinds 1 and 11) and the forced polygon offset (kind 4).
+void material_before(void* user, uint32_t kind, uint32_t) {
+    const auto* b = static_cast<const RobDrawBlock*>(user);
+    if (!b) return;
+    if (kind == 1 || kind == 11) objdraw_set_colour_scale(true, b->pulse);
+    if (kind == 4) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-0.25f, 0.0f);
+    }
+}
+void material_after(void* user, uint32_t kind, uint32_t) {
+    const auto* b = static_cast<const RobDrawBlock*>(user);
+    if (!b) return;
+    if (kind == 1 || kind == 11) objdraw_set_colour_scale(false, b->pulse);
+    if (kind == 4) glDisable(GL_POLYGON_OFFSET_FILL);
+}
+const ObjMaterialCallbacks kMaterialHooks{material_before, material_after};
+
 // The part objects of slots 0..5 skinned with the palette.
 void draw_parts(RobModel* m, RobDrawBlock* block, const float* const* mats, const float (*palette)[16]) {
     ObjDrawState& st = objdraw_state;
@@ -96,6 +147,17 @@ void draw_parts(RobModel* m, RobDrawBlock* block, const float* const* mats, cons
             rob_part_swap_list(&st.overrides, 1, arms);
         }
         if (block && (g->word & 0x1000)) block->marked_slots |= 1u << slot;
+        const ObjEntryCallbacks* saved_cb = st.entry_cb;
+        const uint32_t saved_word = st.callback_word;
+        uint32_t rec_at = 0;
+        if (block) {
+            if (auto* rec = static_cast<RobSlotRecord*>(objdraw_buffer_alloc(sizeof(RobSlotRecord), &rec_at))) {
+                rec->block = g_last_block;
+                rec->slot = slot;
+                st.entry_cb = &kSlotHooks;
+                st.callback_word = rec_at;
+            }
+        }
         const int32_t id = e->object[g->variant()];
         if (is_rigid(objset_get_object(id))) {
             // An object without bone lists cannot be skinned: it rides on the slot's base bone.
@@ -111,7 +173,33 @@ void draw_parts(RobModel* m, RobDrawBlock* block, const float* const* mats, cons
         }
         st.overrides = saved;
         st.layer = layer;
+        st.entry_cb = saved_cb;
+        st.callback_word = saved_word;
     }
+}
+
+// The single substitute: the common part's body object on slot base bone 2.
+void draw_single(RobModel* m, const float* const* mats, const float (*palette)[16]) {
+    ObjDrawState& st = objdraw_state;
+    const RobPartEntry* e = nullptr;
+    const RobSwapGroup* g = rob_part_group(1, ROB_COMMON_PART, &e);
+    if (!g) return;
+    const bool effect_layer = effect_active(m);
+    const int layer = st.layer;
+    if (effect_layer) st.layer = 9 + (st.layer_group == 1 ? 12 : 0);
+    const int32_t id = e->object[0];
+    if (is_rigid(objset_get_object(id))) {
+        float saved_matrix[16];
+        std::memcpy(saved_matrix, st.matrix, sizeof saved_matrix);
+        objdraw_set_matrix(palette[2]);
+        put_obj_immediate(id);
+        std::memcpy(st.matrix, saved_matrix, sizeof saved_matrix);
+    } else {
+        st.matrix_index = 2;
+        put_obj_blend_immediate(id, mats, ROB_BONES);
+        st.matrix_index = 0;
+    }
+    st.layer = layer;
 }
 
 void draw_body(RobModel* m, int lod) {
@@ -143,7 +231,7 @@ void draw_body(RobModel* m, int lod) {
         block->flash_weight = m->flash_weight;
         block->highlight = m->highlight;
         block->light_set = m->light_set;
-        for (float& c : block->pulse) c = 1.0f;
+        for (int i = 0; i < 4; ++i) block->pulse[i] = m->pulse.colour[i];
         block->emission = m->emission;
     }
     const bool colour = std::fabs(m->colour[0] - 1) >= 1e-5f || std::fabs(m->colour[1] - 1) >= 1e-5f ||
@@ -158,7 +246,16 @@ void draw_body(RobModel* m, int lod) {
     int level = m->lod_draw == 5 ? m->lod : m->lod_draw;
     st.lod_request = level > 4 ? 5 : level;
     (void)lod;
-    draw_parts(m, block, mats, palette);
+    const ObjMaterialCallbacks* saved_mcb = st.material_cb;
+    void* saved_muser = st.material_user;
+    if (block) {
+        st.material_cb = &kMaterialHooks;
+        st.material_user = block;
+    }
+    if (m->flags & RM_SINGLE) draw_single(m, mats, palette);
+    else draw_parts(m, block, mats, palette);
+    st.material_cb = saved_mcb;
+    st.material_user = saved_muser;
     st.lod_request = lod_request;
     st.has_colour = had_colour;
     st.translucent_mode = had_trnsl;
@@ -167,6 +264,11 @@ void draw_body(RobModel* m, int lod) {
 }  // namespace
 
 uint32_t rob_model_last_block() { return g_last_block; }
+
+void rob_model_draw_actions(RobModel* m, bool drawn) {
+    if (!m) return;
+    for (int i = 0; i < m->action_count; ++i) rob_act_draw(m->actions[i], drawn);
+}
 
 void rob_model_draw_blob_shadow(RobModel* m) {
     if (!m) return;
@@ -315,6 +417,7 @@ void rob_model_draw(RobModel* m) {
     const bool caster = (m->flags & RM_EXTRAS) && m->render_class == 4;
     if (caster) shadow_push_caster(m->shadow_caster_id, 1);
     if (drawn && m->kind_row) draw_body(m, m->lod);
+    if (!(m->flags & RM_SINGLE)) rob_model_draw_actions(m, drawn);
     if (caster) shadow_pop_caster();
     if (second) camera_pop();
     mtx_pop();

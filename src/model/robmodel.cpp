@@ -11,6 +11,8 @@
 #include "model/robdata.h"
 #include "model/robmodel_internal.h"
 #include "model/robparts.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -51,6 +53,18 @@ void init_record(RobModel& m, int index, int body) {
     m.parts[7] = 0;
     m.lod_draw = 5;
     rob_model_get_ground(&m.ground, nullptr);
+    for (int i = 0; i < 4; ++i) m.pulse.colour[i] = m.pulse.a[i] = m.pulse.b[i] = 1.0f;
+}
+
+// Held-item postures: the props row pushed for each held_item value.
+constexpr int kHeldItems[8] = {0, 232, 232, 313, 314, 451, 452, 481};
+
+// Destroys action i and moves the last into its place.
+void remove_action_at(RobModel* m, int i) {
+    rob_act_destroy(m->actions[i]);
+    m->actions[i] = m->actions[m->action_count - 1];
+    m->actions[m->action_count - 1] = 0;
+    --m->action_count;
 }
 
 }  // namespace
@@ -72,6 +86,7 @@ RobModel* rob_model_create() {
 
 bool rob_model_destroy(RobModel* m) {
     if (!m || !m->in_use) return false;
+    rob_model_pop_part(m);
     rob_body_free(m->body);
     std::memset(static_cast<void*>(m), 0, sizeof *m);
     return true;
@@ -269,9 +284,17 @@ void rob_model_update(RobModel* m) {
     rob_model_probe_ground(m);
     rob_model_update_effects(m);
     if (m->held_item != m->held_item_applied) {
+        // Clamped before it is stored, so an out-of-range value is applied once.
         m->held_item = m->held_item < 0 ? 0 : m->held_item > 7 ? 7 : m->held_item;
         m->held_item_applied = m->held_item;
+        rob_model_remove_part(m, 3);
+        if (const int type = kHeldItems[m->held_item]) {
+            const uint32_t h = rob_model_push_part(m, type, -1);
+            rob_act_setup(h, true, -1.0f);
+            rob_act_update_motion(h, true, -1.0f);
+        }
     }
+    for (int i = 0; i < m->action_count; ++i) rob_act_update(m->actions[i]);
     m->flags_prev = m->flags;
 }
 
@@ -311,6 +334,98 @@ void rob_model_set_effect_slots(int group, RobModel* m, bool on) {
     else if (group >= 0 && group <= 6)
         bits = 1u << group;
     m->effect_slots = on ? (m->effect_slots | bits) : (m->effect_slots & ~bits);
+    rob_act_set_follow_flash(rob_act_find_by_value(m, 2), (m->effect_slots >> 6) & 1);
+}
+
+uint32_t rob_model_push_part(RobModel* m, int type, int argument) {
+    if (!m || m->action_count >= ROB_ACTIONS_MAX) return 0;
+    const RobActHandle h = rob_act_create(type, m, argument);
+    if (!h) return 0;
+    m->actions[m->action_count++] = h;
+    const MotionBody* b = rob_body_get(m->body);
+    if (b && (b->flags & 0x2000u)) rob_act_toggle_mark(h);
+    return h;
+}
+
+bool rob_model_pop_part(RobModel* m) {
+    if (!m) return false;
+    while (m->action_count > 0) remove_action_at(m, 0);
+    return true;
+}
+
+bool rob_model_remove_part(RobModel* m, int group) {
+    if (!m) return false;
+    for (int i = 0; i < m->action_count;) {
+        const RobPartAction* a = rob_act_get(m->actions[i]);
+        if (!a || a->props_row->type == group) remove_action_at(m, i);
+        else ++i;
+    }
+    return true;
+}
+
+bool rob_model_remove_actions_of_type(RobModel* m, int type) {
+    if (!m) return false;
+    for (int i = 0; i < m->action_count;) {
+        if (rob_act_get_props(m->actions[i]) == type) remove_action_at(m, i);
+        else ++i;
+    }
+    return true;
+}
+
+uint32_t rob_act_find_by_value(RobModel* m, int type) {
+    if (!m) return 0;
+    for (int i = 0; i < m->action_count; ++i)
+        if (rob_act_get_props(m->actions[i]) == type) return m->actions[i];
+    return 0;
+}
+
+uint32_t rob_model_find_melee_action(RobModel* m) {
+    if (!m) return 0;
+    for (int i = 0; i < m->action_count; ++i) {
+        const RobPartAction* a = rob_act_get(m->actions[i]);
+        if (a && a->props_row->kind == 1) return m->actions[i];
+    }
+    return 0;
+}
+
+uint32_t rob_model_find_weapon_action(RobModel* m) {
+    if (!m) return 0;
+    for (int i = 0; i < m->action_count; ++i)
+        if (rob_act_is_weapon(rob_act_get(m->actions[i]))) return m->actions[i];
+    return 0;
+}
+
+int rob_model_locator_list(int first, RobModel* m, Mat4* list) {
+    if (!m || !list) return first;
+    int n = first;
+    for (int i = 0; i < m->action_count && n <= 15; ++i) n = rob_act_collect_locators(m->actions[i], n, list);
+    return n;
+}
+
+uint32_t rob_model_part_value(const RobPartAction* a) {
+    if (!a || !a->owner || !a->props_row) return 0;
+    const int slot = int((a->props_row->flags >> 10) & 7);
+    const RobSwapGroup* g = rob_part_group(slot, a->owner->parts[slot]);
+    return g ? ((g->word >> 20) << 8) | ((g->word >> 12) & 1) : 0;
+}
+
+uint32_t rob_model_setup_parts(RobModel* m, const uint16_t items[4][2]) {
+    if (!m || !items) return 0;
+    for (int s = 0; s < 4; ++s) {
+        uint32_t row = 0, character = 0;
+        if (!rob_parts_item_lookup(items[s][0], &row) || !rob_parts_item_lookup(items[s][1], &character)) continue;
+        const int32_t part = rob_parts_model_id(row, int(character), false);
+        if (part == -1) continue;
+        rob_model_set_part(s, m, uint32_t(part));
+        if (s == 3) {
+            const int32_t booster = rob_parts_model_id(row, int(character), true);
+            if (booster != -1) rob_model_set_part(6, m, uint32_t(booster));
+        }
+    }
+    rob_model_set_hand(0, m, 0);
+    rob_model_set_hand(1, m, 0);
+    rob_model_remove_actions_of_type(m, 2);
+    return rob_model_push_part(m, 2, -1);
 }
 
 void rob_model_step_flash(RobModel* m) {
@@ -327,6 +442,9 @@ void rob_model_task_init() {
     rob_data_load();
     rob_common_part_load();
     rob_parts_data_load();
+    rob_act_pool_init();
+    rob_act_install_hit_link();
+    rob_props_resolve_objects();
     motion_bodies_init();
     rob_model_lookup_emblems();
     g_task_ready = true;
@@ -339,6 +457,7 @@ void rob_model_task_exit() {
     rob_attack_pose_free();
     for (RobModel& m : g_models)
         if (m.in_use) rob_model_destroy(&m);
+    rob_act_pool_free();
     motion_bodies_free_all();
     rob_parts_data_free();
     rob_common_part_free();

@@ -63,6 +63,14 @@ struct RobGround {
     int32_t reserved;
 };
 
+// The colour pulse the robot's material effect drives (copied onto part actions).
+struct RobPulse {
+    float colour[4];
+    float speed;
+    float a[4], b[4];
+    float phase;
+};
+
 struct RobModel {
     uint32_t flags, flags_prev;
     uint8_t index, in_use;
@@ -100,6 +108,7 @@ struct RobModel {
     float motion_frame;
     Mat4 bone3, bone12;
     int32_t held_item, held_item_applied;
+    RobPulse pulse;
 };
 
 // Task and pool.
@@ -134,6 +143,21 @@ int rob_model_body_level(const RobModel* m);
 // view); negative outside the view or without a camera.
 float rob_model_view_size(const RobModel* m, const Vec3& world, float r);
 void rob_model_set_effect_slots(int group, RobModel* m, bool on);
+// Part actions attached to a model (at most 8): props row numbers are the action types.
+uint32_t rob_model_push_part(RobModel* m, int type, int argument);
+bool rob_model_pop_part(RobModel* m);
+bool rob_model_remove_part(RobModel* m, int group);  // the props rows' type
+bool rob_model_remove_actions_of_type(RobModel* m, int type);
+uint32_t rob_act_find_by_value(RobModel* m, int type);
+uint32_t rob_model_find_melee_action(RobModel* m);
+uint32_t rob_model_find_weapon_action(RobModel* m);
+int rob_model_locator_list(int first, RobModel* m, Mat4* list);
+// Builds the model from four customise item pairs (head, body, arms, legs): the first item
+// of a pair names the parts-data row, the second the character (both through the customise
+// item lookup of the robot parts data); returns the booster action pushed.
+uint32_t rob_model_setup_parts(RobModel* m, const uint16_t items[4][2]);
+struct RobPartAction;
+uint32_t rob_model_part_value(const RobPartAction* a);
 void rob_model_step_flash(RobModel* m);
 const Mat4* rob_model_world_root(const RobModel* m);
 
@@ -194,6 +218,7 @@ void rob_model_draw(RobModel* m);
 bool rob_model_is_loading(const RobModel* m);
 int rob_model_select_lod(RobModel* m);
 void rob_model_draw_extras(RobModel* m);
+void rob_model_draw_actions(RobModel* m, bool drawn);
 void rob_model_draw_blob_shadow(RobModel* m);
 void rob_model_draw_foot_shadows(RobModel* m);
 // Turns m's rotation so that its Y axis lies along the unit vector v.

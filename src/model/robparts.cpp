@@ -195,6 +195,10 @@ const RobSeriesRow* rob_parts_series_params(uint32_t part) {
     return &g_img->series[row->series];
 }
 
+bool rob_parts_item_lookup(uint32_t item, uint32_t* value) {
+    return item >= 1 && item <= 18526 && value && g_links.item && g_links.item(item, value);
+}
+
 uint16_t rob_parts_item_series(uint32_t item) {
     uint32_t part = 0;
     if (item < 1 || item > 18526 || !g_links.item || !g_links.item(item, &part)) return 0xFFFF;

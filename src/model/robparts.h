@@ -35,6 +35,8 @@ struct RobPartsLinks {
     float (*speed_cap)() = nullptr;  // the global setting capping parameter 7 (1.5 as loaded)
 };
 void rob_parts_set_links(const RobPartsLinks& links);
+// The customise item lookup: false for ids 0, 0xFFFF and 18527 or more, or an item not in use.
+bool rob_parts_item_lookup(uint32_t item, uint32_t* value);
 
 struct RobPartsImage;
 // Names resolve through `model_name` (default: rob_part_id_from_name; unresolved = 0) and

@@ -59,6 +59,30 @@ TEST(RobAttack, EntriesByMotionIdAndRefusedFiles) {
     EXPECT_EQ(rob_attack_find(9), nullptr);
 }
 
+// Curve keys are read only when all of them lie inside the file: a key count running past
+// the end gives 0 instead of reading beyond it; keys inside are evaluated.
+TEST(RobAttack, CurveKeysAreBoundedByTheFile) {
+    std::vector<uint8_t> f = attack_file();
+    const size_t rec = f.size() - ROB_ATTACK_RECORD;  // atk_b's record
+    const uint32_t keys = uint32_t(f.size());
+    f.resize(f.size() + 32, 0);
+    for (int k = 0; k < 2; ++k) {
+        bytes::put_f32le(&f[keys + 16 * size_t(k)], float(k) * 10);      // time
+        bytes::put_f32le(&f[keys + 16 * size_t(k) + 4], float(k) * 4);  // value
+    }
+    bytes::put_u16le(&f[rec + 28], 2);
+    bytes::put_u32le(&f[rec + 32], keys);
+    bytes::put_u16le(&f[rec + 28 + 8], 3);  // curve 1: one key more than the file holds
+    bytes::put_u32le(&f[rec + 32 + 8], keys);
+    ASSERT_TRUE(rob_attack_data_load_from(f.data(), f.size(), motion_of));
+    const uint8_t* r = rob_attack_find(9)->records[0];
+    EXPECT_NEAR(rob_attack_curve_eval(r, 0, 10.0f), 4.0f, 1e-4f);
+    EXPECT_EQ(rob_attack_curve_eval(r, 1, 5.0f), 0.0f);
+    EXPECT_EQ(rob_attack_curve_eval(r, 6, 5.0f), 0.0f);
+    EXPECT_EQ(rob_attack_curve_eval(nullptr, 0, 5.0f), 0.0f);
+    rob_attack_data_free();
+}
+
 TEST(RobAttack, PoseLookupTakesTheLatestFrameBefore) {
     rob_attack_pose_install({{7, 10, {1, 0, 0}, {}}, {7, 20, {2, 0, 0}, {}}, {3, 50, {3, 0, 0}, {}}});
     const struct {

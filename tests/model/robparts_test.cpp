@@ -5,6 +5,10 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/mtxstack.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
 #include "model/robparts.h"
 
 namespace {
@@ -106,6 +110,33 @@ TEST_F(RobPartsTest, ModelIdsByCharacterAndKind) {
         {5000, 0, false, -1},    // past the map
     };
     for (const auto& c : cases) EXPECT_EQ(rob_parts_model_id(c.part, c.character, c.alternative), c.want) << c.part;
+}
+
+// A model built from four item pairs: the first item names the parts row, the second the
+// character; legs also set the booster from the alternative entry; a booster action is pushed.
+TEST_F(RobPartsTest, ModelSetUpFromItemPairs) {
+    mtx_init();
+    motion_bodies_init();
+    ASSERT_TRUE(rob_act_pool_init());
+    RobModel* m = rob_model_create();
+    ASSERT_NE(m, nullptr);
+    const uint16_t items[4][2] = {{2, 5}, {3, 5}, {0, 5}, {4, 5}};  // arms: no item
+    const uint32_t booster = rob_model_setup_parts(m, items);
+    EXPECT_NE(booster, 0u);
+    EXPECT_EQ(rob_act_get_props(booster), 2);
+    EXPECT_EQ(m->parts[0], 411u);   // row 4 (kind 1), character 1
+    EXPECT_EQ(m->parts[1], 812u);   // row 8 (kind 2)
+    EXPECT_EQ(m->parts[2], 0xFFFFFFFFu);
+    EXPECT_EQ(m->parts[3], 1213u);  // row 12 (kind 3)
+    EXPECT_EQ(m->parts[6], 1214u);  // its alternative entry
+    // A second set-up replaces the booster action instead of adding one.
+    const uint32_t again = rob_model_setup_parts(m, items);
+    EXPECT_EQ(m->action_count, 1);
+    EXPECT_EQ(rob_act_get(booster), nullptr);
+    EXPECT_NE(again, 0u);
+    rob_model_destroy(m);
+    rob_act_pool_free();
+    motion_bodies_free_all();
 }
 
 TEST_F(RobPartsTest, SeriesOfItemsAndFullSets) {

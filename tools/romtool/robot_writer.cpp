@@ -1,7 +1,8 @@
 // Robot writer: `build` writes the demo robot data rom/rob_data.bin (box parts of kind
 // RBA on skeleton 1, one texture-swap group each), the demo scene-object file
-// rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor) and
-// the object-name dictionary rom/oso/osodb.bin.
+// rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor), the
+// demo props rom/oso/oso_props.bin (a gun and a sword, found by the props catalogue under
+// "<props name>_1") and the object-name dictionary rom/oso/osodb.bin.
 #include <cstdio>
 
 #include "base/dbhd.h"
@@ -67,12 +68,48 @@ std::vector<uint8_t> demo_scene_objects() {
     return oso_file_write({d, door, floor});
 }
 
+// A demo piece: a box body with the nodes and motions the part actions play.
+OsoWriteDesc demo_prop(const char* name, float length) {
+    OsoWriteNode body;
+    body.name = "BODY";
+    body.mesh = "props_demo_box";
+    body.flags = 0x40;  // drawn as a mesh
+    body.scale[0] = 0.15f;
+    body.scale[1] = 0.2f;
+    body.scale[2] = length;
+    OsoWriteNode grip;
+    grip.name = "GRIP";
+    OsoWriteNode muzzle;
+    muzzle.name = "MUZZLE";
+    muzzle.pos[2] = -length;
+    OsoWriteNode tip;
+    tip.name = "TIP";
+    tip.pos[2] = -length;
+    body.children = {grip, muzzle, tip};
+    OsoWriteEntry e{0, {body}, {"hold0", "catch0", "setup0", "shoot0", "normal0", "reload0"},
+                    {{0, 0, 0.2f}, {0, 0, 0.3f}, {0, 0, 0.3f}, {0, 0, 0.1f}, {0, 0, 0.2f}, {0, 0, 0.5f}}};
+    e.index_table.assign(64, 0);
+    e.index_table[0] = 3;   // muzzle (preset table 0)
+    e.index_table[12] = 2;  // grip
+    e.index_table[15] = 1;  // blade base
+    e.index_table[16] = 4;  // blade tip
+    OsoWriteDesc d;
+    d.name = name;
+    d.entries.push_back(e);
+    return d;
+}
+
 int write_robot(const fs::path& rom) {
     if (!romtool_write(rom / "rob_data.bin", demo_robot())) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
+    const std::vector<OsoWriteDesc> props = {demo_prop("PROPS_WP_SMG001B_1", 0.6f),
+                                             demo_prop("PROPS_WP_SWD001A_1", 1.2f)};
+    if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
                                {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},
-                               {"osocmn_elev_a", int32_t(2u << 20 | 2u << 8)}};
+                               {"osocmn_elev_a", int32_t(2u << 20 | 2u << 8)},
+                               {"props_wp_smg001b_1", int32_t(4u << 20)},
+                               {"props_wp_swd001a_1", int32_t(4u << 20 | 1u << 8)}};
     return romtool_write(rom / "oso" / "osodb.bin", dbhd_write_hashed(names, 2)) ? 0 : 1;
 }
 

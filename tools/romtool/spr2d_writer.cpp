@@ -1,6 +1,7 @@
 // 2D demo data: sprite banks rom/2d/spr_*.bin, the sprite-name dictionary
-// rom/2d/sprdb.bin and layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them,
-// and the stage layout file rom/layout.bin (with the demo stage's stage objects).
+// rom/2d/sprdb.bin (with the names of the portrait writer's avatar and emblem sprites) and
+// layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them, and the stage layout file
+// rom/layout.bin (with the demo stage's stage objects).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "ui2d/staff_roll_demo.h"
 
 namespace fs = std::filesystem;
+
+std::vector<std::pair<std::string, int32_t>> portrait_sprite_names();
 
 int spr2d_build(const fs::path& data, const fs::path& rom) {
     std::ifstream in(data / "2d" / "demo.txt");
@@ -63,6 +66,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         for (size_t i = 0; i < named.sprites.size(); ++i)
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
+        for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(map_art_stage_bank()));

@@ -40,6 +40,8 @@ int movectrl_build(const std::filesystem::path&, const std::filesystem::path&);
 int movectrl_run(int, char**);
 int robot_build(const std::filesystem::path&, const std::filesystem::path&);
 int robot_run(int, char**);
+int portrait_build(const std::filesystem::path&, const std::filesystem::path&);
+int portrait_run(int, char**);
 int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
 int navi_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -82,6 +84,8 @@ const RomWriter kWriters[] = {
      particle_run},
     {"navi", "writes the demo navigation files rom/bot/navi_*.nav (mesh, circle and text forms)", navi_build,
      navi_run},
+    {"portrait", "writes the demo avatar data rom/avatar_data.bin, rom/emblem.bin and their sprite banks (50, 94)",
+     portrait_build, portrait_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,22 @@
+// Composition into the canvas textures shared by avatars and emblems: a work target is
+// bound with a y-down orthographic projection and a cleared transparent frame, sprites are
+// drawn into it at once, and the result is copied into a canvas slot. Main thread, after
+// the render thread has finished its frame.
+#pragma once
+#include <cstdint>
+
+struct SprDraw;
+struct RenderTarget;
+
+struct CanvasPass {
+    RenderTarget* prev = nullptr;
+    int32_t width = 0, height = 0;
+    bool ok = false;
+};
+bool canvas_begin(int work_target, CanvasPass* pass);
+// Draws a sprite (sprite id or texture) at once; the record's rectangle comes from the
+// sprite or texture when not bound yet.
+void canvas_draw(const SprDraw& r);
+// Copies the work target's frame into canvas slot `slot` (1..66).
+bool canvas_copy_to(int slot, const CanvasPass& pass);
+void canvas_end(CanvasPass* pass);

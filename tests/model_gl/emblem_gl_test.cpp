@@ -1,0 +1,212 @@
+// Emblems composed into their canvas: a two-colour base with a mark over it, read back
+// from the canvas texture; a mark alone; and the composed emblem drawn as one sprite.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/file.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
+#include "model/emblem.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+
+namespace {
+
+constexpr uint32_t W = 0xFFFFFFFFu, K = 0xFF000000u, T = 0x00000000u;
+
+class EmblemGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gle.GenFramebuffersEXT || !gle.GenProgramsARB || !rt_get(RT_EMBLEM00) || !rt_canvas(34))
+            GTEST_SKIP() << "no GL targets";
+        char tmpl[] = "/tmp/qvd-emblem-XXXXXX";
+        root = mkdtemp(tmpl);
+        fs_init(root.c_str(), root.c_str());
+        spr_banks_reset();
+        spr_programs_create();
+        // One 32 x 16 texture: the base (left half white, right half black) and the mark
+        // (a white 8 x 8 square in the middle of a clear 16 x 16 cell).
+        std::vector<uint32_t> px(32 * 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                if (x < 16) px[size_t(y * 32 + x)] = x < 8 ? W : K;
+                else px[size_t(y * 32 + x)] = (x - 16 >= 4 && x - 16 < 12 && y >= 4 && y < 12) ? W : T;
+            }
+        SprWriteBank bank;
+        bank.texture_names = {"emblem_test"};
+        bank.textures = {TexsetTexture{false, {spr_rgba_level(32, 16, px)}}};
+        bank.sprites = {{"EMBLEM_EMBLEM_B_N_0001", 0, 0, 0, 16, 16}, {"EMBLEM_EMBLEM_M_N_0001", 0, 16, 0, 16, 16}};
+        write("rom/2d/spr_emblem_test.bin", spr_write_bank(bank));
+        write("rom/2d/sprdb_emblem.bin",
+              dbhd_write_hashed({{"EMBLEM_EMBLEM_B_N_0001", int32_t(spr_make_id(EMBLEM_BANK, 0))},
+                                 {"EMBLEM_EMBLEM_M_N_0001", int32_t(spr_make_id(EMBLEM_BANK, 1))}},
+                                2));
+        ASSERT_TRUE(spr_set_bank_path(EMBLEM_BANK, "rom/2d/spr_emblem_test.bin"));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_emblem.bin"));
+        emblem_unload_file();
+        emblem_pool_init();
+    }
+    void TearDown() override {
+        if (root.empty()) return;
+        emblem_pool_construct();
+        spr_db_unload();
+        spr_programs_delete();
+        spr_banks_reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void write(const std::string& rel, const std::vector<uint8_t>& b) {
+        const std::filesystem::path p = std::filesystem::path(root) / "opt" / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    // The canvas texture of an emblem, 64 x 64 RGBA, bottom row first.
+    std::vector<uint8_t> canvas(EmblemInst* e, const char* dump) {
+        std::vector<uint8_t> px(64 * 64 * 4, 0);
+        const Texture* t = emblem_get_texture(&e);
+        if (!t) return px;
+        glBindTexture(GL_TEXTURE_2D, t->gl_name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (const char* dir = std::getenv("QVD_FRAME_DUMP")) {
+            const std::string path = std::string(dir) + "/" + dump + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 64 64 255\n");
+                for (int y = 63; y >= 0; --y)
+                    for (int x = 0; x < 64; ++x) std::fwrite(&px[size_t((y * 64 + x) * 4)], 1, 3, f);
+                std::fclose(f);
+            }
+        }
+        return px;
+    }
+    static uint32_t at(const std::vector<uint8_t>& px, int x, int y, int w = 64) {
+        const uint8_t* p = &px[size_t((y * w + x) * 4)];
+        return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    std::string root;
+};
+
+bool near(uint32_t a, uint32_t b) {
+    for (int s = 0; s < 32; s += 8)
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 3) return false;
+    return true;
+}
+
+TEST_F(EmblemGl, BaseAndMarkComposedIntoTheCanvas) {
+    EmblemInst* e = emblem_create(1);
+    ASSERT_NE(e, nullptr);
+    EmblemCode c;
+    c.base = 0;
+    c.base_colour = 1;   // 0xFFCD3636 where the base is white
+    c.base_colour2 = 3;  // 0xFF397FD3 where it is black
+    c.mark = 227;
+    c.mark_colour = 4;  // 0xFFEBED3D
+    emblem_set_code(e, c);
+    EXPECT_TRUE(emblem_update(e, true));
+    EXPECT_TRUE(e->flags & EM_COMPOSED);
+    EXPECT_EQ(e->target, EMBLEM_CANVAS_FIRST);
+    EXPECT_FALSE(e->flags & (EM_LOADED | EM_LOADING));  // the sprites are released
+    EXPECT_EQ(spr_bank_refs(EMBLEM_BANK), 0);
+    const std::vector<uint8_t> px = canvas(e, "emblem_base_mark");
+    EXPECT_PRED2(near, at(px, 8, 8), 0xFFCD3636u) << std::hex << at(px, 8, 8);
+    EXPECT_PRED2(near, at(px, 8, 56), 0xFFCD3636u);
+    EXPECT_PRED2(near, at(px, 56, 8), 0xFF397FD3u) << std::hex << at(px, 56, 8);
+    EXPECT_PRED2(near, at(px, 32, 32), 0xFFEBED3Du) << std::hex << at(px, 32, 32);
+    EXPECT_PRED2(near, at(px, 24, 40), 0xFFEBED3Du);
+    // Releasing frees the canvas slot for the next emblem.
+    EmblemInst* h = e;
+    EXPECT_TRUE(emblem_release(&h));
+    EmblemInst* next = emblem_create(2);
+    EmblemCode only;
+    only.mark = 227;
+    only.mark_colour = 2;  // 0xFF39C343
+    emblem_set_code(next, only);
+    EXPECT_TRUE(emblem_update(next, true));
+    EXPECT_EQ(next->target, EMBLEM_CANVAS_FIRST);
+    const std::vector<uint8_t> mark = canvas(next, "emblem_mark_only");
+    EXPECT_PRED2(near, at(mark, 32, 32), 0xFF39C343u) << std::hex << at(mark, 32, 32);
+    EXPECT_EQ(at(mark, 4, 4) >> 24, 0u);  // clear outside the mark
+    // The composed emblem is drawn as one sprite of its canvas.
+    spr_queue_clear();
+    SprDraw r;
+    spr_draw_init(&r);
+    r.color = 0xFFFFFFFFu;
+    EXPECT_TRUE(emblem_draw(next, &r, 0));
+    spr_frame_swap();
+    int list = 0;
+    while (list < SPR_LISTS && spr_queue_count(true, list) == 0) ++list;
+    ASSERT_LT(list, SPR_LISTS);
+    EXPECT_EQ(spr_queue_count(true, list), 1);
+    int kind = 0;
+    EXPECT_EQ(spr_queue_node(true, list, 0, &kind)->texture, rt_canvas(EMBLEM_CANVAS_FIRST));
+    spr_queue_clear();
+}
+
+// The demo avatar composed into its 256 x 256 canvas: the tinted base (white texels take
+// the group's colour) with the hair over it; the canvas is clear elsewhere.
+TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
+    std::vector<uint32_t> px(32 * 16, W);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 16; x < 32; ++x) px[size_t(y * 32 + x)] = x < 24 && y < 8 ? 0xFF2040C0u : T;
+    SprWriteBank bank;
+    bank.texture_names = {"avatar_test"};
+    bank.textures = {TexsetTexture{false, {spr_rgba_level(32, 16, px)}}};
+    bank.sprites = {{"AVT_DEMO_BASE", 0, 0, 0, 16, 16}, {"AVT_DEMO_HAIR", 0, 16, 0, 8, 8}};
+    write("rom/2d/spr_avatar_test.bin", spr_write_bank(bank));
+    const int b = 95;
+    ASSERT_TRUE(spr_set_bank_path(b, "rom/2d/spr_avatar_test.bin"));
+    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char* n) -> int32_t {
+        return std::string(n) == "AVT_DEMO_BASE" ? int32_t(spr_make_id(95, 0))
+               : std::string(n) == "AVT_DEMO_HAIR" ? int32_t(spr_make_id(95, 1))
+                                                   : -1;
+    }));
+    avatar_pool_enable();
+    AvatarInst* a = avatar_create(1);
+    ASSERT_NE(a, nullptr);
+    const int32_t list[1] = {1};
+    avatar_fill_part_list(0, a, list, 1);
+    a->bank = b;  // the demo group's bank name is not one of the table's
+    a->flags |= AV_OWN_LOADS;
+    EXPECT_TRUE(avatar_update(a, true));
+    ASSERT_TRUE(a->flags & AV_TARGET);
+    EXPECT_EQ(a->target, 1);
+    const Texture* t = avatar_get_texture(a);
+    ASSERT_NE(t, nullptr);
+    std::vector<uint8_t> c(256 * 256 * 4);
+    glBindTexture(GL_TEXTURE_2D, t->gl_name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, c.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (const char* dir = std::getenv("QVD_FRAME_DUMP")) {
+        if (FILE* f = std::fopen((std::string(dir) + "/avatar.ppm").c_str(), "wb")) {
+            std::fprintf(f, "P6 256 256 255\n");
+            for (int y = 255; y >= 0; --y)
+                for (int x = 0; x < 256; ++x) std::fwrite(&c[size_t((y * 256 + x) * 4)], 1, 3, f);
+            std::fclose(f);
+        }
+    }
+    // Rows are stored bottom first: y down in the portrait is 255 - row.
+    EXPECT_PRED2(near, at(c, 70, 255 - 44, 256), 0xFFE0B090u) << std::hex << at(c, 70, 255 - 44, 256);
+    EXPECT_PRED2(near, at(c, 67, 255 - 19, 256), 0xFF2040C0u) << std::hex << at(c, 67, 255 - 19, 256);
+    EXPECT_EQ(at(c, 10, 10, 256) >> 24, 0u);
+    EXPECT_FALSE(a->flags & (AV_LOADED | AV_LOADING));  // the part sprites were released
+    AvatarInst* h = a;
+    EXPECT_TRUE(avatar_release(&h));
+    avatar_pool_construct();
+}
+
+}  // namespace
