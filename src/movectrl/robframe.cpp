@@ -404,9 +404,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
         }
     }
     const RobCtrlAssembly& as = robctrl_assembly(c);
-    if (as.air_step && c.energy > cost_base(c) * as.air_step_cost_mul * c.params.at(0x138) &&
-        (m.lower_seq == 27 || (K == 5 && m.jump_kind >= 2)))
-        m.motion_flags |= 1u << 3;
+    if (as.air_step && c.energy > cost_base(c) * as.air_step_cost_mul * c.params.at(0x138)) robctrl_allow_air_step(c);
     if ((m.link4_state == 1 || m.link6_state == 1) && Pp == 1) c.loco_state = 0;
     // Soft jump top.
     const float J = c.params.jump_speed, H = c.params.soften_height;

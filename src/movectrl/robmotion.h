@@ -87,6 +87,18 @@ public:
     virtual float stance_angle() const { return 0.f; }
     virtual int motion_marker(int /*half*/) const { return 0; }
     virtual void set_tread(bool /*on*/, float /*speed*/) {}
+    // Lock pose: frozen flag (bit 24) with the pose applied and the motion players held
+    // (flag 0x4000), or both cleared.
+    virtual void freeze(bool /*on*/, int /*pose_arg*/, const Vec3* /*dir*/, int /*motion_arg*/) {}
+    // A channel's blade against a melee query (centre, radius): hit point and value.
+    virtual bool melee_hit(int /*channel*/, const Vec3& /*centre*/, float /*radius*/, Vec3& /*point*/,
+                           int& /*value*/) const {
+        return false;
+    }
+    // The customise item's sound set (0..7) and the foot events of this frame (-1 none).
+    virtual int foot_event(int /*foot*/) const { return -1; }
+    virtual int motion_value2() const { return 0; }  // the second motion value
+    virtual void set_part_display(int /*slot*/, bool /*on*/) {}
 };
 
 enum : uint32_t {

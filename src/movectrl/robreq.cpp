@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
@@ -163,6 +164,88 @@ bool robctrl_request_action(int type, RobCtrl& c, uint8_t flags) {
     }
     if (one_of(type, {3, 7, 11, 13, 14, 16, 17, 18, 20, 21})) ++c.action_count;
     return true;
+}
+
+bool robctrl_request_kept(RobCtrl& c, int type, uint8_t flags) {
+    RobMotion& m = c.motion;
+    if (m.hit_flags & 4) return false;
+    bool ok[2] = {false, false};
+    for (int half = 0; half < 2; ++half) {
+        const bool upper = half == 1;
+        if (type == -1 || !robmotion_check_transition(c.action_state, type, m, upper, flags, c.loco_state)) continue;
+        const int next = seqmot_next_sequence(upper ? m.upper_seq : m.lower_seq, type, m, c.action_state, c.loco_state);
+        if (next <= 0) continue;
+        const MotionSeqEntry& e = robmotion_resolve(m, upper, uint32_t(next), m.index4_req);
+        ok[half] = !(e.flags & (upper ? 0x2000u : 0x400u));
+    }
+    if (ok[1]) {
+        c.upper_request = type;
+        m.upper_perm |= 4;
+    }
+    if (ok[0]) {
+        c.lower_request = type;
+        m.lower_perm |= 4;
+    }
+    if (!ok[0] && !ok[1]) return false;
+    if (one_of(type, {3, 7, 11, 13, 14, 16, 17, 18, 20, 21})) ++c.action_count;
+    return true;
+}
+
+bool robctrl_request_action_8(RobCtrl& c, bool instant) {
+    c.type8_pressed = 1;
+    return robctrl_request_kept(c, 8, instant ? 4 : 0);
+}
+
+bool robctrl_request_action_15(RobCtrl& c) {
+    c.type15_pressed = 1;
+    const uint8_t flags = robmotion_action_type(c.motion, false) == 15 ? 0 : 4;
+    if (!robctrl_request_kept(c, 15, flags)) return false;
+    c.motion.index6 = 0;
+    return true;
+}
+
+bool robctrl_request_action_19(RobCtrl& c) {
+    const uint8_t was = c.type19_toggle;
+    c.type19_toggle = was ? 0 : 1;
+    if (robmotion_action_type(c.motion, false) == 19 && c.motion.lower_phase == 2 && was == 0) c.motion.reset_to_base = 1;
+    return robctrl_request_kept(c, 19, was == 0 ? 4 : 0);
+}
+
+bool robctrl_set_look_target(RobCtrl& c, const Vec3& angles) {
+    const RobMotion& m = c.motion;
+    if (locked(c) || c.upper_request == 5 || robmotion_action_type(m, false) == 5 || driven(c)) return false;
+    c.look_target = angles;
+    return true;
+}
+
+bool robctrl_request_move_to(RobCtrl& c, int kind, const Vec3* target, const Vec3* look) {
+    RobMotion& m = c.motion;
+    if (locked(c) || c.upper_request == 5 || robmotion_action_type(m, false) == 5) return false;
+    if (kind == 0) {
+        if (!robctrl_set_action_state(c, 0)) return false;
+        robctrl_set_move_mode(c, 0);
+        return true;
+    }
+    m.index4_req = kind;
+    if (!robctrl_set_action_state(c, 8)) return false;
+    c.move_target = target ? *target : c.pos;
+    c.move_input = Vec3{0, 0, 0};
+    c.look_target = look ? *look : c.rot;
+    robctrl_set_move_mode(c, 4);
+    if (kind >= 3 && kind <= 13 && m.main_unit) {
+        ArmsUnit* u = m.main_unit;
+        arms_unit_clear_slots(&u);
+    }
+    return true;
+}
+
+bool robctrl_allow_air_step(RobCtrl& c) {
+    RobMotion& m = c.motion;
+    if (m.lower_seq == 27 || (robmotion_action_type(m, true) == 5 && m.jump_kind >= 2)) {
+        m.motion_flags |= 1u << 3;
+        return true;
+    }
+    return false;
 }
 
 bool robctrl_request_dash(RobCtrl& c, bool boost) {
