@@ -155,6 +155,7 @@ struct RobCtrl {
     ColBody* body = nullptr;
     uint8_t body_registered = 0;
     SoundRequest* sounds[19] = {};  // held movement sounds (null: silent)
+    int32_t sound_cues[19] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     const int32_t* player_data = nullptr;  // the owner's customise item id (robot sounds)
     RobMotion motion;
     float ground_speed = 1;
@@ -190,6 +191,7 @@ struct RobCtrl {
     Vec3 stick_hist[5]{};
     int32_t special_timer = -1;
     uint8_t fire_held = 0;
+    int32_t charge_row = -1, charge_row_prev = -1;  // charge level rows of the held weapon (-1 none)
 
     // Ceiling, body floor, ride record and currents of the position step.
     Vec3 ceiling_point{};

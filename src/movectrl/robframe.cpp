@@ -361,6 +361,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
         if (c.move_mode == 5) c.lift = 0.f;
         c.anchor = c.net_pos;
     }
+    robctrl_apply_motion_word(c);
     const MotionSeqInfo& low = robmotion_info(m, false);
     if (c.action_state == 9 || low.move_class == 9) return true;
     robctrl_update_boost_dash(c);
@@ -405,7 +406,21 @@ bool robctrl_prepare_frame(RobCtrl& c) {
     }
     const RobCtrlAssembly& as = robctrl_assembly(c);
     if (as.air_step && c.energy > cost_base(c) * as.air_step_cost_mul * c.params.at(0x138)) robctrl_allow_air_step(c);
-    if ((m.link4_state == 1 || m.link6_state == 1) && Pp == 1) c.loco_state = 0;
+    // Standing up for a stance or a weapon that switches with a motion.
+    bool stand = m.link4_state == 1 || m.link6_state == 1;
+    if (!stand && m.req_slot != 255) {
+        ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                        : m.main_unit;
+        const RobArmsQuery& q = robmotion_arms_query();
+        stand = hu && arms_switch_kind(q.slot_arms_id(hu, m.req_slot)) != 0;
+    }
+    if (stand && Pp == 1) c.loco_state = 0;
+    // The jump step holds a hovering double jump.
+    if (c.hover_frames < robparam_common().i(0x98) && c.second_jump == 1 && Pp == 4) {
+        const bool airborne = !c.on_ground || (c.loco_state >= 2 && c.loco_state <= 4);
+        c.jump_phase = uint8_t(robctrl_jump_step(c, false, false, airborne));
+        c.jump_boost = 1;
+    }
     // Soft jump top.
     const float J = c.params.jump_speed, H = c.params.soften_height;
     if (!(robctrl_holds_glide_weapon(c) && c.heavy_fall) && c.vert_speed > J && c.air_height > H && c.launch == -1 &&
@@ -422,6 +437,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
 
 void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     RobMotion& m = c.motion;
+    robctrl_pack_motion_word(c);
     const int ticks = robctrl_frame_ticks();
     const MotionSeqInfo& low = robmotion_info(m, false);
     const int G = low.move_class, Pp = low.posture, K = robmotion_action_type(m, true);
@@ -474,6 +490,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     }
     if (m.sub_variant == -1 || (heading & 2)) robctrl_request_turn(c, -1);
     c.impulse_vel = Vec3{0, 0, 0};
+    c.jump_air = c.jump_req = 0;
     c.prev_free_aim = c.free_aim;
     c.heavy_fall = c.free_aim = c.reload_req = 0;
     robctrl_clear_melee_hits(c);

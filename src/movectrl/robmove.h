@@ -147,7 +147,6 @@ struct RobArmsActions {
     uint32_t (*weapon_state)(int owner) = nullptr;        // the owner's weapon state flags
     int (*sound_set)(int32_t item_id) = nullptr;          // the customise item's sound set 0..7
     bool (*stage_selection_pending)() = nullptr;
-    float (*life_ratio)(int owner) = nullptr;
 };
 void robctrl_set_arms_actions(const RobArmsActions& a);
 const RobArmsActions& robctrl_arms_actions();
@@ -169,6 +168,8 @@ bool robctrl_cancel_link_switches(RobCtrl& c);
 // Motion state word.
 void robctrl_pack_motion_word(RobCtrl& c);
 void robctrl_apply_motion_word(RobCtrl& c);
+// The player code stores a received word, its byte and the owner's reported arms id.
+void robctrl_receive_motion_word(RobCtrl& c, uint32_t word, uint8_t hi, int reported_arms);
 int seqinfo_action_type_packed(int hi_bit, int low_byte);
 
 // Motion effect words, jump timer, stick flick.
