@@ -18,6 +18,8 @@
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "stage/colworld.h"
+#include "sound/snd_state.h"
+#include "sound/sound_fixture.h"
 #include "stage/stage_fixture.h"
 
 int robctrl_melee_effect_index(int hit_state, int base, int K);
@@ -532,6 +534,45 @@ TEST_F(Requests, StickFlickNeedsASharpTurnWithinFiveFrames) {
     assembly.stick_flick = 0;
     r.boost_timer = 0;
     EXPECT_FALSE(feed(Vec3{0, 0, 1}));
+}
+
+// ---- movement sounds ----
+
+TEST_F(Requests, HeldSoundsFollowTheirStateAndAreReleasedWhenDisabled) {
+    snd_setup_core(true);
+    std::vector<CueData> se;
+    for (uint16_t i = 0; i < 200; ++i) se.push_back(flat_cue(i, 1000, 480000));
+    kit_sheet_set(1, std::move(se));
+    const int before = snd_nodes_in_use();
+    RobCtrl& r = c();
+    model.kind = 3;
+    r.sounds_on = 1;
+    r.motion.lower_seq = 2;  // walking on the ground: held slot B
+    r.on_ground = r.was_on_ground = 1;
+    robctrl_update_sounds(r);
+    snd_step();
+    ASSERT_NE(r.sounds[3], nullptr);
+    EXPECT_EQ(r.sound_cues[3], 0x100b3);
+    SoundRequest* first = r.sounds[3];
+    robctrl_update_sounds(r);  // still walking: the same sound goes on
+    snd_step();
+    EXPECT_EQ(r.sounds[3], first);
+    r.motion.lower_seq = 1;  // standing: slot B ends
+    robctrl_update_sounds(r);
+    snd_step();
+    EXPECT_EQ(r.sounds[3], nullptr);
+    r.motion.lower_seq = 2;
+    robctrl_update_sounds(r);
+    snd_step();
+    ASSERT_NE(r.sounds[3], nullptr);
+    r.sounds_on = 0;  // disabled: every held handle goes in the same frame
+    robctrl_update_sounds(r);
+    snd_step();
+    for (SoundRequest* s : r.sounds) EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(snd_nodes_in_use(), before);
+    model.kind = 0;
+    snd_teardown_core();
+    for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
 }
 
 // ---- arms-linked motion ----
