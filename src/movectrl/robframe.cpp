@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -255,6 +256,10 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
     bool start = false;
     if (wanted && c.boost_window > 0 && c.boost_window != window) start = true;
     if (c.boost_held && c.boost_window <= 0) c.boost_window = window;
+    ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                    : m.main_unit;
+    // With shots still to fire only the plain dashes (types 1 and 5) start.
+    if (start && hu && arms_unit_has_pending_shots(&hu) && as.boost_type != 1 && as.boost_type != 5) return false;
     if (start) {
         c.special_state = 0;
         if (as.boost_type == 1) {
@@ -276,8 +281,39 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
             robctrl_request_move(c.gait, c, Vec3{0, 0, -1});
             c.gait = 7;
             robctrl_set_action_state(c, 7);
+        } else if ((as.boost_type >= 2 && as.boost_type <= 4) || as.boost_type == 6) {
+            // Arms-linked boost motions: a glide attack (7), a charge (11), a strike (13) or
+            // the type-21 rush, with the held unit's link slot and boost mode.
+            const bool style6_ok = as.boost_style != 6 || (robctrl_holds_arms_218_789(c) && c.heavy_fall && hu &&
+                                                           (hu->flags & aflag::SPECIAL_READY));
+            if (style6_ok && (K == 0 || K == 2 || K == 6)) {
+                c.upper_request = c.lower_request = 0;
+                c.gait = c.heavy_fall ? 5 : 4;
+                robctrl_set_action_state(c, c.gait);
+                bool ok;
+                if (as.boost_type == 6) {
+                    ok = robctrl_request_kept(c, 21, 0);  // counts the action
+                } else {
+                    ok = robctrl_request_action(as.boost_type == 2 ? 7 : as.boost_type == 3 ? 11 : 13, c, 4);
+                }
+                if (ok) {
+                    static const int kState[7] = {0, 0, 3, 2, 4, 0, 6};
+                    static const int kMode[7] = {0, 0, 1, 3, 4, 0, 0};
+                    c.special_state = kState[as.boost_type];
+                    m.index8 = as.boost_style;
+                    if (as.boost_type != 6 && hu) {
+                        arms_unit_set_link_slot(&hu, as.boost_style);
+                        hu->link_unit = kMode[as.boost_type];
+                    }
+                    m.hit_timer = 0;
+                    m.hit_flags &= uint8_t(~0x10u);
+                    if (K == 6) {
+                        c.type6_flag = 1;
+                        m.upper_perm2 |= 4;
+                    }
+                }
+            }
         }
-        // Boost types 2, 3, 4 and 6 drive arms-linked boost motions, which need the arms unit.
         if (c.special_state != 0) c.special_timer = 1;
     }
     // Dash durations.

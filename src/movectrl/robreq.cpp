@@ -303,13 +303,41 @@ int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne) {
             if (k == 1 && c.second_jump != 1) {
                 c.second_jump = 1;
                 chosen = true;
+            } else if (k >= 2 && k <= 4 && c.second_jump != k && one_of(robmotion_action_type(m, true), {0, 2, 6})) {
+                c.second_jump = k;
+                chosen = true;
             }
+        }
+        // Shots still to fire leave no air action but the double jump.
+        ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                        : m.main_unit;
+        if (hu && hu->pending_shots > 0 && c.second_jump != 1) {
+            c.second_jump = 0;
+            chosen = false;
         }
         float j = J;
         if (chosen) c.special_timer = 2;
         if (chosen && c.second_jump == 1) {
             j = (H + 2.f * J <= c.air_height) ? J : 2.f * J;
             robctrl_set_loco_state(c, 4);
+        }
+        if (chosen && c.second_jump >= 2) {
+            c.upper_request = c.lower_request = c.action_state = 0;
+            c.boost_req = c.boost_held = 0;
+            c.loco_state = 2;
+            const bool stamp = c.second_jump == 2;
+            const bool ok = stamp ? robctrl_request_action(14, c, 4) : robctrl_request_kept(c, 20, 0);
+            if (ok) {
+                m.index8 = as.special_arg;
+                if (hu) {
+                    arms_unit_set_link_slot(&hu, as.special_arg);
+                    hu->link_unit = stamp ? 6 : 10;
+                }
+            }
+        }
+        if (chosen && robmotion_action_type(m, true) == 6) {
+            c.type6_flag = 1;
+            m.upper_perm2 |= 4;
         }
         if (!c.blocking_arms_motion && c.air_height < H + j) c.vert_speed = j;
     }

@@ -31,11 +31,11 @@ struct SeqDef {
     uint32_t flags;
 };
 // Stand, walk, turn, dash, airborne, falling, air walk and dash, kneel, move-to; then
-// action sequences of types 8, 15, 19, 4, 5 and 10 (type 10 keeps the lower motion).
+// action sequences of types 8, 15, 19, 4, 5, 10 (it keeps the lower motion), 14 and 20.
 const SeqDef kSeqs[] = {{1, 0, 0, 0, 0},  {2, 2, 0, 0, 0},  {3, 1, 0, 0, 0},  {4, 3, 0, 0, 0},    {5, 0, 2, 0, 0},
                         {6, 0, 3, 0, 0},  {7, 2, 2, 0, 0},  {8, 3, 3, 0, 0},  {9, 2, 3, 0, 0},    {12, 0, 1, 0, 0},
                         {13, 8, 0, 0, 0}, {20, 0, 0, 8, 0}, {21, 0, 0, 15, 0}, {22, 0, 0, 19, 0}, {23, 0, 0, 4, 0},
-                        {24, 0, 2, 5, 0}, {25, 0, 0, 10, 0x400}};
+                        {24, 0, 2, 5, 0}, {25, 0, 0, 10, 0x400}, {26, 0, 2, 14, 0}, {28, 0, 2, 20, 0}};
 
 SeqmotDesc request_set() {
     SeqmotDesc d;
@@ -417,6 +417,41 @@ TEST_F(Requests, TurnRatesByClassAndAction) {
     c().motion.upper_seq = 24;  // not an attack: no change
     ASSERT_TRUE(robctrl_get_turn_rates(r, &h));
     EXPECT_EQ(r[1], b);
+}
+
+// The second-jump kind of the assembly chooses the air action; shots still to fire leave
+// only the double jump.
+TEST_F(Requests, SecondJumpKindsChooseTheAirAction) {
+    struct Case {
+        int kind, pending, upper_seq;
+        int second_jump, upper_request, link_unit;
+    } cases[] = {{1, 0, 1, 1, -2, -1}, {1, 1, 1, 1, -2, -1}, {2, 0, 1, 2, 14, 6},
+                 {3, 0, 1, 3, 20, 10}, {4, 0, 1, 4, 20, 10}, {2, 1, 1, 0, -2, -1}, {2, 0, 20, 0, -2, -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind * 100 + k.pending * 10);
+        ArmsUnit unit;
+        unit.pending_shots = k.pending;
+        unit.link_unit = -1;
+        RobCtrl& r = c();
+        r.motion.main_unit = &unit;
+        assembly.second_jump_kind = k.kind;
+        assembly.special_arg = 2;
+        r.second_jump = 0;
+        r.motion.lower_seq = 5;
+        r.motion.upper_seq = uint32_t(k.upper_seq);
+        r.on_ground = 0;
+        r.vert_speed = 0.1f;
+        r.posture_frames = 0;
+        r.upper_request = -2;
+        r.loco_state = 2;
+        r.action_state = 0;
+        robctrl_jump_step(r, false, true, true);
+        EXPECT_EQ(r.second_jump, k.second_jump);
+        EXPECT_EQ(r.upper_request, k.upper_request);
+        EXPECT_EQ(unit.link_unit, k.link_unit);
+        if (k.link_unit >= 0) EXPECT_EQ(r.motion.index8, 2);
+        r.motion.main_unit = nullptr;
+    }
 }
 
 // ---- motion state word ----
