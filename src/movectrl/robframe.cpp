@@ -47,8 +47,35 @@ void robctrl_update_energy(RobCtrl& c) {
     const int jp = c.jump_phase;
     float C = 0.f;
     if (c.heavy_fall) {
-        // The gauge pays only for an air step; arms transfers go to the arms unit.
+        // The gauge pays only for an air step; the motion's costs go to the energy gauge of
+        // the main unit's special slot.
         if (c.air_step_started) C -= B * P.at(0x138) * as.air_step_cost_mul;
+        ArmsUnit* mu = m.main_unit;
+        if (robctrl_motion_blocks_action(c) && mu && mu->in_use && mu->slot_count > 3) {
+            const bool a558 = robctrl_holds_arms_558(c);
+            float T = 0.f, guard = 1.f;
+            if (G == 5) {
+                if (W & (1u << 14)) T += P.at(0x180) * (a558 ? P.at(0x1AC) : 1.f);
+                if (W & (1u << 21)) T += P.at(0x184);
+                if (W & (1u << 26)) T += P.at(0x188);
+                if (W2 & (1u << 4)) T += P.at(0x18C);
+                if (W2 & (1u << 19)) T += P.at(0x1B8);
+                if (K == 3 && a558) guard = P.at(0x1B0);
+            }
+            if (W2 & (1u << 5)) {
+                if (Pp == 2) T += P.at(0x1A4);
+                else if (Pp == 3) T += P.at(0x1A8);
+                else guard = 0.f;
+            }
+            if (jp == 1 && (W & (1u << 11))) T += P.at(0x194);
+            if (jp == 3) T += (W2 & (1u << 3)) ? P.at(0x19C) : P.at(0x190);
+            if (W & (1u << 27)) T += P.at(0x1A0);
+            if (W & (1u << 23)) T += P.at(0x198);
+            if (W2 & (1u << 18)) T += P.at(0x1B4);
+            ArmsSlot& sp = mu->slots[3];
+            if (T > 0.f) arms_slot_use_energy(*mu, sp, T * P.at(0x110), true, false);
+            else arms_slot_use_energy(*mu, sp, P.at(0x110) * guard, false, false);
+        }
     } else {
         const auto term = [&](float rate) { C -= B * rate; };
         if (G == 6 && (W & (1u << 27))) term(P.at(crouched ? 0x150 : 0x14C));

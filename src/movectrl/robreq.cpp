@@ -42,6 +42,21 @@ void prerequest_neutral(RobCtrl& c) {
     }
 }
 
+// The lift factor of the heavy mode: the special slot's weapon of group 26 (slot 3 of a
+// unit with more than three slots, else its current slot), otherwise arms 88.
+float heavy_lift_factor(const RobCtrl& c) {
+    ArmsUnit* u = c.motion.main_unit;
+    if (u) {
+        const int slot = u->slot_count > 3 ? 3 : u->current_slot;
+        if (slot >= 0 && slot < ARMS_UNIT_SLOTS) {
+            const int id = u->slots[slot].arms_id;
+            const ArmsRecord& r = get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false);
+            if (r.group == 26) return r.params[3];
+        }
+    }
+    return get_arms_record(88, false).params[3];
+}
+
 }  // namespace
 
 bool robctrl_set_action_state(RobCtrl& c, int state) {
@@ -348,6 +363,7 @@ int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne) {
         const float G = (c.move_mode == 3 || !(c.ctl_flags & 1) || rising || c.heavy_fall) ? -0.013620348f : P.at(0xD0);
         const float L = light ? P.at(0xD4) : 0.010896278f;
         c.lift = L;
+        if (c.heavy_fall) c.lift = L * heavy_lift_factor(c);
         result = press ? 3 : 4;
         if (!(robctrl_holds_glide_weapon(c) && c.heavy_fall) && c.launch == -1 && P.gravity_scale * G + c.lift > 0.f &&
             c.vert_speed <= 0.f && c.air_height > H)
