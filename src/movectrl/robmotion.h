@@ -108,6 +108,7 @@ public:
     virtual int foot_event(int /*foot*/) const { return -1; }
     virtual int motion_value2() const { return 0; }  // the second motion value
     virtual void set_ground_contact(const RobGroundContact&) {}
+    virtual void set_turret_pitch(float /*pitch*/) {}  // the held turret part's pitch
     // The display bit of a weapon part: slot of the unit of a weapon link.
     virtual void set_part_display(int /*link*/, int /*slot*/, bool /*on*/) {}
 };
