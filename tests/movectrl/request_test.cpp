@@ -35,7 +35,8 @@ struct SeqDef {
 const SeqDef kSeqs[] = {{1, 0, 0, 0, 0},  {2, 2, 0, 0, 0},  {3, 1, 0, 0, 0},  {4, 3, 0, 0, 0},    {5, 0, 2, 0, 0},
                         {6, 0, 3, 0, 0},  {7, 2, 2, 0, 0},  {8, 3, 3, 0, 0},  {9, 2, 3, 0, 0},    {12, 0, 1, 0, 0},
                         {13, 8, 0, 0, 0}, {20, 0, 0, 8, 0}, {21, 0, 0, 15, 0}, {22, 0, 0, 19, 0}, {23, 0, 0, 4, 0},
-                        {24, 0, 2, 5, 0}, {25, 0, 0, 10, 0x400}, {26, 0, 2, 14, 0}, {28, 0, 2, 20, 0}};
+                        {24, 0, 2, 5, 0}, {25, 0, 0, 10, 0x400}, {26, 0, 2, 14, 0}, {28, 0, 2, 20, 0},
+                        {29, 0, 0, 9, 0}};
 
 SeqmotDesc request_set() {
     SeqmotDesc d;
@@ -452,6 +453,23 @@ TEST_F(Requests, SecondJumpKindsChooseTheAirAction) {
         if (k.link_unit >= 0) EXPECT_EQ(r.motion.index8, 2);
         r.motion.main_unit = nullptr;
     }
+}
+
+// A spinning motion turns body and aim one full turn over its length and stops at the
+// spin base.
+TEST_F(Requests, SpinTurnsBodyAndAimUpToTheSpinBase) {
+    RobCtrl& r = c();
+    r.motion.upper_seq = 29;  // action type 9
+    model.p[1].motion = 129;  // 30 frames
+    r.rot.y = 0.5f;
+    r.spin_angle = 0.5f;
+    r.spin_base = -0.5f;
+    robctrl_update_heading(r);
+    EXPECT_NEAR(r.rot.y, 0.5f - 2.f * float(M_PI) / 30.f, 1e-4f);
+    EXPECT_EQ(r.spin_active, 1);
+    for (int i = 0; i < 20; ++i) robctrl_update_heading(r);
+    EXPECT_NEAR(r.spin_angle, -0.5f, 1e-5f);
+    EXPECT_NEAR(r.rot.y, -0.5f, 1e-4f);
 }
 
 // ---- motion state word ----
