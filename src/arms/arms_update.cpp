@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arms/arms_internal.h"
+#include "arms/arms_sound.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
 #include "arms/arms_special.h"
@@ -162,6 +163,7 @@ void arms_unit_update(ArmsUnit& u) {
         for (ArmsSlot& x : u.slots) x.refilled = 0;
     u.flags &= ~aflag::OWNER_BLOCK;
     u.flags2 &= ~0x2u;
+    arms_unit_charge_sounds(u);  // last: the hum and clicks compare the level with the shown one
     if (u.current) u.current->shown_level = u.current->charge_level;
 }
 

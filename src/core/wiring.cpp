@@ -75,6 +75,7 @@
 #include "netservice/region_link.h"
 #include "platform/clock.h"
 #include "player/player_services.h"
+#include "player/player_work.h"
 #include "player/player_system.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -558,6 +559,29 @@ void install_arms_links() {
     gen_param_set_owners({gen_param_owner_apply, nullptr});
 }
 
+// The followed robot's view values from its controller: where it stands, the weapon in
+// its hands, the weapon its motion uses, and the scope's zoom while its unit is zoomed.
+void robot_view_from_controller(int id, CmacRobotView* out) {
+    const PlayerWork* w = player_services().get_player_work(id);
+    const RobCtrl* c = w ? w->robctrl : nullptr;
+    if (!c || !out) return;
+    out->has_controller = true;
+    out->base[0] = c->pos.x, out->base[1] = c->pos.y, out->base[2] = c->pos.z;
+    const int held = robctrl_held_arms(*c);
+    out->held_arms = out->current_arms = held == ARMS_NONE ? -1 : held;
+    const int used = robmotion_arms_id(c->motion);
+    out->arms_in_use = (used < 0 || used == ARMS_NONE) ? -1 : used;
+    ArmsUnit* u = robmotion_unit_holder(c->motion);
+    if (!u) u = c->motion.main_unit;
+    out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
+}
+
+void install_camera_target_links() {
+    CmacTargetLinks l;
+    l.robot_view = robot_view_from_controller;
+    cmac_set_target_links(l);
+}
+
 // The special-movement target behind an object handle: a player's position from the
 // player records, any other object's from the object accessors.
 bool robot_target_position(int32_t handle, Vec3& out) {
@@ -714,6 +738,7 @@ void wiring_install() {
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
+    install_camera_target_links();                           // the followed robot's view from its controller
     closing_set_override_source(app_closing_override_remaining);
     region_link_install();                                   // region names: the glue and the place table
     geom_set_camera(render_camera_view());                   // projections read the current camera

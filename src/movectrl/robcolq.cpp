@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "stage/colworld.h"
@@ -246,6 +247,11 @@ void robctrl_live_add(RobCtrl& c) {
             p = &c;
             return;
         }
+}
+int robctrl_live_count() {
+    int n = 0;
+    for (RobCtrl* p : g_live) n += p ? 1 : 0;
+    return n;
 }
 void robctrl_live_remove(RobCtrl& c) {
     for (RobCtrl*& p : g_live)

@@ -12,6 +12,7 @@
 
 struct ColBody;
 struct RobCtrl;
+struct SoundRequest;
 
 // A special movement that takes over the robot's movement for a while.
 class MoveCtrl {
@@ -88,6 +89,13 @@ struct RobCtrlAssembly {
     uint8_t air_step = 0, air_step_dir = 0, boost_keep_speed = 0;
     float terrain_sense = 1, dash_speed_bonus = 0, boost_length = 1;
     int32_t second_jump_kind = 1, special_arg = 0;
+    // Request interface, life cycle, arms-linked motion and sounds.
+    int32_t special_kind = 0;  // 1..12, 0 none
+    float energy_capacity = 1, range_bonus = 0;
+    uint8_t stick_flick = 0;
+    int32_t boost_style2 = 0;
+    float move_spread_mul = 0, kneel_steady = 0, ground_steady_value = 0, reload_speed_mul = 1;
+    uint8_t kneel_steady_block = 0, ground_steady = 0, auto_reload = 0;
 };
 
 struct RobCtrl {
@@ -146,7 +154,9 @@ struct RobCtrl {
     int32_t boost_idle = 0, fall_clamp = 0, prev_fall_clamp = 0;
     ColBody* body = nullptr;
     uint8_t body_registered = 0;
-    int32_t sounds[19] = {};
+    SoundRequest* sounds[19] = {};  // held movement sounds (null: silent)
+    int32_t sound_cues[19] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const int32_t* player_data = nullptr;  // the owner's customise item id (robot sounds)
     RobMotion motion;
     float ground_speed = 1;
     int32_t fx_hold = 0;
@@ -181,6 +191,7 @@ struct RobCtrl {
     Vec3 stick_hist[5]{};
     int32_t special_timer = -1;
     uint8_t fire_held = 0;
+    int32_t charge_row = -1, charge_row_prev = -1;  // charge level rows of the held weapon (-1 none)
 
     // Ceiling, body floor, ride record and currents of the position step.
     Vec3 ceiling_point{};

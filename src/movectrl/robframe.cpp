@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -46,8 +47,35 @@ void robctrl_update_energy(RobCtrl& c) {
     const int jp = c.jump_phase;
     float C = 0.f;
     if (c.heavy_fall) {
-        // The gauge pays only for an air step; arms transfers go to the arms unit.
+        // The gauge pays only for an air step; the motion's costs go to the energy gauge of
+        // the main unit's special slot.
         if (c.air_step_started) C -= B * P.at(0x138) * as.air_step_cost_mul;
+        ArmsUnit* mu = m.main_unit;
+        if (robctrl_motion_blocks_action(c) && mu && mu->in_use && mu->slot_count > 3) {
+            const bool a558 = robctrl_holds_arms_558(c);
+            float T = 0.f, guard = 1.f;
+            if (G == 5) {
+                if (W & (1u << 14)) T += P.at(0x180) * (a558 ? P.at(0x1AC) : 1.f);
+                if (W & (1u << 21)) T += P.at(0x184);
+                if (W & (1u << 26)) T += P.at(0x188);
+                if (W2 & (1u << 4)) T += P.at(0x18C);
+                if (W2 & (1u << 19)) T += P.at(0x1B8);
+                if (K == 3 && a558) guard = P.at(0x1B0);
+            }
+            if (W2 & (1u << 5)) {
+                if (Pp == 2) T += P.at(0x1A4);
+                else if (Pp == 3) T += P.at(0x1A8);
+                else guard = 0.f;
+            }
+            if (jp == 1 && (W & (1u << 11))) T += P.at(0x194);
+            if (jp == 3) T += (W2 & (1u << 3)) ? P.at(0x19C) : P.at(0x190);
+            if (W & (1u << 27)) T += P.at(0x1A0);
+            if (W & (1u << 23)) T += P.at(0x198);
+            if (W2 & (1u << 18)) T += P.at(0x1B4);
+            ArmsSlot& sp = mu->slots[3];
+            if (T > 0.f) arms_slot_use_energy(*mu, sp, T * P.at(0x110), true, false);
+            else arms_slot_use_energy(*mu, sp, P.at(0x110) * guard, false, false);
+        }
     } else {
         const auto term = [&](float rate) { C -= B * rate; };
         if (G == 6 && (W & (1u << 27))) term(P.at(crouched ? 0x150 : 0x14C));
@@ -255,6 +283,10 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
     bool start = false;
     if (wanted && c.boost_window > 0 && c.boost_window != window) start = true;
     if (c.boost_held && c.boost_window <= 0) c.boost_window = window;
+    ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                    : m.main_unit;
+    // With shots still to fire only the plain dashes (types 1 and 5) start.
+    if (start && hu && arms_unit_has_pending_shots(&hu) && as.boost_type != 1 && as.boost_type != 5) return false;
     if (start) {
         c.special_state = 0;
         if (as.boost_type == 1) {
@@ -276,8 +308,39 @@ bool robctrl_update_boost_dash(RobCtrl& c) {
             robctrl_request_move(c.gait, c, Vec3{0, 0, -1});
             c.gait = 7;
             robctrl_set_action_state(c, 7);
+        } else if ((as.boost_type >= 2 && as.boost_type <= 4) || as.boost_type == 6) {
+            // Arms-linked boost motions: a glide attack (7), a charge (11), a strike (13) or
+            // the type-21 rush, with the held unit's link slot and boost mode.
+            const bool style6_ok = as.boost_style != 6 || (robctrl_holds_arms_218_789(c) && c.heavy_fall && hu &&
+                                                           (hu->flags & aflag::SPECIAL_READY));
+            if (style6_ok && (K == 0 || K == 2 || K == 6)) {
+                c.upper_request = c.lower_request = 0;
+                c.gait = c.heavy_fall ? 5 : 4;
+                robctrl_set_action_state(c, c.gait);
+                bool ok;
+                if (as.boost_type == 6) {
+                    ok = robctrl_request_kept(c, 21, 0);  // counts the action
+                } else {
+                    ok = robctrl_request_action(as.boost_type == 2 ? 7 : as.boost_type == 3 ? 11 : 13, c, 4);
+                }
+                if (ok) {
+                    static const int kState[7] = {0, 0, 3, 2, 4, 0, 6};
+                    static const int kMode[7] = {0, 0, 1, 3, 4, 0, 0};
+                    c.special_state = kState[as.boost_type];
+                    m.index8 = as.boost_style;
+                    if (as.boost_type != 6 && hu) {
+                        arms_unit_set_link_slot(&hu, as.boost_style);
+                        hu->link_unit = kMode[as.boost_type];
+                    }
+                    m.hit_timer = 0;
+                    m.hit_flags &= uint8_t(~0x10u);
+                    if (K == 6) {
+                        c.type6_flag = 1;
+                        m.upper_perm2 |= 4;
+                    }
+                }
+            }
         }
-        // Boost types 2, 3, 4 and 6 drive arms-linked boost motions, which need the arms unit.
         if (c.special_state != 0) c.special_timer = 1;
     }
     // Dash durations.
@@ -361,6 +424,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
         if (c.move_mode == 5) c.lift = 0.f;
         c.anchor = c.net_pos;
     }
+    robctrl_apply_motion_word(c);
     const MotionSeqInfo& low = robmotion_info(m, false);
     if (c.action_state == 9 || low.move_class == 9) return true;
     robctrl_update_boost_dash(c);
@@ -404,10 +468,22 @@ bool robctrl_prepare_frame(RobCtrl& c) {
         }
     }
     const RobCtrlAssembly& as = robctrl_assembly(c);
-    if (as.air_step && c.energy > cost_base(c) * as.air_step_cost_mul * c.params.at(0x138) &&
-        (m.lower_seq == 27 || (K == 5 && m.jump_kind >= 2)))
-        m.motion_flags |= 1u << 3;
-    if ((m.link4_state == 1 || m.link6_state == 1) && Pp == 1) c.loco_state = 0;
+    if (as.air_step && c.energy > cost_base(c) * as.air_step_cost_mul * c.params.at(0x138)) robctrl_allow_air_step(c);
+    // Standing up for a stance or a weapon that switches with a motion.
+    bool stand = m.link4_state == 1 || m.link6_state == 1;
+    if (!stand && m.req_slot != 255) {
+        ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                        : m.main_unit;
+        const RobArmsQuery& q = robmotion_arms_query();
+        stand = hu && arms_switch_kind(q.slot_arms_id(hu, m.req_slot)) != 0;
+    }
+    if (stand && Pp == 1) c.loco_state = 0;
+    // The jump step holds a hovering double jump.
+    if (c.hover_frames < robparam_common().i(0x98) && c.second_jump == 1 && Pp == 4) {
+        const bool airborne = !c.on_ground || (c.loco_state >= 2 && c.loco_state <= 4);
+        c.jump_phase = uint8_t(robctrl_jump_step(c, false, false, airborne));
+        c.jump_boost = 1;
+    }
     // Soft jump top.
     const float J = c.params.jump_speed, H = c.params.soften_height;
     if (!(robctrl_holds_glide_weapon(c) && c.heavy_fall) && c.vert_speed > J && c.air_height > H && c.launch == -1 &&
@@ -424,6 +500,7 @@ bool robctrl_prepare_frame(RobCtrl& c) {
 
 void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     RobMotion& m = c.motion;
+    robctrl_pack_motion_word(c);
     const int ticks = robctrl_frame_ticks();
     const MotionSeqInfo& low = robmotion_info(m, false);
     const int G = low.move_class, Pp = low.posture, K = robmotion_action_type(m, true);
@@ -476,6 +553,7 @@ void robctrl_finish_frame(RobCtrl& c, uint32_t result, uint32_t heading) {
     }
     if (m.sub_variant == -1 || (heading & 2)) robctrl_request_turn(c, -1);
     c.impulse_vel = Vec3{0, 0, 0};
+    c.jump_air = c.jump_req = 0;
     c.prev_free_aim = c.free_aim;
     c.heavy_fall = c.free_aim = c.reload_req = 0;
     robctrl_clear_melee_hits(c);

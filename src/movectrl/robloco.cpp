@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "base/quat.h"
+#include "arms/armstable.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
@@ -356,6 +357,19 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
             robctrl_request_turn(c, base + (D < 0.f ? 0 : 1));
     }
     if (upper_type == 9) {
+        // Spin: the body and aim turn by one full turn over the spinning motion's length
+        // (spin constant 2: 2 x pi per motion), at the motion's playback rate, and stop at
+        // the spin base.
+        constexpr float kSpinConstant = 2.f;
+        const float len = c.model ? c.model->length(1) : 0.f;
+        if (len > 0.f) {
+            float step = s * m.motion_rate * kSpinConstant * float(M_PI) / len;
+            if (c.spin_angle - step < c.spin_base) step = c.spin_angle - c.spin_base;
+            if (step < 0.f) step = 0.f;
+            c.spin_angle -= step;
+            aim.y -= step;
+            c.rot.y -= step;
+        }
         c.spin_active = 1;
     }
     aim.y -= float(n) * c.yaw_drift;
@@ -366,6 +380,14 @@ uint32_t robctrl_update_heading(RobCtrl& c) {
     c.rot.y = angle_wrap_pi(c.rot.y);
     c.aim_rot = aim;
     c.target_rot = aim;
+    // A turret weapon (group 41) takes the aim pitch itself; the body aims level.
+    {
+        const int held = robctrl_held_arms(c);
+        if (held >= 0 && held < ARMS_COUNT && get_arms_record(held, false).group == 41 && c.model) {
+            c.model->set_turret_pitch(c.target_rot.x);
+            c.target_rot.x = 0.f;
+        }
+    }
     // Turning in place: bit 1 stays clear while the turn motion runs.
     if (c.move_mode == 2) {
         const bool running = m.sub_variant >= 0 && !(low.move_class == 1 && (m.state & RM_LOWER_FINISHED));

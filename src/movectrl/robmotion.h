@@ -46,6 +46,15 @@ struct RobModelData {
     uint8_t flag_byte = 0;
 };
 
+// The ground contact the controller hands the model each frame.
+struct RobGroundContact {
+    int32_t ground_hit = 0, ride_handle = -1;
+    int32_t foot_attr[2] = {0, 0}, foot_hit[2] = {-1, -1};
+    Vec3 ground_point{0, 0, 0}, foot_point[2] = {{0, 0, 0}, {0, 0, 0}};
+    float liquid_height = 0;
+    int32_t liquid_hit = 0;
+};
+
 // The robot model side of the motion state: two motion players (0 lower, 1 upper) and
 // the model-data and display values the application hands over.
 class RobMotionModel {
@@ -87,6 +96,21 @@ public:
     virtual float stance_angle() const { return 0.f; }
     virtual int motion_marker(int /*half*/) const { return 0; }
     virtual void set_tread(bool /*on*/, float /*speed*/) {}
+    // Lock pose: frozen flag (bit 24) with the pose applied and the motion players held
+    // (flag 0x4000), or both cleared.
+    virtual void freeze(bool /*on*/, int /*pose_arg*/, const Vec3* /*dir*/, int /*motion_arg*/) {}
+    // A channel's blade against a melee query (centre, radius): hit point and value.
+    virtual bool melee_hit(int /*channel*/, const Vec3& /*centre*/, float /*radius*/, Vec3& /*point*/,
+                           int& /*value*/) const {
+        return false;
+    }
+    // The customise item's sound set (0..7) and the foot events of this frame (-1 none).
+    virtual int foot_event(int /*foot*/) const { return -1; }
+    virtual int motion_value2() const { return 0; }  // the second motion value
+    virtual void set_ground_contact(const RobGroundContact&) {}
+    virtual void set_turret_pitch(float /*pitch*/) {}  // the held turret part's pitch
+    // The display bit of a weapon part: slot of the unit of a weapon link.
+    virtual void set_part_display(int /*link*/, int /*slot*/, bool /*on*/) {}
 };
 
 enum : uint32_t {

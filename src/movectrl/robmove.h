@@ -8,6 +8,8 @@
 
 #include "base/mat.h"
 
+struct SoundRequest;
+
 struct RobCtrl;
 struct RobCtrlAssembly;
 struct RobMotion;
@@ -80,6 +82,17 @@ int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne);
 bool robctrl_request_jump(RobCtrl& c);
 int robctrl_jump_control(RobCtrl& c, bool press, bool boost);
 
+// The type-specific form of an action request: each half whose transition allows the type
+// and whose next sequence does not keep its motion takes it.
+bool robctrl_request_kept(RobCtrl& c, int type, uint8_t flags);
+bool robctrl_request_action_8(RobCtrl& c, bool instant);
+bool robctrl_request_action_15(RobCtrl& c);
+bool robctrl_request_action_19(RobCtrl& c);
+bool robctrl_set_look_target(RobCtrl& c, const Vec3& angles);
+// target / look null: the robot's own position / body angles.
+bool robctrl_request_move_to(RobCtrl& c, int kind, const Vec3* target, const Vec3* look);
+bool robctrl_allow_air_step(RobCtrl& c);
+
 // Weapon switch rules.
 bool arms_type_has_switch_motion(int arms_type);
 int arms_switch_kind(int arms_id);
@@ -110,6 +123,67 @@ struct RobArmsParts {
     void (*set_unit_flag)(ArmsUnit* unit, uint32_t flag, bool on);
 };
 void robmotion_set_arms_parts(const RobArmsParts& p);
+// A slot's part: state and set-up motion with a flag (1 shown, 0 put away) at time 0.
+void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag);
+uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot);
 void robmotion_reset_weapon_switch(RobMotion& m);
 void robmotion_update_weapon_switch(RobMotion& m, int mode, float value);
 bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, float value);
+
+// What the movement asks of the weapon and player code beyond the arms unit's own
+// operations (installed by the wiring; every entry may be null: nothing happens and the
+// neutral answer is taken).
+struct RobArmsActions {
+    bool (*special_start)(ArmsUnit* unit) = nullptr;  // a special (strike) sequence of the unit
+    void (*special_end)(ArmsUnit* unit) = nullptr;
+    // A melee contact handed to the unit; true when the unit accepts it.
+    bool (*melee_hit)(ArmsUnit* unit, const Vec3& point, int target, int index, int value, int channel) = nullptr;
+    // The player code's hit report of a melee hit on another side (a sound cue, -1 none).
+    int (*hit_report)(int owner, bool kneeling, int arms_id, int index, int grade) = nullptr;
+    int (*item_count)(int owner, int arms_id) = nullptr;  // the owner's placed items of an arms
+    void (*mark_items)(int owner) = nullptr;              // item flag 2 on the owner's carried items
+    void (*strike_designation_off)() = nullptr;           // this cabinet's strike designation ends
+    bool (*requested_arms_state)(int owner) = nullptr;    // the owner's requested-arms state
+    uint32_t (*weapon_state)(int owner) = nullptr;        // the owner's weapon state flags
+    int (*sound_set)(int32_t item_id) = nullptr;          // the customise item's sound set 0..7
+    bool (*stage_selection_pending)() = nullptr;
+};
+void robctrl_set_arms_actions(const RobArmsActions& a);
+const RobArmsActions& robctrl_arms_actions();
+bool robctrl_arms_special_start(ArmsUnit* u);
+void robctrl_arms_special_end(ArmsUnit* u);
+// A slot of a unit that has nothing left to fire and may be skipped (index -1: the current slot).
+bool robctrl_slot_is_dry(ArmsUnit* u, int index);
+
+// Weapon slot requests and special-link switches.
+bool robctrl_request_arms_slot(RobCtrl& c, int slot, bool quick, bool show);
+bool robctrl_switch_link4(RobCtrl& c, bool on, const Vec3* look, const Vec3* dir, int arg);
+bool robctrl_switch_link5(int mode, RobCtrl& c);
+bool robctrl_switch_link6(const Vec3* dir, RobCtrl& c, bool on);
+bool robctrl_request_type12(RobCtrl& c, int mode, const Vec3* look, const Vec3* dir);
+bool robctrl_is_type12_middle(const RobCtrl& c);
+bool robctrl_is_holding(const RobCtrl& c);
+bool robctrl_cancel_link_switches(RobCtrl& c);
+
+// Motion state word.
+void robctrl_pack_motion_word(RobCtrl& c);
+void robctrl_apply_motion_word(RobCtrl& c);
+// The player code stores a received word, its byte and the owner's reported arms id.
+void robctrl_receive_motion_word(RobCtrl& c, uint32_t word, uint8_t hi, int reported_arms);
+int seqinfo_action_type_packed(int hi_bit, int low_byte);
+
+// Motion effect words, jump timer, stick flick.
+void robctrl_update_motion_fx(RobCtrl& c);
+void robctrl_update_jump_timer(RobCtrl& c);
+bool robctrl_stick_flick(RobCtrl& c);
+
+// Robot movement sounds.
+void robctrl_sound_play_held(const RobCtrl& c, SoundRequest** handle, int32_t cue, float volume);
+void robctrl_sound_stop_held(SoundRequest** handle);
+void robctrl_sound_release_all(RobCtrl& c);
+void robctrl_update_sounds(RobCtrl& c);
+
+// Arms-linked motion control.
+bool robctrl_update_arms_motion(RobCtrl& c);
+uint8_t robctrl_update_arms_ready(RobCtrl& c);
+void robctrl_update_arms_visibility(RobCtrl& c);

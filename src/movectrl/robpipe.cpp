@@ -85,6 +85,9 @@ void robctrl_update(RobCtrl& c) {
         m.move_dir_latched = cls;
     }
 
+    // 9. Arms-linked motion control.
+    robctrl_update_arms_motion(c);
+
     // 10/11. Ride tracking and the special movement.
     robctrl_update_ride(c);
     if (c.special) {
@@ -111,6 +114,7 @@ void robctrl_update(RobCtrl& c) {
     const bool k2 = robmotion_update_lower(c.model, m);
     (void)k1;
     (void)k2;
+    robctrl_update_jump_timer(c);
     if (as.heavy_arms_motion_mul != 1.f && robmotion_action_type(m, true) == 1) {
         const int id = robctrl_held_arms(c);
         if (id >= 0 && id < ARMS_COUNT && arms_wpn_type(id) == 6) m.motion_rate *= as.heavy_arms_motion_mul;
@@ -118,9 +122,13 @@ void robctrl_update(RobCtrl& c) {
     const float pitch = c.aim_rot.x;
     robmotion_apply(m, c.model, false, false, &pitch, c.ctrl_kind, robctrl_frame_step());
 
-    // 23..26. Anchor, fall clamp, energy.
+    robctrl_update_arms_visibility(c);
+
+    // 23..26. Anchor, fall clamp, effect words, sounds, energy.
     robctrl_update_anchor(c, status_before);
     robctrl_update_fall_clamp(c);
+    robctrl_update_motion_fx(c);
+    robctrl_update_sounds(c);
     robctrl_update_energy(c);
 
     // 27/28. Special movement selection and the end of the frame.

@@ -337,9 +337,15 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         on_ground = true;
     }
 
-    // 14. Ride record.
+    // 14. Ride record: standing on a body of the collision world rides its owner.
     c.prev_ride_handle = c.ride_handle;
     c.ride_handle = -1;
+    if (on_ground && colworld() && !c.no_collision) {
+        ColHit res{};
+        if (colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu && std::fabs(res.point.y - floor_y) < 1e-3f &&
+            res.owner != 0x90000000u)
+            c.ride_handle = int32_t(res.owner);
+    }
     c.body_ground_height = floor_y;
     c.ground_hit = int32_t(ground_hit);
 
@@ -374,6 +380,23 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
             c.liquid_height = FLT_MAX;
             c.liquid_hit = 0;
             c.liquid_kind = 0;
+        }
+        // A kind-3 robot above a liquid surface floats on it: a probe downward finds it.
+        if (robctrl_is_kind3(c) && c.liquid_kind == 0 && !c.no_collision) {
+            FldColQuery& d = fldcol_default_query();
+            d.include = 2 | 4;
+            d.spare_mask = 0;
+            d.examined = d.required;
+            float gy = 0.f;
+            const Vec3 at{p.x, p.y + 0.1f, p.z};
+            const int g = fldcol_ground_query_height(at, d, &gy);
+            const uint32_t ghit = g ? fldcol_query_hit_id(d) : 0;
+            d.include = 2;
+            d.spare_mask = 0x40000;
+            d.examined = 0x40001;
+            const uint32_t ga = ghit ? fldcol_hit_attr(ghit, &at) : 0;
+            if (ghit && (ga & 0x20020u))
+                c.liquid_kind = fldcol_hit_material(ghit, &at) == 19 ? 2 : (ga & 0x20000u) ? 3 : 1;
         }
         if (attr & 0x40000u) c.deep_liquid = 1;
         else if (low.move_class != 9 && c.action_state != 9) c.deep_liquid = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
@@ -39,6 +40,21 @@ void prerequest_neutral(RobCtrl& c) {
             m.lower_perm |= 4;
         }
     }
+}
+
+// The lift factor of the heavy mode: the special slot's weapon of group 26 (slot 3 of a
+// unit with more than three slots, else its current slot), otherwise arms 88.
+float heavy_lift_factor(const RobCtrl& c) {
+    ArmsUnit* u = c.motion.main_unit;
+    if (u) {
+        const int slot = u->slot_count > 3 ? 3 : u->current_slot;
+        if (slot >= 0 && slot < ARMS_UNIT_SLOTS) {
+            const int id = u->slots[slot].arms_id;
+            const ArmsRecord& r = get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false);
+            if (r.group == 26) return r.params[3];
+        }
+    }
+    return get_arms_record(88, false).params[3];
 }
 
 }  // namespace
@@ -165,6 +181,88 @@ bool robctrl_request_action(int type, RobCtrl& c, uint8_t flags) {
     return true;
 }
 
+bool robctrl_request_kept(RobCtrl& c, int type, uint8_t flags) {
+    RobMotion& m = c.motion;
+    if (m.hit_flags & 4) return false;
+    bool ok[2] = {false, false};
+    for (int half = 0; half < 2; ++half) {
+        const bool upper = half == 1;
+        if (type == -1 || !robmotion_check_transition(c.action_state, type, m, upper, flags, c.loco_state)) continue;
+        const int next = seqmot_next_sequence(upper ? m.upper_seq : m.lower_seq, type, m, c.action_state, c.loco_state);
+        if (next <= 0) continue;
+        const MotionSeqEntry& e = robmotion_resolve(m, upper, uint32_t(next), m.index4_req);
+        ok[half] = !(e.flags & (upper ? 0x2000u : 0x400u));
+    }
+    if (ok[1]) {
+        c.upper_request = type;
+        m.upper_perm |= 4;
+    }
+    if (ok[0]) {
+        c.lower_request = type;
+        m.lower_perm |= 4;
+    }
+    if (!ok[0] && !ok[1]) return false;
+    if (one_of(type, {3, 7, 11, 13, 14, 16, 17, 18, 20, 21})) ++c.action_count;
+    return true;
+}
+
+bool robctrl_request_action_8(RobCtrl& c, bool instant) {
+    c.type8_pressed = 1;
+    return robctrl_request_kept(c, 8, instant ? 4 : 0);
+}
+
+bool robctrl_request_action_15(RobCtrl& c) {
+    c.type15_pressed = 1;
+    const uint8_t flags = robmotion_action_type(c.motion, false) == 15 ? 0 : 4;
+    if (!robctrl_request_kept(c, 15, flags)) return false;
+    c.motion.index6 = 0;
+    return true;
+}
+
+bool robctrl_request_action_19(RobCtrl& c) {
+    const uint8_t was = c.type19_toggle;
+    c.type19_toggle = was ? 0 : 1;
+    if (robmotion_action_type(c.motion, false) == 19 && c.motion.lower_phase == 2 && was == 0) c.motion.reset_to_base = 1;
+    return robctrl_request_kept(c, 19, was == 0 ? 4 : 0);
+}
+
+bool robctrl_set_look_target(RobCtrl& c, const Vec3& angles) {
+    const RobMotion& m = c.motion;
+    if (locked(c) || c.upper_request == 5 || robmotion_action_type(m, false) == 5 || driven(c)) return false;
+    c.look_target = angles;
+    return true;
+}
+
+bool robctrl_request_move_to(RobCtrl& c, int kind, const Vec3* target, const Vec3* look) {
+    RobMotion& m = c.motion;
+    if (locked(c) || c.upper_request == 5 || robmotion_action_type(m, false) == 5) return false;
+    if (kind == 0) {
+        if (!robctrl_set_action_state(c, 0)) return false;
+        robctrl_set_move_mode(c, 0);
+        return true;
+    }
+    m.index4_req = kind;
+    if (!robctrl_set_action_state(c, 8)) return false;
+    c.move_target = target ? *target : c.pos;
+    c.move_input = Vec3{0, 0, 0};
+    c.look_target = look ? *look : c.rot;
+    robctrl_set_move_mode(c, 4);
+    if (kind >= 3 && kind <= 13 && m.main_unit) {
+        ArmsUnit* u = m.main_unit;
+        arms_unit_clear_slots(&u);
+    }
+    return true;
+}
+
+bool robctrl_allow_air_step(RobCtrl& c) {
+    RobMotion& m = c.motion;
+    if (m.lower_seq == 27 || (robmotion_action_type(m, true) == 5 && m.jump_kind >= 2)) {
+        m.motion_flags |= 1u << 3;
+        return true;
+    }
+    return false;
+}
+
 bool robctrl_request_dash(RobCtrl& c, bool boost) {
     const RobMotion& m = c.motion;
     const MotionSeqInfo& low = robmotion_info(m, false);
@@ -220,13 +318,41 @@ int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne) {
             if (k == 1 && c.second_jump != 1) {
                 c.second_jump = 1;
                 chosen = true;
+            } else if (k >= 2 && k <= 4 && c.second_jump != k && one_of(robmotion_action_type(m, true), {0, 2, 6})) {
+                c.second_jump = k;
+                chosen = true;
             }
+        }
+        // Shots still to fire leave no air action but the double jump.
+        ArmsUnit* hu = (m.cur_link >= 0 && m.cur_link <= 7 && m.links[m.cur_link].unit) ? m.links[m.cur_link].unit
+                                                                                        : m.main_unit;
+        if (hu && hu->pending_shots > 0 && c.second_jump != 1) {
+            c.second_jump = 0;
+            chosen = false;
         }
         float j = J;
         if (chosen) c.special_timer = 2;
         if (chosen && c.second_jump == 1) {
             j = (H + 2.f * J <= c.air_height) ? J : 2.f * J;
             robctrl_set_loco_state(c, 4);
+        }
+        if (chosen && c.second_jump >= 2) {
+            c.upper_request = c.lower_request = c.action_state = 0;
+            c.boost_req = c.boost_held = 0;
+            c.loco_state = 2;
+            const bool stamp = c.second_jump == 2;
+            const bool ok = stamp ? robctrl_request_action(14, c, 4) : robctrl_request_kept(c, 20, 0);
+            if (ok) {
+                m.index8 = as.special_arg;
+                if (hu) {
+                    arms_unit_set_link_slot(&hu, as.special_arg);
+                    hu->link_unit = stamp ? 6 : 10;
+                }
+            }
+        }
+        if (chosen && robmotion_action_type(m, true) == 6) {
+            c.type6_flag = 1;
+            m.upper_perm2 |= 4;
         }
         if (!c.blocking_arms_motion && c.air_height < H + j) c.vert_speed = j;
     }
@@ -237,6 +363,7 @@ int robctrl_jump_step(RobCtrl& c, bool start, bool press, bool airborne) {
         const float G = (c.move_mode == 3 || !(c.ctl_flags & 1) || rising || c.heavy_fall) ? -0.013620348f : P.at(0xD0);
         const float L = light ? P.at(0xD4) : 0.010896278f;
         c.lift = L;
+        if (c.heavy_fall) c.lift = L * heavy_lift_factor(c);
         result = press ? 3 : 4;
         if (!(robctrl_holds_glide_weapon(c) && c.heavy_fall) && c.launch == -1 && P.gravity_scale * G + c.lift > 0.f &&
             c.vert_speed <= 0.f && c.air_height > H)

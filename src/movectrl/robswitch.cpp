@@ -69,6 +69,12 @@ void hide_shown(const RobMotion& m, int except) {
 }  // namespace
 
 void robmotion_set_arms_parts(const RobArmsParts& p) { g_parts = p; }
+void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag) {
+    if (!u) return;
+    g_parts.play_state(u, slot, flag, 0.f);
+    g_parts.play_setup(u, slot, flag, 0.f);
+}
+uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot) { return u ? g_parts.part_flags(u, slot) : 0; }
 
 void robmotion_reset_weapon_switch(RobMotion& m) {
     m.motion_flags &= ~(1u << 10);
