@@ -73,6 +73,9 @@
 #include "platform/window.h"
 #include "core/objaccess.h"
 #include "arms/arms.h"
+#include "arms/arms_links.h"
+#include "field/field_equipment_services.h"
+#include "field/field_services_adapters.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -530,7 +533,30 @@ void install_object_owners() {
     static PlayerObjOwner players;
     ObjOwners o = objhandle_owners();
     o.players = &players;
+    o.field_equip = field_object_owner();  // items (machines and markers answer "none")
     objhandle_set_owners(o);
+    objhandle_set_ref_owner(field_ref_owner());
+}
+
+// The field equipment: its services, the weapon code's item entries and direct hits on
+// items, and received item forms.
+void install_field_links() {
+    install_field_equipment_services(&field_equipment_services_real());
+    ArmsLinks a = arms_links();
+    field_fill_arms_links(a);
+    a.object_hit = [](const BulletObjectHit& h) {
+        if (h.kind != 2) return;  // machines, field objects, objectives and composites: not built
+        HitArgs args;
+        args.alt = h.alt;
+        args.owner = h.owner;
+        args.key = Key(h.key);
+        args.arms_id = h.arms_id;
+        args.multiplier = h.multiplier;
+        args.source = h.source;
+        args.flags = h.flags;
+        field_equipment_services().item_hit(args);
+    };
+    arms_set_links(a);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
@@ -568,6 +594,9 @@ void install_gamenet_links() {
     // from the station that announced it.
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
+    };
+    l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
+        if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -634,6 +663,7 @@ void wiring_install() {
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads
+    install_field_links();                                   // items: services, weapon links, object owners
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     closing_set_override_source(app_closing_override_remaining);
@@ -665,7 +695,7 @@ void wiring_install() {
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view
     // Seams whose owners are not built keep their defaults (docs/seams.md):
-    // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
+    // con_set_links, objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam, gen_param_set_owners, startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,

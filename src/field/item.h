@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "core/neighbour_types.h"
 #include "field/item_table.h"
 
 struct ColBody;
@@ -281,10 +282,6 @@ int item_iter_team(const ItemIter& it);
 bool item_remove(uint32_t key);
 void item_remove_all();
 int item_remove_kinds(int owner, uint32_t mask_lo, uint32_t mask_hi, bool keep_special);
-struct ItemFilter {
-    bool (*callback)(const Vec3& pos, uintptr_t user) = nullptr;
-    uintptr_t user = 0;
-};
 int item_remove_attached(uint32_t handle, const ItemFilter* filter);
 int item_remove_near(const Vec3& point);
 int item_detach_all(uint32_t handle);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arms/armstable.h"
+#include "base/geom_project.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/objaccess.h"
@@ -411,7 +412,10 @@ void item_flyby_sound(const Vec3& from, const Vec3& to, ItemWork& it) {
     if (ps.has_local_player() && (it.owner == ps.get_local_player_index() || it.owner == -2 || it.owner == -3))
         return;
     Vec3 eye{};
-    if (!field_links().camera_eye || !field_links().camera_eye(eye)) return;
+    if (!field_links().camera_eye || !field_links().camera_eye(eye)) {
+        const Mat4& inv = geom_camera().inverse_view_matrix();
+        eye = {inv.m[3], inv.m[7], inv.m[11]};
+    }
     const Vec3 d = vec3_sub(to, from);
     if (vec3_dot(d, vec3_sub(eye, from)) < 0) return;
     if (point_dist_sq(&eye, &to) > 6400.0f) return;
