@@ -40,6 +40,8 @@ int robot_build(const std::filesystem::path&, const std::filesystem::path&);
 int robot_run(int, char**);
 int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
+int item_build(const std::filesystem::path&, const std::filesystem::path&);
+int item_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -74,6 +76,7 @@ const RomWriter kWriters[] = {
      robot_run},
     {"particle", "writes rom/efc_particle.bin, the demo particle definitions (generated)", particle_build,
      particle_run},
+    {"item", "writes rom/item.bin, the item definitions and behaviour kinds (generated)", item_build, item_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
