@@ -76,6 +76,7 @@
 #include "arms/arms_links.h"
 #include "field/field_equipment_services.h"
 #include "field/field_services_adapters.h"
+#include "field/item.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -557,6 +558,17 @@ void install_field_links() {
         field_equipment_services().item_hit(args);
     };
     arms_set_links(a);
+    // The camera's turret view: this cabinet's player's n-th turret item.
+    CmacTargetLinks c;
+    c.turret_item = [](int n, float position[3], float direction[3]) {
+        PlayerServices& ps = player_services();
+        Vec3 p{}, d{};
+        if (!ps.has_local_player() || !item_turret_of_player(ps.get_local_player_index(), n, p, d)) return false;
+        position[0] = p.x, position[1] = p.y, position[2] = p.z;
+        direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
+        return true;
+    };
+    cmac_set_target_links(c);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.

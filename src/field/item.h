@@ -291,3 +291,11 @@ bool item_touch(int toucher, uint32_t key, uint32_t target, int mode);
 bool item_set_mark(uint32_t key, int detector, float seconds);
 uint32_t item_pick_near(const Vec3& centre, float radius, uint32_t mask_lo, uint32_t mask_hi, int player);
 void item_mark_step(ItemWork& item);
+// Screen picking: circle = (x, y, radius) in centred screen pixels.
+bool item_screen_hit(ItemWork& item, const Vec3& circle, float* dist_out);
+uint32_t item_pick_screen(const Vec3& circle);
+bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out);
+void item_play_shoot_motion(ItemWork& item);
+void item_shoot_motion(uint32_t key);
+// The n-th deployed turret (kind 4) of a player: position and gun direction.
+bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir);

@@ -6,8 +6,10 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "base/geom_project.h"
 #include "core/objaccess.h"
 #include "field/item_internal.h"
+#include "model/scnobj.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -403,4 +405,76 @@ void item_mark_step(ItemWork& it) {
     info.icon_height = it.def->icon_height;
     info.pos = it.pos;
     field_links().tgif_update_target(8, it.key, info);
+}
+
+// ---- screen picking, the item's gun ---------------------------------------------------------
+
+bool item_screen_hit(ItemWork& it, const Vec3& circle, float* dist_out) {
+    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Vec3 eye = {inv.m[3], inv.m[7], inv.m[11]};
+    const float d2 = point_dist_sq(&eye, &it.pos);
+    if (d2 > 200.0f * 200.0f) return false;
+    const bool big = it.def->arms_id == 561 || it.def->arms_id == 607;
+    const Vec3 p = big ? vec3_add(it.pos, {0, 2, 0}) : it.pos;
+    Vec3 s;
+    const float scale = calc_screen_position(p, s);
+    if (!(s.z < 0) || !(scale > 0)) return false;  // behind the camera
+    const float size = (big ? 2.0f : 1.0f) * scale;
+    const float dx = s.x - circle.x, dy = s.y - circle.y;
+    if (dx * dx + dy * dy > (circle.z + size) * (circle.z + size)) return false;
+    if (dist_out) *dist_out = d2;
+    return true;
+}
+
+uint32_t item_pick_screen(const Vec3& circle) {
+    ItemTaskWork* w = item_task_work();
+    if (!w) return ITEM_KEY_NONE;
+    uint32_t best = ITEM_KEY_NONE;
+    float best_d = 0;
+    for (ItemWork& it : w->list->items) {
+        float d2 = 0;
+        if (!live(it) || it.kind == 14 || !item_screen_hit(it, circle, &d2)) continue;
+        it.flags |= IF_UNDER_AIM;
+        if (best == ITEM_KEY_NONE || d2 < best_d) best = it.key, best_d = d2;
+    }
+    return best;
+}
+
+bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out) {
+    if (!item_ref_valid(ref, ITEM_KEY_NONE)) return false;
+    const ItemWork& it = *ref.record;
+    Mat4 m;
+    mat_identity(m);
+    mat_rot_zyx(m, it.rot.x, it.rot.y, it.rot.z);
+    if (it.model) {
+        const int n = oso_find_node_exact(it.model, "GUN");
+        if (n >= 0) {
+            Vec3 pos{}, rot{}, scale{};
+            oso_get_node_transform(n, it.model, &pos, &rot, &scale);
+            mat_rot_zyx(m, rot.x, rot.y, rot.z);
+        }
+    }
+    mat_transform_dir(m, {0, 0, 1}, out);
+    return true;
+}
+
+void item_play_shoot_motion(ItemWork& it) {
+    if ((it.kind == 4 && it.phase == 2) || (it.kind == 27 && it.phase == 1)) model_play(it.model, "itemshoot0");
+}
+
+void item_shoot_motion(uint32_t key) {
+    ItemWork* it = item_get(key);
+    if (it && (it->kind == 4 || it->kind == 27)) item_play_shoot_motion(*it);
+}
+
+bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir) {
+    ItemTaskWork* w = item_task_work();
+    if (!w || n < 0) return false;
+    for (ItemWork& it : w->list->items) {
+        if (!live(it) || it.kind != 4 || it.owner != player || it.state < 2) continue;
+        if (n-- > 0) continue;
+        pos = it.pos;
+        return item_get_gun_dir({&it, it.key}, dir);
+    }
+    return false;
 }
