@@ -6,6 +6,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "core/objaccess.h"
 #include "field/item_internal.h"
 #include "gamenet/net_session.h"
@@ -110,10 +111,33 @@ bool item_blast_damage(ItemWork& it) {
     return item_damage_by_kind(it.key, S, attacker, wv->attack[1] == 7, ITEM_KEY_NONE);
 }
 
+// Area bullets (flames, gas, fields) of the bullet groups that carry them and whose arms
+// group is one of the area groups: a damage per second (the record's range value) for the
+// frames of this update, as splash from the bullet's owner.
+void area_bullets(ItemWork& it) {
+    BulletPool* pool = bullet_pool();
+    if (!pool) return;
+    const int team = team_of(it.owner);
+    for (int kind : {1, 3, 7, 13, 11}) {
+        if (kind >= BULLET_KINDS) continue;
+        for (BulletWork* b = pool->head[kind]; b; b = b->next) {
+            const int g = get_arms_group(b->d.arms_id);
+            if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+            if (!bullet_test_hit(team == 0 || team == 1 ? team : -1, it.pos, 1.0f, *b, it.key, nullptr)) continue;
+            const float dps = get_arms_record(b->d.arms_id, false).range;
+            if (dps > 0 && std::isfinite(dps))
+                item_damage(b->d.owner, it.key, dps * it.step / 60.0f, false, b->d.source, true);
+        }
+    }
+}
+
 }  // namespace
 
 void item_damage_step(ItemWork& it) {
-    if (controlled_here(it.owner) && it.def->shape.count > 0) item_blast_damage(it);
+    if (controlled_here(it.owner) && it.def->shape.count > 0) {
+        item_blast_damage(it);
+        area_bullets(it);
+    }
     if (it.damage_delay > 0) it.damage_delay -= std::max(1, int(it.step));
     if (it.damage_delayed > 0 && it.damage_delay <= 0) {
         if (it.life > 0) it.damage_direct += it.damage_delayed;
