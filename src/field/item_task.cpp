@@ -142,8 +142,8 @@ bool model_busy(uint32_t model) { return model && oso_is_motion_playing(model); 
 
 void model_set_hidden(uint32_t model, bool hidden) {
     if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
-        if (hidden) inst->flags |= 0x1u;
-        else inst->flags &= ~0x1u;
+        if (hidden) inst->flags |= OSO_NO_TASK_DRAW;
+        else inst->flags &= ~OSO_NO_TASK_DRAW;
     }
 }
 
@@ -223,6 +223,8 @@ void item_task_update(void* work) {
     auto& items = w->list->items;
     for (auto i = items.begin(); i != items.end();) {
         if (i->flags & IF_DEAD) {
+            // Marked after its own update in this pass: it ends before its record goes.
+            if (i->flags & IF_LIVE) item_clear(*i);
             body_free(*i);
             i = items.erase(i);
             --w->count;
