@@ -178,6 +178,25 @@ TEST_F(ItemFixture, TheListIsCappedAndChainsFollowClears) {
     EXPECT_EQ(links->calls.size(), calls);
 }
 
+TEST_F(ItemFixture, AnItemRemovedAfterItsUpdateLeavesNoStaleChainEntry) {
+    static uint32_t victim = ITEM_KEY_NONE;
+    const uint32_t first = item_place(request(3, 1));  // updated before the remover
+    victim = first;
+    const uint32_t remover = item_place(request(3, 29));
+    item_get(remover)->state = 3;
+    item_kind_set_hooks(11, nullptr, [](ItemWork&) { item_remove(victim); }, nullptr);
+    frame();
+    item_kind_set_hooks(11, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(item_exists(first));
+    ItemTaskWork* w = item_task_work();
+    EXPECT_EQ(w->chains[1].count, 0);
+    EXPECT_EQ(w->chains[1].first, nullptr);
+    ItemIter it;
+    EXPECT_FALSE(item_iter_init(it, 1, 0));
+    // Its end went out as for any other item of this cabinet's peers: no clear form (player 3).
+    EXPECT_TRUE(links->of<NetForm_ClearItem>().empty());
+}
+
 TEST_F(ItemFixture, IterationVisitsEveryDefinitionOfAKindNewestFirst) {
     // Kind 1: definitions 1..3.
     const uint32_t a = item_place(request(3, 1)), b = item_place(request(3, 1)), c = item_place(request(3, 3));
