@@ -543,6 +543,7 @@ void install_object_owners() {
 // items, and received item forms.
 void install_field_links() {
     install_field_equipment_services(&field_equipment_services_real());
+    colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
     a.object_hit = [](const BulletObjectHit& h) {

@@ -7,6 +7,7 @@
 #include "core/objowner_seam.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -52,6 +53,18 @@ public:
     bool machine_find(uint32_t, MachineRef*) override { return false; }
     bool happening_get(uint32_t, HappeningRef*) override { return false; }
     bool happening_find(HappeningRef*, uint32_t) override { return false; }
+};
+
+// The collision world's ignore modes ask who placed an item.
+class ItemColOwners final : public ColOwnersIF {
+public:
+    int item_owner_player(uint32_t key) override {
+        ItemWork* w = item_get(key);
+        return w ? w->owner : -1;
+    }
+    int machine_group(uint32_t) override { return -1; }
+    bool aether_record_word27(uint32_t, uint32_t&) override { return false; }
+    void effect_marks_remove(uint32_t) override {}
 };
 
 uint32_t arms_item_create(const ArmsItemCreate& c) {
@@ -100,6 +113,11 @@ void each_of_owner(int owner, uint32_t class_mask, bool recall) {
 }
 
 }  // namespace
+
+ColOwnersIF* field_collision_owners() {
+    static ItemColOwners o;
+    return &o;
+}
 
 ObjOwnerFieldEquipIF* field_object_owner() {
     static ItemObjOwner o;

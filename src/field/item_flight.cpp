@@ -192,7 +192,8 @@ bool item_bounce(ItemWork& it, const Vec3& dir_in) {
 }
 
 void item_orient(Mat4& m, ItemWork& it, bool follow_flight) {
-    const Vec3 target = it.phase == 1 || (it.kind_data[1] > 0 && it.phase == 1) ? Vec3{0, 1, 0} : it.hit.normal;
+    // During the floating phases the item turns upright; otherwise onto the surface hit.
+    const Vec3 target = (it.kind_data[1] > 0 && it.phase == 1) ? Vec3{0, 1, 0} : it.hit.normal;
     if (follow_flight) turn_axis(m, 2, it.dir, 0.4f * it.step);
     if (std::fabs(it.slide) >= 0.00001f) {
         if (it.slide > 0) {

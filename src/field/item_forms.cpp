@@ -173,7 +173,7 @@ void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {
     }
 }
 
-void apply_activate(const NetForm_ActivateItem& f, ItemTaskWork& w) {
+void apply_activate(const NetForm_ActivateItem& f) {
     if (!item_key_valid(f.id)) return;
     const ItemDef* d = item_def_get(item_key_def(f.id));
     const int owner = item_key_owner(f.id);
@@ -182,7 +182,7 @@ void apply_activate(const NetForm_ActivateItem& f, ItemTaskWork& w) {
         item_trigger(f.pid, ITEM_KEY_NONE, f.id);
         break;
     case 5: case 8: case 15: case 16: case 21:
-        if (item_lookup(w, f.id) && controlled_here(owner))
+        if (controlled_here(owner))
             players().player_arms_notify(owner, d->arms_id, f.count, false, true);
         break;
     case 12: case 20:
@@ -338,7 +338,7 @@ bool item_on_form(AbstractNetForm& form) {
     if (!w) return false;
     switch (form.kind()) {
     case NetForm_ApplyItem::KIND: apply_item(static_cast<NetForm_ApplyItem&>(form), *w); return true;
-    case NetForm_ActivateItem::KIND: apply_activate(static_cast<NetForm_ActivateItem&>(form), *w); return true;
+    case NetForm_ActivateItem::KIND: apply_activate(static_cast<NetForm_ActivateItem&>(form)); return true;
     case NetForm_ClearItem::KIND: {
         const auto& f = static_cast<NetForm_ClearItem&>(form);
         ItemWork* it = item_lookup(*w, f.id);
