@@ -231,7 +231,11 @@ void item_send_my_form(AbstractNetForm& form);
 // ---- damage, effects, hit tests ------------------------------------------------------------
 bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, uint32_t attacker_handle, bool splash);
 bool item_damage_by_kind(uint32_t key, float amount, int attacker, bool source_kind7, uint32_t attacker_handle);
+bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, float factor, uint32_t attacker_handle);
 void item_damage_step(ItemWork& item);
+bool item_blast_damage(ItemWork& item);
+void item_area_damage(ItemWork& item);
+void* item_trail_start(ItemWork& item);
 bool item_explode(ItemWork& item, const Vec3* direction);
 void item_impact(ItemWork& item, const Vec3* point, bool play);
 void item_trigger_sound(bool play, ItemWork& item);
@@ -277,6 +281,8 @@ bool item_iter_init(ItemIter& it, int kind, uint32_t filter);
 bool item_iter_begin(ItemIter& it, int kind, uint32_t filter);
 bool item_iter_begin_all(ItemIter& it, uint32_t filter);
 bool item_iter_next(ItemIter& it);
+bool item_iter_first_in_def(ItemIter& it, uint32_t filter, int def_index);
+bool item_iter_next_in_def(uint32_t filter, ItemIter& it);
 int item_iter_team(const ItemIter& it);
 
 bool item_remove(uint32_t key);
@@ -294,6 +300,7 @@ void item_mark_step(ItemWork& item);
 // Screen picking: circle = (x, y, radius) in centred screen pixels.
 bool item_screen_hit(ItemWork& item, const Vec3& circle, float* dist_out);
 uint32_t item_pick_screen(const Vec3& circle);
+bool item_in_boss_zone(const ItemWork& item);
 bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out);
 void item_play_shoot_motion(ItemWork& item);
 void item_shoot_motion(uint32_t key);

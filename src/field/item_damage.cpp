@@ -79,7 +79,11 @@ bool item_damage_by_kind(uint32_t key, float amount, int attacker, bool, uint32_
     return item_damage(attacker, key, amount * kTargetFactor[item_target_kind(key)], false, attacker_handle, false);
 }
 
-namespace {
+bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, float factor, uint32_t attacker_handle) {
+    if (!std::isfinite(factor)) return false;
+    const float base = float(get_arms_param_value(arms_id, attacker, item_target_kind(key), alt));
+    return item_damage(attacker, key, base * factor, false, attacker_handle, false);
+}
 
 bool item_blast_damage(ItemWork& it) {
     float sphere[4] = {it.pos.x, it.pos.y, it.pos.z, 1.0f};
@@ -104,12 +108,11 @@ bool item_blast_damage(ItemWork& it) {
     if (!(S > 0) || !std::isfinite(S)) return false;
     shockwave_list_push(wv, it.key);
     if (it.kind == 13 && it.def->arms_id != 703 && is_player_id(it.owner)) shockwave_list_push(wv, uint32_t(it.owner));
-    if (arms_wave) {
-        const float base = float(get_arms_param_value(arms, attacker, item_target_kind(it.key), (wv->attack[3] & 1) != 0));
-        return item_damage(attacker, it.key, base * s, false, ITEM_KEY_NONE, true);
-    }
+    if (arms_wave) return item_damage_by_arms((wv->attack[3] & 1) != 0, attacker, it.key, arms, s, ITEM_KEY_NONE);
     return item_damage_by_kind(it.key, S, attacker, wv->attack[1] == 7, ITEM_KEY_NONE);
 }
+
+namespace {
 
 // Area bullets (flames, gas, fields) of the bullet groups that carry them and whose arms
 // group is one of the area groups: a damage per second (the record's range value) for the
@@ -133,11 +136,16 @@ void area_bullets(ItemWork& it) {
 
 }  // namespace
 
+void item_area_damage(ItemWork& it) {
+    if (!(it.flags & IF_LIVE) || it.def->shape.count <= 0) return;
+    // Timed attacks, armed markers and bosses belong to families not built yet.
+    if (!controlled_here(it.owner)) return;
+    item_blast_damage(it);
+    area_bullets(it);
+}
+
 void item_damage_step(ItemWork& it) {
-    if (controlled_here(it.owner) && it.def->shape.count > 0) {
-        item_blast_damage(it);
-        area_bullets(it);
-    }
+    item_area_damage(it);
     if (it.damage_delay > 0) it.damage_delay -= std::max(1, int(it.step));
     if (it.damage_delayed > 0 && it.damage_delay <= 0) {
         if (it.life > 0) it.damage_direct += it.damage_delayed;
@@ -192,6 +200,11 @@ bool item_explode(ItemWork& it, const Vec3* direction) {
         shockwave_attach(wv, it.attach_part, it.attach, off);
     }
     return true;
+}
+
+void* item_trail_start(ItemWork& it) {
+    if (!field_links().trail_start) return nullptr;
+    return field_links().trail_start(it.def->arms_id, it.pos, vec3_scale(it.dir, -1.0f), it.key);
 }
 
 void item_trigger_sound(bool play, ItemWork& it) {

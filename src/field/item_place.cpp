@@ -212,7 +212,7 @@ uint32_t item_place(const ItemPlaceRequest& req) {
         it.model = oso_create(it.def->model_id, &it.pos, &it.rot);
         if (it.model) model_play(it.model, "shoot0");
     }
-    if (field_links().trail_start) it.trail = field_links().trail_start(it.def->arms_id, it.pos, vec3_scale(d, -1), it.key);
+    it.trail = item_trail_start(it);
     it.aim_target = req.handle < 0xF0000000u ? req.handle : ITEM_KEY_NONE;
     it.flags |= IF_SHOW_MODEL | IF_SURFACE_CHECK;
     if (req.alt_mode) it.flags |= IF_ALT_MODE;

@@ -8,6 +8,7 @@
 #include "arms/armstable.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
+#include "core/objowner_seam.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
@@ -202,6 +203,24 @@ bool item_iter_next(ItemIter& it) {
         }
     }
     return scan_defs(it, *w);
+}
+
+bool item_iter_first_in_def(ItemIter& it, uint32_t filter, int def_index) {
+    ItemTaskWork* w = item_task_work();
+    if (!w || def_index < 0 || def_index >= ITEM_DEF_COUNT) return false;
+    ItemWork* first = first_matching(w->chains[def_index].first, filter);
+    it.item = first;
+    it.key = first ? first->key : ITEM_KEY_NONE;
+    return first != nullptr;
+}
+
+bool item_iter_next_in_def(uint32_t filter, ItemIter& it) {
+    ItemTaskWork* w = item_task_work();
+    ItemWork* cur = w && it.item ? item_lookup(*w, it.key) : nullptr;
+    ItemWork* n = cur ? first_matching(cur->def_next, filter) : nullptr;
+    it.item = n;
+    it.key = n ? n->key : ITEM_KEY_NONE;
+    return n != nullptr;
 }
 
 int item_iter_team(const ItemIter& it) {
@@ -438,6 +457,18 @@ uint32_t item_pick_screen(const Vec3& circle) {
         if (best == ITEM_KEY_NONE || d2 < best_d) best = it.key, best_d = d2;
     }
     return best;
+}
+
+bool item_in_boss_zone(const ItemWork& it) {
+    ObjOwnerEnemiesIF* e = objhandle_owners().enemies;
+    Vec3 boss{}, rot{}, motion{};
+    if (!e || !e->ene_boss_pose(&boss, &rot) || !e->ene_boss_turn_rate(&motion)) return false;
+    if (!(std::sqrt(vec3_dot(motion, motion)) > 0.00001f)) return false;  // no boss is moving
+    const float dx = it.pos.x - boss.x, dz = it.pos.z - boss.z;
+    const float h = std::sqrt(dx * dx + dz * dz);
+    const float dy = it.pos.y - boss.y;
+    if (dy < -20.0f) return false;
+    return dy > 20.0f ? h < 200.0f : h < 100.0f;
 }
 
 bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out) {
