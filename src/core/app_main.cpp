@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "arms/lifecycle.h"
+#include "field/item_table.h"
 #include "base/config.h"
 #include "base/crc32.h"
 #include "base/debugkey.h"
@@ -222,6 +223,7 @@ bool app_init_subsystems() {
     bot_scripts_load();
     custom_data_init();
     arms_table_load();
+    item_table_load();  // the item definitions and kinds (our data file; the original built them in)
     gen_param_apply_tuning(2);
     msg_db_init();
     layout_load();

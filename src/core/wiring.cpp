@@ -84,6 +84,9 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "field/field_equipment_services.h"
+#include "field/field_services_adapters.h"
+#include "field/item.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -576,9 +579,19 @@ void robot_view_from_controller(int id, CmacRobotView* out) {
     out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
 }
 
+// The camera's targets: the followed robot's view from its controller, and this cabinet's
+// player's n-th turret item for the turret view.
 void install_camera_target_links() {
     CmacTargetLinks l;
     l.robot_view = robot_view_from_controller;
+    l.turret_item = [](int n, float position[3], float direction[3]) {
+        PlayerServices& ps = player_services();
+        Vec3 p{}, d{};
+        if (!ps.has_local_player() || !item_turret_of_player(ps.get_local_player_index(), n, p, d)) return false;
+        position[0] = p.x, position[1] = p.y, position[2] = p.z;
+        direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
+        return true;
+    };
     cmac_set_target_links(l);
 }
 
@@ -595,7 +608,32 @@ void install_object_owners() {
     static PlayerObjOwner players;
     ObjOwners o = objhandle_owners();
     o.players = &players;
+    o.field_equip = field_object_owner();  // items (machines and markers answer "none")
     objhandle_set_owners(o);
+    objhandle_set_ref_owner(field_ref_owner());
+}
+
+// The field equipment: its services, the weapon code's item entries and direct hits on
+// items (received item forms go through the network links, the turret view through the
+// camera's target links).
+void install_field_links() {
+    install_field_equipment_services(&field_equipment_services_real());
+    colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
+    ArmsLinks a = arms_links();
+    field_fill_arms_links(a);
+    a.object_hit = [](const BulletObjectHit& h) {
+        if (h.kind != 2) return;  // machines, field objects, objectives and composites: not built
+        HitArgs args;
+        args.alt = h.alt;
+        args.owner = h.owner;
+        args.key = Key(h.key);
+        args.arms_id = h.arms_id;
+        args.multiplier = h.multiplier;
+        args.source = h.source;
+        args.flags = h.flags;
+        field_equipment_services().item_hit(args);
+    };
+    arms_set_links(a);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
@@ -637,9 +675,11 @@ void install_gamenet_links() {
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
     };
-    // Bullet forms go to the bullets; the other game systems' forms have no owner yet.
+    // Bullet forms go to the bullets, item forms to the field equipment; the other game
+    // systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
+        else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -736,6 +776,7 @@ void wiring_install() {
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
+    install_field_links();                                   // items: services, weapon links, object owners
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     install_camera_target_links();                           // the followed robot's view from its controller
@@ -770,7 +811,7 @@ void wiring_install() {
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image
     // Seams whose owners are not built keep their defaults (docs/seams.md):
-    // con_set_links, objhandle_set_owners (all but players), objhandle_set_ref_owner,
+    // con_set_links, objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,

@@ -46,6 +46,8 @@ int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
 int navi_build(const std::filesystem::path&, const std::filesystem::path&);
 int navi_run(int, char**);
+int item_build(const std::filesystem::path&, const std::filesystem::path&);
+int item_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -86,6 +88,7 @@ const RomWriter kWriters[] = {
      navi_run},
     {"portrait", "writes the demo avatar data rom/avatar_data.bin, rom/emblem.bin and their sprite banks (50, 94)",
      portrait_build, portrait_run},
+    {"item", "writes rom/item.bin, the item definitions and behaviour kinds (generated)", item_build, item_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

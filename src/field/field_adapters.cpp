@@ -1,0 +1,141 @@
+// Adapters of the item family for the object accessors, the reference initialisers and
+// the weapon code's links.
+#include <algorithm>
+
+#include "arms/arms_links.h"
+#include "base/objhandle_records.h"
+#include "core/objowner_seam.h"
+#include "field/field_services_adapters.h"
+#include "field/item.h"
+#include "stage/colworld.h"
+
+namespace {
+
+class ItemObjOwner final : public ObjOwnerFieldEquipIF {
+public:
+    bool machine_team(uint32_t, int32_t*) override { return false; }
+    bool machine_get_info_team(uint32_t, int32_t*) override { return false; }
+    int machine_type_class(uint32_t) override { return 3; }
+    bool machine_position(uint32_t, Vec3*) override { return false; }
+    bool machine_pose(uint32_t, Vec3*, Vec3*) override { return false; }
+    bool machine_turn_rate(uint32_t, Vec3*) override { return false; }
+    bool machine_stage_is_active(uint32_t) override { return false; }
+    int32_t machine_stage_object(uint32_t) override { return -1; }
+    bool item_find_position(uint32_t key, Vec3* out) override { return item_position(key, out); }
+    bool item_position(uint32_t key, Vec3* out) override {
+        ItemWork* w = item_get(key);
+        if (!w) return false;
+        *out = w->pos;
+        return true;
+    }
+    bool item_pose(uint32_t key, Vec3* pos, Vec3* rot) override {
+        ItemWork* w = item_get(key);
+        if (!w) return false;
+        *pos = w->pos;
+        *rot = w->rot;
+        return true;
+    }
+    bool item_part_matrix(uint32_t key, Mat4* out) override { return item_get_matrix(out, key); }
+    bool marker_team(uint32_t, int32_t*) override { return false; }
+    bool marker_get_position(uint32_t, int, Vec3*) override { return false; }
+    bool marker_part_matrix(uint32_t, int, Mat4*) override { return false; }
+};
+
+class ItemRefOwner final : public RefOwnerFieldEquipIF {
+public:
+    bool item_find(uint32_t key, ItemRef* ref) override {
+        ItemRefPair r;
+        if (!::item_find(key, &r)) return false;
+        ref->object = r.record;
+        ref->key = key;
+        return true;
+    }
+    bool machine_find(uint32_t, MachineRef*) override { return false; }
+    bool happening_get(uint32_t, HappeningRef*) override { return false; }
+    bool happening_find(HappeningRef*, uint32_t) override { return false; }
+};
+
+// The collision world's ignore modes ask who placed an item.
+class ItemColOwners final : public ColOwnersIF {
+public:
+    int item_owner_player(uint32_t key) override {
+        ItemWork* w = item_get(key);
+        return w ? w->owner : -1;
+    }
+    int machine_group(uint32_t) override { return -1; }
+    bool aether_record_word27(uint32_t, uint32_t&) override { return false; }
+    void effect_marks_remove(uint32_t) override {}
+};
+
+uint32_t arms_item_create(const ArmsItemCreate& c) {
+    ItemPlaceRequest r;
+    r.key = c.handle;
+    r.owner = c.owner;
+    r.def_index = c.kind;
+    r.handle = c.target_key;
+    r.pos = c.position;
+    r.dir = c.direction;
+    r.speed = c.speed;
+    r.life = c.life;
+    if (c.flags & 1u) r.flags |= IPR_ANGLES, r.angles = c.angles;
+    r.alt_mode = c.variant ? 1 : 0;
+    return item_place(r);
+}
+
+struct OwnerMask {
+    int owner;
+    uint32_t mask;
+    bool recall;
+};
+
+void each_of_owner(int owner, uint32_t class_mask, bool recall) {
+    // Collect first: triggering marks items dead while the list is walked.
+    uint32_t keys[ITEM_LIST_MAX];
+    int n = 0;
+    struct Ctx {
+        OwnerMask m;
+        uint32_t* keys;
+        int* n;
+    } ctx{{owner, class_mask, recall}, keys, &n};
+    item_for_each(
+        [](ItemWork& it, void* u) {
+            auto* c = static_cast<Ctx*>(u);
+            if ((it.flags & IF_LIVE) && it.owner == c->m.owner && it.kind < 32 && ((c->m.mask >> it.kind) & 1u) &&
+                *c->n < ITEM_LIST_MAX)
+                c->keys[(*c->n)++] = it.key;
+            return true;
+        },
+        &ctx);
+    for (int i = 0; i < n; ++i) {
+        if (recall) item_remove(keys[i]);
+        else item_trigger(owner, ITEM_KEY_NONE, keys[i]);
+    }
+}
+
+}  // namespace
+
+ColOwnersIF* field_collision_owners() {
+    static ItemColOwners o;
+    return &o;
+}
+
+ObjOwnerFieldEquipIF* field_object_owner() {
+    static ItemObjOwner o;
+    return &o;
+}
+
+RefOwnerFieldEquipIF* field_ref_owner() {
+    static ItemRefOwner o;
+    return &o;
+}
+
+void field_fill_arms_links(ArmsLinks& l) {
+    l.item_create = arms_item_create;
+    l.item_count_of = [](int owner, int kind) { return item_count_def(kind, owner); };
+    l.item_kind_limit = [](int kind) { return item_def_limit(std::clamp(kind, 0, ITEM_DEF_COUNT - 1)); };
+    l.item_trim_owner_kind = [](int owner, int kind, int keep) {
+        if (kind >= 0 && kind < ITEM_DEF_COUNT) item_enforce_limit(owner, kind, keep);
+    };
+    l.item_trigger_owner = [](int owner, uint32_t mask) { each_of_owner(owner, mask, false); };
+    l.item_recall_owner = [](int owner, uint32_t mask) { each_of_owner(owner, mask, true); };
+}

@@ -1,0 +1,65 @@
+// What the field equipment calls in subsystems that are not built yet or stand above it:
+// effects (17), the target-info list and messages of the HUD (18), scoring (19), the
+// camera eye, and an observer of the forms it queues. Every entry may be null: nothing
+// happens and the neutral answer is taken. Installed once at start-up; tests install
+// fakes (tests/fakes/fake_field_links.h).
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+
+class AbstractNetForm;
+
+// A target-info entry refresh (kind 8 for items).
+struct FieldTargetInfo {
+    int team = -1;
+    float weight = 1.0f;
+    uint32_t target_bits = 0;
+    float visibility = 0;
+    uint32_t icon = 0;  // sprite id, 0 none
+    float icon_height = 0;
+    Vec3 pos = {0, 0, 0};
+};
+
+// An item's own blast.
+struct FieldBlast {
+    uint32_t key;
+    int owner;
+    int arms_id;
+    bool alt;
+    Vec3 pos;
+    float radius;
+    int strength;
+    const Vec3* direction;  // null: spherical
+    uint32_t attach;        // stuck object, -1 none
+    int attach_part;
+    Vec3 attach_pos;
+};
+
+struct FieldLinks {
+    // Target-info list (HUD).
+    void (*tgif_set_target)(int kind, uint32_t key, int team) = nullptr;
+    void (*tgif_update_target)(int kind, uint32_t key, const FieldTargetInfo& info) = nullptr;
+    void (*tgif_clear_target)(int kind, uint32_t key) = nullptr;
+    void (*comm_post_message)(int message, int player) = nullptr;
+    // Effects: the flight trail (a reference, null none), its end, the impact, the
+    // destruction locator on the model (646 or 51) and the blast.
+    void* (*trail_start)(int arms_id, const Vec3& pos, const Vec3& back_dir, uint32_t key) = nullptr;
+    void (*trail_stop)(void* trail) = nullptr;
+    void (*impact_effect)(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool own) = nullptr;
+    void (*death_effect)(uint32_t model, int locator, const Vec3& pos) = nullptr;
+    void (*blast)(const FieldBlast& blast) = nullptr;
+    // Scoring.
+    void (*count_score_dest_item)(int shooter, int owner, uint32_t score_flags) = nullptr;
+    void (*score_count_destroy_event)(int shooter, int cause) = nullptr;
+    void (*count_score_barrier_damage)(int attacker, float amount) = nullptr;
+    // The camera eye (the listener of the fly-by sound).
+    bool (*camera_eye)(Vec3& out) = nullptr;
+    // Sounds at a position (null: the sound layer) and held sounds.
+    void (*play_cue)(int cue, const Vec3& pos) = nullptr;
+    // Sees every form the field code queues, with the player id it goes on (tests).
+    void (*queued_form)(const AbstractNetForm& form, int player_id) = nullptr;
+};
+
+void field_set_links(const FieldLinks& links);
+const FieldLinks& field_links();

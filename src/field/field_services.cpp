@@ -1,0 +1,160 @@
+// The field equipment's services: the null and real FieldEquipmentServices, and the
+// adapters other seams take (object owners, item references, the weapon code's item
+// links, received item forms).
+#include "field/field_equipment_services.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arms/armsparam.h"
+#include "field/field_services_adapters.h"
+#include "field/item.h"
+#include "netform/forms.h"
+
+namespace {
+
+NullFieldEquipmentServices g_null;
+FieldEquipmentServices* g_current = &g_null;
+
+bool owner_in_mask(int owner, uint32_t mask) {
+    if (mask & 0x80000000u) return true;
+    return owner >= 0 && owner < 24 && ((mask >> owner) & 1u);
+}
+
+struct Walk {
+    FieldItemIter* it;
+    int n = 0;
+    bool found = false;
+};
+
+// The n-th live item (list order) that the iterator selects, from position `from`.
+bool advance(FieldItemIter& it, int from) {
+    ItemTaskWork* w = item_task_work();
+    if (!w) return false;
+    Walk walk{&it, 0, false};
+    struct Ctx {
+        Walk* walk;
+        int from;
+    } ctx{&walk, from};
+    item_for_each(
+        [](ItemWork& item, void* u) {
+            auto* c = static_cast<Ctx*>(u);
+            FieldItemIter& i = *c->walk->it;
+            const int pos = c->walk->n++;
+            if (pos < c->from || !(item.flags & IF_LIVE) || (item.flags & IF_DEAD)) return true;
+            const bool match = i.key != -1 ? item.key == uint32_t(i.key) : owner_in_mask(item.owner, i.owner_mask);
+            if (!match) return true;
+            i.index = pos;
+            i.current = Key(item.key);
+            c->walk->found = true;
+            return false;
+        },
+        &ctx);
+    if (!walk.found) it.current = -1;
+    return walk.found;
+}
+
+class RealFieldServices final : public NullFieldEquipmentServices {
+public:
+    bool item_iter_begin(FieldItemIter& it, Key key, uint32_t owner_mask) override {
+        it.key = key;
+        it.owner_mask = owner_mask;
+        it.index = -1;
+        return advance(it, 0);
+    }
+    bool item_iter_begin_owner(FieldItemIter& it, int owner) override {
+        return item_iter_begin(it, -1, owner == 0 || owner < 0 || owner >= 24 ? 0x80000000u : 1u << owner);
+    }
+    bool item_iter_match(FieldItemIter& it, uint32_t mask) override { return item_iter_begin(it, it.key, mask); }
+    bool item_iter_next(FieldItemIter& it) override { return it.index >= 0 && advance(it, it.index + 1); }
+    bool item_iter_is_ready(const FieldItemIter& it) override {
+        ItemWork* w = it.current == -1 ? nullptr : item_get(uint32_t(it.current));
+        return w && w->state >= 1 && w->state <= 3;
+    }
+    bool item_get_position(const FieldItemIter& it, Vec3& out) override {
+        ItemWork* w = it.current == -1 ? nullptr : item_get(uint32_t(it.current));
+        if (!w) return false;
+        out = w->pos;
+        return true;
+    }
+    bool item_get_gun_matrix(const FieldItemIter& it, Vec3& out) override {
+        ItemWork* w = it.current == -1 ? nullptr : item_get(uint32_t(it.current));
+        if (!w) return false;
+        mat_transform_dir(w->matrix, {0, 0, 1}, out);
+        return true;
+    }
+    bool item_find(Key key, Handle& out) override {
+        ItemRefPair r;
+        if (!::item_find(uint32_t(key), &r)) return false;
+        out = {key, r.record};
+        return true;
+    }
+    PlayerId item_owner_player(Key key) override {
+        ItemWork* w = item_get(uint32_t(key));
+        return w ? w->owner : -1;
+    }
+    Key item_create(const ItemCreate& c) override {
+        ItemPlaceRequest r;
+        r.key = uint32_t(c.handle);
+        r.owner = c.owner;
+        r.def_index = c.kind;
+        r.handle = uint32_t(c.target);
+        r.pos = c.position;
+        r.dir = c.direction;
+        r.speed = c.speed;
+        r.life = c.life;
+        if (c.flags & 1u) r.flags |= IPR_ANGLES, r.angles = c.angles;
+        r.alt_mode = c.variant ? 1 : 0;
+        return Key(item_place(r));
+    }
+    int item_count(int owner, int arms) override { return ::item_count(arms, owner); }
+    int item_count_of(int owner, int kind) override { return item_count_def(kind, owner); }
+    int item_count_by_key(int owner, uint64_t mask, bool) override {
+        int n = 0;
+        for (int k = 0; k < ITEM_KIND_COUNT; ++k)
+            if ((mask >> k) & 1u) n += item_count_kind(k, owner);
+        return n;
+    }
+    int item_kind_limit(int kind) override { return item_def_limit(std::clamp(kind, 0, ITEM_DEF_COUNT - 1)); }
+    void item_trim_owner_kind(int owner, int kind, int n) override {
+        if (kind >= 0 && kind < ITEM_DEF_COUNT) item_enforce_limit(owner, kind, n);
+    }
+    bool item_trigger(int, int owner, int, Key key) override { return ::item_trigger(owner, ITEM_KEY_NONE, uint32_t(key)); }
+    bool item_recall(Key key) override { return item_remove(uint32_t(key)); }
+    int item_kind_of_arms(int arms) override { return ::item_kind_of_arms(arms); }
+    const ItemKindRow* item_kind_row(int row) override {
+        if (row < 0 || row >= ITEM_DEF_COUNT) return nullptr;
+        static ItemKindRow rows[ITEM_DEF_COUNT];
+        const ItemDef* d = item_def_get(row);
+        rows[row] = {d->arms_id, std::clamp(d->kind, 0, ITEM_KIND_COUNT - 1)};
+        return &rows[row];
+    }
+    void item_set_detected(Key key, PlayerId p, float s) override { item_set_mark(uint32_t(key), p, s); }
+    void item_reveal(Key key, PlayerId p, float s) override { item_set_mark(uint32_t(key), p, s); }
+    bool item_hit_test(const HitProbe& probe, Key key, float r) override {
+        ItemWork* w = item_get(uint32_t(key));
+        return w && ::item_hit_test(probe.point, probe.radius + r, w->pos, *w, 0, nullptr, nullptr, probe.player);
+    }
+    int item_release_on_owner(Key handle, ItemFilter* filter) override {
+        return item_remove_attached(uint32_t(handle), filter);
+    }
+    int item_get_class(Key key) override { return item_get_kind(uint32_t(key)); }
+    void item_hit(const HitArgs& h) override { field_item_hit(h); }
+    void on_form(int, AbstractNetForm& form) override { item_on_form(form); }
+};
+
+RealFieldServices g_real;
+
+}  // namespace
+
+FieldEquipmentServices& field_equipment_services() { return *g_current; }
+void install_field_equipment_services(FieldEquipmentServices* s) { g_current = s ? s : &g_null; }
+FieldEquipmentServices& field_equipment_services_real() { return g_real; }
+void target_query_init(TargetQuery& q) { q = TargetQuery{}; }
+
+void field_item_hit(const HitArgs& h) {
+    ItemWork* w = item_get(uint32_t(h.key));
+    if (!w || !std::isfinite(h.multiplier)) return;
+    const float base = float(get_arms_param_value(h.arms_id, h.owner, item_target_kind(uint32_t(h.key)), h.alt));
+    item_damage(h.owner, uint32_t(h.key), base * h.multiplier, false, h.source, false);
+}

@@ -1,0 +1,308 @@
+// Field items: the item task (task 23) and its list of item records, item keys, the
+// creation, update and end of an item, placement, flight, the item packet forms, damage,
+// hit tests, and the queries and commands other families call. Every call first finds
+// the item task and answers its neutral value (false, 0, -1, null) when the task is
+// absent or not live. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "core/neighbour_types.h"
+#include "field/item_table.h"
+
+struct ColBody;
+struct SoundRequest;
+class AbstractNetForm;
+class NetForm_SetItem;
+class NetForm_ItemStatus;
+class NetForm_UpdateItem2;
+
+constexpr int ITEM_TASK_ID = 23;
+constexpr int ITEM_TASK_PRIORITY = 7;
+constexpr uint32_t ITEM_KEY_NONE = 0xFFFFFFFFu;
+// The list holds at most this many records; placement beyond it is refused (logged).
+constexpr int ITEM_LIST_MAX = 1024;
+// A late joiner catches an item up by at most this many updates.
+constexpr int ITEM_CATCHUP_MAX = 600;
+
+// Status bits of ItemWork::flags.
+enum : uint32_t {
+    IF_LIVE = 1u << 0,
+    IF_DEAD = 1u << 1,
+    IF_UNDER_AIM = 1u << 2,
+    IF_TRIGGER_REPORTED = 1u << 3,
+    IF_NO_AUTO_END = 1u << 4,
+    IF_EXTRA_MODEL = 1u << 5,
+    IF_CREATED = 1u << 6,
+    IF_DEBUG = 1u << 7,
+    IF_DEPLOY_MOTION = 1u << 8,
+    IF_IMPACT_PLAYED = 1u << 9,
+    IF_TRIGGER_AT_END = 1u << 10,
+    IF_FIRED = 1u << 11,
+    IF_FLYBY_PLAYED = 1u << 12,
+    IF_SHOW_MODEL = 1u << 13,
+    IF_SURFACE_CHECK = 1u << 14,
+    IF_LOCAL_ONLY = 1u << 16,
+    IF_TRAIL_REFRESH = 1u << 17,
+    IF_MOTION_CHANGED = 1u << 20,
+    IF_TRIGGERED = 1u << 21,
+    IF_ALT_MODE = 1u << 22,
+    IF_BROKEN_BARRIER = 1u << 23,
+    IF_HIT = 1u << 24,
+};
+
+// The result of the item's last collision query.
+struct ItemHit {
+    uint32_t handle = ITEM_KEY_NONE;  // -1: none
+    uint32_t id = 0;                  // field triangle
+    Vec3 point = {0, 0, 0};
+    float distance = 0;
+    Vec3 normal = {0, 1, 0};
+    int32_t part = 0;
+};
+
+struct ItemWork {
+    uint32_t flags = 0;
+    uint32_t key = ITEM_KEY_NONE;
+    int32_t owner = -1;
+    int32_t def_index = 0;
+    int32_t serial = 0;
+    uint32_t spawn_time = 0;
+    const ItemDef* def = nullptr;
+    const ItemKindOps* kind_ops = nullptr;
+    int32_t kind = 0;  // the definition's kind, clamped
+    ColBody* body = nullptr;
+    uint32_t target_bits = 0;
+    ItemWork* def_next = nullptr;
+    ItemWork* def_prev = nullptr;
+    float age = 0, state_age = 0, timer = 0;
+    int32_t life_frames = 0;
+    float step = 1;
+    int32_t state = 0;
+    int32_t phase = 0;
+    uint32_t touched_mask = 0;
+    float touch_cooldown = 0;
+    float life = 0, life_max = 0;
+    float damage_direct = 0;
+    int32_t hit_timer = 0;
+    float damage_delayed = 0;
+    int32_t damage_delay = 0;
+    int32_t last_attacker = -1;
+    float mark_fade = 0;
+    uint32_t detected_mask = 0;
+    float radius = 0;
+    float mark_time = 0;
+    float hover_wait = 0;
+    float travel = 0, travel_max = 0;
+    float lost_timer = 0;
+    int32_t conquest_id = -1, conquest_id_prev = -1, conquest_id_sent = -1;
+    Vec3 pos = {0, 0, 0}, prev_pos = {0, 0, 0}, seg_from = {0, 0, 0};
+    Vec3 history[2] = {};
+    Vec3 net_delta = {0, 0, 0};
+    float speed = 0;
+    Vec3 vel = {0, 0, 0}, accel = {0, 0, 0};
+    Vec3 dir = {0, 0, 1};
+    Vec3 dir2 = {0, 0, 1};
+    Vec3 rot = {0, 0, 0};
+    Vec3 rot_saved[3] = {};
+    Vec3 aim = {0, 0, 0};
+    float extra_scale = 2, scale = 1;
+    float slide = 0.05f;
+    ItemHit hit;
+    uint32_t query_skip = 0;
+    Mat4 matrix{};
+    Vec3 up = {0, 0, 1};
+    int32_t activate_req = 0, update_req = 0;
+    int32_t report_wait = 0;
+    int32_t net_smooth = 0;
+    void* arms = nullptr;  // the item's own weapon unit, when the arms code gives one
+    uint32_t model = 0, extra_model = 0, fx_model = 0, fx_model2 = 0;
+    void* trail = nullptr;  // trail effect reference
+    SoundRequest* snd[3] = {nullptr, nullptr, nullptr};
+    uint32_t attach = ITEM_KEY_NONE;
+    int32_t attach_part = 0;
+    Vec3 attach_pos = {0, 0, 0}, attach_rot = {0, 0, 0};
+    uint32_t aim_target = ITEM_KEY_NONE;
+    int32_t repair_wait = 0;
+    float repair_vital = 0, repair_time = 0;
+    int32_t repair_target = -1;
+    Vec3 float_angles = {0, 0, 0};
+    float kind_data[16] = {};
+    void* side_object[2] = {nullptr, nullptr};
+};
+
+struct ItemChain {
+    ItemWork* first = nullptr;
+    int32_t count = 0;
+};
+
+struct ItemList;  // the records in creation order (item_task.cpp)
+
+struct ItemTaskWork {
+    ItemList* list = nullptr;
+    int32_t count = 0;
+    ItemChain chains[ITEM_DEF_COUNT];
+};
+
+// ---- keys -----------------------------------------------------------------------------
+// Owner codes of the key's six owner bits: players 0..23 as they are; the special ids
+// each have their own code, so they decode to themselves (see item_owner_code).
+uint32_t item_owner_code(int owner);
+int item_owner_from_code(uint32_t code);
+uint32_t item_key_make(int owner, int def_index, uint32_t serial);
+int item_key_owner(uint32_t key);
+int item_key_def(uint32_t key);  // bits 14..21; may be above 159 for a foreign key
+bool item_key_valid(uint32_t key);  // kind 2 and a definition 0..159
+void item_serial_reset(uint32_t next = 0);  // tests
+
+// ---- task and records -----------------------------------------------------------------
+void item_task_open();
+void item_task_init(void* work);
+void item_task_update(void* work);
+void item_task_exit(void* work);
+void item_task_draw(void* work);
+ItemTaskWork* item_task_work();  // null when the task is absent or not live
+ItemWork* item_create(uint32_t key, ItemTaskWork& work, int owner, int def_index);
+void item_clear(ItemWork& item);
+void item_update(ItemWork& item);
+ItemWork* item_lookup(ItemTaskWork& work, uint32_t key);
+ItemWork* item_get(uint32_t key);
+int item_live_count();
+void item_free_side_object(void* object);
+// Visits every record in list order; stops when the callback returns false.
+void item_for_each(bool (*fn)(ItemWork& item, void* user), void* user);
+
+// ---- placement --------------------------------------------------------------------------
+struct ItemPlaceRequest {
+    uint32_t flags = 0;
+    uint32_t key = ITEM_KEY_NONE;
+    int32_t owner = -1;
+    int32_t def_index = -1;
+    uint32_t handle = ITEM_KEY_NONE;
+    Vec3 pos = {0, 0, 0};
+    Vec3 dir = {0, 0, 1};
+    Vec3 angles = {0, 0, 0};
+    Vec3 aim = {0, 0, 0};
+    float life = 0;
+    float speed = 0;
+    const void* attach_info = nullptr;
+    uint8_t alt_mode = 0;
+};
+enum : uint32_t {
+    IPR_ANGLES = 1u << 0,
+    IPR_MUZZLE_FLASH = 1u << 1,
+    IPR_FLASH_VARIANT3 = 1u << 2,
+    IPR_REMOTE_COPY = 1u << 3,
+};
+void item_place_request_init(ItemPlaceRequest& req);
+uint32_t item_place(const ItemPlaceRequest& req);
+void item_life_from_activation(ItemWork& item);
+bool item_in_arms_reach(const ItemWork& item, const Vec3& point);
+bool item_can_be_applied(const ItemWork& item);
+const float* item_arms_params(const ItemWork& item);  // the item's arms parameter block
+
+// ---- flight -----------------------------------------------------------------------------
+bool item_flight_step(ItemWork& item);
+void item_move(ItemWork& item, Vec3* dir_out, float speed_limit, bool follow_attach);
+bool item_collide(ItemWork& item);
+bool item_bounce(ItemWork& item, const Vec3& dir);
+void item_orient(Mat4& m, ItemWork& item, bool follow_flight);
+void item_face_up(Mat4& m, ItemWork& item);
+void item_stick(ItemWork& item);
+void item_detach(ItemWork& item, uint32_t cause);
+void item_place_matrix(ItemWork& item);
+void item_bob(const Vec3* amplitudes, const Vec3* periods, ItemWork& item);
+void item_flyby_sound(const Vec3& from, const Vec3& to, ItemWork& item);
+int item_release_cause_player(const ItemWork& item, uint32_t cause);
+
+// ---- forms ------------------------------------------------------------------------------
+bool item_report_update(ItemWork& item, bool forced);
+bool item_report_repair(ItemWork* item);
+void item_repair_step(ItemWork& item);
+void item_fill_set_form(const ItemWork& item, NetForm_SetItem& form);
+void item_fill_status_form(const ItemWork& item, NetForm_ItemStatus& form);
+bool item_on_form(AbstractNetForm& form);
+void item_apply_update(const NetForm_UpdateItem2* form, ItemTaskWork& work);
+void item_hand_to_server();
+// Sends a form the item code builds: queued with the player id, seen by the links.
+void item_send_form(AbstractNetForm& form, int player_id);
+void item_send_my_form(AbstractNetForm& form);
+
+// ---- damage, effects, hit tests ------------------------------------------------------------
+bool item_damage(int attacker, uint32_t key, float amount, bool self_blocked, uint32_t attacker_handle, bool splash);
+bool item_damage_by_kind(uint32_t key, float amount, int attacker, bool source_kind7, uint32_t attacker_handle);
+bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, float factor, uint32_t attacker_handle);
+void item_damage_step(ItemWork& item);
+bool item_blast_damage(ItemWork& item);
+void item_area_damage(ItemWork& item);
+void* item_trail_start(ItemWork& item);
+bool item_explode(ItemWork& item, const Vec3* direction);
+void item_impact(ItemWork& item, const Vec3* point, bool play);
+void item_trigger_sound(bool play, ItemWork& item);
+void item_death_effect(ItemWork& item);
+bool item_is_live_bomb(const ItemWork& item);
+bool item_hit_test(const Vec3& point, float r, const Vec3& centre, const ItemWork& item, float extra_radius,
+                   float* dist_out, const float* angle_limits, int player);
+int item_target_kind(uint32_t key);
+
+// ---- queries, iteration, commands ----------------------------------------------------------
+struct ItemRefPair {
+    ItemWork* record = nullptr;
+    uint32_t key = ITEM_KEY_NONE;
+};
+bool item_find(uint32_t key, ItemRefPair* out);
+bool item_exists(uint32_t key);
+int item_get_kind(uint32_t key);
+bool item_get_matrix(Mat4* out, uint32_t key);
+uint32_t item_get_attach(uint32_t* out, uint32_t key);
+bool item_get_attach_pos(uint32_t key, Vec3& out);
+bool item_ref_valid(const ItemRefPair& ref, uint32_t key);
+int item_ref_owner(const ItemRefPair& ref);
+bool item_get_position(const ItemRefPair& ref, Vec3* out);
+bool item_ref_is_placed(const ItemRefPair& ref);
+int item_ref_arms_id(const ItemRefPair& ref);
+bool item_ref_can_be_applied(const ItemRefPair& ref);
+bool item_is_marked(uint32_t key);
+
+int item_count(int arms_id, int owner);
+int item_count_def(int def_index, int owner);
+int item_count_kind(int kind, int owner);
+int item_each_touchable(int owner, uint32_t mask_lo, uint32_t mask_hi, void (*fn)(uint32_t key, int owner));
+
+struct ItemIter {
+    ItemWork* item = nullptr;
+    uint32_t key = ITEM_KEY_NONE;
+    int32_t kind = -1;
+    int32_t next_def = 0;
+    uint32_t filter = 0;
+    bool all_kinds = false;
+};
+bool item_iter_init(ItemIter& it, int kind, uint32_t filter);
+bool item_iter_begin(ItemIter& it, int kind, uint32_t filter);
+bool item_iter_begin_all(ItemIter& it, uint32_t filter);
+bool item_iter_next(ItemIter& it);
+bool item_iter_first_in_def(ItemIter& it, uint32_t filter, int def_index);
+bool item_iter_next_in_def(uint32_t filter, ItemIter& it);
+int item_iter_team(const ItemIter& it);
+
+bool item_remove(uint32_t key);
+void item_remove_all();
+int item_remove_kinds(int owner, uint32_t mask_lo, uint32_t mask_hi, bool keep_special);
+int item_remove_attached(uint32_t handle, const ItemFilter* filter);
+int item_remove_near(const Vec3& point);
+int item_detach_all(uint32_t handle);
+bool item_enforce_limit(int owner, int def_index, int count);
+bool item_trigger(int player, uint32_t target, uint32_t key);
+bool item_touch(int toucher, uint32_t key, uint32_t target, int mode);
+bool item_set_mark(uint32_t key, int detector, float seconds);
+uint32_t item_pick_near(const Vec3& centre, float radius, uint32_t mask_lo, uint32_t mask_hi, int player);
+void item_mark_step(ItemWork& item);
+// Screen picking: circle = (x, y, radius) in centred screen pixels.
+bool item_screen_hit(ItemWork& item, const Vec3& circle, float* dist_out);
+uint32_t item_pick_screen(const Vec3& circle);
+bool item_in_boss_zone(const ItemWork& item);
+bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out);
+void item_play_shoot_motion(ItemWork& item);
+void item_shoot_motion(uint32_t key);
+// The n-th deployed turret (kind 4) of a player: position and gun direction.
+bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir);

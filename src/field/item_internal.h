@@ -1,0 +1,35 @@
+// Shared helpers of the item files (not for other subsystems).
+#pragma once
+#include <list>
+
+#include "field/field_links.h"
+#include "field/item.h"
+
+struct ItemList {
+    std::list<ItemWork> items;
+};
+
+class PlayerServices;
+
+namespace item_detail {
+PlayerServices& players();
+bool controlled_here(int player);
+int team_of(int player);
+bool friendly_fire();
+int rule_battle_kind();
+float frame_step();
+void play_cue(int cue, const Vec3& pos);
+void release_sounds(ItemWork& item);
+void start_held_cue(ItemWork& item, int cue);
+void model_destroy(uint32_t& model);
+void model_place(ItemWork& item);
+void model_play(uint32_t model, const char* motion);
+bool model_busy(uint32_t model);
+void model_set_hidden(uint32_t model, bool hidden);
+void body_free(ItemWork& item);
+void body_place(ItemWork& item);
+void mark_dead(ItemWork& item);
+void play_deploy_cues(ItemWork& item, bool looping_only);
+// The frames elapsed since a battle-clock time, 0 when the time is not earlier.
+int frames_since(uint32_t time_ms);
+}  // namespace item_detail

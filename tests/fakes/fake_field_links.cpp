@@ -1,0 +1,67 @@
+#include "fake_field_links.h"
+
+#include <cstdio>
+
+namespace {
+FakeFieldLinks* g_fake = nullptr;
+
+void note(const char* what, uint32_t a, int b = 0) {
+    if (!g_fake) return;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s %08x %d", what, unsigned(a), b);
+    g_fake->calls.emplace_back(buf);
+}
+}  // namespace
+
+FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
+    g_fake = this;
+    FieldLinks l;
+    l.tgif_set_target = [](int kind, uint32_t key, int team) { note("tgif_set", key, kind * 10 + team); };
+    l.tgif_update_target = [](int, uint32_t key, const FieldTargetInfo&) { note("tgif_update", key); };
+    l.tgif_clear_target = [](int, uint32_t key) { note("tgif_clear", key); };
+    l.comm_post_message = [](int message, int player) { note("comm", uint32_t(message), player); };
+    l.trail_start = [](int arms, const Vec3&, const Vec3&, uint32_t key) -> void* {
+        note("trail", key, arms);
+        return g_fake;
+    };
+    l.trail_stop = [](void*) { note("trail_stop", 0); };
+    l.impact_effect = [](int arms, const Vec3&, const Vec3&, uint32_t hit, int, bool) { note("impact", hit, arms); };
+    l.death_effect = [](uint32_t, int locator, const Vec3&) { note("death", uint32_t(locator)); };
+    l.blast = [](const FieldBlast& b) { note("blast", b.key, b.strength); };
+    l.count_score_dest_item = [](int shooter, int owner, uint32_t) { note("score_dest", uint32_t(shooter), owner); };
+    l.score_count_destroy_event = [](int shooter, int cause) { note("score_event", uint32_t(shooter), cause); };
+    l.count_score_barrier_damage = [](int attacker, float amount) {
+        note("score_barrier", uint32_t(attacker), int(amount));
+    };
+    l.camera_eye = [](Vec3& out) {
+        if (!g_fake || !g_fake->have_eye) return false;
+        out = g_fake->eye;
+        return true;
+    };
+    l.play_cue = [](int cue, const Vec3& pos) {
+        if (g_fake) g_fake->cues.emplace_back(cue, pos);
+    };
+    l.queued_form = [](const AbstractNetForm& f, int player) {
+        if (g_fake) g_fake->sent.push_back({std::unique_ptr<AbstractNetForm>(net_form_clone(f)), player});
+    };
+    field_set_links(l);
+}
+
+FakeFieldLinks::~FakeFieldLinks() {
+    field_set_links(previous_);
+    g_fake = nullptr;
+}
+
+int FakeFieldLinks::count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0) ++n;
+    return n;
+}
+
+int FakeFieldLinks::cue_count(int cue) const {
+    int n = 0;
+    for (const auto& c : cues)
+        if (c.first == cue) ++n;
+    return n;
+}

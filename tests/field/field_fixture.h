@@ -1,0 +1,65 @@
+// Item tests: the task system with the item task, the demo item tables, fake player
+// services (player 0 simulated here, team 0; player 3 elsewhere, team 1) and fake
+// field links that record what the item code sends and plays.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "base/task.h"
+#include "fake_field_links.h"
+#include "fake_player_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
+#include "netform/forms.h"
+
+class ItemFixture : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    std::unique_ptr<FakeFieldLinks> links;
+
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&players);
+        players.ctx.local_index = 0;
+        for (int i = 0; i < kPlayerCount; ++i) {
+            PlayerWork& w = players.records[size_t(i)];
+            w.id = i;
+            w.team = i % 2 == 0 ? 0 : 1;
+            w.flags |= pflag::ENTERED;
+        }
+        players.records[0].flags |= pflag::HERE;
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        links = std::make_unique<FakeFieldLinks>();
+        item_task_open();
+        ASSERT_NE(item_task_work(), nullptr);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        links.reset();
+        item_table_clear();
+        install_player_services(nullptr);
+    }
+
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) run_tasks();
+    }
+
+    // A request for a new item of `def` owned by `owner`, thrown along `dir`.
+    static ItemPlaceRequest request(int owner, int def, Vec3 pos = {0, 1, 0}, Vec3 dir = {0, 0, 1}, float speed = 0) {
+        ItemPlaceRequest r;
+        r.owner = owner;
+        r.def_index = def;
+        r.pos = pos;
+        r.dir = dir;
+        r.speed = speed;
+        return r;
+    }
+
+    template <class F>
+    static F from(int pid, uint32_t key) {
+        F f;
+        f.pid = int8_t(pid);
+        f.id = key;
+        return f;
+    }
+};

@@ -1,0 +1,444 @@
+// Items: keys and owner codes, the tables' file, the list's cap and chains, placement
+// reports, the received forms (a fake server's sequence, the late joiner's bounded
+// catch-up), damage refusals and reports, triggers and limits.
+#include <chrono>
+#include <cmath>
+
+#include "field_fixture.h"
+
+namespace {
+
+// ---- keys ------------------------------------------------------------------------------------
+
+TEST(ItemKeys, ComposeAndDecomposeByTable) {
+    struct Row {
+        int owner, def;
+        uint32_t serial, key;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0x20000000u},
+        {23, 1, 5, 0x25C04005u},
+        {-63, 159, 16383, 0x2FE7FFFFu},  // every owner, definition and serial bit set
+        {-32, 0, 0, 0x28000000u},
+        {5, 7, 16384, 0x2141C000u},      // the serial wraps at 14 bits
+    };
+    for (const Row& r : rows) {
+        const uint32_t key = item_key_make(r.owner, r.def, r.serial);
+        EXPECT_EQ(key, r.key) << r.owner << " " << r.def;
+        EXPECT_EQ(item_key_owner(key), r.owner);
+        EXPECT_EQ(item_key_def(key), r.def);
+        EXPECT_EQ(key & 0x3FFF, r.serial & 0x3FFF);
+    }
+}
+
+TEST(ItemKeys, EverySpecialOwnerComesBackAsItself) {
+    FakePlayerServices players;
+    install_player_services(&players);
+    players.ctx.local_index = -1;
+    // Masked to six bits, -4 read as player 60's code, -10 as 54 and -63 as player 1.
+    for (int owner : {-1, -2, -3, -4, -5, -6, -10, -32, -33, -47, -63}) {
+        const uint32_t key = item_key_make(owner, 12, 99);
+        EXPECT_EQ(item_key_owner(key), owner) << owner;
+        EXPECT_NE(item_key_owner(key) >= 0, true) << owner;
+    }
+    // This cabinet's player goes out under its index once it has one.
+    players.ctx.local_index = 7;
+    EXPECT_EQ(item_key_owner(item_key_make(-2, 0, 0)), 7);
+    // Anything else names no owner.
+    EXPECT_EQ(item_key_owner(item_key_make(-20, 0, 0)), -1);
+    EXPECT_EQ(item_key_owner(item_key_make(24, 0, 0)), -1);
+    install_player_services(nullptr);
+}
+
+TEST_F(ItemFixture, NewKeysCountUpAndWrapPerCabinet) {
+    item_serial_reset(16383);
+    ItemTaskWork* w = item_task_work();
+    ItemWork* a = item_create(ITEM_KEY_NONE, *w, 0, 159);
+    ItemWork* b = item_create(ITEM_KEY_NONE, *w, 0, 159);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->key & 0x3FFF, 16383u);
+    EXPECT_EQ(b->key & 0x3FFF, 0u);
+    // A peer's key is kept, and owner and definition come from it whatever is passed.
+    ItemWork* c = item_create(item_key_make(3, 57, 42), *w, 9, 1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->owner, 3);
+    EXPECT_EQ(c->def_index, 57);
+    EXPECT_EQ(c->kind, 18);
+}
+
+// ---- tables --------------------------------------------------------------------------------------
+
+TEST(ItemTable, FileRoundTripsAndBadFilesAreRefused) {
+    const ItemTables demo = item_table_demo(0x200000);
+    const std::vector<uint8_t> img = item_table_write(demo);
+    ItemTables back;
+    std::string err;
+    ASSERT_TRUE(item_table_parse(img.data(), img.size(), back, err)) << err;
+    ASSERT_EQ(back.defs.size(), 160u);
+    ASSERT_EQ(back.kinds.size(), 35u);
+    EXPECT_EQ(back.defs[116].label, "要請兵器大型バリア");
+    EXPECT_EQ(back.defs[116].arms_id, 703);
+    EXPECT_EQ(back.defs[57].stick_angle, 180.0f);
+    EXPECT_EQ(back.defs[152].bounce, 0.2f);
+    EXPECT_EQ(back.kinds[5].cue2, 65892);
+    EXPECT_EQ(back.kinds[5].loop2, 1);
+    EXPECT_EQ(back.defs[0].model_id, 0x200000u);
+    for (int k = 0; k < 35; ++k) {  // every kind has a definition
+        bool seen = false;
+        for (const ItemDef& d : back.defs) seen |= d.kind == k;
+        EXPECT_TRUE(seen) << k;
+    }
+
+    struct Bad {
+        const char* what;
+        size_t offset;  // byte changed (or the size cut to it when value < 0)
+        int value;
+    };
+    const size_t first_def = 12 + 35 * 10;
+    const size_t label_len = first_def + 16;
+    const Bad bad[] = {
+        {"magic", 0, 'X'},
+        {"version", 4, 2},
+        {"definition count", 6, 159},
+        {"kind count", 8, 36},
+        {"label length", label_len, 200},
+        {"truncated in a row", first_def + 40, -1},
+        {"empty", 0, -1},
+    };
+    for (const Bad& b : bad) {
+        std::vector<uint8_t> x = img;
+        if (b.value < 0) x.resize(b.offset);
+        else x[b.offset] = uint8_t(b.value);
+        ItemTables t;
+        std::string e;
+        EXPECT_FALSE(item_table_parse(x.data(), x.size(), t, e)) << b.what;
+    }
+    // A value that is not finite in a row.
+    std::vector<uint8_t> nan = img;
+    const size_t icon_height = label_len + 1 + demo.defs[0].label.size() + 4;
+    nan[icon_height + 3] = 0x7F, nan[icon_height + 2] = 0xC0;
+    EXPECT_FALSE(item_table_parse(nan.data(), nan.size(), back, err));
+}
+
+TEST(ItemTable, ReadsClampAndUnknownArmsHaveNoKind) {
+    item_table_install(item_table_demo(0));
+    EXPECT_EQ(item_def_get(-5), item_def_get(0));
+    EXPECT_EQ(item_def_get(400), item_def_get(159));
+    EXPECT_EQ(item_kind_get(99), item_kind_get(34));
+    EXPECT_EQ(item_kind_of_arms(703), 13);
+    EXPECT_EQ(item_kind_of_arms(5), -1);
+    EXPECT_EQ(item_def_limit(1), 5);
+    item_table_clear();
+}
+
+// ---- list, chains, placement reports ------------------------------------------------------------------
+
+TEST_F(ItemFixture, PlacementReportsOnceAndOnlyForNewOwnItems) {
+    const uint32_t k = item_place(request(0, 1));
+    ASSERT_NE(k, ITEM_KEY_NONE);
+    auto sets = links->of<NetForm_SetItem>();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0]->id, k);
+    EXPECT_EQ(sets[0]->vital, 10000.0f);  // a life of 0 asks for 10000
+    // A peer's item (given key), a remote copy and another cabinet's owner: no report.
+    ItemPlaceRequest peer = request(3, 1);
+    peer.key = item_key_make(3, 1, 77);
+    EXPECT_NE(item_place(peer), ITEM_KEY_NONE);
+    ItemPlaceRequest copy = request(0, 1);
+    copy.flags |= IPR_REMOTE_COPY;
+    EXPECT_NE(item_place(copy), ITEM_KEY_NONE);
+    EXPECT_NE(item_place(request(3, 1)), ITEM_KEY_NONE);
+    EXPECT_EQ(links->of<NetForm_SetItem>().size(), 1u);
+    // Keys from forms are checked: another kind, a definition past the table, a held key.
+    ItemPlaceRequest bad = request(3, 1);
+    for (uint32_t key : {0x10000000u, item_key_make(3, 200, 1), peer.key}) {
+        bad.key = key;
+        EXPECT_EQ(item_place(bad), ITEM_KEY_NONE) << std::hex << key;
+    }
+    EXPECT_EQ(item_place(request(0, 160)), ITEM_KEY_NONE);
+}
+
+TEST_F(ItemFixture, TheListIsCappedAndChainsFollowClears) {
+    ItemTaskWork* w = item_task_work();
+    for (int i = 0; i < ITEM_LIST_MAX; ++i) ASSERT_NE(item_create(ITEM_KEY_NONE, *w, 3, 7), nullptr);
+    EXPECT_EQ(item_create(ITEM_KEY_NONE, *w, 3, 7), nullptr);
+    EXPECT_EQ(item_place(request(3, 7)), ITEM_KEY_NONE);
+    EXPECT_EQ(w->chains[7].count, ITEM_LIST_MAX);
+    item_remove_all();
+    frame();
+    EXPECT_EQ(w->count, 0);
+    EXPECT_EQ(w->chains[7].count, 0);
+    EXPECT_EQ(w->chains[7].first, nullptr);
+    // A lone item leaves its chain empty; a second clear does nothing.
+    ItemWork* one = item_create(ITEM_KEY_NONE, *w, 3, 8);
+    item_clear(*one);
+    EXPECT_EQ(w->chains[8].count, 0);
+    const size_t calls = links->calls.size();
+    item_clear(*one);
+    EXPECT_EQ(links->calls.size(), calls);
+}
+
+TEST_F(ItemFixture, AnItemRemovedAfterItsUpdateLeavesNoStaleChainEntry) {
+    static uint32_t victim = ITEM_KEY_NONE;
+    const uint32_t first = item_place(request(3, 1));  // updated before the remover
+    victim = first;
+    const uint32_t remover = item_place(request(3, 29));
+    item_get(remover)->state = 3;
+    item_kind_set_hooks(11, nullptr, [](ItemWork&) { item_remove(victim); }, nullptr);
+    frame();
+    item_kind_set_hooks(11, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(item_exists(first));
+    ItemTaskWork* w = item_task_work();
+    EXPECT_EQ(w->chains[1].count, 0);
+    EXPECT_EQ(w->chains[1].first, nullptr);
+    ItemIter it;
+    EXPECT_FALSE(item_iter_init(it, 1, 0));
+    // Its end went out as for any other item of this cabinet's peers: no clear form (player 3).
+    EXPECT_TRUE(links->of<NetForm_ClearItem>().empty());
+}
+
+TEST_F(ItemFixture, IterationVisitsEveryDefinitionOfAKindNewestFirst) {
+    // Kind 1: definitions 1..3.
+    const uint32_t a = item_place(request(3, 1)), b = item_place(request(3, 1)), c = item_place(request(3, 3));
+    item_place(request(3, 0));  // kind 0
+    ItemIter it;
+    std::vector<uint32_t> seen;
+    for (bool ok = item_iter_init(it, 1, 0); ok; ok = item_iter_next(it)) seen.push_back(it.key);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{b, a, c}));
+    EXPECT_EQ(item_count_kind(1, -1), 3);
+    EXPECT_EQ(item_count_def(1, 3), 2);
+    EXPECT_EQ(item_count(60, -1), 2);  // arms 60 is definition 1
+}
+
+TEST_F(ItemFixture, APlacementPastTheLimitRemovesTheOldest) {
+    uint32_t keys[4];
+    for (int i = 0; i < 4; ++i) {
+        keys[i] = item_place(request(0, 0));
+        frame();
+        EXPECT_FALSE(item_enforce_limit(0, 0, item_def_limit(0) + 1) && i < 3);
+    }
+    frame();
+    EXPECT_FALSE(item_exists(keys[0]));
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(item_exists(keys[i]));
+}
+
+// ---- received forms ---------------------------------------------------------------------------------------
+
+TEST_F(ItemFixture, AFakeServersFormSequence) {
+    const uint32_t key = item_key_make(3, 0, 9);  // player 3's ammunition pack
+    NetForm_ItemStatus st = from<NetForm_ItemStatus>(-1, key);
+    st.stat = 1;
+    st.vital = 800;
+    st.pos[1] = 2.0f;
+    st.target = -1;
+    ASSERT_TRUE(item_on_form(st));  // the status creates the item
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->state, 1);
+    EXPECT_EQ(it->life, 800.0f);
+    EXPECT_EQ(it->owner, 3);
+    EXPECT_TRUE(links->of<NetForm_SetItem>().empty());
+
+    NetForm_ApplyItem ap = from<NetForm_ApplyItem>(2, key);
+    ap.mode = 0;
+    item_on_form(ap);  // player 2 set the pack off
+    EXPECT_TRUE(it->flags & IF_TRIGGERED);
+    EXPECT_EQ(it->aim_target, 2u);
+
+    NetForm_DamageItem d = from<NetForm_DamageItem>(2, key);
+    d.damage = 300;
+    d.vital = -1.0f;  // a blow for the owner's arms: changes nothing here
+    item_on_form(d);
+    EXPECT_EQ(it->life, 800.0f);
+    EXPECT_EQ(it->hit_timer, 0);
+    d.vital = 500;
+    item_on_form(d);
+    EXPECT_EQ(it->life, 500.0f);
+    EXPECT_EQ(it->hit_timer, 60);
+
+    NetForm_RepairItem rp = from<NetForm_RepairItem>(2, key);
+    rp.vital_param = 100;  // never lowers the life
+    item_on_form(rp);
+    EXPECT_EQ(it->life, 500.0f);
+
+    // A second status for a held item changes nothing.
+    st.vital = 1;
+    item_on_form(st);
+    EXPECT_EQ(item_get(key)->life, 500.0f);
+
+    NetForm_ClearItem clear = from<NetForm_ClearItem>(-1, key);
+    item_on_form(clear);
+    frame();
+    EXPECT_FALSE(item_exists(key));
+    // Forms for unknown items are dropped.
+    d.vital = 1;
+    EXPECT_TRUE(item_on_form(d));
+    EXPECT_FALSE(item_exists(key));
+}
+
+TEST_F(ItemFixture, OwnEchoesAndOwnShieldsClearsAreIgnored) {
+    const uint32_t shield = item_place(request(0, 40));  // kind 13, this cabinet's robot
+    ASSERT_NE(shield, ITEM_KEY_NONE);
+    NetForm_ClearItem clear = from<NetForm_ClearItem>(-1, shield);
+    item_on_form(clear);
+    frame();
+    EXPECT_TRUE(item_exists(shield));
+    NetForm_UpdateItem2 echo = from<NetForm_UpdateItem2>(0, shield);
+    echo.stat = 4;
+    item_on_form(echo);
+    EXPECT_NE(item_get(shield)->state, 4);
+}
+
+TEST_F(ItemFixture, ALateJoinerCatchesUpATenMinuteOldItemInBoundedTime) {
+    int updates = 0;
+    static int* counter = nullptr;
+    counter = &updates;
+    item_kind_set_hooks(11, nullptr, [](ItemWork&) { ++*counter; }, nullptr);
+    const uint32_t key = item_key_make(3, 29, 1);  // a hover mine, state 3
+    NetForm_ItemStatus st = from<NetForm_ItemStatus>(-1, key);
+    st.stat = 3;
+    st.vital = 250;
+    st.time = uint32_t(0u - 600000u);  // ten minutes before the battle clock
+    const auto t0 = std::chrono::steady_clock::now();
+    item_on_form(st);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    EXPECT_LE(updates, ITEM_CATCHUP_MAX);
+    EXPECT_GE(it->age, 36000.0f - 1.0f);  // the rest only ages it
+    EXPECT_EQ(it->life, 250.0f);
+    EXPECT_LT(secs, 2.0);
+    item_kind_set_hooks(11, nullptr, nullptr, nullptr);
+    // States 0 and 2 catch up a second at most.
+    updates = 0;
+    st.id = item_key_make(3, 30, 2);
+    st.stat = 2;
+    item_on_form(st);
+    ASSERT_NE(item_get(st.id), nullptr);
+    EXPECT_LE(item_get(st.id)->age, 61.0f);
+    // A status whose time is not earlier than the clock keeps the placement's life.
+    st.id = item_key_make(3, 31, 3);
+    st.stat = 3;
+    st.time = 0;
+    item_on_form(st);
+    EXPECT_EQ(item_get(st.id)->life, 10000.0f);
+}
+
+TEST_F(ItemFixture, AnOldTimedItemEndsWhileCatchingUp) {
+    // A sticky grenade (life of parameter 2 seconds, 0 here: no life time) and a sensor
+    // (60 s when parameter 3 is 0) ten minutes old: the sensor is over by the time it joins.
+    const uint32_t key = item_key_make(3, 17, 4);
+    NetForm_ItemStatus st = from<NetForm_ItemStatus>(-1, key);
+    st.stat = 3;
+    st.vital = 1;
+    st.time = uint32_t(0u - 600000u);
+    item_on_form(st);
+    frame();
+    EXPECT_FALSE(item_exists(key));
+}
+
+// ---- damage ---------------------------------------------------------------------------------------------
+
+TEST_F(ItemFixture, DamageRefusalsByTable) {
+    const uint32_t foe = item_place(request(3, 1));   // team 1's mine
+    const uint32_t mine = item_place(request(0, 1));  // this cabinet's, team 0
+    const uint32_t gone = item_place(request(3, 2));
+    item_remove(gone);
+    frame();
+    struct Row {
+        const char* what;
+        int attacker;
+        uint32_t key;
+        float amount;
+        bool self_blocked;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"unknown key", 0, item_key_make(5, 1, 999), 10, false, false},
+        {"ended item", 0, gone, 10, false, false},
+        {"own team", 2, mine, 10, false, false},
+        {"owner, self-blocked", 0, mine, 10, true, false},
+        {"zero", 0, foe, 0, false, false},
+        {"negative", 0, foe, -5, false, false},
+        {"not a number", 0, foe, std::nanf(""), false, false},
+        {"other team", 0, foe, 10, false, true},
+        {"other team, owner's side", 3, mine, 10, false, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(item_damage(r.attacker, r.key, r.amount, r.self_blocked, ITEM_KEY_NONE, false), r.accepted) << r.what;
+}
+
+TEST_F(ItemFixture, SplashThenDirectHitMakeOneReport) {
+    const uint32_t foe = item_place(request(3, 1));
+    ASSERT_TRUE(item_damage(0, foe, 30, false, ITEM_KEY_NONE, true));
+    frame(5);
+    EXPECT_TRUE(links->of<NetForm_DamageItem>().empty());
+    ASSERT_TRUE(item_damage(0, foe, 20, false, ITEM_KEY_NONE, false));
+    frame();
+    auto reports = links->of<NetForm_DamageItem>();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]->damage, 50.0f);
+    EXPECT_EQ(links->sent.back().player, 0);  // on the attacker's account
+    frame(20);
+    EXPECT_EQ(links->of<NetForm_DamageItem>().size(), 1u);
+    // The local life changes only by the relay.
+    EXPECT_EQ(item_get(foe)->life, 10000.0f);
+}
+
+TEST_F(ItemFixture, ABrokenReportedLifeEndsTheItemExceptTheLargeBarrier) {
+    const uint32_t foe = item_place(request(3, 1));
+    const uint32_t barrier = item_place(request(3, 116));
+    for (uint32_t k : {foe, barrier}) {
+        NetForm_DamageItem d = from<NetForm_DamageItem>(2, k);
+        d.vital = 0;
+        d.damage = 1;
+        item_on_form(d);
+    }
+    frame();
+    EXPECT_FALSE(item_exists(foe));
+    ASSERT_TRUE(item_exists(barrier));
+    EXPECT_TRUE(item_get(barrier)->flags & IF_BROKEN_BARRIER);
+}
+
+// ---- triggers and touches ----------------------------------------------------------------------------------
+
+TEST_F(ItemFixture, TriggersByKind) {
+    // A remote explosive still in flight does nothing; landed, it blasts and reports once.
+    const uint32_t c4 = item_place(request(0, 4));
+    EXPECT_FALSE(item_trigger(0, ITEM_KEY_NONE, c4));
+    item_get(c4)->state = 1;
+    EXPECT_TRUE(item_trigger(0, ITEM_KEY_NONE, c4));
+    EXPECT_EQ(links->count("blast"), 1);
+    auto acts = links->of<NetForm_ActivateItem>();
+    ASSERT_EQ(acts.size(), 1u);
+    EXPECT_EQ(acts[0]->is_expend, 1);
+    frame();
+    EXPECT_FALSE(item_exists(c4));
+    EXPECT_TRUE(links->of<NetForm_ClearItem>().empty());  // a triggered item sends no clear
+    // A bounding mine springs without ending; a directional mine needs a target.
+    const uint32_t bound = item_place(request(3, 7));
+    EXPECT_TRUE(item_trigger(2, ITEM_KEY_NONE, bound));
+    EXPECT_EQ(item_get(bound)->state, 2);
+    const uint32_t dir = item_place(request(3, 57));
+    EXPECT_FALSE(item_trigger(2, ITEM_KEY_NONE, dir));
+    EXPECT_EQ(item_get(dir)->state, 2);
+}
+
+TEST_F(ItemFixture, ATouchedItemCannotBePickedUntilTheCooldownEnds) {
+    const uint32_t pack = item_place(request(3, 0, {0, 0, 0}, {0, 1, 0}));
+    ItemWork* it = item_get(pack);
+    it->state = 2;
+    it->age = 100;
+    const uint32_t kind0 = 1u;
+    EXPECT_EQ(item_pick_near({0, 0, 0}, 1.0f, kind0, 0, 2), pack);
+    EXPECT_TRUE(item_touch(2, pack, ITEM_KEY_NONE, 1));
+    EXPECT_EQ(links->of<NetForm_TouchItem>().size(), 1u);
+    EXPECT_EQ(item_pick_near({0, 0, 0}, 1.0f, kind0, 0, 2), ITEM_KEY_NONE);
+    EXPECT_EQ(item_pick_near({0, 0, 0}, 1.0f, kind0, 0, 4), pack);  // another player still can
+    // An enemy toucher is refused during the cooldown.
+    EXPECT_FALSE(item_touch(-40, pack, ITEM_KEY_NONE, 1));
+    frame(61);
+    EXPECT_EQ(item_pick_near({0, 0, 0}, 1.0f, kind0, 0, 2), pack);
+}
+
+}  // namespace
