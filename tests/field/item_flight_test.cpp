@@ -1,54 +1,30 @@
 // Thrown items on the demo stage's collision: landing on the ground, sticking to a fake
 // robot's part and coming loose when the part goes, bounces and the sticky grenade's
 // fly-by sound.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <string>
 
-#include "base/dbhd.h"
-#include "base/file.h"
 #include "base/objhandle.h"
 #include "fake_objowner.h"
 #include "field_fixture.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "support/demo_field.h"
 
 namespace {
 
 class ItemStage : public ItemFixture {
 protected:
-    std::string dir;
-    std::filesystem::path old_cwd;
+    DemoFieldRoot root;
     ColWorld world;
     ColBody* field = nullptr;
     ColBody* robot = nullptr;
     std::unique_ptr<FakeObjOwners> owners;
 
-    void write_bytes(const std::string& rel, const std::vector<uint8_t>& b) {
-        const std::filesystem::path p = dir + "/opt/" + rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    }
-
     void SetUp() override {
         ItemFixture::SetUp();
-        char tmpl[] = "/tmp/qvd_item_XXXXXX";
-        dir = mkdtemp(tmpl);
-        old_cwd = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        fs_init(dir.c_str(), (dir + "/extend").c_str());
-        std::ifstream in(std::string(QVD_SOURCE_DIR) + "/data/fld/test.txt");
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::vector<FldWriteMesh> meshes;
         std::string err;
-        ASSERT_TRUE(fldcol_parse_text(text.str(), meshes, err)) << err;
-        write_bytes("rom/fld/fld_test.bin", fldcol_write_file(meshes));
-        DbhdEntries names;
-        for (size_t i = 0; i < meshes.size(); ++i) names.emplace_back(meshes[i].name, int32_t(2u << 16 | uint32_t(i)));
-        write_bytes("rom/fld/flddb.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(root.open("qvd_item_", &err)) << err;
         fldcol_init();
         colworld_attach(&world);
         const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
@@ -70,8 +46,7 @@ protected:
         colbody_destroy(&field);
         colworld_attach(nullptr);
         fldcol_shutdown();
-        std::filesystem::current_path(old_cwd);
-        std::filesystem::remove_all(dir);
+        root.close();
         ItemFixture::TearDown();
     }
 

@@ -40,6 +40,7 @@
 #include "ui2d/spr_write.h"
 #include "ui2d/touch.h"
 #include "support/gl_env_2d.h"
+#include "support/layout_art.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/lsan_interface.h>) && defined(__SANITIZE_ADDRESS__)
@@ -59,13 +60,7 @@ struct OwnSender : SenderIF {
     bool send_to_peer(int, AbstractNetForm&) override { return true; }
 };
 
-struct FakeTouch : TouchDeviceIF {
-    TouchDeviceState now{};
-    bool get_state(TouchDeviceState& out) override {
-        out = now;
-        return true;
-    }
-} g_touch;
+TestTouchPanel g_touch;
 
 bool g_gl = false;
 
@@ -75,39 +70,12 @@ enum Colour { kGreen, kOrange, kGrey, kWhite, kColours };
 const uint32_t kArgb[kColours] = {0xFF00FF00u, 0xFFFF8000u, 0xFF808080u, 0xFFFFFFFFu};
 const char* const kSpriteNames[kColours] = {"gs3_green", "gs3_orange", "gs3_grey", "gs3_white"};
 
-SprWriteBank test_sprites() {
-    SprWriteBank b;
-    const uint32_t w = 64, h = 16;
-    std::vector<uint32_t> px(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) px[size_t(y) * w + x] = kArgb[x / 16];
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    b.textures.push_back(t);
-    b.texture_names.push_back("gs3_cells");
-    for (int c = 0; c < kColours; ++c) b.sprites.push_back({kSpriteNames[c], 0, float(16 * c) + 4, 4, 8, 8});
-    return b;
-}
-
+SprWriteBank test_sprites() { return colour_cells_bank(kArgb, kSpriteNames, kColours, "gs3_cells"); }
 AetWLayer picture(const std::string& name, int item, float x, float y, float scale = 1) {
-    AetWLayer l;
-    l.name = name;
-    l.item = item;
-    l.end = 120;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = AetWTrack::constant(scale);
-    l.keys.scale_y = AetWTrack::constant(scale);
-    return l;
+    return layout_picture(name, item, x, y, scale);
 }
 AetWLayer comp(const std::string& name, int item, std::vector<AetWMarker> markers = {}) {
-    AetWLayer l;
-    l.name = name;
-    l.kind = 3;
-    l.item = item;
-    l.end = 120;
-    l.markers = std::move(markers);
-    return l;
+    return layout_comp(name, item, std::move(markers));
 }
 
 // Place j of the twenty: a 40 x 30 region whose centre is returned.

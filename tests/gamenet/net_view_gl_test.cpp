@@ -14,6 +14,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env_2d.h"
+#include "support/layout_art.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/spr.h"
@@ -32,50 +33,18 @@
 
 namespace {
 
-struct FakeTouch : TouchDeviceIF {
-    TouchDeviceState now{};
-    bool get_state(TouchDeviceState& out) override {
-        out = now;
-        return true;
-    }
-} g_touch;
+TestTouchPanel g_touch;
 
 enum Colour { kGreen, kOrange, kWhite, kGrey, kColours };
 const uint32_t kArgb[kColours] = {0xFF00FF00u, 0xFFFF8000u, 0xFFFFFFFFu, 0xFF808080u};
 const char* const kNames[kColours] = {"ntvw_green", "ntvw_orange", "ntvw_white", "ntvw_grey"};
 
-SprWriteBank art() {
-    SprWriteBank b;
-    const uint32_t w = 64, h = 16;
-    std::vector<uint32_t> px(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) px[size_t(y) * w + x] = kArgb[x / 16];
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    b.textures.push_back(t);
-    b.texture_names.push_back("ntvw_cells");
-    for (int c = 0; c < kColours; ++c) b.sprites.push_back({kNames[c], 0, float(16 * c) + 4, 4, 8, 8});
-    return b;
-}
-
+SprWriteBank art() { return colour_cells_bank(kArgb, kNames, kColours, "ntvw_cells"); }
 AetWLayer picture(const std::string& name, int item, float x, float y, float scale = 1) {
-    AetWLayer l;
-    l.name = name;
-    l.item = item;
-    l.end = 120;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(scale);
-    return l;
+    return layout_picture(name, item, x, y, scale);
 }
 AetWLayer comp(const std::string& name, int item, std::vector<AetWMarker> markers = {}) {
-    AetWLayer l;
-    l.name = name;
-    l.kind = 3;
-    l.item = item;
-    l.end = 120;
-    l.markers = std::move(markers);
-    return l;
+    return layout_comp(name, item, std::move(markers));
 }
 AetWScene scene(const std::string& name) {
     AetWScene s;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/gl_env.h"
 #include "base/filearc.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
@@ -27,26 +28,8 @@
 
 namespace {
 
-bool g_gl = false;
-
-class GlEnv : public ::testing::Environment {
-public:
-    void SetUp() override {
-        PlatWindowDesc d;
-        d.width = 320;
-        d.height = 240;
-        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
-        screen_init(0);
-        renderer_setup();
-        g_gl = gle.GenFramebuffersEXT && gle.GenBuffers && gle.GenRenderbuffersEXT;
-    }
-    void TearDown() override {
-        if (!plat_window_is_open()) return;
-        renderer_teardown();
-        plat_window_close();
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GlEnv);
+// The shared test window, with the buffer entry points these drawings need.
+bool gl3d() { return gl_test_ready() && gle.GenBuffers && gle.GenRenderbuffersEXT; }
 
 constexpr int kSide = 64;
 
@@ -69,7 +52,7 @@ protected:
     DbhdEntries objdb_entries() override { return {{"box_a", 0x0}, {"box_b", 0x1}}; }
     void SetUp() override {
         ObjSetFixture::SetUp();
-        if (!g_gl) return;
+        if (!gl3d()) return;
         gle.GenFramebuffersEXT(1, &fbo);
         gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
         gle.GenRenderbuffersEXT(2, rb);
@@ -158,7 +141,7 @@ protected:
 };
 
 TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(objset_load(0));
     const Texture* t = texture_find(0x100);
     ASSERT_NE(t, nullptr);  // the set's textures are in the registry under their ids
@@ -183,7 +166,7 @@ TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
 }
 
 TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     if (!arc_manager_exists()) arc_manager_create();
     shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
     shader_init();
@@ -209,7 +192,7 @@ TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
 // Switch 7 of a material (slot 0 textured) samples unit 0 in the table's programs; fog
 // follows the environment's fog colour, off while its alpha is 0.
 TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     if (!arc_manager_exists()) arc_manager_create();
     shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
     shader_init();
@@ -245,7 +228,7 @@ TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
 }
 
 TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     lights_task_init();
     ObjDrawLinks links;
     links.light_apply = light_apply_gl;
@@ -273,7 +256,7 @@ TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
 }
 
 TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(objset_load(0));
     objdraw_reset();
     for (int32_t id : {-1, 0x2, 0x7, 0x20000, 0x10000}) {
@@ -286,7 +269,7 @@ TEST_F(ObjDrawGl, IdsThatDoNotResolveQueueNothing) {
 }
 
 TEST_F(ObjDrawGl, DisplayListsDrawLikeMeshes) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     // Without a registration the set has no lists: put_obj queues nothing.
     ASSERT_TRUE(objset_load(0));
     const ObjDisplayList* dl = objset_get_display_lists(0, 0x0);
@@ -329,7 +312,7 @@ TEST_F(ObjDrawGl, DisplayListsDrawLikeMeshes) {
 }
 
 TEST_F(ObjDrawGl, OpaqueDebugShapeIsDrawnInItsColour) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     glClearColor(0, 0, 0.5f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     objdraw_reset();
@@ -398,7 +381,7 @@ protected:
 };
 
 TEST_F(ObjDeformGl, BoneBlendingAndMorphFollowTheDeformationSwitch) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     if (!arc_manager_exists()) arc_manager_create();
     shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
     shader_init();
@@ -440,7 +423,7 @@ TEST_F(ObjDeformGl, BoneBlendingAndMorphFollowTheDeformationSwitch) {
 // the main light, lit red by a point light in front of it; the debug view shows the
 // targets at the right edge.
 TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     RenderTarget* screen = rt_get(RT_SCREEN);
     RenderTarget* mrt = rt_get(RT_MRT);
     if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";

@@ -11,7 +11,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/task.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "input/input.h"
 #include "render/capture.h"
 #include "render/gl_api.h"

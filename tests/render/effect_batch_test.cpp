@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
 #include "render/camera/camera.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/task.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/filter.h"
 #include "render/gl_api.h"
 #include "render/target.h"

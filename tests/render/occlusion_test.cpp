@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/buffers.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/passes.h"
 #include "render/render_core.h"

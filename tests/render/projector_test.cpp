@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/projector.h"
 #include "render/target.h"

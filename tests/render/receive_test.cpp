@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/filearc.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"

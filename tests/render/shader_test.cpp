@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/filearc.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/shader.h"
 #include "render/shader_internal.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/task.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/projector.h"

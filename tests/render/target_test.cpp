@@ -1,7 +1,7 @@
 // Render targets, programs and the full-screen pass on the offscreen driver.
 #include <gtest/gtest.h>
 
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"

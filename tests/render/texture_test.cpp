@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/texset_write.h"
 #include "render/texture.h"

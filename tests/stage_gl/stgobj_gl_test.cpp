@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/gl_env.h"
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
@@ -32,26 +33,8 @@
 
 namespace {
 
-bool g_gl = false;
-
-class GlEnv : public ::testing::Environment {
-public:
-    void SetUp() override {
-        PlatWindowDesc d;
-        d.width = 320;
-        d.height = 240;
-        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
-        screen_init(0);
-        renderer_setup();
-        g_gl = gle.GenFramebuffersEXT && gle.GenBuffers && gle.GenRenderbuffersEXT;
-    }
-    void TearDown() override {
-        if (!plat_window_is_open()) return;
-        renderer_teardown();
-        plat_window_close();
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GlEnv);
+// The shared test window, with the buffer entry points these drawings need.
+bool gl3d() { return gl_test_ready() && gle.GenBuffers && gle.GenRenderbuffersEXT; }
 
 constexpr int kSide = 64;
 std::map<int32_t, StgPlant> g_plants;
@@ -90,7 +73,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!g_gl) return;
+        if (!gl3d()) return;
         char tmpl[] = "/tmp/qvd_stggl_XXXXXX";
         dir = mkdtemp(tmpl);
         fs_init(dir.c_str(), (dir + "/extend").c_str());
@@ -179,7 +162,7 @@ protected:
         glDisable(GL_FOG);
     }
     void TearDown() override {
-        if (!g_gl) return;
+        if (!gl3d()) return;
         close_all_tasks();
         stgobj_set_links({});
         scn_set_links({});
@@ -246,7 +229,7 @@ protected:
 };
 
 TEST_F(StgObjGl, DoorRisesWhenOpenAndTheFloorFollowsTheSceneClock) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_object_count(), 2);
     const int32_t door_key = stgobj_work()->objects[0].owner_key;

@@ -19,6 +19,7 @@
 #include "core/gamemode.h"
 #include "fake_card_services.h"
 #include "support/gl_env_2d.h"
+#include "support/layout_art.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -44,13 +45,7 @@ struct FakePopup {
 } g_popup;
 
 // A touch panel pressed for one frame at a point.
-struct FakeTouch : TouchDeviceIF {
-    TouchDeviceState now{};
-    bool get_state(TouchDeviceState& out) override {
-        out = now;
-        return true;
-    }
-} g_touch;
+TestTouchPanel g_touch;
 
 void press_button_once() {
     g_touch.now = TouchDeviceState{};

@@ -1,4 +1,4 @@
-#include "gl_env.h"
+#include "support/gl_env.h"
 
 #include "platform/window.h"
 #include "render/gl_api.h"
