@@ -18,8 +18,8 @@ public:
     bool efc_available() override { return available; }
     int efc_spawn_shockwave(const EfcShockwaveArgs& a) override;
     int efc_spawn_impact(const EfcImpactArgs& a) override;
-    int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a) override { return spawned("efc_spawn_muzzleflash"); }
-    int efc_spawn_cartridge(const EfcCartridgeArgs& a) override { return spawned("efc_spawn_cartridge"); }
+    int efc_spawn_muzzleflash(const EfcMuzzleflashArgs&) override { return spawned("efc_spawn_muzzleflash"); }
+    int efc_spawn_cartridge(const EfcCartridgeArgs&) override { return spawned("efc_spawn_cartridge"); }
     EffectRef efc_spawn_bullet(const EfcBulletArgs&) override { return EffectRef(spawned("efc_spawn_bullet")); }
     int efc_spawn_attack(const EfcAttackArgs&) override { return spawned("efc_spawn_attack"); }
     void efc_aether_fly(int from, int to, int amount) override;
