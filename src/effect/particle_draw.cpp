@@ -121,9 +121,14 @@ void to_world(float* v, int n, int format) {
     }
 }
 
+// Queued draws of a frame are numbered into the material word above the blend byte, so the
+// object drawing's merge of equal neighbours (which assumes adjacent vertex ranges) never
+// joins two of them.
+uint32_t g_draw_serial = 0;
+
 void queue(const EffectDrawState* material, int32_t first, int32_t count, float depth, int pass) {
     ObjEffectBatch b;
-    b.material = material->blend;
+    b.material = uint32_t(material->blend) | (++g_draw_serial & 0xFFFFFFu) << 8;
     b.first = uint32_t(first);
     b.count = uint32_t(count);
     b.depth = depth;
@@ -403,6 +408,7 @@ void particle_draw_prepare() {
     ParticleSystem& s = particle_sys();
     if (!s.ready) return;
     particle_snapshot_take(s.snap);
+    g_draw_serial = 0;
     const float step = frame_time_factor() * effect_time_scale();
     E.inv_step = std::fabs(step) < kEps ? 1.0f : 1.0f / step;
     E.strip_prev_particle = nullptr;
