@@ -9,18 +9,11 @@
 
 namespace {
 bool g_ready = false;
+bool g_tried = false;
 
+// The window opens when a test first asks for GL, so the suite's other tests start fast.
 class GlEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        PlatWindowDesc d;
-        d.width = 320;
-        d.height = 240;
-        if (!plat_window_open(d) || !plat_gl_make_current_main()) return;
-        screen_init(0);
-        renderer_setup();
-        g_ready = gle.GenFramebuffersEXT != nullptr;
-    }
     void TearDown() override {
         if (!plat_window_is_open()) return;
         renderer_teardown();
@@ -30,7 +23,20 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
 }  // namespace
 
-bool gl_test_ready() { return g_ready; }
+bool gl_test_ready() {
+    if (!g_tried) {
+        g_tried = true;
+        PlatWindowDesc d;
+        d.width = 320;
+        d.height = 240;
+        if (plat_window_open(d) && plat_gl_make_current_main()) {
+            screen_init(0);
+            renderer_setup();
+            g_ready = gle.GenFramebuffersEXT != nullptr;
+        }
+    }
+    return g_ready;
+}
 
 void gl_test_pixel(int x, int y, unsigned char out[4]) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

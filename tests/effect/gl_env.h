@@ -1,5 +1,6 @@
-// One headless window for the GL tests of this suite, with the main context current,
-// the entry points loaded and the render targets made for a 320x240 screen.
+// One headless window for the GL tests of this suite (opened by the first gl_test_ready),
+// with the main context current, the entry points loaded and the render targets made for a
+// 320x240 screen.
 #pragma once
 #include <gtest/gtest.h>
 

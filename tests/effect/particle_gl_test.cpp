@@ -28,7 +28,16 @@ void dump(const char* path) {
     std::fclose(f);
 }
 
-TEST_F(FxTest, AParticleDrawnThroughTheObjectQueueReadsBack) {
+// The window and context come first: the effect renderer compiles its programs at start.
+class FxGlTest : public FxTest {
+protected:
+    void SetUp() override {
+        gl_test_ready();
+        FxTest::SetUp();
+    }
+};
+
+TEST_F(FxGlTest, AParticleDrawnThroughTheObjectQueueReadsBack) {
     REQUIRE_GL();
     // Two screen sprites, colour only, opaque: a red one at the centre, a green one to the
     // right of it.

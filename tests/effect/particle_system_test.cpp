@@ -189,6 +189,93 @@ TEST_F(FxTest, DirectionPatternsFillAGroupUpToTwelve) {
     }
 }
 
+TEST_F(FxTest, EvaluationCullsByDepthAndBouncesOnce) {
+    SubEmitterDef r = fx_plain_record();
+    r.flags = 0;  // frustum test on
+    r.duration = 1;
+    use({fx_def({r})});
+    struct Case {
+        float z;
+        bool drawn;
+    } cases[] = {{-0.05f, false}, {-600, false}, {-100, true}};
+    for (const Case& c : cases) {
+        const float pos[3] = {0, 0, c.z};
+        ASSERT_EQ(emitter_fire(0, 0, at(pos)), 1);
+        frames(1);
+        ParticleSystem& s = particle_sys();
+        Particle& p = s.particles[live() - 1];
+        EXPECT_EQ(particle_evaluate(s.instances[p.owner], p), c.drawn) << c.z;
+    }
+
+    // A bouncing particle falling through the plane y = 0: its life restarts at the plane
+    // with half its reflected speed, and it does not bounce again.
+    SubEmitterDef b = fx_plain_record();
+    b.duration = 1;
+    b.speed = 60;
+    b.dir[2] = 0;
+    b.dir[1] = -127;  // straight down, one unit per frame
+    use({fx_def({b})});
+    const float above[3] = {0, 2.5f, -10};
+    const float plane[4] = {0, 1, 0, 0};
+    EmitterParams p = at(above);
+    p.clip_plane = plane;
+    ASSERT_EQ(emitter_fire(0, 0, p), 1);
+    frames(5);  // age 4: y = -1.5
+    ParticleSystem& s = particle_sys();
+    Particle& q = s.particles[0];
+    q.flags |= PP_BOUNCE;
+    EmitterInstance& in = s.instances[q.owner];
+    ASSERT_TRUE(particle_evaluate(in, q));
+    EXPECT_EQ(q.age, 0.0f);
+    EXPECT_FALSE(q.flags & PP_BOUNCE);
+    EXPECT_NEAR(q.spawn[1], 0.0f, 1e-5);
+    EXPECT_NEAR(q.vel[1], 0.5f, 1e-5);  // 0.5 v - (n . v) n with v = (0, -1, 0)
+    q.age = 10;  // below the plane again: hidden, no second bounce
+    q.vel[1] = -1;
+    EXPECT_FALSE(particle_evaluate(in, q));
+}
+
+TEST_F(FxTest, GroupOperationsStepTheirInstances) {
+    SubEmitterDef endless = fx_plain_record();
+    SubEmitterDef timed = fx_plain_record();
+    timed.duration = 50;
+    use({fx_def({endless, timed})});
+    uint32_t h = 0;
+    ASSERT_EQ(emitter_spawn(&h, 0, 0, at(kOrigin)), 1);
+    uint32_t ids[EMITTER_GROUP_IDS];
+    ASSERT_EQ(emitter_group_instances(h, ids), 2);
+    ParticleSystem& s = particle_sys();
+    EmitterInstance& a = s.instances[ids[0] & 0xFFFF];
+    EmitterInstance& b = s.instances[ids[1] & 0xFFFF];
+
+    emitter_set_paused(&h, true);
+    frames(3);
+    EXPECT_EQ(live(), 0);
+    emitter_set_paused(&h, false);
+    const float to[3] = {5, 0, -10};
+    emitter_set_origin(&h, to);
+    EXPECT_EQ(a.origin[0], 5.0f);
+    const float dir[3] = {1, 0, 0};
+    emitter_set_direction(&h, dir);
+    EXPECT_EQ(b.dir[0], 1.0f);
+    frames(2);
+    EXPECT_EQ(live(), 4);
+    EXPECT_EQ(emitter_set_hidden(&h, true), 1);
+    effect_manager_draw(nullptr);
+    EXPECT_GT(s.batches[a.batch].vertex_total, 0);  // still counted, nothing written
+    EXPECT_EQ(emitter_set_hidden(&h, false), 1);
+
+    uint32_t copy = h;
+    emitter_detach(&copy);
+    EXPECT_EQ(copy, 0u);
+    frames(1);
+    EXPECT_TRUE(a.flags & PI_FINISHED);   // endless: released
+    EXPECT_FALSE(b.flags & PI_FINISHED);  // timed: runs to its end
+    EXPECT_EQ(emitter_group_lookup(h), nullptr);
+    uint32_t stale = h;
+    EXPECT_EQ(emitter_set_hidden(&stale, true), 0);
+}
+
 // An effect for the manager's tests: counts its calls and optionally spawns.
 struct Counts {
     int start = 0, update = 0, finish = 0, deleted = 0;
