@@ -148,3 +148,30 @@ void efc_set_object_eye(const float position[3], float ax, float ay, float az) {
     mat_transform_dir(m, v, r);
     set_program_common_vec3(position[0] + r.x, position[1] + r.y, position[2] + r.z);
 }
+
+void efc_scroll_step(OsoScroll* sc) {
+    if (!sc) return;
+    const float step = frame_step_scale * frame_speed_factor;
+    auto advance = [](uint16_t phase, float by) {
+        float p = float(phase) / 65536.0f + by;
+        if (!std::isfinite(p)) return phase;
+        p -= std::floor(p);
+        return uint16_t(uint32_t(p * 65536.0f) & 0xFFFFu);
+    };
+    sc->u = advance(sc->u, sc->speed / 60.0f * step);
+    sc->v = advance(sc->v, 1.0f / 60.0f * step);
+}
+
+void efc_scroll_apply(const OsoScroll& sc, int mode) {
+    float phase;
+    if (mode == 2) phase = float(sc.u) / 65536.0f;
+    else if (mode == 10 || mode == 11) phase = float(sc.v) / 65536.0f;
+    else return;
+    const float v[4] = {0, phase, 1, 1};
+    for (int bank = 0; bank < 5; ++bank) set_program_param(v, bank, 0);
+}
+
+void efc_scroll_reset(int mode) {
+    if (mode != 2 && mode != 10 && mode != 11) return;
+    for (int bank = 0; bank < 5; ++bank) set_program_param(nullptr, bank, 0);
+}

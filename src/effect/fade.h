@@ -25,3 +25,9 @@ void efc_color_pulse_update(EfcColorPulse* p, float weight);
 void efc_overlay_apply(const float overlay[5]);
 void efc_overlay_restore();
 void efc_set_object_eye(const float position[3], float ax, float ay, float az);
+
+// Texture scrolls of effect materials: two 16-bit phases (0..65535 = 0..1), the first at the
+// record's speed per second, the second at one turn per second.
+void efc_scroll_step(OsoScroll* s);
+void efc_scroll_apply(const OsoScroll& s, int mode);  // modes 2, 10, 11: program parameter 0
+void efc_scroll_reset(int mode);

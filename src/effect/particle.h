@@ -29,6 +29,9 @@ int instance_stop(uint32_t* id);
 void instance_move(uint32_t id, const float position[3]);
 void instance_move_distance_driven(uint32_t id, const float position[3]);
 bool instance_alive(uint32_t id);
+// The layer-0 frame corners (8 floats a frame) of an emitter's first record and their count,
+// for borrowing a definition's texture; null when the index names nothing.
+const float* instance_frames_of(int emitter, int* count);
 
 // Counters and the minimum draw layer (instances below it are not drawn).
 int particle_live_count();

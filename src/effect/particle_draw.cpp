@@ -14,6 +14,7 @@
 #include "core/frametiming.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_manager.h"
+#include "effect/fade.h"
 #include "effect/locator.h"
 #include "effect/particle_draw.h"
 #include "effect/particle_internal.h"
@@ -61,7 +62,9 @@ void sprite_frame(float out[8], uint32_t id, bool flip_u, bool flip_v) {
 
 int layer_count(uint16_t first, uint16_t last) { return last > first ? int(last) - int(first) + 1 : 1; }
 
-int find_or_add(const EffectDrawState* material, int32_t sort_key, int32_t pass) {
+}  // namespace
+
+int particle_batch_find_or_add(const EffectDrawState* material, int32_t sort_key, int32_t pass) {
     ParticleSystem& s = particle_sys();
     for (int i = 0; i < s.batch_count; ++i)
         if (s.batches[i].material == material && s.batches[i].sort_key == sort_key && s.batches[i].pass == pass) return i;
@@ -73,6 +76,8 @@ int find_or_add(const EffectDrawState* material, int32_t sort_key, int32_t pass)
     b.pass = pass;
     return s.batch_count++;
 }
+
+namespace {
 
 bool frames_sprite(const SubEmitterDef& R, ParticleFrames& F) {
     EffectDrawState key{};
@@ -97,7 +102,7 @@ bool frames_sprite(const SubEmitterDef& R, ParticleFrames& F) {
     int32_t pass = (R.flags & RF_PASS4) ? 4 : (R.flags & RF_PASS7) ? 7 : 10;
     if (R.material == 4) pass = (R.flags & (RF_PASS4 | RF_PASS7)) ? 8 : 11;
     static constexpr int32_t kSortBase[4] = {100, 110, 120, -10000};
-    F.batch = find_or_add(material, kSortBase[R.blend & 3] + R.sort_add, pass);
+    F.batch = particle_batch_find_or_add(material, kSortBase[R.blend & 3] + R.sort_add, pass);
     return F.batch >= 0;
 }
 
@@ -105,7 +110,7 @@ bool frames_object(const SubEmitterDef& R, ParticleFrames& F) {
     F.count[0] = layer_count(R.tex_first[0], R.tex_last[0]);
     F.count[1] = 1;
     F.object_ids[0] = kObjectBase + R.tex_first[0];
-    F.batch = find_or_add(nullptr, 0, 4);
+    F.batch = particle_batch_find_or_add(nullptr, 0, 4);
     return F.batch >= 0;
 }
 
@@ -460,4 +465,24 @@ void particle_effect_draw(const ObjEffectBatch* batch, const ObjEffectBatch*) {
     if (!batch || !batch->user) return;
     EffectBatch b{static_cast<const EffectDrawState*>(batch->user), int32_t(batch->first), int32_t(batch->count), nullptr};
     effect_draw_batch(b, true);
+}
+
+void particle_refraction_begin(const uint8_t colour[4]) {
+    if (!colour) return;
+    const float overlay[5] = {-1800.0f, float(colour[0]) / 255.0f, float(colour[1]) / 255.0f, float(colour[2]) / 255.0f,
+                              float(colour[3]) / 255.0f};
+    efc_overlay_apply(overlay);
+}
+
+void particle_refraction_end() { efc_overlay_restore(); }
+
+const float* instance_frames_of(int emitter, int* count) {
+    ParticleSystem& s = particle_sys();
+    if (count) *count = 0;
+    if (!s.ready) return nullptr;
+    const EmitterDef* d = particle_def(*s.file, emitter);
+    if (!d || d->count == 0) return nullptr;
+    const ParticleFrames& f = s.frames[d->first];
+    if (count) *count = f.count[0];
+    return f.frames[0] ? f.frames[0][0] : nullptr;
 }

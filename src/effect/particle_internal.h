@@ -159,6 +159,7 @@ int particle_vertex_stride(int format);  // bytes; 0 for formats without a layou
 
 // Drawing (particle_draw.cpp).
 bool particle_batches_build();
+int particle_batch_find_or_add(const EffectDrawState* material, int32_t sort_key, int32_t pass);  // -1 when full
 void particle_snapshot_take(ParticleSnapshot& s);
 bool particle_evaluate(EmitterInstance& inst, Particle& p);
 int particle_build_instance(const EffectDrawState* material, EmitterInstance& inst, float* out, int limit);

@@ -120,6 +120,15 @@ TEST(Fade, PulsePhaseWrapsInsideTheOpenInterval) {
     }
 }
 
+TEST(Fade, ScrollPhasesWrap) {
+    OsoScroll sc;
+    sc.speed = 30;  // half a turn per frame
+    sc.u = 49152;   // 0.75
+    efc_scroll_step(&sc);
+    EXPECT_EQ(sc.u, 16384);  // 1.25 wraps to 0.25
+    EXPECT_EQ(sc.v, uint16_t(65536 / 60));
+}
+
 TEST(EffectServicesSeam, NullDefaultsThenTheRealManager) {
     install_effect_services(nullptr);
     EffectServices& s = effect_services();

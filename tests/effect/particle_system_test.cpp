@@ -276,6 +276,27 @@ TEST_F(FxTest, GroupOperationsStepTheirInstances) {
     EXPECT_EQ(emitter_set_hidden(&stale, true), 0);
 }
 
+TEST_F(FxTest, RecordsWithEqualMaterialsShareABatch) {
+    SubEmitterDef a = fx_plain_record();
+    SubEmitterDef b = a;
+    b.life = 7;  // not part of the material
+    SubEmitterDef c = a;
+    c.blend = 1;
+    SubEmitterDef d = a;
+    d.flags |= 1u << 13;  // another render pass
+    use({fx_def({a}), fx_def({b}), fx_def({c}), fx_def({d})});
+    const ParticleSystem& s = particle_sys();
+    EXPECT_EQ(s.frames[0].batch, s.frames[1].batch);
+    EXPECT_NE(s.frames[0].batch, s.frames[2].batch);
+    EXPECT_NE(s.frames[0].batch, s.frames[3].batch);
+    EXPECT_EQ(s.batches[s.frames[2].batch].sort_key, 110);
+    EXPECT_EQ(s.batches[s.frames[3].batch].pass, 7);
+    int count = 0;
+    ASSERT_NE(instance_frames_of(0, &count), nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(instance_frames_of(9, &count), nullptr);
+}
+
 // An effect for the manager's tests: counts its calls and optionally spawns.
 struct Counts {
     int start = 0, update = 0, finish = 0, deleted = 0;
