@@ -240,6 +240,10 @@ void update_instance(EmitterInstance& I, int idx, float s) {
             A += I.rate * s;
             if (has_duration) A = std::fmin(A, I.remaining * I.rate);
         }
+        // The file's rates are untrusted: at most one pool's worth of particles per update,
+        // and a rate that is not a number emits nothing.
+        if (std::isnan(A)) A = 0;
+        if (A > float(PARTICLE_MAX)) A = float(PARTICLE_MAX);
         if (A >= 1.0f) {
             const int n = int(A);
             for (int i = 0; i < n; ++i) {
