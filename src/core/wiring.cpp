@@ -40,6 +40,8 @@
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "effect/effect_services.h"
+#include "effect/particle_draw.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
 #include "gamenet/net_links.h"
@@ -455,6 +457,7 @@ void install_model_links() {
     draw.gbuffer_begin = light_gbuffer_begin;  // the lit scene pass draws into the G-buffer
     draw.gbuffer_active = light_gbuffer_active;
     draw.light_pass = light_pass;  // then the deferred lights are added
+    draw.effect_draw = particle_effect_draw;  // particle batches queued by the effect manager
     // Other object draws are hidden by the stage sets' occluders (world sphere to view).
     draw.stage_visible = [](const float centre[3], float radius) {
         const Camera* c = camera_table.current;
@@ -773,6 +776,7 @@ void wiring_install() {
     install_player_services(&player_services_real());       // player records and their questions
     install_hud_services(hud_services_real());              // HUD: the minimap; the rest null answers
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
+    install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning

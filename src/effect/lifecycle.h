@@ -1,5 +1,4 @@
-// Entry points of the effects and particles module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the effects and particles module that the teardown calls.
 #pragma once
 
 void particles_free();

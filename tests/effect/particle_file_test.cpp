@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,11 @@
 #include "base/file.h"
 #include "base/log.h"
 #include "effect/particle_file.h"
+#include "effect/effect_manager.h"
+#include "effect/emitter.h"
+#include "effect/particle.h"
 #include "effect/particle_file_write.h"
+#include "model/objdraw.h"
 
 namespace {
 
@@ -321,4 +326,35 @@ TEST_F(ParticleFileTest, TextureNamesResolveOrReport) {
     std::memset(rec(img, 1, 0) + 134, 'x', 28);
     const ParticleFile f = parse(img);
     EXPECT_EQ(std::string(f.records[f.defs[1].first].tex_name[0]), std::string(28, 'x'));
+}
+
+TEST_F(ParticleFileTest, DemoFilePlaysEveryDefinition) {
+    const std::string cmd = std::string(QVD_ROMTOOL) + " particle " + dir + "/opt/rom";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    objdraw_init();
+    ASSERT_TRUE(effect_manager_start());  // loads the file
+    ASSERT_TRUE(particle_system_ready());
+    const ParticleFile* f = particle_file_current();
+    ASSERT_NE(f, nullptr);
+    const float pos[3] = {0, 0, -20};
+    const float target[3] = {3, 1, -20};
+    int spawned = 0;
+    for (size_t i = 0; i < f->defs.size(); ++i) {
+        EmitterParams p;
+        emitter_params_init(&p, 1);
+        p.position = pos;
+        p.target = target;
+        p.spawn_cull = 0;
+        spawned += emitter_fire(0, int(i), p);
+    }
+    EXPECT_EQ(size_t(spawned), f->defs.size());
+    int most = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        effect_manager_update(nullptr);
+        effect_manager_draw(nullptr);
+        most = std::max(most, particle_live_count());
+    }
+    EXPECT_GT(most, int(f->defs.size()));
+    effect_manager_stop();
+    EXPECT_EQ(particle_file_current(), nullptr);
 }

@@ -1,0 +1,29 @@
+// The null effect services: effects off. Every spawn gives 0 or null, every command does
+// nothing, matrices are the identity. Fakes derive from it.
+#pragma once
+#include "effect/effect_services.h"
+
+class NullEffectServices : public EffectServices {
+public:
+    bool efc_available() override { return false; }
+    int efc_spawn_shockwave(const EfcShockwaveArgs&) override { return 0; }
+    int efc_spawn_impact(const EfcImpactArgs&) override { return 0; }
+    int efc_spawn_muzzleflash(const EfcMuzzleflashArgs&) override { return 0; }
+    int efc_spawn_cartridge(const EfcCartridgeArgs&) override { return 0; }
+    EffectRef efc_spawn_bullet(const EfcBulletArgs&) override { return 0; }
+    int efc_spawn_attack(const EfcAttackArgs&) override { return 0; }
+    void efc_aether_fly(int, int, int) override {}
+    EfcChain* efc_spawn_chain(const EfcChainArgs&) override { return nullptr; }
+    EfcPort* efc_spawn_port(const EfcPortArgs&) override { return nullptr; }
+    EffectRef efc_spawn_stage(const EfcStageArgs&) override { return 0; }
+    EfcDamage* efc_spawn_damage(const EfcDamageArgs&) override { return nullptr; }
+    EffectRef efc_spawn_oso(const EfcOsoArgs&) override { return 0; }
+    void efc_set_position(EffectRef, Vec3) override {}
+    void efc_set_hidden(EffectRef, bool) override {}
+    void efc_release_locator(EffectRef) override {}
+    void efc_locator_release_ref(int& word) override { word = 0; }
+    int locator_create(EfcLocatorCallback, int, int) override { return 0; }
+    const Mat4& efc_object_matrix(EffectRef, int) override;
+    void effect_marks_remove(int) override {}
+    void effect_kill(EffectRef& e) override { e = 0; }
+};

@@ -1,0 +1,33 @@
+// The fade controller and the object shading routines: a fade record that owners step
+// once a frame and hand to a scene-object instance (oso_set_fade), the fragment-program
+// values the object renderer sets from it, the colour pulse, the colour overlay and the
+// eye position in a rotated object's frame.
+#pragma once
+#include "model/scnobj.h"
+
+// The fade record is the scene object's own (request, style, apply, timer, level, floor,
+// output), so a stepped record is handed over as it is.
+using EfcFade = OsoFade;
+using EfcColorPulse = OsoColourAnim;
+
+struct EfcFadeParams {
+    float p10[4], p12[4], p24[4];  // fragment-program environment parameters 10, 12 and 24
+    int alpha_style;               // 1: the style also lowers the object's alpha
+};
+
+void efc_fade_update(EfcFade* f);  // main thread, once a frame
+// The parameters of a fade; false when it sets nothing.
+bool efc_fade_params(const EfcFade& f, EfcFadeParams* out);
+void efc_fade_apply(const EfcFade* f);  // render thread: sets the parameters, selects program 4
+void efc_color_pulse_update(EfcColorPulse* p, float weight);
+// Render thread: the overlay of five floats (a, then RGBA); alpha writes stay off until
+// efc_overlay_restore puts the saved colour mask back.
+void efc_overlay_apply(const float overlay[5]);
+void efc_overlay_restore();
+void efc_set_object_eye(const float position[3], float ax, float ay, float az);
+
+// Texture scrolls of effect materials: two 16-bit phases (0..65535 = 0..1), the first at the
+// record's speed per second, the second at one turn per second.
+void efc_scroll_step(OsoScroll* s);
+void efc_scroll_apply(const OsoScroll& s, int mode);  // modes 2, 10, 11: program parameter 0
+void efc_scroll_reset(int mode);
