@@ -444,6 +444,11 @@ void install_light_projector_links() {
     };
     l.frame_step = [] { return frame_step_scale; };
     light_projector_set_links(l);
+    // The light programs' projection textures: sprite ids to GL names.
+    light_set_projection_resolver([](int32_t id) -> uint32_t {
+        const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
+        return t ? t->gl_name : 0u;
+    });
 }
 
 // The object accessors' questions about players, answered by the player services.
