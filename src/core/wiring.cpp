@@ -405,6 +405,12 @@ void install_model_links() {
         *hit = out;
         return true;
     };
+    chains.sphere_push = [](const Vec3& centre, float radius, Vec3* out) {
+        Vec3 moved;
+        if (!fldcol_sphere_query(centre, fldcol_default_query(), moved, radius, 0)) return false;
+        *out = moved;
+        return true;
+    };
     chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
