@@ -417,6 +417,12 @@ void install_model_links() {
         *hit = out;
         return true;
     };
+    chains.sphere_push = [](const Vec3& centre, float radius, Vec3* out) {
+        Vec3 moved;
+        if (!fldcol_sphere_query(centre, fldcol_default_query(), moved, radius, 0)) return false;
+        *out = moved;
+        return true;
+    };
     chains.impact_sound = [](int32_t cue, const Vec3& at, float distance) {
         snd_se_play_at(cue, &at, distance, 1.0f, 0.0f, false);
     };
@@ -479,6 +485,11 @@ void install_light_projector_links() {
     };
     l.frame_step = [] { return frame_step_scale; };
     light_projector_set_links(l);
+    // The light programs' projection textures: sprite ids to GL names.
+    light_set_projection_resolver([](int32_t id) -> uint32_t {
+        const Texture* t = id < 0 ? nullptr : spr_get_entry(uint32_t(id));
+        return t ? t->gl_name : 0u;
+    });
 }
 
 // The object accessors' questions about players, answered by the player services.

@@ -298,6 +298,30 @@ void root_step(JointChainSet& s, JointChainLink& l, float t) {
     mat_transform_point(l.matrix, l.desc->tip, l.tip);
 }
 
+// The tip pushed out of the field: the link is turned toward the tip as it would be; while
+// one of its field-collision spheres (bit 1) lands inside the field, the tip follows that
+// sphere's push out (radius + margin), scaled by how much farther from the link's origin
+// the tip lies than the sphere, and the link is turned again (a few rounds at most: the
+// link keeps its length, so one push does not take a turning sphere all the way out).
+void field_push(JointChainLink& l, const Vec3& origin, Vec3& tip) {
+    if (!g_links.sphere_push) return;
+    for (const JchainSphere& sp : l.spheres) {
+        if (!(sp.flags & 0x2) || !(sp.radius > 0)) continue;
+        for (int round = 0; round < 8; ++round) {
+            rotate_toward(l, link_dir(l), vec3_sub(tip, origin));
+            Vec3 c, out;
+            mat_transform_point(l.matrix, Vec3{sp.x, sp.y, sp.z}, c);
+            if (!g_links.sphere_push(c, sp.radius + JCHAIN_FIELD_MARGIN, &out)) break;
+            const Vec3 push = vec3_sub(out, c);
+            const Vec3 tc = vec3_sub(tip, origin), cc = vec3_sub(c, origin);
+            const float lt = std::sqrt(vec3_dot(tc, tc)), lc = std::sqrt(vec3_dot(cc, cc));
+            // A sphere at the origin cannot be turned out: its push moves the tip as it is.
+            const float lever = lc > MATH_EPS && lt > lc ? std::min(lt / lc, 8.0f) : 1.0f;
+            tip = vec3_add(tip, vec3_scale(push, lever));
+        }
+    }
+}
+
 void link_step(JointChainSet& s, JointChainLink& l, float t) {
     // The origin stays fixed to the parent; the tip carries the inertia.
     Vec3 origin;
@@ -306,6 +330,7 @@ void link_step(JointChainSet& s, JointChainLink& l, float t) {
     const Vec3 old_tip = l.tip;
     l.vel = vec3_add(l.vel, vec3_scale(s.gravity, t));
     Vec3 tip = vec3_add(old_tip, vec3_scale(l.vel, t));
+    field_push(l, origin, tip);
     link_collide(s, l, tip, 0.0f);
     rotate_toward(l, link_dir(l), vec3_sub(tip, origin));
     if (clamp_limits(l, s.resp[4] * t)) l.flags |= 0x4;

@@ -99,6 +99,7 @@ void lights_task_update(const SceneLightEntry* list, int count) {
     }
     for (int i = 0; i < 6; ++i)
         if (!named[i]) unlink(i);
+    light_resolve_projections();
 }
 
 uint8_t get_free_light() {

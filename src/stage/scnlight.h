@@ -113,10 +113,28 @@ const LightRecord* light_get_render(int index);
 
 // The deferred light pass (render thread). The scene pass draws into the light frame
 // buffer between light_gbuffer_begin and light_pass; light_pass puts the scene's colour
-// back into the previous target and adds each point light of the frame list.
+// back into the previous target and adds each light of the frame list (point, directional,
+// box and spot; a type or mode without a program is skipped).
 void light_gbuffer_begin();
 bool light_gbuffer_active();
 void light_pass();
+// The projection-texture table of the light programs: per light type (0..5), the records of
+// modes 1 and 2, each two sprite ids (-1 = none) with the GL texture names they resolved to
+// and the two tiling scales over a light's quad. Modes 1 and 2 modulate the light by the
+// record's textures (a missing one counts as white); mode 3 has no program.
+constexpr int LIGHT_PROJECTION_TYPES = 6, LIGHT_PROJECTION_RECORDS = 2;
+struct LightProjection {
+    int32_t sprite[2];
+    uint32_t gl_name[2];
+    float scale[2];
+};
+LightProjection* light_projection(int type, int record);  // null outside the table
+// Sprite id -> GL texture name (0: does not resolve); installed by the wiring.
+void light_set_projection_resolver(uint32_t (*resolve)(int32_t sprite_id));
+// Once per run (the first call with a resolver): the ids' names; an id that does not
+// resolve leaves its stored name as it was. Called by lights_task_update.
+void light_resolve_projections();
+void light_projection_reset();  // ids to none, names to 0, resolvable again (tests)
 // Draws the four G-buffer targets at the right edge (one sixth of the screen each)
 // while the view is switched on.
 void light_debug_view_enable(bool on);

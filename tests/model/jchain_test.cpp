@@ -240,6 +240,51 @@ TEST_F(JointChainTest, ImpulseOutsideTheSlotsPushesTheChestAndRestartsSettling) 
     EXPECT_GT(s->links[0].matrix.m[3], x);
 }
 
+// A wall at x = 0.3 for the field-collision spheres of the links.
+bool wall_push(const Vec3& c, float r, Vec3* out) {
+    if (c.x <= 0.3f - r) return false;
+    *out = {0.3f - r, c.y, c.z};
+    return true;
+}
+
+// The waist swings toward the wall: its tip sphere (field collision, bit 1) is kept out of
+// the wall by its radius and the margin; without the field it swings on into the wall; a
+// sphere without bit 1 is not pushed.
+TEST_F(JointChainTest, LinkTipsArePushedOutOfTheField) {
+    struct Case {
+        const char* name;
+        bool field;
+        int32_t flags;
+        float tip_x_min, tip_x_max;
+    };
+    const float kept = 0.3f - 0.05f - JCHAIN_FIELD_MARGIN;
+    const Case cases[] = {
+        {"pushed", true, 0x2, kept - 0.03f, kept + 0.002f},
+        {"no field", false, 0x2, 0.34f, 0.37f},
+        {"no field-collision bit", true, 0x4, 0.34f, 0.37f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JchainLinks links;
+        if (c.field) links.sphere_push = wall_push;
+        jchain_set_links(links);
+        jchain_set_simulate(2, s, world);
+        JointChainLink& waist = s->links[1];
+        const Vec3 tip0 = waist.tip;
+        ASSERT_NEAR(tip0.x, 0.0f, 1e-5f);
+        ASSERT_NEAR(tip0.y, -0.5f, 1e-5f);
+        waist.spheres[0] = {c.flags, 0, -0.5f, 0, 0.05f};  // on the tip
+        waist.spheres[1].flags = 0;
+        waist.vel = {0.5f, 0, 0};
+        jchain_set_update(s);
+        EXPECT_GE(waist.tip.x, c.tip_x_min);
+        EXPECT_LE(waist.tip.x, c.tip_x_max);
+        const float len = std::sqrt(waist.tip.x * waist.tip.x + waist.tip.y * waist.tip.y);
+        EXPECT_NEAR(len, 0.5f, 1e-3f);  // the link keeps its length
+    }
+    jchain_set_links(JchainLinks{});
+}
+
 TEST(JointChainPresets, TreeRowsAndPool) {
     jchain_globals_reset();
     EXPECT_EQ(jchain_preset(2, 6)->parent, 5);

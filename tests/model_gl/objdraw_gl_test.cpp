@@ -528,4 +528,155 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     shader_term();
 }
 
+// The deferred pass's other kinds: one light at a time over the box's front face (z = -3,
+// x and y -1..1, surface colour 0.8), the camera at the origin looking down -z. Each case
+// names the face points (in face units) that light up and those that stay dark.
+TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
+    if (!g_gl) GTEST_SKIP() << "no GL context";
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    RenderTarget* mrt = rt_get(RT_MRT);
+    if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 1000);
+    glFogf(GL_FOG_END, 2000);
+    ASSERT_TRUE(objset_load(0));
+    camera_task_init(nullptr);
+    camera_select(0);
+    const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
+    camera_set_eye_target(eye, target, 0);
+    camera_update(camera_table.current);
+    lights_task_init();
+    light_projection_reset();
+    SceneLightEntry main{};
+    main.index = 0;
+    main.params = light_default_params();
+    for (int i = 0; i < 4; ++i) main.params.diffuse[i] = main.params.specular[i] = 0;
+    lights_task_update(&main, 1);
+    const uint8_t light = get_free_light();
+    ASSERT_NE(light, SCNLIGHT_NONE);
+    ObjDrawLinks links;
+    links.light_apply = light_apply_gl;
+    links.light_reset_selection = light_forget_applied;
+    links.gbuffer_begin = light_gbuffer_begin;
+    links.gbuffer_active = light_gbuffer_active;
+    links.light_pass = light_pass;
+    objdraw_set_links(links);
+    // A projection texture of two texels, black then white, for the directional light's
+    // mode 1: tiled once over the screen, it leaves the left half dark.
+    GLuint stripes = 0;
+    glGenTextures(1, &stripes);
+    glBindTexture(GL_TEXTURE_2D, stripes);
+    const uint8_t texels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    LightProjection* proj = light_projection(LIGHT_DIRECTIONAL, 0);
+    proj->gl_name[0] = stripes;  // the second texture is absent: white
+    proj->scale[0] = 1;
+    const int w = screen->fb.width, h = screen->fb.height;
+    auto frame = [&]() {
+        shader_reset_params();
+        lights_task_draw();
+        light_frame_push(light);
+        light_frame_copy();
+        rt_set_current(screen);
+        glViewport(0, 0, w, h);
+        camera_apply_gl(0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        objdraw_reset();
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
+        objdraw_set_matrix(m);
+        objdraw_state.view_sphere[2] = -4;
+        objdraw_state.view_sphere[3] = 1;
+        put_obj_immediate(0x1);
+        objdraw_swap();
+        objdraw_draw_kind(0, 0, true);
+        objdraw_swap();
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    struct Pt {
+        float x, y;
+        int red_min, red_max;
+    };
+    struct Case {
+        const char* name;
+        int type, mode;
+        float position[3], direction[3], inner, radius;
+        std::vector<Pt> points;
+    };
+    const std::vector<Case> cases = {
+        // Toward the eye: the whole face at 0.8.
+        {"directional_front", LIGHT_DIRECTIONAL, 0, {0, 0, 0}, {0, 0, 1}, 0, 0,
+         {{0, 0, 195, 215}, {-0.8f, 0.8f, 195, 215}}},
+        // From behind the box: nothing.
+        {"directional_behind", LIGHT_DIRECTIONAL, 0, {0, 0, 0}, {0, 0, -1}, 0, 0, {{0, 0, 0, 12}}},
+        // Mode 1: the black texel over the left half of the screen.
+        {"directional_projected", LIGHT_DIRECTIONAL, 1, {0, 0, 0}, {0, 0, 1}, 0, 0,
+         {{-0.5f, 0, 0, 12}, {0.5f, 0, 195, 215}}},
+        // Mode 3 has no program: skipped.
+        {"directional_mode3", LIGHT_DIRECTIONAL, 3, {0, 0, 0}, {0, 0, 1}, 0, 0, {{0, 0, 0, 12}}},
+        // A box 0.5 in front of the face, reaching 1.2 across from x = 1.5: lit from x = 0.3
+        // at 0.8 x (1 - 0.5 / 1.2).
+        {"box", LIGHT_BOX, 0, {1.5f, 0, -2.5f}, {0, 0, -1}, 0, 1.2f,
+         {{0, 0, 0, 12}, {-0.8f, 0, 0, 12}, {0.7f, 0, 105, 135}, {0.7f, 0.8f, 105, 135}}},
+        // Too short to reach the face.
+        {"box_short", LIGHT_BOX, 0, {0, 0, -1}, {0, 0, -1}, 0, 1.5f, {{0, 0, 0, 12}}},
+        // Pointing away from the face.
+        {"box_away", LIGHT_BOX, 0, {0, 0, -2.5f}, {0, 0, 1}, 0, 4, {{0, 0, 0, 12}}},
+        // A spot 1 in front: full strength at the centre, the cone's circle of radius 1 on
+        // the face, dark in its corners.
+        {"spot", LIGHT_SPOT, 0, {0, 0, -2}, {0, 0, -1}, 0.5f, 4,
+         {{0, 0, 195, 215}, {0.4f, 0.3f, 195, 215}, {0.9f, 0.9f, 0, 12}, {-0.9f, -0.9f, 0, 12}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LightRecord* r = light_get(light);
+        r->p = light_default_params();
+        r->p.type = c.type;
+        for (int i = 0; i < 3; ++i) {
+            r->p.position[i] = c.position[i];
+            r->p.direction[i] = c.direction[i];
+        }
+        const float red[4] = {1, 0, 0, 1};
+        for (int i = 0; i < 4; ++i) r->p.diffuse[i] = red[i], r->p.specular[i] = 0;
+        r->p.inner = c.inner;
+        r->p.radius = c.radius;
+        r->flags = (r->flags & ~(3u << 20)) | (uint32_t(c.mode) << 20);
+        light_set_active(light, true);
+        const std::vector<uint8_t> px = frame();
+        dump(px, std::string("deferred_") + c.name, w, h);
+        const float f = light_camera().focal;
+        ASSERT_GT(f, 0);
+        for (const Pt& p : c.points) {
+            const int x = int(std::lround(w / 2.0 + p.x * f / 3)), y = int(std::lround(h / 2.0 + p.y * f / 3));
+            ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h);
+            const uint8_t* q = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            EXPECT_GE(q[0], p.red_min) << "at " << p.x << ", " << p.y;
+            EXPECT_LE(q[0], p.red_max) << "at " << p.x << ", " << p.y;
+            EXPECT_LT(q[1], 12);
+        }
+        // Beside the box nothing is added: the target's own colour.
+        const uint8_t* far = &px[(size_t(h / 2) * size_t(w) + 2) * 4];
+        EXPECT_LT(far[0], 12);
+        EXPECT_NEAR(far[2], 128, 8);
+    }
+    glDeleteTextures(1, &stripes);
+    rt_set_current(nullptr);
+    objdraw_set_links(ObjDrawLinks{});
+    light_release_owner(3);
+    light_projection_reset();
+    objset_free(0);
+    shader_term();
+}
+
 }  // namespace

@@ -115,4 +115,46 @@ TEST(SceneLights, SmallPointLightsAreCulled) {
     camera_table.current = saved;
 }
 
+// The projection-texture table resolves its sprite ids once per run: ids that resolve get
+// their names, -1, banks above 255 and ids that do not resolve keep what was stored.
+uint32_t resolve_calls = 0;
+uint32_t resolve_first(int32_t id) {
+    ++resolve_calls;
+    return id == 0x00050002 ? 77u : 0u;
+}
+uint32_t resolve_second(int32_t) { return 99u; }
+
+TEST(SceneLights, ProjectionTexturesResolveOncePerRun) {
+    light_projection_reset();
+    EXPECT_EQ(light_projection(6, 0), nullptr);
+    EXPECT_EQ(light_projection(0, 2), nullptr);
+    EXPECT_EQ(light_projection(-1, 0), nullptr);
+    LightProjection* spot = light_projection(LIGHT_SPOT, 0);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->sprite[0], -1);
+    EXPECT_EQ(spot->sprite[1], -1);
+    spot->sprite[0] = 0x00050002;  // bank 5, sprite 2: resolves
+    spot->sprite[1] = 0x00050003;  // does not resolve: keeps its name
+    spot->gl_name[1] = 12;
+    LightProjection* box = light_projection(LIGHT_BOX, 1);
+    box->sprite[0] = 0x01000000;  // bank 256: not asked
+    box->gl_name[0] = 5;
+    light_set_projection_resolver(nullptr);
+    lights_task_init();
+    lights_task_update(nullptr, 0);  // no resolver yet: nothing, and still to do
+    EXPECT_EQ(spot->gl_name[0], 0u);
+    light_set_projection_resolver(resolve_first);
+    lights_task_update(nullptr, 0);
+    EXPECT_EQ(spot->gl_name[0], 77u);
+    EXPECT_EQ(spot->gl_name[1], 12u);
+    EXPECT_EQ(box->gl_name[0], 5u);
+    EXPECT_EQ(resolve_calls, 2u);  // only the two ids of resolvable banks
+    light_set_projection_resolver(resolve_second);
+    lights_task_update(nullptr, 0);  // once per run
+    EXPECT_EQ(spot->gl_name[0], 77u);
+    EXPECT_EQ(spot->gl_name[1], 12u);
+    light_set_projection_resolver(nullptr);
+    light_projection_reset();
+}
+
 }  // namespace
