@@ -15,7 +15,25 @@ struct Handle {
     void* record = nullptr;
 };
 
-using EffectRef = void*;
+// An effect: the effect manager's generation-checked effect id (0 none); a reference kept
+// after its effect died reaches nothing.
+using EffectRef = uint32_t;
+
+// Argument record of the cartridge-case effect: the kind word, the three words after it
+// (size, owner handle, flag: the part actions put their two words and 1 there), the
+// cartridge descriptor's first four words and its fifth, the case's life in seconds, and
+// its place and direction.
+struct EfcCartridgeArgs {
+    int32_t kind = 2;
+    int32_t size = 56;
+    int32_t handle = -1;
+    int32_t flag = 1;
+    int32_t desc[4] = {0, 0, 0, 0};
+    int32_t desc5 = 0;
+    float life = 0.0f;
+    Vec3 pos{0, 0, 0};
+    Vec3 dir{0, 0, -1};
+};
 
 // A hit handed to a family's hit entry.
 struct HitArgs {

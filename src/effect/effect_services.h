@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "core/neighbour_types.h"
 
-using EffectRef = uint32_t;
 using EfcLocatorCallback = bool (*)(uint32_t first, uint32_t second, float out[16]);
 
 struct EfcShockwaveArgs {
@@ -32,14 +32,6 @@ struct EfcMuzzleflashArgs {
     int player = -1;
     uint32_t handle = 0;
     int part = 0;
-    Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
-};
-struct EfcCartridgeArgs {
-    int kind = 2;
-    int size = 56;
-    int32_t handle = -1;
-    int flag = 1;
     Vec3 pos{0, 0, 0};
     Vec3 dir{0, 0, -1};
 };

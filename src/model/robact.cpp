@@ -514,9 +514,9 @@ void rob_act_reload(RobActHandle h, const int32_t* cartridge, int a_word, int b_
     if (!a) return;
     if (cartridge && !no_cartridge && g_links.spawn_cartridge) {
         EfcCartridgeArgs args;
-        args.a = a_word;
-        args.b = b_word;
-        args.one = 1;
+        args.size = a_word;
+        args.handle = b_word;
+        args.flag = 1;
         std::memcpy(args.desc, cartridge, sizeof args.desc);
         args.desc5 = cartridge[4];
         args.life = 5.0f;

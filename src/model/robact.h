@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "core/neighbour_types.h"
 #include "model/scnobj.h"
 
 using RobActHandle = uint32_t;  // generation << 16 | slot; 0 none
@@ -55,13 +56,6 @@ struct RobPartAction {
 
 // What the part actions use of effects, sounds, players and weapons; every entry may be
 // null (nothing spawned, played or found; players neither firing nor flagged).
-struct EfcCartridgeArgs {
-    int32_t kind = 0;
-    int32_t a = 0, b = 0, one = 1;
-    int32_t desc[4] = {0, 0, 0, 0};
-    int32_t desc5 = 0;
-    float life = 5.0f;
-};
 struct RobEffectSwitchRequest {
     int32_t step = 0;
     int node_count[2] = {0, 0};

@@ -476,8 +476,9 @@ void cartridge_update(RobPartAction& a) {
     for (int node : w->nodes) {
         if (have && L.spawn_cartridge) {
             EfcCartridgeArgs args;
-            args.a = a.argument;
-            args.b = 605;
+            args.size = a.argument;
+            args.handle = 605;
+            args.life = 5.0f;
             int32_t d[5];
             std::memcpy(d, block, 8);
             d[2] = d[3] = d[4] = 0;

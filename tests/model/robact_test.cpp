@@ -578,7 +578,7 @@ TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
         EXPECT_EQ(r.step, 4);
     };
     l.spawn_cartridge = [](const EfcCartridgeArgs& a) {
-        EXPECT_EQ(a.a, 7);
+        EXPECT_EQ(a.size, 7);
         EXPECT_EQ(a.desc5, 50);
         EXPECT_EQ(a.life, 5.0f);
         ++switched;

@@ -532,7 +532,7 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
 // x and y -1..1, surface colour 0.8), the camera at the origin looking down -z. Each case
 // names the face points (in face units) that light up and those that stay dark.
 TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
-    if (!g_gl) GTEST_SKIP() << "no GL context";
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
     RenderTarget* screen = rt_get(RT_SCREEN);
     RenderTarget* mrt = rt_get(RT_MRT);
     if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";
