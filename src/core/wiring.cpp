@@ -40,6 +40,8 @@
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "enemy/ene_data.h"
+#include "enemy/enemy_services.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/net_links.h"
 #include "gamenet/net_session.h"
@@ -490,6 +492,8 @@ void install_player_links() {
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
+    // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
+    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? enemy_services().ene_get_enemy_team(-1) : -1; };
     player_set_links(l);
 }
 
@@ -631,6 +635,7 @@ void wiring_install() {
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
+    install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads

@@ -42,6 +42,8 @@ int particle_build(const std::filesystem::path&, const std::filesystem::path&);
 int particle_run(int, char**);
 int navi_build(const std::filesystem::path&, const std::filesystem::path&);
 int navi_run(int, char**);
+int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
+int enemy_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -78,6 +80,7 @@ const RomWriter kWriters[] = {
      particle_run},
     {"navi", "writes the demo navigation files rom/bot/navi_*.nav (mesh, circle and text forms)", navi_build,
      navi_run},
+    {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
