@@ -4,6 +4,7 @@
 
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_slots.h"
 #include "enemy/enemy_services_null.h"
 
 namespace {
@@ -16,6 +17,7 @@ public:
     int ene_get_enemy_team(int stage) override { return ::ene_get_enemy_team(stage); }
     bool ene_member_is_ready(EnemyId id) override { return ::ene_member_is_ready(id); }
     int ene_get_marker_code(EnemyId id, bool flag) override { return ::ene_get_marker_code(id, flag); }
+    EnemyId ene_get_slot_target_id(int slot) override { return ::ene_get_slot_target_id(slot); }
 };
 
 NullEnemyServices g_null;
