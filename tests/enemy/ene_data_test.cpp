@@ -117,8 +117,11 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
 TEST_F(EneDataTest, MissingFileLeavesNoData) {
     char tmpl[] = "/tmp/qvd_enemy_XXXXXX";
     const std::string dir = mkdtemp(tmpl);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     fs_init(dir.c_str(), (dir + "/extend").c_str());
     EXPECT_FALSE(ene_load_enemy_data());
+    std::filesystem::current_path(old);
     EXPECT_FALSE(ene_data_loaded());
     EXPECT_EQ(ene_get_group_table(0, 0), nullptr);
     EXPECT_EQ(ene_find_stage_entry(5), nullptr);
