@@ -42,6 +42,8 @@
 #include "core/syssvc.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
+#include "enemy/ene_data.h"
+#include "enemy/enemy_services.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
 #include "gamenet/net_links.h"
@@ -542,6 +544,8 @@ void install_player_links() {
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
+    // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
+    l.enemy_team = [](PlayerId) { return ene_data_loaded() ? enemy_services().ene_get_enemy_team(-1) : -1; };
     player_set_links(l);
 }
 
@@ -788,6 +792,7 @@ void wiring_install() {
     install_hud_services(hud_services_real());              // HUD: the minimap; the rest null answers
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
+    install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records read the robot model's matrices
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning

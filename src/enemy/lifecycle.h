@@ -1,7 +1,6 @@
-// Entry points of the enemies module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the enemies module that the start-up and the teardown call.
 #pragma once
 
-void enemy_table_init();
-void load_enemy_data();
+void enemy_table_init();   // the enemy parameters from their defaults
+void load_enemy_data();    // rom/enemy.bin; a refused file leaves battles without enemies
 void enemy_data_free();

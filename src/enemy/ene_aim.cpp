@@ -1,0 +1,111 @@
+// Aiming helpers.
+#include "enemy/ene_aim.h"
+
+#include <cmath>
+#include <utility>
+
+#include "arms/armsparam.h"
+#include "base/quat.h"
+#include "core/objaccess.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+
+namespace {
+
+constexpr float kPitchMin = -1.3962635f;   // -80 degrees
+constexpr float kPitchMax = 1.2217305f;    // 70 degrees
+constexpr float kGravity = 0.0027240694f;
+constexpr float kGravityLight = 0.00027240693f;
+constexpr int kLightArmsClass = 11;
+
+float arms_speed(int arms_id) {
+    if (arms_id < 0 || arms_id > 1010) arms_id = 0;
+    return get_arms_bullet_speed(arms_id, false);
+}
+
+float predicted(float v, float g, float pitch, float d, float h) {
+    const float vc = v * std::cos(pitch);
+    const float t = vc < 0.00001f ? 0.f : d / vc;
+    return v * std::sin(pitch) * t + h - 0.5f * g * t * t;
+}
+
+}  // namespace
+
+bool ene_get_target_pos(ObjHandle target, Vec3* out) {
+    if (!out || target == OBJ_HANDLE_NONE) return false;
+    return obj_handle_position(target, out);
+}
+
+bool ene_point_in_range(const Vec3* dir, const Vec3& pos, const Vec3& target, float radius, float angle) {
+    const Vec3 d{target.x - pos.x, target.y - pos.y, target.z - pos.z};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > radius * radius) return false;
+    if (dir && vec_angle_between(*dir, d) > angle) return false;
+    return true;
+}
+
+bool ene_target_in_range(const Vec3* dir, const Vec3& pos, ObjHandle target, float radius, float angle) {
+    Vec3 t;
+    return ene_get_target_pos(target, &t) && ene_point_in_range(dir, pos, t, radius, angle);
+}
+
+void ene_lead_offset(int arms_id, const Vec3& target, const Vec3& velocity, const Vec3& shooter, Vec3* out) {
+    if (!out) return;
+    *out = {0, 0, 0};
+    const float per_frame = arms_speed(arms_id) / 60.f;
+    if (!(per_frame >= 0.00001f)) return;
+    const float dx = target.x - shooter.x, dy = target.y - shooter.y, dz = target.z - shooter.z;
+    const float flight = std::sqrt(dx * dx + dy * dy + dz * dz) / per_frame;
+    *out = {velocity.x * flight, velocity.y * flight, velocity.z * flight};
+}
+
+void ene_lead_target(int arms_id, ObjHandle target, Vec3* out, const Vec3& shooter) {
+    if (!out) return;
+    *out = {0, 0, 0};
+    Vec3 pos;
+    if (!ene_get_target_pos(target, &pos)) return;
+    Vec3 vel{0, 0, 0};
+    if (obj_handle_kind(target) == 0)
+        if (const PlayerWork* w = player_services().get_player_work(PlayerId(target))) vel = w->velocity;
+    ene_lead_offset(arms_id, pos, vel, shooter, out);
+}
+
+float ene_ballistic_height_v(float v, float g, const Vec3& target, const Vec3& shooter) {
+    const float dx = target.x - shooter.x, dz = target.z - shooter.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    const float h = shooter.y;
+    float pitch = std::atan2(target.y - shooter.y, d);
+    if (!(pitch >= kPitchMin)) return 0.f;
+    if (pitch > kPitchMax) pitch = kPitchMax;
+    float height = predicted(v, g, pitch, d, h);
+    float step = 0.17453294f;
+    int last_dir = 0;
+    for (int i = 0; i < 6 && std::fabs(height - target.y) >= 1.f; ++i) {
+        const int dir = target.y > height ? 1 : -1;
+        if (last_dir != 0 && dir != last_dir) step *= 0.5f;
+        last_dir = dir;
+        pitch += float(dir) * step;
+        if (pitch < kPitchMin) pitch = kPitchMin;
+        if (pitch > kPitchMax) pitch = kPitchMax;
+        height = predicted(v, g, pitch, d, h);
+    }
+    return h + std::tan(pitch) * d - target.y;
+}
+
+float ene_ballistic_height(int arms_id, const Vec3& target, const Vec3& shooter) {
+    if (arms_id < 0 || arms_id > 1010) arms_id = 0;
+    const float g = get_arms_record_class(arms_id) == kLightArmsClass ? kGravityLight : kGravity;
+    return ene_ballistic_height_v(arms_speed(arms_id) / 60.f, g, target, shooter);
+}
+
+void ene_sort_by_distance(int count, EneKeyDistance* pairs) {
+    if (!pairs || count < 2) return;
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (int i = 0; i + 1 < count; ++i)
+            if (pairs[i].distance > pairs[i + 1].distance) {
+                std::swap(pairs[i], pairs[i + 1]);
+                swapped = true;
+            }
+    }
+}

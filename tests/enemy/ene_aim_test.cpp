@@ -1,0 +1,45 @@
+// Aiming helpers: lobbing, leading, range cones and the distance sort.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "enemy/ene_aim.h"
+
+namespace {
+
+TEST(EneAim, BallisticHeight) {
+    // Straight below, steeper than 80 degrees: no lob.
+    EXPECT_FLOAT_EQ(ene_ballistic_height_v(5.f, 0.0027240694f, {0, 0, 0.1f}, {0, 100, 0}), 0.f);
+    // A lob across flat ground aims above the target, and higher for a longer shot.
+    const float near = ene_ballistic_height_v(3.f, 0.0027240694f, {100, 0, 0}, {0, 0, 0});
+    const float far = ene_ballistic_height_v(3.f, 0.0027240694f, {400, 0, 0}, {0, 0, 0});
+    EXPECT_GT(near, 0.f);
+    EXPECT_GT(far, near);
+    // The chosen pitch brings the shot down close to the target.
+    const float d = 400.f, pitch = std::atan(far / d), v = 3.f, g = 0.0027240694f;
+    const float t = d / (v * std::cos(pitch));
+    EXPECT_NEAR(v * std::sin(pitch) * t - 0.5f * g * t * t, 0.f, 12.f);
+    // A zero speed never divides by zero.
+    EXPECT_TRUE(std::isfinite(ene_ballistic_height_v(0.f, 0.0027240694f, {50, 0, 0}, {0, 0, 0})));
+}
+
+TEST(EneAim, LeadRangeAndSort) {
+    Vec3 off{9, 9, 9};
+    ene_lead_offset(-5, {100, 0, 0}, {1, 0, 0}, {0, 0, 0}, &off);   // no arms table: zero speed
+    EXPECT_FLOAT_EQ(off.x, 0.f);
+    EXPECT_FLOAT_EQ(off.y, 0.f);
+
+    const Vec3 fwd{0, 0, -1};
+    EXPECT_TRUE(ene_point_in_range(nullptr, {0, 0, 0}, {3, 4, 0}, 5.f, 0.f));
+    EXPECT_FALSE(ene_point_in_range(nullptr, {0, 0, 0}, {3, 4, 0.1f}, 5.f, 0.f));
+    EXPECT_TRUE(ene_point_in_range(&fwd, {0, 0, 0}, {1, 0, -5}, 10.f, 0.3f));
+    EXPECT_FALSE(ene_point_in_range(&fwd, {0, 0, 0}, {5, 0, -1}, 10.f, 0.3f));
+    EXPECT_FALSE(ene_target_in_range(nullptr, {0, 0, 0}, OBJ_HANDLE_NONE, 1e9f, 0.f));
+
+    EneKeyDistance p[] = {{1, 5.f}, {2, 1.f}, {3, 5.f}, {4, 0.f}, {5, 1.f}};
+    ene_sort_by_distance(5, p);
+    const int keys[] = {4, 2, 5, 1, 3};   // equal distances keep their order
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i].key, keys[i]);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Enemy data writer: the demo stage's rom/enemy.bin, made from our own values. One stage
+// row (the demo stage, enemies on team 1) with a patrol route, a two-triangle floor, two
+// plant points, a side route, two hopper points and a step set for the patrol route; one
+// group set whose four levels each hold robot, zako, phase, boss and object groups.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "enemy/ene_data.h"
+#include "romtool.h"
+#include "romtool_io.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDemoStage = 0;   // the stage id a fresh game flow starts with
+
+EneCurve line(float t1, float v0, float v1) {
+    EneCurve c;
+    c.keys = {{0.f, v0, 0.f, 0.f}, {t1, v1, 0.f, 0.f}};
+    return c;
+}
+
+EneRoute route(float x0, float z0, float x1, float z1, float turn_deg, int length) {
+    EneRoute r;
+    r.length = length;
+    r.divisor = 1;
+    r.has_curves = true;
+    const float t1 = float(length);
+    r.curves[0] = line(t1, x0, x1);
+    r.curves[1] = line(t1, 0.f, 0.f);
+    r.curves[2] = line(t1, z0, z1);
+    r.curves[4] = line(t1, 0.f, turn_deg);
+    r.windows = {{1, length / 4, length / 2}, {2, 0, length}};
+    return r;
+}
+
+EnePlacement point(float x, float z, float yaw, uint8_t group, uint8_t step) {
+    EnePlacement p;
+    p.pos[0] = x;
+    p.pos[2] = z;
+    p.rot[1] = yaw;
+    p.group = group;
+    p.step = step;
+    return p;
+}
+
+EneGroup group(int event_type, uint8_t flags, uint8_t level, uint8_t weight, uint8_t size, uint8_t side,
+               uint8_t mask, std::vector<EneGroupMember> members) {
+    EneGroup g;
+    g.event_type = event_type;
+    g.flags = flags;
+    g.level = level;
+    g.weight = weight;
+    g.size = size;
+    g.side = side;
+    g.subkind_mask = mask;
+    g.members = std::move(members);
+    return g;
+}
+
+EneData demo_data() {
+    EneData d;
+    EneStageRow row;
+    row.stage = kDemoStage;
+    row.enemy_team = 1;
+    row.stage_mode = 0;
+    row.routes = {route(-40.f, -40.f, 40.f, -40.f, 90.f, 1200), route(40.f, 40.f, -40.f, 40.f, -90.f, 900)};
+    row.floor = {-50, 0, -50, 50, 0, -50, 50, 0, 50, -50, 0, -50, 50, 0, 50, -50, 0, 50};
+    row.has_b = true;
+    row.b.entries = {point(-20, 10, 0.f, 0, 0), point(20, 10, float(M_PI), 0, 0)};
+    row.b.count = 2;
+    row.has_c = true;
+    row.c.routes = {route(0.f, -60.f, 0.f, 60.f, 0.f, 600)};
+    row.has_d = true;
+    row.d.entries = {point(-30, -30, 0.5f, 1, 0), point(30, -30, -0.5f, 1, 1)};
+    row.d.count = 2;
+    row.has_e = true;
+    row.e.resize(row.routes.size());
+    for (size_t n = 0; n < row.e.size(); ++n) row.e[n].steps.resize(2 + n);   // zeroed step records
+    d.stages.push_back(row);
+
+    EneGroupSet set;
+    for (uint8_t lv = 0; lv < 4; ++lv) {
+        auto& g = set.levels[lv].groups;
+        const int32_t v = 0;
+        g.push_back(group(1, 1, lv, 10, 2, 0, 0, {{100, 0, 0, v}, {100, 0, 0, v}}));      // plain robots
+        g.push_back(group(1, 0, lv, 5, 1, 0, 0, {{101, 0, 1, 0}}));                         // special robot
+        g.push_back(group(1, 0, lv, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));  // zako
+        g.push_back(group(2, 0, lv, 1, 1, 0, 0, {{102, 0, 7, 0}}));                         // phase robot
+        g.push_back(group(3, 0, lv, 1, 8, 0, 0, {{300, 2, 0, 0}, {301, 3, 0, 0}}));         // boss and core
+        g.push_back(group(4, 0, lv, 4, 1, 0, 0x06, {{400, 4, 0, 0}}));                      // objects, sub-kinds 2, 3
+        g.push_back(group(1, 2, lv, 1, 2, 0, 0, {{103, 0, 2, 0}}));                         // reserved
+    }
+    d.group_sets.push_back(set);
+    return d;
+}
+
+bool write_to(const fs::path& file) {
+    return romtool_write(file, ene_data_write(demo_data()));
+}
+
+}  // namespace
+
+int enemy_build(const fs::path&, const fs::path& rom) { return write_to(rom / "enemy.bin") ? 0 : 1; }
+
+int enemy_run(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: romtool enemy FILE\n");
+        return 2;
+    }
+    return write_to(argv[1]) ? 0 : 1;
+}
