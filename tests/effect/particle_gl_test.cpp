@@ -7,7 +7,7 @@
 
 #include "effect/particle_draw.h"
 #include "fx_fixture.h"
-#include "gl_env.h"
+#include "support/gl_env.h"
 #include "model/objdraw.h"
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
