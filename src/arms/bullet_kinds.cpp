@@ -25,17 +25,6 @@ const float* bparams(const BulletWork& b) { return get_arms_params(b.d.arms_id, 
 
 bool shield_like(const BulletWork& b) { return (b.hit_surface & 0x20020u) != 0; }
 
-void angles_from_dir(BulletWork& b) {
-    const Vec3& d = b.dir;
-    if (std::fabs(d.x) < 1e-5f && std::fabs(d.y) < 1e-5f && std::fabs(d.z) < 1e-5f) {
-        b.pitch = b.yaw = 0;
-    } else {
-        b.pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
-        b.yaw = std::atan2(-d.x, -d.z);
-    }
-    b.roll = 0;
-}
-
 int frames(float seconds) { return int(kFrameRate * seconds); }
 
 // A shield-like surface is passed with an impact; the bullet goes on.
@@ -86,7 +75,7 @@ void straight_start(BulletWork& b, BulletPool&) {
 void straight_update(BulletWork& b, BulletPool&) {
     const float d0 = b.travelled;
     bullet_move_step(b, true, 0);
-    angles_from_dir(b);
+    bullet_angles_from_dir(b);
     if (!bullet_sweep(b, 0)) return;
     bullet_apply_damage(b);
     Vec3 p = b.pos;
@@ -297,7 +286,7 @@ void crawler_update(BulletWork& b, BulletPool&) {
 void shell_flight(BulletWork& b, bool& contact) {
     contact = false;
     bullet_move_step(b, true, 0);
-    angles_from_dir(b);
+    bullet_angles_from_dir(b);
     if (!bullet_sweep(b, 0)) return;
     bullet_note_hit(b);
     if (shield_like(b)) {
@@ -474,7 +463,7 @@ void bouncer_update(BulletWork& b, BulletPool& pool) {
 // ---- kind 6: rocket ----
 void rocket_update(BulletWork& b, BulletPool&) {
     bullet_move_step(b, true, 0);
-    angles_from_dir(b);
+    bullet_angles_from_dir(b);
     if (!bullet_sweep(b, 0)) return;
     if (b.d.arms_id == 644 || b.d.arms_id == 645) b.state |= B(26);
     b.state |= bstate::END;

@@ -4,6 +4,7 @@
 struct BulletWork;
 struct BulletPool;
 
+void bullet_angles_from_dir(BulletWork& b);   // pitch and yaw from the direction
 void bk_strike_start(BulletWork& b, BulletPool& p);
 void bk_strike_update(BulletWork& b, BulletPool& p);
 void bk_missile_start(BulletWork& b, BulletPool& p);

@@ -38,17 +38,6 @@ Vec3 unit(const Vec3& v) {
     return l > 1e-5f ? vec3_scale(v, 1.0f / l) : v;
 }
 
-void angles_from_dir(BulletWork& b) {
-    const Vec3& d = b.dir;
-    if (std::fabs(d.x) < 1e-5f && std::fabs(d.y) < 1e-5f && std::fabs(d.z) < 1e-5f) {
-        b.pitch = b.yaw = 0;
-    } else {
-        b.pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
-        b.yaw = std::atan2(-d.x, -d.z);
-    }
-    b.roll = 0;
-}
-
 Vec3 dir_of_angles(float pitch, float yaw) {
     const float c = std::cos(pitch);
     return {-std::sin(yaw) * c, std::sin(pitch), -std::cos(yaw) * c};
@@ -118,7 +107,7 @@ bool quiet_strike(int id) { return in(id, {467, 551, 807, 808, 814, 815}); }
 
 void strike_update(BulletWork& b, BulletPool&) {
     bullet_move_step(b, false, 0);
-    angles_from_dir(b);
+    bullet_angles_from_dir(b);
     if (b.state & bstate::RESTING) {
         follow_sound(b.sound, b.pos, 1.0f);
         if ((b.state & bstate::KEEP) && b.age >= float(int(bparams(b)[7] * kFrameRate))) b.state &= ~bstate::KEEP;
@@ -353,7 +342,7 @@ void missile_update(BulletWork& b, BulletPool&) {
     }
     if (steers) {
         bullet_move_step(b, true, 0);
-        angles_from_dir(b);
+        bullet_angles_from_dir(b);
     } else {
         remote_path(b);
     }
@@ -407,7 +396,7 @@ void artillery_start(BulletWork& b, BulletPool&) {
 
 void artillery_update(BulletWork& b, BulletPool&) {
     bullet_move_ballistic(b);
-    angles_from_dir(b);
+    bullet_angles_from_dir(b);
     if (bullet_sweep(b, 0)) {
         b.state |= bstate::END;
         bullet_hit_sound(b);
@@ -502,7 +491,7 @@ void beam_aim(BulletWork& b) {
             const Vec3 d = unit(vec3_sub(target, b.pos_start));
             if (len(d) > 0.5f) b.dir = d;
         }
-        angles_from_dir(b);
+        bullet_angles_from_dir(b);
     } else {
         b.dir = dir_of_angles(b.pitch, b.yaw);
         if (arms_owner_is_player(b.d.owner)) {
@@ -655,7 +644,7 @@ void field_update(BulletWork& b, BulletPool&) {
     }
     if (b.phase == 1 || b.phase == 2 || b.phase == 4) {
         bullet_move_step(b, false, 0);
-        angles_from_dir(b);
+        bullet_angles_from_dir(b);
         b.query_mask &= ~0x808u;
     }
     bool hit = false;
@@ -739,6 +728,19 @@ void field_update(BulletWork& b, BulletPool&) {
 }
 
 }  // namespace
+
+// Pitch and yaw of the bullet from its direction (0 for no direction).
+void bullet_angles_from_dir(BulletWork& b) {
+    const Vec3& d = b.dir;
+    if (std::fabs(d.x) < 1e-5f && std::fabs(d.y) < 1e-5f && std::fabs(d.z) < 1e-5f) {
+        b.pitch = b.yaw = 0;
+    } else {
+        b.pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z));
+        b.yaw = std::atan2(-d.x, -d.z);
+    }
+    b.roll = 0;
+}
+
 
 void bk_strike_start(BulletWork& b, BulletPool& p) { strike_start(b, p); }
 void bk_strike_update(BulletWork& b, BulletPool& p) { strike_update(b, p); }
