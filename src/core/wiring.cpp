@@ -10,6 +10,7 @@
 #include "base/debugflags.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "render/txt.h"
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/geom_project.h"
@@ -58,6 +59,8 @@
 #include "hud/hud_services.h"
 #include "hud/map_world.h"
 #include "kulib/kulib.h"
+#include "testmenu/dbg_menu.h"
+#include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -337,6 +340,7 @@ SpriteShaderAdapter g_sprite_shader;
 void install_2d_links() {
     RenderPassLinks links = render_pass_default_links();
     links.sprite_layer = spr_render_layer;
+    links.debug_menu = dbg_text_draw;  // the debug text of the last frame
     render_pass_set_links(links);
     spr_set_shader_seam(&g_sprite_shader);
     screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
@@ -667,6 +671,9 @@ int app_sysmode_hook(int op, int a, int b) {
     case SM_OPEN_TEST_MENU:
         test_menu_task_open();
         return 0;
+    case SM_OPEN_DEBUG_MENU:
+        debug_menu_open();
+        return 0;
     default: return sysmode_default_answer(op, a, b);
     }
 }
@@ -815,7 +822,9 @@ void wiring_install() {
     neighbours.screen_filter_copy = screen_filter_copy;      // screen filters: game half over render half
     neighbours.effect_batch_flip = effect_batch_flip;        // effect batches: the written half goes to the render side
     neighbours.effect_renderer_frame = effect_renderer_frame;  // effect batches: upload of that half
+    neighbours.debug_overlay_flip = dbg_text_swap;           // debug text: the filled buffer goes to the render side
     render_neighbours_install(neighbours);
+    con_set_links(txt_console_links());                      // debug console lines through the text printer
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
@@ -831,7 +840,7 @@ void wiring_install() {
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image
     // Seams whose owners are not built keep their defaults (docs/seams.md):
-    // con_set_links, objhandle_set_owners (all but players and items),
+    // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,

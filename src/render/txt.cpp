@@ -864,6 +864,20 @@ void txt_draw_box(const int32_t rect[4], float margin, uint32_t color) {
               float(rect[3] - rect[1]) + 2 * margin, color);
 }
 
+void txt_draw_box_immediate(const int32_t rect[4], uint32_t color) {
+    if (!rect) return;
+    const GLboolean tex = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(GLubyte(color >> 16), GLubyte(color >> 8), GLubyte(color), GLubyte(color >> 24));
+    glBegin(GL_QUADS);
+    glVertex2f(float(rect[0]), float(rect[1]));
+    glVertex2f(float(rect[2]), float(rect[1]));
+    glVertex2f(float(rect[2]), float(rect[3]));
+    glVertex2f(float(rect[0]), float(rect[3]));
+    glEnd();
+    if (tex) glEnable(GL_TEXTURE_2D);
+}
+
 void txt_box_string(const char* text, float margin) {
     int32_t rect[4];
     if (!text) return;
