@@ -647,6 +647,16 @@ void txt_font_release_all() {
 }
 void txt_fonts_free() { txt_font_release_all(); }
 
+void txt_font_release(int font) {
+    if (font < 0 || font >= TXT_FONTS) return;
+    FitFont*& f = g_font_objects[font];
+    if (!f) return;
+    fit_glyph_drop_font(f);
+    fit_font_destroy(f);
+    delete f;
+    f = nullptr;
+}
+
 int txt_select_layer(int layer) {
     Slot& s = slot();
     const int prev = s.current ? s.current->number : 0;
@@ -779,6 +789,7 @@ void txt_set_shadow(float w, uint32_t c) {
     L().edge_color = c;
     L().edge_style = 0;
 }
+void txt_set_edge_style(bool extra) { L().edge_style = extra ? 1 : 0; }
 void txt_set_style(int style) {
     TextLayer& l = L();
     l.style = style;

@@ -44,6 +44,8 @@ void txt_push_priority(float p);
 void txt_pop_priority();
 void txt_set_current_priority(float p);
 void txt_set_shadow(float width, uint32_t color);
+void txt_set_edge_style(bool extra);  // the border drawn along the axes as well
+void txt_font_release(int font);      // one font's outline file and glyphs
 void txt_set_style(int style);
 
 void txt_print(const char* text);

@@ -153,10 +153,5 @@ TaskInfo* hmp_test_open() { return bare(int32_t(make_tag("HMPT")), 6, 0); }
 // Screens whose own behaviour is not built yet wait for the exit request like the bare ones.
 TaskInfo* avt_test_open() { return bare(int32_t(make_tag("AVTT")), 6); }
 TaskInfo* cad_test_open() { return bare(int32_t(make_tag("CADT")), 6); }
-TaskInfo* col_test_open() { return bare(int32_t(make_tag("COLT")), 6); }
-TaskInfo* snd_test_open() { return bare(int32_t(make_tag("SNDT")), 6); }
-TaskInfo* mov_test_open() { return bare(int32_t(make_tag("MOVT")), 6); }
-TaskInfo* fnt_test_open() { return bare(int32_t(make_tag("FNTT")), 6); }
 TaskInfo* msg_test_open() { return bare(int32_t(make_tag("MSGT")), 6); }
 TaskInfo* emb_test_open() { return bare(int32_t(make_tag("EMBT")), 6); }
-TaskInfo* usr_test_open() { return bare(int32_t(make_tag("USRT")), 6); }
