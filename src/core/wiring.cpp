@@ -580,6 +580,10 @@ void install_score_links() {
     l.sound = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
     l.app_error_flags = app_set_error_flags;
     l.send_arise_event = net_send_arise_event;
+    l.stop_play = [] {
+        GameFlowState& g = game_flow();
+        g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
+    };
     score_set_links(l);
 }
 

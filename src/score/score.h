@@ -114,3 +114,7 @@ bool score_victim_capped(int player, int victim);
 bool score_kind5_complete(int player);
 bool score_mark_team_places();
 CoopTally& score_coop_tally();
+// The own player's best results of the current event (and of the sub-type-5 event of
+// play types 1 and 2), kept in the event slots of the player's stats block.
+bool score_event_record_update();
+bool score_sub5_record_update();

@@ -6,6 +6,8 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "player/player_services.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -124,6 +126,16 @@ uint16_t event_code_of_play() {
     return (sub == 2 || sub == 5) ? 0 : g_env.event_code;
 }
 
+// The player without a rank mission takes its class's promotion mission.
+void assign_rank_mission() {
+    PlayerStats st;
+    pdata_get_stats(st);
+    const int cls = st.b[609];
+    if (st.b[608] != 0 || cls > 45) return;
+    const int row = class_row(cls).mission_row;
+    if (row > 0) pdata_set_rank_mission(row);
+}
+
 void task_init_cb(void* work) {
     ScoreWork* w = static_cast<ScoreWork*>(work);
     *w = ScoreWork();
@@ -138,11 +150,18 @@ void task_init_cb(void* work) {
     w->event_kind = w->event_code >> 12;
     g_rank = RankTable();
     g_coop = CoopTally();
+    assign_rank_mission();
     w->mission_hud = mission_hud_enabled() ? 1 : 0;
     const ScoreRecord& own = g_records[own_index()];
     if (own.mission_id > 0) {
         const MissionRowDef* m = mission_row(own.mission_id);
         w->mission_untimed = (!m || m->time_limit <= 0) ? 1 : 0;
+    }
+    w->handicap_mode = g_env.handicap_mode;
+    if (w->mission_hud && !w->mission_untimed) w->handicap_mode = 0;
+    if (w->handicap_mode != 0) {
+        w->handicap_class = g_env.handicap_class;
+        w->handicap_factor = w->headcount_ratio = 1.0f;
     }
 }
 
@@ -296,7 +315,7 @@ void step_own(ScoreWork& w, ScoreRecord& r) {
             }
         }
     }
-    if (score_is_coop() && r.sortied && !r.disabled) {
+    if (score_is_coop() && r.sortied && !r.disabled && g_env.coop_target_active) {
         const float remain = g_env.coop_remain_s;
         if (remain <= 180.0f && w.remain_s > 180.0f && g_env.team_gauge[1 - own_team_or0()] < g_env.team_gauge[own_team_or0()] &&
             score_team_first(r.player_id))

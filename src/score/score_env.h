@@ -32,6 +32,9 @@ struct ScoreEnv {
     bool net_warning = false;     // the network session's warning condition
     bool tutorial_live = false;
     int min_listed_players = 2;   // players needed for team-place marks
+    int handicap_mode = 0;        // the game setting's event handicap mode (1: class handicap)
+    int handicap_class = 0;
+    bool coop_target_active = false;  // the enemy manager has a current target not in state 1
 };
 
 ScoreEnv& score_env();
@@ -61,8 +64,10 @@ struct ScoreLinks {
     // The event schedule's clock: seconds since 1970 UTC; false when unreadable.
     bool (*now_utc)(int64_t* out) = nullptr;
     void (*upload_result)(int event_id, int value) = nullptr;
-    // The misconduct warning screen (opened once per battle at the second threshold).
+    // The misconduct warning screen (opened once per battle at the second threshold), and
+    // the stop of the play (game-flow flags 19 and 21 set, 20 cleared).
     void (*misconduct_warning)() = nullptr;
+    void (*stop_play)() = nullptr;
 
     // Control points (null: none, no share, no front).
     int (*point_capture_share)(int point, int team) = nullptr;   // -1 none

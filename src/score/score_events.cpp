@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "card/card_services.h"
 #include "player/player_services.h"
 #include "score/score_internal.h"
 
@@ -1038,9 +1039,13 @@ int score_penalty_add(int p, int cause) {
     auto crossed = [](int before, int after, int t) { return before < t && after >= t; };
     if (crossed(old_score, r->penalty_score, th[0])) {
         sat_inc(r->penalty_warnings);
-        if (!exempt) {
-            // The player data's misconduct count lives with the card; the mark is the stats bit.
-            if (r->penalty_warnings >= 3 && score_recording_allowed()) r->stats[0] |= 0x40;
+        if (!exempt && score_recording_allowed()) {
+            int& count = card_services().pdata_misconduct_count();
+            if (count < 255) ++count;
+            if (count >= 3) {
+                r->stats[0] |= 0x40;
+                card_services().pdata_set_misconduct_mark();
+            }
         }
     }
     if (crossed(old_score, r->penalty_score, th[1]) || crossed(old_total, r->penalty_total, th[2])) {
@@ -1048,8 +1053,12 @@ int score_penalty_add(int p, int cause) {
         sat_inc(r->penalty_cautions);
     }
     if ((crossed(old_score, r->penalty_score, th[3]) || crossed(old_total, r->penalty_total, th[4])) && !exempt) {
-        if (score_recording_allowed()) r->stats[0] |= 0x40;
+        if (score_recording_allowed()) {
+            r->stats[0] |= 0x40;
+            card_services().pdata_set_misconduct_mark();
+        }
         r->penalty_stop = 1;
+        if (score_links().stop_play) score_links().stop_play();
         log_print(14, "score: misconduct stops the play of player %d\n", r->player_id);
     }
     return pts;

@@ -621,3 +621,108 @@ bool score_mark_team_places() {
         }
     return true;
 }
+
+// ---- event best records ----
+namespace {
+
+constexpr int kEventSlots = 756;
+constexpr int kSlotTakenCount = 852;
+
+int32_t result_i32(const ScoreRecord& r, int ofs) { return stats_i32(r.result, ofs); }
+void result_add_i32(ScoreRecord& r, int ofs, int64_t v) {
+    int32_t x = result_i32(r, ofs);
+    sat_add(x, v);
+    stats_set_i32(r.result, ofs, x);
+}
+
+// Inserts a value among a slot's five best (highest first); returns their sum.
+int insert_best(uint8_t* slot, int32_t value) {
+    const uint16_t v = uint16_t(std::clamp(value, 0, 65535));
+    uint16_t best[5];
+    for (int k = 0; k < 5; ++k) best[k] = stats_u16(slot, 4 + 2 * k);
+    int pos = 5;
+    for (int k = 0; k < 5; ++k)
+        if (best[k] <= v) {
+            pos = k;
+            break;
+        }
+    if (pos < 5) {
+        for (int k = 4; k > pos; --k) best[k] = best[k - 1];
+        best[pos] = v;
+    }
+    int sum = 0;
+    for (int k = 0; k < 5; ++k) stats_set_u16(slot, 4 + 2 * k, best[k]), sum += best[k];
+    return sum;
+}
+
+// The slot of an event id in the six event slots, or a free one (cleared and counted).
+uint8_t* event_slot(uint8_t* stats, uint16_t id, bool* fresh) {
+    uint8_t* table = stats + kEventSlots;
+    int s = score_find_slot6(table, id, false);
+    *fresh = false;
+    if (s < 0) {
+        s = score_find_slot6(table, id, true);
+        if (s < 0) return nullptr;
+        std::memset(table + 16 * s, 0, 16);
+        stats_set_u16(stats, kSlotTakenCount, u16_add_signed(stats_u16(stats, kSlotTakenCount), 1));
+        *fresh = true;
+    }
+    return table + 16 * s;
+}
+
+}  // namespace
+
+bool score_event_record_update() {
+    ScoreRecord* r = score_record(-2);
+    if (!score_work() || !player_services().has_local_player() || !r || r->event_code == 0) return false;
+    if (!score_recording_allowed()) return false;  // lifetime records change only while recording
+    PlayerStats st;
+    pdata_get_stats(st);
+    bool fresh = false;
+    uint8_t* slot = event_slot(st.b, r->event_code, &fresh);
+    if (!slot) return false;
+    const int kind = r->event_code >> 12;
+    const int bk = score_env().battle_kind;
+    int total = 0;
+    if (kind == 0 && bk != 5 && bk != 6) {
+        result_add_i32(*r, 148, insert_best(slot, result_i32(*r, 36)));
+        total = result_i32(*r, 148);
+    } else if (kind == 3 && bk == 5) {
+        result_add_i32(*r, 156, insert_best(slot, result_i32(*r, 160)));
+        total = result_i32(*r, 156);
+    } else if (kind == 4 && bk == 6) {
+        result_add_i32(*r, 132, insert_best(slot, result_i32(*r, 136)));
+        total = result_i32(*r, 132);
+    } else if (kind == 1) {
+        if (fresh) std::memset(slot, 0, 16);
+        stats_set_u16(slot, 6, uint16_t(std::clamp(result_i32(*r, 132), 0, 65535)));
+        slot[4] = uint8_t(score_env().play_sub_type);
+    } else if (kind == 0 || kind == 3 || kind == 4) {
+        insert_best(slot, 0);
+    }
+    stats_set_u16(slot, 0, r->event_code);
+    stats_set_u16(slot, 2, u16_add_signed(stats_u16(slot, 2), 1));
+    pdata_set_stats(st);
+    card_services().pdata_add_exp(r->event_code, 1, total);
+    return true;
+}
+
+bool score_sub5_record_update() {
+    ScoreRecord* r = score_record(-2);
+    if (!score_work() || !r || !score_recording_allowed()) return false;
+    const uint16_t id = stats_u16(r->result, 344);
+    const int index = result_i32(*r, 348);
+    if (id == 0 || index < 0 || index > 2) return false;
+    PlayerStats st;
+    pdata_get_stats(st);
+    bool fresh = false;
+    uint8_t* slot = event_slot(st.b, id, &fresh);
+    if (!slot) return false;
+    stats_set_u16(slot, 0, id);
+    stats_set_u16(slot, 4, stats_u16(r->result, 346));
+    stats_set_u16(slot, 6 + 2 * index, stats_u16(r->result, 368));
+    stats_set_u16(slot, 2, u16_add_signed(stats_u16(slot, 2), 1));
+    if (slot[12 + index] < 255) ++slot[12 + index];
+    pdata_set_stats(st);
+    return true;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "score/score_rank.h"
 #include "score/score_tables.h"
 
 constexpr int kScorePlayers = 24;
@@ -236,17 +237,6 @@ struct ScoreWork {
     MissionCondition mission_copy[3];
     int32_t mission_points_copy = 0;
     int32_t event_mode = 0;
-};
-
-struct RankEntry {
-    int8_t player = -1, place = 0, human_place = -1, ties = 0;
-};
-struct RankList {
-    int16_t count = 0, human_count = 0;
-    RankEntry entries[kScorePlayers];
-};
-struct RankTable {
-    RankList lists[3];  // team 0, team 1, all players
 };
 
 struct CoopTally {
