@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/log.h"
 #include "base/task.h"
@@ -137,8 +138,7 @@ void assign_rank_mission() {
 }
 
 void task_init_cb(void* work) {
-    ScoreWork* w = static_cast<ScoreWork*>(work);
-    *w = ScoreWork();
+    ScoreWork* w = new (work) ScoreWork();  // the task's zeroed block takes our defaults
     g_work = w;
     refresh_env();
     score_tables_reset();

@@ -278,3 +278,36 @@ TEST_F(ScoreTest, TaskUpdateRotatesAndSamples) {
     EXPECT_FALSE(score_clock_start(0, 0));
     EXPECT_EQ(score_get_entry(0), nullptr);
 }
+
+TEST_F(ScoreTest, TeamPlaceMarksOncePerBattle) {
+    score_env().play_type = 1;
+    score_env().min_listed_players = 5;  // four listed players: too few
+    rec(1).kind_sums[1] = 60;
+    score_work()->finished = 1;
+    EXPECT_TRUE(score_mark_team_places());
+    EXPECT_EQ(rec(1).team_place_bits, 0);
+    score_env().min_listed_players = 2;
+    EXPECT_TRUE(score_mark_team_places());  // the once-flag holds
+    EXPECT_EQ(rec(1).team_place_bits, 0);
+    score_task_init();
+    score_work()->finished = 1;
+    EXPECT_TRUE(score_mark_team_places());
+    EXPECT_EQ(rec(1).team_place_bits, 1u << 1);
+    score_task_exit();
+    EXPECT_FALSE(score_mark_team_places());
+}
+
+TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
+    players.cls[0] = 10, players.cls[1] = 11, players.cls[2] = 12, players.cls[3] = 30;
+    players.cpu_mask = 1u << 3;  // a computer player is not sampled
+    ScoreWork& w = *score_work();
+    score_sample_teams(w);
+    EXPECT_EQ(w.sample_count, 1);
+    EXPECT_EQ(w.avg_class, 11);
+    players.cls[2] = 13;
+    score_sample_teams(w);
+    EXPECT_EQ(w.avg_class, 12);  // (11 + 11.33) / 2 rounded up
+    players.present_mask = 0;
+    score_sample_teams(w);
+    EXPECT_EQ(w.sample_count, 2);
+}
