@@ -48,7 +48,7 @@ int take_steps(float& acc, float amount, float step) {
     if (!(step > 0) || !(acc >= step)) return 0;
     const double n = std::floor(double(acc) / double(step));
     acc = float(double(acc) - n * double(step));
-    return n > 1e6 ? 1000000 : int(n);
+    return n > 10000 ? 10000 : int(n);  // one call never makes more than 10000 steps
 }
 
 void st_u8(ScoreRecord* r, int ofs) { stats_add_u8(r->stats + ofs, 1); }

@@ -143,6 +143,12 @@ TEST_F(ScoreTest, StepMembersDrainTheirAccumulators) {
     EXPECT_EQ(rec(0).friendly_fire_hits, 0);
     EXPECT_EQ(count_score_fire_friend(0, 1, 30000.0f), -10);
     EXPECT_EQ(rec(0).penalty_score, 3);
+    // A step tuned to 0 awards nothing (and never loops).
+    score_set_weight(24, 0);
+    EXPECT_EQ(count_score_repair(0, 1e9f, 3), 0);
+    score_set_weight(68, -5);
+    EXPECT_EQ(count_score_barrier_damage(0, 1e9f), 0);
+    EXPECT_EQ(rec(0).barrier_pts, 0);
 }
 
 TEST_F(ScoreTest, ConquerExistenceResetsThePointOnANewKey) {
