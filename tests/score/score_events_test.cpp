@@ -230,3 +230,23 @@ TEST_F(ScoreTest, RatioLevels) {
         EXPECT_EQ(score_ratio_level(r.ratio), r.level) << r.kind << " " << r.ratio;
     }
 }
+
+TEST_F(ScoreTest, DetectionsQueueAndFlushOncePerFrame) {
+    for (int k = 0; k < 5; ++k) {
+        count_score_detection(0, 2);
+        count_score_detection(0, 3);
+    }
+    EXPECT_EQ(rec(0).pending_detections, 10);
+    EXPECT_EQ(rec(0).pending_detection_value, 240);
+    score_task_update();  // 10 queued: x 0.7 -> 168 -> one step of W35 100, W34 2 points
+    EXPECT_EQ(rec(0).detections, 10);
+    EXPECT_EQ(rec(0).detection_pts, 2);
+    EXPECT_EQ(rec(0).detection_acc, 68);
+    ASSERT_EQ(score_calls().notices.size(), 1u);
+    EXPECT_EQ(score_calls().notices[0].text, "索敵に成功");
+    // L4 (10) detections of one target at most.
+    for (int k = 0; k < 6; ++k) count_score_detection(0, 2);
+    EXPECT_EQ(rec(0).pending_detections, 5);
+    EXPECT_EQ(count_score_detection(0, 24), 0);
+    EXPECT_EQ(rec(0).pending_detections, 5);
+}
