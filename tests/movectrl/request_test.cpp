@@ -450,7 +450,9 @@ TEST_F(Requests, SecondJumpKindsChooseTheAirAction) {
         EXPECT_EQ(r.second_jump, k.second_jump);
         EXPECT_EQ(r.upper_request, k.upper_request);
         EXPECT_EQ(unit.link_unit, k.link_unit);
-        if (k.link_unit >= 0) EXPECT_EQ(r.motion.index8, 2);
+        if (k.link_unit >= 0) {
+            EXPECT_EQ(r.motion.index8, 2);
+        }
         r.motion.main_unit = nullptr;
     }
 }
