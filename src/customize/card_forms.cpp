@@ -43,20 +43,22 @@ void set(const Layout& l, uint8_t* info, uint32_t id, bool v) {
     cstm_owned_set_layout(id, v, info, l.avatar_at, l.chara_at);
 }
 
-// Moves the bits of ids below `limit`; counts the owned ids at or above it.
+// Moves the bits of ids below `limit`; counts the owned ids at or above it. Avatar rows
+// count only for the block's own character: the avatar bitmap holds part numbers, so a
+// row of another character would alias one of its parts.
 int transfer(const uint8_t* src, const Layout& sl, uint8_t* dst, const Layout& dl, int limit, bool write_cleared = false,
              int skip_chara = -1) {
+    if (!sl.by_id) skip_chara = src[sl.chara_at];
     int dropped = 0;
     for (uint32_t id = 1; id <= CSTM_ID_MAX; ++id) {
         if (!cstm_get_item(id)) continue;
+        if (skip_chara >= 0 && cstm_item_kind(id) == CSTM_KIND_AVATAR &&
+            (cstm_get_item(id)->own_index >> 11) != skip_chara)
+            continue;
         const bool owned = test(sl, src, id);
         if (int(id) >= limit) {
             if (owned) ++dropped;
             continue;
-        }
-        if (skip_chara >= 0 && cstm_item_kind(id) == CSTM_KIND_AVATAR) {
-            const CustomItem* it = cstm_get_item(id);
-            if ((it->own_index >> 11) != skip_chara) continue;
         }
         if (owned) set(dl, dst, id, true);
         else if (write_cleared) set(dl, dst, id, false);
