@@ -31,6 +31,23 @@ struct CstmPurchaseRequest {
     uint32_t player2 = 0, player3 = 0;
 };
 
+// A chip-table row (chips 0..318).
+struct CstmChipRow {
+    int32_t cost = 0;
+    uint8_t grade = 0;
+    uint8_t family = 0;  // rows with bit 0x2 have an action group
+    float effects[4] = {};
+    int32_t type = 0;    // the system key
+};
+
+// A robot part record as customise reads it (by a part item's kind value).
+struct CstmPartRecord {
+    int32_t slot = 0;          // 0 head, 1 body, 2 arm, 3 leg
+    float values[26] = {};     // by value slot; multipliers as offsets from 1.0
+    float chip_capacity = 0;   // the part's chip-capacity parameter
+    uint16_t set_id = 0;
+};
+
 struct CstmLinks {
     // Scoring. Boxes 1..47 (null: the boxes of the item table file); counter records
     // (null: none, so counter exchanges have no cost); the cap of a counter (null: 9999).
@@ -62,6 +79,11 @@ struct CstmLinks {
     void (*count_purchase)(uint16_t item, int price) = nullptr;
     // Tuning of a robot part's record named by an item row's kind value (null: ignored).
     void (*part_tune)(uint32_t kind_value, int param, float value) = nullptr;
+    // The chip table (null: no chip rows), the robot part records (null: none) and the
+    // set bonus of four robot parts (null: never a set).
+    bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
+    bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;
+    bool (*set_bonus)(const uint16_t part_ids[4], float out[26]) = nullptr;
 };
 
 void cstm_set_links(const CstmLinks& links);
