@@ -69,13 +69,13 @@ void append_item(CstmExchangeResult* r, uint16_t id) {
         }
 }
 
-// Adds one to a counter, capped, and counts it in statistics row 2.
-void gain_counter(int index, CstmExchangeResult* r) {
+// Adds one to a counter, capped; a bought counter also counts in statistics row 2.
+void gain_counter(int index, CstmExchangeResult* r, bool count_stat = true) {
     PlayerStats st;
     pdata_get_stats(st);
     set_counter(st, index, std::min(counter_of(st, index) + 1, cstm_counter_cap(index)));
     pdata_set_stats(st);
-    if (cstm_links().add_counter_stat) cstm_links().add_counter_stat(2, index, 1);
+    if (count_stat && cstm_links().add_counter_stat) cstm_links().add_counter_stat(2, index, 1);
     if (r && index >= 0 && index < 35) r->counts[index] += 1;
 }
 
@@ -118,7 +118,7 @@ bool take_one(CustomItemWork* w, CstmExchangeResult* r, const CstmExchangeEntry&
             for (int k = 0; k < n; ++k) {
                 run += box->contents[k].weight;
                 if (run > pick) {
-                    gain_counter(box->contents[k].counter, r);
+                    gain_counter(box->contents[k].counter, r, false);
                     break;
                 }
             }
