@@ -266,7 +266,8 @@ bool cstm_net_set_is_valid(const uint8_t* set) {
 int cstm_chip_action_group(int chip) {
     CstmChipRow r;
     if (!chip_row(chip, &r) || !(r.family & 0x2)) return -1;
-    return int(r.effects[1]);
+    const float g = r.effects[1];
+    return g > -2147483648.0f && g < 2147483648.0f ? int(g) : -1;
 }
 
 int cstm_chip_cost_sum(const uint16_t chips[16]) {
@@ -328,7 +329,7 @@ int cstm_item_param_sum(const uint16_t* units, bool uncapped) {
         CstmPartRecord rec;
         if (part_record(units[2 * p], &rec)) sum += rec.chip_capacity;
     }
-    int total = int(sum);
+    int total = sum > 1e9f ? 1000000000 : sum > 0 ? int(sum) : 0;
     if (!uncapped && total > 120) total = 120;
     return total;
 }

@@ -465,6 +465,8 @@ bool cstm_item_set_param(uint32_t id, int param, float value) {
     if (!g_set || !cstm_get_item(id)) return false;
     CustomItem& it = g_tables.items[id];
     CustomCondition& c = it.cond;
+    // Truncated toward zero; values outside 32 bits (or not numbers) are refused.
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return false;
     const int64_t v = int64_t(value);
     switch (param) {
     case 0: c.threshold1 = uint32_t(v); return true;

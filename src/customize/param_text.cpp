@@ -256,8 +256,11 @@ void param_text_set_shared_factor(float k) { g_shared_factor = k; }
 int cstm_arms_ammo_scaled(int id, float factor) {
     if (id < 0 || id > 1010) return 0;
     const Rec rec(id);
-    const int64_t f = int64_t(std::lround(double(factor) * 1000.0));
-    return int(int64_t(rec.spare() + 1) * rec.rounds() * f / 1000);
+    const double scaled = double(factor) * 1000.0;
+    if (!(scaled > -1e12 && scaled < 1e12)) return 0;
+    const int64_t f = int64_t(std::llround(scaled));
+    const __int128 t = __int128(int64_t(rec.spare()) + 1) * rec.rounds() * f / 1000;
+    return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : int(t);
 }
 
 const char* param_grade_text(int index) { return index >= 0 && index < 29 ? kGrades[index] : ""; }
@@ -498,7 +501,8 @@ bool param_text_fill(ParamTextRow* r, int kind, int arms_id) {
         if (type == 65) r->value = rec.q(3), fmt(r, "毎秒%.0f", double(r->value));
         else if (type == 79) r->value = rec.q(2), fmt(r, "毎秒%.0f", double(r->value));
         else if (type == 80) {
-            const long n = std::lround(double(rec.q(4)));
+            const double q4 = double(rec.q(4));
+            const long n = q4 > -1e9 && q4 < 1e9 ? std::lround(q4) : 0;
             fmt(r, "毎秒%.0f×%ld", double(rec.q(1)), n);
             r->value = rec.q(1) * rec.q(4);
         } else if (rec.fire() & 0x8000000) {

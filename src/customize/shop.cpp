@@ -415,7 +415,10 @@ int cstm_exchange_max_count(int index, bool check_points, bool need_link, bool u
         const int allow = pdata_counter_allowance(value);
         if (allow != -1) room = std::min(room, std::max(allow, 0));
     }
-    if (check_points) room = std::min(room, int(pdata_get_game_points() / float(cstm_exchange_points_price(index))));
+    if (check_points) {
+        const float units = pdata_get_game_points() / float(cstm_exchange_points_price(index));
+        room = std::min(room, units >= float(room) ? room : units > 0 ? int(units) : 0);
+    }
     return room;
 }
 
