@@ -1,5 +1,6 @@
 // The item table file: what is refused, and the accessors over the demo rows.
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "base/bytes.h"
@@ -133,4 +134,15 @@ TEST_F(CstmTest, SetParamWritesTheNamedFields) {
     EXPECT_EQ(cstm_get_item(3021)->cond.token_kind, 0xFFFF);
     EXPECT_FALSE(cstm_item_set_param(3001, 11, 1.f));
     EXPECT_FALSE(cstm_item_set_param(0, 2, 1.f));
+}
+
+// The demo data set's table (written by romtool) is accepted as it stands.
+TEST_F(CstmTest, DemoRomFileParses) {
+    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/cstm_item.bin", std::ios::binary);
+    if (!in) GTEST_SKIP() << "demo data set not built";
+    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CustomTableImage t;
+    std::string err;
+    ASSERT_TRUE(cstm_table_parse(f.data(), f.size(), t, err)) << err;
+    EXPECT_EQ(cstm_table_write(t), cstm_table_write(cstm_table_demo()));
 }
