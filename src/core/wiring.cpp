@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/debugflags.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
@@ -42,6 +43,10 @@
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/ene_data.h"
@@ -74,6 +79,12 @@
 #include "player/player_move.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
+#include "netservice/nickname.h"
+#include "netservice/nuct_webcard.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
+#include "model/robparts.h"
+#include "card/cardrec.h"
 #include "gamenet/extimage.h"
 #include "netservice/card_upload.h"
 #include "netservice/nuct.h"
@@ -873,6 +884,91 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
+// The customise item table seen by its neighbours: nickname items, the web-settable
+// ownership of a card's web data, avatar and emblem items, robot part items; and what
+// customise asks of the title-server session (purchases, link level, the player's words).
+class CstmWebItems : public WebItemTable {
+public:
+    uint32_t item_flags(int id) override {
+        const CustomItem* it = cstm_get_item(uint32_t(id));
+        return it ? it->cond.acquire : 0;
+    }
+    bool item_is_owned(int id, const uint8_t (&block)[CSTM_OWNED_BYTES]) override {
+        return cstm_item_is_owned(uint32_t(id), block);
+    }
+    void item_set_owned(int id, bool owned, uint8_t (&block)[CSTM_OWNED_BYTES]) override {
+        cstm_owned_set(uint32_t(id), owned, block);
+    }
+    void avatar_parts_from_codes(const uint16_t (&codes)[AVATAR_PARTS], uint16_t (&ids)[AVATAR_PARTS]) override {
+        cstm_avatar_parts_from_codes(codes, ids);
+    }
+};
+
+int32_t cstm_row_value(uint16_t item, uint32_t kind) {
+    const CustomItem* it = cstm_get_item(item);
+    return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
+}
+
+void install_customise_links() {
+    static CstmWebItems web_items;
+    install_web_item_table(&web_items);
+    // The nickname table's "player" is the player's item block (CustomItemWork).
+    static const NicknameItemSource nickname_items = {
+        [](uint16_t id, uint16_t* w0, uint16_t* w1, int8_t* grade) {
+            const CustomItem* it = cstm_get_item(id);
+            if (!it) return false;
+            if (w0) *w0 = uint16_t(it->kind_word);
+            if (w1) *w1 = uint16_t(it->kind_value);
+            if (grade) *grade = int8_t(it->sort_rank);
+            return true;
+        },
+        [](const void* player, uint16_t id) {
+            return cstm_item_work_is_owned(static_cast<const CustomItemWork*>(player), id);
+        },
+        [](const void* player, uint16_t id) {
+            return cstm_item_work_owned_change(static_cast<const CustomItemWork*>(player), id) > 0;
+        },
+    };
+    nickname_set_item_source(&nickname_items);
+    AvatarLinks avatar;
+    avatar.item_part = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_AVATAR); };
+    avatar.part_item = [](int32_t part) { return part < 0 ? uint16_t(0) : cstm_find_item_by_kind(CSTM_KIND_AVATAR, uint32_t(part)); };
+    avatar_set_links(avatar);
+    EmblemLinks emblem;
+    emblem.item_definition = [](uint16_t item) { return cstm_row_value(item, CSTM_KIND_EMBLEM); };
+    emblem_set_links(emblem);
+    RobPartsLinks parts;
+    parts.item = [](uint32_t item, uint32_t* part) {
+        const int32_t v = item <= 0xFFFF ? cstm_row_value(uint16_t(item), CSTM_KIND_PART) : -1;
+        if (v < 0) return false;
+        if (part) *part = uint32_t(v);
+        return true;
+    };
+    rob_parts_set_links(parts);
+
+    CstmLinks l;
+    l.link_level = nupl_get_link_level;
+    l.purchase_busy = nuct_purchase_busy;
+    l.purchase_succeeded = nuct_purchase_done;
+    l.request_purchase = [](const CstmPurchaseRequest& r) {
+        NuctPurchase p{};
+        p.card_id = r.player1;
+        p.item_id = r.item;
+        p.material_id = r.counter == 255 ? int8_t(-1) : int8_t(r.counter);
+        p.material_count = r.units;
+        p.card_load_time = int64_t(uint64_t(r.player2) | (uint64_t(r.player3) << 32));
+        return nuct_purchase_start(p);
+    };
+    // The save slot's identity: card id and the card's load time (low and high words).
+    l.player_words = [](uint32_t out[3]) {
+        const PlayerData& pd = card_services().pdata_current();
+        out[0] = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
+        out[1] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
+        out[2] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
+    };
+    cstm_set_links(l);
+}
+
 }  // namespace
 
 void wiring_install() {
@@ -929,6 +1025,7 @@ void wiring_install() {
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image
+    install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
@@ -937,5 +1034,5 @@ void wiring_install() {
     // time_set_network_clock,
     // mem_set_page_drawer, gameforms_set_room_word, card_player_seam_install,
     // bookkeeping_set_credit_kind_source, nuct_install_round_source,
-    // install_web_item_table, install_avatar_presets.
+    // install_avatar_presets; customise's scoring, rule and career links (cstm_set_links).
 }

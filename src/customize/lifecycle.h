@@ -1,7 +1,6 @@
-// Entry points of the customise module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the customise module that the start-up and the teardown call.
 #pragma once
 
-void custom_data_init();
-void custom_data_free();
-void cstm_param_table_init();
+void custom_data_init();       // the item table (rom/cstm_item.bin)
+void custom_data_free();       // frees it
+void cstm_param_table_init();  // nothing to prepare beyond the table yet

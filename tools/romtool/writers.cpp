@@ -50,6 +50,8 @@ int item_build(const std::filesystem::path&, const std::filesystem::path&);
 int item_run(int, char**);
 int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
 int enemy_run(int, char**);
+int cstm_build(const std::filesystem::path&, const std::filesystem::path&);
+int cstm_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -92,6 +94,7 @@ const RomWriter kWriters[] = {
      portrait_build, portrait_run},
     {"item", "writes rom/item.bin, the item definitions and behaviour kinds (generated)", item_build, item_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
+    {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

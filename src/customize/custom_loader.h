@@ -1,0 +1,62 @@
+// The custom data loader: brings in the models of one CustomData slot by slot (22 slots:
+// nothing, the four robot units, the 16 arms, the requested arms), one slot per step so
+// screens keep animating, marks what it loads with an owner id, gives a slot up after
+// 20 seconds (and ends the load there), and releases exactly what it loaded.
+#pragma once
+#include <cstdint>
+
+#include "card/pdata.h"
+
+constexpr int CSTM_LOADER_SLOTS = 22;
+constexpr float CSTM_LOADER_LIMIT_S = 20.0f;
+
+struct CustomDataLoader {
+    int32_t state = 0;  // 0 idle, 1 prepared, 2 loading, 3 finished
+    CustomData custom;
+    int32_t slot = 0;
+    int32_t slot_started = 0;
+    int32_t owner = -1;
+    uint32_t slot_start_time = 0;  // microseconds
+    uint32_t failed = 0;           // bit s: slot s was given up
+};
+
+// One resource of a slot: an object set or an entry of a sprite bank.
+struct CstmLoaderResource {
+    int32_t type = 0;  // 0 object set, 1 sprite-bank entry (bank in the low 12 bits of `id` >> 16 ...)
+    int32_t id = 0;
+};
+constexpr int CSTM_LOADER_RESOURCES = 12;
+
+// The resource layer as the loader uses it; null entries mean "nothing there": no
+// resources listed, loads that finish at once, nothing to free. `now_usec` null reads
+// the base clock.
+struct CstmLoaderResources {
+    // Robot part (its kind value, colour number): the resources to load, count returned.
+    int (*part_resources)(uint32_t part_value, uint32_t colour, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) = nullptr;
+    // Arms id 0..1010: its object sets, count returned.
+    int (*arms_objsets)(int arms_id, int32_t out[CSTM_LOADER_RESOURCES]) = nullptr;
+    void (*load)(const CstmLoaderResource& r, bool immediate) = nullptr;
+    bool (*busy)(const CstmLoaderResource& r) = nullptr;
+    void (*release)(const CstmLoaderResource& r) = nullptr;
+    void (*set_owner)(const CstmLoaderResource& r, int32_t owner) = nullptr;
+    uint32_t (*now_usec)() = nullptr;
+};
+void cstm_loader_set_resources(const CstmLoaderResources& r);
+// The object-set layer of the models module, for start-up (part and arms lists stay empty
+// until the robot part data can name them).
+CstmLoaderResources cstm_loader_default_resources();
+
+void custom_loader_clear(CustomDataLoader* l);
+void custom_loader_load_sync(const CustomData* cd, CustomDataLoader* l);
+bool custom_loader_begin(const CustomData* cd, CustomDataLoader* l);
+bool custom_loader_step(CustomDataLoader* l, bool immediate);
+bool custom_loader_is_loading(CustomDataLoader* l);
+bool custom_loader_finish(CustomDataLoader* l);
+void custom_loader_release(CustomDataLoader* l);
+void custom_loader_release_if_used(CustomDataLoader* l);
+int custom_loader_slot_items(const CustomDataLoader* l, uint16_t out[2], int slot);
+
+bool custom_loader_slot_start(const uint16_t ids[2], bool immediate);
+bool custom_loader_slot_busy(const uint16_t ids[2]);
+void custom_loader_slot_free(const uint16_t ids[2]);
+void custom_loader_slot_set_owner(const uint16_t ids[2], int32_t owner);

@@ -1,0 +1,10 @@
+// Start-up and teardown of the customise data.
+#include "customize/lifecycle.h"
+
+#include "customize/cstm_table.h"
+
+void custom_data_init() { cstm_table_init(); }
+void custom_data_free() { cstm_table_release(); }
+// The tuning entries of the general parameter block reach the rows through
+// cstm_item_set_param once a tuning kind is assigned to the item table.
+void cstm_param_table_init() {}

@@ -1,0 +1,46 @@
+// Shared set-up of the customise tests: the demo item table installed, a fake player
+// (stats, custom block, game points, allowances) and the customise links cleared.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/bytes.h"
+#include "base/rand.h"
+#include "card/pdata.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_table.h"
+#include "fake_card_services.h"
+
+class CstmFakePlayer : public FakeCardServices {
+public:
+    CstmFakePlayer() { loaded = true; }
+    bool pdata_get_custom(CustomData& out) override {
+        out = pd.custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override { pd.custom = in; }
+    int pdata_counter_allowance(int index) override { return index >= 0 && index < 35 ? pd.allowances[index] : 0; }
+};
+
+class CstmTest : public ::testing::Test {
+protected:
+    CstmFakePlayer player;
+    void SetUp() override {
+        ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+        cstm_set_links(CstmLinks());
+        install_card_services(&player);
+        game_srand(1);
+    }
+    void TearDown() override {
+        install_card_services(nullptr);
+        cstm_set_links(CstmLinks());
+        cstm_table_release();
+    }
+    // Stats fields by offset.
+    void stat_u32(size_t off, uint32_t v) { bytes::put_u32le(player.pd.stats.b + off, v); }
+    void stat_u16(size_t off, uint16_t v) { bytes::put_u16le(player.pd.stats.b + off, v); }
+    void stat_u8(size_t off, uint8_t v) { player.pd.stats.b[off] = v; }
+    void counter(int i, uint16_t v) { stat_u16(12 + 2 * size_t(i), v); }
+    int counter(int i) const { return bytes::get_u16le(player.pd.stats.b + 12 + 2 * size_t(i)); }
+};

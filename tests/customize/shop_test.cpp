@@ -1,0 +1,230 @@
+// Shop purchases and the exchange list over fake session answers.
+#include "customize/shop.h"
+
+#include <vector>
+
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "cstm_fixture.h"
+
+namespace {
+
+std::vector<CstmTradeEntry> g_trades;
+std::vector<CstmPurchaseRequest> g_requests;
+bool g_accept = true, g_busy = false, g_success = true;
+int g_link = 1;
+int g_stat_rows[3][35];
+
+CstmLinks session_links() {
+    CstmLinks l;
+    l.trade_list = [](const CstmTradeEntry** out) {
+        *out = g_trades.data();
+        return int(g_trades.size());
+    };
+    l.request_purchase = [](const CstmPurchaseRequest& r) {
+        g_requests.push_back(r);
+        return g_accept;
+    };
+    l.purchase_busy = [] { return g_busy; };
+    l.purchase_succeeded = [] { return g_success; };
+    l.link_level = [] { return g_link; };
+    l.rule_token_limit = [] { return 31; };
+    l.counter_info = [](int index, CstmCounterInfo* out) {
+        out->token_index = 29;
+        out->token_amount = 4;
+        out->points_price = 100;
+        out->family = int8_t(index % 4);
+        return true;
+    };
+    l.add_counter_stat = [](int row, int index, int amount) {
+        if (row >= 0 && row < 3 && index >= 0 && index < 35) g_stat_rows[row][index] += amount;
+        return true;
+    };
+    return l;
+}
+
+class CstmShopTest : public CstmTest {
+protected:
+    CustomItemWork w;
+    void SetUp() override {
+        CstmTest::SetUp();
+        g_trades.clear();
+        g_requests.clear();
+        g_accept = true;
+        g_busy = false;
+        g_success = true;
+        g_link = 1;
+        std::memset(g_stat_rows, 0, sizeof(g_stat_rows));
+        cstm_set_links(session_links());
+        cstm_custom_data_init(&player.pd.custom);
+        cstm_item_work_clear(&w);
+        for (int i = 0; i < 35; ++i) player.pd.allowances[i] = -1;
+    }
+    int build(std::vector<CstmTradeEntry> trades) {
+        g_trades = std::move(trades);
+        cstm_exchange_list_build();
+        return cstm_exchange_count();
+    }
+};
+
+}  // namespace
+
+TEST_F(CstmShopTest, ShopRequestPollAndApply) {
+    stat_u32(96, 100);  // 3001: shop, total 100, price 500
+    player.pd.game_points = 400;
+    EXPECT_FALSE(cstm_shop_item_buyable(3001, &w, true, true));
+    EXPECT_FALSE(cstm_shop_request(&w, 3001));
+    EXPECT_EQ(iw_get(w, iwoff::REQ_STATE), -1);
+    EXPECT_TRUE(g_requests.empty());
+    player.pd.game_points = 600;
+    ASSERT_TRUE(cstm_shop_request(&w, 3001));
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0].item, 3001);
+    EXPECT_EQ(g_requests[0].counter, 255);
+    EXPECT_TRUE(player.pd.status & 0x400);
+    g_busy = true;
+    EXPECT_EQ(cstm_shop_poll(&w), 0);
+    g_busy = false;
+    EXPECT_EQ(cstm_shop_poll(&w), 1);
+    EXPECT_FLOAT_EQ(player.pd.game_points, 100);
+    EXPECT_TRUE(cstm_item_work_is_owned(&w, 3001));
+    EXPECT_TRUE(cstm_item_is_owned(3001, cd_info(player.pd.custom)));
+    EXPECT_FALSE(cstm_shop_item_buyable(3001, &w, false, false));  // owned now
+}
+
+TEST_F(CstmShopTest, ConfirmedPurchaseNoLongerValidAppliesNothing) {
+    stat_u32(96, 100);
+    player.pd.game_points = 600;
+    ASSERT_TRUE(cstm_shop_request(&w, 3001));
+    player.pd.game_points = 10;  // spent elsewhere meanwhile
+    EXPECT_EQ(cstm_shop_poll(&w), -1);
+    EXPECT_FALSE(cstm_item_work_is_owned(&w, 3001));
+    EXPECT_FLOAT_EQ(player.pd.game_points, 10);
+    g_link = 0;  // no link: not requested
+    player.pd.game_points = 600;
+    EXPECT_FALSE(cstm_shop_request(&w, 3001));
+}
+
+TEST_F(CstmShopTest, ShopMaterialsArePaid) {
+    counter(1, 2);
+    player.pd.game_points = 1000;
+    counter(1, 1);
+    EXPECT_FALSE(cstm_shop_item_buyable(3082, &w, true, false));  // level 12, or 2 of material 1
+    counter(1, 2);
+    EXPECT_TRUE(cstm_shop_item_buyable(3082, &w, true, false));   // through its second block
+    EXPECT_EQ(cstm_shop_apply(&w, 3082), 200);
+    EXPECT_EQ(counter(1), 2);  // its own block has no material flag: nothing taken
+    // An own block with materials pays them.
+    CustomCondition& c = const_cast<CustomItem*>(cstm_get_item(3080))->cond;
+    c.acquire = 0x800 | 0x2000;
+    c.materials[0][0] = 1;
+    c.materials[0][1] = 2;
+    EXPECT_EQ(cstm_shop_apply(&w, 3080), 200);
+    EXPECT_EQ(counter(1), 0);
+    EXPECT_FLOAT_EQ(player.pd.game_points, 600);
+}
+
+TEST_F(CstmShopTest, ListKeepsValidEntriesUpTo128) {
+    std::vector<CstmTradeEntry> many;
+    for (int i = 0; i < 200; ++i) many.push_back({1, 3021, 0});
+    EXPECT_EQ(build(many), 128);
+    EXPECT_EQ(build({{1, 3021, 10},   // token 29, 3 each
+                     {1, 21, 0},      // no token cost: refused
+                     {2, 1, 0},       // box with contents, token 29
+                     {2, 48, 0},      // no such box
+                     {3, 5, 0},       // counter for tokens
+                     {4, 6, 0},       // counter for points
+                     {4, 33, 0},      // a token counter above the limit
+                     {9, 1, 0}}),
+              4);
+    EXPECT_EQ(cstm_exchange_item(0), 3021);
+    EXPECT_EQ(cstm_exchange_entry(0)->expiry.year, 2015);
+    EXPECT_EQ(cstm_exchange_entry(0)->expiry.month, 2);
+    EXPECT_EQ(cstm_exchange_entry(0)->expiry.day, 11);
+    EXPECT_EQ(cstm_exchange_box(1), 1);
+    EXPECT_EQ(cstm_exchange_counter(2), 5);
+    EXPECT_EQ(cstm_exchange_counter(0), -1);
+    EXPECT_EQ(cstm_exchange_token(0), 29);
+    EXPECT_EQ(cstm_exchange_amount(0), 3);
+    EXPECT_EQ(cstm_exchange_points_price(3), 100);
+    EXPECT_EQ(cstm_exchange_points_price(2), 0);
+    EXPECT_EQ(cstm_exchange_box_value(1), 1);
+    EXPECT_TRUE(cstm_exchange_index_invalid(5));
+    EXPECT_EQ(cstm_exchange_type(-1), 0);
+    g_trades.clear();
+    cstm_exchange_list_build();
+    EXPECT_EQ(cstm_exchange_count(), 0);
+}
+
+TEST_F(CstmShopTest, TakeSettlesOnlyWhatCanBeAfforded) {
+    build({{1, 3021, 0}, {3, 5, 0}, {2, 1, 0}});
+    counter(29, 8);  // three units of 4 are not affordable
+    CstmExchangeResult r;
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 1, 3), 0);
+    EXPECT_EQ(counter(29), 8);
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 1, 2), 2);
+    EXPECT_EQ(counter(29), 0);
+    EXPECT_EQ(counter(5), 2);
+    EXPECT_EQ(r.counts[5], 2);
+    EXPECT_EQ(g_stat_rows[1][29], 8);
+    EXPECT_EQ(g_stat_rows[2][5], 2);
+    counter(29, 3);
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 1);  // the item
+    EXPECT_EQ(r.items[0], 3021);
+    EXPECT_TRUE(cstm_item_work_is_owned(&w, 3021));
+    EXPECT_EQ(cstm_exchange_stock(&w, 0, false, true), 0);  // owned now
+    counter(29, 2);
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 2, 1), 1);  // box 1: three counter draws
+    EXPECT_EQ(r.counts[1] + r.counts[2] + r.counts[3], 3);
+    EXPECT_EQ(counter(29), 0);
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 2, 0), 0);
+}
+
+TEST_F(CstmShopTest, PoolBoxWithoutCandidatesKeepsTheTokens) {
+    build({{2, 2, 0}});  // pool box, key 1, token 30 x 1
+    counter(30, 5);
+    // Own every candidate: nothing can be drawn.
+    for (uint16_t id : {17327, 4600, 310}) cstm_owned_set(id, true, iw_set_ptr(w, iwoff::OWNED));
+    CstmExchangeResult r;
+    EXPECT_EQ(cstm_exchange_stock(&w, 0, false, true), 0);
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 0);
+    EXPECT_EQ(counter(30), 5);
+    // A candidate that the draw cannot reach still costs nothing: the stock allows the
+    // take, the draw finds nothing and the unit is not paid.
+    cstm_owned_set(4600, false, iw_set_ptr(w, iwoff::OWNED));
+    const_cast<CustomItem*>(cstm_get_item(4600))->cond.weight = 0;
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 0);
+    EXPECT_EQ(counter(30), 5);
+    const_cast<CustomItem*>(cstm_get_item(4600))->cond.weight = 30;
+    EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 1);
+    EXPECT_EQ(r.items[0], 4600);
+    EXPECT_EQ(counter(30), 4);
+    uint16_t preview[4];
+    cstm_owned_set(310, false, iw_set_ptr(w, iwoff::OWNED));
+    EXPECT_EQ(cstm_box_preview(preview, 4, 0, &w, false), 1);  // 17327 and the drawn 4600 are owned
+    EXPECT_EQ(preview[0], 310);
+    EXPECT_EQ(cstm_box_preview(preview, 4, 0, &w, true), 3);
+}
+
+TEST_F(CstmShopTest, PointsExchangeRespectsCapAllowanceAndPoints) {
+    build({{4, 6, 0}});
+    player.pd.game_points = 250;
+    EXPECT_TRUE(cstm_exchange_available(0, true, true, true));
+    EXPECT_EQ(cstm_exchange_max_count(0, true, true, true), 2);
+    player.pd.allowances[6] = 1;
+    EXPECT_EQ(cstm_exchange_max_count(0, true, true, true), 1);
+    EXPECT_FALSE(cstm_exchange_request(&w, 0, 2));
+    ASSERT_TRUE(cstm_exchange_request(&w, 0, 1));
+    EXPECT_EQ(g_requests.back().counter, 6);
+    EXPECT_EQ(g_requests.back().units, 1);
+    EXPECT_EQ(cstm_exchange_poll(&w), 1);
+    EXPECT_EQ(counter(6), 1);
+    EXPECT_FLOAT_EQ(player.pd.game_points, 150);
+    EXPECT_EQ(player.pd.allowances[6], 0);
+    EXPECT_FALSE(cstm_exchange_available(0, true, true, true));  // allowance used up
+    player.pd.allowances[6] = -1;
+    counter(6, 9999);  // at its cap
+    EXPECT_FALSE(cstm_exchange_available(0, false, false, false));
+    EXPECT_FALSE(cstm_exchange_request(&w, 0, 1));
+    EXPECT_EQ(iw_get(w, iwoff::REQ_STATE), -1);
+}
