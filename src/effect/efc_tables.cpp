@@ -93,7 +93,7 @@ void build_rows() {
             r.list[0] = kMarksBlast;
             r.list[1] = kBurstBlast;
             r.list[3] = kSplash;
-            r.object = 0x301000;
+            r.object = 0x300000;  // impact objects: file 3, descriptions 0 and 1
             break;
         case 2:  // beams: colour columns, node emitters and lights, soft end
             r.flags = EFC_ROW_SOFT_END | EFC_ROW_NODE_EMITTERS | EFC_ROW_NODE_LIGHTS | EFC_ROW_ARMS_GLOW;
@@ -106,7 +106,7 @@ void build_rows() {
             r.kind = 2;
             r.param = 34;
             r.list[3] = kSplash;
-            r.object2 = 0x301400;
+            r.object2 = 0x300100;
             r.carried = 35;
             break;
         case 4:  // melee: refused by the attack streak when the blade has its own
@@ -115,14 +115,14 @@ void build_rows() {
             break;
         case 5:  // sticking charges: impact object without sound
             r.flags = EFC_ROW_OBJECT;
-            r.object = 0x301800;
+            r.object = 0x300100;
             r.kind = 4;
             r.param = 36;
             break;
         case 6:  // robot-hit override
             r.kind = 5;
             r.param = 37;
-            r.flash_object = 0x301C00;
+            r.flash_object = 0x300200;
             break;
         default:
             break;
