@@ -40,6 +40,8 @@
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "effect/efc_links.h"
+#include "effect/efc_oso.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/ene_data.h"
@@ -89,6 +91,7 @@
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
 #include "field/field_equipment_services.h"
+#include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
 #include "base/objhandle_records.h"
@@ -373,10 +376,12 @@ void install_camera_collision() {
 }
 
 // Shock waves follow the object part they are attached to, ask the player records for the
-// master player and the stage's collision queries for the line of sight; the visual effect
-// and the field-object and enemy kinds stay null until their owners land.
+// master player and the stage's collision queries for the line of sight; the particle
+// shock wave is the effect manager's; the field-object and enemy kinds stay null until
+// their owners land.
 void install_shockwave_links() {
     ShockwaveLinks links;
+    links.spawn_effect = efc_link_shockwave;
     links.master_player = [] { return player_services().get_master_player(); };
     links.line_clear = shockwave_line_of_sight;
     links.part_matrix = [](uint32_t handle, int part, float out[16]) {
@@ -448,10 +453,14 @@ void install_model_links() {
         snd_handle_release(&r);
     };
     acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
+    acts.effects_running = efc_link_effects_running;
     rob_act_set_links(acts);
     ArmsLinks arms = arms_links();
     arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
+    arms.bullet_effect = efc_link_bullet_effect;  // impacts, trails and muzzle flashes
+    arms.attack_effect = efc_link_attack_effect;  // melee streaks
     arms_set_links(arms);
+    oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);
@@ -652,6 +661,11 @@ void install_field_links() {
         field_equipment_services().item_hit(args);
     };
     arms_set_links(a);
+    FieldLinks fl = field_links();
+    fl.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
+    fl.trail_stop = efc_link_item_trail_stop;
+    fl.impact_effect = efc_link_item_impact;
+    field_set_links(fl);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.

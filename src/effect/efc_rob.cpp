@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/objhandle.h"
 #include "base/quat.h"
+#include "effect/effect_camera.h"
+#include "render/camera/camera.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/robact.h"
@@ -353,34 +356,22 @@ void EfcRob::boosters(bool stepping) {
     else if (req_b & bit(17)) id = 1969;
     else if (req_b & bit(19)) id = 2437;
     else if (req_b & bit(18)) id = 1984;
-    const uint32_t act = m ? rob_act_find_by_value(m, 2) : 0;
+    nozzle_triples();
     if (id != booster_id) {
         for (Nozzles& n : nozzles) {
             emitter_stop(&n.handle[0]);
             emitter_stop(&n.handle[1]);
         }
         booster_id = id;
-        static const int kCodes[3][2] = {{0, 1}, {2, 3}, {40, 41}};
-        static const float kFactor[3] = {1, -1, 1};
-        const RobPartAction* a = rob_act_get(act);
         for (int g = 0; g < 3; ++g) {
             Nozzles& n = nozzles[g];
-            n.count = 0;
-            for (int k = 0; k < 2 && a; ++k) {
-                const int node = oso_get_indexed_node(a->instances[0], kCodes[g][k]);
-                if (node <= 0) break;
-                n.triple[k].callback = efc_cb_robot_action;
-                n.triple[k].first = act;
-                n.triple[k].second = uint32_t(node);
-                n.count++;
-            }
             for (int k = 0; k < n.count && id; ++k) {
                 EmitterParams p;
                 emitter_params_init(&p, args.spawn_group & 3);
                 p.flags |= 1u;
                 p.rate_scale = n.count == 2 ? 0.7f : 1.0f;
                 p.scale = n.count == 2 ? 0.5f : 1.0f;
-                const float dir[3] = {kFactor[g] * 0.0f, 0.0f, 1.0f};
+                const float dir[3] = {0.0f, 0.0f, 1.0f};  // (f x, y, z) of the plain profile's (0, 0, 1)
                 p.direction = dir;
                 emitter_spawn(&n.handle[k], id, locator_create(n.triple[k]), p);
             }
@@ -389,6 +380,7 @@ void EfcRob::boosters(bool stepping) {
     if (booster_id && m && std::fabs(m->alpha - 1.0f) >= 1e-5f)
         for (Nozzles& n : nozzles)
             for (uint32_t& h : n.handle) emitter_set_alpha(&h, m->alpha);
+    pairs();
     // Hover: low over the ground without a step emitter.
     const int hv = ((req_a & bit(28)) && !(req_a & bit(27)) && !(req_a & bit(31)) && !stepping && m &&
                     m->position.y - ground.y < 4.0f)
@@ -444,6 +436,22 @@ void EfcRob::boosters(bool stepping) {
 }
 
 void EfcRob::weapons() {
+    // Weapon out: the arms flash when it comes out, and the firing light while it is.
+    if ((req_a & bit(10)) && !(prev_a & bit(10))) flash(1);
+    if ((req_a & bit(10)) || (req_a & bit(13))) {
+        LocatorTriple t;
+        t.callback = efc_cb_robot_part;
+        t.first = model_ref;
+        t.second = 27;
+        LightEfcRequest q{};
+        q.flags = uint32_t(locator_create(t) & 0xFFF) << 20 | 0x2000u | (uint32_t(held_column) & 3) << 18;
+        q.def_id = -1;
+        q.weapon_kind = held_arms;
+        q.intensity = 1.0f;
+        light_efc_start(q, &firing_light, firing_light);
+    } else {
+        firing_light = 0;
+    }
     // Firing start and the firing blast from the ground (contact-free robots only).
     const uint32_t fire_a = bit(17) | bit(21), fire_b = bit(10) | bit(11);
     const bool firing_start = ((req_a & fire_a) || (req_b & fire_b)) && !((prev_a & fire_a) || (prev_b & fire_b));
@@ -491,12 +499,208 @@ void EfcRob::weapons() {
     emitter_stop(&wash);
 }
 
+void EfcRob::nozzle_triples() {
+    static const int kCodes[3][2] = {{0, 1}, {2, 3}, {40, 41}};
+    RobModel* m = model();
+    const uint32_t act = m ? rob_act_find_by_value(m, 2) : 0;
+    const RobPartAction* a = rob_act_get(act);
+    for (int g = 0; g < 3; ++g) {
+        Nozzles& n = nozzles[g];
+        n.count = 0;
+        for (int k = 0; k < 2 && a; ++k) {
+            const int node = oso_get_indexed_node(a->instances[0], kCodes[g][k]);
+            if (node <= 0) break;
+            n.triple[k].callback = efc_cb_robot_action;
+            n.triple[k].first = act;
+            n.triple[k].second = uint32_t(node);
+            n.count++;
+        }
+    }
+}
+
+void EfcRob::pairs() {
+    // Hand pair (A8 without a booster) and thrust pair (A16) on the first nozzles of groups
+    // 0 and 1.
+    const bool have = nozzles[0].count > 0 && nozzles[1].count > 0;
+    const LocatorTriple* t[2] = {&nozzles[0].triple[0], &nozzles[1].triple[0]};
+    auto run_pair = [&](bool on, uint32_t flag, uint32_t h[2], int emitter, bool with_dir) {
+        if (!on || !have) {
+            emitter_stop(&h[0]);
+            emitter_stop(&h[1]);
+            state &= ~flag;
+            return;
+        }
+        for (int k = 0; k < 2; ++k) {
+            float pos[3], dir[3];
+            const float z[3] = {0, 0, 1};
+            const bool at = locator_triple_position(pos, *t[k]);
+            const bool d = with_dir && locator_triple_transform_dir(z, dir, *t[k]);
+            if (state & flag) {
+                if (at) emitter_set_origin(&h[k], pos);
+                if (d) emitter_set_direction(&h[k], dir);
+                continue;
+            }
+            EmitterParams p;
+            emitter_params_init(&p, args.spawn_group & 3);
+            if (at) p.position = pos;
+            if (d) p.direction = p.direction2 = dir;
+            emitter_spawn(&h[k], emitter, locator_create(*t[k]), p);
+        }
+        state |= flag;
+    };
+    run_pair((req_a & bit(8)) && !booster_id, ER_HANDS, hands, 68, false);
+    run_pair((req_a & bit(16)) != 0, ER_THRUST, thrust, 69, true);
+    // Side pair at robot parts 17 and 18 (the plain profile has no side id for A30).
+    int sid = 0;
+    if ((row[0] & 1) && (req_a & bit(28)) && !(req_a & bit(27))) sid = (req_a & bit(30)) ? 0 : (req_a & bit(29)) ? 71 : 70;
+    if (sid != side_id) {
+        side_id = sid;
+        emitter_stop(&side[0]);
+        emitter_stop(&side[1]);
+        for (int k = 0; k < 2 && sid; ++k) {
+            LocatorTriple lt;
+            lt.callback = efc_cb_robot_part;
+            lt.first = model_ref;
+            lt.second = uint32_t(17 + k);
+            EmitterParams p;
+            emitter_params_init(&p, args.spawn_group & 3);
+            p.flags |= 1u;
+            const float zero[3] = {0, 0, 0};
+            p.position = zero;
+            emitter_spawn(&side[k], sid, locator_create(lt), p);
+        }
+    }
+}
+
+void EfcRob::flash(int kind) {
+    EfcFlash f;
+    const uint32_t owner = args.player >= 0 ? obj_handle_make(OBJ_KIND_PLAYER, uint32_t(args.player)) : OBJ_HANDLE_NONE;
+    if (efc_flash_lookup(held_arms, 0, args.player, owner, &f) < 0) return;
+    const int e = f.entry.first ? f.entry.first : f.entry.second;
+    if (!e) return;
+    LocatorTriple t;
+    t.callback = efc_cb_robot_part;
+    t.first = model_ref;
+    t.second = uint32_t(-1);
+    float pos[3] = {0, 0, 0}, dir[3] = {0, 0, 1};
+    if (kind == 1) {
+        pos[1] = player_services().get_player_model_variant(args.player) == 1 ? 2.0f : 3.0f;
+        pos[2] = 1.5f;
+    } else if (kind == 4) {
+        pos[1] = 0.3f;
+        dir[1] = 1.0f, dir[2] = 0.0f;
+    }
+    EmitterParams p;
+    emitter_params_init(&p, args.spawn_group & 3);
+    p.flags |= 1u;
+    p.position = pos;
+    p.direction = p.direction2 = dir;
+    p.scale = f.scale;
+    p.alpha = f.level;
+    p.life_scale = f.life_scale;
+    emitter_spawn(nullptr, e, locator_create(t), p);
+}
+
 void EfcRob::glints() {
-    // Glints need the model's light list and the camera; a robot that does not ask for
-    // them (A6) or stands still has none.
-    if (!(req_a & bit(6))) {
-        for (uint32_t& h : glint) emitter_stop(&h);
+    EfcGlintRequest r;
+    r.spawn_group = args.spawn_group;
+    RobModel* m = model();
+    if ((req_a & bit(6)) && m) {
+        Mat4 body;
+        if (efc_robot_part_matrix(2, m, &body)) r.position = {body.m[3], body.m[7], body.m[11]};
+        r.light_count = rob_model_locators(m, r.lights, 16);
+        if (r.light_count) r.flags |= 1;
+    }
+    r.enemy = args.player >= 0 && player_services().is_enemy_team(args.player);
+    if (req_a & bit(8)) r.flags |= 2;
+    if (state & ER_GLINT_REQ) r.flags |= 4;
+    if (((state >> 4) & 1) != ((state >> 5) & 1)) {
+        state = (state & ~ER_GLINT) | ((state & ER_GLINT_REQ) << 1);
+        r.flags |= 8;
+    }
+    efc_glint_update(&glint, r);
+}
+
+void efc_glint_update(EfcGlintState* s, const EfcGlintRequest& r) {
+    if (!s) return;
+    auto stop_all = [&] {
+        for (int i = 0; i < 16; ++i) {
+            emitter_stop(&s->handle[i]);
+            s->points[i][0].word = 0;
+        }
+    };
+    if (!(r.flags & 1)) {
+        stop_all();
         return;
+    }
+    const Camera* cam = effect_scene_camera();
+    float c = 1.0f;
+    if (cam) {
+        const float t = std::tan(cam->fov_y * 0.5f);
+        if (t >= 1e-5f) c = std::tan(0.4363323f) / t;
+    }
+    Mat4 V;
+    locator_scene_view(V);
+    Vec3 vp;
+    mat_transform_point(V, r.position, vp);
+    if (vp.z < -(r.range * c) || vp.z > 1.0f) {
+        stop_all();
+        return;
+    }
+    const float w = len(vec3_sub(r.position, s->last));
+    s->last = r.position;
+    const float fts = efc_frame_time_scale();
+    if (w < 0.15f * fts) {
+        stop_all();
+        return;
+    }
+    if (r.flags & 8)
+        for (uint32_t& h : s->handle) emitter_kill(&h);
+    bool enemy = r.enemy;
+    if (r.flags & 2) {
+        if (w > 10.0f) {
+            for (uint32_t& h : s->handle) emitter_kill(&h);
+            return;
+        }
+        enemy = true;
+    }
+    const int id = (r.flags & 4) ? 2006 : enemy ? 1605 : 1604;
+    // The camera's view direction in world space: the view's third row, negated.
+    const Vec3 view_dir{-V.m[8], -V.m[9], -V.m[10]};
+    const int n = std::clamp(r.light_count, 0, 16);
+    for (int i = 0; i < 16; ++i) {
+        if (i >= n) {
+            emitter_stop(&s->handle[i]);
+            continue;
+        }
+        const Mat4& L = r.lights[i];
+        Vec3 d, v;
+        mat_transform_dir(L, Vec3{0, 0, 1}, d);
+        mat_transform_point(V, Vec3{L.m[3], L.m[7], L.m[11]}, v);
+        const Vec3 mv = vec3_sub(v, s->view_pos[i]);
+        if (vec3_dot(d, view_dir) > 0.0f || v.z > -1.0f || len(mv) < 0.1f * fts) {
+            emitter_stop(&s->handle[i]);
+            s->points[i][0].word = 0;
+            s->view_pos[i] = v;
+            continue;
+        }
+        Vec3 dir = mv;
+        vec3_normalize(dir);
+        EmitterSpawnPoint& e = s->points[i][0];
+        e.word = 1;
+        e.position[0] = v.x, e.position[1] = v.y, e.position[2] = v.z;
+        e.direction[0] = dir.x, e.direction[1] = dir.y, e.direction[2] = dir.z;
+        s->view_pos[i] = v;
+        if (!s->handle[i]) {
+            EmitterParams p;
+            emitter_params_init(&p, r.spawn_group & 3);
+            if (r.flags & 2) p.life_scale = 0.5f;
+            p.scale = r.scale;
+            emitter_spawn_handle(0, id, &s->handle[i], p);
+        }
+        emitter_set_count_source(&s->handle[i], s->points[i]);
+        const float o[3] = {r.position.x, r.position.y, r.position.z};
+        emitter_set_origin(&s->handle[i], o);
     }
 }
 
@@ -511,7 +715,10 @@ int EfcRob::finish() {
         for (uint32_t& h : hand) emitter_stop(&h);
     for (auto& hand : muzzle_handle)
         for (uint32_t& h : hand) emitter_stop(&h);
-    for (uint32_t& h : glint) emitter_stop(&h);
+    for (uint32_t& h : glint.handle) {
+        emitter_set_count_source(&h, nullptr);  // the table dies with this effect
+        emitter_stop(&h);
+    }
     booster_light = glow_light = firing_light = 0;
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "effect/effect_manager.h"
 #include "effect/efc_callbacks.h"
+#include "effect/emitter.h"
 
 struct RobModel;
 
@@ -26,6 +27,25 @@ void efc_rob_set_mode(uint32_t ref, int show, int item);
 // The robot surface-effect row of a body kind and surface class (20 words; the all-zero
 // row for kinds without a table).
 const int32_t* efc_rob_surface_row(int body_kind, int surface_class);
+
+// Glints: streaks behind a robot's lights while it moves through the camera's view.
+struct EfcGlintRequest {
+    uint32_t flags = 0;  // bit 0 active, 1 near mode, 2 alternate emitter, 3 reset
+    bool enemy = false;
+    int32_t spawn_group = 2;
+    float range = 100.0f;
+    float scale = 1.0f;
+    Vec3 position{0, 0, 0};
+    int32_t light_count = 0;
+    Mat4 lights[16];
+};
+struct EfcGlintState {
+    Vec3 last{0, 0, 0};
+    uint32_t handle[16] = {};
+    Vec3 view_pos[16];
+    EmitterSpawnPoint points[16][8];
+};
+void efc_glint_update(EfcGlintState* s, const EfcGlintRequest& r);
 
 enum : uint32_t {
     ER_HANDS = 1u << 0,
@@ -91,10 +111,7 @@ public:
     uint32_t node_handle[2][5] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     uint32_t muzzle_handle[2][5] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     uint32_t node_light[2] = {0, 0};
-    // Glints.
-    Vec3 glint_last{0, 0, 0};
-    uint32_t glint[16] = {};
-    Vec3 glint_pos[16];
+    EfcGlintState glint;
     int32_t item = 0;
     float item_timer = 0.0f;
 
@@ -106,5 +123,8 @@ private:
     void boosters(bool stepping);
     void weapons();
     void glints();
+    void pairs();
+    void flash(int kind);
+    void nozzle_triples();
     bool own_player() const;
 };

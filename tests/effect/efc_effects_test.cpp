@@ -484,3 +484,79 @@ TEST(EfcHelpers, PointPairKeepsTheFirstPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two lights on a robot 10 units in front of the camera (identity view: no camera is in
+// use), the second one turned away when asked.
+EfcGlintRequest glint_request(const Vec3& at, bool second_away) {
+    EfcGlintRequest r;
+    r.flags = 1;
+    r.position = at;
+    r.light_count = 2;
+    for (int i = 0; i < 2; ++i) {
+        mat_identity(r.lights[i]);
+        mat_translate(r.lights[i], at.x + float(i), at.y, at.z);
+    }
+    if (second_away) mat_rot_y(r.lights[1], float(M_PI));
+    return r;
+}
+
+TEST_F(EfcTest, GlintsShowOnMovingRobotsLightsThatFaceTheCamera) {
+    EfcGlintState s;
+    Vec3 at{0, 0, -10};
+    efc_glint_update(&s, glint_request(at, true));
+    spawns_seen().clear();
+    // Standing still: none.
+    efc_glint_update(&s, glint_request(at, true));
+    EXPECT_TRUE(spawns_seen().empty());
+    EXPECT_EQ(s.handle[0], 0u);
+    // Moving one unit a frame: the light facing the camera streaks, the other does not.
+    at.x += 1.0f;
+    efc_glint_update(&s, glint_request(at, true));
+    EXPECT_EQ(count_of(1604), 1);
+    EXPECT_NE(s.handle[0], 0u);
+    EXPECT_EQ(s.handle[1], 0u);
+    // Near mode: a jump of more than 10 removes every glint at once.
+    EfcGlintRequest near = glint_request(Vec3{at.x + 20.0f, 0, -10}, false);
+    near.flags |= 2;
+    efc_glint_update(&s, near);
+    EXPECT_EQ(s.handle[0], 0u);
+    EXPECT_EQ(s.handle[1], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EfcObjects, NodeEmitterFollowsItsNodeUntilRebound) {
+    const Vec3 at{2, 0, 0};
+    OsoHandle h = oso_create(0x300000, &at, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_update_instance(oso_get_instance(h), 1.0f);
+    // Emitter 0: a live effect that spawns nothing.
+    EfcOsoDesc idle;
+    efc_oso_bind(h, 0, idle, 2);
+    const uint32_t first = uint32_t(reinterpret_cast<uintptr_t>(oso_get_node_matrix(0, h)->effect));
+    ASSERT_NE(effect_from_id(first), nullptr);
+    EXPECT_TRUE(spawns_seen().empty());
+    // Rebinding the node ends it; the new one spawns at the node's position.
+    EfcOsoDesc d;
+    d.emitter = 40;
+    d.absolute = 1;
+    efc_oso_bind(h, 0, d, 2);
+    frames(1);
+    EXPECT_EQ(effect_from_id(first), nullptr);
+    const SpawnSeen* s = last_of(40);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->has_pos);
+    EXPECT_FLOAT_EQ(s->pos[0], 2.0f);
+    const uint32_t second = uint32_t(reinterpret_cast<uintptr_t>(oso_get_node_matrix(0, h)->effect));
+    EXPECT_NE(effect_from_id(second), nullptr);
+    // Destroying the object detaches its effects.
+    oso_destroy(&h);
+    frames(1);
+    EXPECT_EQ(effect_from_id(second), nullptr);
+}
+
+}  // namespace
