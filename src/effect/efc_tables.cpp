@@ -79,11 +79,11 @@ void build_rows() {
     for (int id = 0; id < EFC_ARMS_ROWS; ++id) {
         EfcArmsRow r = row_base(id);
         switch (id % 8) {
-        case 0:  // guns: cartridge cases, liquid probe
+        case 0:  // guns: cartridge cases, liquid probe; every other gun never has the delayed case
             r.flags = EFC_ROW_LIQUID_PROBE;
             r.kind = 1;
             r.param = 32;
-            r.chance = 4;
+            r.chance = (id / 8) % 2 ? 0 : 1;
             r.shot = 3;
             break;
         case 1:  // cannons: blast marks and splash, impact object with sound

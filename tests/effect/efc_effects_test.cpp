@@ -2,6 +2,7 @@
 // collision triangles, locators on robot parts, the robot controller's foot effects, the
 // bullet effect's stale handles, melee streaks and vehicle lights.
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "arms/bullet.h"
@@ -557,6 +558,52 @@ TEST_F(EfcObjects, NodeEmitterFollowsItsNodeUntilRebound) {
     oso_destroy(&h);
     frames(1);
     EXPECT_EQ(effect_from_id(second), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+bool port_matrix(uint32_t, uint32_t, float out[16]) {
+    Mat4 m;
+    mat_identity(m);
+    mat_translate(m, 1, 2, 3);
+    std::memcpy(out, m.m, sizeof m.m);
+    return true;
+}
+
+TEST_F(EfcTest, CartridgeKeepsOnlyTheLocalPlayersDelayedCase) {
+    players.set_local_player(1);
+    struct Case {
+        int arms, owner, shot;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, 1, 3, true},    // this cabinet's player, the row's shot
+        {0, 2, 3, false},   // another cabinet's player
+        {0, 1, 2, false},   // another shot
+        {8, 1, 3, false},   // a chance of 0: never drawn, never divided by
+    };
+    for (const Case& c : cases) {
+        spawns_seen().clear();
+        EfcCartridgeSpawn a;
+        a.arms = c.arms;
+        a.owner = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(c.owner));
+        a.shot = c.shot;
+        a.port.callback = port_matrix;
+        a.delay = 3;
+        const uint32_t id = efc_cartridge_spawn(a);
+        EXPECT_EQ(id != 0, c.kept) << c.arms << " " << c.owner << " " << c.shot;
+        const SpawnSeen* s = last_of(32);  // the case plays in every case
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->pos[1], 2.0f);
+        if (!id) continue;
+        frames(3);
+        EXPECT_EQ(count_of(936), 0);
+        frames(1);
+        EXPECT_EQ(count_of(936), 1);
+        EXPECT_EQ(effect_from_id(id), nullptr);
+    }
 }
 
 }  // namespace
