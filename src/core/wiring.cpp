@@ -47,6 +47,8 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "effect/efc_links.h"
+#include "effect/efc_oso.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/ene_data.h"
@@ -109,8 +111,8 @@
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
 #include "field/field_equipment_services.h"
-#include "field/field_services_adapters.h"
 #include "field/field_links.h"
+#include "field/field_services_adapters.h"
 #include "field/item.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
@@ -398,10 +400,12 @@ void install_camera_collision() {
 }
 
 // Shock waves follow the object part they are attached to, ask the player records for the
-// master player and the stage's collision queries for the line of sight; the visual effect
-// and the field-object and enemy kinds stay null until their owners land.
+// master player and the stage's collision queries for the line of sight; the particle
+// shock wave is the effect manager's; the field-object and enemy kinds stay null until
+// their owners land.
 void install_shockwave_links() {
     ShockwaveLinks links;
+    links.spawn_effect = efc_link_shockwave;
     links.master_player = [] { return player_services().get_master_player(); };
     links.line_clear = shockwave_line_of_sight;
     links.part_matrix = [](uint32_t handle, int part, float out[16]) {
@@ -473,10 +477,14 @@ void install_model_links() {
         snd_handle_release(&r);
     };
     acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
+    acts.effects_running = efc_link_effects_running;
     rob_act_set_links(acts);
     ArmsLinks arms = arms_links();
     arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
+    arms.bullet_effect = efc_link_bullet_effect;  // impacts, trails and muzzle flashes
+    arms.attack_effect = efc_link_attack_effect;  // melee streaks
     arms_set_links(arms);
+    oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);
@@ -755,6 +763,9 @@ void install_field_links() {
         score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
     };
     f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
+    f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
+    f.trail_stop = efc_link_item_trail_stop;
+    f.impact_effect = efc_link_item_impact;
     field_set_links(f);
 }
 

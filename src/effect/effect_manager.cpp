@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "core/frametiming.h"
+#include "effect/efc_marks.h"
 #include "effect/emitter.h"
 #include "effect/particle.h"
 #include "render/effect_batch.h"
@@ -60,6 +62,7 @@ int find_free() {
 
 uint32_t effect_current_owner() { return g_owner; }
 float effect_time_scale() { return effect_manager ? effect_manager->time_scale : 1.0f; }
+float efc_frame_time_scale() { return frame_time_factor() * effect_time_scale(); }
 int effect_count() { return g_list ? int(g_list->order.size()) : 0; }
 
 Effect* effect_from_id(uint32_t id) {
@@ -112,6 +115,7 @@ void effect_manager_init(void* work) {
     w->list_ready = true;
     particle_system_init();
     emitter_groups_init();
+    efc_marks_init();
     effect_manager = w;
 }
 
@@ -133,6 +137,7 @@ void effect_manager_update(void*) {
         order[keep++] = order[i];
     }
     order.resize(keep);
+    efc_marks_update();
     particle_update();
     emitter_groups_step();
 }
@@ -146,6 +151,7 @@ void effect_manager_draw(void*) {
         if (e && e->alive) as_owner(e, [e] { return e->draw(); });
     }
     locator_refresh();
+    efc_marks_draw();
     particle_draw_prepare();
 }
 
@@ -160,6 +166,7 @@ void effect_manager_exit(void*) {
         }
         g_list->order.clear();
     }
+    efc_marks_exit();
     emitter_groups_exit();
     particle_system_exit();
     delete g_list;

@@ -57,3 +57,5 @@ void effect_kill_ref(uint32_t* slot);   // clears the alive flag and the slot
 int effect_count();                     // listed effects, dead ones included
 uint32_t effect_current_owner();        // the effect whose operation runs now, 0 outside
 float effect_time_scale();              // 1 without a manager
+// The frame step times the effect time scale: what every effect timer falls by per update.
+float efc_frame_time_scale();

@@ -1,10 +1,15 @@
 // The effect services: the installed one, the null one and the real one over the effect
-// manager. The effect classes that the spawns create are not built yet: the real spawns
-// give 0 or null (effects off for that class) while the manager, locators and particles
-// answer for real.
+// manager. The real spawns create the impact, shock-wave, muzzle-flash, bullet, attack and
+// node-emitter effects; the classes not built yet (chains, ports, stage, damage effects,
+// the part actions' cartridge record) give 0 or null.
 #include "effect/effect_services.h"
 
 #include "effect/effect_manager.h"
+#include "effect/efc_impact.h"
+#include "effect/efc_marks.h"
+#include "effect/efc_melee.h"
+#include "effect/efc_oso.h"
+#include "effect/efc_shot.h"
 #include "effect/effect_services_null.h"
 #include "effect/locator.h"
 
@@ -14,6 +19,26 @@ EffectServices* g_installed = nullptr;
 class RealEffectServices : public NullEffectServices {
 public:
     bool efc_available() override { return effect_manager != nullptr; }
+    int efc_spawn_shockwave(const EfcShockwaveArgs& a) override { return int(efc_shockwave_spawn(a)); }
+    int efc_spawn_impact(const EfcImpactArgs& a) override { return int(efc_impact_spawn(a)); }
+    int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a) override { return int(efc_muzzleflash_spawn(a)); }
+    EffectRef efc_spawn_bullet(const EfcBulletArgs& a) override { return efc_bullet_spawn(a); }
+    int efc_spawn_attack(const EfcAttackArgs& a) override { return int(efc_attack_spawn(a)); }
+    EffectRef efc_spawn_oso(const EfcOsoArgs& a) override {
+        EfcOsoSpawn s;
+        s.object = a.object;
+        s.node = a.node;
+        s.spawn_group = a.value;
+        s.desc.emitter = a.emitter;
+        s.desc.dir[0] = a.dir.x, s.desc.dir[1] = a.dir.y, s.desc.dir[2] = a.dir.z;
+        s.desc.scale = a.scale;
+        s.desc.own_locator = a.own_locator;
+        s.desc.locator_space = a.locator_space;
+        s.desc.has_direction = a.has_direction;
+        s.desc.absolute = a.absolute;
+        return efc_oso_spawn(s);
+    }
+    void effect_marks_remove(int body) override { efc_marks_remove_body(uint32_t(body)); }
     int locator_create(EfcLocatorCallback cb, int instance, int node) override {
         LocatorTriple t;
         t.callback = cb;

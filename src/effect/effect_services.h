@@ -13,39 +13,84 @@
 
 using EfcLocatorCallback = bool (*)(uint32_t first, uint32_t second, float out[16]);
 
+// The attachment triple of an argument record: a locator callback and its two words
+// (callback null: not attached).
+struct EfcAttach {
+    EfcLocatorCallback callback = nullptr;
+    uint32_t first = 0, second = 0;
+};
+
 struct EfcShockwaveArgs {
-    int kind = 0;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
     Vec3 pos{0, 0, 0};
-    float radius = 1.0f;
+    Vec3 dir{0, 1, 0};
+    float size = 1.0f;
     int arms = 1011;
-    int count = 1;
+    bool attached = false;
 };
 struct EfcImpactArgs {
-    int arms = 0;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    uint8_t flags = 0;   // 0 probe from above, 1 no culls, 2 fixed liquid look, 3 no D, 4 no flash, 5 marks only
+    uint8_t column = 0;  // colour column 0..2
+    int arms = 56;
+    int shooter = -1;
+    int mode = 0;
     Vec3 pos{0, 0, 0};
+    Vec3 shot_dir{0, 1, 0};
     Vec3 normal{0, 1, 0};
+    float splash_scale = 1.0f;
     uint32_t hit_id = 0;
-    int attach_mode = 0;
+    uint32_t attr_override = 0;
+    uint32_t material_override = 0;
+    uint16_t attach_mode = 0;  // 1 scene-object node, 2 robot part, 3 field item
+    int32_t attach_object = 0;
+    int32_t attach_node = 0;
+    int32_t look_key = 0;
+    uint32_t target = 0xFFFFFFFFu;
+    float life = 0.0f;  // frames
+    int32_t target_sub = -1;
 };
 struct EfcMuzzleflashArgs {
-    int arms = 0;
-    int player = -1;
-    uint32_t handle = 0;
-    int part = 0;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int arms = 56;
     Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
+    Vec3 dir{0, 1, 0};
+    const EfcAttach* muzzle = nullptr;  // the firing unit's attachment (null: the own triple)
+    int16_t column = 0;
+    bool auto_end = true;
+    uint32_t owner = 0xFFFFFFFFu;  // object handle
+    int player = -1;
 };
 struct EfcBulletArgs {
-    int arms = 0;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int arms = 56;
     Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
+    Vec3 dir{0, 0, 1};
+    Vec3 target{1, 0, 0};
+    int follow_mode = 0;  // 0 bullet, 1 field item, 2 scene-object node, other: the own triple
+    float speed = 0.0f;
+    int speed_class = 0;
+    int column = 0;
+    float object_scale = 1.0f;
+    float object_user = 1.0f;
+    bool use_target = false, hard_end = false, second_locator = false;
+    uint32_t follow_object = 0;
+    int32_t follow_node = 0;
 };
 struct EfcAttackArgs {
-    int kind = 2;
-    int32_t handle[2] = {-1, -1};
-    float scale = 1.0f;
-    Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int32_t target = -1;    // a player id, or an object handle (nonzero kind)
+    int32_t attacker = -1;  // player id
+    int arms = 56;
+    int mode = 0;           // 1 thrust, other swing
+    int part = 2;           // 0..30
+    Vec3 pos{0, 0, 0};      // hit position of an object target
+    float length = 1.0f;
 };
 struct EfcChainArgs {
     uint32_t source = 0, target = 0;
@@ -69,11 +114,13 @@ struct EfcDamageArgs {
     int a = 0, b = 0, c = 0, d = 2, e = 3;
 };
 struct EfcOsoArgs {
-    uint32_t object = 0;
+    uint32_t object = 0;  // scene-object handle
     int node = 0;
-    int value = 0;
-    Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
+    int value = 2;        // the spawn-group word
+    int emitter = 0;
+    Vec3 dir{0, 1, 0};
+    float scale = 1.0f;
+    bool own_locator = true, locator_space = false, has_direction = true, absolute = false;
 };
 class EfcChain;
 class EfcPort;

@@ -162,10 +162,16 @@ int emitter_group_instances(uint32_t handle, uint32_t out[EMITTER_GROUP_IDS]) {
     return n;
 }
 
+namespace {
+EmitterSpawnObserver g_observer = nullptr;
+}
+void emitter_set_spawn_observer(EmitterSpawnObserver fn) { g_observer = fn; }
+
 int emitter_spawn(uint32_t* out, int index, int32_t locator, const EmitterParams& params) {
     if (out) *out = 0;
     ParticleSystem& s = particle_sys();
     if (!g.ready || !s.ready || !s.file) return 0;
+    if (g_observer) g_observer(index, locator, params);
     const EmitterDef* d = particle_def(*s.file, index);
     if (!d) return 0;
     if (g.spawn_cull && culled(params, *d, locator)) return 0;

@@ -27,6 +27,9 @@ constexpr int EMITTER_GROUPS = 640;
 constexpr int EMITTER_GROUP_IDS = 12;
 
 void emitter_params_init(EmitterParams* p, int draw_layer);
+// Tests and tools: told of every request made while the system is ready (null: none).
+using EmitterSpawnObserver = void (*)(int emitter, int32_t locator, const EmitterParams& p);
+void emitter_set_spawn_observer(EmitterSpawnObserver fn);
 int emitter_spawn(uint32_t* out, int emitter, int32_t locator, const EmitterParams& p);
 int emitter_spawn_handle(int32_t locator, int emitter, uint32_t* out, const EmitterParams& p);
 int emitter_fire(int32_t locator, int emitter, const EmitterParams& p);

@@ -32,6 +32,11 @@ bool instance_alive(uint32_t id);
 // The layer-0 frame corners (8 floats a frame) of an emitter's first record and their count,
 // for borrowing a definition's texture; null when the index names nothing.
 const float* instance_frames_of(int emitter, int* count);
+// The draw state of that record's batch (null for none or an object record).
+struct EffectDrawState;
+const EffectDrawState* instance_material_of(int emitter);
+// Queues one draw of `count` world-space vertices written at `first` (surface marks).
+void particle_queue_draw(const EffectDrawState* material, int32_t first, int32_t count, float depth, int pass);
 
 // Counters and the minimum draw layer (instances below it are not drawn).
 int particle_live_count();

@@ -141,6 +141,13 @@ void queue(const EffectDrawState* material, int32_t first, int32_t count, float 
     put_effect_batch(b, pass > 23 ? 23 : pass);
 }
 
+}  // namespace
+
+void particle_queue_draw(const EffectDrawState* material, int32_t first, int32_t count, float depth, int pass) {
+    queue(material, first, count, depth, pass);
+}
+
+namespace {
 int format_of(const EffectDrawState* m) { return m ? m->format : 0; }
 
 // Space for n vertices of the batch's format in this frame's block (null when refused).
@@ -475,6 +482,15 @@ void particle_refraction_begin(const uint8_t colour[4]) {
 }
 
 void particle_refraction_end() { efc_overlay_restore(); }
+
+const EffectDrawState* instance_material_of(int emitter) {
+    ParticleSystem& s = particle_sys();
+    if (!s.ready || !s.file) return nullptr;
+    const EmitterDef* d = particle_def(*s.file, emitter);
+    if (!d || d->count == 0) return nullptr;
+    const int b = s.frames[d->first].batch;
+    return b >= 0 && b < s.batch_count ? s.batches[b].material : nullptr;
+}
 
 const float* instance_frames_of(int emitter, int* count) {
     ParticleSystem& s = particle_sys();

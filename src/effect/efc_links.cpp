@@ -1,0 +1,108 @@
+#include "effect/efc_links.h"
+
+#include "arms/arms_links.h"
+#include "arms/bullet.h"
+#include "base/objhandle.h"
+#include "core/objaccess.h"
+#include "effect/efc_impact.h"
+#include "effect/efc_melee.h"
+#include "effect/efc_shot.h"
+
+namespace {
+// An impact object stays this long (frames) unless its target goes first.
+constexpr float kImpactLife = 300.0f;
+
+Vec3 or_up(const Vec3& n) { return vec3_dot(n, n) < 1e-10f ? Vec3{0, 1, 0} : n; }
+}  // namespace
+
+uint32_t efc_link_bullet_effect(BulletEffect which, const BulletWork& b, bool) {
+    switch (which) {
+    case BulletEffect::Impact: {
+        EfcImpactArgs a;
+        a.arms = b.d.arms_id;
+        a.shooter = b.d.owner;
+        a.pos = b.hit.point;
+        a.normal = or_up(b.hit.normal);
+        a.shot_dir = b.dir;
+        a.target = b.hit.handle;
+        a.attr_override = b.hit.attribute;
+        a.material_override = b.hit.material;
+        a.life = kImpactLife;
+        if (b.hit.handle != OBJ_HANDLE_NONE && obj_handle_kind(b.hit.handle) == OBJ_KIND_PLAYER) {
+            a.mode = 1;
+            a.attach_mode = 2;
+            a.attach_object = obj_handle_index(b.hit.handle);
+            a.attach_node = b.hit.part;
+        }
+        return efc_impact_spawn(a);
+    }
+    case BulletEffect::Trail: {
+        EfcBulletArgs a;
+        a.arms = b.d.arms_id;
+        a.pos = b.pos;
+        a.dir = b.dir;
+        a.follow_mode = 0;
+        a.follow_object = b.slot_handle;
+        a.speed = b.d.speed;
+        return efc_bullet_spawn(a);
+    }
+    case BulletEffect::MuzzleFlash: {
+        EfcMuzzleflashArgs a;
+        a.arms = b.d.arms_id;
+        a.pos = b.d.position;
+        a.dir = b.d.direction;
+        a.player = b.d.owner;
+        if (b.d.owner >= 0) a.owner = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(b.d.owner));
+        return efc_muzzleflash_spawn(a);
+    }
+    default:
+        return 0;  // warnings, node effects and models belong to effect classes not built
+    }
+}
+
+void efc_link_attack_effect(uint32_t target, int owner, int arms_id, int flag, int part) {
+    EfcAttackArgs a;
+    a.target = int32_t(target);
+    a.attacker = owner;
+    a.arms = arms_id;
+    a.mode = flag ? 1 : 0;
+    a.part = part;
+    if (obj_handle_kind(target) != OBJ_KIND_PLAYER) obj_handle_position(target, &a.pos);
+    efc_attack_spawn(a);
+}
+
+void* efc_link_item_trail_start(int arms_id, const Vec3& pos, const Vec3& back_dir, uint32_t key) {
+    EfcBulletArgs a;
+    a.arms = arms_id;
+    a.pos = pos;
+    a.dir = vec3_scale(back_dir, -1.0f);
+    a.follow_mode = 1;
+    a.follow_object = key;
+    return reinterpret_cast<void*>(uintptr_t(efc_bullet_spawn(a)));
+}
+
+void efc_link_item_trail_stop(void* trail) {
+    uint32_t id = uint32_t(reinterpret_cast<uintptr_t>(trail));
+    effect_kill_ref(&id);
+}
+
+void efc_link_item_impact(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool) {
+    EfcImpactArgs a;
+    a.arms = arms_id;
+    a.pos = pos;
+    a.shot_dir = facing;
+    a.target = hit;
+    a.attach_node = part;
+    a.life = kImpactLife;
+    efc_impact_spawn(a);
+}
+
+void efc_link_shockwave(const float position[3], float radius, int32_t arms_id) {
+    EfcShockwaveArgs a;
+    a.pos = Vec3{position[0], position[1], position[2]};
+    a.size = radius;
+    a.arms = arms_id;
+    efc_shockwave_spawn(a);
+}
+
+bool efc_link_effects_running() { return effect_manager != nullptr; }

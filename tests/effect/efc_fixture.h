@@ -1,0 +1,90 @@
+// A running effect manager over a particle file that holds a definition at every index
+// the effect tables name (0..2599, one plain record each), with every emitter request
+// recorded, the scene objects' effect links installed and fake players with robot models.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/efc_oso.h"
+#include "effect/emitter.h"
+#include "fakes/fake_player_services.h"
+#include "fx_fixture.h"
+#include "model/robmodel.h"
+#include "model/scnobj.h"
+#include "player/player_services.h"
+
+struct SpawnSeen {
+    int emitter;
+    int32_t locator;
+    float scale, alpha, rate;
+    bool has_pos;
+    float pos[3];
+};
+
+inline std::vector<SpawnSeen>& spawns_seen() {
+    static std::vector<SpawnSeen> v;
+    return v;
+}
+
+inline void record_spawn(int emitter, int32_t locator, const EmitterParams& p) {
+    SpawnSeen s{emitter, locator, p.scale, p.alpha, p.rate_scale, p.position != nullptr, {0, 0, 0}};
+    if (p.position)
+        for (int k = 0; k < 3; ++k) s.pos[k] = p.position[k];
+    spawns_seen().push_back(s);
+}
+
+// Players whose robot models the test sets.
+class RobotPlayers : public FakePlayerServices {
+public:
+    RobModel* robot[kPlayerCount] = {};
+    RobModel* get_player_robot(PlayerId id) override {
+        return id >= 0 && id < kPlayerCount ? robot[id] : nullptr;
+    }
+};
+
+class EfcTest : public FxTest {
+protected:
+    RobotPlayers players;
+    void SetUp() override {
+        FxTest::SetUp();
+        std::vector<ParticleDefData> defs;
+        SubEmitterDef r = fx_plain_record();
+        r.duration = 1;
+        for (int i = 0; i < 2600; ++i) defs.push_back(fx_def({r}));
+        use(defs);
+        spawns_seen().clear();
+        emitter_set_spawn_observer(record_spawn);
+        oso_set_effect_links(efc_oso_effect_links());
+        install_player_services(&players);
+    }
+    void TearDown() override {
+        emitter_set_spawn_observer(nullptr);
+        oso_set_effect_links(OsoEffectLinks{});
+        install_player_services(nullptr);
+        for (RobModel*& m : players.robot)
+            if (m) rob_model_destroy(m), m = nullptr;
+        FxTest::TearDown();
+    }
+    static int count_of(int emitter) {
+        int n = 0;
+        for (const SpawnSeen& s : spawns_seen()) n += s.emitter == emitter;
+        return n;
+    }
+    static const SpawnSeen* last_of(int emitter) {
+        const SpawnSeen* f = nullptr;
+        for (const SpawnSeen& s : spawns_seen())
+            if (s.emitter == emitter) f = &s;
+        return f;
+    }
+    RobModel* give_robot(int player, int kind = 2) {
+        RobModel* m = rob_model_create();
+        if (!m) return nullptr;
+        rob_model_set_kind(m, kind);
+        players.robot[player] = m;
+        players.records[size_t(player)].robot_model = m;
+        return m;
+    }
+};
