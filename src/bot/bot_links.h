@@ -33,6 +33,8 @@ struct BotStageLinks {
     void (*send_comm)(int from, int to, int kind) = nullptr;   // notify and send a message kind
     int (*coop_target_point)(int player) = nullptr;      // T: the targeted enemy's point, -1
     bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
+    // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
+    bool (*sight_blocked)(int from, int to) = nullptr;
 };
 void bot_set_stage_links(const BotStageLinks& links);
 const BotStageLinks& bot_stage_links();

@@ -155,8 +155,10 @@ bool danger_walk(BotWork* w, float* d_min) {
             if (e.player < 0 || e.player >= 24) continue;
             int32_t& vis = w->d.visible_ticks[e.player];
             if (threatening(w, e)) {
-                // Line of sight is the stage's to answer; without it the entry counts as seen.
-                vis += el;
+                const BotStageLinks& L = bot_stage_links();
+                const bool seen = !(L.sight_blocked && L.sight_blocked(e.player, w->player)) || d2 <= 400.0f;
+                if (seen) vis += el;
+                else count_down(vis, el);
                 if (vis > 30) {
                     mark = true;
                     w->d.danger_memory |= 1u << e.player;
@@ -203,6 +205,7 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
     const BotActionContext& c = w->runner.ctx;
     const bool stuck = (c.flags & BCTX_DEST) && c.dest_kind == 24 && botc::dist2(c.dest_pos, s.position) <= 400.0f;
     const bool danger = v[BV_DANGER].value != 0;
+    const bool vehicle = s.machine_id != -1 && ((s.machine_id >> 12) & 0xFF) == 5;
     auto no_enemy = [&] { v.drop(BV_FIND_ENEMY); };
     switch (tactic) {
         case 1:
@@ -224,13 +227,24 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
         case 2:
             if (!danger || !(dangerous || d0) || far) no_enemy();
             break;
-        case 3:
+        case 3: {
             v[BV_ATTACK_BASE].value = 1;
+            // The crew of a vehicle is not known here: a bot in one is never its driver.
+            if (vehicle) break;
+            const BotKnowEntry* item = v.found(BV_FIND_DANGER_ITEM);
             if (v[BV_STAY_AT_ENEMY_BASE].value) {
+                if (item && !(coop && bt.has_base)) {
+                    const bool keep = item->state == 2 && item->kind != 2 && bu.defenders == 0 && w->d.danger_memory == 0 &&
+                                      w->d.team_phase != 2 && w->d.team_phase != 3;
+                    if (!keep) v.drop(BV_FIND_DANGER_ITEM);
+                }
+                const BotRequest* rq = static_cast<const BotRequest*>(v[BV_REQUEST].entry);
+                if (v[BV_REQUEST].value && rq && (rq->kind == 68 || rq->kind == 71)) v.drop(BV_FIND_DANGER_ITEM);
                 if (bu.defenders >= 2) no_enemy();
             } else if (botc::entry_of(w->player) && (botc::entry_of(w->player)->flags & BPE_OTHER_RADIUS)) {
-                if (d0) v.drop(BV_FIND_DANGER_ITEM);
-                else if (w->d.enemies_at_enemy_base <= w->d.friends_at_enemy_base) {
+                if (d0) {
+                    v.drop(BV_FIND_DANGER_ITEM);
+                } else if (w->d.enemies_at_enemy_base <= w->d.friends_at_enemy_base) {
                     no_enemy();
                     if (w->d.enemies_at_enemy_base > 0 || w->d.danger_memory) v.drop(BV_FIND_DANGER_ITEM);
                 }
@@ -239,13 +253,26 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
             }
             if (!(dangerous && !far && d0) || stuck) no_enemy();
             break;
-        case 4:
+        }
+        case 4: {
+            if (vehicle) break;
             no_enemy();
+            const BotKnowEntry* item = v.found(BV_FIND_DANGER_ITEM);
+            if (item && (v[BV_STAY_AT_ENEMY_BASE].value || !(item->kind == 2 && item->state == 2)))
+                v.drop(BV_FIND_DANGER_ITEM);
             break;
+        }
         case 5:
             if (d_min >= 2500.0f || (botc::entry_of(w->player) && (botc::entry_of(w->player)->flags & BPE_OWN_RADIUS)))
                 v[BV_DEFENCE_BASE].value = 1;
-            if (coop) v[BV_DEFENCE_BASE].value = 1;
+            if (coop) {
+                v[BV_DEFENCE_BASE].value = 1;
+                if (bt.has_base && v[BV_STAY_AT_FRIEND_BASE].value) {
+                    const BotPlayerEntry* fe = e ? botc::entry_of(e->player) : nullptr;
+                    if (!(fe && (fe->flags & BPE_IN_OTHER_BASE))) no_enemy();
+                    if (v[BV_FIND_DANGER_ITEM].value) v[BV_DEFENCE_BASE].value = 0;
+                }
+            }
             break;
         case 6:
             if (!danger || !(dangerous || d0) || stuck || far) no_enemy();
@@ -419,6 +446,13 @@ void bot_sight_step(BotWork* w) {
     if (v[BV_FIND_FRIEND_EXHAUST].value == 0) {
         d.exhaust_friend_ticks = 600;
     } else {
+        const BotKnowEntry* f = static_cast<const BotKnowEntry*>(v[BV_FIND_FRIEND_EXHAUST].entry);
+        const PlayerWork* fw = f ? botc::player(f->player) : nullptr;
+        const bool computer = fw && !(fw->flags & pflag::OWN) &&
+                              ((fw->flags & (pflag::BOT | pflag::CPU)) || ((fw->flags & pflag::REMOTE) && fw->entry.is_bot));
+        if ((kind == 2 || coop) && computer && danger.value != 0) v.drop(BV_FIND_FRIEND_EXHAUST);
+    }
+    if (v[BV_FIND_FRIEND_EXHAUST].value != 0) {
         if (s.ride_state == 2) d.exhaust_friend_ticks = 600;
         else d.exhaust_friend_ticks -= el;
         if (d.exhaust_friend_ticks <= 0) {
