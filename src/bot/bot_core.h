@@ -15,7 +15,7 @@ struct BotSkillRow {
     int32_t reaction;
     float moving_error, airborne_error;
     float charger_chance, jump_chance, boost_chance, exec_chance;
-    int32_t arms_table;   // 0..4: tables A..E
+    int32_t arms_rows;    // its arms aim table: 0..4 for A..E
     uint32_t techniques;
 };
 struct BotArmsAimRow {
@@ -53,4 +53,9 @@ int bot_cp_of_kind(int kind);
 // Sight step.
 void bot_sight_step(BotWork* work);
 bool bot_cp_contested_near(BotWork* work);
+void bot_check_detectors(BotWork* work);
+void bot_check_gates(BotWork* work);
+void bot_check_danger_item(BotWork* work);
+void bot_check_profit_item(BotWork* work);
+void bot_check_item_vs_enemy(BotWork* work);
 bool bot_cp_nearer_than(const float position[3], BotWork* work);

@@ -267,7 +267,7 @@ void bot_choose_tactic(BotWork* w) {
             const BotSkillRow& row = bot_skill_row(skill_row_of(w));
             float range = 0;
             for (int i = 0; i < 4; ++i)
-                if (const BotArmsAimRow* ar = bot_arms_aim_row(row.arms_table, s.slot_arms_ids[i]))
+                if (const BotArmsAimRow* ar = bot_arms_aim_row(row.arms_rows, s.slot_arms_ids[i]))
                     range = ar->range_max > range ? ar->range_max : range;
             const float dist = std::sqrt(botc::dist2(e->position, s.position));
             if (range > 0) wt[0] = (range - dist) / range * 2.0f;

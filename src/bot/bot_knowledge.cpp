@@ -55,7 +55,17 @@ const BotChatMessageQueue* bot_chat_queue(const BotWork* work, int key) {
     return work && key >= 0 && key < BOT_CHAT_KEYS ? &work->knowledge.queues[key] : nullptr;
 }
 
-void bot_chat_clear(BotWork* work) {
-    if (!work) return;
-    for (BotChatMessageQueue& q : work->knowledge.queues) q = BotChatMessageQueue{};
+void bot_knowledge_construct(BotKnowledge* k) {
+    if (!k) return;
+    for (int32_t& word : k->words) word = 0;
+    for (void*& set : k->sets) set = nullptr;
+    for (BotChatMessageQueue& q : k->queues) q = BotChatMessageQueue{};
+    k->tail[0] = k->tail[1] = 0;
+    k->tail_flag = 0;
+    for (int i = 0; i < 3; ++i) k->tail_a[i] = k->tail_b[i] = 0.0f;
+}
+
+void bot_knowledge_destruct(BotKnowledge* k) {
+    if (!k) return;
+    for (BotChatMessageQueue& q : k->queues) q = BotChatMessageQueue{};
 }

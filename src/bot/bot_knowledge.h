@@ -33,6 +33,11 @@ struct BotKnowledge {
     float tail_a[3] = {}, tail_b[3] = {};
 };
 
+// Clears the holder's words and builds its 418 empty queues; destruct empties them (the
+// holder itself lives in the bot record).
+void bot_knowledge_construct(BotKnowledge* knowledge);
+void bot_knowledge_destruct(BotKnowledge* knowledge);
+
 // Hands a message to the queue of `key`; false for no record or a key outside 0..417.
 // Started or not, the bot keeps it.
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag);
@@ -41,4 +46,3 @@ bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag)
 bool bot_chat_receive(int player, int key, int sender, int value, int team_flag);
 // The queue of a key, null outside 0..417.
 const BotChatMessageQueue* bot_chat_queue(const BotWork* work, int key);
-void bot_chat_clear(BotWork* work);

@@ -11,6 +11,18 @@ struct BotGroundHit {
     int32_t material = 0;   // its material byte
 };
 
+struct BotDetector {
+    float position[3] = {};
+    float radius = 0.0f;
+    int owner = -1;           // team that owns it
+    int guard = -1;           // team that guards it
+    bool unreachable = false; // in the navigation upkeep's unreachable list
+};
+struct BotGate {
+    float position[3] = {};
+    bool open_or_ready = false;   // passes one of its two state tests
+};
+
 struct BotStageLinks {
     // Control points 0..count-1 of the control-point task; points 0 and 1 are the teams' bases.
     int (*point_count)() = nullptr;
@@ -35,6 +47,15 @@ struct BotStageLinks {
     bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
     // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
     bool (*sight_blocked)(int from, int to) = nullptr;
+    // Detectors of the field equipment and the gates (the stage's list of capturable points).
+    int (*detector_count)() = nullptr;
+    bool (*detector)(int index, BotDetector* out) = nullptr;
+    int (*gate_count)() = nullptr;
+    bool (*gate)(int index, BotGate* out) = nullptr;
+    bool (*gate_contains)(int index, const float pos[3]) = nullptr;
+    // A player's battle record: its score word and its ratio word.
+    int (*score_word)(int player) = nullptr;
+    float (*ratio_word)(int player) = nullptr;
 };
 void bot_set_stage_links(const BotStageLinks& links);
 const BotStageLinks& bot_stage_links();

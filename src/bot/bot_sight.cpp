@@ -2,6 +2,7 @@
 // and the vetoes of picks that do not fit the tactic.
 #include <cmath>
 
+#include "base/rand.h"
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
@@ -16,6 +17,25 @@ namespace {
 constexpr float kFar = 3.4028235e38f;
 
 void count_down(int32_t& v, int32_t by) { v = v > by ? v - by : 0; }
+
+int score_of(int player) {
+    const BotStageLinks& L = bot_stage_links();
+    return L.score_word && player >= 0 && player < 24 ? L.score_word(player) : 0;
+}
+float ratio_of(int player) {
+    const BotStageLinks& L = bot_stage_links();
+    return L.ratio_word && player >= 0 && player < 24 ? L.ratio_word(player) : 0.0f;
+}
+bool gate_at(int i, BotGate* g) {
+    const BotStageLinks& L = bot_stage_links();
+    return L.gate && L.gate(i, g);
+}
+int gate_count() {
+    const BotStageLinks& L = bot_stage_links();
+    return L.gate_count ? L.gate_count() : 0;
+}
+// D0: the danger mark of a found enemy.
+bool danger0(const BotWork* w) { return w->view[BV_FIND_ENEMY].value && (w->view[BV_DANGER].value & 1); }
 
 bool riding_or_busy(const BotWork* w) {
     return (w->self.status & BSELF_RIDING) || (w->runner.ctx.flags & BCTX_WATER) || w->runner.ctx.danger_hold > 0;
@@ -195,7 +215,7 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
         const BotSkillRow& row = bot_skill_row(w->grade + w->grade_bonus);
         float r = 0;
         for (int i = 0; i < 2; ++i)
-            if (const BotArmsAimRow* ar = bot_arms_aim_row(row.arms_table, s.slot_arms_ids[i])) {
+            if (const BotArmsAimRow* ar = bot_arms_aim_row(row.arms_rows, s.slot_arms_ids[i])) {
                 const float mid = (ar->range_min + ar->range_max) * 0.5f;
                 r = mid > r ? mid : r;
             }
@@ -332,7 +352,13 @@ void bot_sight_step(BotWork* w) {
         const int held = bt.points_held;
         v[BV_TS_PHASE].value = td.time_left < 120 ? 2 : (held > (td.point_total - 2) / 2 + 1 ? 1 : 0);
         count_down(d.answered_timer, el);
-        if (v[BV_TS_PHASE].value == 2) v[BV_FIND_EMITTER] = BotCondVar{};
+        bot_check_gates(w);
+        const BotKnowEntry* crystal = v.found(BV_FIND_EMITTER_CRYSTAL);
+        if (v[BV_TS_PHASE].value == 2 || (points > 0 && crystal && bot_cp_nearer_than(crystal->position, w)))
+            v[BV_FIND_EMITTER] = BotCondVar{};
+        bot_check_danger_item(w);
+        bot_check_profit_item(w);
+        bot_check_item_vs_enemy(w);
     }
     v[BV_ARMS_TYPE].value = s.arms_slot;
     v[BV_DEFENCE_BASE].value = 0;
@@ -440,6 +466,10 @@ void bot_sight_step(BotWork* w) {
     if (v[BV_STAY_AT_FRIEND_BASE].value) w->grade_bonus = 7;
     else if ((kind == 2 || coop) && bt.has_base && bot_team_block(u)->points_held == td.point_total - 1)
         w->grade_bonus = 7;
+    else if ((kind == 5 || kind == 6) && v.found(BV_FIND_ENEMY)) {
+        const int bonus = (score_of(v.found(BV_FIND_ENEMY)->player) - score_of(w->player)) / 100;
+        w->grade_bonus = bonus < 0 ? 0 : (bonus > 3 ? 3 : bonus);
+    }
     if (game_flow().flags & 0x80u) w->grade_bonus = 0;
 
     if (v[BV_FIND_DANGER_ITEM].value && riding_or_busy(w)) v.drop(BV_FIND_DANGER_ITEM);
@@ -463,6 +493,23 @@ void bot_sight_step(BotWork* w) {
     const bool d0 = v[BV_FIND_ENEMY].value && (danger.value & 1);
     tactic_vetoes(w, d_min, d0);
     v[BV_FIND_ENEMY_LOSS] = BotCondVar{};
+    if (kind == 5) {
+        if (const BotKnowEntry* e = v.found(BV_FIND_ENEMY)) {
+            const float es = float(score_of(e->player)), ms = float(score_of(w->player));
+            const float d2e = botc::dist2(e->position, s.position);
+            const bool weak = es < 0.8f * ms && d2e > 1600.0f && !(e->mark & BOT_MARK_THREAT);
+            const bool low = es < 1.2f * ms && ratio_of(w->player) < 0.2f;
+            if (!d0 && (weak || low)) {
+                v.drop(BV_FIND_ENEMY);
+            } else {
+                const float k = e->life > 0 ? 1.0f - (1.0f - e->life) * (1.0f - e->life) : 1.0f;
+                if (es < (k + 1.0f) / 2.0f * ms && !(d2e <= 1600.0f && (e->mark & 0x10u))) {
+                    v[BV_FIND_ENEMY_LOSS].value = 1;
+                    v[BV_FIND_ENEMY_LOSS].entry = e;
+                }
+            }
+        }
+    }
     if (!(mask & 8u)) {
         v.drop(BV_FIND_DANGER_ITEM);
         if (s.robot_class == 1) {
@@ -472,7 +519,111 @@ void bot_sight_step(BotWork* w) {
             v[BV_ATTACK_BASE].value = 0;
         }
     }
-    // Detectors belong to the field equipment; none are known here.
+    if (d.tactic == 3 || d.tactic == 4 || d.tactic == 5) {
+        v[BV_FIND_DETECTOR] = BotCondVar{};
+        v[BV_STAY_AT_DETECTOR] = BotCondVar{};
+    } else {
+        bot_check_detectors(w);
+    }
+}
+
+void bot_check_detectors(BotWork* w) {
+    if (!w) return;
+    BotKnowledgeView& v = w->view;
     v[BV_FIND_DETECTOR] = BotCondVar{};
     v[BV_STAY_AT_DETECTOR] = BotCondVar{};
+    const BotStageLinks& L = bot_stage_links();
+    if (botc::battle_kind() == 2 || !L.detector_count || !L.detector) return;
+    const int n = L.detector_count();
+    int counted = 0, nearest = -1;
+    float nearest_d2 = kFar, nearest_pos[3] = {};
+    for (int i = 0; i < n && i < 256; ++i) {
+        BotDetector det;
+        if (!L.detector(i, &det) || det.unreachable || det.radius <= 0 || det.owner == w->self.team) continue;
+        ++counted;
+        const float d2 = botc::dist2(det.position, w->self.position);
+        if (v[BV_STAY_AT_DETECTOR].value == 0 && d2 <= det.radius * det.radius) {
+            v[BV_STAY_AT_DETECTOR].value = det.guard == w->self.team ? 2 : 1;
+            v[BV_STAY_AT_DETECTOR].arg = i;
+        }
+        if (d2 < nearest_d2) {
+            nearest_d2 = d2;
+            nearest = i;
+            for (int k = 0; k < 3; ++k) nearest_pos[k] = det.position[k];
+        }
+    }
+    if (counted == 0 || v[BV_STAY_AT_DETECTOR].value == 2) return;
+    if (!bot_is_nearest_friend(w, nearest_pos)) return;
+    if (nearest_d2 >= 2500.0f && bot_cp_contested_near(w)) return;
+    v[BV_FIND_DETECTOR].value = 1;
+    v[BV_FIND_DETECTOR].arg = nearest;
+}
+
+void bot_check_gates(BotWork* w) {
+    if (!w) return;
+    BotKnowledgeView& v = w->view;
+    const bool phase2 = v[BV_TS_PHASE].value == 2;
+    const int score = score_of(w->player);
+    if (!phase2) v[BV_FIND_GATE] = BotCondVar{};
+    else if (v[BV_FIND_GATE].value == 2 && score == 0) v[BV_FIND_GATE] = BotCondVar{};
+    v[BV_STAY_AT_GATE] = BotCondVar{};
+    const int n = gate_count();
+    if (score > 0) {
+        float best = kFar;
+        for (int i = 0; i < n && i < 256; ++i) {
+            BotGate g;
+            if (!gate_at(i, &g) || !g.open_or_ready) continue;
+            const float d2 = botc::dist2(g.position, w->self.position);
+            if (d2 < best) best = d2, v[BV_FIND_GATE].value = 2, v[BV_FIND_GATE].arg = i;
+        }
+    }
+    if (phase2 && v[BV_FIND_GATE].value == 0 && n > 0) {
+        int open[256], count = 0;
+        for (int i = 0; i < n && i < 256; ++i) {
+            BotGate g;
+            if (gate_at(i, &g) && g.open_or_ready) open[count++] = i;
+        }
+        const int pool = count > 0 ? count : (n < 256 ? n : 256);
+        const int pick = int(int64_t(game_rand()) * pool / 32768);
+        v[BV_FIND_GATE].value = 1;
+        v[BV_FIND_GATE].arg = count > 0 ? open[pick] : pick;
+    }
+    const BotStageLinks& L = bot_stage_links();
+    if (v[BV_FIND_GATE].value && L.gate_contains && L.gate_contains(v[BV_FIND_GATE].arg, w->self.position)) {
+        v[BV_STAY_AT_GATE].value = 1;
+        v[BV_STAY_AT_GATE].arg = v[BV_FIND_GATE].arg;
+    }
+    if (!phase2 && (v[BV_FIND_GATE].value == 1 || (v[BV_FIND_GATE].value == 2 && v[BV_FIND_ENEMY].value)))
+        v[BV_FIND_GATE] = BotCondVar{};
+}
+
+void bot_check_danger_item(BotWork* w) {
+    if (!w || (w->d.answered_timer > 0 && w->d.answered_request == 166)) return;
+    BotKnowledgeView& v = w->view;
+    if (v[BV_FIND_GATE].value && v[BV_FIND_DANGER_ITEM].value &&
+        score_of(w->player) > (v[BV_TS_PHASE].value == 2 ? 0 : 80))
+        v.drop(BV_FIND_DANGER_ITEM);
+    if (danger0(w) && v[BV_FIND_ENEMY].value) v.drop(BV_FIND_DANGER_ITEM);
+}
+
+void bot_check_profit_item(BotWork* w) {
+    if (!w || (w->d.answered_timer > 0 && w->d.answered_request == 169)) return;
+    BotKnowledgeView& v = w->view;
+    if (v[BV_FIND_GATE].value && v[BV_FIND_PROFIT_ITEM].value &&
+        score_of(w->player) >= (v[BV_TS_PHASE].value == 2 ? 50 : 100))
+        v.drop(BV_FIND_PROFIT_ITEM);
+}
+
+void bot_check_item_vs_enemy(BotWork* w) {
+    if (!w || (w->d.answered_timer > 0 && w->d.answered_request == 165)) return;
+    BotKnowledgeView& v = w->view;
+    const BotKnowEntry* e = v.found(BV_FIND_ENEMY);
+    if (!e) return;
+    const BotKnowEntry* danger_item = v.found(BV_FIND_DANGER_ITEM);
+    const BotKnowEntry* profit_item = v.found(BV_FIND_PROFIT_ITEM);
+    if (!((danger_item && danger_item->state == 7) || (profit_item && profit_item->kind == 2))) return;
+    const bool far = botc::dist2(e->position, w->self.position) > 1600.0f;
+    if (0.8f * float(score_of(w->player)) > float(score_of(e->player)) && (far || !(e->mark & BOT_MARK_THREAT)) &&
+        !danger0(w))
+        v.drop(BV_FIND_ENEMY);
 }

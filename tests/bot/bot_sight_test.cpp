@@ -134,4 +134,71 @@ TEST_F(BotSight, TacticTwoWithoutDangerDropsTheEnemy) {
     EXPECT_EQ(w->view[BV_FIND_ENEMY].value, 1);
 }
 
+TEST_F(BotSight, DetectorsAndGates) {
+    static BotDetector dets[3];
+    dets[0].position[0] = 500;   // far, not ours
+    dets[0].radius = 10;
+    dets[1].position[0] = 35;    // the bot stands in it; team 1 guards it
+    dets[1].radius = 10;
+    dets[1].guard = 1;
+    dets[2].position[0] = 31;    // ours: not counted
+    dets[2].radius = 10;
+    dets[2].owner = 0;
+    BotStageLinks l = bot_stage_links();
+    l.detector_count = [] { return 3; };
+    l.detector = [](int i, BotDetector* out) {
+        *out = dets[i];
+        return true;
+    };
+    static int score = 0;
+    l.score_word = [](int) { return score; };
+    l.gate_count = [] { return 2; };
+    l.gate = [](int i, BotGate* g) {
+        g->position[0] = i == 0 ? 300.0f : 40.0f;
+        g->open_or_ready = true;
+        return true;
+    };
+    l.gate_contains = [](int i, const float p[3]) { return i == 1 && p[0] > 35; };
+    bot_set_stage_links(l);
+    players.records[0].flags |= pflag::OWN;   // the bot is the only ranked friend nearby
+    for (int p = 1; p < 4; ++p) players.records[size_t(p)].pos = Vec3{600, 0, 0};
+    BotWork* w = bot(1);
+    w->self.position[0] = 30;
+    w->d.tactic = 0;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 1);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].arg, 1);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 1);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].arg, 1);
+    dets[1].guard = 0;   // guarded by the bot's team: staying, nothing to find
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 0);
+    w->d.tactic = 5;     // defending: no detectors
+    dets[1].guard = 1;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 0);
+
+    // Point battle: with a score the nearest open gate is the goal; standing in it stays.
+    battle_setup().rule.battle_kind = 6;
+    bot_team_census();   // 300 seconds left
+    w->d.tactic = 0;
+    score = 10;
+    w->self.position[0] = 38;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_GATE].arg, 1);
+    EXPECT_EQ(w->view[BV_STAY_AT_GATE].value, 1);
+    // Without a score and outside the last two minutes there is no gate to go to.
+    score = 0;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 0);
+    // In the last two minutes some gate is picked.
+    stage.time_left = 100;
+    bot_team_census();
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_TS_PHASE].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 1);
+}
+
 }  // namespace
