@@ -298,6 +298,9 @@ void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data
     r->script = nullptr;
     r->result = -1;
     r->list_done = 0;
+    r->force_end = 0;
+    r->stuck_ticks = r->stuck_ticks_xz = 0;
+    for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
 }
 
 void runner_restart(BotActionRunner* r) {
@@ -313,6 +316,8 @@ void runner_restart(BotActionRunner* r) {
     r->ctx = BotActionContext{};
     if (r->navi) r->navi->reset();
     r->runner_bits &= ~7u;
+    r->stuck_ticks = r->stuck_ticks_xz = 0;   // a new battle starts with fresh stuck counters
+    for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
     r->script = nullptr;
     r->list_done = 0;
     r->result = -1;

@@ -171,10 +171,15 @@ void bot_team_census() {
         if (w->flags & (pflag::BOT | pflag::CPU)) ++b.bots;
         else ++b.humans;
         e.position[0] = w->pos.x, e.position[1] = w->pos.y, e.position[2] = w->pos.z;
-        if (!coop && L.base_area_team) {
-            const int area = L.base_area_team(p);
+        const int area = L.base_area_team ? L.base_area_team(p) : -1;
+        if (!coop) {
             if (area == t && !b.own_census_off) e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
             else if (area == u && !b.other_census_off) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
+        } else if (!b.has_base) {
+            // The robot's lock target (bit 9) is not reported yet; the other base area counts.
+            if (area == u) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
+        } else if (area == t) {
+            e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
         }
         nearest_point(e);
         e.own_base_dist = (b.own_census_off || !have_base[t]) ? BOT_FAR : dist3(e.position, base[t]);

@@ -156,13 +156,14 @@ TEST_F(BotRunner, StuckCountersPerBot) {
         const int32_t list[] = {5, 0};
         runner_start_list(list, &w->runner);
     }
-    for (int i = 0; i < 61; ++i) {
+    // The first step has no previous command yet; the second starts the interval where the robot stands.
+    for (int i = 0; i < 62; ++i) {
         runner_step(&stuck->runner);
         moving->self.position[0] += 3.0f;
         runner_step(&moving->runner);
     }
     int32_t xz = 0;
-    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 60);   // the first step has no previous command yet
+    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 60);
     EXPECT_EQ(xz, 60);
     EXPECT_EQ(bot_stuck_ticks(moving, &xz), 0);
     EXPECT_EQ(stuck->runner.ctx.stuck_ticks, 60);
