@@ -159,8 +159,8 @@ bool threatening(const BotWork* w, const BotKnowEntry& e) {
     return false;
 }
 
-// Returns whether the danger mark was set.
-bool danger_walk(BotWork* w, float* d_min) {
+// Returns whether the danger mark was set; `new_bit` gets the player bit that set it.
+bool danger_walk(BotWork* w, float* d_min, uint32_t* new_bit) {
     BotKnowledgeView& v = w->view;
     const int el = w->d.elapsed;
     bool mark = false;
@@ -181,7 +181,7 @@ bool danger_walk(BotWork* w, float* d_min) {
                 else count_down(vis, el);
                 if (vis > 30) {
                     mark = true;
-                    w->d.danger_memory |= 1u << e.player;
+                    *new_bit = 1u << e.player;
                     break;
                 }
             } else {
@@ -443,7 +443,8 @@ void bot_sight_step(BotWork* w) {
         if (danger.arg == 0) danger.value = 0;
     }
     float d_min = kFar;
-    const bool mark = danger_walk(w, &d_min);
+    uint32_t new_bit = 0;
+    const bool mark = danger_walk(w, &d_min, &new_bit);
     if (d.danger_memory_timer > 0) {
         count_down(d.danger_memory_timer, el);
         if (d.danger_memory_timer == 0) d.danger_memory = 0;
@@ -451,7 +452,7 @@ void bot_sight_step(BotWork* w) {
     if (w->events || mark) {
         danger.value |= 1;
         d.danger_memory_timer = 1200;
-        d.danger_memory |= w->events;
+        d.danger_memory |= w->events | new_bit;
     } else if (w->flags & BOT_ALERT2) {
         danger.value |= 2;
     }
