@@ -116,6 +116,31 @@ TEST_F(BotDecide, SoloBattleZeroesBaseTactics) {
     EXPECT_NE(w->d.tactic, 5);
 }
 
+TEST_F(BotDecide, ActiveRequestForcesTheTactic) {
+    BotWork* w = bot(0);
+    bot_team_census();
+    struct Case {
+        uint32_t kind;
+        bool at_enemy_base;
+        int tactic;
+    };
+    const Case cases[] = {{50, false, 1}, {105, false, 1}, {68, false, 3}, {91, false, 3}, {71, false, 0},
+                          {71, true, 3},  {75, false, 5},  {76, false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        BotRequest rq;
+        rq.kind = c.kind;
+        rq.requester = 1;
+        w->view[BV_REQUEST].value = 1;
+        w->view[BV_REQUEST].entry = &rq;
+        w->view[BV_STAY_AT_ENEMY_BASE].value = c.at_enemy_base;
+        w->d.tactic_hold = 30;   // the hold does not stand against a request
+        w->d.tactic = 2;
+        bot_choose_tactic(w);
+        EXPECT_EQ(w->d.tactic, c.tactic);
+    }
+}
+
 class BotRequests : public BotCoreFixture {
 protected:
     BotRequest rq;

@@ -210,6 +210,21 @@ TEST_F(BotRunner, SteersAroundForbiddenGround) {
     EXPECT_NEAR(std::sqrt(x * x + f * f), 0.8f, 1e-5f);
     EXPECT_NEAR(x, -0.8f / std::sqrt(2.0f), 1e-5f);
     EXPECT_NEAR(f, -0.8f / std::sqrt(2.0f), 1e-5f);
+
+    // Riding, or water everywhere ahead: the stick stays as the action left it.
+    w->self.status |= BSELF_RIDING;
+    runner_step(&w->runner);
+    EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
+    w->self.status &= ~BSELF_RIDING;
+    l.ground_probe = [](const float p[3], BotGroundHit* h) {
+        h->attr = (p[0] < -5.0f || p[1] > 1.0f) ? (1u << 18) : 0u;   // second-class ground ahead only
+        h->material = 0;
+        return true;
+    };
+    bot_set_stage_links(l);
+    runner_step(&w->runner);
+    EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
+    EXPECT_EQ(w->runner.cmd[0].value[1], 0.0f);
 }
 
 }  // namespace
