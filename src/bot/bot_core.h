@@ -7,6 +7,7 @@
 struct BotWork;
 struct BotNaviSet;
 struct BotCoreLinks;
+struct PadState;
 
 struct BotSkillRow {
     float max_turn;
@@ -34,6 +35,10 @@ void bot_choose_tactic(BotWork* work);
 void bot_release_built(BotWork* work);
 // The real core steps for the bot manager (the start-up installs them).
 BotCoreLinks bot_core_links_real();
+
+// The pad state (0 or 1) the player robot code reads for a bot place: the bot's own, or the
+// idle pad state for a place without a record; null for another pad number.
+const PadState* bot_pad_state(const BotWork* work, int pad);
 
 // The runner's stuck counters of a bot (3D, and horizontal through `xz`); -1 for no record.
 int32_t bot_stuck_ticks(const BotWork* work, int32_t* xz);

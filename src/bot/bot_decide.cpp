@@ -87,6 +87,14 @@ int32_t bot_stuck_ticks(const BotWork* w, int32_t* xz) {
     return w->runner.stuck_ticks;
 }
 
+const PadState* bot_pad_state(const BotWork* w, int pad) {
+    if (pad != 0 && pad != 1) return nullptr;
+    if (w) return &w->runner.pad[pad];
+    int size = 0;
+    const uint8_t* idle = bot_idle_pad_state(&size);
+    return size >= int(sizeof(PadState)) ? reinterpret_cast<const PadState*>(idle) : nullptr;
+}
+
 void bot_work_start(BotWork* w, const BotNaviSet* navi_data) {
     if (!w) return;
     BotLogic& logic = bot_logic();

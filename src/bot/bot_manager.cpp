@@ -14,6 +14,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "gamenet/net_sender.h"
+#include "input/pad_state.h"
 #include "gamenet/net_session.h"
 #include "player/player_services.h"
 #include "render/camera/camera.h"
@@ -37,7 +38,7 @@ struct Manager {
 
 BotWork g_pool[BOT_POOL];
 Manager g_mgr;
-uint8_t g_idle_pad[64];
+PadState g_idle_pad{};   // what a bot place without a record reads
 BotCoreLinks g_core{};
 
 bool active() { return (g_mgr.flags & BOTMGR_ACTIVE) != 0; }
@@ -49,7 +50,7 @@ int ticks_this_frame() {
 
 void task_init(void*) {
     bot_manager_begin();
-    std::memset(g_idle_pad, 0, sizeof g_idle_pad);
+    g_idle_pad = PadState{};
 }
 void task_update(void*) { bot_manager_update(); }
 void task_exit(void*) { bot_manager_end(); }
@@ -275,5 +276,5 @@ bool bot_is_near_base(int team, int player) {
 
 const uint8_t* bot_idle_pad_state(int* size) {
     if (size) *size = int(sizeof g_idle_pad);
-    return g_idle_pad;
+    return reinterpret_cast<const uint8_t*>(&g_idle_pad);
 }

@@ -123,6 +123,11 @@ TEST_F(BotRunner, PadsFollowTheCommands) {
     EXPECT_EQ(p1.value[0], 0.25f);
     EXPECT_EQ(p1.value[1], -0.125f);
     EXPECT_EQ(p1.held, 0u);
+    EXPECT_EQ(bot_pad_state(w, 0), &p0);   // what the player code reads for this bot
+    EXPECT_EQ(bot_pad_state(w, 1), &p1);
+    EXPECT_EQ(bot_pad_state(w, 2), nullptr);
+    ASSERT_NE(bot_pad_state(nullptr, 0), nullptr);   // a place without a record: the idle pads
+    EXPECT_EQ(bot_pad_state(nullptr, 0)->held, 0u);
 
     // Between passes the hold step keeps the held buttons and drops the released ones.
     a.on_exec = [](BotActionContext& c, BotCommand** cmd) {
