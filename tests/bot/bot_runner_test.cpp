@@ -52,7 +52,9 @@ TEST_F(BotRunner, StepResultsByTable) {
         EXPECT_EQ(logic.count("dest 5"), c.a_ended ? 1 : 0);
         EXPECT_EQ(logic.count("init 6"), c.b_started ? 1 : 0);
         EXPECT_EQ(w->runner.list_done, c.list_done ? 1 : 0);
-        if (!c.a_ended) EXPECT_EQ(w->runner.ctx.life, c.life_after);
+        if (!c.a_ended) {
+            EXPECT_EQ(w->runner.ctx.life, c.life_after);
+        }
         bot_work_release(w);
     }
 }
