@@ -7,12 +7,14 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "bot/bot_links.h"
 #include "bot/bot_points.h"
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "gamenet/net_sender.h"
+#include "input/pad_state.h"
 #include "gamenet/net_session.h"
 #include "player/player_services.h"
 #include "render/camera/camera.h"
@@ -27,9 +29,6 @@ struct Manager {
     BotNaviSet sets[NAVI_SET_COUNT];
     int32_t rr_cursor = 0;
     int32_t team_program[2] = {};
-    int32_t team_phase[2] = {};
-    BotTeamBlock teams[2];
-    BotPlayerEntry players[BOT_POOL];
     uint32_t tick = 0, tick_sum = 0, seed = 0;
     uint8_t run_table[BOT_POOL] = {};
     int32_t alert_timer[2] = {};
@@ -39,7 +38,7 @@ struct Manager {
 
 BotWork g_pool[BOT_POOL];
 Manager g_mgr;
-uint8_t g_idle_pad[64];
+PadState g_idle_pad{};   // what a bot place without a record reads
 BotCoreLinks g_core{};
 
 bool active() { return (g_mgr.flags & BOTMGR_ACTIVE) != 0; }
@@ -51,7 +50,7 @@ int ticks_this_frame() {
 
 void task_init(void*) {
     bot_manager_begin();
-    std::memset(g_idle_pad, 0, sizeof g_idle_pad);
+    g_idle_pad = PadState{};
 }
 void task_update(void*) { bot_manager_update(); }
 void task_exit(void*) { bot_manager_end(); }
@@ -90,12 +89,8 @@ void bot_manager_begin() {
     g_mgr.alert_timer[0] = g_mgr.alert_timer[1] = 0;
     const int kind = battle_setup().rule.battle_kind;
     const int program = (kind == 5 || kind == 6) ? 3 : 0;
-    for (int t = 0; t < 2; ++t) {
-        g_mgr.team_program[t] = program;
-        g_mgr.team_phase[t] = 0;
-        g_mgr.teams[t] = BotTeamBlock{};
-    }
-    for (BotPlayerEntry& e : g_mgr.players) e = BotPlayerEntry{};
+    for (int t = 0; t < 2; ++t) g_mgr.team_program[t] = program;
+    bot_team_data_reset();
     g_mgr.flags = 0;
     if (is_play_type_3_or_solo_flag()) {
         g_mgr.seed = uint32_t(game_rand()) << 15 | uint32_t(game_rand());
@@ -169,7 +164,6 @@ uint32_t bot_manager_seed() { return g_mgr.seed; }
 int32_t bot_manager_camera_slot() { return g_mgr.camera_slot; }
 const uint8_t* bot_run_table() { return g_mgr.run_table; }
 const BotNaviSet* bot_navi_data(int row) { return row >= 0 && row < NAVI_SET_COUNT ? &g_mgr.sets[row] : nullptr; }
-BotTeamBlock* bot_team_block(int team) { return team == 0 || team == 1 ? &g_mgr.teams[team] : nullptr; }
 int32_t bot_team_program(int team) { return team == 0 || team == 1 ? g_mgr.team_program[team] : 0; }
 
 BotWork* bot_work_take_free() {
@@ -180,12 +174,18 @@ BotWork* bot_work_take_free() {
 
 void bot_work_assign(int player, int level, BotWork* w) {
     if (!w) return;
-    const uint32_t kept = w->flags & kKeptWorkFlags;
-    BotWork fresh;
-    fresh.player = player;
-    fresh.level = level >= 0 && level <= 12 ? level : 0;
-    fresh.flags = kept | BOT_ASSIGNED;
-    *w = fresh;
+    // Field by field: the runner and the knowledge holder (with its chat queues) are kept.
+    w->flags = (w->flags & kKeptWorkFlags) | BOT_ASSIGNED;
+    w->player = player;
+    w->level = level >= 0 && level <= 12 ? level : 0;
+    w->view = BotKnowledgeView{};
+    w->events = 0;
+    for (uint32_t& e : w->knowledge_events) e = 0;
+    w->self = BotSelfState{};
+    w->tutorial_flag = w->tutorial_value = 0;
+    for (float& f : w->aim_point) f = 0.0f;
+    w->grade = w->grade_bonus = 0;
+    w->d = BotDecision{};
 }
 
 void bot_work_release(BotWork* w) {
@@ -215,6 +215,9 @@ void bot_team_alert(int team) {
 }
 
 int32_t bot_alert_timer(int team) { return team == 0 || team == 1 ? g_mgr.alert_timer[team] : 0; }
+void bot_clear_alert_timer(int team) {
+    if (team == 0 || team == 1) g_mgr.alert_timer[team] = 0;
+}
 
 void bot_work_notify_event(int bit, BotWork* w) {
     if (!w || !(w->flags & BOT_STARTED) || bit < 0 || bit > 31) return;
@@ -228,7 +231,7 @@ void bot_work_set_self(BotWork* w, const BotSelfState& status) {
     const GameRuleRecord& rule = battle_setup().rule;
     const bool coop = game_flow().play_type == 7 || rule.battle_kind == 3;
     const BotTeamBlock* team = bot_team_block(status.team);
-    if (coop && team && team->base_index < 0) return;   // a co-operative team without a base
+    if (coop && team && !team->has_base) return;   // a co-operative team without a base
     w->self.status = (w->self.status & ~(0xFu << 25)) | (((rule.flags >> 27) & 0xFu) << 25);
 }
 
@@ -248,18 +251,19 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
 
 int bot_player_entry(int player, float* out_a, float* out_b) {
     if (player < 0 || player >= BOT_POOL) return -1;
-    const BotPlayerEntry& e = g_mgr.players[player];
-    if (out_a) *out_a = e.a;
-    if (out_b) *out_b = e.b;
-    return e.word;
+    const BotPlayerEntry& e = bot_team_data().player[player];
+    if (out_a) *out_a = e.own_base_dist;
+    if (out_b) *out_b = e.other_base_dist;
+    return int(e.flags);
 }
 
 bool bot_point_near_base(int team, const float point[3]) {
     const BotTeamBlock* t = bot_team_block(team);
     if (!t || t->base_radius < 0) return false;   // the team has no base (radius -1)
+    float base[3];
     float d2 = 0;   // a missing point counts as distance 0
-    if (point && t->has_base_point)
-        for (int i = 0; i < 3; ++i) d2 += (point[i] - t->base_point[i]) * (point[i] - t->base_point[i]);
+    if (point && bot_cp_position(team, base))
+        for (int i = 0; i < 3; ++i) d2 += (point[i] - base[i]) * (point[i] - base[i]);
     return d2 <= t->base_radius * t->base_radius;
 }
 
@@ -272,5 +276,5 @@ bool bot_is_near_base(int team, int player) {
 
 const uint8_t* bot_idle_pad_state(int* size) {
     if (size) *size = int(sizeof g_idle_pad);
-    return g_idle_pad;
+    return reinterpret_cast<const uint8_t*>(&g_idle_pad);
 }

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "bot/bot_team.h"
+#include "bot/bot_work.h"
+
 struct BotNaviSet;
 struct TaskInfo;
 
@@ -14,37 +17,6 @@ enum : uint32_t {
     BOT_TEAM_ALERT = 0x40, BOT_ALERT2 = 0x80,
 };
 enum : uint32_t { BOTMGR_ACTIVE = 0x1, BOTMGR_NAVI_READY = 0x2, BOTMGR_NAVI_CHANGED = 0x4 };
-
-// The driven robot as the player code reports it each frame.
-struct BotSelfState {
-    int32_t team = 0;
-    uint32_t status = 0;
-    float position[3] = {};
-};
-
-struct BotWork {
-    int32_t player = -1;
-    uint32_t flags = 0;
-    uint32_t events = 0;
-    uint32_t knowledge_events[6] = {};   // the event words of the six knowledge sets
-    BotSelfState self;
-    int32_t level = 0;
-    int32_t tutorial_flag = 0, tutorial_value = 0;
-    float aim_point[3] = {};
-    int32_t grade = 0, grade_bonus = 0;
-};
-
-struct BotTeamBlock {
-    int32_t base_index = -1;
-    float base_radius = -1.0f;
-    float base_point[3] = {};
-    bool has_base_point = false;
-    bool census_off = false;
-};
-struct BotPlayerEntry {
-    int32_t word = 0;
-    float a = 0, b = 0;
-};
 
 // Steps of the bots' core that later parts of this module fill in. Null: nothing happens
 // (a bot is started and decides nothing; the navigation set-up only marks itself done).
@@ -70,7 +42,6 @@ uint32_t bot_manager_seed();
 int32_t bot_manager_camera_slot();
 const uint8_t* bot_run_table();   // one byte per assigned bot, in pool order
 const BotNaviSet* bot_navi_data(int row);   // rows 0..3; row 0 is the stage's walking mesh
-BotTeamBlock* bot_team_block(int team);
 int32_t bot_team_program(int team);
 
 BotWork* bot_work_take_free();
@@ -82,10 +53,12 @@ BotWork* bot_work_at(int index);   // pool record 0..23 (tests, the player code'
 int bot_count_assigned();
 void bot_team_alert(int team);
 int32_t bot_alert_timer(int team);
+void bot_clear_alert_timer(int team);
 void bot_work_notify_event(int bit, BotWork* work);
 void bot_work_set_self(BotWork* work, const BotSelfState& status);
 bool bot_work_set_tutorial(BotWork* work, int value);
 int bot_work_get_aim_point(const BotWork* work, float out[3]);
+// Player 0..23: own and other base distances of its team entry, and its flag word; else -1.
 int bot_player_entry(int player, float* out_a, float* out_b);
 bool bot_is_near_base(int team, int player);
 bool bot_point_near_base(int team, const float point[3]);

@@ -110,6 +110,9 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "bot/bot_core.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
@@ -736,6 +739,19 @@ void install_object_owners() {
 // The field equipment: its services, the weapon code's item entries and direct hits on
 // items (received item forms go through the network links, the turret view through the
 // camera's target links).
+// The bots: their services, their core steps in the bot manager, and the weapons' strike
+// point of a bot-driven owner (the owner's player record names its bot).
+void install_bot_links() {
+    install_bot_services(&bot_services_real());
+    bot_set_core_links(bot_core_links_real());
+    ArmsLinks a = arms_links();
+    a.bot_strike_point = [](int owner, Vec3& out) {
+        const PlayerWork* w = player_services().get_player_work(owner);
+        return bot_services().bot_strike_point(w ? w->bot_index : -1, out);
+    };
+    arms_set_links(a);
+}
+
 void install_field_links() {
     install_field_equipment_services(&field_equipment_services_real());
     colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
@@ -1001,6 +1017,7 @@ void wiring_install() {
     install_score_links();                                   // scoring: services, environment, sounds, event forms
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_field_links();                                   // items: services, weapon links, object owners
+    install_bot_links();                                     // bot services, core steps, strike points
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     install_camera_target_links();                           // the followed robot's view from its controller

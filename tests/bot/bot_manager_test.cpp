@@ -6,6 +6,7 @@
 
 #include "base/heap.h"
 #include "base/task.h"
+#include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
@@ -132,11 +133,19 @@ TEST_F(BotManager, PoolAndGuards) {
     EXPECT_FALSE(bot_point_near_base(0, p));
     BotTeamBlock* t = bot_team_block(0);
     t->base_radius = 5;
-    t->has_base_point = true;
-    t->base_point[0] = 3;
+    static float base_x;
+    BotStageLinks links;
+    links.point_count = [] { return 2; };
+    links.point_position = [](int, float out[3]) {
+        out[0] = base_x, out[1] = out[2] = 0;
+        return true;
+    };
+    bot_set_stage_links(links);
+    base_x = 3;
     EXPECT_TRUE(bot_point_near_base(0, p));
-    t->base_point[0] = 6;
+    base_x = 6;
     EXPECT_FALSE(bot_point_near_base(0, p));
+    bot_set_stage_links({});
     EXPECT_EQ(bot_player_entry(24, nullptr, nullptr), -1);
 
     // The end frees the pool and the camera record.

@@ -1,0 +1,69 @@
+// What the bots' core reads of its neighbours that have no service of their own yet: the
+// control points and base areas of the stage, the battle clock, the ground under a point,
+// the communication sender and the enemy manager's targets. One links record; a null entry
+// gives the "nothing there" answer (no points, no base areas, no clock limit, no ground, no
+// enemy manager). The start-up wires the real providers once they exist.
+#pragma once
+#include <cstdint>
+
+struct BotGroundHit {
+    uint32_t attr = 0;      // the hit triangle's attribute bits
+    int32_t material = 0;   // its material byte
+};
+
+struct BotDetector {
+    float position[3] = {};
+    float radius = 0.0f;
+    int owner = -1;           // team that owns it
+    int guard = -1;           // team that guards it
+    bool unreachable = false; // in the navigation upkeep's unreachable list
+};
+struct BotGate {
+    float position[3] = {};
+    bool open_or_ready = false;   // passes one of its two state tests
+};
+
+struct BotStageLinks {
+    // Control points 0..count-1 of the control-point task; points 0 and 1 are the teams' bases.
+    int (*point_count)() = nullptr;
+    bool (*point_position)(int point, float out[3]) = nullptr;
+    float (*point_radius)(int point) = nullptr;
+    uint32_t (*point_flags)(int point) = nullptr;        // stage information: bit 2 disabled, bit 4 far point
+    int (*point_owner)(int point) = nullptr;             // owning team, -1 none
+    float (*point_gauge)(int point) = nullptr;           // first value of its stage information
+    bool (*point_accepts)(int point) = nullptr;          // the control-point task takes the point
+    bool (*point_coop_test)(int point) = nullptr;        // the co-operative rejection test
+    bool (*point_in_area)(int point, const float pos[3]) = nullptr;
+    int (*point_side_sign)(int point) = nullptr;         // +1 team 0's side, -1 team 1's, 0 none
+    int (*front_point_for)(int team) = nullptr;          // battle kind 2: the point the stage names, -1
+    int (*points_held)(int team) = nullptr;
+    int (*base_area_team)(int player) = nullptr;         // team whose base area holds the robot, -1
+    bool (*base_under_attack)(int team) = nullptr;
+    int (*capturable_point)(int slot) = nullptr;         // ordered list of capturable points, -1
+    float (*time_left)() = nullptr;                      // seconds; null: no limit
+    bool (*ground_probe)(const float from[3], BotGroundHit* out) = nullptr;   // downward, 9999 units
+    void (*send_comm)(int from, int to, int kind) = nullptr;   // notify and send a message kind
+    int (*coop_target_point)(int player) = nullptr;      // T: the targeted enemy's point, -1
+    bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
+    // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
+    bool (*sight_blocked)(int from, int to) = nullptr;
+    // Detectors of the field equipment and the gates (the stage's list of capturable points).
+    int (*detector_count)() = nullptr;
+    bool (*detector)(int index, BotDetector* out) = nullptr;
+    int (*gate_count)() = nullptr;
+    bool (*gate)(int index, BotGate* out) = nullptr;
+    bool (*gate_contains)(int index, const float pos[3]) = nullptr;
+    // A player's battle record: its score word and its ratio word.
+    int (*score_word)(int player) = nullptr;
+    float (*ratio_word)(int player) = nullptr;
+};
+void bot_set_stage_links(const BotStageLinks& links);
+const BotStageLinks& bot_stage_links();
+
+// Convenience readers over the links (the null answers above).
+int bot_cp_count();
+bool bot_cp_position(int point, float out[3]);
+float bot_cp_radius(int point);
+uint32_t bot_cp_flags(int point);
+int bot_cp_owner(int point);
+float bot_time_left();

@@ -1,0 +1,30 @@
+// The rest of the bots that the core calls but does not own: the knowledge sets (they fill
+// the finding variables), the state selection (it picks the next action list) and the
+// action table with its script actions. Null: no knowledge, no selection, no action.
+// Tests install a fake (tests/fakes/fake_bot_logic.h).
+#pragma once
+#include <cstdint>
+
+struct BotWork;
+class BotAction;
+class BotNavi;
+
+class BotLogic {
+public:
+    virtual ~BotLogic() = default;
+    virtual void knowledge_build(BotWork*, BotNavi*) {}
+    virtual void knowledge_clear(BotWork*) {}
+    virtual void knowledge_release(BotWork*) {}
+    virtual void knowledge_update(BotWork*) {}
+    virtual void selector_enter(BotWork*) {}
+    // True when a new action list is available (then `selector_list` gives it).
+    virtual bool selector_select(BotWork*, bool /*list_done*/, bool /*running*/) { return false; }
+    virtual const int32_t* selector_list(BotWork*) { return nullptr; }   // ids ending with 0
+    virtual void selector_clear(BotWork*) {}
+    virtual int32_t selector_state(BotWork*) { return 0; }
+    // The action of an id through the action table (null: no such action).
+    virtual BotAction* action_for(int32_t /*id*/) { return nullptr; }
+};
+
+BotLogic& bot_logic();
+void install_bot_logic(BotLogic* logic);   // null restores the null one

@@ -1,0 +1,390 @@
+// The action runner: action lists, one step per decision pass, stuck counters, hazard
+// steering and the pad states built from the commands.
+#include "bot/bot_runner.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/log.h"
+#include "bot/bot_links.h"
+#include "bot/bot_logic.h"
+#include "bot/bot_manager.h"
+#include "bot/navi/navi_set.h"
+
+namespace {
+
+constexpr float kStuckDist2 = 4.0f;   // 2 units
+constexpr float kProbeAhead = 14.0f;
+constexpr float kProbeUp = 1.5f;
+constexpr uint32_t kStepBits = BCTX_STEER_DONE | BCTX_AIM_DONE | BCTX_DANGER_DONE | BCTX_AIM_DEST | BCTX_AIM_TARGET;
+
+const int8_t kOctant[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+void count_down(int32_t& v, uint32_t by) { v = v > int32_t(by) ? v - int32_t(by) : 0; }
+
+void clear_context_keeping(BotActionContext& c) {
+    const uint32_t kept_flags = c.flags & (BCTX_JUMP_HELD | BCTX_AIRBORNE);
+    const int32_t repair_pause = c.repair_pause < 61 ? c.repair_pause : 0;
+    const float repair_level = c.repair_level;
+    const int32_t danger_hold = c.danger_hold;
+    BotNaviRoute route = std::move(c.route);
+    route.cells.clear();   // the route's cell list is freed when an action ends; the buffer is reused
+    route.flags = 0;
+    route.word = 1;
+    route.first_one_way = -1;
+    c = BotActionContext{};
+    c.route = std::move(route);
+    c.flags = kept_flags;
+    c.repair_pause = repair_pause;
+    c.repair_level = repair_level;
+    c.danger_hold = danger_hold;
+}
+
+void bind_context(BotActionRunner* r) {
+    BotActionContext& c = r->ctx;
+    c.player = r->player;
+    c.view = r->view;
+    c.self = r->self;
+    c.navi = r->navi;
+}
+
+int32_t current_id(const BotActionRunner* r) { return r->actions ? r->actions[r->action_index] : 0; }
+
+void start_action(BotActionRunner* r, int32_t id) {
+    BotAction* a = bot_logic().action_for(id);
+    clear_context_keeping(r->ctx);
+    bind_context(r);
+    r->ctx.lift_id = -1;
+    r->ctx.catapult_skip_count = 0;
+    r->action_id = id;
+    if (!a) {
+        log_print(4, "bot %d: action %d is not in the action table\n", int(r->player), int(id));
+        r->script = nullptr;
+        return;
+    }
+    a->cmd[0] = &r->cmd[0];
+    a->cmd[1] = &r->cmd[1];
+    a->cmd[2] = &r->prev_cmd[0];
+    a->cmd[3] = &r->prev_cmd[1];
+    a->init(r->ctx);
+    r->script = a;
+}
+
+void end_action(BotActionRunner* r) {
+    if (r->script) r->script->dest(r->ctx);
+    r->script = nullptr;
+}
+
+int32_t owner_elapsed(const BotActionRunner* r) { return r->work ? r->work->d.elapsed : 0; }
+
+bool ground_at(const float p[3], BotGroundHit* hit) {
+    const BotStageLinks& L = bot_stage_links();
+    return L.ground_probe && L.ground_probe(p, hit);
+}
+
+bool forbidden_ground(const float p[3]) {
+    BotGroundHit h;
+    if (!ground_at(p, &h)) return false;
+    const bool water = (h.attr & (1u << 5)) && h.material != 19;
+    return water || (h.attr & ((1u << 15) | (1u << 17) | (1u << 18)));
+}
+
+// Turns v about Z, then Y, then X by the angles (x, y, z).
+void rotate_zyx(float v[3], const float a[3]) {
+    float x = v[0], y = v[1], z = v[2];
+    float c = std::cos(a[2]), s = std::sin(a[2]);
+    float nx = c * x - s * y, ny = s * x + c * y;
+    x = nx, y = ny;
+    c = std::cos(a[1]), s = std::sin(a[1]);
+    nx = c * x + s * z;
+    float nz = -s * x + c * z;
+    x = nx, z = nz;
+    c = std::cos(a[0]), s = std::sin(a[0]);
+    ny = c * y - s * z;
+    nz = s * y + c * z;
+    v[0] = x, v[1] = ny, v[2] = nz;
+}
+
+bool normalise(float v[3]) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l < 1e-5f) return false;
+    v[0] /= l, v[1] /= l, v[2] /= l;
+    return true;
+}
+
+int octant_of(float x, float f) {
+    int best = 0;
+    float best_dot = -2.0f;
+    const float l = std::sqrt(x * x + f * f);
+    if (l < 1e-6f) return 0;
+    for (int o = 0; o < 8; ++o) {
+        const float ox = kOctant[o][0], of = kOctant[o][1];
+        const float dot = (x * ox + f * of) / (l * std::sqrt(ox * ox + of * of));
+        if (dot > best_dot) best_dot = dot, best = o;
+    }
+    return best;
+}
+
+void probe_point(const BotSelfState& s, const float local[3], float out[3]) {
+    float dir[3] = {local[0], local[1], local[2]};
+    normalise(dir);
+    rotate_zyx(dir, s.body_rotation);
+    for (int i = 0; i < 3; ++i) out[i] = s.position[i] + dir[i] * kProbeAhead;
+    out[1] += kProbeUp;
+}
+
+void hazard_steering(BotActionRunner* r) {
+    BotActionContext& c = r->ctx;
+    const BotSelfState* s = r->self;
+    if (!s) return;
+    BotCommand& m = r->cmd[0];
+    if (!(s->status & 0x70u) && (m.buttons & BOT_BTN_BOOST) &&
+        (((c.flags & BCTX_AIM_DEST) && c.steer_cos < 0.866f) || ((c.flags & BCTX_AIM_TARGET) && c.aim_cos < 0.866f)))
+        r->cmd[1].value[0] = 0.0f;
+    if ((s->status & BSELF_RIDING) || (c.flags & (BCTX_WATER | BCTX_GROUND2)) || c.danger_hold > 0) return;
+
+    float local[3] = {m.value[0], 0.0f, m.value[1]};
+    if (std::sqrt(local[0] * local[0] + local[2] * local[2]) < 1e-5f)
+        local[0] = s->move_vector[0], local[1] = s->move_vector[1], local[2] = s->move_vector[2];
+    float wish[3] = {local[0], local[1], local[2]};
+    if (!normalise(wish)) return;
+    rotate_zyx(wish, s->body_rotation);
+    if (c.flags & BCTX_DEST) {
+        float to[3] = {c.dest_pos[0] - s->position[0], c.dest_pos[1] - s->position[1], c.dest_pos[2] - s->position[2]};
+        if (normalise(to) && wish[0] * to[0] + wish[1] * to[1] + wish[2] * to[2] >= 0.9f) return;
+    }
+    float probe[3];
+    probe_point(*s, local, probe);
+    if (!forbidden_ground(probe)) return;
+    const float stick = std::sqrt(m.value[0] * m.value[0] + m.value[1] * m.value[1]);
+    const int o = octant_of(local[0], local[2]);
+    static const int kOrder[5] = {0, 1, -1, 2, -2};
+    for (int k : kOrder) {
+        const int q = (o + k + 8) % 8;
+        const float oct[3] = {float(kOctant[q][0]), 0.0f, float(kOctant[q][1])};
+        probe_point(*s, oct, probe);
+        if (forbidden_ground(probe)) continue;
+        const float l = std::sqrt(oct[0] * oct[0] + oct[2] * oct[2]);
+        m.value[0] = oct[0] / l * stick;
+        m.value[1] = oct[2] / l * stick;
+        return;
+    }
+}
+
+int action_step(BotActionRunner* r) {
+    BotAction* a = r->script;
+    a->cmd[0] = &r->cmd[0];
+    a->cmd[1] = &r->cmd[1];
+    a->cmd[2] = &r->prev_cmd[0];
+    a->cmd[3] = &r->prev_cmd[1];
+    const BotSelfState* s = r->self;
+    if (!s || (!(s->status & BSELF_CONTROLLABLE) && s->state != 3 && s->state != 4)) return 0;
+
+    BotActionContext& c = r->ctx;
+    const BotWork* w = r->work;
+    c.frame_inc = uint32_t(owner_elapsed(r));
+    if (w) {
+        c.grade = w->grade;
+        int row = w->grade + w->grade_bonus;
+        row = row < 0 ? 0 : (row > 5 ? 5 : row);
+        c.skill_row = row < w->grade ? w->grade : row;
+        const BotTeamBlock* tb = bot_team_block(s->team);
+        c.team_humans = tb ? tb->humans : 0;
+        c.team_bots = tb ? tb->bots : 0;
+        c.tactic = w->d.tactic;
+        c.owner_player = w->player;
+    }
+    const bool was_airborne = c.flags & BCTX_AIRBORNE;
+    const bool was21 = c.flags & BCTX_STATUS21;
+    c.flags &= ~(BCTX_WATER | BCTX_GROUND2 | BCTX_AIRBORNE | BCTX_LANDED | BCTX_STATUS21 | BCTX_STATUS21_END);
+    if (!(s->status & (1u << 7))) c.flags &= ~BCTX_CHOICE;
+    if (s->status & BSELF_AIRBORNE) c.flags |= BCTX_AIRBORNE;
+    else if (was_airborne) c.flags |= BCTX_LANDED;
+    if (s->status & (1u << 21)) c.flags |= BCTX_STATUS21;
+    else if (was21) c.flags |= BCTX_STATUS21_END;
+
+    const float from[3] = {s->position[0], s->position[1] + 1.0f, s->position[2]};
+    BotGroundHit h;
+    c.flags_hi &= ~1u;
+    if (ground_at(from, &h)) {
+        if (((h.attr & (1u << 5)) && h.material != 19 && !(s->status & BSELF_MATERIAL19)) || (h.attr & (1u << 17)))
+            c.flags |= BCTX_WATER;
+        if (h.attr & (1u << 18)) c.flags |= BCTX_GROUND2;
+    } else {
+        c.flags_hi |= 1u;
+    }
+    if (s->status & BSELF_ON_WATER) c.flags |= BCTX_WATER;
+    if (c.flags & BCTX_WATER) c.danger_hold = 120;
+    else count_down(c.danger_hold, c.frame_inc);
+
+    if (r->navi) {
+        r->navi->flags &= ~1u;
+        r->navi->flags |= 2u;
+        r->navi->flags &= ~(8u | 16u);   // hovering is the behaviour layer's to report
+    }
+    count_down(c.jump_hold, c.frame_inc);
+    count_down(c.boost_timer, c.frame_inc);
+    count_down(c.countdown4, c.frame_inc);
+    count_down(c.aim_hold, c.frame_inc);
+
+    int result = a->exec(c);
+    if (!bot_arms_kind_keeps_life(s->arms_kind)) count_down(c.life, c.frame_inc);
+    if (c.life == 0 && result == 0) result = 2;
+    hazard_steering(r);
+    c.flags &= ~kStepBits;
+    if (!(c.flags & BCTX_AIRBORNE) && c.jump_hold <= 0) c.flags &= ~BCTX_JUMP_HELD;
+    return result;
+}
+
+bool asks_to_move(const BotCommand& m) {
+    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
+}
+
+void stuck_check(BotActionRunner* r) {
+    const BotSelfState* s = r->self;
+    if (!s) return;
+    const int32_t el = owner_elapsed(r);
+    if (asks_to_move(r->prev_cmd[0])) {
+        float d2 = 0, dxz = 0;
+        for (int i = 0; i < 3; ++i) d2 += (s->position[i] - r->stuck_pos[i]) * (s->position[i] - r->stuck_pos[i]);
+        for (int i : {0, 2}) dxz += (s->position[i] - r->stuck_pos_xz[i]) * (s->position[i] - r->stuck_pos_xz[i]);
+        if (d2 >= kStuckDist2 || (s->status & BSELF_AIRBORNE)) {
+            std::memcpy(r->stuck_pos, s->position, sizeof r->stuck_pos);
+            r->stuck_ticks = 0;
+        } else {
+            r->stuck_ticks += el;
+        }
+        if (dxz >= kStuckDist2) {
+            std::memcpy(r->stuck_pos_xz, s->position, sizeof r->stuck_pos_xz);
+            r->stuck_ticks_xz = 0;
+        } else {
+            r->stuck_ticks_xz += el;
+        }
+    }
+    if (s->state != 5) r->stuck_ticks = r->stuck_ticks_xz = 0;
+    r->ctx.stuck_ticks = r->stuck_ticks;
+    r->ctx.stuck_ticks_xz = r->stuck_ticks_xz;
+}
+
+}  // namespace
+
+bool bot_arms_kind_keeps_life(int kind) {
+    return kind == 1 || kind == 3 || kind == 7 || kind == 11 || kind == 13 || kind == 14;
+}
+
+void runner_construct(BotActionRunner* r) {
+    if (!r) return;
+    r->navi = nullptr;
+    *r = BotActionRunner{};
+}
+
+void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data) {
+    if (!r) return;
+    r->work = bot_work_validate(work);
+    r->player = r->work ? r->work->player : -1;
+    r->view = r->work ? &r->work->view : nullptr;
+    r->self = r->work ? &r->work->self : nullptr;
+    r->actions = nullptr;
+    r->action_index = 0;
+    r->action_id = 0;
+    clear_context_keeping(r->ctx);
+    r->ctx = BotActionContext{};
+    if (r->navi) {
+        r->navi->release();
+        delete r->navi;
+    }
+    r->navi = bot_navi_create(navi_data ? navi_data->kind : NAVI_KIND_MESH);
+    if (r->navi) r->navi->setup(navi_data);
+    r->script = nullptr;
+    r->result = -1;
+    r->list_done = 0;
+    r->force_end = 0;
+    r->stuck_ticks = r->stuck_ticks_xz = 0;
+    for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
+}
+
+void runner_restart(BotActionRunner* r) {
+    if (!r) return;
+    BotWork* w = r->work;
+    r->player = w ? w->player : -1;
+    r->view = w ? &w->view : nullptr;
+    r->self = w ? &w->self : nullptr;
+    r->actions = nullptr;
+    r->action_index = 0;
+    r->action_id = 0;
+    r->ctx.route.cells.clear();
+    r->ctx = BotActionContext{};
+    if (r->navi) r->navi->reset();
+    r->runner_bits &= ~7u;
+    r->stuck_ticks = r->stuck_ticks_xz = 0;   // a new battle starts with fresh stuck counters
+    for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
+    r->script = nullptr;
+    r->list_done = 0;
+    r->result = -1;
+    r->force_end = 0;
+}
+
+void runner_release(BotActionRunner* r) {
+    if (!r) return;
+    r->script = nullptr;
+    r->actions = nullptr;
+    if (r->navi) {
+        r->navi->release();
+        delete r->navi;
+        r->navi = nullptr;
+    }
+    r->ctx.route.cells = std::vector<int32_t>();
+}
+
+void runner_start_list(const int32_t* list, BotActionRunner* r) {
+    if (!r) return;
+    end_action(r);
+    r->actions = list;
+    r->action_index = 0;
+    r->action_id = 0;
+    if (list && list[0] != 0) {
+        start_action(r, list[0]);
+        return;
+    }
+    // A list that starts with id 0 starts nothing: the bot stands idle, and says so.
+    if (r->idle_logged++ % 100 == 0)
+        log_print(4, "bot %d: the selected action list is empty; the bot idles\n", int(r->player));
+}
+
+void runner_step(BotActionRunner* r) {
+    if (!r) return;
+    if (r->navi) r->navi->update(owner_elapsed(r));
+    if (!r->script) return;
+    std::memcpy(r->prev_cmd, r->cmd, sizeof r->cmd);
+    std::memset(r->cmd, 0, sizeof r->cmd);
+    stuck_check(r);
+    int result = action_step(r);
+    if (r->force_end) {
+        result = 2;
+        r->force_end = 0;
+    }
+    r->result = result;
+    runner_build_pads(r);
+    if (result == 1) {
+        end_action(r);
+        if (current_id(r) != 0) {
+            ++r->action_index;
+            const int32_t next = current_id(r);
+            if (next != 0) start_action(r, next);
+        }
+    } else if (result == 2) {
+        r->actions = nullptr;
+        r->action_index = 0;
+        end_action(r);
+    }
+    r->list_done = result == 2;
+}
+
+void runner_build_pads(BotActionRunner* r) {
+    if (!r) return;
+    if (!r->script) std::memset(r->cmd, 0, sizeof r->cmd);
+    for (int i = 0; i < 2; ++i) {
+        pad_state_from_command(&r->pad[i], &r->cmd[i]);
+        pad_state_step(&r->pad[i]);
+    }
+}

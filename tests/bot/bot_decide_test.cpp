@@ -1,0 +1,316 @@
+// The decision pass: first scheduling, the empty team block, the tactic hold, the census
+// validity rule; requests by table; the chat queues; the bot services.
+#include <cmath>
+
+#include "bot_fixture.h"
+#include "base/heap.h"
+#include "bot/bot_services.h"
+#include "bot/bot_team.h"
+
+namespace {
+
+class BotDecide : public BotCoreFixture {};
+
+void open_control_points() {
+    TaskInfo* t = open_task(0, TASK_TID_TAGGED, int32_t(make_tag("CTPT")), 1);
+    ASSERT_NE(t, nullptr);
+    t->update = [](void*) {};
+}
+
+TEST_F(BotDecide, FirstScheduleStartsAndDecides) {
+    bot_set_core_links(bot_core_links_real());
+    open_control_points();
+    BotWork* w = bot_work_take_free();
+    bot_work_assign(0, 2, w);
+    refresh_self(w);
+    logic.list = {5, 0};
+    logic.offer = true;
+    logic.action(5).results = {0};
+    for (int i = 0; i < 3; ++i) run_tasks();
+    ASSERT_TRUE(w->flags & BOT_STARTED);
+    // Start step and decision pass in the same frame: built, entered, updated, selected, stepped.
+    const std::vector<std::string> first(logic.calls.begin(), logic.calls.begin() + 6);
+    EXPECT_EQ(first, (std::vector<std::string>{"enter", "build", "update", "select", "init 5", "exec 5"}));
+    EXPECT_EQ(w->runner.action_id, 5);
+    EXPECT_GT(w->d.elapsed, 0);
+    EXPECT_EQ(bot_team_data().team[0].members, 4);   // the census ran before the bot decided
+
+    // The end releases what the start built; a new begin restarts the kept objects.
+    close_all_tasks();
+    EXPECT_EQ(logic.count("release"), 1);
+    EXPECT_EQ(w->runner.navi, nullptr);
+    bot_set_core_links({});
+}
+
+TEST_F(BotDecide, EmptyTeamBlockIsGuarded) {
+    BotWork* w = bot(0);
+    static BotKnowEntry enemy;
+    enemy.valid = 1;
+    enemy.life = 1;
+    enemy.player = 4;
+    enemy.position[0] = 10;
+    logic.update = [](BotWork* b) {
+        b->view[BV_FIND_ENEMY_ALL].value = 1;
+        b->view[BV_FIND_ENEMY_ALL].entry = &enemy;
+    };
+    // No census has run: team 0's block holds no members.
+    ASSERT_EQ(bot_team_block(0)->members, 0);
+    w->runner.list_done = 1;   // not a quiet pass
+    bot_work_decide(w);
+    EXPECT_EQ(w->d.empty_team_logged, 1);
+    EXPECT_GE(w->d.tactic, 0);
+    EXPECT_LE(w->d.tactic, 9);
+    for (float b : w->d.tactic_bias) EXPECT_EQ(b, 1.0f);
+    bot_work_decide(w);   // logged once
+    EXPECT_EQ(w->d.empty_team_logged, 1);
+}
+
+TEST_F(BotDecide, CensusValidityAndTacticHold) {
+    BotWork* w = bot(0);
+    bot_team_census();
+    static BotKnowEntry enemies[2], friends[1];
+    enemies[0].valid = 0;   // not valid: not counted
+    enemies[0].life = 1;
+    enemies[1].valid = 1;
+    enemies[1].life = 1;
+    friends[0].valid = 0;   // friends count without the validity test
+    for (BotKnowEntry* e : {&enemies[0], &enemies[1], &friends[0]}) e->position[0] = 5;
+    w->view[BV_FIND_ENEMY_ALL].value = 2;
+    w->view[BV_FIND_ENEMY_ALL].entry = enemies;
+    w->view[BV_FIND_FRIEND_ALL].value = 1;
+    w->view[BV_FIND_FRIEND_ALL].entry = friends;
+    bot_census(w);
+    EXPECT_EQ(w->d.enemies_at_own_base, 1);
+    EXPECT_EQ(w->d.friends_at_own_base, 1);
+    EXPECT_EQ(w->d.enemies_near_me, 1);
+    EXPECT_EQ(w->d.at_own_base, 0);   // the bot stands 30 units out, radius 20
+    EXPECT_FLOAT_EQ(w->d.own_base_dist2, 900.0f);
+
+    // A change of tactic holds for 60 ticks of elapsed time.
+    w->d.tactic = 2;
+    w->d.tactic_hold = 0;
+    w->d.elapsed = 20;
+    w->runner.list_done = 1;
+    bot_choose_tactic(w);
+    const int chosen = w->d.tactic;
+    ASSERT_NE(chosen, 2);
+    EXPECT_EQ(w->d.tactic_hold, 60);
+    for (int i = 0; i < 3; ++i) {
+        w->d.tactic = 9;   // whatever happens meanwhile, the held tactic is the previous one
+        bot_choose_tactic(w);
+        EXPECT_EQ(w->d.tactic, 9);
+    }
+    EXPECT_EQ(w->d.tactic_hold, 0);
+}
+
+TEST_F(BotDecide, SoloBattleZeroesBaseTactics) {
+    battle_setup().rule.battle_kind = 5;
+    BotWork* w = bot(0);
+    bot_team_census();
+    w->runner.list_done = 1;
+    w->d.team_phase = 5;   // would weigh tactic 5
+    bot_choose_tactic(w);
+    EXPECT_NE(w->d.tactic, 1);
+    EXPECT_NE(w->d.tactic, 3);
+    EXPECT_NE(w->d.tactic, 4);
+    EXPECT_NE(w->d.tactic, 5);
+}
+
+TEST_F(BotDecide, ActiveRequestForcesTheTactic) {
+    BotWork* w = bot(0);
+    bot_team_census();
+    struct Case {
+        uint32_t kind;
+        bool at_enemy_base;
+        int tactic;
+    };
+    const Case cases[] = {{50, false, 1}, {105, false, 1}, {68, false, 3}, {91, false, 3}, {71, false, 0},
+                          {71, true, 3},  {75, false, 5},  {76, false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        BotRequest rq;
+        rq.kind = c.kind;
+        rq.requester = 1;
+        w->view[BV_REQUEST].value = 1;
+        w->view[BV_REQUEST].entry = &rq;
+        w->view[BV_STAY_AT_ENEMY_BASE].value = c.at_enemy_base;
+        w->d.tactic_hold = 30;   // the hold does not stand against a request
+        w->d.tactic = 2;
+        bot_choose_tactic(w);
+        EXPECT_EQ(w->d.tactic, c.tactic);
+    }
+}
+
+class BotRequests : public BotCoreFixture {
+protected:
+    BotRequest rq;
+    void request(BotWork* w, uint32_t kind, int requester, bool answered = false) {
+        rq = BotRequest{};
+        rq.kind = kind;
+        rq.requester = requester;
+        rq.answered = answered;
+        w->view[BV_REQUEST].value = 1;
+        w->view[BV_REQUEST].entry = &rq;
+    }
+};
+
+TEST_F(BotRequests, AcceptedOrRefusedByTable) {
+    // Bots 1 and 2 stand at equal distance from requester 0; bot 3 far away.
+    players.records[0].pos = Vec3{0, 0, 0};
+    players.records[1].pos = Vec3{10, 0, 0};
+    players.records[2].pos = Vec3{-10, 0, 0};
+    players.records[3].pos = Vec3{0, 0, 160};
+    BotWork* b1 = bot(1);
+    BotWork* b2 = bot(2);
+    BotWork* b3 = bot(3);
+    struct Case {
+        uint32_t kind;
+        BotWork* who;
+        bool answered;
+        bool kept;
+    };
+    bot_team_census();
+    const Case cases[] = {
+        {38, b1, false, true},    // nearest: the lower player index ranks first
+        {38, b2, false, true},    // not first, but within 15 units of the requester
+        {78, b3, false, false},   // neither nearest nor close
+        {78, b3, true, true},     // answered: no ranking any more
+        {32, b3, false, false},   // farther than 150 units
+        {32, b3, true, true},
+        {71, b1, false, true},
+        {500, b1, false, false},  // unknown kinds are dropped
+        {27, b1, false, false},   // always dropped
+        {167, b1, false, false},  // no sprinkler found
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bot " << c.who->player);
+        request(c.who, c.kind, 0, c.answered);
+        bot_check_request(c.who);
+        EXPECT_EQ(c.who->view[BV_REQUEST].value != 0, c.kept);
+    }
+    // Bot 2 leaves the requester's side: the lower index takes the request alone.
+    players.records[2].pos = Vec3{-30, 0, 0};
+    bot_team_census();
+    request(b2, 38, 0);
+    bot_check_request(b2);
+    EXPECT_EQ(b2->view[BV_REQUEST].value, 0);
+    // A requester out of play drops kinds 32, 38 and 71.
+    players.records[0].flags2 = 0;
+    request(b1, 38, 0);
+    bot_check_request(b1);
+    EXPECT_EQ(b1->view[BV_REQUEST].value, 0);
+}
+
+TEST_F(BotRequests, AnsweredOnceDroppedSilently) {
+    BotWork* w = bot(1);
+    request(w, 71, 0);
+    bot_check_request(w);
+    bot_check_request(w);
+    ASSERT_EQ(stage.sent.size(), 1u);
+    EXPECT_EQ(stage.sent[0], (std::array<int, 3>{1, 0, 26}));
+    EXPECT_EQ(rq.answered, 1);
+    request(w, 500, 0);
+    bot_check_request(w);
+    EXPECT_EQ(stage.sent.size(), 1u);
+
+    // Item requests start the answered countdown of 30 seconds and end at once.
+    request(w, 166, 0);
+    bot_check_request(w);
+    EXPECT_EQ(w->d.answered_request, 166);
+    EXPECT_EQ(w->d.answered_timer, int(nominal_fps * 30));
+    EXPECT_EQ(w->view[BV_REQUEST].value, 0);
+}
+
+TEST_F(BotRequests, DefendRequestWaitsOut) {
+    BotWork* w = bot(1);
+    bot_team_census();
+    request(w, 75, 0, true);
+    w->view[BV_STAY_AT_FRIEND_BASE].value = 1;
+    w->d.elapsed = 100;
+    for (int i = 0; i < 5; ++i) bot_check_request(w);
+    EXPECT_EQ(rq.wait_ticks, 500u);
+    w->view[BV_FIND_ENEMY].value = 1;   // an enemy resets the wait
+    bot_check_request(w);
+    EXPECT_EQ(rq.wait_ticks, 0u);
+    w->view[BV_FIND_ENEMY].value = 0;
+    for (int i = 0; i < 6; ++i) bot_check_request(w);
+    EXPECT_EQ(w->view[BV_REQUEST].value, 0);
+}
+
+TEST_F(BotRequests, RankingOrderAndHelpers) {
+    players.records[2].pos = Vec3{5, 0, 0};
+    players.records[1].pos = Vec3{5, 0, 0};
+    players.records[0].flags |= pflag::OWN;   // this cabinet's own player is never ranked
+    players.records[3].flags2 = 0;            // out of play: not ranked
+    BotWork* w = bot(2);
+    BotFriendRank e[24];
+    int32_t order[24];
+    const float origin[3] = {};
+    ASSERT_EQ(bot_rank_friends(w, e, order, origin), 2);
+    EXPECT_EQ(order[0], 1);   // two at equal distance: the lower index first
+    EXPECT_EQ(order[1], 2);
+    players.records[2].pos = Vec3{4, 0, 0};
+    ASSERT_EQ(bot_rank_friends(w, e, order, origin), 2);
+    EXPECT_EQ(order[0], 2);   // nearest first
+    EXPECT_TRUE(bot_is_nearest_friend(w, origin));
+    players.records[2].pos = Vec3{6, 0, 0};
+    EXPECT_FALSE(bot_is_nearest_friend(w, origin));
+    EXPECT_FALSE(bot_is_nearest_friend(nullptr, origin));
+    EXPECT_TRUE(arms_kind_is_support(51));
+    EXPECT_FALSE(arms_kind_is_support(52));
+    EXPECT_EQ(bot_cp_slot_of_kind(172), 0);
+    EXPECT_EQ(bot_cp_slot_of_kind(212), 4);
+    EXPECT_EQ(bot_cp_slot_of_kind(177), -1);
+    EXPECT_EQ(bot_cp_of_kind(173), -1);   // no list of capturable points
+}
+
+TEST_F(BotDecide, ChatQueues) {
+    BotWork* w = bot_work_take_free();
+    bot_work_assign(9, 1, w);   // never started
+    EXPECT_TRUE(bot_chat_push(417, w, 3, 7, 1));
+    EXPECT_FALSE(bot_chat_push(418, w, 3, 7, 1));
+    EXPECT_FALSE(bot_chat_push(-1, w, 3, 7, 1));
+    EXPECT_FALSE(bot_chat_push(5, nullptr, 3, 7, 1));
+    const BotChatMessageQueue* q = bot_chat_queue(w, 417);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->count, 1);
+    EXPECT_EQ(q->slot[0].sender, 3);
+    EXPECT_EQ(q->slot[0].value, 7);
+    EXPECT_EQ(q->slot[0].distance, 3.4028235e38f);
+    // A full queue keeps the newest 32.
+    for (int i = 0; i < 40; ++i) bot_chat_receive(9, 2, i, i, 0);
+    EXPECT_EQ(bot_chat_queue(w, 2)->count, 32);
+    EXPECT_EQ(bot_chat_queue(w, 2)->slot[7].sender, 39);
+    EXPECT_FALSE(bot_chat_receive(10, 2, 0, 0, 0));   // no bot drives player 10
+    EXPECT_EQ(bot_chat_queue(w, 418), nullptr);
+}
+
+TEST_F(BotDecide, ServicesNullAndReal) {
+    Vec3 p{1, 2, 3};
+    int xz = 0;
+    NullBotServices null;
+    EXPECT_EQ(null.bot_strike_point(0, p), -1);
+    EXPECT_FALSE(null.bot_chat_receive(0, 1, 0, 0, 0));
+    EXPECT_EQ(null.bot_stuck_ticks(0, &xz), -1);
+    EXPECT_EQ(&bot_services(), &bot_services());   // never null
+
+    BotServices& real = bot_services_real();
+    BotWork* w = bot(4);
+    const int index = int(w - bot_work_at(0));
+    for (int bad : {-1, 24}) EXPECT_EQ(real.bot_strike_point(bad, p), -1);
+    EXPECT_EQ(real.bot_strike_point(index, p), -1);
+    w->flags |= BOT_AIM_REQUEST | BOT_AIM_VALID;
+    w->aim_point[0] = 9, w->aim_point[2] = 8;
+    EXPECT_EQ(real.bot_strike_point(index, p), 1);
+    EXPECT_EQ(p.x, 9);
+    EXPECT_EQ(p.y, 2);   // only x and z are written
+    EXPECT_EQ(p.z, 8);
+    real.bot_team_notice(index, 2, 0, 1);
+    EXPECT_EQ(bot_chat_queue(w, 0)->count, 1);
+    EXPECT_TRUE(real.bot_chat_receive(4, 3, 1, 0, 1));
+    EXPECT_FALSE(real.bot_chat_receive(4, 418, 1, 0, 1));
+    EXPECT_EQ(real.bot_stuck_ticks(4, &xz), 0);
+    EXPECT_EQ(real.bot_stuck_ticks(5, &xz), -1);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The action runner: results, life and held arms kinds by table; list order; the pads the
+// robot reads; the stuck counters; the hold step between passes.
+#include <cmath>
+#include <cstring>
+
+#include "bot_fixture.h"
+#include "input/pad_state.h"
+
+namespace {
+
+class BotRunner : public BotCoreFixture {};
+
+TEST_F(BotRunner, StepResultsByTable) {
+    struct Case {
+        int result;
+        int32_t life;
+        int arms_kind;
+        int32_t life_after;
+        int runner_result;
+        bool a_ended;   // dest of action 5 called
+        bool b_started;
+        bool list_done;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 9, 0, false, false, false},   // runs on, life counts down
+        {0, 1, 0, 0, 2, true, false, true},      // life 0 while running ends the list
+        {1, 10, 0, 9, 1, true, true, false},     // done: the next action starts
+        {1, 1, 0, 0, 1, true, true, false},      // done at life 0 stays done
+        {2, 10, 0, 9, 2, true, false, true},     // list done
+        {0, 1, 1, 1, 0, false, false, false},    // held arms kinds keep the life
+        {0, 1, 3, 1, 0, false, false, false},
+        {0, 1, 7, 1, 0, false, false, false},
+        {0, 1, 11, 1, 0, false, false, false},
+        {0, 1, 13, 1, 0, false, false, false},
+        {0, 1, 14, 1, 0, false, false, false},
+        {0, 1, 2, 0, 2, true, false, true},      // other kinds count down
+        {0, 0, 1, 0, 2, true, false, true},      // no life left ends the list even so
+    };
+    const int32_t list[] = {5, 6, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << c.result << " life " << c.life << " kind " << c.arms_kind);
+        BotWork* w = bot(0);
+        logic.calls.clear();
+        logic.action(5).results = {c.result};
+        logic.action(5).execs = 0;
+        logic.action(5).life = c.life;
+        logic.action(6);
+        w->self.arms_kind = c.arms_kind;
+        runner_start_list(list, &w->runner);
+        runner_step(&w->runner);
+        EXPECT_EQ(w->runner.result, c.runner_result);
+        EXPECT_EQ(logic.count("dest 5"), c.a_ended ? 1 : 0);
+        EXPECT_EQ(logic.count("init 6"), c.b_started ? 1 : 0);
+        EXPECT_EQ(w->runner.list_done, c.list_done ? 1 : 0);
+        if (!c.a_ended) {
+            EXPECT_EQ(w->runner.ctx.life, c.life_after);
+        }
+        bot_work_release(w);
+    }
+}
+
+TEST_F(BotRunner, ListOrderAndEmptyList) {
+    BotWork* w = bot(0);
+    logic.action(5).results = {1};
+    logic.action(6).results = {1};
+    const int32_t list[] = {5, 6, 0};
+    runner_start_list(list, &w->runner);
+    runner_step(&w->runner);
+    runner_step(&w->runner);
+    EXPECT_EQ(logic.calls, (std::vector<std::string>{"enter", "build", "init 5", "exec 5", "dest 5", "init 6", "exec 6",
+                                                     "dest 6"}));
+    // The next selection sees no finished list and no running action.
+    EXPECT_EQ(w->runner.list_done, 0);
+    EXPECT_EQ(w->runner.script, nullptr);
+
+    // A list starting with id 0 starts nothing, and the bot says it idles.
+    logic.calls.clear();
+    const int32_t empty[] = {0};
+    const uint32_t logged = w->runner.idle_logged;
+    runner_start_list(empty, &w->runner);
+    runner_step(&w->runner);
+    EXPECT_TRUE(logic.calls.empty());
+    EXPECT_EQ(w->runner.idle_logged, logged + 1);
+
+    // An id the action table does not know runs nothing either.
+    const int32_t unknown[] = {99, 0};
+    runner_start_list(unknown, &w->runner);
+    EXPECT_EQ(w->runner.script, nullptr);
+
+    // An uncontrollable robot steps nothing (result 0, life kept).
+    logic.action(7).life = 5;
+    const int32_t seven[] = {7, 0};
+    runner_start_list(seven, &w->runner);
+    w->self.status &= ~BSELF_CONTROLLABLE;
+    runner_step(&w->runner);
+    EXPECT_EQ(logic.count("exec 7"), 0);
+    EXPECT_EQ(w->runner.ctx.life, 5);
+    w->self.state = 3;   // down robots still step
+    runner_step(&w->runner);
+    EXPECT_EQ(logic.count("exec 7"), 1);
+}
+
+TEST_F(BotRunner, PadsFollowTheCommands) {
+    BotWork* w = bot(0);
+    FakeBotAction& a = logic.action(5);
+    a.on_exec = [](BotActionContext&, BotCommand** cmd) {
+        cmd[0]->value[0] = 0.5f;
+        cmd[0]->value[1] = -1.0f;
+        cmd[0]->buttons = BOT_BTN_BOOST | BOT_BTN_JUMP;
+        cmd[0]->axis[0] = -1200;
+        cmd[1]->value[0] = 0.25f;
+        cmd[1]->value[1] = -0.125f;
+    };
+    const int32_t list[] = {5, 0};
+    runner_start_list(list, &w->runner);
+    runner_step(&w->runner);
+    const PadState& p0 = w->runner.pad[0];
+    const PadState& p1 = w->runner.pad[1];
+    const uint32_t bits = pad_bits_from_command(BOT_BTN_BOOST | BOT_BTN_JUMP);
+    EXPECT_EQ(p0.held, bits);
+    EXPECT_EQ(p0.pressed, bits);
+    EXPECT_EQ(p0.value[0], 0.5f);
+    EXPECT_EQ(p0.value[1], -1.0f);
+    EXPECT_EQ(int16_t(p0.axis[0]), -1200);
+    EXPECT_EQ(p1.value[0], 0.25f);
+    EXPECT_EQ(p1.value[1], -0.125f);
+    EXPECT_EQ(p1.held, 0u);
+    EXPECT_EQ(bot_pad_state(w, 0), &p0);   // what the player code reads for this bot
+    EXPECT_EQ(bot_pad_state(w, 1), &p1);
+    EXPECT_EQ(bot_pad_state(w, 2), nullptr);
+    ASSERT_NE(bot_pad_state(nullptr, 0), nullptr);   // a place without a record: the idle pads
+    EXPECT_EQ(bot_pad_state(nullptr, 0)->held, 0u);
+
+    // Between passes the hold step keeps the held buttons and drops the released ones.
+    a.on_exec = [](BotActionContext& c, BotCommand** cmd) {
+        cmd[0]->buttons = BOT_BTN_BOOST;
+        c.hold_mask = BOT_BTN_JUMP;
+    };
+    runner_step(&w->runner);
+    EXPECT_EQ(w->runner.pad[0].held, pad_bits_from_command(BOT_BTN_BOOST));
+    bot_work_hold(w);   // the held jump comes back and stays until the next pass or a release
+    EXPECT_EQ(w->runner.pad[0].held, bits);
+    EXPECT_EQ(w->runner.ctx.hold_mask, 0u);
+    bot_work_hold(w);
+    EXPECT_EQ(w->runner.pad[0].held, bits);
+    w->runner.ctx.release_mask = BOT_BTN_BOOST;
+    bot_work_hold(w);
+    EXPECT_EQ(w->runner.pad[0].held, pad_bits_from_command(BOT_BTN_JUMP));
+    EXPECT_EQ(w->runner.pad[0].released, pad_bits_from_command(BOT_BTN_BOOST));
+
+    // With no action running the pads go idle.
+    w->runner.script = nullptr;
+    bot_work_hold(w);
+    EXPECT_EQ(w->runner.pad[0].held, 0u);
+    EXPECT_EQ(w->runner.pad[0].value[0], 0.0f);
+}
+
+TEST_F(BotRunner, StuckCountersPerBot) {
+    BotWork* stuck = bot(0);
+    BotWork* moving = bot(1);
+    for (BotWork* w : {stuck, moving}) {
+        logic.action(5).on_exec = [](BotActionContext&, BotCommand** cmd) { cmd[0]->value[1] = 1.0f; };
+        const int32_t list[] = {5, 0};
+        runner_start_list(list, &w->runner);
+    }
+    // The first step has no previous command yet; the second starts the interval where the robot stands.
+    for (int i = 0; i < 62; ++i) {
+        runner_step(&stuck->runner);
+        moving->self.position[0] += 3.0f;
+        runner_step(&moving->runner);
+    }
+    int32_t xz = 0;
+    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 60);
+    EXPECT_EQ(xz, 60);
+    EXPECT_EQ(bot_stuck_ticks(moving, &xz), 0);
+    EXPECT_EQ(stuck->runner.ctx.stuck_ticks, 60);
+
+    // A step of more than 2 units restarts both counts; rising restarts only the 3D one.
+    stuck->self.position[0] += 2.5f;
+    runner_step(&stuck->runner);
+    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 0);
+    EXPECT_EQ(xz, 0);
+    runner_step(&stuck->runner);
+    stuck->self.position[1] += 2.5f;
+    runner_step(&stuck->runner);
+    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 0);
+    EXPECT_EQ(xz, 2);
+    // Out of the normal state both counters read 0.
+    stuck->self.state = 3;
+    runner_step(&stuck->runner);
+    EXPECT_EQ(bot_stuck_ticks(stuck, &xz), 0);
+    EXPECT_EQ(xz, 0);
+    EXPECT_EQ(bot_stuck_ticks(nullptr, &xz), -1);
+}
+
+TEST_F(BotRunner, SteersAroundForbiddenGround) {
+    // Water beyond x = -10; a stick straight left turns 45 degrees and keeps its length.
+    BotStageLinks l = bot_stage_links();
+    l.ground_probe = [](const float p[3], BotGroundHit* h) {
+        h->attr = p[0] < -10.0f ? (1u << 5) : 0u;
+        h->material = 0;
+        return true;
+    };
+    bot_set_stage_links(l);
+    BotWork* w = bot(0);
+    w->self.position[0] = w->self.position[1] = w->self.position[2] = 0;
+    logic.action(5).on_exec = [](BotActionContext&, BotCommand** cmd) {
+        cmd[0]->value[0] = -0.8f;   // octant 6: (-1, 0)
+        cmd[0]->value[1] = 0.0f;
+    };
+    const int32_t list[] = {5, 0};
+    runner_start_list(list, &w->runner);
+    runner_step(&w->runner);
+    // Straight left probes x = -14 (water); the diagonal octant 7 (-1, -1) probes x = -9.9,
+    // safe ground, and comes first in the order 6, 7, 5.
+    const float x = w->runner.cmd[0].value[0], f = w->runner.cmd[0].value[1];
+    EXPECT_NEAR(std::sqrt(x * x + f * f), 0.8f, 1e-5f);
+    EXPECT_NEAR(x, -0.8f / std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(f, -0.8f / std::sqrt(2.0f), 1e-5f);
+
+    // Riding, or water everywhere ahead: the stick stays as the action left it.
+    w->self.status |= BSELF_RIDING;
+    runner_step(&w->runner);
+    EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
+    w->self.status &= ~BSELF_RIDING;
+    l.ground_probe = [](const float p[3], BotGroundHit* h) {
+        h->attr = (p[0] < -5.0f || p[1] > 1.0f) ? (1u << 18) : 0u;   // second-class ground ahead only
+        h->material = 0;
+        return true;
+    };
+    bot_set_stage_links(l);
+    runner_step(&w->runner);
+    EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
+    EXPECT_EQ(w->runner.cmd[0].value[1], 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The sight step: exhaustion, damage and danger countdowns, the boss-area presence with
+// its hysteresis (per bot), the tutorial cue and the tactic's veto of the found enemy.
+#include "bot_fixture.h"
+#include "bot/bot_team.h"
+
+namespace {
+
+class BotSight : public BotCoreFixture {};
+
+TEST_F(BotSight, ExhaustByLifeRatio) {
+    BotWork* w = bot(0);
+    struct Case {
+        float life;
+        uint32_t status;
+        int state;
+        int exhaust;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 5, 0}, {0.99f, 0, 5, 1}, {0.75f, 0, 5, 2}, {0.5f, 0, 5, 3},   {0.25f, 0, 5, 4},
+        {0.0f, 0, 5, 4}, {0.3f, BSELF_FULL_LIFE, 5, 0},   {1.0f, 0, 10, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "life " << c.life);
+        w->self.life_ratio = c.life;
+        w->self.status = BSELF_CONTROLLABLE | c.status;
+        w->self.state = c.state;
+        bot_sight_step(w);
+        EXPECT_EQ(w->view[BV_EXHAUST].value, c.exhaust);
+    }
+}
+
+TEST_F(BotSight, DamagedAndTutorialCountdowns) {
+    BotWork* w = bot(0);
+    bot_team_census();
+    w->d.elapsed = 20;
+    w->events = 1u << 2;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_DAMAGED].value, 1 << 2);
+    EXPECT_EQ(w->view[BV_DAMAGED].arg, 180);
+    EXPECT_EQ(w->view[BV_DANGER].value & 1, 1);   // an event is danger too
+    EXPECT_EQ(w->view[BV_DANGER].arg, 300);
+    w->events = 0;
+    for (int i = 0; i < 8; ++i) bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_DAMAGED].arg, 20);
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_DAMAGED].value, 0);
+    // Without events the alert bit marks bit 24 for 60 ticks.
+    w->flags |= BOT_ALERT2;
+    bot_sight_step(w);
+    w->flags &= ~uint32_t(BOT_ALERT2);
+    EXPECT_EQ(w->view[BV_DAMAGED].value, 1 << 24);
+    EXPECT_EQ(w->view[BV_DAMAGED].arg, 60);
+    EXPECT_EQ(w->view[BV_DANGER].value & 2, 2);
+    for (int i = 0; i < 3; ++i) bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_DAMAGED].value, 0);
+
+    EXPECT_EQ(w->view[BV_TUTORIAL].value, 0);
+    bot_work_set_tutorial(w, 4);
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_TUTORIAL].value, 5);
+    EXPECT_EQ(w->view[BV_TUTORIAL].arg, 4);
+}
+
+TEST_F(BotSight, BossAreaHysteresisIsPerBot) {
+    game_flow().play_type = 7;   // co-operative, no team base: the boss (at the origin) is the friend base
+    BotWork* a = bot(0);
+    BotWork* b = bot(1);
+    auto at = [](BotWork* w, float x) {
+        w->self.position[0] = x;
+        w->self.position[2] = 0;
+        bot_sight_step(w);
+        return w->view[BV_STAY_AT_FRIEND_BASE].value;
+    };
+    EXPECT_EQ(at(a, 190), 1);
+    EXPECT_EQ(at(b, 240), 0);   // b was never inside: 240 is out for it
+    EXPECT_EQ(at(a, 240), 1);   // a stays inside up to 250
+    EXPECT_EQ(at(a, 260), 0);
+    EXPECT_EQ(at(a, 240), 0);
+    b->d.elapsed = 7;
+    at(b, 240);
+    EXPECT_EQ(b->d.stay_off_ticks, 7 + 1);
+    EXPECT_EQ(a->d.stay_off_ticks, 2);
+}
+
+TEST_F(BotSight, VisibleThreatsBecomeDanger) {
+    BotWork* w = bot(0);
+    bot_team_census();
+    static BotKnowEntry enemies[2];
+    for (int i = 0; i < 2; ++i) {
+        enemies[i] = BotKnowEntry{};
+        enemies[i].valid = 1;
+        enemies[i].life = 1;
+        enemies[i].player = 4 + i;
+        enemies[i].mark = 1u << 3;   // threatening
+        enemies[i].position[0] = 90;
+    }
+    w->view[BV_FIND_ENEMY].value = 1;
+    w->view[BV_FIND_ENEMY].entry = &enemies[1];
+    w->view[BV_FIND_ENEMY_ALL].value = 2;
+    w->view[BV_FIND_ENEMY_ALL].entry = enemies;
+    BotStageLinks l = bot_stage_links();
+    l.sight_blocked = [](int from, int) { return from == 4; };   // player 4 hides behind a wall
+    bot_set_stage_links(l);
+    w->d.elapsed = 10;
+    w->d.tactic = 0;
+    for (int i = 0; i < 3; ++i) {
+        bot_sight_step(w);
+        EXPECT_EQ(w->view[BV_DANGER].value, 0);
+    }
+    EXPECT_EQ(w->d.visible_ticks[4], 0);
+    EXPECT_EQ(w->d.visible_ticks[5], 30);
+    bot_sight_step(w);   // more than 30 ticks in sight
+    EXPECT_EQ(w->view[BV_DANGER].value & 1, 1);
+    EXPECT_EQ(w->d.danger_memory, 1u << 5);
+}
+
+TEST_F(BotSight, TacticTwoWithoutDangerDropsTheEnemy) {
+    BotWork* w = bot(0);
+    static BotKnowEntry enemy;
+    enemy.valid = 1;
+    enemy.life = 1;
+    enemy.player = 4;
+    enemy.mark = BOT_MARK_ARMED;
+    w->view[BV_FIND_ENEMY].value = 1;
+    w->view[BV_FIND_ENEMY].entry = &enemy;
+    w->d.tactic = 2;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_ENEMY].value, 0);
+    // Tactic 0 keeps it.
+    w->view[BV_FIND_ENEMY].value = 1;
+    w->view[BV_FIND_ENEMY].entry = &enemy;
+    w->d.tactic = 0;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_ENEMY].value, 1);
+}
+
+TEST_F(BotSight, DetectorsAndGates) {
+    static BotDetector dets[3];
+    dets[0].position[0] = 500;   // far, not ours
+    dets[0].radius = 10;
+    dets[1].position[0] = 35;    // the bot stands in it; team 1 guards it
+    dets[1].radius = 10;
+    dets[1].guard = 1;
+    dets[2].position[0] = 31;    // ours: not counted
+    dets[2].radius = 10;
+    dets[2].owner = 0;
+    BotStageLinks l = bot_stage_links();
+    l.detector_count = [] { return 3; };
+    l.detector = [](int i, BotDetector* out) {
+        *out = dets[i];
+        return true;
+    };
+    static int score = 0;
+    l.score_word = [](int) { return score; };
+    l.gate_count = [] { return 2; };
+    l.gate = [](int i, BotGate* g) {
+        g->position[0] = i == 0 ? 300.0f : 40.0f;
+        g->open_or_ready = true;
+        return true;
+    };
+    l.gate_contains = [](int i, const float p[3]) { return i == 1 && p[0] > 35; };
+    bot_set_stage_links(l);
+    players.records[0].flags |= pflag::OWN;   // the bot is the only ranked friend nearby
+    for (int p = 1; p < 4; ++p) players.records[size_t(p)].pos = Vec3{600, 0, 0};
+    BotWork* w = bot(1);
+    w->self.position[0] = 30;
+    w->d.tactic = 0;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 1);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].arg, 1);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 1);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].arg, 1);
+    dets[1].guard = 0;   // guarded by the bot's team: staying, nothing to find
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 0);
+    w->d.tactic = 5;     // defending: no detectors
+    dets[1].guard = 1;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 0);
+
+    // Point battle: with a score the nearest open gate is the goal; standing in it stays.
+    battle_setup().rule.battle_kind = 6;
+    bot_team_census();   // 300 seconds left
+    w->d.tactic = 0;
+    score = 10;
+    w->self.position[0] = 38;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_GATE].arg, 1);
+    EXPECT_EQ(w->view[BV_STAY_AT_GATE].value, 1);
+    // Without a score and outside the last two minutes there is no gate to go to.
+    score = 0;
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 0);
+    // In the last two minutes some gate is picked.
+    stage.time_left = 100;
+    bot_team_census();
+    bot_sight_step(w);
+    EXPECT_EQ(w->view[BV_TS_PHASE].value, 2);
+    EXPECT_EQ(w->view[BV_FIND_GATE].value, 1);
+}
+
+}  // namespace

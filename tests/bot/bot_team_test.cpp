@@ -1,0 +1,126 @@
+// The team situation: census over eight players and the fake control points, control-point
+// presence, and the phase rule by table.
+#include "bot_fixture.h"
+#include "bot/bot_team.h"
+
+namespace {
+
+class BotTeam : public BotCoreFixture {};
+
+TEST_F(BotTeam, CensusCountsAndMarks) {
+    players.records[1].flags &= ~pflag::BOT;   // one human on team 0
+    players.records[7].state = 6;              // out of play: not counted
+    stage.base_area[2] = 0;                    // a defender at home
+    stage.base_area[5] = 0;                    // an attacker of team 1 in team 0's base
+    stage.held[0] = 1;
+    players.records[3].pos = Vec3{100, 0, 0};   // inside the middle point
+    bot_team_census();
+    const BotTeamData& d = bot_team_data();
+    const BotTeamBlock& t0 = d.team[0];
+    const BotTeamBlock& t1 = d.team[1];
+    EXPECT_EQ(t0.humans, 1);
+    EXPECT_EQ(t0.bots, 3);
+    EXPECT_EQ(t0.members, 4);
+    EXPECT_EQ(t1.members, 3);
+    EXPECT_EQ(t0.defenders, 1);
+    EXPECT_EQ(t1.attackers, 1);
+    EXPECT_EQ(t0.points_held, 1);
+    // The base points are found once: the nearest point and its distance plus radius.
+    EXPECT_EQ(t0.base_point, 0);
+    EXPECT_FLOAT_EQ(t0.base_radius, 20.0f);
+    EXPECT_EQ(d.player[3].near_point, 2);
+    EXPECT_TRUE(d.player[3].flags & BPE_IN_NEAR_POINT);
+    EXPECT_FALSE(d.player[7].flags & BPE_ACTIVE);
+    EXPECT_EQ(d.point_total, 3);
+
+    // A player inside both base radii gets bits 3 and 4.
+    stage.points[1].pos[0] = 40;
+    bot_team_data_reset();
+    players.records[0].pos = Vec3{20, 0, 0};
+    bot_team_census();
+    const uint32_t f = bot_team_data().player[0].flags;
+    EXPECT_TRUE(f & BPE_OWN_RADIUS);
+    EXPECT_TRUE(f & BPE_OTHER_RADIUS);
+
+    // Presence: the first point whose area holds the robot counts it for its team.
+    bot_cp_presence_count();
+    EXPECT_EQ(bot_team_data().cp_presence[0][0], 1);
+    EXPECT_EQ(bot_team_data().cp_presence[2][0], 1);
+}
+
+TEST_F(BotTeam, BaseAlarmAndAlert) {
+    stage.base_area[5] = 0;
+    stage.attacked[0] = true;
+    bot_team_census();
+    bot_team_census();
+    EXPECT_EQ(bot_team_data().team[0].base_alarm_ticks, 2);
+    stage.base_area[5] = -1;   // the attackers left: the alarm and the alert stop
+    bot_team_alert(0);
+    bot_team_census();
+    EXPECT_EQ(bot_team_data().team[0].base_alarm_ticks, 0);
+    EXPECT_EQ(bot_alert_timer(0), 0);
+}
+
+TEST_F(BotTeam, PhaseRuleByTable) {
+    struct Case {
+        int time_left;
+        float gauge_t, gauge_u;
+        int att_t, def_t, att_u, def_u;
+        int alert_t, alarm_t;
+        int bots_t, humans_t;
+        int phase;
+    };
+    const int ten_s = int(nominal_fps * 10);
+    const Case cases[] = {
+        {100, 0.6f, 0.3f, 3, 0, 0, 1, 0, 0, 4, 0, 3},   // leading, own attackers outnumber twice
+        {100, 0.6f, 0.3f, 2, 0, 0, 1, 0, 0, 4, 0, 2},   // leading, own attackers outnumber
+        {100, 0.6f, 0.3f, 0, 1, 3, 0, 0, 0, 4, 0, 5},   // leading, overrun at home
+        {100, 0.6f, 0.3f, 0, 1, 2, 0, 0, 0, 4, 0, 4},   // leading, outnumbered at home
+        {100, 0.6f, 0.3f, 0, 0, 0, 0, 5, 0, 4, 0, 5},   // leading and pressed (alert)
+        {100, 0.6f, 0.3f, 0, 0, 0, 0, 0, 0, 4, 0, 1},   // leading, quiet: the ordinary rule
+        {100, 0.1f, 0.5f, 0, 0, 0, 0, 0, 0, 4, 0, 3},   // trailing, quiet
+        {100, 0.1f, 0.5f, 0, 0, 1, 0, 0, 0, 4, 0, 5},   // trailing, attacked
+        {300, 0.6f, 0.3f, 3, 0, 0, 1, 0, 0, 4, 0, 1},   // not the last 120 s
+        {300, 0.5f, 0.5f, 0, 5, 1, 0, 0, ten_s + 1, 4, 0, 5},   // pressed for over 10 s
+        {300, 0.5f, 0.5f, 0, 5, 1, 0, 0, ten_s, 4, 0, 4},       // pressed, few attackers
+        {300, 0.2f, 0.01f, 0, 0, 0, 0, 0, 0, 4, 0, 2},  // the other team's gauge nearly empty
+        {300, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 1, 3, 7},   // more humans than bots
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "expected phase " << c.phase << " time " << c.time_left);
+        BotTeamData d;
+        d.time_left = c.time_left;
+        d.point_total = 3;
+        d.team[0].team_gauge = c.gauge_t;
+        d.team[1].team_gauge = c.gauge_u;
+        d.team[0].attackers = c.att_t;
+        d.team[0].defenders = c.def_t;
+        d.team[1].attackers = c.att_u;
+        d.team[1].defenders = c.def_u;
+        d.team[0].alert = c.alert_t;
+        d.team[0].base_alarm_ticks = c.alarm_t;
+        d.team[0].bots = c.bots_t;
+        d.team[0].humans = c.humans_t;
+        EXPECT_EQ(bot_team_phase_rule(0, d), c.phase);
+    }
+    // The point rule: the opponents hold one point and the team all but one.
+    BotTeamData d;
+    d.time_left = 300;
+    d.point_total = 4;
+    d.team[1].points_held = 1;
+    d.team[0].points_held = 3;
+    EXPECT_EQ(bot_team_phase_rule(0, d), 2);
+    EXPECT_EQ(bot_team_phase_rule(2, d), 0);
+}
+
+TEST_F(BotTeam, PhasesNeedAnAssignedBot) {
+    bot_team_phases();
+    EXPECT_EQ(bot_team_phase(0), 0);
+    bot_work_assign(0, 1, bot_work_take_free());
+    bot_team_census();
+    bot_team_phases();
+    EXPECT_EQ(bot_team_phase(0), 1);   // bots outnumber humans, nothing pressing
+    EXPECT_EQ(bot_team_phase(1), 1);
+}
+
+}  // namespace
