@@ -379,9 +379,15 @@ TEST_F(EfcRobStage, FootEffectsFollowTheSurfaceTableAndTheBodyKind) {
             frames(1);
         }
         const std::string at = std::to_string(c.kind) + " @" + std::to_string(int(c.x));
-        if (c.kind == 0) EXPECT_TRUE(spawns_seen().empty()) << at;
-        if (c.dust) EXPECT_EQ(count_of(c.dust), c.dust_n) << at;
-        if (c.step) EXPECT_EQ(count_of(c.step), c.step_n) << at;
+        if (c.kind == 0) {
+            EXPECT_TRUE(spawns_seen().empty()) << at;
+        }
+        if (c.dust) {
+            EXPECT_EQ(count_of(c.dust), c.dust_n) << at;
+        }
+        if (c.step) {
+            EXPECT_EQ(count_of(c.step), c.step_n) << at;
+        }
         EXPECT_EQ(count_of(110), c.landing_n) << at;
         // Another cabinet's robot never gets skid puffs (row words 3 and 18 of class 1).
         EXPECT_EQ(count_of(103) + count_of(1513), 0) << at;
