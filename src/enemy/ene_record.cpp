@@ -265,6 +265,10 @@ EneRecord* ene_record_create(EnemyId id) {
     if (!g_records || id == ENEMY_ID_NONE) return nullptr;
     if (EneRecord* r = ene_find_record(id)) return r;
     ene_remove_pending(id);
+    if (int(g_records->size()) >= ENE_RECORD_MAX) {
+        log_print(LOG_SEV_NOTICE, "enemy: record list full; id 0x%08x refused\n", unsigned(id));
+        return nullptr;
+    }
     g_records->emplace_back();
     EneRecord& r = g_records->back();
     r.id = id;

@@ -31,6 +31,9 @@ struct EneRecord {
     bool spawned = false;   // our own: put into play here and not taken out yet
 };
 
+// Records kept at most (a battle holds far fewer); a create beyond it is refused, logged.
+constexpr int ENE_RECORD_MAX = 512;
+
 void ene_records_create();   // the record and pending lists, when missing
 void ene_records_free();
 bool ene_records_exist();
