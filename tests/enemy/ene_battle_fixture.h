@@ -34,9 +34,10 @@ struct EneWire {
 };
 inline EneWire* g_ene_wire = nullptr;
 
-class EneBattle : public ::testing::Test {
-protected:
-    void SetUp() override {
+// This cabinet's side: links, player services, a three-group table, the manager begun.
+class EneCabinet {
+public:
+    void open() {
         g_ene_wire = &wire;
         game_flow().play_type = 7;
         players.ctx.local_index = 0;
@@ -79,7 +80,7 @@ protected:
         ene_manager_begin(nullptr);
         ene_set_current_group_table(&table);
     }
-    void TearDown() override {
+    void close() {
         ene_manager_end();
         ene_set_current_group_table(nullptr);
         ene_set_links(EneLinks());
@@ -95,18 +96,33 @@ protected:
             ene_manager_update();
         }
     }
-    // A NetForm_EneTerm as the game server sends it.
+    EneWire wire;
+    FakePlayerServices players;
+    EneGroupTable table;
+};
+
+// A NetForm_EneTerm as the game server sends it.
+inline NetForm_EneTerm ene_term_form(int key, int wire_kind, int sub_kind, int cp, int16_t seconds, uint32_t start,
+                                     uint8_t flag = 1) {
+    NetForm_EneTerm t;
+    t.term = uint8_t(key);
+    t.kind_ = uint8_t(wire_kind);
+    t.sub_kind = uint8_t(sub_kind);
+    t.cpid = int8_t(cp);
+    t.time = seconds;
+    t.start = start;
+    t.flag = flag;
+    return t;
+}
+
+class EneBattle : public ::testing::Test {
+protected:
+    void SetUp() override { cab.open(); }
+    void TearDown() override { cab.close(); }
+    void frame(int n = 1) { cab.frame(n); }
     static NetForm_EneTerm term(int key, int wire_kind, int sub_kind, int cp, int16_t seconds, uint32_t start,
                                 uint8_t flag = 1) {
-        NetForm_EneTerm t;
-        t.term = uint8_t(key);
-        t.kind_ = uint8_t(wire_kind);
-        t.sub_kind = uint8_t(sub_kind);
-        t.cpid = int8_t(cp);
-        t.time = seconds;
-        t.start = start;
-        t.flag = flag;
-        return t;
+        return ene_term_form(key, wire_kind, sub_kind, cp, seconds, start, flag);
     }
     bool receive(AbstractNetForm& f) { return ene_dispatch_form(f); }
     // The game server's echo of a spawn serial (through the boss form's relay).
@@ -116,7 +132,8 @@ protected:
         receive(b);
     }
 
-    EneWire wire;
-    FakePlayerServices players;
-    EneGroupTable table;
+    EneCabinet cab;
+    EneWire& wire = cab.wire;
+    FakePlayerServices& players = cab.players;
+    EneGroupTable& table = cab.table;
 };
