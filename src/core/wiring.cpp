@@ -47,6 +47,7 @@
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
+#include "enemy/ene_slot_models.h"
 #include "enemy/enemy_services.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
@@ -680,8 +681,9 @@ int app_sysmode_hook(int op, int a, int b) {
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's
-// situation snapshot (the enemy part a running battle's situation form carries). The
-// control points and the units are not built yet.
+// situation snapshot (the enemy part a running battle's situation form carries); the
+// named-unit slots' avatars and emblems. The control points and the units are not built
+// yet.
 void install_enemy_links() {
     EneLinks l;
     l.send_now = [](AbstractNetForm& f) { return net_send_my_form(f); };
@@ -704,6 +706,7 @@ void install_enemy_links() {
         return true;
     };
     ene_set_links(l);
+    ene_slots_set_links(ene_slot_model_links());
 }
 
 void install_gamenet_links() {
