@@ -95,7 +95,7 @@ bool on_term(const NetForm_EneTerm& f) {
     e.request_state = 0;
     const int sub = f.sub_kind <= 5 ? f.sub_kind : 0;
     if (e.type == ENE_EV_APPEARANCE) e.sub_kind = sub;
-    if (e.type == ENE_EV_BOSS) e.flag_word = sub == 1 ? 1 : 0;
+    if (e.type == ENE_EV_BOSS) e.flag_word = sub;
     if (f.flag & 0x08) {
         e.state = 3;
         e.finish = f.finished;

@@ -40,7 +40,7 @@ void time_up_check(float frames) {
     if (g_mgr.time_up_state != 2) g_mgr.time_up_state = 1;
     const EneEvent* phase = ene_current_phase_event();
     if (phase && phase->duration > 0 && int32_t(ene_situation_now() - ene_event_end_time(*phase)) > 0) {
-        g_mgr.time_up_accum += frames * frame_speed_factor;
+        g_mgr.time_up_accum += frames;   // the frame advance already holds the time scale
         if (g_mgr.time_up_state != 2 && g_mgr.time_up_accum >= ene_get_param(101) * 60.0f) {
             if (L().request_time_up) L().request_time_up();
             g_mgr.time_up_state = 2;

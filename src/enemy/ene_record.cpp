@@ -82,6 +82,27 @@ bool plain_robot_alive_or_pending() {
 
 const EneGroup* group_of(EnemyId id) { return ene_resolve_group(id, nullptr); }
 
+// Live records and pending entries of an event's key.
+int units_of_key(int key) {
+    int n = 0;
+    if (g_records)
+        for (const EneRecord& r : *g_records) n += (r.flags & ENE_RF_LIVE) && enemy_id_event_key(r.id) == key;
+    if (g_pending)
+        for (const Pending& p : *g_pending) n += p.id != ENEMY_ID_NONE && enemy_id_event_key(p.id) == key;
+    return n;
+}
+
+// A running boss event that has no units yet and is not announced (its group is due).
+const EneEvent* fresh_boss_event() {
+    const auto* list = ene_event_list();
+    if (!list) return nullptr;
+    for (const EneEvent& e : *list)
+        if (e.type == ENE_EV_BOSS && ene_event_is_running(e, ene_situation_now()) && !(e.flags & ENE_EVF_ANNOUNCED) &&
+            ene_event_end_time(e) != 0 && units_of_key(e.key) == 0)
+            return &e;
+    return nullptr;
+}
+
 bool retire_rule(const EneRecord& r) {
     if (is_plain_robot(r.id)) {
         for (const EneRecord& o : *g_records)
@@ -381,8 +402,7 @@ int ene_effective_cost_limit() {
         int v = limit;
         if (!citadel_arrived()) v = std::min(int(float(limit) * kFactor[ene_enemy_level()]) + 3, limit);
         if (main->type == ENE_EV_BOSS) {
-            const bool fresh = !(main->flags & ENE_EVF_ANNOUNCED) && ene_count_units_of(-1, -1) == 0;
-            if (!fresh) return 0;
+            if (!fresh_boss_event()) return 0;
             EnePickArgs a;
             a.event_type = 3;
             a.free_capacity = 30;
@@ -580,7 +600,7 @@ void ene_spawner_step(float frames) {
             const EneEvent* e = ene_event_at(g->event_type, true, 0);
             drop = !e || ene_event_end_time(*e) == 0;
         } else if (g) {
-            drop = ene_count_running_appearances(0) > 0;
+            drop = ene_count_running_appearances(0) > 0 || fresh_boss_event() != nullptr;
         }
         if (!drop && int32_t(now - s.chosen_at) > 10000) {
             drop = true;
@@ -596,7 +616,7 @@ void ene_spawner_step(float frames) {
         a.level_min = 0;
         a.level_max = 255;
         const EneEvent* mp = ene_event_at(ENE_EV_MAIN, true, 0);
-        if (main->type == ENE_EV_BOSS && !(main->flags & ENE_EVF_ANNOUNCED)) {
+        if (main->type == ENE_EV_BOSS && fresh_boss_event()) {
             a.event_type = 3;
         } else {
             if (main->type == ENE_EV_BOSS) a.event_type = 4;

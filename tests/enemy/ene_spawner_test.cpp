@@ -154,4 +154,31 @@ TEST_F(EneBattle, PinchStaysOnceSet) {
     EXPECT_TRUE(ene_pinch());
 }
 
+int g_time_up = 0;
+
+TEST_F(EneBattle, TimeUpFifteenSecondsPastThePhaseEnd) {
+    EneLinks l = ene_links();
+    l.request_time_up = [] { ++g_time_up; };
+    bool hold = false;
+    static bool* s_hold = &hold;
+    l.hold = [] { return *s_hold; };
+    ene_set_links(l);
+    g_time_up = 0;
+    NetForm_EneTerm open = term(1, 1, 0, -1, 10, wire.now);   // ten seconds long
+    receive(open);
+    wire.now += 10000;
+    frame(899);   // 15 s of frames past the end, less one
+    EXPECT_EQ(g_time_up, 0);
+    // A held game pauses the count.
+    hold = true;
+    frame(50);
+    EXPECT_EQ(g_time_up, 0);
+    hold = false;
+    frame();
+    EXPECT_EQ(g_time_up, 1);
+    EXPECT_EQ(ene_manager().time_up_state, 2);
+    frame(1000);
+    EXPECT_EQ(g_time_up, 1);
+}
+
 }  // namespace
