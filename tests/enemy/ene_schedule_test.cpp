@@ -1,6 +1,7 @@
 // The event schedule, the enemy forms and the records on one cabinet: placeholders that
 // query and give up, events running and finishing with late forms ignored, the wire
 // codes of the event type, notices checked field by field, and the records' life.
+#include "core/battlesetup.h"
 #include "ene_battle_fixture.h"
 
 namespace {
@@ -207,6 +208,76 @@ TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
     ASSERT_EQ(retired.size(), 1u);
     EXPECT_EQ(retired[0]->kind_, 3);
     EXPECT_EQ(retired[0]->eneid, newer);
+}
+
+TEST_F(EneBattle, MainEventByPriorityAndLaterStart) {
+    NetForm_EneTerm open = term(1, 1, 0, -1, 60, wire.now);
+    receive(open);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 1);
+    NetForm_EneTerm main = term(2, 2, 0, -1, 600, wire.now);
+    receive(main);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 2);
+    NetForm_EneTerm a1 = term(3, 3, 2, 4, 60, wire.now);
+    NetForm_EneTerm a2 = term(4, 3, 3, 5, 60, wire.now + 100);
+    receive(a1);
+    receive(a2);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 3);   // a2 not started yet
+    frame(10);
+    EXPECT_EQ(ene_get_main_event(false)->key, 4);   // same type, later start
+    NetForm_EneTerm future = term(5, 4, 0, -1, 60, wire.now + 60000);
+    receive(future);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 4);   // a boss event not yet due
+    EXPECT_EQ(ene_get_main_event(true)->key, 5);
+}
+
+TEST_F(EneBattle, NamedRobotAppearanceAsksToFinishAtItsPoints) {
+    NetForm_EneTerm t = term(6, 3, 1, 3, 120, wire.now);
+    receive(t);
+    frame();
+    wire.sent.clear();
+    const EnemyId plain = ene_make_id(0, 0, 6, 1, 1, 0);   // a plain robot: no points
+    const EnemyId zako = ene_make_id(1, 0, 6, 1, 0, 0);    // one point each
+    ene_on_unit_destroyed(plain);
+    EXPECT_EQ(ene_find_event(6)->points, 0);
+    for (int i = 0; i < 254; ++i) ene_on_unit_destroyed(zako);
+    EXPECT_EQ(ene_find_event(6)->points, 254);
+    EXPECT_TRUE(wire.of<NetForm_EneTerm>(wire.sent).empty());
+    ene_on_unit_destroyed(zako);
+    auto sent = wire.of<NetForm_EneTerm>(wire.sent);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->flag, 2);   // a finish request
+    EXPECT_EQ(sent[0]->term, 6);
+    ene_on_unit_destroyed(zako);   // only when the limit is crossed
+    EXPECT_EQ(wire.of<NetForm_EneTerm>(wire.sent).size(), 1u);
+}
+
+TEST_F(EneBattle, SuccessCheckByLevel) {
+    struct Case {
+        int sub_kind, seconds, effective, level;
+        bool pass;
+    } cases[] = {{2, 26, 0, 0, true},  {2, 27, 0, 0, false}, {2, 31, 0, 2, true},  {4, 44, 0, 1, true},
+                 {4, 45, 0, 1, false}, {4, 49, 0, 3, true},  {3, 0, 1, 0, true},   {3, 0, 2, 0, false},
+                 {3, 0, 2, 1, true},   {5, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        battle_setup().rule.difficulty = uint8_t(c.level);
+        ene_manager_begin(nullptr);
+        EneEvent e;
+        e.type = ENE_EV_APPEARANCE;
+        e.sub_kind = c.sub_kind;
+        e.flags = ENE_EVF_SUCCESS;
+        e.start = 1000;
+        e.finish = 1000 + uint32_t(c.seconds) * 1000u;
+        e.object_effective = c.effective;
+        ASSERT_EQ(ene_enemy_level(), c.level);
+        EXPECT_EQ(ene_event_success_check(e), c.pass) << c.sub_kind << " " << c.seconds << "s level " << c.level;
+        e.flags = 0;
+        EXPECT_FALSE(ene_event_success_check(e));
+    }
+    battle_setup().rule.difficulty = 0;
 }
 
 }  // namespace
