@@ -173,8 +173,9 @@ void ene_task_exit() {
 void ene_task_draw() {}
 
 void ene_task_open() {
-    if (find_task(ENE_TASK_ID)) return;
+    // A task left from the last battle is kept: the reset makes it initialise again.
     ene_manager_reset_for_battle();
+    if (find_task(ENE_TASK_ID)) return;
     TaskInfo* t = open_task(0, ENE_TASK_ID, ENE_TASK_ID, ENE_TASK_PRIORITY);
     if (!t) {
         log_print(LOG_SEV_ERROR, "enemy: no free task record\n");
