@@ -38,6 +38,7 @@ inline EneWire* g_ene_wire = nullptr;
 class EneCabinet {
 public:
     void open() {
+        ene_param_init();
         g_ene_wire = &wire;
         game_flow().play_type = 7;
         players.ctx.local_index = 0;
