@@ -52,10 +52,15 @@
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_forms.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_slot_models.h"
 #include "enemy/enemy_services.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
 #include "gamenet/net_links.h"
+#include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
@@ -263,7 +268,8 @@ int game_mode_ops(int op, int a, int b) {
         lobby_task_open();
         return 0;
     case GM_OPEN_BATTLE_TASKS:
-        score_task_create();  // the score task; the other battle tasks wait for their owners
+        score_task_create();  // the score task and the enemy task; the other battle tasks wait for their owners
+        ene_task_open();
         return 0;
     case GM_CLOSE_SCREEN:
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
@@ -805,6 +811,35 @@ int app_sysmode_hook(int op, int a, int b) {
     }
 }
 
+// The enemy manager's neighbours: the session's forms and clock, and the game setting's
+// situation snapshot (the enemy part a running battle's situation form carries); the
+// named-unit slots' avatars and emblems. The control points and the units are not built
+// yet.
+void install_enemy_links() {
+    EneLinks l;
+    l.send_now = [](AbstractNetForm& f) { return net_send_my_form(f); };
+    l.queue = [](AbstractNetForm& f) { net_queue_my_form(f); };
+    l.net_task_exists = [] { return net_get_task() != nullptr; };
+    l.battle_clock_ms = net_get_sync_time;
+    l.own_spid = [] { return net_get_sender()->own_spid(); };
+    l.snapshot = [](EneSnapshot& out) {
+        const uint8_t* ext = battle_setup().situation + 300;
+        out = EneSnapshot();
+        out.enabled = ext[0];
+        out.base_appearances = ext[1];
+        out.counted_key = ext[2];
+        out.base_successes = ext[3];
+        out.highest_key = ext[4];
+        out.serial = ext[5];
+        out.conquered_mask = bytes::get_u32le(ext + 12);
+        out.failed_mask = bytes::get_u32le(ext + 16);
+        std::memcpy(out.join, ext + 20, 8);
+        return true;
+    };
+    ene_set_links(l);
+    ene_slots_set_links(ene_slot_model_links());
+}
+
 void install_gamenet_links() {
     NetSessionLinks l{};
     l.startup_mode = [] { return int(operator_settings().startup_mode); };
@@ -827,11 +862,12 @@ void install_gamenet_links() {
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
     };
-    // Bullet forms go to the bullets, item forms to the field equipment; the other game
-    // systems' forms have no owner yet.
+    // Bullet forms go to the bullets, item forms to the field equipment, enemy forms to
+    // the enemy manager; the other game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
+        else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -1012,6 +1048,7 @@ void wiring_install() {
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
+    install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot
     install_object_owners();                                 // object accessors ask the player records
     install_player_links();                                  // player records: model matrices, score counts and totals
     install_score_links();                                   // scoring: services, environment, sounds, event forms

@@ -7,6 +7,7 @@
 #include "arms/armsparam.h"
 #include "base/quat.h"
 #include "core/objaccess.h"
+#include "stage/colworld.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 
@@ -31,9 +32,62 @@ float predicted(float v, float g, float pitch, float d, float h) {
 
 }  // namespace
 
-bool ene_get_target_pos(ObjHandle target, Vec3* out) {
+bool ene_get_target_pos(ObjHandle target, Vec3* out, bool aim) {
     if (!out || target == OBJ_HANDLE_NONE) return false;
-    return obj_handle_position(target, out);
+    if (!obj_handle_position(target, out)) return false;
+    Vec3 part;
+    if (aim && obj_handle_kind(target) == 0 && obj_handle_aim_point(target, 0, &part)) *out = part;
+    return true;
+}
+
+bool ene_target_is_hostile(ObjHandle target, int team) {
+    if (target == OBJ_HANDLE_NONE || target >= 0x90000000u) return false;
+    switch (obj_handle_kind(target)) {
+    case 0: {
+        const PlayerId p = PlayerId(target);
+        PlayerServices& ps = player_services();
+        return ps.get_player_work(p) && ps.is_player_targetable(p) && !ps.player_ignored_by_enemies(p) &&
+               ps.get_player_team(p) != team;
+    }
+    case 2: {
+        Vec3 pos;
+        const int32_t t = obj_handle_team(target);
+        return obj_handle_position(target, &pos) && t >= 0 && t != team;
+    }
+    case 3: {
+        const int32_t t = obj_handle_team(target);
+        return t >= 0 && t != team && obj_handle_is_alive(target);
+    }
+    case 8: return true;
+    default: return false;
+    }
+}
+
+bool ene_target_visible(const EneTargetRef& target, ObjHandle owner, const Vec3& point) {
+    Vec3 from;
+    if (!ene_get_target_pos(target.handle, &from, target.aim)) return false;
+    if (target.aim) from.y += 0.1f;
+    colquery_set_default_flags(8u, ENE_SIGHT_CATEGORIES);
+    colquery_set_ignore_list(nullptr);
+    colquery_set_ignore(target.handle, 0);
+    if (owner != OBJ_HANDLE_NONE) colquery_set_ignore(owner, 0);
+    const ColSegment seg{from, 0.0f, point};
+    const bool blocked = colquery_line_any(seg);
+    colquery_set_ignore_list(nullptr);
+    return !blocked;
+}
+
+void ene_make_handle_ref(ObjHandle handle, const EneOwnerWords* owner, EneHandleRef* out, int32_t value, uint8_t byte) {
+    if (!out) return;
+    *out = EneHandleRef();
+    out->owner0 = owner ? owner->word0 : 0;
+    out->owner2 = owner ? owner->word2 : 0;
+    if (handle == 0) return;
+    out->kind = 2;
+    out->has_owner = owner ? 1 : 0;
+    out->value2 = byte;
+    out->handle = int32_t(handle);
+    out->value = value;
 }
 
 bool ene_point_in_range(const Vec3* dir, const Vec3& pos, const Vec3& target, float radius, float angle) {

@@ -97,6 +97,8 @@ void ene_slots_release() {
         g_slots[i].order = 0;
         g_slots[i].has_avatar = false;
     }
+    if (g_links.release_emblems) g_links.release_emblems();
+    for (int& e : g_emblems) e = -1;
     g_counter = 0;
 }
 

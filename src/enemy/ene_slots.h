@@ -37,6 +37,8 @@ struct EneSlotLinks {
     void (*release)(int slot);
     // The slot's avatar instance number, or -1.
     int (*avatar_number)(int slot);
+    // Releases the emblems made for the classes (at the end of the battle; may be null).
+    void (*release_emblems)();
 };
 void ene_slots_set_links(const EneSlotLinks& links);
 

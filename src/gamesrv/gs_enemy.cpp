@@ -655,6 +655,12 @@ bool GsmBattle::on_EneObjNotify(NetSource s, NetForm_EneObjNotify& f) {
     } else if (f.kind_ == 2) {
         o->resend_mask &= ~(1u << f.pid);
         if (o->resend_mask == 0) o->resend_timer.m_enable = false;
+    } else if (f.kind_ == 4 && o->rerequests < kEnemyObjectRerequestMax) {
+        // A cabinet that missed the object asks again: answer with the stored form, as
+        // the game server's own.
+        ++o->rerequests;
+        NetForm_EneObj copy = o->object;
+        field_route(f.pid, copy, 255);
     }
     return true;
 }

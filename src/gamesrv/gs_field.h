@@ -247,7 +247,11 @@ struct EnemyObject {
     uint32_t resend_mask = 0;
     NetForm_EneObj object;
     NetForm_EneDamage last_damage;
+    uint16_t rerequests = 0;   // kind-4 re-requests answered (bounded)
 };
+
+// Kind-4 re-requests of one object answered at most this often in a battle.
+constexpr int kEnemyObjectRerequestMax = 64;
 
 struct EnemyTerm {
     NetForm_EneTerm term;

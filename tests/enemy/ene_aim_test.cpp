@@ -43,3 +43,53 @@ TEST(EneAim, LeadRangeAndSort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EneAim, HostileTargetsByKind) {
+    // Kind 8 always; kinds 9 and above, and handles from 0x90000000 up, never.
+    EXPECT_TRUE(ene_target_is_hostile(obj_handle_make(8, 5), 0));
+    EXPECT_TRUE(ene_target_is_hostile(obj_handle_make(8, 5), 1));
+    for (uint32_t kind : {9u, 10u, 11u, 12u, 15u})
+        EXPECT_FALSE(ene_target_is_hostile(obj_handle_make(kind, 5), 0)) << kind;
+    EXPECT_FALSE(ene_target_is_hostile(OBJ_HANDLE_NONE, 0));
+    // No player services behind them: players, items and field objects are not there.
+    EXPECT_FALSE(ene_target_is_hostile(3, 1));
+    EXPECT_FALSE(ene_target_is_hostile(obj_handle_make(2, 1), 1));
+    EXPECT_FALSE(ene_target_is_hostile(obj_handle_make(3, 1), 1));
+}
+
+TEST(EneAim, HandleReference) {
+    const EneOwnerWords owner{7, 8, 9};
+    EneHandleRef r;
+    ene_make_handle_ref(0x10000004u, &owner, &r, 42, 3);
+    EXPECT_EQ(r.kind, 2);
+    EXPECT_EQ(r.has_owner, 1);
+    EXPECT_EQ(r.value2, 3);
+    EXPECT_EQ(uint32_t(r.handle), 0x10000004u);
+    EXPECT_EQ(r.value, 42);
+    EXPECT_EQ(r.owner0, 7);
+    EXPECT_EQ(r.zero, 0);
+    EXPECT_EQ(r.owner2, 9);
+    // A zero handle: cleared apart from the owner's words.
+    ene_make_handle_ref(0, &owner, &r, 42, 3);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.has_owner, 0);
+    EXPECT_EQ(r.handle, 0);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.owner0, 7);
+    EXPECT_EQ(r.owner2, 9);
+    ene_make_handle_ref(0x10000004u, nullptr, &r, 1, 0);
+    EXPECT_EQ(r.has_owner, 0);
+    EXPECT_EQ(r.owner0, 0);
+}
+
+TEST(EneAim, SightCategoriesAreTheBaseAndTheMarkerTypes) {
+    uint32_t mask = 0x9FAu;
+    for (uint32_t sub : {0x800000u, 0x1000000u, 0x1800000u, 0x2000000u}) mask |= obj_handle_hit_mask(sub);
+    EXPECT_EQ(mask, ENE_SIGHT_CATEGORIES);
+    // No stage collision: nothing blocks; an unknown target is never seen.
+    EXPECT_FALSE(ene_target_visible(EneTargetRef{}, OBJ_HANDLE_NONE, {0, 0, 0}));
+}
+
+}  // namespace

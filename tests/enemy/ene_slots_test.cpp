@@ -8,7 +8,10 @@
 #include "core/battlesetup.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_slot_models.h"
 #include "enemy/ene_slots.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
 
 namespace {
 
@@ -92,6 +95,39 @@ TEST_F(EneSlots, NamedUnits) {
     char buf[5];
     EXPECT_STREQ(ene_get_named_unit_name(17, buf, sizeof buf), "Q/i－LU");
     EXPECT_STREQ(buf, "Q/i\xEF");   // bounded and terminated
+}
+
+// Over the avatar and emblem pools: one avatar per set-up up to the eleventh, numbered
+// by its set-up order, one emblem per class, and everything handed back at the end.
+TEST_F(EneSlots, ModelLinksTakeAndReturnPoolEntries) {
+    avatar_pool_enable();
+    emblem_pool_init();
+    const int avatars_before = avatar_pool_used(), emblems_before = emblem_pool_used();
+    ene_slots_set_links(ene_slot_model_links());
+    ene_data_set_context_override(true, 1, 0);
+    ene_slots_reset();
+    run_all();
+    int ready = 0, with_avatar = 0;
+    for (int s = 0; s < ENE_SLOT_COUNT; ++s) {
+        const EneSlot* slot = ene_slot(s);
+        if (slot->state != ENE_SLOT_READY) continue;
+        ++ready;
+        const EnemyId id = ene_get_slot_target_id(s);
+        if (slot->has_avatar) {
+            ++with_avatar;
+            EXPECT_EQ(id, slot->order + 20) << s;
+        } else {
+            EXPECT_EQ(id, ENEMY_ID_NONE) << s;
+        }
+    }
+    EXPECT_EQ(ready, 9);   // slots 0, 1 and 8..14
+    EXPECT_EQ(with_avatar, 9);
+    EXPECT_EQ(avatar_pool_used() - avatars_before, 9);
+    EXPECT_EQ(emblem_pool_used() - emblems_before, 3);   // aces, special, reinforced
+    ene_slots_release();
+    EXPECT_EQ(avatar_pool_used(), avatars_before);
+    EXPECT_EQ(emblem_pool_used(), emblems_before);
+    EXPECT_EQ(ene_slot_emblem_id(0), -1);
 }
 
 }  // namespace

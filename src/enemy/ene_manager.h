@@ -1,0 +1,66 @@
+// The enemy task and the enemy manager: the per-battle selection of enemy data, the
+// battle-wide counters, the cost limit, the pinch flag and the time-up check, and the
+// per-frame order of the event schedule, the named-unit slots, the records and the
+// spawner. The boss status block is the boss manager's view shared with the manager.
+#pragma once
+#include <cstdint>
+
+struct EneSnapshot;
+
+// The boss manager's status block (the part the manager and the forms read).
+struct EneBossStatus {
+    bool present = false;       // a boss manager exists in this battle
+    bool has_citadel = false;
+    float core_life_ratio = 1.0f;
+    float citadel_progress = 0.0f;
+    int cost_reserve = 0;       // cost in use, from the game server
+    int ack_serial = 0;         // acknowledged spawn serial
+    uint8_t keys[4] = {0, 0, 0, 0};
+    uint8_t counts[4] = {0, 0, 0, 0};
+    int down_count = 0;
+    int pending_kind = 0;
+    bool rush = false;
+};
+EneBossStatus& ene_boss_status();
+
+struct EneManagerState {
+    bool active = false;
+    bool initialised = false;
+    int group_set = 0;
+    int level = 0;
+    int cost_limit = 15;
+    int cost_in_use = 0;
+    float kill_flash = 0;
+    bool pinch = false;
+    float prev_core_ratio = 1.0f;
+    float prev_progress = 0.0f;
+    int time_up_state = 0;
+    float time_up_accum = 0;
+    uint32_t last_update = 0;
+    bool updated_once = false;
+    uint8_t join[14] = {};
+};
+const EneManagerState& ene_manager();
+
+constexpr int ENE_TASK_ID = 7;
+constexpr int ENE_TASK_PRIORITY = 6;
+// Opened with the battle tasks: resets the manager for the battle and opens the task.
+void ene_task_open();
+void ene_task_init();
+void ene_task_update();
+void ene_task_exit();
+void ene_task_draw();
+// Battle preparation: end, begin(null), task not initialised.
+void ene_manager_reset_for_battle();
+void ene_manager_begin(const EneSnapshot* snapshot);
+void ene_manager_update();
+void ene_manager_end();
+bool ene_is_master();
+int ene_enemy_level();
+int ene_cost_limit_for(int level, int players);
+int ene_count_participants();
+void ene_set_kill_flash();
+bool ene_pinch();
+// Frames the current frame stands for (the frame time factor); tests may fix it.
+float ene_frame_advance();
+void ene_set_frame_advance_override(float frames);   // <= 0: the frame timing's

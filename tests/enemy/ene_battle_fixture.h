@@ -1,0 +1,140 @@
+// A co-operative battle for the enemy manager: this cabinet (player 0, station 0x10)
+// is the master unless a test says otherwise, the battle clock and the frame advance
+// are the test's, and every form the manager sends or queues is kept for the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/gameflow.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_forms.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
+#include "fake_player_services.h"
+#include "netform/forms.h"
+
+struct EneWire {
+    std::vector<NetFormRef> sent;     // sent at once
+    std::vector<NetFormRef> queued;   // into the frame's bundle
+    uint32_t now = 100000;
+    int master = 0;
+    bool snapshot = false;
+    EneSnapshot snap;
+    template <class F>
+    std::vector<const F*> of(const std::vector<NetFormRef>& list) const {
+        std::vector<const F*> out;
+        for (const NetFormRef& f : list)
+            if (f->kind() == F::KIND) out.push_back(static_cast<const F*>(f.get()));
+        return out;
+    }
+};
+inline EneWire* g_ene_wire = nullptr;
+
+// This cabinet's side: links, player services, a three-group table, the manager begun.
+class EneCabinet {
+public:
+    void open() {
+        ene_param_init();
+        g_ene_wire = &wire;
+        game_flow().play_type = 7;
+        players.ctx.local_index = 0;
+        players.ctx.master_index = 0;
+        install_player_services(&players);
+        EneLinks l;
+        l.send_now = [](AbstractNetForm& f) {
+            g_ene_wire->sent.emplace_back(net_form_clone(f));
+            return true;
+        };
+        l.queue = [](AbstractNetForm& f) { g_ene_wire->queued.emplace_back(net_form_clone(f)); };
+        l.battle_clock_ms = [] { return g_ene_wire->now; };
+        l.own_spid = [] { return 0x10u; };
+        l.master_player = [] { return g_ene_wire->master; };
+        l.snapshot = [](EneSnapshot& out) {
+            out = g_ene_wire->snap;
+            return g_ene_wire->snapshot;
+        };
+        ene_set_links(l);
+        ene_set_frame_advance_override(1.0f);
+        // Group 0: nine zako for appearances (cost 9); group 1: a plain robot for the
+        // main phase; group 2: two zako for the opening phase.
+        EneGroup zako;
+        zako.event_type = 2;
+        zako.weight = 1;
+        zako.size = 9;
+        for (int i = 0; i < 9; ++i) zako.members.push_back({5, 1, 0, 0});
+        EneGroup plain;
+        plain.event_type = 4;
+        plain.weight = 1;
+        plain.size = 3;
+        plain.flags = 1;
+        plain.members = {{1, 0, 0, 0}};
+        EneGroup opening;
+        opening.event_type = 1;
+        opening.weight = 1;
+        opening.size = 2;
+        opening.members = {{5, 1, 0, 0}, {5, 1, 0, 0}};
+        table.groups = {zako, plain, opening};
+        ene_manager_begin(nullptr);
+        ene_set_current_group_table(&table);
+    }
+    void close() {
+        ene_manager_end();
+        ene_set_current_group_table(nullptr);
+        ene_set_links(EneLinks());
+        ene_set_frame_advance_override(0);
+        install_player_services(nullptr);
+        game_flow().play_type = 0;
+        g_ene_wire = nullptr;
+    }
+    // One frame: the clock moves on by a frame's worth of milliseconds.
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            wire.now += 16;
+            ene_manager_update();
+        }
+    }
+    EneWire wire;
+    FakePlayerServices players;
+    EneGroupTable table;
+};
+
+// A NetForm_EneTerm as the game server sends it.
+inline NetForm_EneTerm ene_term_form(int key, int wire_kind, int sub_kind, int cp, int16_t seconds, uint32_t start,
+                                     uint8_t flag = 1) {
+    NetForm_EneTerm t;
+    t.term = uint8_t(key);
+    t.kind_ = uint8_t(wire_kind);
+    t.sub_kind = uint8_t(sub_kind);
+    t.cpid = int8_t(cp);
+    t.time = seconds;
+    t.start = start;
+    t.flag = flag;
+    return t;
+}
+
+class EneBattle : public ::testing::Test {
+protected:
+    void SetUp() override { cab.open(); }
+    void TearDown() override { cab.close(); }
+    void frame(int n = 1) { cab.frame(n); }
+    static NetForm_EneTerm term(int key, int wire_kind, int sub_kind, int cp, int16_t seconds, uint32_t start,
+                                uint8_t flag = 1) {
+        return ene_term_form(key, wire_kind, sub_kind, cp, seconds, start, flag);
+    }
+    bool receive(AbstractNetForm& f) { return ene_dispatch_form(f); }
+    // The game server's echo of a spawn serial (through the boss form's relay).
+    void acknowledge_serial(int serial) {
+        NetForm_EneBoss b;
+        b.latest_count = uint8_t(serial);
+        receive(b);
+    }
+
+    EneCabinet cab;
+    EneWire& wire = cab.wire;
+    FakePlayerServices& players = cab.players;
+    EneGroupTable& table = cab.table;
+};

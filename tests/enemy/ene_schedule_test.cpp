@@ -1,0 +1,283 @@
+// The event schedule, the enemy forms and the records on one cabinet: placeholders that
+// query and give up, events running and finishing with late forms ignored, the wire
+// codes of the event type, notices checked field by field, and the records' life.
+#include "core/battlesetup.h"
+#include "ene_battle_fixture.h"
+
+namespace {
+
+TEST_F(EneBattle, PlaceholderThenRunningThenFinishedIgnoresLateForms) {
+    ene_boss_status().keys[0] = 5;   // the game server names key 5 before its event arrives
+    frame();
+    EneEvent* e = ene_find_event(5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, ENE_EV_NONE);
+    auto queries = wire.of<NetForm_EneTerm>(wire.sent);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0]->term, 5);
+    EXPECT_EQ(queries[0]->flag, 4);   // a query
+    frame(119);
+    EXPECT_EQ(wire.of<NetForm_EneTerm>(wire.sent).size(), 1u);
+    frame();
+    EXPECT_EQ(wire.of<NetForm_EneTerm>(wire.sent).size(), 2u);   // every two seconds
+
+    // The event arrives: an appearance of a named robot at control point 2.
+    NetForm_EneTerm run = term(5, 3, 1, 2, 60, wire.now);
+    ASSERT_TRUE(receive(run));
+    frame();
+    e = ene_find_event(5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, ENE_EV_APPEARANCE);
+    EXPECT_TRUE(ene_event_is_running(*e, ene_situation_now()));
+    EXPECT_EQ(ene_control_point_state(2), 1);
+    EXPECT_TRUE(ene_point_has_appearance(2));
+    wire.sent.clear();
+    frame(240);
+    EXPECT_TRUE(wire.of<NetForm_EneTerm>(wire.sent).empty());   // a real event stops querying
+
+    // Finished with success; a later form, even a running one, changes nothing.
+    NetForm_EneTerm fin = term(5, 3, 1, 2, 60, run.start, 1 | 8 | 16 | 32);
+    fin.finished = wire.now;
+    ASSERT_TRUE(receive(fin));
+    frame();
+    e = ene_find_event(5);
+    EXPECT_EQ(e->request_state, 3);
+    EXPECT_TRUE(e->flags & ENE_EVF_SUCCESS);
+    EXPECT_TRUE(e->flags & ENE_EVF_CHECKED);   // sub-kind 1 passes with the carried bit
+    EXPECT_EQ(ene_control_point_state(2), 2);
+    NetForm_EneTerm late = term(5, 3, 1, 7, 60, run.start, 1);
+    late.obj_downed = 9;
+    receive(late);
+    frame();
+    EXPECT_EQ(e->request_state, 3);
+    EXPECT_EQ(e->object_downed, 0);
+    EXPECT_EQ(e->control_point, 2);
+    EXPECT_EQ(ene_control_point_state(2), 2);
+    EXPECT_EQ(ene_appearance_count(), 1);
+    EXPECT_EQ(ene_success_count(), 1);
+}
+
+TEST_F(EneBattle, PlaceholderStopsQueryingAfterItsBound) {
+    ene_boss_status().keys[1] = 9;   // never sent by the game server
+    frame(120 * (ENE_PLACEHOLDER_QUERY_MAX + 3));
+    const auto q = wire.of<NetForm_EneTerm>(wire.sent);
+    EXPECT_EQ(int(q.size()), ENE_PLACEHOLDER_QUERY_MAX);
+    ASSERT_NE(ene_find_event(9), nullptr);
+    // It still takes the real event when it comes.
+    NetForm_EneTerm t = term(9, 4, 0, -1, 30, wire.now);
+    receive(t);
+    EXPECT_EQ(ene_find_event(9)->type, ENE_EV_BOSS);
+}
+
+TEST_F(EneBattle, WireKindsAndPhaseEvents) {
+    const struct {
+        int wire, type;
+    } kinds[] = {{0, 0}, {1, 1}, {2, 4}, {3, 2}, {4, 3}, {5, 0}, {200, 0}};
+    for (const auto& k : kinds) {
+        EXPECT_EQ(ene_type_from_wire(k.wire), k.type) << k.wire;
+        if (k.wire <= 4) EXPECT_EQ(ene_type_to_wire(k.type), k.wire);
+    }
+    // A main phase received finished stays running, and stores its phase info.
+    NetForm_EneTerm main = term(3, 2, 0, -1, 300, wire.now, 1 | 8);
+    main.finished = wire.now + 5000;
+    receive(main);
+    EneEvent* e = ene_find_event(3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, ENE_EV_MAIN);
+    EXPECT_EQ(e->state, 2);
+    EXPECT_TRUE(ene_phase_info_at(1, nullptr));
+    EXPECT_FALSE(ene_phase_info_at(0, nullptr));
+    // An opening phase becomes the current phase event; keys never go down.
+    NetForm_EneTerm open = term(1, 1, 0, -1, 60, wire.now);
+    receive(open);
+    EXPECT_EQ(ene_current_phase_event(), ene_find_event(1));
+    EXPECT_EQ(ene_highest_key(), 3);
+    // Keys outside 1..31 are refused; the list never holds more than 31 events.
+    for (int key : {0, 32, 255}) {
+        NetForm_EneTerm bad = term(key, 3, 1, 0, 10, wire.now);
+        EXPECT_FALSE(receive(bad)) << key;
+    }
+    for (int key = 1; key <= 31; ++key) {
+        NetForm_EneTerm t = term(key, 3, 2, key % 20, 10, wire.now);
+        receive(t);
+    }
+    EXPECT_EQ(ene_event_list()->size(), 31u);
+}
+
+TEST_F(EneBattle, EventTimes) {
+    EneEvent e;
+    const struct {
+        uint32_t start;
+        int16_t duration;
+        uint32_t end;
+    } cases[] = {{1000, 0, 1001000}, {1000, -5, 1001000}, {1000, 60, 61000}, {0xFFFFFFFFu - 999u, 1, 1}};
+    for (const auto& c : cases) {
+        e.start = c.start;
+        e.duration = c.duration;
+        EXPECT_EQ(ene_event_end_time(e), c.end) << c.start << "+" << c.duration;
+    }
+}
+
+TEST_F(EneBattle, NoticesAreCheckedAndMakeRecords) {
+    const EnemyId zako = ene_make_id(1, 0, 4, 1, 0, 2);
+    const EnemyId robot = ene_make_id(0, 0, 4, 1, 1, 0);
+    struct Case {
+        const char* what;
+        EnemyId id;
+        int kind, bot_pid, team;
+        uint32_t cli;
+        bool accepted, created;
+    } cases[] = {
+        {"local, for another cabinet", zako, 0, 3, 1, 0x99, true, false},
+        {"copy", zako, 4, 3, 1, 0x99, true, true},
+        {"local robot", robot, 0, 5, 1, 0x10, true, true},
+        {"not an enemy handle", EnemyId(0xA0000001u | 4u << 23), 4, 3, 1, 0, false, false},
+        {"event key 0", ene_make_id(1, 0, 0, 1, 0, 2), 4, 3, 1, 0, false, false},
+        {"group outside the table", ene_make_id(1, 0, 4, 1, 9, 0), 4, 3, 1, 0, false, false},
+        {"member outside the group", ene_make_id(1, 0, 4, 1, 0, 20), 4, 3, 1, 0, false, false},
+        {"robot in player 30", ene_make_id(0, 0, 4, 2, 1, 0), 4, 30, 1, 0, false, false},
+        {"team 5", ene_make_id(1, 0, 4, 3, 0, 1), 4, 3, 5, 0, false, false},
+        {"object id", EnemyId(0xB0000005u | 4u << 23 | 1u << 15), 4, 3, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        NetForm_EneNotify n;
+        n.eneid = c.id;
+        n.kind_ = int8_t(c.kind);
+        n.bot_pid = c.bot_pid;
+        n.team = int8_t(c.team);
+        n.cli_spid = c.cli;
+        n.cp = 2;
+        EXPECT_EQ(receive(n), c.accepted) << c.what;
+        EXPECT_EQ(ene_find_record(c.id) != nullptr, c.created) << c.what;
+    }
+    const EneRecord* r = ene_find_record(robot);
+    EXPECT_EQ(r->flags, ENE_RF_LOCAL | ENE_RF_SPAWN_LOCAL | ENE_RF_LIVE);
+    EXPECT_EQ(r->bot_player, 5);
+    // Outside co-operative battles every enemy form is ignored.
+    game_flow().play_type = 0;
+    NetForm_EneNotify n;
+    n.eneid = ene_make_id(1, 0, 4, 9, 0, 3);
+    n.kind_ = 4;
+    EXPECT_FALSE(receive(n));
+    EXPECT_EQ(ene_find_record(n.eneid), nullptr);
+}
+
+struct UnitLog {
+    int spawned = 0, despawned = 0;
+};
+UnitLog g_units;
+
+TEST_F(EneBattle, CopyTerminatedBeforeItsSpawnGoesWithoutDespawn) {
+    EneLinks l = ene_links();
+    l.unit_spawn = [](const EneRecord&, bool) { return ++g_units.spawned, true; };
+    l.unit_despawn = [](const EneRecord&) { ++g_units.despawned; };
+    ene_set_links(l);
+    g_units = UnitLog();
+    const EnemyId a = ene_make_id(1, 0, 4, 1, 0, 0), b = ene_make_id(1, 0, 4, 1, 0, 1);
+    ene_on_notify_copy(a, 3, 1, 2, 0);
+    ene_on_notify_end(a, 7);   // before any frame: the copy never spawned
+    ene_on_notify_copy(b, 3, 1, 2, 0);
+    frame();
+    EXPECT_EQ(ene_find_record(a), nullptr);
+    ASSERT_NE(ene_find_record(b), nullptr);
+    EXPECT_EQ(g_units.spawned, 1);
+    EXPECT_EQ(g_units.despawned, 0);
+    ene_on_notify_end(b, 7);
+    frame();
+    EXPECT_EQ(g_units.despawned, 1);
+    EXPECT_EQ(ene_find_record(b), nullptr);   // taken out of play: gone in the same frame
+    ene_on_notify_end(EnemyId(0xB0000001u), 1);   // unknown: ignored
+}
+
+TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
+    wire.master = 0;
+    const EnemyId older = ene_make_id(0, 0, 4, 3, 1, 0), newer = ene_make_id(0, 0, 4, 7, 1, 0);
+    ene_on_notify_local(older, 4, 1, 2);
+    ene_on_notify_local(newer, 5, 1, 2);
+    frame(2);
+    ASSERT_NE(ene_find_record(older), nullptr);
+    EXPECT_EQ(ene_find_record(older)->state, 2);
+    const EneRecord* n = ene_find_record(newer);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->state, 3);
+    EXPECT_TRUE(n->flags & ENE_RF_RETIRE_LOCAL);
+    frame();
+    EXPECT_EQ(ene_find_record(newer), nullptr);
+    EXPECT_EQ(ene_find_record(older)->state, 2);
+    const auto retired = wire.of<NetForm_EneNotify>(wire.sent);
+    ASSERT_EQ(retired.size(), 1u);
+    EXPECT_EQ(retired[0]->kind_, 3);
+    EXPECT_EQ(retired[0]->eneid, newer);
+}
+
+TEST_F(EneBattle, MainEventByPriorityAndLaterStart) {
+    NetForm_EneTerm open = term(1, 1, 0, -1, 60, wire.now);
+    receive(open);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 1);
+    NetForm_EneTerm main = term(2, 2, 0, -1, 600, wire.now);
+    receive(main);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 2);
+    NetForm_EneTerm a1 = term(3, 3, 2, 4, 60, wire.now);
+    NetForm_EneTerm a2 = term(4, 3, 3, 5, 60, wire.now + 100);
+    receive(a1);
+    receive(a2);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 3);   // a2 not started yet
+    frame(10);
+    EXPECT_EQ(ene_get_main_event(false)->key, 4);   // same type, later start
+    NetForm_EneTerm future = term(5, 4, 0, -1, 60, wire.now + 60000);
+    receive(future);
+    frame();
+    EXPECT_EQ(ene_get_main_event(false)->key, 4);   // a boss event not yet due
+    EXPECT_EQ(ene_get_main_event(true)->key, 5);
+}
+
+TEST_F(EneBattle, NamedRobotAppearanceAsksToFinishAtItsPoints) {
+    NetForm_EneTerm t = term(6, 3, 1, 3, 120, wire.now);
+    receive(t);
+    frame();
+    wire.sent.clear();
+    const EnemyId plain = ene_make_id(0, 0, 6, 1, 1, 0);   // a plain robot: no points
+    const EnemyId zako = ene_make_id(1, 0, 6, 1, 0, 0);    // one point each
+    ene_on_unit_destroyed(plain);
+    EXPECT_EQ(ene_find_event(6)->points, 0);
+    for (int i = 0; i < 254; ++i) ene_on_unit_destroyed(zako);
+    EXPECT_EQ(ene_find_event(6)->points, 254);
+    EXPECT_TRUE(wire.of<NetForm_EneTerm>(wire.sent).empty());
+    ene_on_unit_destroyed(zako);
+    auto sent = wire.of<NetForm_EneTerm>(wire.sent);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->flag, 2);   // a finish request
+    EXPECT_EQ(sent[0]->term, 6);
+    ene_on_unit_destroyed(zako);   // only when the limit is crossed
+    EXPECT_EQ(wire.of<NetForm_EneTerm>(wire.sent).size(), 1u);
+}
+
+TEST_F(EneBattle, SuccessCheckByLevel) {
+    struct Case {
+        int sub_kind, seconds, effective, level;
+        bool pass;
+    } cases[] = {{2, 26, 0, 0, true},  {2, 27, 0, 0, false}, {2, 31, 0, 2, true},  {4, 44, 0, 1, true},
+                 {4, 45, 0, 1, false}, {4, 49, 0, 3, true},  {3, 0, 1, 0, true},   {3, 0, 2, 0, false},
+                 {3, 0, 2, 1, true},   {5, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        battle_setup().rule.difficulty = uint8_t(c.level);
+        ene_manager_begin(nullptr);
+        EneEvent e;
+        e.type = ENE_EV_APPEARANCE;
+        e.sub_kind = c.sub_kind;
+        e.flags = ENE_EVF_SUCCESS;
+        e.start = 1000;
+        e.finish = 1000 + uint32_t(c.seconds) * 1000u;
+        e.object_effective = c.effective;
+        ASSERT_EQ(ene_enemy_level(), c.level);
+        EXPECT_EQ(ene_event_success_check(e), c.pass) << c.sub_kind << " " << c.seconds << "s level " << c.level;
+        e.flags = 0;
+        EXPECT_FALSE(ene_event_success_check(e));
+    }
+    battle_setup().rule.difficulty = 0;
+}
+
+}  // namespace
