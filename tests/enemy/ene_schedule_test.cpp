@@ -75,7 +75,9 @@ TEST_F(EneBattle, WireKindsAndPhaseEvents) {
     } kinds[] = {{0, 0}, {1, 1}, {2, 4}, {3, 2}, {4, 3}, {5, 0}, {200, 0}};
     for (const auto& k : kinds) {
         EXPECT_EQ(ene_type_from_wire(k.wire), k.type) << k.wire;
-        if (k.wire <= 4) EXPECT_EQ(ene_type_to_wire(k.type), k.wire);
+        if (k.wire <= 4) {
+            EXPECT_EQ(ene_type_to_wire(k.type), k.wire);
+        }
     }
     // A main phase received finished stays running, and stores its phase info.
     NetForm_EneTerm main = term(3, 2, 0, -1, 300, wire.now, 1 | 8);
