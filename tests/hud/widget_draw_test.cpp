@@ -1,0 +1,93 @@
+// The widgets drawn from the demo art: the frames of a message window as pixels on a
+// small target. QVD_HUD_CAPTURE=prefix writes each frame as prefix<name>.ppm.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "hud/msg_window.h"
+#include "hud/overlay_env.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "ui2d/touch.h"
+#include "widget_art.h"
+
+namespace {
+
+class WidgetDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        frame_step_scale = 1;
+        hud_set_cue_sink([](int32_t, uint32_t) {});
+        mtx_init();
+        widget_art_draw_setup();
+        task_system_init();
+        touch_region_task_open();
+    }
+    void TearDown() override {
+        hud_set_cue_sink(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    template <class Draw>
+    void render(const char* name, Draw draw) {
+        spr_queue_reset();
+        draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        capture(name);
+    }
+    static void capture(const char* name) {
+        const char* prefix = std::getenv("QVD_HUD_CAPTURE");
+        if (!prefix) return;
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        const std::string path = std::string(prefix) + name + ".ppm";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    static uint32_t rgb_at(int x, int y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 16) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+};
+
+TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
+    REQUIRE_GL_2D();
+    MsgWindow* win = nullptr;
+    msgwin_create(&win);
+    ASSERT_TRUE(msgwin_open(&win, MSGWIN_YES | MSGWIN_NO, 12, 1, -1));
+    win->disabled = 1u << MSGWIN_CHOICE_NO;
+    for (int f = 0; f < 20; ++f) msgwin_update(win);
+    render("msgwin", [&] { msgwin_draw(win); });
+    // Size 6: a 220-wide frame from x 50, y 60; YES under its left quarter, NO (dimmed)
+    // under its right quarter.
+    EXPECT_TRUE(near(rgb_at(51, 100), HUD_ART_FRAME)) << std::hex << rgb_at(51, 100);
+    EXPECT_TRUE(near(rgb_at(105, 164), HUD_ART_YES)) << std::hex << rgb_at(105, 164);
+    EXPECT_TRUE(near(rgb_at(215, 164), HUD_ART_COVER)) << std::hex << rgb_at(215, 164);
+    EXPECT_TRUE(near(rgb_at(10, 10), HUD_ART_COVER)) << std::hex << rgb_at(10, 10);  // the background
+    msgwin_release(&win);
+}
+
+}  // namespace
