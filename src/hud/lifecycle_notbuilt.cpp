@@ -7,4 +7,3 @@ void hud_idle_task_open() { }
 void touch_panel_task_open() { }
 void info_overlay_task_open() { }
 void wipe_task_open() { }
-void popup_task_open() { }
