@@ -10,6 +10,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "hud/cmdmenu.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
 #include "render/gl_api.h"
@@ -46,6 +47,8 @@ protected:
         RenderTarget* rt = rt_get(RT_SCREEN_2);
         ASSERT_NE(rt, nullptr);
         ui2d_draw_layer0(rt);
+        spr_render_layer(2);  // priorities 16 and up (popups, menus, notices)
+        glFinish();
         capture(name);
     }
     static void capture(const char* name) {
@@ -88,6 +91,30 @@ TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
     EXPECT_TRUE(near(rgb_at(215, 164), HUD_ART_COVER)) << std::hex << rgb_at(215, 164);
     EXPECT_TRUE(near(rgb_at(10, 10), HUD_ART_COVER)) << std::hex << rgb_at(10, 10);  // the background
     msgwin_release(&win);
+}
+
+TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
+    REQUIRE_GL_2D();
+    MenuLinks links;
+    links.touch = [](TouchDeviceState& t) {
+        t = TouchDeviceState{};
+        t.held = 1;  // the finger rests on choice 4, lower right
+        t.x = 220;
+        t.y = 154;
+        return true;
+    };
+    tgtmenu_set_links(links);
+    TargetMenu* menu = nullptr;
+    tgtmenu_create(&menu);
+    tgtmenu_open(2, 160, menu, 120, 0);  // an enemy: the middle three choices dimmed
+    for (int f = 0; f < 12; ++f) tgtmenu_update(menu);
+    EXPECT_EQ(menu->selection, 4);
+    render("tgtmenu", [&] { tgtmenu_draw(menu); });
+    EXPECT_TRUE(near(rgb_at(160, 109), HUD_ART_TARGET)) << std::hex << rgb_at(160, 109);   // the target ring, above choice 0
+    EXPECT_TRUE(near(rgb_at(120, 80), HUD_ART_COVER)) << std::hex << rgb_at(120, 80);     // choice 1, dimmed
+    EXPECT_TRUE(near(rgb_at(238, 160), HUD_ART_CHOICE)) << std::hex << rgb_at(238, 160);  // choice 4
+    tgtmenu_release(&menu);
+    tgtmenu_links_reset();
 }
 
 }  // namespace
