@@ -5,5 +5,4 @@ void game_clock_init() { }
 void game_clock_step() { }
 void hud_idle_task_open() { }
 void touch_panel_task_open() { }
-void info_overlay_task_open() { }
 void wipe_task_open() { }

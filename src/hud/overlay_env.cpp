@@ -54,3 +54,35 @@ bool hud_obj_done(AetObj* const* slot) { return !slot || !*slot || (*slot)->flag
 bool hud_region_completed(const TouchRegion* r) {
     return r && (r->state & TOUCH_RELEASED) && (r->prev_state & TOUCH_HELD_INSIDE);
 }
+
+namespace {
+SoundRequest* g_loops[16] = {};
+int32_t g_loop_cues[16] = {};
+}  // namespace
+
+int hud_cue_loop_start(int32_t cue) {
+    for (int i = 0; i < 16; ++i) {
+        if (g_loops[i] || g_loop_cues[i]) continue;
+        g_loop_cues[i] = cue;
+        if (g_sink) {
+            g_sink(cue, HUD_CUE_LOOP);
+            return i;
+        }
+        g_loops[i] = snd_se_request(cue, 1.0f, SND_PROTECTED, 0.0f, 0.0f);
+        if (g_loops[i]) snd_handle_hold(g_loops[i]);
+        return i;
+    }
+    return -1;
+}
+
+void hud_cue_loop_stop(int& handle) {
+    if (handle < 0 || handle >= 16) {
+        handle = -1;
+        return;
+    }
+    if (g_sink) g_sink(g_loop_cues[handle], HUD_CUE_STOP);
+    if (g_loops[handle]) snd_handle_release(&g_loops[handle]);  // stops it, then lets go
+    g_loops[handle] = nullptr;
+    g_loop_cues[handle] = 0;
+    handle = -1;
+}

@@ -27,3 +27,11 @@ bool hud_obj_done(AetObj* const* slot);  // no object, or its animation has fini
 struct TouchRegion;
 // A touch that began in the region and was let go: the region's completed touch.
 bool hud_region_completed(const TouchRegion* region);
+
+// A looping cue (the sound layer's held request): a handle >= 0, or -1 when nothing
+// plays; stopping -1 does nothing. A test sink sees the start as (cue, flags | HUD_CUE_LOOP)
+// and the stop as (cue, HUD_CUE_STOP).
+constexpr uint32_t HUD_CUE_LOOP = 0x40000000u;
+constexpr uint32_t HUD_CUE_STOP = 0x80000000u;
+int hud_cue_loop_start(int32_t cue);
+void hud_cue_loop_stop(int& handle);
