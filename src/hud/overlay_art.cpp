@@ -211,3 +211,42 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     scenes[63] = closing_scene();
     return scenes;
 }
+
+std::vector<AetWScene> overlay_art_advertise_bank() {
+    Builder b;
+    const auto panel = [](float y, float h) { return rect("panel", P_PANEL, 8, y, 200, h); };
+    b.comp("map_info_now", {panel(8, 40), text_node("map_now_DM", 12, 12, 192, 16, 0xFFFFFFFF)});
+    b.comp("map_info_now2", {panel(8, 60), text_node("class_now_DM", 12, 12, 96, 12, 0xFFFFFFFF),
+                             text_node("map_now_DM", 12, 24, 192, 14, 0xFFFFFFFF),
+                             text_node("class_now2_DM", 12, 38, 96, 12, 0xFFFFFFFF),
+                             text_node("map_now2_DM", 12, 50, 192, 14, 0xFFFFFFFF)});
+    b.comp("map_info_next", {panel(72, 40), text_node("map_next_DM", 12, 76, 192, 16, 0xFFFFFFFF),
+                             text_node("map_date_DM", 12, 94, 192, 12, 0xFFFFFFFF)});
+    b.comp("map_info_next2", {panel(72, 60), text_node("class_next_DM", 12, 76, 96, 12, 0xFFFFFFFF),
+                              text_node("map_next_DM", 12, 88, 192, 14, 0xFFFFFFFF),
+                              text_node("class_next2_DM", 12, 102, 96, 12, 0xFFFFFFFF),
+                              text_node("map_next2_DM", 12, 114, 192, 14, 0xFFFFFFFF),
+                              text_node("map_date_DM", 12, 126, 192, 12, 0xFFFFFFFF)});
+    b.comp("eve_info", {panel(140, 40), text_node("eve_txt01_DM", 12, 144, 192, 24, 0xFFFFFFFF),
+                        text_node("eve_txt02_DM", 12, 168, 192, 12, 0xFFFFFFFF)});
+    b.comp("eve_info_rank", {panel(140, 60), text_node("eve_txt01_rank_DM", 12, 144, 192, 24, 0xFFFFFFFF),
+                             text_node("eve_txt02_rank_DM", 12, 168, 40, 30, 0xFFFFFFFF),
+                             text_node("eve_txt03_rank_DM", 112, 168, 92, 12, 0xFFFFFFFF),
+                             text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF)});
+    for (const char* t : {"eve_title", "union_title", "union_title_default"})
+        b.comp(t, {rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
+    b.comp("eve_title_change", {rect("plate", P_CHOICE, 8, 204, 200, 28), rect("change_DM", P_ICON, 96, 206, 24, 24)});
+    for (const char* t : {"eve_plan", "eve_today", "eve_now", "eve_today_end", "eve_plan_rank", "eve_today_rank",
+                          "eve_now_rank", "eve_today_end_rank"})
+        b.comp(t, {rect("badge", P_LAMP, 176, 140, 32, 12)}, {{10, "loop_st"}, {40, "loop_end"}, {50, "out"}});
+    const float heights[3] = {138, 276, 232};
+    const char* sizes[3] = {"free_info_S", "free_info_M", "free_info_L"};
+    for (int i = 0; i < 3; ++i)
+        b.comp(sizes[i], {rect("frame", P_FRAME, 216, 4, 100, heights[i] * 0.8f > 232 ? 232 : heights[i] * 0.8f),
+                          rect("free_bottom_DM", P_CARD, 220, 8, 92, 40), rect("free_center_DM", P_CARD, 220, 52, 92, 40),
+                          rect("free_top_DM", P_CARD, 220, 96, 92, 40)});
+    AetWScene pad;
+    pad.name = "unused_0";
+    pad.comps = {AetWComp{}};
+    return {pad, b.done("advertise")};
+}

@@ -29,3 +29,6 @@ void overlay_art_add_sprites(SprWriteBank& bank);
 // `scenes` padded with empty scenes up to index 63, with the widget scenes at 41, 44,
 // 62 and 63 (earlier scenes are kept).
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes);
+// Layout bank 8 ("aet_advertise.bin"): the information board's compositions in scene 1
+// (0x80001), over a 320 x 240 area.
+std::vector<AetWScene> overlay_art_advertise_bank();

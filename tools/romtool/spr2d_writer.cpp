@@ -79,6 +79,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[8], aet_write(overlay_art_advertise_bank()));
     return ok ? 0 : 1;
 }
 
