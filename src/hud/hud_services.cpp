@@ -21,7 +21,12 @@ MapHud* g_minimap = nullptr;
 // Popup windows opened through the services, by slot number 0..17.
 constexpr int kPopupSlots = 18;
 PopupWindow* g_popups[kPopupSlots] = {};
-PopupWindow** popup_slot(int slot) { return slot >= 0 && slot < kPopupSlots ? &g_popups[slot] : nullptr; }
+// A slot whose window has gone (closed by itself, or its owner screen ended) reads empty.
+PopupWindow** popup_slot(int slot) {
+    if (slot < 0 || slot >= kPopupSlots) return nullptr;
+    if (g_popups[slot] && !popup_exists(g_popups[slot])) g_popups[slot] = nullptr;
+    return &g_popups[slot];
+}
 
 class RealHudServices : public NullHudServices {
 public:

@@ -274,7 +274,12 @@ void window_update(PopupWindow* w) {
             for (PopupSlot& s : b.slots) aet_obj_update(s.obj);
 }
 
+bool owner_gone(const PopupWindow* w);
+
 void free_window(PopupWindow* w) {
+    // A window that goes by itself (auto-close) while its live owner's slot still names it
+    // leaves that slot empty rather than dangling. An ended owner's memory is not touched.
+    if (w->slot_ref && !owner_gone(w) && *w->slot_ref == w) *w->slot_ref = nullptr;
     for (PopupSlot& s : w->slots) aet_obj_release(&s.obj);
     for (PopupButton& b : w->buttons) {
         for (PopupSlot& s : b.slots) aet_obj_release(&s.obj);
@@ -295,7 +300,7 @@ void recount() {
 
 // An owner screen that has ended can no longer close its window: close it for it.
 bool owner_gone(const PopupWindow* w) {
-    if (!w->owner) return false;
+    if (!w->owner) return w->owner_tid < 0;
     const TaskInfo* t = find_task(w->owner_tid);
     return t != w->owner || t->uid != w->owner_uid || t->work != w->owner_work || !(t->flags & TASK_ACTIVE) ||
            (t->flags & TASK_CLOSING);
@@ -337,6 +342,7 @@ bool popup_open(PopupWindow** slot, int style, uint32_t options, float seconds) 
     if (!slot || !g.open) return false;
     if (*slot) {
         (*slot)->flags |= POPUP_W_CLOSE | POPUP_W_REMOVE;
+        (*slot)->slot_ref = nullptr;
         *slot = nullptr;
     }
     for (PopupWindow* w = g.head; w; w = w->next) w->flags |= POPUP_W_PUSHED;
@@ -346,6 +352,7 @@ bool popup_open(PopupWindow** slot, int style, uint32_t options, float seconds) 
     while (*end) end = &(*end)->next;
     *end = w;
     *slot = w;
+    w->slot_ref = slot;
     w->style = style;
     w->options = options;
     w->seconds = seconds;
@@ -363,6 +370,7 @@ bool popup_open(PopupWindow** slot, int style, uint32_t options, float seconds) 
 bool popup_close(PopupWindow** slot) {
     if (!slot || !*slot) return false;
     (*slot)->flags |= POPUP_W_CLOSE | POPUP_W_REMOVE;
+    (*slot)->slot_ref = nullptr;
     *slot = nullptr;
     return true;
 }
@@ -433,9 +441,10 @@ bool popup_is_busy() { return g.open && find_task(POPUP_TASK) && g.blocking > 0;
 void popup_task_update() {
     if (!g.open) return;
     for (PopupWindow* w = g.head; w; w = w->next)
-        if (owner_gone(w)) {
+        if (w->owner && owner_gone(w)) {
             w->flags |= POPUP_W_CLOSE | POPUP_W_REMOVE;
             w->owner = nullptr;
+            w->owner_tid = -1;  // gone for good: its slot is not touched again
         }
     if (g.head) window_update(g.head);
     for (PopupWindow** p = &g.head; *p;) {
@@ -464,4 +473,9 @@ void popup_task_draw() {
 }
 
 int popup_window_count() { return g.count; }
+bool popup_exists(const PopupWindow* w) {
+    for (const PopupWindow* p = g.head; p; p = p->next)
+        if (p == w) return true;
+    return false;
+}
 PopupWindow* popup_front() { return g.head; }

@@ -72,6 +72,7 @@ struct PopupWindow {
     const void* owner;
     int32_t owner_tid, owner_uid;
     const void* owner_work;
+    PopupWindow** slot_ref;  // the owner's slot, emptied when the window goes while it still names it
 };
 
 // What the game-point prompt and button need; unset members answer "no credit, purchase
@@ -104,4 +105,5 @@ bool popup_is_busy();
 void popup_task_update();
 void popup_task_draw();
 int popup_window_count();
+bool popup_exists(const PopupWindow* w);
 PopupWindow* popup_front();

@@ -92,6 +92,7 @@ TEST_F(Popup, TimeOutsAndDefaults) {
     EXPECT_EQ(watch->state, 3);
     frames(60);
     EXPECT_EQ(popup_window_count(), 0);
+    EXPECT_EQ(w, nullptr);  // the slot does not keep naming the freed window
 }
 
 TEST_F(Popup, CursorDefaultAndBlocking) {

@@ -10,9 +10,11 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "hud/closing_notice.h"
 #include "hud/cmdmenu.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
+#include "hud/popup.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "ui2d/touch.h"
@@ -115,6 +117,43 @@ TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     EXPECT_TRUE(near(rgb_at(238, 160), HUD_ART_CHOICE)) << std::hex << rgb_at(238, 160);  // choice 4
     tgtmenu_release(&menu);
     tgtmenu_links_reset();
+}
+
+TEST_F(WidgetDraw, PopupWithTwoAnswersOverTheDimmedScreen) {
+    REQUIRE_GL_2D();
+    popup_task_open();
+    PopupWindow* w = nullptr;
+    ASSERT_TRUE(popup_open(&w, 1, 0x2206, 0));  // NO and YES, default NO, size 6
+    popup_set_text(&w, "テスト");
+    for (int f = 0; f < 15; ++f) popup_task_update();
+    render("popup", [] { popup_task_draw(); });
+    EXPECT_TRUE(near(rgb_at(51, 100), HUD_ART_FRAME)) << std::hex << rgb_at(51, 100);
+    EXPECT_TRUE(near(rgb_at(105, 164), HUD_ART_YES)) << std::hex << rgb_at(105, 164);
+    EXPECT_TRUE(near(rgb_at(215, 164), HUD_ART_NO)) << std::hex << rgb_at(215, 164);
+    EXPECT_TRUE(near(rgb_at(10, 10), HUD_ART_COVER)) << std::hex << rgb_at(10, 10);
+    popup_close(&w);
+    popup_task_close();
+}
+
+TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
+    REQUIRE_GL_2D();
+    ClosingLinks l;
+    l.schedule_active = [] { return true; };
+    l.seconds_to_close = [] { return 45 * 60; };
+    l.seconds_to_maintenance = [] { return -1; };
+    l.seconds_to_national_end = [] { return -1; };
+    l.seconds_to_data_end = [] { return -1; };
+    l.system_mode = [] { return 3; };
+    closing_notice_set_links(l);
+    closing_notice_init();
+    for (int f = 0; f < 5; ++f) closing_notice_update();
+    ASSERT_STREQ(closing_notice_view().frame, "waku_LL");
+    render("closing", [] { closing_notice_draw(); });
+    EXPECT_TRUE(near(rgb_at(41, 50), HUD_ART_FRAME)) << std::hex << rgb_at(41, 50);
+    EXPECT_TRUE(near(rgb_at(160, 50), HUD_ART_PANEL)) << std::hex << rgb_at(160, 50);
+    EXPECT_TRUE(near(rgb_at(160, 120), 0xFF000000)) << std::hex << rgb_at(160, 120);  // below the frame
+    closing_notice_close();
+    closing_notice_links_reset();
 }
 
 }  // namespace
