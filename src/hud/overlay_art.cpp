@@ -175,6 +175,30 @@ AetWScene menu_scene() {
     return b.done("target_menu");
 }
 
+// The credit and GP panel (0x20011): bottom right of the 320 x 240 area.
+AetWScene credit_scene() {
+    Builder b;
+    b.comp("st_credit", {rect("panel", P_PANEL, 200, 196, 116, 40)});
+    b.comp("stop", {rect("stop", P_NO, 204, 198, 8, 8)});
+    b.comp("bonus", {rect("bonus", P_LAMP, 200, 184, 40, 10), text_node("01_DM", 202, 184, 36, 10, 0xFF000000)});
+    b.comp("bonus_get", {rect("bonus", P_LAMP, 240, 184, 76, 10), text_node("point_L_DM", 242, 184, 36, 10, 0xFF000000),
+                         text_node("point_N_DM", 278, 184, 36, 10, 0xFF000000)});
+    b.comp("limit", {rect("limit", P_NO, 200, 170, 116, 12)});
+    b.comp("no_credit", {rect("no_credit", P_NO, 200, 170, 116, 12)});
+    b.comp("add_stop", {rect("add_stop", P_COVER, 280, 198, 32, 16)});
+    b.comp("no_buy", {rect("no_buy", P_COVER, 280, 216, 32, 16)});
+    b.comp("base", {rect("base", P_CHOICE, 214, 198, 60, 16), text_node("gp_DM", 216, 200, 56, 12, 0xFFFFFFFF)});
+    b.comp("txt", {text_node("credit_DM", 214, 218, 60, 14, 0xFFFFFFFF)}, {{10, "credit"}, {40, "loop_end"}});
+    b.comp("base_black", {rect("black", P_COVER, 214, 198, 60, 16)});
+    b.comp("button_off", {rect("button", P_COVER, 280, 198, 32, 34)});
+    b.comp("button_on", {rect("button", P_LAMP, 280, 198, 32, 34)});
+    b.comp("button_ef", {rect("glow", P_FLASH, 278, 196, 36, 38)}, {});
+    b.comp("button_black", {rect("black", P_COVER, 280, 198, 32, 34)});
+    b.region("t_base", 200, 196, 76, 40);
+    b.region("t_gp_button", 280, 198, 32, 34);
+    return b.done("credit");
+}
+
 }  // namespace
 
 void overlay_art_add_sprites(SprWriteBank& bank) {
@@ -199,12 +223,13 @@ void overlay_art_add_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 64) {
+    while (scenes.size() < 64) {  // 17, 41, 44, 62 and 63 must be free (the map art ends at 11)
         AetWScene pad;
         pad.name = "unused_" + std::to_string(scenes.size());
         pad.comps = {AetWComp{}};
         scenes.push_back(pad);
     }
+    scenes[17] = credit_scene();
     scenes[41] = menu_scene();
     scenes[44] = window_scene();
     scenes[62] = popup_scene();

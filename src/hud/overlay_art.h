@@ -1,7 +1,8 @@
 // Our own art for the HUD's widgets, drawn in code: flat coloured cells added to the
 // common sprite bank (names "hud_*"), and the layout scenes of layout bank 2 that the
-// message window and popups (0x2002C, 0x2003E), the closing notice (0x2003F) and the
-// target command menu (0x20029) set up, laid out for a 320 x 240 area. romtool writes
+// message window and popups (0x2002C, 0x2003E), the closing notice (0x2003F), the
+// target command menu (0x20029) and the overlay's credit panel (0x20011) set up, laid out
+// for a 320 x 240 area. romtool writes
 // them into rom/2d/; the widget tests write them into their own roots.
 #pragma once
 #include <cstdint>
@@ -26,8 +27,8 @@ enum : uint32_t {
 };
 
 void overlay_art_add_sprites(SprWriteBank& bank);
-// `scenes` padded with empty scenes up to index 63, with the widget scenes at 41, 44,
-// 62 and 63 (earlier scenes are kept).
+// `scenes` padded with empty scenes up to index 63, with the widget scenes at 17, 41,
+// 44, 62 and 63 (the other scenes are kept).
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes);
 // Layout bank 8 ("aet_advertise.bin"): the information board's compositions in scene 1
 // (0x80001), over a 320 x 240 area.

@@ -53,9 +53,10 @@ struct Overlay {
     uint8_t panel = 1, bonus = 0, bonus_request = 0, mark = 0;
     int request = 0, current_request = 0;
     int gp_warning = -1;  // loop handle
-    bool warning_on = false;
+    bool warning_on = false, warning_shown = false;
     AetObj* credit[14] = {};
     char credit_text[32] = {};
+    char gp_text[16] = {};
     // Volume.
     bool volume_open = false, volume_changed = false;
     int volume = 30, idle = 0;
@@ -143,11 +144,21 @@ void credit_panel() {
     if (shown && !aet_obj_is_active(&g.credit[0])) {
         hud_loop_in(&g.credit[0], INFO_CREDIT_LAYOUT, "st_credit", 24.0f);
         aet_obj_setup_segment(INFO_CREDIT_LAYOUT, 0, &g.credit[8], "base", nullptr, "loop_st", 24.0f);
+        aet_node_set_callback("gp_DM", &g.credit[8], aet_node_text_callback, uintptr_t(g.gp_text));
         aet_obj_setup_comp(INFO_CREDIT_LAYOUT, 0, &g.credit[9], "txt", 24.0f);
         aet_node_set_callback("credit_DM", &g.credit[9], aet_node_text_callback, uintptr_t(g.credit_text));
     } else if (!shown && aet_obj_is_active(&g.credit[0])) {
         for (AetObj*& o : g.credit) aet_obj_stop(&o);
     }
+    std::snprintf(g.gp_text, sizeof g.gp_text, "%04d", std::clamp(points, 0, 9999));
+    // The base stands at "loop_st"; while the warning runs it plays on to the end.
+    if (shown && warn != g.warning_shown) {
+        if (warn)
+            aet_obj_set_segment(&g.credit[8], "loop_st", nullptr);
+        else
+            aet_obj_set_segment(&g.credit[8], nullptr, "loop_st");
+    }
+    g.warning_shown = shown && warn;
     const int credits = std::clamp(g_links.credits ? g_links.credits() : int(input_current_credits()), 0, 99);
     const int cpc = ask<int>(g_links.coins_per_credit, 1);
     if (cpc == 1)

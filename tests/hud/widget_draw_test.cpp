@@ -14,6 +14,7 @@
 #include "hud/cmdmenu.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
+#include "hud/overlay_info.h"
 #include "hud/popup.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -154,6 +155,26 @@ TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     EXPECT_TRUE(near(rgb_at(160, 120), 0xFF000000)) << std::hex << rgb_at(160, 120);  // below the frame
     closing_notice_close();
     closing_notice_links_reset();
+}
+
+TEST_F(WidgetDraw, CreditPanelInAPlay) {
+    REQUIRE_GL_2D();
+    OverlayLinks l;
+    l.system_mode = [] { return 8; };
+    l.credits = [] { return 3; };
+    l.game_points = [] { return 120; };
+    uint32_t word = 0;
+    l.output_word = [&word]() -> uint32_t& { return word; };
+    l.board_led = [](uint32_t) { return 0; };
+    info_overlay_set_links(l);
+    info_overlay_init();
+    for (int f = 0; f < 5; ++f) info_overlay_update();
+    render("credit", [] { info_overlay_draw(); });
+    EXPECT_TRUE(near(rgb_at(205, 230), HUD_ART_PANEL)) << std::hex << rgb_at(205, 230);
+    EXPECT_TRUE(near(rgb_at(244, 206), HUD_ART_CHOICE)) << std::hex << rgb_at(244, 206);  // the GP base
+    EXPECT_TRUE(near(rgb_at(100, 100), 0xFF000000)) << std::hex << rgb_at(100, 100);
+    info_overlay_close();
+    info_overlay_links_reset();
 }
 
 }  // namespace
