@@ -70,6 +70,7 @@
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "hud/hud_services.h"
+#include "hud/msg_comm.h"
 #include "hud/map_world.h"
 #include "kulib/kulib.h"
 #include "testmenu/dbg_menu.h"
@@ -109,6 +110,7 @@
 #include "score/score_services.h"
 #include "score/score_tables.h"
 #include "platform/paths.h"
+#include "platform/reboot.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
 #include "arms/arms.h"
@@ -868,6 +870,7 @@ void install_gamenet_links() {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
+        else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -909,6 +912,31 @@ void install_gamenet_links() {
     f.battle_clock_ms = [] { return int32_t(net_get_sync_time()); };
     f.net_leave_lobby = [](int kind, int flag) { net_leave_lobby(kind, flag); };
     game_flow_set_seam(f);
+}
+
+// Chat and event messages: players through the player services, forms through the
+// network session, voices through the sound layer. The battle HUD's feeds, the player
+// records' comm marks, the cut-scene hold and the bots keep their defaults (nothing shown,
+// nothing held, bots not told) until those owners install theirs.
+void install_hud_comm_links() {
+    CommLinks l;
+    l.local_player = [] { return player_services().has_local_player() ? player_services().get_local_player_index() : -1; };
+    l.simulated_here = [](int p) { return player_services().is_player_controlled_here(p); };
+    l.player_exists = [](int p) { return player_services().get_player_work(p) != nullptr; };
+    l.is_enemy_of_local = [](int p) { return player_services().is_enemy_player(p); };
+    l.same_team = [](int a, int b) { return player_services().is_same_team(a, b); };
+    l.computer_driven = [](int p) { return player_services().is_player_bot(p); };
+    l.position = [](int p, Vec3& out) { return player_services().get_player_position(p, out); };
+    l.team = [](int p) { return player_services().get_player_team(p); };
+    l.play_voice = [](uint32_t id, bool, int position, int) {
+        return snd_play_voice(int32_t(id), false, position, 0) ? 0 : -1;
+    };
+    l.play_stream_voice = [](uint32_t id) { return snd_play_voice(int32_t(id), false, 0, 0) ? 0 : -1; };
+    l.network_task = [] { return net_get_task() != nullptr; };
+    l.pending_stage_current = is_pending_stage_current;
+    l.send_form = [](AbstractNetForm& f, int pid) { return net_send_form(f, pid); };
+    l.queue_form = [](AbstractNetForm& f, int pid) { net_queue_form(f, pid); };
+    comm_set_links(l);
 }
 
 // The test menu's pages: authentication, upload link, extension image, board id.
@@ -1044,7 +1072,9 @@ void wiring_install() {
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
-    install_hud_services(hud_services_real());              // HUD: the minimap; the rest null answers
+    install_hud_services(hud_services_real());              // HUD: minimap, popups, closing notice, chat; the rest null
+    install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
+    plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team

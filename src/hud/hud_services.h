@@ -152,7 +152,8 @@ private:
 HudServices& hud_services();                // never null
 void install_hud_services(HudServices* s);  // start-up; null restores the null one
 HudServices& hud_services_null();
-// The real services: the null answers, plus the minimap the battle HUD registers.
+// The real services: the null answers, plus the minimap the battle HUD registers, the
+// popups by slot number, the closing notice's reception answer, announcements and chat.
 HudServices* hud_services_real();
 // The battle HUD registers its minimap here (null when it has none).
 void hud_set_minimap(MapHud* map);

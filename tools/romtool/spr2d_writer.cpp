@@ -12,6 +12,7 @@
 
 #include "base/dbhd.h"
 #include "hud/map_art.h"
+#include "hud/overlay_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "stage/scene_demo.h"
@@ -30,11 +31,15 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     std::ifstream in(data / "2d" / "demo.txt");
     if (!in) return 1;
     const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
-    // The common banks (sprite and layout bank 2) also carry the map's art.
-    const std::vector<uint8_t> common_layout = aet_write(map_art_layout_bank(aet_demo_scenes()));
+    // The common banks (sprite and layout bank 2) also carry the map's and the widgets' art.
+    const std::vector<uint8_t> common_layout =
+        aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
-        if (bank == 2) map_art_add_icons(b);
+        if (bank == 2) {
+            map_art_add_icons(b);
+            overlay_art_add_sprites(b);
+        }
         return b;
     };
     SprWriteBank named;
@@ -74,6 +79,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[8], aet_write(overlay_art_advertise_bank()));
     return ok ? 0 : 1;
 }
 

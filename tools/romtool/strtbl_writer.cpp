@@ -1,10 +1,11 @@
 // String table writer: data/strtbl/table<N>.txt (N = 1..8, one string per line,
-// UTF-8 as stored) -> rom/string.bin. `romtool strtbl OUT DIR` does the same by hand.
+// UTF-8 as stored; table 6 defaults to the message table's texts) -> rom/string.bin. `romtool strtbl OUT DIR` does the same by hand.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "core/strtbl.h"
+#include "hud/msg_db.h"
 #include "romtool.h"
 #include "romtool_io.h"
 
@@ -22,6 +23,9 @@ int write_tables(const fs::path& dir, const fs::path& out) {
             tables[size_t(t)].push_back(line);
         }
     }
+    // Table 6, the battle message texts, comes from the message table itself unless the
+    // data folder gives its own.
+    if (tables[6].empty()) tables[6] = msgdb_demo_texts();
     return romtool_write(out, strtbl_write(tables)) ? 0 : 1;
 }
 

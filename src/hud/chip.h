@@ -1,0 +1,49 @@
+// Chip loadouts: the sixteen chip slots a player fills on the customise screens. The chip
+// capacity of four robot parts, cost and count of a loadout, adding, removing and trimming
+// chips to the capacity, look-ups, and which weapon mode the weapon chips boost. The
+// customise data (item table, parts parameters, chip table) comes through ChipLinks and
+// chip_table_set; without them nothing is a chip and every capacity is 0.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+constexpr int CHIP_COUNT = 319;
+constexpr int CHIP_SLOTS = 16;
+constexpr int CSTM_ITEM_COUNT = 18527;
+
+struct ChipRow {
+    int32_t cost;
+    int32_t type;
+    int32_t level;
+    uint32_t flags;  // bit 0 in use, bit 1 has a value
+    int32_t key;     // chip family
+    int32_t value;
+    float f[8];
+};
+
+struct ChipLinks {
+    std::function<uint32_t(int item)> item_kind;        // kind word: 0x200 chip, 0x1 robot part
+    std::function<uint32_t(int item)> item_word2;       // chip index, or the part's parameter reference
+    std::function<int(uint32_t ref)> part_capacity;     // chip capacity of a parts-parameter record
+    std::function<bool(int arms, uint16_t out[4])> arms_mode_counters;
+};
+void chip_set_links(const ChipLinks& links);
+void chip_links_reset();
+// The customise data loader fills the chip table (at most 319 rows; the rest are cleared).
+void chip_table_set(const ChipRow* rows, int count);
+
+ChipRow* chip_row(int index);
+int cstm_item_param_sum(const uint16_t* parts, bool no_cap);
+int chip_capacity(const uint16_t* parts);
+int chip_cost_sum(const uint16_t* loadout);
+int chip_count(const uint16_t* loadout);
+int chip_find_by_key(const uint16_t* loadout, int key);
+int chip_list_add(int item, uint16_t* loadout);
+bool chip_list_remove(uint16_t* loadout, int entry);
+int cstm_item_list_fill(const uint16_t* parts, uint16_t* out, const uint16_t* in);
+int chip_pick_weapon_mode(const uint16_t* loadout, int arms, int* level);
+int chip_pick_weapon_mode2(const uint16_t* loadout, int arms, int* level);
+int chip_value_if_flagged(int index);
+bool chip_debug_set(int index, char code, float value);
+// The per-chip float that chip_debug_set code '2' writes.
+float chip_debug_float(int index);

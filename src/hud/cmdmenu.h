@@ -1,0 +1,65 @@
+// The target command menu: a five-way menu around the touch point with the chat commands
+// that fit the touched target (a player, a vehicle, a base, a plant, a facility, a carried
+// objective, or an empty spot for the general menus). Sliding the finger picks a command,
+// releasing confirms it; the owner sends the chosen chat row with the target as its value.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct AetObj;
+struct TouchDeviceState;
+
+constexpr uint32_t TGTMENU_LAYOUT = 0x20029;
+constexpr int TGTMENU_KINDS = 44;
+
+struct MenuLinks {
+    std::function<bool(TouchDeviceState&)> touch;            // the touch-panel device; false without one
+    std::function<int()> battle_kind;                        // 5: every player against every other
+    std::function<const char*(int kind, int value)> target_name;  // null: the kind's name
+    std::function<int(int value)> plant_letter;              // 'A'..'J' of a control point, other: none
+    std::function<int(int value)> device_index;              // 0..4, -1 unknown
+    std::function<bool(int kind, int value, int side)> target_lost;  // gone, or a plant changed owner
+};
+void tgtmenu_set_links(const MenuLinks& links);
+void tgtmenu_links_reset();
+
+struct TargetChoice {
+    AetObj* layout;
+    AetObj* cover;
+    int32_t step;
+    uint8_t disabled;
+    int32_t row;    // chat row, -1 none
+    int32_t rule;   // communication rule index, -1 none
+    const char* label;
+};
+
+struct TargetMenu {
+    uint8_t open;
+    int32_t state;      // 0 opening, 1 selecting, 2 confirmed, 3 closing
+    int32_t kind;
+    int32_t selection;  // -1 none, 0..4
+    int32_t value;
+    int32_t cx, cy;
+    float fx, fy;
+    int32_t side;
+    int32_t count;
+    uint8_t confirm, cancel, lost, done;
+    AetObj* target;
+    TargetChoice choices[5];
+};
+
+void tgtmenu_create(TargetMenu** slot);
+void tgtmenu_init(TargetMenu* menu);
+void tgtmenu_release(TargetMenu** slot);
+void tgtmenu_open(int kind, float x, TargetMenu* menu, float y, int value);
+bool tgtmenu_update(TargetMenu* menu);
+void tgtmenu_draw(TargetMenu* menu);
+bool tgtmenu_confirm(TargetMenu** slot, uint8_t cancel);
+bool tgtmenu_disable_all(TargetMenu** slot);
+int tgtmenu_chosen_row(TargetMenu* const* slot);
+bool tgtmenu_cancel_for_target(TargetMenu** slot, int value);
+bool tgtmenu_kind_is(const TargetMenu* menu, int code);
+// The choice a finger offset from the centre points at: -1 outside, 0 the middle, 1..4
+// the quarters (upper-left 1, upper-right 2, lower-left 3, lower-right 4).
+int tgtmenu_direction_choice(float dx, float dy);

@@ -1,0 +1,35 @@
+// Our own art for the HUD's widgets, drawn in code: flat coloured cells added to the
+// common sprite bank (names "hud_*"), and the layout scenes of layout bank 2 that the
+// message window and popups (0x2002C, 0x2003E), the closing notice (0x2003F), the
+// target command menu (0x20029) and the overlay's credit panel (0x20011) set up, laid out
+// for a 320 x 240 area. romtool writes
+// them into rom/2d/; the widget tests write them into their own roots.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+// Colours of the demo art, for tests that look at what was drawn.
+enum : uint32_t {
+    HUD_ART_FRAME = 0xFFE0E0E0u,
+    HUD_ART_PANEL = 0xFF203050u,
+    HUD_ART_OK = 0xFF20C040u,
+    HUD_ART_YES = 0xFF3070FFu,
+    HUD_ART_NO = 0xFFFF3030u,
+    HUD_ART_COVER = 0xFF404040u,
+    HUD_ART_LAMP = 0xFFFFD000u,
+    HUD_ART_ICON = 0xFFFF8000u,
+    HUD_ART_CARD = 0xFF00E0E0u,
+    HUD_ART_TARGET = 0xFFFF40FFu,
+    HUD_ART_CHOICE = 0xFF8080A0u,
+};
+
+void overlay_art_add_sprites(SprWriteBank& bank);
+// `scenes` padded with empty scenes up to index 63, with the widget scenes at 17, 41,
+// 44, 62 and 63 (the other scenes are kept).
+std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes);
+// Layout bank 8 ("aet_advertise.bin"): the information board's compositions in scene 1
+// (0x80001), over a 320 x 240 area.
+std::vector<AetWScene> overlay_art_advertise_bank();

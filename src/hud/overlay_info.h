@@ -1,0 +1,84 @@
+// The information overlay (task 57): over every screen outside the battle it shows the
+// credits and the game-point (GP) panel, drives the two board lamps, the three colour
+// lamps and the coin lockout output (its share of the cabinet output word), and runs the
+// volume window. The information board is part of the same task (overlay_board.h).
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct AetObj;
+
+constexpr int INFO_OVERLAY_TASK = 57;
+constexpr uint32_t INFO_CREDIT_LAYOUT = 0x20011;
+constexpr uint32_t INFO_VOLUME_LAYOUT = 0x20048;
+// The GP panel's warning loop (while 0 < points <= 30).
+constexpr int32_t INFO_GP_WARNING_CUE = 0x100DA;
+
+// Output bits of the overlay's share of the cabinet output word.
+enum : uint32_t {
+    INFO_OUT_COIN = 0x80,
+    INFO_OUT_LEFT_BLUE = 0x400, INFO_OUT_LEFT_GREEN = 0x100, INFO_OUT_LEFT_RED = 0x200,
+    INFO_OUT_RIGHT_BLUE = 0x2000, INFO_OUT_RIGHT_GREEN = 0x1000, INFO_OUT_RIGHT_RED = 0x800,
+    INFO_OUT_GRIP_BLUE = 0x4, INFO_OUT_GRIP_GREEN = 0x20, INFO_OUT_GRIP_RED = 0x8,
+};
+
+struct OverlayLinks {
+    std::function<int()> system_mode;
+    std::function<bool()> error_pending;
+    std::function<int()> credits;
+    std::function<int()> credit_max;
+    std::function<int()> credit_mode;         // the credit system's mode byte
+    std::function<int()> coins;               // coins towards the next credit
+    std::function<int()> coins_per_credit;
+    std::function<bool()> purchase_allowed;   // operator flag bit 3
+    std::function<bool()> volume_allowed;     // operator flag bit 2
+    std::function<int()> credit_state;        // player 1, cost entry 4: 2 enough
+    std::function<int()> game_points;         // the current player's; -1 none
+    std::function<int()> purchase_limit_credits;  // credits the closing limit still allows (> 0)
+    std::function<bool()> gp_purchasable;     // play_kind_purchasable(4, -2)
+    std::function<int()> touch_idle_frames;
+    std::function<uint32_t()> stick_buttons;  // JUMP 0x100, DASH 0x200, ACTION 0x400
+    std::function<int()> stored_volume;       // the current player's volume, 255 none
+    std::function<void(float)> apply_volume;  // master level 0..0.7
+    std::function<int(uint32_t)> board_led;   // board_led_set
+    std::function<uint32_t&()> output_word;   // the cabinet output word
+    std::function<bool()> suppress;           // outputs off (the global suppression flag)
+};
+void info_overlay_set_links(const OverlayLinks& links);
+void info_overlay_links_reset();
+
+void info_overlay_open();
+void info_overlay_close();
+void info_overlay_init();
+void info_overlay_update();
+void info_overlay_exit();
+void info_overlay_draw();
+
+bool info_overlay_exists();
+bool info_overlay_is_busy();
+void info_overlay_set_panel(uint8_t b);
+void info_overlay_set_bonus(uint8_t b);
+uint8_t info_overlay_get_bonus();
+void info_overlay_flash_gp_button();
+void info_overlay_show_bonus(bool with_value, int value);
+void info_overlay_touch();
+void info_overlay_post_request();
+
+// Colour lamps: (colour 0..7 or -1 for the pattern's own, pattern 0..16, lamp bits 1 left
+// cabinet, 2 right cabinet, 4 grip, frames) -> lamps set; 0 without the overlay.
+int info_lamp_request(int colour, int pattern, uint32_t lamps, int frames);
+
+// Volume window.
+bool info_volume_open();
+void info_volume_close();
+int info_volume_get();
+bool info_volume_changed();
+bool volume_set(int volume);
+// One frame of the plus/minus buttons (held or not): steps with the repeat timing.
+void info_volume_buttons(bool plus, bool minus);
+
+// For tests: the last published output bits, the credit text, the panel's warning.
+uint32_t info_overlay_output_bits();
+const char* info_overlay_credit_text();
+bool info_overlay_gp_warning();
