@@ -1,9 +1,14 @@
 // The installed HUD services, the null answers and the real services of what is built:
-// the battle HUD's minimap and projection onto it.
+// the frame-step clock, the touch-panel device, the wipe, the battle HUD's minimap and
+// projection onto it.
 #include "hud/hud_services.h"
 
+#include "hud/frame_clock.h"
 #include "hud/map_hud.h"
+#include "hud/touch_panel.h"
+#include "hud/wipe.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/touch.h"
 
 void NullHudServices::aet_obj_release(AetSlot& slot) {
     ::aet_obj_release(&slot.obj);
@@ -16,6 +21,15 @@ MapHud* g_minimap = nullptr;
 
 class RealHudServices : public NullHudServices {
 public:
+    float game_frame_step() override { return frame_clock().step; }
+    int game_frame_ticks() override { return frames_elapsed(); }
+    float game_speed() override { return frame_clock().speed; }
+    bool tpdev_get_state(TouchDeviceState& out) override { return tpdev_device_state(out); }
+    int tpdev_get_status() override { return ::tpdev_get_status(); }
+    void wipe_start(int kind) override { ::wipe_start(kind); }
+    bool wipe_is_active() override { return ::wipe_is_active(); }
+    bool wipe_is_covered() override { return ::wipe_is_covered(); }
+    bool wipe_cover(int kind) override { return ::wipe_cover(kind); }
     MapHud* hud_minimap() override { return g_minimap; }
     bool hud_minimap_project(const Vec3& world, float out[3]) override {
         const float w[3] = {world.x, world.y, world.z};
