@@ -372,9 +372,17 @@ void tpdev_init(void* p) {
     w->rect[3] = int32_t(vh) - 1;
     w->half_width = vw * 0.5f;
     w->half_height = vh * 0.5f;
-    tpc_set_screen_size(int(vw), int(vh));
-    uint8_t cal[OP_TOUCH_CAL_SIZE];
-    if (op_setting_get_touch_calibration(cal)) {
+    if (vw > 0 && vh > 0) {
+        tpc_set_screen_size(int(vw), int(vh));
+        tpc_update_screen_max();
+    }
+    // An operator setting that never stored a calibration (all zero) keeps the default
+    // table: a zero table would put every touch at the corner.
+    uint8_t cal[OP_TOUCH_CAL_SIZE] = {};
+    bool stored = false;
+    if (op_setting_get_touch_calibration(cal))
+        for (uint8_t b : cal) stored = stored || b != 0;
+    if (stored) {
         TPCalibrationData d;
         tpc_decode(cal, &d);
         tpc_set_live(&d);
