@@ -41,14 +41,14 @@ void remain_capped(BattleHudWork* w) {
     w->remain_frames = r;
 }
 
-void send_result(int player) {
+void send_result(const BattleHudWork* w, int player) {
     NetForm_GameResult f;
     f.pid = -1;  // 255
     f.hdr_flag = 4;
     f.flag = 0;
     f.winner = int8_t(player);
     f.factor = 4;
-    f.battle_id = uint8_t(battle_hud_work().rule.battle_id & 0xFF);
+    f.battle_id = uint8_t(w->rule.battle_id & 0xFF);
     if (g_links.send_form) g_links.send_form(f, player);
     else net_queue_form(f, player);
 }
@@ -196,7 +196,7 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 cond = true;
                 hold = true;
                 if (w->result_resend_frames <= 0) {
-                    if (!local.valid) send_result(i);
+                    if (!local.valid) send_result(w, i);
                     w->result_resend_frames = seconds_to_frames(1.0f);
                 }
                 goal_player = i;
