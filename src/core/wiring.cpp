@@ -55,8 +55,12 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "hud/map_world.h"
+#include "hud/touch_panel.h"
+#include "hud/wipe.h"
 #include "kulib/kulib.h"
 #include "testmenu/testmenu.h"
 #include "model/jchain.h"
@@ -122,6 +126,7 @@
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/touch.h"
 #include "venue/venue_service.h"
 #include "venue/venue_task.h"
 
@@ -219,7 +224,8 @@ void install_frame_timing_hooks() {
 int current_system_mode() { return sysmode_state().mode; }
 
 // The game modes' one hook: the backup slice answers the bookkeeping and game-point
-// operations; screens not built yet answer "done" where the credit must move on.
+// operations; the wipe covers screen changes; the battle tasks open the battle HUD; screens
+// not built yet answer "done" where the credit must move on.
 int game_mode_ops(int op, int a, int b) {
     switch (op) {
     case GM_CREDIT_START:
@@ -227,8 +233,20 @@ int game_mode_ops(int op, int a, int b) {
     case GM_PLAYTIME_FEED:
     case GM_GAMEPOINT_UPDATE:
         return card_gm_hook(op, a, b);
+    case GM_WIPE_START:
+        wipe_start(a);
+        return 0;
+    case GM_Q_WIPE_RUNNING:
+        return wipe_is_active() ? 1 : 0;
     case GM_Q_WIPE_COVERED:
-        return 1;
+        // Polled once per update while leaving: starts the wipe when idle and answers 1 in
+        // the one covered update (and at once without the wipe task).
+        return wipe_cover(a) ? 0 : 1;
+    case GM_OPEN_BATTLE_TASKS:
+        // The record is cleared for every battle; the task lives under the game task.
+        battle_hud_work() = BattleHudWork{};
+        battle_hud_open();
+        return 0;
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
@@ -754,7 +772,31 @@ void install_testmenu_links() {
     };
     l.extend_install_request = extimage_request_forced;
     l.main_board_id = system_main_id;
+    l.touch_present = [] { return tpdev_is_ready(); };
+    l.touch_state = [](TestMenuTouch* out) {
+        TouchState s{};
+        if (!out || !tpdev_get_state(&s) || !tpdev_is_ready()) return false;
+        out->touching = s.touching != 0;
+        out->began = s.pressed != 0;
+        out->raw_x = float(s.raw[0]);
+        out->raw_y = float(s.raw[1]);
+        return true;
+    };
     test_menu_set_links(l);
+}
+
+// The battle HUD's clock and end decision: the tutorial test; the battle clock and the
+// result form keep their defaults (network time, the session's queue); the enemy manager,
+// control points, scoring, the end-of-battle sequence and the game setting's words are not
+// built (their null answers in hud/battle_clock.h).
+void install_battle_hud_links() {
+    BattleHudLinks l;
+    l.tutorial_running = [] {
+        const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
+        return t && (t->flags & TASK_ACTIVE) && t->work;
+    };
+    battle_hud_set_links(l);
+    touch_set_device(tpdev_touch_device());  // the touch regions read the touch-panel device
 }
 
 void install_shadow_links() {
@@ -789,7 +831,7 @@ void wiring_install() {
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
-    install_hud_services(hud_services_real());              // HUD: the minimap; the rest null answers
+    install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap; the rest null
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
@@ -829,7 +871,8 @@ void wiring_install() {
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
-    install_testmenu_links();                                // test menu pages: authentication, upload, extend image
+    install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
+    install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // con_set_links, objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
