@@ -10,19 +10,21 @@ constexpr uint32_t kTexW = 256, kTexH = 192;
 
 struct Cell {
     const char* name;
-    uint32_t x, y, w, h;
+    uint32_t x, y, w, h;  // the sprite; flat cells are filled one texel wider all round
 };
-// Sprites of the art's texture.
+// Sprites of the art's texture. Flat cells carry a one-texel border of their own colour:
+// scaled up and filtered, their edges would otherwise pick up their neighbours' colours.
 const Cell kCells[] = {
-    {"hud_wipe01", 0, 0, 64, 64},    {"hud_kirikae", 64, 0, 64, 64}, {"hud_kirikae_cust", 128, 0, 64, 64},
-    {"hud_cursor", 192, 0, 32, 32},  {"hud_panel", 0, 64, 128, 32},  {"hud_logo_zarn", 0, 128, 64, 64},
-    {"hud_logo_dv9", 64, 128, 64, 64}, {"hud_logo_font", 128, 128, 64, 64},
+    {"hud_wipe01", 1, 1, 64, 64},        {"hud_kirikae", 67, 1, 64, 64},
+    {"hud_kirikae_cust", 133, 1, 64, 64}, {"hud_cursor", 200, 0, 32, 32},
+    {"hud_panel", 1, 67, 128, 32},       {"hud_logo_zarn", 0, 128, 64, 64},
+    {"hud_logo_dv9", 64, 128, 64, 64},  {"hud_logo_font", 128, 128, 64, 64},
 };
 enum { P_WIPE01, P_KIRIKAE, P_KIRIKAE_CUST, P_CURSOR, P_PANEL, P_ZARN, P_DV9, P_FONT };
 
 void fill(std::vector<uint32_t>& px, const Cell& c, uint32_t colour) {
-    for (uint32_t y = 0; y < c.h; ++y)
-        for (uint32_t x = 0; x < c.w; ++x) px[size_t(c.y + y) * kTexW + c.x + x] = colour;
+    for (uint32_t y = 0; y < c.h + 2; ++y)
+        for (uint32_t x = 0; x < c.w + 2; ++x) px[size_t(c.y - 1 + y) * kTexW + c.x - 1 + x] = colour;
 }
 
 template <class Inside>

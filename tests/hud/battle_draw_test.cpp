@@ -23,6 +23,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 
@@ -70,7 +71,12 @@ protected:
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
         ASSERT_NE(rt, nullptr);
-        ui2d_draw_layer0(rt);
+        // Priority lists 5..15 (the logos at 7) and 16..31 (the entry panel at 20, the wipe
+        // at 25, the cursor at 27).
+        ui2d_begin_2d(rt);
+        spr_render_layer(0);
+        spr_render_layer(2);
+        glFinish();
         capture(name);
     }
     static void quarter(AetObj* o) {
@@ -187,8 +193,8 @@ TEST_F(BattleDraw, CursorRingAndEntryPanel) {
     cursor->pos[0] = 100;
     cursor->pos[1] = 100;
     render(cursor, "cursor");
-    // A ring of radius 15.5 at half size around (132, 132): its band, not its middle.
-    expect(132 + 10, 132, BATTLE_ART_CURSOR, "the ring");
+    // The first frame: the ring (radii 11 to 15.5) at half size around (132, 132).
+    expect(132 + 6, 132, BATTLE_ART_CURSOR, "the ring");
     expect(132, 132, 0xFF000000u, "the ring's hole");
     aet_obj_release(&cursor);
 
