@@ -358,6 +358,42 @@ TEST_F(BattleHudTask, PointSnapshotCountsGainsAndQuietTime) {
     EXPECT_EQ(w.gain[0].gain_frames, 0);  // quiet for more than 10 s
 }
 
+TEST_F(BattleHudTask, EntryCountByPlayerFlags) {
+    struct Rec {
+        uint32_t flags, flags2, status;
+        int team;
+        bool counted;
+    };
+    const uint32_t E = pflag::ENTERED;
+    const Rec recs[] = {
+        {E | pflag::OWN, 0, 0, 0, true},                            // own pilot
+        {E | pflag::REMOTE, 1, 0, 1, true},                         // remote, second word bit 0
+        {E | pflag::REMOTE, 0, 0, 1, false},                        // remote without it
+        {pflag::OWN, 0, 0, 0, false},                               // not entered
+        {E | pflag::BOT, 0, 0, 1, false},                           // bot, not own
+        {E | pflag::BOT | pflag::OWN, 0, 0, 1, true},               // own bot
+        {E | pflag::CPU, 0, 0, 0, false},
+        {E | pflag::REMOTE, 1, 1u << 9, 0, false},                  // remote with status bit 9
+        {E, 0, 0, 1, true},
+    };
+    for (auto& r : players.records) r.id = -1;
+    for (size_t i = 0; i < std::size(recs); ++i) {
+        PlayerWork& p = players.records[i];
+        p.id = int(i);
+        p.flags = recs[i].flags;
+        p.flags2 = recs[i].flags2;
+        p.status_bits = recs[i].status;
+        p.team = recs[i].team;
+    }
+    w.rule.max_player = 16;
+    char text[16];
+    const char* want[] = {"04/16", "04/16", "01/08", "03/08", "04/16"};
+    for (int kind = 0; kind < 5; ++kind) {
+        hud_entry_count_text(kind, text);
+        EXPECT_STREQ(text, want[kind]) << kind;
+    }
+}
+
 TEST(BattleHudOpen, TaskUsesTheStaticRecord) {
     task_system_init();
     TaskInfo* t = battle_hud_open();

@@ -3,15 +3,24 @@
 // step, a controller that never answers, no port at all), touch reports with clamping,
 // taps, movement and an injected state, and the link watchdog with its re-initialisation
 // and system error.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/task.h"
 #include "core/launch.h"
+#include "fakes/tmp_root.h"
+#include "input/serial_port.h"
+#include "platform/serial.h"
 #include "hud/frame_clock.h"
 #include "hud/touch_panel.h"
 #include "hud/touch_panel_emu.h"
@@ -356,6 +365,66 @@ TEST_F(TouchDevice, InjectedStateAndCursorSuppression) {
     EXPECT_EQ(w()->cursor.flags & AET_SLOT_DRAW, 0u);  // inside (540,150)-(780,440)
     frame();
     EXPECT_NE(w()->cursor.flags & AET_SLOT_DRAW, 0u);  // one frame only
+}
+
+// The device through its default port, the input layer's serial port for the touch panel,
+// mapped to a loopback socket whose far end feeds the emulated controller.
+TEST(TouchDeviceSerial, InitialisesAndReportsThroughTheSerialPort) {
+    TmpRoot root;
+    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(lfd, 1);
+    plat_serial_set_mapping("COM2", "tcp:" + std::to_string(ntohs(a.sin_port)));
+    frame_clock_set_source(virtual_usec);
+    frame_clock_reset();
+    task_system_init();
+    tpdev_set_port(nullptr);
+    tpdev_task_open();
+    g_usec += 16667;
+    frame_clock_step();
+    task_frame(0);  // the init opens the port
+    const int dev = ::accept(lfd, nullptr, nullptr);
+    ASSERT_GE(dev, 0);
+    // The socket end knows no baud rate: the controller always hears.
+    TouchControllerEmu emu(5);
+    auto pump = [&] {
+        uint8_t buf[256];
+        const ssize_t n = ::recv(dev, buf, sizeof buf, MSG_DONTWAIT);
+        emu.host_baud = emu.baud;
+        if (n > 0) emu.write(buf, int(n));
+        const int k = emu.read(buf, sizeof buf);
+        if (k > 0) ::send(dev, buf, size_t(k), 0);
+    };
+    auto frame = [&] {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_usec += 16667;
+        frame_clock_step();
+        task_frame(0);
+    };
+    for (int i = 0; i < 3000 && !tpdev_is_ready(); ++i) frame();
+    EXPECT_TRUE(tpdev_is_ready());
+    EXPECT_EQ(emu.commands, "pRRpPp");
+    emu.report(true, 1000, 2000);
+    TouchState s{};
+    for (int i = 0; i < 200 && s.raw[0] != 1000; ++i) {
+        frame();
+        tpdev_get_state(&s);
+    }
+    EXPECT_EQ(s.raw[0], 1000);
+    EXPECT_EQ(s.raw[1], 2000);
+    EXPECT_TRUE(s.touching);
+    close_all_tasks();
+    ::close(dev);
+    ::close(lfd);
+    serial_shutdown();
+    plat_serial_set_mapping("COM2", "");
+    frame_clock_set_source(nullptr);
 }
 
 TEST(TouchDeviceAbsent, AccessorsAnswerNeutrally) {
