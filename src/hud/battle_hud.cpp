@@ -79,7 +79,7 @@ void save_settings(BattleHudWork* w) {
     if (w->flags & HUD_CHAT_WINDOW) flag |= 0x04;
     if (w->flags & HUD_CUT_IN) flag |= 0x20;
     if (w->flags & HUD_INFO) flag |= 0x10;
-    if (w->quick_msg_mode == 1 || keep3) flag |= 0x08;
+    if (w->quick_msg.mode == 1 || keep3) flag |= 0x08;
     s[2] = uint8_t(flag & 0xFF);
     s[3] = uint8_t(flag >> 8);
     s[1] = uint8_t(std::clamp(w->volume, 0, 255));
@@ -146,8 +146,16 @@ void hud_panel_set(HudPanelId id, const HudPanelOps& ops) {
 }
 
 void hud_panels_init(BattleHudWork* w) {
-    for (HudPanelId id : kInitOrder)
+    for (HudPanelId id : kInitOrder) {
+        if (id == HUD_PANEL_BALLOON) {
+            // The communication balloon's area: cleared, its object made, drawn and advanced.
+            aet_obj_release(&w->popup_area.slot.obj);
+            w->popup_area = HudPopupArea{};
+            w->popup_area.slot.obj = aet_obj_create();
+            w->popup_area.slot.flags = 3;
+        }
         if (panel_ok(id, &HudPanelOps::init)) g_panels[id].init(w);
+    }
 }
 
 void hud_panels_update(BattleHudWork* w) {
@@ -158,14 +166,19 @@ void hud_panels_update(BattleHudWork* w) {
 }
 
 void hud_panels_exit(BattleHudWork* w) {
-    for (HudPanelId id : kExitOrder)
+    for (HudPanelId id : kExitOrder) {
         if (panel_ok(id, &HudPanelOps::exit)) g_panels[id].exit(w);
+        if (id == HUD_PANEL_BALLOON) aet_obj_release(&w->popup_area.slot.obj);
+    }
 }
 
 void hud_panels_draw(BattleHudWork* w) {
     if (!(w->flags & HUD_DRAWN)) return;
-    for (HudPanelId id : kDrawOrder)
+    for (HudPanelId id : kDrawOrder) {
+        const AetSlot& area = w->popup_area.slot;
+        if (id == HUD_PANEL_BALLOON && w->popup_area.words[0] && (area.flags & 1) && area.obj) aet_obj_draw(area.obj);
         if (panel_ok(id, &HudPanelOps::draw)) g_panels[id].draw(w);
+    }
     for (AetObj* o : w->top_objs)
         if (o) aet_obj_draw(o);
 }

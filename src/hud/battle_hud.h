@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/gamerule.h"
+#include "ui2d/aet_obj.h"
 
-struct AetObj;
 struct TaskInfo;
 
 // HUD flag word bits.
@@ -52,6 +52,16 @@ struct HudPointGain {
     int32_t gained, gain_frames, quiet_frames;
 };
 
+// Panel records of the other HUD parts that this task clears, creates or reads.
+struct HudQuickMsg {
+    int32_t mode;  // 1: the window is kept open (saved as option bit 3)
+    AetSlot slot;
+};
+struct HudPopupArea {
+    int32_t words[5];  // the first: shown
+    AetSlot slot;
+};
+
 struct BattleHudWork {
     uint32_t flags;
     int32_t phase;
@@ -88,16 +98,18 @@ struct BattleHudWork {
     int32_t mouse_speed_repeat[3];
     AetObj* top_objs[4];
     uint32_t* effect_ref;  // flag word of a running effect: bits 1 and 2 stop and free it
+    HudQuickMsg quick_msg;
+    void* info_panel;    // the command-menu object (its first byte: open)
+    HudPopupArea popup_area;
     int32_t announce[8];
     int32_t event_flags[4];
+    void* gauge_panel;
     int32_t minute_frames;
     int32_t coop_clock_state, coop_clock_frames;
     // Kind-6 block.
     uint8_t snapshot_seen;
     HudPointSnapshot snapshot, prev_snapshot;
     HudPointGain gain[2];
-    // The quick-message window's mode word (its panel writes it; read at exit).
-    int32_t quick_msg_mode;
 };
 
 BattleHudWork& battle_hud_work();
