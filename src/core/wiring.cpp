@@ -243,9 +243,10 @@ int game_mode_ops(int op, int a, int b) {
         // the one covered update (and at once without the wipe task).
         return wipe_cover(a) ? 0 : 1;
     case GM_OPEN_BATTLE_TASKS:
-        // The record is cleared for every battle; the task lives under the game task.
-        battle_hud_work() = BattleHudWork{};
-        battle_hud_open();
+        // Opening closes a previous battle's task first (its exit releases its objects); the
+        // record is then cleared for the new battle before the task's init runs. The task
+        // lives under the game task.
+        if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
         return 0;
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
