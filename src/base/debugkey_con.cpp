@@ -147,9 +147,9 @@ int con_puts(const char* text) {
         put_u16le(r + kFont, b.font);
         put_u32le(r + kFlags, g_links.get_flags());
         std::memcpy(r + kText, text, len + 1);
+        g_links.prepare_glyphs(text);  // moves layer 1's cursor past the text
     }
     b.write += size;
-    g_links.prepare_glyphs(text);
     con_set_font(b.font);
     return 0;
 }
@@ -273,4 +273,16 @@ bool con_next_record(int bi, uint32_t* pos, ConRecordView* out) {
 }
 
 void con_reset_buffer(int b) { g_buf[b & 1].write = 0; }
+int con_threshold(int b) { return g_buf[b & 1].threshold; }
+
+void con_carry_state(int from, int to) {
+    const ConBuffer& f = g_buf[from & 1];
+    ConBuffer& t = g_buf[to & 1];
+    if (&f == &t) return;
+    t.char_w = f.char_w, t.char_h = f.char_h, t.scale_x = f.scale_x, t.scale_y = f.scale_y;
+    t.color = f.color, t.backdrop = f.backdrop;
+    t.level = f.level, t.shadow = f.shadow, t.wide_font = f.wide_font;
+    t.font = f.font;
+    t.threshold = f.threshold;
+}
 uint32_t con_bytes_used(int b) { return g_buf[b & 1].write; }

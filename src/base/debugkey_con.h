@@ -80,3 +80,8 @@ void con_set_index(int index);
 bool con_next_record(int b, uint32_t* pos, ConRecordView* out);
 void con_reset_buffer(int b);
 uint32_t con_bytes_used(int b);
+// The lowest level a record of buffer b needs to be drawn.
+int con_threshold(int b);
+// Copies the carried text state (sizes, scales, colours, flag bytes, font, threshold)
+// of buffer `from` into buffer `to`, so printing continues where it left off.
+void con_carry_state(int from, int to);

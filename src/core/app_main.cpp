@@ -246,7 +246,7 @@ void app_open_tasks() {
     open_plain(kTidRunPaused, 1, 0, TASK_RUN_PAUSED);
     game_points_task_open();
     camera_task_open();
-    debug_menu_task_open();
+    debug_overlay_open();
     open_archive_holder();
     fs_open_file_task();
     pause_task_open();

@@ -3,6 +3,7 @@
 #include "core/wiring.h"
 #include "core/screenart.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "base/debugflags.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "render/txt.h"
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/geom_project.h"
@@ -62,6 +64,8 @@
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
 #include "kulib/kulib.h"
+#include "testmenu/dbg_menu.h"
+#include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
@@ -85,6 +89,12 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "player/player_system.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_rank.h"
+#include "score/score_events.h"
+#include "score/score_services.h"
+#include "score/score_tables.h"
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
@@ -94,6 +104,7 @@
 #include "arms/arms_links.h"
 #include "field/field_equipment_services.h"
 #include "field/field_services_adapters.h"
+#include "field/field_links.h"
 #include "field/item.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
@@ -242,18 +253,19 @@ int game_mode_ops(int op, int a, int b) {
         // Polled once per update while leaving: starts the wipe when idle and answers 1 in
         // the one covered update (and at once without the wipe task).
         return wipe_cover(a) ? 0 : 1;
-    case GM_OPEN_BATTLE_TASKS:
-        // Opening closes a previous battle's task first (its exit releases its objects); the
-        // record is then cleared for the new battle before the task's init runs. The task
-        // lives under the game task.
-        if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
-        return 0;
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
+        return 0;
+    case GM_OPEN_BATTLE_TASKS:
+        score_task_create();  // the score task, then the battle HUD; the others wait for their owners
+        // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
+        // the record is then cleared for the new battle before the task's init runs. The task
+        // lives under the game task.
+        if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
         return 0;
     case GM_CLOSE_SCREEN:
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
@@ -356,6 +368,7 @@ SpriteShaderAdapter g_sprite_shader;
 void install_2d_links() {
     RenderPassLinks links = render_pass_default_links();
     links.sprite_layer = spr_render_layer;
+    links.debug_menu = dbg_text_draw;  // the debug text of the last frame
     render_pass_set_links(links);
     spr_set_shader_seam(&g_sprite_shader);
     screen_art_install(ui2d_screen_art());  // the notice's sprite and the after-game layout
@@ -557,8 +570,71 @@ bool arms_full_for_player(ArmsUnit& u) {
 }
 void arms_magazine_for_player(ArmsUnit& u, int slot) { arms_unit_refill_magazine(slot, u); }
 
+// The scoring module's view of the battle: game flow, rule, HUD clock and gauges.
+void score_env_from_game(ScoreEnv& e) {
+    const GameFlowState& g = game_flow();
+    e.play_type = g.play_type;
+    e.flow_flags = g.flags;
+    e.flow_flags2 = g.flags2;
+    e.event_code = g.event_code;
+    e.play_sub_type = g.event_code >> 12;
+    if (g.rule) {
+        e.battle_kind = g.rule->battle_kind;
+        e.rule_time_s = g.rule->time;
+        e.rule_flags = g.rule->flags;
+    }
+    e.fps = 60.0f;
+    e.ticks = hud_services().game_frame_ticks();
+    const float left = battle_seconds_left();
+    e.remain_frames = left < 0 ? 0.0f : left * e.fps;
+    e.battle_elapsed_s = left < 0 || e.rule_time_s <= 0 ? 0.0f : std::max(0.0f, float(e.rule_time_s) - left);
+    e.scene_seconds = scn_timer_seconds();
+    e.team_gauge[0] = hud_services().hud_get_team_gauge(0);
+    e.team_gauge[1] = hud_services().hud_get_team_gauge(1);
+}
+
+// Scoring: the environment, sounds, the application error word and event forms. The
+// notice feed and the communication messages wait for the HUD's notice operations.
+void install_score_links() {
+    install_score_services(&score_services_real());
+    ScoreLinks l;
+    l.refresh_env = score_env_from_game;
+    l.sound = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
+    l.app_error_flags = app_set_error_flags;
+    l.send_arise_event = net_send_arise_event;
+    l.stop_play = [] {
+        GameFlowState& g = game_flow();
+        g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
+    };
+    score_set_links(l);
+}
+
+// Event forms counted by the score task: a repair link (kind 50) for the repairer; a
+// broken stalemate (kind 40) gives the breaker's team mates simulated here their bonus.
+void score_event_from_form(int, int factor, int subject, int object, int32_t) {
+    if (factor == 50) {
+        count_score_reversal_assist(subject);
+    } else if (factor == 40) {
+        PlayerServices& ps = player_services();
+        for (int i = 0; i < kPlayerCount; ++i)
+            if (i != subject && ps.is_player_controlled_here(i) && ps.is_same_team(i, subject))
+                count_score_stalemate_broken_bonus(i, object);
+    }
+}
+
 void install_player_links() {
     PlayerLinks l{};
+    l.score_set_player_points = [](int p, int support, int conquer, int battle, int kill, int downed) {
+        score_set_remote_totals(p, battle, conquer, support, kill, downed);
+    };
+    l.count_score_kill = [](int killer, int victim, bool headshot) { count_score_kill(killer, victim, headshot); };
+    l.score_event = score_event_from_form;
+    l.count_score_team_aether = [](int p, int devolved) { count_score_team_aether_gain(p, devolved); };
+    l.score_set_player_ext = [](const NetForm_PlayerExt& f) {
+        int32_t sums[6];
+        for (int k = 0; k < 6; ++k) sums[k] = f.mvp_point[k];
+        score_set_remote_ext(f.pid, f.have_aether, f.deposited_aether, sums, f.kill_acquire_rate);
+    };
     l.robot_matrix = player_robot_matrix;
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
@@ -590,6 +666,12 @@ void arms_bullet_head_init(BulletState* b) {
 // Tuning entries of kind 2 are the arms table's attribute weights; the other kinds have
 // no owner yet.
 bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
+    if (kind == 4 || kind == 5 || kind == 6) {
+        // Score tables: the entry's sub-index is the score tuning kind, its id the row.
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return score_tuning_apply(sub_index, id, bits);
+    }
     return kind == 2 && arms_apply_tuning(id, sub_index, value);
 }
 
@@ -671,6 +753,16 @@ void install_field_links() {
         field_equipment_services().item_hit(args);
     };
     arms_set_links(a);
+    FieldLinks f = field_links();
+    f.count_score_dest_item = [](int shooter, int owner, uint32_t flags) {
+        count_score_dest_item(shooter, owner, (flags & (1u << 6)) != 0, (flags & (1u << 8)) != 0);
+    };
+    // Cause 14: a set weapon destroyed, an aether event of battle kinds 5 and 6.
+    f.score_count_destroy_event = [](int shooter, int cause) {
+        score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
+    field_set_links(f);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
@@ -685,6 +777,9 @@ int app_sysmode_hook(int op, int a, int b) {
     case SMQ_NET_VIEW_DONE: return net_view_alive() ? 0 : 1;
     case SM_OPEN_TEST_MENU:
         test_menu_task_open();
+        return 0;
+    case SM_OPEN_DEBUG_MENU:
+        debug_menu_open();
         return 0;
     default: return sysmode_default_answer(op, a, b);
     }
@@ -786,12 +881,27 @@ void install_testmenu_links() {
     test_menu_set_links(l);
 }
 
-// The battle HUD's clock and end decision: the tutorial test; the battle clock and the
-// result form keep their defaults (network time, the session's queue); the enemy manager,
-// control points, scoring, the end-of-battle sequence and the game setting's words are not
-// built (their null answers in hud/battle_clock.h).
+// The best player of the battle in the overall ranking; -1 without one or when the first
+// place is shared (no score yet counts as a tie of everyone).
+int best_score_player() {
+    const RankList& all = score_rank_table().lists[2];
+    if (all.count <= 0) return -1;
+    if (all.count > 1 && all.entries[1].place == all.entries[0].place) return -1;
+    return all.entries[0].player;
+}
+
+// The battle HUD's clock and end decision: the tutorial test; scoring (the kind-5 goal, the
+// best player, the score clock); the battle clock and the result form keep their defaults
+// (network time, the session's queue); the enemy manager, control points, the end-of-battle
+// sequence and the game setting's words are not built (their null answers in
+// hud/battle_clock.h).
 void install_battle_hud_links() {
     BattleHudLinks l;
+    l.kind5_complete = score_kind5_complete;
+    l.best_score_player = best_score_player;
+    l.score_clock_start = [](float s, uint32_t now) { score_clock_start(s, now); };
+    l.score_clock_step = [](float s, uint32_t now) { score_clock_step(s, now); };
+    l.score_clock_end = [](uint32_t now) { score_clock_end(now); };
     l.tutorial_running = [] {
         const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
         return t && (t->flags & TASK_ACTIVE) && t->work;
@@ -837,7 +947,8 @@ void wiring_install() {
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_object_owners();                                 // object accessors ask the player records
-    install_player_links();                                  // player records read the robot model's matrices
+    install_player_links();                                  // player records: model matrices, score counts and totals
+    install_score_links();                                   // scoring: services, environment, sounds, event forms
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_field_links();                                   // items: services, weapon links, object owners
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
@@ -858,7 +969,9 @@ void wiring_install() {
     neighbours.screen_filter_copy = screen_filter_copy;      // screen filters: game half over render half
     neighbours.effect_batch_flip = effect_batch_flip;        // effect batches: the written half goes to the render side
     neighbours.effect_renderer_frame = effect_renderer_frame;  // effect batches: upload of that half
+    neighbours.debug_overlay_flip = dbg_text_swap;           // debug text: the filled buffer goes to the render side
     render_neighbours_install(neighbours);
+    con_set_links(txt_console_links());                      // debug console lines through the text printer
     install_2d_links();                                      // sprite layers in the passes; sprite program 1's shader; node texts
     install_light_projector_links();                         // projector textures from the sprite database
     install_shadow_links();                                  // shadow maps: the frame step
@@ -875,7 +988,7 @@ void wiring_install() {
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     // Seams whose owners are not built keep their defaults (docs/seams.md):
-    // con_set_links, objhandle_set_owners (all but players and items),
+    // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),
     // setup_set_load_seam (all but the scene entries), startcheck_set_hook,
     // screen_set_draw_hook, cardrecovery_set_hook,

@@ -100,6 +100,12 @@ NetworkTask* g_task_object = nullptr;  // mirror of task 33's work pointer for t
 void net_set_links(const NetSessionLinks& links) { g_links = links; }
 const NetSessionLinks& net_links() { return g_links; }
 
+bool net_matching_address(std::string* out) {
+    if (!g_task_object || g_task_object->params.matching_host.empty()) return false;
+    if (out) *out = g_task_object->params.matching_host + ":" + std::to_string(g_task_object->params.matching_port);
+    return true;
+}
+
 NetSessionParams net_make_default_params() {
     NetSessionParams p;
     const int mode = g_links.startup_mode ? g_links.startup_mode() : 0;

@@ -134,6 +134,9 @@ private:
 
 SenderIF* net_create_sender(NetworkTask& task, int server_mode);
 
+// The matching server as "host:port" while the network task runs with a known host.
+bool net_matching_address(std::string* out);
+
 // Task 33 callbacks and opening.
 void network_task_init(void* work);
 void network_task_exit(void* work);

@@ -1,8 +1,9 @@
 // The installed HUD services, the null answers and the real services of what is built:
-// the frame-step clock, the touch-panel device, the wipe, the battle HUD's minimap and
-// projection onto it.
+// the frame-step clock, the touch-panel device, the wipe, the team gauges of the battle HUD,
+// its minimap and projection onto it.
 #include "hud/hud_services.h"
 
+#include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/map_hud.h"
 #include "hud/touch_panel.h"
@@ -30,6 +31,9 @@ public:
     bool wipe_is_active() override { return ::wipe_is_active(); }
     bool wipe_is_covered() override { return ::wipe_is_covered(); }
     bool wipe_cover(int kind) override { return ::wipe_cover(kind); }
+    float hud_get_team_gauge(int team) override {
+        return team == 0 || team == 1 ? battle_hud_work().team_gauge[team].gauge : 0.0f;
+    }
     MapHud* hud_minimap() override { return g_minimap; }
     bool hud_minimap_project(const Vec3& world, float out[3]) override {
         const float w[3] = {world.x, world.y, world.z};

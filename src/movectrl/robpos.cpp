@@ -8,9 +8,13 @@
 #include "base/log.h"
 #include "core/app_main.h"
 #include "core/gameflow.h"
+#include "core/objaccess.h"
+#include "enemy/enemy_services.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -33,6 +37,12 @@ bool field_ground(const Vec3& p, float& y, uint32_t& hit) {
     q.include = 2;
     if (r) y = h;
     return r != 0;
+}
+
+// The owner's record asks to ride the object under the robot (second flag word, bit 14).
+bool has_ride_bit(const RobCtrl& c) {
+    const PlayerWork* w = player_services().get_player_work(c.player_id);
+    return w && (w->flags2 & 0x4000u) != 0;
 }
 
 // The robot stays where it was, loses its velocities and move requests; the event is
@@ -169,8 +179,10 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         Vec3 move = vec3_add(vel, extra);
         p = vec3_add(p0, vec3_scale(move, s));
         if (!c.no_collision) {
-            // In a co-operative battle the body may not pass through the enemies' bodies.
-            if (is_coop_battle() && colworld()) {
+            // In a co-operative battle the body may not pass through the enemies' bodies,
+            // except those of the boss kinds the robots climb on (4 and 5).
+            const int boss = enemy_services().ene_boss_kind();
+            if (is_coop_battle() && colworld() && boss != 4 && boss != 5) {
                 colquery_set_default_flags(4, 16);
                 colquery_set_masks(0x800);
                 colquery_set_ignore(0x90000000u, 0);
@@ -337,14 +349,40 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         on_ground = true;
     }
 
-    // 14. Ride record: standing on a body of the collision world rides its owner.
+    // 14. Ride record: a robot whose record carries the ride bit rides the object under its
+    // head ray; otherwise standing on a body of the collision world rides its owner.
     c.prev_ride_handle = c.ride_handle;
     c.ride_handle = -1;
-    if (on_ground && colworld() && !c.no_collision) {
+    bool ray_ride = false;
+    if (colworld() && !c.no_collision && has_ride_bit(c)) {
+        const Vec3 head{0.f, (has_top ? top - p.y : 0.f) + 1.5f, 0.f};
+        colquery_set_default_flags(4, 16);
+        colquery_set_masks(0x1FFF);
+        const ColSegment ray{vec3_add(p, head), 0.f, Vec3{p.x, p.y - 0.5f, p.z}};
+        Vec3 hit{};
         ColHit res{};
-        if (colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu && std::fabs(res.point.y - floor_y) < 1e-3f &&
-            res.owner != 0x90000000u)
+        Vec3 at{};
+        if (colquery_line(ray, &hit) && colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu &&
+            res.owner != 0x90000000u && obj_handle_position(res.owner, &at)) {
+            ray_ride = true;
             c.ride_handle = int32_t(res.owner);
+            if (c.ride_obj != int32_t(res.owner)) c.ride_point = Vec3{0, 0, 0};  // a new object: no velocity yet
+            c.ride_obj = int32_t(res.owner);
+            c.current_node = 0;
+        }
+    }
+    if (!ray_ride) {
+        c.ride_obj = -1;
+        c.current_node = 0;
+        if (on_ground && colworld() && !c.no_collision) {
+            ColHit res{};
+            if (colquery_get_result_default(&res) && res.owner != 0xFFFFFFFFu &&
+                std::fabs(res.point.y - floor_y) < 1e-3f && res.owner != 0x90000000u) {
+                c.ride_handle = int32_t(res.owner);
+                // A body tagged as a current (kind 1) names the node its water flows to.
+                if (res.tag_kind == 1) c.current_node = int32_t(res.tag_a);
+            }
+        }
     }
     c.body_ground_height = floor_y;
     c.ground_hit = int32_t(ground_hit);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/util.h"
 #include "core/exposure.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
@@ -292,10 +293,22 @@ void render_init_passes() {
     call(g_links.init_shadow);
 }
 
-void render_pass_run(int n) {
-    if (n < 0 || n >= RENDER_PASS_COUNT || !render_core.pass_enabled[n]) return;
-    run_body(n);
+namespace {
+uint32_t g_pass_us[RENDER_PASS_COUNT];
 }
+
+void render_pass_run(int n) {
+    if (n < 0 || n >= RENDER_PASS_COUNT) return;
+    if (!render_core.pass_enabled[n]) {
+        g_pass_us[n] = 0;
+        return;
+    }
+    const uint32_t t0 = time_get_usec();
+    run_body(n);
+    g_pass_us[n] = time_get_usec() - t0;
+}
+
+uint32_t render_pass_time_us(int n) { return n >= 0 && n < RENDER_PASS_COUNT ? g_pass_us[n] : 0; }
 
 void render_passes_run_all() {
     for (int n = 0; n < RENDER_PASS_COUNT; ++n) render_pass_run(n);

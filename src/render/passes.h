@@ -2,6 +2,7 @@
 // each switched by its enable byte (render_core.pass_enabled). Passes 15..20 (the second
 // logical screen) are off by default.
 #pragma once
+#include <cstdint>
 
 constexpr int RENDER_QUEUE_MAIN = 0;
 constexpr int RENDER_QUEUE_SUBVIEW = 1;
@@ -46,3 +47,6 @@ RenderPassLinks render_pass_current_links();
 void render_init_passes();     // enable bytes to their defaults; shadow set-up
 void render_pass_run(int n);   // pass n when enabled
 void render_passes_run_all();  // passes 0..22 in order
+// Microseconds the last run of pass n took (0 for a pass that did not run); the debug
+// overlay's frame meter reads them.
+uint32_t render_pass_time_us(int n);

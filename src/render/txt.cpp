@@ -647,6 +647,16 @@ void txt_font_release_all() {
 }
 void txt_fonts_free() { txt_font_release_all(); }
 
+void txt_font_release(int font) {
+    if (font < 0 || font >= TXT_FONTS) return;
+    FitFont*& f = g_font_objects[font];
+    if (!f) return;
+    fit_glyph_drop_font(f);
+    fit_font_destroy(f);
+    delete f;
+    f = nullptr;
+}
+
 int txt_select_layer(int layer) {
     Slot& s = slot();
     const int prev = s.current ? s.current->number : 0;
@@ -779,6 +789,7 @@ void txt_set_shadow(float w, uint32_t c) {
     L().edge_color = c;
     L().edge_style = 0;
 }
+void txt_set_edge_style(bool extra) { L().edge_style = extra ? 1 : 0; }
 void txt_set_style(int style) {
     TextLayer& l = L();
     l.style = style;
@@ -862,6 +873,20 @@ void txt_draw_box(const int32_t rect[4], float margin, uint32_t color) {
     if (!rect) return;
     queue_box(float(rect[0]) - margin, float(rect[1]) - margin, float(rect[2] - rect[0]) + 2 * margin,
               float(rect[3] - rect[1]) + 2 * margin, color);
+}
+
+void txt_draw_box_immediate(const int32_t rect[4], uint32_t color) {
+    if (!rect) return;
+    const GLboolean tex = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(GLubyte(color >> 16), GLubyte(color >> 8), GLubyte(color), GLubyte(color >> 24));
+    glBegin(GL_QUADS);
+    glVertex2f(float(rect[0]), float(rect[1]));
+    glVertex2f(float(rect[2]), float(rect[1]));
+    glVertex2f(float(rect[2]), float(rect[3]));
+    glVertex2f(float(rect[0]), float(rect[3]));
+    glEnd();
+    if (tex) glEnable(GL_TEXTURE_2D);
 }
 
 void txt_box_string(const char* text, float margin) {

@@ -44,6 +44,8 @@ void txt_push_priority(float p);
 void txt_pop_priority();
 void txt_set_current_priority(float p);
 void txt_set_shadow(float width, uint32_t color);
+void txt_set_edge_style(bool extra);  // the border drawn along the axes as well
+void txt_font_release(int font);      // one font's outline file and glyphs
 void txt_set_style(int style);
 
 void txt_print(const char* text);
@@ -56,6 +58,8 @@ void txt_immediate_end();
 void txt_advance(const char* text);
 int txt_measure(int32_t rect[4], const char* text);
 void txt_draw_box(const int32_t rect[4], float margin, uint32_t color);
+// A filled box drawn at once (render thread, inside a 2D pass).
+void txt_draw_box_immediate(const int32_t rect[4], uint32_t color);
 void txt_box_string(const char* text, float margin);
 // The console's dark panel with its top-left text cell at (x, y): 20 cells wide and
 // con_line_count() rows high in the current layer's cell size and scale, 4 pixels of
@@ -65,6 +69,11 @@ void txt_draw_panel(float x, float y);
 // bytes (the result is cut at a character boundary and always terminated). 0, or -1 for
 // null pointers or no room.
 int txt_expand_codes(const char* text, char* out, int out_size);
+
+// The debug console's text layer: text layer 1 of this printer (each console line records
+// the layer's state; the render thread draws the lines a frame later).
+struct ConTextLinks;
+const ConTextLinks& txt_console_links();
 
 // Read-only views for tests and tools.
 struct TxtBounds {

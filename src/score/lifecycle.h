@@ -1,5 +1,5 @@
-// Entry points of the scoring module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the scoring module that the start-up calls.
 #pragma once
 
+// Restores every score table from its built-in defaults (start-up).
 void score_tables_init();

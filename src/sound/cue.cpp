@@ -317,6 +317,8 @@ void snd_handle_hold(SoundRequest* node) {
     if (node && node->active) ++node->holders;
 }
 
+bool snd_handle_playing(const SoundRequest* node) { return node && node->active && node->player; }
+
 // ---- players
 
 bool snd_player_start(const float* levels, int32_t cue, float volume, uint32_t flags) {

@@ -1,5 +1,6 @@
 // The sound layer's state, shared by the cue layer, the stream layer and tests.
 #pragma once
+#include "sound/stream.h"
 #include <cstdint>
 
 struct KitCuePlayer;
@@ -136,6 +137,4 @@ void snd_output_fill(float* out, int frames, void* user);
 void adx_init();
 void adx_step();
 int adx_stop_all();
-int adx_stop_voices();
-int adx_stop(int slot);
 void adx_set_second_pair_level(float level);

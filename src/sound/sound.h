@@ -33,6 +33,7 @@ bool snd_handle_set_position(const Vec3* point, float max_distance, SoundRequest
 bool snd_handle_set_pitch(SoundRequest* node, float cents);
 bool snd_handle_set_levels(SoundRequest* node, float l0, float l1, float l2, float l3);
 void snd_handle_hold(SoundRequest* node);  // raises the holder count
+bool snd_handle_playing(const SoundRequest* node);  // a held request whose cue still sounds
 
 int snd_stop_by_key(int32_t cue);
 int snd_stop_group();

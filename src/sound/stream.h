@@ -54,6 +54,8 @@ int adx_play_index(int n, int32_t track);
 int adx_play_music(int n, int32_t track);
 int adx_play_voice(int32_t voice_id, int n, bool english);
 int adx_halt(int n);
+int adx_stop(int slot);
+int adx_stop_voices();
 void adx_pause_toggle(int slot);
 void adx_set_player_volume(int slot, float volume);
 int32_t adx_volume_tenth_db(float volume);

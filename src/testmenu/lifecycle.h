@@ -1,5 +1,4 @@
-// Entry points of the operator test menu and debug screens module that the start-up, the frame step and
-// the teardown call. Not built yet: they do nothing until the module lands.
+// Entry points of the operator test menu and debug screens module that the start-up calls.
 #pragma once
 
-void debug_menu_task_open();
+void debug_overlay_open();  // task 81, for the whole run

@@ -20,6 +20,11 @@
 #include "render/lifecycle.h"
 #include "render/screen.h"
 #include "render/target.h"
+#include "base/debugflags.h"
+#include "base/debugkey_con.h"
+#include "render/txt.h"
+#include "testmenu/dbg_menu.h"
+#include "testmenu/dbg_text.h"
 #include "testmenu/tm_pages.h"
 #include "tm_rig.h"
 #include "ui2d/fonts/fit_font.h"
@@ -96,6 +101,7 @@ protected:
     }
 
     std::vector<unsigned char> pixels;   // RGBA, row 0 at the bottom
+    bool debug_text = false;             // also draw the debug console's lines
 
     // Draws the frame's queued 2D into the small target (the whole screen scaled down).
     void draw(const char* name) {
@@ -118,6 +124,10 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         spr_render_layer(0);
+        if (debug_text) {
+            dbg_text_swap();  // the frame's console lines go to the render side
+            dbg_text_draw();
+        }
         glFinish();
         pixels.assign(size_t(W) * H * 4, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -223,4 +233,39 @@ TEST_F(MenuDrawn, RestartNotice) {
     EXPECT_GT(ink(top + 11 * line, top + 12 * line), 100) << "last line";
     EXPECT_EQ(ink(top + 5 * line + 0.01f, top + 6 * line - 0.01f), 0) << "the empty sixth line";
     EXPECT_EQ(ink(0.3f, 0.7f, 0, 240.f / W), 0) << "the left margin stays clear";
+}
+
+// The debug mode menu prints through the debug console: its lines reach the screen a frame
+// later through the render side's list, at the console's text cells.
+TEST_F(MenuDrawn, DebugModeMenu) {
+    MenuRig r(STARTUP_SATELLITE, false);
+    const uint64_t flags = debug_flags;
+    debug_flag_set(1);
+    con_set_links(txt_console_links());
+    dbg_text_init();
+    debug_menu_open();
+    r.frame();
+    con_reset_buffer((con_get_index() + 1) % 2);  // only the next frame's lines
+    r.frame(0, kDown);
+    debug_text = true;
+    draw("debug_menu");
+    debug_text = false;
+    float cw = 0, ch = 0;
+    txt_select_layer(1);
+    txt_get_size(&cw, &ch);
+    txt_select_layer(0);
+    ASSERT_GT(ch, 0.f);
+    auto row = [&](float n) { return n * ch / H; };
+    EXPECT_GT(ink(row(3), row(4)), 20) << "title on cell row 3";
+    EXPECT_GT(ink(row(5), row(6)), 20) << "OBJ TEST on cell row 5";
+    EXPECT_GT(ink(row(24), row(25)), 20) << "EXIT on cell row 24";
+    EXPECT_EQ(ink(row(25.2f), 1.f), 0) << "nothing below the last row";
+    EXPECT_EQ(ink(0, row(2.8f)), 0) << "nothing above the title";
+    // The cursor mark on the second row: ink left of the row labels there only.
+    const float mark_l = 3 * cw / W, mark_r = (3 * cw + 5) / W;  // the "> " mark, left of the blanks
+    EXPECT_GT(ink(row(6), row(7), mark_l, mark_r), 3) << "\"> \" on OBJ's next row";
+    EXPECT_EQ(ink(row(5), row(6), mark_l, mark_r), 0) << "no mark on the first row";
+    con_free();
+    con_set_links(con_default_links());
+    debug_flags = flags;
 }

@@ -1,0 +1,98 @@
+// What the scoring module reads of the battle around it (game flow, rule, HUD clock and
+// gauges) and what it asks of the subsystems above it (notices, messages, sounds,
+// forms). The values are refreshed from the game each frame by the installed source;
+// tests set them directly. Every link may be null: nothing happens.
+#pragma once
+#include <cstdint>
+
+struct tm;
+
+struct ScoreEnv {
+    int battle_kind = 0;
+    int play_type = 1;
+    int play_sub_type = 0;        // event sub-type (upper 4 bits of the event code)
+    uint16_t event_code = 0;      // event code of the play (play type 6)
+    uint32_t flow_flags = 0;      // game-flow flag word
+    uint32_t flow_flags2 = 0;     // second game-flow flag word (byte 1 = second flag byte)
+    uint32_t rule_flags = 0;
+    int rule_time_s = 600;        // battle length in seconds, negative: none
+    int rule_word5 = 0;           // the rule's fifth word
+    uint8_t rule_core_damage = 0; // the core-damage byte (tenths)
+    uint8_t rule_aether[16] = {}; // rule bytes 258..273 of the aether rules
+    uint16_t rule_kind5_word = 0; // rule word at offset 256
+    uint8_t gen_param_byte0 = 0;
+    float fps = 60.0f;
+    int ticks = 1;                // frame ticks of this update
+    float scene_seconds = 0;      // scene timer
+    float battle_elapsed_s = 0;   // battle clock - battle start
+    float remain_frames = 0;      // HUD remaining frames
+    float coop_remain_s = 0;      // the event's remaining seconds (co-operative battles)
+    float team_gauge[2] = {0, 0};
+    int winner_team = -1;         // the HUD's winner team, -1 unknown
+    bool net_warning = false;     // the network session's warning condition
+    bool tutorial_live = false;
+    int min_listed_players = 2;   // players needed for team-place marks
+    int handicap_mode = 0;        // the game setting's event handicap mode (1: class handicap)
+    int handicap_class = 0;
+    bool coop_target_active = false;  // the enemy manager has a current target not in state 1
+};
+
+ScoreEnv& score_env();
+// Co-operative: play type 7 or battle kind 3.
+bool score_is_coop();
+// Battle kind 0 or game-flow flag bit 7.
+bool score_kind0_or_bit7();
+
+struct ScoreLinks {
+    // Refreshes score_env() from the game (called at task init and every update).
+    void (*refresh_env)(ScoreEnv& env) = nullptr;
+    // The notice feed: a notice kind of the notice table, or a text.
+    void (*score_notice)(int kind, int id, int player, int value, uint32_t flags) = nullptr;
+    void (*hud_post_notice)(const char* text, int player, int id, int style, int value, uint32_t flags) = nullptr;
+    // Communication messages of the milestones.
+    void (*comm_notify_bots)(int target_group, int message, int player, int arg) = nullptr;
+    void (*comm_send_message)(int message, int player, int target_group) = nullptr;
+    void (*sound)(int cue) = nullptr;                 // volume 1.0, flag word 2
+    void (*app_error_flags)(uint32_t bits) = nullptr;
+    bool (*send_arise_event)(int player, int kind, int subject, int object, int param) = nullptr;
+    void (*achievement_check)(int player) = nullptr;
+    void (*medal_check)(int player) = nullptr;
+    void (*show_aether)(int player, int amount) = nullptr;
+    uint32_t (*usec_clock)() = nullptr;               // null: the process clock
+    // The network-service clock (local time); false when it cannot be read.
+    bool (*server_tm)(struct tm* out) = nullptr;
+    // The event schedule's clock: seconds since 1970 UTC; false when unreadable.
+    bool (*now_utc)(int64_t* out) = nullptr;
+    void (*upload_result)(int event_id, int value) = nullptr;
+    // The misconduct warning screen (opened once per battle at the second threshold), and
+    // the stop of the play (game-flow flags 19 and 21 set, 20 cleared).
+    void (*misconduct_warning)() = nullptr;
+    void (*stop_play)() = nullptr;
+
+    // Control points (null: none, no share, no front).
+    int (*point_capture_share)(int point, int team) = nullptr;   // -1 none
+    bool (*point_is_deciding)(int point, int team) = nullptr;   // the team's deciding point, unblocked
+    bool (*point_is_front)(int point, int team) = nullptr;      // a front point of either team, or the team's own
+    const char* (*point_name)(int point) = nullptr;
+    bool (*frontline_kill)(int killer, int victim) = nullptr;   // the front-line kill test
+    int (*team_point_value)(int team) = nullptr;                // team -1: all teams
+    bool (*team_holds_point_state)(int team) = nullptr;         // battle kind 2
+    bool (*detection_near_front)(int player, int target) = nullptr;
+    bool (*happening_blocks_detection)() = nullptr;
+    // Field objects: kind (0 radar, 1 turret, 6 boss part, 7 ...), boss part (0..3 the four
+    // turrets, 4 a turret-like part, 5 the power unit), team; false when it does not exist.
+    bool (*field_object)(uint32_t key, int* kind, int* part, int* team) = nullptr;
+    // Enemies: an enemy object's attribute and class; whether a target is a boss; the
+    // enemy entry's per-player detection count; whether a member is a phase marker.
+    bool (*enemy_object)(int enemy_id, int* attribute, int* cls) = nullptr;
+    bool (*enemy_is_boss)(int enemy_id) = nullptr;
+    int (*enemy_detections)(int enemy_id, int player) = nullptr;
+    bool (*enemy_is_phase_marker)(int enemy_id) = nullptr;
+    // A player's record flag bits: 15 joint advance, 21 of the second word transfer role.
+    bool (*player_joint_advance)(int player) = nullptr;
+    bool (*player_transfer_role)(int player) = nullptr;
+    int (*player_group)(int player) = nullptr;                  // play type 5 groups, 0 none
+};
+
+void score_set_links(const ScoreLinks& links);
+const ScoreLinks& score_links();

@@ -1,0 +1,153 @@
+// The small debug test screens' rules: the sound test's lists and wrapping, the font test's
+// limits, the colour test giving the background back, and the font test's sample file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/log.h"
+#include "input/pad_state.h"
+#include "render/render_core.h"
+#include "testmenu/dbg_media.h"
+#include "testmenu/dbg_menu.h"
+#include "testmenu/dbg_screens.h"
+#include "testmenu/dbg_text.h"
+#include "tm_rig.h"
+#include "tmp_root.h"
+
+namespace {
+
+PadState repeat(uint32_t bits, uint32_t held = 0) {
+    PadState p{};
+    p.repeat = bits;
+    p.held = held;
+    return p;
+}
+
+PadState press(uint32_t bits, uint32_t held = 0) {
+    PadState p{};
+    p.pressed = p.repeat = bits;
+    p.held = held | bits;
+    return p;
+}
+
+}  // namespace
+
+TEST(SoundTest, CueAndVoiceListsWrapAndStayInGroups) {
+    EXPECT_EQ(sound_test_cue_id(0), 0);
+    EXPECT_EQ(sound_test_cue_id(SOUND_TEST_CUES - 2), 0x1074F);
+    EXPECT_EQ(sound_test_cue_id(SOUND_TEST_CUES - 1), 0x20000);
+    EXPECT_EQ(sound_test_cue_id(SOUND_TEST_CUES), -1);
+
+    SoundTestWork w;
+    snd_test_step(w, press(0x10), false);  // cursor to SE
+    snd_test_step(w, press(0x100), false);
+    ASSERT_EQ(w.mode, 2);
+    snd_test_step(w, PadState{}, false);
+    struct Case {
+        int from;
+        uint32_t bits, held;
+        int want;
+    } cases[] = {
+        {0, 0x80, 0, 2163},          // 0 minus 1 wraps to the end
+        {2163, 0x40, 0, 0},          // and past the end to 0
+        {2100, 0x40, 0x2000, 0},     // a step of 100 wraps, not clamps
+        {5, 0x40, 0x8000, 15},       // step 10
+    };
+    for (const Case& c : cases) {
+        w.cue_index = c.from;
+        snd_test_step(w, repeat(c.bits, c.held), false);
+        EXPECT_EQ(w.cue_index, c.want) << c.from;
+    }
+    snd_test_step(w, PadState{}, true);  // the exit request leaves the mode
+    EXPECT_EQ(w.mode, 0);
+
+    // Voices: down from the last group stays in it; up moves to the same place a group back.
+    w.cursor = 2;
+    snd_test_step(w, press(0x100), false);
+    ASSERT_EQ(w.mode, 3);
+    snd_test_step(w, PadState{}, false);
+    w.voice_index = 17011 + 5;
+    snd_test_step(w, repeat(0x10), false);
+    EXPECT_EQ(w.voice_index, 17016);
+    snd_test_step(w, repeat(0x20), false);
+    EXPECT_EQ(w.voice_index, 16974 + 5);
+    w.voice_index = 0;
+    snd_test_step(w, repeat(0x80), false);
+    EXPECT_EQ(w.voice_index, 0);
+    // Mode select: the exit request chooses leaving.
+    snd_test_step(w, PadState{}, true);
+    snd_test_step(w, PadState{}, true);
+    EXPECT_EQ(w.mode, 4);
+}
+
+TEST(SoundTest, ShuffleNeverPlaysTheLastTrack) {
+    SoundTestWork w;
+    snd_test_step(w, press(0x100), false);  // music
+    ASSERT_EQ(w.mode, 1);
+    snd_test_step(w, PadState{}, false);
+    w.track = 157;
+    snd_test_step(w, press(0x100, 0x08), false);  // shuffle on
+    EXPECT_GE(w.shuffle, 0);
+    ASSERT_EQ(w.order.size(), 158u);
+    EXPECT_EQ(std::count(w.order.begin(), w.order.end(), 158), 0);
+    EXPECT_NE(w.track, 158);
+}
+
+TEST(FontTest, LimitsOfSizeBorderAndAlignment) {
+    FontTestWork w;
+    w.width = w.height = 59;
+    for (int i = 0; i < 5; ++i) fnt_test_step(w, repeat((1u << 25) | (1u << 26), 0x1000));
+    EXPECT_EQ(w.width, 60);
+    EXPECT_EQ(w.height, 60);
+    w.width = w.height = 9;
+    for (int i = 0; i < 5; ++i) fnt_test_step(w, repeat((1u << 24) | (1u << 27), 0x1000));
+    EXPECT_EQ(w.width, 8);
+    EXPECT_EQ(w.height, 8);
+    for (int i = 0; i < 8; ++i) fnt_test_step(w, repeat(0x20, 0x800));
+    EXPECT_EQ(w.border_width, 5);
+    for (int i = 0; i < 8; ++i) fnt_test_step(w, repeat(0x10, 0x800));
+    EXPECT_EQ(w.border_width, 1);
+    for (int i = 0; i < 8; ++i) fnt_test_step(w, repeat(0x20, 0x8000));
+    EXPECT_EQ(w.align, 5);
+    for (int i = 0; i < 25; ++i) fnt_test_step(w, repeat(0x10));
+    EXPECT_EQ(w.row, FONT_TEST_ROWS - 1);
+}
+
+TEST(FontTest, SampleTextFromTheDebugFolder) {
+    TmpRoot root;
+    const std::string saved = dbg_dir;
+    dbg_dir = root.path + "/dbg";
+    std::string text = "built-in";
+    EXPECT_FALSE(fnt_test_load_conf(text));  // no file
+    EXPECT_EQ(text, "built-in");
+    std::filesystem::create_directories(dbg_dir);
+    std::ofstream(dbg_dir + "/fnttest.conf") << "Other = \"x\"\n";
+    EXPECT_FALSE(fnt_test_load_conf(text));  // no key
+    std::ofstream(dbg_dir + "/fnttest.conf") << "String = \"ABC\"\n";
+    EXPECT_TRUE(fnt_test_load_conf(text));
+    EXPECT_EQ(text, "ABC");
+    dbg_dir = saved;
+}
+
+TEST(ColorTest, EditsTheBackgroundAndGivesItBack) {
+    MenuRig r(STARTUP_SATELLITE, false);
+    debug_menu_open();
+    r.frame();  // the menu's grey
+    const float start[4] = {0.25f, 0.5f, 0.75f, 1.f};
+    std::copy(start, start + 4, game_display.clear_color);
+    ASSERT_NE(col_test_open(), nullptr);
+    r.frame();
+    r.frame();
+    r.frame(0x200, 0x20);  // red up while SHOT1 is held
+    EXPECT_NEAR(game_display.clear_color[0], 0.25f + 1.f / 255.f, 1e-6f);
+    EXPECT_FLOAT_EQ(game_display.clear_color[1], 0.5f);
+    PadState& dbg = input_dbg_pad();
+    dbg.held = 0x9;
+    dbg.pressed = 0x1;
+    r.frame();
+    dbg = PadState{};
+    r.frame();
+    EXPECT_FLOAT_EQ(game_display.clear_color[0], 0.25f);
+}
