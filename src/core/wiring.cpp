@@ -69,9 +69,13 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/map_world.h"
+#include "hud/touch_panel.h"
+#include "hud/wipe.h"
 #include "kulib/kulib.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -106,6 +110,7 @@
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_env.h"
+#include "score/score_rank.h"
 #include "score/score_events.h"
 #include "score/score_services.h"
 #include "score/score_tables.h"
@@ -155,6 +160,7 @@
 #include "ui2d/spr_shader_seam.h"
 #include "netservice/venuelink.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/touch.h"
 #include "venue/venue_service.h"
 #include "venue/venue_task.h"
 
@@ -252,7 +258,8 @@ void install_frame_timing_hooks() {
 int current_system_mode() { return sysmode_state().mode; }
 
 // The game modes' one hook: the backup slice answers the bookkeeping and game-point
-// operations; screens not built yet answer "done" where the credit must move on.
+// operations; the wipe covers screen changes; the battle tasks open the battle HUD; screens
+// not built yet answer "done" where the credit must move on.
 int game_mode_ops(int op, int a, int b) {
     switch (op) {
     case GM_CREDIT_START:
@@ -260,8 +267,15 @@ int game_mode_ops(int op, int a, int b) {
     case GM_PLAYTIME_FEED:
     case GM_GAMEPOINT_UPDATE:
         return card_gm_hook(op, a, b);
+    case GM_WIPE_START:
+        wipe_start(a);
+        return 0;
+    case GM_Q_WIPE_RUNNING:
+        return wipe_is_active() ? 1 : 0;
     case GM_Q_WIPE_COVERED:
-        return 1;
+        // Polled once per update while leaving: starts the wipe when idle and answers 1 in
+        // the one covered update (and at once without the wipe task).
+        return wipe_cover(a) ? 0 : 1;
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
@@ -270,8 +284,12 @@ int game_mode_ops(int op, int a, int b) {
         lobby_task_open();
         return 0;
     case GM_OPEN_BATTLE_TASKS:
-        score_task_create();  // the score task and the enemy task; the other battle tasks wait for their owners
+        score_task_create();  // the score task, the enemy task, then the battle HUD; the others wait for their owners
         ene_task_open();
+        // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
+        // the record is then cleared for the new battle before the task's init runs. The task
+        // lives under the game task.
+        if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
         return 0;
     case GM_CLOSE_SCREEN:
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
@@ -952,7 +970,46 @@ void install_testmenu_links() {
     };
     l.extend_install_request = extimage_request_forced;
     l.main_board_id = system_main_id;
+    l.touch_present = [] { return tpdev_is_ready(); };
+    l.touch_state = [](TestMenuTouch* out) {
+        TouchState s{};
+        if (!out || !tpdev_get_state(&s) || !tpdev_is_ready()) return false;
+        out->touching = s.touching != 0;
+        out->began = s.pressed != 0;
+        out->raw_x = float(s.raw[0]);
+        out->raw_y = float(s.raw[1]);
+        return true;
+    };
     test_menu_set_links(l);
+}
+
+// The best player of the battle in the overall ranking; -1 without one or when the first
+// place is shared (no score yet counts as a tie of everyone).
+int best_score_player() {
+    const RankList& all = score_rank_table().lists[2];
+    if (all.count <= 0) return -1;
+    if (all.count > 1 && all.entries[1].place == all.entries[0].place) return -1;
+    return all.entries[0].player;
+}
+
+// The battle HUD's clock and end decision: the tutorial test; scoring (the kind-5 goal, the
+// best player, the score clock); the battle clock and the result form keep their defaults
+// (network time, the session's queue); the enemy manager, control points, the end-of-battle
+// sequence and the game setting's words are not built (their null answers in
+// hud/battle_clock.h).
+void install_battle_hud_links() {
+    BattleHudLinks l;
+    l.kind5_complete = score_kind5_complete;
+    l.best_score_player = best_score_player;
+    l.score_clock_start = [](float s, uint32_t now) { score_clock_start(s, now); };
+    l.score_clock_step = [](float s, uint32_t now) { score_clock_step(s, now); };
+    l.score_clock_end = [](uint32_t now) { score_clock_end(now); };
+    l.tutorial_running = [] {
+        const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
+        return t && (t->flags & TASK_ACTIVE) && t->work;
+    };
+    battle_hud_set_links(l);
+    touch_set_device(tpdev_touch_device());  // the touch regions read the touch-panel device
 }
 
 void install_shadow_links() {
@@ -1072,7 +1129,7 @@ void wiring_install() {
     install_card_services(&card_services_real());           // card task and player data
     install_card_server_links();                             // save uploads, unlocks, access codes, NUCT hooks
     install_player_services(&player_services_real());       // player records and their questions
-    install_hud_services(hud_services_real());              // HUD: minimap, popups, closing notice, chat; the rest null
+    install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap, popups, closing notice, chat
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
     install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
@@ -1119,8 +1176,9 @@ void wiring_install() {
     net_venue_service_install(venue_task_net_service());     // venue checks and clock reach the same client
     net_view_set_links(net_view_cabinet_links());            // matching-server view: session, input, credit record
     sysmode_set_hook(app_sysmode_hook);                      // system modes: the matching-server view, the test menu
-    install_testmenu_links();                                // test menu pages: authentication, upload, extend image
+    install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
+    install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),

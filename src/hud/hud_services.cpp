@@ -1,13 +1,19 @@
 // The installed HUD services, the null answers and the real services of what is built:
-// the battle HUD's minimap and projection onto it, the popup notices (by slot number),
-// the closing notice's national-reception answer, event announcements and chat.
+// the frame-step clock, the touch-panel device, the wipe, the team gauges of the battle HUD,
+// its minimap and projection onto it, the popup notices (by slot number), the closing
+// notice's national-reception answer, event announcements and chat.
 #include "hud/hud_services.h"
 
+#include "hud/battle_hud.h"
 #include "hud/closing_notice.h"
+#include "hud/frame_clock.h"
 #include "hud/map_hud.h"
 #include "hud/msg_comm.h"
 #include "hud/popup.h"
+#include "hud/touch_panel.h"
+#include "hud/wipe.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/touch.h"
 
 void NullHudServices::aet_obj_release(AetSlot& slot) {
     ::aet_obj_release(&slot.obj);
@@ -63,6 +69,18 @@ public:
     void comm_post_message(int a, int b, int message, int player) override { ::comm_post_message(a, b, message, player); }
     void on_form(int, const AbstractNetForm& form) override { comm_receive_message_form(form); }
 
+    float game_frame_step() override { return frame_clock().step; }
+    int game_frame_ticks() override { return frames_elapsed(); }
+    float game_speed() override { return frame_clock().speed; }
+    bool tpdev_get_state(TouchDeviceState& out) override { return tpdev_device_state(out); }
+    int tpdev_get_status() override { return ::tpdev_get_status(); }
+    void wipe_start(int kind) override { ::wipe_start(kind); }
+    bool wipe_is_active() override { return ::wipe_is_active(); }
+    bool wipe_is_covered() override { return ::wipe_is_covered(); }
+    bool wipe_cover(int kind) override { return ::wipe_cover(kind); }
+    float hud_get_team_gauge(int team) override {
+        return team == 0 || team == 1 ? battle_hud_work().team_gauge[team].gauge : 0.0f;
+    }
     MapHud* hud_minimap() override { return g_minimap; }
     bool hud_minimap_project(const Vec3& world, float out[3]) override {
         const float w[3] = {world.x, world.y, world.z};

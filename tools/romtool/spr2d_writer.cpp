@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/dbhd.h"
+#include "hud/battle_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
 #include "romtool.h"
@@ -31,14 +32,18 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     std::ifstream in(data / "2d" / "demo.txt");
     if (!in) return 1;
     const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
-    // The common banks (sprite and layout bank 2) also carry the map's and the widgets' art.
+    // The common banks (sprite and layout bank 2) also carry the map's, the widgets' and the
+    // battle HUD module's art (touch cursor, wipe, entry wait); layout bank 3 starts with the
+    // logos.
     const std::vector<uint8_t> common_layout =
-        aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())));
+        aet_write(battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+    const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
         if (bank == 2) {
             map_art_add_icons(b);
             overlay_art_add_sprites(b);
+            battle_art_add_sprites(b);
         }
         return b;
     };
@@ -60,7 +65,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
                 named = b;
             }
         } else if (kind == "layout" && bank >= 0 && bank < 55) {
-            ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], bank == 2 ? common_layout : layout);
+            ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank],
+                                     bank == 2 ? common_layout : (bank == 3 ? logo_layout : layout));
         } else {
             std::fprintf(stderr, "romtool 2d: bad line: %s\n", line.c_str());
             ok = false;

@@ -1,0 +1,74 @@
+// The battle clock and the end decision of the battle HUD: the phase machine run by
+// battle_hud_update, the time-limit extension of control-point battles, the co-op clock,
+// the point snapshot of point battles, and the decision stored into the shared battle
+// outcome. Every cabinet decides the end itself; the game server's and the other
+// cabinets' decisions arrive through the same outcome record.
+#pragma once
+#include <cstdint>
+
+#include "core/gamerule.h"
+
+struct BattleHudWork;
+struct HudPointSnapshot;
+class AbstractNetForm;
+
+// The shared battle outcome is the game flow's result record: winner (255 = none; the
+// winning player in battle kind 5), factor = the end reason (0 a gauge emptied, 1 time
+// up, 2 trial end, 3 mission end, 4 a goal reached), flag0 the received flag, valid =
+// decided, battle_id = the result key, flag2 = crushing, flag3 and flag1 the other
+// received bits.
+using BattleOutcome = GameResultSummary;
+BattleOutcome* get_battle_outcome();  // null when the game flow has no record
+
+// The enemy manager's battle state, as the co-op rules read it.
+struct EnemyBattleState {
+    int32_t state;      // 0 preparing, 1 running, other: over
+    uint32_t start_ms, end_ms;
+    int32_t limit;      // seconds, <= 0 none
+    uint8_t end;        // the battle is over for the enemies
+    int32_t sequence;   // -1 none
+    uint8_t flag_a, flag_b;
+};
+
+// What the clock and the end decision ask of neighbours without a direct call. Every
+// entry may be null; the answer used then is in its comment.
+struct BattleHudLinks {
+    uint32_t (*battle_clock_ms)() = nullptr;                        // net_get_sync_time
+    bool (*enemy_battle_state)(EnemyBattleState* out) = nullptr;    // false: query failed
+    float (*enemy_gauge)() = nullptr;                               // 1.0
+    bool (*control_point_counts)(int* total, int* progress) = nullptr;  // false: no task
+    bool (*kind5_complete)(int player) = nullptr;                   // false
+    // The player with the best score of the battle, -1 for none or a tie.
+    int (*best_score_player)() = nullptr;                           // -1
+    void (*score_clock_start)(float seconds_to_start, uint32_t now_ms) = nullptr;
+    void (*score_clock_step)(float seconds, uint32_t now_ms) = nullptr;
+    void (*score_clock_end)(uint32_t now_ms) = nullptr;
+    // The end-of-battle sequence: true once it has finished.
+    bool (*end_sequence_step)(BattleHudWork* w) = nullptr;          // finished at once
+    uint32_t (*game_setting_flags)() = nullptr;                     // 0
+    bool (*resume_block)(float gauges[2], int32_t points[2]) = nullptr;  // false
+    void (*send_form)(AbstractNetForm& form, int player) = nullptr; // net_queue_form
+    bool (*point_snapshot)(HudPointSnapshot* out) = nullptr;        // false
+    bool (*cutscene_playing)() = nullptr;                           // false
+    bool (*opening_cutscene_playing)() = nullptr;                   // false
+    void (*start_opening_cutscene)() = nullptr;
+    void (*mark_opening_seen)() = nullptr;                          // player status bit 3
+    void (*coop_notice_request)(int request) = nullptr;
+    bool (*tutorial_running)() = nullptr;                           // false
+};
+void battle_hud_set_links(const BattleHudLinks& links);
+const BattleHudLinks& battle_hud_links();
+
+uint32_t hud_battle_clock_ms();
+// ms to frames: seconds x the frame rate, truncated. Differences are taken modulo 2^32 and
+// read as signed, so a clock that wraps still counts forward and a passed time is negative.
+int32_t hud_ms_to_frames(int32_t ms);
+
+void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms);
+bool hud_extend_time_limit(BattleHudWork* w);
+bool hud_point_margin_reached(const BattleHudWork* w);
+bool hud_check_battle_end(BattleHudWork* w);
+bool hud_coop_clock(BattleHudWork* w);
+bool hud_point_snapshot(BattleHudWork* w);
+// Copies the resume block's gauges and points when it is valid.
+void hud_take_resume(BattleHudWork* w);

@@ -1,0 +1,406 @@
+// The battle HUD task on a virtual battle clock: the phases from preparing to ended with
+// the score clock's calls, a clock that wraps, the free-for-all result form repeated each
+// second until the decision arrives, the settings loaded and saved, the panels' first
+// drawn frame, the control-point extension, the co-op clock and the point snapshot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "card/card_services_null.h"
+#include "card/pdata.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "fake_player_services.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
+#include "hud/frame_clock.h"
+#include "netform/forms.h"
+#include "player/player_services.h"
+
+namespace {
+
+struct World {
+    uint32_t now = 0;
+    std::vector<std::string> clock_calls;
+    int sent = 0;
+    int goal = -1;
+    bool end_sequence_done = true;
+    int cp_total = 0, cp_progress = 0;
+    bool tutorial = false;
+    bool enemy_ok = false;
+    EnemyBattleState enemy{};
+    HudPointSnapshot snap{};
+    int panel_draws = 0;
+};
+World g;
+
+uint32_t clock_ms() { return g.now; }
+void clock_start(float s, uint32_t) { g.clock_calls.push_back("start " + std::to_string(int(s))); }
+void clock_step(float, uint32_t) {
+    if (g.clock_calls.empty() || g.clock_calls.back() != "step") g.clock_calls.push_back("step");
+}
+void clock_end(uint32_t) { g.clock_calls.push_back("end"); }
+void send(AbstractNetForm& f, int) {
+    if (f.kind() == NetForm_GameResult::KIND) ++g.sent;
+}
+bool kind5(int p) { return p == g.goal; }
+bool end_seq(BattleHudWork*) { return g.end_sequence_done; }
+bool cp_counts(int* total, int* progress) {
+    *total = g.cp_total;
+    *progress = g.cp_progress;
+    return true;
+}
+bool tutorial() { return g.tutorial; }
+bool enemy(EnemyBattleState* out) {
+    if (!g.enemy_ok) return false;
+    *out = g.enemy;
+    return true;
+}
+bool snapshot(HudPointSnapshot* out) {
+    *out = g.snap;
+    return true;
+}
+
+class Players : public FakePlayerServices {
+public:
+    bool is_player_present(PlayerId id) override { return id >= 0 && id < kPlayerCount && records[size_t(id)].id >= 0; }
+    bool player_has_entered(PlayerId id) override {
+        return is_player_present(id) && (records[size_t(id)].flags & pflag::ENTERED);
+    }
+};
+
+class Cards : public NullCardServices {
+public:
+    CustomData custom;
+    int reads = 0, writes = 0;
+    bool pdata_get_custom(CustomData& out) override {
+        ++reads;
+        out = custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override {
+        ++writes;
+        custom = in;
+    }
+};
+
+class BattleHudTask : public testing::Test {
+protected:
+    Players players;
+    Cards cards;
+    BattleHudWork& w = battle_hud_work();
+
+    void SetUp() override {
+        g = World{};
+        frame_clock_set_source(nullptr);
+        frame_clock_reset();
+        frame_clock_step();
+        install_player_services(&players);
+        install_card_services(&cards);
+        for (auto& r : players.records) r.id = -1;
+        players.records[0].id = 0;
+        players.records[0].flags = pflag::ENTERED | pflag::HERE;
+        players.ctx.local_index = 0;
+        BattleHudLinks l;
+        l.battle_clock_ms = clock_ms;
+        l.score_clock_start = clock_start;
+        l.score_clock_step = clock_step;
+        l.score_clock_end = clock_end;
+        l.send_form = send;
+        l.kind5_complete = kind5;
+        l.end_sequence_step = end_seq;
+        l.control_point_counts = cp_counts;
+        l.tutorial_running = tutorial;
+        l.enemy_battle_state = enemy;
+        l.point_snapshot = snapshot;
+        battle_hud_set_links(l);
+        GameRuleRecord& r = battle_setup().rule;
+        r = GameRuleRecord{};
+        r.time = 60;
+        r.battle_id = 9;
+        r.battle_start_time = 5000;
+        r.battle_end_time = 65000;
+        game_flow().game_result = &battle_setup().game_result;
+        battle_setup().game_result = GameResultSummary{};
+        game_flow().flags = 0;
+        game_flow().play_type = 0;
+        game_flow().mode = GAME_LOOP;
+        w = BattleHudWork{};
+        HudPanelOps ops;
+        ops.draw = [](BattleHudWork*) { ++g.panel_draws; };
+        hud_panel_set(HUD_PANEL_GAUGE, ops);
+    }
+    void TearDown() override {
+        battle_hud_exit(&w);
+        hud_panel_set(HUD_PANEL_GAUGE, HudPanelOps{});
+        install_player_services(nullptr);
+        install_card_services(nullptr);
+        battle_hud_set_links(BattleHudLinks{});
+        game_flow().game_result = nullptr;
+        w = BattleHudWork{};
+    }
+    void frame(uint32_t ms = 16) {
+        g.now += ms;
+        battle_hud_update(&w);
+    }
+    std::string phases(int frames, uint32_t ms = 16) {
+        std::string s;
+        for (int i = 0; i < frames; ++i) {
+            frame(ms);
+            s += char('0' + w.phase);
+        }
+        return s;
+    }
+};
+
+TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
+    battle_hud_init(&w);
+    EXPECT_EQ(w.phase, PHASE_PREPARING);
+    EXPECT_EQ(w.winner_team, -1);
+    EXPECT_EQ(w.start_guard_frames, 60);
+    frame();
+    EXPECT_EQ(w.phase, PHASE_WAITING);
+    EXPECT_EQ(w.time_limit_frames, 3600);
+    EXPECT_EQ(w.remain_frames, 3600);  // capped by the limit before the start
+    // Waiting until 5000 ms, then running.
+    std::string s = phases(320);
+    // 16 ms frames from 32 ms: the clock reaches 5000 ms in the 312th.
+    EXPECT_EQ(s.find('2'), size_t(311)) << s;
+    EXPECT_FALSE(w.flags & HUD_BEFORE_START);
+    EXPECT_TRUE(w.flags & HUD_RUNNING);
+    const int remain = w.remain_frames;
+    frame(1000);
+    EXPECT_EQ(w.remain_frames, remain - 60);
+    EXPECT_EQ(w.prev_remain_frames, remain);
+    // The end time passes: 3 s of the held condition, then the end sequence, then ended.
+    g.end_sequence_done = false;
+    while (g.now < 65000) frame(500);
+    EXPECT_EQ(w.remain_frames, 0);
+    EXPECT_EQ(w.phase, PHASE_RUNNING);
+    // The update that reached the end time held the condition for its first frame; 179
+    // more make 3 s.
+    s = phases(200);
+    EXPECT_EQ(s.find('3'), size_t(178)) << s;
+    EXPECT_EQ(w.end_step, 0);
+    EXPECT_TRUE(w.flags & HUD_BATTLE_OVER);
+    EXPECT_EQ(battle_setup().game_result.factor, 1);
+    g.end_sequence_done = true;
+    frame();
+    EXPECT_EQ(w.phase, PHASE_ENDED);
+    EXPECT_EQ(g.clock_calls, (std::vector<std::string>{"start 4", "step", "end"}));
+}
+
+TEST_F(BattleHudTask, ClockWrappingDuringTheBattleKeepsCounting) {
+    GameRuleRecord& r = battle_setup().rule;
+    r.battle_start_time = int32_t(0xFFFFF000u);
+    r.battle_end_time = int32_t(0xFFFFF000u + 60000u);
+    g.now = 0xFFFFE000u;
+    battle_hud_init(&w);
+    frame();
+    EXPECT_EQ(w.phase, PHASE_WAITING);
+    phases(300);
+    EXPECT_EQ(w.phase, PHASE_RUNNING);
+    const int before = w.remain_frames;
+    frame(4000);  // crosses 2^32
+    EXPECT_LT(g.now, 0x10000u);
+    EXPECT_EQ(w.remain_frames, before - 240);
+    EXPECT_GT(w.elapsed_frames, 0);
+    EXPECT_FALSE(w.flags & HUD_BATTLE_OVER);
+}
+
+TEST_F(BattleHudTask, FreeForAllResultFormIsResentEachSecondUntilDecided) {
+    battle_setup().rule.battle_kind = 5;
+    battle_hud_init(&w);
+    g.now = 6000;
+    frame();
+    g.goal = 0;
+    for (int i = 0; i < 60 * 3 + 30; ++i) frame();
+    EXPECT_EQ(g.sent, 4);  // at 0, 1, 2 and 3 seconds
+    EXPECT_FALSE(w.flags & HUD_BATTLE_OVER);
+    GameResultSummary& res = battle_setup().game_result;
+    res.valid = 1;
+    res.winner = 0;
+    res.factor = 4;
+    res.battle_id = 9;
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(g.sent, 4);
+    EXPECT_GE(w.phase, PHASE_ENDING);
+    EXPECT_EQ(w.winner_team, 0);
+}
+
+TEST_F(BattleHudTask, SettingsLoadedAndSavedUnlessInTheTutorial) {
+    struct Case {
+        uint8_t mouse, volume;
+        int want_mouse, want_volume;
+    };
+    const Case cases[] = {{255, 255, 50, 30}, {0, 12, 1, 12}, {99, 40, 70, 40}, {33, 255, 33, 30}};
+    for (const Case& c : cases) {
+        uint8_t* s = cards.custom.b + kCustomSettingOffset;
+        s[0] = c.mouse;
+        s[1] = c.volume;
+        s[2] = 0x02 | 0x10;  // battle window, HUD information
+        w = BattleHudWork{};
+        battle_hud_init(&w);
+        EXPECT_EQ(w.mouse_speed, c.want_mouse);
+        EXPECT_EQ(w.volume, c.want_volume);
+        EXPECT_EQ(s[0], c.want_mouse);  // written back clamped
+        EXPECT_TRUE(w.flags & HUD_BATTLE_WINDOW);
+        EXPECT_TRUE(w.flags & HUD_INFO);
+        EXPECT_FALSE(w.flags & HUD_CHAT_WINDOW);
+    }
+    w.flags &= ~HUD_BATTLE_WINDOW;
+    w.flags |= HUD_CHAT_WINDOW;
+    w.volume = 44;
+    battle_hud_exit(&w);
+    const uint8_t* s = cards.custom.b + kCustomSettingOffset;
+    EXPECT_EQ(s[1], 44);
+    EXPECT_EQ(s[2] & 0x06, 0x04);
+    EXPECT_EQ(s[2] & 0x10, 0x10);
+
+    g.tutorial = true;
+    game_flow().mode = TUTORIAL;
+    const int reads = cards.reads, writes = cards.writes;
+    w = BattleHudWork{};
+    battle_hud_init(&w);
+    battle_hud_exit(&w);
+    EXPECT_TRUE(w.flags & HUD_TUTORIAL);
+    EXPECT_FALSE(w.flags & HUD_NOT_TUTORIAL);
+    EXPECT_EQ(cards.reads, reads);
+    EXPECT_EQ(cards.writes, writes);
+    EXPECT_EQ(w.volume, 30);
+}
+
+TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {
+    battle_hud_init(&w);
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) {
+        frame();
+        battle_hud_draw(&w);
+        draws.push_back(g.panel_draws);
+    }
+    EXPECT_EQ(draws, (std::vector<int>{0, 0, 1, 2}));
+}
+
+TEST_F(BattleHudTask, ControlPointProgressExtendsTheLimitForOneUpdate) {
+    GameRuleRecord& r = battle_setup().rule;
+    r.battle_kind = 2;
+    r.btl_time_start_ratio = 50;
+    r.time = 600;
+    r.battle_end_time = 5000 + 600000;
+    g.cp_total = 4;
+    g.cp_progress = 0;
+    battle_hud_init(&w);
+    frame();
+    frame();
+    EXPECT_EQ(w.end_ms - w.start_ms, 300000u);  // the minimum: half the limit
+    EXPECT_EQ(w.time_limit_frames, 300 * 60);
+    g.cp_progress = 2;
+    frame();
+    EXPECT_TRUE(w.flags & HUD_LIMIT_CHANGED);
+    EXPECT_FLOAT_EQ(w.time_extension_sec, 150.0f);
+    EXPECT_EQ(w.end_ms - w.start_ms, 450000u);
+    frame();
+    EXPECT_FALSE(w.flags & HUD_LIMIT_CHANGED);
+}
+
+TEST_F(BattleHudTask, WithoutALimitTheClockShows5959) {
+    battle_setup().rule.time = -1;
+    battle_hud_init(&w);
+    g.now = 6000;
+    frame();
+    frame();
+    EXPECT_EQ(w.phase, PHASE_RUNNING);
+    EXPECT_EQ(w.remain_frames, 3599 * 60);
+    for (int i = 0; i < 300; ++i) frame();
+    EXPECT_EQ(w.phase, PHASE_RUNNING);
+}
+
+TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
+    battle_setup().rule.battle_kind = 3;
+    g.enemy_ok = true;
+    g.enemy = EnemyBattleState{1, 10000, 70000, 60, 0, -1, 0, 0};
+    battle_hud_init(&w);
+    g.now = 9000;
+    frame();
+    EXPECT_FLOAT_EQ(w.event_remain_sec, 60.0f);  // before its start: the whole limit
+    EXPECT_EQ(w.coop_clock_state, 3);            // started within 7 s
+    g.now = 40000;
+    frame();
+    EXPECT_NEAR(w.event_remain_sec, 30.0f - 0.016f, 1e-3f);
+    EXPECT_EQ(w.coop_clock_state, 4);
+    g.enemy.limit = 0;
+    frame();
+    EXPECT_FLOAT_EQ(w.event_remain_sec, 3599.0f);
+    EXPECT_TRUE(w.flags & HUD_COOP_STARTED);
+    // A failed query leaves the clock alone.
+    g.enemy_ok = false;
+    const float before = w.event_remain_sec;
+    frame();
+    EXPECT_FLOAT_EQ(w.event_remain_sec, before);
+}
+
+TEST_F(BattleHudTask, PointSnapshotCountsGainsAndQuietTime) {
+    battle_setup().rule.battle_kind = 6;
+    battle_hud_init(&w);
+    frame();
+    EXPECT_EQ(w.snapshot_seen, 1);
+    g.snap.points[0] = 5;
+    frame();
+    EXPECT_EQ(w.gain[0].gained, 5);
+    EXPECT_EQ(w.gain[0].gain_frames, 1);
+    EXPECT_EQ(w.gain[1].quiet_frames, 2);
+    for (int i = 0; i < 10 * 60; ++i) frame();
+    EXPECT_EQ(w.gain[0].gain_frames, 601);
+    frame();
+    EXPECT_EQ(w.gain[0].gain_frames, 0);  // quiet for more than 10 s
+}
+
+TEST_F(BattleHudTask, EntryCountByPlayerFlags) {
+    struct Rec {
+        uint32_t flags, flags2, status;
+        int team;
+        bool counted;
+    };
+    const uint32_t E = pflag::ENTERED;
+    const Rec recs[] = {
+        {E | pflag::OWN, 0, 0, 0, true},                            // own pilot
+        {E | pflag::REMOTE, 1, 0, 1, true},                         // remote, second word bit 0
+        {E | pflag::REMOTE, 0, 0, 1, false},                        // remote without it
+        {pflag::OWN, 0, 0, 0, false},                               // not entered
+        {E | pflag::BOT, 0, 0, 1, false},                           // bot, not own
+        {E | pflag::BOT | pflag::OWN, 0, 0, 1, true},               // own bot
+        {E | pflag::CPU, 0, 0, 0, false},
+        {E | pflag::REMOTE, 1, 1u << 9, 0, false},                  // remote with status bit 9
+        {E, 0, 0, 1, true},
+    };
+    for (auto& r : players.records) r.id = -1;
+    for (size_t i = 0; i < std::size(recs); ++i) {
+        PlayerWork& p = players.records[i];
+        p.id = int(i);
+        p.flags = recs[i].flags;
+        p.flags2 = recs[i].flags2;
+        p.status_bits = recs[i].status;
+        p.team = recs[i].team;
+    }
+    w.rule.max_player = 16;
+    char text[16];
+    const char* want[] = {"04/16", "04/16", "01/08", "03/08", "04/16"};
+    for (int kind = 0; kind < 5; ++kind) {
+        hud_entry_count_text(kind, text);
+        EXPECT_STREQ(text, want[kind]) << kind;
+    }
+}
+
+TEST(BattleHudOpen, TaskUsesTheStaticRecord) {
+    task_system_init();
+    TaskInfo* t = battle_hud_open();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->work, &battle_hud_work());
+    EXPECT_EQ(t->priority, 5);
+    EXPECT_TRUE(t->flags & TASK_HOLDABLE);
+    close_all_tasks();
+}
+}  // namespace
