@@ -73,12 +73,19 @@ bool pdata_get_custom(CustomData& out) {
     out = pdata_current().custom;
     return true;
 }
-// The customise block carries a copy of the item block's held-item info; both are
-// kept equal whichever of the two is stored.
+
+// The customise block mirrors the developed set; a developed item is always held.
+static void mirror_developed_from_custom(PlayerData& pd) {
+    std::memcpy(pd.items.b + PDATA_ITEMS_DEVELOPED, pd.custom.b + PDATA_CUSTOM_ITEM_INFO, PDATA_ITEM_INFO_SIZE);
+    for (size_t i = 0; i < PDATA_ITEM_INFO_SIZE; ++i) pd.items.b[PDATA_ITEMS_HELD + i] |= pd.items.b[PDATA_ITEMS_DEVELOPED + i];
+}
+
+// The customise block carries a copy of the item block's developed set; both are kept
+// equal whichever of the two is stored.
 void pdata_set_custom(const CustomData& in) {
     PlayerData& pd = pdata_current();
     pd.custom = in;
-    std::memcpy(pd.items.b + PDATA_ITEMS_HELD, pd.custom.b + PDATA_CUSTOM_ITEM_INFO, PDATA_ITEM_INFO_SIZE);
+    mirror_developed_from_custom(pd);
 }
 
 static void set_status_bit(uint32_t bit, bool on) {
@@ -116,7 +123,7 @@ void pdata_copy_custom_block(CustomItemWork& out) { out = pdata_current().items;
 void pdata_set_items(const CustomItemWork& in) {
     PlayerData& pd = pdata_current();
     pd.items = in;
-    std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_HELD, PDATA_ITEM_INFO_SIZE);
+    std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_DEVELOPED, PDATA_ITEM_INFO_SIZE);
 }
 
 void pdata_forfeit_game_points(float amount) {
@@ -250,7 +257,7 @@ bool save_slot_load_pdata(int slot, bool) {
     std::strncpy(pd.name, name.c_str(), sizeof pd.name - 1);
     std::memcpy(pd.nick, rec.b + cardofs::SAVE_NICK, sizeof pd.nick);
     std::memcpy(pd.custom.b, rec.b + cardofs::SAVE_CUSTOM, sizeof pd.custom.b);
-    std::memcpy(pd.items.b + PDATA_ITEMS_HELD, pd.custom.b + PDATA_CUSTOM_ITEM_INFO, PDATA_ITEM_INFO_SIZE);
+    mirror_developed_from_custom(pd);
     pd.stats = PlayerStats();
     recmap_save_to_stats(rec, pd.stats);
     pd.misconduct = bytes::get_u16le(rec.b + cardofs::SAVE_CHEAT_COUNT);

@@ -83,7 +83,7 @@ int pdata_get_class() { return pdata_current().stats.b[pdstats::RANK]; }
 
 void pdata_recompute_custom() {
     PlayerData& pd = pdata_current();
-    std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_HELD, PDATA_ITEM_INFO_SIZE);
+    std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_DEVELOPED, PDATA_ITEM_INFO_SIZE);
 }
 
 bool pdata_item_held(int id) {

@@ -258,6 +258,7 @@ void app_open_tasks() {
     card_task_open();
     robot_motion_task_open();
     touch_panel_task_open();
+    hud_idle_task_open();
     snd_task_create();
     robot_model_task_open();
     // QVD_TEST_ROBOT: the demo robot view, for the end-to-end test; not a game option.

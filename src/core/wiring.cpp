@@ -943,6 +943,10 @@ void install_hud_comm_links() {
     l.player_exists = [](int p) { return player_services().get_player_work(p) != nullptr; };
     l.is_enemy_of_local = [](int p) { return player_services().is_enemy_player(p); };
     l.same_team = [](int a, int b) { return player_services().is_same_team(a, b); };
+    // Bots simulated here hear chat through their knowledge holder's queues.
+    l.bot_receive_chat = [](int row, int bot, int sender, int value, int team_flag) {
+        bot_services().bot_chat_receive(bot, row, sender, value, team_flag);
+    };
     l.computer_driven = [](int p) { return player_services().is_player_bot(p); };
     l.position = [](int p, Vec3& out) { return player_services().get_player_position(p, out); };
     l.team = [](int p) { return player_services().get_player_team(p); };

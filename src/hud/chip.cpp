@@ -64,14 +64,14 @@ void chip_table_set(const ChipRow* rows, int count) {
 
 ChipRow* chip_row(int index) { return index >= 0 && index < CHIP_COUNT ? &g_rows[index] : nullptr; }
 
-int cstm_item_param_sum(const uint16_t* parts, bool no_cap) {
+int chip_param_sum(const uint16_t* parts, bool no_cap) {
     if (!parts) return 0;
     int sum = 0;
     for (int p : {0, 2, 4, 6}) sum += part_capacity(parts[p]);
     return !no_cap && sum > 120 ? 120 : sum;
 }
 
-int chip_capacity(const uint16_t* parts) { return cstm_item_param_sum(parts, false) / 10; }
+int chip_capacity(const uint16_t* parts) { return chip_param_sum(parts, false) / 10; }
 
 int chip_cost_sum(const uint16_t* loadout) {
     int sum = 0;
@@ -119,7 +119,7 @@ bool chip_list_remove(uint16_t* loadout, int entry) {
     return true;
 }
 
-int cstm_item_list_fill(const uint16_t* parts, uint16_t* out, const uint16_t* in) {
+int chip_list_fill(const uint16_t* parts, uint16_t* out, const uint16_t* in) {
     uint16_t list[CHIP_SLOTS] = {};
     if (in) std::memcpy(list, in, sizeof list);
     const int capacity = chip_capacity(parts);

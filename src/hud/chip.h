@@ -33,14 +33,16 @@ void chip_links_reset();
 void chip_table_set(const ChipRow* rows, int count);
 
 ChipRow* chip_row(int index);
-int cstm_item_param_sum(const uint16_t* parts, bool no_cap);
+// The loadout rules over the chip table and the part capacities of ChipLinks (the
+// customise module keeps its own over its item table: cstm_shared.h).
+int chip_param_sum(const uint16_t* parts, bool no_cap);
 int chip_capacity(const uint16_t* parts);
 int chip_cost_sum(const uint16_t* loadout);
 int chip_count(const uint16_t* loadout);
 int chip_find_by_key(const uint16_t* loadout, int key);
 int chip_list_add(int item, uint16_t* loadout);
 bool chip_list_remove(uint16_t* loadout, int entry);
-int cstm_item_list_fill(const uint16_t* parts, uint16_t* out, const uint16_t* in);
+int chip_list_fill(const uint16_t* parts, uint16_t* out, const uint16_t* in);
 int chip_pick_weapon_mode(const uint16_t* loadout, int arms, int* level);
 int chip_pick_weapon_mode2(const uint16_t* loadout, int arms, int* level);
 int chip_value_if_flagged(int index);

@@ -115,7 +115,10 @@ struct PlayerDataFixture : ::testing::Test {
 TEST_F(PlayerDataFixture, LoadAndStoreKeepEveryField) {
     const PlayerSaveRecord src = cardimpl::save_slot_record();
     EXPECT_EQ(pd().stats.b[pdstats::RANK], src.b[1813]);
-    EXPECT_EQ(std::memcmp(pd().items.b + PDATA_ITEMS_HELD, src.b + 448, PDATA_ITEM_INFO_SIZE), 0);
+    // The record's customise block carries the developed set; developed items are held.
+    EXPECT_EQ(std::memcmp(pd().items.b + PDATA_ITEMS_DEVELOPED, src.b + 448, PDATA_ITEM_INFO_SIZE), 0);
+    for (size_t i = 0; i < PDATA_ITEM_INFO_SIZE; ++i)
+        ASSERT_EQ(pd().items.b[PDATA_ITEMS_HELD + i] & src.b[448 + i], src.b[448 + i]) << i;
     EXPECT_EQ(pd().misconduct, get_u16le(src.b + cardofs::SAVE_CHEAT_COUNT));
     // Play: stats change, the rank rises past the highest, a friend and tokens arrive.
     PlayerStats st = pd().stats;
@@ -145,9 +148,13 @@ TEST_F(PlayerDataFixture, LoadAndStoreKeepEveryField) {
     // Items and the customise block's copy of them stay one.
     CustomItemWork items;
     cardimpl::pdata_copy_custom_block(items);
+    items.b[PDATA_ITEMS_DEVELOPED + 10] = 0x81;
     items.b[PDATA_ITEMS_HELD + 10] = 0x81;
+    items.b[PDATA_ITEMS_HELD + 11] = 0x01;  // held, not developed: not in the customise copy
+    items.b[PDATA_ITEMS_DEVELOPED + 11] = 0x00;
     cardimpl::pdata_set_items(items);
     EXPECT_EQ(pd().custom.b[PDATA_CUSTOM_ITEM_INFO + 10], 0x81);
+    EXPECT_EQ(pd().custom.b[PDATA_CUSTOM_ITEM_INFO + 11], 0x00);
     EXPECT_TRUE(cardimpl::pdata_item_held(80));
     EXPECT_TRUE(cardimpl::pdata_item_held(87));
     EXPECT_FALSE(cardimpl::pdata_item_held(81));

@@ -39,8 +39,8 @@ protected:
 
 TEST_F(Chip, CapacityOfFourParts) {
     const uint16_t parts[8] = {200, 0, 201, 0, 202, 0, 203, 0};  // 40 + 35 + 30 + 30 = 135
-    EXPECT_EQ(cstm_item_param_sum(parts, false), 120);
-    EXPECT_EQ(cstm_item_param_sum(parts, true), 135);
+    EXPECT_EQ(chip_param_sum(parts, false), 120);
+    EXPECT_EQ(chip_param_sum(parts, true), 135);
     EXPECT_EQ(chip_capacity(parts), 12);
 }
 
@@ -55,7 +55,7 @@ TEST_F(Chip, AddRemoveAndTrim) {
     // Capacity 10 (parts of 40 + 30 + 30 + 0): the last chip goes.
     const uint16_t parts[8] = {200, 0, 202, 0, 203, 0, 0, 0};
     uint16_t out[16] = {};
-    EXPECT_EQ(cstm_item_list_fill(parts, out, list), 1);
+    EXPECT_EQ(chip_list_fill(parts, out, list), 1);
     EXPECT_EQ(chip_count(out), 2);
     EXPECT_EQ(out[2], 0);
     EXPECT_TRUE(chip_list_remove(list, 0));
