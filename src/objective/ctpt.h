@@ -108,6 +108,7 @@ int ctpt_entry_owner(const ControlPointWork& point);
 // Cores.
 bool ctpt_core_damage(int n, float damage, int attacker, bool held, bool boss);
 bool ctpt_core_damage_by_kind(int n, float strength, int attacker);
+bool ctpt_core_damage_by_arms(bool alt, int attacker, int n, int arms_id, float strength);
 bool ctpt_core_damage_split(int n, int attacker, float damage);
 bool ctpt_core_special_event(int player, int n, float value);
 void ctpt_core_damage_step(ControlPointWork& point);

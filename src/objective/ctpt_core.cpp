@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/armsparam.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/frametiming.h"
@@ -66,6 +67,12 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
 
 bool ctpt_core_damage_by_kind(int n, float strength, int attacker) {
     return ctpt_core_damage(n, strength * 1.1f, attacker, false, false);
+}
+
+bool ctpt_core_damage_by_arms(bool alt, int attacker, int n, int arms_id, float strength) {
+    if (!live_core(n)) return false;
+    const float v = float(get_arms_param_value(arms_id, attacker, 2, alt));
+    return ctpt_core_damage(n, v * strength, attacker, false, false);
 }
 
 bool ctpt_core_damage_split(int n, int attacker, float damage) {
