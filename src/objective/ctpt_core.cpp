@@ -35,8 +35,8 @@ bool ctpt_core_damage(int n, float x, int attacker, bool held, bool boss) {
     if (!w || !p || !(p->life > 0.0f) || !(x > 0.0f) || !std::isfinite(x)) return false;
     PlayerServices& ps = players();
     const int owner = ctpt_entry_owner(*p);
-    if (!friendly_fire_allowed() && attacker >= 0 && attacker < 24 && ps.get_player_team(attacker) == owner)
-        return false;
+    const int attacker_team = ps.get_player_team(attacker);
+    if (!friendly_fire_allowed() && attacker_team >= 0 && attacker_team == owner) return false;
     const float passed = x;
     if ((owner == 0 || owner == 1) && w->bases[owner] && ctpt_entry_owner(*w->bases[owner]) == owner) x *= 0.5f;
     const ObjectiveLinks& l = objective_links();
