@@ -660,7 +660,8 @@ void install_field_links() {
     arms_set_links(a);
 }
 
-// The stage objectives: their services, the stage objects' plants and attached points.
+// The stage objectives: their services, the stage objects' plants and attached points, the
+// stage sets' open cores.
 void install_objective_links() {
     install_objective_services(&objective_services_real());
     ObjectiveLinks o;
@@ -687,6 +688,12 @@ void install_objective_links() {
         objective_services().aether_apply_damage(key, damage, PlayerId(int32_t(attacker)), flags, by_class);
     };
     stgobj_set_links(s);
+    ScnstgLinks t{};
+    t.core_open = [](int side) {
+        CtptCore core;
+        return objective_services().ctpt_get_core(side, core) && objective_services().ctpt_point_is_open(core.point);
+    };
+    scnstg_set_links(t);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
