@@ -81,6 +81,7 @@ struct ControlPointTaskWork {
     ControlPointWork* bases[2] = {nullptr, nullptr};
     float fade_in = 0;
     int32_t stage = 0;
+    CtptStageData data;  // the stage's definitions, kept for the task's life (`def` points here)
 };
 
 void ctpt_task_open();

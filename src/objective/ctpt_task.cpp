@@ -87,7 +87,8 @@ void task_init(void* work) {
     w->all_owner = -1;
     for (int32_t& p : w->player_point) p = -1;
     w->stage = scn_current_stage();
-    const CtptStageData& data = ctpt_stage_data(w->stage);
+    w->data = ctpt_stage_data(w->stage);
+    const CtptStageData& data = w->data;
     if (data.points.empty()) return;
     if (!stage_info_work()) log_print(LOG_SEV_ERROR, "ctpt: no stage-information table; gauges stay neutral\n");
     GameRuleRecord rule{};

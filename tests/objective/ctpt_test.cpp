@@ -256,3 +256,56 @@ TEST_F(Ctpt, WarningLoopWithFlags12And13) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twenty points on a line, the last with no zone at all; points 0..2 ride on stage
+// object 7, which the test moves.
+std::vector<CtptStageData> many_points() {
+    CtptStageData s;
+    for (int i = 0; i < 20; ++i) {
+        ControlPointDef d;
+        d.pos = {float(i) * 100.0f, 0, 0};
+        d.radius = i == 19 ? 0.0f : 10.0f;
+        d.flags = i % 2 == 0 ? CPF_TEAM0 : CPF_TEAM1;
+        if (i < 3) d.object = 7;
+        s.points.push_back(d);
+    }
+    return {s};
+}
+
+TEST_F(Ctpt, TwentyPointsAttachedObjectsAndAZonelessPoint) {
+    static Vec3 object_pos{0, 0, 0};
+    ObjectiveLinks l = objective_test_links();
+    l.object_matrix = [](int32_t object, Mat4& out) {
+        if (object != 7) return false;
+        mat_identity(out);
+        mat_translate(out, object_pos.x, object_pos.y, object_pos.z);
+        return true;
+    };
+    objective_set_links(l);
+    ctpt_data_install(many_points());
+    stage_info_task_open();
+    ctpt_task_open();
+    ASSERT_EQ(ctpt_work()->point_count, 20);
+    object_pos = {0, 0, 500};
+    place(0, {100, 0, 500});  // point 1 moved with its object
+    place(2, {1900, 0, 0});   // the zoneless point's centre
+    frame();
+    EXPECT_EQ(ctpt_work()->player_point[0], 1);
+    EXPECT_EQ(ctpt_work()->player_point[2], -1);
+    EXPECT_FLOAT_EQ(ctpt_point(2)->pos.z, 500.0f);
+    // Only points 0..15 travel in the forms.
+    NetForm_StageInfo info;
+    ASSERT_TRUE(stage_info_fill_form(info));
+    EXPECT_EQ(info.nb_controlpoint, 20);
+    EXPECT_EQ(info.cp_attr[15], 2);
+    NetForm_Situation sit;
+    ASSERT_TRUE(stage_info_fill_situation(sit));
+    EXPECT_EQ(sit.conquestobject_team[19], 1);
+    EXPECT_EQ(sit.conquestobject_ratio[18], 200);
+    EXPECT_EQ(sit.conquestobject_team[25], -1);
+    EXPECT_FLOAT_EQ(sit.controlpoint_vital[15], 800000.0f);
+}
+
+}  // namespace
