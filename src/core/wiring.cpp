@@ -672,7 +672,9 @@ void install_objective_links() {
     objective_set_links(o);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
-        return int32_t(objective_services().aether_register_plant(kind, index, team, 0.0f, announce));
+        // The key is the object's own even while the plant registry is absent.
+        const Key key = objective_services().aether_register_plant(kind, index, team, 0.0f, announce);
+        return key != -1 ? int32_t(key) : plant_make_key(kind, index);
     };
     s.plant_get = [](int32_t key, StgPlant* out) {
         const PlantRecord* p = plant_find(key);
