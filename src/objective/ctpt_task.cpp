@@ -15,6 +15,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/enemy_services.h"
+#include "field/item.h"
 #include "gamenet/net_session.h"
 #include "hud/hud_services.h"
 #include "netform/forms.h"
@@ -139,8 +140,23 @@ void task_init(void* work) {
     }
 }
 
+// Per point, the players owning an occupation device (item kind 33) at work in it.
+void device_owners(uint32_t (&mask)[CTPT_MAX_POINTS]) {
+    for (uint32_t& m : mask) m = 0;
+    item_for_each(
+        [](ItemWork& it, void* user) {
+            auto& m = *static_cast<uint32_t(*)[CTPT_MAX_POINTS]>(user);
+            const bool working = (it.flags & IF_LIVE) && !(it.flags & IF_DEAD) && it.kind == 33 && it.state >= 1 &&
+                                 it.state <= 3;
+            if (working && it.conquest_id >= 0 && it.conquest_id < CTPT_MAX_POINTS && it.owner >= 0 && it.owner < 24)
+                m[it.conquest_id] |= 1u << it.owner;
+            return true;
+        },
+        &mask);
+}
+
 // Occupancy of one point for every player id.
-void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local) {
+void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local, uint32_t devices) {
     PlayerServices& ps = players();
     const bool closed = (p.flags & CPF_CLOSED) != 0;
     const StageInfoEntry* e = stage_info_entry(p.entry);
@@ -159,7 +175,7 @@ void occupancy(ControlPointTaskWork& w, ControlPointWork& p, int local) {
         }
         if (!ps.is_player_controlled_here(id)) continue;
         const ObjectiveLinks& l = objective_links();
-        if (counts) {
+        if (counts || (!closed && ((devices >> id) & 1u))) {
             float gain = entry_gauge - p.gauge;
             if (ps.get_player_team(id) == 1) gain = -gain;
             if (l.count_score_conquer_existence) l.count_score_conquer_existence(id, gain, p.index, owner);
@@ -251,6 +267,8 @@ void task_update(void* work) {
     Vec3 me{0, 0, 0};
     ps.get_player_position(local >= 0 ? local : 0, me);
     const float step = frame_step_scale > 0.0f ? frame_step_scale : 1.0f;
+    uint32_t devices[CTPT_MAX_POINTS];
+    device_owners(devices);
     for (ControlPointWork& p : w->points) {
         const ControlPointDef& d = *p.def;
         // 1. Position: attached objects carry the point and its sub-zones.
@@ -265,7 +283,7 @@ void task_update(void* work) {
         for (int z = 0; z < CTPT_MAX_ZONES; ++z)
             p.zone_pos[z] = object_matrix(d.zones[z].object, m) ? attach(m, d.zones[z].pos) : d.zones[z].pos;
         // 2-3. Occupancy and presence scoring.
-        occupancy(*w, p, local);
+        occupancy(*w, p, local, devices[p.index]);
         // 4. Gauge smoothing toward the entry's gauge.
         const StageInfoEntry* e = stage_info_entry(p.entry);
         const float entry_gauge = e ? e->gauge : p.gauge;

@@ -41,7 +41,9 @@ ObjectiveLinks objective_test_links() {
         g_rec->started.push_back(cue);
         return h;
     };
-    l.loop_move = [](void* h, const Vec3&, float, float) { EXPECT_TRUE(g_rec->live_loops.count(h)) << "moved a stopped loop"; };
+    l.loop_move = [](void* h, const Vec3&, float, float) {
+        EXPECT_TRUE(g_rec->live_loops.count(h)) << "moved a stopped loop";
+    };
     l.loop_stop = [](void* h) {
         EXPECT_EQ(g_rec->live_loops.erase(h), 1u) << "stopped a loop twice";
     };
