@@ -76,6 +76,9 @@
 #include "hud/map_world.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "objective/objective_links.h"
+#include "objective/objective_services.h"
+#include "objective/plant.h"
 #include "kulib/kulib.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -151,6 +154,7 @@
 #include "stage/scene_stage.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnlight.h"
+#include "stage/stgobj.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/movie_sprite.h"
@@ -784,7 +788,7 @@ void install_field_links() {
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
     a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind != 2) return;  // machines, field objects, objectives and composites: not built
+        if (h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // machines and composites: not built
         HitArgs args;
         args.alt = h.alt;
         args.owner = h.owner;
@@ -793,7 +797,9 @@ void install_field_links() {
         args.multiplier = h.multiplier;
         args.source = h.source;
         args.flags = h.flags;
-        field_equipment_services().item_hit(args);
+        if (h.kind == 2) field_equipment_services().item_hit(args);
+        else if (h.kind == 3) objective_services().aether_hit(args);  // plants
+        else objective_services().objective_hit(args);                // cores
     };
     arms_set_links(a);
     FieldLinks f = field_links();
@@ -809,6 +815,44 @@ void install_field_links() {
     f.trail_stop = efc_link_item_trail_stop;
     f.impact_effect = efc_link_item_impact;
     field_set_links(f);
+}
+
+// The stage objectives: their services, the stage objects' plants and attached points, the
+// stage sets' open cores.
+void install_objective_links() {
+    install_objective_services(&objective_services_real());
+    ObjectiveLinks o;
+    o.object_matrix = [](int32_t object, Mat4& out) {
+        const int32_t owner = stgobj_owner_by_link(object);
+        return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
+    };
+    objective_set_links(o);
+    StgObjLinks s{};
+    s.plant_create = [](int kind, int index, int team, bool announce) {
+        // The key is the object's own even while the plant registry is absent.
+        const Key key = objective_services().aether_register_plant(kind, index, team, 0.0f, announce);
+        return key != -1 ? int32_t(key) : plant_make_key(kind, index);
+    };
+    s.plant_get = [](int32_t key, StgPlant* out) {
+        const PlantRecord* p = plant_find(key);
+        if (!p || !out) return p != nullptr;
+        out->life = p->vital;
+        out->max_life = p->vital_max;
+        out->flags = p->flags & PLF_SET;  // bit 10: ready
+        out->last_repairer = p->repairer;
+        return true;
+    };
+    s.plant_set_pose = [](int32_t key, const Vec3& pos, const Vec3& rot) { plant_set_pose(plant_find(key), rot, pos); };
+    s.apply_damage = [](int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
+        objective_services().aether_apply_damage(key, damage, PlayerId(int32_t(attacker)), flags, by_class);
+    };
+    stgobj_set_links(s);
+    ScnstgLinks t{};
+    t.core_open = [](int side) {
+        CtptCore core;
+        return objective_services().ctpt_get_core(side, core) && objective_services().ctpt_point_is_open(core.point);
+    };
+    scnstg_set_links(t);
 }
 
 // The network session's neighbours, and the battle set-up's exchanges over the session.
@@ -882,13 +926,22 @@ void install_gamenet_links() {
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
     };
-    // Bullet forms go to the bullets, item forms to the field equipment, enemy forms to
-    // the enemy manager; the other game systems' forms have no owner yet.
+    // Bullet forms go to the bullets, item forms to the field equipment, enemy forms to the
+    // enemy manager, message forms to the chat, plant, control-point and conquest forms to
+    // the objectives; the other game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
+        else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
+                 system == NetGameSystem::conquest_objects)
+            objective_services().on_form(0, f);
+    };
+    // A take-over hands the new server what this cabinet knows of the objectives.
+    l.run_seeding_hooks = [] {
+        objective_services().seed(ObjectiveSeed::control_points);
+        objective_services().seed(ObjectiveSeed::plants);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
@@ -1145,6 +1198,7 @@ void wiring_install() {
     install_score_links();                                   // scoring: services, environment, sounds, event forms
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_field_links();                                   // items: services, weapon links, object owners
+    install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers

@@ -48,6 +48,8 @@ int navi_build(const std::filesystem::path&, const std::filesystem::path&);
 int navi_run(int, char**);
 int item_build(const std::filesystem::path&, const std::filesystem::path&);
 int item_run(int, char**);
+int ctpt_build(const std::filesystem::path&, const std::filesystem::path&);
+int ctpt_run(int, char**);
 int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
 int enemy_run(int, char**);
 int cstm_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -93,6 +95,7 @@ const RomWriter kWriters[] = {
     {"portrait", "writes the demo avatar data rom/avatar_data.bin, rom/emblem.bin and their sprite banks (50, 94)",
      portrait_build, portrait_run},
     {"item", "writes rom/item.bin, the item definitions and behaviour kinds (generated)", item_build, item_run},
+    {"ctpt", "writes rom/ctpt.bin, the demo stage's control points and plants (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
     {nullptr, nullptr, nullptr, nullptr},

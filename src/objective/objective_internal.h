@@ -1,0 +1,25 @@
+// Helpers shared by the objective files.
+#pragma once
+#include "base/mat.h"
+#include "objective/objective_links.h"
+
+class AbstractNetForm;
+class PlayerServices;
+
+namespace objective_detail {
+
+PlayerServices& players();
+// Queues a form for the game server under a player id; the links' observer sees it.
+void send_form(AbstractNetForm& form, int player_id);
+int my_player_id();  // the network's id of this cabinet's player, -1 none
+bool cutscene_playing();
+float rule_factor(uint8_t raw);  // a signed rule byte in tenths; 1.0 when not above 0
+bool friendly_fire_allowed();
+int battle_kind();
+// Sounds through the links (or the sound layer).
+void* loop_start(int cue, const Vec3& pos, float range, float level);
+void loop_move(void* handle, const Vec3& pos, float range, float level);
+void loop_stop(void*& handle);  // stops and empties the handle
+void play_cue(int cue, const Vec3& pos);
+
+}  // namespace objective_detail

@@ -1,0 +1,230 @@
+// The stage-information table: the task that holds it, the gauge byte, the receipt of
+// NetForm_ConquestObject with its owner rule, and the server cabinet's hand-over of the
+// stage description, situation and gauges.
+#include "objective/stage_info.h"
+
+#include <cmath>
+#include <new>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/task.h"
+#include "core/gamerule.h"
+#include "enemy/enemy_services.h"
+#include "gamesrv/gs_host.h"
+#include "netform/forms.h"
+#include "objective/ctpt.h"
+#include "player/player_services.h"
+#include "stage/scene.h"
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("CQOJ");
+
+void task_init(void* work) {
+    auto* w = new (work) StageInfoTaskWork();
+    for (int32_t& p : w->player_objective) p = -1;
+}
+void task_update(void* work) {
+    // Presence sums start from zero every frame; the occupancy step adds to them.
+    auto* w = static_cast<StageInfoTaskWork*>(work);
+    for (StageInfoEntry& e : w->entries) e.presence[0] = e.presence[1] = 0;
+}
+void task_exit(void* work) { static_cast<StageInfoTaskWork*>(work)->~StageInfoTaskWork(); }
+void task_draw(void*) {}
+
+float rule_factor(uint8_t raw) {
+    const float f = float(int8_t(raw)) * 0.1f;
+    return f > 0.0f ? f : 1.0f;
+}
+
+}  // namespace
+
+void stage_info_task_open() {
+    TaskInfo* t = open_task(int(sizeof(StageInfoTaskWork)), STAGE_INFO_TID, int32_t(kTag), 6);
+    if (!t) {
+        log_print(LOG_SEV_ERROR, "cqoj: no free task record\n");
+        return;
+    }
+    if (t->flags & TASK_INIT_PENDING) {
+        t->init = task_init;
+        t->update = task_update;
+        t->exit = task_exit;
+        t->draw = task_draw;
+        task_init_now(t);
+    }
+}
+
+StageInfoTaskWork* stage_info_work() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != STAGE_INFO_TID || !(t->flags & 3u) || (t->flags & TASK_INIT_PENDING) || !t->work)
+        return nullptr;
+    return static_cast<StageInfoTaskWork*>(t->work);
+}
+
+StageInfoEntry* stage_info_entry(int id) {
+    StageInfoTaskWork* w = stage_info_work();
+    if (!w || id < 0 || id >= STAGE_INFO_ENTRIES) return nullptr;
+    return &w->entries[id];
+}
+
+int objective_class(int id) {
+    if (id >= 0 && id < 20) return 0;
+    if (id >= 20 && id < 28) return 1;
+    if (id >= 28 && id < 32) return 2;
+    return 3;
+}
+bool objective_is_point(int id) { return objective_class(id) == 0; }
+bool objective_is_facility(int id) { return objective_class(id) == 1; }
+
+int objective_owner(const int* id) {
+    StageInfoEntry* e = id ? stage_info_entry(*id) : nullptr;
+    return e ? e->owner : -1;
+}
+
+int stage_info_player_objective(int player) {
+    StageInfoTaskWork* w = stage_info_work();
+    if (!w) return -1;
+    if (player == -2) {
+        PlayerServices& ps = player_services();
+        player = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    }
+    return player >= 0 && player < 24 ? w->player_objective[player] : -1;
+}
+
+void stage_info_init_entry(int owner, const int* id) {
+    StageInfoEntry* e = id ? stage_info_entry(*id) : nullptr;
+    if (!e) return;
+    e->gauge = owner == 0 ? 1.0f : owner == 1 ? -1.0f : 0.0f;
+    e->owner = owner == 0 || owner == 1 ? owner : -1;
+    e->changed = 0;
+    e->prev_gauge = e->gauge;
+}
+
+uint8_t gauge_to_byte(float g) {
+    if (std::isnan(g)) return 100;
+    if (g >= 1.0f) return 200;
+    if (g <= -1.0f) return 0;
+    if (g == 0.0f) return 100;
+    int v = 100 + (g >= 0.0f ? 1 : -1) * int(std::floor(std::fabs(g) * 100.0f));
+    if (v == 0) v = 1;
+    if (v == 200) v = 199;
+    if (v == 100) v = g < 0.0f ? 99 : 101;
+    return uint8_t(v);
+}
+
+float gauge_from_byte(uint8_t b) {
+    if (b >= 200) return 1.0f;
+    if (b == 100) return 0.0f;
+    if (b == 0) return -1.0f;
+    return float(b) / 100.0f - 1.0f;
+}
+
+bool stage_info_on_conquest_form(AbstractNetForm& form) {
+    if (form.kind() != NetForm_ConquestObject::KIND) return false;
+    const auto& f = static_cast<const NetForm_ConquestObject&>(form);
+    const int id = f.conquest_id;  // signed: a byte above 127 is no objective
+    StageInfoEntry* e = stage_info_entry(id);
+    if (!e) {
+        log_print(LOG_SEV_NOTICE, "cqoj: conquest form for objective %d dropped\n", id);
+        return false;
+    }
+    const float old = e->gauge;
+    const int old_owner = e->owner;
+    const float now = gauge_from_byte(f.ratio);
+    e->gauge = now;
+    if (now >= 1.0f)
+        e->owner = 0;
+    else if (now <= -1.0f)
+        e->owner = 1;
+    else if (e->owner == 0 && old > 0.0f && now <= 0.0f)
+        e->owner = -1;
+    else if (e->owner == 1 && old < 0.0f && now >= 0.0f)
+        e->owner = -1;
+    const bool owner_changed = e->owner != old_owner;
+    if (objective_class(id) == 0) {
+        if (now != old) ctpt_on_value_update(id);
+        if (owner_changed) ctpt_on_owner_change(id);
+    }
+    // Facilities (class 1) post their capture notice once they exist.
+    if (owner_changed) e->changed = 1;
+    return true;
+}
+
+bool stage_info_fill_form(AbstractNetForm& form) {
+    if (form.kind() != NetForm_StageInfo::KIND) return false;
+    const int stage = scn_current_stage();
+    if (stage < 0 || stage >= CTPT_STAGE_COUNT) return false;
+    auto& f = static_cast<NetForm_StageInfo&>(form);
+    const CtptStageData& data = ctpt_stage_data(stage);
+    ControlPointParams p;
+    ctpt_get_params(&p);
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    const int n = int(data.points.size());
+    f.nb_controlpoint = int8_t(n);
+    f.cp_shield_intvl = uint8_t(p.shield_interval);
+    f.cp_laser_first = uint8_t(p.laser_first);
+    f.cp_laser_intvl = uint8_t(p.laser_interval);
+    for (int i = 0; i < 16; ++i) {
+        uint8_t bits = 0;
+        if (i < n) {
+            const uint32_t fl = data.points[size_t(i)].flags;
+            bits = uint8_t(fl & 0x1Fu);
+            if (fl & CPF_HOME) bits |= 0x20;
+        }
+        f.cp_attr[i] = int8_t(bits);
+    }
+    f.cp_vital = int32_t(float(p.core_life_base) * rule_factor(rule.ratio_c));
+    f.cp_shield = p.aux_base;
+    f.cp_conquer_speed = p.capture_speed * rule_factor(rule.ratio_d);
+    f.cp_conquer_multi_factor = p.weight_factor;
+    f.cp_conquer_multi_max = int8_t(p.weight_cap);
+    f.cp_laser_impact = int8_t(p.laser_impact);
+    const int enemies = enemy_services().ene_stage_has_enemies(stage) ? enemy_services().ene_get_enemy_team(stage) : -1;
+    f.enemy_team = int8_t(enemies);
+    f.nb_detector = 0;  // recon facilities are not placed by the stage data yet
+    for (int8_t& d : f.dt_attr) d = 0;
+    return true;
+}
+
+bool stage_info_fill_situation(NetForm_Situation& f) {
+    StageInfoTaskWork* w = stage_info_work();
+    if (!w) return false;
+    for (int i = 0; i < STAGE_INFO_ENTRIES; ++i) {
+        f.conquestobject_ratio[i] = gauge_to_byte(w->entries[i].gauge);
+        f.conquestobject_team[i] = int8_t(w->entries[i].owner);
+    }
+    ControlPointTaskWork* c = ctpt_work();
+    for (int t = 0; t < 2; ++t) {
+        const ControlPointWork* core = c ? c->cores[t] : nullptr;
+        const float ratio = core && core->life_max > 0.0f ? core->life / core->life_max : 0.0f;
+        f.vital[t] = int16_t(ratio * 10000.0f);
+    }
+    for (int i = 0; i < 16; ++i) {
+        const ControlPointWork* p = ctpt_point(i);
+        f.controlpoint_vital[i] = p ? p->life : 0.0f;
+        f.controlpoint_shield[i] = p ? p->aux : 0.0f;
+    }
+    return true;
+}
+
+void stage_info_send_situation() {
+    if (!stage_info_work()) return;
+    NetForm_StageInfo info;
+    NetForm_Situation situation;
+    if (!stage_info_fill_form(info) || !stage_info_fill_situation(situation)) return;
+    host_stage_situation(info, situation);  // nothing unless this cabinet's server is in battle
+}
+
+void stage_info_send_conquest() {
+    StageInfoTaskWork* w = stage_info_work();
+    if (!w) return;
+    for (int i = 0; i < STAGE_INFO_ENTRIES; ++i) {
+        NetForm_ConquestObject f;
+        f.conquest_id = int8_t(i);
+        f.ratio = gauge_to_byte(w->entries[i].gauge);
+        host_conquest_object(f);
+    }
+}

@@ -1,0 +1,124 @@
+// Core damage: refusals, the base halving, the cap and split, the hold-off and the
+// life receipt.
+#include <cmath>
+
+#include "objective_fixture.h"
+
+namespace {
+
+using Core = ObjectiveFixture;
+
+// Damage reports queued so far, as (point, damage).
+std::vector<std::pair<int, float>> reports() {
+    std::vector<std::pair<int, float>> out;
+    for (const auto& f : objective_record().forms)
+        if (f.kind == NetForm_DamageControlPoint::KIND) {
+            auto& d = static_cast<const NetForm_DamageControlPoint&>(*f.copy);
+            out.push_back({d.cpid, d.damage});
+        }
+    return out;
+}
+
+TEST_F(Core, RefusedDamage) {
+    open_points();
+    NetForm_ControlPoint dead;
+    dead.cpid = 1;
+    dead.vital = 0;
+    struct Row {
+        const char* what;
+        int point;
+        float damage;
+        int attacker;
+        bool dead_first;
+    };
+    const Row rows[] = {
+        {"not a core", 2, 100, 1, false},   {"no such point", 9, 100, 0, false}, {"negative index", -1, 100, 0, false},
+        {"zero", 1, 0, 0, false},           {"negative", 1, -5, 0, false},       {"not finite", 1, INFINITY, 0, false},
+        {"same team", 1, 100, 1, false},    {"dead core", 1, 100, 0, true},
+    };
+    for (const Row& r : rows) {
+        if (r.dead_first) ASSERT_TRUE(ctpt_on_control_point_form(dead));
+        EXPECT_FALSE(ctpt_core_damage(r.point, r.damage, r.attacker, false, false)) << r.what;
+    }
+    frame();
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Core, BaseHalvesAndTheCapHolds) {
+    open_points();
+    // Core 0's team holds its base A: half damage, times the factor 3.
+    ASSERT_TRUE(ctpt_core_damage(0, 100, 1, false, false));
+    // Core 1's team has no base: full damage; 100000 raw is capped at 48000.
+    ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));
+    frame();
+    auto r = reports();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], std::make_pair(0, 150.0f));
+    EXPECT_EQ(r[1], std::make_pair(1, 48000.0f));
+    EXPECT_EQ(rec().scores[0], "core 1 0 150");
+    // A happening factor of 2 doubles the damage and raises the cap to 1.5 times.
+    rec().happening = 2;
+    ASSERT_TRUE(ctpt_core_damage(1, 100000, 0, false, false));
+    frame();
+    EXPECT_FLOAT_EQ(reports().back().second, 72000.0f);
+}
+
+TEST_F(Core, SplitCarriesLargeHitsWhole) {
+    open_points();
+    ASSERT_TRUE(ctpt_core_damage_split(1, 30, 100000));  // an enemy: no score
+    frame();
+    auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FLOAT_EQ(r[0].second, 300000.0f);
+    EXPECT_TRUE(rec().scores.empty());
+    EXPECT_FALSE(ctpt_core_damage_split(1, 30, NAN));
+    EXPECT_FALSE(ctpt_core_damage_split(2, 30, 10));
+}
+
+TEST_F(Core, HoldOffGroupsHits) {
+    open_points();
+    ASSERT_TRUE(ctpt_core_damage(1, 10, 0, true, false));
+    frame(5);
+    EXPECT_TRUE(reports().empty());
+    // An immediate hit takes the held damage along.
+    ASSERT_TRUE(ctpt_core_damage(1, 20, 0, false, false));
+    frame();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_FLOAT_EQ(reports()[0].second, 90.0f);
+    // Held alone goes after 15 frames.
+    ASSERT_TRUE(ctpt_core_damage(1, 10, 0, true, false));
+    frame(14);
+    EXPECT_EQ(reports().size(), 1u);
+    frame();
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_FLOAT_EQ(reports()[1].second, 30.0f);
+    // The core dies while damage is held: dropped.
+    ASSERT_TRUE(ctpt_core_damage(1, 10, 0, true, false));
+    NetForm_ControlPoint dead;
+    dead.cpid = 1;
+    dead.vital = 0;
+    ASSERT_TRUE(ctpt_on_control_point_form(dead));
+    frame(20);
+    EXPECT_EQ(reports().size(), 2u);
+}
+
+TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
+    static int alarm_team = -1;
+    static float ratio[2] = {-1, -1};
+    ObjectiveLinks l = objective_test_links();
+    l.core_alarm = [](int team) { alarm_team = team; };
+    l.set_core_ratio = [](int team, float r) { ratio[team] = r; };
+    objective_set_links(l);
+    open_points();
+    NetForm_ControlPoint f;
+    f.cpid = 1;
+    f.attacked = 1;
+    f.vital = 200000;
+    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    EXPECT_EQ(alarm_team, 1);
+    EXPECT_FLOAT_EQ(ratio[1], 0.25f);
+    EXPECT_FLOAT_EQ(ctpt_get_core_life(1), 200000.0f);
+    EXPECT_FLOAT_EQ(ctpt_get_core_life(7), 0.0f);
+}
+
+}  // namespace

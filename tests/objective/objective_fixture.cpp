@@ -1,0 +1,100 @@
+#include "objective_fixture.h"
+
+#include "objective/ctpt_data.h"
+#include "objective/plant.h"
+
+namespace {
+ObjectiveRecord* g_rec = nullptr;
+}
+
+ObjectiveRecord& objective_record() { return *g_rec; }
+
+ObjectiveLinks objective_test_links() {
+    ObjectiveLinks l;
+    l.queued_form = [](const AbstractNetForm& f, int player) {
+        ObjectiveRecord::Form r{f.kind(), player, {}, nullptr};
+        if (f.kind() == NetForm_DamageControlPoint::KIND)
+            r.copy = std::make_unique<NetForm_DamageControlPoint>(static_cast<const NetForm_DamageControlPoint&>(f));
+        else if (f.kind() == NetForm_DamagePlant::KIND)
+            r.copy = std::make_unique<NetForm_DamagePlant>(static_cast<const NetForm_DamagePlant&>(f));
+        else if (f.kind() == NetForm_RepairPlant::KIND)
+            r.copy = std::make_unique<NetForm_RepairPlant>(static_cast<const NetForm_RepairPlant&>(f));
+        else if (f.kind() == NetForm_UpdatePlant::KIND)
+            r.copy = std::make_unique<NetForm_UpdatePlant>(static_cast<const NetForm_UpdatePlant&>(f));
+        else if (f.kind() == NetForm_Query::KIND)
+            r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
+        g_rec->forms.push_back(std::move(r));
+    };
+    l.count_score_core_damage = [](int a, int owner, float x) {
+        g_rec->scores.push_back("core " + std::to_string(a) + " " + std::to_string(owner) + " " +
+                                std::to_string(int(x)));
+    };
+    l.count_score_conquer_existence = [](int p, float, int point, int) {
+        g_rec->scores.push_back("exist " + std::to_string(p) + " " + std::to_string(point));
+    };
+    l.count_score_dest_plant = [](int p) { g_rec->scores.push_back("dest " + std::to_string(p)); };
+    l.count_score_dest_plant_bonus = [](int p, int32_t) { g_rec->scores.push_back("bonus " + std::to_string(p)); };
+    l.happening_damage_factor = [] { return g_rec->happening; };
+    l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
+        void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
+        g_rec->live_loops[h] = cue;
+        g_rec->started.push_back(cue);
+        return h;
+    };
+    l.loop_move = [](void* h, const Vec3&, float, float) {
+        EXPECT_TRUE(g_rec->live_loops.count(h)) << "moved a stopped loop";
+    };
+    l.loop_stop = [](void* h) {
+        EXPECT_EQ(g_rec->live_loops.erase(h), 1u) << "stopped a loop twice";
+    };
+    l.play_cue = [](int cue, const Vec3&) { g_rec->cues.push_back(cue); };
+    return l;
+}
+
+void ObjectiveFixture::SetUp() {
+    g_rec = new ObjectiveRecord();
+    task_system_init();
+    install_player_services(&players);
+    install_hud_services(&hud);
+    players.ctx.local_index = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        PlayerWork& w = players.records[size_t(i)];
+        w.id = i;
+        w.team = i % 2 == 0 ? 0 : 1;
+        w.flags |= pflag::ENTERED;
+        w.pos = {1000, 0, 1000};
+        if (i < 4) w.flags |= pflag::HERE;
+    }
+    objective_set_links(objective_test_links());
+    ctpt_data_install(ctpt_data_demo());
+}
+
+void ObjectiveFixture::open_points() {
+    stage_info_task_open();
+    ctpt_task_open();
+    ASSERT_NE(ctpt_work(), nullptr);
+    ASSERT_EQ(ctpt_work()->point_count, 5);
+}
+
+void ObjectiveFixture::TearDown() {
+    close_all_tasks();
+    objective_set_links(ObjectiveLinks{});
+    ctpt_data_clear();
+    install_hud_services(nullptr);
+    install_player_services(nullptr);
+    delete g_rec;
+    g_rec = nullptr;
+}
+
+void ObjectiveFixture::conquest(int id, float gauge) {
+    NetForm_ConquestObject f;
+    f.conquest_id = int8_t(id);
+    f.ratio = gauge_to_byte(gauge);
+    stage_info_on_conquest_form(f);
+}
+
+int ObjectiveFixture::count_forms(int kind) {
+    int n = 0;
+    for (const auto& f : g_rec->forms) n += f.kind == kind;
+    return n;
+}

@@ -1,0 +1,66 @@
+// Objective tests: the task system with the stage-information and control-point tasks
+// over the demo stage's definitions, fake players (even ids team 0, odd team 1; players
+// 0..3 simulated here, 0 this cabinet's) standing where a test puts them, fake HUD
+// services, and links that record the forms, scores and held sounds.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "fake_hud_services.h"
+#include "fake_player_services.h"
+#include "netform/forms.h"
+#include "objective/ctpt.h"
+#include "objective/objective_links.h"
+#include "objective/stage_info.h"
+
+class ObjectivePlayers : public FakePlayerServices {
+public:
+    std::set<int> on_field;
+    bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
+    bool is_player_present(PlayerId id) override { return id >= 0 && id < 24; }
+};
+
+// What the objectives asked of their links in one test.
+struct ObjectiveRecord {
+    struct Form {
+        int kind;
+        int player;
+        std::vector<uint8_t> bytes;
+        std::unique_ptr<AbstractNetForm> copy;
+    };
+    std::vector<Form> forms;
+    std::vector<std::string> scores;
+    std::map<void*, int> live_loops;  // handle -> cue
+    std::vector<int> started, cues;
+    int next_handle = 1;
+    float happening = 0;
+};
+ObjectiveRecord& objective_record();
+ObjectiveLinks objective_test_links();
+
+class ObjectiveFixture : public ::testing::Test {
+protected:
+    ObjectivePlayers players;
+    FakeHudServices hud;
+
+    void SetUp() override;
+    void TearDown() override;
+    void open_points();
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) run_tasks();
+    }
+    void place(int id, Vec3 pos) {
+        players.records[size_t(id)].pos = pos;
+        players.on_field.insert(id);
+    }
+    // A conquest form from the server for objective `id`.
+    static void conquest(int id, float gauge);
+    static int count_forms(int kind);
+    ObjectiveRecord& rec() { return objective_record(); }
+};
