@@ -127,6 +127,7 @@
 #include "arms/arms_links.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_links.h"
 #include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
 #include "field/field_links.h"
@@ -774,6 +775,32 @@ void install_object_owners() {
 void install_bot_links() {
     install_bot_services(&bot_services_real());
     bot_set_core_links(bot_core_links_real());
+    // The bots read the control points through the objective services and the battle
+    // clock; the rest of their stage questions keep the default answers.
+    BotStageLinks st = bot_stage_links();
+    st.point_count = [] {
+        int n = 0;
+        while (n < 32 && objective_services().ctpt_is_point_valid(n)) ++n;
+        return n;
+    };
+    st.point_position = [](int point, float out[3]) {
+        Vec3 p{};
+        if (!objective_services().ctpt_get_point(point, p)) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    st.point_owner = [](int point) { return point < 0 ? -1 : objective_services().ctpt_get_point_owner(point); };
+    st.points_held = [](int team) {
+        int held = 0;
+        for (int n = 0; n < 32 && objective_services().ctpt_is_point_valid(n); ++n)
+            held += objective_services().ctpt_get_point_owner(n) == team && team >= 0;
+        return held;
+    };
+    st.time_left = [] {
+        const float left = battle_seconds_left();
+        return left < 0 ? 9999.f : left;
+    };
+    bot_set_stage_links(st);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);

@@ -37,7 +37,9 @@ TEST_F(Core, RefusedDamage) {
         {"same team", 1, 100, 1, false},    {"dead core", 1, 100, 0, true},
     };
     for (const Row& r : rows) {
-        if (r.dead_first) ASSERT_TRUE(ctpt_on_control_point_form(dead));
+        if (r.dead_first) {
+            ASSERT_TRUE(ctpt_on_control_point_form(dead));
+        }
         EXPECT_FALSE(ctpt_core_damage(r.point, r.damage, r.attacker, false, false)) << r.what;
     }
     frame();
