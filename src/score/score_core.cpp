@@ -13,6 +13,7 @@
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_internal.h"
+#include "score/score_reward.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ void task_init_cb(void* work) {
     w->event_kind = w->event_code >> 12;
     g_rank = RankTable();
     g_coop = CoopTally();
+    RewardSet predraw;
+    if (reward_draw_in_advance(&predraw)) reward_set_write(predraw, w->reward_predraw);
     assign_rank_mission();
     w->mission_hud = mission_hud_enabled() ? 1 : 0;
     const ScoreRecord& own = g_records[own_index()];

@@ -1,4 +1,5 @@
 #include "score/score_tables.h"
+#include "score/score_reward.h"
 
 #include <cmath>
 #include <cstdio>
@@ -193,13 +194,14 @@ int trunc_int(float v) {
 
 void score_static_tables_reset(bool alt) {
     g_filled = true;
+    reward_tables_reset();
     fill_classes();
     fill_missions();
     fill_materials();
     fill_seeds();
     fill_aether(alt);
     g_block68 = ScoreBlock68();
-    g_extra_reals[0] = g_extra_reals[1] = 0;
+    g_extra_reals[0] = 0.7f, g_extra_reals[1] = 0.5f;  // reward points: win and loss factors
     std::memcpy(g_weights, kWeightDefaults, sizeof g_weights);
     std::memcpy(g_limits, kLimitDefaults, sizeof g_limits);
     std::memcpy(g_thresholds, kThresholdDefaults, sizeof g_thresholds);
@@ -249,6 +251,11 @@ void score_set_lists_cpu(bool on) { g_lists_cpu = on; }
 void score_set_seed_limits(int cap, int highest_kind) {
     g_seed_cap = cap < 0 ? 0 : cap > 65535 ? 65535 : cap;
     g_seed_max_kind = highest_kind;
+}
+int score_seed_max_kind() { return g_seed_max_kind; }
+float score_reward_factor(bool won) {
+    ensure();
+    return g_extra_reals[won ? 0 : 1];
 }
 
 // ---- materials ----
