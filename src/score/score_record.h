@@ -127,6 +127,7 @@ struct ScoreRecord {
     // Kept by the end tally.
     int32_t first_place_count = 0, win_count = 0, loss_count = 0, crush_win_count = 0, crush_loss_count = 0;
     uint8_t team_place_bits = 0;
+    uint8_t kind_awards = 0;  // criteria 1..4 the player topped its team in (bits 0..3)
     int32_t reward_value = 0;
 
     // ---- aether (battle kinds 5 and 6) ----
