@@ -53,17 +53,18 @@ bool score_result_reward_points(ScoreRecord* r) {
     const bool coop = score_is_coop();
     const bool k56 = e.battle_kind == 5 || e.battle_kind == 6;
     const bool won = winner_team() >= 0 && winner_team() == player_services().get_player_team(own);
-    double v;
-    if (coop) v = std::min(s * 0.8, 400.0);
-    else if (k56) v = r->aether * 0.5;
-    else v = std::min(s, 150);
-    if (bit(e.rule_flags, 3)) v *= 0.25;
-    if (bit(e.flow_flags, 8)) v *= 0.5;
+    // Single precision throughout, as the factors are tuned.
+    float v;
+    if (coop) v = std::min(float(s) * 0.8f, 400.0f);
+    else if (k56) v = float(r->aether) * 0.5f;
+    else v = float(std::min(s, 150));
+    if (bit(e.rule_flags, 3)) v *= 0.25f;
+    if (bit(e.flow_flags, 8)) v *= 0.5f;
     v *= score_reward_factor(won && !k56);
-    double class_factor = 1.0, coop_factor = 1.0;
+    float class_factor = 1.0f, coop_factor = 1.0f;
     if (!bit(e.flow_flags, 8) && w) {
-        if (!coop && !k56) class_factor = (w->avg_class + 10) * 0.1;
-        else if (k56) class_factor = (w->avg_grade + 6) * 0.2;
+        if (!coop && !k56) class_factor = float(w->avg_class + 10) * 0.1f;
+        else if (k56) class_factor = float(w->avg_grade + 6) * 0.2f;
         v *= class_factor;
     }
     if (coop) {
@@ -71,7 +72,7 @@ bool score_result_reward_points(ScoreRecord* r) {
         if (d >= 0) coop_factor = kCoopFactors[d];
         v *= coop_factor;
     }
-    v = std::max(v, 0.0);
+    v = std::max(v, 0.0f);
     uint8_t bonus = 0;
     if (bit(e.flow_flags, 7) || e.play_type == 3 || e.play_type == 4 || e.play_type == 5) {
         v = 0;
@@ -82,10 +83,10 @@ bool score_result_reward_points(ScoreRecord* r) {
         if (get_u16(st.b, 982) != 0) st.b[0] &= uint8_t(~8u);
         score_store_stats(st);
     }
-    put_i32(r->result, 300, int32_t(std::min(v, 9999.0)));
+    put_i32(r->result, 300, int32_t(std::min(v, 9999.0f)));
     r->result[304] = bonus;
-    r->result[305] = class_factor > 1.0;
-    r->result[306] = coop_factor > 1.0;
+    r->result[305] = class_factor > 1.0f;
+    r->result[306] = coop_factor > 1.0f;
     return true;
 }
 
