@@ -50,6 +50,12 @@ struct ScoreEnv {
     int32_t rule_word6 = 1;       // practice plays: 0 = not counted
     uint8_t flow_stage = 0;       // the game-flow stage byte
     uint32_t battle_id = 0;       // the battle's identity (changes with every battle)
+    int rule_players = 0;         // the rule's player count (rule offset 16)
+    int rule_byte53 = 0;
+    int team_points[2] = {0, 0};  // the battle HUD's team points
+    uint32_t pdata_status = 0;    // the player data's status word (bit 15: no upload)
+    int own_robot = 0;            // the own player's robot
+    uint8_t ctpt_state = 0;       // the control-point task's state byte, 0 none
 };
 
 ScoreEnv& score_env();
@@ -122,6 +128,9 @@ struct ScoreLinks {
     // Co-operative battles: boss gauge 0 (A) or 1 (B); the control points owned by any team.
     void (*boss_gauge)(int which, CoopBossGauge* out) = nullptr;
     int (*owned_point_count)() = nullptr;
+    // Credits points to the items of a category mask for a robot (-1 any) and stores the
+    // item block: 1 stored, 0 nothing changed, -1 the player data refused the store.
+    int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;
 };
 
 void score_set_links(const ScoreLinks& links);

@@ -7,6 +7,37 @@
 struct ScoreRecord;
 
 bool score_result_normal(ScoreRecord* record);
+bool score_result_kind5_grade(ScoreRecord* record);
+bool score_result_kind6_grade(ScoreRecord* record);
+bool score_result_kind5(ScoreRecord* record);
+bool score_result_kind6(ScoreRecord* record);
+
+// The constants of the event results (restored with the score tables; tuning kinds 37, 38,
+// 40, 41, 42, 46, 47, 48).
+struct EventResultParams {
+    int16_t time_base = 400;
+    int16_t gauge_weight = 10;
+    int16_t occupation_weight = 30;
+    int16_t personal_cap = 300;
+    float time_exponent = 2.0f;
+    float class_step = 0.08f;
+    float counter_factor = 0.5f;
+    float point_battle_factor = 1.3f;
+    float all_points_factor = 1.0f;
+    float personal_rate = 0.8f;
+    float speed_rate = 0.001f;
+    int16_t share_weight = 250;
+    int16_t early_weight = 20;
+    float grade_step = 0.11f;
+    float team_rate = 0.06f;
+    float kind6_personal_rate = 0.07f;
+    int16_t kind6_personal_cap = 300;
+    float time_factor_min = 0;
+    float participation_min = 0;
+    float sub5_factor_min = 0;
+};
+EventResultParams& event_result_params();
+void event_result_params_reset();
 bool score_result_reward_points(ScoreRecord* record);
 bool score_result_coop(ScoreRecord* record);
 

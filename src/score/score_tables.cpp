@@ -1,5 +1,6 @@
 #include "score/score_tables.h"
 #include "score/score_reward.h"
+#include "score/score_results.h"
 
 #include <cmath>
 #include <cstdio>
@@ -195,6 +196,7 @@ int trunc_int(float v) {
 void score_static_tables_reset(bool alt) {
     g_filled = true;
     reward_tables_reset();
+    event_result_params_reset();
     fill_classes();
     fill_missions();
     fill_materials();
@@ -325,10 +327,15 @@ bool score_tuning_apply(int kind, int row, uint32_t bits) {
     }
     if (kind == 37 || kind == 38) {
         g_block68.w[kind - 37] = uint16_t(iv);
+        (kind == 37 ? event_result_params().time_base : event_result_params().gauge_weight) = int16_t(iv);
         return true;
     }
     if ((kind >= 40 && kind <= 42) || (kind >= 46 && kind <= 48)) {
         g_block68.r[kind <= 42 ? kind - 40 : kind - 43] = value;
+        EventResultParams& p = event_result_params();
+        float* fields[] = {&p.time_exponent, &p.class_step, &p.counter_factor, &p.point_battle_factor,
+                           &p.all_points_factor, &p.personal_rate};
+        *fields[kind <= 42 ? kind - 40 : kind - 43] = value;
         return true;
     }
     if (kind == 67 || kind == 68) {
