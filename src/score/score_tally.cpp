@@ -448,7 +448,8 @@ bool score_end_tally() {
 
 void score_timeline_write(const ScoreWork& w, uint8_t* out) {
     std::memset(out, 0, kTimelineBytes);
-    put_u16(out, 0, w.tl_first_s), put_u16(out, 2, w.tl_count);
+    // The report overwrites the first ten bytes; the sample count stays at 10.
+    put_u16(out, 10, w.tl_count);
     for (int i = 0; i < kTimelineMax; ++i) {
         const TimelineSample& s = w.timeline[i];
         uint8_t* p = out + 12 + 36 * i;
