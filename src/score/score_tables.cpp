@@ -1,6 +1,7 @@
 #include "score/score_tables.h"
 #include "score/score_reward.h"
 #include "score/score_results.h"
+#include "score/score_upkeep.h"
 
 #include <cmath>
 #include <cstdio>
@@ -197,6 +198,7 @@ void score_static_tables_reset(bool alt) {
     g_filled = true;
     reward_tables_reset();
     event_result_params_reset();
+    upkeep_tables_reset();
     fill_classes();
     fill_missions();
     fill_materials();
