@@ -128,6 +128,8 @@ struct ScoreLinks {
     // Co-operative battles: boss gauge 0 (A) or 1 (B); the control points owned by any team.
     void (*boss_gauge)(int which, CoopBossGauge* out) = nullptr;
     int (*owned_point_count)() = nullptr;
+    // Point battles: the control points a team owns and all points (false: no running task).
+    bool (*point_counts)(int team, int* owned, int* total) = nullptr;
     // Credits points to the items of a category mask for a robot (-1 any) and stores the
     // item block: 1 stored, 0 nothing changed, -1 the player data refused the store.
     int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;

@@ -15,6 +15,7 @@
 #include "score/score_results.h"
 #include "score/score_reward.h"
 #include "score/score_tables.h"
+#include "score/score_tally.h"
 
 using namespace scorebytes;
 
@@ -274,5 +275,90 @@ bool score_result_kind6(ScoreRecord* r) {
     if (factor < 1.0f) Q = int(std::ceil(float(Q) * factor));
     put_i32(res, 136, Q), put_f32(res, 60, p), put_u16(res, 128, w->event_code);
     event_tail(res, rec, 140, 144, 160);
+    return true;
+}
+
+bool score_result_event(ScoreRecord* r) {
+    ScoreWork* w = score_work();
+    if (!r || !w) return false;
+    const ScoreEnv& e = score_env();
+    uint8_t* res = r->result;
+    std::memset(res, 0, 292);
+    uint8_t rec[888];
+    if (!event_record(rec)) return false;
+    const int own = own_of(r);
+    const float p = w->played_s;
+    const float f = w->finished ? w->final_s : e.scene_seconds;
+    const int winner = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) ? e.outcome_winner : -1;
+    const int team = player_services().get_player_team(own);
+    const int s = score_get_points_sum(own);
+    const bool point_battle = e.battle_kind == 2;
+    res[28] = w->from_start, res[29] = w->finished;
+    // Grade.
+    int grade_pts = 0;
+    const RankList& all = score_rank_table().lists[2];
+    for (int i = 0; i < all.count; ++i)
+        if (all.entries[i].player == own && all.entries[i].human_place >= 0) {
+            const int g = score_grade_of_player(own);
+            res[76] = uint8_t("SABC"[g]);
+            grade_pts = get_i16(rec, 796 + 2 * g);
+        }
+    if (!w->finished) res[76] = 'C', grade_pts = 10;
+    // Personal and control points.
+    int owned = 0, total = 0;
+    const bool points_known = point_battle && score_links().point_counts &&
+                              score_links().point_counts(team, &owned, &total) && total > 0;
+    const bool all_points = points_known && owned == total;
+    int personal = int(float(std::min(s, int(g_params.personal_cap))) * g_params.personal_rate);
+    if (all_points) personal = int(float(personal) * g_params.point_battle_factor);
+    const bool won = winner >= 0 && winner == team;
+    int outcome = get_i16(rec, 788 + 2 * (won ? (e.outcome_crushing ? 0 : 1) : (e.outcome_crushing ? 3 : 2)));
+    put_i32(res, 132, won && !bit(e.rule_flags, 3) ? 1 : 0);
+    const int occupation = points_known ? int(float(owned) / float(total) * float(g_params.occupation_weight)) : 0;
+    if (!w->finished) {
+        outcome = 0;
+        if (bit(e.flow_flags, 14)) grade_pts = 0;
+    }
+    const int base = grade_pts + outcome + personal;
+    float part = 0;
+    if (w->finished) part = std::fabs(f) < 0.00001f ? 0.0f : p / f;
+    else if (e.rule_time_s > 0) part = p / float(e.rule_time_s);
+    part = std::max(part, g_params.participation_min);
+    const int t = e.rule_time_s > 0 ? g_params.time_base * e.rule_time_s / 600 : g_params.time_base;
+    const float T = time_factor(f, float(t));
+    auto gauge = [&](int tm) { return tm == 0 || tm == 1 ? e.team_gauge[tm] : 0.0f; };
+    const float g = gauge(team), o = gauge(team == 0 ? 1 : 0), d = g - o;
+    int gauge_pts = int(float(g_params.gauge_weight) * d);
+    if (point_battle)
+        gauge_pts = all_points ? int(float(g_params.gauge_weight) * g * g_params.all_points_factor)
+                               : int((1.0f - o) * float(g_params.gauge_weight));
+    if (!w->finished) gauge_pts = 0;
+    const float Lc = 1.0f + float(std::clamp(w->avg_class, 5, 24) - 5) * g_params.class_step;
+    const float dir = (won && w->finished) ? 1.0f : -1.0f;
+    const float x = w->finished ? f : p;
+    const float speed = e.rule_time_s > 0 ? 1.0f + (float(e.rule_time_s) - x) * dir * g_params.speed_rate : 1.0f;
+    int Q = int(speed * float(base + gauge_pts + occupation) * part * Lc * T);
+    float factor = bit(e.rule_flags, 3) ? 0.25f : 1.0f;
+    if (bit(e.flow_flags, 8)) factor *= 0.25f;
+    if (factor < 1.0f) Q = int(std::ceil(float(Q) * factor));
+    Q = std::max(Q, 0);
+    put_i32(res, 0, grade_pts), put_i32(res, 4, personal), put_i32(res, 8, outcome), put_f32(res, 20, part);
+    put_i32(res, 32, base), put_i32(res, 36, Q), put_f32(res, 60, p);
+    put_u16(res, 124, w->event_code), put_i32(res, 128, winner), put_i32(res, 140, occupation);
+    put_i32(res, 144, gauge_pts);
+    RewardSet set;
+    reward_draw_set(get_i16(rec, 832), Q, &set, rec[786], w->finished != 0);
+    reward_set_write(set, res + 156);
+    int gain = 0;
+    if ((w->event_code >> 12) == 1 && winner >= 0) {
+        const int b = e.outcome_crushing ? rec[835] : rec[834];
+        const float ed = won ? d : -d;
+        gain = int((float(rec[834]) * ed * g_params.counter_factor + float(b)) * T);
+        if (!w->finished || bit(e.flow_flags, 8) || bit(e.flow_flags, 14) || bit(e.flow_flags, 16) ||
+            bit(e.rule_flags, 3))
+            gain = 0;
+    }
+    put_i32(res, 152, gain);
+    event_tail(res, rec, 240, 244, 260);
     return true;
 }

@@ -461,13 +461,7 @@ void score_timeline_write(const ScoreWork& w, uint8_t* out) {
     }
 }
 
-// The event results are not built yet: nothing is written and the tally has no event
-// points.
-bool score_result_event(ScoreRecord* r) {
-    if (!r || !score_work()) return false;
-    std::memset(r->result, 0, 292);
-    return false;
-}
+// The sub-type-5 event points are not built yet: nothing is written.
 bool score_event_result_points(ScoreRecord* r) {
     if (r) std::memset(r->result + 344, 0, 40);
     return false;

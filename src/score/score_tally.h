@@ -16,6 +16,7 @@ struct ScoreWork;
 void score_timeline_write(const ScoreWork& work, uint8_t* out);
 
 struct ScoreRecord;
-// Event results (built with the event settlement; until then they answer false).
+// Event results of an event battle (kinds other than 5 and 6); the sub-type-5 event points
+// (not built yet: false).
 bool score_result_event(ScoreRecord* record);
 bool score_event_result_points(ScoreRecord* record);

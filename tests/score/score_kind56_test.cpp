@@ -9,6 +9,7 @@
 #include "score/score_bytes.h"
 #include "score/score_results.h"
 #include "score/score_tables.h"
+#include "score/score_tally.h"
 #include "score_fixture.h"
 
 using namespace scorebytes;
@@ -20,15 +21,19 @@ protected:
     uint8_t saved[GEN_PARAM_SIZE];
     void SetUp() override {
         gen_param_get(saved);
+        put_event(0x3007);
+        ScoreTest::SetUp();
+    }
+    void put_event(uint16_t id) {
         EventRecord ev;
-        ev.id = 0x3007;
+        ev.id = id;
         uint8_t* p = gen_param_live() + GP_EVENT_OFS;
         std::memset(p, 0, GP_EVENT_SIZE);
         event_record_write(ev, p, GP_EVENT_SIZE);
         for (int i = 0; i < 4; ++i) put_u16(p, 788 + 2 * i, uint16_t(int16_t(40 - 20 * i)));  // outcome points
         for (int i = 0; i < 4; ++i) put_u16(p, 796 + 2 * i, uint16_t(int16_t(30 - 10 * i)));  // grade points
         put_u16(p, 832, 50);
-        ScoreTest::SetUp();
+        p[834] = 10, p[835] = 20;  // counter points (category 1)
     }
     void TearDown() override {
         ScoreTest::TearDown();
@@ -89,6 +94,31 @@ TEST_F(Kind56Test, GradeChangesAndClamps) {
     EXPECT_EQ(get_i32(rec(0).result, 4), 10);
     EXPECT_EQ(get_i32(rec(0).result, 8), 20);  // a win of end reason 1
     EXPECT_FALSE(score_result_kind5_grade(&rec(0)));  // not battle kind 5
+}
+
+TEST_F(Kind56Test, EventResultCounterGainAndUnfinishedGrade) {
+    put_event(0x1007);
+    for (int own_team_wins : {1, 0}) {
+        battle(0, true, 600);
+        score_work()->event_code = 0x1007;
+        score_work()->final_s = 600, score_work()->played_s = 600;
+        score_env().outcome_end_reason = 0;
+        score_env().outcome_winner = own_team_wins ? 0 : 1;
+        score_env().team_gauge[0] = own_team_wins ? 0.8f : 0.5f;
+        score_env().team_gauge[1] = own_team_wins ? 0.5f : 0.8f;
+        ASSERT_TRUE(score_result_event(&rec(0)));
+        EXPECT_EQ(get_i32(rec(0).result, 152), 11) << own_team_wins;  // trunc(10 x 0.3 x 0.5 + 10)
+    }
+    battle(0, false, 600);
+    score_work()->event_code = 0x1007;
+    ASSERT_TRUE(score_result_event(&rec(0)));
+    EXPECT_EQ(rec(0).result[76], 'C');
+    EXPECT_EQ(get_i32(rec(0).result, 0), 10);
+    EXPECT_EQ(get_i32(rec(0).result, 8), 0);
+    EXPECT_EQ(get_i32(rec(0).result, 144), 0);
+    EXPECT_EQ(get_i32(rec(0).result, 152), 0);
+    score_work()->event_code = 0x1008;  // unknown
+    EXPECT_FALSE(score_result_event(&rec(0)));
 }
 
 }  // namespace
