@@ -56,6 +56,8 @@ struct ScoreEnv {
     uint32_t pdata_status = 0;    // the player data's status word (bit 15: no upload)
     int own_robot = 0;            // the own player's robot
     uint8_t ctpt_state = 0;       // the control-point task's state byte, 0 none
+    int event_sub_index = 0;      // the game flow's event sub-index (play types 1 and 2)
+    int rule_byte52 = 0;
 };
 
 ScoreEnv& score_env();
@@ -133,6 +135,8 @@ struct ScoreLinks {
     // Credits points to the items of a category mask for a robot (-1 any) and stores the
     // item block: 1 stored, 0 nothing changed, -1 the player data refused the store.
     int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;
+    // The game flow's note of the running category-5 event and its window.
+    void (*note_sub5_event)(uint16_t code, int window) = nullptr;
 };
 
 void score_set_links(const ScoreLinks& links);

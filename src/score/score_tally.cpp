@@ -16,6 +16,7 @@
 #include "score/score_results.h"
 #include "score/score_reward.h"
 #include "score/score_tables.h"
+#include "score/event_sched.h"
 #include "score/score_tally.h"
 
 using namespace scorebytes;
@@ -461,8 +462,57 @@ void score_timeline_write(const ScoreWork& w, uint8_t* out) {
     }
 }
 
-// The sub-type-5 event points are not built yet: nothing is written.
+// Points of a normal battle played inside a category-5 event.
 bool score_event_result_points(ScoreRecord* r) {
-    if (r) std::memset(r->result + 344, 0, 40);
-    return false;
+    const ScoreEnv& e = score_env();
+    // The running-event note.
+    const uint16_t running = event_sched_find_active(0x02, 0, 0x20);
+    int window = -1;
+    if (running != 0) {
+        PlayerStats st;
+        pdata_get_stats(st);
+        if (event_can_enter(st.b, running)) {
+            const uint32_t state = event_sched_eval_id(running);
+            window = (state & 0x200) ? 2 : (state & 0x100) ? 1 : (state & 0x80) ? 0 : -1;
+            if (window >= 0 && score_links().note_sub5_event) score_links().note_sub5_event(running, window);
+        }
+    }
+    ScoreWork* w = score_work();
+    if (!r || !w) return false;
+    const bool pt12 = e.play_type == 1 || e.play_type == 2;
+    const uint16_t code = (pt12 && (e.event_code >> 12) == 5) ? e.event_code : 0;
+    if (!pt12 || code == 0) return false;
+    uint8_t rec[888];
+    const int index = e.event_sub_index;
+    if (gen_param_find_event(rec, code) < 0 || index < 0 || index > 2) return false;
+    uint8_t* res = r->result;
+    std::memset(res + 344, 0, 40);
+    put_u16(res, 344, code), put_u16(res, 346, get_u16(rec, 778)), put_i32(res, 348, index);
+    res[380] = res[29];
+    const int own = r->player_id >= 0 ? r->player_id : scoreimpl::own_index();
+    const bool won = (e.outcome_end_reason == 0 || e.outcome_end_reason == 1) && e.outcome_winner >= 0 &&
+                     e.outcome_winner == player_services().get_player_team(own);
+    int base = get_i32(res, 0) + get_i32(res, 4) + get_i32(res, 8) + get_i32(res, 12) + get_i32(res, 112) + 5;
+    if (bit(e.flow_flags, 16)) base -= 30;
+    res[378] = get_i32(res, 112) > 0;
+    int bonus = 0;
+    if (won) {
+        bonus = std::clamp(2 * w->avg_class - 30, 0, 40);
+        const int highest = int8_t(gen_param_get(nullptr)[5]);
+        if (highest >= e.rule_byte53 && highest <= e.rule_byte52) bonus += int8_t(rec[804]);
+    }
+    float factor = (res[380] && e.rule_time_s > 0) ? w->played_s / float(e.rule_time_s) : 1.0f;
+    if (bit(e.rule_flags, 3)) factor *= 0.5f;
+    factor = std::max(factor, event_result_params().sub5_factor_min);
+    int pts = int(float(bonus + base) * factor);
+    pts = std::max(pts, (bit(e.rule_flags, 3) && e.outcome_end_reason == 2) ? 0 : -20);
+    PlayerStats st;
+    pdata_get_stats(st);
+    uint8_t slot[16] = {};
+    int prev = 0;
+    if (find_pair_by_key(slot, st.b + 756, code)) prev = get_u16(slot, 6 + 2 * index);
+    put_i32(res, 352, base), put_i32(res, 356, bonus), put_f32(res, 360, factor), put_i32(res, 364, pts);
+    put_i32(res, 368, std::clamp(prev + pts, 0, 9999)), put_i32(res, 372, prev);
+    res[379] = (code == running && index == window) ? 1 : 0;
+    return true;
 }

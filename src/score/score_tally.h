@@ -16,7 +16,7 @@ struct ScoreWork;
 void score_timeline_write(const ScoreWork& work, uint8_t* out);
 
 struct ScoreRecord;
-// Event results of an event battle (kinds other than 5 and 6); the sub-type-5 event points
-// (not built yet: false).
+// Event results of an event battle (kinds other than 5 and 6); the points of a normal battle
+// inside a category-5 event.
 bool score_result_event(ScoreRecord* record);
 bool score_event_result_points(ScoreRecord* record);

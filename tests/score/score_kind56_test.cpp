@@ -96,6 +96,24 @@ TEST_F(Kind56Test, GradeChangesAndClamps) {
     EXPECT_FALSE(score_result_kind5_grade(&rec(0)));  // not battle kind 5
 }
 
+TEST_F(Kind56Test, SubType5PointsStopAtMinus20AndTheTotalAt0) {
+    put_event(0x5007);
+    battle(0, true, 600);
+    score_env().play_type = 1;
+    score_env().event_code = 0x5007;
+    std::memset(rec(0).result, 0, sizeof rec(0).result);
+    put_i32(rec(0).result, 8, -80);  // a heavy loss
+    ASSERT_TRUE(score_event_result_points(&rec(0)));
+    EXPECT_EQ(get_i32(rec(0).result, 352), -75);
+    EXPECT_EQ(get_i32(rec(0).result, 364), -20);
+    EXPECT_EQ(get_i32(rec(0).result, 368), 0);
+    score_env().event_sub_index = 3;
+    EXPECT_FALSE(score_event_result_points(&rec(0)));
+    score_env().event_sub_index = 0;
+    score_env().play_type = 5;
+    EXPECT_FALSE(score_event_result_points(&rec(0)));
+}
+
 TEST_F(Kind56Test, EventResultCounterGainAndUnfinishedGrade) {
     put_event(0x1007);
     for (int own_team_wins : {1, 0}) {
