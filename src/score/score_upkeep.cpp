@@ -12,6 +12,9 @@
 #include "score/score_env.h"
 #include "score/score_reward.h"
 #include "score/score_tables.h"
+#include "score/score_results.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
 
 using namespace scorebytes;
 
@@ -189,4 +192,51 @@ bool bonus_period_start_at(uint8_t* st, const DateRec& now) {
 bool bonus_period_start(uint8_t* st) {
     DateRec now;
     return date_set_now(&now) && bonus_period_start_at(st, now);
+}
+
+namespace {
+UpkeepLinks g_upkeep;
+bool card_ready() { return g_upkeep.card_ready && g_upkeep.card_ready(); }
+}  // namespace
+
+void upkeep_set_links(const UpkeepLinks& links) { g_upkeep = links; }
+
+bool ranking_month_award() {
+    if (!card_ready()) return false;
+    int month = 0;
+    uint32_t ids[50] = {};
+    if (!g_upkeep.ranking_board || !g_upkeep.ranking_board(&month, ids)) month = 0;
+    const int c = month > 0 ? month - 1 : -1;
+    PlayerStats st;
+    pdata_get_stats(st);
+    int m = st.b[638];
+    const int d = ((c - m) % 12 + 12) % 12;
+    if (d >= 4) m = ((c - 3) % 12 + 12) % 12;
+    if (c != m) {
+        int place = -1;
+        const uint32_t me = g_upkeep.player_id ? g_upkeep.player_id() : 0;
+        for (int i = 0; i < 50 && me != 0; ++i)
+            if (ids[i] == me) {
+                place = i;
+                break;
+            }
+        const int ach = g_upkeep.pick_ranking_achievement ? g_upkeep.pick_ranking_achievement(place) : -1;
+        if (place >= 0 && ach >= 0) {
+            stats_add_achievement(st.b, ach, 1);
+            m = c;
+        }
+    }
+    st.b[638] = uint8_t(m);
+    score_store_stats(st);
+    return true;
+}
+
+bool stats_take_flag_bit5() {
+    if (!card_ready() || int8_t(gen_param_get(nullptr)[85]) <= 0) return false;
+    PlayerStats st;
+    pdata_get_stats(st);
+    const bool was = (st.b[0] & 0x20) != 0;
+    st.b[0] &= uint8_t(~0x20u);
+    score_store_stats(st);
+    return was;
 }
