@@ -50,6 +50,8 @@ int score_overall_place(int id);
 int score_team_place(int id);
 // The player's grade letter of the battle: 0 S, 1 A, 2 B, 3 anything else.
 int score_grade_of_player(int id);
+// The grade letters of battle kinds 5 and 6 by human place, for a count of human players.
+const char* score_kind56_grade_string(int human_count);
 
 // ---- milestone messages ----
 bool score_auto_message(int group, ScoreRecord* record);

@@ -13,6 +13,8 @@
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_internal.h"
+#include "score/score_reward.h"
+#include "score/score_results.h"
 
 namespace {
 
@@ -150,6 +152,9 @@ void task_init_cb(void* work) {
     w->event_kind = w->event_code >> 12;
     g_rank = RankTable();
     g_coop = CoopTally();
+    score_tally_reset();  // a new battle: the tally runs again
+    RewardSet predraw;
+    if (reward_draw_in_advance(&predraw)) reward_set_write(predraw, w->reward_predraw);
     assign_rank_mission();
     w->mission_hud = mission_hud_enabled() ? 1 : 0;
     const ScoreRecord& own = g_records[own_index()];
@@ -760,6 +765,13 @@ bool score_team_first(int id) {
     return l.count > 0 && l.entries[0].player == i;
 }
 
+const char* score_kind56_grade_string(int human_count) {
+    static const char* const kSolo[10] = {"", "S", "SB", "SBB", "SABB", "SABBC", "SAABBC", "SAABBCC", "SSAABBCC",
+                                          "SSAABBBCC"};
+    if (human_count <= 0) return "";
+    return human_count >= 10 ? "SSAAABBBCC" : kSolo[human_count];
+}
+
 int score_grade_of_player(int id) {
     static const char* const kNormal[25] = {"",
                                             "A",
@@ -786,8 +798,6 @@ int score_grade_of_player(int id) {
                                             "SSSSSAAAAABBBBBBCCCCCC",
                                             "SSSSSAAAAAABBBBBBCCCCCC",
                                             "SSSSSSAAAAAABBBBBBCCCCCC"};
-    static const char* const kSolo[10] = {"", "S", "SB", "SBB", "SABB", "SABBC", "SAABBC", "SAABBCC", "SSAABBCC",
-                                          "SSAABBBCC"};
     const int i = score_resolve(id);
     if (i < 0) return 3;
     const RankList& l = g_rank.lists[2];
@@ -798,7 +808,7 @@ int score_grade_of_player(int id) {
     if (!found || hp < 0 || l.human_count <= 0 || l.human_count > 24) return 3;
     const char* s;
     if (g_env.battle_kind == 5 || g_env.battle_kind == 6)
-        s = l.human_count >= 10 ? "SSAAABBBCC" : kSolo[l.human_count];
+        s = score_kind56_grade_string(l.human_count);
     else
         s = kNormal[l.human_count];
     if (hp >= int(std::strlen(s))) return 3;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct tm;
+struct StreakRecord;
 
 struct ScoreEnv {
     int battle_kind = 0;
@@ -35,6 +36,28 @@ struct ScoreEnv {
     int handicap_mode = 0;        // the game setting's event handicap mode (1: class handicap)
     int handicap_class = 0;
     bool coop_target_active = false;  // the enemy manager has a current target not in state 1
+    // The battle's outcome as the end decision stored it (none until it is decided).
+    int outcome_winner = -1;      // winning team, -1 none
+    int outcome_end_reason = -1;
+    bool outcome_decided = false;
+    bool outcome_crushing = false;
+    bool hud_decided = false;     // the battle HUD's decided flag (its winner: winner_team)
+    bool pending_stage_current = true;  // the game flow's pending-stage check
+    int rank_value = 0;           // the own player's rank value (player record word)
+    int rule_difficulty = 0;      // rule byte 78
+    int rule_byte60 = 0;
+    int32_t rule_word44 = 0;
+    int32_t rule_word6 = 1;       // practice plays: 0 = not counted
+    uint8_t flow_stage = 0;       // the game-flow stage byte
+    uint32_t battle_id = 0;       // the battle's identity (changes with every battle)
+    int rule_players = 0;         // the rule's player count (rule offset 16)
+    int rule_byte53 = 0;
+    int team_points[2] = {0, 0};  // the battle HUD's team points
+    uint32_t pdata_status = 0;    // the player data's status word (bit 15: no upload)
+    int own_robot = 0;            // the own player's robot
+    uint8_t ctpt_state = 0;       // the control-point task's state byte, 0 none
+    int event_sub_index = 0;      // the game flow's event sub-index (play types 1 and 2)
+    int rule_byte52 = 0;
 };
 
 ScoreEnv& score_env();
@@ -42,6 +65,14 @@ ScoreEnv& score_env();
 bool score_is_coop();
 // Battle kind 0 or game-flow flag bit 7.
 bool score_kind0_or_bit7();
+
+// A co-op boss gauge of the enemy manager (id -1: absent).
+struct CoopBossGauge {
+    int id = -1;
+    int limit = 0;      // seconds
+    float running = 0;  // seconds
+    int count = 0;
+};
 
 struct ScoreLinks {
     // Refreshes score_env() from the game (called at task init and every update).
@@ -92,6 +123,20 @@ struct ScoreLinks {
     bool (*player_joint_advance)(int player) = nullptr;
     bool (*player_transfer_role)(int player) = nullptr;
     int (*player_group)(int player) = nullptr;                  // play type 5 groups, 0 none
+    // The game's shared random list (non-negative values); false or null: none.
+    bool (*shared_random)(const int32_t** list, int* n) = nullptr;
+    // The player data's win/loss streak record (read, or write back); null: kept here.
+    bool (*streak_record)(StreakRecord* record, bool write) = nullptr;
+    // Co-operative battles: boss gauge 0 (A) or 1 (B); the control points owned by any team.
+    void (*boss_gauge)(int which, CoopBossGauge* out) = nullptr;
+    int (*owned_point_count)() = nullptr;
+    // Point battles: the control points a team owns and all points (false: no running task).
+    bool (*point_counts)(int team, int* owned, int* total) = nullptr;
+    // Credits points to the items of a category mask for a robot (-1 any) and stores the
+    // item block: 1 stored, 0 nothing changed, -1 the player data refused the store.
+    int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;
+    // The game flow's note of the running category-5 event and its window.
+    void (*note_sub5_event)(uint16_t code, int window) = nullptr;
 };
 
 void score_set_links(const ScoreLinks& links);

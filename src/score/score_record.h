@@ -127,6 +127,7 @@ struct ScoreRecord {
     // Kept by the end tally.
     int32_t first_place_count = 0, win_count = 0, loss_count = 0, crush_win_count = 0, crush_loss_count = 0;
     uint8_t team_place_bits = 0;
+    uint8_t kind_awards = 0;  // criteria 1..4 the player topped its team in (bits 0..3)
     int32_t reward_value = 0;
 
     // ---- aether (battle kinds 5 and 6) ----
@@ -166,6 +167,9 @@ struct ScoreRecord {
     float mission_time = 0;
     int32_t mission_done = 0;
     uint8_t mission_linkdead = 0, mission_untimed = 0;
+    int32_t mission_bonus = 0;
+    uint8_t mission_bonus_flag = 0;
+    int16_t reward_items[2][2] = {{-1, 0}, {-1, 0}};  // item rewards: kind (-1 none), count
 
     uint16_t event_code = 0;
     int32_t penalty_warnings = 0, penalty_cautions = 0, penalty_score = 0, penalty_total = 0;

@@ -1,4 +1,7 @@
 #include "score/score_tables.h"
+#include "score/score_reward.h"
+#include "score/score_results.h"
+#include "score/score_upkeep.h"
 
 #include <cmath>
 #include <cstdio>
@@ -193,13 +196,16 @@ int trunc_int(float v) {
 
 void score_static_tables_reset(bool alt) {
     g_filled = true;
+    reward_tables_reset();
+    event_result_params_reset();
+    upkeep_tables_reset();
     fill_classes();
     fill_missions();
     fill_materials();
     fill_seeds();
     fill_aether(alt);
     g_block68 = ScoreBlock68();
-    g_extra_reals[0] = g_extra_reals[1] = 0;
+    g_extra_reals[0] = 0.7f, g_extra_reals[1] = 0.5f;  // reward points: win and loss factors
     std::memcpy(g_weights, kWeightDefaults, sizeof g_weights);
     std::memcpy(g_limits, kLimitDefaults, sizeof g_limits);
     std::memcpy(g_thresholds, kThresholdDefaults, sizeof g_thresholds);
@@ -249,6 +255,11 @@ void score_set_lists_cpu(bool on) { g_lists_cpu = on; }
 void score_set_seed_limits(int cap, int highest_kind) {
     g_seed_cap = cap < 0 ? 0 : cap > 65535 ? 65535 : cap;
     g_seed_max_kind = highest_kind;
+}
+int score_seed_max_kind() { return g_seed_max_kind; }
+float score_reward_factor(bool won) {
+    ensure();
+    return g_extra_reals[won ? 0 : 1];
 }
 
 // ---- materials ----
@@ -318,10 +329,15 @@ bool score_tuning_apply(int kind, int row, uint32_t bits) {
     }
     if (kind == 37 || kind == 38) {
         g_block68.w[kind - 37] = uint16_t(iv);
+        (kind == 37 ? event_result_params().time_base : event_result_params().gauge_weight) = int16_t(iv);
         return true;
     }
     if ((kind >= 40 && kind <= 42) || (kind >= 46 && kind <= 48)) {
         g_block68.r[kind <= 42 ? kind - 40 : kind - 43] = value;
+        EventResultParams& p = event_result_params();
+        float* fields[] = {&p.time_exponent, &p.class_step, &p.counter_factor, &p.point_battle_factor,
+                           &p.all_points_factor, &p.personal_rate};
+        *fields[kind <= 42 ? kind - 40 : kind - 43] = value;
         return true;
     }
     if (kind == 67 || kind == 68) {

@@ -86,6 +86,8 @@ bool score_lists_cpu();
 void score_set_lists_cpu(bool on);
 // The seed cap and the highest seed kind on offer (general-parameter values).
 void score_set_seed_limits(int cap, int highest_kind);
+int score_seed_max_kind();  // the highest seed kind on offer
+float score_reward_factor(bool won);  // reward points: 0.7 won, 0.5 lost (tuning kinds 67, 68)
 
 // Restores the class, mission, material, seed, weight, limit and threshold tables and
 // the aether block (second default set when alt is set).

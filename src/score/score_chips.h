@@ -1,0 +1,37 @@
+// The chip development queue of the player data: the chip under development, the next two
+// chips, the chip list and the chip reservations that arrive with the player's data.
+// What a chip is, what it costs and whether an item block holds it are the customise
+// module's: they are asked through ScoreChipLinks (null: no item is a chip).
+#pragma once
+#include <cstdint>
+
+struct ChipDevelopRecord {
+    uint8_t head[8] = {};  // not touched here
+    uint16_t progress = 0;
+    uint16_t current = 0;   // 0 = none
+    uint16_t queue[2] = {0, 0};
+};
+
+struct ChipReservations {
+    uint16_t ids[10] = {};
+    int32_t count = 0;
+};
+
+struct ScoreChipLinks {
+    bool (*is_chip)(int id) = nullptr;                    // a customise item with the chip flag
+    int64_t (*cost)(int id) = nullptr;                    // development cost
+    bool (*held)(const uint8_t* item_block, int id) = nullptr;
+    bool (*developed)(const uint8_t* item_block, int id) = nullptr;
+    bool (*withheld)(int id) = nullptr;                   // the general parameters' withheld bitmap
+    bool (*grant_developed)(uint8_t* item_block, int id) = nullptr;
+};
+void score_chip_set_links(const ScoreChipLinks& links);
+
+constexpr int kChipListSize = 12;
+
+int chip_queue_push(ChipDevelopRecord* record, int id);
+bool chip_queue_cancel_current(ChipDevelopRecord* record);
+bool chip_queue_complete(ChipDevelopRecord* record, uint8_t* item_block);
+bool chip_queue_validate(ChipDevelopRecord* record, const uint8_t* item_block);
+int chip_queue_take_reservations(ChipReservations* reservations, ChipDevelopRecord* record);
+bool chip_list_validate(uint16_t* list, const uint8_t* item_block);

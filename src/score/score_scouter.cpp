@@ -1,0 +1,121 @@
+#include "score/score_scouter.h"
+
+#include <cmath>
+
+#include "score/score_env.h"
+#include "score/score_events.h"
+#include "score/score_internal.h"
+
+namespace {
+
+ScouterLinks g_links;
+constexpr float kSpeedStep = 18.055555f;  // units/s, also the gain per 3 seconds
+constexpr float kSpeedMax = 36.11111f;
+constexpr float kPi = 3.14159265f;
+
+float frame_s() { return g_links.frame_seconds ? g_links.frame_seconds() : 1.0f / 60.0f; }
+bool owner_here(int owner) { return g_links.owner_here && g_links.owner_here(owner); }
+
+}  // namespace
+
+void scouter_set_links(const ScouterLinks& links) { g_links = links; }
+
+void scouter_destroy(Scouter* s) {
+    if (!s) return;
+    s->active = 0;
+    if (g_links.release_body) g_links.release_body(*s);
+}
+
+void scouter_move(Scouter* s) {
+    const float dt = frame_s();
+    for (int i = 0; i < 3; ++i) s->previous[i] = s->position[i];
+    float local[3] = {0, 0, 0};
+    if (s->phase == 0) {
+        s->climb_angle = kPi / 2, s->speed = kSpeedStep, s->climb = 0, s->phase = 1;
+    }
+    if (s->phase == 1) {
+        local[1] = s->speed * dt * std::sin(s->climb_angle);
+        local[2] = -s->speed * dt * std::cos(s->climb_angle);
+        s->climb += local[1];
+        if (s->climb >= 130.0f) s->phase = 2;
+    } else {
+        local[2] = -(s->speed * dt);
+    }
+    s->speed = std::fmin(kSpeedMax, s->speed + kSpeedStep * dt / 3.0f);
+    const float yaw = s->angles[1];
+    const float c = std::cos(yaw), sn = std::sin(yaw);
+    s->velocity[0] = local[0], s->velocity[1] = local[1], s->velocity[2] = local[2];
+    s->position[0] += local[0] * c + local[2] * sn;
+    s->position[1] += local[1];
+    s->position[2] += -local[0] * sn + local[2] * c;
+}
+
+void scouter_detect(Scouter* s) {
+    if (!g_links.detectable) return;
+    for (int p = 0; p < 24; ++p) {
+        float pos[3];
+        if (p == s->owner || !g_links.detectable(s->owner, p, pos)) continue;
+        bool seen;
+        if (s->kind == 0) {
+            const float dx = pos[0] - s->position[0], dz = pos[2] - s->position[2];
+            seen = dx * dx + dz * dz <= 10000.0f;
+        } else {
+            seen = g_links.visible_from && g_links.visible_from(s->position, pos);
+        }
+        if (seen) s->new_detections |= 1u << p;
+    }
+}
+
+void scouter_move_and_detect(Scouter* s) {
+    scouter_move(s);
+    scouter_detect(s);
+    const float dx = s->position[0] - s->launch[0], dz = s->position[2] - s->launch[2];
+    if (dx * dx + dz * dz > s->range * s->range) s->valid = 0;
+}
+
+bool scouter_apply_received(Scouter* s) {
+    if (!s->received.pending) {
+        ++s->missed_frames;
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) s->position[i] = s->received.position[i], s->angles[i] = s->received.angles[i];
+    s->valid = s->received.valid;
+    s->received.pending = false;
+    return !(s->received.state >= 1 && s->state == 0);
+}
+
+void scouter_send(Scouter* s) {
+    if (s && owner_here(s->owner) && g_links.send) g_links.send(*s);
+}
+
+void scouter_update(Scouter* s) {
+    if (!s || !s->active) return;
+    s->new_detections = 0;
+    if (s->state == 0) {
+        if (--s->lifetime <= 0 || !s->valid) s->state = 1;
+    }
+    if (s->state == 0) {
+        if (owner_here(s->owner)) scouter_move_and_detect(s);
+        else if (!scouter_apply_received(s)) s->valid = 0;
+        if (g_links.place_body) g_links.place_body(*s);
+    }
+    if (s->state == 1) {
+        s->state = 2;
+        s->fade = int(3.0f * score_env().fps);
+        if (g_links.end_effects) g_links.end_effects(s->position);
+    } else if (s->state == 2) {
+        if (--s->fade <= 0) {
+            scouter_destroy(s);
+            return;
+        }
+    }
+    // Each enemy scores once per probe.
+    const uint32_t fresh = s->new_detections & ~s->detections;
+    for (int p = 0; p < 24; ++p) {
+        if (!((fresh >> p) & 1u) || (g_links.is_friend && g_links.is_friend(p))) continue;
+        const int pts = count_score_scouter_detection(s->owner, p, true);
+        if (pts > 0 && g_links.owner_shown && g_links.owner_shown(s->owner))
+            scoreimpl::notice_text("索敵に成功", s->owner, 0, 6, pts, 0);
+    }
+    s->detections |= s->new_detections;
+}

@@ -1,0 +1,39 @@
+// Progress upkeep between battles: the decay of rank points, kind-5 progress and the rank
+// mission clock, the union order reward, the class material bonus, the co-operative reward
+// draw and the timed bonus period (the game day changes at 07:00 local time, UTC+9).
+#pragma once
+#include <cstdint>
+
+struct DateRec;
+struct RewardSet;
+
+struct DecayCounts {
+    int32_t periods[4] = {0, 0, 0, 0};  // unused, rank points, kind 5, rank mission
+};
+
+int play_decay_mask(const uint8_t* stats);
+bool stats_apply_decay(uint8_t* stats, const DecayCounts& counts);
+bool order_success_reward(int* value_a, int* value_b, bool bonus);
+bool class_material_bonus(uint8_t out[80], int key);
+bool coop_reward_draw(RewardSet* out);
+int8_t* coop_reward_count_row(int k);  // 11 bytes, k 0..2
+
+bool bonus_period_active(const uint8_t* stats);
+bool bonus_period_roll(const uint8_t* stats);
+bool bonus_period_start(uint8_t* stats);
+// The same with the clock given (tests, and callers that hold the time already).
+bool bonus_period_active_at(const uint8_t* stats, const DateRec& now);
+bool bonus_period_start_at(uint8_t* stats, const DateRec& now);
+void upkeep_tables_reset();
+
+// What the monthly ranking award asks of the card task, the ranking board and the
+// achievements (null: no card, no board, nothing awarded).
+struct UpkeepLinks {
+    bool (*card_ready)() = nullptr;                              // a usable card is held
+    bool (*ranking_board)(int* month, uint32_t ids[50]) = nullptr;  // list 1: month byte, first 50 ids
+    uint32_t (*player_id)() = nullptr;
+    int (*pick_ranking_achievement)(int place) = nullptr;        // 78..80, or -1 (place -1: none)
+};
+void upkeep_set_links(const UpkeepLinks& links);
+bool ranking_month_award();
+bool stats_take_flag_bit5();

@@ -1,0 +1,115 @@
+// The end-of-battle tally: stats deltas by battle scenario, once per battle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "card/pdata.h"
+#include "fake_card_services.h"
+#include "score/score_bytes.h"
+#include "score/score_results.h"
+#include "score/score_tally.h"
+#include "score_fixture.h"
+
+using namespace scorebytes;
+
+class TallyTest : public ScoreTest {
+protected:
+    FakeCardServices card;
+    void SetUp() override {
+        card.loaded = true;
+        install_card_services(&card);
+        card.pd.stats.b[609] = 15;
+        put_i32(card.pd.stats.b, 8, 50);
+        ScoreTest::SetUp();
+    }
+    void TearDown() override {
+        ScoreTest::TearDown();
+        install_card_services(nullptr);
+    }
+    // outcome: 0 win, 1 loss, 2 draw.
+    void battle(int kind, int outcome, bool recorded) {
+        ScoreEnv& e = score_env();
+        e.battle_kind = kind;
+        e.play_type = 1;
+        e.flow_flags = recorded ? 0 : (1u << 31);
+        e.outcome_end_reason = outcome == 2 ? 2 : 0;
+        e.outcome_winner = outcome == 0 ? 0 : outcome == 1 ? 1 : -1;
+        e.hud_decided = true;
+        e.winner_team = e.outcome_winner;
+        e.battle_id += 1;
+        setup_records();
+        ScoreWork* w = score_work();
+        w->finished = 1, w->from_start = 1, w->played_s = 600, w->final_s = 600;
+        rec(0).points_real = 120.0f;
+        rec(0).battle_score = 120;
+        rec(0).total = 120;
+    }
+    uint32_t u32(int o) { return get_u32(card.pd.stats.b, o); }
+};
+
+TEST_F(TallyTest, StatsDeltasByScenario) {
+    for (int kind : {0, 2, 3, 5, 6})
+        for (int outcome = 0; outcome < 3; ++outcome)
+            for (bool recorded : {true, false}) {
+                const PlayerStats before = card.pd.stats;
+                battle(kind, outcome, recorded);
+                ASSERT_TRUE(score_end_tally());
+                const uint8_t* a = before.b;
+                auto d = [&](int o) { return int64_t(u32(o)) - int64_t(get_u32(a, o)); };
+                const bool coop = kind == 3;
+                const int rec1 = recorded ? 1 : 0;
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " outcome " << outcome << " rec " << recorded);
+                EXPECT_EQ(d(472), !coop && outcome == 0 ? rec1 : 0);
+                EXPECT_EQ(d(476), !coop && outcome == 1 ? rec1 : 0);
+                EXPECT_EQ(d(468), coop ? 0 : rec1);
+                EXPECT_EQ(d(576), coop ? rec1 : 0);
+                EXPECT_EQ(int(card.pd.stats.b[645]) - a[645], coop && outcome == 0 ? rec1 : 0);
+                EXPECT_EQ(d(96), 120);  // the point totals move even when not recorded
+                if (recorded && outcome != 0) EXPECT_EQ(card.pd.stats.b[632], 0);
+                // Rank points stay inside the class row.
+                const int32_t cp = get_i32(card.pd.stats.b, 8);
+                EXPECT_GE(cp, -100);
+                EXPECT_LE(cp, 200);
+            }
+}
+
+TEST_F(TallyTest, SecondTallyOfTheSameBattleChangesNothing) {
+    battle(0, 0, true);
+    ASSERT_TRUE(score_end_tally());
+    const PlayerStats after = card.pd.stats;
+    std::vector<uint8_t> report(score_battle_report(), score_battle_report() + kBattleReportBytes);
+    const int wins = rec(0).win_count;
+    ASSERT_TRUE(score_end_tally());
+    EXPECT_EQ(std::memcmp(after.b, card.pd.stats.b, sizeof after.b), 0);
+    EXPECT_EQ(std::memcmp(report.data(), score_battle_report(), kBattleReportBytes), 0);
+    EXPECT_EQ(rec(0).win_count, wins);
+    EXPECT_EQ(u32(472), 1u);
+    // A new battle (the task starts again) is tallied.
+    score_task_init();
+    battle(0, 0, true);
+    ASSERT_TRUE(score_end_tally());
+    EXPECT_EQ(u32(472), 2u);
+}
+
+TEST_F(TallyTest, RefusedStoreIsReported) {
+    battle(0, 0, true);
+    card.loaded = false;
+    EXPECT_TRUE(score_end_tally());
+    EXPECT_GT(score_tally_store_failures(), 0);
+}
+
+TEST_F(TallyTest, ReportAndRewardValue) {
+    battle(0, 0, true);
+    ASSERT_TRUE(score_end_tally());
+    const uint8_t* b = score_battle_report();
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(get_i32(b, 76), 120);  // total
+    // All coefficients 0: a normal battle rewards its total.
+    EXPECT_EQ(rec(0).reward_value, 120);
+    EXPECT_EQ(get_i32(b, 80), 120);
+    EXPECT_EQ(b[113], 0);
+    EXPECT_TRUE(score_take_battle_report(nullptr));
+    score_clear_battle_report();
+    EXPECT_FALSE(score_take_battle_report(nullptr));
+}
