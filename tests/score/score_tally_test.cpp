@@ -66,7 +66,9 @@ TEST_F(TallyTest, StatsDeltasByScenario) {
                 EXPECT_EQ(d(576), coop ? rec1 : 0);
                 EXPECT_EQ(int(card.pd.stats.b[645]) - a[645], coop && outcome == 0 ? rec1 : 0);
                 EXPECT_EQ(d(96), 120);  // the point totals move even when not recorded
-                if (recorded && outcome != 0) EXPECT_EQ(card.pd.stats.b[632], 0);
+                if (recorded && outcome != 0) {
+                    EXPECT_EQ(card.pd.stats.b[632], 0);
+                }
                 // Rank points stay inside the class row.
                 const int32_t cp = get_i32(card.pd.stats.b, 8);
                 EXPECT_GE(cp, -100);
