@@ -313,14 +313,7 @@ void closing_notice_set_links(const ClosingLinks& links) { g_links = links; }
 void closing_notice_links_reset() { g_links = ClosingLinks{}; }
 
 void closing_notice_open() {
-    TaskInfo* t = open_task(16, CLOSING_NOTICE_TASK, CLOSING_NOTICE_TASK, 7);
-    if (t && (t->flags & TASK_INIT_PENDING)) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    hud_task_open_now(CLOSING_NOTICE_TASK, 7, task_init, task_update, task_exit, task_draw);
 }
 
 void closing_notice_task_open() { closing_notice_open(); }

@@ -1,5 +1,7 @@
 #include "hud/overlay_env.h"
 
+#include "base/task.h"
+
 #include "core/frametiming.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
@@ -27,6 +29,18 @@ int hud_frames_elapsed() {
 
 float hud_frame_rate() { return nominal_fps > 0 ? nominal_fps : 60.0f; }
 int hud_frames(float seconds) { return int(hud_frame_rate() * seconds); }
+
+TaskInfo* hud_task_open_now(int tid, int priority, TaskFunc init, TaskFunc update, TaskFunc exit, TaskFunc draw) {
+    TaskInfo* t = open_task(16, tid, tid, priority);
+    if (t && (t->flags & TASK_INIT_PENDING)) {
+        t->init = init;
+        t->update = update;
+        t->exit = exit;
+        t->draw = draw;
+        task_init_now(t);
+    }
+    return t;
+}
 bool hud_sprite_bank_ready(int bank) { return spr_bank_sprite_count(bank) > 0; }
 
 bool hud_loop_in(AetObj** slot, uint32_t layout, const char* comp, float priority) {

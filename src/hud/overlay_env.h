@@ -17,6 +17,11 @@ int hud_frames_elapsed();  // frames this step stands for, at least 1
 float hud_frame_rate();    // 60
 // Frames of `seconds` (the integer part of frame rate times seconds).
 int hud_frames(float seconds);
+// Opens the task `tid` (its own unique id, a 16-byte work block) with the four callbacks and
+// runs its init at once; null when no record is free.
+using TaskFunc = void (*)(void* work);
+struct TaskInfo;
+TaskInfo* hud_task_open_now(int tid, int priority, TaskFunc init, TaskFunc update, TaskFunc exit, TaskFunc draw);
 bool hud_sprite_bank_ready(int bank);
 
 bool hud_loop_in(AetObj** slot, uint32_t layout, const char* comp, float priority);

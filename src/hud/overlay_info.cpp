@@ -185,14 +185,7 @@ void info_overlay_set_links(const OverlayLinks& links) { g_links = links; }
 void info_overlay_links_reset() { g_links = OverlayLinks{}; }
 
 void info_overlay_open() {
-    TaskInfo* t = open_task(16, INFO_OVERLAY_TASK, INFO_OVERLAY_TASK, 7);
-    if (t && (t->flags & TASK_INIT_PENDING)) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    hud_task_open_now(INFO_OVERLAY_TASK, 7, task_init, task_update, task_exit, task_draw);
 }
 void info_overlay_task_open() { info_overlay_open(); }
 void info_overlay_close() {

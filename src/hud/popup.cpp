@@ -317,15 +317,7 @@ void popup_set_links(const PopupLinks& links) { g_links = links; }
 void popup_links_reset() { g_links = PopupLinks{}; }
 
 void popup_task_open() {
-    TaskInfo* t = open_task(16, POPUP_TASK, POPUP_TASK, 6);
-    if (!t) return;
-    if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
-        task_init_now(t);
-    }
+    if (!hud_task_open_now(POPUP_TASK, 6, task_init, task_update, task_exit, task_draw)) return;
     g.open = true;
 }
 
