@@ -8,7 +8,12 @@
 #include "base/heap.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "core/strtbl.h"
+#include "hud/msg_db.h"
+#include "input/input.h"
 #include "input/pad_state.h"
+#include "render/screen.h"
+#include "render/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -312,7 +317,112 @@ void mov_test_draw(void* p) {
     con_printf("LOOP  : %s\n", w.loop ? "ON" : "OFF");
 }
 
+// ---- message test ----
+
+const MsgGroup& group_of_kind(int kind) {
+    switch (kind) {
+    case 0: return msgdb_chat_group();
+    case 1: return msgdb_operator_group();
+    case 2: return msgdb_system_group();
+    case 3: return msgdb_mechanic_group();
+    default: return msgdb_loader_group();
+    }
+}
+
+// Character rows: (kind, set within the kind).
+void chara_of_row(int row, int* kind, int* set) {
+    if (row < 22) *kind = 0, *set = row;
+    else if (row < 24) *kind = 1, *set = row - 22;
+    else if (row < 26) *kind = 2, *set = row - 24;
+    else if (row < 28) *kind = 3, *set = row - 26;
+    else *kind = 4, *set = row - 28;
+}
+
+void message_code_text(uint32_t id, char out[16]) {
+    const auto letter = [](uint32_t b) { return b >= 'A' && b <= 'Z' ? char(b) : '?'; };
+    std::snprintf(out, 16, "%c%03u%c%03u", letter(id >> 24 & 0xFF), id >> 16 & 0xFF, letter(id >> 8 & 0xFF), id & 0xFF);
+}
+
+void msg_test_init(void* p) { new (p) MessageTestWork(); }
+
+void msg_test_update(void* p) {
+    MessageTestWork& w = *static_cast<MessageTestWork*>(p);
+    msg_test_step(w, input_aux_pad());
+    if (dbg_exit_pressed()) close_current_task();
+}
+
+void msg_test_exit(void* p) {
+    static_cast<MessageTestWork*>(p)->~MessageTestWork();
+    close_current_child_tasks();
+    dbg_screen_wake_parent(p);
+}
+
+void msg_test_draw(void* p) {
+    const MessageTestWork& w = *static_cast<MessageTestWork*>(p);
+    int kind = 0, set = 0;
+    chara_of_row(std::max(w.chara, 0), &kind, &set);
+    char code[16];
+    message_code_text(w.code, code);
+    con_locate_cell(5, 5);
+    con_printf("[ MESSAGE TEST ]\n");
+    con_printf("\n");
+    con_printf(" CHARA: %d/%d (%s)\n", w.chara + 1, MESSAGE_TEST_CHARAS, msgdb_set_name(group_of_kind(kind), set));
+    con_printf("   MSG: %d/%d (%s)\n", w.index + 1, int(w.list.size()), code);
+    con_printf("OPTION: %s", w.english ? "ON" : "OFF");
+    if (w.index >= 0 && size_t(w.index) < w.list.size()) {
+        const char* text = strtbl_get(w.list[size_t(w.index)]->text_id);
+        if (text && *text) {
+            txt_reset(10);
+            txt_set_size(16, 16);
+            txt_set_flags(TXT_CENTRE);
+            txt_locate(screen_width() * 0.5f, 300.f);
+            txt_printf("\x02%s", text);
+            txt_set_flags(0);
+        }
+    }
+    if (const StreamPlayer* sp = playing(0)) {
+        char name[256] = "";
+        snd_voice_id_name(w.voice, name);
+        con_locate_cell(5, 15);
+        con_printf("-INFO-\n");
+        con_printf("VOICE: %s\n", name);
+        play_time(sp);
+    }
+}
+
 }  // namespace
+
+void msg_test_step(MessageTestWork& w, const PadState& pad) {
+    int step = (pad.held & 0x8000) ? 10 : 1;
+    if (pad.held & 0x2000) step *= 10;
+    int chara = w.chara < 0 ? 0 : w.chara;
+    if (pad.repeat & 0x80) chara -= step;
+    if (pad.repeat & 0x40) chara += step;
+    chara = std::clamp(chara, 0, MESSAGE_TEST_CHARAS - 1);
+    if (chara != w.chara) {
+        w.chara = chara;
+        w.list.clear();
+        int kind = 0, set = 0;
+        chara_of_row(chara, &kind, &set);
+        const MsgGroup& g = group_of_kind(kind);
+        if (set < g.set_count && g.sets && g.sets[set])
+            for (int r = 0; r < g.row_count; ++r) {
+                const MsgRow& row = g.sets[set][r];
+                for (int i = 0; i < row.count && row.lines; ++i) w.list.push_back(&row.lines[i]);
+            }
+        w.index = 0;
+    }
+    if (!w.list.empty()) {
+        if (pad.repeat & (1u << 27)) w.index -= step;
+        if (pad.repeat & (1u << 26)) w.index += step;
+        w.index = std::clamp(w.index, 0, int(w.list.size()) - 1);
+        w.code = w.list[size_t(w.index)]->id;
+        w.voice = int32_t(w.list[size_t(w.index)]->voice_id);
+    }
+    if (pad.pressed & 0x400) w.english ^= 1;
+    if (pad.pressed & kEnter) adx_play_voice(w.voice, 0, w.english != 0);
+    if (pad.pressed & 0x200) adx_stop_voices();
+}
 
 int32_t sound_test_cue_id(int index) {
     if (index < 0 || index >= SOUND_TEST_CUES) return -1;
@@ -365,6 +475,11 @@ void snd_test_step(SoundTestWork& w, const PadState& pad, bool exit_request) {
 TaskInfo* snd_test_open() {
     return dbg_screen_open({int32_t(make_tag("SNDT")), 6, true, int(sizeof(SoundTestWork)), snd_test_init,
                             snd_test_update, snd_test_exit, snd_test_draw});
+}
+
+TaskInfo* msg_test_open() {
+    return dbg_screen_open({int32_t(make_tag("MSGT")), 6, true, int(sizeof(MessageTestWork)), msg_test_init,
+                            msg_test_update, msg_test_exit, msg_test_draw});
 }
 
 TaskInfo* mov_test_open() {

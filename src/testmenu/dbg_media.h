@@ -5,6 +5,7 @@
 
 struct PadState;
 struct SoundRequest;
+struct MsgLine;
 
 constexpr int SOUND_TEST_CUES = 2164;
 constexpr int SOUND_TEST_VOICES = 17342;
@@ -33,3 +34,15 @@ struct SoundTestWork {
 int32_t sound_test_cue_id(int index);    // -1 outside 0..2163
 int32_t sound_test_voice_id(int index);  // clamped to the list
 void snd_test_step(SoundTestWork& w, const PadState& pad, bool exit_request);
+
+// The message test: a character's message set stepped through line by line.
+constexpr int MESSAGE_TEST_CHARAS = 36;
+struct MessageTestWork {
+    int32_t chara = -1;  // -1 until the first list is built
+    std::vector<const MsgLine*> list;
+    int32_t index = 0;
+    uint32_t code = 0;
+    uint8_t english = 0;
+    int32_t voice = 0;
+};
+void msg_test_step(MessageTestWork& w, const PadState& pad);

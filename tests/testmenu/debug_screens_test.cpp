@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "input/pad_state.h"
 #include "render/render_core.h"
+#include "hud/msg_db.h"
 #include "testmenu/dbg_media.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
@@ -150,4 +151,25 @@ TEST(ColorTest, EditsTheBackgroundAndGivesItBack) {
     dbg = PadState{};
     r.frame();
     EXPECT_FLOAT_EQ(game_display.clear_color[0], 0.25f);
+}
+
+TEST(MessageTest, FirstFrameBuildsTheFirstCharactersListAndStepsScale) {
+    MessageTestWork w;
+    msg_test_step(w, PadState{});  // no button: the list of character 0 all the same
+    EXPECT_EQ(w.chara, 0);
+    ASSERT_FALSE(w.list.empty());
+    EXPECT_EQ(w.code, w.list[0]->id);
+    const size_t first = w.list.size();
+    msg_test_step(w, repeat(0x40, 0x8000 | 0x2000));  // step 100: clamped to the last character
+    EXPECT_EQ(w.chara, MESSAGE_TEST_CHARAS - 1);
+    EXPECT_EQ(w.index, 0);
+    msg_test_step(w, repeat(0x80, 0x8000));  // step 10 back
+    EXPECT_EQ(w.chara, MESSAGE_TEST_CHARAS - 11);
+    msg_test_step(w, repeat(0x80, 0x8000 | 0x2000));
+    EXPECT_EQ(w.chara, 0);
+    EXPECT_EQ(w.list.size(), first);
+    for (int i = 0; i < 3; ++i) msg_test_step(w, repeat(1u << 26));
+    EXPECT_EQ(w.index, std::min(3, int(first) - 1));
+    msg_test_step(w, repeat(1u << 27, 0x8000 | 0x2000));
+    EXPECT_EQ(w.index, 0);  // clamped to the list
 }
