@@ -632,8 +632,16 @@ void score_env_from_game(ScoreEnv& e) {
         e.rule_players = g.rule->max_player;
         e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
     }
-    // The battle outcome and the HUD's decision arrive with the battle HUD's outcome record;
-    // until then nobody has won (the environment's defaults).
+    // The battle outcome as the battle HUD's end decision stored it (none until decided).
+    if (const BattleOutcome* o = get_battle_outcome(); o && o->valid) {
+        e.outcome_decided = true;
+        e.outcome_winner = o->winner == 255 ? -1 : int(o->winner);
+        e.outcome_end_reason = o->factor;
+        e.outcome_crushing = o->flag2 != 0;
+    }
+    const BattleHudWork& hud = battle_hud_work();
+    e.hud_decided = (hud.flags & HUD_BATTLE_OVER) != 0;
+    if (e.hud_decided) e.winner_team = hud.winner_team;
 }
 
 // The End upload's round result: the scoring tally's battle report, read field by field.
