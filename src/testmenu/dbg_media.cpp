@@ -299,8 +299,7 @@ void mov_test_update(void* p) {
 
 void mov_test_exit(void* p) {
     movie_stop();
-    close_current_child_tasks();
-    dbg_screen_wake_parent(p);
+    dbg_screen_exit(p);
 }
 
 void mov_test_draw(void* p) {
@@ -353,8 +352,7 @@ void msg_test_update(void* p) {
 
 void msg_test_exit(void* p) {
     static_cast<MessageTestWork*>(p)->~MessageTestWork();
-    close_current_child_tasks();
-    dbg_screen_wake_parent(p);
+    dbg_screen_exit(p);
 }
 
 void msg_test_draw(void* p) {

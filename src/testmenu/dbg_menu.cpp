@@ -108,6 +108,11 @@ bool dbg_exit_pressed() {
     return key_pressed(k, 134) && (k.modifiers & 0x1);
 }
 
+void dbg_screen_exit(void* work) {
+    close_current_child_tasks();
+    dbg_screen_wake_parent(work);
+}
+
 void dbg_screen_update_exit(void*) {
     if (dbg_exit_pressed()) close_current_task();
 }

@@ -18,7 +18,9 @@ int debug_menu_cursor();    // -1 when the menu is not open
 // bit 0 held), or SHIFT+F6 newly pressed on the keyboard.
 bool dbg_exit_pressed();
 void dbg_screen_update_exit(void* work);  // a bare screen's update
-// Every screen's exit ends with dbg_screen_wake_parent (testmenu/tm_frame.h).
+// Every screen's exit ends with dbg_screen_wake_parent (testmenu/tm_frame.h); screens with
+// child tasks end with dbg_screen_exit, which closes them first.
+void dbg_screen_exit(void* work);
 
 // A debug test screen: task 80 with a tag (or a small number) as its unique id.
 struct DbgScreenSpec {

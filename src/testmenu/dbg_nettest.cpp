@@ -186,8 +186,7 @@ void net_test_exit(void* p) {
     w.live = w.logged = nullptr;
     touch_region_destroy(&w.graph);
     touch_region_destroy(&w.strip);
-    close_current_child_tasks();
-    dbg_screen_wake_parent(p);
+    dbg_screen_exit(p);
 }
 
 float sample_at(const NetTestSeries& s, int64_t t, int64_t tolerance, bool* found) {

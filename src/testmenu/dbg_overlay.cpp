@@ -64,8 +64,6 @@ bool console_allowed() {
 
 bool dip_switch2() { return (plat_state.dip_flags & (1u << 3)) != 0; }
 
-uint32_t frame_rate_frames(float seconds) { return uint32_t(tm_frame_rate() * seconds); }
-
 // ---- heap report ----
 
 void heap_report_input(DebugOverlayWork& w) {
@@ -154,7 +152,7 @@ void frame_meter_draw(DebugOverlayWork& w) {
     const int n = int(float(total) / kFramePeriodUs) + 1;
     if (n >= w.span || w.hold <= 0 || w.span > n + 20) {
         w.span = n;
-        w.hold = int32_t(tm_frame_rate() * 2.f);
+        w.hold = tm_frames(2.f);
     } else {
         --w.hold;
     }
@@ -276,7 +274,7 @@ void console_input_char(DebugOverlayWork& w, int ch, int frames) {
             const bool arming = !arming_word().empty() && *w.input == arming_word();
             console_run_command(w);
             if (w.echo) *w.echo = arming ? std::string(w.input->size(), '*') : *w.input;  // the word is never shown back
-            w.echo_timer = int32_t(frame_rate_frames(3.f));
+            w.echo_timer = tm_frames(3.f);
             w.input->clear();
             if (w.reply && !w.reply->empty()) {
                 *w.input = *w.reply;
@@ -287,7 +285,7 @@ void console_input_char(DebugOverlayWork& w, int ch, int frames) {
         } else if (ch >= 0x20 && ch < 0x7F) {
             if (int(w.input->size()) < kLineMax) w.input->push_back(char(ch));
         }
-        w.input_timer = int32_t(frame_rate_frames(60.f));
+        w.input_timer = tm_frames(60.f);
     }
     if (w.echo_timer > 0) {
         w.echo_timer -= frames;

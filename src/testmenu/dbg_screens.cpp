@@ -27,11 +27,6 @@ enum : uint32_t {
     kR1 = 0x8000, kThumbL = 0x10000, kThumbR = 0x20000, kStart = 0x1, kSelect = 0x8,
 };
 
-void exit_screen(void* w) {
-    close_current_child_tasks();
-    dbg_screen_wake_parent(w);
-}
-
 // ---- colour test ----
 
 struct ColorTestWork {
@@ -171,7 +166,7 @@ void fnt_test_exit(void* p) {
     for (int id = 5; id <= 18; ++id) txt_font_release(id);
     delete w.text;
     w.text = nullptr;
-    exit_screen(p);
+    dbg_screen_exit(p);
 }
 
 void fnt_test_draw(void* p) {
@@ -315,7 +310,7 @@ TaskInfo* col_test_open() {
 }
 
 TaskInfo* usr_test_open() {
-    return dbg_screen_open({int32_t(make_tag("USRT")), 6, true, 0, nullptr, dbg_screen_update_exit, exit_screen,
+    return dbg_screen_open({int32_t(make_tag("USRT")), 6, true, 0, nullptr, dbg_screen_update_exit, dbg_screen_exit,
                             usr_test_draw});
 }
 
