@@ -11,6 +11,7 @@
 #include "render/camera/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
+#include "testmenu/dbg_camera.h"
 
 namespace {
 MapWorld g_none;
@@ -48,6 +49,7 @@ public:
         camera_get_angles(a);
         return a[1];
     }
+    bool view_follows_camera() override { return dbg_camera_is_active(); }
 
     int own_player() override {
         PlayerServices& ps = player_services();

@@ -223,6 +223,8 @@ const EmblemDef* emblem_def_get(int index) {
     return &emblem_builtin_defs()[size_t(index)];
 }
 
+const EmblemPalette* emblem_palette_of(int index) { return palette_of(emblem_def_get(index)); }
+
 int emblem_colour_remap(int def, int colour) {
     const EmblemPalette* p = palette_of(emblem_def_get(def));
     if (!p || colour < 0 || size_t(colour) >= p->remap.size()) return 0;

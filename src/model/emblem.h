@@ -80,6 +80,7 @@ bool emblem_load_from(const uint8_t* data, size_t size);
 void emblem_unload_file();
 bool emblem_file_in_use();
 const EmblemDef* emblem_def_get(int index);
+const EmblemPalette* emblem_palette_of(int index);  // null for full-colour parts
 int emblem_colour_remap(int def, int colour);
 // Writer of the file layout (romtool and tests); the built-in table when defs is empty.
 std::vector<uint8_t> emblem_write(const std::vector<EmblemDef>& defs, const std::vector<EmblemPalette>& pals,

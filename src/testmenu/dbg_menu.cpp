@@ -158,4 +158,3 @@ TaskInfo* hmp_test_open() { return bare(int32_t(make_tag("HMPT")), 6, 0); }
 // Screens whose own behaviour is not built yet wait for the exit request like the bare ones.
 TaskInfo* avt_test_open() { return bare(int32_t(make_tag("AVTT")), 6); }
 TaskInfo* cad_test_open() { return bare(int32_t(make_tag("CADT")), 6); }
-TaskInfo* emb_test_open() { return bare(int32_t(make_tag("EMBT")), 6); }

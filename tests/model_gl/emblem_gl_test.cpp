@@ -17,6 +17,8 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "render/texture.h"
+#include "input/pad_state.h"
+#include "testmenu/dbg_screens.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
@@ -207,6 +209,32 @@ TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
     AvatarInst* h = a;
     EXPECT_TRUE(avatar_release(&h));
     avatar_pool_construct();
+}
+
+
+// The emblem test screen's picks (first base in colour 1, first mark in colour 4) become the
+// emblem it shows.
+TEST_F(EmblemGl, TestScreenComposesThePickedLayers) {
+    auto pad = [](uint32_t pressed) {
+        PadState p{};
+        p.pressed = p.repeat = p.held = pressed;
+        return p;
+    };
+    EmblemTestWork* w = new EmblemTestWork;
+    emb_test_setup(*w);
+    emb_test_step(*w, pad(0x40));  // first base
+    emb_test_step(*w, pad(0x200));  // its colour 1
+    emb_test_step(*w, pad(0x10));  // the main layer
+    emb_test_step(*w, pad(0x40));  // first mark
+    for (int i = 0; i < 4; ++i) emb_test_step(*w, pad(0x200));
+    emb_test_build(*w);
+    ASSERT_NE(w->emblem, nullptr);
+    EXPECT_TRUE(emblem_update(w->emblem, true));
+    const std::vector<uint8_t> c = canvas(w->emblem, "emblem_test_screen");
+    EXPECT_PRED2(near, at(c, 8, 32), 0xFFCD3636u) << std::hex << at(c, 8, 32);   // base, colour 1
+    EXPECT_PRED2(near, at(c, 32, 32), 0xFFEBED3Du) << std::hex << at(c, 32, 32);  // mark, colour 4
+    emblem_release(&w->emblem);
+    delete w;
 }
 
 }  // namespace

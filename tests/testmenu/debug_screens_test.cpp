@@ -10,6 +10,7 @@
 #include "input/pad_state.h"
 #include "render/render_core.h"
 #include "hud/msg_db.h"
+#include "model/emblem.h"
 #include "testmenu/dbg_media.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
@@ -172,4 +173,92 @@ TEST(MessageTest, FirstFrameBuildsTheFirstCharactersListAndStepsScale) {
     EXPECT_EQ(w.index, std::min(3, int(first) - 1));
     msg_test_step(w, repeat(1u << 27, 0x8000 | 0x2000));
     EXPECT_EQ(w.index, 0);  // clamped to the list
+}
+
+TEST(EmblemTest, CandidatesWrapColoursStayInTheTableAndTheEmblemIsKept) {
+    EmblemTestWork* w = new EmblemTestWork;
+    emb_test_setup(*w);
+    const int bases = w->layers[0].count, mains = w->layers[1].count;
+    ASSERT_GT(bases, 10);
+    ASSERT_GT(mains, 10);
+    EXPECT_EQ(w->layers[0].index, -1);
+    EXPECT_EQ(w->layers[0].part, 0xFFFF);
+    // Candidate index by table: -1 wraps to the end and back, R2 steps by ten.
+    struct Case {
+        int from;
+        uint32_t bits, held;
+        int want;
+    } cases[] = {
+        {-1, 0x80, 0, bases - 1},        // left from "no part" to the last candidate
+        {bases - 1, 0x40, 0, -1},        // right from the last to "no part"
+        {5, 0x40, 0x2000, 15},           // R2: ten at a time
+        {bases - 3, 0x40, 0x2000, 6},    // past the end wraps over "no part"
+    };
+    for (const Case& c : cases) {
+        w->layers[0].index = c.from;
+        EXPECT_TRUE(emb_test_step(*w, repeat(c.bits, c.held)));
+        EXPECT_EQ(w->layers[0].index, c.want) << c.from;
+    }
+    // A part with a table: the colour index wraps inside it, and a new part resets it.
+    w->layers[0].index = 0;
+    emb_test_step(*w, repeat(0x40));
+    ASSERT_GT(w->layers[0].table_size, 2);
+    EXPECT_TRUE(emb_test_step(*w, press(0x400)));  // BATSU lowers: wraps to the last colour
+    EXPECT_EQ(w->layers[0].colour, w->layers[0].table_size - 1);
+    EXPECT_TRUE(emb_test_step(*w, press(0x200)));  // MARU raises: back to 0
+    EXPECT_EQ(w->layers[0].colour, 0);
+    emb_test_step(*w, press(0x200));
+    emb_test_step(*w, repeat(0x40));
+    EXPECT_EQ(w->layers[0].colour, 0);
+    // Down selects the main layer; its first part and colour 3 go into the kept words.
+    emb_test_step(*w, press(0x10));
+    EXPECT_EQ(w->layer, 1);
+    emb_test_step(*w, repeat(0x40));
+    for (int i = 0; i < 3; ++i) emb_test_step(*w, press(0x200));
+    emb_test_build(*w);
+    ASSERT_NE(w->emblem, nullptr);
+    const uint32_t base_word = emb_test_memory(0), main_word = emb_test_memory(1);
+    EXPECT_EQ(main_word & 0xFFFF, uint32_t(w->layers[1].part));
+    EXPECT_EQ((main_word >> 16) & 0xFF, 3u);
+    // With the debug display on, a new screen starts from the kept emblem.
+    emb_test_step(*w, press(0x800));
+    ASSERT_TRUE(emb_test_debug_display());
+    emb_test_build(*w);
+    EmblemInst* old = w->emblem;
+    emblem_release(&old);
+    EmblemTestWork* again = new EmblemTestWork;
+    emb_test_setup(*again);
+    EXPECT_EQ(again->layers[0].part, uint16_t(base_word & 0xFFFF));
+    EXPECT_EQ(again->layers[1].part, uint16_t(main_word & 0xFFFF));
+    EXPECT_EQ(again->layers[1].colour, 3);
+    emb_test_step(*again, press(0x800));  // debug display off again for other tests
+    delete again;
+    delete w;
+}
+
+TEST(EmblemTest, TransformRotationWrapsAndBackgroundCycles) {
+    EmblemTestWork* w = new EmblemTestWork;
+    emb_test_setup(*w);
+    const float saved[4] = {game_display.clear_color[0], game_display.clear_color[1], game_display.clear_color[2],
+                            game_display.clear_color[3]};
+    emb_test_step(*w, repeat(1u << 24, 0x8000));  // R1 + right stick down: one degree back from 0
+    EXPECT_NEAR(w->rot, 6.2831853f - 0.017453292f, 1e-5f);
+    emb_test_step(*w, press(0x20000, 0x8000));  // R1 + THUMB_R: rotation 0
+    EXPECT_EQ(w->rot, 0.f);
+    emb_test_step(*w, repeat(1u << 25));  // right stick up alone: both scales
+    EXPECT_FLOAT_EQ(w->scale[0], 1.01f);
+    EXPECT_FLOAT_EQ(w->scale[1], 1.01f);
+    emb_test_step(*w, repeat(1u << 26, 0x4000));  // L1: translation
+    EXPECT_FLOAT_EQ(w->centre[0], 110.f);
+    emb_test_step(*w, press(0x10000));  // THUMB_L alone: everything back
+    EXPECT_FLOAT_EQ(w->scale[0], 1.f);
+    for (int i = 0; i < 3; ++i) emb_test_step(*w, press(0x8));  // SELECT: grey, white, black, red
+    EXPECT_FLOAT_EQ(game_display.clear_color[0], 1.f);
+    EXPECT_FLOAT_EQ(game_display.clear_color[1], 0.f);
+    for (int i = 0; i < 4; ++i) emb_test_step(*w, press(0x8));
+    EXPECT_EQ(w->bg, 0);  // wrapped after the seventh
+    for (int i = 0; i < 3; ++i) emb_test_step(*w, press(0x1));
+    EXPECT_EQ(w->page, 0);
+    std::copy(saved, saved + 4, game_display.clear_color);
+    delete w;
 }
