@@ -11,6 +11,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "model/robdata_write.h"
 #include "objective/objective_services.h"
 #include "objective/vehicle.h"
 
@@ -349,16 +350,63 @@ bool vehicle_table_loaded() { return g_loaded; }
 void vehicle_table_forget() { g_loaded = false; }
 
 std::vector<VehicleModelRow> vehicle_table_demo() {
-    // Node numbers of the demo models (depth first): the pod BODY 0, SEAT 1; the car
-    // BODY 0, SEAT0 1, GUNBASE 2, GUNYAW 3, GUNPITCH 4, MUZZLE 5.
+    // Node numbers of the demo models (depth first after the instance's root 0): the pod
+    // BODY 1, SEAT 2; the car BODY 1, SEAT0 2, GUNBASE 3, GUNYAW 4, GUNPITCH 5, MUZZLE 6.
     VehicleModelRow pod;
     pod.type = 0;
     pod.body = kVehicleDemoPodModel;
-    pod.seats = {{0, 0, kVehicleDemoPodModel | 1u, 0}};
+    pod.seats = {{0, 0, kVehicleDemoPodModel | 2u, 0}};
     VehicleModelRow car;
     car.type = 2;
     car.body = kVehicleDemoCarModel;
-    car.seats = {{0, 0, kVehicleDemoCarModel | 1u, 0},
-                 {kVehicleDemoCarModel | 4u, kVehicleDemoCarModel | 3u, kVehicleDemoCarModel | 2u, kVehicleDemoCarModel | 5u}};
+    car.seats = {{0, 0, kVehicleDemoCarModel | 2u, 0},
+                 {kVehicleDemoCarModel | 5u, kVehicleDemoCarModel | 4u, kVehicleDemoCarModel | 3u, kVehicleDemoCarModel | 6u}};
     return {pod, car};
 }
+
+// ---- the demo models ---------------------------------------------------------------------------
+
+namespace {
+
+OsoWriteNode box(const char* name, float sx, float sy, float sz, float y) {
+    OsoWriteNode n;
+    n.name = name;
+    n.mesh = "props_demo_box";
+    n.flags = 0x40;  // drawn as a mesh
+    n.scale[0] = sx, n.scale[1] = sy, n.scale[2] = sz;
+    n.pos[1] = y;
+    return n;
+}
+
+OsoWriteNode point(const char* name, float x, float y, float z) {
+    OsoWriteNode n;
+    n.name = name;
+    n.pos[0] = x, n.pos[1] = y, n.pos[2] = z;
+    return n;
+}
+
+}  // namespace
+
+std::vector<uint8_t> vehicle_demo_models() {
+    // Node numbers (depth first after the instance's root 0) match vehicle_table_demo.
+    OsoWriteNode pod = box("BODY", 3, 2, 3, 0);
+    pod.children.push_back(point("SEAT", 0, 1, 0));
+    OsoWriteDesc pod_desc;
+    pod_desc.name = "OSOVEH_POD";
+    pod_desc.entries.push_back({0, {pod}, {"default0"}, {{1, 0, 1}}});
+
+    OsoWriteNode car = box("BODY", 3.4f, 1.6f, 6, 0.8f);
+    car.children.push_back(point("SEAT0", 0, 1.2f, 1.0f));
+    OsoWriteNode base = point("GUNBASE", 0, 1.6f, -1.5f);
+    OsoWriteNode yaw = box("GUNYAW", 1, 0.6f, 1, 0.3f);
+    OsoWriteNode pitch = box("GUNPITCH", 0.3f, 0.3f, 2, 0.3f);
+    pitch.children.push_back(point("MUZZLE", 0, 0, 2));
+    yaw.children.push_back(pitch);
+    base.children.push_back(yaw);
+    car.children.push_back(base);
+    OsoWriteDesc car_desc;
+    car_desc.name = "OSOVEH_CAR";
+    car_desc.entries.push_back({0, {car}, {"default0"}, {{1, 0, 1}}});
+    return oso_file_write({pod_desc, car_desc});
+}
+

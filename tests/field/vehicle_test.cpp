@@ -14,6 +14,7 @@
 #include "fake_field_links.h"
 #include "fake_player_services.h"
 #include "field/machine.h"
+#include "model/scnobj.h"
 #include "netform/forms.h"
 #include "objective/objective_links.h"
 #include "objective/vehicle.h"
@@ -269,7 +270,7 @@ TEST(VehicleTable, TheModelRowsRoundTripAndBadFilesAreRefused) {
     EXPECT_EQ(back[1].type, 2);
     EXPECT_EQ(back[1].body, kVehicleDemoCarModel);
     ASSERT_EQ(back[1].seats.size(), 2u);
-    EXPECT_EQ(back[1].seats[1][1], kVehicleDemoCarModel | 3u);
+    EXPECT_EQ(back[1].seats[1][1], kVehicleDemoCarModel | 4u);
     // Short files, a type above 10 and too many seats are refused.
     for (size_t cut : {size_t(3), size_t(8), bytes.size() - 1}) {
         EXPECT_FALSE(vehicle_table_parse(bytes.data(), cut, back, err)) << cut;
@@ -280,6 +281,30 @@ TEST(VehicleTable, TheModelRowsRoundTripAndBadFilesAreRefused) {
     bad = bytes;
     bad[9] = 17;  // its seat count
     EXPECT_FALSE(vehicle_table_parse(bad.data(), bad.size(), back, err));
+}
+
+TEST(VehicleTable, TheDemoModelsCarryTheNodesTheRowsName) {
+    const std::vector<uint8_t> img = vehicle_demo_models();
+    OsoFile file;
+    std::string err;
+    ASSERT_TRUE(oso_parse_file(img.data(), img.size(), OsoNames{}, file, err)) << err;
+    ASSERT_EQ(file.descs.size(), 2u);
+    const std::vector<VehicleModelRow> rows = vehicle_table_demo();
+    // Each row's seat nodes are nodes of its body's description, by number.
+    const char* car_nodes[2][4] = {{nullptr, nullptr, "SEAT0", nullptr}, {"GUNPITCH", "GUNYAW", "GUNBASE", "MUZZLE"}};
+    const OsoDescription& car = file.descs[(kVehicleDemoCarModel >> 8) & 0xFFF];
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t id = rows[1].seats[size_t(s)][size_t(k)];
+            if (!car_nodes[s][k]) {
+                EXPECT_EQ(id, 0u);
+                continue;
+            }
+            EXPECT_EQ(id & ~0xFFu, kVehicleDemoCarModel);
+            EXPECT_EQ(int(id & 0xFF), oso_find_node_number(car, car_nodes[s][k])) << car_nodes[s][k];
+        }
+    const OsoDescription& pod = file.descs[(kVehicleDemoPodModel >> 8) & 0xFFF];
+    EXPECT_EQ(int(rows[0].seats[0][2] & 0xFF), oso_find_node_number(pod, "SEAT"));
 }
 
 TEST(VehicleTypes, ConversionGivesRatesAndSharedBlocks) {
