@@ -7,6 +7,7 @@
 #include "base/task.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
+#include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "netform/forms.h"
 
@@ -232,6 +233,33 @@ TEST_F(MachineFixture, HitsInOneFrameGoOutAsOneReportAndOnlyTheRelayChangesLife)
     EXPECT_EQ(m->destroyer, 0);
     EXPECT_EQ(m->destroy_time, 1234u);
     EXPECT_FALSE(machine_damage(1, h));  // a wreck takes no more damage
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineFixture, TheServicesTakeMachineFormsFromTheMachinesSourceOnly) {
+    FieldEquipmentServices& s = field_equipment_services_real();
+    NetForm_EnterMachine f;
+    f.pid = 2;
+    f.mcid = int32_t(car);
+    f.seat = 1;
+    f.bullet = 255;
+    s.on_form(0, f);  // the items' hand: not a machine form for them
+    EXPECT_EQ(s.machine_get_rider(Key(car), 1), -1);
+    s.on_form(kFieldSourceMachines, f);
+    EXPECT_EQ(s.machine_get_rider(Key(car), 1), 2);
+    EXPECT_EQ(s.machine_of_player(2), Key(car));
+    MachineInfo info;
+    ASSERT_TRUE(s.machine_get_info(Key(car), info));
+    EXPECT_EQ(info.type, 2);
+    EXPECT_EQ(info.team, 0);
+    EXPECT_EQ(s.machine_get_entry_len(Key(car)), 2);
+    Handle h;
+    ASSERT_TRUE(s.machine_find(Key(car), h));
+    EXPECT_EQ(s.machine_get_life_ratio(h), 1.0f);
+    EXPECT_EQ(s.machine_type_class(Key(car)), 2);
 }
 
 }  // namespace
