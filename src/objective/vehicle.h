@@ -240,8 +240,13 @@ Vehicle* vehicle_find(uint32_t key);
 int vehicle_count();
 Vehicle* vehicle_at(int index);  // list order; null past the end
 void vehicle_init(Vehicle& v);
+// `known`: the key of a machine already learned from a form, which keeps its state.
 bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const Vec3& rot, float value, bool send,
-                   int32_t attached);
+                   int32_t attached, uint32_t known = 0xFFFFFFFFu);
+// A stage object's vehicle: created, set up, and (for an object whose definition holds it
+// back) suppressed with its machine inactive. The machine key, -1 when none was made.
+uint32_t vehicle_spawn_stage(const Vec3& pos, const Vec3& rot, int type, int index, float value, bool send,
+                             int32_t link, bool suppressed);
 bool vehicle_place_from_net(uint32_t key, bool placed, const Vec3& pos, const Vec3& rot);
 uint32_t vehicle_warp(const Vec3& pos, uint32_t key, const Vec3& rot);
 void vehicle_release(Vehicle& v);

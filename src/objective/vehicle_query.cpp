@@ -30,7 +30,7 @@ int turret_gun_model(int type) {
     return vehicle_type(type).sub_model;
 }
 
-bool live(const Vehicle* v) { return v && vehicle_manager(); }
+bool live(const Vehicle* v) { return v && v->block && vehicle_manager(); }
 
 }  // namespace
 

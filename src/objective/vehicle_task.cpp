@@ -184,7 +184,7 @@ void vehicle_init(Vehicle& v) {
 }
 
 bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const Vec3& rot, float value, bool send,
-                   int32_t attached) {
+                   int32_t attached, uint32_t known) {
     if (i_am_master()) v.flags |= VF_SIMULATED;
     else v.flags &= ~VF_SIMULATED;
     v.type = type;
@@ -221,7 +221,9 @@ bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const
         p.barrier_max = int(t.params[22]), p.barrier_recharge = int(t.params[23]);
         p.barrier_drain = int(t.params[24]), p.barrier_regen = int(t.params[25]);
     }
-    v.key = machine_spawn(p);
+    // A machine learned from a form keeps the state the form brought (life, riders): its
+    // body is made for it, the record is not set up again.
+    v.key = known != 0xFFFFFFFFu && machine_find_record(known) ? known : machine_spawn(p);
     // The life it starts with is no repair and no revival.
     v.life_ratio = v.life_ratio_prev = machine_get_life_ratio(machine_of(v));
     v.body = make_model(t.body_model, v.matrix);
@@ -257,10 +259,22 @@ bool vehicle_place_from_net(uint32_t key, bool placed, const Vec3& pos, const Ve
     if (!v) {
         v = vehicle_create(g_manager);
         if (!v) return false;
-        vehicle_setup(pos, *v, machine_key_type(key), int(key & 0xFFFu), rot, 0.0f, false, -1);
+        vehicle_setup(pos, *v, machine_key_type(key), int(key & 0xFFFu), rot, 0.0f, false, -1, key);
     }
     if (placed && v->placement == 0) v->placement = 1;
     return true;
+}
+
+uint32_t vehicle_spawn_stage(const Vec3& pos, const Vec3& rot, int type, int index, float value, bool send,
+                             int32_t link, bool suppressed) {
+    Vehicle* v = vehicle_create(g_manager);
+    if (!v) return 0xFFFFFFFFu;
+    vehicle_setup(pos, *v, type, index, rot, value, send, link);
+    if (suppressed) {
+        v->flags |= VF_SUPPRESSED;
+        machine_set_inactive(v->key, 1);
+    }
+    return v->key;
 }
 
 uint32_t vehicle_warp(const Vec3& pos, uint32_t key, const Vec3& rot) {

@@ -260,6 +260,41 @@ TEST_F(VehicleStage, TheTurretSoundFollowsTheAimNeverOnANoSoundSeat) {
     }
 }
 
+TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
+    const uint32_t key = machine_key_make(-1, 2, 40);
+    NetForm_SetMachine set;
+    set.pid = 1;
+    set.mcid = int32_t(key);
+    set.vital = 60000;
+    set.pos[0] = 30, set.pos[2] = 70;
+    machine_on_form(set);
+    NetForm_MachineStatus st;
+    st.pid = 1;
+    st.mcid = int32_t(key);
+    st.vital = 5000;
+    st.pos[0] = 30, st.pos[2] = 70;
+    for (int8_t& r : st.seat) r = -1;
+    st.seat[0] = 1;
+    machine_on_form(st);
+    Vehicle* v = vehicle_find(key);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->placement, 1);
+    EXPECT_EQ(v->type, 2);
+    EXPECT_EQ(machine_get_count(), 1);  // no second record
+    EXPECT_EQ(machine_find_record(key)->life, 5000.0f);
+    EXPECT_EQ(machine_get_rider(0, key), 1);
+    // Driven elsewhere: it follows the reported pose.
+    NetForm_UpdateMachine up;
+    up.pid = 1;
+    up.mcid = int32_t(key);
+    up.pos[0] = 30, up.pos[2] = 66;
+    machine_on_form(up);
+    for (int i = 0; i < 8; ++i) run_tasks();
+    EXPECT_EQ(v->control, 3);
+    EXPECT_NEAR(v->pos.z, 66.0f, 1e-3f);
+    EXPECT_NEAR(v->pos.y, 0.0f, 0.1f);
+}
+
 TEST(VehicleTable, TheModelRowsRoundTripAndBadFilesAreRefused) {
     const std::vector<VehicleModelRow> demo = vehicle_table_demo();
     const std::vector<uint8_t> bytes = vehicle_table_write(demo);
