@@ -260,6 +260,66 @@ TEST_F(VehicleStage, TheTurretSoundFollowsTheAimNeverOnANoSoundSeat) {
     }
 }
 
+TEST_F(VehicleStage, AHoverTankKeepsToItsTopSpeedsAndItsGauge) {
+    Vehicle* v = place(5, {40, 0, 70}, 0.0f, 0);
+    ASSERT_NE(v, nullptr);
+    const float top = vehicle_type(5).params[6], back = vehicle_type(5).params[7];
+    struct Leg {
+        float axis1;
+        float cap;
+    };
+    for (const Leg& leg : {Leg{1.0f, top}, Leg{-1.0f, back}}) {
+        drive(*v, leg.axis1, 0.0f, 240);
+        const Vec3 a = v->pos;
+        run_tasks();
+        const float dx = v->pos.x - a.x, dz = v->pos.z - a.z;
+        const float per_frame = std::sqrt(dx * dx + dz * dz);
+        EXPECT_LE(per_frame, leg.cap * 1.001f) << leg.axis1;
+        EXPECT_GE(per_frame, leg.cap * 0.9f) << leg.axis1;
+    }
+    // A sideways stick under 0.4 does nothing on the hover model.
+    v->move_bits = 0;
+    VehicleInput in;
+    in.axis[0] = 0.39f;
+    vehicle_set_input(v, in);
+    run_tasks();
+    EXPECT_EQ(v->move_bits & 0x18u, 0u);
+    // An exhausted gauge: no climb until it has come back above 0, then it is full at once.
+    v->gauge = -1;
+    in = VehicleInput{};
+    in.ascend = 1;
+    for (int i = 0; i < 5; ++i) {
+        vehicle_set_input(v, in);
+        run_tasks();
+        EXPECT_TRUE(v->move_bits & 4u);
+        EXPECT_FALSE(v->move_bits & 1u);
+        EXPECT_LT(v->gauge, 0.0f);
+    }
+    v->gauge = -1e-7f;
+    vehicle_set_input(v, in);
+    run_tasks();
+    EXPECT_EQ(v->gauge, 1.0f);
+    vehicle_set_input(v, in);
+    run_tasks();
+    EXPECT_TRUE(v->move_bits & 1u);
+    EXPECT_LT(v->gauge, 1.0f);
+}
+
+TEST_F(VehicleStage, TheDriversCabinetKeepsAnEmptyVehicleForThreeSeconds) {
+    players.ctx.master_index = 5;  // the master plays elsewhere
+    Vehicle* v = place(2, {-70, 0, 70}, 0.0f, 0);
+    ASSERT_NE(v, nullptr);
+    drive(*v, 1.0f, 0.0f, 30);
+    EXPECT_EQ(v->control, 1);
+    machine_leave(v->key, 0);
+    drive(*v, 0.0f, 0.0f, 179);
+    EXPECT_EQ(v->control, 2);
+    EXPECT_TRUE(v->flags & VF_SIMULATED);
+    drive(*v, 0.0f, 0.0f, 3);
+    EXPECT_FALSE(v->flags & VF_SIMULATED);
+    EXPECT_EQ(v->control, 3);
+}
+
 TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
     const uint32_t key = machine_key_make(-1, 2, 40);
     NetForm_SetMachine set;
