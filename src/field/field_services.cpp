@@ -56,9 +56,7 @@ bool advance(FieldItemIter& it, int from) {
 }
 
 MachineRef ref_of(Handle h) {
-    MachineRef r;
-    r.key = uint32_t(h.key);
-    r.record = static_cast<MachineWork*>(h.record);
+    MachineRef r{uint32_t(h.key), h.record};
     if (!r.record) machine_find(r.key, r);
     return r;
 }
@@ -74,14 +72,14 @@ public:
     }
     int machine_get_seat_of(Key machine, PlayerId p) override { return ::machine_get_seat_of(p, uint32_t(machine)); }
     bool machine_find(Key key, Handle& out) override {
-        MachineRef r;
+        MachineRef r = machine_ref_none();
         if (!::machine_find(uint32_t(key), r)) return false;
         out = {key, r.record};
         return true;
     }
     int machine_get_state(Handle h) override {
         const MachineRef r = ref_of(h);
-        return r.record ? int(r.record->flags) : -1;
+        return r.record ? int(static_cast<const MachineWork*>(r.record)->flags) : -1;
     }
     float machine_get_life_ratio(Handle h) override { return ::machine_get_life_ratio(ref_of(h)); }
     int machine_get_attr(Handle h) override { return ::machine_get_team(ref_of(h)); }

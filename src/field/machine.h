@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "base/objhandle_records.h"
 
 class AbstractNetForm;
 class NetForm_SetMachine;
@@ -127,11 +128,9 @@ struct MachineHit {
     uint8_t flags = 0;  // bit 1 full rate, 2 counted only, 4 category 3, 5 burst, 6 friendly refusal
 };
 
-// A (key, record) reference to a machine, filled by machine_find.
-struct MachineRef {
-    uint32_t key = MACHINE_KEY_NONE;
-    MachineWork* record = nullptr;
-};
+// Machines are referred to by the shared (key, record) reference `MachineRef`
+// (base/objhandle_records.h), filled by machine_find; its record is a MachineWork.
+inline MachineRef machine_ref_none() { return MachineRef{MACHINE_KEY_NONE, nullptr}; }
 
 struct MachineList;
 struct MachineTaskWork {

@@ -15,7 +15,10 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-const MachineWork* rec_of(const MachineRef& h) { return machine_task_work() ? h.record : nullptr; }
+const MachineWork* rec_of(const MachineRef& h) {
+    return machine_task_work() ? static_cast<const MachineWork*>(h.record) : nullptr;
+}
+MachineWork* rec_edit(const MachineRef& h) { return machine_task_work() ? static_cast<MachineWork*>(h.record) : nullptr; }
 
 // Capacity of an arms id: the rounds of a magazine times the magazines carried.
 int arms_capacity(int arms) {
@@ -43,7 +46,7 @@ MachineWork* machine_find_record(uint32_t key) {
 bool machine_find(uint32_t key, MachineRef& out) {
     MachineWork* m = machine_find_record(key);
     if (!m) return false;
-    out = {key, m};
+    out = MachineRef{key, m};
     return true;
 }
 
@@ -85,7 +88,7 @@ int machine_get_first_rider(uint32_t key) {
 
 int machine_get_rider_count(uint32_t key) {
     MachineWork* m = machine_find_record(key);
-    return m ? machine_count_riders_h({key, m}) : -1;
+    return m ? machine_count_riders_h(MachineRef{key, m}) : -1;
 }
 
 int machine_get_seat_count(uint32_t key) {
@@ -222,7 +225,7 @@ int machine_get_seat_ammo(int arms, int seat, const MachineRef& h) {
     return machine_ammo_decode(arms_capacity(arms), m->seats[seat].ammo);
 }
 bool machine_set_seat_ammo(int arms, int seat, const MachineRef& h, int count) {
-    MachineWork* m = machine_task_work() ? h.record : nullptr;
+    MachineWork* m = rec_edit(h);
     if (!m || seat < 0 || seat >= MACHINE_SEATS) return false;
     m->seats[seat].ammo = machine_ammo_encode(arms_capacity(arms), count);
     return true;
@@ -270,7 +273,7 @@ float machine_barrier_recharge_ratio(const MachineRef& h) {
     return 1.0f - float(m->barrier_timer) * (1.0f / frame_rate()) / float(m->barrier_recharge_time);
 }
 bool machine_barrier_request(const MachineRef& h, bool state) {
-    MachineWork* m = machine_task_work() ? h.record : nullptr;
+    MachineWork* m = rec_edit(h);
     return m && machine_request_barrier(*m, state);
 }
 

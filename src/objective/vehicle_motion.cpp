@@ -204,7 +204,7 @@ Vec3 hover_model(Vehicle& v, float dt, Vec3& rot) {
     if (err < 2 && vy <= 0) vy = std::min(0.0f, vy + dt / 270.0f);
     if (clear > -5 && vy > 0) vy = std::max(0.0f, vy - dt / 540.0f);
     if ((v.contact.surface & (1u << 15)) && !(bits & 1u) && vy > 0) vy = 0;
-    MachineRef h;
+    MachineRef h = machine_ref_none();
     machine_find(v.key, h);
     if (machine_get_last_damage(h) >= 6000 && v.wobble_timer < 1e-5f) {
         v.wobble_timer = 1;
@@ -466,7 +466,7 @@ void vehicle_step_remote(Vehicle& v) {
 
 void vehicle_motion(Vehicle& v) {
     const VehicleType& t = *v.block;
-    MachineRef h;
+    MachineRef h = machine_ref_none();
     machine_find(v.key, h);
     if (t.flags & VTF_IMMOVABLE) {
         Mat4 obj;

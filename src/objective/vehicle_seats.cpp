@@ -172,7 +172,7 @@ void vehicle_seat_fire(Vehicle& v, int seat, uint8_t mode, uint8_t trigger, cons
 }
 
 void vehicle_seats_aim_update(Vehicle& v) {
-    MachineRef h;
+    MachineRef h = machine_ref_none();
     machine_find(v.key, h);
     const bool placed = v.placement == 1 || (v.life_ratio_prev <= 0 && v.life_ratio > 0);
     PlayerServices& ps = players();

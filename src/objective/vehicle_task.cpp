@@ -47,7 +47,7 @@ bool i_am_master() {
 }
 
 MachineRef machine_of(const Vehicle& v) {
-    MachineRef h;
+    MachineRef h = machine_ref_none();
     machine_find(v.key, h);
     return h;
 }

@@ -263,3 +263,58 @@ TEST_F(MachineFixture, TheServicesTakeMachineFormsFromTheMachinesSourceOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineFixture, RepairsBatchPerRepairerAndPosesGoOutPaced) {
+    MachineWork* m = machine_find_record(car);
+    m->life = 1000;
+    EXPECT_TRUE(machine_add_repair(car, 0, 1.0f, true, false));
+    EXPECT_TRUE(machine_add_repair(car, 0, 1.0f, true, false));
+    // A second repairer sends the first one's batch at once and starts its own.
+    EXPECT_TRUE(machine_add_repair(car, 3, 1.0f, true, false));
+    auto reps = links->of<NetForm_RepairMachine>();
+    ASSERT_EQ(reps.size(), 1u);
+    EXPECT_EQ(reps[0]->vital_param, 1400.0f);
+    EXPECT_EQ(reps[0]->duration, 2000);
+    EXPECT_EQ(links->sent.back().player, 0);
+    run_tasks();  // the second batch waits for its six frames
+    EXPECT_EQ(links->of<NetForm_RepairMachine>().size(), 1u);
+    for (int i = 0; i < 6; ++i) run_tasks();
+    reps = links->of<NetForm_RepairMachine>();
+    ASSERT_EQ(reps.size(), 2u);
+    EXPECT_EQ(reps[1]->vital_param, 700.0f);
+    // Within the lockout after a relayed hit no repair is taken.
+    NetForm_DamageMachine hit;
+    hit.pid = 1;
+    hit.mcid = int32_t(car);
+    hit.vital = 900;
+    machine_on_form(hit);
+    EXPECT_FALSE(machine_add_repair(car, 0, 1.0f, true, false));
+    // Pose changes within the cool-down go out as one form with the latest pose.
+    const size_t before = links->of<NetForm_UpdateMachine>().size();
+    for (int i = 0; i < 60; ++i) run_tasks();  // the lockout and any cool-down run out
+    machine_set_motion({0, 1, 0}, car, {1, 0, 1}, 0);
+    run_tasks();
+    machine_set_motion({0, 2, 0}, car, {2, 0, 2}, 0);
+    run_tasks();
+    machine_set_motion({0, 3, 0}, car, {3, 0, 3}, 0);
+    for (int i = 0; i < 6; ++i) run_tasks();
+    auto poses = links->of<NetForm_UpdateMachine>();
+    ASSERT_EQ(poses.size(), before + 2);
+    EXPECT_EQ(poses.back()->pos[0], 3.0f);
+    EXPECT_FALSE(poses.back()->hdr_flag & kNetFlagReliable);
+}
+
+TEST_F(MachineFixture, AWarpedWreckReadsAsRevived) {
+    MachineWork* m = machine_find_record(car);
+    m->life = 0;
+    run_tasks();
+    EXPECT_EQ(machine_warp(car, -1, 0, nullptr, nullptr), car);
+    m = machine_find_record(car);
+    EXPECT_EQ(m->life, m->life_max);
+    EXPECT_EQ(m->life_prev, 0.0f);  // the history still holds the wreck
+    EXPECT_EQ(links->of<NetForm_SetMachine>().size(), 1u);
+}
+
+}  // namespace

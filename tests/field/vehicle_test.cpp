@@ -140,7 +140,7 @@ TEST_F(VehicleStage, ADrivenVehicleStaysOnTheGround) {
     EXPECT_LT(v->pos.x, 59.0f);
     EXPECT_NEAR(v->pos.y, 0.0f, 0.1f);
     Vec3 pos, rot;
-    MachineRef h;
+    MachineRef h = machine_ref_none();
     ASSERT_TRUE(machine_find(v->key, h));
     ASSERT_TRUE(machine_get_position(&pos, &rot, h));
     EXPECT_EQ(pos.x, v->pos.x);
@@ -353,6 +353,69 @@ TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
     EXPECT_EQ(v->control, 3);
     EXPECT_NEAR(v->pos.z, 66.0f, 1e-3f);
     EXPECT_NEAR(v->pos.y, 0.0f, 0.1f);
+}
+
+TEST_F(VehicleStage, QueriesForOtherFamilies) {
+    Vehicle* v = place(5, {40, 0, 70}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    Vec3 p;
+    ASSERT_TRUE(vehicle_get_marker_point(v, 3, p));
+    EXPECT_NEAR(p.y - v->pos.y, 6.3f, 1e-4f);
+    v->life_ratio = 0;  // a wreck: rows 3 and 4 sit 0.5 lower
+    ASSERT_TRUE(vehicle_get_marker_point(v, 3, p));
+    EXPECT_NEAR(p.y - v->pos.y, 5.8f, 1e-4f);
+    ASSERT_TRUE(vehicle_get_marker_point(v, 1, p));
+    EXPECT_NEAR(p.y - v->pos.y, 3.5f, 1e-4f);
+    EXPECT_FALSE(vehicle_get_marker_point(v, 6, p));
+    EXPECT_TRUE(vehicle_is_wrecked(v));
+    v->type = 42;  // beyond the table: its last column
+    ASSERT_TRUE(vehicle_get_marker_point(v, 4, p));
+    EXPECT_NEAR(p.y - v->pos.y, 4.8f - 0.5f, 1e-4f);
+    EXPECT_EQ(vehicle_hit_zone_of(5, 21), 1);
+    EXPECT_EQ(vehicle_hit_zone_of(5, 7), 0);
+    EXPECT_EQ(vehicle_hit_zone_multiplier(5, vehicle_hit_zone_of(5, 7)), 1.0f);
+    EXPECT_EQ(vehicle_hit_zone_multiplier(5, 1), 2.5f);
+    EXPECT_EQ(vehicle_hit_zone_multiplier(5, 3), 1.0f);
+    EXPECT_EQ(vehicle_turret_weapon_id(300, v), 300);
+    EXPECT_EQ(vehicle_find(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(vehicle_find_seat(v, -1), -1);
+    EXPECT_FALSE(vehicle_is_movable_target(v, true));
+    EXPECT_TRUE(vehicle_is_movable_target(v, false));
+}
+
+TEST_F(VehicleStage, ARemoteGunnersAimEasesFromTheLastTarget) {
+    Vehicle* v = place(5, {40, 0, 70}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    NetForm_EnterMachine f;
+    f.pid = 1;
+    f.mcid = int32_t(v->key);
+    f.seat = 1;
+    f.bullet = 255;
+    machine_on_form(f);
+    run_tasks();
+    v->seats[1].has_weapon = 1;
+    const float rest = v->seats[1].rest[1];
+    NetForm_UpdateMachineSeat aim;
+    aim.pid = 1;
+    aim.mcid = int32_t(v->key);
+    aim.seat = 1;
+    aim.rot[0] = v->seats[1].rest[0];
+    aim.rot[1] = rest + 1.2f;
+    machine_on_form(aim);
+    run_tasks();
+    EXPECT_EQ(v->seats[1].ease, 12);
+    EXPECT_NEAR(v->seats[1].aim[1], 0.0f, 1e-5f);  // the blend starts where the target was
+    run_tasks();
+    EXPECT_NEAR(v->seats[1].aim[1], 0.1f, 1e-4f);
+    // A new aim restarts the blend from the last target (1.2), not from the blended aim.
+    aim.rot[1] = rest + 0.6f;
+    machine_on_form(aim);
+    run_tasks();
+    EXPECT_NEAR(v->seats[1].prev[1], 1.2f, 1e-5f);
+    EXPECT_NEAR(v->seats[1].aim[1], 1.2f, 1e-4f);
+    for (int i = 0; i < 14; ++i) run_tasks();
+    EXPECT_NEAR(v->seats[1].aim[1], 0.6f, 1e-4f);
+    EXPECT_EQ(v->seats[1].ease, 0);
 }
 
 TEST(VehicleTable, TheModelRowsRoundTripAndBadFilesAreRefused) {
