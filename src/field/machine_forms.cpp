@@ -53,6 +53,9 @@ void on_set(MachineTaskWork& w, const NetForm_SetMachine& f) {
     m->pos = vec_or(f.pos, m->pos);
     m->rot = vec_or(f.rot, m->rot);
     if (std::isfinite(f.vital) && f.vital >= 0) m->life = f.vital;
+    // The seats the announcing cabinet gave the machine: the seat checks of the enter,
+    // board and status forms go by them (a record made with defaults has one seat).
+    if (f.nb_seat >= 1 && f.nb_seat <= MACHINE_SEATS) m->seat_count = f.nb_seat;
 }
 
 void on_damage(MachineTaskWork& w, MachineWork& m, const NetForm_DamageMachine& f) {

@@ -69,7 +69,7 @@ void vehicle_type_action(Vehicle* v, int index) {
         Vec3 rot{0, 0, 0};
         oso_get_node_transform(12, v->body, nullptr, &rot, nullptr);
         rot.z = angle_wrap_pi(rot.z + 0.43633232f);
-        oso_set_node_pos_rot(12, v->body, nullptr, &rot);
+        oso_set_node_transform(12, v->body, nullptr, &rot, nullptr);
     } else if (v->type == 6 && v->sub) {
         oso_play_motion(index >= 1 ? "shoot1" : "shoot0", v->sub, 1.0f);
     }

@@ -57,11 +57,11 @@ void node_turn(const Vehicle& v, const VehicleSeat& s) {
     if (!v.body || !s.def) return;
     if (s.def->pitch_node) {
         const Vec3 r{s.aim[0], 0, 0};
-        oso_set_node_pos_rot(s.def->pitch_node & 0xFF, v.body, nullptr, &r);
+        oso_set_node_transform(s.def->pitch_node & 0xFF, v.body, nullptr, &r, nullptr);
     }
     if (s.def->yaw_node) {
         const Vec3 r{0, s.aim[1], 0};
-        oso_set_node_pos_rot(s.def->yaw_node & 0xFF, v.body, nullptr, &r);
+        oso_set_node_transform(s.def->yaw_node & 0xFF, v.body, nullptr, &r, nullptr);
     }
 }
 

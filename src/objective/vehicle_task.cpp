@@ -385,7 +385,7 @@ void vehicle_parts_pass(Vehicle& v) {
         else if (p.target == 1) target.y = a;
         else target.z = a;
         euler_lerp_zyx(v.part_angles[i], target, w, v.part_angles[i]);
-        if (p.node) oso_set_node_pos_rot(p.node & 0xFF, v.body, nullptr, &v.part_angles[i]);
+        if (p.node) oso_set_node_transform(p.node & 0xFF, v.body, nullptr, &v.part_angles[i], nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "fake_field_links.h"
 #include "fake_player_services.h"
 #include "field/machine.h"
+#include "base/mtxstack.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
 #include "objective/objective_links.h"
@@ -326,6 +327,7 @@ TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
     set.pid = 1;
     set.mcid = int32_t(key);
     set.vital = 60000;
+    set.nb_seat = 2;
     set.pos[0] = 30, set.pos[2] = 70;
     machine_on_form(set);
     NetForm_MachineStatus st;
@@ -335,6 +337,7 @@ TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
     st.pos[0] = 30, st.pos[2] = 70;
     for (int8_t& r : st.seat) r = -1;
     st.seat[0] = 1;
+    st.seat[1] = 3;  // the gun seat the set form announced
     machine_on_form(st);
     Vehicle* v = vehicle_find(key);
     ASSERT_NE(v, nullptr);
@@ -343,6 +346,7 @@ TEST_F(VehicleStage, AMachineLearnedFromFormsGetsItsBodyAndKeepsItsState) {
     EXPECT_EQ(machine_get_count(), 1);  // no second record
     EXPECT_EQ(machine_find_record(key)->life, 5000.0f);
     EXPECT_EQ(machine_get_rider(0, key), 1);
+    EXPECT_EQ(machine_get_rider(1, key), 3);
     // Driven elsewhere: it follows the reported pose.
     NetForm_UpdateMachine up;
     up.pid = 1;
@@ -416,6 +420,65 @@ TEST_F(VehicleStage, ARemoteGunnersAimEasesFromTheLastTarget) {
     for (int i = 0; i < 14; ++i) run_tasks();
     EXPECT_NEAR(v->seats[1].aim[1], 0.6f, 1e-4f);
     EXPECT_EQ(v->seats[1].ease, 0);
+}
+
+// The demo models of rom/oso/oso_vehicle.bin under the types' model rows.
+class VehicleModels : public VehicleStage {
+protected:
+    void SetUp() override {
+        VehicleStage::SetUp();
+        mtx_init();
+        const std::vector<uint8_t> img = vehicle_demo_models();
+        ASSERT_TRUE(oso_install_file(6, img.data(), img.size(), {}));
+        oso_pool_init();
+        vehicle_table_install(vehicle_table_demo());
+    }
+    void TearDown() override {
+        close_all_tasks();  // the vehicles free their instances first
+        oso_pool_exit();
+        VehicleStage::TearDown();
+    }
+};
+
+TEST_F(VehicleModels, TheGunSeatTurnsItsNodesToTheAim) {
+    Vehicle* v = place(2, {-70, 0, 70}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->body, 0u);
+    NetForm_EnterMachine f;
+    f.pid = 0;
+    f.mcid = int32_t(v->key);
+    f.seat = 1;
+    f.bullet = 255;
+    machine_on_form(f);
+    run_tasks();
+    const float aim[2] = {0.3f, 0.7f};
+    ASSERT_TRUE(vehicle_seat_aim(1, aim, *v));
+    Vec3 yaw{}, pitch{};
+    oso_get_node_transform(4, v->body, nullptr, &yaw, nullptr);    // GUNYAW
+    oso_get_node_transform(5, v->body, nullptr, &pitch, nullptr);  // GUNPITCH
+    EXPECT_FLOAT_EQ(yaw.y, 0.7f);
+    EXPECT_FLOAT_EQ(pitch.x, -0.3f);
+    Vec3 out;
+    ASSERT_TRUE(vehicle_get_seat_aim(1, out, v));
+    EXPECT_FLOAT_EQ(out.x, 0.3f);
+    EXPECT_FLOAT_EQ(out.y, 0.7f);
+    // The driver's seat is yaw-fixed: it takes the pitch only.
+    ASSERT_TRUE(vehicle_seat_aim(0, aim, *v));
+    EXPECT_EQ(v->seats[0].aim[1], v->seats[0].rest[1]);
+    EXPECT_FALSE(vehicle_seat_aim(2, aim, *v));  // no third seat
+    // The local gunner's aim goes to the machine for the other cabinets.
+    v->seats[1].has_weapon = 1;
+    run_tasks();
+    float a = 0, b = 0;
+    MachineRef h = machine_ref_none();
+    ASSERT_TRUE(machine_find(v->key, h));
+    ASSERT_TRUE(machine_get_seat_aim(1, a, b, h));
+    EXPECT_FLOAT_EQ(b, v->seats[1].rest[1] + 0.7f);
+    // The muzzle node is found by its id; an unknown node gives the vehicle's matrix.
+    Mat4 m;
+    EXPECT_TRUE(vehicle_get_node_matrix(v, int(kVehicleDemoCarModel | 6u), m));
+    EXPECT_FALSE(vehicle_get_node_matrix(v, int(kVehicleDemoCarModel | 60u), m));
+    EXPECT_EQ(m.m[3], v->matrix.m[3]);
 }
 
 TEST(VehicleTable, TheModelRowsRoundTripAndBadFilesAreRefused) {
