@@ -149,7 +149,8 @@ void machine_fill_set_form(const MachineWork& m, NetForm_SetMachine& f) {
     f.team = int8_t(m.team);
     f.revive_vital_ratio = 100;
     f.revive_charge_time = 20;
-    f.revive_auto_intvl = uint8_t(std::clamp(int(m.auto_revive) / 5, 0, 255));
+    const float revive = std::isfinite(m.auto_revive) ? std::clamp(m.auto_revive, 0.0f, 2000.0f) : 0.0f;
+    f.revive_auto_intvl = uint8_t(std::clamp(int(revive) / 5, 0, 255));
     f.sflag = (m.flags & (MF_TAKEOVER_A | MF_TAKEOVER_B)) ? 1 : 0;
     if (m.has_barrier) {
         // kind 1, recharge seconds (byte 2), maximum (4-5), drain (6-7), regeneration (8-9).
