@@ -904,7 +904,7 @@ void install_field_links() {
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
     a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // machines and composites: not built
+        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // composites: not built
         HitArgs args;
         args.alt = h.alt;
         args.owner = h.owner;
@@ -913,7 +913,8 @@ void install_field_links() {
         args.multiplier = h.multiplier;
         args.source = h.source;
         args.flags = h.flags;
-        if (h.kind == 2) field_equipment_services().item_hit(args);
+        if (h.kind == 1) field_equipment_services().machine_hit(args);
+        else if (h.kind == 2) field_equipment_services().item_hit(args);
         else if (h.kind == 3) objective_services().aether_hit(args);  // plants
         else objective_services().objective_hit(args);                // cores
     };
@@ -927,6 +928,16 @@ void install_field_links() {
         score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
     };
     f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
+    f.count_score_fire_friend = [](int attacker, uint32_t key, float amount) {
+        count_score_fire_friend(attacker, int32_t(key), amount);
+    };
+    f.count_score_machine_damage = [](int attacker, int team, float amount) {
+        count_score_machine_damage(attacker, team, amount);
+    };
+    f.count_score_dest_machine = [](int player, int type, int team) { count_score_dest_machine(player, type, team); };
+    f.count_score_repair_machine = [](int player, float amount, int team) {
+        count_score_repair_machine(player, amount, team);
+    };
     f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
     f.trail_stop = efc_link_item_trail_stop;
     f.impact_effect = efc_link_item_impact;
@@ -1042,20 +1053,24 @@ void install_gamenet_links() {
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
     };
-    // Bullet forms go to the bullets, item forms to the field equipment, enemy forms to the
-    // enemy manager, message forms to the chat, plant, control-point and conquest forms to
-    // the objectives; the other game systems' forms have no owner yet.
+    // Bullet forms go to the bullets, item and machine forms to the field equipment, enemy
+    // forms to the enemy manager, message forms to the chat, plant, control-point and
+    // conquest forms to the objectives; the other game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
+        else if (system == NetGameSystem::machines) field_equipment_services().on_form(kFieldSourceMachines, f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
                  system == NetGameSystem::conquest_objects)
             objective_services().on_form(0, f);
     };
-    // A take-over hands the new server what this cabinet knows of the objectives.
+    // A take-over hands the new server what this cabinet knows of the items, machines and
+    // objectives.
     l.run_seeding_hooks = [] {
+        field_equipment_services().seed(SeedKind::items);
+        field_equipment_services().seed(SeedKind::machines);
         objective_services().seed(ObjectiveSeed::control_points);
         objective_services().seed(ObjectiveSeed::plants);
     };

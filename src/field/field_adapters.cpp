@@ -1,5 +1,5 @@
-// Adapters of the item family for the object accessors, the reference initialisers and
-// the weapon code's links.
+// Adapters of the item and machine families for the object accessors, the reference
+// initialisers and the weapon code's links.
 #include <algorithm>
 
 #include "arms/arms_links.h"
@@ -7,20 +7,41 @@
 #include "core/objowner_seam.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/machine.h"
 #include "stage/colworld.h"
 
 namespace {
 
 class ItemObjOwner final : public ObjOwnerFieldEquipIF {
 public:
-    bool machine_team(uint32_t, int32_t*) override { return false; }
-    bool machine_get_info_team(uint32_t, int32_t*) override { return false; }
-    int machine_type_class(uint32_t) override { return 3; }
-    bool machine_position(uint32_t, Vec3*) override { return false; }
-    bool machine_pose(uint32_t, Vec3*, Vec3*) override { return false; }
+    bool machine_team(uint32_t handle, int32_t* team) override {
+        const MachineWork* m = machine_find_record(handle);
+        if (!m || !team) return false;
+        *team = m->team;
+        return true;
+    }
+    bool machine_get_info_team(uint32_t key, int32_t* team) override { return machine_team(key, team); }
+    int machine_type_class(uint32_t key) override { return ::machine_type_class(key); }
+    bool machine_position(uint32_t key, Vec3* out) override {
+        const MachineWork* m = machine_find_record(key);
+        if (!m || !out) return false;
+        *out = m->pos;
+        return true;
+    }
+    bool machine_pose(uint32_t key, Vec3* pos, Vec3* rot) override {
+        const MachineWork* m = machine_find_record(key);
+        if (!m) return false;
+        if (pos) *pos = m->pos;
+        if (rot) *rot = m->rot;
+        return true;
+    }
     bool machine_turn_rate(uint32_t, Vec3*) override { return false; }
-    bool machine_stage_is_active(uint32_t) override { return false; }
-    int32_t machine_stage_object(uint32_t) override { return -1; }
+    bool machine_stage_is_active(uint32_t key) override { return machine_link_state(key); }
+    int32_t machine_stage_object(uint32_t key) override {
+        int32_t link = -1;
+        machine_get_link(link, key);
+        return link;
+    }
     bool item_find_position(uint32_t key, Vec3* out) override { return item_position(key, out); }
     bool item_position(uint32_t key, Vec3* out) override {
         ItemWork* w = item_get(key);
@@ -50,7 +71,7 @@ public:
         ref->key = key;
         return true;
     }
-    bool machine_find(uint32_t, MachineRef*) override { return false; }
+    bool machine_find(uint32_t key, MachineRef* ref) override { return ref && ::machine_find(key, *ref); }
     bool happening_get(uint32_t, HappeningRef*) override { return false; }
     bool happening_find(HappeningRef*, uint32_t) override { return false; }
 };

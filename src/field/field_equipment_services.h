@@ -1,7 +1,7 @@
 // What the rest of the game asks of the field equipment (machines, items, markers, the
 // target search and the received forms): one interface. The null version answers as if
 // the families' tasks were absent; the real one (field_services.cpp) answers the items
-// and keeps the null answers for the families not built yet (machines, markers, the
+// and machines and keeps the null answers for the families not built yet (markers, the
 // target search). Tests install FakeFieldEquipmentServices (tests/fakes).
 #pragma once
 #include <cstdint>
@@ -71,6 +71,8 @@ struct TargetHit {
     Vec3 point{0, 0, 0};
 };
 enum class SeedKind { items, machines, markers, happenings };
+// on_form's source for the machine forms (kinds 53..61, 70, 108); other sources hand item forms.
+constexpr int kFieldSourceMachines = 5;
 
 using ItemCallback = void (*)(Key key, void* arg);
 

@@ -53,6 +53,15 @@ struct FieldLinks {
     void (*count_score_dest_item)(int shooter, int owner, uint32_t score_flags) = nullptr;
     void (*score_count_destroy_event)(int shooter, int cause) = nullptr;
     void (*count_score_barrier_damage)(int attacker, float amount) = nullptr;
+    // Machines: a hit on a friendly machine, damage to a vehicle, a destroyed machine, a
+    // repair credited, a boarding of a vehicle, the distance a vehicle gained toward the
+    // enemy core (seat 0 drives).
+    void (*count_score_fire_friend)(int attacker, uint32_t key, float amount) = nullptr;
+    void (*count_score_machine_damage)(int attacker, int team, float amount) = nullptr;
+    void (*count_score_dest_machine)(int player, int type, int team) = nullptr;
+    void (*count_score_repair_machine)(int player, float amount, int team) = nullptr;
+    void (*count_score_board_vehicle)(int player, uint32_t key) = nullptr;
+    void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
     // The camera eye (the listener of the fly-by sound).
     bool (*camera_eye)(Vec3& out) = nullptr;
     // Sounds at a position (null: the sound layer) and held sounds.

@@ -9,6 +9,7 @@
 #include "arms/armsparam.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/machine.h"
 #include "netform/forms.h"
 
 namespace {
@@ -54,8 +55,68 @@ bool advance(FieldItemIter& it, int from) {
     return walk.found;
 }
 
+MachineRef ref_of(Handle h) {
+    MachineRef r{uint32_t(h.key), h.record};
+    if (!r.record) machine_find(r.key, r);
+    return r;
+}
+
 class RealFieldServices final : public NullFieldEquipmentServices {
 public:
+    // Machines.
+    Key machine_of_player(PlayerId p) override { return ::machine_of_player(p); }
+    int machine_type_class(Key key) override { return ::machine_type_class(uint32_t(key)); }
+    int machine_handle_type_class(Handle h) override { return ::machine_type_class(uint32_t(h.key)); }
+    bool machine_get_position(Handle h, Vec3& pos, Vec3& rot) override {
+        return ::machine_get_position(&pos, &rot, ref_of(h));
+    }
+    int machine_get_seat_of(Key machine, PlayerId p) override { return ::machine_get_seat_of(p, uint32_t(machine)); }
+    bool machine_find(Key key, Handle& out) override {
+        MachineRef r = machine_ref_none();
+        if (!::machine_find(uint32_t(key), r)) return false;
+        out = {key, r.record};
+        return true;
+    }
+    int machine_get_state(Handle h) override {
+        const MachineRef r = ref_of(h);
+        return r.record ? int(static_cast<const MachineWork*>(r.record)->flags) : -1;
+    }
+    float machine_get_life_ratio(Handle h) override { return ::machine_get_life_ratio(ref_of(h)); }
+    int machine_get_attr(Handle h) override { return ::machine_get_team(ref_of(h)); }
+    int machine_get_count() override { return ::machine_get_count(); }
+    Key machine_get_by_index(int n) override { return ::machine_get_by_index(n); }
+    float machine_get_life(Handle h) override { return ::machine_get_life(ref_of(h)); }
+    bool machine_can_return(Handle h) override { return ::machine_revive_flag(ref_of(h)); }
+    int machine_elapsed(Key key) override {
+        const MachineWork* m = machine_find_record(uint32_t(key));
+        return m ? m->age : -1;
+    }
+    void machine_set_hidden(Key key, bool hidden) override { machine_set_inactive(uint32_t(key), hidden ? 1 : 0); }
+    void machine_resend(Key key) override { machine_respawn(uint32_t(key)); }
+    int machine_find_on_sight(Vec3 from, Vec3 to, Vec3& hit) override {
+        return ::machine_pick(from, vec3_sub(to, from), hit);
+    }
+    bool machine_get_info(Key key, MachineInfo& out) override {
+        const MachineWork* m = machine_find_record(uint32_t(key));
+        if (!m) return false;
+        out.type = m->type;
+        out.team = m->team;
+        out.pilot = m->seats[0].rider;
+        return true;
+    }
+    int machine_get_entry_len(Key key) override { return machine_get_seat_count(uint32_t(key)); }
+    PlayerId machine_get_rider(Key key, int seat) override { return ::machine_get_rider(seat, uint32_t(key)); }
+    void machine_hit(const HitArgs& h) override {
+        if (!std::isfinite(h.multiplier)) return;
+        MachineHit hit;
+        hit.key = uint32_t(h.key);
+        const int kind = std::clamp(arms_target_kind(1, ::machine_type_class(uint32_t(h.key))), 0, 11);
+        hit.amount = float(get_arms_param_value(h.arms_id, h.owner, kind, h.alt)) * h.multiplier;
+        hit.arms = h.arms_id;
+        hit.shooter = h.owner;
+        machine_damage(h.owner, hit);
+    }
+
     bool item_iter_begin(FieldItemIter& it, Key key, uint32_t owner_mask) override {
         it.key = key;
         it.owner_mask = owner_mask;
@@ -140,7 +201,16 @@ public:
     }
     int item_get_class(Key key) override { return item_get_kind(uint32_t(key)); }
     void item_hit(const HitArgs& h) override { field_item_hit(h); }
-    void on_form(int, AbstractNetForm& form) override { item_on_form(form); }
+    // The network hands the machine forms with the machines' system number; every other
+    // caller hands item forms.
+    void on_form(int source, AbstractNetForm& form) override {
+        if (source == kFieldSourceMachines) machine_on_form(form);
+        else item_on_form(form);
+    }
+    void seed(SeedKind k) override {
+        if (k == SeedKind::items) item_hand_to_server();
+        else if (k == SeedKind::machines) machine_hand_to_server();
+    }
 };
 
 RealFieldServices g_real;

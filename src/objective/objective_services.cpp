@@ -1,6 +1,6 @@
 // The objectives' services: the null and real ObjectiveServices. The real one answers
-// from the control points, cores, the stage-information table and the plants; vehicles,
-// field objects, camera records and the front line keep the null answers until built.
+// from the control points, cores, the stage-information table, the plants and the
+// vehicles; field objects, camera records and the front line keep the null answers.
 #include "objective/objective_services.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "objective/ctpt.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
+#include "objective/vehicle.h"
 
 namespace {
 
@@ -117,6 +118,31 @@ public:
     Key aether_register_plant(int kind, int index, int team, float life, bool announce) override {
         return plant_set(kind, index, team, life, announce);
     }
+
+    void objective_scene_object_ids(int kind, SceneIdList& out) override {
+        if (kind < 0 || kind > 10) {
+            out = SceneIdList{};
+            return;
+        }
+        vehicle_models_list(out, kind);
+    }
+    Vehicle* vehicle_find(Key machine) override { return ::vehicle_find(uint32_t(machine)); }
+    int vehicle_find_seat(const Vehicle* v, PlayerId p) override { return ::vehicle_find_seat(v, p); }
+    ArmsHolder* vehicle_seat_arms_holder(const Vehicle* v, int seat) override {
+        // The seat's weapon-unit slot, as the arms code's holder.
+        return reinterpret_cast<ArmsHolder*>(const_cast<ArmsUnit**>(vehicle_get_seat_weapon(v, seat)));
+    }
+    bool vehicle_seat_node_position(const Vehicle* v, int seat, int node, Vec3& out) override {
+        Vec3 angles;
+        return vehicle_seat_node_pose(seat, node, v, out, angles);
+    }
+    bool vehicle_seat_angles(const Vehicle* v, int seat, Vec3& out) override {
+        return vehicle_seat_view_angles(out, v, seat);
+    }
+    Vehicle* vehicle_alloc() override { return vehicle_create(vehicle_manager()); }
+    void vehicle_fire_reaction(Vehicle* v, int muzzle) override { vehicle_type_action(v, muzzle); }
+    int machine_weak_spot(int type, int material) override { return vehicle_hit_zone_of(type, material); }
+    float machine_weak_factor(int type, int index) override { return vehicle_hit_zone_multiplier(type, index); }
 
     void on_form(int, AbstractNetForm& form) override {
         switch (form.kind()) {

@@ -1,8 +1,8 @@
 // What the rest of the game asks of the stage objectives and vehicles (control points
 // and cores, the stage-information table, the plants, vehicles, the received forms): one
 // interface. The null version answers as if the families' tasks were absent; the real
-// one (objective_services.cpp) answers the control points, cores, stage information and
-// plants and keeps the null answers for what is not built yet (vehicles, field objects,
+// one (objective_services.cpp) answers the control points, cores, stage information,
+// plants and vehicles and keeps the null answers for what is not built yet (field objects,
 // camera records, the front line). Tests install FakeObjectiveServices (tests/fakes).
 #pragma once
 #include <cstdint>

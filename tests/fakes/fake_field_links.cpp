@@ -33,6 +33,12 @@ FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     l.count_score_barrier_damage = [](int attacker, float amount) {
         note("score_barrier", uint32_t(attacker), int(amount));
     };
+    l.count_score_fire_friend = [](int a, uint32_t key, float x) { note("score_fire_friend", key, a * 100000 + int(x)); };
+    l.count_score_machine_damage = [](int a, int team, float x) { note("score_machine_damage", uint32_t(a), int(x) + 0 * team); };
+    l.count_score_dest_machine = [](int p, int type, int team) { note("score_dest_machine", uint32_t(p), type * 10 + team); };
+    l.count_score_repair_machine = [](int p, float x, int) { note("score_repair_machine", uint32_t(p), int(x)); };
+    l.count_score_board_vehicle = [](int p, uint32_t key) { note("score_board", key, p); };
+    l.count_score_vehicle_advance = [](int p, float gain, bool) { note("score_advance", uint32_t(p), int(gain)); };
     l.camera_eye = [](Vec3& out) {
         if (!g_fake || !g_fake->have_eye) return false;
         out = g_fake->eye;

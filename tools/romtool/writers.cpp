@@ -54,6 +54,8 @@ int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
 int enemy_run(int, char**);
 int cstm_build(const std::filesystem::path&, const std::filesystem::path&);
 int cstm_run(int, char**);
+int vehicle_build(const std::filesystem::path&, const std::filesystem::path&);
+int vehicle_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -98,6 +100,8 @@ const RomWriter kWriters[] = {
     {"ctpt", "writes rom/ctpt.bin, the demo stage's control points and plants (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
+    {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types (generated)", vehicle_build,
+     vehicle_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,474 @@
+// The vehicle task: the manager and its list, creation, set-up from a stage object or a
+// machine learned over the network, warping, release and purge, and the per-frame update
+// with its sound pass and animated parts.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "arms/arms.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/mtxstack.h"
+#include "base/quat.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "field/field_equipment_services.h"
+#include "field/machine.h"
+#include "model/scnobj.h"
+#include "objective/objective_internal.h"
+#include "objective/vehicle.h"
+#include "objective/vehicle_table.h"
+#include "player/player_services.h"
+#include "stage/colworld.h"
+
+using namespace objective_detail;
+
+struct VehicleList {
+    std::vector<Vehicle*> items;
+};
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// The alarm's three cues and the frames between two alarms.
+const int kAlarmCues[3] = {0x10170, 0x10171, 0x10172};
+constexpr float kAlarmInterval = 180.0f;
+
+VehicleManager* g_manager = nullptr;
+
+float step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
+
+bool i_am_master() {
+    PlayerServices& ps = players();
+    return ps.has_local_player() && ps.get_master_player() >= 0 &&
+           ps.get_master_player() == ps.get_local_player_index();
+}
+
+MachineRef machine_of(const Vehicle& v) {
+    MachineRef h = machine_ref_none();
+    machine_find(v.key, h);
+    return h;
+}
+
+// Model angles of a world matrix (x, y, z read back as the model placement wants them).
+Vec3 model_angles(const Mat4& mat) {
+    const float* m = mat.m;
+    Vec3 a{0, 0, 0};
+    const float s = -m[8];
+    a.y = s >= 1.0f ? kPi / 2 : s <= -1.0f ? -kPi / 2 : std::asin(s);
+    if (std::fabs(m[8]) >= 0.99999f) {
+        a.x = 0;
+        a.z = std::atan2(m[6], m[5]);
+        if (s < 0) a.z = -a.z;
+    } else {
+        a.x = std::atan2(m[9], m[10]);
+        a.z = std::atan2(m[4], m[0]);
+    }
+    return a;
+}
+
+void set_hidden(uint32_t model, bool hidden) {
+    if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
+        if (hidden) inst->flags |= OSO_NO_TASK_DRAW;
+        else inst->flags &= ~OSO_NO_TASK_DRAW;
+    }
+}
+
+void place_model(uint32_t model, const Mat4& m) {
+    if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
+        inst->placement.pos = {m.m[3], m.m[7], m.m[11]};
+        inst->placement.rot = model_angles(m);
+    }
+}
+
+uint32_t make_model(int id, const Mat4& m) { return id ? oso_create_from_matrix(m, OsoObjectId(id)) : 0; }
+
+}  // namespace
+
+// ---- the task ----------------------------------------------------------------------------------
+
+VehicleManager* vehicle_manager() { return g_manager; }
+
+void vehicle_task_open() {
+    vehicle_table_load();
+    // The work block is the manager as this build lays it out (the original's 8 bytes
+    // were a 32-bit layout).
+    TaskInfo* t = open_task(int(sizeof(VehicleManager)), VEHICLE_TASK_ID, VEHICLE_TASK_ID, VEHICLE_TASK_PRIORITY);
+    if (!t) {
+        log_print(LOG_SEV_ERROR, "vehicle: no free task record\n");
+        return;
+    }
+    if (t->flags & TASK_INIT_PENDING) {
+        t->init = vehicle_task_init;
+        t->update = vehicle_task_update;
+        t->exit = vehicle_task_exit;
+        t->draw = vehicle_task_draw;
+        task_init_now(t);
+    }
+}
+
+void vehicle_task_init(void* work) {
+    auto* m = new (work) VehicleManager();
+    m->list = new VehicleList();
+    g_manager = m;
+}
+
+void vehicle_task_update(void* work) {
+    auto* m = static_cast<VehicleManager*>(work);
+    if (!m || !m->list) return;
+    for (size_t i = 0; i < m->list->items.size(); ++i) vehicle_update(*m->list->items[i]);
+    vehicle_purge(*m);
+}
+
+void vehicle_task_exit(void* work) {
+    auto* m = static_cast<VehicleManager*>(work);
+    if (!m || !m->list) return;
+    for (Vehicle* v : m->list->items) v->flags |= VF_REMOVE;
+    vehicle_purge(*m);
+    delete m->list;
+    m->list = nullptr;
+    if (g_manager == m) g_manager = nullptr;
+    m->~VehicleManager();
+}
+
+void vehicle_task_draw(void*) {}  // vehicles draw through their model instances
+
+void vehicle_purge(VehicleManager& m) {
+    auto& items = m.list->items;
+    for (size_t i = 0; i < items.size();) {
+        Vehicle* v = items[i];
+        if (v->flags & VF_REMOVE) {
+            vehicle_release(*v);
+            items.erase(items.begin() + std::ptrdiff_t(i));  // the next one moves up: same position
+            delete v;
+            --m.count;
+        } else {
+            ++i;
+        }
+    }
+}
+
+Vehicle* vehicle_create(VehicleManager* m) {
+    if (!m || !m->list) return nullptr;
+    auto* v = new (std::nothrow) Vehicle();
+    if (!v) return nullptr;
+    vehicle_init(*v);
+    v->flags |= VF_LIVE;
+    m->list->items.push_back(v);
+    ++m->count;
+    return m->list->items.back();
+}
+
+Vehicle* vehicle_find(uint32_t key) {
+    if (!g_manager || !g_manager->list || key == 0xFFFFFFFFu) return nullptr;
+    for (Vehicle* v : g_manager->list->items)
+        if (v->key == key) return v;
+    return nullptr;
+}
+
+int vehicle_count() { return g_manager ? g_manager->count : 0; }
+
+Vehicle* vehicle_at(int index) {
+    if (!g_manager || !g_manager->list || index < 0 || size_t(index) >= g_manager->list->items.size()) return nullptr;
+    return g_manager->list->items[size_t(index)];
+}
+
+void vehicle_init(Vehicle& v) {
+    const uint32_t keep = v.flags;
+    v = Vehicle{};
+    v.flags = (keep & ~0x3BFFu) | VF_RESTING;
+    mat_identity(v.matrix);
+    for (VehicleSeat& s : v.seats) mat_identity(s.node);
+}
+
+bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const Vec3& rot, float value, bool send,
+                   int32_t attached, uint32_t known) {
+    if (i_am_master()) v.flags |= VF_SIMULATED;
+    else v.flags &= ~VF_SIMULATED;
+    v.type = type;
+    v.block = &vehicle_type(type);
+    const VehicleType& t = *v.block;
+    v.stage_object = -1;
+    v.flags |= VF_RESTING;
+    v.spawn = pos;
+    for (int i = 0; i < 4; ++i) {
+        const int c = t.exit_order[i];
+        if (c >= 1 && c <= 5) v.exits[i] = t.exits[c - 1];
+    }
+    v.exits[4] = t.exits[4];
+    vehicle_set_pose(pos, v, rot);
+    if (attached != -1) {
+        v.attached = attached;
+        v.attach_pos = v.pos;
+        v.attach_rot = v.rot;
+    }
+    MachineSpawnParam p;
+    p.key = -1;
+    p.owner = -1;
+    p.serial = stage_index;
+    p.type = type;
+    p.team = -1;
+    p.seat_count = t.seat_count;
+    p.life = 0;
+    p.pos = v.pos;
+    p.rot = v.rot;
+    p.auto_revive = value;
+    p.send = send ? 1 : 0;
+    p.link = attached;
+    if (type == 5 || type == 9) {
+        p.barrier_max = int(t.params[22]), p.barrier_recharge = int(t.params[23]);
+        p.barrier_drain = int(t.params[24]), p.barrier_regen = int(t.params[25]);
+    }
+    // A machine learned from a form keeps the state the form brought (life, riders): its
+    // body is made for it, the record is not set up again.
+    v.key = known != 0xFFFFFFFFu && machine_find_record(known) ? known : machine_spawn(p);
+    // The life it starts with is no repair and no revival.
+    v.life_ratio = v.life_ratio_prev = machine_get_life_ratio(machine_of(v));
+    v.body = make_model(t.body_model, v.matrix);
+    if (v.body) oso_play_motion("default0", v.body, 1.0f);
+    if (t.sub_model) {
+        Mat4 at = v.matrix;
+        if (t.attach_node && v.body) {
+            const int n = t.attach_node & 0xFF;
+            Mat4 node;
+            if (oso_copy_node_matrix(&node, n, v.body)) at = node;
+        }
+        v.sub = make_model(t.sub_model, at);
+    }
+    if (t.third_model) {
+        v.third = make_model(t.third_model, v.matrix);
+        if (v.third) oso_restart_motion(v.third, 1.0f);
+    }
+    for (uint32_t model : {v.body, v.sub, v.third}) {
+        ColBody** slot = model ? oso_get_collision_slot(model) : nullptr;
+        if (!slot || !*slot) continue;
+        colbody_set_owner(slot, v.key);
+        colbody_set_moving(slot);
+        if (t.flags & VTF_SOLID) colbody_set_flags(slot, 0x10u);
+    }
+    v.seat_count = t.seat_count;
+    vehicle_seat_arms_setup(v);
+    return v.key != 0xFFFFFFFFu;
+}
+
+bool vehicle_place_from_net(uint32_t key, bool placed, const Vec3& pos, const Vec3& rot) {
+    if (!g_manager) return false;
+    Vehicle* v = vehicle_find(key);
+    if (!v) {
+        v = vehicle_create(g_manager);
+        if (!v) return false;
+        vehicle_setup(pos, *v, machine_key_type(key), int(key & 0xFFFu), rot, 0.0f, false, -1, key);
+    }
+    if (placed && v->placement == 0) v->placement = 1;
+    return true;
+}
+
+uint32_t vehicle_spawn_stage(const Vec3& pos, const Vec3& rot, int type, int index, float value, bool send,
+                             int32_t link, bool suppressed) {
+    Vehicle* v = vehicle_create(g_manager);
+    if (!v) return 0xFFFFFFFFu;
+    vehicle_setup(pos, *v, type, index, rot, value, send, link);
+    if (suppressed) {
+        v->flags |= VF_SUPPRESSED;
+        machine_set_inactive(v->key, 1);
+    }
+    return v->key;
+}
+
+uint32_t vehicle_warp(const Vec3& pos, uint32_t key, const Vec3& rot) {
+    Vehicle* v = vehicle_find(key);
+    if (!v) return 0xFFFFFFFFu;
+    vehicle_set_pose(pos, *v, rot);
+    v->drive[0] = v->drive[1] = v->drive[2] = 0;
+    v->flags |= VF_RESTING;
+    v->move_bits = v->move_bits_prev = 0;
+    v->repair_glow = v->barrier_pulse = 0;
+    v->spawn = v->pos;
+    int team = -1;
+    machine_get_team_by_key(key, team);
+    return machine_warp(key, -1, team, &v->pos, &v->rot);
+}
+
+void vehicle_release(Vehicle& v) {
+    for (VehicleSeat& s : v.seats) {
+        if (s.weapon) arms_unit_destroy(&s.weapon);
+        s.weapon = nullptr;
+        loop_stop(s.sound);
+    }
+    v.effect = v.damage_effect = nullptr;
+    vehicle_sounds_stop(v);
+    for (uint32_t* model : {&v.body, &v.sub, &v.third}) {
+        if (*model) oso_destroy(model);
+        *model = 0;
+    }
+    v.flags &= ~VF_LIVE;
+}
+
+// ---- per-frame update -----------------------------------------------------------------------------
+
+void vehicle_sounds_stop(Vehicle& v) {
+    for (void*& h : v.sounds) loop_stop(h);
+    for (float& t : v.hold) t = 0;
+}
+
+void vehicle_sound_pass(Vehicle& v) {
+    const VehicleType& t = *v.block;
+    if (v.flags & VF_SHOWN) {
+        const uint8_t b = v.move_bits, was = v.move_bits_prev;
+        const bool water = (v.flags & VF_ON_WATER) != 0;
+        if (b & 0x78u) v.events |= water ? VSE_MOVE_WATER : VSE_MOVE_GROUND;
+        if (b & 1u) v.events |= VSE_ASCEND;
+        if (b & 2u) v.events |= VSE_DESCEND;
+        if (b & 4u) v.events |= VSE_EXHAUSTED;
+        if (v.life_ratio > 0) v.events |= water ? VSE_IDLE_WATER : VSE_IDLE_GROUND;
+        for (int bit : {3, 5, 4, 6, 0, 1})
+            if ((b & (1u << bit)) && !(was & (1u << bit))) {
+                v.events |= VSE_NEW_MOVE;
+                break;
+            }
+    }
+    if (v.life_ratio > 0 && v.life_ratio > v.life_ratio_prev + 1e-5f) v.events |= VSE_REPAIRED;
+    const float level = 1.0f;  // the sound layer keeps no pause flag to read
+    for (int i = 0; i < VEHICLE_SOUND_SLOTS; ++i) {
+        const VehicleSoundSlot& s = t.sounds[i];
+        if (s.id <= 0) continue;
+        if (v.events & (1u << i)) {
+            if (s.looping) {
+                if (v.sounds[i]) loop_move(v.sounds[i], v.pos, 80.0f, level);
+                else v.sounds[i] = loop_start(s.id, v.pos, 80.0f, level);
+                v.hold[i] = s.hold;
+            } else {
+                play_cue(s.id, v.pos);
+            }
+        } else if (v.hold[i] > 0) {
+            loop_move(v.sounds[i], v.pos, 80.0f, level);
+            v.hold[i] -= step();
+        } else {
+            loop_stop(v.sounds[i]);
+        }
+    }
+    if (v.alarm > 0) {
+        v.alarm = std::max(0.0f, v.alarm - step());
+    } else if (v.life_ratio > 0 && (v.life_ratio < v.life_ratio_prev || v.life_ratio < 0.25f) &&
+               v.life_ratio_prev > 0) {
+        const int k = std::clamp((std::rand() % 32768) * 3 / 32768, 0, 2);
+        play_cue(kAlarmCues[k], v.pos);
+        v.alarm = kAlarmInterval;
+    }
+    v.events = 0;
+}
+
+void vehicle_parts_pass(Vehicle& v) {
+    const VehicleType& t = *v.block;
+    if (!v.body) return;
+    Vec3 local{0, 0, 0};
+    {
+        const float c = std::cos(v.rot.y + kPi), s = std::sin(v.rot.y + kPi);
+        // World to body about y: the inverse of the yaw turn.
+        local = {c * v.vel.x - s * v.vel.z, v.vel.y, s * v.vel.x + c * v.vel.z};
+    }
+    const float len = std::sqrt(vec3_dot(local, local));
+    if (len >= 0.02f) local = vec3_scale(local, 1.0f / len);
+    else local = {0, 0, 0};
+    const float w = step() * frame_speed_factor * 0.08f;
+    for (int i = 0; i < t.part_count && i < VEHICLE_PARTS; ++i) {
+        const VehiclePartDef& p = t.parts[i];
+        float d;
+        if (p.mask) d = (v.move_bits & uint32_t(p.mask)) ? 1.0f : 0.0f;
+        else d = p.source == 0 ? -local.z : p.source == 1 ? local.y : p.source == 2 ? local.x : 0.0f;
+        const float k = std::clamp(p.scale * d + p.offset, 0.0f, 1.0f);
+        Vec3 target = v.part_angles[i];
+        const float a = p.angle0 + (p.angle1 - p.angle0) * k;
+        if (p.target == 0) target.x = a;
+        else if (p.target == 1) target.y = a;
+        else target.z = a;
+        euler_lerp_zyx(v.part_angles[i], target, w, v.part_angles[i]);
+        if (p.node) oso_set_node_transform(p.node & 0xFF, v.body, nullptr, &v.part_angles[i], nullptr);
+    }
+}
+
+void vehicle_update(Vehicle& v) {
+    if (!v.block) return;
+    const VehicleType& t = *v.block;
+    const MachineRef h = machine_of(v);
+    v.flags &= ~VF_ON_WATER;
+    v.life_ratio_prev = v.life_ratio;
+    v.life_ratio = machine_get_life_ratio(h);
+    v.barrier_pulse = std::max(0.0f, v.barrier_pulse - step());
+    const bool barrier = machine_barrier_is_up(h);
+    const bool barrier_changed = barrier != ((v.flags & VF_BARRIER) != 0);
+    if (barrier_changed) v.barrier_pulse = 8;
+    v.flags = barrier ? v.flags | VF_BARRIER : v.flags & ~VF_BARRIER;
+    if (v.life_ratio > v.life_ratio_prev + 1e-5f) v.repair_glow = 60;
+    else v.repair_glow = std::max(0.0f, v.repair_glow - step());
+    // Visibility.
+    const bool out = (v.life_ratio <= 0 && !(t.flags & VTF_IMMOVABLE)) || (v.flags & VF_SUPPRESSED);
+    v.flags &= ~(VF_SHOWN | VF_SUB_SHOWN | VF_THIRD_SHOWN);
+    if (out) {
+        v.flags &= ~VF_IN_PLAY;
+    } else {
+        v.flags |= VF_IN_PLAY;
+        if (!cutscene_playing()) {
+            v.flags |= VF_SHOWN;
+            if (v.life_ratio > 0) v.flags |= VF_SUB_SHOWN;
+            if (barrier || v.barrier_pulse > 1e-5f) v.flags |= VF_THIRD_SHOWN;
+        }
+    }
+    set_hidden(v.body, !(v.flags & VF_SHOWN));
+    set_hidden(v.sub, !(v.flags & VF_SUB_SHOWN));
+    set_hidden(v.third, !(v.flags & VF_THIRD_SHOWN));
+    if (v.placement == 0) return;
+    vehicle_seats_update(v);
+    v.move_bits_prev = v.move_bits;
+    vehicle_motion(v);
+    vehicle_seats_aim_update(v);
+    // Life transitions.
+    const bool destroyed = v.life_ratio_prev > 0 && v.life_ratio <= 0;
+    const bool revived = v.life_ratio_prev <= 0 && v.life_ratio > 0;
+    if ((v.placement == 1 && v.life_ratio <= 0) || destroyed)
+        if (v.body) oso_pause_motion(v.body);
+    if (destroyed) {
+        field_equipment_services().item_release_on_owner(Key(v.key));
+        if (!cutscene_playing()) v.events |= VSE_DESTROYED;
+        v.wobble_timer = 0;
+    }
+    if (revived && v.placement != 1) {
+        if (v.body) oso_resume_motion(v.body), oso_restart_motion(v.body, 1.0f);
+        field_equipment_services().item_release_on_owner(Key(v.key));
+        v.repair_glow = 0;
+        v.revive_fade = 120;
+    }
+    // Collision bodies follow what is shown.
+    const uint32_t models[3] = {v.body, v.sub, v.third};
+    const uint32_t shown[3] = {VF_SHOWN, VF_SUB_SHOWN, VF_BARRIER};
+    for (int i = 0; i < 3; ++i) {
+        ColBody** slot = models[i] ? oso_get_collision_slot(models[i]) : nullptr;
+        if (!slot || !*slot) continue;
+        if (v.flags & shown[i]) colbody_clear_flags(COL_DISABLED, slot);
+        else colbody_set_flags(slot, COL_DISABLED);
+    }
+    vehicle_sound_pass(v);
+    v.flags &= ~VF_BLAST;
+    if (v.placement == 1) v.placement = 2;
+    if (machine_class_of_type(v.type) == 2 && v.revive_fade > 1e-5f) v.revive_fade = std::max(0.0f, v.revive_fade - step());
+    // Barrier motions on the body.
+    if (v.body && t.third_model) {
+        if (barrier_changed) {
+            if (oso_is_motion(v.body, "shield1")) oso_set_motion_speed(v.body, barrier ? 1.0f : -1.0f);
+            else oso_play_motion("shield1", v.body, barrier ? 1.0f : -1.0f);
+        } else if (!oso_is_motion_playing(v.body)) {
+            oso_play_motion(barrier ? "shield0" : "default0", v.body, 0.0f);
+        }
+    }
+    place_model(v.body, v.matrix);
+    place_model(v.third, v.matrix);
+    if (v.sub) {
+        Mat4 at = v.matrix;
+        Mat4 node;
+        if (t.attach_node && v.body && oso_copy_node_matrix(&node, t.attach_node & 0xFF, v.body)) at = node;
+        place_model(v.sub, at);
+    }
+    vehicle_parts_pass(v);
+}
