@@ -33,7 +33,7 @@ const Cell kCells[] = {
     {MAP_ART_STRIKE_OWN, CROSS},   {MAP_ART_STRIKE_OTHER, CROSS},
     {0xFF3080C0u, SQUARE},         {0xFFC03080u, SQUARE},        {0xFF80C030u, SQUARE},
     {MAP_ART_SENSOR_OWN, DISC},    {MAP_ART_SENSOR_OTHER, DISC},  {0xFFFFFF80u, DISC},       {0xFF80FFFFu, DIAMOND},
-    {0xFFFFFFFFu, CROSS},          {0xFF202020u, SQUARE},
+    {0xFFFFFFFFu, CROSS},          {0xFF202020u, CROSS},
     {MAP_ART_POINT_OWN, RING},     {MAP_ART_POINT_OTHER, RING},   {MAP_ART_STRIKE_CIRCLE, RING},
     {MAP_ART_SCOUTER, RING},       {0xFF00FF80u, TRIANGLE},
 };
@@ -295,6 +295,10 @@ AetWScene build_scene(const char* name, const std::vector<Row>& rows) {
         AetWComp c;
         c.layers.push_back(picture_layer(r.node, r.picture, r.scale, r.offset_y));
         if (r.id_node) c.layers.push_back(picture_layer(r.id_node, P_LETTER, 1, r.offset_y));
+        // Compositions that come and go with ownership show nothing after "loop_end" (50):
+        // their tails end empty.
+        if (r.markers == M_ALL)
+            for (AetWLayer& l : c.layers) l.end = 50;
         AetWLayer comp;
         comp.name = r.name;
         comp.kind = 3;

@@ -480,8 +480,9 @@ TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
     h.effect = 1;
     world.sets[MAP_SET_HOV] = {h, h};
     map_release(map);
-    map_init(0, map);
+    map_init(0, map);  // the vectors take the sets' sizes here
     map->zoom = 1;
+    map->layer = 12;
     map_update(map);
     auto& v = map->stage_objects[1];
     ASSERT_EQ(v.size(), 2u);
