@@ -215,7 +215,9 @@ void map_sensors_update(MapHud* map) {
             e->pitch = e->yaw = e->roll = 0;
             MapArms arms;
             const bool alt = (it.flags & 0x400000u) != 0;
-            const int arms_id = alt ? it.sub_index : (it.arms >= 0 && it.arms <= 1010 ? it.arms : 0);
+            // An arms id outside the table reads record 0; the alternate record is the one
+            // the arms record names.
+            const int arms_id = it.arms >= 0 && it.arms <= 1010 ? it.arms : 0;
             const bool have_arms = w.arms(arms_id, alt, arms);
             switch (L) {
             case 0:

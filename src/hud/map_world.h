@@ -93,7 +93,6 @@ struct MapItem {
     Vec3 pos{}, dir{}, gun{};
     int frame = 0, end_frame = 0;
     int arms = -1;
-    int sub_index = 0;        // alternate record 0..13 for flag 0x400000
     bool deployed = false;
     Vec3 deployed_pos{}, deployed_dir{};
     float range = 0;
@@ -248,6 +247,7 @@ public:
     // Items: of one key, or of one owner player (-1: every item); at most `max` written.
     virtual int items_of_key(int key, MapItem* out, int max) { (void)key, (void)out, (void)max; return 0; }
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
+    // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
     virtual int happenings(int kind, MapHappening* out, int max) { (void)kind, (void)out, (void)max; return 0; }
     // Collectible groups 1..3 of the field-object manager.
