@@ -80,7 +80,14 @@ public:
         out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
         out.machine = w->ridden_object;
         out.enemy_id = w->enemy_id;
+        out.target_point = w->target_cp;
+        out.arrow_flags = w->target_cp_bits;
         return true;
+    }
+    bool own_sees_every_strike() override {
+        PlayerServices& ps = player_services();
+        const PlayerWork* w = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        return w && w->assembly.strike_visibility > 0;
     }
     bool own_takes_part() override {
         PlayerServices& ps = player_services();

@@ -332,6 +332,44 @@ TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
     map_destroy(brief);
 }
 
+TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
+    world.info_count = 1;
+    world.info_objects = {MapInfoObject{5, {0, 0, 0}, {0, 0.5f, 0}, 40}};
+    MapHud* brief = nullptr;
+    ASSERT_TRUE(map_create(&brief));
+    brief->flags |= MAP_OBJECTIVES;
+    struct Step {
+        int owner;
+        int32_t relation_sprite;
+        const char* icon;
+        bool ring;
+        const char* what;
+    } steps[] = {
+        {1, 0x20E83, "map_radar_red", true, "taken by the other team"},
+        {-1, 0x20E8D, "map_radar_red", false, "lost: the red icon's tail after \"stop\", the ring stops"},
+        {0, 0x20E6F, "map_radar_blue", true, "taken by the own team"},
+    };
+    for (const Step& st : steps) {
+        world.info_owners[5] = st.owner;
+        map_update(map);
+        map_update(map);  // the ring stops within two frames
+        map_update(brief);
+        map_update(brief);
+        const MapStageInfoEntry& m = map->stage_info[0];
+        EXPECT_EQ(m.relation_sprite, st.relation_sprite) << st.what;
+        EXPECT_EQ(m.index_sprite, 0x20E84) << st.what;
+        EXPECT_EQ(playing(m.slots[1]), st.ring) << st.what;
+        EXPECT_STREQ(comp(m.slots[0]), "") << "the minimap never sets the icon layout up: " << st.what;
+        EXPECT_STREQ(comp(brief->stage_info[0].slots[0]), st.icon) << st.what;
+    }
+    // An owner entry outside the table names no owner.
+    world.info_objects[0].entry = 40;
+    map_update(map);
+    EXPECT_EQ(map->stage_info[0].relation, 2);
+    map_release(brief);
+    map_destroy(brief);
+}
+
 TEST_F(MapObjective, FrontLineOfBattleKind2) {
     world.rule_.battle_kind = 2;
     struct Case {
