@@ -1320,7 +1320,7 @@ void wiring_install() {
     install_hud_services(hud_services_real());              // HUD: frame clock, touch panel, wipe, minimap, popups, closing notice, chat
     install_hud_comm_links();                                // chat: players, forms, voices (HUD feeds and bots: defaults)
     plat_reboot_install(app_reboot);                         // the closing notice's restart (off unless enabled)
-    install_map_world(map_world_live());                     // the map reads players, rule, screen, sound
+    install_map_world(map_world_live());                     // the map: players, rule, screen, sound, objectives, items
     install_effect_services(&effect_services_real());       // effect manager, locators and particles
     install_enemy_services(&enemy_services_real());         // enemy data, ids and the enemy team
     install_enemy_links();                                   // enemy manager: session forms, clock, situation snapshot

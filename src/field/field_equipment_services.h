@@ -74,6 +74,33 @@ enum class SeedKind { items, machines, markers, happenings };
 // on_form's source for the machine forms (kinds 53..61, 70, 108); other sources hand item forms.
 constexpr int kFieldSourceMachines = 5;
 
+// What the map shows of an item beyond its key, owner and position.
+struct ItemMapState {
+    int kind = -1;            // the item's type word
+    uint32_t type_bits = 0;   // bit 2: revealed by the search option
+    int usage = 0;
+    uint32_t flags = 0;       // bit 0 team 0 (clear: team 1); 0x80000 active; 0x200000; 0x400000 alternate arms
+    Vec3 direction{0, 0, 0};
+    int frame = 0, end_frame = 0;
+    int arms_id = 1011;
+    float range = 0;
+    bool spotted = false;     // by the other team's sensors
+    bool deployed = false;
+    Vec3 deployed_pos{0, 0, 0}, deployed_dir{0, 0, 0};
+};
+// What the map shows of a marker of the marker task.
+struct MarkerMapState {
+    int type = 0, fallback = 0;  // type words 0..9
+    PlayerId holder = -1;
+    int owner = -1;              // owner team, -1 neutral
+    int timed = 0;
+    Vec3 pos{0, 0, 0};
+    float start = 0, duration = 0;  // milliseconds of the battle clock
+    bool stopped = false;
+    float stop_time = 0;
+    int spotted = 0;
+};
+
 using ItemCallback = void (*)(Key key, void* arg);
 
 class FieldEquipmentServices {
@@ -151,6 +178,11 @@ public:
     virtual bool marker_next(MarkerIter&) = 0;
     virtual void marker_set_player_view(PlayerId, int, int) = 0;
     virtual void markers_refresh() = 0;
+    // The map's questions: an item's state, a marker's state (false when there is none),
+    // and happening flag n (1 jamming, 2 occupation rise, 3 core down; false without the task).
+    virtual bool item_map_state(Key, ItemMapState&) = 0;
+    virtual bool marker_map_state(const MarkerIter&, MarkerMapState&) = 0;
+    virtual bool happening_flag(int n) = 0;
     // Target search.
     virtual bool target_search(const TargetQuery&, const Mat4&, TargetHit&) = 0;
     // Received forms and the take-over's seeding steps.
@@ -234,6 +266,9 @@ public:
     bool marker_next(MarkerIter&) override { return false; }
     void marker_set_player_view(PlayerId, int, int) override {}
     void markers_refresh() override {}
+    bool item_map_state(Key, ItemMapState&) override { return false; }
+    bool marker_map_state(const MarkerIter&, MarkerMapState&) override { return false; }
+    bool happening_flag(int) override { return false; }
     bool target_search(const TargetQuery&, const Mat4&, TargetHit&) override { return false; }
     void on_form(int, AbstractNetForm&) override {}
     void seed(SeedKind) override {}

@@ -27,13 +27,26 @@ const Cell kCells[] = {
     {0xFF00C000u, DIAMOND},        {MAP_ART_ALLY, DIAMOND},      {MAP_ART_ENEMY, DIAMOND},  {MAP_ART_OWN, TRIANGLE},
     {0xFFFFFFFFu, SQUARE},         {0xFFFFFFFFu, RING},          {0xFFA040C0u, DISC},       {0xFFFFFFFFu, RING},
     {0xFF808080u, SQUARE},
+    {MAP_ART_POINT_OWN, SQUARE},   {MAP_ART_POINT_OTHER, SQUARE}, {MAP_ART_POINT_NEUTRAL, SQUARE},
+    {MAP_ART_OBJECTIVE_OWN, DIAMOND}, {MAP_ART_OBJECTIVE_OTHER, DIAMOND}, {MAP_ART_OBJECTIVE_NEUTRAL, DIAMOND},
+    {MAP_ART_INFO_OWN, TRIANGLE},  {MAP_ART_INFO_OTHER, TRIANGLE}, {MAP_ART_INFO_NONE, TRIANGLE},
+    {MAP_ART_STRIKE_OWN, CROSS},   {MAP_ART_STRIKE_OTHER, CROSS},
+    {0xFF3080C0u, SQUARE},         {0xFFC03080u, SQUARE},        {0xFF80C030u, SQUARE},
+    {MAP_ART_SENSOR_OWN, DISC},    {MAP_ART_SENSOR_OTHER, DISC},  {0xFFFFFF80u, DISC},       {0xFF80FFFFu, DIAMOND},
+    {0xFFFFFFFFu, CROSS},          {0xFF202020u, CROSS},
+    {MAP_ART_POINT_OWN, RING},     {MAP_ART_POINT_OTHER, RING},   {MAP_ART_STRIKE_CIRCLE, RING},
+    {MAP_ART_SCOUTER, RING},       {0xFF00FF80u, TRIANGLE},
 };
 enum {
     C_ALLY, C_ALLY_BOT, C_ENEMY, C_ENEMY_SPECIAL, C_ALLY_DOWN, C_ENEMY_DOWN, C_OWN_DOWN, C_RANK, C_PLATE, C_VIEW,
     C_ZAKO_ALERT, C_ENEMY_OBJECT, C_DESTROYED, C_MACHINE_OWN, C_MACHINE_OTHER, C_MACHINE_NEUTRAL, C_RADAR_OWN,
     C_RADAR_OTHER, C_FIELD_OWN, C_FIELD_OTHER, C_FIELD_NEUTRAL, C_ITEM_OWN, C_ITEM_OTHER, C_OWN_MARKER, C_CHAT,
-    C_TRANSFER, C_BOSS, C_RING, C_NOISE, C_COUNT
+    C_TRANSFER, C_BOSS, C_RING, C_NOISE, C_POINT_OWN, C_POINT_OTHER, C_POINT_NEUTRAL, C_OBJ_OWN, C_OBJ_OTHER,
+    C_OBJ_NEUTRAL, C_INFO_OWN, C_INFO_OTHER, C_INFO_NONE, C_STRIKE_OWN, C_STRIKE_OTHER, C_SET_OWN, C_SET_OTHER,
+    C_SET_NEUTRAL, C_SENSOR_OWN, C_SENSOR_OTHER, C_TIMED, C_COLLECT, C_MARK, C_LETTER, C_RING_OWN, C_RING_OTHER,
+    C_STRIKE_RING, C_SCOUT_RING, C_ARROW, C_COUNT
 };
+static_assert(C_COUNT <= 64, "the cells fill rows 0..3 of the icon texture");
 
 bool inside(Shape s, float x, float y) {
     const float dx = x - 7.5f, dy = y - 7.5f;
@@ -87,6 +100,34 @@ std::vector<IconId> icon_ids() {
     add({0x20F64}, C_FIELD_NEUTRAL);
     add({0x20EAF}, C_ITEM_OWN);
     add({0x20EB1}, C_ITEM_OTHER);
+    // Objective markers and control points.
+    add({0x20E6D, 0x20E6E}, C_POINT_OWN);
+    add({0x20E81, 0x20E82}, C_POINT_OTHER);
+    add({0x20E8C}, C_POINT_NEUTRAL);
+    add({0x20E7C}, C_RING_OWN);
+    add({0x20E7E}, C_RING_OTHER);
+    add({0x20E68, 0x20E6A, 0x20E70, 0x20E72, 0x20E73, 0x20E74, 0x20E75, 0x20E76, 0x20E77, 0x20E78}, C_LETTER);
+    add({0x20E71, 0x20E79, 0x20E80, 0x21098}, C_MARK);
+    add({0x20F0A, 0x20F0C, 0x20F0B}, C_OBJ_OWN);
+    add({0x20F5C, 0x20F5E, 0x20F5D}, C_OBJ_OTHER);
+    add({0x20F18, 0x20F19}, C_OBJ_NEUTRAL);
+    // Stage-information markers and strikes.
+    add({0x20E6F}, C_INFO_OWN);
+    add({0x20E83}, C_INFO_OTHER);
+    add({0x20E8D}, C_INFO_NONE);
+    add({0x20E6B}, C_STRIKE_OWN);
+    add({0x20E6C}, C_STRIKE_OTHER);
+    // Stage-object sets.
+    add({0x20EF8, 0x20EF6, 0x20F0D}, C_SET_OWN);
+    add({0x20F49, 0x20F47, 0x20F5F}, C_SET_OTHER);
+    add({0x20F16, 0x20F14, 0x20F1A, 0x20F10, 0x20F1C}, C_SET_NEUTRAL);
+    add({0x20F1E, 0x20F1D, 0x20F11, 0x20F6A, 0x20E4C, 0x20E3D, 0x20E4B}, C_MARK);
+    // Items, sensors, collectibles.
+    add({0x20EFF, 0x20E43, 0x20E44, 0x20EFE, 0x20F08, 0x20EB0, 0x20EAC, 0x20EAD}, C_SENSOR_OWN);
+    add({0x20F50, 0x20E50, 0x20E51, 0x20F4F, 0x20F5A, 0x20EB2, 0x20EAE}, C_SENSOR_OTHER);
+    add({0x20F01, 0x20F52, 0x20EE9, 0x20F38, 0x20E40, 0x20E4E, 0x20F0F}, C_TIMED);
+    add({0x20FB2}, C_SCOUT_RING);
+    add({0x20F21, 0x20F22, 0x20EDA, 0x20EDB, 0x20EDC}, C_COLLECT);
     return v;
 }
 
@@ -136,15 +177,28 @@ void map_art_add_icons(SprWriteBank& bank) {
                 std::snprintf(name, sizeof name, "map_%05X", unsigned(first + d));
                 place(first + d, {name, digit_tex, float(16 * d), 0, 16, 32});
             }
-        for (uint32_t d = 0; d < 8; ++d) {
-            std::snprintf(name, sizeof name, "map_%05X", unsigned(0x20C50 + d));
-            place(0x20C50 + d, {name, digit_tex, float(16 * d), 0, 16, 32});
+        for (uint32_t first : {0x20C50u, 0x20E84u})
+            for (uint32_t d = 0; d < 8; ++d) {
+                std::snprintf(name, sizeof name, "map_%05X", unsigned(first + d));
+                place(first + d, {name, digit_tex, float(16 * d), 0, 16, 32});
+            }
+        for (uint32_t d = 0; d < 5; ++d) {
+            std::snprintf(name, sizeof name, "map_%05X", unsigned(0x20ED5 + d));
+            place(0x20ED5 + d, {name, digit_tex, float(16 * d), 0, 16, 32});
         }
     }
+    // The route line: one white pixel wide, two high, from the white square cell.
+    place(0x21266, {"map_21266", tex, float(16 * (C_CHAT % 16) + 8), float(16 * (C_CHAT / 16) + 7), 1, 2});
     // Pictures of the layout scene, at the end of the bank.
     const std::pair<const char*, int> pics[] = {{"map_own_marker", C_OWN_MARKER}, {"map_chat", C_CHAT},
                                                 {"map_transfer", C_TRANSFER},    {"map_boss", C_BOSS},
-                                                {"map_ring", C_RING},            {"map_noise", C_NOISE}};
+                                                {"map_ring", C_RING},            {"map_noise", C_NOISE},
+                                                {"map_pt_own", C_POINT_OWN},     {"map_pt_other", C_POINT_OTHER},
+                                                {"map_pt_neutral", C_POINT_NEUTRAL}, {"map_letter", C_LETTER},
+                                                {"map_strike_ring", C_STRIKE_RING}, {"map_scout_ring", C_SCOUT_RING},
+                                                {"map_arrow", C_ARROW},          {"map_mark", C_MARK},
+                                                {"map_info_own", C_INFO_OWN},    {"map_info_other", C_INFO_OTHER},
+                                                {"map_collect", C_COLLECT}};
     for (const auto& p : pics) bank.sprites.push_back(cell_sprite(p.first, tex, p.second));
     bank.sprites.push_back({"map_frame", tex, 192, 64, 64, 64});
     bank.sprites.push_back({"map_band", tex, 0, 64, 64, 16});
@@ -173,68 +227,179 @@ SprWriteBank map_art_stage_bank() {
     return bank;
 }
 
-AetWScene map_art_layout_scene() {
+namespace {
+enum {
+    P_FRAME, P_NOISE, P_OWN, P_CHAT, P_TRANSFER, P_BOSS, P_RING, P_BAND, P_PT_OWN, P_PT_OTHER, P_PT_NEUTRAL,
+    P_LETTER, P_STRIKE_RING, P_SCOUT_RING, P_ARROW, P_MARK, P_INFO_OWN, P_INFO_OTHER, P_COLLECT
+};
+const std::vector<AetWPicture> kPictures = {
+    {64, 64, 1, {"map_frame"}},      {16, 16, 1, {"map_noise"}},      {16, 16, 1, {"map_own_marker"}},
+    {16, 16, 1, {"map_chat"}},       {16, 16, 1, {"map_transfer"}},   {16, 16, 1, {"map_boss"}},
+    {16, 16, 1, {"map_ring"}},       {64, 16, 1, {"map_band"}},       {16, 16, 1, {"map_pt_own"}},
+    {16, 16, 1, {"map_pt_other"}},   {16, 16, 1, {"map_pt_neutral"}}, {16, 16, 1, {"map_letter"}},
+    {16, 16, 1, {"map_strike_ring"}}, {16, 16, 1, {"map_scout_ring"}}, {16, 16, 1, {"map_arrow"}},
+    {16, 16, 1, {"map_mark"}},       {16, 16, 1, {"map_info_own"}},   {16, 16, 1, {"map_info_other"}},
+    {16, 16, 1, {"map_collect"}},
+};
+
+enum Markers { M_NONE, M_LOOP, M_STOP, M_BOSS, M_ALL, M_SCOUTER };
+struct Row {
+    const char* name;
+    int picture;
+    float scale;
+    const char* node;     // the picture layer's name
+    int markers;
+    const char* id_node;  // a second picture layer (a node callbacks draw on), or null
+    float offset_y;       // of the picture from the layout's place
+};
+
+std::vector<AetWMarker> markers_of(int kind) {
+    switch (kind) {
+    case M_LOOP: return {{10, "loop_st"}, {50, "loop_end"}};
+    case M_STOP: return {{30, "stop"}};
+    case M_BOSS: return {{10, "nomal"}, {20, "down"}, {30, "down1"}, {40, "down2"}, {50, "down_end"}};
+    case M_ALL: return {{10, "loop_st"}, {30, "stop"}, {50, "loop_end"}};
+    case M_SCOUTER: {
+        // Segment n (30 degrees each) from "<30n>d_st" to "<30n>d_end", five frames apart.
+        std::vector<AetWMarker> m;
+        for (int n = 1; n <= 12; ++n) {
+            m.push_back({float(5 * (n - 1) + 1), std::to_string(30 * n) + "d_st"});
+            if (n < 12) m.push_back({float(5 * n - 1), std::to_string(30 * n) + "d_end"});
+        }
+        return m;
+    }
+    default: return {};
+    }
+}
+
+AetWLayer picture_layer(const char* name, int picture, float scale, float offset_y) {
+    AetWLayer pic;
+    pic.name = name;
+    pic.item = picture;
+    pic.keys.pos_x = AetWTrack::constant(89);
+    pic.keys.pos_y = AetWTrack::constant(89 + offset_y);
+    pic.keys.anchor_x = AetWTrack::constant(float(kPictures[size_t(picture)].width) / 2);
+    pic.keys.anchor_y = AetWTrack::constant(float(kPictures[size_t(picture)].height) / 2);
+    pic.keys.scale_x = pic.keys.scale_y = AetWTrack::constant(scale);
+    return pic;
+}
+
+AetWScene build_scene(const char* name, const std::vector<Row>& rows) {
     AetWScene s;
-    s.name = "map";
+    s.name = name;
     s.end = 60;
     s.width = s.height = 178;
-    s.pictures = {{64, 64, 1, {"map_frame"}}, {16, 16, 1, {"map_noise"}},     {16, 16, 1, {"map_own_marker"}},
-                  {16, 16, 1, {"map_chat"}},  {16, 16, 1, {"map_transfer"}},  {16, 16, 1, {"map_boss"}},
-                  {16, 16, 1, {"map_ring"}},  {64, 16, 1, {"map_band"}}};
-    enum { P_FRAME, P_NOISE, P_OWN, P_CHAT, P_TRANSFER, P_BOSS, P_RING, P_BAND };
-    struct Row {
-        const char* name;
-        int picture;
-        float scale;
-        const char* node;  // the picture layer's name
-        int markers;       // 0 none, 1 loop, 2 stop, 3 boss
-    };
-    const float fit = 178.0f / 64.0f;
-    const Row rows[] = {
-        {"waku_normal", P_FRAME, fit, "frame", 0},
-        {"waku_special", P_FRAME, fit, "frame", 2},
-        {"noise", P_NOISE, 178.0f / 16.0f, "noise", 1},
-        {"alarm_overhead", P_RING, 4, "alarm", 1},
-        {"obi_normal", P_BAND, 1, "normal_obi_DM.pic", 1},
-        {"obi_special", P_BAND, 1, "band", 1},
-        {"obi_special_search", P_BAND, 1, "band", 1},
-        {"obi_rank", P_BAND, 1, "map_obi_DM", 1},
-        {"waku_plant_bac", P_FRAME, fit, "frame", 1},
-        {"waku_plant_domi", P_FRAME, fit, "frame", 1},
-        {"waku_plant", P_FRAME, fit, "frame", 1},
-        {"waku_plant_bac_title", P_BAND, 1, "title", 1},
-        {"waku_plant_domi_title", P_BAND, 1, "title", 1},
-        {"waku_plant_title", P_BAND, 1, "title", 1},
-        {"waku_signal", P_FRAME, fit, "frame", 1},
-        {"waku_signal_title", P_BAND, 1, "title", 1},
-        {"transfer", P_TRANSFER, 1.5f, "transfer", 0},
-        {"o_sol_ani", P_OWN, 1, "own", 0},
-        {"b_chat", P_CHAT, 1, "chat", 0},
-        {"boss_icon", P_BOSS, 1, "boss", 3},
-        {"boss_icon2", P_BOSS, 1.25f, "boss", 3},
-        {"b_radar", P_RING, 3, "range", 1},
-    };
+    s.pictures = kPictures;
     AetWComp root;
     for (const Row& r : rows) {
-        AetWLayer pic;
-        pic.name = r.node;
-        pic.item = r.picture;
-        pic.keys.pos_x = pic.keys.pos_y = AetWTrack::constant(89);
-        pic.keys.anchor_x = AetWTrack::constant(float(s.pictures[size_t(r.picture)].width) / 2);
-        pic.keys.anchor_y = AetWTrack::constant(float(s.pictures[size_t(r.picture)].height) / 2);
-        pic.keys.scale_x = pic.keys.scale_y = AetWTrack::constant(r.scale);
+        AetWComp c;
+        c.layers.push_back(picture_layer(r.node, r.picture, r.scale, r.offset_y));
+        if (r.id_node) c.layers.push_back(picture_layer(r.id_node, P_LETTER, 1, r.offset_y));
+        // Compositions that come and go with ownership show nothing after "loop_end" (50):
+        // their tails end empty.
+        if (r.markers == M_ALL)
+            for (AetWLayer& l : c.layers) l.end = 50;
         AetWLayer comp;
         comp.name = r.name;
         comp.kind = 3;
         comp.item = int(s.comps.size());
-        if (r.markers == 1) comp.markers = {{10, "loop_st"}, {50, "loop_end"}};
-        if (r.markers == 2) comp.markers = {{30, "stop"}};
-        if (r.markers == 3) comp.markers = {{10, "nomal"}, {20, "down"}, {30, "down1"}, {40, "down2"}, {50, "down_end"}};
-        s.comps.push_back(AetWComp{{pic}});
+        comp.markers = markers_of(r.markers);
+        s.comps.push_back(c);
         root.layers.push_back(comp);
     }
     s.comps.push_back(root);
     return s;
+}
+}  // namespace
+
+AetWScene map_art_layout_scene() {
+    const float fit = 178.0f / 64.0f;
+    const float circle = 1.0f / 7.5f;  // a ring of radius 1 at layout scale 1
+    const float scout = 50.0f / 7.5f;  // radius 50: range * 0.02 is the layout scale
+    return build_scene("map", {
+        {"waku_normal", P_FRAME, fit, "frame", M_NONE, nullptr, 0},
+        {"waku_special", P_FRAME, fit, "frame", M_STOP, nullptr, 0},
+        {"noise", P_NOISE, 178.0f / 16.0f, "noise", M_LOOP, nullptr, 0},
+        {"alarm_overhead", P_RING, 4, "alarm", M_LOOP, nullptr, 0},
+        {"obi_normal", P_BAND, 1, "normal_obi_DM.pic", M_LOOP, nullptr, 0},
+        {"obi_special", P_BAND, 1, "band", M_LOOP, nullptr, 0},
+        {"obi_special_search", P_BAND, 1, "band", M_LOOP, nullptr, 0},
+        {"obi_rank", P_BAND, 1, "map_obi_DM", M_LOOP, nullptr, 0},
+        {"waku_plant_bac", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
+        {"waku_plant_domi", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
+        {"waku_plant", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
+        {"waku_plant_bac_title", P_BAND, 1, "title", M_LOOP, nullptr, 0},
+        {"waku_plant_domi_title", P_BAND, 1, "title", M_LOOP, nullptr, 0},
+        {"waku_plant_title", P_BAND, 1, "title", M_LOOP, nullptr, 0},
+        {"waku_signal", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
+        {"waku_signal_title", P_BAND, 1, "title", M_LOOP, nullptr, 0},
+        {"transfer", P_TRANSFER, 1.5f, "transfer", M_NONE, nullptr, 0},
+        {"o_sol_ani", P_OWN, 1, "own", M_NONE, nullptr, 0},
+        {"b_chat", P_CHAT, 1, "chat", M_NONE, nullptr, 0},
+        {"boss_icon", P_BOSS, 1, "boss", M_BOSS, nullptr, 0},
+        {"boss_icon2", P_BOSS, 1.25f, "boss", M_BOSS, nullptr, 0},
+        {"b_radar", P_RING, 3, "range", M_LOOP, nullptr, 0},
+        // Objectives, control points, stage objects, items, arrows, collectibles, strikes.
+        {"SBR_time", P_LETTER, 1, "SBR_time_DM", M_LOOP, nullptr, -14},
+        {"kb_act", P_MARK, 1.5f, "act", M_LOOP, nullptr, 0},
+        {"coredown_g", P_MARK, 2, "down", M_LOOP, nullptr, 0},
+        {"coredown_t", P_MARK, 2, "down", M_LOOP, nullptr, 0},
+        {"occ_up", P_MARK, 1.25f, "occ", M_LOOP, nullptr, 0},
+        {"inv_yel", P_RING, 1.5f, "inv", M_LOOP, nullptr, 0},
+        {"inv_red", P_RING, 1.5f, "inv", M_LOOP, nullptr, 0},
+        {"hov_ef", P_RING, 1.25f, "effect", M_LOOP, nullptr, 0},
+        {"hov_ef2", P_RING, 1.5f, "effect", M_LOOP, nullptr, 0},
+        {"ste_ef", P_RING, 1.25f, "effect", M_LOOP, nullptr, 0},
+        {"ste_ef2", P_RING, 1.5f, "effect", M_LOOP, nullptr, 0},
+        {"o_circle", P_RING, 2, "circle", M_LOOP, nullptr, 0},
+        {"i_sensor", P_SCOUT_RING, scout, "range", M_LOOP, nullptr, 0},
+        {"b_scouter2", P_SCOUT_RING, scout, "range", M_SCOUTER, nullptr, 0},
+        {"b_res_2", P_SCOUT_RING, 1, "result", M_LOOP, nullptr, 0},
+        {"r_res_2", P_SCOUT_RING, 1, "result", M_LOOP, nullptr, 0},
+        {"g_arrow", P_ARROW, 1, "arrow", M_LOOP, nullptr, -12},
+        {"b_arrow", P_ARROW, 1, "arrow", M_LOOP, nullptr, -12},
+        {"aether_crystal", P_COLLECT, 1.25f, "crystal", M_LOOP, nullptr, 0},
+        {"aether_spring", P_COLLECT, 1.5f, "spring", M_LOOP, nullptr, 0},
+        {"aether_notice", P_COLLECT, 1, "notice", M_LOOP, nullptr, 0},
+        {"search_circle", P_SCOUT_RING, circle, "circle", M_NONE, nullptr, 0},
+        {"bomb_circle", P_STRIKE_RING, circle, "circle", M_NONE, nullptr, 0},
+        {"minimap_hougeki", P_STRIKE_RING, 1.5f, "strike", M_LOOP, nullptr, 0},
+    });
+}
+
+AetWScene map_art_brief_scene() {
+    return build_scene("map_brief", {
+        {"map_btn_SBR", P_PT_OWN, 1.5f, "base", M_ALL, nullptr, 0},
+        {"map_kyoten_SBR_red", P_PT_OTHER, 1.5f, "base", M_ALL, nullptr, 0},
+        {"map_btn_SBR_time", P_LETTER, 1, "SBR_time_DM", M_ALL, nullptr, -16},
+        {"map_kyoten_SBR_time_red", P_LETTER, 1, "SBR_time_DM", M_ALL, nullptr, -16},
+        {"map_btn_SBR_yaji", P_ARROW, 1, "arrow", M_ALL, nullptr, -16},
+        {"map_cursor_SBR", P_RING, 2, "cursor", M_ALL, nullptr, 0},
+        {"map_SBR_red_t", P_BAND, 1, "title", M_NONE, nullptr, -24},
+        {"map_tyuritu_t", P_BAND, 1, "title", M_NONE, nullptr, -24},
+        {"map_btn_honkyo", P_PT_OWN, 2, "base", M_ALL, nullptr, 0},
+        {"map_honkyo_red", P_PT_OTHER, 2, "base", M_ALL, nullptr, 0},
+        {"map_btn_kyoten", P_PT_OWN, 1.5f, "base", M_ALL, "ID_DM", 0},
+        {"map_kyoten_red", P_PT_OTHER, 1.5f, "base", M_ALL, "ID_DM", 0},
+        {"map_btn_honkyo_yaji", P_ARROW, 1, "arrow", M_ALL, nullptr, -18},
+        {"map_btn_kyoten_yaji", P_ARROW, 1, "arrow", M_ALL, nullptr, -18},
+        {"map_cursor_honkyo", P_RING, 2.5f, "cursor", M_ALL, nullptr, 0},
+        {"map_cursor", P_RING, 2, "cursor", M_ALL, nullptr, 0},
+        {"map_honkyo_red_t", P_BAND, 1, "title", M_NONE, nullptr, -24},
+        {"map_kyoten_red_t", P_BAND, 1, "title", M_NONE, nullptr, -24},
+        {"map_pdown_t", P_BAND, 1, "title", M_NONE, nullptr, -24},
+        {"map_coredown_g", P_MARK, 2, "down", M_LOOP, nullptr, 0},
+        {"map_coredown_t", P_MARK, 2, "down", M_LOOP, nullptr, 0},
+        {"map_occ_up_g", P_MARK, 1.25f, "occ", M_LOOP, nullptr, 0},
+        {"map_occ_up_t", P_MARK, 1.25f, "occ", M_LOOP, nullptr, 0},
+        {"map_honkyo_red_hakai", P_MARK, 2.5f, "hakai", M_LOOP, nullptr, 0},
+        {"inv_yel_l", P_RING, 2, "inv", M_LOOP, nullptr, 0},
+        {"inv_yel_s", P_RING, 1.5f, "inv", M_LOOP, nullptr, 0},
+        {"inv_red_l", P_RING, 2, "inv", M_LOOP, nullptr, 0},
+        {"inv_red_s", P_RING, 1.5f, "inv", M_LOOP, nullptr, 0},
+        {"map_radar_blue", P_INFO_OWN, 1.5f, "radar", M_ALL, "ID_DM", 0},
+        {"map_radar_red", P_INFO_OTHER, 1.5f, "radar", M_ALL, "ID_DM", 0},
+    });
 }
 
 std::vector<AetWScene> map_art_layout_bank(std::vector<AetWScene> scenes) {
@@ -246,5 +411,12 @@ std::vector<AetWScene> map_art_layout_bank(std::vector<AetWScene> scenes) {
     }
     scenes.resize(size_t(kMapArtLayoutScene));
     scenes.push_back(map_art_layout_scene());
+    while (scenes.size() < size_t(kMapArtBriefScene)) {
+        AetWScene pad;
+        pad.name = "unused_" + std::to_string(scenes.size());
+        pad.comps = {AetWComp{}};
+        scenes.push_back(pad);
+    }
+    scenes.push_back(map_art_brief_scene());
     return scenes;
 }

@@ -10,6 +10,7 @@
 
 constexpr int kMapArtStageBank = 0x23;  // spr_map_test02.bin: the demo stage's map
 constexpr int kMapArtLayoutScene = 11;  // scene of layout bank 2 (0x2000B)
+constexpr int kMapArtBriefScene = 16;   // the briefing map's scene (0x20010)
 constexpr int kMapArtSize = 512;        // the demo map is 512 x 512 pixels
 
 // Colours of the demo art, for tests that look at what was drawn.
@@ -24,6 +25,21 @@ enum : uint32_t {
     MAP_ART_CORE0 = 0xFFFF8000u,
     MAP_ART_CORE1 = 0xFF8000FFu,
     MAP_ART_FRAME = 0xFFE0E0E0u,
+    MAP_ART_POINT_OWN = 0xFF40C0FFu,
+    MAP_ART_POINT_OTHER = 0xFFFF6060u,
+    MAP_ART_POINT_NEUTRAL = 0xFFC0C0C0u,
+    MAP_ART_OBJECTIVE_OWN = 0xFF2080FFu,
+    MAP_ART_OBJECTIVE_OTHER = 0xFFFF2080u,
+    MAP_ART_OBJECTIVE_NEUTRAL = 0xFFE0E0A0u,
+    MAP_ART_INFO_OWN = 0xFF00A0FFu,
+    MAP_ART_INFO_OTHER = 0xFFFF4000u,
+    MAP_ART_INFO_NONE = 0xFFA0A0A0u,
+    MAP_ART_STRIKE_OWN = 0xFFFFA000u,
+    MAP_ART_STRIKE_OTHER = 0xFFFF0000u,
+    MAP_ART_SENSOR_OWN = 0xFF60FF60u,
+    MAP_ART_SENSOR_OTHER = 0xFFFF60FFu,
+    MAP_ART_STRIKE_CIRCLE = 0xFFFF8040u,
+    MAP_ART_SCOUTER = 0xFF40FF80u,
 };
 
 // Adds the icon texture and the map's sprite records (at their ids' indexes) to a bank
@@ -33,5 +49,7 @@ void map_art_add_icons(SprWriteBank& bank);
 SprWriteBank map_art_stage_bank();
 // The layout scene of the map's compositions.
 AetWScene map_art_layout_scene();
-// `scenes` padded with empty scenes so that the map's scene lands at index 11.
+// The briefing map's compositions (objectives, control points, stage information).
+AetWScene map_art_brief_scene();
+// `scenes` padded with empty scenes so that the map's scenes land at indexes 11 and 16.
 std::vector<AetWScene> map_art_layout_bank(std::vector<AetWScene> scenes);

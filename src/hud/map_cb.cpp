@@ -94,6 +94,8 @@ void map_set_hud_params(float strike_ref, float digit_spacing) {
     g_digit_spacing = digit_spacing;
 }
 
+float map_strike_reference() { return g_strike_ref; }
+
 int map_time_digit_spacing() {
     // A spacing of 0 or less would stack every digit on one spot.
     const int s = int(g_digit_spacing);

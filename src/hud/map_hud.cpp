@@ -54,7 +54,7 @@ MapStrikeEntry::~MapStrikeEntry() { slot_release(slot); }
 
 MapHud::~MapHud() {
     // Members release in the reverse order of construction.
-    aet_obj_release(&strike_circle);
+    aet_obj_release(&strike_circle.obj);
     delete strikes;
     strikes = nullptr;
     for (auto& e : stage_info) aet_obj_free_array(e.slots, 2);
@@ -145,11 +145,17 @@ void map_init(int n, MapHud* map) {
     map_frames_init(map);
     map_players_init(map);
     map_boss_init(map);
+    map_points_init(map);
+    map_objectives_init(map);
     map_radars_init(map);
-    for (int i = 0; i < 3; ++i) map_stage_objects_resize(map, i, 0);
-    map->ally_order.clear();
-    for (auto& l : map->sensors) l.clear();
-    map->collectibles.clear();
+    map_units_init(map);
+    map_hov_init(map);
+    map_ste_init(map);
+    map_arrows_init(map);
+    map_sensors_release(map);
+    map_timed_items_init(map);
+    map_collectibles_release(map);
+    map_objinfo_init(map);
     map_strike_list_init(map);
 }
 
@@ -165,16 +171,14 @@ void map_release(MapHud* map) {
     for (auto& e : map->control_points) aet_obj_free_array(e.slots, 9);
     for (auto& e : map->objectives) aet_obj_free_array(e.slots, 5);
     map_radars_release(map);
-    for (auto& v : map->stage_objects) {
-        for (auto& e : v) slot_release(e.slot);
-        v.clear();
-    }
-    for (auto& e : map->ally_arrows) slot_release(e.slot);
-    map->ally_order.clear();
-    for (auto& l : map->sensors) l.clear();  // entries free their layouts
-    for (auto& e : map->timed_items) slot_release(e.slot);
-    map->collectibles.clear();
-    for (auto& e : map->stage_info) aet_obj_free_array(e.slots, 2);
+    map_units_release(map);
+    map_hov_release(map);
+    map_ste_release(map);
+    map_arrows_release(map);
+    map_sensors_release(map);  // entries free their layouts
+    map_timed_items_release(map);
+    map_collectibles_release(map);
+    map_objinfo_release(map);
     map_strike_list_release(map);
 }
 
@@ -243,7 +247,18 @@ void map_update(MapHud* map) {
     map_frames_update(map);
     map_players_update(map);
     map_boss_update(map);
+    map_points_update(map);
+    map_objectives_update(map);
     map_radars_update(map);
+    map_units_update(map);
+    map_hov_update(map);
+    map_ste_update(map);
+    map_arrows_update(map);
+    map_sensors_update(map);
+    map_timed_items_update(map);
+    map_collectibles_update(map);
+    map_objinfo_update(map);
+    map_strike_update(map);
     map->alarm = 0;
 }
 
@@ -268,36 +283,82 @@ void map_draw(MapHud* map) {
         spr_draw(&r);
     }
 
-    // The layers in their fixed order, first drawn first. The steps of layers not built
-    // here (control points, objectives, stage objects, sensors, items, ally arrows,
-    // stage-information markers, strikes, collectibles) draw nothing yet.
-    map_core_draw(map);                       // 1
-    map_boss_draw(map);                       // 4
-    map_view_marker_draw(map);                // 9
-    map_radars_draw(map, 1, 0);               // 11
+    // The layers in their fixed order, first drawn first (later steps lie on top).
+    map_core_draw(map);                                                // 1
+    for (int rel : {1, 0}) map_points_draw(map, 2, rel);               // 2
+    map_spots2_draw(map);                                              // 3
+    map_boss_draw(map);                                                // 4
+    for (int rel : {2, 0, 1}) map_hov_draw(map, 2, rel);               // 5
+    for (int rel : {2, 0, 1}) map_hov_draw(map, 0, rel);               // 6
+    for (int rel : {2, 0, 1}) map_ste_draw(map, 0, rel);               // 7
+    map_spots_draw(map);                                               // 8
+    map_view_marker_draw(map);                                         // 9
+    map_strike_draw(map, 2);                                           // 10
+    map_radars_draw(map, 1, 0);                                        // 11
     map_radars_draw(map, 1, 1);
-    map_machines_draw(map, 1, 2);             // 12
-    for (int rel : {2, 1, 0}) map_machines_draw(map, 0, rel);  // 16
-    map_radars_draw(map, 0, 0);               // 17
+    map_objinfo_draw(map, 1, 0);
+    map_objinfo_draw(map, 1, 1);
+    for (int layer : {5, 7, 3, 1, 9, 11})
+        for (int rel : {0, 1}) map_sensors_draw(layer, map, rel);
+    map_machines_draw(map, 1, 2);                                      // 12
+    map_routes_draw(map);                                              // 13
+    map_units_draw(map, 0);                                            // 14
+    map_units_draw(map, 2);                                            // 15
+    for (int rel : {2, 1, 0}) map_machines_draw(map, 0, rel);          // 16
+    map_radars_draw(map, 0, 0);                                        // 17
     map_radars_draw(map, 0, 1);
-    map_field_objects_draw(map, 0);           // 20
+    for (int rel : {2, 0, 1}) map_objinfo_draw(map, 0, rel);           // 18
+    for (int rel : {2, 1, 0}) map_points_draw(map, 1, rel);            // 19
+    map_field_objects_draw(map, 0);                                    // 20
     map_field_objects_draw(map, 1);
-    map_machines_draw(map, 2, 2);             // 29
-    map_item_draw(map);                       // 36
-    map_machines_draw(map, 1, 0);             // 44..49
+    for (int rel : {1, 0}) map_points_draw(map, 0, rel);               // 21
+    for (int rel : {2, 1, 0}) map_points_draw(map, 3, rel);            // 22
+    for (int rel : {2, 1, 0}) map_points_draw(map, 4, rel);
+    for (int rel : {2, 0, 1}) map_hov_draw(map, 1, rel);               // 23
+    for (int rel : {2, 0, 1}) map_ste_draw(map, 1, rel);               // 24
+    map_units_draw(map, 1);                                            // 25
+    map_units_draw(map, 3);                                            // 26
+    map_objectives_draw(map, 1, 2);                                    // 27
+    map_objectives_draw(map, 0, 2);                                    // 28
+    map_machines_draw(map, 2, 2);                                      // 29
+    map_search_items_draw(map);                                        // 30
+    map_carried_item_draw(map);                                        // 31
+    for (int layer : {6, 10, 4, 2})                                    // 32..35
+        for (int rel : {0, 1}) map_sensors_draw(layer, map, rel);
+    map_item_draw(map);                                                // 36
+    for (int rel : {0, 1})                                             // 37
+        for (int g = 0; g < 4; ++g) map_timed_items_draw(map, g, rel);
+    map_strike_draw(map, 0);                                           // 38
+    map_strike_draw(map, 1);
+    for (int layer : {0, 8})                                           // 39, 40
+        for (int rel : {0, 1}) map_sensors_draw(layer, map, rel);
+    map_deployed_items_draw(map, 0, 0);                                // 41
+    map_deployed_items_draw(map, 1, 0);
+    map_deployed_items_draw(map, 1, 1);
+    map_happenings_draw(map);                                          // 42
+    for (int kind = 0; kind < 3; ++kind) map_collectibles_draw(map, kind);  // 43
+    map_machines_draw(map, 1, 0);                                      // 44..49
     map_machines_draw(map, 1, 1);
     map_machines_draw(map, 2, 0);
     map_machines_draw(map, 2, 1);
     map_machines_draw(map, 1, 3);
     map_machines_draw(map, 2, 3);
-    map_zako_draw(map);                       // 50
-    for (int kind : {4, 5, 7, 6}) map_players_draw(map, 0, kind);  // 51..54
-    map_enemy_objects_draw(map, 2);           // 55
-    for (int kind : {0, 1, 3}) map_players_draw(map, 0, kind);     // 56..58
-    map_enemy_objects_draw(map, 0);           // 68
-    map_enemy_objects_draw(map, 1);           // 69
-    map_players_draw(map, 1, 0);              // 70
+    map_zako_draw(map);                                                // 50
+    for (int kind : {4, 5, 7, 6}) map_players_draw(map, 0, kind);      // 51..54
+    map_enemy_objects_draw(map, 2);                                    // 55
+    for (int kind : {0, 1, 3}) map_players_draw(map, 0, kind);         // 56..58
+    for (int g : {0, 2, 3})                                            // 59..64
+        for (int rel : {0, 1}) map_objectives_draw(map, g, rel);
+    for (int rel : {2, 1, 0}) map_objectives_draw(map, 4, rel);        // 65
+    map_objectives_draw(map, 5, 0);                                    // 66
+    map_objectives_draw(map, 5, 1);                                    // 67
+    map_enemy_objects_draw(map, 0);                                    // 68
+    map_enemy_objects_draw(map, 1);                                    // 69
+    map_players_draw(map, 1, 0);                                       // 70
     map_players_draw(map, 1, 3);
+    map_arrows_draw(map, 0);                                           // 71
+    map_arrows_draw(map, 2);                                           // 72
+    map_arrows_draw(map, 1);                                           // 73
 
     if (windowed) {
         RenderTarget* rt = rt_get(RT_COMP_SPRITE0);

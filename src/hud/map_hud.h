@@ -65,38 +65,83 @@ struct MapRadarEntry {
     float life_ratio;
 };
 
-// Entries of the layers built elsewhere: their slots and words, so the record has its
-// final shape and releases whatever those layers hold.
 struct MapControlPointEntry {
+    int32_t type = 0;  // 0 core, 1 plant
+    // 0 attack target, 1 base, 2 core down, 3 occupation rise, 4 core destroyed, 5 arrow,
+    // 6 cursor, 7 title, 8 invulnerability (its r2 keeps the briefing flag)
     AetSlot slots[9];
-    int32_t words[3];
+    int32_t icon = -1, letter = -1, ring = -1;
+    uint8_t shown = 0;
+    int32_t relation = 2;
+    float pos[3] = {};
+    uint8_t front = 0, own_attack = 0, front_attack = 0, down = 0;
+    float countdown = 0;
 };
 struct MapObjectiveEntry {
-    AetSlot slots[5];
-    int32_t words[6];
+    AetSlot slots[5];  // base, time, arrow, cursor, title
+    int32_t sprite = -1;
+    uint8_t shown = 0;
+    int32_t relation = -1;
+    float pos[3] = {};
+    float heading[3] = {};
+    int32_t id = -1;
+    int32_t timed = 2;
+    int32_t kind = 0, prev_kind = 0;
+    uint8_t carried = 0;
+    float remaining = 0;
+    int32_t fade = 0;
 };
+// Units (cls is the state), hov objects and ste objects.
 struct MapStageObjectEntry {
+    int32_t cls = 0;
     AetSlot slot;
-    int32_t words[6];
+    int32_t remembered = 0;
+    int32_t sprite = -1;
+    uint8_t used = 0;
+    int32_t relation = -1;
+    float pos[3] = {};
+    float rot[3] = {};
+    int32_t flags = 0;
 };
 struct MapAllyArrowEntry {
     AetSlot slot;
-    int32_t words[3];
+    uint8_t used = 1;
+    float pos[3] = {};
+    int32_t flags = 0;
+    int32_t target = -1;
 };
 struct MapTimedItemEntry {
+    int32_t cls = 0;
     AetSlot slot;
-    int32_t words[6];
+    int32_t sprite = -1;
+    uint8_t shown = 0;
+    int32_t other = 0;
+    float pos[3] = {};
+    float pitch = 0, yaw = 0;
+    float remaining = 0;
 };
 struct MapStageInfoEntry {
-    AetSlot slots[2];
-    int32_t words[6];
+    AetSlot slots[2];  // icon (briefing map), ring
+    int32_t relation_sprite = -1, index_sprite = -1;
+    uint8_t shown = 0;
+    int32_t relation = -1;
+    float pos[3] = {};
+    float facing[3] = {};
+    float size = 0;
 };
 
 // Entries of the pooled lists release their layouts when they leave the list.
 struct MapSensorEntry {
-    AetSlot slots[2];
-    int32_t kind = 0, relation = 0, key = -1;
+    AetSlot slots[2];  // range, result
+    int32_t sprite = -1;
+    uint8_t used = 0;
+    int32_t other = 0;
     float pos[3] = {};
+    float pitch = 0, yaw = 0, roll = 0;
+    int32_t key = -1;
+    uint8_t armed = 0;
+    float range = 0, arc = 0;
+    int32_t range_kind = -1;
     MapSensorEntry() : slots{} {}
     ~MapSensorEntry();
     MapSensorEntry(const MapSensorEntry&) = delete;
@@ -105,12 +150,12 @@ struct MapSensorEntry {
 struct MapCollectibleEntry {
     int32_t kind = 0;  // the word ahead of the slot; the caller sets it
     AetSlot slot;
-    int32_t a = -1, b = -1;
-    uint8_t flag = 0;
+    int32_t sprite = -1, count_sprite = -1;
+    uint8_t used = 0;
     float pos[3] = {};
     int32_t key = 0;
-    int32_t c = -1;
-    uint8_t d = 0, e = 0;
+    int32_t count = -1;
+    uint8_t b = 0, a = 0;
     MapCollectibleEntry() : slot{} {}
     ~MapCollectibleEntry();
     MapCollectibleEntry(const MapCollectibleEntry&) = delete;
@@ -118,8 +163,14 @@ struct MapCollectibleEntry {
 };
 struct MapStrikeEntry {
     AetSlot slot;
-    int32_t owner = -1, arms = -1, timer = 0;
+    int32_t sprite = -1;
+    uint8_t live = 0;
+    int32_t enemy = -1;
     float pos[3] = {};
+    int32_t shooter = -1;
+    uint8_t fixed = 0;
+    int32_t countdown = 0;
+    float target[3] = {};
     MapStrikeEntry() : slot{} {}
     ~MapStrikeEntry();
     MapStrikeEntry(const MapStrikeEntry&) = delete;
@@ -169,10 +220,13 @@ struct MapHud {
     MapTimedItemEntry timed_items[24] = {};
     MapCollectibleList collectibles;
     MapStageInfoEntry stage_info[8] = {};
-    AetObj* strike_circle = nullptr;
-    float strike_circle_pos[3] = {};
-    MapStrikeList* strikes = nullptr;
+    int32_t strike_search = 0;
+    AetSlot strike_circle = {};
     uint8_t own_strike = 0;
+    float strike_circle_pos[3] = {};
+    float strike_radius = 0;
+    int32_t strike_arms = 1011;
+    MapStrikeList* strikes = nullptr;
 
     MapHud() = default;
     ~MapHud();
@@ -208,6 +262,8 @@ void map_strike_list_init(MapHud* map);
 void map_strike_list_release(MapHud* map);
 MapStrikeEntry* map_strike_entry_new(MapHud* map);
 void map_stage_objects_resize(MapHud* map, int which, int n);
+MapSensorEntry* map_sensor_find(int list, MapHud* map, int32_t key);
+void map_sensor_entry_release(MapSensorEntry* entry);
 
 // ---- Frame layouts and the plant-state banner.
 void map_frames_init(MapHud* map);
@@ -234,6 +290,65 @@ void map_radars_draw(MapHud* map, int layer, int relation);
 void map_field_objects_draw(MapHud* map, int relation);
 void map_core_draw(MapHud* map);
 void map_item_draw(MapHud* map);
+// Objective markers and control points.
+void map_objectives_init(MapHud* map);
+void map_objectives_update(MapHud* map);
+void map_objectives_draw(MapHud* map, int group, int relation);
+void map_points_init(MapHud* map);
+void map_points_update(MapHud* map);
+void map_points_draw(MapHud* map, int group, int relation);
+// Stage-object sets.
+void map_units_init(MapHud* map);
+void map_units_release(MapHud* map);
+void map_units_update(MapHud* map);
+void map_units_draw(MapHud* map, int state);
+void map_hov_init(MapHud* map);
+void map_hov_release(MapHud* map);
+void map_hov_update(MapHud* map);
+void map_hov_draw(MapHud* map, int cls, int relation);
+void map_ste_init(MapHud* map);
+void map_ste_release(MapHud* map);
+void map_ste_update(MapHud* map);
+void map_ste_draw(MapHud* map, int cls, int relation);
+void map_routes_draw(MapHud* map);
+void map_spots_draw(MapHud* map);
+void map_spots2_draw(MapHud* map);
+// Items, sensors and happenings.
+void map_sensors_update(MapHud* map);
+void map_sensors_release(MapHud* map);
+void map_sensors_draw(int layer, MapHud* map, int relation);
+void map_timed_items_init(MapHud* map);
+void map_timed_items_release(MapHud* map);
+void map_timed_items_update(MapHud* map);
+void map_timed_items_draw(MapHud* map, int group, int relation);
+void map_carried_item_draw(MapHud* map);
+void map_deployed_items_draw(MapHud* map, int group, int relation);
+void map_search_items_draw(MapHud* map);
+void map_happenings_draw(MapHud* map);
+// The arc markers of "b_scouter2" for an arc in degrees: false (n = 0) for no layout;
+// a null start is the composition's start, a null end its end.
+bool map_scouter_markers(float arc, char a[16], char b[16], char c[16], bool& a_start, bool& c_end);
+// Ally arrows and collectibles.
+void map_arrows_init(MapHud* map);
+void map_arrows_release(MapHud* map);
+void map_arrows_update(MapHud* map);
+void map_arrows_draw(MapHud* map, int group);
+void map_collectibles_release(MapHud* map);
+void map_collectibles_update(MapHud* map);
+void map_collectibles_draw(MapHud* map, int kind);
+// Stage-information markers.
+void map_objinfo_init(MapHud* map);
+void map_objinfo_release(MapHud* map);
+void map_objinfo_update(MapHud* map);
+void map_objinfo_draw(MapHud* map, int group, int relation);
+// Strikes and the own strike circle. The circle reference value comes from
+// map_set_hud_params.
+bool map_set_own_strike(int arms_id, MapHud* map, float radius, int player);
+bool map_add_strike(MapHud* map, int shooter, uint32_t target_handle, const float target[3], int arms_id, bool alt);
+MapStrikeEntry* map_find_strike(MapHud* map, int shooter);
+void map_strike_update(MapHud* map);
+void map_strike_draw(MapHud* map, int layer);
+float map_strike_reference();
 
 // ---- Node callbacks and helpers.
 bool map_cb_stage_name(SprDraw* sprite, uintptr_t user);

@@ -115,22 +115,6 @@ MapSensorEntry* map_sensor_add(MapHud* map, int list) {
     return map->sensors[list].emplace_back();
 }
 
-void map_strike_list_init(MapHud* map) {
-    if (!map) return;
-    if (map->strikes) map->strikes->clear();
-    else map->strikes = new MapStrikeList();
-}
-
-void map_strike_list_release(MapHud* map) {
-    if (!map) return;
-    delete map->strikes;
-    map->strikes = nullptr;
-}
-
-MapStrikeEntry* map_strike_entry_new(MapHud* map) {
-    return map && map->strikes ? map->strikes->emplace_back() : nullptr;
-}
-
 void map_stage_objects_resize(MapHud* map, int which, int n) {
     if (!map || which < 0 || which >= 3 || n < 0) return;
     std::vector<MapStageObjectEntry>& v = map->stage_objects[which];

@@ -2,6 +2,12 @@
 // one over the player services, the game flow, the screen and the sound layer.
 #include "hud/map_world.h"
 
+#include <cstring>
+
+#include "arms/armstable.h"
+#include "field/field_equipment_services.h"
+#include "objective/objective_services.h"
+
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -76,7 +82,14 @@ public:
         out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
         out.machine = w->ridden_object;
         out.enemy_id = w->enemy_id;
+        out.target_point = w->target_cp;
+        out.arrow_flags = w->target_cp_bits;
         return true;
+    }
+    bool own_sees_every_strike() override {
+        PlayerServices& ps = player_services();
+        const PlayerWork* w = ps.has_local_player() ? ps.get_player_work(ps.get_local_player_index()) : nullptr;
+        return w && w->assembly.strike_visibility > 0;
     }
     bool own_takes_part() override {
         PlayerServices& ps = player_services();
@@ -87,6 +100,132 @@ public:
     bool own_record_exists() override { return player_services().has_local_player(); }
     float low_life_threshold() override { return player_services().player_low_life_threshold(1); }
     bool play_cue(int32_t cue) override { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
+
+    // ---- Field equipment: happenings, markers, items.
+    bool jamming() override { return field_equipment_services().happening_flag(1); }
+    bool happening(int n) override { return field_equipment_services().happening_flag(n); }
+    int markers(MapMarker* out, int max) override {
+        FieldEquipmentServices& f = field_equipment_services();
+        MarkerIter it;
+        int n = 0;
+        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+            MarkerMapState m;
+            if (!f.marker_map_state(it, m)) continue;
+            MapMarker& o = out[n++];
+            o = MapMarker{};
+            o.id = it.key;
+            o.type = m.type;
+            o.fallback = m.fallback;
+            o.holder = m.holder;
+            o.owner = m.owner;
+            o.timed = m.timed;
+            o.pos = m.pos;
+            o.start = m.start;
+            o.duration = m.duration;
+            o.stopped = m.stopped;
+            o.stop_time = m.stop_time;
+            o.spotted = m.spotted;
+        }
+        return n;
+    }
+    int items_of_key(int key, MapItem* out, int max) override { return walk_items(key, -1, out, max); }
+    int items_of_owner(int owner, MapItem* out, int max) override { return walk_items(-1, owner, out, max); }
+    bool arms(int id, bool alt, MapArms& out) override {
+        if (!arms_table_loaded() || id < 0 || id > 1010) return false;
+        const ArmsRecord& r = get_arms_record(id, alt);
+        out = MapArms{};
+        int32_t kind = 0;
+        float delay = 0;
+        std::memcpy(&kind, r.raw + 264, 4);  // little-endian host, as the table is read
+        std::memcpy(&delay, r.raw + 188, 4);
+        out.kind_word = kind;
+        out.rate = r.fire_rate;
+        out.delay = delay;
+        return true;
+    }
+
+    // ---- Objectives: control points, cores, plants, the stage-information table.
+    int cp_state_team() override { return objective_services().ctpt_get_point_owner(-1); }
+    int plants_held(int team) override {
+        return team == 0 || team == 1 ? objective_services().ctpt_point_team_value(team) : 0;
+    }
+    int core_point(int team) override {
+        CtptCore c;
+        return objective_services().ctpt_get_core(team, c) ? c.point : -1;
+    }
+    bool point_position(int point, Vec3& out) override { return objective_services().ctpt_get_point(point, out); }
+    int point_count() override { return objective_services().ctpt_point_team_value(-1); }
+    bool point_at(int n, MapPoint& out) override {
+        ObjectiveServices& o = objective_services();
+        out = MapPoint{};
+        if (!o.ctpt_get_point(n, out.pos)) return false;
+        out.owner = o.ctpt_get_point_info(n);
+        CtptCore c;
+        out.core = (o.ctpt_get_core(0, c) && c.point == n) || (o.ctpt_get_core(1, c) && c.point == n);
+        const int kind = o.ctpt_get_point_kind(n);
+        out.letter = kind >= 'A' && kind <= 'Z' ? kind : 'A';
+        out.hidden = !o.ctpt_point_is_open(n);  // a closed point is not shown
+        out.stage_team = o.objective_owner(n);  // the control points are stage-information entries 0..19
+        out.core_state = o.ctpt_get_core_state(n);
+        out.core_taken = out.core && out.core_state == 3;
+        return true;
+    }
+    int point_front_side() override { return objective_services().ctpt_attacking_side(); }
+    int point_owner_team() override { return objective_services().ctpt_get_point_owner(-1); }
+    bool point_may_attack(int team, int n) override { return objective_services().ctpt_team_may_attack(team, n); }
+    int info_object_count() override { return objective_services().stage_info_object_count(); }
+    bool info_object(int n, MapInfoObject& out) override {
+        StageInfoObject o;
+        if (!objective_services().stage_info_object(n, o)) return false;
+        out.entry = o.entry;
+        out.pos = o.pos;
+        out.rot = o.rot;
+        out.size = o.size;
+        return true;
+    }
+    int info_owner(int entry) override { return objective_services().objective_owner(entry); }
+
+private:
+    // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
+    int walk_items(int kind, int owner, MapItem* out, int max) {
+        FieldEquipmentServices& f = field_equipment_services();
+        PlayerServices& ps = player_services();
+        FieldItemIter it;
+        int n = 0;
+        for (bool ok = f.item_iter_begin_owner(it, 0); ok && n < max; ok = f.item_iter_next(it)) {
+            const Key key = it.current;
+            const int type = f.item_get_class(key);
+            const int who = f.item_owner_player(key);
+            if ((kind != -1 && type != kind) || (owner != -1 && who != owner)) continue;
+            MapItem& m = out[n++];
+            m = MapItem{};
+            m.key = key;
+            m.kind = type;
+            m.owner = who;
+            f.item_get_position(it, m.pos);
+            f.item_get_gun_matrix(it, m.gun);
+            ItemMapState st;
+            if (f.item_map_state(key, st)) {
+                m.kind = st.kind;
+                m.type_bits = st.type_bits;
+                m.usage = st.usage;
+                m.flags = st.flags;
+                m.dir = st.direction;
+                m.frame = st.frame;
+                m.end_frame = st.end_frame;
+                m.arms = st.arms_id;
+                m.range = st.range;
+                m.spotted = st.spotted;
+                m.deployed = st.deployed;
+                m.deployed_pos = st.deployed_pos;
+                m.deployed_dir = st.deployed_dir;
+            } else {
+                // Until the items answer their state: the owner's team, active.
+                m.flags = (ps.get_player_team(who) == 0 ? 1u : 0u) | 0x80000u;
+            }
+        }
+        return n;
+    }
 };
 LiveWorld g_live;
 }  // namespace

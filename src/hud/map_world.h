@@ -32,6 +32,100 @@ struct MapPlayer {
     float life_ratio = 1.0f;
     int32_t machine = -1;     // key of the ridden machine, -1 none
     int enemy_id = -1;
+    int target_point = -1;    // control point picked as the player's target, -1 none
+    uint32_t arrow_flags = 0; // arrow groups 0..2 in bits 0..2
+};
+
+// A marker of the marker task (objective markers).
+struct MapMarker {
+    int32_t id = -1;
+    int type = 0;             // 0..9
+    int fallback = 0;         // type word used by type 4 without a holder
+    int holder = -1;          // player carrying it, -1 none
+    int owner = -1;           // owner team, -1 neutral
+    int timed = 0;            // 1: counts down
+    Vec3 pos{};
+    float start = 0, duration = 0;  // milliseconds of the battle clock
+    bool stopped = false;
+    float stop_time = 0;      // milliseconds
+    int spotted = 0;
+};
+
+// A control point as the map reads it.
+struct MapPoint {
+    int owner = -1;           // owner team, -1 neutral
+    bool core = false;
+    int letter = 'A';
+    bool hidden = false;      // not shown in the current battle kind
+    Vec3 pos{};
+    int stage_team = -1;      // owning team of its stage-information entry
+    int core_state = 0;       // 3: down
+    bool core_taken = false;  // a core the current battle kind counts as taken
+};
+
+// One object of the stage-information table ("CQOJ").
+struct MapInfoObject {
+    int entry = -1;           // owner entry 0..31
+    Vec3 pos{}, rot{};        // rot: the second component is the yaw
+    float size = 0;
+};
+
+// Sets of placed stage objects.
+enum MapObjectSet { MAP_SET_UNITS, MAP_SET_HOV, MAP_SET_STE, MAP_SET_ROUTES, MAP_SET_SPOTS, MAP_SET_SPOTS2, MAP_SET_COUNT };
+struct MapSetObject {
+    int owner = -1;           // side word, -1 none
+    Vec3 pos{}, rot{};        // rot: the second component is the yaw
+    Vec3 end{};               // routes: the second end
+    uint32_t flags = 0;       // hov: bit 0 enabled
+    int effect = 0;           // hov, ste: effect state 0..2
+    bool active = false, circle = false;  // units
+    int kind = 0;             // second spot set: kind
+};
+
+// An item of the item task as the map reads it.
+struct MapItem {
+    int32_t key = -1;
+    int kind = -1;            // item kind (type word)
+    uint32_t type_bits = 0;   // bit 2: shown by the search option
+    int usage = 0;
+    int owner = -1;           // owner player
+    uint32_t flags = 0;       // bit 0 team 0; 0x80000 active, 0x200000, 0x400000 alternate arms
+    Vec3 pos{}, dir{}, gun{};
+    int frame = 0, end_frame = 0;
+    int arms = -1;
+    bool deployed = false;
+    Vec3 deployed_pos{}, deployed_dir{};
+    float range = 0;
+    bool spotted = false;     // by the other team's sensors
+};
+
+// What the map reads of an arms record.
+struct MapArms {
+    int range_kind = -1;
+    float search_angle[2] = {0, 0};
+    int kind_word = 0;        // 67: search arms
+    int rate = 0;             // record word 2
+    float delay = 0;          // the record's float at byte 188
+    float strike_time = 0;    // seconds
+};
+
+struct MapHappening {
+    int index = -1;
+    bool active = false;
+    Vec3 pos{};
+};
+
+struct MapCollectible {
+    int32_t key = -1;
+    Vec3 pos{};
+    bool a = false, b = false;  // the two state predicates
+};
+
+// What the map reads of the co-operative enemy requests for one control point.
+struct MapCoopPoint {
+    bool pending = false;     // a pending request for the point
+    float due_ms = 0;         // its due time on the battle clock
+    bool key_active = false;  // an active request key for the point
 };
 
 struct MapMachine {
@@ -129,6 +223,39 @@ public:
     // The control point the core of `team` stands on, -1 none (or no task).
     virtual int core_point(int team) { (void)team; return -1; }
     virtual bool point_position(int point, Vec3& out) { (void)point, (void)out; return false; }
+
+    // Objective markers (the marker task), in order; the battle clock in milliseconds.
+    virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
+    virtual float battle_clock_ms() { return 0; }
+    // Control points: count 0 without the task.
+    virtual int point_count() { return 0; }
+    virtual bool point_at(int n, MapPoint& out) { (void)n, (void)out; return false; }
+    virtual int point_front_side() { return -1; }        // the attacking-side word
+    virtual int point_owner_team() { return -1; }        // the task's point-owner team
+    virtual bool point_may_attack(int team, int n) { (void)team, (void)n; return false; }
+    virtual bool happening(int n) { (void)n; return false; }  // happening flag 1..5
+    // Co-operative battles: the enemy phase word, -1 without a phase; per point.
+    virtual int coop_phase() { return -1; }
+    virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
+    // The stage-information table: -1 when missing or inactive.
+    virtual int info_object_count() { return -1; }
+    virtual bool info_object(int n, MapInfoObject& out) { (void)n, (void)out; return false; }  // false: vanished
+    virtual int info_owner(int entry) { (void)entry; return -1; }
+    // Stage-object sets.
+    virtual int set_count(int set) { (void)set; return 0; }
+    virtual bool set_object(int set, int n, MapSetObject& out) { (void)set, (void)n, (void)out; return false; }
+    // Items: of one key, or of one owner player (-1: every item); at most `max` written.
+    virtual int items_of_key(int key, MapItem* out, int max) { (void)key, (void)out, (void)max; return 0; }
+    virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
+    // `alt`: the alternate record the arms record names.
+    virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
+    virtual int happenings(int kind, MapHappening* out, int max) { (void)kind, (void)out, (void)max; return 0; }
+    // Collectible groups 1..3 of the field-object manager.
+    virtual bool collectible_group(int g) { (void)g; return false; }
+    virtual int collectibles(int g, MapCollectible* out, int max) { (void)g, (void)out, (void)max; return 0; }
+    // The own robot's assembly: strikes of every team visible; the search option.
+    virtual bool own_sees_every_strike() { return false; }
+    virtual bool own_search_option() { return false; }
 
     // Enemies.
     virtual bool boss(MapBoss& out) { (void)out; return false; }

@@ -223,7 +223,7 @@ void overlay_art_add_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 64) {  // 17, 41, 44, 62 and 63 must be free (the map art ends at 11)
+    while (scenes.size() < 64) {  // 17, 41, 44, 62 and 63 must be free (the map art ends at 16)
         AetWScene pad;
         pad.name = "unused_" + std::to_string(scenes.size());
         pad.comps = {AetWComp{}};

@@ -29,6 +29,12 @@ struct SceneIdList {
     int count = 0;
     int ids[8] = {};
 };
+// An object of the stage-information table as the map shows it.
+struct StageInfoObject {
+    int entry = -1;  // owner entry 0..31
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    float size = 0;
+};
 // The take-over's seeding steps of the objectives.
 enum class ObjectiveSeed { control_points, plants, field_objects };
 
@@ -57,6 +63,14 @@ public:
     virtual float ctpt_get_core_life(int n) = 0;
     virtual int objective_owner(int id) = 0;   // stage-information entry 0..31, -1 none
     virtual float objective_gauge(int id) = 0;  // 0 for none
+    // The map's questions: the front line's attacking side (-1 none), whether a team may
+    // attack point n, a core's state word (3 down), and the stage-information objects
+    // (count -1 without a live table; false for an object that is gone).
+    virtual int ctpt_attacking_side() = 0;
+    virtual bool ctpt_team_may_attack(int team, int n) = 0;
+    virtual int ctpt_get_core_state(int n) = 0;
+    virtual int stage_info_object_count() = 0;
+    virtual bool stage_info_object(int n, StageInfoObject& out) = 0;
     // Plants (the field objects' registry).
     virtual int aether_get_key(Handle) = 0;
     virtual bool aether_find(Key, Handle& out) = 0;
@@ -115,6 +129,11 @@ public:
     float ctpt_get_core_life(int) override { return 0; }
     int objective_owner(int) override { return -1; }
     float objective_gauge(int) override { return 0; }
+    int ctpt_attacking_side() override { return -1; }
+    bool ctpt_team_may_attack(int, int) override { return false; }
+    int ctpt_get_core_state(int) override { return 0; }
+    int stage_info_object_count() override { return -1; }
+    bool stage_info_object(int, StageInfoObject&) override { return false; }
     int aether_get_key(Handle) override { return -1; }
     bool aether_find(Key, Handle&) override { return false; }
     bool aether_get_record(Handle, PlantRecord*& out) override {

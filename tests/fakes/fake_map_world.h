@@ -4,6 +4,7 @@
 // objective and enemy services. Install with install_map_world(&fake), uninstall with null.
 #pragma once
 #include <array>
+#include <map>
 #include <vector>
 
 #include "hud/map_world.h"
@@ -38,6 +39,33 @@ public:
     std::vector<MapEnemyObject> enemy_objs;
     std::vector<int32_t> cues;
     bool sound_on = true;
+    // Objectives: markers, control points (cps; their positions answer point_position
+    // ahead of `points`), the stage-information table, co-op requests.
+    std::vector<MapMarker> markers_;
+    float clock_ms = 0;
+    std::vector<MapPoint> cps;
+    int front_side = -1, owner_team = -1;
+    std::vector<std::pair<int, int>> may_attack;  // (team, point)
+    bool happen[6] = {};
+    int phase = -1;
+    std::map<int, MapCoopPoint> coop;
+    int info_count = -1;
+    std::vector<MapInfoObject> info_objects;
+    std::vector<int> info_gone;  // objects that vanished
+    int info_owners[32];
+    // Stage-object sets, items by key, arms records (alternates at 10000 + index),
+    // happenings of kinds 16 and 32, collectible groups 1..3.
+    std::vector<MapSetObject> sets[MAP_SET_COUNT];
+    std::map<int, std::vector<MapItem>> items_by_key;
+    std::map<int, MapArms> arms_;
+    std::vector<MapHappening> happenings16, happenings32;
+    bool groups[4] = {};
+    std::vector<MapCollectible> collect[4];
+    bool every_strike = false, search_option = false;
+
+    FakeMapWorld() {
+        for (int& o : info_owners) o = -1;
+    }
 
     MapRule rule() override { return rule_; }
     int stage_number() override { return stage; }
@@ -90,6 +118,7 @@ public:
     }
     int core_point(int team) override { return team == 0 || team == 1 ? cores[team] : -1; }
     bool point_position(int p, Vec3& out) override {
+        if (p >= 0 && p < int(cps.size())) return out = cps[size_t(p)].pos, true;
         if (p < 0 || p >= int(points.size())) return false;
         out = points[size_t(p)];
         return true;
@@ -111,6 +140,87 @@ public:
             if (n < max) out[n++] = o;
         return n;
     }
+    int markers(MapMarker* out, int max) override {
+        int n = 0;
+        for (const MapMarker& m : markers_)
+            if (n < max) out[n++] = m;
+        return n;
+    }
+    float battle_clock_ms() override { return clock_ms; }
+    int point_count() override { return int(cps.size()); }
+    bool point_at(int n, MapPoint& out) override {
+        if (n < 0 || n >= int(cps.size())) return false;
+        out = cps[size_t(n)];
+        return true;
+    }
+    int point_front_side() override { return front_side; }
+    int point_owner_team() override { return owner_team; }
+    bool point_may_attack(int team, int n) override {
+        for (const auto& p : may_attack)
+            if (p.first == team && p.second == n) return true;
+        return false;
+    }
+    bool happening(int n) override { return n >= 1 && n <= 5 && happen[n]; }
+    int coop_phase() override { return phase; }
+    bool coop_point(int n, MapCoopPoint& out) override {
+        auto it = coop.find(n);
+        if (it == coop.end()) return false;
+        out = it->second;
+        return true;
+    }
+    int info_object_count() override { return info_count; }
+    bool info_object(int n, MapInfoObject& out) override {
+        for (int g : info_gone)
+            if (g == n) return false;
+        if (n < 0 || n >= int(info_objects.size())) return false;
+        out = info_objects[size_t(n)];
+        return true;
+    }
+    int info_owner(int entry) override { return entry >= 0 && entry < 32 ? info_owners[entry] : -1; }
+    int set_count(int set) override { return set >= 0 && set < MAP_SET_COUNT ? int(sets[set].size()) : 0; }
+    bool set_object(int set, int n, MapSetObject& out) override {
+        if (set < 0 || set >= MAP_SET_COUNT || n < 0 || n >= int(sets[set].size())) return false;
+        out = sets[set][size_t(n)];
+        return true;
+    }
+    int items_of_key(int key, MapItem* out, int max) override {
+        int n = 0;
+        auto it = items_by_key.find(key);
+        if (it == items_by_key.end()) return 0;
+        for (const MapItem& i : it->second)
+            if (n < max) out[n++] = i;
+        return n;
+    }
+    int items_of_owner(int owner, MapItem* out, int max) override {
+        int n = 0;
+        for (const auto& k : items_by_key)
+            for (const MapItem& i : k.second)
+                if ((owner == -1 || i.owner == owner) && n < max) out[n++] = i;
+        return n;
+    }
+    bool arms(int id, bool alt, MapArms& out) override {
+        auto it = arms_.find(alt ? 10000 + id : id);
+        if (it == arms_.end()) return false;
+        out = it->second;
+        return true;
+    }
+    int happenings(int kind, MapHappening* out, int max) override {
+        const auto& v = kind == 16 ? happenings16 : happenings32;
+        int n = 0;
+        for (const MapHappening& h : v)
+            if (n < max) out[n++] = h;
+        return n;
+    }
+    bool collectible_group(int g) override { return g >= 1 && g <= 3 && groups[g]; }
+    int collectibles(int g, MapCollectible* out, int max) override {
+        if (g < 1 || g > 3) return 0;
+        int n = 0;
+        for (const MapCollectible& c : collect[g])
+            if (n < max) out[n++] = c;
+        return n;
+    }
+    bool own_sees_every_strike() override { return every_strike; }
+    bool own_search_option() override { return search_option; }
     bool play_cue(int32_t cue) override {
         if (!sound_on) return false;
         cues.push_back(cue);

@@ -72,10 +72,10 @@ TEST_F(MapLists, CollectibleDefaultsAndFindReturnsTheOlder) {
     MapCollectibleEntry* a = map_collectible_add(map);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->slot.obj, nullptr);
-    EXPECT_EQ(a->a, -1);
-    EXPECT_EQ(a->b, -1);
+    EXPECT_EQ(a->sprite, -1);
+    EXPECT_EQ(a->count_sprite, -1);
     EXPECT_EQ(a->key, 0);
-    EXPECT_EQ(a->c, -1);
+    EXPECT_EQ(a->count, -1);
     a->key = 9;
     MapCollectibleEntry* b = map_collectible_add(map);
     b->key = 9;

@@ -1,0 +1,205 @@
+// The objective, item and strike layers drawn into a 320x240 target and read back: on the
+// minimap a control point, an objective marker, a stage-information marker with its ring,
+// a strike, a sensor and the own strike circle; on the briefing map the layouts that follow
+// ownership.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "fake_map_world.h"
+#include "hud/map_art.h"
+#include "hud/map_hud.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+class MapObjectiveDraw : public testing::Test {
+protected:
+    FakeMapWorld world;
+    MapHud* map = nullptr;
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        ui2d_use_root();
+        spr_banks_reset();
+        spr_queue_clear();
+        aet_banks_reset();
+        mtx_init();
+        SprWriteBank common = spr_demo_bank(2);
+        map_art_add_icons(common);
+        ui2d_write_rom("rom/2d/spr_mapobj.bin", spr_write_bank(common));
+        ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_mapobj.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < common.sprites.size(); ++i)
+            if (!common.sprites[i].name.empty())
+                names.emplace_back(common.sprites[i].name, int32_t(spr_make_id(2, int(i))));
+        ui2d_write_rom("rom/2d/sprdb_mapobj.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_mapobj.bin"));
+        ASSERT_TRUE(spr_load_bank(2));
+        ui2d_write_rom("rom/2d/spr_map_stage.bin", spr_write_bank(map_art_stage_bank()));
+        ASSERT_TRUE(spr_set_bank_path(kMapArtStageBank, "rom/2d/spr_map_stage.bin"));
+        ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        install_map_world(&world);
+    }
+    void TearDown() override {
+        if (map) {
+            map_release(map);
+            map_destroy(map);
+        }
+        install_map_world(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    MapPlayer& player(int i, int team, float x, float z) {
+        MapPlayer& p = world.players[size_t(i)];
+        p.present = true;
+        p.state = 6;
+        p.team = team;
+        p.pos = {x, 0, z};
+        p.seen = true;
+        return p;
+    }
+    // A battle with one of everything the new layers show, around the own robot at 0, 0.
+    void battle() {
+        world.own = 0;
+        world.side = 0;
+        player(0, 0, 0, 0);
+        MapPoint own_plant, other_plant;
+        own_plant.owner = 0;
+        own_plant.letter = 'A';
+        own_plant.pos = {200, 0, 200};
+        other_plant.owner = 1;
+        other_plant.letter = 'B';
+        other_plant.pos = {-200, 0, 0};
+        world.cps = {own_plant, other_plant};
+        MapMarker m;
+        m.type = 2;  // kind 1
+        m.owner = 0;
+        m.spotted = 1;
+        m.pos = {-200, 0, 200};
+        world.markers_ = {m};
+        world.info_count = 1;
+        world.info_objects = {MapInfoObject{3, {200, 0, -200}, {}, 40}};
+        world.info_owners[3] = 0;
+        MapItem sensor;
+        sensor.key = 50;
+        sensor.flags = 1u | 0x80000u;
+        sensor.pos = {0, 0, 300};
+        sensor.range = 100;
+        world.items_by_key[9] = {sensor};
+    }
+    void render(const char* name) {
+        spr_queue_reset();
+        map_draw(map);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        capture(name);
+    }
+    // QVD_HUD_CAPTURE=prefix writes the rendered frame as prefix<name>.ppm to look at.
+    static void capture(const char* name) {
+        const char* prefix = std::getenv("QVD_HUD_CAPTURE");
+        if (!prefix) return;
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        const std::string path = std::string(prefix) + name + ".ppm";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    static void expect_rgb(int x, int y, uint32_t argb, int tolerance = 12) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        EXPECT_NEAR(px[0], int((argb >> 16) & 0xFF), tolerance) << x << "," << y;
+        EXPECT_NEAR(px[1], int((argb >> 8) & 0xFF), tolerance) << x << "," << y;
+        EXPECT_NEAR(px[2], int(argb & 0xFF), tolerance) << x << "," << y;
+    }
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    };
+    static void check(const std::vector<Probe>& probes) {
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(p.what);
+            expect_rgb(p.x, p.y, p.colour);
+        }
+    }
+};
+
+TEST_F(MapObjectiveDraw, MinimapWithObjectivesStrikesAndSensors) {
+    REQUIRE_GL_2D();
+    battle();
+    ASSERT_TRUE(map_create(&map));
+    map->mode = 1;
+    map->layer = 12;
+    MapArms strike;
+    strike.strike_time = 10;
+    world.arms_[5] = strike;
+    const float target[3] = {-200, 0, -200};
+    ASSERT_TRUE(map_add_strike(map, 0, 0, target, 5, false));
+    ASSERT_TRUE(map_set_own_strike(6, map, 100, 0));
+    map_update(map);
+    map_update(map);
+    render("objectives_minimap");
+    // Zoom 0.5 of a map at 0.425 pixels per unit: 200 units are 42.5 pixels.
+    check({
+        {205, 162, MAP_ART_POINT_OWN, "own plant: its icon beside the letter's cross"},
+        {121, 120, MAP_ART_POINT_OTHER, "other team's plant"},
+        {118, 162, MAP_ART_OBJECTIVE_OWN, "own objective marker"},
+        {117, 77, MAP_ART_STRIKE_OWN, "the strike's sprite at its target"},
+        {160, 184, MAP_ART_SENSOR_OWN, "own sensor"},
+        {177, 120, MAP_ART_STRIKE_CIRCLE, "own strike circle around the own robot"},
+        {160 + 24, 120, 0xFF1D3A1D, "ground just beyond the circle"},
+    });
+    rt_set_current(nullptr);
+}
+
+TEST_F(MapObjectiveDraw, BriefingMapLayoutsFollowOwnership) {
+    REQUIRE_GL_2D();
+    battle();
+    ASSERT_TRUE(map_create(&map));
+    map->mode = 2;
+    map->layer = 11;
+    map->flags |= MAP_OBJECTIVES;
+    map->zoom = map->zoom_target = 0.4f;
+    for (int i = 0; i < 40; ++i) map_update(map);
+    render("objectives_briefing");
+    // Zoom 0.4: 200 units are 34 pixels.
+    check({
+        {196, 154, MAP_ART_POINT_OWN, "own plant's base layout"},
+        {130, 120, MAP_ART_POINT_OTHER, "the other team's plant layout, held at \"stop\""},
+        {194, 91, MAP_ART_INFO_OWN, "stage-information icon layout"},
+    });
+    // The other plant falls to nobody: its red layout plays its tail and ends empty.
+    world.cps[1].owner = -1;
+    for (int i = 0; i < 40; ++i) map_update(map);
+    render("objectives_briefing_lost");
+    unsigned char px[4] = {};
+    ui2d_pixel(130, 239 - 120, px);
+    EXPECT_LT(px[0], 100) << "no red left where the other team's plant was";
+    expect_rgb(196, 154, MAP_ART_POINT_OWN);
+    rt_set_current(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,541 @@
+// The map's objective, item and strike layers over a fake battle, with the map's layout
+// scenes loaded (data only, no GL): which entries each layer holds, which compositions they
+// play, and the refusals of the strike list, the sensor lists and the ally arrows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "base/mtxstack.h"
+#include "fake_map_world.h"
+#include "hud/map_art.h"
+#include "hud/map_hud.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+class MapObjective : public testing::Test {
+protected:
+    FakeMapWorld world;
+    MapHud* map = nullptr;
+
+    void SetUp() override {
+        ui2d_use_root();
+        aet_banks_reset();
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+        mtx_init();
+        spr_queue_clear();
+        install_map_world(&world);
+        world.own = 0;
+        player(0, 0);
+        ASSERT_TRUE(map_create(&map));
+        map->width = map->height = 512;
+        map->layer = 12;
+        map->zoom = 1;
+        map->scale = 0.5f;
+    }
+    void TearDown() override {
+        map_release(map);
+        map_destroy(map);
+        install_map_world(nullptr);
+        spr_queue_clear();
+        aet_banks_reset();
+        map_set_hud_params(0, 0);
+    }
+    MapPlayer& player(int i, int team, float x = 0, float z = 0) {
+        MapPlayer& p = world.players[size_t(i)];
+        p.present = true;
+        p.state = 6;
+        p.team = team;
+        p.pos = {x, 0, z};
+        p.seen = true;
+        return p;
+    }
+    static std::vector<uint32_t> sprites() {
+        std::vector<uint32_t> v;
+        for (int i = 0; i < spr_queue_count(false, 12); ++i) {
+            int kind = 0;
+            v.push_back(spr_queue_node(false, 12, i, &kind)->sprite_id);
+        }
+        return v;
+    }
+    static bool has(const std::vector<uint32_t>& v, uint32_t id) {
+        for (uint32_t s : v)
+            if (s == id) return true;
+        return false;
+    }
+    static const char* comp(const AetSlot& s) {
+        return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
+    }
+    static bool playing(const AetSlot& s) { return aet_obj_is_active(&s.obj); }
+};
+
+// ---- Strikes.
+
+TEST_F(MapObjective, StrikeListRefusals) {
+    player(1, 0);
+    player(2, 1);
+    const float at[3] = {10, 0, 20};
+    struct Case {
+        int shooter;
+        uint32_t handle;
+        int arms;
+        bool every_team;
+        bool added;
+        const char* what;
+    } cases[] = {
+        {1, 0x00000000u, 5, false, true, "ground target of an ally"},
+        {1, 0x20000003u, 5, false, true, "object target"},
+        {1, 0x50000000u, 5, false, false, "a target of the wrong kind"},
+        {1, 0xB0000001u, 5, false, false, "an enemy of type 1"},
+        {1, 0xB0000002u, 5, false, true, "an enemy of type 2"},
+        {1, 0xB0000006u, 5, false, false, "an enemy index past the type table"},
+        {2, 0x00000000u, 5, false, false, "a shooter of the other team"},
+        {2, 0x00000000u, 5, true, true, "the other team while every team's strikes are visible"},
+        {1, 0x00000000u, 1011, false, false, "arms id 1011 (none)"},
+        {1, 0x00000000u, -1, false, false, "a negative arms id"},
+    };
+    for (const Case& c : cases) {
+        world.every_strike = c.every_team;
+        const int before = map->strikes->size();
+        EXPECT_EQ(map_add_strike(map, c.shooter, c.handle, at, c.arms, false), c.added) << c.what;
+        EXPECT_EQ(map->strikes->size(), before + (c.added ? 1 : 0)) << c.what;
+    }
+    world.every_strike = false;
+    while (map->strikes->size() < kMapStrikeCap) ASSERT_TRUE(map_add_strike(map, 1, 0, at, 5, false));
+    EXPECT_FALSE(map_add_strike(map, 1, 0, at, 5, false)) << "the 257th strike";
+    EXPECT_EQ(map->strikes->size(), kMapStrikeCap);
+}
+
+TEST_F(MapObjective, OwnStrikeRefusesAnotherPlayerAndAnArmsIdOutsideTheTable) {
+    world.arms_[40].kind_word = 67;
+    EXPECT_FALSE(map_set_own_strike(40, map, 100, 3)) << "another player's id";
+    EXPECT_FALSE(map_set_own_strike(1011, map, 100, 0));
+    EXPECT_FALSE(map_set_own_strike(-5, map, 100, 0));
+    EXPECT_EQ(map->own_strike, 0);
+    EXPECT_EQ(map->strike_arms, 1011);
+    ASSERT_TRUE(map_set_own_strike(40, map, 100, 0));
+    EXPECT_EQ(map->strike_search, 1);
+    ASSERT_TRUE(map_set_own_strike(41, map, 100, 0));
+    EXPECT_EQ(map->strike_search, 0);
+}
+
+TEST_F(MapObjective, StrikeCountdownDrawnUntilZeroThenGone) {
+    MapArms a;
+    a.strike_time = 2.0f;
+    world.arms_[7] = a;
+    const float at[3] = {0, 0, 0};
+    ASSERT_TRUE(map_add_strike(map, 0, 0, at, 7, false));
+    MapStrikeEntry* e = map->strikes->first();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->countdown, 120);
+    for (int i = 0; i < 120; ++i) map_update(map);
+    ASSERT_EQ(map->strikes->size(), 1);
+    EXPECT_EQ(map->strikes->first()->countdown, 0);
+    spr_queue_clear();
+    map_strike_draw(map, 1);
+    EXPECT_TRUE(has(sprites(), 0x20E6B)) << "still drawn on the frame its countdown reaches 0";
+    EXPECT_STREQ(comp(map->strikes->first()->slot), "minimap_hougeki");
+    map_update(map);
+    EXPECT_EQ(map->strikes->size(), 0);
+
+    // Two strikes of one shooter: the older is found first, the newer once it is fixed.
+    ASSERT_TRUE(map_add_strike(map, 0, 0, at, 7, false));
+    ASSERT_TRUE(map_add_strike(map, 0, 0, at, 7, false));
+    MapStrikeEntry* older = map_find_strike(map, 0);
+    ASSERT_EQ(older, map->strikes->first());
+    older->fixed = 1;
+    EXPECT_EQ(map_find_strike(map, 0), map->strikes->next(older));
+}
+
+TEST_F(MapObjective, OwnCircleScaleWithAndWithoutTheReferenceValue) {
+    world.arms_[40].kind_word = 67;
+    map->zoom = 2;
+    ASSERT_TRUE(map_set_own_strike(40, map, 100, 0));
+    map_update(map);
+    AetSlot& c = map->strike_circle;
+    EXPECT_STREQ(comp(c), "search_circle");
+    ASSERT_NE(c.obj, nullptr);
+    EXPECT_FLOAT_EQ(c.obj->scale[0], 2 * 100 * 0.5f) << "no reference value: d = 1";
+    map_set_hud_params(40.9f, 16);  // truncated to 40: d = 20
+    map_update(map);
+    EXPECT_FLOAT_EQ(c.obj->scale[0], 2 * 100 / 20.0f * 0.5f);
+    ASSERT_TRUE(map_cancel_own_strike(&map, 0));
+    map_update(map);
+    EXPECT_EQ(map_slot_step(c), 0) << "stopped within two frames";
+    EXPECT_FALSE(playing(c));
+    ASSERT_TRUE(map_set_own_strike(41, map, 50, 0));
+    map_update(map);
+    EXPECT_STREQ(comp(c), "bomb_circle");
+}
+
+// ---- Sensors, timed items and stage-information markers.
+
+MapItem item(int32_t key, int team, bool spotted, int owner = 0) {
+    MapItem i;
+    i.key = key;
+    i.flags = (team == 0 ? 1u : 0u) | 0x80000u;
+    i.spotted = spotted;
+    i.owner = owner;
+    i.range = 100;
+    return i;
+}
+
+TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
+    player(3, 1);
+    player(3, 1).seen = false;  // the owner of the enemy search item
+    struct Case {
+        int list_key;
+        MapItem it;
+        bool jam;
+        bool held;
+        const char* what;
+    } cases[] = {
+        {9, item(100, 0, false), false, true, "own team: always"},
+        {9, item(101, 1, true), false, true, "other team, spotted"},
+        {9, item(102, 1, false), false, false, "other team out of the own sensors' range"},
+        {9, item(103, 1, true), true, false, "other team while jamming"},
+        {14, item(104, 1, true, 3), false, false, "a search item: its owner robot is not spotted"},
+        {14, item(105, 0, false, 0), false, true, "own search item"},
+    };
+    for (const Case& c : cases) {
+        world.items_by_key.clear();
+        world.items_by_key[c.list_key] = {c.it};
+        world.jam = c.jam;
+        map->jamming = c.jam;
+        map_sensors_update(map);
+        const int list = c.list_key == 9 ? 0 : 2;
+        EXPECT_EQ(map_sensor_find(list, map, c.it.key) != nullptr, c.held) << c.what;
+    }
+    // Vanished: the item is gone from the item task; its entry and layouts go with it.
+    world.jam = false;
+    map->jamming = 0;
+    world.items_by_key.clear();
+    world.items_by_key[9] = {item(200, 0, false)};
+    map_sensors_update(map);
+    ASSERT_NE(map_sensor_find(0, map, 200), nullptr);
+    world.items_by_key.clear();
+    map_sensors_update(map);
+    EXPECT_EQ(map_sensor_find(0, map, 200), nullptr);
+    EXPECT_EQ(map->sensors[0].size(), 0);
+
+    // A stage-information object that vanished mid-frame is dropped, not drawn at the origin.
+    world.info_count = 2;
+    world.info_objects = {MapInfoObject{0, {50, 0, 50}, {}, 40}, MapInfoObject{1, {-50, 0, 0}, {}, 40}};
+    world.info_owners[0] = 0;
+    world.info_owners[1] = 1;
+    map_update(map);
+    EXPECT_EQ(map->stage_info[1].shown, 1);
+    world.info_gone = {1};
+    map_update(map);
+    EXPECT_EQ(map->stage_info[1].shown, 0);
+    spr_queue_clear();
+    for (int rel : {0, 1, 2}) map_objinfo_draw(map, 0, rel);
+    EXPECT_TRUE(has(sprites(), 0x20E84));
+    EXPECT_FALSE(has(sprites(), 0x20E85));
+}
+
+TEST_F(MapObjective, The121stSensorEntryIsRefused) {
+    std::vector<MapItem> v;
+    for (int i = 0; i < kMapSensorCap + 1; ++i) v.push_back(item(1000 + i, 0, false));
+    world.items_by_key[19] = v;
+    map_sensors_update(map);
+    EXPECT_EQ(map->sensors[3].size(), kMapSensorCap);
+    EXPECT_EQ(map_sensor_find(3, map, 1000 + kMapSensorCap), nullptr);
+    EXPECT_NE(map_sensor_find(3, map, 1000 + kMapSensorCap - 1), nullptr);
+}
+
+TEST_F(MapObjective, ScouterArcMarkers) {
+    struct Case {
+        float arc;
+        bool layout;
+        const char *a, *b, *c;  // "" for the composition's start or end
+    } cases[] = {
+        {100, true, "60d_end", "90d_st", "90d_end"},
+        {10, false, "", "", ""},
+        {30, true, "", "30d_st", "30d_end"},
+        {360, true, "330d_end", "360d_st", ""},
+        {500, true, "330d_end", "360d_st", ""},
+        {-20, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        char a[16], b[16], cc[16];
+        bool from_start = false, to_end = false;
+        EXPECT_EQ(map_scouter_markers(c.arc, a, b, cc, from_start, to_end), c.layout) << c.arc;
+        if (!c.layout) continue;
+        EXPECT_STREQ(from_start ? "" : a, c.a) << c.arc;
+        EXPECT_STREQ(b, c.b) << c.arc;
+        EXPECT_STREQ(to_end ? "" : cc, c.c) << c.arc;
+    }
+}
+
+TEST_F(MapObjective, TimedItemsNeverShowANegativeTime) {
+    MapItem it = item(300, 0, false);
+    it.arms = 561;
+    it.frame = 500;
+    it.end_frame = 440;
+    MapItem wrong = item(301, 0, false);
+    wrong.arms = 560;  // key 4 of other arms: its entry stays hidden
+    world.items_by_key[4] = {wrong, it};
+    map_update(map);
+    EXPECT_EQ(map->timed_items[0].shown, 0);
+    ASSERT_EQ(map->timed_items[1].shown, 1);
+    EXPECT_EQ(map->timed_items[1].remaining, 0.0f);
+    EXPECT_STREQ(comp(map->timed_items[1].slot), "SBR_time");
+}
+
+// ---- Control points and objective markers.
+
+TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
+    MapPoint p;
+    p.letter = 'B';
+    p.pos = {100, 0, 0};
+    world.cps = {p};
+    struct Step {
+        int owner;
+        int32_t icon, ring;
+        const char* brief_comp;
+        const char* what;
+    } steps[] = {
+        {-1, 0x20E8C, -1, "map_btn_kyoten", "neutral: paused own composition"},
+        {0, 0x20E6E, 0x20E7C, "map_btn_kyoten", "taken by the own team"},
+        {1, 0x20E82, 0x20E7E, "map_kyoten_red", "taken by the other team"},
+        {-1, 0x20E8C, -1, "map_kyoten_red", "lost again: the red one's tail"},
+    };
+    MapHud* brief = nullptr;
+    ASSERT_TRUE(map_create(&brief));
+    brief->flags |= MAP_OBJECTIVES;
+    brief->mode = 2;
+    for (const Step& s : steps) {
+        world.cps[0].owner = s.owner;
+        map_update(map);
+        map_update(brief);
+        const MapControlPointEntry& m = map->control_points[0];
+        EXPECT_EQ(m.icon, s.icon) << s.what;
+        EXPECT_EQ(m.ring, s.ring) << s.what;
+        EXPECT_EQ(m.letter, 0x20E6A) << s.what;
+        EXPECT_FALSE(playing(m.slots[1])) << "no base layout on the minimap: " << s.what;
+        const MapControlPointEntry& b = brief->control_points[0];
+        EXPECT_STREQ(comp(b.slots[1]), s.brief_comp) << s.what;
+        EXPECT_EQ(b.relation, s.owner == -1 ? 2 : s.owner) << s.what;
+    }
+    // The arrow follows the own team only.
+    EXPECT_FALSE(playing(brief->control_points[0].slots[5]));
+    world.cps[0].owner = 0;
+    map_update(brief);
+    EXPECT_STREQ(comp(brief->control_points[0].slots[5]), "map_btn_kyoten_yaji");
+    map_release(brief);
+    map_destroy(brief);
+}
+
+TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
+    world.info_count = 1;
+    world.info_objects = {MapInfoObject{5, {0, 0, 0}, {0, 0.5f, 0}, 40}};
+    MapHud* brief = nullptr;
+    ASSERT_TRUE(map_create(&brief));
+    brief->flags |= MAP_OBJECTIVES;
+    struct Step {
+        int owner;
+        int32_t relation_sprite;
+        const char* icon;
+        bool ring;
+        const char* what;
+    } steps[] = {
+        {1, 0x20E83, "map_radar_red", true, "taken by the other team"},
+        {-1, 0x20E8D, "map_radar_red", false, "lost: the red icon's tail after \"stop\", the ring stops"},
+        {0, 0x20E6F, "map_radar_blue", true, "taken by the own team"},
+    };
+    for (const Step& st : steps) {
+        world.info_owners[5] = st.owner;
+        map_update(map);
+        map_update(map);  // the ring stops within two frames
+        map_update(brief);
+        map_update(brief);
+        const MapStageInfoEntry& m = map->stage_info[0];
+        EXPECT_EQ(m.relation_sprite, st.relation_sprite) << st.what;
+        EXPECT_EQ(m.index_sprite, 0x20E84) << st.what;
+        EXPECT_EQ(playing(m.slots[1]), st.ring) << st.what;
+        EXPECT_STREQ(comp(m.slots[0]), "") << "the minimap never sets the icon layout up: " << st.what;
+        EXPECT_STREQ(comp(brief->stage_info[0].slots[0]), st.icon) << st.what;
+    }
+    // An owner entry outside the table names no owner.
+    world.info_objects[0].entry = 40;
+    map_update(map);
+    EXPECT_EQ(map->stage_info[0].relation, 2);
+    map_release(brief);
+    map_destroy(brief);
+}
+
+TEST_F(MapObjective, FrontLineOfBattleKind2) {
+    world.rule_.battle_kind = 2;
+    struct Case {
+        int side;
+        std::vector<int> stage_teams;
+        int front;
+    } cases[] = {
+        {0, {0, 0, 0, -1, 1, 1}, 3},
+        {1, {0, 0, -1, -1, 1, 1}, 3},
+        {0, {1, 1, 1, 1, 1, 1}, 1},
+        {1, {0, 0, 0, 0, 0, 0}, 4},
+        {0, {0, 0, 0, 0, 0, 0}, 5},
+        {-1, {0, 0, 0, 0, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        world.cps.clear();
+        for (int t : c.stage_teams) {
+            MapPoint p;
+            p.stage_team = t;
+            world.cps.push_back(p);
+        }
+        world.front_side = c.side;
+        map_update(map);
+        int front = -1;
+        for (int i = 0; i < 6; ++i)
+            if (map->control_points[i].front) front = i;
+        EXPECT_EQ(front, c.front) << "side " << c.side;
+    }
+}
+
+TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
+    world.rule_.coop = true;
+    world.phase = 2;
+    MapPoint p;
+    world.cps = {p};
+    world.clock_ms = 0;
+    world.coop[0] = MapCoopPoint{true, 25000, true};
+    map_update(map);
+    AetSlot& inv = map->control_points[0].slots[8];
+    EXPECT_FLOAT_EQ(map->control_points[0].countdown, 25.0f);
+    EXPECT_STREQ(comp(inv), "inv_yel");
+    world.clock_ms = 5000;
+    map_update(map);
+    EXPECT_STREQ(comp(inv), "inv_red");
+    world.coop[0].key_active = false;
+    map_update(map);
+    EXPECT_FALSE(playing(inv));
+}
+
+TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
+    player(5, 1, 40, 0).seen = false;
+    MapMarker m;
+    m.type = 2;  // kind 1
+    m.owner = 0;
+    m.spotted = 1;
+    world.markers_ = {m, m, m, m, m};
+    map_update(map);
+    int shown = 0;
+    for (const MapObjectiveEntry& e : map->objectives) shown += e.shown;
+    EXPECT_EQ(shown, 4) << "a fifth marker is not shown";
+    EXPECT_EQ(map->objectives[0].sprite, 0x20F0A);
+
+    MapMarker carried;
+    carried.type = 4;  // held: kind 3
+    carried.holder = 5;
+    carried.owner = 1;
+    carried.spotted = 1;
+    MapMarker odd = m;
+    odd.type = 12;  // not a type word: shows nothing
+    world.markers_ = {carried, odd};
+    map_update(map);
+    EXPECT_EQ(map->objectives[0].kind, 3);
+    EXPECT_EQ(map->objectives[0].carried, 0) << "its holder is not spotted";
+    EXPECT_EQ(map->objectives[1].kind, 0);
+    EXPECT_EQ(map->objectives[1].sprite, -1);
+    world.players[5].seen = true;
+    map_update(map);
+    EXPECT_EQ(map->objectives[0].carried, 1);
+    EXPECT_EQ(map->objectives[0].sprite, 0x20F5D);
+}
+
+// ---- Ally arrows, collectibles, stage-object sets.
+
+TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
+    MapPoint p;
+    world.cps = {p, p, p};
+    for (int k = 0; k < 24; ++k) {
+        MapPlayer& a = player(k, 0);
+        a.target_point = k % 3;
+        a.arrow_flags = 1;
+    }
+    map_update(map);
+    EXPECT_EQ(map->ally_order.size(), 24);
+    for (int k = 0; k < 24; ++k) EXPECT_STREQ(comp(map->ally_arrows[k].slot), "g_arrow") << k;
+    // The first three pick points 0, 1, 2; players 0, 3, 6 fan out around point 0.
+    EXPECT_FLOAT_EQ(map->ally_arrows[0].slot.obj->rot[2], float(M_PI));
+    EXPECT_NEAR(map->ally_arrows[3].slot.obj->rot[2], float(M_PI) + 0.6283f, 1e-3);
+    EXPECT_NEAR(map->ally_arrows[6].slot.obj->rot[2], float(M_PI) + 1.2566f, 1e-3);
+    for (int i = 0; i < 5; ++i) map_update(map);
+    EXPECT_EQ(map->ally_order.size(), 24) << "nobody is added twice";
+
+    // A change of target: the arrow goes, and comes back one update later at the end.
+    world.players[0].target_point = 2;
+    map_update(map);
+    EXPECT_EQ(map->ally_order.size(), 23);
+    map_update(map);
+    EXPECT_EQ(map->ally_order.size(), 24);
+    int last = -1;
+    map->ally_order.for_each([&](int32_t k) { last = k; });
+    EXPECT_EQ(last, 0);
+    // A target that names no control point gives no arrow.
+    world.players[1].target_point = 7;
+    map_update(map);
+    map_update(map);
+    EXPECT_EQ(map->ally_order.size(), 23);
+    EXPECT_EQ(map->ally_arrows[1].target, -1);
+}
+
+TEST_F(MapObjective, CollectiblesFollowTheirFlags) {
+    world.groups[2] = world.groups[3] = true;
+    world.collect[2] = {MapCollectible{11, {}, false, true}};
+    world.collect[3] = {MapCollectible{(5 << 16) | 7, {}, false, true}};
+    map_update(map);
+    MapCollectibleEntry* spring = map_collectible_find(map, 11);
+    ASSERT_NE(spring, nullptr);
+    EXPECT_STREQ(comp(spring->slot), "aether_notice");
+    EXPECT_EQ(spring->sprite, 0x20F21);
+    MapCollectibleEntry* counted = map_collectible_find(map, (5 << 16) | 7);
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted->count_sprite, 0x20ED9);
+    EXPECT_EQ(counted->sprite, 0x20EDB);
+    world.collect[2][0].a = true;
+    map_update(map);
+    map_update(map);
+    EXPECT_STREQ(comp(spring->slot), "aether_spring");
+    EXPECT_EQ(spring->sprite, 0x20F22);
+    world.collect[3].clear();  // gone from the manager
+    map_update(map);
+    EXPECT_EQ(map_collectible_find(map, (5 << 16) | 7), nullptr);
+}
+
+TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
+    world.side = 0;
+    MapSetObject h;
+    h.flags = 1;
+    h.effect = 1;
+    world.sets[MAP_SET_HOV] = {h, h};
+    map_release(map);
+    map_init(0, map);  // the vectors take the sets' sizes here
+    map->zoom = 1;
+    map->layer = 12;
+    map_update(map);
+    auto& v = map->stage_objects[1];
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_STREQ(comp(v[0].slot), "hov_ef");
+    world.sets[MAP_SET_HOV][0].effect = 2;
+    map_update(map);
+    map_update(map);
+    EXPECT_STREQ(comp(v[0].slot), "hov_ef2");
+    world.sets[MAP_SET_HOV].pop_back();  // object 1 is gone
+    map_update(map);
+    EXPECT_EQ(v[1].used, 0);
+    map->zoom_step = 1;
+    spr_queue_clear();
+    map_hov_draw(map, 1, 2);
+    EXPECT_EQ(sprites().size(), 1u);
+}
+
+}  // namespace
