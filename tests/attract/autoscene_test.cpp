@@ -93,7 +93,7 @@ TEST_F(AutoScene, RefusedFilesEndTheSceneAndTheGameGoesOn) {
         EXPECT_EQ(g_scene.part_init + g_scene.part_exec + g_scene.part_exit, 0) << b.what;
     }
     // A missing file ends the same way; a good one then plays.
-    autoscene_start(2);
+    autoscene_start(50);  // no file written for it
     update(2);
     EXPECT_EQ(w()->state, 0);
     write_bytes(1, victim());
