@@ -28,17 +28,16 @@ AsScene autoscene_demo_flyover() {
     s.has_name = true;
     const float secs = float(AS_DEMO_FRAMES) / 60.0f;
 
-    // The camera circles in from behind the boxes of the demo stage and looks at the
-    // robot standing at the origin.
+    // The camera flies in over the boxes of the demo stage, looking at the turning prop.
     AsItem cam;
     cam.kind = AS_ITEM_CAMERA;
     cam.name = "cam_main";
     cam.has_name = true;
     cam.camera.id = 1;
     cam.camera.aperture = 1.417f;
-    cam.camera.curves = {as_curve_line(0, -12, secs, 6),  as_curve_line(0, 8, secs, 3), as_curve_line(0, -24, secs, 9),
-                         as_curve_const(0),               as_curve_const(1),            as_curve_line(0, -10, secs, 0),
-                         as_curve_const(0),               as_curve_line(0, 24, secs, 35)};
+    cam.camera.curves = {as_curve_line(0, -12, secs, 6), as_curve_line(0, 8, secs, 3), as_curve_line(0, -24, secs, 2),
+                         as_curve_const(0),              as_curve_const(1),            as_curve_const(-10),
+                         as_curve_const(0),              as_curve_line(0, 24, secs, 35)};
     s.items.push_back(cam);
 
     // A prop of the demo object set, turning, which publishes matrix slot 0 for the robot.

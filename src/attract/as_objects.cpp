@@ -11,6 +11,7 @@
 #include "model/objset.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "render/camera/camera.h"
 
 namespace {
 
@@ -119,6 +120,9 @@ void draw_node(const AsModelRec& rec, const AsModel& m, int index) {
     mtx_push();
     transform_top(r.t, r.r, r.s);
     if (!(r.file_flags & ASN_NO_OBJECT) && r.object_id >= 0) {
+        Mat4 world;
+        mtx_get_current(&world);
+        objdraw_set_matrix(world.m);
         if (r.alpha < 1.0f) put_obj_trnsl(r.object_id, r.alpha);
         else put_obj_immediate(r.object_id);
     }
@@ -317,10 +321,13 @@ void autoscene_update_objects(AutoSceneWork* w) {
 }
 
 void autoscene_draw_objects(AutoSceneWork* w) {
+    // The objects are queued (and culled) with the scene's camera current.
+    const bool own_camera = w->camera_slot >= 0 && w->cam.count > 0 && camera_push(w->camera_slot);
     mtx_push_load(w->scene_matrix);
     for (const AsRun& r : w->runs)
         if ((r.flags & ASR_ACTIVE) && r.model) draw_node(*r.model, r.item->model, 0);
     mtx_pop();
+    if (own_camera) camera_pop();
 }
 
 void autoscene_free_runs(AutoSceneWork* w) {
