@@ -8,6 +8,8 @@
 #include "customize/cstm_table.h"
 #include "model/robparts.h"
 
+namespace robot_asm {
+
 namespace {
 
 ChipEffectSource g_chip_source = nullptr;
@@ -381,3 +383,5 @@ void robot_assembly_add_ability(RobotAssembly* a, int ability) {
     a->boost_consume += r.add_boost_consume;
     a->boost_regen += r.add_boost_regen;
 }
+
+}  // namespace robot_asm

@@ -6,6 +6,10 @@
 #pragma once
 #include <cstdint>
 
+// The player robot keeps a RobotAssembly of its own (the fields its readers use), so this
+// one lives in a namespace of its own until the two are merged.
+namespace robot_asm {
+
 constexpr int ROBOT_PARAMS = 26;
 constexpr int ROBOT_ABILITIES = 12;
 constexpr int CHIP_EFFECT_COUNT = 319;
@@ -139,3 +143,5 @@ struct DemoRobot {
 };
 constexpr int DEMO_ROBOT_COUNT = 3;
 extern const DemoRobot demo_robots[DEMO_ROBOT_COUNT];
+
+}  // namespace robot_asm

@@ -2,6 +2,8 @@
 // robots made of items of the customise demo table.
 #include "attract/robot_assembly.h"
 
+namespace robot_asm {
+
 namespace {
 
 struct DemoChipRow {
@@ -41,3 +43,5 @@ const DemoRobot demo_robots[DEMO_ROBOT_COUNT] = {
     {"DEMO_B", {134, 135, 136, 137}, {47, 53, 65, 68}, {4510, 4510, 18173}, 1, -1},
     {"DEMO_C", {146, 147, 136, 125}, {80, 72, 111, 9712}, {4459, 18173, 0xFFFF, 0, 4503}, 2, 0xFFFF},
 };
+
+}  // namespace robot_asm

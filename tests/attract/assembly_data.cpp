@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace robot_asm;
+
 constexpr int kModels = 8;  // row index = model * 4 + slot
 
 // Model 1: parameter 1 of 1.4 and 1.2 on the head and body (the compression example) and

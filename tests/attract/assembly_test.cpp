@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace robot_asm;
+
 using Assembly = AssemblyData;
 
 RobotAssembly build(const uint32_t parts[4], const uint16_t arms[4], const uint16_t chips[16], int loadout,
