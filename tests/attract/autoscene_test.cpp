@@ -11,6 +11,8 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
+#include "fake_player_services.h"
+#include "player/player_services.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -423,6 +425,83 @@ TEST_F(AutoScene, CameraPickAndSwitchTrack) {
     const Camera& c = camera_table.slots[w()->camera_slot];
     EXPECT_FLOAT_EQ(c.input_position[2], 25.0f);
     EXPECT_NEAR(w()->cam.fov, 2.0f * std::atan(1.417f * 0.5f / (35.0f * 0.03937f)), 1e-6f);
+}
+
+// ---- stage anchor, locators, speed ----
+
+int g_stage = 4;
+
+TEST_F(AutoScene, StageAnchorBySideAndOriginOpp) {
+    FakePlayerServices players;
+    players.ctx.local_index = 0;
+    players.records[0].team = 0;
+    install_player_services(&players);
+    AutoSceneLinks l = autoscene_links();
+    l.stage_id = [] { return g_stage; };
+    autoscene_set_links(l);
+    AsScene s = as_scene(30);
+    AsAttribute a, b;
+    a.name = "URBNA";
+    a.curves[0] = as_curve_const(5.0f);
+    b.name = "URBNB";
+    b.curves[0] = as_curve_const(-5.0f);
+    b.curves[4] = as_curve_const(1.5707964f);  // turned a quarter about y
+    s.attributes = {a, b};
+    AsLocator loc;
+    loc.kind = 0;
+    loc.pos[2] = -2.0f;
+    s.locators.push_back(loc);
+    struct Case {
+        const char* what;
+        int stage, team;
+        bool origin_opp;
+        float x;  // scene matrix translation x
+    } cases[] = {
+        {"side A", 4, 0, false, 5.0f},
+        {"side B", 4, 1, false, -5.0f},
+        {"ORIGIN_OPP films the other side", 4, 0, true, -5.0f},
+        {"a stage without names", 0, 0, false, 0.0f},
+        {"stage id out of range", 300, 0, false, 0.0f},
+        {"no team", 4, -1, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        g_stage = c.stage;
+        players.records[0].team = c.team;
+        s.has_attr = c.origin_opp;
+        s.attr = "ORIGIN_OPP";
+        write(1, s);
+        autoscene_restart(1);
+        update();
+        EXPECT_FLOAT_EQ(w()->scene_matrix.m[3], c.x) << c.what;
+        Mat4 m;
+        ASSERT_TRUE(autoscene_get_object_matrix(int32_t(0x1080000), &m)) << c.what;  // locator 0
+        if (c.x < 0) {  // side B is turned a quarter about y: the locator's -z went into -x
+            EXPECT_FLOAT_EQ(m.m[3], c.x - 2.0f) << c.what;
+            EXPECT_NEAR(m.m[11], 0.0f, 1e-5f) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(m.m[3], c.x) << c.what;
+            EXPECT_FLOAT_EQ(m.m[11], -2.0f) << c.what;
+        }
+        EXPECT_FALSE(autoscene_get_object_matrix(int32_t(0x1080001), &m)) << c.what;  // no locator 1
+    }
+    install_player_services(nullptr);
+}
+
+TEST_F(AutoScene, SpeedTrackSlowsTheTimelineAndRequestsTheGameSpeed) {
+    AsScene s = as_scene(30);
+    AsItem sp;
+    sp.kind = AS_ITEM_SPEED;
+    sp.curves[0] = as_curve_const(0.5f);
+    s.items.push_back(sp);
+    write(1, s);
+    autoscene_start(1);
+    update(3);
+    EXPECT_FLOAT_EQ(w()->frame, 2.0f);  // 1 (the set-up's speed) + 0.5 + 0.5
+    ASSERT_FALSE(g_scene.game_speeds.empty());
+    EXPECT_FLOAT_EQ(g_scene.game_speeds.back(), 0.25f);  // game-speed value x the new speed
+    autoscene_request_stop();
+    update();
+    EXPECT_FLOAT_EQ(g_scene.game_speeds.back(), 1.0f);  // the end puts it back
 }
 
 // ---- roles ----
