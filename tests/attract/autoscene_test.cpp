@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arms/armstable.h"
 #include "attract/autoscene.h"
 #include "base/bytes.h"
 #include "base/task.h"
@@ -502,6 +503,61 @@ TEST_F(AutoScene, SpeedTrackSlowsTheTimelineAndRequestsTheGameSpeed) {
     autoscene_request_stop();
     update();
     EXPECT_FLOAT_EQ(g_scene.game_speeds.back(), 1.0f);  // the end puts it back
+}
+
+TEST_F(AutoScene, ResultTriggersReadMarkedForOneUpdate) {
+    AsScene s = as_scene(30);
+    AsItem t;
+    t.kind = AS_ITEM_TRIGGER;
+    t.has_events = true;
+    t.events = {as_event_str(3, 19, 12, "CHG_R1"), as_event_str(5, 19, 40, "MVP_R1"), as_event_str(5, 19, 0, "XXX_R1")};
+    s.items.push_back(t);
+    write(1, s);
+    autoscene_start(1);
+    const struct {
+        uint32_t slot0, slot1;
+    } want[] = {{0, 0}, {0, 0}, {3, 0}, {0, 0}, {0, 3}, {0, 0}};
+    for (size_t u = 0; u < sizeof want / sizeof want[0]; ++u) {
+        update();
+        const AsTriggerRec* r = w()->runs[0].trigger.get();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->slot_flags[0], want[u].slot0) << "update " << u + 1;
+        EXPECT_EQ(r->slot_flags[1], want[u].slot1) << "update " << u + 1;
+    }
+    EXPECT_EQ(w()->runs[0].trigger->slot_frame[1], 40.0f);
+}
+
+TEST_F(AutoScene, CameraRequestsOnlyInResultScenes) {
+    // Every player shows arms 21, of weapon class 4: weapon variant 1, camera 2.
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[21].arms_class = 4;
+    arms_table_install(img);
+    AutoSceneLinks l = autoscene_links();
+    l.shown_arms = [](int, int) { return 21; };
+    autoscene_set_links(l);
+    AsScene s = as_scene(60);
+    s.name = "W010A";  // a win scene: ranks 0..2 show slot 0
+    s.items.push_back(as_camera_item(1));
+    s.items.push_back(as_camera_item(2));
+    s.items.push_back(as_event_item({as_event_str(3, 20, 0, "CHG_C1"), as_event_str(6, 20, 0, "CHG_R3")}));
+    write(1, s);
+    autoscene_start(1);
+    update(7);
+    EXPECT_EQ(w()->cam.current_id, 1);  // not a result scene: the requests are ignored
+    autoscene_restart(1);
+    w()->viewpoint_mode = 1;
+    update();
+    EXPECT_EQ(w()->cam.current_id, 2);  // the top player's variant + 1
+    update(3);
+    EXPECT_EQ(w()->cam.current_id, 1);  // character request: no such character
+    update(3);
+    EXPECT_EQ(w()->cam.current_id, 2);  // rank request 2
+    EXPECT_EQ(w()->cam.team_rank_request, -1);
+    EXPECT_EQ(autoscene_variant_of_arms(21, true), 1);
+    EXPECT_EQ(autoscene_variant_of_arms(21, false), 0);  // outside result scenes only a few rows
+    arms_table_clear();
 }
 
 // ---- roles ----
