@@ -1221,6 +1221,23 @@ void install_attract_links() {
         const GameRuleRecord& r = battle_setup().rule;
         return r.battle_kind == 0 && r.max_player < 13 ? r.max_player / 2 : 0;
     };
+    // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
+    // current set number yet), or the starting set for no player.
+    l.shown_arms = [](int player, int slot) -> int {
+        if (slot < 0 || slot > 3) return ARMS_NONE;
+        uint16_t item = 0;
+        if (player >= 0) {
+            const PlayerWork* p = player_services().get_player_work(player);
+            item = p ? p->entry.arms[0][slot] : 0;
+        } else {
+            CustomData cd{};
+            cstm_custom_data_init(&cd);
+            item = cd_arms(cd, 0, slot);
+        }
+        const CustomItem* it = cstm_get_item(item);
+        return it && (it->kind_word & CSTM_KIND_ARMS) && it->kind_value < uint32_t(ARMS_NONE) ? int(it->kind_value)
+                                                                                              : ARMS_NONE;
+    };
     autoscene_set_links(l);
     ArmsLinks a = arms_links();
     a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
