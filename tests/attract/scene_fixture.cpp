@@ -1,11 +1,15 @@
 #include "scene_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "attract/cutscene_ops.h"
+#include "base/file.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "effect/effect_services.h"
-#include "support/gl_env_2d.h"
 
 SceneCounters g_scene;
 
@@ -62,7 +66,9 @@ AsItem as_camera_item(int id) {
 
 void SceneTest::SetUp() {
     g_scene = SceneCounters{};
-    ui2d_use_root();
+    char tmpl[] = "/tmp/qvd-attract-XXXXXX";
+    root = mkdtemp(tmpl);
+    fs_init(root.c_str(), root.c_str());
     frame_step_scale = 1;
     frame_speed_factor = 1;
     mtx_init();
@@ -87,12 +93,20 @@ void SceneTest::TearDown() {
     autoscene_set_links({});
     install_effect_services(nullptr);
     frame_step_scale = 1;
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 void SceneTest::write(int id, const AsScene& s) { write_bytes(id, as_scene_write(s)); }
 
 void SceneTest::write_bytes(int id, const std::vector<uint8_t>& bytes) {
-    ui2d_write_rom(std::string("rom/as/") + autoscene_scene_file(id), bytes);
+    write_rom(std::string("rom/as/") + autoscene_scene_file(id), bytes);
+}
+
+void SceneTest::write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path p = std::filesystem::path(root) / "opt" / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void SceneTest::update(int n) {

@@ -1,4 +1,4 @@
-// A scene player on a virtual clock: scene files written with our writer into the test
+// A scene player on a virtual clock: scene files written with our writer into a fresh file
 // root as rom/as/<catalogue name>, the AutoScene task opened in a fresh task system, the
 // neighbour hooks counting what they are asked.
 #pragma once
@@ -36,7 +36,10 @@ protected:
     // Writes `s` as scene `id`'s file.
     void write(int id, const AsScene& s);
     void write_bytes(int id, const std::vector<uint8_t>& bytes);
+    // Writes a file the file layer reads as `rel` ("rom/...").
+    void write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
     void update(int n = 1);
     AutoSceneWork* w() { return autoscene_work(); }
     FakeEffectServices effects;
+    std::string root;  // a fresh file root per test
 };

@@ -17,7 +17,7 @@
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/target.h"
-#include "scene_fixture.h"
+#include "attract/scene_fixture.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -34,7 +34,7 @@ protected:
         if (!ui2d_gl_ready()) return;
         spr_banks_reset();
         spr_queue_clear();
-        ui2d_write_rom("rom/2d/spr_attract.bin", spr_write_bank(spr_demo_bank(2)));
+        write_rom("rom/2d/spr_attract.bin", spr_write_bank(spr_demo_bank(2)));
         ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_attract.bin"));
         ASSERT_TRUE(spr_load_bank(2));
         // The demo prop: set 0 holds one box of half size 0.5 named as the scene's node.
@@ -44,11 +44,11 @@ protected:
         box.box[0] = box.box[1] = box.box[2] = 0.5f;
         box.meshes.push_back(obj_box_mesh({0, 0, 0}, 0.5f, 0.5f, 0.5f));
         box.material_textures = {0};
-        ui2d_write_rom("rom/objset/objset.bin", objset_table_write({"props"}));
-        ui2d_write_rom("rom/objset/props_obj.bin", objfile_write({box}));
-        ui2d_write_rom("rom/objset/props_tex.bin", objtex_write(1, {0x100}));
-        ui2d_write_rom("rom/objset/objdb.bin", dbhd_write_hashed({{"props_demo_box", 0x0}}, 2));
-        ui2d_write_rom("rom/objset/texdb.bin", dbhd_write_hashed({{"white", 0x100}}, 2));
+        write_rom("rom/objset/objset.bin", objset_table_write({"props"}));
+        write_rom("rom/objset/props_obj.bin", objfile_write({box}));
+        write_rom("rom/objset/props_tex.bin", objtex_write(1, {0x100}));
+        write_rom("rom/objset/objdb.bin", dbhd_write_hashed({{"props_demo_box", 0x0}}, 2));
+        write_rom("rom/objset/texdb.bin", dbhd_write_hashed({{"white", 0x100}}, 2));
         objset_init();
         ASSERT_TRUE(objset_load(0));
         objsets = true;
