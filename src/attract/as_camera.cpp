@@ -33,7 +33,9 @@ const char* anchor_name(int stage, int side) {
     return nullptr;
 }
 
-void eval_camera(AutoSceneWork* w) {
+}  // namespace
+
+void autoscene_eval_camera(AutoSceneWork* w) {
     const AsCamera* c = w->cam.current;
     if (!c || c->curves.size() != 8) return;
     const float t = w->time;
@@ -49,15 +51,17 @@ void eval_camera(AutoSceneWork* w) {
     w->cam.fov = 2.0f * std::atan((c->aperture * 0.5f) / (focal * 0.03937f));
 }
 
-const AsCamera* find_camera(const AutoSceneWork* w, int32_t id) {
+const AsCamera* autoscene_find_camera(const AutoSceneWork* w, int32_t id) {
     for (int i = 0; i < w->cam.count; ++i)
         if (w->cam.table[i]->id == id) return w->cam.table[i];
     return nullptr;
 }
 
+namespace {
 int own_team(const AutoSceneWork*) { return player_services().get_player_team(-2); }
+}  // namespace
 
-int32_t pick_camera(AutoSceneWork* w) {
+int32_t autoscene_pick_camera(AutoSceneWork* w) {
     int32_t id = w->cam.current_id;
     if (w->cam.switch_run >= 0) {
         AsRun& r = w->runs[size_t(w->cam.switch_run)];
@@ -88,14 +92,15 @@ int32_t pick_camera(AutoSceneWork* w) {
         w->cam.chara_request = -1;
     }
     if (id != w->cam.current_id) {
-        if (const AsCamera* c = find_camera(w, id)) w->cam.current = c;
+        if (const AsCamera* c = autoscene_find_camera(w, id)) w->cam.current = c;
         w->cam.current_id = id;
     }
     return id;
 }
 
+namespace {
 void apply(AutoSceneWork* w) {
-    eval_camera(w);
+    autoscene_eval_camera(w);
     if (w->camera_slot < 0) return;
     camera_push(w->camera_slot);
     Camera* c = camera_table.current;
@@ -133,8 +138,8 @@ void autoscene_setup_cameras(AutoSceneWork* w) {
         const int player = (team >= 0 && team <= 2) ? player_services().get_player_by_team_rank(team, 0) : -1;
         w->cam.current_id = autoscene_weapon_variant(w, 0, player < 0 ? -1 : player) + 1;
     }
-    if (w->cam.current_id != 0) w->cam.current = find_camera(w, w->cam.current_id);
-    if (!w->cam.current) w->cam.current = find_camera(w, 1);
+    if (w->cam.current_id != 0) w->cam.current = autoscene_find_camera(w, w->cam.current_id);
+    if (!w->cam.current) w->cam.current = autoscene_find_camera(w, 1);
     if (!w->cam.current) w->cam.current = w->cam.table[0];
     w->cam.current_id = w->cam.current->id;
     camera_push(0);
@@ -150,7 +155,7 @@ void autoscene_setup_cameras(AutoSceneWork* w) {
 
 void autoscene_apply_camera(AutoSceneWork* w) {
     if (w->cam.count == 0) return;
-    pick_camera(w);
+    autoscene_pick_camera(w);
     apply(w);
 }
 

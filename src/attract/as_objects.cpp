@@ -25,6 +25,8 @@ int chara_id_from_name(const std::string& s) {
     return -1;
 }
 
+constexpr int kCrewObjset = 47;  // crew members 0 and 1: object sets 47 and 48
+
 int enemy_mode() { return autoscene_links().enemy_mode ? autoscene_links().enemy_mode() : 0; }
 
 int own_team() { return player_services().get_player_team(-2); }
@@ -45,7 +47,9 @@ void transform_top(const float t[3], const float r[3], const float s[3]) {
 
 // ---- models ----
 
-void setup_model(AutoSceneWork* w, AsRun& run) {
+}  // namespace
+
+void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
     const AsModel& m = run.item->model;
     if (m.node_count == 0 || m.nodes.empty()) return;
     auto rec = std::make_unique<AsModelRec>();
@@ -94,6 +98,8 @@ void setup_model(AutoSceneWork* w, AsRun& run) {
     run.model = std::move(rec);
 }
 
+namespace {
+
 void update_node(AutoSceneWork* w, AsModelRec& rec, const AsModel& m, int index) {
     AsNodeRec& r = rec.nodes[size_t(index)];
     if (r.file_flags & ASN_HIDDEN_ROLE) return;
@@ -132,7 +138,9 @@ void draw_node(const AsModelRec& rec, const AsModel& m, int index) {
 
 // ---- characters ----
 
-void setup_chara(AutoSceneWork* w, AsRun& run) {
+}  // namespace
+
+void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
     auto rec = std::make_unique<AsCharaRec>();
     const AsChara& body = run.item->chara;
     autoscene_parse_role(w, body.role.c_str(), &rec->role, nullptr);
@@ -180,6 +188,8 @@ void setup_chara(AutoSceneWork* w, AsRun& run) {
     else rec->flags |= 1;
     run.chara = std::move(rec);
 }
+
+namespace {
 
 void update_chara(AutoSceneWork* w, AsRun& run) {
     AsCharaRec& c = *run.chara;
@@ -290,8 +300,8 @@ void autoscene_setup_runs(AutoSceneWork* w) {
         if (r.kind == AS_ITEM_CHARA || r.kind == AS_ITEM_EVENT_TRACK) r.flags |= ASR_CHARA_OR_TRACK;
         if (!r.item->has_body) continue;
         switch (r.kind) {
-        case AS_ITEM_MODEL: setup_model(w, r); break;
-        case AS_ITEM_CHARA: setup_chara(w, r); break;
+        case AS_ITEM_MODEL: autoscene_setup_model(w, r); break;
+        case AS_ITEM_CHARA: autoscene_setup_chara(w, r); break;
         case AS_ITEM_SPEED: if (w->speed_run < 0) w->speed_run = int(i); break;
         case AS_ITEM_TRIGGER: r.trigger = std::make_unique<AsTriggerRec>(); break;
         default: break;
@@ -329,6 +339,23 @@ void autoscene_draw_objects(AutoSceneWork* w) {
     mtx_pop();
     if (own_camera) camera_pop();
 }
+
+void autoscene_load_chara_objsets(AutoSceneWork* w) {
+    for (AsRun& r : w->runs)
+        if (r.chara && r.chara->role.crew && r.chara->chara_id >= 0 && r.chara->chara_id <= 1 &&
+            objset_load(kCrewObjset + r.chara->chara_id))
+            r.flags |= ASR_OBJSET;
+}
+
+void autoscene_free_chara_objsets(AutoSceneWork* w) {
+    for (AsRun& r : w->runs)
+        if ((r.flags & ASR_OBJSET) && r.chara) {
+            objset_free(kCrewObjset + r.chara->chara_id);
+            r.flags &= ~ASR_OBJSET;
+        }
+}
+
+RobModel* autoscene_get_chara_model(int32_t) { return nullptr; }
 
 void autoscene_free_runs(AutoSceneWork* w) {
     w->runs.clear();

@@ -170,12 +170,20 @@ struct AutoSceneWork {
 // Steps shared by the engine's files.
 int autoscene_load_file(AutoSceneWork* w);
 void autoscene_setup_cameras(AutoSceneWork* w);
+int32_t autoscene_pick_camera(AutoSceneWork* w);
+const AsCamera* autoscene_find_camera(const AutoSceneWork* w, int32_t id);  // first of that id
+void autoscene_eval_camera(AutoSceneWork* w);
 void autoscene_apply_camera(AutoSceneWork* w);
 void autoscene_release_cameras(AutoSceneWork* w);
 void autoscene_setup_anchor(AutoSceneWork* w);
 void autoscene_eval_anchor(AutoSceneWork* w);
 bool autoscene_eval_locator(const AutoSceneWork* w, int index, Vec3* pos, Vec3* rot, bool* visible);
 void autoscene_setup_runs(AutoSceneWork* w);
+void autoscene_setup_model(AutoSceneWork* w, AsRun& run);
+void autoscene_setup_chara(AutoSceneWork* w, AsRun& run);
+// Crew characters' object sets (47 and 48): loaded at set-up, freed at the end.
+void autoscene_load_chara_objsets(AutoSceneWork* w);
+void autoscene_free_chara_objsets(AutoSceneWork* w);
 void autoscene_update_objects(AutoSceneWork* w);
 void autoscene_draw_objects(AutoSceneWork* w);
 void autoscene_free_runs(AutoSceneWork* w);

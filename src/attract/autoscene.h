@@ -47,6 +47,10 @@ bool autoscene_objects_visible();
 void autoscene_set_objects_visible(bool on);
 bool autoscene_get_object_matrix(int32_t object_id, Mat4* out);
 void autoscene_disable_model(AutoSceneWork* w, const char* name);
+// The robot model of a robot character's run entry; null: cut-scene characters have no robot
+// model yet.
+struct RobModel;
+RobModel* autoscene_get_chara_model(int32_t run_index);
 // The task's work (null without the task): the result display writes its viewpoint there.
 AutoSceneWork* autoscene_work();
 

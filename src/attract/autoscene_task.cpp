@@ -62,6 +62,7 @@ void setup_scene(AutoSceneWork* w) {
     autoscene_setup_anchor(w);
     autoscene_setup_runs(w);
     autoscene_setup_cameras(w);
+    autoscene_load_chara_objsets(w);
     mat_copy(w->base_matrix, w->scene_matrix);
     if (w->anchor) mat_mul(w->base_matrix, w->anchor_matrix, w->scene_matrix);
     call(w->init, w);
@@ -140,6 +141,7 @@ void end_scene(AutoSceneWork* w) {
     w->part_block = nullptr;
     autoscene_release_effects(w);
     autoscene_release_cameras(w);
+    autoscene_free_chara_objsets(w);
     autoscene_free_runs(w);
     if (g_links.request_game_speed) g_links.request_game_speed(1.0f);
     if (w->scene && float(w->voice_countdown) >= nominal_fps) adx_stop_voices();
