@@ -214,9 +214,12 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
         switch (ev.kind) {
         case 1:
             if (run.chara) {
-                run.chara->motion = ev.has_str4 ? -1 : ev.word(4);
+                AsCharaRec& c = *run.chara;
+                c.motion = ev.has_str4 ? -1 : ev.word(4);
                 const float d = ev.word_f(8);
-                run.chara->motion_rate = d != 0.0f ? 1.0f / d : 1.0f;
+                c.motion_rate = d != 0.0f ? 1.0f / d : 1.0f;
+                c.motion_frame = float(ev.word(5) + (w->frame_index - ev.frame) - w->step_index);
+                c.motion_last = float(ev.word(6) - 1);
             }
             break;
         case 2:
@@ -228,6 +231,15 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
         case 4:
             if ((file_flags & AS_FLAG_SOUND_NAMES) && !early_end(w) && ev.value > w->voice_countdown)
                 w->voice_countdown = ev.value;
+            break;
+        case 7:
+            if (run.chara) {
+                static const int32_t kValues[17] = {0, 0, 11, 8, 6, 3, 0, 5, 9, 13, 12, 10, 0, 1, 2, 4, 6};
+                static const int32_t kIndexes[3] = {0, 0, 1};
+                const int32_t v = int16_t(ev.word(4) & 0xFFFF), i = int16_t(uint32_t(ev.word(4)) >> 16);
+                run.chara->face_value = kValues[v < 0 ? 0 : v > 16 ? 16 : v];
+                run.chara->face_index = kIndexes[i < 0 ? 0 : i > 2 ? 2 : i];
+            }
             break;
         case 8:
             autoscene_spawn_effect(w, ev);

@@ -70,6 +70,8 @@ struct AsCharaRec {
     float alpha = 1.0f;
     int32_t motion = -1;
     float motion_rate = 1.0f;
+    float motion_frame = 0, motion_last = 0;  // where the motion starts (late events part-way) and ends
+    int32_t face_index = 0, face_value = 0;   // the face the robot model is given
     int32_t player = -1, rank_index = 0, weapon_slot = 4;
     uint8_t enemy_mark = 0;
     AsRole role;

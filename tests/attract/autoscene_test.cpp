@@ -560,6 +560,35 @@ TEST_F(AutoScene, CameraRequestsOnlyInResultScenes) {
     arms_table_clear();
 }
 
+TEST_F(AutoScene, CharacterMotionAndFaceEvents) {
+    AsScene s = as_scene(40);
+    AsItem c;
+    c.kind = AS_ITEM_CHARA;
+    c.chara.role = "FRD1";
+    c.has_events = true;
+    const float two = 2.0f;
+    int32_t two_bits;
+    std::memcpy(&two_bits, &two, 4);
+    c.events = {as_event(2, 1, 0, {7, 10, 31, 0, two_bits}),  // motion 7 from frame 10 to 30 at half rate
+                as_event(3, 7, 0, {(1 << 16) | 3}), as_event(3, 7, 0, {(5 << 16) | 40})};
+    s.items.push_back(c);
+    write(1, s);
+    autoscene_start(1);
+    frame_step_scale = 1;
+    update();  // frame 1
+    frame_step_scale = 3;
+    update();  // frame 4: the motion event of frame 2 arrives two frames late
+    const AsCharaRec* r = w()->runs[0].chara.get();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->motion, 7);
+    EXPECT_FLOAT_EQ(r->motion_rate, 0.5f);
+    EXPECT_FLOAT_EQ(r->motion_frame, 10.0f + (4 - 2) - 3);
+    EXPECT_FLOAT_EQ(r->motion_last, 30.0f);
+    // Faces in list order: the second clamps to value 16 (6) and index 2 (1).
+    EXPECT_EQ(r->face_value, 6);
+    EXPECT_EQ(r->face_index, 1);
+}
+
 // ---- roles ----
 
 TEST(AutoSceneRoles, NamesParseIntoRoles) {
