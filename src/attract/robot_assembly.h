@@ -5,6 +5,7 @@
 // effect table (the last through robot_assembly_set_chip_source). Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The player robot keeps a RobotAssembly of its own (the fields its readers use), so this
 // one lives in a namespace of its own until the two are merged.
@@ -143,5 +144,10 @@ struct DemoRobot {
 };
 constexpr int DEMO_ROBOT_COUNT = 3;
 extern const DemoRobot demo_robots[DEMO_ROBOT_COUNT];
+// The demo robot parts data (rom/robot_parts_data.bin) for the demo table's part items, and
+// the values it holds: parameter k of model m's part in slot s, series n's set bonus k.
+std::vector<uint8_t> robot_assembly_demo_parts_file();
+float robot_assembly_demo_part_param(int model, int slot, int k);
+float robot_assembly_demo_series_inc(int series, int k);
 
 }  // namespace robot_asm

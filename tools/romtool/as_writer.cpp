@@ -1,12 +1,14 @@
 // Demo cut-scene files: rom/as/as_test.bin (a camera flight over the demo stage with a
-// robot, a motion, a sound, an effect and fades) and rom/as/as_test2.bin (no items).
-// `romtool as OUT_DIR` writes the same pair by hand.
+// robot, a motion, a sound, an effect and fades) and rom/as/as_test2.bin (no items); and the
+// demo robot parts rom/robot_parts_data.bin that the robot assembly builds the demo table's
+// robots from. `romtool as OUT_DIR` writes the same set by hand.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "attract/as_demo.h"
 #include "attract/autoscene.h"
+#include "attract/robot_assembly.h"
 #include "romtool.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +30,13 @@ int write_set(const fs::path& rom) {
             std::fprintf(stderr, "as: cannot write %s\n", autoscene_scene_file(s.id));
             return 1;
         }
+    }
+    const std::vector<uint8_t> parts = robot_asm::robot_assembly_demo_parts_file();
+    std::ofstream out(rom / "robot_parts_data.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(parts.data()), std::streamsize(parts.size()));
+    if (!out) {
+        std::fprintf(stderr, "as: cannot write robot_parts_data.bin\n");
+        return 1;
     }
     return 0;
 }

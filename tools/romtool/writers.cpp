@@ -100,7 +100,9 @@ const RomWriter kWriters[] = {
     {"ctpt", "writes rom/ctpt.bin, the demo stage's control points and plants (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
-    {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin (generated)", as_build, as_run},
+    {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin and the demo robot parts "
+           "rom/robot_parts_data.bin (generated)",
+     as_build, as_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
