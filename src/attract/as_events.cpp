@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "effect/effect_services.h"
+#include "player/player_services.h"
 #include "sound/sound.h"
 #include "ui2d/spr_shapes.h"
 
@@ -284,7 +285,14 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                     AsRole role;
                     autoscene_parse_role(w, ev.str7.c_str(), &role, nullptr);
                     const int rank = role.friend_no > 0 ? role.friend_no - 1 : role.enemy_no > 0 ? role.enemy_no - 1 : 0;
-                    excluded = autoscene_role_excluded(w, role.chara_id, -1, rank);
+                    int player = -1;
+                    if (autoscene_result_scene(w) && (role.friend_no > 0 || role.enemy_no > 0)) {
+                        PlayerServices& ps = player_services();
+                        const int own = ps.battle_kind() == 5 ? 2 : ps.get_player_team(-2);
+                        const int team = role.friend_no > 0 || ps.battle_kind() == 5 ? own : (own == 0 ? 1 : 0);
+                        player = ps.get_player_by_team_rank(team, rank);
+                    }
+                    excluded = autoscene_role_excluded(w, role.chara_id, player, rank);
                 }
                 if (!excluded) {
                     a.action = 1;
