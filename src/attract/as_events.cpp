@@ -2,6 +2,8 @@
 // action queue, the effect slots of scene effects and the screen fades.
 #include <cstring>
 
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/as_work.h"
 #include "attract/cutscene_ops.h"
 #include "base/log.h"
@@ -144,12 +146,44 @@ void place(const AutoSceneWork* w, const AsEvent& ev, const EffectRow& row, EfcA
 
 // ---- actions ----
 
+// A scene bullet of arms record `arms` from locator `from` aimed at locator `to`.
+void fire_scene_bullet(AutoSceneWork* w, int from, int to, int arms) {
+    Vec3 a{}, b{};
+    mtx_push_load(w->scene_matrix);
+    const bool ok = autoscene_eval_locator(w, from, &a, nullptr, nullptr) && autoscene_eval_locator(w, to, &b, nullptr, nullptr);
+    mtx_pop();
+    if (!ok) return;
+    Vec3 dir = vec3_sub(b, a);
+    vec3_normalize(dir);
+    BulletDesc d;
+    bullet_desc_init(d);
+    d.owner = -1;
+    d.arms_id = arms;
+    d.position = a;
+    d.direction = dir;
+    d.speed = get_arms_record(arms, false).bullet_speed;
+    if (bullet_spawn(d)) ++w->bullets_fired;
+}
+
 void run_action(AutoSceneWork* w, AsAction& a, bool first, bool last, bool running) {
     if (a.owner < 0 || size_t(a.owner) >= w->runs.size()) return;
     AsRun& run = w->runs[size_t(a.owner)];
     const float k = a.duration > 0.0f ? a.elapsed / a.duration : 1.0f;
-    (void)first;
     switch (a.action) {
+    case 1:  // every 15 frames while it runs
+        if (first) a.repeat = 0.0f;
+        else a.repeat -= w->step;
+        if (a.repeat <= 0.0f) {
+            fire_scene_bullet(w, a.arg1, a.arg2, 4);
+            a.repeat += 15.0f;
+        }
+        break;
+    case 2:  // once
+        if (first) {
+            fire_scene_bullet(w, a.arg1, a.arg2, 41);
+            a.active = 0;
+        }
+        break;
     case 20:
     case 21:
         if (run.model && !run.model->nodes.empty()) {

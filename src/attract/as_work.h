@@ -165,8 +165,8 @@ struct AutoSceneWork {
     int32_t voice_countdown = 0;
     int32_t viewpoint_mode = 0, viewpoint_team = 2, team_size_limit = 0;
     uint8_t objects_visible = 1;
-    // Counters the tests read: sound cues and effects requested by events.
-    int32_t cues_requested = 0, effects_spawned = 0;
+    // Counters the tests read: sound cues, effects and scene bullets requested by events.
+    int32_t cues_requested = 0, effects_spawned = 0, bullets_fired = 0;
 };
 
 // Steps shared by the engine's files.

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/autoscene.h"
 #include "base/bytes.h"
 #include "base/task.h"
@@ -587,6 +589,26 @@ TEST_F(AutoScene, CharacterMotionAndFaceEvents) {
     // Faces in list order: the second clamps to value 16 (6) and index 2 (1).
     EXPECT_EQ(r->face_value, 6);
     EXPECT_EQ(r->face_index, 1);
+}
+
+TEST_F(AutoScene, ActionsFireSceneBullets) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    AsScene s = as_scene(60);
+    s.items.push_back(as_event_item({
+        as_event(1, 16, 40, {5, 0, 1}),  // action 1: every 15 frames for 41 frames
+        as_event(1, 16, 40, {6, 0, 1}),  // action 2: once
+        as_event(1, 16, 40, {6, 0, 9}),  // a locator that does not exist: nothing
+    }));
+    AsLocator a, b;
+    b.pos[2] = -10.0f;
+    s.locators = {a, b};
+    write(1, s);
+    autoscene_start(1);
+    update(50);
+    EXPECT_EQ(w()->bullets_fired, 3 + 1);  // at 0, 15 and 30 frames into the action; and once
+    EXPECT_EQ(pool->live, 4);
+    bullet_pool_attach(nullptr);
 }
 
 // ---- roles ----
