@@ -9,7 +9,8 @@ Layers, lowest first:
                      battle packet forms. The core's start-up and system modes
                      drive them directly, so they sit below it;
   2 core             the application core;
-  3 every other folder of src/ (the subsystems, which may include each other).
+  3 every other folder of src/ (the subsystems, which may include each other:
+    attract, arms, customize, effect, model, ...).
 A quoted include "<folder>/..." from a file in src/<lower>/ naming a higher
 folder is a violation, unless the file is part of the composition root.
 Exit status 1 and one line per violation when any is found.

@@ -122,6 +122,8 @@
 #include "platform/reboot.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
+#include "attract/atob.h"
+#include "attract/autoscene.h"
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -513,6 +515,7 @@ void install_model_links() {
     };
     acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
     acts.effects_running = efc_link_effects_running;
+    acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
     ArmsLinks arms = arms_links();
     arms.part_shoot = [](uint32_t action, int muzzle) { rob_act_shoot(action, muzzle, true, -1.0f); };
@@ -953,6 +956,7 @@ void install_objective_links() {
         const int32_t owner = stgobj_owner_by_link(object);
         return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
     };
+    o.cutscene_playing = autoscene_is_playing;
     objective_set_links(o);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
@@ -1196,6 +1200,7 @@ void install_battle_hud_links() {
         const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
         return t && (t->flags & TASK_ACTIVE) && t->work;
     };
+    l.cutscene_playing = autoscene_is_playing;
     battle_hud_set_links(l);
     touch_set_device(tpdev_touch_device());  // the touch regions read the touch-panel device
 }
@@ -1218,6 +1223,46 @@ void install_stage_links() {
     load.scene_free = [] { free_scene_data(); };
     load.scene_timer_seconds = scn_timer_seconds;
     setup_set_load_seam(load);
+}
+
+// Cut-scenes and timed entries: the AutoScene engine's neighbours (the global slow-motion
+// factor, the enemy mode, the stage, the rule's team size) and the weapons' timed links.
+void install_attract_links() {
+    AutoSceneLinks l;
+    l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
+    l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
+    l.stage_id = [] { return scn_current_stage(); };
+    l.team_size_limit = [] {
+        const GameRuleRecord& r = battle_setup().rule;
+        return r.battle_kind == 0 && r.max_player < 13 ? r.max_player / 2 : 0;
+    };
+    // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
+    // current set number yet), or the starting set for no player.
+    l.shown_arms = [](int player, int slot) -> int {
+        if (slot < 0 || slot > 3) return ARMS_NONE;
+        uint16_t item = 0;
+        if (player >= 0) {
+            const PlayerWork* p = player_services().get_player_work(player);
+            item = p ? p->entry.arms[0][slot] : 0;
+        } else {
+            CustomData cd{};
+            cstm_custom_data_init(&cd);
+            item = cd_arms(cd, 0, slot);
+        }
+        const CustomItem* it = cstm_get_item(item);
+        return it && (it->kind_word & CSTM_KIND_ARMS) && it->kind_value < uint32_t(ARMS_NONE) ? int(it->kind_value)
+                                                                                              : ARMS_NONE;
+    };
+    autoscene_set_links(l);
+    ArmsLinks a = arms_links();
+    a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
+                         int w2) {
+        return atob_add(int32_t(target), int32_t(source), kind, frames, arms_id, value, w1, uint8_t(w2));
+    };
+    a.atob_link_count = [](int kind, uint32_t target, uint32_t source) {
+        return atob_count(kind, int32_t(target), int32_t(source));
+    };
+    arms_set_links(a);
 }
 
 // The customise item table seen by its neighbours: nickname items, the web-settable
@@ -1369,6 +1414,7 @@ void wiring_install() {
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
+    install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),

@@ -56,6 +56,8 @@ int cstm_build(const std::filesystem::path&, const std::filesystem::path&);
 int cstm_run(int, char**);
 int vehicle_build(const std::filesystem::path&, const std::filesystem::path&);
 int vehicle_run(int, char**);
+int as_build(const std::filesystem::path&, const std::filesystem::path&);
+int as_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -102,6 +104,9 @@ const RomWriter kWriters[] = {
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
     {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types (generated)", vehicle_build,
      vehicle_run},
+    {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin and the demo robot parts "
+           "rom/robot_parts_data.bin (generated)",
+     as_build, as_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,364 @@
+// AutoScene run entries, role names, models (node trees with animated transforms) and
+// robot characters (their role, binding and transform chain).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "attract/as_work.h"
+#include "base/log.h"
+#include "base/mtxstack.h"
+#include "model/objdraw.h"
+#include "model/objset.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "render/camera/camera.h"
+
+namespace {
+
+const char* const kCharaNames[6] = {"CRW01", "CRW02", "RBA", "RBB", "RBC", "RBD"};
+const char* const kWeapons[15] = {"ASR", "GGL", "SNR", "SHG", "SWD", "SPA", "ROD", "DSG",
+                                  "BSW", "CLW", "NGN", "CHN", "SYT", "SBS", "DGR"};
+
+int chara_id_from_name(const std::string& s) {
+    for (int i = 0; i < 6; ++i)
+        if (s == kCharaNames[i]) return i;
+    return -1;
+}
+
+constexpr int kCrewObjset = 47;  // crew members 0 and 1: object sets 47 and 48
+
+int enemy_mode() { return autoscene_links().enemy_mode ? autoscene_links().enemy_mode() : 0; }
+
+int own_team() { return player_services().get_player_team(-2); }
+
+void channels_apply(const AsCurve* ch, float t, float tr[3], float rot[3], float sc[3], bool* visible, float* alpha) {
+    float* dst[9] = {&tr[0], &tr[1], &tr[2], &rot[0], &rot[1], &rot[2], &sc[0], &sc[1], &sc[2]};
+    for (int k = 0; k < 9; ++k)
+        if (ch[k].present()) *dst[k] = ch[k].eval(t);
+    if (ch[9].present() && visible) *visible = ch[9].eval(t) > 0.5f;
+    if (ch[10].present() && alpha) *alpha = 1.0f - ch[10].eval(t);
+}
+
+void transform_top(const float t[3], const float r[3], const float s[3]) {
+    mtx_translate_vec(Vec3{t[0], t[1], t[2]});
+    mtx_rotate_vec(Vec3{r[0], r[1], r[2]});  // Z, Y, X
+    mtx_scale_xyz(s[0], s[1], s[2]);
+}
+
+// ---- models ----
+
+}  // namespace
+
+void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
+    const AsModel& m = run.item->model;
+    if (m.node_count == 0 || m.nodes.empty()) return;
+    auto rec = std::make_unique<AsModelRec>();
+    const std::string& name = run.item->name;
+    if (name == "smg001a") rec->flags |= 0x10000;
+    const bool boss = name == "as_enemy_boss_01" || name == "as_enemy_boss_02";
+    if (boss) rec->flags |= 0x400 | 0x1000000;
+    rec->nodes.resize(m.nodes.size());
+    int published = 0;
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+        const AsNode& n = m.nodes[i];
+        AsNodeRec& r = rec->nodes[i];
+        r.node = int(i);
+        r.file_flags = n.flags | 0x100 | ASN_VISIBLE;
+        if (i == 0) r.flags |= ASN_ROOT;
+        if (boss) r.file_flags |= ASN_NO_OBJECT;
+        std::memcpy(r.t, n.t, sizeof r.t);
+        std::memcpy(r.r, n.r, sizeof r.r);
+        std::memcpy(r.s, n.s, sizeof r.s);
+        if (n.matrix_slot >= 0 && n.matrix_slot < 4096 && n.matrix_slot + 1 > published) published = n.matrix_slot + 1;
+        if (!n.has_name || (n.flags & ASN_FILE_NOT_OBJECT) || boss) continue;
+        AsRole role;
+        std::string rest;
+        autoscene_parse_role(w, n.name.c_str(), &role, &rest);
+        std::string whole = n.name;
+        if (enemy_mode() == 2 || enemy_mode() == 3) {
+            if (whole == "AS_DSG_091") whole = "AS_DSG_091B";
+            else if (whole == "AS_ROL091_L") whole = "AS_ROL091B_L";
+            else if (whole == "AS_ROL091_R") whole = "AS_ROL091B_R";
+        }
+        r.object_name = role.resolved ? rest : whole;
+        r.object_id = objset_find_object_id(r.object_name.c_str());
+        if (role.resolved && autoscene_result_scene(w)) {
+            int player = -1, rank = -1;
+            if (role.friend_no > 0) {
+                rank = role.friend_no - 1;
+                player = player_services().get_player_by_team_rank(own_team(), rank);
+            } else if (role.enemy_no > 0) {
+                rank = role.enemy_no - 1;
+                player = player_services().get_player_by_team_rank(own_team() == 0 ? 1 : 0, rank);
+            }
+            if (player >= 0 && autoscene_role_excluded(w, role.chara_id, player, rank)) r.file_flags |= ASN_HIDDEN_ROLE;
+        }
+    }
+    if (size_t(published) > w->matrix_slots.size()) w->matrix_slots.resize(size_t(published));
+    run.model = std::move(rec);
+}
+
+namespace {
+
+void update_node(AutoSceneWork* w, AsModelRec& rec, const AsModel& m, int index) {
+    AsNodeRec& r = rec.nodes[size_t(index)];
+    if (r.file_flags & ASN_HIDDEN_ROLE) return;
+    const AsNode& n = m.nodes[size_t(index)];
+    bool visible = (r.file_flags & ASN_VISIBLE) != 0;
+    if (n.has_channels) {
+        channels_apply(n.ch, w->time, r.t, r.r, r.s, &visible, &r.alpha);
+        if (visible) r.file_flags |= ASN_VISIBLE;
+        else r.file_flags &= ~ASN_VISIBLE;
+    }
+    if (!visible) return;
+    mtx_push();
+    transform_top(r.t, r.r, r.s);
+    if (n.matrix_slot >= 0 && size_t(n.matrix_slot) < w->matrix_slots.size())
+        mtx_get_current(&w->matrix_slots[size_t(n.matrix_slot)]);
+    if (index == 0) mtx_get_current(&rec.root_matrix);
+    for (int c : n.children) update_node(w, rec, m, c);
+    mtx_pop();
+}
+
+void draw_node(const AsModelRec& rec, const AsModel& m, int index) {
+    const AsNodeRec& r = rec.nodes[size_t(index)];
+    if ((r.file_flags & ASN_HIDDEN_ROLE) || !(r.file_flags & ASN_VISIBLE)) return;
+    mtx_push();
+    transform_top(r.t, r.r, r.s);
+    if (!(r.file_flags & ASN_NO_OBJECT) && r.object_id >= 0) {
+        Mat4 world;
+        mtx_get_current(&world);
+        objdraw_set_matrix(world.m);
+        if (r.alpha < 1.0f) put_obj_trnsl(r.object_id, r.alpha);
+        else put_obj_immediate(r.object_id);
+    }
+    for (int c : m.nodes[size_t(index)].children) draw_node(rec, m, c);
+    mtx_pop();
+}
+
+// ---- characters ----
+
+}  // namespace
+
+void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
+    auto rec = std::make_unique<AsCharaRec>();
+    const AsChara& body = run.item->chara;
+    autoscene_parse_role(w, body.role.c_str(), &rec->role, nullptr);
+    rec->chara_id = rec->role.chara_id;
+    mat_identity(rec->matrix);
+    if (body.flags & 0x80000000u) {
+        run.flags &= ~ASR_ACTIVE;
+        run.chara = std::move(rec);
+        return;
+    }
+    const bool result = autoscene_result_scene(w);
+    const int kind = player_services().battle_kind();
+    if (rec->role.friend_no > 0) {
+        const int r = rec->role.friend_no - 1;
+        rec->rank_index = r;
+        if (result) {
+            const int team = kind == 5 ? 2 : own_team();
+            rec->player = team >= 0 ? player_services().get_player_by_team_rank(team, r) : -1;
+        } else {
+            rec->player = r == 0 ? player_services().get_local_player_index() : -1;
+        }
+        if (r < 3 && rec->role.weapon >= 0 && rec->role.weapon != autoscene_weapon_variant(w, r, rec->player))
+            rec->flags |= 8;
+        if (kind == 5 && rec->player != player_services().get_local_player_index()) rec->enemy_mark = 1;
+    } else if (rec->role.enemy_no > 0) {
+        const int r = rec->role.enemy_no - 1;
+        rec->rank_index = r;
+        if (result) {
+            const int team = kind == 5 ? 2 : (own_team() == 0 ? 1 : 0);
+            rec->player = player_services().get_player_by_team_rank(team, r);
+        } else {
+            rec->player = r;
+        }
+        rec->enemy_mark = 1;
+    } else if (rec->role.ace_no >= 0) {
+        rec->enemy_mark = 1;
+    }
+    if (rec->player >= 0) {
+        PlayerServices& ps = player_services();
+        if (!ps.get_player_work(rec->player) || !ps.is_player_present(rec->player) || !ps.player_has_entered(rec->player))
+            rec->player = -1;
+    }
+    if (autoscene_role_excluded(w, rec->chara_id, rec->player, rec->rank_index)) rec->flags |= 8;
+    if (rec->flags & 8) run.flags |= ASR_EXCLUDED;
+    else rec->flags |= 1;
+    run.chara = std::move(rec);
+}
+
+namespace {
+
+void update_chara(AutoSceneWork* w, AsRun& run) {
+    AsCharaRec& c = *run.chara;
+    if (c.flags & 8) return;
+    c.alpha = 1.0f;
+    c.flags |= 1;
+    mtx_push_load(w->scene_matrix);
+    for (const AsClip& k : run.item->chara.clips) {
+        if (k.attached && k.attach_slot >= 0 && size_t(k.attach_slot) < w->matrix_slots.size()) {
+            mtx_pop();
+            mtx_push_load(w->matrix_slots[size_t(k.attach_slot)]);
+        }
+        float t[3], r[3], s[3];
+        std::memcpy(t, k.t, sizeof t);
+        std::memcpy(r, k.r, sizeof r);
+        std::memcpy(s, k.s, sizeof s);
+        bool visible = true;
+        if (k.has_channels) channels_apply(k.ch, w->time, t, r, s, &visible, &c.alpha);
+        if (!visible) c.flags &= ~1u;
+        if (!(k.attached && !k.has_channels)) transform_top(t, r, s);
+    }
+    mtx_get_current(&c.matrix);
+    mtx_pop();
+    c.flags &= ~0x10u;
+}
+
+}  // namespace
+
+void autoscene_parse_role(const AutoSceneWork* w, const char* name, AsRole* role, std::string* remaining) {
+    AsRole r;
+    std::string rest;
+    int reader = 0;  // 0 role, 1 character, 2 weapon, 3 done
+    const std::string s = name ? name : "";
+    size_t at = 0;
+    while (at <= s.size()) {
+        size_t end = s.find('_', at);
+        if (end == std::string::npos) end = s.size();
+        const std::string tok = s.substr(at, end - at);
+        at = end + 1;
+        if (tok.empty()) continue;
+        if (reader == 0) {
+            const std::string head = tok.substr(0, 3);
+            if (tok.size() >= 4 && (head == "FRD" || head == "EMY" || head == "ACE" || head == "CRW")) {
+                const int n = std::atoi(tok.c_str() + 3);
+                if (head == "FRD") {
+                    r.friend_no = n;
+                    if (w && autoscene_result_scene(w) && player_services().battle_kind() == 6) {
+                        if (w->viewpoint_team == own_team()) {
+                            if (n > 5) r.friend_no = -1, r.enemy_no = n - 5;
+                        } else if (n <= 5) {
+                            r.friend_no = -1, r.enemy_no = n;
+                        } else {
+                            r.friend_no = n - 5;
+                        }
+                    }
+                } else if (head == "EMY") {
+                    r.enemy_no = n;
+                } else if (head == "ACE") {
+                    r.ace_no = n;
+                } else {
+                    r.crew = 1;
+                    const int id = chara_id_from_name(tok);
+                    r.chara_id = id < 0 ? 0 : id;
+                }
+                r.resolved = 1;
+                reader = 1;
+            } else {
+                if (!rest.empty()) rest += '_';
+                rest += tok;
+            }
+        } else if (reader == 1) {
+            if (!r.crew) {
+                const int id = chara_id_from_name(tok);
+                if (id < 0) dbg_print("AutoScene : cannot chara id resolved. '%s'\n", tok.c_str());
+                r.chara_id = id < 0 ? 0 : id;
+            }
+            reader = 2;
+        } else if (reader == 2) {
+            for (int k = 0; k < 15; ++k)
+                if (tok == kWeapons[k]) r.weapon = k;
+            reader = 3;
+        }
+    }
+    if (role) *role = r;
+    if (remaining) *remaining = rest;
+}
+
+bool autoscene_role_excluded(const AutoSceneWork* w, int32_t chara_id, int32_t player, int32_t rank_index) {
+    if (chara_id >= 2 && chara_id <= 5) {
+        const AutoSceneLinks& l = autoscene_links();
+        if (l.body_type && l.body_type(player) != chara_id) return true;
+    }
+    return autoscene_result_scene(w) && w->team_size_limit > 0 && w->team_size_limit <= rank_index;
+}
+
+void autoscene_setup_runs(AutoSceneWork* w) {
+    w->runs.clear();
+    w->matrix_slots.clear();
+    w->speed_run = -1;
+    const size_t n = w->scene->items.size();
+    w->runs.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        AsRun& r = w->runs[i];
+        r.index = int(i);
+        r.item = &w->scene->items[i];
+        r.kind = r.item->kind;
+        r.flags = ASR_ACTIVE;
+        if (r.kind == AS_ITEM_CHARA || r.kind == AS_ITEM_EVENT_TRACK) r.flags |= ASR_CHARA_OR_TRACK;
+        if (!r.item->has_body) continue;
+        switch (r.kind) {
+        case AS_ITEM_MODEL: autoscene_setup_model(w, r); break;
+        case AS_ITEM_CHARA: autoscene_setup_chara(w, r); break;
+        case AS_ITEM_SPEED: if (w->speed_run < 0) w->speed_run = int(i); break;
+        case AS_ITEM_TRIGGER: r.trigger = std::make_unique<AsTriggerRec>(); break;
+        default: break;
+        }
+    }
+}
+
+void autoscene_update_objects(AutoSceneWork* w) {
+    autoscene_apply_camera(w);
+    mtx_push_load(w->scene_matrix);
+    for (AsRun& r : w->runs) {
+        if (!(r.flags & ASR_ACTIVE)) continue;
+        if (r.kind != AS_ITEM_SWITCH) autoscene_run_events(w, r);
+        if (r.model) update_node(w, *r.model, r.item->model, 0);
+        else if (r.chara) update_chara(w, r);
+        else if (r.trigger) {
+            for (uint32_t& f : r.trigger->slot_flags) {
+                if (f & 2) f &= ~3u;
+                if (f & 1) f |= 2;
+            }
+        }
+    }
+    mtx_pop();
+    autoscene_update_effects(w);
+    autoscene_update_fades(w);
+    autoscene_update_actions(w);
+}
+
+void autoscene_draw_objects(AutoSceneWork* w) {
+    // The objects are queued (and culled) with the scene's camera current.
+    const bool own_camera = w->camera_slot >= 0 && w->cam.count > 0 && camera_push(w->camera_slot);
+    mtx_push_load(w->scene_matrix);
+    for (const AsRun& r : w->runs)
+        if ((r.flags & ASR_ACTIVE) && r.model) draw_node(*r.model, r.item->model, 0);
+    mtx_pop();
+    if (own_camera) camera_pop();
+}
+
+void autoscene_load_chara_objsets(AutoSceneWork* w) {
+    for (AsRun& r : w->runs)
+        if (r.chara && r.chara->role.crew && r.chara->chara_id >= 0 && r.chara->chara_id <= 1 &&
+            objset_load(kCrewObjset + r.chara->chara_id))
+            r.flags |= ASR_OBJSET;
+}
+
+void autoscene_free_chara_objsets(AutoSceneWork* w) {
+    for (AsRun& r : w->runs)
+        if ((r.flags & ASR_OBJSET) && r.chara) {
+            objset_free(kCrewObjset + r.chara->chara_id);
+            r.flags &= ~ASR_OBJSET;
+        }
+}
+
+RobModel* autoscene_get_chara_model(int32_t) { return nullptr; }
+
+void autoscene_free_runs(AutoSceneWork* w) {
+    w->runs.clear();
+    w->matrix_slots.clear();
+    w->speed_run = -1;
+}

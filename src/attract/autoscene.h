@@ -1,0 +1,58 @@
+// AutoScene: the in-battle cut-scene engine. One task (id 43) plays one scene file at a
+// time: it loads rom/as/<name>, builds the scene's cameras, models, characters and event
+// lists, advances the timeline, drives its own camera slot, runs events, effects and
+// screen fades, draws the letterbox bars and tears everything down at the end. Main
+// thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/neighbour_types.h"
+
+struct Mat4;
+struct EfcAsArgs;
+struct AutoSceneWork;
+
+constexpr int AUTOSCENE_TASK_ID = 43;
+constexpr int AUTOSCENE_SCENE_MAX = 192;
+
+// Neighbours reached through hooks (start-up installs them; every hook may stay null, with
+// the neutral answer beside it).
+struct AutoSceneLinks {
+    EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
+    void (*hud_opacity)(float factor) = nullptr;                 // scales this frame's HUD opacity
+    void (*request_game_speed)(float speed) = nullptr;           // the global slow-motion factor
+    void (*screen_filter)(int filter, float level, float a, float b, float c) = nullptr;
+    int (*enemy_mode)() = nullptr;       // the battle's enemy mode 0..3 (null: 0)
+    int (*team_size_limit)() = nullptr;  // from the current game rule (null: 0)
+    int (*stage_id)() = nullptr;         // the current stage (null: -1, no anchor)
+    // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
+    // (player -1: the starting set); null: none (1011).
+    int (*shown_arms)(int player, int slot) = nullptr;
+    // The robot body type 2..5 of a player's customisation (-1: the starting set); null:
+    // every body fits.
+    int (*body_type)(int player) = nullptr;
+};
+void autoscene_set_links(const AutoSceneLinks& links);
+const AutoSceneLinks& autoscene_links();
+
+void autoscene_create_task();
+void autoscene_start(int32_t scene_id);
+void autoscene_restart(int32_t scene_id);
+void autoscene_request_stop();
+void autoscene_hold_at_end();
+int32_t autoscene_current_scene();
+bool autoscene_is_playing();
+bool autoscene_is_finished();
+bool autoscene_objects_visible();
+void autoscene_set_objects_visible(bool on);
+bool autoscene_get_object_matrix(int32_t object_id, Mat4* out);
+void autoscene_disable_model(AutoSceneWork* w, const char* name);
+// The robot model of a robot character's run entry; null: cut-scene characters have no robot
+// model yet.
+struct RobModel;
+RobModel* autoscene_get_chara_model(int32_t run_index);
+// The task's work (null without the task): the result display writes its viewpoint there.
+AutoSceneWork* autoscene_work();
+
+// The scene catalogue: file name of scene 1..192, null outside.
+const char* autoscene_scene_file(int32_t scene_id);

@@ -1,0 +1,77 @@
+// Shared small operations of the cut-scene code.
+#include "attract/cutscene_ops.h"
+
+#include <cfloat>
+
+#include "effect/effect_services.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
+
+void mtx_rotate_xyz(Mat4& mt, float ax, float ay, float az) {
+    float sc[2];
+    float* m = mt.m;
+    if (ax != 0.0f) {
+        math_sincos(ax, sc);
+        const float s = sc[0], c = sc[1];
+        for (int r = 0; r < 4; ++r) {
+            const float m1 = m[4 * r + 1], m2 = m[4 * r + 2];
+            m[4 * r + 1] = m1 * c + m2 * s;
+            m[4 * r + 2] = m2 * c - m1 * s;
+        }
+    }
+    if (ay != 0.0f) {
+        math_sincos(ay, sc);
+        const float s = sc[0], c = sc[1];
+        for (int r = 0; r < 4; ++r) {
+            const float m0 = m[4 * r + 0], m2 = m[4 * r + 2];
+            m[4 * r + 0] = m0 * c - m2 * s;
+            m[4 * r + 2] = m2 * c + m0 * s;
+        }
+    }
+    if (az != 0.0f) {
+        math_sincos(az, sc);
+        const float s = sc[0], c = sc[1];
+        for (int r = 0; r < 4; ++r) {
+            const float m0 = m[4 * r + 0], m1 = m[4 * r + 1];
+            m[4 * r + 0] = m0 * c + m1 * s;
+            m[4 * r + 1] = m1 * c - m0 * s;
+        }
+    }
+}
+
+void get_view_preset(int index, ViewPreset* out) {
+    static bool filled = false;
+    static ViewPreset table[3];
+    if (!filled) {
+        table[0] = {{200.0f, 100.0f, 30.0f, 30.0f, 30.0f}};
+        table[1] = {{FLT_MAX, 200.0f, 0.0f, 0.0f, 0.0f}};
+        table[2] = {{FLT_MAX, 150.0f, 0.0f, 0.0f, 0.0f}};
+        filled = true;
+    }
+    if (index < 0) index = 0;
+    if (index > 2) index = 2;
+    if (out) *out = table[index];
+}
+
+void effect_kill_ref(uint32_t& ref) {
+    EffectServices& e = effect_services();
+    if (!e.efc_available() || ref == 0) return;
+    EffectRef r = ref;
+    e.effect_kill(r);
+    ref = 0;
+}
+
+AvatarInst* holder_clear(AvatarInst*& holder) { return holder = nullptr; }
+EmblemInst* holder_clear(EmblemInst*& holder) { return holder = nullptr; }
+void avatar_holder_release(AvatarInst*& holder) { avatar_release(&holder); }
+void emblem_holder_release(EmblemInst*& holder) { emblem_release(&holder); }
+
+namespace {
+AetherFinder g_aether = nullptr;
+}
+void cutscene_set_aether_finder(AetherFinder f) { g_aether = f; }
+void* aether_lookup(int32_t key, void** out) {
+    void* found = g_aether ? g_aether(key) : nullptr;
+    if (out) *out = found;
+    return found;
+}

@@ -1,0 +1,10 @@
+// The battle's attract tasks.
+#include "attract/lifecycle.h"
+
+#include "attract/atob.h"
+#include "attract/autoscene.h"
+
+void attract_battle_tasks_open() {
+    autoscene_create_task();
+    atob_open();
+}

@@ -1,0 +1,69 @@
+#include "assembly_data.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "arms/armstable.h"
+#include "attract/robot_assembly.h"
+#include "base/bytes.h"
+#include "customize/cstm_table.h"
+#include "model/robparts.h"
+
+namespace {
+
+using namespace robot_asm;
+
+bool part_item(uint32_t item, uint32_t* part) {
+    const CustomItem* it = cstm_get_item(item);
+    if (!it || !(it->kind_word & CSTM_KIND_PART)) return false;
+    if (part) *part = it->kind_value;
+    return true;
+}
+
+}  // namespace
+
+float demo_part_param(int m, int s, int k) { return robot_assembly_demo_part_param(m, s, k); }
+
+float demo_series_inc(int n, int k) { return robot_assembly_demo_series_inc(n, k); }
+
+float demo_arms_weight(int arms) { return arms == 0 ? 7.0f : 10.0f + float(arms) * 0.5f; }
+
+void AssemblyData::SetUp() {
+    CustomTableImage t = cstm_table_demo();
+    auto add = [&](uint16_t id, uint32_t kind, uint32_t value) {
+        CustomItem it;
+        it.id = id;
+        it.kind_word = kind;
+        it.kind_value = value;
+        std::snprintf(it.name, sizeof it.name, "TEST_%u", unsigned(id));
+        t.items.push_back(it);
+    };
+    add(kItemArms1011, CSTM_KIND_ARMS, 1011);
+    add(kItemChip319, CSTM_KIND_CHIP, 319);
+    for (uint16_t e = 3; e <= 11; ++e) add(uint16_t(kItemChipBase + e), CSTM_KIND_CHIP, e);
+    add(kItemOddPart, CSTM_KIND_PART, uint32_t(3 << 13 | 7));
+    std::sort(t.items.begin(), t.items.end(), [](const CustomItem& a, const CustomItem& b) { return a.id < b.id; });
+    ASSERT_TRUE(cstm_table_install(t));
+
+    parts_file = robot_assembly_demo_parts_file();  // the demo data set's file
+    ASSERT_TRUE(rob_parts_data_load_from(parts_file.data(), parts_file.size(), nullptr, nullptr));
+    RobPartsLinks l;
+    l.item = part_item;
+    rob_parts_set_links(l);
+
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int a = 0; a < ARMS_COUNT; ++a) img.records[size_t(a)].weight = demo_arms_weight(a);
+    arms_table_install(img);
+
+    robot_assembly_set_chip_source(robot_assembly_demo_chip_effect);
+}
+
+void AssemblyData::TearDown() {
+    robot_assembly_set_chip_source(nullptr);
+    arms_table_clear();
+    rob_parts_set_links({});
+    rob_parts_data_free();
+    cstm_table_release();
+}

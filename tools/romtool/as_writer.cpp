@@ -1,0 +1,53 @@
+// Demo cut-scene files: rom/as/as_test.bin (a camera flight over the demo stage with a
+// robot, a motion, a sound, an effect and fades) and rom/as/as_test2.bin (no items); and the
+// demo robot parts rom/robot_parts_data.bin that the robot assembly builds the demo table's
+// robots from. `romtool as OUT_DIR` writes the same set by hand.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "attract/as_demo.h"
+#include "attract/autoscene.h"
+#include "attract/robot_assembly.h"
+#include "romtool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int write_set(const fs::path& rom) {
+    const fs::path dir = rom / "as";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const struct {
+        int id;
+        AsScene scene;
+    } scenes[] = {{1, autoscene_demo_flyover()}, {2, autoscene_demo_empty()}};
+    for (const auto& s : scenes) {
+        const std::vector<uint8_t> bytes = as_scene_write(s.scene);
+        std::ofstream out(dir / autoscene_scene_file(s.id), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "as: cannot write %s\n", autoscene_scene_file(s.id));
+            return 1;
+        }
+    }
+    const std::vector<uint8_t> parts = robot_asm::robot_assembly_demo_parts_file();
+    std::ofstream out(rom / "robot_parts_data.bin", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(parts.data()), std::streamsize(parts.size()));
+    if (!out) {
+        std::fprintf(stderr, "as: cannot write robot_parts_data.bin\n");
+        return 1;
+    }
+    return 0;
+}
+}  // namespace
+
+int as_build(const fs::path&, const fs::path& rom) { return write_set(rom); }
+
+int as_run(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: romtool as <out-dir>\n");
+        return 2;
+    }
+    return write_set(argv[1]);
+}
