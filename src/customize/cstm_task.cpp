@@ -93,6 +93,9 @@ void cstm_red_line(char* out, size_t cap, const char* line) {
 }
 
 bool cstm_msg_open(CustomizeTaskWork& w, int tag, const char* text, uint32_t buttons, int timeout) {
+    // The tag names the question even without a window, so that its answer (none) is
+    // still taken for it.
+    w.message_tag = tag;
     if (!w.message_window) return false;
     if (!msgwin_open(&w.message_window, buttons, -1, 0, timeout)) return false;
     msgwin_set_text(text, &w.message_window);
