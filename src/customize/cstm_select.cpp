@@ -14,6 +14,8 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/msg_window.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
 
 using bytes::get_u16le;
@@ -89,7 +91,22 @@ void region_set_live(TouchRegion* r, bool on) {
 
 void region_make(TouchRegion** slot, uint32_t layout, const char* node, uint32_t attr) {
     touch_region_destroy(slot);
-    touch_region_create(slot, layout, node);
+    // The node's shapes straight from the layout's "region" composition (as the touch
+    // layer reads them), without a layout instance per region.
+    const AetScene* scene = aet_find_scene(layout);
+    const AetLayer* regions = scene ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
+    const AetLayer* found = regions && node ? aet_layer_find(regions, node) : nullptr;
+    if (found) {
+        const int nested = found->kind == AET_ITEM_COMP && found->comp ? aet_count_layers(found->comp, 0) : 0;
+        for (int i = nested; i >= 0; --i) {
+            const AetLayer* l = i == 0 ? found : aet_layer_by_order(found->comp, i - 1);
+            AetRegion g;
+            if (!l || !aet_region_from_layer(l, &g)) continue;
+            if (g.kind == 1) touch_region_create_circle(slot, g.v[0], g.v[1], g.v[2]);
+            else touch_region_create_rect(slot, g.v[0], g.v[1], g.v[2], g.v[3], g.v[4]);
+        }
+    }
+    if (!*slot) touch_region_alloc(slot);
     if (*slot) (*slot)->attr |= attr;
 }
 

@@ -14,6 +14,7 @@
 #include "core/gamemode.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
+#include "customize/cstm_select.h"
 #include "customize/cstm_sub.h"
 #include "customize/item_work.h"
 #include "customize/shop.h"
@@ -96,22 +97,45 @@ bool cstm_msg_open(CustomizeTaskWork& w, int tag, const char* text, uint32_t but
     // The tag names the question even without a window, so that its answer (none) is
     // still taken for it.
     w.message_tag = tag;
+    w.msg_pending = 0;
     if (!w.message_window) return false;
+    MsgWindow* m = w.message_window;
+    if (m->state != MSGWIN_CLOSED && m->state != MSGWIN_OPEN) {
+        // The previous message is still closing; a new one now would be lost with it.
+        w.msg_pending = 1;
+        w.msg_pending_buttons = buttons;
+        w.msg_pending_timeout = timeout;
+        std::snprintf(w.msg_pending_text, sizeof w.msg_pending_text, "%s", text ? text : "");
+        return true;
+    }
     if (!msgwin_open(&w.message_window, buttons, -1, 0, timeout)) return false;
     msgwin_set_text(text, &w.message_window);
-    w.message_window->priority = kMsgDepth;
-    w.message_tag = tag;
+    m->priority = kMsgDepth;
     return true;
+}
+
+void cstm_msg_step(CustomizeTaskWork& w) {
+    MsgWindow* m = w.message_window;
+    if (!m) return;
+    if (w.msg_pending && m->state == MSGWIN_CLOSED && !m->open_request) {
+        w.msg_pending = 0;
+        if (msgwin_open(&w.message_window, w.msg_pending_buttons, -1, 0, w.msg_pending_timeout)) {
+            msgwin_set_text(w.msg_pending_text, &w.message_window);
+            m->priority = kMsgDepth;
+        }
+    }
+    msgwin_update(m);
 }
 
 bool cstm_msg_is_open(const CustomizeTaskWork& w) {
     const MsgWindow* m = w.message_window;
-    return m && (m->state != MSGWIN_CLOSED || m->open_request);
+    return m && (w.msg_pending || m->state != MSGWIN_CLOSED || m->open_request);
 }
 
 int cstm_msg_answer(const CustomizeTaskWork& w) {
     const MsgWindow* m = w.message_window;
     if (!m) return -2;
+    if (w.msg_pending) return -1;
     return m->choice < 0 ? -1 : m->choice;
 }
 
@@ -193,8 +217,7 @@ void cstm_task_init(void* p) {
     w.sub_screen = customize_sub_create(w.shared);
     msgwin_create(&w.message_window);
     touch_enable_buttons(true);
-    if (touch_region_create(&w.camera_region, CSTM_LAYOUT_ROBOT, "t_camera_cust_kitai") && w.camera_region)
-        w.camera_region->attr |= TOUCH_ATTR_NO_FRONT | TOUCH_ATTR_NO_HITS;
+    cstm::region_make(&w.camera_region, CSTM_LAYOUT_ROBOT, "t_camera_cust_kitai", TOUCH_ATTR_NO_FRONT | TOUCH_ATTR_NO_HITS);
 }
 
 void cstm_task_update(void* p) {
@@ -224,7 +247,7 @@ void cstm_task_update(void* p) {
 
     // 5. The confirmation's affordability, then the window.
     cstm_check_confirm_funds(&w);
-    msgwin_update(w.message_window);
+    cstm_msg_step(w);
 
     if (w.closing) {
         // 6. Behind the wipe.

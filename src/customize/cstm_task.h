@@ -103,6 +103,12 @@ struct CustomizeTaskWork {
     // The caller tag of the open message (the opening mode stores it; 0 none).
     int32_t message_tag;
     uint8_t camera_toggled;  // this frame
+    // A message asked while the window was still closing the previous one: opened once
+    // the window has closed.
+    uint8_t msg_pending;
+    uint32_t msg_pending_buttons;
+    int32_t msg_pending_timeout;
+    char msg_pending_text[1024];
 };
 
 constexpr uint32_t CSTM_LAYOUT_BANK = 9;  // "aet_customize"
@@ -133,6 +139,9 @@ bool cstm_is_requested(const CustomizeTaskWork& w, uint32_t id);
 // (6 Yes/No, 1 a notice) and a time limit in frames (-1 none; a question times out No).
 bool cstm_msg_open(CustomizeTaskWork& w, int tag, const char* text, uint32_t buttons, int timeout);
 bool cstm_msg_is_open(const CustomizeTaskWork& w);
+// Steps the window once a frame (opening a message that waited for the previous one to
+// close first); the task calls it before the modes run.
+void cstm_msg_step(CustomizeTaskWork& w);
 // The answer of the open window (-1 none yet, 0 OK, 1 Yes, 2 No); -2 with no window.
 int cstm_msg_answer(const CustomizeTaskWork& w);
 // A cue with volume 1.0 and request flags 2.

@@ -84,7 +84,7 @@ protected:
     void with_window() { msgwin_create(&work->message_window); }
     // Runs the Menu for a frame (the window steps first, as in the task).
     void frame() {
-        if (work->message_window) msgwin_update(work->message_window);
+        cstm_msg_step(*work);
         menu->update(*work);
         if (work->message_tag != 0 && (tags.empty() || tags.back() != work->message_tag)) tags.push_back(work->message_tag);
     }

@@ -100,7 +100,7 @@ protected:
             if (m->state == MSGWIN_OPEN && m->choice < 0)
                 m->choice = w->message_tag == 5 ? MSGWIN_CHOICE_YES
                             : (m->flags & MSGWIN_NO) ? MSGWIN_CHOICE_NO : MSGWIN_CHOICE_OK;
-            msgwin_update(m);
+            cstm_msg_step(*w);
             list.update(*w, false);
             if (list.state == 0 && !cstm_msg_is_open(*w)) break;
         }
@@ -161,7 +161,7 @@ TEST_F(CstmPurchaseTest, YesToEquipNowPutsTheBoughtPartOnAndCommits) {
     for (int f = 0; f < 3000 && !(list.state == 0 && !cstm_msg_is_open(*w)); ++f) {
         MsgWindow* m = w->message_window;
         if (m->state == MSGWIN_OPEN && m->choice < 0) m->choice = (m->flags & MSGWIN_YES) ? MSGWIN_CHOICE_YES : 0;
-        msgwin_update(m);
+        cstm_msg_step(*w);
         list.update(*w, false);
     }
     EXPECT_EQ(cd_part(w->edited, 3), kShopLeg);
