@@ -103,7 +103,7 @@ void StockView::open_page(int p, int target) {
     changed = 1;
     state = 0;
     build(target);
-    if (!window) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0x8000, &window, "art", 4.0f);
+    if (!window) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0x8000, &window, "art", 6.0f);
 }
 
 void StockView::close() {

@@ -7,7 +7,7 @@
 #include "ui2d/aet_obj.h"
 
 namespace {
-constexpr float kArtPriority = 3.0f;
+constexpr float kArtPriority = 5.0f;
 
 void set_up_art(CustomizeSubImpl* s) {
     for (AetObj*& o : s->art) aet_obj_release(&o);
