@@ -1,6 +1,7 @@
 // A customise visit walked by touch over the demo layouts: Menu, Robot (a leg part
 // equipped and confirmed), Shop (a leg part bought), and leave. The visit leaves the
 // tagged heaps and the task table as it found them, and the edits reach the player.
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/msg_window.h"
+#include "hud/overlay_env.h"
 #include "support/layout_art.h"
 #include "ui2d/touch.h"
 #include "cstm_art.h"
@@ -222,4 +224,26 @@ TEST_F(CstmWalkTest, MenuRobotShopAndLeaveByTouch) {
     Snapshot start = before;
     start.tags.erase("0:AETN");
     EXPECT_EQ(after.tags, start.tags);
+}
+
+TEST_F(CstmWalkTest, MenuTimeCountsDownWithACuePerLastSecond) {
+    std::vector<int32_t> cues;
+    hud_set_cue_sink([&](int32_t cue, uint32_t) { cues.push_back(cue); });
+    cstm_set_selection_time(600);
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    for (int f = 0; f < 700; ++f) run_tasks();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100E1), 10);
+    EXPECT_LE(work()->time_left, 0);
+    EXPECT_EQ(work()->mode_id, 0);  // the Menu still takes choices at 0
+    hud_set_cue_sink(nullptr);
+}
+
+TEST_F(CstmWalkTest, TestModeReturnsToTheRobot) {
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    work()->next_mode_id = 7;
+    ASSERT_TRUE(until([] { return work()->mode_id == 7; }));
+    ASSERT_TRUE(until([] { return work()->mode_id != 7; }));
+    EXPECT_EQ(work()->mode_id, 1);
 }
