@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arms/armstable.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
@@ -309,3 +310,133 @@ bool cstm_node_material_value(SprDraw* s, uintptr_t v) { return draw_text(s, Cst
 bool cstm_node_material_rarity(SprDraw* s, uintptr_t v) { return draw_text(s, CstmText::MaterialRarity, v); }
 bool cstm_node_exchange_deadline(SprDraw* s, uintptr_t v) { return draw_text(s, CstmText::ExchangeDeadline, v); }
 bool cstm_node_achievement(SprDraw* s, uintptr_t v) { return draw_text(s, CstmText::Achievement, v); }
+
+// ---- sprites from the arms table, colours, exchange counters, skin marks ------------------
+
+namespace {
+
+// The arms id of a weapon item (kind 0x40), -1 for other items and for "no arms" (1011).
+int arms_of(uintptr_t value) {
+    const CustomItem* it = cstm_get_item(uint32_t(value) & 0xFFFF);
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_ARMS || it->kind_value == 1011) return -1;
+    return int(std::min<uint32_t>(it->kind_value, 1010));
+}
+
+// The first of four flag bits set (from `first` upwards), -1 when none.
+int first_bit(uint32_t flags, uint32_t first) {
+    for (int i = 0; i < 4; ++i)
+        if (flags & (first << i)) return i;
+    return -1;
+}
+
+bool arms_flag_icon(SprDraw* s, uintptr_t value, uint32_t first, const uint32_t icons[4]) {
+    const int arms = arms_of(value);
+    if (arms < 0) return true;
+    const int k = first_bit(arms_info_flags(arms), first);
+    return k < 0 ? true : swap(s, icons[k]);
+}
+
+// Skin marks: per avatar character, the sub values that carry a mark, in mark order.
+const int32_t kSkinSubs[21][9] = {
+    {0, 1, 2, 82, 83, 186, 267, 268, 269},
+    {1165, 1166, 1167, 1247, 1248, 1351, 1432, 1433, 1434},
+    {2330, 2331, 2332, 2412, 2413, 2516, 2597, 2598, 2599},
+    {3495, 3496, 3497, 3577, 3578, 3681, 3762, 3763, 3764},
+    {4660, 4661, 4662, 4742, 4743, 4846, 4927, 4928, 4929},
+    {5825, -1, -1, -1, -1, -1, -1, -1, -1},
+    {5826, 5827, 5828, 5908, 5909, 6012, 6093, 6094, 6095},
+    {6991, 6992, 6993, 7073, 7074, 7177, 7258, 7259, 7260},
+    {8156, 8157, 8158, 8238, 8239, 8342, 8423, 8424, 8425},
+    {9321, 9322, 9323, 9403, 9404, 9507, 9588, 9589, 9590},
+    {10486, 10487, 10488, 10568, 10569, 10672, 10753, 10754, 10755},
+    {11651, 11652, 11653, 11733, 11734, 11837, 11918, 11919, 11920},
+    {12816, 12817, 12818, 12898, 12899, 13002, 13083, 13084, 13085},
+    {13981, 13982, 13983, 14063, 14064, 14167, 14248, 14249, 14250},
+    {15146, 15147, 15148, -1, -1, -1, -1, -1, -1},
+    {15150, 15151, 15152, 15153, -1, -1, -1, -1, -1},
+    {15154, 15155, 15156, 15157, 15158, -1, -1, -1, -1},
+    {15159, 15160, -1, -1, -1, -1, -1, -1, -1},
+    {15162, -1, -1, -1, -1, -1, -1, -1, -1},
+    {15163, -1, -1, -1, -1, -1, -1, -1, -1},
+    {15164, -1, -1, -1, -1, -1, -1, -1, -1},
+};
+
+}  // namespace
+
+int32_t cstm_skin_mark_sprite(uint32_t item, int chara) {
+    const CustomItem* it = cstm_get_item(item);
+    if (!it || chara < 0 || chara > 20) return -1;
+    const int32_t sub = int32_t(it->kind_value);
+    for (int j = 0; j < 9; ++j) {
+        const int32_t want = kSkinSubs[chara][j];
+        if (want < 0) return -1;  // an empty entry ends the search
+        if (want != sub) continue;
+        if ((chara == 10 || chara == 11) && (j == 0 || j == 5)) return j == 0 ? 0xB0104 : 0xB00FF;
+        return int32_t(0xB00FF + j);
+    }
+    return -1;
+}
+
+bool cstm_node_sprite_placed(SprDraw* s, uintptr_t id) { return cstm_node_sprite_plain(s, id); }
+bool cstm_node_sprite_at_node(SprDraw* s, uintptr_t id) { return aet_node_draw_sprite(nullptr, s, uint32_t(id)); }
+
+bool cstm_node_arms_icon(SprDraw* s, uintptr_t item) {
+    const int arms = arms_of(item);
+    return arms < 0 ? true : swap(s, arms_info_icon(arms));
+}
+
+bool cstm_node_arms_stars(SprDraw* s, uintptr_t item) {
+    const int arms = arms_of(item);
+    if (arms < 0 || !s) return true;
+    const int stars = std::clamp<int>(get_arms_record(arms, false).stars, 0, 10);
+    const float width = float(spr_get_width(0x20290));
+    for (int i = 0; i < stars; ++i) spr_draw_swap_centred(s, 0x20290, width * float(i));
+    return true;
+}
+
+bool cstm_node_arms_class_icon(SprDraw* s, uintptr_t item) {
+    static const uint32_t k[4] = {0xB0434, 0xB0435, 0xB0436, 0xB0437};
+    return arms_flag_icon(s, item, 0x1, k);
+}
+bool cstm_node_arms_class_label(SprDraw* s, uintptr_t item) {
+    static const uint32_t k[4] = {0xB0438, 0xB0439, 0xB043A, 0xB043B};
+    return arms_flag_icon(s, item, 0x1, k);
+}
+bool cstm_node_arms_category_en(SprDraw* s, uintptr_t item) {
+    static const uint32_t k[4] = {0xB043D, 0xB043F, 0xB043C, 0xB043E};
+    return arms_flag_icon(s, item, 0x10, k);
+}
+bool cstm_node_arms_category_name(SprDraw* s, uintptr_t item) {
+    static const uint32_t k[4] = {0xB0441, 0xB0443, 0xB0440, 0xB0442};
+    return arms_flag_icon(s, item, 0x10, k);
+}
+
+bool cstm_node_colour_swatch(SprDraw* s, uintptr_t item) {
+    const CustomItem* it = cstm_get_item(uint32_t(item) & 0xFFFF);
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_COLOUR || it->kind_value >= 230) return true;
+    return cstm_node_sprite_plain(s, 0x4001B7u + it->kind_value);
+}
+
+bool cstm_node_exchange_counter_icon(SprDraw* s, uintptr_t index) {
+    const int type = cstm_exchange_type(int(index));
+    CstmCounterInfo info;
+    if ((type != 3 && type != 4) || !counter(cstm_exchange_counter(int(index)), &info) || info.icon < 0) return true;
+    return cstm_node_sprite_plain(s, uint32_t(info.icon));
+}
+
+bool cstm_node_avatar_slot_mark(SprDraw* s, uintptr_t value) {
+    const int32_t sprite = cstm_skin_mark_sprite(uint32_t(value >> 16) & 0xFFFF, int(value & 0xFFFF));
+    return sprite < 0 ? false : aet_node_draw_sprite(nullptr, s, uint32_t(sprite));
+}
+
+bool cstm_node_arms_type_icon(SprDraw* s, uintptr_t item) {
+    const int arms = arms_of(item);
+    const ArmsFamily* f = arms < 0 ? nullptr : arms_family(get_arms_record(arms, false).family);
+    return f ? swap(s, f->icon) : true;
+}
+
+bool cstm_node_arms_type_name(SprDraw* s, uintptr_t item) {
+    const int arms = arms_of(item);
+    const ArmsFamily* f = arms < 0 ? nullptr : arms_family(get_arms_record(arms, false).family);
+    return f && f->name ? aet_node_text_callback(s, reinterpret_cast<uintptr_t>(f->name)) : true;
+}

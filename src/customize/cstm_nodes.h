@@ -30,6 +30,22 @@ bool cstm_node_class_icon(SprDraw* s, uintptr_t cls);
 bool cstm_node_voice_pitch_icon(SprDraw* s, uintptr_t item);
 bool cstm_node_material_icon(SprDraw* s, uintptr_t counter);
 bool cstm_node_exchange_icon(SprDraw* s, uintptr_t index);
+bool cstm_node_sprite_placed(SprDraw* s, uintptr_t sprite_id);
+bool cstm_node_sprite_at_node(SprDraw* s, uintptr_t sprite_id);
+bool cstm_node_arms_icon(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_stars(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_type_icon(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_type_name(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_class_icon(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_class_label(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_category_en(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_category_name(SprDraw* s, uintptr_t item);
+bool cstm_node_colour_swatch(SprDraw* s, uintptr_t item);
+bool cstm_node_exchange_counter_icon(SprDraw* s, uintptr_t index);
+// (item id << 16) | avatar character 0..20: the skin mark of an avatar part, if it has one.
+bool cstm_node_avatar_slot_mark(SprDraw* s, uintptr_t value);
+// The skin-mark sprite of an avatar item for a character, -1 for none.
+int32_t cstm_skin_mark_sprite(uint32_t item, int chara);
 // Number callbacks.
 bool cstm_node_count_digits(SprDraw* s, uintptr_t frames);
 bool cstm_node_weight_diff(SprDraw* s, uintptr_t diff);

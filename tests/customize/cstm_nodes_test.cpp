@@ -84,3 +84,29 @@ TEST(CstmNodes, CountDigitsClampToTwoDigits) {
     } cases[] = {{-60, 0}, {0, 0}, {59, 0}, {60, 1}, {5999, 99}, {6000, 99}, {60 * 500, 99}};
     for (const auto& c : cases) EXPECT_EQ(cstm_node_count_seconds(c.frames), c.seconds) << c.frames;
 }
+
+TEST_F(CstmTest, SkinMarksByCharacterRow) {
+    // The demo table's avatar rows carry pool part numbers; a mark needs a row whose sub
+    // value is listed for the character.
+    CustomTableImage t = cstm_table_demo();
+    auto add = [&](uint16_t id, uint32_t sub) {
+        CustomItem it;
+        it.kind_word = CSTM_KIND_AVATAR;
+        it.kind_value = sub;
+        it.id = id;
+        std::snprintf(it.name, sizeof it.name, "AV_SKIN%u", id);
+        t.items.push_back(it);
+    };
+    add(18500, 83);     // character 0, entry 4
+    add(18501, 10486);  // character 10, entry 0: the row's own sprite
+    add(18502, 10672);  // character 10, entry 5
+    add(18503, 15149);  // character 14: not listed (its list ends after three)
+    ASSERT_TRUE(cstm_table_install(t));
+    const struct {
+        uint32_t item;
+        int chara;
+        int32_t sprite;
+    } cases[] = {{18500, 0, 0xB0103}, {18500, 1, -1}, {18501, 10, 0xB0104}, {18502, 10, 0xB00FF},
+                 {18503, 14, -1},     {18500, 21, -1}, {0, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(cstm_skin_mark_sprite(c.item, c.chara), c.sprite) << c.item << "/" << c.chara;
+}
