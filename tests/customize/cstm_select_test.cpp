@@ -169,3 +169,38 @@ TEST_F(CstmSelectTest, ExchangeTakesTheLowerMaterialAndStopsAt9999) {
         view.end();
     }
 }
+
+TEST_F(CstmSelectTest, TouchesOnAnEmptyListStayInsideIt) {
+    for (int view : {0, 2, 3}) {
+        SCOPED_TRACE(view);
+        cstm::CategoryList list;
+        list.start(*w, view >= 4 ? 10 : 5);
+        list.view = view;
+        list.part_slot = 3;
+        list.build(*w);
+        list.open_list(*w);
+        list.in_group = 1;
+        ASSERT_EQ(list.pager.count, 0);
+        // Every row, slot, tab and button pressed in turn, one update each.
+        std::vector<TouchRegion*> all;
+        for (TouchRegion* r : list.buttons) all.push_back(r);
+        for (TouchRegion* r : list.rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_slots) all.push_back(r);
+        for (TouchRegion* r : list.req_rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_tabs) all.push_back(r);
+        for (TouchRegion* r : all) {
+            list.state = 0;
+            list.set_buttons_active(true, false);
+            tap(r);
+            list.update(*w, false);
+            r->state = 0;
+            const ItemPager p = list.active_pager();
+            EXPECT_EQ(p.cursor, -1);
+            EXPECT_EQ(p.top, 0);
+            EXPECT_EQ(list.cursor_item(), 0u);
+            EXPECT_FALSE(list.can_buy || list.can_equip);
+        }
+        list.end();
+    }
+}
