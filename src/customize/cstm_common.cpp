@@ -36,9 +36,11 @@ cstm::CustomizeModeBase* make_mode() {
     if (!p) return nullptr;
     try {
         return new (p) T();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        // A mode that cannot be built is no mode: the task runs without one.
         mem_free(p);
-        throw;
+        log_print(11, "cstm: no memory for a customise mode\n");
+        return nullptr;
     }
 }
 
