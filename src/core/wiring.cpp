@@ -113,6 +113,7 @@
 #include "player/player_work.h"
 #include "player/player_system.h"
 #include "score/score.h"
+#include "score/score_box.h"
 #include "score/score_env.h"
 #include "score/score_rank.h"
 #include "score/score_events.h"
@@ -1290,6 +1291,17 @@ void install_customise_links() {
         out[1] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
         out[2] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
     };
+    // The material records of the scoring tables (family, rank, icon, name) and their caps.
+    l.counter_info = [](int index, CstmCounterInfo* out) {
+        const MaterialDesc* d = material_descriptor(index);
+        if (!d || !out) return false;
+        out->family = d->family == kFamSeed ? int8_t(-1) : int8_t(d->family);
+        out->rarity = int8_t(d->tier);
+        out->icon = d->icon;
+        out->name = d->name;
+        return true;
+    };
+    l.counter_cap = material_cap;
     // Save slot 0's record, for the material transfer's answer.
     l.save_record = [](PlayerSaveRecord& out) {
         if (!card_services().pdata_is_loaded()) return false;
