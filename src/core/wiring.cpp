@@ -45,6 +45,7 @@
 #include "core/syssvc.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
+#include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "effect/efc_links.h"
@@ -112,6 +113,7 @@
 #include "player/player_work.h"
 #include "player/player_system.h"
 #include "score/score.h"
+#include "score/score_box.h"
 #include "score/score_env.h"
 #include "score/score_rank.h"
 #include "score/score_events.h"
@@ -287,6 +289,7 @@ int game_mode_ops(int op, int a, int b) {
     case GM_OPEN_SCREEN:
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
+        if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -300,6 +303,7 @@ int game_mode_ops(int op, int a, int b) {
         if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
         return 0;
     case GM_CLOSE_SCREEN:
+        if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
@@ -1346,6 +1350,23 @@ void install_customise_links() {
         out[0] = bytes::get_u32le(pd.source.b + cardofs::CARD_ID);
         out[1] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME);
         out[2] = bytes::get_u32le(pd.source.b + cardofs::LOAD_TIME + 4);
+    };
+    // The material records of the scoring tables (family, rank, icon, name) and their caps.
+    l.counter_info = [](int index, CstmCounterInfo* out) {
+        const MaterialDesc* d = material_descriptor(index);
+        if (!d || !out) return false;
+        out->family = d->family == kFamSeed ? int8_t(-1) : int8_t(d->family);
+        out->rarity = int8_t(d->tier);
+        out->icon = d->icon;
+        out->name = d->name;
+        return true;
+    };
+    l.counter_cap = material_cap;
+    // Save slot 0's record, for the material transfer's answer.
+    l.save_record = [](PlayerSaveRecord& out) {
+        if (!card_services().pdata_is_loaded()) return false;
+        out = cardimpl::save_slot_record();
+        return true;
     };
     cstm_set_links(l);
 }

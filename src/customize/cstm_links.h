@@ -5,6 +5,18 @@
 #include <cstdint>
 
 struct CstmBox;
+struct PlayerSaveRecord;
+struct CstmTransferRequest;
+
+// A medal record as the material and medal view reads it (medals 0..168).
+struct CstmMedalInfo {
+    uint32_t flags = 0;       // 0x8 / 0x10 the page, 0x800 hidden, 0x40..0x400 the category
+    int16_t order = 0;        // display order
+    int32_t value = 0;
+    const char* name = nullptr;
+    const char* text = nullptr;
+    int32_t icon = -1;
+};
 
 // A counter record (counters 1..34) as the exchange and the shared routines read it.
 struct CstmCounterInfo {
@@ -38,6 +50,7 @@ struct CstmChipRow {
     uint8_t family = 0;  // rows with bit 0x2 have an action group
     float effects[4] = {};
     int32_t type = 0;    // the system key
+    int8_t group = 0;    // the chip tab it is listed under (0..2)
 };
 
 // A robot part record as customise reads it (by a part item's kind value).
@@ -84,6 +97,17 @@ struct CstmLinks {
     bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
     bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;
     bool (*set_bonus)(const uint16_t part_ids[4], float out[26]) = nullptr;
+    // Customise visit. The web service's material transfer request (null: none); a copy
+    // of save slot 0's record (null: none, so no answer can be recorded); the title-server
+    // session's 288-byte block (null: no session); the four 84-byte net sets of the
+    // player's web page (null: none); a medal record (null: none); the two material
+    // exchange settings, needed count and highest rank (null: 3 and 8).
+    bool (*transfer_request)(CstmTransferRequest* out) = nullptr;
+    bool (*save_record)(PlayerSaveRecord& out) = nullptr;
+    bool (*session_block)(uint8_t out[288]) = nullptr;
+    bool (*net_sets)(uint8_t out[4][84]) = nullptr;
+    bool (*medal_info)(int index, CstmMedalInfo* out) = nullptr;
+    void (*exchange_settings)(int* needed, int* highest_rank) = nullptr;
 };
 
 void cstm_set_links(const CstmLinks& links);

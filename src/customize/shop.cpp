@@ -195,6 +195,16 @@ int cstm_shop_poll(CustomItemWork* w) {
 }
 
 int cstm_shop_apply(CustomItemWork* w, uint32_t id) {
+    const int price = cstm_shop_apply_uncounted(w, id);
+    if (price > 0) cstm_shop_count(id, price);
+    return price;
+}
+
+void cstm_shop_count(uint32_t id, int price) {
+    if (cstm_links().count_purchase) cstm_links().count_purchase(uint16_t(id), price);
+}
+
+int cstm_shop_apply_uncounted(CustomItemWork* w, uint32_t id) {
     if (!cstm_shop_item_buyable(id, w, true, false)) return 0;
     const CustomItem* it = cstm_get_item(id);
     if (it->cond.acquire & 0x2000) {
@@ -207,7 +217,6 @@ int cstm_shop_apply(CustomItemWork* w, uint32_t id) {
     const int price = it->cond.price;
     pdata_expend_game_points(float(price), true);
     cstm_item_work_set_owned(w, id, true);
-    if (cstm_links().count_purchase) cstm_links().count_purchase(uint16_t(id), price);
     return price;
 }
 

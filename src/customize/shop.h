@@ -31,6 +31,10 @@ bool cstm_shop_item_buyable(uint32_t id, const CustomItemWork* w, bool check_poi
 bool cstm_shop_request(CustomItemWork* w, uint32_t id);
 int cstm_shop_poll(CustomItemWork* w);
 int cstm_shop_apply(CustomItemWork* w, uint32_t id);
+// The apply without the purchase's bookkeeping, and the bookkeeping alone: a caller that
+// can still undo the purchase counts it once it stands.
+int cstm_shop_apply_uncounted(CustomItemWork* w, uint32_t id);
+void cstm_shop_count(uint32_t id, int price);
 
 // Exchange list.
 void cstm_exchange_list_build();

@@ -1,7 +1,7 @@
 // 2D demo data: sprite banks rom/2d/spr_*.bin, the sprite-name dictionary
 // rom/2d/sprdb.bin (with the names of the portrait writer's avatar and emblem sprites) and
 // layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them, and the stage layout file
-// rom/layout.bin (with the demo stage's stage objects).
+// rom/layout.bin (with the demo stage's stage objects), and the customise screens' layouts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/dbhd.h"
+#include "customize/cstm_demo_layout.h"
 #include "hud/battle_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
@@ -86,6 +87,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[8], aet_write(overlay_art_advertise_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[9], aet_write(cstm_demo_layout_scenes()));  // customise
     return ok ? 0 : 1;
 }
 

@@ -1,0 +1,158 @@
+#include "customize/cstm_demo_layout.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr float kCellW = 64, kCellH = 40;
+constexpr int kColumns = 16;
+
+const char* const kDecide[] = {"t_01", "t_02"};
+const char* const kMenu[] = {"t_kitai", "t_shop", "t_color", "t_chara", "t_token", "t_menu"};
+const char* const kRobot[] = {
+    // The select's buttons.
+    "t_parts_head", "t_parts_body", "t_parts_arm", "t_parts_leg", "t_wep_main", "t_wep_sub", "t_wep_opt", "t_wep_sp",
+    "t_wep_assalt", "t_wep_heavy", "t_wep_snipe", "t_wep_sup", "t_chip_01", "t_chip_02", "t_chip_03", "t_chip_04",
+    "t_chip_05", "t_chip_06", "t_chip_07", "t_chip_08", "t_chip_09", "t_chip_10", "t_chip_11", "t_chip_12",
+    "t_wep_chip", "t_chip_left_kaihatutyu", "t_chip_left_yoyaku1", "t_chip_left_yoyaku2", "t_rqwep",
+    "t_btn_netset_A", "t_btn_netset_B", "t_btn_netset_C", "t_btn_netset_D", "t_btn_netset_reset",
+    "t_camera_cust_kitai",
+    // The list's window buttons, tabs and rows.
+    "t_win_page_L", "t_win_page_R", "t_win_page_L2", "t_win_page_R2", "t_win_page_rqwep_L", "t_win_page_rqwep_R",
+    "t_btn_E_type", "t_btn_S_type", "t_seino", "t_btn_syousai", "t_btn_syousai2", "t_win_close", "t_equip", "t_buy",
+    "t_close", "t_chip_remove", "t_chip_syokika", "t_chip_reset", "t_install", "t_fab_install", "t_close_chip",
+    "t_btn_E_rqwep_sentaku", "t_close_rqwep", "t_tub_c_spe", "t_tub_c_str", "t_tub_c_act", "t_tub_c_fab", "t_win_01",
+    "t_win_02", "t_win_03", "t_win_04", "t_win_05", "t_win_06", "t_win_07", "t_win_chip_01", "t_win_chip_02",
+    "t_win_chip_03", "t_win_chip_04", "t_win_chip_05", "t_win_chip_06", "t_win_chip_07", "t_win_chip_08",
+    "t_win_chip_09", "t_win_chip_10", "t_win_chip_11", "t_win_chip_12", "t_btn_E_rqwep01", "t_btn_E_rqwep02",
+    "t_btn_E_rqwep03", "t_btn_E_rqwep04"};
+const char* const kStock[] = {"t_sozai", "t_kunsyo", "t_kunsyo_b", "t_win_page_L", "t_win_page_R", "t_win_page_L2",
+                              "t_win_page_R2", "t_koukan", "t_koukan_L", "t_koukan_R", "t_koukan_yes", "t_koukan_no",
+                              "t_open_close"};
+
+struct SceneRegions {
+    const char* const* names;
+    int count;
+    int first_cell;  // cells are counted from the top left, row by row
+};
+
+SceneRegions regions_of(int scene) {
+    switch (scene) {
+    case 3: return {kDecide, 2, 225};
+    case 6: return {kRobot, int(sizeof kRobot / sizeof *kRobot), 0};
+    case 8: return {kMenu, 6, 112};
+    case 9: return {kStock, int(sizeof kStock / sizeof *kStock), 128};
+    default: return {nullptr, 0, 0};
+    }
+}
+
+// Stock rows "t_sozai_A1".."t_sozai_D7" and "t_souko_A1".."t_souko_D6" follow the named
+// regions of composition 9.
+int stock_row_cells(std::vector<std::string>* names) {
+    for (char line = 'A'; line <= 'D'; ++line) {
+        for (int n = 1; n <= 7; ++n) names->push_back(std::string("t_sozai_") + line + std::to_string(n));
+    }
+    for (char line = 'A'; line <= 'D'; ++line) {
+        for (int n = 1; n <= 6; ++n) names->push_back(std::string("t_souko_") + line + std::to_string(n));
+    }
+    return int(names->size());
+}
+
+std::vector<std::string> region_names(int scene, int* first_cell) {
+    const SceneRegions r = regions_of(scene);
+    std::vector<std::string> out(r.names, r.names + r.count);
+    if (scene == 9) stock_row_cells(&out);
+    *first_cell = r.first_cell;
+    return out;
+}
+
+void cell_of(int first, int i, float* x, float* y) {
+    const int cell = first + i;
+    *x = float(cell % kColumns) * kCellW + 4;
+    *y = float(cell / kColumns) * kCellH + 4;
+}
+
+AetWLayer picture(const std::string& name, int item, float x, float y, float sx, float sy) {
+    AetWLayer l;
+    l.name = name;
+    l.item = item;
+    l.end = 120;
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+    l.keys.scale_x = AetWTrack::constant(sx);
+    l.keys.scale_y = AetWTrack::constant(sy);
+    return l;
+}
+
+AetWLayer comp(const char* name, int item) {
+    AetWLayer l;
+    l.name = name;
+    l.kind = 3;
+    l.item = item;
+    l.end = 120;
+    l.markers = {{0, "loop_st"}, {60, "loop_end"}, {90, "end"}};
+    return l;
+}
+
+enum { kSquare, kBars, kRegion };
+
+AetWScene scene_with(int index) {
+    AetWScene s;
+    s.name = "cstm_" + std::to_string(index);
+    s.end = 120;
+    s.width = 1024;
+    s.height = 600;
+    s.pictures = {{32, 32, 1, {"square"}}, {128, 32, 1, {"bars"}}, {56, 32, 1, {}}};
+    int first = 0;
+    const std::vector<std::string> names = region_names(index, &first);
+    AetWComp art;
+    switch (index) {
+    case 8:  // the menu: colour bars across the top
+        art.layers.push_back(picture("menu_bg", kBars, 0, 0, 8, 4));
+        break;
+    case 6:  // the robot screen: a white band along the bottom
+        art.layers.push_back(picture("kitai_bg", kSquare, 0, 520, 32, 2.5f));
+        break;
+    case 3:  // decide and back: a white block at the top right
+        art.layers.push_back(picture("btn_bg", kSquare, 896, 0, 4, 4));
+        break;
+    case 9:  // the material and medal view: a white block at the top left
+        art.layers.push_back(picture("souko_win", kSquare, 0, 0, 4, 4));
+        break;
+    default: break;
+    }
+    AetWComp regions;
+    for (size_t i = 0; i < names.size(); ++i) {
+        float x = 0, y = 0;
+        cell_of(first, int(i), &x, &y);
+        regions.layers.push_back(picture(names[i], kRegion, x, y, 1, 1));
+    }
+    AetWComp root;
+    root.layers.push_back(comp("art", 0));
+    root.layers.push_back(comp("region", 1));
+    s.comps = {art, regions, root};
+    return s;
+}
+
+}  // namespace
+
+std::vector<AetWScene> cstm_demo_layout_scenes() {
+    std::vector<AetWScene> out;
+    for (int i = 0; i < 10; ++i) out.push_back(scene_with(i));
+    return out;
+}
+
+bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
+    int first = 0;
+    const std::vector<std::string> names = region_names(scene, &first);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!node || names[i] != node) continue;
+        float cx = 0, cy = 0;
+        cell_of(first, int(i), &cx, &cy);
+        if (x) *x = cx + 28;
+        if (y) *y = cy + 16;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,12 @@
+// The demo customise layout bank (layout bank 9, "aet_customize"), for romtool and the
+// tests: the compositions the main-monitor modes name (3 decide and back, 6 the robot
+// screen, 8 the menu, 9 the material and medal view), each with its touch-region nodes
+// laid out on a grid of distinct cells and a little art, 1024x600.
+#pragma once
+#include <vector>
+
+#include "ui2d/aet_write.h"
+
+std::vector<AetWScene> cstm_demo_layout_scenes();
+// The centre of a region node of a demo composition (false when the node is not there).
+bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);

@@ -1,0 +1,265 @@
+// The material and medal view with the material exchange (see cstm_select.h).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/bytes.h"
+#include "card/card_services.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_select.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/touch.h"
+
+namespace cstm {
+
+namespace {
+constexpr uint32_t kInactive = TOUCH_ATTR_NO_FRONT | TOUCH_ATTR_NO_HITS;
+constexpr int kHeldCap = 9999;
+const char* const kButtonNodes[8] = {"t_sozai",       "t_kunsyo",      "t_kunsyo_b",    "t_win_page_L",
+                                     "t_win_page_R",  "t_win_page_L2", "t_win_page_R2", "t_koukan"};
+const char* const kDialogNodes[4] = {"t_koukan_L", "t_koukan_R", "t_koukan_yes", "t_koukan_no"};
+
+bool counter(int m, CstmCounterInfo* out) {
+    const CstmLinks& l = cstm_links();
+    return m >= 1 && m <= 34 && l.counter_info && l.counter_info(m, out);
+}
+
+void settings(int* needed, int* highest) {
+    int n = 3, h = 8;
+    if (cstm_links().exchange_settings) cstm_links().exchange_settings(&n, &h);
+    *needed = std::clamp(n, 1, 10);
+    *highest = std::clamp(h, 2, 8);
+}
+
+int rows_of(int page) { return page == 0 ? 28 : 24; }
+}  // namespace
+
+int StockView::held(int m) const {
+    if (!stats) return 0;
+    if (page == 0) return m >= 0 && m < 35 ? bytes::get_u16le(stats->b + 12 + 2 * size_t(m)) : 0;
+    return m >= 0 && m <= 168 ? bytes::get_u16le(stats->b + 108 + 2 * size_t(m)) : 0;
+}
+
+bool StockView::exchange_of(int m, int* lower, int* needed) {
+    CstmCounterInfo info;
+    int need = 0, highest = 0;
+    settings(&need, &highest);
+    if (lower) *lower = -1;
+    if (needed) *needed = 0;
+    if (!counter(m, &info) || info.rarity < 1 || info.rarity > highest) return false;
+    for (int k = 1; k <= 34; ++k) {
+        CstmCounterInfo other;
+        if (k == m || !counter(k, &other) || other.family != info.family || other.rarity != info.rarity - 1) continue;
+        if (lower) *lower = k;
+        if (needed) *needed = need;
+        return true;
+    }
+    return false;
+}
+
+void StockView::begin(const PlayerStats* s) {
+    end();
+    stats = s;
+    for (int i = 0; i < 8; ++i) region_make(&buttons[i], CSTM_LAYOUT_STOCK, kButtonNodes[i], kInactive);
+    for (int i = 0; i < 4; ++i) region_make(&dlg_buttons[i], CSTM_LAYOUT_STOCK, kDialogNodes[i], kInactive);
+}
+
+void StockView::end() {
+    close();
+    for (TouchRegion*& r : buttons) touch_region_destroy(&r);
+    for (TouchRegion*& r : rows) touch_region_destroy(&r);
+    for (TouchRegion*& r : dlg_buttons) touch_region_destroy(&r);
+    aet_obj_release(&window);
+    rows_page = -1;
+}
+
+void StockView::build(int target) {
+    list.clear();
+    if (page == 0) {
+        for (int m = 1; m <= 28; ++m) list.push_back(m);
+        std::stable_sort(list.begin(), list.end(), [](int a, int b) { return cstm_cmp_material_order(a, b); });
+    } else {
+        const CstmLinks& l = cstm_links();
+        const uint32_t want = page == 1 ? 0x8 : 0x10;
+        for (int n = 0; n <= 167; ++n) {
+            CstmMedalInfo info;
+            if (l.medal_info && l.medal_info(n, &info) && (info.flags & want) && !(info.flags & 0x800)) list.push_back(n);
+        }
+        std::stable_sort(list.begin(), list.end(), [](int a, int b) { return cstm_cmp_medal_order(a, b); });
+    }
+    count = int(list.size());
+    page_size = std::min(count, rows_of(page));
+    cursor = count > 0 ? 0 : -1;
+    for (int i = 0; i < count; ++i)
+        if (list[size_t(i)] == target) cursor = i;
+    top = page_size > 0 && cursor > 0 ? page_size * (cursor / page_size) : 0;
+}
+
+void StockView::open_page(int p, int target) {
+    open = 1;
+    page = std::clamp(p, 0, 2);
+    rows_page = -1;
+    changed = 1;
+    state = 0;
+    build(target);
+    if (!window) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0x8000, &window, "art", 6.0f);
+}
+
+void StockView::close() {
+    open = 0;
+    list.clear();
+    count = 0;
+    cursor = -1;
+    for (TouchRegion* r : buttons) region_set_live(r, false);
+    for (TouchRegion* r : rows) region_set_live(r, false);
+    for (TouchRegion* r : dlg_buttons) region_set_live(r, false);
+    dlg_state = 0;
+    dlg_active = 0;
+    state = 0;
+    aet_obj_release(&window);
+}
+
+bool StockView::update(CustomizeTaskWork& w) {
+    if (!open) return false;
+    bool view_changed = false;
+    stats = &w.stats;
+    if (window) aet_obj_update(window);
+    if (changed && rows_page != page) {
+        for (int r = 0; r < 28; ++r) {
+            touch_region_destroy(&rows[r]);
+            if (r >= rows_of(page)) continue;
+            const int per_line = page == 0 ? 7 : 6;
+            char name[24];
+            std::snprintf(name, sizeof name, "%s_%c%d", page == 0 ? "t_sozai" : "t_souko", 'A' + r / per_line,
+                          r % per_line + 1);
+            region_make(&rows[r], CSTM_LAYOUT_STOCK, name, TOUCH_ATTR_NO_FRONT);
+        }
+        rows_page = page;
+    }
+    int lower = -1, needed = 0;
+    const int material = cursor >= 0 && cursor < count ? list[size_t(cursor)] : -1;
+    const bool can_exchange = page == 0 && exchange_of(material, &lower, &needed) && held(lower) >= needed;
+
+    switch (state) {
+    case 0: {
+        for (int r = 0; r < rows_of(page); ++r) {
+            if (!region_tapped(rows[r]) || top + r >= count || top + r == cursor) continue;
+            cursor = top + r;
+            cstm_cue(0x100BE);
+            view_changed = true;
+            break;
+        }
+        for (int b = 0; b < 8; ++b) {
+            if (!region_tapped(buttons[b])) continue;
+            if (b <= 2) {
+                if (b != page) {
+                    page = b;
+                    changed = 1;
+                    build(-1);
+                    cstm_cue(0x100E0);
+                    view_changed = true;
+                }
+            } else if (b == 3 && top > 0) {
+                top -= page_size;
+                cstm_cue(0x100DC);
+            } else if (b == 4 && top + page_size < count) {
+                top += page_size;
+                cstm_cue(0x100DC);
+            } else if (b == 5 && top > 0) {
+                top = 0;
+                cstm_cue(0x10323);
+            } else if (b == 6 && top + page_size < count) {
+                top = page_size > 0 ? page_size * ((count - 1) / page_size) : 0;
+                cstm_cue(0x10323);
+            } else if (b == 7 && page == 0) {
+                if (can_exchange) {
+                    state = 1;
+                    cstm_cue(0x100CE);
+                } else {
+                    cstm_cue(0x100BF);
+                }
+            }
+        }
+        break;
+    }
+    case 1:
+        dlg_count = 1;
+        dlg_state = 0;
+        dlg_active = 1;
+        state = 2;
+        break;
+    case 2:
+        if (!dlg_active) state = 3;
+        break;
+    default:
+        state = 0;
+        break;
+    }
+
+    // The exchange dialog.
+    if (dlg_active) {
+        const int have_lower = held(lower), have = held(material);
+        dlg_cost = dlg_count * needed;
+        const bool minus_off = dlg_count <= 1;
+        const bool plus_off = have_lower < (dlg_count + 1) * needed || have + dlg_count + 1 > kHeldCap || dlg_count > 8;
+        const bool yes_off = have_lower < dlg_cost || have + dlg_count > kHeldCap || needed == 0;
+        switch (dlg_state) {
+        case 0: dlg_state = 1; break;
+        case 1:
+            if (region_tapped(dlg_buttons[0])) {
+                if (minus_off) cstm_cue(0x100BF);
+                else {
+                    dlg_count = std::clamp(dlg_count - 1, 1, 9);
+                    cstm_cue(0x100DC);
+                }
+            } else if (region_tapped(dlg_buttons[1])) {
+                if (plus_off) cstm_cue(0x100BF);
+                else {
+                    dlg_count = std::clamp(dlg_count + 1, 1, 9);
+                    cstm_cue(0x100DC);
+                }
+            } else if (region_tapped(dlg_buttons[2])) {
+                if (yes_off) cstm_cue(0x100BF);
+                else {
+                    cstm_cue(0x10292);
+                    dlg_state = 2;
+                }
+            } else if (region_tapped(dlg_buttons[3])) {
+                cstm_cue(0x100DA);
+                dlg_state = 4;
+            }
+            break;
+        case 2: {
+            PlayerStats& st = w.stats;
+            const size_t lo = 12 + 2 * size_t(lower), hi = 12 + 2 * size_t(material);
+            bytes::put_u16le(st.b + lo, uint16_t(bytes::get_u16le(st.b + lo) - dlg_cost));
+            bytes::put_u16le(st.b + hi, uint16_t(std::min(kHeldCap, bytes::get_u16le(st.b + hi) + dlg_count)));
+            pdata_set_stats(st);
+            pdata_get_stats(st);
+            changed = 1;
+            view_changed = true;
+            dlg_state = 3;
+            break;
+        }
+        case 3:
+        case 4: dlg_state = 5; break;
+        case 5: dlg_state = 6; break;
+        default: dlg_active = 0; break;
+        }
+    }
+
+    // Buttons and rows take touches only while browsing.
+    const bool browsing = state == 0;
+    for (int b = 0; b < 8; ++b) region_set_live(buttons[b], browsing && (b != 7 || page == 0));
+    for (int r = 0; r < 28; ++r) region_set_live(rows[r], browsing && top + r < count);
+    for (TouchRegion* r : dlg_buttons) region_set_live(r, dlg_active && dlg_state == 1);
+    changed = 0;
+    return view_changed;
+}
+
+void StockView::draw() {
+    if (open && window && !window->failed) aet_obj_draw(window);
+}
+
+}  // namespace cstm

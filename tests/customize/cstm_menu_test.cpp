@@ -1,0 +1,197 @@
+// The Menu's material transfer over a fake player and save slot: what the player holds
+// afterwards, the answer the save record carries, the windows shown, and the one update
+// of the save slot and card record that carries both.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card/cardrec.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_task.h"
+#include "hud/msg_window.h"
+#include "cstm_art.h"
+#include "cstm_fixture.h"
+
+namespace {
+
+CstmTransferRequest g_request;
+bool g_has_request = true;
+CstmFakePlayer* g_player = nullptr;
+
+CstmLinks transfer_links() {
+    CstmLinks l;
+    l.transfer_request = [](CstmTransferRequest* out) {
+        if (g_has_request) *out = g_request;
+        return g_has_request;
+    };
+    l.save_record = [](PlayerSaveRecord& out) {
+        out = g_player->save;
+        return true;
+    };
+    l.counter_info = [](int index, CstmCounterInfo* out) {
+        static const char* const names[] = {"", "鋼材A", "鋼材B", "回路C"};
+        out->name = index >= 1 && index <= 3 ? names[index] : "素材";
+        return true;
+    };
+    return l;
+}
+
+struct WorkDeleter {
+    void operator()(CustomizeTaskWork* w) const {
+        msgwin_release(&w->message_window);
+        std::free(w);
+    }
+};
+
+class CstmTransferTest : public CstmTest {
+protected:
+    std::unique_ptr<CustomizeTaskWork, WorkDeleter> work;
+    cstm::CustomizeModeBase* menu = nullptr;
+    std::vector<int> tags;  // the windows opened, in order
+
+    void SetUp() override {
+        CstmTest::SetUp();
+        cstm_art_load();
+        g_player = &player;
+        player.card_present = true;
+        player.save = PlayerSaveRecord{};
+        player.pd.stats = PlayerStats{};
+        player.calls.clear();
+        g_has_request = true;
+        g_request = CstmTransferRequest{};
+        g_request.seq = 1;
+        g_request.index[0] = 1;
+        g_request.amount[0] = 4;
+        g_request.index[1] = 3;
+        g_request.amount[1] = 2;
+        cstm_set_links(transfer_links());
+        counter(1, 10);
+        counter(3, 5);
+        work.reset(static_cast<CustomizeTaskWork*>(std::calloc(1, sizeof(CustomizeTaskWork))));
+        work->first_entry = 1;
+        tags.clear();
+    }
+    void TearDown() override {
+        if (menu) {
+            menu->end(*work);
+            destroy_customize_mode(&menu);
+        }
+        work.reset();
+        g_player = nullptr;
+        CstmTest::TearDown();
+    }
+    void with_window() { msgwin_create(&work->message_window); }
+    // Runs the Menu for a frame (the window steps first, as in the task).
+    void frame() {
+        cstm_msg_step(*work);
+        menu->update(*work);
+        if (work->message_tag != 0 && (tags.empty() || tags.back() != work->message_tag)) tags.push_back(work->message_tag);
+    }
+    void start() {
+        menu = create_customize_mode(0);
+        ASSERT_NE(menu, nullptr);
+        menu->begin(*work);
+    }
+    int menu_state() const { return static_cast<cstm::CustomizeModeMenu*>(menu)->state; }
+    // Answers every window with `answers` in turn, then OK, until the Menu is choosing.
+    void run(std::vector<int> answers, int frames = 600) {
+        size_t next = 0;
+        for (int f = 0; f < frames && menu_state() == 3; ++f) {
+            MsgWindow* m = work->message_window;
+            if (m && m->state == MSGWIN_OPEN && m->choice < 0)
+                m->choice = next < answers.size() ? answers[next++] : MSGWIN_CHOICE_OK;
+            frame();
+        }
+    }
+    int answer_code() const { return player.save.b[CSTM_SAVE_TRANSFER_BYTE] & 3; }
+    int answer_seq() const { return (player.save.b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1; }
+};
+
+}  // namespace
+
+TEST_F(CstmTransferTest, AnswersAndHeldMaterialsByCase) {
+    const struct {
+        const char* name;
+        bool window;
+        int reply;          // the answer to the question (35)
+        int stock_first;    // held amount of counter 1 before the question (then 10 at the answer unless -1)
+        int shrink_to;      // held amount of counter 1 when the player answers, -1 unchanged
+        int code;           // answer recorded
+        int held1, held3;   // held afterwards
+        std::vector<int> shown;  // the questions and notices, in order
+    } cases[] = {
+        {"no window", false, 0, 10, -1, 3, 10, 5, {35}},
+        {"yes", true, MSGWIN_CHOICE_YES, 10, -1, 1, 6, 3, {35, 36}},
+        {"no", true, MSGWIN_CHOICE_NO, 10, -1, 2, 10, 5, {35, 38}},
+        {"consume fails", true, MSGWIN_CHOICE_YES, 10, 3, 3, 3, 5, {35, 37}},
+        {"cannot send", true, MSGWIN_CHOICE_OK, 3, -1, 3, 3, 5, {39}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        counter(1, uint16_t(c.stock_first));
+        if (c.window) with_window();
+        start();
+        ASSERT_EQ(menu_state(), 3);
+        if (c.shrink_to >= 0) {
+            frame();  // the question opens
+            counter(1, uint16_t(c.shrink_to));
+        }
+        run({c.reply});
+        EXPECT_EQ(menu_state(), 0);
+        EXPECT_EQ(answer_code(), c.code);
+        EXPECT_EQ(answer_seq(), 1);
+        EXPECT_EQ(counter(1), c.held1);
+        EXPECT_EQ(counter(3), c.held3);
+        EXPECT_EQ(tags, c.shown);
+        // The answer and the held counts reach the card together: the save slot is built
+        // from the player data before the answer goes into it and into the card record,
+        // once; every path ends with a card write.
+        const auto& calls = player.calls;
+        const auto merge = std::find(calls.begin(), calls.end(), "save_slot_to_card_record");
+        ASSERT_NE(merge, calls.end());
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "save_slot_to_card_record"), 1);
+        EXPECT_NE(std::find(calls.begin(), merge, "save_slot_store_pdata"), merge);
+        EXPECT_EQ(player.count("save_slot_write_card"), 1);
+    }
+}
+
+TEST_F(CstmTransferTest, SentTextListsEachMaterialWithWhatIsLeft) {
+    with_window();
+    start();
+    run({MSGWIN_CHOICE_YES}, 6);  // up to the notice of the sent materials
+    for (int f = 0; f < 600 && work->message_tag != 36; ++f) frame();
+    ASSERT_EQ(work->message_tag, 36);
+    EXPECT_STREQ(work->message_window->text,
+                 "送信を完了しました。\n鋼材A 4個 送信完了 （所持数 6個）\n回路C 2個 送信完了 （所持数 3個）");
+}
+
+TEST_F(CstmTransferTest, OfferedOnceAndOnlyOnTheFirstMenu) {
+    with_window();
+    start();
+    run({MSGWIN_CHOICE_NO});
+    ASSERT_EQ(answer_code(), 2);
+    // Back in the Menu later in the visit: no second offer, even for a new request.
+    menu->end(*work);
+    destroy_customize_mode(&menu);
+    g_request.seq = 0;
+    start();
+    EXPECT_EQ(menu_state(), 0);
+    // A later visit with the answered request: nothing pending.
+    g_request.seq = 1;
+    EXPECT_FALSE(cstm_transfer_pending());
+    g_request.seq = 0;
+    EXPECT_TRUE(cstm_transfer_pending());
+}
+
+TEST_F(CstmTransferTest, RequestWithoutUsedEntriesCannotBeSent) {
+    for (int i = 0; i < 4; ++i) g_request.index[i] = 35 + uint16_t(i);
+    EXPECT_FALSE(cstm_transfer_can_send());
+    EXPECT_FALSE(cstm_transfer_consume());
+    g_has_request = false;
+    EXPECT_FALSE(cstm_transfer_pending());
+    EXPECT_FALSE(cstm_transfer_record_answer(1));
+    EXPECT_EQ(cstm_transfer_settle(1), 0);
+}

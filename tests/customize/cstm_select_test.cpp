@@ -1,0 +1,206 @@
+// The category select's decide question by mode and chip load, and the material view's
+// exchange: what is taken and given, and the 9999 cap.
+#include <cstdlib>
+
+#include "base/task.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_select.h"
+#include "customize/cstm_task.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "hud/msg_window.h"
+#include "ui2d/touch.h"
+#include "cstm_art.h"
+#include "cstm_fixture.h"
+
+namespace {
+
+int g_chip_cost = 2;
+
+CstmLinks select_links() {
+    CstmLinks l;
+    l.part_record = [](uint32_t kind_value, CstmPartRecord* out) {
+        out->slot = int32_t(kind_value >> 13);
+        out->chip_capacity = 10;  // four parts: capacity 4
+        return true;
+    };
+    l.chip_row = [](int, CstmChipRow* out) {
+        out->cost = g_chip_cost;
+        return true;
+    };
+    // Materials 1..28 in four families of seven ranks.
+    l.counter_info = [](int m, CstmCounterInfo* out) {
+        out->family = int8_t((m - 1) / 7);
+        out->rarity = int8_t((m - 1) % 7);
+        return true;
+    };
+    l.exchange_settings = [](int* needed, int* highest) {
+        *needed = 3;
+        *highest = 8;
+    };
+    return l;
+}
+
+class CstmSelectTest : public CstmTest {
+protected:
+    CustomizeTaskWork* w = nullptr;
+    void SetUp() override {
+        CstmTest::SetUp();
+        cstm_art_load();
+        task_system_init();
+        touch_region_task_open();
+        cstm_set_links(select_links());
+        player.card_present = true;
+        cstm_custom_data_init(&player.pd.custom);
+        const uint16_t chips[3] = {4459, 4503, 4510};
+        for (int i = 0; i < 3; ++i) cd_set_u16(player.pd.custom, cdoff::CHIPS + 2 * size_t(i), chips[i]);
+        w = static_cast<CustomizeTaskWork*>(std::calloc(1, sizeof(CustomizeTaskWork)));
+        msgwin_create(&w->message_window);
+        pdata_get_custom(w->edited);
+        pdata_get_stats(w->stats);
+    }
+    void TearDown() override {
+        msgwin_release(&w->message_window);
+        std::free(w);
+        close_all_tasks();
+        CstmTest::TearDown();
+    }
+    static void tap(TouchRegion* r) {
+        ASSERT_NE(r, nullptr);
+        r->state |= TOUCH_PRESSED;
+    }
+};
+
+}  // namespace
+
+TEST_F(CstmSelectTest, DecideAsksByModeAndChipLoad) {
+    const struct {
+        int mode;
+        int cost;      // of each of the three chips; capacity 4
+        int tag;       // question asked, 0 none
+        bool done_at_once;
+    } cases[] = {{1, 2, 24, false}, {1, 1, 23, false}, {2, 2, 25, false}, {2, 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.cost);
+        g_chip_cost = c.cost;
+        w->mode_id = c.mode;
+        w->message_tag = 0;
+        cstm::CustomizeModeBase* mode = create_customize_mode(c.mode);
+        ASSERT_NE(mode, nullptr);
+        mode->begin(*w);
+        mode->update(*w);  // the buttons go live
+        auto* select = static_cast<cstm::CustomizeModeRobot*>(mode)->select;
+        tap(select->decide_region);
+        const bool done = mode->update(*w);
+        select->decide_region->state = 0;
+        EXPECT_EQ(w->message_tag, c.tag);
+        EXPECT_EQ(done, c.done_at_once);
+        mode->end(*w);
+        destroy_customize_mode(&mode);
+        for (int f = 0; f < 400 && cstm_msg_is_open(*w); ++f) {
+            w->message_window->choice = MSGWIN_CHOICE_NO;
+            cstm_msg_step(*w);
+        }
+    }
+}
+
+TEST_F(CstmSelectTest, YesToTheChipWarningTrimsTheChipsAndCommits) {
+    g_chip_cost = 2;
+    w->mode_id = 1;
+    cstm::CustomizeModeBase* mode = create_customize_mode(1);
+    mode->begin(*w);
+    mode->update(*w);
+    auto* select = static_cast<cstm::CustomizeModeRobot*>(mode)->select;
+    tap(select->decide_region);
+    mode->update(*w);
+    select->decide_region->state = 0;
+    ASSERT_EQ(w->message_tag, 24);
+    bool done = false;
+    for (int f = 0; f < 100 && !done; ++f) {
+        if (w->message_window->state == MSGWIN_OPEN) w->message_window->choice = MSGWIN_CHOICE_YES;
+        cstm_msg_step(*w);
+        done = mode->update(*w);
+    }
+    EXPECT_TRUE(done);
+    // Capacity 4 holds two chips of cost 2; the third is dropped in the committed set-up.
+    EXPECT_EQ(cd_chip(player.pd.custom, 0), 4459);
+    EXPECT_EQ(cd_chip(player.pd.custom, 1), 4503);
+    EXPECT_EQ(cd_chip(player.pd.custom, 2), 0);
+    EXPECT_EQ(player.count("save_slot_write_card"), 1);
+    mode->end(*w);
+    destroy_customize_mode(&mode);
+}
+
+TEST_F(CstmSelectTest, ExchangeTakesTheLowerMaterialAndStopsAt9999) {
+    const struct {
+        int lower_held, held, taps_up;
+        int lower_after, held_after;
+    } cases[] = {
+        {10, 0, 1, 4, 2},          // count 2 x needed 3: six taken, two given
+        {100, 9998, 1, 97, 9999},  // "+" is refused: one more would pass 9999
+        {2, 0, 0, 2, 0},           // too few to exchange at all
+    };
+    const int m = 3, lower = 2;  // family 0, ranks 2 and 1
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        counter(lower, uint16_t(c.lower_held));
+        counter(m, uint16_t(c.held));
+        pdata_get_stats(w->stats);
+        cstm::StockView view;
+        view.begin(&w->stats);
+        view.open_page(0, m);
+        ASSERT_EQ(view.list[size_t(view.cursor)], m);
+        view.update(*w);
+        // A press is seen for one update.
+        auto press = [&](TouchRegion* r) {
+            tap(r);
+            view.update(*w);
+            r->state = 0;
+        };
+        press(view.buttons[7]);  // "t_koukan"
+        for (int f = 0; f < 3; ++f) view.update(*w);
+        for (int i = 0; i < c.taps_up; ++i) press(view.dlg_buttons[1]);
+        if (view.dlg_active) {
+            press(view.dlg_buttons[2]);
+            for (int f = 0; f < 10; ++f) view.update(*w);
+        }
+        EXPECT_EQ(counter(lower), c.lower_after);
+        EXPECT_EQ(counter(m), c.held_after);
+        view.end();
+    }
+}
+
+TEST_F(CstmSelectTest, TouchesOnAnEmptyListStayInsideIt) {
+    for (int view : {0, 2, 3}) {
+        SCOPED_TRACE(view);
+        cstm::CategoryList list;
+        list.start(*w, view >= 4 ? 10 : 5);
+        list.view = view;
+        list.part_slot = 3;
+        list.build(*w);
+        list.open_list(*w);
+        list.in_group = 1;
+        ASSERT_EQ(list.pager.count, 0);
+        // Every row, slot, tab and button pressed in turn, one update each.
+        std::vector<TouchRegion*> all;
+        for (TouchRegion* r : list.buttons) all.push_back(r);
+        for (TouchRegion* r : list.rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_slots) all.push_back(r);
+        for (TouchRegion* r : list.req_rows) all.push_back(r);
+        for (TouchRegion* r : list.chip_tabs) all.push_back(r);
+        for (TouchRegion* r : all) {
+            list.state = 0;
+            list.set_buttons_active(true, false);
+            tap(r);
+            list.update(*w, false);
+            r->state = 0;
+            const ItemPager p = list.active_pager();
+            EXPECT_EQ(p.cursor, -1);
+            EXPECT_EQ(p.top, 0);
+            EXPECT_EQ(list.cursor_item(), 0u);
+            EXPECT_FALSE(list.can_buy || list.can_equip);
+        }
+        list.end();
+    }
+}

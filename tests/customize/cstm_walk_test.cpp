@@ -1,0 +1,249 @@
+// A customise visit walked by touch over the demo layouts: Menu, Robot (a leg part
+// equipped and confirmed), Shop (a leg part bought), and leave. The visit leaves the
+// tagged heaps and the task table as it found them, and the edits reach the player.
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "customize/cstm_demo_layout.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_select.h"
+#include "customize/cstm_task.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "hud/msg_window.h"
+#include "hud/overlay_env.h"
+#include "support/layout_art.h"
+#include "ui2d/touch.h"
+#include "cstm_art.h"
+#include "cstm_fixture.h"
+
+namespace {
+
+constexpr uint16_t kOwnedLeg = 149, kShopLeg = 3083;
+
+CstmLinks walk_links() {
+    CstmLinks l;
+    l.part_record = [](uint32_t kind_value, CstmPartRecord* out) {
+        out->slot = int32_t(kind_value >> 13);
+        out->chip_capacity = 30;
+        return true;
+    };
+    l.link_level = [] { return 1; };
+    l.request_purchase = [](const CstmPurchaseRequest&) { return true; };
+    l.purchase_busy = [] { return false; };
+    l.purchase_succeeded = [] { return true; };
+    return l;
+}
+
+class CstmWalkTest : public CstmTest {
+protected:
+    TestTouchPanel touch;
+    void SetUp() override {
+        CstmTest::SetUp();
+        cstm_art_load();
+        task_system_init();
+        touch_region_task_open();
+        touch_set_device(&touch);
+        cstm_set_links(walk_links());
+        player.card_present = true;
+        player.pd.game_points = 1000;
+        cstm_custom_data_init(&player.pd.custom);
+        cstm_item_work_setup(&player.pd.items, 1, player.pd.custom);
+        cstm_item_work_set_owned(&player.pd.items, kOwnedLeg, true);
+        cstm_item_work_mark_unlocked(&player.pd.items, kShopLeg);
+        game_flow().mode = CUSTOMIZE;
+        game_flow().result = 0;
+        cstm_set_selection_time(900);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        touch_set_device(nullptr);
+        CstmTest::TearDown();
+    }
+    static CustomizeTaskWork* work() { return cstm_task_work(); }
+    static cstm::CustomizeCategorySelect* select() {
+        auto* m = work() ? dynamic_cast<cstm::CustomizeModeRobot*>(work()->mode) : nullptr;
+        return m ? m->select : nullptr;
+    }
+    // Runs frames until `done` holds; false after the limit.
+    static bool until(const std::function<bool()>& done, int limit = 600) {
+        for (int f = 0; f < limit; ++f) {
+            if (done()) return true;
+            run_tasks();
+        }
+        return done();
+    }
+    // A press on a region node of a demo composition, one frame down, one frame up.
+    void tap(int scene, const char* node) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(scene, node, &x, &y)) << node;
+        touch.now = TouchDeviceState{};
+        touch.now.pressed = touch.now.held = 1;
+        touch.now.x = x;
+        touch.now.y = y;
+        run_tasks();
+        touch.now = TouchDeviceState{};
+        run_tasks();
+    }
+    // Answers the open window (Yes when offered and `yes`, else No or OK) and waits until
+    // it has closed or the next question took its place.
+    static bool answer(bool yes) {
+        if (!until([] { return work()->message_window->state == MSGWIN_OPEN; })) return false;
+        MsgWindow* m = work()->message_window;
+        m->choice = (m->flags & MSGWIN_YES) ? (yes ? MSGWIN_CHOICE_YES : MSGWIN_CHOICE_NO) : MSGWIN_CHOICE_OK;
+        static int tag;
+        tag = work()->message_tag;
+        return until([] { return !cstm_msg_is_open(*work()) || work()->message_tag != tag; });
+    }
+    // Taps the row of `item` in the open list (rows on the page shown).
+    void tap_row(uint32_t item) {
+        cstm::CategoryList& l = select()->list;
+        const ItemPager p = l.active_pager();
+        int row = -1;
+        for (int i = 0; i < p.count; ++i)
+            if (p.items[i] == item) row = i - p.top;
+        ASSERT_GE(row, 0) << item;
+        char node[16];
+        std::snprintf(node, sizeof node, "t_win_%02d", row + 1);
+        tap(6, node);
+    }
+    static bool list_browsing() { return select() && select()->handoff_phase == 3 && select()->list.state == 0; }
+    // Opens the leg parts and steps into the group that holds `item`.
+    void open_legs_group_of(uint32_t item) {
+        tap(6, "t_parts_leg");
+        ASSERT_TRUE(until(list_browsing));
+        cstm::CategoryList& l = select()->list;
+        ASSERT_EQ(l.in_group, 0);
+        int group = -1;
+        for (size_t g = 0; g < l.groups.size(); ++g)
+            for (uint32_t id : l.groups[g].items) group = id == item ? int(g) : group;
+        ASSERT_GE(group, 0);
+        char node[16];
+        std::snprintf(node, sizeof node, "t_win_%02d", group - l.pager.top + 1);
+        tap(6, node);
+        ASSERT_TRUE(until([] { return list_browsing() && select()->list.in_group == 1; }));
+    }
+};
+
+// Live tagged-heap blocks by tag (read from the heaps' block dump) and the task count.
+std::string g_dump;
+struct Snapshot {
+    std::map<std::string, int> tags;
+    int tasks = 0;
+    static Snapshot take() {
+        Snapshot s;
+        LogHooks h;
+        h.dbg_sink = [](const char* t) { g_dump += t; };
+        log_set_hooks(h);
+        for (int heap = 0; heap < kMemHeapCount; ++heap) {
+            g_dump.clear();
+            mem_dump_blocks(heap);
+            std::istringstream in(g_dump);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream ls(line);
+                std::string idx, addr, tag;
+                if (ls >> idx >> addr >> tag && idx.size() == 4 && std::isdigit(uint8_t(idx[0])) && tag.size() == 4 &&
+                    tag.find('(') == std::string::npos)
+                    ++s.tags[std::to_string(heap) + ":" + tag];
+            }
+        }
+        log_set_hooks(LogHooks{});
+        s.tasks = task_linked_count();
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(CstmWalkTest, MenuRobotShopAndLeaveByTouch) {
+    const Snapshot before = Snapshot::take();
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    EXPECT_EQ(work()->time_left, 900);
+
+    // Robot: the owned leg part previewed, equipped and confirmed.
+    tap(8, "t_kitai");
+    ASSERT_TRUE(until([] { return work()->mode_id == 1 && select(); }));
+    const int time_in_robot = work()->time_left;
+    open_legs_group_of(kOwnedLeg);
+    tap_row(kOwnedLeg);
+    EXPECT_EQ(cd_part(work()->saved, 3), kOwnedLeg);
+    EXPECT_NE(cd_part(work()->edited, 3), kOwnedLeg);
+    tap(6, "t_equip");
+    ASSERT_TRUE(until([] { return select()->handoff_phase == 0; }));
+    EXPECT_EQ(cd_part(work()->edited, 3), kOwnedLeg);
+    EXPECT_EQ(time_in_robot, work()->time_left) << "the time stands still outside the Menu";
+    tap(3, "t_01");
+    ASSERT_EQ(work()->message_tag, 23);
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+    EXPECT_EQ(cd_part(player.pd.custom, 3), kOwnedLeg);
+
+    // Shop: the shop leg part bought, not put on, and the list closed.
+    tap(8, "t_shop");
+    ASSERT_TRUE(until([] { return work()->mode_id == 2 && select(); }));
+    open_legs_group_of(kShopLeg);
+    tap_row(kShopLeg);
+    tap(6, "t_buy");
+    ASSERT_EQ(work()->message_tag, 5);
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(until([] { return work()->message_tag == 7 || work()->message_tag == 9 || work()->message_tag == 8; }));
+    ASSERT_TRUE(answer(false));
+    ASSERT_TRUE(until([] { return list_browsing() && !cstm_msg_is_open(*work()); }, 1200));
+    EXPECT_TRUE(cstm_item_work_is_owned(&player.pd.items, kShopLeg));
+    EXPECT_FLOAT_EQ(player.pd.game_points, 800.f);
+    tap(6, "t_close");
+    ASSERT_TRUE(until([] { return select()->handoff_phase == 0; }));
+    tap(3, "t_01");  // enough chip capacity: the Shop ends without a question
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+
+    // Leave.
+    tap(8, "t_menu");
+    ASSERT_TRUE(until([] { return work() == nullptr; }));
+    run_tasks();
+    EXPECT_EQ(game_flow().result, 1);
+    EXPECT_LT(cstm_selection_time(), 900);
+
+    Snapshot after = Snapshot::take();
+    EXPECT_EQ(after.tasks, before.tasks);
+    EXPECT_GT(before.tags.size(), 0u);
+    // The message window's buttons are made by the touch layer, whose region set-up keeps
+    // the node array of the layout instance it reads ("AETN"); not customise's blocks.
+    after.tags.erase("0:AETN");
+    Snapshot start = before;
+    start.tags.erase("0:AETN");
+    EXPECT_EQ(after.tags, start.tags);
+}
+
+TEST_F(CstmWalkTest, MenuTimeCountsDownWithACuePerLastSecond) {
+    std::vector<int32_t> cues;
+    hud_set_cue_sink([&](int32_t cue, uint32_t) { cues.push_back(cue); });
+    cstm_set_selection_time(600);
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    for (int f = 0; f < 700; ++f) run_tasks();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100E1), 10);
+    EXPECT_LE(work()->time_left, 0);
+    EXPECT_EQ(work()->mode_id, 0);  // the Menu still takes choices at 0
+    hud_set_cue_sink(nullptr);
+}
+
+TEST_F(CstmWalkTest, TestModeReturnsToTheRobot) {
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    work()->next_mode_id = 7;
+    ASSERT_TRUE(until([] { return work()->mode_id == 7; }));
+    ASSERT_TRUE(until([] { return work()->mode_id != 7; }));
+    EXPECT_EQ(work()->mode_id, 1);
+}

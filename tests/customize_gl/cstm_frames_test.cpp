@@ -1,0 +1,220 @@
+// The customise screens drawn over the demo layouts into a small GL target: the Menu
+// shows its colour bars, the Robot its band and decide block without the bars, and the
+// Shop's material view adds its window when opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/gameflow.h"
+#include "customize/cstm_demo_layout.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_table.h"
+#include "customize/cstm_task.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "fake_card_services.h"
+#include "hud/map_art.h"
+#include "hud/msg_window.h"
+#include "hud/overlay_art.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "sound/snd_state.h"
+#include "support/gl_env_2d.h"
+#include "support/layout_art.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr int kW = 1024, kH = 600;
+
+class CstmPlayer : public FakeCardServices {
+public:
+    bool pdata_get_custom(CustomData& out) override {
+        out = pd.custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override { pd.custom = in; }
+    void pdata_copy_custom_block(CustomItemWork& out) override { out = pd.items; }
+    void pdata_set_items(const CustomItemWork& in) override { pd.items = in; }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+class CstmFrames : public ::testing::Test {
+protected:
+    CstmPlayer player;
+    TestTouchPanel touch;
+    void SetUp() override {
+        REQUIRE_GL_2D();
+        ui2d_use_root();
+        spr_banks_reset();
+        spr_queue_clear();
+        aet_banks_reset();
+        mtx_init();
+        const SprWriteBank art = spr_demo_common();
+        ui2d_write_rom("rom/2d/spr_cstm.bin", spr_write_bank(art));
+        ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_cstm.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < art.sprites.size(); ++i)
+            if (!art.sprites[i].name.empty()) names.emplace_back(art.sprites[i].name, int32_t(spr_make_id(2, int(i))));
+        ui2d_write_rom("rom/2d/sprdb_cstm.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_cstm.bin"));
+        ASSERT_TRUE(spr_load_bank(2));
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+        ui2d_write_rom("rom/2d/aet_customize.bin", aet_write(cstm_demo_layout_scenes()));
+        ASSERT_TRUE(aet_load_bank(2));
+        ASSERT_TRUE(aet_load_bank(9));
+        ASSERT_TRUE(spr_programs_create());
+        snd_setup_core(true);
+        ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+        cstm_set_links(CstmLinks{});
+        player.loaded = true;
+        player.card_present = true;
+        cstm_custom_data_init(&player.pd.custom);
+        cstm_item_work_setup(&player.pd.items, 1, player.pd.custom);
+        install_card_services(&player);
+        task_system_init();
+        touch_region_task_open();
+        touch_set_device(&touch);
+        game_flow().flags = 0;
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        touch_set_device(nullptr);
+        install_card_services(nullptr);
+        cstm_table_release();
+        snd_teardown_core();
+        spr_programs_delete();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        rt_set_current(nullptr);
+    }
+    static CustomizeTaskWork* work() { return cstm_task_work(); }
+    static bool until(const std::function<bool()>& done, int limit = 600) {
+        for (int f = 0; f < limit; ++f) {
+            if (done()) return true;
+            run_tasks();
+        }
+        return done();
+    }
+    void tap(int scene, const char* node) {
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(scene, node, &x, &y)) << node;
+        touch.now = TouchDeviceState{};
+        touch.now.pressed = touch.now.held = 1;
+        touch.now.x = x;
+        touch.now.y = y;
+        run_tasks();
+        touch.now = TouchDeviceState{};
+        run_tasks();
+    }
+    // Draws the tasks into the screen target, 1024x600 layout space onto 320x240, and
+    // keeps a copy of the frame when QVD_FRAME_DIR names a folder.
+    void render(const char* name) {
+        spr_queue_clear();
+        draw_tasks();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_begin_2d(rt);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kW, kH, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        spr_render_layer(0);
+        glFinish();
+        if (const char* dir = std::getenv("QVD_FRAME_DIR")) {
+            const std::string path = std::string(dir) + "/" + name + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 320 240 255\n");
+                for (int y = 239; y >= 0; --y)
+                    for (int x = 0; x < 320; ++x) {
+                        unsigned char px[4];
+                        ui2d_pixel(x, y, px);
+                        std::fwrite(px, 1, 3, f);
+                    }
+                std::fclose(f);
+            }
+        }
+    }
+    static Rgb at(int x, int y) {
+        unsigned char px[4];
+        ui2d_pixel(x * 320 / kW, 239 - y * 240 / kH, px);
+        return {px[0], px[1], px[2]};
+    }
+    struct Probe {
+        int x, y;
+        Rgb want;
+        const char* what;
+    };
+    static void check(const std::vector<Probe>& probes) {
+        for (const auto& p : probes) {
+            const Rgb got = at(p.x, p.y);
+            EXPECT_NEAR(got.r, p.want.r, 24) << p.what;
+            EXPECT_NEAR(got.g, p.want.g, 24) << p.what;
+            EXPECT_NEAR(got.b, p.want.b, 24) << p.what;
+        }
+    }
+};
+
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 255, 0}, kRed{255, 0, 0};
+
+}  // namespace
+
+TEST_F(CstmFrames, MenuRobotAndShopFrames) {
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    run_tasks();
+    render("menu");
+    check({{64, 64, kWhite, "menu: first bar"},
+           {192, 64, kYellow, "menu: second bar"},
+           {704, 64, kRed, "menu: sixth bar"},
+           {512, 400, kBlack, "menu: nothing below the bars"},
+           {512, 560, kBlack, "menu: no robot band"}});
+
+    tap(8, "t_kitai");
+    ASSERT_TRUE(until([] { return work()->mode_id == 1; }));
+    run_tasks();
+    render("robot");
+    check({{512, 560, kWhite, "robot: band"},
+           {960, 64, kWhite, "robot: decide block"},
+           {192, 64, kBlack, "robot: no menu bars"},
+           {512, 300, kBlack, "robot: middle empty"}});
+
+    // Back to the Menu without changes, then the Shop with its material view opened.
+    tap(3, "t_02");
+    ASSERT_TRUE(until([] { return work()->message_window->state == 1; }));
+    work()->message_window->choice = 1;
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+    tap(8, "t_shop");
+    ASSERT_TRUE(until([] { return work()->mode_id == 2; }));
+    run_tasks();
+    render("shop");
+    check({{512, 560, kWhite, "shop: band"}, {64, 64, kBlack, "shop: view closed"}});
+    ASSERT_TRUE(until([] { return !cstm_msg_is_open(*work()); }));  // the back question has closed
+    tap(9, "t_open_close");
+    run_tasks();
+    EXPECT_NE(work()->shared.events[2] & (1u << 14), 0u) << "the view is open";
+    render("shop_view");
+    check({{64, 64, kWhite, "shop: material view window"}, {512, 560, kWhite, "shop: band under it"}});
+}
