@@ -13,20 +13,20 @@ struct Cell {
     bool border;  // a darker edge
 };
 const Cell kCells[] = {
-    {"entry_waku", ENTRY_ART_WAKU, true},       {"entry_header", ENTRY_ART_HEADER, false},
+    {"entry_waku", ENTRY_ART_WAKU, false},       {"entry_header", ENTRY_ART_HEADER, false},
     {"entry_time", ENTRY_ART_TIME, false},      {"entry_title", ENTRY_ART_TITLE, false},
     {"entry_operator", ENTRY_ART_OPERATOR, false}, {"entry_talk", ENTRY_ART_TALK, false},
-    {"entry_touch", ENTRY_ART_TOUCH, false},    {"entry_balloon", ENTRY_ART_BALLOON, true},
+    {"entry_touch", ENTRY_ART_TOUCH, false},    {"entry_balloon", ENTRY_ART_BALLOON, false},
     {"entry_clock", ENTRY_ART_CLOCK, false},    {"entry_info", ENTRY_ART_INFO, true},
-    {"entry_window", ENTRY_ART_WINDOW, true},   {"entry_count1", 0xFFFFE000u, false},
+    {"entry_window", ENTRY_ART_WINDOW, false},   {"entry_count1", 0xFFFFE000u, false},
     {"entry_count2", 0xFFFF9000u, false},       {"entry_count3", 0xFFFF2020u, false},
     {"entry_count4", 0xFFFF00FFu, false},       {"entry_node", 0x00000000u, false},
-    {"entry_main", ENTRY_ART_MAIN, false},
+    {"entry_main", ENTRY_ART_MAIN, false},      {"entry_edge", ENTRY_ART_HEADER, false},
 };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 enum Pic {
     P_WAKU, P_HEADER, P_TIME, P_TITLE, P_OPERATOR, P_TALK, P_TOUCH, P_BALLOON, P_CLOCK, P_INFO, P_WINDOW,
-    P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4, P_NODE, P_MAIN, P_REGION
+    P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4, P_NODE, P_MAIN, P_EDGE, P_REGION
 };
 
 const char* const kDigitGlyphs[10][5] = {
@@ -69,6 +69,17 @@ AetWLayer node(const std::string& name, float x, float y, float from = 0, float 
     return l;
 }
 
+// A filled rectangle with a 2-pixel edge. The first layer of a composition lies on top.
+std::vector<AetWLayer> framed(const std::string& name, int pic, float x, float y, float w, float h, float to = 60) {
+    return {rect(name + "_t", P_EDGE, x, y, w, 2, 0, to), rect(name + "_b", P_EDGE, x, y + h - 2, w, 2, 0, to),
+            rect(name + "_l", P_EDGE, x, y, 2, h, 0, to), rect(name + "_r", P_EDGE, x + w - 2, y, 2, h, 0, to),
+            rect(name, pic, x, y, w, h, 0, to)};
+}
+std::vector<AetWLayer> over(std::vector<AetWLayer> top, const std::vector<AetWLayer>& below) {
+    top.insert(top.end(), below.begin(), below.end());
+    return top;
+}
+
 struct Builder {
     AetWScene scene;
     AetWComp root;
@@ -105,16 +116,16 @@ struct Builder {
 
 AetWScene sub_scene() {
     Builder b;
-    b.comp("waku", {rect("frame", P_WAKU, 0, 0, 320, 240)});
-    b.comp("time_server",
-           {rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16), node("time_server_DM", 228, 220)});
+    b.comp("waku", framed("frame", P_WAKU, 0, 0, 320, 240));
+    b.comp("time_server", {node("time_server_DM", 228, 220),
+                           rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
-    b.comp("time_base", {rect("plate", P_TIME, 244, 28, 72, 40), node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y)});
+    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, 244, 28, 72, 40)});
     b.comp("title_base", {rect("plate", P_TITLE, 8, 28, 150, 28)});
     b.comp("ope01_loop", {rect("body", P_OPERATOR, 8, 150, 48, 80)});
     b.comp("ope01_talk", {rect("mouth", P_TALK, 20, 166, 24, 8)});
     b.comp("ope01_touch", {rect("star", P_TOUCH, 56, 140, 16, 16)});
-    b.comp("hukidasi", {rect("balloon", P_BALLOON, 64, 150, 180, 60), node("hukidasi_DM", 70, 156)});
+    b.comp("hukidasi", over({node("hukidasi_DM", 70, 156)}, framed("balloon", P_BALLOON, 64, 150, 180, 60)));
     const int counts[4] = {P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4};
     for (int i = 0; i < 4; ++i)
         b.comp("time_count_0" + std::to_string(i + 1),
@@ -122,16 +133,16 @@ AetWScene sub_scene() {
     b.comp("title_text", {node("title_txt_DM", ENTRY_ART_TITLE_X, ENTRY_ART_TITLE_Y)});
     // The information button and its windows: a window shows from its start to "last"
     // (the closed pose after it shows nothing).
-    b.comp("info_btn", {rect("button", P_INFO, 168, 28, 40, 20)});
+    b.comp("info_btn", framed("button", P_INFO, 168, 28, 40, 20));
     const struct {
         const char* size;
         float x, y, w, h;
     } wins[3] = {{"S", 40, 40, 240, 120}, {"M", 30, 30, 260, 160}, {"L", 20, 20, 280, 200}};
     for (const auto& w : wins) {
         b.comp(std::string("info_win_") + w.size,
-               {rect("window", P_WINDOW, w.x, w.y, w.w, w.h, 0, 50), node("free_top_DM", w.x + 8, w.y + 8, 0, 50),
-                node("free_center_DM", w.x + 8, w.y + w.h / 2 - 8, 0, 50),
-                node("free_bottom_DM", w.x + 8, w.y + w.h - 24, 0, 50)});
+               over({node("free_top_DM", w.x + 8, w.y + 8, 0, 50), node("free_center_DM", w.x + 8, w.y + w.h / 2 - 8, 0, 50),
+                     node("free_bottom_DM", w.x + 8, w.y + w.h - 24, 0, 50)},
+                    framed("window", P_WINDOW, w.x, w.y, w.w, w.h, 50)));
         b.region(std::string("t_info_win_") + w.size, w.x, w.y, w.w, w.h);
     }
     b.region("t_op", 8, 150, 48, 80);
