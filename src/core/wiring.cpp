@@ -80,6 +80,8 @@
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "kulib/kulib.h"
+#include "screens/entry/card_entry.h"
+#include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
@@ -987,8 +989,23 @@ int app_sysmode_hook(int op, int a, int b) {
     case SM_OPEN_DEBUG_MENU:
         debug_menu_open();
         return 0;
+    case SM_OPEN_CARD_ENTRY:
+        card_entry_task_open();
+        return 0;
+    case SMQ_ENTRY_RESULT: return card_entry_result();
     default: return sysmode_default_answer(op, a, b);
     }
+}
+
+// The screens' neighbours that need the card module's own records: save slot 0's player
+// record, copied for the card information and put back to its initial state.
+void install_screens_links() {
+    ScreensEnv& e = screens_env();
+    e.save_slot_copy = [](PlayerSaveRecord& out) {
+        out = cardimpl::save_slot_record();
+        return true;
+    };
+    e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's
@@ -1354,6 +1371,7 @@ void wiring_install() {
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
+    install_screens_links();                                 // screens: save slot 0's record for the card entry
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),

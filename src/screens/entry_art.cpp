@@ -253,3 +253,14 @@ std::vector<AetWScene> entry_art_main_layout_bank() {
     b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 240)});
     return {b.done("entry_main")};
 }
+
+std::vector<int32_t> entry_art_voice_ids() {
+    std::vector<int32_t> ids = {0x44015601, 0x4401560B, 0x44015615, 0x4401561F, 0x44015629, 0x4401562A,
+                                0x4401562C, 0x44015633, 0x44015634, 0x44015636, 0x44015701, 0x44015702,
+                                0x4401570B, 0x4401570C, 0x4401570D, 0x4401570E, 0x44015733, 0x44015740};
+    const uint32_t sets[13] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x65, 0x66, 0x67, 0x68, 0x07, 0x69, 0x08, 0x6A};
+    const uint32_t voices[5] = {0x42004F01, 0x43004201, 0x4200491F, 0x42004929, 0x42004203};
+    for (uint32_t set : sets)
+        for (uint32_t v : voices) ids.push_back(int32_t(v | set << 16));
+    return ids;
+}

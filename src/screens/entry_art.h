@@ -49,5 +49,8 @@ SprWriteBank entry_art_sprite_bank();
 SprWriteBank entry_art_main_sprite_bank();
 // Layout bank 18: scene 0 unused, scene 1 the sub-monitor (0x120001).
 std::vector<AetWScene> entry_art_sub_layout_bank();
+// The voices the card entry plays, as packed ids: the operator's lines and the five
+// voices of each of the thirteen characters (romtool writes a tone for each).
+std::vector<int32_t> entry_art_voice_ids();
 // Layout banks 11 and 12: scene 0 "entry_main" with the backdrop composition "bg".
 std::vector<AetWScene> entry_art_main_layout_bank();

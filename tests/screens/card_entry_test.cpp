@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "card/pdata.h"
-#include "entry_fixture.h"
+#include "screens/entry_fixture.h"
 #include "hud/msg_window.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub.h"

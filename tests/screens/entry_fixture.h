@@ -14,7 +14,6 @@
 #include "fake_card_services.h"
 #include "screens/entry_art.h"
 #include "screens/screens_env.h"
-#include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -73,12 +72,17 @@ struct EntryRecorder {
     }
 };
 
+// The file root the suite reads "rom/..." from: a temporary folder of the suite's own (the
+// drawing suite uses the 2D tests' root).
+void entry_use_root();
+void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
+
 inline void entry_art_load() {
-    ui2d_use_root();
+    entry_use_root();
     aet_banks_reset();
-    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
-    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
-    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
 }
 
 class EntryTest : public ::testing::Test {

@@ -3,7 +3,7 @@
 // written in full-width characters.
 #include <gtest/gtest.h>
 
-#include "entry_fixture.h"
+#include "screens/entry_fixture.h"
 #include "netservice/ngword.h"
 #include "render/txt.h"
 #include "screens/entry/entry_notice.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry_fixture.h"
+#include "screens/entry_fixture.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/gameseq/free_info.h"
 #include "support/layout_art.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entry_fixture.h"
+#include "screens/entry_fixture.h"
 #include "screens/entry/card_entry.h"
 #include "screens/screen_object.h"
 

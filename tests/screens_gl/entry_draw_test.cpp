@@ -1,7 +1,8 @@
 // The sub-monitor frame drawn from the entry art on a small target: key frames of the
 // count-down at 12, 10, 5, 1 and 0 seconds and after the time was raised to 30 seconds,
 // checked by their pixels (the seconds' digits, the count-down bar, the clock and the
-// title). QVD_SCREENS_CAPTURE=prefix writes each frame as prefix<name>.ppm.
+// title). QVD_SCREENS_CAPTURE=prefix writes each frame as prefix<name>.ppm. Counted with the
+// screens tests.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,13 +12,17 @@
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
-#include "entry_fixture.h"
 #include "render/gl_api.h"
+#include "screens/entry_fixture.h"
+#include "support/gl_env_2d.h"
 #include "render/target.h"
 #include "screens/entry/entry_sub.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
+
+void entry_use_root() { ui2d_use_root(); }
+void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) { ui2d_write_rom(rel, bytes); }
 
 namespace {
 
@@ -29,12 +34,12 @@ protected:
         mtx_init();
         spr_queue_clear();
         const SprWriteBank bank = entry_art_sprite_bank();
-        ui2d_write_rom("rom/2d/spr_entry_test.bin", spr_write_bank(bank));
+        entry_write_rom("rom/2d/spr_entry_test.bin", spr_write_bank(bank));
         ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_entry_test.bin"));
         DbhdEntries names;
         for (size_t i = 0; i < bank.sprites.size(); ++i)
             if (!bank.sprites[i].name.empty()) names.emplace_back(bank.sprites[i].name, int32_t(spr_make_id(64, int(i))));
-        ui2d_write_rom("rom/2d/sprdb_entry.bin", dbhd_write_hashed(names, 2));
+        entry_write_rom("rom/2d/sprdb_entry.bin", dbhd_write_hashed(names, 2));
         ASSERT_TRUE(spr_db_load("rom/2d/sprdb_entry.bin"));
         ASSERT_TRUE(spr_load_bank(64));
         ASSERT_TRUE(aet_load_bank(18));  // after the names: the pictures resolve at load
