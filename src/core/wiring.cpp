@@ -36,6 +36,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamesettings.h"
 #include "core/inputbanks.h"
 #include "core/objowner_seam.h"
 #include "core/platstart.h"
@@ -789,8 +790,8 @@ void arms_bullet_head_init(BulletState* b) {
     handle_list4_init(b->hits);
 }
 
-// Tuning entries of kind 2 are the arms table's attribute weights; the other kinds have
-// no owner yet.
+// Tuning entries of kind 2 are the arms table's attribute weights, 4..6 the score tables',
+// 7 the live game settings; the other kinds have no owner yet.
 bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
     if (kind == 4 || kind == 5 || kind == 6) {
         // Score tables: the entry's sub-index is the score tuning kind, its id the row.
@@ -798,6 +799,8 @@ bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
         std::memcpy(&bits, &value, sizeof bits);
         return score_tuning_apply(sub_index, id, bits);
     }
+    // Kind 7, sub-indexes 43..99: the live game-settings block.
+    if (kind == 7) return sub_index >= 43 && sub_index <= 99 && gen_param_set_game_value(sub_index - 43, value);
     return kind == 2 && arms_apply_tuning(id, sub_index, value);
 }
 
