@@ -16,6 +16,7 @@ ScreensEnv make_defaults() {
     e.se = [](int32_t cue) { snd_se_request(cue, 1.0f, 2, 0, 0); };
     e.voice_exclusive = [](int32_t voice) { return snd_play_voice_exclusive(voice); };
     e.voice_length = [](int32_t voice) { return adx_get_voice_length(voice); };
+    e.voices_stop = [] { adx_stop_voices(); };
     e.bgm_play = [](int32_t track) { snd_bgm_play(track); };
     e.bgm_stop = [] {
         SoundState& s = snd_state();

@@ -17,6 +17,7 @@ struct ScreensEnv {
     std::function<void(int32_t cue)> se;
     std::function<bool(int32_t voice)> voice_exclusive;
     std::function<int(int32_t voice)> voice_length;  // frames, 0 unknown
+    std::function<void()> voices_stop;
     std::function<void(int32_t track)> bgm_play;
     std::function<void()> bgm_stop;
     // The looping background movie of the sub-monitor (movie 6 at layer 7.0) and its stop.

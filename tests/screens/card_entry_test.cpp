@@ -131,7 +131,7 @@ TEST_F(CardEntry, ATakenCardResetsTheEntrysCardStateButKeepsTheMode) {
     EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD);
 }
 
-TEST_F(CardEntry, FieldsAModeWroteAreClearedWhenItEnds) {
+TEST_F(CardEntry, FieldsAndVoicesOfAModeEndWithIt) {
     frames(1);
     w->status.selected = 2;
     w->status.pressed = 1;
@@ -141,7 +141,9 @@ TEST_F(CardEntry, FieldsAModeWroteAreClearedWhenItEnds) {
     w->status.balloon = 4;
     w->status.keypad_digits[0] = 7;
     w->pending_mode = ENTRY_CHECK_CARD;  // a fresh card check
+    const int stops = rec.voice_stops;
     frames(1);
+    EXPECT_EQ(rec.voice_stops, stops + 1);  // no voice of the old mode survives the switch
     EXPECT_EQ(w->status.selected, 0);
     EXPECT_EQ(w->status.pressed, 0);
     EXPECT_EQ(w->status.card_state, 0);

@@ -24,6 +24,7 @@ struct EntryRecorder {
     std::vector<int32_t> music;
     std::vector<int32_t> voices;
     int music_stops = 0;
+    int voice_stops = 0;
     int movie_starts = 0, movie_stops = 0;
     bool popup_busy = false;
     bool wipe_task = false;  // a wipe task exists: covering takes wipe_frames updates
@@ -42,6 +43,7 @@ struct EntryRecorder {
             return true;
         };
         e.voice_length = [](int32_t) { return 0; };
+        e.voices_stop = [this] { ++voice_stops; };
         e.bgm_play = [this](int32_t t) { music.push_back(t); };
         e.bgm_stop = [this] { ++music_stops; };
         e.movie_start = [this] { ++movie_starts; };

@@ -253,7 +253,10 @@ void card_entry_update(void* p) {
         }
     }
     if (!w->closing) {
+        // Between the old mode's end and the new one's begin: no voice line of the old mode
+        // goes on into the next, and nothing it wrote into the status stays.
         auto make = [](CardEntryWork* work, int32_t number) {
+            if (screens_env().voices_stop) screens_env().voices_stop();
             entry_status_clear_mode_fields(work->status);
             return entry_mode_create(work, number);
         };
