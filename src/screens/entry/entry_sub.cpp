@@ -235,7 +235,12 @@ void entry_sub_reset(EntrySubMonitor* sub) {
     sub->last_second = 0;
     sub->loader_state = 0;
     sub->portrait = {13, 1, 0};
-    // Base: the frame and the clock, with the background movie under them.
+    entry_sub_frame_setup_base(sub);
+    entry_sub_frame_setup_panel(sub);
+}
+
+// Base: the frame and the clock, with the background movie under them.
+void entry_sub_frame_setup_base(EntrySubMonitor* sub) {
     aet_obj_create_array(sub->base, 3);
     hud_loop_in(&sub->base[1].obj, ENTRY_SUB_LAYOUT, "waku", kBasePriority);
     if (aet_obj_setup_comp(ENTRY_SUB_LAYOUT, 0, &sub->base[2].obj, "time_server", kBasePriority)) {
@@ -243,7 +248,11 @@ void entry_sub_reset(EntrySubMonitor* sub) {
         aet_node_set_callback("time_server_DM", &sub->base[2].obj, clock_cb, 0);
     }
     if (screens_env().movie_start) screens_env().movie_start();
-    // Panel: header, seconds, title, operator, balloon, count-down, title text.
+}
+
+// Panel: header, seconds, title, operator, balloon, count-down, title text; the operator's
+// touch region.
+void entry_sub_frame_setup_panel(EntrySubMonitor* sub) {
     aet_obj_setup_table(kPanelRows, sub->panel, SUB_PANEL_SLOTS, kPanelPriority);
     sub->balloon_bound = sub->status.balloon;
     aet_node_set_callback("hukidasi_DM", &sub->panel[SUB_BALLOON].obj, entry_cb_balloon,
@@ -268,11 +277,19 @@ void entry_sub_update(EntrySubMonitor* sub) {
         sub->busy = 0;
     }
     if (sub->screen) sub->screen->update(sub);
-    // Base: the clock belongs to the card check and the game-point purchase.
-    if (uint32_t(mode) <= 1) sub->base[2].flags |= AET_SLOT_DRAW;
+    entry_sub_frame_update_base(sub);
+    entry_sub_frame_update_panel(sub);
+}
+
+// Base: the clock belongs to the card check and the game-point purchase.
+void entry_sub_frame_update_base(EntrySubMonitor* sub) {
+    if (uint32_t(sub->status.mode) <= 1) sub->base[2].flags |= AET_SLOT_DRAW;
     else sub->base[2].flags &= ~uint32_t(AET_SLOT_DRAW);
     for (AetSlot& s : sub->base) step_slot(s);
-    // Panel.
+}
+
+void entry_sub_frame_update_panel(EntrySubMonitor* sub) {
+    const int32_t mode = sub->status.mode;
     aet_node_set_callback("count_DM", &sub->panel[SUB_TIME].obj, entry_cb_seconds,
                           uintptr_t(uint32_t(sub->status.time_left)));
     const bool talking = sub->status.talk_time > 0.0f;

@@ -68,6 +68,11 @@ void entry_sub_create(const EntryStatus* status, EntrySubMonitor** out);
 void entry_sub_construct(EntrySubMonitor* sub);
 void entry_sub_reset(EntrySubMonitor* sub);
 void entry_sub_set_status(EntrySubMonitor* sub, const EntryStatus& status);
+// The frame's parts of reset and update.
+void entry_sub_frame_setup_base(EntrySubMonitor* sub);
+void entry_sub_frame_setup_panel(EntrySubMonitor* sub);
+void entry_sub_frame_update_base(EntrySubMonitor* sub);
+void entry_sub_frame_update_panel(EntrySubMonitor* sub);
 void entry_sub_update(EntrySubMonitor* sub);
 void entry_sub_draw(EntrySubMonitor* sub);
 void entry_sub_exit(EntrySubMonitor* sub);
