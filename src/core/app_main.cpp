@@ -76,6 +76,7 @@
 #include "render/shadow.h"
 #include "render/shockwave.h"
 #include "score/lifecycle.h"
+#include "screens/lifecycle.h"
 #include "sound/lifecycle.h"
 #include "stage/lifecycle.h"
 #include "testmenu/lifecycle.h"
@@ -435,6 +436,7 @@ void dest_application() {
     bot_scripts_free();
     bot_bridge_destroy();
     close_all_tasks();
+    screens_release();  // after the screens' exits: a window a screen left set up
     osodb_free();
     particles_free();
     motion_db_free();

@@ -1,12 +1,15 @@
 // The live general-parameter block and its readers.
 #include "core/genparam.h"
 
+#include "core/gamesettings.h"
+
 #include <cstring>
 
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/debugflags.h"
 #include "core/gameflow.h"
+#include "core/gamesettings.h"
 #include "core/pdata_seam.h"
 
 namespace {
@@ -132,6 +135,7 @@ void gen_param_set_owners(const GenParamOwners& owners) { g_owners = owners; }
 
 int gen_param_apply_tuning(int kind) {
     ensure_filled();
+    if (kind == 7) game_settings_reset();  // the kind-7 values start from the defaults
     if (kind < 1 || kind > 12 || !g_owners.apply) return 0;
     int applied = 0;
     for (int i = 0; i < GP_TUNING_COUNT; ++i) {

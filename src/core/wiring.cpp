@@ -36,6 +36,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/gamesettings.h"
 #include "core/inputbanks.h"
 #include "core/objowner_seam.h"
 #include "core/platstart.h"
@@ -81,6 +82,8 @@
 #include "objective/objective_services.h"
 #include "objective/plant.h"
 #include "kulib/kulib.h"
+#include "screens/entry/card_entry.h"
+#include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
@@ -794,8 +797,8 @@ void arms_bullet_head_init(BulletState* b) {
     handle_list4_init(b->hits);
 }
 
-// Tuning entries of kind 2 are the arms table's attribute weights; the other kinds have
-// no owner yet.
+// Tuning entries of kind 2 are the arms table's attribute weights, 4..6 the score tables',
+// 7 the live game settings; the other kinds have no owner yet.
 bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
     if (kind == 4 || kind == 5 || kind == 6) {
         // Score tables: the entry's sub-index is the score tuning kind, its id the row.
@@ -803,6 +806,8 @@ bool gen_param_owner_apply(int kind, int id, int sub_index, float value) {
         std::memcpy(&bits, &value, sizeof bits);
         return score_tuning_apply(sub_index, id, bits);
     }
+    // Kind 7, sub-indexes 43..99: the live game-settings block.
+    if (kind == 7) return sub_index >= 43 && sub_index <= 99 && gen_param_set_game_value(sub_index - 43, value);
     return kind == 2 && arms_apply_tuning(id, sub_index, value);
 }
 
@@ -1006,8 +1011,23 @@ int app_sysmode_hook(int op, int a, int b) {
     case SM_OPEN_DEBUG_MENU:
         debug_menu_open();
         return 0;
+    case SM_OPEN_CARD_ENTRY:
+        card_entry_task_open();
+        return 0;
+    case SMQ_ENTRY_RESULT: return card_entry_result();
     default: return sysmode_default_answer(op, a, b);
     }
+}
+
+// The screens' neighbours that need the card module's own records: save slot 0's player
+// record, copied for the card information and put back to its initial state.
+void install_screens_links() {
+    ScreensEnv& e = screens_env();
+    e.save_slot_copy = [](PlayerSaveRecord& out) {
+        out = cardimpl::save_slot_record();
+        return true;
+    };
+    e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's
@@ -1436,6 +1456,7 @@ void wiring_install() {
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
+    install_screens_links();                                 // screens: save slot 0's record for the card entry
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),

@@ -15,7 +15,9 @@
 #include "romtool.h"
 #include "romtool_io.h"
 #include "sound/aix.h"
+#include "screens/entry_art.h"
 #include "sound/cuesheet.h"
+#include "sound/sound.h"
 
 namespace fs = std::filesystem;
 using namespace bytes;
@@ -73,12 +75,19 @@ bool write_adx(const fs::path& p, float hz, float seconds, int channels) {
 // The voice archive: "AFS\0", count, {offset, size} per entry, entries 2048-aligned.
 bool write_voices(const fs::path& adx) {
     struct Voice {
-        const char* name;
+        std::string name;
         float hz;
         float seconds;
     };
-    const Voice voices[] = {{"voice/A001A001", 440.f, 0.6f}, {"voice/A001A002", 494.f, 0.8f},
-                            {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
+    std::vector<Voice> voices = {{"voice/A001A001", 440.f, 0.6f}, {"voice/A001A002", 494.f, 0.8f},
+                                 {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
+    // The card entry's operator lines and character voices: short rising tones.
+    const std::vector<int32_t> entry = entry_art_voice_ids();
+    for (size_t i = 0; i < entry.size(); ++i) {
+        char name[256];
+        if (!snd_voice_id_name(entry[i], name)) continue;
+        voices.push_back({std::string("voice/") + name, 330.f + 7.f * float(i % 64), 0.3f + 0.1f * float(i % 3)});
+    }
     std::vector<std::vector<uint8_t>> blobs;
     const fs::path tmp = adx / "voice_tmp.adx";
     for (const Voice& v : voices) {
@@ -99,7 +108,7 @@ bool write_voices(const fs::path& adx) {
         afs.insert(afs.end(), blobs[i].begin(), blobs[i].end());
     }
     // afsinfo.bin: header of three words, the name-offset list (0-ended), the lengths, the names.
-    const size_t n = std::size(voices);
+    const size_t n = voices.size();
     const uint32_t list = 12, lens = uint32_t(list + (n + 1) * 4);
     std::vector<uint8_t> info(lens + n * 4);
     put_u32le(info.data(), 1);

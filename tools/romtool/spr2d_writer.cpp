@@ -1,7 +1,8 @@
 // 2D demo data: sprite banks rom/2d/spr_*.bin, the sprite-name dictionary
 // rom/2d/sprdb.bin (with the names of the portrait writer's avatar and emblem sprites) and
-// layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them, and the stage layout file
-// rom/layout.bin (with the demo stage's stage objects), and the customise screens' layouts.
+// layout banks rom/2d/aet_*.bin, as data/2d/demo.txt lists them, the card entry's banks, the
+// stage layout file rom/layout.bin (with the demo stage's stage objects), and the customise
+// screens' layouts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "hud/overlay_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
+#include "screens/entry_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/layout_file.h"
@@ -73,12 +75,24 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             ok = false;
         }
     }
+    // The card entry: its sprite bank 64 with the sub-monitor's layout bank 18, and the
+    // main-monitor banks (layout 11 and 12 with sprite banks 13 and 14).
+    const SprWriteBank entry_sprites = entry_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[13], spr_write_bank(entry_art_main_sprite_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[14], spr_write_bank(entry_art_main_sprite_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
     if (first_sprite >= 0) {
         DbhdEntries names;
         for (size_t i = 0; i < named.sprites.size(); ++i)
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
+        for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
+            if (!entry_sprites.sprites[i].name.empty())
+                names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(map_art_stage_bank()));

@@ -1,0 +1,37 @@
+// The card entry's notices: the texts by notice code, the text callbacks the notice
+// windows print with, and the check of a player name against the NG-word list (with the
+// maker's tag, which only a name from the maker may begin with). Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct SprDraw;
+
+constexpr int ENTRY_NOTICE_LAST = 20;
+extern const char* const kEntryMakerTag;  // "【ザーン】"
+
+const char* entry_notice_text(int32_t code);  // null above 20 and below 0
+
+// Text callbacks: each prints at the window's priority and position (the context) in
+// black at 16 x 16.
+bool entry_txt_print(const char* text, const SprDraw* ctx);
+bool entry_txt_notice(const SprDraw* ctx, int32_t code);
+bool entry_txt_plain(const SprDraw* ctx, const char* text);
+bool entry_txt_server_message(const SprDraw* ctx);
+bool entry_txt_version_up(const SprDraw* ctx);
+// The same in the popup's callback form (value: the code, or the text's address).
+void entry_popup_notice(SprDraw* box, uintptr_t code);
+void entry_popup_plain(SprDraw* box, uintptr_t text);
+void entry_popup_server_message(SprDraw* box, uintptr_t);
+void entry_popup_version_up(SprDraw* box, uintptr_t);
+constexpr int ENTRY_SERVER_MESSAGE_MAX = 396;
+
+// The offending word of a name ("" when accepted). A name may begin with the maker's tag
+// (then accepted_tag_out, when given, receives its normalised form and the rest of the
+// name is checked); the tag anywhere else is refused like any NG word.
+std::string entry_name_check(std::string* accepted_tag_out, const char* name);
+bool entry_name_has_ng_word(const char* name);
+// A name a player types: the maker's tag is refused at its start too.
+std::string entry_name_check_typed(const char* name);
+// The name with its first NG word replaced by one "＊" per UTF-16 character.
+std::string entry_mask_ng_word(const char* name);

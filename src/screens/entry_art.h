@@ -1,0 +1,56 @@
+// Our own art for the card entry, drawn in code: sprite bank 64 (flat cells named
+// "entry_*", the mode titles and the seconds digits at the ids the frame draws), the
+// sub-monitor's layout scene 0x120001 in layout bank 18 (frame, clock, header, seconds,
+// title, operator, balloon, count-down stages, information button and windows, touch
+// regions) laid out for a 320 x 240 area, and a backdrop scene for each main-monitor
+// layout bank (11, 12). romtool writes them into rom/2d/; the screen tests write them
+// into their own roots.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+// Colours, for tests that look at what was drawn.
+enum : uint32_t {
+    ENTRY_ART_WAKU = 0xFFB8C8E0u,
+    ENTRY_ART_HEADER = 0xFF1A2A5Au,
+    ENTRY_ART_TIME = 0xFF202020u,
+    ENTRY_ART_TITLE = 0xFF2050A0u,
+    ENTRY_ART_OPERATOR = 0xFF40A040u,
+    ENTRY_ART_TALK = 0xFFFF8080u,
+    ENTRY_ART_TOUCH = 0xFFFFFF00u,
+    ENTRY_ART_BALLOON = 0xFFFFFFFFu,
+    ENTRY_ART_CLOCK = 0xFF404040u,
+    ENTRY_ART_INFO = 0xFF00C0C0u,
+    ENTRY_ART_WINDOW = 0xFFE0E0FFu,
+    ENTRY_ART_MAIN = 0xFF304050u,
+};
+// The count-down stages' bar colours (stage 0..3).
+uint32_t entry_art_countdown_colour(int stage);
+// The colour of digit d (0..9) and whether cell (col 0..2, row 0..4) of its 3 x 5 glyph
+// is lit; each cell is 6 x 6 pixels from (3, 1) of the 24 x 32 digit sprite.
+uint32_t entry_art_digit_colour(int d);
+bool entry_art_digit_lit(int d, int col, int row);
+// The title plate colour of mode m (0..9).
+uint32_t entry_art_title_colour(int mode);
+
+// Where the frame puts things (320 x 240): the seconds' last digit at (x, y), digits
+// 24 x 32 advancing 33 pixels to the left; the count-down bar; the clock plate.
+constexpr float ENTRY_ART_DIGIT_X = 282, ENTRY_ART_DIGIT_Y = 32;
+constexpr float ENTRY_ART_BAR_X = 244, ENTRY_ART_BAR_Y = 70, ENTRY_ART_BAR_W = 72, ENTRY_ART_BAR_H = 8;
+constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
+constexpr float ENTRY_ART_TITLE_X = 12, ENTRY_ART_TITLE_Y = 30;
+
+// Sprite bank 64.
+SprWriteBank entry_art_sprite_bank();
+// Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
+SprWriteBank entry_art_main_sprite_bank();
+// Layout bank 18: scene 0 unused, scene 1 the sub-monitor (0x120001).
+std::vector<AetWScene> entry_art_sub_layout_bank();
+// The voices the card entry plays, as packed ids: the operator's lines and the five
+// voices of each of the thirteen characters (romtool writes a tone for each).
+std::vector<int32_t> entry_art_voice_ids();
+// Layout banks 11 and 12: scene 0 "entry_main" with the backdrop composition "bg".
+std::vector<AetWScene> entry_art_main_layout_bank();

@@ -1,0 +1,72 @@
+// The screens' neighbour record with its defaults.
+#include "screens/screens_env.h"
+
+#include "hud/popup.h"
+#include "hud/wipe.h"
+#include "sound/movie_task.h"
+#include "sound/snd_state.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
+#include "base/util.h"
+
+namespace {
+
+ScreensEnv make_defaults() {
+    ScreensEnv e;
+    e.se = [](int32_t cue) { snd_se_request(cue, 1.0f, 2, 0, 0); };
+    e.voice_exclusive = [](int32_t voice) { return snd_play_voice_exclusive(voice); };
+    e.voice_length = [](int32_t voice) { return adx_get_voice_length(voice); };
+    e.voices_stop = [] { adx_stop_voices(); };
+    e.bgm_play = [](int32_t track) { snd_bgm_play(track); };
+    e.bgm_stop = [] {
+        SoundState& s = snd_state();
+        if (s.music_slot != -1) {
+            snd_stream_stop(s.music_slot);
+            s.music_slot = -1;
+        }
+    };
+    e.movie_start = [] {
+        movie_task_create();
+        movie_play(6, true, true);
+        movie_set_layer(7.0f);
+    };
+    e.movie_stop = [] {
+        movie_stop();
+        movie_task_end();
+    };
+    e.now_usec = [] { return time_get_usec(); };
+    e.local_time = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm out{};
+        localtime_r(&t, &out);
+        return out;
+    };
+    e.wipe_start = [](int kind) { wipe_start(kind); };
+    e.wipe_running = [] { return wipe_is_active(); };
+    e.wipe_covered = [] { return wipe_is_covered(); };
+    e.popup_busy = [] { return popup_is_busy(); };
+    // The touch task's menu-input flag and the overlay's display mode have no setters yet.
+    e.touch_flag = [](int) {};
+    e.info_overlay_mode = [](int) {};
+    e.save_slot_copy = [](PlayerSaveRecord&) { return false; };
+    e.save_slot_reinit = [] {};
+    e.server_message = [](std::string& text) {
+        text.clear();
+        return 0;
+    };
+    return e;
+}
+
+ScreensEnv& env_ref() {
+    static ScreensEnv e = make_defaults();
+    return e;
+}
+
+}  // namespace
+
+ScreensEnv& screens_env() { return env_ref(); }
+void screens_env_reset() { env_ref() = make_defaults(); }
+
+void scr_se(int32_t cue) {
+    if (env_ref().se) env_ref().se(cue);
+}

@@ -1,0 +1,48 @@
+// What the screens reach of their neighbours through one replaceable record: sound and
+// music, the background movie, the clock, the wipe, the touch flag and the information
+// overlay, the save slot's record and the player data's server message. The defaults call
+// the real modules (or do nothing where the module has no such call yet); tests install
+// recorders. Main thread only.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+struct PlayerSaveRecord;
+
+struct ScreensEnv {
+    // Sound: a cue at volume 1.0, flag word 2; an operator voice played exclusively; the
+    // entry music; the stop of the music player.
+    std::function<void(int32_t cue)> se;
+    std::function<bool(int32_t voice)> voice_exclusive;
+    std::function<int(int32_t voice)> voice_length;  // frames, 0 unknown
+    std::function<void()> voices_stop;
+    std::function<void(int32_t track)> bgm_play;
+    std::function<void()> bgm_stop;
+    // The looping background movie of the sub-monitor (movie 6 at layer 7.0) and its stop.
+    std::function<void()> movie_start;
+    std::function<void()> movie_stop;
+    // Clocks: microseconds (wrapping) and the local time shown by the clocks.
+    std::function<uint32_t()> now_usec;
+    std::function<std::tm()> local_time;
+    // The screen wipe.
+    std::function<void(int kind)> wipe_start;
+    std::function<bool()> wipe_running;
+    std::function<bool()> wipe_covered;
+    std::function<bool()> popup_busy;
+    // The touch-panel task's menu-input flag and the information overlay's display mode.
+    std::function<void(int)> touch_flag;
+    std::function<void(int)> info_overlay_mode;
+    // Save slot 0's player record: copied out, and put back to the initial record.
+    std::function<bool(PlayerSaveRecord& out)> save_slot_copy;
+    std::function<void()> save_slot_reinit;
+    // The current player data's server message: its number (0 none) and text.
+    std::function<int(std::string& text)> server_message;
+};
+
+ScreensEnv& screens_env();
+void screens_env_reset();  // back to the defaults
+
+// Shorthands.
+void scr_se(int32_t cue);

@@ -1,0 +1,110 @@
+// The card entry's test set-up: the entry's layouts written into the 2D test root and
+// loaded (no GL needed), a task system with the touch task, fake card services, and the
+// screens' neighbours replaced by recorders (cues, music, voices, the wipe, popups).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "fake_card_services.h"
+#include "screens/entry_art.h"
+#include "screens/screens_env.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/touch.h"
+
+struct EntryRecorder {
+    std::vector<int32_t> cues;
+    std::vector<int32_t> music;
+    std::vector<int32_t> voices;
+    int music_stops = 0;
+    int voice_stops = 0;
+    int movie_starts = 0, movie_stops = 0;
+    bool popup_busy = false;
+    bool wipe_task = false;  // a wipe task exists: covering takes wipe_frames updates
+    int wipe_frames = 0;
+    int wipe_left = -1;
+    uint32_t usec = 0;
+    int server_number = 0;
+    std::string server_text;
+    int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
+
+    void install() {
+        ScreensEnv& e = screens_env();
+        e.se = [this](int32_t c) { cues.push_back(c); };
+        e.voice_exclusive = [this](int32_t v) {
+            voices.push_back(v);
+            return true;
+        };
+        e.voice_length = [](int32_t) { return 0; };
+        e.voices_stop = [this] { ++voice_stops; };
+        e.bgm_play = [this](int32_t t) { music.push_back(t); };
+        e.bgm_stop = [this] { ++music_stops; };
+        e.movie_start = [this] { ++movie_starts; };
+        e.movie_stop = [this] { ++movie_stops; };
+        e.now_usec = [this] { return usec; };
+        e.local_time = [] {
+            std::tm t{};
+            t.tm_hour = 12;
+            t.tm_min = 34;
+            t.tm_sec = 56;
+            return t;
+        };
+        e.wipe_start = [this](int) {
+            if (wipe_task && wipe_left < 0) wipe_left = wipe_frames;
+        };
+        e.wipe_running = [this] { return wipe_left >= 0; };
+        e.wipe_covered = [this] {
+            if (wipe_left > 0) --wipe_left;
+            const bool covered = wipe_left == 0;
+            if (covered) wipe_left = -1;
+            return covered;
+        };
+        e.popup_busy = [this] { return popup_busy; };
+        e.server_message = [this](std::string& t) {
+            t = server_text;
+            return server_number;
+        };
+    }
+};
+
+// The file root the suite reads "rom/..." from: a temporary folder of the suite's own (the
+// drawing suite uses the 2D tests' root).
+void entry_use_root();
+void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
+
+inline void entry_art_load() {
+    entry_use_root();
+    aet_banks_reset();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
+}
+
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_step_scale = 1;
+        frame_speed_factor = 1;
+        entry_art_load();
+        spr_banks_reset();
+        task_system_init();
+        touch_region_task_open();
+        install_card_services(&card);
+        rec.install();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        install_card_services(nullptr);
+        screens_env_reset();
+        aet_banks_reset();
+    }
+    FakeCardServices card;
+    EntryRecorder rec;
+};

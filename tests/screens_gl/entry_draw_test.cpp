@@ -1,0 +1,156 @@
+// The sub-monitor frame drawn from the entry art on a small target: key frames of the
+// count-down at 12, 10, 5, 1 and 0 seconds and after the time was raised to 30 seconds,
+// checked by their pixels (the seconds' digits, the count-down bar, the clock and the
+// title). QVD_SCREENS_CAPTURE=prefix writes each frame as prefix<name>.ppm. Counted with the
+// screens tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "render/gl_api.h"
+#include "screens/entry_fixture.h"
+#include "support/gl_env_2d.h"
+#include "render/target.h"
+#include "screens/entry/entry_sub.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+
+void entry_use_root() { ui2d_use_root(); }
+void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) { ui2d_write_rom(rel, bytes); }
+
+namespace {
+
+class EntryDraw : public EntryTest {
+protected:
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        EntryTest::SetUp();
+        mtx_init();
+        spr_queue_clear();
+        const SprWriteBank bank = entry_art_sprite_bank();
+        entry_write_rom("rom/2d/spr_entry_test.bin", spr_write_bank(bank));
+        ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_entry_test.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < bank.sprites.size(); ++i)
+            if (!bank.sprites[i].name.empty()) names.emplace_back(bank.sprites[i].name, int32_t(spr_make_id(64, int(i))));
+        entry_write_rom("rom/2d/sprdb_entry.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_entry.bin"));
+        ASSERT_TRUE(spr_load_bank(64));
+        ASSERT_TRUE(aet_load_bank(18));  // after the names: the pictures resolve at load
+        EntryStatus st{};
+        st.mode = 0;
+        st.time_left = 12 * 60;
+        entry_sub_create(&st, &sub);
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        if (sub) {
+            entry_sub_exit(sub);
+            entry_sub_destroy(sub);
+        }
+        aet_free_bank(18);
+        EntryTest::TearDown();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void run_to(float seconds) {
+        sub->status.time_left = int32_t(seconds * 60.0f);
+        for (int i = 0; i < 12; ++i) entry_sub_update(sub);  // past the intros
+    }
+    void render(const char* name) {
+        spr_queue_reset();
+        entry_sub_draw(sub);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(2);
+        glFinish();
+        capture(name);
+    }
+    static void capture(const char* name) {
+        const char* prefix = std::getenv("QVD_SCREENS_CAPTURE");
+        if (!prefix) return;
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        const std::string path = std::string(prefix) + name + ".ppm";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    static uint32_t rgb_at(int x, int y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+    // True when digit d is shown at the place of the k-th digit from the right: every lit
+    // cell of its glyph has its colour, every unlit one does not.
+    static bool digit_shown(int k, int d) {
+        const float x0 = ENTRY_ART_DIGIT_X - 33.0f * float(k), y0 = ENTRY_ART_DIGIT_Y;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const int x = int(x0) + 3 + col * 6 + 3, y = int(y0) + 1 + row * 6 + 3;
+                const bool lit = near(rgb_at(x, y), entry_art_digit_colour(d));
+                if (lit != entry_art_digit_lit(d, col, row)) return false;
+            }
+        return true;
+    }
+    EntrySubMonitor* sub = nullptr;
+};
+
+TEST_F(EntryDraw, CountDownKeyFrames) {
+    REQUIRE_GL_2D();
+    struct Frame {
+        const char* name;
+        float seconds;
+        int tens, ones;
+        int stage;  // count-down bar, -1 none
+    } frames[] = {
+        {"sub_12s", 12, 1, 2, -1}, {"sub_10s", 9.99f, 0, 9, 0}, {"sub_05s", 4.99f, 0, 4, 1},
+        {"sub_01s", 0.99f, 0, 0, 3}, {"sub_00s", 0, 0, 0, -1}, {"sub_raised_30s", 30, 3, 0, -1},
+    };
+    const int bx = int(ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2), by = int(ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2);
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        if (f.seconds == 30) run_to(4.5f);  // stage 2, then raised
+        run_to(f.seconds);
+        render(f.name);
+        EXPECT_TRUE(digit_shown(0, f.ones)) << std::hex << rgb_at(int(ENTRY_ART_DIGIT_X) + 9, int(ENTRY_ART_DIGIT_Y) + 4);
+        EXPECT_TRUE(digit_shown(1, f.tens));
+        const uint32_t bar = rgb_at(bx, by);
+        if (f.stage < 0) EXPECT_TRUE(near(bar, ENTRY_ART_WAKU)) << std::hex << bar;
+        else EXPECT_TRUE(near(bar, entry_art_countdown_colour(f.stage))) << std::hex << bar;
+        // The clock plate (the card check's) and the card check's title plate.
+        EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_CLOCK_X) + 80, int(ENTRY_ART_CLOCK_Y) + 8), ENTRY_ART_CLOCK));
+        EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_TITLE_X) + 64, int(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(0)));
+    }
+}
+
+TEST_F(EntryDraw, NameEntryHasNoClockAndItsOwnTitle) {
+    REQUIRE_GL_2D();
+    sub->status.mode = 3;
+    run_to(20);
+    render("sub_name_entry");
+    EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_CLOCK_X) + 80, int(ENTRY_ART_CLOCK_Y) + 8), ENTRY_ART_WAKU));
+    EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_TITLE_X) + 64, int(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(3)));
+    EXPECT_TRUE(digit_shown(1, 2));
+    EXPECT_TRUE(digit_shown(0, 0));
+}
+
+}  // namespace
