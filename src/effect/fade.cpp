@@ -98,6 +98,11 @@ bool efc_fade_params(const EfcFade& f, EfcFadeParams* out) {
     return true;
 }
 
+bool efc_flash_kind_translucent(int kind) {
+    if (kind < 0) return false;
+    return kStyle[kind > 12 ? 12 : kind][11] != 0;
+}
+
 void efc_fade_apply(const EfcFade* f) {
     EfcFadeParams p;
     if (!f || !efc_fade_params(*f, &p)) return;

@@ -18,7 +18,9 @@ struct EfcFadeParams {
 void efc_fade_update(EfcFade* f);  // main thread, once a frame
 // The parameters of a fade; false when it sets nothing.
 bool efc_fade_params(const EfcFade& f, EfcFadeParams* out);
-void efc_fade_apply(const EfcFade* f);  // render thread: sets the parameters, selects program 4
+void efc_fade_apply(const EfcFade* f);
+// Flash kinds whose value x weight becomes the model's alpha (values above 12 count as 12).
+bool efc_flash_kind_translucent(int kind);  // render thread: sets the parameters, selects program 4
 void efc_color_pulse_update(EfcColorPulse* p, float weight);
 // Render thread: the overlay of five floats (a, then RGBA); alpha writes stay off until
 // efc_overlay_restore puts the saved colour mask back.

@@ -346,6 +346,8 @@ DbhdBundle* motion_data_load() {
     return s.motdb;
 }
 
+const DbhdBundle* motion_dictionary() { return st().motdb; }
+
 void motion_data_release() {
     MotionState& s = st();
     for (int k = 0; k < MOTION_SET_COUNT; ++k) {

@@ -92,6 +92,7 @@ bool mothead_parse(const uint8_t* data, size_t size, MotHeadTable& out, std::str
 // The resident data.
 struct DbhdBundle;
 DbhdBundle* motion_data_load();
+const DbhdBundle* motion_dictionary();  // motdb.bin; null until loaded
 void motion_data_release();
 bool motion_set_acquire(int set);
 int32_t motion_set_count(int set);

@@ -52,10 +52,6 @@ void grip_from_slot(OsoHandle h, int from_slot) {
     oso_set_node_transform(grip, h, &pos, &rot, nullptr);
 }
 
-void mark_changed(OsoHandle h) {
-    if (OsoInstance* i = oso_get_instance(h)) i->flags |= OSO_POSE_CHANGED | OSO_SPHERE_DIRTY;
-}
-
 void create_instances(RobPartAction& a) {
     const PropsDef& row = *a.props_row;
     for (int p = 0; p < 2; ++p)
@@ -176,7 +172,7 @@ void setup_motion(RobPartAction& a) {
     else if (req) rob_act_play_pair(0, &a, "shoot0", -1.0f, 1.0f, false, 0);
     else if (prev) rob_act_play_pair(0, &a, "setup0", -1.0f, -1.0f, true, 0);
     else rob_act_play_pair(0, &a, "normal0", -1.0f, -1.0f, false, 0);
-    a.flags = (a.flags & ~RA_SETUP_PREV) | (req ? RA_SETUP_PREV : 0);
+    a.flags = (a.flags & ~RA_SETUP_PREV) | (req ? uint32_t(RA_SETUP_PREV) : 0u);
     a.flags &= ~(RA_SETUP_REQ | RA_LEVEL_CHANGED | RA_GRIP_REQ);
 }
 

@@ -11,6 +11,8 @@
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/dbhd.h"
+#include "model/motdata.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
@@ -298,6 +300,19 @@ int rob_part_resources(uint32_t part, int slot, RobResourceList* list) {
         for (int i = 0; i < n; ++i) rob_resource_add(list, 0, sets[i]);
     }
     return list->count;
+}
+
+int rob_part_resources_of_item(int group, RobResourceList* list, const uint32_t pair[2]) {
+    if (!list) return 0;
+    *list = RobResourceList{};
+    if (group < 0 || group > 3 || !pair) return 0;
+    if (group == 3) rob_part_resources(pair[1], 6, list);
+    return rob_part_resources(pair[0], group, list);
+}
+
+int32_t rob_motion_id_by_name(const char* text) {
+    const DbhdBundle* dict = motion_dictionary();
+    return dict && text ? dbhd_lookup(dict, text, -1) : -1;
 }
 
 bool rob_part_is_loading(int slot, uint32_t part) {

@@ -85,7 +85,12 @@ struct RobResourceList {
 };
 bool rob_resource_add(RobResourceList* list, int kind, int32_t value);
 int rob_part_resources(uint32_t part, int slot, RobResourceList* list);
+// The resources of a customise pair {part id, booster part id} in slot group 0..3 (LEGS
+// also takes its booster's, first); other groups give 0.
+int rob_part_resources_of_item(int group, RobResourceList* list, const uint32_t pair[2]);
 bool rob_part_is_loading(int slot, uint32_t part);
+// A motion's id by its name in the motion dictionary; -1 without dictionary, text or entry.
+int32_t rob_motion_id_by_name(const char* text);
 void rob_common_part_load();
 void rob_common_part_free();
 constexpr uint32_t ROB_COMMON_PART = 0x211C0000u;

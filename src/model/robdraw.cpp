@@ -14,6 +14,8 @@
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "model/robact.h"
+#include "effect/fade.h"
+#include "stage/scnenv_data.h"
 #include "stage/fldcol.h"
 #include "stage/scnlight.h"
 #include "render/camera/camera.h"
@@ -85,12 +87,36 @@ const RobDrawBlock* block_at(uint32_t word, int32_t* slot) {
     *slot = r->slot;
     return static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(r->block, sizeof(RobDrawBlock)));
 }
+// The block's material-flash words as the fade controller's record.
+EfcFade flash_of(const RobDrawBlock& b) {
+    EfcFade f;
+    f.requested = b.flash_kind;
+    f.current = b.flash_current;
+    f.flag = b.flash_enable;
+    f.timer = b.flash_timer;
+    f.level = b.flash_value;
+    f.floor = b.reserved2;
+    f.output = b.flash_weight;
+    return f;
+}
+bool flashes(const RobDrawBlock& b, int slot) {
+    const EfcFade f = flash_of(b);
+    return (b.effect_slots & (1u << slot)) && efc_fade_params(f, nullptr);
+}
 void slot_before(uint32_t word, int node) {
     int32_t slot = 0;
     const RobDrawBlock* b = node < 0 ? block_at(word, &slot) : nullptr;
     if (!b) return;
-    // A marked slot scrolls its texture animation (the w of vertex parameter 57 turns it on).
-    if (b->marked_slots & (1u << slot)) program_env_set(false, 57, 0, 0, 0, 1);
+    if (flashes(*b, slot)) {
+        const EfcFade f = flash_of(*b);
+        efc_fade_apply(&f);
+    }
+    // A marked slot scrolls its texture animation (the w of vertex parameter 57 turns it on)
+    // with the environment's turning matrix.
+    if (b->marked_slots & (1u << slot)) {
+        program_env_set(false, 57, 0, 0, 0, 1);
+        scnenv_load_anim_matrix(1);
+    }
     if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, b->emission, b->emission, b->emission, b->emission);
 }
 void slot_after(uint32_t word, int node) {
@@ -99,15 +125,25 @@ void slot_after(uint32_t word, int node) {
     if (!b) return;
     if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, 0, 0, 0, 0);
     if (b->marked_slots & (1u << slot)) program_env_set(false, 57, 0, 0, 0, 0);
+    if (flashes(*b, slot)) objdraw_set_program_override(0);
 }
 const ObjEntryCallbacks kSlotHooks{slot_before, slot_after};
 
 // Material hooks around each material of the body, by the material's kind: the colour
-// pulse (kinds 1 and 11) and the forced polygon offset (kind 4).
+// pulse (kinds 1 and 11), the texture scroll (kinds 2, 10 and 11) and the forced polygon
+// offset (kind 4).
+OsoScroll scroll_of(const RobDrawBlock& b) {
+    OsoScroll s;
+    s.speed = b.scroll_speed;
+    s.u = b.scroll_u;
+    s.v = b.scroll_v;
+    return s;
+}
 void material_before(void* user, uint32_t kind, uint32_t) {
     const auto* b = static_cast<const RobDrawBlock*>(user);
     if (!b) return;
     if (kind == 1 || kind == 11) objdraw_set_colour_scale(true, b->pulse);
+    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_apply(scroll_of(*b), int(kind));
     if (kind == 4) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-0.25f, 0.0f);
@@ -117,6 +153,7 @@ void material_after(void* user, uint32_t kind, uint32_t) {
     const auto* b = static_cast<const RobDrawBlock*>(user);
     if (!b) return;
     if (kind == 1 || kind == 11) objdraw_set_colour_scale(false, b->pulse);
+    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_reset(int(kind));
     if (kind == 4) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 const ObjMaterialCallbacks kMaterialHooks{material_before, material_after};
@@ -202,7 +239,10 @@ void draw_single(RobModel* m, const float* const* mats, const float (*palette)[1
     st.layer = layer;
 }
 
-void draw_body(RobModel* m, int lod) {
+}  // namespace
+
+void rob_model_draw_body(RobModel* m) {
+    if (!m || !m->kind_row) return;
     ObjDrawState& st = objdraw_state;
     // The demo bodies' bind pose is the identity, so the palette is the bones' world matrices.
     uint32_t at = 0;
@@ -228,6 +268,11 @@ void draw_body(RobModel* m, int lod) {
         block->flash_current = m->flash_current;
         block->flash_enable = m->flash_enable;
         block->flash_value = m->flash_value;
+        block->flash_timer = m->flash_timer;
+        block->reserved2 = m->flash_floor;
+        block->scroll_speed = m->scroll_speed;
+        block->scroll_u = m->scroll_u;
+        block->scroll_v = m->scroll_v;
         block->flash_weight = m->flash_weight;
         block->highlight = m->highlight;
         block->light_set = m->light_set;
@@ -245,7 +290,6 @@ void draw_body(RobModel* m, int lod) {
     const int lod_request = st.lod_request;
     int level = m->lod_draw == 5 ? m->lod : m->lod_draw;
     st.lod_request = level > 4 ? 5 : level;
-    (void)lod;
     const ObjMaterialCallbacks* saved_mcb = st.material_cb;
     void* saved_muser = st.material_user;
     if (block) {
@@ -260,8 +304,6 @@ void draw_body(RobModel* m, int lod) {
     st.has_colour = had_colour;
     st.translucent_mode = had_trnsl;
 }
-
-}  // namespace
 
 uint32_t rob_model_last_block() { return g_last_block; }
 
@@ -416,7 +458,7 @@ void rob_model_draw(RobModel* m) {
     if (m->highlight) objdraw_set_pass_mask(5);
     const bool caster = (m->flags & RM_EXTRAS) && m->render_class == 4;
     if (caster) shadow_push_caster(m->shadow_caster_id, 1);
-    if (drawn && m->kind_row) draw_body(m, m->lod);
+    if (drawn) rob_model_draw_body(m);
     if (!(m->flags & RM_SINGLE)) rob_model_draw_actions(m, drawn);
     if (caster) shadow_pop_caster();
     if (second) camera_pop();

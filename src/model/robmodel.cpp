@@ -7,6 +7,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/robattack.h"
+#include "model/jchain.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel_internal.h"
@@ -426,6 +427,20 @@ uint32_t rob_model_setup_parts(RobModel* m, const uint16_t items[4][2]) {
     rob_model_set_hand(1, m, 0);
     rob_model_remove_actions_of_type(m, 2);
     return rob_model_push_part(m, 2, -1);
+}
+
+int rob_model_kind_of_items(const uint16_t pair[2]) {
+    uint32_t row = 0, character = 0;
+    if (!pair || !rob_parts_item_lookup(pair[0], &row) || !rob_parts_item_lookup(pair[1], &character)) return 2;
+    const int32_t part = rob_parts_model_id(row, int(character), false);
+    return part == -1 ? 2 : int(uint32_t(part) >> 28);
+}
+
+bool rob_model_chain_impulse(RobModel* m, int slot, const Vec3& impulse) {
+    MotionBody* b = m ? rob_body_get(m->body) : nullptr;
+    if (!b || !b->chains) return false;
+    jchain_apply_impulse(slot, impulse, b->chains);
+    return true;
 }
 
 void rob_model_step_flash(RobModel* m) {

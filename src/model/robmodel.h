@@ -98,6 +98,9 @@ struct RobModel {
     int32_t body_request;
     float flash_value, flash_weight;
     uint8_t flash_kind, flash_current, flash_enable;
+    float flash_timer, flash_floor;  // the rest of the material-flash state
+    float scroll_speed;              // texture scroll: turns per second of u; v one turn a second
+    uint16_t scroll_u, scroll_v;
     uint32_t effect_slots;
     uint8_t highlight;
     uint32_t parts[8];  // slots 0..6; word 7 the emblem image (0 = none)
@@ -156,6 +159,10 @@ int rob_model_locator_list(int first, RobModel* m, Mat4* list);
 // of a pair names the parts-data row, the second the character (both through the customise
 // item lookup of the robot parts data); returns the booster action pushed.
 uint32_t rob_model_setup_parts(RobModel* m, const uint16_t items[4][2]);
+// The kind (bits 28..31) of the part a customise pair makes; 2 for a missing item or part.
+int rob_model_kind_of_items(const uint16_t pair[2]);
+// A pending impulse on link `slot` of the model's joint chains; false without chains.
+bool rob_model_chain_impulse(RobModel* m, int slot, const Vec3& impulse);
 struct RobPartAction;
 uint32_t rob_model_part_value(const RobPartAction* a);
 void rob_model_step_flash(RobModel* m);
@@ -218,6 +225,7 @@ void rob_model_draw(RobModel* m);
 bool rob_model_is_loading(const RobModel* m);
 int rob_model_select_lod(RobModel* m);
 void rob_model_draw_extras(RobModel* m);
+void rob_model_draw_body(RobModel* m);  // the palette, the parameter block and the parts
 void rob_model_draw_actions(RobModel* m, bool drawn);
 void rob_model_draw_blob_shadow(RobModel* m);
 void rob_model_draw_foot_shadows(RobModel* m);

@@ -93,6 +93,7 @@ bool oso_parse_file(const uint8_t* data, size_t size, const OsoNames& names, Oso
 
 // File table, dictionary and per-stage tables.
 const char* oso_file_name(int n);  // null for row 0 and above 81
+const char* oso_object_name(OsoObjectId id);  // from the dictionary; null without
 int32_t oso_file_object_set(int n);
 const char* oso_stage_file_code(int stage);
 int oso_stage_file(int stage);
@@ -214,6 +215,17 @@ void oso_pool_exit();
 bool oso_pool_ready();
 void oso_reset_all();
 OsoHandle oso_create_desc(const OsoDesc& desc);
+// The per-stage placement lists: records created with the stage (flag bits 0..1 non-zero; 2
+// also hides the root node) and records whose value the stage's objects read back. A list
+// ends with a record without a name; stages outside 0..236 have an empty list.
+struct OsoPlacement {
+    OsoDesc desc;
+    int32_t value = 0;  // handed back by oso_stage_object_value (flag bit 13 with it)
+};
+const OsoPlacement* oso_stage_placements(int stage);
+void oso_create_stage_objects();  // the current stage's records with flag bits 0..1
+void oso_destroy_stage_objects();  // those instances again, when the stage's objects go
+int32_t oso_stage_object_value(OsoObjectId id, bool* flag);
 OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot);
 OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id);
 void oso_task_init();  // the task's start and exit callbacks

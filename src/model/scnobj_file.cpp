@@ -326,6 +326,8 @@ void oso_dict_free() {
     g_dict = nullptr;
 }
 
+const char* oso_object_name(OsoObjectId id) { return g_dict ? dbhd_name_of(g_dict, int32_t(id)) : nullptr; }
+
 OsoObjectId oso_object_id_by_name(const char* name) {
     if (!g_dict || !name) return 0;
     return uint32_t(dbhd_lookup(g_dict, name, 0));

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/task.h"
+#include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scene.h"
@@ -89,6 +90,7 @@ void stgobj_init(void* work) {
     stgobj_lines_build(*g_work);
     stgobj_launchers_build(*g_work);
     stgobj_props_build(*g_work);
+    oso_create_stage_objects();
 }
 
 void stgobj_update(void* work) {
@@ -118,6 +120,7 @@ void stgobj_exit(void* work) {
     stgobj_launchers_free(*w);
     stgobj_set_free(*w);
     stgobj_props_free(*w);
+    oso_destroy_stage_objects();
     scnev_exit_all();
     // The slots' bodies go here; the slots themselves are released once, by the scene
     // data's release below (releasing them here too would drop a reference the scene data

@@ -313,6 +313,10 @@ void stgobj_set_build(StgObjWork& w) {
             desc.pos = o.pos;
             desc.rot = o.rot;
             if (o.kind == 5) desc.flags |= 0x800;
+            // The stage's placement record named like the model may give its draw value.
+            bool has_value = false;
+            const int32_t value = oso_stage_object_value(o.model_id, &has_value);
+            if (has_value) desc.cull_size = float(value);
             o.oso_handle = oso_create_desc(desc);
             if (o.oso_handle) {
                 oso_play_motion("default0", o.oso_handle, 0.0f);

@@ -26,6 +26,8 @@ int32_t fake_texture(const char* n) { return std::strcmp(n, "tex_a") == 0 ? 0x30
 int32_t fake_sprite(const char* n) {
     if (std::strcmp(n, "ROB_GUN_MARK") == 0) return 0x20005;
     if (std::strcmp(n, "ROB_COMMON_PLATE") == 0) return 0x40006;
+    if (std::strcmp(n, "ROB_LEG_MARK") == 0) return 0x20007;
+    if (std::strcmp(n, "ROB_JET_PLATE") == 0) return 0x40008;
     return -1;
 }
 int32_t fake_prop(const char* n) { return std::strcmp(n, "osoprops_booster_jet_env") == 0 ? 0x400300 : 0; }
@@ -38,7 +40,8 @@ std::vector<RobWriteKind> demo_kinds() {
     gun.groups.push_back({"B", {{"tex_a", "mark"}}, {{"tex_x", "plate"}}, 0x100});
     gun.groups.push_back({"A", {{"tex_a", "plate"}}, {}, 0});
     kinds[2].slots[2] = {gun, {"AXE", {{"A", {}, {}, 0}}, "", {}}};
-    kinds[2].slots[3] = {{"LEG1", {{"A", {}, {}, 0}}, "", {}}};
+    kinds[2].slots[3] = {{"LEG1", {{"A", {{"tex_a", "mark"}}, {}, 0}}, "", {}}};
+    kinds[2].slots[6] = {{"JET1", {{"A", {{"tex_a", "plate"}}, {}, 0}}, "", {}}};
     kinds[4].present = true;
     kinds[4].slots[3] = {{"LEG9", {{"A", {}, {}, 0}}, "", {}}};
     return kinds;
@@ -95,6 +98,22 @@ TEST_F(RobDataTest, ResourceListStopsAtTwelve) {
     EXPECT_EQ(part.item[1].value, 0x20005);  // the bank mark is dropped
     RobResourceList hands;
     EXPECT_EQ(rob_part_resources(0x24010001u, 4, &hands), 0);
+    // A customise pair: the list starts empty, legs take the booster's resources first, and
+    // groups past LEGS give nothing.
+    RobResourceList pair_list = part;
+    const uint32_t arms_pair[2] = {0x22010001u, 0};
+    EXPECT_EQ(rob_part_resources_of_item(2, &pair_list, arms_pair), 3);
+    const uint32_t legs_pair[2] = {uint32_t(rob_part_id_from_name("x_rba_legs_leg1_a")),
+                                   uint32_t(rob_part_id_from_name("x_rba_booster_jet1_a"))};
+    RobResourceList booster, own;
+    rob_part_resources(legs_pair[1], 6, &booster);
+    rob_part_resources(legs_pair[0], 3, &own);
+    ASSERT_GT(own.count, 0);
+    ASSERT_GT(booster.count, 0);
+    EXPECT_EQ(rob_part_resources_of_item(3, &pair_list, legs_pair), booster.count + own.count);
+    EXPECT_EQ(pair_list.item[booster.count].value, own.item[0].value);  // the booster's come first
+    EXPECT_EQ(rob_part_resources_of_item(4, &pair_list, arms_pair), 0);
+    EXPECT_EQ(pair_list.count, 0);
 }
 
 // Offsets of the demo image, found by reading it the way the loader does.
@@ -428,6 +447,34 @@ TEST_F(RobModelTest, ScreenPickNeedsACullingCandidateAndAFrontSphere) {
     // A sphere behind the eye is not picked even when its projection lands on the disc.
     place_bone(3, {-0.5f, 0, 10}, 0);
     EXPECT_FALSE(rob_model_pick_screen(on, m, &p, &bone));
+}
+
+// The material flash steps with the model: a kind marked translucent fades the robot while
+// it is asked for, a kind that is not leaves it opaque, and an unrenewed flash wears off.
+TEST_F(RobModelTest, FlashKindsFadeTheRobotWhileAskedFor) {
+    const struct {
+        uint8_t kind;
+        bool translucent;
+    } cases[] = {{2, true}, {12, true}, {7, false}};
+    for (const auto& c : cases) {
+        m->flash_kind = m->flash_current = 0;
+        m->flash_value = m->flash_weight = 1.0f;
+        m->alpha_min = 0.0f;
+        for (int f = 0; f < 30; ++f) {
+            rob_model_set_flash(m, c.kind, m->flash_value);
+            rob_model_update_effects(m);
+        }
+        if (c.translucent) {
+            EXPECT_LT(m->alpha, 0.7f) << int(c.kind);
+            EXPECT_NEAR(m->alpha, m->flash_value * m->flash_weight, 1e-6f);
+        } else {
+            EXPECT_EQ(m->alpha, 1.0f) << int(c.kind);
+        }
+        for (int f = 0; f < 120; ++f) rob_model_update_effects(m);  // no longer asked for
+        EXPECT_EQ(m->flash_current, 0) << int(c.kind);
+        EXPECT_EQ(m->alpha, 1.0f);
+    }
+    m->alpha_min = 0.5f;
 }
 
 TEST_F(RobModelTest, EffectSlotsFlashAndLevelsWithoutACamera) {

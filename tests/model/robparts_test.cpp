@@ -139,6 +139,26 @@ TEST_F(RobPartsTest, ModelSetUpFromItemPairs) {
     motion_bodies_free_all();
 }
 
+// The kind of the part a pair makes (the demo ids are small: kind 0), 2 when none results.
+TEST_F(RobPartsTest, KindOfAnItemPair) {
+    const struct {
+        uint16_t a, b;
+        int want;
+    } cases[] = {
+        {2, 5, 0},       // row 4, character 1: part 411
+        {0, 5, 2},       // no item
+        {2, 0xFFFF, 2},  // no character item
+        {6, 5, 2},       // an item not in use
+        {18527, 5, 2},   // past the table
+        {5, 5, 2},       // row 1 names no model: no part id
+    };
+    for (const auto& c : cases) {
+        const uint16_t pair[2] = {c.a, c.b};
+        EXPECT_EQ(rob_model_kind_of_items(pair), c.want) << c.a << "," << c.b;
+    }
+    EXPECT_EQ(rob_model_kind_of_items(nullptr), 2);
+}
+
 TEST_F(RobPartsTest, SeriesOfItemsAndFullSets) {
     // Items 2, 3, 4 name parts 4, 8, 12 (series 1, 2, 0); item 5 part 1 (series 1).
     EXPECT_EQ(rob_parts_item_series(2), 1);

@@ -587,3 +587,62 @@ TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
 }
 
 }  // namespace
+
+// The stage's placement list: the demo stage makes its hidden test object (a body owned by
+// the stage), a second walk replaces it instead of adding one, the floor's record gives its
+// draw value back, and the stage's objects take their instances with them.
+TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
+    OsoWriteDesc test;
+    test.name = "OSOTEST_DEMO";
+    OsoWriteNode body = node("BODY");
+    body.shapes.push_back(OsoWriteShape{});
+    test.entries.push_back({0, {body}, {"idle"}, {{0, 0, 1}}});
+    OsoWriteDesc floor;
+    floor.name = "OSOCMN_ELEV_A";
+    floor.entries.push_back({0, {node("BASE")}, {"default0"}, {{0, 0, 1}}});
+    oso_pool_exit();
+    const std::vector<uint8_t> img = oso_file_write({test, floor});
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+    write_bytes("rom/oso/osodb.bin",
+                dbhd_write_hashed({{"osotest_demo", int32_t(2u << 20)}, {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)}}, 2));
+    oso_dict_free();
+    ASSERT_TRUE(oso_dict_load());
+    oso_pool_init();
+    ScnLinks sl;
+    sl.current_stage = [] { return 0; };
+    scn_set_links(sl);
+
+    oso_create_stage_objects();
+    ASSERT_EQ(oso_live_count(), 1);
+    oso_create_stage_objects();
+    ASSERT_EQ(oso_live_count(), 1);
+    // The instance is the pool's only one: generation 2 made it, 3 remade it.
+    bool found = false;
+    for (uint32_t slot = 0; slot < OSO_INSTANCES && !found; ++slot) {
+        OsoInstance* inst = oso_get_instance(0x20000u | slot);
+        if (!inst) inst = oso_get_instance(0x30000u | slot);
+        if (!inst) continue;
+        found = true;
+        const OsoNode* root = oso_get_node(0, inst);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(root->flags & OSON_HIDDEN);
+        ASSERT_NE(inst->body, nullptr);
+        EXPECT_EQ(inst->body->owner, 0x70000000u);
+    }
+    EXPECT_TRUE(found);
+
+    bool flag = false;
+    EXPECT_EQ(oso_stage_object_value(2u << 20 | 1u << 8, &flag), 16);
+    EXPECT_TRUE(flag);
+    flag = false;
+    EXPECT_EQ(oso_stage_object_value(2u << 20, &flag), 0);  // a record made with the stage gives nothing
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(oso_stage_object_value(0x7FF00000u, &flag), 0);
+
+    oso_destroy_stage_objects();
+    EXPECT_EQ(oso_live_count(), 0);
+    sl.current_stage = [] { return 236; };  // a stage without placements
+    scn_set_links(sl);
+    oso_create_stage_objects();
+    EXPECT_EQ(oso_live_count(), 0);
+}
