@@ -55,6 +55,8 @@ const char* score_kind56_grade_string(int human_count);
 
 // ---- milestone messages ----
 bool score_auto_message(int group, ScoreRecord* record);
+// Tests one entry of a group and sends its message when it fires.
+bool score_auto_message_check(int group, int entry, ScoreRecord* record);
 
 // ---- rank missions ----
 bool mission_progress(ScoreRecord* record, int kind, int amount);

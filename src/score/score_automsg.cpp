@@ -128,6 +128,19 @@ bool entry_fires(int group, int k, ScoreRecord* r) {
 
 }  // namespace
 
+bool score_auto_message_check(int group, int k, ScoreRecord* r) {
+    if (!r || group < 0 || group > 50 || k < 0 || k >= kGroups[group].count) return false;
+    if (!entry_fires(group, k, r)) return false;
+    const ScoreEnv& e = score_env();
+    int target = linked_enemy(r) != -1 ? 253 : 255;
+    if (e.battle_kind == 5) target = -3;
+    const ScoreLinks& l = score_links();
+    const int message = kGroups[group].msg[k];
+    if (l.comm_notify_bots) l.comm_notify_bots(target, message, r->player_id, 0);
+    if (l.comm_send_message) l.comm_send_message(message, r->player_id, target);
+    return true;
+}
+
 bool score_auto_message(int group, ScoreRecord* r) {
     if (!r || group < 0 || group > 50) return false;
     PlayerServices& ps = player_services();
@@ -137,14 +150,7 @@ bool score_auto_message(int group, ScoreRecord* r) {
     const AutoMsgGroup& g = kGroups[group];
     if (e.battle_kind != 5 && (g.flags & 2)) return false;
     if (e.battle_kind == 5 && (g.flags & 1) && !(g.flags & 2)) return false;
-    for (int k = 0; k < g.count; ++k) {
-        if (!entry_fires(group, k, r)) continue;
-        int target = linked_enemy(r) != -1 ? 253 : 255;
-        if (e.battle_kind == 5) target = -3;
-        const ScoreLinks& l = score_links();
-        if (l.comm_notify_bots) l.comm_notify_bots(target, g.msg[k], r->player_id, 0);
-        if (l.comm_send_message) l.comm_send_message(g.msg[k], r->player_id, target);
-        return true;
-    }
+    for (int k = 0; k < g.count; ++k)
+        if (score_auto_message_check(group, k, r)) return true;
     return false;
 }

@@ -137,6 +137,8 @@ struct ScoreLinks {
     int (*item_add_points)(uint32_t category_mask, int robot, int points) = nullptr;
     // The game flow's note of the running category-5 event and its window.
     void (*note_sub5_event)(uint16_t code, int window) = nullptr;
+    // Awards an achievement once (false: refused, e.g. already at its limit); null: none.
+    bool (*achievement_award_once)(int id) = nullptr;
 };
 
 void score_set_links(const ScoreLinks& links);

@@ -18,12 +18,12 @@ using namespace scorebytes;
 
 namespace {
 
-constexpr float kCoopFactors[4] = {1.0f, 1.5f, 2.0f, 2.0f};
-constexpr int32_t kCoopBonus[4] = {0, 0, 0, 2};
-constexpr int32_t kCoopGradeBase[4][4] = {{2, 4, 4, 5}, {1, 2, 2, 4}, {0, 1, 1, 3}, {-1, 0, 0, 2}};
-constexpr int32_t kCoopGradeCap[4] = {4, 9, 10, 10};
-constexpr int32_t kCoopGradeCapLow[4] = {6, 9, 10, 10};
-constexpr int32_t kCoopGradeFixed[4] = {3, 5, 5, 5};
+constexpr float coop_difficulty_factors[4] = {1.0f, 1.5f, 2.0f, 2.0f};
+constexpr int32_t coop_difficulty_bonus[4] = {0, 0, 0, 2};
+constexpr int32_t coop_grade_base[4][4] = {{2, 4, 4, 5}, {1, 2, 2, 4}, {0, 1, 1, 3}, {-1, 0, 0, 2}};
+constexpr int32_t coop_grade_cap[4] = {4, 9, 10, 10};
+constexpr int32_t coop_grade_cap_low[4] = {6, 9, 10, 10};
+constexpr int32_t coop_grade_fixed[4] = {3, 5, 5, 5};
 
 bool bit(uint32_t w, int b) { return (w >> b) & 1u; }
 int own_of(const ScoreRecord* r) { return r->player_id >= 0 ? r->player_id : scoreimpl::own_index(); }
@@ -34,7 +34,7 @@ int winner_team() {
 
 }  // namespace
 
-uint32_t coop_level_entry(int level) { return level >= 0 && level < 999 ? uint32_t(30 * (level + 7)) : 0; }
+uint32_t coop_level_table(int level) { return level >= 0 && level < 999 ? uint32_t(30 * (level + 7)) : 0; }
 
 // A co-op difficulty outside the four-entry tables: -1 (logged).
 int coop_difficulty_checked() {
@@ -69,7 +69,7 @@ bool score_result_reward_points(ScoreRecord* r) {
     }
     if (coop) {
         const int d = coop_difficulty_checked();
-        if (d >= 0) coop_factor = kCoopFactors[d];
+        if (d >= 0) coop_factor = coop_difficulty_factors[d];
         v *= coop_factor;
     }
     v = std::max(v, 0.0f);
@@ -137,7 +137,7 @@ bool score_result_coop(ScoreRecord* r) {
     double k = row[14 + d] * 0.1 * part;
     if (bit(e.flow_flags, 8)) k *= 0.25;
     if (bit(e.rule_flags, 3)) k *= 0.25;
-    int32_t ova = r->order_value_a, ovb = r->order_value_b, dbonus = kCoopBonus[d];
+    int32_t ova = r->order_value_a, ovb = r->order_value_b, dbonus = coop_difficulty_bonus[d];
     int32_t vbonus = (bit(e.rule_flags, 22) && t == winner_team()) ? 3 : 0;
     if (practice || bit(e.rule_flags, 3)) dbonus = vbonus = 0;
     if (!w->finished) ova = ovb = dbonus = vbonus = 0;
@@ -158,9 +158,9 @@ bool score_result_coop(ScoreRecord* r) {
     put_i32(res, 148, int32_t(exp)), put_i32(res, 156, L), put_i32(res, 160, -1);
     if (L <= cap) {
         if (coop_pts > 0) exp += coop_pts;
-        while (L <= 998 && exp >= coop_level_entry(L)) exp -= coop_level_entry(L), ++L;
-        if (L > cap) L = cap, exp = coop_level_entry(cap);
-        if (L < cap - 1) put_i32(res, 160, int32_t(coop_level_entry(L + 1) - exp));
+        while (L <= 998 && exp >= coop_level_table(L)) exp -= coop_level_table(L), ++L;
+        if (L > cap) L = cap, exp = coop_level_table(cap);
+        if (L < cap - 1) put_i32(res, 160, int32_t(coop_level_table(L + 1) - exp));
     }
     put_i32(st, 648, int32_t(std::min<int64_t>(exp, INT32_MAX)));
     put_u16(st, 652, uint16_t(L));
@@ -189,8 +189,8 @@ bool score_result_coop(ScoreRecord* r) {
     int q = int(s * 0.01 * rr);
     if (low) q = int(q * 1.5);
     q = std::clamp(q, 0, 5);
-    int grade = std::min(kCoopGradeBase[index][d] + q, low ? kCoopGradeCapLow[d] : kCoopGradeCap[d]);
-    if (bit(e.rule_flags, 3)) grade = kCoopGradeFixed[d];
+    int grade = std::min(coop_grade_base[index][d] + q, low ? coop_grade_cap_low[d] : coop_grade_cap[d]);
+    if (bit(e.rule_flags, 3)) grade = coop_grade_fixed[d];
     put_i32(res, 164, grade);
     for (int i = 4; i > 0; --i) st[655 + i] = st[655 + i - 1];
     st[655] = uint8_t(int8_t(grade));

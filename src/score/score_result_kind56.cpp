@@ -21,13 +21,13 @@ using namespace scorebytes;
 
 namespace {
 
-constexpr int8_t kKind5GradePts[4] = {35, 20, -20, -35};
-constexpr int8_t kKind5LevelPts[50] = {45,  35,  30,  25,  20,  15,  10,  5,   0,   -2,  -4,  -6,  -8,
+constexpr int8_t kind5_grade_pts[4] = {35, 20, -20, -35};
+constexpr int8_t kind5_level_pts[50] = {45,  35,  30,  25,  20,  15,  10,  5,   0,   -2,  -4,  -6,  -8,
                                        -10, -10, -12, -14, -16, -20, -20, -21, -22, -23, -25, -25, -26,
                                        -27, -28, -30, -30, -30, -30, -30, -31, -31, -31, -31, -31, -32,
                                        -32, -32, -32, -32, -33, -33, -33, -33, -33, -34, -34};
-constexpr int32_t kKind6OutcomePts[4] = {30, 20, -20, -30};
-constexpr int32_t kKind6LevelPts[26] = {40, 32, 25, 20, 15, 12, 9,   6,   3,   0,   -2,  -4,  -6,
+constexpr int32_t kind6_outcome_pts[4] = {30, 20, -20, -30};
+constexpr int32_t kind6_level_pts[26] = {40, 32, 25, 20, 15, 12, 9,   6,   3,   0,   -2,  -4,  -6,
                                         -8, -10, -12, -14, -16, -17, -17, -18, -18, -19, -19, -20, -20};
 
 EventResultParams g_params;
@@ -129,7 +129,7 @@ bool score_result_kind5_grade(ScoreRecord* r) {
         int index = letter == 'S' ? 0 : letter == 'A' ? 1 : letter == 'B' ? 2 : 3;
         res[76] = uint8_t(letter);
         if (!w->finished) index = 3;
-        grade_pts = kKind5GradePts[index];
+        grade_pts = kind5_grade_pts[index];
         put_i32(res, 72, h);
         if (h == 0) top = 5;
     }
@@ -150,7 +150,7 @@ bool score_result_kind5_grade(ScoreRecord* r) {
     put_f32(res, 140, share), put_f32(res, 144, share_h);
     const int headcount = std::clamp(int((share_h * 100.0f * human_ratio - 10.0f) * 0.5f), -5, 5);
     const int level = std::min<int>(r->stats[682], 49);
-    const int level_pts = kKind5LevelPts[level];
+    const int level_pts = kind5_level_pts[level];
     int full = r->aether >= aether_params().kind5_limit ? 5 : 0;
     if (!w->finished) top = full = 0;
     put_i32(res, 0, grade_pts), put_i32(res, 124, headcount), put_i32(res, 128, top), put_i32(res, 132, full);
@@ -172,10 +172,10 @@ bool score_result_kind6_grade(ScoreRecord* r) {
     const int team = player_services().get_player_team(own);
     int index = (winner >= 0 && winner == team) ? (e.outcome_crushing ? 0 : 1) : (e.outcome_crushing ? 3 : 2);
     if (!w->finished) index = 3;
-    const int outcome = kKind6OutcomePts[index];
+    const int outcome = kind6_outcome_pts[index];
     int score_pts = s < 150 ? 0 : std::min(10, s / 30);
     if (!w->finished) score_pts = 0;
-    const int level_pts = kKind6LevelPts[std::min<int>(r->stats[692], 25)];
+    const int level_pts = kind6_level_pts[std::min<int>(r->stats[692], 25)];
     int gauge = 0;
     if (e.rule_kind5_word > 0 && w->finished) {
         const int other = team == 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "score/score_scouter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "score/score_env.h"
@@ -118,4 +119,30 @@ void scouter_update(Scouter* s) {
             scoreimpl::notice_text("索敵に成功", s->owner, 0, 6, pts, 0);
     }
     s->detections |= s->new_detections;
+}
+
+void scouter_steer(Scouter* s) {
+    if (!s || !s->active || s->state != 0 || !s->valid || !owner_here(s->owner)) return;
+    ScouterInput in;
+    if (!g_links.read_input || !g_links.read_input(s->owner, &in)) return;
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    const float pitch = std::clamp(finite(in.stick_y) * -2.0f + finite(in.camera_y) * 20.0f, -60.0f, 60.0f);
+    const float yaw = finite(in.stick_x) * -20.0f + finite(in.camera_x) * -2.0f;
+    s->angles[0] += pitch * kDeg;
+    s->angles[1] = std::remainder(s->angles[1] + yaw * kDeg, 2.0f * 3.14159265f);
+    s->angles[2] = 0;  // the probe flies level: the roll follows no turn
+    const float up = in.up ? 0.025f : in.down ? -0.025f : 0.0f;
+    const float push = in.forward ? -0.1f : 0.0f;
+    const float c = std::cos(s->angles[1]), sn = std::sin(s->angles[1]);
+    float next[3] = {s->position[0] + push * sn, s->position[1] + up, s->position[2] + push * c};
+    if (g_links.field_touch && g_links.field_touch(next, 0.25f)) {
+        s->valid = 0;
+        return;
+    }
+    std::copy(next, next + 3, s->position);
+}
+
+void scouter_draw(const Scouter* s) {
+    if (s && s->active && s->state == 0 && g_links.draw_model) g_links.draw_model(*s);
 }

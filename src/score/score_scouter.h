@@ -37,6 +37,13 @@ struct Scouter {
     ScouterReceived received;
 };
 
+// The owner's steering input of one frame (stick and camera axes -1..1, buttons).
+struct ScouterInput {
+    float stick_x = 0, stick_y = 0;
+    float camera_x = 0, camera_y = 0;
+    bool up = false, down = false, forward = false;
+};
+
 struct ScouterLinks {
     bool (*owner_here)(int owner) = nullptr;                 // the owner is simulated on this cabinet
     bool (*owner_shown)(int owner) = nullptr;                // the own or master player, simulated here
@@ -50,6 +57,12 @@ struct ScouterLinks {
     void (*end_effects)(const float pos[3]) = nullptr;       // shock wave 50 and impact 81
     void (*send)(const Scouter& s) = nullptr;
     float (*frame_seconds)() = nullptr;                      // null: 1/60
+    // The owner's input (false: none this frame).
+    bool (*read_input)(int owner, ScouterInput* out) = nullptr;
+    // Whether a sphere touches the field (null: nothing is touched).
+    bool (*field_touch)(const float pos[3], float radius) = nullptr;
+    // Draws the probe's model at its position and angles (null: not drawn).
+    void (*draw_model)(const Scouter& s) = nullptr;
 };
 void scouter_set_links(const ScouterLinks& links);
 
@@ -60,3 +73,8 @@ void scouter_move(Scouter* s);
 void scouter_detect(Scouter* s);
 bool scouter_apply_received(Scouter* s);
 void scouter_send(Scouter* s);
+// Applies the owner's input (owner's cabinet, flying and valid); a step into the field
+// ends the flight.
+void scouter_steer(Scouter* s);
+// Draws the probe while it is active and flying.
+void scouter_draw(const Scouter* s);

@@ -240,3 +240,10 @@ bool stats_take_flag_bit5() {
     score_store_stats(st);
     return was;
 }
+
+bool stats_to_prev_layout(const PlayerStats* stats, uint8_t* dest) {
+    if (!stats || !dest) return false;
+    if (!card_services().stats_to_prev_head(stats, dest)) return false;
+    std::memcpy(dest + 856, stats->b + 1012, 760);
+    return true;
+}

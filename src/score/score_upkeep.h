@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DateRec;
+struct PlayerStats;
 struct RewardSet;
 
 struct DecayCounts {
@@ -37,3 +38,8 @@ struct UpkeepLinks {
 void upkeep_set_links(const UpkeepLinks& links);
 bool ranking_month_award();
 bool stats_take_flag_bit5();
+// The stats block in the previous game version's layout (1616 bytes): the converted head
+// (856 bytes) and the 760 bytes from offset 1012 as they are; false for a null argument or
+// a head that does not convert.
+constexpr int kPrevStatsBytes = 1616;
+bool stats_to_prev_layout(const PlayerStats* stats, uint8_t* dest);

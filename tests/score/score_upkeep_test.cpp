@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "base/localtime.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
 #include "core/genparam.h"
 #include "score/score_box.h"
 #include "score/score_bytes.h"
@@ -150,3 +152,17 @@ TEST_F(UpkeepTest, MonthlyRankingAwardCatchesUpTheMonth) {
 }
 
 }  // namespace
+
+TEST_F(UpkeepTest, PreviousLayoutKeepsTheTailAsItIs) {
+    PlayerStats stats;
+    for (size_t i = 0; i < sizeof stats.b; ++i) stats.b[i] = uint8_t(i * 7 + 3);
+    uint8_t out[kPrevStatsBytes];
+    std::memset(out, 0xEE, sizeof out);
+    ASSERT_TRUE(stats_to_prev_layout(&stats, out));
+    uint8_t head[856];
+    ASSERT_TRUE(recmap_stats_to_prev(&stats, head));
+    EXPECT_EQ(std::memcmp(out, head, sizeof head), 0);
+    EXPECT_EQ(std::memcmp(out + 856, stats.b + 1012, 760), 0);
+    EXPECT_FALSE(stats_to_prev_layout(nullptr, out));
+    EXPECT_FALSE(stats_to_prev_layout(&stats, nullptr));
+}
