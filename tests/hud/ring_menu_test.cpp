@@ -74,9 +74,11 @@ TEST_F(Ring, SlotsThatCannotBeTakenKeepTheSelection) {
     EXPECT_EQ(pick(0, 65), 4);   // main not in the usable mask
     weapons.slots = 2;
     EXPECT_EQ(pick(0, -65), 4);  // no special slot
-    // Confirm with cancel: the centre, whatever the stick says; the ring then closes.
+    // Confirm with cancel: the centre, whatever the stick says; the ring closes once its
+    // white flash has played (at once when no ring layout is loaded).
     ring->confirmed = ring->cancel = 1;
     EXPECT_EQ(pick(65, 0), 0);
+    for (int i = 0; i < 240 && ring->open; ++i) ring_update(ring);
     EXPECT_FALSE(ring->open);
 }
 
