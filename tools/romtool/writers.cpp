@@ -54,6 +54,8 @@ int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
 int enemy_run(int, char**);
 int cstm_build(const std::filesystem::path&, const std::filesystem::path&);
 int cstm_run(int, char**);
+int bot_build(const std::filesystem::path&, const std::filesystem::path&);
+int bot_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -98,6 +100,7 @@ const RomWriter kWriters[] = {
     {"ctpt", "writes rom/ctpt.bin, the demo stage's control points and plants (generated)", ctpt_build, ctpt_run},
     {"enemy", "writes rom/enemy.bin, the demo stage's enemy data (generated)", enemy_build, enemy_run},
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
+    {"bot", "writes rom/bot/bot_data.bin, the demo action scripts and planner tables (generated)", bot_build, bot_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace
