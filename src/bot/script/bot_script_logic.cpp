@@ -8,6 +8,7 @@
 #include "bot/lifecycle.h"
 #include "bot/script/bot_data.h"
 #include "bot/script/bot_planner.h"
+#include "bot/script/bot_role.h"
 #include "bot/script/bot_script.h"
 
 namespace {
@@ -16,6 +17,9 @@ class ScriptLogic : public BotLogic {
 public:
     void selector_enter(BotWork* w) override {
         if (!w) return;
+        // A bot (re)deployed takes its role here: the respawn selection that the original
+        // chose it in is not built.
+        bot_assign_role(w);
         BotPlanner& p = planners_[w];
         p.bot = w;
         bot_planner_bind(&p);
