@@ -3,7 +3,6 @@
 // behaviour library; and the demo file romtool wrote loads.
 #include <algorithm>
 
-#include "base/file.h"
 #include "bot/script/bot_data.h"
 #include "bot/script/bot_demo.h"
 #include "bot/script/bot_planner.h"
@@ -65,9 +64,8 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 }
 
 TEST(BotDataDemoFile, TheDemoFileLoads) {
-    fs_init(QVD_BINARY_DIR, QVD_BINARY_DIR "/extend");
     bot_script_registry_create();
-    bot_data_load();
+    bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
     EXPECT_EQ(bot_script_count(), 5);
     EXPECT_EQ(bot_data().states.size(), 6u);
     for (int i = 0; i < bot_script_count(); ++i) {
@@ -81,7 +79,6 @@ TEST(BotDataDemoFile, TheDemoFileLoads) {
     }
     bot_data_unload();
     EXPECT_EQ(bot_script_count(), 0);
-    fs_init();
 }
 
 }  // namespace

@@ -218,11 +218,13 @@ void bot_data_install(BotData data) {
     make_scripts();
 }
 
-void bot_data_load() {
+void bot_data_load() { bot_data_load_from(kFile); }
+
+void bot_data_load_from(const char* path) {
     bot_data_unload();
-    uint8_t* img = load_file(kFile);
+    uint8_t* img = load_file(path);
     if (!img) {
-        log_print(LOG_STAMP | LOG_SEV_ERROR, "bot data: %s cannot be read; bots have no actions\n", kFile);
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "bot data: %s cannot be read; bots have no actions\n", path);
         return;
     }
     const size_t size = fs_state()->file_last_size;
@@ -231,11 +233,11 @@ void bot_data_load() {
     const bool ok = bot_data_parse(img, size, &data, &why);
     mem_free(img);
     if (!ok) {
-        log_print(LOG_STAMP | LOG_SEV_ERROR, "bot data: %s refused (%s); bots have no actions\n", kFile, why.c_str());
+        log_print(LOG_STAMP | LOG_SEV_ERROR, "bot data: %s refused (%s); bots have no actions\n", path, why.c_str());
         return;
     }
     bot_data_install(std::move(data));
-    log_print(LOG_SEV_DETAIL, "bot data: %d scripts, %d actions, %d states, %d profiles\n",
+    log_print(LOG_SEV_NOTICE, "bot data: %d scripts, %d actions, %d states, %d profiles\n",
               int(g_loaded.data.scripts.size()), int(g_loaded.data.actions.size()), int(g_loaded.data.states.size()),
               int(g_loaded.data.profiles.size()));
 }

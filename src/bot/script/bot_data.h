@@ -62,6 +62,7 @@ std::vector<uint8_t> bot_data_write(const BotData& data);
 // script action per script; a missing or refused file leaves the tables empty (logged).
 void bot_data_load();
 void bot_data_unload();
+void bot_data_load_from(const char* path);   // another file (tests)
 // Installs parsed data as if it had been loaded (tests, benchmark): unloads what was there.
 void bot_data_install(BotData data);
 
