@@ -1,7 +1,8 @@
 // The rest of the bots that the core calls but does not own: the knowledge sets (they fill
 // the finding variables), the state selection (it picks the next action list) and the
 // action table with its script actions. Null: no knowledge, no selection, no action.
-// Tests install a fake (tests/fakes/fake_bot_logic.h).
+// The start-up installs the scripted logic (bot/script/bot_script_logic.h); tests install a
+// fake (tests/fakes/fake_bot_logic.h).
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,8 @@ public:
     virtual int32_t selector_state(BotWork*) { return 0; }
     // The action of an id through the action table (null: no such action).
     virtual BotAction* action_for(int32_t /*id*/) { return nullptr; }
+    // A battle begins (the bot task's manager starts).
+    virtual void battle_begin() {}
 };
 
 BotLogic& bot_logic();

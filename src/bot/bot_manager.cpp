@@ -8,6 +8,7 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_links.h"
+#include "bot/bot_logic.h"
 #include "bot/bot_points.h"
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
@@ -84,6 +85,7 @@ TaskInfo* bot_task_open() {
 void bot_manager_begin() {
     for (int r = 0; r < NAVI_SET_COUNT; ++r) bot_navi_set_load(kRowKinds[r], r, &g_mgr.sets[r]);
     bot_points_load();
+    bot_logic().battle_begin();
     g_mgr.rr_cursor = 0;
     g_mgr.tick = g_mgr.tick_sum = 0;
     g_mgr.alert_timer[0] = g_mgr.alert_timer[1] = 0;

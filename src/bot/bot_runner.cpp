@@ -210,7 +210,9 @@ int action_step(BotActionRunner* r) {
         if (((h.attr & (1u << 5)) && h.material != 19 && !(s->status & BSELF_MATERIAL19)) || (h.attr & (1u << 17)))
             c.flags |= BCTX_WATER;
         if (h.attr & (1u << 18)) c.flags |= BCTX_GROUND2;
-    } else {
+    } else if (bot_stage_links().ground_probe) {
+        // Only a probe that found nothing means no ground: without the collision link the
+        // ground is unknown, and a bot asking to be relocated every step would never act.
         c.flags_hi |= 1u;
     }
     if (s->status & BSELF_ON_WATER) c.flags |= BCTX_WATER;

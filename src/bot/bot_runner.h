@@ -79,6 +79,13 @@ struct BotActionContext {
     BotKnowledgeView* view = nullptr;
     BotSelfState* self = nullptr;
     BotNavi* navi = nullptr;
+    // What the action scripts read and write besides the above.
+    uint32_t shot_start = 0;
+    float dest_dir[2] = {};              // horizontal unit direction toward the next waypoint
+    const void* follow_target = nullptr; // a human friend to follow
+    int32_t hover_mode = 0;
+    int32_t area_hop = 0, area_hop_cell = 0, area_hop_area = 0;
+    uint8_t script_failed = 0;           // the running script's init failed: its exec fails
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

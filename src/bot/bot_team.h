@@ -22,6 +22,7 @@ struct BotTeamBlock {
     int32_t base_point = -1;          // the control point used as the team's base
     float base_radius = -1.0f;        // -1 until found
     uint8_t has_base = 0;
+    uint8_t side_flag = 0;            // the flagged side (battle kind 2, co-operative battles); set at battle start
     uint8_t own_census_off = 0, other_census_off = 0;
 };
 

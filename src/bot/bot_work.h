@@ -47,6 +47,17 @@ struct BotSelfState {
     const void* params[3] = {};
     uint32_t status = 0;
     uint32_t status2 = 0;
+    // Further body values the action scripts read (0 until the player code reports them).
+    int32_t motion = 0;
+    int32_t special_kind = 0;
+    int32_t special_value = 0;
+    float long_tackle = 0.0f, special_long_tackle = 0.0f;
+    float vital = 0.0f;
+    float speed_value = 0.0f, climb_value = 0.0f;
+    int32_t hold_state = 0, hold_sub = 0, held_player = -1;
+    int32_t stance_word = 0;
+    uint32_t player_mask = 0;     // friends, a bit per player
+    uint32_t bombard_flags = 0;   // bit 4 point selection running
 };
 
 // What the decision pass keeps between passes (cleared at assignment).
@@ -87,6 +98,8 @@ struct BotWork {
     uint32_t knowledge_events[6] = {};   // the event words of the six knowledge sets
     BotSelfState self;
     int32_t level = 0;
+    int32_t role = 0, prev_role = 0;   // 0..3, chosen by bot_assign_role
+    int32_t profile = 0;               // row of the bot data's profile table
     int32_t tutorial_flag = 0, tutorial_value = 0;
     float aim_point[3] = {};
     int32_t grade = 0, grade_bonus = 0;

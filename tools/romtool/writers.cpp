@@ -58,6 +58,8 @@ int vehicle_build(const std::filesystem::path&, const std::filesystem::path&);
 int vehicle_run(int, char**);
 int as_build(const std::filesystem::path&, const std::filesystem::path&);
 int as_run(int, char**);
+int bot_build(const std::filesystem::path&, const std::filesystem::path&);
+int bot_run(int, char**);
 
 namespace {
 // Marks the data set with where it came from, so a reader can tell demo data.
@@ -107,6 +109,7 @@ const RomWriter kWriters[] = {
     {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin and the demo robot parts "
            "rom/robot_parts_data.bin (generated)",
      as_build, as_run},
+    {"bot", "writes rom/bot/bot_data.bin, the demo action scripts and planner tables (generated)", bot_build, bot_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

@@ -1,0 +1,143 @@
+// The demo bot data (see bot_demo.h). Variables by number: 0 none (always 0), 1 a control
+// point exists, 2 staying at a control point, 8 an exhausted friend found, 9 an enemy
+// found, 16 danger.
+#include "bot/script/bot_demo.h"
+
+namespace {
+
+const char kGoto[] = R"(-- go to the nearest control point
+function init(self, board)
+    Var.SetLife(board, 1800)
+    Var.SetDestinationToCP(board)
+end
+function exec(self, board)
+    if Var.GetFlagDestination(board) == 0 then return 2 end
+    Action.GotoDestination(self, board)
+    if Var.CheckArriveAtDestination(board) ~= 0 then return 1 end
+    return 0
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+end
+)";
+
+const char kAttack[] = R"(-- attack the enemy in sight with the held arms
+function init(self, board)
+    Var.SetLife(board, 600)
+    Var.SetAttackTargetToEnemy(board)
+    Var.SetTimerRandom(board, 20, 60)
+end
+function exec(self, board)
+    if Var.GetFlagAttackTarget(board) == 0 then return 2 end
+    Action.AimAttackTarget(self, board)
+    if Var.GetAttackTargetDistance(board) > 60 then
+        Action.ApproachToAttackTarget(self, board)
+    elseif Var.GetAttackTargetDistance(board) < 10 then
+        Action.LeaveFromAttackTarget(self, board)
+    end
+    Var.DecTimer(board)
+    if Var.GetTimer(board) <= 0 then
+        Var.SetTimerRandom(board, 20, 60)
+        if Var.IsJumpActionEffective(board) ~= 0 then Action.Jump(self, board, 1, 0) end
+    end
+    return Action.ShotDefault(self, board)
+end
+function dest(self, board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
+const char kEscape[] = R"(-- leave the danger: an escape point, else a random step away
+function init(self, board)
+    Var.SetLife(board, 300)
+    if Var.SetDestinationToEscapeTarget(board) == 0 then
+        Var.SetDestinationToRelativePosition(board, -30, 30, 0, 0, -30, 30)
+    end
+end
+function exec(self, board)
+    if Var.GetFlagDestination(board) == 0 then return 2 end
+    Action.GotoDestination(self, board)
+    if Var.CheckArriveAtDestination(board) ~= 0 then return 1 end
+    return 0
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+end
+)";
+
+const char kSupport[] = R"(-- repair an exhausted friend
+function init(self, board)
+    Var.SetLife(board, 900)
+    Var.SetAttackTargetToExhaustFriend(board)
+end
+function exec(self, board)
+    return Action.RepairFriendDefault(self, board)
+end
+function dest(self, board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
+const char kWander[] = R"(-- walk to a nearby random point and look around
+function init(self, board)
+    Var.SetLife(board, 600)
+    Var.SetDestinationToRelativePosition(board, -40, 40, 0, 0, -40, 40)
+    Var.SetMode(board, 0)
+end
+function exec(self, board)
+    if Var.GetMode(board) == 0 then
+        if Var.GetFlagDestination(board) == 0 then return 2 end
+        Action.GotoDestination(self, board)
+        if Var.CheckArriveAtDestination(board) ~= 0 then
+            Var.SetMode(board, 1)
+            Var.SetTimerRandom(board, 60, 180)
+        end
+        return 0
+    end
+    Action.Petrify(self)
+    Action.Watch(self, board, 60, 120)
+    Var.DecTimer(board)
+    if Var.GetTimer(board) <= 0 then return 1 end
+    return 0
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+end
+)";
+
+BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
+
+}  // namespace
+
+BotData bot_data_demo() {
+    BotData d;
+    d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander};
+    const BotCondition always = c(0, 0, 0);
+    d.actions = {
+        BotDataAction{},
+        BotDataAction{1, 0, always, c(2, 1, 0)},        // go to a control point: staying at it
+        BotDataAction{2, 1, c(9, 0, 1), c(9, 0, 0)},    // attack a found enemy: none found
+        BotDataAction{3, 2, always, c(16, 0, 0)},       // escape: no danger
+        BotDataAction{4, 3, c(8, 0, 1), c(8, 0, 0)},    // support an exhausted friend
+        BotDataAction{5, 4, always, c(0, 1, 0)},        // wander (its goal is never reached)
+    };
+    d.states = {
+        BotDataState{},
+        BotDataState{c(16, 0, 1), c(16, 0, 0)},   // 1 in danger
+        BotDataState{c(8, 0, 1), c(8, 0, 0)},     // 2 a friend needs repair
+        BotDataState{c(9, 0, 1), c(9, 0, 0)},     // 3 an enemy in sight
+        BotDataState{c(1, 0, 1), c(2, 1, 0)},     // 4 a control point to take
+        BotDataState{always, c(0, 1, 0)},         // 5 nothing else: wander
+    };
+    d.state_sets = {{1, 3, 4, 5}, {1, 2, 3, 4, 5}};
+    d.action_sets = {{1, 2, 3, 5}, {1, 2, 3, 4, 5}};
+    BotDataProfile p{};
+    p.fill(0);
+    for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
+        p[size_t(3 * 8 + level)] = 1;        // role 3 supports
+        p[size_t(32 + 3 * 8 + level)] = 1;
+    }
+    d.profiles = {p};
+    return d;
+}

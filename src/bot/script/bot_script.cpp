@@ -1,0 +1,453 @@
+// The script-state registry, the sandboxed Lua states and the protected calls into them.
+// Lua reports errors by longjmp: the C functions here that Lua may unwind keep no C++
+// objects with destructors on their frames.
+#include "bot/script/bot_script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/rand.h"
+#include "bot/bot_core.h"
+#include "bot/bot_work.h"
+#include "bot/script/bot_behaviour.h"
+
+struct BotScriptRegistry {
+    int32_t word = 0;
+    std::vector<BotScriptState*> states;   // in order of creation
+};
+
+namespace {
+
+BotScriptLimits g_limits;
+BotScriptRegistry* g_registry = nullptr;
+BotScriptState* g_running = nullptr;   // the state whose call runs (read by the count hook)
+// The script and board of the running call: the script functions take only these.
+void* g_call_self = nullptr;
+void* g_call_board = nullptr;
+constexpr int kHookStep = 1000;        // instructions between two hook calls
+
+void* limited_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* h = static_cast<BotScriptState*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        h->mem_used -= osize;
+        return nullptr;
+    }
+    if (nsize > osize && h->mem_limit && h->mem_used - osize + nsize > h->mem_limit) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (!p) return nullptr;
+    h->mem_used = h->mem_used - osize + nsize;
+    return p;
+}
+
+void count_hook(lua_State* L, lua_Debug*) {
+    BotScriptState* h = g_running;
+    if (!h) return;
+    if (h->budget_left > uint64_t(kHookStep)) {
+        h->budget_left -= kHookStep;
+        return;
+    }
+    h->budget_left = 0;
+    h->over_budget = true;
+    // From now on every instruction fails, so a pcall inside the script cannot hold the call.
+    lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
+    if (L != h->L) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget exceeded");
+}
+
+void arm_budget(BotScriptState* h) {
+    h->budget_left = g_limits.instruction_budget;
+    h->over_budget = false;
+    if (g_limits.hook) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, kHookStep);
+    else lua_sethook(h->L, nullptr, 0, 0);
+}
+
+// The message handler of every call: the error text and where it happened.
+int traceback(lua_State* L) {
+    char buf[1536];
+    const char* msg = lua_tostring(L, 1);
+    int n = std::snprintf(buf, sizeof buf, "%s", msg ? msg : "(error object is not a string)");
+    lua_Debug ar;
+    for (int level = 1, shown = 0; n < int(sizeof buf) - 1 && lua_getstack(L, level, &ar); ++level) {
+        if (++shown > 10) {
+            n += std::snprintf(buf + n, sizeof buf - n, "\n\t...");
+            break;
+        }
+        lua_getinfo(L, "Sln", &ar);
+        n += std::snprintf(buf + n, sizeof buf - n, "\n\t%s:%d: in %s", ar.short_src, ar.currentline,
+                           ar.name ? ar.name : (*ar.what == 'm' ? "main chunk" : "function"));
+    }
+    if (n >= int(sizeof buf)) n = int(sizeof buf) - 1;
+    lua_pushlstring(L, buf, size_t(n));
+    return 1;
+}
+
+int script_print(lua_State* L) {
+    char buf[512];
+    int n = 0;
+    const int top = lua_gettop(L);
+    for (int i = 1; i <= top && n < int(sizeof buf) - 1; ++i) {
+        const char* s = lua_tostring(L, i);
+        n += std::snprintf(buf + n, sizeof buf - n, "%s%s", i > 1 ? " " : "", s ? s : luaL_typename(L, i));
+    }
+    log_print(LOG_SEV_DETAIL, "bot script: %s\n", buf);
+    return 0;
+}
+
+int open_sandbox(lua_State* L) {
+    lua_pushcfunction(L, luaopen_base);
+    lua_call(L, 0, 0);
+    lua_pushcfunction(L, luaopen_math);
+    lua_pushstring(L, LUA_MATHLIBNAME);
+    lua_call(L, 1, 0);
+    static const char* const kRemoved[] = {"dofile", "loadfile", "load",    "loadstring", "require",
+                                           "module", "coroutine", "getfenv", "setfenv"};
+    for (const char* name : kRemoved) {
+        lua_pushnil(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+    lua_pushcfunction(L, script_print);
+    lua_setfield(L, LUA_GLOBALSINDEX, "print");
+    bot_script_register_var(L);
+    bot_script_register_action(L);
+    lua_settop(L, 0);
+    return 0;
+}
+
+struct ChunkPack {
+    const char* source;
+    size_t length;
+    const char* name;
+    int status;
+    char err[1600];
+};
+
+int chunk_body(lua_State* L) {
+    auto* p = static_cast<ChunkPack*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushcfunction(L, traceback);
+    p->status = luaL_loadbuffer(L, p->source, p->length, p->name);
+    if (p->status == 0) p->status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    if (p->status != 0) {
+        const char* m = lua_tostring(L, -1);
+        std::snprintf(p->err, sizeof p->err, "%s", m ? m : "(no message)");
+    }
+    lua_settop(L, 0);
+    return 0;
+}
+
+struct CallPack {
+    const char* name;
+    void* const* args;
+    int nargs;
+    bool want;
+    bool missing;
+    bool non_number;
+    double result;
+    int status;
+    char err[1600];
+};
+
+int call_body(lua_State* L) {
+    auto* p = static_cast<CallPack*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushcfunction(L, traceback);
+    lua_pushstring(L, p->name);
+    lua_rawget(L, LUA_GLOBALSINDEX);   // no metamethod of the script's runs outside the call
+    if (!lua_isfunction(L, 2)) {
+        p->missing = true;
+        lua_settop(L, 0);
+        return 0;
+    }
+    for (int i = 0; i < p->nargs; ++i) lua_pushlightuserdata(L, p->args[i]);
+    p->status = lua_pcall(L, p->nargs, p->want ? 1 : 0, 1);
+    if (p->status != 0) {
+        const char* m = lua_tostring(L, -1);
+        std::snprintf(p->err, sizeof p->err, "%s", m ? m : "(no message)");
+    } else if (p->want) {
+        if (lua_isnumber(L, -1)) p->result = lua_tonumber(L, -1);   // numbers and numeric strings
+        else p->non_number = true;
+    }
+    lua_settop(L, 0);
+    return 0;
+}
+
+// Runs `body` protected against everything, with the budget armed.
+int protected_run(BotScriptState* h, lua_CFunction body, void* pack, char* err, size_t err_size) {
+    BotScriptState* outer = g_running;
+    g_running = h;
+    arm_budget(h);
+    const int st = lua_cpcall(h->L, body, pack);
+    if (st != 0) {
+        const char* m = lua_tostring(h->L, -1);
+        std::snprintf(err, err_size, "%s", m ? m : "(no message)");
+    }
+    lua_settop(h->L, 0);
+    if (h->over_budget && g_limits.hook) lua_sethook(h->L, count_hook, LUA_MASKCOUNT, kHookStep);
+    g_running = outer;
+    return st;
+}
+
+const char* status_text(int st, const BotScriptState* h) {
+    if (h->over_budget) return "runaway";
+    switch (st) {
+    case LUA_ERRSYNTAX: return "syntax error";
+    case LUA_ERRMEM: return "out of memory";
+    case LUA_ERRERR: return "error in the error handler";
+    default: return "runtime error";
+    }
+}
+
+int32_t to_result(double r) {
+    if (!(r == r)) return 0;
+    r = std::trunc(r);
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return int32_t(-2147483647 - 1);
+    return int32_t(r);
+}
+
+}  // namespace
+
+void* bot_script_call_self() { return g_call_self; }
+void* bot_script_call_board() { return g_call_board; }
+
+void bot_script_set_limits(const BotScriptLimits& limits) { g_limits = limits; }
+const BotScriptLimits& bot_script_limits() { return g_limits; }
+
+void bot_script_registry_create() {
+    if (!g_registry) g_registry = new BotScriptRegistry;
+}
+
+void bot_script_registry_close() {
+    if (!g_registry) return;
+    for (BotScriptState* h : g_registry->states) {
+        if (h->L) lua_close(h->L);
+        delete h;
+    }
+    delete g_registry;
+    g_registry = nullptr;
+}
+
+bool bot_script_registry_exists() { return g_registry != nullptr; }
+int bot_script_registry_count() { return g_registry ? int(g_registry->states.size()) : 0; }
+
+BotScriptState* bot_script_state_create(const char* name) {
+    bot_script_registry_create();
+    auto* h = new BotScriptState;
+    h->name = name ? name : "script";
+    h->mem_limit = g_limits.mem_limit;
+    h->L = lua_newstate(limited_alloc, h);
+    if (!h->L) {
+        log_print(LOG_SEV_ERROR, "bot script %s: no Lua state could be made\n", h->name.c_str());
+        delete h;
+        return nullptr;
+    }
+    lua_atpanic(h->L, bot_script_panic);
+    h->registry = g_registry;
+    g_registry->states.push_back(h);
+    char err[512];
+    if (protected_run(h, open_sandbox, nullptr, err, sizeof err) != 0)
+        log_print(LOG_SEV_ERROR, "bot script %s: the libraries could not be opened: %s\n", h->name.c_str(), err);
+    return h;
+}
+
+bool bot_script_run_chunk(const char* source, BotScriptState* holder) {
+    if (!source) return true;
+    return bot_script_run_chunk(source, std::strlen(source), holder);
+}
+
+bool bot_script_run_chunk(const char* source, size_t length, BotScriptState* holder) {
+    if (!source) return true;
+    if (!holder || !holder->L) return false;
+    if (length > 0 && source[0] == LUA_SIGNATURE[0]) {
+        // Precompiled chunks are not checked by the loader and could break the state.
+        log_print(LOG_SEV_ERROR, "bot script %s: a precompiled chunk is refused\n", holder->name.c_str());
+        return false;
+    }
+    const std::string chunk_name = "=" + holder->name;
+    ChunkPack pack{source, length, chunk_name.c_str(), 0, {}};
+    char err[1600] = {};
+    const int st = protected_run(holder, chunk_body, &pack, err, sizeof err);
+    if (st != 0 || pack.status != 0) {
+        log_print(LOG_SEV_ERROR, "bot script %s: main chunk failed (%s): %s\n", holder->name.c_str(),
+                  status_text(st ? st : pack.status, holder), st ? err : pack.err);
+        return false;
+    }
+    return true;
+}
+
+double bot_script_call(const char* name, BotScriptState* holder, void* const* args, int nargs, bool want_result,
+                       BotCallStatus* status, bool* non_number) {
+    if (status) *status = BOT_CALL_NO_STATE;
+    if (non_number) *non_number = false;
+    if (!name) return 0.0;
+    if (!holder || !holder->L) return 0.0;
+    CallPack pack{name, args, nargs, want_result, false, false, 0.0, 0, {}};
+    char err[1600] = {};
+    void* const outer_self = g_call_self;
+    void* const outer_board = g_call_board;
+    g_call_self = nargs > 0 ? args[0] : nullptr;
+    g_call_board = nargs > 1 ? args[1] : nullptr;
+    const int st = protected_run(holder, call_body, &pack, err, sizeof err);
+    g_call_self = outer_self;
+    g_call_board = outer_board;
+    if (pack.missing) {
+        log_print(LOG_SEV_ERROR, "bot script %s: no function \"%s\"\n", holder->name.c_str(), name);
+        if (status) *status = BOT_CALL_MISSING;
+        return 0.0;
+    }
+    if (st != 0 || pack.status != 0) {
+        log_print(LOG_SEV_ERROR, "bot script %s: \"%s\" failed (%s): %s\n", holder->name.c_str(), name,
+                  status_text(st ? st : pack.status, holder), st ? err : pack.err);
+        if (status) *status = BOT_CALL_ERROR;
+        return 0.0;
+    }
+    if (status) *status = BOT_CALL_OK;
+    if (non_number) *non_number = pack.non_number;
+    return pack.result;
+}
+
+void bot_script_state_close(BotScriptState* holder) {
+    if (!g_registry || !holder) return;
+    auto& v = g_registry->states;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (*it != holder) continue;
+        if (holder->L) lua_close(holder->L);
+        delete holder;
+        v.erase(it);
+        return;
+    }
+}
+
+int bot_script_panic(lua_State* L) {
+    const char* m = lua_isnumber(L, -1) || lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+    log_print(LOG_SEV_ERROR, "bot script: unprotected Lua error: %s\n", m ? m : "(no message)");
+    return 0;
+}
+
+// --- the script as an action ---
+
+bool BotActionScript::call(const char* fn, BotActionContext& ctx, bool want, double* out) {
+    if (disabled_) return false;
+    void* args[2] = {this, &ctx};
+    BotCallStatus st = BOT_CALL_NO_STATE;
+    bool non_number = false;
+    const double r = bot_script_call(fn, holder_, args, 2, want, &st, &non_number);
+    if (st != BOT_CALL_OK) {
+        if (++fail_streak_ >= BOT_SCRIPT_FAILS_TO_DISABLE) {
+            disabled_ = true;
+            log_print(LOG_SEV_ERROR, "bot script %s: %d failed calls in a row; disabled for this battle\n",
+                      holder_ ? holder_->name.c_str() : "?", fail_streak_);
+        }
+        return false;
+    }
+    fail_streak_ = 0;
+    if (non_number && !non_number_logged_) {
+        non_number_logged_ = true;
+        log_print(LOG_SEV_NOTICE, "bot script %s: \"%s\" returned no number; taken as 0 (running)\n",
+                  holder_ ? holder_->name.c_str() : "?", fn);
+    }
+    if (out) *out = r;
+    return true;
+}
+
+void BotActionScript::init(BotActionContext& ctx) {
+    ctx.script_failed = call("init", ctx, false, nullptr) ? 0 : 1;
+}
+
+void BotActionScript::dest(BotActionContext& ctx) { call("dest", ctx, false, nullptr); }
+
+int BotActionScript::exec_script(BotActionContext& ctx) {
+    if (disabled_ || ctx.script_failed) return 2;
+    double r = 0.0;
+    if (!call("exec", ctx, true, &r)) return 2;
+    return to_result(r);
+}
+
+namespace {
+
+double ask(BotRoutine r, BotActionContext& ctx, BotActionScript* self, std::initializer_list<double> a) {
+    BotCall c;
+    c.board = &ctx;
+    c.self = self;
+    for (double v : a) c.a[c.n++] = v;
+    return bot_behaviour().call(r, c);
+}
+
+void press_unless_held(BotCommand* now, const BotCommand* prev, uint32_t bit) {
+    if (now && !(prev && (prev->buttons & bit))) now->buttons |= bit;
+}
+
+}  // namespace
+
+int BotActionScript::exec(BotActionContext& ctx) {
+    BotSelfState* s = ctx.self;
+    BotCommand* A = cmd[0];
+    BotCommand* B = cmd[1];
+    const BotCommand* A0 = cmd[2];
+    const BotCommand* B0 = cmd[3];
+    if (s) {
+        // 1. the assist decision, made once per action
+        if (s->status & (1u << 7)) {
+            uint32_t decision = (ctx.flags >> 17) & 3u;
+            if (decision == 0) {
+                const float r = float(game_rand());
+                const float chance = bot_skill_row(ctx.skill_row).exec_chance;
+                decision = chance >= r * (1.0f / 32767.0f) ? 1u : 2u;
+                ctx.flags = (ctx.flags & ~BCTX_CHOICE) | (decision << 17);
+            }
+            if (decision == 1) {
+                if (A) A->buttons |= 0x2000u;
+                press_unless_held(A, A0, 0x8000u);
+                return 0;
+            }
+        }
+        // 2. falling fast close to the ground
+        const float scale = float(ask(BotRoutine::Q_TIME_SCALE, ctx, this, {}));
+        if (scale > 0.0f && s->climb_value <= -(s->speed_value) / scale && s->height < 15.0f)
+            press_unless_held(A, A0, 0x8000u);
+        // 3. no ground below a controllable robot
+        if ((ctx.flags_hi & 1u) && (s->status & BSELF_CONTROLLABLE)) {
+            ask(BotRoutine::REQUEST_RELOCATION, ctx, this, {});
+            return 0;
+        }
+        // 4. an enemy robot stuck or out of its boss battle
+        if (s->enemy_link != -1 && ask(BotRoutine::Q_ENEMY_READY, ctx, this, {double(s->enemy_link)}) != 0.0) {
+            const int kind = int(ask(BotRoutine::Q_BATTLE_KIND, ctx, this, {}));
+            const double fps = ask(BotRoutine::Q_FRAME_RATE, ctx, this, {});
+            bool kind_ok = true;
+            if (kind == 5 || kind == 6)
+                kind_ok = !(fps * 30.0 >= ask(BotRoutine::Q_TIME_LEFT, ctx, this, {})) && !(s->status & (1u << 23));
+            if (kind_ok) {
+                const int boss = int(ask(BotRoutine::Q_BOSS_STATE, ctx, this, {}));
+                const bool stuck = double(ctx.stuck_ticks_xz) > std::trunc(fps * 15.0);
+                if (stuck || (boss != 4 && boss != 5 &&
+                              ask(BotRoutine::BOSS_BATTLE_TEST, ctx, this, {double(ctx.player)}) != 0.0)) {
+                    ask(BotRoutine::REQUEST_RELOCATION, ctx, this, {});
+                    return 0;
+                }
+            }
+        }
+        // 5. on a marker, or inside a repair pod it may not ride
+        if (ask(BotRoutine::Q_MARKER_INDEX, ctx, this, {double(ctx.player)}) != -1.0 ||
+            (!(ctx.flags & (1u << 12)) && s->state == 10)) {
+            press_unless_held(A, A0, 0x20000u);
+            return 0;
+        }
+        // 6. holding a downed friend
+        if ((s->motion == 31 || s->motion == 89) && s->hold_state == 2 && s->hold_sub == 0 && s->held_player >= 0 &&
+            s->held_player < 32 && (s->player_mask & (1u << s->held_player)) &&
+            ask(BotRoutine::Q_PLAYER_STATE, ctx, this, {double(s->held_player)}) == 6.0) {
+            press_unless_held(B, B0, 0x400u);
+            return 0;
+        }
+    }
+    return exec_script(ctx);
+}

@@ -1,0 +1,14 @@
+// The bots' logic made of the bot data file: the planner selects states and plans, the
+// action scripts perform the plans' actions. The knowledge sets are not built yet (their
+// entries stay empty). The start-up installs it with install_bot_logic.
+#pragma once
+
+class BotLogic;
+struct BotPlanner;
+struct BotWork;
+
+BotLogic& bot_script_logic();
+// The planner of a bot while the scripted logic drives it (null before its first start).
+BotPlanner* bot_script_planner(BotWork* work);
+// Re-enables scripts disabled by failures (a new battle).
+void bot_scripts_rearm();

@@ -1,0 +1,84 @@
+// The scripted logic in the bot core: the demo data's planner picks the attack state for a
+// bot that found an enemy, the runner starts the attack script, the script drives the
+// behaviour library; and the demo file romtool wrote loads.
+#include <algorithm>
+
+#include "bot/script/bot_data.h"
+#include "bot/script/bot_demo.h"
+#include "bot/script/bot_planner.h"
+#include "bot/script/bot_script.h"
+#include "bot/script/bot_script_logic.h"
+#include "bot_fixture.h"
+#include "fake_bot_behaviour.h"
+
+namespace {
+
+class ScriptedBots : public BotCoreFixture {
+protected:
+    FakeBotBehaviour beh;
+    void SetUp() override {
+        BotCoreFixture::SetUp();
+        install_bot_logic(&bot_script_logic());
+        install_bot_behaviour(&beh);
+        bot_data_install(bot_data_demo());
+    }
+    void TearDown() override {
+        bot_data_unload();
+        install_bot_behaviour(nullptr);
+        BotCoreFixture::TearDown();
+    }
+    bool called(const std::string& c) const {
+        const auto a = beh.actions();
+        return std::find(a.begin(), a.end(), c) != a.end();
+    }
+};
+
+TEST_F(ScriptedBots, AnEnemyInSightRunsTheAttackScript) {
+    beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
+    beh.answers[BotRoutine::SHOT_DEFAULT] = 1;
+    BotWork* w = bot(0);
+    w->view.var[9].value = 1;   // an enemy found
+    bot_work_decide(w);
+    BotPlanner* p = bot_script_planner(w);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->current_state, 3);
+    EXPECT_EQ(p->installed, (std::vector<int32_t>{2, 0}));
+    EXPECT_TRUE(called("SELECT_ATTACK_TARGET 10"));   // init
+    EXPECT_TRUE(called("AIM_ATTACK_TARGET"));         // exec
+    EXPECT_TRUE(called("SHOT_DEFAULT"));
+    EXPECT_EQ(w->runner.result, 1);                   // done: the plan has ended
+    EXPECT_EQ(w->runner.script, nullptr);
+}
+
+TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
+    BotWork* w = bot(1);
+    bot_work_decide(w);
+    EXPECT_EQ(bot_script_planner(w)->current_state, 4);   // the stage has control points
+    EXPECT_TRUE(called("SET_DESTINATION 13 -1"));
+    EXPECT_EQ(w->runner.result, 2);   // no destination was set: the plan fails
+    beh.effects[BotRoutine::SET_DESTINATION] = [](const BotCall& c) { c.board->flags |= BCTX_DEST; };
+    bot_work_decide(w);                 // replans after the failure
+    EXPECT_EQ(w->runner.result, 0);     // walking there
+    EXPECT_NE(w->runner.script, nullptr);
+    EXPECT_TRUE(called("MOVE_TO_DESTINATION"));
+}
+
+TEST(BotDataDemoFile, TheDemoFileLoads) {
+    bot_script_registry_create();
+    bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
+    EXPECT_EQ(bot_script_count(), 5);
+    EXPECT_EQ(bot_data().states.size(), 6u);
+    for (int i = 0; i < bot_script_count(); ++i) {
+        BotActionScript* s = bot_action_script(i);
+        ASSERT_NE(s, nullptr);
+        void* args[2] = {nullptr, nullptr};
+        BotCallStatus st = BOT_CALL_OK;
+        // Every demo script defines its three functions (called here without a board: they fail).
+        bot_script_call("exec", bot_script_state(i), args, 2, true, &st);
+        EXPECT_EQ(st, BOT_CALL_ERROR) << i;
+    }
+    bot_data_unload();
+    EXPECT_EQ(bot_script_count(), 0);
+}
+
+}  // namespace

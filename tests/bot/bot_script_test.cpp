@@ -1,0 +1,356 @@
+// Action scripts: the sandbox and its faults, the exec result, the pre-checks, and the
+// script functions seen from a tiny script through a recording behaviour library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "base/rand.h"
+#include "bot/bot_work.h"
+#include "bot/script/bot_script.h"
+#include "fake_bot_behaviour.h"
+
+namespace {
+
+std::vector<std::string>* g_lines = nullptr;
+bool capture(int, const char* text) {
+    if (g_lines) g_lines->push_back(text);
+    return true;
+}
+
+struct ScriptFixture : ::testing::Test {
+    std::vector<std::string> lines;
+    FakeBotBehaviour beh;
+    BotSelfState self;
+    BotKnowledgeView view;
+    BotActionContext ctx;
+    BotCommand cmd[4] = {};
+    BotScriptState* holder = nullptr;
+    std::unique_ptr<BotActionScript> script;
+
+    void SetUp() override {
+        g_lines = &lines;
+        LogHooks h;
+        h.event_writer = capture;
+        log_set_hooks(h);
+        log_set_level(5);
+        install_bot_behaviour(&beh);
+        bot_script_set_limits(BotScriptLimits{});
+        self.status = BSELF_CONTROLLABLE;
+        self.state = 5;
+        self.height = 100.0f;   // not falling near the ground
+        ctx.self = &self;
+        ctx.view = &view;
+    }
+    void TearDown() override {
+        script.reset();
+        if (holder) bot_script_state_close(holder);
+        install_bot_behaviour(nullptr);
+        log_set_hooks(LogHooks{});
+        log_set_level(4);
+        g_lines = nullptr;
+    }
+    bool load(const std::string& src) {
+        holder = bot_script_state_create("test");
+        const bool ok = bot_script_run_chunk(src.c_str(), holder);
+        script = std::make_unique<BotActionScript>(holder);
+        for (int i = 0; i < 4; ++i) script->cmd[i] = &cmd[i];
+        return ok;
+    }
+    int run() {  // init, one exec, dest
+        script->init(ctx);
+        const int r = script->exec(ctx);
+        script->dest(ctx);
+        return r;
+    }
+    bool logged(const std::string& part) const {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+const char kOk[] = "function init(s, b) end function dest(s, b) end ";
+
+struct Fault {
+    const char* name;
+    std::string src;
+    bool chunk_ok;
+    int result;
+    const char* log;
+};
+
+TEST_F(ScriptFixture, FaultsFailTheCallAndAreLogged) {
+    const Fault kFaults[] = {
+        {"syntax", "function exec(s, b) return 1 +", false, 2, "main chunk failed (syntax error)"},
+        {"main chunk error", std::string(kOk) + "function exec() return 1 end error('boom')", false, 1, "boom"},
+        {"init error", "function init() error('in init') end function exec() return 1 end function dest() end", true, 2,
+         "in init"},
+        {"exec error", std::string(kOk) + "function exec() local t = nil; return t.x end", true, 2, "\"exec\" failed"},
+        {"dest error", "function init() end function exec() return 1 end function dest() error('in dest') end", true, 1,
+         "in dest"},
+        {"missing exec", kOk, true, 2, "no function \"exec\""},
+        {"endless loop", std::string(kOk) + "function exec() while true do end end", true, 2, "runaway"},
+        {"loop around pcall", std::string(kOk) + "function exec() while true do pcall(function() while true do end end) end end",
+         true, 2, "runaway"},
+        {"huge allocation", std::string(kOk) + "function exec() local s = 'x' for i = 1, 40 do s = s .. s end return 1 end",
+         true, 2, "out of memory"},
+        {"os.exit", std::string(kOk) + "function exec() os.exit(1) return 1 end", true, 2, "\"exec\" failed"},
+        {"io.open", std::string(kOk) + "function exec() io.open('/tmp/x', 'w') return 1 end", true, 2, "\"exec\" failed"},
+        {"loadstring", std::string(kOk) + "function exec() return loadstring('return 1')() end", true, 2, "\"exec\" failed"},
+        {"require", std::string(kOk) + "function exec() require('os') return 1 end", true, 2, "\"exec\" failed"},
+        {"forged board", std::string(kOk) + "function exec(s, b) Var.SetLife(s, 5) return 1 end", true, 2,
+         "not the action's board"},
+        {"global metatable", std::string(kOk) + "function exec() return 1 end setmetatable(_G, {__index = function() error('x') end})",
+         true, 1, nullptr},
+    };
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.name);
+        lines.clear();
+        EXPECT_EQ(load(f.src), f.chunk_ok);
+        EXPECT_EQ(run(), f.result);
+        if (f.log) {
+            EXPECT_TRUE(logged(f.log)) << (lines.empty() ? "" : lines.back());
+        }
+        script.reset();
+        bot_script_state_close(holder);
+        holder = nullptr;
+    }
+}
+
+TEST_F(ScriptFixture, PrecompiledChunksAreRefused) {
+    EXPECT_FALSE(load(std::string("\033Lua\x51") + "junk"));
+    EXPECT_TRUE(logged("precompiled"));
+}
+
+TEST_F(ScriptFixture, ExecResultsConvert) {
+    struct R { const char* ret; int want; bool logs; } kCases[] = {
+        {"1.7", 1, false}, {"'2'", 2, false}, {"nil", 0, true}, {"{}", 0, true}, {"-0.5", 0, false}, {"1e300", 2147483647, false},
+        {"0/0", 0, false},
+    };
+    for (const R& c : kCases) {
+        SCOPED_TRACE(c.ret);
+        lines.clear();
+        ASSERT_TRUE(load(std::string(kOk) + "function exec() return " + c.ret + " end"));
+        EXPECT_EQ(run(), c.want);
+        EXPECT_EQ(logged("returned no number"), c.logs);
+        script.reset();
+        bot_script_state_close(holder);
+        holder = nullptr;
+    }
+}
+
+TEST_F(ScriptFixture, ThreeFailuresInARowDisableUntilRearmed) {
+    ASSERT_TRUE(load(std::string(kOk) + "n = 0 function exec() n = n + 1 if n <= 3 then error('e') end return 1 end"));
+    script->init(ctx);                     // ok: streak 0
+    EXPECT_EQ(script->exec(ctx), 2);       // 1
+    EXPECT_EQ(script->exec(ctx), 2);       // 2
+    EXPECT_FALSE(script->disabled());
+    EXPECT_EQ(script->exec(ctx), 2);       // 3: disabled
+    EXPECT_TRUE(script->disabled());
+    EXPECT_TRUE(logged("disabled for this battle"));
+    EXPECT_EQ(script->exec(ctx), 2);       // not called: n stays 3
+    script->rearm();
+    EXPECT_EQ(script->exec(ctx), 1);
+}
+
+TEST_F(ScriptFixture, SuccessResetsTheStreak) {
+    ASSERT_TRUE(load(std::string(kOk) + "n = 0 function exec() n = n + 1 if n % 3 ~= 0 then error('e') end return 1 end"));
+    for (int i = 0; i < 9; ++i) script->exec(ctx);
+    EXPECT_FALSE(script->disabled());
+}
+
+TEST_F(ScriptFixture, SandboxHoldsOnlyBaseAndMath) {
+    ASSERT_TRUE(load(std::string(kOk) +
+                     "function exec() return (os == nil and io == nil and debug == nil and package == nil and string == nil"
+                     " and dofile == nil and loadfile == nil and load == nil and loadstring == nil and require == nil"
+                     " and coroutine == nil and math.floor(2.5) == 2 and type(Var.SetLife) == 'function'"
+                     " and type(Action.Ride) == 'function' and type(State.GetDanger) == 'function') and 1 or 0 end"));
+    EXPECT_EQ(run(), 1);
+}
+
+TEST_F(ScriptFixture, ClosingAnUnlistedHolderDoesNothing) {
+    BotScriptState stray;
+    const int before = bot_script_registry_count();
+    bot_script_state_close(&stray);
+    bot_script_state_close(nullptr);
+    EXPECT_EQ(bot_script_registry_count(), before);
+}
+
+TEST(ScriptTables, SizesAndOrder) {
+    EXPECT_EQ(bot_script_var_count(), 134);
+    EXPECT_EQ(bot_script_action_count(), 71);
+    EXPECT_EQ(bot_script_state_count(), 7);
+}
+
+// --- the functions through a recording behaviour library ---
+
+TEST_F(ScriptFixture, ActionFunctionsCallTheBehaviourLibrary) {
+    struct C { const char* call; const char* expect; double answer; BotRoutine r; double want; } kCases[] = {
+        {"Action.GotoBossDefault(s, b)", "GOTO_KIND 38 -1", 1, BotRoutine::GOTO_KIND, 1},
+        {"Action.Jump(s, b, 2.5, 7)", "JUMP 2 7", 0, BotRoutine::JUMP, 0},
+        {"Action.Jump(s, b, 'x', 7)", "JUMP 0 7", 0, BotRoutine::JUMP, 0},
+        {"Action.WatchCpEnemy(s, b, 60, 120)", "WATCH_OBJECT 60 120 24", 0, BotRoutine::WATCH_OBJECT, 0},
+        {"Action.WatchPlayerFriend(s, b, 1, 2)", "WATCH_PLAYER 1 2 1", 0, BotRoutine::WATCH_PLAYER, 0},
+        {"Action.AttackDefaultToEnemy(s, b, 3.9, 4)", "ATTACK_DEFAULT 3 4 10", 2, BotRoutine::ATTACK_DEFAULT, 2},
+        {"Action.FollowDefault(s, b, 1, 2, 3)", "FOLLOW_DEFAULT 3 1 2", 0, BotRoutine::FOLLOW_DEFAULT, 0},
+        {"Action.ChangeArmsSub(b)", "CHANGE_ARMS 1", 1, BotRoutine::CHANGE_ARMS, 1},
+        {"Action.AttackOptimum(s, b)", "ATTACK_OPTIMUM 15", 0, BotRoutine::ATTACK_OPTIMUM, 0},
+        {"Action.RepairFriendDefault(s, b)", "REPAIR_FRIEND_DEFAULT 2 -1", 0, BotRoutine::REPAIR_FRIEND_DEFAULT, 0},
+        {"Action.GotoEnemyBaseDefault(s, b)", "GOTO_KIND 14 -1", 0, BotRoutine::GOTO_KIND, 0},
+        {"Var.SetDestinationToCatapult(b, 4)", "SET_DESTINATION 24 4", 0, BotRoutine::SET_DESTINATION, 0},
+        {"Var.SetAttackTargetToEnemyCore(b)", "SELECT_ATTACK_TARGET 14", 0, BotRoutine::SELECT_ATTACK_TARGET, 0},
+        {"Var.ShouldUseCatapultToGotoCp(b)", "SHOULD_USE_CATAPULT 13 -1", 1, BotRoutine::SHOULD_USE_CATAPULT, 1},
+        {"Var.IsSightingAttackTarget(b, 5)", "IS_SIGHTING_ATTACK_TARGET 1", 1, BotRoutine::IS_SIGHTING_ATTACK_TARGET, 1},
+    };
+    for (const C& c : kCases) {
+        SCOPED_TRACE(c.call);
+        beh.calls.clear();
+        beh.answers = {{c.r, c.answer}};
+        ASSERT_TRUE(load(std::string(kOk) + "function exec(s, b) r = " + c.call + " return 1 end function get() return r or -99 end"));
+        EXPECT_EQ(script->exec(ctx), 1);
+        ASSERT_FALSE(beh.actions().empty());
+        EXPECT_EQ(beh.actions().back(), c.expect);
+        void* args[2] = {script.get(), &ctx};
+        if (c.want != 0) {
+            EXPECT_EQ(bot_script_call("get", holder, args, 2, true), c.want);
+        }
+        script.reset();
+        bot_script_state_close(holder);
+        holder = nullptr;
+    }
+}
+
+TEST_F(ScriptFixture, GateAndDetectorResultsDependOnTheirVariables) {
+    ASSERT_TRUE(load(std::string(kOk) + "function exec(s, b) return Action.GotoGateDefault(s, b) end "
+                                         "function wait(s, b) return Action.WaitAtGateDefault(s, b) end"));
+    beh.answers[BotRoutine::GOTO_KIND] = 1;
+    EXPECT_EQ(script->exec(ctx), 2);   // variable 42 is 0
+    view.var[42].value = 1;
+    EXPECT_EQ(script->exec(ctx), 1);
+    void* args[2] = {script.get(), &ctx};
+    EXPECT_EQ(bot_script_call("wait", holder, args, 2, true), 1);
+    view.var[41].value = 1;
+    beh.calls.clear();
+    EXPECT_EQ(bot_script_call("wait", holder, args, 2, true), 0);
+    EXPECT_EQ(beh.actions().back(), "WATCH_OBJECT 60 120 28");
+}
+
+TEST_F(ScriptFixture, VarFunctionsReadAndWriteTheBoard) {
+    ASSERT_TRUE(load(std::string(kOk) + R"(
+        function exec(s, b)
+            Var.SetLifeRandom(b, 5, 5)
+            if Var.GetLife(b) ~= 5 then return 10 end
+            Var.SetLife(b, 'x')
+            if Var.GetLife(b) ~= 0 then return 11 end
+            if Var.GetDestinationDistance2(b) ~= 3.4028234663852886e38 then return 12 end
+            if Var.CheckArmsEmpty(b, 4) ~= 0 then return 13 end
+            for i = 1, 200 do
+                Var.SetTimerRandom(b, 9, 3)
+                local t = Var.GetTimer(b)
+                if t < 3 or t > 9 then return 14 end
+            end
+            Var.SetFlag(b, 2^32 + 8)
+            if Var.GetFlagDestination(b) ~= 1 or Var.GetFlag(b) ~= 2^32 + 8 then return 15 end
+            Var.SetArrivalTimer(b, 30)
+            Var.DecTimer(b)
+            Var.SetSpecialGlideUse(b, 0)
+            Var.SetSpecialGlideUse(b, 1)
+            return 1
+        end)"));
+    ctx.frame_inc = 2;
+    const uint32_t seed = game_rand_state();
+    ctx.timer = 0;
+    EXPECT_EQ(script->exec(ctx), 1);
+    EXPECT_NE(game_rand_state(), seed);   // the timer draws
+    EXPECT_EQ(ctx.flags_hi, 1u);
+    EXPECT_TRUE(ctx.flags & BCTX_ARRIVAL);
+    EXPECT_EQ(ctx.arrival_timer, 30);
+    EXPECT_TRUE(ctx.flags & (1u << 26));    // refused once stays
+    EXPECT_FALSE(ctx.flags & (1u << 27));
+}
+
+TEST_F(ScriptFixture, SetLifeRandomWithEqualBoundsDrawsNothing) {
+    ASSERT_TRUE(load(std::string(kOk) + "function exec(s, b) Var.SetLifeRandom(b, 5, 5) return Var.GetLife(b) end"));
+    const uint32_t seed = game_rand_state();
+    EXPECT_EQ(script->exec(ctx), 5);
+    EXPECT_EQ(game_rand_state(), seed);
+}
+
+TEST_F(ScriptFixture, InputsAndRideThroughTheCommandBlocks) {
+    ASSERT_TRUE(load(std::string(kOk) + R"(
+        function exec(s, b)
+            Action.Input(s, b, 0.25, -0.5)
+            local x = Action.GetInput(s)
+            local x2, y2 = Action.GetInput(s)
+            if x ~= 0.25 or y2 ~= -0.5 then return 10 end
+            Action.Ride(s)
+            return 1
+        end
+        function dive(s, b) Action.AttackVerticalDive(s) return 1 end)"));
+    EXPECT_EQ(script->exec(ctx), 1);
+    EXPECT_EQ(cmd[0].buttons, 0x20000u);
+    cmd[0].buttons = 0;
+    cmd[2].buttons = 0x20000u;   // held last frame: not pressed again
+    void* args[2] = {script.get(), &ctx};
+    EXPECT_EQ(bot_script_call("dive", holder, args, 2, true), 1);
+    EXPECT_EQ(cmd[0].buttons, 0u);
+    cmd[2].buttons = 0;
+    EXPECT_EQ(bot_script_call("dive", holder, args, 2, true), 1);
+    EXPECT_EQ(cmd[0].buttons, 0x20000u);
+}
+
+TEST_F(ScriptFixture, ApproachSteersTowardTheDestinationDirection) {
+    ASSERT_TRUE(load(std::string(kOk) + "function exec(s, b) Action.ApproachToDestination(s, b) return 1 end"));
+    ctx.flags |= BCTX_DEST;
+    ctx.dest_dir[0] = -0.6f, ctx.dest_dir[1] = -0.8f;
+    EXPECT_EQ(script->exec(ctx), 1);
+    EXPECT_NEAR(cmd[0].value[1], 5.0f * std::sqrt(2.0f) * 0.6f, 1e-5f);
+    EXPECT_NEAR(cmd[0].value[0], -5.0f * std::sqrt(1.99999988f - 2.0f * 0.36f), 1e-5f);
+    EXPECT_EQ(beh.actions().back(), "UPDATE_DESTINATION_DIRECTION");
+}
+
+TEST_F(ScriptFixture, StateFunctionsReadNamedVariables) {
+    ASSERT_TRUE(load(std::string(kOk) + "function exec(s, b) return State.GetDanger(b) * 100 + State.GetFindEnemy(b) end"));
+    view.var[16].value = 3;
+    view.var[9].value = 7;
+    EXPECT_EQ(script->exec(ctx), 307);
+}
+
+// --- pre-checks ---
+
+TEST_F(ScriptFixture, PreChecksEndTheFrameBeforeTheScript) {
+    ASSERT_TRUE(load(std::string(kOk) + "calls = 0 function exec() calls = calls + 1 return 1 end"));
+    // On a marker: Ride's button, the script not run.
+    beh.answers[BotRoutine::Q_MARKER_INDEX] = 3;
+    EXPECT_EQ(script->exec(ctx), 0);
+    EXPECT_EQ(cmd[0].buttons, 0x20000u);
+    beh.answers.erase(BotRoutine::Q_MARKER_INDEX);
+    // Inside a repair pod without permission.
+    cmd[0].buttons = 0;
+    self.state = 10;
+    EXPECT_EQ(script->exec(ctx), 0);
+    ctx.flags |= 1u << 12;
+    EXPECT_EQ(script->exec(ctx), 1);
+    self.state = 5;
+    // No ground below a controllable robot: relocation.
+    ctx.flags_hi = 1;
+    beh.calls.clear();
+    EXPECT_EQ(script->exec(ctx), 0);
+    EXPECT_EQ(beh.actions().back(), "REQUEST_RELOCATION");
+    ctx.flags_hi = 0;
+    // The assist decision made as "do not act": the script runs.
+    self.status |= 1u << 7;
+    ctx.flags |= 2u << 17;
+    EXPECT_EQ(script->exec(ctx), 1);
+    // Decided to act: boost and jump, no script.
+    ctx.flags = (ctx.flags & ~BCTX_CHOICE) | (1u << 17);
+    cmd[0].buttons = 0;
+    EXPECT_EQ(script->exec(ctx), 0);
+    EXPECT_EQ(cmd[0].buttons, 0xA000u);
+}
+
+}  // namespace

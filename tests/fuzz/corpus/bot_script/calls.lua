@@ -1,0 +1,1 @@
+function exec(s, b) for k, f in pairs(Var) do pcall(f, b, 1, 2, 3) end for k, f in pairs(Action) do pcall(f, s, b, 1, 2, 3) end for k, f in pairs(State) do pcall(f, b) end return 1 end

@@ -1,0 +1,1 @@
+function init(s, b) Var.SetLife(s, 1) end function exec(s, b) Action.Input(b, s, 1, 2) return 1 end

@@ -1,0 +1,1 @@
+collectgarbage("stop") local t = {} for i = 1, 100000 do t[i] = {i} end function exec() return "2" end

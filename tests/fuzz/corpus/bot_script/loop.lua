@@ -1,0 +1,1 @@
+function exec() while true do pcall(function() while true do end end) end end
