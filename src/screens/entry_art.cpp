@@ -80,38 +80,12 @@ std::vector<AetWLayer> over(std::vector<AetWLayer> top, const std::vector<AetWLa
     return top;
 }
 
-struct Builder {
-    AetWScene scene;
-    AetWComp root;
-    AetWComp regions;
-    void comp(const std::string& name, std::vector<AetWLayer> layers) {
-        AetWLayer c;
-        c.name = name;
-        c.kind = 3;
-        c.item = int(scene.comps.size());
-        c.markers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
-        scene.comps.push_back(AetWComp{std::move(layers)});
-        root.layers.push_back(c);
-    }
+struct Builder : AetWSceneBuilder {
+    Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "last"}}) {}
     void region(const std::string& name, float x, float y, float w, float h) {
-        regions.layers.push_back(rect(name, P_REGION, x, y, w, h));
+        AetWSceneBuilder::region(rect(name, P_REGION, x, y, w, h));
     }
-    AetWScene done(const std::string& name) {
-        if (!regions.layers.empty()) {
-            AetWLayer c;
-            c.name = "region";
-            c.kind = 3;
-            c.item = int(scene.comps.size());
-            scene.comps.push_back(regions);
-            root.layers.push_back(c);
-        }
-        scene.name = name;
-        scene.width = 320;
-        scene.height = 240;
-        scene.pictures = pictures();
-        scene.comps.push_back(root);
-        return scene;
-    }
+    AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
 };
 
 AetWScene sub_scene() {

@@ -241,3 +241,34 @@ std::vector<AetWScene> aet_demo_scenes() {
     a.comps = {AetWComp{{score, matte, matted, slider}}};
     return {s, a};
 }
+
+void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> layers) {
+    comp(name, std::move(layers), markers);
+}
+
+void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own) {
+    AetWLayer c;
+    c.name = name;
+    c.kind = 3;
+    c.item = int(scene.comps.size());
+    c.markers = std::move(own);
+    scene.comps.push_back(AetWComp{std::move(layers)});
+    root.layers.push_back(c);
+}
+
+AetWScene AetWSceneBuilder::done(const std::string& name, std::vector<AetWPicture> pictures) {
+    if (!regions.layers.empty()) {
+        AetWLayer c;
+        c.name = "region";
+        c.kind = 3;
+        c.item = int(scene.comps.size());
+        scene.comps.push_back(regions);
+        root.layers.push_back(c);
+    }
+    scene.name = name;
+    scene.width = 320;
+    scene.height = 240;
+    scene.pictures = std::move(pictures);
+    scene.comps.push_back(root);
+    return scene;
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AetWTrack {
@@ -49,5 +50,18 @@ struct AetWScene {
 };
 
 std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes);
+
+// A demo screen built one named composition at a time under one root, with its touch
+// regions gathered into a "region" composition; 320 x 240 unless told.
+struct AetWSceneBuilder {
+    AetWScene scene;
+    AetWComp root, regions;
+    std::vector<AetWMarker> markers;  // given to every composition unless a call names its own
+    explicit AetWSceneBuilder(std::vector<AetWMarker> default_markers) : markers(std::move(default_markers)) {}
+    void comp(const std::string& name, std::vector<AetWLayer> layers);
+    void comp(const std::string& name, std::vector<AetWLayer> layers, std::vector<AetWMarker> own_markers);
+    void region(AetWLayer rect) { regions.layers.push_back(std::move(rect)); }
+    AetWScene done(const std::string& name, std::vector<AetWPicture> pictures);
+};
 // The demo bank: a title scene with an animated node tree over the demo sprites.
 std::vector<AetWScene> aet_demo_scenes();
