@@ -81,6 +81,7 @@
 #include "objective/objective_links.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
+#include "objective/vehicle.h"
 #include "kulib/kulib.h"
 #include "screens/entry/card_entry.h"
 #include "screens/screens_env.h"
@@ -143,6 +144,7 @@
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/machine.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -300,8 +302,12 @@ int game_mode_ops(int op, int a, int b) {
         lobby_task_open();
         return 0;
     case GM_OPEN_BATTLE_TASKS:
-        score_task_create();  // the score task, the enemy task, then the battle HUD; the others wait for their owners
+        score_task_create();  // the score task, the enemy task, the field equipment, then the battle HUD
         ene_task_open();
+        // The field equipment: items, machines and the machines' vehicle bodies.
+        item_task_open();
+        machine_open_task();
+        vehicle_task_open();
         // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
         // the record is then cleared for the new battle before the task's init runs. The task
         // lives under the game task.

@@ -200,6 +200,24 @@ public:
         return item_remove_attached(uint32_t(handle), filter);
     }
     int item_get_class(Key key) override { return item_get_kind(uint32_t(key)); }
+    // The map's view of an item: its team (bit 0 for team 0), live (0x80000), the alternate
+    // arms bit (0x400000) as the item keeps it; its direction, age and life in frames,
+    // arms and reach. Markers and happenings have no task here yet: nothing to answer.
+    bool item_map_state(Key key, ItemMapState& out) override {
+        const ItemWork* it = item_get(uint32_t(key));
+        if (!it) return false;
+        out = ItemMapState{};
+        out.kind = item_get_kind(uint32_t(key));
+        out.flags = (it->target_bits & 1u) | (it->flags & IF_ALT_MODE);
+        if ((it->flags & IF_LIVE) && !(it->flags & IF_DEAD)) out.flags |= 0x80000u;
+        out.direction = it->dir;
+        out.frame = int(it->age);
+        out.end_frame = it->life_frames;
+        out.arms_id = it->def ? it->def->arms_id : 1011;
+        out.range = it->radius;
+        out.usage = it->state;
+        return true;
+    }
     void item_hit(const HitArgs& h) override { field_item_hit(h); }
     // The network hands the machine forms with the machines' system number; every other
     // caller hands item forms.

@@ -184,6 +184,33 @@ public:
         return true;
     }
     int info_owner(int entry) override { return objective_services().objective_owner(entry); }
+    // Machines from the machine records; a turret's own yaw from the gunner seat's aim.
+    // Machines have no sight record of their own yet: their riders count as seen.
+    int machine_count() override { return field_equipment_services().machine_get_count(); }
+    bool machine_at(int index, MapMachine& out) override {
+        FieldEquipmentServices& f = field_equipment_services();
+        out = MapMachine{};
+        const Key key = f.machine_get_by_index(index);
+        Handle h;
+        if (key < 0 || !f.machine_find(key, h)) return false;
+        Vec3 rot{0, 0, 0};
+        if (!f.machine_get_position(h, out.pos, rot)) return false;
+        MachineInfo info;
+        if (!f.machine_get_info(key, info)) return false;
+        out.key = int32_t(key);
+        out.owner = info.team == 0 || info.team == 1 ? info.team : -1;
+        out.yaw = rot.y;
+        out.life_ratio = f.machine_get_life_ratio(h);
+        out.rider_seen = true;
+        PlayerServices& ps = player_services();
+        out.ridden_by_own = ps.has_local_player() && f.machine_of_player(ps.get_local_player_index()) == key;
+        ObjectiveServices& o = objective_services();
+        if (const Vehicle* v = o.vehicle_find(key)) {
+            Vec3 aim;
+            if (o.vehicle_seat_angles(v, 1, aim)) out.has_extra_yaw = true, out.extra_yaw = aim.y;
+        }
+        return true;
+    }
 
 private:
     // Items of one type word (-1 any) and owner (-1 any), in the item task's order.

@@ -344,8 +344,7 @@ void task_update(void* work) {
         return w->points[size_t(a)].player_distance < w->points[size_t(b)].player_distance;
     });
     // The stage-information table learns where each player stands.
-    if (StageInfoTaskWork* s = stage_info_work())
-        for (int i = 0; i < 24; ++i) s->player_objective[i] = w->player_point[i];
+    stage_info_update_players();
     w->flags &= ~3u;
 }
 

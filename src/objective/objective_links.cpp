@@ -4,6 +4,7 @@
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_internal.h"
+#include "platform/clock.h"
 #include "player/player_services.h"
 #include "sound/sound.h"
 
@@ -74,6 +75,16 @@ void loop_stop(void*& handle) {
 void play_cue(int cue, const Vec3& pos) {
     if (g_links.play_cue) return g_links.play_cue(cue, pos);
     snd_se_play_at(cue, &pos, 150.0f, 1.0f, 0.0f, false);
+}
+
+int32_t clock_ms() {
+    if (g_links.clock_ms) return g_links.clock_ms();
+    return int32_t(uint32_t(plat_usec() / 1000u));
+}
+
+void screen_cue(int cue) {
+    if (g_links.screen_cue) return g_links.screen_cue(cue);
+    snd_se_request(cue, 1.0f, 2u, 0.0f, 0.0f);
 }
 
 }  // namespace objective_detail

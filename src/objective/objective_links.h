@@ -39,6 +39,12 @@ struct ObjectiveLinks {
     void (*loop_move)(void* handle, const Vec3& pos, float range, float level) = nullptr;
     void (*loop_stop)(void* handle) = nullptr;
     void (*play_cue)(int cue, const Vec3& pos) = nullptr;
+    // Whether the column of `height` above a spawn spot is free (null: the collision world).
+    bool (*spot_clear)(const Vec3& pos, float height) = nullptr;
+    // The network clock in milliseconds (null: the platform's monotonic clock).
+    int32_t (*clock_ms)() = nullptr;
+    // A screen cue without position (the capture beep and flash); null: the sound layer.
+    void (*screen_cue)(int cue) = nullptr;
     // Sees every form the objectives queue, with the player id it goes on (tests).
     void (*queued_form)(const AbstractNetForm& form, int player_id) = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "objective/vehicle.h"
@@ -87,6 +88,18 @@ public:
         const StageInfoEntry* e = stage_info_entry(id);
         return e ? e->gauge : 0.0f;
     }
+    // The map: the side whose front line it shows, the points a team may go for (not its
+    // own, and open to it by the capture rules), a point's state word.
+    int ctpt_attacking_side() override { return ::ctpt_get_attacker_team(-1); }
+    bool ctpt_team_may_attack(int team, int n) override {
+        if (team != 0 && team != 1) return false;
+        return ::ctpt_get_point_team(n) != team && ::ctpt_point_capturable(team, n);
+    }
+    int ctpt_get_core_state(int n) override { return ::ctpt_get_state(n); }
+    // The stage-information objects beside the points are the recon facilities, which no
+    // stage of ours places yet: a live table has none.
+    int stage_info_object_count() override { return stage_info_work() ? 0 : -1; }
+    bool stage_info_object(int, StageInfoObject&) override { return false; }
 
     int aether_get_key(Handle h) override { return plant_get_type(h.key); }
     bool aether_find(Key key, Handle& out) override {

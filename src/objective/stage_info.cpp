@@ -15,6 +15,8 @@
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
+#include "objective/objective_internal.h"
 #include "player/player_services.h"
 #include "stage/scene.h"
 
@@ -30,6 +32,8 @@ void task_update(void* work) {
     // Presence sums start from zero every frame; the occupancy step adds to them.
     auto* w = static_cast<StageInfoTaskWork*>(work);
     for (StageInfoEntry& e : w->entries) e.presence[0] = e.presence[1] = 0;
+    if (!ctpt_work()) return;  // without the control points nothing moves
+    stage_info_capture_step(*w);
 }
 void task_exit(void* work) { static_cast<StageInfoTaskWork*>(work)->~StageInfoTaskWork(); }
 void task_draw(void*) {}
@@ -91,6 +95,59 @@ int stage_info_player_objective(int player) {
         player = ps.has_local_player() ? ps.get_local_player_index() : -1;
     }
     return player >= 0 && player < 24 ? w->player_objective[player] : -1;
+}
+
+void stage_info_update_players() {
+    StageInfoTaskWork* w = stage_info_work();
+    if (!w) return;
+    PlayerServices& ps = player_services();
+    for (int i = 0; i < 24; ++i) {
+        const int o = ctpt_player_point(i);
+        const int p = w->player_objective[i];
+        if (o != p) {
+            const int team = ps.get_player_team(i);
+            if (team == 0 || team == 1) {
+                if (p >= 0 && p < STAGE_INFO_ENTRIES) {
+                    std::vector<int>& l = w->entries[p].occupants[team];
+                    for (auto it = l.begin(); it != l.end(); ++it)
+                        if (*it == i) {
+                            l.erase(it);
+                            break;
+                        }
+                }
+                if (o >= 0 && o < STAGE_INFO_ENTRIES) w->entries[o].occupants[team].push_back(i);
+            }
+        }
+        w->player_objective[i] = o;
+    }
+}
+
+void stage_info_capture_step(StageInfoTaskWork& w) {
+    PlayerServices& ps = player_services();
+    const int me = ps.has_local_player() ? ps.get_local_player_index() : 0;
+    int s = me >= 0 && me < 24 ? w.player_objective[me] : -1;
+    if (s >= 0 && s < 20 && ctpt_get_state(s) == 3) s = -1;
+    if (s < -1 || s >= STAGE_INFO_ENTRIES) s = -1;
+    w.shown_objective = s;
+    float gain = 0, fill = 0;
+    if (s >= 0) {
+        const StageInfoEntry& e = w.entries[s];
+        gain = e.prev_gauge - e.gauge;
+        if (ps.get_player_team(me) == 0) gain = -gain;
+        fill = std::fabs(e.gauge);
+    }
+    for (StageInfoEntry& e : w.entries) {
+        e.changed = 0;
+        e.prev_gauge = e.gauge;
+    }
+    const int p = w.prev_shown_objective;
+    w.prev_shown_objective = s;
+    if (s == -1 || (s != p && p != -1)) {
+        capture_beep_reset(w.beep);
+        return;
+    }
+    if (capture_beep_step(w.beep, gain, fill, objective_detail::clock_ms()))
+        objective_detail::screen_cue(objective_is_facility(s) ? 67204 : 67198);
 }
 
 void stage_info_init_entry(int owner, const int* id) {

@@ -5,6 +5,9 @@
 // stage description and situation every frame. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "objective/capture_gauge.h"
 
 class NetForm_ConquestObject;
 class NetForm_StageInfo;
@@ -20,11 +23,14 @@ struct StageInfoEntry {
     float presence[2] = {0, 0};
     uint8_t changed = 0;
     float prev_gauge = 0;
+    std::vector<int> occupants[2];  // player ids inside, per team, in arrival order
 };
 
 struct StageInfoTaskWork {
     StageInfoEntry entries[STAGE_INFO_ENTRIES];
     int32_t player_objective[24];
+    int32_t shown_objective = -1, prev_shown_objective = -1;
+    CaptureBeep beep;
 };
 
 void stage_info_task_open();
@@ -37,6 +43,11 @@ bool objective_is_facility(int id);
 int objective_owner(const int* id);
 int stage_info_player_objective(int player);
 void stage_info_init_entry(int owner, const int* id);
+// The players' objectives and the occupant lists, from where the control points found
+// each player (run at the end of the control points' update, so nothing lags a frame).
+void stage_info_update_players();
+// The capture beep's step of the update (this cabinet's player's objective).
+void stage_info_capture_step(StageInfoTaskWork& w);
 
 // Gauge byte of the forms: 0 = -1, 100 = 0, 200 and above = +1; a gauge strictly between
 // never encodes to an end or to 100.

@@ -3,6 +3,7 @@
 // the fake's tables.
 #include "fake_objective_services.h"
 #include "objective/objective_services.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective_fixture.h"
 
@@ -121,3 +122,17 @@ TEST(ObjectiveServicesFake, TablesAndCalls) {
 }
 
 }  // namespace
+
+TEST_F(ObjectiveServicesReal, MapQuestionsAnswerFromThePoints) {
+    ObjectiveServices& o = objective_services_real();
+    EXPECT_EQ(o.stage_info_object_count(), -1);  // no table yet
+    open_points();
+    EXPECT_EQ(o.stage_info_object_count(), 0);
+    EXPECT_FALSE(o.ctpt_team_may_attack(0, 2));  // A is team 0's own
+    EXPECT_TRUE(o.ctpt_team_may_attack(1, 2));
+    EXPECT_FALSE(o.ctpt_team_may_attack(1, 0));  // a core is never captured
+    EXPECT_FALSE(o.ctpt_team_may_attack(5, 3));
+    ctpt_set_point_state(0, 3);
+    EXPECT_EQ(o.ctpt_get_core_state(0), 3);
+    EXPECT_EQ(o.ctpt_attacking_side(), -1);  // the demo stage has no home points
+}

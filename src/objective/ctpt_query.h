@@ -1,0 +1,48 @@
+// The questions the rest of the game asks the control points: owners, counts, states,
+// the front line of the home-and-attacker battles, the capture rules, and the spawn spots
+// at the points. Every query answers its neutral value (-1, 0, false) without a live task
+// or for an index outside the points. Random choices draw from the points' own seeded
+// generator (ctpt_seed_random), so a seed replays the same choices. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "objective/ctpt_data.h"
+
+int ctpt_count_owned(int team);  // 0/1: points owned; other values: the point count
+int ctpt_count_points(int team);  // ordinary points owned (other teams: all ordinary)
+int ctpt_get_all_owner();
+int ctpt_count_home_points(int team);
+int ctpt_get_attacker_team(int n);  // n < 0: the battle's attacker
+int ctpt_get_point_team(int n);
+float ctpt_get_point_value(int n);
+uint32_t ctpt_get_flags(int n);
+float ctpt_get_main_radius(int n);
+int ctpt_get_state(int n);
+bool ctpt_set_point_state(int n, int state);
+int ctpt_player_point(int player);  // -2: this cabinet's player
+int ctpt_find_team_point(int team);
+bool ctpt_is_core(int n);
+int ctpt_get_core(int team);
+int ctpt_pick_random_point(int team);
+
+// Front line.
+int ctpt_front_line(int team);  // -1: the attacker's
+bool ctpt_line_side(int team, int front, int index);
+bool ctpt_on_attacker_side(int team, int index);
+int ctpt_line_step(bool forward, int index);
+int ctpt_line_forward_point(int team);
+int ctpt_second_point(int team);
+bool ctpt_others_all_enemy(int team, int index);
+bool ctpt_point_deep_inside(int index, int team);
+bool ctpt_point_cut_off(int index, int team, int* count);
+
+// Capture rules.
+bool ctpt_point_capturable(int team, int n);
+bool ctpt_point_is_locked(int n);
+
+// Spawn spots.
+int ctpt_count_spawn_spots(int n, int team);
+int ctpt_pick_spawn_spot(int team, SpawnSpot& out, int n);
+int ctpt_pick_spawn_spot_facing(int n, SpawnSpot& out, const Vec3& ref, int team, uint32_t required);
+void ctpt_seed_random(uint32_t seed);

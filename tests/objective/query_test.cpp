@@ -1,0 +1,312 @@
+// Control-point queries and front line, spawn spots, occupancy lists, the capture beep and
+// the timed message list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "enemy/ene_data.h"
+#include "objective/capture_gauge.h"
+#include "objective/ctpt_query.h"
+#include "objective/msglist.h"
+#include "objective_fixture.h"
+
+namespace {
+
+// A line of five ordinary points 0..4 (a front-line stage); point 2 carries spawn spots.
+std::vector<CtptStageData> line_stage() {
+    CtptStageData s;
+    for (int i = 0; i < 5; ++i) {
+        ControlPointDef d;
+        d.pos = {0, 0, float(i) * 100.0f};
+        d.radius = 20;
+        s.points.push_back(d);
+    }
+    std::vector<SpawnSpot>& spots = s.points[2].spots;
+    // bearing 0 looks toward +z from the point (the reference direction convention).
+    spots.push_back({{1, 0, 200}, 0, 0.0f, 1});                   // 0: team 0, ahead
+    spots.push_back({{2, 0, 200}, 0, 3.14159f, 1});               // 1: team 0, behind
+    spots.push_back({{3, 0, 200}, 0, 0.2f, 2});                   // 2: team 1, ahead
+    spots.push_back({{4, 0, 200}, 0, 1.5f, 0});                   // 3: any team, a side
+    s.points[4].spots.push_back({{5, 0, 400}, 0, 0, 2});          // point 4: team 1 only
+    return {s};
+}
+
+class CtptQuery : public ObjectiveFixture {
+protected:
+    void open_line() {
+        ctpt_data_install(line_stage());
+        stage_info_task_open();
+        ctpt_task_open();
+        ASSERT_NE(ctpt_work(), nullptr);
+        ASSERT_EQ(ctpt_work()->point_count, 5);
+    }
+    static void own(std::initializer_list<int> owners) {
+        int id = 0;
+        for (int o : owners) {
+            stage_info_init_entry(o, &id);
+            ++id;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(CtptQuery, FrontLineAndLineRulesFollowTheOwners) {
+    open_line();
+    struct Case {
+        std::vector<int> owners;
+        int front0, front1, forward0, forward1;
+    };
+    const Case cases[] = {
+        {{0, 0, -1, -1, 1}, 2, 3, 1, 4},
+        {{-1, -1, -1, -1, -1}, 1, 3, 4, 0},  // nobody owns anything: point 1, not 0
+        {{0, 0, 0, 0, 0}, 4, 3, 4, 0},
+        {{1, 0, 0, 1, 1}, 1, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        int id = 0;
+        for (int o : c.owners) stage_info_init_entry(o, &id), ++id;
+        SCOPED_TRACE(::testing::PrintToString(c.owners));
+        EXPECT_EQ(ctpt_front_line(0), c.front0);
+        EXPECT_EQ(ctpt_front_line(1), c.front1);
+        EXPECT_EQ(ctpt_line_forward_point(0), c.forward0);
+        EXPECT_EQ(ctpt_line_forward_point(1), c.forward1);
+    }
+    EXPECT_EQ(ctpt_front_line(7), -1);
+    EXPECT_FALSE(ctpt_line_side(-1, 2, 2));
+    EXPECT_TRUE(ctpt_line_side(1, 3, 4));
+    EXPECT_FALSE(ctpt_line_side(0, 2, 3));
+    EXPECT_EQ(ctpt_line_step(true, 4), 5);  // clamped to the point count
+    EXPECT_EQ(ctpt_line_step(false, 1), 0);
+
+    own({0, 0, 0, 1, 1});
+    EXPECT_TRUE(ctpt_point_deep_inside(0, 0));
+    EXPECT_FALSE(ctpt_point_deep_inside(1, 0));
+    EXPECT_FALSE(ctpt_point_deep_inside(4, 1));  // the run 3..4 has no point two above its start
+    own({1, 0, 1, 0, 0});
+    int n = -1;
+    EXPECT_FALSE(ctpt_point_cut_off(2, 1, &n));  // team 1 holds point 0 below
+    own({0, -1, 1, 0, 1});
+    EXPECT_TRUE(ctpt_point_cut_off(2, 1, &n));
+    EXPECT_EQ(n, 1);  // point 3 before team 1's point 4
+    EXPECT_FALSE(ctpt_point_cut_off(0, 1, &n));  // the ends never are
+    own({1, 1, 0, 1, 1});
+    EXPECT_TRUE(ctpt_others_all_enemy(0, 2));
+    EXPECT_FALSE(ctpt_others_all_enemy(1, 2));
+}
+
+TEST_F(CtptQuery, PointQueriesOnTheDemoStage) {
+    open_points();
+    EXPECT_EQ(ctpt_get_core(0), 0);
+    EXPECT_EQ(ctpt_get_core(1), 1);
+    EXPECT_EQ(ctpt_get_core(2), -1);
+    EXPECT_TRUE(ctpt_is_core(1));
+    EXPECT_FALSE(ctpt_is_core(3));
+    EXPECT_EQ(ctpt_count_points(0), 1);  // A; the core is not counted
+    EXPECT_EQ(ctpt_count_points(-1), 3);
+    EXPECT_EQ(ctpt_find_team_point(1), 1);  // the core first
+    EXPECT_EQ(ctpt_get_point_team(2), 0);
+    EXPECT_EQ(ctpt_get_point_team(20), -1);
+    EXPECT_FLOAT_EQ(ctpt_get_main_radius(2), 25.0f);
+    conquest(3, 0.5f);
+    EXPECT_NEAR(ctpt_get_point_value(3), 0.5f, 0.01f);
+    EXPECT_FALSE(ctpt_set_point_state(3, 4));
+    EXPECT_TRUE(ctpt_set_point_state(3, 2));
+    EXPECT_EQ(ctpt_get_state(3), 2);
+    EXPECT_EQ(ctpt_point(3)->pending_cue, 66595);
+    EXPECT_FALSE(ctpt_point_capturable(0, 0));  // a core
+    EXPECT_TRUE(ctpt_point_capturable(1, 3));
+    close_all_tasks();
+    EXPECT_EQ(ctpt_front_line(0), -1);
+    EXPECT_EQ(ctpt_get_core(0), -1);
+    EXPECT_EQ(ctpt_count_owned(-1), 0);
+}
+
+TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
+    open_line();
+    own({0, 0, 0, 1, 1});
+    EXPECT_EQ(ctpt_count_spawn_spots(2, 0), 3);
+    EXPECT_EQ(ctpt_count_spawn_spots(2, 1), 2);
+    EXPECT_EQ(ctpt_count_spawn_spots(2, -1), 4);
+    EXPECT_EQ(ctpt_count_spawn_spots(9, 0), 0);
+    ctpt_seed_random(7);
+    std::set<int> seen;
+    for (int i = 0; i < 60; ++i) {
+        SpawnSpot s;
+        const int k = ctpt_pick_spawn_spot(1, s, 2);
+        ASSERT_TRUE(k == 2 || k == 3) << k;
+        seen.insert(k);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    // Toward +z (bearing 0 seen from the point) within 45 degrees, team 0: only spot 0.
+    for (int i = 0; i < 20; ++i) {
+        SpawnSpot s;
+        EXPECT_EQ(ctpt_pick_spawn_spot_facing(2, s, {0, 0, 500}, 0, 8), 0);
+        EXPECT_EQ(s.pos.x, 1.0f);
+    }
+    SpawnSpot untouched;
+    untouched.pos = {9, 9, 9};
+    EXPECT_EQ(ctpt_pick_spawn_spot(0, untouched, 0), -1);  // point 0 has no spots
+    EXPECT_EQ(untouched.pos.x, 9.0f);
+    // A random point for team 1 must have a spot team 1 may use: point 4 (point 3 has none).
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ctpt_pick_random_point(1), 4);
+    EXPECT_EQ(ctpt_pick_random_point(0), 2);
+}
+
+TEST_F(CtptQuery, StageModeOneNeverPicksABlockedSpotWhileOneIsClear) {
+    EneData data;
+    EneStageRow row;
+    row.stage = 0;
+    row.stage_mode = 1;
+    data.stages.push_back(row);
+    ene_data_install(&data);
+    ObjectiveLinks l = objective_test_links();
+    static std::set<float> blocked;
+    blocked = {3.0f};  // spot 2 (x = 3) is blocked, spot 3 is clear
+    l.spot_clear = [](const Vec3& p, float) { return blocked.count(p.x) == 0; };
+    objective_set_links(l);
+    open_line();
+    ctpt_seed_random(12345);
+    for (int i = 0; i < 40; ++i) {
+        SpawnSpot s;
+        EXPECT_EQ(ctpt_pick_spawn_spot(1, s, 2), 3);
+    }
+    blocked = {3.0f, 4.0f};  // all blocked: a blocked candidate is still given
+    SpawnSpot s;
+    const int k = ctpt_pick_spawn_spot(1, s, 2);
+    EXPECT_TRUE(k == 2 || k == 3);
+    ene_data_install(nullptr);
+}
+
+TEST_F(CtptQuery, OccupantListsFollowThePlayersAcrossObjectives) {
+    open_points();
+    players.records[5].team = 5;  // a team outside 0..1 gets no list entry
+    place(0, {-60, 0, -70});     // A (point 2)
+    place(1, {60, 0, 80});       // C (point 4)
+    place(2, {-55, 0, -75});     // A
+    place(5, {-60, 0, -75});     // A
+    frame();
+    StageInfoTaskWork* w = stage_info_work();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->entries[2].occupants[0], (std::vector<int>{0, 2}));
+    EXPECT_EQ(w->entries[4].occupants[1], std::vector<int>{1});
+    EXPECT_EQ(w->player_objective[5], 2);  // still recorded
+    place(0, {60, 0, 85});  // A -> C in one update
+    frame();
+    EXPECT_EQ(w->entries[2].occupants[0], std::vector<int>{2});
+    EXPECT_EQ(w->entries[4].occupants[0], std::vector<int>{0});
+    EXPECT_EQ(w->entries[4].occupants[1], std::vector<int>{1});
+    EXPECT_TRUE(w->entries[2].occupants[1].empty());
+}
+
+TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
+    struct Case {
+        float gain_per_update;
+        int step_ms;
+        int beeps, interval;
+    };
+    const Case cases[] = {
+        {0.004f, 16, 5, 80},
+        {0.002f, 16, 2, 200},
+        {0.0028f, 16, 3, 133},
+        {0.0035f, 16, 4, 100},
+        {0.004f, 0, 5, 80},  // no time between gains: the fastest rate, no division
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain_per_update);
+        CaptureBeep b;
+        b.last_gain_ms = 1000 - c.step_ms;
+        EXPECT_TRUE(capture_beep_step(b, c.gain_per_update, 0.5f, 1000));
+        EXPECT_EQ(b.interval_ms, c.interval);
+        EXPECT_EQ(b.left, c.beeps - 1);
+        // The gauge stops moving: the rest of the run plays at the interval, then silence.
+        int played = 1;
+        for (int t = 1001; t < 3000; ++t) played += capture_beep_step(b, 0.0f, 0.5f, t);
+        EXPECT_EQ(played, c.beeps);
+    }
+    CaptureBeep full;
+    EXPECT_FALSE(capture_beep_step(full, 0.004f, 1.0f, 16));  // a full gauge never beeps
+    CaptureBeep wrap;  // the clock wrapping between two gains is a short step, not a huge one
+    wrap.last_gain_ms = INT32_MAX - 8;
+    wrap.next_ms = INT32_MAX - 8;
+    EXPECT_TRUE(capture_beep_step(wrap, 0.004f, 0.5f, int32_t(uint32_t(INT32_MAX) + 8u)));
+    EXPECT_EQ(wrap.interval_ms, 80);
+}
+
+TEST_F(CtptQuery, CaptureBeepPlaysWhileTheGaugeMovesTowardThePlayer) {
+    ObjectiveLinks l = objective_test_links();
+    static int now;
+    static std::vector<int> cues;
+    now = 0;
+    cues.clear();
+    l.clock_ms = [] { return int32_t(now); };
+    l.screen_cue = [](int cue) { cues.push_back(cue); };
+    objective_set_links(l);
+    open_points();
+    place(0, {0, 0, 0});  // B, team 0
+    frame();
+    float g = 0;
+    for (int i = 0; i < 20; ++i) {
+        now += 16;
+        g += 0.004f;
+        conquest(3, g);
+        frame();
+    }
+    EXPECT_GE(cues.size(), 3u);
+    for (int c : cues) EXPECT_EQ(c, 67198);
+    cues.clear();
+    for (int i = 0; i < 20; ++i) {  // toward the other team: no gain, the run ends
+        now += 16;
+        g -= 0.004f;
+        conquest(3, g);
+        frame();
+    }
+    EXPECT_LE(cues.size(), 5u);
+}
+
+TEST(MessageList, LinesLiveTenSecondsAndTheListIsBounded) {
+    MessageList list;
+    msglist_init(list);
+    EXPECT_EQ(msglist_append(&list, "%s", "x"), 0);  // no line yet: nothing
+    EXPECT_TRUE(list.lines.empty());
+    msglist_add_ex(&list, 7, 1, 2, 3, "%s took %s", "Player%s%n", "B");  // names are arguments
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "Player%s%n took B");
+    EXPECT_EQ(msglist_append(&list, "!"), 3);
+    EXPECT_STREQ(msglist_first_text(list), "Player%s%n took B!");
+    for (int i = 0; i < 599; ++i) msglist_tick(list);
+    EXPECT_EQ(list.lines.size(), 1u);
+    msglist_tick(list);
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_EQ(msglist_append(&list, "late"), 0);  // the cursor went with its line
+
+    for (int i = 0; i < MSGLIST_MAX_LINES + 5; ++i) msglist_add_plain(&list, "%d", i);
+    EXPECT_EQ(list.lines.size(), size_t(MSGLIST_MAX_LINES));
+    EXPECT_STREQ(msglist_first_text(list), "5");  // the oldest went
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "68");
+    EXPECT_EQ(msglist_text_from_end(list, MSGLIST_MAX_LINES + 1), nullptr);
+    EXPECT_EQ(msglist_add_plain(nullptr, "x"), 0);
+    msglist_free(list);
+}
+
+TEST(MessageList, ReplaceTailPositions) {
+    const struct {
+        int pos;
+        const char* want;
+    } cases[] = {{3, "abcXY"}, {-2, "abcdXY"}, {10, "abcdeXY"}, {-10, "XY"}};
+    for (const auto& c : cases) {
+        MessageLine line;
+        line.text = "abcdef";
+        msgline_replace_tail(line, c.pos, "XY");
+        EXPECT_EQ(line.text, c.want) << c.pos;
+    }
+    MessageLine empty;
+    msgline_replace_tail(empty, 3, "XY");
+    EXPECT_EQ(empty.text, "XY");
+    MessageList list;
+    msglist_init(list);
+    msglist_add_printf(&list, 1, "%s", "abcdef");
+    msglist_replace_tail(3, &list, "%d", 42);
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "abc42");
+}
