@@ -84,6 +84,7 @@
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
 #include "screens/entry/card_entry.h"
+#include "screens/entry/entry_sub_confirm.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -1039,6 +1040,7 @@ void install_screens_links() {
         return true;
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
+    entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's

@@ -271,10 +271,12 @@ void entry_sub_update(EntrySubMonitor* sub) {
     if (mode != sub->screen_number) {
         sub->changed = 1;
         release_screen(sub);
+        // The busy word is zeroed before the new screen begins, so a bit its begin sets
+        // (the keypad's "still opening") reaches the main side.
+        sub->busy = 0;
         sub->screen = entry_sub_mode_create(mode);
         if (sub->screen) sub->screen->begin(sub);
         sub->screen_number = mode;
-        sub->busy = 0;
     }
     if (sub->screen) sub->screen->update(sub);
     entry_sub_frame_update_base(sub);
