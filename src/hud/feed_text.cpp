@@ -232,3 +232,10 @@ int feed_compose_value(char out[FEED_LINE], uint32_t flags, int value) {
     if (flags & NOTICE_NP) add(" %+2dnp");
     return n;
 }
+
+int feed_event_form_char(const uint8_t* text, size_t n, uint8_t* ch) {
+    if (!text || n < 2 || text[0] == 0 || text[1] == 0) return -1;
+    if (text[0] != '*' && text[0] != '+') return -1;
+    if (ch) *ch = text[1];
+    return text[0] == '*' ? 0 : 1;
+}

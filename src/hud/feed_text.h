@@ -6,6 +6,7 @@
 // colour or open a run. Every line fits its 256-byte buffer with its runs closed.
 // Pure functions; any thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int FEED_LINE = 256;   // bytes of a composed line, the terminator included
@@ -65,6 +66,12 @@ int feed_compose_event(char out[FEED_LINE], int kind, const char* text, const ch
 // A chat-log line: the speaker's coloured name, ":" and the text; addressed to one player
 // the ":" and the text are in FEED_ADDRESSED.
 int feed_compose_chat(char out[FEED_LINE], const FeedWho& speaker, const char* text, bool addressed);
+// The event character of a received event form's text (its payload bytes, n of them, not
+// necessarily terminated): a text starting with '*' names slot 0, '+' slot 1; the
+// character after the marker is taken only when the text goes on past it. Returns the
+// slot, or -1 (ch untouched).
+int feed_event_form_char(const uint8_t* text, size_t n, uint8_t* ch);
+
 // The points shown after a notice with NOTICE_VALUE: "[戦闘  %+2dpt]" (0x02), "[占拠  %+2dpt]"
 // (0x04), "[貢献  %+2dpt]" (0x08), " %+2dnp" (bit 19), each that is set, in that order.
 int feed_compose_value(char out[FEED_LINE], uint32_t flags, int value);

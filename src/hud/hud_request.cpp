@@ -9,6 +9,7 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
+#include "hud/feed_text.h"
 #include "hud/frame_clock.h"
 #include "hud/info_panel.h"
 #include "netform/forms.h"
@@ -150,15 +151,13 @@ void hud_notify_point_captured(int team) {
 bool hud_on_event_form(const AbstractNetForm& form) {
     if (form.kind() == NetForm_AriseEvent::KIND) {
         const auto& f = static_cast<const NetForm_AriseEvent&>(form);
-        // The payload read as a short text: the marker and the character after it, which
-        // is only taken when the text goes on past the marker.
+        // The payload read as a short text: a marker and the character after it.
         const uint8_t text[4] = {uint8_t(f.factor), uint8_t(f.subject), uint8_t(f.object), uint8_t(f.param)};
-        const size_t len = strnlen(reinterpret_cast<const char*>(text), sizeof text);
-        if (len >= 2 && (text[0] == '*' || text[0] == '+')) {
-            g_req.event_chars[text[0] == '*' ? 0 : 1] = text[1];
-            return true;
-        }
-        return false;
+        uint8_t ch = 0;
+        const int slot = feed_event_form_char(text, sizeof text, &ch);
+        if (slot < 0) return false;
+        g_req.event_chars[slot] = ch;
+        return true;
     }
     if (form.kind() == NetForm_AriseEvent4::KIND) {
         const auto& f = static_cast<const NetForm_AriseEvent4&>(form);

@@ -1,10 +1,12 @@
 // Fuzz target for the battle HUD's feed lines and received event forms: arbitrary names,
 // texts and words (control bytes, broken UTF-8, markup of their own) through the line
-// composers and the posting operations, and the leading bytes as a kind-72/73 event form
-// for hud_on_event_form. Every composed line must be well formed: under 256 bytes, only
-// whole UTF-8 characters, ESC and GS only inside the composer's own colour and run
-// sequences, every run closed.
-// Input: [selector u8][flags u32 LE][kind u8][form bytes 19][strings separated by 0x00].
+// composers into a message log, and the form bytes as an event form's text for the event
+// character that hud_on_event_form takes. Every composed line must be well formed: under
+// 256 bytes, only whole UTF-8 characters, ESC and GS only inside the composer's own colour
+// and run sequences, every run closed. Needs only feed_text.cpp and hudlog.cpp, so it also
+// builds alone with clang's libFuzzer.
+// Input: [selector u8][flags u32 LE][kind u8][form text 4][strings separated by 0x00].
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "hud/battle_hud.h"
-#include "hud/feed.h"
 #include "hud/feed_text.h"
-#include "hud/hud_request.h"
 #include "hud/hudlog.h"
-#include "netform/forms.h"
 
 namespace {
 
@@ -75,20 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = int(int8_t(data[5])) % 8;
     size_t at = 6;
 
-    // The event form: header and payload from the input, its kind from the selector.
-    uint8_t form[19] = {};
-    const size_t form_len = std::min<size_t>(size - at, sizeof form);
-    std::memcpy(form, data + at, form_len);
-    at += form_len;
-    form[0] = (sel & 1) ? 72 : 73;
-    BattleHudWork& w = battle_hud_work();
-    w.flags = HUD_NOT_TUTORIAL;
-    hud_request_reset();
-    if (std::unique_ptr<AbstractNetForm> f = net_form_read(form, form_len)) {
-        const bool taken = hud_on_event_form(*f);
-        const HudRequestWork& r = hud_request_work();
-        if (!taken && (r.event_chars[0] || r.event_chars[1])) std::abort();
-    }
+    // The event form's text.
+    uint8_t text[4] = {};
+    const size_t text_len = std::min<size_t>(size - at, sizeof text);
+    std::memcpy(text, data + at, text_len);
+    at += text_len;
+    uint8_t ch = 0;
+    const int slot = feed_event_form_char(text, text_len, &ch);
+    if (slot != -1 && (slot != (text[0] == '*' ? 0 : 1) || ch != text[1] || ch == 0 || text_len < 2)) std::abort();
+    if (slot == -1 && ch != 0) std::abort();
 
     // The strings.
     std::vector<std::string> s;
@@ -111,16 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < cn; ++i)
         if (uint8_t(field[i]) < 0x20 || uint8_t(field[i]) == 0x7F) std::abort();
 
-    // Through the posting operations into the logs (no players: names are empty).
-    hud_feed_reset();
-    // Medal bits would set up the decoration's layout, which this target does not load.
-    hud_post_notice((sel & 4) ? s[2].c_str() : nullptr, s[3].c_str(), 0, (sel & 32) ? -1 : 0, kind, int(flags),
-                    flags & ~uint32_t(NOTICE_MEDALS));
-    hud_post_event_line(s[2].c_str(), (sel & 8) ? s[4].c_str() : nullptr, 0, int(flags), kind, 0);
-    hud_post_chat_line(0, s[5].c_str(), (sel & 16) ? 0 : -1);
-    for (const HudLog& log : hud_feed_work().logs) {
-        if (log.count < 0 || log.count > HUDLOG_LINES) std::abort();
-        for (int i = 0; i < log.count; ++i) check_line(log.lines[i].text, int(std::strlen(log.lines[i].text)));
-    }
+    // Into a small log: it never holds more than its capacity, and every line is whole.
+    static HudLog log;
+    if (log.capacity == 0) msglog_init(&log, 3);
+    check_line(line, feed_compose_notice(line, a, nullptr, s[4].c_str(), flags));
+    msglog_add_line_ctx(&log, line, kind, 0, 0, 0);
+    msglog_step(&log, float(sel % 7) * 100.0f);
+    if (log.count < 0 || log.count > 3) std::abort();
+    for (const char* l = msglog_first_line(&log, 5); l; l = msglog_next_line(&log)) check_line(l, int(std::strlen(l)));
     return 0;
 }
