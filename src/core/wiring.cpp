@@ -71,6 +71,7 @@
 #include "gamesrv/gs_server.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/banner.h"
 #include "hud/feed.h"
 #include "hud/feed_display.h"
 #include "hud/hud_request.h"
@@ -1158,6 +1159,12 @@ void install_hud_comm_links() {
     };
     comm_set_links(l);
     hud_feed_panels_install();
+    // The quit dialog: yes clears the player data's session flag; in play type 3 (or under
+    // the solo flag) the game server is asked to end the battle.
+    HudBannerLinks b;
+    b.clear_session_flag = [] { pdata_set_session_flag(false); };
+    b.game_server_request = [](int code) { net_send_game_server_request(code, 0); };
+    hud_banner_set_links(b);
 }
 
 // The test menu's pages: authentication, upload link, extension image, board id.

@@ -181,6 +181,8 @@ void hud_banner_update(BattleHudWork*) {
 }
 
 void hud_banner_draw(BattleHudWork*) {
+    AetObj* button = g_banner.solo_button.obj;
+    if (hud_solo_quit_button_shown() && button && (button->flags & AET_OBJ_SETUP)) aet_obj_draw(button);
     if (g_banner.state != 2) return;
     for (int i = 0; i < 4; ++i)
         if (banner_obj_shown(i)) aet_obj_draw(g_banner.objs[i]);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/msg_db.h"
@@ -137,7 +138,10 @@ bool hud_post_chat_line(int speaker, const char* text, int addressee) {
 }
 
 bool hud_post_radio(int32_t message, int speaker, const char* text, int argument, int voice) {
-    if (!radio_enabled() || (g_links.radio_blocked && g_links.radio_blocked())) return false;
+    if (!radio_enabled()) return false;
+    // The tutorial's own radio: the link when given, else the battle HUD's tutorial test.
+    const BattleHudLinks& hl = battle_hud_links();
+    if (g_links.radio_blocked ? g_links.radio_blocked() : (hl.tutorial_running && hl.tutorial_running())) return false;
     ChatNotice cn{};
     const bool alt = g_links.enemy_member_ready && g_links.enemy_member_ready(speaker);
     if (!(alt ? msgdb_get_chat_notice_alt(int(message), &cn) : msgdb_get_chat_notice(int(message), &cn))) return false;
