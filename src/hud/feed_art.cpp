@@ -135,6 +135,17 @@ AetWScene banner_info_scene() {
                           {C_INFO, 620, 250, 40, 20, "tenum_n_DM"}});
     s.comp("ndport_off", 60, {{C_INFO, 1000, 160, 200, 30}, {C_INFO, 1100, 165, 60, 20, "ndport_nm_off_DM"}});
     s.comp("ndport_on", 60, {{C_INFO, 1000, 160, 200, 30}, {C_INFO, 1100, 165, 60, 20, "ndport_nm_on_DM"}});
+    s.comp("union_mes08", kFeedArtLoopFrames, {{C_INFO, 340, 320, 600, 30}}, true);
+    for (const char* comp : {"order_info01", "order_info02", "order_info03"})
+        s.comp(comp, kFeedArtLoopFrames,
+               {{C_INFO, 1000, 300, 240, 60}, {C_INFO, 1010, 305, 40, 20, "residue_DM"},
+                {C_INFO, 1060, 305, 40, 20, "nokori_DM"}, {C_INFO, 1110, 305, 40, 20, "inv_count1_DM"},
+                {C_INFO, 1160, 305, 40, 20, "inv_count2_DM"}},
+               true);
+    s.comp("inv_cont", kFeedArtLoopFrames,
+           {{C_INFO, 1000, 400, 240, 30}, {C_INFO, 1010, 405, 60, 20, "plant_DM"}, {C_INFO, 1080, 405, 40, 20, "nokori_DM"},
+            {C_INFO, 1130, 405, 40, 20, "inv_count1_DM"}, {C_INFO, 1180, 405, 40, 20, "inv_count2_DM"}},
+           true);
     for (int index = 0; index < 18; ++index)
         for (int which = 0; which < 2; ++which)
             if (const char* comp = hud_info_union_comp(index, which)) s.comp(comp, 60, {{C_INFO, 340, 260, 600, 50}});

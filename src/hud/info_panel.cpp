@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
+#include "hud/feed_text.h"
 #include "hud/overlay_env.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 HudInfoPanelWork g_info;
@@ -49,10 +53,9 @@ void slot_stop(int slot) {
     s.flags = 0;
     g_info.play_state[slot] = 0;
 }
-bool slot_done(int slot) {
-    const AetSlot& s = g_info.slots[slot];
-    return !s.obj || !(s.obj->flags & AET_OBJ_SETUP) || (s.obj->flags & AET_OBJ_FINISHED);
-}
+// An object that has played out, never set up, or whose layout is missing.
+bool obj_done(const AetObj* o) { return !o || !(o->flags & AET_OBJ_SETUP) || o->failed || (o->flags & AET_OBJ_FINISHED); }
+bool slot_done(int slot) { return obj_done(g_info.slots[slot].obj); }
 
 void announcements(BattleHudWork* w) {
     HudInfoPanelWork& p = g_info;
@@ -168,7 +171,7 @@ void happening_counters() {
             break;
         }
         default:
-            if (aet_obj_is_finished(&node.obj)) {
+            if (obj_done(node.obj)) {
                 aet_obj_release(&node.obj);
                 node.used = false;
                 continue;
@@ -196,8 +199,45 @@ void time_extension(BattleHudWork* w) {
         aet_node_set_callback(node, &g_info.slots[SLOT_EXTENSION].obj, hud_draw_extension_number, value);
 }
 
+// The nodes of a union or order message: the point's name, the success mark and the
+// reward of its second composition.
+void union_nodes(int index, bool second) {
+    HudInfoPanelWork& p = g_info;
+    AetObj** o = &p.slots[SLOT_UNION].obj;
+    const int rec = p.union_record;
+    const int point = rec >= 0 && g_links.record_point ? g_links.record_point(rec) : -1;
+    auto name = [&](const char* node) {
+        if (point >= 0) aet_node_set_callback(node, o, hud_info_draw_point_name, uintptr_t(point));
+    };
+    switch (index) {
+    case 0: case 1:
+        if (!second) p.union_cue_delay = 90;
+        break;
+    case 7: case 10: case 13: case 16:
+        if (!second) {
+            name("plant_DM");
+            if (index == 16 && point >= 0) aet_node_set_callback("plant_add_DM", o, hud_info_draw_point_letter, uintptr_t(point));
+        } else {
+            const bool success = rec >= 0 && g_links.record_flags && (g_links.record_flags(rec) & 4u);
+            aet_node_set_callback("success_DM", o, hud_info_draw_success, success ? 1 : 0);
+            const uint32_t reward = rec >= 0 && g_links.record_reward ? g_links.record_reward(rec) : 0;
+            aet_node_set_callback("bonus_DM", o, hud_info_draw_reward, reward);
+            hud_cue(success ? 66815 : 66627, 2);
+        }
+        break;
+    case 15: case 17:
+        name("plant_DM");
+        break;
+    default: break;
+    }
+}
+
 void union_messages(BattleHudWork* w) {
     HudInfoPanelWork& p = g_info;
+    if (p.union_cue_delay >= 0 && (p.union_cue_delay -= frames_elapsed()) <= 0) {
+        p.union_cue_delay = -1;
+        hud_cue(65770, 2);
+    }
     const bool second_request = p.union_request == kUnionNone && p.union_request2 != kUnionNone;
     const int index = p.union_request != kUnionNone ? p.union_request : p.union_request2;
     if (index != kUnionNone) {
@@ -217,6 +257,7 @@ void union_messages(BattleHudWork* w) {
             else if (index == 8 || index == 11 || index == 14) cue = 66626;
             else if (index == 17) cue = second_request ? 66626 : 66598;
             if (cue >= 0) hud_cue(cue, 2);
+            union_nodes(index, second_request && row.second);
         }
     }
     if (p.union_current == kUnionNone) return;
@@ -230,10 +271,115 @@ void union_messages(BattleHudWork* w) {
         if (p.union_hold && row.second && slot_play(SLOT_UNION, row.second, layer())) {
             p.union_hold = 0;
             p.union_second = 1;
+            union_nodes(p.union_current, true);
         } else {
             slot_stop(SLOT_UNION);
             p.union_current = kUnionNone;
         }
+    }
+}
+
+bool loop_on(AetObj** o, const char* comp) {
+    return aet_obj_setup_segment_loop(kInfoLayout, AET_OBJ_LOOP, o, comp, nullptr, "loop_st", "loop_st", "loop_end",
+                                      layer());
+}
+void play_out(AetObj** o) {
+    if (!*o || !((*o)->flags & AET_OBJ_SETUP)) return;
+    (*o)->flags &= ~AET_OBJ_LOOP;
+    aet_obj_set_segment(o, "loop_end", nullptr);
+}
+void remaining_nodes(AetObj** o, int32_t ms) {
+    const auto v = uintptr_t(uint32_t(std::max(0, ms)));
+    aet_node_set_callback("nokori_DM", o, hud_info_draw_remaining_label, v);
+    aet_node_set_callback("inv_count1_DM", o, hud_info_draw_remaining_seconds, v);
+    aet_node_set_callback("inv_count2_DM", o, hud_info_draw_remaining_hundredths, v);
+}
+
+void coop_orders() {
+    HudInfoPanelWork& p = g_info;
+    HudCoopOrder ord{};
+    const bool running = g_links.coop_order && g_links.coop_order(&ord);
+    AetSlot& state = p.slots[SLOT_UNION_STATE];
+    if (running && p.union_current != 3) {
+        if (!p.order_loop && loop_on(&state.obj, "union_mes08")) {
+            p.order_loop = 1;
+            state.flags = 3;
+        }
+    } else if (p.order_loop) {
+        play_out(&state.obj);
+        p.order_loop = 0;
+    }
+    const int kind = running && ord.kind >= 2 && ord.kind <= 4 ? ord.kind : 0;
+    AetSlot& info = p.slots[SLOT_ORDER];
+    if (kind != p.order_kind) {
+        static const char* const kInfo[3] = {"order_info01", "order_info02", "order_info03"};
+        if (kind && loop_on(&info.obj, kInfo[kind - 2])) info.flags = 3;
+        else if (!kind) play_out(&info.obj);
+        p.order_kind = kind;
+    }
+    if (!kind) return;
+    p.order = ord;
+    aet_node_set_callback("residue_DM", &info.obj, hud_info_draw_residue, uintptr_t(uint32_t(std::max(0, ord.enemies_left))));
+    if (kind == 2 || kind == 4) remaining_nodes(&info.obj, ord.remaining_ms);
+}
+
+void invasion_counters() {
+    HudInfoPanelWork& p = g_info;
+    HudInvasion list[kInvasionMax] = {};
+    const int n = g_links.invasions ? std::clamp(g_links.invasions(list), 0, kInvasionMax) : 0;
+    auto find = [&](int point) -> const HudInvasion* {
+        for (int i = 0; i < n; ++i)
+            if (list[i].point == point && list[i].remaining_ms > 0) return &list[i];
+        return nullptr;
+    };
+    // New points join at the end of the list.
+    for (int i = 0; i < n; ++i) {
+        if (list[i].remaining_ms <= 0) continue;
+        bool known = false;
+        HudInvasionNode* last = nullptr;
+        for (HudInvasionNode& node : p.invasions) {
+            if (!node.used) continue;
+            if (node.point == list[i].point) known = true;
+            last = &node;
+        }
+        if (known) continue;
+        for (HudInvasionNode& node : p.invasions) {
+            if (node.used) continue;
+            node = HudInvasionNode{};
+            node.used = true;
+            node.point = list[i].point;
+            node.y = last ? last->y + 70.0f : -35.0f;
+            if (loop_on(&node.obj, "inv_cont"))
+                aet_node_set_callback("plant_DM", &node.obj, hud_info_draw_point_name, uintptr_t(node.point));
+            break;
+        }
+    }
+    const float move = 3.5f * float(frames_elapsed());
+    const HudInvasionNode* before = nullptr;
+    for (HudInvasionNode& node : p.invasions) {
+        if (!node.used) continue;
+        const HudInvasion* live = find(node.point);
+        if (node.state == 0) {
+            if (live) {
+                node.remaining_ms = live->remaining_ms;
+                remaining_nodes(&node.obj, node.remaining_ms);
+            } else {
+                play_out(&node.obj);
+                node.state = 1;
+            }
+        } else if (obj_done(node.obj)) {
+            aet_obj_release(&node.obj);
+            node.used = false;
+            continue;
+        }
+        node.stop_y = before ? before->y + 35.0f : 0.0f;
+        if (node.y < node.stop_y) node.y = std::min(node.stop_y, node.y + move);
+        else if (node.y > node.stop_y) node.y = std::max(node.stop_y, node.y - move);
+        if (node.obj) {
+            node.obj->pos[1] = node.y;
+            aet_obj_update(node.obj);
+        }
+        before = &node;
     }
 }
 
@@ -301,7 +447,9 @@ void hud_info_panel_init(BattleHudWork*) {
     HudInfoPanelWork& p = g_info;
     for (AetSlot& s : p.slots) aet_obj_release(&s.obj);
     for (HudHappeningNode& n : p.happenings) aet_obj_release(&n.obj);
+    for (HudInvasionNode& n : p.invasions) aet_obj_release(&n.obj);
     std::memset(&p, 0, sizeof p);
+    p.union_cue_delay = -1;
     p.announce_current = p.announce_request = p.announce_queued = -1;
     p.union_current = p.union_request = p.union_request2 = kUnionNone;
     p.union_record = -1;
@@ -319,7 +467,11 @@ bool hud_info_panel_update(BattleHudWork* w) {
     happening_info(w);
     happening_counters();
     time_extension(w);
-    if (coop()) union_messages(w);
+    if (coop()) {
+        union_messages(w);
+        coop_orders();
+        invasion_counters();
+    }
     nd_port(w);
     const bool visible = !link_true(g_links.cutscene_playing) && !(w->flags & HUD_BATTLE_OVER);
     bool last = false;
@@ -347,12 +499,18 @@ void hud_info_panel_exit(BattleHudWork*) {
         aet_obj_release(&n.obj);
         n.used = false;
     }
+    for (HudInvasionNode& n : p.invasions) {
+        aet_obj_release(&n.obj);
+        n.used = false;
+    }
 }
 
 void hud_info_panel_draw(BattleHudWork*) {
     for (AetSlot& s : g_info.slots)
         if (s.obj && (s.flags & 1) && (s.obj->flags & AET_OBJ_SETUP)) aet_obj_draw(s.obj);
     for (HudHappeningNode& n : g_info.happenings)
+        if (n.used && n.obj && (n.obj->flags & AET_OBJ_SETUP)) aet_obj_draw(n.obj);
+    for (HudInvasionNode& n : g_info.invasions)
         if (n.used && n.obj && (n.obj->flags & AET_OBJ_SETUP)) aet_obj_draw(n.obj);
 }
 
@@ -369,4 +527,81 @@ bool hud_set_union_message(BattleHudWork*, int index, int record_id) {
 void hud_info_panel_request_announcement(int id) { g_info.announce_request = id; }
 void hud_info_panel_request_happening(int id) {
     if (id >= 0 && id < 5) g_info.happening_request = id;
+}
+
+bool hud_info_reward_text(uint32_t packed, char* out, int size) {
+    if (!out || size <= 0) return false;
+    const int exp = int(int16_t(packed & 0xFFFFu));
+    const int cubes = int(int16_t(packed >> 16));
+    out[0] = 0;
+    if (exp >= 1 && cubes >= 1) std::snprintf(out, size_t(size), "報酬+%dEXP ユニオンキューブ×%d", exp, cubes);
+    else if (exp >= 1) std::snprintf(out, size_t(size), "報酬+%dEXP", exp);
+    else if (cubes >= 1) std::snprintf(out, size_t(size), "報酬ユニオンキューブ×%d", cubes);
+    return out[0] != 0;
+}
+
+namespace {
+bool text_node(SprDraw* sprite, const char* text, uint32_t colour = 0xFFFFFFFFu) {
+    if (!sprite || !text || !*text) return false;
+    SprDraw copy = *sprite;
+    return spr_draw_text(-1, text, &copy, 0, colour, 0, 0);
+}
+bool sprite_node(SprDraw* sprite, uint32_t id) {
+    if (!sprite || !id) return false;
+    SprDraw copy = *sprite;
+    copy.sprite_id = id;
+    spr_draw(&copy);
+    return true;
+}
+int letter_of(uintptr_t point) {
+    const int c = g_links.point_letter ? g_links.point_letter(int(point)) : -1;
+    return c >= 65 && c <= 84 ? c - 65 : -1;
+}
+constexpr uint32_t kWarnColour = 0xFFFF4646u;
+}  // namespace
+
+bool hud_info_draw_point_name(SprDraw* sprite, uintptr_t point) {
+    const int letter = letter_of(point);
+    if (letter < 0 || !g_links.point_name) return false;
+    const uint32_t high = uint32_t(point) >> 16;
+    const int table = high == 0x10 ? 0 : high == 0x11 ? 1 : 2;
+    char name[FEED_FIELD];
+    feed_clean_text(name, g_links.point_name(table, letter), sizeof name);
+    return text_node(sprite, name);
+}
+
+bool hud_info_draw_point_letter(SprDraw* sprite, uintptr_t point) {
+    const int letter = letter_of(point);
+    return letter >= 0 && g_links.point_letter_sprite && sprite_node(sprite, g_links.point_letter_sprite(letter));
+}
+
+bool hud_info_draw_success(SprDraw* sprite, uintptr_t flag) { return sprite_node(sprite, flag == 1 ? 133087 : 133088); }
+
+bool hud_info_draw_reward(SprDraw* sprite, uintptr_t packed) {
+    char text[96];
+    return hud_info_reward_text(uint32_t(packed), text, sizeof text) && text_node(sprite, text);
+}
+
+bool hud_info_draw_residue(SprDraw* sprite, uintptr_t count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", std::max(0, int(int32_t(count))));
+    return text_node(sprite, text);
+}
+
+bool hud_info_draw_remaining_label(SprDraw* sprite, uintptr_t ms) {
+    return sprite_node(sprite, int32_t(ms) < 20000 ? 132637 : 132638);
+}
+
+bool hud_info_draw_remaining_seconds(SprDraw* sprite, uintptr_t ms) {
+    char text[16];
+    const int v = std::max(0, int(int32_t(ms)));
+    std::snprintf(text, sizeof text, "%d", v / 1000);
+    return text_node(sprite, text, v < 20000 ? kWarnColour : 0xFFFFFFFFu);
+}
+
+bool hud_info_draw_remaining_hundredths(SprDraw* sprite, uintptr_t ms) {
+    char text[16];
+    const int v = std::max(0, int(int32_t(ms)));
+    std::snprintf(text, sizeof text, "%02d", v % 1000 / 10);
+    return text_node(sprite, text, v < 20000 ? kWarnColour : 0xFFFFFFFFu);
 }

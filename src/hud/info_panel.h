@@ -32,6 +32,27 @@ struct HudHappeningNode {
     float seconds;
 };
 
+// A co-operative order the enemy manager runs, and an invasion point with time left.
+struct HudCoopOrder {
+    int32_t kind;          // 2, 3, 4 show their information; others none
+    int32_t enemies_left;
+    int32_t remaining_ms;
+};
+struct HudInvasion {
+    int32_t point;         // point id
+    int32_t remaining_ms;
+};
+constexpr int kInvasionMax = 8;
+
+struct HudInvasionNode {
+    bool used;
+    int32_t point;
+    AetObj* obj;
+    int32_t state;         // 0 counting, 1 playing out
+    float y, stop_y;
+    int32_t remaining_ms;
+};
+
 struct HudInfoPanelWork {
     AetSlot slots[kInfoSlots];
     int32_t play_state[kInfoSlots];
@@ -44,6 +65,12 @@ struct HudInfoPanelWork {
     int32_t port_state;
     float port_seconds;
     int32_t countdown_value;  // the "count_down" frame shown
+    // Co-operative part.
+    int32_t union_cue_delay;  // frames until the first union messages' cue, -1 none
+    uint8_t order_loop;       // "union_mes08" loops on the union state slot
+    int32_t order_kind;       // the order information shown, 0 none
+    HudCoopOrder order;
+    HudInvasionNode invasions[kInvasionMax];
 };
 HudInfoPanelWork& hud_info_panel_work();
 
@@ -56,6 +83,15 @@ struct HudInfoLinks {
     bool (*sortie_screen_open)() = nullptr;
     bool (*boss_intro_hides)() = nullptr;
     bool (*cutscene_playing)() = nullptr;
+    // Co-operative part.
+    bool (*coop_order)(HudCoopOrder* out) = nullptr;                 // false: no order runs
+    int (*invasions)(HudInvasion out[kInvasionMax]) = nullptr;       // invasion points with time left
+    int (*record_point)(int record) = nullptr;                       // the enemy record's point, -1
+    uint32_t (*record_flags)(int record) = nullptr;                  // bit 2: success
+    uint32_t (*record_reward)(int record) = nullptr;                 // packed EXP (low) and cubes (high)
+    int (*point_letter)(int point) = nullptr;                        // character code, 'A'..'T'
+    const char* (*point_name)(int table, int letter) = nullptr;      // table 0 (0x10), 1 (0x11), 2; letter 0..19
+    uint32_t (*point_letter_sprite)(int letter) = nullptr;           // letter 0..19
 };
 void hud_info_panel_set_links(const HudInfoLinks& links);
 
@@ -71,4 +107,18 @@ void hud_info_panel_exit(BattleHudWork* w);
 void hud_info_panel_draw(BattleHudWork* w);
 bool hud_set_union_message(BattleHudWork* w, int index, int record_id);
 void hud_info_panel_request_announcement(int id);
+// The reward text of a packed value (EXP in the low 16 bits, union cubes in the high);
+// false (empty) when both are below 1.
+bool hud_info_reward_text(uint32_t packed, char* out, int size);
+// Node callbacks of the co-operative part (user value in brackets): point name and letter
+// [point id], success [flag], reward [packed], residue [count], remaining label, seconds
+// and hundredths [milliseconds].
+bool hud_info_draw_point_name(struct SprDraw* sprite, uintptr_t point);
+bool hud_info_draw_point_letter(struct SprDraw* sprite, uintptr_t point);
+bool hud_info_draw_success(struct SprDraw* sprite, uintptr_t flag);
+bool hud_info_draw_reward(struct SprDraw* sprite, uintptr_t packed);
+bool hud_info_draw_residue(struct SprDraw* sprite, uintptr_t count);
+bool hud_info_draw_remaining_label(struct SprDraw* sprite, uintptr_t ms);
+bool hud_info_draw_remaining_seconds(struct SprDraw* sprite, uintptr_t ms);
+bool hud_info_draw_remaining_hundredths(struct SprDraw* sprite, uintptr_t ms);
 void hud_info_panel_request_happening(int id);

@@ -496,6 +496,66 @@ TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     EXPECT_EQ(b.disc_state, 4);
 }
 
+std::vector<HudInvasion> g_invasions;
+int invasions(HudInvasion out[kInvasionMax]) {
+    for (size_t i = 0; i < g_invasions.size(); ++i) out[i] = g_invasions[i];
+    return int(g_invasions.size());
+}
+
+TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
+    game_flow().play_type = 7;
+    HudInfoLinks l;
+    l.invasions = invasions;
+    hud_info_panel_set_links(l);
+    hud_info_panel_init(&w);
+    HudInfoPanelWork& p = hud_info_panel_work();
+    g_invasions = {{0x100041, 30000}};
+    frame_clock_step();
+    hud_info_panel_update(&w);
+    ASSERT_TRUE(p.invasions[0].used);
+    EXPECT_FLOAT_EQ(p.invasions[0].y, -35.0f + 3.5f);
+    for (int i = 0; i < 20; ++i) hud_info_panel_update(&w);
+    EXPECT_FLOAT_EQ(p.invasions[0].y, 0.0f) << "the first stops at 0";
+    g_invasions.push_back({0x100042, 20000});
+    hud_info_panel_update(&w);
+    ASSERT_TRUE(p.invasions[1].used);
+    EXPECT_FLOAT_EQ(p.invasions[1].y, 70.0f - 3.5f) << "starts 70 below, moves up";
+    for (int i = 0; i < 20; ++i) hud_info_panel_update(&w);
+    EXPECT_FLOAT_EQ(p.invasions[1].y, 35.0f);
+    EXPECT_EQ(p.invasions[1].remaining_ms, 20000);
+    // The first point's time runs out: it plays out and leaves.
+    g_invasions = {{0x100042, 10000}};
+    hud_info_panel_update(&w);
+    hud_info_panel_update(&w);
+    EXPECT_FALSE(p.invasions[0].used);
+    EXPECT_TRUE(p.invasions[1].used);
+    hud_info_panel_set_links(HudInfoLinks{});
+    g_invasions.clear();
+}
+
+TEST(HudInfoTexts, RewardText) {
+    struct Case {
+        uint32_t packed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {50, "報酬+50EXP"},
+        {3u << 16, "報酬ユニオンキューブ×3"},
+        {(2u << 16) | 40u, "報酬+40EXP ユニオンキューブ×2"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        char out[96];
+        EXPECT_EQ(hud_info_reward_text(c.packed, out, sizeof out), c.text[0] != 0);
+        EXPECT_STREQ(out, c.text);
+    }
+    EXPECT_STREQ(hud_info_union_comp(7, 1), "order_info04");
+    EXPECT_EQ(hud_info_union_comp(8, 1), nullptr);
+    EXPECT_EQ(hud_info_union_comp(18, 0), nullptr);
+    EXPECT_EQ(hud_info_announce_comp(3), nullptr);
+    EXPECT_STREQ(hud_info_announce_comp(27), "e_core_5");
+}
+
 TEST(HudCounters, PlansByKindAndValue) {
     struct Case {
         HudCounterKind kind;
