@@ -58,16 +58,17 @@ FeedWho hud_feed_who(int player) {
     FeedWho w;
     w.colour = FEED_NOBODY;
     w.name = "";
-    if (player >= 0 && player < 24) {
-        PlayerServices& ps = player_services();
-        if (const PlayerWork* pw = ps.get_player_work(player)) {
-            w.name = pw->name;
-            w.colour = ps.is_friend_player(player) ? FEED_FRIEND : FEED_FOE;
-        }
-    } else if (is_enemy_id(player)) {
+    if (is_enemy_id(player)) {
         const char* n = g_links.enemy_name ? g_links.enemy_name(player) : nullptr;
         w.name = n ? n : "";
         w.colour = FEED_FOE;
+        return w;
+    }
+    // Player slots and the ids that name one (-2 the own player, the master ids).
+    PlayerServices& ps = player_services();
+    if (const PlayerWork* pw = player >= -6 ? ps.get_player_work(player) : nullptr) {
+        w.name = pw->name;
+        w.colour = ps.is_friend_player(player) ? FEED_FRIEND : FEED_FOE;
     }
     return w;
 }
