@@ -73,6 +73,10 @@
 #include "gamesrv/gs_server.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/banner.h"
+#include "hud/feed.h"
+#include "hud/feed_display.h"
+#include "hud/hud_request.h"
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/map_world.h"
@@ -745,6 +749,13 @@ void install_score_links() {
     l.sound = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
     l.app_error_flags = app_set_error_flags;
     l.send_arise_event = net_send_arise_event;
+    // Score notices go to the battle HUD's notice feed.
+    l.score_notice = [](int kind, int id, int player, int value, uint32_t flags) {
+        hud_post_score_notice(kind, id, player, value, flags);
+    };
+    l.hud_post_notice = [](const char* text, int player, int id, int style, int value, uint32_t flags) {
+        hud_post_notice(nullptr, text, id, player, style, value, flags);
+    };
     l.stop_play = [] {
         GameFlowState& g = game_flow();
         g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
@@ -1093,6 +1104,8 @@ void install_gamenet_links() {
     // from the station that announced it.
     l.hand_player_form = [](NetSource source, AbstractNetForm& f) {
         player_system().net_apply_player_form_from(source, &f);
+        // Event forms also carry the HUD's event characters and the co-op timer notice.
+        hud_on_event_form(f);
     };
     // Bullet forms go to the bullets, item and machine forms to the field equipment, enemy
     // forms to the enemy manager, message forms to the chat, plant, control-point and
@@ -1183,7 +1196,31 @@ void install_hud_comm_links() {
     l.pending_stage_current = is_pending_stage_current;
     l.send_form = [](AbstractNetForm& f, int pid) { return net_send_form(f, pid); };
     l.queue_form = [](AbstractNetForm& f, int pid) { net_queue_form(f, pid); };
+    // The battle HUD's feeds: chat log, event log, score notices, radio and announcements.
+    l.chat_log_line = [](int sender, const char* text, int addressee) { hud_post_chat_line(sender, text, addressee); };
+    l.post_announcement = [](const char* text, const char* object_name, int actor, int object, int style, int extra) {
+        hud_post_event_line(text, object_name && *object_name ? object_name : nullptr, actor, object, style, extra);
+    };
+    l.post_notice = [](const char* word, const char* subject, int player, int object, int kind, int value,
+                       uint32_t flags) {
+        hud_post_notice(subject && *subject ? subject : nullptr, word, object, player, kind, value, flags);
+    };
+    l.post_chat_notice = [](int row, int speaker, const char* text, int value, int voice) {
+        hud_post_radio(row, speaker, text, value, voice);
+    };
+    l.post_operator_line = [](int player, const char* text, int row, int flag, int voice) {
+        const int team = player_services().get_player_team(player);
+        const int priority = msgdb_get_row_priority(row, team == 0 || team == 1 ? team : 2);
+        hud_post_announcement(player, text, priority, flag, voice, row);
+    };
     comm_set_links(l);
+    hud_feed_panels_install();
+    // The quit dialog: yes clears the player data's session flag; in play type 3 (or under
+    // the solo flag) the game server is asked to end the battle.
+    HudBannerLinks b;
+    b.clear_session_flag = [] { pdata_set_session_flag(false); };
+    b.game_server_request = [](int code) { net_send_game_server_request(code, 0); };
+    hud_banner_set_links(b);
 }
 
 // The test menu's pages: authentication, upload link, extension image, board id.

@@ -12,8 +12,10 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "gamenet/net_session.h"
+#include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_request.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
@@ -239,7 +241,11 @@ void battle_hud_init(void* p) {
     std::memset(w->announce, 0, sizeof w->announce);
     std::memset(w->event_flags, 0, sizeof w->event_flags);
     w->announce[0] = w->announce[1] = seconds_to_frames(10.0f);
+    hud_request_reset();
     hud_panels_init(w);
+    hud_solo_quit_init(w);
+    hud_disconnect_init(w);
+    hud_warning_pulse_init();
 }
 
 void battle_hud_update(void* p) {
@@ -264,6 +270,9 @@ void battle_hud_update(void* p) {
     hud_coop_clock(w);
     hud_point_snapshot(w);
     hud_panels_update(w);
+    hud_solo_quit_update(w);
+    hud_disconnect_update(w);
+    hud_warning_pulse_update(w);
     if (w->end_obj) aet_obj_update(w->end_obj);
     if (w->wait_obj) aet_obj_update(w->wait_obj);
     if (w->phase != old_phase) w->end_step = 0;
@@ -296,6 +305,7 @@ void battle_hud_exit(void* p) {
         w->effect_ref = nullptr;
     }
     hud_panels_exit(w);
+    hud_solo_quit_exit(w);
 }
 
 void hud_entry_count_text(int kind, char out[16]) {

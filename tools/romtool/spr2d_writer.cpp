@@ -14,6 +14,7 @@
 #include "base/dbhd.h"
 #include "customize/cstm_demo_layout.h"
 #include "hud/battle_art.h"
+#include "hud/feed_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
 #include "romtool.h"
@@ -36,10 +37,11 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     if (!in) return 1;
     const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
     // The common banks (sprite and layout bank 2) also carry the map's, the widgets' and the
-    // battle HUD module's art (touch cursor, wipe, entry wait); layout bank 3 starts with the
-    // logos.
+    // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
+    // panel, radio); layout bank 3 starts with the logos.
     const std::vector<uint8_t> common_layout =
-        aet_write(battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+        aet_write(feed_art_layout_bank(
+            battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
@@ -47,6 +49,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             map_art_add_icons(b);
             overlay_art_add_sprites(b);
             battle_art_add_sprites(b);
+            feed_art_add_sprites(b);
         }
         return b;
     };

@@ -1,0 +1,81 @@
+// The status banner (down, dead, start, restart, recovery, win, lose, score-attack grades,
+// the interception count after a co-operative event), the warning pulse of the last
+// minute and the falling team gauge, the solo-battle quit button with its confirmation
+// dialog, and the disconnection dialog. The battle HUD task runs them each frame; their
+// state lives in HudBannerWork beside BattleHudWork. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "ui2d/aet_obj.h"
+
+struct BattleHudWork;
+
+constexpr uint32_t kBannerLayout = 0x20003;
+constexpr uint32_t kSoloQuitLayout = 0x2002F;
+constexpr int kBannerKinds = 13;
+constexpr int kSoloQuitPopupSlot = 16;
+constexpr int kDisconnectPopupSlot = 17;
+constexpr uint32_t HUD_FLAGS4_RESULT_SHOWN = 0x80000;
+
+struct HudBannerWork {
+    AetObj* objs[4];
+    int32_t state;          // 0 idle, 1 start, 2 showing
+    int32_t kind;           // -1 none
+    int32_t restart_frames;
+    int32_t start_countdown;  // frames of the start countdown (kind 2)
+    uint8_t interception_once;
+    uint8_t released;        // the restart countdown let the objects play out
+    uint32_t hold_mask;      // objects kept at their last frame
+    uint32_t flags4;         // HUD flag word 4
+    // Warning pulse.
+    int32_t time_mark, prev_time_mark;
+    int32_t gauge_level[2], prev_gauge_level[2];
+    float pulse, ramp, strength;
+    // Solo quit.
+    uint8_t solo_enabled, solo_hidden, solo_done;
+    int32_t solo_state;
+    uint32_t solo_ms;
+    AetSlot solo_button;
+    // Disconnection.
+    int32_t disc_state;
+};
+HudBannerWork& hud_banner_work();
+
+// What the banner and the dialogs ask of neighbours; null members answer "no" / nothing.
+struct HudBannerLinks {
+    bool (*boss_intro_hides)() = nullptr;
+    int (*restart_frames)() = nullptr;                // the local player's restart countdown
+    int (*interception_count)() = nullptr;            // -1: not a co-op event of sub-type 2
+    void (*screen_pulse)(float strength) = nullptr;   // the scene's screen pulse filter
+    bool (*solo_button_touched)() = nullptr;          // the "t_solo" region touched this frame
+    bool (*hud_hidden)() = nullptr;
+    bool (*link_lost)() = nullptr;                    // the network session lost its link
+    bool (*daily_end_used)() = nullptr;               // the once-a-day disconnection end is spent
+    void (*request_battle_end)(int mark) = nullptr;   // 0 quit, 1 disconnection
+    void (*clear_session_flag)() = nullptr;
+    void (*game_server_request)(int code) = nullptr;
+    void (*hide_sequence_overlay)() = nullptr;
+    int (*play_type)() = nullptr;                     // null: the game flow's
+};
+void hud_banner_set_links(const HudBannerLinks& links);
+
+// Compositions and cue of a banner kind (0..12); null past the kind's objects.
+const char* hud_banner_comp(int kind, int index);
+int hud_banner_cue(int kind);
+
+int hud_show_banner(int kind, bool force);
+void hud_banner_create(BattleHudWork* w);
+void hud_banner_update(BattleHudWork* w);
+void hud_banner_exit(BattleHudWork* w);
+void hud_banner_draw(BattleHudWork* w);
+void hud_warning_pulse_init();
+void hud_warning_pulse_update(BattleHudWork* w);
+void hud_solo_quit_init(BattleHudWork* w);
+void hud_solo_quit_update(BattleHudWork* w);
+void hud_solo_quit_exit(BattleHudWork* w);
+void hud_disconnect_init(BattleHudWork* w);
+void hud_disconnect_update(BattleHudWork* w);
+// The solo quit button is on screen (its touch area is reserved).
+bool hud_solo_quit_button_shown();
+// The counter node callbacks of the banner (restart countdown seconds and hundredths).
+bool hud_banner_time_cb(struct SprDraw* sprite, uintptr_t user);

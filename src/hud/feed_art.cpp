@@ -1,0 +1,225 @@
+// The feed, banner, information panel, radio and announcement art: one flat-coloured box
+// per composition, node layers where the panels attach their callbacks.
+#include "hud/feed_art.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "hud/banner.h"
+#include "hud/feed_display.h"
+#include "hud/info_panel.h"
+#include "hud/radio.h"
+
+namespace {
+constexpr uint32_t kTexW = 128, kTexH = 16;
+constexpr float kCell = 10;
+const char* const kCells[] = {"hud_feed_plate", "hud_feed_medal", "hud_feed_effect", "hud_feed_log",
+                              "hud_feed_deco",  "hud_feed_banner", "hud_feed_btext", "hud_feed_info",
+                              "hud_feed_announce", "hud_feed_radio"};
+const uint32_t kColours[] = {FEED_ART_PLATE, FEED_ART_MEDAL_PLATE, FEED_ART_EFFECT, FEED_ART_LOG,
+                             FEED_ART_DECO,  FEED_ART_BANNER,      FEED_ART_BANNER_TEXT, FEED_ART_INFO,
+                             FEED_ART_ANNOUNCE, FEED_ART_RADIO};
+enum Cell { C_PLATE, C_MEDAL, C_EFFECT, C_LOG, C_DECO, C_BANNER, C_BTEXT, C_INFO, C_ANNOUNCE, C_RADIO, C_COUNT };
+uint32_t cell_x(int c) { return 1 + uint32_t(c) * 12; }
+
+struct Box {
+    int cell;
+    float x, y, w, h;
+    std::string name = "box";
+};
+
+// One scene of 1280 x 768 with a composition per name.
+class Scene {
+public:
+    explicit Scene(const char* name) {
+        s_.name = name;
+        s_.width = 1280;
+        s_.height = 768;
+        s_.end = kFeedArtLoopFrames;
+    }
+    void comp(const std::string& name, float frames, const std::vector<Box>& boxes, bool loop = false) {
+        if (!seen_.insert(name).second) return;
+        AetWComp c;
+        for (const Box& b : boxes) {
+            AetWLayer l;
+            l.name = b.name;
+            l.item = picture(b.cell);
+            l.start = 0;
+            l.end = frames;
+            l.keys.pos_x = AetWTrack::constant(b.x);
+            l.keys.pos_y = AetWTrack::constant(b.y);
+            l.keys.scale_x = AetWTrack::constant(b.w / kCell);
+            l.keys.scale_y = AetWTrack::constant(b.h / kCell);
+            c.layers.push_back(l);
+        }
+        AetWLayer ref;
+        ref.name = name;
+        ref.kind = 3;
+        ref.item = int(s_.comps.size());
+        ref.start = 0;
+        ref.end = frames;
+        if (loop) ref.markers = {{kFeedArtLoopStart, "loop_st"}, {kFeedArtLoopEnd, "loop_end"}};
+        s_.comps.push_back(c);
+        root_.layers.push_back(ref);
+    }
+    AetWScene done() {
+        s_.comps.push_back(root_);
+        return s_;
+    }
+
+private:
+    int picture(int cell) {
+        auto it = pictures_.find(cell);
+        if (it != pictures_.end()) return it->second;
+        const int index = int(s_.pictures.size());
+        s_.pictures.push_back({uint16_t(kCell), uint16_t(kCell), 1, {kCells[cell]}});
+        pictures_[cell] = index;
+        return index;
+    }
+    AetWScene s_;
+    AetWComp root_;
+    std::map<int, int> pictures_;
+    std::set<std::string> seen_;
+};
+
+AetWScene feed_scene() {
+    Scene s("notice_feed");
+    const Box plate{C_PLATE, 640 - kFeedArtPlateW / 2, 384 - kFeedArtPlateH / 2, kFeedArtPlateW, kFeedArtPlateH};
+    s.comp("p_info", 600, {plate});
+    for (uint32_t medal : {0x200u, 0x400u, 0x800u, 0x1000u}) {
+        Box b = plate;
+        b.cell = C_MEDAL;
+        s.comp(feed_plate_comp(medal), 600, {b});
+    }
+    const Box effect{C_EFFECT, 630, 377, 20, 14};
+    s.comp("ef_plus", 30, {effect});
+    for (int i = 0; i < 1024; ++i)
+        if (const char* comp = feed_effect_comp(i)) s.comp(comp, 30, {effect});
+    s.comp("info", 60, {{C_LOG, 5, 60, 300, 75}});
+    s.comp("chat", 60, {{C_LOG, 5, 140, 300, 75}});
+    for (const char* deco : {"deco_copper", "deco_silver", "deco_gold", "deco_green"})
+        s.comp(deco, 60, {{C_DECO, 1180, 600, 64, 64}});
+    return s.done();
+}
+
+AetWScene banner_info_scene() {
+    Scene s("hud_info");
+    const Box band{C_BANNER, 0, kFeedArtBannerY0, 1280, kFeedArtBannerY1 - kFeedArtBannerY0};
+    const Box word{C_BTEXT, 540, 350, 200, 60};
+    for (int kind = 0; kind < kBannerKinds; ++kind)
+        for (int i = 0; const char* comp = hud_banner_comp(kind, i); ++i) {
+            const std::string name = comp;
+            if (name == "base" || name == "juice") {
+                s.comp(name, 60, {band});
+            } else if (name == "restart_time") {
+                s.comp(name, 60, {{C_BTEXT, 600, 420, 80, 30}, {C_BTEXT, 600, 420, 40, 30, "time_l_DM"},
+                                  {C_BTEXT, 640, 420, 40, 30, "time_s_DM"}});
+            } else {
+                s.comp(name, 60, {word});
+            }
+        }
+    s.comp("geigekinum", 60,
+           {{C_BTEXT, 560, 430, 40, 20, "geigekinum_before_DM"}, {C_BTEXT, 620, 430, 20, 20, "geigekinum_after01_DM"},
+            {C_BTEXT, 640, 430, 20, 20, "geigekinum_after02_DM"}, {C_BTEXT, 660, 430, 20, 20, "geigekinum_after03_DM"}});
+    const Box info{C_INFO, kFeedArtInfoX0, kFeedArtInfoY0, kFeedArtInfoX1 - kFeedArtInfoX0, kFeedArtInfoY1 - kFeedArtInfoY0};
+    for (int id = 0; id < 28; ++id)
+        if (const char* comp = hud_info_announce_comp(id)) s.comp(comp, id == 7 ? 61 : 60, {info});
+    for (int id = 0; id < 5; ++id) s.comp(hud_info_happening_comp(id), 60, {{C_INFO, 440, 200, 400, 40}});
+    s.comp("happning_count", kFeedArtLoopFrames,
+           {{C_INFO, 1000, 100, 200, 20}, {C_INFO, 1000, 100, 20, 20, "txt_DM"}, {C_INFO, 1040, 100, 60, 20, "count1_DM"},
+            {C_INFO, 1110, 100, 40, 20, "count2_DM"}},
+           true);
+    for (const char* comp : {"timeextend_def", "timeextend_atk"})
+        s.comp(comp, 60, {{C_INFO, 540, 240, 200, 40}, {C_INFO, 560, 250, 40, 20, "tenum_l_DM"},
+                          {C_INFO, 620, 250, 40, 20, "tenum_n_DM"}});
+    s.comp("ndport_off", 60, {{C_INFO, 1000, 160, 200, 30}, {C_INFO, 1100, 165, 60, 20, "ndport_nm_off_DM"}});
+    s.comp("ndport_on", 60, {{C_INFO, 1000, 160, 200, 30}, {C_INFO, 1100, 165, 60, 20, "ndport_nm_on_DM"}});
+    s.comp("union_mes08", kFeedArtLoopFrames, {{C_INFO, 340, 320, 600, 30}}, true);
+    for (const char* comp : {"order_info01", "order_info02", "order_info03"})
+        s.comp(comp, kFeedArtLoopFrames,
+               {{C_INFO, 1000, 300, 240, 60}, {C_INFO, 1010, 305, 40, 20, "residue_DM"},
+                {C_INFO, 1060, 305, 40, 20, "nokori_DM"}, {C_INFO, 1110, 305, 40, 20, "inv_count1_DM"},
+                {C_INFO, 1160, 305, 40, 20, "inv_count2_DM"}},
+               true);
+    s.comp("inv_cont", kFeedArtLoopFrames,
+           {{C_INFO, 1000, 400, 240, 30}, {C_INFO, 1010, 405, 60, 20, "plant_DM"}, {C_INFO, 1080, 405, 40, 20, "nokori_DM"},
+            {C_INFO, 1130, 405, 40, 20, "inv_count1_DM"}, {C_INFO, 1180, 405, 40, 20, "inv_count2_DM"}},
+           true);
+    for (int index = 0; index < 18; ++index)
+        for (int which = 0; which < 2; ++which)
+            if (const char* comp = hud_info_union_comp(index, which)) s.comp(comp, 60, {{C_INFO, 340, 260, 600, 50}});
+    return s.done();
+}
+
+AetWScene announce_scene() {
+    Scene s("announce");
+    char buf[64];
+    for (int slot = 0; slot < 5; ++slot)
+        for (int side = 0; side < 3; ++side)
+            for (int expr = 0; expr < 3; ++expr) {
+                const char* comp = announce_comp(slot, side, expr, true, buf, sizeof buf);
+                if (!comp) continue;
+                std::vector<Box> boxes{{C_ANNOUNCE, 340.0f + 20 * float(slot), 560, 120, 80}};
+                if (slot == 0) boxes.push_back({C_ANNOUNCE, 480, 580, 400, 40, "txt01_DM"});
+                s.comp(comp, kFeedArtLoopFrames, boxes, true);
+            }
+    return s.done();
+}
+
+AetWScene radio_scene() {
+    Scene s("radio");
+    for (int ch = 0; ch < 2; ++ch)
+        for (int side = 0; side < 3; ++side) {
+            const float x = ch == 0 ? 20 : 960;
+            s.comp(radio_row_name(ch, side, 0), 60,
+                   {{C_RADIO, x, 200, 300, 80}, {C_RADIO, x, 200, 64, 64, radio_row_name(ch, side, 4)},
+                    {C_RADIO, x + 70, 230, 220, 40, radio_row_name(ch, side, 5)},
+                    {C_RADIO, x + 70, 205, 150, 20, radio_row_name(ch, side, 6)}});
+            for (int plate = 1; plate <= 3; ++plate)
+                s.comp(radio_row_name(ch, side, plate), 60,
+                       {{C_RADIO, x, 285, 300, 20}, {C_RADIO, x + 10, 287, 280, 16, radio_row_name(ch, side, 6 + plate)}});
+        }
+    return s.done();
+}
+
+AetWScene solo_scene() {
+    Scene s("solo_quit");
+    s.comp("btn_solo", kFeedArtLoopFrames, {{C_BTEXT, 0, 302, 74, 62}}, true);
+    return s.done();
+}
+
+AetWScene empty_scene(size_t index) {
+    AetWScene pad;
+    pad.name = "unused_" + std::to_string(index);
+    pad.comps = {AetWComp{}};
+    return pad;
+}
+
+void place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
+    while (scenes.size() <= index) scenes.push_back(empty_scene(scenes.size()));
+    scenes[index] = std::move(scene);
+}
+}  // namespace
+
+void feed_art_add_sprites(SprWriteBank& bank) {
+    std::vector<uint32_t> px(size_t(kTexW) * kTexH, 0);
+    for (int c = 0; c < C_COUNT; ++c)
+        for (uint32_t y = 0; y < uint32_t(kCell) + 2; ++y)
+            for (uint32_t x = 0; x < uint32_t(kCell) + 2; ++x) px[size_t(y) * kTexW + cell_x(c) - 1 + x] = kColours[c];
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(kTexW, kTexH, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_feed_art");
+    for (int c = 0; c < C_COUNT; ++c) bank.sprites.push_back({kCells[c], tex, float(cell_x(c)), 1, kCell, kCell});
+}
+
+std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes) {
+    place(scenes, 2, feed_scene());
+    place(scenes, 3, banner_info_scene());
+    place(scenes, 14, announce_scene());
+    place(scenes, 19, radio_scene());
+    place(scenes, 47, solo_scene());
+    return scenes;
+}

@@ -1,0 +1,38 @@
+// Our own art for the notice feed, the status banner, the information panel, the radio
+// windows, the centre announcement and the quit button: flat-coloured boxes in the
+// compositions and with the node names these panels look up, so a drawn frame can be
+// checked by its pixels. romtool writes them into rom/2d/; tests write their own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+// Colours of the art.
+enum : uint32_t {
+    FEED_ART_PLATE = 0xFF2050A0u,
+    FEED_ART_MEDAL_PLATE = 0xFFC08030u,
+    FEED_ART_EFFECT = 0xFFE0E020u,
+    FEED_ART_LOG = 0xFF303060u,
+    FEED_ART_DECO = 0xFFD0A000u,
+    FEED_ART_BANNER = 0xFFB02020u,
+    FEED_ART_BANNER_TEXT = 0xFFF0F0F0u,
+    FEED_ART_INFO = 0xFF20A060u,
+    FEED_ART_ANNOUNCE = 0xFF8040C0u,
+    FEED_ART_RADIO = 0xFF20C0C0u,
+};
+
+// Places, in the 1280 x 768 screen, of what a test looks at: the notice plate (centred on
+// its object), the banner band and its word, and the information panel's announcement.
+constexpr float kFeedArtPlateW = 256, kFeedArtPlateH = 14;
+constexpr float kFeedArtBannerY0 = 300, kFeedArtBannerY1 = 460;
+constexpr float kFeedArtInfoX0 = 440, kFeedArtInfoX1 = 840, kFeedArtInfoY0 = 120, kFeedArtInfoY1 = 180;
+constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
+
+// Adds the art's texture and sprites (names "hud_feed_...") to the bank written as bank 2.
+void feed_art_add_sprites(SprWriteBank& bank);
+// `scenes` (layout bank 2) padded with empty scenes so that the feed (2), banner and
+// information panel (3), announcement (14), radio (19) and quit button (47) scenes land at
+// their indexes; scenes already there are replaced.
+std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes);

@@ -1,0 +1,89 @@
+// The battle HUD's request interface: small operations through which the rest of the game
+// raises HUD alerts, reads the clock, the gauges and the winner, places map markers, tests
+// screen points against the HUD, hands over received event forms, and, in co-operative
+// battles, one dispatcher that turns enemy-side events into HUD state and announcements.
+// The request words live in HudRequestWork beside BattleHudWork. Main thread only.
+#pragma once
+#include <cstdint>
+
+class AbstractNetForm;
+struct BattleHudWork;
+
+struct HudTargetPosition {
+    uint8_t present;
+    uint32_t enable;   // bit 2: the target display is on
+    uint8_t pos[8];
+    int32_t value;
+};
+
+struct HudRequestWork {
+    uint32_t alert_a, alert_b;
+    HudTargetPosition target;
+    int32_t captured[2];          // captured-point counters per team
+    uint8_t event_chars[2];       // the characters after '*' and '+' of received event forms
+    int32_t happening_index;      // the last happening-information request's index
+    // Co-operative block.
+    uint32_t coop_flags, coop_flags2;
+    int32_t coop_state;
+    int32_t coop_timer_2_kind;
+    int32_t coop_order_count;
+    int32_t coop_timer[6];        // coop_timer_1..6, frames
+    int32_t order_key;
+    int32_t coop_first_calls;     // kind-0 calls seen (0..2)
+    uint8_t once[2];              // kind-11 once flags
+    uint8_t base_once;            // kind-5 once flag
+    int32_t boss_gauge_entries;   // kind-24 gauge entries added
+};
+HudRequestWork& hud_request_work();
+void hud_request_reset();
+
+// What the requests ask of neighbours; null members answer "none".
+struct HudRequestLinks {
+    bool (*map_contains)(float x, float y) = nullptr;                 // the map and its companions
+    void (*map_add_marker)(int a, int b, int c, int d, int e) = nullptr;
+    bool (*map_set_marker_time)(int marker, int frames) = nullptr;    // false: no map or marker
+    float (*arms_effect_seconds)(int arms, int variant) = nullptr;
+    void (*target_menu_request)(int kind, int target, float x, float y) = nullptr;
+    void (*lock_display)(int id) = nullptr;                           // -1 closes
+    bool (*chat_window_open)() = nullptr;
+    bool (*info_overlay_shown)() = nullptr;
+    bool (*full_panel_up)() = nullptr;
+    void (*bots_point_captured)(int team) = nullptr;
+    void (*comm_post_all)(int message, int parameter) = nullptr;
+    bool (*coop_leader)() = nullptr;                                  // the local player leads
+    bool (*coop_variant)() = nullptr;                                 // the enemy manager's variant byte
+    bool (*enemy_record)() = nullptr;                                 // the boss gauge's enemy record exists
+    int (*order_state)() = nullptr;                                   // -1 without an order record
+    bool (*boss_intro_side)(int* side) = nullptr;                     // true while the boss intro runs
+    int (*base_event_side)() = nullptr;                               // kind-5 entry's side, -1 none
+    const char* (*happening_text)(int index, int value) = nullptr;
+    bool (*coop_battle)() = nullptr;                                  // null: is_coop_battle()
+    int (*stage_side)() = nullptr;                                    // the stage's enemy-set side, -1 unknown
+};
+void hud_request_set_links(const HudRequestLinks& links);
+
+int hud_get_winner_team();
+float hud_get_team_gauge(int team);
+int hud_get_team_points(int team);
+bool hud_raise_alert(int kind);
+int hud_get_target_position(uint8_t pos[8], int32_t* value);
+bool hud_point_on_map(const float* point);
+void hud_map_add_marker(int a, int b, int c, int d, int e);
+void hud_map_set_marker_time(int marker, int arms, int variant);
+float hud_get_time_ratio();
+float hud_get_remaining_seconds();
+bool hud_time_left_exceeds(int frames);
+void hud_forward_target_menu_request(int kind, int target, float x, float y);
+void hud_set_lock_display(int id);
+bool hud_touch_point_in_view(float x, float y);
+void hud_notify_point_captured(int team);
+bool hud_on_event_form(const AbstractNetForm& form);
+float hud_get_stick_factor();
+bool hud_coop_side_matches();
+bool hud_coop_event(int kind, int argument);
+bool hud_coop_note_base_event();
+bool hud_coop_order_flag();
+bool hud_request_happening_info(int32_t code, BattleHudWork* hud);
+bool hud_is_team_battle();
+// 64 for side 0 of the stage's enemy set (or unknown), 77 for side 1.
+int hud_stage_side_code();

@@ -1,0 +1,236 @@
+// The notice feed, the status banner, the information panel and a radio window drawn from
+// the demo art into a 320x240 target showing the whole 1280x768 screen, and read back.
+// QVD_HUD_CAPTURE=prefix writes every frame as prefix<name>.ppm to look at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "fake_player_services.h"
+#include "hud/banner.h"
+#include "hud/battle_art.h"
+#include "hud/battle_hud.h"
+#include "hud/feed.h"
+#include "hud/feed_art.h"
+#include "hud/feed_display.h"
+#include "hud/frame_clock.h"
+#include "hud/info_panel.h"
+#include "hud/msg_db.h"
+#include "hud/radio.h"
+#include "render/gl_api.h"
+#include "render/screen.h"
+#include "render/target.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+class FeedDraw : public testing::Test {
+protected:
+    FakePlayerServices players;
+    BattleHudWork& w = battle_hud_work();
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        ui2d_use_root();
+        spr_banks_reset();
+        spr_queue_clear();
+        aet_banks_reset();
+        mtx_init();
+        SprWriteBank common = spr_demo_bank(2);
+        battle_art_add_sprites(common);
+        feed_art_add_sprites(common);
+        ui2d_write_rom("rom/2d/spr_feedart.bin", spr_write_bank(common));
+        ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_feedart.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < common.sprites.size(); ++i)
+            if (!common.sprites[i].name.empty())
+                names.emplace_back(common.sprites[i].name, int32_t(spr_make_id(2, int(i))));
+        ui2d_write_rom("rom/2d/sprdb_feedart.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_feedart.bin"));
+        ASSERT_TRUE(spr_load_bank(2));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(feed_art_layout_bank(battle_art_common_bank({}))));
+        ASSERT_TRUE(aet_load_bank(2));
+        frame_clock_reset();
+        task_system_init();
+        install_player_services(&players);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        w = BattleHudWork{};
+        w.flags = HUD_NOT_TUTORIAL;
+        w.remain_frames = seconds_to_frames(300);
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        notice_feed_release(&w);
+        radio_display_release(&w);
+        hud_banner_exit(&w);
+        hud_info_panel_exit(&w);
+        install_player_services(nullptr);
+        w = BattleHudWork{};
+        close_all_tasks();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        rt_set_current(nullptr);
+    }
+    static void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) frame_clock_step();
+    }
+    // Draws whatever `draw` queues, the whole 1280x768 screen into the 320x240 target.
+    template <class F>
+    void render(F draw, const std::string& name) {
+        spr_queue_reset();
+        draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_begin_2d(rt);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1280, 768, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        spr_render_layer(0);
+        spr_render_layer(2);
+        glFinish();
+        capture(name);
+    }
+    static void capture(const std::string& name) {
+        const char* prefix = std::getenv("QVD_HUD_CAPTURE");
+        if (!prefix) return;
+        std::vector<unsigned char> img(320 * 240 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        const std::string path = std::string(prefix) + name + ".ppm";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fprintf(f, "P6 320 240 255\n");
+            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+            std::fclose(f);
+        }
+    }
+    // The pixel at a point of the 1280x768 screen.
+    static bool is(float x, float y, uint32_t argb, int tolerance = 12) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x / 4), 239 - int(y * 240 / 768), px);
+        return std::abs(px[0] - int((argb >> 16) & 0xFF)) <= tolerance &&
+               std::abs(px[1] - int((argb >> 8) & 0xFF)) <= tolerance &&
+               std::abs(px[2] - int(argb & 0xFF)) <= tolerance;
+    }
+    static void expect(float x, float y, uint32_t argb, const char* what) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x / 4), 239 - int(y * 240 / 768), px);
+        EXPECT_TRUE(is(x, y, argb)) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1])
+                                    << " " << int(px[2]);
+    }
+};
+
+TEST_F(FeedDraw, NoticeLinesShowTheirPlatesAndEffects) {
+    REQUIRE_GL_2D();
+    notice_feed_setup(&w);
+    hud_post_notice(nullptr, "撃破", 0, 0, 6, 30, 0);       // a value: plate and "+" effect
+    hud_post_notice(nullptr, "制圧", 0, 0, 0, 0, 0x800);   // gold medal plate
+    step();
+    notice_feed_update(&w);
+    const HudFeedWork& f = hud_feed_work();
+    EXPECT_EQ(f.ring[0].line_index, 0);
+    EXPECT_EQ(f.ring[1].line_index, 1);
+    render([&] { notice_feed_draw(&w); }, "feed_lines");
+    // Line 0 at y 445, line 1 at y 460, both centred on the middle of the screen.
+    const float cx = screen_width() * 0.5f;
+    expect(cx + 60, 445, FEED_ART_PLATE, "the plain plate");
+    expect(cx + 60, 460, FEED_ART_MEDAL_PLATE, "the medal plate");
+    expect(cx - 120, 460, FEED_ART_MEDAL_PLATE, "the medal plate's left end");
+    expect(604, 445, FEED_ART_EFFECT, "the \"+\" effect of the positive value");
+    expect(604, 460, 0xFF000000u, "no effect on the medal line");
+    expect(1200, 620, FEED_ART_DECO, "the medal decoration");
+    expect(640, 520, 0xFF000000u, "below the lines");
+    // An expired line lets its plate fade over a second rather than vanish.
+    for (int i = 0; i < int(HUDLOG_LINE_FRAMES); ++i) {
+        step();
+        notice_feed_update(&w);
+    }
+    const float a0 = f.ring[0].slots[0].obj->opacity;
+    EXPECT_EQ(f.ring[0].line_id, 0);
+    EXPECT_GT(a0, 0.9f);
+    step(30);
+    notice_feed_update(&w);
+    EXPECT_LT(f.ring[0].slots[0].obj->opacity, a0);
+    EXPECT_GT(f.ring[0].slots[0].obj->opacity, 0.0f);
+}
+
+TEST_F(FeedDraw, BannerShowsItsBandAndWord) {
+    REQUIRE_GL_2D();
+    hud_banner_create(&w);
+    ASSERT_EQ(hud_show_banner(3, false), 1);
+    step();
+    hud_banner_update(&w);
+    render([&] { hud_banner_draw(&w); }, "banner_restart");
+    expect(100, 380, FEED_ART_BANNER, "the band");
+    expect(640, 380, FEED_ART_BANNER_TEXT, "the word");
+    expect(640, 200, 0xFF000000u, "above the band");
+    // It plays once and goes idle.
+    for (int i = 0; i < 70 && hud_banner_work().state != 0; ++i) {
+        step();
+        hud_banner_update(&w);
+    }
+    EXPECT_EQ(hud_banner_work().state, 0);
+    render([&] { hud_banner_draw(&w); }, "banner_idle");
+    expect(100, 380, 0xFF000000u, "nothing after the banner");
+}
+
+TEST_F(FeedDraw, InformationPanelAnnouncementAndRadioWindow) {
+    REQUIRE_GL_2D();
+    hud_info_panel_init(&w);
+    radio_display_setup(&w);
+    notice_feed_setup(&w);
+    hud_info_panel_request_announcement(2);
+    int row = -1;
+    for (int r = 218; r < 418 && row < 0; ++r)
+        if (msgdb_get_chat_notice(r, nullptr)) row = r;
+    ASSERT_TRUE(hud_post_radio(row, 1, "前進", 0, -1));
+    step();
+    hud_info_panel_update(&w);
+    radio_display_update(&w);
+    EXPECT_EQ(hud_info_panel_work().announce_current, 2);
+    render(
+        [&] {
+            hud_info_panel_draw(&w);
+            radio_display_draw(&w);
+        },
+        "info_radio");
+    expect(640, 150, FEED_ART_INFO, "the announcement");
+    expect(40, 260, FEED_ART_RADIO, "the friend radio window on the left");
+    expect(1100, 260, 0xFF000000u, "nothing on the other side");
+    // A core notice with ten seconds left is dropped; the countdown shows whole seconds.
+    w.remain_frames = seconds_to_frames(10);
+    hud_info_panel_request_announcement(20);
+    for (int i = 0; i < 70; ++i) {
+        step();
+        hud_info_panel_update(&w);
+        radio_display_update(&w);
+    }
+    EXPECT_EQ(hud_info_panel_work().announce_current, -1);
+    EXPECT_EQ(hud_feed_work().radio[0].active, 0) << "the window closed with its animation";
+    w.remain_frames = seconds_to_frames(30);
+    hud_info_panel_request_announcement(7);
+    step();
+    hud_info_panel_update(&w);
+    EXPECT_EQ(hud_info_panel_work().countdown_value, 30);
+}
+
+}  // namespace

@@ -1,0 +1,593 @@
+// The HUD request interface, the status banner, the warning pulse, the quit and
+// disconnection dialogs and the counter callbacks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gameflow.h"
+#include "fake_hud_services.h"
+#include "fake_player_services.h"
+#include "hud/banner.h"
+#include "hud/battle_hud.h"
+#include "hud/feed.h"
+#include "hud/frame_clock.h"
+#include "hud/hud_counters.h"
+#include "hud/hud_request.h"
+#include "hud/info_panel.h"
+#include "hud/overlay_env.h"
+#include "netform/forms.h"
+#include "player/player_work.h"
+
+namespace {
+
+struct World {
+    bool chat_open = false, overlay = false, full_panel = false, leader = true, variant = false, record = false;
+    bool boss_intro = false, touched = false, lost = false, daily_used = false;
+    int order_state = -1;
+    std::vector<int> posted;   // co-op announcement numbers
+    std::vector<int> battle_end;
+    std::vector<int> server_requests;
+    float pulse = 0;
+    int pulses = 0;
+};
+World g;
+
+std::vector<std::pair<int32_t, uint32_t>> g_cues;
+
+// Popups by slot: open, text, cursor, an answer the test sets, closed.
+class Popups : public FakeHudServices {
+public:
+    struct Window {
+        bool open = false, closed = false, timed_out = false;
+        int style = 0, result = -1, cursor = -1, priority = 0;
+        uint32_t options = 0;
+        float seconds = 0;
+        std::string text;
+    };
+    Window win[18];
+    int popup_open(int slot, int style, uint32_t options, float seconds) override {
+        win[slot] = Window{};
+        win[slot].open = true;
+        win[slot].style = style;
+        win[slot].options = options;
+        win[slot].seconds = seconds;
+        return slot;
+    }
+    void popup_set_text(int slot, const char* text) override { win[slot].text = text; }
+    void popup_set_priority(int slot, int p) override { win[slot].priority = p; }
+    void popup_set_cursor(int slot, int c) override { win[slot].cursor = c; }
+    bool popup_is_timed_out(int slot) override { return win[slot].timed_out; }
+    int popup_get_result(int slot) override { return win[slot].result; }
+    bool popup_is_closed(int slot) override { return !win[slot].open || win[slot].closed; }
+    void popup_release(int slot) override { win[slot].open = false; }
+};
+
+class HudRequest : public testing::Test {
+protected:
+    FakePlayerServices players;
+    Popups popups;
+    BattleHudWork& w = battle_hud_work();
+
+    void SetUp() override {
+        g = World{};
+        g_cues.clear();
+        frame_clock_set_source(nullptr);
+        frame_clock_reset();
+        frame_clock_step();
+        install_player_services(&players);
+        install_hud_services(&popups);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        w = BattleHudWork{};
+        w.flags = HUD_NOT_TUTORIAL;
+        w.remain_frames = seconds_to_frames(300);
+        w.mouse_speed = 50;
+        game_flow().flags = 0;
+        game_flow().play_type = 0;
+        hud_request_reset();
+        HudRequestLinks rl;
+        rl.chat_window_open = [] { return g.chat_open; };
+        rl.info_overlay_shown = [] { return g.overlay; };
+        rl.full_panel_up = [] { return g.full_panel; };
+        rl.comm_post_all = [](int m, int) { g.posted.push_back(m); };
+        rl.coop_leader = [] { return g.leader; };
+        rl.coop_variant = [] { return g.variant; };
+        rl.enemy_record = [] { return g.record; };
+        rl.order_state = [] { return g.order_state; };
+        rl.coop_battle = [] { return true; };
+        hud_request_set_links(rl);
+        HudBannerLinks bl;
+        bl.boss_intro_hides = [] { return g.boss_intro; };
+        bl.restart_frames = [] { return 600; };
+        bl.screen_pulse = [](float s) {
+            g.pulse = s;
+            ++g.pulses;
+        };
+        bl.solo_button_touched = [] { return g.touched; };
+        bl.link_lost = [] { return g.lost; };
+        bl.daily_end_used = [] { return g.daily_used; };
+        bl.request_battle_end = [](int mark) { g.battle_end.push_back(mark); };
+        bl.game_server_request = [](int code) { g.server_requests.push_back(code); };
+        hud_banner_set_links(bl);
+        hud_set_cue_sink([](int32_t cue, uint32_t flags) { g_cues.emplace_back(cue, flags); });
+        hud_info_panel_init(&w);
+    }
+    void TearDown() override {
+        hud_info_panel_exit(&w);
+        hud_banner_exit(&w);
+        hud_solo_quit_exit(&w);
+        hud_set_cue_sink(nullptr);
+        hud_request_set_links(HudRequestLinks{});
+        hud_banner_set_links(HudBannerLinks{});
+        install_hud_services(nullptr);
+        install_player_services(nullptr);
+        game_flow().flags = 0;
+        game_flow().play_type = 0;
+        w = BattleHudWork{};
+    }
+};
+
+TEST_F(HudRequest, TouchPointsAtTheEdgesOfTheReservedAreas) {
+    struct Case {
+        float x, y;
+        bool solo, chat, overlay;
+        bool in_view;
+    };
+    const Case cases[] = {
+        {74, 330, true, false, false, false},   // the quit button's right edge
+        {75, 330, true, false, false, true},
+        {40, 302, true, false, false, false},   // its top edge
+        {40, 301, true, false, false, true},
+        {40, 364, true, false, false, false},   // its bottom edge
+        {40, 365, true, false, false, true},
+        {74, 330, false, false, false, true},   // not reserved while the button is not shown
+        {400, 500, false, true, false, false},  // chat window
+        {400, 500, false, false, false, true},
+        {352, 420, false, true, false, false},  // its second rectangle
+        {145, 80, false, false, true, false},   // the overlay's panel
+        {146, 80, false, false, true, true},
+        {19, 200, false, false, false, false},  // outside the view rectangles
+        {20, 60, false, false, false, true},
+        {1010, 420, false, false, false, true},
+        {1011, 420, false, false, false, false},
+        {600, 20, false, false, false, true},
+        {600, 19, false, false, false, false},
+        {830, 509, false, false, false, true},
+        {831, 509, false, false, false, false},
+    };
+    HudBannerWork& b = hud_banner_work();
+    for (const Case& c : cases) {
+        b.solo_enabled = c.solo;
+        b.solo_state = c.solo ? 1 : 0;
+        g.chat_open = c.chat;
+        g.overlay = c.overlay;
+        EXPECT_EQ(hud_touch_point_in_view(c.x, c.y), c.in_view) << c.x << "," << c.y;
+    }
+    g.full_panel = true;
+    EXPECT_FALSE(hud_touch_point_in_view(500, 200));
+    b.solo_enabled = 0;
+}
+
+TEST_F(HudRequest, EventFormCharactersOnlyWhenTheyExist) {
+    HudRequestWork& r = hud_request_work();
+    NetForm_AriseEvent f;
+    struct Case {
+        int8_t bytes[4];
+        uint8_t slot0, slot1;
+    };
+    const Case cases[] = {
+        {{'*', 'A', 0, 0}, 'A', 0},
+        {{'+', 'B', 'x', 'y'}, 'A', 'B'},
+        {{'*', 0, 'C', 0}, 'A', 'B'},   // nothing after the marker: the text ends
+        {{'-', 'D', 0, 0}, 'A', 'B'},
+        {{'+', -3, 0, 0}, 'A', 0xFD},
+    };
+    for (const Case& c : cases) {
+        f.factor = c.bytes[0];
+        f.subject = c.bytes[1];
+        f.object = c.bytes[2];
+        f.param = c.bytes[3];
+        hud_on_event_form(f);
+        EXPECT_EQ(r.event_chars[0], c.slot0);
+        EXPECT_EQ(r.event_chars[1], c.slot1);
+    }
+    NetForm_AriseEvent4 f4;
+    f4.factor = 19;
+    EXPECT_FALSE(hud_on_event_form(f4));
+    f4.factor = 20;
+    EXPECT_TRUE(hud_on_event_form(f4));
+    EXPECT_TRUE(w.flags & 0x8000000u);
+    EXPECT_EQ(r.coop_timer[4], 180);
+    r.coop_timer[4] = 7;
+    hud_on_event_form(f4);
+    EXPECT_EQ(r.coop_timer[4], 7) << "a running timer is kept";
+    NetForm_Ping other;
+    EXPECT_FALSE(hud_on_event_form(other));
+}
+
+TEST_F(HudRequest, AlertsSetTheirBits) {
+    struct Case {
+        int kind;
+        uint32_t a, b;
+    };
+    const Case cases[] = {{0, 1u << 28, 0}, {3, 1u << 31, 0}, {4, 0, 1u << 2}, {9, 0, 1u << 7},
+                          {10, 0, 1u << 21}, {11, 0, 1u << 22}, {12, 0, 1u << 24}, {13, 0, 1u << 23}};
+    HudRequestWork& r = hud_request_work();
+    for (const Case& c : cases) {
+        r.alert_a = r.alert_b = 0;
+        EXPECT_TRUE(hud_raise_alert(c.kind));
+        EXPECT_EQ(r.alert_a, c.a) << c.kind;
+        EXPECT_EQ(r.alert_b, c.b) << c.kind;
+    }
+    EXPECT_FALSE(hud_raise_alert(14));
+    EXPECT_FALSE(hud_raise_alert(-1));
+    // Captured points: own team bit 15, the other 16.
+    r.alert_a = 0;
+    hud_notify_point_captured(0);
+    hud_notify_point_captured(1);
+    hud_notify_point_captured(7);
+    EXPECT_EQ(r.alert_a, (1u << 15) | (1u << 16));
+    EXPECT_EQ(r.captured[0], 1);
+}
+
+TEST_F(HudRequest, ClockGaugesWinnerAndStick) {
+    w.start_ms = 1000;
+    w.end_ms = 61000;
+    w.now_ms = 31000;
+    EXPECT_FLOAT_EQ(hud_get_time_ratio(), 0.5f);
+    w.now_ms = 500;
+    EXPECT_FLOAT_EQ(hud_get_time_ratio(), 0.0f);
+    w.end_ms = w.start_ms;
+    EXPECT_FLOAT_EQ(hud_get_time_ratio(), 0.0f);
+    w.team_gauge[1] = HudTeamGauge{0.25f, 40};
+    EXPECT_FLOAT_EQ(hud_get_team_gauge(1), 0.25f);
+    EXPECT_EQ(hud_get_team_points(1), 40);
+    EXPECT_EQ(hud_get_team_points(2), 0);
+    w.winner_team = 1;
+    EXPECT_EQ(hud_get_winner_team(), -1);
+    w.flags |= HUD_BATTLE_OVER;
+    EXPECT_EQ(hud_get_winner_team(), 1);
+    EXPECT_TRUE(hud_time_left_exceeds(100));
+    w.remain_frames = 50;
+    EXPECT_FALSE(hud_time_left_exceeds(100));
+    EXPECT_TRUE(w.flags & 0x10000u);
+    for (auto [speed, factor] : {std::pair{255, 0.0f}, {100, 1.0f}, {0, -1.0f}, {75, 0.5f}}) {
+        w.mouse_speed = speed;
+        EXPECT_FLOAT_EQ(hud_get_stick_factor(), factor) << speed;
+    }
+    w.flags |= HUD_TUTORIAL;
+    EXPECT_FLOAT_EQ(hud_get_stick_factor(), 0.0f);
+    HudRequestWork& r = hud_request_work();
+    uint8_t pos[8];
+    int32_t value = 0;
+    EXPECT_EQ(hud_get_target_position(pos, &value), -1);
+    r.target.enable = 4;
+    EXPECT_EQ(hud_get_target_position(pos, &value), 0);
+    r.target.present = 1;
+    r.target.value = 77;
+    r.target.pos[7] = 9;
+    EXPECT_EQ(hud_get_target_position(pos, &value), 1);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(pos[7], 9);
+}
+
+TEST_F(HudRequest, HappeningRequestsAreChecked) {
+    HudInfoPanelWork& p = hud_info_panel_work();
+    EXPECT_FALSE(hud_request_happening_info(4, &w)) << "index past 3";
+    EXPECT_FALSE(hud_request_happening_info((9 << 16) | 1, &w)) << "value past the table";
+    EXPECT_EQ(p.happening_request, -1);
+    EXPECT_TRUE(hud_request_happening_info((3 << 16) | 1, &w));
+    EXPECT_EQ(p.happening_request, 3);
+    EXPECT_EQ(hud_request_work().happening_index, 1);
+    EXPECT_TRUE(hud_request_happening_info(int32_t(0xFFFF0002u), &w)) << "other indexes ignore the value";
+    EXPECT_EQ(hud_request_work().happening_index, 2);
+}
+
+TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
+    HudRequestWork& r = hud_request_work();
+    // Kind 0: two announcements, then nothing; posted even by a follower.
+    g.leader = false;
+    hud_coop_event(0, 0);
+    hud_coop_event(0, 0);
+    hud_coop_event(0, 0);
+    EXPECT_EQ(g.posted, (std::vector<int>{386, 387}));
+    EXPECT_EQ(r.coop_flags, 0x800u | 0x1000u);
+    // Other kinds announce only from the leader.
+    hud_coop_event(15, 0);
+    EXPECT_EQ(g.posted.size(), 2u);
+    EXPECT_EQ(r.coop_state, 6);
+    EXPECT_EQ(r.coop_timer_2_kind, 2);
+    EXPECT_EQ(r.coop_timer[1], 300);
+    g.leader = true;
+    g.variant = true;
+    hud_coop_event(28, 0);
+    EXPECT_EQ(g.posted.back(), 370 + 15);
+    EXPECT_EQ(r.coop_timer[0], 180);
+    hud_coop_event(25, 0);
+    EXPECT_EQ(g.posted.back(), 390 + 12);
+    EXPECT_EQ(r.coop_order_count, 0) << "never below 0";
+    // Kind 3 in the variant; kind 4 ends the order.
+    r.coop_flags |= 0x10000000u;
+    hud_coop_event(3, 42);
+    EXPECT_EQ(r.order_key, 42);
+    EXPECT_EQ(r.coop_flags & 0x10000000u, 0u);
+    EXPECT_TRUE(r.coop_flags & 0x810000u);
+    EXPECT_EQ(g.posted.back(), 403);
+    hud_coop_event(4, 0);
+    EXPECT_EQ(r.order_key, 0);
+    EXPECT_EQ(r.coop_state, 4);
+    // Kind 11: once per order state.
+    g.order_state = 1;
+    hud_coop_event(11, 0);
+    EXPECT_EQ(r.coop_timer[5], 120);
+    r.coop_timer[5] = 0;
+    hud_coop_event(11, 0);
+    EXPECT_EQ(r.coop_timer[5], 0);
+    // Union messages only with the enemy record.
+    hud_coop_event(16, 0);
+    EXPECT_EQ(hud_info_panel_work().union_request, kUnionNone);
+    g.record = true;
+    hud_coop_event(16, 0);
+    EXPECT_EQ(hud_info_panel_work().union_request, 7);
+    // The battle over: no announcements.
+    const size_t n = g.posted.size();
+    w.flags |= HUD_BATTLE_OVER;
+    hud_coop_event(17, 0);
+    EXPECT_EQ(g.posted.size(), n);
+    EXPECT_TRUE(hud_coop_event(99, 0));
+    hud_request_set_links([] {
+        HudRequestLinks l;
+        l.coop_battle = [] { return false; };
+        return l;
+    }());
+    EXPECT_FALSE(hud_coop_event(0, 0));
+}
+
+TEST_F(HudRequest, BannerKindsAndTheirRefusals) {
+    struct Row {
+        int kind;
+        std::vector<std::string> comps;
+        int cue;
+    };
+    const Row rows[] = {
+        {0, {"base", "down", "restart_time"}, 65574},
+        {1, {"juice", "base", "dead", "restart_time"}, 65573},
+        {2, {"base", "start"}, -1},
+        {3, {"base", "restart"}, 65578},
+        {4, {"base", "recover"}, 65577},
+        {5, {"lose_sp"}, 65576},
+        {6, {"lose"}, 65575},
+        {7, {"win_sp"}, 65581},
+        {8, {"win"}, 65580},
+        {9, {"scr_comp"}, 66972},
+        {10, {"scr_exce"}, 66974},
+        {11, {"scr_cool"}, 66973},
+        {12, {"scr_fin"}, 66975},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> comps;
+        for (int i = 0; hud_banner_comp(r.kind, i); ++i) comps.push_back(hud_banner_comp(r.kind, i));
+        EXPECT_EQ(comps, r.comps) << r.kind;
+        EXPECT_EQ(hud_banner_cue(r.kind), r.cue) << r.kind;
+    }
+    hud_banner_create(&w);
+    HudBannerWork& b = hud_banner_work();
+    // While the boss intro hides the HUD only a forced banner shows.
+    g.boss_intro = true;
+    EXPECT_EQ(hud_show_banner(6, false), 0);
+    EXPECT_EQ(b.state, 0);
+    EXPECT_EQ(hud_show_banner(6, true), 1);
+    EXPECT_EQ(b.kind, 6);
+    g.boss_intro = false;
+    // Kind -1 and unknown kinds leave the banner alone.
+    EXPECT_EQ(hud_show_banner(-1, false), 0);
+    EXPECT_EQ(hud_show_banner(13, false), 0);
+    EXPECT_EQ(b.kind, 6);
+    // The start banner starts its countdown and cue at once; the latest request wins.
+    EXPECT_EQ(hud_show_banner(2, false), 1);
+    EXPECT_EQ(b.start_countdown, 240);
+    ASSERT_FALSE(g_cues.empty());
+    EXPECT_EQ(g_cues.back(), (std::pair<int32_t, uint32_t>{65579, 2}));
+    EXPECT_EQ(hud_show_banner(0, false), 1);
+    EXPECT_EQ(b.restart_frames, 600);
+    hud_banner_update(&w);
+    EXPECT_EQ(g_cues.back().first, 65574);
+    // Without its layouts nothing plays: the banner goes idle.
+    hud_banner_update(&w);
+    EXPECT_EQ(b.state, 0);
+    EXPECT_EQ(b.kind, -1);
+}
+
+TEST_F(HudRequest, WarningPulseOnTimeMarksAndGaugeLevels) {
+    hud_warning_pulse_init();
+    HudBannerWork& b = hud_banner_work();
+    w.team_gauge[0].gauge = 1.0f;
+    w.remain_frames = 3700;  // 61.7 s: no mark
+    hud_warning_pulse_update(&w);
+    EXPECT_EQ(b.time_mark, 13);
+    EXPECT_EQ(g.pulses, 0) << "the first reading is no change";
+    w.remain_frames = 3659;  // below 61 s: mark 12
+    hud_warning_pulse_update(&w);
+    EXPECT_EQ(b.time_mark, 12);
+    EXPECT_EQ(g.pulses, 0) << "sin(pi) at the pulse's start";
+    for (int i = 0; i < 30; ++i) hud_warning_pulse_update(&w);
+    EXPECT_NEAR(g.pulse, 1.0f, 1e-3) << "half way";
+    EXPECT_EQ(g.pulses, 30);
+    for (int i = 0; i < 40; ++i) hud_warning_pulse_update(&w);
+    EXPECT_EQ(g.pulses, 59) << "the pulse has run out after a second";
+    const int quiet = g.pulses;
+    w.team_gauge[0].gauge = 0.5f;  // level 1
+    hud_warning_pulse_update(&w);
+    hud_warning_pulse_update(&w);
+    EXPECT_EQ(b.gauge_level[0], 1);
+    EXPECT_EQ(g.pulses, quiet + 1);
+    // After the battle the ramp rises to 3 over 4 seconds.
+    w.flags |= HUD_BATTLE_OVER;
+    for (int i = 0; i < 300; ++i) hud_warning_pulse_update(&w);
+    EXPECT_NEAR(g.pulse, 3.0f, 1e-3);
+}
+
+TEST_F(HudRequest, SoloQuitDialog) {
+    game_flow().play_type = 3;
+    w.phase = PHASE_RUNNING;
+    w.step_ms = 1000;
+    hud_solo_quit_init(&w);
+    HudBannerWork& b = hud_banner_work();
+    ASSERT_TRUE(b.solo_enabled);
+    g.touched = true;
+    for (int i = 0; i < 59; ++i) hud_solo_quit_update(&w);
+    EXPECT_FALSE(hud_solo_quit_button_shown()) << "no button in the first minute";
+    hud_solo_quit_update(&w);
+    EXPECT_TRUE(hud_solo_quit_button_shown());
+    hud_solo_quit_update(&w);
+    Popups::Window& pw = popups.win[kSoloQuitPopupSlot];
+    ASSERT_TRUE(pw.open);
+    EXPECT_EQ(pw.style, 8);
+    EXPECT_EQ(pw.options, 0x1206u);
+    EXPECT_EQ(pw.priority, 24);
+    EXPECT_EQ(pw.text, "演習バトルを終了しますか？\n報酬は獲得できません。\nまた、クラスB5未満限定のクラス評価も行いません。");
+    // "No" goes back to the button once the window has closed.
+    pw.result = 1;
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 4);
+    pw.closed = true;
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 1);
+    // "Yes": play type 3 asks the game server to end, once.
+    hud_solo_quit_update(&w);
+    popups.win[kSoloQuitPopupSlot].result = 2;
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 3);
+    popups.win[kSoloQuitPopupSlot].closed = true;
+    hud_solo_quit_update(&w);
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(g.server_requests, std::vector<int>{2});
+    EXPECT_TRUE(game_flow().flags & 0x40000u);
+    EXPECT_TRUE(g.battle_end.empty());
+}
+
+TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
+    hud_disconnect_init(&w);
+    HudBannerWork& b = hud_banner_work();
+    g.daily_used = true;
+    g.lost = true;
+    for (int i = 0; i < 5; ++i) hud_disconnect_update(&w);
+    EXPECT_FALSE(popups.win[kDisconnectPopupSlot].open) << "the daily end is spent";
+    g.daily_used = false;
+    w.remain_frames = seconds_to_frames(14);
+    hud_disconnect_update(&w);
+    EXPECT_FALSE(popups.win[kDisconnectPopupSlot].open) << "too close to the end";
+    w.remain_frames = seconds_to_frames(15);
+    hud_disconnect_update(&w);
+    ASSERT_TRUE(popups.win[kDisconnectPopupSlot].open);
+    EXPECT_EQ(popups.win[kDisconnectPopupSlot].options, 0x1101u);
+    hud_disconnect_update(&w);
+    EXPECT_EQ(b.disc_state, 3);
+    hud_disconnect_update(&w);
+    EXPECT_TRUE(g.battle_end.empty()) << "waits for the window to close";
+    popups.win[kDisconnectPopupSlot].closed = true;
+    hud_disconnect_update(&w);
+    EXPECT_EQ(g.battle_end, std::vector<int>{1});
+    EXPECT_EQ(b.disc_state, 4);
+}
+
+std::vector<HudInvasion> g_invasions;
+int invasions(HudInvasion out[kInvasionMax]) {
+    for (size_t i = 0; i < g_invasions.size(); ++i) out[i] = g_invasions[i];
+    return int(g_invasions.size());
+}
+
+TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
+    game_flow().play_type = 7;
+    HudInfoLinks l;
+    l.invasions = invasions;
+    hud_info_panel_set_links(l);
+    hud_info_panel_init(&w);
+    HudInfoPanelWork& p = hud_info_panel_work();
+    g_invasions = {{0x100041, 30000}};
+    frame_clock_step();
+    hud_info_panel_update(&w);
+    ASSERT_TRUE(p.invasions[0].used);
+    EXPECT_FLOAT_EQ(p.invasions[0].y, -35.0f + 3.5f);
+    for (int i = 0; i < 20; ++i) hud_info_panel_update(&w);
+    EXPECT_FLOAT_EQ(p.invasions[0].y, 0.0f) << "the first stops at 0";
+    g_invasions.push_back({0x100042, 20000});
+    hud_info_panel_update(&w);
+    ASSERT_TRUE(p.invasions[1].used);
+    EXPECT_FLOAT_EQ(p.invasions[1].y, 70.0f - 3.5f) << "starts 70 below, moves up";
+    for (int i = 0; i < 20; ++i) hud_info_panel_update(&w);
+    EXPECT_FLOAT_EQ(p.invasions[1].y, 35.0f);
+    EXPECT_EQ(p.invasions[1].remaining_ms, 20000);
+    // The first point's time runs out: it plays out and leaves.
+    g_invasions = {{0x100042, 10000}};
+    hud_info_panel_update(&w);
+    hud_info_panel_update(&w);
+    EXPECT_FALSE(p.invasions[0].used);
+    EXPECT_TRUE(p.invasions[1].used);
+    hud_info_panel_set_links(HudInfoLinks{});
+    g_invasions.clear();
+}
+
+TEST(HudInfoTexts, RewardText) {
+    struct Case {
+        uint32_t packed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {50, "報酬+50EXP"},
+        {3u << 16, "報酬ユニオンキューブ×3"},
+        {(2u << 16) | 40u, "報酬+40EXP ユニオンキューブ×2"},
+        {0, ""},
+    };
+    for (const Case& c : cases) {
+        char out[96];
+        EXPECT_EQ(hud_info_reward_text(c.packed, out, sizeof out), c.text[0] != 0);
+        EXPECT_STREQ(out, c.text);
+    }
+    EXPECT_STREQ(hud_info_union_comp(7, 1), "order_info04");
+    EXPECT_EQ(hud_info_union_comp(8, 1), nullptr);
+    EXPECT_EQ(hud_info_union_comp(18, 0), nullptr);
+    EXPECT_EQ(hud_info_announce_comp(3), nullptr);
+    EXPECT_STREQ(hud_info_announce_comp(27), "e_core_5");
+}
+
+TEST(HudCounters, PlansByKindAndValue) {
+    struct Case {
+        HudCounterKind kind;
+        uintptr_t value;
+        bool draws;
+        const char* format;
+        int shown;
+        uint32_t digits;
+    };
+    const Case cases[] = {
+        {HUD_COUNTER_RESTART, 120, true, "%d", 99, 0x20CB3},
+        {HUD_COUNTER_RESTART, uintptr_t(uint32_t(-3)), true, "%d", 0, 0x20CB3},
+        {HUD_COUNTER_EXTENSION, 0x10005, true, "\x02:%d", 5, 0x2068B},
+        {HUD_COUNTER_EXTENSION, 0xFFFB, true, "\x02:%d", -5, 0x20680},
+        {HUD_COUNTER_HAPPENING, (7u << 16) | 1u, true, "%02d", 7, 0x2060C},
+        {HUD_COUNTER_HAPPENING, (12u << 16) | 0u, true, "%3d", 12, 0x2060C},
+        {HUD_COUNTER_HAPPENING, (7u << 16) | 2u, false, "", 0, 0},
+        {HUD_COUNTER_PORT_OFF, 1234, true, "\x02%d", 999, 0x204D7},
+        {HUD_COUNTER_PORT_ON, 12, true, "\x02%d", 12, 0x204E2},
+    };
+    for (const Case& c : cases) {
+        HudCounterPlan p{};
+        ASSERT_EQ(hud_counter_plan(c.kind, c.value, &p), c.draws) << c.kind << " " << c.value;
+        if (!c.draws) continue;
+        EXPECT_STREQ(p.format, c.format);
+        EXPECT_EQ(p.value, c.shown);
+        EXPECT_EQ(p.digits, c.digits);
+    }
+    EXPECT_EQ(hud_happening_icon_sprite(1), 132632u);
+    EXPECT_EQ(hud_happening_icon_sprite(5), 132592u);
+    EXPECT_EQ(hud_happening_icon_sprite(6), 0u);
+    EXPECT_FALSE(hud_draw_happening_icon(nullptr, 1));
+}
+
+}  // namespace
