@@ -783,6 +783,7 @@ void install_player_links() {
     };
     l.count_score_kill = [](int killer, int victim, bool headshot) { count_score_kill(killer, victim, headshot); };
     l.score_event = score_event_from_form;
+    l.score_record_setup = score_record_setup;
     l.count_score_team_aether = [](int p, int devolved) { count_score_team_aether_gain(p, devolved); };
     l.score_set_player_ext = [](const NetForm_PlayerExt& f) {
         int32_t sums[6];

@@ -34,6 +34,7 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     w.life = w.life_max = kDefaultLife;
     w.state = kStateEntering;
     player_set_team(index, team);
+    if (player_links().score_record_setup) player_links().score_record_setup(index);
     return true;
 }
 
@@ -60,6 +61,7 @@ void PlayerSystem::update_one(int i) {
         w.state = kStateEntering;
         w.entry_count_seen = w.entry.count;
         player_set_team(i, w.entry.team);
+        if (player_links().score_record_setup) player_links().score_record_setup(i);
         return;
     }
     if (w.state == 0) return;

@@ -63,6 +63,10 @@ bool mission_progress(ScoreRecord* record, int kind, int amount);
 bool mission_hud_enabled();
 void mission_setup(ScoreRecord& record, const uint8_t* stats);
 void mission_display_update(ScoreWork& work);
+// The mission panel's layout slots: set up at task init, released at exit, drawn by the task.
+void mission_display_build(ScoreWork& work);
+void mission_display_release(ScoreWork& work);
+void mission_display_draw(const ScoreWork& work);
 
 // ---- score clock and repair links ----
 bool score_clock_start(float offset_s, uint32_t start_ms);

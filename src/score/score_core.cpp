@@ -140,6 +140,7 @@ void assign_rank_mission() {
 }
 
 void task_init_cb(void* work) {
+    if (g_work) mission_display_release(*g_work);  // a work block opened again
     ScoreWork* w = new (work) ScoreWork();  // the task's zeroed block takes our defaults
     g_work = w;
     refresh_env();
@@ -164,6 +165,7 @@ void task_init_cb(void* work) {
     }
     w->handicap_mode = g_env.handicap_mode;
     if (w->mission_hud && !w->mission_untimed) w->handicap_mode = 0;
+    mission_display_build(*w);
     if (w->handicap_mode != 0) {
         w->handicap_class = g_env.handicap_class;
         w->handicap_factor = w->headcount_ratio = 1.0f;
@@ -172,6 +174,9 @@ void task_init_cb(void* work) {
 
 void task_update_cb(void*) { score_task_update(); }
 void task_exit_cb(void*) { score_task_exit(); }
+void task_draw_cb(void*) {
+    if (g_work) mission_display_draw(*g_work);
+}
 
 }  // namespace
 
@@ -187,6 +192,7 @@ bool score_task_create() {
     t->init = task_init_cb;
     t->update = task_update_cb;
     t->exit = task_exit_cb;
+    t->draw = task_draw_cb;
     task_init_now(t);
     return true;
 }
@@ -194,7 +200,10 @@ bool score_task_create() {
 // Opens the work block without the task system (tests and tools step it by hand).
 void score_task_init() { task_init_cb(&g_work_store); }
 
-void score_task_exit() { g_work = nullptr; }
+void score_task_exit() {
+    if (g_work) mission_display_release(*g_work);
+    g_work = nullptr;
+}
 
 void score_record_setup(int id) {
     const int i = score_resolve(id);

@@ -31,3 +31,5 @@ bool player_has_transfer_role(int id);
 bool enemy_services_flag_set(int enemy_id);
 // Copies the current player's stats block into the record (the first 1012 bytes).
 void load_stats_copy(ScoreRecord& r);
+// The mission panel's animation steps for this frame (before the copy is taken).
+void mission_display_animate(ScoreWork& w, const ScoreRecord& r);

@@ -123,6 +123,7 @@ void mission_display_update(ScoreWork& w) {
             sound(65568);
         }
     }
+    mission_display_animate(w, *r);
     std::memcpy(w.mission_copy, r->missions, sizeof w.mission_copy);
     w.mission_points_copy = r->mission_points;
 }

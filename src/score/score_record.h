@@ -1,10 +1,15 @@
 // The score records: one per player id, the score task's work block, the ranking table
 // and the co-op tally. Plain records; the scoring module owns all of them.
 #pragma once
+
 #include <cstdint>
 
 #include "score/score_rank.h"
 #include "score/score_tables.h"
+
+struct AetObj;
+constexpr int kMissionSlots = 8;
+constexpr uint32_t kMissionLayout = 0x2003A;  // the mission panel
 
 constexpr int kScorePlayers = 24;
 constexpr int kTimelineMax = 120;
@@ -240,6 +245,11 @@ struct ScoreWork {
     // Mission display copy of the own record's mission block.
     MissionCondition mission_copy[3];
     int32_t mission_points_copy = 0;
+    // The mission panel's eight layout slots (panel, conditions 1..3, gain, last minutes,
+    // result, lost link) and each slot's animation step.
+    AetObj* mission_objs[kMissionSlots] = {};
+    int32_t mission_steps[kMissionSlots] = {};
+    int32_t mission_done_seen = 0;
     int32_t event_mode = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "fake_card_services.h"
+#include "player/player_system.h"
 #include "score/score_tables.h"
 #include "score_fixture.h"
 
@@ -24,6 +25,31 @@ struct ScoreCardTest : ScoreTest {
     uint8_t* stats() { return card.pd.stats.b; }
     uint8_t* slot(int s) { return stats() + 756 + 16 * s; }
 };
+
+TEST_F(ScoreTest, EnteringPlayersGetTheirScoreRecordSetUp) {
+    // The player code reaches the score task through its link: a local entry and a remote
+    // entry profile each set up the entering player's record, once.
+    PlayerLinks links{};
+    links.score_record_setup = score_record_setup;
+    player_set_links(links);
+    PlayerSystem players_here;
+    for (int id : {1, 3}) {
+        rec(id).kills = 7;
+        rec(id).player_id = -1;
+    }
+    ASSERT_TRUE(players_here.enter_local(1, false, 0, "PILOT"));
+    EXPECT_EQ(rec(1).player_id, 1);
+    EXPECT_EQ(rec(1).kills, 0);
+    EXPECT_EQ(rec(3).kills, 7);  // not entered yet
+    players_here.records()[3].entry.valid = 1;
+    players_here.update_frame();
+    EXPECT_EQ(rec(3).player_id, 3);
+    EXPECT_EQ(rec(3).kills, 0);
+    rec(3).kills = 2;
+    players_here.update_frame();  // already entered: the record keeps its counts
+    EXPECT_EQ(rec(3).kills, 2);
+    player_set_links(PlayerLinks{});
+}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "hud/overlay_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
+#include "score/score_mission_art.h"
 #include "screens/entry_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
@@ -38,10 +39,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const std::vector<uint8_t> layout = aet_write(aet_demo_scenes());
     // The common banks (sprite and layout bank 2) also carry the map's, the widgets' and the
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
-    // panel, radio); layout bank 3 starts with the logos.
-    const std::vector<uint8_t> common_layout =
-        aet_write(feed_art_layout_bank(
-            battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))));
+    // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
+    // the common layout bank too.
+    const std::vector<uint8_t> common_layout = aet_write(mission_art_layout_bank(feed_art_layout_bank(
+        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
@@ -50,6 +51,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             overlay_art_add_sprites(b);
             battle_art_add_sprites(b);
             feed_art_add_sprites(b);
+            mission_art_add_sprites(b);
         }
         return b;
     };
