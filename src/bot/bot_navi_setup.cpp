@@ -231,7 +231,7 @@ void bot_navi_setup_on(BotNaviSet* set) {
 }
 
 bool bot_navi_upkeep_on(BotNaviSet* set) {
-    if (!set || g_cost.size() != size_t(set->cell_count) || set->cells.size() != g_cost.size()) return false;
+    if (!set || set->cell_count <= 0 || g_cost.size() != size_t(set->cell_count) || set->cells.size() != g_cost.size()) return false;
     bool changed = false;
     for (int32_t c : g_lists.barrier_cells) {
         BotNaviCellData& d = set->cells[size_t(c)];

@@ -40,13 +40,15 @@ protected:
         battle_setup().rule.battle_kind = 0;
         NaviWriteSet w = navi_triangulate(0, 0, kN * 10.0f, kN * 10.0f, 10.0f, flat, nullptr);
         for (NaviWriteCell& c : w.cells) {
-            if (column(c.centre) == 5) c.flags |= NAVI_CELL_GATE, c.cost = kGateCellCost;
+            if (column(c.centre) == 5) c.flags |= NAVI_CELL_GATE;
             if (column(c.centre) == 8) c.flags |= NAVI_CELL_GROUND_CHECK;
         }
         const std::string text = navi_write_text(w, true);
         std::string why;
         ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &set, &why))
             << why;
+        for (BotNaviCellData& c : set.cells)   // a cost the gates must give back exactly
+            if (column(c.centre) == 5) c.cost = kGateCellCost;
         stage.points.resize(3);
         stage.points[0] = {{14, 0, 16}, 20.0f, 0, 0};     // covers its cell
         stage.points[1] = {{500, 0, 500}, 20.0f, 0, 1};   // off the mesh
