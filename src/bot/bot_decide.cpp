@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "bot/bot_core.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
@@ -466,6 +467,8 @@ BotCoreLinks bot_core_links_real() {
     l.decision_pass = bot_work_decide;
     l.hold_step = bot_work_hold;
     l.release_built = bot_release_built;
+    l.navi_setup = bot_navi_setup;
+    l.navi_upkeep = bot_navi_upkeep;
     l.team_step = [] {
         bot_team_census();
         bot_cp_presence_count();

@@ -56,6 +56,19 @@ struct BotStageLinks {
     // A player's battle record: its score word and its ratio word.
     int (*score_word)(int player) = nullptr;
     float (*ratio_word)(int player) = nullptr;
+    // What the navigation set-up and upkeep read of the stage. Null: none of each (no lift
+    // stops, no lifts, nothing under a cell, gate switch off, no gas units).
+    int (*lift_stop_count)() = nullptr;
+    bool (*lift_stop_pair)(int index, float a[3], float b[3]) = nullptr;
+    int (*lift_count)() = nullptr;
+    bool (*lift)(int index, float pos[3], int* id) = nullptr;   // field objects of type 5
+    // The two probes under a cell's centre: barrier keys (0xFFFFFFFF none) and a scene unit id (-1).
+    bool (*cell_probe)(const float centre[3], uint32_t keys[2], int* unit) = nullptr;
+    bool (*object_alive)(uint32_t key) = nullptr;               // null: every barrier stands
+    bool (*gate_switch)() = nullptr;
+    int (*gas_count)() = nullptr;
+    bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
+    bool (*gas_active)(int unit) = nullptr;
 };
 void bot_set_stage_links(const BotStageLinks& links);
 const BotStageLinks& bot_stage_links();

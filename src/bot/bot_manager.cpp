@@ -166,6 +166,8 @@ uint32_t bot_manager_seed() { return g_mgr.seed; }
 int32_t bot_manager_camera_slot() { return g_mgr.camera_slot; }
 const uint8_t* bot_run_table() { return g_mgr.run_table; }
 const BotNaviSet* bot_navi_data(int row) { return row >= 0 && row < NAVI_SET_COUNT ? &g_mgr.sets[row] : nullptr; }
+BotNaviSet* bot_navi_data_edit(int row) { return row >= 0 && row < NAVI_SET_COUNT ? &g_mgr.sets[row] : nullptr; }
+void bot_manager_set_flags(uint32_t set, uint32_t clear) { g_mgr.flags = (g_mgr.flags & ~clear) | set; }
 int32_t bot_team_program(int team) { return team == 0 || team == 1 ? g_mgr.team_program[team] : 0; }
 
 BotWork* bot_work_take_free() {

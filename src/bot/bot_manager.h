@@ -42,6 +42,8 @@ uint32_t bot_manager_seed();
 int32_t bot_manager_camera_slot();
 const uint8_t* bot_run_table();   // one byte per assigned bot, in pool order
 const BotNaviSet* bot_navi_data(int row);   // rows 0..3; row 0 is the stage's walking mesh
+BotNaviSet* bot_navi_data_edit(int row);     // the navigation set-up and upkeep annotate row 0
+void bot_manager_set_flags(uint32_t set, uint32_t clear);
 int32_t bot_team_program(int team);
 
 BotWork* bot_work_take_free();

@@ -1,0 +1,204 @@
+// Navigation set-up and upkeep over a triangulated floor (the demo data's triangulator) with
+// a fake stage: control points at known cells, lift stops, barriers, gates and gas units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bot/bot_links.h"
+#include "bot/bot_navi_setup.h"
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
+#include "core/battlesetup.h"
+#include "fake_bot_stage.h"
+
+namespace {
+
+constexpr int kN = 10;          // 10 x 10 squares of 10 units: 200 cells
+constexpr float kGateCellCost = 0.1f;
+
+bool flat(float, float, float* y, const void*) {
+    *y = 0;
+    return true;
+}
+int column(const float c[3]) { return int(c[0] / 10.0f); }
+
+struct World {
+    bool gate = false;
+    bool barrier_alive = true;
+    bool gas_on = false;
+} g_world;
+
+class NaviSetup : public ::testing::Test {
+protected:
+    FakeBotStage stage;
+    BotNaviSet set;
+
+    void SetUp() override {
+        g_world = World{};
+        battle_setup().rule.battle_kind = 0;
+        NaviWriteSet w = navi_triangulate(0, 0, kN * 10.0f, kN * 10.0f, 10.0f, flat, nullptr);
+        for (NaviWriteCell& c : w.cells) {
+            if (column(c.centre) == 5) c.flags |= NAVI_CELL_GATE;
+            if (column(c.centre) == 8) c.flags |= NAVI_CELL_GROUND_CHECK;
+        }
+        const std::string text = navi_write_text(w, true);
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &set, &why))
+            << why;
+        for (BotNaviCellData& c : set.cells)   // a cost the gates must give back exactly
+            if (column(c.centre) == 5) c.cost = kGateCellCost;
+        stage.points.resize(3);
+        stage.points[0] = {{14, 0, 16}, 20.0f, 0, 0};     // covers its cell
+        stage.points[1] = {{500, 0, 500}, 20.0f, 0, 1};   // off the mesh
+        stage.points[2] = {{74, 0, 26}, 2.0f, 0, -1};     // found, smaller than its cell
+        stage.install();
+        BotStageLinks l = bot_stage_links();
+        l.lift_stop_count = [] { return 1; };
+        l.lift_stop_pair = [](int, float a[3], float b[3]) {
+            a[0] = 5, a[1] = 0, a[2] = 5;
+            b[0] = 95, b[1] = 0, b[2] = 95;
+            return true;
+        };
+        l.cell_probe = [](const float c[3], uint32_t keys[2], int* unit) {
+            if (column(c) == 3) keys[0] = 0x100;
+            *unit = column(c) == 9 ? 7 : -1;
+            return true;
+        };
+        l.object_alive = [](uint32_t key) { return key == 0x100 && g_world.barrier_alive; };
+        l.gate_switch = [] { return g_world.gate; };
+        l.gas_count = [] { return 1; };
+        l.gas_contains = [](int, const float c[3], float r) { return c[0] + r > 80 && c[2] + r > 80; };
+        l.gas_active = [](int) { return g_world.gas_on; };
+        bot_set_stage_links(l);
+    }
+    void TearDown() override {
+        FakeBotStage::uninstall();
+        battle_setup().rule.battle_kind = 0;
+    }
+    std::vector<float> costs() const {
+        std::vector<float> out;
+        for (const auto& c : set.cells) out.push_back(c.cost);
+        return out;
+    }
+};
+
+bool holds(const BotNaviSet& s, int32_t cell, const float p[3]) {
+    if (cell < 0 || cell >= s.cell_count) return false;
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (const auto& v : s.cells[size_t(cell)].vertex)
+        lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]), lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
+    return p[0] >= lo[0] && p[0] <= hi[0] && p[2] >= lo[1] && p[2] <= hi[1];
+}
+
+TEST_F(NaviSetup, ControlPointsGetTheirCellsAndFlags) {
+    struct Case {
+        int kind;
+        uint32_t flags[3];
+    } cases[] = {
+        {0, {CP_NAVI_FOUND | CP_NAVI_COVERS_CELL, 0, CP_NAVI_FOUND}},
+        {5, {CP_NAVI_FOUND | CP_NAVI_COVERS_CELL, CP_NAVI_BLOCKED, CP_NAVI_FOUND}},
+    };
+    for (const Case& c : cases) {
+        battle_setup().rule.battle_kind = c.kind;
+        bot_navi_setup_on(&set);
+        ASSERT_EQ(bot_navi_lists().cp_points.size(), 3u);
+        for (int p = 0; p < 3; ++p) {
+            const BotCpNaviPoint& e = bot_cp_navi_point_find(p, 0);
+            EXPECT_EQ(e.point, p);
+            EXPECT_EQ(e.flags, c.flags[p]) << "kind " << c.kind << " point " << p;
+            if (e.flags & CP_NAVI_FOUND) EXPECT_TRUE(holds(set, e.cell, stage.points[size_t(p)].pos)) << p;
+            else EXPECT_EQ(e.cell, -1);
+        }
+        EXPECT_EQ(bot_cp_navi_point_blocked(1), c.kind == 5);
+        EXPECT_EQ(bot_cp_navi_point_find(0, 1).point, -1);   // no such sub-object
+        const float inside[3] = {16, 0, 14}, outside[3] = {40, 0, 40};
+        EXPECT_TRUE(bot_point_in_cp_area(0, inside));
+        EXPECT_FALSE(bot_point_in_cp_area(0, outside));
+        // The cells around point 0 carry the area flag; a far cell does not.
+        EXPECT_TRUE(set.cells[size_t(bot_cp_navi_point_find(0, 0).cell)].flags & NAVI_CELL_IN_CP_AREA);
+        EXPECT_FALSE(set.cells[size_t(set.cell_count - 1)].flags & NAVI_CELL_IN_CP_AREA);
+    }
+}
+
+TEST_F(NaviSetup, CellListsLiftStopAndSteepness) {
+    bot_navi_setup_on(&set);
+    const BotNaviLists& l = bot_navi_lists();
+    ASSERT_EQ(l.cells.size(), size_t(set.cell_count));
+    EXPECT_EQ(l.barrier_cells.size(), 20u);
+    EXPECT_EQ(l.gate_cells.size(), 20u);
+    EXPECT_EQ(l.ground_cells.size(), 20u);
+    for (int32_t c : l.barrier_cells) {
+        EXPECT_EQ(column(set.cells[size_t(c)].centre), 3);
+        EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_CLOSED);
+        EXPECT_EQ(l.cells[size_t(c)].keys[0], 0x100u);
+    }
+    int lift_stops = 0, units = 0, steep = 0;
+    for (int32_t c = 0; c < set.cell_count; ++c) {
+        lift_stops += l.cells[size_t(c)].lift_stop == 0;
+        units += l.cells[size_t(c)].unit == 7;
+        steep += (set.cells[size_t(c)].flags & NAVI_CELL_STEEP) != 0;
+    }
+    EXPECT_EQ(lift_stops, 1);   // the route's first cell
+    EXPECT_EQ(units, 20);
+    EXPECT_EQ(steep, 0);        // a flat floor faces straight up
+    // The gas unit covers the far corner's cells (centre raised by 1, radius 4).
+    ASSERT_EQ(l.gas.size(), 1u);
+    EXPECT_FALSE(l.gas[0].cells.empty());
+    for (int32_t c : l.gas[0].cells) EXPECT_GT(set.cells[size_t(c)].centre[0] + 4, 80);
+}
+
+TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
+    bot_navi_setup_on(&set);
+    const std::vector<float> before = costs();
+    const BotNaviLists& l = bot_navi_lists();
+    EXPECT_FALSE(bot_navi_upkeep_on(&set));   // nothing moved
+
+    g_world.gate = true;
+    EXPECT_TRUE(bot_navi_upkeep_on(&set));
+    EXPECT_FALSE(bot_navi_upkeep_on(&set));   // changed for that frame only
+    for (int32_t c : l.gate_cells) {
+        EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
+        EXPECT_FLOAT_EQ(set.cells[size_t(c)].cost, kGateCellCost + 10000.0f);
+    }
+    for (int p : {0, 2}) EXPECT_TRUE(bot_cp_navi_point_blocked(p)) << p;   // found points blocked while closed
+    g_world.gate = false;
+    EXPECT_TRUE(bot_navi_upkeep_on(&set));
+    EXPECT_EQ(costs(), before);   // exactly the file's costs again
+    for (int32_t c : l.gate_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
+    EXPECT_FALSE(bot_cp_navi_point_blocked(0));
+
+    g_world.gas_on = true;
+    EXPECT_TRUE(bot_navi_upkeep_on(&set));
+    for (int32_t c : l.gas[0].cells) EXPECT_GE(set.cells[size_t(c)].cost, 10000.0f);
+    g_world.gas_on = false;
+    EXPECT_TRUE(bot_navi_upkeep_on(&set));
+    EXPECT_EQ(costs(), before);
+    for (const auto& c : set.cells) EXPECT_GE(c.cost, 0.0f);
+
+    g_world.barrier_alive = false;
+    EXPECT_TRUE(bot_navi_upkeep_on(&set));
+    for (int32_t c : l.barrier_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_CLOSED);
+    EXPECT_FALSE(bot_navi_upkeep_on(&set));
+}
+
+TEST_F(NaviSetup, GateClosedAtSetUpAndSkippedRows) {
+    g_world.gate = true;
+    bot_navi_setup_on(&set);
+    EXPECT_TRUE(bot_navi_lists().gate_state_seen);
+    for (int32_t c : bot_navi_lists().gate_cells) EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
+    EXPECT_FALSE(bot_navi_upkeep_on(&set));
+
+    // A set without cells (or of the circle kind) is not annotated; nothing crashes.
+    BotNaviSet empty;
+    bot_navi_setup_on(&empty);
+    EXPECT_TRUE(bot_navi_lists().cp_points.empty());
+    EXPECT_FALSE(bot_navi_upkeep_on(&empty));
+    EXPECT_FALSE(bot_navi_upkeep_on(&set));   // lists belong to the other set: refused
+    bot_detector_mark_unreachable(4);
+    EXPECT_TRUE(bot_detector_unreachable(4));
+    EXPECT_FALSE(bot_detector_unreachable(3));
+}
+
+}  // namespace
