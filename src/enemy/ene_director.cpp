@@ -271,10 +271,10 @@ int ene_choose_appearance_kind() {
     if (g_dir.pending_kind != 0) return 0;
     const uint32_t latest = ene_latest_end();
     uint32_t next = latest + uint32_t(int(ene_get_param(60))) * 1000u;
-    if (next == g_dir.prev_next_time) next += 5000;
-    else if (g_dir.prev_next_time && int32_t(next - g_dir.prev_next_time) < 0)
-        next = (g_dir.prev_next_time / 5000u + 1u) * 5000u;
-    g_dir.prev_next_time = next;
+    // Against the previous frame's time: the choice falls on the 5 s steps after it.
+    const uint32_t prev = ene_situation_prev_now();
+    if (next == prev) next += 5000;
+    else if (int32_t(next - prev) < 0) next = (prev / 5000u + 1u) * 5000u;
     const EneEvent* main = ene_get_main_event(false);
     const bool overdue = int32_t(next - (latest + uint32_t(int(ene_get_param(61))) * 1000u)) >= 0 &&
                          !(main && main->type == ENE_EV_APPEARANCE);

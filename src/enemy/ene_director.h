@@ -14,7 +14,6 @@ struct EneDirectorState {
     uint32_t due = 0;                 // ms
     int control_point = -1;
     int units = 0, second = 0;
-    uint32_t prev_next_time = 0;
     bool was_master = false;
 };
 constexpr int ENE_RESEND_QUERY = 0, ENE_RESEND_OPENING = 1, ENE_RESEND_MAIN = 2, ENE_RESEND_BOSS = 3;

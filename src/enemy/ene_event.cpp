@@ -209,6 +209,7 @@ bool ene_situation_has_list() { return g_sit.list != nullptr; }
 const std::deque<EneEvent>* ene_event_list() { return g_sit.list.get(); }
 int ene_highest_key() { return g_sit.highest_key; }
 uint32_t ene_situation_now() { return g_sit.now; }
+uint32_t ene_situation_prev_now() { return g_sit.prev_now; }
 void ene_situation_set_now(uint32_t now) { g_sit.now = now; }
 int ene_control_point_state(int cp) { return cp >= 0 && cp < ENE_CONTROL_POINTS ? g_sit.cp_state[cp] : 0; }
 int ene_appearance_count() { return g_sit.appearance_count; }

@@ -86,6 +86,7 @@ EneEvent* ene_event_at(int type, bool running_only, int n);
 const std::deque<EneEvent>* ene_event_list();
 int ene_highest_key();
 uint32_t ene_situation_now();
+uint32_t ene_situation_prev_now();   // the previous frame's battle time
 void ene_situation_set_now(uint32_t now);   // tests and the first frame
 
 uint32_t ene_event_end_time(const EneEvent& e);
