@@ -140,6 +140,8 @@ TEST_F(BossSync, ReceivedFieldsAreCheckedBeforeUse) {
         {"vital NaN", [](NetForm_EneBoss& f) { f.vital = kNaN; }, true},
         {"progress infinite", [](NetForm_EneBoss& f) { f.progress = std::numeric_limits<float>::infinity(); }, true},
         {"ratio NaN", [](NetForm_EneBoss& f) { f.ap_ratio = kNaN; }, true},
+        {"progress below 0", [](NetForm_EneBoss& f) { f.progress = -0.5f; }, true},
+        {"progress beyond 2", [](NetForm_EneBoss& f) { f.progress = 3.0f; }, true},
         {"event key 40", [](NetForm_EneBoss& f) { f.active_term[1] = 40; }, false},
         {"pending kind 9", [](NetForm_EneBoss& f) { f.flag = 9u << 15; }, false},
     };

@@ -1,7 +1,8 @@
 // NetForm_EneBoss: the master fills and sends it twice a second; every cabinet stores a
 // received form and applies it in its next boss update. Every received field is checked
 // before it is used: a state outside 0..9 or a value that is not a finite number refuses the
-// form, event keys outside 1..31 read as 0 and a pending kind outside 0..5 reads as 0.
+// form, as does a route progress outside 0..2 (the walker's cap); event keys outside 1..31
+// read as 0 and a pending kind outside 0..5 reads as 0.
 #include <cmath>
 #include <cstring>
 
@@ -37,7 +38,8 @@ void write_counts(const Counts& c) {
 bool form_ok(const NetForm_EneBoss& f) {
     const char* why = nullptr;
     if (f.stat < 0 || f.stat > 9) why = "state";
-    else if (!std::isfinite(f.vital) || !std::isfinite(f.progress) || !std::isfinite(f.ap_ratio)) why = "value";
+    else if (!std::isfinite(f.vital) || !std::isfinite(f.ap_ratio)) why = "value";
+    else if (!(f.progress >= 0.0f && f.progress <= 2.0f)) why = "progress";
     if (!why) return true;
     log_print(LOG_SEV_DETAIL, "enemy: NetForm_EneBoss refused: %s (state %d)\n", why, int(f.stat));
     return false;
