@@ -135,3 +135,31 @@ TEST_F(BossBattle, NonMasterFollowsTheFormAndRestoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Model motions by state, one choice a frame (no model: one-shots end at once).
+TEST_F(BossBattle, ModelMotionsFollowTheStateThroughDownsAlertsAndAttacks) {
+    struct Step {
+        int state;
+        uint8_t alert;
+        int motion;
+    };
+    const Step steps[] = {
+        {4, 0, 2}, {4, 0, 1}, {4, 1, 5}, {4, 1, 4}, {3, 0, 3}, {3, 0, 0},   // down, alert, end
+        {5, 0, 2}, {3, 0, 1}, {3, 0, 3}, {3, 0, 0},                         // a down ended at once
+        {6, 0, 7}, {7, 0, 6}, {7, 0, 6}, {3, 0, 8}, {3, 0, 0}, {3, 0, 0},   // an attack
+    };
+    BossRecord& b = boss();
+    int i = 0;
+    for (const Step& s : steps) {
+        b.state = s.state;
+        ene_status_block().alert = s.alert;
+        ene_boss_select_motion(b);
+        EXPECT_EQ(b.motion_id, s.motion) << "step " << i;
+        ++i;
+    }
+    EXPECT_STREQ(ene_boss_motion_name(5), "alertstart0");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
 #include "objective/objective_services.h"
+#include "stage/colworld.h"
 #include "stage/fldcol.h"
 
 namespace {
@@ -202,6 +203,28 @@ bool ene_boss_node_matrix(const BossRecord& b, uint32_t owner, int node, Mat4& o
     if (owner == b.handle) return node_matrix(b.model, node, out);
     if (owner == b.core_handle) return false;   // the core's model belongs to the core block
     return false;
+}
+
+bool ene_boss_point_touches(const Vec3& p) {
+    const BossRecord* b = B();
+    if (!b || !(b->flags & BOSS_F_TARGETABLE)) return false;
+    colquery_set_default_flags(4u, 16u | 2048u);   // query kind 4 over the dynamic bodies of masks 16 and 2048
+    return colquery_sphere_touch(p, 7.0f) != 0;
+}
+
+bool ene_boss_line_hits(const Vec3& from, const Vec3& to) {
+    const BossRecord* b = B();
+    if (!b || !(b->flags & BOSS_F_TARGETABLE)) return false;
+    colquery_set_default_flags(4u, 16u | 2048u);   // query kind 4 over the dynamic bodies of masks 16 and 2048
+    return colquery_line_any(ColSegment{from, 0.0f, to});
+}
+
+bool ene_boss_opposing_core_point(Vec3& pos, float& radius) {
+    const int team = ene_find_stage_entry(5) ? ene_get_enemy_team(5) : ene_get_enemy_team(-1);
+    if (!objective_services().ctpt_get_point(1 - team, pos)) return false;
+    pos.y += 43.0f;
+    radius = 8.1f;
+    return true;
 }
 
 void ene_boss_point_of(Vec3& out, const float* record) {
