@@ -204,6 +204,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     b.team = s.team == 0 ? 0 : 1;
     b.boss_kind = s.kind;
     ene_boss_status_init(s);
+    ene_boss_counts_reset(s.status_tail);
     b.state = b.sync_stat = b.navi_count = b.down_count_at_down = b.sync_countdown = b.motion_id = 0;
     b.flags = 0;
     b.model = 0;

@@ -165,7 +165,7 @@ void ene_boss_sync_record(BossRecord& b, NetForm_EneBoss& out);
 BossStatus* ene_boss_status();
 // The master's own co-operative counts when no score record is linked: a down scored.
 void ene_boss_count_down();
-void ene_boss_counts_reset();
+void ene_boss_counts_reset(int downs);
 void ene_boss_status_init(const BossSetup& setup);
 // The status block from a received form on every cabinet (also without a boss record).
 bool ene_boss_status_from_form(const NetForm_EneBoss& form);

@@ -57,7 +57,10 @@ void ene_boss_count_down() {
     write_counts(c);
 }
 
-void ene_boss_counts_reset() { g_counts = Counts(); }
+void ene_boss_counts_reset(int downs) {
+    g_counts = Counts();
+    g_counts.downs = uint8_t(downs >= 0 && downs <= 255 ? downs : 0);
+}
 
 BossStatus* ene_boss_status() { return ene_boss() ? &ene_status_block() : nullptr; }
 
