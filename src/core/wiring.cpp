@@ -53,6 +53,7 @@
 #include "effect/efc_oso.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
@@ -82,6 +83,7 @@
 #include "hud/map_world.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "objective/ctpt.h"
 #include "objective/objective_links.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
@@ -1082,6 +1084,33 @@ void install_enemy_links() {
     };
     ene_set_links(l);
     ene_slots_set_links(ene_slot_model_links());
+    // The boss: its team's core from the control points, its parts' field objects in the
+    // plant registry, downs scored and announced; the rest keeps the neutral answers.
+    BossLinks b;
+    b.core_life = [](int team, float& life, float& life_max) {
+        const ControlPointTaskWork* w = ctpt_work();
+        const ControlPointWork* core = w && team >= 0 && team <= 1 ? w->cores[team] : nullptr;
+        if (!core) return false;
+        life = core->life;
+        life_max = core->life_max;
+        return true;
+    };
+    b.plant_create = [](int kind, int key, int team, int hit_points, bool authority) {
+        const Key k = objective_services().aether_register_plant(kind, key, team, float(hit_points), authority);
+        return k != -1 ? int(k) : -1;
+    };
+    b.plant_life = [](int key, float& hp, float& hp_max) {
+        const PlantRecord* p = plant_find(key);
+        if (!p) return false;
+        hp = p->vital;
+        hp_max = p->vital_max;
+        return true;
+    };
+    b.score_boss_down = [](int player, bool master_player) { count_score_boss_down(player, master_player); };
+    b.arise_event = [](int own, int factor, int subject, int object, int param) {
+        net_send_arise_event(own, factor, subject, object, param);
+    };
+    ene_boss_set_links(b);
 }
 
 void install_gamenet_links() {

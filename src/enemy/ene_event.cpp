@@ -11,6 +11,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_director.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
@@ -109,7 +110,7 @@ void play_change(EneEvent& e, int from) {
 }
 
 void sync_boss_keys(bool master) {
-    EneBossStatus& b = ene_boss_status();
+    EneBossStatus& b = ene_status_block();
     for (int i = 0; i < 4; ++i) {
         const int key = b.keys[i];
         if (key < 1 || key > ENE_EVENT_KEY_MAX) continue;
@@ -195,6 +196,7 @@ void ene_situation_reset(const EneSnapshot* snapshot) {
         g_sit.opening_duration = gp[0];
     }
     g_sit.main_duration = rule.time > g_sit.opening_duration ? rule.time - g_sit.opening_duration : rule.time;
+    ene_director_reset();
 }
 
 void ene_situation_free() {
@@ -207,10 +209,16 @@ bool ene_situation_has_list() { return g_sit.list != nullptr; }
 const std::deque<EneEvent>* ene_event_list() { return g_sit.list.get(); }
 int ene_highest_key() { return g_sit.highest_key; }
 uint32_t ene_situation_now() { return g_sit.now; }
+uint32_t ene_situation_prev_now() { return g_sit.prev_now; }
 void ene_situation_set_now(uint32_t now) { g_sit.now = now; }
 int ene_control_point_state(int cp) { return cp >= 0 && cp < ENE_CONTROL_POINTS ? g_sit.cp_state[cp] : 0; }
 int ene_appearance_count() { return g_sit.appearance_count; }
 int ene_success_count() { return g_sit.success_count; }
+int ene_opening_duration() { return g_sit.opening_duration; }
+int ene_main_duration() { return g_sit.main_duration; }
+int ene_last_finished_sub_kind() { return g_sit.last_finished_sub_kind; }
+void ene_clear_last_finished_sub_kind() { g_sit.last_finished_sub_kind = 0; }
+int ene_point_count() { return g_sit.point_count; }
 
 void ene_situation_step(bool master) {
     if (!g_sit.list) return;
@@ -230,6 +238,7 @@ void ene_situation_step(bool master) {
     }
     announce();
     count_points_and_appearances();
+    ene_director_step(master);
     g_sit.prev_now = g_sit.now;
 }
 

@@ -86,6 +86,7 @@ EneEvent* ene_event_at(int type, bool running_only, int n);
 const std::deque<EneEvent>* ene_event_list();
 int ene_highest_key();
 uint32_t ene_situation_now();
+uint32_t ene_situation_prev_now();   // the previous frame's battle time
 void ene_situation_set_now(uint32_t now);   // tests and the first frame
 
 uint32_t ene_event_end_time(const EneEvent& e);
@@ -113,4 +114,10 @@ int ene_count_finished_boss_events();
 int ene_control_point_state(int control_point);   // 0 none, 1 running, 2 succeeded, 3 failed
 int ene_appearance_count();
 int ene_success_count();
+// The phases' durations (seconds) from the rule; the sub-kind of the last finished appearance.
+int ene_opening_duration();
+int ene_main_duration();
+int ene_last_finished_sub_kind();
+void ene_clear_last_finished_sub_kind();
+int ene_point_count();
 void ene_event_timers(EneEvent& e, uint32_t now, float frames);

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/gameflow.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
@@ -126,19 +127,6 @@ bool on_game_result(const NetForm_GameResult& f) {
     return true;
 }
 
-bool on_boss(const NetForm_EneBoss& f) {
-    // The status block every cabinet keeps in step with the game server's relay.
-    EneBossStatus& b = ene_boss_status();
-    b.down_count = f.down_count;
-    b.cost_reserve = f.cur_cost;
-    b.ack_serial = f.latest_count;
-    for (int i = 0; i < 4; ++i) {
-        b.keys[i] = f.active_term[i] <= ENE_EVENT_KEY_MAX ? f.active_term[i] : 0;
-        b.counts[i] = f.latest_objcnt[i];
-    }
-    return true;
-}
-
 bool on_object(AbstractNetForm& form) {
     if (ene_links().object_form) {
         ene_links().object_form(form);
@@ -233,7 +221,10 @@ bool ene_dispatch_form(AbstractNetForm& form) {
     if (k == NetForm_EneTerm::KIND) return ene_situation_has_list() && on_term(static_cast<NetForm_EneTerm&>(form));
     if (k == NetForm_EneNotify::KIND) return ene_records_exist() && on_notify(static_cast<NetForm_EneNotify&>(form));
     if (k == NetForm_GameResult::KIND) return on_game_result(static_cast<NetForm_GameResult&>(form));
-    if (k == NetForm_EneBoss::KIND) return on_boss(static_cast<NetForm_EneBoss&>(form));
+    if (k == NetForm_EneBoss::KIND) {
+        if (ene_boss()) return ene_boss_on_form(&form);
+        return ene_boss_status_from_form(static_cast<NetForm_EneBoss&>(form));
+    }
     if (k == NetForm_EneObj::KIND || k == NetForm_EneObjNotify::KIND || k == NetForm_EneHopper::KIND ||
         k == NetForm_EneDamage::KIND)
         return ene_records_exist() && on_object(form);

@@ -18,6 +18,11 @@ struct EneSnapshot {
     uint32_t conquered_mask = 0;   // bits 0..19
     uint32_t failed_mask = 0;      // bits 0..19
     uint8_t join[14] = {};
+    // The boss values of a running battle: route progress, event keys and confirmed
+    // counts, down count (0 at the battle's start).
+    float boss_progress = 0;
+    uint8_t boss_keys[4] = {}, boss_counts[4] = {};
+    int32_t boss_downs = 0;
 };
 
 struct EneLinks {

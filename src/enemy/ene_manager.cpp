@@ -10,6 +10,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
@@ -52,7 +53,7 @@ void time_up_check(float frames) {
 
 }  // namespace
 
-EneBossStatus& ene_boss_status() { return g_boss; }
+EneBossStatus& ene_status_block() { return g_boss; }
 const EneManagerState& ene_manager() { return g_mgr; }
 bool ene_pinch() { return g_mgr.pinch; }
 int ene_enemy_level() { return g_mgr.level; }
@@ -109,6 +110,7 @@ void ene_manager_end() {
 
 void ene_manager_reset_for_battle() {
     ene_manager_end();
+    ene_boss_task_exit();
     ene_manager_begin(nullptr);
     g_mgr.initialised = false;
 }
@@ -154,6 +156,17 @@ void ene_task_init() {
     ene_manager_begin(&snap);
     g_mgr.active = true;
     g_mgr.initialised = true;
+    BossSetup setup;
+    setup.start_progress = snap.boss_progress;
+    setup.team = ene_get_enemy_team(-1);
+    setup.kind = ene_get_stage_mode(-1);
+    setup.status_word = snap.serial;
+    for (int i = 0; i < 4; ++i) {
+        setup.status_bytes[i] = snap.boss_keys[i];
+        setup.status_bytes[4 + i] = snap.boss_counts[i];
+    }
+    setup.status_tail = snap.boss_downs;
+    ene_boss_create_and_setup(setup);
     const int own = ene_own_player();
     if (own >= 0 && player_services().get_player_work(own)) std::copy(snap.join, snap.join + 14, g_mgr.join);
 }
@@ -162,15 +175,19 @@ void ene_task_update() {
     if (!g_mgr.initialised) ene_task_init();
     if (!g_mgr.active) return;
     ene_manager_update();
+    if (BossRecord* b = ene_boss()) ene_boss_update(*b);
 }
 
 void ene_task_exit() {
     if (!g_mgr.active) return;
     ene_manager_end();
+    ene_boss_task_exit();
     g_mgr.active = false;
 }
 
-void ene_task_draw() {}
+void ene_task_draw() {
+    if (g_mgr.active) ene_boss_task_draw();
+}
 
 void ene_task_open() {
     // A task left from the last battle is kept: the reset makes it initialise again.

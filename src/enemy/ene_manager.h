@@ -7,7 +7,9 @@
 
 struct EneSnapshot;
 
-// The boss manager's status block (the part the manager and the forms read).
+// The boss status block: what the boss form carries for the HUD, the manager and the
+// director. It lives with the manager so that the counters the game server relays keep
+// working whether or not a boss record exists; the boss record reads and writes it.
 struct EneBossStatus {
     bool present = false;       // a boss manager exists in this battle
     bool has_citadel = false;
@@ -18,10 +20,12 @@ struct EneBossStatus {
     uint8_t keys[4] = {0, 0, 0, 0};
     uint8_t counts[4] = {0, 0, 0, 0};
     int down_count = 0;
-    int pending_kind = 0;
+    int pending_kind = 0;       // the director's pending appearance kind (0 none)
     bool rush = false;
+    uint8_t alert = 0, alert_near = 0;   // a down ends within 15 s, within 5 s
 };
-EneBossStatus& ene_boss_status();
+using BossStatus = EneBossStatus;
+EneBossStatus& ene_status_block();
 
 struct EneManagerState {
     bool active = false;

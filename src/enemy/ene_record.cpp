@@ -9,7 +9,9 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_id.h"
@@ -238,10 +240,14 @@ int lowest_cost_point() {
     return n ? cands[game_rand() % n] : -1;
 }
 
-int boss_core() { return L().boss_core_point ? L().boss_core_point() : -1; }
+int boss_core() {
+    if (L().boss_core_point) return L().boss_core_point();
+    const BossRecord* b = ene_boss();
+    return b ? ene_boss_enemy_core(*b) : -1;
+}
 
 bool citadel_arrived() {
-    const EneBossStatus& b = ene_boss_status();
+    const EneBossStatus& b = ene_status_block();
     return b.present && b.has_citadel && b.citadel_progress >= 1.0f;
 }
 
@@ -500,7 +506,10 @@ int ene_choose_request_point(const EneEvent* e) {
         }
     }
     case ENE_EV_BOSS: return boss_core();
-    default: return boss_core();   // the main phase: the director's point, the boss's core for now
+    default: {   // the main phase: the director's phase-robot point
+        const int cp = ene_choose_phase_point();
+        return cp >= 0 ? cp : boss_core();
+    }
     }
 }
 

@@ -2,6 +2,7 @@
 // Operations whose records are not built yet keep the null answers.
 #include "enemy/enemy_services.h"
 
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_slots.h"
@@ -18,6 +19,7 @@ public:
     bool ene_member_is_ready(EnemyId id) override { return ::ene_member_is_ready(id); }
     int ene_get_marker_code(EnemyId id, bool flag) override { return ::ene_get_marker_code(id, flag); }
     EnemyId ene_get_slot_target_id(int slot) override { return ::ene_get_slot_target_id(slot); }
+    int ene_boss_kind() override { return ::ene_boss() ? ::ene_boss_kind() : -1; }
 };
 
 NullEnemyServices g_null;

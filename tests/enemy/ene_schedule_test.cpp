@@ -7,7 +7,7 @@
 namespace {
 
 TEST_F(EneBattle, PlaceholderThenRunningThenFinishedIgnoresLateForms) {
-    ene_boss_status().keys[0] = 5;   // the game server names key 5 before its event arrives
+    ene_status_block().keys[0] = 5;   // the game server names key 5 before its event arrives
     frame();
     EneEvent* e = ene_find_event(5);
     ASSERT_NE(e, nullptr);
@@ -33,7 +33,8 @@ TEST_F(EneBattle, PlaceholderThenRunningThenFinishedIgnoresLateForms) {
     EXPECT_TRUE(ene_point_has_appearance(2));
     wire.sent.clear();
     frame(240);
-    EXPECT_TRUE(wire.of<NetForm_EneTerm>(wire.sent).empty());   // a real event stops querying
+    for (const NetForm_EneTerm* t : wire.of<NetForm_EneTerm>(wire.sent))
+        EXPECT_NE(t->term, 5);   // a real event stops querying (the director asks for its phases)
 
     // Finished with success; a later form, even a running one, changes nothing.
     NetForm_EneTerm fin = term(5, 3, 1, 2, 60, run.start, 1 | 8 | 16 | 32);
@@ -58,7 +59,7 @@ TEST_F(EneBattle, PlaceholderThenRunningThenFinishedIgnoresLateForms) {
 }
 
 TEST_F(EneBattle, PlaceholderStopsQueryingAfterItsBound) {
-    ene_boss_status().keys[1] = 9;   // never sent by the game server
+    ene_status_block().keys[1] = 9;   // never sent by the game server
     frame(120 * (ENE_PLACEHOLDER_QUERY_MAX + 3));
     const auto q = wire.of<NetForm_EneTerm>(wire.sent);
     EXPECT_EQ(int(q.size()), ENE_PLACEHOLDER_QUERY_MAX);

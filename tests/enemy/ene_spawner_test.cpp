@@ -141,7 +141,7 @@ TEST_F(EneBattle, TaskActivatesOnlyWithEnemiesInTheSnapshot) {
 }
 
 TEST_F(EneBattle, PinchStaysOnceSet) {
-    EneBossStatus& b = ene_boss_status();
+    EneBossStatus& b = ene_status_block();
     b.present = true;
     b.core_life_ratio = 0.35f;
     frame();

@@ -1,0 +1,454 @@
+// The boss record's life (slot 6), set-up basics, the per-frame update and the state machine.
+#include "enemy/boss/ene_boss.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/rand.h"
+#include "core/gamerule.h"
+#include "enemy/boss/ene_boss_motion.h"
+#include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_record.h"
+#include "model/scnobj.h"
+#include "netform/forms.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "stage/colworld.h"
+
+namespace {
+
+std::unique_ptr<BossRecord> g_boss;
+BossLinks g_links;
+
+constexpr int kMotionMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 3, 4};
+constexpr float kFps = 60.0f;
+constexpr float kPlayerFactor[10] = {0.30f, 0.35f, 0.40f, 0.45f, 0.55f, 0.70f, 0.85f, 0.90f, 0.95f, 1.0f};
+
+const EneEvent* running(int type) { return ene_event_at(type, true, 0); }
+
+// The master's attack condition: a running appearance with an end time.
+const EneEvent* attack_event() {
+    const EneEvent* e = running(ENE_EV_APPEARANCE);
+    return e && ene_event_end_time(*e) != 0 ? e : nullptr;
+}
+
+bool attack_condition(const BossRecord& b) {
+    if (b.flags & BOSS_F_MASTER) return attack_event() != nullptr;
+    return b.sync_stat == 6 || b.sync_stat == 7;
+}
+
+int down_count() { return ene_status_block().down_count; }
+
+int find_node(uint32_t model, const char* name) {
+    if (!model) return 0;
+    const int n = oso_find_node_exact(model, name);
+    return n > 0 ? n : 0;
+}
+
+void jump_decision(BossRecord& b) {
+    const EneEvent* main = running(ENE_EV_MAIN);
+    const uint32_t end = main ? ene_event_end_time(*main) : 0;
+    if (!(b.flags & BOSS_F_JUMP_OWED)) {
+        const float r = float(game_rand()) * (1.0f / 32767.0f);
+        if (r >= 0.5f) {
+            if (end == 0) {
+                b.flags |= BOSS_F_JUMP_OWED;
+                return;
+            }
+            const float t = float(int32_t(end - ene_situation_now())) * 0.001f;
+            const float threshold = t < 200.0f ? 0.8f : t < 400.0f ? 0.5f : 0.0f;
+            const double progress = b.motion ? b.motion->progress : 0.0;
+            if (!(threshold > progress)) {
+                b.flags |= BOSS_F_JUMP_OWED;
+                return;
+            }
+        }
+    }
+    if (!b.motion) return;
+    float d = std::clamp(ene_event_timeline(0), 10.0f, 180.0f) + 22.0f;
+    if (b.flags & BOSS_F_JUMP_OWED) d += std::clamp(ene_event_timeline(1), 10.0f, 180.0f) + 10.0f;
+    if (b.motion->start_jump(3.0f, d)) b.flags &= ~BOSS_F_JUMP_OWED;
+}
+
+void to_jump_or(BossRecord& b, int otherwise) {
+    if (ene_boss_jump_windup(b)) ene_boss_set_state(b, BOSS_JUMP_WINDUP);
+    else if (ene_boss_jump_travel(b)) ene_boss_set_state(b, BOSS_JUMP_TRAVEL);
+    else if (otherwise != b.state) ene_boss_set_state(b, otherwise);
+}
+
+void state_step(BossRecord& b) {
+    const bool master = b.flags & BOSS_F_MASTER;
+    switch (b.state) {
+    case BOSS_CREATED: ene_boss_set_state(b, BOSS_WAIT_START); break;
+    case BOSS_WAIT_START:
+        if (!(g_links.battle_waiting && g_links.battle_waiting())) ene_boss_set_state(b, BOSS_WAIT_APPEAR);
+        break;
+    case BOSS_WAIT_APPEAR:
+        if (ene_boss_should_appear(b)) {
+            ene_boss_set_state(b, BOSS_ACTIVE);
+            b.fade_length = float(int(kFps));
+            b.fade_elapsed = 0;
+        }
+        break;
+    case BOSS_ACTIVE:
+        if (attack_condition(b)) {
+            const bool boss_attack =
+                master ? (attack_event() && attack_event()->sub_kind == 5) : b.sync_stat == 7;
+            ene_boss_set_state(b, boss_attack ? BOSS_ATTACK_BOSS : BOSS_ATTACK);
+        } else if (ene_boss_down_active(b)) {
+            ene_boss_set_state(b, ene_boss_down_flagged(b) ? BOSS_DOWN_FLAGGED : BOSS_DOWN);
+        } else {
+            if (master && b.motion && b.motion->in_jump_window()) b.motion->start_jump(3.0f, 1.0f);
+            to_jump_or(b, BOSS_ACTIVE);
+        }
+        break;
+    case BOSS_DOWN:
+    case BOSS_DOWN_FLAGGED:
+        if (master) {
+            b.down_count_at_down = down_count();
+            if (b.state == BOSS_DOWN_FLAGGED) b.flags &= ~BOSS_F_SUBCORES_LOST;
+            else b.vital = b.vital_max;
+        }
+        if (ene_boss_down_active(b)) break;
+        if (b.state == BOSS_DOWN_FLAGGED) ene_parts_request_open(b.parts, down_count());
+        else ene_parts_request_repair(b.parts, down_count());
+        ene_boss_set_state(b, BOSS_ACTIVE);
+        break;
+    case BOSS_ATTACK:
+    case BOSS_ATTACK_BOSS: {
+        if (b.state == BOSS_ATTACK_BOSS && master) b.vital = b.vital_max;
+        if (attack_condition(b)) break;
+        const bool leaving_6 = b.state == BOSS_ATTACK;
+        if (leaving_6) ene_parts_request_open(b.parts, down_count());
+        else ene_parts_request_repair(b.parts, down_count());
+        if (master && leaving_6) jump_decision(b);
+        to_jump_or(b, BOSS_ACTIVE);
+        break;
+    }
+    case BOSS_JUMP_WINDUP: {
+        if (ene_boss_down_active(b)) {
+            ene_boss_set_state(b, ene_boss_down_flagged(b) ? BOSS_DOWN_FLAGGED : BOSS_DOWN);
+            break;
+        }
+        const EneEvent* any = ene_get_main_event(true);
+        const EneEvent* due = ene_get_main_event(false);
+        if (master && any && any->type == ENE_EV_BOSS && !(due && due->type == ENE_EV_BOSS)) {
+            if (b.motion) b.motion->restart_jump_countdown();
+            break;
+        }
+        if (!ene_boss_jump_windup(b)) ene_boss_set_state(b, BOSS_JUMP_TRAVEL);
+        break;
+    }
+    case BOSS_JUMP_TRAVEL:
+        if (!ene_boss_jump_travel(b)) ene_boss_set_state(b, BOSS_ACTIVE);
+        break;
+    default: ene_boss_set_state(b, BOSS_ACTIVE); break;
+    }
+}
+
+bool core_life(int team, float& life, float& max) {
+    return g_links.core_life && g_links.core_life(team, life, max);
+}
+
+void boarding_points(BossRecord& b) {
+    int n = 0;
+    if (ene_boss_is_down(b) && b.motion_id == 1)
+        while (n < 7 && b.navi_nodes[n] != 0) ++n;
+    if (n == b.navi_count) return;
+    if (b.navi_count > 0 && n <= 0) {
+        if (g_links.mark_jumps) g_links.mark_jumps(0, nullptr);
+    } else if (b.navi_count <= 0 && n > 0) {
+        Vec3 points[7];
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            const OsoNode* node = oso_get_node_matrix(b.navi_nodes[i], b.model);
+            if (!node || std::fabs(node->scale.x) < 1e-5f) continue;
+            points[k++] = Vec3{node->world.m[3], node->world.m[7], node->world.m[11]};
+        }
+        if (g_links.mark_jumps) g_links.mark_jumps(k, points);
+    }
+    b.navi_count = n;
+}
+
+}  // namespace
+
+void ene_boss_set_links(const BossLinks& links) { g_links = links; }
+const BossLinks& ene_boss_links() { return g_links; }
+BossRecord* ene_boss() { return g_boss.get(); }
+
+// ---- life ----
+
+bool ene_boss_record_construct(BossRecord& b) {
+    b.sync_form = new NetForm_EneBoss();
+    b.parts = ene_part_list_create();
+    b.core_handle = 0xFFFFFFFFu;
+    b.motion = nullptr;
+    return true;
+}
+
+void ene_boss_record_destruct(BossRecord& b) {
+    ene_part_list_free(b.parts);
+    b.parts = nullptr;
+    delete b.sync_form;
+    b.sync_form = nullptr;
+}
+
+void ene_boss_setup(const BossSetup& s, BossRecord& b) {
+    b.team = s.team == 0 ? 0 : 1;
+    b.boss_kind = s.kind;
+    ene_boss_status_init(s);
+    ene_boss_counts_reset(s.status_tail);
+    b.state = b.sync_stat = b.navi_count = b.down_count_at_down = b.sync_countdown = b.motion_id = 0;
+    b.flags = 0;
+    b.model = 0;
+    b.fade_elapsed = b.fade_length = 0;
+    b.core_life_ratio = 1.0f;
+    b.frame_word = 0;
+    b.handle = BOSS_HANDLE;
+    b.damage_ratio = b.part_damage_scale = 0;
+    b.difficulty_scale = b.part_scale = 1.0f;
+    b.downed_by = b.subcores_lost_by = -1;
+    b.vital_base = ene_get_param(0);
+    b.vital = b.vital_max = ene_get_param(3);
+    b.boarding_radius = s.kind == 1 ? ene_get_param(103) : 30.0f;
+    b.marker_radius = 75.0f;
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    static constexpr float kDifficulty[4] = {0.6f, 0.8f, 1.0f, 1.0f};
+    if (rule.difficulty <= 3) b.difficulty_scale = kDifficulty[rule.difficulty];
+    // Model.
+    OsoDesc d;
+    const bool variant = ene_is_variant_rule();
+    d.id = s.kind == 1 ? (variant ? 0x2801E00u : 0x2800700u) : (variant ? 0x2801900u : 0x2800000u);
+    b.model = oso_pool_ready() ? oso_create_desc(d) : 0;
+    if (b.model) oso_play_motion("default0", b.model, 0.0f);
+    if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
+    if (b.motion) {
+        ene::motion_start(*b.motion, 0, b.model, s.start_progress);
+        b.motion->setup();
+    }
+    // Nodes (a missing model or node gives 0).
+    char name[20];
+    b.ride_node = find_node(b.model, "RIDE01");
+    b.entry_node = find_node(b.model, "ENTRY01");
+    b.dmzl_node = find_node(b.model, "DMZL01");
+    b.efx_node = find_node(b.model, "EFX02");
+    b.core_node = find_node(b.model, "CORE01");
+    for (int i = 0; i < 2; ++i) std::snprintf(name, sizeof name, "CGEN%02d", i + 1), b.cgen_nodes[i] = find_node(b.model, name);
+    for (int i = 0; i < 4; ++i) std::snprintf(name, sizeof name, "GEN%02d", i + 1), b.gen_nodes[i] = find_node(b.model, name);
+    for (int i = 0; i < 7; ++i) std::snprintf(name, sizeof name, "NAVI%02d", i + 1), b.navi_nodes[i] = find_node(b.model, name);
+    for (int i = 0; i < 4; ++i) std::snprintf(name, sizeof name, "EXIT%02d", i + 1), b.exit_nodes[i] = find_node(b.model, name);
+    for (int i = 0; i < 4; ++i) b.exit_values[i] = s.kind == 1 && i >= 2 ? 2 : 1;
+    if (b.model) ene_parts_build(b.parts, b.model, b.team, b.handle, 1.0f, 0x5u);
+    ene_boss_set_hidden(b, true);
+    b.walk_sound = b.air_sound = b.alert_sound = b.down_sound = nullptr;
+    b.alert_tick = b.sweep_delay = 0;
+    if (!ene_find_record(EnemyId(b.handle))) {
+        if (EneRecord* r = ene_record_create(EnemyId(b.handle))) r->category = ene_get_kind_category(EnemyId(b.handle));
+    }
+    BossStatus& st = ene_status_block();
+    st.present = true;
+    st.has_citadel = s.kind != 1;
+}
+
+void ene_boss_create_and_setup(const BossSetup& setup) {
+    if (!g_boss) {
+        auto b = std::make_unique<BossRecord>();
+        if (!ene_boss_record_construct(*b)) return;
+        g_boss = std::move(b);
+    }
+    ene_boss_setup(setup, *g_boss);
+}
+
+void ene_boss_teardown(BossRecord& b) {
+    if (EneRecord* r = ene_find_record(EnemyId(b.handle)); r && !(r->flags & (1u << 6))) r->flags |= 1u << 1;
+    for (SoundRequest** h : {&b.walk_sound, &b.air_sound, &b.alert_sound, &b.down_sound}) ene_boss_cue_release(h);
+    if (b.motion) {
+        b.motion->release();
+        delete b.motion;
+        b.motion = nullptr;
+    }
+    if (b.model) oso_destroy(&b.model);
+    b.model = 0;
+    BossStatus& st = ene_status_block();
+    st.present = false;
+}
+
+void ene_boss_task_exit() {
+    if (!g_boss) return;
+    ene_boss_teardown(*g_boss);
+    ene_boss_record_destruct(*g_boss);
+    g_boss.reset();
+}
+
+void ene_boss_task_draw() {
+    if (g_boss && g_boss->motion) g_boss->motion->draw();
+}
+
+// ---- state ----
+
+bool ene_boss_takes_marker_damage(const BossRecord& b) {
+    return b.state == 3 || b.state == 4 || b.state == 5 || b.state == 8 || b.state == 9;
+}
+bool ene_boss_is_active(const BossRecord& b) { return b.state == 3 || b.state == 8 || b.state == 9; }
+bool ene_boss_is_down(const BossRecord& b) { return b.state == 4 || b.state == 5; }
+
+bool ene_boss_should_appear(const BossRecord& b) {
+    if (b.flags & BOSS_F_MASTER) {
+        const EneEvent* e = running(ENE_EV_MAIN);
+        return e && ene_event_end_time(*e) != 0;
+    }
+    return b.motion && b.motion->progress > 0;
+}
+
+bool ene_boss_down_active(const BossRecord& b) {
+    if (b.flags & BOSS_F_MASTER) {
+        const EneEvent* e = running(ENE_EV_BOSS);
+        return e && ene_event_end_time(*e) != 0;
+    }
+    if (b.sync_stat != 4 && b.sync_stat != 5) return false;
+    return !ene_boss_is_down(b) || down_count() == b.down_count_at_down;
+}
+
+bool ene_boss_down_flagged(const BossRecord& b) {
+    if (b.flags & BOSS_F_MASTER) {
+        const EneEvent* e = running(ENE_EV_BOSS);
+        return e && e->flag_word == 1;
+    }
+    return b.sync_stat == 5;
+}
+
+bool ene_boss_jump_windup(const BossRecord& b) {
+    if (!b.motion || !b.motion->can_jump()) return false;
+    return (b.flags & BOSS_F_MASTER) ? b.motion->is_jump_pending() : b.sync_stat == 8;
+}
+
+bool ene_boss_jump_travel(const BossRecord& b) {
+    if (!b.motion || !b.motion->can_jump()) return false;
+    return (b.flags & BOSS_F_MASTER) ? b.motion->is_jumping() : b.sync_stat == 9;
+}
+
+float ene_boss_player_factor() {
+    int n = 0;
+    for (int i = 0; i < 24; ++i) {
+        const PlayerWork* w = player_services().get_player_work(i);
+        if (!w) continue;
+        if ((w->flags & (1u << 4)) || ((w->flags & (1u << 5)) && !(w->status_bits & (1u << 9)))) ++n;
+    }
+    if (n < 2) return kPlayerFactor[0];
+    if (n > 10) return 1.0f;
+    return kPlayerFactor[n - 1];
+}
+
+void ene_boss_set_state(BossRecord& b, int s) {
+    if (s > 9 || s < 0) return;
+    const bool master = b.flags & BOSS_F_MASTER;
+    switch (s) {
+    case 2: ene_parts_close_all(b.parts); break;
+    case 3: ene_parts_request_open(b.parts, down_count()); break;
+    case 4:
+    case 5:
+        ene_parts_close_all(b.parts);
+        b.down_count_at_down = down_count();
+        if (master) b.sync_countdown = 0;
+        break;
+    case 6:
+    case 7: ene_parts_close_all(b.parts); break;
+    case 9:
+        if (master) b.sync_countdown = 0;
+        else if (b.motion) b.motion->start_jump(0.0f, 0.0f);
+        break;
+    default: break;
+    }
+    const bool was_down = b.state == 4 || b.state == 5;
+    if ((s == 4 || s == 5) && !was_down) {
+        const int master_player = player_services().get_master_player();
+        for (int i = 0; i < 24; ++i) {
+            const PlayerWork* w = player_services().get_player_work(i);
+            if (!w || !player_services().is_player_in_battle(i)) continue;
+            if (!(w->flags & (1u << 26))) continue;
+            if ((w->flags & (1u << 5)) && !(w->flags2 & 1u)) continue;
+            if (!player_services().is_player_controlled_here(i) || w->bot_index != -1) continue;
+            if (player_services().get_player_team(i) != 1 - b.team) continue;
+            if (g_links.score_boss_down) g_links.score_boss_down(i, i == master_player);
+        }
+        if (master) {
+            ene_boss_count_down();
+            const int who = s == 5 ? b.subcores_lost_by : b.downed_by;
+            if (who >= 0 && who < 24 && g_links.arise_event) g_links.arise_event(ene_own_player(), 39, who, who, 0);
+        }
+    }
+    b.state = s;
+}
+
+void ene_boss_set_collision_off(uint32_t instance, bool off) {
+    ColBody** slot = instance ? oso_get_collision_slot(instance) : nullptr;
+    if (!slot || !*slot) return;
+    if (off) colbody_set_flags(slot, 0x1000004u);
+    else colbody_clear_flags(0x1000004u, slot);
+}
+
+void ene_boss_set_hidden(BossRecord& b, bool hidden) {
+    if (hidden) b.flags |= BOSS_F_HIDDEN;
+    else b.flags &= ~BOSS_F_HIDDEN;
+    ene_boss_set_collision_off(b.model, hidden);
+    ene_parts_set_hidden(b.parts, hidden);
+}
+
+// ---- the update ----
+
+void ene_boss_update(BossRecord& b) {
+    b.frame_word = 0;
+    const bool master = ene_is_master();
+    if (master) b.flags |= BOSS_F_MASTER;
+    else b.flags &= ~BOSS_F_MASTER;
+    b.master_seen = master;
+    if (b.flags & BOSS_F_SYNC_RECEIVED) {
+        ene_boss_sync_apply(b);
+        b.flags &= ~BOSS_F_SYNC_RECEIVED;
+    }
+    const bool early = b.state <= 2;
+    state_step(b);
+    ene_boss_select_motion(b);
+    if (b.motion) b.motion->update(kMotionMode[std::clamp(b.state, 0, 9)], master, 1.0);
+    // Damage ratios.
+    float L = 1.0f, life = 0, life_max = 0;
+    const bool have_core = core_life(b.team, life, life_max);
+    if (have_core && life_max > 0) L = b.vital_base / life_max;
+    const float F = ene_boss_player_factor();
+    b.part_damage_scale = b.part_scale * F > 0 ? 1.0f / (b.part_scale * F) : 1.0f;
+    if (master) b.damage_ratio = L * F * b.difficulty_scale > 0 ? 1.0f / (L * F * b.difficulty_scale) : 1.0f;
+    // Targetable once the main phase has run for 5 s.
+    if (!(b.flags & BOSS_F_TARGETABLE)) {
+        EnePhaseInfo info;
+        if (ene_get_phase_info(nullptr, &info) == 1 && int32_t(ene_situation_now() - info.start) > 5000)
+            b.flags |= BOSS_F_TARGETABLE;
+    }
+    if (have_core) b.core_life_ratio = life_max > 0 ? std::clamp(life / life_max, 0.0f, 1.0f) : 0.0f;
+    ene_boss_update_alert(b);
+    if (b.state == BOSS_ACTIVE) ene_boss_clear_marker_alerts();
+    ene_boss_update_fade(b);
+    // Visibility.
+    const bool hide = (g_links.cutscene_hides && g_links.cutscene_hides()) || early;
+    if (hide != bool(b.flags & BOSS_F_HIDDEN)) ene_boss_set_hidden(b, hide);
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    ene_boss_motion_pos_rot(&pos, &rot);
+    ene_boss_fill_effect(b, pos, rot);
+    ene_boss_update_gates(b);
+    ene_boss_sound_step(b);
+    ene_boss_sync_send(b);
+    boarding_points(b);
+    // The manager's view.
+    BossStatus& st = ene_status_block();
+    st.present = true;
+    st.has_citadel = b.boss_kind != 1;
+    st.core_life_ratio = b.core_life_ratio;
+    st.citadel_progress = b.motion ? float(b.motion->progress) : 0.0f;
+}

@@ -1,0 +1,227 @@
+// The battle's single boss: its record (slot 6 of the enemy singletons), the per-frame
+// update with its ten-state machine, the presentation (model motions, cues, effect, fade,
+// alerts), the synchronisation form and the queries the rest of the game asks. The enemy
+// master alone decides state and vital; the others follow NetForm_EneBoss.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "enemy/ene_manager.h"
+
+class AbstractNetForm;
+class NetForm_EneBoss;
+struct BossPartList;
+struct BossPart;
+struct SoundRequest;
+namespace ene {
+class EneBossMotion;
+}
+
+constexpr uint32_t BOSS_HANDLE = 0xB0000002u;
+
+// flags
+constexpr uint32_t BOSS_F_MASTER = 1u << 0, BOSS_F_SYNC_RECEIVED = 1u << 1, BOSS_F_HIDDEN = 1u << 2,
+                   BOSS_F_TARGETABLE = 1u << 3, BOSS_F_JUMP_OWED = 1u << 4, BOSS_F_SUBCORES_LOST = 1u << 5;
+
+enum BossState {
+    BOSS_CREATED = 0, BOSS_WAIT_START = 1, BOSS_WAIT_APPEAR = 2, BOSS_ACTIVE = 3, BOSS_DOWN = 4,
+    BOSS_DOWN_FLAGGED = 5, BOSS_ATTACK = 6, BOSS_ATTACK_BOSS = 7, BOSS_JUMP_WINDUP = 8, BOSS_JUMP_TRAVEL = 9,
+};
+
+// What the enemy task hands to the set-up.
+struct BossSetup {
+    float start_progress = 0;
+    int32_t team = 1;
+    int32_t kind = 0;   // 1 the walker, other values the citadel
+    int32_t status_word = 0;
+    uint8_t status_bytes[8] = {};
+    int32_t status_tail = 0;
+};
+
+struct BossGate {
+    uint8_t usable = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+};
+
+struct BossRecord {
+    uint32_t handle = BOSS_HANDLE;
+    int32_t team = 1;
+    uint32_t flags = 0;
+    int32_t state = 0;
+    int32_t sync_stat = 0;
+    int32_t boss_kind = 0;
+    int32_t navi_count = 0;
+    int32_t down_count_at_down = 0;
+    int32_t motion_id = 0;
+    int32_t sync_countdown = 0;
+    NetForm_EneBoss* sync_form = nullptr;   // the last received form (owned)
+    float vital_base = 0, vital = 0, vital_max = 0;
+    float damage_ratio = 0, part_damage_scale = 0;
+    float difficulty_scale = 1.0f, part_scale = 1.0f;
+    int32_t downed_by = -1, subcores_lost_by = -1;
+    float boarding_radius = 0, marker_radius = 0;
+    uint32_t model = 0;
+    bool gates_valid = false;
+    BossGate gates[4];
+    int32_t gen_nodes[4] = {}, cgen_nodes[2] = {}, ride_node = 0, entry_node = 0, dmzl_node = 0, efx_node = 0,
+            core_node = 0;
+    int32_t navi_nodes[7] = {}, exit_nodes[4] = {}, exit_values[4] = {1, 1, 1, 1};
+    SoundRequest *walk_sound = nullptr, *air_sound = nullptr, *alert_sound = nullptr, *down_sound = nullptr;
+    float alert_tick = 0, sweep_delay = 0;
+    ene::EneBossMotion* motion = nullptr;   // owned
+    float fade_elapsed = 0, fade_length = 0;
+    float fade_level = 1.0f;                // the level applied this frame
+    float core_life_ratio = 1.0f;
+    uint32_t effect_flags = 0;              // the flags written to the effect this frame
+    int32_t effect_mode = 0, effect_units = 0;
+    int32_t frame_word = 0;
+    BossPartList* parts = nullptr;          // owned
+    // Component state the form carries (the components' own records hold the rest).
+    uint8_t mortar_dir = 0, mortar_mode = 0, launcher_slot_mode = 0, main_gun_mode = 0;
+    uint32_t core_handle = 0xFFFFFFFFu;
+    bool master_seen = false;               // this cabinet was the master last frame
+};
+
+// The neighbours the boss reaches through hooks (every one may be null: the answer beside it).
+struct BossLinks {
+    // The battle waits to start (the status record's hold bit or phase word 1). Null: no.
+    bool (*battle_waiting)() = nullptr;
+    // The in-battle cut-scene hides field objects; mutes field sounds. Null: no.
+    bool (*cutscene_hides)() = nullptr;
+    bool (*cutscene_mutes)() = nullptr;
+    // The boss team's core: life and maximum life. Null or false: no core.
+    bool (*core_life)(int team, float& life, float& life_max) = nullptr;
+    // The HUD enemy panel: guide flag word (read/write), notices, marker countdown. Null: none.
+    uint32_t (*guide_flags)() = nullptr;
+    void (*set_guide_flags)(uint32_t flags) = nullptr;
+    void (*panel_update)(int notice, int value) = nullptr;
+    // The co-operative score record's counts (four kills, core damage, boss downs). Null:
+    // a record kept here, whose down count the master raises when a down is scored.
+    bool (*score_counts)(uint16_t kills[4], uint8_t& core_damage, uint8_t& downs) = nullptr;
+    void (*set_score_counts)(const uint16_t kills[4], uint8_t core_damage, uint8_t downs) = nullptr;
+    // Scoring a down for a player and the arise event. Null: only the kept record counts.
+    void (*score_boss_down)(int player, bool master_player) = nullptr;
+    void (*arise_event)(int own_player, int factor, int subject, int object, int param) = nullptr;
+    // Field objects of the parts: create (key or -1) and read the hit points. Null: none.
+    int (*plant_create)(int kind, int key, int team, int hit_points, bool authority) = nullptr;
+    bool (*plant_life)(int key, float& hp, float& hp_max) = nullptr;
+    // The motion the set-up creates for a boss kind (walker, citadel). Null: no motion.
+    ene::EneBossMotion* (*make_motion)(int kind) = nullptr;
+    // The listener (camera) position. Null: the origin.
+    bool (*listener)(Vec3& out) = nullptr;
+    // The stage's jump marks toward the boarding points (count 0 clears). Null: none.
+    void (*mark_jumps)(int count, const Vec3* points) = nullptr;
+    // The boss effect: drawing mode, position, rotation, flags, unit count. Null: none.
+    void (*effect_fill)(int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) = nullptr;
+    // Field markers: clear the boss's used-up bit (22) on every marker; true when one had it.
+    bool (*clear_marker_bits)() = nullptr;
+    // The enemy panel's marker-notice countdown (frames). Null: not shown.
+    void (*marker_notice)(int frames) = nullptr;
+};
+void ene_boss_set_links(const BossLinks& links);
+const BossLinks& ene_boss_links();
+
+// Slot 6.
+BossRecord* ene_boss();
+void ene_boss_create_and_setup(const BossSetup& setup);
+void ene_boss_task_exit();
+void ene_boss_task_draw();
+void ene_boss_update(BossRecord& b);
+void ene_boss_teardown(BossRecord& b);
+bool ene_boss_record_construct(BossRecord& b);
+void ene_boss_record_destruct(BossRecord& b);
+void ene_boss_setup(const BossSetup& setup, BossRecord& b);
+void ene_boss_set_state(BossRecord& b, int state);
+bool ene_boss_takes_marker_damage(const BossRecord& b);
+bool ene_boss_is_active(const BossRecord& b);
+bool ene_boss_is_down(const BossRecord& b);
+bool ene_boss_should_appear(const BossRecord& b);
+bool ene_boss_down_active(const BossRecord& b);
+bool ene_boss_down_flagged(const BossRecord& b);
+bool ene_boss_jump_windup(const BossRecord& b);
+bool ene_boss_jump_travel(const BossRecord& b);
+float ene_boss_player_factor();
+void ene_boss_set_hidden(BossRecord& b, bool hidden);
+void ene_boss_set_collision_off(uint32_t instance, bool off);
+
+// Presentation.
+void ene_boss_select_motion(BossRecord& b);
+bool ene_boss_one_shot_playing(const BossRecord& b);
+void ene_boss_fill_effect(BossRecord& b, const Vec3& pos, const Vec3& rot);
+void ene_boss_update_fade(BossRecord& b);
+void ene_boss_update_alert(BossRecord& b);
+void ene_boss_clear_marker_alerts();
+void ene_boss_sound_step(BossRecord& b);
+const char* ene_boss_motion_name(int motion_id);
+void ene_boss_cue_release(SoundRequest** handle);
+
+// Synchronisation.
+bool ene_boss_on_form(AbstractNetForm* form);
+void ene_boss_sync_store(BossRecord& b, const NetForm_EneBoss& form);
+void ene_boss_sync_fill(const BossRecord& b, NetForm_EneBoss& form);
+void ene_boss_sync_send(BossRecord& b);
+void ene_boss_sync_apply(BossRecord& b);
+void ene_boss_sync_record(BossRecord& b, NetForm_EneBoss& out);
+BossStatus* ene_boss_status();
+// The master's own co-operative counts when no score record is linked: a down scored.
+void ene_boss_count_down();
+void ene_boss_counts_reset(int downs);
+void ene_boss_status_init(const BossSetup& setup);
+// The status block from a received form on every cabinet (also without a boss record).
+bool ene_boss_status_from_form(const NetForm_EneBoss& form);
+
+// Queries (neutral answers without a boss).
+float ene_boss_progress();
+float ene_boss_core_life_ratio();
+uint32_t ene_boss_core_handle();
+int ene_boss_kind();
+bool ene_boss_down_now();
+bool ene_boss_can_board_at(const Vec3& p);
+bool ene_boss_hit_point(const Vec3& p);
+bool ene_boss_hit_point_margin(const Vec3& p);
+ene::EneBossMotion* ene_get_main_boss_pos(Vec3& out);
+BossRecord* ene_get_boss_object_pos(Vec3& out);
+void ene_boss_motion_pos_rot(Vec3* pos, Vec3* rot);
+bool ene_boss_part_group_exposed(int group);
+bool ene_boss_appeared();
+bool ene_boss_jumping();
+bool ene_boss_velocity(const BossRecord& b, Vec3& out);
+bool ene_boss_carry_velocity(const Vec3& p, Vec3& out);
+bool ene_boss_motion_prev_pose(const BossRecord& b, Vec3& pos, Vec3& rot);
+bool ene_boss_turn_rate(Vec3& out);
+float ene_boss_vital_ratio();
+bool ene_is_boss_part_a(int id);
+bool ene_is_boss_part_b(int id);
+bool ene_is_boss_part_c(int id);
+bool ene_is_boss_part_d(int id);
+bool ene_is_boss_part_e(int id);
+bool ene_is_boss_plant(int id);
+bool ene_boss_in_attack();
+int ene_boss_enemy_core(const BossRecord& b);
+bool ene_boss_alert();
+bool ene_boss_first_part(BossPart** out);
+bool ene_boss_find_part(int id, BossPart** out);
+bool ene_boss_part_unavailable(const BossPart* part);
+bool ene_boss_part_node_matrix(const BossPart* part, int node, Mat4& out);
+bool ene_boss_part_position(Vec3& out, const BossPart* part);
+bool ene_boss_part_leg_exposed(const BossPart* part);
+bool ene_boss_node_matrix(const BossRecord& b, uint32_t owner, int node, Mat4& out);
+bool ene_boss_point_touches(const Vec3& p);
+bool ene_boss_line_hits(const Vec3& from, const Vec3& to);
+bool ene_boss_opposing_core_point(Vec3& pos, float& radius);
+void ene_boss_point_of(Vec3& out, const float* record);
+bool ene_boss_can_board(const BossRecord& b, const Vec3& p);
+bool ene_boss_hit_test(const BossRecord& b, const Vec3& p);
+bool ene_boss_entry_point(const BossRecord& b, Vec3& out);
+bool ene_boss_ride_pose(const BossRecord& b, Vec3& rot, Vec3& pos);
+int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index);
+bool ene_boss_cgen_point(Vec3& rot, const BossRecord& b, Vec3& pos, int index);
+bool ene_boss_pick_gate(const BossRecord& b, Vec3& pos, Vec3& rot);
+int ene_boss_usable_gate_count(const BossRecord& b);
+void ene_boss_update_gates(BossRecord& b);
+bool ene_boss_node_cb_a(uint32_t instance, int muzzle, Mat4* out);
+bool ene_boss_node_cb_b(uint32_t instance, int muzzle, Mat4* out);
+bool ene_boss_node_cb_c(uint32_t instance, int muzzle, Mat4* out);
+bool ene_boss_node_cb_d(uint32_t instance, int muzzle, Mat4* out);
+// A model node's world position (false: id 0, no instance or no node).
+bool ene_boss_node_pos(uint32_t model, int node, Vec3& out);

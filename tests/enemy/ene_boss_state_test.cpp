@@ -1,0 +1,165 @@
+// The boss's state machine on the enemy master, case by case: the state at the start of
+// a frame, the running events (main phase, appearances, boss events with the time left),
+// the core's life → the next state, the alerts, the vital and the damage ratio. Then the
+// downs scored once per down, the jump decision's gates, and a non-master following.
+#include "ene_boss_fixture.h"
+
+namespace {
+
+enum Events { kNone, kMain, kAppear2, kAppear5, kBoss0, kBoss1 };
+
+struct StateCase {
+    const char* name;
+    int from;
+    Events events;
+    int32_t left_ms;   // boss events: time left
+    bool waiting;
+    float core_max;    // 0: no core
+    int expect;
+    uint8_t alert, alert_near;
+    bool vital_restored;
+};
+
+const StateCase kCases[] = {
+    {"created", 0, kNone, 0, false, 4250000, 1, 0, 0, false},
+    {"battle holds", 1, kNone, 0, true, 4250000, 1, 0, 0, false},
+    {"battle starts", 1, kNone, 0, false, 4250000, 2, 0, 0, false},
+    {"no main phase", 2, kNone, 0, false, 4250000, 2, 0, 0, false},
+    {"main phase appears", 2, kMain, 0, false, 4250000, 3, 0, 0, false},
+    {"active stays", 3, kMain, 0, false, 0, 3, 0, 0, false},
+    {"zako appearance attacks", 3, kAppear2, 0, false, 4250000, 6, 0, 0, false},
+    {"boss appearance", 3, kAppear5, 0, false, 4250000, 7, 0, 0, false},
+    {"boss event downs", 3, kBoss0, 30000, false, 4250000, 4, 0, 0, false},
+    {"flagged boss event", 3, kBoss1, 30000, false, 4250000, 5, 0, 0, false},
+    {"down, 12 s left", 4, kBoss0, 12000, false, 4250000, 4, 1, 0, true},
+    {"flagged down, 4 s left", 5, kBoss1, 4000, false, 0, 5, 1, 1, false},
+    {"down ends", 4, kMain, 0, false, 4250000, 3, 0, 0, true},
+    {"boss attack holds vital", 7, kAppear5, 0, false, 4250000, 7, 0, 0, true},
+    {"attack ends", 6, kMain, 0, false, 4250000, 3, 0, 0, false},
+};
+
+class BossStates : public BossBattle, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(BossStates, NextStateAlertsAndVital) {
+    const StateCase& c = GetParam();
+    world.waiting = c.waiting;
+    world.core_max = c.core_max;
+    const uint32_t now = wire.now + 16;   // the next frame's clock
+    if (c.events != kNone) event(1, 2, 0, 600, now - 1000);
+    if (c.events == kAppear2) event(2, 3, 2, 40, now - 1000);
+    if (c.events == kAppear5) event(2, 3, 5, 8, now - 1000);
+    if (c.events == kBoss0 || c.events == kBoss1) event(2, 4, c.events == kBoss1 ? 1 : 0, 40, now + c.left_ms - 40000);
+    BossRecord& b = boss();
+    b.state = c.from;
+    b.vital = 100.0f;
+    boss_frame();
+    EXPECT_EQ(b.state, c.expect);
+    EXPECT_EQ(ene_status_block().alert, c.alert);
+    EXPECT_EQ(ene_status_block().alert_near, c.alert_near);
+    if (c.vital_restored) EXPECT_EQ(b.vital, b.vital_max);
+    else EXPECT_EQ(b.vital, 100.0f);
+    // Damage ratio: the boss's vital base over the core's maximum life (1 without a core),
+    // times the player factor (0.30 for one fighter) and the difficulty scale.
+    const float L = c.core_max > 0 ? b.vital_base / c.core_max : 1.0f;
+    EXPECT_FLOAT_EQ(b.damage_ratio, 1.0f / (L * 0.30f * b.difficulty_scale));
+    if (c.from == 2 && c.expect == 3) EXPECT_EQ(b.fade_length, 60.0f);
+    static constexpr int kMotionMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 3, 4};
+    EXPECT_EQ(motion->last_mode, kMotionMode[c.expect]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Master, BossStates, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StateCase>& i) {
+                             std::string n = i.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {
+    BossRecord& b = boss();
+    boss_frame(3);
+    EXPECT_EQ(b.state, 2);
+    EXPECT_TRUE(b.flags & BOSS_F_HIDDEN);
+    event(1, 2, 0, 600, wire.now);
+    boss_frame(2);
+    EXPECT_EQ(b.state, 3);
+    EXPECT_FALSE(b.flags & BOSS_F_HIDDEN);
+    // A boss event downs the boss; the down turning into a flagged down scores nothing more.
+    event(2, 4, 0, 40, wire.now);
+    boss_frame();
+    EXPECT_EQ(b.state, 4);
+    EXPECT_EQ(world.downs, 1);
+    EXPECT_EQ(boss_forms().back()->stat, 4);   // a down goes out in the same frame
+    b.state = 5;
+    ene_boss_set_state(b, 4);
+    EXPECT_EQ(world.downs, 1);
+}
+
+TEST_F(BossBattle, JumpWaitsForAScheduledBossEventAndTravelsAfterIt) {
+    BossRecord& b = boss();
+    motion->jumps = true;
+    event(1, 2, 0, 600, wire.now);
+    boss_frame(4);
+    ASSERT_EQ(b.state, 3);
+    motion->pending = true;
+    boss_frame();
+    EXPECT_EQ(b.state, 8);
+    // A boss event scheduled but not yet due holds the windup.
+    event(2, 4, 0, 40, wire.now + 5000);
+    motion->pending = false;
+    boss_frame();
+    EXPECT_EQ(b.state, 8);
+    wire.now += 6000;
+    boss_frame();
+    EXPECT_EQ(b.state, 4);   // the event came due: a down, not a jump
+}
+
+TEST_F(BossBattle, NonMasterFollowsTheFormAndRestoresNothing) {
+    wire.master = 9;
+    BossRecord& b = boss();
+    b.state = 3;
+    b.vital = 100.0f;
+    NetForm_EneBoss f;
+    f.stat = 7;
+    f.vital = 55.0f;
+    f.progress = 0.25f;
+    ASSERT_TRUE(receive(f));
+    boss_frame();
+    EXPECT_EQ(b.state, 7);
+    EXPECT_EQ(b.vital, 55.0f);   // the master's vital, not vital_max
+    EXPECT_TRUE(boss_forms().empty());
+    // The progress is spread over five frames, not jumped to.
+    EXPECT_NEAR(motion->local_progress, 0.05, 1e-6);
+    boss_frame(4);
+    EXPECT_NEAR(motion->local_progress, 0.25, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Model motions by state, one choice a frame (no model: one-shots end at once).
+TEST_F(BossBattle, ModelMotionsFollowTheStateThroughDownsAlertsAndAttacks) {
+    struct Step {
+        int state;
+        uint8_t alert;
+        int motion;
+    };
+    const Step steps[] = {
+        {4, 0, 2}, {4, 0, 1}, {4, 1, 5}, {4, 1, 4}, {3, 0, 3}, {3, 0, 0},   // down, alert, end
+        {5, 0, 2}, {3, 0, 1}, {3, 0, 3}, {3, 0, 0},                         // a down ended at once
+        {6, 0, 7}, {7, 0, 6}, {7, 0, 6}, {3, 0, 8}, {3, 0, 0}, {3, 0, 0},   // an attack
+    };
+    BossRecord& b = boss();
+    int i = 0;
+    for (const Step& s : steps) {
+        b.state = s.state;
+        ene_status_block().alert = s.alert;
+        ene_boss_select_motion(b);
+        EXPECT_EQ(b.motion_id, s.motion) << "step " << i;
+        ++i;
+    }
+    EXPECT_STREQ(ene_boss_motion_name(5), "alertstart0");
+}
+
+}  // namespace
