@@ -1,6 +1,6 @@
 // The main-monitor customise modes: the base of the family, the mode factory, the Menu,
-// the Robot and Shop shells around the category select, stand-ins for the Paint, Avatar,
-// Token, Chip and Test modes, and the small functions the modes share (chip capacity,
+// the Robot and Shop shells around the category select, the Chip mode, stand-ins for the
+// Paint, Avatar, Token and Test modes, and the small functions the modes share (chip capacity,
 // comparing and committing a customise block, the confirmation's affordability, the
 // material transfer, sort comparators).
 #pragma once
@@ -59,8 +59,24 @@ public:
 class CustomizeModePaint : public CustomizeModeBase {};
 class CustomizeModeAvatar : public CustomizeModeBase {};
 class CustomizeModeToken : public CustomizeModeBase {};
-class CustomizeModeChip : public CustomizeModeBase {};
 class CustomizeModeTest : public CustomizeModeBase {};
+
+// The owned chips (kind 0x200) by item code, and the question to confirm the changed set
+// (tag 33: `saved`'s chips into `edited`, committed) or to drop it (tag 34: back).
+class CustomizeModeChip : public CustomizeModeBase {
+public:
+    void begin(CustomizeTaskWork& w) override;
+    bool update(CustomizeTaskWork& w) override;
+    void end(CustomizeTaskWork& w) override;
+
+    static constexpr int kMaxEntries = 32;
+    int32_t state = 0;  // 0 choosing, 1 asking, 2 answered No, 3 done once the window closed
+    int32_t selected = -1, count = 0, top = 0, page = 0;
+    uint16_t entries[kMaxEntries] = {};
+    TouchRegion* confirm_region = nullptr;  // "t_01"
+    TouchRegion* leave_region = nullptr;    // "t_02"
+    bool list_shown = false, at_first = false, at_last = false;
+};
 
 }  // namespace cstm
 

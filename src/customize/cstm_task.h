@@ -37,6 +37,12 @@ struct CstmBadge {
     uint8_t has_requested;
 };
 
+// The Chip mode's list for the sub-monitor.
+struct CstmChipShared {
+    int32_t chip_list_sel, chip_list_count, chip_list_top, chip_list_page;
+    const uint16_t* chip_list;  // the mode's entries; null once it ended
+};
+
 // What the main side publishes for the sub-monitor (copied whole before each sub update
 // and draw; the sub side only reads it).
 struct CustomizeShared {
@@ -55,7 +61,8 @@ struct CustomizeShared {
     const CstmBadge* chip_badges;  // 4
     const CstmBadge* req_badge;
     // The blocks of the Paint, Avatar, Token and Chip modes.
-    uint8_t paint[76], avatar[40], token[44], chip[20];
+    uint8_t paint[76], avatar[40], token[44];
+    CstmChipShared chip;
     int32_t mode_id;
     int32_t time_left;
     float voice_time;

@@ -414,7 +414,7 @@ int touch_region_create(TouchRegion** slot, uint32_t layout_id, const char* laye
             }
         }
     }
-    aet_obj_free(obj);
+    aet_obj_release(&obj);
     return added;
 }
 

@@ -218,12 +218,7 @@ TEST_F(CstmWalkTest, MenuRobotShopAndLeaveByTouch) {
     Snapshot after = Snapshot::take();
     EXPECT_EQ(after.tasks, before.tasks);
     EXPECT_GT(before.tags.size(), 0u);
-    // The message window's buttons are made by the touch layer, whose region set-up keeps
-    // the node array of the layout instance it reads ("AETN"); not customise's blocks.
-    after.tags.erase("0:AETN");
-    Snapshot start = before;
-    start.tags.erase("0:AETN");
-    EXPECT_EQ(after.tags, start.tags);
+    EXPECT_EQ(after.tags, before.tags);
 }
 
 TEST_F(CstmWalkTest, MenuTimeCountsDownWithACuePerLastSecond) {

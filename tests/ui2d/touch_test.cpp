@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "support/gl_env_2d.h"
 #include "render/screen.h"
@@ -261,6 +262,15 @@ TEST_F(TouchTest, RegionsFromLayoutAndWithoutTask) {
     EXPECT_EQ(touch_region_create(&slots[1], aet_make_id(3, 0), "t_circle_a"), 1);
     EXPECT_EQ(touch_region_create(&slots[2], aet_make_id(3, 0), "missing"), 0);
     EXPECT_NE(slots[2], nullptr);  // the region stays, empty
+    // Reading a layout leaves no block behind: the temporary instance goes with its node array.
+    MemStats before, after;
+    ASSERT_NE(mem_heap_stats(&before, 0), nullptr);
+    TouchRegion* scratch = nullptr;
+    EXPECT_EQ(touch_region_create(&scratch, aet_make_id(3, 0), "buttons"), 3);
+    EXPECT_TRUE(touch_region_destroy(&scratch));
+    mem_heap_stats(&after, 0);
+    EXPECT_EQ(after.block_count, before.block_count);
+    EXPECT_EQ(after.used, before.used);
     aet_banks_reset();
 
     // Without the task nothing is made, but a region is still freed.
