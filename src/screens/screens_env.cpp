@@ -8,6 +8,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "base/util.h"
+#include "base/version.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ ScreensEnv make_defaults() {
         text.clear();
         return 0;
     };
+    e.game_version = [] { return uint32_t(version_to_int(version_game_text())); };
+    e.items_since = [](uint32_t) { return 0; };
     return e;
 }
 

@@ -39,6 +39,10 @@ struct ScreensEnv {
     std::function<void()> save_slot_reinit;
     // The current player data's server message: its number (0 none) and text.
     std::function<int(std::string& text)> server_message;
+    // The running game's version (version_to_int form) and how many customise items were
+    // added after a given version (the customise tables keep no such count yet: 0).
+    std::function<uint32_t()> game_version;
+    std::function<int(uint32_t version)> items_since;
 };
 
 ScreensEnv& screens_env();

@@ -1,0 +1,148 @@
+// The card check's evaluation by card state: what each kind of card in the reader leads to
+// (card state, notice, card given back, version-up, transfer offered) and which buttons
+// it enables.
+#include <gtest/gtest.h>
+
+#include "base/bytes.h"
+#include "base/version.h"
+#include "card/cardrec.h"
+#include "fake_card_services.h"
+#include "screens/entry/card_check.h"
+#include "screens/entry/card_entry.h"
+#include "screens/screens_env.h"
+
+namespace {
+
+// The fake card with the reader's answers the evaluation reads.
+class CheckCard : public FakeCardServices {
+public:
+    bool blank = false, old_format = false, decodes = false, needs_up = false, sealed = false;
+    int blocks = 1;
+    uint32_t status = 0;
+    uint32_t decoded_condition = 0;
+    bool card_is_blank(Slot s) override { return card_present && s == 0 && blank; }
+    bool card_is_usable(Slot s) override {
+        return card_present && s == 0 && !sealed && !blank && !(status & 0x8FFF0008u) && (blocks < 2 || slot.current >= 0);
+    }
+    bool card_is_sealed(Slot s) override { return card_present && s == 0 && sealed; }
+    bool card_is_old_format(Slot) override { return old_format; }
+    int card_get_data_count(Slot) override { return card_present ? blocks : 0; }
+    uint32_t card_get_block_status(int) override { return status; }
+    bool card_needs_version_up(Slot) override { return needs_up; }
+    bool card_decode_current_record(CardRecord& out) override {
+        if (!decodes) return false;
+        bytes::put_u32le(out.b + cardofs::CONDITION, decoded_condition);
+        return true;
+    }
+};
+
+struct Case {
+    const char* what;
+    bool present, blank, sealed;
+    int blocks;
+    int current;         // the chosen block with two blocks (-1 none)
+    uint32_t status;     // the first block's record flags
+    const char* version; // the card's game version
+    bool old_format, decodes, needs_up;
+    // expected
+    bool accepted;
+    int32_t card_state;
+    int32_t notice;
+    bool returned, version_up, update_possible, two_card_error;
+    int items = 0;  // customise items added after the card's version
+    uint32_t decoded_condition = 0;
+};
+
+const Case kCases[] = {
+    {"no card", false, false, false, 0, -1, 0x80000000u, "5.9.0", false, false, false, false, 0, 3, true, false, false, false},
+    {"blank", true, true, false, 1, -1, 0, "0.0.0", false, false, false, true, 2, -1, false, false, false, false},
+    {"registered", true, false, false, 1, 0, 0, "5.9.0", false, false, false, true, 1, -1, false, false, false, false},
+    {"registration unfinished", true, false, false, 1, 0, 0x4, "5.9.0", false, false, false, true, 3, -1, false, false, false, false},
+    {"exactly 5.7.0", true, false, false, 1, 0, 0, "5.7.0", false, false, false, true, 1, -1, false, false, false, false},
+    {"5.6 goes to the version-up", true, false, false, 1, 0, 0, "5.6", false, false, false, false, 7, -1, false, true, false, false},
+    {"older with new items", true, false, false, 1, 0, 0, "5.8.0", false, false, false, true, 7, -1, false, true, false, false, 2},
+    {"same version, items counted", true, false, false, 1, 0, 0, "5.9.3", false, false, false, true, 1, -1, false, false, false, false, 2},
+    {"old format, decoded sealed", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 0, 3, true, false, false, false, 0, 0x8},
+    {"reader asks a version-up", true, false, false, 1, 0, 0, "5.9.0", false, false, true, false, 7, -1, false, true, false, false},
+    {"stacked, one chosen", true, false, false, 2, 0, 0, "5.9.0", false, false, false, true, 1, -1, false, false, true, false},
+    {"stacked, none chosen", true, false, false, 2, -1, 0, "5.9.0", false, false, false, false, 0, 8, true, false, false, true},
+    {"stacked, old generation", true, false, false, 2, 0, 0, "5.6.0", false, false, false, false, 7, -1, false, true, false, true},
+    {"sealed", true, false, true, 1, 0, 0x8, "5.9.0", false, false, false, false, 0, 3, true, false, false, false},
+    {"broken data", true, false, false, 1, 0, 0x00200000u, "5.9.0", false, false, false, false, 0, 7, true, false, false, false},
+    {"other format version", true, false, false, 1, 0, 0x01000000u, "5.9.0", false, false, false, false, 0, 6, true, false, false, false},
+    {"unrecognised", true, false, false, 1, 0, 0x00400000u, "5.9.0", false, false, false, false, 0, 1, true, false, false, false},
+    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 7, -1, false, true, false, false},
+    {"old format, unreadable", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, false, false, false, 0, 3, true, false, false, false},
+    {"old flags, not old format", true, false, false, 1, 0, 0x00080000u, "5.0.0", false, true, false, false, 0, 6, true, false, false, false},
+};
+
+class CardCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_card_services(&card);
+        screens_env().game_version = [] { return uint32_t(version_to_int("5.9.0")); };
+        screens_env().items_since = [this](uint32_t) { return items; };
+    }
+    void TearDown() override {
+        install_card_services(nullptr);
+        screens_env_reset();
+    }
+    CheckCard card;
+    CardEntryWork w{};
+    int items = 0;
+};
+
+TEST_F(CardCheck, EvaluationByCardState) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        card.card_present = c.present;
+        card.blank = c.blank;
+        card.sealed = c.sealed;
+        card.blocks = c.blocks;
+        card.slot.current = c.current;
+        card.status = c.status;
+        card.old_format = c.old_format;
+        card.decodes = c.decodes;
+        card.needs_up = c.needs_up;
+        items = c.items;
+        card.decoded_condition = c.decoded_condition;
+        card.record = CardRecord{};
+        bytes::put_u32le(card.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(c.version)));
+        EntryModeCheckCard m;
+        w.notice_code = 99;
+        EXPECT_EQ(entry_card_evaluate(&m, &w), c.accepted);
+        EXPECT_EQ(m.card_state, c.card_state);
+        EXPECT_EQ(w.notice_code, c.notice);
+        EXPECT_EQ(m.return_card != 0, c.returned);
+        EXPECT_EQ(m.version_up_pending != 0, c.version_up);
+        EXPECT_EQ(m.update_possible != 0, c.update_possible);
+        EXPECT_EQ(m.two_card_error != 0, c.two_card_error);
+        EXPECT_EQ(w.keep_old_record != 0, c.needs_up);
+    }
+}
+
+TEST_F(CardCheck, ButtonsFollowTheCardAndTheStackedTransfer) {
+    EntryModeCheckCard m;
+    card.card_present = true;
+    m.card_state = CARD_REGISTERED;
+    EXPECT_TRUE(entry_card_button_enabled(0, &m, false));
+    EXPECT_FALSE(entry_card_button_enabled(1, &m, false));
+    EXPECT_FALSE(entry_card_button_enabled(2, &m, false));
+    // Two cards stacked: only the transfer.
+    EXPECT_FALSE(entry_card_button_enabled(0, &m, true));
+    EXPECT_TRUE(entry_card_button_enabled(2, &m, true));
+    // An unusable card waiting for its version-up still takes the use button.
+    card.sealed = true;
+    m.card_state = CARD_VERSION_UP;
+    EXPECT_TRUE(entry_card_button_enabled(0, &m, false));
+    m.card_state = CARD_REFUSED;
+    EXPECT_FALSE(entry_card_button_enabled(0, &m, false));
+    // No card: play without one.
+    card.card_present = false;
+    m.card_state = CARD_NONE;
+    EXPECT_FALSE(entry_card_button_enabled(0, &m, false));
+    EXPECT_TRUE(entry_card_button_enabled(1, &m, false));
+    EXPECT_FALSE(entry_card_button_enabled(3, &m, false));
+}
+
+}  // namespace
