@@ -7,9 +7,11 @@
 #include "base/numeric.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
+#include "enemy/enemy_services.h"
 #include "objective/ctpt.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
+#include "player/player_services.h"
 #include "stage/colworld.h"
 
 using namespace objective_detail;
@@ -175,6 +177,152 @@ int ctpt_pick_random_point(int team) {
         if (ctpt_count_spawn_spots(i, team) > 0) cand.push_back(i);
     }
     return cand.empty() ? -1 : cand[size_t(pick(int(cand.size())))];
+}
+
+int ctpt_count_home_points_taken() {
+    ControlPointTaskWork* w = ctpt_work();
+    return w ? w->home_points_taken : 0;
+}
+
+const char* ctpt_get_point_name(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p ? p->name : nullptr;
+}
+
+int ctpt_get_point_letter(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p ? p->letter : 0;
+}
+
+// ---- Distances and cores ----
+
+namespace {
+
+float distance3(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool over_ground(const Vec3& pos) {
+    const ObjectiveLinks& l = objective_links();
+    if (l.over_ground) return l.over_ground(pos);
+    if (!colworld()) return false;
+    colquery_set_default_flags(0x100001u, 4);
+    const ColSegment seg{{pos.x, pos.y + 0.5f, pos.z}, 0.0f, {pos.x, pos.y - 9999.0f, pos.z}};
+    return colquery_line_any(seg);
+}
+
+// The enemies' team in a co-op battle with enemies, else -1.
+int coop_enemy_team() {
+    if (!is_coop_battle() || !enemy_services().ene_stage_has_enemies(-1)) return -1;
+    return enemy_services().ene_get_enemy_team(-1);
+}
+
+}  // namespace
+
+bool ctpt_get_core_position(int team, Vec3& out) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || (team != 0 && team != 1) || !w->cores[team]) return false;
+    out = w->cores[team]->pos;
+    return true;
+}
+
+int ctpt_nearer_core_team(const Vec3& pos) {
+    Vec3 c0, c1;
+    if (!ctpt_get_core_position(0, c0) || !ctpt_get_core_position(1, c1)) return -1;
+    if (!over_ground(pos)) return -1;
+    return distance3(pos, c1) < distance3(pos, c0) ? 1 : 0;
+}
+
+int ctpt_find_nearest(const Vec3& pos) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w) return -1;
+    const int team = ctpt_nearer_core_team(pos);
+    if (team >= 0 && w->cores[team]) return w->cores[team]->index;
+    int best = -1;
+    float best_d = 0;
+    for (int i = 0; i < w->point_count; ++i) {
+        const float d = distance3(w->points[size_t(i)].pos, pos);
+        if (best < 0 || d < best_d) best = i, best_d = d;
+    }
+    return best;
+}
+
+float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach) {
+    ControlPointTaskWork* w = ctpt_work();
+    const ControlPointWork* p = ctpt_point(n);
+    if (!w || !p) return 0.0f;
+    const int kind = battle_kind();
+    const int owner = ctpt_entry_owner(*p);
+    if (kind != 5 && owner != team) return 0.0f;
+    float d;
+    if (p->flags & CPF_CORE) {
+        if (kind == 5) return 0.0f;
+        const int mine = players().get_player_team(my_player_id());
+        if (is_coop_battle() && (mine == 0 || mine == 1) && owner == 1 - mine) {
+            // That core stands at the enemies' main boss; only the ground distance counts.
+            const ObjectiveLinks& l = objective_links();
+            Vec3 boss;
+            if (!l.main_boss_position || !l.main_boss_position(boss)) return 0.0f;
+            const float dx = boss.x - pos.x, dz = boss.z - pos.z;
+            d = std::sqrt(dx * dx + dz * dz);
+        } else {
+            d = distance3(p->pos, pos);
+        }
+    } else {
+        d = distance3(p->pos, pos);
+    }
+    if (!std::isfinite(d) || d > w->reach_margin + extra_reach) return 0.0f;
+    return d;
+}
+
+bool ctpt_any_point_in_range(const Vec3& pos, int team, float extra_reach) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w) return false;
+    for (int i = 0; i < w->point_count; ++i)
+        if (ctpt_point_distance(i, pos, team, extra_reach) > 0.0f) return true;
+    return false;
+}
+
+float ctpt_nearest_point_distance(const Vec3& pos, int team, float extra_reach) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w) return 0.0f;
+    float best = 0.0f;
+    for (int i = 0; i < w->point_count; ++i) {
+        const float d = ctpt_point_distance(i, pos, team, extra_reach);
+        if (d > 0.0f && (best == 0.0f || d < best)) best = d;
+    }
+    return best;
+}
+
+bool ctpt_core_is_active(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p || !(p->flags & CPF_CORE)) return false;
+    const int kind = battle_kind();
+    const int owner = ctpt_entry_owner(*p);
+    if (kind == 2) return owner >= 0 && owner == ctpt_get_home_team(-1);
+    if (kind == 5 || kind == 6) return false;
+    const int enemies = coop_enemy_team();
+    return enemies < 0 || owner != enemies;
+}
+
+bool ctpt_core_is_plain_coloured(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p || !(p->flags & CPF_CORE)) return false;
+    if (battle_kind() == 5) return true;
+    return is_coop_battle() && ctpt_entry_owner(*p) == enemy_services().ene_get_enemy_team(-1);
+}
+
+bool ctpt_core0_flag14() {
+    ControlPointTaskWork* w = ctpt_work();
+    return w && w->cores[0] && (w->cores[0]->flags & (1u << 14));
+}
+
+bool ctpt_core_flag8_clear(int team) {
+    ControlPointTaskWork* w = ctpt_work();
+    if (!w || (team != 0 && team != 1) || !w->cores[team]) return false;
+    const ControlPointWork* c = w->cores[team];
+    return !c->def || !(c->def->flags & (1u << 8));
 }
 
 // ---- Front line ----

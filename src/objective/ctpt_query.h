@@ -25,6 +25,22 @@ int ctpt_find_team_point(int team);
 bool ctpt_is_core(int n);
 int ctpt_get_core(int team);
 int ctpt_pick_random_point(int team);
+int ctpt_count_home_points_taken();
+const char* ctpt_get_point_name(int n);  // null outside the points
+int ctpt_get_point_letter(int n);
+
+// Distances and cores. A core stands at its point's position until the core models are
+// drawn. Over open ground (no field collision below) there is no nearer core team.
+int ctpt_nearer_core_team(const Vec3& pos);
+int ctpt_find_nearest(const Vec3& pos);
+float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach);  // 0: out of reach
+bool ctpt_any_point_in_range(const Vec3& pos, int team, float extra_reach);
+float ctpt_nearest_point_distance(const Vec3& pos, int team, float extra_reach);
+bool ctpt_get_core_position(int team, Vec3& out);
+bool ctpt_core_is_active(int n);
+bool ctpt_core_is_plain_coloured(int n);
+bool ctpt_core0_flag14();
+bool ctpt_core_flag8_clear(int team);
 
 // Front line.
 int ctpt_front_line(int team);  // -1: the attacker's

@@ -41,6 +41,10 @@ struct ObjectiveLinks {
     void (*play_cue)(int cue, const Vec3& pos) = nullptr;
     // Whether the column of `height` above a spawn spot is free (null: the collision world).
     bool (*spot_clear)(const Vec3& pos, float height) = nullptr;
+    // Whether field collision lies below a position (null: the collision world).
+    bool (*over_ground)(const Vec3& pos) = nullptr;
+    // The enemies' main boss position in co-op battles (false: none).
+    bool (*main_boss_position)(Vec3& out) = nullptr;
     // The network clock in milliseconds (null: the platform's monotonic clock).
     int32_t (*clock_ms)() = nullptr;
     // A screen cue without position (the capture beep and flash); null: the sound layer.

@@ -66,18 +66,7 @@ public:
         if (team == -1) return w->point_count;
         return team == 0 ? w->owned0 : team == 1 ? w->owned1 : 0;
     }
-    int ctpt_find_nearest(Vec3 pos) override {
-        ControlPointTaskWork* w = ctpt_work();
-        if (!w) return -1;
-        int best = -1;
-        float best_d = 0;
-        for (const ControlPointWork& p : w->points) {
-            const float dx = p.pos.x - pos.x, dy = p.pos.y - pos.y, dz = p.pos.z - pos.z;
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (best < 0 || d < best_d) best = p.index, best_d = d;
-        }
-        return best;
-    }
+    int ctpt_find_nearest(Vec3 pos) override { return ::ctpt_find_nearest(pos); }
     bool ctpt_is_point_valid(int n) override { return ::ctpt_point(n) != nullptr; }
     bool ctpt_core_damage(int n, float damage, PlayerId attacker, bool held, bool boss) override {
         return ::ctpt_core_damage(n, damage, attacker, held, boss);

@@ -6,7 +6,11 @@
 #include <set>
 #include <string>
 
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "enemy/ene_data.h"
+#include "fake_enemy_services.h"
 #include "objective/capture_gauge.h"
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
@@ -122,6 +126,116 @@ TEST_F(CtptQuery, PointQueriesOnTheDemoStage) {
     EXPECT_EQ(ctpt_front_line(0), -1);
     EXPECT_EQ(ctpt_get_core(0), -1);
     EXPECT_EQ(ctpt_count_owned(-1), 0);
+}
+
+// Distances, reach and the cores' parts by battle kind on the demo stage (core 0 at z -200,
+// core 1 at z 200, A owned by team 0 at (-60, 0, -80), C by team 1 at (60, 0, 80)).
+TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
+    static bool ground = true;
+    static bool boss_here = false;
+    ObjectiveLinks l = objective_test_links();
+    l.over_ground = [](const Vec3&) { return ground; };
+    l.main_boss_position = [](Vec3& out) {
+        out = {0, 50, 150};
+        return boss_here;
+    };
+    objective_set_links(l);
+    FakeEnemyServices enemies;
+    enemies.enemy_team = 1;
+    enemies.stage_has_enemies = 1;
+    install_enemy_services(&enemies);
+    GameRuleRecord& rule = battle_setup().rule;
+    rule = GameRuleRecord{};
+    game_flow().play_type = 0;
+    open_points();
+    ControlPointTaskWork* w = ctpt_work();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FLOAT_EQ(w->reach_margin, 200.0f);
+
+    // Nearest: above ground a core wins over a nearer ordinary point; over open ground not.
+    ground = true;
+    EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 0);
+    EXPECT_EQ(ctpt_find_nearest({60, 0, 90}), 1);
+    EXPECT_EQ(ctpt_nearer_core_team({0, 0, 0}), 0);  // a tie keeps team 0
+    ground = false;
+    EXPECT_EQ(ctpt_nearer_core_team({60, 0, 90}), -1);
+    EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 2);
+    ground = true;
+
+    struct Case {
+        const char* what;
+        int kind, play_type, n, team;
+        Vec3 pos;
+        float extra, want;
+        bool boss;
+    };
+    const Case cases[] = {
+        {"own point in reach", 0, 0, 2, 0, {-60, 0, 20}, 0, 100, false},
+        {"another team's point", 0, 0, 2, 1, {-60, 0, 20}, 0, 0, false},
+        {"out of reach", 0, 0, 2, 0, {-60, 0, 220}, 0, 0, false},
+        {"extra reach", 0, 0, 2, 0, {-60, 0, 220}, 100, 300, false},
+        {"kind 5 skips the owner", 5, 0, 2, 1, {-60, 0, 20}, 0, 100, false},
+        {"kind 5 core", 5, 0, 0, 0, {0, 0, -150}, 0, 0, false},
+        {"own core", 0, 0, 0, 0, {0, 0, -150}, 0, 50, false},
+        {"co-op enemy core, no boss", 3, 0, 1, 1, {0, 0, 150}, 0, 0, false},
+        {"co-op enemy core at the boss, flat", 3, 0, 1, 1, {0, 0, 110}, 0, 40, true},
+        {"co-op own core", 3, 0, 0, 0, {0, 0, -150}, 0, 50, false},
+        {"outside the points", 0, 0, 9, 0, {0, 0, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule.battle_kind = int8_t(c.kind);
+        game_flow().play_type = c.play_type;
+        boss_here = c.boss;
+        EXPECT_NEAR(ctpt_point_distance(c.n, c.pos, c.team, c.extra), c.want, 0.01f);
+    }
+    rule.battle_kind = 0;
+    EXPECT_TRUE(ctpt_any_point_in_range({-200, 0, -200}, 0, 0));
+    EXPECT_FALSE(ctpt_any_point_in_range({-200, 0, -200}, 1, 0));  // C and core 1 are too far
+    EXPECT_NEAR(ctpt_nearest_point_distance({-30, 0, -140}, 0, 0), std::sqrt(30.0f * 30 + 60 * 60), 0.01f);
+    EXPECT_FLOAT_EQ(ctpt_nearest_point_distance({0, 0, 900}, 0, 0), 0.0f);
+
+    // Which cores take part, and which are shown without team colours.
+    struct CoreCase {
+        int kind, play_type, home;
+        bool active0, active1, plain0, plain1;
+    };
+    const CoreCase cores[] = {
+        {0, 0, -1, true, true, false, false},
+        {2, 0, 1, false, true, false, false},
+        {5, 0, -1, false, false, true, true},
+        {6, 0, -1, false, false, false, false},
+        {0, 7, -1, true, false, false, true},  // co-op: enemies are team 1
+        {3, 0, -1, true, false, false, true},
+    };
+    for (const CoreCase& c : cores) {
+        SCOPED_TRACE(c.kind * 10 + c.play_type);
+        rule.battle_kind = int8_t(c.kind);
+        game_flow().play_type = c.play_type;
+        // C (team 1's) as a home point makes team 1 the home team.
+        if (c.home == 1)
+            w->points[4].flags |= CPF_HOME;
+        else
+            w->points[4].flags &= ~uint32_t(CPF_HOME);
+        EXPECT_EQ(ctpt_core_is_active(0), c.active0);
+        EXPECT_EQ(ctpt_core_is_active(1), c.active1);
+        EXPECT_EQ(ctpt_core_is_plain_coloured(0), c.plain0);
+        EXPECT_EQ(ctpt_core_is_plain_coloured(1), c.plain1);
+    }
+    EXPECT_FALSE(ctpt_core_is_active(2));  // not a core
+    Vec3 c1;
+    EXPECT_TRUE(ctpt_get_core_position(1, c1));
+    EXPECT_FLOAT_EQ(c1.z, 200.0f);
+    EXPECT_FALSE(ctpt_get_core_position(2, c1));
+    EXPECT_STREQ(ctpt_get_point_name(9), nullptr);
+
+    rule = GameRuleRecord{};
+    game_flow().play_type = 0;
+    install_enemy_services(nullptr);
+    close_all_tasks();
+    EXPECT_EQ(ctpt_find_nearest({0, 0, 0}), -1);
+    EXPECT_FLOAT_EQ(ctpt_point_distance(2, {-60, 0, 20}, 0, 0), 0.0f);
+    EXPECT_FALSE(ctpt_core_is_active(0));
 }
 
 TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
