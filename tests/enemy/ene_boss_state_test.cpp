@@ -56,13 +56,18 @@ TEST_P(BossStates, NextStateAlertsAndVital) {
     EXPECT_EQ(b.state, c.expect);
     EXPECT_EQ(ene_status_block().alert, c.alert);
     EXPECT_EQ(ene_status_block().alert_near, c.alert_near);
-    if (c.vital_restored) EXPECT_EQ(b.vital, b.vital_max);
-    else EXPECT_EQ(b.vital, 100.0f);
+    if (c.vital_restored) {
+        EXPECT_EQ(b.vital, b.vital_max);
+    } else {
+        EXPECT_EQ(b.vital, 100.0f);
+    }
     // Damage ratio: the boss's vital base over the core's maximum life (1 without a core),
     // times the player factor (0.30 for one fighter) and the difficulty scale.
     const float L = c.core_max > 0 ? b.vital_base / c.core_max : 1.0f;
     EXPECT_FLOAT_EQ(b.damage_ratio, 1.0f / (L * 0.30f * b.difficulty_scale));
-    if (c.from == 2 && c.expect == 3) EXPECT_EQ(b.fade_length, 60.0f);
+    if (c.from == 2 && c.expect == 3) {
+        EXPECT_EQ(b.fade_length, 60.0f);
+    }
     static constexpr int kMotionMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 3, 4};
     EXPECT_EQ(motion->last_mode, kMotionMode[c.expect]);
 }
