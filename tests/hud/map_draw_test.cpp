@@ -30,22 +30,10 @@ protected:
 
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
-        ui2d_use_root();
-        spr_banks_reset();
-        spr_queue_clear();
-        aet_banks_reset();
-        mtx_init();
+        ui2d_reset_2d();
         SprWriteBank common = spr_demo_bank(2);
         map_art_add_icons(common);
-        ui2d_write_rom("rom/2d/spr_maptest.bin", spr_write_bank(common));
-        ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_maptest.bin"));
-        DbhdEntries names;
-        for (size_t i = 0; i < common.sprites.size(); ++i)
-            if (!common.sprites[i].name.empty())
-                names.emplace_back(common.sprites[i].name, int32_t(spr_make_id(2, int(i))));
-        ui2d_write_rom("rom/2d/sprdb_maptest.bin", dbhd_write_hashed(names, 2));
-        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_maptest.bin"));
-        ASSERT_TRUE(spr_load_bank(2));
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "maptest"));
         ui2d_write_rom("rom/2d/spr_map_stage.bin", spr_write_bank(map_art_stage_bank()));
         ASSERT_TRUE(spr_set_bank_path(kMapArtStageBank, "rom/2d/spr_map_stage.bin"));
         ASSERT_TRUE(spr_load_bank(kMapArtStageBank));

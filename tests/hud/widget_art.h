@@ -28,13 +28,6 @@ inline void widget_art_draw_setup() {
     spr_queue_clear();
     SprWriteBank common = spr_demo_bank(2);
     overlay_art_add_sprites(common);
-    ui2d_write_rom("rom/2d/spr_widgets.bin", spr_write_bank(common));
-    ASSERT_TRUE(spr_set_bank_path(2, "rom/2d/spr_widgets.bin"));
-    DbhdEntries names;
-    for (size_t i = 0; i < common.sprites.size(); ++i)
-        if (!common.sprites[i].name.empty()) names.emplace_back(common.sprites[i].name, int32_t(spr_make_id(2, int(i))));
-    ui2d_write_rom("rom/2d/sprdb_widgets.bin", dbhd_write_hashed(names, 2));
-    ASSERT_TRUE(spr_db_load("rom/2d/sprdb_widgets.bin"));
-    ASSERT_TRUE(spr_load_bank(2));
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "widgets"));
     widget_art_load();  // the layouts resolve their pictures' names when they load
 }

@@ -10,7 +10,13 @@
 #include "render/lifecycle.h"
 #include "render/screen.h"
 #include "render/target.h"
+#include "base/dbhd.h"
+#include "base/mtxstack.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/lsan_interface.h>) && defined(__SANITIZE_ADDRESS__)
@@ -93,4 +99,23 @@ void ui2d_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path p = std::filesystem::path(g_root) / "opt" / rel;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void ui2d_reset_2d() {
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    aet_banks_reset();
+    mtx_init();
+}
+
+bool ui2d_install_sprite_bank(int number, const SprWriteBank& bank, const std::string& tag) {
+    const std::string path = "rom/2d/spr_" + tag + ".bin", db = "rom/2d/sprdb_" + tag + ".bin";
+    ui2d_write_rom(path, spr_write_bank(bank));
+    if (!spr_set_bank_path(number, path.c_str())) return false;
+    DbhdEntries names;
+    for (size_t i = 0; i < bank.sprites.size(); ++i)
+        if (!bank.sprites[i].name.empty()) names.emplace_back(bank.sprites[i].name, int32_t(spr_make_id(number, int(i))));
+    ui2d_write_rom(db, dbhd_write_hashed(names, 2));
+    return spr_db_load(db.c_str()) && spr_load_bank(number);
 }

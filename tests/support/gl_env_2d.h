@@ -18,6 +18,13 @@ void ui2d_draw_layer0(RenderTarget* rt);
 const std::string& ui2d_root();
 void ui2d_use_root();  // points the file layer at it again
 void ui2d_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes);
+// A clean 2D state: the file root, no sprite or layout banks, an empty draw queue, a fresh
+// matrix stack.
+void ui2d_reset_2d();
+// Writes `bank` as sprite bank `number` ("rom/2d/spr_<tag>.bin") with a name dictionary of
+// its named sprites ("rom/2d/sprdb_<tag>.bin"), loads the dictionary and the bank.
+struct SprWriteBank;
+bool ui2d_install_sprite_bank(int number, const SprWriteBank& bank, const std::string& tag);
 
 #define REQUIRE_GL_2D() \
     if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context"
