@@ -95,16 +95,7 @@ protected:
         spr_render_layer(1);
         spr_render_layer(2);
         glFinish();
-        if (const char* prefix = std::getenv("QVD_ATTRACT_CAPTURE")) {
-            std::vector<unsigned char> img(320 * 240 * 3);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
-            if (std::FILE* f = std::fopen((std::string(prefix) + name + ".ppm").c_str(), "wb")) {
-                std::fprintf(f, "P6 320 240 255\n");
-                for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
-                std::fclose(f);
-            }
-        }
+        ui2d_capture("QVD_ATTRACT_CAPTURE", name);
     }
     static uint32_t rgb_at(int x, int y) {  // y from the top
         unsigned char px[4] = {};

@@ -76,19 +76,7 @@ protected:
         glFinish();
         capture(name);
     }
-    static void capture(const char* name) {
-        const char* prefix = std::getenv("QVD_SCREENS_CAPTURE");
-        if (!prefix) return;
-        std::vector<unsigned char> img(320 * 240 * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
-        const std::string path = std::string(prefix) + name + ".ppm";
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(f, "P6 320 240 255\n");
-            for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
-            std::fclose(f);
-        }
-    }
+    static void capture(const char* name) { ui2d_capture("QVD_SCREENS_CAPTURE", name); }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
         ui2d_pixel(x, 239 - y, px);

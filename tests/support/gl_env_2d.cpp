@@ -1,5 +1,6 @@
 #include "support/gl_env_2d.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,4 +119,17 @@ bool ui2d_install_sprite_bank(int number, const SprWriteBank& bank, const std::s
         if (!bank.sprites[i].name.empty()) names.emplace_back(bank.sprites[i].name, int32_t(spr_make_id(number, int(i))));
     ui2d_write_rom(db, dbhd_write_hashed(names, 2));
     return spr_db_load(db.c_str()) && spr_load_bank(number);
+}
+
+void ui2d_capture(const char* env, const std::string& name) {
+    const char* prefix = std::getenv(env);
+    if (!prefix) return;
+    std::vector<unsigned char> img(320 * 240 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    if (std::FILE* f = std::fopen((std::string(prefix) + name + ".ppm").c_str(), "wb")) {
+        std::fprintf(f, "P6 320 240 255\n");
+        for (int y = 239; y >= 0; --y) std::fwrite(img.data() + y * 320 * 3, 1, 320 * 3, f);
+        std::fclose(f);
+    }
 }

@@ -24,6 +24,9 @@ void ui2d_reset_2d();
 // Writes `bank` as sprite bank `number` ("rom/2d/spr_<tag>.bin") with a name dictionary of
 // its named sprites ("rom/2d/sprdb_<tag>.bin"), loads the dictionary and the bank.
 struct SprWriteBank;
+// With the environment variable `env` set to a prefix, writes the current 320x240 target
+// as <prefix><name>.ppm to look at by hand.
+void ui2d_capture(const char* env, const std::string& name);
 bool ui2d_install_sprite_bank(int number, const SprWriteBank& bank, const std::string& tag);
 
 #define REQUIRE_GL_2D() \
