@@ -8,8 +8,6 @@
 #include "customize/cstm_table.h"
 #include "model/robparts.h"
 
-namespace robot_asm {
-
 namespace {
 
 ChipEffectSource g_chip_source = nullptr;
@@ -64,29 +62,6 @@ int chip_find_effect(int type, const uint16_t chips[16]) {
         if (r && r->entry != 0 && r->type == type) return int32_t(it->kind_value);
     }
     return -1;
-}
-
-bool robot_assembly_reset(RobotAssembly* a) {
-    if (!a) return false;
-    std::memset(a, 0, sizeof *a);
-    a->stealth = a->hp_regen = a->special_regen = 1.0f;
-    a->reload_time = a->weapon_switch = a->stun_reduce = a->boost_consume = a->boost_regen = 1.0f;
-    a->set_bonus_scale = 1.0f;
-    a->fx09 = a->fx10 = a->fx11 = 1.0f;
-    a->fx22 = a->fx26 = a->fx28 = a->fx29 = a->fx43 = 1.0f;
-    a->slot_a_amount = a->slot_b_amount = a->slot_c_amount = 1.0f;
-    a->fx51 = a->fx52 = a->fx57 = a->fx61 = a->fx66 = 1.0f;
-    a->arms_weight_scale = a->fx68 = a->fx70 = a->fx71 = 1.0f;
-    a->fx73_0 = a->fx73_1 = a->fx84 = a->fx87 = 1.0f;
-    a->fx90_0 = a->fx90_1 = a->fx90_2 = a->fx92 = a->fx100 = 1.0f;
-    a->fx105 = a->fx106 = a->fx107 = 1.0f;
-    a->fx88_index = a->fx108_index = -1;
-    a->fx109 = a->fx110_0 = a->fx110_1 = a->fx111 = 1.0f;
-    a->fx118 = a->fx120 = a->fx122 = a->fx128 = a->fx141 = 1.0f;
-    for (float& v : a->base.p) v = 1.0f;
-    for (auto& b : a->part_params)
-        for (float& v : b.p) v = 1.0f;
-    return true;
 }
 
 void robot_param_block_add_scaled(RobotParamBlock* dst, const RobotParamBlock* src, float s) {
@@ -384,4 +359,3 @@ void robot_assembly_add_ability(RobotAssembly* a, int ability) {
     a->boost_regen += r.add_boost_regen;
 }
 
-}  // namespace robot_asm

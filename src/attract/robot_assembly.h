@@ -7,17 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-// The player robot keeps a RobotAssembly of its own (the fields its readers use), so this
-// one lives in a namespace of its own until the two are merged.
-namespace robot_asm {
+#include "player/robot_assembly.h"
 
-constexpr int ROBOT_PARAMS = 26;
 constexpr int ROBOT_ABILITIES = 12;
 constexpr int CHIP_EFFECT_COUNT = 319;
-
-struct RobotParamBlock {
-    float p[ROBOT_PARAMS];
-};
 
 // One row of the chip effect table as far as the assembly reads it.
 struct ChipEffectRow {
@@ -26,76 +19,6 @@ struct ChipEffectRow {
     float extra = 0.0f;
     float value[4] = {};
     int32_t type = 0;   // 0..141
-};
-
-struct RobotAssembly {
-    uint32_t ability_flags;
-    int32_t explosive_detect, wall_lockon;
-    float conquest_power, stealth, hp_regen, special_regen;
-    int32_t spare_magazines;
-    float reload_time, weapon_switch, stun_reduce, boost_consume, boost_regen;
-    uint8_t fx00_on, fx01_on, fx02_on;
-    float fx03_0, fx03_1, fx04, fx05, fx06;
-    uint8_t fx07_on;
-    float set_bonus_scale;
-    float fx09, fx10, fx11;
-    uint8_t fx12_on;
-    float fx13;
-    float part_fx[4];
-    float fx14, fx15, fx16, fx17;
-    uint32_t chip_kind_a;
-    float fx22;
-    uint8_t fx23_on;
-    int32_t fx24;
-    float fx26, fx27, fx28, fx29, fx43;
-    int32_t slot_a_level, slot_b_level, slot_c_level;
-    uint8_t fx47_on, fx48_on, fx49_on;
-    uint32_t chip_kind_b;
-    int32_t chip_kind_c;
-    float slot_a_amount, slot_b_amount, slot_c_amount;
-    float slot_a_extra, slot_b_extra, slot_c_extra;
-    float fx50, fx51, fx52, fx53, fx54, fx55;
-    uint8_t fx56_on;
-    float fx57, fx58, fx59;
-    uint8_t fx59_on;
-    float fx60, fx61, fx66, arms_weight_scale, fx68;
-    uint8_t fx69_on;
-    float fx70, fx71;
-    int32_t fx71_level;
-    uint8_t fx72_on;
-    float fx73_0, fx73_1;
-    uint8_t fx81_on, fx82_on, fx83_on;
-    float fx84;
-    uint8_t fx85_on, fx86_on;
-    float fx87;
-    float fx89_1, fx89_0;
-    float fx91;
-    float fx90_0, fx90_1, fx90_2;
-    float fx92;
-    uint8_t fx97_on;
-    float fx99, fx100, fx105, fx106, fx107;
-    float fx88_value;
-    int32_t fx88_index;
-    float fx108_value;
-    int32_t fx108_index;
-    float fx109, fx110_0, fx110_1;
-    uint8_t fx111_on;
-    float fx111;
-    uint8_t fx112_on;
-    float fx118, fx119, fx120;
-    uint8_t fx121_on;
-    float fx122;
-    uint8_t fx123_on;
-    float fx124;
-    uint8_t fx125_on, fx126_on;
-    float fx127, fx128, fx130_2, fx130_3, fx129_3, fx131, fx132;
-    uint8_t fx133_on;
-    float fx134_0, fx134_1, fx135, fx136_0, fx136_1, fx136_2;
-    uint8_t fx138_on;
-    float fx139, fx140, fx141;
-    RobotParamBlock base;
-    RobotParamBlock part_params[4];
-    float frame_weight;
 };
 
 // The ability table: category bits, the twelve addends, the name (UTF-8).
@@ -119,7 +42,6 @@ const ChipEffectRow* chip_effect_get(int index);  // null outside 0..318 or with
 // has `type`; -1 when none.
 int chip_find_effect(int type, const uint16_t chips[16]);
 
-bool robot_assembly_reset(RobotAssembly* a);
 bool robot_assembly_build(RobotAssembly* a, const uint32_t parts[4], const uint16_t arms[4], const uint16_t chips[16],
                           int loadout, bool keep_unlimited);
 void robot_assembly_add_ability(RobotAssembly* a, int ability);
@@ -149,5 +71,3 @@ extern const DemoRobot demo_robots[DEMO_ROBOT_COUNT];
 std::vector<uint8_t> robot_assembly_demo_parts_file();
 float robot_assembly_demo_part_param(int model, int slot, int k);
 float robot_assembly_demo_series_inc(int series, int k);
-
-}  // namespace robot_asm

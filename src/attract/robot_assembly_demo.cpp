@@ -5,8 +5,6 @@
 #include "base/bytes.h"
 #include "model/robparts.h"
 
-namespace robot_asm {
-
 namespace {
 
 struct DemoChipRow {
@@ -99,4 +97,3 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
     return f;
 }
 
-}  // namespace robot_asm

@@ -339,6 +339,11 @@ bool save_slot_upload_start() {
     return true;
 }
 
+void save_upload_set_send_backup(bool on) {
+    g_upload.send_backup = on ? 1 : 0;
+    if (on) g_upload.timer = 0.0f;
+}
+
 const SaveUploadState& save_upload_state() {
     if (g_upload_running) {
         const SaveSyncResult r = save_sync_result();

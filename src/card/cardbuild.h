@@ -26,6 +26,8 @@ struct SaveUploadState {
 };
 
 namespace cardimpl {
+// The upload state's send-backup request byte (its timer restarts at 0 when raised).
+void save_upload_set_send_backup(bool on);
 bool card_needs_version_up(int slot = 0);
 void card_select_version_record();
 bool card_upgrade();

@@ -220,12 +220,12 @@ void sync_instances(RobPartAction& a) {
     bool has_block = false;
     OsoFade block = neutral_fade();
     if ((a.flags & RA_FOLLOW_FLASH) && owner) {
-        if ((owner->flash_kind && owner->flash_enable) || std::fabs(owner->flash_weight - 1.0f) >= 1e-5f) {
-            block.requested = owner->flash_kind;
-            block.current = owner->flash_current;
-            block.flag = owner->flash_enable;
-            block.level = owner->flash_value;
-            block.output = owner->flash_weight;
+        if ((owner->flash.requested && owner->flash.flag) || std::fabs(owner->flash.output - 1.0f) >= 1e-5f) {
+            block.requested = owner->flash.requested;
+            block.current = owner->flash.current;
+            block.flag = owner->flash.flag;
+            block.level = owner->flash.level;
+            block.output = owner->flash.output;
             if (a.fade_alpha < 0.99999f) block.output = std::clamp(a.fade_alpha, 0.0f, 1.0f);
             has_block = true;
         } else if (a.fade_alpha < 0.99999f) {
@@ -265,11 +265,7 @@ void sync_instances(RobPartAction& a) {
                 }
             }
             if ((row.flags & PROPS_PULSE) && owner) {
-                std::memcpy(inst->colour_anim.colour, owner->pulse.colour, sizeof inst->colour_anim.colour);
-                inst->colour_anim.speed = owner->pulse.speed;
-                std::memcpy(inst->colour_anim.a, owner->pulse.a, sizeof inst->colour_anim.a);
-                std::memcpy(inst->colour_anim.b, owner->pulse.b, sizeof inst->colour_anim.b);
-                inst->colour_anim.phase = owner->pulse.phase;
+                inst->colour_anim = owner->pulse;
                 inst->flags |= OSO_MATERIAL_HOOKS;
             }
             if (OsoNode* root = oso_get_node(0, inst)) {

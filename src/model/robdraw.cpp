@@ -72,7 +72,7 @@ int32_t g_emblem_tex[4] = {-1, -1, -1, -1};  // "emblem_c0000", "emblem_l0000", 
 uint32_t g_last_block = 0xFFFFFFFFu;
 
 bool effect_active(const RobModel* m) {
-    return (m->flash_current && m->flash_enable) || std::fabs(m->flash_weight - 1.0f) >= 1e-5f;
+    return (m->flash.current && m->flash.flag) || std::fabs(m->flash.output - 1.0f) >= 1e-5f;
 }
 
 // Render-thread hooks. A slot's entry hooks read a small record {block offset, slot} of
@@ -87,30 +87,14 @@ const RobDrawBlock* block_at(uint32_t word, int32_t* slot) {
     *slot = r->slot;
     return static_cast<const RobDrawBlock*>(objdraw_render_buffer_at(r->block, sizeof(RobDrawBlock)));
 }
-// The block's material-flash words as the fade controller's record.
-EfcFade flash_of(const RobDrawBlock& b) {
-    EfcFade f;
-    f.requested = b.flash_kind;
-    f.current = b.flash_current;
-    f.flag = b.flash_enable;
-    f.timer = b.flash_timer;
-    f.level = b.flash_value;
-    f.floor = b.reserved2;
-    f.output = b.flash_weight;
-    return f;
-}
 bool flashes(const RobDrawBlock& b, int slot) {
-    const EfcFade f = flash_of(b);
-    return (b.effect_slots & (1u << slot)) && efc_fade_params(f, nullptr);
+    return (b.effect_slots & (1u << slot)) && efc_fade_params(b.flash, nullptr);
 }
 void slot_before(uint32_t word, int node) {
     int32_t slot = 0;
     const RobDrawBlock* b = node < 0 ? block_at(word, &slot) : nullptr;
     if (!b) return;
-    if (flashes(*b, slot)) {
-        const EfcFade f = flash_of(*b);
-        efc_fade_apply(&f);
-    }
+    if (flashes(*b, slot)) efc_fade_apply(&b->flash);
     // A marked slot scrolls its texture animation (the w of vertex parameter 57 turns it on)
     // with the environment's turning matrix.
     if (b->marked_slots & (1u << slot)) {
@@ -132,18 +116,11 @@ const ObjEntryCallbacks kSlotHooks{slot_before, slot_after};
 // Material hooks around each material of the body, by the material's kind: the colour
 // pulse (kinds 1 and 11), the texture scroll (kinds 2, 10 and 11) and the forced polygon
 // offset (kind 4).
-OsoScroll scroll_of(const RobDrawBlock& b) {
-    OsoScroll s;
-    s.speed = b.scroll_speed;
-    s.u = b.scroll_u;
-    s.v = b.scroll_v;
-    return s;
-}
 void material_before(void* user, uint32_t kind, uint32_t) {
     const auto* b = static_cast<const RobDrawBlock*>(user);
     if (!b) return;
     if (kind == 1 || kind == 11) objdraw_set_colour_scale(true, b->pulse);
-    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_apply(scroll_of(*b), int(kind));
+    if (kind == 2 || kind == 10 || kind == 11) efc_scroll_apply(b->scroll, int(kind));
     if (kind == 4) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-0.25f, 0.0f);
@@ -264,19 +241,12 @@ void rob_model_draw_body(RobModel* m) {
         *block = RobDrawBlock{};
         block->fade = m->fade;
         block->effect_slots = m->effect_slots;
-        block->flash_kind = m->flash_kind;
-        block->flash_current = m->flash_current;
-        block->flash_enable = m->flash_enable;
-        block->flash_value = m->flash_value;
-        block->flash_timer = m->flash_timer;
-        block->reserved2 = m->flash_floor;
-        block->scroll_speed = m->scroll_speed;
-        block->scroll_u = m->scroll_u;
-        block->scroll_v = m->scroll_v;
-        block->flash_weight = m->flash_weight;
+        block->flash = m->flash;
+        block->flash.spare = 0;
+        block->scroll = m->scroll;
         block->highlight = m->highlight;
         block->light_set = m->light_set;
-        for (int i = 0; i < 4; ++i) block->pulse[i] = m->pulse.colour[i];
+        std::copy(m->pulse.colour, m->pulse.colour + 4, block->pulse);
         block->emission = m->emission;
     }
     const bool colour = std::fabs(m->colour[0] - 1) >= 1e-5f || std::fabs(m->colour[1] - 1) >= 1e-5f ||

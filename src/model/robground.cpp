@@ -122,40 +122,11 @@ void rob_model_update_effects(RobModel* m) {
         m->fade = 1.0f;
     }
     // The material flash, the colour pulse at weight x value and the texture scroll.
-    EfcFade f;
-    f.requested = m->flash_kind;
-    f.current = m->flash_current;
-    f.flag = m->flash_enable;
-    f.timer = m->flash_timer;
-    f.level = m->flash_value;
-    f.floor = m->flash_floor;
-    f.output = m->flash_weight;
-    efc_fade_update(&f);
-    m->flash_kind = f.requested;
-    m->flash_current = f.current;
-    m->flash_enable = f.flag;
-    m->flash_timer = f.timer;
-    m->flash_value = f.level;
-    m->flash_floor = f.floor;
-    m->flash_weight = f.output;
-    EfcColorPulse p;
-    std::copy(m->pulse.colour, m->pulse.colour + 4, p.colour);
-    std::copy(m->pulse.a, m->pulse.a + 4, p.a);
-    std::copy(m->pulse.b, m->pulse.b + 4, p.b);
-    p.speed = m->pulse.speed;
-    p.phase = m->pulse.phase;
-    efc_color_pulse_update(&p, m->flash_weight * m->flash_value);
-    std::copy(p.colour, p.colour + 4, m->pulse.colour);
-    m->pulse.phase = p.phase;
-    OsoScroll sc;
-    sc.speed = m->scroll_speed;
-    sc.u = m->scroll_u;
-    sc.v = m->scroll_v;
-    efc_scroll_step(&sc);
-    m->scroll_u = sc.u;
-    m->scroll_v = sc.v;
+    efc_fade_update(&m->flash);
+    efc_color_pulse_update(&m->pulse, m->flash.output * m->flash.level);
+    efc_scroll_step(&m->scroll);
     // Flash kinds marked translucent draw the robot see-through at weight x value.
-    const float a = efc_flash_kind_translucent(m->flash_current) ? m->flash_weight * m->flash_value : 1.0f;
+    const float a = efc_flash_kind_translucent(m->flash.current) ? m->flash.output * m->flash.level : 1.0f;
     m->alpha = std::max(a, m->alpha_min);
 }
 

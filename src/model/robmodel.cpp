@@ -46,9 +46,9 @@ void init_record(RobModel& m, int index, int body) {
     mat_identity(m.root_matrix);
     m.alpha = 1.0f;
     m.alpha_min = 0.5f;
-    m.flash_enable = 1;
-    m.flash_value = 1.0f;
-    m.flash_weight = 1.0f;
+    m.flash.flag = 1;
+    m.flash.level = 1.0f;
+    m.flash.output = 1.0f;
     m.effect_slots = 0xFFFFFFFFu;
     for (uint32_t& p : m.parts) p = 0xFFFFFFFFu;
     m.parts[7] = 0;
@@ -213,13 +213,13 @@ int rob_model_locators(const RobModel* m, Mat4* out, int max) {
 
 void rob_model_set_flash(RobModel* m, uint8_t kind, float value) {
     if (!m) return;
-    m->flash_value = value < 0 ? 0 : value > 1 ? 1 : value;
-    m->flash_kind = kind;
-    m->flash_current = kind;
+    m->flash.level = value < 0 ? 0 : value > 1 ? 1 : value;
+    m->flash.requested = kind;
+    m->flash.current = kind;
 }
 
 void rob_model_set_flash_weight(RobModel* m, float value) {
-    if (m) m->flash_weight = value < 0 ? 0 : value > 1 ? 1 : value;
+    if (m) m->flash.output = value < 0 ? 0 : value > 1 ? 1 : value;
 }
 
 bool rob_model_is_root_bone(int bone) { return bone == 0 || bone == 1; }
@@ -444,7 +444,7 @@ bool rob_model_chain_impulse(RobModel* m, int slot, const Vec3& impulse) {
 }
 
 void rob_model_step_flash(RobModel* m) {
-    if (m) m->flash_value = std::min(1.0f, std::max(0.0f, m->flash_value + 0.5f));
+    if (m) m->flash.level = std::min(1.0f, std::max(0.0f, m->flash.level + 0.5f));
 }
 
 const Mat4* rob_model_world_root(const RobModel* m) {

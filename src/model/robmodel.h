@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "model/material_state.h"
 
 constexpr int ROB_MODEL_POOL = 48, ROB_ACTIONS_MAX = 8, ROB_STANCES = 21, ROB_HAND_SHAPES = 14;
 
@@ -63,14 +64,6 @@ struct RobGround {
     int32_t reserved;
 };
 
-// The colour pulse the robot's material effect drives (copied onto part actions).
-struct RobPulse {
-    float colour[4];
-    float speed;
-    float a[4], b[4];
-    float phase;
-};
-
 struct RobModel {
     uint32_t flags, flags_prev;
     uint8_t index, in_use;
@@ -96,11 +89,8 @@ struct RobModel {
     uint32_t actions[ROB_ACTIONS_MAX];
     int32_t body;
     int32_t body_request;
-    float flash_value, flash_weight;
-    uint8_t flash_kind, flash_current, flash_enable;
-    float flash_timer, flash_floor;  // the rest of the material-flash state
-    float scroll_speed;              // texture scroll: turns per second of u; v one turn a second
-    uint16_t scroll_u, scroll_v;
+    OsoFade flash;      // the material flash: requested and current kind, enable, timer, value, floor, weight
+    OsoScroll scroll;   // texture scroll: turns per second of u; v one turn a second
     uint32_t effect_slots;
     uint8_t highlight;
     uint32_t parts[8];  // slots 0..6; word 7 the emblem image (0 = none)
@@ -111,7 +101,7 @@ struct RobModel {
     float motion_frame;
     Mat4 bone3, bone12;
     int32_t held_item, held_item_applied;
-    RobPulse pulse;
+    OsoColourAnim pulse;  // the colour pulse the material effect drives (copied onto part actions)
 };
 
 // Task and pool.
@@ -236,13 +226,11 @@ void rob_model_lookup_emblems();  // the emblem texture ids, once the texture di
 struct RobDrawBlock {
     float fade;
     uint32_t effect_slots;
-    uint8_t flash_kind, flash_current, flash_enable, reserved;
-    float flash_timer, flash_value, reserved2, flash_weight;
+    OsoFade flash;
     uint32_t highlight;
     int32_t light_set;
     float pulse[4];
-    float scroll_speed;
-    uint16_t scroll_u, scroll_v;
+    OsoScroll scroll;
     uint32_t marked_slots;
     float emission;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/mat.h"
+#include "model/material_state.h"
 
 using OsoHandle = uint32_t;    // generation << 16 | slot; 0 = none
 using OsoObjectId = uint32_t;  // file << 20 | description << 8
@@ -144,23 +145,9 @@ struct OsoMaterialState {
     float result[4] = {1, 1, 1, 1};
 };
 
-struct OsoFade {
-    uint8_t requested = 0, current = 0, flag = 1, spare = 0;
-    float timer = 0, level = 1, floor = 0, output = 1;
-};
-struct OsoColourAnim {
-    float colour[4] = {1, 1, 1, 1};
-    float speed = 0;
-    float a[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
-    float phase = 0;
-};
 struct OsoTexOverride {
     uint32_t count = 0;
     uint32_t pair[6][2] = {};  // {texture id, replacement id}
-};
-struct OsoScroll {
-    float speed = 0;
-    uint16_t u = 0, v = 0;
 };
 
 enum : uint32_t { OSO_IN_USE = 0x1, OSO_SEQUENCE = 0x2, OSO_SEQUENCE_B = 0x4, OSO_SEQUENCE_REQUEST = 0x8,

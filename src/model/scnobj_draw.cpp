@@ -203,9 +203,7 @@ void oso_draw_instance(OsoInstance* inst) {
         rec->fade = inst->fade;
         rec->force_translucent = inst->force_translucent;
         std::memcpy(rec->colour, inst->colour_anim.colour, sizeof rec->colour);
-        rec->scroll_speed = inst->scroll.speed;
-        rec->scroll_u = inst->scroll.u;
-        rec->scroll_v = inst->scroll.v;
+        rec->scroll = inst->scroll;
         if (const OsoNode* tc = inst->tree_center ? oso_get_node(inst->tree_center, inst) : nullptr) {
             rec->tree_center[0] = tc->world.m[3];
             rec->tree_center[1] = tc->world.m[7];

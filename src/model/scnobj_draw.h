@@ -11,8 +11,7 @@ struct OsoDrawRecord {
     OsoFade fade;
     uint8_t force_translucent = 0, spare[3] = {};
     float colour[4] = {1, 1, 1, 1};  // the colour animation's current colour
-    float scroll_speed = 0;
-    uint16_t scroll_u = 0, scroll_v = 0;
+    OsoScroll scroll;
     float tree_center[3] = {0, 0, 0};
     float extra = 0;
     int32_t material_records = 0;

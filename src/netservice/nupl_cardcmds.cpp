@@ -59,6 +59,14 @@ NuplEmblemPart emblem(const MvrEmblemParts& p) {
 
 }  // namespace
 
+void card_info_result_init(CardInfoResult& r) {
+    uint8_t* save = r.save;
+    r = CardInfoResult{};
+    r.save = save;
+}
+
+void card_info_result_free(CardInfoResult& r) { card_info_result_init(r); }
+
 int nupl_send_cardinfo(const NuplCardinfoRequest& req) {
     if (!req.card) return NUPL_BAD_INPUT;
     NetDataCardinfoRequest r;

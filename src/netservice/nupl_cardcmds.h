@@ -133,6 +133,12 @@ struct NuplCardInfo {
     uint32_t card_version_index;
 };
 
+// The record a card-info answer is parsed into. Init empties it and free releases its texts;
+// neither touches the save-record buffer the caller placed in it.
+using CardInfoResult = NuplCardInfo;
+void card_info_result_init(CardInfoResult& r);
+void card_info_result_free(CardInfoResult& r);
+
 struct NuplCardinfoRequest {
     const uint8_t* card;
     uint32_t access_number;

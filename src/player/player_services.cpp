@@ -69,14 +69,7 @@ PlayerWork* NullPlayerServices::get_player_work(PlayerId id) {
 bool NullPlayerServices::is_local_player(PlayerId id) { return id == -2 || id == -3; }
 
 void NullPlayerServices::robot_assembly_reset(RobotAssembly& a) {
-    a = RobotAssembly{};
-    a.spread_factor = a.kick_mul = a.recharge_mul = a.charge_mul = 1.0f;
-    a.drag_mul = a.vertical_mul = 1.0f;
-    a.heavy_arms_motion_mul = a.energy_cost_mul = a.energy_regen_mul = 1.0f;
-    a.dash_time_mul = a.dash_cost_mul = a.hit_time_mul = a.charge_cost_mul = a.jump_cost_mul = 1.0f;
-    a.air_step_cost_mul = a.move_spread_mul = a.reload_speed_mul = 1.0f;
-    a.reload_mul = a.mag_mul = a.ammo_mul = a.heat_time_mul = a.zoom_load_mul = 1.0f;
-    a.pose_arms_kind = a.pose_arms_index = -1;
+    ::robot_assembly_reset(&a);
 }
 
 void NullPlayerServices::player_init_damage_record(DamageRecord& r, PlayerId source, int value) {

@@ -6,6 +6,7 @@
 
 #include "base/mat.h"
 #include "netform/forms.h"
+#include "player/robot_assembly.h"
 
 struct RobModel;
 struct RobCtrl;
@@ -71,53 +72,6 @@ struct PlayerEntryProfile {
     int16_t ribbon[3] = {};
 };
 
-// The robot's effective parameters from its parts, arms and chips. Multipliers are
-// 1.0 and the two ids -1 after a reset.
-struct RobotAssembly {
-    // damage
-    float attr_resist[4];
-    float attr_bonus[4];
-    float damage_factor;
-    float shock_radius_bonus;
-    float reaction_full_life_factor;
-    float reaction_part_factor[2];
-    float arms_group_factor_bonus;
-    // weapons
-    float spread_factor, kick_mul, recharge_mul, charge_mul;
-    float zoom_bonus;
-    uint8_t charge_clamp;
-    float recoil_factor, bullet_speed_bonus, field_fire_cost, spread_div, range_bonus;
-    float strike_visibility;
-    uint8_t strike_options[3];
-    float spotting_bonus, mark_bonus;
-    // ammunition and weapon timing (multipliers 1.0 after a reset; supply_time seconds, 0 none)
-    float reload_mul, mag_mul, ammo_mul, rate_bonus, heat_time_mul, supply_time, zoom_load_mul;
-    // movement
-    float capacity_bonus[2];
-    float load_factor, reload_factor, overload_penalty, jump_factor;
-    int32_t pose_arms_kind, pose_arms_index;  // the two ids (-1 after a reset)
-    float posture_bonus[2];
-    float load;
-    float speed[2];
-    float capacity, drag_mul, vertical_mul;
-    int32_t boost_style, air_boost_style, boost_type;
-    float terrain_sense, dash_speed_bonus;
-    uint8_t boost_keep_speed;
-    float boost_length, slow_sense, upper_motion_speed, heavy_arms_motion_mul;
-    float energy_cost_base, energy_cost_mul, energy_regen, energy_regen_mul, energy_capacity;
-    float dash_time_mul, dash_cost_mul, hit_time_mul, charge_cost_mul, jump_cost_mul;
-    uint8_t air_step, air_step_dir;
-    float air_step_cost_mul, attack_cut, move_spread_mul;
-    int32_t kneel_kind;
-    float kneel_steady;
-    uint8_t kneel_steady_block, ground_steady;
-    float ground_steady_value;
-    uint8_t auto_reload;
-    float reload_speed_mul;
-    int32_t second_jump_kind, special_kind, special_arg;
-    float special_values[4];
-    uint8_t stick_flick;
-};
 
 // A recoil request: flag byte, the two kicks, three working words, two constants.
 struct PlayerRecoil {

@@ -6,6 +6,7 @@
 #include "base/task.h"
 #include "input/input.h"
 #include "render/render_core.h"
+#include "testmenu/cardtest.h"
 #include "testmenu/tm_frame.h"
 
 const char* const debug_menu_rows[DEBUG_MENU_ROWS] = {
@@ -40,7 +41,7 @@ void menu_init(void* w) {
 using Opener = TaskInfo* (*)();
 const Opener kOpeners[DEBUG_MENU_ROWS - 1] = {
     obj_test_open, spr_test_open, avt_test_open, oso_test_open, efc_test_open, fld_test_open, mot_test_open,
-    asv_test_open, col_test_open, snd_test_open, mov_test_open, cad_test_open, stg_test_open, fnt_test_open,
+    asv_test_open, col_test_open, snd_test_open, mov_test_open, cardtest_open, stg_test_open, fnt_test_open,
     msg_test_open, emb_test_open, hmp_test_open, net_test_open, usr_test_open,
 };
 
@@ -157,4 +158,3 @@ TaskInfo* hmp_test_open() { return bare(int32_t(make_tag("HMPT")), 6, 0); }
 
 // Screens whose own behaviour is not built yet wait for the exit request like the bare ones.
 TaskInfo* avt_test_open() { return bare(int32_t(make_tag("AVTT")), 6); }
-TaskInfo* cad_test_open() { return bare(int32_t(make_tag("CADT")), 6); }

@@ -44,7 +44,6 @@ TaskInfo* asv_test_open();
 TaskInfo* col_test_open();
 TaskInfo* snd_test_open();
 TaskInfo* mov_test_open();
-TaskInfo* cad_test_open();
 TaskInfo* stg_test_open();
 TaskInfo* fnt_test_open();
 TaskInfo* msg_test_open();

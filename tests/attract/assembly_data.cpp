@@ -11,7 +11,6 @@
 
 namespace {
 
-using namespace robot_asm;
 
 bool part_item(uint32_t item, uint32_t* part) {
     const CustomItem* it = cstm_get_item(item);

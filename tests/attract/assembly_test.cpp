@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace robot_asm;
 
 using Assembly = AssemblyData;
 

@@ -457,21 +457,21 @@ TEST_F(RobModelTest, FlashKindsFadeTheRobotWhileAskedFor) {
         bool translucent;
     } cases[] = {{2, true}, {12, true}, {7, false}};
     for (const auto& c : cases) {
-        m->flash_kind = m->flash_current = 0;
-        m->flash_value = m->flash_weight = 1.0f;
+        m->flash.requested = m->flash.current = 0;
+        m->flash.level = m->flash.output = 1.0f;
         m->alpha_min = 0.0f;
         for (int f = 0; f < 30; ++f) {
-            rob_model_set_flash(m, c.kind, m->flash_value);
+            rob_model_set_flash(m, c.kind, m->flash.level);
             rob_model_update_effects(m);
         }
         if (c.translucent) {
             EXPECT_LT(m->alpha, 0.7f) << int(c.kind);
-            EXPECT_NEAR(m->alpha, m->flash_value * m->flash_weight, 1e-6f);
+            EXPECT_NEAR(m->alpha, m->flash.level * m->flash.output, 1e-6f);
         } else {
             EXPECT_EQ(m->alpha, 1.0f) << int(c.kind);
         }
         for (int f = 0; f < 120; ++f) rob_model_update_effects(m);  // no longer asked for
-        EXPECT_EQ(m->flash_current, 0) << int(c.kind);
+        EXPECT_EQ(m->flash.current, 0) << int(c.kind);
         EXPECT_EQ(m->alpha, 1.0f);
     }
     m->alpha_min = 0.5f;
@@ -489,9 +489,9 @@ TEST_F(RobModelTest, EffectSlotsFlashAndLevelsWithoutACamera) {
         rob_model_set_effect_slots(t.group, m, false);
         EXPECT_EQ(m->effect_slots, 0u);
     }
-    m->flash_value = 0.75f;
+    m->flash.level = 0.75f;
     rob_model_step_flash(m);
-    EXPECT_EQ(m->flash_value, 1.0f);
+    EXPECT_EQ(m->flash.level, 1.0f);
     EXPECT_EQ(rob_model_world_root(m), &rob_body_get(m->body)->world_root);
     EXPECT_EQ(rob_model_world_root(nullptr), nullptr);
     // No camera: nothing is seen, so a requested level applies and the model is not drawn
@@ -525,7 +525,7 @@ TEST_F(RobModelTest, DrawBlockCarriesTheModelsStateAndTheStateIsRestored) {
     EXPECT_FLOAT_EQ(b->emission, 0.5f);
     EXPECT_EQ(b->effect_slots, 0x34u);
     EXPECT_EQ(b->highlight, 1u);
-    EXPECT_FLOAT_EQ(b->flash_weight, 1.0f);
+    EXPECT_FLOAT_EQ(b->flash.output, 1.0f);
     // The contact shadows run with the draw (their objects are not loaded here: nothing queued).
     for (int cls : {1, 2}) {
         objdraw_init();

@@ -31,7 +31,7 @@ int write_set(const fs::path& rom) {
             return 1;
         }
     }
-    const std::vector<uint8_t> parts = robot_asm::robot_assembly_demo_parts_file();
+    const std::vector<uint8_t> parts = robot_assembly_demo_parts_file();
     std::ofstream out(rom / "robot_parts_data.bin", std::ios::binary);
     out.write(reinterpret_cast<const char*>(parts.data()), std::streamsize(parts.size()));
     if (!out) {
