@@ -363,7 +363,7 @@ TEST_F(EfcOwned, CoreHitPulseRestartsAndDrops) {
     efc_core_set_life(id, 0.8f);
     frames(1);
     EXPECT_FLOAT_EQ(e->pulse[0], 40.0f);
-    EXPECT_NEAR(e->pulse[1], 0.8f, 1e-5f);  // 1.0 less twice 0.1
+    EXPECT_NEAR(e->pulse[1], 2.8f, 1e-5f);  // the resting 3.0 less twice 0.1
     frames(40);
     EXPECT_FLOAT_EQ(e->pulse[1], 3.0f);  // the pulse settles
 }
