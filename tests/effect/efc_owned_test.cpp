@@ -268,6 +268,41 @@ TEST_F(EfcOwned, DamageLevelKeepsItsEmittersAndSpotsPickDistinctPoints) {
     efc_damage_spot_kill(&spot);
 }
 
+TEST_F(EfcOwned, DeathBurstOncePerDeathAndTheDeathLevel) {
+    // The radar row: burst B is the ground burst 43 at its placement, and a death shows
+    // spot 0 at level 4 (one 87 at scale 3.5). Event 0x400 drops the burst only.
+    struct Case {
+        uint32_t events;
+        int bursts;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0x400, 0}}) {
+        OsoHandle radar = make(kRadar);
+        const uint32_t id = damage(3, int32_t(radar));
+        ASSERT_NE(id, 0u);
+        EfcDamageInput in;
+        in.state = 1;
+        efc_damage_write(id, in);
+        frames(1);
+        spawns_seen().clear();
+        in.state = 0;
+        in.life = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            in.events = i == 0 ? c.events : 0;
+            efc_damage_write(id, in);
+            frames(1);
+        }
+        EXPECT_EQ(count_of(43), c.bursts) << c.events;
+        EXPECT_EQ(count_of(87), 1) << c.events;
+        const SpawnSeen* s = last_of(87);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->scale, 3.5f);
+        uint32_t k = id;
+        effect_kill_ref(&k);
+        frames(1);
+        oso_destroy(&radar);
+    }
+}
+
 TEST_F(EfcOwned, OwnerRemovedWhileItsDamageEffectRuns) {
     // A player robot whose model goes away, then a scene object destroyed under its
     // effect: neither is read again, both effects stay until their owners kill them.
