@@ -16,7 +16,11 @@
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
 #include "fakes/fake_objowner.h"
+#include "effect/efc_rob.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robdata_write.h"
+#include "model/robmodel.h"
 
 namespace {
 
@@ -90,9 +94,10 @@ OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = 
 //   2 "T_CHAIN": the chain, looping motions
 //   3 "T_PORT": attach nodes 17, 20, 22, 60, 61, 62 (nodes 2..7), no 18; port motions
 //   4 "NOUNDERSCORE"
-constexpr OsoObjectId kRadar = 0x300000, kPort = 0x300300, kPlain = 0x300400;
+//   5 "T_UNIT": a thrust unit's piece, attach codes 0 and 1 (nodes 2, 3)
+constexpr OsoObjectId kRadar = 0x300000, kPort = 0x300300, kPlain = 0x300400, kUnit = 0x300500;
 std::vector<uint8_t> test_objects() {
-    std::vector<OsoWriteDesc> d(5);
+    std::vector<OsoWriteDesc> d(6);
     const std::array<float, 3> loop{1, 0, 10}, once{0, 0, 10};
     d[0].name = "T_RADAR01";
     d[0].entries.push_back(OsoWriteEntry{0, {node("ROOT", {node("BODY"), node("BODY1"), node("DISH"), node("IFF1")})}});
@@ -112,6 +117,11 @@ std::vector<uint8_t> test_objects() {
     d[3].entries.push_back(port);
     d[4].name = "NOUNDERSCORE";
     d[4].entries.push_back(OsoWriteEntry{0, {node("ROOT")}});
+    d[5].name = "T_UNIT";
+    OsoWriteEntry unit{0, {node("ROOT", {node("N0"), node("N1"), node("BODY")})}, {"hold0"}, {once}};
+    unit.index_table.assign(64, 0);
+    unit.index_table[0] = 2, unit.index_table[1] = 3;
+    d[5].entries.push_back(unit);
     return oso_file_write(d);
 }
 
@@ -344,6 +354,45 @@ TEST_F(EfcOwned, OwnerRemovedWhileItsDamageEffectRuns) {
     frames(1);
     EXPECT_FALSE(efc_damage_write(robot, in));
     EXPECT_FALSE(efc_damage_write(object, in));
+}
+
+// ---- robot controller: the part actions' triggers ----
+
+TEST_F(EfcOwned, BoostTriggersReachTheThrustUnit) {
+    // A thrust unit (props row 205) on the robot: a boost with A24 sets its first trigger
+    // pair, and the unit then binds its emitter 1598 to attach codes 0 and 1.
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    struct Case {
+        uint32_t a;
+        int bound;
+    };
+    for (const Case& c : {Case{1u << 7 | 1u << 24, 2}, Case{1u << 7, 0}}) {
+        RobModel* m = give_robot(4);
+        ASSERT_NE(m, nullptr);
+        const uint32_t unit = rob_model_push_part(m, 205, 0);
+        ASSERT_NE(unit, 0u);
+        EfcRobSpawn a;
+        a.model = m;
+        a.player = 4;
+        const uint32_t id = efc_rob_spawn(a);
+        ASSERT_NE(id, 0u);
+        spawns_seen().clear();
+        efc_rob_set_flags(id, c.a, 0);
+        frames(1);
+        rob_act_update(unit);
+        EXPECT_EQ(count_of(1598), c.bound) << c.a;
+        uint32_t k = id;
+        effect_kill_ref(&k);
+        frames(1);
+        rob_model_destroy(m);
+        players.robot[4] = nullptr;
+        players.records[4].robot_model = nullptr;
+    }
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
 }
 
 // ---- cores and ports ----
