@@ -537,6 +537,11 @@ void install_model_links() {
     };
     acts.player_here = [](int player) { return player >= 0 && player_services().is_player_controlled_here(player); };
     acts.effects_running = efc_link_effects_running;
+    acts.chain_spawn = efc_link_chain_spawn;  // the drones' chains: effect ids of the chain effect
+    acts.chain_alive = efc_link_chain_alive;
+    acts.chain_finished = efc_link_chain_finished;
+    acts.chain_active = efc_link_chain_active;
+    acts.chain_kill = efc_link_chain_kill;
     acts.autoscene_playing = autoscene_is_playing;
     rob_act_set_links(acts);
     ArmsLinks arms = arms_links();

@@ -4,6 +4,7 @@
 #include "arms/bullet.h"
 #include "base/objhandle.h"
 #include "core/objaccess.h"
+#include "effect/efc_chain.h"
 #include "effect/efc_impact.h"
 #include "effect/efc_melee.h"
 #include "effect/efc_shot.h"
@@ -106,3 +107,16 @@ void efc_link_shockwave(const float position[3], float radius, int32_t arms_id) 
 }
 
 bool efc_link_effects_running() { return effect_manager != nullptr; }
+
+uint32_t efc_link_chain_spawn(int effect, uint32_t object, uint32_t source, uint32_t target) {
+    EfcChainArgs a;
+    a.arms = effect;
+    a.owner = source;
+    a.target = target;
+    a.chain_object = object;
+    return efc_chain_spawn(a);
+}
+bool efc_link_chain_alive(uint32_t chain) { return effect_from_id(chain) != nullptr; }
+bool efc_link_chain_finished(uint32_t chain) { return efc_chain_retracted(chain); }
+void efc_link_chain_active(uint32_t chain, bool on) { efc_chain_write(chain, on); }
+void efc_link_chain_kill(uint32_t chain) { effect_kill_ref(&chain); }

@@ -16,3 +16,11 @@ void efc_link_item_trail_stop(void* trail);
 void efc_link_item_impact(int arms_id, const Vec3& pos, const Vec3& facing, uint32_t hit, int part, bool own);
 void efc_link_shockwave(const float position[3], float radius, int32_t arms_id);
 bool efc_link_effects_running();
+// The part actions' chain hooks (drones): a chain of arms `effect` from the source player's
+// weapon to the target with the given chain object; alive, finished (pulled back), held
+// (active) and its end, all by effect id.
+uint32_t efc_link_chain_spawn(int effect, uint32_t object, uint32_t source, uint32_t target);
+bool efc_link_chain_alive(uint32_t chain);
+bool efc_link_chain_finished(uint32_t chain);
+void efc_link_chain_active(uint32_t chain, bool on);
+void efc_link_chain_kill(uint32_t chain);

@@ -167,7 +167,9 @@ int EfcRob::update() {
     const bool stepping = footsteps();
     foot_oneshots();
     boosters(stepping);
+    triggers_and_pose();
     weapons();
+    weapon_nodes();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -572,7 +574,7 @@ void EfcRob::pairs() {
     }
 }
 
-void EfcRob::flash(int kind) {
+void EfcRob::flash(int kind, uint32_t action, uint32_t object) {
     EfcFlash f;
     const uint32_t owner = args.player >= 0 ? obj_handle_make(OBJ_KIND_PLAYER, uint32_t(args.player)) : OBJ_HANDLE_NONE;
     if (efc_flash_lookup(held_arms, 0, args.player, owner, &f) < 0) return;
@@ -586,6 +588,19 @@ void EfcRob::flash(int kind) {
     if (kind == 1) {
         pos[1] = player_services().get_player_model_variant(args.player) == 1 ? 2.0f : 3.0f;
         pos[2] = 1.5f;
+    } else if (kind == 2) {
+        // Node 22 of the given part action.
+        const RobPartAction* a = rob_act_get(action);
+        const int n = a ? oso_get_indexed_node(a->instances[0], 22) : 0;
+        if (!n) return;
+        t.callback = efc_cb_robot_action;
+        t.first = action;
+        t.second = uint32_t(n);
+    } else if (kind == 3) {
+        // The given scene object at the node its model names in byte 49.
+        t.callback = efc_cb_oso_node;
+        t.first = object;
+        t.second = uint32_t(oso_get_indexed_node(object, 49));
     } else if (kind == 4) {
         pos[1] = 0.3f;
         dir[1] = 1.0f, dir[2] = 0.0f;
@@ -599,6 +614,114 @@ void EfcRob::flash(int kind) {
     p.alpha = f.level;
     p.life_scale = f.life_scale;
     emitter_spawn(nullptr, e, locator_create(t), p);
+}
+
+// The part actions' effect triggers and the main part action's pose. A trigger pair is two
+// of a unit's request bytes (0 and 1, or 2 and 3); the model refuses requests to a part
+// action that is gone or runs another behaviour.
+void EfcRob::triggers_and_pose() {
+    RobModel* m = model();
+    if (!m) return;
+    const uint32_t a = req_a, b = req_b, word = uint32_t(args.spawn_group);
+    auto find = [m](int value, int other) {
+        const uint32_t h = rob_act_find_by_value(m, value);
+        return h ? h : rob_act_find_by_value(m, other);
+    };
+    auto pair = [word](uint32_t h, int which) {
+        if (!h) return;
+        rob_act_thrust_request(h, which * 2, int(word));
+        rob_act_thrust_request(h, which * 2 + 1, int(word));
+    };
+    const uint32_t thrust_unit = find(205, 665), shoulder = find(517, 669);
+    if (booster_id && (((b & bit(5)) && (a & bit(9))) || (a & bit(24)))) pair(thrust_unit, 0);
+    if (b & bit(7)) pair(thrust_unit, 0), pair(thrust_unit, 1);
+    if (row[0] & 1) {
+        if (a & bit(29)) pair(shoulder, 0);
+        if ((a & bit(28)) && !(a & bit(27))) pair(shoulder, 1);
+    }
+    if (b & bit(13)) pair(rob_act_find_by_value(m, 477), 0);
+    const int pose = (a & bit(27)) ? 4 : (a & bit(26)) ? 3 : (a & bit(25)) ? 2 : (booster_id || (state & ER_HANDS)) ? 1 : 0;
+    if (const uint32_t main = rob_act_find_by_value(m, 2)) rob_act_set_pose(main, pose, false);
+    if (shoulder) rob_act_thrust_open(shoulder, pose == 3);
+}
+
+// The held weapon's node emitters and lights (the shown arms' row flags 0x20 and 0x40) and
+// the node-22 emitter while firing (A13). Hand h is member h of the weapon part action's
+// first pair; its node codes are attach codes of that member's model.
+void EfcRob::weapon_nodes() {
+    RobModel* m = model();
+    const uint32_t act = m ? rob_model_find_weapon_action(m) : 0;
+    const RobPartAction* a = rob_act_get(act);
+    int hands = 0;
+    while (a && hands < 2 && oso_get_instance(a->instances[hands])) ++hands;
+    auto triple = [&](int h, int code, LocatorTriple* t) {
+        const int n = a && h < hands ? oso_get_indexed_node(a->instances[h], code) : 0;
+        if (!n) return false;
+        t->callback = efc_cb_robot_action;
+        t->first = act;
+        t->second = uint32_t(h) << 16 | uint32_t(n);
+        return true;
+    };
+    static const int kCodes[5] = {17, 18, 20, 21, 23};
+    const float z[3] = {0, 0, 1};
+    int shown = held_arms;
+    const bool live = a && (a->flags & 0x5u) == 0x5u;
+    if (!args.show_weapon && (!live || (req_a == 0 && req_b == 0))) shown = EFC_ARMS_NONE;
+    const EfcArmsRow& r = efc_arms_row(shown);
+    if (shown != shown_arms) {
+        shown_arms = shown;
+        for (auto& hand : node_handle)
+            for (uint32_t& h : hand) emitter_stop(&h);
+        const int id = (shown == 972 || shown == 973) ? r.muzzle : efc_arms_muzzle_emitter(shown, held_column);
+        for (int h = 0; h < hands && id && (r.flags & EFC_ROW_NODE_EMITTERS); ++h)
+            for (int k = 0; k < 5; ++k) {
+                LocatorTriple t;
+                float pos[3], dir[3];
+                if (!triple(h, kCodes[k], &t) || !locator_triple_position(pos, t)) continue;
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.position = pos;
+                if (locator_triple_transform_dir(z, dir, t)) p.direction = dir;
+                emitter_spawn(&node_handle[h][k], id, locator_create(t), p);
+            }
+    } else {
+        for (int h = 0; h < hands && (r.flags & EFC_ROW_NODE_EMITTERS); ++h)
+            for (int k = 0; k < 5; ++k) {
+                LocatorTriple t;
+                float pos[3], dir[3];
+                if (!node_handle[h][k] || !triple(h, kCodes[k], &t)) continue;
+                if (locator_triple_position(pos, t)) emitter_move(&node_handle[h][k], pos);
+                if (locator_triple_transform_dir(z, dir, t)) emitter_set_direction(&node_handle[h][k], dir);
+            }
+        for (int h = 0; h < 2; ++h) {
+            LocatorTriple t;
+            if (!(r.flags & EFC_ROW_NODE_LIGHTS) || !triple(h, 17, &t)) {
+                node_light[h] = 0;
+                continue;
+            }
+            LightEfcRequest q{};
+            q.flags = uint32_t(locator_create(t) & 0xFFF) << 20 | 0x2000u;
+            q.def_id = -1;
+            q.weapon_kind = shown;
+            q.intensity = 1.0f;
+            light_efc_start(q, &node_light[h], node_light[h]);
+        }
+    }
+    // Node 22 while the weapon fires (A13); without the weapon out (A10) it stops.
+    if (req_a & bit(13)) {
+        const int id = efc_arms_node22_emitter(held_arms, held_column);
+        for (int h = 0; h < hands && id; ++h) {
+            LocatorTriple t;
+            if (node22[h] || !triple(h, 22, &t)) continue;
+            EmitterParams p;
+            emitter_params_init(&p, args.spawn_group & 3);
+            p.flags |= 1u;
+            emitter_spawn(&node22[h], id, locator_create(t), p);
+        }
+        if (!(prev_a & bit(13))) flash(2, act);
+    }
+    if (!(req_a & bit(10)))
+        for (uint32_t& h : node22) emitter_stop(&h);
 }
 
 void EfcRob::glints() {
@@ -715,10 +838,11 @@ int EfcRob::finish() {
         for (uint32_t& h : hand) emitter_stop(&h);
     for (auto& hand : muzzle_handle)
         for (uint32_t& h : hand) emitter_stop(&h);
+    for (uint32_t& h : node22) emitter_stop(&h);
     for (uint32_t& h : glint.handle) {
         emitter_set_count_source(&h, nullptr);  // the table dies with this effect
         emitter_stop(&h);
     }
-    booster_light = glow_light = firing_light = 0;
+    booster_light = glow_light = firing_light = node_light[0] = node_light[1] = 0;
     return 1;
 }

@@ -111,6 +111,7 @@ public:
     uint32_t node_handle[2][5] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     uint32_t muzzle_handle[2][5] = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
     uint32_t node_light[2] = {0, 0};
+    uint32_t node22[2] = {0, 0};
     EfcGlintState glint;
     int32_t item = 0;
     float item_timer = 0.0f;
@@ -124,7 +125,9 @@ private:
     void weapons();
     void glints();
     void pairs();
-    void flash(int kind);
+    void flash(int kind, uint32_t action = 0, uint32_t object = 0);
+    void triggers_and_pose();
+    void weapon_nodes();
     void nozzle_triples();
     bool own_player() const;
 };

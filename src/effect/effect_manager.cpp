@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "effect/efc_env.h"
 #include "effect/efc_marks.h"
 #include "effect/emitter.h"
 #include "effect/particle.h"
@@ -122,6 +123,7 @@ void effect_manager_init(void* work) {
 void effect_manager_update(void*) {
     if (!effect_manager || !g_list) return;
     std::vector<uint16_t>& order = g_list->order;
+    efc_nearest_marker_reset();  // the marker effects fill it during the pass
     for (size_t i = 0; i < order.size(); ++i) {  // effects spawned in the pass are reached too
         Effect* e = g_list->slots[order[i]].effect;
         if (e && e->alive) as_owner(e, [e] { return e->update(); });

@@ -1,11 +1,16 @@
 // The effect services: the installed one, the null one and the real one over the effect
 // manager. The real spawns create the impact, shock-wave, muzzle-flash, bullet, attack and
 // node-emitter effects; the classes not built yet (chains, ports, stage, damage effects,
-// the part actions' cartridge record) give 0 or null.
+// the part actions' cartridge record) give 0 or null. Chains, ports, cores, markers and
+// damage effects are reached through their ids only.
 #include "effect/effect_services.h"
 
 #include "effect/effect_manager.h"
+#include "effect/efc_chain.h"
+#include "effect/efc_core.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_impact.h"
+#include "effect/efc_marker.h"
 #include "effect/efc_marks.h"
 #include "effect/efc_melee.h"
 #include "effect/efc_oso.h"
@@ -38,6 +43,18 @@ public:
         s.desc.absolute = a.absolute;
         return efc_oso_spawn(s);
     }
+    EffectRef efc_spawn_chain(const EfcChainArgs& a) override { return efc_chain_spawn(a); }
+    bool efc_chain_write(EffectRef e, bool hold, bool shown) override { return ::efc_chain_write(e, hold, shown); }
+    bool efc_chain_retracted(EffectRef e) override { return ::efc_chain_retracted(e); }
+    EffectRef efc_spawn_port(const EfcPortArgs& a) override { return efc_port_spawn(a); }
+    bool efc_port_write(EffectRef e, int state, uint32_t sw) override { return ::efc_port_write(e, state, sw); }
+    EffectRef efc_spawn_core(const EfcCoreArgs& a) override { return efc_core_spawn(a); }
+    bool efc_core_write(EffectRef e, const EfcCoreInput& in) override { return ::efc_core_write(e, in); }
+    void efc_core_set_life(EffectRef e, float life) override { ::efc_core_set_life(e, life); }
+    EffectRef efc_spawn_marker(const EfcMarkerArgs& a) override { return efc_marker_spawn(a); }
+    bool efc_marker_write(EffectRef e, const EfcMarkerInput& in) override { return ::efc_marker_write(e, in); }
+    EffectRef efc_spawn_damage(const EfcDamageArgs& a) override { return efc_damage_spawn(a); }
+    bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override { return ::efc_damage_write(e, in); }
     void effect_marks_remove(int body) override { efc_marks_remove_body(uint32_t(body)); }
     int locator_create(EfcLocatorCallback cb, int instance, int node) override {
         LocatorTriple t;

@@ -92,14 +92,58 @@ struct EfcAttackArgs {
     Vec3 pos{0, 0, 0};      // hit position of an object target
     float length = 1.0f;
 };
+// The chain effect of one throw: a player's arms unit throws a head on a beam, which flies
+// out, latches onto a target or comes back.
 struct EfcChainArgs {
-    uint32_t source = 0, target = 0;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int arms = 1011;
+    uint32_t owner = 0xFFFFFFFFu;   // a player's object handle
+    uint32_t target = 0xFFFFFFFFu;  // none
+    uint32_t chain_object = 0;      // scene-object id of the chain
 };
-struct EfcPortArgs {
-    uint32_t instance = 0;
-    Vec3 pos{0, 0, 0};
+// The damage stages of a core: kinds 0, 1 team cores, 2, 3 boss cores.
+struct EfcCoreArgs {
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int kind = 0;
+    Vec3 pos_a{0, 0, 0};  // the explosion sound's position
+    Vec3 pos_b{0, 0, 0};  // the core object's position
     Vec3 rot{0, 0, 0};
-    int mode = 0;
+    uint32_t core_instance = 0;   // scene-object handle the effects attach to
+    uint32_t owner_instance = 0;  // the boss body whose legs kind 3 follows
+    bool enabled = true;
+    bool node_emitters = false;
+};
+// What a core's owner writes (every frame or when it changes).
+struct EfcCoreInput {
+    bool shown = true, state_shown = true, object_shown = true, nodes_shown = true;
+    bool alert = false;
+    bool nodes_paused = false;
+};
+// The vents of a stage object: type 0 or 1.
+struct EfcPortArgs {
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int type = 0;
+    uint32_t instance = 0;  // scene-object handle
+    Vec3 pos{0, 0, 0};      // the sound's position
+};
+// The field marker's effect.
+struct EfcMarkerArgs {
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    uint32_t instance = 0;  // the marker's scene-object handle
+    float radius_a = 30.0f, radius_b = 40.0f;
+    float motion_base = 5.0f;
+};
+struct EfcMarkerInput {
+    int32_t state = 0;    // 0..12
+    uint32_t events = 0;  // bit 0 flash ring, 1 hide group A, 2 flash spray, 3 hide group B (ORed in)
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0}, deploy{0, 0, 0};
+    float progress = 0.0f;   // 0..1
+    float remaining = 0.0f;  // seconds
+    bool fade = false;
 };
 struct EfcStageArgs {
     uint32_t owner = 0;
@@ -109,9 +153,22 @@ struct EfcStageArgs {
     int effect_id = 0;
     bool one_shot = false;
 };
+// The damage and status effect of one owner: kinds 0 and 1 a player robot (owner = player
+// id), 2 a cut-scene robot actor, 3 a scene-object instance (owner = its handle).
 struct EfcDamageArgs {
-    uint32_t instance = 0;
-    int a = 0, b = 0, c = 0, d = 2, e = 3;
+    EfcAttach attach;
+    int32_t spawn_group = 2;
+    int32_t owner_kind = 0;
+    int32_t owner = -1;
+};
+// What the owner writes every frame through the effect id.
+struct EfcDamageInput {
+    float life = 1.0f;     // life ratio 0..1
+    float barrier = 1.0f;  // barrier ratio 0..1
+    float level_gauge = 0.0f, stock_gauge = 0.0f;
+    int32_t state = 0;     // 0 destroyed, 1 active, 2 disabled
+    uint32_t events = 0;   // one-frame bits, ORed into the effect's
+    int32_t param_row = 1011;
 };
 struct EfcOsoArgs {
     uint32_t object = 0;  // scene-object handle
@@ -122,9 +179,6 @@ struct EfcOsoArgs {
     float scale = 1.0f;
     bool own_locator = true, locator_space = false, has_direction = true, absolute = false;
 };
-class EfcChain;
-class EfcPort;
-class EfcDamage;
 
 class EffectServices {
 public:
@@ -137,10 +191,21 @@ public:
     virtual EffectRef efc_spawn_bullet(const EfcBulletArgs& a) = 0;
     virtual int efc_spawn_attack(const EfcAttackArgs& a) = 0;
     virtual void efc_aether_fly(int from, int to, int amount) = 0;
-    virtual EfcChain* efc_spawn_chain(const EfcChainArgs& a) = 0;
-    virtual EfcPort* efc_spawn_port(const EfcPortArgs& a) = 0;
+    // Long-lived effects the owner writes every frame through the reference; a write to a
+    // reference whose effect has gone reaches nothing and answers false.
+    virtual EffectRef efc_spawn_chain(const EfcChainArgs& a) = 0;
+    virtual bool efc_chain_write(EffectRef e, bool hold, bool shown) = 0;
+    virtual bool efc_chain_retracted(EffectRef e) = 0;
+    virtual EffectRef efc_spawn_port(const EfcPortArgs& a) = 0;
+    virtual bool efc_port_write(EffectRef e, int state, uint32_t switches) = 0;
+    virtual EffectRef efc_spawn_core(const EfcCoreArgs& a) = 0;
+    virtual bool efc_core_write(EffectRef e, const EfcCoreInput& in) = 0;
+    virtual void efc_core_set_life(EffectRef e, float life) = 0;
+    virtual EffectRef efc_spawn_marker(const EfcMarkerArgs& a) = 0;
+    virtual bool efc_marker_write(EffectRef e, const EfcMarkerInput& in) = 0;
     virtual EffectRef efc_spawn_stage(const EfcStageArgs& a) = 0;
-    virtual EfcDamage* efc_spawn_damage(const EfcDamageArgs& a) = 0;
+    virtual EffectRef efc_spawn_damage(const EfcDamageArgs& a) = 0;
+    virtual bool efc_damage_write(EffectRef e, const EfcDamageInput& in) = 0;
     virtual EffectRef efc_spawn_oso(const EfcOsoArgs& a) = 0;
     virtual void efc_set_position(EffectRef e, Vec3 p) = 0;
     virtual void efc_set_hidden(EffectRef e, bool hidden) = 0;

@@ -13,10 +13,19 @@ public:
     EffectRef efc_spawn_bullet(const EfcBulletArgs&) override { return 0; }
     int efc_spawn_attack(const EfcAttackArgs&) override { return 0; }
     void efc_aether_fly(int, int, int) override {}
-    EfcChain* efc_spawn_chain(const EfcChainArgs&) override { return nullptr; }
-    EfcPort* efc_spawn_port(const EfcPortArgs&) override { return nullptr; }
+    EffectRef efc_spawn_chain(const EfcChainArgs&) override { return 0; }
+    bool efc_chain_write(EffectRef, bool, bool) override { return false; }
+    bool efc_chain_retracted(EffectRef) override { return false; }
+    EffectRef efc_spawn_port(const EfcPortArgs&) override { return 0; }
+    bool efc_port_write(EffectRef, int, uint32_t) override { return false; }
+    EffectRef efc_spawn_core(const EfcCoreArgs&) override { return 0; }
+    bool efc_core_write(EffectRef, const EfcCoreInput&) override { return false; }
+    void efc_core_set_life(EffectRef, float) override {}
+    EffectRef efc_spawn_marker(const EfcMarkerArgs&) override { return 0; }
+    bool efc_marker_write(EffectRef, const EfcMarkerInput&) override { return false; }
     EffectRef efc_spawn_stage(const EfcStageArgs&) override { return 0; }
-    EfcDamage* efc_spawn_damage(const EfcDamageArgs&) override { return nullptr; }
+    EffectRef efc_spawn_damage(const EfcDamageArgs&) override { return 0; }
+    bool efc_damage_write(EffectRef, const EfcDamageInput&) override { return false; }
     EffectRef efc_spawn_oso(const EfcOsoArgs&) override { return 0; }
     void efc_set_position(EffectRef, Vec3) override {}
     void efc_set_hidden(EffectRef, bool) override {}

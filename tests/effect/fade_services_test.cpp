@@ -136,8 +136,9 @@ TEST(EffectServicesSeam, NullDefaultsThenTheRealManager) {
     EXPECT_EQ(s.efc_spawn_impact(EfcImpactArgs{}), 0);
     EXPECT_EQ(s.efc_spawn_shockwave(EfcShockwaveArgs{}), 0);
     EXPECT_EQ(s.efc_spawn_bullet(EfcBulletArgs{}), 0u);
-    EXPECT_EQ(s.efc_spawn_chain(EfcChainArgs{}), nullptr);
-    EXPECT_EQ(s.efc_spawn_damage(EfcDamageArgs{}), nullptr);
+    EXPECT_EQ(s.efc_spawn_chain(EfcChainArgs{}), 0u);
+    EXPECT_EQ(s.efc_spawn_damage(EfcDamageArgs{}), 0u);
+    EXPECT_FALSE(s.efc_damage_write(5, EfcDamageInput{}));
     int word = 7;
     s.efc_locator_release_ref(word);
     EXPECT_EQ(word, 0);

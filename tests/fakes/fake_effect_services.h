@@ -24,6 +24,29 @@ public:
     int efc_spawn_attack(const EfcAttackArgs&) override { return spawned("efc_spawn_attack"); }
     void efc_aether_fly(int from, int to, int amount) override;
     EffectRef efc_spawn_stage(const EfcStageArgs&) override { return EffectRef(spawned("efc_spawn_stage")); }
+    // The long-lived effects: spawns counted by name, the last inputs written kept.
+    EfcDamageInput damage_input;
+    EfcCoreInput core_input;
+    float core_life = 1.0f;
+    int port_state = 0;
+    EffectRef efc_spawn_chain(const EfcChainArgs&) override { return EffectRef(spawned("efc_spawn_chain")); }
+    EffectRef efc_spawn_port(const EfcPortArgs&) override { return EffectRef(spawned("efc_spawn_port")); }
+    EffectRef efc_spawn_core(const EfcCoreArgs&) override { return EffectRef(spawned("efc_spawn_core")); }
+    EffectRef efc_spawn_marker(const EfcMarkerArgs&) override { return EffectRef(spawned("efc_spawn_marker")); }
+    EffectRef efc_spawn_damage(const EfcDamageArgs&) override { return EffectRef(spawned("efc_spawn_damage")); }
+    bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override {
+        damage_input = in;
+        return e != 0;
+    }
+    bool efc_core_write(EffectRef e, const EfcCoreInput& in) override {
+        core_input = in;
+        return e != 0;
+    }
+    void efc_core_set_life(EffectRef, float life) override { core_life = life; }
+    bool efc_port_write(EffectRef e, int state, uint32_t) override {
+        port_state = state;
+        return e != 0;
+    }
     EffectRef efc_spawn_oso(const EfcOsoArgs&) override { return EffectRef(spawned("efc_spawn_oso")); }
     void efc_set_hidden(EffectRef e, bool hidden) override;
     void effect_marks_remove(int body) override;
