@@ -58,6 +58,9 @@ struct BotSelfState {
     int32_t stance_word = 0;
     uint32_t player_mask = 0;     // friends, a bit per player
     uint32_t bombard_flags = 0;   // bit 4 point selection running
+    int32_t button_action = 0;    // the robot's action button: 1 crouch, 2 quick turn
+    int32_t locks_now = 0;        // targets the held lock-on arms hold now
+    int32_t record_word = 0;      // the player record's word the range score reads
 };
 
 // What the decision pass keeps between passes (cleared at assignment).

@@ -141,10 +141,12 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
+#include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
 #include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
@@ -900,8 +902,9 @@ void install_bot_links() {
     install_bot_services(&bot_services_real());
     bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
-    // action scripts. The behaviour library behind the script functions stays null.
+    // action scripts, and the behaviour library behind the script functions.
     install_bot_logic(&bot_script_logic());
+    install_bot_behaviour(&bot_behaviour_real());
     // The bots read the control points through the objective services and the battle
     // clock; the rest of their stage questions keep the default answers.
     BotStageLinks st = bot_stage_links();
