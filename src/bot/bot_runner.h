@@ -91,6 +91,8 @@ struct BotActionContext {
     float route_min_height = 0;          // lowest height word of the entries passed in the last step
     float dest_yaw = 0;                  // yaw of a stage-unit destination
     float strafe = 0;                    // this bot's strafe value (cleared when an action starts)
+    int32_t goal_kind = 0, goal_id = -1; // the pair the goto was last asked for
+    uint8_t stuck_logged = 0;            // the stuck spell was logged
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

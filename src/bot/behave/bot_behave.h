@@ -50,8 +50,13 @@ struct BotInspectPoint {
     float position[3] = {};
     float radius = 4.0f;
     float value = 0.0f;
+    int32_t source = -1;   // the control point of an entry built from one, else -1
 };
 void bot_inspect_points_set(const BotInspectPoint* points, int count);
+// Battle kinds 5 and 6: one entry per accepted control point (radius 20, value 0); other
+// battle kinds: none. The refresh moves those entries with their points (every frame).
+void bot_inspect_points_build();
+void bot_inspect_points_refresh();
 int bot_inspect_point_count();
 const BotInspectPoint* bot_inspect_point(int i);
 

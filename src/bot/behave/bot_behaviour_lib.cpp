@@ -2,6 +2,7 @@
 // the behaviour library on the call's board; routines of the library not built yet keep
 // their neutral answers.
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/script/bot_behaviour.h"
@@ -57,6 +58,27 @@ public:
         case BotRoutine::WATCH_OBJECT: bot_watch_control_point(c, act, a0, a1, a2); return 0;
         case BotRoutine::APPROACH_ATTACK_TARGET: bot_strafe_approach(c, act); return 0;
         case BotRoutine::LEAVE_ATTACK_TARGET: bot_strafe_leave(c, act); return 0;
+        case BotRoutine::BOOST: bot_boost(c, act, float(call.a[0]), float(call.a[1])); return 0;
+        case BotRoutine::STAND: bot_stand(c, act); return 0;
+        case BotRoutine::CAN_CROUCH: return bot_can_crouch(c);
+        case BotRoutine::JUMP: return bot_jump(c, act, a0, float(call.a[1]));
+        case BotRoutine::MOVE_TO_DESTINATION: return bot_jump_hurdle(act, c);
+        case BotRoutine::DODGE: bot_dodge(c, act, a0 != 0); return 0;
+        case BotRoutine::CHANGE_ARMS: return bot_change_arms(c, a0);
+        case BotRoutine::SHOT_DEFAULT: return bot_shoot_default(c, act);
+        case BotRoutine::GOTO_KIND: return bot_goto(c, act, a0, call.n > 1 ? a1 : -1);
+        case BotRoutine::GOTO_CP_DEFAULT: return bot_goto_cp(c, act);
+        case BotRoutine::GOTO_FRONTLINE_DEFAULT: return bot_goto_frontline(c, act);
+        case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
+        case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
+        case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
+        case BotRoutine::FIND_ESCAPE_TARGET: {
+            int kind = 0;
+            int32_t id = -1;
+            if (!bot_escape_choice(c, &kind, &id)) return 0;
+            c.dest_kind = kind, c.dest_id = id;
+            return bot_target_position(kind, c, id, c.dest_pos);
+        }
         case BotRoutine::Q_PLAYER_VITAL_RATIO: return player_life(a0);
         case BotRoutine::Q_PLAYER_STATE: {
             const PlayerWork* w = a0 >= 0 && a0 < 24 ? player_services().get_player_work(a0) : nullptr;

@@ -1,5 +1,6 @@
 // Target kinds: finding the nearest target of a kind, locating a target, the team rules,
 // validity and vital, and the choice of a destination or attack target of a kind.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -667,7 +668,19 @@ bool choose_runaway(BotActionContext& c) {
     const BotKnowEntry* list = list_of(c, BV_FIND_ENEMY_ALL, &count);
     for (int i = 0; i < count && n < 24; ++i)
         if (list[i].value != 0 && list[i].value2 > 0 && player_bone(list[i].player, 0, threats[n])) ++n;
-    const int32_t safe = c.navi->find_safe_cell(cell, 40.0f, threats, n);
+    int32_t safe = c.navi->find_safe_cell(cell, 40.0f, threats, n);
+    if (safe == cell && n > 0) {
+        // No cover found (cells without cover data): the cell of the searched ones farthest
+        // from the nearest threat.
+        float best = -1.0f;
+        for (int w = 0; w < c.navi->work_count && w < NAVI_WORK_LIST; ++w) {
+            float centre[3];
+            if (!cell_centre(c, c.navi->work[w], centre)) continue;
+            float nearest = BOT_FLT_MAX;
+            for (int t = 0; t < n; ++t) nearest = std::min(nearest, d2xz(centre, threats[t]));
+            if (nearest > best) best = nearest, safe = c.navi->work[w];
+        }
+    }
     float p[3];
     if (safe < 0 || !cell_centre(c, safe, p)) {
         c.flags &= ~BCTX_DEST;
@@ -883,4 +896,25 @@ void bot_inspect_points_set(const BotInspectPoint* points, int count) {
 int bot_inspect_point_count() { return int(g_inspect.size()); }
 const BotInspectPoint* bot_inspect_point(int i) {
     return i >= 0 && i < int(g_inspect.size()) ? &g_inspect[size_t(i)] : nullptr;
+}
+
+void bot_inspect_points_build() {
+    g_inspect.clear();
+    const int bk = battle_kind();
+    if (bk != 5 && bk != 6) return;
+    const BotStageLinks& L = bot_stage_links();
+    for (int j = 0; j < cp_count(); ++j) {
+        BotInspectPoint p;
+        if ((L.point_accepts && !L.point_accepts(j)) || !cp_position(j, p.position)) continue;
+        p.radius = 20.0f;
+        p.value = 0.0f;
+        p.source = j;
+        g_inspect.push_back(p);
+    }
+    // The field objects' candidates join when the field-object list is served.
+}
+
+void bot_inspect_points_refresh() {
+    for (BotInspectPoint& p : g_inspect)
+        if (p.source >= 0) cp_position(p.source, p.position);
 }

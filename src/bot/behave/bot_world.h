@@ -53,6 +53,8 @@ struct BotWorldLinks {
     // The boss (co-operative battles): its value in target ids and its position.
     int32_t (*boss_value)() = nullptr;
     bool (*boss_position)(float out[3]) = nullptr;
+    // True when a sphere swept between the points hits something (the player's own bodies excluded).
+    bool (*sweep)(const float from[3], const float to[3], float radius, int player) = nullptr;
     // True when a line between the points is blocked by a dynamic body.
     bool (*line_blocked)(const float from[3], const float to[3]) = nullptr;
     // Whether a ceiling lies above the point (the bombard probe).
