@@ -157,14 +157,17 @@ TEST_F(BehaveTest, AimLagTrailsAMovingTargetAndSurvivesAStepWithoutTicks) {
 }
 
 TEST_F(BehaveTest, ArcingElevationEndsAtItsLimitForAnUnreachablePoint) {
-    const float from[3] = {0, 0, 0}, far[3] = {0, 0, -5000};
-    // A slow shell cannot reach 5 km: six corrections end at the 70-degree limit.
+    const float from[3] = {0, 0, 0}, far[3] = {0, 900, -5000};
+    // A slow shell cannot reach 5 km: six corrections of 10 degrees end at the 70-degree limit.
     const float y = bot_arc_aim_height(from, 4.0f, far, 0.5f, 9);
     EXPECT_NEAR(y, 4.0f + std::tan(70.0f / 57.29578f) * 5000.0f, 1.0f);
+    // Level ground 30 m away: the shell drops about 5 m on the way, so the lob aims above the point.
     const float near[3] = {0, 4, -30};
-    const float y2 = bot_arc_aim_height(from, 4.0f, near, 5.0f, 9);
-    EXPECT_GT(y2, 4.0f);   // a lob aims above the point
+    const float y2 = bot_arc_aim_height(from, 4.0f, near, 0.5f, 9);
+    EXPECT_GT(y2, 4.0f);
     EXPECT_TRUE(finite(y2));
+    // A fast shell hits it straight.
+    EXPECT_NEAR(bot_arc_aim_height(from, 4.0f, near, 5.0f, 9), 4.0f, 1e-3);
 }
 
 // ---- arrival and its timer ----

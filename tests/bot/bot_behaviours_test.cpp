@@ -67,7 +67,7 @@ public:
 
     void SetUp() override {
         install_player_services(&players);
-        battle_setup().rule.battle_kind = 2;
+        battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
         game_srand(11);
@@ -250,6 +250,7 @@ TEST_F(BehavioursTest, RoutineStatusesByTable) {
              int r = 0;
              for (int i = 0; i < 400 && r == 0; ++i) {
                  f.self.boost_gauge = 0.0f;
+                 f.c.frame_inc = 1;
                  f.place(10, 50);
                  r = bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1);
                  f.c.arrival_timer = 100000;

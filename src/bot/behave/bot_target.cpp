@@ -556,8 +556,8 @@ bool choose_enemy_cp(BotActionContext& c) {
     const BotTeamData& td = bot_team_data();
     int j = -1;
     if (battle_kind() == 2) {
-        const int team = s.team;
-        const int ordered = team == 0 || team == 1 ? bot_team_program(team) : -1;
+        const BotStageLinks& SL = bot_stage_links();
+        const int ordered = SL.front_point_for ? SL.front_point_for(s.team) : -1;
         if (ordered >= 0) go_point(c, ordered);
         return dest_flag(c);
     }
