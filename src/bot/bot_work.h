@@ -107,6 +107,11 @@ struct BotWork {
     float aim_point[3] = {};
     int32_t grade = 0, grade_bonus = 0;
     BotDecision d;
+    // The respawn choice the player code picks up (control point, respawn marker; -1 none),
+    // and how long the robot has been down.
+    int32_t respawn_spot = -1, respawn_marker = -1;
+    int32_t down_ticks = 0;
+    uint8_t down_logged = 0;
     BotActionRunner runner;
     BotKnowledge knowledge;
 };

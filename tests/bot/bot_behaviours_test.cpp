@@ -298,4 +298,53 @@ TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
     }
 }
 
+TEST_F(BehavioursTest, ADownedBotRetriesItsRespawnChoiceAndIsLoggedWhenItFindsNone) {
+    static BotWork w;
+    w = BotWork{};
+    w.player = 0;
+    w.self = self;
+    w.self.work = &w;
+    w.self.state = 4;
+    w.runner.ctx.self = &w.self;
+    w.runner.ctx.player = 0;
+    w.d.elapsed = 1;
+    for (int i = 0; i < 30 * 60; ++i) bot_down_step(&w, 20 * 60);   // the only point is the foe's
+    EXPECT_EQ(w.respawn_spot, -1);
+    EXPECT_EQ(w.down_ticks, 30 * 60);
+    EXPECT_EQ(w.down_logged, 1);
+    stage.points[0].owner = 0;          // now a point of its own: the next pass finds it
+    bot_down_step(&w, 20 * 60);
+    EXPECT_EQ(w.respawn_spot, 0);
+    EXPECT_EQ(bot_select_respawn_point(w.runner.ctx), 1);   // already chosen
+    w.self.state = 5;                   // back in play: everything is cleared
+    bot_down_step(&w, 20 * 60);
+    EXPECT_EQ(w.down_ticks, 0);
+    EXPECT_EQ(w.respawn_spot, -1);
+}
+
+TEST_F(BehavioursTest, LiftUseByTable) {
+    struct Row {
+        int state, lift_id;
+        int expect;
+        bool pressed;
+    } rows[] = {
+        {5, 3, 0, false},   // at another lift
+        {5, 7, 1, true},    // at the destination's lift: board it
+        {12, 7, 1, false},  // hanging on it
+        {12, 7, 1, false},
+        {5, 7, 2, false},   // off it again
+    };
+    c.dest_id = 7;
+    c.flags = BCTX_DEST;
+    for (const Row& r : rows) {
+        act.cmds[2] = act.cmds[0];
+        act.cmds[0] = BotCommand{};
+        self.state = r.state;
+        self.lift_id = r.lift_id;
+        EXPECT_EQ(bot_use_lift(c, &act), r.expect) << r.state << " " << r.lift_id;
+        EXPECT_EQ(bool(act.cmds[0].buttons & 0x20000u), r.pressed);
+    }
+    EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
+}
+
 }  // namespace

@@ -79,6 +79,13 @@ public:
             c.dest_kind = kind, c.dest_id = id;
             return bot_target_position(kind, c, id, c.dest_pos);
         }
+        case BotRoutine::USE_CATAPULT: return bot_use_catapult(c, act);
+        case BotRoutine::USE_REPAIRPOD: return bot_use_repairpod(c, act);
+        case BotRoutine::USE_LIFT: return bot_use_lift(c, act);
+        case BotRoutine::SELECT_RESPAWN_POINT: return bot_select_respawn_point(c);
+        case BotRoutine::REQUEST_RELOCATION:
+            if (bot_relocation_allowed(c)) bot_request_relocation(c);
+            return 0;
         case BotRoutine::Q_PLAYER_VITAL_RATIO: return player_life(a0);
         case BotRoutine::Q_PLAYER_STATE: {
             const PlayerWork* w = a0 >= 0 && a0 < 24 ? player_services().get_player_work(a0) : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct BotActionContext;
+struct BotWork;
 class BotAction;
 
 bool bot_charger_active(const BotActionContext& c);
@@ -27,3 +28,14 @@ int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, 
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
+
+// Equipment, relocation and the respawn choice.
+int bot_use_catapult(BotActionContext& c, BotAction* a);
+int bot_use_repairpod(BotActionContext& c, BotAction* a);
+int bot_use_lift(BotActionContext& c, BotAction* a);
+bool bot_relocation_allowed(const BotActionContext& c);
+void bot_request_relocation(BotActionContext& c);
+int bot_select_respawn_point(BotActionContext& c);   // 1 chosen (or already), 0 nothing
+// The decision pass's care of a downed bot: the choice is retried every pass until one is
+// found; a bot down past `limit` ticks is logged once with its position.
+void bot_down_step(BotWork* w, int32_t limit);
