@@ -142,6 +142,7 @@
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
@@ -931,6 +932,17 @@ void install_bot_links() {
         return left < 0 ? 9999.f : left;
     };
     bot_set_stage_links(st);
+    // The behaviour library's stage facts: the boss's position when the objectives know it;
+    // the rest keep their "none there" answers until their owners serve them.
+    BotWorldLinks wl = bot_world_links();
+    wl.boss_position = [](float out[3]) {
+        Vec3 p{};
+        const auto f = objective_links().main_boss_position;
+        if (!f || !f(p)) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    bot_set_world_links(wl);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);
