@@ -61,6 +61,7 @@ struct BotSelfState {
     int32_t button_action = 0;    // the robot's action button: 1 crouch, 2 quick turn
     int32_t locks_now = 0;        // targets the held lock-on arms hold now
     int32_t record_word = 0;      // the player record's word the range score reads
+    uint32_t arms_status = 0;     // bits 0..3 and 4..7: one per arms slot (not usable under caution)
 };
 
 // What the decision pass keeps between passes (cleared at assignment).

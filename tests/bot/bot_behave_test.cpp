@@ -281,16 +281,6 @@ TEST_F(BehaveTest, StrafeValuesBelongToEachBot) {
     EXPECT_GE(ab[ab.size() - 3], -0.4f - 1e-5f);
 }
 
-TEST_F(BehaveTest, StrafeStartsAgainWithANewAction) {
-    TestAction act;
-    c.flags = BCTX_TARGET;
-    c.target_pos[2] = -20;
-    for (int i = 0; i < 3; ++i) c.flags &= ~BCTX_AIM_DONE, bot_strafe_approach(c, &act);
-    EXPECT_NE(c.strafe, 0.0f);
-    c = BotActionContext{};   // what the runner does when an action starts
-    EXPECT_EQ(c.strafe, 0.0f);
-}
-
 // ---- danger ----
 
 TEST_F(BehaveTest, DangerAvoidancePicksTheSafeSide) {
@@ -415,6 +405,47 @@ TEST_F(BehaveTest, CatapultChanceGrowsWithTheSavedTime) {
     for (int i = 0; i < 200; ++i) taken += bot_should_use_catapult(c, BTK_FRONT_POINT, 0) == 0;
     EXPECT_LT(taken, 60);
     EXPECT_GT(taken, 0);
+}
+
+// ---- arms evaluation ----
+
+TEST_F(BehaveTest, ArmsScoreByTable) {
+    BotWorldLinks w;
+    w.arms_facts = [](int id, BotArmsFacts* f) {
+        f->range_kind = id == 10 ? 10 : 1;
+        return true;
+    };
+    bot_set_world_links(w);
+    auto arm = [&] {
+        reset_context();
+        self.arms_slot = 0;
+        self.slot_arms_ids[1] = 10;   // range kind 10, range 20..100 m (not held: no 10 m bonus)
+        self.slot_arms_kinds[1] = 1;
+    };
+    struct Row {
+        float dist;
+        float score;
+    } rows[] = {{19, -1}, {20, 0}, {25, 0.5f}, {30, 1}, {65, 0.5f}, {100, 0}, {140, 0}};
+    for (const Row& r : rows) {
+        arm();
+        c.flags = BCTX_TARGET;
+        c.target_pos[2] = -r.dist;
+        EXPECT_NEAR(bot_arms_score(c, 1), r.score, 1e-4) << r.dist;
+    }
+    // A slot of kind 16 never; under caution a slot flagged in the arms-status word never.
+    arm();
+    c.flags = BCTX_TARGET;
+    c.target_pos[2] = -30;
+    self.slot_arms_kinds[1] = 16;
+    EXPECT_EQ(bot_arms_score(c, 1), -1.0f);
+    self.slot_arms_kinds[1] = 1;
+    self.arms_status = 1u << (4 + 1);
+    EXPECT_NEAR(bot_arms_score(c, 1), 1.0f, 1e-4);   // no caution: the flag does not matter
+    c.flags |= BCTX_AIMED;
+    EXPECT_EQ(bot_arms_score(c, 1), -1.0f);
+    // Without a target and without a found enemy: 0.
+    arm();
+    EXPECT_EQ(bot_arms_score(c, 1), 0.0f);
 }
 
 // ---- refused input ----

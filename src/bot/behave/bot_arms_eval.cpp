@@ -94,7 +94,7 @@ float bot_arms_score(BotActionContext& c, int slot) {
         ((entry_flags(c.target_id) & 0x4u) || player_services().player_action_locked(c.target_id)))
         return -1.0f;
     const bool caution = (c.flags & BCTX_AIMED) || (var_value(c, BV_DANGER) & 1);
-    const uint32_t arms_status = uint32_t(s.word21);
+    const uint32_t arms_status = s.arms_status;
     if (caution && ((arms_status >> slot) & 1u || (arms_status >> (4 + slot)) & 1u)) return -1.0f;
     float point[3], D = 0.0f, life = 0.0f;
     int target_player = -1;
