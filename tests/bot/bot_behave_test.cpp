@@ -8,6 +8,7 @@
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
@@ -331,6 +332,25 @@ TEST_F(BehaveTest, ALongBulletCountsAlongItsPath) {
     ASSERT_TRUE(bot_danger_vector(c));
     EXPECT_NEAR(c.danger_depth, 1.0f, 1e-4);
     EXPECT_LT(c.escape_vec[0], 0.0f);
+}
+
+TEST_F(BehaveTest, EscapeChoiceTakesTheNearestPointAwayFromTheDanger) {
+    static BotKnowEntry danger;
+    danger = BotKnowEntry{};
+    danger.type = 3;
+    danger.sub = 5;
+    danger.position[0] = 170;   // 10 m to the right of the bot standing at x = 160
+    self.position[0] = 160;
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &danger;
+    int kind = -1;
+    int32_t id = -1;
+    ASSERT_TRUE(bot_escape_choice(c, &kind, &id));
+    EXPECT_EQ(kind, BTK_CP);
+    EXPECT_EQ(id, 2);   // the point at x = 100; the nearer one at x = 200 lies behind the danger
+    reset_context();    // no danger: no choice
+    self.position[0] = 160;
+    EXPECT_FALSE(bot_escape_choice(c, &kind, &id));
 }
 
 // ---- catapult ----
