@@ -3,6 +3,7 @@
 
 #include "base/log.h"
 #include "base/rand.h"
+#include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_internal.h"
@@ -17,6 +18,9 @@
 #include "player/player_work.h"
 
 namespace {
+
+// A bot down this long without a respawn point is logged (20 s of ticks).
+constexpr int32_t kRespawnLimit = 20 * 60;
 
 const BotSkillRow kSkill[8] = {
     {0.1f, 2, 2, 0.99f, 40, 1.5f, 1.7f, 0.01f, 0.005f, 0.005f, 0.01f, 0, 0x3},
@@ -145,6 +149,7 @@ void bot_work_decide(BotWork* w) {
     if (logic.selector_select(w, w->runner.list_done != 0, w->runner.script != nullptr))
         runner_start_list(logic.selector_list(w), &w->runner);
     runner_step(&w->runner);
+    bot_down_step(w, kRespawnLimit);
     w->flags &= ~uint32_t(BOT_TEAM_ALERT | BOT_ALERT2);
     w->events = 0;
 }

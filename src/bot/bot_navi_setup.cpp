@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
@@ -208,6 +209,7 @@ void apply_gates(BotNaviSet* set, bool on) {
 void bot_navi_setup_on(BotNaviSet* set) {
     g_lists = BotNaviLists{};
     g_cost.clear();
+    bot_inspect_points_build();
     if (!set || set->kind != NAVI_KIND_MESH || set->cell_count <= 0 || size_t(set->cell_count) != set->cells.size() ||
         set->links.size() != set->cells.size()) {
         log_print(5, "bot: navigation set-up skipped (row 0 is no mesh with cells)\n");

@@ -86,6 +86,13 @@ struct BotActionContext {
     int32_t hover_mode = 0;
     int32_t area_hop = 0, area_hop_cell = 0, area_hop_area = 0;
     uint8_t script_failed = 0;           // the running script's init failed: its exec fails
+    // The behaviour library's own words.
+    int32_t route_index = 0;             // next route entry the waypoint step uses
+    float route_min_height = 0;          // lowest height word of the entries passed in the last step
+    float dest_yaw = 0;                  // yaw of a stage-unit destination
+    float strafe = 0;                    // this bot's strafe value (cleared when an action starts)
+    int32_t goal_kind = 0, goal_id = -1; // the pair the goto was last asked for
+    uint8_t stuck_logged = 0;            // the stuck spell was logged
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

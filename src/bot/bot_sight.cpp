@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/rand.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
@@ -58,8 +59,10 @@ void base_presence(BotWork* w, int t, int u) {
         v[BV_STAY_AT_FRIEND_BASE].value = area == t;
         v[BV_STAY_AT_ENEMY_BASE].value = me && (me->flags & BPE_LOCK_ENEMY) ? 1 : 0;
     } else {
-        // Without the enemy manager the boss stands at the origin.
-        const float boss[3] = {};
+        // The boss's position from the world links; without a boss, the origin.
+        float boss[3] = {};
+        const BotWorldLinks& W = bot_world_links();
+        if (!W.boss_position || !W.boss_position(boss)) boss[0] = boss[1] = boss[2] = 0.0f;
         const float d2 = botc::dist2_xz(w->self.position, boss);
         const bool was = v[BV_STAY_AT_FRIEND_BASE].value != 0;
         v[BV_STAY_AT_FRIEND_BASE].value = d2 <= (was ? 62500.0f : 40000.0f);
@@ -128,7 +131,16 @@ void emitters(BotWork* w) {
     }
     if (v[BV_FIND_EMITTER_SPRINKLER].value) {
         v[BV_FIND_EMITTER].value = 2;
-        v[BV_STAY_AT_EMITTER].value = 0;   // the field object's position is not known here
+        // Staying: within 20 m of the sprinkler's approach point (7.1 m along its own axis).
+        BotObjectInfo o;
+        float at[3] = {};
+        bool known = bot_world_object(BOT_OBJ_FIELD, v[BV_FIND_EMITTER_SPRINKLER].arg, &o);
+        if (known && o.matrix[15] != 0.0f) {
+            for (int i = 0; i < 3; ++i) at[i] = o.matrix[i * 4 + 3] + o.matrix[i * 4 + 2] * 7.1f;
+        } else if (known) {
+            at[0] = o.position[0], at[1] = o.position[1], at[2] = o.position[2] + 7.1f;
+        }
+        v[BV_STAY_AT_EMITTER].value = known && botc::dist2(at, w->self.position) <= 400.0f;
     }
     if (riding_or_busy(w)) v[BV_FIND_EMITTER].value = v[BV_STAY_AT_EMITTER].value = 0;
 }

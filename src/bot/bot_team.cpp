@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "enemy/enemy_id_fields.h"
 #include "hud/hud_services.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -126,6 +128,7 @@ void bot_team_census() {
     d.front_player_dist = d.front_player_dist_xz = BOT_FAR;
     d.time_left = int32_t(bot_time_left());
     if (d.point_total == 0) d.point_total = bot_cp_count();
+    bot_inspect_points_refresh();
     find_base_points(d);
 
     const int kind = battle_kind();
@@ -175,11 +178,16 @@ void bot_team_census() {
         if (!coop) {
             if (area == t && !b.own_census_off) e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
             else if (area == u && !b.other_census_off) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
-        } else if (!b.has_base) {
-            // The robot's lock target (bit 9) is not reported yet; the other base area counts.
-            if (area == u) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
-        } else if (area == t) {
-            e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
+        } else {
+            // Bit 9: the robot has locked on to an enemy of category 2 (the boss's parts).
+            if (w->net_lockon != -1 && ene_get_kind_category(w->net_lockon) == 2) e.flags |= BPE_LOCK_ENEMY;
+            if (!b.has_base) {
+                if (e.flags & BPE_LOCK_ENEMY) ++b.defenders;
+                if (area == u) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
+            } else {
+                if (area == t) e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
+                if (e.flags & BPE_LOCK_ENEMY) ++b.attackers;
+            }
         }
         nearest_point(e);
         e.own_base_dist = (b.own_census_off || !have_base[t]) ? BOT_FAR : dist3(e.position, base[t]);

@@ -36,6 +36,12 @@ struct BotKnowEntry {
     int32_t state = 0;       // item entries
     int32_t kind = 0;
     uint8_t busy = 0;        // emitters and sniping points: in use
+    // Lists of the behaviour library: machine nodes carry their team, danger nodes their
+    // sub-type, profit and enemy-list entries a first and a second value.
+    int32_t team = -1;
+    int32_t sub = 0;
+    float value = 0.0f, value2 = 0.0f;
+    float facing[3] = {};    // sniping, hiding and inspection points
 };
 enum : uint32_t { BOT_MARK_ARMED = 0x4, BOT_MARK_THREAT = 0x20, BOT_MARK_NEAR_BASE = 0x40, BOT_MARK_IN_CP = 0x100 };
 

@@ -58,6 +58,10 @@ struct BotSelfState {
     int32_t stance_word = 0;
     uint32_t player_mask = 0;     // friends, a bit per player
     uint32_t bombard_flags = 0;   // bit 4 point selection running
+    int32_t button_action = 0;    // the robot's action button: 1 crouch, 2 quick turn
+    int32_t locks_now = 0;        // targets the held lock-on arms hold now
+    int32_t record_word = 0;      // the player record's word the range score reads
+    uint32_t arms_status = 0;     // bits 0..3 and 4..7: one per arms slot (not usable under caution)
 };
 
 // What the decision pass keeps between passes (cleared at assignment).
@@ -104,6 +108,11 @@ struct BotWork {
     float aim_point[3] = {};
     int32_t grade = 0, grade_bonus = 0;
     BotDecision d;
+    // The respawn choice the player code picks up (control point, respawn marker; -1 none),
+    // and how long the robot has been down.
+    int32_t respawn_spot = -1, respawn_marker = -1;
+    int32_t down_ticks = 0;
+    uint8_t down_logged = 0;
     BotActionRunner runner;
     BotKnowledge knowledge;
 };

@@ -141,10 +141,13 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
+#include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script_logic.h"
 #include "bot/bot_services.h"
 #include "field/field_equipment_services.h"
@@ -905,8 +908,9 @@ void install_bot_links() {
     install_bot_services(&bot_services_real());
     bot_set_core_links(bot_core_links_real());
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
-    // action scripts. The behaviour library behind the script functions stays null.
+    // action scripts, and the behaviour library behind the script functions.
     install_bot_logic(&bot_script_logic());
+    install_bot_behaviour(&bot_behaviour_real());
     // The bots read the control points through the objective services and the battle
     // clock; the rest of their stage questions keep the default answers.
     BotStageLinks st = bot_stage_links();
@@ -933,6 +937,17 @@ void install_bot_links() {
         return left < 0 ? 9999.f : left;
     };
     bot_set_stage_links(st);
+    // The behaviour library's stage facts: the boss's position when the objectives know it;
+    // the rest keep their "none there" answers until their owners serve them.
+    BotWorldLinks wl = bot_world_links();
+    wl.boss_position = [](float out[3]) {
+        Vec3 p{};
+        const auto f = objective_links().main_boss_position;
+        if (!f || !f(p)) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    bot_set_world_links(wl);
     ArmsLinks a = arms_links();
     a.bot_strike_point = [](int owner, Vec3& out) {
         const PlayerWork* w = player_services().get_player_work(owner);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bot_fixture.h"
+#include "bot/behave/bot_behave.h"
 #include "input/pad_state.h"
 
 namespace {
@@ -232,6 +233,28 @@ TEST_F(BotRunner, SteersAroundForbiddenGround) {
     runner_step(&w->runner);
     EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
     EXPECT_EQ(w->runner.cmd[0].value[1], 0.0f);
+}
+
+TEST_F(BotRunner, TheStrafeValueStartsAgainWithEachAction) {
+    BotWork* w = bot(0);
+    float first_seen = -9.0f, left_by_first = 0.0f;
+    logic.action(5).results = {0, 0, 0, 1};
+    logic.action(5).on_exec = [&](BotActionContext& c, BotCommand**) {
+        c.flags |= BCTX_TARGET;
+        c.target_pos[2] = -30;
+        c.flags &= ~BCTX_AIM_DONE;
+        bot_strafe_approach(c, nullptr);
+        left_by_first = c.strafe;
+    };
+    logic.action(6).results = {0};
+    logic.action(6).on_exec = [&](BotActionContext& c, BotCommand**) {
+        if (first_seen == -9.0f) first_seen = c.strafe;
+    };
+    static const int32_t list[] = {5, 6, 0};
+    runner_start_list(list, &w->runner);
+    for (int i = 0; i < 6; ++i) runner_step(&w->runner);
+    EXPECT_NE(left_by_first, 0.0f);
+    EXPECT_EQ(first_seen, 0.0f);
 }
 
 }  // namespace

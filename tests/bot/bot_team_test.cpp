@@ -1,6 +1,7 @@
 // The team situation: census over eight players and the fake control points, control-point
 // presence, and the phase rule by table.
 #include "bot_fixture.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_team.h"
 
 namespace {
@@ -121,6 +122,44 @@ TEST_F(BotTeam, PhasesNeedAnAssignedBot) {
     bot_team_phases();
     EXPECT_EQ(bot_team_phase(0), 1);   // bots outnumber humans, nothing pressing
     EXPECT_EQ(bot_team_phase(1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class BotTeamCoop : public BotCoreFixture {};
+
+TEST_F(BotTeamCoop, ALockOnTheBossMarksTheRobot) {
+    game_flow().play_type = 7;
+    players.records[1].net_lockon = 2;    // kind 2: category 2 (the boss's parts)
+    players.records[2].net_lockon = 1;    // kind 1: category 1
+    players.records[5].net_lockon = 2;
+    stage.base_area[3] = 1;               // team 0's robot in the other base area
+    bot_team_census();
+    const BotTeamData& d = bot_team_data();
+    EXPECT_TRUE(d.player[1].flags & BPE_LOCK_ENEMY);
+    EXPECT_FALSE(d.player[2].flags & BPE_LOCK_ENEMY);
+    EXPECT_FALSE(d.player[0].flags & BPE_LOCK_ENEMY);
+    // Without team bases a lock counts as a defender, the other base area as an attacker.
+    EXPECT_EQ(d.team[0].defenders, 1);
+    EXPECT_EQ(d.team[0].attackers, 1);
+    EXPECT_EQ(d.team[1].defenders, 1);
+}
+
+TEST_F(BotTeamCoop, InspectPointsFollowTheControlPointsInBattleKindsFiveAndSix) {
+    for (int kind : {0, 5, 6}) {
+        battle_setup().rule.battle_kind = kind;
+        bot_inspect_points_build();
+        EXPECT_EQ(bot_inspect_point_count(), kind == 0 ? 0 : 3) << kind;
+    }
+    ASSERT_NE(bot_inspect_point(2), nullptr);
+    EXPECT_FLOAT_EQ(bot_inspect_point(2)->radius, 20.0f);
+    EXPECT_EQ(bot_inspect_point(2)->source, 2);
+    stage.points[2].pos[2] = 33;           // the point moves: the census refreshes the entry
+    bot_team_census();
+    EXPECT_FLOAT_EQ(bot_inspect_point(2)->position[2], 33.0f);
+    EXPECT_EQ(bot_inspect_point(3), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// The bots' behaviour library: target kinds and their operations, finding, choosing and
+// setting destinations and attack targets, waypoints and steering geometry, aim geometry,
+// arms evaluation, danger avoidance, the catapult decision and bombard point, aiming and
+// watching. The action scripts reach it through the behaviour seam (bot_behaviour_real);
+// every routine works on the running action's context and changes nothing of another bot.
+#pragma once
+#include <cstdint>
+
+struct BotActionContext;
+class BotAction;
+
+constexpr int BOT_TARGET_KINDS = 45;
+constexpr float BOT_FLT_MAX = 3.4028235e38f;
+
+enum BotTargetKind : int {
+    BTK_POINT, BTK_FRIEND, BTK_EXHAUST_FRIEND, BTK_HUMAN_FRIEND, BTK_FRIEND_CP, BTK_FRIEND_CORE,
+    BTK_FRIEND_MARKED_CP, BTK_REPAIRPOD_FRIEND, BTK_VEHICLE_FRIEND, BTK_GUNPOD_FRIEND, BTK_ENEMY,
+    BTK_EXHAUST_ENEMY, BTK_HUMAN_ENEMY, BTK_ENEMY_CP, BTK_ENEMY_CORE, BTK_ENEMY_MARKED_CP, BTK_REPAIRPOD_ENEMY,
+    BTK_VEHICLE_ENEMY, BTK_GUNPOD_ENEMY, BTK_SNIPE_POINT, BTK_HIDE_POINT, BTK_INSPECT_POINT, BTK_NONE22, BTK_LIFT,
+    BTK_CATAPULT, BTK_DANGER_ITEM, BTK_DANGER_PLANT, BTK_DANGER_MARKER, BTK_DANGER_ZAKO, BTK_DANGER_ENEMY_OBJECT,
+    BTK_DANGER_FIELD_OBJECT, BTK_PROFIT_ITEM, BTK_PROFIT_MARKER, BTK_PROFIT_FIELD_OBJECT, BTK_PROFIT_HAPPENING,
+    BTK_CP, BTK_NAVI_CELL, BTK_CONTAINING_NAVI_CELL, BTK_FRONT_POINT, BTK_STAGE_UNIT, BTK_EMITTER_PLAYER,
+    BTK_EMITTER_SPRINKLER, BTK_EMITTER_CRYSTAL, BTK_GATE, BTK_DETECTOR,
+};
+inline bool bot_target_kind_ok(int kind) { return kind >= 0 && kind < BOT_TARGET_KINDS; }
+
+// ---- target operations (a kind outside 0..44 is refused: the defaults, logged once) ----
+bool bot_target_find_nearest(int kind, BotActionContext& c, const float from[3], float out[3], int32_t* id);
+bool bot_target_position(int kind, BotActionContext& c, int32_t id, float out[3]);
+bool bot_target_is_enemy(int kind, int32_t id, int player);
+bool bot_target_is_friend(int kind, int32_t id, int player);
+bool bot_target_choose_destination(int kind, BotActionContext& c);
+bool bot_target_choose_attack(int kind, BotActionContext& c);
+bool bot_target_is_valid(int kind, BotActionContext& c, int32_t id);
+float bot_target_vital(int kind, int32_t id);
+
+// Control-point geometry and the line test.
+float bot_cp_area_nearest_point(const float from[3], float out[3], int point);
+float bot_cp_piece_radius(int point, const float at[3]);
+bool bot_cp_piece_covers_cell(int point, const float at[3]);
+struct BotLineRecord {
+    float a[3] = {}, b[3] = {};
+    float normal[2] = {};
+    bool valid = false;
+};
+int bot_line_side(BotLineRecord& line, const float p[3]);
+
+// Inspection points: position, arrival radius and value (the lowest value is chosen first).
+struct BotInspectPoint {
+    float position[3] = {};
+    float radius = 4.0f;
+    float value = 0.0f;
+    int32_t source = -1;   // the control point of an entry built from one, else -1
+};
+void bot_inspect_points_set(const BotInspectPoint* points, int count);
+// Battle kinds 5 and 6: one entry per accepted control point (radius 20, value 0); other
+// battle kinds: none. The refresh moves those entries with their points (every frame).
+void bot_inspect_points_build();
+void bot_inspect_points_refresh();
+int bot_inspect_point_count();
+const BotInspectPoint* bot_inspect_point(int i);
+
+// ---- setting destinations and attack targets ----
+bool bot_resolve_destination(int kind, int32_t id, BotActionContext& c);
+bool bot_set_destination(int kind, BotActionContext& c, int32_t id);
+void bot_clear_destination(BotActionContext& c);
+bool bot_reset_destination(BotActionContext& c);
+bool bot_destination_to_attack_target(BotActionContext& c);
+bool bot_destination_random(BotActionContext& c);
+bool bot_set_attack_target(int kind, BotActionContext& c, int32_t id);
+bool bot_attack_player(BotActionContext& c, int player);
+void bot_dest_push(BotActionContext& c, int kind, int32_t id);
+int bot_dest_pop(BotActionContext& c, int* kind, int32_t* id);
+bool bot_dest_contains(const BotActionContext& c, int32_t id, int kind);
+int bot_random_cp(uint32_t team_mask, int exclude);
+int bot_nearest_own_cp(float* dist2, BotActionContext& c, const float point[3]);
+bool bot_cp_on_player_team(int point, int player);
+
+// ---- waypoints, arrival, steering ----
+bool bot_next_waypoint(BotActionContext& c);
+bool bot_check_arrival(BotActionContext& c);
+bool bot_check_arrival_timer(BotActionContext& c);
+bool bot_dest_moved(BotActionContext& c);
+bool bot_target_moved(BotActionContext& c);
+void bot_steer_geometry(BotActionContext& c);
+void bot_facing(const float angles[3], float out[3]);
+void bot_turn_vector(const float angles[3], const float v[3], float out[3]);
+float bot_dest_dist2(const BotActionContext& c);
+float bot_final_radius(BotActionContext& c);   // the final waypoint's radius of the destination kind
+// Arrival timer of a distance at a speed: frames, 0 for a speed that cannot move the robot.
+int32_t bot_arrival_frames(float distance, float speed);
+int32_t bot_player_hanging_lift(int kind, int32_t id);
+int32_t bot_player_riding_catapult(int kind, int32_t id);
+
+// ---- aim geometry ----
+void bot_aim_geometry(BotActionContext& c);
+float bot_target_dist2(BotActionContext& c);
+bool bot_is_sighting(BotActionContext& c, bool use_arms_limits);
+bool bot_enemy_target_stale(BotActionContext& c);
+// The arcing elevation: the aim height for a launch from (`from`, y0) at s metres a frame.
+float bot_arc_aim_height(const float from[3], float y0, const float aim[3], float speed, int arms_kind);
+
+// ---- arms evaluation and robot-state tests ----
+float bot_arms_score(BotActionContext& c, int slot);
+bool bot_arms_can_attack(int arms_kind);
+bool bot_slot_attacks(const BotActionContext& c, int slot);
+bool bot_slot_ordinary(const BotActionContext& c, int slot);
+bool bot_held_arms_ordinary(const BotActionContext& c);
+bool bot_slot3_special(const BotActionContext& c);
+bool bot_slot_status_flag(const BotActionContext& c, int slot);
+bool bot_machine_is_class0(const BotActionContext& c);
+bool bot_special_active(const BotActionContext& c);
+
+// ---- danger, catapult, bombard ----
+bool bot_danger_vector(BotActionContext& c);
+bool bot_in_danger_field(BotActionContext& c);
+bool bot_profit_object_near(BotActionContext& c, int* kind, int32_t* id);
+int32_t bot_travel_estimate(int32_t* id, int kind, const float from[3], BotActionContext& c, float out[3]);
+int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id);
+bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]);
+bool bot_aim_bombard_point(BotActionContext& c);
+
+// ---- aiming and watching (write the action's commands) ----
+float bot_aim_destination(BotActionContext& c, BotAction* a);
+float bot_aim_target(BotActionContext& c, BotAction* a);
+void bot_watch_player(BotActionContext& c, BotAction* a, int min_frames, int max_frames, int mode);
+void bot_watch_control_point(BotActionContext& c, BotAction* a, int min_frames, int max_frames, int mode);
+void bot_strafe_approach(BotActionContext& c, BotAction* a);
+void bot_strafe_leave(BotActionContext& c, BotAction* a);
+void bot_push_to_destination(BotActionContext& c, BotAction* a);
+
+// The behaviour seam's real implementation (bot/script/bot_behaviour.h).
+class BotBehaviour;
+BotBehaviour& bot_behaviour_real();

@@ -1,0 +1,207 @@
+// The default behaviours: goto with its destination legs, control point, front line, the
+// default attack, escape along the danger vector and running away.
+#include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_move.h"
+#include "bot/bot_core.h"
+#include "bot/bot_links.h"
+#include "bot/bot_team.h"
+#include "player/player_services.h"
+
+using namespace bbh;
+
+namespace {
+
+bool has_navi(const BotActionContext& c) { return c.navi && c.navi->cell_count > 0; }
+
+void drop_destination(BotActionContext& c) {
+    c.flags &= ~(BCTX_ROUTE | BCTX_DEST | BCTX_STEER_DONE);
+    c.route_state = 0;
+}
+
+// The destination step of the goto: 1 go on, 2 failed.
+int goto_legs(BotActionContext& c, int kind, int32_t id) {
+    if ((c.flags & BCTX_DEST) && (c.dest_kind != kind || (id >= 0 && c.dest_id != id))) drop_destination(c);
+    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || !bot_target_is_valid(c.dest_kind, c, c.dest_id)))
+        drop_destination(c);
+    if (!(c.flags & BCTX_DEST)) {
+        if (!bot_set_destination(kind, c, id)) return 2;
+        c.goal_kind = kind, c.goal_id = c.dest_id;
+        c.count = 0;
+    }
+    return 1;
+}
+
+// The enemy of "FIND_ENEMY" when it stands within 45 degrees of the way to the destination.
+bool threat_on_the_way(BotActionContext& c) {
+    const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+    if (!e || !var_value(c, BV_FIND_ENEMY) || !(e->value > 0.5f) || !player_targetable(e->player)) return false;
+    if (player_services().is_player_down(e->player)) return false;
+    const BotSelfState& s = self_of(c);
+    float to_enemy[3], to_dest[3];
+    sub3(to_enemy, e->position, s.position);
+    sub3(to_dest, c.dest_pos, s.position);
+    if (!norm3(to_enemy) || !norm3(to_dest)) return false;
+    return dot3(to_enemy, to_dest) >= 0.7071068f;
+}
+
+void keep_target(BotActionContext& c, int kind) {
+    if ((c.flags & BCTX_TARGET) && (!bot_target_is_valid(c.target_kind, c, c.target_id) || bot_enemy_target_stale(c)))
+        c.flags &= ~BCTX_TARGET;
+    if (!(c.flags & BCTX_TARGET)) bot_set_attack_target(kind, c, -1);
+}
+
+}  // namespace
+
+int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
+    if (!has_navi(c)) return 1;
+    c.navi->flags |= 0x1u;
+    bot_stand(c, a);
+    if (goto_legs(c, kind, id) == 2) return 2;
+    if (!bot_check_arrival_timer(c)) return 2;
+    if (bot_check_arrival(c)) return 1;
+    if (threat_on_the_way(c)) {
+        keep_target(c, BTK_ENEMY);
+        if (c.flags & BCTX_TARGET) {
+            bot_aim_target(c, a);
+            if (bot_change_arms(c, 0) == 1) bot_shoot_default(c, a);
+        }
+    } else {
+        bot_aim_destination(c, a);
+    }
+    bot_push_to_destination(c, a);
+    if (!bot_jump_hurdle(a, c)) {
+        c.count += int32_t(c.frame_inc);
+        if (c.count > 179) return 2;
+    } else {
+        c.count = 0;
+    }
+    if ((c.flags & BCTX_DEST) && bot_dest_dist2(c) > 100.0f) bot_boost(c, a, 0.3f, 0.95f);
+    return 0;
+}
+
+int bot_goto_cp(BotActionContext& c, BotAction* a) {
+    const int r = bot_goto(c, a, BTK_ENEMY_CP, -1);
+    if (r == 2) return 2;
+    const int point = c.dest_stack_count > 0 ? c.dest_stack[1][1] : c.dest_id;
+    if (bot_target_is_friend(BTK_ENEMY_CP, point, c.player)) return 2;
+    float p[3];
+    if (bot_cp_area_nearest_point(self_of(c).position, p, point) >= BOT_FLT_MAX) return 2;
+    const BotStageLinks& L = bot_stage_links();
+    int n = 0, count = 0;
+    if (L.point_in_area) {
+        const BotKnowEntry* f = list_of(c, BV_FIND_FRIEND_ALL, &count);
+        for (int i = 0; i < count; ++i) n += L.point_in_area(point, f[i].position) ? 1 : 0;
+        const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
+        for (int i = 0; i < count; ++i)
+            if (e[i].life > 0 && L.point_in_area(point, e[i].position)) --n;
+    }
+    return r == 1 ? (n > 0 ? n : 1) : 0;
+}
+
+int bot_goto_frontline(BotActionContext& c, BotAction* a) {
+    const BotTeamData& td = bot_team_data();
+    const int F = td.front_point;
+    if (F < 0) return bot_goto(c, a, BTK_FRIEND_CORE, -1);
+    if (c.player >= 0 && c.player < 24) {
+        const BotPlayerEntry& e = td.player[c.player];
+        if (e.near_point == F && (e.flags & BPE_IN_NEAR_POINT) && !bot_in_danger_field(c)) {
+            bot_watch_player(c, a, 60, 120, 2);
+            return 0;
+        }
+    }
+    return bot_goto(c, a, BTK_FRIEND_CP, F);
+}
+
+int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
+    keep_target(c, kind);
+    if (!(c.flags & BCTX_TARGET)) return 1;
+    if (bot_change_arms(c, slot < 0 || slot > 3 ? 0 : slot) == 0 && (bot_skill_row(c.skill_row).techniques & 0x2u)) return 0;
+    bot_aim_target(c, a);
+    int shot = 0;
+    if (self_of(c).arms_slot == slot) shot = bot_shoot_default(c, a);
+    if (crouch == 1 && shot >= 0 && !(c.flags & BCTX_AIMED) && !var_value(c, BV_DAMAGED)) bot_crouch(c, a);
+    else bot_stand(c, a);
+    if (c.pose == 1) return 0;
+    // Keep the held arms' best range: close in beyond it, circle inside it, back off when too near.
+    const BotArmsAimRow* ar = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, self_of(c).arms_id);
+    const float lo = ar ? ar->range_min : 20.0f, hi = ar ? ar->range_max : 100.0f;
+    if (c.target_dist > hi && has_navi(c)) {
+        if (!(c.flags & BCTX_DEST) || c.dest_kind != c.target_kind || c.dest_id != c.target_id || bot_dest_moved(c)) {
+            drop_destination(c);
+            bot_destination_to_attack_target(c);
+        }
+        if (c.flags & BCTX_DEST) {
+            bot_check_arrival(c);
+            bot_push_to_destination(c, a);
+            bot_jump_hurdle(a, c);
+            bot_boost(c, a, 0.3f, 0.95f);
+        }
+        return 0;
+    }
+    if (c.target_dist < lo) bot_strafe_leave(c, a);
+    else bot_strafe_approach(c, a);
+    if (c.flags & BCTX_AIMED) bot_dodge(c, a, false);
+    return 0;
+}
+
+bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id) {
+    if (!bot_danger_vector(c)) return false;
+    const BotSelfState& s = self_of(c);
+    float e[3];
+    copy3(e, c.escape_vec);
+    norm3(e);
+    const float F[3] = {s.position[0] + c.escape_vec[0], s.position[1] + c.escape_vec[1], s.position[2] + c.escape_vec[2]};
+    auto ahead = [&](const float p[3]) {
+        float u[3];
+        sub3(u, p, s.position);
+        return !norm3(u) || dot3(u, e) >= 0;
+    };
+    int best = -1;
+    float bd = BOT_FLT_MAX;
+    for (int j = 0; j < cp_count(); ++j) {
+        float p[3];
+        const float d = bot_cp_area_nearest_point(s.position, p, j);
+        if (d < BOT_FLT_MAX && ahead(p) && d < bd) bd = d, best = j;
+    }
+    if (best >= 0) {
+        *kind = BTK_CP, *id = best;
+        return true;
+    }
+    for (int k : {int(BTK_FRIEND_CORE), int(BTK_ENEMY_CORE), int(BTK_CONTAINING_NAVI_CELL)}) {
+        float p[3];
+        int32_t found = -1;
+        if (bot_target_find_nearest(k, c, F, p, &found) && ahead(p)) {
+            *kind = k, *id = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool bot_escape(BotActionContext& c, BotAction* a) {
+    int kind = 0;
+    int32_t id = -1;
+    if (!bot_escape_choice(c, &kind, &id)) return false;
+    drop_destination(c);
+    if (!bot_set_destination(kind, c, id)) return false;
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    bot_boost(c, a, 0.0f, 0.3f);
+    return true;
+}
+
+int bot_runaway(BotActionContext& c, BotAction* a) {
+    const int r = bot_goto(c, a, BTK_NAVI_CELL, -1);
+    if (r != 0) drop_destination(c);   // arrived or lost: look for cover again next step
+    const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+    if (e && var_value(c, BV_FIND_ENEMY) && e->life > 0 && (e->mark & BOT_MARK_THREAT)) {
+        bot_attack_player(c, e->player);
+        bot_aim_target(c, a);
+    }
+    if (c.flags & BCTX_AIMED) {
+        bot_dodge(c, a, false);
+        return 0;
+    }
+    if (c.flags & BCTX_DEST) bot_boost(c, a, 0.3f, 0.3f);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Moving verbs and default behaviours of the bots' behaviour library: boost, jump, stance
+// and dodge, the obstacle handling, the shot bursts, the goto, attack and escape defaults.
+// Results of the defaults: 0 going on, 1 finished, 2 failed (-1 the gas avoidance took the step).
+#pragma once
+#include <cstdint>
+
+struct BotActionContext;
+struct BotWork;
+class BotAction;
+
+bool bot_charger_active(const BotActionContext& c);
+float bot_energy(const BotActionContext& c);
+bool bot_can_crouch(const BotActionContext& c);
+void bot_boost(BotActionContext& c, BotAction* a, float lower, float upper);
+int bot_jump(BotActionContext& c, BotAction* a, int hold, float chance);
+void bot_crouch(BotActionContext& c, BotAction* a);
+void bot_stand(BotActionContext& c, BotAction* a);
+void bot_dodge(BotActionContext& c, BotAction* a, bool forward);
+bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
+bool bot_route_rebuild(BotActionContext& c);
+int bot_change_arms(BotActionContext& c, int slot);    // 1 held, 0 change requested, -1 no such slot
+int bot_shoot_default(BotActionContext& c, BotAction* a);
+
+int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id);
+int bot_goto_cp(BotActionContext& c, BotAction* a);
+int bot_goto_frontline(BotActionContext& c, BotAction* a);
+int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
+bool bot_escape(BotActionContext& c, BotAction* a);
+bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
+int bot_runaway(BotActionContext& c, BotAction* a);
+
+// Equipment, relocation and the respawn choice.
+int bot_use_catapult(BotActionContext& c, BotAction* a);
+int bot_use_repairpod(BotActionContext& c, BotAction* a);
+int bot_use_lift(BotActionContext& c, BotAction* a);
+bool bot_relocation_allowed(const BotActionContext& c);
+void bot_request_relocation(BotActionContext& c);
+int bot_select_respawn_point(BotActionContext& c);   // 1 chosen (or already), 0 nothing
+// The decision pass's care of a downed bot: the choice is retried every pass until one is
+// found; a bot down past `limit` ticks is logged once with its position.
+void bot_down_step(BotWork* w, int32_t limit);

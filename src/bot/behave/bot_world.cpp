@@ -1,0 +1,38 @@
+// The behaviour library's stage links and their "none there" answers.
+#include "bot/behave/bot_world.h"
+
+#include "arms/armstable.h"
+
+namespace {
+BotWorldLinks g_links;
+}
+
+void bot_set_world_links(const BotWorldLinks& links) { g_links = links; }
+const BotWorldLinks& bot_world_links() { return g_links; }
+
+bool bot_world_object(int family, int32_t key, BotObjectInfo* out) {
+    if (family < 0 || family >= BOT_OBJ_KINDS || !g_links.object) return false;
+    BotObjectInfo tmp;
+    if (!g_links.object(family, key, &tmp)) return false;
+    if (out) *out = tmp;
+    return true;
+}
+
+float bot_world_move_speed(int player, int which) {
+    // A walking robot covers about 0.25 m a frame (15 m/s) without a provider.
+    float v = g_links.move_speed ? g_links.move_speed(player, which) : 0.25f;
+    return v == v ? v : 0.0f;
+}
+
+BotArmsFacts bot_world_arms(int arms_id) {
+    BotArmsFacts f;
+    if (arms_id < 0 || arms_id > 1010) return f;
+    if (g_links.arms_facts && g_links.arms_facts(arms_id, &f)) return f;
+    const ArmsRecord& r = get_arms_record(arms_id, false);
+    f.outer = r.params[0];
+    f.inner = r.params[1];
+    f.lock = r.params[5];
+    f.count = r.mag_size;
+    f.launch_speed = r.bullet_speed;
+    return f;
+}

@@ -1,0 +1,73 @@
+// What the bots' behaviour library reads of the stage that no service offers yet: stage
+// units (catapults, lifts), plants, field objects, items, markers, happenings, enemy
+// objects, zako units and the boss, the dynamic-body line query, the movement speeds of a
+// robot and the arms values the evaluation needs. One links record; a null entry answers
+// "none there" (no unit, no plant, clear line, the default speeds and arms values). The
+// start-up wires providers as they land; tests install their own.
+#pragma once
+#include <cstdint>
+
+struct BotObjectInfo {
+    float position[3] = {};
+    float facing[3] = {0, 0, -1};  // the object's forward axis
+    float matrix[16] = {};         // row-major; translation in 3, 7, 11 (0: use position)
+    int team = -1;
+    float life_ratio = 0.0f;
+    int kind = 0;                  // plant kind, item type, marker class, gate size ...
+    int state = 0;
+    float value = 0.0f;            // field object's value, gate or detector size
+    bool active = false, in_use = false;
+    uint32_t flags = 0;
+};
+struct BotUnitInfo {              // a stage-object unit or point
+    float position[3] = {};
+    float landing[3] = {};
+    float yaw = 0.0f;
+    int flight_cost = 0;
+    bool flag = false;             // unit flag: set for ordinary units, clear for catapults
+};
+struct BotArmsFacts {
+    int range_kind = 1;            // 0, 10 or other
+    float blast = 0.0f;            // blast radius
+    bool flag7 = false;
+    float outer = 0.0f, inner = 0.0f, lock = 0.0f;
+    int count = 0;                 // the record's first word
+    float launch_speed = 0.0f;     // metres per second
+};
+
+enum BotObjKind : int {
+    BOT_OBJ_PLANT, BOT_OBJ_FIELD, BOT_OBJ_ITEM, BOT_OBJ_MARKER, BOT_OBJ_HAPPENING, BOT_OBJ_ENEMY, BOT_OBJ_ZAKO,
+    BOT_OBJ_MACHINE, BOT_OBJ_GATE, BOT_OBJ_KINDS
+};
+
+struct BotWorldLinks {
+    // An object of a family by key or id; false: missing.
+    bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
+    // Stage-object units (catapults and the other units) and stage points (lifts).
+    int (*unit_count)() = nullptr;
+    bool (*unit)(int index, BotUnitInfo* out) = nullptr;
+    bool (*stage_point)(int index, float out[3]) = nullptr;
+    // Gates of the field-object task's list (keys), for the nearest-gate search.
+    int (*gate_key_count)() = nullptr;
+    int32_t (*gate_key)(int index) = nullptr;
+    // The boss (co-operative battles): its value in target ids and its position.
+    int32_t (*boss_value)() = nullptr;
+    bool (*boss_position)(float out[3]) = nullptr;
+    // True when a sphere swept between the points hits something (the player's own bodies excluded).
+    bool (*sweep)(const float from[3], const float to[3], float radius, int player) = nullptr;
+    // True when a line between the points is blocked by a dynamic body.
+    bool (*line_blocked)(const float from[3], const float to[3]) = nullptr;
+    // Whether a ceiling lies above the point (the bombard probe).
+    bool (*ceiling)(const float point[3]) = nullptr;
+    // The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame.
+    float (*move_speed)(int player, int which) = nullptr;
+    // The arms values of an arms id 0..1010.
+    bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
+};
+void bot_set_world_links(const BotWorldLinks& links);
+const BotWorldLinks& bot_world_links();
+
+// Readers over the links with their "none" answers.
+bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
+float bot_world_move_speed(int player, int which);   // the default speed without a provider
+BotArmsFacts bot_world_arms(int arms_id);             // ids outside 0..1010: the default facts

@@ -1,0 +1,350 @@
+// The default behaviours on a small fixture stage: a flat 100 m floor with its navigation
+// mesh, one low wall, one control point and one foe, on the virtual clock with a seeded
+// generator. A small kinematic robot turns the bot's pads into movement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "base/rand.h"
+#include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
+#include "bot/bot_team.h"
+#include "bot/bot_work.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "fake_bot_stage.h"
+#include "fake_player_services.h"
+#include "player/player_work.h"
+
+namespace {
+
+struct StepAction : BotAction {
+    BotCommand cmds[4] = {};
+    StepAction() {
+        for (int i = 0; i < 4; ++i) cmd[i] = &cmds[i];
+    }
+    void init(BotActionContext&) override {}
+    int exec(BotActionContext&) override { return 0; }
+    void dest(BotActionContext&) override {}
+};
+
+bool flat(float, float, float* y, const void*) {
+    *y = 0;
+    return true;
+}
+
+// The wall: x = 50 for z in 0..100, 2 m high (a jump clears it).
+constexpr float kWallX = 50.0f, kWallHeight = 2.0f;
+bool g_wall = false;
+
+bool crosses_wall(const float a[3], const float b[3], float radius) {
+    if (!g_wall) return false;
+    const float lo = std::fmin(a[0], b[0]) - radius, hi = std::fmax(a[0], b[0]) + radius;
+    return lo <= kWallX && hi >= kWallX && std::fmin(a[1], b[1]) < kWallHeight;
+}
+
+class BehavioursTest : public ::testing::Test {
+public:
+    FakePlayerServices players;
+    FakeBotStage stage;
+    BotNaviSet set;
+    std::unique_ptr<BotNavi> navi;
+    BotSelfState self;
+    BotKnowledgeView view;
+    BotActionContext c;
+    StepAction act;
+    BotKnowEntry foe;
+    float height = 0;   // the robot's height above the floor while it jumps
+    int stuck_xz = 0, stuck = 0;
+
+    void SetUp() override {
+        install_player_services(&players);
+        battle_setup().rule.battle_kind = 0;
+        game_flow().play_type = 0;
+        frame_step_scale = 1.0f;
+        game_srand(11);
+        g_wall = false;
+        stage.points.resize(1);
+        stage.points[0].pos[0] = 85, stage.points[0].pos[2] = 50;
+        stage.points[0].radius = 8;
+        stage.points[0].owner = 1;   // held by the foe's team
+        stage.install();
+        bot_team_data_reset();
+        const NaviWriteSet w = navi_triangulate(0, 0, 100, 100, 10, flat, nullptr);
+        const std::vector<uint8_t> img = navi_write_mesh(w);
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+        navi.reset(bot_navi_create(NAVI_KIND_MESH));
+        navi->setup(&set);
+        BotWorldLinks links;
+        links.sweep = [](const float a[3], const float b[3], float r, int) { return crosses_wall(a, b, r); };
+        links.move_speed = [](int, int) { return 0.3f; };
+        bot_set_world_links(links);
+        for (int p = 0; p < 2; ++p) {
+            PlayerWork& pw = players.records[size_t(p)];
+            pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+            pw.flags2 = pflag2::IN_HITS;
+            pw.team = p;
+            pw.state = 5;
+            pw.life = pw.life_max = 100;
+        }
+        self.player = 0;
+        self.team = 0;
+        self.state = 5;
+        self.arms_slot = 0;
+        self.arms_id = 10;
+        self.slot_arms_ids[0] = 10;
+        self.boost_gauge = 1.0f;
+        place(10, 50);
+        foe_at(40, 50);
+        c.player = 0;
+        c.self = &self;
+        c.view = &view;
+        c.navi = navi.get();
+        c.skill_row = 6;
+    }
+    void TearDown() override {
+        bot_set_world_links({});
+        FakeBotStage::uninstall();
+        install_player_services(nullptr);
+        battle_setup().rule.battle_kind = 0;
+    }
+    void place(float x, float z) {
+        self.position[0] = x, self.position[1] = 0, self.position[2] = z;
+        players.records[0].pos = Vec3{x, 0, z};
+    }
+    void foe_at(float x, float z) {
+        players.records[1].pos = Vec3{x, 0, z};
+        foe = BotKnowEntry{};
+        foe.valid = 1, foe.player = 1, foe.life = 1, foe.value = 1, foe.value2 = 1;
+        foe.mark = BOT_MARK_THREAT;
+        foe.position[0] = x, foe.position[2] = z;
+        view.var[BV_FIND_ENEMY].value = 1;
+        view.var[BV_FIND_ENEMY].entry = &foe;
+        view.var[BV_FIND_ENEMY_ALL].value = 1;
+        view.var[BV_FIND_ENEMY_ALL].entry = &foe;
+    }
+    void no_foe() {
+        view.var[BV_FIND_ENEMY] = BotCondVar{};
+        view.var[BV_FIND_ENEMY_ALL] = BotCondVar{};
+        players.records[1].flags2 = 0;
+    }
+    // One tick: what the runner does before a step, the routine, then the robot moves.
+    template <class F> int step(F routine) {
+        act.cmds[2] = act.cmds[0], act.cmds[3] = act.cmds[1];
+        act.cmds[0] = act.cmds[1] = BotCommand{};
+        c.flags &= ~(BCTX_STEER_DONE | BCTX_AIM_DONE | BCTX_DANGER_DONE | BCTX_AIM_DEST | BCTX_AIM_TARGET);
+        c.frame_inc = 1;
+        c.jump_hold = c.jump_hold > 0 ? c.jump_hold - 1 : 0;
+        c.boost_timer = c.boost_timer > 0 ? c.boost_timer - 1 : 0;
+        c.stuck_ticks = stuck, c.stuck_ticks_xz = stuck_xz;
+        const int r = routine();
+        move();
+        return r;
+    }
+    void move() {
+        const BotCommand& p0 = act.cmds[0];
+        const BotCommand& p1 = act.cmds[1];
+        self.body_rotation[1] -= std::fmax(-1.0f, std::fmin(1.0f, p1.value[0])) * 0.1f;
+        const float y = self.body_rotation[1];
+        float side = p0.value[0], fwd = -p0.value[1];
+        const float l = std::sqrt(side * side + fwd * fwd);
+        if (l > 1) side /= l, fwd /= l;
+        const float speed = (p0.buttons & 0x2000u) ? 0.5f : 0.3f;
+        float next[3] = {self.position[0] + speed * (fwd * -std::sin(y) + side * std::cos(y)), 0,
+                         self.position[2] + speed * (fwd * -std::cos(y) - side * std::sin(y))};
+        if (p0.buttons & 0x8000u && height == 0) height = 0.01f;   // a jump starts
+        if (height > 0) height = c.jump_hold > 0 ? std::fmin(height + 0.2f, 4.0f) : std::fmax(height - 0.2f, 0.0f);
+        self.status = height > 0 ? (self.status | BSELF_AIRBORNE) : (self.status & ~BSELF_AIRBORNE);
+        const float from[3] = {self.position[0], height, self.position[2]};
+        const float to[3] = {next[0], height, next[2]};
+        const float moved = std::hypot(next[0] - self.position[0], next[2] - self.position[2]);
+        if (!crosses_wall(from, to, 0.0f) && next[0] >= 0 && next[0] <= 100 && next[2] >= 0 && next[2] <= 100) {
+            place(next[0], next[2]);
+            self.position[1] = height;
+        }
+        const bool still = !(moved > 0.05f) || self.position[0] != next[0];
+        stuck_xz = still ? stuck_xz + 1 : 0;
+        stuck = still ? stuck + 1 : 0;
+        self.move_vector[0] = side, self.move_vector[2] = -fwd;
+    }
+    float dist_to(float x, float z) const { return std::hypot(self.position[0] - x, self.position[2] - z); }
+};
+
+TEST_F(BehavioursTest, GotoReachesTheControlPointInBoundedTime) {
+    no_foe();
+    int r = 0, t = 0;
+    for (; t < 60 * 30 && r == 0; ++t) r = step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+    EXPECT_EQ(r, 1) << "after " << t << " ticks at " << self.position[0] << ", " << self.position[2];
+    EXPECT_LT(dist_to(85, 50), 9.0f);
+    EXPECT_LT(t, 60 * 20);
+}
+
+TEST_F(BehavioursTest, TheDefaultAttackFiresOnceTheFoeIsSighted) {
+    self.body_rotation[1] = 3.1415927f;   // the foe is behind the bot at first
+    int fired_at = -1;
+    for (int t = 0; t < 600 && fired_at < 0; ++t) {
+        step([&] { return bot_attack_default(c, &act, 0, 0, BTK_ENEMY); });
+        if (act.cmds[0].buttons & 0x200u) fired_at = t;
+    }
+    ASSERT_GE(fired_at, 0) << "never fired";
+    EXPECT_EQ(c.target_kind, BTK_ENEMY);
+    EXPECT_EQ(c.target_id, 1);
+    EXPECT_GT(c.aim_cos, c.aim_cos_tol);   // it fired while aimed
+    // Without a foe the attack has nothing to do: finished.
+    no_foe();
+    c.flags &= ~BCTX_TARGET;
+    EXPECT_EQ(bot_attack_default(c, &act, 0, 0, BTK_ENEMY), 1);
+}
+
+TEST_F(BehavioursTest, EscapeMovesAwayBelowHalfLife) {
+    self.life_ratio = 0.4f;
+    place(45, 50);
+    foe_at(35, 50);
+    const float before = dist_to(35, 50);
+    for (int t = 0; t < 600; ++t) step([&] { return bot_runaway(c, &act); });
+    EXPECT_GT(dist_to(35, 50), before + 10.0f) << self.position[0] << ", " << self.position[2];
+}
+
+TEST_F(BehavioursTest, ABotAgainstTheWallIsFreeWithinTenSeconds) {
+    no_foe();
+    g_wall = true;
+    place(kWallX - 0.5f, 50);   // pressed against the wall on its way to the point beyond it
+    self.body_rotation[1] = -1.5707964f;
+    int t = 0;
+    for (; t < 600 && self.position[0] < kWallX; ++t) step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+    EXPECT_GT(self.position[0], kWallX) << "still at the wall after " << t << " ticks";
+}
+
+TEST_F(BehavioursTest, RoutineStatusesByTable) {
+    struct Row {
+        const char* what;
+        int expect;
+        int (*run)(BehavioursTest&);
+    } rows[] = {
+        {"goto without navigation data", 1, [](BehavioursTest& f) {
+             f.c.navi = nullptr;
+             return bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1);
+         }},
+        {"goto without a destination to go to", 2, [](BehavioursTest& f) {
+             f.stage.points[0].owner = 0;   // the only point is ours: no enemy point
+             return bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1);
+         }},
+        {"goto on arrival", 1, [](BehavioursTest& f) {
+             f.place(84, 50);
+             int r = 0;
+             for (int i = 0; i < 5 && r == 0; ++i) r = f.step([&] { return bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1); });
+             return r;
+         }},
+        {"goto blocked for 180 ticks", 2, [](BehavioursTest& f) {
+             f.self.boost_gauge = 0.0f;   // no gauge: the obstacle handling answers false
+             f.c.arrival_timer = 100000;
+             int r = 0;
+             for (int i = 0; i < 400 && r == 0; ++i) {
+                 f.self.boost_gauge = 0.0f;
+                 f.c.frame_inc = 1;
+                 f.place(10, 50);
+                 r = bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1);
+                 f.c.arrival_timer = 100000;
+                 f.c.flags &= ~BCTX_ARRIVAL;
+             }
+             return r;
+         }},
+        {"attack without a target", 1, [](BehavioursTest& f) {
+             f.no_foe();
+             return bot_attack_default(f.c, &f.act, 0, 0, BTK_ENEMY);
+         }},
+        {"attack with a target", 0, [](BehavioursTest& f) { return bot_attack_default(f.c, &f.act, 0, 0, BTK_ENEMY); }},
+        {"escape without danger", 0, [](BehavioursTest& f) { return int(bot_escape(f.c, &f.act)); }},
+    };
+    for (const Row& r : rows) {
+        TearDown();
+        self = BotSelfState{};
+        view = BotKnowledgeView{};
+        c = BotActionContext{};
+        SetUp();
+        EXPECT_EQ(r.run(*this), r.expect) << r.what;
+    }
+}
+
+TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
+    // Lower 0.2, upper 0.8: boost while above the step's lower bound, rest until above the upper one.
+    bool resting_seen = false;
+    for (float g = 1.0f; g > 0.0f; g -= 0.01f) {
+        self.boost_gauge = g;
+        act.cmds[2] = act.cmds[0];
+        act.cmds[0] = BotCommand{};
+        bot_boost(c, &act, 0.2f, 0.8f);
+        const bool pressed = act.cmds[0].buttons & 0x2000u;
+        if (g > 0.2f + 1e-4f && !resting_seen) {
+            EXPECT_TRUE(pressed) << g;
+        }
+        if (!pressed) resting_seen = true;
+    }
+    EXPECT_TRUE(c.flags & BCTX_BOOST_REST);
+    for (float g = 0.0f; g < 0.8f; g += 0.01f) {
+        self.boost_gauge = g;
+        act.cmds[0] = BotCommand{};
+        bot_boost(c, &act, 0.2f, 0.8f);
+        EXPECT_FALSE(act.cmds[0].buttons & 0x2000u) << g;
+    }
+}
+
+TEST_F(BehavioursTest, ADownedBotRetriesItsRespawnChoiceAndIsLoggedWhenItFindsNone) {
+    static BotWork w;
+    w = BotWork{};
+    w.player = 0;
+    w.self = self;
+    w.self.work = &w;
+    w.self.state = 4;
+    w.runner.ctx.self = &w.self;
+    w.runner.ctx.player = 0;
+    w.d.elapsed = 1;
+    for (int i = 0; i < 30 * 60; ++i) bot_down_step(&w, 20 * 60);   // the only point is the foe's
+    EXPECT_EQ(w.respawn_spot, -1);
+    EXPECT_EQ(w.down_ticks, 30 * 60);
+    EXPECT_EQ(w.down_logged, 1);
+    stage.points[0].owner = 0;          // now a point of its own: the next pass finds it
+    bot_down_step(&w, 20 * 60);
+    EXPECT_EQ(w.respawn_spot, 0);
+    EXPECT_EQ(bot_select_respawn_point(w.runner.ctx), 1);   // already chosen
+    w.self.state = 5;                   // back in play: everything is cleared
+    bot_down_step(&w, 20 * 60);
+    EXPECT_EQ(w.down_ticks, 0);
+    EXPECT_EQ(w.respawn_spot, -1);
+}
+
+TEST_F(BehavioursTest, LiftUseByTable) {
+    struct Row {
+        int state, lift_id;
+        int expect;
+        bool pressed;
+    } rows[] = {
+        {5, 3, 0, false},   // at another lift
+        {5, 7, 1, true},    // at the destination's lift: board it
+        {12, 7, 1, false},  // hanging on it
+        {12, 7, 1, false},
+        {5, 7, 2, false},   // off it again
+    };
+    c.dest_id = 7;
+    c.flags = BCTX_DEST;
+    for (const Row& r : rows) {
+        act.cmds[2] = act.cmds[0];
+        act.cmds[0] = BotCommand{};
+        self.state = r.state;
+        self.lift_id = r.lift_id;
+        EXPECT_EQ(bot_use_lift(c, &act), r.expect) << r.state << " " << r.lift_id;
+        EXPECT_EQ(bool(act.cmds[0].buttons & 0x20000u), r.pressed);
+    }
+    EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
+}
+
+}  // namespace
