@@ -114,6 +114,22 @@ void avatar_cache_set_sprites(const AvcSprites& s) {
 
 bool avatar_cache_page_loaded(const AvatarSpriteCache* c, int group, int page) { return c && loaded(c, group, page); }
 
+void avatar_cache_construct(AvatarSpriteCache* c) {
+    if (!c) return;
+    for (auto& row : c->pages)
+        for (AvcSpriteSet& s : row) s = AvcSpriteSet{};
+    for (AvcSpriteSet& s : c->fixed) s = AvcSpriteSet{};
+}
+
+void avatar_cache_destroy(AvatarSpriteCache* c) {
+    if (!c) return;
+    if (c->state != 0) avatar_cache_release(c);
+    c->next = nullptr;
+    c->state = c->step = c->attempts = c->step_frames = c->restarts = 0;
+    avatar_cache_construct(c);
+    for (auto& l : c->lists) l.clear();
+}
+
 void avatar_cache_init(AvatarSpriteCache* c) {
     if (!c) return;
     c->state = c->step = c->attempts = c->step_frames = c->restarts = 0;

@@ -54,6 +54,10 @@ struct AvcSprites {
 };
 void avatar_cache_set_sprites(const AvcSprites& s);
 
+// Empties every set (flags 0, bank -1, no sprites); destroy releases what is loaded first
+// and leaves the cache not set up.
+void avatar_cache_construct(AvatarSpriteCache* c);
+void avatar_cache_destroy(AvatarSpriteCache* c);
 void avatar_cache_init(AvatarSpriteCache* c);
 // Lists, pages and sets for the character of the six parts, owned in `work`.
 void avatar_cache_setup(AvatarSpriteCache* c, const uint16_t parts[6], const CustomItemWork* work);

@@ -90,7 +90,9 @@ TEST(AvatarCache, OneMissingSpriteDoesNotStopTheLoading) {
                 EXPECT_TRUE(avatar_cache_page_loaded(cache.get(), g, n));  // a given-up page is not asked for again
             }
         for (const AvcSpriteSet& s : cache->fixed) EXPECT_EQ(s.flags, s.sprites[0] == c.failed_set ? AVC_FAILED : AVC_LOADED);
-        avatar_cache_release(cache.get());
+        avatar_cache_destroy(cache.get());
+        EXPECT_EQ(cache->state, 0);
+        EXPECT_TRUE(cache->pages[0][0].sprites.empty());
         // Every set started was released exactly once (a given-up set when it was given up).
         for (const auto& [first, n] : g_started) {
             EXPECT_GE(n, 1) << first;
