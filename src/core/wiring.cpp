@@ -1479,6 +1479,7 @@ void install_customise_links() {
         out->rarity = int8_t(d->tier);
         out->icon = d->icon;
         out->name = d->name;
+        out->text = d->description;
         return true;
     };
     l.counter_cap = material_cap;

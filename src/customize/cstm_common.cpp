@@ -15,6 +15,7 @@
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
+#include "customize/cstm_token.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "customize/shop.h"
@@ -219,6 +220,26 @@ bool cstm_commit_custom(const CustomData* cd) {
     }
     save_slot_store_pdata(0, 0);
     return save_slot_write_card(nullptr);
+}
+
+int cstm_paint_fee() { return kPaintFee; }
+int cstm_avatar_fee() { return kAvatarFee; }
+
+bool cstm_commit_with_fee(const CustomData& changed, int fee, void (*count)(uint32_t gp)) {
+    if (fee > 0 && pdata_get_game_points() < float(fee)) {
+        log_print(11, "cstm: %d GP needed, the change is not stored\n", fee);
+        return false;
+    }
+    const PlayerData before = pdata_current();
+    if (fee > 0) pdata_expend_game_points(float(fee), true);
+    if (!cstm_commit_custom(&changed)) {
+        log_print(11, "cstm: the card write was refused; the change and its fee are dropped\n");
+        pdata_current() = before;
+        save_slot_store_pdata(0, 0);
+        return false;
+    }
+    if (fee > 0 && count) count(uint32_t(fee));
+    return true;
 }
 
 void cstm_check_confirm_funds(CustomizeTaskWork* w) {

@@ -31,6 +31,24 @@ const char* const kStock[] = {"t_sozai", "t_kunsyo", "t_kunsyo_b", "t_win_page_L
                               "t_win_page_R2", "t_koukan", "t_koukan_L", "t_koukan_R", "t_koukan_yes", "t_koukan_no",
                               "t_open_close"};
 
+// Paint (composition 5) and Avatar (composition 1): their fixed buttons; the cells
+// follow (see region_names).
+const char* const kPaint[] = {"t_color_head", "t_color_body", "t_color_arm", "t_color_leg", "t_color_all",
+                              "t_color_base", "t_color_main", "t_color_set", "t_win_page_L", "t_win_page_R",
+                              "t_win_page_L2", "t_win_page_R2", "t_em_win_page_L", "t_em_win_page_R",
+                              "t_em_win_page_L2", "t_em_win_page_R2"};
+const char* const kAvatar[] = {"t_avt_skin", "t_avt_head", "t_avt_face2", "t_avt_cloth", "t_avt_deco", "t_avt_face",
+                               "t_avt_voice", "t_win_page_L", "t_win_page_R", "t_win_page_L2", "t_win_page_R2"};
+
+// Token exchange (composition 10): list cells, tabs, rank tabs, buttons, the exchange
+// window's buttons and the result display's OK buttons.
+const char* const kToken[] = {
+    "t_btn_01", "t_btn_02", "t_btn_03", "t_btn_04", "t_btn_05", "t_btn_06", "t_btn_tab01", "t_btn_tab02", "t_btn_tab03",
+    "t_btn_tab_rare01", "t_btn_tab_rare02", "t_btn_tab_rare03", "t_btn_tab_rare04", "t_btn_tab_rare05",
+    "t_btn_tab_rare06", "t_win_page_L", "t_win_page_R", "t_hyouji", "t_btn_type", "t_seino", "t_koukan", "t_kounyu",
+    "t_koukan_yaji_ue01", "t_koukan_yaji_ue02", "t_koukan_yaji_shita01", "t_koukan_yaji_shita02", "t_koukan_yes",
+    "t_koukan_no", "t_win_s_btn_yes", "t_win_l_btn_yes"};
+
 struct SceneRegions {
     const char* const* names;
     int count;
@@ -39,7 +57,10 @@ struct SceneRegions {
 
 SceneRegions regions_of(int scene) {
     switch (scene) {
+    case 1: return {kAvatar, int(sizeof kAvatar / sizeof *kAvatar), 0};
     case 3: return {kDecide, 2, 225};
+    case 10: return {kToken, int(sizeof kToken / sizeof *kToken), 0};
+    case 5: return {kPaint, int(sizeof kPaint / sizeof *kPaint), 0};
     case 6: return {kRobot, int(sizeof kRobot / sizeof *kRobot), 0};
     case 8: return {kMenu, 6, 112};
     case 9: return {kStock, int(sizeof kStock / sizeof *kStock), 128};
@@ -63,6 +84,14 @@ std::vector<std::string> region_names(int scene, int* first_cell) {
     const SceneRegions r = regions_of(scene);
     std::vector<std::string> out(r.names, r.names + r.count);
     if (scene == 9) stock_row_cells(&out);
+    if (scene == 5) {
+        for (int i = 0; i < 36; ++i) out.push_back(std::string("t_color_") + char('A' + i / 6) + std::to_string(i % 6 + 1));
+        for (int i = 1; i <= 18; ++i) out.push_back("t_em_color_A" + std::to_string(i));
+    }
+    if (scene == 1) {
+        for (int i = 0; i < 24; ++i) out.push_back(std::string("t_avt_") + char('A' + i / 6) + std::to_string(i % 6 + 1));
+        for (int i = 1; i <= 6; ++i) out.push_back("t_sample_" + std::to_string(i));
+    }
     *first_cell = r.first_cell;
     return out;
 }
@@ -120,6 +149,15 @@ AetWScene scene_with(int index) {
     case 9:  // the material and medal view: a white block at the top left
         art.layers.push_back(picture("souko_win", kSquare, 0, 0, 4, 4));
         break;
+    case 1:  // avatar: a white block at the left, halfway down
+        art.layers.push_back(picture("avt_bg", kSquare, 0, 320, 4, 4));
+        break;
+    case 5:  // paint: a white block at the bottom left
+        art.layers.push_back(picture("color_bg", kSquare, 0, 472, 4, 4));
+        break;
+    case 10:  // token exchange: a white block at the right, halfway down
+        art.layers.push_back(picture("koukan_bg", kSquare, 896, 320, 4, 4));
+        break;
     default: break;
     }
     AetWComp regions;
@@ -139,7 +177,7 @@ AetWScene scene_with(int index) {
 
 std::vector<AetWScene> cstm_demo_layout_scenes() {
     std::vector<AetWScene> out;
-    for (int i = 0; i < 10; ++i) out.push_back(scene_with(i));
+    for (int i = 0; i < 11; ++i) out.push_back(scene_with(i));
     return out;
 }
 

@@ -16,6 +16,7 @@ struct CstmMedalInfo {
     const char* name = nullptr;
     const char* text = nullptr;
     int32_t icon = -1;
+    const char* unit = nullptr;  // the unit of its progress count
 };
 
 // A counter record (counters 1..34) as the exchange and the shared routines read it.
@@ -24,6 +25,7 @@ struct CstmCounterInfo {
     int8_t rarity = 1;         // 1..6
     int32_t icon = -1;         // sprite id
     const char* name = nullptr;
+    const char* text = nullptr;  // description
     uint8_t token_index = 0xFF;  // what a token exchange of it costs
     uint16_t token_amount = 0;
     int32_t points_price = 0;    // game points of a points exchange
@@ -51,6 +53,14 @@ struct CstmChipRow {
     float effects[4] = {};
     int32_t type = 0;    // the system key
     int8_t group = 0;    // the chip tab it is listed under (0..2)
+    // What the chip's texts and icons show.
+    int8_t stars = 0;
+    int32_t power_source = -1;  // an arms id, or -2 for the fixed power below
+    float power = 0;
+    int32_t action_kind = -1;   // 0..2 of a chip with an action group, -1 none
+    int32_t icon_type = 0;      // 0..141, the type icons
+    const char* name = nullptr;
+    const char* text = nullptr;
 };
 
 // A robot part record as customise reads it (by a part item's kind value).
@@ -108,6 +118,14 @@ struct CstmLinks {
     bool (*net_sets)(uint8_t out[4][84]) = nullptr;
     bool (*medal_info)(int index, CstmMedalInfo* out) = nullptr;
     void (*exchange_settings)(int* needed, int* highest_rank) = nullptr;
+    // Field equipment: how many more a medal of page 2 needs (null: 0).
+    int (*medal_remaining)(int medal) = nullptr;
+    // Names the node texts show: a pilot class 0..45, a colour number of the robot parts'
+    // colour table, a robot part series and an avatar part (null: no name, nothing drawn).
+    const char* (*class_name)(int cls) = nullptr;
+    const char* (*series_name)(int series) = nullptr;  // robot part series 0..30
+    const char* (*colour_name)(int colour) = nullptr;
+    const char* (*avatar_part_name)(int part) = nullptr;
 };
 
 void cstm_set_links(const CstmLinks& links);

@@ -8,6 +8,7 @@
 
 #include "arms/armstable.h"
 #include "customize/cstm_links.h"
+#include "customize/cstm_nodes_internal.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
 #include "customize/shop.h"
@@ -15,6 +16,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
+#include "render/txt.h"
 
 namespace {
 
@@ -69,22 +71,29 @@ bool boxed_count(const char* label, int count, char* out, size_t cap) {
     return true;
 }
 
-bool draw_text(SprDraw* s, CstmText kind, uintptr_t value) {
-    char text[512];
-    uint32_t colour = 0;
-    if (!cstm_node_text(kind, value, text, sizeof text, &colour)) {
-        // Nothing to draw: the material and deadline callbacks leave the placeholder to
-        // the layout, the others hide it.
-        return !(kind == CstmText::MaterialName || kind == CstmText::MaterialFamily || kind == CstmText::MaterialValue ||
-                 kind == CstmText::MaterialRarity || kind == CstmText::ExchangeDeadline);
-    }
-    if (colour) return spr_draw_text(10, text, s, 12.0f, colour, 0x1, 0);
-    return aet_node_text_callback(s, reinterpret_cast<uintptr_t>(text));
-}
+bool draw_text(SprDraw* s, CstmText kind, uintptr_t value) { return cstm_node_draw_text(s, kind, value); }
 
 bool swap(SprDraw* s, uint32_t sprite) { return spr_draw_swap_centred(s, sprite, 0.0f); }
 
 }  // namespace
+
+bool cstm_node_draw_text(SprDraw* s, CstmText kind, uintptr_t value) {
+    char text[512];
+    uint32_t colour = 0;
+    if (!cstm_node_text(kind, value, text, sizeof text, &colour)) {
+        // Nothing to draw: these leave the placeholder to the layout, the others hide it.
+        return !(kind == CstmText::MaterialName || kind == CstmText::MaterialFamily || kind == CstmText::MaterialValue ||
+                 kind == CstmText::MaterialRarity || kind == CstmText::ExchangeDeadline ||
+                 kind == CstmText::MaterialText || kind == CstmText::AvatarPartName || kind == CstmText::VoiceName);
+    }
+    const CstmTextStyle st = cstm_node_style(kind);
+    if (st.reset_font >= 0) {
+        txt_reset(st.reset_font);
+        txt_set_spacing(st.spacing[0], st.spacing[1]);
+    }
+    if (st.explicit_text || colour) return spr_draw_text(st.font ? st.font : 10, text, s, st.size, colour ? colour : st.colour, st.align, 0);
+    return aet_node_text_callback(s, reinterpret_cast<uintptr_t>(text));
+}
 
 int cstm_node_count_seconds(int32_t frames) {
     const int n = int(float(frames) * (1.0f / 60.0f));
@@ -201,8 +210,8 @@ bool cstm_node_text(CstmText kind, uintptr_t value, char* out, size_t cap, uint3
         else std::snprintf(out, cap, ESC "C#0xff00ff18" ESC "?-1" GS "%d" ESC "Z9" ESC "z9" GS ESC "Y3" GS ESC "?-1" GS "％" ESC "?0" GS, n);
         return true;
     }
+    default: return cstm_node_text_items(kind, value, out, cap, colour);
     }
-    return false;
 }
 
 // ---- sprite callbacks ----------------------------------------------------------------

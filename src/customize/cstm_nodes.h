@@ -12,6 +12,15 @@ enum class CstmText : int {
     Balloon, PartBuyLabel, ArmsBuyLabel, WeaponClassName, Number, Gp, Percent, Page, StockCount, StockCountDev,
     GpNotice, SetBonus, ChipCapacity, ChipProgress, MaterialName, MaterialFamily, MaterialValue, MaterialRarity,
     ExchangeDeadline, Achievement, ChipCost,
+    // Item and data texts.
+    PartName, PartSeriesName, ArmsName, ChipDescription, ChipNameAlert, ColourName, EmblemName, EmblemPairName,
+    EmblemPairRarity, Rarity, ItemRarity, AvatarPartName, VoiceName, MaterialText, ClassName, MobilityDown,
+    Description,
+    // Rows of the windows (ParamTextRow, CstmInfoRow, CstmCountRow pointers).
+    RowLabel, RowLabelColoured, RowLabelMarked, RowTextColoured, MaterialNeed, RowName, RowCount, RowLevel, RowHave,
+    RowHaveNext,
+    // The exchange window's texts.
+    ExchangeQuestion, DailyLimit, ExchangeName, CounterName, CounterNameAmount, ItemName, WeaponName,
 };
 // The text a text callback draws for `value` and, where the callback fixes one, its ARGB
 // colour (left unchanged otherwise). False when the callback draws nothing.
@@ -75,3 +84,73 @@ bool cstm_node_material_rarity(SprDraw* s, uintptr_t counter);
 bool cstm_node_exchange_deadline(SprDraw* s, uintptr_t index);
 // Achievement: the value points at the row's ratio (a float), 0 for no row.
 bool cstm_node_achievement(SprDraw* s, uintptr_t ratio_ptr);
+
+// Sprites from the item data, the chip table, emblems, avatars and the windows' rows.
+bool cstm_node_part_series_icon(SprDraw* s, uintptr_t item);
+bool cstm_node_chip_type_icon(SprDraw* s, uintptr_t chip);
+bool cstm_node_chip_type_icon_small(SprDraw* s, uintptr_t chip);
+// The large (small = false) or small type icon of chip type 0..141, -1 for none.
+int32_t cstm_chip_type_sprite(int type, bool small);
+bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip);
+bool cstm_node_item_paint_icon(SprDraw* s, uintptr_t item);
+// The value points at an emblem pair (EmblemItems).
+bool cstm_node_emblem(SprDraw* s, uintptr_t pair);
+bool cstm_node_avatar_portrait(SprDraw* s, uintptr_t value);
+bool cstm_node_avatar_icon(SprDraw* s, uintptr_t value);
+bool cstm_node_exchange_cost(SprDraw* s, uintptr_t index);
+// Where the exchange cost group puts its pieces: badge, mark and each digit (last first).
+struct CstmCostLayout {
+    uint32_t badge = 0;
+    float badge_x = 0, mark_x = 0;
+    int digits = 0;
+    int digit[6] = {};
+    float digit_x[6] = {};
+};
+bool cstm_exchange_cost_layout(int index, CstmCostLayout* out);
+bool cstm_node_row_icon(SprDraw* s, uintptr_t row);
+bool cstm_node_class_plate(SprDraw* s, uintptr_t row);
+uint32_t cstm_class_plate_sprite(int cls);
+// Texts (each draws cstm_node_text of its kind, in the style the callback fixes).
+bool cstm_node_part_name(SprDraw* s, uintptr_t item);
+bool cstm_node_part_series_name(SprDraw* s, uintptr_t item);
+bool cstm_node_arms_name(SprDraw* s, uintptr_t item);
+bool cstm_node_chip_description(SprDraw* s, uintptr_t chip);
+bool cstm_node_chip_name_alert(SprDraw* s, uintptr_t chip);
+bool cstm_node_colour_name(SprDraw* s, uintptr_t item_row);
+bool cstm_node_emblem_name(SprDraw* s, uintptr_t item_row);
+bool cstm_node_emblem_pair_name(SprDraw* s, uintptr_t pair);
+bool cstm_node_emblem_pair_rarity(SprDraw* s, uintptr_t pair);
+bool cstm_node_rarity(SprDraw* s, uintptr_t item_row);
+bool cstm_node_item_rarity(SprDraw* s, uintptr_t item);
+bool cstm_node_avatar_part_name(SprDraw* s, uintptr_t item_row);
+bool cstm_node_voice_name(SprDraw* s, uintptr_t item_row);
+bool cstm_node_material_text(SprDraw* s, uintptr_t counter);
+bool cstm_node_class_name(SprDraw* s, uintptr_t row);
+bool cstm_node_mobility_down(SprDraw* s, uintptr_t sheet);
+bool cstm_node_description(SprDraw* s, uintptr_t text);
+bool cstm_node_row_label(SprDraw* s, uintptr_t row);
+bool cstm_node_row_label_coloured(SprDraw* s, uintptr_t row);
+bool cstm_node_row_label_marked(SprDraw* s, uintptr_t row);
+bool cstm_node_row_text_coloured(SprDraw* s, uintptr_t row);
+bool cstm_node_material_need(SprDraw* s, uintptr_t row);
+bool cstm_node_row_name(SprDraw* s, uintptr_t row);
+bool cstm_node_row_count(SprDraw* s, uintptr_t row);
+bool cstm_node_row_level(SprDraw* s, uintptr_t row);
+bool cstm_node_row_have(SprDraw* s, uintptr_t row);
+bool cstm_node_row_have_next(SprDraw* s, uintptr_t row);
+// The exchange window's callbacks.
+bool cstm_node_exchange_question(SprDraw* s, uintptr_t entry);
+bool cstm_node_daily_limit(SprDraw* s, uintptr_t count);
+bool cstm_node_exchange_name(SprDraw* s, uintptr_t entry);
+bool cstm_node_counter_name(SprDraw* s, uintptr_t counter);
+bool cstm_node_counter_name_amount(SprDraw* s, uintptr_t value);
+bool cstm_node_item_name(SprDraw* s, uintptr_t item);
+bool cstm_node_weapon_name(SprDraw* s, uintptr_t item);
+bool cstm_node_weapon_icon(SprDraw* s, uintptr_t item);
+bool cstm_node_token_amount(SprDraw* s, uintptr_t value);
+bool cstm_node_gp_amount(SprDraw* s, uintptr_t amount);
+bool cstm_node_digit(SprDraw* s, uintptr_t digit);
+bool cstm_node_box_icon(SprDraw* s, uintptr_t entry);
+bool cstm_node_exchange_kind_icon(SprDraw* s, uintptr_t entry);
+// The kind icon of an exchange entry (-1: none).
+int32_t cstm_exchange_kind_sprite(int entry);

@@ -85,8 +85,29 @@ private:
     void install_chip(CustomizeTaskWork& w, uint32_t item);
 };
 
+// The detail record of the view's cursor item (material or medal).
+struct StockInfo {
+    int32_t kind = -1;  // 0 material, 1 and 2 medal, -1 none
+    int32_t index = -1;
+    int32_t held = 0;
+    int32_t icon = -1;
+    const char* name = nullptr;
+    const char* text = nullptr;
+    char progress[64] = {};
+    char group[32] = {}, value[32] = {}, held_text[32] = {};
+    char detail[512] = {};  // the description and, after an empty line, the progress in red
+    // The exchange: the lower material, its icon, name and held count, the needed count.
+    uint8_t available = 0, enough = 0;
+    int32_t lower = -1, lower_icon = -1, needed = 0, lower_held = 0;
+    const char* lower_name = nullptr;
+    char needed_text[16] = {}, lower_held_text[16] = {};
+    uint32_t exchange_colour = 0xFFFFFFFFu;  // grey while too few are held
+};
+
 struct StockView {
     int32_t state = 0;
+    StockInfo info;
+    char dlg_texts[4][32] = {};  // count, cost, held lower, held material
     const PlayerStats* stats = nullptr;
     std::vector<int32_t> list;
     int32_t cursor = -1, count = 0, top = 0, page_size = 0;
@@ -112,6 +133,9 @@ struct StockView {
     // The exchange of material m: the lower material, the needed count (0 when none).
     static bool exchange_of(int m, int* lower, int* needed);
     int held(int m) const;
+    // Rebuilds `info` for the cursor item and shows it on the window's nodes.
+    void build_info();
+    void bind_info();
 };
 
 class CustomizeCategorySelect {

@@ -7,8 +7,10 @@
 #include "card/card_services.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
+#include "customize/cstm_nodes.h"
 #include "customize/cstm_select.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace cstm {
@@ -56,6 +58,121 @@ bool StockView::exchange_of(int m, int* lower, int* needed) {
         return true;
     }
     return false;
+}
+
+namespace {
+const char* const kFamilies[4] = {"鋼材", "エネルギー", "希少金属", "集積回路"};
+
+const char* medal_category(uint32_t flags) {
+    if (flags & 0x40) return "攻撃系";
+    if (flags & 0x80) return "支援系";
+    if (flags & 0x100) return "特別系";
+    if (flags & 0x200) return "ランキング";
+    if (flags & 0x400) return "イベント";
+    return "";
+}
+
+// A text in a colour of its own, for the exchange part of the detail.
+struct ColouredText {
+    const char* text;
+    uint32_t colour;
+};
+ColouredText g_exchange_texts[3];
+
+bool hide_node(SprDraw*, uintptr_t) { return true; }
+
+bool coloured_text(SprDraw* s, uintptr_t user) {
+    const ColouredText* t = reinterpret_cast<const ColouredText*>(user);
+    if (!t || !t->text) return true;
+    return spr_draw_text(10, t->text, s, 12.0f, t->colour, 0, 0);
+}
+}  // namespace
+
+void StockView::build_info() {
+    info = StockInfo{};
+    const int item = cursor >= 0 && cursor < count ? list[size_t(cursor)] : -1;
+    if (item < 0) return;
+    info.kind = page;
+    info.index = item;
+    info.held = held(item);
+    std::snprintf(info.held_text, sizeof info.held_text, "%d", std::clamp(info.held, 0, kHeldCap));
+    if (page == 0) {
+        CstmCounterInfo c;
+        if (!counter(item, &c)) return;
+        info.name = c.name;
+        info.text = c.text;
+        info.icon = c.icon;
+        std::snprintf(info.group, sizeof info.group, "%s系", c.family == -1 ? "シード" : kFamilies[std::clamp<int>(c.family, 0, 3)]);
+        std::snprintf(info.value, sizeof info.value, "%d", int(c.rarity));
+        int lower = -1, needed = 0;
+        if (exchange_of(item, &lower, &needed)) {
+            CstmCounterInfo lc;
+            info.available = 1;
+            info.lower = lower;
+            info.needed = needed;
+            info.lower_held = held(lower);
+            info.enough = info.lower_held >= needed;
+            if (counter(lower, &lc)) {
+                info.lower_icon = lc.icon;
+                info.lower_name = lc.name;
+            }
+            std::snprintf(info.needed_text, sizeof info.needed_text, "%d個", needed);
+            std::snprintf(info.lower_held_text, sizeof info.lower_held_text, "(%d)", std::min(info.lower_held, kHeldCap));
+        }
+        info.exchange_colour = info.enough ? 0xFFFFFFFFu : 0xFF666666u;
+    } else {
+        CstmMedalInfo m;
+        const CstmLinks& l = cstm_links();
+        if (!l.medal_info || !l.medal_info(item, &m)) return;
+        info.name = m.name;
+        info.text = m.text;
+        info.icon = m.icon;
+        std::snprintf(info.group, sizeof info.group, "%s", medal_category(m.flags));
+        std::snprintf(info.value, sizeof info.value, "%d", int(m.value));
+        if (m.flags & 0x10) {
+            const int left = l.medal_remaining ? l.medal_remaining(item) : 0;
+            std::snprintf(info.progress, sizeof info.progress, "獲得まであと%d%s", left, m.unit ? m.unit : "");
+        }
+    }
+    int n = std::snprintf(info.detail, sizeof info.detail, "%s", info.text ? info.text : "");
+    if (info.progress[0] && n >= 0 && size_t(n) < sizeof info.detail)
+        std::snprintf(info.detail + n, sizeof info.detail - size_t(n), "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d%s\x1b?0\x1d",
+                      info.progress);
+}
+
+void StockView::bind_info() {
+    AetObj** w = &window;
+    if (!*w) return;
+    // A node with nothing to show gets the callback that draws nothing, so its
+    // placeholder stays hidden.
+    auto bind = [w](const char* node, AetNodeDraw fn, uintptr_t user, bool on) {
+        aet_node_set_callback(node, w, on ? fn : hide_node, on ? user : 0);
+    };
+    static const char* const kLabels[3] = {"系統", "レア", "所持数"};
+    const char* const label_nodes[3] = {"A01_DM", "B01_DM", "C01_DM"};
+    const char* const value_nodes[3] = {"A02_DM", "B02_DM", "C02_DM"};
+    const char* const values[3] = {info.group, info.value, info.held_text};
+    const bool any = info.kind >= 0;
+    for (int i = 0; i < 3; ++i) {
+        bind(label_nodes[i], aet_node_text_callback, reinterpret_cast<uintptr_t>(kLabels[i]), any);
+        bind(value_nodes[i], aet_node_text_callback, reinterpret_cast<uintptr_t>(values[i]), any);
+    }
+    bind("name_DM", aet_node_text_callback, reinterpret_cast<uintptr_t>(info.name), any && info.name);
+    bind("txt_DM", cstm_node_description, reinterpret_cast<uintptr_t>(info.detail), any);
+    bind(page == 0 ? "icon_sozai_DM" : "icon_DM", cstm_node_sprite, uint32_t(info.icon), any && info.icon >= 0);
+    bind(page == 0 ? "icon_DM" : "icon_sozai_DM", cstm_node_sprite, 0, false);
+    const int rows = rows_of(page);
+    const uint32_t pages = count > 0 ? uint32_t((count - 1) / rows + 1) : 0;
+    bind("page_DM", cstm_node_page, pages << 16 | uint32_t(top / rows + 1), count > 0);
+    const bool ex = any && page == 0;
+    g_exchange_texts[0] = {info.available ? info.lower_name : "なし", info.exchange_colour};
+    g_exchange_texts[1] = {info.needed_text, info.exchange_colour};
+    g_exchange_texts[2] = {info.lower_held_text, info.exchange_colour};
+    bind("kunsho_DM", cstm_node_sprite, uint32_t(info.lower_icon), ex && info.lower_icon >= 0);
+    for (int i = 0; i < 3; ++i) {
+        static const char* const kNodes[3] = {"kunsho_name_DM", "kunsho_num_DM", "kunsho_have_num_DM"};
+        bind(kNodes[i], coloured_text, reinterpret_cast<uintptr_t>(&g_exchange_texts[i]), ex);
+    }
 }
 
 void StockView::begin(const PlayerStats* s) {
@@ -162,15 +279,19 @@ bool StockView::update(CustomizeTaskWork& w) {
                 }
             } else if (b == 3 && top > 0) {
                 top -= page_size;
+                view_changed = true;
                 cstm_cue(0x100DC);
             } else if (b == 4 && top + page_size < count) {
                 top += page_size;
+                view_changed = true;
                 cstm_cue(0x100DC);
             } else if (b == 5 && top > 0) {
                 top = 0;
+                view_changed = true;
                 cstm_cue(0x10323);
             } else if (b == 6 && top + page_size < count) {
                 top = page_size > 0 ? page_size * ((count - 1) / page_size) : 0;
+                view_changed = true;
                 cstm_cue(0x10323);
             } else if (b == 7 && page == 0) {
                 if (can_exchange) {
@@ -247,6 +368,18 @@ bool StockView::update(CustomizeTaskWork& w) {
         case 5: dlg_state = 6; break;
         default: dlg_active = 0; break;
         }
+    }
+
+    if (dlg_active) {
+        const int have_lower = held(lower), have = held(material);
+        std::snprintf(dlg_texts[0], sizeof dlg_texts[0], "%d", dlg_count);
+        std::snprintf(dlg_texts[1], sizeof dlg_texts[1], "%d", dlg_cost);
+        std::snprintf(dlg_texts[2], sizeof dlg_texts[2], "(%d)", std::min(have_lower, kHeldCap));
+        std::snprintf(dlg_texts[3], sizeof dlg_texts[3], "(%d)", std::min(have, kHeldCap));
+    }
+    if (changed || view_changed) {
+        build_info();
+        bind_info();
     }
 
     // Buttons and rows take touches only while browsing.

@@ -19,6 +19,11 @@ void set_up_art(CustomizeSubImpl* s) {
         layouts[0] = CSTM_LAYOUT_ROBOT;
         layouts[1] = CSTM_LAYOUT_DECIDE;
     }
+    if (mode >= 3 && mode <= 5) {
+        static const uint32_t kByMode[3] = {0x90005, 0x90001, 0x9000a};  // paint, avatar, token
+        layouts[0] = kByMode[mode - 3];
+        layouts[1] = CSTM_LAYOUT_DECIDE;
+    }
     for (int i = 0; i < 2; ++i)
         if (layouts[i]) aet_obj_setup_comp(layouts[i], 0x8000, &s->art[i], "art", kArtPriority);
 }

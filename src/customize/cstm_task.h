@@ -43,6 +43,38 @@ struct CstmChipShared {
     const uint16_t* chip_list;  // the mode's entries; null once it ended
 };
 
+// The Paint mode's block: the list shown, tab, unit and emblem list, the colour items,
+// the three emblem lists, the emblem colour page and the colour choices of the base and
+// main lists. The lists are the mode's own (null once it ended).
+struct CstmEmblemColourChoice;
+struct CstmPaintShared {
+    int32_t paint_list_sel, paint_list_count, paint_list_top, paint_list_page;
+    const uint32_t* paint_list;
+    int32_t paint_tab, paint_part, emblem_list;
+    const uint32_t* colour_items;
+    int32_t colour_item_count;
+    const uint32_t* emblem_lists[3];
+    int32_t emblem_list_counts[3];
+    int32_t emblem_colour_count, emblem_colour_top, emblem_colour_page;
+    const CstmEmblemColourChoice* emblem_colour_sel[2];
+    int32_t emblem_colour_sel_counts[2];
+};
+
+// The Avatar mode's block: the list shown and the mode's choices.
+struct CstmAvatarShared {
+    int32_t avatar_list_sel, avatar_list_count, avatar_list_top, avatar_list_page;
+    const uint32_t* avatar_list;
+    int32_t avatar_voice_tab, avatar_category, avatar_voice_button, avatar_chara, avatar_sample;
+};
+
+// The Token mode's block: the list view, the first token purchase entry (-1 none), tab,
+// rank, rank button count and the weapon preview's arms slot and class.
+struct CstmTokenShared {
+    int32_t token_sel, token_count, token_top, token_page;
+    const int32_t* token_list;
+    int32_t token_seed_index, token_tab, token_rank, token_rank_count, token_preview_slot, token_preview_class;
+};
+
 // What the main side publishes for the sub-monitor (copied whole before each sub update
 // and draw; the sub side only reads it).
 struct CustomizeShared {
@@ -61,7 +93,9 @@ struct CustomizeShared {
     const CstmBadge* chip_badges;  // 4
     const CstmBadge* req_badge;
     // The blocks of the Paint, Avatar, Token and Chip modes.
-    uint8_t paint[76], avatar[40], token[44];
+    CstmPaintShared paint;
+    CstmAvatarShared avatar;
+    CstmTokenShared token;
     CstmChipShared chip;
     int32_t mode_id;
     int32_t time_left;

@@ -41,6 +41,12 @@ int token_limit() {
     return int8_t(gen_param_get(nullptr)[109]);
 }
 
+}  // namespace
+
+int cstm_token_limit() { return token_limit(); }
+
+namespace {
+
 void mark_pending() {
     card_services().pdata_current().status |= kStatusPending;
     if (cstm_links().hide_overlay_once) cstm_links().hide_overlay_once();

@@ -65,5 +65,8 @@ int cstm_box_preview(uint16_t* out, int capacity, int index, const CustomItemWor
 // Neighbour answers the exchange reads (through cstm_links, with their defaults).
 const struct CstmBox* cstm_box_info(int box);
 int cstm_counter_cap(int index);
+// The highest token index the game rule lets the player hold (byte 109 of the general
+// parameters unless the rule says otherwise).
+int cstm_token_limit();
 // The current player's avatar character (the customise block's character byte).
 int cstm_player_chara();

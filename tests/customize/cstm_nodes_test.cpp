@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "customize/cstm_links.h"
+#include "customize/cstm_sheet.h"
 #include "customize/shop.h"
 #include "cstm_fixture.h"
 
@@ -109,4 +111,167 @@ TEST_F(CstmTest, SkinMarksByCharacterRow) {
     } cases[] = {{18500, 0, 0xB0103}, {18500, 1, -1}, {18501, 10, 0xB0104}, {18502, 10, 0xB00FF},
                  {18503, 14, -1},     {18500, 21, -1}, {0, 0, -1}};
     for (const auto& c : cases) EXPECT_EQ(cstm_skin_mark_sprite(c.item, c.chara), c.sprite) << c.item << "/" << c.chara;
+}
+
+namespace {
+CstmChipRow g_chip;
+}  // namespace
+
+TEST_F(CstmTest, ChipAndRowTextsByValue) {
+    CstmLinks l;
+    l.chip_row = [](int chip, CstmChipRow* out) {
+        *out = g_chip;
+        return chip == 7;
+    };
+    l.class_name = [](int cls) { return cls == 3 ? "クラスD" : static_cast<const char*>(nullptr); };
+    cstm_set_links(l);
+    const struct {
+        int32_t source;
+        float power;
+        uint8_t family;
+        int32_t action;
+        const char* want;
+    } chips[] = {
+        {-2, 12.5f, 0, -1, "チップA\n威力：99999"},  // 125000 capped
+        {-2, 0.0f, 0, -1, "チップA"},                // no power line
+        {-2, -1.0f, 0x2, 1, "チップA\n操作：ジャンプボタン×2"},
+        {-2, 0.003f, 0x2, -1, "チップA\n威力：30"},  // an action kind of -1 names no action
+        {-2, 0.0f, 0x2, 9, "チップA\n操作：ダッシュボタン×2"},
+    };
+    for (const auto& c : chips) {
+        g_chip = CstmChipRow{};
+        g_chip.cost = 3;
+        g_chip.name = "チップA";
+        g_chip.power_source = c.source;
+        g_chip.power = c.power;
+        g_chip.family = c.family;
+        g_chip.action_kind = c.action;
+        EXPECT_EQ(text_of(CstmText::ChipDescription, 7), c.want) << c.power;
+    }
+    EXPECT_EQ(text_of(CstmText::ChipDescription, 8), "<none>");  // no row
+    g_chip.cost = 0;
+    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 7), "<none>");  // a row without a cost is no chip
+    g_chip.cost = 1;
+    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 7),
+              "\x1b" "C#0xffff0000\x1b?-1\x1d×\x1b?0\x1d\x1b" "C#0xff5f5f5f\x1b?-1\x1dチップA\x1b?0\x1d");
+
+    CstmCountRow count{"鋼材", 3, 1, -1, 0xFF666666u};
+    CstmInfoRow info{};
+    std::snprintf(info.text, sizeof info.text, "バトル時間");
+    info.colour = 0xFF123456u;
+    info.cls = 3;
+    CstmInfoRow bad_class = info;
+    bad_class.cls = 46;
+    ParamTextRow better{}, plain{};
+    std::snprintf(better.text, sizeof better.text, "120");
+    better.mark = 0;
+    std::snprintf(plain.text, sizeof plain.text, "80");
+    plain.mark = 2;
+    ParamSheet sheet;
+    sheet.mobility_down = 15;
+    auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    uint32_t colour = 0;
+    EXPECT_EQ(text_of(CstmText::RowCount, at(&count), &colour), "3個");
+    EXPECT_EQ(colour, 0xFF666666u);
+    const struct {
+        CstmText kind;
+        uintptr_t value;
+        const char* want;
+    } rows[] = {
+        {CstmText::RowLevel, at(&count), "Lv.4"},
+        {CstmText::RowHave, at(&count), "（1）"},
+        {CstmText::RowHaveNext, at(&count), "（2）"},
+        {CstmText::RowName, at(&count), "鋼材"},
+        {CstmText::RowName, 0, "<none>"},
+        {CstmText::RowTextColoured, at(&info), "\x1b" "C#0xff123456\x1b?-1\x1dバトル時間\x1b?0\x1d"},
+        {CstmText::MaterialNeed, at(&info), "\x1b" "C#0xff123456\x1b?-1\x1d未所持\x1b?0\x1d"},
+        {CstmText::ClassName, at(&info), "クラスD"},
+        {CstmText::ClassName, at(&bad_class), "-"},
+        {CstmText::RowLabelMarked, at(&better), "\x1b" "C#0xff00f0ff\x1b?-1\x1d" "120\x1b?0\x1d"},
+        {CstmText::RowLabelMarked, at(&plain), "80"},
+        {CstmText::RowLabel, at(&better), "120"},
+        {CstmText::MobilityDown, at(&sheet), "機動力15％低下"},
+        {CstmText::EmblemName, 0, "装備なし"},
+        {CstmText::AvatarPartName, 0, "装備なし"},
+        {CstmText::VoiceName, 0, "ノーマル"},
+        {CstmText::ItemRarity, 0, "<none>"},
+        {CstmText::ArmsName, 134, "<none>"},  // a part is no weapon
+    };
+    for (const auto& c : rows) EXPECT_EQ(text_of(c.kind, c.value), c.want) << int(c.kind);
+    info.owned = 1;
+    EXPECT_EQ(text_of(CstmText::MaterialNeed, at(&info)), "所持済み");
+    plain.mark = 1;
+    EXPECT_EQ(text_of(CstmText::RowLabelColoured, at(&plain), &colour), "80");
+    EXPECT_EQ(colour, 0xFFFF0000u);
+}
+
+TEST(CstmNodes, ChipTypeIconsAndClassPlates) {
+    const struct {
+        int type;
+        int32_t large, small;
+    } icons[] = {{0, 0x7C006A, 0x7C00EF}, {2, 0x7C0084, 0x7C0109}, {141, 0x7C0188, 0x7C018D},
+                 {1, 0x21266, 0x21266},   {100, 0x21266, 0x21266}, {142, -1, -1}, {-1, -1, -1}};
+    for (const auto& c : icons) {
+        EXPECT_EQ(cstm_chip_type_sprite(c.type, false), c.large) << c.type;
+        EXPECT_EQ(cstm_chip_type_sprite(c.type, true), c.small) << c.type;
+    }
+    // Types share no large icon, and every icon lies in the chip bank's range.
+    for (int a = 0; a <= 141; ++a) {
+        const int32_t la = cstm_chip_type_sprite(a, false);
+        if (la == 0x21266) continue;
+        EXPECT_GE(la & 0xFFFF, 97);
+        EXPECT_LE(la & 0xFFFF, 392);
+        for (int b = a + 1; b <= 141; ++b) EXPECT_NE(la, cstm_chip_type_sprite(b, false)) << a << " " << b;
+    }
+    EXPECT_EQ(cstm_class_plate_sprite(0), 0x20107u);
+    EXPECT_EQ(cstm_class_plate_sprite(5), 0x20101u);
+    EXPECT_EQ(cstm_class_plate_sprite(35), 0x200EDu);
+    EXPECT_EQ(cstm_class_plate_sprite(45), 0x200F7u);
+    EXPECT_EQ(cstm_class_plate_sprite(99), 0x200F7u);
+    EXPECT_EQ(cstm_class_plate_sprite(-3), 0x20107u);
+}
+
+namespace {
+const CstmTradeEntry kTrades[] = {{1, 3021, 0}, {2, 1, 0}, {2, 2, 0}, {3, 5, 0}, {4, 30, 0}};
+}  // namespace
+
+TEST_F(CstmTest, ExchangeWindowTextsAndKindIcons) {
+    CstmLinks l;
+    l.trade_list = [](const CstmTradeEntry** out) {
+        *out = kTrades;
+        return 5;
+    };
+    l.rule_token_limit = [] { return 31; };
+    l.counter_info = [](int index, CstmCounterInfo* out) {
+        out->name = index == 34 ? "上級シード" : "鋼材";
+        out->token_index = 29;
+        out->token_amount = 1;
+        out->points_price = 100;
+        return true;
+    };
+    cstm_set_links(l);
+    cstm_exchange_list_build();
+    ASSERT_EQ(cstm_exchange_count(), 5);
+    const struct {
+        CstmText kind;
+        uintptr_t value;
+        const char* want;
+    } cases[] = {
+        {CstmText::ExchangeQuestion, 0, "選択中のアイテムを交換します。\nシードを消費しますが、よろしいですか？"},
+        {CstmText::ExchangeQuestion, 4, "GPを消費してシードを購入します。\nよろしいですか？"},
+        {CstmText::ExchangeQuestion, 9, "<none>"},
+        {CstmText::DailyLimit, 3, "本日の残り購入可能数：\x1b" "c#0xffda0000\x1b?-1\x1d" "3\x1b?0\x1d"},
+        {CstmText::CounterName, 99, "上級シード"},  // clamped to 34
+        {CstmText::CounterNameAmount, pack(12, 5),
+         "鋼材×\x1b" "c#0xffffd800\x1b?-1\x1d\x1bZ24\x1bz24\x1d\x1bY-10\x1d" "12\x1b?0\x1d"},
+        {CstmText::ItemName, 134, "---"},  // a robot part has no such name
+        {CstmText::ItemName, 0, "---"},
+        {CstmText::WeaponName, 134, "<none>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_of(c.kind, c.value), c.want) << int(c.kind) << " " << c.value;
+    EXPECT_EQ(cstm_exchange_kind_sprite(0), 0xB049B);
+    EXPECT_EQ(cstm_exchange_kind_sprite(1), 0xB0497);  // box value 1
+    EXPECT_EQ(cstm_exchange_kind_sprite(3), 0xB0497);  // counter 5 is no token
+    EXPECT_EQ(cstm_exchange_kind_sprite(4), 0xB049C);  // token 30
+    EXPECT_EQ(cstm_exchange_kind_sprite(7), -1);
 }

@@ -204,3 +204,64 @@ TEST_F(CstmSelectTest, TouchesOnAnEmptyListStayInsideIt) {
         list.end();
     }
 }
+
+TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
+    const struct {
+        int m, lower_held, held;
+        const char *group, *value, *held_text, *needed, *lower_text;
+        uint32_t colour;
+    } cases[] = {
+        {3, 2, 12000, "鋼材系", "2", "9999", "3個", "(2)", 0xFF666666u},  // too few: greyed
+        {10, 30, 4, "エネルギー系", "2", "4", "3個", "(30)", 0xFFFFFFFFu},
+        {1, 0, 5, "鋼材系", "0", "5", "", "", 0xFF666666u},  // rank 0: nothing below it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m);
+        counter(c.m - 1, uint16_t(c.lower_held));
+        counter(c.m, uint16_t(c.held));
+        pdata_get_stats(w->stats);
+        cstm::StockView view;
+        view.begin(&w->stats);
+        view.open_page(0, c.m);
+        view.update(*w);
+        const cstm::StockInfo& i = view.info;
+        EXPECT_EQ(i.kind, 0);
+        EXPECT_EQ(i.index, c.m);
+        EXPECT_STREQ(i.group, c.group);
+        EXPECT_STREQ(i.value, c.value);
+        EXPECT_STREQ(i.held_text, c.held_text);
+        EXPECT_STREQ(i.needed_text, c.needed);
+        EXPECT_STREQ(i.lower_held_text, c.lower_text);
+        EXPECT_EQ(i.available, c.needed[0] != 0);
+        EXPECT_EQ(i.exchange_colour, c.colour);
+        view.end();
+    }
+
+    CstmLinks l = cstm_links();
+    l.medal_info = [](int n, CstmMedalInfo* out) {
+        out->flags = n == 4 ? 0x10 | 0x80 : 0x8;
+        out->value = 20 + n;
+        out->name = "勲章";
+        out->text = "説明";
+        out->unit = "回";
+        return true;
+    };
+    l.medal_remaining = [](int n) { return n == 4 ? 7 : 0; };
+    cstm_set_links(l);
+    cstm::StockView view;
+    view.begin(&w->stats);
+    view.open_page(2, 4);
+    view.update(*w);
+    EXPECT_EQ(view.info.kind, 2);
+    EXPECT_STREQ(view.info.group, "支援系");
+    EXPECT_STREQ(view.info.value, "24");
+    EXPECT_STREQ(view.info.progress, "獲得まであと7回");
+    EXPECT_STREQ(view.info.detail, "説明\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと7回\x1b?0\x1d");
+    EXPECT_FALSE(view.info.available);
+    // A page-1 medal has no progress line.
+    view.open_page(1, 0);
+    view.update(*w);
+    EXPECT_EQ(view.info.index, 0);
+    EXPECT_STREQ(view.info.detail, "説明");
+    view.end();
+}

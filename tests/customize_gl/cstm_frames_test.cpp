@@ -218,3 +218,67 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     render("shop_view");
     check({{64, 64, kWhite, "shop: material view window"}, {512, 560, kWhite, "shop: band under it"}});
 }
+
+TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
+    // Two owned colours; the visit paints all units with the second and pays the fee.
+    for (uint32_t id : {219u, 220u}) cstm_item_work_set_owned(&player.pd.items, id, true);
+    for (int u = 0; u < 4; ++u) cd_set_u16(player.pd.custom, cdoff::UNITS + 4 * size_t(u) + 2, 218);
+    player.pd.game_points = 250;
+    // One exchange entry, so the Menu offers the Token mode.
+    static const CstmTradeEntry kTrades[] = {{3, 5, 0}};
+    CstmLinks l;
+    l.trade_list = [](const CstmTradeEntry** out) {
+        *out = kTrades;
+        return 1;
+    };
+    l.rule_token_limit = [] { return 31; };
+    l.counter_info = [](int, CstmCounterInfo* out) {
+        out->token_index = 29;
+        out->token_amount = 1;
+        return true;
+    };
+    cstm_set_links(l);
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    auto answer_yes = [] {
+        EXPECT_TRUE(until([] { return work()->message_window->state == 1; }));
+        work()->message_window->choice = 1;
+    };
+
+    tap(8, "t_color");
+    ASSERT_TRUE(until([] { return work()->mode_id == 3; }));
+    run_tasks();
+    render("paint");
+    check({{64, 560, kWhite, "paint: colour block"},
+           {960, 64, kWhite, "paint: decide block"},
+           {192, 64, kBlack, "paint: no menu bars"},
+           {64, 380, kBlack, "paint: no avatar block"}});
+    tap(5, "t_color_A2");
+    EXPECT_EQ(cd_colour(work()->saved, 3), 220);
+    tap(3, "t_01");
+    EXPECT_EQ(work()->message_tag, 27);
+    answer_yes();
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+    EXPECT_EQ(cd_colour(player.pd.custom, 0), 220);
+    EXPECT_FLOAT_EQ(player.pd.game_points, 150);
+
+    tap(8, "t_chara");
+    ASSERT_TRUE(until([] { return work()->mode_id == 4; }));
+    run_tasks();
+    render("avatar");
+    check({{64, 380, kWhite, "avatar: block"}, {64, 560, kBlack, "avatar: no colour block"}});
+    tap(3, "t_02");
+    answer_yes();
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+
+    tap(8, "t_token");
+    ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
+    run_tasks();
+    render("token");
+    check({{960, 380, kWhite, "token: block"}, {64, 380, kBlack, "token: no avatar block"}});
+    tap(3, "t_01");  // leaves without a question
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+    run_tasks();
+    render("menu_again");
+    check({{192, 64, kYellow, "menu again: second bar"}, {960, 380, kBlack, "menu again: no token block"}});
+}
