@@ -4,6 +4,7 @@
 #include <new>
 
 #include "arms/arms_disp.h"
+#include "arms/arms_held.h"
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
@@ -246,6 +247,14 @@ void arms_unit_collect() {
     ArmsTaskWork* w = arms_task_work();
     if (!w || w->walking > 0) return;
     w->units->remove_if([](const ArmsUnit& u) { return !u.in_use; });
+}
+
+bool arms_unit_held(const ArmsUnit* unit) {
+    ArmsTaskWork* w = arms_task_work();
+    if (!w || !unit) return false;
+    for (const ArmsUnit& u : *w->units)
+        if (&u == unit) return true;
+    return false;
 }
 
 std::list<ArmsUnit>* arms_unit_list() {

@@ -1032,6 +1032,13 @@ void install_objective_links() {
     s.apply_damage = [](int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
         objective_services().aether_apply_damage(key, damage, PlayerId(int32_t(attacker)), flags, by_class);
     };
+    s.team_gauge = [](int team) { return hud_services().hud_get_team_gauge(team); };
+    s.battle_time_fraction = [] { return hud_services().battle_time_fraction(); };
+    s.master_here = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() && ps.get_master_player() >= 0 &&
+               ps.get_master_player() == ps.get_local_player_index();
+    };
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {

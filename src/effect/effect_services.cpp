@@ -69,6 +69,17 @@ public:
         return locator_get_matrix(fx->locator, n < 0 ? 0 : n > 5 ? 5 : n);
     }
     void effect_kill(EffectRef& e) override { effect_kill_ref(&e); }
+    EffectRef efc_spawn_vehicle(uint32_t body) override { return body ? efc_vehicle_spawn(body) : 0; }
+    void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) override {
+        auto* fx = dynamic_cast<EfcVehicle*>(effect_from_id(e));
+        if (!fx) return;
+        fx->active = s.visible ? 1 : 0;
+        for (int k = 0; k < 9 && k < EFC_VEHICLE_SLOTS; ++k) fx->slots[k].state = s.levels[k];
+        EfcVehicleSlot& g = fx->slots[EFC_VEHICLE_SLOTS - 1];
+        g.state = s.ground ? 1 : 0;
+        g.ground_hit = s.ground_hit;
+        g.ground_point = s.ground_point;
+    }
 };
 }  // namespace
 

@@ -179,6 +179,16 @@ struct EfcOsoArgs {
     float scale = 1.0f;
     bool own_locator = true, locator_space = false, has_direction = true, absolute = false;
 };
+// What a vehicle's owner hands its vehicle effect each frame: shown or not, the levels
+// (0..3) of its nine node emitters and its ground slot (dust or spray where the body is
+// near the ground).
+struct EfcVehicleState {
+    bool visible = false;
+    int32_t levels[9] = {};
+    bool ground = false;
+    uint32_t ground_hit = 0;  // the ground triangle
+    Vec3 ground_point{0, 0, 0};
+};
 
 class EffectServices {
 public:
@@ -217,6 +227,15 @@ public:
     virtual void effect_marks_remove(int body) = 0;
     virtual void effect_kill(EffectRef& e) = 0;  // ends the effect and clears the reference
     inline void efc_set_visible(EffectRef e, bool on) { efc_set_hidden(e, !on); }
+    // The vehicle effect on a body model (scene-object handle); 0 when none.
+    virtual EffectRef efc_spawn_vehicle(uint32_t body) {
+        (void)body;
+        return 0;
+    }
+    virtual void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) {
+        (void)e;
+        (void)s;
+    }
 };
 
 EffectServices& effect_services();                // never null

@@ -21,6 +21,32 @@ struct FieldTargetInfo {
     Vec3 pos = {0, 0, 0};
 };
 
+// An armed marker's damage area (the markers' side), and an enemy boss's area reaching a
+// sphere: its damage and area class (3 or below: the item's whole life).
+struct FieldArmedMarker {
+    uint32_t key = 0xFFFFFFFFu;
+    int team = -1;
+    int deployer = -1;
+    Vec3 pos{0, 0, 0};
+    float radius = 0, damage = 0;  // damage per second
+};
+struct FieldBossArea {
+    uint32_t handle = 0xFFFFFFFFu;
+    float damage = 0;
+    int area_class = 0;
+};
+
+// An entry of the enemies' target list: handle, position, life, whether active, its entry
+// type (1 boss, 4 enemy object) and its enemy attribute.
+struct FieldEnemyTarget {
+    uint32_t handle = 0xFFFFFFFFu;
+    Vec3 pos{0, 0, 0};
+    float life = 0;
+    bool active = false;
+    int type = 0;
+    int attr = 0;
+};
+
 // An item's own blast.
 struct FieldBlast {
     uint32_t key;
@@ -62,6 +88,12 @@ struct FieldLinks {
     void (*count_score_repair_machine)(int player, float amount, int team) = nullptr;
     void (*count_score_board_vehicle)(int player, uint32_t key) = nullptr;
     void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
+    // Area damage sources of other families: the armed markers (at most `max` into `out`;
+    // null: none) and the enemy bosses whose area reaches a sphere (false: none).
+    int (*armed_markers)(FieldArmedMarker* out, int max) = nullptr;
+    bool (*boss_area_damage)(const Vec3& centre, float radius, FieldBossArea& out) = nullptr;
+    // The enemies' target list for the items' target search (null: no enemies).
+    int (*enemy_targets)(FieldEnemyTarget* out, int max) = nullptr;
     // The camera eye (the listener of the fly-by sound).
     bool (*camera_eye)(Vec3& out) = nullptr;
     // Sounds at a position (null: the sound layer) and held sounds.

@@ -129,6 +129,9 @@ struct ItemWork {
     Vec3 float_angles = {0, 0, 0};
     float kind_data[16] = {};
     void* side_object[2] = {nullptr, nullptr};
+    // The target search's memory: targets found hidden behind walls, skipped for a while.
+    uint32_t skip_list[10] = {};
+    int32_t skip_count = 0;
 };
 
 struct ItemChain {
@@ -304,5 +307,86 @@ bool item_in_boss_zone(const ItemWork& item);
 bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out);
 void item_play_shoot_motion(ItemWork& item);
 void item_shoot_motion(uint32_t key);
+// The first point of segment a..b within the sphere (c, r) (a itself when inside).
+bool item_segment_sphere(const Vec3& a, const Vec3& b, const Vec3& c, float r, Vec3& out);
+// The large barrier's test against the active cores (teams 0..2) along a segment.
+bool item_core_hit(const Vec3& from, const Vec3& to, ItemHit& hit);
+
+// ---- the item's own weapon, contact and bullet hits (item_gun.cpp) ---------------------------
+// The arms unit of an item whose definition has an arms id (made at placement, destroyed
+// with the item); its muzzle callbacks are the node callbacks below (user word = key).
+bool item_arms_setup(ItemWork& item);
+void item_arms_release(ItemWork& item);
+bool item_node_cb_a(uint32_t key, int index, Mat4* out);  // preset node 0
+bool item_node_cb_b(uint32_t key, int index, Mat4* out);  // preset node 1, else 0
+bool item_node_cb_c(uint32_t key, int index, Mat4* out);  // preset node 2
+void item_muzzle_matrix(const ItemWork& item, Mat4& out);  // `matrix` one unit along its z
+// Fires the item's unit at a target (0xF0000000 and above: none) along the gun direction.
+bool item_fire_gun(const ItemRefPair& ref, uint32_t target);
+// The placing weapon's muzzle flash; `source` is its EfcAttach (null: at the item).
+void item_muzzle_flash(const void* source, const ItemWork& item, bool alt);
+// The portable turret (arms 561): something between its gun and its foot.
+bool item_gun_blocked(const ItemWork& item);
+// The next collision query of an item: object kinds in `skip` (bit n: handle kind n) are
+// passed over, `include` the body flags required; item_query_reset puts the defaults back.
+void item_query_setup(uint32_t skip, uint32_t include, uint32_t mode);
+void item_query_reset();
+struct ItemContact {
+    ItemWork* item = nullptr;
+    int player = -1;
+    bool hit = false;
+    float distance2 = 0;
+};
+bool item_hit_callback(const float sphere[4], ItemContact& contact);
+// A robot's collision spheres touching the item (after its arm delay, once per player).
+bool item_robot_touch(const ItemRefPair& ref, int player);
+struct ItemAttachInfo {
+    uint32_t handle = ITEM_KEY_NONE;
+    int32_t part = 0;
+    int32_t team = -1;
+    bool alive = false;
+    Vec3 pos{0, 0, 0};
+};
+bool item_get_attach_info(uint32_t key, ItemAttachInfo& out);
+// Bullet hits on shields (kind 13 but arms 703) and flare shells (kind 19) go to the
+// kind's handler, registered by the behaviour code.
+using ItemBulletHook = void (*)(ItemWork& item, const void* bullet);
+void item_kind_set_bullet_hook(int kind, ItemBulletHook hook);
+bool item_on_bullet_hit(const void* bullet, uint32_t key);
+// ---- target search (item_target.cpp) -------------------------------------------------------
+constexpr int ITEM_SKIP_MAX = 10;
+enum : uint32_t { ITC_PLAYERS = 1u << 0, ITC_MACHINES = 1u << 1, ITC_PLANTS = 1u << 2, ITC_ENEMIES = 1u << 3 };
+// Filter modes: 1 turret (enemies in the cone), 2 floating turret (no cone), 4 repair device
+// and 64 aero repair sentry (damaged friends), 8 floating mine (from the item, +10 reach),
+// 16 robot automatic arms (never the owner), 32 portable turret (lead aim on players),
+// 128 flying sentry (as 2, not above the axis), 256 robot repair arms (as 4, not the owner).
+struct ItemTargetQuery {
+    int32_t owner = -1;
+    Vec3 item_pos{0, 0, 0};
+    Vec3 eye{0, 0, 0};
+    Vec3 base_dir{0, 0, 1};
+    const float* cone = nullptr;  // pitch and yaw half-angles, null none
+    uint32_t* skip_list = nullptr;
+    int32_t* skip_count = nullptr;
+    float range = 0;
+    float bullet_speed = 0;  // units per frame
+    int32_t skip_limit = ITEM_SKIP_MAX;
+    uint32_t current = ITEM_KEY_NONE;
+    uint32_t classes = 0xFFFFFFFFu;
+    int32_t filter = 1;
+    uint8_t rescan = 1;
+};
+// Writes the best handle (0xF0000000 and above: none) and, when found, the aim point.
+void item_target_scan(uint32_t* out, const ItemTargetQuery& q, Vec3* aim);
+// The per-frame search of a behaviour: holds a target for 20 frames between full scans and
+// empties the skip list after 20 frames without a target. Returns `out`.
+uint32_t* item_find_target(ItemWork& item, const Vec3& eye, uint32_t* out, Vec3* aim, const float* cone,
+                           uint32_t classes, int filter);
+
+// ---- behaviours ---------------------------------------------------------------------------
+// Registers the built behaviour kinds' hooks (the item task's opening calls it).
+void item_behaviours_register();
+void item_turret_register();  // kinds 4 (turrets) and 15 (repair device)
+
 // The n-th deployed turret (kind 4) of a player: position and gun direction.
 bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir);

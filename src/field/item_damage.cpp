@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arms/armsparam.h"
+#include "attract/atob.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "core/objaccess.h"
@@ -134,14 +135,59 @@ void area_bullets(ItemWork& it) {
     }
 }
 
+// Lasting hits on the item (the timed lists): an open entry of an attacker simulated here
+// deals its arms value for the frames of this update. Our lists keep the value per second
+// (value_a) rather than the time gone, so that is the base of the arms computation.
+void timed_attacks(ItemWork& it) {
+    const AtobList* l = atob_find(int32_t(it.key));
+    if (!l || !l->first) return;
+    const AtobEntry* e = l->first;
+    for (int n = 0; e && n < l->count && n < 256; ++n, e = e->next) {
+        if (e->kind != 0 || !(e->time_left > 0)) continue;
+        const uint32_t src = uint32_t(e->source_key);
+        if ((src >> 28) != 0) continue;  // players only
+        const int attacker = int(src & 0x0FFFFFFFu);
+        if (!is_player_id(attacker) || !controlled_here(attacker)) continue;
+        if (e->id < 0 || e->id >= ARMS_COUNT) continue;
+        const float base = float(e->value_a) / 60.0f;
+        const float d = compute_arms_param(attacker, base, item_target_kind(it.key), e->id, e->flag != 0, false) * it.step;
+        if (d > 0 && std::isfinite(d)) item_damage(attacker, it.key, d, false, src, true);
+    }
+}
+
+// Armed markers of another team (any team with friendly fire) whose radius + 1 reaches the
+// item across the ground deal their damage per second for this update.
+void marker_areas(ItemWork& it) {
+    if (!field_links().armed_markers) return;
+    FieldArmedMarker m[32];
+    const int n = std::clamp(field_links().armed_markers(m, 32), 0, 32);
+    const int team = team_of(it.owner);
+    const bool ff = friendly_fire();
+    for (int i = 0; i < n; ++i) {
+        if (m[i].team == -1 || (!ff && m[i].team == team)) continue;
+        const float dx = m[i].pos.x - it.pos.x, dz = m[i].pos.z - it.pos.z, r = m[i].radius + 1.0f;
+        if (!(dx * dx + dz * dz <= r * r) || !(m[i].damage > 0) || !std::isfinite(m[i].damage)) continue;
+        item_damage(m[i].deployer, it.key, m[i].damage * it.step / 60.0f, false, m[i].key, true);
+    }
+}
+
+void boss_areas(ItemWork& it) {
+    FieldBossArea b;
+    if (!field_links().boss_area_damage || !field_links().boss_area_damage(it.pos, 1.0f, b)) return;
+    const float d = b.area_class <= 3 ? it.life_max : b.damage;
+    if (d > 0 && std::isfinite(d)) item_damage(-10, it.key, d, false, b.handle, false);
+}
+
 }  // namespace
 
 void item_area_damage(ItemWork& it) {
     if (!(it.flags & IF_LIVE) || it.def->shape.count <= 0) return;
-    // Timed attacks, armed markers and bosses belong to families not built yet.
+    timed_attacks(it);
     if (!controlled_here(it.owner)) return;
     item_blast_damage(it);
     area_bullets(it);
+    marker_areas(it);
+    boss_areas(it);
 }
 
 void item_damage_step(ItemWork& it) {

@@ -11,6 +11,7 @@
 #include "core/objaccess.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
+#include "objective/ctpt_query.h"
 #include "player/player_services.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -113,6 +114,39 @@ void item_move(ItemWork& it, Vec3* dir_out, float limit, bool follow) {
     it.travel += std::sqrt(dx * dx + dz * dz);
 }
 
+bool item_segment_sphere(const Vec3& a, const Vec3& b, const Vec3& c, float r, Vec3& out) {
+    const Vec3 d = vec3_sub(b, a), f = vec3_sub(a, c);
+    const float dd = vec3_dot(d, d), fd = vec3_dot(f, d), ff = vec3_dot(f, f) - r * r;
+    if (ff <= 0) {  // the start lies inside
+        out = a;
+        return true;
+    }
+    if (dd < 1e-10f) return false;
+    const float disc = fd * fd - dd * ff;
+    if (disc < 0) return false;
+    const float t = (-fd - std::sqrt(disc)) / dd;
+    if (t < 0 || t > 1) return false;
+    out = vec3_add(a, vec3_scale(d, t));
+    return true;
+}
+
+bool item_core_hit(const Vec3& from, const Vec3& to, ItemHit& hit) {
+    for (int i = 0; i < 3; ++i) {
+        const int core = ctpt_get_core(i);
+        Vec3 c{}, p{};
+        if (core < 0 || !ctpt_core_is_active(core) || !ctpt_get_core_position(i, c)) continue;
+        if (!item_segment_sphere(from, to, c, 9.86f, p)) continue;
+        hit = ItemHit{};
+        hit.point = p;
+        Vec3 n = vec3_sub(from, p);
+        hit.normal = vec_normalize(n) > 1e-5f ? n : Vec3{0, 1, 0};
+        hit.handle = (uint32_t(core) & 0x0FFFFFFFu) | 0x80000000u;
+        hit.distance = point_dist(&from, &p);
+        return true;
+    }
+    return false;
+}
+
 bool item_collide(ItemWork& it) {
     it.hit = ItemHit{};
     if (!colworld()) return false;
@@ -126,13 +160,18 @@ bool item_collide(ItemWork& it) {
     }
     it.seg_from = seg.start;
     ColHit h{};
-    if (!colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return false;
-    it.hit.handle = hit_handle(h);
-    it.hit.id = h.hit_id;
-    it.hit.point = h.point;
-    it.hit.normal = h.normal;
-    it.hit.distance = point_dist(&seg.start, &h.point);
-    it.hit.part = ((it.hit.handle >> 28) == 0 && h.tag_kind == 2) ? int32_t(h.tag_a) : 0;
+    const bool line = colquery_line(seg, nullptr) && colquery_get_result_default(&h);
+    if (line) {
+        it.hit.handle = hit_handle(h);
+        it.hit.id = h.hit_id;
+        it.hit.point = h.point;
+        it.hit.normal = h.normal;
+        it.hit.distance = point_dist(&seg.start, &h.point);
+        it.hit.part = ((it.hit.handle >> 28) == 0 && h.tag_kind == 2) ? int32_t(h.tag_a) : 0;
+    }
+    // The large barrier also stops at the cores (a core hit counts without a line hit).
+    const bool core = it.def->arms_id == 703 && item_core_hit(seg.start, seg.end, it.hit);
+    if (!line && !core) return false;
     it.flags |= IF_HIT;
     if ((it.hit.handle >> 28) == 0) it.query_skip |= 1u;
     if ((it.hit.handle >> 28) == 12 && (it.hit.handle & 0x0F800000u) == 0) it.query_skip |= 1u << 12;

@@ -208,6 +208,7 @@ uint32_t item_place(const ItemPlaceRequest& req) {
             if (vec_normalize(v) > 1e-5f) it.dir2 = v;
         }
     item_place_matrix(it);
+    item_arms_setup(it);
     if (it.def->model_id) {
         it.model = oso_create(it.def->model_id, &it.pos, &it.rot);
         if (it.model) model_play(it.model, "shoot0");
@@ -216,6 +217,8 @@ uint32_t item_place(const ItemPlaceRequest& req) {
     it.aim_target = req.handle < 0xF0000000u ? req.handle : ITEM_KEY_NONE;
     it.flags |= IF_SHOW_MODEL | IF_SURFACE_CHECK;
     if (req.alt_mode) it.flags |= IF_ALT_MODE;
+    if ((req.flags & IPR_MUZZLE_FLASH) && req.attach_info)
+        item_muzzle_flash(req.attach_info, it, (req.flags & IPR_FLASH_VARIANT3) != 0);
     if (it.def->flags & ITEM_DEF_DISTANCE_LIMITED) {
         model_set_hidden(it.model, true);
         it.travel_max = record_float(it, 100);

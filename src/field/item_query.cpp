@@ -479,7 +479,7 @@ bool item_get_gun_dir(const ItemRefPair& ref, Vec3& out) {
     mat_rot_zyx(m, it.rot.x, it.rot.y, it.rot.z);
     if (it.model) {
         const int n = oso_find_node_exact(it.model, "GUN");
-        if (n >= 0) {
+        if (n > 0) {  // 0: no such node
             Vec3 pos{}, rot{}, scale{};
             oso_get_node_transform(n, it.model, &pos, &rot, &scale);
             mat_rot_zyx(m, rot.x, rot.y, rot.z);

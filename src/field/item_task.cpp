@@ -209,6 +209,7 @@ void item_task_open() {
 void item_task_init(void* work) {
     auto* w = new (work) ItemTaskWork();
     w->list = new ItemList();
+    item_behaviours_register();
     if (!net_get_task()) return;
     NetForm_Query q;
     q.request = 2;
@@ -331,7 +332,7 @@ void item_clear(ItemWork& it) {
     model_destroy(it.fx_model);
     model_destroy(it.extra_model);
     model_destroy(it.model);
-    it.arms = nullptr;
+    item_arms_release(it);
     body_free(it);
     if (ItemTaskWork* w = item_task_work()) {
         ItemChain& c = w->chains[std::clamp(it.def_index, 0, ITEM_DEF_COUNT - 1)];

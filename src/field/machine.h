@@ -172,6 +172,15 @@ bool machine_damage(int attacker, const MachineHit& hit);
 bool machine_add_repair(uint32_t key, int repairer, float amount, bool direct, bool fast);
 void machine_flush_repair(MachineWork& m);
 void machine_barrier_damage(int attacker, uint32_t key, float amount, uint8_t flags);
+// The factor a damage amount of a kind takes against a machine of a target kind (0..11;
+// others read row 0): our own table, see docs/decisions.md.
+float machine_kind_factor(int target_kind);
+int machine_target_kind(uint32_t key);  // 0..11
+bool machine_damage_by_kind(int attacker, MachineHit hit);
+// The amount is the arms value against the machine's target kind times `scale`.
+bool machine_damage_by_arms(int attacker, MachineHit hit, bool alt, float scale);
+void machine_barrier_damage_by_kind(int attacker, uint32_t key, float amount, uint8_t flags);
+void machine_barrier_damage_by_arms(int attacker, uint32_t key, int arms_id, bool alt, float scale, uint8_t flags);
 // Asks the game server to raise (true) or lower the barrier, on the driver's account.
 bool machine_request_barrier(MachineWork& m, bool up);
 
@@ -228,6 +237,8 @@ int machine_board_timer(int player);  // frames
 // The carrying stage object: its position, a point it carries, its state bit.
 bool machine_link_position(Vec3& out, uint32_t key);
 bool machine_link_transform(Vec3& point, uint32_t key);
+// The linked stage object's position and rotation (`rot` may be null); both zeroed first.
+bool machine_link_pose(Vec3& pos, uint32_t key, Vec3* rot);
 bool machine_link_state(uint32_t key);
 
 bool machine_handle_matches(const MachineRef& h, uint32_t key);

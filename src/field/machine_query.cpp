@@ -298,6 +298,17 @@ bool machine_link_transform(Vec3& point, uint32_t key) {
     return true;
 }
 
+bool machine_link_pose(Vec3& pos, uint32_t key, Vec3* rot) {
+    pos = {0, 0, 0};
+    if (rot) *rot = {0, 0, 0};
+    int32_t link = -1;
+    StgObjectInfo info{};
+    if (!machine_get_link(link, key) || link == -1 || !stgobj_object_info(&info, link)) return false;
+    pos = info.pos;
+    if (rot) *rot = info.rot;
+    return true;
+}
+
 bool machine_link_state(uint32_t key) {
     int32_t link = -1;
     if (!machine_get_link(link, key) || link == -1) return false;

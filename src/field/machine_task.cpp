@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -512,6 +513,41 @@ bool machine_add_repair(uint32_t key, int repairer, float amount, bool direct, b
     m->repair_time_batch += time;
     m->repairer = repairer;
     return true;
+}
+
+namespace {
+// Damage factors by target kind (first word: barrier share, kept for the table's shape;
+// second: the factor). Our own values: the heavier target kinds take less.
+const float kKindFactor[12][2] = {{1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.8f}, {1.0f, 0.6f}, {1.0f, 1.0f}, {1.0f, 1.2f},
+                                  {1.0f, 1.0f}, {1.0f, 0.9f}, {1.0f, 1.1f}, {1.0f, 0.7f}, {1.0f, 1.0f}, {1.0f, 0.5f}};
+}  // namespace
+
+float machine_kind_factor(int target_kind) {
+    return kKindFactor[target_kind >= 0 && target_kind < 12 ? target_kind : 0][1];
+}
+
+int machine_target_kind(uint32_t key) { return std::clamp(arms_target_kind(1, machine_type_class(key)), 0, 11); }
+
+bool machine_damage_by_kind(int attacker, MachineHit hit) {
+    hit.amount *= machine_kind_factor(arms_target_kind(1, machine_type_class(hit.key)));
+    return machine_damage(attacker, hit);
+}
+
+bool machine_damage_by_arms(int attacker, MachineHit hit, bool alt, float scale) {
+    if (!std::isfinite(scale)) return false;
+    hit.amount = float(get_arms_param_value(hit.arms, attacker, machine_target_kind(hit.key), alt)) * scale;
+    return machine_damage(attacker, hit);
+}
+
+void machine_barrier_damage_by_kind(int attacker, uint32_t key, float amount, uint8_t flags) {
+    machine_barrier_damage(attacker, key, amount * machine_kind_factor(arms_target_kind(1, machine_type_class(key))),
+                           flags);
+}
+
+void machine_barrier_damage_by_arms(int attacker, uint32_t key, int arms_id, bool alt, float scale, uint8_t flags) {
+    if (!std::isfinite(scale)) return;
+    machine_barrier_damage(attacker, key,
+                           float(get_arms_param_value(arms_id, attacker, machine_target_kind(key), alt)) * scale, flags);
 }
 
 void machine_barrier_damage(int attacker, uint32_t key, float amount, uint8_t flags) {

@@ -167,6 +167,7 @@ struct VehicleSeat {
     void* sound = nullptr;
     Vec3 last_dir{0, 0, -1};
     float timer = -1.0f;
+    float barrel = 0;  // the barrel node's x angle (radians), moved by the shot hook
 };
 
 struct Vehicle {
@@ -196,8 +197,10 @@ struct Vehicle {
     int32_t interp = 0;
     int32_t placement = 0;  // 0 not placed, 1 placed and waiting, 2 settled
     uint32_t body = 0, sub = 0, third = 0;  // model instances
-    void* effect = nullptr;
+    uint32_t effect = 0;  // the vehicle effect (an effect reference, 0 none)
     void* damage_effect = nullptr;
+    int32_t material = 0;  // the body's material variant: 1 an enemy's, 0 ours or no team
+    int32_t emitters[9] = {};  // the levels handed to the vehicle effect this frame
     VehicleInput input;
     float drive[3] = {0, 0, 0};  // sideways, vertical, forward
     float gauge = 1.0f;
@@ -281,12 +284,23 @@ bool vehicle_seat_node_pose(int seat, int node, const Vehicle* v, Vec3& pos, Vec
 bool vehicle_seat_view_angles(Vec3& out, const Vehicle* v, int seat);
 bool vehicle_get_seat_aim(int seat, Vec3& out, const Vehicle* v);
 ArmsUnit* const* vehicle_get_seat_weapon(const Vehicle* v, int seat);
+// Node lookups of a seat weapon (the arms code's muzzle callbacks; user word = machine key):
+// preset node `index` (0..7) of table 0, 1 or 2 of the vehicle's sub-model, else its body.
+bool vehicle_seat_node_lookup(int table, uint32_t key, int index, Mat4* out);
+// A seat weapon fired: for types 5 and 9, seat 0's barrel rises 1 degree (flag set) or
+// sinks 3 degrees, kept within 0..80 degrees. False when nothing was moved.
+bool vehicle_seat_shot(uint32_t key, int seat, int flag);
 
 // ---- per-frame update and presentation ------------------------------------------------
 void vehicle_update(Vehicle& v);
 void vehicle_sound_pass(Vehicle& v);
 void vehicle_parts_pass(Vehicle& v);
 void vehicle_sounds_stop(Vehicle& v);
+// The body's material variant at a scale (the model code's team colours); null: not applied.
+using VehicleMaterialHook = void (*)(uint32_t body, int variant, float scale);
+void vehicle_set_material_hook(VehicleMaterialHook hook);
+// The levels (0..3) of the vehicle effect's nine emitters for movement bits.
+void vehicle_emitter_levels(uint8_t move_bits, int32_t out[9]);
 
 // ---- queries for other families -------------------------------------------------------
 bool vehicle_get_marker_point(const Vehicle* v, int row, Vec3& out);

@@ -84,7 +84,33 @@ Vec3 aim_dir(float pitch, float yaw) {
     return d;
 }
 
+bool node_hook0(uint32_t key, uint8_t index, Mat4* out) { return vehicle_seat_node_lookup(0, key, index, out); }
+bool node_hook1(uint32_t key, uint8_t index, Mat4* out) { return vehicle_seat_node_lookup(1, key, index, out); }
+bool node_hook2(uint32_t key, uint8_t index, Mat4* out) { return vehicle_seat_node_lookup(2, key, index, out); }
+
+uint32_t weapon_model(const Vehicle& v) { return v.sub ? v.sub : v.body; }
+
 }  // namespace
+
+bool vehicle_seat_node_lookup(int table, uint32_t key, int index, Mat4* out) {
+    const Vehicle* v = vehicle_manager() ? vehicle_find(key) : nullptr;
+    if (!v || index < 0 || index > 7 || table < 0 || table > 2) return false;
+    const uint32_t model = weapon_model(*v);
+    return model && oso_get_preset_node(table, out, index, nullptr, model) != 0;
+}
+
+bool vehicle_seat_shot(uint32_t key, int seat, int flag) {
+    Vehicle* v = vehicle_manager() ? vehicle_find(key) : nullptr;
+    if (!v || (v->type != 5 && v->type != 9) || seat != 0 || !seat_ok(v, 0)) return false;
+    VehicleSeat& s = v->seats[0];
+    constexpr float kDeg = kPi / 180.0f;
+    s.barrel = std::clamp(s.barrel + (flag ? 1.0f : -3.0f) * kDeg, 0.0f, 1.3962635f);
+    if (v->body && s.def->barrel_node) {
+        const Vec3 r{s.barrel, 0, 0};
+        oso_set_node_transform(s.def->barrel_node & 0xFF, v->body, nullptr, &r, nullptr);
+    }
+    return true;
+}
 
 int vehicle_find_seat(const Vehicle* v, int player) {
     if (!v || !vehicle_manager() || player == -1) return -1;
@@ -105,6 +131,15 @@ void vehicle_seat_arms_setup(Vehicle& v) {
             arms_unit_setup_loadout(&s.weapon, lo, true);
             arms_unit_set_owner_id(&s.weapon, v.key);
             hand_owner_list(s, owner_start(v));
+            // The weapon's muzzles are the vehicle model's preset nodes.
+            MuzzleRef mz;
+            mz.user = v.key;
+            const uint32_t model = weapon_model(v);
+            mz.count = uint8_t(std::max(1, model ? oso_count_preset_nodes(0, model) : 0));
+            mz.cb[0] = node_hook0;
+            mz.cb[1] = node_hook1;
+            mz.cb[2] = node_hook2;
+            arms_unit_set_muzzle(0, mz, &s.weapon);
             s.has_weapon = 1;
         }
         // Node data: the base node relative to the vehicle, the rest aim from its rotation.
@@ -151,6 +186,8 @@ void vehicle_seats_update(Vehicle& v) {
             s.trigger_held = 0;
         }
         if (s.rider == -1) vehicle_seat_fire(v, i, 0, 0, VehicleTarget{});
+        // A shot of the previous frame moves the barrel (held trigger: up, else down).
+        if (s.weapon->flags & aflag::FIRED_NOW) vehicle_seat_shot(v.key, i, s.trigger_held);
     }
 }
 

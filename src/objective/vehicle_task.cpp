@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "arms/arms_held.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "effect/effect_services.h"
 #include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
@@ -37,6 +39,7 @@ const int kAlarmCues[3] = {0x10170, 0x10171, 0x10172};
 constexpr float kAlarmInterval = 180.0f;
 
 VehicleManager* g_manager = nullptr;
+VehicleMaterialHook g_material = nullptr;
 
 float step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
@@ -227,7 +230,10 @@ bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const
     // The life it starts with is no repair and no revival.
     v.life_ratio = v.life_ratio_prev = machine_get_life_ratio(machine_of(v));
     v.body = make_model(t.body_model, v.matrix);
-    if (v.body) oso_play_motion("default0", v.body, 1.0f);
+    if (v.body) {
+        oso_play_motion("default0", v.body, 1.0f);
+        v.effect = effect_services().efc_spawn_vehicle(v.body);
+    }
     if (t.sub_model) {
         Mat4 at = v.matrix;
         if (t.attach_node && v.body) {
@@ -293,11 +299,13 @@ uint32_t vehicle_warp(const Vec3& pos, uint32_t key, const Vec3& rot) {
 
 void vehicle_release(Vehicle& v) {
     for (VehicleSeat& s : v.seats) {
-        if (s.weapon) arms_unit_destroy(&s.weapon);
+        if (s.weapon && arms_unit_held(s.weapon)) arms_unit_destroy(&s.weapon);
         s.weapon = nullptr;
         loop_stop(s.sound);
     }
-    v.effect = v.damage_effect = nullptr;
+    if (v.effect) effect_services().effect_kill(v.effect);
+    v.effect = 0;
+    v.damage_effect = nullptr;
     vehicle_sounds_stop(v);
     for (uint32_t* model : {&v.body, &v.sub, &v.third}) {
         if (*model) oso_destroy(model);
@@ -307,6 +315,21 @@ void vehicle_release(Vehicle& v) {
 }
 
 // ---- per-frame update -----------------------------------------------------------------------------
+
+void vehicle_set_material_hook(VehicleMaterialHook hook) { g_material = hook; }
+
+void vehicle_emitter_levels(uint8_t b, int32_t out[9]) {
+    // Exhausted (bit 2): climbing and sinking no longer raise the thrusters to level 3.
+    const bool up = (b & 1u) && !(b & 4u), down = (b & 2u) && !(b & 4u);
+    const bool b3 = b & 8u, b4 = b & 16u, b5 = b & 32u, b6 = b & 64u;
+    out[0] = up ? 3 : (b3 || b5 || b6) ? 2 : 1;
+    out[1] = up ? 3 : (b4 || b5 || b6) ? 2 : 1;
+    out[2] = up ? 3 : b6 ? 2 : 1;
+    out[3] = down ? 3 : b3 ? 2 : 1;
+    out[4] = down ? 3 : b4 ? 2 : 1;
+    out[5] = down ? 3 : 1;
+    out[6] = out[7] = out[8] = (b & 4u) ? 1 : 0;
+}
 
 void vehicle_sounds_stop(Vehicle& v) {
     for (void*& h : v.sounds) loop_stop(h);
@@ -387,6 +410,17 @@ void vehicle_parts_pass(Vehicle& v) {
         euler_lerp_zyx(v.part_angles[i], target, w, v.part_angles[i]);
         if (p.node) oso_set_node_transform(p.node & 0xFF, v.body, nullptr, &v.part_angles[i], nullptr);
     }
+    vehicle_emitter_levels(v.move_bits, v.emitters);
+    EfcVehicleState fx;
+    fx.visible = (v.flags & VF_SHOWN) != 0;
+    std::copy(v.emitters, v.emitters + 9, fx.levels);
+    if (v.contact.floor > -3.0e38f && v.pos.y - v.contact.floor < 13.0f) {
+        fx.ground = true;
+        fx.ground_hit = v.contact.ground_id;
+        fx.ground_point = {v.pos.x, v.contact.floor, v.pos.z};
+        if (v.contact.surface & 0x20u) v.flags |= VF_ON_WATER;
+    }
+    if (v.effect) effect_services().efc_vehicle_state(v.effect, fx);
 }
 
 void vehicle_update(Vehicle& v) {
@@ -419,6 +453,18 @@ void vehicle_update(Vehicle& v) {
     set_hidden(v.body, !(v.flags & VF_SHOWN));
     set_hidden(v.sub, !(v.flags & VF_SUB_SHOWN));
     set_hidden(v.third, !(v.flags & VF_THIRD_SHOWN));
+    if (v.effect && !(v.flags & VF_SHOWN)) {
+        EfcVehicleState hidden;
+        effect_services().efc_vehicle_state(v.effect, hidden);
+    }
+    // Team colour: an enemy's machine shows the other material variant.
+    {
+        PlayerServices& ps = players();
+        const int team = machine_get_team(h);
+        const int mine = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+        v.material = team != -1 && team != mine ? 1 : 0;
+        if (g_material && v.body) g_material(v.body, v.material, 1.0f);
+    }
     if (v.placement == 0) return;
     vehicle_seats_update(v);
     v.move_bits_prev = v.move_bits;
@@ -440,6 +486,8 @@ void vehicle_update(Vehicle& v) {
         v.repair_glow = 0;
         v.revive_fade = 120;
     }
+    // The body casts a shadow (our instances keep no light bits; see docs/decisions.md).
+    if (v.body) oso_set_shadow(true, v.body);
     // Collision bodies follow what is shown.
     const uint32_t models[3] = {v.body, v.sub, v.third};
     const uint32_t shown[3] = {VF_SHOWN, VF_SUB_SHOWN, VF_BARRIER};
@@ -448,11 +496,32 @@ void vehicle_update(Vehicle& v) {
         if (!slot || !*slot) continue;
         if (v.flags & shown[i]) colbody_clear_flags(COL_DISABLED, slot);
         else colbody_set_flags(slot, COL_DISABLED);
+        if (i == 2) {
+            // The barrier lets its own team's shots and robots through.
+            const int team = machine_get_team(h);
+            colbody_clear_flags(0x402000u | 0x804000u, slot);
+            if (team == 0) colbody_set_flags(slot, 0x402000u);
+            else if (team == 1) colbody_set_flags(slot, 0x804000u);
+        }
     }
     vehicle_sound_pass(v);
     v.flags &= ~VF_BLAST;
     if (v.placement == 1) v.placement = 2;
-    if (machine_class_of_type(v.type) == 2 && v.revive_fade > 1e-5f) v.revive_fade = std::max(0.0f, v.revive_fade - step());
+    if (machine_class_of_type(v.type) == 2 && v.revive_fade > 1e-5f) {
+        OsoFade f;
+        f.level = std::clamp(1.0f - v.revive_fade / 120.0f, 0.0f, 1.0f);
+        if (v.body) oso_set_fade(v.body, &f);
+        v.revive_fade = std::max(0.0f, v.revive_fade - step());
+        if (v.revive_fade <= 1e-5f && v.body) oso_set_fade(v.body, nullptr);
+    }
+    // The barrier model swells out as it goes down and pulses on every change.
+    if (v.third) {
+        const float sc = (barrier ? 1.0f : 1.1f) - 0.1f * (v.barrier_pulse * 0.125f);
+        const int mdl = oso_find_node_exact(v.third, "MDL");
+        const Vec3 scale{sc, sc, sc};
+        if (mdl > 0) oso_set_node_transform(mdl, v.third, nullptr, nullptr, &scale);
+        if (OsoInstance* inst = oso_get_instance(v.third)) inst->extra_value = v.repair_glow;
+    }
     // Barrier motions on the body.
     if (v.body && t.third_model) {
         if (barrier_changed) {

@@ -88,6 +88,7 @@ void stgobj_init(void* work) {
     scnstg_setup_objects();
     stgobj_set_build(*g_work);
     stgobj_lines_build(*g_work);
+    stgobj_vehicles_build(*g_work);
     stgobj_launchers_build(*g_work);
     stgobj_props_build(*g_work);
     oso_create_stage_objects();
@@ -99,6 +100,7 @@ void stgobj_update(void* work) {
     scnstg_update();
     stgobj_set_update(*w);
     stgobj_lines_update(*w);
+    stgobj_vehicles_update(*w);
     stgobj_launchers_update(*w);
     stgobj_props_update(*w);
     scnev_update_all();
@@ -117,6 +119,7 @@ void stgobj_exit(void* work) {
     for (ColBody*& b : w->field_bodies) colbody_destroy(&b);
     w->field_bodies.clear();
     stgobj_lines_free(*w);
+    stgobj_vehicles_free(*w);
     stgobj_launchers_free(*w);
     stgobj_set_free(*w);
     stgobj_props_free(*w);

@@ -123,6 +123,15 @@ struct StgSpot {
     int32_t parent_owner = -1;
 };
 
+// A vehicle spawn of the layout: the vehicle it placed and when it enters play again.
+struct StgVehicleSpawn {
+    int32_t index = 0;
+    uint8_t present = 1;         // 1 while its vehicle is alive
+    int32_t respawn_frames = 0;  // countdown while absent
+    int32_t vehicle_key = -1;    // the machine key, -1 none
+    int32_t state = 0;           // 0 waiting to appear, 1 in play
+};
+
 struct StgObjWork {
     uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
     int32_t stage_id = 0;
@@ -133,6 +142,8 @@ struct StgObjWork {
     std::vector<StgSpot> spots;
     std::vector<StgProp> props;
     OsoHandle decoration = 0;
+    std::vector<StgVehicleSpawn> vehicle_spawns;
+    uint32_t vehicle_presence = 0;  // bit 0x10 a type-5 vehicle in play, 0x20 a type-9 one
 };
 
 // The field object of a stage object (the objectives' plant).
@@ -199,6 +210,11 @@ struct StgObjLinks {
     void (*item_used)(int index) = nullptr;
     bool (*config_float)(const char* key, float* out) = nullptr;
     int (*rocket_state)() = nullptr;  // the state word kept with the stage's rocket event
+    // Vehicle spawns: a team's gauge (0..1; null: full), the battle time gone (0..1; null: 0)
+    // and whether this cabinet is the master (null: no, so nothing is brought back here).
+    float (*team_gauge)(int team) = nullptr;
+    float (*battle_time_fraction)() = nullptr;
+    bool (*master_here)() = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 
@@ -247,6 +263,11 @@ uint32_t stgobj_prop_model(int type);  // 0 outside 0..9
 bool stgobj_decoration_ground(const Vec3& p, float* height);  // true without a decoration
 int stgobj_vehicle_spawn_near(const Vec3& pos);
 const uint8_t* stgobj_vehicle_spawn_layout(int n);
+// Frames until spawn n's vehicle enters play again (0: in play or unknown).
+int stgobj_vehicle_spawn_countdown(int n);
+// Creates the vehicles of the spawns that have none (the vehicle and machine tasks must be
+// open; the stage objects' update calls it every frame). `announce`: the machines are sent.
+void stgobj_vehicle_spawns_create(bool announce);
 int stgobj_prop_count();
 int stgobj_prop_model_type(int n);  // 10 when missing
 int stgobj_spot_count();

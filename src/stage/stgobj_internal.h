@@ -27,3 +27,6 @@ bool stgobj_parent_pose(int32_t parent_owner, const Vec3& lp, const Vec3& lr, Ma
 void stgobj_props_build(StgObjWork& w);
 void stgobj_props_update(StgObjWork& w);
 void stgobj_props_free(StgObjWork& w);
+void stgobj_vehicles_build(StgObjWork& w);
+void stgobj_vehicles_update(StgObjWork& w);
+void stgobj_vehicles_free(StgObjWork& w);

@@ -1,11 +1,13 @@
 // Thrown items on the demo stage's collision: landing on the ground, sticking to a fake
 // robot's part and coming loose when the part goes, bounces and the sticky grenade's
 // fly-by sound.
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "base/objhandle.h"
 #include "fake_objowner.h"
+#include "player/player_work.h"
 #include "field_fixture.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -137,6 +139,182 @@ TEST_F(ItemStage, AStickyGrenadesFlyBySoundPlaysOncePerPass) {
     ASSERT_NE(item_place(request(0, 26, {0, 3, 5}, {1, 0, 0}, 600)), ITEM_KEY_NONE);
     frame(10);
     EXPECT_EQ(links->cue_count(65920), 1);  // player 3's, once
+}
+
+
+// A robot touches an item through its collision spheres: not before the arm delay, once per
+// player, and never a player without a body.
+TEST_F(ItemStage, ARobotTouchesAnItemByItsBodySpheres) {
+    const uint32_t key = item_place(request(0, 1, {0, 1, -20}, {0, 0, 1}, 0));
+    ItemRefPair ref;
+    ASSERT_TRUE(item_find(key, &ref));
+    ItemWork& it = *ref.record;
+    it.age = 0;
+    EXPECT_EQ(item_robot_touch(ref, 3), it.def->arm_delay <= 0);
+    it.age = 1e6f;
+    EXPECT_TRUE(item_robot_touch(ref, 3));
+    EXPECT_FALSE(item_robot_touch(ref, 5));   // no body in the world
+    EXPECT_FALSE(item_robot_touch(ref, 24));  // not a player
+    it.touched_mask |= 1u << 3;
+    EXPECT_FALSE(item_robot_touch(ref, 3));
+    it.touched_mask = 0;
+    it.pos = {0, 1, 0};  // far from the robot
+    EXPECT_FALSE(item_robot_touch(ref, 3));
+    ItemAttachInfo info;
+    EXPECT_FALSE(item_get_attach_info(key, info));  // not stuck
+    EXPECT_EQ(info.handle, ITEM_KEY_NONE);
+}
+
+
+// The target search by table: classes, teams, the cone, a player hidden by the demo stage's
+// box going on the skip list (and staying off it once the list is full), the repair modes,
+// and a held target re-checked without line tests but dropped once it is no longer valid.
+TEST_F(ItemStage, TargetSearchByTable) {
+    auto put = [&](int p, Vec3 at) {
+        Mat4 m;
+        mat_identity(m);
+        mat_translate(m, at.x, at.y, at.z);
+        owners->world.player_part[p] = m;
+        players.records[size_t(p)].flags2 |= pflag2::IN_HITS;
+    };
+    put(3, {0, 1, -20});   // team 1
+    put(5, {15, 1, 24});   // team 1, behind the box (x 10..20, z 10..20) seen from (15, 1, 0)
+    put(2, {0, 1, -10});   // team 0
+    players.records[2].life = 50;
+    players.records[2].life_max = 100;
+    players.records[4].life = players.records[4].life_max = 100;
+    put(4, {0, 1, -5});    // team 0, at full life
+    uint32_t skip[ITEM_SKIP_MAX] = {};
+    int32_t skip_n = 0;
+    const float cone[2] = {20.0f * 3.14159265f / 180.0f, 45.0f * 3.14159265f / 180.0f};
+    struct Row {
+        const char* what;
+        Vec3 eye;
+        uint32_t classes;
+        int filter;
+        bool use_cone;
+        int skip_before;  // entries already in the list (ids 100..)
+        uint32_t want;
+        int skip_after;
+    } rows[] = {
+        {"nearest enemy player", {0, 1, 0}, ITC_PLAYERS, 2, false, 0, 3, 0},
+        {"machines only: none", {0, 1, 0}, ITC_MACHINES, 2, false, 0, ITEM_KEY_NONE, 0},
+        {"hidden player skipped", {15, 1, 0}, ITC_PLAYERS, 2, false, 0, 3, 1},
+        {"full list: not added", {15, 1, 0}, ITC_PLAYERS, 2, false, 10, 3, 10},
+        {"in the cone", {0, 1, 0}, ITC_PLAYERS, 1, true, 0, 3, 0},
+        {"out of range", {0, 1, 80}, ITC_PLAYERS, 2, false, 0, ITEM_KEY_NONE, 0},
+    };
+    for (const Row& r : rows) {
+        skip_n = r.skip_before;
+        for (int i = 0; i < skip_n; ++i) skip[i] = 100u + uint32_t(i);
+        ItemTargetQuery q;
+        q.owner = 0;
+        q.item_pos = q.eye = r.eye;
+        q.base_dir = {0, 0, -1};
+        q.cone = r.use_cone ? cone : nullptr;
+        q.skip_list = skip;
+        q.skip_count = &skip_n;
+        q.range = 50;
+        q.classes = r.classes;
+        q.filter = r.filter;
+        uint32_t got = 0;
+        Vec3 aim{};
+        item_target_scan(&got, q, &aim);
+        EXPECT_EQ(got, r.want) << r.what;
+        EXPECT_EQ(skip_n, r.skip_after) << r.what;
+        if (got == 3) {
+            EXPECT_NEAR(aim.x, 0.4f, 1e-5f) << r.what;  // 0.4 along the part's x axis
+        }
+    }
+    // Repair mode: the damaged friend, never an enemy nor a friend at full life.
+    struct InBattle : FakePlayerServices {
+        bool is_player_in_battle(PlayerId id) override { return get_player_work(id) != nullptr; }
+    } ib;
+    ib.ctx = players.ctx;
+    ib.records = players.records;
+    install_player_services(&ib);
+    {
+        ItemTargetQuery q;
+        q.owner = 0;
+        q.item_pos = q.eye = {0, 1, 0};
+        q.range = 50;
+        q.classes = ITC_PLAYERS;
+        q.filter = 4;
+        uint32_t got = 0;
+        item_target_scan(&got, q, nullptr);
+        EXPECT_EQ(got, 2u);
+        ib.records[2].life = 100;
+        item_target_scan(&got, q, nullptr);
+        EXPECT_EQ(got, ITEM_KEY_NONE);
+    }
+    install_player_services(&players);
+    // 30 degrees above the cone's axis: rejected however near.
+    put(3, {0, 1 + 20 * std::tan(30.0f * 3.14159265f / 180.0f), -20});
+    ItemTargetQuery q;
+    q.owner = 0;
+    q.item_pos = q.eye = {0, 1, 0};
+    q.base_dir = {0, 0, -1};
+    q.cone = cone;
+    q.range = 50;
+    q.classes = ITC_PLAYERS;
+    q.filter = 1;
+    uint32_t got = 0;
+    item_target_scan(&got, q, nullptr);
+    EXPECT_EQ(got, ITEM_KEY_NONE);
+    // A held target: re-checked without a line test; dropped when it stops being valid.
+    q.cone = nullptr;
+    q.filter = 2;
+    q.rescan = 0;
+    q.eye = {15, 1, 0};
+    q.current = 5;
+    item_target_scan(&got, q, nullptr);
+    EXPECT_EQ(got, 5u);
+    players.records[5].flags2 &= ~pflag2::IN_HITS;
+    item_target_scan(&got, q, nullptr);
+    EXPECT_EQ(got, ITEM_KEY_NONE);
+    q.current = 0x70000001u;  // an unknown kind
+    item_target_scan(&got, q, nullptr);
+    EXPECT_EQ(got, ITEM_KEY_NONE);
+}
+
+// The per-frame search holds a target for 20 frames, then scans again and may take a nearer
+// one; without any target for 20 frames the skip list is emptied.
+TEST_F(ItemStage, AHeldTargetIsRescannedEveryTwentyFrames) {
+    const uint32_t key = item_place(request(0, 1, {0, 1, 0}, {0, 0, 1}, 0));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    it->radius = 50;
+    auto put = [&](int p, Vec3 at) {
+        Mat4 m;
+        mat_identity(m);
+        mat_translate(m, at.x, at.y, at.z);
+        owners->world.player_part[p] = m;
+        players.records[size_t(p)].flags2 |= pflag2::IN_HITS;
+    };
+    put(3, {0, 1, -20});
+    uint32_t got = 0;
+    item_find_target(*it, {0, 1, 0}, &got, nullptr, nullptr, ITC_PLAYERS, 2);
+    ASSERT_EQ(got, 3u);
+    it->aim_target = got;
+    EXPECT_EQ(it->timer, 20.0f);
+    put(5, {0, 1, -8});  // nearer, appears while 3 is held
+    for (int i = 0; i < 20; ++i) {
+        item_find_target(*it, {0, 1, 0}, &got, nullptr, nullptr, ITC_PLAYERS, 2);
+        ASSERT_EQ(got, 3u) << "frame " << i;
+        it->aim_target = got;
+    }
+    item_find_target(*it, {0, 1, 0}, &got, nullptr, nullptr, ITC_PLAYERS, 2);
+    EXPECT_EQ(got, 5u);
+    EXPECT_EQ(it->timer, 20.0f);
+    // Nothing to find: the skip list goes after 20 frames.
+    it->aim_target = ITEM_KEY_NONE;
+    players.records[3].flags2 &= ~pflag2::IN_HITS;
+    players.records[5].flags2 &= ~pflag2::IN_HITS;
+    it->skip_list[0] = 9;
+    it->skip_count = 1;
+    for (int i = 0; i < 25 && it->skip_count; ++i) item_find_target(*it, {0, 1, 0}, &got, nullptr, nullptr, ITC_PLAYERS, 2);
+    EXPECT_EQ(it->skip_count, 0);
+    EXPECT_EQ(got, ITEM_KEY_NONE);
 }
 
 }  // namespace

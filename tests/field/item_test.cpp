@@ -3,6 +3,7 @@
 // catch-up), damage refusals and reports, triggers and limits.
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "field_fixture.h"
 
@@ -439,6 +440,162 @@ TEST_F(ItemFixture, ATouchedItemCannotBePickedUntilTheCooldownEnds) {
     EXPECT_FALSE(item_touch(-40, pack, ITEM_KEY_NONE, 1));
     frame(61);
     EXPECT_EQ(item_pick_near({0, 0, 0}, 1.0f, kind0, 0, 2), pack);
+}
+
+
+// ---- area damage of other families, bullet hits, the large barrier's cores ----------------------
+
+// Armed markers of the other team (any team with friendly fire off excluded only for our own)
+// that reach the item across the ground deal splash per second; a boss area of class 3 or
+// below takes the whole life.
+TEST_F(ItemFixture, MarkerAndBossAreasDamageOwnItems) {
+    static FieldArmedMarker g_marker;
+    static bool g_boss = false;
+    static int g_boss_class = 4;
+    FieldLinks l = field_links();
+    l.armed_markers = [](FieldArmedMarker* out, int max) {
+        if (max < 1 || g_marker.key == 0xFFFFFFFFu) return 0;
+        out[0] = g_marker;
+        return 1;
+    };
+    l.boss_area_damage = [](const Vec3&, float, FieldBossArea& out) {
+        if (!g_boss) return false;
+        out.damage = 25;
+        out.area_class = g_boss_class;
+        return true;
+    };
+    field_set_links(l);
+    struct Row {
+        const char* what;
+        int team;
+        float x;       // the marker's distance across the ground
+        float height;  // its height difference (ignored)
+        bool boss;
+        int boss_class;
+        float expect;  // the reported damage, 0 none
+    } rows[] = {
+        {"enemy marker in reach", 1, 2.5f, 30.0f, false, 4, -1},
+        {"own team's marker", 0, 2.5f, 0.0f, false, 4, 0},
+        {"no team", -1, 2.5f, 0.0f, false, 4, 0},
+        {"out of reach", 1, 3.2f, 0.0f, false, 4, 0},
+        {"boss area", -1, 100.0f, 0.0f, true, 4, 25},
+        {"boss core area", -1, 100.0f, 0.0f, true, 3, 10000},
+    };
+    for (const Row& r : rows) {
+        const uint32_t key = item_place(request(0, 1));
+        ASSERT_NE(key, ITEM_KEY_NONE);
+        g_marker = FieldArmedMarker{};
+        g_marker.key = 0xC0000001u;
+        g_marker.team = r.team;
+        g_marker.deployer = 3;
+        g_marker.pos = {r.x, 1 + r.height, 0};
+        g_marker.radius = 2.0f;
+        g_marker.damage = 60.0f;
+        g_boss = r.boss;
+        g_boss_class = r.boss_class;
+        const size_t before = links->of<NetForm_DamageItem>().size();
+        frame(20);
+        auto reports = links->of<NetForm_DamageItem>();
+        if (r.expect == 0) {
+            EXPECT_EQ(reports.size(), before) << r.what;
+        } else {
+            ASSERT_GT(reports.size(), before) << r.what;
+            if (r.expect > 0) {
+                EXPECT_FLOAT_EQ(reports[before]->damage, r.expect) << r.what;
+            } else {
+                EXPECT_GT(reports[before]->damage, 0.0f) << r.what;
+            }
+        }
+        item_remove(key);
+        g_marker.key = 0xFFFFFFFFu;
+        g_boss = false;
+        frame();
+    }
+}
+
+// Bullet hits reach only the shields (kind 13 but the large barrier) and flare shells (kind
+// 19), and only through a registered handler.
+TEST_F(ItemFixture, BulletHitsGoToTheKindsHandler) {
+    static int g_hits = 0;
+    g_hits = 0;
+    int flare = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && flare < 0; ++i)
+        if (item_def_get(i) && item_def_get(i)->kind == 19) flare = i;
+    ASSERT_GE(flare, 0);
+    const uint32_t shield = item_place(request(0, 40));
+    const uint32_t barrier = item_place(request(0, 116));
+    const uint32_t shell = item_place(request(0, flare));
+    const uint32_t mine = item_place(request(0, 1));
+    EXPECT_FALSE(item_on_bullet_hit(nullptr, shield));  // no handler yet
+    for (int k : {13, 19, 1}) item_kind_set_bullet_hook(k, [](ItemWork&, const void*) { ++g_hits; });
+    EXPECT_TRUE(item_on_bullet_hit(nullptr, shield));
+    EXPECT_FALSE(item_on_bullet_hit(nullptr, barrier));
+    EXPECT_TRUE(item_on_bullet_hit(nullptr, shell));
+    EXPECT_FALSE(item_on_bullet_hit(nullptr, mine));
+    EXPECT_FALSE(item_on_bullet_hit(nullptr, ITEM_KEY_NONE));
+    EXPECT_EQ(g_hits, 2);
+    for (int k : {13, 19, 1}) item_kind_set_bullet_hook(k, nullptr);
+    // Without an arms unit there is no gun to fire.
+    ItemRefPair ref;
+    ASSERT_TRUE(item_find(mine, &ref));
+    EXPECT_FALSE(item_fire_gun(ref, ITEM_KEY_NONE));
+    EXPECT_FALSE(item_get(mine)->flags & IF_FIRED);
+}
+
+// The segment's first point inside a sphere, by table.
+TEST(ItemGeometry, SegmentSphereFirstPoint) {
+    struct Row {
+        Vec3 a, b;
+        bool hit;
+        float z;
+    } rows[] = {
+        {{0, 0, -20}, {0, 0, 20}, true, -10.0f},   // through the middle: the near side
+        {{0, 0, -5}, {0, 0, 20}, true, -5.0f},     // starts inside
+        {{0, 0, -20}, {0, 0, -11}, false, 0},      // stops short
+        {{0, 11, -20}, {0, 11, 20}, false, 0},     // passes above
+        {{0, 0, -20}, {0, 0, -20}, false, 0},      // a point outside
+        {{0, 0, 20}, {0, 0, 30}, false, 0},        // leaving it behind
+    };
+    for (const Row& r : rows) {
+        Vec3 p{};
+        EXPECT_EQ(item_segment_sphere(r.a, r.b, {0, 0, 0}, 10.0f, p), r.hit) << r.a.z << ".." << r.b.z;
+        if (r.hit) {
+            EXPECT_NEAR(p.z, r.z, 1e-4f);
+        }
+    }
+    ItemHit h;
+    EXPECT_FALSE(item_core_hit({0, 0, -20}, {0, 0, 20}, h));  // no control points: no cores
+}
+
+
+// Turrets and repair devices without a gun node or target still end: each activates, takes a
+// life limit when its parameters give none, and is gone within it with no held sound left.
+TEST_F(ItemFixture, EveryTurretAndRepairDeviceEndsWithinItsLife) {
+    std::vector<int> defs;
+    for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 4 || d->kind == 15)) defs.push_back(i);
+    ASSERT_FALSE(defs.empty());
+    for (int def : defs) {
+        const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << def;
+        ItemWork* it = item_get(key);
+        it->state = 2;  // set down
+        frame(3);
+        it = item_get(key);
+        ASSERT_NE(it, nullptr) << def;
+        EXPECT_EQ(it->phase, 2) << def;
+        ASSERT_GT(it->life_frames, 0) << def;
+        const int limit = it->life_frames + 10;
+        int n = 0;
+        while (item_get(key) && n < limit) {
+            frame();
+            ++n;
+            if (ItemWork* x = item_get(key)) {
+                ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->dir.x) && std::isfinite(x->dir.y)) << def;
+            }
+        }
+        EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " still there after " << n << " frames";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // damage batch with the server's relay.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/task.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
@@ -315,6 +317,42 @@ TEST_F(MachineFixture, AWarpedWreckReadsAsRevived) {
     EXPECT_EQ(m->life, m->life_max);
     EXPECT_EQ(m->life_prev, 0.0f);  // the history still holds the wreck
     EXPECT_EQ(links->of<NetForm_SetMachine>().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The kind factor follows the machine's target kind; a repair pod takes nothing and a scale
+// that is no number is refused; the link pose of an unlinked machine is zeroed and false.
+TEST_F(MachineFixture, DamageByKindTakesTheTargetKindsFactor) {
+    const uint32_t pod = spawn(0, 8, 1);
+    struct Row {
+        uint32_t key;
+        float amount;
+        bool taken;
+    } rows[] = {{car, 100.0f, true}, {pod, 100.0f, false}, {car, 0.0f, false}};
+    for (const Row& r : rows) {
+        MachineWork* m = machine_find_record(r.key);
+        ASSERT_NE(m, nullptr);
+        m->damage_now = 0;
+        MachineHit h;
+        h.key = r.key;
+        h.amount = r.amount;
+        h.flags = 2;  // full rate
+        EXPECT_EQ(machine_damage_by_kind(1, h), r.taken);
+        const float want = r.taken ? r.amount * machine_kind_factor(machine_target_kind(r.key)) : 0.0f;
+        EXPECT_FLOAT_EQ(m->damage_now, want);
+    }
+    EXPECT_EQ(machine_kind_factor(-1), machine_kind_factor(0));
+    EXPECT_EQ(machine_kind_factor(12), machine_kind_factor(0));
+    MachineHit h;
+    h.key = car;
+    h.arms = 0;
+    EXPECT_FALSE(machine_damage_by_arms(1, h, false, std::nanf("")));
+    Vec3 pos{1, 2, 3}, rot{4, 5, 6};
+    EXPECT_FALSE(machine_link_pose(pos, car, &rot));
+    EXPECT_EQ(pos.x + pos.y + pos.z + rot.x + rot.y + rot.z, 0.0f);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "effect/effect_services.h"
+#include "fake_effect_services.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
 #include "field/machine.h"
@@ -422,6 +424,74 @@ TEST_F(VehicleStage, ARemoteGunnersAimEasesFromTheLastTarget) {
     EXPECT_EQ(v->seats[1].ease, 0);
 }
 
+// The nine emitter levels by movement bits; an exhausted vehicle's climb or descent does
+// not raise the thrusters to 3.
+TEST(VehicleEmitters, LevelsFollowTheMovementBits) {
+    struct Row {
+        uint8_t bits;
+        int32_t want[9];
+    } rows[] = {
+        {0x00, {1, 1, 1, 1, 1, 1, 0, 0, 0}},
+        {0x01, {3, 3, 3, 1, 1, 1, 0, 0, 0}},  // climbing
+        {0x02, {1, 1, 1, 3, 3, 3, 0, 0, 0}},  // descending
+        {0x05, {1, 1, 1, 1, 1, 1, 1, 1, 1}},  // climbing while exhausted
+        {0x06, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {0x08, {2, 1, 1, 2, 1, 1, 0, 0, 0}},
+        {0x10, {1, 2, 1, 1, 2, 1, 0, 0, 0}},
+        {0x20, {2, 2, 1, 1, 1, 1, 0, 0, 0}},
+        {0x40, {2, 2, 2, 1, 1, 1, 0, 0, 0}},
+        {0x49, {3, 3, 3, 2, 1, 1, 0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        int32_t got[9];
+        vehicle_emitter_levels(r.bits, got);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], r.want[i]) << "bits " << int(r.bits) << " emitter " << i + 1;
+    }
+}
+
+// Seat 0 of a type-5 vehicle: each shot with the trigger held raises the barrel 1 degree,
+// without it sinks it 3, within 0..80 degrees; other types and seats have no hook.
+TEST_F(VehicleStage, TheShotHookKeepsTheBarrelWithinItsRange) {
+    Vehicle* tank = place(5, {40, 0, 70}, 0.0f, -1);
+    Vehicle* car = place(2, {-70, 0, 70}, 0.0f, -1);
+    ASSERT_TRUE(tank && car);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(vehicle_seat_shot(tank->key, 0, 1));
+    EXPECT_FLOAT_EQ(tank->seats[0].barrel, 1.3962635f);
+    ASSERT_TRUE(vehicle_seat_shot(tank->key, 0, 0));
+    EXPECT_NEAR(tank->seats[0].barrel, 1.3962635f - 3.0f * 3.14159265f / 180.0f, 1e-5f);
+    for (int i = 0; i < 40; ++i) vehicle_seat_shot(tank->key, 0, 0);
+    EXPECT_EQ(tank->seats[0].barrel, 0.0f);
+    EXPECT_FALSE(vehicle_seat_shot(tank->key, 1, 1));
+    EXPECT_FALSE(vehicle_seat_shot(car->key, 0, 1));
+    EXPECT_FALSE(vehicle_seat_shot(0xFFFFFFFFu, 0, 1));
+    Mat4 m;
+    EXPECT_FALSE(vehicle_seat_node_lookup(0, car->key, 8, &m));  // slots 0..7 only
+    EXPECT_FALSE(vehicle_seat_node_lookup(0, car->key, 0, &m));  // no model here
+}
+
+// The body's material: the other variant for a machine of another team than this cabinet's
+// player (team 0), ours for our team or none.
+TEST_F(VehicleStage, AMachineOfAnotherTeamShowsTheOtherMaterial) {
+    static std::vector<std::pair<uint32_t, int>> calls;
+    calls.clear();
+    vehicle_set_material_hook([](uint32_t body, int variant, float scale) {
+        EXPECT_EQ(scale, 1.0f);
+        calls.push_back({body, variant});
+    });
+    Vehicle* v = place(2, {-70, 0, 70}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    struct Row {
+        int team, want;
+    } rows[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 1}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(machine_set_team(v->key, r.team));
+        run_tasks();
+        EXPECT_EQ(v->material, r.want) << "team " << r.team;
+    }
+    EXPECT_TRUE(calls.empty());  // no body model here: nothing to colour
+    vehicle_set_material_hook(nullptr);
+}
+
 // The demo models of rom/oso/oso_vehicle.bin under the types' model rows.
 class VehicleModels : public VehicleStage {
 protected:
@@ -543,6 +613,70 @@ TEST(VehicleTypes, ConversionGivesRatesAndSharedBlocks) {
     EXPECT_EQ(zero.params[19], 1.0f);  // a zero time is a rate of 1, not a division by zero
     EXPECT_EQ(zero.params[20], 1.0f);
     EXPECT_EQ(vehicle_type(9).params[22], 40000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the vehicles hand their vehicle effects.
+class VehicleFxServices : public FakeEffectServices {
+public:
+    int spawns = 0;
+    uint32_t body = 0;
+    std::vector<EfcVehicleState> states;
+    EffectRef efc_spawn_vehicle(uint32_t b) override {
+        ++spawns;
+        body = b;
+        return 77;
+    }
+    void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) override {
+        EXPECT_EQ(e, 77u);
+        states.push_back(s);
+    }
+};
+
+// The vehicle effect is made on the body, shown with it, fed the emitter levels and the
+// ground under the vehicle, and ended by the release; a revived wreck fades back in.
+TEST_F(VehicleModels, TheVehicleEffectFollowsTheBodyAndARevivalFadesIn) {
+    VehicleFxServices fx;
+    install_effect_services(&fx);
+    Vehicle* v = place(2, {-70, 0, 70}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->body, 0u);
+    EXPECT_EQ(fx.spawns, 1);
+    EXPECT_EQ(fx.body, v->body);
+    EXPECT_EQ(v->effect, 77u);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    ASSERT_FALSE(fx.states.empty());
+    EfcVehicleState s = fx.states.back();
+    EXPECT_TRUE(s.visible);
+    EXPECT_EQ(s.levels[0], 1);
+    EXPECT_EQ(s.levels[6], 0);
+    EXPECT_TRUE(s.ground);
+    EXPECT_NEAR(s.ground_point.y, 0.0f, 0.1f);
+    // A wreck is out of play: the effect is hidden.
+    MachineWork* m = machine_find_record(v->key);
+    ASSERT_NE(m, nullptr);
+    const float full = m->life;
+    m->life = 0;
+    run_tasks();
+    EXPECT_FALSE(fx.states.back().visible);
+    // Revived: the body fades in over 120 frames.
+    m->life = full;
+    run_tasks();
+    const OsoInstance* inst = oso_get_instance(v->body);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_NEAR(inst->fade.level, 0.0f, 1e-5f);
+    for (int i = 0; i < 60; ++i) run_tasks();
+    EXPECT_NEAR(inst->fade.level, 0.5f, 0.02f);
+    for (int i = 0; i < 70; ++i) run_tasks();
+    EXPECT_EQ(inst->fade.level, 1.0f);
+    EXPECT_TRUE(fx.states.back().visible);
+    vehicle_release(*v);
+    EXPECT_EQ(v->effect, 0u);
+    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill 77"), fx.calls.end());
+    install_effect_services(nullptr);
 }
 
 }  // namespace

@@ -646,3 +646,75 @@ TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
     oso_create_stage_objects();
     EXPECT_EQ(oso_live_count(), 0);
 }
+
+#include "field/machine.h"
+#include "objective/vehicle.h"
+#include "objective/vehicle_table.h"
+
+namespace {
+
+// A vehicle spawn held back until its appearance time: placed suppressed with its machine
+// inactive, in play once the scene timer passes the time, and back at its place on the
+// master once its respawn time after its destruction has run out.
+TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> spawn(48, 0);
+    const float pos[6] = {-70, 0, 70, 0, 0, 0};
+    std::memcpy(spawn.data(), pos, 24);
+    const int32_t kind = 2, cond = 0, link = -1;
+    const float appear = 5.0f, respawn = 2.0f;
+    std::memcpy(spawn.data() + 24, &kind, 4);
+    std::memcpy(spawn.data() + 28, &cond, 4);
+    std::memcpy(spawn.data() + 36, &appear, 4);
+    std::memcpy(spawn.data() + 40, &respawn, 4);
+    std::memcpy(spawn.data() + 44, &link, 4);
+    std::vector<uint8_t> bad = spawn;
+    const int32_t bad_kind = 42;
+    std::memcpy(bad.data() + 24, &bad_kind, 4);
+    stages[1].lists[1] = {spawn, bad};  // list word 1
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.master_here = [] { return true; };
+    stgobj_set_links(l);
+    vehicle_types_reset();
+    vehicle_table_install({});
+    machine_open_task();
+    vehicle_task_open();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    run_tasks();
+    StgObjWork* w = stgobj_work();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->vehicle_spawns.size(), 2u);
+    EXPECT_EQ(w->vehicle_spawns[1].vehicle_key, -1);  // a kind outside 0..10 places nothing
+    const StgVehicleSpawn& s = w->vehicle_spawns[0];
+    ASSERT_NE(s.vehicle_key, -1);
+    const uint32_t key = uint32_t(s.vehicle_key);
+    Vehicle* v = vehicle_find(key);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->flags & VF_SUPPRESSED);
+    MachineRef h = machine_ref_none();
+    ASSERT_TRUE(machine_find(key, h));
+    EXPECT_TRUE(machine_is_inactive(h));
+    EXPECT_EQ(s.state, 0);
+    EXPECT_EQ(stgobj_vehicle_spawn_countdown(0), 300);
+    scn_timer_set(6000, 0, 0);
+    run_tasks();
+    EXPECT_EQ(s.state, 1);
+    EXPECT_FALSE(v->flags & VF_SUPPRESSED);
+    EXPECT_FALSE(machine_is_inactive(h));
+    // Destroyed: back after its two seconds, at its place.
+    machine_find_record(key)->life = 0;
+    run_tasks();
+    EXPECT_EQ(s.present, 0);
+    EXPECT_EQ(stgobj_vehicle_spawn_countdown(0), 120);
+    for (int i = 0; i < 125 && !s.present; ++i) run_tasks();
+    EXPECT_EQ(s.present, 1);
+    MachineRef back = machine_ref_none();
+    ASSERT_TRUE(machine_find(uint32_t(s.vehicle_key), back));
+    EXPECT_GT(machine_get_life_ratio(back), 0.0f);
+    close_all_tasks();
+    vehicle_types_reset();
+}
+
+}  // namespace
