@@ -91,6 +91,7 @@
 #include "kulib/kulib.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -304,6 +305,7 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
+        if (uint32_t(a) == make_tag("GSQT")) gsqt_open();
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -322,6 +324,7 @@ int game_mode_ops(int op, int a, int b) {
         return 0;
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
+        if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
@@ -1055,6 +1058,13 @@ void install_screens_links() {
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
+    // The continue overlay follows the game-point code's continue phase.
+    cardimpl::gp_continue_set_hook([](bool open) {
+        if (open)
+            gsct_open();
+        else
+            gsct_close();
+    });
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's
