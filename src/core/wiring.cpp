@@ -92,6 +92,7 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -305,7 +306,13 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
-        if (uint32_t(a) == make_tag("GSQT")) gsqt_open();
+        if (uint32_t(a) == make_tag("GSQT")) {
+            // A credit starts (GAME_INIT): its free selection time starts again.
+            mode_select_reset_time();
+            gsqt_open();
+        }
+        if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
+        if (uint32_t(a) == make_tag("GSMS")) gsms_open();
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -325,6 +332,7 @@ int game_mode_ops(int op, int a, int b) {
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
+        if (uint32_t(a) == make_tag("GSMS")) gsms_close();
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
@@ -1065,6 +1073,10 @@ void install_screens_links() {
         else
             gsct_close();
     });
+    ModeSelectLinks& ms = mode_select_links();
+    ms.network_ok = [] { return net_can_start_network_battle(0); };
+    ms.op_flags = [] { return op_setting_flags(); };
+    ms.title_link_up = [] { return nupl_get_link_level() != 0; };
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's

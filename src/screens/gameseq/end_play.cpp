@@ -19,6 +19,7 @@
 #include "input/input.h"
 #include "score/score_box.h"
 #include "screens/entry/entry_notice.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
@@ -60,6 +61,7 @@ EndPlayLinks make_links() {
         return e.wipe_running && e.wipe_running();
     };
     l.quiet_level = [] { return int(launch_block.quiet_level); };
+    l.select_main_page = [] { return gsms_is_on_main(); };
     l.continue_touched = [] {
         const uint32_t* sw = input_switch_words();
         return sw && ((sw[0] | sw[1]) & 0x100u);
