@@ -1073,6 +1073,18 @@ void install_screens_links() {
         else
             gsct_close();
     });
+    // The PIN keypad's check: the card module compares with the card item's digest and
+    // counts the wrong tries on the card across insertions.
+    e.pin_check = [](int (&digits)[4]) {
+        PlayerSaveRecord& rec = cardimpl::save_slot_record();
+        switch (card_check_pin(rec, save_rec_u32(rec, cardofs::CARD_ID), digits)) {
+        case PinResult::Ok: return 0;
+        case PinResult::Wrong: return 1;
+        case PinResult::Locked: return 2;
+        default: return 3;
+        }
+    };
+    e.pin_tries_left = [] { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); };
     ModeSelectLinks& ms = mode_select_links();
     ms.network_ok = [] { return net_can_start_network_battle(0); };
     ms.op_flags = [] { return op_setting_flags(); };
