@@ -19,6 +19,7 @@
 #include "render/render_core.h"
 #include "screens/entry/entry_pin.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/entry/entry_web.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
@@ -54,6 +55,8 @@ void builtin_makers() {
     for (EntryModeMaker& m : g_makers) m = nullptr;
     g_makers[ENTRY_CHECK_CARD] = make_check_stand_in;
     g_makers[ENTRY_PASSWORD] = entry_password_make;
+    g_makers[ENTRY_ORVIX_REGIST] = entry_orvix_make;
+    g_makers[ENTRY_REISSUE] = entry_reissue_make;
 }
 struct MakersInit {
     MakersInit() { builtin_makers(); }
