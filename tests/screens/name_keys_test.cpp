@@ -61,10 +61,11 @@ TEST(NameKeys, VoicingMarks) {
     };
     for (const Case& c : cases) {
         const char* r = name_combine_mark(c.mark, c.ch);
-        if (c.out)
+        if (c.out) {
             EXPECT_STREQ(r, c.out) << c.mark << c.ch;
-        else
+        } else {
             EXPECT_EQ(r, nullptr) << c.mark << c.ch;
+        }
     }
     EXPECT_EQ(name_combine_mark(nullptr, "か"), nullptr);
 }
