@@ -1,10 +1,12 @@
 // The name keyboard's pages.
 #include "screens/entry/name_keys.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/numeric.h"
 #include "screens/entry/name_keys_data.inc"
 
 namespace {
@@ -121,4 +123,61 @@ const char* name_combine_mark(const char* mark, const char* ch) {
     if (std::strcmp(mark, "゛") == 0) return find_pair(ch, kVoicedFrom, kVoicedTo, 41);
     if (std::strcmp(mark, "゜") == 0) return find_pair(ch, kHalfFrom, kHalfTo, 10);
     return nullptr;
+}
+
+void name_insert_char(NameCells& n, const char* label) {
+    n.cursor = clampi(n.cursor, 0, 9);
+    n.length = clampi(n.length, 0, 10);
+    int at = n.cursor;
+    if ((!n.cells[at] || std::strcmp(n.cells[at], " ") == 0) && at > 0) --at;
+    if (label && n.cells[at]) {
+        if (const char* combined = name_combine_mark(label, n.cells[at])) {
+            n.cells[at] = combined;
+            if (at == n.cursor && n.cursor < 9) ++n.cursor;
+            return;
+        }
+    }
+    for (int i = 9; i > n.cursor; --i) n.cells[i] = n.cells[i - 1];
+    n.cells[n.cursor] = label && label[0] ? label : " ";
+    if (n.cursor < 9) ++n.cursor;
+    if (n.length < 10) ++n.length;
+}
+
+void name_delete_char(NameCells& n) {
+    n.cursor = clampi(n.cursor, 0, 9);
+    if (!n.cells[n.cursor] && n.cursor > 0) --n.cursor;
+    for (int i = n.cursor; i < 9; ++i) n.cells[i] = n.cells[i + 1];
+    n.cells[9] = nullptr;
+    if (n.length > 0) --n.length;
+}
+
+void name_rebuild(char* out, int cap, const NameCells& n) {
+    if (!out || cap <= 0) return;
+    size_t used = 0;
+    out[0] = 0;
+    const int len = clampi(n.length, 0, 10);
+    for (int i = 0; i < len; ++i) {
+        const char* c = n.cells[i];
+        if (!c || !c[0]) continue;
+        const size_t k = std::strlen(c);
+        if (used + k >= size_t(cap)) break;
+        std::memcpy(out + used, c, k);
+        used += k;
+        out[used] = 0;
+    }
+}
+
+void name_key_enables(uint8_t (&e)[14], int page, int variant, int variant_count, const NameCells& n) {
+    for (int i = 0; i < 14; ++i) e[i] = i >= 2;
+    e[0] = e[1] = page == 4 || page == 5;
+    if (n.length == 0) e[7] = 0;
+    if (variant == 0) e[8] = 0;
+    if (variant >= variant_count - 1) e[9] = 0;
+    if (n.cursor > 8) e[10] = 0;
+    if (n.cursor == 0) e[11] = 0;
+}
+
+void name_default(char* out, int cap) {
+    if (!out || cap <= 0) return;
+    std::snprintf(out, size_t(cap), "Soldier%03d", int(rand_range(999, 1)));
 }
