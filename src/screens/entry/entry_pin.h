@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "screens/entry/card_entry.h"
+#include "screens/entry/entry_sub_confirm.h"  // ENTRY_PIN_LAYOUT
 
 struct TouchRegion;
 struct SprDraw;
 
-constexpr uint32_t ENTRY_PIN_LAYOUT = 0xC0005;
 enum EntryPinKey : int { PIN_KEY_ENTER = 0, PIN_KEY_CANCEL = 1, PIN_KEY_CORRECT = 2, PIN_KEY_DIGIT0 = 3 };
 
 class EntryModePassword : public EntryModeBase {
