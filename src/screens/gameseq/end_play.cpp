@@ -231,8 +231,8 @@ void step_state(GsqtWork* w, bool usable) {
             w->state = 4;
             break;
         }
-        const int steps = frame_steps();
-        const int before = w->countdown + steps;
+        // One tick per whole second crossed with five seconds or less left.
+        const int before = w->prev_countdown;
         if (w->countdown <= 300 && (before + 59) / 60 != (w->countdown + 59) / 60) scr_se(kCueTick);
         const int result = w->dialog ? popup_get_result(&w->dialog) : 1;  // no notice: cancelled
         if (result == POPUP_ANSWER_OK || result == POPUP_ANSWER_YES) {
@@ -387,6 +387,7 @@ void gsqt_init(void* p) {
 void gsqt_update(void* p) {
     GsqtWork* w = static_cast<GsqtWork*>(p);
     const EndPlayLinks& l = links_ref();
+    w->prev_countdown = w->countdown;
     if (w->countdown > 0) w->countdown -= frame_steps();
     if (w->countdown < 0) w->countdown = 0;
     const Eligibility e = eligibility(w);

@@ -41,6 +41,7 @@ struct GsqtWork {
     uint8_t filter_ready;
     uint8_t touch_enabled;
     uint8_t exchanged;
+    int32_t prev_countdown;  // the countdown before this frame's step
     int32_t text_case;
     char text[768];
 };
