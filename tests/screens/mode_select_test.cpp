@@ -150,7 +150,10 @@ protected:
         l.network_ok = [] { return true; };
         l.touched = [this](int e) { return e == touch; };
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
-        screens_env().se = [this](int32_t c) { cues.push_back(c); };
+        ScreensEnv& e = screens_env();
+        e.se = [this](int32_t c) { cues.push_back(c); };
+        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.touch_flag = [](int) {};
     }
     void TearDown() override {
         close_all_tasks();
@@ -244,6 +247,7 @@ TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
     EXPECT_TRUE(w->confirmed);
     EXPECT_TRUE(w->timer_hold);
     EXPECT_EQ(game_flow().pending_event_code, 0);
+    touch = -1;
     gsms_close();
     frames(1);
 
