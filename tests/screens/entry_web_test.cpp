@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_web.h"
@@ -28,6 +29,7 @@ protected:
 
     void SetUp() override {
         EntryTest::SetUp();
+        hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
         card.loaded = true;
         card.card_present = true;
@@ -72,6 +74,7 @@ protected:
     void TearDown() override {
         entry_web_links_reset();
         popup_task_close();
+        hud_set_cue_sink(nullptr);
         EntryTest::TearDown();
     }
     EntryModeWeb* mode() { return static_cast<EntryModeWeb*>(w->mode); }
