@@ -89,10 +89,14 @@ protected:
         run_tasks();
         press = nullptr;
         for (int i = 0; i < 3 && !w->popup; ++i) run_tasks();
-        if (touch_yes && w->popup) {
-            w->popup->result = window_answer;
-            w->popup->flags |= POPUP_W_ANSWERED;
-        }
+        if (touch_yes && w->popup) answer(window_answer);
+    }
+    // Answers the open window and lets it close (the test's windows have no closing
+    // animation to wait for).
+    void answer(int result) {
+        w->popup->result = result;
+        w->popup->flags |= POPUP_W_ANSWERED;
+        w->popup->state = 4;
     }
 };
 
@@ -125,10 +129,7 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         bool shown_early = false;
         for (int i = 0; i < 4000 && w->current_mode == ENTRY_ORVIX_REGIST; ++i) {
             if (mode()->succeeded && server != OK) shown_early = true;
-            if (w->popup && w->popup->state == 1 && (mode()->state == 11)) {
-                w->popup->result = POPUP_ANSWER_OK;
-                w->popup->flags |= POPUP_W_ANSWERED;
-            }
+            if (w->popup && w->popup->state <= 1 && mode()->state == 11) answer(POPUP_ANSWER_OK);
             run_tasks();
         }
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
@@ -172,10 +173,7 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
         bool early = false;
         for (int i = 0; i < 5000 && w->current_mode == ENTRY_REISSUE; ++i) {
             if (mode()->succeeded && (c.server != OK || c.write_fails)) early = true;
-            if (w->popup && w->popup->state == 1 && mode()->state == 12) {
-                w->popup->result = POPUP_ANSWER_OK;
-                w->popup->flags |= POPUP_W_ANSWERED;
-            }
+            if (w->popup && w->popup->state <= 1 && mode()->state == 12) answer(POPUP_ANSWER_OK);
             run_tasks();
         }
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
