@@ -19,6 +19,7 @@
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/screens_env.h"
+#include "ui2d/touch.h"
 
 namespace {
 
@@ -353,6 +354,23 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     frames(3);
     EXPECT_EQ(w->state, 1);
     EXPECT_EQ(card.forfeits, 0);
+}
+
+TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
+    touch_region_task_open();
+    const TouchRegion* pressed = nullptr;
+    screens_env().region_pressed = [&pressed](const TouchRegion* r) { return r && r == pressed; };
+    for (int mode : {RETRY, SELECT}) {
+        GsqtWork* w = open_gsqt(mode, 1);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->end_region, nullptr);
+        pressed = w->end_region;
+        frames(1);
+        pressed = nullptr;
+        EXPECT_EQ(w->state, mode == SELECT ? 2 : 1) << mode;  // greyed on the retry screen
+        gsqt_close();
+        frames(1);
+    }
 }
 
 TEST_F(EndPlay, HideOnceAndRequestRules) {

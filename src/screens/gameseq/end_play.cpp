@@ -220,7 +220,7 @@ void step_state(GsqtWork* w, bool usable) {
             w->by_request = 1;
             open_dialog(w);
         } else if (usable || w->by_request) {
-            const bool touched = w->touch_enabled && w->end_region && (w->end_region->state & TOUCH_PRESSED);
+            const bool touched = w->touch_enabled && scr_region_pressed(w->end_region);
             if (w->retry_request || w->select_request || touched) open_dialog(w);
         }
         break;
