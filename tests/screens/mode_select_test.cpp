@@ -12,6 +12,7 @@
 #include "core/gamemode.h"
 #include "fake_card_services.h"
 #include "hud/popup.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
@@ -261,6 +262,28 @@ TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
     touch = -1;
     frames(2 + 3);  // state 5, the wipe; the operator has closed: decided
     EXPECT_EQ(game_flow().play_type, 1);
+}
+
+TEST_F(ModeSelect, EndButtonAsksTheCreditOverlay) {
+    int opened = 0;
+    end_play_links_reset();
+    EndPlayLinks& el = end_play_links();
+    el.notice_open = [&opened](PopupWindow**, int, uint32_t, float) {
+        ++opened;
+        return false;
+    };
+    el.touch_layer_enabled = [](uint32_t) { return true; };
+    el.wipe_active = [] { return false; };
+    ASSERT_NE(gsqt_open(), nullptr);
+    ModeSelectWork* w = open();
+    frames(2);
+    ASSERT_TRUE(gsms_is_on_main());
+    touch = 10;
+    frames(2);
+    touch = -1;
+    EXPECT_EQ(opened, 1);  // greyed on the main page, yet the page's own button opens it
+    EXPECT_FALSE(w->confirmed);
+    end_play_links_reset();
 }
 
 TEST_F(ModeSelect, ConfirmedChoiceHidesTheEndButtonAndHoldsTheTime) {

@@ -85,7 +85,7 @@ struct ModeSelectLinks {
     std::function<uint32_t()> op_flags;                    // operator-setting flags; 0
     std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
     std::function<bool(uint8_t (&out)[MODE_SELECT_RESTRICTIONS])> restrictions;  // none: zeros
-    std::function<bool(int entry)> touched;                // an entry (0..7) or tab (8, 9) region pressed
+    std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9) or end (10) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
 };

@@ -8,6 +8,7 @@
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "hud/popup.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
@@ -49,7 +50,7 @@ bool touched(const ModeSelectMain* m, int index) {
     if (l.touched) return l.touched(index);
     const MainRegions* r = regions_of(m);
     if (!r) return false;
-    const TouchRegion* t = index < 8 ? r->entry[index] : index < 10 ? r->tab[index - 8] : nullptr;
+    const TouchRegion* t = index < 8 ? r->entry[index] : index < 10 ? r->tab[index - 8] : index == 10 ? r->end : nullptr;
     return t && (t->state & TOUCH_PRESSED);
 }
 
@@ -171,6 +172,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
 
 bool ModeSelectMain::update(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
+    // The end of play: this page has its own end button; the credit overlay asks.
+    if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
+        gsqt_request_from_select();
     switch (state) {
     case 0:
         state = 1;
