@@ -91,6 +91,8 @@
 #include "kulib/kulib.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -307,6 +309,13 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
+        if (uint32_t(a) == make_tag("GSQT")) {
+            // A credit starts (GAME_INIT): its free selection time starts again.
+            mode_select_reset_time();
+            gsqt_open();
+        }
+        if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
+        if (uint32_t(a) == make_tag("GSMS")) gsms_open();
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -325,6 +334,8 @@ int game_mode_ops(int op, int a, int b) {
         return 0;
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
+        if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
+        if (uint32_t(a) == make_tag("GSMS")) gsms_close();
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
@@ -1082,6 +1093,29 @@ void install_screens_links() {
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
+    // The continue overlay follows the game-point code's continue phase.
+    cardimpl::gp_continue_set_hook([](bool open) {
+        if (open)
+            gsct_open();
+        else
+            gsct_close();
+    });
+    // The PIN keypad's check: the card module compares with the card item's digest and
+    // counts the wrong tries on the card across insertions.
+    e.pin_check = [](int (&digits)[4]) {
+        PlayerSaveRecord& rec = cardimpl::save_slot_record();
+        switch (card_check_pin(rec, save_rec_u32(rec, cardofs::CARD_ID), digits)) {
+        case PinResult::Ok: return 0;
+        case PinResult::Wrong: return 1;
+        case PinResult::Locked: return 2;
+        default: return 3;
+        }
+    };
+    e.pin_tries_left = [] { return card_pin_tries_left(save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID)); };
+    ModeSelectLinks& ms = mode_select_links();
+    ms.network_ok = [] { return net_can_start_network_battle(0); };
+    ms.op_flags = [] { return op_setting_flags(); };
+    ms.title_link_up = [] { return nupl_get_link_level() != 0; };
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's

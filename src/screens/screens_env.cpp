@@ -7,6 +7,7 @@
 #include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
+#include "ui2d/touch.h"
 #include "base/util.h"
 #include "base/version.h"
 
@@ -57,6 +58,12 @@ ScreensEnv make_defaults() {
     };
     e.game_version = [] { return uint32_t(version_to_int(version_game_text())); };
     e.items_since = [](uint32_t) { return 0; };
+    e.pin_check = [](int (&digits)[4]) {
+        for (int& d : digits) d = 0;
+        return 3;
+    };
+    e.pin_tries_left = [] { return 0; };
+    e.region_pressed = [](const TouchRegion* r) { return r && (r->state & TOUCH_PRESSED); };
     return e;
 }
 
@@ -72,4 +79,9 @@ void screens_env_reset() { env_ref() = make_defaults(); }
 
 void scr_se(int32_t cue) {
     if (env_ref().se) env_ref().se(cue);
+}
+
+bool scr_region_pressed(const TouchRegion* region) {
+    const ScreensEnv& e = env_ref();
+    return e.region_pressed ? e.region_pressed(region) : false;
 }

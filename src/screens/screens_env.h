@@ -10,6 +10,7 @@
 #include <string>
 
 struct PlayerSaveRecord;
+struct TouchRegion;
 
 struct ScreensEnv {
     // Sound: a cue at volume 1.0, flag word 2; an operator voice played exclusively; the
@@ -43,6 +44,13 @@ struct ScreensEnv {
     // added after a given version (the customise tables keep no such count yet: 0).
     std::function<uint32_t()> game_version;
     std::function<int(uint32_t version)> items_since;
+    // The card's PIN, checked by the card module against the form the card item keeps (a
+    // digest): 0 right, 1 wrong, 2 locked, 3 the card has no PIN. The digits are wiped by
+    // the check. Default: no PIN. The wrong tries left before the lock (default 0).
+    std::function<int(int (&digits)[4])> pin_check;
+    std::function<int()> pin_tries_left;
+    // A touch region pressed this frame (default its pressed bit; tests name the region).
+    std::function<bool(const TouchRegion* region)> region_pressed;
 };
 
 ScreensEnv& screens_env();
@@ -50,3 +58,4 @@ void screens_env_reset();  // back to the defaults
 
 // Shorthands.
 void scr_se(int32_t cue);
+bool scr_region_pressed(const TouchRegion* region);

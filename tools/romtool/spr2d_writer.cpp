@@ -21,6 +21,7 @@
 #include "romtool_io.h"
 #include "score/score_mission_art.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/end_play_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/layout_file.h"
@@ -41,8 +42,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
     // the common layout bank too.
-    const std::vector<uint8_t> common_layout = aet_write(mission_art_layout_bank(feed_art_layout_bank(
-        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))));
+    const std::vector<uint8_t> common_layout = aet_write(end_play_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(
+        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);

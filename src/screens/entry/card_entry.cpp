@@ -17,7 +17,10 @@
 #include "hud/wipe.h"
 #include "netservice/nupl_cardcmds.h"
 #include "render/render_core.h"
+#include "screens/entry/entry_gp.h"
+#include "screens/entry/entry_pin.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/entry/entry_web.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
@@ -52,6 +55,10 @@ std::vector<EntryCharaVoice> g_voices;
 void builtin_makers() {
     for (EntryModeMaker& m : g_makers) m = nullptr;
     g_makers[ENTRY_CHECK_CARD] = make_check_stand_in;
+    g_makers[ENTRY_GAME_POINT] = entry_gp_make;
+    g_makers[ENTRY_PASSWORD] = entry_password_make;
+    g_makers[ENTRY_ORVIX_REGIST] = entry_orvix_make;
+    g_makers[ENTRY_REISSUE] = entry_reissue_make;
 }
 struct MakersInit {
     MakersInit() { builtin_makers(); }

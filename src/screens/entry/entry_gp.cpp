@@ -1,0 +1,136 @@
+// Entry mode 1: the game-point purchase.
+#include "screens/entry/entry_gp.h"
+
+#include "card/card_services.h"
+#include "hud/touch_panel.h"
+#include "input/input.h"
+#include "kulib/credit.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr int32_t kCueBought = 0x100CB, kCueRefused = 0x100CC;
+constexpr int kCostTable[3][3] = {{0, 1, 3}, {0, 1, 2}, {0, 2, 3}};
+const char* const kRegions[3] = {"t_circle_gp_btn_s", "t_circle_gp_btn_m", "t_circle_gp_btn_l"};
+
+EntryGpLinks make_links() {
+    EntryGpLinks l;
+    l.coin_arrived = [] { return (input_event_word() & 1u) != 0; };
+    l.credits = [] { return int(input_current_credits()); };
+    l.cost_state = [](int entry) { return kuCreditGetCostState(0, entry); };
+    l.cost_open = [](int entry) { return card_services().gp_cost_open(entry); };
+    l.price_mode = [] { return card_services().gp_price_mode(); };
+    l.mark_purchase = [] {};
+    l.unused_start = [] { return false; };
+    l.take_unused = [] { pdata_take_unused_gp(); };
+    l.buy = [](int entry) { return card_services().pdata_buy_game_points(entry); };
+    l.touched = [] { return tpdev_get_status() != 0; };
+    return l;
+}
+
+EntryGpLinks& links_ref() {
+    static EntryGpLinks l = make_links();
+    return l;
+}
+
+bool affordable(int entry) {
+    const EntryGpLinks& l = links_ref();
+    return l.cost_open && l.cost_open(entry) && l.cost_state && l.cost_state(entry) == 2;
+}
+
+}  // namespace
+
+EntryGpLinks& entry_gp_links() { return links_ref(); }
+void entry_gp_links_reset() { links_ref() = make_links(); }
+EntryModeBase* entry_gp_make() { return new EntryModeGamePoint; }
+
+int entry_gp_cost_entry(int price_mode, int size) {
+    if (price_mode < 0 || price_mode > 2) price_mode = 0;
+    if (size < 0 || size > 2) size = 0;
+    return kCostTable[price_mode][size];
+}
+
+void EntryModeGamePoint::begin(CardEntryWork* w) {
+    selected = 0;
+    phase = 1;
+    limit = -1 - int32_t(60.0 * -20.0);
+    w->time_left = limit;
+    w->input_lock = int32_t(60.0 * 4.0);
+    countdown = int32_t(60.0);
+    for (int i = 0; i < 3; ++i) touch_region_create(&sizes[i], ENTRY_GP_LAYOUT, kRegions[i]);
+    w->status.balloon = 6;
+    last_voice = 0;
+}
+
+bool EntryModeGamePoint::update(CardEntryWork* w) {
+    const EntryGpLinks& l = links_ref();
+    bool pressed = false, refused = false, done = false;
+    int cost = 0;
+    if (phase == 1) {
+        if (l.coin_arrived && l.coin_arrived()) w->time_left = limit;
+        if (l.mark_purchase) l.mark_purchase();
+        if (l.unused_start && l.unused_start()) {
+            if (l.take_unused) l.take_unused();
+            scr_se(kCueBought);
+            return true;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (scr_region_pressed(sizes[i])) {
+                selected = i;
+                pressed = true;
+            }
+        const int mode = l.price_mode ? l.price_mode() : 0;
+        if (pressed) {
+            cost = entry_gp_cost_entry(mode, selected);
+            if (affordable(cost)) {
+                phase = 2;
+                buying = cost;
+                scr_se(kCueBought);
+            } else {
+                refused = true;
+                scr_se(kCueRefused);
+            }
+        } else {
+            done = w->time_left <= 0;
+            if (l.touched && l.touched() && w->input_lock <= 0) w->snap_time = 1;
+        }
+        // The operator's line follows what the credits can buy.
+        int balloon = 7, voice = 0x4401570C;
+        if (affordable(entry_gp_cost_entry(mode, 2))) {
+            balloon = 9;
+            voice = 0x4401570E;
+        } else if (!l.credits || l.credits() == 0) {
+            balloon = 6;
+            voice = 0x4401570B;
+        } else if (affordable(entry_gp_cost_entry(mode, 0))) {
+            balloon = 8;
+            voice = 0x4401570D;
+        }
+        if (voice != last_voice) {
+            const ScreensEnv& e = screens_env();
+            if (e.voice_exclusive) e.voice_exclusive(voice);
+            w->status.talk_time = float(e.voice_length ? e.voice_length(voice) : 0);
+            w->status.balloon = balloon;
+            last_voice = voice;
+        }
+    } else if (phase == 2) {
+        w->hold_time = 1;
+        if (--countdown <= 0) {
+            if (l.buy) l.buy(buying);
+            w->closing = 1;
+            done = true;
+        }
+    }
+    w->status.selected = selected;
+    w->status.pressed = pressed;
+    w->status.cost_kind = cost;
+    w->status.purchase_refused = refused;
+    return done;
+}
+
+void EntryModeGamePoint::end(CardEntryWork*) {
+    for (TouchRegion*& r : sizes) touch_region_destroy(&r);
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+}

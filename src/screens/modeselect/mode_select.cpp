@@ -1,0 +1,249 @@
+// The mode-select task.
+#include "screens/modeselect/mode_select.h"
+
+#include <cstring>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "hud/popup.h"
+#include "score/event_sched.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/screens_env.h"
+#include "sound/movie_task.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+
+int32_t mode_select_time_left = 900;
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("GSMS");
+constexpr int32_t kCueTick = 0x100E1;
+constexpr uint32_t kPauseFlags = 0x20 | 0x4000 | 0x10000;
+constexpr uint32_t kCardPlay = 0x1000000;
+// Player status: a menu screen ran this frame, a menu session is open, the free time is
+// spent before game points, this frame's menu time is free.
+constexpr uint32_t kStatusMenuFrame = 0x100, kStatusMenuSession = 0x200, kStatusFreeFrame = 0x400,
+                   kStatusReserve = 0x800;
+
+ModeSelectLinks make_links() {
+    ModeSelectLinks l;
+    l.find_event = [](uint32_t mask, int n, uint32_t cats) { return event_sched_find_active(mask, n, cats); };
+    l.event_state = [](uint16_t id) { return event_sched_eval_id(id); };
+    l.wipe_active = [] {
+        const ScreensEnv& e = screens_env();
+        return e.wipe_running && e.wipe_running();
+    };
+    l.wipe_start = [](int kind) {
+        const ScreensEnv& e = screens_env();
+        if (e.wipe_start) e.wipe_start(kind);
+    };
+    l.wipe_covered = [] {
+        const ScreensEnv& e = screens_env();
+        return !e.wipe_covered || e.wipe_covered();
+    };
+    l.popup_busy = [] { return popup_is_busy(); };
+    return l;
+}
+
+ModeSelectLinks& links_ref() {
+    static ModeSelectLinks l = make_links();
+    return l;
+}
+
+int frame_steps() {
+    const int s = int(frame_step_scale + 0.5f);
+    return s < 0 ? 0 : s;
+}
+
+// Screens 1..3 until their pages are built: the page's choice is made at once and decided
+// behind the wipe (the event page with the first regular event, the co-operative page with
+// the first co-operative event, the exercise page with the solo exercise).
+class ModeSelectStandIn : public ModeSelectBase {
+public:
+    explicit ModeSelectStandIn(int number) : number_(number) {}
+    void begin(ModeSelectWork* w) override {
+        GameFlowState& g = game_flow();
+        switch (number_) {
+        case 1:
+            w->choice = 4;
+            g.pending_event_code = w->regular_event;
+            g.event_code = w->regular_event;
+            break;
+        case 2:
+            w->choice = 6;
+            g.pending_event_code = w->coop_event;
+            g.event_code = w->coop_event;
+            break;
+        default:
+            w->choice = 0;
+            w->exercise_list = 0;
+            break;
+        }
+        w->timer_hold = 1;
+        w->decided = 1;
+        w->wipe_request = 1;
+    }
+
+private:
+    int number_;
+};
+
+}  // namespace
+
+ModeSelectLinks& mode_select_links() { return links_ref(); }
+void mode_select_links_reset() { links_ref() = make_links(); }
+void mode_select_reset_time() { mode_select_time_left = 900; }
+
+int mode_select_play_type(int choice, int exercise_list) {
+    static constexpr int kTypes[8] = {3, 1, 2, 8, 6, 5, 7, 9};
+    if (choice == 0) return exercise_list == 1 ? 4 : 3;
+    return choice >= 0 && choice < 8 ? kTypes[choice] : 3;
+}
+
+ModeSelectBase* mode_select_create(ModeSelectWork*, int number) {
+    switch (number) {
+    case 0:
+        return new ModeSelectMain;
+    case 1:
+    case 2:
+    case 3:
+        return new ModeSelectStandIn(number);
+    default:
+        return nullptr;
+    }
+}
+
+void gsms_init(void* p) {
+    ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
+    *w = ModeSelectWork{};
+    const ModeSelectLinks& l = links_ref();
+    w->select_time = mode_select_time_left;
+    w->choice = -1;
+    w->current_screen = -1;
+    w->pending_screen = 0;
+    w->select_seconds = int32_t(float(w->select_time) * (1.0f / 60.0f));
+    w->exercise_list = -1;
+    w->solo_setting = ExerciseSetting{};
+    w->store_setting = ExerciseSetting{};
+    if (l.find_event) {
+        w->regular_event = l.find_event(3, 0, 27);
+        w->coop_event = l.find_event(3, 0, 4);
+        w->rush_event = l.find_event(3, 0, 32);
+    }
+    aet_load_bank(18);
+    aet_load_bank(4);
+    spr_load_bank(64);
+    spr_load_bank(5);
+    PlayerData& pd = card_services().pdata_current();
+    pd.status |= kStatusMenuSession;
+    if (game_flow().flags & kCardPlay) pd.status |= kStatusReserve;
+}
+
+void gsms_update(void* p) {
+    ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
+    const ModeSelectLinks& l = links_ref();
+    GameFlowState& g = game_flow();
+    w->paused = (g.flags & kPauseFlags) != 0;
+    const int steps = frame_steps();
+    if (w->select_time > 0 && !w->paused && !w->timer_hold && !w->timer_hold2) w->select_time -= steps;
+    if (w->popup_time > 0) w->popup_time -= steps;
+    const int32_t s = int32_t(float(w->select_time) * (1.0f / 60.0f));
+    if (s < 10 && s != w->select_seconds) scr_se(kCueTick);
+    w->select_seconds = s;
+    const int32_t ps = int32_t(float(w->popup_time) * (1.0f / 60.0f));
+    if (ps < 5 && ps != w->popup_seconds) scr_se(kCueTick);
+    w->popup_seconds = ps;
+    w->rush_state = w->rush_event && l.event_state ? l.event_state(w->rush_event) : 0;
+
+    if (w->wipe_request) {
+        if (!(l.wipe_active && l.wipe_active())) {
+            if (l.wipe_start) l.wipe_start(1);
+        }
+        if (!l.wipe_covered || l.wipe_covered()) w->wipe_request = 0;
+    } else {
+        screen_switch_step(ScreenOwner::ModeSelect, w->screen, w->current_screen, w->pending_screen, w,
+                           mode_select_create, false);
+    }
+    if (w->screen) w->screen->update(w);
+    if (w->confirmed) gsqt_hide_once();
+    PlayerData& pd = card_services().pdata_current();
+    pd.status |= kStatusMenuFrame;
+    if (w->select_time > 0 || w->timer_hold) pd.status |= kStatusFreeFrame;
+
+    if (w->decided && !w->wipe_request) {
+        const int type = mode_select_play_type(w->choice, w->exercise_list);
+        if (g.next_mode == SELECT) ++g.result;
+        g.play_type = type;
+        if (w->store_coop) g.flags2 |= 0x8;
+        w->decided = 0;
+        if (TaskInfo* t = task_current(); t && t->work == w) {
+            t->flags &= ~TASK_PROTECTED;
+            t->flags |= TASK_CLOSING;
+        } else {
+            gsms_close();
+        }
+    }
+}
+
+void gsms_exit(void* p) {
+    ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
+    mode_select_time_left = w->select_time;
+    screen_object_release(w->screen, w);
+    if (w->popup) {
+        popup_close(&w->popup);
+        w->popup = nullptr;
+    }
+    aet_free_bank(4);
+    aet_free_bank(18);
+    spr_free_bank(5);
+    spr_free_bank(64);
+    const ScreensEnv& e = screens_env();
+    if (e.movie_stop) e.movie_stop();
+    card_services().pdata_current().status &= ~(kStatusMenuSession | kStatusReserve);
+}
+
+void gsms_draw(void* p) {
+    ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
+    if (w->screen) w->screen->draw(w);
+}
+
+TaskInfo* gsms_open() {
+    TaskInfo* t = open_task(int(sizeof(ModeSelectWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "gsms: no free task record\n");
+        return nullptr;
+    }
+    t->flags |= TASK_SCREEN;
+    t->init = gsms_init;
+    t->update = gsms_update;
+    t->exit = gsms_exit;
+    t->draw = gsms_draw;
+    return t;
+}
+
+bool gsms_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != TASK_TID_TAGGED || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING))) return false;
+    if (t->flags & TASK_PROTECTED) return false;
+    t->flags |= TASK_CLOSING;
+    return true;
+}
+
+ModeSelectWork* gsms_work() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && t->tid == TASK_TID_TAGGED && (t->flags & TASK_ACTIVE) && t->work ? static_cast<ModeSelectWork*>(t->work)
+                                                                                  : nullptr;
+}
+
+bool gsms_is_on_main() {
+    const ModeSelectWork* w = gsms_work();
+    return w && w->current_screen == 0;
+}

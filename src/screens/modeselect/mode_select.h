@@ -1,0 +1,93 @@
+// The mode select "GSMS" (game mode SELECT): one task that shows one of four screens at a
+// time (0 main, 1 event information, 2 co-operative information, 3 exercise settings),
+// counts the credit's free selection time down with its warning beeps, and writes the
+// chosen play type into the game flow once a screen decides. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "screens/screen_object.h"
+
+struct TaskInfo;
+struct TouchRegion;
+struct PopupWindow;
+
+struct ExerciseSetting {
+    int32_t rule_entry = 0;
+    uint8_t cpu_on = 1;
+    int32_t strength = 0;
+    int32_t difficulty = 0;
+    uint8_t toggle1 = 1;
+    uint8_t toggle2 = 1;
+};
+
+constexpr int MODE_SELECT_RESTRICTIONS = 400;
+
+struct ModeSelectWork {
+    int32_t choice;
+    int32_t current_screen;
+    int32_t pending_screen;
+    int32_t select_time;     // frames
+    int32_t select_seconds;
+    int32_t popup_time;      // frames
+    int32_t popup_seconds;
+    uint8_t paused;
+    uint8_t confirmed;
+    uint8_t timer_hold;
+    uint8_t decided;
+    uint8_t wipe_request;
+    uint8_t timer_hold2;
+    uint8_t store_coop;
+    ModeSelectBase* screen;
+    uint16_t regular_event;
+    uint16_t coop_event;
+    uint16_t rush_event;
+    uint32_t rush_state;
+    PopupWindow* popup;
+    uint8_t restrictions[MODE_SELECT_RESTRICTIONS];
+    int32_t exercise_list;
+    ExerciseSetting solo_setting;
+    ExerciseSetting store_setting;
+};
+
+// The credit's free selection frames left (900 at the start of a credit and of a game
+// setting); the task copies it in and writes it back.
+extern int32_t mode_select_time_left;
+void mode_select_reset_time();  // 900 frames
+
+TaskInfo* gsms_open();
+bool gsms_close();
+bool gsms_is_on_main();
+ModeSelectWork* gsms_work();  // null without the task
+ModeSelectBase* mode_select_create(ModeSelectWork* w, int number);
+// The play type a choice stores (choice 0: 4 with exercise list 1, else 3; others by table).
+int mode_select_play_type(int choice, int exercise_list);
+
+void gsms_init(void* work);
+void gsms_update(void* work);
+void gsms_exit(void* work);
+void gsms_draw(void* work);
+
+// What the mode select asks of neighbours. Unset entries answer as their comment says.
+struct ModeSelectLinks {
+    std::function<uint16_t(uint32_t mask, int n, uint32_t categories)> find_event;  // the event schedule
+    std::function<uint32_t(uint16_t id)> event_state;      // schedule-state mask of an event; 0
+    std::function<bool()> wipe_active;                     // screens_env's wipe
+    std::function<void(int kind)> wipe_start;
+    std::function<bool()> wipe_covered;
+    std::function<bool()> popup_busy;                      // the popup task; false
+    // Main screen.
+    std::function<bool()> network_ok;                      // a network battle can start; false
+    std::function<int()> second_schedule;                  // second national battle 0..3; 0
+    std::function<int(uint16_t id)> event_min_class;       // the event record's minimum class; 0
+    std::function<bool()> title_link_up;                   // the upload session's link; false
+    std::function<int32_t()> team_word;                    // the player's team; 0
+    std::function<uint32_t()> op_flags;                    // operator-setting flags; 0
+    std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
+    std::function<bool(uint8_t (&out)[MODE_SELECT_RESTRICTIONS])> restrictions;  // none: zeros
+    std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9) or end (10) region pressed
+    std::function<bool()> operator_closed;                 // the operator loop has closed; true
+    std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
+};
+ModeSelectLinks& mode_select_links();
+void mode_select_links_reset();

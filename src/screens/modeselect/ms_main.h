@@ -1,0 +1,50 @@
+// The main mode-select screen (screen 0): which of the eight play modes are offered, the
+// default entry, how a touch becomes a choice, and the notice before the special movie.
+#pragma once
+#include <cstdint>
+
+#include "screens/modeselect/mode_select.h"
+
+// What the entry rules read.
+struct MsEntryInputs {
+    bool network = false;         // a network battle can start
+    int second_schedule = 0;      // 0 none, 1 before, 2 within, 3 after its hours
+    uint32_t app_ctrl = 0;        // "AppCtrlFlag"
+    uint32_t op_flags = 0;        // operator-setting flags
+    bool card_play = false;       // game-flow flag 0x1000000
+    uint16_t regular_event = 0, coop_event = 0;
+    int regular_state = -1, coop_state = -1;  // display states
+    int regular_min_class = 0, coop_min_class = 0;
+    int player_class = 0;
+    bool movie_shown = false;     // player status 0x2000000
+    uint8_t gen_flags = 0;        // general-parameter flag byte
+    uint8_t restriction = 0;      // byte 0 of the restriction block
+    bool penalty = false;         // the network bar
+    bool title_link = false;
+    int32_t team_word = 0;
+};
+struct MsEntryRules {
+    bool enabled[8];
+    bool locked[8];
+    bool no_team;
+    int default_choice;
+    bool usable(int e) const { return e >= 0 && e < 8 && enabled[e] && !locked[e]; }
+};
+MsEntryRules ms_main_entry_rules(const MsEntryInputs& in);
+
+// Display state of an event from its schedule mask: 1 today before its hours, 0 announced,
+// 3 today after its hours, 2 open now, -1 none.
+int ms_event_display_state(uint32_t mask);
+
+class ModeSelectMain : public ModeSelectBase {
+public:
+    void begin(ModeSelectWork* w) override;
+    bool update(ModeSelectWork* w) override;
+    void end(ModeSelectWork* w) override;
+    void draw(ModeSelectWork* w) override;
+
+    MsEntryRules rules{};
+    int32_t state = 0;  // 0 start, 1 choosing, 2..4 movie notice, 5 leaving, 6 left
+    int32_t tab = 0;
+    int32_t rush_state_display = -1;
+};

@@ -1,0 +1,485 @@
+// The end-play overlay (GSQT) and the continue overlay (GSCT): when the end button is
+// usable or greyed, which dialog text each play shows, the exchange of the unspent game
+// points (once, and only after a confirmation), and the continue notice's purchase.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/rand.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "fake_card_services.h"
+#include "hud/popup.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class OverlayCard : public FakeCardServices {
+public:
+    bool exchange_off = false;
+    int forfeits = 0;
+    std::vector<std::pair<int, int>> counters;
+    bool session = true;
+    int countdown = 0, continue_state = -1;
+    bool confirm = false, hurry = false;
+    int hurries = 0;
+    bool gp_exchange_off() override { return exchange_off; }
+    void pdata_forfeit_game_points(float) override {
+        ++forfeits;
+        pdata_current().game_points = 0;
+    }
+    void pdata_add_counter(int m, int n, PlayerStats& s) override {
+        counters.push_back({m, n});
+        FakeCardServices::pdata_add_counter(m, n, s);
+    }
+    void pdata_set_session_flag(bool on) override { session = on; }
+    int pdata_get_continue_countdown() override { return countdown; }
+    int pdata_get_continue_state() override { return continue_state; }
+    bool pdata_continue_confirm() override { return confirm; }
+    bool pdata_continue_hurry() override {
+        ++hurries;
+        return hurry;
+    }
+};
+
+// Notices the test answers: real window records, opened and closed here.
+struct Notices {
+    struct Opened {
+        int style;
+        uint32_t flags;
+        float seconds;
+    };
+    std::vector<Opened> opened;
+    std::vector<PopupWindow*> live;
+    int closes = 0;
+    bool fail = false;
+    void install() {
+        EndPlayLinks& l = end_play_links();
+        l.notice_open = [this](PopupWindow** s, int style, uint32_t flags, float seconds) {
+            if (fail) return false;
+            opened.push_back({style, flags, seconds});
+            auto* w = new PopupWindow{};
+            w->state = 1;
+            w->result = -1;
+            w->style = style;
+            w->options = flags;
+            w->seconds = seconds;
+            w->time_left = int(seconds * 60);
+            live.push_back(w);
+            *s = w;
+            return true;
+        };
+        l.notice_close = [this](PopupWindow** s) {
+            ++closes;
+            drop(*s);
+            *s = nullptr;
+        };
+    }
+    void drop(PopupWindow* w) {
+        for (size_t i = 0; i < live.size(); ++i)
+            if (live[i] == w) {
+                std::free(w->text);
+                delete w;
+                live.erase(live.begin() + long(i));
+                return;
+            }
+    }
+    ~Notices() {
+        while (!live.empty()) drop(live.back());
+    }
+};
+
+struct Env {
+    bool main_page = false;
+    int used = 0, limit = 1;
+    bool credit = false, allowed = true, touched = false, wipe = false;
+    std::vector<float> duck;
+    std::vector<int32_t> cues;
+    int count(int32_t cue) const {
+        int n = 0;
+        for (int32_t c : cues) n += c == cue;
+        return n;
+    }
+};
+
+class EndPlay : public ::testing::Test {
+protected:
+    OverlayCard card;
+    Notices notices;
+    Env env;
+
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        game_flow_reset();
+        game_flow().flags = 0;
+        card.loaded = true;
+        install_card_services(&card);
+        end_play_links_reset();
+        notices.install();
+        EndPlayLinks& l = end_play_links();
+        l.bgm_duck = [this](float v) { env.duck.push_back(v); };
+        l.touch_layer_enabled = [](uint32_t) { return true; };
+        l.wipe_active = [this] { return env.wipe; };
+        l.select_main_page = [this] { return env.main_page; };
+        l.ends_used_today = [this] { return env.used; };
+        l.daily_limit = [this] { return env.limit; };
+        l.credit_enough = [this] { return env.credit; };
+        l.purchases_allowed = [this] { return env.allowed; };
+        l.continue_touched = [this] { return env.touched; };
+        screens_env().se = [this](int32_t c) { env.cues.push_back(c); };
+        game_srand(5);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        end_play_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+        game_flow_reset();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) run_tasks();
+    }
+    GsqtWork* open_gsqt(int mode, int play_type) {
+        game_flow().mode = mode;
+        game_flow().play_type = play_type;
+        EXPECT_NE(gsqt_open(), nullptr);
+        frames(2);  // init, then state 0 -> 1
+        return gsqt_work();
+    }
+    // Answers the open dialog and lets its window close.
+    void answer(GsqtWork* w, int result) {
+        ASSERT_NE(w->dialog, nullptr);
+        w->dialog->result = result;
+        frames(1);
+        PopupWindow* d = w->dialog;
+        if (d) d->state = 4;
+    }
+};
+
+TEST_F(EndPlay, ButtonAndDialogByModePlayTypeAndDailyLimit) {
+    struct Case {
+        const char* name;
+        int mode, play_type, limit, used;
+        bool main_page;
+        bool enabled;  // touch enabled, filter not drawn
+        int text_case; // after a request from the select or retry screen; -1 none opens
+    };
+    const Case cases[] = {
+        {"select", SELECT, 1, 1, 0, false, true, 2},
+        {"select main page", SELECT, 1, 1, 0, true, false, 2},
+        {"retry", RETRY, 1, 1, 0, false, false, 2},
+        {"customise", CUSTOMIZE, 8, 1, 0, false, true, 2},
+        {"national", GAME_LOOP, 1, 1, 0, false, true, 0},
+        {"national, end used", GAME_LOOP, 1, 1, 1, false, false, 0},
+        {"second national, limit 2", GAME_LOOP, 2, 2, 1, false, true, 3},
+        {"second national, limit 2 used", GAME_LOOP, 2, 2, 2, false, false, 3},
+        {"no limit", GAME_LOOP, 1, 0, 7, false, true, 1},
+        {"solo exercise", GAME_LOOP, 3, 1, 1, false, true, 1},
+        {"in-store", GAME_LOOP, 4, 1, 0, false, true, 1},
+        {"clan", GAME_LOOP, 5, 1, 0, false, true, 1},
+        {"lobby", LOBBY, 1, 1, 0, false, false, -1},
+        {"result", RESULT, 1, 1, 0, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        env.limit = c.limit;
+        env.used = c.used;
+        env.main_page = c.main_page;
+        notices.opened.clear();
+        GsqtWork* w = open_gsqt(c.mode, c.play_type);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(bool(w->touch_enabled), c.enabled) << c.name;
+        EXPECT_EQ(bool(w->filter.flags & AET_SLOT_DRAW), !c.enabled) << c.name;
+        EXPECT_TRUE(w->button.flags & AET_SLOT_DRAW) << c.name;
+        EXPECT_TRUE(gsqt_request_from_select());
+        frames(1);
+        if (c.text_case < 0) {
+            EXPECT_EQ(w->state, 1) << c.name;
+            EXPECT_TRUE(notices.opened.empty()) << c.name;
+        } else {
+            EXPECT_EQ(w->state, 2) << c.name;
+            EXPECT_EQ(w->text_case, c.text_case) << c.name;
+            ASSERT_EQ(notices.opened.size(), 1u) << c.name;
+            const bool battle = c.mode == GAME_LOOP;
+            EXPECT_EQ(notices.opened[0].style, battle ? 1 : 2) << c.name;
+            EXPECT_EQ(notices.opened[0].flags, 0x216u) << c.name;
+            EXPECT_TRUE(gsqt_is_busy());
+        }
+        if (c.text_case == 3) {
+            EXPECT_NE(std::string(w->text).find("１日2回"), std::string::npos) << w->text;
+        }
+        gsqt_close();
+        frames(1);
+        EXPECT_EQ(gsqt_work(), nullptr);
+    }
+}
+
+TEST_F(EndPlay, DialogTexts) {
+    char t[768];
+    gsqt_dialog_text(0, true, 1, t, sizeof t);
+    EXPECT_NE(std::string(t).find("（残量に応じて、素材と交換されます）"), std::string::npos);
+    EXPECT_NE(std::string(t).find("\x1b" "c#0xffff0000\x1b?-1\x1d※全国対戦中の強制終了は、１日１回です。\x1b?0\x1d"),
+              std::string::npos);
+    gsqt_dialog_text(3, false, 2, t, sizeof t);
+    EXPECT_EQ(std::string(t).find("素材"), std::string::npos);
+    EXPECT_NE(std::string(t).find("１日2回です。"), std::string::npos);
+    gsqt_dialog_text(2, false, 1, t, sizeof t);
+    EXPECT_EQ(std::string(t), "残りのＧＰは失われます。\nカスタマイズ中の場合、確定していない変更内容は失われます。");
+    gsqt_dialog_text(9, true, 1, t, sizeof t);
+    EXPECT_STREQ(t, "");
+    const MaterialPair pairs[3] = {{2, 2}, {-1, 0}, {40, 1}};
+    gsqt_material_lines(pairs, t, sizeof t);
+    const std::string s = t;
+    EXPECT_NE(s.find(" × 2\n"), std::string::npos);
+    EXPECT_NE(s.find(" × 1\n"), std::string::npos);  // an index above 34 prints material 34's name
+    char small[8];
+    gsqt_material_lines(pairs, small, sizeof small);  // never overruns
+    EXPECT_LT(std::strlen(small), sizeof small);
+}
+
+TEST_F(EndPlay, ConfirmedEndExchangesOnceAndEndsThePlay) {
+    card.pd.game_points = 400;  // two materials
+    GsqtWork* w = open_gsqt(CUSTOMIZE, 8);
+    gsqt_request_from_select();
+    frames(1);
+    ASSERT_EQ(w->state, 2);
+    answer(w, POPUP_ANSWER_YES);
+    EXPECT_EQ(w->state, 3);
+    EXPECT_TRUE(game_flow().flags & 0x20000);
+    EXPECT_TRUE(card.pd.status & 0x8);
+    EXPECT_FALSE(card.session);
+    frames(1);  // the dialog has closed: the exchange
+    ASSERT_EQ(w->state, 5);
+    EXPECT_EQ(card.forfeits, 1);
+    int total = 0;
+    for (const auto& c : card.counters) total += c.second;
+    EXPECT_EQ(total, 2);
+    ASSERT_EQ(notices.opened.size(), 2u);
+    EXPECT_EQ(notices.opened[1].style, 5);
+    EXPECT_EQ(notices.opened[1].flags, 0x2001u);
+    EXPECT_FLOAT_EQ(notices.opened[1].seconds, 5.0f);
+    // The materials notice times out: its cursor goes to OK; then it is answered and closes.
+    w->dialog->time_left = 0;
+    w->dialog->selected = -1;
+    frames(1);
+    EXPECT_EQ(w->dialog->selected, 0);
+    EXPECT_EQ(w->state, 5);
+    answer(w, POPUP_ANSWER_OK);
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_TRUE(game_flow().flags & 0x4000);
+    EXPECT_FALSE(game_flow().flags & 0x8000);
+    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
+    // The end is requested: nothing opens again and nothing more is exchanged.
+    const size_t added = card.counters.size();
+    gsqt_request_from_select();
+    gsqt_request_notice(1);
+    frames(5);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_EQ(card.forfeits, 1);
+    EXPECT_EQ(card.counters.size(), added);
+    EXPECT_EQ(notices.live.size(), 0u);
+}
+
+TEST_F(EndPlay, ExchangeOffOrTooFewPointsEndsWithoutMaterials) {
+    for (int variant = 0; variant < 2; ++variant) {
+        card.exchange_off = variant == 0;
+        card.pd.game_points = variant == 0 ? 900 : 50;
+        card.forfeits = 0;
+        card.counters.clear();
+        notices.opened.clear();
+        game_flow().flags = 0;
+        card.pd.status = 0;
+        GsqtWork* w = open_gsqt(SELECT, 1);
+        gsqt_request_from_select();
+        frames(1);
+        answer(w, POPUP_ANSWER_YES);
+        frames(1);
+        EXPECT_EQ(w->state, 1) << variant;
+        EXPECT_EQ(card.forfeits, 1) << variant;
+        EXPECT_TRUE(card.counters.empty()) << variant;
+        EXPECT_EQ(notices.opened.size(), 1u) << variant;
+        EXPECT_TRUE(game_flow().flags & 0x4000) << variant;
+        gsqt_close();
+        frames(1);
+    }
+}
+
+TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
+    card.pd.game_points = 700;
+    GsqtWork* w = open_gsqt(GAME_LOOP, 1);
+    gsqt_request_from_retry();
+    frames(1);
+    ASSERT_EQ(w->state, 2);
+    // The dialog's own countdown ticks at 5..0 seconds left, once each.
+    w->dialog->time_left = 0;
+    frames(600);
+    EXPECT_EQ(env.count(0x100E1), 6);
+    EXPECT_EQ(w->state, 2);
+    answer(w, POPUP_ANSWER_NO);
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_FLOAT_EQ(card.pd.game_points, 700);
+    EXPECT_EQ(card.forfeits, 0);
+    EXPECT_TRUE(card.counters.empty());
+    EXPECT_FALSE(game_flow().flags & (0x4000 | 0x20000));
+    EXPECT_FALSE(card.pd.status & 0x8);
+    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
+
+    // A wipe starting while the dialog is open closes it as a cancel.
+    gsqt_request_from_retry();
+    frames(1);
+    ASSERT_EQ(w->state, 2);
+    env.wipe = true;
+    frames(1);
+    EXPECT_EQ(w->state, 4);
+    EXPECT_EQ(w->dialog, nullptr);
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_EQ(card.forfeits, 0);
+    env.wipe = false;
+
+    // The notice cannot open: the overlay does not hang.
+    notices.fail = true;
+    gsqt_request_from_retry();
+    frames(3);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_EQ(card.forfeits, 0);
+}
+
+TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
+    touch_region_task_open();
+    const TouchRegion* pressed = nullptr;
+    screens_env().region_pressed = [&pressed](const TouchRegion* r) { return r && r == pressed; };
+    for (int mode : {RETRY, SELECT}) {
+        GsqtWork* w = open_gsqt(mode, 1);
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->end_region, nullptr);
+        pressed = w->end_region;
+        frames(1);
+        pressed = nullptr;
+        EXPECT_EQ(w->state, mode == SELECT ? 2 : 1) << mode;  // greyed on the retry screen
+        gsqt_close();
+        frames(1);
+    }
+}
+
+TEST_F(EndPlay, HideOnceAndRequestRules) {
+    GsqtWork* w = open_gsqt(SELECT, 1);
+    ASSERT_TRUE(w->touch_enabled);
+    gsqt_hide_once();
+    frames(1);
+    EXPECT_FALSE(w->touch_enabled);
+    EXPECT_TRUE(w->filter.flags & AET_SLOT_DRAW);
+    frames(1);
+    EXPECT_TRUE(w->touch_enabled);
+    EXPECT_FALSE(w->filter.flags & AET_SLOT_DRAW);
+    // A hidden button takes no request either.
+    gsqt_hide_once();
+    gsqt_request_from_select();
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    // A notice request after a confirmed end is ignored.
+    game_flow().flags |= 0x20000;
+    EXPECT_TRUE(gsqt_request_notice(1));
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    game_flow().flags &= ~0x20000u;
+    // A notice request is a one-button notice of style 4 (style byte set), card note when usable.
+    card.card_present = true;
+    EXPECT_TRUE(gsqt_request_notice(1));
+    EXPECT_EQ(w->state, 2);
+    ASSERT_FALSE(notices.opened.empty());
+    EXPECT_EQ(notices.opened.back().style, 4);
+    EXPECT_EQ(notices.opened.back().flags, 0x191u);
+    EXPECT_EQ(w->text_case, 2);
+    gsqt_close();
+    frames(1);
+    EXPECT_FALSE(gsqt_request_from_select());
+    EXPECT_FALSE(gsqt_hide_once());
+    EXPECT_FALSE(gsqt_is_busy());
+}
+
+TEST_F(EndPlay, ContinueNoticeSellsOnlyWithEnoughCredit) {
+    card.countdown = 1200;
+    card.continue_state = 0;
+    ASSERT_NE(gsct_open(), nullptr);
+    frames(1);  // init
+    GsctWork* w = gsct_work();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(notices.opened.size(), 1u);
+    EXPECT_EQ(notices.opened[0].style, 0);
+    EXPECT_EQ(notices.opened[0].flags, 0x28u);
+    EXPECT_FLOAT_EQ(notices.opened[0].seconds, 20.0f);
+    frames(1);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_TRUE(card.pd.per_play & pdplay::CONTINUE_PENDING);
+    // Short of credit: refused, the notice opens again.
+    w->notice->result = POPUP_ANSWER_GP;
+    w->notice->state = 2;
+    frames(1);
+    EXPECT_EQ(env.count(0x100CC), 1);
+    EXPECT_EQ(w->state, 1);
+    EXPECT_EQ(w->notice->result, -1);
+    EXPECT_EQ(w->notice->state, 1);
+    EXPECT_FALSE(card.pd.play_request & 0x2);
+    // Purchases switched off: refused as well.
+    env.credit = true;
+    env.allowed = false;
+    w->notice->result = POPUP_ANSWER_GP;
+    frames(1);
+    EXPECT_EQ(env.count(0x100CC), 2);
+    // The game-point code restarts its countdown: the notice follows.
+    card.countdown = 1500;
+    frames(1);
+    EXPECT_EQ(w->notice->time_left, 1500);
+    // A touch asks the game-point code to hurry.
+    env.touched = true;
+    frames(1);
+    EXPECT_EQ(card.hurries, 1);
+    env.touched = false;
+    // Enough credit: the purchase is requested.
+    env.allowed = true;
+    w->notice->result = POPUP_ANSWER_GP;
+    frames(1);
+    EXPECT_EQ(env.count(0x100CB), 1);
+    EXPECT_EQ(w->state, 2);
+    EXPECT_TRUE(card.pd.play_request & 0x2);
+    w->notice->state = 4;
+    card.confirm = true;
+    card.continue_state = -1;
+    frames(1);
+    EXPECT_EQ(w->state, 3);
+    frames(1);
+    EXPECT_FALSE(card.pd.per_play & pdplay::CONTINUE_PENDING);
+    gsct_close();
+    frames(1);
+    EXPECT_EQ(gsct_work(), nullptr);
+    EXPECT_EQ(env.duck, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_TRUE(notices.live.empty());
+}
+
+TEST_F(EndPlay, ContinueCountdownRunningOutClosesTheNotice) {
+    card.countdown = 2;
+    gsct_open();
+    frames(2);
+    GsctWork* w = gsct_work();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->state, 1);
+    card.countdown = 0;
+    frames(1);
+    EXPECT_EQ(w->state, 3);
+    EXPECT_EQ(w->notice, nullptr);
+    EXPECT_TRUE(notices.live.empty());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Registration (mode 7) and re-issue (mode 8) against a fake title server (answers ok,
+// refuses, or stays silent) and a fake card writer (ok, fails): success only after the
+// server's answer, a silent server ends in the error notice after the limit, a failed
+// re-issue write sends the cancellation, and every way ends at the card check with the
+// card returned.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hud/overlay_env.h"
+#include "hud/popup.h"
+#include "screens/entry/card_entry.h"
+#include "screens/entry/entry_web.h"
+#include "screens/entry_fixture.h"
+
+namespace {
+
+enum Answer { OK, REFUSED, SILENT };
+
+class EntryWeb : public EntryTest {
+protected:
+    CardEntryWork* w = nullptr;
+    const TouchRegion* press = nullptr;
+    Answer server = OK, data = OK;
+    bool session_ok = true, write_fails = false;
+    std::vector<std::string> sent;
+    int writes = 0;
+
+    void SetUp() override {
+        EntryTest::SetUp();
+        hud_set_cue_sink([](int32_t, uint32_t) {});
+        popup_task_open();
+        card.loaded = true;
+        card.card_present = true;
+        screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
+        EntryWebLinks& l = entry_web_links();
+        auto answer = [](Answer a) { return a == OK ? 0 : a == REFUSED ? 3 : -128; };
+        l.send_netentry = [this](bool c) {
+            sent.push_back(c ? "netentry yes" : "netentry no");
+            return true;
+        };
+        l.recv_netentry = [this, answer] { return answer(server); };
+        l.send_reissued = [this](bool c) {
+            sent.push_back(c ? "reissued yes" : "reissued no");
+            return true;
+        };
+        l.recv_reissued = [this, answer] { return answer(server); };
+        l.send_carddata = [this] {
+            sent.push_back("carddata");
+            return true;
+        };
+        l.recv_carddata = [this, answer](EntryCardData& out) {
+            out.text.clear();
+            return answer(data);
+        };
+        l.write_card = [this](const EntryCardData&) {
+            ++writes;
+            return true;
+        };
+        l.card_busy = [] { return false; };
+        l.write_failed = [this] { return write_fails; };
+        l.register_card = [this] { sent.push_back("register card"); };
+        l.unregister_card = [] {};
+        l.registered = [] { return false; };
+        l.send_save = [] { return true; };
+        l.session_state = [] { return 1; };
+        l.session_success = [this] { return session_ok; };
+        ASSERT_TRUE(card_entry_task_open());
+        run_tasks();
+        w = card_entry_work();
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        entry_web_links_reset();
+        popup_task_close();
+        hud_set_cue_sink(nullptr);
+        EntryTest::TearDown();
+    }
+    EntryModeWeb* mode() { return static_cast<EntryModeWeb*>(w->mode); }
+    void enter(int number) {
+        w->pending_mode = number;
+        for (int i = 0; i < 5 && w->current_mode != number; ++i) run_tasks();
+        ASSERT_EQ(w->current_mode, number);
+    }
+    // Touch yes or no, then answer the question window (when one opens).
+    void choose(bool touch_yes, int window_answer) {
+        press = touch_yes ? mode()->yes : mode()->no;
+        run_tasks();
+        press = nullptr;
+        for (int i = 0; i < 3 && !w->popup; ++i) run_tasks();
+        if (touch_yes && w->popup) answer(window_answer);
+    }
+    // Answers the open window and lets it close (the test's windows have no closing
+    // animation to wait for).
+    void answer(int result) {
+        w->popup->result = result;
+        w->popup->flags |= POPUP_W_ANSWERED;
+        w->popup->state = 4;
+    }
+};
+
+TEST_F(EntryWeb, RegistrationByServerAnswer) {
+    struct Case {
+        const char* name;
+        bool yes;
+        bool session;
+        Answer server;
+        bool success;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"yes, confirmed", true, true, OK, true, {"register card", "netentry yes"}},
+        {"yes, refused", true, true, REFUSED, false, {"register card", "netentry yes"}},
+        {"yes, silent", true, true, SILENT, false, {"register card", "netentry yes"}},
+        {"yes, save upload failed", true, false, OK, false, {"register card"}},
+        {"no", false, true, OK, false, {"netentry no"}},
+        {"no, refused", false, true, REFUSED, false, {"netentry no"}},
+    };
+    for (const Case& c : cases) {
+        server = c.server;
+        session_ok = c.session;
+        sent.clear();
+        card.calls.clear();
+        card.card_present = true;
+        rec.cues.clear();
+        enter(ENTRY_ORVIX_REGIST);
+        choose(c.yes, POPUP_ANSWER_YES);
+        bool shown_early = false;
+        for (int i = 0; i < 4000 && w->current_mode == ENTRY_ORVIX_REGIST; ++i) {
+            if (mode()->succeeded && server != OK) shown_early = true;
+            if (w->popup && w->popup->state <= 1 && mode()->state == 11) answer(POPUP_ANSWER_OK);
+            run_tasks();
+        }
+        EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
+        EXPECT_FALSE(shown_early) << c.name;
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(rec.count(0x100C4) > 0, c.success || (!c.yes && c.server == OK)) << c.name;
+        EXPECT_GT(card.count("card_request_eject"), 0) << c.name;  // the card goes back
+    }
+}
+
+TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
+    struct Case {
+        const char* name;
+        bool yes;
+        Answer data, server;
+        bool write_fails;
+        std::vector<std::string> sent;
+        int writes;
+        bool done_cue;
+    };
+    const Case cases[] = {
+        {"confirmed", true, OK, OK, false, {"carddata", "reissued yes"}, 1, true},
+        {"card data refused", true, REFUSED, OK, false, {"carddata"}, 0, false},
+        {"card data silent", true, SILENT, OK, false, {"carddata"}, 0, false},
+        {"write failed: cancelled", true, OK, OK, true, {"carddata", "reissued no"}, 1, false},
+        {"confirmation refused", true, OK, REFUSED, false, {"carddata", "reissued yes"}, 1, false},
+        {"confirmation silent", true, OK, SILENT, false, {"carddata", "reissued yes"}, 1, false},
+        {"no", false, OK, OK, false, {"reissued no"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        data = c.data;
+        server = c.server;
+        write_fails = c.write_fails;
+        sent.clear();
+        writes = 0;
+        rec.cues.clear();
+        card.calls.clear();
+        card.card_present = true;
+        enter(ENTRY_REISSUE);
+        choose(c.yes, POPUP_ANSWER_YES);
+        bool early = false;
+        for (int i = 0; i < 5000 && w->current_mode == ENTRY_REISSUE; ++i) {
+            if (mode()->succeeded && (c.server != OK || c.write_fails)) early = true;
+            if (w->popup && w->popup->state <= 1 && mode()->state == 12) answer(POPUP_ANSWER_OK);
+            run_tasks();
+        }
+        EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
+        EXPECT_FALSE(early) << c.name;
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(writes, c.writes) << c.name;
+        EXPECT_EQ(rec.count(0x100C4) > 0, c.done_cue) << c.name;
+        EXPECT_GT(card.count("card_request_eject"), 0) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The mode select: which entries the main screen offers, the select time's beeps, the
+// two-frame screen switch, and a choice carried through the wipe into the play type.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "fake_card_services.h"
+#include "hud/popup.h"
+#include "screens/gameseq/end_play.h"
+#include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/screens_env.h"
+
+namespace {
+
+std::vector<int> usable_entries(const MsEntryRules& r) {
+    std::vector<int> out;
+    for (int e = 0; e < 8; ++e)
+        if (r.usable(e)) out.push_back(e);
+    return out;
+}
+
+MsEntryInputs everything_on() {
+    MsEntryInputs in;
+    in.network = true;
+    in.second_schedule = 2;
+    in.card_play = true;
+    in.regular_event = 0x1001;
+    in.coop_event = 0x2001;
+    in.regular_state = in.coop_state = 2;
+    in.title_link = true;
+    in.team_word = 7;
+    return in;
+}
+
+TEST(ModeSelectMainRules, EntriesByConditions) {
+    struct Case {
+        const char* name;
+        MsEntryInputs in;
+        std::vector<int> usable;
+        int default_choice;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"network off, no card", MsEntryInputs{}, {0}, 0});
+    {
+        MsEntryInputs in;
+        in.app_ctrl = 0x2 | 0x4 | 0x1000 | 0x1 | 0x8 | 0x10 | 0x800;
+        in.op_flags = 0x20;
+        cases.push_back({"all off by configuration", in, {0}, 0});
+    }
+    cases.push_back({"everything on", everything_on(), {0, 1, 2, 3, 4, 5, 6, 7}, 1});
+    {
+        MsEntryInputs in = everything_on();
+        in.regular_min_class = 5;
+        in.player_class = 4;
+        in.coop_state = 1;  // today, before its hours
+        in.movie_shown = true;
+        cases.push_back({"class too low, co-op not open, movie shown", in, {0, 1, 2, 3, 5}, 1});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.restriction = 0x2 | 0x8;
+        in.second_schedule = 3;
+        cases.push_back({"restricted national and clan", in, {0, 3, 4, 6, 7}, 0});
+        in.restriction |= 0x1;  // the restriction block is switched off
+        cases.push_back({"restrictions off", in, {0, 1, 3, 4, 5, 6, 7}, 1});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.penalty = true;
+        cases.push_back({"network bar", in, {0, 3, 7}, 0});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.team_word = 0;
+        in.app_ctrl = 0x200;
+        in.app_ctrl |= 0x10;
+        in.restriction = 0x10;
+        cases.push_back({"no team, customise locked, exercise off", in, {1, 2, 4, 6, 7}, 1});
+    }
+    {
+        MsEntryInputs in;
+        in.card_play = true;
+        in.app_ctrl = 0x10 | 0x800;
+        cases.push_back({"only customise and movie", in, {3, 7}, 3});
+    }
+    for (const Case& c : cases) {
+        const MsEntryRules r = ms_main_entry_rules(c.in);
+        EXPECT_EQ(usable_entries(r), c.usable) << c.name;
+        EXPECT_EQ(r.default_choice, c.default_choice) << c.name;
+    }
+    MsEntryInputs in = everything_on();
+    in.team_word = 0;
+    EXPECT_TRUE(ms_main_entry_rules(in).no_team);
+    in.app_ctrl = 0x200;
+    const MsEntryRules locked = ms_main_entry_rules(in);
+    EXPECT_TRUE(locked.enabled[3]);
+    EXPECT_TRUE(locked.locked[3]);
+    in.gen_flags = 0x2;
+    EXPECT_FALSE(ms_main_entry_rules(in).locked[3]);
+}
+
+TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
+    const uint32_t masks[][2] = {{0x11, 1}, {0x1, 0}, {0x20, 3}, {0x22, 3}, {0x2, 2}, {0, uint32_t(-1)}};
+    for (const auto& m : masks) EXPECT_EQ(ms_event_display_state(m[0]), int(m[1])) << m[0];
+    const int types[][3] = {{0, -1, 3}, {0, 0, 3}, {0, 1, 4}, {1, -1, 1}, {2, -1, 2}, {3, -1, 8},
+                            {4, -1, 6}, {5, -1, 5}, {6, -1, 7}, {7, -1, 9}, {8, -1, 3}, {-1, -1, 3}};
+    for (const auto& t : types) EXPECT_EQ(mode_select_play_type(t[0], t[1]), t[2]) << t[0] << "," << t[1];
+}
+
+class ModeSelect : public ::testing::Test {
+protected:
+    FakeCardServices card;
+    std::vector<int32_t> cues;
+    int touch = -1;  // the entry or tab pressed this frame
+    int wipe_left = -1, wipe_starts = 0;
+    uint32_t rush_mask = 0;
+    bool qualifies = false;
+
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        game_flow_reset();
+        game_flow().flags = 0;
+        game_flow().mode = game_flow().next_mode = SELECT;
+        card.loaded = true;
+        install_card_services(&card);
+        mode_select_links_reset();
+        mode_select_reset_time();
+        ModeSelectLinks& l = mode_select_links();
+        l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
+        l.event_state = [this](uint16_t) { return rush_mask; };
+        l.wipe_active = [this] { return wipe_left >= 0; };
+        l.wipe_start = [this](int) {
+            ++wipe_starts;
+            wipe_left = 3;
+        };
+        l.wipe_covered = [this] {
+            if (wipe_left > 0) --wipe_left;
+            const bool covered = wipe_left == 0;
+            if (covered) wipe_left = -1;
+            return covered;
+        };
+        l.popup_busy = [] { return false; };
+        l.network_ok = [] { return true; };
+        l.touched = [this](int e) { return e == touch; };
+        l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
+        ScreensEnv& e = screens_env();
+        e.se = [this](int32_t c) { cues.push_back(c); };
+        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.touch_flag = [](int) {};
+    }
+    void TearDown() override {
+        close_all_tasks();
+        mode_select_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+        game_flow_reset();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) run_tasks();
+    }
+    int count(int32_t cue) const {
+        int n = 0;
+        for (int32_t c : cues) n += c == cue;
+        return n;
+    }
+    ModeSelectWork* open() {
+        EXPECT_NE(gsms_open(), nullptr);
+        frames(1);
+        return gsms_work();
+    }
+};
+
+TEST_F(ModeSelect, SelectTimeBeepsFromNineSecondsAndStopsWhilePaused) {
+    ModeSelectWork* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(card.pd.status & 0x200);
+    frames(899 - 600);  // 10 s left
+    EXPECT_EQ(count(0x100E1), 0);
+    game_flow().flags |= 0x4000;  // paused: the time stands
+    frames(200);
+    EXPECT_EQ(count(0x100E1), 0);
+    game_flow().flags &= ~0x4000u;
+    frames(601);
+    EXPECT_EQ(count(0x100E1), 10);  // 9..0
+    EXPECT_LE(w->select_time, 0);
+    frames(60);
+    EXPECT_EQ(count(0x100E1), 10);
+    gsms_close();
+    frames(1);
+    EXPECT_LE(mode_select_time_left, 0);
+    EXPECT_FALSE(card.pd.status & 0x200);
+}
+
+TEST_F(ModeSelect, SwitchTakesTwoFramesAndTheChoiceWaitsForTheWipe) {
+    ModeSelectWork* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->current_screen, 0);
+    ASSERT_NE(w->screen, nullptr);
+    EXPECT_TRUE(gsms_is_on_main());
+    EXPECT_EQ(w->choice, 1);  // the national battle is usable (network, no card)
+    frames(1);
+    // Exercise (entry 0): confirmed, then the exercise page behind a wipe.
+    touch = 0;
+    frames(1);
+    touch = -1;
+    EXPECT_TRUE(w->confirmed);
+    EXPECT_EQ(count(0x100CE), 1);
+    frames(1);  // state 5: pending screen 3 with the wipe request
+    EXPECT_EQ(w->pending_screen, 3);
+    EXPECT_TRUE(w->wipe_request);
+    frames(3);  // the wipe covers
+    EXPECT_FALSE(w->wipe_request);
+    EXPECT_EQ(w->current_screen, 0);
+    frames(1);  // the main screen ends
+    EXPECT_EQ(w->screen, nullptr);
+    EXPECT_EQ(w->current_screen, 0);
+    frames(1);  // the exercise page begins and decides behind a wipe
+    EXPECT_EQ(w->current_screen, 3);
+    EXPECT_FALSE(gsms_is_on_main());
+    EXPECT_TRUE(w->decided);
+    EXPECT_EQ(game_flow().play_type, 0);
+    frames(3);
+    EXPECT_EQ(game_flow().play_type, 3);
+    EXPECT_EQ(game_flow().result, 1);
+    frames(1);
+    EXPECT_EQ(gsms_work(), nullptr);
+}
+
+TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
+    ModeSelectWork* w = open();
+    frames(1);
+    touch = 3;  // customise needs a card
+    frames(1);
+    EXPECT_EQ(count(0x100BF), 1);
+    EXPECT_FALSE(w->confirmed);
+    // The national battle with a rush window the player does not qualify for.
+    rush_mask = 0x100 | 0x80;
+    touch = 1;
+    frames(1);
+    EXPECT_TRUE(w->confirmed);
+    EXPECT_TRUE(w->timer_hold);
+    EXPECT_EQ(game_flow().pending_event_code, 0);
+    touch = -1;
+    gsms_close();
+    frames(1);
+
+    qualifies = true;
+    w = open();
+    frames(1);
+    touch = 1;
+    frames(1);
+    EXPECT_EQ(game_flow().pending_event_code, 0x5003);
+    EXPECT_EQ(game_flow().pending_event_value, 1);  // the highest window present
+    touch = -1;
+    frames(2 + 3);  // state 5, the wipe; the operator has closed: decided
+    EXPECT_EQ(game_flow().play_type, 1);
+}
+
+TEST_F(ModeSelect, EndButtonAsksTheCreditOverlay) {
+    int opened = 0;
+    end_play_links_reset();
+    EndPlayLinks& el = end_play_links();
+    el.notice_open = [&opened](PopupWindow**, int, uint32_t, float) {
+        ++opened;
+        return false;
+    };
+    el.touch_layer_enabled = [](uint32_t) { return true; };
+    el.wipe_active = [] { return false; };
+    ASSERT_NE(gsqt_open(), nullptr);
+    ModeSelectWork* w = open();
+    frames(2);
+    ASSERT_TRUE(gsms_is_on_main());
+    touch = 10;
+    frames(2);
+    touch = -1;
+    EXPECT_EQ(opened, 1);  // greyed on the main page, yet the page's own button opens it
+    EXPECT_FALSE(w->confirmed);
+    end_play_links_reset();
+}
+
+TEST_F(ModeSelect, ConfirmedChoiceHidesTheEndButtonAndHoldsTheTime) {
+    ModeSelectWork* w = open();
+    frames(1);
+    const int before = w->select_time;
+    touch = 1;
+    frames(1);
+    touch = -1;
+    frames(2);
+    EXPECT_EQ(w->select_time, before - 1);  // held from the confirming frame on
+    EXPECT_TRUE(card.pd.status & 0x400);
+}
+
+}  // namespace
