@@ -213,12 +213,14 @@ void tgif_task_update(void*) {
     const int own = own_player_now();
     g_work.own_changed = own != g_work.own_index;
     // 2..4. The own robot's factors, the happening's display range, the co-op area.
-    g_work.range_scale = g_links.range_scale ? g_links.range_scale() : 1.0f;
-    g_work.item_sight = g_links.item_sight ? g_links.item_sight() : 0.0f;
+    // A factor that is not a finite non-negative number reads as 1.0 (0.0 for the item sight).
+    auto factor = [](float v, float none) { return std::isfinite(v) && v >= 0.0f ? v : none; };
+    g_work.range_scale = g_links.range_scale ? factor(g_links.range_scale(), 1.0f) : 1.0f;
+    g_work.item_sight = g_links.item_sight ? factor(g_links.item_sight(), 0.0f) : 0.0f;
     g_work.assembly_flag = g_links.assembly_flag ? g_links.assembly_flag() : 0;
     g_work.view_scale = 1.0f;
     if (g_links.happening_running && g_links.happening_running(1) && g_links.view_scale)
-        g_work.view_scale = g_links.view_scale();
+        g_work.view_scale = factor(g_links.view_scale(), 1.0f);
     g_work.inside_area = 0;
     if (game_flow().play_type == 7 || player_services().battle_kind() == 3)
         g_work.inside_area = g_links.inside_coop_area && g_links.inside_coop_area() ? 1 : 0;
@@ -262,6 +264,8 @@ uint32_t tgif_handle_for(int kind, int id) {
 TargetInfo* tgif_add(const TargetInfoDesc* desc, int kind, int id) {
     if (kind < 0 || kind >= kTgifKinds) return nullptr;
     if (TargetInfo* e = tgif_find(kind, id)) {
+        // Set again before the removal pass: the owner wants it after all.
+        e->state |= TGIF_ST_ACTIVE;
         if (desc) e->desc = *desc;
         return e;
     }

@@ -1,0 +1,143 @@
+// Target-info markers drawn from the demo art into a 320x240 target showing the whole
+// 1280x768 screen, and read back. QVD_HUD_CAPTURE=prefix writes every frame as
+// prefix<name>.ppm to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/task.h"
+#include "fake_camera.h"
+#include "fake_player_services.h"
+#include "hud/frame_clock.h"
+#include "hud/tgif.h"
+#include "hud/tgif_art.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+Vec3 g_points[8];  // world point of robot i (its handle is i)
+
+class TgifDraw : public testing::Test {
+protected:
+    FakePlayerServices players;
+    FakeCamera camera;
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        ui2d_reset_2d();
+        SprWriteBank common = spr_demo_bank(2);
+        tgif_art_add_sprites(common);
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "tgifart"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(tgif_art_layout_bank({})));
+        ASSERT_TRUE(aet_load_bank(2));
+        frame_clock_reset();
+        task_system_init();
+        install_player_services(&players);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        camera.width = 1280, camera.height = 768, camera.focal = 600;
+        TgifLinks l;
+        l.handle_point = [](uint32_t handle, int, Vec3* out) {
+            if (handle >= 8) return false;
+            *out = g_points[handle];
+            return true;
+        };
+        tgif_set_links(l);
+        ASSERT_TRUE(tgif_task_open());
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        tgif_set_links({});
+        install_player_services(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        rt_set_current(nullptr);
+    }
+    void render(const std::string& name) {
+        spr_queue_reset();
+        tgif_task_draw(nullptr);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_begin_2d(rt);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1280, 768, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        for (int layer = 0; layer <= 2; ++layer) spr_render_layer(layer);
+        glFinish();
+        ui2d_capture("QVD_HUD_CAPTURE", name);
+    }
+    static void expect(float x, float y, uint32_t argb, const char* what) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x / 4), 239 - int(y * 240 / 768), px);
+        const bool ok = std::abs(px[0] - int((argb >> 16) & 0xFF)) <= 12 && std::abs(px[1] - int((argb >> 8) & 0xFF)) <= 12 &&
+                        std::abs(px[2] - int(argb & 0xFF)) <= 12;
+        EXPECT_TRUE(ok) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+    }
+    static void robot(int id, int team, Vec3 at) {
+        g_points[id] = at;
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = 1.0f;
+        d.robot.request_icon = -1;
+        d.robot.targeted_player = -1;
+        d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN;
+        ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, id, &d));
+    }
+};
+
+TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
+    REQUIRE_GL_2D();
+    // 20 m ahead on the view axis: (640, 384) on screen; the gauge sits 16 pixels higher.
+    robot(5, 1, {0, 0, -20});
+    robot(2, 0, {-10, 0, -20});   // 300 pixels to the left
+    robot(6, 1, {0, 0, 20});      // behind the camera: no marker
+    frame_clock_step();
+    tgif_task_update(nullptr);
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->anchor[0], 640.0f);
+    EXPECT_FLOAT_EQ(e->anchor[1], 367.0f);
+    EXPECT_TRUE(e->state & TGIF_ST_DRAWABLE);
+    EXPECT_FALSE(tgif_find(TGIF_ROBOT, 6)->state & TGIF_ST_DRAWABLE);
+    render("tgif_robots");
+    expect(640, 367, TGIF_ART_ENEMY, "the other team's bar over its robot");
+    expect(640 + kTgifArtBarW / 2 + 1, 367, TGIF_ART_BASE, "the gauge base around the bar");
+    expect(340, 367, TGIF_ART_FRIEND, "the own team's bar");
+    expect(640, 330, 0xFF000000u, "nothing above the gauge");
+    expect(1000, 367, 0xFF000000u, "nothing elsewhere on the row");
+    // A gauge at half life: the bar is paused half way through its composition.
+    TargetInfoDesc d = tgif_find(TGIF_ROBOT, 5)->desc;
+    d.life = 0.25f;
+    ASSERT_TRUE(tgif_update_target(&d, TGIF_ROBOT, 5));
+    tgif_task_update(nullptr);
+    const AetObj* bar = tgif_find(TGIF_ROBOT, 5)->gauges[1].obj;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR((bar->head - bar->start) / (bar->end - bar->start), 0.75f, 0.02f);
+    // Cleared: gone from the next frame on.
+    ASSERT_TRUE(tgif_clear_target(TGIF_ROBOT, 5));
+    tgif_task_update(nullptr);
+    render("tgif_cleared");
+    expect(640, 367, 0xFF000000u, "the cleared marker");
+    expect(340, 367, TGIF_ART_FRIEND, "the other marker stays");
+}
+
+}  // namespace
