@@ -43,6 +43,17 @@ float cockpit_hud_opacity() {
     return a < 0 ? 0 : a > 1 ? 1 : a;
 }
 
+void cockpit_slots_draw(HudSlot* slots, int n, float alpha) {
+    alpha = alpha < 0 ? 0 : alpha > 1 ? 1 : alpha;
+    if (alpha <= 1e-5f) return;
+    for (int i = 0; i < n; ++i) {
+        HudSlot& s = slots[i];
+        if (!(s.flags & 1u) || !s.obj || !(s.obj->flags & AET_OBJ_SETUP)) continue;
+        aet_obj_set_alpha(&s.obj, alpha);
+        aet_obj_draw(s.obj);
+    }
+}
+
 void cockpit_input_construct(CockpitHudInput* in) {
     std::memset(in, 0, sizeof *in);
     in->defeat.killer = -1;
@@ -108,15 +119,15 @@ void cockpit_hud_draw(CockpitHud* h) {
     if (!h || !h->active) return;
     const float a = cockpit_hud_opacity();
     cockpit_damage_draw(h);
-    tgif_slots_draw(&h->item_pointer, 1, a);
-    tgif_slots_draw(&h->player_pointer, 1, a);
+    cockpit_slots_draw(&h->item_pointer, 1, a);
+    cockpit_slots_draw(&h->player_pointer, 1, a);
     if (!(h->input.flags & CKF_HIDE_PROMPT)) cockpit_prompt_draw(h);
     cockpit_panel_draw(h);
-    tgif_slots_draw(h->defeat_slots, 9, a);
+    cockpit_slots_draw(h->defeat_slots, 9, a);
     cockpit_warp_draw(h);
     const int quiet = g_links.quiet_level ? g_links.quiet_level() : 0;
-    if (quiet < 2 && h->special_present) tgif_slots_draw(h->special_slots, 7, a);
-    tgif_slots_draw(h->escape_slots, 5, a);
+    if (quiet < 2 && h->special_present) cockpit_slots_draw(h->special_slots, 7, a);
+    cockpit_slots_draw(h->escape_slots, 5, a);
     cockpit_plate_draw(h);
 }
 

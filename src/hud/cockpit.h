@@ -211,3 +211,5 @@ void cockpit_special_update(CockpitHud* h);
 void cockpit_escape_setup(CockpitHud* h);
 void cockpit_escape_update(CockpitHud* h);
 float cockpit_hud_opacity();
+// Draws the slots that have their draw bit with exactly this opacity (clamped to 0..1).
+void cockpit_slots_draw(HudSlot* slots, int n, float alpha);
