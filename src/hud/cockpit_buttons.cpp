@@ -294,10 +294,12 @@ void cockpit_special_update(CockpitHud* h) {
     // 4: the filter while blocked; 5, 6: the charged flash and its message, once.
     draw_bit(s[4], block);
     for (int i = 5; i <= 6; ++i) {
-        if (charged && setup(s[i], kSpecial, i == 5 ? "charged" : "mes_ready", h->special_priority)) {
-            s[i].obj->flags &= ~uint32_t(AET_OBJ_LOOP);
-            s[i].state = 1;
+        if (charged) {
             if (i == 6) hud_cue(66811, 2);
+            if (setup(s[i], kSpecial, i == 5 ? "charged" : "mes_ready", h->special_priority)) {
+                s[i].obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+                s[i].state = 1;
+            }
         } else if (s[i].state == 1 && done(s[i])) {
             aet_obj_stop(&s[i].obj);
             s[i].state = 0;
