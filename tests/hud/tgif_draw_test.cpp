@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "fake_camera.h"
 #include "fake_player_services.h"
+#include "hud/cockpit.h"
 #include "hud/frame_clock.h"
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
@@ -69,8 +70,12 @@ protected:
         rt_set_current(nullptr);
     }
     void render(const std::string& name) {
+        render([] { tgif_task_draw(nullptr); }, name);
+    }
+    template <class F>
+    void render(F draw, const std::string& name) {
         spr_queue_reset();
-        tgif_task_draw(nullptr);
+        draw();
         spr_frame_swap();
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
@@ -138,6 +143,44 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     render("tgif_cleared");
     expect(640, 367, 0xFF000000u, "the cleared marker");
     expect(340, 367, TGIF_ART_FRIEND, "the other marker stays");
+}
+
+TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
+    REQUIRE_GL_2D();
+    CockpitLinks l;
+    l.hud_opacity = [] { return 1.0f; };
+    cockpit_set_links(l);
+    CockpitHudInput in;
+    cockpit_input_construct(&in);
+    in.flags = CKF_OWN | CKF_ENTERED;
+    in.player = 0;
+    in.armor = in.armor_max = in.armor_trail = 1000;
+    in.item_target = in.player_target = -1;
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+    in.hit_side = 3;
+    in.warp_target = -1;
+    CockpitHud* hud = nullptr;
+    hud_create(&in, &hud);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->active, 1);
+    frame_clock_step();
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    render([&] { cockpit_hud_draw(hud); }, "cockpit_full");
+    const float y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
+    expect(kCockpitArtArmorX + 20, y, TGIF_ART_ARMOR, "the armour bar");
+    expect(40, 640, TGIF_ART_COCKPIT, "the pilot plate");
+    expect(640, 300, 0xFF000000u, "the middle of the screen");
+    // A zero maximum reads as an empty gauge, never a division by zero.
+    in.armor_max = 0;
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    EXPECT_EQ(hud->armor_ratio, 0.0f);
+    const AetObj* bar = hud->status_slots[9].obj;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->head, bar->end, 1e-3f) << "the bar's play head at its empty end";
+    hud_destroy(&hud);
+    cockpit_set_links({});
 }
 
 }  // namespace
