@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/geom_project.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
@@ -12,7 +13,6 @@
 #include "hud/overlay_env.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
-#include "render/screen.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -61,8 +61,8 @@ bool played_out(HudSlot& s) {
 void sight_pixels(float out[2]) {
     float s[2] = {0, 0};
     if (L().sight_position) L().sight_position(s);
-    out[0] = s[0] + screen_width() * 0.5f;
-    out[1] = screen_height() * 0.5f - s[1];
+    out[0] = s[0] + geom_camera().screen_width() * 0.5f;
+    out[1] = geom_camera().screen_height() * 0.5f - s[1];
 }
 
 void marker_step(HudSlot& m, bool on) {

@@ -8,7 +8,6 @@
 #include "base/quat.h"
 #include "hud/cockpit.h"
 #include "player/player_services.h"
-#include "render/screen.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -18,8 +17,8 @@ const CockpitLinks& L() { return cockpit_links(); }
 void sight_pixels(float out[2]) {
     float s[2] = {0, 0};
     if (L().sight_position) L().sight_position(s);
-    out[0] = s[0] + screen_width() * 0.5f;
-    out[1] = screen_height() * 0.5f - s[1];
+    out[0] = s[0] + geom_camera().screen_width() * 0.5f;
+    out[1] = geom_camera().screen_height() * 0.5f - s[1];
 }
 bool done(AetObj* const* o) { return !*o || !((*o)->flags & AET_OBJ_SETUP) || aet_obj_is_finished(o); }
 
@@ -178,9 +177,9 @@ void cockpit_escape_update(CockpitHud* h) {
             const bool front = std::fabs(k) >= 1e-5f && sp.z < 0.0f;
             float px[3] = {0, 0, 0};
             if (front) {
-                px[0] = sp.x + screen_width() * 0.5f;
-                px[1] = screen_height() * 0.5f - sp.y;
-                if (px[0] >= 0 && px[0] <= screen_width() && px[1] >= 0 && px[1] <= screen_height()) any_on_screen = true;
+                px[0] = sp.x + geom_camera().screen_width() * 0.5f;
+                px[1] = geom_camera().screen_height() * 0.5f - sp.y;
+                if (px[0] >= 0 && px[0] <= geom_camera().screen_width() && px[1] >= 0 && px[1] <= geom_camera().screen_height()) any_on_screen = true;
                 aet_obj_set_pos(&s[i].obj, px[0], px[1], 0);
                 shown = true;
             }

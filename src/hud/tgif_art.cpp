@@ -58,7 +58,7 @@ AetWLayer mark(int pic, float w, float h, float dx = 0, float dy = 0) {
 
 AetWScene gauge_scene() {  // 0x20018
     Builder b(128, 128);
-    b.comp("gauge_base", {mark(P_BASE, kTgifArtBarW + 4, kTgifArtBarH + 4)});
+    b.comp("gauge_base", {mark(P_BASE, kTgifArtBarW + 16, kTgifArtBarH + 4)});
     b.comp("gauge_enemy", {mark(P_ENEMY, kTgifArtBarW, kTgifArtBarH)});
     b.comp("gauge_friend", {mark(P_FRIEND, kTgifArtBarW, kTgifArtBarH)});
     b.comp("gauge_others", {mark(P_OTHERS, kTgifArtBarW, kTgifArtBarH)});

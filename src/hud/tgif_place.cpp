@@ -424,7 +424,7 @@ void tgif_place_standard(TargetInfo* e) {
     e->mark_scale = tgif_mark_scale(sa);
     e->label_scale = (e->state & (TGIF_ST_BOARDING | TGIF_ST_SPRING)) ? e->mark_scale : 1.0f;
     // 6. Rounding; a robot's label keeps its height while it moves by less than two pixels.
-    const float x = std::floor(sa[0] + 0.5f);
+    const float x = std::trunc(sa[0] + 0.5f);
     float y;
     if (e->kind == TGIF_ROBOT && !robot_drives_machine(e)) {
         y = std::trunc(sa[1] - 16.5f);

@@ -125,7 +125,7 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     EXPECT_FALSE(tgif_find(TGIF_ROBOT, 6)->state & TGIF_ST_DRAWABLE);
     render("tgif_robots");
     expect(640, 367, TGIF_ART_ENEMY, "the other team's bar over its robot");
-    expect(640 + kTgifArtBarW / 2 + 1, 367, TGIF_ART_BASE, "the gauge base around the bar");
+    expect(640 + kTgifArtBarW / 2 + 4, 367, TGIF_ART_BASE, "the gauge base around the bar");
     expect(340, 367, TGIF_ART_FRIEND, "the own team's bar");
     expect(640, 330, 0xFF000000u, "nothing above the gauge");
     expect(1000, 367, 0xFF000000u, "nothing elsewhere on the row");
@@ -168,8 +168,8 @@ TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     cockpit_hud_update(hud);
     render([&] { cockpit_hud_draw(hud); }, "cockpit_full");
     const float y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
-    expect(kCockpitArtArmorX + 20, y, TGIF_ART_ARMOR, "the armour bar");
-    expect(40, 640, TGIF_ART_COCKPIT, "the pilot plate");
+    expect(kCockpitArtArmorX + 40, y, TGIF_ART_ARMOR, "the armour bar");
+    expect(200, 672, TGIF_ART_COCKPIT, "the pilot plate");
     expect(640, 300, 0xFF000000u, "the middle of the screen");
     // A zero maximum reads as an empty gauge, never a division by zero.
     in.armor_max = 0;
