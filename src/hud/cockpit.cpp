@@ -26,9 +26,12 @@ void warning_sounds(CockpitHud* h) {
     const bool cut = g_links.cutscene_playing && g_links.cutscene_playing();
     for (int i = 0; i < 8; ++i) {
         int& handle = h->warning_sounds[i];
-        if (handle >= 0 && h->warning_on[i]) hud_cue_loop_volume(handle, cut ? 0.0f : 1.0f);
-        else if (handle >= 0) hud_cue_loop_stop(handle);
-        else if (h->warning_on[i]) handle = hud_cue_loop_start(kWarningCues[i]);
+        if (handle >= 0 && h->warning_on[i])
+            hud_cue_loop_volume(handle, cut ? 0.0f : 1.0f);
+        else if (handle >= 0)
+            hud_cue_loop_stop(handle);
+        else if (h->warning_on[i])
+            handle = hud_cue_loop_start(kWarningCues[i]);
     }
 }
 

@@ -11,10 +11,10 @@
 struct EmblemInst;
 
 struct CockpitDefeat {
-    int32_t killer;        // player index, -1 none
-    int32_t defeat_kind;   // 1, 6 killer with weapon; 7 satellite bunker; else no killer
-    int32_t defeat_weapon; // arms id, 1011 none
-    int32_t words[5];      // the fourth is -1 after construction
+    int32_t killer;         // player index, -1 none
+    int32_t defeat_kind;    // 1, 6 killer with weapon; 7 satellite bunker; else no killer
+    int32_t defeat_weapon;  // arms id, 1011 none
+    int32_t words[5];       // the fourth is -1 after construction
     uint8_t killer_hidden;
     uint8_t spare_byte;
     int32_t spare;
@@ -54,11 +54,28 @@ struct CockpitHudInput {
 
 // Bits of CockpitHudInput::flags.
 enum : uint32_t {
-    CKF_OWN = 1u << 0, CKF_ENTERED = 1u << 1, CKF_REPAIRING = 1u << 3, CKF_RECOVERED = 1u << 4,
-    CKF_RECOVERED_PLATE = 1u << 5, CKF_RECOVERING_6 = 1u << 6, CKF_RECOVERING_7 = 1u << 7, CKF_HIDE_PROMPT = 1u << 8,
-    CKF_HEADSHOT = 1u << 9, CKF_HIT = 1u << 11, CKF_JAMMING = 1u << 14, CKF_WARNING6 = 1u << 15, CKF_SLOWED = 1u << 16,
-    CKF_STUNNED = 1u << 17, CKF_ALERT = 1u << 18, CKF_DETECTED = 1u << 19, CKF_BOMBARD = 1u << 21, CKF_BOUND = 1u << 22,
-    CKF_EXPLOSION = 1u << 23, CKF_BARRIER = 1u << 24, CKF_BARRIER_CHARGING = 1u << 25, CKF_BARRIER_REPAIR = 1u << 26,
+    CKF_OWN = 1u << 0,
+    CKF_ENTERED = 1u << 1,
+    CKF_REPAIRING = 1u << 3,
+    CKF_RECOVERED = 1u << 4,
+    CKF_RECOVERED_PLATE = 1u << 5,
+    CKF_RECOVERING_6 = 1u << 6,
+    CKF_RECOVERING_7 = 1u << 7,
+    CKF_HIDE_PROMPT = 1u << 8,
+    CKF_HEADSHOT = 1u << 9,
+    CKF_HIT = 1u << 11,
+    CKF_JAMMING = 1u << 14,
+    CKF_WARNING6 = 1u << 15,
+    CKF_SLOWED = 1u << 16,
+    CKF_STUNNED = 1u << 17,
+    CKF_ALERT = 1u << 18,
+    CKF_DETECTED = 1u << 19,
+    CKF_BOMBARD = 1u << 21,
+    CKF_BOUND = 1u << 22,
+    CKF_EXPLOSION = 1u << 23,
+    CKF_BARRIER = 1u << 24,
+    CKF_BARRIER_CHARGING = 1u << 25,
+    CKF_BARRIER_REPAIR = 1u << 26,
     CKF_ARMOR_DOWN = 1u << 27,
 };
 
@@ -114,10 +131,10 @@ struct CockpitHud {
     uint8_t warning_on[8];
     // This frame's derived values, kept for the draw and for tests.
     float armor_ratio, barrier_ratio;
-    int32_t status_kind;        // -1 none
+    int32_t status_kind;  // -1 none
     uint8_t warp_allowed, warp_disabled_plate;
     int32_t warp_wait_count;
-    float pointer_angle[2];     // item, player: the turn of the pointer (negated difference)
+    float pointer_angle[2];  // item, player: the turn of the pointer (negated difference)
 };
 
 // Answers of neighbours the cockpit needs. Null entries answer "none".
@@ -126,18 +143,18 @@ struct CockpitLinks {
     bool (*cutscene_playing)() = nullptr;
     bool (*tutorial_running)() = nullptr;
     int (*quiet_level)() = nullptr;
-    float (*hud_opacity)() = nullptr;                 // null: the overlay opacity
+    float (*hud_opacity)() = nullptr;  // null: the overlay opacity
     bool (*has_emblem)(int player) = nullptr;
-    int (*defeat_display_mode)() = nullptr;           // null: 1
+    int (*defeat_display_mode)() = nullptr;  // null: 1
     int (*killer_momentum)(int player) = nullptr;
-    int (*killer_rank)(int player) = nullptr;         // -1 absent
+    int (*killer_rank)(int player) = nullptr;  // -1 absent
     const char* (*arms_name)(int arms) = nullptr;
-    int (*arms_type)(int arms) = nullptr;             // 0 A, 1 B, -1 none
+    int (*arms_type)(int arms) = nullptr;  // 0 A, 1 B, -1 none
     // Machines and markers.
     bool (*own_machine)(float* life, int* type, float* boost, bool* driver) = nullptr;
     bool (*own_shield)(float* ratio, float* recharge, bool* up) = nullptr;
     bool (*own_marker)(float* life_ratio, float* timer, int* cls, int* state, int* owner_team) = nullptr;
-    int (*machine_rider)(int seat) = nullptr;         // -1 empty
+    int (*machine_rider)(int seat) = nullptr;  // -1 empty
     bool (*marker_reason)(int key, int* cls, int* owner_team, int* state) = nullptr;
     // Positions of pointer targets.
     bool (*item_position)(int key, Vec3* out) = nullptr;

@@ -24,7 +24,8 @@ bool setup(HudSlot& s, uint32_t layout, const char* comp, float prio, uint32_t f
     return true;
 }
 // Plays from `from` to `to`, then loops `loop_from`..`loop_to` (null: no loop).
-void play(HudSlot& s, const char* from, const char* to, const char* loop_from = nullptr, const char* loop_to = nullptr) {
+void play(HudSlot& s, const char* from, const char* to, const char* loop_from = nullptr,
+          const char* loop_to = nullptr) {
     if (!s.obj) return;
     s.obj->flags &= ~uint32_t(AET_OBJ_PAUSED);
     if (loop_from) {
@@ -127,43 +128,49 @@ void cockpit_warp_update(CockpitHud* h) {
     // 4. The button.
     HudSlot& b = s[1];
     if (b.state != 0) {
-        if (h->warp_refuge != was_refuge) b.state = h->warp_refuge ? 3 : 0;
-        else if (in.warp_reset || h->warp_change != was_change) b.state = 0;
-        else if (b.memory == 0 && h->warp_request == 1) b.state = 1, b.memory = 1;
-        else if (b.memory == 1 && h->warp_request != 1) b.state = 2, b.memory = 0;
+        if (h->warp_refuge != was_refuge)
+            b.state = h->warp_refuge ? 3 : 0;
+        else if (in.warp_reset || h->warp_change != was_change)
+            b.state = 0;
+        else if (b.memory == 0 && h->warp_request == 1)
+            b.state = 1, b.memory = 1;
+        else if (b.memory == 1 && h->warp_request != 1)
+            b.state = 2, b.memory = 0;
     }
     const bool mode = h->warp_refuge || h->warp_change;
     switch (b.state) {
-    case 0:
-        if (mode) {
-            if (setup(b, kWarp, h->warp_refuge ? "warp_refuge" : "warp_change", h->warp_priority)) play(b, nullptr, "on", "on", "change");
-        } else if (setup(b, kWarp, "warp", h->warp_priority, AET_OBJ_PAUSED)) {
-            b.obj->flags |= AET_OBJ_LOOP;
-        }
-        b.memory = 0;
-        b.state = 10;
-        break;
-    case 1:
-        play(b, mode ? "change" : nullptr, "loop_st", "loop_st", "loop_end");
-        b.state = 10;
-        break;
-    case 2:
-        if (mode) play(b, "loop_end", nullptr, "on", "change");
-        else {
-            if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
-            play(b, "loop_end", nullptr);
-        }
-        b.state = 10;
-        break;
-    case 3:
-        if (h->warp_refuge && b.obj) {
-            b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
-            aet_obj_set_segment(&b.obj, "on", nullptr);
-            b.obj->flags |= AET_OBJ_PAUSED;
-        }
-        b.state = 10;
-        break;
-    default: break;
+        case 0:
+            if (mode) {
+                if (setup(b, kWarp, h->warp_refuge ? "warp_refuge" : "warp_change", h->warp_priority))
+                    play(b, nullptr, "on", "on", "change");
+            } else if (setup(b, kWarp, "warp", h->warp_priority, AET_OBJ_PAUSED)) {
+                b.obj->flags |= AET_OBJ_LOOP;
+            }
+            b.memory = 0;
+            b.state = 10;
+            break;
+        case 1:
+            play(b, mode ? "change" : nullptr, "loop_st", "loop_st", "loop_end");
+            b.state = 10;
+            break;
+        case 2:
+            if (mode)
+                play(b, "loop_end", nullptr, "on", "change");
+            else {
+                if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+                play(b, "loop_end", nullptr);
+            }
+            b.state = 10;
+            break;
+        case 3:
+            if (h->warp_refuge && b.obj) {
+                b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+                aet_obj_set_segment(&b.obj, "on", nullptr);
+                b.obj->flags |= AET_OBJ_PAUSED;
+            }
+            b.state = 10;
+            break;
+        default: break;
     }
     // 5. Filter, wait count, disabled plate.
     draw_bit(s[2], !allowed);
@@ -220,20 +227,24 @@ void cockpit_special_update(CockpitHud* h) {
     const bool touch = L().tapped && L().tapped(1) && !block;
     bool charged = false, pressed = false, cancelled = false, reset = false, cancel_armed = false;
     switch (h->special_state) {
-    case 0:
-        if (charge >= 1.0f) h->special_state = 1, charged = true;
-        break;
-    case 1:
-        if (touch) h->special_state = 2, pressed = true;
-        break;
-    case 2:
-        if (in.special_active) h->special_state = 3;
-        else if (touch || release) h->special_state = 1, cancelled = true, cancel_armed = true;
-        break;
-    case 3:
-        if (touch || release) h->special_state = 0, cancelled = true;
-        else if (!in.special_active) h->special_state = 0, reset = true;
-        break;
+        case 0:
+            if (charge >= 1.0f) h->special_state = 1, charged = true;
+            break;
+        case 1:
+            if (touch) h->special_state = 2, pressed = true;
+            break;
+        case 2:
+            if (in.special_active)
+                h->special_state = 3;
+            else if (touch || release)
+                h->special_state = 1, cancelled = true, cancel_armed = true;
+            break;
+        case 3:
+            if (touch || release)
+                h->special_state = 0, cancelled = true;
+            else if (!in.special_active)
+                h->special_state = 0, reset = true;
+            break;
     }
     h->special_shown = h->special_state >= 2 ? 1.0f : charge;
     HudSlot* s = h->special_slots;
@@ -255,7 +266,8 @@ void cockpit_special_update(CockpitHud* h) {
     }
     draw_bit(s[1], charge >= 1.0f);
     // 2: the charge bar.
-    if (s[2].obj && (s[2].obj->flags & AET_OBJ_SETUP)) aet_obj_set_frame_ratio(&s[2].obj, std::max(0.0f, std::min(1.0f, charge)));
+    if (s[2].obj && (s[2].obj->flags & AET_OBJ_SETUP))
+        aet_obj_set_frame_ratio(&s[2].obj, std::max(0.0f, std::min(1.0f, charge)));
     draw_bit(s[2], charge < 1.0f);
     // 3: the button, the frame's last event deciding.
     HudSlot& b = s[3];
@@ -270,26 +282,26 @@ void cockpit_special_update(CockpitHud* h) {
         b.state = 100;
     };
     switch (b.state) {
-    case 0: loop_state(nullptr, "loop_st", "loop_st", "loop_st"); break;
-    case 10: loop_state("loop_st", "loop_end", "loop_st", "loop_end"); break;
-    case 20: loop_state("loop_end", "loop_st2", "loop_st2", "loop_end2"); break;
-    case 30:
-        if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
-        play(b, "loop_end2", "loop_st2");
-        b.state = 31;
-        break;
-    case 31:
-        if (done(b)) b.state = 0;
-        break;
-    case 40:
-        if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
-        play(b, "loop_st3", nullptr);
-        b.state = 41;
-        break;
-    case 41:
-        if (done(b)) b.state = 10;
-        break;
-    default: break;
+        case 0: loop_state(nullptr, "loop_st", "loop_st", "loop_st"); break;
+        case 10: loop_state("loop_st", "loop_end", "loop_st", "loop_end"); break;
+        case 20: loop_state("loop_end", "loop_st2", "loop_st2", "loop_end2"); break;
+        case 30:
+            if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+            play(b, "loop_end2", "loop_st2");
+            b.state = 31;
+            break;
+        case 31:
+            if (done(b)) b.state = 0;
+            break;
+        case 40:
+            if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+            play(b, "loop_st3", nullptr);
+            b.state = 41;
+            break;
+        case 41:
+            if (done(b)) b.state = 10;
+            break;
+        default: break;
     }
     // 4: the filter while blocked; 5, 6: the charged flash and its message, once.
     draw_bit(s[4], block);

@@ -18,7 +18,8 @@ constexpr float kPrio = 11.0f;
 constexpr int kNoWeapon = 1011;
 const CockpitLinks& L() { return cockpit_links(); }
 
-const uint32_t kRankIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08, 0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
+const uint32_t kRankIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
+                                 0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
 
 bool coop() { return game_flow().play_type == 7 || player_services().battle_kind() == 3; }
 bool rank_kind() {
@@ -77,8 +78,10 @@ void cockpit_defeat_update(CockpitHud* h) {
     if (down && int(int16_t(s[0].memory & 0xFFFF)) == -1 && s[0].state == 0) {
         int killer = -1, weapon = kNoWeapon;
         const CockpitDefeat& d = in.defeat;
-        if (d.defeat_kind == 1 || d.defeat_kind == 6) killer = d.killer, weapon = d.defeat_weapon;
-        else if (d.defeat_kind == 7) killer = d.killer;
+        if (d.defeat_kind == 1 || d.defeat_kind == 6)
+            killer = d.killer, weapon = d.defeat_weapon;
+        else if (d.defeat_kind == 7)
+            killer = d.killer;
         if (killer < 0 || killer >= kPlayerCount || d.killer_hidden) killer = -1;
         s[0].memory = killer;
         s[4].memory = s[6].memory = weapon;
@@ -104,9 +107,11 @@ void cockpit_defeat_update(CockpitHud* h) {
     const bool bunker = in.defeat.defeat_kind == 7;
     const int type = weapon != kNoWeapon && L().arms_type ? L().arms_type(std::max(0, weapon)) : -1;
     // Without a (visible) killer the window shows without the killer's plate.
-    const bool shown = killer < 0 || (killer != in.player &&
-                       (player_services().is_player_targetable(killer) || player_services().player_is_state7(killer) ||
-                        (player_services().get_player_work(killer) && player_services().get_player_work(killer)->state == 6)));
+    const bool shown =
+        killer < 0 ||
+        (killer != in.player &&
+         (player_services().is_player_targetable(killer) || player_services().player_is_state7(killer) ||
+          (player_services().get_player_work(killer) && player_services().get_player_work(killer)->state == 6)));
     // 0: window with the killer's plate.
     if (s[0].state == 0 && intro(s[0], coop() ? "window2" : "window")) {
         const PlayerWork* k = killer >= 0 ? player_services().get_player_work(killer) : nullptr;
@@ -125,8 +130,10 @@ void cockpit_defeat_update(CockpitHud* h) {
         if (s[1].state == 0 && intro(s[1], "rank")) s[1].memory = -1;
         loop_on(s[1]);
         if (rank != s[1].memory) {
-            if (rank < 0) aet_node_clear_callback("rank_DM", &s[1].obj);
-            else aet_node_set_callback("rank_DM", &s[1].obj, cockpit_draw_defeat_rank, uintptr_t(rank));
+            if (rank < 0)
+                aet_node_clear_callback("rank_DM", &s[1].obj);
+            else
+                aet_node_set_callback("rank_DM", &s[1].obj, cockpit_draw_defeat_rank, uintptr_t(rank));
             s[1].memory = rank;
         }
         const int m = L().killer_momentum ? L().killer_momentum(killer) : 0;
@@ -134,7 +141,8 @@ void cockpit_defeat_update(CockpitHud* h) {
         if (s[2].state == 0) {
             if (intro(s[2], comp)) s[2].memory = m;
         } else if (m != s[2].memory) {
-            if (m < 1) aet_obj_stop(&s[2].obj), s[2].state = 0;
+            if (m < 1)
+                aet_obj_stop(&s[2].obj), s[2].state = 0;
             else if (aet_obj_setup_segment(kLayout, AET_OBJ_SELECTED_ONLY, &s[2].obj, comp, "loop_st", nullptr, kPrio))
                 s[2].obj->flags |= AET_OBJ_LOOP, s[2].state = 2;
             s[2].memory = m;
@@ -147,8 +155,9 @@ void cockpit_defeat_update(CockpitHud* h) {
     // 4, 6: weapon name and icon.
     const bool has_weapon = weapon != kNoWeapon || bunker;
     if (has_weapon && s[4].state == 0) {
-        const char* name = bunker ? ((in.defeat.defeat_weapon == 2 || in.defeat.defeat_weapon == 3) ? "zodizozedR" : "zodizozed")
-                                  : (L().arms_name ? L().arms_name(weapon) : nullptr);
+        const char* name =
+            bunker ? ((in.defeat.defeat_weapon == 2 || in.defeat.defeat_weapon == 3) ? "zodizozedR" : "zodizozed")
+                   : (L().arms_name ? L().arms_name(weapon) : nullptr);
         feed_clean_text(h->weapon_name, name ? name : "", int(sizeof h->weapon_name));
         if (intro(s[4], "window_weapon"))
             aet_node_set_callback("weapon_name_DM", &s[4].obj, aet_node_text_callback, uintptr_t(h->weapon_name));
@@ -175,8 +184,15 @@ void cockpit_defeat_update(CockpitHud* h) {
     // Visibility: the whole window only when the killer is worth showing.
     const bool momentum = (L().killer_momentum ? L().killer_momentum(std::max(0, killer)) : 0) >= 1 &&
                           battle_hud_work().elapsed_frames >= 120 * 60;
-    const bool want[9] = {true, rank_kind() && killer >= 0, rank_kind() && momentum, killer >= 0, has_weapon, type >= 0,
-                          has_weapon, type >= 0, true};
+    const bool want[9] = {true,
+                          rank_kind() && killer >= 0,
+                          rank_kind() && momentum,
+                          killer >= 0,
+                          has_weapon,
+                          type >= 0,
+                          has_weapon,
+                          type >= 0,
+                          true};
     for (int i = 0; i < 9; ++i) {
         const bool on = shown && want[i] && s[i].obj;
         s[i].flags = on ? s[i].flags | 1u : s[i].flags & ~1u;

@@ -17,9 +17,22 @@ constexpr uint32_t kPrompt = 0x20006, kPanel = 0x20008;
 constexpr float kPrio = 11.0f;
 const CockpitLinks& L() { return cockpit_links(); }
 
-const char* const kKindNames[16] = {"リペアポッド", "ガン・ターレットR", "バギー", "戦車", "装甲車", "ホバーキャリア",
-                                    "ガン・ターレットG", "ガン・ターレットM", "テスト", "ホバーキャリアS", "ガン・ターレットL",
-                                    "リフト", "カタパルト", "zodizozed", "zodizozedR", "巨大兵器"};
+const char* const kKindNames[16] = {"リペアポッド",
+                                    "ガン・ターレットR",
+                                    "バギー",
+                                    "戦車",
+                                    "装甲車",
+                                    "ホバーキャリア",
+                                    "ガン・ターレットG",
+                                    "ガン・ターレットM",
+                                    "テスト",
+                                    "ホバーキャリアS",
+                                    "ガン・ターレットL",
+                                    "リフト",
+                                    "カタパルト",
+                                    "zodizozed",
+                                    "zodizozedR",
+                                    "巨大兵器"};
 
 struct MachineRow {
     const char* frame;
@@ -38,7 +51,8 @@ int machine_type_of(int key) {
 }
 
 bool loop(HudSlot& s, uint32_t layout, const char* comp) {
-    if (!aet_obj_setup_segment_loop(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, nullptr, "loop_st", "loop_st", "loop_end", kPrio))
+    if (!aet_obj_setup_segment_loop(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, nullptr, "loop_st", "loop_st",
+                                    "loop_end", kPrio))
         return false;
     s.obj->flags |= AET_OBJ_LOOP;
     return true;
@@ -91,9 +105,12 @@ int cockpit_prompt_kind(const CockpitHudInput& in, bool* ng, int* reason) {
         *ng = true;
         int cls = 0, team = -1, state = 1;
         if (L().marker_reason && L().marker_reason(in.bunker_ng, &cls, &team, &state)) {
-            if (cls == 2) *reason = 1;
-            else if (team != -1 && team != in.team) *reason = 2;
-            else if (state == 0) *reason = 3;
+            if (cls == 2)
+                *reason = 1;
+            else if (team != -1 && team != in.team)
+                *reason = 2;
+            else if (state == 0)
+                *reason = 3;
         }
         return 13;
     }
@@ -141,7 +158,8 @@ void cockpit_prompt_update(CockpitHud* h) {
     const int why = kind == 13 && ng ? reason : 0;
     const int want_b = pack(why, ng ? 1 : 0);
     if (b.state == 0 && why >= 1 && why <= 3) {
-        if (loop(b, kPrompt, why == 1 ? "ste_mes2" : why == 2 ? "ste_mes1" : "ste_mes3")) b.memory = want_b, b.state = 1;
+        if (loop(b, kPrompt, why == 1 ? "ste_mes2" : why == 2 ? "ste_mes1" : "ste_mes3"))
+            b.memory = want_b, b.state = 1;
     } else if (b.state == 1 && b.memory != want_b) {
         if (b.obj) b.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
         aet_obj_set_segment(&b.obj, "loop_end", nullptr);
@@ -201,17 +219,23 @@ void cockpit_panel_update(CockpitHud* h) {
     // 3. The delayed bar: held a second after a drop, then falls 1/180 a frame.
     if (p.life < p.life_previous) p.trail_hold = 60;
     if (p.life_trail > p.life) {
-        if (p.trail_hold > 0) p.trail_hold = std::max(0, p.trail_hold - step);
-        else p.life_trail = std::max(p.life, p.life_trail - float(step) / 180.0f);
+        if (p.trail_hold > 0)
+            p.trail_hold = std::max(0, p.trail_hold - step);
+        else
+            p.life_trail = std::max(p.life, p.life_trail - float(step) / 180.0f);
     } else {
         p.life_trail = p.life;
     }
     p.life_previous = p.life;
     // 4. Fades.
-    if (std::fabs(p.boost - 1.0f) <= 1e-5f) p.vehicle_boost_fade = std::max(0, p.vehicle_boost_fade - step);
-    else p.vehicle_boost_fade = p.in_machine ? 60 : 0;
-    if (std::fabs(p.shield_ratio - 1.0f) <= 1e-5f && !p.shield_up) p.shield_fade = std::max(0, p.shield_fade - step);
-    else p.shield_fade = p.in_machine ? 60 : 0;
+    if (std::fabs(p.boost - 1.0f) <= 1e-5f)
+        p.vehicle_boost_fade = std::max(0, p.vehicle_boost_fade - step);
+    else
+        p.vehicle_boost_fade = p.in_machine ? 60 : 0;
+    if (std::fabs(p.shield_ratio - 1.0f) <= 1e-5f && !p.shield_up)
+        p.shield_fade = std::max(0, p.shield_fade - step);
+    else
+        p.shield_fade = p.in_machine ? 60 : 0;
     // 5. Opening and closing.
     HudSlot* s = p.panel_slots;
     if (p.panel_state == 1 && !p.in_machine && !p.on_marker) {
@@ -247,7 +271,8 @@ void cockpit_panel_update(CockpitHud* h) {
     h->warning_on[1] = p.in_machine && p.life < 0.4f;
     // 7. Slots.
     if (p.name_kind == 14) {
-        aet_node_set_callback("SBR_time_DM", &s[1].obj, cockpit_draw_bunker_time, uintptr_t(uint32_t(int32_t(p.marker_value))));
+        aet_node_set_callback("SBR_time_DM", &s[1].obj, cockpit_draw_bunker_time,
+                              uintptr_t(uint32_t(int32_t(p.marker_value))));
         s[1].flags |= 1u;
     } else {
         s[1].flags &= ~1u;
@@ -264,31 +289,35 @@ void cockpit_panel_update(CockpitHud* h) {
     }
     const int band = p.life > 0.5f ? 0 : p.life > 0.25f ? 1 : 2;
     if (s[6].memory != band) {
-        if (band == 0) stop(s[6]);
-        else loop(s[6], kPanel, band == 1 ? "waku_50" : "waku_25");
+        if (band == 0)
+            stop(s[6]);
+        else
+            loop(s[6], kPanel, band == 1 ? "waku_50" : "waku_25");
         s[6].memory = band;
     }
     const float shown = float(s[7].memory) / 1e6f;
     if (p.life > shown + 1e-5f) p.repaired = 1;
     switch (s[7].state) {
-    case 0:
-        if (p.repaired && once(s[7], kPanel, "repair")) p.repaired = 0, s[7].state = 1;
-        break;
-    case 1:
-        if (shown >= 1.0f && once(s[7], kPanel, "full")) s[7].state = 2;
-        else if (done(s[7])) {
-            if (!p.repaired) stop(s[7]);
-            s[7].state = 0;
-        }
-        break;
-    case 2:
-        if (done(s[7])) p.repaired = 0, stop(s[7]), s[7].state = 0;
-        break;
+        case 0:
+            if (p.repaired && once(s[7], kPanel, "repair")) p.repaired = 0, s[7].state = 1;
+            break;
+        case 1:
+            if (shown >= 1.0f && once(s[7], kPanel, "full"))
+                s[7].state = 2;
+            else if (done(s[7])) {
+                if (!p.repaired) stop(s[7]);
+                s[7].state = 0;
+            }
+            break;
+        case 2:
+            if (done(s[7])) p.repaired = 0, stop(s[7]), s[7].state = 0;
+            break;
     }
     s[7].memory = int32_t(p.life * 1e6f);
     if (open) {
         const int want = p.boost > 0 ? 1 : 2;
-        if (s[8].state != want && once(s[8], kPanel, want == 1 ? "gauge_boost" : "gauge_boost_ef", AET_OBJ_PAUSED)) s[8].state = want;
+        if (s[8].state != want && once(s[8], kPanel, want == 1 ? "gauge_boost" : "gauge_boost_ef", AET_OBJ_PAUSED))
+            s[8].state = want;
         ratio(s[8], want == 1 ? 1.0f - p.boost : 1.0f + p.boost);
     }
     if (s[9].state == 0 && p.boost <= 0 && p.is_driver) {
@@ -305,9 +334,12 @@ void cockpit_panel_update(CockpitHud* h) {
         if (s[10].memory != want && once(s[10], kPanel, want == 1 ? "shield_gauge" : "shield_gauge_ef", AET_OBJ_PAUSED))
             s[10].memory = want;
         ratio(s[10], want == 1 ? 1.0f - p.shield_ratio : p.shield_recharge);
-        if (s[11].state == 0 && p.shield_ratio <= 0 && p.is_driver && loop(s[11], kPanel, "shield_gauge_ef2")) s[11].state = 1;
-        else if (s[11].state == 1 && p.shield_recharge >= 1 && once(s[11], kPanel, "shield_gauge_full")) s[11].state = 2;
-        else if (s[11].state == 2 && done(s[11])) stop(s[11]), s[11].state = 0;
+        if (s[11].state == 0 && p.shield_ratio <= 0 && p.is_driver && loop(s[11], kPanel, "shield_gauge_ef2"))
+            s[11].state = 1;
+        else if (s[11].state == 1 && p.shield_recharge >= 1 && once(s[11], kPanel, "shield_gauge_full"))
+            s[11].state = 2;
+        else if (s[11].state == 2 && done(s[11]))
+            stop(s[11]), s[11].state = 0;
     }
     for (int v = 0; v < 4; ++v) {
         HudSlot& seat = s[12 + v];

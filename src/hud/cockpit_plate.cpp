@@ -25,8 +25,8 @@ const CockpitLinks& L() { return cockpit_links(); }
 
 constexpr int kArmorShake[8] = {0, 6, -6, -6, 3, 3, -3, -3};
 constexpr int kBarrierShake[8] = {0, 2, -2, -2, 1, 1, -1, -1};
-const char* const kStatusComp[11] = {"recover", "detected", "jamming", "slow", "bind", "stun",
-                                     "locked", "alert", "bombard", "explode", "armor_down"};
+const char* const kStatusComp[11] = {"recover", "detected", "jamming", "slow",    "bind",      "stun",
+                                     "locked",  "alert",    "bombard", "explode", "armor_down"};
 
 bool setup(HudSlot& s, uint32_t layout, const char* comp, uint32_t flags = 0) {
     if (!aet_obj_setup_comp(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, kPrio)) return false;
@@ -34,7 +34,8 @@ bool setup(HudSlot& s, uint32_t layout, const char* comp, uint32_t flags = 0) {
     return true;
 }
 bool loop(HudSlot& s, uint32_t layout, const char* comp) {
-    if (!aet_obj_setup_segment_loop(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, nullptr, "loop_st", "loop_st", "loop_end", kPrio))
+    if (!aet_obj_setup_segment_loop(layout, AET_OBJ_SELECTED_ONLY, &s.obj, comp, nullptr, "loop_st", "loop_st",
+                                    "loop_end", kPrio))
         return false;
     s.obj->flags |= AET_OBJ_LOOP;
     return true;
@@ -125,7 +126,10 @@ void cockpit_plate_setup(CockpitHud* h) {
     feed_clean_text(h->own_name, in.name_text ? in.name_text : "", int(sizeof h->own_name));
     char title[FEED_FIELD];
     feed_clean_text(title, in.title_text ? in.title_text : "", int(sizeof title));
-    std::snprintf(h->own_title, sizeof h->own_title, "\x1b" "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d", unsigned(in.title_colour), title);
+    std::snprintf(h->own_title, sizeof h->own_title,
+                  "\x1b"
+                  "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d",
+                  unsigned(in.title_colour), title);
     aet_node_set_callback("name_DM", &s[3].obj, aet_node_text_callback, uintptr_t(h->own_name));
     aet_node_set_callback("torina_DM", &s[3].obj, aet_node_text_callback, uintptr_t(h->own_title));
     setup(s[4], kStatus, "emblem", AET_OBJ_PAUSED);
@@ -168,8 +172,10 @@ void cockpit_body_update(CockpitHud* h) {
     h->armor_ratio = cockpit_gauge_ratio(in.armor, in.armor_max);
     h->barrier_ratio = cockpit_gauge_ratio(in.barrier, in.barrier_max);
     // 2. The boost gauge fades out while full.
-    if (std::fabs(in.boost - 1.0f) <= 1e-5f) h->boost_fade = std::max(0, h->boost_fade - step);
-    else h->boost_fade = std::min(60, h->boost_fade + 6 * step);
+    if (std::fabs(in.boost - 1.0f) <= 1e-5f)
+        h->boost_fade = std::max(0, h->boost_fade - step);
+    else
+        h->boost_fade = std::min(60, h->boost_fade + 6 * step);
     // 3.
     h->status_hold = std::max(0, h->status_hold - step);
     h->repair_show = std::max(0, h->repair_show - step);
@@ -177,24 +183,40 @@ void cockpit_body_update(CockpitHud* h) {
     // 4. Status kind, first match.
     const uint32_t f = in.flags;
     int kind = -1;
-    if (f & CKF_ALERT) kind = 7;
-    else if (in.lock_word || in.lock_mask) kind = 6;
-    else if (f & CKF_BOMBARD) kind = 8;
-    else if (f & CKF_STUNNED) kind = 5;
-    else if (f & CKF_BOUND) kind = 4;
-    else if (f & CKF_EXPLOSION) kind = 9;
-    else if (f & CKF_SLOWED) kind = 3;
-    else if (f & CKF_ARMOR_DOWN) kind = 10;
-    else if (f & CKF_JAMMING) kind = 2;
-    else if (f & CKF_DETECTED) kind = 1;
-    else if (f & (CKF_RECOVERED | CKF_RECOVERED_PLATE)) kind = 0, h->status_hold = 85;
-    else if (in.state == 10 || (f & (CKF_REPAIRING | CKF_RECOVERING_6 | CKF_RECOVERING_7))) kind = 0;
+    if (f & CKF_ALERT)
+        kind = 7;
+    else if (in.lock_word || in.lock_mask)
+        kind = 6;
+    else if (f & CKF_BOMBARD)
+        kind = 8;
+    else if (f & CKF_STUNNED)
+        kind = 5;
+    else if (f & CKF_BOUND)
+        kind = 4;
+    else if (f & CKF_EXPLOSION)
+        kind = 9;
+    else if (f & CKF_SLOWED)
+        kind = 3;
+    else if (f & CKF_ARMOR_DOWN)
+        kind = 10;
+    else if (f & CKF_JAMMING)
+        kind = 2;
+    else if (f & CKF_DETECTED)
+        kind = 1;
+    else if (f & (CKF_RECOVERED | CKF_RECOVERED_PLATE))
+        kind = 0, h->status_hold = 85;
+    else if (in.state == 10 || (f & (CKF_REPAIRING | CKF_RECOVERING_6 | CKF_RECOVERING_7)))
+        kind = 0;
     h->status_kind = kind;
     // 5. Shakes.
-    if (h->armor_shake) h->armor_shake = h->armor_shake + step >= 8 ? 0 : h->armor_shake + step;
-    else if (in.hit) h->armor_shake = 1;
-    if (h->barrier_shake) h->barrier_shake = h->barrier_shake + step >= 8 ? 0 : h->barrier_shake + step;
-    else if (in.barrier_hit) h->barrier_shake = 1;
+    if (h->armor_shake)
+        h->armor_shake = h->armor_shake + step >= 8 ? 0 : h->armor_shake + step;
+    else if (in.hit)
+        h->armor_shake = 1;
+    if (h->barrier_shake)
+        h->barrier_shake = h->barrier_shake + step >= 8 ? 0 : h->barrier_shake + step;
+    else if (in.barrier_hit)
+        h->barrier_shake = 1;
     // 6. Warning conditions 0 and 2.
     h->warning_on[0] = in.state != 3 && h->armor_ratio > 0.0f && h->armor_ratio < 0.4f;
     h->warning_on[2] = (in.lock_word || in.lock_mask) && !(f & CKF_ALERT);
@@ -216,23 +238,31 @@ void cockpit_body_update(CockpitHud* h) {
         ratio(s[10], 1.0f - in.boost);
     }
     switch (s[12].state) {
-    case 0: stop(s[12]); s[12].state = 1; break;
-    case 1:
-        if (h->armor_ratio <= 0.5f && loop(s[12], kStatus, "gauge_armor_50")) s[12].state = 2;
-        break;
-    case 2:
-        if (h->armor_ratio > 0.5f) s[12].state = 0;
-        else if (h->armor_ratio <= 0.25f && loop(s[12], kStatus, "gauge_armor_25")) s[12].state = 3;
-        break;
-    case 3:
-        if (h->armor_ratio > 0.25f) s[12].state = 0;
-        break;
+        case 0:
+            stop(s[12]);
+            s[12].state = 1;
+            break;
+        case 1:
+            if (h->armor_ratio <= 0.5f && loop(s[12], kStatus, "gauge_armor_50")) s[12].state = 2;
+            break;
+        case 2:
+            if (h->armor_ratio > 0.5f)
+                s[12].state = 0;
+            else if (h->armor_ratio <= 0.25f && loop(s[12], kStatus, "gauge_armor_25"))
+                s[12].state = 3;
+            break;
+        case 3:
+            if (h->armor_ratio > 0.25f) s[12].state = 0;
+            break;
     }
     const bool repairing = (f & CKF_REPAIRING) || h->repair_show > 0;
-    if (s[13].state == 0 && repairing && loop(s[13], kStatus, "armor_repair")) s[13].state = 1;
+    if (s[13].state == 0 && repairing && loop(s[13], kStatus, "armor_repair"))
+        s[13].state = 1;
     else if (s[13].state == 1) {
-        if (in.armor >= in.armor_max && setup(s[13], kStatus, "armor_repair_full")) s[13].state = 2;
-        else if (!repairing) stop(s[13]), s[13].state = 0;
+        if (in.armor >= in.armor_max && setup(s[13], kStatus, "armor_repair_full"))
+            s[13].state = 2;
+        else if (!repairing)
+            stop(s[13]), s[13].state = 0;
     } else if (s[13].state == 2 && done(s[13])) {
         stop(s[13]);
         h->repair_show = 0;
@@ -242,16 +272,19 @@ void cockpit_body_update(CockpitHud* h) {
     ratio(s[15], 1.0f - cockpit_gauge_ratio(in.barrier_trail, in.barrier_max));
     if (f & CKF_BARRIER) {
         const int want = (f & CKF_BARRIER_CHARGING) ? 2 : 1;
-        if (s[16].state != want && setup(s[16], kStatus, want == 2 ? "gauge_barrier_charge" : "gauge_barrier", AET_OBJ_PAUSED))
+        if (s[16].state != want &&
+            setup(s[16], kStatus, want == 2 ? "gauge_barrier_charge" : "gauge_barrier", AET_OBJ_PAUSED))
             s[16].state = want;
         ratio(s[16], 1.0f - h->barrier_ratio);
     } else if (s[16].state) {
         stop(s[16]);
         s[16].state = 0;
     }
-    if (s[17].state == 0 && (f & CKF_BARRIER) && !(f & CKF_BARRIER_CHARGING) && loop(s[17], kStatus, "gauge_barrier_supply"))
+    if (s[17].state == 0 && (f & CKF_BARRIER) && !(f & CKF_BARRIER_CHARGING) &&
+        loop(s[17], kStatus, "gauge_barrier_supply"))
         s[17].state = 1;
-    else if (s[17].state == 1 && (f & CKF_BARRIER_CHARGING)) stop(s[17]), s[17].state = 0;
+    else if (s[17].state == 1 && (f & CKF_BARRIER_CHARGING))
+        stop(s[17]), s[17].state = 0;
     if (s[18].state == 0 && (f & CKF_BARRIER) && (f & CKF_BARRIER_REPAIR)) {
         if (loop(s[18], kStatus, "gauge_barrier_repair")) s[18].state = 1;
     } else if (s[18].state == 1 && !(f & CKF_BARRIER_REPAIR)) {
@@ -259,16 +292,24 @@ void cockpit_body_update(CockpitHud* h) {
         s[18].state = 0;
     }
     if (s[18].state == 1) s[18].memory = int32_t(in.barrier_repair * 100.0f);
-    if (s[19].state == 0 && (f & CKF_BARRIER) && (f & CKF_BARRIER_CHARGING)) s[19].state = 1;
+    if (s[19].state == 0 && (f & CKF_BARRIER) && (f & CKF_BARRIER_CHARGING))
+        s[19].state = 1;
     else if (s[19].state == 1 && !(f & CKF_BARRIER_CHARGING)) {
-        if (setup(s[19], kStatus, "gauge_barrier_complete")) s[19].state = 2;
-        else s[19].state = 0;
-    } else if (s[19].state == 2 && done(s[19])) stop(s[19]), s[19].state = 0;
-    if (s[20].state == 0 && in.overheat >= 1) s[20].state = 1;
+        if (setup(s[19], kStatus, "gauge_barrier_complete"))
+            s[19].state = 2;
+        else
+            s[19].state = 0;
+    } else if (s[19].state == 2 && done(s[19]))
+        stop(s[19]), s[19].state = 0;
+    if (s[20].state == 0 && in.overheat >= 1)
+        s[20].state = 1;
     else if (s[20].state == 1 && in.overheat <= 0) {
-        if (setup(s[20], kStatus, "gauge_boost_full")) s[20].state = 2;
-        else s[20].state = 0;
-    } else if (s[20].state == 2 && done(s[20])) stop(s[20]), s[20].state = 0;
+        if (setup(s[20], kStatus, "gauge_boost_full"))
+            s[20].state = 2;
+        else
+            s[20].state = 0;
+    } else if (s[20].state == 2 && done(s[20]))
+        stop(s[20]), s[20].state = 0;
     // 21: the status message; "recover" is held while its hold runs.
     HudSlot& msg = s[21];
     if (msg.state == 0 && kind >= 0) {

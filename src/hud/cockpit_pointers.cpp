@@ -95,8 +95,10 @@ void cockpit_damage_update(CockpitHud* h) {
     if (h->damage_ring && (h->damage_ring->flags & AET_OBJ_SETUP)) {
         Vec3 p{};
         bool found = false;
-        if (L().attacker_position) found = L().attacker_position(in.attacker_handle, in.attacker, &p);
-        else if (in.attacker >= 0 && in.attacker < kPlayerCount) found = player_point(in.attacker, &p);
+        if (L().attacker_position)
+            found = L().attacker_position(in.attacker_handle, in.attacker, &p);
+        else if (in.attacker >= 0 && in.attacker < kPlayerCount)
+            found = player_point(in.attacker, &p);
         if (found) {
             h->damage_ring_shown = 1;
             h->damage_ring_angle = cockpit_heading_difference(in.position, in.rotation[1], p);
@@ -146,7 +148,8 @@ void cockpit_escape_setup(CockpitHud* h) {
     for (int i = 0; i < 5; ++i) {
         HudSlot& s = h->escape_slots[i];
         s = HudSlot{nullptr, 0, 3u, 0};
-        if (aet_obj_setup_comp(0x20035, AET_OBJ_SELECTED_ONLY, &s.obj, i < 4 ? "txt_escape" : "escape_arrow", i < 4 ? 6.0f : kPrio))
+        if (aet_obj_setup_comp(0x20035, AET_OBJ_SELECTED_ONLY, &s.obj, i < 4 ? "txt_escape" : "escape_arrow",
+                               i < 4 ? 6.0f : kPrio))
             s.obj->flags = (s.obj->flags | AET_OBJ_ANCHOR_CENTRE | AET_OBJ_LOOP) & ~uint32_t(AET_OBJ_VISIBLE);
         s.flags &= ~1u;
     }
@@ -179,7 +182,9 @@ void cockpit_escape_update(CockpitHud* h) {
             if (front) {
                 px[0] = sp.x + geom_camera().screen_width() * 0.5f;
                 px[1] = geom_camera().screen_height() * 0.5f - sp.y;
-                if (px[0] >= 0 && px[0] <= geom_camera().screen_width() && px[1] >= 0 && px[1] <= geom_camera().screen_height()) any_on_screen = true;
+                if (px[0] >= 0 && px[0] <= geom_camera().screen_width() && px[1] >= 0 &&
+                    px[1] <= geom_camera().screen_height())
+                    any_on_screen = true;
                 aet_obj_set_pos(&s[i].obj, px[0], px[1], 0);
                 shown = true;
             }

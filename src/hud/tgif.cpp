@@ -28,7 +28,7 @@ TargetInfo g_pool[kTgifMaxEntries];
 bool g_used[kTgifMaxEntries];
 TargetInfo* g_list[kTgifMaxEntries];  // insertion order
 int g_count = 0;
-TargetInfo* g_draw[kTgifMaxEntries];   // draw order, rebuilt by every draw pass
+TargetInfo* g_draw[kTgifMaxEntries];  // draw order, rebuilt by every draw pass
 
 // The handle class of each kind: -1 none, -2 the id itself, -3 the arms-area form.
 constexpr int kHandleClass[kTgifKinds] = {0, 1, 5, 6, 3, -1, 4, 8, 2, -2, -2, -1, 11, 11, 11, -1, -1, -1, -1, -2, -3};
@@ -42,27 +42,35 @@ int groups_of(TargetInfo* e, Group out[4]) {
     int n = 0;
     auto add = [&](HudSlot* s, int c) { out[n++] = {s, c}; };
     switch (e->kind) {
-    case TGIF_ROBOT:
-        add(e->gauges, 10);
-        add(e->danger, 3);
-        add(e->extras, 9);
-        add(e->sight, 8);
-        break;
-    case TGIF_MACHINE: case TGIF_LIFT: case TGIF_BOUNDER: case TGIF_PLANT: case TGIF_PORT: case TGIF_MARKER:
-    case TGIF_BUNKER_PORT: case TGIF_ZAKO: case TGIF_SPRING: case TGIF_ARMS_AREA:
-        add(e->gauges, 10);
-        break;
-    case TGIF_ENEMY_OBJECT:
-        add(e->gauges, 10);
-        add(e->danger, 3);
-        break;
-    case TGIF_CONTROL_POINT: add(e->point_icons, 3); break;
-    case TGIF_CORE: case TGIF_BOSS: add(e->core_mark, 1); break;
-    case TGIF_SUPPORT_ITEM: case TGIF_PLACED_OBJECT: add(e->item_slots, 3); break;
-    case TGIF_LOCK_TARGET: add(e->scope, 3); break;
-    case TGIF_NP_CHANGE: add(e->np_slot, 1); break;
-    case TGIF_ND_PORT: add(e->nd_port_slot, 1); break;
-    default: break;
+        case TGIF_ROBOT:
+            add(e->gauges, 10);
+            add(e->danger, 3);
+            add(e->extras, 9);
+            add(e->sight, 8);
+            break;
+        case TGIF_MACHINE:
+        case TGIF_LIFT:
+        case TGIF_BOUNDER:
+        case TGIF_PLANT:
+        case TGIF_PORT:
+        case TGIF_MARKER:
+        case TGIF_BUNKER_PORT:
+        case TGIF_ZAKO:
+        case TGIF_SPRING:
+        case TGIF_ARMS_AREA: add(e->gauges, 10); break;
+        case TGIF_ENEMY_OBJECT:
+            add(e->gauges, 10);
+            add(e->danger, 3);
+            break;
+        case TGIF_CONTROL_POINT: add(e->point_icons, 3); break;
+        case TGIF_CORE:
+        case TGIF_BOSS: add(e->core_mark, 1); break;
+        case TGIF_SUPPORT_ITEM:
+        case TGIF_PLACED_OBJECT: add(e->item_slots, 3); break;
+        case TGIF_LOCK_TARGET: add(e->scope, 3); break;
+        case TGIF_NP_CHANGE: add(e->np_slot, 1); break;
+        case TGIF_ND_PORT: add(e->nd_port_slot, 1); break;
+        default: break;
     }
     return n;
 }
@@ -102,67 +110,87 @@ int own_player_now() {
 }
 
 void update_entry(TargetInfo* e) {
-    if (e->desc.team == -1) e->relation = 2;
-    else e->relation = e->desc.team == player_services().get_player_team(-2) ? 0 : 1;
+    if (e->desc.team == -1)
+        e->relation = 2;
+    else
+        e->relation = e->desc.team == player_services().get_player_team(-2) ? 0 : 1;
     switch (e->kind) {
-    case TGIF_ROBOT:
-        if (!(e->desc.display_flags & TGIF_DF_ROBOT_WANTED)) break;
-        if (e->desc.display_flags & TGIF_DF_OWN) {
-            tgif_place_standard(e);
-            tgif_update_sight(e);
-        } else {
+        case TGIF_ROBOT:
+            if (!(e->desc.display_flags & TGIF_DF_ROBOT_WANTED)) break;
+            if (e->desc.display_flags & TGIF_DF_OWN) {
+                tgif_place_standard(e);
+                tgif_update_sight(e);
+            } else {
+                tgif_update_gauges(e);
+            }
+            tgif_update_danger(e);
+            tgif_update_extras(e);
+            break;
+        case TGIF_MACHINE:
+        case TGIF_LIFT:
+        case TGIF_BOUNDER:
+        case TGIF_PLANT:
+        case TGIF_PORT:
+        case TGIF_MARKER:
+        case TGIF_BUNKER_PORT:
+        case TGIF_ZAKO:
+        case TGIF_SPRING:
+        case TGIF_ARMS_AREA: tgif_update_gauges(e); break;
+        case TGIF_ENEMY_OBJECT:
             tgif_update_gauges(e);
-        }
-        tgif_update_danger(e);
-        tgif_update_extras(e);
-        break;
-    case TGIF_MACHINE: case TGIF_LIFT: case TGIF_BOUNDER: case TGIF_PLANT: case TGIF_PORT: case TGIF_MARKER:
-    case TGIF_BUNKER_PORT: case TGIF_ZAKO: case TGIF_SPRING: case TGIF_ARMS_AREA:
-        tgif_update_gauges(e);
-        break;
-    case TGIF_ENEMY_OBJECT:
-        tgif_update_gauges(e);
-        tgif_update_danger(e);
-        break;
-    case TGIF_CONTROL_POINT: tgif_update_point(e); break;
-    case TGIF_CORE: case TGIF_BOSS: tgif_update_core(e); break;
-    case TGIF_SUPPORT_ITEM: case TGIF_PLACED_OBJECT: tgif_update_item(e); break;
-    case TGIF_LOCK_TARGET: tgif_update_scope(e); break;
-    case TGIF_NP_CHANGE: tgif_update_np_change(e); break;
-    case TGIF_ND_PORT: tgif_update_nd_port(e); break;
-    case TGIF_CAPTURE_GAUGE: tgif_update_capture(e); break;
-    default: break;
+            tgif_update_danger(e);
+            break;
+        case TGIF_CONTROL_POINT: tgif_update_point(e); break;
+        case TGIF_CORE:
+        case TGIF_BOSS: tgif_update_core(e); break;
+        case TGIF_SUPPORT_ITEM:
+        case TGIF_PLACED_OBJECT: tgif_update_item(e); break;
+        case TGIF_LOCK_TARGET: tgif_update_scope(e); break;
+        case TGIF_NP_CHANGE: tgif_update_np_change(e); break;
+        case TGIF_ND_PORT: tgif_update_nd_port(e); break;
+        case TGIF_CAPTURE_GAUGE: tgif_update_capture(e); break;
+        default: break;
     }
 }
 
 void draw_entry(TargetInfo* e) {
     if (!(e->state & TGIF_ST_ACTIVE)) return;
     switch (e->kind) {
-    case TGIF_ROBOT:
-        if (!(e->desc.display_flags & TGIF_DF_ROBOT_WANTED)) break;
-        if (e->desc.display_flags & TGIF_DF_OWN) tgif_draw_sight(e);
-        else tgif_draw_gauges(e);
-        tgif_draw_danger(e);
-        tgif_draw_extras(e);
-        break;
-    case TGIF_MACHINE: case TGIF_LIFT: case TGIF_BOUNDER: case TGIF_PLANT: case TGIF_PORT: case TGIF_MARKER:
-    case TGIF_BUNKER_PORT: case TGIF_ZAKO: case TGIF_SPRING: case TGIF_ARMS_AREA:
-        tgif_draw_gauges(e);
-        break;
-    case TGIF_ENEMY_OBJECT:
-        tgif_draw_gauges(e);
-        tgif_draw_danger(e);
-        break;
-    case TGIF_CONTROL_POINT: tgif_draw_point(e); break;
-    case TGIF_CORE: case TGIF_BOSS: tgif_draw_core(e); break;
-    case TGIF_SUPPORT_ITEM: case TGIF_PLACED_OBJECT: tgif_draw_item(e); break;
-    case TGIF_LOCK_TARGET: tgif_draw_scope(e); break;
-    case TGIF_NP_CHANGE:
-        if (e->np_slot[0].flags & 1u) tgif_slots_draw(e->np_slot, 1, 1.0f);
-        break;
-    case TGIF_ND_PORT: tgif_draw_nd_port(e); break;
-    case TGIF_CAPTURE_GAUGE: tgif_draw_capture(e); break;
-    default: break;
+        case TGIF_ROBOT:
+            if (!(e->desc.display_flags & TGIF_DF_ROBOT_WANTED)) break;
+            if (e->desc.display_flags & TGIF_DF_OWN)
+                tgif_draw_sight(e);
+            else
+                tgif_draw_gauges(e);
+            tgif_draw_danger(e);
+            tgif_draw_extras(e);
+            break;
+        case TGIF_MACHINE:
+        case TGIF_LIFT:
+        case TGIF_BOUNDER:
+        case TGIF_PLANT:
+        case TGIF_PORT:
+        case TGIF_MARKER:
+        case TGIF_BUNKER_PORT:
+        case TGIF_ZAKO:
+        case TGIF_SPRING:
+        case TGIF_ARMS_AREA: tgif_draw_gauges(e); break;
+        case TGIF_ENEMY_OBJECT:
+            tgif_draw_gauges(e);
+            tgif_draw_danger(e);
+            break;
+        case TGIF_CONTROL_POINT: tgif_draw_point(e); break;
+        case TGIF_CORE:
+        case TGIF_BOSS: tgif_draw_core(e); break;
+        case TGIF_SUPPORT_ITEM:
+        case TGIF_PLACED_OBJECT: tgif_draw_item(e); break;
+        case TGIF_LOCK_TARGET: tgif_draw_scope(e); break;
+        case TGIF_NP_CHANGE:
+            if (e->np_slot[0].flags & 1u) tgif_slots_draw(e->np_slot, 1, 1.0f);
+            break;
+        case TGIF_ND_PORT: tgif_draw_nd_port(e); break;
+        case TGIF_CAPTURE_GAUGE: tgif_draw_capture(e); break;
+        default: break;
     }
 }
 
@@ -206,8 +234,10 @@ void tgif_task_update(void*) {
     // 1. Entries let go by their owners go, with their layout objects.
     int kept = 0;
     for (int i = 0; i < g_count; ++i) {
-        if (g_list[i]->state & TGIF_ST_ACTIVE) g_list[kept++] = g_list[i];
-        else destroy(g_list[i]);
+        if (g_list[i]->state & TGIF_ST_ACTIVE)
+            g_list[kept++] = g_list[i];
+        else
+            destroy(g_list[i]);
     }
     g_count = kept;
     const int own = own_player_now();
@@ -271,15 +301,18 @@ TargetInfo* tgif_add(const TargetInfoDesc* desc, int kind, int id) {
     }
     TargetInfo* e = g_count < kTgifMaxEntries ? alloc_entry() : nullptr;
     if (!e) {
-        if (!g_work.full_logged) log_print(3, "tgif : list full (%d entries), kind %d id %d refused\n", g_count, kind, id);
+        if (!g_work.full_logged)
+            log_print(3, "tgif : list full (%d entries), kind %d id %d refused\n", g_count, kind, id);
         g_work.full_logged = 1;
         return nullptr;
     }
     e->state = TGIF_ST_ACTIVE | TGIF_ST_BLOCKED;
     e->kind = kind;
     e->id = id;
-    if (desc) e->desc = *desc;
-    else tgif_desc_init(&e->desc);
+    if (desc)
+        e->desc = *desc;
+    else
+        tgif_desc_init(&e->desc);
     e->distance = 0.0f;
     e->label_scale = e->mark_scale = 1.0f;
     e->invasion_seconds = -1.0f;
@@ -331,8 +364,10 @@ bool tgif_lock_count(uint32_t target, int op, float progress) {
     } else {
         ++e->locked;
     }
-    if (op >= 3) e->state |= TGIF_ST_SCOPE;
-    else e->state &= ~uint32_t(TGIF_ST_SCOPE);
+    if (op >= 3)
+        e->state |= TGIF_ST_SCOPE;
+    else
+        e->state &= ~uint32_t(TGIF_ST_SCOPE);
     return true;
 }
 

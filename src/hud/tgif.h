@@ -11,10 +11,27 @@
 struct AetObj;
 
 enum TargetInfoKind : int32_t {
-    TGIF_ROBOT = 0, TGIF_MACHINE = 1, TGIF_LIFT = 2, TGIF_BOUNDER = 3, TGIF_PLANT = 4, TGIF_PORT = 5,
-    TGIF_CONTROL_POINT = 6, TGIF_CORE = 7, TGIF_SUPPORT_ITEM = 8, TGIF_LOCK_TARGET = 9, TGIF_MARKER = 10,
-    TGIF_BUNKER_PORT = 11, TGIF_BOSS = 12, TGIF_ZAKO = 13, TGIF_ENEMY_OBJECT = 14, TGIF_PLACED_OBJECT = 15,
-    TGIF_SPRING = 16, TGIF_NP_CHANGE = 17, TGIF_ND_PORT = 18, TGIF_CAPTURE_GAUGE = 19, TGIF_ARMS_AREA = 20,
+    TGIF_ROBOT = 0,
+    TGIF_MACHINE = 1,
+    TGIF_LIFT = 2,
+    TGIF_BOUNDER = 3,
+    TGIF_PLANT = 4,
+    TGIF_PORT = 5,
+    TGIF_CONTROL_POINT = 6,
+    TGIF_CORE = 7,
+    TGIF_SUPPORT_ITEM = 8,
+    TGIF_LOCK_TARGET = 9,
+    TGIF_MARKER = 10,
+    TGIF_BUNKER_PORT = 11,
+    TGIF_BOSS = 12,
+    TGIF_ZAKO = 13,
+    TGIF_ENEMY_OBJECT = 14,
+    TGIF_PLACED_OBJECT = 15,
+    TGIF_SPRING = 16,
+    TGIF_NP_CHANGE = 17,
+    TGIF_ND_PORT = 18,
+    TGIF_CAPTURE_GAUGE = 19,
+    TGIF_ARMS_AREA = 20,
 };
 constexpr int kTgifKinds = 21;
 // The list holds at most this many entries; a further add is refused (and logged once).
@@ -34,8 +51,8 @@ struct TgifRobotDesc {
 };
 
 struct TargetInfoDesc {
-    int32_t team;   // 0, 1; -1 none
-    float life;     // 0..1 (0 or less: destroyed or down)
+    int32_t team;  // 0, 1; -1 none
+    float life;    // 0..1 (0 or less: destroyed or down)
     uint32_t variant;
     TgifRobotDesc robot;
     float near_floor;
@@ -47,25 +64,55 @@ struct TargetInfoDesc {
 
 // Display flags common to every kind.
 enum : uint32_t {
-    TGIF_DF_OWN = 1u << 0, TGIF_DF_ROBOT_WANTED = 1u << 1, TGIF_DF_SHOWN = 1u << 2, TGIF_DF_FAR_MARK = 1u << 3,
-    TGIF_DF_BEHIND_WALL = 1u << 4, TGIF_DF_FRIEND = 1u << 5, TGIF_DF_FRIEND_RIDER = 1u << 6,
-    TGIF_DF_DESTROYED_POP = 1u << 7, TGIF_DF_NO_COMBO = 1u << 8, TGIF_DF_LOCKED = 1u << 9,
-    TGIF_DF_GROUND_LOCK = 1u << 10, TGIF_DF_GROUND_RELEASE = 1u << 11, TGIF_DF_DANGER = 1u << 12,
-    TGIF_DF_FLASH = 1u << 13, TGIF_DF_HIDE_GAUGE = 1u << 14, TGIF_DF_HIDE_MARK = 1u << 15,
-    TGIF_DF_RESTART = 1u << 16, TGIF_DF_FADE_17 = 1u << 17, TGIF_DF_DESTROYED = 1u << 18,
-    TGIF_DF_EXTRAS = 1u << 19, TGIF_DF_FADE_20 = 1u << 20, TGIF_DF_BARRIER = 1u << 21,
+    TGIF_DF_OWN = 1u << 0,
+    TGIF_DF_ROBOT_WANTED = 1u << 1,
+    TGIF_DF_SHOWN = 1u << 2,
+    TGIF_DF_FAR_MARK = 1u << 3,
+    TGIF_DF_BEHIND_WALL = 1u << 4,
+    TGIF_DF_FRIEND = 1u << 5,
+    TGIF_DF_FRIEND_RIDER = 1u << 6,
+    TGIF_DF_DESTROYED_POP = 1u << 7,
+    TGIF_DF_NO_COMBO = 1u << 8,
+    TGIF_DF_LOCKED = 1u << 9,
+    TGIF_DF_GROUND_LOCK = 1u << 10,
+    TGIF_DF_GROUND_RELEASE = 1u << 11,
+    TGIF_DF_DANGER = 1u << 12,
+    TGIF_DF_FLASH = 1u << 13,
+    TGIF_DF_HIDE_GAUGE = 1u << 14,
+    TGIF_DF_HIDE_MARK = 1u << 15,
+    TGIF_DF_RESTART = 1u << 16,
+    TGIF_DF_FADE_17 = 1u << 17,
+    TGIF_DF_DESTROYED = 1u << 18,
+    TGIF_DF_EXTRAS = 1u << 19,
+    TGIF_DF_FADE_20 = 1u << 20,
+    TGIF_DF_BARRIER = 1u << 21,
 };
 // Entry state bits.
 enum : uint32_t {
-    TGIF_ST_ACTIVE = 1u << 0, TGIF_ST_ON_SCREEN = 1u << 2, TGIF_ST_ON_SCREEN_KEPT = 1u << 3,
-    TGIF_ST_BLOCKED = 1u << 4, TGIF_ST_DRAWABLE = 1u << 5, TGIF_ST_DRAWABLE_6 = 1u << 6,
-    TGIF_ST_DRAWABLE_7 = 1u << 7, TGIF_ST_SLOW_SIGHT = 1u << 8, TGIF_ST_BOARDING = 1u << 9,
-    TGIF_ST_RECYCLE = 1u << 10, TGIF_ST_SPRING = 1u << 11, TGIF_ST_SCOPE = 1u << 12, TGIF_ST_SUSPENDED = 1u << 13,
+    TGIF_ST_ACTIVE = 1u << 0,
+    TGIF_ST_ON_SCREEN = 1u << 2,
+    TGIF_ST_ON_SCREEN_KEPT = 1u << 3,
+    TGIF_ST_BLOCKED = 1u << 4,
+    TGIF_ST_DRAWABLE = 1u << 5,
+    TGIF_ST_DRAWABLE_6 = 1u << 6,
+    TGIF_ST_DRAWABLE_7 = 1u << 7,
+    TGIF_ST_SLOW_SIGHT = 1u << 8,
+    TGIF_ST_BOARDING = 1u << 9,
+    TGIF_ST_RECYCLE = 1u << 10,
+    TGIF_ST_SPRING = 1u << 11,
+    TGIF_ST_SCOPE = 1u << 12,
+    TGIF_ST_SUSPENDED = 1u << 13,
 };
 // Label flags.
 enum : uint32_t {
-    TGIF_LF_NEAR = 1u << 0, TGIF_LF_FAR = 1u << 1, TGIF_LF_LABEL = 1u << 2, TGIF_LF_CROWN = 1u << 3,
-    TGIF_LF_RIVAL = 1u << 4, TGIF_LF_STATE = 1u << 5, TGIF_LF_TIME = 1u << 6, TGIF_LF_GREEN = 1u << 7,
+    TGIF_LF_NEAR = 1u << 0,
+    TGIF_LF_FAR = 1u << 1,
+    TGIF_LF_LABEL = 1u << 2,
+    TGIF_LF_CROWN = 1u << 3,
+    TGIF_LF_RIVAL = 1u << 4,
+    TGIF_LF_STATE = 1u << 5,
+    TGIF_LF_TIME = 1u << 6,
+    TGIF_LF_GREEN = 1u << 7,
     TGIF_LF_HIDE = 1u << 8,
 };
 enum { TGIF_OP_MARK = 0, TGIF_OP_GAUGE = 1, TGIF_OP_FAR = 2, TGIF_OP_LABEL = 3 };
@@ -103,11 +150,11 @@ struct TargetInfo {
     HudSlot gauges[10], danger[3], extras[9], sight[8], scope[3], core_mark[1], point_icons[3], item_slots[3],
         np_slot[1], nd_port_slot[1];
     // Bookkeeping of the markers between frames.
-    int32_t sight_target[8];    // the target each sight mark follows
+    int32_t sight_target[8];  // the target each sight mark follows
     int32_t remembered_candidate;
-    int32_t request_left;       // frames of the request icon
-    float invasion_seconds;     // -1 unknown
-    int32_t front_index;        // control point front at the last update, -1 none
+    int32_t request_left;    // frames of the request icon
+    float invasion_seconds;  // -1 unknown
+    int32_t front_index;     // control point front at the last update, -1 none
 };
 
 struct TargetInfoWork {
@@ -117,9 +164,9 @@ struct TargetInfoWork {
     uint8_t assembly_flag, lock_room, lock_fire, inside_area;
     int32_t next_transient_id;
     int32_t np_rotation;
-    uint8_t open;        // the task runs
-    uint8_t full_logged; // the list-full line was written
-    bool own_changed;    // this pass: the own player differs from the last pass's
+    uint8_t open;         // the task runs
+    uint8_t full_logged;  // the list-full line was written
+    bool own_changed;     // this pass: the own player differs from the last pass's
 };
 
 // Neighbours' answers the markers need. Null entries answer "none": no own-robot factor
@@ -135,10 +182,10 @@ struct TgifLinks {
     bool (*fog_density)(const Vec3& p, float* out) = nullptr;
     bool (*weather_mode1)() = nullptr;
     bool (*tutorial_running)() = nullptr;
-    float (*range_scale)() = nullptr;    // the own robot's marker-range factor
-    float (*item_sight)() = nullptr;     // its sight range for enemy support items
+    float (*range_scale)() = nullptr;  // the own robot's marker-range factor
+    float (*item_sight)() = nullptr;   // its sight range for enemy support items
     uint8_t (*assembly_flag)() = nullptr;
-    float (*view_scale)() = nullptr;     // the type-1 happening's parameter while it runs
+    float (*view_scale)() = nullptr;  // the type-1 happening's parameter while it runs
     bool (*happening_running)(int type) = nullptr;
     bool (*inside_coop_area)() = nullptr;
     int (*rule_marker_range)() = nullptr;  // tenths; 0 or less reads 1.0
@@ -154,7 +201,7 @@ struct TgifLinks {
     int (*field_object_kind)(int id) = nullptr;     // plants' sub-kind
     bool (*field_object_active)(int id) = nullptr;  // springs and ND ports
     const char* (*enemy_name)(int id) = nullptr;
-    int (*enemy_object_state)(int id) = nullptr;    // 3 when it cannot be found
+    int (*enemy_object_state)(int id) = nullptr;  // 3 when it cannot be found
     const char* (*stage_info_name)(int index) = nullptr;
     int (*item_type)(int id) = nullptr;
     const char* (*arms_name)(int type) = nullptr;

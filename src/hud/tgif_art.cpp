@@ -11,10 +11,10 @@ struct Cell {
     const char* name;
     uint32_t colour;
 };
-const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},     {"hud_tgif_enemy", TGIF_ART_ENEMY},
-                       {"hud_tgif_friend", TGIF_ART_FRIEND}, {"hud_tgif_others", TGIF_ART_OTHERS},
-                       {"hud_tgif_flash", TGIF_ART_FLASH},   {"hud_tgif_label", TGIF_ART_LABEL},
-                       {"hud_tgif_sight", TGIF_ART_SIGHT},   {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
+const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},       {"hud_tgif_enemy", TGIF_ART_ENEMY},
+                       {"hud_tgif_friend", TGIF_ART_FRIEND},   {"hud_tgif_others", TGIF_ART_OTHERS},
+                       {"hud_tgif_flash", TGIF_ART_FLASH},     {"hud_tgif_label", TGIF_ART_LABEL},
+                       {"hud_tgif_sight", TGIF_ART_SIGHT},     {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
                        {"hud_tgif_cockpit", TGIF_ART_COCKPIT}, {"hud_tgif_armor", TGIF_ART_ARMOR}};
 enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
@@ -40,9 +40,17 @@ AetWLayer rect(const std::string& name, int pic, float x, float y, float w, floa
 struct Builder : AetWSceneBuilder {
     int32_t w, h;
     Builder(int32_t width, int32_t height)
-        : AetWSceneBuilder({{10, "loop_st"}, {20, "stop"}, {25, "on"}, {30, "change"}, {40, "loop_end"}, {45, "end"},
-                            {50, "loop_st2"}, {52, "loop_end2"}, {54, "loop_st3"}}),
-          w(width), h(height) {}
+        : AetWSceneBuilder({{10, "loop_st"},
+                            {20, "stop"},
+                            {25, "on"},
+                            {30, "change"},
+                            {40, "loop_end"},
+                            {45, "end"},
+                            {50, "loop_st2"},
+                            {52, "loop_end2"},
+                            {54, "loop_st3"}}),
+          w(width),
+          h(height) {}
     AetWScene done(const std::string& name) {
         AetWScene s = AetWSceneBuilder::done(name, pictures());
         s.width = w;
@@ -62,10 +70,12 @@ AetWScene gauge_scene() {  // 0x20018
     b.comp("gauge_enemy", {mark(P_ENEMY, kTgifArtBarW, kTgifArtBarH)});
     b.comp("gauge_friend", {mark(P_FRIEND, kTgifArtBarW, kTgifArtBarH)});
     b.comp("gauge_others", {mark(P_OTHERS, kTgifArtBarW, kTgifArtBarH)});
-    for (const char* f : {"gauge_enemy_f", "gauge_others_f", "gauge_barrier_f"}) b.comp(f, {mark(P_FLASH, kTgifArtBarW, 2, 0, -6)});
+    for (const char* f : {"gauge_enemy_f", "gauge_others_f", "gauge_barrier_f"})
+        b.comp(f, {mark(P_FLASH, kTgifArtBarW, 2, 0, -6)});
     b.comp("friend", {mark(P_FRIEND, 12, 12, 0, -20)});
     b.comp("crown", {mark(P_OTHERS, 12, 8, 0, -30)});
-    for (const char* c : {"rival_icon", "rival_icon_off", "clan_icon", "clan_icon_off"}) b.comp(c, {mark(P_LABEL, 8, 8, 36, 0)});
+    for (const char* c : {"rival_icon", "rival_icon_off", "clan_icon", "clan_icon_off"})
+        b.comp(c, {mark(P_LABEL, 8, 8, 36, 0)});
     for (const char* c : {"ste_b", "ste_r", "ste"}) b.comp(c, {mark(P_OBJ, 8, 8, -36, 0)});
     for (const char* c : {"hakai", "teisi", "gekiha", "combo"}) b.comp(c, {mark(P_LABEL, 40, 10, 0, -40)});
     for (const char* cls : {"assault", "heavyarmed", "snipe", "support"})
@@ -87,13 +97,15 @@ AetWScene sight_scene() {  // 0x2000F
     b.comp("container", {mark(P_SIGHT, 4, 4, 0, 20)});
     b.comp("locked2", {mark(P_ENEMY, 24, 2, 0, 14)});
     b.comp("danger", {mark(P_ENEMY, 6, 6, 0, 26)});
-    for (const char* c : {"select", "lock", "unlock", "lost", "no_enemy", "lock_ground", "unlock_ground", "lost_ground"})
+    for (const char* c :
+         {"select", "lock", "unlock", "lost", "no_enemy", "lock_ground", "unlock_ground", "lost_ground"})
         b.comp(c, {mark(P_SIGHT, 20, 20)});
-    for (const char* c : {"select2", "lock2", "lock2_shoot", "lock2_cnv", "lock2_cmp", "scope12_container", "scope12_container2"})
+    for (const char* c :
+         {"select2", "lock2", "lock2_shoot", "lock2_cnv", "lock2_cmp", "scope12_container", "scope12_container2"})
         b.comp(c, {mark(P_SIGHT, 30, 30)});
     // The cockpit's status messages share this layout.
-    for (const char* c : {"recover", "detected", "jamming", "slow", "bind", "stun", "locked", "alert", "bombard", "explode",
-                          "armor_down"})
+    for (const char* c : {"recover", "detected", "jamming", "slow", "bind", "stun", "locked", "alert", "bombard",
+                          "explode", "armor_down"})
         b.comp(c, {rect("box", P_LABEL, 0, 0, 128, 12)});
     return b.done("tgif_sight");
 }
@@ -143,8 +155,10 @@ AetWScene cockpit_status_scene() {
     b.comp("gauge_armor_red", {rect("bar", P_ENEMY, ax, ay, aw, ah)});
     b.comp("gauge_armor_blue", {rect("bar", P_ARMOR, ax, ay, aw, ah)});
     b.comp("gauge_armor_aether", {rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
-    for (const char* c : {"gauge_armor_50", "gauge_armor_25"}) b.comp(c, {rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
-    for (const char* c : {"armor_repair", "armor_repair_full"}) b.comp(c, {rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
+    for (const char* c : {"gauge_armor_50", "gauge_armor_25"})
+        b.comp(c, {rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
+    for (const char* c : {"armor_repair", "armor_repair_full"})
+        b.comp(c, {rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
     b.comp("gauge_barrier_base", {rect("bar", P_BASE, ax, ay + 24, aw, 8)});
     for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
         b.comp(c, {rect("bar", c[14] == 'r' ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
@@ -189,7 +203,8 @@ void tgif_art_add_sprites(SprWriteBank& bank) {
     const int tex = int(bank.textures.size());
     bank.textures.push_back(t);
     bank.texture_names.push_back("hud_tgif_art");
-    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
+    for (int c = 0; c < kCellCount; ++c)
+        bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
 }
 
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {

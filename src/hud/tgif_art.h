@@ -10,13 +10,13 @@
 #include "ui2d/spr_write.h"
 
 enum : uint32_t {
-    TGIF_ART_BASE = 0xFF404040u,     // gauge bases
-    TGIF_ART_ENEMY = 0xFFE02020u,    // other team's bars and marks
-    TGIF_ART_FRIEND = 0xFF2080F0u,   // own team's bars and marks
-    TGIF_ART_OTHERS = 0xFFE0C020u,   // objects' bars
-    TGIF_ART_FLASH = 0xFFF0F0F0u,    // damage flashes
-    TGIF_ART_LABEL = 0xFF20C060u,    // labels and pops
-    TGIF_ART_SIGHT = 0xFFF08020u,    // sight, danger and scope marks
+    TGIF_ART_BASE = 0xFF404040u,    // gauge bases
+    TGIF_ART_ENEMY = 0xFFE02020u,   // other team's bars and marks
+    TGIF_ART_FRIEND = 0xFF2080F0u,  // own team's bars and marks
+    TGIF_ART_OTHERS = 0xFFE0C020u,  // objects' bars
+    TGIF_ART_FLASH = 0xFFF0F0F0u,   // damage flashes
+    TGIF_ART_LABEL = 0xFF20C060u,   // labels and pops
+    TGIF_ART_SIGHT = 0xFFF08020u,   // sight, danger and scope marks
     TGIF_ART_OBJECTIVE = 0xFFC040C0u,
     TGIF_ART_COCKPIT = 0xFF30A0A0u,  // cockpit plates
     TGIF_ART_ARMOR = 0xFF40E0F0u,    // cockpit armour bar

@@ -81,11 +81,14 @@ struct LabelChoice {
 };
 LabelChoice label_of(const TargetInfo* e) {
     switch (e->kind) {
-    case TGIF_BOUNDER:
-        return (e->state & TGIF_ST_BOARDING) ? LabelChoice{0x20035, "txt_boarding", 1} : LabelChoice{0x20036, "base", 0};
-    case TGIF_PLANT: return (e->state & TGIF_ST_SLOW_SIGHT) ? LabelChoice{0x20037, "target_u", 1} : LabelChoice{0, nullptr, 0};
-    case TGIF_SPRING: return (e->state & TGIF_ST_SPRING) ? LabelChoice{0x20035, "txt_nspring", 1} : LabelChoice{0, nullptr, 0};
-    default: return {0x20036, "base", 0};
+        case TGIF_BOUNDER:
+            return (e->state & TGIF_ST_BOARDING) ? LabelChoice{0x20035, "txt_boarding", 1}
+                                                 : LabelChoice{0x20036, "base", 0};
+        case TGIF_PLANT:
+            return (e->state & TGIF_ST_SLOW_SIGHT) ? LabelChoice{0x20037, "target_u", 1} : LabelChoice{0, nullptr, 0};
+        case TGIF_SPRING:
+            return (e->state & TGIF_ST_SPRING) ? LabelChoice{0x20035, "txt_nspring", 1} : LabelChoice{0, nullptr, 0};
+        default: return {0x20036, "base", 0};
     }
 }
 
@@ -93,8 +96,10 @@ LabelChoice label_of(const TargetInfo* e) {
 bool follow_player(TargetInfo* e, HudSlot& s, int player) {
     Vec3 p{};
     Mat4 m;
-    if (player_services().get_player_model_matrix(player, m)) p = {m.m[3], m.m[7], m.m[11]};
-    else if (!player_services().get_player_position(player, p)) return false;
+    if (player_services().get_player_model_matrix(player, m))
+        p = {m.m[3], m.m[7], m.m[11]};
+    else if (!player_services().get_player_position(player, p))
+        return false;
     float sp[3];
     const bool front = tgif_project(p, sp);
     e->state = front ? e->state | TGIF_ST_ON_SCREEN | TGIF_ST_DRAWABLE
@@ -136,8 +141,10 @@ void tgif_slots_draw(HudSlot* slots, int n, float alpha) {
     for (int i = 0; i < n; ++i) draw_slot(slots[i], alpha);
 }
 void tgif_play_cue(int cue) {
-    if (L().play_cue) L().play_cue(cue);
-    else hud_cue(cue, 2);
+    if (L().play_cue)
+        L().play_cue(cue);
+    else
+        hud_cue(cue, 2);
 }
 
 // ---- Gauges and labels.
@@ -147,8 +154,9 @@ void tgif_update_gauges(TargetInfo* e) {
     const bool restart = restart_rule(e);
     const float life = e->desc.life;
     // 0, 1: the life gauge and its coloured bar (the bar's composition follows the team).
-    const char* bar = e->kind != TGIF_ROBOT ? "gauge_others"
-                      : e->desc.team == player_services().get_player_team(-2) ? "gauge_friend" : "gauge_enemy";
+    const char* bar = e->kind != TGIF_ROBOT                                   ? "gauge_others"
+                      : e->desc.team == player_services().get_player_team(-2) ? "gauge_friend"
+                                                                              : "gauge_enemy";
     const int bar_kind = bar[6] == 'o' ? 0 : bar[6] == 'f' ? 1 : 2;
     if (restart) tgif_slot_stop(g[0]);
     if (restart || g[1].memory != bar_kind) tgif_slot_stop(g[1]);
@@ -166,7 +174,8 @@ void tgif_update_gauges(TargetInfo* e) {
     // 3: the friend mark, played up to "stop" and out again when no longer wanted.
     if (e->kind == TGIF_ROBOT) {
         const bool wanted = e->relation == 0 && (e->desc.display_flags & TGIF_DF_FRIEND);
-        if (g[3].state == 0 && wanted) setup_segment(g[3], kMarkLayout, "friend", nullptr, "stop");
+        if (g[3].state == 0 && wanted)
+            setup_segment(g[3], kMarkLayout, "friend", nullptr, "stop");
         else if (g[3].state == 1 && !wanted) {
             one_shot(g[3]);
             aet_obj_set_segment(&g[3].obj, "stop", nullptr);
@@ -196,7 +205,11 @@ void tgif_update_gauges(TargetInfo* e) {
         const bool marked = L().field_marker_exists && L().field_marker_exists(e->id);
         if (own_changed()) tgif_slot_stop(g[6]);
         if (g[6].state == 0)
-            setup(g[6], kMarkLayout, e->relation == 0 ? "ste_b" : e->relation == 1 ? "ste_r" : "ste", kLayer, AET_OBJ_LOOP);
+            setup(g[6], kMarkLayout,
+                  e->relation == 0   ? "ste_b"
+                  : e->relation == 1 ? "ste_r"
+                                     : "ste",
+                  kLayer, AET_OBJ_LOOP);
         aet_obj_set_visible(&g[6].obj, marked);
         e->label_flags = marked ? e->label_flags | TGIF_LF_STATE : e->label_flags & ~uint32_t(TGIF_LF_STATE);
     }
@@ -204,7 +217,8 @@ void tgif_update_gauges(TargetInfo* e) {
     if ((e->desc.display_flags & TGIF_DF_DESTROYED) && g[7].state == 0) {
         const char* comp = "hakai";
         if (e->kind == TGIF_MARKER && !(e->desc.display_flags & TGIF_DF_HIDE_GAUGE)) comp = "teisi";
-        if (e->kind == TGIF_ENEMY_OBJECT && L().enemy_object_state && L().enemy_object_state(e->id) == 2) comp = "gekiha";
+        if (e->kind == TGIF_ENEMY_OBJECT && L().enemy_object_state && L().enemy_object_state(e->id) == 2)
+            comp = "gekiha";
         if (setup(g[7], kMarkLayout, comp)) one_shot(g[7]);
     } else if (g[7].state != 0 && finished(g[7])) {
         tgif_slot_stop(g[7]);
@@ -226,15 +240,22 @@ void tgif_update_gauges(TargetInfo* e) {
 void tgif_draw_gauges(TargetInfo* e) {
     float f = 1.0f;
     switch (e->kind) {
-    case TGIF_ROBOT: case TGIF_ZAKO: case TGIF_ENEMY_OBJECT: f = tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]}); break;
-    case TGIF_MACHINE:
-        f = (L().machine_type_class && L().machine_type_class(e->id) == 0)
-                ? 1.0f : tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]});
-        break;
-    case TGIF_MARKER:
-        f = e->relation == 1 ? tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]}) : 1.0f;
-        break;
-    default: break;
+        case TGIF_ROBOT:
+        case TGIF_ZAKO:
+        case TGIF_ENEMY_OBJECT:
+            f = tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]});
+            break;
+        case TGIF_MACHINE:
+            f = (L().machine_type_class && L().machine_type_class(e->id) == 0)
+                    ? 1.0f
+                    : tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]});
+            break;
+        case TGIF_MARKER:
+            f = e->relation == 1
+                    ? tgif_fog_fade(e->distance, {e->world_anchor[0], e->world_anchor[1], e->world_anchor[2]})
+                    : 1.0f;
+            break;
+        default: break;
     }
     tgif_draw_name(e, f);
     const bool d = drawable(e);
@@ -273,7 +294,8 @@ void tgif_update_extras(TargetInfo* e) {
         if (restart || x[0].memory != choice) tgif_slot_stop(x[0]);
         if (x[0].state == 0 && choice) {
             char name[40];
-            std::snprintf(name, sizeof name, "%s_%s%s", kClass[cls], e->relation == 0 ? "blue" : "red", alive ? "" : "_down");
+            std::snprintf(name, sizeof name, "%s_%s%s", kClass[cls], e->relation == 0 ? "blue" : "red",
+                          alive ? "" : "_down");
             if (setup(x[0], kMarkLayout, name)) x[0].memory = choice;
         }
         if (x[0].obj) x[0].obj->flags |= AET_OBJ_PAUSED;
@@ -293,11 +315,15 @@ void tgif_update_extras(TargetInfo* e) {
         }
         // 6, 7: destroyed pop and combo, once.
         const bool pop = (e->desc.display_flags & TGIF_DF_DESTROYED_POP) != 0;
-        if (pop && x[6].state == 0 && setup(x[6], kMarkLayout, "gekiha", 8.0f)) one_shot(x[6]);
-        else if (x[6].state != 0 && finished(x[6])) tgif_slot_stop(x[6]);
+        if (pop && x[6].state == 0 && setup(x[6], kMarkLayout, "gekiha", 8.0f))
+            one_shot(x[6]);
+        else if (x[6].state != 0 && finished(x[6]))
+            tgif_slot_stop(x[6]);
         const bool combo = pop && !(e->desc.display_flags & TGIF_DF_NO_COMBO) && e->desc.robot.combo_count >= 2;
-        if (combo && x[7].state == 0 && setup(x[7], kMarkLayout, "combo", 8.0f)) one_shot(x[7]);
-        else if (x[7].state != 0 && finished(x[7])) tgif_slot_stop(x[7]);
+        if (combo && x[7].state == 0 && setup(x[7], kMarkLayout, "combo", 8.0f))
+            one_shot(x[7]);
+        else if (x[7].state != 0 && finished(x[7]))
+            tgif_slot_stop(x[7]);
         for (int i = 0; i < 8; ++i) place(x[i], e->anchor);
     }
     // 8: the request icon, looping while it has time, then played out.
@@ -351,8 +377,10 @@ void tgif_draw_extras(TargetInfo* e) {
 void tgif_update_danger(TargetInfo* e) {
     if (is_own_robot(e) || e->relation == 0) return;
     HudSlot* s = e->danger;
-    if (s[0].state == 0 && setup_segment(s[0], kSightLayout, "container", "loop_st", nullptr)) s[0].obj->flags |= AET_OBJ_LOOP;
-    if (s[0].obj && e->kind != TGIF_ENEMY_OBJECT && e->desc.robot.targeted_player == player_services().get_local_player_index() &&
+    if (s[0].state == 0 && setup_segment(s[0], kSightLayout, "container", "loop_st", nullptr))
+        s[0].obj->flags |= AET_OBJ_LOOP;
+    if (s[0].obj && e->kind != TGIF_ENEMY_OBJECT &&
+        e->desc.robot.targeted_player == player_services().get_local_player_index() &&
         e->desc.robot.targeted_player >= 0) {
         aet_obj_set_segment(&s[0].obj, "loop_st", "loop_st");
         aet_obj_rewind(s[0].obj);
@@ -362,8 +390,10 @@ void tgif_update_danger(TargetInfo* e) {
     } else if (s[1].state != 0) {
         tgif_slot_stop(s[1]);
     }
-    if ((e->desc.display_flags & TGIF_DF_DANGER) && s[2].state == 0 && setup(s[2], kSightLayout, "danger")) one_shot(s[2]);
-    else if (s[2].state != 0 && finished(s[2])) tgif_slot_stop(s[2]);
+    if ((e->desc.display_flags & TGIF_DF_DANGER) && s[2].state == 0 && setup(s[2], kSightLayout, "danger"))
+        one_shot(s[2]);
+    else if (s[2].state != 0 && finished(s[2]))
+        tgif_slot_stop(s[2]);
     for (int i = 0; i < 3; ++i) {
         place(s[i], e->base);
         if (s[i].obj) s[i].obj->scale[0] = s[i].obj->scale[1] = e->mark_scale;
@@ -384,7 +414,8 @@ void tgif_draw_danger(TargetInfo* e) {
 
 // ---- Own sight.
 void tgif_setup_sight(TargetInfo* e) {
-    static const char* const kComp[8] = {"select", "lock", "unlock", "lost", "no_enemy", "lock_ground", "unlock_ground", "lost_ground"};
+    static const char* const kComp[8] = {"select",   "lock",        "unlock",        "lost",
+                                         "no_enemy", "lock_ground", "unlock_ground", "lost_ground"};
     for (int i = 0; i < 8; ++i) {
         HudSlot& s = e->sight[i];
         const bool looping = i == 0 || i == 1 || i == 5;
@@ -512,7 +543,8 @@ void tgif_update_sight(TargetInfo* e) {
         Mat4 m;
         if ((r.ground_handle >> 28) != 15 && L().handle_part_matrix &&
             L().handle_part_matrix(r.ground_handle, r.ground_part, &m)) {
-            p = {m.m[0] * p.x + m.m[1] * p.y + m.m[2] * p.z + m.m[3], m.m[4] * p.x + m.m[5] * p.y + m.m[6] * p.z + m.m[7],
+            p = {m.m[0] * p.x + m.m[1] * p.y + m.m[2] * p.z + m.m[3],
+                 m.m[4] * p.x + m.m[5] * p.y + m.m[6] * p.z + m.m[7],
                  m.m[8] * p.x + m.m[9] * p.y + m.m[10] * p.z + m.m[11]};
         }
         float sp[3];
@@ -558,49 +590,55 @@ void tgif_update_scope(TargetInfo* e) {
     HudSlot* s = e->scope;
     const bool idle_before = s[0].state == 0;
     auto loop_setup = [&](HudSlot& h, const char* comp, const char* from, const char* to) {
-        if (aet_obj_setup_segment_loop(kSightLayout, AET_OBJ_SELECTED_ONLY, &h.obj, comp, from, "loop_st", "loop_st", to, 10.0f))
+        if (aet_obj_setup_segment_loop(kSightLayout, AET_OBJ_SELECTED_ONLY, &h.obj, comp, from, "loop_st", "loop_st",
+                                       to, 10.0f))
             h.obj->flags |= AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE;
     };
     switch (s[0].state) {
-    case 0:
-        if (m != 0 && scope) s[0].state = 20;
-        else if (m == 1) s[0].state = 1;
-        else if (m == 2) s[0].state = 10;
-        break;
-    case 2:
-        if (m == 2) s[0].state = 10;
-        else if (m == 0) {
-            one_shot(s[0]);
-            aet_obj_set_segment(&s[0].obj, "loop_end", nullptr);
-            s[0].state = 3;
-        }
-        break;
-    case 3:
-        if (finished(s[0])) s[0].state = 0;
-        break;
-    case 11:
-        if (m == 1) {
-            loop_setup(s[0], "select2", "loop_st", "loop_end");
-            tgif_play_cue(66163);
-            s[0].state = 2;
-        } else if (m == 0) {
-            if (w.lock_fire) aet_obj_setup_comp(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[0].obj, "lock2_shoot", 10.0f);
-            else {
-                aet_obj_set_segment(&s[0].obj, "loop_st", nullptr);
-                tgif_play_cue(66163);
+        case 0:
+            if (m != 0 && scope)
+                s[0].state = 20;
+            else if (m == 1)
+                s[0].state = 1;
+            else if (m == 2)
+                s[0].state = 10;
+            break;
+        case 2:
+            if (m == 2)
+                s[0].state = 10;
+            else if (m == 0) {
+                one_shot(s[0]);
+                aet_obj_set_segment(&s[0].obj, "loop_end", nullptr);
+                s[0].state = 3;
             }
-            one_shot(s[0]);
-            if (s[0].obj) s[0].obj->flags |= AET_OBJ_ANCHOR_CENTRE;
-            s[0].state = 12;
-        }
-        break;
-    case 12:
-        if (finished(s[0]) || m != 0) s[0].state = 0;
-        break;
-    case 21:
-        if (m == 0) s[0].state = 0;
-        break;
-    default: break;
+            break;
+        case 3:
+            if (finished(s[0])) s[0].state = 0;
+            break;
+        case 11:
+            if (m == 1) {
+                loop_setup(s[0], "select2", "loop_st", "loop_end");
+                tgif_play_cue(66163);
+                s[0].state = 2;
+            } else if (m == 0) {
+                if (w.lock_fire)
+                    aet_obj_setup_comp(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[0].obj, "lock2_shoot", 10.0f);
+                else {
+                    aet_obj_set_segment(&s[0].obj, "loop_st", nullptr);
+                    tgif_play_cue(66163);
+                }
+                one_shot(s[0]);
+                if (s[0].obj) s[0].obj->flags |= AET_OBJ_ANCHOR_CENTRE;
+                s[0].state = 12;
+            }
+            break;
+        case 12:
+            if (finished(s[0]) || m != 0) s[0].state = 0;
+            break;
+        case 21:
+            if (m == 0) s[0].state = 0;
+            break;
+        default: break;
     }
     if (s[0].state == 1) {
         loop_setup(s[0], "select2", nullptr, "loop_end");
@@ -615,7 +653,8 @@ void tgif_update_scope(TargetInfo* e) {
     }
     // 1: the progress, a paused composition at the lock progress.
     if (s[1].state == 0) {
-        const bool ok = scope ? aet_obj_setup_segment(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[1].obj, "scope12_container", nullptr, "loop_st", 10.0f)
+        const bool ok = scope ? aet_obj_setup_segment(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[1].obj,
+                                                      "scope12_container", nullptr, "loop_st", 10.0f)
                               : aet_obj_setup_comp(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[1].obj, "lock2_cnv", 10.0f);
         if (ok) s[1].state = 1, s[1].obj->flags |= AET_OBJ_ANCHOR_CENTRE;
     }
@@ -623,7 +662,8 @@ void tgif_update_scope(TargetInfo* e) {
     aet_obj_set_visible(&s[1].obj, e->being_locked > 0 && e->lock_progress > 0);
     // 2: a lock completed this frame.
     if (s[2].state == 0 && e->prev_locked < e->locked) {
-        const bool ok = scope ? aet_obj_setup_segment(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[2].obj, "scope12_container", "loop_st", nullptr, 10.0f)
+        const bool ok = scope ? aet_obj_setup_segment(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[2].obj,
+                                                      "scope12_container", "loop_st", nullptr, 10.0f)
                               : aet_obj_setup_comp(kSightLayout, AET_OBJ_SELECTED_ONLY, &s[2].obj, "lock2_cmp", 10.0f);
         tgif_play_cue(scope ? 65900 : 66051);
         if (ok) s[2].obj->flags |= AET_OBJ_ANCHOR_CENTRE, one_shot(s[2]);

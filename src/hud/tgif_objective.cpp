@@ -77,7 +77,8 @@ void fade_or_objective(TargetInfo* e, bool all_four) {
     if (tgif_work().suppress) {
         if (all_four)
             for (float& o : e->opacity) o = tgif_fade_down(o);
-        else e->opacity[TGIF_OP_FAR] = tgif_fade_down(e->opacity[TGIF_OP_FAR]);
+        else
+            e->opacity[TGIF_OP_FAR] = tgif_fade_down(e->opacity[TGIF_OP_FAR]);
     } else {
         tgif_fade_objective(e);
     }
@@ -131,8 +132,10 @@ void tgif_update_point(TargetInfo* e) {
     // 1: the front point while happening 2 runs; 2: core down while happening 3 runs.
     const bool h2 = L().happening_running && L().happening_running(2);
     const bool occ = e->objective_state == 1 && h2 && (kind != 2 || e->front_index == 1);
-    if (occ && s[1].state == 0) loop_slot(s[1], kObjLayout, "occ_up");
-    else if (!occ && s[1].state != 0) tgif_slot_stop(s[1]);
+    if (occ && s[1].state == 0)
+        loop_slot(s[1], kObjLayout, "occ_up");
+    else if (!occ && s[1].state != 0)
+        tgif_slot_stop(s[1]);
     const bool h3 = L().happening_running && L().happening_running(3);
     const bool down = e->objective_state == 0 && h3 && e->relation != 2;
     if (tgif_work().own_changed || (!down && s[2].state != 0)) tgif_slot_stop(s[2]);
@@ -162,10 +165,14 @@ void tgif_update_core(TargetInfo* e) {
     project_common(e, handle_point(e, 1), p);
     e->base[0] = p[0], e->base[1] = p[1], e->base[2] = 0;
     float& mark = e->opacity[TGIF_OP_MARK];
-    if (tgif_work().suppress) mark = tgif_fade_down(mark);
-    else if (e->distance <= 60) mark = 1.0f;
-    else if (e->distance <= 80) mark = 1.0f - (e->distance - 60) * 0.05f;
-    else mark = 0.0f;
+    if (tgif_work().suppress)
+        mark = tgif_fade_down(mark);
+    else if (e->distance <= 60)
+        mark = 1.0f;
+    else if (e->distance <= 80)
+        mark = 1.0f - (e->distance - 60) * 0.05f;
+    else
+        mark = 0.0f;
     if (e->kind == TGIF_BOSS && !tgif_work().inside_area) mark = 0.0f;
     HudSlot& s = e->core_mark[0];
     if (tgif_work().own_changed) tgif_slot_stop(s);
@@ -187,8 +194,10 @@ void tgif_update_item(TargetInfo* e) {
     for (int i = 0; i < 3; ++i) e->anchor[i] = e->base[i] = p[i];
     if (tgif_work().suppress)
         for (float& o : e->opacity) o = tgif_fade_down(o);
-    else if (e->name[0]) tgif_fade_robot(e);
-    else tgif_fade_item(e);
+    else if (e->name[0])
+        tgif_fade_robot(e);
+    else
+        tgif_fade_item(e);
     e->state &= ~uint32_t(TGIF_ST_RECYCLE);
     if (e->kind == TGIF_SUPPORT_ITEM) {
         tgif_sight_test(e, tgif_camera_position());
@@ -197,7 +206,8 @@ void tgif_update_item(TargetInfo* e) {
         const bool mine = e->desc.team != -1 && own >= 0 && (e->desc.display_flags & TGIF_DF_OWN);
         const PlayerWork* me = own >= 0 ? player_services().get_player_work(own) : nullptr;
         const bool ok = tgif_work().assembly_flag && drawable(e) && mine && !player_services().is_player_down(-2) &&
-                        e->distance <= 30.0f && L().item_recyclable && L().item_recyclable(e->id) && me && me->state != 20;
+                        e->distance <= 30.0f && L().item_recyclable && L().item_recyclable(e->id) && me &&
+                        me->state != 20;
         if (ok) {
             Vec3 mark{};
             const bool have = L().handle_point && L().handle_point(e->handle, 0, &mark);
@@ -207,8 +217,8 @@ void tgif_update_item(TargetInfo* e) {
     }
     HudSlot* s = e->item_slots;
     if (s[0].state == 0 && (e->state & TGIF_ST_RECYCLE)) {
-        if (aet_obj_setup_segment_loop(0x20018, AET_OBJ_SELECTED_ONLY, &s[0].obj, "btn_recycle", nullptr, "loop_st", "loop_st",
-                                       "loop_end", 6.0f)) {
+        if (aet_obj_setup_segment_loop(0x20018, AET_OBJ_SELECTED_ONLY, &s[0].obj, "btn_recycle", nullptr, "loop_st",
+                                       "loop_st", "loop_end", 6.0f)) {
             s[0].obj->flags |= AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE;
             s[0].state = 1;
         }
@@ -239,9 +249,12 @@ void tgif_draw_item(TargetInfo* e) {
     const float ov = hud_overlay_opacity();
     const float rel = e->relation == 1 ? f : 1.0f;
     if (!(e->state & TGIF_ST_RECYCLE)) {
-        if (e->name[0]) tgif_draw_name(e, f);
-        else if (e->desc.item_sprite == -1) return;
-        else sprite_at(uint32_t(e->desc.item_sprite), e->base, clamp01(e->opacity[TGIF_OP_MARK]) * rel * ov, 0);
+        if (e->name[0])
+            tgif_draw_name(e, f);
+        else if (e->desc.item_sprite == -1)
+            return;
+        else
+            sprite_at(uint32_t(e->desc.item_sprite), e->base, clamp01(e->opacity[TGIF_OP_MARK]) * rel * ov, 0);
     }
     tgif_slots_draw(&e->item_slots[0], 1, 1.0f);
     tgif_slots_draw(&e->item_slots[1], 1, clamp01(e->opacity[TGIF_OP_MARK]) * rel);
@@ -257,7 +270,8 @@ bool tgif_show_np_change(int player, int amount, int bonus) {
     Vec3 at = p->pos;
     if (L().player_machine) {
         const int key = L().player_machine(p->id);
-        if (key != -1 && L().machine_driver && L().machine_driver(key) == p->id) handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
+        if (key != -1 && L().machine_driver && L().machine_driver(key) == p->id)
+            handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
     }
     if (L().handle_point) L().handle_point(handle, 0, &at);
     float sp[3];
@@ -321,7 +335,8 @@ void tgif_update_np_change(TargetInfo* e) {
         const uintptr_t amount = uintptr_t(uint16_t(int16_t(std::max(-32768, std::min(32767, e->np_amount)))));
         if (gain) {
             std::snprintf(node, sizeof node, "getnp_%02d_DM", n);
-            aet_node_set_callback(node, &s.obj, tgif_cb_np_gain_digits, amount | uintptr_t(uint16_t(e->np_bonus)) << 16);
+            aet_node_set_callback(node, &s.obj, tgif_cb_np_gain_digits,
+                                  amount | uintptr_t(uint16_t(e->np_bonus)) << 16);
         } else {
             std::snprintf(node, sizeof node, "lostnp_%02d_DM", n);
             aet_node_set_callback(node, &s.obj, tgif_cb_np_loss_digits, amount);
@@ -352,8 +367,10 @@ void tgif_update_nd_port(TargetInfo* e) {
     e->label_scale = on ? tgif_mark_scale(screen) : 1.0f;
     fade_or_objective(e, false);
     HudSlot& s = e->nd_port_slot[0];
-    if (on && s.state == 0) loop_slot(s, kObjLayout, "ndport");
-    else if (!on && s.state != 0) tgif_slot_stop(s);
+    if (on && s.state == 0)
+        loop_slot(s, kObjLayout, "ndport");
+    else if (!on && s.state != 0)
+        tgif_slot_stop(s);
     if (s.obj) s.obj->scale[0] = s.obj->scale[1] = e->label_scale;
     place_all(&s, 1, e->base);
 }
@@ -378,7 +395,8 @@ void tgif_update_capture(TargetInfo* e) {
     for (int i = 0; i < 3; ++i) e->anchor[i] = a[i], e->base[i] = b[i];
     if (tgif_work().suppress)
         for (float& o : e->opacity) o = tgif_fade_down(o);
-    else tgif_fade_objective(e);
+    else
+        tgif_fade_objective(e);
     tgif_sight_test(e, tgif_camera_position());
     if (e->state & TGIF_ST_BLOCKED) e->opacity[TGIF_OP_MARK] = 0.0f;
 }
@@ -390,6 +408,7 @@ void tgif_draw_capture(TargetInfo* e) {
     sprite_at(kSprite[std::max(0, std::min(2, e->relation))], e->base, o);
     tgif_draw_name(e, 1.0f);
     const int index = int(e->handle & 0xFFFFu);
-    if (index >= 0 && index <= 7 && L().stage_info_name && L().stage_info_name(index)) sprite_at(0x20c50u + uint32_t(index), e->base, o);
+    if (index >= 0 && index <= 7 && L().stage_info_name && L().stage_info_name(index))
+        sprite_at(0x20c50u + uint32_t(index), e->base, o);
     tgif_draw_distance(e);
 }

@@ -146,9 +146,12 @@ float tgif_fog_fade(float distance, const Vec3& world) {
 
 uint32_t tgif_name_colour(int relation, bool green, bool alive) {
     float r = 0.75f, g = 0.75f, b = 0.75f;
-    if (green) r = 0.0f, g = 1.0f, b = 0.16f;
-    else if (relation == 0) r = 0.0f, g = 0.87f, b = 1.0f;
-    else if (relation == 1) r = 1.0f, g = 0.0f, b = 0.0f;
+    if (green)
+        r = 0.0f, g = 1.0f, b = 0.16f;
+    else if (relation == 0)
+        r = 0.0f, g = 0.87f, b = 1.0f;
+    else if (relation == 1)
+        r = 1.0f, g = 0.0f, b = 0.0f;
     const float k = alive ? 1.0f : 0.4f;
     auto c = [](float v) { return uint32_t(std::max(0.0f, std::min(255.0f, v * 255.0f))); };
     return 0xFF000000u | c(r * k) << 16 | c(g * k) << 8 | c(b * k);
@@ -159,93 +162,121 @@ void tgif_build_label(TargetInfo* e) {
     e->label_flags = 0;
     const uint32_t v = e->desc.variant;
     switch (e->kind) {
-    case TGIF_ROBOT:
-        if (riding(e->id)) {
-            const int key = machine_of(e->id);
-            e->handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
-            if (machine_driver_of(key) == e->id) e->label_flags = 0x12u | (tutorial() ? 0u : 8u);
-        } else {
-            e->label_flags = tutorial() ? 0x33u : 0x3bu;
-            const PlayerWork* p = e->id >= 0 && e->id < kPlayerCount ? player_services().get_player_work(e->id) : nullptr;
-            set_name(e, p ? p->entry.name : nullptr);
-            e->handle = uint32_t(e->id) & 0x0fffffffu;
+        case TGIF_ROBOT:
+            if (riding(e->id)) {
+                const int key = machine_of(e->id);
+                e->handle = (uint32_t(key) & 0x0fffffffu) | (1u << 28);
+                if (machine_driver_of(key) == e->id) e->label_flags = 0x12u | (tutorial() ? 0u : 8u);
+            } else {
+                e->label_flags = tutorial() ? 0x33u : 0x3bu;
+                const PlayerWork* p =
+                    e->id >= 0 && e->id < kPlayerCount ? player_services().get_player_work(e->id) : nullptr;
+                set_name(e, p ? p->entry.name : nullptr);
+                e->handle = uint32_t(e->id) & 0x0fffffffu;
+            }
+            break;
+        case TGIF_MACHINE: {
+            const int type = std::max(0, std::min(10, int(int8_t((uint32_t(e->id) >> 12) & 0xFF))));
+            static const char* const kNames[11] = {"リペアポッド",
+                                                   "ガン・ターレットR",
+                                                   "バギー",
+                                                   "戦車",
+                                                   "装甲車",
+                                                   "ホバーキャリア",
+                                                   "ガン・ターレットG",
+                                                   "ガン・ターレットM",
+                                                   "テスト",
+                                                   "ホバーキャリアS",
+                                                   "ガン・ターレットL"};
+            const int riders = L().machine_riding_count ? L().machine_riding_count(e->id) : 0;
+            const int seats = L().machine_seats ? L().machine_seats(e->id) : 0;
+            const int driver = machine_driver_of(e->id);
+            const char* base = kNames[type];
+            char pilot[FEED_FIELD] = {};
+            if (riders > 0 && driver >= 0 && driver < kPlayerCount) {
+                if (const PlayerWork* p = player_services().get_player_work(driver))
+                    feed_clean_text(pilot, p->entry.name, int(sizeof pilot));
+                base = pilot;
+            }
+            if (!weather1() && machine_of(player_services().get_local_player_index()) == e->id && e->id != -1) break;
+            char text[160];
+            if (seats >= 2)
+                std::snprintf(text, sizeof text, "%s(%d/%d)", base, riders, seats);
+            else
+                std::snprintf(text, sizeof text, "%s", base);
+            set_name(e, text);
+            const int cls = L().machine_type_class ? L().machine_type_class(e->id) : 1;
+            e->label_flags = cls == 0 ? 4u : 5u;
+            break;
         }
-        break;
-    case TGIF_MACHINE: {
-        const int type = std::max(0, std::min(10, int(int8_t((uint32_t(e->id) >> 12) & 0xFF))));
-        static const char* const kNames[11] = {"リペアポッド", "ガン・ターレットR", "バギー", "戦車", "装甲車",
-                                               "ホバーキャリア", "ガン・ターレットG", "ガン・ターレットM", "テスト",
-                                               "ホバーキャリアS", "ガン・ターレットL"};
-        const int riders = L().machine_riding_count ? L().machine_riding_count(e->id) : 0;
-        const int seats = L().machine_seats ? L().machine_seats(e->id) : 0;
-        const int driver = machine_driver_of(e->id);
-        const char* base = kNames[type];
-        char pilot[FEED_FIELD] = {};
-        if (riders > 0 && driver >= 0 && driver < kPlayerCount) {
-            if (const PlayerWork* p = player_services().get_player_work(driver)) feed_clean_text(pilot, p->entry.name, int(sizeof pilot));
-            base = pilot;
+        case TGIF_LIFT:
+            set_name(e, "リフト");
+            e->label_flags = 4;
+            break;
+        case TGIF_BOUNDER:
+            set_name(e, (v & 2u) ? "パワーバウンダー" : "カタパルト");
+            e->label_flags = 4;
+            break;
+        case TGIF_PLANT: {
+            e->state &= ~uint32_t(TGIF_ST_SLOW_SIGHT);
+            const int sub = std::max(0, std::min(7, L().field_object_kind ? L().field_object_kind(e->id) : 0));
+            if (sub == 0)
+                set_name(e, "レーダー施設"), e->label_flags = 1;
+            else if (sub == 1)
+                set_name(e, "自動砲台"), e->label_flags = 1;
+            else if (sub <= 5)
+                e->label_flags = TGIF_LF_HIDE;
+            else if (sub == 6)
+                e->state |= TGIF_ST_SLOW_SIGHT;
+            else
+                set_name(e, "エーテル結晶"), e->label_flags = 0x81;
+            break;
         }
-        if (!weather1() && machine_of(player_services().get_local_player_index()) == e->id && e->id != -1) break;
-        char text[160];
-        if (seats >= 2) std::snprintf(text, sizeof text, "%s(%d/%d)", base, riders, seats);
-        else std::snprintf(text, sizeof text, "%s", base);
-        set_name(e, text);
-        const int cls = L().machine_type_class ? L().machine_type_class(e->id) : 1;
-        e->label_flags = cls == 0 ? 4u : 5u;
-        break;
-    }
-    case TGIF_LIFT: set_name(e, "リフト"); e->label_flags = 4; break;
-    case TGIF_BOUNDER:
-        set_name(e, (v & 2u) ? "パワーバウンダー" : "カタパルト");
-        e->label_flags = 4;
-        break;
-    case TGIF_PLANT: {
-        e->state &= ~uint32_t(TGIF_ST_SLOW_SIGHT);
-        const int sub = std::max(0, std::min(7, L().field_object_kind ? L().field_object_kind(e->id) : 0));
-        if (sub == 0) set_name(e, "レーダー施設"), e->label_flags = 1;
-        else if (sub == 1) set_name(e, "自動砲台"), e->label_flags = 1;
-        else if (sub <= 5) e->label_flags = TGIF_LF_HIDE;
-        else if (sub == 6) e->state |= TGIF_ST_SLOW_SIGHT;
-        else set_name(e, "エーテル結晶"), e->label_flags = 0x81;
-        break;
-    }
-    case TGIF_PORT: set_name(e, (v & 1u) ? "ホバーポート" : "リペアポート"); break;
-    case TGIF_SUPPORT_ITEM: {
-        const int type = L().item_type ? L().item_type(e->id) : 0;
-        if (type == 561 || type == 607 || type == 703) {
-            e->label_flags = TGIF_LF_TIME;
-            set_name(e, L().arms_name ? L().arms_name(type) : nullptr);
-        } else if ((type >= 700 && type <= 702) || type == 887) {
-            e->label_flags = TGIF_LF_TIME;
+        case TGIF_PORT: set_name(e, (v & 1u) ? "ホバーポート" : "リペアポート"); break;
+        case TGIF_SUPPORT_ITEM: {
+            const int type = L().item_type ? L().item_type(e->id) : 0;
+            if (type == 561 || type == 607 || type == 703) {
+                e->label_flags = TGIF_LF_TIME;
+                set_name(e, L().arms_name ? L().arms_name(type) : nullptr);
+            } else if ((type >= 700 && type <= 702) || type == 887) {
+                e->label_flags = TGIF_LF_TIME;
+            }
+            break;
         }
-        break;
-    }
-    case TGIF_MARKER:
-        if (v & 1u) set_name(e, "zodizozedR"), e->label_flags = 0x41;
-        else set_name(e, "zodizozed"), e->label_flags = 1;
-        break;
-    case TGIF_BUNKER_PORT: set_name(e, "バンカーポート"); break;
-    case TGIF_ZAKO: set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr); break;
-    case TGIF_ENEMY_OBJECT: {
-        const int s = L().enemy_object_state ? L().enemy_object_state(e->id) : 3;
-        if (s == 0 || s == 2) set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr), e->label_flags = 3;
-        else if (s == 1) e->label_flags = 2;
-        break;
-    }
-    case TGIF_SPRING:
-        e->label_flags = 4;
-        if (L().field_object_active && L().field_object_active(e->id)) e->state |= TGIF_ST_SPRING;
-        else e->state &= ~uint32_t(TGIF_ST_SPRING);
-        break;
-    case TGIF_ND_PORT:
-        if (L().field_object_active && L().field_object_active(e->id)) e->state |= TGIF_ST_SPRING;
-        else e->state &= ~uint32_t(TGIF_ST_SPRING);
-        break;
-    case TGIF_CAPTURE_GAUGE:
-        set_name(e, L().stage_info_name ? L().stage_info_name(int(e->handle & 0xFFFFu)) : nullptr);
-        break;
-    case TGIF_ARMS_AREA: set_name(e, "兵装換装エリア"); break;
-    default: break;
+        case TGIF_MARKER:
+            if (v & 1u)
+                set_name(e, "zodizozedR"), e->label_flags = 0x41;
+            else
+                set_name(e, "zodizozed"), e->label_flags = 1;
+            break;
+        case TGIF_BUNKER_PORT: set_name(e, "バンカーポート"); break;
+        case TGIF_ZAKO: set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr); break;
+        case TGIF_ENEMY_OBJECT: {
+            const int s = L().enemy_object_state ? L().enemy_object_state(e->id) : 3;
+            if (s == 0 || s == 2)
+                set_name(e, L().enemy_name ? L().enemy_name(e->id) : nullptr), e->label_flags = 3;
+            else if (s == 1)
+                e->label_flags = 2;
+            break;
+        }
+        case TGIF_SPRING:
+            e->label_flags = 4;
+            if (L().field_object_active && L().field_object_active(e->id))
+                e->state |= TGIF_ST_SPRING;
+            else
+                e->state &= ~uint32_t(TGIF_ST_SPRING);
+            break;
+        case TGIF_ND_PORT:
+            if (L().field_object_active && L().field_object_active(e->id))
+                e->state |= TGIF_ST_SPRING;
+            else
+                e->state &= ~uint32_t(TGIF_ST_SPRING);
+            break;
+        case TGIF_CAPTURE_GAUGE:
+            set_name(e, L().stage_info_name ? L().stage_info_name(int(e->handle & 0xFFFFu)) : nullptr);
+            break;
+        case TGIF_ARMS_AREA: set_name(e, "兵装換装エリア"); break;
+        default: break;
     }
 }
 
@@ -256,23 +287,30 @@ void tgif_fade_robot(TargetInfo* e) {
     const float dist = e->distance;
     float* op = e->opacity;
     if (e->relation == 0) {
-        if (dist <= d[0]) op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = 1.0f;
-        else if (dist <= d[1]) op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = middle_band(dist, d[0], d[1]);
+        if (dist <= d[0])
+            op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = 1.0f;
+        else if (dist <= d[1])
+            op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = middle_band(dist, d[0], d[1]);
         else if (dist <= d[2]) {
             op[TGIF_OP_MARK] = sensor ? 0.25f : tgif_fade_down(op[TGIF_OP_MARK]);
             op[TGIF_OP_GAUGE] = tgif_fade_down(op[TGIF_OP_GAUGE]);
-        } else op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = 0.0f;
+        } else
+            op[TGIF_OP_MARK] = op[TGIF_OP_GAUGE] = 0.0f;
         op[TGIF_OP_FAR] = 0.0f;
     } else {
-        if (dist <= d[0]) op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 1.0f;
-        else if (dist <= d[1]) op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = middle_band(dist, d[0], d[1]);
+        if (dist <= d[0])
+            op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 1.0f;
+        else if (dist <= d[1])
+            op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = middle_band(dist, d[0], d[1]);
         else if (dist <= d[2]) {
-            if (e->desc.display_flags & TGIF_DF_FAR_MARK) op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 0.25f;
+            if (e->desc.display_flags & TGIF_DF_FAR_MARK)
+                op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 0.25f;
             else {
                 op[TGIF_OP_FAR] = sensor ? 0.25f : tgif_fade_down(op[TGIF_OP_FAR]);
                 op[TGIF_OP_MARK] = tgif_fade_down(op[TGIF_OP_MARK]);
             }
-        } else op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 0.0f;
+        } else
+            op[TGIF_OP_FAR] = op[TGIF_OP_MARK] = 0.0f;
         op[TGIF_OP_GAUGE] = op[TGIF_OP_MARK];
     }
     float near = 40, far = 50;
@@ -290,20 +328,29 @@ void tgif_fade_objective(TargetInfo* e) {
     fade_distances(e, d);
     const float dist = e->distance;
     float& mark = e->opacity[TGIF_OP_MARK];
-    if (dist <= d[0]) mark = 1.0f;
-    else if (dist <= d[1]) mark = middle_band(dist, d[0], d[1]);
+    if (dist <= d[0])
+        mark = 1.0f;
+    else if (dist <= d[1])
+        mark = middle_band(dist, d[0], d[1]);
     else if (dist <= d[2]) {
         const bool sensor = e->relation == 0 && L().sensor_condition && L().sensor_condition();
         mark = sensor ? 0.25f : tgif_fade_down(mark);
-    } else mark = 0.0f;
+    } else
+        mark = 0.0f;
     const bool idle_point = e->kind == TGIF_CONTROL_POINT && e->objective_state == 0;
     float& far = e->opacity[TGIF_OP_FAR];
-    if (dist <= 60) far = idle_point ? 0.0f : 1.0f;
-    else if (dist <= 80) far = idle_point ? (dist - 60) * 0.05f : 1.0f;
-    else if (dist <= 200) far = 1.0f;
-    else if (dist <= 400) far = 1.0f - (dist - 200) * 0.005f * 0.9f;
-    else if (dist <= 1000) far = 0.1f;
-    else far = 0.0f;
+    if (dist <= 60)
+        far = idle_point ? 0.0f : 1.0f;
+    else if (dist <= 80)
+        far = idle_point ? (dist - 60) * 0.05f : 1.0f;
+    else if (dist <= 200)
+        far = 1.0f;
+    else if (dist <= 400)
+        far = 1.0f - (dist - 200) * 0.005f * 0.9f;
+    else if (dist <= 1000)
+        far = 0.1f;
+    else
+        far = 0.0f;
 }
 
 void tgif_fade_item(TargetInfo* e) {
@@ -331,39 +378,40 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
     bool suspended = false;
     const bool happening = L().happening_running && L().happening_running(1);
     switch (e->kind) {
-    case TGIF_ROBOT:
-        if (e->relation == 0 || weather1()) {
+        case TGIF_ROBOT:
+            if (e->relation == 0 || weather1()) {
+                e->state &= ~uint32_t(TGIF_ST_BLOCKED);
+                run = false;
+                suspended = true;
+            }
+            break;
+        case TGIF_MACHINE:
+            if (e->relation == 0 && machine_driver_of(e->id) != -1) {
+                e->state &= ~uint32_t(TGIF_ST_BLOCKED);
+                run = false;
+                suspended = true;
+            } else if ((e->state & TGIF_ST_SUSPENDED) && !(e->state & TGIF_ST_BLOCKED)) {
+                run = true;
+            }
+            break;
+        case TGIF_SUPPORT_ITEM:
+        case TGIF_PLACED_OBJECT:
+            if (!e->name[0]) {
+                e->state &= ~uint32_t(TGIF_ST_BLOCKED);
+                run = false;
+            }
+            break;
+        case TGIF_MARKER:
+            if (e->relation == 0 || !(happening || !(e->desc.display_flags & TGIF_DF_FAR_MARK))) {
+                if (e->relation == 0) e->state &= ~uint32_t(TGIF_ST_BLOCKED);
+                run = false;
+            }
+            break;
+        case TGIF_SPRING:
             e->state &= ~uint32_t(TGIF_ST_BLOCKED);
             run = false;
-            suspended = true;
-        }
-        break;
-    case TGIF_MACHINE:
-        if (e->relation == 0 && machine_driver_of(e->id) != -1) {
-            e->state &= ~uint32_t(TGIF_ST_BLOCKED);
-            run = false;
-            suspended = true;
-        } else if ((e->state & TGIF_ST_SUSPENDED) && !(e->state & TGIF_ST_BLOCKED)) {
-            run = true;
-        }
-        break;
-    case TGIF_SUPPORT_ITEM: case TGIF_PLACED_OBJECT:
-        if (!e->name[0]) {
-            e->state &= ~uint32_t(TGIF_ST_BLOCKED);
-            run = false;
-        }
-        break;
-    case TGIF_MARKER:
-        if (e->relation == 0 || !(happening || !(e->desc.display_flags & TGIF_DF_FAR_MARK))) {
-            if (e->relation == 0) e->state &= ~uint32_t(TGIF_ST_BLOCKED);
-            run = false;
-        }
-        break;
-    case TGIF_SPRING:
-        e->state &= ~uint32_t(TGIF_ST_BLOCKED);
-        run = false;
-        break;
-    default: break;
+            break;
+        default: break;
     }
     e->state = suspended ? e->state | TGIF_ST_SUSPENDED : e->state & ~uint32_t(TGIF_ST_SUSPENDED);
     e->sight_phase = (e->sight_phase + 1) % period;
@@ -387,8 +435,8 @@ void tgif_sight_test(TargetInfo* e, const Vec3& camera) {
     }
     const int own_machine = machine_of(player_services().get_local_player_index());
     const uint32_t ignore_machine = own_machine == -1 ? 0u : ((uint32_t(own_machine) & 0x0fffffffu) | (1u << 28));
-    const bool blocked = L().line_blocked &&
-                         L().line_blocked(camera, point, ignore_machine, ignore_self, (e->state & TGIF_ST_SLOW_SIGHT) ? 8 : 16);
+    const bool blocked = L().line_blocked && L().line_blocked(camera, point, ignore_machine, ignore_self,
+                                                              (e->state & TGIF_ST_SLOW_SIGHT) ? 8 : 16);
     e->state = blocked ? e->state | TGIF_ST_BLOCKED : e->state & ~uint32_t(TGIF_ST_BLOCKED);
 }
 
@@ -428,8 +476,10 @@ void tgif_place_standard(TargetInfo* e) {
     float y;
     if (e->kind == TGIF_ROBOT && !robot_drives_machine(e)) {
         y = std::trunc(sa[1] - 16.5f);
-        if (std::fabs(y - e->prev_label[1]) <= 1.0f) y = e->prev_label[1];
-        else e->prev_label[0] = x, e->prev_label[1] = y, e->prev_label[2] = 0;
+        if (std::fabs(y - e->prev_label[1]) <= 1.0f)
+            y = e->prev_label[1];
+        else
+            e->prev_label[0] = x, e->prev_label[1] = y, e->prev_label[2] = 0;
     } else {
         y = std::trunc(sa[1] - 0.5f);
     }
@@ -441,11 +491,12 @@ void tgif_place_standard(TargetInfo* e) {
                             (anchor.z - cam.z) * (anchor.z - cam.z));
     e->world_anchor[0] = anchor.x, e->world_anchor[1] = anchor.y, e->world_anchor[2] = anchor.z;
     // 8. Opacities.
-    const bool hidden_robot = e->kind == TGIF_ROBOT && e->relation != 0 &&
-                              (e->desc.display_flags & (TGIF_DF_FADE_17 | TGIF_DF_FADE_20));
+    const bool hidden_robot =
+        e->kind == TGIF_ROBOT && e->relation != 0 && (e->desc.display_flags & (TGIF_DF_FADE_17 | TGIF_DF_FADE_20));
     if (w.suppress || hidden_robot)
         for (float& o : e->opacity) o = tgif_fade_down(o);
-    else tgif_fade_robot(e);
+    else
+        tgif_fade_robot(e);
     // 9. In the weather's mode 1 robots are always marked.
     if (weather1() && (e->kind == TGIF_ROBOT || (e->kind == TGIF_MACHINE && (e->label_flags & 0x1Au)))) {
         e->opacity[TGIF_OP_MARK] = 1.0f;
@@ -486,8 +537,10 @@ void tgif_draw_name(const TargetInfo* e, float fade) {
     const int was = txt_select_layer(10);
     txt_set_size(12, 12);
     const float s = (a - 2.0f * (1.0f - a)) * fade * overlay * (alive ? 0.3f : 0.1f);
-    if (s > 1e-5f) txt_set_shadow(1, uint32_t(std::min(s, 1.0f) * 255.0f) << 24);
-    else txt_set_shadow(0, 0);
+    if (s > 1e-5f)
+        txt_set_shadow(1, uint32_t(std::min(s, 1.0f) * 255.0f) << 24);
+    else
+        txt_set_shadow(0, 0);
     const uint32_t rgb = tgif_name_colour(e->relation, (e->label_flags & TGIF_LF_GREEN) != 0, alive) & 0xFFFFFFu;
     const uint32_t alpha = uint32_t(clamp01(overlay * a) * 255.0f);
     txt_set_color(alpha << 24 | rgb);

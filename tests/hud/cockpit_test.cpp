@@ -90,7 +90,8 @@ protected:
         return in;
     }
     int count(int32_t cue, uint32_t flags) const {
-        return int(std::count_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.cue == cue && c.flags == flags; }));
+        return int(
+            std::count_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.cue == cue && c.flags == flags; }));
     }
 };
 
@@ -112,16 +113,19 @@ TEST_F(Cockpit, RemoteAndBotObjectsStayInert) {
 TEST_F(Cockpit, GaugeRatios) {
     const struct {
         float value, maximum, ratio;
-    } rows[] = {{0, 1000, 0}, {5, 1000, 0.01f}, {4, 1000, 0.01f}, {390, 1000, 0.39f}, {400, 1000, 0.4f},
-                {1000, 1000, 1}, {500, 0, 0}, {0, 0, 0}, {-10, 1000, 0}, {500, -5, 0}, {NAN, 1000, 0}};
-    for (const auto& r : rows) EXPECT_NEAR(cockpit_gauge_ratio(r.value, r.maximum), r.ratio, 1e-6f) << r.value << "/" << r.maximum;
+    } rows[] = {{0, 1000, 0},      {5, 1000, 0.01f}, {4, 1000, 0.01f}, {390, 1000, 0.39f},
+                {400, 1000, 0.4f}, {1000, 1000, 1},  {500, 0, 0},      {0, 0, 0},
+                {-10, 1000, 0},    {500, -5, 0},     {NAN, 1000, 0}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(cockpit_gauge_ratio(r.value, r.maximum), r.ratio, 1e-6f) << r.value << "/" << r.maximum;
     // The armour-low warning: below 0.4 and above 0, not in state 3, not with a zero maximum.
     create();
     const struct {
         float armor, maximum;
         int state;
         bool low;
-    } warn[] = {{390, 1000, 0, true}, {400, 1000, 0, false}, {0, 1000, 0, false}, {390, 1000, 3, false}, {100, 0, 0, false}};
+    } warn[] = {
+        {390, 1000, 0, true}, {400, 1000, 0, false}, {0, 1000, 0, false}, {390, 1000, 3, false}, {100, 0, 0, false}};
     for (const auto& w : warn) {
         CockpitHudInput in = base();
         in.armor = w.armor;

@@ -92,9 +92,10 @@ protected:
     static void expect(float x, float y, uint32_t argb, const char* what) {
         unsigned char px[4] = {};
         ui2d_pixel(int(x / 4), 239 - int(y * 240 / 768), px);
-        const bool ok = std::abs(px[0] - int((argb >> 16) & 0xFF)) <= 12 && std::abs(px[1] - int((argb >> 8) & 0xFF)) <= 12 &&
-                        std::abs(px[2] - int(argb & 0xFF)) <= 12;
-        EXPECT_TRUE(ok) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+        const bool ok = std::abs(px[0] - int((argb >> 16) & 0xFF)) <= 12 &&
+                        std::abs(px[1] - int((argb >> 8) & 0xFF)) <= 12 && std::abs(px[2] - int(argb & 0xFF)) <= 12;
+        EXPECT_TRUE(ok) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                        << int(px[2]);
     }
     static void robot(int id, int team, Vec3 at) {
         g_points[id] = at;
@@ -113,8 +114,8 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     REQUIRE_GL_2D();
     // 20 m ahead on the view axis: (640, 384) on screen; the gauge sits 16 pixels higher.
     robot(5, 1, {0, 0, -20});
-    robot(2, 0, {-10, 0, -20});   // 300 pixels to the left
-    robot(6, 1, {0, 0, 20});      // behind the camera: no marker
+    robot(2, 0, {-10, 0, -20});  // 300 pixels to the left
+    robot(6, 1, {0, 0, 20});     // behind the camera: no marker
     frame_clock_step();
     tgif_task_update(nullptr);
     const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);

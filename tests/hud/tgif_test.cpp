@@ -118,12 +118,10 @@ TEST_F(Tgif, ProjectionAheadAtTheEdgesAndBehind) {
         bool placed, on_screen;
         float x, y;
     } rows[] = {
-        {{0, 0, -10}, true, true, 320, 240},
-        {{8, 0, -10}, true, true, 640, 240},    // right edge (inclusive)
-        {{-8, 6, -10}, true, true, 0, 0},       // top-left corner
-        {{8.5f, 0, -10}, true, false, 660, 240},
-        {{0, 0, 10}, false, false, 0, 0},       // behind the camera
-        {{3, 0, 0}, false, false, 0, 0},        // on the eye plane
+        {{0, 0, -10}, true, true, 320, 240},     {{8, 0, -10}, true, true, 640, 240},  // right edge (inclusive)
+        {{-8, 6, -10}, true, true, 0, 0},                                              // top-left corner
+        {{8.5f, 0, -10}, true, false, 660, 240}, {{0, 0, 10}, false, false, 0, 0},     // behind the camera
+        {{3, 0, 0}, false, false, 0, 0},                                               // on the eye plane
     };
     for (const Row& r : rows) {
         float p[3] = {-1, -1, -1};
@@ -164,7 +162,7 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
         float far, mark, gauge, label;
     } rows[] = {
         {1, 50, 0, false, 1, 1, 1, 1, 0},
-        {1, 100, 0, false, 1, 1, 1, 1, 0},          // at d0
+        {1, 100, 0, false, 1, 1, 1, 1, 0},           // at d0
         {1, 120, 0, false, 1, 0.7f, 0.7f, 0.7f, 0},  // between d0 and d1
         {1, 150, 0, false, 1, 0.25f, 0.25f, 0.25f, 0},
         {1, 300, TGIF_DF_FAR_MARK, false, 1, 0.25f, 0.25f, 0.25f, 0},
@@ -234,7 +232,8 @@ TEST_F(Tgif, FlashCurveAndObjectiveFade) {
     const struct {
         int c;
         float v;
-    } flash[] = {{40, 1.0f}, {35, 0.7f}, {31, 0.46f}, {30, 0.4f}, {25, 0.7f}, {21, 0.94f}, {20, 1.0f}, {10, 0.5f}, {0, 0.0f}};
+    } flash[] = {{40, 1.0f},  {35, 0.7f}, {31, 0.46f}, {30, 0.4f}, {25, 0.7f},
+                 {21, 0.94f}, {20, 1.0f}, {10, 0.5f},  {0, 0.0f}};
     for (const auto& f : flash) {
         TargetInfo e{};
         e.flash = f.c;
@@ -244,8 +243,8 @@ TEST_F(Tgif, FlashCurveAndObjectiveFade) {
     const struct {
         int kind, state;
         float distance, far;
-    } objective[] = {{TGIF_CORE, 1, 50, 1}, {TGIF_CONTROL_POINT, 0, 50, 0}, {TGIF_CONTROL_POINT, 0, 70, 0.5f},
-                     {TGIF_CONTROL_POINT, 1, 70, 1}, {TGIF_CORE, 1, 300, 0.55f}, {TGIF_CORE, 1, 999, 0.1f},
+    } objective[] = {{TGIF_CORE, 1, 50, 1},          {TGIF_CONTROL_POINT, 0, 50, 0}, {TGIF_CONTROL_POINT, 0, 70, 0.5f},
+                     {TGIF_CONTROL_POINT, 1, 70, 1}, {TGIF_CORE, 1, 300, 0.55f},     {TGIF_CORE, 1, 999, 0.1f},
                      {TGIF_CORE, 1, 1001, 0}};
     for (const auto& o : objective) {
         TargetInfo e{};
@@ -259,7 +258,10 @@ TEST_F(Tgif, FlashCurveAndObjectiveFade) {
 }
 
 TEST_F(Tgif, PilotNameIsCleanedOfMarkup) {
-    std::snprintf(players.records[5].entry.name, sizeof players.records[5].entry.name, "A\x1b" "c#0xFF00FF00B\x1d" "C");
+    std::snprintf(players.records[5].entry.name, sizeof players.records[5].entry.name,
+                  "A\x1b"
+                  "c#0xFF00FF00B\x1d"
+                  "C");
     TargetInfoDesc d;
     tgif_desc_init(&d);
     d.team = 1;
