@@ -101,7 +101,7 @@ bool cockpit_draw_bunker_time(SprDraw* sprite, uintptr_t value) {
 int cockpit_prompt_kind(const CockpitHudInput& in, bool* ng, int* reason) {
     *ng = false;
     *reason = 0;
-    if (in.bunker_ng != -1 && in.bunker_ng != 0) {
+    if (in.bunker_ng != -1) {
         *ng = true;
         int cls = 0, team = -1, state = 1;
         if (L().marker_reason && L().marker_reason(in.bunker_ng, &cls, &team, &state)) {
@@ -114,7 +114,7 @@ int cockpit_prompt_kind(const CockpitHudInput& in, bool* ng, int* reason) {
         }
         return 13;
     }
-    if (in.bunker_ok != -1 && in.bunker_ok != 0) return 13;
+    if (in.bunker_ok != -1) return 13;
     if (in.machine_ng != -1) {
         const int k = machine_type_of(in.machine_ng);
         *ng = k >= 0;
