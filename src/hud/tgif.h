@@ -210,6 +210,12 @@ struct TgifLinks {
     int (*control_point_letter)(int id) = nullptr;  // 'A'..'J', else none
     void (*play_cue)(int cue) = nullptr;            // null: the HUD's cue
     bool (*sight_offset)(float out[2]) = nullptr;   // the arms sight, centre origin, y up
+    int (*tag_level)(int player) = nullptr;         // 1..5
+    int (*tag_points)(int player) = nullptr;        // -2 the own player
+    int (*rank_byte)(int player) = nullptr;         // the whole-battle roster's rank, -1 absent
+    // A timed field marker: its remaining seconds and class; false without a timer.
+    bool (*marker_timer)(int id, int* seconds, int* cls) = nullptr;
+    int (*item_seconds)(int id) = nullptr;  // a timed item's seconds left, -1 none
 };
 void tgif_set_links(const TgifLinks& links);
 const TgifLinks& tgif_links();
@@ -285,6 +291,18 @@ void tgif_update_capture(TargetInfo* e);
 void tgif_draw_capture(TargetInfo* e);
 void tgif_draw_distance(const TargetInfo* e);
 void tgif_play_cue(int cue);
+
+// Node draw callbacks of the markers (user values packed as their comments say).
+struct SprDraw;
+bool tgif_cb_timer_digits(SprDraw* sprite, uintptr_t relation_seconds);  // relation << 16 | seconds
+bool tgif_cb_item_timer_digits(SprDraw* sprite, uintptr_t seconds);
+bool tgif_cb_request_icon(SprDraw* sprite, uintptr_t icon);
+bool tgif_cb_combo_digits(SprDraw* sprite, uintptr_t count_set);     // set << 16 | count
+bool tgif_cb_rank_plate(SprDraw* sprite, uintptr_t relation_rank);   // relation << 16 | rank
+bool tgif_cb_tag_plate(SprDraw* sprite, uintptr_t relation_player);  // relation << 16 | player
+bool tgif_cb_tag_points(SprDraw* sprite, uintptr_t player);
+bool tgif_cb_np_gain_digits(SprDraw* sprite, uintptr_t amount_bonus);  // bonus << 16 | amount
+bool tgif_cb_np_loss_digits(SprDraw* sprite, uintptr_t amount_variant);
 
 // The slot helpers the kind routines share.
 void tgif_slot_stop(HudSlot& s);

@@ -6,12 +6,14 @@
 #include <cstdio>
 
 #include "hud/battle_hud.h"
+#include "hud/msg_comm.h"
 #include "hud/feed.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "player/player_services.h"
 #include "score/score.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 
@@ -125,7 +127,66 @@ void sight_restart(HudSlot& s) {
     aet_obj_rewind(s.obj);
     s.obj->flags &= ~uint32_t(AET_OBJ_PAUSED | AET_OBJ_FINISHED | AET_OBJ_AT_END);
 }
+// Digits drawn right to left from the node, each step the width of the set's first digit.
+void digits_from(SprDraw* sprite, int value, uint32_t first, uint32_t step = 1, const char* format = "%d") {
+    uint32_t d[11];
+    for (int i = 0; i < 10; ++i) d[i] = first + uint32_t(i) * step;
+    d[10] = first;
+    spr_draw_number(sprite, value, format, -float(spr_get_width(first)), d);
+}
+int lo16(uintptr_t v) { return int(int16_t(uint32_t(v) & 0xFFFFu)); }
+int hi16(uintptr_t v) { return int(int16_t(uint32_t(v) >> 16)); }
 }  // namespace
+
+bool tgif_cb_timer_digits(SprDraw* sprite, uintptr_t v) {
+    const int relation = hi16(v), seconds = std::max(0, lo16(v));
+    if (!sprite || relation > 1 || relation < 0) return true;
+    digits_from(sprite, seconds, seconds < 30 ? 0x20c15 : relation == 0 ? 0x20bf7 : 0x20c0b);
+    return true;
+}
+bool tgif_cb_item_timer_digits(SprDraw* sprite, uintptr_t seconds) {
+    if (sprite) digits_from(sprite, std::max(0, int(int32_t(seconds))), 0x20c01);
+    return true;
+}
+bool tgif_cb_request_icon(SprDraw* sprite, uintptr_t icon) {
+    const CommRule* rule = icon <= 158 ? comm_rule(int(icon)) : nullptr;
+    if (!sprite || !rule || rule->icon < 0) return true;
+    SprDraw d = *sprite;
+    d.sprite_id = uint32_t(rule->icon);
+    spr_draw(&d);
+    return true;
+}
+bool tgif_cb_combo_digits(SprDraw* sprite, uintptr_t v) {
+    if (!sprite) return true;
+    SprDraw d = *sprite;
+    d.color = color_apply_fade(d.color);
+    digits_from(&d, std::max(0, lo16(v)), hi16(v) == 1 ? 0x20be4 : 0x20be3, 2);
+    return true;
+}
+bool tgif_cb_rank_plate(SprDraw* sprite, uintptr_t v) {
+    const int relation = hi16(v), rank = std::max(0, std::min(9, lo16(v)));
+    if (!sprite || relation > 1 || relation < 0) return true;
+    SprDraw d = *sprite;
+    d.sprite_id = 0x20ebfu + uint32_t(relation * 10 + rank);
+    spr_draw(&d);
+    return true;
+}
+bool tgif_cb_tag_plate(SprDraw* sprite, uintptr_t v) {
+    const int relation = hi16(v), player = lo16(v);
+    if (!sprite || player == -1 || relation > 1 || relation < 0 || player < 0 || player >= kPlayerCount) return true;
+    const int level = L().tag_level ? L().tag_level(player) : 1;
+    SprDraw d = *sprite;
+    d.sprite_id = (relation == 0 ? 0x20c26u : 0x20c2bu) + uint32_t(std::max(0, std::min(4, level - 1)));
+    spr_draw(&d);
+    return true;
+}
+bool tgif_cb_tag_points(SprDraw* sprite, uintptr_t player) {
+    const int id = int(int32_t(player));
+    if (!sprite || (id != -2 && (id < 0 || id >= kPlayerCount))) return true;
+    const int points = std::max(0, std::min(999, L().tag_points ? L().tag_points(id) : 0));
+    digits_from(sprite, points, 0x20c15);
+    return true;
+}
 
 void tgif_slot_stop(HudSlot& s) {
     if (s.obj) aet_obj_stop(&s.obj);
@@ -223,6 +284,18 @@ void tgif_update_gauges(TargetInfo* e) {
     } else if (g[7].state != 0 && finished(g[7])) {
         tgif_slot_stop(g[7]);
     }
+    // 9: a timed marker's remaining seconds (classes 1 and 3 only).
+    if (e->kind == TGIF_MARKER && (e->desc.variant & 1u)) {
+        int seconds = 0, cls = 0;
+        const bool timed = L().marker_timer && L().marker_timer(e->id, &seconds, &cls);
+        if (g[9].state == 0) setup(g[9], kMarkLayout, "ste_R_time", kLayer, AET_OBJ_LOOP);
+        const uint32_t rel = uint32_t(std::max(0, std::min(2, e->relation)));
+        aet_node_set_callback("ste_R_DM", &g[9].obj, tgif_cb_timer_digits,
+                              uintptr_t(rel << 16 | uint16_t(std::max(0, std::min(seconds, 32767)))));
+        aet_obj_set_visible(&g[9].obj, timed && (cls == 1 || cls == 3));
+        e->label_flags =
+            timed && (cls == 1 || cls == 3) ? e->label_flags | TGIF_LF_TIME : e->label_flags & ~uint32_t(TGIF_LF_TIME);
+    }
     // 8: the label above the object.
     const LabelChoice lc = label_of(e);
     if (g[8].state != 0 && (g[8].memory != lc.variant || !lc.comp)) tgif_slot_stop(g[8]);
@@ -313,6 +386,21 @@ void tgif_update_extras(TargetInfo* e) {
         } else if (x[3].state != 0) {
             tgif_slot_stop(x[3]);
         }
+        // 4, 5: the rank plate (battle kind 5) and the tag plate (battle kind 6).
+        const int kind = rule_kind();
+        if (restart || (kind != 5 && x[4].state)) tgif_slot_stop(x[4]);
+        if (kind == 5 && x[4].state == 0 && setup(x[4], kMarkLayout, "nprank")) one_shot(x[4]);
+        if (x[4].state) {
+            const int rank = L().rank_byte ? L().rank_byte(e->id) : -1;
+            aet_node_set_callback("nprank_DM", &x[4].obj, tgif_cb_rank_plate,
+                                  uintptr_t(uint32_t(e->relation) << 16 | uint16_t(int16_t(rank))));
+        }
+        if (restart || (kind != 6 && x[5].state)) tgif_slot_stop(x[5]);
+        if (kind == 6 && x[5].state == 0 && setup(x[5], kMarkLayout, "tsc")) {
+            aet_node_set_callback("tsc_dogtag_DM", &x[5].obj, tgif_cb_tag_plate,
+                                  uintptr_t(uint32_t(e->relation) << 16 | uint16_t(int16_t(e->id))));
+            aet_node_set_callback("tsc_ndpt_DM", &x[5].obj, tgif_cb_tag_points, uintptr_t(uint32_t(e->id)));
+        }
         // 6, 7: destroyed pop and combo, once.
         const bool pop = (e->desc.display_flags & TGIF_DF_DESTROYED_POP) != 0;
         if (pop && x[6].state == 0 && setup(x[6], kMarkLayout, "gekiha", 8.0f))
@@ -334,6 +422,8 @@ void tgif_update_extras(TargetInfo* e) {
             aet_obj_set_segment_loop(&r.obj, nullptr, "loop_st", "loop_st", "loop_end");
             r.obj->flags |= AET_OBJ_LOOP;
             e->request_left = e->desc.robot.request_time;
+            const int icon = e->desc.robot.request_icon;
+            aet_node_set_callback("icon_DM", &r.obj, tgif_cb_request_icon, uintptr_t(icon < 0 ? 9999 : icon));
             r.state = 2;
         }
     } else if (r.state == 2) {

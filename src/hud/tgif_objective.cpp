@@ -229,6 +229,13 @@ void tgif_update_item(TargetInfo* e) {
     } else if (s[0].state == 2 && aet_obj_is_finished(&s[0].obj)) {
         tgif_slot_stop(s[0]);
     }
+    // 1: the time label of the own player's timed items.
+    if ((e->label_flags & TGIF_LF_TIME) && (e->kind == TGIF_PLACED_OBJECT || (e->desc.variant & (1u << 19)))) {
+        if (s[1].state == 0 && loop_slot(s[1], 0x20018, "ste_R_time")) s[1].state = 1;
+        const int seconds = std::max(0, L().item_seconds ? L().item_seconds(e->id) : 0);
+        aet_node_set_callback("ste_R_DM", &s[1].obj, tgif_cb_item_timer_digits, uintptr_t(uint32_t(seconds)));
+        aet_obj_set_visible(&s[1].obj, (e->desc.display_flags & TGIF_DF_OWN) != 0);
+    }
     const int rid = player_services().player_repair_target();
     const float progress = player_services().player_repair_progress();
     if (rid == e->id && progress > 0.0f) {
