@@ -9,6 +9,7 @@
 #include "hud/tgif.h"
 
 struct EmblemInst;
+struct SprDraw;
 
 struct CockpitDefeat {
     int32_t killer;         // player index, -1 none
@@ -163,6 +164,10 @@ struct CockpitLinks {
     bool (*escape_active)(const Vec3& reference, int* area) = nullptr;
     bool (*escape_point)(int index, Vec3* world, int* area) = nullptr;
     float (*height_offset)() = nullptr;
+    int (*class_index)(int player) = nullptr;  // 0..45
+    int (*class_points)(int player) = nullptr;
+    // The three ribbon counts of a player; false without them.
+    bool (*ribbons)(int player, int counts[3]) = nullptr;
     // Touch taps of this frame: 0 the warp button, 1 the special button.
     bool (*tapped)(int button) = nullptr;
 };
@@ -195,6 +200,11 @@ void cockpit_plate_setup(CockpitHud* h);
 void cockpit_body_update(CockpitHud* h);
 void cockpit_plate_draw(CockpitHud* h);
 void cockpit_plate_release(CockpitHud* h);
+// Node callbacks of the plate (and the defeat window): the user value is the player id.
+bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player);
+bool cockpit_draw_rank_icon(SprDraw* sprite, uintptr_t player);
+bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player);
+bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player);
 // The gauge ratio: value / maximum, 0 for a maximum of 0 or less, raised to 0.01 when
 // above 0 and at most 0.01.
 float cockpit_gauge_ratio(float value, float maximum);

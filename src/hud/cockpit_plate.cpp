@@ -92,6 +92,55 @@ void frame_digits(SprDraw* sprite, int value, uint32_t first, float advance) {
 }
 }  // namespace
 
+namespace {
+constexpr uint32_t kClassIcons[46] = {
+    0x20107, 0x20106, 0x20105, 0x20104, 0x20103, 0x20101, 0x20100, 0x200ff, 0x200fe, 0x200fd, 0x200fc, 0x200fb,
+    0x200fa, 0x200f9, 0x200f8, 0x200ec, 0x200eb, 0x200ea, 0x200e9, 0x200e8, 0x20113, 0x20112, 0x20111, 0x20110,
+    0x2010f, 0x20118, 0x20117, 0x20116, 0x20115, 0x20114, 0x2010c, 0x2010b, 0x2010a, 0x20109, 0x20108, 0x200ed,
+    0x200ee, 0x200ef, 0x200f0, 0x200f1, 0x200f2, 0x200f3, 0x200f4, 0x200f5, 0x200f6, 0x200f7};
+int player_of(uintptr_t v) { return int(int32_t(v)); }
+}  // namespace
+
+bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player) {
+    if (!sprite) return true;
+    const int cls = L().class_index ? L().class_index(player_of(player)) : 0;
+    SprDraw d = *sprite;
+    d.sprite_id = kClassIcons[std::max(0, std::min(45, cls))];
+    spr_draw(&d);
+    return true;
+}
+
+bool cockpit_draw_rank_icon(SprDraw* sprite, uintptr_t player) {
+    if (sprite) spr_draw_rank_icon(sprite, L().class_points ? L().class_points(player_of(player)) : 0, false, true);
+    return true;
+}
+
+bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player) {
+    int counts[3] = {0, 0, 0};
+    if (sprite && L().ribbons && L().ribbons(player_of(player), counts))
+        spr_draw_counter_default(sprite, counts[0], counts[1], counts[2]);
+    return true;
+}
+
+bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player) {
+    cockpit_draw_class_icon(sprite, player);
+    const int kind = player_services().battle_kind();
+    if (!sprite || kind != 0) return true;
+    SprDraw d = *sprite;
+    Mat4 m;
+    mat_identity(m);
+    mat_translate(m, 0, 0, -30);
+    if (d.flags & SPR_USE_MATRIX) {
+        Mat4 node;
+        std::copy(d.matrix, d.matrix + 16, node.m);
+        mat_mul(node, m, m);
+        std::copy(m.m, m.m + 16, d.matrix);
+    } else {
+        d.pos[2] -= 30;
+    }
+    return cockpit_draw_ribbons(&d, player);
+}
+
 float cockpit_gauge_ratio(float value, float maximum) {
     if (!(maximum > 0.0f) || !std::isfinite(value)) return 0.0f;
     float r = value / maximum;
@@ -121,6 +170,9 @@ void cockpit_plate_setup(CockpitHud* h) {
     setup(s[0], kStatus, "base", AET_OBJ_PAUSED);
     setup(s[1], kStatus, "chara", AET_OBJ_PAUSED);
     setup(s[2], kStatus, emblem ? "kaikyu2" : "kaikyu", AET_OBJ_PAUSED);
+    const int bk = player_services().battle_kind();
+    aet_node_set_callback("kaikyu_DM", &s[2].obj, bk == 5 || bk == 6 ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
+                          uintptr_t(uint32_t(in.player)));
     setup(s[3], kStatus, emblem ? "name2" : "name", AET_OBJ_PAUSED);
     // Name and title from outside: cleaned of markup before the title gets its own colour.
     feed_clean_text(h->own_name, in.name_text ? in.name_text : "", int(sizeof h->own_name));
@@ -143,6 +195,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     loop(s[6], kStatus, "rush");
     aet_obj_set_visible(&s[6].obj, false);
     loop(s[7], kStatus, "ribbon");
+    aet_node_set_callback("ribbon_DM", &s[7].obj, cockpit_draw_ribbons, uintptr_t(uint32_t(in.player)));
     aet_obj_set_visible(&s[7].obj, player_services().battle_kind() == 0);
     setup(s[8], kStatus, "gauge_armor_red", AET_OBJ_PAUSED);
     setup(s[9], kStatus, "gauge_armor_blue", AET_OBJ_PAUSED);
