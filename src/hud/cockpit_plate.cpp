@@ -398,6 +398,8 @@ void cockpit_body_update(CockpitHud* h) {
             c.state = 0;
         }
     }
+    // 23: the quest plate.
+    aet_obj_set_visible(&s[23].obj, L().quest_shown && L().quest_shown());
     for (int i = 0; i < 24; ++i) advance(s[i]);
     // 9..11: markers at the sight, the warp-time plate.
     marker_step(h->headshot_marker, (f & CKF_HEADSHOT) != 0);

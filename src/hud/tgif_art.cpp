@@ -161,7 +161,7 @@ AetWScene cockpit_status_scene() {
         b.comp(c, {rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
     b.comp("gauge_barrier_base", {rect("bar", P_BASE, ax, ay + 24, aw, 8)});
     for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
-        b.comp(c, {rect("bar", c[14] == 'r' ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
+        b.comp(c, {rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
     for (const char* c : {"gauge_barrier_supply", "gauge_barrier_repair", "gauge_barrier_complete"})
         b.comp(c, {rect("fx", P_LABEL, ax + aw + 8, ay + 24, 40, 8)});
     for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {rect("bar", P_OTHERS, 900, ay, 300, ah)});

@@ -200,6 +200,8 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
         EXPECT_TRUE(std::isfinite(e.opacity[0]) && std::isfinite(e.opacity[1]));
     }
     // Without the label flags the gauge, far mark and label stay dark.
+    g_range = 1.0f;
+    update();
     TargetInfo e{};
     e.relation = 1;
     e.distance = 10;
