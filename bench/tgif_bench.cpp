@@ -79,6 +79,8 @@ void BM_TargetInfoFrame(benchmark::State& state) {
     tgif_desc_init(&d);
     d.life = 0.8f;
     d.item_sprite = -1;
+    d.robot.candidate = d.robot.locked = d.robot.released = -1;
+    d.robot.request_icon = d.robot.targeted_player = -1;
     for (int i = 0; i < 24; ++i) {
         d.team = i % 2;
         d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN | (i == 0 ? TGIF_DF_OWN : 0u);
