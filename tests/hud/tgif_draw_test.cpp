@@ -146,6 +146,35 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     expect(340, 367, TGIF_ART_FRIEND, "the other marker stays");
 }
 
+TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
+    REQUIRE_GL_2D();
+    g_points[1] = {0, 0, -20};
+    players.records[1].pos = g_points[1];
+    const char* expected[5] = {"getnp_01", "getnp_02", "getnp_03", "getnp_04", "getnp_01"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tgif_show_np_change(1, 3, 150));
+        TargetInfo* e = tgif_entry(tgif_count() - 1);
+        ASSERT_EQ(e->kind, TGIF_NP_CHANGE);
+        EXPECT_EQ(e->np_bonus, 50) << "the bonus above 100";
+        EXPECT_FLOAT_EQ(e->base[0], 640.0f);
+        tgif_task_update(nullptr);
+        ASSERT_NE(e->np_slot[0].obj, nullptr);
+        ASSERT_NE(e->np_slot[0].obj->selected, nullptr);
+        EXPECT_STREQ(e->np_slot[0].obj->selected->name, expected[i]) << i;
+    }
+    g_points[1] = {0, 0, 20};
+    EXPECT_FALSE(tgif_show_np_change(1, 3, 0)) << "behind the camera: no indication";
+    players.records[1].state = 20;
+    g_points[1] = {0, 0, -20};
+    EXPECT_FALSE(tgif_show_np_change(1, 3, 0));
+    // Played to their end, the indications leave the list.
+    for (int i = 0; i < 120; ++i) {
+        frame_clock_step();
+        tgif_task_update(nullptr);
+    }
+    EXPECT_EQ(tgif_count(), 0);
+}
+
 TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     REQUIRE_GL_2D();
     CockpitLinks l;
