@@ -164,7 +164,7 @@ struct CockpitLinks {
     bool (*escape_active)(const Vec3& reference, int* area) = nullptr;
     bool (*escape_point)(int index, Vec3* world, int* area) = nullptr;
     float (*height_offset)() = nullptr;
-    bool (*quest_shown)() = nullptr;            // the quest plate's conditions hold
+    bool (*quest_shown)() = nullptr;           // the quest plate's conditions hold
     int (*class_index)(int player) = nullptr;  // 0..45
     int (*class_points)(int player) = nullptr;
     // The three ribbon counts of a player; false without them.

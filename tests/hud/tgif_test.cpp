@@ -150,6 +150,33 @@ TEST_F(Tgif, MarkerBehindTheCameraIsNotPlaced) {
     EXPECT_FALSE(e->state & (TGIF_ST_ON_SCREEN | TGIF_ST_DRAWABLE | TGIF_ST_DRAWABLE_6));
 }
 
+float g_robot_y = 0;
+
+TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
+    TgifLinks l = tgif_links();
+    l.handle_point = [](uint32_t, int, Vec3* out) {
+        *out = {0, g_robot_y, -10};
+        return true;
+    };
+    tgif_set_links(l);
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = 1;
+    d.life = 1;
+    d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN;
+    ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, 5, &d));
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    const struct {
+        float pixels;  // upward movement on screen
+        float y;       // the label's y
+    } steps[] = {{0, 223}, {1, 223}, {2, 221}, {1, 221}, {-1, 224}};
+    for (const auto& s : steps) {
+        g_robot_y = s.pixels / 40.0f;  // 40 pixels a metre at 10 m with focal 400
+        update();
+        EXPECT_FLOAT_EQ(e->anchor[1], s.y) << s.pixels;
+    }
+}
+
 // Relation x distance x sensor condition -> far, mark and gauge opacity, and the label.
 TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
     const float down = 0.5f - 1.0f / 60.0f;  // one fade-down step from 0.5
