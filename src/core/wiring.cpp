@@ -81,6 +81,7 @@
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "hud/map_world.h"
+#include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
 #include "objective/ctpt.h"
@@ -321,6 +322,7 @@ int game_mode_ops(int op, int a, int b) {
         lobby_task_open();
         return 0;
     case GM_OPEN_BATTLE_TASKS:
+        tgif_task_open();     // the target-info list first: the others register their objects in it
         score_task_create();  // the score task, the enemy task, the field equipment, then the battle HUD
         ene_task_open();
         // The field equipment: items, machines and the machines' vehicle bodies.
@@ -1010,6 +1012,28 @@ void install_field_links() {
     f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
     f.trail_stop = efc_link_item_trail_stop;
     f.impact_effect = efc_link_item_impact;
+    // Items and machines in the target-info list.
+    f.tgif_set_target = [](int kind, uint32_t key, int team) {
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = 1.0f;
+        d.item_sprite = -1;
+        tgif_set_target(kind, int32_t(key), &d);
+    };
+    f.tgif_update_target = [](int kind, uint32_t key, const FieldTargetInfo& info) {
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = info.team;
+        d.life = info.weight;
+        d.display_flags = info.target_bits;
+        d.near_floor = info.visibility;
+        d.item_sprite = info.icon ? int32_t(info.icon) : -1;
+        d.height_offset = info.icon_height;
+        d.world_point[0] = info.pos.x, d.world_point[1] = info.pos.y, d.world_point[2] = info.pos.z;
+        tgif_update_target(&d, kind, int32_t(key));
+    };
+    f.tgif_clear_target = [](int kind, uint32_t key) { tgif_clear_target(kind, int32_t(key)); };
     field_set_links(f);
 }
 

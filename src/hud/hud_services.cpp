@@ -10,6 +10,7 @@
 #include "hud/map_hud.h"
 #include "hud/msg_comm.h"
 #include "hud/popup.h"
+#include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
 #include "ui2d/aet_obj.h"
@@ -34,8 +35,31 @@ PopupWindow** popup_slot(int slot) {
     return &g_popups[slot];
 }
 
+// A small owner record as a target-info description: team, life ratio and flags (the
+// control points' and cores' flags are their variant flags as well).
+TargetInfoDesc desc_of(int kind, const TgifData& data) {
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = data.team;
+    d.life = data.scale;
+    d.display_flags = data.flags;
+    d.item_sprite = -1;
+    if (kind == TGIF_CONTROL_POINT || kind == TGIF_CORE) d.variant = data.flags;
+    return d;
+}
+
 class RealHudServices : public NullHudServices {
 public:
+    void tgif_set_target(int kind, int id, const TgifData& data) override {
+        const TargetInfoDesc d = desc_of(kind, data);
+        ::tgif_set_target(kind, id, &d);
+    }
+    bool tgif_find(int kind, int id) override { return tgif_running() && ::tgif_find(kind, id) != nullptr; }
+    bool tgif_update_target(int kind, int id, const TgifData& data) override {
+        const TargetInfoDesc d = desc_of(kind, data);
+        return ::tgif_update_target(&d, kind, id);
+    }
+    void tgif_clear_target(int kind, int id) override { ::tgif_clear_target(kind, id); }
     int popup_open(int slot, int style, uint32_t flags, float seconds) override {
         PopupWindow** p = popup_slot(slot);
         return p && ::popup_open(p, style, flags, seconds) ? slot : -1;

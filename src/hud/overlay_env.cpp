@@ -100,3 +100,13 @@ void hud_cue_loop_stop(int& handle) {
     g_loop_cues[handle] = 0;
     handle = -1;
 }
+
+void hud_cue_loop_volume(int handle, float volume) {
+    if (handle < 0 || handle >= 16 || !g_loop_cues[handle]) return;
+    volume = volume < 0 ? 0 : volume > 1 ? 1 : volume;
+    if (g_sink) {
+        g_sink(g_loop_cues[handle], HUD_CUE_VOLUME | uint32_t(volume * 100.0f + 0.5f));
+        return;
+    }
+    if (g_loops[handle]) snd_handle_set_volume_pan(g_loops[handle], volume, 0.0f);
+}

@@ -40,3 +40,6 @@ constexpr uint32_t HUD_CUE_LOOP = 0x40000000u;
 constexpr uint32_t HUD_CUE_STOP = 0x80000000u;
 int hud_cue_loop_start(int32_t cue);
 void hud_cue_loop_stop(int& handle);
+// Sets a looping cue's volume (0..1); a test sink sees (cue, HUD_CUE_VOLUME | percent).
+constexpr uint32_t HUD_CUE_VOLUME = 0x20000000u;
+void hud_cue_loop_volume(int handle, float volume);

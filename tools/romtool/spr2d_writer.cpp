@@ -15,6 +15,7 @@
 #include "customize/cstm_demo_layout.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
+#include "hud/tgif_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
 #include "romtool.h"
@@ -42,8 +43,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
     // the common layout bank too.
-    const std::vector<uint8_t> common_layout = aet_write(end_play_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(
-        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))));
+    const std::vector<uint8_t> common_layout = aet_write(end_play_art_layout_bank(tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(
+        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
@@ -53,6 +54,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             battle_art_add_sprites(b);
             feed_art_add_sprites(b);
             mission_art_add_sprites(b);
+            tgif_art_add_sprites(b);
         }
         return b;
     };

@@ -1,0 +1,220 @@
+// The marker and cockpit art: one flat colour per cell, one box (or a few) per
+// composition, the markers the pieces play between ("loop_st" 10, "stop" 20, "on" 25,
+// "change" 30, "loop_end" 40, "end" 45, scene end 60).
+#include "hud/tgif_art.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},       {"hud_tgif_enemy", TGIF_ART_ENEMY},
+                       {"hud_tgif_friend", TGIF_ART_FRIEND},   {"hud_tgif_others", TGIF_ART_OTHERS},
+                       {"hud_tgif_flash", TGIF_ART_FLASH},     {"hud_tgif_label", TGIF_ART_LABEL},
+                       {"hud_tgif_sight", TGIF_ART_SIGHT},     {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
+                       {"hud_tgif_cockpit", TGIF_ART_COCKPIT}, {"hud_tgif_armor", TGIF_ART_ARMOR}};
+enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE };
+constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
+
+std::vector<AetWPicture> pictures() {
+    std::vector<AetWPicture> v;
+    for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
+    v.push_back({16, 16, 1, {}});  // nodes drawn by callbacks: no sources
+    return v;
+}
+
+AetWLayer rect(const std::string& name, int pic, float x, float y, float w, float h) {
+    AetWLayer l;
+    l.name = name;
+    l.item = pic;
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
+    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
+    return l;
+}
+
+struct Builder : AetWSceneBuilder {
+    int32_t w, h;
+    Builder(int32_t width, int32_t height)
+        : AetWSceneBuilder({{10, "loop_st"},
+                            {20, "stop"},
+                            {25, "on"},
+                            {30, "change"},
+                            {40, "loop_end"},
+                            {45, "end"},
+                            {50, "loop_st2"},
+                            {52, "loop_end2"},
+                            {54, "loop_st3"}}),
+          w(width),
+          h(height) {}
+    AetWScene done(const std::string& name) {
+        AetWScene s = AetWSceneBuilder::done(name, pictures());
+        s.width = w;
+        s.height = h;
+        return s;
+    }
+};
+
+// A marker box centred on the scene's centre (64, 64), shifted by (dx, dy).
+AetWLayer mark(int pic, float w, float h, float dx = 0, float dy = 0) {
+    return rect("box", pic, 64 - w / 2 + dx, 64 - h / 2 + dy, w, h);
+}
+
+AetWScene gauge_scene() {  // 0x20018
+    Builder b(128, 128);
+    b.comp("gauge_base", {mark(P_BASE, kTgifArtBarW + 16, kTgifArtBarH + 4)});
+    b.comp("gauge_enemy", {mark(P_ENEMY, kTgifArtBarW, kTgifArtBarH)});
+    b.comp("gauge_friend", {mark(P_FRIEND, kTgifArtBarW, kTgifArtBarH)});
+    b.comp("gauge_others", {mark(P_OTHERS, kTgifArtBarW, kTgifArtBarH)});
+    for (const char* f : {"gauge_enemy_f", "gauge_others_f", "gauge_barrier_f"})
+        b.comp(f, {mark(P_FLASH, kTgifArtBarW, 2, 0, -6)});
+    b.comp("friend", {mark(P_FRIEND, 12, 12, 0, -20)});
+    b.comp("crown", {mark(P_OTHERS, 12, 8, 0, -30)});
+    for (const char* c : {"rival_icon", "rival_icon_off", "clan_icon", "clan_icon_off"})
+        b.comp(c, {mark(P_LABEL, 8, 8, 36, 0)});
+    for (const char* c : {"ste_b", "ste_r", "ste"}) b.comp(c, {mark(P_OBJ, 8, 8, -36, 0)});
+    for (const char* c : {"hakai", "teisi", "gekiha", "combo"}) b.comp(c, {mark(P_LABEL, 40, 10, 0, -40)});
+    for (const char* cls : {"assault", "heavyarmed", "snipe", "support"})
+        for (const char* side : {"_blue", "_red", "_blue_down", "_red_down"})
+            b.comp(std::string(cls) + side, {mark(P_LABEL, 10, 10, -40, -10)});
+    b.comp("eigen_red", {mark(P_ENEMY, 10, 10, -40, -10)});
+    b.comp("gauge_barrier_base", {mark(P_BASE, kTgifArtBarW, 4, 0, 8)});
+    b.comp("gauge_barrier", {mark(P_FRIEND, kTgifArtBarW, 2, 0, 8)});
+    b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), rect("nprank_DM", P_NODE, 99, 49, 10, 10)});
+    b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), rect("tsc_dogtag_DM", P_NODE, 99, 69, 10, 10)});
+    b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), rect("ste_R_DM", P_NODE, 54, 79, 20, 10)});
+    b.comp("btn_recycle", {mark(P_OBJ, 32, 16)});
+    b.comp("gauge_re", {mark(P_OTHERS, 40, 4, 0, 10)});
+    return b.done("tgif_gauges");
+}
+
+AetWScene sight_scene() {  // 0x2000F
+    Builder b(128, 128);
+    b.comp("container", {mark(P_SIGHT, 4, 4, 0, 20)});
+    b.comp("locked2", {mark(P_ENEMY, 24, 2, 0, 14)});
+    b.comp("danger", {mark(P_ENEMY, 6, 6, 0, 26)});
+    for (const char* c :
+         {"select", "lock", "unlock", "lost", "no_enemy", "lock_ground", "unlock_ground", "lost_ground"})
+        b.comp(c, {mark(P_SIGHT, 20, 20)});
+    for (const char* c :
+         {"select2", "lock2", "lock2_shoot", "lock2_cnv", "lock2_cmp", "scope12_container", "scope12_container2"})
+        b.comp(c, {mark(P_SIGHT, 30, 30)});
+    // The cockpit's status messages share this layout.
+    for (const char* c : {"recover", "detected", "jamming", "slow", "bind", "stun", "locked", "alert", "bombard",
+                          "explode", "armor_down"})
+        b.comp(c, {rect("box", P_LABEL, 0, 0, 128, 12)});
+    return b.done("tgif_sight");
+}
+
+AetWScene label_scene(const char* name, std::initializer_list<const char*> comps) {
+    Builder b(128, 128);
+    for (const char* c : comps) b.comp(c, {mark(P_LABEL, 48, 10)});
+    return b.done(name);
+}
+
+AetWScene objective_scene() {  // 0x20037
+    Builder b(128, 128);
+    for (const char* c : {"inv_yel", "inv_red", "occ_up", "coredown_g", "coredown_t", "guard", "target", "ndport"})
+        b.comp(c, {mark(P_OBJ, 24, 24)});
+    b.comp("target_u", {mark(P_LABEL, 48, 10)});
+    return b.done("tgif_objective");
+}
+
+AetWScene np_scene() {  // 0x20077
+    Builder b(128, 128);
+    char name[32], node[40];
+    for (int i = 1; i <= 4; ++i) {
+        std::snprintf(name, sizeof name, "getnp_%02d", i);
+        std::snprintf(node, sizeof node, "getnp_%02d_DM", i);
+        b.comp(name, {mark(P_LABEL, 40, 12), rect(node, P_NODE, 44, 58, 40, 12)});
+        std::snprintf(name, sizeof name, "lostnp_%02d", i);
+        std::snprintf(node, sizeof node, "lostnp_%02d_DM", i);
+        std::string low = std::string(name) + "_l_DM";
+        b.comp(name, {mark(P_ENEMY, 40, 12), rect(node, P_NODE, 44, 58, 40, 12), rect(low, P_NODE, 44, 70, 40, 12)});
+    }
+    return b.done("tgif_np");
+}
+
+// The cockpit's status layout (0x20005) over the 1280 x 768 screen.
+AetWScene cockpit_status_scene() {
+    Builder b(1280, 768);
+    const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
+    b.comp("base", {rect("plate", P_COCKPIT, 20, 600, 300, 80)});
+    b.comp("chara", {rect("chara_DM", P_NODE, 30, 610, 64, 64)});
+    for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {rect("kaikyu_DM", P_NODE, 100, 610, 24, 24)});
+    for (const char* c : {"name", "name2"})
+        b.comp(c, {rect("name_DM", P_NODE, 130, 610, 180, 20), rect("torina_DM", P_NODE, 130, 632, 180, 16)});
+    b.comp("emblem", {rect("emblem_DM", P_NODE, 260, 640, 32, 32)});
+    b.comp("lv", {rect("lv_DM", P_NODE, 100, 650, 40, 16)});
+    b.comp("rush", {rect("rush", P_OTHERS, 20, 580, 60, 16)});
+    b.comp("ribbon", {rect("ribbon_DM", P_NODE, 150, 650, 100, 16)});
+    b.comp("gauge_armor_red", {rect("bar", P_ENEMY, ax, ay, aw, ah)});
+    b.comp("gauge_armor_blue", {rect("bar", P_ARMOR, ax, ay, aw, ah)});
+    b.comp("gauge_armor_aether", {rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
+    for (const char* c : {"gauge_armor_50", "gauge_armor_25"})
+        b.comp(c, {rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
+    for (const char* c : {"armor_repair", "armor_repair_full"})
+        b.comp(c, {rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
+    b.comp("gauge_barrier_base", {rect("bar", P_BASE, ax, ay + 24, aw, 8)});
+    for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
+        b.comp(c, {rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
+    for (const char* c : {"gauge_barrier_supply", "gauge_barrier_repair", "gauge_barrier_complete"})
+        b.comp(c, {rect("fx", P_LABEL, ax + aw + 8, ay + 24, 40, 8)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {rect("bar", P_OTHERS, 900, ay, 300, ah)});
+    b.comp("gauge_boost_full", {rect("fx", P_FLASH, 900, ay - 6, 300, 4)});
+    b.comp("crown", {rect("crown", P_OTHERS, 20, 560, 40, 16)});
+    for (const char* c : {"quest", "quest2"}) b.comp(c, {rect("quest", P_OBJ, 90, 560, 60, 16)});
+    return b.done("cockpit_status");
+}
+
+AetWScene cockpit_markers_scene() {  // 0x2001B: headshot and hit markers
+    Builder b(128, 128);
+    b.comp("dama_headshot", {mark(P_ENEMY, 24, 24)});
+    b.comp("dama_hit", {mark(P_FLASH, 16, 16)});
+    return b.done("cockpit_markers");
+}
+
+AetWScene empty_scene(size_t index) {
+    AetWScene pad;
+    pad.name = "unused_" + std::to_string(index);
+    pad.comps = {AetWComp{}};
+    return pad;
+}
+
+void place(std::vector<AetWScene>& scenes, size_t index, AetWScene scene) {
+    while (scenes.size() <= index) scenes.push_back(empty_scene(scenes.size()));
+    scenes[index] = std::move(scene);
+}
+}  // namespace
+
+void tgif_art_add_sprites(SprWriteBank& bank) {
+    constexpr uint32_t kCellPx = 32;
+    const uint32_t w = kCellPx * uint32_t(kCellCount), h = kCellPx;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (int c = 0; c < kCellCount; ++c)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < kCellPx; ++x) px[size_t(y) * w + uint32_t(c) * kCellPx + x] = kCells[c].colour;
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_tgif_art");
+    for (int c = 0; c < kCellCount; ++c)
+        bank.sprites.push_back({kCells[c].name, tex, float(kCellPx * uint32_t(c) + 8), 8, 16, 16});
+}
+
+std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
+    place(scenes, 5, cockpit_status_scene());
+    place(scenes, 15, sight_scene());
+    place(scenes, 24, gauge_scene());
+    place(scenes, 27, cockpit_markers_scene());
+    place(scenes, 53, label_scene("tgif_labels", {"txt_boarding", "txt_nspring"}));
+    place(scenes, 54, label_scene("tgif_base", {"base"}));
+    place(scenes, 55, objective_scene());
+    place(scenes, 119, np_scene());
+    return scenes;
+}

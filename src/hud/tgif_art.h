@@ -1,0 +1,32 @@
+// Our own art for the target-info markers and the cockpit HUD: flat-coloured boxes in the
+// compositions these pieces set up, so a drawn frame can be checked by its pixels. The
+// marker scenes are 128 x 128 with their centre on the marker's anchor; the cockpit's
+// status scene covers the 1280 x 768 screen. romtool writes them; tests write their own.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+enum : uint32_t {
+    TGIF_ART_BASE = 0xFF404040u,    // gauge bases
+    TGIF_ART_ENEMY = 0xFFE02020u,   // other team's bars and marks
+    TGIF_ART_FRIEND = 0xFF2080F0u,  // own team's bars and marks
+    TGIF_ART_OTHERS = 0xFFE0C020u,  // objects' bars
+    TGIF_ART_FLASH = 0xFFF0F0F0u,   // damage flashes
+    TGIF_ART_LABEL = 0xFF20C060u,   // labels and pops
+    TGIF_ART_SIGHT = 0xFFF08020u,   // sight, danger and scope marks
+    TGIF_ART_OBJECTIVE = 0xFFC040C0u,
+    TGIF_ART_COCKPIT = 0xFF30A0A0u,  // cockpit plates
+    TGIF_ART_ARMOR = 0xFF40E0F0u,    // cockpit armour bar
+};
+// A marker bar spans 60 x 8 pixels centred on the anchor; the cockpit's armour bar spans
+// kCockpitArtArmor* in the 1280 x 768 screen.
+constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8;
+constexpr float kCockpitArtArmorX = 80, kCockpitArtArmorY = 700, kCockpitArtArmorW = 400, kCockpitArtArmorH = 16;
+
+void tgif_art_add_sprites(SprWriteBank& bank);
+// `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
+// 54, 55, 119) and the cockpit scenes (5, 6, 27, 42) land at their indexes.
+std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

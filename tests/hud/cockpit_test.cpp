@@ -1,0 +1,377 @@
+// The cockpit HUD without drawing: activity, gauge ratios, status and warning sounds,
+// the prompt, the machine panel's delayed bar, the pointers' headings, the warp and
+// special buttons, the escape arrow and the defeat window's reset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/quat.h"
+#include "base/task.h"
+#include "fake_camera.h"
+#include "fake_player_services.h"
+#include "hud/battle_hud.h"
+#include "hud/cockpit.h"
+#include "hud/frame_clock.h"
+#include "hud/overlay_env.h"
+
+namespace {
+
+bool g_cut = false;
+bool g_tap[2] = {false, false};
+float g_machine_life = 1.0f;
+Vec3 g_escape[4];
+int g_escape_area[4] = {1, 1, 1, 1};
+
+struct Cue {
+    int32_t cue;
+    uint32_t flags;
+};
+
+class Cockpit : public testing::Test {
+protected:
+    FakePlayerServices players;
+    FakeCamera camera;
+    std::vector<Cue> cues;
+    CockpitHud* hud = nullptr;
+
+    void SetUp() override {
+        task_system_init();
+        frame_clock_reset();
+        install_player_services(&players);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        g_cut = false;
+        g_tap[0] = g_tap[1] = false;
+        g_machine_life = 1.0f;
+        CockpitLinks l;
+        l.cutscene_playing = [] { return g_cut; };
+        l.tapped = [](int b) { return g_tap[b]; };
+        l.hud_opacity = [] { return 1.0f; };
+        tgif_set_links({});
+        cockpit_set_links(l);
+        hud_set_cue_sink([this](int32_t cue, uint32_t flags) { cues.push_back({cue, flags}); });
+        battle_hud_work() = BattleHudWork{};
+        battle_hud_work().remain_frames = seconds_to_frames(300);
+    }
+    void TearDown() override {
+        hud_destroy(&hud);
+        cockpit_set_links({});
+        hud_set_cue_sink(nullptr);
+        install_player_services(nullptr);
+        battle_hud_work() = BattleHudWork{};
+    }
+    void create(uint32_t flags = CKF_OWN | CKF_ENTERED) {
+        CockpitHudInput in;
+        cockpit_input_construct(&in);
+        in.flags = flags;
+        hud_create(&in, &hud);
+        ASSERT_NE(hud, nullptr);
+    }
+    // One frame: this frame's input copied in, then the update.
+    void frame(const CockpitHudInput& in) {
+        frame_clock_step();
+        cockpit_input_copy(&hud->input, &in);
+        cockpit_hud_update(hud);
+    }
+    CockpitHudInput base() const {
+        CockpitHudInput in;
+        cockpit_input_construct(&in);
+        in.flags = CKF_OWN | CKF_ENTERED;
+        in.armor = in.armor_max = in.armor_trail = 1000;
+        in.item_target = in.player_target = -1;
+        in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+        in.hit_side = 3;
+        in.warp_target = -1;
+        return in;
+    }
+    int count(int32_t cue, uint32_t flags) const {
+        return int(
+            std::count_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.cue == cue && c.flags == flags; }));
+    }
+};
+
+TEST_F(Cockpit, RemoteAndBotObjectsStayInert) {
+    create(CKF_OWN);  // not entered
+    EXPECT_EQ(hud->active, 0);
+    CockpitHudInput in = base();
+    in.flags |= CKF_ALERT;
+    frame(in);
+    EXPECT_TRUE(cues.empty()) << "an inactive object plays nothing";
+    EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
+    EXPECT_FALSE(cockpit_hud_special_release(&hud));
+    CockpitHud* none = nullptr;
+    EXPECT_FALSE(cockpit_hud_special_armed(&none));
+    cockpit_hud_ack_warp(&none);
+    EXPECT_EQ(hud->warp_ack, 0);
+}
+
+TEST_F(Cockpit, GaugeRatios) {
+    const struct {
+        float value, maximum, ratio;
+    } rows[] = {{0, 1000, 0},      {5, 1000, 0.01f}, {4, 1000, 0.01f}, {390, 1000, 0.39f},
+                {400, 1000, 0.4f}, {1000, 1000, 1},  {500, 0, 0},      {0, 0, 0},
+                {-10, 1000, 0},    {500, -5, 0},     {NAN, 1000, 0}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(cockpit_gauge_ratio(r.value, r.maximum), r.ratio, 1e-6f) << r.value << "/" << r.maximum;
+    // The armour-low warning: below 0.4 and above 0, not in state 3, not with a zero maximum.
+    create();
+    const struct {
+        float armor, maximum;
+        int state;
+        bool low;
+    } warn[] = {
+        {390, 1000, 0, true}, {400, 1000, 0, false}, {0, 1000, 0, false}, {390, 1000, 3, false}, {100, 0, 0, false}};
+    for (const auto& w : warn) {
+        CockpitHudInput in = base();
+        in.armor = w.armor;
+        in.armor_max = w.maximum;
+        in.state = w.state;
+        frame(in);
+        EXPECT_EQ(hud->warning_on[0] != 0, w.low) << w.armor << "/" << w.maximum << " state " << w.state;
+        EXPECT_TRUE(std::isfinite(hud->armor_ratio));
+    }
+}
+
+TEST_F(Cockpit, WarningSoundIsRequestedOnceAndMutedDuringCutScenes) {
+    create();
+    CockpitHudInput in = base();
+    in.flags |= CKF_ALERT;
+    for (int i = 0; i < 5; ++i) frame(in);
+    EXPECT_EQ(count(65583, HUD_CUE_LOOP), 1);
+    g_cut = true;
+    frame(in);
+    EXPECT_EQ(count(65583, HUD_CUE_VOLUME | 0), 1);
+    g_cut = false;
+    frame(in);
+    EXPECT_EQ(count(65583, HUD_CUE_LOOP), 1) << "audible again without a new request";
+    EXPECT_EQ(cues.back().flags, HUD_CUE_VOLUME | 100);
+    in.flags &= ~CKF_ALERT;
+    frame(in);
+    EXPECT_EQ(count(65583, HUD_CUE_STOP), 1);
+    // Locked on and not alert: the lock warning; the status shows "locked" (6).
+    in.lock_mask = 1u << 4;
+    frame(in);
+    EXPECT_EQ(count(65541, HUD_CUE_LOOP), 1);
+    EXPECT_EQ(hud->status_kind, 6);
+}
+
+TEST_F(Cockpit, StatusKindOrderAndRecoveryHold) {
+    create();
+    CockpitHudInput in = base();
+    in.flags |= CKF_RECOVERED | CKF_JAMMING | CKF_DETECTED;
+    frame(in);
+    EXPECT_EQ(hud->status_kind, 2) << "jamming before detected and recover";
+    in.flags = CKF_OWN | CKF_ENTERED | CKF_RECOVERED;
+    frame(in);
+    EXPECT_EQ(hud->status_kind, 0);
+    EXPECT_EQ(hud->status_hold, 85);
+    in.flags = CKF_OWN | CKF_ENTERED;
+    for (int i = 0; i < 10; ++i) frame(in);
+    EXPECT_EQ(hud->status_hold, 75);
+}
+
+TEST_F(Cockpit, PromptKinds) {
+    CockpitHudInput in = base();
+    bool ng = false;
+    int reason = 0;
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), -1);
+    in.lift_key = 4;
+    in.catapult_key = 9;
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 12) << "the catapult before the lift";
+    in.machine_ng = 3 << 12;
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 3);
+    EXPECT_TRUE(ng);
+    in.machine_ng = 0x7F << 12;  // a type above 10 counts as 10
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 10);
+    in.machine_ng = 0xFF << 12;  // -1 as a signed byte counts as 0
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 0);
+    in.bunker_ng = 77;
+    EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 13);
+    EXPECT_TRUE(ng);
+    EXPECT_EQ(reason, 0) << "no marker answer: no reason";
+}
+
+TEST_F(Cockpit, MachineDelayedBarHoldsThenFalls) {
+    CockpitLinks l = cockpit_links();
+    l.own_machine = [](float* life, int* type, float* boost, bool* driver) {
+        *life = g_machine_life;
+        *type = 5;
+        *boost = 1.0f;
+        *driver = true;
+        return true;
+    };
+    cockpit_set_links(l);
+    create();
+    CockpitHudInput in = base();
+    frame(in);
+    const MachinePanel& p = hud->machine_panel;
+    EXPECT_EQ(p.panel_state, 1);
+    EXPECT_EQ(p.seat_count, 3);
+    g_machine_life = 0.7f;
+    frame(in);
+    EXPECT_FLOAT_EQ(p.life_trail, 1.0f);
+    for (int i = 0; i < 60; ++i) frame(in);
+    EXPECT_FLOAT_EQ(p.life_trail, 1.0f - 1.0f / 180.0f) << "held for 60 frames";
+    for (int i = 0; i < 60; ++i) frame(in);
+    EXPECT_FLOAT_EQ(p.life_trail, 0.7f) << "down to the life over 54 frames";
+    EXPECT_EQ(hud->warning_on[1], 0);
+    g_machine_life = 0.3f;
+    frame(in);
+    EXPECT_EQ(hud->warning_on[1], 1);
+}
+
+TEST_F(Cockpit, HeadingDifferences) {
+    const float pos[3] = {0, 0, 0};
+    EXPECT_NEAR(std::fabs(cockpit_heading_difference(pos, 0, {0, 0, 10})), float(M_PI), 1e-5f) << "straight behind";
+    EXPECT_GT(cockpit_heading_difference(pos, 0, {-10, 0, 0}), 0.0f) << "on the left";
+    EXPECT_NEAR(cockpit_heading_difference(pos, 0, {0, 0, -10}), 0.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(cockpit_heading_difference(pos, float(M_PI) * 1.5f, {-10, 0, 0})), float(M_PI), 1e-5f);
+}
+
+TEST_F(Cockpit, WarpButtonRequestsWithdrawalsAndTheClosingLimit) {
+    create();
+    CockpitHudInput in = base();
+    g_tap[0] = true;
+    frame(in);
+    EXPECT_TRUE(cockpit_hud_warp_requested(&hud));
+    g_tap[0] = false;
+    frame(in);
+    hud->warp_countdown = 30;  // the player code's countdown runs
+    g_tap[0] = true;
+    frame(in);
+    EXPECT_FALSE(cockpit_hud_warp_requested(&hud)) << "a second touch during the countdown withdraws";
+    // An acknowledged request blocks a new touch for one frame.
+    cockpit_hud_ack_warp(&hud);
+    frame(in);
+    EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
+    EXPECT_EQ(hud->warp_ack, 0);
+    // Free-for-all with 29 seconds left: filter and disabled plate, touches ignored.
+    players.ctx.battle_kind = 5;
+    battle_hud_work().remain_frames = seconds_to_frames(29);
+    frame(in);
+    EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
+    EXPECT_EQ(hud->warp_disabled_plate, 1);
+    EXPECT_EQ(hud->warp_allowed, 0);
+    EXPECT_TRUE(hud->warp_slots[2].flags & 1u) << "the filter is drawn";
+    // Change of place: the other accessor answers.
+    players.ctx.battle_kind = 0;
+    in.warp_target = 2;
+    g_tap[0] = false;
+    frame(in);
+    g_tap[0] = true;
+    frame(in);
+    EXPECT_TRUE(cockpit_hud_warp_change_requested(&hud));
+    EXPECT_FALSE(cockpit_hud_warp_requested(&hud));
+    // Accepted by the player code: the request goes.
+    g_tap[0] = false;
+    hud->warp_accepted = 1;
+    frame(in);
+    EXPECT_FALSE(cockpit_hud_warp_change_requested(&hud));
+}
+
+TEST_F(Cockpit, SpecialButtonArmsOnlyWhenChargedAndReturns) {
+    create();
+    CockpitHudInput in = base();
+    in.has_special = 1;
+    in.special_ratio = 0.5f;
+    g_tap[1] = true;
+    frame(in);
+    EXPECT_FALSE(cockpit_hud_special_armed(&hud)) << "not before the charge is full";
+    in.special_ratio = 1.0f;
+    g_tap[1] = false;
+    frame(in);
+    EXPECT_EQ(hud->special_state, 1);
+    EXPECT_EQ(count(66811, 2), 1) << "the ready message once";
+    cockpit_hud_special_block(&hud);
+    g_tap[1] = true;
+    frame(in);
+    EXPECT_EQ(hud->special_state, 1) << "a blocked frame ignores the touch";
+    EXPECT_TRUE(hud->special_slots[4].flags & 1u);
+    frame(in);
+    EXPECT_TRUE(cockpit_hud_special_pressed(&hud));
+    EXPECT_TRUE(cockpit_hud_special_armed(&hud));
+    g_tap[1] = false;
+    EXPECT_TRUE(cockpit_hud_special_release(&hud));
+    frame(in);
+    EXPECT_EQ(hud->special_state, 1) << "a release request returns to charged";
+    EXPECT_TRUE(cockpit_hud_special_cancelled(&hud));
+    g_tap[1] = true;
+    frame(in);
+    g_tap[1] = false;
+    in.special_active = 1;
+    frame(in);
+    EXPECT_EQ(hud->special_state, 3);
+    in.special_active = 0;
+    in.special_ratio = 0.0f;
+    frame(in);
+    EXPECT_EQ(hud->special_state, 0) << "ending the use returns to charging";
+}
+
+TEST_F(Cockpit, EscapeArrowTurnsAtMostPointThreeAFrame) {
+    CockpitLinks l = cockpit_links();
+    l.escape_active = [](const Vec3&, int* area) {
+        *area = 1;
+        return true;
+    };
+    l.escape_point = [](int i, Vec3* w, int* area) {
+        *w = g_escape[i];
+        *area = g_escape_area[i];
+        return true;
+    };
+    cockpit_set_links(l);
+    camera.width = 640, camera.height = 480;
+    // All four behind the camera: the nearest is pointed at, at once.
+    g_escape[0] = {0, 0, 50};
+    g_escape[1] = {0, 0, 20};
+    g_escape[2] = {0, 0, 80};
+    g_escape[3] = {0, 0, 90};
+    create();
+    CockpitHudInput in = base();
+    frame(in);
+    EXPECT_EQ(hud->escape_target, 1);
+    EXPECT_NEAR(std::fabs(hud->escape_angle), float(M_PI), 1e-5f);
+    EXPECT_FALSE(hud->escape_slots[1].flags & 1u) << "no label behind the camera";
+    // A point in front but off screen beats any point behind; the arrow turns by 0.3.
+    g_escape[3] = {-1000, 0, -1};
+    frame(in);
+    EXPECT_EQ(hud->escape_target, 3);
+    const float first = hud->escape_angle;
+    frame(in);
+    EXPECT_NEAR(std::fabs(angle_wrap_pi(hud->escape_angle - first)), 0.3f, 1e-4f);
+    // One point on screen: labels, no arrow.
+    g_escape[2] = {0, 0, -30};
+    frame(in);
+    EXPECT_EQ(hud->escape_target, -1);
+    EXPECT_TRUE(hud->escape_slots[2].flags & 1u);
+    EXPECT_FALSE(hud->escape_slots[4].flags & 1u);
+}
+
+TEST_F(Cockpit, DefeatWindowResetsWhenTheRobotComesBack) {
+    create();
+    CockpitHudInput in = base();
+    in.state = 6;
+    in.defeat.defeat_kind = 1;
+    in.defeat.killer = 30;  // out of range: no killer
+    in.defeat.defeat_weapon = 5;
+    frame(in);
+    EXPECT_EQ(hud->defeat_slots[0].memory, -1);
+    in.state = 0;
+    frame(in);
+    in.state = 6;
+    in.defeat.killer = 5;
+    players.records[5].state = 6;
+    frame(in);
+    EXPECT_EQ(hud->defeat_slots[0].memory, 5);
+    EXPECT_EQ(hud->defeat_slots[4].memory, 5);
+    in.state = 0;
+    frame(in);
+    EXPECT_EQ(hud->defeat_slots[0].memory, -1);
+    for (const HudSlot& s : hud->defeat_slots) EXPECT_FALSE(s.flags & 1u);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Target-info markers drawn from the demo art into a 320x240 target showing the whole
+// 1280x768 screen, and read back. QVD_HUD_CAPTURE=prefix writes every frame as
+// prefix<name>.ppm to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/task.h"
+#include "fake_camera.h"
+#include "fake_player_services.h"
+#include "hud/cockpit.h"
+#include "hud/frame_clock.h"
+#include "hud/tgif.h"
+#include "hud/tgif_art.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+Vec3 g_points[8];  // world point of robot i (its handle is i)
+
+class TgifDraw : public testing::Test {
+protected:
+    FakePlayerServices players;
+    FakeCamera camera;
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        ui2d_reset_2d();
+        SprWriteBank common = spr_demo_bank(2);
+        tgif_art_add_sprites(common);
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "tgifart"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(tgif_art_layout_bank({})));
+        ASSERT_TRUE(aet_load_bank(2));
+        frame_clock_reset();
+        task_system_init();
+        install_player_services(&players);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        camera.width = 1280, camera.height = 768, camera.focal = 600;
+        TgifLinks l;
+        l.handle_point = [](uint32_t handle, int, Vec3* out) {
+            if (handle >= 8) return false;
+            *out = g_points[handle];
+            return true;
+        };
+        tgif_set_links(l);
+        ASSERT_TRUE(tgif_task_open());
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        tgif_set_links({});
+        install_player_services(nullptr);
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        rt_set_current(nullptr);
+    }
+    void render(const std::string& name) {
+        render([] { tgif_task_draw(nullptr); }, name);
+    }
+    template <class F>
+    void render(F draw, const std::string& name) {
+        spr_queue_reset();
+        draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_begin_2d(rt);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1280, 768, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        for (int layer = 0; layer <= 2; ++layer) spr_render_layer(layer);
+        glFinish();
+        ui2d_capture("QVD_HUD_CAPTURE", name);
+    }
+    static void expect(float x, float y, uint32_t argb, const char* what) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x / 4), 239 - int(y * 240 / 768), px);
+        const bool ok = std::abs(px[0] - int((argb >> 16) & 0xFF)) <= 12 &&
+                        std::abs(px[1] - int((argb >> 8) & 0xFF)) <= 12 && std::abs(px[2] - int(argb & 0xFF)) <= 12;
+        EXPECT_TRUE(ok) << what << " at " << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " "
+                        << int(px[2]);
+    }
+    static void robot(int id, int team, Vec3 at) {
+        g_points[id] = at;
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = 1.0f;
+        d.robot.request_icon = -1;
+        d.robot.targeted_player = -1;
+        d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN;
+        ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, id, &d));
+    }
+};
+
+TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
+    REQUIRE_GL_2D();
+    // 20 m ahead on the view axis: (640, 384) on screen; the gauge sits 16 pixels higher.
+    robot(5, 1, {0, 0, -20});
+    robot(2, 0, {-10, 0, -20});  // 300 pixels to the left
+    robot(6, 1, {0, 0, 20});     // behind the camera: no marker
+    frame_clock_step();
+    tgif_task_update(nullptr);
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->anchor[0], 640.0f);
+    EXPECT_FLOAT_EQ(e->anchor[1], 367.0f);
+    EXPECT_TRUE(e->state & TGIF_ST_DRAWABLE);
+    EXPECT_FALSE(tgif_find(TGIF_ROBOT, 6)->state & TGIF_ST_DRAWABLE);
+    render("tgif_robots");
+    expect(640, 367, TGIF_ART_ENEMY, "the other team's bar over its robot");
+    expect(640 + kTgifArtBarW / 2 + 4, 367, TGIF_ART_BASE, "the gauge base around the bar");
+    expect(340, 367, TGIF_ART_FRIEND, "the own team's bar");
+    expect(640, 330, 0xFF000000u, "nothing above the gauge");
+    expect(1000, 367, 0xFF000000u, "nothing elsewhere on the row");
+    // A gauge at half life: the bar is paused half way through its composition.
+    TargetInfoDesc d = tgif_find(TGIF_ROBOT, 5)->desc;
+    d.life = 0.25f;
+    ASSERT_TRUE(tgif_update_target(&d, TGIF_ROBOT, 5));
+    tgif_task_update(nullptr);
+    const AetObj* bar = tgif_find(TGIF_ROBOT, 5)->gauges[1].obj;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR((bar->head - bar->start) / (bar->end - bar->start), 0.75f, 0.02f);
+    // Cleared: gone from the next frame on.
+    ASSERT_TRUE(tgif_clear_target(TGIF_ROBOT, 5));
+    tgif_task_update(nullptr);
+    render("tgif_cleared");
+    expect(640, 367, 0xFF000000u, "the cleared marker");
+    expect(340, 367, TGIF_ART_FRIEND, "the other marker stays");
+}
+
+TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
+    REQUIRE_GL_2D();
+    g_points[1] = {0, 0, -20};
+    players.records[1].pos = g_points[1];
+    const char* expected[5] = {"getnp_01", "getnp_02", "getnp_03", "getnp_04", "getnp_01"};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(tgif_show_np_change(1, 3, 150));
+        TargetInfo* e = tgif_entry(tgif_count() - 1);
+        ASSERT_EQ(e->kind, TGIF_NP_CHANGE);
+        EXPECT_EQ(e->np_bonus, 50) << "the bonus above 100";
+        EXPECT_FLOAT_EQ(e->base[0], 640.0f);
+        tgif_task_update(nullptr);
+        ASSERT_NE(e->np_slot[0].obj, nullptr);
+        ASSERT_NE(e->np_slot[0].obj->selected, nullptr);
+        EXPECT_STREQ(e->np_slot[0].obj->selected->name, expected[i]) << i;
+    }
+    g_points[1] = {0, 0, 20};
+    EXPECT_FALSE(tgif_show_np_change(1, 3, 0)) << "behind the camera: no indication";
+    players.records[1].state = 20;
+    g_points[1] = {0, 0, -20};
+    EXPECT_FALSE(tgif_show_np_change(1, 3, 0));
+    // Played to their end, the indications leave the list.
+    for (int i = 0; i < 120; ++i) {
+        frame_clock_step();
+        tgif_task_update(nullptr);
+    }
+    EXPECT_EQ(tgif_count(), 0);
+}
+
+TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
+    REQUIRE_GL_2D();
+    CockpitLinks l;
+    l.hud_opacity = [] { return 1.0f; };
+    cockpit_set_links(l);
+    CockpitHudInput in;
+    cockpit_input_construct(&in);
+    in.flags = CKF_OWN | CKF_ENTERED;
+    in.player = 0;
+    in.armor = in.armor_max = in.armor_trail = 1000;
+    in.item_target = in.player_target = -1;
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+    in.hit_side = 3;
+    in.warp_target = -1;
+    CockpitHud* hud = nullptr;
+    hud_create(&in, &hud);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->active, 1);
+    frame_clock_step();
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    render([&] { cockpit_hud_draw(hud); }, "cockpit_full");
+    const float y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
+    expect(kCockpitArtArmorX + 40, y, TGIF_ART_ARMOR, "the armour bar");
+    expect(200, 672, TGIF_ART_COCKPIT, "the pilot plate");
+    expect(640, 300, 0xFF000000u, "the middle of the screen");
+    // A zero maximum reads as an empty gauge, never a division by zero.
+    in.armor_max = 0;
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    EXPECT_EQ(hud->armor_ratio, 0.0f);
+    const AetObj* bar = hud->status_slots[9].obj;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->head, bar->end, 1e-3f) << "the bar's play head at its empty end";
+    hud_destroy(&hud);
+    cockpit_set_links({});
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The target-info list without drawing: the list's bounds and lifecycle, the projection,
+// the distance fades, the damage-flash curve, the name label's markup and the lock-on feed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <cstring>
+#include <vector>
+
+#include "base/task.h"
+#include "fake_camera.h"
+#include "fake_player_services.h"
+#include "hud/frame_clock.h"
+#include "hud/overlay_env.h"
+#include "hud/tgif.h"
+
+namespace {
+
+bool g_sensor = false;
+float g_range = 1.0f;
+
+class Tgif : public testing::Test {
+protected:
+    FakePlayerServices players;
+    FakeCamera camera;
+    std::vector<int> cues;
+
+    void SetUp() override {
+        task_system_init();
+        frame_clock_reset();
+        install_player_services(&players);
+        for (int i = 0; i < 8; ++i) {
+            players.records[i].id = i;
+            players.records[i].team = i < 4 ? 0 : 1;
+        }
+        players.ctx.local_index = 0;
+        camera.width = 640, camera.height = 480, camera.focal = 400;
+        g_sensor = false;
+        g_range = 1.0f;
+        TgifLinks l;
+        l.sensor_condition = [] { return g_sensor; };
+        l.range_scale = [] { return g_range; };
+        tgif_set_links(l);
+        hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
+        ASSERT_TRUE(tgif_task_open());
+    }
+    void TearDown() override {
+        close_all_tasks();
+        tgif_set_links({});
+        hud_set_cue_sink(nullptr);
+        install_player_services(nullptr);
+    }
+    static void update() { tgif_task_update(nullptr); }
+};
+
+TEST_F(Tgif, ListIsBoundedAndKeepsOneEntryPerKindAndId) {
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    EXPECT_EQ(d.team, -1);
+    d.team = 1;
+    ASSERT_TRUE(tgif_set_target(TGIF_PLANT, 7, &d));
+    d.life = 0.5f;
+    ASSERT_TRUE(tgif_set_target(TGIF_PLANT, 7, &d));  // re-registered: the description only
+    EXPECT_EQ(tgif_count(), 1);
+    EXPECT_FLOAT_EQ(tgif_find(TGIF_PLANT, 7)->desc.life, 0.5f);
+    EXPECT_FALSE(tgif_update_target(&d, TGIF_PLANT, 8)) << "an update never creates";
+    EXPECT_EQ(tgif_add(&d, 21, 1), nullptr) << "kind outside 0..20";
+    EXPECT_EQ(tgif_add(&d, -1, 1), nullptr);
+    // Full: every further add is refused and nothing is written past the end.
+    for (int i = 1; i < kTgifMaxEntries; ++i) ASSERT_NE(tgif_add(&d, TGIF_ZAKO, i), nullptr) << i;
+    EXPECT_EQ(tgif_count(), kTgifMaxEntries);
+    EXPECT_EQ(tgif_add(&d, TGIF_ZAKO, 100000), nullptr);
+    EXPECT_FALSE(tgif_set_target(TGIF_ZAKO, 100001, &d));
+    EXPECT_NE(tgif_add(&d, TGIF_ZAKO, 5), nullptr) << "an existing entry is still found when full";
+    // Cleared entries go in the next update pass; a clear then set in one frame keeps it.
+    for (int i = 0; i < tgif_count(); ++i) tgif_entry(i)->state &= ~uint32_t(TGIF_ST_ACTIVE);
+    ASSERT_TRUE(tgif_set_target(TGIF_PLANT, 7, &d));
+    EXPECT_FALSE(tgif_clear_target(TGIF_PLANT, 9));
+    update();
+    EXPECT_EQ(tgif_count(), 1) << "only the entry set again after its clear stays";
+    EXPECT_NE(tgif_find(TGIF_PLANT, 7), nullptr);
+}
+
+TEST_F(Tgif, ClearThenSetInOneFrameKeepsTheEntryAndEmptiedListAcceptsAgain) {
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    ASSERT_TRUE(tgif_set_target(TGIF_LIFT, 3, &d));
+    ASSERT_TRUE(tgif_clear_target(TGIF_LIFT, 3));
+    ASSERT_TRUE(tgif_set_target(TGIF_LIFT, 3, &d));
+    update();
+    EXPECT_EQ(tgif_count(), 1);
+    ASSERT_TRUE(tgif_clear_target(TGIF_LIFT, 3));
+    update();
+    EXPECT_EQ(tgif_count(), 0);
+    ASSERT_TRUE(tgif_set_target(TGIF_LIFT, 3, &d));
+    EXPECT_TRUE(tgif_find(TGIF_LIFT, 3)->state & TGIF_ST_ACTIVE) << "a fresh entry after removal";
+    // The list of an exited task is empty and refuses owners.
+    tgif_task_exit(nullptr);
+    EXPECT_EQ(tgif_count(), 0);
+    EXPECT_FALSE(tgif_set_target(TGIF_LIFT, 3, &d));
+    EXPECT_FALSE(tgif_clear_target(TGIF_LIFT, 3));
+    EXPECT_FALSE(tgif_lock_count(5, 1, 0.5f));
+}
+
+TEST_F(Tgif, HandlesByKind) {
+    EXPECT_EQ(tgif_handle_for(TGIF_ARMS_AREA, 0x12345678), 0xc2000000u | 0x345678u);
+    EXPECT_EQ(tgif_handle_for(TGIF_BOUNDER, 5), 0x60000005u);
+    EXPECT_EQ(tgif_handle_for(TGIF_PORT, 5), 0u);
+    EXPECT_EQ(tgif_handle_for(TGIF_MARKER, 77), 77u);
+    EXPECT_EQ(tgif_handle_for(TGIF_ZAKO, -1), 0xbfffffffu);
+}
+
+TEST_F(Tgif, ProjectionAheadAtTheEdgesAndBehind) {
+    struct Row {
+        Vec3 world;
+        bool placed, on_screen;
+        float x, y;
+    } rows[] = {
+        {{0, 0, -10}, true, true, 320, 240},     {{8, 0, -10}, true, true, 640, 240},  // right edge (inclusive)
+        {{-8, 6, -10}, true, true, 0, 0},                                              // top-left corner
+        {{8.5f, 0, -10}, true, false, 660, 240}, {{0, 0, 10}, false, false, 0, 0},     // behind the camera
+        {{3, 0, 0}, false, false, 0, 0},                                               // on the eye plane
+    };
+    for (const Row& r : rows) {
+        float p[3] = {-1, -1, -1};
+        EXPECT_EQ(tgif_project(r.world, p), r.placed) << r.world.x << "," << r.world.z;
+        EXPECT_EQ(tgif_on_screen(p), r.on_screen) << r.world.x << "," << r.world.z;
+        EXPECT_NEAR(p[0], r.x, 1e-3f);
+        EXPECT_NEAR(p[1], r.y, 1e-3f);
+    }
+}
+
+TEST_F(Tgif, MarkerBehindTheCameraIsNotPlaced) {
+    TgifLinks l = tgif_links();
+    l.handle_point = [](uint32_t, int, Vec3* out) {
+        *out = {0, 0, 20};
+        return true;
+    };
+    tgif_set_links(l);
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = 1;
+    d.life = 1;
+    d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN;
+    ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, 5, &d));
+    update();
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    EXPECT_FALSE(e->state & (TGIF_ST_ON_SCREEN | TGIF_ST_DRAWABLE | TGIF_ST_DRAWABLE_6));
+}
+
+float g_robot_y = 0;
+
+TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
+    TgifLinks l = tgif_links();
+    l.handle_point = [](uint32_t, int, Vec3* out) {
+        *out = {0, g_robot_y, -10};
+        return true;
+    };
+    tgif_set_links(l);
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = 1;
+    d.life = 1;
+    d.display_flags = TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN;
+    ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, 5, &d));
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    const struct {
+        float pixels;  // upward movement on screen
+        float y;       // the label's y
+    } steps[] = {{0, 223}, {1, 223}, {2, 221}, {1, 221}, {-1, 224}};
+    for (const auto& s : steps) {
+        g_robot_y = s.pixels / 40.0f;  // 40 pixels a metre at 10 m with focal 400
+        update();
+        EXPECT_FLOAT_EQ(e->anchor[1], s.y) << s.pixels;
+    }
+}
+
+// Relation x distance x sensor condition -> far, mark and gauge opacity, and the label.
+TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
+    const float down = 0.5f - 1.0f / 60.0f;  // one fade-down step from 0.5
+    struct Row {
+        int relation;
+        float distance;
+        uint32_t flags;
+        bool sensor;
+        float range;
+        float far, mark, gauge, label;
+    } rows[] = {
+        {1, 50, 0, false, 1, 1, 1, 1, 0},
+        {1, 100, 0, false, 1, 1, 1, 1, 0},           // at d0
+        {1, 120, 0, false, 1, 0.7f, 0.7f, 0.7f, 0},  // between d0 and d1
+        {1, 150, 0, false, 1, 0.25f, 0.25f, 0.25f, 0},
+        {1, 300, TGIF_DF_FAR_MARK, false, 1, 0.25f, 0.25f, 0.25f, 0},
+        {1, 300, 0, true, 1, 0.25f, down, down, 0},
+        {1, 300, 0, false, 1, down, down, down, 0},
+        {1, 500, 0, false, 1, down, down, down, 0},  // at d2
+        {1, 501, 0, false, 1, 0, 0, 0, 0},
+        {0, 30, 0, false, 1, 0, 1, 1, 1},
+        {0, 45, 0, false, 1, 0, 1, 1, 0.5f},
+        {0, 120, 0, false, 1, 0, 0.7f, 0.7f, 0},
+        {0, 300, 0, true, 1, 0, 0.25f, down, 0},
+        {0, 300, 0, false, 1, 0, down, down, 0},
+        {2, 120, 0, true, 1, 0.7f, 0.7f, 0.7f, 0},
+        {1, 240, 0, false, 2, 0.7f, 0.7f, 0.7f, 0},  // range factor 2: d0 200, d1 300
+        {1, 0, 0, false, 0, 1, 1, 1, 1},             // d0 = d1 = d2 = 0
+        {1, 10, 0, false, 0, 0, 0, 0, 1},
+    };
+    for (const Row& r : rows) {
+        g_sensor = r.sensor;
+        g_range = r.range;
+        update();  // takes the range factor; the own player is seen
+        TargetInfo e{};
+        e.kind = TGIF_MARKER;
+        e.relation = r.relation;
+        e.distance = r.distance;
+        e.desc.display_flags = r.flags;
+        e.label_flags = TGIF_LF_NEAR | TGIF_LF_FAR | TGIF_LF_LABEL;
+        for (float& o : e.opacity) o = 0.5f;
+        tgif_fade_robot(&e);
+        const std::string at = "relation " + std::to_string(r.relation) + " distance " + std::to_string(r.distance);
+        EXPECT_NEAR(e.opacity[TGIF_OP_FAR], r.far, 1e-5f) << at;
+        EXPECT_NEAR(e.opacity[TGIF_OP_MARK], r.mark, 1e-5f) << at;
+        EXPECT_NEAR(e.opacity[TGIF_OP_GAUGE], r.gauge, 1e-5f) << at;
+        EXPECT_NEAR(e.opacity[TGIF_OP_LABEL], r.label, 1e-5f) << at;
+        EXPECT_TRUE(std::isfinite(e.opacity[0]) && std::isfinite(e.opacity[1]));
+    }
+    // Without the label flags the gauge, far mark and label stay dark.
+    g_range = 1.0f;
+    update();
+    TargetInfo e{};
+    e.relation = 1;
+    e.distance = 10;
+    tgif_fade_robot(&e);
+    EXPECT_EQ(e.opacity[TGIF_OP_GAUGE], 0.0f);
+    EXPECT_EQ(e.opacity[TGIF_OP_FAR], 0.0f);
+    EXPECT_EQ(e.opacity[TGIF_OP_LABEL], 0.0f);
+    EXPECT_EQ(e.opacity[TGIF_OP_MARK], 1.0f);
+}
+
+TEST_F(Tgif, FadeDownDropsToZeroWhenTheOwnPlayerChanges) {
+    update();
+    EXPECT_NEAR(tgif_fade_down(0.5f), 0.5f - 1.0f / 60.0f, 1e-6f);
+    EXPECT_EQ(tgif_fade_down(0.01f), 0.0f);
+    players.ctx.local_index = 3;
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = 1;
+    d.display_flags = TGIF_DF_SHOWN;
+    ASSERT_TRUE(tgif_set_target(TGIF_LIFT, 1, &d));
+    tgif_find(TGIF_LIFT, 1)->opacity[TGIF_OP_MARK] = 0.8f;
+    tgif_work().suppress = 1;
+    update();  // the own player changed: every fade-down step gives 0 at once
+    EXPECT_EQ(tgif_find(TGIF_LIFT, 1)->opacity[TGIF_OP_MARK], 0.0f);
+    EXPECT_EQ(tgif_work().suppress, 0);
+    EXPECT_EQ(tgif_work().own_index, 3);
+}
+
+TEST_F(Tgif, FlashCurveAndObjectiveFade) {
+    const struct {
+        int c;
+        float v;
+    } flash[] = {{40, 1.0f},  {35, 0.7f}, {31, 0.46f}, {30, 0.4f}, {25, 0.7f},
+                 {21, 0.94f}, {20, 1.0f}, {10, 0.5f},  {0, 0.0f}};
+    for (const auto& f : flash) {
+        TargetInfo e{};
+        e.flash = f.c;
+        EXPECT_NEAR(tgif_flash_curve(&e), f.v, 1e-5f) << f.c;
+    }
+    update();
+    const struct {
+        int kind, state;
+        float distance, far;
+    } objective[] = {{TGIF_CORE, 1, 50, 1},          {TGIF_CONTROL_POINT, 0, 50, 0}, {TGIF_CONTROL_POINT, 0, 70, 0.5f},
+                     {TGIF_CONTROL_POINT, 1, 70, 1}, {TGIF_CORE, 1, 300, 0.55f},     {TGIF_CORE, 1, 999, 0.1f},
+                     {TGIF_CORE, 1, 1001, 0}};
+    for (const auto& o : objective) {
+        TargetInfo e{};
+        e.kind = o.kind;
+        e.objective_state = o.state;
+        e.relation = 1;
+        e.distance = o.distance;
+        tgif_fade_objective(&e);
+        EXPECT_NEAR(e.opacity[TGIF_OP_FAR], o.far, 1e-5f) << o.kind << " at " << o.distance;
+    }
+}
+
+TEST_F(Tgif, PilotNameIsCleanedOfMarkup) {
+    std::snprintf(players.records[5].entry.name, sizeof players.records[5].entry.name,
+                  "A\x1b"
+                  "c#0xFF00FF00B\x1d"
+                  "C");
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = 1;
+    ASSERT_TRUE(tgif_set_target(TGIF_ROBOT, 5, &d));
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    EXPECT_EQ(std::strchr(e->name, 0x1b), nullptr);
+    EXPECT_EQ(std::strchr(e->name, 0x1d), nullptr);
+    EXPECT_EQ(e->label_flags, 0x3bu);
+    EXPECT_EQ(e->handle, 5u);
+}
+
+TEST_F(Tgif, LockOnScopePlaysTheCompletionCueForEachNewLockAndEnds) {
+    ASSERT_TRUE(tgif_lock_count(0x123, 4, 0.0f));
+    EXPECT_FALSE(tgif_lock_count(0x123, 5, 0.0f));
+    TargetInfo* e = tgif_find(TGIF_LOCK_TARGET, 0x123);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->desc.team, -1);
+    update();
+    EXPECT_EQ(e->relation, 2) << "a lock target has no team";
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 65900), 1);
+    tgif_lock_count(0x123, 4, 0.0f);  // still locked: no new lock
+    update();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 65900), 1);
+    update();  // a frame without counts
+    tgif_lock_count(0x123, 4, 0.0f);
+    update();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 65900), 2) << "the next lock on the same target plays again";
+    for (int i = 0; i < 4; ++i) update();
+    EXPECT_EQ(tgif_find(TGIF_LOCK_TARGET, 0x123), nullptr) << "no counts and an idle scope end the entry";
+    EXPECT_TRUE(tgif_set_lock_room(3, 2));
+    EXPECT_EQ(tgif_work().lock_room, 1);
+    tgif_set_lock_room(3, 3);
+    EXPECT_EQ(tgif_work().lock_room, 0);
+}
+
+}  // namespace
