@@ -66,6 +66,12 @@ void ene_boss_cue_release(SoundRequest** h) {
     *h = nullptr;
 }
 
+void ene_boss_cue_2d(int32_t cue) {
+    if (!muted()) snd_se_request(cue, 1.0f, 2u, 0.0f, 0.0f);
+}
+void ene_boss_cue_at(int32_t cue, const Vec3& p, bool far) { cue_at(cue, p, far); }
+void ene_boss_cue_keep(SoundRequest*& h, int32_t cue, const Vec3& p) { cue_keep(h, cue, p, false); }
+
 bool ene_boss_node_pos(uint32_t model, int node, Vec3& out) {
     if (node == 0 || !model) return false;
     const OsoNode* n = oso_get_node_matrix(node, model);
