@@ -299,6 +299,7 @@ struct BossComponents {
     BossEffectState effect;
 };
 BossComponents* ene_boss_components();   // null without a boss
+inline uint32_t ene_boss_effect_flags(const BossComponents& c) { return c.effect.flags; }
 
 // ---- damage, threat and attack requests ----
 

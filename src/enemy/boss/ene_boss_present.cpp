@@ -7,6 +7,7 @@
 #include "core/gamerule.h"
 #include "effect/fade.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_event.h"
@@ -208,6 +209,7 @@ void ene_boss_fill_effect(BossRecord& b, const Vec3& pos, const Vec3& rot) {
     if (b.motion)
         for (int n = 0; n < 4; ++n)
             if (b.motion->part_group_exposed(n)) flags |= 1u << (11 + n);
+    if (b.comp) flags |= ene_boss_effect_flags(*b.comp);   // the components' warnings this frame
     b.effect_mode = mode;
     b.effect_flags = flags;
     b.effect_units = units;
