@@ -169,3 +169,21 @@ TEST_F(BossWeapons, LauncherChargesThenTriesEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every arms unit the boss makes is released, also when the record is set up twice.
+TEST_F(BossWeapons, ArmsUnitsReleasedOverSetupsAndExit) {
+    EXPECT_EQ(arms.created, 4);   // aimed gun, point gun, mortar, launcher (the walker)
+    BossSetup s;
+    s.team = 1;
+    s.kind = 0;                   // the citadel: no launcher
+    ene_boss_create_and_setup(s);
+    EXPECT_EQ(arms.created, 7);
+    EXPECT_EQ(arms.destroyed, 4);
+    EXPECT_EQ(ene_boss_components()->launcher.arms, nullptr);
+    ene_boss_task_exit();
+    EXPECT_EQ(arms.destroyed, arms.created);
+}
+
+}  // namespace

@@ -228,6 +228,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     ene_boss_counts_reset(s.status_tail);
     b.state = b.sync_stat = b.navi_count = b.down_count_at_down = b.sync_countdown = b.motion_id = 0;
     b.flags = 0;
+    if (b.model) oso_destroy(&b.model);   // a second set-up replaces the model
     b.model = 0;
     b.fade_elapsed = b.fade_length = 0;
     b.core_life_ratio = 1.0f;
@@ -250,6 +251,11 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     d.id = s.kind == 1 ? (variant ? 0x2801E00u : 0x2800700u) : (variant ? 0x2801900u : 0x2800000u);
     b.model = oso_pool_ready() ? oso_create_desc(d) : 0;
     if (b.model) oso_play_motion("default0", b.model, 0.0f);
+    if (b.motion) {   // a second set-up replaces the first one's motion
+        b.motion->release();
+        delete b.motion;
+        b.motion = nullptr;
+    }
     if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
     if (b.motion) {
         ene::motion_start(*b.motion, 0, b.model, s.start_progress);
@@ -275,6 +281,16 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         c.effect.present = ene_boss_links().effect_fill != nullptr;
         c.threat = BossThreatTable();
         c.areas.areas.clear();
+        // A second set-up of the same record replaces what the first one made.
+        ene_aimed_arms_free(c.aimed);
+        for (ArmsUnit** u : {&c.mortar.arms, &c.launcher.arms})
+            if (*u && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(*u), *u = nullptr;
+        ene_core_release(c.core);
+        if (c.vital.object) oso_destroy(&c.vital.object);
+        if (c.gun.object) oso_destroy(&c.gun.object);
+        ene_main_gun_init(c.gun);
+        ene_mortar_init(c.mortar);
+        ene_launcher_init(c.launcher);
         ene_core_setup(c.core, b.model, s.kind);
         b.core_handle = c.core.handle;
         ene_vital_object_setup(c.vital, s.kind);
