@@ -54,6 +54,7 @@
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
@@ -1191,11 +1192,54 @@ void install_enemy_links() {
         hp_max = p->vital_max;
         return true;
     };
+    b.plant_last_attacker = [](int key) {
+        const PlantRecord* p = plant_find(key);
+        return p ? int(p->last_attacker) : -1;
+    };
+    b.plant_repair = [](int key, float amount) { plant_repair(key, -1, amount, true); };
     b.score_boss_down = [](int player, bool master_player) { count_score_boss_down(player, master_player); };
     b.arise_event = [](int own, int factor, int subject, int object, int param) {
         net_send_arise_event(own, factor, subject, object, param);
     };
     ene_boss_set_links(b);
+    // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
+    // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
+    // answers until the arms services give them.
+    BossArmsOps ops;
+    ops.create = [](int owner, uint32_t owner_object, int arms_id, int alt_id) -> ArmsUnit* {
+        ArmsUnit* u = nullptr;
+        if (!arms_unit_create(&u, owner)) return nullptr;
+        arms_unit_set_owner_id(&u, owner_object);
+        u->flags &= ~0x4000000u;   // not held by a player
+        ArmsLoadout lo;
+        lo.arms[0] = arms_id;
+        lo.count = 1;
+        if (alt_id > 0) lo.arms[1] = alt_id, lo.count = 2;
+        arms_unit_setup_loadout(&u, lo, true);
+        return u;
+    };
+    ops.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
+    ops.rounds = [](ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; };
+    ops.reload_time = [](ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u) ? 1.0f : 0.0f; };
+    ops.fire_at_point = [](ArmsUnit* u, const Vec3& p, uint32_t target) {
+        TargetSet t;
+        target_set_init(t);
+        t.handles[0] = target;
+        t.count = 1;
+        arms_unit_fire_at_point(*u, p, t);
+    };
+    ops.launch_at = [](ArmsUnit* u, const Vec3& p) {
+        TargetSet t;
+        target_set_init(t);
+        arms_unit_fire_at_point(*u, p, t);
+    };
+    ops.fire_ahead = [](ArmsUnit* u) {
+        TargetSet t;
+        target_set_init(t);
+        arms_unit_fire(*u, true, t);
+    };
+    ops.select_slot = [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); };
+    ene_boss_set_arms_ops(ops);
 }
 
 void install_gamenet_links() {

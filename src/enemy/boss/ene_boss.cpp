@@ -10,6 +10,7 @@
 #include "base/log_levels.h"
 #include "base/rand.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_data.h"
@@ -92,6 +93,7 @@ void state_step(BossRecord& b) {
         break;
     case BOSS_WAIT_APPEAR:
         if (ene_boss_should_appear(b)) {
+            if (b.comp) ene_core_register(b.comp->core, b.team);
             ene_boss_set_state(b, BOSS_ACTIVE);
             b.fade_length = float(int(kFps));
             b.fade_elapsed = 0;
@@ -119,6 +121,7 @@ void state_step(BossRecord& b) {
         if (ene_boss_down_active(b)) break;
         if (b.state == BOSS_DOWN_FLAGGED) ene_parts_request_open(b.parts, down_count());
         else ene_parts_request_repair(b.parts, down_count());
+        ene_boss_add_efx02_area(b);
         ene_boss_set_state(b, BOSS_ACTIVE);
         break;
     case BOSS_ATTACK:
@@ -182,18 +185,36 @@ void boarding_points(BossRecord& b) {
 void ene_boss_set_links(const BossLinks& links) { g_links = links; }
 const BossLinks& ene_boss_links() { return g_links; }
 BossRecord* ene_boss() { return g_boss.get(); }
+BossComponents* ene_boss_components() { return g_boss ? g_boss->comp : nullptr; }
 
 // ---- life ----
 
 bool ene_boss_record_construct(BossRecord& b) {
     b.sync_form = new NetForm_EneBoss();
     b.parts = ene_part_list_create();
+    b.comp = new BossComponents();
+    ene_main_gun_init(b.comp->gun);
+    ene_mortar_init(b.comp->mortar);
+    ene_launcher_init(b.comp->launcher);
     b.core_handle = 0xFFFFFFFFu;
     b.motion = nullptr;
     return true;
 }
 
 void ene_boss_record_destruct(BossRecord& b) {
+    if (b.comp) {
+        BossComponents& c = *b.comp;
+        if (c.launcher.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.launcher.arms);
+        c.launcher.arms = nullptr;
+        ene_aimed_arms_free(c.aimed);
+        if (c.mortar.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.mortar.arms);
+        c.mortar.arms = nullptr;
+        ene_core_release(c.core);
+        delete b.comp;
+        b.comp = nullptr;
+    }
+    if (b.parts)
+        for (BossPart* p : b.parts->parts) ene_part_weapon_free(*p);
     ene_part_list_free(b.parts);
     b.parts = nullptr;
     delete b.sync_form;
@@ -207,6 +228,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     ene_boss_counts_reset(s.status_tail);
     b.state = b.sync_stat = b.navi_count = b.down_count_at_down = b.sync_countdown = b.motion_id = 0;
     b.flags = 0;
+    if (b.model) oso_destroy(&b.model);   // a second set-up replaces the model
     b.model = 0;
     b.fade_elapsed = b.fade_length = 0;
     b.core_life_ratio = 1.0f;
@@ -229,6 +251,11 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     d.id = s.kind == 1 ? (variant ? 0x2801E00u : 0x2800700u) : (variant ? 0x2801900u : 0x2800000u);
     b.model = oso_pool_ready() ? oso_create_desc(d) : 0;
     if (b.model) oso_play_motion("default0", b.model, 0.0f);
+    if (b.motion) {   // a second set-up replaces the first one's motion
+        b.motion->release();
+        delete b.motion;
+        b.motion = nullptr;
+    }
     if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
     if (b.motion) {
         ene::motion_start(*b.motion, 0, b.model, s.start_progress);
@@ -247,6 +274,36 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     for (int i = 0; i < 4; ++i) std::snprintf(name, sizeof name, "EXIT%02d", i + 1), b.exit_nodes[i] = find_node(b.model, name);
     for (int i = 0; i < 4; ++i) b.exit_values[i] = s.kind == 1 && i >= 2 ? 2 : 1;
     if (b.model) ene_parts_build(b.parts, b.model, b.team, b.handle, 1.0f, 0x5u);
+    if (b.comp) {
+        BossComponents& c = *b.comp;
+        const int owner = b.team == 0 ? -5 : -6;
+        c.effect = BossEffectState();
+        c.effect.present = ene_boss_links().effect_fill != nullptr;
+        c.threat = BossThreatTable();
+        c.areas.areas.clear();
+        // A second set-up of the same record replaces what the first one made.
+        ene_aimed_arms_free(c.aimed);
+        for (ArmsUnit** u : {&c.mortar.arms, &c.launcher.arms})
+            if (*u && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(*u), *u = nullptr;
+        ene_core_release(c.core);
+        if (c.vital.object) oso_destroy(&c.vital.object);
+        if (c.gun.object) oso_destroy(&c.gun.object);
+        ene_main_gun_init(c.gun);
+        ene_mortar_init(c.mortar);
+        ene_launcher_init(c.launcher);
+        ene_core_setup(c.core, b.model, s.kind);
+        b.core_handle = c.core.handle;
+        ene_vital_object_setup(c.vital, s.kind);
+        ene_main_gun_setup(s.kind, c.gun);
+        ene_mortar_setup(c.mortar, s.kind == 1 ? 1 : 0, b.handle, owner, b.model);
+        ene_aimed_arms_setup(b.model, c.aimed, b.handle, owner, b.team);
+        if (s.kind == 1) ene_launcher_setup(b.model, b.handle, c.launcher, owner, b.team);
+        for (BossPart* p : b.parts->parts) {
+            if (p->kind > 4 || p->key < 0 || p->weapon) continue;
+            p->weapon = new BossPartWeapon();
+            ene_part_weapon_init(*p->weapon, p->key, p->object, b.team, p->kind, b.handle);
+        }
+    }
     ene_boss_set_hidden(b, true);
     b.walk_sound = b.air_sound = b.alert_sound = b.down_sound = nullptr;
     b.alert_tick = b.sweep_delay = 0;
@@ -274,6 +331,14 @@ void ene_boss_teardown(BossRecord& b) {
         b.motion->release();
         delete b.motion;
         b.motion = nullptr;
+    }
+    if (b.comp) {
+        BossComponents& c = *b.comp;
+        if (c.vital.object) oso_destroy(&c.vital.object);
+        if (c.gun.object) oso_destroy(&c.gun.object);
+        c.vital.object = c.gun.object = 0;
+        ene_boss_cue_release(&c.gun.charge_sound);
+        ene_core_release(c.core);
     }
     if (b.model) oso_destroy(&b.model);
     b.model = 0;
@@ -378,6 +443,7 @@ void ene_boss_set_state(BossRecord& b, int s) {
             if (!player_services().is_player_controlled_here(i) || w->bot_index != -1) continue;
             if (player_services().get_player_team(i) != 1 - b.team) continue;
             if (g_links.score_boss_down) g_links.score_boss_down(i, i == master_player);
+            ene_boss_clear_tally(i);
         }
         if (master) {
             ene_boss_count_down();
@@ -425,6 +491,8 @@ void ene_boss_update(BossRecord& b) {
     const float F = ene_boss_player_factor();
     b.part_damage_scale = b.part_scale * F > 0 ? 1.0f / (b.part_scale * F) : 1.0f;
     if (master) b.damage_ratio = L * F * b.difficulty_scale > 0 ? 1.0f / (L * F * b.difficulty_scale) : 1.0f;
+    if (b.comp) b.comp->effect.flags = 0;
+    ene_boss_damage_markers(b);
     // Targetable once the main phase has run for 5 s.
     if (!(b.flags & BOSS_F_TARGETABLE)) {
         EnePhaseInfo info;
@@ -434,7 +502,33 @@ void ene_boss_update(BossRecord& b) {
     if (have_core) b.core_life_ratio = life_max > 0 ? std::clamp(life / life_max, 0.0f, 1.0f) : 0.0f;
     ene_boss_update_alert(b);
     if (b.state == BOSS_ACTIVE) ene_boss_clear_marker_alerts();
+    ene_boss_collect_areas(b);
+    if (b.comp) {
+        BossComponents& c = *b.comp;
+        ene_aimed_arms_update(c.aimed, master, b.state == 3 || b.state == 6, c.threat);
+        ene_launcher_update(c.launcher, master, b.state == 3 && down_count() >= c.launcher.phase_threshold, c.threat);
+        ene_areas_update(&c.areas, master, &c.effect);
+        ene_mortar_update(c.mortar, master, &c.effect,
+                          b.state == 3 && ene_status_block().pending_kind == 0 && ene_is_variant_rule());
+    }
     ene_boss_update_fade(b);
+    if (b.comp) {
+        BossComponents& c = *b.comp;
+        ene_core_update(c.core);
+        Mat4 M;
+        mat_identity(M);
+        if (b.boss_kind == 1 && b.model) {
+            const int n = oso_find_node_exact(b.model, "EFC_BOTTOM");
+            if (const OsoNode* node = n > 0 ? oso_get_node_matrix(n, b.model) : nullptr) M = node->world;
+        }
+        ene_main_gun_update(c.gun, M, b.state);
+        Vec3 mp{0, 0, 0};
+        ene_boss_motion_pos_rot(&mp, nullptr);
+        ene_boss_threat_update(c.threat, b.team, mp);
+        const float vt = b.vital_max > 0 && !ene_boss_is_down(b) ? std::clamp(b.vital / b.vital_max, 0.1f, 1.0f) : 0.0f;
+        ene_vital_object_update(c.vital, vt, M, &c.effect);
+    }
+    ene_parts_update(b.parts, ene_boss_one_shot_playing(b));
     // Visibility.
     const bool hide = (g_links.cutscene_hides && g_links.cutscene_hides()) || early;
     if (hide != bool(b.flags & BOSS_F_HIDDEN)) ene_boss_set_hidden(b, hide);

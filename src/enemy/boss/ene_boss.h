@@ -80,6 +80,16 @@ struct BossRecord {
     uint8_t mortar_dir = 0, mortar_mode = 0, launcher_slot_mode = 0, main_gun_mode = 0;
     uint32_t core_handle = 0xFFFFFFFFu;
     bool master_seen = false;               // this cabinet was the master last frame
+    struct BossComponents* comp = nullptr;  // owned
+};
+
+// A field marker as the boss's damage intake reads it.
+struct BossMarker {
+    Vec3 pos{0, 0, 0};
+    int32_t owner = -1;   // the player who set it
+    int32_t type = 0;     // 9: a damaging marker
+    float reach = 0, rate = 0;
+    uint32_t flags = 0;
 };
 
 // The neighbours the boss reaches through hooks (every one may be null: the answer beside it).
@@ -117,6 +127,40 @@ struct BossLinks {
     bool (*clear_marker_bits)() = nullptr;
     // The enemy panel's marker-notice countdown (frames). Null: not shown.
     void (*marker_notice)(int frames) = nullptr;
+    // The components' neighbours (null: the answer beside it).
+    // The battle status hold bit (bit 8): weapons pause. Null: never held.
+    bool (*battle_hold)() = nullptr;
+    // The HUD: the core-struck alert with the guide's core check, the sub-core-hit alert,
+    // the core's target-info entry (kind 12; set or cleared). Null: nothing shown.
+    void (*core_struck)() = nullptr;
+    void (*subcore_hit)() = nullptr;
+    void (*target_info)(int kind, uint32_t handle, int team, bool set) = nullptr;
+    // Threat questions about a player. Null: no.
+    bool (*player_in_heavy_machine)(int player) = nullptr;   // machine kind 1, 6, 7 or 10
+    bool (*player_has_marker)(int player) = nullptr;
+    bool (*player_arms_flag10)(int player) = nullptr;        // current arms state flag 0x10
+    // Part field objects: destroyed flag (null: no hit points left), last attacker (null:
+    // -1), repair by an amount, refresh. Null: none.
+    bool (*plant_destroyed)(int key) = nullptr;
+    int (*plant_last_attacker)(int key) = nullptr;
+    void (*plant_repair)(int key, float amount) = nullptr;
+    void (*plant_refresh)(int key) = nullptr;
+    // Items attached to a part are flagged when its motion state changes. Null: none.
+    void (*part_items_flag)(int part_id) = nullptr;
+    // The scene object's second test flag (a closed part stays closed). Null: clear.
+    bool (*part_flag2)(uint32_t object) = nullptr;
+    // Field objects of kind 1 of another team, k-th (false past the last). Null: none.
+    bool (*field_object_at)(int k, int team, int& key, Vec3& pos) = nullptr;
+    // A line query for the shot, ignoring the target; true when blocked. Null: clear.
+    bool (*line_blocked)(const Vec3& from, const Vec3& to, uint32_t ignore) = nullptr;
+    // Field markers: the k-th (false past the last), its use by the boss (once; with the
+    // contact flag), a flag bit set, the markers' proximity radius. Null: no markers.
+    bool (*marker_at)(int k, BossMarker& out) = nullptr;
+    void (*marker_used)(int k, bool contact) = nullptr;
+    void (*marker_set_flags)(int k, uint32_t bits) = nullptr;
+    float (*marker_proximity)() = nullptr;
+    // A control point core's radius. Null: 0.
+    float (*core_radius)(int point) = nullptr;
 };
 void ene_boss_set_links(const BossLinks& links);
 const BossLinks& ene_boss_links();
@@ -154,6 +198,11 @@ void ene_boss_clear_marker_alerts();
 void ene_boss_sound_step(BossRecord& b);
 const char* ene_boss_motion_name(int motion_id);
 void ene_boss_cue_release(SoundRequest** handle);
+void ene_boss_cue_2d(int32_t cue);
+void ene_boss_cue_at(int32_t cue, const Vec3& p, bool far);
+void ene_boss_cue_keep(SoundRequest*& handle, int32_t cue, const Vec3& p);
+// A player's boss-damage tally (cleared when a down begins).
+void ene_boss_clear_tally(int player);
 
 // Synchronisation.
 bool ene_boss_on_form(AbstractNetForm* form);

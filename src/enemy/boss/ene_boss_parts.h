@@ -59,6 +59,9 @@ struct BossPart {
     int32_t link = -1;
     int32_t hit_points = 0;
     float refresh_timer = 0;
+    // This frame's presentation and the destruction events seen (for the HUD and tests).
+    bool collidable = false, shown = false;
+    int32_t destructions = 0;
 };
 
 // The list owns its parts; creation order is kept and part addresses stay valid.
@@ -96,6 +99,12 @@ void ene_parts_request_open(BossPartList* list, int counter);
 void ene_parts_close_all(BossPartList* list);
 void ene_parts_set_hidden(BossPartList* list, bool hidden);
 void ene_parts_set_placement(BossPartList* list, const OsoFade* fade);   // null: the defaults
+
+// The per-frame cycle (open, close, repair), the motion-state machine, the presentation.
+void ene_parts_update(BossPartList* list, bool blocked);
+void ene_part_update(BossPart& part, bool blocked);
+void ene_part_present(BossPart& part, int team);
+void ene_part_motion_step(BossPart& part, float hit_ratio);
 
 // The kind tables (0..5).
 int ene_part_threshold(int kind, int index);

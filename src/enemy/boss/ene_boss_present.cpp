@@ -7,6 +7,7 @@
 #include "core/gamerule.h"
 #include "effect/fade.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_event.h"
@@ -65,6 +66,12 @@ void ene_boss_cue_release(SoundRequest** h) {
     snd_handle_release(h);
     *h = nullptr;
 }
+
+void ene_boss_cue_2d(int32_t cue) {
+    if (!muted()) snd_se_request(cue, 1.0f, 2u, 0.0f, 0.0f);
+}
+void ene_boss_cue_at(int32_t cue, const Vec3& p, bool far) { cue_at(cue, p, far); }
+void ene_boss_cue_keep(SoundRequest*& h, int32_t cue, const Vec3& p) { cue_keep(h, cue, p, false); }
 
 bool ene_boss_node_pos(uint32_t model, int node, Vec3& out) {
     if (node == 0 || !model) return false;
@@ -202,6 +209,7 @@ void ene_boss_fill_effect(BossRecord& b, const Vec3& pos, const Vec3& rot) {
     if (b.motion)
         for (int n = 0; n < 4; ++n)
             if (b.motion->part_group_exposed(n)) flags |= 1u << (11 + n);
+    if (b.comp) flags |= ene_boss_effect_flags(*b.comp);   // the components' warnings this frame
     b.effect_mode = mode;
     b.effect_flags = flags;
     b.effect_units = units;

@@ -1,0 +1,152 @@
+// The boss core on "CORE01" (its scene object, loop cue, HUD entry and enemy record), the
+// threat table that ranks the players for every boss weapon, and the vital object whose
+// motion speed follows the boss's vital ratio.
+#include <algorithm>
+#include <cmath>
+
+#include "base/mtxstack.h"
+#include "base/rand.h"
+#include "core/objaccess.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
+#include "enemy/enemy_id_fields.h"
+#include "model/scnobj.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr float kFps = 60.0f;
+
+bool muted() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+
+}  // namespace
+
+void ene_core_setup(BossCore& c, uint32_t boss_object, int boss_kind) {
+    (void)boss_kind;
+    c.boss_object = boss_object;
+    c.node = boss_object ? std::max(0, oso_find_node_exact(boss_object, "CORE01")) : 0;
+    c.radius = 4.5f;
+    c.handle = BOSS_CORE_HANDLE;
+    c.effect = 0;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    ene_core_node_transform(c, &rot, &pos);
+    if (oso_pool_ready()) {
+        OsoDesc d;
+        d.id = 0x2800400u;
+        d.pos = pos;
+        d.rot = rot;
+        c.object = oso_create_desc(d);
+        if (c.object) oso_play_motion("default0", c.object, 0.0f);
+    }
+    if (!c.loop_sound) c.loop_sound = snd_se_play_at_held(66587, &pos, 80.0f, 0.0f, 0.0f);
+    if (!ene_find_record(EnemyId(c.handle)))
+        if (EneRecord* r = ene_record_create(EnemyId(c.handle))) r->category = ene_get_kind_category(EnemyId(c.handle));
+}
+
+void ene_core_update(BossCore& c) {
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    const bool have = ene_core_node_transform(c, &rot, &pos);
+    if (c.object && have) {
+        oso_set_node_pos_rot(0, c.object, &pos, &rot);
+        oso_draw(c.object, 1.0f);
+    }
+    if (!c.loop_sound) return;
+    const float vol = ene_core_is_hidden(c) || muted() ? 0.0f : 1.0f;
+    snd_handle_set_position(&pos, 80.0f, c.loop_sound, vol, 0.0f);
+}
+
+void ene_core_register(BossCore& c, int team) {
+    c.registered = true;
+    if (ene_boss_links().target_info) ene_boss_links().target_info(12, c.handle, team, true);
+}
+
+void ene_core_release(BossCore& c) {
+    if (c.handle != 0xFFFFFFFFu) {
+        if (EneRecord* r = ene_find_record(EnemyId(c.handle)); r && !(r->flags & (1u << 6))) {
+            r->flags |= 1u << 1;
+            r->object_ref = 0;
+        }
+    }
+    if (c.loop_sound) {
+        snd_handle_stop(&c.loop_sound);
+        snd_handle_release(&c.loop_sound);
+        c.loop_sound = nullptr;
+    }
+    if (c.registered && ene_boss_links().target_info) ene_boss_links().target_info(12, c.handle, -1, false);
+    c.registered = false;
+    if (c.object) oso_destroy(&c.object);
+    c.object = 0;
+    c.effect = 0;
+}
+
+bool ene_core_node_transform(const BossCore& c, Vec3* rot, Vec3* pos) {
+    const OsoNode* n = c.boss_object && c.node ? oso_get_node_matrix(c.node, c.boss_object) : nullptr;
+    if (!n) return false;
+    if (pos) *pos = Vec3{n->world.m[3], n->world.m[7], n->world.m[11]};
+    if (rot) mtx_get_euler_zyx(&n->world, rot);
+    return true;
+}
+
+bool ene_core_is_hidden(const BossCore& c) {
+    const OsoNode* n = c.object ? oso_get_node_matrix(0, c.object) : nullptr;
+    return !n || (n->flags & OSON_HIDDEN);
+}
+
+void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_pos) {
+    const float r = ene_frame_advance() / float(int(kFps));
+    PlayerServices& ps = player_services();
+    const BossLinks& L = ene_boss_links();
+    for (int i = 0; i < 24; ++i) {
+        t.jitter[i] = 0;
+        const PlayerWork* w = ps.get_player_work(i);
+        if (!w || !(w->flags & (1u << 26)) || !(w->flags2 & (1u << 21))) continue;
+        if (ps.player_ignored_by_enemies(i) || ps.get_player_team(i) == boss_team) continue;
+        float v = ene_get_param(28) * r;
+        if (L.player_in_heavy_machine && L.player_in_heavy_machine(i)) v = std::max(v, ene_get_param(29) * r);
+        if (ene_get_param(30) * r > v && L.player_has_marker && L.player_has_marker(i)) v = ene_get_param(30) * r;
+        if (ene_get_param(31) * r > v && L.player_arms_flag10 && L.player_arms_flag10(i)) v = ene_get_param(31) * r;
+        t.threat[i] += v;
+        t.jitter[i] = float(game_rand()) * (1.0f / 32767.0f) * 0.001f;
+    }
+    t.boss_pos = boss_pos;
+}
+
+void ene_boss_add_threat(uint32_t object_id, int p, BossThreatTable& t, float amount) {
+    if (p < 0 || p > 23) return;
+    Vec3 obj, pl;
+    if (ene_boss_target_pos(object_id, obj) && player_services().get_player_position(p, pl)) {
+        const Vec3 d = vec3_sub(obj, pl);
+        if (vec3_dot(d, d) > 40000.0f) {
+            t.threat[p] += amount * 1.5f;
+            return;
+        }
+    }
+    t.threat[p] += amount;
+}
+
+void ene_vital_object_setup(BossVitalObject& v, int kind) {
+    v.speed = 0;
+    if (!oso_pool_ready()) return;
+    const bool variant = ene_is_variant_rule();
+    OsoDesc d;
+    d.id = kind == 1 ? (variant ? 0x2802000u : 0x2801100u) : (variant ? 0x2802500u : 0x2800500u);
+    v.object = oso_create_desc(d);
+    if (!v.object) return;
+    oso_set_skip_stage_test(v.object);
+    oso_play_motion("default0", v.object, 0.0f);
+}
+
+void ene_vital_object_update(BossVitalObject& v, float target, const Mat4& m, BossEffectState* effect) {
+    if (v.object) oso_set_node_matrix(v.object, 0, m);
+    const float step = std::clamp(target - v.speed, -0.01f, 0.01f);
+    v.speed += step;
+    const float c = std::clamp(v.speed, 0.0f, 1.0f);
+    if (v.object) oso_set_motion_speed(v.object, c);
+    if (effect && effect->present) effect->vital = c;
+}

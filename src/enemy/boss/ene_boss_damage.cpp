@@ -1,0 +1,372 @@
+// Damage to the boss in its two currencies (the enemies' core, through the threat routine,
+// and the vital kept by the enemy master), the lethal areas the boss adds, and the attack
+// requests the enemy manager passes on when battle events start.
+//
+// Core damage is applied by the cabinet that simulates the attacking player; the others add
+// threat only. When the attacker is simulated nowhere any more (its cabinet left), the enemy
+// master applies it, so a hit is neither applied twice nor lost.
+#include <algorithm>
+#include <cmath>
+
+#include "base/rand.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/objaccess.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/boss/ene_boss_motion.h"
+#include "enemy/ene_aim.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/enemy_id_fields.h"
+#include "model/scnobj.h"
+#include "objective/objective_services.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+
+namespace {
+
+float g_tally[24] = {};
+
+bool friendly_fire() {
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    return (rule.flags & 1u) != 0;
+}
+
+// The team rule: a player of the boss's own team neither adds threat nor deals damage.
+bool excluded(const BossRecord& b, int player) {
+    return !friendly_fire() && player_services().get_player_team(player) == b.team;
+}
+
+bool guided() {
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    return game_flow().play_type == 7 || rule.battle_kind == 3;
+}
+
+// Whether this cabinet applies core damage dealt by `player`.
+bool applies_core_damage(int player) {
+    PlayerServices& ps = player_services();
+    if (ps.is_player_controlled_here(player)) return true;
+    if (player < 0 || player > 23) return ene_is_master();
+    // A player whose record has entered the battle and is not leaving has a cabinet.
+    const PlayerWork* w = ps.get_player_work(player);
+    const bool simulated_somewhere = w && (w->flags & (1u << 26)) && !(w->flags & (1u << 30));
+    return !simulated_somewhere && ene_is_master();
+}
+
+BossArea* append_area(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c) return nullptr;
+    (void)b;
+    auto a = std::make_unique<BossArea>();
+    ene_area_init(*a);
+    c->areas.areas.push_back(std::move(a));
+    return c->areas.areas.back().get();
+}
+
+}  // namespace
+
+float ene_boss_damage_tally(int player) { return player >= 0 && player < 24 ? g_tally[player] : 0.0f; }
+void ene_boss_clear_tally(int player) {
+    if (player >= 0 && player < 24) g_tally[player] = 0;
+}
+
+bool ene_boss_damage_core(BossRecord& b, int player, float amount, int core_flag, bool tally) {
+    amount = std::min(amount, 20000.0f);
+    CtptCore core;
+    if (objective_services().ctpt_get_core(b.team, core))
+        objective_services().ctpt_core_damage(core.point, amount, player, core_flag != 0, true);
+    if (tally && player >= 0 && player < 24 && player_services().get_player_work(player)) g_tally[player] += amount;
+    return true;
+}
+
+bool ene_boss_add_hate(int player, float amount, int core_flag, bool tally) {
+    BossRecord* b = ene_boss();
+    BossComponents* c = ene_boss_components();
+    if (!b || !c || excluded(*b, player) || !(b->flags & BOSS_F_TARGETABLE)) return false;
+    if (!std::isfinite(amount) || amount <= 0) return false;
+    ene_boss_add_threat(b->handle, player, c->threat, amount);
+    if (!applies_core_damage(player)) return false;
+    return ene_boss_damage_core(*b, player, amount, core_flag, tally);
+}
+
+bool ene_boss_add_hate_only(int player, int part_id, float amount) {
+    BossRecord* b = ene_boss();
+    BossComponents* c = ene_boss_components();
+    if (!b || !c || excluded(*b, player)) return false;
+    ene_boss_add_threat(uint32_t(part_id), player, c->threat, amount);
+    return true;
+}
+
+bool ene_boss_on_hit(uint32_t target, float amount, int player, uint32_t attacker, bool tally) {
+    BossRecord* b = ene_boss();
+    if (!b) return false;
+    const int kind = enemy_id_kind(EnemyId(target));
+    if (kind > 5 || ene_get_kind_category(EnemyId(target)) != 3) return false;
+    if (!ene_boss_is_down(*b)) return false;
+    const bool plain_shot = (attacker >> 28) == 12 && obj_handle_subkind(ObjHandle(attacker)) == 0;
+    return ene_boss_add_hate(player, amount, plain_shot ? 0 : 1, tally);
+}
+
+bool ene_boss_damage_vital(BossRecord& b, int player, float amount, bool keep_alive) {
+    if (!(b.flags & BOSS_F_MASTER) || !(amount > 0) || !std::isfinite(amount)) return false;
+    const float old = b.vital;
+    float v = old - amount;
+    if (keep_alive && old > 0 && v < 1.0f) v = 1.0f;
+    b.vital = v;
+    BossComponents* c = ene_boss_components();
+    if (b.state == BOSS_ACTIVE && !ene_is_variant_rule() && c) {
+        const float half = b.vital_max * 0.5f;
+        if (v > 0 && v < half && old >= half && ene_status_block().pending_kind == 0 && c->mortar.mode == 0) {
+            c->mortar.salvo_time = ene_now_ms();
+            c->mortar.pending_mode = 1;   // a barrage (any mode but 0 and 2)
+        }
+    }
+    if (v <= 0 && old > 0) b.downed_by = player >= 0 && player < 24 ? player : -1;
+    return old > v;
+}
+
+bool ene_boss_scaled_part_damage(float amount, int player) {
+    BossRecord* b = ene_boss();
+    if (!b || !ene_boss_is_active(*b) || !(b->flags & BOSS_F_TARGETABLE)) return false;
+    return ene_boss_damage_vital(*b, player, b->part_damage_scale * amount, true);
+}
+
+bool ene_boss_subcore_lost(BossRecord& b, int player) {
+    if (ene_count_lost_subcores(b.parts) % 2 == 0) {
+        b.flags |= BOSS_F_SUBCORES_LOST;
+        b.subcores_lost_by = player;
+    }
+    if (guided()) {
+        const BossLinks& L = ene_boss_links();
+        if (L.guide_flags && L.set_guide_flags) L.set_guide_flags(L.guide_flags() | 0x80u);
+        if (L.panel_update) L.panel_update(5, 0);
+    }
+    return false;
+}
+
+// ---- lethal areas the boss adds ----
+
+void ene_boss_add_efx02_area(BossRecord& b) {
+    if (BossArea* a = append_area(b)) ene_area_start(0, *a, b.model, b.efx_node, int32_t(b.handle), 0, 0.0f);
+}
+
+void ene_boss_add_lethal_area(BossRecord& b, const BossPartRef& ref, int32_t owner, float value) {
+    BossArea* a = append_area(b);
+    if (!a) return;
+    ene_area_start(3, *a, 0, 0, owner, 0, value);
+    ene_area_add_shape(ref, *a);
+}
+
+void ene_boss_collect_areas(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c || !b.motion) return;
+    for (int g = -1; g < b.motion->part_group_count(); ++g) {
+        if (!b.motion->part_group_exposed(g)) continue;
+        auto a = std::make_unique<BossArea>();
+        ene_area_init(*a);
+        a->kind = 3;
+        a->owner = int32_t(b.handle);
+        a->object = b.model;
+        a->start = ene_now_ms();
+        a->activation = a->start;
+        if (a->start != 0) a->flags |= BOSS_AF_ACTIVATION;
+        a->team = obj_handle_team(ObjHandle(b.handle));
+        mat_identity(a->matrix);
+        const int n = b.motion->part_count(g);
+        for (int m = 0; m < n && a->shape_count < BOSS_AREA_SHAPES; ++m) {
+            BossPartRef ref;
+            if (!b.motion->get_part(ref, g, m)) continue;
+            ene_area_add_shape(ref, *a);
+        }
+        if (a->shape_count > 0) c->areas.areas.push_back(std::move(a));
+    }
+}
+
+void ene_boss_add_gun_area(BossRecord& b, uint32_t time, float value, bool special) {
+    BossComponents* c = ene_boss_components();
+    BossArea* a = append_area(b);
+    if (!a || !c) return;
+    int kind;
+    uint32_t offset;
+    if (special) kind = 3, offset = 1000;
+    else if (b.boss_kind == 1) kind = 2, offset = 2000;
+    else kind = 1, offset = 5000;
+    if (time != 0) time += offset;
+    ene_area_start(kind, *a, c->gun.object, c->gun.muzzle_node, int32_t(b.handle), time, 0.0f);
+    a->core_damage = int32_t(value);
+    if (!special) {
+        c->gun.strike = 1;
+        c->gun.cue_time = time;
+        c->gun.attack_mode = 0;
+    }
+}
+
+// ---- attack requests ----
+
+void ene_boss_set_mortar_time(BossRecord& b, uint32_t time) {
+    (void)b;
+    BossComponents* c = ene_boss_components();
+    if (!c || c->mortar.mode != 0) return;
+    const uint32_t now = ene_now_ms();
+    if (time == 0) c->mortar.salvo_time = now;
+    else if (int32_t(time - now) >= 0) c->mortar.salvo_time = time;
+    else return;
+    c->mortar.pending_mode = 1;
+}
+
+void ene_boss_schedule_subcores(BossRecord& b, uint32_t time) {
+    const uint32_t now = ene_now_ms();
+    if (int32_t(time - now) < 0 || !b.parts) return;
+    BossPart* cores[32];
+    int n = 0;
+    for (int i = 0; i < 32; ++i)
+        if (BossPart* p = ene_find_part_slot(b.parts, 5, i)) cores[n++] = p;
+    if (n == 0) return;
+    int first = 0;
+    for (int i = 1; i < n; ++i)
+        if (int32_t(cores[i]->phase_start - cores[first]->phase_start) > 0) first = i;
+    for (int k = 0; k < n; ++k) cores[(first + k) % n]->due_time = now + 1000u + 500u * uint32_t(k);
+}
+
+void ene_boss_start_strike() {
+    BossComponents* c = ene_boss_components();
+    if (!c) return;
+    if (c->effect.present) c->effect.flags |= 0x8;
+    c->gun.strike = 0;
+    c->gun.strike_end = ene_now_ms();
+    c->gun.attack_mode = 0;
+}
+
+void ene_boss_pick_barrage_point(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c) return;
+    if (c->effect.present) c->effect.flags |= 0x10000;
+    ene_boss_cue_2d(67222);
+    if (!(b.flags & BOSS_F_MASTER) || !b.motion) return;
+    ene::EneBossMotion& m = *b.motion;
+    Mat4 ahead;
+    const double look = m.progress + double(int(ene_get_param(88))) * 60.0 * m.progress_rate;
+    if (!m.pose_at(ahead, float(look))) return;
+    const Vec3 L{ahead.m[3], ahead.m[7], ahead.m[11]};
+    Vec3 best{0, 0, 0};
+    float best_score = 0;
+    bool have = false;
+    if (m.progress < 1.0) {
+        Vec3 pos[24];
+        bool hostile[24] = {};
+        for (int i = 0; i < 24; ++i)
+            hostile[i] = ene_target_is_hostile(ObjHandle(uint32_t(i)), b.team) && ene_boss_target_pos(uint32_t(i), pos[i]);
+        for (int i = 0; i < 24; ++i) {
+            if (!hostile[i]) continue;
+            Vec3 cand = pos[i];
+            const Vec3 d = vec3_sub(pos[i], L);
+            const float len = std::sqrt(vec3_dot(d, d));
+            if (len < 250.0f) {
+                if (len < 1e-5f) continue;   // no direction from the look-ahead point
+                cand = vec3_add(L, vec3_scale(d, 250.0f / len));
+            }
+            float score = 0;
+            for (int j = 0; j < 24; ++j) {
+                if (!hostile[j]) continue;
+                const Vec3 e = vec3_sub(pos[j], cand);
+                const float dist = std::sqrt(vec3_dot(e, e));
+                if (dist <= 100.0f) score += 250.0f - dist;
+            }
+            if (score > 0 && score > best_score) best_score = score, best = cand, have = true;
+        }
+    }
+    if (!have) {
+        const int team = ene_get_enemy_team(-1);
+        CtptCore core;
+        Vec3 p;
+        if (!objective_services().ctpt_get_core(1 - team, core) || !objective_services().ctpt_get_point(core.point, p))
+            return;
+        const float ang = (float(game_rand()) * (1.0f / 32767.0f) - 0.5f) * 2.0f * 1.5707963f;
+        best = Vec3{p.x + 45.0f * std::cos(ang), p.y, p.z + 45.0f * std::sin(ang)};
+    }
+    ene_aimed_arms_fire_at(c->aimed, best);
+}
+
+const BossBeam* ene_boss_active_beam() {
+    BossComponents* c = ene_boss_components();
+    return c && c->gun.beam_on && c->gun.beam.enabled ? &c->gun.beam : nullptr;
+}
+
+// ---- markers ----
+
+namespace {
+
+float flat_dist(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+float proximity_factor(float R, float d) {
+    if (!(R > 0)) return 0.0f;
+    return std::clamp(1.0f - std::min(R, d) / R, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void ene_boss_damage_markers(BossRecord& b) {
+    const BossLinks& L = ene_boss_links();
+    BossComponents* c = ene_boss_components();
+    if (!L.marker_at || !c) return;
+    const float prox = L.marker_proximity ? L.marker_proximity() : 0.0f;
+    Vec3 core_pos{0, 0, 0};
+    const bool have_core = ene_core_node_transform(c->core, nullptr, &core_pos);
+    Vec3 body{0, 0, 0};
+    ene_boss_motion_pos_rot(&body, nullptr);
+    BossMarker mk;
+    for (int k = 0; L.marker_at(k, mk); ++k) {
+        bool contact = false, vital = false;
+        float e = 0;
+        const bool damaging = mk.type == 9;
+        if (ene_boss_is_down(b) && b.motion && b.motion->hit_test(mk.pos)) {
+            const float d = have_core ? flat_dist(mk.pos, core_pos) : 0.0f;
+            const float rate = damaging && d <= mk.reach + c->core.radius ? mk.rate : 0.0f;
+            const float R = prox + c->core.radius;
+            const float kf = R <= 0 ? 2.5f : 1.0f + 1.5f * proximity_factor(R, d);
+            e = ene_get_param(4) * rate * kf;
+            contact = e > 0;
+        } else {
+            const float d = flat_dist(mk.pos, body);
+            const float bb = damaging && d <= mk.reach + b.marker_radius ? mk.rate : 0.0f;
+            if (ene_boss_takes_marker_damage(b)) {
+                float p = 0;
+                if (bb > 0) {
+                    const float R = prox + b.marker_radius;
+                    p = R > 0 ? (1.0f + proximity_factor(R, d)) * 0.5f * bb : bb;
+                } else if (b.motion) {
+                    for (int g = 0; g < b.motion->part_group_count(); ++g) {
+                        Vec3 foot;
+                        const float r = b.motion->foot_position(foot, g, 0);
+                        if (r > 0 && damaging && flat_dist(mk.pos, foot) <= mk.reach + r) {
+                            p = mk.rate * 0.5f;
+                            break;
+                        }
+                    }
+                }
+                e = ene_get_param(5) * p;
+                vital = e > 0 && ene_boss_is_active(b);
+            } else if (bb > 0) {
+                if (!(mk.flags & ((1u << 13) | (1u << 14)))) {
+                    if (L.panel_update) L.panel_update(6, 0);
+                    if (L.marker_set_flags) L.marker_set_flags(k, 1u << 14);
+                }
+                continue;
+            }
+        }
+        if (!(e > 0)) continue;
+        const float amount = ene_frame_advance() * e;
+        if (vital && !excluded(b, mk.owner) && (b.flags & BOSS_F_TARGETABLE))
+            ene_boss_damage_vital(b, mk.owner, b.part_damage_scale * ene_get_param(6) * amount, false);
+        ene_boss_add_hate(mk.owner, amount, 1, false);
+        if (L.marker_used) L.marker_used(k, contact);
+    }
+}

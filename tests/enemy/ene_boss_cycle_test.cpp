@@ -1,0 +1,152 @@
+// The boss parts' cycle on the virtual clock: opened by a request, destroyed (one
+// destruction event, the boss's vital hurt once), sitting closed, repaired by the master
+// until it has hit points, then opened again; a full part passes its repair at once; a
+// sub-core ignores repairs; the motion-state table when held closed.
+#include <map>
+
+#include "ene_boss_comp_fixture.h"
+
+namespace {
+
+std::map<int, float> g_life;   // field-object key -> hit points (maximum 100)
+int g_repairs = 0;
+bool g_repair_lands = true;   // false: repairs arrive later (through the server)
+
+class BossCycle : public CompBattle {
+protected:
+    void SetUp() override {
+        CompBattle::SetUp();
+        g_life.clear();
+        g_repairs = 0;
+        g_repair_lands = true;
+        BossLinks l = ene_boss_links();
+        l.plant_life = [](int key, float& hp, float& mx) {
+            auto i = g_life.find(key);
+            if (i == g_life.end()) return false;
+            hp = i->second, mx = 100.0f;
+            return true;
+        };
+        l.plant_repair = [](int key, float amount) {
+            ++g_repairs;
+            if (g_repair_lands) g_life[key] = std::min(100.0f, g_life[key] + amount);
+        };
+        ene_boss_set_links(l);
+        BossRecord& b = boss();
+        b.flags |= BOSS_F_TARGETABLE | BOSS_F_MASTER;
+        b.state = BOSS_ACTIVE;
+        b.vital = b.vital_max = 100000.0f;
+        b.part_damage_scale = 1.0f;
+    }
+    BossPart& add(int kind, int key) {
+        auto* p = new BossPart();
+        p->kind = kind, p->key = p->id = key, p->node = 1, p->phase = 3;
+        p->flags = BOSS_PF_HELD_CLOSED;
+        p->boss_damage = 100;
+        if (kind == 5) p->state_bits |= BOSS_PS_SUBCORE;
+        g_life[key] = 100.0f;
+        p->prev_hit_ratio = 1.0f;
+        boss().parts->parts.push_back(p);
+        return *p;
+    }
+    // Frames until the part reaches the phase (at most `limit`); -1 when it never does.
+    int run_until(BossPart& p, int phase, int limit) {
+        for (int i = 1; i <= limit; ++i) {
+            wire.now += 16;
+            ene_parts_update(boss().parts, false);
+            if (p.phase == phase) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(BossCycle, DamageDestroyRepairOpen) {
+    BossPart& p = add(0, 7);
+    ene_parts_request_open(boss().parts, 0);
+    ASSERT_GT(run_until(p, 0, 20), 0);
+    EXPECT_EQ(p.motion_state, 0);
+    EXPECT_FALSE(p.flags & BOSS_PF_HELD_CLOSED);
+    // Destroyed: one event, the vital hurt once, closed in phase 3.
+    const float vital = boss().vital;
+    g_life[7] = 0;
+    ASSERT_GT(run_until(p, 3, 20), 0);
+    EXPECT_EQ(p.motion_state, 1);
+    EXPECT_EQ(p.destructions, 1);
+    EXPECT_LT(boss().vital, vital);
+    const float after = boss().vital;
+    EXPECT_EQ(run_until(p, 4, 300), -1);   // never leaves on its own
+    EXPECT_EQ(p.destructions, 1);
+    EXPECT_EQ(boss().vital, after);
+    // A repair request: the master repairs once a second until it has hit points.
+    ene_parts_request_repair(boss().parts, 0);
+    ASSERT_EQ(run_until(p, 4, 2), 1);
+    const int opened = run_until(p, 0, 600);
+    ASSERT_GT(opened, 0);
+    EXPECT_EQ(g_repairs, 1);
+    EXPECT_EQ(g_life[7], 10.0f);
+    EXPECT_EQ(p.destructions, 1);
+}
+
+TEST_F(BossCycle, FullPartPassesRepairAtOnceDamagedOneWaits) {
+    BossPart& full = add(1, 8);
+    BossPart& hurt = add(1, 9);
+    ene_parts_request_open(boss().parts, 0);
+    run_until(full, 0, 20);
+    g_life[9] = 50.0f;
+    g_repair_lands = false;
+    ene_parts_request_repair(boss().parts, 0);
+    int full_open = -1, hurt_open = -1;
+    bool full_left = false, hurt_left = false;
+    for (int i = 1; i <= 400 && (full_open < 0 || hurt_open < 0); ++i) {
+        wire.now += 16;
+        ene_parts_update(boss().parts, false);
+        full_left |= full.phase != 0;
+        hurt_left |= hurt.phase != 0;
+        if (full_left && full.phase == 0 && full_open < 0) full_open = i;
+        if (hurt_left && hurt.phase == 0 && hurt_open < 0) hurt_open = i;
+    }
+    ASSERT_GT(full_open, 0);
+    ASSERT_GT(hurt_open, 0);
+    // The damaged part holds in phase 4 for its two seconds while it does not heal.
+    EXPECT_GE(hurt_open - full_open, 110);
+    EXPECT_GT(g_repairs, 0);
+}
+
+TEST_F(BossCycle, SubcoreIgnoresRepair) {
+    BossPart& sc = add(5, 10);
+    g_life[10] = 0;
+    sc.prev_hit_ratio = 0;
+    ene_parts_request_repair(boss().parts, 0);
+    for (int i = 0; i < 300; ++i) {
+        wire.now += 16;
+        ene_parts_update(boss().parts, false);
+    }
+    EXPECT_EQ(sc.phase, 3);
+    EXPECT_EQ(g_repairs, 0);
+    EXPECT_FALSE(sc.state_bits & BOSS_PS_REPAIR);
+}
+
+TEST(BossPartMotion, HeldClosedTable) {
+    struct Case {
+        int from;
+        float r;
+        int to;
+    };
+    // Without a scene object every motion counts as settled.
+    const Case cases[] = {{0, 1.0f, 2}, {0, 0.0f, 4}, {1, 0.0f, 4}, {1, 1.0f, 1}, {2, 1.0f, 1},
+                          {3, 0.0f, 4}, {3, 1.0f, 2}, {4, 0.0f, 1}};
+    for (const Case& c : cases) {
+        BossPart p;
+        p.flags = BOSS_PF_HELD_CLOSED;
+        p.motion_state = c.from;
+        ene_part_motion_step(p, c.r);
+        EXPECT_EQ(p.motion_state, c.to) << c.from << " r=" << c.r;
+    }
+    for (auto [from, to] : {std::pair{1, 3}, {2, 3}, {4, 3}, {3, 0}, {0, 0}}) {
+        BossPart p;
+        p.motion_state = from;
+        ene_part_motion_step(p, 1.0f);
+        EXPECT_EQ(p.motion_state, to) << from;
+    }
+}
+
+}  // namespace

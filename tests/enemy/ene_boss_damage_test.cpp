@@ -1,0 +1,194 @@
+// Damage to the boss: a core hit is applied once, by the cabinet that simulates the
+// attacker (or by the master when its cabinet has left), capped, with the tally; the
+// vital's keep-alive and the half-vital barrage; the sub-core parity; the threat table
+// by table; the vital object's paced speed; the attack requests.
+#include "ene_boss_comp_fixture.h"
+
+namespace {
+
+class BossDamage : public CompBattle {
+protected:
+    void SetUp() override {
+        CompBattle::SetUp();
+        boss().flags |= BOSS_F_TARGETABLE;
+        boss().state = BOSS_DOWN;
+        fighter(0, 0, {0, 0, 0}, true);   // this cabinet's player
+        fighter(2, 0, {0, 0, 0});         // simulated by another cabinet
+        fighter(5, 1, {0, 0, 0}, true);   // on the boss's team
+    }
+    uint32_t core_id() const { return BOSS_CORE_HANDLE; }
+};
+
+TEST_F(BossDamage, CoreHitAppliedOnceAcrossCabinets) {
+    struct Case {
+        int player;
+        bool master;
+        int hits;
+        bool threat;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, true, 1, true, "own player, master"},
+        {0, false, 1, true, "own player, not master"},
+        {2, true, 0, true, "player of another cabinet: its cabinet applies it"},
+        {2, false, 0, true, "the same on a third cabinet"},
+        {7, true, 1, true, "attacker's cabinet left: the master applies it"},
+        {7, false, 0, true, "attacker's cabinet left: not the master"},
+        {5, true, 0, false, "the boss's own team"},
+    };
+    for (const Case& c : cases) {
+        objectives.calls.clear();
+        comp->threat = BossThreatTable();
+        wire.master = c.master ? 0 : 3;
+        ene_boss_update(boss());   // the master flag follows
+        boss().state = BOSS_DOWN;
+        objectives.calls.clear();
+        ene_boss_on_hit(core_id(), 300.0f, c.player, 0, true);
+        EXPECT_EQ(core_hits(), c.hits) << c.what;
+        EXPECT_EQ(comp->threat.threat[c.player] >= 300.0f, c.threat) << c.what;
+    }
+    // Outside a down the core takes nothing.
+    objectives.calls.clear();
+    boss().state = BOSS_ACTIVE;
+    EXPECT_FALSE(ene_boss_on_hit(core_id(), 300.0f, 0, 0, true));
+    EXPECT_EQ(core_hits(), 0);
+}
+
+TEST_F(BossDamage, CoreDamageCapAndTally) {
+    ene_boss_clear_tally(0);
+    ASSERT_TRUE(ene_boss_add_hate(0, 50000.0f, 1, true));
+    ASSERT_EQ(objectives.calls.size(), 1u);
+    EXPECT_EQ(objectives.calls[0], "ctpt_core_damage 1 20000 0");
+    EXPECT_EQ(ene_boss_damage_tally(0), 20000.0f);
+    ene_boss_add_hate(0, 100.0f, 1, false);   // not tallied
+    EXPECT_EQ(ene_boss_damage_tally(0), 20000.0f);
+    // Not targetable: nothing at all.
+    boss().flags &= ~BOSS_F_TARGETABLE;
+    objectives.calls.clear();
+    EXPECT_FALSE(ene_boss_add_hate(0, 100.0f, 1, true));
+    EXPECT_TRUE(objectives.calls.empty());
+}
+
+TEST_F(BossDamage, VitalKeepAliveAndHalfBarrage) {
+    BossRecord& b = boss();
+    b.flags |= BOSS_F_MASTER;
+    b.state = BOSS_ACTIVE;
+    b.vital_max = 1000, b.vital = 520;
+    // Crossing half: one barrage request.
+    EXPECT_TRUE(ene_boss_damage_vital(b, 0, 30, true));
+    EXPECT_EQ(comp->mortar.salvo_time, wire.now);
+    EXPECT_NE(comp->mortar.pending_mode, 0);
+    comp->mortar.salvo_time = 0;
+    EXPECT_TRUE(ene_boss_damage_vital(b, 0, 30, true));   // stays below: none
+    EXPECT_EQ(comp->mortar.salvo_time, 0u);
+    // Keep-alive leaves 1.0; without it the vital empties and names the player.
+    EXPECT_TRUE(ene_boss_damage_vital(b, 0, 5000, true));
+    EXPECT_EQ(b.vital, 1.0f);
+    EXPECT_EQ(b.downed_by, -1);
+    EXPECT_TRUE(ene_boss_damage_vital(b, 4, 5000, false));
+    EXPECT_LE(b.vital, 0.0f);
+    EXPECT_EQ(b.downed_by, 4);
+    // Only the master; never for nothing.
+    EXPECT_FALSE(ene_boss_damage_vital(b, 0, 0, false));
+    b.flags &= ~BOSS_F_MASTER;
+    b.vital = 500;
+    EXPECT_FALSE(ene_boss_damage_vital(b, 0, 10, false));
+    EXPECT_EQ(b.vital, 500.0f);
+    // No barrage while an appearance is pending.
+    b.flags |= BOSS_F_MASTER;
+    b.vital = 520;
+    ene_status_block().pending_kind = 2;
+    ene_boss_damage_vital(b, 0, 30, true);
+    EXPECT_EQ(comp->mortar.salvo_time, 0u);
+    ene_status_block().pending_kind = 0;
+}
+
+TEST_F(BossDamage, ThreatTableByTable) {
+    struct Case {
+        int player, team;
+        bool entered, in_hits;
+        bool gains;
+    };
+    const Case cases[] = {
+        {1, 0, true, true, true}, {3, 1, true, true, false}, {4, 0, false, true, false}, {6, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        PlayerWork& w = players.records[size_t(c.player)];
+        w.team = c.team;
+        w.flags = c.entered ? pflag::ENTERED : 0;
+        w.flags2 = c.in_hits ? pflag2::IN_HITS : 0;
+    }
+    BossThreatTable t;
+    ene_boss_threat_update(t, 1, {0, 0, 0});
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.threat[c.player] > 0, c.gains) << c.player;
+        if (!c.gains) {
+            EXPECT_EQ(t.jitter[c.player], 0.0f) << c.player;
+        }
+        EXPECT_LT(t.jitter[c.player], 0.001f);
+    }
+    // Damage ranks players; one far from the hit object gains half as much again.
+    BossThreatTable r;
+    players.records[8].pos = {0, 0, 0};
+    players.records[9].pos = {0, 0, 200};
+    players.records[10].pos = {0, 0, 201};
+    for (int p : {8, 9, 10}) ene_boss_add_threat(0u, p, r, 100.0f);   // object 0: player 0 at the origin
+    EXPECT_EQ(r.threat[8], 100.0f);
+    EXPECT_EQ(r.threat[9], 100.0f);
+    EXPECT_EQ(r.threat[10], 150.0f);
+    ene_boss_add_threat(0u, 24, r, 100.0f);   // players 0..23 only
+    ene_boss_add_threat(0u, -1, r, 100.0f);
+}
+
+TEST_F(BossDamage, VitalObjectPacedAndSubcoreParity) {
+    BossVitalObject v;
+    v.speed = 1.0f;
+    Mat4 m;
+    mat_identity(m);
+    for (int i = 0; i < 49; ++i) ene_vital_object_update(v, 0.5f, m, nullptr);
+    EXPECT_GT(v.speed, 0.5f);
+    ene_vital_object_update(v, 0.5f, m, nullptr);
+    EXPECT_NEAR(v.speed, 0.5f, 1e-4f);
+    // Sub-cores: parts of kind 5 without field objects count as lost.
+    BossRecord& b = boss();
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new BossPart();
+        p->kind = 5, p->index = i;
+        b.parts->parts.push_back(p);
+        b.flags &= ~BOSS_F_SUBCORES_LOST;
+        ene_boss_subcore_lost(b, 2);
+        EXPECT_EQ(bool(b.flags & BOSS_F_SUBCORES_LOST), i == 1) << i;
+    }
+}
+
+TEST_F(BossDamage, AttackRequests) {
+    BossRecord& b = boss();
+    ene_boss_set_mortar_time(b, wire.now - 10);   // earlier: nothing
+    EXPECT_EQ(comp->mortar.salvo_time, 0u);
+    ene_boss_set_mortar_time(b, wire.now + 500);
+    EXPECT_EQ(comp->mortar.salvo_time, wire.now + 500);
+    comp->mortar.mode = 2;                         // a salvo runs: nothing
+    ene_boss_set_mortar_time(b, 0);
+    EXPECT_EQ(comp->mortar.salvo_time, wire.now + 500);
+    // Sub-cores go off 500 ms apart from the one that opened last.
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new BossPart();
+        p->kind = 5, p->index = i, p->phase_start = i == 1 ? 900u : 100u;
+        b.parts->parts.push_back(p);
+    }
+    ene_boss_schedule_subcores(b, wire.now);
+    EXPECT_EQ(b.parts->parts[1]->due_time, wire.now + 1000);
+    EXPECT_EQ(b.parts->parts[2]->due_time, wire.now + 1500);
+    EXPECT_EQ(b.parts->parts[0]->due_time, wire.now + 2000);
+    // A gun area arms the main gun with its offset time.
+    b.boss_kind = 1;
+    ene_boss_add_gun_area(b, 5000, 1234.9f, false);
+    BossArea* a = ene_first_boss_area(&comp->areas);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->kind, 2);
+    EXPECT_EQ(a->core_damage, 1234);
+    EXPECT_EQ(comp->gun.strike, 1);
+    EXPECT_EQ(comp->gun.cue_time, 7000u);
+}
+
+}  // namespace
