@@ -75,7 +75,6 @@ void advance(HudSlot& s) {
     if ((s.flags & 2u) && s.obj && (s.obj->flags & AET_OBJ_SETUP)) aet_obj_update(s.obj);
 }
 int pack(int lo, int hi) { return int(uint32_t(uint16_t(lo)) | uint32_t(uint16_t(hi)) << 16); }
-int lo16(int v) { return int(int16_t(uint32_t(v) & 0xFFFF)); }
 
 bool kind_name(SprDraw* sprite, uintptr_t kind, float size, int style) {
     if (!sprite || kind >= 16) return true;

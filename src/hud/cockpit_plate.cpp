@@ -178,10 +178,12 @@ void cockpit_plate_setup(CockpitHud* h) {
     feed_clean_text(h->own_name, in.name_text ? in.name_text : "", int(sizeof h->own_name));
     char title[FEED_FIELD];
     feed_clean_text(title, in.title_text ? in.title_text : "", int(sizeof title));
-    std::snprintf(h->own_title, sizeof h->own_title,
-                  "\x1b"
-                  "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d",
-                  unsigned(in.title_colour), title);
+    // A long title is cut to the field (the markup stays in front of it).
+    if (std::snprintf(h->own_title, sizeof h->own_title,
+                      "\x1b"
+                      "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d",
+                      unsigned(in.title_colour), title) < 0)
+        h->own_title[0] = 0;
     aet_node_set_callback("name_DM", &s[3].obj, aet_node_text_callback, uintptr_t(h->own_name));
     aet_node_set_callback("torina_DM", &s[3].obj, aet_node_text_callback, uintptr_t(h->own_title));
     setup(s[4], kStatus, "emblem", AET_OBJ_PAUSED);

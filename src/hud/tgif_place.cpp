@@ -30,7 +30,7 @@ void set_name(TargetInfo* e, const char* text) {
     }
     char clean[FEED_FIELD];
     feed_clean_text(clean, text, int(sizeof clean));
-    std::snprintf(e->name, sizeof e->name, "%s", clean);
+    if (std::snprintf(e->name, sizeof e->name, "%s", clean) < 0) e->name[0] = 0;
     // Never leave a cut character at the end of the label.
     int n = int(std::strlen(e->name));
     int lead = n;

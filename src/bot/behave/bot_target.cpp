@@ -24,7 +24,6 @@ namespace {
 std::vector<BotInspectPoint> g_inspect;
 
 bool is_player_kind(int k) { return (k >= 1 && k <= 3) || (k >= 10 && k <= 12) || k == 40; }
-bool is_cp_kind(int k) { return k == 4 || k == 6 || k == 13 || k == 15 || k == 35; }
 bool is_machine_kind(int k) { return (k >= 7 && k <= 9) || (k >= 16 && k <= 18); }
 int machine_var(int k) { return BV_FIND_REPAIRPOD + (k >= 16 ? k - 16 : k - 7); }
 int danger_type(int k) {
