@@ -49,6 +49,9 @@ struct ObjectiveLinks {
     int32_t (*clock_ms)() = nullptr;
     // A screen cue without position (the capture beep and flash); null: the sound layer.
     void (*screen_cue)(int cue) = nullptr;
+    // A recon facility's capture notice: the occupant who took facility n and the text
+    // that follows his name (null: not posted).
+    void (*capture_notice)(int player, int facility, const char* text) = nullptr;
     // Sees every form the objectives queue, with the player id it goes on (tests).
     void (*queued_form)(const AbstractNetForm& form, int player_id) = nullptr;
 };

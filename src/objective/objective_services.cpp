@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "netform/forms.h"
+#include "model/scnobj.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
@@ -45,6 +47,11 @@ public:
         }
         const ControlPointWork* p = ::ctpt_point(n);
         return p ? ctpt_entry_owner(*p) : -1;
+    }
+    void core_get_team_colour(int side, TeamColour& out) override {
+        OsoColourAnim rec;
+        ::core_get_team_colour(rec, side);
+        out = {rec.a[0], rec.a[1], rec.a[2], rec.speed};
     }
     int ctpt_get_point_info(int n) override {
         const ControlPointWork* p = ::ctpt_point(n);
