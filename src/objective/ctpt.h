@@ -8,6 +8,7 @@
 
 #include "base/mat.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt_pods.h"
 
 class AbstractNetForm;
 
@@ -78,6 +79,7 @@ struct ControlPointWork {
     uint8_t visible = 1;  // a core that takes part in the battle
     int32_t ring_count = 0;
     PointRing rings[CTPT_MAX_ZONES];
+    std::vector<PointPod*> pods;  // this point's repair pods (in the task's pod array)
 };
 
 struct ControlPointTaskWork {
@@ -96,7 +98,8 @@ struct ControlPointTaskWork {
     ControlPointWork* bases[2] = {nullptr, nullptr};
     float fade_in = 0;
     int32_t stage = 0;
-    uint8_t display_ready = 0;  // the models are made in the first update
+    uint8_t display_ready = 0;  // the models and pods are made in the first update
+    std::vector<PointPod> pods;  // every repair pod of the stage, pod index order
     CtptStageData data;  // the stage's definitions, kept for the task's life (`def` points here)
 };
 

@@ -266,6 +266,7 @@ void display_setup(ControlPointTaskWork& w) {
         t.team = ctpt_entry_owner(p);
         hud_services().tgif_set_target(7, int(0x80000000u | uint32_t(p.index)), t);
     }
+    ctpt_pods_build(w);
 }
 
 void task_update(void* work) {
@@ -359,6 +360,7 @@ void task_update(void* work) {
     std::stable_sort(w->order.begin(), w->order.end(), [w](int16_t a, int16_t b) {
         return w->points[size_t(a)].player_distance < w->points[size_t(b)].player_distance;
     });
+    ctpt_pods_update(*w);
     // The stage-information table learns where each player stands.
     stage_info_update_players();
     w->flags &= ~3u;
@@ -366,6 +368,7 @@ void task_update(void* work) {
 
 void task_exit(void* work) {
     auto* w = static_cast<ControlPointTaskWork*>(work);
+    ctpt_pods_free(*w);
     for (ControlPointWork& p : w->points) {
         stop_sounds(p);
         ctpt_point_display_free(p);
@@ -490,7 +493,7 @@ void ctpt_on_owner_change(int n) {
         if (((p->flags & CPF_BASE_TEAM0) && owner != 0) || ((p->flags & CPF_BASE_TEAM1) && owner != 1))
             p->flags |= CPF_CLOSED;
     }
-    // Repair pods change hands with the point once they are built.
+    ctpt_pods_set_team(n, owner);  // the repair pods change hands with the point
     p->owner_changed = 1;
 }
 
