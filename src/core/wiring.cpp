@@ -101,6 +101,7 @@
 #include "model/robdata.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "player/player_move.h"
@@ -992,6 +993,20 @@ void install_objective_links() {
         return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
     };
     o.cutscene_playing = autoscene_is_playing;
+    o.object_state = [](int32_t object) {
+        const int32_t owner = stgobj_owner_by_link(object);
+        return owner != -1 ? stgobj_get_object_state(owner) : -1;
+    };
+    // The co-op enemies' core stands at the main boss's model.
+    o.main_boss_position = [](Vec3& out) {
+        const BossRecord* b = ene_boss();
+        if (!b || !b->model || !oso_get_instance(b->model)) return false;
+        oso_get_node_world(0, b->model, &out, nullptr, nullptr);
+        return true;
+    };
+    o.capture_notice = [](int player, int facility, const char* text) {
+        hud_post_event_line(text, nullptr, player, -1, 0, facility);
+    };
     objective_set_links(o);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
