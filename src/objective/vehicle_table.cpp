@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "model/robdata_write.h"
+#include "objective/ctpt_art.h"
 #include "objective/objective_services.h"
 #include "objective/vehicle.h"
 
@@ -407,6 +408,8 @@ std::vector<uint8_t> vehicle_demo_models() {
     OsoWriteDesc car_desc;
     car_desc.name = "OSOVEH_CAR";
     car_desc.entries.push_back({0, {car}, {"default0"}, {{1, 0, 1}}});
-    return oso_file_write({pod_desc, car_desc});
+    std::vector<OsoWriteDesc> descs{pod_desc, car_desc};
+    ctpt_demo_add_vehicle_file_models(descs);  // the repair pod and recon facility models
+    return oso_file_write(descs);
 }
 
