@@ -56,33 +56,35 @@ std::vector<OsoWriteDesc> placed(std::vector<std::pair<int, OsoWriteDesc>> at) {
     return out;
 }
 
-// Node numbers (depth first after the instance's root 0): BODY 1, EF 2, GLOWL 3; the
-// effect nodes are EF (index slots 0 and 1).
+// Node numbers (depth first after the instance's root 0): ROOT 1, BODY 2, EF 3, GLOWL 4
+// (LEG 5, FAN 6); the effect nodes are EF (index slots 0 and 1).
 OsoWriteDesc point_model(const char* name, bool legs) {
-    OsoWriteNode body = box("BODY", 2, 6, 2, 3);
-    body.children.push_back(point("EF", 0, 6, 0));
-    body.children.push_back(box("GLOWL", 3, 0.4f, 3, 6));
+    OsoWriteNode root = point("ROOT", 0, 0, 0);
+    root.children.push_back(box("BODY", 2, 6, 2, 3));
+    root.children.push_back(point("EF", 0, 6, 0));
+    root.children.push_back(box("GLOWL", 3, 0.4f, 3, 6));
     if (legs) {
-        body.children.push_back(box("LEG", 4, 0.5f, 0.5f, 0));
-        body.children.push_back(box("FAN", 3, 0.2f, 3, 7));
+        root.children.push_back(box("LEG", 4, 0.5f, 0.5f, 0));
+        root.children.push_back(box("FAN", 3, 0.2f, 3, 7));
     }
-    return desc(name, {body}, {"default0"}, {{1, 0, 60}}, {"progGLOWL"}, {2, 2});
+    return desc(name, {root}, {"default0"}, {{1, 0, 60}}, {"progGLOWL"}, {3, 3});
 }
 
-// Node numbers: BODY 1, CORE 2, CAUSTICS 3, BLUE_SIGN_B 4, BLUE_SIGN_C 5, RED_SIGN_B 6,
-// RED_SIGN_C 7, SIGN 8, BLUE 9, RED 10, EF 11.
+// Node numbers: ROOT 1, BODY 2, CORE 3, CAUSTICS 4, BLUE_SIGN_B 5, BLUE_SIGN_C 6,
+// RED_SIGN_B 7, RED_SIGN_C 8, SIGN 9, BLUE 10, RED 11, EF 12.
 OsoWriteDesc core_model(const char* name) {
-    OsoWriteNode body = box("BODY", 8, 4, 8, 2);
-    body.children.push_back(box("CORE", 3, 3, 3, 6));
-    body.children.push_back(box("CAUSTICS", 6, 0.2f, 6, 8));
+    OsoWriteNode root = point("ROOT", 0, 0, 0);
+    root.children.push_back(box("BODY", 8, 4, 8, 2));
+    root.children.push_back(box("CORE", 3, 3, 3, 6));
+    root.children.push_back(box("CAUSTICS", 6, 0.2f, 6, 8));
     for (const char* n : {"BLUE_SIGN_B", "BLUE_SIGN_C", "RED_SIGN_B", "RED_SIGN_C"})
-        body.children.push_back(box(n, 1, 1, 1, 9));
+        root.children.push_back(box(n, 1, 1, 1, 9));
     OsoWriteNode sign = point("SIGN", 0, 12, 0);
     sign.children.push_back(box("BLUE", 2, 2, 0.2f, 0));
     sign.children.push_back(box("RED", 2, 2, 0.2f, 0));
-    body.children.push_back(sign);
-    body.children.push_back(point("EF", 0, 10, 0));
-    return desc(name, {body}, {"default0"}, {{1, 0, 60}}, {}, {11, 11});
+    root.children.push_back(sign);
+    root.children.push_back(point("EF", 0, 10, 0));
+    return desc(name, {root}, {"default0"}, {{1, 0, 60}}, {}, {12, 12});
 }
 
 // Node numbers: ROOT 1, RING 2, SPHERE 3, FASTRING 4 and, for a sub-zone ring, CENTER 5,
