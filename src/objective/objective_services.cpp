@@ -7,6 +7,7 @@
 
 #include "netform/forms.h"
 #include "model/scnobj.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
@@ -164,6 +165,9 @@ public:
         case NetForm_PlantStatus::KIND:
         case NetForm_ActivatePlant::KIND:
         case NetForm_RepairEvent::KIND: plant_on_form(form); return;
+        case NetForm_AetherCoin::KIND:
+        case NetForm_TouchAetherCoin::KIND:
+        case NetForm_TeamAether::KIND: aether_on_form(form); return;
         default: return;  // damage reports and laser forms are the server's
         }
     }
@@ -175,7 +179,7 @@ public:
             ctpt_send_control_points();
             return;
         case ObjectiveSeed::plants: plant_send_status(); return;
-        case ObjectiveSeed::field_objects: return;
+        case ObjectiveSeed::field_objects: aether_send_situation(); return;
         }
     }
     void cp_state_reset(int stage) override {
