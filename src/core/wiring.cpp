@@ -70,6 +70,7 @@
 #include "gamenet/network_task.h"
 #include "gamenet/venue_seam.h"
 #include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_host.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_clock.h"
@@ -83,6 +84,7 @@
 #include "hud/map_world.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/objective_links.h"
 #include "objective/objective_services.h"
@@ -1007,7 +1009,17 @@ void install_objective_links() {
     o.capture_notice = [](int player, int facility, const char* text) {
         hud_post_event_line(text, nullptr, player, -1, 0, facility);
     };
+    // A broken crystal drops its Aether from the destroyer's cabinet.
+    o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
+        if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);
+    };
     objective_set_links(o);
+    AetherLinks a;
+    a.score_destroy_event = [](int player, int cause, int value) {
+        score_aether_event(player, cause, value, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    a.host_situation = host_situation_ext;
+    aether_set_links(a);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
         // The key is the object's own even while the plant registry is absent.
