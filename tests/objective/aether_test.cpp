@@ -111,7 +111,9 @@ TEST_F(Aether, SameRuleAndSeedGiveTheSameWavesOnEveryCabinet) {
         EXPECT_GE(a->waves[w].warn_time, 1000 + 60 * 1000);
         EXPECT_LE(a->waves[w].warn_time, 601000 - 50000 - 96000 * (3 - w));
         EXPECT_EQ(a->waves[w].erupt_time, a->waves[w].warn_time + 30000);
-        if (w) EXPECT_GE(a->waves[w].warn_time - a->waves[w - 1].warn_time, 96000);
+        if (w) {
+            EXPECT_GE(a->waves[w].warn_time - a->waves[w - 1].warn_time, 96000);
+        }
     }
     // Another game server's seed schedules differently.
     g_spid = 99;
