@@ -9,18 +9,10 @@
 
 #include "base/mat.h"
 #include "netform/forms.h"
+#include "objective/ctpt_data.h"
 
 constexpr int AETHER_TID = 24;
 enum AetherKind { AETHER_COIN = 0, AETHER_CRYSTAL = 1, AETHER_SPRINKLER = 2, AETHER_GATE = 3 };
-
-// One placed object of the stage data (48 bytes; a negative type ends a list).
-struct AetherPlacement {
-    int32_t type = -1;  // 0 crystal, 1 sprinkler, 2 gate
-    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
-    float radius = 0, height_above = 0, height_below = 0;
-    uint32_t flags = 0;  // bit 0 team 0, bit 1 team 1, bit 2 gate always open, bit 3 gate on the ground
-    int32_t spare = 0;
-};
 
 class AetherObj {
 public:
@@ -110,7 +102,8 @@ struct AetherLinks {
     void (*rule_bytes)(uint8_t out[4]) = nullptr;
     uint32_t (*server_spid)() = nullptr;     // the game server's id (null: 0)
     int32_t (*battle_clock)() = nullptr;     // battle clock, ms (null: the objectives' clock)
-    const AetherPlacement* (*placements)(int stage, int* count) = nullptr;  // null: none
+    // The stage's placements (null: the stage data's, rom/ctpt.bin).
+    const AetherPlacement* (*placements)(int stage, int* count) = nullptr;
     void (*hud_notice)(int bit) = nullptr;   // 8..13
     void (*team_counters)(int team0, int team1) = nullptr;
     bool (*get_team_counters)(int out[2]) = nullptr;

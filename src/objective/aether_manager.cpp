@@ -106,7 +106,14 @@ AetherManager* aether_manager_create() {
     int stage = scn_current_stage();
     if (stage < 0 || stage > 236) stage = 0;
     int count = 0;
-    const AetherPlacement* rows = g_links.placements ? g_links.placements(stage, &count) : nullptr;
+    const AetherPlacement* rows = nullptr;
+    if (g_links.placements) {
+        rows = g_links.placements(stage, &count);
+    } else {
+        const CtptStageData& data = ctpt_stage_data(stage);
+        rows = data.aether.data();
+        count = int(data.aether.size());
+    }
     // The objects keep pointers to their placements: the vector never grows past this.
     m->placements.reserve(size_t(std::max(count, 0)));
     for (int i = 0; rows && i < count && rows[i].type >= 0; ++i) aether_place(*m, rows[i]);

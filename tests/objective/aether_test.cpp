@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
+#include "objective/ctpt_data.h"
 #include "objective_fixture.h"
 
 namespace {
@@ -348,4 +350,31 @@ TEST_F(Aether, NoManagerOutsideTheAetherBattles) {
     AetherObj* out = reinterpret_cast<AetherObj*>(1);
     EXPECT_FALSE(aether_get_by_handle(int32_t(0xC1000000u), &out));
     EXPECT_EQ(out, nullptr);
+}
+
+TEST(CtptDataSections, FacilitiesAndAetherPlacementsRoundTrip) {
+    const std::vector<uint8_t> img = ctpt_data_write(ctpt_data_demo());
+    std::vector<CtptStageData> out;
+    std::string err;
+    ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), out, err)) << err;
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].facilities.size(), 2u);
+    EXPECT_EQ(out[0].facilities[1].flags, 2u);
+    ASSERT_EQ(out[0].aether.size(), 6u);
+    EXPECT_EQ(out[0].aether[5].type, 2);
+    EXPECT_FLOAT_EQ(out[0].aether[5].height_above, 12.0f);
+    // A cut inside the optional sections refuses the file; a file without them has none.
+    EXPECT_FALSE(ctpt_data_parse(img.data(), img.size() - 3, out, err));
+    std::vector<CtptStageData> plain = ctpt_data_demo();
+    plain[0].facilities.clear();
+    plain[0].aether.clear();
+    std::vector<uint8_t> old = ctpt_data_write(plain);
+    old.resize(old.size() - 16);  // no "FACL" and "AETP" sections at all
+    ASSERT_TRUE(ctpt_data_parse(old.data(), old.size(), out, err)) << err;
+    EXPECT_TRUE(out[0].facilities.empty());
+    // Too many facility rows refuse the file.
+    std::vector<CtptStageData> many = ctpt_data_demo();
+    many[0].facilities.resize(CTPT_MAX_FACILITY_ROWS + 1);
+    const std::vector<uint8_t> big = ctpt_data_write(many);
+    EXPECT_FALSE(ctpt_data_parse(big.data(), big.size(), out, err));
 }

@@ -1,6 +1,7 @@
 // Control-point writer: `build` writes rom/ctpt.bin, the demo stage's control-point
 // definitions (two cores, points A..C with sub-zones, one repair pod), its two plants and
-// two recon facilities, and rom/oso/oso_cmn.bin, the points', cores', rings' and capture
+// two recon facilities, its Aether placements (three crystals, two sprinklers, a gate), and
+// rom/oso/oso_cmn.bin, the points', cores', rings' and capture
 // burst's box models.
 #include <cstdio>
 
