@@ -159,6 +159,7 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
         aether_manager_free(m);
     }
     // Rule flag bit 3 halves the wave count and level.
+    g_places = {place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50)};
     battle_setup().rule.time = 600;
     battle_setup().rule.flags = 8;
     g_rule[1] = 3;

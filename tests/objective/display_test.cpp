@@ -205,7 +205,9 @@ TEST_F(Display, PointsGetTheirModelsRingsAndCores) {
     EXPECT_FLOAT_EQ(s.x, 1.5f);  // radius 15 x 0.1
     EXPECT_FALSE(node_hidden(pt(3).model, "LEG"));
     EXPECT_TRUE(node_hidden(pt(3).model, "FAN"));
-    // Each sub-zone ring points its CENTER node at the spot 1.0 above the point.
+    // Each sub-zone ring points its CENTER node at the spot 1.0 above the point (read before
+    // the scene objects' step turns the world rotation into a local one).
+    run_tasks();
     Vec3 rot;
     oso_get_node_transform(oso_find_node_exact(pt(3).rings[0].model, "CENTER"), pt(3).rings[0].model, nullptr, &rot, nullptr);
     EXPECT_NEAR(rot.y, std::atan2(-15.0f, -0.0f), 1e-4f);  // ring at x -15 looks toward +x
@@ -497,8 +499,9 @@ TEST_F(Gauge, SlotsFollowEnteringCapturingAndLeaving) {
     EXPECT_STREQ(comp(6), "check");  // set up once with the task
     EXPECT_STREQ(comp(7), "lock");
     // Entering neutral point 2 as a team-0 player: bar in the middle, flourish, capturing caption.
+    // (The gauge reads the objective the control points found in the previous frame.)
     place(0, {0, 0, 200});
-    step();
+    step(2);
     StageInfoTaskWork* w = stage_info_work();
     EXPECT_EQ(w->shown_objective, 2);
     EXPECT_STREQ(comp(0), "gauge");
@@ -519,21 +522,21 @@ TEST_F(Gauge, SlotsFollowEnteringCapturingAndLeaving) {
     EXPECT_NEAR(bar->head, bar->end, 1e-3f);  // full toward the player
     // Leaving resets the machines (the flourish plays again next time).
     place(0, {1000, 0, 1000});
-    step();
+    step(2);
     EXPECT_EQ(w->shown_objective, -1);
     EXPECT_EQ(slot(4).shown, 0);
     EXPECT_EQ(slot(2).shown, 2);
     EXPECT_EQ(slot(5).step, 0);
     // A facility owned by the player's team shows the blue badge, paused.
     place(0, {300, 0, 2});
-    step();
+    step(2);
     EXPECT_EQ(w->shown_objective, 20);
     EXPECT_STREQ(comp(2), "blue_s");
     EXPECT_TRUE(slot(2).layout->flags & AET_OBJ_PAUSED);
     EXPECT_STREQ(comp(0), "gauge_s");
     // A point in state 3 hides the whole gauge even while the player stands in it.
     place(0, {0, 0, 200});
-    step();
+    step(2);
     ASSERT_TRUE(ctpt_set_point_state(2, 3));
     step();
     EXPECT_EQ(w->shown_objective, -1);

@@ -122,6 +122,7 @@ TEST_F(VehicleDamage, BySource) {
         g_kill = c.kill;
         v->area = c.area_frames;
         v->idle = c.idle;
+        v->flags &= ~VF_RESTING;  // moved away from its placement
         markers.present = c.marker;
         markers.area = {c.marker_kind, c.marker_at, 1.0f, 600.0f, 2};
         const float before = m->damage_now;
@@ -133,10 +134,15 @@ TEST_F(VehicleDamage, BySource) {
 TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     Vehicle* v = hover_tank();
     MachineWork* m = machine_find_record(v->key);
+    // A vehicle resting at its placement never decays.
     v->idle = 5000;
+    float before = m->damage_now;
+    vehicle_damage_pass(*v);
+    EXPECT_EQ(m->damage_now, before);
+    v->flags &= ~VF_RESTING;
     players.records[1].pos = {10, 0, 20};  // within 30
     players.on_field.insert(1);
-    const float before = m->damage_now;
+    before = m->damage_now;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 0);
     EXPECT_EQ(m->damage_now, before);
