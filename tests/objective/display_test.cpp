@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         ObjectiveFixture::SetUp();
         mtx_init();
-        const std::vector<uint8_t> cmn = ctpt_demo_models(), veh = vehicle_demo_models();
+        const std::vector<uint8_t> cmn = ctpt_demo_models(), veh = vehicle_demo_file();
         ASSERT_TRUE(oso_install_file(3, cmn.data(), cmn.size(), {}));
         ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size(), {}));
         oso_pool_init();
@@ -113,7 +113,7 @@ TEST(TeamColour, SetsByNumberAndTheMaterialScale) {
     EXPECT_FLOAT_EQ(t.scale, 2.0f);
 
     mtx_init();
-    const std::vector<uint8_t> veh = vehicle_demo_models();
+    const std::vector<uint8_t> veh = vehicle_demo_file();
     ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size(), {}));
     oso_pool_init();
     const Vec3 at{0, 0, 0};
