@@ -1174,7 +1174,7 @@ void install_gamenet_links() {
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
-                 system == NetGameSystem::conquest_objects)
+                 system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
             objective_services().on_form(0, f);
     };
     // A take-over hands the new server what this cabinet knows of the items, machines and
@@ -1184,6 +1184,7 @@ void install_gamenet_links() {
         field_equipment_services().seed(SeedKind::machines);
         objective_services().seed(ObjectiveSeed::control_points);
         objective_services().seed(ObjectiveSeed::plants);
+        objective_services().seed(ObjectiveSeed::field_objects);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };
