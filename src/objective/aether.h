@@ -128,6 +128,10 @@ struct AetherRnd {
 
 // The task and the manager.
 void aether_task_open();
+void aether_task_init(void* work);
+void aether_task_update(void* work);
+void aether_task_exit(void* work);
+void aether_task_draw(void* work);
 AetherManager* aether_manager();
 AetherManager* aether_manager_create();  // from the current rule, stage and clock
 void aether_manager_free(AetherManager* m);
@@ -144,6 +148,8 @@ bool aether_get_matrix(AetherObj* const* cursor, Mat4& out);
 bool aether_get_top_point(Vec3& out, AetherObj* const* cursor);
 AetherObj* aether_find_by_handle(AetherManager& m, int32_t handle);
 bool aether_get_by_handle(int32_t handle, AetherObj** out);
+// The world matrix of node n of the crystal's model whose plant key is given (false: none).
+bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node);
 
 // Waves, gate events, team Aether.
 void aether_build_waves(AetherManager& m);
@@ -191,3 +197,6 @@ void aether_sprinkler_idle(AetherObj* s);
 void aether_sprinkler_set_erupting(AetherObj* s);
 void aether_gate_set_state(AetherObj* g, int state);
 void aether_respawn_crystals(AetherManager& m, int32_t now);
+void aether_crystal_respawn(AetherObj* crystal);
+bool aether_crystal_node_matrix(AetherObj* crystal, int node, Mat4& out);
+void aether_play_pickup_sound(int type, const Vec3& pos);

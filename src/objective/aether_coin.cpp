@@ -155,7 +155,7 @@ public:
             timer -= step;
             collect_step();
             if (timer < 0) {
-                play_cue(type->pickup_cue, pos);
+                aether_play_pickup_sound(int(type - aether_coin_types), pos);
                 PlayerServices& ps = players();
                 if (ps.has_local_player() && collector == ps.get_local_player_index() && aether_links().report_aether)
                     aether_links().report_aether(type->value);
@@ -226,6 +226,11 @@ void aether_coin_launch(const Mat4& emitter, Vec3& pos, Vec3& vel, int type, con
            m[8] * lv.x + m[9] * lv.y + m[10] * lv.z};
     mat_transform_point(emitter, lp, pos);
     if (offset) vel = {vel.x + offset->x, vel.y + offset->y, vel.z + offset->z};
+}
+
+void aether_play_pickup_sound(int type, const Vec3& pos) {
+    if (type < 0 || type > 2) return;  // the table's three rows
+    play_cue(aether_coin_types[type].pickup_cue, pos);
 }
 
 int aether_drop_coins(AetherManager& m, int player, const Mat4& at, int amount, const Vec3* offset) {

@@ -22,22 +22,6 @@ namespace {
 AetherManager* g_manager = nullptr;
 AetherLinks g_links;
 
-void task_init(void*) {
-    if (battle_kind() != 5 && battle_kind() != 6) return;
-    if (!g_manager) g_manager = aether_manager_create();
-}
-void task_update(void*) {
-    if (g_manager) aether_manager_update(*g_manager, aether_now());
-}
-void task_exit(void*) {
-    aether_manager_free(g_manager);
-    g_manager = nullptr;
-}
-void task_draw(void*) {
-    if (!g_manager || g_manager->hidden) return;
-    for (auto& list : g_manager->lists)
-        for (AetherObj* o : list) o->draw();
-}
 
 // A confirmed pick-up: the collector's side scores it.
 void score_pickup(int collector, int value) {
@@ -53,6 +37,23 @@ void score_pickup(int collector, int value) {
 
 }  // namespace
 
+void aether_task_init(void*) {
+    if (battle_kind() != 5 && battle_kind() != 6) return;
+    if (!g_manager) g_manager = aether_manager_create();
+}
+void aether_task_update(void*) {
+    if (g_manager) aether_manager_update(*g_manager, aether_now());
+}
+void aether_task_exit(void*) {
+    aether_manager_free(g_manager);
+    g_manager = nullptr;
+}
+void aether_task_draw(void*) {
+    if (!g_manager || g_manager->hidden) return;
+    for (auto& list : g_manager->lists)
+        for (AetherObj* o : list) o->draw();
+}
+
 void aether_set_links(const AetherLinks& links) { g_links = links; }
 const AetherLinks& aether_links() { return g_links; }
 
@@ -65,10 +66,10 @@ void aether_task_open() {
         return;
     }
     if (t->flags & TASK_INIT_PENDING) {
-        t->init = task_init;
-        t->update = task_update;
-        t->exit = task_exit;
-        t->draw = task_draw;
+        t->init = aether_task_init;
+        t->update = aether_task_update;
+        t->exit = aether_task_exit;
+        t->draw = aether_task_draw;
         task_init_now(t);
     }
 }
@@ -212,6 +213,13 @@ AetherObj* aether_find_by_handle(AetherManager& m, int32_t handle) {
     for (AetherObj* o : m.lists[kind])
         if (o->get_handle() == handle) return o;
     return nullptr;
+}
+
+bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node) {
+    if (!g_manager) return false;
+    for (AetherObj* c : g_manager->lists[AETHER_CRYSTAL])
+        if (c->get_plant_key() == plant_key) return aether_crystal_node_matrix(c, node, out);
+    return false;
 }
 
 bool aether_get_by_handle(int32_t handle, AetherObj** out) {

@@ -281,7 +281,18 @@ void aether_respawn_crystals(AetherManager& m, int32_t now) {
             }
         }
         if (n == 0 || standing >= maximum[i]) continue;
-        AetherObj* pick = candidates[n == 1 ? 0 : game_rand() % n];
-        plant_set(7, pick->key & 0xFFF, -1, 2000.0f, true);
+        aether_crystal_respawn(candidates[n == 1 ? 0 : game_rand() % n]);
     }
+}
+
+void aether_crystal_respawn(AetherObj* crystal) {
+    if (crystal) plant_set(7, crystal->key & 0xFFF, -1, 2000.0f, master_here());
+}
+
+bool aether_crystal_node_matrix(AetherObj* crystal, int node, Mat4& out) {
+    auto* c = dynamic_cast<Crystal*>(crystal);
+    if (!c) return false;
+    if (c->model && oso_copy_node_matrix(&out, node, c->model)) return true;
+    out = c->matrix;
+    return true;
 }
