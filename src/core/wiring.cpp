@@ -71,6 +71,7 @@
 #include "gamenet/network_task.h"
 #include "gamenet/venue_seam.h"
 #include "gamesrv/gs_client_setting.h"
+#include "gamesrv/gs_host.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_clock.h"
@@ -85,6 +86,7 @@
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/objective_links.h"
 #include "objective/objective_services.h"
@@ -105,6 +107,7 @@
 #include "model/robdata.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "player/player_move.h"
@@ -1048,7 +1051,31 @@ void install_objective_links() {
         return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
     };
     o.cutscene_playing = autoscene_is_playing;
+    o.object_state = [](int32_t object) {
+        const int32_t owner = stgobj_owner_by_link(object);
+        return owner != -1 ? stgobj_get_object_state(owner) : -1;
+    };
+    // The co-op enemies' core stands at the main boss's model.
+    o.main_boss_position = [](Vec3& out) {
+        const BossRecord* b = ene_boss();
+        if (!b || !b->model || !oso_get_instance(b->model)) return false;
+        oso_get_node_world(0, b->model, &out, nullptr, nullptr);
+        return true;
+    };
+    o.capture_notice = [](int player, int facility, const char* text) {
+        hud_post_event_line(text, nullptr, player, -1, 0, facility);
+    };
+    // A broken crystal drops its Aether from the destroyer's cabinet.
+    o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
+        if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);
+    };
     objective_set_links(o);
+    AetherLinks a;
+    a.score_destroy_event = [](int player, int cause, int value) {
+        score_aether_event(player, cause, value, 0, nullptr, nullptr, nullptr, nullptr);
+    };
+    a.host_situation = host_situation_ext;
+    aether_set_links(a);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {
         // The key is the object's own even while the plant registry is absent.
@@ -1276,7 +1303,7 @@ void install_gamenet_links() {
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
-                 system == NetGameSystem::conquest_objects)
+                 system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
             objective_services().on_form(0, f);
     };
     // A take-over hands the new server what this cabinet knows of the items, machines and
@@ -1286,6 +1313,7 @@ void install_gamenet_links() {
         field_equipment_services().seed(SeedKind::machines);
         objective_services().seed(ObjectiveSeed::control_points);
         objective_services().seed(ObjectiveSeed::plants);
+        objective_services().seed(ObjectiveSeed::field_objects);
     };
     l.set_own_player = [](int id) { player_services().set_local_player(id); };
     l.player_is_bot = [](int id) { return player_services().is_player_bot(id); };

@@ -88,6 +88,14 @@ struct ItemMapState {
     bool deployed = false;
     Vec3 deployed_pos{0, 0, 0}, deployed_dir{0, 0, 0};
 };
+// A marker's damage area (kind 9 burns what stands in it): centre, radius, power per
+// second and the player it goes on.
+struct MarkerDamageArea {
+    int kind = 0;
+    Vec3 pos{0, 0, 0};
+    float radius = 0, power = 0;
+    PlayerId attacker = -1;
+};
 // What the map shows of a marker of the marker task.
 struct MarkerMapState {
     int type = 0, fallback = 0;  // type words 0..9
@@ -178,6 +186,8 @@ public:
     virtual bool marker_next(MarkerIter&) = 0;
     virtual void marker_set_player_view(PlayerId, int, int) = 0;
     virtual void markers_refresh() = 0;
+    // The marker's damage area (false: none; markers are not built yet).
+    virtual bool marker_damage_area(const MarkerIter&, MarkerDamageArea&) { return false; }
     // The map's questions: an item's state, a marker's state (false when there is none),
     // and happening flag n (1 jamming, 2 occupation rise, 3 core down; false without the task).
     virtual bool item_map_state(Key, ItemMapState&) = 0;

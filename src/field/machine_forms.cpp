@@ -10,6 +10,7 @@
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
 #include "netform/packing.h"
+#include "objective/ctpt_pods.h"
 #include "objective/vehicle.h"
 #include "player/player_services.h"
 
@@ -234,6 +235,9 @@ bool machine_on_form(AbstractNetForm& form) {
     }
     default: break;
     }
+    // A repair pod at a control point takes its point's team.
+    if ((kind == NetForm_UpdateMachine::KIND || kind == NetForm_MachineStatus::KIND) && m->cls == 0)
+        ctpt_pod_on_machine_update(m->key);
     return true;
 }
 

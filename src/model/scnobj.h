@@ -314,6 +314,9 @@ void oso_set_skip_stage_test(OsoHandle h);
 void oso_set_pass_mask12(OsoHandle h);
 void oso_set_draw_layer(OsoHandle h, int layer);
 void oso_set_material(OsoHandle h, const OsoColourAnim& rec);
+// A side's colour set (0 own side, 1 other side, 2 plain; the stage objectives' team colour
+// sets) with its strength times scale x 0.5.
+void oso_set_material_scale(OsoHandle h, int set, float scale);
 int oso_find_material(const OsoInstance* inst, const char* name);  // -1 when absent
 bool oso_set_material_alpha(OsoHandle h, float alpha, const char* name);
 bool oso_set_material_colour(OsoHandle h, const float rgb[3], const char* name);

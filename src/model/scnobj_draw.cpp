@@ -10,6 +10,7 @@
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
 #include "model/scnobj_internal.h"
+#include "objective/ctpt_model.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/shadow.h"
@@ -353,6 +354,14 @@ void oso_set_material(OsoHandle h, const OsoColourAnim& rec) {
     OsoInstance* inst = oso_get_instance(h);
     if (!inst) return;
     inst->colour_anim = rec;
+    inst->flags |= OSO_MATERIAL_HOOKS;
+}
+
+void oso_set_material_scale(OsoHandle h, int set, float scale) {
+    OsoInstance* inst = oso_get_instance(h);
+    if (!inst) return;
+    core_get_team_colour(inst->colour_anim, set);
+    inst->colour_anim.speed *= scale * 0.5f;
     inst->flags |= OSO_MATERIAL_HOOKS;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/mat.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt_pods.h"
 
 class AbstractNetForm;
 
@@ -26,6 +27,15 @@ struct ControlPointParams {
     int32_t p11 = 0, laser_first = 0, laser_interval = 30, laser_impact = 3, p15 = 5200;
     float p16 = 0.75f;
     int32_t damage_cap = 48000;
+};
+
+// One ring marker of a point's capture zones (a sub-zone's, or the main zone's).
+struct PointRing {
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    float scale = 0;           // zone radius x 0.1
+    uint32_t model = 0;        // ring model
+    uint32_t burst_model = 0;  // capture burst, 0 none
+    float pulse = 0;           // frame steps left of the line pulse
 };
 
 struct ControlPointWork {
@@ -63,6 +73,13 @@ struct ControlPointWork {
     void* active_sound = nullptr;
     void* alert_sound = nullptr;
     int32_t loop_cue = -1;  // cue of the owned loop that plays, -1 none
+    // Models (ctpt_model.cpp): the point or core model, the core's second model, the rings.
+    uint32_t model = 0, model2 = 0;
+    Vec3 core_centre{0, 0, 0};
+    uint8_t visible = 1;  // a core that takes part in the battle
+    int32_t ring_count = 0;
+    PointRing rings[CTPT_MAX_ZONES];
+    std::vector<PointPod*> pods;  // this point's repair pods (in the task's pod array)
 };
 
 struct ControlPointTaskWork {
@@ -81,6 +98,8 @@ struct ControlPointTaskWork {
     ControlPointWork* bases[2] = {nullptr, nullptr};
     float fade_in = 0;
     int32_t stage = 0;
+    uint8_t display_ready = 0;  // the models and pods are made in the first update
+    std::vector<PointPod> pods;  // every repair pod of the stage, pod index order
     CtptStageData data;  // the stage's definitions, kept for the task's life (`def` points here)
 };
 

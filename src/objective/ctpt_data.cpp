@@ -107,6 +107,32 @@ std::vector<uint8_t> ctpt_data_write(const std::vector<CtptStageData>& stages) {
             o.f32(p.vital);
         }
     }
+    o.u32(0x4C434146u);  // "FACL"
+    for (const CtptStageData& s : stages) {
+        o.u32(uint32_t(s.facilities.size()));
+        for (const FacilityRow& f : s.facilities) {
+            o.vec(f.pos);
+            o.vec(f.rot);
+            o.f32(f.radius);
+            o.f32(f.second);
+            o.u32(f.flags);
+            o.i32(f.object);
+        }
+    }
+    o.u32(0x50544541u);  // "AETP"
+    for (const CtptStageData& s : stages) {
+        o.u32(uint32_t(s.aether.size()));
+        for (const AetherPlacement& a : s.aether) {
+            o.i32(a.type);
+            o.vec(a.pos);
+            o.vec(a.rot);
+            o.f32(a.radius);
+            o.f32(a.height_above);
+            o.f32(a.height_below);
+            o.u32(a.flags);
+            o.i32(a.spare);
+        }
+    }
     return o.b;
 }
 
@@ -167,6 +193,48 @@ bool ctpt_data_parse(const uint8_t* data, size_t size, std::vector<CtptStageData
             p.serial = in.i32();
             p.team = in.i32();
             p.vital = in.f32();
+        }
+    }
+    // The facility section is optional: files written before it have none.
+    if (in.ok && in.size - in.at >= 4) {
+        if (in.u32() != 0x4C434146u) {
+            if (error.empty()) error = "unknown section";
+            in.ok = false;
+        }
+        for (CtptStageData& s : out) {
+            uint32_t n = 0;
+            if (!in.count(n, CTPT_MAX_FACILITY_ROWS, error, "facility")) break;
+            s.facilities.resize(n);
+            for (FacilityRow& f : s.facilities) {
+                f.pos = in.vec();
+                f.rot = in.vec();
+                f.radius = in.f32();
+                f.second = in.f32();
+                f.flags = in.u32();
+                f.object = in.i32();
+            }
+        }
+    }
+    // The Aether placements, optional as well.
+    if (in.ok && in.size - in.at >= 4) {
+        if (in.u32() != 0x50544541u) {
+            if (error.empty()) error = "unknown section";
+            in.ok = false;
+        }
+        for (CtptStageData& s : out) {
+            uint32_t n = 0;
+            if (!in.count(n, CTPT_MAX_AETHER_ROWS, error, "Aether placement")) break;
+            s.aether.resize(n);
+            for (AetherPlacement& a : s.aether) {
+                a.type = in.i32();
+                a.pos = in.vec();
+                a.rot = in.vec();
+                a.radius = in.f32();
+                a.height_above = in.f32();
+                a.height_below = in.f32();
+                a.flags = in.u32();
+                a.spare = in.i32();
+            }
         }
     }
     if (!in.ok) {
@@ -243,5 +311,23 @@ std::vector<CtptStageData> ctpt_data_demo() {
     s.points.push_back(c);
     s.plants.push_back({0, 1, 0, 0});
     s.plants.push_back({1, 2, 1, 0});
+    FacilityRow f0;
+    f0.pos = {-80, 0, 60};
+    f0.radius = 12;
+    FacilityRow f1;
+    f1.pos = {80, 0, -60};
+    f1.radius = 12;
+    f1.flags = 2;
+    s.facilities = {f0, f1};
+    auto aether = [](int type, Vec3 pos, uint32_t flags) {
+        AetherPlacement a;
+        a.type = type;
+        a.pos = pos;
+        a.flags = flags;
+        if (type == 2) a.radius = 8, a.height_above = 12, a.height_below = 2;
+        return a;
+    };
+    s.aether = {aether(0, {-30, 0, 40}, 0), aether(0, {30, 0, -40}, 0), aether(0, {0, 0, 60}, 0),
+                aether(1, {-90, 0, 0}, 0),  aether(1, {90, 0, 0}, 0),   aether(2, {0, 0, -60}, 8)};
     return {s};
 }

@@ -67,9 +67,32 @@ struct StagePlantDef {
     float vital = 0;
 };
 
+// A recon facility row: a capture sphere, its initial owner (flags bit 0 team 0, bit 1
+// team 1, bit 1 winning) and the stage object it rides on (0 none). A row whose flags are
+// 0xFFFFFFFF ends the stage's list.
+struct FacilityRow {
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    float radius = 0, second = 0;
+    uint32_t flags = 0;
+    int32_t object = 0;
+};
+constexpr int CTPT_MAX_FACILITY_ROWS = 16;
+
+// A field object of the Aether battles placed by the stage (a negative type ends a list).
+struct AetherPlacement {
+    int32_t type = -1;  // 0 crystal, 1 sprinkler, 2 gate
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    float radius = 0, height_above = 0, height_below = 0;
+    uint32_t flags = 0;  // bit 0 team 0, bit 1 team 1, bit 2 gate always open, bit 3 gate on the ground
+    int32_t spare = 0;
+};
+constexpr int CTPT_MAX_AETHER_ROWS = 64;
+
 struct CtptStageData {
     std::vector<ControlPointDef> points;
     std::vector<StagePlantDef> plants;
+    std::vector<FacilityRow> facilities;
+    std::vector<AetherPlacement> aether;
 };
 
 // The definitions of a stage id; an empty set outside 0..236 or without data. The file
@@ -80,9 +103,14 @@ void ctpt_data_install(const std::vector<CtptStageData>& stages);  // index = st
 void ctpt_data_clear();
 
 // rom/ctpt.bin: "CTPD", stage count, then per stage its point count, the points field by
-// field, its plant count and the plants. Counts beyond the limits refuse the file.
+// field, its plant count and the plants; then, optionally, "FACL" and per stage the count
+// of recon facility rows (at most 16) and the rows; then, optionally, "AETP" and per stage
+// the count of Aether placements (at most 64) and the placements (12 words each). Counts
+// beyond the limits refuse the file.
 std::vector<uint8_t> ctpt_data_write(const std::vector<CtptStageData>& stages);
 bool ctpt_data_parse(const uint8_t* data, size_t size, std::vector<CtptStageData>& out, std::string& error);
 
-// The demo stage (stage 0): two cores, points A..C with sub-zones, one repair pod, two plants.
+// The demo stage (stage 0): two cores, points A..C with sub-zones, one repair pod, two plants
+// and two recon facilities (one neutral, one team 1's); for the Aether battles three
+// crystals, two sprinklers and a gate.
 std::vector<CtptStageData> ctpt_data_demo();

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/mtxstack.h"
 #include "base/numeric.h"
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
 #include "enemy/enemy_services.h"
+#include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
@@ -223,7 +226,9 @@ int coop_enemy_team() {
 bool ctpt_get_core_position(int team, Vec3& out) {
     ControlPointTaskWork* w = ctpt_work();
     if (!w || (team != 0 && team != 1) || !w->cores[team]) return false;
-    out = w->cores[team]->pos;
+    const ControlPointWork& c = *w->cores[team];
+    // The CORE node of the core's model once it is made; the point's position before.
+    out = c.model && oso_find_node_exact(c.model, "CORE") ? c.core_centre : c.pos;
     return true;
 }
 
@@ -465,6 +470,63 @@ bool ctpt_point_is_locked(int n) {
         return ordinary && ctpt_line_side(ctpt_get_home_team(-1), ctpt_front_line(w->attacker_team), n);
     if (is_coop_battle()) return ordinary;
     return false;
+}
+
+// ---- The point's model and attached object ----
+
+namespace {
+bool point_object_matrix(int n, Mat4& m) {
+    const ControlPointWork* p = ctpt_point(n);
+    const ObjectiveLinks& l = objective_links();
+    return p && p->def && p->def->object != 0 && l.object_matrix && l.object_matrix(p->def->object, m);
+}
+}  // namespace
+
+bool ctpt_point_node_matrix(int n, int node, Mat4& out) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p && p->model && oso_copy_node_matrix(&out, node, p->model) != 0;
+}
+
+bool ctpt_point_object_position(int n, Vec3& out) {
+    Mat4 m;
+    if (!point_object_matrix(n, m)) return false;
+    out = {m.m[3], m.m[7], m.m[11]};
+    return true;
+}
+
+bool ctpt_point_object_pose(int n, Vec3& pos, Vec3& rot) {
+    Mat4 m;
+    if (!point_object_matrix(n, m)) return false;
+    pos = {m.m[3], m.m[7], m.m[11]};
+    mtx_get_euler_zyx(&m, &rot);
+    return true;
+}
+
+bool ctpt_point_object_transform(int n, Vec3& inout) {
+    Mat4 m;
+    if (!point_object_matrix(n, m)) return false;
+    mat_transform_point_to(m, inout, inout);
+    return true;
+}
+
+bool ctpt_point_object_id(int n, int32_t& out) {
+    const ControlPointWork* p = ctpt_point(n);
+    out = p && p->def && p->def->object != 0 ? p->def->object : -1;
+    return p != nullptr;
+}
+
+int ctpt_point_object_state(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    const ObjectiveLinks& l = objective_links();
+    if (!p || !p->def || p->def->object == 0 || !l.object_state) return -1;
+    return l.object_state(p->def->object);
+}
+
+bool ctpt_get_render_params(int n, uint8_t out[40]) {
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p || !p->def || !out) return false;
+    for (int i = 0; i < 10; ++i) bytes::put_u32le(out + 4 * i, p->def->render[i]);
+    return true;
 }
 
 // ---- Spawn spots ----

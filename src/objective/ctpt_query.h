@@ -53,6 +53,15 @@ bool ctpt_others_all_enemy(int team, int index);
 bool ctpt_point_deep_inside(int index, int team);
 bool ctpt_point_cut_off(int index, int team, int* count);
 
+// The point's model and the stage object it is attached to (kind-4 handles).
+bool ctpt_point_node_matrix(int n, int node, Mat4& out);
+bool ctpt_point_object_position(int n, Vec3& out);
+bool ctpt_point_object_pose(int n, Vec3& pos, Vec3& rot);
+bool ctpt_point_object_transform(int n, Vec3& inout);  // a position through its matrix
+bool ctpt_point_object_id(int n, int32_t& out);          // -1 when none
+int ctpt_point_object_state(int n);                      // -1 without an object
+bool ctpt_get_render_params(int n, uint8_t out[40]);     // the definition's render words
+
 // Capture rules.
 bool ctpt_point_capturable(int team, int n);
 bool ctpt_point_is_locked(int n);

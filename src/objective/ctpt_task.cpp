@@ -20,6 +20,7 @@
 #include "hud/hud_services.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_model.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player_services.h"
@@ -128,7 +129,6 @@ void task_init(void* work) {
         t.team = owner;
         t.flags = p.flags;
         hud_services().tgif_set_target(6, int(0x40000000u | uint32_t(i)), t);
-        if (p.flags & CPF_CORE) hud_services().tgif_set_target(7, int(0x80000000u | uint32_t(i)), t);
     }
     w->home_team = home_team_of(*w);
     w->attacker_team = w->home_team < 0 ? -1 : 1 - w->home_team;
@@ -256,8 +256,22 @@ void core_sounds(ControlPointTaskWork& w, ControlPointWork& p) {
         loop_stop(p.alert_sound);
 }
 
+// The models are made once the task is live: whether a core takes part asks the points.
+void display_setup(ControlPointTaskWork& w) {
+    w.display_ready = 1;
+    for (ControlPointWork& p : w.points) {
+        ctpt_point_display_setup(p, p.pos, {0.0f, p.def->facing, 0.0f});
+        if (!(p.flags & CPF_CORE) || !p.visible) continue;  // a core that takes no part has no entry
+        TgifData t;
+        t.team = ctpt_entry_owner(p);
+        hud_services().tgif_set_target(7, int(0x80000000u | uint32_t(p.index)), t);
+    }
+    ctpt_pods_build(w);
+}
+
 void task_update(void* work) {
     auto* w = static_cast<ControlPointTaskWork*>(work);
+    if (!w->display_ready) display_setup(*w);
     PlayerServices& ps = players();
     const int local = ps.has_local_player() ? ps.get_local_player_index() : -1;
     w->local_point = nullptr;
@@ -299,12 +313,15 @@ void task_update(void* work) {
         ++p.frames_since_update;
         if (!(p.flags & CPF_CORE)) {
             // 5-6. Active state and the point's sounds.
+            const bool was_active = p.active != 0;
             p.active = (w->flags & 1u) ? 1 : 0;
             p.active_fade = std::clamp(p.active_fade + (p.active ? step : -step) / 60.0f, 0.0f, 1.0f);
             const float level = (cutscene_playing() || p.age_frames < kQuietUpdates) ? 0.0f : 1.0f;
             point_sounds(*w, p, owner, level);
+            ctpt_point_display_update({0.0f, d.facing, 0.0f}, p, p.pos, p.active && !was_active);
         } else {
-            // 7-8. Core sounds and the damage step.
+            // 7-8. Core display, sounds and the damage step.
+            ctpt_core_display_update(p, p.pos, {0.0f, d.facing, 0.0f});
             core_sounds(*w, p);
             ctpt_core_damage_step(p);
         }
@@ -343,6 +360,7 @@ void task_update(void* work) {
     std::stable_sort(w->order.begin(), w->order.end(), [w](int16_t a, int16_t b) {
         return w->points[size_t(a)].player_distance < w->points[size_t(b)].player_distance;
     });
+    ctpt_pods_update(*w);
     // The stage-information table learns where each player stands.
     stage_info_update_players();
     w->flags &= ~3u;
@@ -350,10 +368,12 @@ void task_update(void* work) {
 
 void task_exit(void* work) {
     auto* w = static_cast<ControlPointTaskWork*>(work);
+    ctpt_pods_free(*w);
     for (ControlPointWork& p : w->points) {
         stop_sounds(p);
+        ctpt_point_display_free(p);
         hud_services().tgif_clear_target(6, int(0x40000000u | uint32_t(p.index)));
-        if (p.flags & CPF_CORE) hud_services().tgif_clear_target(7, int(0x80000000u | uint32_t(p.index)));
+        if ((p.flags & CPF_CORE) && w->display_ready && p.visible) hud_services().tgif_clear_target(7, int(0x80000000u | uint32_t(p.index)));
     }
     w->~ControlPointTaskWork();
 }
@@ -473,7 +493,7 @@ void ctpt_on_owner_change(int n) {
         if (((p->flags & CPF_BASE_TEAM0) && owner != 0) || ((p->flags & CPF_BASE_TEAM1) && owner != 1))
             p->flags |= CPF_CLOSED;
     }
-    // Repair pods change hands with the point once they are built.
+    ctpt_pods_set_team(n, owner);  // the repair pods change hands with the point
     p->owner_changed = 1;
 }
 

@@ -32,6 +32,8 @@ struct ObjectiveLinks {
     bool (*scene_sound_flag)() = nullptr;  // default true
     // The matrix of a stage object named by its id (false: none).
     bool (*object_matrix)(int32_t object, Mat4& out) = nullptr;
+    // A stage object's state bit (hidden), -1 without the object (null: -1).
+    int (*object_state)(int32_t object) = nullptr;
     // Field objects: a destroyed crystal drops its Aether for the destroyer.
     void (*aether_drop_from_crystal)(int destroyer, int32_t key) = nullptr;
     // Sounds: a held loop at a position (null handle: none), its move, its stop; a one-shot.
@@ -49,6 +51,9 @@ struct ObjectiveLinks {
     int32_t (*clock_ms)() = nullptr;
     // A screen cue without position (the capture beep and flash); null: the sound layer.
     void (*screen_cue)(int cue) = nullptr;
+    // A recon facility's capture notice: the occupant who took facility n and the text
+    // that follows his name (null: not posted).
+    void (*capture_notice)(int player, int facility, const char* text) = nullptr;
     // Sees every form the objectives queue, with the player id it goes on (tests).
     void (*queued_form)(const AbstractNetForm& form, int player_id) = nullptr;
 };

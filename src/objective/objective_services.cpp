@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "netform/forms.h"
+#include "model/scnobj.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "objective/stage_info.h"
@@ -45,6 +48,11 @@ public:
         }
         const ControlPointWork* p = ::ctpt_point(n);
         return p ? ctpt_entry_owner(*p) : -1;
+    }
+    void core_get_team_colour(int side, TeamColour& out) override {
+        OsoColourAnim rec;
+        ::core_get_team_colour(rec, side);
+        out = {rec.a[0], rec.a[1], rec.a[2], rec.speed};
     }
     int ctpt_get_point_info(int n) override {
         const ControlPointWork* p = ::ctpt_point(n);
@@ -157,6 +165,9 @@ public:
         case NetForm_PlantStatus::KIND:
         case NetForm_ActivatePlant::KIND:
         case NetForm_RepairEvent::KIND: plant_on_form(form); return;
+        case NetForm_AetherCoin::KIND:
+        case NetForm_TouchAetherCoin::KIND:
+        case NetForm_TeamAether::KIND: aether_on_form(form); return;
         default: return;  // damage reports and laser forms are the server's
         }
     }
@@ -168,7 +179,7 @@ public:
             ctpt_send_control_points();
             return;
         case ObjectiveSeed::plants: plant_send_status(); return;
-        case ObjectiveSeed::field_objects: return;
+        case ObjectiveSeed::field_objects: aether_send_situation(); return;
         }
     }
     void cp_state_reset(int stage) override {

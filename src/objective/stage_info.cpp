@@ -12,6 +12,7 @@
 #include "base/task.h"
 #include "core/gamerule.h"
 #include "enemy/enemy_services.h"
+#include "field/item.h"
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
@@ -27,16 +28,46 @@ constexpr uint32_t kTag = make_tag("CQOJ");
 void task_init(void* work) {
     auto* w = new (work) StageInfoTaskWork();
     for (int32_t& p : w->player_objective) p = -1;
+    capture_gauge_setup(*w);
 }
+
+// Capture devices (item kind 33) record the objective they work in, when their team may
+// take it.
+void place_devices(StageInfoTaskWork& w) {
+    item_for_each(
+        [](ItemWork& it, void* user) {
+            if (!(it.flags & IF_LIVE) || it.kind != 33) return true;
+            const auto& w = *static_cast<const StageInfoTaskWork*>(user);
+            const int o = objective_at_position(w, it.pos);
+            const int team = (it.target_bits & 1u) ? 0 : 1;
+            const bool accepted = objective_is_facility(o) || (objective_is_point(o) && ctpt_point_capturable(team, o));
+            it.conquest_id = accepted ? o : -1;
+            return true;
+        },
+        &w);
+}
+
 void task_update(void* work) {
     // Presence sums start from zero every frame; the occupancy step adds to them.
     auto* w = static_cast<StageInfoTaskWork*>(work);
     for (StageInfoEntry& e : w->entries) e.presence[0] = e.presence[1] = 0;
     if (!ctpt_work()) return;  // without the control points nothing moves
-    stage_info_capture_step(*w);
+    // The facilities are built once the table is live (their entries are set up then).
+    if (!w->facilities_built) {
+        w->facilities_built = 1;
+        facility_build_all(*w);
+    }
+    place_devices(*w);
+    capture_gauge_update(*w);
+    for (int i = 0; i < w->facility_count && i < FACILITY_MAX; ++i) facility_update(w->facilities[i]);
 }
-void task_exit(void* work) { static_cast<StageInfoTaskWork*>(work)->~StageInfoTaskWork(); }
-void task_draw(void*) {}
+void task_exit(void* work) {
+    auto* w = static_cast<StageInfoTaskWork*>(work);
+    facility_free_all(*w);
+    capture_gauge_free(*w);
+    w->~StageInfoTaskWork();
+}
+void task_draw(void* work) { capture_gauge_draw(*static_cast<StageInfoTaskWork*>(work)); }
 
 float rule_factor(uint8_t raw) {
     const float f = float(int8_t(raw)) * 0.1f;
@@ -102,7 +133,12 @@ void stage_info_update_players() {
     if (!w) return;
     PlayerServices& ps = player_services();
     for (int i = 0; i < 24; ++i) {
-        const int o = ctpt_player_point(i);
+        int o = ctpt_player_point(i);
+        Vec3 pos;
+        if (o == -1 && ps.is_player_on_field(i) && ps.get_player_position(i, pos)) {
+            const int j = facility_at(*w, pos);
+            if (j >= 0) o = 20 + j;
+        }
         const int p = w->player_objective[i];
         if (o != p) {
             const int team = ps.get_player_team(i);
@@ -122,32 +158,14 @@ void stage_info_update_players() {
     }
 }
 
-void stage_info_capture_step(StageInfoTaskWork& w) {
-    PlayerServices& ps = player_services();
-    const int me = ps.has_local_player() ? ps.get_local_player_index() : 0;
-    int s = me >= 0 && me < 24 ? w.player_objective[me] : -1;
-    if (s >= 0 && s < 20 && ctpt_get_state(s) == 3) s = -1;
-    if (s < -1 || s >= STAGE_INFO_ENTRIES) s = -1;
-    w.shown_objective = s;
-    float gain = 0, fill = 0;
-    if (s >= 0) {
-        const StageInfoEntry& e = w.entries[s];
-        gain = e.prev_gauge - e.gauge;
-        if (ps.get_player_team(me) == 0) gain = -gain;
-        fill = std::fabs(e.gauge);
-    }
-    for (StageInfoEntry& e : w.entries) {
-        e.changed = 0;
-        e.prev_gauge = e.gauge;
-    }
-    const int p = w.prev_shown_objective;
-    w.prev_shown_objective = s;
-    if (s == -1 || (s != p && p != -1)) {
-        capture_beep_reset(w.beep);
-        return;
-    }
-    if (capture_beep_step(w.beep, gain, fill, objective_detail::clock_ms()))
-        objective_detail::screen_cue(objective_is_facility(s) ? 67204 : 67198);
+void stage_info_capture_step(StageInfoTaskWork& w) { capture_gauge_update(w); }
+
+int objective_at_position(const StageInfoTaskWork& w, const Vec3& pos) {
+    const int n = ctpt_count_owned(-1);
+    for (int i = 0; i < n; ++i)
+        if (const ControlPointWork* p = ctpt_point(i); p && ctpt_point_contains(*p, pos)) return i;
+    const int j = facility_at(w, pos);
+    return j >= 0 ? 20 + j : -1;
 }
 
 void stage_info_init_entry(int owner, const int* id) {
@@ -204,8 +222,8 @@ bool stage_info_on_conquest_form(AbstractNetForm& form) {
         if (now != old) ctpt_on_value_update(id);
         if (owner_changed) ctpt_on_owner_change(id);
     }
-    // Facilities (class 1) post their capture notice once they exist.
     if (owner_changed) e->changed = 1;
+    if (objective_class(id) == 1 && owner_changed) facility_post_capture_notice(id - 20);
     return true;
 }
 
@@ -241,8 +259,15 @@ bool stage_info_fill_form(AbstractNetForm& form) {
     f.cp_laser_impact = int8_t(p.laser_impact);
     const int enemies = enemy_services().ene_stage_has_enemies(stage) ? enemy_services().ene_get_enemy_team(stage) : -1;
     f.enemy_team = int8_t(enemies);
-    f.nb_detector = 0;  // recon facilities are not placed by the stage data yet
+    // The recon facilities: their initial owners (bit 0 team 0, bit 1 team 1; team 1 wins).
+    int detectors = 0;
     for (int8_t& d : f.dt_attr) d = 0;
+    for (const FacilityRow& row : data.facilities) {
+        if (row.flags == 0xFFFFFFFFu || detectors >= 8) break;
+        if (detectors < int(sizeof f.dt_attr)) f.dt_attr[detectors] = int8_t((row.flags & 2u) ? 2 : (row.flags & 1u));
+        ++detectors;
+    }
+    f.nb_detector = int8_t(detectors);
     return true;
 }
 

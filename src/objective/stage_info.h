@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objective/capture_gauge.h"
+#include "objective/facility.h"
 
 class NetForm_ConquestObject;
 class NetForm_StageInfo;
@@ -31,6 +32,10 @@ struct StageInfoTaskWork {
     int32_t player_objective[24];
     int32_t shown_objective = -1, prev_shown_objective = -1;
     CaptureBeep beep;
+    CaptureGaugeSlot gauge_slots[CAPTURE_GAUGE_SLOTS];
+    uint8_t facilities_built = 0;
+    int32_t facility_count = 0;
+    ReconFacility facilities[FACILITY_MAX];
 };
 
 void stage_info_task_open();
@@ -42,6 +47,9 @@ bool objective_is_point(int id);
 bool objective_is_facility(int id);
 int objective_owner(const int* id);
 int stage_info_player_objective(int player);
+// The objective that holds a position: the first control point, else the first recon
+// facility (strictly inside its sphere), else -1.
+int objective_at_position(const StageInfoTaskWork& w, const Vec3& pos);
 void stage_info_init_entry(int owner, const int* id);
 // The players' objectives and the occupant lists, from where the control points found
 // each player (run at the end of the control points' update, so nothing lags a frame).

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "model/robdata_write.h"
+#include "objective/ctpt_art.h"
 #include "objective/objective_services.h"
 #include "objective/vehicle.h"
 
@@ -387,7 +388,7 @@ OsoWriteNode point(const char* name, float x, float y, float z) {
 
 }  // namespace
 
-std::vector<uint8_t> vehicle_demo_models() {
+std::vector<OsoWriteDesc> vehicle_demo_descs() {
     // Node numbers (depth first after the instance's root 0) match vehicle_table_demo.
     OsoWriteNode pod = box("BODY", 3, 2, 3, 0);
     pod.children.push_back(point("SEAT", 0, 1, 0));
@@ -407,6 +408,14 @@ std::vector<uint8_t> vehicle_demo_models() {
     OsoWriteDesc car_desc;
     car_desc.name = "OSOVEH_CAR";
     car_desc.entries.push_back({0, {car}, {"default0"}, {{1, 0, 1}}});
-    return oso_file_write({pod_desc, car_desc});
+    return {pod_desc, car_desc};
+}
+
+std::vector<uint8_t> vehicle_demo_models() { return oso_file_write(vehicle_demo_descs()); }
+
+std::vector<uint8_t> vehicle_demo_file() {
+    std::vector<OsoWriteDesc> descs = vehicle_demo_descs();
+    ctpt_demo_add_vehicle_file_models(descs);  // the repair pod and recon facility models
+    return oso_file_write(descs);
 }
 

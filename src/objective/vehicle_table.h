@@ -33,8 +33,11 @@ void vehicle_table_forget();  // the next opening reads the file again
 // The demo rows romtool writes: type 0 a repair pod and type 2 a two-seat ground vehicle,
 // box models of rom/oso/oso_vehicle.bin (file 6) whose nodes carry the seats and the gun.
 std::vector<VehicleModelRow> vehicle_table_demo();
-// Their models, the file image of rom/oso/oso_vehicle.bin: box bodies, the pod with a
-// seat node, the vehicle with the driver's seat and a gun (base, yaw, pitch, muzzle).
+// Their models as a file image: box bodies, the pod with a seat node, the vehicle with the
+// driver's seat and a gun (base, yaw, pitch, muzzle).
 std::vector<uint8_t> vehicle_demo_models();
+// rom/oso/oso_vehicle.bin: the vehicles' models and, at their ids, the repair pod's and the
+// recon facility's.
+std::vector<uint8_t> vehicle_demo_file();
 constexpr uint32_t kVehicleDemoPodModel = 6u << 20;
 constexpr uint32_t kVehicleDemoCarModel = 6u << 20 | 1u << 8;

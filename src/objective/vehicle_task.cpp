@@ -21,6 +21,7 @@
 #include "model/scnobj.h"
 #include "objective/objective_internal.h"
 #include "objective/vehicle.h"
+#include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
 #include "player/player_services.h"
 #include "stage/colworld.h"
@@ -470,6 +471,7 @@ void vehicle_update(Vehicle& v) {
     v.move_bits_prev = v.move_bits;
     vehicle_motion(v);
     vehicle_seats_aim_update(v);
+    vehicle_damage_pass(v);
     // Life transitions.
     const bool destroyed = v.life_ratio_prev > 0 && v.life_ratio <= 0;
     const bool revived = v.life_ratio_prev <= 0 && v.life_ratio > 0;

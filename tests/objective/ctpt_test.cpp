@@ -206,7 +206,8 @@ TEST_F(Ctpt, ShownGaugeSmoothing) {
 TEST_F(Ctpt, LoopsHoldOneHandleEach) {
     open_points();
     frame(9);
-    EXPECT_TRUE(rec().started.empty());  // the first ten updates are quiet
+    // The points' first ten updates are quiet (the demo's team-1 recon facility loops at once).
+    for (int cue : rec().started) EXPECT_EQ(cue, 67201);
     frame(2);
     // A and C owned from the start: one owned loop each; the cores their damage level.
     auto count = [&](int cue) {
@@ -236,7 +237,7 @@ TEST_F(Ctpt, LoopsHoldOneHandleEach) {
     frame();
     EXPECT_EQ(count(65548), 1);
     EXPECT_EQ(count(65550), 1);
-    const size_t live = rec().live_loops.size();
+    const size_t live = rec().live_loops.size() - size_t(count(67201));
     EXPECT_EQ(live, 4u);
     close_all_tasks();
     EXPECT_TRUE(rec().live_loops.empty());

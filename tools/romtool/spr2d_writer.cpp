@@ -18,6 +18,7 @@
 #include "hud/tgif_art.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
+#include "objective/capture_gauge_art.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "score/score_mission_art.h"
@@ -42,9 +43,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // The common banks (sprite and layout bank 2) also carry the map's, the widgets' and the
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
-    // the common layout bank too.
-    const std::vector<uint8_t> common_layout = aet_write(end_play_art_layout_bank(tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(
-        battle_art_common_bank(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))))));
+    // the common layout bank too, and the capture gauge (0x20004, 0x20083).
+    const std::vector<uint8_t> common_layout = aet_write(capture_gauge_art_layout_bank(end_play_art_layout_bank(
+        tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
+            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);

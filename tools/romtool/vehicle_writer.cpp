@@ -14,7 +14,7 @@ namespace {
 
 int write_vehicles(const fs::path& rom) {
     if (!romtool_write(rom / "vehicle.bin", vehicle_table_write(vehicle_table_demo()))) return 1;
-    return romtool_write(rom / "oso" / "oso_vehicle.bin", vehicle_demo_models()) ? 0 : 1;
+    return romtool_write(rom / "oso" / "oso_vehicle.bin", vehicle_demo_file()) ? 0 : 1;
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+// The field-object task and its manager: creation from the rule and the stage's
+// placements with a silent catch-up, the per-frame order, the confirmed pick-ups, and the
+// lookup and iteration services.
+#include <algorithm>
+#include <new>
+
+#include "attract/autoscene.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "core/gamerule.h"
+#include "objective/aether.h"
+#include "objective/objective_internal.h"
+#include "player/player_services.h"
+#include "stage/scene.h"
+
+using namespace objective_detail;
+
+namespace {
+
+AetherManager* g_manager = nullptr;
+AetherLinks g_links;
+
+
+// A confirmed pick-up: the collector's side scores it.
+void score_pickup(int collector, int value) {
+    PlayerServices& ps = players();
+    const AetherLinks& l = g_links;
+    if (ps.is_player_controlled_here(collector) && l.score_destroy_event) l.score_destroy_event(collector, 7, value);
+    for (int id = 0; id < 24; ++id) {
+        if (!ps.is_player_present(id) || !ps.is_player_controlled_here(id) || !ps.is_player_on_field(id)) continue;
+        if (!ps.is_same_team(id, collector)) continue;
+        if (l.score_add_aether) l.score_add_aether(id, value);
+    }
+}
+
+}  // namespace
+
+void aether_task_init(void*) {
+    if (battle_kind() != 5 && battle_kind() != 6) return;
+    if (!g_manager) g_manager = aether_manager_create();
+}
+void aether_task_update(void*) {
+    if (g_manager) aether_manager_update(*g_manager, aether_now());
+}
+void aether_task_exit(void*) {
+    aether_manager_free(g_manager);
+    g_manager = nullptr;
+}
+void aether_task_draw(void*) {
+    if (!g_manager || g_manager->hidden) return;
+    for (auto& list : g_manager->lists)
+        for (AetherObj* o : list) o->draw();
+}
+
+void aether_set_links(const AetherLinks& links) { g_links = links; }
+const AetherLinks& aether_links() { return g_links; }
+
+int32_t aether_now() { return g_links.battle_clock ? g_links.battle_clock() : clock_ms(); }
+
+void aether_task_open() {
+    TaskInfo* t = open_task(0, AETHER_TID, AETHER_TID, 6);
+    if (!t) {
+        log_print(LOG_SEV_ERROR, "aether: no free task record\n");
+        return;
+    }
+    if (t->flags & TASK_INIT_PENDING) {
+        t->init = aether_task_init;
+        t->update = aether_task_update;
+        t->exit = aether_task_exit;
+        t->draw = aether_task_draw;
+        task_init_now(t);
+    }
+}
+
+AetherManager* aether_manager() { return g_manager; }
+
+void aether_place(AetherManager& m, const AetherPlacement& p) {
+    if (p.type < 0 || p.type > 2) return;
+    const int kind = p.type + 1;
+    const int32_t s = m.serials[kind]++;
+    const int32_t key = int32_t(((uint32_t(kind) << 18) & 0xFFFFFu) | (uint32_t(s) & 0xFFFFu));
+    m.placements.push_back(p);
+    const AetherPlacement* at = &m.placements.back();
+    AetherObj* o = kind == AETHER_CRYSTAL ? aether_crystal_construct(key, at)
+                   : kind == AETHER_SPRINKLER ? aether_sprinkler_construct(key, at)
+                                              : aether_gate_construct(key, at);
+    if (o) m.lists[kind].push_back(o);
+}
+
+AetherManager* aether_manager_create() {
+    auto* m = new (std::nothrow) AetherManager();
+    if (!m) return nullptr;
+    uint8_t bytes[4] = {3, 2, 2, 10};
+    if (g_links.rule_bytes) g_links.rule_bytes(bytes);
+    GameRuleRecord r{};
+    get_game_rule(&r);
+    m->crystal_max = std::min<int>(bytes[0], 10);
+    m->wave_count_param = std::min<int>(bytes[1], 3);
+    m->wave_level = std::min<int>(bytes[2], 5);
+    m->coin_level = std::clamp<int>(bytes[3], 1, 30);
+    if (r.flags & 8u) {
+        m->wave_count_param /= 2;
+        m->wave_level /= 2;
+    }
+    int stage = scn_current_stage();
+    if (stage < 0 || stage > 236) stage = 0;
+    int count = 0;
+    const AetherPlacement* rows = nullptr;
+    if (g_links.placements) {
+        rows = g_links.placements(stage, &count);
+    } else {
+        const CtptStageData& data = ctpt_stage_data(stage);
+        rows = data.aether.data();
+        count = int(data.aether.size());
+    }
+    // The objects keep pointers to their placements: the vector never grows past this.
+    m->placements.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; rows && i < count && rows[i].type >= 0; ++i) aether_place(*m, rows[i]);
+    aether_build_waves(*m);
+    aether_build_gate_events(*m);
+    // A late joiner skips what is already past, without coins or notices.
+    const int32_t now = aether_now();
+    aether_run_waves(*m, now, true);
+    aether_run_gate_events(*m, now, true);
+    for (int32_t& t : m->crystal_timers) t = now;
+    return m;
+}
+
+void aether_manager_free(AetherManager* m) {
+    if (!m) return;
+    for (auto& list : m->lists) {
+        for (AetherObj* o : list) delete o;
+        list.clear();
+    }
+    delete m;
+}
+
+void aether_manager_update(AetherManager& m, int32_t now) {
+    m.hidden = autoscene_objects_visible() ? 0 : 1;
+    m.frame_step = frame_time_factor() > 0.0f ? frame_time_factor() : 1.0f;
+    aether_run_waves(m, now, false);
+    aether_run_gate_events(m, now, false);
+    aether_respawn_crystals(m, now);
+    for (auto it = m.touches.begin(); it != m.touches.end();) {
+        AetherObj* o = aether_list_find(m, it->key);
+        if (o && (o->key & 0xC0000) == 0 && aether_coin_confirm(o, it->player)) {
+            score_pickup(it->player, o->get_value());
+            it = m.touches.erase(it);
+        } else if (it->expiry - now < 1) {
+            it = m.touches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& list : m.lists)
+        for (auto it = list.begin(); it != list.end();) {
+            if ((*it)->update(now)) {
+                delete *it;
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+}
+
+AetherObj* aether_list_find(AetherManager& m, int32_t key) {
+    if (key == -1) return nullptr;
+    for (AetherObj* o : m.lists[(uint32_t(key) >> 18) & 3u])
+        if (o->key == key) return o;
+    return nullptr;
+}
+
+bool aether_next(AetherObj** cursor) {
+    if (!cursor || !*cursor || !g_manager) {
+        if (cursor) *cursor = nullptr;
+        return false;
+    }
+    const auto& list = g_manager->lists[(uint32_t((*cursor)->key) >> 18) & 3u];
+    auto it = std::find(list.begin(), list.end(), *cursor);
+    if (it == list.end() || ++it == list.end()) {
+        *cursor = nullptr;
+        return false;
+    }
+    *cursor = *it;
+    return true;
+}
+
+bool aether_get_position(AetherObj* const* cursor, Vec3& out) {
+    return cursor && *cursor && (*cursor)->get_position(out);
+}
+
+bool aether_get_matrix(AetherObj* const* cursor, Mat4& out) {
+    if (!cursor || !*cursor) return false;
+    (*cursor)->get_matrix(out);
+    return true;
+}
+
+bool aether_get_top_point(Vec3& out, AetherObj* const* cursor) {
+    Mat4 m;
+    if (!aether_get_matrix(cursor, m)) return false;
+    mat_transform_point(m, {0.0f, 7.1f, 0.0f}, out);
+    return true;
+}
+
+AetherObj* aether_find_by_handle(AetherManager& m, int32_t handle) {
+    const uint32_t sub = uint32_t(handle) & 0x01800000u;
+    const int kind = (uint32_t(handle) >> 28) != 0xC ? -1 : sub == 0x1000000u ? AETHER_SPRINKLER
+                                                         : sub == 0x800000u   ? AETHER_GATE
+                                                                              : -1;
+    if (kind < 0) return nullptr;
+    for (AetherObj* o : m.lists[kind])
+        if (o->get_handle() == handle) return o;
+    return nullptr;
+}
+
+bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node) {
+    if (!g_manager) return false;
+    for (AetherObj* c : g_manager->lists[AETHER_CRYSTAL])
+        if (c->get_plant_key() == plant_key) return aether_crystal_node_matrix(c, node, out);
+    return false;
+}
+
+bool aether_get_by_handle(int32_t handle, AetherObj** out) {
+    AetherObj* o = g_manager ? aether_find_by_handle(*g_manager, handle) : nullptr;
+    if (out) *out = o;
+    return o != nullptr;
+}

@@ -1,0 +1,298 @@
+// The placed field objects: crystals on their plants, sprinklers and transfer gates, and
+// the crystals' respawns decided by the master player's cabinet.
+#include <algorithm>
+#include <cmath>
+
+#include "base/rand.h"
+#include "hud/hud_services.h"
+#include "model/scnobj.h"
+#include "objective/aether.h"
+#include "objective/objective_internal.h"
+#include "objective/plant.h"
+#include "player/player_services.h"
+#include "stage/colworld.h"
+
+using namespace objective_detail;
+
+namespace {
+
+constexpr float kSceneRange = 150.0f, kCueRange = 80.0f;
+
+Mat4 placement_matrix(const AetherPlacement& p) {
+    Mat4 m;
+    mat_identity(m);
+    mat_translate(m, p.pos.x, p.pos.y, p.pos.z);
+    mat_rot_zyx(m, p.rot.x, p.rot.y, p.rot.z);
+    return m;
+}
+
+int team_of(uint32_t flags) { return (flags & 1u) ? 0 : (flags & 2u) ? 1 : -1; }
+
+bool master_here() {
+    PlayerServices& ps = players();
+    return ps.has_local_player() && ps.get_local_player_index() == ps.get_master_player();
+}
+
+class Placed : public AetherObj {
+public:
+    const AetherPlacement* placement;
+    Mat4 matrix;
+    uint32_t model = 0;
+    Placed(int32_t k, const AetherPlacement* p) : placement(p), matrix(placement_matrix(*p)) { key = k; }
+    ~Placed() override {
+        if (model) oso_destroy(&model);
+    }
+    bool get_position(Vec3& out) const override {
+        out = placement->pos;
+        return true;
+    }
+    void get_matrix(Mat4& out) const override { out = matrix; }
+    void make_model(uint32_t id, const char* motion, int32_t owner) {
+        model = oso_create_from_matrix(matrix, id);
+        if (!model) return;
+        oso_play_motion(motion, model, 1.0f);
+        ColBody** slot = oso_get_collision_slot(model);
+        if (slot && *slot) colbody_set_owner(slot, uint32_t(owner));
+    }
+};
+
+class Crystal final : public Placed {
+public:
+    int32_t plant_key;
+    int32_t phase_end = 0;
+    uint8_t warned = 0;
+    void* loop = nullptr;
+    Crystal(int32_t k, const AetherPlacement* p) : Placed(k, p), plant_key(plant_crystal_key(k)) {
+        plant_set_targetable(plant_key, false);
+    }
+    ~Crystal() override { loop_stop(loop); }
+    bool update(int32_t now) override {
+        PlantRecord* plant = plant_find(plant_key);
+        if (!plant || !(plant->flags & PLF_SET)) return false;
+        if (state == 0 && !(plant->flags & PLF_DESTROYED)) state = 1;
+        if (state == 1) {
+            state = 2;
+            phase_end = plant->set_time + 10000;
+            plant_set_pose(plant, placement->rot, placement->pos);
+            warned = 0;
+        }
+        if (state == 2) {
+            const int frames_left = int(float(phase_end - now) * 0.001f * 60.0f);
+            if (frames_left <= 60 && !warned) {
+                warned = 1;
+                play_cue(66915, placement->pos);
+            }
+            if (!loop && !cutscene_playing()) loop = loop_start(66920, placement->pos, kCueRange, 1.0f);
+            if (now - phase_end >= 0) {
+                state = 3;
+                loop_stop(loop);
+                make_model(0x3700100, "default0", plant_key);
+            }
+        }
+        if (state == 3) {
+            plant_set_targetable(plant_key, true);
+            if (plant->flags & PLF_DESTROYED) {
+                state = 4;
+                phase_end = now + 1000;
+                if (model) oso_destroy(&model);
+                model = 0;
+                play_cue(66916, placement->pos);
+                plant_set_targetable(plant_key, false);
+            }
+        }
+        if (state == 4 && now - phase_end >= 0) state = 0;
+        if (loop) loop_move(loop, placement->pos, kCueRange, 1.0f);
+        return false;
+    }
+    float get_vital() const override {
+        const PlantRecord* p = plant_find(plant_key);
+        return p ? p->vital : 0.0f;
+    }
+    float get_vital_ratio() const override {
+        const PlantRecord* p = plant_find(plant_key);
+        return p && p->vital_max > 0.0f ? p->vital / p->vital_max : 0.0f;
+    }
+    int32_t get_plant_key() const override { return plant_key; }
+    int get_team() const override { return team_of(placement->flags); }
+    bool is_dormant() const override { return state == 0; }
+    bool is_active() const override { return state == 3; }
+    bool is_pending() const override { return state == 2; }
+};
+
+class Sprinkler final : public Placed {
+public:
+    int32_t handle;
+    int32_t erupt_time = 0;
+    uint8_t erupting_now = 0;
+    int32_t prev_state = 3;
+    void* warn_loop = nullptr;
+    void* erupt_loop = nullptr;
+    Sprinkler(int32_t k, const AetherPlacement* p) : Placed(k, p), handle(int32_t(0xC1000000u + uint32_t(k & 0xFFFF))) {
+        make_model(0x3700000, "default0", handle);
+        TgifData t;
+        t.scale = 1.0f;
+        t.flags = 1;
+        hud_services().tgif_set_target(16, key, t);
+    }
+    ~Sprinkler() override {
+        hud_services().tgif_clear_target(16, key);
+        loop_stop(warn_loop);
+        loop_stop(erupt_loop);
+    }
+    bool update(int32_t) override {
+        if (erupting_now) state = 2;
+        else if (state != 1) state = 0;
+        erupting_now = 0;
+        const bool entered = state != prev_state;
+        if (state == 1 && entered) warn_loop = loop_start(66921, placement->pos, kSceneRange, 1.0f);
+        if (state == 2 && entered) {
+            play_cue(66956, placement->pos);
+            erupt_loop = loop_start(66955, placement->pos, kSceneRange, 1.0f);
+        }
+        if (state == 1) loop_move(warn_loop, placement->pos, kSceneRange, 1.0f);
+        else loop_stop(warn_loop);
+        if (state == 2) loop_move(erupt_loop, placement->pos, kSceneRange, 1.0f);
+        else loop_stop(erupt_loop);
+        prev_state = state;
+        return false;
+    }
+    int32_t get_handle() const override { return handle; }
+    bool is_active() const override { return state == 2; }
+    bool is_pending() const override { return state == 1; }
+};
+
+class Gate final : public Placed {
+public:
+    int32_t handle;
+    float open_amount = 0;
+    int32_t prev_state = 3;
+    void* standby_loop = nullptr;
+    void* open_loop = nullptr;
+    Gate(int32_t k, const AetherPlacement* p) : Placed(k, p), handle(int32_t(0xC0800000u + uint32_t(k & 0xFFFF))) {
+        make_model(0x3700400, (p->flags & 8u) ? "land0" : "fly0", handle);
+        TgifData t;
+        t.scale = 1.0f;
+        t.flags = 1;
+        hud_services().tgif_set_target(18, key, t);
+        if (p->flags & 4u) state = 2;
+    }
+    ~Gate() override {
+        loop_stop(standby_loop);
+        loop_stop(open_loop);
+    }
+    bool update(int32_t) override {
+        const bool entered = state != prev_state;
+        const AetherManager* m = aether_manager();
+        const float step = m ? m->frame_step : 1.0f;
+        const bool ground = (placement->flags & 8u) != 0;
+        if (state == 0) {
+            if (entered) {
+                if (model) oso_play_motion(ground ? "land0" : "fly0", model, 1.0f);
+                play_cue(67070, placement->pos);
+            }
+            open_amount -= step / 60.0f;
+        } else if (state == 1) {
+            if (entered) standby_loop = loop_start(67069, placement->pos, kSceneRange, 1.0f);
+            open_amount += step / 60.0f;
+        } else if (state == 2) {
+            if (entered) {
+                if (model) oso_play_motion(ground ? "landact0" : "flyact0", model, 1.0f);
+                play_cue(67067, placement->pos);
+                open_loop = loop_start(67068, placement->pos, kSceneRange, 1.0f);
+            }
+            open_amount = 1.0f;
+        }
+        open_amount = std::clamp(open_amount, 0.0f, 1.0f);
+        TgifData t;
+        t.scale = 1.0f;
+        t.flags = state != 0 ? 1u : 0u;
+        hud_services().tgif_update_target(18, key, t);
+        if (state == 1) loop_move(standby_loop, placement->pos, kSceneRange, 1.0f);
+        else loop_stop(standby_loop);
+        if (state == 2) loop_move(open_loop, placement->pos, kSceneRange, 1.0f);
+        else loop_stop(open_loop);
+        prev_state = state;
+        return false;
+    }
+    int32_t get_handle() const override { return handle; }
+    int get_team() const override { return team_of(placement->flags); }
+    float get_radius() const override { return placement->radius; }
+    float get_height_above() const override { return placement->height_above; }
+    float get_height_below() const override { return placement->height_below; }
+    const char* get_name() const override {
+        static const char* const kNames[] = {"Ａｅ転送装置α", "Ａｅ転送装置β", "Ａｅ転送装置γ", "Ａｅ転送装置δ",
+                                              "Ａｅ転送装置ε"};
+        const int serial = key & 0xFFFF;
+        return serial < 5 ? kNames[serial] : "Ａｅ転送装置";
+    }
+    bool is_active() const override { return state == 2; }
+    bool is_pending() const override { return state == 1; }
+    bool is_always_open() const override { return (placement->flags & 4u) != 0; }
+    bool contains_point(const Vec3& q) const override {
+        const Vec3& p = placement->pos;
+        if (q.y > p.y + placement->height_above || q.y < p.y - placement->height_below) return false;
+        const float dx = p.x - q.x, dz = p.z - q.z;
+        return dx * dx + dz * dz <= placement->radius * placement->radius;
+    }
+};
+
+}  // namespace
+
+AetherObj* aether_crystal_construct(int32_t key, const AetherPlacement* p) { return p ? new Crystal(key, p) : nullptr; }
+AetherObj* aether_sprinkler_construct(int32_t key, const AetherPlacement* p) {
+    return p ? new Sprinkler(key, p) : nullptr;
+}
+AetherObj* aether_gate_construct(int32_t key, const AetherPlacement* p) { return p ? new Gate(key, p) : nullptr; }
+
+void aether_sprinkler_warn(AetherObj* s, int32_t erupt_time) {
+    if (auto* sp = dynamic_cast<Sprinkler*>(s)) {
+        sp->state = 1;
+        sp->erupt_time = erupt_time;
+    }
+}
+void aether_sprinkler_idle(AetherObj* s) {
+    if (auto* sp = dynamic_cast<Sprinkler*>(s)) sp->state = 0;
+}
+void aether_sprinkler_set_erupting(AetherObj* s) {
+    if (auto* sp = dynamic_cast<Sprinkler*>(s)) sp->erupting_now = 1;
+}
+void aether_gate_set_state(AetherObj* g, int state) {
+    if (auto* gate = dynamic_cast<Gate*>(g)) gate->state = state;
+}
+
+void aether_respawn_crystals(AetherManager& m, int32_t now) {
+    if (!master_here() || m.lists[AETHER_CRYSTAL].empty()) return;
+    const bool k5 = battle_kind() == 5;
+    const int teams[3] = {-1, 0, 1};
+    const int interval[3] = {k5 ? 1 : 5, k5 ? 1 : 10, k5 ? 1 : 10};
+    const int maximum[3] = {m.crystal_max - 2 * m.team_crystal_max, m.team_crystal_max, m.team_crystal_max};
+    for (int i = 0; i < 3; ++i) {
+        if (m.crystal_timers[i] - now >= 1) continue;
+        m.crystal_timers[i] = now + interval[i] * 1000;
+        // The candidates are bounded: dormant crystals beyond the array's room are not offered.
+        AetherObj* candidates[AETHER_CRYSTAL_CANDIDATES];
+        int n = 0, standing = 0;
+        for (AetherObj* c : m.lists[AETHER_CRYSTAL]) {
+            if (c->get_team() != teams[i]) continue;
+            if (c->is_dormant()) {
+                if (n < AETHER_CRYSTAL_CANDIDATES) candidates[n++] = c;
+            } else {
+                ++standing;
+            }
+        }
+        if (n == 0 || standing >= maximum[i]) continue;
+        aether_crystal_respawn(candidates[n == 1 ? 0 : game_rand() % n]);
+    }
+}
+
+void aether_crystal_respawn(AetherObj* crystal) {
+    if (crystal) plant_set(7, crystal->key & 0xFFF, -1, 2000.0f, master_here());
+}
+
+bool aether_crystal_node_matrix(AetherObj* crystal, int node, Mat4& out) {
+    auto* c = dynamic_cast<Crystal*>(crystal);
+    if (!c) return false;
+    if (c->model && oso_copy_node_matrix(&out, node, c->model)) return true;
+    out = c->matrix;
+    return true;
+}

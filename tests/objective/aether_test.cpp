@@ -1,0 +1,381 @@
+// The Aether field objects: waves and gate events built alike from one seed, the late
+// joiner's catch-up, the wave refusals, the coin forms' checks and bounds, the touch,
+// grant and credit, drops, team Aether and the crystals' respawn bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "objective/aether.h"
+#include "objective/ctpt_data.h"
+#include "objective_fixture.h"
+
+namespace {
+
+int32_t g_now = 0;
+uint32_t g_spid = 1234;
+uint8_t g_rule[4] = {3, 1, 0, 10};
+std::vector<AetherPlacement> g_places;
+std::vector<int> g_notices;
+std::vector<std::vector<int>> g_scores;  // {kind, player, value}: 0 destroy event, 1 add, 2 report
+
+AetherPlacement place_at(int type, float x, float z, uint32_t flags = 0) {
+    AetherPlacement p;
+    p.type = type;
+    p.pos = {x, 0, z};
+    p.radius = 5;
+    p.height_above = 10;
+    p.height_below = 2;
+    p.flags = flags;
+    return p;
+}
+
+class Aether : public ObjectiveFixture {
+protected:
+    void SetUp() override {
+        ObjectiveFixture::SetUp();
+        GameRuleRecord& r = battle_setup().rule;
+        r = GameRuleRecord{};
+        r.battle_kind = 6;
+        r.time = 600;
+        r.battle_start_time = 1000;
+        r.battle_end_time = 601000;
+        g_now = 1000;
+        g_spid = 1234;
+        const uint8_t rule[4] = {3, 1, 0, 10};
+        std::memcpy(g_rule, rule, 4);
+        g_places = {place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50), place_at(2, 100, 0),
+                    place_at(2, -100, 0), place_at(2, 0, 100, 4), place_at(0, 30, 30)};
+        g_notices.clear();
+        g_scores.clear();
+        AetherLinks l;
+        l.rule_bytes = [](uint8_t out[4]) { std::memcpy(out, g_rule, 4); };
+        l.server_spid = [] { return g_spid; };
+        l.battle_clock = [] { return g_now; };
+        l.placements = [](int, int* count) -> const AetherPlacement* {
+            *count = int(g_places.size());
+            return g_places.data();
+        };
+        l.hud_notice = [](int bit) { g_notices.push_back(bit); };
+        l.score_destroy_event = [](int p, int cause, int v) { g_scores.push_back({0, p, v, cause}); };
+        l.score_add_aether = [](int p, int v) { g_scores.push_back({1, p, v}); };
+        l.report_aether = [](int v) { g_scores.push_back({2, 0, v}); };
+        aether_set_links(l);
+    }
+    void TearDown() override {
+        aether_set_links({});
+        ObjectiveFixture::TearDown();
+    }
+    static void expect_same(const AetherManager& a, const AetherManager& b) {
+        ASSERT_EQ(a.wave_count, b.wave_count);
+        for (int w = 0; w < a.wave_count; ++w) {
+            const AetherWave &x = a.waves[w], &y = b.waves[w];
+            EXPECT_EQ(x.warn_time, y.warn_time);
+            ASSERT_EQ(x.vent_count, y.vent_count);
+            for (int f = 0; f < x.vent_count; ++f) {
+                EXPECT_EQ(x.vents[f].sprinkler->key, y.vents[f].sprinkler->key);
+                ASSERT_EQ(x.vents[f].coin_count, y.vents[f].coin_count);
+                for (int c = 0; c < x.vents[f].coin_count; ++c) {
+                    const AetherSpout &s = x.vents[f].spouts[c], &t = y.vents[f].spouts[c];
+                    EXPECT_EQ(s.time, t.time);
+                    EXPECT_EQ(s.type, t.type);
+                    EXPECT_EQ(std::memcmp(&s.pos, &t.pos, sizeof s.pos), 0);
+                    EXPECT_EQ(std::memcmp(&s.dir, &t.dir, sizeof s.dir), 0);
+                }
+            }
+        }
+    }
+    static NetForm_AetherCoin coin_form(int count, int type, Vec3 pos) {
+        NetForm_AetherCoin f;
+        f.count = uint16_t(count);
+        f.type = uint8_t(type);
+        f.start_time = uint32_t(g_now);
+        f.pos[0] = pos.x, f.pos[1] = pos.y, f.pos[2] = pos.z;
+        return f;
+    }
+};
+
+}  // namespace
+
+TEST_F(Aether, SameRuleAndSeedGiveTheSameWavesOnEveryCabinet) {
+    g_rule[1] = 3;  // three waves
+    g_rule[2] = 3;
+    AetherManager* a = aether_manager_create();
+    AetherManager* b = aether_manager_create();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->wave_count, 3);
+    expect_same(*a, *b);
+    // The waves keep their 96-second spacing inside the battle and the coins their mix.
+    for (int w = 0; w < 3; ++w) {
+        EXPECT_GE(a->waves[w].warn_time, 1000 + 60 * 1000);
+        EXPECT_LE(a->waves[w].warn_time, 601000 - 50000 - 96000 * (3 - w));
+        EXPECT_EQ(a->waves[w].erupt_time, a->waves[w].warn_time + 30000);
+        if (w) {
+            EXPECT_GE(a->waves[w].warn_time - a->waves[w - 1].warn_time, 96000);
+        }
+    }
+    // Another game server's seed schedules differently.
+    g_spid = 99;
+    AetherManager* c = aether_manager_create();
+    bool differs = false;
+    for (int w = 0; w < 3; ++w) differs = differs || c->waves[w].warn_time != a->waves[w].warn_time;
+    EXPECT_TRUE(differs);
+    for (AetherManager* m : {a, b, c}) aether_manager_free(m);
+}
+
+TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
+    struct Case {
+        int time, waves, coin_level;
+        bool sprinklers;
+        int want_waves, ones, fives, tens;
+    };
+    const Case cases[] = {
+        {600, 1, 30, true, 1, 5, 29, 15},  // 300 worth: 49 coins
+        {600, 1, 1, true, 1, 10, 0, 0},    // 10 worth: ten 1-coins
+        {100, 1, 10, true, 0, 0, 0, 0},    // 100 - 10 - 50 < 96: too short
+        {600, 1, 10, false, 0, 0, 0, 0},   // no sprinklers
+        {600, 0, 10, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.time << " s, " << c.waves << " waves, level " << c.coin_level);
+        battle_setup().rule.time = c.time;
+        g_rule[1] = uint8_t(c.waves);
+        g_rule[3] = uint8_t(c.coin_level);
+        if (!c.sprinklers) g_places = {place_at(2, 100, 0)};
+        AetherManager* m = aether_manager_create();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->wave_count, c.want_waves);
+        if (c.want_waves) {
+            int n[3] = {0, 0, 0};
+            const AetherWaveVent& v = m->waves[0].vents[0];
+            for (int i = 0; i < v.coin_count; ++i) ++n[v.spouts[i].type];
+            EXPECT_EQ(n[0], c.ones);
+            EXPECT_EQ(n[1], c.fives);
+            EXPECT_EQ(n[2], c.tens);
+        }
+        aether_manager_free(m);
+    }
+    // Rule flag bit 3 halves the wave count and level.
+    g_places = {place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50)};
+    battle_setup().rule.time = 600;
+    battle_setup().rule.flags = 8;
+    g_rule[1] = 3;
+    g_rule[2] = 5;
+    g_rule[0] = 200;
+    AetherManager* m = aether_manager_create();
+    EXPECT_EQ(m->wave_count, 1);
+    EXPECT_EQ(m->wave_level, 2);
+    EXPECT_EQ(m->crystal_max, 10);
+    aether_manager_free(m);
+}
+
+TEST_F(Aether, ALateJoinerSkipsPastWavesWithoutCoinsOrNotices) {
+    g_now = 1000 + 520 * 1000;  // every wave of one and its coins are over
+    AetherManager* m = aether_manager_create();
+    ASSERT_EQ(m->wave_count, 1);
+    const AetherWaveVent& v = m->waves[0].vents[0];
+    EXPECT_EQ(v.next, v.coin_count);
+    aether_manager_update(*m, g_now + 16);
+    EXPECT_EQ(aether_coin_count(*m), 0);
+    EXPECT_TRUE(g_notices.empty());
+    // A cabinet there from the start sees the warning, the eruption and every coin.
+    g_now = 1000;
+    AetherManager* live = aether_manager_create();
+    for (int32_t t = 1000; t < m->waves[0].end_time + 1000; t += 100) aether_manager_update(*live, t);
+    std::vector<int> wave_notices;
+    for (int n : g_notices)
+        if (n == 8 || n == 9) wave_notices.push_back(n);
+    EXPECT_EQ(wave_notices, (std::vector<int>{8, 9}));
+    EXPECT_GT(live->waves[0].vents[0].next, 0);
+    EXPECT_EQ(live->waves[0].vents[0].next, live->waves[0].vents[0].coin_count);
+    aether_manager_free(m);
+    aether_manager_free(live);
+}
+
+TEST_F(Aether, CoinFormsAreCheckedAndBounded) {
+    battle_setup().rule.battle_kind = 6;
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    for (int type : {3, 255}) {
+        NetForm_AetherCoin f = coin_form(7, type, {0, 0, 0});
+        EXPECT_TRUE(aether_on_form(f));
+    }
+    EXPECT_EQ(aether_coin_count(*m), 0);  // a type outside the three rows is dropped
+    NetForm_AetherCoin ok = coin_form(7, 2, {0, 0, 0});
+    aether_on_form(ok);
+    aether_on_form(ok);  // a resend creates nothing
+    EXPECT_EQ(aether_coin_count(*m), 1);
+    EXPECT_EQ(m->next_coin_count, 8);
+    for (int i = 0; i < AETHER_MAX_COINS + 50; ++i) {
+        NetForm_AetherCoin f = coin_form(100 + i, 0, {0, 0, 0});
+        aether_on_form(f);
+    }
+    EXPECT_EQ(aether_coin_count(*m), AETHER_MAX_COINS);
+}
+
+TEST_F(Aether, TouchGrantAndCreditThroughTheServer) {
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    place(0, {10, 0, 10});
+    place(2, {500, 0, 500});  // a team mate simulated here and on the field
+    NetForm_AetherCoin f = coin_form(5, 1, {10, 1, 10});
+    aether_on_form(f);
+    // The player's cabinet asks for the coin (after a delay of whole frames, up to 96 ms).
+    for (int i = 0; i < 10 && count_forms(NetForm_TouchAetherCoin::KIND) == 0; ++i) {
+        g_now += 16;
+        aether_manager_update(*m, g_now);
+    }
+    ASSERT_EQ(count_forms(NetForm_TouchAetherCoin::KIND), 1);
+    EXPECT_EQ(rec().forms.back().player, 0);
+    // Asking again only once a second until the grant.
+    g_now += 500;
+    aether_manager_update(*m, g_now);
+    EXPECT_EQ(count_forms(NetForm_TouchAetherCoin::KIND), 1);
+    // The server's relay grants it: the collector's side scores, the coin flies in and goes.
+    NetForm_TouchAetherCoin grant;
+    grant.pid = 0;
+    grant.id = 5;
+    aether_on_form(grant);
+    g_now += 16;
+    aether_manager_update(*m, g_now);
+    ASSERT_GE(g_scores.size(), 3u);
+    EXPECT_EQ(g_scores[0], (std::vector<int>{0, 0, 5, 7}));
+    EXPECT_EQ(g_scores[1], (std::vector<int>{1, 0, 5}));
+    EXPECT_EQ(g_scores[2], (std::vector<int>{1, 2, 5}));
+    EXPECT_TRUE(m->touches.empty());
+    for (int i = 0; i < 20; ++i) aether_manager_update(*m, g_now += 16);
+    EXPECT_EQ(aether_coin_count(*m), 0);
+    EXPECT_EQ(g_scores.back(), (std::vector<int>{2, 0, 5}));
+    // A grant for a coin that never comes waits ten seconds, then goes.
+    NetForm_TouchAetherCoin lost;
+    lost.pid = 3;
+    lost.id = 77;
+    aether_on_form(lost);
+    aether_manager_update(*m, g_now + 9999);
+    EXPECT_EQ(m->touches.size(), 1u);
+    aether_manager_update(*m, g_now + 10000);
+    EXPECT_TRUE(m->touches.empty());
+    // A touch form from a header id beyond the players is ignored.
+    NetForm_TouchAetherCoin bad;
+    bad.pid = 24;
+    bad.id = 5;
+    aether_on_form(bad);
+    EXPECT_TRUE(m->touches.empty());
+}
+
+TEST_F(Aether, DropsGoOutLargestLastAndCoinsComeBackNumbered) {
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    rec().forms.clear();
+    std::vector<int> types;
+    ObjectiveLinks l = objective_test_links();
+    static std::vector<int>* out;
+    out = &types;
+    l.queued_form = [](const AbstractNetForm& f, int) {
+        if (f.kind() == NetForm_AetherCoin::KIND) out->push_back(static_cast<const NetForm_AetherCoin&>(f).type);
+    };
+    objective_set_links(l);
+    EXPECT_EQ(aether_drop_coins_at({0, 0, 0}, 0, {0, 0, 0}, 27), 5);
+    EXPECT_EQ(types, (std::vector<int>{0, 0, 1, 2, 2}));
+    EXPECT_EQ(m->coin_request_serial, 5);
+    EXPECT_EQ(aether_coin_count(*m), 0);  // nothing until the server's numbered copy
+    EXPECT_EQ(aether_drop_coins_at({0, 0, 0}, 0, {0, 0, 0}, 0), 0);
+}
+
+TEST_F(Aether, GateEventsPointsAndQueries) {
+    battle_setup().rule.time = 300;
+    battle_setup().rule.battle_end_time = 301000;
+    AetherManager* m = aether_manager_create();
+    ASSERT_EQ(m->gate_event_count, 3);
+    const int before[3] = {225, 150, 60}, last[3] = {30, 30, 60};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m->gate_events[i].open_time, 301000 - before[i] * 1000);
+        EXPECT_EQ(m->gate_events[i].close_time - m->gate_events[i].open_time, last[i] * 1000);
+        EXPECT_EQ(m->gate_events[i].gate_count, 1);  // never the always-open gate
+        EXPECT_FALSE(m->gate_events[i].gates[0]->is_always_open());
+    }
+    // The gate's cylinder: the top boundary and the rim hold.
+    AetherObj* g = m->lists[AETHER_GATE].front();
+    EXPECT_TRUE(g->contains_point({100, 10, 0}));
+    EXPECT_TRUE(g->contains_point({105, 0, 0}));
+    EXPECT_FALSE(g->contains_point({100, 10.01f, 0}));
+    EXPECT_STREQ(g->get_name(), "Ａｅ転送装置α");
+    // Events settle once; a tie gives no bonus.
+    aether_manager_free(m);
+    aether_task_open();
+    m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    NetForm_TeamAether t;
+    t.kind_ = 3;
+    t.current_gate = 1;
+    t.gate_bonus = 50;
+    t.point[0] = t.point[1] = 40;
+    aether_on_form(t);
+    EXPECT_EQ(m->gate_events[0].settled, 1);
+    EXPECT_EQ(m->gate_events[0].bonus[0] + m->gate_events[0].bonus[1], 0);
+    t.current_gate = 2;
+    t.point[0] = 70;
+    aether_on_form(t);
+    EXPECT_EQ(m->gate_events[1].bonus[0], 50);
+    t.point[1] = 90;
+    aether_on_form(t);  // settled: ignored
+    EXPECT_EQ(m->gate_events[1].points[1], 40);
+    t.current_gate = 40;
+    aether_on_form(t);  // out of range: ignored
+}
+
+TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
+    g_places.clear();
+    for (int i = 0; i < 200; ++i) g_places.push_back(place_at(0, float(i), 0));
+    g_rule[0] = 10;
+    players.ctx.master_index = 0;
+    AetherManager* m = aether_manager_create();
+    ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 200u);
+    aether_respawn_crystals(*m, g_now);  // 200 dormant neutral crystals: at most 128 offered
+    EXPECT_EQ(m->crystal_timers[0], g_now + 5000);
+    aether_manager_free(m);
+}
+
+TEST_F(Aether, NoManagerOutsideTheAetherBattles) {
+    battle_setup().rule.battle_kind = 1;
+    aether_task_open();
+    EXPECT_EQ(aether_manager(), nullptr);
+    AetherObj* cursor = nullptr;
+    EXPECT_FALSE(aether_next(&cursor));
+    AetherObj* out = reinterpret_cast<AetherObj*>(1);
+    EXPECT_FALSE(aether_get_by_handle(int32_t(0xC1000000u), &out));
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(CtptDataSections, FacilitiesAndAetherPlacementsRoundTrip) {
+    const std::vector<uint8_t> img = ctpt_data_write(ctpt_data_demo());
+    std::vector<CtptStageData> out;
+    std::string err;
+    ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), out, err)) << err;
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].facilities.size(), 2u);
+    EXPECT_EQ(out[0].facilities[1].flags, 2u);
+    ASSERT_EQ(out[0].aether.size(), 6u);
+    EXPECT_EQ(out[0].aether[5].type, 2);
+    EXPECT_FLOAT_EQ(out[0].aether[5].height_above, 12.0f);
+    // A cut inside the optional sections refuses the file; a file without them has none.
+    EXPECT_FALSE(ctpt_data_parse(img.data(), img.size() - 3, out, err));
+    std::vector<CtptStageData> plain = ctpt_data_demo();
+    plain[0].facilities.clear();
+    plain[0].aether.clear();
+    std::vector<uint8_t> old = ctpt_data_write(plain);
+    old.resize(old.size() - 16);  // no "FACL" and "AETP" sections at all
+    ASSERT_TRUE(ctpt_data_parse(old.data(), old.size(), out, err)) << err;
+    EXPECT_TRUE(out[0].facilities.empty());
+    // Too many facility rows refuse the file.
+    std::vector<CtptStageData> many = ctpt_data_demo();
+    many[0].facilities.resize(CTPT_MAX_FACILITY_ROWS + 1);
+    const std::vector<uint8_t> big = ctpt_data_write(many);
+    EXPECT_FALSE(ctpt_data_parse(big.data(), big.size(), out, err));
+}
