@@ -1045,6 +1045,8 @@ void install_field_links() {
 // stage sets' open cores.
 void install_objective_links() {
     install_objective_services(&objective_services_real());
+    // A vehicle body's team variant shows the objectives' team colour set.
+    vehicle_set_material_hook([](uint32_t body, int variant, float scale) { oso_set_material_scale(body, variant, scale); });
     ObjectiveLinks o;
     o.object_matrix = [](int32_t object, Mat4& out) {
         const int32_t owner = stgobj_owner_by_link(object);

@@ -69,6 +69,14 @@ uint32_t sub_of(uint32_t id) {
 void copy_parts(CustomData& to, const CustomData& from) {
     std::memcpy(to.b + cdoff::AVATAR, from.b + cdoff::AVATAR, 12);
 }
+// The fee commits the voice pitch with the parts.
+void copy_parts_and_pitch(CustomData& to, const CustomData& from) {
+    copy_parts(to, from);
+    to.b[cdoff::PITCH] = from.b[cdoff::PITCH];
+}
+
+const CstmFeeQuestion kFeeQuestion{kTagFee, kTagSame, kTagLeave, cstm_avatar_fee, bookkeep_avatar_fee,
+                                   copy_parts_and_pitch, copy_parts};
 
 }  // namespace
 
@@ -301,44 +309,8 @@ bool CustomizeModeAvatar::update(CustomizeTaskWork& w) {
         }
         break;
     }
-    case 1: {
-        cstm_check_confirm_funds(&w);
-        const int answer = cstm_msg_answer(w);
-        if (answer == 1) {
-            if (w.message_tag == kTagFee) {
-                CustomData changed = w.edited;
-                copy_parts(changed, w.saved);
-                changed.b[cdoff::PITCH] = w.saved.b[cdoff::PITCH];
-                // The parts, the fee and the bookkeeping change together or not at all.
-                if (cstm_commit_with_fee(changed, cstm_avatar_fee(), bookkeep_avatar_fee)) {
-                    w.edited = changed;
-                    state = 3;
-                } else {
-                    state = 2;
-                }
-            } else if (w.message_tag == kTagSame || w.message_tag == kTagLeave) {
-                copy_parts(w.saved, w.edited);
-                state = 4;
-            } else {
-                state = 2;
-            }
-            w.message_tag = 0;
-        } else if (answer == 2 || answer == -2) {
-            state = 2;
-            w.message_tag = 0;
-        }
-        break;
-    }
-    case 2:
-        if (!cstm_msg_is_open(w)) state = 0;
-        break;
-    case 3:
-        if (cstm_msg_is_open(w)) break;
-        cstm_cue(0x100D3);
-        state = 4;
-        [[fallthrough]];
     default:
-        done = !cstm_msg_is_open(w);
+        cstm_fee_answer_step(w, kFeeQuestion, state, done);
         break;
     }
 

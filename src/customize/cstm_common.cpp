@@ -352,3 +352,46 @@ bool cstm_cmp_item_sub(uint16_t a, uint16_t b) {
     const CustomItem* ib = cstm_get_item(b);
     return int32_t(ia ? ia->kind_value : 0) < int32_t(ib ? ib->kind_value : 0);
 }
+
+void cstm_fee_answer_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, int& state, bool& done) {
+    switch (state) {
+    case 1: {
+        cstm_check_confirm_funds(&w);
+        const int answer = cstm_msg_answer(w);
+        if (answer == 1) {
+            if (w.message_tag == q.tag_fee) {
+                CustomData changed = w.edited;
+                q.keep(changed, w.saved);
+                // The fields, the fee and the bookkeeping change together or not at all.
+                if (cstm_commit_with_fee(changed, q.fee(), q.count)) {
+                    w.edited = changed;
+                    state = 3;
+                } else {
+                    state = 2;
+                }
+            } else if (w.message_tag == q.tag_same || w.message_tag == q.tag_leave) {
+                q.restore(w.saved, w.edited);
+                state = 4;
+            } else {
+                state = 2;
+            }
+            w.message_tag = 0;
+        } else if (answer == 2 || answer == -2) {
+            state = 2;
+            w.message_tag = 0;
+        }
+        break;
+    }
+    case 2:
+        if (!cstm_msg_is_open(w)) state = 0;
+        break;
+    case 3:
+        if (cstm_msg_is_open(w)) break;
+        cstm_cue(0x100D3);
+        state = 4;
+        [[fallthrough]];
+    default:
+        done = !cstm_msg_is_open(w);
+        break;
+    }
+}

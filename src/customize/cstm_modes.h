@@ -128,7 +128,7 @@ public:
     bool update(CustomizeTaskWork& w) override;
     void end(CustomizeTaskWork& w) override;
 
-    uint32_t state = 0;
+    int32_t state = 0;  // 0 choosing, 1 asking, 2 answered No, 3 committed, 4 leaving
     bool voice_tab = false;
     int32_t category = 1;  // 0..5, 6 the voice list
     CstmListView parts_view;
@@ -199,6 +199,18 @@ int cstm_avatar_fee();
 // and the bookkeeping counted together, or nothing changes (too few points, or a card
 // write that was refused: the player data and save slot 0 are put back). True when done.
 bool cstm_commit_with_fee(const CustomData& changed, int fee, void (*count)(uint32_t gp));
+// The answer steps (1 and on) of the Paint and Avatar modes' fee, "nothing changed" and leave
+// questions. Yes to the fee commits the mode's fields (`keep` copies them from the working
+// block into the edited copy) with the fee; Yes to the others puts the working block back
+// (`restore`). Step 2 returns to the mode (step 0); `done` is set once the last window closed.
+struct CstmFeeQuestion {
+    int tag_fee, tag_same, tag_leave;
+    int (*fee)();
+    void (*count)(uint32_t gp);
+    void (*keep)(CustomData& to, const CustomData& from);
+    void (*restore)(CustomData& to, const CustomData& from);
+};
+void cstm_fee_answer_step(CustomizeTaskWork& w, const CstmFeeQuestion& q, int& state, bool& done);
 
 // Material transfer (the web service's request to take materials from the card).
 struct CstmTransferRequest {

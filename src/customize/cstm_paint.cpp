@@ -66,6 +66,9 @@ void copy_paint(CustomData& to, const CustomData& from) {
     std::memcpy(to.b + cdoff::EMBLEM, from.b + cdoff::EMBLEM, 64);
 }
 
+const CstmFeeQuestion kFeeQuestion{kTagFee, kTagSame, kTagLeave, cstm_paint_fee, bookkeep_paint_fee, copy_paint,
+                                   copy_paint};
+
 bool page_press(cstm::CstmListView& v, int b) {
     if (!v.turn(b)) return false;
     cstm_cue(b < 2 ? 0x100DC : 0x10323);
@@ -416,43 +419,8 @@ bool CustomizeModePaint::update(CustomizeTaskWork& w) {
         }
         break;
     }
-    case 1: {
-        cstm_check_confirm_funds(&w);
-        const int answer = cstm_msg_answer(w);
-        if (answer == 1) {
-            if (w.message_tag == kTagFee) {
-                CustomData changed = w.edited;
-                copy_paint(changed, w.saved);
-                // The colours, the fee and the bookkeeping change together or not at all.
-                if (cstm_commit_with_fee(changed, cstm_paint_fee(), bookkeep_paint_fee)) {
-                    w.edited = changed;
-                    state = 3;
-                } else {
-                    state = 2;
-                }
-            } else if (w.message_tag == kTagSame || w.message_tag == kTagLeave) {
-                copy_paint(w.saved, w.edited);
-                state = 4;
-            } else {
-                state = 2;
-            }
-            w.message_tag = 0;
-        } else if (answer == 2 || answer == -2) {
-            state = 2;
-            w.message_tag = 0;
-        }
-        break;
-    }
-    case 2:
-        if (!cstm_msg_is_open(w)) state = 0;
-        break;
-    case 3:
-        if (cstm_msg_is_open(w)) break;
-        cstm_cue(0x100D3);
-        state = 4;
-        [[fallthrough]];
     default:
-        done = !cstm_msg_is_open(w);
+        cstm_fee_answer_step(w, kFeeQuestion, state, done);
         break;
     }
 

@@ -30,19 +30,8 @@ std::vector<AetWPicture> pictures() {
     return v;
 }
 
-// A picture layer covering (x, y, w, h).
-AetWLayer rect(const std::string& name, int pic, float x, float y, float w, float h) {
-    AetWLayer l;
-    l.name = name;
-    l.item = pic;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
-    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
-    return l;
-}
 AetWLayer text_node(const std::string& name, float x, float y, float w, float h, uint32_t colour) {
-    AetWLayer l = rect(name, P_NODE, x, y, w, h);
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, w, h);
     char p[64];
     std::snprintf(p, sizeof p, "TRodinbu_C%08X_ALT_S1", unsigned(colour));
     l.params = p;
@@ -52,7 +41,7 @@ AetWLayer text_node(const std::string& name, float x, float y, float w, float h,
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "point"}}) {}
     void region(const std::string& name, float x, float y, float w, float h) {
-        AetWSceneBuilder::region(rect(name, P_NODE, x, y, w, h));
+        AetWSceneBuilder::region(aet_w_rect(name, P_NODE, x, y, w, h));
     }
     AetWScene done(const std::string& name) { return AetWSceneBuilder::done(name, pictures()); }
 };
@@ -60,15 +49,15 @@ struct Builder : AetWSceneBuilder {
 // The sized window frames (0x2002C): widths 160, 220, 280 for sizes 4, 6, 8.
 AetWScene window_scene() {
     Builder b;
-    b.comp("waku_bg", {rect("bg", P_COVER, 0, 0, 320, 240)});
+    b.comp("waku_bg", {aet_w_rect("bg", P_COVER, 0, 0, 320, 240)});
     const char* sizes[3] = {"4", "6", "8"};
     const char* bare[3] = {"S", "M", "L"};
     for (int s = 0; s < 3; ++s) {
         const float w = 160.0f + 60.0f * float(s), x0 = 160 - w / 2, y0 = 60;
         const std::string n = sizes[s];
-        b.comp("waku_base_" + n, {rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)});
+        b.comp("waku_base_" + n, {aet_w_rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)});
         b.comp(std::string("waku_base_no_") + bare[s],
-               {rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)});
+               {aet_w_rect("frame", P_FRAME, x0, y0, w, 120), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)});
         // Buttons along the bottom: YES left, OK centre, NO right.
         const struct {
             const char* kind;
@@ -77,12 +66,12 @@ AetWScene window_scene() {
         } buttons[3] = {{"yes", P_YES, 160 - w / 4}, {"ok", P_OK, 160}, {"no", P_NO, 160 + w / 4}};
         for (const auto& k : buttons) {
             const std::string id = std::string(k.kind) + "_" + n;
-            b.comp("btn_" + id, {rect("button", k.pic, k.cx - 20, y0 + 96, 40, 16)});
-            b.comp("btn_" + id + "_black", {rect("cover", P_COVER, k.cx - 20, y0 + 96, 40, 16)});
+            b.comp("btn_" + id, {aet_w_rect("button", k.pic, k.cx - 20, y0 + 96, 40, 16)});
+            b.comp("btn_" + id + "_black", {aet_w_rect("cover", P_COVER, k.cx - 20, y0 + 96, 40, 16)});
             b.region("t_" + id, k.cx - 20, y0 + 96, 40, 16);
         }
     }
-    b.comp("open", {rect("flash", P_FLASH, 80, 60, 160, 4)}, {});
+    b.comp("open", {aet_w_rect("flash", P_FLASH, 80, 60, 160, 4)}, {});
     return b.done("window");
 }
 
@@ -92,21 +81,21 @@ AetWScene popup_scene() {
     const char* frames[] = {"continue", "game_end01", "game_end02", "game_end03", "game_end04", "staffroll",
                             "return_to_menu"};
     for (const char* f : frames)
-        b.comp(f, {rect("frame", P_FRAME, 60, 50, 200, 140), text_node("txt_DM", 68, 58, 184, 90, 0xFF000000)});
+        b.comp(f, {aet_w_rect("frame", P_FRAME, 60, 50, 200, 140), text_node("txt_DM", 68, 58, 184, 90, 0xFF000000)});
     const struct {
         const char* kind;
         int pic;
         float cx;
     } buttons[3] = {{"yes", P_YES, 110}, {"ok", P_OK, 160}, {"no", P_NO, 210}};
     for (const auto& k : buttons) {
-        b.comp(std::string("btn_") + k.kind, {rect("button", k.pic, k.cx - 20, 166, 40, 16)});
+        b.comp(std::string("btn_") + k.kind, {aet_w_rect("button", k.pic, k.cx - 20, 166, 40, 16)});
         b.region(std::string("t_") + k.kind, k.cx - 20, 166, 40, 16);
     }
-    b.comp("tama_on", {rect("lamp", P_LAMP, 230, 190, 24, 24), text_node("game_DM", 150, 216, 160, 16, 0xFFFFFFFF)});
-    b.comp("tama_off", {rect("lamp", P_COVER, 230, 190, 24, 24)});
-    b.comp("tama_ef", {rect("glow", P_FLASH, 226, 186, 32, 32)}, {});
+    b.comp("tama_on", {aet_w_rect("lamp", P_LAMP, 230, 190, 24, 24), text_node("game_DM", 150, 216, 160, 16, 0xFFFFFFFF)});
+    b.comp("tama_off", {aet_w_rect("lamp", P_COVER, 230, 190, 24, 24)});
+    b.comp("tama_ef", {aet_w_rect("glow", P_FLASH, 226, 186, 32, 32)}, {});
     b.region("t_gp_button", 230, 190, 24, 24);
-    b.comp("card", {rect("card", P_CARD, 60, 196, 120, 16), text_node("card_DM", 64, 196, 116, 16, 0xFFFFFFFF)});
+    b.comp("card", {aet_w_rect("card", P_CARD, 60, 196, 120, 16), text_node("card_DM", 64, 196, 116, 16, 0xFFFFFFFF)});
     for (const char* cd : {"countdown_10", "countdown_10b", "countdown_20"}) {
         std::vector<AetWMarker> m;
         const int from = cd[10] == '2' ? 20 : 10;
@@ -115,35 +104,35 @@ AetWScene popup_scene() {
             std::snprintf(name, sizeof name, "%02d", s);
             m.push_back({float(from - s) * 2.0f, name});
         }
-        b.comp(cd, {rect("bar", P_LAMP, 240, 54, 16, 16)}, m);
+        b.comp(cd, {aet_w_rect("bar", P_LAMP, 240, 54, 16, 16)}, m);
     }
-    b.comp("open", {rect("flash", P_FLASH, 60, 50, 200, 4)}, {});
+    b.comp("open", {aet_w_rect("flash", P_FLASH, 60, 50, 200, 4)}, {});
     return b.done("popup");
 }
 
 // The closing notice's frames (0x2003F).
 AetWScene closing_scene() {
     Builder b;
-    b.comp("waku_L", {rect("frame", P_FRAME, 40, 8, 240, 56), text_node("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
-    b.comp("waku_LL", {rect("frame", P_FRAME, 40, 8, 240, 84), text_node("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
-    b.comp("waku_S", {rect("frame", P_FRAME, 220, 150, 96, 80), text_node("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
+    b.comp("waku_L", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 56), text_node("txt_DM", 46, 12, 228, 48, 0xFFFFFFFF)});
+    b.comp("waku_LL", {aet_w_rect("frame", P_FRAME, 40, 8, 240, 84), text_node("txt_DM", 46, 12, 228, 76, 0xFFFFFFFF)});
+    b.comp("waku_S", {aet_w_rect("frame", P_FRAME, 220, 150, 96, 80), text_node("txt_DM", 224, 154, 88, 72, 0xFFFFFFFF)});
     return b.done("closing");
 }
 
 // The target command menu (0x20029): five choices around the touch point (0, 0).
 AetWScene menu_scene() {
     Builder b;
-    b.comp("target", {rect("ring", P_TARGET, -12, -12, 24, 24), text_node("target_DM", -40, -36, 80, 12, 0xFFFFFFFF)});
+    b.comp("target", {aet_w_rect("ring", P_TARGET, -12, -12, 24, 24), text_node("target_DM", -40, -36, 80, 12, 0xFFFFFFFF)});
     const float pos[5][2] = {{0, 0}, {-60, -34}, {60, -34}, {-60, 34}, {60, 34}};
     for (int k = 0; k < 5; ++k) {
         const float x = pos[k][0] - 22, y = pos[k][1] - 10;
         const std::string n = std::to_string(k);
-        b.comp("choices_" + n, {rect("plate", P_CHOICE, x, y, 44, 20), rect("icon_" + n + "_DM", P_ICON, x + 2, y + 2, 16, 16),
+        b.comp("choices_" + n, {aet_w_rect("plate", P_CHOICE, x, y, 44, 20), aet_w_rect("icon_" + n + "_DM", P_ICON, x + 2, y + 2, 16, 16),
                                 text_node("txt_" + n + "_n_DM", x + 18, y + 4, 26, 12, 0xFFFFFFFF),
                                 text_node("txt_" + n + "_act_DM", x + 18, y + 4, 26, 12, 0xFFFFFFFF),
                                 text_node("txt_" + n + "_n2_DM", x + 18, y, 26, 10, 0xFFFFFFFF),
                                 text_node("txt_" + n + "_act2_DM", x + 18, y + 10, 26, 10, 0xFFFFFFFF)});
-        b.comp("black_choices_" + n, {rect("cover", P_COVER, x, y, 44, 20)});
+        b.comp("black_choices_" + n, {aet_w_rect("cover", P_COVER, x, y, 44, 20)});
     }
     return b.done("target_menu");
 }
@@ -151,22 +140,22 @@ AetWScene menu_scene() {
 // The credit and GP panel (0x20011): bottom right of the 320 x 240 area.
 AetWScene credit_scene() {
     Builder b;
-    b.comp("st_credit", {rect("panel", P_PANEL, 200, 196, 116, 40)});
-    b.comp("stop", {rect("stop", P_NO, 204, 198, 8, 8)});
-    b.comp("bonus", {rect("bonus", P_LAMP, 200, 184, 40, 10), text_node("01_DM", 202, 184, 36, 10, 0xFF000000)});
-    b.comp("bonus_get", {rect("bonus", P_LAMP, 240, 184, 76, 10), text_node("point_L_DM", 242, 184, 36, 10, 0xFF000000),
+    b.comp("st_credit", {aet_w_rect("panel", P_PANEL, 200, 196, 116, 40)});
+    b.comp("stop", {aet_w_rect("stop", P_NO, 204, 198, 8, 8)});
+    b.comp("bonus", {aet_w_rect("bonus", P_LAMP, 200, 184, 40, 10), text_node("01_DM", 202, 184, 36, 10, 0xFF000000)});
+    b.comp("bonus_get", {aet_w_rect("bonus", P_LAMP, 240, 184, 76, 10), text_node("point_L_DM", 242, 184, 36, 10, 0xFF000000),
                          text_node("point_N_DM", 278, 184, 36, 10, 0xFF000000)});
-    b.comp("limit", {rect("limit", P_NO, 200, 170, 116, 12)});
-    b.comp("no_credit", {rect("no_credit", P_NO, 200, 170, 116, 12)});
-    b.comp("add_stop", {rect("add_stop", P_COVER, 280, 198, 32, 16)});
-    b.comp("no_buy", {rect("no_buy", P_COVER, 280, 216, 32, 16)});
-    b.comp("base", {rect("base", P_CHOICE, 214, 198, 60, 16), text_node("gp_DM", 216, 200, 56, 12, 0xFFFFFFFF)});
+    b.comp("limit", {aet_w_rect("limit", P_NO, 200, 170, 116, 12)});
+    b.comp("no_credit", {aet_w_rect("no_credit", P_NO, 200, 170, 116, 12)});
+    b.comp("add_stop", {aet_w_rect("add_stop", P_COVER, 280, 198, 32, 16)});
+    b.comp("no_buy", {aet_w_rect("no_buy", P_COVER, 280, 216, 32, 16)});
+    b.comp("base", {aet_w_rect("base", P_CHOICE, 214, 198, 60, 16), text_node("gp_DM", 216, 200, 56, 12, 0xFFFFFFFF)});
     b.comp("txt", {text_node("credit_DM", 214, 218, 60, 14, 0xFFFFFFFF)}, {{10, "credit"}, {40, "loop_end"}});
-    b.comp("base_black", {rect("black", P_COVER, 214, 198, 60, 16)});
-    b.comp("button_off", {rect("button", P_COVER, 280, 198, 32, 34)});
-    b.comp("button_on", {rect("button", P_LAMP, 280, 198, 32, 34)});
-    b.comp("button_ef", {rect("glow", P_FLASH, 278, 196, 36, 38)}, {});
-    b.comp("button_black", {rect("black", P_COVER, 280, 198, 32, 34)});
+    b.comp("base_black", {aet_w_rect("black", P_COVER, 214, 198, 60, 16)});
+    b.comp("button_off", {aet_w_rect("button", P_COVER, 280, 198, 32, 34)});
+    b.comp("button_on", {aet_w_rect("button", P_LAMP, 280, 198, 32, 34)});
+    b.comp("button_ef", {aet_w_rect("glow", P_FLASH, 278, 196, 36, 38)}, {});
+    b.comp("button_black", {aet_w_rect("black", P_COVER, 280, 198, 32, 34)});
     b.region("t_base", 200, 196, 76, 40);
     b.region("t_gp_button", 280, 198, 32, 34);
     return b.done("credit");
@@ -212,7 +201,7 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
 
 std::vector<AetWScene> overlay_art_advertise_bank() {
     Builder b;
-    const auto panel = [](float y, float h) { return rect("panel", P_PANEL, 8, y, 200, h); };
+    const auto panel = [](float y, float h) { return aet_w_rect("panel", P_PANEL, 8, y, 200, h); };
     b.comp("map_info_now", {panel(8, 40), text_node("map_now_DM", 12, 12, 192, 16, 0xFFFFFFFF)});
     b.comp("map_info_now2", {panel(8, 60), text_node("class_now_DM", 12, 12, 96, 12, 0xFFFFFFFF),
                              text_node("map_now_DM", 12, 24, 192, 14, 0xFFFFFFFF),
@@ -232,17 +221,17 @@ std::vector<AetWScene> overlay_art_advertise_bank() {
                              text_node("eve_txt03_rank_DM", 112, 168, 92, 12, 0xFFFFFFFF),
                              text_node("eve_txt04_rank_DM", 52, 168, 60, 30, 0xFFFFFFFF)});
     for (const char* t : {"eve_title", "union_title", "union_title_default"})
-        b.comp(t, {rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
-    b.comp("eve_title_change", {rect("plate", P_CHOICE, 8, 204, 200, 28), rect("change_DM", P_ICON, 96, 206, 24, 24)});
+        b.comp(t, {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), text_node("event_title_DM", 12, 208, 192, 20, 0xFFFFFFFF)});
+    b.comp("eve_title_change", {aet_w_rect("plate", P_CHOICE, 8, 204, 200, 28), aet_w_rect("change_DM", P_ICON, 96, 206, 24, 24)});
     for (const char* t : {"eve_plan", "eve_today", "eve_now", "eve_today_end", "eve_plan_rank", "eve_today_rank",
                           "eve_now_rank", "eve_today_end_rank"})
-        b.comp(t, {rect("badge", P_LAMP, 176, 140, 32, 12)}, {{10, "loop_st"}, {40, "loop_end"}, {50, "out"}});
+        b.comp(t, {aet_w_rect("badge", P_LAMP, 176, 140, 32, 12)}, {{10, "loop_st"}, {40, "loop_end"}, {50, "out"}});
     const float heights[3] = {138, 276, 232};
     const char* sizes[3] = {"free_info_S", "free_info_M", "free_info_L"};
     for (int i = 0; i < 3; ++i)
-        b.comp(sizes[i], {rect("frame", P_FRAME, 216, 4, 100, heights[i] * 0.8f > 232 ? 232 : heights[i] * 0.8f),
-                          rect("free_bottom_DM", P_CARD, 220, 8, 92, 40), rect("free_center_DM", P_CARD, 220, 52, 92, 40),
-                          rect("free_top_DM", P_CARD, 220, 96, 92, 40)});
+        b.comp(sizes[i], {aet_w_rect("frame", P_FRAME, 216, 4, 100, heights[i] * 0.8f > 232 ? 232 : heights[i] * 0.8f),
+                          aet_w_rect("free_bottom_DM", P_CARD, 220, 8, 92, 40), aet_w_rect("free_center_DM", P_CARD, 220, 52, 92, 40),
+                          aet_w_rect("free_top_DM", P_CARD, 220, 96, 92, 40)});
     AetWScene pad;
     pad.name = "unused_0";
     pad.comps = {AetWComp{}};

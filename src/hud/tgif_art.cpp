@@ -26,17 +26,6 @@ std::vector<AetWPicture> pictures() {
     return v;
 }
 
-AetWLayer rect(const std::string& name, int pic, float x, float y, float w, float h) {
-    AetWLayer l;
-    l.name = name;
-    l.item = pic;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
-    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
-    return l;
-}
-
 struct Builder : AetWSceneBuilder {
     int32_t w, h;
     Builder(int32_t width, int32_t height)
@@ -61,7 +50,7 @@ struct Builder : AetWSceneBuilder {
 
 // A marker box centred on the scene's centre (64, 64), shifted by (dx, dy).
 AetWLayer mark(int pic, float w, float h, float dx = 0, float dy = 0) {
-    return rect("box", pic, 64 - w / 2 + dx, 64 - h / 2 + dy, w, h);
+    return aet_w_rect("box", pic, 64 - w / 2 + dx, 64 - h / 2 + dy, w, h);
 }
 
 AetWScene gauge_scene() {  // 0x20018
@@ -84,9 +73,9 @@ AetWScene gauge_scene() {  // 0x20018
     b.comp("eigen_red", {mark(P_ENEMY, 10, 10, -40, -10)});
     b.comp("gauge_barrier_base", {mark(P_BASE, kTgifArtBarW, 4, 0, 8)});
     b.comp("gauge_barrier", {mark(P_FRIEND, kTgifArtBarW, 2, 0, 8)});
-    b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), rect("nprank_DM", P_NODE, 99, 49, 10, 10)});
-    b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), rect("tsc_dogtag_DM", P_NODE, 99, 69, 10, 10)});
-    b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), rect("ste_R_DM", P_NODE, 54, 79, 20, 10)});
+    b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), aet_w_rect("nprank_DM", P_NODE, 99, 49, 10, 10)});
+    b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), aet_w_rect("tsc_dogtag_DM", P_NODE, 99, 69, 10, 10)});
+    b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), aet_w_rect("ste_R_DM", P_NODE, 54, 79, 20, 10)});
     b.comp("btn_recycle", {mark(P_OBJ, 32, 16)});
     b.comp("gauge_re", {mark(P_OTHERS, 40, 4, 0, 10)});
     return b.done("tgif_gauges");
@@ -106,7 +95,7 @@ AetWScene sight_scene() {  // 0x2000F
     // The cockpit's status messages share this layout.
     for (const char* c : {"recover", "detected", "jamming", "slow", "bind", "stun", "locked", "alert", "bombard",
                           "explode", "armor_down"})
-        b.comp(c, {rect("box", P_LABEL, 0, 0, 128, 12)});
+        b.comp(c, {aet_w_rect("box", P_LABEL, 0, 0, 128, 12)});
     return b.done("tgif_sight");
 }
 
@@ -130,11 +119,11 @@ AetWScene np_scene() {  // 0x20077
     for (int i = 1; i <= 4; ++i) {
         std::snprintf(name, sizeof name, "getnp_%02d", i);
         std::snprintf(node, sizeof node, "getnp_%02d_DM", i);
-        b.comp(name, {mark(P_LABEL, 40, 12), rect(node, P_NODE, 44, 58, 40, 12)});
+        b.comp(name, {mark(P_LABEL, 40, 12), aet_w_rect(node, P_NODE, 44, 58, 40, 12)});
         std::snprintf(name, sizeof name, "lostnp_%02d", i);
         std::snprintf(node, sizeof node, "lostnp_%02d_DM", i);
         std::string low = std::string(name) + "_l_DM";
-        b.comp(name, {mark(P_ENEMY, 40, 12), rect(node, P_NODE, 44, 58, 40, 12), rect(low, P_NODE, 44, 70, 40, 12)});
+        b.comp(name, {mark(P_ENEMY, 40, 12), aet_w_rect(node, P_NODE, 44, 58, 40, 12), aet_w_rect(low, P_NODE, 44, 70, 40, 12)});
     }
     return b.done("tgif_np");
 }
@@ -143,31 +132,31 @@ AetWScene np_scene() {  // 0x20077
 AetWScene cockpit_status_scene() {
     Builder b(1280, 768);
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
-    b.comp("base", {rect("plate", P_COCKPIT, 20, 600, 300, 80)});
-    b.comp("chara", {rect("chara_DM", P_NODE, 30, 610, 64, 64)});
-    for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {rect("kaikyu_DM", P_NODE, 100, 610, 24, 24)});
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, 20, 600, 300, 80)});
+    b.comp("chara", {aet_w_rect("chara_DM", P_NODE, 30, 610, 64, 64)});
+    for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {aet_w_rect("kaikyu_DM", P_NODE, 100, 610, 24, 24)});
     for (const char* c : {"name", "name2"})
-        b.comp(c, {rect("name_DM", P_NODE, 130, 610, 180, 20), rect("torina_DM", P_NODE, 130, 632, 180, 16)});
-    b.comp("emblem", {rect("emblem_DM", P_NODE, 260, 640, 32, 32)});
-    b.comp("lv", {rect("lv_DM", P_NODE, 100, 650, 40, 16)});
-    b.comp("rush", {rect("rush", P_OTHERS, 20, 580, 60, 16)});
-    b.comp("ribbon", {rect("ribbon_DM", P_NODE, 150, 650, 100, 16)});
-    b.comp("gauge_armor_red", {rect("bar", P_ENEMY, ax, ay, aw, ah)});
-    b.comp("gauge_armor_blue", {rect("bar", P_ARMOR, ax, ay, aw, ah)});
-    b.comp("gauge_armor_aether", {rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
+        b.comp(c, {aet_w_rect("name_DM", P_NODE, 130, 610, 180, 20), aet_w_rect("torina_DM", P_NODE, 130, 632, 180, 16)});
+    b.comp("emblem", {aet_w_rect("emblem_DM", P_NODE, 260, 640, 32, 32)});
+    b.comp("lv", {aet_w_rect("lv_DM", P_NODE, 100, 650, 40, 16)});
+    b.comp("rush", {aet_w_rect("rush", P_OTHERS, 20, 580, 60, 16)});
+    b.comp("ribbon", {aet_w_rect("ribbon_DM", P_NODE, 150, 650, 100, 16)});
+    b.comp("gauge_armor_red", {aet_w_rect("bar", P_ENEMY, ax, ay, aw, ah)});
+    b.comp("gauge_armor_blue", {aet_w_rect("bar", P_ARMOR, ax, ay, aw, ah)});
+    b.comp("gauge_armor_aether", {aet_w_rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});
     for (const char* c : {"gauge_armor_50", "gauge_armor_25"})
-        b.comp(c, {rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
+        b.comp(c, {aet_w_rect("warn", P_OTHERS, ax - 8, ay - 4, 6, ah + 8)});
     for (const char* c : {"armor_repair", "armor_repair_full"})
-        b.comp(c, {rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
-    b.comp("gauge_barrier_base", {rect("bar", P_BASE, ax, ay + 24, aw, 8)});
+        b.comp(c, {aet_w_rect("repair", P_LABEL, ax + aw + 8, ay, 40, ah)});
+    b.comp("gauge_barrier_base", {aet_w_rect("bar", P_BASE, ax, ay + 24, aw, 8)});
     for (const char* c : {"gauge_barrier_red", "gauge_barrier", "gauge_barrier_charge"})
-        b.comp(c, {rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
+        b.comp(c, {aet_w_rect("bar", std::string(c) == "gauge_barrier_red" ? P_ENEMY : P_FRIEND, ax, ay + 24, aw, 8)});
     for (const char* c : {"gauge_barrier_supply", "gauge_barrier_repair", "gauge_barrier_complete"})
-        b.comp(c, {rect("fx", P_LABEL, ax + aw + 8, ay + 24, 40, 8)});
-    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {rect("bar", P_OTHERS, 900, ay, 300, ah)});
-    b.comp("gauge_boost_full", {rect("fx", P_FLASH, 900, ay - 6, 300, 4)});
-    b.comp("crown", {rect("crown", P_OTHERS, 20, 560, 40, 16)});
-    for (const char* c : {"quest", "quest2"}) b.comp(c, {rect("quest", P_OBJ, 90, 560, 60, 16)});
+        b.comp(c, {aet_w_rect("fx", P_LABEL, ax + aw + 8, ay + 24, 40, 8)});
+    for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {aet_w_rect("bar", P_OTHERS, 900, ay, 300, ah)});
+    b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, 900, ay - 6, 300, 4)});
+    b.comp("crown", {aet_w_rect("crown", P_OTHERS, 20, 560, 40, 16)});
+    for (const char* c : {"quest", "quest2"}) b.comp(c, {aet_w_rect("quest", P_OBJ, 90, 560, 60, 16)});
     return b.done("cockpit_status");
 }
 

@@ -17,17 +17,6 @@ std::vector<AetWPicture> pictures() {
     return v;
 }
 
-AetWLayer rect(const std::string& name, int pic, float x, float y, float w, float h) {
-    AetWLayer l;
-    l.name = name;
-    l.item = pic;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
-    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
-    return l;
-}
-
 // A layer fading from full to nothing over `frames`.
 AetWLayer fading(AetWLayer l, float frames) {
     l.end = frames;
@@ -40,25 +29,25 @@ AetWScene gauge_scene(const char* name) {
     for (const char* suffix : {"", "_s"}) {
         const std::string s = suffix;
         // The bar fills over its 60 frames: the start is the other team's, the end the player's.
-        AetWLayer fill = rect("fill", P_BLUE, 60, 200, 0, 12);
+        AetWLayer fill = aet_w_rect("fill", P_BLUE, 60, 200, 0, 12);
         fill.keys.scale_x = AetWTrack{{0, 0, 200.0f / 16.0f / 60.0f, 60, 200.0f / 16.0f, 200.0f / 16.0f / 60.0f}};
-        b.comp("gauge" + s, {rect("back", P_RED, 60, 200, 200, 12), fill, rect("frame", P_FRAME, 58, 198, 204, 2)});
-        AetWLayer glow = rect("glow", P_LAMP, 58, 196, 204, 2);
+        b.comp("gauge" + s, {aet_w_rect("back", P_RED, 60, 200, 200, 12), fill, aet_w_rect("frame", P_FRAME, 58, 198, 204, 2)});
+        AetWLayer glow = aet_w_rect("glow", P_LAMP, 58, 196, 204, 2);
         glow.keys.opacity = AetWTrack{{0, 0.2f, 0, 30, 1, 0, 60, 0.2f, 0}};
         b.comp("gauge_ef" + s, {glow});
-        b.comp("blue_ef" + s, {fading(rect("flash", P_BLUE, 60, 180, 200, 40), 30)});
+        b.comp("blue_ef" + s, {fading(aet_w_rect("flash", P_BLUE, 60, 180, 200, 40), 30)});
         b.root.layers.back().end = 30;
-        b.comp("red_ef" + s, {fading(rect("flash", P_RED, 60, 180, 200, 40), 30)});
+        b.comp("red_ef" + s, {fading(aet_w_rect("flash", P_RED, 60, 180, 200, 40), 30)});
         b.root.layers.back().end = 30;
-        b.comp("on" + s, {fading(rect("flourish", P_FLASH, 50, 190, 220, 30), 30)});
+        b.comp("on" + s, {fading(aet_w_rect("flourish", P_FLASH, 50, 190, 220, 30), 30)});
         b.root.layers.back().end = 30;
-        b.comp("s_tyu" + s, {rect("caption", P_PANEL, 110, 180, 100, 14)});
-        b.comp("s_kan" + s, {rect("caption", P_OK, 110, 180, 100, 14)});
+        b.comp("s_tyu" + s, {aet_w_rect("caption", P_PANEL, 110, 180, 100, 14)});
+        b.comp("s_kan" + s, {aet_w_rect("caption", P_OK, 110, 180, 100, 14)});
     }
-    b.comp("blue_s", {rect("badge", P_BLUE, 40, 196, 16, 16)});
-    b.comp("red_s", {rect("badge", P_RED, 40, 196, 16, 16)});
-    b.comp("check", {rect("mark", P_OK, 270, 196, 16, 16)});
-    b.comp("lock", {rect("mark", P_RED, 270, 196, 16, 16)});
+    b.comp("blue_s", {aet_w_rect("badge", P_BLUE, 40, 196, 16, 16)});
+    b.comp("red_s", {aet_w_rect("badge", P_RED, 40, 196, 16, 16)});
+    b.comp("check", {aet_w_rect("mark", P_OK, 270, 196, 16, 16)});
+    b.comp("lock", {aet_w_rect("mark", P_RED, 270, 196, 16, 16)});
     return b.done(name, pictures());
 }
 

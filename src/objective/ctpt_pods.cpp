@@ -173,10 +173,10 @@ void ctpt_pods_build(ControlPointTaskWork& w) {
             colbody_set_owner(slot, uint32_t(p.pod_machine));
             colbody_set_flags(slot, 0x200000u);
         }
+        // The pod's damage effect follows its scene object.
         EfcDamageArgs a;
-        a.instance = p.pod_model;
-        a.d = 2;
-        a.e = 3;
+        a.owner_kind = 3;
+        a.owner = int32_t(p.pod_model);
         p.pod_effect = fx.efc_spawn_damage(a);
     }
 }

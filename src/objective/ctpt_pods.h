@@ -11,7 +11,6 @@
 
 struct PodDef;
 struct ControlPointTaskWork;
-class EfcDamage;
 
 enum : uint32_t { POD_REVIVED = 0x1, POD_DESTROYED = 0x2, POD_OPEN = 0x4, POD_REQ_PREV = 0x8, POD_REQ = 0x10 };
 
@@ -28,7 +27,7 @@ struct PointPod {
     float pod_life_ratio = 100.0f;
     int32_t pod_state = 0;  // 0 idle, 1 told by the machine task, 2 tracking life changes
     uint32_t pod_model = 0;
-    EfcDamage* pod_effect = nullptr;
+    uint32_t pod_effect = 0;  // the damage effect's id (0 none)
 };
 
 constexpr uint32_t POD_OBJ_MODEL = 0x600200;

@@ -242,6 +242,17 @@ std::vector<AetWScene> aet_demo_scenes() {
     return {s, a};
 }
 
+AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w, float h) {
+    AetWLayer l;
+    l.name = name;
+    l.item = pic;
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
+    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
+    return l;
+}
+
 void AetWSceneBuilder::comp(const std::string& name, std::vector<AetWLayer> layers) {
     comp(name, std::move(layers), markers);
 }

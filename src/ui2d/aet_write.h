@@ -51,6 +51,9 @@ struct AetWScene {
 
 std::vector<uint8_t> aet_write(const std::vector<AetWScene>& scenes);
 
+// A layer showing a 16 x 16 picture stretched over (x, y, w, h), for the demo art.
+AetWLayer aet_w_rect(const std::string& name, int pic, float x, float y, float w, float h);
+
 // A demo screen built one named composition at a time under one root, with its touch
 // regions gathered into a "region" composition; 320 x 240 unless told.
 struct AetWSceneBuilder {

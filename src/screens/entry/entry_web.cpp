@@ -173,8 +173,9 @@ bool EntryModeWeb::update(CardEntryWork* w) {
     return r;
 }
 
-bool EntryModeWeb::update_regist(CardEntryWork* w) {
-    EntryWebLinks& l = links_ref();
+// Steps 0..3 of both modes: the Yes/No question, the confirmation notice (text `confirm`)
+// and its answer; No leads to `no_state`, Yes to step 4.
+void EntryModeWeb::ask(CardEntryWork* w, int confirm, int no_state) {
     EntryStatus& st = w->status;
     switch (state) {
     case 0: {
@@ -186,13 +187,13 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         } else if (t == 2) {
             st.no_pressed = 1;
             hold = 1;
-            state = 6;
+            state = no_state;
             scr_se(kCueNo);
         }
         break;
     }
     case 1:
-        open_notice(w, 0x2206, entry_txt_confirm, 1, 8.0f);
+        open_notice(w, 0x2206, entry_txt_confirm, uintptr_t(confirm), 8.0f);
         state = 2;
         break;
     case 2: {
@@ -209,11 +210,24 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         }
         break;
     }
-    case 3:
+    default:
         if (popup_is_closed(&w->popup)) {
             release_popup(w);
-            state = yes_chosen ? 4 : 6;
+            state = yes_chosen ? 4 : no_state;
         }
+        break;
+    }
+}
+
+bool EntryModeWeb::update_regist(CardEntryWork* w) {
+    EntryWebLinks& l = links_ref();
+    EntryStatus& st = w->status;
+    switch (state) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        ask(w, 1, 6);
         break;
     case 4:
         st.progress_bits |= 0x1;
@@ -324,43 +338,11 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
     EntryWebLinks& l = links_ref();
     EntryStatus& st = w->status;
     switch (state) {
-    case 0: {
-        const int t = question_touch(w, yes, no);
-        if (t == 1) {
-            st.pressed = 1;
-            state = 1;
-            scr_se(kCueYes);
-        } else if (t == 2) {
-            st.no_pressed = 1;
-            hold = 1;
-            state = 7;
-            scr_se(kCueNo);
-        }
-        break;
-    }
+    case 0:
     case 1:
-        open_notice(w, 0x2206, entry_txt_confirm, 2, 8.0f);
-        state = 2;
-        break;
-    case 2: {
-        const int a = window_answer(w, POPUP_ANSWER_NO);
-        if (a == POPUP_ANSWER_YES) {
-            yes_chosen = 1;
-            scr_se(kCueYes);
-        } else if (a == POPUP_ANSWER_NO) {
-            scr_se(kCueNo);
-        }
-        if (a == POPUP_ANSWER_YES || a == POPUP_ANSWER_NO) {
-            hold = 1;
-            state = 3;
-        }
-        break;
-    }
+    case 2:
     case 3:
-        if (popup_is_closed(&w->popup)) {
-            release_popup(w);
-            state = yes_chosen ? 4 : 7;
-        }
+        ask(w, 2, 7);
         break;
     case 4:
         st.progress_bits |= 0x1;

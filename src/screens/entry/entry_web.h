@@ -67,6 +67,7 @@ public:
     uint8_t hold = 0;
 
 private:
+    void ask(CardEntryWork* w, int confirm, int no_state);
     bool update_regist(CardEntryWork* w);
     bool update_reissue(CardEntryWork* w);
     bool reissue_;

@@ -7,25 +7,14 @@ namespace {
 
 enum Pic { P_BUTTON, P_COVER, P_NODE };
 
-AetWLayer rect(const std::string& name, int pic, float x, float y, float w, float h) {
-    AetWLayer l;
-    l.name = name;
-    l.item = pic;
-    l.keys.pos_x = AetWTrack::constant(x);
-    l.keys.pos_y = AetWTrack::constant(y);
-    l.keys.scale_x = AetWTrack::constant(w / 16.0f);
-    l.keys.scale_y = AetWTrack::constant(h / 16.0f);
-    return l;
-}
-
 }  // namespace
 
 AetWScene end_play_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
     const float x = END_PLAY_ART_X, y = END_PLAY_ART_Y, w = END_PLAY_ART_W, h = END_PLAY_ART_H;
-    b.comp("btn_end", {rect("button", P_BUTTON, x, y, w, h)});
-    b.comp("filter_btn_end", {rect("cover", P_COVER, x, y, w, h)}, {});
-    b.region(rect("t_end", P_NODE, x, y, w, h));
+    b.comp("btn_end", {aet_w_rect("button", P_BUTTON, x, y, w, h)});
+    b.comp("filter_btn_end", {aet_w_rect("cover", P_COVER, x, y, w, h)}, {});
+    b.region(aet_w_rect("t_end", P_NODE, x, y, w, h));
     return b.done("game_seq_end", {{16, 16, 1, {"hud_no"}}, {16, 16, 1, {"hud_cover"}}, {16, 16, 1, {}}});
 }
 
