@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
@@ -89,22 +90,6 @@ bool forbidden_ground(const float p[3]) {
     return water || (h.attr & ((1u << 15) | (1u << 17) | (1u << 18)));
 }
 
-// Turns v about Z, then Y, then X by the angles (x, y, z).
-void rotate_zyx(float v[3], const float a[3]) {
-    float x = v[0], y = v[1], z = v[2];
-    float c = std::cos(a[2]), s = std::sin(a[2]);
-    float nx = c * x - s * y, ny = s * x + c * y;
-    x = nx, y = ny;
-    c = std::cos(a[1]), s = std::sin(a[1]);
-    nx = c * x + s * z;
-    float nz = -s * x + c * z;
-    x = nx, z = nz;
-    c = std::cos(a[0]), s = std::sin(a[0]);
-    ny = c * y - s * z;
-    nz = s * y + c * z;
-    v[0] = x, v[1] = ny, v[2] = nz;
-}
-
 bool normalise(float v[3]) {
     const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (l < 1e-5f) return false;
@@ -128,7 +113,7 @@ int octant_of(float x, float f) {
 void probe_point(const BotSelfState& s, const float local[3], float out[3]) {
     float dir[3] = {local[0], local[1], local[2]};
     normalise(dir);
-    rotate_zyx(dir, s.body_rotation);
+    bot_turn_vector(s.body_rotation, dir, dir);
     for (int i = 0; i < 3; ++i) out[i] = s.position[i] + dir[i] * kProbeAhead;
     out[1] += kProbeUp;
 }
@@ -148,7 +133,7 @@ void hazard_steering(BotActionRunner* r) {
         local[0] = s->move_vector[0], local[1] = s->move_vector[1], local[2] = s->move_vector[2];
     float wish[3] = {local[0], local[1], local[2]};
     if (!normalise(wish)) return;
-    rotate_zyx(wish, s->body_rotation);
+    bot_turn_vector(s->body_rotation, wish, wish);
     if (c.flags & BCTX_DEST) {
         float to[3] = {c.dest_pos[0] - s->position[0], c.dest_pos[1] - s->position[1], c.dest_pos[2] - s->position[2]};
         if (normalise(to) && wish[0] * to[0] + wish[1] * to[1] + wish[2] * to[2] >= 0.9f) return;

@@ -84,6 +84,7 @@ bool bot_dest_moved(BotActionContext& c);
 bool bot_target_moved(BotActionContext& c);
 void bot_steer_geometry(BotActionContext& c);
 void bot_facing(const float angles[3], float out[3]);
+// v turned about Z, then Y, then X by the angles (x, y, z); out may be v.
 void bot_turn_vector(const float angles[3], const float v[3], float out[3]);
 float bot_dest_dist2(const BotActionContext& c);
 float bot_final_radius(BotActionContext& c);   // the final waypoint's radius of the destination kind
