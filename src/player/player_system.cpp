@@ -10,6 +10,7 @@
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "hud/cockpit.h"
 
 namespace {
 PlayerLinks g_links{};
@@ -20,6 +21,7 @@ bool is_master_id(PlayerId id) { return id == -4 || id == -5 || id == -6; }
 constexpr uint32_t kPlayerTaskTag = make_tag("PLCT");
 
 void player_task_update(void*) { player_system().update_frame(); }
+void player_task_draw(void*) { player_system().draw_frame(); }
 }  // namespace
 
 void player_set_links(const PlayerLinks& links) { g_links = links; }
@@ -36,6 +38,7 @@ PlayerServices& player_services_real() { return player_system(); }
 PlayerSystem::PlayerSystem() { reset_all(); }
 
 void PlayerSystem::clear_record(int i) {
+    hud_destroy(&records_[size_t(i)].cockpit);
     records_[size_t(i)] = PlayerWork{};
     records_[size_t(i)].id = i;
     robot_assembly_reset(records_[size_t(i)].assembly);
@@ -110,6 +113,7 @@ bool PlayerSystem::player_task_create() {
         return false;
     }
     t->update = player_task_update;
+    t->draw = player_task_draw;
     return true;
 }
 

@@ -87,12 +87,14 @@ constexpr int kPickupSlots = 40;
 class PlayerSystem : public NullPlayerServices {
 public:
     PlayerSystem();
+    ~PlayerSystem();
 
     // ---- set-up and frame ----
     void reset_all();              // every record empty, no local or master player
     void set_battle_kind(int kind);  // -1: from the game rule (the default)
     void set_frame_step(float frames) { frame_step_ = frames; }
     void update_frame();           // the per-frame player update
+    void draw_frame();             // the player's draw step (the cockpit HUD)
     // Makes record `index` this cabinet's pilot (or a bot it runs) in the battle.
     bool enter_local(int index, bool bot, int team, const char* name);
 
@@ -243,6 +245,10 @@ private:
     RobCtrl* controller(PlayerId id);
     bool source_owns(const NetSource& source, int pid);
     void update_one(int index);
+    // The cockpit HUD of a record: made at set-up, fed and updated each frame, drawn,
+    // destroyed with the record.
+    void cockpit_create(int index);
+    void cockpit_update(int index);
     void clear_record(int index);
 
     std::array<PlayerWork, kPlayerCount> records_{};

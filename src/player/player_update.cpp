@@ -35,6 +35,7 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     w.state = kStateEntering;
     player_set_team(index, team);
     if (player_links().score_record_setup) player_links().score_record_setup(index);
+    cockpit_create(index);
     return true;
 }
 
@@ -62,6 +63,7 @@ void PlayerSystem::update_one(int i) {
         w.entry_count_seen = w.entry.count;
         player_set_team(i, w.entry.team);
         if (player_links().score_record_setup) player_links().score_record_setup(i);
+        cockpit_create(i);
         return;
     }
     if (w.state == 0) return;
@@ -139,4 +141,5 @@ void PlayerSystem::update_one(int i) {
     count_down(w.kill_reaction[2]);
     if (w.target_cp_timer > 0 && --w.target_cp_timer == 0) w.target_cp = -1;
     for (int32_t& t : w.detect_timer) count_down(t);
+    cockpit_update(i);
 }

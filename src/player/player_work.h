@@ -11,6 +11,7 @@
 struct RobModel;
 struct RobCtrl;
 struct ArmsUnit;
+struct CockpitHud;
 
 namespace pflag {
 constexpr uint32_t OWN = 0x10;               // this cabinet's own player
@@ -185,4 +186,6 @@ struct PlayerWork {
     char name[65] = {};
     int32_t rank = 0;
     int32_t clan = 0;
+    // The pilot's cockpit HUD (shows only for this cabinet's own, entered player).
+    CockpitHud* cockpit = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "netform/convert.h"
+#include "hud/cockpit.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -323,3 +324,35 @@ TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
 }
 
 }  // namespace
+
+// Every entered record owns a cockpit HUD; only the pilot's is active, it is fed this
+// frame's values, and it goes with the record (the leak check shows a lost object).
+TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
+    auto p = with_pilot();
+    ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
+    p->update_frame();
+    PlayerWork& own = p->records()[kOwn];
+    PlayerWork& bot = p->records()[5];
+    ASSERT_NE(own.cockpit, nullptr);
+    ASSERT_NE(bot.cockpit, nullptr);
+    EXPECT_TRUE(own.cockpit->active);
+    EXPECT_FALSE(bot.cockpit->active);
+
+    own.life = 420.0f;
+    own.pos = Vec3{1.0f, 2.0f, 3.0f};
+    p->update_frame();
+    EXPECT_EQ(own.cockpit->input.player, kOwn);
+    EXPECT_EQ(own.cockpit->input.armor, 420.0f);
+    EXPECT_EQ(own.cockpit->input.position[2], 3.0f);
+    EXPECT_STREQ(own.cockpit->input.name_text, "PILOT");
+    EXPECT_EQ(own.cockpit->input.flags & (CKF_OWN | CKF_ENTERED), CKF_OWN | CKF_ENTERED);
+    p->draw_frame();
+
+    // Leaving takes the object with the record; entering again makes a new one.
+    bot.flags |= pflag::LEAVE_PENDING;
+    p->update_frame();
+    p->update_frame();
+    EXPECT_EQ(p->records()[5].cockpit, nullptr);
+    ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
+    EXPECT_NE(p->records()[5].cockpit, nullptr);
+}

@@ -1,0 +1,62 @@
+// The player side of the cockpit HUD: every record owns one object, made when the
+// record is set up, fed a copy of this frame's values and updated by the player
+// update, drawn by the player task's draw step and destroyed with the record. Only the
+// own, entered player's object is active, so on a cabinet only the pilot's shows.
+#include "hud/cockpit.h"
+#include "player/player_system.h"
+
+namespace {
+constexpr int kStateWarping = 4;
+
+uint32_t cockpit_flags(const PlayerWork& w) {
+    uint32_t f = 0;
+    if (w.flags & pflag::OWN) f |= CKF_OWN;
+    if (w.flags & pflag::ENTERED) f |= CKF_ENTERED;
+    return f;
+}
+}  // namespace
+
+void PlayerSystem::cockpit_create(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    hud_destroy(&w.cockpit);
+    // A zeroed input with only the own-player and entered bits: the object decides once,
+    // here, whether it is active for its whole life.
+    CockpitHudInput in{};
+    in.flags = cockpit_flags(w);
+    hud_create(&in, &w.cockpit);
+}
+
+void PlayerSystem::cockpit_update(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!w.cockpit) return;
+    CockpitHudInput in;
+    cockpit_input_construct(&in);
+    in.player = i;
+    in.team = w.team;
+    in.state = w.state;
+    in.armor = in.armor_trail = w.life;
+    in.armor_max = w.life_max;
+    in.name_text = w.name;
+    in.position[0] = w.pos.x, in.position[1] = w.pos.y, in.position[2] = w.pos.z;
+    in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
+    in.item_target = in.player_target = -1;
+    in.warp_target = -1;
+    in.flags = cockpit_flags(w);
+    cockpit_input_copy(&w.cockpit->input, &in);
+    cockpit_hud_update(w.cockpit);
+    // The robot warps by a state of its own; our player code starts no warp from the
+    // button, so the HUD is told only whether one runs.
+    if (w.state == kStateWarping) {
+        w.cockpit->warp_countdown = 0;
+        w.cockpit->warp_accepted = 1;
+    }
+}
+
+void PlayerSystem::draw_frame() {
+    for (PlayerWork& w : records_)
+        if (w.cockpit && w.state != 0) cockpit_hud_draw(w.cockpit);
+}
+
+PlayerSystem::~PlayerSystem() {
+    for (PlayerWork& w : records_) hud_destroy(&w.cockpit);
+}
