@@ -576,6 +576,10 @@ int avatar_group_of_items(const uint16_t items[6]) {
     return 255;
 }
 
+uint16_t avatar_part_item(int32_t part) {
+    return part >= 0 && g_links.part_item ? g_links.part_item(part) : 0;
+}
+
 uint16_t avatar_item_for_group(uint16_t item, int group) {
     const AvatarPart* p = avatar_part_get(part_of_item(item));
     const uint16_t d = avatar_default_part(p, group);

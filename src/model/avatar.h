@@ -113,6 +113,8 @@ bool avatar_load(AvatarInst* a, bool immediate);
 bool avatar_is_loading(AvatarInst* a);
 void avatar_unload(AvatarInst* a);
 int avatar_group_of_items(const uint16_t items[6]);
+// The customise item that carries an avatar part (0 none).
+uint16_t avatar_part_item(int32_t part);
 uint16_t avatar_item_for_group(uint16_t item, int group);
 int avatar_fix_items(uint16_t items[6]);
 void avatar_migrate_items(uint8_t record[12]);

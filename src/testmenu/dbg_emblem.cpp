@@ -30,22 +30,18 @@ enum : uint32_t {
 };
 constexpr uint32_t kEdgeLine = 0x10000000u;
 constexpr float kDeg = 0.017453292f;
-constexpr float kTwoPi = 6.2831853f;
 const char* const kLayerNames[2] = {"BASE", "MAIN"};
 const uint32_t kLayerBits[2] = {0x1, 0x2};
-const uint32_t kBackgrounds[7] = {0x7F7F7F, 0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
 // Kept for the whole run: the last emblem built and whether the next open restores it.
 uint32_t g_memory[2] = {0xFFFFu, 0xFFFFu};
 bool g_debug_display = false;
 
+DbgTransform transform_of(EmblemTestWork& w) { return DbgTransform{w.trans, w.centre, w.scale, &w.rot}; }
+
 void reset_transform(EmblemTestWork& w) {
-    w.trans[0] = screen_width() * 0.5f;
-    w.trans[1] = screen_height() * 0.5f;
-    w.centre[0] = 110.f;
-    w.centre[1] = 150.f;
-    w.scale[0] = w.scale[1] = 1.f;
-    w.rot = 0.f;
+    DbgTransform t = transform_of(w);
+    dbg_transform_reset(t);
 }
 
 // The layer's part, name and a copy of its colour table from its candidate index.
@@ -98,8 +94,7 @@ void task_exit(void* p) {
     emblem_release(&w.emblem);
     spr_free_bank(EMBLEM_BANK);
     dbg_screen_wake_parent(p);
-    const float grey[4] = {127.f / 255.f, 127.f / 255.f, 127.f / 255.f, 0.f};
-    std::memcpy(game_display.clear_color, grey, sizeof grey);
+    dbg_reset_background();
 }
 
 void draw_layer_line(const EmblemTestWork& w, int li) {
@@ -267,42 +262,13 @@ bool emb_test_step(EmblemTestWork& w, const PadState& pad) {
     }
 
     // Transform.
-    if (held(kR1) && held(kR2)) {
-        if (rep(kR2s)) w.scale[0] += 0.01f;
-        if (rep(kL2s)) w.scale[0] -= 0.01f;
-        if (rep(kU2)) w.scale[1] += 0.01f;
-        if (rep(kD2)) w.scale[1] -= 0.01f;
-    } else if (held(kR1)) {
-        if (rep(kR)) w.centre[0] += 1;
-        if (rep(kL)) w.centre[0] -= 1;
-        if (rep(kU)) w.centre[1] -= 1;
-        if (rep(kD)) w.centre[1] += 1;
-        if (pressed(kThumbL)) w.centre[0] = 110.f, w.centre[1] = 150.f;
-        if (rep(kU2)) w.rot += kDeg;
-        if (rep(kD2)) w.rot -= kDeg;
-        if (w.rot >= kTwoPi) w.rot -= kTwoPi;
-        if (w.rot < 0) w.rot += kTwoPi;
-        if (pressed(kThumbR)) w.rot = 0;
-    } else if (held(kL1)) {
-        if (rep(kR2s)) w.trans[0] += 1;
-        if (rep(kL2s)) w.trans[0] -= 1;
-        if (rep(kU2)) w.trans[1] -= 1;
-        if (rep(kD2)) w.trans[1] += 1;
-    } else {
-        if (rep(kU2)) w.scale[0] += 0.01f, w.scale[1] += 0.01f;
-        if (rep(kD2)) w.scale[0] -= 0.01f, w.scale[1] -= 0.01f;
-        if (pressed(kThumbL)) reset_transform(w);
-        if (pressed(kThumbR)) w.scale[0] = w.scale[1] = 1.f;
-    }
+    DbgTransform t = transform_of(w);
+    dbg_transform_step(t, pad, false);
     if (pressed(kL2)) w.edge_flags ^= kEdgeLine;
     if (pressed(kStart)) w.page = (w.page + 1) % 3;
     if (pressed(kSelect)) {
         w.bg = (w.bg + 1) % 7;
-        const uint32_t c = kBackgrounds[w.bg];
-        game_display.clear_color[0] = float((c >> 16) & 0xFF) / 255.f;
-        game_display.clear_color[1] = float((c >> 8) & 0xFF) / 255.f;
-        game_display.clear_color[2] = float(c & 0xFF) / 255.f;
-        game_display.clear_color[3] = float(c >> 24) / 255.f;
+        dbg_set_background(w.bg);
     }
     return rebuild;
 }

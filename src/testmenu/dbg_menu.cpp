@@ -156,5 +156,4 @@ TaskInfo* asv_test_open() { return bare(int32_t(make_tag("ASVT")), 6); }
 TaskInfo* stg_test_open() { return bare(int32_t(make_tag("STGT")), 6); }
 TaskInfo* hmp_test_open() { return bare(int32_t(make_tag("HMPT")), 6, 0); }
 
-// Screens whose own behaviour is not built yet wait for the exit request like the bare ones.
-TaskInfo* avt_test_open() { return bare(int32_t(make_tag("AVTT")), 6); }
+

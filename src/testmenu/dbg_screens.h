@@ -5,6 +5,23 @@
 
 struct PadState;
 
+// The free transform of the picture test screens (pointers into the screen's work).
+struct DbgTransform {
+    float* trans;
+    float* centre;
+    float* scale;
+    float* rot;
+};
+// Translation to the screen centre, pivot (110, 150), scales 1, rotation 0.
+void dbg_transform_reset(DbgTransform& t);
+// One frame's transform buttons. whole_degrees: the rotation runs 0..359 degrees (past 359
+// back to 0, below 0 to 359) instead of wrapping by a full turn.
+void dbg_transform_step(DbgTransform& t, const PadState& pad, bool whole_degrees);
+// The test screens' background colours 0..6 (grey, white, black, red, green, blue, yellow)
+// and the grey they leave behind.
+void dbg_set_background(int index);
+void dbg_reset_background();
+
 constexpr int FONT_TEST_ROWS = 18;
 struct FontTestWork {
     std::string* text = nullptr;

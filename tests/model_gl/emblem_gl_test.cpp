@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "render/target.h"
 #include "render/texture.h"
 #include "input/pad_state.h"
+#include "testmenu/avttest.h"
 #include "testmenu/dbg_screens.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
@@ -29,7 +31,7 @@ namespace {
 constexpr uint32_t W = 0xFFFFFFFFu, K = 0xFF000000u, T = 0x00000000u;
 
 class EmblemGl : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         if (!gle.GenFramebuffersEXT || !gle.GenProgramsARB || !rt_get(RT_EMBLEM00) || !rt_canvas(34))
             GTEST_SKIP() << "no GL targets";
@@ -157,9 +159,10 @@ TEST_F(EmblemGl, BaseAndMarkComposedIntoTheCanvas) {
     spr_queue_clear();
 }
 
-// The demo avatar composed into its 256 x 256 canvas: the tinted base (white texels take
-// the group's colour) with the hair over it; the canvas is clear elsewhere.
-TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
+// The demo avatar's two sprites in bank 95 (a white base, a blue hair corner); the group
+// names bank 95 so the avatar code finds it by name.
+constexpr int kAvatarBank = 95;
+void demo_avatar_bank(EmblemGl& t) {
     std::vector<uint32_t> px(32 * 16, W);
     for (int y = 0; y < 16; ++y)
         for (int x = 16; x < 32; ++x) px[size_t(y * 32 + x)] = x < 24 && y < 8 ? 0xFF2040C0u : T;
@@ -167,40 +170,53 @@ TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
     bank.texture_names = {"avatar_test"};
     bank.textures = {TexsetTexture{false, {spr_rgba_level(32, 16, px)}}};
     bank.sprites = {{"AVT_DEMO_BASE", 0, 0, 0, 16, 16}, {"AVT_DEMO_HAIR", 0, 16, 0, 8, 8}};
-    write("rom/2d/spr_avatar_test.bin", spr_write_bank(bank));
-    const int b = 95;
-    ASSERT_TRUE(spr_set_bank_path(b, "rom/2d/spr_avatar_test.bin"));
-    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
+    t.write("rom/2d/spr_avatar_test.bin", spr_write_bank(bank));
+    ASSERT_TRUE(spr_set_bank_path(kAvatarBank, "rom/2d/spr_avatar_test.bin"));
+    AvatarData d = avatar_demo_data();
+    if (const char* name = spr_bank_name(kAvatarBank)) d.groups[0].bank = name;
+    const std::vector<uint8_t> img = avatar_write(d);
     ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char* n) -> int32_t {
-        return std::string(n) == "AVT_DEMO_BASE" ? int32_t(spr_make_id(95, 0))
-               : std::string(n) == "AVT_DEMO_HAIR" ? int32_t(spr_make_id(95, 1))
+        return std::string(n) == "AVT_DEMO_BASE" ? int32_t(spr_make_id(kAvatarBank, 0))
+               : std::string(n) == "AVT_DEMO_HAIR" ? int32_t(spr_make_id(kAvatarBank, 1))
                                                    : -1;
     }));
-    avatar_pool_enable();
-    AvatarInst* a = avatar_create(1);
-    ASSERT_NE(a, nullptr);
-    const int32_t list[1] = {1};
-    avatar_fill_part_list(0, a, list, 1);
-    a->bank = b;  // the demo group's bank name is not one of the table's
-    a->flags |= AV_OWN_LOADS;
-    EXPECT_TRUE(avatar_update(a, true));
-    ASSERT_TRUE(a->flags & AV_TARGET);
-    EXPECT_EQ(a->target, 1);
-    const Texture* t = avatar_get_texture(a);
-    ASSERT_NE(t, nullptr);
+}
+
+// A composed avatar's canvas, rows bottom first; QVD_FRAME_DUMP=<folder> writes it as <name>.ppm.
+std::vector<uint8_t> avatar_canvas(const AvatarInst* a, const char* name) {
     std::vector<uint8_t> c(256 * 256 * 4);
+    const Texture* t = avatar_get_texture(a);
+    if (!t) return c;
     glBindTexture(GL_TEXTURE_2D, t->gl_name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, c.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     if (const char* dir = std::getenv("QVD_FRAME_DUMP")) {
-        if (FILE* f = std::fopen((std::string(dir) + "/avatar.ppm").c_str(), "wb")) {
+        if (FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb")) {
             std::fprintf(f, "P6 256 256 255\n");
             for (int y = 255; y >= 0; --y)
                 for (int x = 0; x < 256; ++x) std::fwrite(&c[size_t((y * 256 + x) * 4)], 1, 3, f);
             std::fclose(f);
         }
     }
+    return c;
+}
+
+// The demo avatar composed into its 256 x 256 canvas: the tinted base (white texels take
+// the group's colour) with the hair over it; the canvas is clear elsewhere.
+TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
+    demo_avatar_bank(*this);
+    avatar_pool_enable();
+    AvatarInst* a = avatar_create(1);
+    ASSERT_NE(a, nullptr);
+    const int32_t list[1] = {1};
+    avatar_fill_part_list(0, a, list, 1);
+    a->flags |= AV_OWN_LOADS;
+    EXPECT_TRUE(avatar_update(a, true));
+    ASSERT_TRUE(a->flags & AV_TARGET);
+    EXPECT_EQ(a->target, 1);
+    ASSERT_NE(avatar_get_texture(a), nullptr);
+    const std::vector<uint8_t> c = avatar_canvas(a, "avatar");
     // Rows are stored bottom first: y down in the portrait is 255 - row.
     EXPECT_PRED2(near, at(c, 70, 255 - 44, 256), 0xFFE0B090u) << std::hex << at(c, 70, 255 - 44, 256);
     EXPECT_PRED2(near, at(c, 67, 255 - 19, 256), 0xFF2040C0u) << std::hex << at(c, 67, 255 - 19, 256);
@@ -235,6 +251,44 @@ TEST_F(EmblemGl, TestScreenComposesThePickedLayers) {
     EXPECT_PRED2(near, at(c, 32, 32), 0xFFEBED3Du) << std::hex << at(c, 32, 32);  // mark, colour 4
     emblem_release(&w->emblem);
     delete w;
+}
+
+// The avatar test screen: character 0 starts on its base; MARU on HEAD adds the hair, and
+// the screen's composite shows both, tinted, in its canvas and in the frame's queue.
+TEST_F(EmblemGl, AvatarTestScreenComposesItsPicks) {
+    demo_avatar_bank(*this);
+    avatar_pool_enable();
+    auto w = std::make_unique<AvatarTestWork>();
+    avttest_init(w.get());
+    EXPECT_EQ(spr_bank_refs(kAvatarBank), 1);  // the entry's bank stays loaded
+    auto pad = [](uint32_t pressed) {
+        PadState p{};
+        p.pressed = p.repeat = p.held = pressed;
+        return p;
+    };
+    avttest_step(w.get(), pad(0x10));   // HEAD
+    avttest_step(w.get(), pad(0x200));  // its first item
+    AvatarInst* a = w->avatars[AVT_CATEGORIES];
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->flags & AV_TARGET);
+    const std::vector<uint8_t> c = avatar_canvas(a, "avatar_test_screen");
+    EXPECT_PRED2(near, at(c, 70, 255 - 44, 256), 0xFFE0B090u) << std::hex << at(c, 70, 255 - 44, 256);
+    EXPECT_PRED2(near, at(c, 67, 255 - 19, 256), 0xFF2040C0u) << std::hex << at(c, 67, 255 - 19, 256);
+    spr_queue_clear();
+    avttest_draw(w.get());
+    spr_frame_swap();
+    bool shown = false;
+    for (int list = 0; list < SPR_LISTS; ++list)
+        for (int i = 0; i < spr_queue_count(true, list); ++i) {
+            int kind = 0;
+            const SprDraw* n = spr_queue_node(true, list, i, &kind);
+            shown |= n && n->texture == avatar_get_texture(a);
+        }
+    EXPECT_TRUE(shown) << "the composite is queued as one canvas sprite";
+    spr_queue_clear();
+    avttest_exit(w.get());
+    EXPECT_EQ(spr_bank_refs(kAvatarBank), 0);
+    avatar_pool_construct();
 }
 
 }  // namespace
