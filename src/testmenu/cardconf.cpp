@@ -9,15 +9,18 @@
 
 #include "base/config.h"
 #include "base/log.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "score/score_tables.h"
 
 #ifndef QVD_DEBUG_SCREENS
 #define QVD_DEBUG_SCREENS 0
 #endif
 
 #if QVD_DEBUG_SCREENS
-#include "card/card_services.h"
 #include "card/cardrec.h"
-#include "card/pdata.h"
 #include "testmenu/dbg_text.h"
 #endif
 
@@ -287,6 +290,180 @@ void counters(Ctx& c, const Group& g) {
                g.save == NONE ? NONE : g.save + int(i) * g.width / 8, g.width);
 }
 
+
+// ---- item codes: a text naming a customise row; the field receives the row number ----
+
+// The row an item code names, 0 when none.
+uint16_t item_of(const std::string& code) { return cstm_find_item_by_name(code.c_str()); }
+
+// One item code into a 16-bit field. keep_unknown: a code naming no row leaves the field
+// (robot units, their colours, the chip-development items); otherwise it stores 0.
+void write_item(Ctx& c, const char* key, const std::string& code, int at, bool keep_unknown) {
+    const uint16_t id = item_of(code);
+    if (id == 0) {
+        c.report(std::string(key) + ": \"" + code + "\" names no item");
+        if (keep_unknown) return;
+    }
+    c.put(at, 16, id);
+}
+
+// A flat list of item codes: element j at base + step * j, at most `room`.
+void item_list(Ctx& c, const char* key, int card, int save, int step, int room, bool keep_unknown) {
+    const auto* v = c.values(key);
+    if (!v) return;
+    for (size_t j = 0; j < v->size(); ++j) {
+        if (int(j) >= room) {
+            c.report(std::string(key) + ": " + std::to_string(v->size()) + " entries, room for " +
+                     std::to_string(room));
+            return;
+        }
+        write_item(c, key, (*v)[j], c.ofs(card, save) + step * int(j), keep_unknown);
+    }
+}
+
+// The avatar's six parts: the codes given, 0 for the parts without one.
+void avatar_parts(Ctx& c) {
+    const char* key = "CustomAvatar";
+    const auto* v = c.values(key);
+    if (!v) return;
+    if (v->size() > 6) c.report(std::string(key) + ": " + std::to_string(v->size()) + " entries, room for 6");
+    for (size_t j = 0; j < 6; ++j) {
+        const int at = c.ofs(284, 292) + 2 * int(j);
+        if (j < v->size()) write_item(c, key, (*v)[j], at, false);
+        else c.put(at, 16, 0);
+    }
+}
+
+// Save record only: the item-info block (604 bytes and the 148 after it) cleared, then
+// every named item owned; the switch list sets items owned or not by pairs.
+constexpr int kItemInfoAt = 448, kItemInfoBytes = 604 + 148;
+void item_info(Ctx& c) {
+    const auto* v = c.values("CustomItemInfo");
+    if (v && c.save) {
+        std::memset(c.rec + kItemInfoAt, 0, kItemInfoBytes);
+        for (const std::string& code : *v) {
+            const uint16_t id = item_of(code);
+            if (id == 0) c.report("CustomItemInfo: \"" + code + "\" names no item");
+            else cstm_owned_set(id, true, c.rec + kItemInfoAt);
+        }
+    }
+    const char* key = "CustomItemInfoSwitch";
+    const int outer = c.outer_count(key);
+    for (int i = 0; c.save && i < outer; ++i) {
+        const auto* in = c.inner(key, i);
+        int64_t on;
+        if (!in || in->size() != 2 || !parse_int((*in)[1], on)) {
+            c.report(std::string(key) + ": entry " + std::to_string(i) + " is not a pair (item, integer)");
+            continue;
+        }
+        const uint16_t id = item_of((*in)[0]);
+        if (id == 0 || on < 0) continue;
+        cstm_owned_set(id, on != 0, c.rec + kItemInfoAt);
+    }
+}
+
+// The avatar character: a negative value takes the character of the record's avatar parts.
+void avatar_chara(Ctx& c) {
+    const char* key = "CustomItemInfo.avatar";
+    const auto* v = c.values(key);
+    if (!v || v->empty()) return;
+    int64_t n;
+    if (!parse_int(v->back(), n)) {
+        c.report(std::string(key) + ": bad integer \"" + v->back() + "\"");
+        return;
+    }
+    if (n < 0) {
+        uint16_t parts[6];
+        for (int j = 0; j < 6; ++j) parts[j] = uint16_t(c.get(c.ofs(284, 292) + 2 * j, 16));
+        n = cstm_avatar_chara_from_parts(parts);
+    }
+    c.put(c.ofs(1032, 1200), 8, uint32_t(n < 0 ? 0 : n > 20 ? 20 : n));
+}
+
+// Weapons of the four soldiers: "@" leaves one, a code naming no row stores 0.
+void arms(Ctx& c) {
+    const char* key = "CustomArms";
+    const int outer = c.outer_count(key);
+    for (int j = 0; j < outer; ++j) {
+        if (j >= 4) {
+            c.report(std::string(key) + ": " + std::to_string(outer) + " soldiers, room for 4");
+            break;
+        }
+        const auto* in = c.inner(key, j);
+        for (size_t k = 0; in && k < in->size(); ++k) {
+            if (k >= 4) {
+                c.report(std::string(key) + ": soldier " + std::to_string(j) + " has " + std::to_string(in->size()) +
+                         " weapons, room for 4");
+                break;
+            }
+            if ((*in)[k] == "@") continue;
+            write_item(c, key, (*in)[k], c.ofs(296, 304) + 8 * j + 2 * int(k), false);
+        }
+    }
+}
+
+// Emblem units of two parts, each exactly (item code, colour); other parts are skipped.
+void emblems(Ctx& c) {
+    const char* key = "CustomEmblem";
+    const int outer = c.outer_count(key);
+    for (int i = 0; i < outer; ++i) {
+        if (i >= 8) {
+            c.report(std::string(key) + ": " + std::to_string(outer) + " units, room for 8");
+            break;
+        }
+        const auto* unit = c.inner(key, i);
+        for (int j = 0; unit && j < int(unit->size()) && j < 2; ++j) {
+            auto it = c.st->entries.find(std::string(key) + "{" + std::to_string(i) + "}{" + std::to_string(j) + "}");
+            if (it == c.st->entries.end() || it->second.size() != 2) {
+                c.report(std::string(key) + ": unit " + std::to_string(i) + " part " + std::to_string(j) +
+                         " is not (item, colour)");
+                continue;
+            }
+            const int at = c.ofs(360, 368) + 8 * i + 4 * j;
+            write_item(c, key, it->second[0], at, false);
+            write_int(c, key, it->second[1], at + 2, 8);
+        }
+    }
+}
+
+// Rank points inside the range of the record's (already written) rank.
+void rank_point(Ctx& c) {
+    const auto* v = c.values("RankPoint");
+    if (!v || v->empty()) return;
+    int64_t p;
+    if (!parse_int(v->back(), p)) {
+        c.report("RankPoint: bad integer \"" + v->back() + "\"");
+        return;
+    }
+    const int rank = int(c.get(c.ofs(1609, 1813), 8));
+    if (rank > 45) {
+        p = 0;
+    } else {
+        const ClassRow& row = class_row(rank);
+        p = std::max<int64_t>(p, row.min_points);
+        p = std::min<int64_t>(p, row.max_points);
+    }
+    c.put(c.ofs(1044, 1212), 32, uint32_t(int32_t(p)));
+}
+
+// The current player data's rank mission: 0 clears it, otherwise 1..118 is set; the
+// record then takes the player data's number, timer and point.
+void rank_mission(Ctx& c) {
+    const auto* v = c.values("Stats.rank_mission");
+    if (!v || v->empty()) return;
+    int64_t m;
+    if (!parse_int(v->back(), m)) {
+        c.report("Stats.rank_mission: bad integer \"" + v->back() + "\"");
+        return;
+    }
+    CardServices& cs = card_services();
+    cs.pdata_set_rank_mission(m == 0 ? 0 : int(std::clamp<int64_t>(m, 1, 118)));
+    const RankMission r = cs.pdata_rank_mission();
+    c.put(c.ofs(1608, 1812), 8, r.number);
+    c.put(c.ofs(1604, 1808), 16, r.timer);
+    c.put(c.ofs(1606, 1810), 16, r.point);
+}
+
 }  // namespace
 
 int cardconf_apply_store(ConfigStore* store, uint8_t* rec, size_t size, bool save_record,
@@ -322,6 +499,7 @@ int cardconf_apply_store(ConfigStore* store, uint8_t* rec, size_t size, bool sav
     scalar(c, "Point", 1040, 1208, 32);
     clamped_rank(c, "Rank", 1609, 1813);
     clamped_rank(c, "RankHighest", 1637, 1841);
+    rank_point(c);
     scalar(c, "AdvancedAceRound", NONE, 1914, 8);
     scalar(c, "AdvancedAceRoundHighest", NONE, 1915, 8);
     scalar(c, "PlayTime", 1112, 1296, 32);
@@ -333,13 +511,25 @@ int cardconf_apply_store(ConfigStore* store, uint8_t* rec, size_t size, bool sav
     bit_list(c, "SetCareerStatsFlag", 1036, 1204, true);
     bit_list(c, "ClrCareerStatsFlag", 1036, 1204, false);
 
-    // Customise settings (the item-code keys are not carried by this file reader yet).
+    // Customise keys.
+    item_list(c, "CustomRobot.unit", 268, 276, 4, 4, true);
+    item_list(c, "CustomRobot.color", 270, 278, 4, 4, true);
+    avatar_parts(c);
+    item_info(c);
+    avatar_chara(c);
+    arms(c);
+    item_list(c, "CustomChipSlot", 328, 336, 2, 16, false);
+    emblems(c);
+    item_list(c, "CustomName", 424, 432, 2, 2, false);
+    if (const auto* v = c.values("CustomReqArms"); v && !v->empty())
+        write_item(c, "CustomReqArms", v->front(), c.ofs(428, 436), false);
     scalar(c, "CustomSetting.mouse_speed", 432, 440, 8);
     scalar(c, "CustomSetting.volume", 433, 441, 8);
     scalar(c, "CustomSetting.flag", 434, 442, 16);
     scalar(c, "CustomSetting.voice_pitch", 436, 444, 8);
 
     // Statistics.
+    rank_mission(c);
     scalar(c, "Stats.rank_mission_timer", 1604, 1808, 16);
     int_list(c, "Stats.materials", 1048, 1216, 2, 16, 32, 40, true);
     honor(c);
@@ -404,25 +594,22 @@ int cardconf_apply_store(ConfigStore* store, uint8_t* rec, size_t size, bool sav
     scalar(c, "Stats.event.entry", 1772, 2056, 16);
     scalar(c, "Stats.event.eventpoint", 1776, 2060, 32);
     event_records(c);
-    // Chip development: the three integers; the item elements are not carried yet.
+    // Chip development: three integers, then the chip and two reserve items (a code naming
+    // no row leaves its item).
     if (const auto* v = c.values("Stats.chipdev")) {
-        static const int card_at[3] = {1876, 1880, 1884}, save_at[3] = {2176, 2180, 2184}, w[3] = {32, 32, 16};
+        static const int card_at[6] = {1876, 1880, 1884, 1886, 1888, 1890};
+        static const int save_at[6] = {2176, 2180, 2184, 2186, 2188, 2190};
+        static const int w[3] = {32, 32, 16};
         for (size_t k = 0; k < v->size() && k < 6; ++k) {
             if ((*v)[k] == "@") continue;
-            if (k < 3) write_int(c, "Stats.chipdev", (*v)[k], c.save ? save_at[k] : card_at[k], w[k]);
-            else c.report("Stats.chipdev: item elements are not supported");
+            const int at = c.save ? save_at[k] : card_at[k];
+            if (k < 3) write_int(c, "Stats.chipdev", (*v)[k], at, w[k]);
+            else write_item(c, "Stats.chipdev", (*v)[k], at, true);
         }
         if (v->size() > 6) c.report("Stats.chipdev: " + std::to_string(v->size()) + " entries, room for 6");
     }
 
-    // Keys this reader knows but does not carry yet, the fault keys (read by ERROR only),
-    // and everything else: reported by name.
-    static const char* not_carried[] = {"CustomRobot.unit", "CustomRobot.color", "CustomAvatar", "CustomItemInfo",
-                                        "CustomItemInfoSwitch", "CustomItemInfo.avatar", "CustomArms",
-                                        "CustomChipSlot", "CustomEmblem", "CustomName", "CustomReqArms",
-                                        "RankPoint", "Stats.rank_mission"};
-    for (const char* k : not_carried)
-        if (c.values(k)) c.report(std::string(k) + ": not supported by this build, left unchanged");
+    // The fault keys (read by ERROR only), and everything else: reported by name.
     for (const char* k : {"ErrorBroken", "ErrorVersion", "ErrorGameId", "ErrorTimeStampDisable", "ErrorGaemVersion"})
         c.known.insert(k);
     for (const auto& [name, vals] : store->entries) {
@@ -458,6 +645,12 @@ bool load_card_conf(ConfigStore* st) {
     return config_parse_text(text.data(), st, text.size());
 }
 
+// Records were read and the current block is a blank card's: the customise area starts
+// from the starting set.
+bool blank_card_current() {
+    return card_get_data_count() > 0 && (card_get_block_status(-1) & cardstat::BLANK) != 0;
+}
+
 void print_problems(const std::vector<std::string>& problems) {
     for (const std::string& p : problems) dbg_print("card.conf: %s\n", p.c_str());
 }
@@ -469,6 +662,7 @@ bool cardconf_available() { return true; }
 bool cardconf_apply_to_card() {
     CardRecord rec;
     if (!card_get_record(0, rec)) return false;
+    if (blank_card_current()) cstm_custom_data_init_as_old(rec.b + 268);
     ConfigStore* st = nullptr;
     config_store_reset(&st);
     if (load_card_conf(st)) {
@@ -484,6 +678,11 @@ bool cardconf_apply_to_card() {
 
 bool cardconf_apply_to_save() {
     PlayerSaveRecord rec = cardimpl::save_slot_record();
+    if (blank_card_current()) {
+        CustomData cd;
+        cstm_custom_data_init(&cd);
+        std::memcpy(rec.b + 276, cd.b, sizeof cd.b);
+    }
     ConfigStore* st = nullptr;
     config_store_reset(&st);
     if (load_card_conf(st)) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/config.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "score/score.h"
 #include "testmenu/cardconf.h"
 
 namespace {
@@ -82,9 +85,37 @@ TEST(CardConf, KeysByTable) {
          {"bad date"}},
         {"date packed", "Stats.material_bonus_start = \"2021-03-04T05:06:07\"", false,
          {{1672, 32, 21u << 26 | 2u << 22 | 4u << 17 | 5u << 12 | 6u << 6 | 7u}}, {}},
-        {"item-code keys are reported, not guessed", "CustomAvatar = { A, B }", false, {},
-         {"CustomAvatar: not supported"}},
+        // Item codes name customise rows (full or without "CSTM_ITEM_"); a code naming no row
+        // is reported and leaves robot units and chip-development items, else stores 0.
+        {"robot units keep theirs for an unknown code", "CustomRobot.unit = { AM_00025, NOPE }", false,
+         {{268, 16, 25}}, {"\"NOPE\" names no item"}},
+        {"two avatar codes clear parts 2..5", "CustomAvatar = { CSTM_ITEM_AM_00025, AM_00036 }", false,
+         {{284, 16, 25}, {286, 16, 36}, {288, 16, 0}, {290, 16, 0}, {292, 16, 0}, {294, 16, 0}}, {}},
+        {"arms: @ keeps a weapon, unknown stores 0", "CustomArms = { {@, AM_00036}, {NOPE} }", true,
+         {{306, 16, 36}, {312, 16, 0}}, {"\"NOPE\" names no item"}},
+        {"emblem parts must be (item, colour)", "CustomEmblem = { { {AM_00025, 3}, {AM_00036} } }", false,
+         {{360, 16, 25}, {362, 8, 3}}, {"unit 0 part 1 is not (item, colour)"}},
+        {"name parts and the requested arms", "CustomName = { AM_00025, AM_00036 }\nCustomReqArms = { AM_REQ_09712 }",
+         false, {{424, 16, 25}, {426, 16, 36}, {428, 16, 9712}}, {}},
+        {"chip slots beyond sixteen", "CustomChipSlot = { AM_00025, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 }",
+         false, {{328, 16, 25}, {330, 16, 0}, {332, 16, 0}, {334, 16, 0}, {336, 16, 0}, {338, 16, 0}, {340, 16, 0},
+                 {342, 16, 0}, {344, 16, 0}, {346, 16, 0}, {348, 16, 0}, {350, 16, 0}, {352, 16, 0}, {354, 16, 0},
+                 {356, 16, 0}, {358, 16, 0}},
+         {"17 entries, room for 16", "\"2\" names no item", "\"3\" names", "\"4\" names", "\"5\" names",
+          "\"6\" names", "\"7\" names", "\"8\" names", "\"9\" names", "\"10\" names", "\"11\" names",
+          "\"12\" names", "\"13\" names", "\"14\" names", "\"15\" names", "\"16\" names"}},
+        {"chip development items", "Stats.chipdev = { 1, 2, 3, AM_00025, NOPE }", false,
+         {{1876, 32, 1}, {1880, 32, 2}, {1884, 16, 3}, {1886, 16, 25}}, {"\"NOPE\" names no item"}},
+        {"rank points clamped to the rank written later in the file", "RankPoint = 999\nRank = 12", false,
+         {{1609, 8, 12}, {1044, 32, 150}}, {}},
+        {"rank points not below the rank's lowest", "RankPoint = -500\nRank = 3", true,
+         {{1813, 8, 3}, {1914, 8, 0}, {1212, 32, 0}}, {}},
+        {"avatar character clamped", "CustomItemInfo.avatar = 25", false, {{1032, 8, 20}}, {}},
+        {"the rank mission comes back from the player data, not the file", "Stats.rank_mission = 5", false,
+         {{1608, 8, 0}, {1604, 16, 0}, {1606, 16, 0}}, {}},
     };
+    score_tables_reset();
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     for (const Case& c : cases) {
         ConfigStore* st = nullptr;
         config_store_reset(&st);
@@ -104,6 +135,39 @@ TEST(CardConf, KeysByTable) {
             EXPECT_TRUE(found) << c.what << ": no report containing \"" << p << "\"";
         }
     }
+    cstm_table_release();
+}
+
+// The save record's item-info block: CustomItemInfo clears it and owns what it names; the
+// switch pairs own or disown single items.
+TEST(CardConf, ItemInfoOwnership) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    const char text[] = "CustomItemInfo = { AM_00025, AM_00036 }\n"
+                        "CustomItemInfoSwitch = { {AM_00036, 0}, {AM_REQ_09712, 1}, {AM_00025, -1}, {AM_00025} }\n";
+    ConfigStore* st = nullptr;
+    config_store_reset(&st);
+    config_parse_text(text, st, sizeof text - 1);
+    std::vector<uint8_t> rec = patterned(true);
+    std::vector<std::string> problems;
+    cardconf_apply_store(st, rec.data(), rec.size(), true, &problems);
+    config_store_destroy(&st);
+    const uint8_t* info = rec.data() + 448;
+    EXPECT_TRUE(cstm_item_is_owned(25, info));  // a negative switch value changes nothing
+    EXPECT_FALSE(cstm_item_is_owned(36, info));
+    EXPECT_TRUE(cstm_item_is_owned(9712, info));
+    int set_bytes = 0;
+    for (int i = 0; i < 752; ++i) set_bytes += info[i] != 0;
+    EXPECT_LE(set_bytes, 2) << "the block was cleared before the items were owned";
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("entry 3 is not a pair"), std::string::npos);
+    // The card record has no item-info block: nothing changes there.
+    config_store_reset(&st);
+    config_parse_text(text, st, sizeof text - 1);
+    std::vector<uint8_t> card = patterned(false), before = card;
+    cardconf_apply_store(st, card.data(), card.size(), false, nullptr);
+    config_store_destroy(&st);
+    EXPECT_TRUE(card == before);
+    cstm_table_release();
 }
 
 TEST(CardConf, NamesAreCutAndTerminated) {
