@@ -74,6 +74,7 @@
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
+#include "base/objhandle.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/banner.h"
@@ -101,6 +102,7 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/testmenu.h"
+#include "testmenu/watch_view.h"
 #include "model/jchain.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -1436,6 +1438,36 @@ void install_testmenu_links() {
         return true;
     };
     test_menu_set_links(l);
+
+    // The battle watch view: the battle HUD's over flag and clock, the touch panel, the
+    // shared collision query for its lines of sight. Scores by counter, the bots' lead
+    // players and the control points' CORE node have no provider yet (null answers).
+    WatchLinks wl;
+    wl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    wl.battle_clock = [](uint32_t* start, uint32_t* end, uint32_t* now) {
+        const BattleHudWork& w = battle_hud_work();
+        *start = w.start_ms, *end = w.end_ms, *now = hud_battle_clock_ms();
+        return true;
+    };
+    wl.touch = [](WatchTouch* out) {
+        TouchState s{};
+        if (!out || !tpdev_get_state(&s)) return false;
+        out->began = s.pressed != 0;
+        out->touching = s.touching != 0;
+        out->released = s.released != 0;
+        out->double_tap = s.double_tap != 0;
+        out->x = s.screen[0];
+        out->y = s.screen[1];
+        return true;
+    };
+    wl.line_blocked = [](const Vec3& from, const Vec3& to) {
+        const uint32_t kinds = obj_handle_hit_mask(0x2000000) | obj_handle_hit_mask(0x1800000) |
+                               obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000);
+        colquery_set_default_flags(kinds | 0x1fa, 16);
+        colquery_set_masks(0x22020);
+        return colquery_line_any(ColSegment{from, 0.0f, to});
+    };
+    watch_view_set_links(wl);
 }
 
 // The best player of the battle in the overall ranking; -1 without one or when the first

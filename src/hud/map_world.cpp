@@ -18,6 +18,7 @@
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "testmenu/dbg_camera.h"
+#include "testmenu/watch_view.h"
 
 namespace {
 MapWorld g_none;
@@ -55,7 +56,10 @@ public:
         camera_get_angles(a);
         return a[1];
     }
-    bool view_follows_camera() override { return dbg_camera_is_active(); }
+    bool view_follows_camera() override {
+        const WatchViewWork* watch = watch_view_find();
+        return dbg_camera_is_active() || (watch && watch->mode == 1);
+    }
 
     int own_player() override {
         PlayerServices& ps = player_services();
