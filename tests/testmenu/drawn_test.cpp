@@ -26,6 +26,7 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_pages.h"
+#include "testmenu/watch_view.h"
 #include "tm_rig.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr_queue.h"
@@ -268,4 +269,27 @@ TEST_F(MenuDrawn, DebugModeMenu) {
     con_free();
     con_set_links(con_default_links());
     debug_flags = flags;
+}
+
+// The watch view's button row: the mode buttons' labels with the current mode's in red,
+// the log button at the right edge, the panel's buttons still off screen.
+TEST_F(MenuDrawn, WatchViewButtons) {
+    MenuRig r(STARTUP_SATELLITE, false);
+    ASSERT_NE(watch_view_open(), nullptr);
+    r.frame();
+    draw("watch_view");
+    auto red = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &pixels[(size_t(H - 1 - y) * W + x) * 4];
+                n += p[0] > 160 && p[1] < 80 && p[2] < 80;
+            }
+        return n;
+    };
+    EXPECT_GT(red(450, 520, 482, 552), 5) << "\"P\" in red: follow mode";
+    EXPECT_EQ(red(490, 520, 562, 552), 0) << "\"T\" and \"A\" not red";
+    EXPECT_GT(ink(520.f / H, 552.f / H, 490.f / W, 522.f / W), 5) << "\"T\" in white";
+    EXPECT_GT(ink(60.f / H, 84.f / H, (W - 68.f) / W, (W - 4.f) / W), 5) << "\"LOG\"";
+    EXPECT_EQ(ink(94.f / H, 300.f / H, 0.5f, (W - 70.f) / W), 0) << "the closed panel stays off screen";
 }
