@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/rand.h"
-#include "core/gameflow.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
@@ -32,7 +31,8 @@ float frange(float lo, float hi) { return lo + (hi - lo) * frand(); }
 bool robot_point(int player, Vec3* out) {
     const RobModel* m = player_services().get_player_robot(player);
     Mat4 w;
-    if (!m || !efc_robot_part_matrix(2, m, &w)) return false;
+    // A robot without a skeleton (no part matrices yet) answers its placement.
+    if (!m || (!efc_robot_part_matrix(2, m, &w) && !efc_robot_part_matrix(-1, m, &w))) return false;
     *out = Vec3{w.m[3], w.m[7], w.m[11]};
     return true;
 }
@@ -104,7 +104,7 @@ void efc_aether_dir_matrix(const Vec3& d, Mat4* out) {
 uint32_t efc_spawn_aether_fly(const EfcAetherFlyArgs& a) { return efc_spawn_effect(new EfcAetherFly(a), a.attach); }
 
 void efc_aether_fly_between(int source, int target, int value) {
-    if (!is_rule_kind_5_or_6()) return;
+    if (efc_battle_kind() != 5 && efc_battle_kind() != 6) return;
     if (source == target || !coin_player(source) || !coin_player(target) || value <= 0) return;
     EfcAetherFlyArgs a;
     a.mode = 0;
@@ -115,7 +115,7 @@ void efc_aether_fly_between(int source, int target, int value) {
 }
 
 void efc_aether_fly_to_point(int player, int value, const Vec3& point) {
-    if (!is_rule_kind_5_or_6()) return;
+    if (efc_battle_kind() != 5 && efc_battle_kind() != 6) return;
     if (!coin_player(player) || value <= 0) return;
     EfcAetherFlyArgs a;
     a.mode = 1;

@@ -461,7 +461,8 @@ namespace {
 bool part2(int player, Vec3* out) {
     const RobModel* r = player_services().get_player_robot(player);
     Mat4 m;
-    if (!r || !efc_robot_part_matrix(2, r, &m)) return false;
+    // A robot without a skeleton (no part matrices yet) answers its placement.
+    if (!r || (!efc_robot_part_matrix(2, r, &m) && !efc_robot_part_matrix(-1, r, &m))) return false;
     *out = translation(m);
     return true;
 }
