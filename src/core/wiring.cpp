@@ -182,6 +182,7 @@
 #include "render/texture.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
+#include "stage/scnev.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scene.h"
@@ -1257,6 +1258,11 @@ void install_enemy_links() {
         efc_ene_boss_write(fx, in);
     };
     ene_boss_set_links(b);
+    // The boss effect's scene: the snow switch; environment presets, the scene light
+    // override, dimming, shadow light and camera shakes have no provider yet.
+    EfcBossScene bs;
+    bs.snow = [](bool on) { scnev_snow_enable(on); };
+    efc_boss_set_scene(bs);
     // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
     // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
     // answers until the arms services give them.

@@ -9,6 +9,8 @@
 #include "base/rand.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_core.h"
+#include "effect/effect_camera.h"
+#include "render/camera/camera.h"
 #include "effect/efc_env.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
@@ -82,6 +84,7 @@ void camera(Vec3* eye, Vec3* view) {
     if (g_scene.camera && g_scene.camera(eye, view)) return;
     *eye = efc_camera_eye();
     *view = Vec3{0, 0, -1};
+    if (const Camera* c = effect_scene_camera()) *view = Vec3{c->forward[0], c->forward[1], c->forward[2]};
 }
 }  // namespace
 

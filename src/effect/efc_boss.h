@@ -16,7 +16,8 @@ struct SoundRequest;
 // What the boss asks of the scene and the renderer; null entries do nothing (or answer
 // the value beside them). The wiring installs the real answers that exist.
 struct EfcBossScene {
-    // Camera eye and view direction; null: the effects' camera eye, looking down -z.
+    // Camera eye and view direction; null: the effects' camera eye and the scene camera's
+    // forward direction.
     bool (*camera)(Vec3* eye, Vec3* view) = nullptr;
     // The collision test at the camera: inside a boss body (material 28) or facing
     // (materials 32, 33). Null: neither.
