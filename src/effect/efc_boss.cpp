@@ -12,6 +12,7 @@
 #include "effect/effect_camera.h"
 #include "render/camera/camera.h"
 #include "effect/efc_env.h"
+#include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "stage/fldcol.h"
@@ -74,6 +75,16 @@ void set_hidden(OsoHandle h, bool hidden) {
     if (!root) return;
     if (hidden) root->flags |= OSON_HIDDEN;
     else root->flags &= ~uint32_t(OSON_HIDDEN);
+}
+
+// The node-bound emitter record of an effect locator: the emitter at the node, in its space.
+const float* node_record(int emitter) {
+    static float record[6];
+    EfcOsoDesc d;
+    d.emitter = emitter;
+    d.locator_space = 1;
+    efc_oso_desc_write(d, record);
+    return record;
 }
 
 bool sounds_allowed() { return !efc_cutscene_playing() && efc_field_sounds_audible(); }
@@ -144,8 +155,7 @@ bool efc_boss_scene_set_transform(uint32_t id, const char* part, const Vec3& p, 
 void efc_attach_boss_flare(OsoHandle model) {
     const int n = oso_get_indexed_node(model, 17);
     if (!n) return;
-    const float record[6] = {1845, 0, 0, 0, 0, 0};
-    oso_set_effect_locator(n, model, record, 2);
+    oso_set_effect_locator(n, model, node_record(1845), 2);
 }
 
 int EfcEneBoss::start() {
@@ -701,9 +711,8 @@ void EfcEneBoss::drop_pieces() {
         mat_translate(m, 0, height, 0);
         pieces = oso_create_from_matrix(m, 0x2801700);
         oso_restart_motion(pieces, 1.0f);
-        const float record[6] = {1817, 0, 0, 0, 0, 0};
         for (int i = 0; i < piece_count && i < 6; ++i)
-            oso_set_effect_locator(oso_get_indexed_node(pieces, kNodes[i]), pieces, record, 2);
+            oso_set_effect_locator(oso_get_indexed_node(pieces, kNodes[i]), pieces, node_record(1817), 2);
         std::memset(piece_played, 0, sizeof piece_played);
     }
     if (!pieces) return;

@@ -16,7 +16,6 @@ constexpr float kEps = 0.00001f;
 constexpr int32_t kCoinObject = 0x6180000;
 constexpr int32_t kHeldObject = 0x40E300;
 
-Vec3 translation(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
 }  // namespace
 
 // The cut-scene player's record: base words (triple), then the spawn-group word, kind and

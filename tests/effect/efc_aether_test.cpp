@@ -6,6 +6,7 @@
 #include "attract/cutscene_ops.h"
 #include "effect/efc_aether.h"
 #include "effect/efc_scene.h"
+#include "model/robbody.h"
 #include "efc_enemy_fixture.h"
 
 namespace {
@@ -41,6 +42,11 @@ protected:
         RobModel* m = rob_model_create();
         rob_model_set_kind(m, 2);
         m->position = at;
+        // Part 2 where the robot stands (a bare model's part matrices are not posed).
+        if (MotionBody* b = rob_body_get(m->body)) {
+            mat_identity(b->world[2]);
+            mat_translate(b->world[2], at.x, at.y, at.z);
+        }
         coin_players.robot[player] = m;
         coin_players.records[size_t(player)].robot_model = m;
         return m;

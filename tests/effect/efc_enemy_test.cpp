@@ -5,6 +5,9 @@
 #include "effect/efc_boss.h"
 #include "effect/efc_enemy.h"
 #include "efc_enemy_fixture.h"
+#include "stage/fldcol.h"
+#include "stage/fldcol_write.h"
+#include "support/demo_field.h"
 
 namespace {
 
@@ -41,41 +44,87 @@ TEST_F(EfcEnemyTest, ZakoStartsOnlyOnItsOwnLiveModels) {
     }
 }
 
-TEST_F(EfcEnemyTest, ZakoDustNeedsTheGroundWithinTwoAndThrustersFollowBitZero) {
+// Ground tiles along x from 100, 10 wide: attribute 0x100 (dust 1590), then 0x1000 (1592).
+class ZakoGround : public EfcEnemyTest {
+protected:
+    DemoFieldRoot root;
+    uint32_t body = 0;
+    void SetUp() override {
+        EfcEnemyTest::SetUp();
+        std::string err;
+        ASSERT_TRUE(root.open("qvd_zako_", &err)) << err;
+        FldWriteMesh m;
+        m.name = "zako_ground";
+        m.cell_size = 0;
+        const uint32_t attrs[2] = {0x101, 0x1001};  // bit 0: the polygon takes part in queries
+        for (int t = 0; t < 2; ++t) {
+            const float x = 100.0f + 10.0f * float(t);
+            fldw_add_quad(m, Vec3{x, 0, -5}, Vec3{x, 0, 5}, Vec3{x + 10, 0, 5}, Vec3{x + 10, 0, -5}, attrs[t]);
+        }
+        root.write_bytes("rom/fld/fld_test.bin", fldcol_write_file({m}));
+        fldcol_init();
+        ASSERT_EQ(fldcol_slot_load(2), 1);
+        body = fldcol_body_create_part(2, 0, 0xFFFFFFFFu);
+        ASSERT_NE(body, 0u);
+    }
+    void TearDown() override {
+        if (body) {
+            fldcol_body_destroy(body);
+            fldcol_slot_release(2);
+            fldcol_shutdown();
+            root.close();
+        }
+        EfcEnemyTest::TearDown();
+    }
+    static uint32_t hit_below(float x) {
+        FldColQuery q;
+        fldcol_query_init(q);
+        Vec3 h;
+        if (!fldcol_segment_query(Vec3{x, -10, 0}, q, h, Vec3{x, 1, 0})) return 0;
+        return fldcol_query_hit_id(q);
+    }
+};
+
+TEST_F(ZakoGround, DustNeedsTheGroundWithinTwoAndSwitchesWithTheSurface) {
     const OsoHandle small = make(kZakoSmall), big = make(kZakoBig);
     const uint32_t s = zako(small), b = zako(big);
     ASSERT_NE(s, 0u);
     ASSERT_NE(b, 0u);
-    int32_t row[2];
-    efc_surface_row(0, 0, 1, row);
-    ASSERT_NE(row[1], 0);
     struct Case {
         const char* what;
         uint32_t bits;
         bool grounded;
-        float height;
+        float x, height;
         int dust;
+        int spawned;  // dust spawns this frame
     };
     const Case cases[] = {
-        {"hovering 2.5 above the ground: no dust", 3, true, 2.5f, 0},
-        {"at 1.9 the dust appears", 3, true, 1.9f, row[1]},
-        {"not grounded", 3, false, 1.0f, 0},
-        {"dust not allowed (bit 1 clear)", 1, true, 1.0f, 0},
-        {"no bits at all", 0, true, 1.0f, 0},
+        {"hovering 2.5 above the ground: no dust", 3, true, 105, 2.5f, 0, 0},
+        {"at 1.9 the dust appears", 3, true, 105, 1.9f, 1590, 1},
+        {"steady: nothing new", 3, true, 105, 1.9f, 1590, 0},
+        {"onto the other surface: switched in the same frame", 3, true, 115, 1.0f, 1592, 1},
+        {"not grounded", 3, false, 115, 1.0f, 0, 0},
+        {"dust not allowed (bit 1 clear)", 1, true, 115, 1.0f, 0, 0},
+        {"no bits at all", 0, true, 115, 1.0f, 0, 0},
     };
     for (const Case& c : cases) {
         EfcEneZakoInput in;
         in.bits = c.bits;
         in.grounded = c.grounded;
-        in.position = Vec3{0, c.height, 0};
+        in.position = Vec3{c.x, c.height, 0};
+        in.reference = Vec3{c.x, 0, 0};
+        in.ground_hit = hit_below(c.x);
+        ASSERT_NE(in.ground_hit, 0u) << c.what;
         ASSERT_TRUE(efc_ene_zako_write(s, in));
         ASSERT_TRUE(efc_ene_zako_write(b, in));
+        spawns_seen().clear();
         frames(1);
         auto* e = dynamic_cast<EfcEneZako*>(effect_from_id(s));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->dust_index, c.dust) << c.what;
         EXPECT_EQ(e->dust != 0, c.dust != 0) << c.what;
-        // Size class 2 gets thrusters only, while bit 0 is set.
+        EXPECT_EQ(count_of(1590) + count_of(1592), c.spawned) << c.what;
+        // Size class 2 gets thrusters only, while bit 0 is set; once burning they stay.
         auto* big_fx = dynamic_cast<EfcEneZako*>(effect_from_id(b));
         ASSERT_NE(big_fx, nullptr);
         EXPECT_EQ(big_fx->thrusters.handle[0] != 0, (c.bits & 1u) != 0) << c.what;
@@ -170,7 +219,7 @@ TEST_F(EfcEnemyTest, MissileWarningAboveThreeQuartersAndBossObjectLaserNeedsThir
         frames(1);
         EXPECT_EQ(dynamic_cast<EfcEneObjMissile*>(effect_from_id(missile))->warning != 0, level > 0.75f) << level;
     }
-    EXPECT_EQ(count_of(1819), 2);
+    EXPECT_EQ(count_of(1819), 1);  // spawned once, kept while above
     a.sub_kind = 2;
     a.model = make(0x700200);
     const uint32_t boss = efc_spawn_ene_obj(a);
@@ -458,12 +507,12 @@ TEST_F(EfcBossTest, CutSceneDissolveFollowsTheFadeLevel) {
         const OsoInstance* inst = oso_get_instance(e->args.main);
         ASSERT_NE(inst, nullptr);
         if (s.fade) {
-            EXPECT_EQ(e->last_fade.requested, 8) << s.level;
+            EXPECT_EQ(e->last_fade.current, 8) << s.level;
             EXPECT_FLOAT_EQ(e->last_fade.level, s.applied) << s.level;
-            EXPECT_EQ(inst->fade.requested, 8) << s.level;
+            EXPECT_EQ(inst->fade.current, 8) << s.level;
             EXPECT_FLOAT_EQ(inst->fade.level, s.applied) << s.level;
         } else {
-            EXPECT_EQ(inst->fade.requested, 0) << s.level;
+            EXPECT_EQ(inst->fade.current, 0) << s.level;
         }
     }
     // A part of the table moves its node; other names do nothing.
