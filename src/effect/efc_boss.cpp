@@ -248,9 +248,11 @@ void EfcEneBoss::frame_matrices() {
     bottom_angles = euler_zyx(bottom);
 }
 
-void EfcEneBoss::shake(float strength) {
+void EfcEneBoss::shake(float strength, int busy_from) {
+    // The main gun waits for any running shake (busy from counter 0); the legs only for one
+    // whose counter has reached 2.
     int counter = 0;
-    if (g_scene.shake_running && g_scene.shake_running(&counter) && counter >= 2) return;
+    if (g_scene.shake_running && g_scene.shake_running(&counter) && counter >= busy_from) return;
     Vec3 d{float(game_rand()) * 2.0f / 32767.0f - 1.0f, float(game_rand()) * 2.0f / 32767.0f - 1.0f, 0};
     vec3_normalize(d);
     if (g_scene.shake) g_scene.shake(vec3_scale(d, strength), 7 + game_rand() % 10);
@@ -345,7 +347,8 @@ void EfcEneBoss::hatch_emitters() {
                 if (emitter_groups_ready()) emitter_spawn(&H.extra, 1624, node_locator(owner, node), p);
             }
             Mat4 m;
-            if (!first_update && sound && sounds_allowed() && node_matrix(owner, node, &m))
+            if (!first_update && sound && sounds_allowed() &&
+                (node_matrix(owner, node, &m) || oso_copy_node_matrix(&m, 0, owner)))
                 efc_sound_play_at(sound, translation(m));
         }
         emitter_set_hidden(&H.emitter, hidden != 0);
@@ -515,7 +518,7 @@ void EfcEneBoss::main_gun() {
             if (impact_countdown < kEps) efc_sound_release(&impact_sound);
         }
     }
-    if (impact_countdown > kEps) shake(0.05f);
+    if (impact_countdown > kEps) shake(0.05f, 0);
 }
 
 void EfcEneBoss::searchlight_stage() {
@@ -667,7 +670,7 @@ void EfcEneBoss::leg_glow() {
         const Vec3 d3 = vec3_sub(eye, shake_pos);
         const float d = std::sqrt(vec3_dot(d3, d3));
         const float range = strong_shake ? 800.0f : 200.0f, factor = strong_shake ? 0.5f : 0.3f;
-        if (d < range) shake((1.0f - d / range) * (shake_timer / 60.0f) * factor);
+        if (d < range) shake((1.0f - d / range) * (shake_timer / 60.0f) * factor, 2);
     }
     shake_timer = std::clamp(shake_timer - step, 0.0f, 60.0f);
     const bool show = any && !hidden;

@@ -191,5 +191,5 @@ private:
     void scene_update();
     void scene_destroy();
     void place_model(OsoHandle h, const EfcFade* fade, const Mat4& m);
-    void shake(float strength);
+    void shake(float strength, int busy_from);
 };

@@ -92,6 +92,12 @@ inline std::vector<uint8_t> enemy_model_file(const std::vector<EnemyModelSpec>& 
     return oso_file_write(d);
 }
 
+inline std::vector<std::string> hatch_motions() {
+    std::vector<std::string> m = {"default0", "atkend0", "down0", "atk0"};
+    for (int i = 0; i < 8; ++i) m.push_back("atkopen" + std::to_string(i));
+    return m;
+}
+
 class EfcEnemyTest : public EfcTest {
 protected:
     void SetUp() override {
@@ -106,7 +112,7 @@ protected:
         const std::vector<std::string> motions = {"default0", "atkend0", "down0", "atk0", "alert0"};
         std::vector<EnemyModelSpec> boss = {{0, main_nodes, motions, {{17, 2}, {20, 3}, {21, 4}, {22, 5}, {23, 6}}, true},
                                             {7, main_nodes, motions, {{17, 2}}, true},
-                                            {3, {"MZL"}, motions, {{0, 2}}, true},
+                                            {3, {"MZL"}, hatch_motions(), {{0, 2}}, true},
                                             {0x13, {"MZL"}, motions, {{0, 2}}, true},
                                             {0x17, {"P17", "P18"}, {"drop0"}, {{17, 2}, {18, 3}}}};
         install(40, enemy_model_file(boss, 0x26));

@@ -479,6 +479,26 @@ TEST_F(EfcBossTest, ImpactCuesFollowTheShotButNeverOnTheFirstUpdate) {
     }
 }
 
+// The hatches switch on the first update as on any other, but their cues wait for the next
+// change.
+TEST_F(EfcBossTest, HatchesSwitchWithoutCuesOnTheFirstUpdate) {
+    const uint32_t id = battle_boss(0);
+    ASSERT_NE(id, 0u);
+    const OsoHandle second = boss(id)->args.second;
+    oso_play_motion("default0", second, 0.0f);
+    spawns_seen().clear();
+    oso_set_motion_time(second, 0.0f);  // outside every "atkopen" range: state 1
+    drive(id, 0, 1);
+    EXPECT_EQ(count_of(1622), 16);
+    EXPECT_EQ(enemy_sound_count('p', 0x10421), 0);
+    oso_set_motion_time(second, 5.0f);  // inside: state 2
+    drive(id, 0, 1);
+    EXPECT_EQ(count_of(1623), 16);
+    EXPECT_EQ(enemy_sound_count('p', 0x10422), 16);
+    drive(id, 0, 1);
+    EXPECT_EQ(count_of(1623), 16);  // steady: nothing new
+}
+
 // Cut-scene mode: the effect makes the models; the dissolve (style 8) follows the fade
 // level the cut-scene writes, and level 1 passes no fade at all.
 TEST_F(EfcBossTest, CutSceneDissolveFollowsTheFadeLevel) {
