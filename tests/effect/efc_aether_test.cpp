@@ -108,7 +108,10 @@ TEST_F(EfcAetherTest, FlightCreditsTheWholeValueOnceEachAndPlaysOneCuePerCoin) {
         const uint32_t id = efc_spawn_aether_fly(a);
         ASSERT_NE(id, 0u) << value;
         const int coins = dynamic_cast<EfcAetherFly*>(effect_from_id(id))->coin_count;
-        frames(200);
+        for (int i = 0; i < 200; ++i) {
+            frames(1);
+            effect_manager_draw(nullptr);  // the coins are drawn (their object is not loaded here)
+        }
         EXPECT_EQ(effect_from_id(id), nullptr) << value;
         EXPECT_EQ(credited(), value) << value;
         EXPECT_EQ(int(credits().size()), coins) << value;
