@@ -1241,8 +1241,15 @@ void install_enemy_links() {
         static uint32_t fx = 0, fx_model = 0;
         const BossRecord* br = ene_boss();
         if (!br || !br->model || !effect_manager) return;
-        if (fx && fx_model != br->model) effect_kill_ref(&fx);
-        if (!effect_from_id(fx)) {
+        // Ids of an earlier effect manager may name another effect now: only a battle boss
+        // effect on the model it was spawned for is ours.
+        auto* e = dynamic_cast<EfcEneBoss*>(effect_from_id(fx));
+        if (e && (e->args.cutscene || e->args.main != fx_model)) e = nullptr;
+        if (e && fx_model != br->model) {
+            effect_kill_ref(&fx);
+            e = nullptr;
+        }
+        if (!e) {
             EfcEneBossArgs a;
             a.boss_type = br->boss_kind == 1 ? 1 : 0;
             a.main = a.second = a.third = br->model;  // the enemy code builds one model
