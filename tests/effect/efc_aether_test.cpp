@@ -282,6 +282,40 @@ TEST_F(EfcAetherTest, CutSceneEffectByItsRecord) {
     }
 }
 
+// Actor n of the cut-scene stands at x = n.
+bool actor_at(int32_t actor, Mat4* out) {
+    mat_identity(*out);
+    mat_translate(*out, float(actor), 0, 0);
+    return actor == 5;
+}
+
+TEST_F(EfcAetherTest, CutSceneEffectOnAnActorFollowsIt) {
+    efc_set_actor_source(actor_at);
+    EfcAsArgs a;
+    a.base_word1 = 1;       // a motion object
+    a.spare[0] = 0x700000;
+    a.flag[1] = 1;
+    a.object_id = 5;        // the actor
+    uint32_t obj = efc_spawn_as(a);
+    ASSERT_NE(obj, 0u);
+    frames(1);
+    auto* e = dynamic_cast<EfcAs*>(effect_from_id(obj));
+    ASSERT_NE(e->object, 0u);
+    EXPECT_FLOAT_EQ(oso_get_node_matrix(0, e->object)->world.m[3], 5.0f);
+    // An actor that cannot be placed this frame skips the placement.
+    a.object_id = 6;
+    uint32_t lost = efc_spawn_as(a);
+    frames(1);
+    auto* l = dynamic_cast<EfcAs*>(effect_from_id(lost));
+    EXPECT_FLOAT_EQ(oso_get_node_matrix(0, l->object)->world.m[3], 0.0f);
+    const int before = oso_live_count();
+    effect_kill_ref(&obj);
+    effect_kill_ref(&lost);
+    frames(1);
+    EXPECT_EQ(oso_live_count(), before - 2);  // kept objects go with their effects
+    efc_set_actor_source(nullptr);
+}
+
 TEST_F(EfcAetherTest, ReleasedCoinLosesItsParticlesOnlyWhenTheCameraJumps) {
     for (float jump : {1.0f, 5.0f}) {
         EfcAsArgs a;

@@ -149,6 +149,28 @@ TEST_F(EfcEnemyTest, ZakoSpecialEmitterOnlyForTypeThree) {
     }
 }
 
+TEST_F(EfcEnemyTest, ZakoWithoutEmitterGroupsSpawnsNothingButStillStops) {
+    const uint32_t fx = zako(make(kZakoType3));
+    ASSERT_NE(fx, 0u);
+    EfcEneZakoInput in;
+    in.bits = 0xB;
+    efc_ene_zako_write(fx, in);
+    frames(1);
+    auto* e = dynamic_cast<EfcEneZako*>(effect_from_id(fx));
+    ASSERT_NE(e->special, 0u);
+    ASSERT_NE(e->thrusters.handle[0], 0u);
+    emitter_groups_exit();
+    frames(1);  // no bits: everything stops
+    EXPECT_EQ(e->special, 0u);
+    EXPECT_EQ(e->thrusters.handle[0], 0u);
+    spawns_seen().clear();
+    efc_ene_zako_write(fx, in);
+    frames(1);
+    EXPECT_EQ(e->special, 0u);
+    EXPECT_EQ(e->thrusters.handle[0], 0u);
+    EXPECT_TRUE(spawns_seen().empty());
+}
+
 // The unit's model goes first while its effect still runs: the effect keeps only the
 // handle, so nothing reaches the freed instance (ASan would see it), and writes through a
 // killed effect's id reach nothing.
@@ -497,6 +519,56 @@ TEST_F(EfcBossTest, HatchesSwitchWithoutCuesOnTheFirstUpdate) {
     EXPECT_EQ(enemy_sound_count('p', 0x10422), 16);
     drive(id, 0, 1);
     EXPECT_EQ(count_of(1623), 16);  // steady: nothing new
+}
+
+// Type 1's legs: glow levels per leg bit, the overlay's emitters, hatches that open only
+// with all four bits, and on a drop one shake for any number of legs (strong when all four
+// were down).
+TEST_F(EfcBossTest, LegBitsGlowOpenTheHatchesAndShakeOnce) {
+    const uint32_t id = battle_boss(1);
+    ASSERT_NE(id, 0u);
+    spawns_seen().clear();
+    drive(id, 0x7800, 5);
+    EfcEneBoss* e = boss(id);
+    for (const auto& L : e->legs) EXPECT_FLOAT_EQ(L.level, 5.0f);
+    EXPECT_EQ(count_of(1791), 4);
+    EXPECT_EQ(count_of(1813), 8);  // the eight hatches, state 2 from the first frame
+    EXPECT_FLOAT_EQ(e->shake_timer, 0.0f);
+    drive(id, 0x0800 | 0x1000, 1);  // two legs drop in the same frame
+    EXPECT_FLOAT_EQ(e->shake_timer, 59.0f);
+    EXPECT_EQ(e->strong_shake, 1);
+    EXPECT_FLOAT_EQ(e->legs[2].level, 4.0f);
+    EXPECT_FLOAT_EQ(e->legs[0].level, 6.0f);
+    EXPECT_EQ(e->hatch[0].state, 1);
+    const int shakes = scene_log().shakes;
+    EXPECT_GT(shakes, 0);  // the camera stands at the leg
+    // A lone leg dropping while the timer runs starts no second shake timer.
+    drive(id, 0x0800, 1);
+    EXPECT_FLOAT_EQ(e->shake_timer, 58.0f);
+}
+
+TEST_F(EfcBossTest, PiecesWithoutACountBindNothing) {
+    const uint32_t id = battle_boss(0);
+    ASSERT_NE(id, 0u);
+    EfcEneBossInput in;
+    in.bits = 0x8000;
+    in.piece_count = 0;
+    ASSERT_TRUE(efc_ene_boss_write(id, in));
+    frames(1);
+    EfcEneBoss* e = boss(id);
+    ASSERT_NE(e->pieces, 0u);
+    for (int slot : {17, 18}) {
+        const int n = oso_get_indexed_node(e->pieces, slot);
+        ASSERT_NE(n, 0);
+        EXPECT_EQ(oso_get_node_matrix(n, e->pieces)->effect, nullptr) << slot;
+    }
+    // With a count the first nodes get their emitters.
+    frames(1);
+    in.piece_count = 2;
+    ASSERT_TRUE(efc_ene_boss_write(id, in));
+    frames(1);
+    ASSERT_NE(e->pieces, 0u);
+    for (int slot : {17, 18}) EXPECT_NE(oso_get_node_matrix(oso_get_indexed_node(e->pieces, slot), e->pieces)->effect, nullptr);
 }
 
 // Cut-scene mode: the effect makes the models; the dissolve (style 8) follows the fade
