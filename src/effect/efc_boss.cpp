@@ -163,7 +163,7 @@ int EfcEneBoss::start() {
     mat_identity(bottom);
     mat_identity(impact_matrix);
     if (args.cutscene) {
-        scene_create();
+        efc_boss_scene_create();
         return 1;
     }
     return args.main && args.second && args.third ? 1 : 0;
@@ -178,22 +178,22 @@ int EfcEneBoss::update() {
     phase = std::clamp(phase, 0, 3);
     step = efc_frame_time_scale();
     hidden = (bits & 1u) ? 1 : 0;
-    frame_matrices();
-    if (args.cutscene) scene_update();
-    else camera_inside();
-    hatch_emitters();
+    efc_boss_frame_matrices();
+    if (args.cutscene) efc_boss_scene_update();
+    else efc_boss_camera_inside();
+    efc_boss_hatch_emitters();
     const EfcBossType& R = row();
-    if (R.motion_burst) motion_burst();
-    if (R.aura_on) aura_stage();
-    ring_stage();
-    main_gun();
-    searchlight_stage();
-    muzzle_models();
-    if (R.leg) leg_glow();
-    hit_swell();
-    drop_pieces();
-    environment();
-    inside_environment();
+    if (R.motion_burst) efc_boss_motion_burst();
+    if (R.aura_on) efc_boss_aura();
+    efc_boss_ring();
+    efc_boss_main_gun();
+    efc_boss_searchlight();
+    efc_boss_muzzle_models();
+    if (R.leg) efc_boss_leg_glow();
+    efc_boss_hit_swell();
+    efc_boss_drop_pieces();
+    efc_boss_environment();
+    efc_boss_inside_environment();
     const float eye4[3] = {eye, eye, eye};
     oso_set_material_colour(args.main, eye4, "progEYE");
     // Colour pulses.
@@ -237,11 +237,11 @@ int EfcEneBoss::finish() {
         emitter_kill(e);
     efc_sound_release(&impact_sound);
     beam_light = searchlight_light = flash_light = 0;
-    if (args.cutscene) scene_destroy();
+    if (args.cutscene) efc_boss_scene_destroy();
     return 1;
 }
 
-void EfcEneBoss::frame_matrices() {
+void EfcEneBoss::efc_boss_frame_matrices() {
     body = placement(pos, angles);
     if (!named(args.main, "EFC_BOTTOM", &bottom)) bottom = body;
     bottom_pos = translation(bottom);
@@ -260,7 +260,7 @@ void EfcEneBoss::shake(float strength, int busy_from) {
 
 // ---- camera ----
 
-void EfcEneBoss::camera_inside() {
+void EfcEneBoss::efc_boss_camera_inside() {
     cam_inside = cam_in_box = 0;
     Vec3 P, view;
     camera(&P, &view);
@@ -315,7 +315,7 @@ void EfcEneBoss::camera_inside() {
 
 // ---- hatches, bursts, aura, ring ----
 
-void EfcEneBoss::hatch_emitters() {
+void EfcEneBoss::efc_boss_hatch_emitters() {
     const EfcBossType& R = row();
     const bool t0 = R.hatch_row == 0;
     const OsoHandle owner = t0 ? args.second : args.main;
@@ -356,7 +356,7 @@ void EfcEneBoss::hatch_emitters() {
     }
 }
 
-void EfcEneBoss::motion_burst() {
+void EfcEneBoss::efc_boss_motion_burst() {
     static const char* const kRanges[4] = {"downstart0", "atkstart0", "downend0", "atkend0"};
     const char* now = nullptr;
     for (const char* r : kRanges)
@@ -376,7 +376,7 @@ void EfcEneBoss::motion_burst() {
     for (uint32_t& b : burst) emitter_set_hidden(&b, hidden != 0);
 }
 
-void EfcEneBoss::aura_stage() {
+void EfcEneBoss::efc_boss_aura() {
     aura_level = std::clamp(aura_level + (phase_word ? step : -step), 0.0f, 30.0f);
     if (aura_level > kEps) {
         if (!aura) {
@@ -391,7 +391,7 @@ void EfcEneBoss::aura_stage() {
     }
 }
 
-void EfcEneBoss::ring_stage() {
+void EfcEneBoss::efc_boss_ring() {
     const EfcBossType& R = row();
     const bool on = (bits & 0x100u) != 0;
     ring_level = std::clamp(ring_level + (on ? step : -step), 0.0f, 30.0f);
@@ -437,7 +437,7 @@ void EfcEneBoss::ring_stage() {
 
 // ---- main gun ----
 
-void EfcEneBoss::main_gun() {
+void EfcEneBoss::efc_boss_main_gun() {
     const EfcBossType& R = row();
     const int layer = int(args.spawn_group & 3);
     const int mn = oso_get_indexed_node(args.second, 0);
@@ -521,7 +521,7 @@ void EfcEneBoss::main_gun() {
     if (impact_countdown > kEps) shake(0.05f, 0);
 }
 
-void EfcEneBoss::searchlight_stage() {
+void EfcEneBoss::efc_boss_searchlight() {
     const EfcBossType& R = row();
     const int layer = int(args.spawn_group & 3);
     const bool alert = oso_node_in_range(args.main, "alert0") || oso_node_in_range(args.main, "alertstart0");
@@ -587,7 +587,7 @@ void EfcEneBoss::searchlight_stage() {
     }
 }
 
-void EfcEneBoss::muzzle_models() {
+void EfcEneBoss::efc_boss_muzzle_models() {
     const EfcBossType& R = row();
     Mat4 D;
     const bool have = named(args.main, "DMZL01", &D);
@@ -608,7 +608,7 @@ void EfcEneBoss::muzzle_models() {
     }
 }
 
-void EfcEneBoss::leg_glow() {
+void EfcEneBoss::efc_boss_leg_glow() {
     static const char* const kLeg[4][3] = {{"EFC_MOMO_L_F", "EFC_ASI_L_F", "progLF"},
                                            {"EFC_MOMO_R_B", "EFC_ASI_R_B", "progRB"},
                                            {"EFC_MOMO_R_F", "EFC_ASI_R_F", "progRF"},
@@ -690,7 +690,7 @@ void EfcEneBoss::leg_glow() {
     for (Leg& L : legs) emitter_set_hidden(&L.emitter, !show);
 }
 
-void EfcEneBoss::hit_swell() {
+void EfcEneBoss::efc_boss_hit_swell() {
     if (bits & 0x10000u) swell_level = 120.0f;
     float k = 0.0f;
     if (swell_level > kEps) {
@@ -705,7 +705,7 @@ void EfcEneBoss::hit_swell() {
         }
 }
 
-void EfcEneBoss::drop_pieces() {
+void EfcEneBoss::efc_boss_drop_pieces() {
     static const int kNodes[6] = {17, 18, 20, 21, 22, 23};
     const float height = row().pieces_height;
     if (rises(0x8000u)) {
@@ -742,7 +742,7 @@ void EfcEneBoss::drop_pieces() {
 
 // ---- environment ----
 
-void EfcEneBoss::environment() {
+void EfcEneBoss::efc_boss_environment() {
     const EfcBossType& R = row();
     const int priority = args.cutscene ? 1 : 0;
     const bool shadows = g_scene.shadows_on && g_scene.shadows_on();
@@ -762,7 +762,7 @@ void EfcEneBoss::environment() {
     if (took && g_scene.reference_height) g_scene.reference_height(bottom_pos.y + R.ref_height);
 }
 
-void EfcEneBoss::inside_environment() {
+void EfcEneBoss::efc_boss_inside_environment() {
     const int preset = row().inside_light;
     // The scene keeps 126 light presets: a preset above 125 never reaches the override.
     if (inside_weight > kEps && preset >= 0 && preset <= 125 && g_scene.light_override)
@@ -773,7 +773,7 @@ void EfcEneBoss::inside_environment() {
 
 // ---- cut-scene mode ----
 
-void EfcEneBoss::scene_create() {
+void EfcEneBoss::efc_boss_scene_create() {
     const EfcBossType& R = row();
     const int v = variant() ? 1 : 0;
     auto make = [](uint32_t id) {
@@ -810,7 +810,7 @@ void EfcEneBoss::scene_create() {
     core_effect = efc_core_spawn(c);
 }
 
-void EfcEneBoss::place_model(OsoHandle h, const EfcFade* fade, const Mat4& m) {
+void EfcEneBoss::efc_boss_place_model(OsoHandle h, const EfcFade* fade, const Mat4& m) {
     oso_set_node_matrix(h, 0, m);
     oso_set_fade(h, fade);
     set_hidden(h, hidden != 0);
@@ -820,7 +820,7 @@ void EfcEneBoss::place_model(OsoHandle h, const EfcFade* fade, const Mat4& m) {
         if (OsoInstance* inst = oso_get_instance(h)) inst->mode = (inst->mode & 0xFE4FFFFFu) | 0x400000u;
 }
 
-void EfcEneBoss::scene_update() {
+void EfcEneBoss::efc_boss_scene_update() {
     EfcFade fade;
     const EfcFade* f = nullptr;
     if (fade_level < 0.99999f) {
@@ -835,13 +835,13 @@ void EfcEneBoss::scene_update() {
     last_fade = fade;
     static const char* const kPhase[4] = {"default0", "atkend0", "down0", "atk0"};
     const bool change = phase != prev_phase;
-    place_model(args.main, f, body);
+    efc_boss_place_model(args.main, f, body);
     if (change) oso_play_motion(kPhase[phase], args.main, 1.0f);
     oso_draw(args.main, -1.0f);
     const Mat4& m2 = row().second_bottom ? bottom : body;
-    place_model(args.second, f, m2);
+    efc_boss_place_model(args.second, f, m2);
     if (change) oso_play_motion(kPhase[phase], args.second, 1.0f);
-    place_model(args.third, f, m2);
+    efc_boss_place_model(args.third, f, m2);
     if (change) oso_play_motion(kPhase[phase], args.third, 1.0f);
     oso_set_draw_value(args.third, glow);
     oso_draw(args.second, -1.0f);
@@ -853,7 +853,7 @@ void EfcEneBoss::scene_update() {
             if (!set[i]) continue;
             std::snprintf(name, sizeof name, fmt, i + 1);
             Mat4 m;
-            if (named(args.main, name, &m)) place_model(set[i], f, m);
+            if (named(args.main, name, &m)) efc_boss_place_model(set[i], f, m);
             OsoColourAnim a;
             const float A[4] = {3, 0.2f, 0.2f, 1}, B[4] = {1, 0, 0, 1};
             for (int k = 0; k < 4; ++k) a.a[k] = A[k], a.b[k] = B[k];
@@ -892,7 +892,7 @@ void EfcEneBoss::scene_update() {
     }
 }
 
-void EfcEneBoss::scene_destroy() {
+void EfcEneBoss::efc_boss_scene_destroy() {
     for (OsoHandle* h : {&args.main, &args.second, &args.third, &core_model}) oso_destroy(h);
     for (OsoHandle& h : weapon_a) oso_destroy(&h);
     for (OsoHandle& h : weapon_b) oso_destroy(&h);

@@ -173,23 +173,23 @@ public:
     bool rises(uint32_t bit) const { return (bits & bit) && !(prev_bits & bit); }
 
 private:
-    void frame_matrices();
-    void camera_inside();
-    void hatch_emitters();
-    void motion_burst();
-    void aura_stage();
-    void ring_stage();
-    void main_gun();
-    void searchlight_stage();
-    void muzzle_models();
-    void leg_glow();
-    void hit_swell();
-    void drop_pieces();
-    void environment();
-    void inside_environment();
-    void scene_create();
-    void scene_update();
-    void scene_destroy();
-    void place_model(OsoHandle h, const EfcFade* fade, const Mat4& m);
+    void efc_boss_frame_matrices();
+    void efc_boss_camera_inside();
+    void efc_boss_hatch_emitters();
+    void efc_boss_motion_burst();
+    void efc_boss_aura();
+    void efc_boss_ring();
+    void efc_boss_main_gun();
+    void efc_boss_searchlight();
+    void efc_boss_muzzle_models();
+    void efc_boss_leg_glow();
+    void efc_boss_hit_swell();
+    void efc_boss_drop_pieces();
+    void efc_boss_environment();
+    void efc_boss_inside_environment();
+    void efc_boss_scene_create();
+    void efc_boss_scene_update();
+    void efc_boss_scene_destroy();
+    void efc_boss_place_model(OsoHandle h, const EfcFade* fade, const Mat4& m);
     void shake(float strength, int busy_from);
 };
