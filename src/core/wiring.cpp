@@ -49,8 +49,11 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "effect/efc_boss.h"
+#include "effect/efc_callbacks.h"
 #include "effect/efc_links.h"
 #include "effect/efc_oso.h"
+#include "effect/efc_scene.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
@@ -146,6 +149,7 @@
 #include "core/objaccess.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
+#include "attract/cutscene_ops.h"
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -180,6 +184,7 @@
 #include "render/texture.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
+#include "stage/scnev.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scene.h"
@@ -1232,7 +1237,41 @@ void install_enemy_links() {
     b.arise_event = [](int own, int factor, int subject, int object, int param) {
         net_send_arise_event(own, factor, subject, object, param);
     };
+    // The boss effect: spawned on the boss's model when the boss first fills it (again for a
+    // new model) and written every frame through its id.
+    b.effect_fill = [](int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) {
+        static uint32_t fx = 0, fx_model = 0;
+        const BossRecord* br = ene_boss();
+        if (!br || !br->model || !effect_manager) return;
+        // Ids of an earlier effect manager may name another effect now: only a battle boss
+        // effect on the model it was spawned for is ours.
+        auto* e = dynamic_cast<EfcEneBoss*>(effect_from_id(fx));
+        if (e && (e->args.cutscene || e->args.main != fx_model)) e = nullptr;
+        if (e && fx_model != br->model) {
+            effect_kill_ref(&fx);
+            e = nullptr;
+        }
+        if (!e) {
+            EfcEneBossArgs a;
+            a.boss_type = br->boss_kind == 1 ? 1 : 0;
+            a.main = a.second = a.third = br->model;  // the enemy code builds one model
+            fx = efc_spawn_ene_boss(a);
+            fx_model = br->model;
+        }
+        EfcEneBossInput in;
+        in.phase = mode;
+        in.bits = flags;
+        in.pos = pos;
+        in.angles = rot;
+        in.piece_count = units;
+        efc_ene_boss_write(fx, in);
+    };
     ene_boss_set_links(b);
+    // The boss effect's scene: the snow switch; environment presets, the scene light
+    // override, dimming, shadow light and camera shakes have no provider yet.
+    EfcBossScene bs;
+    bs.snow = [](bool on) { scnev_snow_enable(on); };
+    efc_boss_set_scene(bs);
     // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
     // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
     // answers until the arms services give them.
@@ -1548,7 +1587,9 @@ void install_attract_links() {
         return it && (it->kind_word & CSTM_KIND_ARMS) && it->kind_value < uint32_t(ARMS_NONE) ? int(it->kind_value)
                                                                                               : ARMS_NONE;
     };
+    l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     autoscene_set_links(l);
+    efc_set_actor_source(autoscene_get_object_matrix);
     ArmsLinks a = arms_links();
     a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                          int w2) {

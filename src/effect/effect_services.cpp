@@ -6,14 +6,17 @@
 #include "effect/effect_services.h"
 
 #include "effect/effect_manager.h"
+#include "effect/efc_aether.h"
 #include "effect/efc_chain.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
+#include "effect/efc_enemy.h"
 #include "effect/efc_impact.h"
 #include "effect/efc_marker.h"
 #include "effect/efc_marks.h"
 #include "effect/efc_melee.h"
 #include "effect/efc_oso.h"
+#include "effect/efc_scene.h"
 #include "effect/efc_shot.h"
 #include "effect/effect_services_null.h"
 #include "effect/locator.h"
@@ -80,6 +83,46 @@ public:
         g.ground_hit = s.ground_hit;
         g.ground_point = s.ground_point;
     }
+    void efc_aether_fly(int from, int to, int amount) override { efc_aether_fly_between(from, to, amount); }
+    EffectRef efc_spawn_stage(const EfcStageArgs& a) override {
+        EfcStageFields f;
+        f.spawn_group = a.kind;
+        f.instance = a.instance;
+        f.node = a.node;
+        f.emitter = a.effect_id;
+        f.one_shot = a.one_shot ? 1 : 0;
+        return ::efc_spawn_stage(f);
+    }
+    EffectRef efc_spawn_ene_zako(uint32_t model) override {
+        EfcEneZakoArgs a;
+        a.model = model;
+        return ::efc_spawn_ene_zako(a);
+    }
+    bool efc_ene_zako_write(EffectRef e, const EfcEneZakoInput& in) override { return ::efc_ene_zako_write(e, in); }
+    EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t model) override {
+        EfcEneObjArgs a;
+        a.sub_kind = sub_kind;
+        a.model = model;
+        return ::efc_spawn_ene_obj(a);
+    }
+    void efc_ene_obj_bits(EffectRef e, uint32_t bits) override { efc_ene_obj_add_bits(e, bits); }
+    void efc_boss_recover(int player, Vec3 source) override {
+        EfcBossRecoverArgs a;
+        a.player = player;
+        a.source = source;
+        efc_spawn_boss_recover(a);
+    }
+    void efc_aether_fly_to_point(int player, int value, Vec3 point) override {
+        ::efc_aether_fly_to_point(player, value, point);
+    }
+    EffectRef efc_spawn_aether_obj(const Mat4& a, const Mat4& b, Vec3 gate) override {
+        EfcAetherObjArgs r;
+        r.a = a;
+        r.b = b;
+        r.width = gate.x, r.above = gate.y, r.below = gate.z;
+        return ::efc_spawn_aether_obj(r);
+    }
+    void efc_aether_obj_bits(EffectRef e, uint32_t bits) override { efc_aether_obj_add_bits(e, bits); }
 };
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include "base/mat.h"
 #include "core/neighbour_types.h"
 
+struct EfcEneZakoInput;
+
 using EfcLocatorCallback = bool (*)(uint32_t first, uint32_t second, float out[16]);
 
 // The attachment triple of an argument record: a locator callback and its two words
@@ -235,6 +237,45 @@ public:
     virtual void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) {
         (void)e;
         (void)s;
+    }
+    // Enemy and field-object effects (effect/efc_enemy.h, effect/efc_aether.h): spawns by
+    // model handle, writes by reference (false, or nothing, once the effect has gone).
+    virtual EffectRef efc_spawn_ene_zako(uint32_t model) {
+        (void)model;
+        return 0;
+    }
+    virtual bool efc_ene_zako_write(EffectRef e, const EfcEneZakoInput& in) {
+        (void)e;
+        (void)in;
+        return false;
+    }
+    virtual EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t model) {
+        (void)sub_kind;
+        (void)model;
+        return 0;
+    }
+    virtual void efc_ene_obj_bits(EffectRef e, uint32_t bits) {
+        (void)e;
+        (void)bits;
+    }
+    virtual void efc_boss_recover(int player, Vec3 source) {
+        (void)player;
+        (void)source;
+    }
+    virtual void efc_aether_fly_to_point(int player, int value, Vec3 point) {
+        (void)player;
+        (void)value;
+        (void)point;
+    }
+    virtual EffectRef efc_spawn_aether_obj(const Mat4& a, const Mat4& b, Vec3 gate) {
+        (void)a;
+        (void)b;
+        (void)gate;
+        return 0;
+    }
+    virtual void efc_aether_obj_bits(EffectRef e, uint32_t bits) {
+        (void)e;
+        (void)bits;
     }
 };
 
