@@ -325,7 +325,10 @@ void stgobj_set_build(StgObjWork& w) {
                     if (*slot) colbody_set_owner(slot, uint32_t(o.owner_key));
             }
         }
-        if (o.kind == 1) oso_set_draw_value(o.oso_handle, 12.0f);
+        if (o.kind == 1) {
+            oso_set_draw_value(o.oso_handle, 12.0f);
+            stgobj_turret_build(o, stgobj_turret_variant(rd_i32(o.layout, 32)));
+        }
         if (o.kind == 2 || o.kind == 3) {
             o.break_stage_count = 0;
             for (const char* m : kBreakMotions)
@@ -361,6 +364,7 @@ void stgobj_set_update(StgObjWork& w) {
         switch (o.kind) {
         case 1:
             generic_step(o);
+            stgobj_turret_step(o);
             break;
         case 2:
         case 3:
@@ -394,7 +398,8 @@ void stgobj_set_update(StgObjWork& w) {
                 o.hid_body = 0;
             }
         }
-        (void)own;  // team colour: the material scale call of the scene objects is not offered yet
+        // Team colour: the other side's set unless the object is of this cabinet's team.
+        if (o.oso_handle) oso_set_material_scale(o.oso_handle, (o.colour_team == -1 || o.colour_team != own) ? 1 : 0, o.tint);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -407,6 +412,7 @@ void stgobj_set_update(StgObjWork& w) {
 void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
+        if (o.kind == 1) stgobj_turret_free(o);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);
