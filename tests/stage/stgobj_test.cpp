@@ -501,6 +501,33 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     });
     stgobj_update(stgobj_work());
     EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
+    // An object of kind 1 whose shape lies in the venting box takes the object values.
+    scnev_gas_set_object_source([](uint32_t h, float s[4]) {
+        s[0] = 0, s[1] = 2, s[2] = 5, s[3] = 1;
+        return h == 0x10000005u;
+    });
+    for (float e : {0.05f, 0.05f / 60}) {
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_gas_damage(0x10000005u), e, 1e-6f);
+    }
+    EXPECT_EQ(scnev_gas_damage(0x10000006u), 0.0f);  // no shape
+    scnev_gas_set_object_source(nullptr);
+    // The bots' questions on the venting unit: a segment through the box, the way out.
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(vent, &m);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(scnev_gas_unit_record(99, &m), nullptr);
+    EXPECT_TRUE(scnev_gas_segment_box(*r, m, {-10, 2, 5}, {10, 2, 5}));
+    EXPECT_FALSE(scnev_gas_segment_box(*r, m, {-10, 2, 20}, {10, 2, 20}));
+    EXPECT_FALSE(scnev_gas_segment_box(*r, m, {-10, 2, 5}, {-5, 2, 5}));  // stops short
+    Vec3 d;
+    float dist = 0;
+    ASSERT_TRUE(scnev_gas_escape(*r, m, {1, 2, 5}, &d, &dist));  // the long box: out across x
+    EXPECT_NEAR(d.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(dist, 3.0f, 1e-4f);
+    EXPECT_FALSE(scnev_gas_escape(*r, m, {20, 2, 5}, &d, &dist));
+    EXPECT_GT(scnev_gas_box_centre_dist2(*r, m, {20, 2, 5}), 300.0f);
     scnev_gas_set_sources(nullptr, nullptr);
 }
 
