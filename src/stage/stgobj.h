@@ -79,6 +79,7 @@ struct StgObject {
     Mat4 step_home_matrix;
     Vec3 step_pos{0, 0, 0};
     int32_t effect_level = 0;  // damage effect on (1) or off (0)
+    uint32_t effect_bits = 0;  // the damage effect's bits (StgObjLinks::damage_effect)
     uint8_t hid_body = 0;      // the hide step disabled the body
     // Turrets: the arms unit, its weapon, the turning loop and the shots fired.
     ArmsUnit* arms = nullptr;
@@ -269,6 +270,12 @@ struct StgObjLinks {
     uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
     void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
     void (*port_effect_off)(uint32_t effect) = nullptr;
+    // The damage effect of a stage object, reported every frame: on (1) or off (0), the
+    // level (life ratio clamped to 0..1) and the effect bits (0x1 hidden, 0x100 a break
+    // stage before the last, 0x400 started destroyed, 0x40000 the field object's bit 7
+    // without its bit 5); and its release at exit. Null: no damage effects.
+    void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
+    void (*damage_effect_release)(int32_t owner_key) = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 

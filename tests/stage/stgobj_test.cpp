@@ -909,6 +909,51 @@ TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
     EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {0, 0, 1}, 0.1f, &f), 0.1f, 1e-5f);  // opposite
 }
 
+struct EffectLog {
+    inline static int on = -1, released = 0;
+    inline static float level = -1;
+    inline static uint32_t bits = 0;
+};
+bool g_hide_all = false;
+
+// The damage effect follows the life ratio, goes off when the object is destroyed (and
+// marks one that starts destroyed), back on when it is revived, hides with the objects
+// and is released at exit.
+TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
+    StgObjLinks l = fake_links();
+    l.damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
+        EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
+    };
+    l.damage_effect_release = [](int32_t) { ++EffectLog::released; };
+    l.objects_hidden = [] { return g_hide_all; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgPlant& p = fakes.plants[obj(0).owner_key];
+    p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(EffectLog::on, 0);
+    EXPECT_TRUE(EffectLog::bits & 0x400);
+    struct Step {
+        float life;
+        bool hide;
+        int on;
+        float level;
+        uint32_t hidden_bit;
+    } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
+    for (const Step& st : steps) {
+        p.life = st.life;
+        g_hide_all = st.hide;
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(EffectLog::on, st.on) << st.life;
+        EXPECT_FLOAT_EQ(EffectLog::level, st.level);
+        EXPECT_EQ(EffectLog::bits & 1, st.hidden_bit);
+    }
+    EXPECT_FALSE(EffectLog::bits & 0x400);  // revived in between
+    g_hide_all = false;
+    close_all_tasks();
+    EXPECT_EQ(EffectLog::released, 1);
+}
+
 int g_own_team = 0;
 
 TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
