@@ -126,6 +126,7 @@ struct StgProp {
 struct StgSpot {
     const uint8_t* layout = nullptr;
     int32_t index = 0;
+    int32_t team = -1;  // the control point's team, -1 none
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     OsoHandle oso_handle = 0;
     int32_t parent_owner = -1;
@@ -146,6 +147,7 @@ struct StgPort {
     int32_t effect_level = 0;
     int32_t colour_set = 2;    // 0 own side, 1 other side, 2 neutral
     int32_t marker_id = -1;    // posts: the created marker
+    int32_t tgif_kind = 5;     // the target display's kind: 5 ports, 11 posts
 };
 
 // A vehicle spawn of the layout: the vehicle it placed and when it enters play again.

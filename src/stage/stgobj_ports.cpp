@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/stgobj_internal.h"
@@ -24,6 +25,14 @@ int32_t i32_at(const uint8_t* p, uint32_t at) {
     return v;
 }
 Vec3 vec_at(const uint8_t* p, uint32_t at) { return {f32_at(p, at), f32_at(p, at + 4), f32_at(p, at + 8)}; }
+
+// The target display's entry: the team, full scale and the layout flags.
+TgifData tgif_data(const StgPort& p) {
+    TgifData d;
+    d.team = p.team;
+    d.flags = uint32_t(i32_at(p.layout, p.tgif_kind == 5 ? 24 : 32));
+    return d;
+}
 
 StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
     StgPort p;
@@ -49,6 +58,7 @@ int colour_set_of(int team) {
 
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
+    hud_services().tgif_update_target(p.tgif_kind, p.index, tgif_data(p));
     const StgObjLinks& l = stgobj_links();
     if (p.effect && l.port_effect_set) l.port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
     p.touched = 0;
@@ -69,6 +79,7 @@ void free_list(std::vector<StgPort>& v) {
     const StgObjLinks& l = stgobj_links();
     for (StgPort& p : v) {
         if (p.oso_handle) oso_destroy(&p.oso_handle);
+        hud_services().tgif_clear_target(p.tgif_kind, p.index);
         if (p.effect && l.port_effect_off) l.port_effect_off(p.effect);
         p.effect = 0;
     }
@@ -89,6 +100,8 @@ void stgobj_ports_build(StgObjWork& w) {
             StgPort p = make(r, int(i), serves ? 0x600e00 : 0x601100, 0);
             p.point_id = i32_at(r, 20);
             p.spawn_index = serves ? stgobj_vehicle_spawn_near(vec_at(r, 0)) : -1;
+            p.tgif_kind = 5;
+            hud_services().tgif_set_target(5, p.index, tgif_data(p));
             w.ports.push_back(p);
         }
     const LayoutList posts = layout_stage_list(w.stage_id, 24);
@@ -103,6 +116,8 @@ void stgobj_ports_build(StgObjWork& w) {
             if (l.marker_create)
                 p.marker_id = l.marker_create(int(i), {pos.x, pos.y + 0.5f, pos.z}, {0, f32_at(r, 12), 0},
                                               f32_at(r, 20), f32_at(r, 24), flag, f32_at(r, 28));
+            p.tgif_kind = 11;
+            hud_services().tgif_set_target(11, p.index, tgif_data(p));
             w.posts.push_back(p);
         }
 }

@@ -21,6 +21,7 @@
 #include "stage/stgobj.h"
 #include "stage/stage_fixture.h"
 #include "ui2d/layout_file.h"
+#include "fake_hud_services.h"
 #include "fake_player_services.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
@@ -1021,6 +1022,8 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
     };
     stgobj_set_links(l);
+    FakeHudServices hud;
+    install_hud_services(&hud);
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
@@ -1063,6 +1066,18 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stgobj_update(stgobj_work());
     EXPECT_FALSE(PortLog::touched);
     stgobj_port_touch(5);  // out of range: nothing
+    // Both are on the target display while the stage lives: port kind 5, post kind 11.
+    close_all_tasks();
+    install_hud_services(nullptr);
+    auto seen = [&](const char* name, int kind) {
+        for (const FakeHudServices::Call& c : hud.calls)
+            if (c.name == name && c.a == kind && c.b == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(seen("tgif_set_target", 5));
+    EXPECT_TRUE(seen("tgif_set_target", 11));
+    EXPECT_TRUE(seen("tgif_clear_target", 5));
+    EXPECT_TRUE(seen("tgif_clear_target", 11));
 }
 
 }  // namespace
