@@ -860,6 +860,8 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     EXPECT_LT(now, 0.035f);
     EXPECT_LT(now, last);
     EXPECT_GT(t.turret_shots, 0);
+    // The arms task steps the turret's unit with the others (owner -5, the master side).
+    for (int i = 0; i < 5; ++i) run_tasks();
     // Not the master: it turns but never fires.
     const int shots = t.turret_shots;
     players.ctx.master_index = 3;
