@@ -12,6 +12,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/objaccess.h"
+#include "hud/hud_services.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -799,6 +800,10 @@ void arms_disp_sight_update(ArmsDispImpl& d, const ArmsInformation& in) {
     } else if (p && (p->flags3 & 0x200)) {
         elem_stop(b.special);
     }
+    // The row's display word goes to the overlay while the sight shows and the display bits
+    // 10 and 11 are clear.
+    if (row.display_word != 0 && (in.state_word & 0x100) && !(in.state_word & 0xC00))
+        hud_services().overlay_display_word(int(row.display_word));
     set_alpha_all(b);
     for (DispElem* e : {&b.elems[0], &b.elems[1], &b.elems[2], &b.elems[3], &b.elems[4], &b.elems[5], &b.elems[6],
                         &b.special})
