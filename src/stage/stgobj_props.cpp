@@ -1,6 +1,6 @@
 // Static props, spots, the stage's decoration instance and the vehicle-spawn layout
-// queries. (Ports, marker posts and the vehicles themselves need the objectives, markers
-// and vehicles, which are not built.)
+// queries. Ports and marker posts are in stgobj_ports.cpp, the vehicles in
+// stgobj_vehicles.cpp.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
