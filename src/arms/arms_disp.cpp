@@ -10,8 +10,11 @@
 #include "arms/arms_internal.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/arms_links.h"
+#include "base/geom_project.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "model/scnobj.h"
 #include "player/player_services.h"
 #include "ui2d/aet_obj.h"
 
@@ -263,20 +266,136 @@ void gauge_frame(DispElem& e, float ratio) {
     aet_obj_pause(&e.obj);
 }
 
+bool cannon_id(int id) { return (id >= 673 && id <= 676) || id == 924; }
+
+float safe_ratio(float num, float den) { return den > 0 ? num / den : 0.0f; }
+
+// A one-shot (not held) element: active until it has played out.
+bool elem_playing(const DispElem& e) { return e.obj && aet_obj_is_active(&e.obj) && !aet_obj_is_finished(&e.obj); }
+
+// Gauge 3 and 4: the special gauge's charge while its delay runs, then "special_full"
+// once (element 4 survives a rebuild so that the full flash plays out).
+void special_charge(ArmsDispImpl& d, uint32_t layout) {
+    const ArmsInformation& in = d.info;
+    DispElem& base = d.gauges[3];
+    DispElem& bar = d.gauges[4];
+    if (in.special_delay > 0) {
+        if (base.state != 1) {
+            elem_setup(base, layout, "special_charge_base", 10.0f);
+            base.state = 1;
+        }
+        if (bar.state != 1) {
+            elem_setup(bar, layout, "special_charge", 10.0f);
+            bar.state = 1;
+        }
+        const float len = in.special_delay_len > 0 ? float(in.special_delay_len) : 30.0f * kFrameRate;
+        gauge_frame(bar, 1.0f - float(in.special_delay) / len);
+        return;
+    }
+    if (base.state == 1) {
+        elem_stop(base);
+        base.state = 0;
+    }
+    if (bar.state == 1) {
+        aet_obj_setup_comp(layout, 0, &bar.obj, "special_full", 10.0f);
+        bar.state = 2;
+    } else if (bar.state == 2 && !elem_playing(bar)) {
+        elem_stop(bar);
+        bar.state = 0;
+    }
+}
+
+// Shows (held) or stops an element by a condition; answers whether it shows.
+bool gauge_show(DispElem& g, bool on, uint32_t layout, const char* comp, uint32_t flags = 0x10000) {
+    if (on && g.state != 1) {
+        elem_setup(g, layout, comp, 10.0f, flags);
+        g.state = 1;
+    } else if (!on && g.state != 0) {
+        elem_stop(g);
+        g.state = 0;
+    }
+    return on;
+}
+
+// Gauges 6..11: the charge levels of a charging weapon.
+void charge_gauges(ArmsDispImpl& d, const ArmsInfoSlot& e, uint32_t layout) {
+    const bool on = (e.flags & 0x8000000u) && !cannon_id(e.arms_id);
+    const int lv = on ? e.charge_level : 0;
+    const float s2 = e.charge_step2, s3 = e.charge_step3;
+    if (gauge_show(d.gauges[6], on, layout, "tame_lv1")) gauge_frame(d.gauges[6], safe_ratio(e.charge, s2));
+    // The flashes play once as their level is reached (not held).
+    gauge_show(d.gauges[7], lv >= 2, layout, "tame_lv1_fla", 0);
+    if (gauge_show(d.gauges[8], lv >= 2, layout, "tame_lv2")) gauge_frame(d.gauges[8], safe_ratio(e.charge - s2, s3 - s2));
+    gauge_show(d.gauges[9], lv >= 3, layout, "tame_lv2_fla", 0);
+    DispElem& ef = d.gauges[10];
+    if (lv == 3) {
+        if (ef.state == 0) {
+            aet_obj_setup_segment_loop(layout, 0x10000, &ef.obj, "tame_ef", "loop_st", "loop_end", "loop_st", "loop_end", 10.0f);
+            ef.state = 1;
+        }
+        // Near the limit the effect leaves its loop and plays out.
+        if (ef.state == 1 && e.charge > e.charge_limit - 60.0f && ef.obj) {
+            aet_obj_set_segment(&ef.obj, "loop_end", nullptr);
+            ef.state = 2;
+        }
+    } else if (ef.state != 0) {
+        elem_stop(ef);
+        ef.state = 0;
+    }
+    gauge_show(d.gauges[11], lv >= 4, layout, "overheat_tameg");
+}
+
+// The switch cannon's loop stage: 1..6 by charge / limit at 0.25, 0.5, 0.75, level 3 and
+// the limit minus 60.
+int cannon_stage(const ArmsInfoSlot& e) {
+    const float r = safe_ratio(e.charge, e.charge_limit);
+    int k = 1;
+    if (r >= 0.25f) k = 2;
+    if (r >= 0.5f) k = 3;
+    if (r >= 0.75f) k = 4;
+    if (e.charge_level >= 3) k = 5;
+    if (e.charge_limit > 0 && e.charge > e.charge_limit - 60.0f) k = 6;
+    return k;
+}
+
+void cannon_gauges(ArmsDispImpl& d, const ArmsInfoSlot& e, uint32_t layout) {
+    const bool on = cannon_id(e.arms_id);
+    gauge_show(d.gauges[12], on, layout, "switchcannon_base");
+    DispElem& g = d.gauges[13];
+    if (!on) {
+        if (g.state) elem_stop(g);
+        g.state = 0;
+        return;
+    }
+    const int k = cannon_stage(e);
+    if (g.state == k) return;
+    static const char* const st[6] = {"loop_st", "loop_st2", "loop_st3", "loop_st4", "loop_st5", "loop_st6"};
+    static const char* const en[6] = {"loop_end", "loop_end2", "loop_end3", "loop_end4", "loop_end5", "loop_end6"};
+    if (g.state == 0 || !g.obj)
+        aet_obj_setup_segment_loop(layout, 0x10000, &g.obj, "switchcannon", st[k - 1], en[k - 1], st[k - 1], en[k - 1], 10.0f);
+    else
+        aet_obj_set_segment_loop(&g.obj, st[k - 1], en[k - 1], st[k - 1], en[k - 1]);
+    g.state = k;
+}
+
 void gauges_update(ArmsDispImpl& d) {
     const ArmsInformation& in = d.info;
     if (in.cur_slot < 0 || in.cur_slot > 3 || in.prev_slot < 0 || in.prev_slot > 3) return;
     const ArmsInfoSlot& e = in.slots[in.cur_slot];
     const ArmsInfoSlot& s = in.cur_slot == 3 ? in.slots[in.prev_slot] : e;
-    const bool cannon = (e.arms_id >= 673 && e.arms_id <= 676) || e.arms_id == 924;
+    const bool cannon = cannon_id(e.arms_id);
     const uint32_t layout = cannon ? kCannon : kGauge;
     const SightRow row = arms_disp_sight_row(d.sight, in);
     const bool rebuild = (in.state_word & 0xC) || d.sight.special_now != d.sight.special_prev || !d.gauges[0].obj;
     const bool mag = row.extra != 1 && get_arms_group(e.arms_id) != 79;
     if (rebuild) {
         for (int i = 0; i < 16; ++i)
-            if (i != 4) elem_stop(d.gauges[i]);
+            if (i != 4) {
+                elem_stop(d.gauges[i]);
+                d.gauges[i].state = 0;
+            }
         if (mag) elem_setup(d.gauges[0], layout, "base", 10.0f);
+        elem_setup(d.gauges[5], layout, "special_filter", 10.0f);
         d.gauges[1].state = -1;
         d.gauges[15].state = -1;
     }
@@ -300,6 +419,10 @@ void gauges_update(ArmsDispImpl& d) {
         elem_stop(d.gauges[2]);
         d.gauges[2].state = 0;
     }
+    special_charge(d, layout);
+    if (d.gauges[5].obj) aet_obj_set_visible(&d.gauges[5].obj, !(in.status_word & 2) && in.cur_slot != 3);
+    charge_gauges(d, e, layout);
+    cannon_gauges(d, e, layout);
     // "batu": not ready to fire.
     const bool batu = row.flag[1] && ((in.special_mode && in.task_flag_byte) || (in.state_word & 0x40));
     if (batu != bool(d.gauges[14].state)) {
@@ -328,34 +451,106 @@ void gauges_update(ArmsDispImpl& d) {
     const float ft = float(arms_ticks());
     const bool special_on = in.special_gauge < 1.0f || (in.status_word & 2) || in.cur_slot == 3;
     d.special_fade = special_on ? std::min(kFrameRate, d.special_fade + ft * 6.0f) : std::max(0.0f, d.special_fade - ft);
+    d.cannon_fade = (cannon && e.charge > 0) ? kFrameRate * 0.5f : std::max(0.0f, d.cannon_fade - ft);
     for (DispElem& g : d.gauges)
         if (g.obj) aet_obj_update(g.obj);
 }
 
 void gauges_draw(ArmsDispImpl& d) {
     if ((d.info.state_word & 0x180) != 0x180) return;
+    const ArmsInfoSlot& e = d.info.slots[std::clamp(d.info.cur_slot, 0, 3)];
     for (int i = 0; i < 16; ++i) {
         DispElem& g = d.gauges[i];
         if (!elem_live(g)) continue;
         float a = g_alpha();
         if (i == 2 || i == 3 || i == 5) a *= d.special_fade / kFrameRate;
+        if (i == 13) a *= e.charge_level == 4 ? 1.0f : std::min(1.0f, d.cannon_fade / (kFrameRate * 0.5f));
         aet_obj_set_alpha(&g.obj, a);
         aet_obj_draw(g.obj);
     }
 }
 
+// Whether the enemy-direction arrow may show: a direction target is named and the
+// pilot's record does not hide it.
+bool arrow_allowed(const ArmsDispImpl& d) {
+    if (d.info.direction_target == -1) return false;
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return true;
+    const ArmsLinks& l = arms_links();
+    return !(l.direction_arrow_hidden && l.direction_arrow_hidden(ps.get_local_player_index()));
+}
+
+// The arrow's world place: the raw sight point (70 pixels lower on the screen) at the
+// depth that keeps its size under every field of view.
+bool arrow_place(Vec3& out) {
+    float sp[2];
+    if (!arms_set_sight(sp, true)) return false;
+    const CameraViewIF& cam = geom_camera();
+    const float half_h = cam.screen_height() * 0.5f;
+    const float tan_half = (cam.focal_length() > 0 && half_h > 0) ? half_h / cam.focal_length() : 0.0f;
+    if (!(tan_half > 0)) return false;
+    const float z = -6.76f * std::tan(25.0f * 3.14159265f / 180.0f) / tan_half;
+    calc_view_position_scaled({sp[0], sp[1] + 70.0f, z}, out);
+    return true;
+}
+
 void arrow_update(ArmsDispImpl& d) {
-    d.arrow_active = d.info.direction_target != -1 ? 1 : 0;
+    const bool active = arrow_allowed(d);
+    d.arrow_active = active ? 1 : 0;
     if (d.enemy_dir.obj) {
         aet_obj_set_pos(&d.enemy_dir.obj, 0, -170, 0);
-        aet_obj_set_visible(&d.enemy_dir.obj, d.arrow_active != 0);
+        aet_obj_set_visible(&d.enemy_dir.obj, active);
         aet_obj_update(d.enemy_dir.obj);
+    }
+    OsoInstance* inst = oso_get_instance(d.arrow_obj);
+    OsoNode* root = inst ? oso_get_node(0, inst) : nullptr;
+    if (root) root->flags = active ? (root->flags & ~OSON_HIDDEN) : (root->flags | OSON_HIDDEN);
+    if (!active) return;
+    PlayerServices& ps = player_services();
+    Vec3 v{}, target{};
+    Mat4 bone2;
+    if (!arrow_place(v) || !ps.has_local_player() || !ps.get_player_bone2_matrix(ps.get_local_player_index(), bone2) ||
+        !ps.get_player_position(d.info.direction_target, target))
+        return;
+    Vec3 anchor;
+    mat_transform_point(bone2, {0.344f, 2.68f, 1.5157f}, anchor);
+    Vec3 dir = vec3_sub(target, anchor);
+    vec3_normalize(dir);
+    d.arrow_angle += 6.2831853f / (kFrameRate * 6.0f) * arms_dt();
+    d.arrow_angle = std::fmod(d.arrow_angle, 6.2831853f);
+    Mat4 m;
+    arms_disp_arrow_matrix(v, dir, d.arrow_angle, m);
+    if (inst) {
+        oso_set_node_matrix(d.arrow_obj, 0, m);
+        oso_set_draw_layer(d.arrow_obj, 5);
+        oso_draw(d.arrow_obj, -1.0f);
     }
 }
 
 }  // namespace
 
 // ---- the display ----
+
+void arms_disp_arrow_matrix(const Vec3& at, const Vec3& dir, float angle, Mat4& out) {
+    // The rotation that turns X toward dir (Y kept as near the world's up as it can be).
+    Vec3 x = dir;
+    if (vec3_dot(x, x) < 1e-12f) x = {1, 0, 0};
+    vec3_normalize(x);
+    Vec3 z = vec3_cross(x, {0, 1, 0});
+    if (vec3_dot(z, z) < 1e-10f) z = vec3_cross(x, {0, 0, -1});
+    vec3_normalize(z);
+    const Vec3 y = vec3_cross(z, x);
+    mat_identity(out);
+    out.m[0] = x.x, out.m[4] = x.y, out.m[8] = x.z;
+    out.m[1] = y.x, out.m[5] = y.y, out.m[9] = y.z;
+    out.m[2] = z.x, out.m[6] = z.y, out.m[10] = z.z;
+    float sc[2];
+    math_sincos(angle, sc);
+    mat_rot_y_sc(out, sc[0], sc[1]);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out.m[4 * r + c] *= 0.12f;
+    out.m[3] = at.x, out.m[7] = at.y, out.m[11] = at.z;
+}
 
 void arms_disp_reset(ArmsDispImpl& d) {
     for (DispElem& p : d.panel) arms_holder_release(p);
@@ -371,6 +566,10 @@ void arms_disp_reset(ArmsDispImpl& d) {
     build_panel(d, 0);
     arms_disp_sight_reset(d);
     d.arrow_angle = 0;
+    oso_destroy(&d.arrow_obj);
+    OsoDesc arrow;
+    arrow.id = 0x43f000;
+    d.arrow_obj = oso_create_desc(arrow);
     elem_setup(d.enemy_dir, kGauge, "enemy_direction", 5.0f);
     d.enemy_dir.state = 3;
 }
@@ -397,6 +596,7 @@ void arms_disp_draw(ArmsDispImpl& d) {
     panel_draw(d);
     arms_disp_sight_draw(d, d.info);
     gauges_draw(d);
+    if (d.arrow_active) oso_draw_now(d.arrow_obj);
     if (d.arrow_active && elem_live(d.enemy_dir)) aet_obj_draw(d.enemy_dir.obj);
 }
 
@@ -407,6 +607,7 @@ void arms_disp_destroy(ArmsDispImpl** holder) {
     for (DispElem& g : d.gauges) arms_holder_release(g);
     arms_holder_release(d.enemy_dir);
     arms_disp_sight_free(d);
+    oso_destroy(&d.arrow_obj);
     delete *holder;
     *holder = nullptr;
 }

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/mat.h"
+
 struct AetObj;
 
 struct ArmsInfoSlot {
@@ -111,6 +113,9 @@ void arms_holder_release(DispElem& e);
 int arms_info_type_ab(const ArmsInfoSlot& e);
 // The limit counter's text: at most 999, dim leading zeros below 100 (font markup).
 int panel_limit_text(float limit, bool counting, char* out, int size);
+// The enemy-direction arrow's matrix: X turned toward dir, spun about its Y by angle,
+// scaled by 0.12 and placed at at.
+void arms_disp_arrow_matrix(const Vec3& at, const Vec3& dir, float angle, Mat4& out);
 
 // ---- the sight ----
 SightRow arms_sight_table_row(int arms_id);

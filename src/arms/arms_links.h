@@ -131,6 +131,14 @@ struct ArmsLinks {
     int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;
     // Trajectory guide of group 41 (show false: destroyed) and the sight's overlay word.
     void (*trajectory_guide)(bool show, const Vec3* points, int count, float brightness) = nullptr;
+    // The pilot's record states that hide the enemy-direction arrow (null: never hidden).
+    bool (*direction_arrow_hidden)(int pilot) = nullptr;
+    // Sight questions: whether the pilot has placed objects of an arms (items of its group
+    // 17 count, or of the item kind naming it for group 72), the pilot's ground lock point,
+    // and whether an enemy unit or enemy object still has life (null: no, none, no).
+    bool (*placed_objects)(int pilot, int arms_id, int group) = nullptr;
+    bool (*ground_lock_point)(int pilot, Vec3& out) = nullptr;
+    bool (*enemy_alive)(uint32_t handle) = nullptr;
 };
 
 void arms_set_links(const ArmsLinks& links);

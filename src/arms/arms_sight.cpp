@@ -12,8 +12,10 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/objaccess.h"
+#include "hud/hud_services.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_queue.h"
 
@@ -160,6 +162,31 @@ void base_by_relation(SightBlock& b, const SightRow& row, bool R, const char* f,
     if (R || b.relation_changed || !e.obj) elem_setup(e, row.layout, by_relation(b.relation, f, en, none), b.priority);
 }
 
+// Element 5: the accuracy, its frame by the spread ratio.
+void sight_accuracy(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    DispElem& acc = b.elems[5];
+    if (R || !acc.obj) elem_setup(acc, row.layout, "accuracy", b.priority);
+    if (acc.obj && !acc.obj->failed) {
+        const float f = float(std::clamp(int(std::isfinite(in.spread_ratio) ? in.spread_ratio * 50.0f : 0.0f), 0, 49) + 1);
+        aet_obj_set_frame(&acc.obj, std::min(std::max(acc.obj->start, f), acc.obj->end));
+        aet_obj_pause(&acc.obj);
+    }
+}
+
+// Element 3: the heat gauge, "heat_overheat" while the weapon cools down.
+void sight_heat(const ArmsInfoSlot& e, SightBlock& b, const SightRow& row, bool R) {
+    DispElem& h = b.elems[3];
+    const int want = e.overheat_timer > 0 ? 1 : 0;
+    if (R || h.state != want + 1) {
+        elem_setup(h, row.layout, want ? "heat_overheat" : "heat", b.priority);
+        h.state = want + 1;
+    }
+    if (!want && h.obj) {
+        aet_obj_set_frame_ratio(&h.obj, std::clamp(e.heat, 0.0f, 1.0f));
+        aet_obj_pause(&h.obj);
+    }
+}
+
 void sight_std(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
     const ArmsInfoSlot& e = cur_entry(in);
     base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
@@ -173,29 +200,12 @@ void sight_std(const ArmsInformation& in, SightBlock& b, const SightRow& row, bo
     if (row.flag[3]) {
         if (R) elem_setup(b.elems[2], row.layout, b.group == 73 ? "direction" : "rotation", b.priority);
     }
-    if (e.flags & 0x100000u) {  // a heat-gauge weapon
-        DispElem& h = b.elems[3];
-        const int want = e.overheat_timer > 0 ? 1 : 0;
-        if (R || h.state != want + 1) {
-            elem_setup(h, row.layout, want ? "heat_overheat" : "heat", b.priority);
-            h.state = want + 1;
-        }
-        if (!want && h.obj) {
-            aet_obj_set_frame_ratio(&h.obj, std::clamp(e.heat, 0.0f, 1.0f));
-            aet_obj_pause(&h.obj);
-        }
-    }
+    if (e.flags & 0x100000u) sight_heat(e, b, row, R);  // a heat-gauge weapon
     if (row.flag[2]) {
         if (R || !b.elems[4].obj) elem_setup(b.elems[4], row.layout, "roll", b.priority);
         if (b.elems[4].obj) b.elems[4].obj->rot[2] = e.spin * 9.0f;
     }
-    DispElem& acc = b.elems[5];
-    if (R || !acc.obj) elem_setup(acc, row.layout, "accuracy", b.priority);
-    if (acc.obj && !acc.obj->failed) {
-        const int f = std::clamp(int(in.spread_ratio * 50.0f), 0, 49) + 1;
-        aet_obj_set_frame(&acc.obj, std::min(std::max(acc.obj->start, float(f)), acc.obj->end));
-        aet_obj_pause(&acc.obj);
-    }
+    sight_accuracy(in, b, row, R);
     DispElem& x = b.elems[6];
     if (R) {
         if (row.extra == 2)
@@ -228,46 +238,377 @@ void sight_timer(const ArmsInformation& in, SightBlock& b, const SightRow& row, 
     if (b.elems[2].obj) aet_obj_set_visible(&b.elems[2].obj, count > 0);
 }
 
+// ---- targets of the repair, state and attack sights ----
+
+int pilot_team() {
+    PlayerServices& ps = player_services();
+    return ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : -1;
+}
+bool other_team(uint32_t handle) {
+    const int t = obj_handle_team(handle);
+    return t != -1 && t != pilot_team();
+}
+
+// What the sights read of the aimed object: found, life ratio, machine class, field-object
+// status (the state class).
+struct SightTarget {
+    bool found = false;
+    float ratio = 0;
+    int cls = -1, status = -1;
+};
+SightTarget sight_target(uint32_t handle) {
+    SightTarget t;
+    const ArmsLinks& l = arms_links();
+    switch (handle >> 28) {
+    case 0: {
+        const int p = obj_handle_index(handle);
+        if (p < 0 || p >= kPlayerCount) break;
+        t.found = true;
+        t.ratio = player_services().get_player_life_ratio(p);
+        break;
+    }
+    case 1:
+        if (handle != OBJ_HANDLE_NONE && l.machine_state) t.found = l.machine_state(handle, t.ratio, t.cls);
+        break;
+    case 3:
+        if (handle != OBJ_HANDLE_NONE && l.field_object_state) {
+            uint32_t fw = 0;
+            t.found = l.field_object_state(handle, t.ratio, t.status, fw);
+        }
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+bool player_state7(uint32_t handle) {
+    const int p = obj_handle_index(handle);
+    return p >= 0 && p < kPlayerCount && player_services().player_is_state7(p);
+}
+
+// The target-state sight's choice: the aimed object is a friend that needs repair.
+bool target_needs_repair(const ArmsInformation& in, const SightBlock& b) {
+    if (in.sight_see_through) return false;
+    const uint32_t h = uint32_t(in.sight_handle);
+    const SightTarget t = sight_target(h);
+    if (!t.found) return false;
+    switch (h >> 28) {
+    case 0: return b.relation == 0 && t.ratio != 1.0f && !player_state7(h);
+    case 1: return (t.cls == 1 || t.cls == 2) && !other_team(h) && t.ratio != 1.0f;
+    case 3: return !other_team(h) && t.status != 2 && t.ratio != 1.0f;
+    default: return false;
+    }
+}
+
+// The repair sight's base: 0 "base", 1 "base_friend_ok", 2 "base_enemy".
+int repair_base_index(const ArmsInformation& in, const SightBlock& b) {
+    if (in.sight_see_through) return 0;
+    const uint32_t h = uint32_t(in.sight_handle);
+    const SightTarget t = sight_target(h);
+    if (!t.found) return 0;
+    const int g = b.group;
+    switch (h >> 28) {
+    case 0:
+        if (b.relation == 0) return (t.ratio != 1.0f || g == 76) && !player_state7(h) ? 1 : 0;
+        if (b.relation == 1) return g == 89 && t.ratio > 0 ? 2 : 0;
+        return 0;
+    case 1:
+    case 3:
+        if ((h >> 28) == 1 && t.cls != 1 && t.cls != 2) return 0;
+        if ((h >> 28) == 3 && t.status == 2) return 0;
+        if (other_team(h)) return (g == 89 || t.ratio > 0) ? 2 : 0;
+        return (t.ratio != 1.0f || g == 76) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+// The attack sight's choice: the aimed object can be attacked.
+bool target_attackable(const ArmsInformation& in, const SightBlock& b) {
+    const uint32_t h = uint32_t(in.sight_handle);
+    if (h == OBJ_HANDLE_NONE) return false;
+    switch (h >> 28) {
+    case 0: {
+        const SightTarget t = sight_target(h);
+        return t.found && b.relation == 1 && t.ratio != 0.0f;
+    }
+    case 1: {
+        const SightTarget t = sight_target(h);
+        return t.found && other_team(h) && t.ratio != 0.0f && t.cls != 0;
+    }
+    case 3: {
+        const SightTarget t = sight_target(h);
+        return t.found && other_team(h) && t.ratio != 0.0f;
+    }
+    case 11:
+        return arms_links().enemy_alive && arms_links().enemy_alive(h);
+    default:
+        return false;
+    }
+}
+
+// An element chosen among names by an index, rebuilt (held) when the index changed or on R;
+// its state keeps the index + 1.
+void held_choice(DispElem& e, int index, const char* const* names, uint32_t layout, float priority, bool R) {
+    if (R || e.state != index + 1 || !e.obj) {
+        elem_setup(e, layout, names[index], priority);
+        e.state = index + 1;
+    }
+}
+
+void set_visible(DispElem& e, bool on) {
+    if (e.obj) aet_obj_set_visible(&e.obj, on);
+}
+
+// ---- the handlers of the special sights ----
+
+void sight_repair(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    PlayerServices& ps = player_services();
+    const uint32_t target = uint32_t(ps.player_repair_target());
+    int trel = 2;
+    const bool exists = target != OBJ_HANDLE_NONE && sight_target_ratio(target, int(target >> 28), nullptr, &trel);
+    static const char* const bases[] = {"base", "base_friend_ok", "base_enemy"};
+    held_choice(b.elems[0], repair_base_index(in, b), bases, row.layout, b.priority, R);
+    // The state element: a held loop by index, or a one-shot hit or "full".
+    static const char* const states[] = {"repair", "rep_hit", "repair_own", "full", "drain"};
+    DispElem& st = b.elems[1];
+    int32_t& shot = st.spare[0];         // 0 none, 2 "rep_hit", 4 "full" playing
+    int32_t& last_hud = st.spare[1];
+    const uint32_t rising = in.hud_flags & ~uint32_t(last_hud);
+    last_hud = int32_t(in.hud_flags);
+    if (R) shot = 0;
+    if (rising & 0x2) {
+        elem_setup(st, row.layout, "full", b.priority, 0);
+        shot = 4;
+    } else if (rising & 0x40) {
+        elem_setup(st, row.layout, "rep_hit", b.priority, 0);
+        shot = 2;
+    }
+    if (shot) {
+        bool done = !(st.obj && aet_obj_is_active(&st.obj) && !aet_obj_is_finished(&st.obj));
+        if (shot == 2) done = done && (in.status_word & 8);
+        if (done) {
+            shot = 0;
+            st.state = -1;  // back to the held loop
+        }
+    }
+    if (!shot) {
+        const int idx = exists && trel == 1 ? 4 : (in.hud_flags & 0x40) ? 1 : (in.hud_flags & 0x1) ? 2 : 0;
+        held_choice(st, idx, states, row.layout, b.priority, R);
+    }
+    if (!elem_live(b.elems[2])) elem_setup(b.elems[2], row.layout, "repair_circle", b.priority);
+    if (!elem_live(b.elems[3])) elem_setup(b.elems[3], row.layout, "repair_txt", b.priority);
+    const bool state_shows = exists || shot || (in.hud_flags & 0x41);
+    const bool circle = !state_shows && (in.hud_flags & 0x30);
+    set_visible(b.elems[0], !state_shows && !circle);
+    set_visible(st, state_shows);
+    set_visible(b.elems[2], circle);
+    set_visible(b.elems[3], circle && (in.hud_flags & 0x20));
+}
+
+void sight_target_state(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    static const char* const bases[] = {"base", "base_friend"};
+    held_choice(b.elems[0], target_needs_repair(in, b) ? 1 : 0, bases, row.layout, b.priority, R);
+    DispElem& mark = b.elems[1];
+    int32_t& full = mark.spare[0];
+    int32_t& last_hud = mark.spare[1];
+    const uint32_t rising = in.hud_flags & ~uint32_t(last_hud);
+    last_hud = int32_t(in.hud_flags);
+    if (R) full = 0;
+    if (rising & 0x2) {
+        elem_setup(mark, row.layout, "full", b.priority, 0);
+        full = 1;
+    } else if (full && !(mark.obj && aet_obj_is_active(&mark.obj) && !aet_obj_is_finished(&mark.obj))) {
+        full = 0;
+        mark.state = -1;
+    }
+    if (!full) {
+        static const char* const marks[] = {"hit", "repair_own"};
+        held_choice(mark, (in.hud_flags & 0x1) ? 1 : 0, marks, row.layout, b.priority, R);
+    }
+    set_visible(mark, full || (in.hud_flags & 0x9));
+}
+
+bool pilot_has_placed(const ArmsInformation& in) {
+    PlayerServices& ps = player_services();
+    const ArmsLinks& l = arms_links();
+    if (!ps.has_local_player() || !l.placed_objects) return false;
+    const int id = cur_arms(in);
+    return l.placed_objects(ps.get_local_player_index(), id, get_arms_group(id));
+}
+
+void placed_marks(const ArmsInformation& in, SightBlock& b, uint32_t layout, bool R, DispElem& a, DispElem* c) {
+    if (R || !a.obj) elem_setup(a, layout, c ? "base" : "explode", b.priority);
+    if (c && (R || !c->obj)) elem_setup(*c, layout, "explode", b.priority);
+    const bool on = pilot_has_placed(in);
+    set_visible(a, on);
+    if (c) set_visible(*c, on);
+}
+
+void sight_placed(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    placed_marks(in, b, row.layout, R, b.elems[0], &b.elems[1]);
+}
+
+
+void sight_accuracy_placed(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
+    sight_accuracy(in, b, row, R);
+    placed_marks(in, b, 0x20059, R, b.elems[1], nullptr);
+}
+
+// State-20 and zoom-target sights: the target-state sight while the condition holds, else
+// the placed marks; a change of side stops the elements and rebuilds.
+void sight_either(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R, bool cond) {
+    int32_t& side = b.elems[6].spare[2];
+    const int want = cond ? 1 : 2;
+    if (side != want) {
+        for (DispElem& e : b.elems)
+            if (&e != &b.elems[6]) elem_stop(e);
+        side = want;
+        R = true;
+    }
+    if (cond)
+        sight_target_state(in, b, row, R);
+    else
+        sight_placed(in, b, row, R);
+}
+
+void sight_attack(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    static const char* const bases[] = {"base", "base_enemy"};
+    held_choice(b.elems[0], target_attackable(in, b) ? 1 : 0, bases, row.layout, b.priority, R || b.relation_changed);
+    if (!elem_live(b.elems[1])) elem_setup(b.elems[1], row.layout, "attack", b.priority);
+    if (!elem_live(b.elems[2])) elem_setup(b.elems[2], row.layout, "attack2", b.priority);
+    set_visible(b.elems[0], !(in.hud_flags & 0x30));
+    set_visible(b.elems[1], (in.hud_flags & 0x30) != 0);
+    set_visible(b.elems[2], (in.hud_flags & 0x20) != 0);
+}
+
+void sight_lock(const ArmsInformation&, SightBlock& b, const SightRow& row, bool R) {
+    base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
+    PlayerServices& ps = player_services();
+    const ArmsLinks& l = arms_links();
+    const int me = ps.has_local_player() ? ps.get_local_player_index() : -1;
+    Vec3 lp;
+    const bool ground = me >= 0 && l.ground_lock_point && l.ground_lock_point(me, lp);
+    DispElem& g = b.elems[1];
+    if (R && g.state) g.state = 0;
+    if (g.state == 0 && ground) {
+        aet_obj_setup_segment_loop(row.layout, 0x10000, &g.obj, "lock_text_ground", "loop_st", "loop_end", "loop_st",
+                                   "loop_end", b.priority);
+        set_visible(g, true);
+        g.state = 1;
+    } else if (g.state == 1 && !ground) {
+        if (g.obj) aet_obj_set_segment(&g.obj, "loop_end", nullptr);
+        g.state = 2;
+    } else if (g.state == 2 && !(g.obj && aet_obj_is_active(&g.obj) && !aet_obj_is_finished(&g.obj))) {
+        g.state = 0;
+    }
+    DispElem& sel = b.elems[2];
+    const bool selected = me >= 0 && ps.player_select_flag();
+    if (R && sel.state) sel.state = 0;
+    if (sel.state == 0 && selected) {
+        aet_obj_setup_segment_loop(row.layout, 0x10000, &sel.obj, "select", "loop_st", "loop_end", "loop_st",
+                                   "loop_end", b.priority);
+        set_visible(sel, true);
+        sel.state = 1;
+    } else if (sel.state == 1 && !selected) {
+        if (sel.obj) aet_obj_pause(&sel.obj);
+        set_visible(sel, false);
+        sel.state = 0;
+    }
+}
+
+void sight_explode_text(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    const bool rebuild = R || b.relation_changed;
+    if (rebuild || !b.elems[0].obj) {
+        elem_setup(b.elems[0], row.layout, "base", b.priority);
+        elem_setup(b.elems[1], row.layout, "explode", b.priority);
+        elem_setup(b.elems[2], row.layout, "txt1", b.priority);
+        b.elems[1].state = 1;
+    }
+    // The first shot stops the two until the next rebuild.
+    if ((in.state_word & 0x20) && b.elems[1].state == 1) {
+        elem_stop(b.elems[1]);
+        elem_stop(b.elems[2]);
+    }
+}
+
+void sight_gauge_text(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R, bool cue) {
+    const uint32_t F = in.special_flags;
+    if (R || !b.elems[0].obj) {
+        elem_setup(b.elems[0], row.layout, "base", b.priority);
+        elem_setup(b.elems[1], row.layout, "gauge", b.priority);
+    }
+    DispElem& gauge = b.elems[1];
+    if (gauge.obj && !gauge.obj->failed) {
+        aet_obj_set_frame_ratio(&gauge.obj, std::clamp(std::isfinite(in.special_progress) ? in.special_progress : 0.0f,
+                                                       0.0f, 1.0f));
+        aet_obj_pause(&gauge.obj);
+    }
+    set_visible(gauge, (F & 0x8) != 0);
+    DispElem& text = b.elems[2];
+    if (R) {
+        elem_stop(text);
+        text.state = 0;
+    }
+    switch (text.state) {
+    case 0:
+        if (F & 0x2) {
+            elem_setup(text, row.layout, "txt1", b.priority);
+            text.state = 1;
+        }
+        break;
+    case 1:
+        if (F & 0x8) {
+            elem_setup(text, row.layout, "txt2", b.priority);
+            text.state = 2;
+        }
+        break;
+    case 2:
+        if (F & 0x10) {
+            if (cue) snd_se_request(66782, 1.0f, 2, 0.0f, 0.0f);
+            elem_setup(text, row.layout, "complete", b.priority, 0);
+            text.state = 3;
+        } else if (!(F & 0x8)) {
+            text.state = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    bool hold = (F & 0x10) || text.state >= 2 || ((F & 0x2) && !(F & 0x4));
+    if (text.state == 3 && !(text.obj && aet_obj_is_active(&text.obj) && !aet_obj_is_finished(&text.obj))) hold = false;
+    b.special_hold = hold ? 1 : 0;
+}
+
 void run_handler(const ArmsInformation& in, SightBlock& b, const SightRow& row, bool R) {
+    const PlayerWork* p = pilot();
     switch (row.handler) {
     case SightHandler::None: return;
     case SightHandler::Std: sight_std(in, b, row, R); return;
-    case SightHandler::Heat: {
-        SightRow r2 = row;
-        if (R) elem_setup(b.elems[3], row.layout, "heat", b.priority);
-        (void)r2;
-        return;
-    }
+    case SightHandler::Heat: sight_heat(cur_entry(in), b, row, R); return;
     case SightHandler::Area:
         base_by_relation(b, row, R, "area_base", "area_enemy", "area_base");
         return;
     case SightHandler::Timer: sight_timer(in, b, row, R); return;
     case SightHandler::StatusMark: {
-        const PlayerWork* p = pilot();
         const bool on = p && (p->flags3 & 0x200) && !zoomed(in);
         if (on && !b.elems[0].obj) elem_setup(b.elems[0], 0x2005a, "base", b.priority);
         if (b.elems[0].obj) aet_obj_set_visible(&b.elems[0].obj, on);
         return;
     }
-    case SightHandler::Attack:
-        base_by_relation(b, row, R, "base", "base_enemy", "base");
-        if (R) {
-            elem_setup(b.elems[1], row.layout, "attack", b.priority);
-            elem_setup(b.elems[2], row.layout, "attack2", b.priority);
-        }
-        if (b.elems[1].obj) aet_obj_set_visible(&b.elems[1].obj, (in.hud_flags & 0x30) != 0);
-        if (b.elems[2].obj) aet_obj_set_visible(&b.elems[2].obj, (in.hud_flags & 0x20) != 0);
-        return;
-    case SightHandler::GaugeText:
-    case SightHandler::GaugeTextCue:
-        if (R) elem_setup(b.elems[0], row.layout, "base", b.priority);
-        b.special_hold = (in.special_flags & 0x10) || ((in.special_flags & 2) && !(in.special_flags & 4)) ? 1 : 0;
-        return;
-    default:
-        // Repair, target-state, placed-object, lock and explode sights show their base
-        // element by the relation.
-        base_by_relation(b, row, R, "base_friend", "base_enemy", "base");
-        return;
+    case SightHandler::Attack: sight_attack(in, b, row, R); return;
+    case SightHandler::GaugeText: sight_gauge_text(in, b, row, R, false); return;
+    case SightHandler::GaugeTextCue: sight_gauge_text(in, b, row, R, true); return;
+    case SightHandler::Repair: sight_repair(in, b, row, R); return;
+    case SightHandler::TargetState: sight_target_state(in, b, row, R); return;
+    case SightHandler::Placed: sight_placed(in, b, row, R); return;
+    case SightHandler::AccuracyPlaced: sight_accuracy_placed(in, b, row, R); return;
+    case SightHandler::State20: sight_either(in, b, row, R, p && p->state == 20); return;
+    case SightHandler::ZoomTarget: sight_either(in, b, row, R, zoomed(in)); return;
+    case SightHandler::Lock: sight_lock(in, b, row, R); return;
+    case SightHandler::ExplodeText: sight_explode_text(in, b, row, R); return;
     }
 }
 
@@ -438,8 +779,10 @@ void arms_disp_sight_update(ArmsDispImpl& d, const ArmsInformation& in) {
     b.last_relation = b.relation;
     b.relation = relation_of(b, in, handle);
     b.relation_changed = b.relation != b.last_relation ? 1 : 0;
-    const bool R = (in.state_word & 0x4) || special_rule || b.special_now != b.special_prev || (in.state_word & 0x8);
-    if ((in.state_word & 0x4) || special_rule || b.special_now != b.special_prev) {
+    // The special mode rebuilds the sight on the frame it starts or ends (the latched flag
+    // changes); rebuilding on every frame it holds would restart its text each frame.
+    const bool R = (in.state_word & 0x4) || b.special_now != b.special_prev || (in.state_word & 0x8);
+    if ((in.state_word & 0x4) || b.special_now != b.special_prev) {
         for (DispElem& e : b.elems) elem_stop(e);
         const int A = cur_arms(in);
         const bool paired = A != 1011 && d.last_arms != 1011 && get_arms_record(A, false).paired_arms == d.last_arms;
@@ -457,6 +800,10 @@ void arms_disp_sight_update(ArmsDispImpl& d, const ArmsInformation& in) {
     } else if (p && (p->flags3 & 0x200)) {
         elem_stop(b.special);
     }
+    // The row's display word goes to the overlay while the sight shows and the display bits
+    // 10 and 11 are clear.
+    if (row.display_word != 0 && (in.state_word & 0x100) && !(in.state_word & 0xC00))
+        hud_services().overlay_display_word(int(row.display_word));
     set_alpha_all(b);
     for (DispElem* e : {&b.elems[0], &b.elems[1], &b.elems[2], &b.elems[3], &b.elems[4], &b.elems[5], &b.elems[6],
                         &b.special})

@@ -10,6 +10,10 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "base/mat.h"
+#include "model/robbody.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -163,9 +167,35 @@ void bullet_apply_lasting(BulletWork& b) {
 bool bullet_force_target_hit(BulletWork& b) {
     if (b.state & B(17)) return false;
     b.state |= B(17);
-    // The robot model's part collision is the model subsystem's; without it the
-    // designated target is not forced.
-    return false;
+    if (!bullet_uses_target_lock(b)) return false;
+    const uint32_t t = b.d.target;
+    if ((t >> 28) != 0 || t == b.hit.handle) return false;
+    const int p = obj_handle_index(t);
+    PlayerServices& ps = player_services();
+    const RobModel* m = ps.get_player_robot(p);
+    const int part = b.d.target_part;
+    const Mat4* pm = (m && part < ROB_BONES) ? rob_body_world_matrix(m->body, part) : nullptr;
+    if (!pm) return false;
+    Vec3 at;
+    mat_transform_point(*pm, {0, 0, 0}, at);
+    // From half a metre in front of the part, against the flight direction, toward it.
+    const Vec3 from = vec3_sub(at, vec3_scale(b.dir, 0.5f));
+    Vec3 point, normal;
+    int hit_part = -1;
+    if (!robmodel_part_hit_segment(m, from, at, &point, &normal, &hit_part)) return false;
+    bullet_hit_clear(b.hit);
+    b.hit.handle = t;
+    b.hit.point = point;
+    b.hit.part = hit_part;
+    b.hit.normal = vec3_scale(b.dir, -1.0f);
+    b.hit.hit_kind = 2;
+    b.hit.key = obj_handle_key(t);
+    b.pos_sweep = from;
+    b.hit_kinds |= 1u;
+    b.hit_surface |= 0x80;
+    if (weak_part_test(hit_part)) b.state |= B(11);
+    if (ps.get_player_life_ratio(p) > 1e-5f) b.state |= B(28);
+    return true;
 }
 
 void bullet_spawn_impact(BulletWork& b, bool final_hit) {

@@ -977,6 +977,10 @@ void install_bot_links() {
         const PlayerWork* w = player_services().get_player_work(owner);
         return bot_services().bot_strike_point(w ? w->bot_index : -1, out);
     };
+    // The placed-object sights: items of the pilot's group-17 arms.
+    a.placed_objects = [](int pilot, int arms_id, int group) {
+        return group == 17 && field_equipment_services().item_count(pilot, arms_id) > 0;
+    };
     arms_set_links(a);
 }
 
@@ -1110,6 +1114,37 @@ void install_objective_links() {
         PlayerServices& ps = player_services();
         return ps.has_local_player() && ps.get_master_player() >= 0 &&
                ps.get_master_player() == ps.get_local_player_index();
+    };
+    // Turrets and ports: the machines in play, a rider's machine, control-point teams and
+    // the marker posts' markers.
+    s.machines = [](StgMachine* out, int max) {
+        FieldEquipmentServices& f = field_equipment_services();
+        int n = 0;
+        for (int i = 0; i < f.machine_get_count() && n < max; ++i) {
+            const Key key = f.machine_get_by_index(i);
+            Handle h{};
+            if (key == -1 || !f.machine_find(key, h)) continue;
+            StgMachine& m = out[n++];
+            m.key = key;
+            m.life_ratio = f.machine_get_life_ratio(h);
+            m.side = f.machine_get_attr(h);
+            Vec3 rot{};
+            if (!f.machine_get_position(h, m.pos, rot)) --n;
+        }
+        return n;
+    };
+    s.machine_of_player = [](int player) { return int(field_equipment_services().machine_of_player(PlayerId(player))); };
+    s.point_team = [](int id) { return objective_services().ctpt_get_point_info(id); };
+    s.marker_create = [](int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
+        MarkerCreate mc;
+        mc.key = index;
+        mc.pos = pos;
+        mc.rot = rot;
+        mc.param[0] = a;
+        mc.param[1] = b;
+        mc.flag = flag;
+        mc.range = c;
+        return field_equipment_services().marker_create(mc);
     };
     stgobj_set_links(s);
     ScnstgLinks t{};

@@ -178,6 +178,54 @@ bool rob_hit_ray_groups(bool precise, int filter, const RobModel* m, const RobQu
     return true;
 }
 
+bool robmodel_part_hit_segment(const RobModel* m, const Vec3& from, const Vec3& to, Vec3* point, Vec3* normal,
+                               int* part) {
+    const RobSphere* list = hit_list(m);
+    if (!list) return false;
+    const Vec3 d = vec3_sub(to, from);
+    const float dd = vec3_dot(d, d);
+    if (!(dd > 1e-12f)) return false;
+    for (int group = 0; group < 4; ++group) {
+        float best = 2.0f;
+        RobQuery best_s{};
+        int best_bone = -1;
+        for (const RobSphere* h = list; h->bone != -1; ++h) {
+            if (!unmasked(m, *h) || rob_bone_group(h->bone) != group) continue;
+            RobQuery w;
+            if (!world_sphere(m, *h, &w)) continue;
+            // Entry parameter of the segment into the sphere (0 when it starts inside).
+            const Vec3 f = vec3_sub(from, w.c);
+            const float b = vec3_dot(f, d), c = vec3_dot(f, f) - w.r * w.r;
+            float t;
+            if (c <= 0) {
+                t = 0;
+            } else {
+                const float disc = b * b - dd * c;
+                if (b >= 0 || disc < 0) continue;
+                t = (-b - std::sqrt(disc)) / dd;
+            }
+            if (t > 1.0f || t >= best) continue;
+            best = t;
+            best_s = w;
+            best_bone = h->bone;
+        }
+        if (best_bone < 0) continue;
+        const Vec3 p = vec3_add(from, vec3_scale(d, best));
+        if (point) *point = p;
+        if (normal) {
+            Vec3 n = vec3_sub(p, best_s.c);
+            if (vec3_dot(n, n) < 1e-12f) n = vec3_scale(d, -1.0f);
+            vec3_normalize(n);
+            *normal = n;
+        }
+        if (part) *part = best_bone;
+        return true;
+    }
+    return false;
+}
+
+bool weak_part_test(int part) { return part == 0 || part == 1; }
+
 bool rob_hit_box(const RobQuad& q, const RobModel* m, int* bone, Vec3* normal) {
     const RobSphere* list = hit_list(m);
     if (!list) return false;

@@ -208,6 +208,13 @@ bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, 
 bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone);
 int rob_hit_sphere_count(const RobModel* m);
 bool rob_hit_sphere_masked(const RobModel* m, int i);  // skipped while the model's flag 0x400 is set
+// A segment against the model's hit spheres, bone groups 0 to 3 in turn: the first entry
+// point along the segment within the first group touched, the surface normal there and
+// the bone (the part). False when nothing is touched.
+bool robmodel_part_hit_segment(const RobModel* m, const Vec3& from, const Vec3& to, Vec3* point, Vec3* normal,
+                               int* part);
+// Parts whose hits are critical: parts 0 and 1 (the head group).
+bool weak_part_test(int part);
 
 // Drawing.
 bool rob_model_cull(RobModel* m);

@@ -99,11 +99,21 @@ void scnenv_clear_forced();
 void scn_timer_set(uint32_t now_ms, uint32_t start_ms, int32_t limit_s);
 float scn_timer_seconds();
 
-// Screen effects (one at a time, by priority; the filter requests themselves are not
-// built yet) and the fog tint request of the fog event.
+// Screen effects (one at a time, by priority; each kind makes its screen-filter requests
+// every frame) and the fog tint request of the fog event.
 void scrfx_reset();
 void scrfx_update();
 void scrfx_request(int kind);
 int scrfx_current_kind();
+float scrfx_level();  // 1 - the current effect's strength, at least 0.01
+// Requester inputs: the blur strength of kind 1 (written every frame), the wave phase and
+// variant of kinds 6..8, the world point, strength and progress of kinds 9 and 10, and the
+// proximity report of an explosion near the camera (the nearest of a frame wins).
+void scrfx_set_blur(float strength);
+void scrfx_set_wave(float phase, int variant);
+void scrfx_set_impact(const Vec3& point, float strength, float progress);
+void scrfx_report_proximity(float distance, float radius);
+// Whether a cut-scene or the sortie screen cuts every effect (null: never).
+void scrfx_set_blocked_source(bool (*fn)());
 void scrfx_request_fog_tint(const float rgb[3], float alpha);
 bool scrfx_fog_tint(float rgb[3], float* alpha);  // this frame's request, if any

@@ -84,7 +84,20 @@ bool scnev_gas_sphere_touch(const ScnevGasRecord& r, const Mat4& m, const float 
 int scnev_gas_state(int unit);       // 0 when out of range or hidden from the bots
 int scnev_gas_unit_state(int unit);  // -1 when out of range
 void scnev_gas_set_by_variant(int variant, int state, const Vec3& p);
-float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0); other objects: 0 (not built)
+float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0) and objects of kind 1
+// An object's collision shape as a world sphere (x, y, z, r); null: objects take no gas.
+void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4]));
+// For the bots: a unit's record and its vent's world matrix (left alone when the vent is
+// gone), and shape questions on a record placed under a matrix.
+const ScnevGasRecord* scnev_gas_unit_record(int unit, Mat4* matrix);
+const ScnevGasRecord* scnev_gas_record(int unit, Mat4* matrix);
+bool scnev_gas_segment_box(const ScnevGasRecord& r, const Mat4& m, const Vec3& a, const Vec3& b);
+bool scnev_gas_sphere_overlap(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]);
+bool scnev_gas_sphere_hit(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]);
+float scnev_gas_box_centre_dist2(const ScnevGasRecord& r, const Mat4& m, const Vec3& p);
+// The horizontal way out of the volume from p and the distance to its boundary; false when
+// an elongated box (grown by one unit) does not hold p.
+bool scnev_gas_escape(const ScnevGasRecord& r, const Mat4& m, const Vec3& p, Vec3* dir, float* dist);
 // The battle's shared random table (value 0..32767 at a position) and a robot's body
 // position and hit spheres; null: 0 and no robot.
 void scnev_gas_set_sources(float (*shared_random)(float x),

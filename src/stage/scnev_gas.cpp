@@ -17,6 +17,7 @@ namespace {
 
 float (*g_random)(float x) = nullptr;
 bool (*g_robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count) = nullptr;
+bool (*g_object)(uint32_t handle, float sphere[4]) = nullptr;
 
 const ScnevGasRecord kGas[5] = {
     {0, {-6, 3, -1.25f}, {6, 9, 1.25f}, {0, 0, 0}, 0, 1, 0, 80, 0x10251, 0x10250, {0, 0, 999}, 0.1f, 0.1f, 0.05f, 0.05f},
@@ -265,8 +266,148 @@ float scnev_gas_damage(uint32_t handle) {
             }
         }
     }
+    // Other objects (handle kind 1) with a collision shape: the first venting unit whose
+    // volume touches the object's shape decides with the object damage values.
+    float shape[4];
+    if (!decided && (handle >> 28) == 1 && scnev::g_object && scnev::g_object(handle, shape)) {
+        for (scnev::UnitGas& u : ev.units) {
+            Mat4 m;
+            if (u.state != 2 || !u.vent_matrix(&m)) continue;
+            const ScnevGasRecord& r = u.rec();
+            if (!scnev_gas_sphere_touch(r, m, shape)) continue;
+            u.touched = 1;
+            contact = r.object_contact;
+            rate = r.object_rate;
+            decided = true;
+            break;
+        }
+    }
     if (!decided) return 0;
     ev.contacts.push_back(handle);
     const bool before = std::find(ev.prev_contacts.begin(), ev.prev_contacts.end(), handle) != ev.prev_contacts.end();
     return before ? rate * scnev::frame_step() / float(int(60.0f)) : contact;
+}
+
+void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4])) { scnev::g_object = object; }
+
+// ---- the bots' questions ----
+
+namespace {
+scnev::UnitGas* gas_unit(int i) {
+    scnev::EventParent* e = scnev::event(8);
+    if (!e || i < 0 || i >= e->unit_count()) return nullptr;
+    return static_cast<scnev::UnitGas*>(e->unit(i));
+}
+
+// A point taken into the rigid space of m.
+Vec3 to_local(const Mat4& m, const Vec3& p) {
+    const Vec3 t{p.x - m.m[3], p.y - m.m[7], p.z - m.m[11]};
+    return {m.m[0] * t.x + m.m[4] * t.y + m.m[8] * t.z, m.m[1] * t.x + m.m[5] * t.y + m.m[9] * t.z,
+            m.m[2] * t.x + m.m[6] * t.y + m.m[10] * t.z};
+}
+Vec3 dir_to_world(const Mat4& m, const Vec3& v) {
+    return {m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z, m.m[4] * v.x + m.m[5] * v.y + m.m[6] * v.z,
+            m.m[8] * v.x + m.m[9] * v.y + m.m[10] * v.z};
+}
+}  // namespace
+
+const ScnevGasRecord* scnev_gas_unit_record(int unit, Mat4* matrix) {
+    scnev::UnitGas* u = gas_unit(unit);
+    if (!u) return nullptr;
+    if (matrix) {
+        Mat4 m;
+        if (u->vent_matrix(&m)) *matrix = m;
+    }
+    return &u->rec();
+}
+
+const ScnevGasRecord* scnev_gas_record(int unit, Mat4* matrix) { return scnev_gas_unit_record(unit, matrix); }
+
+bool scnev_gas_segment_box(const ScnevGasRecord& r, const Mat4& m, const Vec3& a, const Vec3& b) {
+    // Slab test of the segment in the box's space.
+    const Vec3 p = to_local(m, a), q = to_local(m, b);
+    const float from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z};
+    const float lo[3] = {r.box_min.x, r.box_min.y, r.box_min.z}, hi[3] = {r.box_max.x, r.box_max.y, r.box_max.z};
+    float t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k) {
+        const float d = to[k] - from[k];
+        if (std::fabs(d) < 1e-9f) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return false;
+            continue;
+        }
+        float ta = (lo[k] - from[k]) / d, tb = (hi[k] - from[k]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool scnev_gas_sphere_overlap(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]) {
+    Vec3 c;
+    mat_transform_point(m, r.centre, c);
+    const Vec3 d{sphere[0] - c.x, sphere[1] - c.y, sphere[2] - c.z};
+    const float s = r.radius + sphere[3];
+    return vec3_dot(d, d) <= s * s;
+}
+
+bool scnev_gas_sphere_hit(const ScnevGasRecord& r, const Mat4& m, const float sphere[4]) {
+    return scnev_gas_sphere_overlap(r, m, sphere);
+}
+
+float scnev_gas_box_centre_dist2(const ScnevGasRecord& r, const Mat4& m, const Vec3& p) {
+    const Vec3 mid{(r.box_min.x + r.box_max.x) * 0.5f, (r.box_min.y + r.box_max.y) * 0.5f,
+                   (r.box_min.z + r.box_max.z) * 0.5f};
+    Vec3 c;
+    mat_transform_point(m, mid, c);
+    const Vec3 d = vec3_sub(p, c);
+    return vec3_dot(d, d);
+}
+
+bool scnev_gas_escape(const ScnevGasRecord& r, const Mat4& m, const Vec3& p, Vec3* dir, float* dist) {
+    auto cylinder = [&](const Vec3& c, float radius) {
+        Vec3 h{p.x - c.x, 0, p.z - c.z};
+        const float len = std::sqrt(h.x * h.x + h.z * h.z);
+        const float dy = p.y - c.y;
+        const float reach = radius * radius > dy * dy ? std::sqrt(radius * radius - dy * dy) : 0.0f;
+        *dir = len > 1e-6f ? Vec3{h.x / len, 0, h.z / len} : Vec3{1, 0, 0};
+        *dist = reach - len;
+        return true;
+    };
+    if (!dir || !dist) return false;
+    if (r.shape == 1) {
+        Vec3 c;
+        mat_transform_point(m, r.centre, c);
+        return cylinder(c, r.radius);
+    }
+    const float wx = r.box_max.x - r.box_min.x, wz = r.box_max.z - r.box_min.z;
+    if (wx > 0 && wz > 0 && wx <= 2 * wz && wz <= 2 * wx) {
+        // Nearly square: a vertical cylinder through the box's corners.
+        const Vec3 mid{(r.box_min.x + r.box_max.x) * 0.5f, (r.box_min.y + r.box_max.y) * 0.5f,
+                       (r.box_min.z + r.box_max.z) * 0.5f};
+        Vec3 c;
+        mat_transform_point(m, mid, c);
+        const float half_y = (r.box_max.y - r.box_min.y) * 0.5f;
+        return cylinder(c, std::sqrt(wx * wx + wz * wz) * 0.5f + half_y);
+    }
+    // An elongated box grown by one unit: out through the nearest side of the two long ones.
+    const Vec3 l = to_local(m, p);
+    const Vec3 lo = vec3_sub(r.box_min, {1, 1, 1}), hi = vec3_add(r.box_max, {1, 1, 1});
+    if (l.x < lo.x || l.x > hi.x || l.y < lo.y || l.y > hi.y || l.z < lo.z || l.z > hi.z) {
+        *dist = 0;
+        *dir = {0, 0, 0};
+        return false;  // outside: nothing to escape
+    }
+    const bool along_x = wx < wz;  // the short axis is the way out
+    float to_lo, to_hi;
+    Vec3 out_lo, out_hi;
+    if (along_x) {
+        to_lo = l.x - lo.x, to_hi = hi.x - l.x, out_lo = {-1, 0, 0}, out_hi = {1, 0, 0};
+    } else {
+        to_lo = l.z - lo.z, to_hi = hi.z - l.z, out_lo = {0, 0, -1}, out_hi = {0, 0, 1};
+    }
+    *dir = dir_to_world(m, to_lo < to_hi ? out_lo : out_hi);
+    *dist = std::min(to_lo, to_hi);
+    return true;
 }

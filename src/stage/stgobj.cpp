@@ -91,6 +91,7 @@ void stgobj_init(void* work) {
     stgobj_vehicles_build(*g_work);
     stgobj_launchers_build(*g_work);
     stgobj_props_build(*g_work);
+    stgobj_ports_build(*g_work);
     oso_create_stage_objects();
 }
 
@@ -103,6 +104,7 @@ void stgobj_update(void* work) {
     stgobj_vehicles_update(*w);
     stgobj_launchers_update(*w);
     stgobj_props_update(*w);
+    stgobj_ports_update(*w);
     scnev_update_all();
 }
 
@@ -123,6 +125,7 @@ void stgobj_exit(void* work) {
     stgobj_launchers_free(*w);
     stgobj_set_free(*w);
     stgobj_props_free(*w);
+    stgobj_ports_free(*w);
     oso_destroy_stage_objects();
     scnev_exit_all();
     // The slots' bodies go here; the slots themselves are released once, by the scene

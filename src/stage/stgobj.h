@@ -11,6 +11,7 @@
 #include "base/mat.h"
 #include "model/scnobj.h"
 
+struct ArmsUnit;
 struct ColBody;
 struct SoundRequest;
 struct TaskInfo;
@@ -78,7 +79,14 @@ struct StgObject {
     Mat4 step_home_matrix;
     Vec3 step_pos{0, 0, 0};
     int32_t effect_level = 0;  // damage effect on (1) or off (0)
+    uint32_t effect_bits = 0;  // the damage effect's bits (StgObjLinks::damage_effect)
     uint8_t hid_body = 0;      // the hide step disabled the body
+    // Turrets: the arms unit, its weapon, the turning loop and the shots fired.
+    ArmsUnit* arms = nullptr;
+    const void* arms_task = nullptr;  // the arms task's work the unit belongs to
+    int32_t turret_arms_id = 111;
+    SoundRequest* turn_sound = nullptr;
+    int32_t turret_shots = 0;
     StgObject();
 };
 
@@ -118,9 +126,28 @@ struct StgProp {
 struct StgSpot {
     const uint8_t* layout = nullptr;
     int32_t index = 0;
+    int32_t team = -1;  // the control point's team, -1 none
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     OsoHandle oso_handle = 0;
     int32_t parent_owner = -1;
+};
+
+// A port (list word 5) or a marker post (list word 6): its instance, team, effect level
+// (0..2) and flags for the effect, and for posts the marker it created.
+struct StgPort {
+    const uint8_t* layout = nullptr;
+    int32_t index = 0;
+    int32_t team = -1;
+    int32_t point_id = -1;     // ports: the control point; posts: the post id
+    int32_t enabled = 1;
+    int32_t spawn_index = -1;  // ports: the vehicle spawn served, -1 none
+    uint8_t touched = 0;
+    OsoHandle oso_handle = 0;
+    uint32_t effect = 0;       // the port effect's id (0 none)
+    int32_t effect_level = 0;
+    int32_t colour_set = 2;    // 0 own side, 1 other side, 2 neutral
+    int32_t marker_id = -1;    // posts: the created marker
+    int32_t tgif_kind = 5;     // the target display's kind: 5 ports, 11 posts
 };
 
 // A vehicle spawn of the layout: the vehicle it placed and when it enters play again.
@@ -141,6 +168,7 @@ struct StgObjWork {
     std::vector<StgObject> objects;
     std::vector<StgSpot> spots;
     std::vector<StgProp> props;
+    std::vector<StgPort> ports, posts;
     OsoHandle decoration = 0;
     std::vector<StgVehicleSpawn> vehicle_spawns;
     uint32_t vehicle_presence = 0;  // bit 0x10 a type-5 vehicle in play, 0x20 a type-9 one
@@ -185,6 +213,15 @@ struct StgRepairItem {
     float strength[6] = {};  // the item's arms record columns
 };
 
+// A machine a turret may aim at: its key (category in bits 12..19), life ratio, side and
+// position.
+struct StgMachine {
+    int32_t key = -1;
+    float life_ratio = 0;
+    int32_t side = -1;
+    Vec3 pos{0, 0, 0};
+};
+
 struct StgObjLinks {
     int32_t (*plant_create)(int kind, int index, int team, bool announce) = nullptr;  // default: the key alone
     bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
@@ -215,6 +252,32 @@ struct StgObjLinks {
     float (*team_gauge)(int team) = nullptr;
     float (*battle_time_fraction)() = nullptr;
     bool (*master_here)() = nullptr;
+    // Turrets: the machines in play, the machine a player rides (-1 none), a robot's aim
+    // point (null: its position; `vertical`: lead the vertical part too), the bots told of
+    // an aimed player, and the stage's turret-hold bit (null: not held).
+    int (*machines)(StgMachine* out, int max) = nullptr;
+    int (*machine_of_player)(int player) = nullptr;
+    bool (*player_aim_point)(int player, Vec3* out, bool* vertical) = nullptr;
+    void (*bot_notice_aimed)(int player) = nullptr;
+    bool (*turrets_held)() = nullptr;
+    // Ports and marker posts: a control point's team (-1 none), marker creation (the new
+    // marker's id, -1 refused) with the post's index, position, rotation, the three
+    // parameters and flag bit 0, a marker's team and its timer (frames), and the port effect
+    // (spawned with the instance, position, y rotation and mode 0 port / 1 post; set each
+    // frame with its level, hidden and touched bits).
+    int (*point_team)(int point_id) = nullptr;
+    int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) = nullptr;
+    int (*marker_team)(int marker_id) = nullptr;
+    int (*marker_timer)(int marker_id) = nullptr;
+    uint32_t (*port_effect_spawn)(OsoHandle h, const Vec3& pos, float rot_y, int mode) = nullptr;
+    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched) = nullptr;
+    void (*port_effect_off)(uint32_t effect) = nullptr;
+    // The damage effect of a stage object, reported every frame: on (1) or off (0), the
+    // level (life ratio clamped to 0..1) and the effect bits (0x1 hidden, 0x100 a break
+    // stage before the last, 0x400 started destroyed, 0x40000 the field object's bit 7
+    // without its bit 5); and its release at exit. Null: no damage effects.
+    void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
+    void (*damage_effect_release)(int32_t owner_key) = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 
@@ -271,6 +334,13 @@ void stgobj_vehicle_spawns_create(bool announce);
 int stgobj_prop_count();
 int stgobj_prop_model_type(int n);  // 10 when missing
 int stgobj_spot_count();
+// Ports and marker posts (stgobj_ports.cpp).
+int stgobj_port_find(int team, const float sphere[4]);  // the first port of the team touching it, -1
+int stgobj_port_count();
+const StgPort* stgobj_port(int n);
+int stgobj_post_count();
+const StgPort* stgobj_post(int n);
+void stgobj_port_touch(int n);  // the vehicle code marks a port touched for this frame
 int stgobj_spot_near(const float query[4]);
 
 // Queries (stgobj_query.cpp).
@@ -292,6 +362,25 @@ int stgobj_floor_turn_rate(int32_t key, Vec3* out);
 int32_t stgobj_object_parent(int32_t key);
 int stgobj_floor_step_offset(Vec3* out, int32_t key);
 int stgobj_object_turret_template(int32_t key);
+
+// Turrets (stgobj_turret.cpp).
+struct StgTurretParams {
+    float h_fov = 80, v_fov = 80, range = 90, bullet_speed = 0, turn_speed = 30;  // degrees, units, per second
+};
+struct StgTurretTarget {
+    uint32_t handle = 0xFFFFFFFFu;  // a player id, or a machine key with kind 1; none: all ones
+    Vec3 aim{0, 0, 0};
+    float dist_sq = 0;
+    int32_t machine_key = -1;
+};
+StgTurretParams stgobj_turret_params(int arms_id);
+int stgobj_turret_arms_id(int variant);  // 111, 802, 803
+// Squared distance of a point the turret base (matrix, forward -Z) sees within its fields
+// of view and range; -1 otherwise.
+float stgobj_turret_sees(const Mat4& base, const StgTurretParams& p, const Vec3& point);
+StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, const Mat4& base);
+float stgobj_turret_turn(const Vec3& forward, const Vec3& dir, float limit, Vec3* out);
+bool stgobj_turret_position(int32_t owner_key, Vec3* out);
 void stgobj_set_mode3_flag(bool on);
 int stgobj_get_point(int n, Vec3* end0, Vec3* end1);
 int stgobj_line_angles(int n, Vec3* out);

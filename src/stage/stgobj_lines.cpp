@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "hud/hud_services.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
@@ -173,6 +174,9 @@ void stgobj_launchers_build(StgObjWork& w) {
         }
         place_launcher(l);
         launch_data(l);
+        TgifData td;
+        td.flags = flags;
+        hud_services().tgif_set_target(3, l.index, td);
     }
 }
 
@@ -199,8 +203,10 @@ void stgobj_launchers_update(StgObjWork& w) {
 }
 
 void stgobj_launchers_free(StgObjWork& w) {
-    for (StgLauncher& l : w.launchers)
+    for (StgLauncher& l : w.launchers) {
         if (l.oso_handle) oso_destroy(&l.oso_handle);
+        hud_services().tgif_clear_target(3, l.index);
+    }
     w.launchers.clear();
 }
 
@@ -265,6 +271,7 @@ void stgobj_lines_build(StgObjWork& w) {
         }
         const int32_t link = i32_at(r, 52);
         if (link != 0) l.parent_owner = stgobj_owner_by_link(link);
+        hud_services().tgif_set_target(2, l.index, TgifData{});
         l.saved[0] = l.end[0];
         l.saved[1] = l.end[1];
         l.saved_pitch = l.pitch;
@@ -324,9 +331,11 @@ void stgobj_lines_draw(StgObjWork& w) {
 }
 
 void stgobj_lines_free(StgObjWork& w) {
-    for (StgLine& l : w.lines)
+    for (StgLine& l : w.lines) {
         for (StgLineEnd& e : l.end)
             if (e.oso) oso_destroy(&e.oso);
+        hud_services().tgif_clear_target(2, l.index);
+    }
     w.lines.clear();
 }
 

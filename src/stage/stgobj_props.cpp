@@ -1,12 +1,13 @@
 // Static props, spots, the stage's decoration instance and the vehicle-spawn layout
-// queries. (Ports, marker posts and the vehicles themselves need the objectives, markers
-// and vehicles, which are not built.)
+// queries. Ports and marker posts are in stgobj_ports.cpp, the vehicles in
+// stgobj_vehicles.cpp.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/stgobj_internal.h"
@@ -39,6 +40,13 @@ const DecorationRow kDecorations[] = {{140, "AETHER_WALL_01", 4}, {142, "AETHER_
                                       {188, "AETHER_WALL_01", 4}, {141, "AETHER_WALL_01", 5}, {166, "AETHER_WALL_01", 5}};
 
 ColBody** body_of(OsoHandle h) { return oso_get_collision_slot(h); }
+
+TgifData spot_data(const StgSpot& s) {
+    TgifData d;
+    d.team = s.team;
+    d.flags = uint32_t(i32_at(s.layout, 20));
+    return d;
+}
 
 }  // namespace
 
@@ -86,6 +94,7 @@ void stgobj_props_build(StgObjWork& w) {
             oso_play_motion("default0", s.oso_handle, 0.0f);
             if (ColBody** b = body_of(s.oso_handle))
                 if (*b) colbody_set_owner(b, 0xC2000000u + (uint32_t(i) & 0x7FFFFFu));
+            hud_services().tgif_set_target(20, s.index, spot_data(s));
             w.spots.push_back(s);
         }
     // The decoration of the stage, when its row names one.
@@ -119,6 +128,10 @@ void stgobj_props_update(StgObjWork& w) {
                 oso_set_node_pos_rot(0, s.oso_handle, &s.pos, &s.rot);
             }
         }
+        s.team = L.point_team && i32_at(s.layout, 16) != -1 ? L.point_team(i32_at(s.layout, 16)) : -1;
+        const int own = L.own_team ? L.own_team() : -1;
+        oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
+        hud_services().tgif_update_target(20, s.index, spot_data(s));
         if (OsoInstance* inst = oso_get_instance(s.oso_handle))
             if (OsoNode* root = oso_get_node(0, inst))
                 root->flags = hide ? (root->flags | OSON_HIDDEN) : (root->flags & ~uint32_t(OSON_HIDDEN));
@@ -135,8 +148,10 @@ void stgobj_props_update(StgObjWork& w) {
 void stgobj_props_free(StgObjWork& w) {
     for (StgProp& p : w.props)
         if (p.oso_handle) oso_destroy(&p.oso_handle);
-    for (StgSpot& s : w.spots)
+    for (StgSpot& s : w.spots) {
         if (s.oso_handle) oso_destroy(&s.oso_handle);
+        hud_services().tgif_clear_target(20, s.index);
+    }
     w.props.clear();
     w.spots.clear();
     if (w.decoration && oso_get_instance(w.decoration)) oso_destroy(&w.decoration);

@@ -141,12 +141,14 @@ void generic_step(StgObject& o) {
     if (o.state == 1 && o.life_ratio <= 0) {
         oso_pause_motion(o.oso_handle);
         o.effect_level = 0;
+        o.effect_bits |= 0x400;
     }
     if (o.flags & STGO_REVIVED) {
         oso_resume_motion(o.oso_handle);
         oso_play_motion("default0", o.oso_handle, 1.0f);
         release_items(o);
         o.effect_level = 1;
+        o.effect_bits &= ~0x400u;
         if (o.kind == 0) start_ambient(o);
     }
     if (o.flags & STGO_DESTROYED) {
@@ -182,6 +184,7 @@ void break_step(StgObject& o) {
     release_items(o);
     int32_t cue;
     if (o.break_stage < o.break_stage_count - 1) {
+        o.effect_bits |= 0x100;
         cue = o.tmpl->sound_step;
     } else {
         o.effect_level = 0;
@@ -325,7 +328,10 @@ void stgobj_set_build(StgObjWork& w) {
                     if (*slot) colbody_set_owner(slot, uint32_t(o.owner_key));
             }
         }
-        if (o.kind == 1) oso_set_draw_value(o.oso_handle, 12.0f);
+        if (o.kind == 1) {
+            oso_set_draw_value(o.oso_handle, 12.0f);
+            stgobj_turret_build(o, stgobj_turret_variant(rd_i32(o.layout, 32)));
+        }
         if (o.kind == 2 || o.kind == 3) {
             o.break_stage_count = 0;
             for (const char* m : kBreakMotions)
@@ -361,6 +367,7 @@ void stgobj_set_update(StgObjWork& w) {
         switch (o.kind) {
         case 1:
             generic_step(o);
+            stgobj_turret_step(o);
             break;
         case 2:
         case 3:
@@ -394,7 +401,14 @@ void stgobj_set_update(StgObjWork& w) {
                 o.hid_body = 0;
             }
         }
-        (void)own;  // team colour: the material scale call of the scene objects is not offered yet
+        // Team colour: the other side's set unless the object is of this cabinet's team.
+        if (o.oso_handle) oso_set_material_scale(o.oso_handle, (o.colour_team == -1 || o.colour_team != own) ? 1 : 0, o.tint);
+        // Damage effect: its level follows the life ratio; hidden with the object.
+        o.effect_bits = (o.effect_bits & ~0x40001u) | (hidden_all && o.name_entry->mode != 3 ? 0x1u : 0u) |
+                        (has && (p.flags & 0x80) && !(p.flags & 0x20) ? 0x40000u : 0u);
+        if (g_links.damage_effect)
+            g_links.damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
+                                  o.effect_bits);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -407,6 +421,8 @@ void stgobj_set_update(StgObjWork& w) {
 void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
+        if (o.kind == 1) stgobj_turret_free(o);
+        if (g_links.damage_effect_release) g_links.damage_effect_release(o.owner_key);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);

@@ -9,6 +9,9 @@
 #include "arms_stage.h"
 #include "base/quat.h"
 #include "fake_objowner.h"
+#include "model/robbody.h"
+#include "model/robdata.h"
+#include "model/robmodel.h"
 
 namespace {
 
@@ -231,6 +234,102 @@ TEST_F(BulletKinds, LastingEffectsAddTimedLinks) {
     b->d.arms_id = 1011;
     bullet_apply_lasting(*b);
     EXPECT_EQ(AtobLog::adds, 1);
+}
+
+// ---- the forced hit on a designated robot ----
+
+class RobotPlayers : public ArmsFakePlayers {
+public:
+    RobModel* robot[kPlayerCount] = {};
+    RobModel* get_player_robot(PlayerId id) override {
+        return id >= 0 && id < kPlayerCount ? robot[id] : nullptr;
+    }
+};
+
+class ForcedHit : public BulletKinds {
+protected:
+    RobotPlayers rp;
+    RobModel* m = nullptr;
+    void SetUp() override {
+        BulletKinds::SetUp();
+        install_player_services(&rp);
+        motion_bodies_init();
+        m = rob_model_create();
+        ASSERT_NE(m, nullptr);
+        rob_model_set_kind(m, 2);
+        // Every bone far away but the head (part 0) at (0, 1, -20) and the trunk (part 3) behind it.
+        for (int b = 0; b < ROB_BONES; ++b) place(b, {0, 100, 0});
+        place(0, {0, 1, -20});
+        place(3, {0, 1, -21});
+        rp.records[1].life = rp.records[1].life_max = 100.0f;
+    }
+    void TearDown() override {
+        rob_model_destroy(m);
+        motion_bodies_free_all();
+        BulletKinds::TearDown();
+    }
+    void place(int b, Vec3 p) {
+        Mat4& w = rob_body_get(m->body)->world[b];
+        mat_identity(w);
+        mat_translate(w, p.x, p.y, p.z);
+    }
+    BulletWork* shot(int group, int part) {
+        install_table({{kMissile, weapon(1, 1, 0, 60, 0, group)}});
+        BulletWork* b = bullet_spawn(desc(0, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 60.0f));
+        if (b) {
+            b->d.target = obj_handle_make(0, 1);
+            b->d.target_part = uint8_t(part);
+        }
+        return b;
+    }
+};
+
+TEST_F(ForcedHit, LockedShotHitsTheDesignatedPartOnce) {
+    rp.robot[1] = m;
+    BulletWork* b = shot(63, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(bullet_force_target_hit(*b));
+    EXPECT_EQ(b->hit.handle, obj_handle_make(0, 1));
+    EXPECT_EQ(b->hit.part, 0);
+    EXPECT_EQ(b->hit.hit_kind, 2);
+    EXPECT_NEAR(b->hit.point.z, -20.0f + 0.35f, 1e-3f);  // the head sphere's front surface
+    EXPECT_NEAR(b->hit.normal.z, 1.0f, 1e-5f);           // against the flight
+    EXPECT_NEAR(b->pos_sweep.z, -19.5f, 1e-4f);
+    EXPECT_TRUE(b->state & (1u << 11));  // the head is a weak part
+    EXPECT_TRUE(b->state & (1u << 28));  // the target still has life
+    // Only one attempt per bullet.
+    bullet_hit_clear(b->hit);
+    EXPECT_FALSE(bullet_force_target_hit(*b));
+}
+
+TEST_F(ForcedHit, NothingIsForcedWithoutLockModelOrRobotTarget) {
+    struct Case {
+        int group, part;
+        bool model, robot_target, already_hit;
+        bool forced;
+    } cases[] = {
+        {63, 3, true, true, false, true},    // the trunk: hit, not critical
+        {1, 0, true, true, false, false},    // an arms without the target lock
+        {63, 0, false, true, false, false},  // no robot model
+        {63, 0, true, false, false, false},  // the target is a machine
+        {63, 0, true, true, true, false},    // the target is already the hit
+        {63, 200, true, true, false, false}, // a part outside the skeleton
+        {95, 0, true, true, false, false},   // group 95 uncharged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << c.group << " part " << c.part);
+        rp.robot[1] = c.model ? m : nullptr;
+        BulletWork* b = shot(c.group, c.part);
+        ASSERT_NE(b, nullptr);
+        if (!c.robot_target) b->d.target = obj_handle_make(1, 1);
+        if (c.already_hit) b->hit.handle = b->d.target;
+        EXPECT_EQ(bullet_force_target_hit(*b), c.forced);
+        if (c.forced) {
+            EXPECT_EQ(b->hit.part, 3);
+            EXPECT_FALSE(b->state & (1u << 11));
+        }
+        bullet_release(*b, *pool);
+    }
 }
 
 // ---- forms ----

@@ -405,6 +405,27 @@ TEST_F(RobModelTest, GroundContactOnASlope) {
     EXPECT_EQ(out.height_limit, FLT_MAX);
 }
 
+TEST_F(RobModelTest, PartSegmentTakesTheFirstGroupTouchedAndItsEntryPoint) {
+    for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
+    place_bone(3, {0, 0, -1}, 0);  // trunk (group 1), nearer along the segment
+    place_bone(0, {0, 0, -3}, 0);  // head (group 0), farther
+    Vec3 p, n;
+    int part = -1;
+    ASSERT_TRUE(robmodel_part_hit_segment(m, {0, 0, 0}, {0, 0, -4}, &p, &n, &part));
+    EXPECT_EQ(part, 0);                    // the head group is tried first
+    EXPECT_NEAR(p.z, -3.0f + 0.35f, 1e-4f);  // its entry point
+    EXPECT_NEAR(n.z, 1.0f, 1e-4f);
+    ASSERT_TRUE(robmodel_part_hit_segment(m, {0, 0, 0}, {0, 0, -2}, &p, &n, &part));
+    EXPECT_EQ(part, 3);  // the head out of reach: the trunk
+    EXPECT_NEAR(p.z, -1.0f + 0.45f, 1e-4f);
+    EXPECT_FALSE(robmodel_part_hit_segment(m, {5, 0, 0}, {5, 0, -4}, &p, &n, &part));
+    EXPECT_FALSE(robmodel_part_hit_segment(m, {0, 0, 0}, {0, 0, 0}, &p, &n, &part));  // no length
+    EXPECT_FALSE(robmodel_part_hit_segment(nullptr, {0, 0, 0}, {0, 0, -4}, &p, &n, &part));
+    EXPECT_TRUE(weak_part_test(0));
+    EXPECT_TRUE(weak_part_test(1));
+    EXPECT_FALSE(weak_part_test(3));
+}
+
 TEST_F(RobModelTest, QuadSweepAgainstHitSpheres) {
     for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);
     place_bone(3, {0, 0, 0}, 0);  // trunk spheres at the origin and 0.25 below

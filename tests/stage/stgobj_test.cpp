@@ -1,12 +1,15 @@
 // Stage objects: the task's load and release, doors, moving floors, damage and repair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "arms/arms.h"
+#include "arms/armstable.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/robdata_write.h"
@@ -18,6 +21,11 @@
 #include "stage/stgobj.h"
 #include "stage/stage_fixture.h"
 #include "ui2d/layout_file.h"
+#include "fake_hud_services.h"
+#include "fake_player_services.h"
+#include "model/material_state.h"
+#include "model/robmodel.h"
+#include "objective/ctpt_model.h"
 
 namespace {
 
@@ -494,6 +502,33 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     });
     stgobj_update(stgobj_work());
     EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
+    // An object of kind 1 whose shape lies in the venting box takes the object values.
+    scnev_gas_set_object_source([](uint32_t h, float s[4]) {
+        s[0] = 0, s[1] = 2, s[2] = 5, s[3] = 1;
+        return h == 0x10000005u;
+    });
+    for (float e : {0.05f, 0.05f / 60}) {
+        stgobj_update(stgobj_work());
+        EXPECT_NEAR(scnev_gas_damage(0x10000005u), e, 1e-6f);
+    }
+    EXPECT_EQ(scnev_gas_damage(0x10000006u), 0.0f);  // no shape
+    scnev_gas_set_object_source(nullptr);
+    // The bots' questions on the venting unit: a segment through the box, the way out.
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(vent, &m);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(scnev_gas_unit_record(99, &m), nullptr);
+    EXPECT_TRUE(scnev_gas_segment_box(*r, m, {-10, 2, 5}, {10, 2, 5}));
+    EXPECT_FALSE(scnev_gas_segment_box(*r, m, {-10, 2, 20}, {10, 2, 20}));
+    EXPECT_FALSE(scnev_gas_segment_box(*r, m, {-10, 2, 5}, {-5, 2, 5}));  // stops short
+    Vec3 d;
+    float dist = 0;
+    ASSERT_TRUE(scnev_gas_escape(*r, m, {1, 2, 5}, &d, &dist));  // the long box: out across x
+    EXPECT_NEAR(d.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(dist, 3.0f, 1e-4f);
+    EXPECT_FALSE(scnev_gas_escape(*r, m, {20, 2, 5}, &d, &dist));
+    EXPECT_GT(scnev_gas_box_centre_dist2(*r, m, {20, 2, 5}), 300.0f);
     scnev_gas_set_sources(nullptr, nullptr);
 }
 
@@ -715,6 +750,336 @@ TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
     EXPECT_GT(machine_get_life_ratio(back), 0.0f);
     close_all_tasks();
     vehicle_types_reset();
+}
+
+}  // namespace
+
+// ---- turrets ----
+
+namespace {
+
+class TurretPlayers : public FakePlayerServices {
+public:
+    RobModel* robot = nullptr;
+    RobModel* get_player_robot(PlayerId) override { return robot; }
+};
+
+class TurretTest : public StgObjTest {
+protected:
+    TurretPlayers players;
+    RobModel robot{};
+    void SetUp() override {
+        StgObjTest::SetUp();
+        // A turret model (scene object 0x600a00: file 6, entry 10) whose node TURRET stands
+        // 2 above its base.
+        std::vector<OsoWriteDesc> descs(11);
+        for (int i = 0; i < 10; ++i) {
+            descs[size_t(i)].name = "OSOPAD" + std::to_string(i);
+            descs[size_t(i)].entries.push_back({0, {node("ROOT")}, {}, {}});
+        }
+        OsoWriteNode turret = node("TURRET");
+        turret.pos[1] = 2.0f;
+        descs[10].name = "OSOTURRET_A";
+        descs[10].entries.push_back({0, {node("BASE", {turret})}, {"default0"}, {{1, 0, 1}}});
+        const std::vector<uint8_t> img = oso_file_write(descs);
+        ASSERT_TRUE(oso_install_file(6, img.data(), img.size(), {}));
+        std::vector<LayoutWStage> stages(2);
+        stages[1].lists[3] = {record(1, 0, {0, 0, 0}, 0, 0, 1)};  // template 0, team 0
+        ASSERT_TRUE(layout_file_set(layout_write(stages).data(), layout_write(stages).size()));
+        ArmsTableImage t;
+        t.records.assign(ARMS_COUNT, arms_record_blank());
+        t.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        ArmsRecord& r = t.records[111];
+        r.flags = ARMS_FLAG_IN_USE;
+        r.arms_class = 1;
+        r.group = 1;
+        r.mag_size = 100;
+        r.spare_mags = 5;
+        r.fire_rate = 600;
+        r.range = 90;
+        r.bullet_speed = 600;
+        r.params[2] = 30;  // degrees a second
+        arms_table_install(t);
+        ASSERT_NE(arms_task_open(), nullptr);
+        install_player_services(&players);
+        players.ctx.local_index = 0;
+        players.ctx.master_index = 0;
+        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = i;
+        players.records[0].team = 0;
+        players.robot = &robot;
+    }
+    void TearDown() override {
+        close_all_tasks();
+        install_player_services(nullptr);
+        arms_table_clear();
+        StgObjTest::TearDown();
+    }
+    // Player n in battle, on a team, standing at p.
+    void enter(int n, int team, Vec3 p) {
+        PlayerWork& w = players.records[size_t(n)];
+        w.flags |= 0x4000000u;
+        w.flags2 |= 0x200000u;
+        w.team = team;
+        w.pos = p;
+    }
+    Vec3 forward() {
+        StgObject& t = obj(0);
+        const int n = oso_find_node_exact(t.oso_handle, "TURRET");
+        OsoNode* node = oso_get_node(n, oso_get_instance(t.oso_handle));
+        Vec3 f{-node->world.m[2], -node->world.m[6], -node->world.m[10]};
+        vec3_normalize(f);
+        return f;
+    }
+    void frame() {
+        stgobj_update(stgobj_work());
+        oso_task_update();
+    }
+};
+
+TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObject& t = obj(0);
+    ASSERT_EQ(t.kind, 1);
+    ASSERT_NE(t.arms, nullptr);
+    EXPECT_EQ(t.turret_arms_id, 111);
+    fakes.plants[t.owner_key] = {100, 100, 0x400, 0, -1};
+    Vec3 at;
+    ASSERT_TRUE(stgobj_turret_position(t.owner_key, &at));
+    EXPECT_NEAR(at.y, 2.0f, 1e-4f);
+    enter(4, 0, {0, 2, -10});    // a team mate straight ahead: not a target
+    enter(5, 1, {20, 2, -40});   // an enemy 26.6 degrees to the right
+    enter(6, 1, {-30, 2, -60});  // a farther enemy
+    frame();
+    frame();
+    const Vec3 goal = {20.0f / std::sqrt(2000.0f), 0, -40.0f / std::sqrt(2000.0f)};
+    float last = std::acos(std::clamp(vec3_dot(forward(), goal), -1.0f, 1.0f));
+    EXPECT_LE(t.turret_speed, 0.0087267f + 1e-6f);  // 30 degrees a second: half a degree a frame
+    EXPECT_EQ(t.turret_shots, 0);                    // far from the aim: no shot
+    for (int i = 0; i < 80; ++i) frame();
+    const float now = std::acos(std::clamp(vec3_dot(forward(), goal), -1.0f, 1.0f));
+    EXPECT_LT(now, 0.035f);
+    EXPECT_LT(now, last);
+    EXPECT_GT(t.turret_shots, 0);
+    // The arms task steps the turret's unit with the others (owner -5, the master side).
+    for (int i = 0; i < 5; ++i) run_tasks();
+    // Not the master: it turns but never fires.
+    const int shots = t.turret_shots;
+    players.ctx.master_index = 3;
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(t.turret_shots, shots);
+    // Destroyed: it stops.
+    fakes.plants[t.owner_key].life = 0;
+    players.ctx.master_index = 0;
+    frame();
+    frame();
+    EXPECT_EQ(t.turret_speed, 0.0f);
+    EXPECT_EQ(t.turret_shots, shots);
+}
+
+TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
+    Mat4 base;
+    mat_identity(base);
+    StgTurretParams p;  // 80 x 80 degrees, range 90
+    struct Case {
+        Vec3 point;
+        bool seen;
+    } cases[] = {
+        {{0, 0, -90}, true},      // exactly at the range
+        {{0, 0, -90.01f}, false},  // beyond it
+        {{std::tan(0.6807f) * 50, 0, -50}, true},   // 39 degrees right
+        {{std::tan(0.7156f) * 50, 0, -50}, false},  // 41 degrees right
+        {{0, std::tan(0.7156f) * 50, -50}, false},  // 41 degrees up
+        {{0, 0, 50}, false},                        // behind
+    };
+    for (const Case& c : cases) EXPECT_EQ(stgobj_turret_sees(base, p, c.point) >= 0, c.seen) << c.point.x;
+    // A turret of no team aims at either team, the nearest first.
+    StgObject o;
+    o.kind = 1;
+    o.team = -1;
+    o.turret_arms_id = 111;
+    enter(5, 1, {0, 0, -40});
+    enter(6, 0, {0, 0, -30});
+    StgTurretTarget t = stgobj_turret_find_target(o, base, base);
+    EXPECT_EQ(t.handle, 6u);
+    o.team = 0;  // team 0 skips its own
+    t = stgobj_turret_find_target(o, base, base);
+    EXPECT_EQ(t.handle, 5u);
+    // The turn is limited to the step and reaches the goal within it.
+    Vec3 f;
+    EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {1, 0, 0}, 0.0087266f, &f), 0.0087266f, 1e-6f);
+    EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {0.001f, 0, -1}, 0.0087266f, &f), 0.001f, 1e-4f);
+    EXPECT_NEAR(f.x, 0.001f, 1e-4f);
+    EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {0, 0, 1}, 0.1f, &f), 0.1f, 1e-5f);  // opposite
+}
+
+struct EffectLog {
+    inline static int on = -1, released = 0;
+    inline static float level = -1;
+    inline static uint32_t bits = 0;
+};
+bool g_hide_all = false;
+
+// The damage effect follows the life ratio, goes off when the object is destroyed (and
+// marks one that starts destroyed), back on when it is revived, hides with the objects
+// and is released at exit.
+TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
+    StgObjLinks l = fake_links();
+    l.damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
+        EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
+    };
+    l.damage_effect_release = [](int32_t) { ++EffectLog::released; };
+    l.objects_hidden = [] { return g_hide_all; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgPlant& p = fakes.plants[obj(0).owner_key];
+    p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(EffectLog::on, 0);
+    EXPECT_TRUE(EffectLog::bits & 0x400);
+    struct Step {
+        float life;
+        bool hide;
+        int on;
+        float level;
+        uint32_t hidden_bit;
+    } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
+    for (const Step& st : steps) {
+        p.life = st.life;
+        g_hide_all = st.hide;
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(EffectLog::on, st.on) << st.life;
+        EXPECT_FLOAT_EQ(EffectLog::level, st.level);
+        EXPECT_EQ(EffectLog::bits & 1, st.hidden_bit);
+    }
+    EXPECT_FALSE(EffectLog::bits & 0x400);  // revived in between
+    g_hide_all = false;
+    close_all_tasks();
+    EXPECT_EQ(EffectLog::released, 1);
+}
+
+int g_own_team = 0;
+
+TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
+    StgObjLinks l = fake_links();
+    l.own_team = [] { return g_own_team; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    const OsoInstance* inst = oso_get_instance(obj(0).oso_handle);
+    ASSERT_NE(inst, nullptr);
+    for (int own : {0, 1, 0}) {
+        g_own_team = own;
+        stgobj_update(stgobj_work());
+        OsoColourAnim want;
+        core_get_team_colour(want, own == 0 ? 0 : 1);  // the turret is of team 0
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(inst->colour_anim.a[i], want.a[i]) << own;
+        EXPECT_FLOAT_EQ(inst->colour_anim.speed, want.speed * 0.5f);  // strength: tint 1 x 0.5
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct PortLog {
+    inline static int point_team = -1, marker_team = -1, marker_timer = 0, markers = 0;
+    inline static Vec3 marker_pos{};
+    inline static int level = -1;
+    inline static bool touched = false;
+};
+
+std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
+                              size_t size) {
+    std::vector<uint8_t> r(size, 0);
+    int i = 0;
+    for (float v : f) std::memcpy(r.data() + 4 * i++, &v, 4);
+    for (const auto& [at, v] : words) std::memcpy(r.data() + at, &v, 4);
+    return r;
+}
+
+// A port that serves a vehicle spawn shows the spawn's countdown as its effect level and the
+// control point's side as its colour; a marker post creates its marker raised by half a unit
+// and follows the marker's side and timer.
+TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> spawn = bytes_of({6, 0, 6, 0, 0, 0}, {{24, 5}, {28, 0}, {44, 0}}, 48);
+    const float appear = 40.0f;
+    std::memcpy(spawn.data() + 36, &appear, 4);
+    stages[1].lists[1] = {spawn};
+    stages[1].lists[4] = {bytes_of({5, 0, 5, 0, 3}, {{20, 7}, {24, 1}}, 28)};                 // serves the spawn
+    stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {20, 0}, {24, 0}, {32, 1}}, 36)};  // post 3
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.own_team = [] { return 0; };
+    l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
+    l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
+        ++PortLog::markers;
+        PortLog::marker_pos = pos;
+        return 11;
+    };
+    l.marker_team = [](int id) { return id == 11 ? PortLog::marker_team : -1; };
+    l.marker_timer = [](int) { return PortLog::marker_timer; };
+    l.port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
+    l.port_effect_set = [](uint32_t e, int level, bool, bool touched) {
+        if (e == 100) PortLog::level = level, PortLog::touched = touched;
+    };
+    stgobj_set_links(l);
+    FakeHudServices hud;
+    install_hud_services(&hud);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_port_count(), 1);
+    ASSERT_EQ(stgobj_post_count(), 1);
+    EXPECT_EQ(stgobj_port(0)->spawn_index, 0);
+    EXPECT_EQ(PortLog::markers, 1);
+    EXPECT_FLOAT_EQ(PortLog::marker_pos.y, 1.5f);
+    EXPECT_EQ(stgobj_post(0)->marker_id, 11);
+    EXPECT_TRUE(stgobj_work()->flags & 2);
+    struct Case {
+        float clock;
+        int point_team, marker_team, marker_timer;
+        int port_level, port_set, post_level, post_set;
+    } cases[] = {
+        {0, -1, -1, 0, 0, 2, 0, 2},         // 40 s to go: level 0; no sides: neutral
+        {15, 0, 1, 900, 1, 0, 1, 1},        // 25 s to go: 1; own point; marker 15 s: 1
+        {35, 1, 0, 300, 2, 1, 2, 0},        // 5 s: 2; other side's point; marker 5 s: 2
+        {50, 1, 0, 0, 0, 1, 0, 0},          // past the time: 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        scn_timer_set(uint32_t(c.clock * 1000.0f), 0, 0);
+        PortLog::point_team = c.point_team;
+        PortLog::marker_team = c.marker_team;
+        PortLog::marker_timer = c.marker_timer;
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(stgobj_port(0)->effect_level, c.port_level);
+        EXPECT_EQ(PortLog::level, c.port_level);
+        EXPECT_EQ(stgobj_port(0)->colour_set, c.port_set);
+        EXPECT_EQ(stgobj_post(0)->effect_level, c.post_level);
+        EXPECT_EQ(stgobj_post(0)->colour_set, c.post_set);
+    }
+    // The port search by team and sphere; a touch lasts one frame.
+    const float near[4] = {5, 0, 9, 1.5f}, far[4] = {5, 0, 9.6f, 1.5f};
+    EXPECT_EQ(stgobj_port_find(1, near), 0);
+    EXPECT_EQ(stgobj_port_find(1, far), -1);
+    EXPECT_EQ(stgobj_port_find(0, near), -1);
+    stgobj_port_touch(0);
+    stgobj_update(stgobj_work());
+    EXPECT_TRUE(PortLog::touched);
+    stgobj_update(stgobj_work());
+    EXPECT_FALSE(PortLog::touched);
+    stgobj_port_touch(5);  // out of range: nothing
+    // Both are on the target display while the stage lives: port kind 5, post kind 11.
+    close_all_tasks();
+    install_hud_services(nullptr);
+    auto seen = [&](const char* name, int kind) {
+        for (const FakeHudServices::Call& c : hud.calls)
+            if (c.name == name && c.a == kind && c.b == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(seen("tgif_set_target", 5));
+    EXPECT_TRUE(seen("tgif_set_target", 11));
+    EXPECT_TRUE(seen("tgif_clear_target", 5));
+    EXPECT_TRUE(seen("tgif_clear_target", 11));
 }
 
 }  // namespace
