@@ -1,6 +1,8 @@
 // Hits on enemies routed by the id's category (zako, boss core, enemy object; robots and
 // the boss body not here; unknown and unlisted ids ignored), the unit accessors, and
 // detection over the records.
+#include <cmath>
+
 #include "enemy/ene_hits.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
@@ -24,8 +26,7 @@ protected:
         cab.event(1, 2, kT0);
         NetForm_EneObj f = plant_form(1, 1, 0, kT0, 500.0f);
         ASSERT_TRUE(cab.receive(f));
-        cab.frame_at(kT0 + 10);
-        cab.frame_at(kT0 + 26);
+        for (uint32_t t = kT0 + 10; t < kT0 + 80; t += 16) cab.frame_at(t);
         ASSERT_TRUE(cab.obj(object)->flags & ENE_OBJ_APPEARED);
         zako_list_create();
         ASSERT_TRUE(zako_spawn(zako_list(), zako, 1, true));

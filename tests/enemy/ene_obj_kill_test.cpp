@@ -18,7 +18,7 @@ protected:
         master = gs->master;
         other = master == a ? b : a;
         NetForm_EneTerm t = ene_term_form(1, 3, 2, 2, 120, gs_get_server_time());
-        t.obj_total = 1;
+        t.obj_total = 3;   // more objects to come: the kill does not end the event
         deliver(t, station_of(master), master);
         NetForm_EneObj o = plant_form(1, 1, 0, 1000, 50.0f);
         deliver(o, station_of(master), master);
@@ -95,7 +95,7 @@ TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
         cab.close();
     }
     // Nobody acknowledged: the server resends its last answer.
-    run(3000);
+    run(3500);
     for (int slot : {a, b})
         for (const NetForm_EneDamage* d : to_slot<NetForm_EneDamage>(slot)) answers.push_back(*d);
     sender.sent.clear();

@@ -125,6 +125,7 @@ TEST(ZakoBody, SpeedLimitAndDrift) {
     EXPECT_NEAR(b.pos.x, 1.188f, 1e-4f);
     // A flying unit left alone drifts downward by at most 0.002 a tick, and stops drifting
     // once it is commanded to move.
+    b = ZakoBody();
     zako_body_init(b, 1, false);
     for (int i = 0; i < 100; ++i) zako_body_move(b, true, 1.0f);
     EXPECT_LT(b.pos.y, 0.0f);

@@ -177,6 +177,7 @@ void state_step(EneObj& o) {
                 if ((o.flags & ENE_OBJ_APPEARED) && !o.body_turned) ene_hopper_fire(o);
             }
         }
+        ene_obj_check_shockwaves(o);
         if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
         if (o.flags & ENE_OBJ_KILLED) {
             cue_at(o, 66736, 300, 50);

@@ -16,6 +16,7 @@
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -181,4 +182,35 @@ bool ene_obj_node_matrix(Mat4& out, EnemyId id, const char* node) {
     const EneObj* o = ene_find_object(ene_obj_list(), id);
     if (!o || o->model < 0 || !node || !ene_obj_links().node_matrix) return false;
     return ene_obj_links().node_matrix(o->model, node, out);
+}
+
+// Shock waves: the first pass takes waves of owners simulated here (they deal the damage);
+// the second, waves of owners simulated elsewhere (their cabinets deal it; here a hopper only
+// raises the owner's threat). A wave hits an object once: the id joins its hit list.
+void ene_obj_check_shockwaves(EneObj& o) {
+    PlayerServices& ps = player_services();
+    uint32_t here = 0;
+    for (int p = 0; p < 24; ++p)
+        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+    Vec3 c;
+    ene_obj_hit_centre(o, c);
+    const float sphere[4] = {c.x, c.y, c.z, o.hit_radius};
+    for (int pass = 0; pass < 2; ++pass) {
+        // Waves of the enemy side never hurt enemy objects; they are passed over (listed).
+        for (int tries = 0; tries < 8; ++tries) {
+            ShockWave* w =
+                shockwave_hit_objects(sphere, nullptr, uint32_t(o.id), pass == 0 ? ~here : here, nullptr, nullptr);
+            if (!w) break;
+            const float at[3] = {c.x, c.y, c.z};
+            const float value = shockwave_strength_at(at, w) * shockwave_get_power(w);
+            // A full hit list could not remember this object: the wave would strike every frame.
+            if (w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(o.id))) break;
+            const int32_t owner_id = w->attack[0];
+            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
+            const int owner = owner_id >= 0 && owner_id <= 23 ? owner_id : -1;
+            if (pass == 0) ene_obj_hit(owner, o.id, value, -1, false, false);
+            else ene_obj_share_hopper_damage(o.id, owner, value, false);
+            break;
+        }
+    }
 }
