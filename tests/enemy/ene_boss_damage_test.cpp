@@ -192,3 +192,59 @@ TEST_F(BossDamage, AttackRequests) {
 }
 
 }  // namespace
+
+#include "base/task.h"
+#include "render/shockwave.h"
+
+namespace {
+
+// Shock waves reach the core only while the boss is down, once per wave, and only waves of
+// owners simulated here (the others' cabinets apply theirs); the boss side's own waves (the
+// foot impacts) never hurt it.
+TEST_F(BossDamage, ShockWavesOnTheCore) {
+    task_system_init();
+    shockwave_task_open();
+    shockwave_init();
+    comp->core.has_pos_override = true;
+    comp->core.pos_override = {0, 10, 0};
+    comp->core.radius = 5;
+    const float at[3] = {0, 10, 0};
+    auto wave = [&](int32_t owner) {
+        int32_t attack[10] = {owner, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        ShockWave* w = shockwave_spawn(at, attack, 20.0f, 100, 2, 300.0f, 0.0f);
+        shockwave_update(1.0f);
+        return w;
+    };
+    const struct {
+        int32_t owner;
+        int state;
+        int hits;
+        const char* what;
+    } rows[] = {
+        {0, BOSS_DOWN, 1, "this cabinet's player"},
+        {2, BOSS_DOWN, 0, "a player of another cabinet"},
+        {-6, BOSS_DOWN, 0, "the boss side"},
+        {0, BOSS_ACTIVE, 0, "boss not down"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_NE(wave(r.owner), nullptr);
+        boss().state = r.state;
+        objectives.calls.clear();
+        ene_boss_hit_by_shockwaves(boss());
+        ene_boss_hit_by_shockwaves(boss());   // the same wave never twice
+        EXPECT_EQ(core_hits(), r.hits) << r.what;
+        shockwave_exit();
+        shockwave_init();
+    }
+    // A foot impact spawns the boss side's wave, which leaves the boss and its core alone.
+    boss().state = BOSS_DOWN;
+    objectives.calls.clear();
+    ene_boss_impact_at({0, 10, 0}, boss());
+    ASSERT_EQ(shockwave_count(), 1);
+    shockwave_update(1.0f);
+    ene_boss_hit_by_shockwaves(boss());
+    EXPECT_EQ(core_hits(), 0);
+    close_all_tasks();
+}
+
+}  // namespace

@@ -493,6 +493,7 @@ void ene_boss_update(BossRecord& b) {
     if (master) b.damage_ratio = L * F * b.difficulty_scale > 0 ? 1.0f / (L * F * b.difficulty_scale) : 1.0f;
     if (b.comp) b.comp->effect.flags = 0;
     ene_boss_damage_markers(b);
+    ene_boss_hit_by_shockwaves(b);
     // Targetable once the main phase has run for 5 s.
     if (!(b.flags & BOSS_F_TARGETABLE)) {
         EnePhaseInfo info;

@@ -108,6 +108,8 @@ struct BossCore {
     int32_t effect = 0;   // the core effect is drawn by the effect system; 0 none
     SoundRequest* loop_sound = nullptr;
     bool registered = false;
+    bool has_pos_override = false;   // tests and models without the core node
+    Vec3 pos_override{0, 0, 0};
 };
 
 struct BossThreatTable {
@@ -312,6 +314,14 @@ bool ene_boss_scaled_part_damage(float amount, int player);
 bool ene_boss_subcore_lost(BossRecord& b, int player);
 float ene_boss_damage_tally(int player);
 void ene_boss_damage_markers(BossRecord& b);
+// The core's shock-wave intake (states 4 and 5): a wave of an owner simulated here that
+// reaches the core deals its strength there times its power, once per wave.
+void ene_boss_hit_by_shockwaves(BossRecord& b);
+// A foot landing: the impact effect, sound and shock wave of arms 552 at the point, owned by
+// the boss side (-5/-6), which never hurts the boss itself.
+void ene_boss_impact_at(const Vec3& point, const BossRecord& b);
+// The launcher's fire event (the arms units give none yet): its muzzle effect level.
+void ene_boss_arms_event(int level, int key, uint8_t flag);
 void ene_boss_add_efx02_area(BossRecord& b);
 void ene_boss_add_lethal_area(BossRecord& b, const BossPartRef& ref, int32_t owner, float value);
 void ene_boss_collect_areas(BossRecord& b);

@@ -86,6 +86,11 @@ void ene_core_release(BossCore& c) {
 }
 
 bool ene_core_node_transform(const BossCore& c, Vec3* rot, Vec3* pos) {
+    if (c.has_pos_override) {
+        if (pos) *pos = c.pos_override;
+        if (rot) *rot = Vec3{0, 0, 0};
+        return true;
+    }
     const OsoNode* n = c.boss_object && c.node ? oso_get_node_matrix(c.node, c.boss_object) : nullptr;
     if (!n) return false;
     if (pos) *pos = Vec3{n->world.m[3], n->world.m[7], n->world.m[11]};
