@@ -516,6 +516,7 @@ void ene_boss_update(BossRecord& b) {
     if (b.comp) {
         BossComponents& c = *b.comp;
         ene_core_update(c.core);
+        ene_bottom_effect_update(c.core, b.core_life_ratio, (b.flags & BOSS_F_HIDDEN) != 0);
         Mat4 M;
         mat_identity(M);
         if (b.boss_kind == 1 && b.model) {

@@ -125,6 +125,10 @@ struct BossVitalObject {
 
 void ene_core_setup(BossCore& c, uint32_t boss_object, int boss_kind);
 void ene_core_update(BossCore& c);
+// The core effect: the core life ratio as its level, shown unless the boss is hidden. The
+// body and "EFC_BOTTOM" points and the boss effect's material are not in the effect
+// services yet.
+void ene_bottom_effect_update(BossCore& c, float ratio, bool hidden);
 void ene_core_register(BossCore& c, int team);
 void ene_core_release(BossCore& c);
 bool ene_core_node_transform(const BossCore& c, Vec3* rot, Vec3* pos);
