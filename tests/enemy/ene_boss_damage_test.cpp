@@ -278,3 +278,40 @@ TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
 }
 
 }  // namespace
+
+#include "arms/armstable.h"
+#include "attract/atob.h"
+
+namespace {
+
+// Timed damage entries on the core deal damage every frame while the boss is down, through
+// the same once-per-room rule as every core hit; other entry kinds and other states nothing.
+TEST_F(BossDamage, TimedDamageOnTheCore) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[1].attr_weight[0] = img.records[1].attr_weight[1] = 1;
+    img.records[1].flags = ARMS_FLAG_IN_USE;
+    arms_table_install(img);
+    task_system_init();
+    atob_open();
+    comp->core.has_pos_override = true;
+    ASSERT_TRUE(atob_add(int32_t(core_id()), 0, 0, 600.0f, 1, 6000, 0, 0));   // player 0's
+    ASSERT_TRUE(atob_add(int32_t(core_id()), 0, 1, 600.0f, 1, 6000, 0, 0));   // a stacked hit
+    const struct {
+        int state;
+        bool hit;
+    } rows[] = {{BOSS_DOWN, true}, {BOSS_ACTIVE, false}};
+    for (const auto& r : rows) {
+        boss().state = r.state;
+        objectives.calls.clear();
+        comp->threat = BossThreatTable();
+        ene_boss_hit_by_timed(boss());
+        EXPECT_EQ(core_hits() > 0, r.hit) << r.state;
+        EXPECT_EQ(comp->threat.threat[0] > 0, r.hit) << r.state;
+    }
+    close_all_tasks();
+    arms_table_clear();
+}
+
+}  // namespace

@@ -321,6 +321,9 @@ void ene_boss_damage_markers(BossRecord& b);
 // The core's shock-wave intake (states 4 and 5): a wave of an owner simulated here that
 // reaches the core deals its strength there times its power, once per wave.
 void ene_boss_hit_by_shockwaves(BossRecord& b);
+// Timed damage on the core (states 4 and 5): the continuing entries of the core's timed
+// list deal their arms damage for the frame, through the threat and core damage rule.
+void ene_boss_hit_by_timed(BossRecord& b);
 // A foot landing: the impact effect, sound and shock wave of arms 552 at the point, owned by
 // the boss side (-5/-6), which never hurts the boss itself.
 void ene_boss_impact_at(const Vec3& point, const BossRecord& b);

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "arms/arms_sound.h"
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "attract/atob.h"
 #include "base/rand.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -436,4 +438,21 @@ void ene_boss_impact_at(const Vec3& point, const BossRecord& b) {
 
 void ene_boss_arms_event(int level, int key, uint8_t flag) {
     if (BossComponents* c = ene_boss_components()) ene_launcher_muzzle_effect(level, c->launcher, key, flag);
+}
+
+void ene_boss_hit_by_timed(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c || !ene_boss_is_down(b) || !ene_core_node_transform(c->core, nullptr, nullptr)) return;
+    const AtobList* list = atob_find(int32_t(c->core.handle));
+    if (!list || !list->first) return;
+    const int kind = arms_target_kind(11, 3);
+    const AtobEntry* e = list->first;
+    // The entries run through `next` (the first's `prev` is the last); the count bounds the walk.
+    for (int i = 0; i < list->count && e; ++i, e = e->next) {
+        if (e->kind != 0) continue;
+        const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
+        const float base = float(e->value_a) / 60.0f;
+        const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
+        if (damage > 0 && std::isfinite(damage)) ene_boss_add_hate(player, damage, 1, true);
+    }
 }
