@@ -266,3 +266,70 @@ TEST(EneObjSpawn, LimitsOfPlantsAndHoppers) {
 }
 
 }  // namespace
+
+#include "arms/armstable.h"
+#include "attract/atob.h"
+#include "base/task.h"
+#include "render/shockwave.h"
+
+namespace {
+
+// Damage an active object collects on this cabinet: shock waves of this cabinet's players and
+// their timed damage; waves of other cabinets' players and of the enemy side deal nothing
+// here. What was collected goes out in one NetForm_EneDamage of the next frame.
+TEST(EneObjHits, ShockWavesAndTimedDamageOfThisCabinetsPlayers) {
+    ObjWorld w;
+    EneObjCabinet cab(w);
+    cab.open(0);
+    task_system_init();
+    shockwave_task_open();
+    shockwave_init();
+    atob_open();
+    cab.event(1, 2, kT0);
+    NetForm_EneObj f = plant_form(1, 1, 0, kT0, 5000.0f);
+    ASSERT_TRUE(cab.receive(f));
+    uint32_t now = kT0;
+    for (int i = 0; i < 4; ++i) cab.frame_at(now += 16);
+    ASSERT_TRUE(cab.obj(f.eneid)->flags & ENE_OBJ_APPEARED);
+    Vec3 c;
+    ene_obj_hit_centre(*cab.obj(f.eneid), c);
+    const float at[3] = {c.x, c.y, c.z};
+    auto damage_sent = [&]() {
+        cab.cab.wire.queued.clear();
+        cab.frame_at(now += 16);   // the hit checks
+        cab.frame_at(now += 16);   // the damage step sends
+        float sum = 0;
+        for (const NetForm_EneDamage* d : cab.cab.wire.of<NetForm_EneDamage>(cab.cab.wire.queued)) {
+            EXPECT_EQ(d->pid, 0);
+            EXPECT_FLOAT_EQ(d->vital, -1.0f);
+            sum += d->damage;
+        }
+        return sum;
+    };
+    const struct {
+        int32_t owner;
+        bool dealt;
+    } waves[] = {{0, true}, {1, false}, {-6, false}};
+    for (const auto& r : waves) {
+        int32_t attack[10] = {r.owner, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_NE(shockwave_spawn(at, attack, 30.0f, 100, 2, 50.0f, 0.0f), nullptr);
+        shockwave_update(1.0f);
+        EXPECT_EQ(damage_sent() > 0, r.dealt) << r.owner;
+        EXPECT_EQ(damage_sent(), 0.0f) << "once per wave " << r.owner;
+        shockwave_exit();
+        shockwave_init();
+    }
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[1].attr_weight[0] = 1;
+    img.records[1].flags = ARMS_FLAG_IN_USE;
+    arms_table_install(img);
+    ASSERT_TRUE(atob_add(int32_t(f.eneid), 0, 0, 600.0f, 1, 6000, 0, 0));
+    EXPECT_GT(damage_sent(), 0.0f);
+    arms_table_clear();
+    close_all_tasks();
+    cab.close();
+}
+
+}  // namespace

@@ -178,6 +178,7 @@ void state_step(EneObj& o) {
             }
         }
         ene_obj_check_shockwaves(o);
+        ene_obj_check_timed_damage(o);
         if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
         if (o.flags & ENE_OBJ_KILLED) {
             cue_at(o, 66736, 300, 50);

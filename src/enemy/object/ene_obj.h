@@ -170,6 +170,7 @@ bool ene_obj_hit(int attacker, EnemyId id, float damage, int attacker_word, bool
 void ene_obj_share_hopper_damage(EnemyId id, int attacker, float damage, bool explosive);
 void ene_obj_damage_step(EneObj& obj);
 void ene_obj_check_shockwaves(EneObj& obj);   // the hit checks of an active object
+void ene_obj_check_timed_damage(EneObj& obj);
 void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form);
 // Whether this cabinet counts the kill of `killer`: its cabinet simulates it, or the enemy
 // master when the killer is no player or its cabinet left.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/armsparam.h"
+#include "attract/atob.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/gamerule.h"
@@ -212,5 +214,23 @@ void ene_obj_check_shockwaves(EneObj& o) {
             else ene_obj_share_hopper_damage(o.id, owner, value, false);
             break;
         }
+    }
+}
+
+// Timed damage: the continuing entries (kind 0) of the object's timed list deal their arms
+// damage for the frame, as hits of the entry's player (counted here only for players
+// simulated here: the others' cabinets send theirs).
+void ene_obj_check_timed_damage(EneObj& o) {
+    const AtobList* list = atob_find(int32_t(o.id));
+    if (!list || !list->first) return;
+    const int kind = arms_target_kind(11, 5);
+    const AtobEntry* e = list->first;
+    for (int i = 0; i < list->count && e; ++i, e = e->next) {
+        if (e->kind != 0) continue;
+        const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
+        if (player < 0 || !player_services().is_player_controlled_here(player)) continue;
+        const float base = float(e->value_a) / 60.0f;
+        const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
+        if (damage > 0 && std::isfinite(damage)) ene_obj_hit(player, o.id, damage, e->source_key, false, false);
     }
 }
