@@ -35,6 +35,8 @@ bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, in
 // The arms damage at a hit position (the enemy's id first).
 bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at, int32_t value, float scale);
 bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t value, int arms_id);
+// An item's effect on a unit: item kind 24 on an enemy object hits it by arms; false otherwise.
+bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag);
 bool ene_get_unit_velocity(EnemyId id, Vec3& out);
 bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part);
 void ene_on_unit_killed(EnemyId id);

@@ -333,3 +333,33 @@ TEST(EneObjHits, ShockWavesAndTimedDamageOfThisCabinetsPlayers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hopper that lands from its drop-in bursts: one shock wave of the enemy side, with the
+// hopper already on its list, which deals it nothing.
+TEST(EneObjHits, LandingBurstIsTheEnemySidesWave) {
+    ObjWorld w;
+    EneObjCabinet cab(w);
+    cab.open(0);
+    task_system_init();
+    shockwave_task_open();
+    shockwave_init();
+    cab.event(1, 4, kT0);
+    NetForm_EneObj f = hopper_form(1, 1, kT0, kT0 + 80000);
+    ASSERT_TRUE(cab.receive(f));
+    for (uint32_t t = kT0; t < kT0 + 2400; t += 100) cab.frame_at(t);
+    EXPECT_EQ(shockwave_count(), 0);
+    cab.frame_at(kT0 + 2600);   // landed
+    ASSERT_EQ(shockwave_count(), 1);
+    cab.cab.wire.queued.clear();
+    for (int i = 0; i < 5; ++i) {
+        shockwave_update(1.0f);
+        cab.frame_at(kT0 + 2700 + 16u * uint32_t(i));
+    }
+    EXPECT_TRUE(cab.cab.wire.of<NetForm_EneDamage>(cab.cab.wire.queued).empty());
+    close_all_tasks();
+    cab.close();
+}
+
+}  // namespace

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "arms/arms_sound.h"
+#include "arms/armstable.h"
 #include "base/quat.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
+#include "effect/effect_services.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
@@ -17,6 +20,7 @@
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
 #include "player/player_services.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -246,6 +250,7 @@ void ene_hopper_movement(EneObj& o) {
         } else if (model && (!L.motion_ended || L.motion_ended(o.model))) {
             L.motion_play(o.model, "default0");
         }
+        if (prev != 0) ene_obj_landing_burst(o);
     } else if ((r == 1 || r == 3) && prev != r) {
         if (model) L.motion_play(o.model, "jump0");
     } else if (r == 2 && prev != 2) {
@@ -367,6 +372,53 @@ float ene_hopper_yaw_to(const EneObj& o, const Vec3& p) {
     if (dx * dx + (p.y - n.y) * (p.y - n.y) + dz * dz < 1e-5f) return 0.0f;
     const float heading = std::atan2(-o.matrix.m[2], -o.matrix.m[10]);
     return wrap(std::atan2(-dx, -dz) - heading + kPi);
+}
+
+namespace {
+int pick_target(const EneObj& o, const Vec3& centre, float radius, const Vec3* cone);
+}  // namespace
+
+int ene_hopper_pick_target(const EneObj& o, const Vec3& centre, float radius) {
+    return pick_target(o, centre, radius, nullptr);
+}
+int ene_hopper_pick_target_in_cone(const EneObj& o, const Vec3& muzzle, float radius, const Vec3& dir) {
+    return pick_target(o, muzzle, radius, &dir);
+}
+
+void ene_hopper_make_arms(EneObj& o) {
+    const auto& L = ene_obj_links();
+    if (!L.arms_create) return;
+    const int owner = o.team == 0 ? -5 : -6;
+    if (!o.main_arms) o.main_arms = L.arms_create(owner, o.id, 554);
+    if (!o.sub_arms) o.sub_arms = L.arms_create(owner, o.id, 555);
+}
+
+void ene_obj_landing_burst(EneObj& o) {
+    const bool hopper = o.kind == ENE_OBJ_HOPPER;
+    const int arms = hopper ? 556 : 562;
+    const Vec3 at = pos_of(o.matrix);
+    const Vec3 up{o.matrix.m[1], o.matrix.m[5], o.matrix.m[9]};
+    if (effect_services().efc_available()) {
+        EfcImpactArgs a;
+        a.arms = arms;
+        a.pos = at;
+        a.normal = a.shot_dir = up;
+        effect_services().efc_spawn_impact(a);
+    }
+    const ArmsRecord& r = get_arms_record(arms, false);
+    if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &at, false, 1.0f);
+    int32_t attack[10] = {};
+    attack[0] = o.team == 0 ? -5 : -6;
+    attack[1] = 1;
+    attack[2] = arms;
+    float strength = 0;
+    for (uint16_t w : r.attr_weight) strength += float(w);
+    const float p[3] = {at.x, at.y, at.z};
+    if (ShockWave* w = shockwave_spawn(p, attack, r.range > 0 ? r.range : (hopper ? 7.0f : 2.0f), int(strength),
+                                       r.group, 1.0f, 1.0f)) {
+        w->direction[0] = up.x * 4, w->direction[1] = up.y * 4, w->direction[2] = up.z * 4;
+        shockwave_list_push(w, uint32_t(o.id));
+    }
 }
 
 namespace {

@@ -40,7 +40,7 @@ bool model_ok(int32_t m) {
 }
 
 void cue_at(const EneObj& o, int cue, float dist, float floor) {
-    if (g_links.cue) g_links.cue(cue, {o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]}, dist, floor);
+    ene_obj_play_state_cue({o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]}, cue, dist, floor);
 }
 
 void motion(EneObj& o, const char* name) {
@@ -135,6 +135,7 @@ void plant_motion(EneObj& o) {
     } else if (o.motion_state == 1 && motion_ended(o)) {
         o.motion_state = 2;
         motion(o, "default0");
+        ene_obj_landing_burst(o);
         cue_at(o, 66765, 80, 0);
     }
 }
@@ -229,6 +230,10 @@ void state_step(EneObj& o) {
 }  // namespace
 
 void ene_obj_set_links(const EneObjLinks& links) { g_links = links; }
+
+void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor) {
+    if (g_links.cue) g_links.cue(cue, at, distance, floor);
+}
 const EneObjLinks& ene_obj_links() { return g_links; }
 
 float ene_level_object_value() {
@@ -287,11 +292,7 @@ void ene_obj_create(EneObj& o) {
     if (o.kind == ENE_OBJ_HOPPER) {
         o.hop.jump_start = motion_length(o, "jumpstart0");
         o.search_radius = 120.0f;
-        const int owner = o.team == 0 ? -5 : -6;
-        if (g_links.arms_create) {
-            o.main_arms = g_links.arms_create(owner, o.id, 554);
-            o.sub_arms = g_links.arms_create(owner, o.id, 555);
-        }
+        ene_hopper_make_arms(o);
     }
     if (ene_records_exist() && !ene_find_record(o.id)) {
         if (EneRecord* r = ene_record_create(o.id)) {

@@ -168,6 +168,13 @@ float ene_level_object_life();
 // ---- hits, damage and queries ----
 bool ene_obj_hit(int attacker, EnemyId id, float damage, int attacker_word, bool delay, bool explosive);
 void ene_obj_share_hopper_damage(EnemyId id, int attacker, float damage, bool explosive);
+// An item's arms hit (item kind 24) by an attacker simulated here.
+void ene_obj_hit_by_arms(int attacker, EnemyId id, int arms_id, bool flag);
+// The landing burst of a hopper (and a plant's): impact, the enemy side's shock wave that
+// skips the object itself.
+void ene_obj_landing_burst(EneObj& obj);
+// Plays a cue at a point (the sound layer holds it).
+void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor);
 void ene_obj_damage_step(EneObj& obj);
 void ene_obj_check_shockwaves(EneObj& obj);   // the hit checks of an active object
 void ene_obj_check_timed_damage(EneObj& obj);
@@ -197,6 +204,12 @@ bool ene_hopper_plan_route(uint32_t event_end, uint32_t start, EneHopperBlock& n
                            int count);
 int ene_hopper_start_step(const EnePlacementBlock& table, int route, int32_t remaining_ms);
 bool ene_hopper_turn(EneObj& obj);
+// The two arms units of a hopper (main 554, sub 555) for the enemy side's owner id.
+void ene_hopper_make_arms(EneObj& obj);
+// Target choice among hostile players by threat: around a centre, or in the 35-degree cone
+// of a direction among the first three the muzzle sees. -1 none.
+int ene_hopper_pick_target(const EneObj& obj, const Vec3& centre, float radius);
+int ene_hopper_pick_target_in_cone(const EneObj& obj, const Vec3& muzzle, float radius, const Vec3& dir);
 void ene_hopper_aim(EneObj& obj);
 void ene_hopper_fire(EneObj& obj);
 float ene_hopper_yaw_to(const EneObj& obj, const Vec3& p);
@@ -204,7 +217,18 @@ void ene_hopper_beam(EneObj& obj);
 void ene_hopper_movement(EneObj& obj);
 
 // ---- spawning and forms ----
+struct EneEvent;
+class NetForm_EneObj;
+class NetForm_EneObjNotify;
+class NetForm_EneHopper;
 int ene_obj_spawn(int key, int count, EneObjList& list, int kind);
+int ene_obj_spawn_plants(EneObjList& list, EneEvent& e, int count);
+int ene_obj_spawn_missiles(EneObjList& list, EneEvent& e, int count);
+int ene_obj_spawn_hoppers(EneObjList& list, EneEvent& e, int count);
+NetForm_EneObj ene_obj_build_form(const EneObj& obj);
+bool ene_obj_on_obj_form(EneObjList& list, const NetForm_EneObj& form);
+bool ene_obj_on_notify_form(EneObjList& list, const NetForm_EneObjNotify& form);
+bool ene_obj_apply_aim_form(EneObj& obj, const NetForm_EneHopper& form);
 float ene_obj_initial_hp(int kind);
 bool ene_obj_on_form(AbstractNetForm& form);
 void ene_obj_send_ack(const EneObj& obj);

@@ -234,3 +234,11 @@ void ene_obj_check_timed_damage(EneObj& o) {
         if (damage > 0 && std::isfinite(damage)) ene_obj_hit(player, o.id, damage, e->source_key, false, false);
     }
 }
+
+void ene_obj_hit_by_arms(int attacker, EnemyId id, int arms_id, bool flag) {
+    if (attacker < 0 || attacker > 23 || !player_services().is_player_controlled_here(attacker)) return;
+    const EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o) return;
+    const float damage = float(get_arms_param_value(arms_id, attacker, arms_target_kind(11, 5), flag));
+    ene_obj_hit(attacker, id, damage, int(uint32_t(attacker) & 0x0FFFFFFFu), false, false);
+}

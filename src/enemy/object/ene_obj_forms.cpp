@@ -52,7 +52,9 @@ int take_random(std::vector<int>& set) {
     return v;
 }
 
-NetForm_EneObj form_of(const EneObj& o) {
+}  // namespace
+
+NetForm_EneObj ene_obj_build_form(const EneObj& o) {
     NetForm_EneObj f;
     f.eneid = o.id;
     f.objcnt = uint8_t(enemy_id_serial(o.id));
@@ -88,8 +90,10 @@ NetForm_EneObj form_of(const EneObj& o) {
     return f;
 }
 
+namespace {
+
 bool send_form(EneObj& o) {
-    NetForm_EneObj f = form_of(o);
+    NetForm_EneObj f = ene_obj_build_form(o);
     ene_queue(f);
     return true;
 }
@@ -103,7 +107,9 @@ EneObj fresh(int key, int serial, int kind) {
     return o;
 }
 
-int spawn_plants(EneObjList& list, EneEvent& e, int count) {
+}  // namespace
+
+int ene_obj_spawn_plants(EneObjList& list, EneEvent& e, int count) {
     const EnePlacementBlock* b = ene_stage_block_b();
     if (!b) return 0;
     count = std::min(count, kPlantsMax - ene_obj_count_alive(&list, e.key));
@@ -137,7 +143,7 @@ int spawn_plants(EneObjList& list, EneEvent& e, int count) {
     return sent;
 }
 
-int spawn_missiles(EneObjList& list, EneEvent& e, int count) {
+int ene_obj_spawn_missiles(EneObjList& list, EneEvent& e, int count) {
     const EneRouteBlock* c = ene_stage_block_c();
     if (!c || c->routes.empty()) return 0;
     count = std::min(count, ene_level_value_a() - ene_obj_count_alive(&list, e.key));
@@ -182,7 +188,7 @@ int spawn_missiles(EneObjList& list, EneEvent& e, int count) {
     return sent;
 }
 
-int spawn_hoppers(EneObjList& list, EneEvent& e, int count) {
+int ene_obj_spawn_hoppers(EneObjList& list, EneEvent& e, int count) {
     if (!ene_stage_block_d()) return 0;
     count = std::min(count, kHoppersMax - ene_obj_count_alive(&list, e.key));
     const EneHopperBlock* have[kHoppersMax] = {};
@@ -208,6 +214,8 @@ int spawn_hoppers(EneObjList& list, EneEvent& e, int count) {
     }
     return sent;
 }
+
+namespace {
 
 // A received NetForm_EneObj into a scratch record; false (logged) when a field is unsound.
 bool read_obj_form(const NetForm_EneObj& f, EneObj& o) {
@@ -286,9 +294,9 @@ int ene_obj_spawn(int key, int count, EneObjList& list, int kind) {
     count = std::min(count, e->object_total - e->object_count);
     if (count <= 0) return 0;
     switch (kind) {
-    case ENE_OBJ_PLANT: return spawn_plants(list, *e, count);
-    case ENE_OBJ_MISSILE: return spawn_missiles(list, *e, count);
-    case ENE_OBJ_HOPPER: return spawn_hoppers(list, *e, count);
+    case ENE_OBJ_PLANT: return ene_obj_spawn_plants(list, *e, count);
+    case ENE_OBJ_MISSILE: return ene_obj_spawn_missiles(list, *e, count);
+    case ENE_OBJ_HOPPER: return ene_obj_spawn_hoppers(list, *e, count);
     default: return 0;
     }
 }
@@ -334,37 +342,52 @@ void ene_obj_resend_all(EneObjList& list) {
             gap.id = ene_obj_make_id(k, s);
             gap.kind = o->kind;
             gap.point = 0;
-            NetForm_EneObj f = form_of(gap);
+            NetForm_EneObj f = ene_obj_build_form(gap);
             f.cparam[1] = f.cparam[2] = f.cparam[3] = 0;
             f.cparam[0] = o->kind;
             ene_queue(f);
         }
-        NetForm_EneObj f = form_of(*o);
+        NetForm_EneObj f = ene_obj_build_form(*o);
         ene_queue(f);
         last = serial;
     }
+}
+
+bool ene_obj_on_obj_form(EneObjList& list, const NetForm_EneObj& f) {
+    EneObj o;
+    if (!read_obj_form(f, o)) return false;
+    ene_obj_add(list, o);
+    return true;
+}
+
+bool ene_obj_on_notify_form(EneObjList& list, const NetForm_EneObjNotify& f) {
+    EneObj* o = ene_find_object(&list, f.eneid);
+    if (!o) return true;
+    if (f.kind_ == 1 || f.kind_ == 3) {
+        o->flags |= f.kind_ == 1 ? ENE_OBJ_RETIRE : ENE_OBJ_KILLED;
+        ene_obj_send_ack(*o);
+    }
+    return true;
+}
+
+bool ene_obj_apply_aim_form(EneObj& o, const NetForm_EneHopper& f) {
+    for (float a : f.rot)
+        if (!std::isfinite(a) || std::fabs(a) > 7.0f) {
+            refuse("NetForm_EneHopper", "angle", double(a));
+            return false;
+        }
+    o.received = {f.rot[0], f.rot[1], f.rot[2]};
+    o.flags |= ENE_OBJ_AIM_WAITS;
+    return true;
 }
 
 bool ene_obj_on_form(AbstractNetForm& form) {
     EneObjList* list = ene_obj_list();
     if (!list || !is_coop_battle()) return false;
     const int k = form.kind();
-    if (k == NetForm_EneObj::KIND) {
-        EneObj o;
-        if (!read_obj_form(static_cast<const NetForm_EneObj&>(form), o)) return false;
-        ene_obj_add(*list, o);
-        return true;
-    }
-    if (k == NetForm_EneObjNotify::KIND) {
-        const auto& f = static_cast<const NetForm_EneObjNotify&>(form);
-        EneObj* o = ene_find_object(list, f.eneid);
-        if (!o) return true;
-        if (f.kind_ == 1 || f.kind_ == 3) {
-            o->flags |= f.kind_ == 1 ? ENE_OBJ_RETIRE : ENE_OBJ_KILLED;
-            ene_obj_send_ack(*o);
-        }
-        return true;
-    }
+    if (k == NetForm_EneObj::KIND) return ene_obj_on_obj_form(*list, static_cast<const NetForm_EneObj&>(form));
+    if (k == NetForm_EneObjNotify::KIND)
+        return ene_obj_on_notify_form(*list, static_cast<const NetForm_EneObjNotify&>(form));
     if (k == NetForm_EneDamage::KIND) {
         ene_obj_on_damage_form(*list, form);
         return true;
@@ -373,14 +396,7 @@ bool ene_obj_on_form(AbstractNetForm& form) {
         const auto& f = static_cast<const NetForm_EneHopper&>(form);
         EneObj* o = ene_find_object(list, f.eneid);
         if (!o || o->kind != ENE_OBJ_HOPPER) return true;
-        for (float a : f.rot)
-            if (!std::isfinite(a) || std::fabs(a) > 7.0f) {
-                refuse("NetForm_EneHopper", "angle", double(a));
-                return false;
-            }
-        o->received = {f.rot[0], f.rot[1], f.rot[2]};
-        o->flags |= ENE_OBJ_AIM_WAITS;
-        return true;
+        return ene_obj_apply_aim_form(*o, f);
     }
     return false;
 }

@@ -149,6 +149,8 @@ bool zako_path_next_point(const ZakoPath& p, Vec3& out);
 bool zako_path_arrived(const ZakoPath& p, const Vec3& point);
 void zako_path_drop(ZakoPath& p);
 void zako_mark_danger(ZakoPath& p, const Vec3& point);
+// The centre of the navigation cell under a point (false: none).
+bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out);
 
 // Queries the hit routing uses.
 bool zako_get_velocity(EnemyId id, Vec3& out);

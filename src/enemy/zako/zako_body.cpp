@@ -328,3 +328,11 @@ void zako_mark_danger(ZakoPath& p, const Vec3& point) {
     if (!p.navi->locate(a, 0, &cell) || cell < 0) return;
     p.navi->set_cell_weight(cell, std::min(500.0f, p.navi->get_cell_weight(cell) + 50.0f));
 }
+
+bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out) {
+    if (!p.navi) return false;
+    int32_t cell = -1;
+    const float a[3] = {point.x, point.y, point.z};
+    if (!p.navi->locate(a, 0, &cell) || cell < 0) return false;
+    return cell_centre(p, cell, out);
+}
