@@ -230,27 +230,19 @@ void ene_hopper_keep_apart(const Vec3& jump, const EneObj& h, Vec3& pos) {
     }
 }
 
-void ene_hopper_movement(EneObj& o) {
-    const EnePlacementBlock* t = ene_stage_block_d();
-    if (!t || o.state == 4) return;
-    Vec3 jump;
+bool ene_hopper_set_motion(EneObj& o, int r) {
     const int prev = o.hop.hop_state;
-    const int r = ene_hopper_schedule(o.hop, *t, o.matrix, jump, ene_now_ms());
-    if (r == 3) {
-        Vec3 p = pos_of(o.matrix);
-        ene_hopper_keep_apart(jump, o, p);
-        o.matrix.m[3] = p.x, o.matrix.m[7] = p.y, o.matrix.m[11] = p.z;
-    }
     const auto& L = ene_obj_links();
     const bool model = o.model >= 0 && L.motion_play;
+    bool landed = false;
     if (r == 0) {
         if (prev != 0) {
             if (model) L.motion_play(o.model, "jumpend0");
             if (L.cue) L.cue(66785, pos_of(o.matrix), 150, 10);
+            landed = true;
         } else if (model && (!L.motion_ended || L.motion_ended(o.model))) {
             L.motion_play(o.model, "default0");
         }
-        if (prev != 0) ene_obj_landing_burst(o);
     } else if ((r == 1 || r == 3) && prev != r) {
         if (model) L.motion_play(o.model, "jump0");
     } else if (r == 2 && prev != 2) {
@@ -258,6 +250,20 @@ void ene_hopper_movement(EneObj& o) {
         if (L.cue) L.cue(66741, pos_of(o.matrix), 80, 0);
     }
     o.hop.hop_state = r;
+    return landed;
+}
+
+void ene_hopper_movement(EneObj& o) {
+    const EnePlacementBlock* t = ene_stage_block_d();
+    if (!t || o.state == 4) return;
+    Vec3 jump;
+    const int r = ene_hopper_schedule(o.hop, *t, o.matrix, jump, ene_now_ms());
+    if (r == 3) {
+        Vec3 p = pos_of(o.matrix);
+        ene_hopper_keep_apart(jump, o, p);
+        o.matrix.m[3] = p.x, o.matrix.m[7] = p.y, o.matrix.m[11] = p.z;
+    }
+    if (ene_hopper_set_motion(o, r)) ene_obj_landing_burst(o);
 }
 
 int ene_hopper_start_step(const EnePlacementBlock& t, int route, int32_t remaining_ms) {

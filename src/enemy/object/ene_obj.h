@@ -215,6 +215,8 @@ void ene_hopper_fire(EneObj& obj);
 float ene_hopper_yaw_to(const EneObj& obj, const Vec3& p);
 void ene_hopper_beam(EneObj& obj);
 void ene_hopper_movement(EneObj& obj);
+// The hop motions by schedule result; true when the hopper has just landed.
+bool ene_hopper_set_motion(EneObj& obj, int schedule_result);
 
 // ---- spawning and forms ----
 struct EneEvent;
@@ -234,6 +236,8 @@ bool ene_obj_on_form(AbstractNetForm& form);
 void ene_obj_send_ack(const EneObj& obj);
 void ene_obj_resend_all(EneObjList& list);
 void ene_obj_send_aim(EneObj& obj);
+// A scratch record for the receive and resend paths: every field at its initial value.
+void ene_obj_form_record_init(EneObj& obj);
 // The id of object `serial` of event `key`.
 inline EnemyId ene_obj_make_id(int key, int serial) {
     return EnemyId(0xB0000000u | (uint32_t(key) & 31u) << 23 | (uint32_t(serial) & 255u) << 15 | 5u);

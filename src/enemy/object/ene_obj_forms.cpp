@@ -234,7 +234,7 @@ bool read_obj_form(const NetForm_EneObj& f, EneObj& o) {
         refuse("NetForm_EneObj", "hit points", double(f.vital));
         return false;
     }
-    o = EneObj();
+    ene_obj_form_record_init(o);
     o.id = f.eneid;
     o.kind = kind;
     o.hp = f.vital;
@@ -299,6 +299,11 @@ int ene_obj_spawn(int key, int count, EneObjList& list, int kind) {
     case ENE_OBJ_HOPPER: return ene_obj_spawn_hoppers(list, *e, count);
     default: return 0;
     }
+}
+
+void ene_obj_form_record_init(EneObj& o) {
+    o = EneObj();
+    ene_hopper_init_block(o.hop);
 }
 
 void ene_obj_send_ack(const EneObj& o) {
