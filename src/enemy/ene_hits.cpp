@@ -65,7 +65,7 @@ bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t 
 
 bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag) {
     switch (ene_get_kind_category(id)) {
-    case 1: return false;   // the zako's item reactions are the zako forms' Part, not built yet
+    case 1: return false;   // the zako's item reactions are the zako forms' work, not built yet
     case 4:
         if (item_kind != 24) return false;
         ene_obj_hit_by_arms(attacker, id, arms_id, flag);

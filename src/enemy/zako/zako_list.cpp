@@ -102,7 +102,7 @@ bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local) {
     u.hover_kind = kKinds[u.kind].hover;
     if (local) u.owner_player = -32 - std::abs(std::max(0, ene_own_player()));
     zako_body_init(u.body, id, u.kind == 0);
-    // The unit's life cycle (appearance, presentation) is its own Part; until it exists a
+    // The unit's life cycle (appearance, presentation) is not built yet; until it is, a
     // spawned unit is active at once.
     u.state = 1;
     return true;
@@ -146,8 +146,8 @@ void zako_list_update(ZakoList& list) {
     if (list.send_countdown >= 0) list.send_countdown -= std::max(0, int(step));
 }
 
-// The frame of one unit: steer along the path at the goal (the mind's steering is its own
-// Part; this one heads for the next path point at walking speed), then the body.
+// The frame of one unit: steer along the path at the goal (the mind's own steering is not
+// built yet; this heads for the next path point at walking speed), then the body.
 void zako_unit_update(ZakoUnit& u, int send_countdown) {
     u.send_countdown = send_countdown;
     const float step = ene_frame_advance();
