@@ -64,6 +64,9 @@
 #include "enemy/ene_manager.h"
 #include "enemy/ene_slot_models.h"
 #include "enemy/enemy_services.h"
+#include "enemy/ene_hits.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "gamenet/game_setup.h"
 #include "core/genparam.h"
 #include "gamenet/net_links.h"
@@ -1345,6 +1348,43 @@ void install_enemy_links() {
     };
     ops.select_slot = [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); };
     ene_boss_set_arms_ops(ops);
+    // Enemy objects: kills and damage scored, the players' core, the hoppers' arms units
+    // (owners -5/-6) fired ahead along a direction; models, effects, cues and the HUD keep
+    // the neutral answers until their links are given. Zako units walk the bots' mesh.
+    EneObjLinks ol;
+    ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
+    ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
+    ol.players_core = [](Vec3& out) {
+        const int team = ene_get_enemy_team(-1);
+        return (team == 0 || team == 1) && objective_services().ctpt_get_point(1 - team, out);
+    };
+    ol.arms_create = [](int owner, EnemyId object, int arms_id) -> ArmsUnit* {
+        ArmsUnit* u = nullptr;
+        if (!arms_unit_create(&u, owner)) return nullptr;
+        arms_unit_set_owner_id(&u, uint32_t(object));
+        u->flags &= ~0x4000000u;
+        ArmsLoadout lo;
+        lo.arms[0] = arms_id;
+        lo.count = 1;
+        arms_unit_setup_loadout(&u, lo, true);
+        return u;
+    };
+    ol.arms_destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
+    ol.arms_ready = [](ArmsUnit* u) {
+        return u->current && u->current->rounds >= 1 && !arms_unit_slot_is_reloading(u->current_slot, *u);
+    };
+    ol.arms_fire = [](ArmsUnit* u, const Vec3& from, const Vec3& dir) {
+        TargetSet t;
+        target_set_init(t);
+        arms_unit_fire_at_point(*u, vec3_add(from, vec3_scale(dir, 100.0f)), t);
+    };
+    ene_obj_set_links(ol);
+    ZakoLinks zl;
+    zl.navi_set = [] { return bot_navi_data(0); };
+    zako_set_links(zl);
+    EneHitLinks hl;
+    hl.score_detection = [](int player, EnemyId id) { count_score_detection(player, id); };
+    ene_hits_set_links(hl);
 }
 
 void install_gamenet_links() {

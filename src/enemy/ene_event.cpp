@@ -17,6 +17,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "enemy/object/ene_obj.h"
 
 namespace {
 
@@ -541,6 +542,16 @@ void ene_event_timers(EneEvent& e, uint32_t now, float frames) {
                     log_print(LOG_SEV_NOTICE, "enemy: event %d: objects still missing after %d requests; no more asked\n",
                               int(e.key), ENE_OBJECT_REREQUEST_MAX);
             }
+        }
+    }
+    if (e.type == ENE_EV_APPEARANCE && e.sub_kind >= 2 && e.sub_kind <= 4 && (e.flags & ENE_EVF_CONFIRMED) &&
+        e.request_state != 3 && ene_obj_list() && ene_is_master() && ene_event_is_running(e, now)) {
+        const int sent = ene_obj_spawn(e.key, e.object_total, *ene_obj_list(), e.sub_kind - 2);
+        if (sent > 0) {
+            e.object_count += sent;
+            e.confirmed_count = e.object_count;
+            e.flags &= ~ENE_EVF_CONFIRMED;
+            e.confirm_delay = 180.0f;
         }
     }
     if (e.type != ENE_EV_NONE) {

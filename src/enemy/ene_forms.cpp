@@ -15,6 +15,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "enemy/object/ene_obj.h"
 #include "netform/forms.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool on_game_result(const NetForm_GameResult& f) {
 }
 
 bool on_object(AbstractNetForm& form) {
+    if (ene_obj_list()) return ene_obj_on_form(form);
     if (ene_links().object_form) {
         ene_links().object_form(form);
         return true;

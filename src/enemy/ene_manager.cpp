@@ -15,6 +15,8 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "enemy/ene_record.h"
 #include "enemy/ene_slots.h"
 #include "player/player_services.h"
@@ -110,6 +112,8 @@ void ene_manager_end() {
 
 void ene_manager_reset_for_battle() {
     ene_manager_end();
+    ene_obj_list_term();
+    zako_list_destroy();
     ene_boss_task_exit();
     ene_manager_begin(nullptr);
     g_mgr.initialised = false;
@@ -167,6 +171,8 @@ void ene_task_init() {
     }
     setup.status_tail = snap.boss_downs;
     ene_boss_create_and_setup(setup);
+    ene_obj_list_init();
+    zako_list_create();
     const int own = ene_own_player();
     if (own >= 0 && player_services().get_player_work(own)) std::copy(snap.join, snap.join + 14, g_mgr.join);
 }
@@ -176,11 +182,15 @@ void ene_task_update() {
     if (!g_mgr.active) return;
     ene_manager_update();
     if (BossRecord* b = ene_boss()) ene_boss_update(*b);
+    if (ZakoList* z = zako_list()) zako_list_update(*z);
+    ene_obj_list_update();
 }
 
 void ene_task_exit() {
     if (!g_mgr.active) return;
     ene_manager_end();
+    ene_obj_list_term();
+    zako_list_destroy();
     ene_boss_task_exit();
     g_mgr.active = false;
 }

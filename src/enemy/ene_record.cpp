@@ -1,5 +1,6 @@
 // Enemy records, the pending spawn list and the spawner.
 #include "enemy/ene_record.h"
+#include "enemy/zako/zako.h"
 
 #include <algorithm>
 #include <list>
@@ -42,13 +43,18 @@ int unit_present(const EneRecord& r) {
 }
 
 bool unit_spawn(EneRecord& r, bool local) {
-    const bool ok = L().unit_spawn ? L().unit_spawn(r, local) : true;
+    // Zako units go into the zako list when no other owner is installed; a refused spawn
+    // (a full list among others) is no unit.
+    const bool ok = L().unit_spawn         ? L().unit_spawn(r, local)
+                    : r.category == 1 && zako_list() ? zako_spawn(zako_list(), r.id, r.team, local)
+                                                     : true;
     if (ok) r.spawned = true;
     return ok;
 }
 
 void unit_despawn(EneRecord& r) {
     if (L().unit_despawn) L().unit_despawn(r);
+    else if (ZakoUnit* u = r.category == 1 ? ene_find_zako(zako_list(), r.id) : nullptr) u->state = 5;
     r.spawned = false;
 }
 

@@ -192,3 +192,126 @@ TEST_F(BossDamage, AttackRequests) {
 }
 
 }  // namespace
+
+#include "base/task.h"
+#include "render/shockwave.h"
+
+namespace {
+
+// Shock waves reach the core only while the boss is down, once per wave, and only waves of
+// owners simulated here (the others' cabinets apply theirs); the boss side's own waves (the
+// foot impacts) never hurt it.
+TEST_F(BossDamage, ShockWavesOnTheCore) {
+    task_system_init();
+    shockwave_task_open();
+    shockwave_init();
+    comp->core.has_pos_override = true;
+    comp->core.pos_override = {0, 10, 0};
+    comp->core.radius = 5;
+    const float at[3] = {0, 10, 0};
+    auto wave = [&](int32_t owner) {
+        int32_t attack[10] = {owner, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        ShockWave* w = shockwave_spawn(at, attack, 20.0f, 100, 2, 300.0f, 0.0f);
+        shockwave_update(1.0f);
+        return w;
+    };
+    const struct {
+        int32_t owner;
+        int state;
+        int hits;
+        const char* what;
+    } rows[] = {
+        {0, BOSS_DOWN, 1, "this cabinet's player"},
+        {2, BOSS_DOWN, 0, "a player of another cabinet"},
+        {-6, BOSS_DOWN, 0, "the boss side"},
+        {0, BOSS_ACTIVE, 0, "boss not down"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_NE(wave(r.owner), nullptr);
+        boss().state = r.state;
+        objectives.calls.clear();
+        ene_boss_hit_by_shockwaves(boss());
+        ene_boss_hit_by_shockwaves(boss());   // the same wave never twice
+        EXPECT_EQ(core_hits(), r.hits) << r.what;
+        shockwave_exit();
+        shockwave_init();
+    }
+    // A foot impact spawns the boss side's wave, which leaves the boss and its core alone.
+    boss().state = BOSS_DOWN;
+    objectives.calls.clear();
+    ene_boss_impact_at({0, 10, 0}, boss());
+    ASSERT_EQ(shockwave_count(), 1);
+    shockwave_update(1.0f);
+    ene_boss_hit_by_shockwaves(boss());
+    EXPECT_EQ(core_hits(), 0);
+    close_all_tasks();
+}
+
+}  // namespace
+
+#include "fake_effect_services.h"
+
+namespace {
+
+// The core effect: made with the boss (the walker's kind), shows the core's life ratio and
+// hides with the boss, and is ended when the boss goes.
+TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
+    FakeEffectServices fx;
+    install_effect_services(&fx);
+    BossSetup s;
+    s.team = 1;
+    s.kind = 1;
+    ene_boss_create_and_setup(s);
+    ASSERT_NE(ene_boss_components()->core.effect, 0);
+    world.core_life = 0.25f * world.core_max;
+    ene_boss_update(boss());
+    ene_boss_update(boss());   // visible from the second frame (the flag follows a frame later)
+    EXPECT_FLOAT_EQ(fx.core_life, 0.25f);
+    EXPECT_EQ(fx.core_input.shown, !(boss().flags & BOSS_F_HIDDEN));
+    boss().flags |= BOSS_F_HIDDEN;
+    ene_boss_update(boss());
+    EXPECT_FALSE(fx.core_input.shown);
+    const std::string kill = "effect_kill " + std::to_string(ene_boss_components()->core.effect);
+    ene_boss_task_exit();
+    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), kill), fx.calls.end());
+    install_effect_services(nullptr);
+}
+
+}  // namespace
+
+#include "arms/armstable.h"
+#include "attract/atob.h"
+
+namespace {
+
+// Timed damage entries on the core deal damage every frame while the boss is down, through
+// the same once-per-room rule as every core hit; other entry kinds and other states nothing.
+TEST_F(BossDamage, TimedDamageOnTheCore) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[1].attr_weight[0] = img.records[1].attr_weight[1] = 1;
+    img.records[1].flags = ARMS_FLAG_IN_USE;
+    arms_table_install(img);
+    task_system_init();
+    atob_open();
+    comp->core.has_pos_override = true;
+    ASSERT_TRUE(atob_add(int32_t(core_id()), 0, 0, 600.0f, 1, 6000, 0, 0));   // player 0's
+    ASSERT_TRUE(atob_add(int32_t(core_id()), 0, 1, 600.0f, 1, 6000, 0, 0));   // a stacked hit
+    const struct {
+        int state;
+        bool hit;
+    } rows[] = {{BOSS_DOWN, true}, {BOSS_ACTIVE, false}};
+    for (const auto& r : rows) {
+        boss().state = r.state;
+        objectives.calls.clear();
+        comp->threat = BossThreatTable();
+        ene_boss_hit_by_timed(boss());
+        EXPECT_EQ(core_hits() > 0, r.hit) << r.state;
+        EXPECT_EQ(comp->threat.threat[0] > 0, r.hit) << r.state;
+    }
+    close_all_tasks();
+    arms_table_clear();
+}
+
+}  // namespace

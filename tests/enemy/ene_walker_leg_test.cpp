@@ -121,3 +121,68 @@ TEST(WalkerLeg, LiftSwingAndClamp) {
 }
 
 }  // namespace
+
+#include "enemy/boss/ene_boss_motion.h"
+
+namespace {
+
+// A walker body that stands at the origin whatever the progress.
+class StillBody : public ene::EneBossMotion {
+public:
+    StillBody() { mat_identity(pose); }
+    bool pose_at(Mat4& out, float) override {
+        mat_identity(out);
+        return true;
+    }
+    void setup() override {}
+    void update(int, bool, double) override {}
+    void release() override {}
+    void draw() override {}
+    void debug_print() override {}
+    bool hit_test(const Vec3&) override { return false; }
+    bool hit_test_margin(const Vec3&, float) override { return false; }
+};
+
+// The foot track by phase: on the target outside the step and at its end, lifted on the
+// previous target, swung around the hip, and dropped onto the target.
+TEST(WalkerLeg, FootTrackByPhase) {
+    StillBody body;
+    WalkerLeg leg;
+    leg.hip = {0, 100, 0};
+    WalkerTrackStep prev, s;
+    prev.target = {-50, 0, 0}, prev.yaw = 0.0f;
+    s.start = 0, s.end = 1, s.target = {50, 0, 0}, s.yaw = 1.0f;
+    const struct {
+        float x;
+        bool has_prev;
+        Vec3 foot;
+        float yaw;
+    } rows[] = {
+        {1.0f, true, {50, 0, 0}, 1.0f},                              // done: on the target
+        {-0.1f, true, {50, 0, 0}, 1.0f},                             // not started
+        {0.5f, false, {50, 0, 0}, 1.0f},                             // no previous step
+        {0.015f, true, {-50, 0.75f, 0}, 0.0f},                       // lift, u = 0.05
+        {0.06f, true, {-50, 3, 0}, 0.0f},                            // lift, u = 0.2
+        {0.99f, true, {50, 45.0f * (1.0f - 0.857375f), 0}, 1.0f},    // drop, w = 0.95
+        {0.3f, true, {-50, 45, 0}, 0.0f},                            // swing start: above the old target
+    };
+    for (const auto& r : rows) {
+        Vec3 foot;
+        float yaw = -9;
+        walker_foot_track(body, foot, yaw, leg, r.x, s, r.has_prev ? &prev : nullptr);
+        EXPECT_NEAR(foot.x, r.foot.x, 1e-3f) << r.x;
+        EXPECT_NEAR(foot.y, r.foot.y, 1e-3f) << r.x;
+        EXPECT_NEAR(foot.z, r.foot.z, 1e-3f) << r.x;
+        EXPECT_NEAR(yaw, r.yaw, 1e-5f) << r.x;
+    }
+    // Mid-swing the foot circles around the hip: it keeps its distance from the hip's
+    // vertical axis rather than cutting across under it.
+    Vec3 mid;
+    float yaw;
+    walker_foot_track(body, mid, yaw, leg, 0.55f, s, &prev);
+    EXPECT_NEAR(std::hypot(mid.x, mid.z), 50.0f, 1e-2f);
+    EXPECT_NEAR(mid.y, 45.0f, 1e-3f);
+    EXPECT_NEAR(yaw, 0.5f, 1e-5f);
+}
+
+}  // namespace

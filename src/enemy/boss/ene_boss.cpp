@@ -493,6 +493,8 @@ void ene_boss_update(BossRecord& b) {
     if (master) b.damage_ratio = L * F * b.difficulty_scale > 0 ? 1.0f / (L * F * b.difficulty_scale) : 1.0f;
     if (b.comp) b.comp->effect.flags = 0;
     ene_boss_damage_markers(b);
+    ene_boss_hit_by_shockwaves(b);
+    ene_boss_hit_by_timed(b);
     // Targetable once the main phase has run for 5 s.
     if (!(b.flags & BOSS_F_TARGETABLE)) {
         EnePhaseInfo info;
@@ -515,6 +517,7 @@ void ene_boss_update(BossRecord& b) {
     if (b.comp) {
         BossComponents& c = *b.comp;
         ene_core_update(c.core);
+        ene_bottom_effect_update(c.core, b.core_life_ratio, (b.flags & BOSS_F_HIDDEN) != 0);
         Mat4 M;
         mat_identity(M);
         if (b.boss_kind == 1 && b.model) {

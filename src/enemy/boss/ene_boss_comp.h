@@ -108,6 +108,8 @@ struct BossCore {
     int32_t effect = 0;   // the core effect is drawn by the effect system; 0 none
     SoundRequest* loop_sound = nullptr;
     bool registered = false;
+    bool has_pos_override = false;   // tests and models without the core node
+    Vec3 pos_override{0, 0, 0};
 };
 
 struct BossThreatTable {
@@ -123,6 +125,10 @@ struct BossVitalObject {
 
 void ene_core_setup(BossCore& c, uint32_t boss_object, int boss_kind);
 void ene_core_update(BossCore& c);
+// The core effect: the core life ratio as its level, shown unless the boss is hidden. The
+// body and "EFC_BOTTOM" points and the boss effect's material are not in the effect
+// services yet.
+void ene_bottom_effect_update(BossCore& c, float ratio, bool hidden);
 void ene_core_register(BossCore& c, int team);
 void ene_core_release(BossCore& c);
 bool ene_core_node_transform(const BossCore& c, Vec3* rot, Vec3* pos);
@@ -312,6 +318,17 @@ bool ene_boss_scaled_part_damage(float amount, int player);
 bool ene_boss_subcore_lost(BossRecord& b, int player);
 float ene_boss_damage_tally(int player);
 void ene_boss_damage_markers(BossRecord& b);
+// The core's shock-wave intake (states 4 and 5): a wave of an owner simulated here that
+// reaches the core deals its strength there times its power, once per wave.
+void ene_boss_hit_by_shockwaves(BossRecord& b);
+// Timed damage on the core (states 4 and 5): the continuing entries of the core's timed
+// list deal their arms damage for the frame, through the threat and core damage rule.
+void ene_boss_hit_by_timed(BossRecord& b);
+// A foot landing: the impact effect, sound and shock wave of arms 552 at the point, owned by
+// the boss side (-5/-6), which never hurts the boss itself.
+void ene_boss_impact_at(const Vec3& point, const BossRecord& b);
+// The launcher's fire event (the arms units give none yet): its muzzle effect level.
+void ene_boss_arms_event(int level, int key, uint8_t flag);
 void ene_boss_add_efx02_area(BossRecord& b);
 void ene_boss_add_lethal_area(BossRecord& b, const BossPartRef& ref, int32_t owner, float value);
 void ene_boss_collect_areas(BossRecord& b);

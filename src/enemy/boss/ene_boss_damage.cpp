@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms_sound.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "attract/atob.h"
 #include "base/rand.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/objaccess.h"
+#include "effect/effect_services.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
@@ -25,6 +30,7 @@
 #include "objective/objective_services.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -368,5 +374,85 @@ void ene_boss_damage_markers(BossRecord& b) {
             ene_boss_damage_vital(b, mk.owner, b.part_damage_scale * ene_get_param(6) * amount, false);
         ene_boss_add_hate(mk.owner, amount, 1, false);
         if (L.marker_used) L.marker_used(k, contact);
+    }
+}
+
+// ---- shock waves on the core, foot impacts, the launcher's arms event ----
+
+namespace {
+
+// Players simulated on this cabinet, as the shock waves' owner mask.
+uint32_t owners_here() {
+    uint32_t mask = 0;
+    PlayerServices& ps = player_services();
+    for (int p = 0; p < 24; ++p)
+        if (ps.is_player_controlled_here(p)) mask |= 1u << p;
+    return mask;
+}
+
+}  // namespace
+
+void ene_boss_hit_by_shockwaves(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c || !ene_boss_is_down(b)) return;
+    Vec3 p;
+    if (!ene_core_node_transform(c->core, nullptr, &p)) return;
+    const float sphere[4] = {p.x, p.y, p.z, c->core.radius};
+    ShockWave* w = shockwave_hit_objects(sphere, nullptr, c->core.handle, ~owners_here(), nullptr, nullptr);
+    // A full hit list could not remember the core: such a wave would strike every frame.
+    if (!w || w->hit_count >= SKWV_HITS) return;
+    const float at[3] = {p.x, p.y, p.z};
+    const float s = shockwave_strength_at(at, w);
+    const float amount = s * shockwave_get_power(w);
+    shockwave_list_push(w, c->core.handle);
+    const int32_t owner = w->attack[0];
+    if (!(amount > 0) || !std::isfinite(amount) || (owner <= -4 && owner >= -6)) return;
+    ene_boss_on_hit(c->core.handle, amount, owner >= 0 && owner <= 23 ? owner : -1, uint32_t(owner), true);
+}
+
+void ene_boss_impact_at(const Vec3& point, const BossRecord& b) {
+    constexpr int kArms = 552;
+    const ArmsRecord& r = get_arms_record(kArms, false);
+    if (effect_services().efc_available()) {
+        EfcImpactArgs a;
+        a.arms = kArms;
+        a.pos = point;
+        a.normal = {0, 1, 0};
+        a.shot_dir = {0, 1, 0};
+        effect_services().efc_spawn_impact(a);
+    }
+    if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &point, false, 1.0f);
+    int32_t attack[10] = {};
+    attack[0] = b.team == 0 ? -5 : -6;
+    attack[1] = 1;   // made by arms
+    attack[2] = kArms;
+    attack[4] = int32_t(b.handle);
+    float strength = 0;
+    for (uint16_t wgt : r.attr_weight) strength += float(wgt);
+    const float at[3] = {point.x, point.y, point.z};
+    if (ShockWave* w = shockwave_spawn(at, attack, r.range > 0 ? r.range : 10.0f, int(strength), r.group, 1.0f, 1.0f)) {
+        w->direction[0] = 0, w->direction[1] = ene_get_param(104), w->direction[2] = 0;
+        shockwave_list_push(w, b.handle);
+    }
+}
+
+void ene_boss_arms_event(int level, int key, uint8_t flag) {
+    if (BossComponents* c = ene_boss_components()) ene_launcher_muzzle_effect(level, c->launcher, key, flag);
+}
+
+void ene_boss_hit_by_timed(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    if (!c || !ene_boss_is_down(b) || !ene_core_node_transform(c->core, nullptr, nullptr)) return;
+    const AtobList* list = atob_find(int32_t(c->core.handle));
+    if (!list || !list->first) return;
+    const int kind = arms_target_kind(11, 3);
+    const AtobEntry* e = list->first;
+    // The entries run through `next` (the first's `prev` is the last); the count bounds the walk.
+    for (int i = 0; i < list->count && e; ++i, e = e->next) {
+        if (e->kind != 0) continue;
+        const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
+        const float base = float(e->value_a) / 60.0f;
+        const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
+        if (damage > 0 && std::isfinite(damage)) ene_boss_add_hate(player, damage, 1, true);
     }
 }

@@ -730,8 +730,11 @@ void ene_launcher_update(BossLauncher& l, bool authority, bool allowed, BossThre
         return;
     }
     if (!c || l.charge < float(int(kFps))) return;
+    // The muzzle is the boss model's "MMZL01" node; the arms services' muzzle stands in
+    // for a model without it.
     Mat4 mz;
-    if (!g_ops.muzzle || !g_ops.muzzle(l.arms, mz)) return;
+    const bool node = l.muzzle_node && node_world(l.boss_object, l.muzzle_node, mz);
+    if (!node && (!g_ops.muzzle || !g_ops.muzzle(l.arms, mz))) return;
     const Vec3 P = translation(mz), F = axis_z(mz);
     int tried = 0;
     for (int i = 0; i < 24 && tried < 3; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/quat.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "model/scnobj.h"
 
 namespace {
@@ -198,4 +199,43 @@ void walker_foot_swing(const Vec3& o0, const Vec3& o1, float v, Vec3& out) {
     const Vec3 mid{l0.x + (l1.x - l0.x) * g, l0.y + (l1.y - l0.y) * g, l0.z + (l1.z - l0.z) * g};
     const float da = angle_wrap_pi(a1 - a0);
     out = turn(mid, -(a0 + g * da));
+}
+
+void walker_foot_track(ene::EneBossMotion& walker, Vec3& foot, float& yaw, const WalkerLeg& leg, float x,
+                       const WalkerTrackStep& s, const WalkerTrackStep* prev, const WalkerTrackTuning& t) {
+    foot = s.target;
+    yaw = s.yaw;
+    if (!(x >= 0.0f) || x >= 1.0f || !prev) return;
+    if (x < t.lift_part) {
+        const float u = t.lift_part > 0 ? x / t.lift_part : 1.0f;
+        foot = prev->target;
+        foot.y += walker_lift_curve(u, t.lift_height, t.step_height);
+        yaw = prev->yaw;
+        return;
+    }
+    if (x - t.lift_part < t.swing_part) {
+        const float v = t.swing_part > 0 ? (x - t.lift_part) / t.swing_part : 1.0f;
+        const float span = s.end - s.start;
+        Mat4 b0, b1;
+        mat_identity(b0);
+        mat_identity(b1);
+        walker.pose_at(b0, s.start + t.lift_part * span);
+        walker.pose_at(b1, s.start + (t.lift_part + t.swing_part) * span);
+        Vec3 h0, h1, h;
+        walker_hip_world(leg, h0, b0);
+        walker_hip_world(leg, h1, b1);
+        walker_hip_world(leg, h, walker.pose);
+        const Vec3 o0{prev->target.x - h0.x, prev->target.y + t.step_height - h0.y, prev->target.z - h0.z};
+        const Vec3 o1{s.target.x - h1.x, s.target.y + t.step_height - h1.y, s.target.z - h1.z};
+        Vec3 o;
+        walker_foot_swing(o0, o1, v, o);
+        foot = Vec3{h.x + o.x, h.y + o.y, h.z + o.z};
+        yaw = prev->yaw + walker_ease(v) * angle_wrap_pi(s.yaw - prev->yaw);
+        return;
+    }
+    const float d = x - t.lift_part - t.swing_part;
+    if (d < t.drop_part) {
+        const float w = t.drop_part > 0 ? d / t.drop_part : 1.0f;
+        foot.y += (1.0f - w * w * w) * t.step_height;
+    }
 }

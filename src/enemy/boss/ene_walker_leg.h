@@ -45,3 +45,24 @@ bool walker_leg_part(int m, BossPartRef& out, const WalkerLeg& leg);
 float walker_ease(float t);
 float walker_lift_curve(float u, float lift_height, float step_height);
 void walker_foot_swing(const Vec3& o0, const Vec3& o1, float v, Vec3& out);
+
+namespace ene {
+class EneBossMotion;
+}
+// A step of one leg as the foot track reads it: its start and end progress, the foot target
+// and the yaw there.
+struct WalkerTrackStep {
+    float start = 0, end = 0;
+    Vec3 target{0, 0, 0};
+    float yaw = 0;
+};
+struct WalkerTrackTuning {
+    float lift_part = 0.3f, swing_part = 0.5f, drop_part = 0.2f;
+    float lift_height = 3.0f, step_height = 45.0f;
+};
+// The foot point and yaw of a leg at step fraction x of step s (prev: the leg's previous
+// step, or null): lift on the previous target, swing around the hip (the body poses at the
+// swing's start and end come from the motion), drop onto the target.
+void walker_foot_track(ene::EneBossMotion& walker, Vec3& foot, float& yaw, const WalkerLeg& leg, float x,
+                       const WalkerTrackStep& s, const WalkerTrackStep* prev,
+                       const WalkerTrackTuning& tuning = WalkerTrackTuning());

@@ -1,0 +1,240 @@
+// Hit routing by the id's category, the unit accessors, and detection over the records.
+#include "enemy/ene_hits.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/objhandle.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
+#include "player/player_services.h"
+
+namespace {
+
+EneHitLinks g_links;
+
+float class_factor(int arms_id) {
+    if (!g_links.arms_class_factor) return 1.0f;
+    const float f = g_links.arms_class_factor(arms_id);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+}  // namespace
+
+void ene_hits_set_links(const EneHitLinks& links) { g_links = links; }
+
+bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id) {
+    if (!std::isfinite(d.damage)) return false;
+    bool landed = false;
+    switch (ene_get_kind_category(id)) {
+    case 1: landed = zako_damage(shooter, id, d.damage, d.value, d.part); break;
+    case 3: landed = ene_boss_on_hit(uint32_t(id), d.damage, shooter, uint32_t(d.value), true); break;
+    case 4: landed = ene_obj_hit(shooter, id, d.damage, d.value, false, false); break;
+    default: return false;
+    }
+    if (landed && obj_handle_kind(ObjHandle(d.value)) == 0 && g_links.marker_hit) g_links.marker_hit(d.value, id);
+    return landed;
+}
+
+bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, int32_t value) {
+    EneDamageRecord d;
+    d.damage = class_factor(arms_id) * scale;
+    d.value = value;
+    return ene_apply_damage(d, shooter, id);
+}
+
+bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at, int32_t value, float scale) {
+    if (!g_links.arms_damage_at) return false;
+    EneDamageRecord d;
+    d.damage = g_links.arms_damage_at(0, shooter, arms_id, at) * scale;
+    d.value = value;
+    return ene_apply_damage(d, shooter, id);
+}
+
+bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t value, int arms_id) {
+    (void)value;
+    if (ene_get_kind_category(id) != 4) return false;
+    ene_obj_share_hopper_damage(id, shooter, class_factor(arms_id) * scale, false);
+    return true;
+}
+
+bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag) {
+    switch (ene_get_kind_category(id)) {
+    case 1: return false;   // the zako's item reactions are the zako forms' work, not built yet
+    case 4:
+        if (item_kind != 24) return false;
+        ene_obj_hit_by_arms(attacker, id, arms_id, flag);
+        return true;
+    default: return false;
+    }
+}
+
+bool ene_get_unit_velocity(EnemyId id, Vec3& out) {
+    switch (ene_get_kind_category(id)) {
+    case 1: return zako_get_velocity(id, out);
+    case 2: {
+        const BossRecord* b = ene_boss();
+        return b && ene_boss_velocity(*b, out);
+    }
+    case 4: {
+        const EneObj* o = ene_find_object(ene_obj_list(), id);
+        return o && ene_obj_velocity(*o, out);
+    }
+    default: return false;
+    }
+}
+
+bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part) {
+    switch (ene_get_kind_category(id)) {
+    case 1: return zako_get_node_matrix(id, out);
+    case 2:
+    case 3: {
+        const BossRecord* b = ene_boss();
+        return b && ene_boss_node_matrix(*b, uint32_t(id), part, out);
+    }
+    case 4: {
+        const EneObj* o = ene_find_object(ene_obj_list(), id);
+        if (!o) return false;
+        out = o->matrix;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void ene_on_unit_killed(EnemyId id) {
+    ene_on_unit_destroyed(id);
+    const EneGroupMember* m = ene_find_member(id, nullptr);
+    const int cat = ene_get_kind_category(id);
+    if (!m || (cat != 0 && cat != 1)) return;
+    float loss = 2000.0f;
+    if (cat == 0) loss = m->type == 0 ? 20000.0f : (m->state == 1 || m->state == 7) ? 12000.0f : 10000.0f;
+    ene_boss_scaled_part_damage(loss, -1);
+}
+
+// ---- detection ----
+
+namespace {
+EneRecord* detectable(EnemyId id) {
+    EneRecord* r = ene_find_record(id);
+    if (!r || (r->category != 1 && r->category != 4)) return nullptr;
+    return r;
+}
+}  // namespace
+
+bool ene_set_detected(EnemyId id, int player, bool device, float seconds) {
+    EneRecord* r = detectable(id);
+    if (!r || !ene_target_alive(*r)) return false;
+    if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 7.0f;
+    if (player >= 0 && player <= 23) {
+        float bonus = 0;
+        if (g_links.search_device && g_links.search_device(player, bonus)) {
+            device = true;
+            if (std::isfinite(bonus) && bonus > 0) seconds += bonus;
+        }
+        if (player_services().is_player_controlled_here(player) && r->detect[0] == 0 && r->detect[1] == 0 &&
+            g_links.score_detection)
+            g_links.score_detection(player, id);
+    }
+    r->detect[device ? 1 : 0] = int(60.0f * std::min(seconds, 3600.0f));
+    return true;
+}
+
+bool ene_clear_detected(EnemyId id) {
+    EneRecord* r = detectable(id);
+    if (!r) return false;
+    r->detect[0] = r->detect[1] = 0;
+    return true;
+}
+
+bool ene_is_detected(EnemyId id) {
+    const EneRecord* r = ene_find_record(id);
+    return r && r->detect[0] > 0;
+}
+
+bool ene_is_detected_by_device(EnemyId id) {
+    const EneRecord* r = ene_find_record(id);
+    return r && r->detect[1] > 0;
+}
+
+bool ene_target_is_zako(const EneRecord& r) { return r.category == 1; }
+bool ene_target_is_object(const EneRecord& r) { return r.category == 4; }
+
+bool ene_target_alive(const EneRecord& r) {
+    if (r.category == 1) {
+        const ZakoUnit* u = ene_find_zako(zako_list(), r.id);
+        return u && u->state != 0 && u->state != 5;
+    }
+    if (r.category == 4) {
+        const EneObj* o = ene_find_object(ene_obj_list(), r.id);
+        return o && ene_obj_is_present(*o);
+    }
+    return false;
+}
+
+bool ene_target_engaged(const EneRecord& r) {
+    if (r.category == 1) {
+        const ZakoUnit* u = ene_find_zako(zako_list(), r.id);
+        return u && (u->state == 1 || u->state == 2);
+    }
+    if (r.category == 4) {
+        const EneObj* o = ene_find_object(ene_obj_list(), r.id);
+        return o && o->state == 1;
+    }
+    return false;
+}
+
+float ene_target_radius(const EneRecord& r) {
+    if (r.category == 1) {
+        const ZakoUnit* u = ene_find_zako(zako_list(), r.id);
+        return u ? u->hit_radius : 0.0f;
+    }
+    if (r.category == 4) {
+        const EneObj* o = ene_find_object(ene_obj_list(), r.id);
+        return o ? o->hit_radius : 0.0f;
+    }
+    return 0.0f;
+}
+
+int ene_get_target_attr(const EneRecord& r) {
+    if (r.category != 4) return 3;
+    const EneObj* o = ene_find_object(ene_obj_list(), r.id);
+    return o ? o->kind : 3;
+}
+
+bool ene_target_matrix(const EneRecord& r, Mat4& out) { return ene_get_unit_matrix(r.id, out, 0); }
+
+// ---- zako queries ----
+
+bool zako_get_velocity(EnemyId id, Vec3& out) {
+    const ZakoUnit* u = ene_find_zako(zako_list(), id);
+    if (!u) return false;
+    out = u->body.vel;
+    return true;
+}
+
+bool zako_get_node_matrix(EnemyId id, Mat4& out) {
+    const ZakoUnit* u = ene_find_zako(zako_list(), id);
+    if (!u) return false;
+    mat_identity(out);
+    mat_translate(out, u->body.pos.x, u->body.pos.y, u->body.pos.z);
+    mat_rot_yxz(out, u->body.angles.x, u->body.angles.y, u->body.angles.z);
+    return true;
+}
+
+// The zako damage intake is the zako forms' (sent to the game server, which answers every
+// cabinet); until it exists a hit on a listed, living zako is collected for that form.
+bool zako_damage(int shooter, EnemyId id, float damage, int value, int part) {
+    (void)part;
+    ZakoUnit* u = ene_find_zako(zako_list(), id);
+    if (!u || !(u->hp > 0) || u->state == 0 || u->state == 5 || !(damage > 0)) return false;
+    u->damage += damage;
+    u->attacker = shooter;
+    u->attacker_word = value;
+    return true;
+}

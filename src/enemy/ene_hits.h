@@ -1,0 +1,55 @@
+// Hits on enemies and the unit accessors: damage and requests by an enemy id are routed by
+// the id's category to the manager that owns the unit (1 zako, 2 and 3 the boss, 4 enemy
+// objects); robots (0) are the player code's. Detection countdowns and the small target
+// accessors over enemy records.
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "enemy/enemy_id_fields.h"
+
+struct EneRecord;
+
+struct EneDamageRecord {
+    float damage = 0;
+    int32_t value = 0;
+    int32_t zero = 0;
+    int32_t part = 0;
+};
+
+// What the routing asks of the arms and marker code. Null entries: a class factor of 1,
+// no damage at a hit, no marker, no search device.
+struct EneHitLinks {
+    float (*arms_class_factor)(int arms_id) = nullptr;
+    float (*arms_damage_at)(int part, int shooter, int arms_id, const Vec3& at) = nullptr;
+    // Tells the marker that `value` designates that it hit `id` (false: no such marker).
+    bool (*marker_hit)(int32_t value, EnemyId id) = nullptr;
+    // The player's robot assembly: search-device flag and its bonus seconds.
+    bool (*search_device)(int player, float& bonus_seconds) = nullptr;
+    void (*score_detection)(int player, EnemyId id) = nullptr;
+};
+void ene_hits_set_links(const EneHitLinks& links);
+
+bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id);
+bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, int32_t value);
+// The arms damage at a hit position (the enemy's id first).
+bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at, int32_t value, float scale);
+bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t value, int arms_id);
+// An item's effect on a unit: item kind 24 on an enemy object hits it by arms; false otherwise.
+bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag);
+bool ene_get_unit_velocity(EnemyId id, Vec3& out);
+bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part);
+void ene_on_unit_killed(EnemyId id);
+
+// Detection (categories 1 and 4 only).
+bool ene_set_detected(EnemyId id, int player, bool device, float seconds);
+bool ene_clear_detected(EnemyId id);
+bool ene_is_detected(EnemyId id);
+bool ene_is_detected_by_device(EnemyId id);
+bool ene_target_is_zako(const EneRecord& r);
+bool ene_target_is_object(const EneRecord& r);
+bool ene_target_alive(const EneRecord& r);
+bool ene_target_engaged(const EneRecord& r);
+float ene_target_radius(const EneRecord& r);
+int ene_get_target_attr(const EneRecord& r);
+bool ene_target_matrix(const EneRecord& r, Mat4& out);

@@ -1,0 +1,428 @@
+// The enemy-object list: creation from a received description, the per-frame state
+// machine (waiting, active, destroyed, final attack, fading, gone), the plant and missile
+// movement and motions, removal, and the list queries.
+#include "enemy/object/ene_obj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "core/gamerule.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
+
+namespace {
+
+constexpr float kFps = 60.0f;
+EneObjLinks g_links;
+std::unique_ptr<EneObjList> g_list;
+
+struct KindConst {
+    uint32_t model;
+    float appear;
+    Vec3 offset;
+    float radius;
+};
+constexpr KindConst kKinds[3] = {
+    {0x2800F00u, 0.0f, {0, 2, 0}, 2.0f},
+    {0x2800E00u, 3.0f, {0, 0, -9}, 16.0f},
+    {0x2801000u, 2.0f, {0, 0, 0}, 7.0f},
+};
+
+bool model_ok(int32_t m) {
+    if (m < 0) return false;
+    return !g_links.model_valid || g_links.model_valid(m);
+}
+
+void cue_at(const EneObj& o, int cue, float dist, float floor) {
+    ene_obj_play_state_cue({o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]}, cue, dist, floor);
+}
+
+void motion(EneObj& o, const char* name) {
+    if (g_links.motion_play && model_ok(o.model)) g_links.motion_play(o.model, name);
+}
+
+bool motion_ended(const EneObj& o) {
+    return !g_links.motion_ended || !model_ok(o.model) || g_links.motion_ended(o.model);
+}
+
+float motion_length(const EneObj& o, const char* name) {
+    return g_links.motion_length && model_ok(o.model) ? std::max(0.0f, g_links.motion_length(o.model, name)) : 0.0f;
+}
+
+bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
+
+void release_items(const EneObj& o) {
+    if (g_links.release_items) g_links.release_items(o.id);
+}
+
+// Plants stand on their point, leaning at most 30 degrees while they rise.
+void plant_movement(EneObj& o) {
+    Mat4 m;
+    if (!ene_point_matrix(o.point, &m, ene_stage_block_b())) return;
+    if (o.motion_state <= 1) {
+        const Vec3 up{m.m[1], m.m[5], m.m[9]};
+        const float len = std::sqrt(vec3_dot(up, up));
+        constexpr float kMax = 0.5235988f;
+        if (len > 1e-5f) {
+            const float lean = std::acos(std::clamp(up.y / len, -1.0f, 1.0f));
+            if (lean > kMax) {
+                // Turn about the horizontal axis perpendicular to the up axis, back to 30 degrees.
+                Vec3 axis{up.z, 0, -up.x};
+                const float al = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+                if (al > 1e-6f) {
+                    axis.x /= al, axis.z /= al;
+                    const float a = lean - kMax, c = std::cos(a), s = std::sin(a);
+                    // Rodrigues rotation of each of the three axis columns.
+                    for (int col = 0; col < 3; ++col) {
+                        const Vec3 v{m.m[col], m.m[4 + col], m.m[8 + col]};
+                        const Vec3 k = axis;
+                        const Vec3 kxv = vec3_cross(k, v);
+                        const float kd = vec3_dot(k, v);
+                        const Vec3 r{v.x * c + kxv.x * s + k.x * kd * (1 - c), v.y * c + kxv.y * s + k.y * kd * (1 - c),
+                                     v.z * c + kxv.z * s + k.z * kd * (1 - c)};
+                        m.m[col] = r.x, m.m[4 + col] = r.y, m.m[8 + col] = r.z;
+                    }
+                }
+            }
+        }
+    }
+    o.matrix = m;
+}
+
+float missile_progress(const EneObj& o, uint32_t now) {
+    const uint32_t s = o.appear_stamp + uint32_t(o.appear_time * 1000.0f);
+    const uint32_t e = o.end_stamp;
+    const uint32_t d = o.path_ms;
+    if (o.appear_stamp == 0 || e == 0 || d == 0 || int32_t(e - s) <= 0) return 0.0f;
+    const float p = std::clamp(float(int32_t(now - s)) / float(int32_t(e - s)), 0.0f, 1.0f);
+    const float r = float(int32_t(e - s)) / float(d);
+    return std::clamp(p * r + (1.0f - r), 0.0f, 1.0f);
+}
+
+void missile_movement(EneObj& o) {
+    if (o.state == 4) {
+        o.matrix.m[3] += o.velocity.x, o.matrix.m[7] += o.velocity.y, o.matrix.m[11] += o.velocity.z;
+        return;
+    }
+    const EneRouteBlock* c = ene_stage_block_c();
+    o.progress = missile_progress(o, ene_now_ms());
+    if (!c || o.point < 0 || o.point >= int(c->routes.size())) return;
+    Mat4 m;
+    if (!ene_route_matrix(&c->routes[size_t(o.point)], o.progress, &m)) return;
+    o.velocity = {m.m[3] - o.matrix.m[3], m.m[7] - o.matrix.m[7], m.m[11] - o.matrix.m[11]};
+    o.matrix = m;
+}
+
+void movement(EneObj& o) {
+    switch (o.kind) {
+    case ENE_OBJ_PLANT: plant_movement(o); break;
+    case ENE_OBJ_MISSILE: missile_movement(o); break;
+    case ENE_OBJ_HOPPER: ene_hopper_movement(o); break;
+    default: break;
+    }
+}
+
+void plant_motion(EneObj& o) {
+    if (o.state == 1 && o.motion_state == 0) {
+        o.motion_state = 1;
+        motion(o, "start0");
+    } else if (o.motion_state == 1 && motion_ended(o)) {
+        o.motion_state = 2;
+        motion(o, "default0");
+        ene_obj_landing_burst(o);
+        cue_at(o, 66765, 80, 0);
+    }
+}
+
+void missile_motion(EneObj& o) {
+    if (o.state == 1 && o.motion_state == 0) {
+        o.motion_state = 1, motion(o, "start0");
+    } else if (o.motion_state == 1 && motion_ended(o)) {
+        o.motion_state = 2, motion(o, "default0");
+    } else if (o.motion_state == 2 && o.progress > 0.6f && motion_ended(o)) {
+        o.motion_state = 3, motion(o, "alertstart0");
+    } else if (o.motion_state == 3 && motion_ended(o)) {
+        o.motion_state = 4, motion(o, "alert0");
+    }
+}
+
+void go(EneObj& o, int state) { o.state = state; }
+
+void state_step(EneObj& o) {
+    const uint32_t now = ene_now_ms();
+    switch (o.state) {
+    case 0:
+        if (!(o.hp > 0) || (o.flags & (ENE_OBJ_RETIRE | ENE_OBJ_KILLED))) {
+            go(o, 5);
+        } else if (int32_t(now - o.appear_stamp) >= 0) {
+            movement(o);
+            static constexpr int kAppear[3] = {66761, 66732, 66738};
+            if (o.kind >= 0 && o.kind <= 2) cue_at(o, kAppear[o.kind], o.kind == 1 ? 150.f : 80.f, o.kind == 1 ? 10.f : 0.f);
+            go(o, 1);
+        }
+        break;
+    case 1: {
+        movement(o);
+        const int fade = std::max(1, int(o.appear_time * kFps));
+        if (o.state_timer / float(fade) >= 1.0f) o.flags |= ENE_OBJ_APPEARED;
+        if (o.kind == ENE_OBJ_HOPPER) {
+            o.body_turned = ene_hopper_turn(o);
+            if (ene_is_master()) {
+                ene_hopper_aim(o);
+                if ((o.flags & ENE_OBJ_APPEARED) && !o.body_turned) ene_hopper_fire(o);
+            }
+        }
+        ene_obj_check_shockwaves(o);
+        ene_obj_check_timed_damage(o);
+        if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
+        if (o.flags & ENE_OBJ_KILLED) {
+            cue_at(o, 66736, 300, 50);
+            release_items(o);
+            go(o, 5);
+        } else if (!(o.hp > 0)) {
+            static constexpr int kDeath[3] = {66760, 66734, 66739};
+            if (o.kind >= 0 && o.kind <= 2) cue_at(o, kDeath[o.kind], o.kind == 1 ? 300.f : 150.f, o.kind == 1 ? 50.f : 10.f);
+            release_items(o);
+            go(o, 2);
+        } else if (o.flags & ENE_OBJ_RETIRE) {
+            if (o.kind != ENE_OBJ_HOPPER) {
+                go(o, 4);
+            } else if (!battle_over()) {
+                go(o, 3);   // the final attack
+            }
+        }
+        break;
+    }
+    case 2:
+        if (o.state_timer >= float(int(kFps * 2))) {
+            release_items(o);
+            go(o, 5);
+        }
+        break;
+    case 3:
+        if (o.state_timer < float(int(kFps * 4))) o.flags |= ENE_OBJ_BEAM;
+        ene_hopper_beam(o);
+        if (o.state_timer >= float(int(kFps * 5))) go(o, 4);
+        break;
+    case 4:
+        movement(o);
+        if (o.state_timer >= float(int(kFps * 2))) {
+            release_items(o);
+            go(o, 5);
+        }
+        break;
+    case 5:
+        if (o.model >= 0) {
+            if (g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
+            o.model = -1;
+        }
+        break;
+    default: go(o, 5); break;
+    }
+}
+
+}  // namespace
+
+void ene_obj_set_links(const EneObjLinks& links) { g_links = links; }
+
+void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor) {
+    if (g_links.cue) g_links.cue(cue, at, distance, floor);
+}
+const EneObjLinks& ene_obj_links() { return g_links; }
+
+float ene_level_object_value() {
+    static constexpr float kBy[4] = {16, 14, 12, 12};
+    return kBy[std::clamp(ene_enemy_level(), 0, 3)];
+}
+int ene_level_value_a() { return 10; }
+float ene_level_object_life() {
+    static constexpr float kBy[4] = {50000, 40000, 41500, 41500};
+    return kBy[std::clamp(ene_enemy_level(), 0, 3)];
+}
+
+EneObjList* ene_obj_list() { return g_list.get(); }
+
+void ene_obj_list_init() {
+    if (g_list) ene_obj_list_term();
+    g_list = std::make_unique<EneObjList>();
+    g_list->path_duration = ene_level_object_value();
+    g_list->hop_count = 4;
+}
+
+void ene_obj_list_term() {
+    if (!g_list) return;
+    for (EneObj& o : g_list->objs) ene_obj_release(o);
+    g_list.reset();
+}
+
+bool ene_obj_add(EneObjList& list, const EneObj& desc) {
+    if (ene_find_object(&list, desc.id)) return false;
+    list.objs.push_back(desc);
+    EneObj& o = list.objs.back();
+    o.path_ms = uint32_t(list.path_duration * 1000.0f);
+    o.hop.hop_count = list.hop_count;
+    o.hop.serial = enemy_id_serial(o.id);
+    ene_obj_create(o);
+    return true;
+}
+
+void ene_obj_create(EneObj& o) {
+    o.flags = 0;
+    o.team = ene_get_enemy_team(-1);
+    o.state = 0;
+    o.state_timer = 0;
+    o.motion_state = 0;
+    if (o.kind < 0 || o.kind > 2) o.kind = 0;
+    const KindConst& k = kKinds[o.kind];
+    mat_identity(o.matrix);
+    movement(o);
+    o.prev_hp = o.hp;
+    o.prev_matrix = o.matrix;
+    o.appear_time = k.appear;
+    o.hit_offset = k.offset;
+    o.hit_radius = k.radius;
+    o.model = g_links.model_create ? g_links.model_create(k.model, o.matrix) : -1;
+    if (o.kind == ENE_OBJ_PLANT) o.appear_time += motion_length(o, "start0");
+    if (o.kind == ENE_OBJ_HOPPER) {
+        o.hop.jump_start = motion_length(o, "jumpstart0");
+        o.search_radius = 120.0f;
+        ene_hopper_make_arms(o);
+    }
+    if (ene_records_exist() && !ene_find_record(o.id)) {
+        if (EneRecord* r = ene_record_create(o.id)) {
+            r->category = 4;
+            r->object_ref = 1;
+        }
+    }
+}
+
+void ene_obj_release(EneObj& o) {
+    if (EneRecord* r = ene_find_record(o.id)) {
+        if (!(r->flags & ENE_RF_LIVE)) r->flags |= ENE_RF_REMOVE;
+        r->object_ref = 0;
+    }
+    if (g_links.arms_destroy) {
+        if (o.main_arms) g_links.arms_destroy(o.main_arms);
+        if (o.sub_arms) g_links.arms_destroy(o.sub_arms);
+    }
+    o.main_arms = o.sub_arms = nullptr;
+    if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
+    o.model = -1;
+}
+
+void ene_obj_update(EneObj& o, int send_countdown) {
+    o.aim_countdown = send_countdown;
+    const bool master = ene_is_master();
+    o.prev_matrix = o.matrix;
+    if (o.flags & ENE_OBJ_AIM_WAITS) {
+        if (!master) {
+            o.pitch_target = o.received.pitch;
+            o.yaw_target = o.received.yaw;
+            o.spare_aim = o.received.spare;
+        }
+        o.flags &= ~ENE_OBJ_AIM_WAITS;
+    }
+    o.flags &= ~ENE_OBJ_BEAM;
+    ene_obj_damage_step(o);
+    if (o.kind == ENE_OBJ_HOPPER) {
+        const int32_t left = int32_t(o.hop.end_time - ene_now_ms());
+        if (left < 12000) o.flags |= ENE_OBJ_TIME_SHORT;
+        if (left < 0) o.flags |= ENE_OBJ_TIME_UP;
+    }
+    const int before = o.state;
+    o.state_at_start = before;
+    state_step(o);
+    if (o.state != 1) o.flags &= ~ENE_OBJ_APPEARED;
+    if (o.kind == ENE_OBJ_PLANT) plant_motion(o);
+    if (o.kind == ENE_OBJ_MISSILE) missile_motion(o);
+    const bool hidden =
+        before == 0 || before == 2 || before == 5 || (g_links.objects_visible && !g_links.objects_visible());
+    if (hidden) o.flags |= ENE_OBJ_HIDDEN;
+    else o.flags &= ~ENE_OBJ_HIDDEN;
+    if (g_links.model_place && model_ok(o.model)) g_links.model_place(o.model, o.matrix, hidden);
+    if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
+    if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);
+    o.prev_hp = o.hp;
+    o.state_timer += ene_frame_advance();
+    if (o.state != before) o.state_timer = 0;
+}
+
+void ene_obj_list_update() {
+    EneObjList* list = g_list.get();
+    if (!list) return;
+    bool beam = false;
+    for (auto it = list->objs.begin(); it != list->objs.end();) {
+        EneObj& o = *it;
+        const EneEvent* e = ene_find_event(enemy_id_event_key(o.id));
+        if (!e || e->state == 3 || e->request_state == 3) {
+            o.flags |= ENE_OBJ_RETIRE;
+            if (o.state == 5) {
+                ene_obj_release(o);
+                it = list->objs.erase(it);
+                continue;
+            }
+        }
+        ene_obj_update(o, list->send_countdown);
+        beam = beam || (o.flags & ENE_OBJ_BEAM);
+        ++it;
+    }
+    const bool cut = g_links.cutscene && g_links.cutscene();
+    list->beam_sound = beam && !cut;
+    if (list->send_countdown <= 0) list->send_countdown = int(kFps * 0.2f);
+    list->send_countdown -= std::max(0, int(ene_frame_advance()));
+}
+
+EneObj* ene_find_object(EneObjList* list, EnemyId id) {
+    if (!list || id == ENEMY_ID_NONE) return nullptr;
+    for (EneObj& o : list->objs)
+        if (o.id == id) return &o;
+    return nullptr;
+}
+
+EneObj* ene_obj_first(EneObjList* list) { return list && !list->objs.empty() ? &list->objs.front() : nullptr; }
+
+EneObj* ene_obj_next(EneObjList* list, const EneObj* obj) {
+    if (!list || !obj) return nullptr;
+    for (auto it = list->objs.begin(); it != list->objs.end(); ++it)
+        if (&*it == obj) return ++it == list->objs.end() ? nullptr : &*it;
+    return nullptr;
+}
+
+namespace {
+template <class P>
+int count_if_key(const EneObjList* list, int key, P p) {
+    if (!list) return 0;
+    int n = 0;
+    for (const EneObj& o : list->objs)
+        if ((key == 0 || enemy_id_event_key(o.id) == key) && p(o)) ++n;
+    return n;
+}
+}  // namespace
+
+int ene_obj_count_alive(const EneObjList* l, int key) {
+    return count_if_key(l, key, [](const EneObj& o) { return o.state != 5; });
+}
+int ene_obj_count_gone(const EneObjList* l, int key) {
+    return count_if_key(l, key, [](const EneObj& o) { return o.state == 5; });
+}
+int ene_obj_count(const EneObjList* l, int key) {
+    return count_if_key(l, key, [](const EneObj&) { return true; });
+}
+
+void ene_obj_collect_used_points(const EneObjList* list, std::vector<int>& set, int key) {
+    if (!list) return;
+    for (const EneObj& o : list->objs) {
+        if (o.state == 5 || (key != 0 && enemy_id_event_key(o.id) != key)) continue;
+        auto it = std::find(set.begin(), set.end(), o.point);
+        if (it != set.end()) {
+            *it = set.back();
+            set.pop_back();
+        }
+    }
+}

@@ -1,0 +1,244 @@
+// Enemy-object damage: a cabinet collects the damage its own players did in a frame and
+// sends it in one NetForm_EneDamage; the game server answers every cabinet with the
+// remaining hit points, which every cabinet takes. Nobody lowers hit points locally. A kill
+// is taken once per object, and scored on one cabinet of the room only.
+#include <algorithm>
+#include <cmath>
+
+#include "arms/armsparam.h"
+#include "attract/atob.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "core/gamerule.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/object/ene_obj.h"
+#include "netform/forms.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "render/shockwave.h"
+
+namespace {
+
+constexpr float kFps = 60.0f;
+
+bool friendly_fire() {
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    return (rule.flags & 1u) != 0;   // the rule's hits-on-own-side flag (as the boss reads it)
+}
+
+float kind_factor(int kind) {
+    switch (kind) {
+    case ENE_OBJ_MISSILE: return ene_get_param(47);
+    case ENE_OBJ_HOPPER: return ene_get_param(49);
+    default: return 2.5f;
+    }
+}
+
+bool is_own(int player) {
+    if (player == -2) return true;
+    if (player == -4 || player == -5 || player == -6) return false;
+    const int own = ene_own_player();
+    return own >= 0 && player == own;
+}
+
+bool same_team(int attacker, int team) {
+    if (attacker < 0 || attacker > 23) return false;
+    return player_services().get_player_team(attacker) == team;
+}
+
+bool record_hit(EneObj& o, int attacker, float damage, int word, bool strong, bool delay) {
+    if (!(o.hp > 0) || !(o.flags & ENE_OBJ_APPEARED)) return false;
+    if (is_own(attacker)) {
+        if (ene_obj_links().player_reaction) ene_obj_links().player_reaction(strong, delay);
+        o.attacker = attacker, o.attacker_word = word;
+    } else if (o.attacker == -1 || !is_own(o.attacker)) {
+        o.attacker = attacker, o.attacker_word = word;
+    }
+    if (delay) {
+        o.delayed += damage;
+        if (o.delay_count <= 0) o.delay_count = int(kFps * 0.25f);
+    } else {
+        o.damage += damage;
+    }
+    if (o.kind == ENE_OBJ_HOPPER) ene_boss_add_hate_only(attacker, o.id, damage);
+    return true;
+}
+
+}  // namespace
+
+bool ene_obj_counts_kill(int killer) {
+    PlayerServices& ps = player_services();
+    if (killer >= 0 && killer <= 23) {
+        if (ps.is_player_controlled_here(killer)) return true;
+        const PlayerWork* w = ps.get_player_work(killer);
+        const bool simulated_somewhere = w && (w->flags & (1u << 26)) && !(w->flags & (1u << 30));
+        return !simulated_somewhere && ene_is_master();
+    }
+    return ene_is_master();
+}
+
+bool ene_obj_hit(int attacker, EnemyId id, float damage, int word, bool delay, bool explosive) {
+    EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o || !std::isfinite(damage) || damage <= 0) return false;
+    if (explosive) damage *= kind_factor(o->kind);
+    if (!friendly_fire() && same_team(attacker, o->team)) return false;
+    if (attacker >= 0 && attacker <= 23 && player_services().is_player_controlled_here(attacker) && o->hp > 0 &&
+        (o->flags & ENE_OBJ_APPEARED) && ene_obj_links().score_damage)
+        ene_obj_links().score_damage(attacker, id, std::min(damage, o->hp));
+    return record_hit(*o, attacker, damage, word, explosive, delay);
+}
+
+void ene_obj_share_hopper_damage(EnemyId id, int attacker, float damage, bool explosive) {
+    EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o || !std::isfinite(damage)) return;
+    if (explosive) damage *= kind_factor(o->kind);
+    if (!friendly_fire() && same_team(attacker, o->team)) return;
+    if (o->kind == ENE_OBJ_HOPPER) ene_boss_add_hate_only(attacker, id, damage);
+}
+
+void ene_obj_damage_step(EneObj& o) {
+    if (o.delay_count >= 1) o.delay_count -= std::max(1, int(ene_frame_advance()));
+    if (o.delayed > 0 && o.delay_count <= 0) {
+        if (o.hp > 0) o.damage += o.delayed;
+        o.delayed = 0;
+    }
+    if (o.damage > 0) {
+        if (o.hp > 0) {
+            NetForm_EneDamage f;
+            f.eneid = o.id;
+            f.damage = o.damage + o.delayed;
+            f.vital = -1.0f;
+            f.shooter = uint32_t(o.attacker_word);
+            f.pid = int8_t(o.attacker);
+            ene_queue(f);
+            o.attacker = o.attacker_word = -1;
+        }
+        o.damage = o.delayed = 0;
+        o.delay_count = 0;
+    }
+}
+
+void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
+    if (form.kind() != NetForm_EneDamage::KIND) return;
+    const auto& f = static_cast<const NetForm_EneDamage&>(form);
+    EneObj* o = ene_find_object(&list, f.eneid);
+    if (!o) return;
+    if (!std::isfinite(f.vital) || f.vital > o->hp_max * 1.0001f + 1.0f) {
+        log_print(LOG_SEV_DETAIL, "enemy: object damage answer refused: hit points %g\n", double(f.vital));
+        return;
+    }
+    if (o->flags & ENE_OBJ_KILL_SEEN) {
+        // A duplicate or late answer after the kill: acknowledged again (the game server
+        // resends until it hears), never counted again, and the object stays dead.
+        ene_obj_send_ack(*o);
+        return;
+    }
+    o->hp = f.vital;
+    if (o->hp > 0) return;
+    const int killer = f.pid;
+    o->flags |= ENE_OBJ_DAMAGE_KILL | ENE_OBJ_KILL_SEEN;
+    o->killer = killer;
+    ene_obj_send_ack(*o);
+    if (ene_obj_counts_kill(killer) && ene_obj_links().score_kill) ene_obj_links().score_kill(killer, o->id);
+    if (ene_obj_links().announce_kill && o->kind >= 0 && o->kind <= 2) ene_obj_links().announce_kill(23 + o->kind, killer);
+}
+
+void ene_obj_hit_centre(const EneObj& o, Vec3& out) {
+    Mat4 m = o.matrix;
+    if (o.kind == ENE_OBJ_HOPPER && ene_obj_links().node_matrix && o.model >= 0) {
+        Mat4 body;
+        if (ene_obj_links().node_matrix(o.model, "BODY", body)) m = body;
+    }
+    mat_transform_point(m, o.hit_offset, out);
+}
+
+void ene_obj_raised_centre(const EneObj& o, Vec3& out) {
+    ene_obj_hit_centre(o, out);
+    out.y += o.kind == ENE_OBJ_PLANT ? 2.0f : 5.0f;
+}
+
+bool ene_obj_velocity(const EneObj& o, Vec3& out) {
+    const float frames = std::max(ene_frame_advance(), 1e-3f);
+    out = {(o.matrix.m[3] - o.prev_matrix.m[3]) / frames, (o.matrix.m[7] - o.prev_matrix.m[7]) / frames,
+           (o.matrix.m[11] - o.prev_matrix.m[11]) / frames};
+    return true;
+}
+
+bool ene_obj_is_present(const EneObj& o) { return o.state >= 1 && o.state <= 4; }
+bool ene_obj_is_active(const EneObj& o) { return o.state == 1; }
+
+const char* ene_obj_kind_name(const EneObj& o) {
+    switch (o.kind) {
+    case 0: return "エーテル吸収装置";
+    case 1: return "巡航爆雷";
+    case 2: return "Golem";
+    default: return nullptr;
+    }
+}
+
+bool ene_obj_node_matrix(Mat4& out, EnemyId id, const char* node) {
+    const EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o || o->model < 0 || !node || !ene_obj_links().node_matrix) return false;
+    return ene_obj_links().node_matrix(o->model, node, out);
+}
+
+// Shock waves: the first pass takes waves of owners simulated here (they deal the damage);
+// the second, waves of owners simulated elsewhere (their cabinets deal it; here a hopper only
+// raises the owner's threat). A wave hits an object once: the id joins its hit list.
+void ene_obj_check_shockwaves(EneObj& o) {
+    PlayerServices& ps = player_services();
+    uint32_t here = 0;
+    for (int p = 0; p < 24; ++p)
+        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+    Vec3 c;
+    ene_obj_hit_centre(o, c);
+    const float sphere[4] = {c.x, c.y, c.z, o.hit_radius};
+    for (int pass = 0; pass < 2; ++pass) {
+        // Waves of the enemy side never hurt enemy objects; they are passed over (listed).
+        for (int tries = 0; tries < 8; ++tries) {
+            ShockWave* w =
+                shockwave_hit_objects(sphere, nullptr, uint32_t(o.id), pass == 0 ? ~here : here, nullptr, nullptr);
+            if (!w) break;
+            const float at[3] = {c.x, c.y, c.z};
+            const float value = shockwave_strength_at(at, w) * shockwave_get_power(w);
+            // A full hit list could not remember this object: the wave would strike every frame.
+            if (w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(o.id))) break;
+            const int32_t owner_id = w->attack[0];
+            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
+            const int owner = owner_id >= 0 && owner_id <= 23 ? owner_id : -1;
+            if (pass == 0) ene_obj_hit(owner, o.id, value, -1, false, false);
+            else ene_obj_share_hopper_damage(o.id, owner, value, false);
+            break;
+        }
+    }
+}
+
+// Timed damage: the continuing entries (kind 0) of the object's timed list deal their arms
+// damage for the frame, as hits of the entry's player (counted here only for players
+// simulated here: the others' cabinets send theirs).
+void ene_obj_check_timed_damage(EneObj& o) {
+    const AtobList* list = atob_find(int32_t(o.id));
+    if (!list || !list->first) return;
+    const int kind = arms_target_kind(11, 5);
+    const AtobEntry* e = list->first;
+    for (int i = 0; i < list->count && e; ++i, e = e->next) {
+        if (e->kind != 0) continue;
+        const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
+        if (player < 0 || !player_services().is_player_controlled_here(player)) continue;
+        const float base = float(e->value_a) / 60.0f;
+        const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
+        if (damage > 0 && std::isfinite(damage)) ene_obj_hit(player, o.id, damage, e->source_key, false, false);
+    }
+}
+
+void ene_obj_hit_by_arms(int attacker, EnemyId id, int arms_id, bool flag) {
+    if (attacker < 0 || attacker > 23 || !player_services().is_player_controlled_here(attacker)) return;
+    const EneObj* o = ene_find_object(ene_obj_list(), id);
+    if (!o) return;
+    const float damage = float(get_arms_param_value(arms_id, attacker, arms_target_kind(11, 5), flag));
+    ene_obj_hit(attacker, id, damage, int(uint32_t(attacker) & 0x0FFFFFFFu), false, false);
+}

@@ -1,0 +1,158 @@
+// Zako units: the small drones of a co-operative battle, at most 30, held by value in one
+// list. Each unit has one owner cabinet that runs its mind and body; the others follow
+// its forms. This header gives the unit record, the list, the movement body and the path
+// follower over the bots' navigation mesh.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "base/mat.h"
+#include "bot/navi/navi.h"
+#include "enemy/ene_data.h"
+#include "enemy/enemy_id_fields.h"
+
+class BotNavi;
+
+constexpr int ZAKO_MAX = 30;
+constexpr float ZAKO_NO_HEADROOM = 3.4028235e38f;
+
+// body flags
+constexpr uint32_t ZAKO_B_GROUND = 1u << 0;
+constexpr uint32_t ZAKO_B_FOUND = 1u << 1;
+constexpr uint32_t ZAKO_B_KNOCK = 1u << 2;
+constexpr uint32_t ZAKO_B_DEAD = 1u << 3;
+constexpr uint32_t ZAKO_B_WALKABLE = 1u << 4;
+constexpr uint32_t ZAKO_B_CONTACT = 1u << 5;
+constexpr uint32_t ZAKO_B_CONTACT_NEW = 1u << 6;
+constexpr uint32_t ZAKO_B_SLOW_B = 1u << 7;
+constexpr uint32_t ZAKO_B_SLOW_A = 1u << 8;
+constexpr uint32_t ZAKO_B_DISABLED = 1u << 9;
+constexpr uint32_t ZAKO_B_LIMITED = 1u << 10;
+
+struct ZakoBody {
+    Vec3 pos{0, 0, 0}, prev_pos{0, 0, 0};
+    Vec3 angles{0, 0, 0}, turret{0, 0, 0};
+    Vec3 vel{0, 0, 0}, tilt{0, 0, 0};
+    Mat4 tilt_matrix{};
+    float vspeed = 0;
+    Vec3 command{0, 0, 0}, prev_command{0, 0, 0};
+    float ramp = 0;
+    Vec3 dash_dir{0, 0, 0};
+    float dash_timer = 0, jump_timer = 0, refill_timer = 0, tilt_timer = 0;
+    int32_t dashes_max = 5, dashes_left = 5;
+    Vec3 contact_normal{0, 0, 0};
+    uint8_t walking = 0;
+    uint32_t flags = 0;
+    Vec3 ground_normal{0, 1, 0}, ground_point{0, 0, 0};
+    int32_t ground_surface = 0;
+    int32_t upper_surface = 0;
+    float upper_height = 0;
+    int32_t blend_frames = 0;
+    Vec3 blend_angles{0, 0, 0}, blend_turret{0, 0, 0};
+    EnemyId owner = ENEMY_ID_NONE;
+    Vec3 sphere_offset{0, 1.4f, 0};
+    float sphere_radius = 1.2f;
+    Vec3 stuck_anchor{0, 0, 0};
+    int32_t stuck_frames = 0;
+    float speed_b = 1.0f, speed_a = 1.0f;
+    Vec3 drift{0, 0, 0};
+};
+
+struct ZakoPath {
+    BotNavi* navi = nullptr;
+    BotNaviRoute route;
+    Vec3 goal{0, 0, 0};
+    float goal_radius = 7.0f;
+    int32_t index = 0;
+    Vec3 cell_point{0, 0, 0};
+    uint8_t pending = 0, has_goal = 0, request = 0;
+    std::vector<float> headroom;
+    int32_t measured = 0;
+    float height_offset = 0;
+};
+
+struct ZakoUnit {
+    ZakoPath path;
+    float hover_now = 0, hover_kind = 0;
+    float headroom = ZAKO_NO_HEADROOM;
+    ZakoBody body;
+    int32_t team = 0;
+    int32_t owner_player = -10;
+    float damage = 0, delayed = 0;
+    int32_t attacker = -1, attacker_word = -1, killer = -1;
+    EnemyId id = ENEMY_ID_NONE;
+    EneGroupMember member;
+    uint32_t flags = 0;    // bit 0 local, 1 a form waits, 2 retire, 3 appearance phase
+    uint32_t status = 0;
+    int32_t send_countdown = 0;
+    Vec3 hit_centre{0, 1.4f, 0};
+    float hit_radius = 1.3f;
+    int32_t conquest = -1, conquest_sent = -1;
+    int32_t sender = -1;
+    int32_t state = 0;
+    float state_timer = 0;
+    float hp = 0, hp_max = 0;
+    int32_t sense_wait = 0;
+    int32_t kind = 0;
+};
+
+// What the zako units ask of the stage (field collision). Null entries: an open world with
+// no ground, no ceilings and no other bodies.
+struct ZakoLinks {
+    // Pushes a sphere out of the field: the push (zero none) and the contact normal.
+    bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
+    // The first surface below a point (hit point and normal), within `depth`.
+    bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
+    // The stage's navigation set, when loaded and of the mesh kind (null: none).
+    const struct BotNaviSet* (*navi_set)() = nullptr;
+    // Sensing of one unit (the mind's step); null: the path step alone.
+    void (*sense)(ZakoUnit& unit) = nullptr;
+};
+void zako_set_links(const ZakoLinks& links);
+
+struct ZakoList {
+    std::list<ZakoUnit> units;
+    BotNavi* navi = nullptr;   // owned
+    int32_t navi_users = 0;
+    int32_t send_countdown = 0;
+};
+
+ZakoList* zako_list();
+void zako_list_create();
+void zako_list_destroy();
+void zako_list_update(ZakoList& list);
+bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local);
+ZakoUnit* ene_find_zako(ZakoList* list, EnemyId id);
+ZakoUnit* ene_zako_at(ZakoList* list, int n);
+BotNavi* zako_take_navi();
+void zako_drop_navi(ZakoPath& path);
+// One unit's frame (movement and life; the mind is the sensing step's).
+void zako_unit_update(ZakoUnit& u, int send_countdown);
+
+// Body.
+void zako_body_init(ZakoBody& b, EnemyId owner, bool walking);
+void zako_body_reset(ZakoBody& b);
+void zako_body_move(ZakoBody& b, bool local, float step);
+void zako_body_step(ZakoBody& b);
+void zako_body_set_command(const Vec3& dir, ZakoBody& b, float speed, bool add);
+bool zako_body_dash(ZakoBody& b, const Vec3& dir);
+bool zako_body_jump(ZakoBody& b, bool short_jump);
+float zako_body_speed_ramp(ZakoBody& b, const Vec3& wanted, float step);
+void zako_body_blend_to(const Vec3& angles, ZakoBody& b, const Vec3& turret);
+Vec3 zako_body_facing(const ZakoBody& b);
+
+// Path following.
+void zako_path_set_goal(ZakoPath& p, const Vec3& point, bool request);
+void zako_path_step(const Vec3& point, ZakoPath& p, const Vec3& aim);
+bool zako_path_next_point(const ZakoPath& p, Vec3& out);
+bool zako_path_arrived(const ZakoPath& p, const Vec3& point);
+void zako_path_drop(ZakoPath& p);
+void zako_mark_danger(ZakoPath& p, const Vec3& point);
+// The centre of the navigation cell under a point (false: none).
+bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out);
+
+// Queries the hit routing uses.
+bool zako_get_velocity(EnemyId id, Vec3& out);
+bool zako_get_node_matrix(EnemyId id, Mat4& out);
+bool zako_damage(int shooter, EnemyId id, float damage, int value, int part);

@@ -1,0 +1,115 @@
+// Hits on enemies routed by the id's category (zako, boss core, enemy object; robots and
+// the boss body not here; unknown and unlisted ids ignored), the unit accessors, and
+// detection over the records.
+#include <cmath>
+
+#include "enemy/ene_hits.h"
+#include "enemy/ene_record.h"
+#include "enemy/zako/zako.h"
+#include "ene_obj_fixture.h"
+
+namespace {
+
+constexpr uint32_t kT0 = 200000;
+
+EnemyId with_kind(int key, int serial, int group, int member, int kind) {
+    return EnemyId(0xB0000000u | uint32_t(key) << 23 | uint32_t(serial) << 15 | uint32_t(group) << 8 |
+                   uint32_t(member) << 3 | uint32_t(kind));
+}
+
+int g_detections = 0;
+
+class EneHits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cab.open(0);
+        cab.event(1, 2, kT0);
+        NetForm_EneObj f = plant_form(1, 1, 0, kT0, 500.0f);
+        ASSERT_TRUE(cab.receive(f));
+        for (uint32_t t = kT0 + 10; t < kT0 + 80; t += 16) cab.frame_at(t);
+        ASSERT_TRUE(cab.obj(object)->flags & ENE_OBJ_APPEARED);
+        zako_list_create();
+        ASSERT_TRUE(zako_spawn(zako_list(), zako, 1, true));
+        if (EneRecord* r = ene_record_create(zako)) r->category = 1;
+        g_detections = 0;
+        EneHitLinks l;
+        l.score_detection = [](int, EnemyId) { ++g_detections; };
+        ene_hits_set_links(l);
+    }
+    void TearDown() override {
+        ene_hits_set_links(EneHitLinks());
+        zako_list_destroy();
+        cab.close();
+    }
+    ObjWorld world;
+    EneObjCabinet cab{world};
+    const EnemyId object = ene_obj_make_id(1, 1);
+    const EnemyId zako = with_kind(1, 1, 0, 0, 1);
+};
+
+TEST_F(EneHits, DamageIsRoutedByTheIdsCategory) {
+    const struct {
+        const char* what;
+        EnemyId id;
+        bool landed;
+        int zako_hits, object_hits;
+    } rows[] = {
+        {"zako in the list", zako, true, 1, 0},
+        {"zako not in the list", with_kind(1, 9, 0, 0, 1), false, 0, 0},
+        {"enemy object in the list", object, true, 0, 1},
+        {"enemy object not in the list", ene_obj_make_id(1, 7), false, 0, 0},
+        {"robot in a player slot", with_kind(1, 1, 1, 0, 0), false, 0, 0},
+        {"robot kind 4", with_kind(1, 1, 1, 0, 4), false, 0, 0},
+        {"boss body", with_kind(1, 0, 0, 0, 2), false, 0, 0},
+        {"boss core without a boss", with_kind(1, 0, 0, 0, 3), false, 0, 0},
+        {"kind 6", with_kind(1, 1, 0, 0, 6), false, 0, 0},
+        {"kind 7", with_kind(1, 1, 0, 0, 7), false, 0, 0},
+        {"no id", ENEMY_ID_NONE, false, 0, 0},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = ene_find_zako(zako_list(), zako);
+        EneObj* o = cab.obj(object);
+        const float zb = u->damage, ob = o->damage;
+        EneDamageRecord d;
+        d.damage = 100.0f;
+        d.value = -1;
+        EXPECT_EQ(ene_apply_damage(d, 0, r.id), r.landed) << r.what;
+        EXPECT_FLOAT_EQ(u->damage - zb, 100.0f * float(r.zako_hits)) << r.what;
+        EXPECT_FLOAT_EQ(o->damage - ob, 100.0f * float(r.object_hits)) << r.what;
+    }
+    // A damage that is not a number lands nowhere.
+    EneDamageRecord bad;
+    bad.damage = std::nanf("");
+    EXPECT_FALSE(ene_apply_damage(bad, 0, zako));
+    // The accessors route alike.
+    Vec3 v;
+    Mat4 m;
+    EXPECT_TRUE(ene_get_unit_velocity(zako, v));
+    EXPECT_TRUE(ene_get_unit_velocity(object, v));
+    EXPECT_FALSE(ene_get_unit_velocity(with_kind(1, 1, 1, 0, 0), v));
+    EXPECT_TRUE(ene_get_unit_matrix(object, m, 0));
+    EXPECT_FALSE(ene_get_unit_matrix(ene_obj_make_id(1, 7), m, 0));
+}
+
+TEST_F(EneHits, DetectionOfZakoAndObjects) {
+    // Without seconds a zako is marked for seven seconds' worth of frames; the first
+    // detection by this cabinet's player is scored, a second one while it runs is not.
+    EXPECT_TRUE(ene_set_detected(zako, 0, false, 0));
+    EXPECT_EQ(ene_find_record(zako)->detect[0], 420);
+    EXPECT_TRUE(ene_is_detected(zako));
+    EXPECT_FALSE(ene_is_detected_by_device(zako));
+    EXPECT_TRUE(ene_set_detected(zako, 0, false, 2));
+    EXPECT_EQ(g_detections, 1);
+    EXPECT_TRUE(ene_set_detected(object, 0, true, 1));
+    EXPECT_TRUE(ene_is_detected_by_device(object));
+    EXPECT_EQ(ene_get_target_attr(*ene_find_record(object)), 0);
+    // A robot cannot be detected here; an unknown id neither.
+    const EnemyId robot = with_kind(1, 1, 1, 0, 0);
+    if (EneRecord* r = ene_record_create(robot)) r->category = 0;
+    EXPECT_FALSE(ene_set_detected(robot, 0, false, 5));
+    EXPECT_FALSE(ene_set_detected(with_kind(1, 9, 0, 0, 1), 0, false, 5));
+    EXPECT_TRUE(ene_clear_detected(zako));
+    EXPECT_FALSE(ene_is_detected(zako));
+}
+
+}  // namespace

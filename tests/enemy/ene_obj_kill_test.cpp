@@ -1,0 +1,131 @@
+// The kill of an enemy object over the in-memory network: the killer's cabinet sends its
+// damage to the battle server, which answers the room with the remaining hit points and
+// later resends its last answer to cabinets that did not acknowledge; a second cabinet's
+// damage arrives after the kill. Three cabinets take every answer, duplicates and late ones
+// included, and the kill reaches the score exactly once in the room: on the killer's
+// cabinet, or on the master's when the killer's cabinet has left.
+#include "ene_obj_fixture.h"
+#include "gamenet/gs2_fixture.h"
+
+namespace {
+
+class EneObjKill : public GsField {
+protected:
+    void SetUp() override {
+        GsField::SetUp();
+        start(3);
+        ASSERT_TRUE(battle()->enemy_state.active);
+        master = gs->master;
+        other = master == a ? b : a;
+        NetForm_EneTerm t = ene_term_form(1, 3, 2, 2, 120, gs_get_server_time());
+        t.obj_total = 3;   // more objects to come: the kill does not end the event
+        deliver(t, station_of(master), master);
+        NetForm_EneObj o = plant_form(1, 1, 0, 1000, 50.0f);
+        deliver(o, station_of(master), master);
+        sender.sent.clear();
+    }
+    // One cabinet as player `own`: the event, the object, appeared.
+    void open(EneObjCabinet& cab, int own) {
+        cab.open(own, master);
+        cab.event(1, 2, 1000);
+        NetForm_EneObj o = plant_form(1, 1, 0, 1000, 50.0f);
+        ASSERT_TRUE(cab.receive(o));
+        for (int i = 0; i < 200; ++i) cab.frame_at(2000 + 16u * uint32_t(i));
+        ASSERT_TRUE(cab.obj(kObject)->flags & ENE_OBJ_APPEARED);
+        cab.cab.wire.queued.clear();
+    }
+    // The cabinet's queued damage goes to the battle server from `station`; the room's
+    // answers are returned.
+    std::vector<NetForm_EneDamage> send_damage(EneObjCabinet& cab, int slot) {
+        for (NetFormRef& f : cab.cab.wire.queued) {
+            if (f->kind() != NetForm_EneDamage::KIND) continue;
+            f->src_spid = station_of(slot);
+            f->pid = int8_t(slot);
+            net_dispatch_form(1, NetSource(0, station_of(slot)), *f);
+        }
+        cab.cab.wire.queued.clear();
+        std::vector<NetForm_EneDamage> out;
+        for (const NetForm_EneDamage* d : room<NetForm_EneDamage>()) out.push_back(*d);
+        sender.sent.clear();
+        return out;
+    }
+    int kills_on(int own, const std::vector<NetForm_EneDamage>& answers) {
+        ObjWorld w;
+        EneObjCabinet cab(w);
+        open(cab, own);
+        for (NetForm_EneDamage d : answers) cab.receive(d);
+        cab.frame_at(6000);
+        EXPECT_LE(cab.obj(kObject)->hp, 0.0f);
+        EXPECT_TRUE(cab.obj(kObject)->flags & ENE_OBJ_KILL_SEEN);
+        const int n = w.kills;
+        if (n) {
+            EXPECT_EQ(w.killers.size(), 1u);
+        }
+        cab.close();
+        return n;
+    }
+
+    static constexpr EnemyId kObject = EnemyId(0xB0000000u | 1u << 23 | 1u << 15 | 5u);
+    int master = -1, other = -1;
+};
+
+TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
+    std::vector<NetForm_EneDamage> answers;
+    {
+        // The killer (the non-master's player) deals 60 to 50 hit points.
+        ObjWorld w;
+        EneObjCabinet cab(w);
+        open(cab, other);
+        ASSERT_TRUE(ene_obj_hit(other, kObject, 60.0f, 7, false, false));
+        cab.frame_at(5000);
+        answers = send_damage(cab, other);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_LE(answers[0].vital, 0.0f);
+        EXPECT_EQ(answers[0].pid, other);
+        cab.close();
+    }
+    {
+        // The master's player hits in the same frame; its damage reaches the server late.
+        ObjWorld w;
+        EneObjCabinet cab(w);
+        open(cab, master);
+        ASSERT_TRUE(ene_obj_hit(master, kObject, 10.0f, 3, false, false));
+        cab.frame_at(5000);
+        EXPECT_TRUE(send_damage(cab, master).empty());   // the server has it at 0 already
+        cab.close();
+    }
+    // Nobody acknowledged: the server resends its last answer.
+    run(3500);
+    for (int slot : {a, b})
+        for (const NetForm_EneDamage* d : to_slot<NetForm_EneDamage>(slot)) answers.push_back(*d);
+    sender.sent.clear();
+    ASSERT_GE(answers.size(), 2u);
+    // The same answer once more, as a duplicate delivery.
+    answers.push_back(answers[0]);
+    const int third = 5;   // a cabinet outside the two server members, fed the same forms
+    int total = 0;
+    for (int own : {master, other, third}) {
+        const int n = kills_on(own, answers);
+        EXPECT_EQ(n, own == other ? 1 : 0) << own;
+        total += n;
+    }
+    EXPECT_EQ(total, 1);
+}
+
+TEST_F(EneObjKill, KillerWhoseCabinetLeftIsCountedByTheMaster) {
+    NetForm_EneDamage answer;
+    answer.eneid = kObject;
+    answer.damage = 60;
+    answer.vital = -10;
+    answer.pid = 7;   // a player that has not entered: its cabinet is gone
+    const std::vector<NetForm_EneDamage> answers{answer, answer};
+    int total = 0;
+    for (int own : {master, other, 5}) {
+        const int n = kills_on(own, answers);
+        EXPECT_EQ(n, own == master ? 1 : 0) << own;
+        total += n;
+    }
+    EXPECT_EQ(total, 1);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Zako units: the list's refusals (full, duplicate, not a zako member), one sensing unit
+// per frame in turn, a unit following a path over a navigation mesh around an obstacle to
+// its goal and stopping there, and the body's speed limit and drift.
+#include <cmath>
+
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
+#include "enemy/zako/zako.h"
+#include "ene_battle_fixture.h"
+
+namespace {
+
+EnemyId zako_id(int serial, int group, int member) {
+    return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(group) << 8 | uint32_t(member) << 3 | 1u);
+}
+
+std::vector<EnemyId>* g_sensed = nullptr;
+
+class Zako : public EneBattle {
+protected:
+    void SetUp() override {
+        EneBattle::SetUp();
+        // Group 0 holds nine zako members; member 1 flies (kind 1). Group 1 is a robot.
+        table.groups[0].members[1].state = 1;
+        zako_list_create();
+        g_sensed = &sensed;
+        ZakoLinks l;
+        l.sense = [](ZakoUnit& u) { g_sensed->push_back(u.id); };
+        l.navi_set = [] { return g_set; };
+        zako_set_links(l);
+    }
+    void TearDown() override {
+        zako_list_destroy();
+        zako_set_links(ZakoLinks());
+        g_sensed = nullptr;
+        g_set = nullptr;
+        EneBattle::TearDown();
+    }
+    std::vector<EnemyId> sensed;
+    static inline const BotNaviSet* g_set = nullptr;
+};
+
+TEST_F(Zako, ListRefusesWhatItCannotHold) {
+    ZakoList* list = zako_list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(zako_spawn(list, zako_id(1, 1, 0), 1, true)) << "a robot member";
+    EXPECT_FALSE(zako_spawn(list, ENEMY_ID_NONE, 1, true));
+    EXPECT_FALSE(zako_spawn(list, zako_id(1, 0, 20), 1, true)) << "member outside the group";
+    EXPECT_FALSE(zako_spawn(nullptr, zako_id(1, 0, 0), 1, true));
+    EXPECT_TRUE(zako_spawn(list, zako_id(1, 0, 0), 1, true));
+    EXPECT_FALSE(zako_spawn(list, zako_id(1, 0, 0), 1, false)) << "the same id twice";
+    for (int s = 2; s <= ZAKO_MAX; ++s) ASSERT_TRUE(zako_spawn(list, zako_id(s, 0, 0), 1, false)) << s;
+    EXPECT_FALSE(zako_spawn(list, zako_id(40, 0, 0), 1, false)) << "the 31st";
+    EXPECT_EQ(list->units.size(), size_t(ZAKO_MAX));
+    // A unit that reaches state 5 is removed in the pass; the next one is still updated.
+    ene_find_zako(list, zako_id(2, 0, 0))->state = 5;
+    zako_list_update(*list);
+    EXPECT_EQ(ene_find_zako(list, zako_id(2, 0, 0)), nullptr);
+    EXPECT_TRUE(zako_spawn(list, zako_id(40, 0, 0), 1, false));
+    // A local unit's owner counts as this cabinet's player; a remote one has none yet.
+    EXPECT_EQ(ene_find_zako(list, zako_id(1, 0, 0))->owner_player, -32);
+    EXPECT_EQ(ene_find_zako(list, zako_id(3, 0, 0))->owner_player, -10);
+    EXPECT_FLOAT_EQ(ene_find_zako(list, zako_id(1, 0, 0))->hp, ene_get_param(36));
+}
+
+TEST_F(Zako, OneLocalUnitSensesPerFrameInTurn) {
+    ZakoList* list = zako_list();
+    const EnemyId a = zako_id(1, 0, 0), b = zako_id(2, 0, 0), r = zako_id(3, 0, 0);
+    ASSERT_TRUE(zako_spawn(list, a, 1, true));
+    ASSERT_TRUE(zako_spawn(list, r, 1, false));   // remote: never senses here
+    ASSERT_TRUE(zako_spawn(list, b, 1, true));
+    for (int i = 0; i < 4; ++i) zako_list_update(*list);
+    const std::vector<EnemyId> want{a, b, a, b};
+    EXPECT_EQ(sensed, want);
+}
+
+// A flat floor 200 x 200 with a box at (10..20, 10..20) that holds no cells.
+bool floor_with_box(float x, float z, float* y, const void*) {
+    *y = 0;
+    return !(x > 10 && x < 20 && z > 10 && z < 20);
+}
+
+TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
+    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
+    const std::vector<uint8_t> img = navi_write_mesh(mesh);
+    BotNaviSet set;
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    g_set = &set;
+    ZakoList* list = zako_list();
+    const EnemyId id = zako_id(1, 0, 1);   // a flying unit
+    ASSERT_TRUE(zako_spawn(list, id, 1, true));
+    ZakoUnit* u = ene_find_zako(list, id);
+    u->body.pos = {0, 0, 0};
+    const Vec3 goal{40, 0, 40};   // behind the box seen from the start
+    zako_path_set_goal(u->path, goal, false);
+    bool arrived = false, through_box = false;
+    int frames = 0;
+    for (; frames < 3000 && !arrived; ++frames) {
+        zako_list_update(*list);
+        const Vec3& p = u->body.pos;
+        if (p.x > 11 && p.x < 19 && p.z > 11 && p.z < 19) through_box = true;
+        arrived = zako_path_arrived(u->path, p);
+    }
+    ASSERT_TRUE(arrived) << frames << " frames, at " << u->body.pos.x << ", " << u->body.pos.z;
+    EXPECT_FALSE(through_box);
+    EXPECT_NE(list->navi, nullptr);
+    EXPECT_GT(list->navi_users, 0);
+    // It stops there: the command is cleared and it only drifts.
+    for (int i = 0; i < 200; ++i) zako_list_update(*list);
+    EXPECT_TRUE(zako_path_arrived(u->path, u->body.pos));
+    EXPECT_LT(std::hypot(u->body.vel.x, u->body.vel.z), 0.01f);
+    zako_list_destroy();   // lets go of the navigation object before the set goes
+    g_set = nullptr;
+}
+
+TEST(ZakoBody, SpeedLimitAndDrift) {
+    ZakoBody b;
+    zako_body_init(b, 1, false);
+    // A displacement above 1.2 a frame is cut to 0.99 of the limit.
+    b.vel = {5, 0, 0};
+    b.command = {5, 0, 0};
+    zako_body_move(b, false, 1.0f);
+    EXPECT_TRUE(b.flags & ZAKO_B_LIMITED);
+    EXPECT_NEAR(b.pos.x, 1.188f, 1e-4f);
+    // A flying unit left alone drifts downward by at most 0.002 a tick, and stops drifting
+    // once it is commanded to move.
+    b = ZakoBody();
+    zako_body_init(b, 1, false);
+    for (int i = 0; i < 100; ++i) zako_body_move(b, true, 1.0f);
+    EXPECT_LT(b.pos.y, 0.0f);
+    EXPECT_GE(b.pos.y, -0.2f - 1e-4f);
+    zako_body_set_command({1, 0, 0}, b, 0.2f, false);
+    zako_body_move(b, true, 1.0f);
+    EXPECT_FLOAT_EQ(b.drift.y, 0.0f);
+    // A dash uses one of five and refills later.
+    for (int i = 0; i < 5; ++i) {
+        b.dash_timer = 0;
+        EXPECT_TRUE(zako_body_dash(b, {1, 0, 0}));
+    }
+    b.dash_timer = 0;
+    EXPECT_FALSE(zako_body_dash(b, {1, 0, 0}));
+}
+
+}  // namespace
