@@ -58,9 +58,8 @@ void set_and_time(MarkerWork& m, int state, float e) {
 }
 
 void on_update(MarkerTaskWork* w, MarkerWork& m, const NetForm_UpdateMarker& f) {
-    if (!state_ok(f.stat)) return;
-    // The carrier names a record or none; a deploy may carry the deployer in `locater`.
-    if (f.carrier != -1 && !player_ok(f.carrier)) return;
+    // The carrier names a record or none (an attached marker carries its parent there).
+    if (!state_ok(f.stat) || (!(f.flag & 1) && f.carrier != -1 && !player_ok(f.carrier))) return;
     m.remote_state = f.stat;
     const float e = marker_elapsed_since(f.time);
     if (here(f.pid)) return;
@@ -83,8 +82,8 @@ void on_update(MarkerTaskWork* w, MarkerWork& m, const NetForm_UpdateMarker& f) 
     case 8:
         if (spent) break;
         set_and_time(m, 8, e);
-        m.carrier = m.last_carrier = f.carrier;
-        m.deployer = player_ok(f.locater) ? f.locater : -1;
+        m.carrier = m.last_carrier = (f.flag & 1) ? -1 : f.carrier;
+        m.deployer = !(f.flag & 1) && player_ok(f.locater) ? f.locater : -1;
         m.arm_time = int32_t(f.time);
         m.deploy_time = int32_t(marker_now());
         marker_notify_deploy(m);
@@ -103,7 +102,7 @@ void on_update(MarkerTaskWork* w, MarkerWork& m, const NetForm_UpdateMarker& f) 
 
 void on_status(MarkerTaskWork* w, MarkerWork& m, const NetForm_MarkerStatus& f) {
     if (!state_ok(f.stat) || f.team < -1 || f.team > 1 || !std::isfinite(f.vital)) return;
-    if (f.carrier != -1 && !player_ok(f.carrier)) return;
+    if (!(f.flag & 1) && f.carrier != -1 && !player_ok(f.carrier)) return;
     const float e = marker_elapsed_since(f.time);
     m.arm_time = int32_t(f.time);
     m.pos = vec_or(f.pos, m.pos);
@@ -111,7 +110,7 @@ void on_status(MarkerTaskWork* w, MarkerWork& m, const NetForm_MarkerStatus& f) 
     m.vital = std::max(f.vital, 0.0f);
     set_state(m, f.stat);
     m.team = f.team;
-    m.carrier = m.last_carrier = f.carrier;
+    m.carrier = m.last_carrier = (f.flag & 1) ? -1 : f.carrier;
     apply_attachment(m, f);
     if (m.carrier != -1) w->carried[m.carrier] = int32_t(m.key);
     if (m.team != -1) {

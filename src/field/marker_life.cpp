@@ -73,7 +73,7 @@ bool marker_is_master() {
     return my_player() >= 0 && me == master;
 }
 
-uint32_t marker_now() { return net_get_sync_time(); }
+uint32_t marker_now() { return L().clock_ms ? L().clock_ms() : net_get_sync_time(); }
 
 Vec3 marker_get_center(const MarkerWork& m) { return vec3_add(m.pos, turn({0, 1, 0}, m.rot)); }
 

@@ -50,6 +50,7 @@ struct MarkerLinks {
     bool (*sounds_permitted)() = nullptr;    // null: permitted
     bool (*timers_held)() = nullptr;         // the battle flow value 1 (null: running)
     uint32_t (*battle_start)() = nullptr;    // battle clock ms of the start (null: 0)
+    uint32_t (*clock_ms)() = nullptr;        // the battle clock (null: the network's)
     // ---- sounds ----
     int (*loop_start)(int cue, const Vec3& pos, float distance) = nullptr;  // a handle, 0 none
     void (*loop_stop)(int handle) = nullptr;
