@@ -75,7 +75,7 @@ enum : uint32_t {
 
 struct MarkerSound {
     int32_t cue = -1;
-    int32_t handle = 0;  // the sound layer's handle, 0 none
+    void* handle = nullptr;  // the sound layer's held sound, null none
 };
 
 struct MarkerWork {

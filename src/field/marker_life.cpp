@@ -613,7 +613,6 @@ void marker_update(MarkerWork& m, float dt) {
             if (m.state != 6) bits |= 1u << 14;
         }
         info.target_bits = bits;
-        info.icon = uint32_t(m.kind);
         info.pos = m.pos;
         field_links().tgif_update_target(10, m.key, info);
     }

@@ -52,9 +52,9 @@ struct MarkerLinks {
     uint32_t (*battle_start)() = nullptr;    // battle clock ms of the start (null: 0)
     uint32_t (*clock_ms)() = nullptr;        // the battle clock (null: the network's)
     // ---- sounds ----
-    int (*loop_start)(int cue, const Vec3& pos, float distance) = nullptr;  // a handle, 0 none
-    void (*loop_stop)(int handle) = nullptr;
-    void (*loop_move)(int handle, const Vec3& pos, float volume) = nullptr;
+    void* (*loop_start)(int cue, const Vec3& pos, float distance) = nullptr;  // a handle, null none
+    void (*loop_stop)(void* handle) = nullptr;  // stops and releases
+    void (*loop_move)(void* handle, const Vec3& pos, float distance, float volume) = nullptr;
     void (*play_at)(int cue, const Vec3& pos, float distance) = nullptr;
     void (*screen_cue)(int cue) = nullptr;
     // ---- the model and the stage objects ----

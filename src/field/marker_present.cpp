@@ -48,7 +48,7 @@ bool own_team(int team) { return team != -1 && team == team_of(my_player()); }
 
 void stop_slot(MarkerSound& s) {
     if (s.handle && L().loop_stop) L().loop_stop(s.handle);
-    s.handle = 0;
+    s.handle = nullptr;
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void marker_sound_update(MarkerWork& m) {
                 s.cue = -1;
             }
         }
-        if (s.handle && L().loop_move) L().loop_move(s.handle, m.pos, ok ? 1.0f : 0.0f);
+        if (s.handle && L().loop_move) L().loop_move(s.handle, m.pos, e.distance, ok ? 1.0f : 0.0f);
     }
 }
 

@@ -29,9 +29,9 @@ MarkerLinks test_links() {
     l.blast = [](uint32_t, const Vec3&, float, int, int owner, int) { g_calls.push_back("blast " + std::to_string(owner)); };
     l.loop_start = [](int cue, const Vec3&, float) {
         g_calls.push_back("loop " + std::to_string(cue));
-        return cue;
+        return reinterpret_cast<void*>(intptr_t(cue));
     };
-    l.loop_stop = [](int h) { g_calls.push_back("stop " + std::to_string(h)); };
+    l.loop_stop = [](void* h) { g_calls.push_back("stop " + std::to_string(intptr_t(h))); };
     l.play_at = [](int cue, const Vec3&, float) { g_calls.push_back("play " + std::to_string(cue)); };
     return l;
 }
