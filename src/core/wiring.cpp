@@ -1020,6 +1020,22 @@ void install_marker_links() {
         return true;
     };
     marker_set_links(m);
+    HappeningLinks h;
+    h.stage_points = [](HappeningPoint* out, int max) {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return happening_stage_points(r.stage, out, max);
+    };
+    h.rule = [](HappeningRule& out) {  // the rule record carries no happening slots yet
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        out = HappeningRule{};
+        out.time_limit = r.time;
+        out.battle_start = uint32_t(r.battle_start_time);
+        out.flags = r.flags;
+        return true;
+    };
+    happening_set_links(h);
     FieldLinks f = field_links();
     // The items' area damage reads the armed markers.
     f.armed_markers = [](FieldArmedMarker* out, int max) {

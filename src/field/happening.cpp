@@ -8,6 +8,9 @@
 #include <cmath>
 #include <new>
 
+#include "base/bytes.h"
+#include "base/file.h"
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/numeric.h"
@@ -627,4 +630,70 @@ bool happening_hand_to_server() {
         }
     }
     return !d->list.empty();
+}
+
+// ---- the drop points file ------------------------------------------------------------------
+
+std::vector<uint8_t> happening_points_write(const std::vector<HappeningStagePoint>& points) {
+    std::vector<uint8_t> out(8 + points.size() * 24, 0);
+    out[0] = 'H', out[1] = 'P', out[2] = 'N', out[3] = 'T';
+    bytes::put_u32le(&out[4], uint32_t(points.size()));
+    size_t o = 8;
+    for (const HappeningStagePoint& p : points) {
+        bytes::put_u32le(&out[o], uint32_t(p.stage));
+        bytes::put_f32le(&out[o + 4], p.point.pos.x);
+        bytes::put_f32le(&out[o + 8], p.point.pos.y);
+        bytes::put_f32le(&out[o + 12], p.point.pos.z);
+        bytes::put_u32le(&out[o + 16], uint32_t(p.point.flags));
+        bytes::put_u32le(&out[o + 20], p.point.link);
+        o += 24;
+    }
+    return out;
+}
+
+bool happening_points_parse(const uint8_t* data, size_t size, std::vector<HappeningStagePoint>& out) {
+    out.clear();
+    if (!data || size < 8 || data[0] != 'H' || data[1] != 'P' || data[2] != 'N' || data[3] != 'T') return false;
+    const uint32_t n = bytes::get_u32le(data + 4);
+    if (n > uint32_t(HAPPENING_FILE_MAX) || size < 8 + size_t(n) * 24) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* p = data + 8 + size_t(i) * 24;
+        HappeningStagePoint s;
+        s.stage = int32_t(bytes::get_u32le(p));
+        s.point.pos = {bytes::get_f32le(p + 4), bytes::get_f32le(p + 8), bytes::get_f32le(p + 12)};
+        s.point.flags = int32_t(bytes::get_u32le(p + 16));
+        s.point.link = bytes::get_u32le(p + 20);
+        if (!std::isfinite(s.point.pos.x) || !std::isfinite(s.point.pos.y) || !std::isfinite(s.point.pos.z)) return false;
+        out.push_back(s);
+    }
+    return true;
+}
+
+std::vector<HappeningStagePoint> happening_points_demo() {
+    std::vector<HappeningStagePoint> v;
+    for (int i = 0; i < 6; ++i) {
+        HappeningStagePoint p;
+        p.stage = 0;
+        p.point.pos = {-30.0f + 12.0f * float(i), 0.0f, i % 2 ? 25.0f : -25.0f};
+        p.point.flags = 7 | (i < 3 ? 0x08 : 0x10);
+        v.push_back(p);
+    }
+    return v;
+}
+
+int happening_stage_points(int stage, HappeningPoint* out, int max) {
+    static std::vector<HappeningStagePoint> points;
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        if (uint8_t* img = load_file("rom/happening.bin")) {
+            if (!happening_points_parse(img, fs_state()->file_last_size, points))
+                log_print(LOG_SEV_ERROR, "happening: rom/happening.bin refused; no drop points\n");
+            mem_free(img);
+        }
+    }
+    int n = 0;
+    for (const HappeningStagePoint& p : points)
+        if (p.stage == stage && n < max && out) out[n++] = p.point;
+    return n;
 }

@@ -5,6 +5,7 @@
 // (id 73) runs the timeline: notices 20 s ahead, at the start, 15 s before the end and at
 // the end; the active-kind mask; the drop units. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,22 @@ bool happening_unit_place_random(HappeningUnit& unit, int kind, int happening_id
 // ---- forms -------------------------------------------------------------------------------
 bool happening_on_form(const AbstractNetForm& form);
 bool happening_hand_to_server();
+
+// ---- the drop points file ------------------------------------------------------------------
+// rom/happening.bin (our own file): "HPNT", a u32 record count (at most 4096), then per
+// record the stage id (i32), the position (3 x f32), the flags (i32) and the linked stage
+// object (u32), little-endian. A stage's points are its records in file order.
+constexpr int HAPPENING_FILE_MAX = 4096;
+struct HappeningStagePoint {
+    int32_t stage = 0;
+    HappeningPoint point;
+};
+std::vector<uint8_t> happening_points_write(const std::vector<HappeningStagePoint>& points);
+bool happening_points_parse(const uint8_t* data, size_t size, std::vector<HappeningStagePoint>& out);
+// The demo stage's points (stage 0): three repair-box and three capsule points.
+std::vector<HappeningStagePoint> happening_points_demo();
+// The points of a stage from rom/happening.bin (read on the first call), at most `max`.
+int happening_stage_points(int stage, HappeningPoint* out, int max);
 
 // ---- the neighbours' answers ------------------------------------------------------------
 struct HappeningLinks {

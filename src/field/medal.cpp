@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "base/file.h"
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "score/score.h"
@@ -166,6 +168,19 @@ const std::vector<MedalRow>& medal_default_table() {
 
 void medal_table_reset() { table() = build_default(); }
 
+void medal_table_load() {
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    uint8_t* img = load_file("rom/medal.bin");
+    if (!img) {
+        log_print(LOG_SEV_ERROR, "medal: cannot read rom/medal.bin; the built-in table stays\n");
+        return;
+    }
+    medal_table_read(img, fs_state()->file_last_size);
+    mem_free(img);
+}
+
 const MedalRow* medal_row(int index) {
     if (index < 0 || index >= MEDAL_ROWS) return nullptr;
     const std::vector<MedalRow>& t = table();
@@ -300,6 +315,7 @@ bool medal_check(int index, ScoreRecord& r, const MedalContext& ctx, MedalCareer
 }
 
 int medal_check_all(int player) {
+    medal_table_load();
     ScoreRecord* r = score_record(player);
     if (!r || !r->active || !r->counts_records) return 0;
     const MedalContext ctx = live_context();

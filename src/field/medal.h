@@ -42,6 +42,8 @@ const std::vector<MedalRow>& medal_default_table();
 bool medal_table_read(const uint8_t* data, size_t size);
 std::vector<uint8_t> medal_table_write(const std::vector<MedalRow>& rows);
 void medal_table_reset();  // back to the built-in table
+// Reads rom/medal.bin once (the first medal check); without it the built-in table stays.
+void medal_table_load();
 // The row of an index 0..167; null for any other index.
 const MedalRow* medal_row(int index);
 

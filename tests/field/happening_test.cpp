@@ -225,3 +225,28 @@ TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HappeningPoints, FileRoundTripAndBadImages) {
+    const std::vector<HappeningStagePoint> demo = happening_points_demo();
+    const std::vector<uint8_t> image = happening_points_write(demo);
+    std::vector<HappeningStagePoint> back;
+    ASSERT_TRUE(happening_points_parse(image.data(), image.size(), back));
+    ASSERT_EQ(back.size(), demo.size());
+    EXPECT_EQ(back[4].point.flags, demo[4].point.flags);
+    EXPECT_FLOAT_EQ(back[4].point.pos.z, demo[4].point.pos.z);
+    std::vector<uint8_t> truncated(image.begin(), image.end() - 1);
+    EXPECT_FALSE(happening_points_parse(truncated.data(), truncated.size(), back));
+    std::vector<uint8_t> huge = image;
+    huge[4] = 0xFF, huge[5] = 0xFF, huge[6] = 0xFF, huge[7] = 0x7F;
+    EXPECT_FALSE(happening_points_parse(huge.data(), huge.size(), back));
+    std::vector<uint8_t> nan = image;
+    nan[8 + 4] = 0x00, nan[8 + 5] = 0x00, nan[8 + 6] = 0xC0, nan[8 + 7] = 0x7F;
+    EXPECT_FALSE(happening_points_parse(nan.data(), nan.size(), back));
+    std::vector<uint8_t> magic = image;
+    magic[0] = 'X';
+    EXPECT_FALSE(happening_points_parse(magic.data(), magic.size(), back));
+}
+
+}  // namespace
