@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "field/field_links.h"
+#include "field/marker.h"
 #include "field/marker_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -174,7 +175,7 @@ bool passes(uint32_t prev, uint32_t now, uint32_t at) {
 }
 
 void timeline(HappeningTaskWork& w, HappeningData& d) {
-    const uint32_t now = net_get_sync_time();
+    const uint32_t now = marker_now();
     const bool blocked = ML().hud_happenings_blocked && ML().hud_happenings_blocked();
     for (Happening& h : d.list) {
         if (h.done) continue;

@@ -4,6 +4,8 @@
 // dropped; unit placement stops after one round when no point fits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/task.h"
 #include "fake_field_links.h"
 #include "fake_player_services.h"
@@ -208,6 +210,40 @@ TEST_F(HappeningFixture, RandomPlacementStopsAfterOneRound) {
     EXPECT_TRUE(happening_unit_place_random(h().units[3], 4, h().id));
     EXPECT_TRUE(happening_unit_place_random(h().units[6], 4, h().id));
     EXPECT_FALSE(happening_unit_place_random(h().units[1], 4, h().id));
+}
+
+uint32_t g_now = 0;
+bool g_sound_on = true;
+std::vector<int> g_cues;
+
+TEST_F(HappeningFixture, CollectedAndExpiredUnitsPlayTheirCues) {
+    MarkerLinks ml;
+    ml.clock_ms = [] { return g_now; };
+    ml.sounds_permitted = [] { return g_sound_on; };
+    ml.play_at = [](int cue, const Vec3&, float) { g_cues.push_back(cue); };
+    ml.unit_model_create = [](int, const Vec3&) { return 7u; };
+    marker_set_links(ml);
+    g_now = 0;
+    g_cues.clear();
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    happening_on_form(notify(0, 0, 0, 1, h().id));
+    happening_on_form(notify(0, 1, 0, 2, h().id));
+    for (int i = 0; i < 60; ++i) run_tasks();  // placed, dropped and landed
+    ASSERT_EQ(h().units[0].state, 3);
+    ASSERT_NE(h().units[0].model, 0u);
+    happening_on_form(notify(0, 0, 2, 1, h().id));
+    for (int i = 0; i < 12; ++i) run_tasks();
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 0);
+    // The happening ends with unit 1 still lying there: it expires with its own cue.
+    g_now = uint32_t(h().start + h().length) * 1000u + 1;
+    run_tasks();
+    EXPECT_EQ(h().state, 2);
+    EXPECT_EQ(h().units[1].model, 0u);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 1);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
 }
 
 TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
