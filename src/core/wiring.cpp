@@ -1048,6 +1048,35 @@ void install_marker_links() {
         return n;
     };
     field_set_links(f);
+    // The target-info list's bunker R countdown and the bots' view of a marker (its class
+    // as the kind; other families keep the answer installed before).
+    TgifLinks t = tgif_links();
+    t.marker_timer = [](int id, int* seconds, int* cls) {
+        MarkerRef r = nullptr;
+        if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
+        if (seconds) *seconds = int(marker_time_left(*r));
+        if (cls) *cls = marker_get_class(r);
+        return true;
+    };
+    tgif_set_links(t);
+    static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
+    BotWorldLinks wl = bot_world_links();
+    bot_object_before = wl.object;
+    wl.object = [](int family, int32_t key, BotObjectInfo* out) {
+        if (family != BOT_OBJ_MARKER) return bot_object_before && bot_object_before(family, key, out);
+        MarkerRef r = nullptr;
+        if (!out || !marker_find(r, uint32_t(key))) return false;
+        *out = BotObjectInfo{};
+        out->position[0] = r->pos.x, out->position[1] = r->pos.y, out->position[2] = r->pos.z;
+        out->team = r->team;
+        out->life_ratio = r->vital_max > 0 ? r->vital / r->vital_max : 0.0f;
+        out->kind = marker_get_class(r);
+        out->state = r->state;
+        out->active = (r->flags & MKF_PRESENT) != 0;
+        out->in_use = true;
+        return true;
+    };
+    bot_set_world_links(wl);
     MedalLinks d;
     d.context = [](MedalContext& c) {
         GameRuleRecord r{};
