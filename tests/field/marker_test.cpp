@@ -4,6 +4,8 @@
 // deployed marker; parameter overrides; queries and the per-state sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -409,6 +411,58 @@ TEST_F(MarkerFixture, SoundsLoopPerStateAndOneShotsPlayOnce) {
     marker_sounds_stop(m);
     EXPECT_EQ(count_calls("stop 66394"), 1);
     EXPECT_EQ(count_calls("stop 66386"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Flight on a floor at height 0 that reports the contact point and an upward normal.
+bool floor_sweep(const Vec3& from, const Vec3& to, float, uint32_t, MarkerContact& out) {
+    if (to.y >= 0.9f) return false;
+    const float t = (from.y - 0.9f) / std::max(from.y - to.y, 1e-6f);
+    out.point = vec3_add(from, vec3_scale(vec3_sub(to, from), std::clamp(t, 0.0f, 1.0f)));
+    out.normal = {0, 1, 0};
+    return true;
+}
+
+TEST(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
+    struct Row {
+        const char* what;
+        Vec3 vel;
+        float kept;  // length after the bounce over the length before; 0: a 0.1 slide
+    };
+    const Row rows[] = {{"steep rebound keeps 30 %", {0, -0.5f, 0}, 0.3f}, {"flat rebound slides", {0.5f, -0.05f, 0}, 0}};
+    for (const Row& r : rows) {
+        MarkerLinks l;
+        l.sweep_sphere = floor_sweep;
+        marker_set_links(l);
+        MarkerWork m;
+        marker_init(m, 0);
+        m.pos = {0, 1.0f, 0};
+        marker_flight_start_at(m, {0, 1.5f, 0}, r.vel);
+        float before = 0;  // the last step's travel before the contact
+        for (int i = 0; i < 100 && !m.landed_sound; ++i) {
+            const Vec3 at = m.flight_pos;
+            marker_flight_step(m, 1);
+            if (!m.landed_sound) before = std::sqrt(vec3_dot(vec3_sub(m.flight_pos, at), vec3_sub(m.flight_pos, at)));
+        }
+        const float after = std::sqrt(vec3_dot(m.flight_vel, m.flight_vel));
+        if (r.kept > 0) EXPECT_NEAR(after / before, r.kept, 0.02f) << r.what;
+        else EXPECT_NEAR(after, 0.1f, 1e-4f) << r.what;
+        EXPECT_EQ(m.landed_sound, 1) << r.what;
+    }
+    // Never coming to rest (no floor at all): the flight ends after 1200 frames.
+    MarkerLinks none;
+    none.sweep_sphere = [](const Vec3&, const Vec3&, float, uint32_t, MarkerContact&) { return false; };
+    marker_set_links(none);
+    MarkerWork m;
+    marker_init(m, 0);
+    marker_flight_start_at(m, {0, 100, 0}, {0, 0, 0});
+    int frames = 0;
+    while (marker_flight_step(m, 1) && frames < 5000) ++frames;
+    EXPECT_EQ(frames + 1, 1200);
+    marker_set_links(MarkerLinks{});
 }
 
 }  // namespace
