@@ -171,6 +171,10 @@
 #include "field/field_services_adapters.h"
 #include "field/item.h"
 #include "field/machine.h"
+#include "field/happening.h"
+#include "field/marker.h"
+#include "field/marker_links.h"
+#include "field/medal.h"
 #include "base/objhandle_records.h"
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
@@ -343,6 +347,8 @@ int game_mode_ops(int op, int a, int b) {
         item_task_open();
         machine_open_task();
         vehicle_task_open();
+        marker_task_open();     // markers: the stage objects set their spawn points
+        happening_task_open();  // happenings: planned from the rule at init
         // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
         // the record is then cleared for the new battle before the task's init runs. The task
         // lives under the game task.
@@ -797,6 +803,7 @@ void install_score_links() {
         GameFlowState& g = game_flow();
         g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
     };
+    l.medal_check = [](int player) { medal_check_all(player); };
     score_set_links(l);
 }
 
@@ -985,6 +992,118 @@ void install_bot_links() {
         return group == 17 && field_equipment_services().item_count(pilot, arms_id) > 0;
     };
     arms_set_links(a);
+}
+
+// Markers, happenings and medal conditions: their scores, sounds, the attached items, the
+// cut-scene visibility, the battle start and the armed markers' areas for the items;
+// collision probes, area maps, control-point zones, goals, boss areas, models, notices and
+// the happening rule's slots keep their null answers until their owners offer them.
+void install_marker_links() {
+    MarkerLinks m;
+    m.objects_visible = autoscene_objects_visible;
+    m.battle_start = [] {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return uint32_t(r.battle_start_time);
+    };
+    m.remove_attached = [](uint32_t key) { item_remove_attached(key, nullptr); };
+    m.play_at = [](int cue, const Vec3& pos, float distance) { snd_se_play_at(cue, &pos, distance, 1.0f, 0.0f, false); };
+    m.screen_cue = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
+    m.loop_start = [](int cue, const Vec3& pos, float distance) -> void* {
+        return snd_se_play_at_held(cue, &pos, distance, 1.0f, 0.0f);
+    };
+    m.loop_stop = [](void* h) {
+        auto* req = static_cast<SoundRequest*>(h);
+        snd_handle_stop(&req);
+        snd_handle_release(&req);
+    };
+    m.loop_move = [](void* h, const Vec3& pos, float distance, float volume) {
+        snd_handle_set_position(&pos, distance, static_cast<SoundRequest*>(h), volume, 0.0f);
+    };
+    m.score_secured = [](int p) { count_score_bunker_secure(p); };
+    m.score_destroyed = [](int p, bool) { count_score_kill_marker(p); };
+    m.score_failed = [](int p) { count_score_marker_failed(p); };
+    m.score_damage = [](int p, int team, float damage) { count_score_marker_damage(p, team, damage); };
+    m.score_core_attack = [](int p, bool) { count_score_bunker_hit(p, false); };
+    m.score_boss_attack = [](int p, int deployer, bool, bool master) { count_score_bunker_boss(p, deployer, true, master); };
+    m.heal_half = [](int p) { player_services().player_repair_ratio(p, 0.5f, 1.0f); };
+    m.boss_area = [](const Vec3& p, float r, float& damage, int& kind, uint32_t& id) {
+        FieldBossArea a;
+        if (!field_links().boss_area_damage || !field_links().boss_area_damage(p, r, a)) return false;
+        damage = a.damage, kind = a.area_class, id = a.handle;
+        return true;
+    };
+    marker_set_links(m);
+    HappeningLinks h;
+    h.stage_points = [](HappeningPoint* out, int max) {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return happening_stage_points(r.stage, out, max);
+    };
+    h.rule = [](HappeningRule& out) {  // the rule record carries no happening slots yet
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        out = HappeningRule{};
+        out.time_limit = r.time;
+        out.battle_start = uint32_t(r.battle_start_time);
+        out.flags = r.flags;
+        return true;
+    };
+    happening_set_links(h);
+    FieldLinks f = field_links();
+    // The items' area damage reads the armed markers.
+    f.armed_markers = [](FieldArmedMarker* out, int max) {
+        int n = 0;
+        MarkerRef r = nullptr;
+        for (bool ok = marker_first(r) && r; ok && n < max; ok = marker_next(r)) {
+            if (r->state != 9) continue;
+            out[n++] = {r->key, r->team, r->deployer, r->pos, r->param->armed_radius, float(r->param->armed_damage)};
+        }
+        return n;
+    };
+    field_set_links(f);
+    // The target-info list's bunker R countdown and the bots' view of a marker (its class
+    // as the kind; other families keep the answer installed before).
+    TgifLinks t = tgif_links();
+    t.marker_timer = [](int id, int* seconds, int* cls) {
+        MarkerRef r = nullptr;
+        if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
+        if (seconds) *seconds = int(marker_time_left(*r));
+        if (cls) *cls = marker_get_class(r);
+        return true;
+    };
+    tgif_set_links(t);
+    static bool (*bot_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
+    BotWorldLinks wl = bot_world_links();
+    bot_object_before = wl.object;
+    wl.object = [](int family, int32_t key, BotObjectInfo* out) {
+        if (family != BOT_OBJ_MARKER) return bot_object_before && bot_object_before(family, key, out);
+        MarkerRef r = nullptr;
+        if (!out || !marker_find(r, uint32_t(key))) return false;
+        *out = BotObjectInfo{};
+        out->position[0] = r->pos.x, out->position[1] = r->pos.y, out->position[2] = r->pos.z;
+        out->team = r->team;
+        out->life_ratio = r->vital_max > 0 ? r->vital / r->vital_max : 0.0f;
+        out->kind = marker_get_class(r);
+        out->state = r->state;
+        out->active = (r->flags & MKF_PRESENT) != 0;
+        out->in_use = true;
+        return true;
+    };
+    bot_set_world_links(wl);
+    MedalLinks d;
+    d.context = [](MedalContext& c) {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        c.play_type = game_flow().play_type;
+        c.battle_kind = r.battle_kind;
+        return true;
+    };
+    d.cue = [](int cue) { snd_se_request(cue, 1.0f, 2, 0.0f, 0.0f); };
+    d.notice = [](const char* text, int player, uint32_t decoration) {
+        hud_post_notice(nullptr, text, -1, player, 7, 0, decoration);
+    };
+    medal_set_links(d);
 }
 
 void install_field_links() {
@@ -1418,6 +1537,8 @@ void install_gamenet_links() {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
         else if (system == NetGameSystem::machines) field_equipment_services().on_form(kFieldSourceMachines, f);
+        else if (system == NetGameSystem::markers) field_equipment_services().on_form(kFieldSourceMarkers, f);
+        else if (system == NetGameSystem::happenings) field_equipment_services().on_form(kFieldSourceHappenings, f);
         else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
         else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
@@ -1429,6 +1550,8 @@ void install_gamenet_links() {
     l.run_seeding_hooks = [] {
         field_equipment_services().seed(SeedKind::items);
         field_equipment_services().seed(SeedKind::machines);
+        field_equipment_services().seed(SeedKind::markers);
+        field_equipment_services().seed(SeedKind::happenings);
         objective_services().seed(ObjectiveSeed::control_points);
         objective_services().seed(ObjectiveSeed::plants);
         objective_services().seed(ObjectiveSeed::field_objects);
@@ -1804,6 +1927,7 @@ void wiring_install() {
     nuct_install_round_source(&score_round_source());        // the End upload's round: the tally's battle report
     install_arms_links();                                    // arms units for the motion code; bullet heads; arms tuning
     install_field_links();                                   // items: services, weapon links, object owners
+    install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles

@@ -8,6 +8,7 @@
 #include "field/field_services_adapters.h"
 #include "field/item.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -57,9 +58,20 @@ public:
         return true;
     }
     bool item_part_matrix(uint32_t key, Mat4* out) override { return item_get_matrix(out, key); }
-    bool marker_team(uint32_t, int32_t*) override { return false; }
-    bool marker_get_position(uint32_t, int, Vec3*) override { return false; }
-    bool marker_part_matrix(uint32_t, int, Mat4*) override { return false; }
+    // Markers: their team, their point at the height of their display class, their nodes.
+    bool marker_team(uint32_t key, int32_t* out) override {
+        MarkerRef r = nullptr;
+        if (!out || !::marker_find(r, key)) return false;
+        *out = r->team;
+        return true;
+    }
+    bool marker_get_position(uint32_t key, int, Vec3* out) override {
+        MarkerRef r = nullptr;
+        return ::marker_find(r, key) && ::marker_get_position(r, out, ::marker_get_class(r));
+    }
+    bool marker_part_matrix(uint32_t key, int part, Mat4* out) override {
+        return ::marker_get_node_matrix(key, part, out);
+    }
 };
 
 class ItemRefOwner final : public RefOwnerFieldEquipIF {

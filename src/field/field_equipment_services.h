@@ -73,6 +73,9 @@ struct TargetHit {
 enum class SeedKind { items, machines, markers, happenings };
 // on_form's source for the machine forms (kinds 53..61, 70, 108); other sources hand item forms.
 constexpr int kFieldSourceMachines = 5;
+// on_form's sources for the marker forms (70, 73, 120..124) and the happening forms (126, 127).
+constexpr int kFieldSourceMarkers = 6;
+constexpr int kFieldSourceHappenings = 7;
 
 // What the map shows of an item beyond its key, owner and position.
 struct ItemMapState {

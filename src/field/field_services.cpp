@@ -9,7 +9,9 @@
 #include "arms/armsparam.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/happening.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "netform/forms.h"
 
 namespace {
@@ -223,12 +225,79 @@ public:
     // caller hands item forms.
     void on_form(int source, AbstractNetForm& form) override {
         if (source == kFieldSourceMachines) machine_on_form(form);
+        else if (source == kFieldSourceMarkers) marker_receive(form);
+        else if (source == kFieldSourceHappenings) happening_on_form(form);
         else item_on_form(form);
     }
     void seed(SeedKind k) override {
         if (k == SeedKind::items) item_hand_to_server();
         else if (k == SeedKind::machines) machine_hand_to_server();
+        else if (k == SeedKind::markers) marker_report_to_server();
+        else if (k == SeedKind::happenings) happening_hand_to_server();
     }
+    // Markers (marker.h) and the happenings' active kinds (happening.h).
+    bool marker_find(Key key, Handle& out) override {
+        MarkerRef r = nullptr;
+        if (!::marker_find(r, uint32_t(key))) return false;
+        out = {key, r};
+        return true;
+    }
+    bool marker_get_point(Handle h, Vec3& out) override {
+        MarkerRef r = nullptr;
+        return ::marker_find(r, uint32_t(h.key)) && ::marker_get_position(r, &out, ::marker_get_class(r));
+    }
+    int marker_find_index(Key player) override { return ::marker_find_index(player); }
+    void marker_set_detect_timer(PlayerId p, int index, float s) override {
+        const int32_t key = marker_key_from_index(index);
+        if (key != -1) ::marker_set_player_view(p, uint32_t(key), s);
+    }
+    int marker_create(const MarkerCreate& c) override {
+        return ::marker_set(int(uint32_t(c.key) & 0xFFFFu), c.pos, c.rot, c.param[0], c.param[1], c.flag ? 1 : 0,
+                            int(c.range));
+    }
+    bool marker_first(MarkerIter& it) override {
+        MarkerRef r = nullptr;
+        if (!::marker_first(r) || !r) return false;
+        it.index = 0;
+        it.key = Key(r->key);
+        return true;
+    }
+    bool marker_next(MarkerIter& it) override {
+        MarkerRef r = nullptr;
+        if (!::marker_find(r, uint32_t(it.key)) || !::marker_next(r)) return false;
+        ++it.index;
+        it.key = Key(r->key);
+        return true;
+    }
+    void marker_set_player_view(PlayerId p, int key, int seconds) override {
+        ::marker_set_player_view(p, uint32_t(key), float(seconds));
+    }
+    void markers_refresh() override { marker_wake_all(); }
+    // An armed marker burns what stands in its reach (kind 9), on its deployer's account.
+    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
+        MarkerRef r = nullptr;
+        if (!::marker_find(r, uint32_t(it.key)) || r->state != 9) return false;
+        out = MarkerDamageArea{9, r->pos, r->param->armed_radius, float(r->param->armed_damage), r->deployer};
+        return true;
+    }
+    bool marker_map_state(const MarkerIter& it, MarkerMapState& out) override {
+        MarkerRef r = nullptr;
+        if (!::marker_find(r, uint32_t(it.key))) return false;
+        out = MarkerMapState{};
+        out.type = ::marker_get_class(r);
+        out.fallback = out.type;
+        out.holder = r->carrier;
+        out.owner = r->team;
+        out.timed = r->kind == 1 ? 1 : 0;
+        out.pos = r->pos;
+        out.start = float(r->occupied_time);
+        out.duration = float(r->hold_limit_ms);
+        out.stopped = r->deployer != -1;
+        out.stop_time = float(r->deploy_time);
+        out.spotted = r->spotted_frames > 0 ? 1 : 0;
+        return true;
+    }
+    bool happening_flag(int n) override { return happening_is_active(n); }
 };
 
 RealFieldServices g_real;

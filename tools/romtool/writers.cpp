@@ -48,6 +48,8 @@ int navi_build(const std::filesystem::path&, const std::filesystem::path&);
 int navi_run(int, char**);
 int item_build(const std::filesystem::path&, const std::filesystem::path&);
 int item_run(int, char**);
+int medal_build(const std::filesystem::path&, const std::filesystem::path&);
+int medal_run(int, char**);
 int ctpt_build(const std::filesystem::path&, const std::filesystem::path&);
 int ctpt_run(int, char**);
 int enemy_build(const std::filesystem::path&, const std::filesystem::path&);
@@ -110,6 +112,8 @@ const RomWriter kWriters[] = {
            "rom/robot_parts_data.bin (generated)",
      as_build, as_run},
     {"bot", "writes rom/bot/bot_data.bin, the demo action scripts and planner tables (generated)", bot_build, bot_run},
+    {"medal", "writes rom/medal.bin, the medal conditions, and rom/happening.bin, the demo drop points (generated)",
+     medal_build, medal_run},
     {nullptr, nullptr, nullptr, nullptr},
 };
 }  // namespace

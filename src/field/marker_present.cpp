@@ -1,0 +1,275 @@
+// How a marker looks and sounds: its model and colouring, the marker and damage effects,
+// the per-state sounds (loops start on entering a state and stop on leaving it or at
+// release; one-shots play once on entry), the blast's end effects and the two notices
+// of the marker task (the deploy countdown and "bunkerlost"). Nothing here sends a form.
+#include <algorithm>
+#include <cmath>
+
+#include "effect/effect_services.h"
+#include "field/marker_internal.h"
+
+using namespace marker_detail;
+
+namespace {
+
+const MarkerLinks& L() { return marker_links(); }
+
+struct PresentRow {
+    int motion, damage_value, effect_mode;
+};
+constexpr PresentRow kPresent[MARKER_STATES] = {
+    {1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4},  {1, 1, 5},  {1, 0, 6},  {1, 0, 7},
+    {2, 1, 8}, {3, 1, 9}, {3, 1, 9}, {1, 1, 10}, {1, 1, 11}, {1, 1, 10}, {1, 1, 12},
+};
+
+// The per-state sound table: filled once, on the first sound update.
+MarkerSoundEntry g_sounds[MARKER_STATES][3];
+bool g_sounds_ready = false;
+
+void fill_sounds() {
+    if (g_sounds_ready) return;
+    for (auto& row : g_sounds)
+        for (MarkerSoundEntry& e : row) e = MarkerSoundEntry{};
+    g_sounds[2][0] = {1, 80, 66384};
+    g_sounds[2][1] = {1, 80, 66385};
+    g_sounds[3][0] = {1, 80, 66392};
+    g_sounds[4][0] = {1, 80, 66392};
+    g_sounds[6][2] = {0, 300, 66390};
+    g_sounds[8][0] = {1, 150, 66393};
+    g_sounds[8][2] = {0, 80, 66381};
+    g_sounds[9][0] = {1, 300, 66394};
+    g_sounds[9][1] = {1, 300, 66386};
+    g_sounds_ready = true;
+}
+
+int row_of(int state) { return std::clamp(state, 0, MARKER_STATES - 1); }
+bool permitted() { return !L().sounds_permitted || L().sounds_permitted(); }
+bool own_team(int team) { return team != -1 && team == team_of(my_player()); }
+
+void stop_slot(MarkerSound& s) {
+    if (s.handle && L().loop_stop) L().loop_stop(s.handle);
+    s.handle = nullptr;
+}
+
+}  // namespace
+
+const MarkerSoundEntry& marker_sound_entry(int state, int slot) {
+    fill_sounds();
+    return g_sounds[row_of(state)][std::clamp(slot, 0, 2)];
+}
+
+void marker_record_setup_presentation(MarkerWork& m) {
+    if (L().model_create) m.model = L().model_create(m.kind == 1 ? 0x601C00u : 0x601500u);
+    EffectServices& e = effect_services();
+    if (!e.efc_available()) return;
+    EfcMarkerArgs a;
+    a.instance = m.model;
+    a.spawn_group = 2;
+    a.radius_a = m.param ? m.param->armed_radius : 30.0f;
+    a.radius_b = m.param ? m.param->blast_radius : 40.0f;
+    a.motion_base = 10.0f;
+    m.effect = e.efc_spawn_marker(a);
+    EfcDamageArgs d;
+    d.spawn_group = 2;
+    d.owner_kind = 3;
+    d.owner = int32_t(m.model);
+    m.damage_effect = e.efc_spawn_damage(d);
+}
+
+void marker_record_release(MarkerWork& m) {
+    if (m.model && L().model_release) L().model_release(m.model);
+    m.model = 0;
+    EffectServices& e = effect_services();
+    if (e.efc_available()) {
+        if (m.effect) e.effect_kill(m.effect);
+        if (m.damage_effect) e.effect_kill(m.damage_effect);
+    }
+    m.effect = m.damage_effect = 0;
+    marker_sounds_stop(m);
+    if (field_links().tgif_clear_target) field_links().tgif_clear_target(10, m.key);
+}
+
+void marker_model_update(MarkerWork& m) {
+    const PresentRow& row = kPresent[row_of(m.state)];
+    m.motion_index = row.motion;
+    const bool present = (m.flags & MKF_PRESENT) != 0;
+    int set = 2;
+    float strength = 1.0f;
+    if (m.state == 6) {
+        const float r = m.param->reset_time - m.timer;
+        if (r < 5) set = 100, strength = 2.0f;
+        else if (r < 10) set = 100;
+    } else if (m.team != -1) {
+        set = own_team(m.team) ? 0 : 1;
+    }
+    if (m.model && L().model_place) L().model_place(m.model, m.pos, m.rot, present, row.motion, set, strength);
+    EffectServices& e = effect_services();
+    if (e.efc_available()) {
+        if (m.effect) {
+            EfcMarkerInput in;
+            in.state = row.effect_mode;
+            in.pos = m.pos;
+            in.rot = m.rot;
+            in.deploy = m.spawn_pos;
+            in.progress = m.param->reset_time < 0.00001f ? 0.0f : std::clamp(m.timer / m.param->reset_time, 0.0f, 1.0f);
+            in.remaining = m.kind == 1 ? marker_time_left(m) : 0.0f;
+            in.fade = m.guard_frames > 0;
+            if (!present) in.events |= 2u;
+            if (L().objects_visible && !L().objects_visible()) in.events |= 8u;
+            e.efc_marker_write(m.effect, in);
+        }
+        if (m.damage_effect) {
+            EfcDamageInput d;
+            d.state = row.damage_value;
+            d.life = m.vital_max < 0.00001f ? 0.0f : std::clamp(m.vital / m.vital_max, 0.0f, 1.0f);
+            d.events = 0xC00u | (present ? 0u : 1u);
+            e.efc_damage_write(m.damage_effect, d);
+        }
+    }
+    if (L().stage_countdown) {
+        float frames = 0;
+        if (m.state == 1) frames = 60.0f * (m.drop_delay - m.timer);
+        else if (m.state >= 11 && m.state <= 13)
+            frames = 60.0f * (((m.flags & MKF_QUICK) ? m.quick_respawn_delay : m.respawn_delay) - m.timer);
+        L().stage_countdown(int(m.key & 0xFFFFu), int(std::max(frames, 0.0f)));
+    }
+}
+
+void marker_sound_update(MarkerWork& m) {
+    fill_sounds();
+    const bool ok = permitted();
+    for (int k = 0; k < 3; ++k) {
+        MarkerSound& s = m.snd[k];
+        const MarkerSoundEntry& e = g_sounds[row_of(m.state)][k];
+        if (s.cue != e.cue) {
+            stop_slot(s);
+            if (e.cue != -1 && e.loop) {
+                if (L().loop_start) s.handle = L().loop_start(e.cue, m.pos, e.distance);
+                s.cue = e.cue;
+            } else if (e.cue != -1) {
+                if (m.state != m.prev_state && ok && L().play_at) L().play_at(e.cue, m.pos, e.distance);
+                s.cue = -1;
+            } else {
+                s.cue = -1;
+            }
+        }
+        if (s.handle && L().loop_move) L().loop_move(s.handle, m.pos, e.distance, ok ? 1.0f : 0.0f);
+    }
+}
+
+void marker_sounds_stop(MarkerWork& m) {
+    for (MarkerSound& s : m.snd) {
+        stop_slot(s);
+        s.cue = -1;
+    }
+}
+
+void marker_end_effects(MarkerWork& m) {
+    MarkerTaskWork* w = work();
+    if (w && player_ok(m.carrier)) w->carried[m.carrier] = -1;
+    m.carrier = -1;
+    const bool ok = permitted();
+    uint32_t events = 0;
+    int cue = -1;
+    float dist = 300.0f;
+    if ((m.state == 11 || m.state == 13) && m.vital < 0.00001f) events = 4u, cue = 66388;
+    else if (m.state == 12) events = 4u, cue = 65809, dist = 80.0f;
+    if (events && m.effect && effect_services().efc_available()) {
+        EfcMarkerInput in;
+        in.state = kPresent[row_of(m.state)].effect_mode;
+        in.events = events;
+        in.pos = m.pos;
+        in.rot = m.rot;
+        effect_services().efc_marker_write(m.effect, in);
+    }
+    if (cue != -1 && ok && L().play_at) L().play_at(cue, m.pos, dist);
+}
+
+float marker_time_left(const MarkerWork& m) {
+    if (m.team == -1) return 0.0f;
+    const uint32_t t = m.deployer != -1 ? uint32_t(m.deploy_time) : marker_now();
+    const int32_t left = int32_t(uint32_t(m.occupied_time) + uint32_t(m.hold_limit_ms) - t);
+    return std::max(float(left) * 0.001f, 0.0f);
+}
+
+// ---- notices ----------------------------------------------------------------------------------
+
+bool marker_notify_deploy(MarkerWork& m) {
+    MarkerTaskWork* w = work();
+    if (!w) return false;
+    w->notice_marker = &m;
+    w->notice_phase = 1;
+    return true;
+}
+
+void marker_deploy_notice_step(MarkerTaskWork& w) {
+    float left = 0;
+    int which = 0;
+    if (w.notice_phase != 0 && w.notice_marker) {
+        const MarkerWork& m = *w.notice_marker;
+        left = float(int32_t(uint32_t(m.arm_time) - marker_now())) * 0.001f;
+        which = own_team(m.team) ? 0 : 1;
+        if (m.state != 8 && m.state != 9) w.notice_phase = 6;
+    } else if (w.notice_phase != 0) {
+        w.notice_phase = 6;
+    }
+    switch (w.notice_phase) {
+    case 0: {
+        MarkerWork* best = nullptr;
+        const uint32_t now = marker_now();
+        for (MarkerWork& m : w.list->records)
+            if (m.state == 8 && int32_t(uint32_t(m.arm_time) - now) > 0 &&
+                (!best || int32_t(uint32_t(m.arm_time) - uint32_t(best->arm_time)) > 0))
+                best = &m;
+        if (best) {
+            w.notice_marker = best;
+            w.notice_phase = 3;
+        }
+        break;
+    }
+    case 1:
+        if (w.notice_marker && (w.notice_marker->flags & MKF_LOSING_PLACE)) break;
+        if (L().notice) L().notice(which, 1, left);
+        if (L().screen_cue) L().screen_cue(which == 0 ? 66449 : 66448);
+        if (L().hud_event_flag) L().hud_event_flag(which == 0 ? 1 : 2);
+        w.notice_phase = 3;  // the intro plays out inside the layout
+        [[fallthrough]];
+    case 3:
+        if (L().notice) L().notice(which, 2, std::min(left, 10.0f));
+        w.notice_phase = 4;
+        break;
+    case 4:
+        if (std::floor(left) != std::floor(w.notice_seconds) && L().screen_cue) L().screen_cue(66389);
+        if (left <= 1.0f) {
+            if (L().notice) L().notice(which, 3, left);
+            w.notice_phase = 5;
+        }
+        break;
+    case 5:
+        if (left <= 0.0f) w.notice_phase = 6;
+        break;
+    default: break;
+    }
+    if (w.notice_phase == 6) {
+        if (L().notice) L().notice(which, 0, 0);
+        w.notice_marker = nullptr;
+        w.notice_phase = 0;
+    }
+    w.notice_seconds = left;
+}
+
+bool marker_lost_notice_step(MarkerTaskWork& w) {
+    if (w.lost_request) {
+        w.lost_phase = 1;
+        w.lost_request = 0;
+    }
+    if (w.lost_phase == 1) {
+        if (L().notice) L().notice(2, 1, 0);
+        if (L().screen_cue) L().screen_cue(66628);
+        w.lost_phase = 2;
+    } else if (w.lost_phase == 2) {
+        // The layout plays once and ends by itself; the phase follows it one frame later.
+        w.lost_phase = 0;
+    }
+    return w.lost_phase != 0;
+}

@@ -1,0 +1,288 @@
+// Happenings: the plan from a seeded generator (same seed, same plan; start windows and
+// their clamping, the 30-second spacing, the chance, the rule's off bits), the timeline's
+// silent first pass, and the happening forms with bad unit, point and sender fields
+// dropped; unit placement stops after one round when no point fits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/task.h"
+#include "fake_field_links.h"
+#include "fake_player_services.h"
+#include "field/happening.h"
+#include "field/marker_links.h"
+#include "netform/forms.h"
+
+namespace {
+
+HappeningRule rule_with(std::initializer_list<HappeningSlot> slots, int chance = 100, int fewest = 5, int most = 5) {
+    HappeningRule r;
+    r.time_limit = 600;
+    r.battle_start = 0;
+    int i = 0;
+    for (const HappeningSlot& s : slots) r.slots[i++] = s;
+    r.fewest = uint8_t(fewest);
+    r.most = uint8_t(most);
+    r.chance = int8_t(chance);
+    return r;
+}
+HappeningSlot slot(int kind, int earliest, int latest, int param = 5) {
+    HappeningSlot s;
+    s.kind = uint8_t(kind);
+    s.weight = 10;
+    s.shortest = 3;
+    s.longest = 6;
+    s.earliest = uint8_t(earliest);
+    s.latest = uint8_t(latest);
+    s.param = uint8_t(param);
+    return s;
+}
+
+TEST(HappeningPlan, SameSeedSamePlan) {
+    const HappeningRule r = rule_with({slot(1, 0, 50), slot(2, 0, 50), slot(4, 0, 50), slot(5, 0, 50)}, 100, 2, 4);
+    for (uint32_t seed : {1u, 77u, 123456u}) {
+        std::vector<Happening> a, b;
+        HappeningForecast fa, fb;
+        ASSERT_GT(happening_plan(r, seed, a, fa), 0) << seed;
+        happening_plan(r, seed, b, fb);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].id, i);
+            EXPECT_EQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].start, b[i].start);
+            EXPECT_EQ(a[i].length, b[i].length);
+            EXPECT_EQ(a[i].param, b[i].param);
+            EXPECT_GE(a[i].length, 30);
+            EXPECT_LE(a[i].length, 60);
+            if (a[i].kind == 4) {
+                EXPECT_GE(a[i].param, 3);
+            }
+            for (size_t j = 0; j < i; ++j) EXPECT_GT(std::abs(int(a[i].start) - int(a[j].start)), 30);
+        }
+        EXPECT_EQ(fa.count, 4);
+        EXPECT_EQ(fa.order_count, int(a.size()));
+    }
+}
+
+TEST(HappeningPlan, WindowsOccupancyAndChanceByTable) {
+    struct Row {
+        const char* what;
+        HappeningRule rule;
+        std::vector<int> starts;  // in planning order; empty: nothing planned
+    };
+    HappeningRule clamped = rule_with({slot(1, 50, 50)}, 100, 1, 1);
+    clamped.time_limit = 300;
+    HappeningRule off = rule_with({slot(1, 6, 6)});
+    off.flags = 1u << 19;
+    const Row rows[] = {
+        {"a one-second window", rule_with({slot(1, 6, 6)}, 100, 1, 1), {60}},
+        {"a start past the limit is clamped", clamped, {300}},
+        {"the same second twice: the second dropped", rule_with({slot(1, 6, 6), slot(2, 6, 6)}, 100, 2, 2), {60}},
+        {"within 30 s: dropped", rule_with({slot(1, 6, 6), slot(2, 8, 8)}, 100, 2, 2), {60}},
+        {"chance 0", rule_with({slot(1, 6, 6)}, 0, 1, 1), {}},
+        {"chance below 0 reads 0", rule_with({slot(1, 6, 6)}, -20, 1, 1), {}},
+        {"happenings off by the rule", off, {}},
+        {"no enabled slot", rule_with({slot(0, 6, 6)}), {}},
+    };
+    for (const Row& r : rows) {
+        std::vector<Happening> out;
+        HappeningForecast fc;
+        happening_plan(r.rule, 99, out, fc);
+        std::vector<int> starts;
+        for (const Happening& h : out) starts.push_back(h.start);
+        if (r.starts.size() == 1 && starts.size() == 1) EXPECT_EQ(starts, r.starts) << r.what;
+        else EXPECT_EQ(starts.size(), r.starts.size()) << r.what;
+    }
+    // Two slots 40 s apart both fit; the forecast lists them in start order.
+    std::vector<Happening> out;
+    HappeningForecast fc;
+    happening_plan(rule_with({slot(1, 10, 10), slot(2, 6, 6)}, 100, 2, 2), 5, out, fc);
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(fc.order_count, 2);
+    EXPECT_EQ(fc.rows[fc.order[0]].kind, 2);
+    EXPECT_FLOAT_EQ(fc.rows[0].chance, ((((2 + 2) * 0.5f) - 1) / 1 * 0.5f + 0.5f) * 1.0f);
+}
+
+// The task with one repair-box happening planned over three drop points.
+HappeningRule g_rule;
+HappeningPoint g_points[4];
+int g_point_count = 3;
+
+class HappeningFixture : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    std::unique_ptr<FakeFieldLinks> links;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&players);
+        players.ctx.local_index = 0;
+        players.ctx.master_index = 0;
+        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = i;
+        players.records[0].flags |= pflag::HERE;
+        links = std::make_unique<FakeFieldLinks>();
+        g_rule = rule_with({slot(4, 0, 0, 3)}, 100, 1, 1);
+        for (int i = 0; i < 3; ++i) g_points[i] = {{float(i), 0, 0}, 1 | 2 | 4, 0};
+        g_points[3] = {{0, 0, 0}, -1, 0};
+        HappeningLinks l;
+        l.rule = [](HappeningRule& out) { return out = g_rule, true; };
+        l.stage_points = [](HappeningPoint* out, int max) {
+            const int n = std::min(g_point_count + 1, max);
+            for (int i = 0; i < n; ++i) out[i] = g_points[i];
+            return n;
+        };
+        happening_set_links(l);
+        MarkerLinks ml;
+        ml.heal_half = [](int p) { (void)p; ++heals; };
+        marker_set_links(ml);
+        heals = 0;
+        happening_task_open();
+        ASSERT_NE(happening_task_work(), nullptr);
+        ASSERT_EQ(happening_list()->size(), 1u);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        links.reset();
+        happening_set_links(HappeningLinks{});
+        marker_set_links(MarkerLinks{});
+        install_player_services(nullptr);
+    }
+    static inline int heals = 0;
+    Happening& h() { return happening_list()->front(); }
+    static NetForm_NotifyHappening notify(int pid, int id, int type, int param, int parent) {
+        NetForm_NotifyHappening f;
+        f.pid = int8_t(pid);
+        f.id = int8_t(id);
+        f.type = int8_t(type);
+        f.param = int8_t(param);
+        f.parent = int8_t(parent);
+        return f;
+    }
+};
+
+TEST_F(HappeningFixture, BadNotifyFieldsAreDropped) {
+    ASSERT_GE(h().units.size(), 9u);  // three per drop count, at least 3 drops
+    const int parent = h().id;
+    const NetForm_NotifyHappening bad[] = {
+        notify(0, 0, 0, 3, parent),    // point past the stage's three
+        notify(0, 0, 0, -1, parent),   // negative point
+        notify(0, 127, 0, 1, parent),  // no such unit
+        notify(0, -3, 0, 1, parent),   // negative unit
+        notify(0, 0, 0, 1, parent + 1),  // no such happening
+    };
+    for (const NetForm_NotifyHappening& f : bad) {
+        EXPECT_TRUE(happening_on_form(f));
+        EXPECT_EQ(h().units[0].point, -1);
+    }
+    // A valid placement, then collections from senders outside the records.
+    ASSERT_TRUE(happening_on_form(notify(0, 0, 0, 1, parent)));
+    EXPECT_EQ(h().units[0].point, 1);
+    for (int pid : {-1, 24, 100}) {
+        happening_on_form(notify(pid, 0, 2, 1, parent));
+        EXPECT_EQ(h().units[0].point, 1) << pid;
+    }
+    EXPECT_EQ(heals, 0);
+    // Collected by player 0 (here): healed once; a second relay finds it unplaced.
+    h().units[0].state = 3;
+    happening_on_form(notify(0, 0, 2, 1, parent));
+    EXPECT_EQ(h().units[0].point, -1);
+    EXPECT_EQ(h().units[0].state, 4);
+    happening_on_form(notify(2, 0, 2, 1, parent));
+    EXPECT_EQ(heals, 1);
+    EXPECT_EQ(h().units[0].collector, 0);
+}
+
+TEST_F(HappeningFixture, RandomPlacementStopsAfterOneRound) {
+    HappeningUnit& u = h().units[0];
+    // No point takes capsules only: a repair box never lands on them.
+    g_point_count = 3;
+    for (HappeningUnit& x : h().units) x.point = -1;
+    u.type = 8 | 16;  // fits no point's type bits
+    EXPECT_FALSE(happening_unit_place_random(u, 4, h().id));
+    EXPECT_EQ(u.point, -1);
+    u.type = 1;
+    EXPECT_TRUE(happening_unit_place_random(u, 4, h().id));
+    EXPECT_GE(u.point, 0);
+    EXPECT_LT(u.point, 3);
+    ASSERT_EQ(links->of<NetForm_NotifyHappening>().size(), 1u);
+    // Every point taken: the next unit finds none and stays unplaced.
+    EXPECT_TRUE(happening_unit_place_random(h().units[3], 4, h().id));
+    EXPECT_TRUE(happening_unit_place_random(h().units[6], 4, h().id));
+    EXPECT_FALSE(happening_unit_place_random(h().units[1], 4, h().id));
+}
+
+uint32_t g_now = 0;
+bool g_sound_on = true;
+std::vector<int> g_cues;
+
+TEST_F(HappeningFixture, CollectedAndExpiredUnitsPlayTheirCues) {
+    MarkerLinks ml;
+    ml.clock_ms = [] { return g_now; };
+    ml.sounds_permitted = [] { return g_sound_on; };
+    ml.play_at = [](int cue, const Vec3&, float) { g_cues.push_back(cue); };
+    ml.unit_model_create = [](int, const Vec3&) { return 7u; };
+    marker_set_links(ml);
+    g_now = 0;
+    g_cues.clear();
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    happening_on_form(notify(0, 0, 0, 1, h().id));
+    happening_on_form(notify(0, 1, 0, 2, h().id));
+    for (int i = 0; i < 60; ++i) run_tasks();  // placed, dropped and landed
+    ASSERT_EQ(h().units[0].state, 3);
+    ASSERT_NE(h().units[0].model, 0u);
+    happening_on_form(notify(0, 0, 2, 1, h().id));
+    for (int i = 0; i < 12; ++i) run_tasks();
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 0);
+    // The happening ends with unit 1 still lying there: it expires with its own cue.
+    g_now = uint32_t(h().start + h().length) * 1000u + 1;
+    run_tasks();
+    EXPECT_EQ(h().state, 2);
+    EXPECT_EQ(h().units[1].model, 0u);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x10015), 1);
+    EXPECT_EQ(std::count(g_cues.begin(), g_cues.end(), 0x105A4), 1);
+}
+
+TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
+    EXPECT_FALSE(happening_task_work()->flags & 1u);
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    run_tasks();
+    EXPECT_TRUE(happening_task_work()->flags & 1u);
+    EXPECT_FALSE(happening_task_work()->flags & 2u);  // the silent pass ran
+    EXPECT_EQ(h().state, 1);
+    EXPECT_TRUE(happening_is_active(4));
+    EXPECT_FALSE(happening_is_active(0));
+    EXPECT_FALSE(happening_is_active(6));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HappeningPoints, FileRoundTripAndBadImages) {
+    const std::vector<HappeningStagePoint> demo = happening_points_demo();
+    const std::vector<uint8_t> image = happening_points_write(demo);
+    std::vector<HappeningStagePoint> back;
+    ASSERT_TRUE(happening_points_parse(image.data(), image.size(), back));
+    ASSERT_EQ(back.size(), demo.size());
+    EXPECT_EQ(back[4].point.flags, demo[4].point.flags);
+    EXPECT_FLOAT_EQ(back[4].point.pos.z, demo[4].point.pos.z);
+    std::vector<uint8_t> truncated(image.begin(), image.end() - 1);
+    EXPECT_FALSE(happening_points_parse(truncated.data(), truncated.size(), back));
+    std::vector<uint8_t> huge = image;
+    huge[4] = 0xFF, huge[5] = 0xFF, huge[6] = 0xFF, huge[7] = 0x7F;
+    EXPECT_FALSE(happening_points_parse(huge.data(), huge.size(), back));
+    std::vector<uint8_t> nan = image;
+    nan[8 + 4] = 0x00, nan[8 + 5] = 0x00, nan[8 + 6] = 0xC0, nan[8 + 7] = 0x7F;
+    EXPECT_FALSE(happening_points_parse(nan.data(), nan.size(), back));
+    std::vector<uint8_t> magic = image;
+    magic[0] = 'X';
+    EXPECT_FALSE(happening_points_parse(magic.data(), magic.size(), back));
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+// Markers: one marker's life from the drop to the respawn on two cabinets (the master and
+// a second one) joined by a small relaying server, both ending in the same state; forms
+// naming impossible carriers dropped; the damage rules by table; touch reports against a
+// deployed marker; parameter overrides; queries and the per-state sounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "core/battlesetup.h"
+#include "fake_field_links.h"
+#include "fake_player_services.h"
+#include "field/marker.h"
+#include "field/marker_links.h"
+#include "netform/forms.h"
+
+namespace {
+
+uint32_t g_clock = 100000;
+std::vector<std::string> g_calls;
+
+MarkerLinks test_links() {
+    MarkerLinks l;
+    l.clock_ms = [] { return g_clock; };
+    l.score_failed = [](int p) { g_calls.push_back("failed " + std::to_string(p)); };
+    l.score_destroyed = [](int p, bool d) { g_calls.push_back("destroyed " + std::to_string(p) + (d ? " d" : "")); };
+    l.score_secured = [](int p) { g_calls.push_back("secured " + std::to_string(p)); };
+    l.score_damage = [](int p, int, float) { g_calls.push_back("damage " + std::to_string(p)); };
+    l.blast = [](uint32_t, const Vec3&, float, int, int owner, int) { g_calls.push_back("blast " + std::to_string(owner)); };
+    l.loop_start = [](int cue, const Vec3&, float) {
+        g_calls.push_back("loop " + std::to_string(cue));
+        return reinterpret_cast<void*>(intptr_t(cue));
+    };
+    l.loop_stop = [](void* h) { g_calls.push_back("stop " + std::to_string(intptr_t(h))); };
+    l.play_at = [](int cue, const Vec3&, float) { g_calls.push_back("play " + std::to_string(cue)); };
+    return l;
+}
+
+int count_calls(const std::string& s) {
+    int n = 0;
+    for (const std::string& c : g_calls) n += c == s;
+    return n;
+}
+
+// Players 0 (team 0) plays on cabinet A, which holds the master; player 2 (team 0) on
+// cabinet B; player 1 (team 1) on cabinet A too.
+class MarkerFixture : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    std::unique_ptr<FakeFieldLinks> links;
+    MarkerTaskWork cab[2];
+    size_t relayed = 0;
+    struct Copy {
+        float vital = 25000;
+        int carrier = -1;
+        bool spent = false;
+    };
+    std::map<uint32_t, Copy> server;
+    static constexpr int kSpawn = 5;
+    const uint32_t key = marker_key_of(kSpawn);
+
+    void SetUp() override {
+        g_clock = 100000;
+        g_calls.clear();
+        marker_set_links(test_links());
+        install_player_services(&players);
+        for (int i = 0; i < kPlayerCount; ++i) {
+            PlayerWork& w = players.records[size_t(i)];
+            w.id = i;
+            w.team = i % 2;
+        }
+        players.ctx.master_index = 0;
+        links = std::make_unique<FakeFieldLinks>();
+        battle_setup().rule.flags &= ~1u;
+        for (int c = 0; c < 2; ++c) {
+            as(c);
+            marker_task_init(&cab[c]);
+            ASSERT_EQ(marker_set(kSpawn, {10, 0, 10}, {0, 0.5f, 0}, 1.0f, 2.0f, 0, 0), int32_t(key));
+        }
+    }
+    void TearDown() override {
+        for (int c = 0; c < 2; ++c) as(c), marker_task_exit(&cab[c]);
+        marker_set_work_override(nullptr);
+        links.reset();
+        install_player_services(nullptr);
+        marker_set_links(MarkerLinks{});
+        battle_setup().rule.flags &= ~1u;
+    }
+
+    // Runs as cabinet c: its own player and its simulated players, its work block.
+    void as(int c) {
+        players.ctx.local_index = c == 0 ? 0 : 2;
+        for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].flags &= ~pflag::HERE;
+        for (int i : c == 0 ? std::vector<int>{0, 1} : std::vector<int>{2}) players.records[size_t(i)].flags |= pflag::HERE;
+        marker_set_work_override(&cab[c]);
+    }
+    MarkerWork& rec(int c) {
+        as(c);
+        MarkerWork* m = marker_lookup(&cab[c], key);
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+
+    // The battle server: keeps its copy of the vital and the carrier, and relays to both.
+    void pump() {
+        while (relayed < links->sent.size()) {
+            const FakeFieldLinks::Sent& s = links->sent[relayed++];
+            std::unique_ptr<AbstractNetForm> f(net_form_clone(*s.form));
+            f->pid = int8_t(s.player);
+            f->time_stamp = g_clock;
+            Copy& cp = server[key];
+            if (auto* t = dynamic_cast<NetForm_TouchMarker*>(f.get())) {
+                if (t->sw == 1) {
+                    if (cp.vital <= 0 || cp.spent || cp.carrier != -1) continue;
+                    cp.carrier = s.player;
+                } else if (t->sw == 0) {
+                    if (cp.carrier == -1) continue;
+                    cp.carrier = -1;
+                } else {
+                    cp.spent = true;
+                }
+            } else if (auto* d = dynamic_cast<NetForm_DamageMarker*>(f.get())) {
+                if (cp.carrier != -1 && d->factor != 1) continue;
+                cp.vital = std::max(cp.vital - d->damage, 0.0f);
+                d->vital = cp.vital > 0 && cp.vital < 1 ? 1.0f : float(int(cp.vital));
+            } else if (auto* st = dynamic_cast<NetForm_SetMarker*>(f.get())) {
+                cp = Copy{st->vital, -1, false};
+            }
+            for (int c = 0; c < 2; ++c) as(c), marker_receive(*f);
+        }
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            g_clock += 17;
+            for (int c = 0; c < 2; ++c) as(c), marker_task_update(&cab[c]);
+            pump();
+        }
+    }
+    void until_both(int state, int limit) {
+        for (int i = 0; i < limit && !(rec(0).state == state && rec(1).state == state); ++i) frames(1);
+        ASSERT_EQ(rec(0).state, state);
+        ASSERT_EQ(rec(1).state, state);
+    }
+};
+
+TEST_F(MarkerFixture, LifeFromDropToRespawnAgreesOnBothCabinets) {
+    // The second cabinet waits in state 0 until the master moves the marker.
+    frames(1);
+    EXPECT_EQ(rec(0).state, 1);
+    EXPECT_EQ(rec(1).state, 1);
+    until_both(3, 60 * 13);
+    EXPECT_EQ(rec(0).team, -1);
+    // Player 2 on cabinet B picks it up: effective on both once the server relays it.
+    as(1);
+    ASSERT_TRUE(marker_request_pickup(key, 2));
+    as(0);
+    EXPECT_TRUE(marker_request_pickup(key, 0));  // a second request loses at the server
+    pump();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(rec(c).state, 4);
+        EXPECT_EQ(rec(c).carrier, 2);
+        EXPECT_EQ(rec(c).team, 0);
+        EXPECT_EQ(cab[c].carried[2], int32_t(key));
+        EXPECT_EQ(cab[c].carried[0], -1);
+    }
+    EXPECT_EQ(count_calls("secured 2"), 1);
+    frames(2);
+    // B deploys: the master arms and fires it; both follow.
+    as(1);
+    ASSERT_TRUE(marker_deploy(2, key));
+    pump();
+    EXPECT_EQ(rec(0).state, 8);
+    EXPECT_EQ(rec(0).deployer, 2);
+    EXPECT_EQ(rec(1).carrier, -1);  // the deploying cabinet keeps none
+    until_both(9, 60 * 5);
+    until_both(11, 60 * 7);
+    EXPECT_GE(count_calls("blast 2"), 1);
+    // After the respawn delay the reset is acknowledged and the marker drops in again.
+    until_both(2, 60 * 6);
+    until_both(3, 60 * 11);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(rec(c).team, -1);
+        EXPECT_EQ(rec(c).carrier, -1);
+        EXPECT_EQ(rec(c).deployer, -1);
+        EXPECT_FLOAT_EQ(rec(c).vital, rec(c).vital_max);
+        EXPECT_EQ(cab[c].carried[2], -1);
+    }
+    EXPECT_FLOAT_EQ(rec(0).pos.y, rec(1).pos.y);
+}
+
+TEST_F(MarkerFixture, FormsWithImpossibleCarriersAreDropped) {
+    for (int carrier : {24, -5, 1000}) {
+        NetForm_UpdateMarker u;
+        u.pid = 1;
+        u.id = key;
+        u.stat = 8;
+        u.carrier = carrier;
+        u.locater = 0;
+        NetForm_MarkerStatus s;
+        s.pid = 1;
+        s.id = key;
+        s.stat = 4;
+        s.team = 0;
+        s.carrier = carrier;
+        as(1);
+        EXPECT_TRUE(marker_receive(u));
+        EXPECT_TRUE(marker_receive(s));
+        EXPECT_EQ(rec(1).state, 0) << carrier;
+        EXPECT_EQ(rec(1).carrier, -1) << carrier;
+        for (int32_t c : cab[1].carried) EXPECT_EQ(c, -1) << carrier;
+    }
+    // Touches from a sender outside the records change nothing either.
+    NetForm_TouchMarker t;
+    t.pid = -1;
+    t.id = key;
+    t.sw = 1;
+    as(1);
+    marker_receive(t);
+    EXPECT_EQ(rec(1).state, 0);
+    // A valid status of a carried marker is taken.
+    NetForm_MarkerStatus ok;
+    ok.pid = 1;
+    ok.id = key;
+    ok.stat = 4;
+    ok.team = 0;
+    ok.carrier = 2;
+    ok.vital = 100;
+    as(1);
+    marker_receive(ok);
+    EXPECT_EQ(rec(1).state, 4);
+    EXPECT_EQ(cab[1].carried[2], int32_t(key));
+}
+
+TEST_F(MarkerFixture, TouchReportsAgainstADeployedMarker) {
+    struct Row {
+        int sw;
+        int state_after;
+    };
+    const Row rows[] = {{2, 8}, {3, 8}, {4, 12}, {5, 8}};
+    for (const Row& r : rows) {
+        MarkerWork& m = rec(1);
+        m.state = m.prev_state = 8;
+        m.team = 0;
+        m.flags &= ~MKF_REPORTED;
+        NetForm_TouchMarker t;
+        t.pid = 0;
+        t.id = key;
+        t.sw = int8_t(r.sw);
+        t.stat = 8;
+        as(1);
+        marker_receive(t);
+        EXPECT_EQ(rec(1).state, r.state_after) << "sw " << r.sw;
+    }
+    // Away from a deployment sw 3 fires where it is and sw 2 loses it.
+    MarkerWork& m = rec(1);
+    m.state = 4;
+    NetForm_TouchMarker t;
+    t.pid = 0;
+    t.id = key;
+    t.sw = 3;
+    marker_receive(t);
+    EXPECT_EQ(rec(1).state, 10);
+    rec(1).state = 3;
+    t.sw = 2;
+    as(1);
+    marker_receive(t);
+    EXPECT_EQ(rec(1).state, 12);
+}
+
+TEST_F(MarkerFixture, DamageRulesByTable) {
+    struct Row {
+        const char* what;
+        int state, team, carrier;
+        int shooter;
+        bool lethal, friendly_fire, taken;
+    };
+    const Row rows[] = {
+        {"carried, plain", 4, 0, 2, 1, false, false, false},
+        {"carried, lethal boss area", 4, 0, 2, -10, true, false, true},
+        {"team-mate, friendly fire off", 3, 0, -1, 2, false, false, false},
+        {"team-mate, friendly fire on", 3, 0, -1, 2, false, true, true},
+        {"other team", 3, 0, -1, 1, false, false, true},
+        {"neutral marker", 3, -1, -1, 2, false, false, true},
+        {"team 0 id on a team-0 marker", 3, 0, -1, -5, false, false, false},
+        {"team 1 id on a team-0 marker", 3, 0, -1, -6, false, false, true},
+        {"master id", 3, 0, -1, -4, false, false, true},
+        {"dropping", 2, -1, -1, 1, false, false, false},
+    };
+    for (const Row& r : rows) {
+        MarkerWork& m = rec(0);
+        m.state = r.state;
+        m.team = r.team;
+        m.carrier = r.carrier;
+        m.guard_frames = 0;
+        m.damage_pending = m.damage_cont = 0;
+        battle_setup().rule.flags = r.friendly_fire ? (battle_setup().rule.flags | 1u) : (battle_setup().rule.flags & ~1u);
+        as(0);
+        EXPECT_EQ(marker_apply_damage(key, 500, r.shooter, 0xFFFFFFFFu, false, r.lethal), r.taken) << r.what;
+        EXPECT_EQ(rec(0).damage_pending > 0, r.taken) << r.what;
+    }
+    // A neutral marker shot down gives its destroyer the failed-operation score.
+    MarkerWork& m = rec(0);
+    m.team = -1;
+    m.state = 3;
+    NetForm_DamageMarker d;
+    d.pid = 1;
+    d.id = key;
+    d.vital = 0;
+    as(0);
+    marker_receive(d);
+    EXPECT_EQ(count_calls("failed 1"), 1);
+    EXPECT_EQ(count_calls("destroyed 1"), 0);
+    EXPECT_EQ(rec(0).destroyer, 1);
+    // A team-0 marker destroyed by team 1 while armed gives the destroyed score.
+    rec(0).vital = 100;
+    rec(0).team = 0;
+    rec(0).state = 9;
+    as(0);
+    marker_receive(d);
+    EXPECT_EQ(count_calls("destroyed 1 d"), 1);
+}
+
+TEST_F(MarkerFixture, DamageGoesToTheServerAndComesBackAsTheVital) {
+    frames(1);
+    until_both(3, 60 * 13);
+    frames(60 * 3);  // past the guard
+    as(0);
+    ASSERT_TRUE(marker_apply_damage(key, 1000, 1, 0xFFFFFFFFu, false, false));
+    frames(1);
+    EXPECT_FLOAT_EQ(rec(0).vital, 24000);
+    EXPECT_FLOAT_EQ(rec(1).vital, 24000);
+    ASSERT_EQ(links->of<NetForm_DamageMarker>().size(), 1u);
+    EXPECT_EQ(links->sent[relayed - 1].player, 1);
+    // Brought to 0: the master destroys it, both follow.
+    as(0);
+    ASSERT_TRUE(marker_apply_damage(key, 30000, 1, 0xFFFFFFFFu, false, false));
+    until_both(13, 5);
+}
+
+TEST(MarkerParams, OverridesAndDefaults) {
+    marker_params_ready = false;
+    EXPECT_FLOAT_EQ(marker_param(0).weight, 600);  // read makes the table ready
+    EXPECT_TRUE(marker_params_ready);
+    EXPECT_FALSE(marker_set_param(3, 54, 1));
+    EXPECT_TRUE(marker_set_param(1, 61, 99));  // unknown code: applied, nothing changes
+    EXPECT_TRUE(marker_set_param(2, 54, 1234.9f));
+    EXPECT_EQ(marker_param(2).vital, 1234);
+    EXPECT_TRUE(marker_set_param(0, 59, 55));
+    EXPECT_FLOAT_EQ(marker_param(0).blast_radius, 55);
+    EXPECT_FLOAT_EQ(marker_param(7).weight, 600);  // out-of-range rows read row 0
+    marker_reset_params();
+    EXPECT_EQ(marker_param(2).vital, 40000);
+    EXPECT_FLOAT_EQ(marker_get_weight(0xC0000001u), 600);  // no task: row 0
+}
+
+TEST_F(MarkerFixture, SetRefreshesAndQueriesAnswer) {
+    as(0);
+    EXPECT_EQ(marker_set(kSpawn, {1, 2, 3}, {0, 0, 0}, 3, 30, 1, 0), int32_t(key));
+    EXPECT_EQ(cab[0].count, 1);
+    EXPECT_FLOAT_EQ(rec(0).quick_respawn_delay, 0);  // below 60 s
+    EXPECT_EQ(rec(0).hold_limit_ms, 120000);
+    EXPECT_TRUE(marker_is_foothold(key));
+    EXPECT_EQ(marker_key_from_index(kSpawn), int32_t(key));
+    EXPECT_EQ(marker_index_from_handle(key), kSpawn);
+    EXPECT_EQ(marker_index_from_handle(0xC0800001u), -1);
+    MarkerRef r = nullptr;
+    as(0);
+    ASSERT_TRUE(marker_first(r));
+    ASSERT_EQ(r, &rec(0));
+    as(0);
+    EXPECT_FALSE(marker_next(r));
+    EXPECT_EQ(r, nullptr);
+    as(0);
+    EXPECT_TRUE(marker_set_player_view(-10, key, 0));
+    EXPECT_EQ(rec(0).spotted_frames, 420);
+    // A carried marker released for a deployment reports class 4.
+    MarkerWork& m = rec(0);
+    m.prev_state = 4;
+    m.carrier = -1;
+    m.release_stat = 8;
+    r = &m;
+    EXPECT_EQ(marker_get_class(r), 4);
+    m.release_stat = 3;
+    EXPECT_EQ(marker_get_class(r), 1);  // any other release reads as 5
+}
+
+TEST_F(MarkerFixture, SoundsLoopPerStateAndOneShotsPlayOnce) {
+    MarkerWork& m = rec(0);
+    m.state = 2;
+    m.prev_state = 1;
+    as(0);
+    marker_sound_update(m);
+    EXPECT_EQ(count_calls("loop 66384"), 1);
+    EXPECT_EQ(count_calls("loop 66385"), 1);
+    m.prev_state = 2;
+    marker_sound_update(m);
+    EXPECT_EQ(count_calls("loop 66384"), 1);  // not restarted
+    m.state = 6;
+    m.prev_state = 2;
+    marker_sound_update(m);
+    EXPECT_EQ(count_calls("stop 66384"), 1);
+    EXPECT_EQ(count_calls("stop 66385"), 1);
+    EXPECT_EQ(count_calls("play 66390"), 1);
+    m.prev_state = 6;
+    marker_sound_update(m);
+    EXPECT_EQ(count_calls("play 66390"), 1);  // staying in 6 does not repeat it
+    m.state = 9;
+    marker_sound_update(m);
+    marker_sounds_stop(m);
+    EXPECT_EQ(count_calls("stop 66394"), 1);
+    EXPECT_EQ(count_calls("stop 66386"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Flight on a floor at height 0 that reports the contact point and an upward normal.
+bool floor_sweep(const Vec3& from, const Vec3& to, float, uint32_t, MarkerContact& out) {
+    if (to.y >= 0.9f) return false;
+    const float t = (from.y - 0.9f) / std::max(from.y - to.y, 1e-6f);
+    out.point = vec3_add(from, vec3_scale(vec3_sub(to, from), std::clamp(t, 0.0f, 1.0f)));
+    out.normal = {0, 1, 0};
+    return true;
+}
+
+TEST(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
+    struct Row {
+        const char* what;
+        Vec3 vel;
+        float kept;  // length after the bounce over the length before; 0: a 0.1 slide
+    };
+    const Row rows[] = {{"steep rebound keeps 30 %", {0, -0.5f, 0}, 0.3f}, {"flat rebound slides", {0.5f, -0.05f, 0}, 0}};
+    for (const Row& r : rows) {
+        MarkerLinks l;
+        l.sweep_sphere = floor_sweep;
+        marker_set_links(l);
+        MarkerWork m;
+        marker_init(m, 0);
+        m.pos = {0, 1.0f, 0};
+        marker_flight_start_at(m, {0, 1.5f, 0}, r.vel);
+        float before = 0;  // the last step's travel before the contact
+        for (int i = 0; i < 100 && !m.landed_sound; ++i) {
+            const Vec3 at = m.flight_pos;
+            marker_flight_step(m, 1);
+            if (!m.landed_sound) before = std::sqrt(vec3_dot(vec3_sub(m.flight_pos, at), vec3_sub(m.flight_pos, at)));
+        }
+        const float after = std::sqrt(vec3_dot(m.flight_vel, m.flight_vel));
+        if (r.kept > 0) EXPECT_NEAR(after / before, r.kept, 0.02f) << r.what;
+        else EXPECT_NEAR(after, 0.1f, 1e-4f) << r.what;
+        EXPECT_EQ(m.landed_sound, 1) << r.what;
+    }
+    // Never coming to rest (no floor at all): the flight ends after 1200 frames.
+    MarkerLinks none;
+    none.sweep_sphere = [](const Vec3&, const Vec3&, float, uint32_t, MarkerContact&) { return false; };
+    marker_set_links(none);
+    MarkerWork m;
+    marker_init(m, 0);
+    marker_flight_start_at(m, {0, 100, 0}, {0, 0, 0});
+    int frames = 0;
+    while (marker_flight_step(m, 1) && frames < 5000) ++frames;
+    EXPECT_EQ(frames + 1, 1200);
+    marker_set_links(MarkerLinks{});
+}
+
+}  // namespace

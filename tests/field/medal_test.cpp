@@ -1,0 +1,128 @@
+// Medal conditions: rows at their threshold edges by table, the equality row, a graded
+// medal awarded once, career counters earning again as they refill, the battle-kind 5
+// level gate that consumes nothing, the row lookup's bounds and the table's file image.
+#include <gtest/gtest.h>
+
+#include "field/medal.h"
+#include "score/score_record.h"
+
+namespace {
+
+struct Edge {
+    int row;
+    int32_t ScoreRecord::*field;
+    int below, at;
+};
+
+TEST(Medal, BattleRowsAtTheirThresholdEdges) {
+    const Edge edges[] = {
+        {3, &ScoreRecord::knife_kills, 1, 2},     {5, &ScoreRecord::knife_kills, 6, 7},
+        {9, &ScoreRecord::item_kills, 1, 2},      {14, &ScoreRecord::machine_kills, 6, 7},
+        {24, &ScoreRecord::captures, 2, 3},       {47, &ScoreRecord::driver_bonuses, 6, 7},
+        {50, &ScoreRecord::items_destroyed, 9, 10}, {92, &ScoreRecord::vehicle_kills, 4, 5},
+        {96, &ScoreRecord::exclusives, 1, 2},     {122, &ScoreRecord::enemy_kills, 2, 3},
+        {137, &ScoreRecord::order_successes, 2, 3},
+    };
+    const MedalContext ctx;
+    for (const Edge& e : edges) {
+        const MedalRow* row = medal_row(e.row);
+        ASSERT_NE(row, nullptr);
+        ScoreRecord r;
+        r.active = 1;
+        r.*e.field = e.below;
+        EXPECT_FALSE(medal_check(e.row, r, ctx, nullptr)) << e.row;
+        r.*e.field = e.at;
+        EXPECT_TRUE(medal_check(e.row, r, ctx, nullptr)) << e.row;
+        EXPECT_EQ(r.medal_counts[e.row], 1);
+        EXPECT_FALSE(medal_check(e.row, r, ctx, nullptr)) << "graded twice: " << e.row;
+    }
+    // Row 0 tests equality: 3 earns it, 4 does not.
+    ScoreRecord r;
+    r.active = 1;
+    r.kill_streak = 4;
+    EXPECT_FALSE(medal_check(0, r, ctx, nullptr));
+    r.kill_streak = 3;
+    EXPECT_TRUE(medal_check(0, r, ctx, nullptr));
+    // The battle time rows read a float against the threshold.
+    r.top_place_s = 59.9f;
+    EXPECT_FALSE(medal_check(102, r, ctx, nullptr));
+    r.top_place_s = 60.0f;
+    EXPECT_TRUE(medal_check(102, r, ctx, nullptr));
+    // Rules: battle kinds 5 and 6 block rows without their bit; co-op blocks without bit 17.
+    ScoreRecord k;
+    k.active = 1;
+    k.knife_kills = 10;
+    MedalContext five;
+    five.battle_kind = 5;
+    EXPECT_FALSE(medal_check(3, k, five, nullptr));
+    MedalContext coop;
+    coop.play_type = 7;
+    EXPECT_FALSE(medal_check(3, k, coop, nullptr));
+    ScoreRecord idle;
+    idle.knife_kills = 10;
+    EXPECT_FALSE(medal_check(3, idle, ctx, nullptr));  // a record not in use
+}
+
+TEST(Medal, CareerCountersEarnAgainAsTheyRefill) {
+    const MedalContext ctx;
+    ScoreRecord r;
+    r.active = 1;
+    MedalCareer c;
+    c.counter[58] = 65;  // threshold 30
+    EXPECT_TRUE(medal_check(58, r, ctx, &c));
+    EXPECT_EQ(c.counter[58], 35);
+    EXPECT_TRUE(medal_check(58, r, ctx, &c));
+    EXPECT_EQ(c.counter[58], 5);
+    EXPECT_FALSE(medal_check(58, r, ctx, &c));
+    EXPECT_EQ(r.medal_counts[58], 2);
+    EXPECT_EQ(medal_counter_remaining(58, c), 25);
+    EXPECT_EQ(medal_counter_remaining(3, c), -1);  // not a career row
+    c.counter[64] = 130;  // threshold 50
+    EXPECT_EQ(medal_fold_counter(64, c), 2);
+    EXPECT_EQ(c.counter[64], 30);
+}
+
+TEST(Medal, Kind5LevelGateConsumesNothing) {
+    // Our table has no kind-5 rows; a file image may: row 58 made a gold kind-5 medal.
+    std::vector<MedalRow> rows = medal_default_table();
+    rows[58].flags = MEDAL_KIND5 | MEDAL_GOLD;
+    const std::vector<uint8_t> image = medal_table_write(rows);
+    ASSERT_TRUE(medal_table_read(image.data(), image.size()));
+    ScoreRecord r;
+    r.active = 1;
+    MedalCareer c;
+    c.counter[58] = 40;
+    MedalContext ctx;
+    ctx.battle_kind = 5;
+    ctx.kind5_level = 5;
+    EXPECT_FALSE(medal_check(58, r, ctx, &c));
+    EXPECT_EQ(c.counter[58], 40);
+    ctx.kind5_level = 6;
+    EXPECT_TRUE(medal_check(58, r, ctx, &c));
+    EXPECT_EQ(c.counter[58], 10);
+    medal_table_reset();
+}
+
+TEST(Medal, RowLookupAndTableImage) {
+    for (int i : {-1, -100, 168, 1000}) EXPECT_EQ(medal_row(i), nullptr) << i;
+    ASSERT_NE(medal_row(167), nullptr);
+    EXPECT_EQ(medal_row(167)->index, 167);
+    EXPECT_EQ(medal_row(5)->threshold, 7);
+    EXPECT_EQ(medal_row(5)->flags & 7u, MEDAL_GOLD);
+    // Images that end early, skip a row or lack the terminator are refused.
+    std::vector<uint8_t> image = medal_table_write(medal_default_table());
+    EXPECT_EQ(image.size(), size_t(MEDAL_ROWS + 1) * MEDAL_ROW_BYTES);
+    EXPECT_FALSE(medal_table_read(image.data(), image.size() - MEDAL_ROW_BYTES));
+    std::vector<uint8_t> skipped = image;
+    skipped[5 * MEDAL_ROW_BYTES] = 9;
+    EXPECT_FALSE(medal_table_read(skipped.data(), skipped.size()));
+    std::vector<uint8_t> short_table(image.begin() + 100 * MEDAL_ROW_BYTES, image.end());
+    EXPECT_FALSE(medal_table_read(short_table.data(), short_table.size()));
+    EXPECT_TRUE(medal_table_read(image.data(), image.size()));
+    EXPECT_EQ(medal_rank_row(-1), -1);
+    EXPECT_EQ(medal_rank_row(0), 78);
+    EXPECT_EQ(medal_rank_row(2999), 80);
+    EXPECT_EQ(medal_rank_row(3000), -1);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Fuzz target for the marker and happening form handlers: a run of forms from untrusted
+// bytes, applied to the master's cabinet holding three markers and a planned repair-box
+// and capsule happening over four drop points, with a task pass after each form.
+// Input: repeated [kind selector u8][length u8][form bytes]; the form's kind byte is
+// replaced by the selected kind (RepairEvent, AriseEvent4, SetMarker, UpdateMarker,
+// MarkerStatus, TouchMarker, DamageMarker, SetHappening, NotifyHappening).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "base/task.h"
+#include "field/happening.h"
+#include "field/marker.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+
+namespace {
+
+bool rule(HappeningRule& r) {
+    r = HappeningRule{};
+    r.time_limit = 600;
+    r.chance = 100;
+    r.fewest = r.most = 2;
+    r.slots[0] = {4, 10, 3, 6, 0, 0, 5, 0};
+    r.slots[1] = {5, 10, 3, 6, 10, 20, 4, 0};
+    return true;
+}
+
+int points(HappeningPoint* out, int max) {
+    const int n = max < 5 ? max : 5;
+    for (int i = 0; i < n; ++i) out[i] = {{float(i) * 10, 0, 0}, i == 4 ? -1 : 7 | (i & 1 ? 8 : 16), 0};
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const uint8_t kKinds[] = {70, 73, 120, 121, 122, 123, 124, 126, 127};
+    task_system_init();
+    auto p = std::make_unique<PlayerSystem>();
+    p->enter_local(0, false, 0, "pilot");
+    install_player_services(p.get());
+    player_services().set_master_player(0);
+    HappeningLinks hl;
+    hl.rule = rule;
+    hl.stage_points = points;
+    happening_set_links(hl);
+    marker_task_open();
+    happening_task_open();
+    for (int i = 0; i < 3; ++i) marker_set(i + 1, {float(i) * 20, 0, 0}, {0, 0, 0}, 1, 90, i == 2 ? 1 : 0, 0);
+    size_t at = 0;
+    int forms = 0;
+    std::vector<uint8_t> buf;
+    while (at + 2 <= size && forms < 64) {
+        const uint8_t sel = data[at];
+        const size_t len = data[at + 1];
+        at += 2;
+        if (len > size - at || len == 0) break;
+        buf.assign(data + at, data + at + len);
+        at += len;
+        ++forms;
+        buf[0] = kKinds[sel % sizeof kKinds];
+        std::unique_ptr<AbstractNetForm> f = net_form_read(buf.data(), buf.size());
+        if (!f) continue;
+        if (f->kind() == 126 || f->kind() == 127) happening_on_form(*f);
+        else marker_receive(*f);
+        run_tasks();
+    }
+    // Whatever arrived, every marker keeps a state, a team and a carrier it can have, and
+    // the carried table names markers of the list or none.
+    MarkerTaskWork* w = marker_task_work();
+    if (!w || w->count != 3) std::abort();
+    MarkerRef r = nullptr;
+    for (bool ok = marker_first(r) && r; ok; ok = marker_next(r)) {
+        if (r->state < 0 || r->state > 14 || r->team < -1 || r->team > 1) std::abort();
+        if (r->carrier < -1 || r->carrier > 23 || r->last_carrier < -1 || r->last_carrier > 23) std::abort();
+    }
+    for (int32_t c : w->carried) {
+        MarkerRef m = nullptr;
+        if (c != -1 && !marker_find(m, uint32_t(c))) std::abort();
+    }
+    if (std::vector<Happening>* list = happening_list()) {
+        for (const Happening& h : *list)
+            for (const HappeningUnit& u : h.units)
+                if (u.point < -1 || u.point > 3 || u.state < 0 || u.state > 4) std::abort();
+    }
+    close_all_tasks();
+    happening_set_links(HappeningLinks{});
+    install_player_services(nullptr);
+    return 0;
+}
