@@ -227,6 +227,20 @@ bool item_bounce(ItemWork& it, const Vec3& dir_in) {
         vec_normalize(r);
         it.vel = vec3_scale(r, it.speed);
     }
+    // The wide item (arms 607) flies as a sphere: after the back-off it is pushed out of
+    // whatever its sphere still overlaps.
+    if (it.def->arms_id == 607 && it.def->shape.count > 0 && colworld()) {
+        const float r = it.def->shape.spheres[0][3];
+        item_query_setup(it.query_skip, 0, 8);
+        ColIgnoreList l;
+        l.items[l.count++] = {it.key, 0};
+        colquery_set_ignore_list(&l);
+        Vec3 free{};
+        if (r > 0 && colquery_sphere_push(it.pos, &free, r) && std::isfinite(free.x) && std::isfinite(free.y) &&
+            std::isfinite(free.z))
+            it.pos = free;
+        item_query_reset();
+    }
     return it.slide == -1.0f;
 }
 

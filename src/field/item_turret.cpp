@@ -81,7 +81,8 @@ void run(ItemWork& it, bool repair) {
     default:
         break;
     }
-    if (!repair) it.dir = it.up;
+    if (repair) keep_owner_arms(it);
+    else it.dir = it.up;
     if (it.kind_data[0] > kTurnSound) start_held_cue(it, s.turn_cue);
     else release_sounds(it);
     it.kind_data[0] = 0;
