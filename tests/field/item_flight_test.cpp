@@ -131,6 +131,23 @@ TEST_F(ItemStage, ABounceKeepsItsSpeedWithinLimits) {
     EXPECT_LT(it->pos.x, 10.0f);
 }
 
+// The wide item (arms 607) flies as a sphere: after it strikes the ground at a slant its
+// sphere no longer reaches into the floor.
+TEST_F(ItemStage, TheWideItemIsPushedClearOfTheGroundItStrikes) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->arms_id == 607 && d->shape.count > 0) def = i;
+    ASSERT_GE(def, 0);
+    const float r = item_def_get(def)->shape.spheres[0][3];
+    const uint32_t key = item_place(request(3, def, {0, 4, 15}, {0.6f, -0.8f, 0.0f}, 1200));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    for (int i = 0; i < 60 && !(it->flags & IF_HIT); ++i) frame();
+    ASSERT_TRUE(it->flags & IF_HIT);
+    EXPECT_GE(it->pos.y, r - 1e-3f);
+    EXPECT_TRUE(std::isfinite(it->pos.x) && std::isfinite(it->pos.y) && std::isfinite(it->pos.z));
+}
+
 TEST_F(ItemStage, AStickyGrenadesFlyBySoundPlaysOncePerPass) {
     links->have_eye = true;
     links->eye = {20, 3, 0};

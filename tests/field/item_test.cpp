@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "arms/arms.h"
 #include "field_fixture.h"
 
 namespace {
@@ -596,6 +597,44 @@ TEST_F(ItemFixture, EveryTurretAndRepairDeviceEndsWithinItsLife) {
         }
         EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " still there after " << n << " frames";
     }
+}
+
+// The repair device keeps its owner's own weapon of its arms id triggered while it works,
+// only on the owner's cabinet and only while that weapon is the owner's current one.
+TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
+    struct ArmsPlayers : FakePlayerServices {
+        ArmsUnit unit;
+        ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == 0 || id == 3 ? &unit : nullptr; }
+    } p;
+    p.records = players.records;
+    p.ctx = players.ctx;
+    install_player_services(&p);
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 15) def = i;
+    ASSERT_GE(def, 0);
+    p.unit.current = &p.unit.slots[0];
+    struct Case {
+        const char* what;
+        int owner;
+        bool same_arms;
+        bool want;
+    } cases[] = {{"owner here, its weapon", 0, true, true},
+                 {"owner here, another weapon", 0, false, false},
+                 {"owner elsewhere", 3, true, false}};
+    for (const Case& c : cases) {
+        const uint32_t key = item_place(request(c.owner, def, {0, 1, 0}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << c.what;
+        item_get(key)->state = 2;
+        frame(2);  // phases 0 and 1
+        p.unit.slots[0].arms_id = c.same_arms ? item_def_get(def)->arms_id : 1011;
+        p.unit.flags = 0;
+        frame();
+        EXPECT_EQ((p.unit.flags & aflag::HELD) != 0, c.want) << c.what;
+        item_remove(key);
+        frame();
+    }
+    install_player_services(&players);
 }
 
 }  // namespace
