@@ -387,6 +387,9 @@ uint32_t* item_find_target(ItemWork& item, const Vec3& eye, uint32_t* out, Vec3*
 // Registers the built behaviour kinds' hooks (the item task's opening calls it).
 void item_behaviours_register();
 void item_turret_register();  // kinds 4 (turrets) and 15 (repair device)
+void item_sentry_register();  // kinds 17, 27, 29 (hovering and flying sentries) and 22 (remote)
+// A remote sentry's aim received from its owner's cabinet: reached over 12 frames.
+bool item_remote_sentry_receive_aim(ItemWork& item, const Vec3& aim);
 
 // The n-th deployed turret (kind 4) of a player: position and gun direction.
 bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir);

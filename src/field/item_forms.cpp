@@ -293,8 +293,7 @@ void item_apply_update(const NetForm_UpdateItem2* f, ItemTaskWork& w) {
         break;
     case 2:
         if (it->kind != 22) break;
-        it->net_smooth = 12;
-        it->kind_data[6] = vec_of(f->rot, {0, 0, 0}).y;
+        item_remote_sentry_receive_aim(*it, vec_of(f->rot, it->float_angles));
         if ((f->flag & 4) && !(it->flags & (1u << 19))) model_play(it->model, "item1"), it->flags |= IF_MOTION_CHANGED;
         if (!(f->flag & 4) && (it->flags & (1u << 19))) model_play(it->model, "item0"), it->flags |= IF_MOTION_CHANGED;
         if (f->flag & 4) it->flags |= 1u << 19;

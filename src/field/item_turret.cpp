@@ -143,4 +143,7 @@ void item_turret_register() {
     item_kind_set_hooks(15, nullptr, repair_device_update, nullptr);
 }
 
-void item_behaviours_register() { item_turret_register(); }
+void item_behaviours_register() {
+    item_turret_register();
+    item_sentry_register();
+}
