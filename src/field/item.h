@@ -387,6 +387,9 @@ uint32_t* item_find_target(ItemWork& item, const Vec3& eye, uint32_t* out, Vec3*
 // Registers the built behaviour kinds' hooks (the item task's opening calls it).
 void item_behaviours_register();
 void item_turret_register();  // kinds 4 (turrets) and 15 (repair device)
+void item_aircraft_register();  // kinds 25 (support bomber) and 26 (large recon plane)
+// The bomber's bombing point as its weapon's muzzle while it runs (false otherwise).
+bool item_bombing_point(const ItemWork& item, Mat4& out);
 void item_sentry_register();  // kinds 17, 27, 29 (hovering and flying sentries) and 22 (remote)
 // A remote sentry's aim received from its owner's cabinet: reached over 12 frames.
 bool item_remote_sentry_receive_aim(ItemWork& item, const Vec3& aim);

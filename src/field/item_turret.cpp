@@ -146,4 +146,5 @@ void item_turret_register() {
 void item_behaviours_register() {
     item_turret_register();
     item_sentry_register();
+    item_aircraft_register();
 }

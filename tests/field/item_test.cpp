@@ -1,6 +1,7 @@
 // Items: keys and owner codes, the tables' file, the list's cap and chains, placement
 // reports, the received forms (a fake server's sequence, the late joiner's bounded
 // catch-up), damage refusals and reports, triggers and limits.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -635,6 +636,48 @@ TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
         frame();
     }
     install_player_services(&players);
+}
+
+// The support bomber and the recon plane run their phases to the end; the bomber drops
+// bombs per second x whole run seconds, one per interval after the first.
+TEST_F(ItemFixture, SupportAircraftRunToTheirEnd) {
+    std::vector<int> defs;
+    for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 25 || d->kind == 26)) defs.push_back(i);
+    ASSERT_FALSE(defs.empty());
+    for (int def : defs) {
+        const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << def;
+        ItemWork* it = item_get(key);
+        it->state = 2;
+        const float* p = item_arms_params(*it);
+        auto par = [&](int n, float dflt) { return p && std::fabs(p[n]) >= 0.00001f ? p[n] : dflt; };
+        int max_phase = 0, n = 0;
+        float bombs = 0;
+        std::vector<int> drop_frames;
+        while ((it = item_get(key)) && n < 40000) {
+            const float before = it->kind_data[11];
+            frame();
+            ++n;
+            if ((it = item_get(key))) {
+                max_phase = std::max(max_phase, it->phase);
+                if (it->kind_data[11] > before) drop_frames.push_back(n);
+                bombs = it->kind_data[11];
+                ASSERT_TRUE(std::isfinite(it->kind_data[0]) && std::isfinite(it->aim.x) && std::isfinite(it->timer)) << def;
+            }
+        }
+        EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " still there after " << n;
+        EXPECT_GE(max_phase, 5) << def;
+        if (item_def_get(def)->kind == 25) {
+            const float speed = par(1, 50.0f), bps = par(2, 4.0f);
+            // The first bomb falls as the run starts, even on a run of no whole second.
+            const float want = std::max(1.0f, bps * float(int(std::trunc(p ? p[0] : 0.0f) / speed)));
+            EXPECT_EQ(bombs, want) << def;
+            const float interval = bps - 1.0f < 1.0f ? 60.0f * 0.33f : 60.0f / (bps - 1.0f);
+            for (size_t k = 2; k < drop_frames.size(); ++k)
+                EXPECT_NEAR(float(drop_frames[k] - drop_frames[k - 1]), interval, 1.01f) << def;
+        }
+    }
 }
 
 }  // namespace
