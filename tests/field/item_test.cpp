@@ -680,4 +680,56 @@ TEST_F(ItemFixture, SupportAircraftRunToTheirEnd) {
     }
 }
 
+// Sensing fields by kind: spheres for sonars and sensors, columns for drones, the swept
+// plane of the large recon plane (only what it crosses between two path points counts).
+TEST_F(ItemFixture, SensingFieldsByKind) {
+    auto first_of = [](int kind) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind && !(kind == 7 && d->arms_id >= 588 && d->arms_id <= 590))
+                return i;
+        return -1;
+    };
+    // Offsets from the item: `at_range` along the axis scaled by the range, plus `extra`.
+    struct Case {
+        int kind;
+        Vec3 at_range, extra;
+        bool want;
+    } cases[] = {
+        {32, {0, 1, 0}, {0, -1, 0}, true},  {32, {0, 1, 0}, {0, 1, 0}, false},  // a sphere: height counts
+        {7, {0, 1, 0}, {0, -1, 0}, true},   {7, {0, 1, 0}, {0, 1, 0}, false},
+        {9, {1, 0, 0}, {-1, 1000, 0}, true}, {9, {1, 0, 0}, {1, 0, 0}, false},  // a column: height ignored
+        {5, {0, 0, 0}, {1, 0, 0}, false},                                       // no sensing field
+    };
+    for (const Case& c : cases) {
+        const int def = first_of(c.kind);
+        ASSERT_GE(def, 0) << c.kind;
+        ItemWork it;
+        it.def = item_def_get(def);
+        it.kind = c.kind;
+        it.pos = {5, 2, 5};
+        const float r = item_sense_range(it);
+        const Vec3 p = vec3_add(vec3_add(it.pos, vec3_scale(c.at_range, r)), c.extra);
+        EXPECT_EQ(item_in_sense_range(p, it, nullptr), c.want) << "kind " << c.kind << " range " << r;
+    }
+    // The recon plane's plane moved from z = 0 to z = 10 (normal +z): a point at z = 5
+    // crossed, one at z = 15 not yet; the range counts across, around the path point.
+    const int plane = first_of(26);
+    ASSERT_GE(plane, 0);
+    ItemWork it;
+    it.def = item_def_get(plane);
+    it.kind = 26;
+    const float r = item_sense_range(it);
+    it.kind_data[0] = 0, it.kind_data[1] = 500, it.kind_data[2] = 10;  // path point now
+    it.kind_data[3] = 0, it.kind_data[4] = 500, it.kind_data[5] = 0;   // before
+    it.kind_data[6] = 0, it.kind_data[7] = 0, it.kind_data[8] = 1;     // direction
+    EXPECT_TRUE(item_in_sense_range({r - 1, 0, 5}, it, nullptr));
+    EXPECT_FALSE(item_in_sense_range({r + 1, 0, 5}, it, nullptr));
+    EXPECT_FALSE(item_in_sense_range({0, 0, 15}, it, nullptr));
+    const Vec3 nan{NAN, 0, 0};
+    EXPECT_FALSE(item_in_sense_range(nan, it, nullptr));
+    Vec3 cross{};
+    EXPECT_TRUE(item_plane_cross({0, 0, 1}, {0, 0, 1}, {3, 4, 5}, &cross, {0, 0, 10}, {0, 0, 0}, {3, 4, 5}));
+    EXPECT_FLOAT_EQ(cross.z, 10.0f);
+}
+
 }  // namespace
