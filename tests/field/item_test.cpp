@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "base/bytes.h"
 #include "field_fixture.h"
 
 namespace {
@@ -730,6 +731,42 @@ TEST_F(ItemFixture, SensingFieldsByKind) {
     Vec3 cross{};
     EXPECT_TRUE(item_plane_cross({0, 0, 1}, {0, 0, 1}, {3, 4, 5}, &cross, {0, 0, 10}, {0, 0, 0}, {3, 4, 5}));
     EXPECT_FLOAT_EQ(cross.z, 10.0f);
+}
+
+// A peer's report of a kind-12 item names its target and attachment by handle: handles of
+// no object kind items aim at are dropped (none).
+TEST_F(ItemFixture, ReceivedTargetsAreChecked) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 12) def = i;
+    ASSERT_GE(def, 0);
+    const uint32_t key = item_key_make(3, def, 5);
+    NetForm_ItemStatus st = from<NetForm_ItemStatus>(-1, key);
+    st.stat = 1;
+    st.target = -1;
+    ASSERT_TRUE(item_on_form(st));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    struct Case {
+        uint32_t target, attach;
+        uint32_t want_target, want_attach;
+    } cases[] = {
+        {1u, ITEM_KEY_NONE, 1u, ITEM_KEY_NONE},                 // player 1
+        {30u, ITEM_KEY_NONE, ITEM_KEY_NONE, ITEM_KEY_NONE},     // no such player
+        {0x70000123u, 0xD0000001u, ITEM_KEY_NONE, ITEM_KEY_NONE},  // kinds no item aims at
+        {0xB0000002u, ITEM_KEY_NONE, 0xB0000002u, ITEM_KEY_NONE},  // an enemy
+    };
+    for (const Case& c : cases) {
+        NetForm_UpdateItem2 u = from<NetForm_UpdateItem2>(3, key);
+        u.stat = 3;
+        u.target = int32_t(c.target);
+        u.cparam[0] = bytes::f32_from_bits(c.attach);
+        item_on_form(u);
+        it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->aim_target, c.want_target) << std::hex << c.target;
+        EXPECT_EQ(it->attach, c.want_attach) << std::hex << c.attach;
+    }
 }
 
 }  // namespace
