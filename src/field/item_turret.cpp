@@ -147,4 +147,5 @@ void item_behaviours_register() {
     item_turret_register();
     item_sentry_register();
     item_aircraft_register();
+    item_mine_register();
 }
