@@ -396,7 +396,7 @@ bool item_in_sense_range(const Vec3& p, const ItemWork& item, const Vec3* second
 bool item_plane_cross(const Vec3& a, const Vec3& b, const Vec3& p, Vec3* cross, const Vec3& c1, const Vec3& c0,
                       const Vec3& q);
 
-void item_mine_register();  // kinds 3 (jumping), 18 (directional) and 28 (impact mines)
+void item_mine_register();  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
 void item_aircraft_register();  // kinds 25 (support bomber) and 26 (large recon plane)
 // The bomber's bombing point as its weapon's muzzle while it runs (false otherwise).
 bool item_bombing_point(const ItemWork& item, Mat4& out);

@@ -1,6 +1,7 @@
 // Mines whose trigger starts a short sequence: the jumping mine (kind 3) leaps and bursts
 // downward, the directional mine (kind 18) fires its own weapon at what triggered it, the
-// impact mine (kind 28) bursts after its fuse.
+// impact mine (kind 28) bursts after its fuse; the time bomb (kind 30) counts down, shows
+// its blast and fades.
 #include <cmath>
 
 #include "arms/arms.h"
@@ -90,10 +91,53 @@ void impact_mine_update(ItemWork& it) {
     if (it.timer <= 0) burst(it, nullptr);
 }
 
+void swap_fx_model(ItemWork& it, uint32_t object) {
+    model_destroy(it.fx_model);
+    it.fx_model = oso_create(object, &it.pos, &it.rot);
+    if (it.fx_model) oso_restart_motion(it.fx_model, 1.0f);
+}
+
+void time_bomb_update(ItemWork& it) {
+    switch (it.phase) {
+    case 0:
+        it.timer = frames_of(param(it, 1));
+        it.flags |= 1u << 19;
+        swap_fx_model(it, 0x301a00);  // the countdown
+        it.phase = 1;
+        [[fallthrough]];
+    case 1:
+        it.timer -= it.step;
+        if (it.timer > 0) return;
+        it.phase = 2;
+        it.timer = frames_of(param(it, 4));
+        it.flags &= ~(1u << 19);
+        swap_fx_model(it, 0x301800);  // the blast
+        return;
+    case 2:
+        it.timer -= it.step;
+        if (it.timer > 0) return;
+        it.phase = 3;
+        it.timer = 90;
+        return;
+    default: {
+        it.timer -= it.step;
+        OsoFade f;
+        f.level = std::fmin(std::fmax(it.timer / 90.0f, 0.0f), 1.0f);
+        if (it.model) oso_set_fade(it.model, &f);
+        if (it.timer > 0) return;
+        model_set_hidden(it.model, true);
+        play_cue(66773, it.pos);
+        mark_dead(it);
+        return;
+    }
+    }
+}
+
 }  // namespace
 
 void item_mine_register() {
     item_kind_set_hooks(3, nullptr, jump_mine_update, nullptr);
     item_kind_set_hooks(18, nullptr, dir_mine_update, nullptr);
     item_kind_set_hooks(28, nullptr, impact_mine_update, nullptr);
+    item_kind_set_hooks(30, nullptr, time_bomb_update, nullptr);
 }

@@ -246,12 +246,14 @@ TEST_F(ItemStage, ARemoteSentryEasesToAReceivedAim) {
     EXPECT_EQ(it->net_smooth, 0);
 }
 
-// Triggered jumping, directional and impact mines run their sequence to the end: the
-// jumping mine leaps and bursts, the others after their fuse; nothing is left.
+// Triggered jumping, directional and impact mines and the time bomb run their sequence to
+// the end: the jumping mine leaps and bursts, the others after their fuse (the time bomb's
+// countdown, blast and fade); nothing is left.
 TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
     std::vector<int> defs;
     for (int i = 0; i < ITEM_DEF_COUNT; ++i)
-        if (const ItemDef* d = item_def_get(i); d && (d->kind == 3 || d->kind == 18 || d->kind == 28)) defs.push_back(i);
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 3 || d->kind == 18 || d->kind == 28 || d->kind == 30))
+            defs.push_back(i);
     ASSERT_FALSE(defs.empty());
     for (int def : defs) {
         const uint32_t key = item_place(request(0, def, {0, 4, 15}, {0, 0, 1}, 0));
@@ -260,8 +262,9 @@ TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
         it->state = 2;  // triggered
         const float* p = item_arms_params(*it);
         const int kind = it->kind;
-        const float fuse = p ? std::fmax(p[kind == 3 ? 4 : 3], 0.0f) : 0.0f;
-        const int limit = int(std::fmin(fuse, 600.0f) * 60.0f) + 10;
+        auto secs = [&](int n) { return p ? std::fmin(std::fmax(p[n], 0.0f), 600.0f) : 0.0f; };
+        const float fuse = kind == 30 ? secs(1) + secs(4) + 1.5f : secs(kind == 3 ? 4 : 3);
+        const int limit = int(fuse * 60.0f) + 10;
         int n = 0;
         while (item_get(key) && n < limit) {
             frame();
