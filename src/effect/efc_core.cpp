@@ -80,6 +80,10 @@ bool efc_core_write(uint32_t id, const EfcCoreInput& in) {
     auto* e = dynamic_cast<EfcCore*>(effect_from_id(id));
     if (!e) return false;
     e->in = in;
+    if (in.placed) {
+        e->place_pos = e->place2_pos = in.pos;
+        e->place_rot = e->place2_rot = in.rot;
+    }
     return true;
 }
 

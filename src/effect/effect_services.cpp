@@ -18,6 +18,7 @@
 #include "effect/efc_oso.h"
 #include "effect/efc_scene.h"
 #include "effect/efc_shot.h"
+#include "effect/efc_state.h"
 #include "effect/effect_services_null.h"
 #include "effect/locator.h"
 
@@ -58,6 +59,7 @@ public:
     bool efc_marker_write(EffectRef e, const EfcMarkerInput& in) override { return ::efc_marker_write(e, in); }
     EffectRef efc_spawn_damage(const EfcDamageArgs& a) override { return efc_damage_spawn(a); }
     bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override { return ::efc_damage_write(e, in); }
+    void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r) override { efc_switch_state_effects(holder, r); }
     void effect_marks_remove(int body) override { efc_marks_remove_body(uint32_t(body)); }
     int locator_create(EfcLocatorCallback cb, int instance, int node) override {
         LocatorTriple t;

@@ -14,6 +14,8 @@
 struct EfcEneZakoInput;
 
 using EfcLocatorCallback = bool (*)(uint32_t first, uint32_t second, float out[16]);
+struct EfcStateHolder;   // effect/efc_state.h
+struct EfcStateRequest;  // effect/efc_state.h
 
 // The attachment triple of an argument record: a locator callback and its two words
 // (callback null: not attached).
@@ -122,6 +124,9 @@ struct EfcCoreInput {
     bool shown = true, state_shown = true, object_shown = true, nodes_shown = true;
     bool alert = false;
     bool nodes_paused = false;
+    // The owner's placement of the core object (a core that moves with its stage object).
+    bool placed = false;
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
 };
 // The vents of a stage object: type 0 or 1.
 struct EfcPortArgs {
@@ -276,6 +281,12 @@ public:
     virtual void efc_aether_obj_bits(EffectRef e, uint32_t bits) {
         (void)e;
         (void)bits;
+    }
+    // State-switched node effects of a weapon-like part (the holder is the owner's
+    // effect-state block); default: nothing shown.
+    virtual void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r) {
+        (void)holder;
+        (void)r;
     }
 };
 

@@ -387,6 +387,22 @@ uint32_t* item_find_target(ItemWork& item, const Vec3& eye, uint32_t* out, Vec3*
 // Registers the built behaviour kinds' hooks (the item task's opening calls it).
 void item_behaviours_register();
 void item_turret_register();  // kinds 4 (turrets) and 15 (repair device)
+// ---- sensing ------------------------------------------------------------------------------
+float item_sense_range(const ItemWork& item);
+// Whether a point (with its previous position as `second`, null: none) lies in the item's
+// sensing field.
+bool item_in_sense_range(const Vec3& p, const ItemWork& item, const Vec3* second);
+// Swept plane: true when a·(p - c1) x b·(q - c0) <= 0; `cross` gets p moved onto the plane.
+bool item_plane_cross(const Vec3& a, const Vec3& b, const Vec3& p, Vec3* cross, const Vec3& c1, const Vec3& c0,
+                      const Vec3& q);
+
+void item_mine_register();  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
+void item_aircraft_register();  // kinds 25 (support bomber) and 26 (large recon plane)
+// The bomber's bombing point as its weapon's muzzle while it runs (false otherwise).
+bool item_bombing_point(const ItemWork& item, Mat4& out);
+void item_sentry_register();  // kinds 17, 27, 29 (hovering and flying sentries) and 22 (remote)
+// A remote sentry's aim received from its owner's cabinet: reached over 12 frames.
+bool item_remote_sentry_receive_aim(ItemWork& item, const Vec3& aim);
 
 // The n-th deployed turret (kind 4) of a player: position and gun direction.
 bool item_turret_of_player(int player, int n, Vec3& pos, Vec3& dir);

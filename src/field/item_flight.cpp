@@ -178,6 +178,20 @@ bool item_collide(ItemWork& it) {
     return true;
 }
 
+// The wide item (arms 607) flies as a sphere: after the back-off it is pushed out of
+// whatever its sphere still overlaps (also after a landing).
+static void item_push_wide(ItemWork& it) {
+    if (it.def->arms_id != 607 || it.def->shape.count <= 0 || !colworld()) return;
+    const float r = it.def->shape.spheres[0][3];
+    if (!(r > 0)) return;
+    // The flight's own query: the item itself (and its owner early in the flight) left out.
+    setup_query(it, it.state_age < 30.0f);
+    Vec3 free{};
+    if (colquery_sphere_push(it.pos, &free, r) && std::isfinite(free.x) && std::isfinite(free.y) && std::isfinite(free.z))
+        it.pos = free;
+    colquery_set_ignore_list(nullptr);
+}
+
 bool item_bounce(ItemWork& it, const Vec3& dir_in) {
     Vec3 dir = dir_in;
     // Back off toward the segment start.
@@ -191,11 +205,13 @@ bool item_bounce(ItemWork& it, const Vec3& dir_in) {
     const bool robot = hk == 0;
     if (it.def->stick_angle >= 180.0f && material != 24) {
         it.slide = -1;
+        item_push_wide(it);
         return true;
     }
     if (it.state_age > 360.0f && !robot) {
         it.slide = -1;
         it.hit.normal = {0, 1, 0};
+        item_push_wide(it);
         return true;
     }
     Vec3 n = it.hit.normal;
@@ -227,6 +243,7 @@ bool item_bounce(ItemWork& it, const Vec3& dir_in) {
         vec_normalize(r);
         it.vel = vec3_scale(r, it.speed);
     }
+    item_push_wide(it);
     return it.slide == -1.0f;
 }
 

@@ -24,6 +24,23 @@ Vec3 vec_of(const float* f, const Vec3& fallback) {
     return {f[0], f[1], f[2]};
 }
 void put3(float* to, const Vec3& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z; }
+// A target or attachment handle from a form: an object kind items aim at or stick to (a
+// player 0..23, a machine, an item key, a field object, a control point, a stage object, a
+// core, an enemy or a composite), else none.
+uint32_t checked_handle(uint32_t h) {
+    if (h >= 0xF0000000u) return ITEM_KEY_NONE;
+    switch (h >> 28) {
+    case 0: return (h & 0x0FFFFFFFu) < 24 ? h : ITEM_KEY_NONE;
+    case 2: return item_key_valid(h) ? h : ITEM_KEY_NONE;
+    case 1: case 3: case 4: case 5: case 6: case 8: case 11: case 12: return h;
+    default: return ITEM_KEY_NONE;
+    }
+}
+// A received direction: finite and not zero, normalised; else the item keeps its own.
+Vec3 dir_of(const float* f, const Vec3& fallback) {
+    Vec3 d = vec_of(f, fallback);
+    return vec_normalize(d) > 1e-5f ? d : fallback;
+}
 bool stuck(const ItemWork& it) { return it.attach < 0xF0000000u; }
 
 // Stuck to a machine's turret gun (machines are another family: nothing is stuck to one
@@ -85,10 +102,10 @@ void apply_status(const NetForm_ItemStatus& f, ItemTaskWork& w) {
     case 3:
         it->state = 3;
         if (elapsed <= 0) break;
-        if (it->kind == 19) it->aim = vec_of(f.dir, it->aim);
+        if (it->kind == 19) it->aim = dir_of(f.dir, it->aim);
         if (it->kind == 23) arrow_stick(*it, uint32_t(f.target), f.target_parts, f.pos, f.dir);
         catch_up(*it, elapsed);
-        if (it->kind == 12) it->aim_target = uint32_t(f.target);
+        if (it->kind == 12) it->aim_target = checked_handle(uint32_t(f.target));
         if (has_vital) it->life = f.vital;
         break;
     case 0: case 2:
@@ -293,8 +310,7 @@ void item_apply_update(const NetForm_UpdateItem2* f, ItemTaskWork& w) {
         break;
     case 2:
         if (it->kind != 22) break;
-        it->net_smooth = 12;
-        it->kind_data[6] = vec_of(f->rot, {0, 0, 0}).y;
+        item_remote_sentry_receive_aim(*it, vec_of(f->rot, it->float_angles));
         if ((f->flag & 4) && !(it->flags & (1u << 19))) model_play(it->model, "item1"), it->flags |= IF_MOTION_CHANGED;
         if (!(f->flag & 4) && (it->flags & (1u << 19))) model_play(it->model, "item0"), it->flags |= IF_MOTION_CHANGED;
         if (f->flag & 4) it->flags |= 1u << 19;
@@ -303,14 +319,14 @@ void item_apply_update(const NetForm_UpdateItem2* f, ItemTaskWork& w) {
     case 3: {
         it->state = 3;
         if (it->kind == 16) {
-            it->aim_target = uint32_t(f->target);
+            it->aim_target = checked_handle(uint32_t(f->target));
         } else if (it->kind == 20) {
             set_pose_from(*it, f->pos, f->rot);
         } else if (it->kind == 23) {
             if (!stuck(*it)) arrow_stick(*it, uint32_t(f->target), f->target_parts, f->pos, f->rot);
         } else {
-            it->aim_target = uint32_t(f->target);
-            it->attach = bytes::f32_bits(f->cparam[0]);
+            it->aim_target = checked_handle(uint32_t(f->target));
+            it->attach = checked_handle(bytes::f32_bits(f->cparam[0]));
             it->attach_part = f->target_parts;
             if (stuck(*it)) set_pose_from(*it, f->pos, f->rot);
             item_place_matrix(*it);

@@ -28,6 +28,7 @@ ArmsUnit** unit_slot(ItemWork& it) { return reinterpret_cast<ArmsUnit**>(&it.arm
 bool node_cb(int table, uint32_t key, uint8_t index, Mat4* out) {
     ItemWork* it = item_get(key);
     if (!it || !out) return false;
+    if (item_bombing_point(*it, *out)) return true;
     if (it->model && oso_get_preset_node(table, out, 0, nullptr, it->model)) return true;
     // Table 1 falls back to table 0's node.
     if (table == 1 && it->model && oso_get_preset_node(0, out, 0, nullptr, it->model)) return true;

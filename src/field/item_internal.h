@@ -32,4 +32,8 @@ void mark_dead(ItemWork& item);
 void play_deploy_cues(ItemWork& item, bool looping_only);
 // The frames elapsed since a battle-clock time, 0 when the time is not earlier.
 int frames_since(uint32_t time_ms);
+// On the owner's cabinet, keeps the owner's own weapon of the item's arms id triggered (the
+// arms code applies its repairs or effects while the item works): the owner's current arms
+// unit, when its current weapon is that arms id. False when nothing was triggered.
+bool keep_owner_arms(const ItemWork& item);
 }  // namespace item_detail

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "arms/arms.h"
 #include "base/debugflags.h"
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -80,6 +81,14 @@ namespace item_detail {
 PlayerServices& players() { return player_services(); }
 bool controlled_here(int player) { return players().is_player_controlled_here(player); }
 int team_of(int player) { return players().get_player_team(player); }
+
+bool keep_owner_arms(const ItemWork& item) {
+    if (!item.def || item.owner < 0 || !controlled_here(item.owner)) return false;
+    ArmsUnit* u = players().player_current_arms_unit(item.owner);
+    if (!u || !u->current || u->current->arms_id != item.def->arms_id) return false;
+    arms_unit_pull_trigger(*u, false);
+    return true;
+}
 
 bool friendly_fire() {
     GameRuleRecord r;

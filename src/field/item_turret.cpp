@@ -81,7 +81,8 @@ void run(ItemWork& it, bool repair) {
     default:
         break;
     }
-    if (!repair) it.dir = it.up;
+    if (repair) keep_owner_arms(it);
+    else it.dir = it.up;
     if (it.kind_data[0] > kTurnSound) start_held_cue(it, s.turn_cue);
     else release_sounds(it);
     it.kind_data[0] = 0;
@@ -142,4 +143,9 @@ void item_turret_register() {
     item_kind_set_hooks(15, nullptr, repair_device_update, nullptr);
 }
 
-void item_behaviours_register() { item_turret_register(); }
+void item_behaviours_register() {
+    item_turret_register();
+    item_sentry_register();
+    item_aircraft_register();
+    item_mine_register();
+}

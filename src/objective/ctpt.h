@@ -77,6 +77,7 @@ struct ControlPointWork {
     uint32_t model = 0, model2 = 0;
     Vec3 core_centre{0, 0, 0};
     uint8_t visible = 1;  // a core that takes part in the battle
+    uint32_t core_effect = 0;  // a core's damage stages (effect id, 0 none)
     int32_t ring_count = 0;
     PointRing rings[CTPT_MAX_ZONES];
     std::vector<PointPod*> pods;  // this point's repair pods (in the task's pod array)

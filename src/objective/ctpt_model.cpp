@@ -9,6 +9,7 @@
 #include "attract/autoscene.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "effect/effect_services.h"
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
@@ -220,6 +221,15 @@ void ctpt_point_display_setup(ControlPointWork& p, const Vec3& pos, const Vec3& 
             }
             oso_set_material(p.model, m);
         }
+        EfcCoreArgs a;
+        a.kind = (p.flags & CPF_CORE_MODEL_VARIANT) ? 1 : 0;
+        a.pos_a = p.core_centre;
+        a.pos_b = pos;
+        a.rot = rot;
+        a.core_instance = p.model;
+        a.enabled = p.visible != 0;
+        a.node_emitters = true;
+        p.core_effect = effect_services().efc_spawn_core(a);
         return;
     }
     if (p.model) {
@@ -383,9 +393,23 @@ void ctpt_core_display_update(ControlPointWork& p, const Vec3& pos, const Vec3& 
     const bool mine = viewer == 1 ? (p.flags & CPF_TEAM1) != 0 : (p.flags & CPF_TEAM0) != 0;
     show_named(p.model, mine ? "BLUE" : "RED", sign);
     show_named(p.model, mine ? "RED" : "BLUE", false);
+    // The core effect shows the damage stage, the alert and follows the core's pose.
+    EffectServices& fx = effect_services();
+    if (p.core_effect && fx.efc_available()) {
+        const ControlPointTaskWork* w = ctpt_work();
+        fx.efc_core_set_life(p.core_effect, p.life_ratio);
+        EfcCoreInput in;
+        in.alert = w && (w->flags & 2u);
+        in.placed = true;
+        in.pos = pos;
+        in.rot = rot;
+        fx.efc_core_write(p.core_effect, in);
+    }
 }
 
 void ctpt_point_display_free(ControlPointWork& p) {
+    if (p.core_effect) effect_services().effect_kill(p.core_effect);
+    p.core_effect = 0;
     destroy(p.model);
     destroy(p.model2);
     for (PointRing& r : p.rings) {

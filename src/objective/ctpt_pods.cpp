@@ -71,11 +71,13 @@ void display(PointPod& p, int own) {
         if (p.pod_model) oso_resume_motion(p.pod_model);
         play_sit(p.pod_model, 1.0f);
         item_remove_attached(key, nullptr);
+        p.pod_effect_on = 1;
     } else if (p.pod_flags & POD_DESTROYED) {
         p.pod_flags &= ~POD_OPEN;
         if (p.pod_model) oso_pause_motion(p.pod_model);
         item_remove_attached(key, nullptr);
         explode(p, machine_get_destroyer(p.pod_handle));
+        p.pod_effect_on = 0;
     } else if (p.pod_state == 1 && p.pod_life_ratio <= 0.0f) {
         p.pod_flags &= ~POD_OPEN;
         if (p.pod_model) oso_pause_motion(p.pod_model);
@@ -94,6 +96,14 @@ void display(PointPod& p, int own) {
         p.pod_flags = (p.pod_flags & ~(POD_REQ | POD_REQ_PREV)) | (req ? POD_REQ_PREV : 0u);
     } else {
         p.pod_flags &= ~(POD_REQ | POD_REQ_PREV);
+    }
+    // 5. The damage effect: on (active) or off (destroyed), and the life ratio.
+    EffectServices& fx = effect_services();
+    if (p.pod_effect && fx.efc_available()) {
+        EfcDamageInput in;
+        in.life = std::clamp(p.pod_life_ratio, 0.0f, 1.0f);
+        in.state = p.pod_effect_on ? 1 : 0;
+        fx.efc_damage_write(p.pod_effect, in);
     }
 }
 
@@ -229,8 +239,10 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
 }
 
 void ctpt_pods_free(ControlPointTaskWork& w) {
-    for (PointPod& p : w.pods)
+    for (PointPod& p : w.pods) {
+        if (p.pod_effect) effect_services().effect_kill(p.pod_effect);
         if (p.pod_model) oso_destroy(&p.pod_model);
+    }
     for (ControlPointWork& pt : w.points) pt.pods.clear();
     w.pods.clear();
 }

@@ -28,6 +28,7 @@ struct PointPod {
     int32_t pod_state = 0;  // 0 idle, 1 told by the machine task, 2 tracking life changes
     uint32_t pod_model = 0;
     uint32_t pod_effect = 0;  // the damage effect's id (0 none)
+    uint8_t pod_effect_on = 1;  // the effect shows the pod as standing (off while destroyed)
 };
 
 constexpr uint32_t POD_OBJ_MODEL = 0x600200;

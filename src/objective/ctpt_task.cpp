@@ -321,6 +321,7 @@ void task_update(void* work) {
             ctpt_point_display_update({0.0f, d.facing, 0.0f}, p, p.pos, p.active && !was_active);
         } else {
             // 7-8. Core display, sounds and the damage step.
+            p.life_ratio = p.life_max > 0.0f ? std::max(0.0f, p.life) / p.life_max : 0.0f;
             ctpt_core_display_update(p, p.pos, {0.0f, d.facing, 0.0f});
             core_sounds(*w, p);
             ctpt_core_damage_step(p);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "effect/efc_state.h"
 
 struct ArmsUnit;
 struct ColBody;
@@ -158,7 +159,7 @@ struct VehicleSeat {
     int8_t rider = -1;
     uint8_t changed = 0, has_weapon = 0, trigger_held = 0;
     ArmsUnit* weapon = nullptr;
-    uint8_t fx_state[8] = {5, 1};
+    EfcStateHolder fx_state;  // the weapon's state-switched node effects (seat 0 of types 5, 9)
     Vec3 view{0, 0, 0};
     float aim[2] = {0, 0}, rest[2] = {0, 0}, target[2] = {0, 0}, prev[2] = {0, 0};  // pitch, yaw
     int32_t ease = 0;
@@ -198,7 +199,8 @@ struct Vehicle {
     int32_t placement = 0;  // 0 not placed, 1 placed and waiting, 2 settled
     uint32_t body = 0, sub = 0, third = 0;  // model instances
     uint32_t effect = 0;  // the vehicle effect (an effect reference, 0 none)
-    void* damage_effect = nullptr;
+    uint32_t damage_effect = 0;  // the damage effect (an effect reference, 0 none)
+    uint8_t burning = 1;         // the damage effect shows the body standing (off while wrecked)
     int32_t material = 0;  // the body's material variant: 1 an enemy's, 0 ours or no team
     int32_t emitters[9] = {};  // the levels handed to the vehicle effect this frame
     VehicleInput input;
@@ -289,10 +291,18 @@ ArmsUnit* const* vehicle_get_seat_weapon(const Vehicle* v, int seat);
 bool vehicle_seat_node_lookup(int table, uint32_t key, int index, Mat4* out);
 // A seat weapon fired: for types 5 and 9, seat 0's barrel rises 1 degree (flag set) or
 // sinks 3 degrees, kept within 0..80 degrees. False when nothing was moved.
-bool vehicle_seat_shot(uint32_t key, int seat, int flag);
+// It also asks for seat 0's node effects (body attach nodes 60..62) by the weapon's arms id
+// `value`, the flag clamped to 0..4 as the state and `byte` as the hidden byte.
+bool vehicle_seat_shot(uint32_t key, int seat, int flag, int value = 1011, uint8_t byte = 0);
+// A revived vehicle rebuilds its seat weapons' model records (mount and muzzle set).
+void vehicle_seat_models_rebuild(Vehicle& v);
 
 // ---- per-frame update and presentation ------------------------------------------------
 void vehicle_update(Vehicle& v);
+// The body's shadow: cast into the camera's cascades, or (ridden by this cabinet's player)
+// into the map around the player, whose target follows the vehicle; none for a type
+// without the rider bit.
+void vehicle_light_pass(Vehicle& v);
 void vehicle_sound_pass(Vehicle& v);
 void vehicle_parts_pass(Vehicle& v);
 void vehicle_sounds_stop(Vehicle& v);

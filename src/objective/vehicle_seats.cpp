@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "arms/arms.h"
+#include "arms/arms_held.h"
 #include "arms/armstable.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
+#include "effect/effect_services.h"
 #include "field/machine.h"
 #include "model/scnobj.h"
 #include "objective/objective_internal.h"
@@ -90,7 +92,29 @@ bool node_hook2(uint32_t key, uint8_t index, Mat4* out) { return vehicle_seat_no
 
 uint32_t weapon_model(const Vehicle& v) { return v.sub ? v.sub : v.body; }
 
+// The seat weapon's model record: its owner, exclusions and muzzles on the vehicle's model.
+void mount_weapon(Vehicle& v, VehicleSeat& s) {
+    arms_unit_set_owner_id(&s.weapon, v.key);
+    hand_owner_list(s, owner_start(v));
+    // The weapon's muzzles are the vehicle model's preset nodes.
+    MuzzleRef mz;
+    mz.user = v.key;
+    const uint32_t model = weapon_model(v);
+    mz.count = uint8_t(std::max(1, model ? oso_count_preset_nodes(0, model) : 0));
+    mz.cb[0] = node_hook0;
+    mz.cb[1] = node_hook1;
+    mz.cb[2] = node_hook2;
+    arms_unit_set_muzzle(0, mz, &s.weapon);
+}
+
 }  // namespace
+
+void vehicle_seat_models_rebuild(Vehicle& v) {
+    for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS; ++i) {
+        VehicleSeat& s = v.seats[i];
+        if (s.has_weapon && s.weapon && arms_unit_held(s.weapon)) mount_weapon(v, s);
+    }
+}
 
 bool vehicle_seat_node_lookup(int table, uint32_t key, int index, Mat4* out) {
     const Vehicle* v = vehicle_manager() ? vehicle_find(key) : nullptr;
@@ -99,10 +123,22 @@ bool vehicle_seat_node_lookup(int table, uint32_t key, int index, Mat4* out) {
     return model && oso_get_preset_node(table, out, index, nullptr, model) != 0;
 }
 
-bool vehicle_seat_shot(uint32_t key, int seat, int flag) {
+bool vehicle_seat_shot(uint32_t key, int seat, int flag, int value, uint8_t byte) {
     Vehicle* v = vehicle_manager() ? vehicle_find(key) : nullptr;
     if (!v || (v->type != 5 && v->type != 9) || seat != 0 || !seat_ok(v, 0)) return false;
     VehicleSeat& s = v->seats[0];
+    EffectServices& fx = effect_services();
+    if (v->body && fx.efc_available()) {
+        static const EfcStateNode kNodes[3] = {{60, 0}, {61, 1}, {62, 1}};
+        EfcStateRequest r;
+        r.arms = value;
+        r.state = std::clamp(flag, 0, 4);
+        r.hidden = byte;
+        r.instance = v->body;
+        r.list_a = kNodes;
+        r.count_a = 3;
+        fx.efc_state_request(&s.fx_state, r);
+    }
     constexpr float kDeg = kPi / 180.0f;
     s.barrel = std::clamp(s.barrel + (flag ? 1.0f : -3.0f) * kDeg, 0.0f, 1.3962635f);
     if (v->body && s.def->barrel_node) {
@@ -129,17 +165,7 @@ void vehicle_seat_arms_setup(Vehicle& v) {
             lo.arms[0] = s.def->arms;
             lo.count = 1;
             arms_unit_setup_loadout(&s.weapon, lo, true);
-            arms_unit_set_owner_id(&s.weapon, v.key);
-            hand_owner_list(s, owner_start(v));
-            // The weapon's muzzles are the vehicle model's preset nodes.
-            MuzzleRef mz;
-            mz.user = v.key;
-            const uint32_t model = weapon_model(v);
-            mz.count = uint8_t(std::max(1, model ? oso_count_preset_nodes(0, model) : 0));
-            mz.cb[0] = node_hook0;
-            mz.cb[1] = node_hook1;
-            mz.cb[2] = node_hook2;
-            arms_unit_set_muzzle(0, mz, &s.weapon);
+            mount_weapon(v, s);
             s.has_weapon = 1;
         }
         // Node data: the base node relative to the vehicle, the rest aim from its rotation.
@@ -187,7 +213,7 @@ void vehicle_seats_update(Vehicle& v) {
         }
         if (s.rider == -1) vehicle_seat_fire(v, i, 0, 0, VehicleTarget{});
         // A shot of the previous frame moves the barrel (held trigger: up, else down).
-        if (s.weapon->flags & aflag::FIRED_NOW) vehicle_seat_shot(v.key, i, s.trigger_held);
+        if (s.weapon->flags & aflag::FIRED_NOW) vehicle_seat_shot(v.key, i, s.trigger_held, s.def->arms);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
 #include "player/player_services.h"
+#include "render/shadow.h"
 #include "stage/colworld.h"
 
 using namespace objective_detail;
@@ -234,6 +235,11 @@ bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const
     if (v.body) {
         oso_play_motion("default0", v.body, 1.0f);
         v.effect = effect_services().efc_spawn_vehicle(v.body);
+        // The damage effect is owned by the body's scene object.
+        EfcDamageArgs d;
+        d.owner_kind = 3;
+        d.owner = int32_t(v.body);
+        v.damage_effect = effect_services().efc_spawn_damage(d);
     }
     if (t.sub_model) {
         Mat4 at = v.matrix;
@@ -306,7 +312,8 @@ void vehicle_release(Vehicle& v) {
     }
     if (v.effect) effect_services().effect_kill(v.effect);
     v.effect = 0;
-    v.damage_effect = nullptr;
+    if (v.damage_effect) effect_services().effect_kill(v.damage_effect);
+    v.damage_effect = 0;
     vehicle_sounds_stop(v);
     for (uint32_t* model : {&v.body, &v.sub, &v.third}) {
         if (*model) oso_destroy(model);
@@ -424,6 +431,24 @@ void vehicle_parts_pass(Vehicle& v) {
     if (v.effect) effect_services().efc_vehicle_state(v.effect, fx);
 }
 
+void vehicle_light_pass(Vehicle& v) {
+    OsoInstance* inst = v.body ? oso_get_instance(v.body) : nullptr;
+    if (!inst) return;
+    oso_set_shadow(true, v.body);
+    // Shadow bits of the instance's mode word: bit 22 casts (kind 4), bit 23 into the
+    // camera's cascades rather than the map around this cabinet's robot.
+    inst->mode &= ~(0x1Fu << 20);
+    if (!(v.block->flags & VTF_WATCH_RIDERS)) return;
+    if (v.flags & VF_LOCAL_RIDER) {
+        // This cabinet's player rides it: the map around the player follows the vehicle.
+        inst->mode |= 1u << 22;
+        const float at[3] = {v.pos.x, v.pos.y, v.pos.z};
+        shadow_set_fixed_target(at);
+    } else {
+        inst->mode |= (1u << 22) | (1u << 23);
+    }
+}
+
 void vehicle_update(Vehicle& v) {
     if (!v.block) return;
     const VehicleType& t = *v.block;
@@ -481,15 +506,17 @@ void vehicle_update(Vehicle& v) {
         field_equipment_services().item_release_on_owner(Key(v.key));
         if (!cutscene_playing()) v.events |= VSE_DESTROYED;
         v.wobble_timer = 0;
+        v.burning = 0;
     }
     if (revived && v.placement != 1) {
         if (v.body) oso_resume_motion(v.body), oso_restart_motion(v.body, 1.0f);
         field_equipment_services().item_release_on_owner(Key(v.key));
         v.repair_glow = 0;
         v.revive_fade = 120;
+        v.burning = 1;
+        vehicle_seat_models_rebuild(v);
     }
-    // The body casts a shadow (our instances keep no light bits; see docs/decisions.md).
-    if (v.body) oso_set_shadow(true, v.body);
+    vehicle_light_pass(v);
     // Collision bodies follow what is shown.
     const uint32_t models[3] = {v.body, v.sub, v.third};
     const uint32_t shown[3] = {VF_SHOWN, VF_SUB_SHOWN, VF_BARRIER};
@@ -507,6 +534,18 @@ void vehicle_update(Vehicle& v) {
         }
     }
     vehicle_sound_pass(v);
+    // The damage effect: life, wrecked or standing, out of play (end of display), the
+    // frame's blast and a repair of the previous frame.
+    EffectServices& fx = effect_services();
+    if (v.damage_effect && fx.efc_available()) {
+        EfcDamageInput in;
+        in.life = std::clamp(v.life_ratio, 0.0f, 1.0f);
+        in.state = v.burning ? 1 : 0;
+        if (!(v.flags & VF_SHOWN)) in.events |= 0x1u;
+        if (v.flags & VF_BLAST) in.events |= 0x200u;
+        if (machine_was_repaired(h)) in.events |= 0x40000u;
+        fx.efc_damage_write(v.damage_effect, in);
+    }
     v.flags &= ~VF_BLAST;
     if (v.placement == 1) v.placement = 2;
     if (machine_class_of_type(v.type) == 2 && v.revive_fade > 1e-5f) {

@@ -1,6 +1,7 @@
 // Thrown items on the demo stage's collision: landing on the ground, sticking to a fake
 // robot's part and coming loose when the part goes, bounces and the sticky grenade's
 // fly-by sound.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -129,6 +130,151 @@ TEST_F(ItemStage, ABounceKeepsItsSpeedWithinLimits) {
     EXPECT_GE(it->speed, 0.02f - 1e-6f);
     EXPECT_LT(it->vel.x, 0.0f);  // turned back off the wall
     EXPECT_LT(it->pos.x, 10.0f);
+}
+
+// The wide item (arms 607) flies as a sphere: after it strikes the ground at a slant its
+// sphere no longer reaches into the floor.
+TEST_F(ItemStage, TheWideItemIsPushedClearOfTheGroundItStrikes) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->arms_id == 607 && d->shape.count > 0) def = i;
+    ASSERT_GE(def, 0);
+    const float r = item_def_get(def)->shape.spheres[0][3];
+    const uint32_t key = item_place(request(3, def, {0, 4, 15}, {0.6f, -0.8f, 0.0f}, 1200));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    for (int i = 0; i < 60 && !(it->flags & IF_HIT); ++i) frame();
+    ASSERT_TRUE(it->flags & IF_HIT);
+    EXPECT_GE(it->pos.y, r - 1e-3f);
+    EXPECT_TRUE(std::isfinite(it->pos.x) && std::isfinite(it->pos.y) && std::isfinite(it->pos.z));
+}
+
+// Every sentry (floating 17, remote 22, aero repair 27, flying 29), set down on the demo
+// stage without a gun node, ends within its life time (or its flight) with finite values.
+TEST_F(ItemStage, EverySentryEndsWithinItsLife) {
+    std::vector<int> defs;
+    for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 17 || d->kind == 22 || d->kind == 27 || d->kind == 29))
+            defs.push_back(i);
+    ASSERT_FALSE(defs.empty());
+    for (int def : defs) {
+        const uint32_t key = item_place(request(0, def, {0, 4, 15}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << def;
+        ItemWork* it = item_get(key);
+        it->state = 2;
+        frame(2);
+        it = item_get(key);
+        ASSERT_NE(it, nullptr) << def << " kind " << item_def_get(def)->kind;
+        EXPECT_EQ(it->phase, 1) << def;
+        ASSERT_GT(it->life_frames, 0) << def;
+        const int limit = std::max(it->life_frames, 1210) + 10;
+        int n = 0;
+        while (item_get(key) && n < limit) {
+            frame();
+            ++n;
+            if (const ItemWork* x = item_get(key)) {
+                ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.y) && std::isfinite(x->pos.z) &&
+                            std::isfinite(x->rot.y) && std::isfinite(x->float_angles.y))
+                    << def;
+            }
+        }
+        EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " kind " << item_def_get(def)->kind << " still there after " << n;
+    }
+}
+
+// A flying sentry with no speed or range parameters flies 5 units a second and ends after
+// 100 units; one that meets a wall ends short of it.
+TEST_F(ItemStage, AFlyingSentryEndsAtItsRangeOrAWall) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 29) def = i;
+    ASSERT_GE(def, 0);
+    const float* p = nullptr;
+    {
+        const uint32_t key = item_place(request(0, def, {0, 4, 15}, {-1, 0, 0}, 0));
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        p = item_arms_params(*it);
+        it->state = 2;
+        frame(2);
+        const Vec3 start = item_get(key)->pos;
+        frame(60);
+        it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        const float speed = p && std::fabs(p[7]) >= 0.00001f ? p[7] : 5.0f;
+        EXPECT_NEAR(std::fabs(it->pos.x - start.x), speed, 0.2f);
+        item_remove(key);
+        frame();
+    }
+    // Toward the demo box's west wall at x = 10.
+    const uint32_t key = item_place(request(2, def, {0, 4, 15}, {1, 0, 0}, 0));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    it->state = 2;
+    float last_x = 0;
+    for (int i = 0; i < 2000 && item_get(key); ++i) {
+        last_x = item_get(key)->pos.x;
+        frame();
+    }
+    EXPECT_EQ(item_get(key), nullptr);
+    EXPECT_LT(last_x, 10.0f);
+}
+
+// On a peer a remote sentry reaches a received aim in 12 frames, linearly; an aim that is
+// not finite is dropped.
+TEST_F(ItemStage, ARemoteSentryEasesToAReceivedAim) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 22) def = i;
+    ASSERT_GE(def, 0);
+    const uint32_t key = item_place(request(3, def, {0, 4, 15}, {0, 0, 1}, 0));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    it->state = 2;
+    frame(2);
+    it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    const Vec3 from = it->float_angles;
+    ASSERT_TRUE(item_remote_sentry_receive_aim(*it, {0.3f, from.y + 0.6f, 0}));
+    EXPECT_FALSE(item_remote_sentry_receive_aim(*it, {NAN, 0, 0}));
+    frame(6);
+    EXPECT_NEAR(it->float_angles.x, 0.15f, 1e-4f);
+    EXPECT_NEAR(it->float_angles.y, from.y + 0.3f, 1e-4f);
+    frame(6);
+    EXPECT_NEAR(it->float_angles.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(it->float_angles.y, from.y + 0.6f, 1e-5f);
+    EXPECT_EQ(it->net_smooth, 0);
+}
+
+// Triggered jumping, directional and impact mines and the time bomb run their sequence to
+// the end: the jumping mine leaps and bursts, the others after their fuse (the time bomb's
+// countdown, blast and fade); nothing is left.
+TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
+    std::vector<int> defs;
+    for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 3 || d->kind == 18 || d->kind == 28 || d->kind == 30))
+            defs.push_back(i);
+    ASSERT_FALSE(defs.empty());
+    for (int def : defs) {
+        const uint32_t key = item_place(request(0, def, {0, 4, 15}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << def;
+        ItemWork* it = item_get(key);
+        it->state = 2;  // triggered
+        const float* p = item_arms_params(*it);
+        const int kind = it->kind;
+        auto secs = [&](int n) { return p ? std::fmin(std::fmax(p[n], 0.0f), 600.0f) : 0.0f; };
+        const float fuse = kind == 30 ? secs(1) + secs(4) + 1.5f : secs(kind == 3 ? 4 : 3);
+        const int limit = int(fuse * 60.0f) + 10;
+        int n = 0;
+        while (item_get(key) && n < limit) {
+            frame();
+            ++n;
+            if (const ItemWork* x = item_get(key)) {
+                ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.y) && std::isfinite(x->vel.y)) << def;
+            }
+        }
+        EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " kind " << kind << " still there after " << n;
+    }
 }
 
 TEST_F(ItemStage, AStickyGrenadesFlyBySoundPlaysOncePerPass) {

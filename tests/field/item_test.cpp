@@ -1,10 +1,13 @@
 // Items: keys and owner codes, the tables' file, the list's cap and chains, placement
 // reports, the received forms (a fake server's sequence, the late joiner's bounded
 // catch-up), damage refusals and reports, triggers and limits.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "arms/arms.h"
+#include "base/bytes.h"
 #include "field_fixture.h"
 
 namespace {
@@ -595,6 +598,174 @@ TEST_F(ItemFixture, EveryTurretAndRepairDeviceEndsWithinItsLife) {
             }
         }
         EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " still there after " << n << " frames";
+    }
+}
+
+// The repair device keeps its owner's own weapon of its arms id triggered while it works,
+// only on the owner's cabinet and only while that weapon is the owner's current one.
+TEST_F(ItemFixture, TheRepairDeviceKeepsItsOwnersWeaponTriggered) {
+    struct ArmsPlayers : FakePlayerServices {
+        ArmsUnit unit;
+        ArmsUnit* player_current_arms_unit(PlayerId id) override { return id == 0 || id == 3 ? &unit : nullptr; }
+    } p;
+    p.records = players.records;
+    p.ctx = players.ctx;
+    install_player_services(&p);
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 15) def = i;
+    ASSERT_GE(def, 0);
+    p.unit.current = &p.unit.slots[0];
+    struct Case {
+        const char* what;
+        int owner;
+        bool same_arms;
+        bool want;
+    } cases[] = {{"owner here, its weapon", 0, true, true},
+                 {"owner here, another weapon", 0, false, false},
+                 {"owner elsewhere", 3, true, false}};
+    for (const Case& c : cases) {
+        const uint32_t key = item_place(request(c.owner, def, {0, 1, 0}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << c.what;
+        item_get(key)->state = 2;
+        frame(2);  // phases 0 and 1
+        p.unit.slots[0].arms_id = c.same_arms ? item_def_get(def)->arms_id : 1011;
+        p.unit.flags = 0;
+        frame();
+        EXPECT_EQ((p.unit.flags & aflag::HELD) != 0, c.want) << c.what;
+        item_remove(key);
+        frame();
+    }
+    install_player_services(&players);
+}
+
+// The support bomber and the recon plane run their phases to the end; the bomber drops
+// bombs per second x whole run seconds, one per interval after the first.
+TEST_F(ItemFixture, SupportAircraftRunToTheirEnd) {
+    std::vector<int> defs;
+    for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+        if (const ItemDef* d = item_def_get(i); d && (d->kind == 25 || d->kind == 26)) defs.push_back(i);
+    ASSERT_FALSE(defs.empty());
+    for (int def : defs) {
+        const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0));
+        ASSERT_NE(key, ITEM_KEY_NONE) << def;
+        ItemWork* it = item_get(key);
+        it->state = 2;
+        const float* p = item_arms_params(*it);
+        auto par = [&](int n, float dflt) { return p && std::fabs(p[n]) >= 0.00001f ? p[n] : dflt; };
+        int max_phase = 0, n = 0;
+        float bombs = 0;
+        std::vector<int> drop_frames;
+        while ((it = item_get(key)) && n < 40000) {
+            const float before = it->kind_data[11];
+            frame();
+            ++n;
+            if ((it = item_get(key))) {
+                max_phase = std::max(max_phase, it->phase);
+                if (it->kind_data[11] > before) drop_frames.push_back(n);
+                bombs = it->kind_data[11];
+                ASSERT_TRUE(std::isfinite(it->kind_data[0]) && std::isfinite(it->aim.x) && std::isfinite(it->timer)) << def;
+            }
+        }
+        EXPECT_EQ(item_get(key), nullptr) << "definition " << def << " still there after " << n;
+        EXPECT_GE(max_phase, 5) << def;
+        if (item_def_get(def)->kind == 25) {
+            const float speed = par(1, 50.0f), bps = par(2, 4.0f);
+            // The first bomb falls as the run starts, even on a run of no whole second.
+            const float want = std::max(1.0f, bps * float(int(std::trunc(p ? p[0] : 0.0f) / speed)));
+            EXPECT_EQ(bombs, want) << def;
+            const float interval = bps - 1.0f < 1.0f ? 60.0f * 0.33f : 60.0f / (bps - 1.0f);
+            for (size_t k = 2; k < drop_frames.size(); ++k)
+                EXPECT_NEAR(float(drop_frames[k] - drop_frames[k - 1]), interval, 1.01f) << def;
+        }
+    }
+}
+
+// Sensing fields by kind: spheres for sonars and sensors, columns for drones, the swept
+// plane of the large recon plane (only what it crosses between two path points counts).
+TEST_F(ItemFixture, SensingFieldsByKind) {
+    auto first_of = [](int kind) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind && !(kind == 7 && d->arms_id >= 588 && d->arms_id <= 590))
+                return i;
+        return -1;
+    };
+    // Offsets from the item: `at_range` along the axis scaled by the range, plus `extra`.
+    struct Case {
+        int kind;
+        Vec3 at_range, extra;
+        bool want;
+    } cases[] = {
+        {32, {0, 1, 0}, {0, -1, 0}, true},  {32, {0, 1, 0}, {0, 1, 0}, false},  // a sphere: height counts
+        {7, {0, 1, 0}, {0, -1, 0}, true},   {7, {0, 1, 0}, {0, 1, 0}, false},
+        {9, {1, 0, 0}, {-1, 1000, 0}, true}, {9, {1, 0, 0}, {1, 0, 0}, false},  // a column: height ignored
+        {5, {0, 0, 0}, {1, 0, 0}, false},                                       // no sensing field
+    };
+    for (const Case& c : cases) {
+        const int def = first_of(c.kind);
+        ASSERT_GE(def, 0) << c.kind;
+        ItemWork it;
+        it.def = item_def_get(def);
+        it.kind = c.kind;
+        it.pos = {5, 2, 5};
+        const float r = item_sense_range(it);
+        const Vec3 p = vec3_add(vec3_add(it.pos, vec3_scale(c.at_range, r)), c.extra);
+        EXPECT_EQ(item_in_sense_range(p, it, nullptr), c.want) << "kind " << c.kind << " range " << r;
+    }
+    // The recon plane's plane moved from z = 0 to z = 10 (normal +z): a point at z = 5
+    // crossed, one at z = 15 not yet; the range counts across, around the path point.
+    const int plane = first_of(26);
+    ASSERT_GE(plane, 0);
+    ItemWork it;
+    it.def = item_def_get(plane);
+    it.kind = 26;
+    const float r = item_sense_range(it);
+    it.kind_data[0] = 0, it.kind_data[1] = 500, it.kind_data[2] = 10;  // path point now
+    it.kind_data[3] = 0, it.kind_data[4] = 500, it.kind_data[5] = 0;   // before
+    it.kind_data[6] = 0, it.kind_data[7] = 0, it.kind_data[8] = 1;     // direction
+    EXPECT_TRUE(item_in_sense_range({r - 1, 0, 5}, it, nullptr));
+    EXPECT_FALSE(item_in_sense_range({r + 1, 0, 5}, it, nullptr));
+    EXPECT_FALSE(item_in_sense_range({0, 0, 15}, it, nullptr));
+    const Vec3 nan{NAN, 0, 0};
+    EXPECT_FALSE(item_in_sense_range(nan, it, nullptr));
+    Vec3 cross{};
+    EXPECT_TRUE(item_plane_cross({0, 0, 1}, {0, 0, 1}, {3, 4, 5}, &cross, {0, 0, 10}, {0, 0, 0}, {3, 4, 5}));
+    EXPECT_FLOAT_EQ(cross.z, 10.0f);
+}
+
+// A peer's report of a kind-12 item names its target and attachment by handle: handles of
+// no object kind items aim at are dropped (none).
+TEST_F(ItemFixture, ReceivedTargetsAreChecked) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 12) def = i;
+    ASSERT_GE(def, 0);
+    const uint32_t key = item_key_make(3, def, 5);
+    NetForm_ItemStatus st = from<NetForm_ItemStatus>(-1, key);
+    st.stat = 1;
+    st.target = -1;
+    ASSERT_TRUE(item_on_form(st));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    struct Case {
+        uint32_t target, attach;
+        uint32_t want_target, want_attach;
+    } cases[] = {
+        {1u, ITEM_KEY_NONE, 1u, ITEM_KEY_NONE},                 // player 1
+        {30u, ITEM_KEY_NONE, ITEM_KEY_NONE, ITEM_KEY_NONE},     // no such player
+        {0x70000123u, 0xD0000001u, ITEM_KEY_NONE, ITEM_KEY_NONE},  // kinds no item aims at
+        {0xB0000002u, ITEM_KEY_NONE, 0xB0000002u, ITEM_KEY_NONE},  // an enemy
+    };
+    for (const Case& c : cases) {
+        NetForm_UpdateItem2 u = from<NetForm_UpdateItem2>(3, key);
+        u.stat = 3;
+        u.target = int32_t(c.target);
+        u.cparam[0] = bytes::f32_from_bits(c.attach);
+        item_on_form(u);
+        it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->aim_target, c.want_target) << std::hex << c.target;
+        EXPECT_EQ(it->attach, c.want_attach) << std::hex << c.attach;
     }
 }
 

@@ -680,3 +680,110 @@ TEST_F(VehicleModels, TheVehicleEffectFollowsTheBodyAndARevivalFadesIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the damage effects, their inputs and the node-effect requests of the vehicles.
+class VehicleDamageFx : public VehicleFxServices {
+public:
+    std::vector<EfcDamageArgs> damages;
+    std::map<EffectRef, EfcDamageInput> last;
+    struct Request {
+        EfcStateHolder* holder;
+        EfcStateRequest r;
+        std::vector<EfcStateNode> nodes;
+    };
+    std::vector<Request> requests;
+    EffectRef efc_spawn_damage(const EfcDamageArgs& a) override {
+        damages.push_back(a);
+        return EffectRef(100 + damages.size());
+    }
+    bool efc_damage_write(EffectRef e, const EfcDamageInput& in) override {
+        last[e] = in;
+        return true;
+    }
+    void efc_state_request(EfcStateHolder* holder, const EfcStateRequest& r) override {
+        Request q{holder, r, {}};
+        if (r.list_a) q.nodes.assign(r.list_a, r.list_a + r.count_a);
+        requests.push_back(q);
+    }
+};
+
+}  // namespace
+
+// The damage effect belongs to the body's scene object: it shows the vehicle standing,
+// blasted, hidden while out of play and wrecked, and standing again after a revival; the
+// shot hook asks for seat 0's node effects; the shadow bits follow the type and whether this
+// cabinet's player rides it.
+TEST_F(VehicleModels, DamageEffectShotHookAndShadow) {
+    VehicleDamageFx fx;
+    install_effect_services(&fx);
+    std::vector<VehicleModelRow> rows = vehicle_table_demo();
+    VehicleModelRow tank_row;
+    tank_row.type = 5;
+    tank_row.body = kVehicleDemoCarModel;
+    rows.push_back(tank_row);
+    vehicle_table_install(rows);
+    Vehicle* tank = place(5, {40, 0, 70}, 0.0f, -1);
+    Vehicle* car = place(2, {-70, 0, 70}, 0.0f, -1);
+    ASSERT_TRUE(tank && car);
+    ASSERT_NE(tank->body, 0u);
+    ASSERT_EQ(fx.damages.size(), 2u);
+    EXPECT_EQ(fx.damages[0].owner_kind, 3);
+    EXPECT_EQ(uint32_t(fx.damages[0].owner), tank->body);
+    const EffectRef e = tank->damage_effect;
+    ASSERT_NE(e, 0u);
+    run_tasks();
+    EXPECT_EQ(fx.last[e].state, 1);
+    EXPECT_FLOAT_EQ(fx.last[e].life, 1.0f);
+    EXPECT_EQ(fx.last[e].events, 0u);
+    tank->flags |= VF_BLAST;
+    run_tasks();
+    EXPECT_EQ(fx.last[e].events, 0x200u);
+    EXPECT_FALSE(tank->flags & VF_BLAST);
+    // Shadow: the hover tank casts into the camera's cascades, the car (no rider bit) not.
+    const uint32_t bits = 0x1Fu << 20;
+    EXPECT_EQ(oso_get_instance(tank->body)->mode & bits, (1u << 22) | (1u << 23));
+    EXPECT_EQ(oso_get_instance(car->body)->mode & bits, 0u);
+    NetForm_EnterMachine f;
+    f.pid = 0;
+    f.mcid = int32_t(tank->key);
+    f.seat = 0;
+    f.bullet = 255;
+    machine_on_form(f);
+    run_tasks();
+    EXPECT_EQ(oso_get_instance(tank->body)->mode & bits, 1u << 22);
+    // Wrecked: out of play (end of display) and destroyed; revived: standing again.
+    MachineWork* m = machine_find_record(tank->key);
+    ASSERT_NE(m, nullptr);
+    const float full = m->life;
+    m->life = 0;
+    run_tasks();
+    EXPECT_EQ(fx.last[e].state, 0);
+    EXPECT_EQ(fx.last[e].life, 0.0f);
+    EXPECT_EQ(fx.last[e].events & 0x1u, 0x1u);
+    m->life = full;
+    run_tasks();
+    EXPECT_EQ(fx.last[e].state, 1);
+    EXPECT_EQ(fx.last[e].events & 0x1u, 0u);
+    // The shot hook: seat 0's block, the body, the flag clamped to 0..4, nodes 60..62.
+    fx.requests.clear();
+    ASSERT_TRUE(vehicle_seat_shot(tank->key, 0, 7, 202));
+    ASSERT_EQ(fx.requests.size(), 1u);
+    const auto& q = fx.requests[0];
+    EXPECT_EQ(q.holder, &tank->seats[0].fx_state);
+    EXPECT_EQ(q.r.instance, tank->body);
+    EXPECT_EQ(q.r.state, 4);
+    EXPECT_EQ(q.r.arms, 202);
+    ASSERT_EQ(q.nodes.size(), 3u);
+    EXPECT_EQ(q.nodes[0].node, 60);
+    EXPECT_EQ(q.nodes[0].alternate, 0);
+    EXPECT_EQ(q.nodes[2].node, 62);
+    EXPECT_EQ(q.nodes[2].alternate, 1);
+    EXPECT_FALSE(vehicle_seat_shot(car->key, 0, 1, 106));
+    EXPECT_EQ(fx.requests.size(), 1u);
+    vehicle_release(*tank);
+    EXPECT_EQ(tank->damage_effect, 0u);
+    EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill " + std::to_string(e)), fx.calls.end());
+    install_effect_services(nullptr);
+}
