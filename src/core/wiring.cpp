@@ -86,6 +86,11 @@
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "hud/overlay_board.h"
+#include "input/input.h"
+#include "input/pad_state.h"
+#include "core/genparam.h"
+#include "score/event_sched.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/objective_links.h"
@@ -1553,6 +1558,23 @@ int32_t cstm_row_value(uint16_t item, uint32_t kind) {
     return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
 }
 
+// The information board's events: the general parameters' event records and their schedule.
+void install_info_board_links() {
+    BoardLinks l;
+    l.event_count = [] { return event_sched_count(3); };
+    l.event_active_id = [](int n) { return event_sched_find_active(3, n, 0); };
+    l.event_eval = [](uint16_t id) { return event_sched_eval_id(id); };
+    l.event_record = [](uint16_t id, EventRecord& out) {
+        const uint8_t* g = gen_param_get(nullptr);
+        if (!g || id == 0) return false;
+        for (size_t s = 0; s < 6; ++s)
+            if (event_record_parse(g + GP_EVENT_OFS + s * GP_EVENT_SIZE, GP_EVENT_SIZE, out) && out.id == id) return true;
+        return false;
+    };
+    l.grip_buttons = [] { return input_right_pad().held; };
+    info_board_set_links(l);
+}
+
 void install_customise_links() {
     static CstmWebItems web_items;
     install_web_item_table(&web_items);
@@ -1695,6 +1717,7 @@ void wiring_install() {
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
+    install_info_board_links();                              // information board: event records and schedule, the B button
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry
     // Seams whose owners are not built keep their defaults (docs/seams.md):
