@@ -91,6 +91,7 @@
 #include "hud/bgm.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
+#include "hud/tabs.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "core/genparam.h"
@@ -1627,6 +1628,7 @@ void install_battle_hud4_links() {
     e.music_fade = [](float v) { snd_bgm_set_volume(v); };
     e.mark_places = [] { score_mark_team_places(); };
     end_sequence_set_links(e);
+    hud_tabs_install_panels();  // tabs, ranking window, option window
 }
 
 void install_customise_links() {

@@ -177,6 +177,19 @@ AetWScene volume_scene() {
     b.comp("btn_plus", {aet_w_rect("plus", P_YES, 76, 38, 24, 24)});
     b.comp("btn_minus", {aet_w_rect("minus", P_NO, 8, 38, 24, 24)});
     b.comp("btn_volume_filter", {aet_w_rect("filter", P_COVER, 4, 4, 24, 24)});
+    // The battle option window's parts share the layout.
+    b.comp("opt_win_volume", {aet_w_rect("frame", P_FRAME, 160, 120, 156, 116)});
+    b.comp("speed_level", {text_node("spd_level_DM", 210, 128, 56, 16, 0xFFFFFFFF)});
+    b.comp("btn_plus2", {aet_w_rect("plus", P_YES, 272, 126, 20, 20)});
+    b.comp("btn_minus2", {aet_w_rect("minus", P_NO, 184, 126, 20, 20)});
+    b.comp("btn_opt_reverse", {aet_w_rect("reverse", P_OK, 168, 160, 40, 20)});
+    b.comp("btn_opt_hinfo", {aet_w_rect("hinfo", P_OK, 218, 160, 40, 20)});
+    b.comp("btn_opt_cutin", {aet_w_rect("cutin", P_OK, 268, 160, 40, 20)});
+    b.region("t_speed_plus", 272, 126, 20, 20);
+    b.region("t_speed_minus", 184, 126, 20, 20);
+    b.region("t_reverse", 168, 160, 40, 20);
+    b.region("t_opt_hinfo", 218, 160, 40, 20);
+    b.region("t_opt_cutin", 268, 160, 40, 20);
     b.region("t_volume", 4, 4, 24, 24);
     b.region("t_volume_plus", 76, 38, 24, 24);
     b.region("t_volume_minus", 8, 38, 24, 24);
