@@ -92,6 +92,7 @@
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/tabs.h"
+#include "hud/campaign.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "core/genparam.h"
@@ -1629,6 +1630,11 @@ void install_battle_hud4_links() {
     e.mark_places = [] { score_mark_team_places(); };
     end_sequence_set_links(e);
     hud_tabs_install_panels();  // tabs, ranking window, option window
+    CampaignLinks cl;
+    cl.flow_flags = [] { return game_flow().flags; };
+    cl.coop = [] { return is_coop_battle(); };
+    hud_campaign_set_links(cl);
+    hud_campaign_install_panels();  // campaign banner, free-for-all milestones
 }
 
 void install_customise_links() {

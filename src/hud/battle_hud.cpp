@@ -17,6 +17,7 @@
 #include "hud/chat_limits.h"
 #include "hud/announce.h"
 #include "hud/bgm.h"
+#include "hud/campaign.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
 #include "player/player_services.h"
@@ -273,6 +274,7 @@ void battle_hud_update(void* p) {
     hud_bgm_update(w);
     hud_coop_clock(w);
     hud_point_snapshot(w);
+    hud_minute_notice(w);
     hud_announce_update(w);
     hud_panels_update(w);
     hud_solo_quit_update(w);

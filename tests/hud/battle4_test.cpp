@@ -13,6 +13,7 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
+#include "hud/campaign.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/frame_clock.h"
@@ -484,6 +485,77 @@ TEST_F(EndSequence, WaitsForTheCutScene) {
     const int frames = run(w);
     EXPECT_GE(frames, F(3) + 99);
     EXPECT_EQ(w.end_wait_frames, 60);
+}
+
+// ---- Campaigns ----
+
+TEST(Campaign, BannerNameByTable) {
+    struct Case {
+        uint32_t setting, flow;
+        bool locked, coop;
+        int event_mode;
+        const char* name;
+        int32_t bits, plain;
+    } cases[] = {
+        {0x0000, 0, false, false, 0, "in", 0, 0},
+        {0x0110 | 0x20, 0, false, false, 0, "in_BC_DC", 3, 1},
+        {0x4010, 0, false, false, 0, "in_SB", 16, 0},
+        {0x0010 | 8, 0, false, false, 0, "in", 0, 0},             // setting bit 3 suppresses all
+        {0x0010, 0x4000, false, false, 0, "in", 0, 0},            // flow bit 14 suppresses break
+        {0x0040, 0x4000, false, false, 0, "in_CC", 4, 0},         // ... but not class-up
+        {0x0040, 0, true, false, 0, "in", 0, 0},                  // class-up needs an unlocked flow
+        {0x0C40, 0, false, true, 0, "in_UC", 8, 8},               // co-op: union, no class-up
+        {0x0000, 0, false, false, 2, "in_AD2", 0x40, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t bits = -1, plain = -1;
+        EXPECT_EQ(hud_campaign_name(c.setting, c.flow, c.locked, c.coop, c.event_mode, &bits, &plain), c.name) << c.name;
+        EXPECT_EQ(bits, c.bits) << c.name;
+        EXPECT_EQ(plain, c.plain) << c.name;
+    }
+}
+
+TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
+    frame_clock_reset();
+    int notices = 0;
+    uint32_t setting = 0;
+    CampaignLinks l;
+    l.setting_flags = [&] { return setting; };
+    l.minute_notice = [&] { ++notices; };
+    hud_campaign_set_links(l);
+    BattleHudWork& w = fresh_work(0);
+    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    EXPECT_EQ(notices, 0);
+    setting = 0x100;  // double campaign
+    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    EXPECT_EQ(notices, 2);
+    hud_campaign_links_reset();
+}
+
+TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
+    frame_clock_reset();
+    std::vector<float> at;
+    CampaignLinks l;
+    BattleHudWork* wp = nullptr;
+    l.milestone = [&] { at.push_back(float(wp->remain_frames) / 60.0f); };
+    hud_campaign_set_links(l);
+    for (float limit : {600.0f, 300.0f}) {
+        at.clear();
+        BattleHudWork& w = fresh_work(5);
+        wp = &w;
+        w.time_limit_frames = F(limit);
+        for (int32_t r = F(limit); r > 0; r -= 3) {  // 3-frame steps
+            w.prev_remain_frames = r;
+            w.remain_frames = r - 3;
+            hud_ffa_milestones(&w);
+        }
+        ASSERT_EQ(at.size(), 3u) << limit;
+        const float s = limit / 600.0f;
+        EXPECT_NEAR(at[0], 340 * s, 0.06f);
+        EXPECT_NEAR(at[1], 190 * s, 0.06f);
+        EXPECT_NEAR(at[2], 40 * s, 0.06f);
+    }
+    hud_campaign_links_reset();
 }
 
 }  // namespace
