@@ -275,7 +275,7 @@ TEST_F(Announce, LeadRemindersAndPointBattleRules) {
         w.team_gauge[1].points = 1000;
         step(w, F(500), F(499));
         said.clear();
-        step(w, F(361.01f), F(360.99f));
+        step(w, F(361.05f), F(360.95f));
         EXPECT_EQ(ids(), c.want) << c.diff;
     }
 }

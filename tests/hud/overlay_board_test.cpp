@@ -220,7 +220,7 @@ TEST_F(BoardTask, EventsCycleEveryTenSecondsAndRestartWhenOneEnds) {
     EXPECT_TRUE(has(info_board_text(BN_EVE_TXT01), "2023年11月15日(水曜日)\n〜2023年11月21日(火曜日)"))
         << info_board_text(BN_EVE_TXT01);
     EXPECT_EQ(info_board_event_state(), 2);
-    EXPECT_EQ(info_board_mode_bits(), 7u);
+    EXPECT_EQ(info_board_mode_bits(), 5u);  // battlefields and events; no next schedule
     run(300);
     events.erase(events.begin() + 1);  // one ends: the cycle restarts at the first remaining
     run(1);

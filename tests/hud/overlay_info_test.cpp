@@ -203,7 +203,7 @@ TEST_F(OverlayPanels, CreditSlotsFollowThePurchaseState) {
         uint32_t on, off;
     } cases[] = {
         {true, true, BUTTON, STOP | ADD_STOP | BASE_BLACK | BUTTON_BLACK},
-        {true, false, BUTTON | BUTTON_BLACK, ADD_STOP | BASE_BLACK},
+        {true, false, BUTTON_BLACK, ADD_STOP | BASE_BLACK},  // "button_off" plays once and holds
         {false, true, ADD_STOP | BASE_BLACK | BUTTON_BLACK | STOP, 0},
     };
     mode = 8;

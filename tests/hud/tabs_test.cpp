@@ -43,6 +43,7 @@ protected:
         frame_clock_set_source(virtual_usec);
         frame_clock_reset();
         task_system_init();
+        touch_region_task_open();
         install_card_services(&cards);
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         ui2d_use_root();
@@ -63,6 +64,8 @@ protected:
         hud_options_exit(&w);
         hud_tabs_exit(&w);
         close_all_tasks();
+        touch_set_device(nullptr);
+        tpdev_set_port(nullptr);
         install_card_services(nullptr);
         hud_set_cue_sink(nullptr);
         aet_banks_reset();
@@ -81,6 +84,7 @@ protected:
         update();
         r->prev_state = r->state = 0;
     }
+    TouchControllerEmu emu{5};  // outlives the device task, closed in TearDown
     Cards cards;
     BattleHudWork w{};
     int kind = 0;
@@ -92,6 +96,7 @@ TEST_F(Tabs, RankingByTouchClosesAfterTenSecondsByRequestStays) {
     tap(hud_tabs().tab_regions[0]);
     EXPECT_EQ(hud_tabs().rank_open, 1);
     EXPECT_EQ(hud_tabs().rank_shown, 1);
+    ASSERT_FALSE(cues.empty());
     EXPECT_EQ(cues.back(), 65742);
     for (int i = 0; i < 598; ++i) update();
     EXPECT_EQ(hud_tabs().rank_open, 1);
@@ -168,13 +173,11 @@ TEST_F(Tabs, PointerSpeedRepeatsFasterAndStopsAtItsEnds) {
 // End to end: the emulated controller reports a touch over "t_chat"; the device task turns
 // it into screen coordinates, the touch task into the region's states, and the tab opens.
 TEST_F(Tabs, TouchFromTheEmulatedControllerOpensTheChatTab) {
-    TouchControllerEmu emu(5);
     TPCalibrationData d;
     tpc_default_data(&d);
     tpc_set_live(&d);
     tpdev_set_port(&emu);
     tpdev_task_open();
-    touch_region_task_open();
     touch_set_device(tpdev_touch_device());
     start();
     auto frame = [&] {
@@ -185,14 +188,17 @@ TEST_F(Tabs, TouchFromTheEmulatedControllerOpensTheChatTab) {
     };
     for (int i = 0; i < 3000 && !tpdev_is_ready(); ++i) frame();
     ASSERT_TRUE(tpdev_is_ready());
-    // The raw point whose calibrated position is the middle of "t_chat" (146..272, 700..760).
+    // The device took the test target's size as its screen; the panel's own is 1024 x 600.
+    tpc_set_screen_size(1024, 600);
+    tpc_update_screen_max();
+    // The raw point whose calibrated position is the middle of "t_chat" (146..272, 530..590).
     int best[2] = {0, 0};
     float best_d = 1e9f;
     for (int x = 0; x < 4096; x += 8)
         for (int y = 0; y < 4096; y += 8) {
             float raw[2] = {float(4095 - x), float(4095 - y)}, screen[2];
             tpc_raw_to_screen(screen, raw);
-            const float dd = std::hypot(screen[0] - 209.0f, screen[1] - 730.0f);
+            const float dd = std::hypot(screen[0] - 209.0f, screen[1] - 560.0f);
             if (dd < best_d) best_d = dd, best[0] = x, best[1] = y;
         }
     ASSERT_LT(best_d, 20.0f);
@@ -208,8 +214,6 @@ TEST_F(Tabs, TouchFromTheEmulatedControllerOpensTheChatTab) {
     EXPECT_EQ(hud_tabs().chat_open, 1);
     EXPECT_EQ(hud_tabs().rank_open, 0);
     EXPECT_EQ(hud_tabs().options_open, 0);
-    touch_set_device(nullptr);
-    tpdev_set_port(nullptr);
 }
 
 }  // namespace
