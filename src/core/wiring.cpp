@@ -93,6 +93,9 @@
 #include "hud/end_sequence.h"
 #include "hud/tabs.h"
 #include "hud/campaign.h"
+#include "hud/cmd_balloon.h"
+#include "hud/quick_msg.h"
+#include "hud/touch_panel.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "core/genparam.h"
@@ -1635,6 +1638,18 @@ void install_battle_hud4_links() {
     cl.coop = [] { return is_coop_battle(); };
     hud_campaign_set_links(cl);
     hud_campaign_install_panels();  // campaign banner, free-for-all milestones
+    CmdLinks cm;
+    cm.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
+    cm.own_player = a.own_player;
+    cm.in_battle = [](int p) { return player_services().is_player_in_battle(p); };
+    cm.cutscene = [] { return autoscene_is_playing(); };
+    hud_cmd_set_links(cm);
+    hud_cmd_install_panels();       // communication balloon, target command menu
+    QuickLinks q;
+    q.coop = [] { return is_coop_battle(); };
+    q.cutscene = [] { return autoscene_is_playing(); };
+    hud_quick_set_links(q);
+    hud_quick_install_panels();     // quick-message window
 }
 
 void install_customise_links() {

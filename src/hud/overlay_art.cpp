@@ -216,6 +216,26 @@ AetWScene meter_scene() {
     return b.done("meter");
 }
 
+// The quick-message window (0x20028): a frame and a column of buttons at the right.
+AetWScene quick_scene() {
+    AetWSceneBuilder b({{10, "on"}, {40, "off"}});
+    b.comp("base_cate", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 150)});
+    b.comp("base_cate2", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 176)});
+    for (int i = 0; i < 6; ++i) {
+        const float y = 26 + 26 * float(i);
+        const std::string n = "btn_0" + std::to_string(i + 1);
+        if (i < 5) {
+            b.comp(n, {aet_w_rect("button", P_CHOICE, 236, y, 74, 22)});
+            b.comp(n + "_black", {aet_w_rect("cover", P_COVER, 236, y, 74, 22)});
+            b.region(aet_w_rect(n, P_NODE, 236, y, 74, 22));
+        }
+        b.comp(n + "s", {aet_w_rect("button", P_CHOICE, 236, y, 74, 22)});
+        b.comp(n + "s_black", {aet_w_rect("cover", P_COVER, 236, y, 74, 22)});
+        b.region(aet_w_rect(n + "s", P_NODE, 236, y, 74, 22));
+    }
+    return b.done("quick", pictures());
+}
+
 }  // namespace
 
 void overlay_art_add_sprites(SprWriteBank& bank) {
@@ -240,7 +260,7 @@ void overlay_art_add_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 78) {  // 17, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
+    while (scenes.size() < 78) {  // 17, 40, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
         AetWScene pad;
         pad.name = "unused_" + std::to_string(scenes.size());
         pad.comps = {AetWComp{}};
@@ -255,6 +275,7 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     scenes[72] = volume_scene();
     scenes[73] = back_scene("info_back2", 236);
     scenes[77] = meter_scene();
+    scenes[40] = quick_scene();
     return scenes;
 }
 
