@@ -95,6 +95,7 @@
 #include "hud/campaign.h"
 #include "hud/cmd_balloon.h"
 #include "hud/quick_msg.h"
+#include "hud/wave_rank.h"
 #include "hud/touch_panel.h"
 #include "input/input.h"
 #include "input/pad_state.h"
@@ -1650,6 +1651,7 @@ void install_battle_hud4_links() {
     q.cutscene = [] { return autoscene_is_playing(); };
     hud_quick_set_links(q);
     hud_quick_install_panels();     // quick-message window
+    wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
 }
 
 void install_customise_links() {

@@ -19,6 +19,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
+#include "hud/wave_rank.h"
 
 namespace {
 
@@ -556,6 +557,43 @@ TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
         EXPECT_NEAR(at[2], 40 * s, 0.06f);
     }
     hud_campaign_links_reset();
+}
+
+// ---- Wave ranking ----
+
+TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
+    frame_clock_reset();
+    std::vector<uint32_t> loop;
+    hud_set_cue_sink([&](int32_t cue, uint32_t flags) {
+        if (cue == WAVE_RANK_CUE) loop.push_back(flags);
+    });
+    float wave3 = 0.85f;
+    WaveRankLinks l;
+    l.rank_count = [] { return 2; };
+    l.rank_player = [](int i) { return i == 0 ? 3 : 5; };
+    l.wave = [&](int p) { return p == 3 ? wave3 : 0.1f; };
+    l.side = [](int p) { return p == 5 ? 1 : 0; };
+    wave_rank_set_links(l);
+    BattleHudWork& w = fresh_work(5);
+    wave_rank_setup(&w);
+    wave_rank_update(&w);
+    EXPECT_EQ(wave_rank().rows[0].player, 3);
+    EXPECT_EQ(wave_rank().rows[1].side, 1);
+    EXPECT_EQ(wave_rank().rows[2].player, -1);  // only two listed
+    EXPECT_EQ(wave_rank().rows[2].side, -1);
+    EXPECT_EQ(loop, (std::vector<uint32_t>{HUD_CUE_LOOP}));
+    wave_rank_update(&w);
+    EXPECT_EQ(loop.size(), 1u);  // kept, not asked again
+    wave3 = 0.7f;                // off the wave: the sound stops, the pilot stays
+    wave_rank_update(&w);
+    EXPECT_EQ(loop.back(), HUD_CUE_STOP);
+    EXPECT_EQ(wave_rank().rows[0].side, 0);
+    wave_rank_release(&w);
+    wave_rank_links_reset();
+    hud_set_cue_sink(nullptr);
+    EXPECT_EQ(wave_rank_np_text(7), "::7");
+    EXPECT_EQ(wave_rank_np_text(1234), "999");
+    EXPECT_EQ(wave_rank_np_text(45), ":45");
 }
 
 }  // namespace
