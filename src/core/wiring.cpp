@@ -96,6 +96,7 @@
 #include "hud/cmd_balloon.h"
 #include "hud/quick_msg.h"
 #include "hud/wave_rank.h"
+#include "hud/team_info.h"
 #include "hud/touch_panel.h"
 #include "input/input.h"
 #include "input/pad_state.h"
@@ -1652,6 +1653,7 @@ void install_battle_hud4_links() {
     hud_quick_set_links(q);
     hud_quick_install_panels();     // quick-message window
     wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
+    team_info_install_panel();      // team information (its teammate links: defaults, no panel)
 }
 
 void install_customise_links() {

@@ -20,6 +20,7 @@
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
+#include "hud/team_info.h"
 
 namespace {
 
@@ -594,6 +595,77 @@ TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     EXPECT_EQ(wave_rank_np_text(7), "::7");
     EXPECT_EQ(wave_rank_np_text(1234), "999");
     EXPECT_EQ(wave_rank_np_text(45), ":45");
+}
+
+// ---- Team information ----
+
+TEST(TeamInfo, RowsOrderLeaversAndDamage) {
+    TeamMate mates[24];
+    auto mate = [](int member, int state = 2) {
+        TeamMate m;
+        m.present = m.entered = m.friendly = true;
+        m.state = state;
+        m.member = member;
+        return m;
+    };
+    TeamInfoLinks l;
+    l.mate = [&mates](int p, TeamMate& out) {
+        out = mates[p];
+        return true;
+    };
+    int format = 192, players = 4;
+    l.team_format = [&format] { return format; };
+    l.player_count = [&players] { return players; };
+    team_info_set_links(l);
+    // A team of two: one teammate, the last row only.
+    BattleHudWork& w = fresh_work(0);
+    mates[0] = mate(1);
+    mates[0].own = true;
+    mates[9] = mate(2);
+    team_info_setup(&w);
+    EXPECT_EQ(team_info().mode, 1);
+    EXPECT_EQ(team_info().rows, 1);
+    team_info_update(&w);
+    EXPECT_EQ(team_info().mate[3], 9);
+    EXPECT_EQ(team_info().mate[2], -1);
+    // Down: the damage plate; up again: it plays out and goes.
+    mates[9].state = 6;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 1);
+    EXPECT_EQ(team_info().row[3].value[2], 1);
+    mates[9].state = 2;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 2);
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 0);
+    // Leaving the battle turns the row back into "noentry".
+    mates[9].entered = false;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].value[0], -1);
+    team_info_release(&w);
+    // The console variant (point battles) orders by member number, equal numbers by index.
+    BattleHudWork& w6 = fresh_work(6);
+    players = 10;
+    for (int p : {2, 5, 7, 11}) mates[p] = mate(p == 7 ? 1 : p == 11 ? 1 : p == 2 ? 3 : 2);
+    team_info_setup(&w6);
+    EXPECT_EQ(team_info().mode, 0);
+    EXPECT_EQ(team_info().rows, 4);
+    team_info_update(&w6);
+    EXPECT_EQ(team_info().mate[0], 7);
+    EXPECT_EQ(team_info().mate[1], 11);
+    EXPECT_EQ(team_info().mate[2], 5);
+    EXPECT_EQ(team_info().mate[3], 2);
+    team_info_release(&w6);
+    format = 100;  // no listed format outside point battles: no panel
+    BattleHudWork& w0 = fresh_work(0);
+    team_info_setup(&w0);
+    EXPECT_EQ(team_info().mode, -1);
+    team_info_release(&w0);
+    team_info_links_reset();
+    EXPECT_EQ(team_info_number_icon(0), 0x20514u);
+    EXPECT_EQ(team_info_number_icon(9), 0x20518u);
+    EXPECT_EQ(team_info_sortie_icon(2, false), 0x204EFu);
+    EXPECT_EQ(team_info_sortie_icon(7, false), 0x204EEu);
 }
 
 }  // namespace
