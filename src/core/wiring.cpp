@@ -93,6 +93,22 @@
 #include "hud/tgif.h"
 #include "hud/touch_panel.h"
 #include "hud/wipe.h"
+#include "hud/overlay_board.h"
+#include "hud/announce.h"
+#include "hud/bgm.h"
+#include "hud/chat_limits.h"
+#include "hud/end_sequence.h"
+#include "hud/tabs.h"
+#include "hud/campaign.h"
+#include "hud/cmd_balloon.h"
+#include "hud/quick_msg.h"
+#include "hud/wave_rank.h"
+#include "hud/team_info.h"
+#include "hud/touch_panel.h"
+#include "input/input.h"
+#include "input/pad_state.h"
+#include "core/genparam.h"
+#include "score/event_sched.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/objective_links.h"
@@ -191,6 +207,7 @@
 #include "render/texture.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
+#include "sound/stream.h"
 #include "stage/scnev.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -1733,6 +1750,7 @@ void install_battle_hud_links() {
         return t && (t->flags & TASK_ACTIVE) && t->work;
     };
     l.cutscene_playing = autoscene_is_playing;
+    l.end_sequence_step = [](BattleHudWork* w) { return !end_sequence_step(w); };  // true: finished
     battle_hud_set_links(l);
     touch_set_device(tpdev_touch_device());  // the touch regions read the touch-panel device
 }
@@ -1822,6 +1840,91 @@ public:
 int32_t cstm_row_value(uint16_t item, uint32_t kind) {
     const CustomItem* it = cstm_get_item(item);
     return it && (it->kind_word & CSTM_KIND_MASK) == kind ? int32_t(it->kind_value) : -1;
+}
+
+// The information board's events: the general parameters' event records and their schedule.
+void install_info_board_links() {
+    BoardLinks l;
+    l.event_count = [] { return event_sched_count(3); };
+    l.event_active_id = [](int n) { return event_sched_find_active(3, n, 0); };
+    l.event_eval = [](uint16_t id) { return event_sched_eval_id(id); };
+    l.event_record = [](uint16_t id, EventRecord& out) {
+        const uint8_t* g = gen_param_get(nullptr);
+        if (!g || id == 0) return false;
+        for (size_t s = 0; s < 6; ++s)
+            if (event_record_parse(g + GP_EVENT_OFS + s * GP_EVENT_SIZE, GP_EVENT_SIZE, out) && out.id == id) return true;
+        return false;
+    };
+    l.grip_buttons = [] { return input_right_pad().held; };
+    info_board_set_links(l);
+}
+
+// Battle HUD 4: the music (sound layer), the operator's voices (the operator and system
+// message sets), the chat gate (comm), the end sequence (score places, grade, NP goal).
+void install_battle_hud4_links() {
+    auto local_team = [] {
+        PlayerServices& ps = player_services();
+        const int t = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        return t == 1 ? 1 : 0;
+    };
+    BgmLinks b;
+    b.own_team = local_team;
+    b.coop = [] { return is_coop_battle(); };
+    b.grade = [] { return score_grade_of_player(-2); };
+    b.music_playing = [](int id) { return adx_find_playing(id) >= 0; };
+    b.music_play = [](int id) { snd_bgm_play(id); };
+    hud_bgm_set_links(b);
+    AnnounceLinks a;
+    a.say_team = [](int32_t id, int player) { return comm_play_operator_line(id, player); };
+    a.say_event = [](int32_t id, int player) { return comm_play_system_line(id, player); };
+    a.own_team = local_team;
+    a.own_player = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_local_player_index() : -2;
+    };
+    a.play_type = [] { return int(game_flow().play_type); };
+    a.coop = [] { return is_coop_battle(); };
+    hud_announce_set_links(a);
+    ChatSendLinks c;
+    c.notify_bots = [](int value, int addressee, int kind, int sender) { comm_notify_bots(addressee, kind, sender, value); };
+    c.send = [](int value, int addressee, int kind, int sender, bool flag) {
+        return comm_send_message(kind, sender, addressee, value, false, flag);
+    };
+    c.own_player = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_local_player_index() : -1;
+    };
+    hud_chat_set_links(c);
+    EndLinks e;
+    e.own_team = local_team;
+    e.coop = [] { return is_coop_battle(); };
+    e.np_goal = [](int p) { return score_kind5_complete(p); };
+    e.grade = [](int p) { return score_grade_of_player(p); };
+    e.play_message_voice = [](int32_t) {};
+    e.cutscene_running = [] { return autoscene_is_playing(); };
+    e.music_fade = [](float v) { snd_bgm_set_volume(v); };
+    e.mark_places = [] { score_mark_team_places(); };
+    end_sequence_set_links(e);
+    hud_tabs_install_panels();  // tabs, ranking window, option window
+    CampaignLinks cl;
+    cl.flow_flags = [] { return game_flow().flags; };
+    cl.coop = [] { return is_coop_battle(); };
+    hud_campaign_set_links(cl);
+    hud_campaign_install_panels();  // campaign banner, free-for-all milestones
+    CmdLinks cm;
+    cm.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
+    cm.own_player = a.own_player;
+    cm.in_battle = [](int p) { return player_services().is_player_in_battle(p); };
+    cm.cutscene = [] { return autoscene_is_playing(); };
+    hud_cmd_set_links(cm);
+    hud_cmd_install_panels();       // communication balloon, target command menu
+    QuickLinks q;
+    q.coop = [] { return is_coop_battle(); };
+    q.cutscene = [] { return autoscene_is_playing(); };
+    hud_quick_set_links(q);
+    hud_quick_install_panels();     // quick-message window
+    wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
+    team_info_install_panel();      // team information (its teammate links: defaults, no panel)
 }
 
 void install_customise_links() {
@@ -1967,6 +2070,8 @@ void wiring_install() {
     install_testmenu_links();                                // test menu pages: authentication, upload, extend image, touch
     install_customise_links();                               // customise items for nicknames, web data, avatars, emblems, parts; purchases
     install_battle_hud_links();                              // battle HUD: the tutorial test; touch regions: the panel
+    install_info_board_links();                              // information board: event records and schedule, the B button
+    install_battle_hud4_links();                             // battle music, operator voices, chat gate, end sequence
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry
     // Seams whose owners are not built keep their defaults (docs/seams.md):

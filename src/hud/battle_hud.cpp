@@ -14,6 +14,10 @@
 #include "gamenet/net_session.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
+#include "hud/chat_limits.h"
+#include "hud/announce.h"
+#include "hud/bgm.h"
+#include "hud/campaign.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
 #include "player/player_services.h"
@@ -243,6 +247,7 @@ void battle_hud_init(void* p) {
     w->announce[0] = w->announce[1] = seconds_to_frames(10.0f);
     hud_request_reset();
     hud_panels_init(w);
+    hud_announce_init(w);
     hud_solo_quit_init(w);
     hud_disconnect_init(w);
     hud_warning_pulse_init();
@@ -260,15 +265,17 @@ void battle_hud_update(void* p) {
     w->now_ms = now;
     w->prev_phase = w->phase;
     const int fe = frames_elapsed();
-    for (int i = 0; i < 4; ++i)
-        if (w->chat_limits[i] > 0) w->chat_limits[i] = std::max(0, w->chat_limits[i] - fe);
+    hud_chat_limits_step(w, fe);
     if (w->start_guard_frames > 0) w->start_guard_frames = std::max(0, w->start_guard_frames - fe);
     // Counted down so that the free-for-all result form goes out again each second until
     // a decision with this battle's key arrives.
     if (w->result_resend_frames > 0) w->result_resend_frames = std::max(0, w->result_resend_frames - fe);
     hud_phase_machine(w, prev);
+    hud_bgm_update(w);
     hud_coop_clock(w);
     hud_point_snapshot(w);
+    hud_minute_notice(w);
+    hud_announce_update(w);
     hud_panels_update(w);
     hud_solo_quit_update(w);
     hud_disconnect_update(w);

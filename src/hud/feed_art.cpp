@@ -63,7 +63,34 @@ public:
         s_.comps.push_back(c);
         root_.layers.push_back(ref);
     }
+    // A touch region (a layer of the "region" composition).
+    void region(const std::string& name, float x, float y, float w, float h) {
+        AetWLayer l;
+        l.name = name;
+        if (region_picture_ < 0) {  // regions are pictures without sources
+            region_picture_ = int(s_.pictures.size());
+            s_.pictures.push_back({uint16_t(kCell), uint16_t(kCell), 1, {}});
+        }
+        l.item = region_picture_;
+        l.start = 0;
+        l.end = kFeedArtLoopFrames;
+        l.keys.pos_x = AetWTrack::constant(x);
+        l.keys.pos_y = AetWTrack::constant(y);
+        l.keys.scale_x = AetWTrack::constant(w / kCell);
+        l.keys.scale_y = AetWTrack::constant(h / kCell);
+        regions_.layers.push_back(l);
+    }
     AetWScene done() {
+        if (!regions_.layers.empty()) {
+            AetWLayer ref;
+            ref.name = "region";
+            ref.kind = 3;
+            ref.item = int(s_.comps.size());
+            ref.start = 0;
+            ref.end = kFeedArtLoopFrames;
+            s_.comps.push_back(regions_);
+            root_.layers.push_back(ref);
+        }
         s_.comps.push_back(root_);
         return s_;
     }
@@ -78,7 +105,8 @@ private:
         return index;
     }
     AetWScene s_;
-    AetWComp root_;
+    AetWComp root_, regions_;
+    int region_picture_ = -1;
     std::map<int, int> pictures_;
     std::set<std::string> seen_;
 };
@@ -183,9 +211,26 @@ AetWScene radio_scene() {
     return s.done();
 }
 
+// The solo quit button and the touch panel's tab bar (0x2002F): three tabs along the
+// bottom left of the touch panel's 1024 x 600, their grey filters, and the option
+// window's two window switches.
 AetWScene solo_scene() {
     Scene s("solo_quit");
     s.comp("btn_solo", kFeedArtLoopFrames, {{C_BTEXT, 0, 302, 74, 62}}, true);
+    s.comp("btn_bg", kFeedArtLoopFrames, {{C_LOG, 0, 520, 420, 80}});
+    const char* tabs[3] = {"rank", "chat", "opt"};
+    for (int i = 0; i < 3; ++i) {
+        const float x = 10 + 136 * float(i);
+        const std::string t = tabs[i];
+        s.comp("btn_" + t, kFeedArtLoopFrames, {{C_ANNOUNCE, x, 530, 126, 60}}, true);
+        s.comp("btn_" + t + "_n", kFeedArtLoopFrames, {{C_INFO, x, 530, 126, 60}});
+        s.comp("filter_btn_" + t, kFeedArtLoopFrames, {{C_DECO, x, 530, 126, 60}}, true);
+        s.region("t_" + t, x, 530, 126, 60);
+    }
+    s.comp("btn_opt_battle", kFeedArtLoopFrames, {{C_ANNOUNCE, 440, 460, 120, 50}}, true);
+    s.comp("btn_opt_chat", kFeedArtLoopFrames, {{C_ANNOUNCE, 580, 460, 120, 50}}, true);
+    s.region("t_win_battle", 440, 460, 120, 50);
+    s.region("t_win_chat", 580, 460, 120, 50);
     return s.done();
 }
 

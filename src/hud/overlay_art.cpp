@@ -161,6 +161,81 @@ AetWScene credit_scene() {
     return b.done("credit");
 }
 
+// The overlay's attract background (0x2003B) and its second layout (0x20049): a thin
+// strip along the top.
+AetWScene back_scene(const char* name, float y) {
+    Builder b;
+    b.comp("back", {aet_w_rect("strip", P_PANEL, 0, y, 320, 4)});
+    return b.done(name);
+}
+
+// The volume window (0x20048): the button at the top left, the window under it.
+AetWScene volume_scene() {
+    Builder b;
+    b.comp("btn_volume", {aet_w_rect("button", P_CHOICE, 4, 4, 24, 24), aet_w_rect("icon_DM", P_ICON, 8, 8, 16, 16)});
+    b.comp("opt_win_volume2", {aet_w_rect("frame", P_FRAME, 4, 32, 100, 36), text_node("vol_level_DM", 36, 42, 36, 16, 0xFFFFFFFF)});
+    b.comp("btn_plus", {aet_w_rect("plus", P_YES, 76, 38, 24, 24)});
+    b.comp("btn_minus", {aet_w_rect("minus", P_NO, 8, 38, 24, 24)});
+    b.comp("btn_volume_filter", {aet_w_rect("filter", P_COVER, 4, 4, 24, 24)});
+    // The battle option window's parts share the layout.
+    b.comp("opt_win_volume", {aet_w_rect("frame", P_FRAME, 160, 120, 156, 116)});
+    b.comp("speed_level", {text_node("spd_level_DM", 210, 128, 56, 16, 0xFFFFFFFF)});
+    b.comp("btn_plus2", {aet_w_rect("plus", P_YES, 272, 126, 20, 20)});
+    b.comp("btn_minus2", {aet_w_rect("minus", P_NO, 184, 126, 20, 20)});
+    b.comp("btn_opt_reverse", {aet_w_rect("reverse", P_OK, 168, 160, 40, 20)});
+    b.comp("btn_opt_hinfo", {aet_w_rect("hinfo", P_OK, 218, 160, 40, 20)});
+    b.comp("btn_opt_cutin", {aet_w_rect("cutin", P_OK, 268, 160, 40, 20)});
+    b.region("t_speed_plus", 272, 126, 20, 20);
+    b.region("t_speed_minus", 184, 126, 20, 20);
+    b.region("t_reverse", 168, 160, 40, 20);
+    b.region("t_opt_hinfo", 218, 160, 40, 20);
+    b.region("t_opt_cutin", 268, 160, 40, 20);
+    b.region("t_volume", 4, 4, 24, 24);
+    b.region("t_volume_plus", 76, 38, 24, 24);
+    b.region("t_volume_minus", 8, 38, 24, 24);
+    return b.done("volume");
+}
+
+// The meter panel (0x2004D): left of the credit panel.
+AetWScene meter_scene() {
+    Builder b;
+    std::vector<AetWLayer> digits;
+    const char* places[3] = {"A", "B", "C"};
+    for (int p = 0; p < 3; ++p) digits.push_back(text_node(std::string("NM_") + places[p] + "_DM", 134 + 12 * float(p), 212, 12, 16, 0xFFFFFFFF));
+    std::vector<AetWLayer> base = {aet_w_rect("base", P_PANEL, 130, 208, 60, 24)};
+    base.insert(base.end(), digits.begin(), digits.end());
+    b.comp("base", base);
+    std::vector<AetWLayer> up = {aet_w_rect("up", P_OK, 130, 196, 60, 10)};
+    for (int p = 0; p < 3; ++p) {
+        up.push_back(text_node(std::string("NM_") + places[p] + "2_DM", 134 + 12 * float(p), 196, 12, 10, 0xFF000000));
+        up.push_back(text_node(std::string("NM_") + places[p] + "F_DM", 134 + 12 * float(p), 196, 12, 10, 0xFF000000));
+    }
+    b.comp("up", up);
+    b.comp("caution", {aet_w_rect("caution", P_NO, 182, 208, 8, 24)});
+    b.comp("filter", {aet_w_rect("filter", P_COVER, 130, 208, 60, 24)});
+    return b.done("meter");
+}
+
+// The quick-message window (0x20028): a frame and a column of buttons at the right.
+AetWScene quick_scene() {
+    AetWSceneBuilder b({{10, "on"}, {40, "off"}});
+    b.comp("base_cate", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 150)});
+    b.comp("base_cate2", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 176)});
+    for (int i = 0; i < 6; ++i) {
+        const float y = 26 + 26 * float(i);
+        const std::string n = "btn_0" + std::to_string(i + 1);
+        if (i < 5) {
+            b.comp(n, {aet_w_rect("button", P_CHOICE, 236, y, 74, 22)});
+            b.comp(n + "_black", {aet_w_rect("cover", P_COVER, 236, y, 74, 22)});
+            b.region(aet_w_rect(n, P_NODE, 236, y, 74, 22));
+        }
+        b.comp(n + "s", {aet_w_rect("button", P_CHOICE, 236, y, 74, 22)});
+        b.comp(n + "s_black", {aet_w_rect("cover", P_COVER, 236, y, 74, 22)});
+        b.region(aet_w_rect(n + "s", P_NODE, 236, y, 74, 22));
+    }
+    return b.done("quick", pictures());
+}
+
 }  // namespace
 
 void overlay_art_add_sprites(SprWriteBank& bank) {
@@ -185,7 +260,7 @@ void overlay_art_add_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
-    while (scenes.size() < 64) {  // 17, 41, 44, 62 and 63 must be free (the map art ends at 16)
+    while (scenes.size() < 78) {  // 17, 40, 41, 44, 59, 62, 63, 72, 73, 77 must be free (the map art ends at 16)
         AetWScene pad;
         pad.name = "unused_" + std::to_string(scenes.size());
         pad.comps = {AetWComp{}};
@@ -196,6 +271,11 @@ std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {
     scenes[44] = window_scene();
     scenes[62] = popup_scene();
     scenes[63] = closing_scene();
+    scenes[59] = back_scene("info_back", 0);
+    scenes[72] = volume_scene();
+    scenes[73] = back_scene("info_back2", 236);
+    scenes[77] = meter_scene();
+    scenes[40] = quick_scene();
     return scenes;
 }
 

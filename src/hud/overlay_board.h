@@ -55,3 +55,73 @@ struct BoardFade {
     float hide_timer = 0;
 };
 void info_board_fade_step(BoardFade& f, bool held, float seconds);
+
+// ---- The board's task side: runs inside the information overlay's update and draw. ----
+#include <cstddef>
+#include <functional>
+
+struct EventRecord;
+
+// One stage entry of the title server's next schedule (12 bytes): four stage ids, a flag
+// word (bit 6: flag S), a byte (bit 0: flag C).
+struct BoardStageEntry {
+    uint8_t stages[4];
+    uint32_t flags;
+    uint8_t c;
+};
+// The 60-byte next schedule: entries lower primary, upper primary, lower alternative,
+// upper alternative; the change time (seconds since 1970 UTC); the next boundary; whether
+// the upper band has its own alternative.
+struct BoardNextSchedule {
+    BoardStageEntry entry[4];
+    int64_t change_time;
+    uint16_t boundary;
+    uint16_t upper_alt;
+};
+constexpr size_t BOARD_NEXT_SCHEDULE_SIZE = 60;
+// Little-endian, field by field; false (and `out` cleared) when the record is short or its
+// boundary lies outside 0..45.
+bool info_board_parse_next(const uint8_t* bytes, size_t size, BoardNextSchedule& out);
+
+struct BoardLinks {
+    std::function<int()> stage_boundary;                   // 0 or the first class 2..45 with another set
+    std::function<int(int)> stage_phase;                   // 0..3 for a class position
+    std::function<bool(int, bool, BoardSlot&)> stage_set;  // (position, alternative) -> slot
+    std::function<bool(BoardNextSchedule&)> next_schedule;
+    std::function<std::string(int)> stage_name;            // name and subtitle of a stage id
+    std::function<BoardClass(int)> class_of;               // class position -> name and colour index
+    std::function<int()> event_count;                      // events whose state bits include 1 or 2
+    std::function<uint16_t(int)> event_active_id;          // the n-th of them
+    std::function<bool(uint16_t, EventRecord&)> event_record;
+    std::function<uint32_t(uint16_t)> event_eval;          // the event's state bits now
+    std::function<std::string(uint16_t)> event_title;
+    std::function<int(uint16_t)> event_icon;               // sprite id or -1
+    std::function<bool()> attract_kind1;                   // the attract shows an entry of kind 1
+    std::function<bool()> attract_movie;                   // the attract is in sub-states 3..7
+    std::function<int(int heights[3], uint32_t sprites[3])> ad_images;  // count 0..3
+    std::function<uint32_t()> grip_buttons;                // the B button is 0x200
+    std::function<bool()> load_banks;                      // false: tests loaded them already
+};
+void info_board_set_links(const BoardLinks& links);
+void info_board_links_reset();
+
+void info_board_init();
+void info_board_exit();
+// One overlay update: the system mode, the frame ticks and the real seconds of the frame.
+void info_board_update(int system_mode, int ticks, float seconds);
+void info_board_draw();
+
+// What the board shows, for tests and the overlay.
+enum BoardNode {
+    BN_MAP_NOW, BN_MAP_NOW2, BN_MAP_NEXT, BN_MAP_NEXT2, BN_MAP_DATE, BN_CLASS_NOW, BN_CLASS_NOW2,
+    BN_CLASS_NEXT, BN_CLASS_NEXT2, BN_EVE_TXT01, BN_EVE_TXT02, BN_EVE_RANK1, BN_EVE_RANK2, BN_EVE_RANK3,
+    BN_EVE_RANK4, BN_CHANGE, BN_EVENT_TITLE, BN_FREE_BOTTOM, BN_FREE_CENTER, BN_FREE_TOP, BN_COUNT
+};
+const std::string& info_board_text(BoardNode node);
+int info_board_node_sprite(BoardNode node);
+uint32_t info_board_mode_bits();
+const char* info_board_slot_comp(int slot);  // the composition a slot shows, or null
+int info_board_event_state();
+uint16_t info_board_event_id();
+float info_board_opacity();
+int info_board_current_boundary();

@@ -62,8 +62,10 @@ bool hud_play_segment(AetObj** slot, const char* start, const char* end) {
     return aet_obj_set_segment(slot, start, end);
 }
 
-// A stopped or never set-up object counts as done too.
-bool hud_obj_done(AetObj* const* slot) { return !slot || !*slot || (*slot)->flags == 0 || aet_obj_is_finished(slot); }
+// A stopped, never set-up or failed (layout missing) object counts as done too.
+bool hud_obj_done(AetObj* const* slot) {
+    return !slot || !*slot || (*slot)->flags == 0 || (*slot)->failed || aet_obj_is_finished(slot);
+}
 
 bool hud_region_completed(const TouchRegion* r) {
     return r && (r->state & TOUCH_RELEASED) && (r->prev_state & TOUCH_HELD_INSIDE);

@@ -6,12 +6,14 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct AetObj;
 
 constexpr int INFO_OVERLAY_TASK = 57;
 constexpr uint32_t INFO_CREDIT_LAYOUT = 0x20011;
 constexpr uint32_t INFO_VOLUME_LAYOUT = 0x20048;
+constexpr uint32_t INFO_BACK_LAYOUT_1 = 0x2003B, INFO_BACK_LAYOUT_2 = 0x20049;
 // The GP panel's warning loop (while 0 < points <= 30).
 constexpr int32_t INFO_GP_WARNING_CUE = 0x100DA;
 
@@ -44,6 +46,31 @@ struct OverlayLinks {
     std::function<int(uint32_t)> board_led;   // board_led_set
     std::function<uint32_t&()> output_word;   // the cabinet output word
     std::function<bool()> suppress;           // outputs off (the global suppression flag)
+    // The GP panel.
+    std::function<bool()> price_set_option;   // operator flag bit 4
+    std::function<int()> bonus_count;         // the current player's bonus count
+    std::function<int()> gp_limit;            // the closing rules' game-point limit (0 none)
+    std::function<void()> gp_press;           // a GP press that passed the checks
+    std::function<bool()> debug_screen;       // a debug screen hides the credit panel
+    // The meter panel: the current player's value, its pending amount, the maximum.
+    std::function<float&()> meter_value;
+    std::function<float&()> meter_pending;
+    std::function<int()> meter_max;
+    // The ticker and the status icons.
+    std::function<std::string()> ticker_text;  // the title-server session's offer ("" none)
+    std::function<bool()> net_linked;
+    std::function<bool()> net_battle_possible; // net_can_start_network_battle
+    std::function<uint32_t()> flow_flags;
+    std::function<int()> title_link_level;
+    std::function<bool()> session_open;        // pdata_session_open
+    std::function<int()> debug_screen_count;
+    // The volume window: volume control impossible (a play, a wipe, the sortie screen).
+    std::function<bool()> volume_blocked;
+    // Debug lines.
+    std::function<uint32_t()> grip_buttons;    // A 0x100, B 0x200, C 0x400, 0x800
+    std::function<int()> user_mode;
+    std::function<void()> download_page_toggle;
+    std::function<bool()> debug_net_view;
 };
 void info_overlay_set_links(const OverlayLinks& links);
 void info_overlay_links_reset();
@@ -73,11 +100,35 @@ int info_lamp_request(int colour, int pattern, uint32_t lamps, int frames);
 bool info_volume_open();
 void info_volume_close();
 int info_volume_get();
+bool info_volume_is_open();
 bool info_volume_changed();
 bool volume_set(int volume);
 // One frame of the plus/minus buttons (held or not): steps with the repeat timing.
 void info_volume_buttons(bool plus, bool minus);
 
+// The meter panel.
+constexpr uint32_t INFO_METER_LAYOUT = 0x2004D;
+constexpr int32_t INFO_METER_UP_CUE = 0x100CD;
+void info_meter_show(bool on);
+void info_meter_set_caution(uint8_t b);
+bool info_meter_request_up();
+
+// The version lines of the start-up screen and the test menu.
+void version_banner_draw();
+void option_user_draw(const char* mode_name, int mode, int number);
+
+// For tests: which credit-panel slots are up (bit per slot), the meter's digits, the
+// ticker, the debug lines, the volume window's level text.
+uint32_t info_overlay_credit_slots();
+uint32_t info_overlay_meter_slots();
+const char* info_overlay_meter_digits();
+const std::string& info_overlay_ticker();
+float info_overlay_ticker_x();
+bool info_overlay_debug_lines();
+const char* info_overlay_volume_text();
+uint32_t info_overlay_status_icon(int i);  // 0 network, 1 network battle, 2 title server
+// A touch on the panel's regions (tests, and the region update).
+void info_overlay_press(int region);  // 0 "t_base", 1 "t_gp_button"
 // For tests: the last published output bits, the credit text, the panel's warning.
 uint32_t info_overlay_output_bits();
 const char* info_overlay_credit_text();

@@ -66,9 +66,9 @@ TEST(ScreenCaptureTask, KeyFileCaptureWritesTheScreenShown) {
 }
 
 // One frame of the headless attract screen. The attract pages are not drawn yet (their owner
-// is not built), so the frame is the clear colour alone, edge to edge; once they draw, this
-// check turns into "more than one colour".
-TEST(ScreenCaptureTask, AttractScreenFrameIsTheClearColourUntilItsPagesDraw) {
+// is not built), but the information overlay draws over every screen outside the battle
+// (its board, status icons and background strip), so the frame is more than one colour.
+TEST(ScreenCaptureTask, AttractScreenFrameShowsTheInformationOverlay) {
     Program p;
     const std::string cap = p.dir() + "/attract.ppm";
     ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
@@ -94,7 +94,7 @@ TEST(ScreenCaptureTask, AttractScreenFrameIsTheClearColourUntilItsPagesDraw) {
     ASSERT_TRUE(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
     std::set<uint32_t> colours;
     for (size_t i = 0; i < rgb.size(); i += 3) colours.insert(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16);
-    EXPECT_EQ(colours.size(), 1u) << "the attract screen draws content now: expect more than one colour";
+    EXPECT_GT(colours.size(), 1u) << "the information overlay's board and icons are missing from the attract screen";
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);

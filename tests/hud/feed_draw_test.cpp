@@ -22,6 +22,8 @@
 #include "hud/info_panel.h"
 #include "hud/msg_db.h"
 #include "hud/radio.h"
+#include "hud/tabs.h"
+#include "ui2d/touch.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"
@@ -207,6 +209,24 @@ TEST_F(FeedDraw, InformationPanelAnnouncementAndRadioWindow) {
     step();
     hud_info_panel_update(&w);
     EXPECT_EQ(hud_info_panel_work().countdown_value, 30);
+}
+
+TEST_F(FeedDraw, TabBarShowsTheOpenTab) {
+    REQUIRE_GL_2D();
+    touch_region_task_open();
+    hud_tabs_init(&w);
+    hud_tabs().chat_request = 1;  // the chat tab opens
+    for (int i = 0; i < 3; ++i) {
+        step();
+        hud_tabs_update(&w);
+    }
+    ASSERT_EQ(hud_tabs().chat_open, 1);
+    render([&] { hud_tabs_draw(&w); }, "tabs");
+    expect(209, 560, FEED_ART_ANNOUNCE, "the open chat tab");
+    expect(73, 560, FEED_ART_INFO, "the closed ranking tab");
+    expect(415, 525, FEED_ART_LOG, "the bar behind the tabs");
+    expect(700, 560, 0xFF000000u, "nothing right of the bar");
+    hud_tabs_exit(&w);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "hud/cmdmenu.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
+#include "hud/overlay_board.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
 #include "render/gl_api.h"
@@ -163,6 +164,36 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     EXPECT_TRUE(near(rgb_at(100, 100), 0xFF000000)) << std::hex << rgb_at(100, 100);
     info_overlay_close();
     info_overlay_links_reset();
+}
+
+TEST_F(WidgetDraw, InformationBoardPanelsAndTheirFade) {
+    REQUIRE_GL_2D();
+    ui2d_write_rom("rom/2d/aet_advertise.bin", aet_write(overlay_art_advertise_bank()));
+    ASSERT_TRUE(aet_load_bank(8));
+    uint32_t grip = 0;
+    BoardLinks l;
+    l.load_banks = [] { return false; };
+    l.stage_boundary = [] { return 10; };
+    l.stage_set = [](int, bool, BoardSlot& s) {
+        s = BoardSlot{{10, 255, 255, 255}, 0, 0, 1};
+        return true;
+    };
+    l.grip_buttons = [&grip] { return grip; };
+    info_board_set_links(l);
+    info_board_init();
+    for (int f = 0; f < 5; ++f) info_board_update(5, 1, 1.0f / 60);
+    ASSERT_STREQ(info_board_slot_comp(0), "map_info_now2");
+    render("board", [] { info_board_draw(); });
+    // The current battlefields' panel: x 8..208, y 8..68 of the 320 x 240 area.
+    EXPECT_TRUE(near(rgb_at(204, 64), HUD_ART_PANEL)) << std::hex << rgb_at(204, 64);
+    EXPECT_TRUE(near(rgb_at(260, 40), 0xFF000000)) << std::hex << rgb_at(260, 40);
+    grip = 0x200;  // B held: after a second the board fades out within one more
+    for (int f = 0; f < 125; ++f) info_board_update(5, 1, 1.0f / 60);
+    EXPECT_EQ(info_board_opacity(), 0.0f);
+    render("board_faded", [] { info_board_draw(); });
+    EXPECT_TRUE(near(rgb_at(204, 64), 0xFF000000)) << std::hex << rgb_at(204, 64);
+    info_board_exit();
+    info_board_links_reset();
 }
 
 }  // namespace

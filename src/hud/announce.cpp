@@ -1,0 +1,643 @@
+// Operator announcements: driver, team-battle rules, free-for-all and point-battle rules,
+// the co-op gauge, countdown and result notices, and the queue of delayed messages.
+#include "hud/announce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
+#include "hud/frame_clock.h"
+#include "hud/hud_request.h"
+#include "hud/overlay_env.h"
+
+namespace {
+HudAnnounce g_ann;
+AnnounceLinks g_links;
+
+template <class T, class F>
+T ask(const F& f, T fallback) {
+    return f ? f() : fallback;
+}
+
+int32_t secs(float s) { return int32_t(s * 60.0f); }
+int own_player() { return ask<int>(g_links.own_player, -2); }
+int step_frames() { return std::max(1, frames_elapsed()); }
+void count_down(int32_t& v) {
+    if (v > 0) v = std::max(0, v - step_frames());
+}
+bool bit(uint32_t w, int b) { return (w >> b) & 1u; }
+
+// A value N seconds is crossed when N s in frames is below the previous remaining frames
+// and at or above the current ones; a slow frame that jumps over several values crosses
+// each of them.
+bool crossed(const BattleHudWork* w, float n) {
+    const int32_t f = secs(n);
+    return f < w->prev_remain_frames && f >= w->remain_frames;
+}
+
+void say_event(int32_t id) {
+    if (g_links.say_event) g_links.say_event(id, own_player());
+}
+
+void effect(int32_t cue) { hud_cue(cue, 2); }
+
+bool coop_kind(const BattleHudWork* w) { return ask<int>(g_links.play_type, 0) == 7 || w->rule.battle_kind == 3 || ask<bool>(g_links.coop, false); }
+
+struct Countdown {
+    float seconds;
+    int bit;
+    int32_t voice;  // 0 none
+    int notice;
+    int32_t cue;
+};
+const Countdown kCountdown[18] = {
+    {301, 3, 0x41004D3D, 0, 65538}, {181, 4, 0x41004D3E, 1, 65538}, {61, 5, 0x41004D3F, 2, 65539},
+    {51, 6, 0, 3, 65539},           {41, 7, 0, 4, 65539},           {31, 8, 0x41004D42, 5, 65539},
+    {21, 9, 0, 6, 65539},           {11, 10, 0x41004D44, 7, 65536}, {10, 11, 0, 8, 65540},
+    {9, 12, 0, 9, 65540},           {8, 13, 0, 10, 65540},          {7, 14, 0, 11, 65540},
+    {6, 15, 0, 12, 65540},          {5, 16, 0, 13, 65540},          {4, 17, 0, 14, 65540},
+    {3, 18, 0, 15, 65540},          {2, 19, 0, 16, 65540},          {1, 20, 0, 17, 65540},
+};
+
+// The countdown notices of team and point battles.
+void countdown_team(BattleHudWork* w, bool say) {
+    int32_t cue = 0;
+    for (const Countdown& c : kCountdown) {
+        if (bit(g_ann.flags, c.bit) || !crossed(w, c.seconds)) continue;
+        g_ann.flags |= 1u << c.bit;
+        const bool voice = c.voice && !(c.seconds == 11 && w->rule.battle_kind == 2);
+        if (say && voice) hud_operator_say(c.voice, own_player());
+        g_ann.operator_notice = c.notice;
+        cue = c.cue;
+    }
+    if (cue) effect(cue);
+}
+
+void gauge_notices(BattleHudWork* w, bool say, int own, int enemy) {
+    struct Row {
+        bool enemy;
+        float threshold;
+        int base;  // done bit for team 0; team 1 is the next bit
+        int32_t voice;
+        int notice;
+    } rows[] = {
+        {true, 0.75f, 0, 60, 23},   {true, 0.5f, 2, 61, 24},    {true, 0.25f, 4, 62, 25},
+        {true, 0.1f, 6, 0, 26},     {true, 0.05f, 8, 0, 27},    {false, 0.75f, 21, 52, 18},
+        {false, 0.5f, 23, 53, 19},  {false, 0.25f, 25, 54, 20}, {false, 0.1f, 27, 0, 21},
+        {false, 0.05f, 29, 0, 22},
+    };
+    bool fired = false;
+    for (const Row& r : rows) {
+        const int team = r.enemy ? enemy : own;
+        uint32_t& word = r.enemy ? g_ann.flags2 : g_ann.flags;
+        const int b = r.base + (team & 1);
+        if (bit(word, b) || w->team_gauge[team & 1].gauge > r.threshold) continue;
+        word |= 1u << b;
+        if (say && r.voice) hud_operator_say(r.voice, own_player());
+        g_ann.operator_notice = r.notice;
+        fired = true;
+    }
+    if (fired) effect(65555);
+}
+
+void repeated_alert(int k, bool say) {
+    const uint32_t req = k == 0 ? ANN2_ALERT_A : ANN2_ALERT_B;
+    const int first_bit = k == 0 ? 17 : 18;
+    const int32_t first = k == 0 ? 59 : 66, reminder = k == 0 ? 56 : 64;
+    int32_t &quiet = g_ann.alert_quiet[k], &repeat = g_ann.alert_repeat[k], &count = g_ann.alert_count[k];
+    if (g_ann.flags2 & req) {
+        if (!bit(g_ann.flags2, first_bit)) {
+            if (quiet <= 0) {
+                if (say) hud_operator_say(first, own_player());
+                g_ann.flags2 |= 1u << first_bit;
+                repeat = secs(30);
+                count = 1;
+            }
+        } else if (quiet <= 0) {
+            repeat = secs(30);
+            count = 1;
+        } else if (repeat <= 0 && count > 0) {
+            if (say) hud_operator_say(reminder, own_player());
+            count = std::min(count + 1, 65535);
+            repeat = secs(10);
+        }
+        g_ann.flags2 &= ~req;
+        quiet = secs(10);
+    } else if (quiet <= 0) {
+        count = 0;
+    }
+    count_down(quiet);
+    count_down(repeat);
+}
+
+int lead_index(const BattleHudWork* w, int own, int enemy) {
+    const float lead = w->team_gauge[own].gauge - w->team_gauge[enemy].gauge;
+    return std::fabs(lead) < 0.2f ? 2 : lead >= 0.2f ? 0 : 1;
+}
+
+int32_t elapsed_capped(const BattleHudWork* w) { return std::min(w->elapsed_frames, w->time_limit_frames); }
+
+void final_result_team(BattleHudWork* w, bool say, int own) {
+    if (!(g_ann.flags2 & ANN2_FINAL) || bit(g_ann.flags2, 20)) return;
+    const BattleOutcome* o = get_battle_outcome();
+    const bool crushing = o && o->flag2;
+    const int reason = o ? int(o->factor) : 1;
+    const bool won = w->winner_team == own;
+    int32_t id;
+    if (w->rule.battle_kind == 2) {
+        id = won ? 137 : 139;
+        if (ask<int>(g_links.point_owner, -1) == own) id += 4;
+        if (!crushing) id += 1;
+    } else {
+        const int32_t base = reason != 0 ? 133 : crushing ? 135 : 131;
+        id = won ? base : base + 1;
+    }
+    if (say) hud_operator_say(id, own_player());
+    if (won && ask<int>(g_links.team_place, 99) < 3) hud_queue_operator_message(w, 145, own_player(), false);
+    g_ann.flags2 |= 1u << 20;
+}
+
+void cp_progress(BattleHudWork* w, bool say, int own) {
+    struct Row {
+        float at;
+        int bit;
+        float own_hi, own_lo;  // owner is own: c >= hi says a, c < lo says b*, else c*
+        int32_t a, b, c;
+        float en_lo, en_hi;    // owner is the enemy: c < lo says d*, c >= hi says e, else f*
+        int32_t d, e, f;
+    } rows[] = {
+        {240, 21, 0.85f, 0.7f, 25, 28, 31, 0.7f, 0.85f, 19, 22, 31},
+        {300, 22, 0.75f, 0.6f, 26, 29, 32, 0.6f, 0.75f, 20, 23, 32},
+        {360, 23, 0.65f, 0.5f, 26, 29, 32, 0.5f, 0.65f, 20, 23, 32},
+        {420, 24, 0.5f, 0.35f, 26, 29, 32, 0.35f, 0.5f, 20, 23, 32},
+        {480, 25, 0.35f, 0.2f, 27, 30, 33, 0.2f, 0.35f, 21, 24, 33},
+        {540, 26, 0.35f, 0.1f, 27, 30, 33, 0.1f, 0.35f, 21, 24, 33},
+    };
+    int owner = ask<int>(g_links.point_owner, -1);
+    if (owner < 0 || owner > 1) owner = own;
+    const float c = w->team_gauge[owner].gauge;
+    const bool time_left = w->remain_frames >= secs(60);
+    for (const Row& r : rows) {
+        if (bit(g_ann.flags2, r.bit) || elapsed_capped(w) < secs(r.at)) continue;
+        g_ann.flags2 |= 1u << r.bit;
+        int32_t id;
+        bool starred;
+        if (owner == own) {
+            if (c >= r.own_hi) id = r.a, starred = false;
+            else if (c < r.own_lo) id = r.b, starred = true;
+            else id = r.c, starred = true;
+        } else {
+            if (c < r.en_lo) id = r.d, starred = true;
+            else if (c >= r.en_hi) id = r.e, starred = false;
+            else id = r.f, starred = true;
+        }
+        if (say && (!starred || time_left)) hud_operator_say(id, own_player());
+    }
+}
+
+void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
+    const int kind = w->rule.battle_kind;
+    gauge_notices(w, say, own, enemy);
+    countdown_team(w, say);
+    if (kind != 2) {
+        const int index = lead_index(w, own, enemy);
+        if (w->elapsed_frames < secs(75) || w->remain_frames < secs(345)) {
+            if (w->remain_frames > secs(30) && w->remain_frames < secs(300))
+                for (float n : {286.0f, 226.0f, 166.0f, 106.0f, 46.0f})
+                    if (crossed(w, n)) {
+                        if (say) hud_operator_say(7 + index, own_player());
+                        break;
+                    }
+        } else if (g_ann.lead_timer >= 1) {
+            g_ann.lead_timer = std::max(0, g_ann.lead_timer - step_frames());
+            if (g_ann.lead_timer == 0 && say) hud_operator_say(10 + index, own_player());
+        }
+        if (!bit(g_ann.flags2, 14) && ask<float>(g_links.scene_seconds, 0.0f) >= 290.0f) {
+            g_ann.flags2 |= 1u << 14;
+            static const int32_t kPlace[3] = {13, 15, 14};
+            if (say && ask<int>(g_links.team_place, 99) < 3) hud_operator_say(kPlace[index], own_player());
+        }
+    }
+    // Low gauges.
+    if (w->team_gauge[own].gauge <= 0.25f) {
+        if (g_ann.own_low_timer <= 0) {
+            if (say) hud_operator_say(55, own_player());
+            g_ann.own_low_timer = secs(10);
+        }
+        count_down(g_ann.own_low_timer);
+    }
+    if (w->team_gauge[enemy].gauge <= 0.25f) {
+        if (g_ann.enemy_low_timer <= 0) {
+            if (say) hud_operator_say(63, own_player());
+            g_ann.enemy_low_timer = secs(10);
+        }
+        count_down(g_ann.enemy_low_timer);
+    }
+    repeated_alert(0, say);
+    repeated_alert(1, say);
+    final_result_team(w, say, own);
+    // Enemy ace.
+    if ((kind != 2 || ask<int>(g_links.point_owner, -1) == own) && ask<bool>(g_links.enemy_ace, false) &&
+        g_ann.ace_alert_timer <= 0) {
+        if (say) hud_operator_say(0, own_player());
+        g_ann.ace_alert_timer = secs(10);
+    }
+    count_down(g_ann.ace_alert_timer);
+    // Scene events around 576 s.
+    const uint32_t p = ask<uint32_t>(g_links.scene_events, 0u);
+    if (!bit(g_ann.flags3, 0) && w->remain_frames <= secs(576)) {
+        g_ann.flags3 |= 1u;
+        if (say && crossed(w, 576)) {
+            if (p & 1) hud_operator_say(74, own_player());
+            else if (p & 2) hud_operator_say(73, own_player());
+        }
+    }
+    if (!bit(g_ann.flags2, 27)) {
+        if (!(p & 4)) {
+            g_ann.flags2 |= 1u << 27;
+        } else if (crossed(w, 576)) {
+            g_ann.flags2 |= 1u << 27;
+            if (say) hud_operator_say((p & 8) ? 77 : 94, own_player());
+        }
+    }
+    // One-shot requests.
+    static const int32_t kOneShot[4] = {95, 98, 99, 81};
+    for (int i = 0; i < 4; ++i)
+        if (bit(g_ann.flags2, 28 + i) && say) hud_operator_say(kOneShot[i], own_player());
+    // The start notice.
+    if (!bit(g_ann.flags3, 1)) {
+        if (!(w->rule.flags & (1u << 18))) {
+            g_ann.flags3 |= 2u;
+        } else if (elapsed_capped(w) >= secs(15)) {
+            g_ann.flags3 |= 2u;
+            if (say) hud_operator_say(76, own_player());
+        }
+    }
+    if (kind == 2) cp_progress(w, say, own);
+    // A time-limit extension.
+    if (w->flags & HUD_LIMIT_CHANGED) {
+        if (g_ann.extension_timer <= 0) g_ann.extension_timer = secs(4);
+        if (w->remain_frames >= secs(60)) g_ann.flags &= ~(1u << 5);
+        if (w->remain_frames >= secs(30)) g_ann.flags &= ~(1u << 8);
+        if (w->remain_frames >= secs(10)) g_ann.flags &= ~(1u << 10);
+    } else if (g_ann.extension_timer > 0) {
+        g_ann.extension_timer = std::max(0, g_ann.extension_timer - step_frames());
+        if (g_ann.extension_timer == 0 && say) {
+            const int owner = ask<int>(g_links.point_owner, -1);
+            hud_operator_say(owner >= 0 && owner != own ? 35 : 37, own_player());
+        }
+    }
+}
+
+// Free-for-all battles.
+void ffa_rules(BattleHudWork* w, bool say) {
+    const bool early = w->time_limit_frames > 0 && float(w->elapsed_frames) / float(w->time_limit_frames) < 0.2f;
+    static const Countdown kFfa[] = {
+        {301, 3, 0x44004D33, 0, 65538}, {181, 4, 0x44004D29, 1, 65538}, {61, 5, 0x44004D0B, 2, 65539},
+        {31, 8, 0x44004D15, 5, 65539},  {11, 10, 0x44004D1F, 7, 65536}, {10, 11, 0, 8, 65540},
+        {9, 12, 0, 9, 65540},           {8, 13, 0, 10, 65540},          {7, 14, 0, 11, 65540},
+        {6, 15, 0, 12, 65540},          {5, 16, 0, 13, 65540},          {4, 17, 0, 14, 65540},
+        {3, 18, 0, 15, 65540},          {2, 19, 0, 16, 65540},          {1, 20, 0, 17, 65540},
+    };
+    int32_t cue = 0;
+    for (const Countdown& c : kFfa) {
+        if (bit(g_ann.flags, c.bit) || !crossed(w, c.seconds)) continue;
+        g_ann.flags |= 1u << c.bit;
+        if (early) continue;  // marked silently, no notice
+        if (say && c.voice) say_event(c.voice);
+        g_ann.operator_notice = c.notice;
+        cue = c.cue;
+    }
+    if (cue) effect(cue);
+    if (!early) {
+        const int place = ask<int>(g_links.overall_place, 99);
+        const struct {
+            float at;
+            int bit;
+        } reminders[3] = {{297, 14}, {177, 15}, {57, 16}};
+        for (const auto& r : reminders) {
+            if (bit(g_ann.flags3, r.bit) || !crossed(w, r.at)) continue;
+            g_ann.flags3 |= 1u << r.bit;
+            if (say) say_event(place == 0 ? 189 : place <= 2 ? 190 : 191);
+        }
+    }
+    // Leader progress.
+    if (!bit(g_ann.flags3, 8) || !bit(g_ann.flags3, 11)) {
+        int leader = -1;
+        float ratio = 0;
+        if (g_links.leader_aether && g_links.leader_aether(&leader, &ratio) && leader >= 0) {
+            int msg = 0;
+            if (!bit(g_ann.flags3, 8) && ratio >= 0.8f) g_ann.flags3 |= 1u << 8, msg = 43;
+            if (!bit(g_ann.flags3, 11) && ratio >= 0.5f) g_ann.flags3 |= 1u << 11, msg = 42;
+            if (msg && g_links.controlled_here && g_links.controlled_here(leader) && g_links.send_arise)
+                g_links.send_arise(msg, leader);
+        }
+    }
+    int high = 0, half = 0;
+    if (g_links.np_counts) g_links.np_counts(&high, &half);
+    const int me = own_player();
+    if (g_ann.first_np_player >= 0) {
+        if (g_ann.first_np_player == me && !bit(g_ann.flags3, 9)) {
+            if (say) say_event(194);
+            g_ann.flags3 |= 1u << 9;
+        } else if (!(bit(g_ann.flags3, 10) || (bit(g_ann.flags3, 9) && high < 1))) {
+            if (say) say_event(195);
+            g_ann.flags3 |= 1u << 10;
+        }
+        g_ann.flags3 |= 1u << 8;
+    }
+    if (g_ann.second_np_player >= 0) {
+        if (g_ann.second_np_player == me && !bit(g_ann.flags3, 12)) {
+            if (say) say_event(192);
+            g_ann.flags3 |= 1u << 12;
+        } else if (!(bit(g_ann.flags3, 13) || (bit(g_ann.flags3, 12) && half < 1))) {
+            if (say) say_event(193);
+            g_ann.flags3 |= 1u << 13;
+        }
+        g_ann.flags3 |= 1u << 11;
+    }
+    if (high > 0) {
+        g_ann.ffa_repeat += step_frames();
+        if (g_ann.ffa_repeat >= secs(20)) {
+            g_ann.ffa_repeat -= secs(20);
+            if (say) say_event(200);
+        }
+    }
+    const struct {
+        int bit;
+        int32_t id;
+    } requests[3] = {{6, 196}, {7, 197}, {17, 198}};
+    for (const auto& r : requests)
+        if (bit(g_ann.flags3, r.bit)) {
+            if (say) say_event(r.id);
+            g_ann.flags3 &= ~(1u << r.bit);
+        }
+}
+
+// Point battles.
+void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
+    countdown_team(w, say);
+    const int d = w->team_gauge[own].points - w->team_gauge[enemy].points;
+    const struct {
+        float at;
+        int bit;
+    } reminders[3] = {{361, 18}, {241, 19}, {121, 20}};
+    for (const auto& r : reminders) {
+        if (bit(g_ann.flags3, r.bit) || !crossed(w, r.at)) continue;
+        g_ann.flags3 |= 1u << r.bit;
+        const int32_t id = d >= 200 ? 177 : std::abs(d) <= 100 ? 178 : d <= -200 ? 179 : 0;
+        if (say && id) hud_operator_say(id, own_player());
+    }
+    if (g_ann.trend_timer <= 0) {
+        if (d >= 500 && g_ann.prev_point_diff < 500) {
+            if (say) hud_operator_say(182, own_player());
+            g_ann.trend_timer = secs(30);
+        } else if (d < -799 && g_ann.prev_point_diff >= -799) {
+            if (say) hud_operator_say(183, own_player());
+            g_ann.trend_timer = secs(30);
+        }
+    } else {
+        count_down(g_ann.trend_timer);
+    }
+    g_ann.prev_point_diff = d;
+    if (d < -799) {
+        g_ann.behind_frames += step_frames();
+        if (g_ann.behind_frames >= secs(60)) {
+            if (say) hud_operator_say(193, own_player());
+            g_ann.behind_frames = 0;
+        }
+    } else {
+        g_ann.behind_frames = 0;
+    }
+    const float u = ask<float>(g_links.own_np_ratio, 0.0f);
+    if (u >= 1.0f && !bit(g_ann.flags3, 25) && g_ann.np_timer_full <= 0) {
+        if (say) hud_operator_say(195, own_player());
+        g_ann.np_timer_full = secs(10);
+    } else if (u >= 0.8f && !bit(g_ann.flags3, 9) && g_ann.np_timer_high <= 0) {
+        if (say) hud_operator_say(194, own_player());
+        g_ann.np_timer_high = secs(10);
+    }
+    count_down(g_ann.np_timer_high);
+    count_down(g_ann.np_timer_full);
+    g_ann.flags3 = (g_ann.flags3 & ~((1u << 9) | (1u << 25))) | (u >= 0.8f ? 1u << 9 : 0u) | (u >= 1.0f ? 1u << 25 : 0u);
+    // Point gains.
+    for (int side = 0; side < 2; ++side) {
+        const int team = side == 0 ? own : enemy;
+        const HudPointGain& g = w->gain[team & 1];
+        const int first_bit = side == 0 ? 26 : 27, big_bit = side == 0 ? 28 : 29;
+        if (g.gained > 0 && !bit(g_ann.flags3, first_bit)) {
+            g_ann.flags3 |= 1u << first_bit;
+            if (say) hud_operator_say(side == 0 ? 197 : 196, own_player());
+        }
+        if (g.gained > 500 && !bit(g_ann.flags3, big_bit)) {
+            g_ann.flags3 |= 1u << big_bit;
+            if (say) hud_operator_say(side == 0 ? 200 : 201, own_player());
+        }
+        if (g.gain_frames >= secs(30) && g.gain_frames % secs(10) == 0 && say)
+            hud_operator_say(side == 0 ? 199 : 198, own_player());
+    }
+    // Control-point majority.
+    int mine = 0, theirs = 0;
+    if (g_links.point_counts) g_links.point_counts(&mine, &theirs);
+    g_ann.own_majority_frames = mine > theirs ? g_ann.own_majority_frames + step_frames() : 0;
+    g_ann.enemy_majority_frames = theirs > mine ? g_ann.enemy_majority_frames + step_frames() : 0;
+    count_down(g_ann.own_majority_timer);
+    count_down(g_ann.enemy_majority_timer);
+    if (elapsed_capped(w) >= secs(180)) {
+        if (g_ann.own_majority_frames >= secs(30) && g_ann.own_majority_timer <= 0) {
+            if (say) hud_operator_say(16, own_player());
+            g_ann.own_majority_timer = secs(180);
+        }
+        if (g_ann.enemy_majority_frames >= secs(30) && g_ann.enemy_majority_timer <= 0) {
+            if (say) hud_operator_say(18, own_player());
+            g_ann.enemy_majority_timer = secs(180);
+        }
+    }
+    const struct {
+        int bit;
+        int32_t id;
+    } requests[7] = {{6, 184}, {7, 185}, {17, 186}, {21, 189}, {22, 190}, {24, 191}, {23, 192}};
+    for (const auto& r : requests)
+        if (bit(g_ann.flags3, r.bit)) {
+            if (say) hud_operator_say(r.id, own_player());
+            g_ann.flags3 &= ~(1u << r.bit);
+        }
+}
+
+// Co-op battles: the gauge notices, the countdown by the event clock and the final result.
+void coop_rules(BattleHudWork* w, bool say, int own) {
+    const int enemies = own == 0 ? 1 : 0;
+    bool own_marked = false;
+    const float thresholds[3] = {0.75f, 0.5f, 0.25f};
+    for (int i = 0; i < 3; ++i) {
+        const int eb = 2 * i + (enemies & 1);
+        if (!bit(g_ann.flags2, eb) && w->team_gauge[enemies].gauge <= thresholds[i]) {
+            g_ann.flags2 |= 1u << eb;
+            if (say) say_event(i);
+        }
+        const int ob = 21 + 2 * i + (own & 1);
+        if (!bit(g_ann.flags, ob) && w->team_gauge[own].gauge <= thresholds[i]) {
+            g_ann.flags |= 1u << ob;
+            if (say) say_event(3 + i);
+            g_ann.operator_notice = 18 + i;
+            own_marked = true;
+        }
+    }
+    if (own_marked) effect(65555);
+    // The countdown runs on the event clock.
+    auto crossed_event = [w](float n) { return w->prev_event_remain_sec > n && w->event_remain_sec <= n; };
+    const struct {
+        float at;
+        int bit;
+        int32_t id;
+        int notice;
+        int32_t cue;
+    } rows[] = {{301, 3, 0, 0, 65538},  {181, 4, 0, 1, 65538},  {61, 5, 119, 2, 65539},  {31, 8, 120, 5, 65539},
+                {11, 10, 121, 7, 65536}, {10, 11, 0, 8, 65540}, {9, 12, 0, 9, 65540},    {8, 13, 0, 10, 65540},
+                {7, 14, 0, 11, 65540},  {6, 15, 0, 12, 65540}, {5, 16, 0, 13, 65540},   {4, 17, 0, 14, 65540},
+                {3, 18, 0, 15, 65540},  {2, 19, 0, 16, 65540}, {1, 20, 0, 17, 65540}};
+    int32_t cue = 0;
+    for (const auto& r : rows) {
+        if (bit(g_ann.flags, r.bit) || !crossed_event(r.at)) continue;
+        g_ann.flags |= 1u << r.bit;
+        if (say && r.id) say_event(r.id);
+        g_ann.operator_notice = r.notice;
+        cue = r.cue;
+    }
+    if (cue) effect(cue);
+    for (int i = 0; i < 5; ++i) {
+        const float at = 286.0f - 60.0f * float(i);
+        uint32_t& cf = hud_request_work().coop_flags;
+        if (bit(cf, 1 + i) || !crossed_event(at)) continue;
+        cf |= 1u << (1 + i);
+        const float a = w->team_gauge[own].gauge, b = w->team_gauge[enemies].gauge;
+        if (say && a != b) say_event(a > b ? 6 : 7);
+    }
+    if ((g_ann.flags2 & ANN2_FINAL) && !bit(g_ann.flags2, 20)) {
+        const BattleOutcome* o = get_battle_outcome();
+        const bool crushing = o && o->flag2;
+        const int32_t id = w->winner_team == own ? (crushing ? 132 : 133) : (crushing ? 135 : 134);
+        if (say) say_event(id);
+        g_ann.flags2 |= 1u << 20;
+    }
+    if (bit(g_ann.flags2, 28) && say) say_event(107);
+}
+
+void queue_step() {
+    if (g_ann.voice_delay > 0) {
+        g_ann.voice_delay = std::max(0, g_ann.voice_delay - step_frames());
+        return;
+    }
+    if (g_ann.voice_queue.empty()) return;
+    const HudVoiceEntry e = g_ann.voice_queue.front();
+    g_ann.voice_queue.erase(g_ann.voice_queue.begin());
+    if (e.event) {
+        if (g_links.say_event) g_links.say_event(e.message, e.player);
+    } else {
+        hud_operator_say(e.message, e.player);
+    }
+}
+}  // namespace
+
+HudAnnounce& hud_announce() { return g_ann; }
+void hud_announce_set_links(const AnnounceLinks& links) { g_links = links; }
+void hud_announce_links_reset() { g_links = AnnounceLinks{}; }
+
+void hud_announce_init(BattleHudWork* w) {
+    g_ann = HudAnnounce{};
+    g_ann.own_low_timer = g_ann.enemy_low_timer = secs(10);
+    const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    if (w) {
+        if (w->team_gauge[own].gauge < 1.0f) g_ann.flags2 |= 1u << 17;
+        if (w->team_gauge[own == 0 ? 1 : 0].gauge < 1.0f) g_ann.flags2 |= 1u << 18;
+        if (w->rule.battle_kind == 2)
+            for (int b : {3, 4, 6, 7, 9}) g_ann.flags |= 1u << b;  // 301, 181, 51, 41 and 21 s
+    }
+    g_ann.queue_made = true;
+}
+
+void hud_operator_say(int32_t id, int player) {
+    const BattleHudWork& w = battle_hud_work();
+    const int kind = w.rule.battle_kind;
+    const bool type7 = ask<int>(g_links.play_type, 0) == 7;
+    const bool coop = type7 || kind == 3 || ask<bool>(g_links.coop, false);
+    if (coop || kind == 5 || kind == 6) {
+        int32_t to = -1;
+        switch (id) {
+        case 69: to = 72; break;
+        case 78: to = 77; break;
+        case 79: to = 78; break;
+        case 80:
+        case 90: to = 80; break;
+        default: break;
+        }
+        if (to < 0 && (kind == 5 || kind == 6) && !type7 && id >= 157 && id <= 176) to = id + 12;
+        if (to >= 0) {
+            if (g_links.say_event) g_links.say_event(to, player);
+            return;
+        }
+    }
+    if (g_links.say_team) g_links.say_team(id, player);
+}
+
+bool hud_queue_operator_message(BattleHudWork*, int32_t message, int player, bool event) {
+    if (!g_ann.queue_made) return false;
+    if (g_ann.voice_queue.size() >= 64) return false;  // a flood cannot grow the queue without end
+    g_ann.voice_queue.push_back({message, player, uint8_t(event ? 1 : 0)});
+    return true;
+}
+
+void hud_announce_request2(uint32_t bits) { g_ann.flags2 |= bits; }
+void hud_announce_request3(uint32_t bits) { g_ann.flags3 |= bits; }
+void hud_announce_set_lead_timer(int frames) { g_ann.lead_timer = frames; }
+
+void hud_announce_update(BattleHudWork* w) {
+    if (!w || w->phase <= PHASE_WAITING || !(w->flags & HUD_RUNNING)) return;
+    // Requests raised through the request interface.
+    HudRequestWork& req = hud_request_work();
+    g_ann.flags2 |= req.alert_a;
+    g_ann.flags3 |= req.alert_b;
+    req.alert_a = req.alert_b = 0;
+    bool say = bit(g_ann.flags, 0);
+    g_ann.flags |= 1u;
+    const BattleHudLinks& bl = battle_hud_links();
+    if ((w->flags & HUD_BATTLE_OVER) || (bl.cutscene_playing && bl.cutscene_playing()) || (w->flags & HUD_TUTORIAL))
+        say = false;
+    // Generic requests.
+    const bool coop = coop_kind(w);
+    const int kind = w->rule.battle_kind;
+    if (g_ann.flags2 & ANN2_ALERT) {
+        if (g_ann.request_cooldown <= 0) {
+            if (say) hud_operator_say(69, own_player());
+            g_ann.request_cooldown = secs(5);
+        }
+        g_ann.flags2 &= ~ANN2_ALERT;
+    }
+    count_down(g_ann.request_cooldown);
+    const bool event_table = coop || kind == 5 || kind == 6;
+    if (bit(g_ann.flags3, 4) && say) {
+        if (event_table) say_event(80);
+        else hud_operator_say(90, own_player());
+    }
+    if (bit(g_ann.flags3, 5) && say) {
+        if (event_table) say_event(80);
+        else hud_operator_say(80, own_player());
+    }
+    if (bit(g_ann.flags3, 2) && say) hud_operator_say(78, own_player());
+    if (bit(g_ann.flags3, 3) && say) hud_operator_say(79, own_player());
+    g_ann.flags3 &= ~(0xFu << 2);
+    const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
+    const int enemy = own == 0 ? 1 : 0;
+    if (coop)
+        coop_rules(w, say, own);
+    else if (kind == 5)
+        ffa_rules(w, say);
+    else if (kind == 6)
+        point_rules(w, say, own, enemy);
+    else
+        team_rules(w, say, own, enemy);
+    g_ann.flags2 &= ~(0xFu << 28);
+    queue_step();
+}

@@ -1,0 +1,76 @@
+// Operator announcements: the driver, its one-shot flag words and timers, the queue of
+// delayed messages, the team-battle rules (kinds 0 and 2) and the free-for-all (kind 5)
+// and point-battle (kind 6) rules; co-op battles get their gauge, countdown and final
+// result notices. Requests of other parts arrive in hud_request_work (alert_a: the
+// second flag word's request bits, alert_b: the third's) and are taken over each update.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct BattleHudWork;
+
+struct HudVoiceEntry {
+    int32_t message;
+    int32_t player;
+    uint8_t event;
+};
+
+struct HudAnnounce {
+    uint32_t flags = 0, flags2 = 0, flags3 = 0;
+    int32_t request_cooldown = 0;
+    int32_t own_low_timer = 0, enemy_low_timer = 0;
+    int32_t alert_quiet[2] = {}, alert_repeat[2] = {}, alert_count[2] = {};
+    int32_t ace_alert_timer = 0, lead_timer = 0, extension_timer = 0;
+    int32_t first_np_player = -1, second_np_player = -1;
+    int32_t ffa_repeat = 0, trend_timer = 0, prev_point_diff = 0, behind_frames = 0;
+    int32_t np_timer_high = 0, np_timer_full = 0;
+    int32_t own_majority_frames = 0, own_majority_timer = 0, enemy_majority_frames = 0, enemy_majority_timer = 0;
+    bool queue_made = false;
+    std::vector<HudVoiceEntry> voice_queue;
+    int32_t voice_delay = 0;
+    int32_t operator_notice = -1;  // the operator panel's notice index
+};
+HudAnnounce& hud_announce();
+
+struct AnnounceLinks {
+    std::function<bool(int32_t id, int player)> say_team;   // operator_message_play
+    std::function<bool(int32_t id, int player)> say_event;  // operator_message_play_event
+    std::function<int()> own_player;                        // -2 (the own player) by default
+    std::function<int()> own_team;                          // 0
+    std::function<int()> play_type;                         // the game flow's play type
+    std::function<bool()> coop;                             // is_coop_battle
+    std::function<int()> point_owner;                       // ctpt_get_point_owner(-1)
+    std::function<int()> team_place;                        // the pilot's place in its team's order
+    std::function<int()> overall_place;                     // place in the overall order (kind 5)
+    std::function<float()> scene_seconds;                   // the scene timer
+    std::function<bool()> enemy_ace;                        // an enemy with status bits 21 and 31
+    std::function<uint32_t()> scene_events;                 // bit 0 P1, 1 P2, 2 P3, 3 P4
+    std::function<bool()> holds_selected_item;
+    // Free-for-all.
+    std::function<bool(int* leader, float* ratio)> leader_aether;
+    std::function<bool(int player)> controlled_here;
+    std::function<void(int message, int leader)> send_arise;
+    std::function<void(int* high, int* half)> np_counts;    // other entered players with NP
+    // Point battles.
+    std::function<float()> own_np_ratio;
+    std::function<void(int* own, int* enemy)> point_counts; // control points owned per team
+};
+void hud_announce_set_links(const AnnounceLinks& links);
+void hud_announce_links_reset();
+
+void hud_announce_init(BattleHudWork* w);
+void hud_announce_update(BattleHudWork* w);
+// Says a message through the team table, redirected to the event table for co-op and
+// battle kinds 5 and 6 as the tables require.
+void hud_operator_say(int32_t message, int player);
+bool hud_queue_operator_message(BattleHudWork* w, int32_t message, int player, bool event);
+
+// Request hooks.
+enum : uint32_t {
+    ANN2_ALERT = 1u << 13, ANN2_ALERT_A = 1u << 15, ANN2_ALERT_B = 1u << 16, ANN2_FINAL = 1u << 19,
+};
+void hud_announce_request2(uint32_t bits);
+void hud_announce_request3(uint32_t bits);
+void hud_announce_set_lead_timer(int frames);

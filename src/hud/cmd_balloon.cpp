@@ -1,0 +1,219 @@
+// Communication balloon and target command menu.
+#include "hud/cmd_balloon.h"
+
+#include <algorithm>
+
+#include "hud/battle_hud.h"
+#include "hud/chat_limits.h"
+#include "hud/cmdmenu.h"
+#include "hud/feed.h"
+#include "hud/frame_clock.h"
+#include "hud/overlay_env.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/touch.h"
+
+namespace {
+CmdLinks g_links;
+HudMenuState g_menu;
+
+template <class T, class F>
+T ask(const F& f, T fallback) {
+    return f ? f() : fallback;
+}
+int own() { return ask<int>(g_links.own_player, -2); }
+TargetMenu*& menu_of(BattleHudWork* w) { return reinterpret_cast<TargetMenu*&>(w->info_panel); }
+
+void close_menu(BattleHudWork* w) {
+    TargetMenu*& m = menu_of(w);
+    if (m && m->open) tgtmenu_confirm(&m, 1);
+    g_menu.state = 3;
+}
+}  // namespace
+
+void hud_cmd_set_links(const CmdLinks& links) { g_links = links; }
+void hud_cmd_links_reset() { g_links = CmdLinks{}; }
+HudMenuState& hud_menu_state() { return g_menu; }
+
+void hud_menu_command_args(int kind, int target, int c, int marker, int map_key, int* value, int* addressee) {
+    int v = -1, a = -1;
+    switch (kind) {
+    case 0: case 4: case 18: case 29: case 30: break;
+    case 2: case 3: case 6: case 7: case 8: case 21:
+        if (c == 30) a = target;
+        else v = target;
+        break;
+    case 9: case 10: case 11: case 12: case 13: case 20: v = target; break;
+    case 14: case 15: case 16: case 17: v = marker; break;
+    case 19:
+        if (!(c == 138 || c == 140 || c == 141 || c == 143)) a = target;
+        break;
+    case 1: case 5: a = target; break;
+    case 22: case 23: case 24: case 25: case 26: case 27: v = marker; break;
+    case 28: v = map_key; break;
+    default: break;
+    }
+    if (value) *value = v;
+    if (addressee) *addressee = a;
+}
+
+bool hud_menu_send(BattleHudWork* w, int kind, int target, int c) {
+    const int marker = g_links.marker_code ? (g_links.marker_code(target) & 0xFFF) : -1;
+    const int key = g_links.map_key ? g_links.map_key(target) : -1;
+    int value = -1, addressee = -1;
+    hud_menu_command_args(kind, target, c, marker, key, &value, &addressee);
+    const bool sent = hud_chat_send(value, addressee, w, c, own());
+    switch (kind) {
+    case 2: case 3: case 6: case 7: case 8: case 21:
+        if (c == 2 || c == 3 || c == 5) {
+            if (target >= 0 && target < 24) {
+                if (!(g_links.detected_by_own_team && g_links.detected_by_own_team(target))) hud_cue(67300, 2);
+                if (g_links.mark_spotted) g_links.mark_spotted(target);
+                if (g_links.tutorial_flag) g_links.tutorial_flag(0x4000);
+            } else if (g_links.mark_enemy_detected) {  // an enemy's handle
+                g_links.mark_enemy_detected(target);
+            }
+        }
+        break;
+    case 1: case 5:
+        if (c == 24 && g_links.tutorial_flag) g_links.tutorial_flag(0x2000);
+        break;
+    case 22: case 23: case 24: case 25: case 26: case 27:
+        if (c == 6 && g_links.set_view_target) g_links.set_view_target(target);
+        break;
+    case 0: case 4: case 18: case 29: case 30: case 9: case 10: case 11: case 12: case 13: case 20: case 14:
+    case 15: case 16: case 17: case 19: case 28:
+        break;
+    default:
+        if (c == 71 && g_links.tutorial_flag) g_links.tutorial_flag(0x1000);
+        break;
+    }
+    return sent;
+}
+
+bool target_menu_request(BattleHudWork* w, int target, float x, int kind, float y) {
+    if (!w || ask<int>(g_links.quiet_level, 0) >= 2 || ask<bool>(g_links.chat_off, false)) return false;
+    const TargetMenu* m = menu_of(w);
+    if (g_menu.state == 2 && m && m->open) {
+        if (m->selection >= 0 && g_menu.done) return false;
+        if (g_menu.kind == kind && g_menu.target == target) return false;
+    }
+    g_menu.kind = kind;
+    g_menu.target = target;
+    g_menu.x = x;
+    g_menu.y = y;
+    g_menu.state = 1;
+    return true;
+}
+
+void target_menu_update(BattleHudWork* w) {
+    if (!w) return;
+    TouchDeviceState t{};
+    const bool have = g_links.touch && g_links.touch(t);
+    if (!have) g_menu.state = 0;
+    const int fe = std::max(1, frames_elapsed());
+    if (g_menu.countdown > 0) g_menu.countdown = std::max(0, g_menu.countdown - fe);
+    TargetMenu*& m = menu_of(w);
+    if (!m) tgtmenu_create(&m);
+    switch (g_menu.state) {
+    case 1:
+        if (m && m->open) tgtmenu_confirm(&m, 1);
+        if (m) tgtmenu_open(g_menu.kind, g_menu.x, m, g_menu.y, g_menu.target);
+        g_menu.state = 2;
+        g_menu.countdown = seconds_to_frames(5.0f);
+        g_menu.done = 0;
+        break;
+    case 3:
+        g_menu.state = 0;
+        break;
+    case 2: {
+        if (!m) {
+            g_menu.state = 3;
+            break;
+        }
+        if (ask<bool>(g_links.cutscene, false)) {
+            close_menu(w);
+            break;
+        }
+        if (t.held) g_menu.countdown = seconds_to_frames(5.0f);
+        if (hud_chat_blocked(w)) tgtmenu_disable_all(&m);
+        const bool released = g_menu.was_touching && !t.held;
+        if (released) {
+            if (hud_chat_blocked(w)) {
+                hud_cue(CHAT_REFUSED_CUE, 2);
+                g_menu.done = 1;
+            } else {
+                const int c = tgtmenu_chosen_row(&m);
+                if (c < 0) {
+                    g_menu.done = 1;
+                } else {
+                    hud_menu_send(w, g_menu.kind, g_menu.target, c);
+                    close_menu(w);
+                }
+            }
+        } else if (g_menu.done || t.pressed || !t.held) {
+            if (g_menu.countdown <= 0) close_menu(w);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    g_menu.was_touching = have && t.held;
+    if (m) tgtmenu_update(m);
+}
+
+void comm_balloon_update(BattleHudWork* w) {
+    if (!w) return;
+    CommBalloon& b = hud_feed_work().balloon;
+    HudPopupArea& area = w->popup_area;
+    const int fe = std::max(1, frames_elapsed());
+    if (b.countdown > 0) b.countdown = std::max(0, b.countdown - fe);
+    AetObj** slot = &area.slot.obj;
+    switch (b.active) {
+    case 1:
+        if (aet_obj_setup_segment_loop(COMM_BALLOON_LAYOUT, 0, slot, "pop_up", nullptr, "loop_st", "loop_st", "loop_end", 11.0f))
+            (*slot)->flags |= AET_OBJ_LOOP;
+        b.countdown = seconds_to_frames(5.0f);
+        b.active = 2;
+        break;
+    case 2:
+        if (b.speaker >= 0 && b.speaker < 24 && g_links.in_battle && !g_links.in_battle(b.speaker)) b.countdown = 0;
+        if (b.countdown < 1) {
+            hud_play_out(slot);
+            b.active = 3;
+        }
+        break;
+    case 3:
+        if (hud_obj_done(slot)) b.active = 0;
+        break;
+    default:
+        break;
+    }
+    area.words[0] = b.active;
+    bool draw = false;
+    if (b.active == 1 || b.active == 2) {
+        const bool near = b.value < 0 || b.speaker == -2 || b.speaker == own() ||
+                          (g_links.within && g_links.within(b.speaker, own(), 150.0f));
+        draw = near && !(w->flags & HUD_BATTLE_OVER) && !ask<bool>(g_links.cutscene, false) &&
+               !ask<bool>(g_links.own_hidden, false);
+    }
+    area.slot.flags = (area.slot.flags & ~1u) | (draw ? 1u : 0u);
+    if ((area.slot.flags & 2u) && *slot) aet_obj_update(*slot);
+}
+
+void hud_cmd_init(BattleHudWork* w) {
+    g_menu = HudMenuState{};
+    if (w && !w->info_panel) tgtmenu_create(&menu_of(w));
+}
+void hud_cmd_exit(BattleHudWork* w) {
+    if (w && w->info_panel) tgtmenu_release(&menu_of(w));
+    g_menu = HudMenuState{};
+}
+void hud_cmd_draw(BattleHudWork* w) {
+    if (w && w->info_panel) tgtmenu_draw(menu_of(w));
+}
+
+void hud_cmd_install_panels() {
+    hud_panel_set(HUD_PANEL_BALLOON, HudPanelOps{nullptr, comm_balloon_update, nullptr, nullptr});
+    hud_panel_set(HUD_PANEL_COMMAND_MENU, HudPanelOps{hud_cmd_init, target_menu_update, hud_cmd_exit, hud_cmd_draw});
+}

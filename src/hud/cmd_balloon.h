@@ -1,0 +1,58 @@
+// The communication balloon over the own robot (the last message the own or the master
+// player sent, five seconds) and the target command menu's request, step and send: a
+// released choice goes through the chat send gate with the target as value or addressee
+// by target kind. The menu object is the HUD's target command menu (cmdmenu.h), kept in
+// BattleHudWork::info_panel. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct BattleHudWork;
+struct TouchDeviceState;
+
+constexpr uint32_t COMM_BALLOON_LAYOUT = 0x20040;
+
+struct CmdLinks {
+    std::function<bool(TouchDeviceState&)> touch;   // tpdev's state; false without the device
+    std::function<int()> quiet_level;               // the "-Q" level
+    std::function<bool()> chat_off;                 // the game setting's chat-off byte
+    std::function<bool()> cutscene;                 // a cut-scene is showing
+    std::function<int()> own_player;                // -2
+    std::function<bool(int player)> in_battle;
+    std::function<bool(int a, int b, float limit)> within;  // robots a and b within limit units
+    std::function<bool()> own_hidden;               // mode word 3, or warping without the bit
+    // Sends' extras.
+    std::function<bool(int player)> detected_by_own_team;
+    std::function<void(int player)> mark_spotted;   // 7 s by the own player
+    std::function<void(int handle)> mark_enemy_detected;
+    std::function<void(uint32_t flag)> tutorial_flag;
+    std::function<int(int handle)> marker_code;     // a field object's or marker's code
+    std::function<void(int handle)> set_view_target;
+    std::function<int(int handle)> map_key;         // -1 none
+};
+void hud_cmd_set_links(const CmdLinks& links);
+void hud_cmd_links_reset();
+
+struct HudMenuState {
+    int32_t state = 0;  // 0 none, 1 requested, 2 open, 3 closed
+    int32_t kind = 0, target = -1;
+    float x = 0, y = 0;
+    int32_t countdown = 0;
+    uint8_t done = 0;
+    bool was_touching = false;
+};
+HudMenuState& hud_menu_state();
+
+bool target_menu_request(BattleHudWork* w, int target, float x, int kind, float y);
+void target_menu_update(BattleHudWork* w);
+void comm_balloon_update(BattleHudWork* w);
+void hud_cmd_init(BattleHudWork* w);
+void hud_cmd_exit(BattleHudWork* w);
+void hud_cmd_draw(BattleHudWork* w);
+void hud_cmd_install_panels();
+
+// The value and addressee of command c on a target of `kind` (the table of the menu's
+// send); marker and map key are the target's when its kind needs them.
+void hud_menu_command_args(int kind, int target, int c, int marker, int map_key, int* value, int* addressee);
+// Sends command c on the menu's target through the chat gate (the extras by kind).
+bool hud_menu_send(BattleHudWork* w, int kind, int target, int c);

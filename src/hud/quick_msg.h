@@ -1,0 +1,55 @@
+// The quick-message window: the chat tab opens five or six buttons that each send a fixed
+// communication message to the team through the chat gate; dark while the chat lock-out
+// runs. The window remembers across battles whether it was left open (option bit 3).
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "ui2d/aet_obj.h"
+
+struct BattleHudWork;
+struct TouchRegion;
+
+constexpr uint32_t QUICK_LAYOUT = 0x20028;
+
+struct QuickLinks {
+    std::function<bool()> tutorial_running;
+    std::function<bool()> tutorial_chat_step;
+    std::function<uint32_t()> scene_events;   // bit 1 P2, bit 2 P3, bit 3 P4
+    std::function<bool()> coop;
+    std::function<bool()> enemy_variant;
+    std::function<bool()> info_panel_active;
+    std::function<bool()> cutscene;           // a cut-scene with a scene id plays
+    std::function<uint16_t()> setting_flag;   // the pilot's setting.flag
+};
+void hud_quick_set_links(const QuickLinks& links);
+void hud_quick_links_reset();
+
+struct QuickButton {
+    AetObj* obj = nullptr;
+    AetObj* dark = nullptr;
+    TouchRegion* region = nullptr;
+    uint8_t enabled = 0;
+    int state = 0, dark_state = 0;
+};
+struct HudQuick {
+    int32_t open = 0;
+    AetObj* base = nullptr;
+    int base_state = 0;
+    float depth = 21.0f;
+    int32_t timer = 0, request = 0;
+    uint8_t silent = 0;
+    int32_t message_set = 0;
+    QuickButton buttons[6];
+};
+HudQuick& hud_quick();
+
+void hud_quick_init(BattleHudWork* w);
+void hud_quick_update(BattleHudWork* w);
+void hud_quick_draw(BattleHudWork* w);
+void hud_quick_exit(BattleHudWork* w);
+void hud_quick_install_panels();
+// The message id of button i (0..5) in a set, with the battle's substitutions; -1 none.
+int hud_quick_message(int set, int button, int battle_kind, bool coop, bool variant);
+const char* hud_quick_button_name(int set, int button, bool dark);

@@ -1,0 +1,63 @@
+// The team information panel: up to four rows listing the pilot's teammates with their
+// armour and barrier gauges, a transfer plate while a teammate warps and a damage plate while
+// it is down. Two variants: the console one (point battles) and the team-format one.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "ui2d/aet_obj.h"
+
+struct BattleHudWork;
+
+constexpr uint32_t TEAM_INFO_LAYOUT = 0x20002;
+
+struct TeamMate {
+    bool present = false;     // the record exists
+    int32_t state = 0;        // 0 none, 4 warping, 6 and 7 down
+    bool entered = false;
+    bool remote = false;
+    uint32_t flags2 = 0;      // bit 0: a remote pilot is ready; bit 16: special damage
+    bool friendly = false;
+    bool own = false;
+    int32_t member = 0;       // member number
+    int32_t sortie_type = -1;
+    float barrier = 0;        // 0 when the barrier is off
+    float armour = 1;         // armour / maximum
+    bool targetable = false;
+};
+
+struct TeamInfoLinks {
+    std::function<bool(int player, TeamMate& out)> mate;
+    std::function<int()> team_format;   // byte 29 of the rule copy
+    std::function<int()> player_count;  // the rule's player count word
+    std::function<bool()> cutscene;
+    std::function<int()> quiet_level;
+};
+void team_info_set_links(const TeamInfoLinks& links);
+void team_info_links_reset();
+
+struct TeamRow {
+    AetObj* slots[3] = {};  // plate, transfer plate, damage plate
+    int32_t value[3] = {-1, 0, 0};
+    int32_t state[3] = {};
+};
+struct TeamInfo {
+    int32_t mode = -1;  // -1 none, 0 console, 1 team format
+    int32_t rows = 1;
+    AetObj* base = nullptr;
+    TeamRow row[4];
+    int32_t mate[4] = {-1, -1, -1, -1};  // the teammate of each row
+};
+TeamInfo& team_info();
+
+void team_info_setup(BattleHudWork* w);
+void team_info_update(BattleHudWork* w);
+void team_info_release(BattleHudWork* w);
+void team_info_draw(BattleHudWork* w);
+void team_info_install_panel();
+// Damage kind of a teammate: 2 special (second flag word bit 16), 1 down (state 6 or 7), 0.
+int team_info_damage_kind(const TeamMate& m);
+// The member-number icon (node "player_cnsl_infonum_DM") and the sortie-type icon.
+uint32_t team_info_number_icon(int member);
+uint32_t team_info_sortie_icon(int type, bool out_of_battle);

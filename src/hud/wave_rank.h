@@ -1,0 +1,51 @@
+// The wave ranking panel of free-for-all battles (kind 5): the top three pilots with their
+// plates, a wave plate and flash while a pilot's wave value is 0.8 or more, a momentum
+// plate, and a looping sound while any of them rides the wave. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui2d/aet_obj.h"
+
+struct BattleHudWork;
+
+constexpr uint32_t WAVE_RANK_LAYOUT = 0x20002;
+constexpr int32_t WAVE_RANK_CUE = 66982;
+
+struct WaveRankLinks {
+    std::function<int()> rank_count;              // entries of the all-players list
+    std::function<int(int i)> rank_player;        // the player of entry i (-2 the own)
+    std::function<int(int player)> np;            // the player record's NP count
+    std::function<float(int player)> wave;
+    std::function<int(int player)> momentum;
+    std::function<int(int player)> side;          // 0 friend, 1 enemy
+    std::function<bool()> cutscene;               // autoscene_current_value != 0
+    std::function<float()> battle_seconds;        // the battle timer
+    std::function<int()> quiet_level;
+};
+void wave_rank_set_links(const WaveRankLinks& links);
+void wave_rank_links_reset();
+
+struct WaveRow {
+    int32_t player = -1;
+    float wave = 0;
+    int32_t momentum = 0;
+    AetObj* slots[4] = {};  // wave plate, pilot plate, flash, momentum plate
+    int32_t side = -1;
+    int32_t shown_momentum = 0;
+};
+struct WaveRank {
+    AetObj* base = nullptr;
+    WaveRow rows[3];
+    int sound = -1;
+};
+WaveRank& wave_rank();
+
+void wave_rank_setup(BattleHudWork* w);
+void wave_rank_update(BattleHudWork* w);
+void wave_rank_release(BattleHudWork* w);
+void wave_rank_draw(BattleHudWork* w);
+void wave_rank_install_panel();
+// The small NP text: ':' glyphs filling up to three characters, then the count (0..999).
+std::string wave_rank_np_text(int np);

@@ -1,0 +1,671 @@
+// Battle music by table, operator announcements by table (kind x remaining time x gauges
+// -> ids said, each once), the chat send limits and the end-of-battle sequence's order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "hud/announce.h"
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
+#include "hud/bgm.h"
+#include "hud/campaign.h"
+#include "hud/chat_limits.h"
+#include "hud/end_sequence.h"
+#include "hud/frame_clock.h"
+#include "hud/hud_request.h"
+#include "hud/overlay_env.h"
+#include "hud/wave_rank.h"
+#include "hud/team_info.h"
+
+namespace {
+
+int32_t F(float s) { return seconds_to_frames(s); }
+
+BattleHudWork& fresh_work(int kind) {
+    BattleHudWork& w = battle_hud_work();
+    aet_obj_release(&w.end_obj);
+    aet_obj_release(&w.wait_obj);
+    std::memset(static_cast<void*>(&w), 0, sizeof w);
+    w.rule.battle_kind = kind;
+    w.phase = PHASE_RUNNING;
+    w.flags = HUD_RUNNING;
+    w.time_limit_frames = F(600);
+    w.remain_frames = w.prev_remain_frames = F(600);
+    w.event_remain_sec = w.prev_event_remain_sec = 600;
+    w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+    w.winner_team = -1;
+    w.bgm_id = w.bgm_late_id = -1;
+    return w;
+}
+
+// ---- Music ----
+
+struct MusicCase {
+    const char* name;
+    int kind;
+    bool coop;
+    int stage;
+    int own;
+    float gauge0, gauge1;
+    float remain_s;     // of 600
+    float elapsed_s;
+    uint32_t stage_flags;
+    int updates;
+    int want_id;
+    int want_state;
+};
+
+TEST(BattleMusic, ChoiceByTable) {
+    frame_clock_reset();
+    const MusicCase cases[] = {
+        {"stage music, team 1", 0, false, 4, 1, 1, 1, 600, 0, 0, 3, 19, 2},
+        {"control points", 2, false, 4, 0, 1, 1, 600, 0, 0, 3, 51, 2},
+        {"co-op start", 0, true, 4, 0, 1, 1, 600, 0, 0, 3, 66, 4},
+        {"free-for-all start", 5, false, 4, 0, 1, 1, 600, 0, 0, 3, 97, 7},
+        {"point battle", 6, false, 4, 1, 1, 1, 600, 0, 0, 3, 96, 8},
+        {"even at 30 % left: lead A middle", 0, false, 4, 0, 0.8f, 0.7f, 180, 420, 0, 3, 13, 11},
+        {"own leads, table B", 0, false, 4, 0, 0.9f, 0.2f, 600, 60, 1, 3, 70, 11},
+        {"other leads, table C wins over B", 0, false, 4, 1, 0.9f, 0.2f, 600, 60, 5, 3, 126, 11},
+        {"control points 300..420 s: middle", 2, false, 4, 0, 0.3f, 1, 500, 350, 0, 3, 13, 11},
+        {"free-for-all late, grade A", 5, false, 4, 0, 1, 1, 170, 430, 0, 3, 98, 11},
+    };
+    int played = -1, plays = 0;
+    BgmLinks l;
+    l.own_team = [&] { return 0; };
+    l.music_playing = [&](int id) { return id == played; };
+    l.music_play = [&](int id) {
+        played = id;
+        ++plays;
+    };
+    l.grade = [] { return 1; };
+    for (const MusicCase& c : cases) {
+        BattleHudWork& w = fresh_work(c.kind);
+        w.stage_id = c.stage;
+        w.team_gauge[0].gauge = c.gauge0;
+        w.team_gauge[1].gauge = c.gauge1;
+        w.remain_frames = F(c.remain_s);
+        w.elapsed_frames = F(c.elapsed_s);
+        l.own_team = [&c] { return c.own; };
+        l.coop = [&c] { return c.coop; };
+        l.stage_flags = [&c](int) { return c.stage_flags; };
+        l.point_owner = [] { return 0; };
+        hud_bgm_set_links(l);
+        played = -1;
+        plays = 0;
+        for (int i = 0; i < c.updates; ++i) hud_bgm_update(&w);
+        EXPECT_EQ(w.bgm_id, c.want_id) << c.name;
+        EXPECT_EQ(w.bgm_state, c.want_state) << c.name;
+        EXPECT_EQ(played, c.want_id) << c.name;
+        EXPECT_LE(plays, 2) << c.name;  // a playing id is not asked for again
+    }
+    hud_bgm_links_reset();
+}
+
+TEST(BattleMusic, PointBattleSwingsAtEightyAndBackBelowSixty) {
+    frame_clock_reset();
+    BattleHudWork& w = fresh_work(6);
+    w.rule.aetherpoint_qualify = 1000;
+    BgmLinks l;
+    int played = -1;
+    l.music_playing = [&](int id) { return id == played; };
+    l.music_play = [&](int id) { played = id; };
+    hud_bgm_set_links(l);
+    struct Step {
+        int diff;
+        int state;
+        int id;
+    } steps[] = {{0, 8, 95}, {790, 8, 95}, {800, 9, 95}, {800, 9, 98}, {650, 9, 98}, {590, 8, 98}, {590, 8, 95}, {-850, 10, 95}, {-850, 10, 99}};
+    for (int i = 0; i < 2; ++i) hud_bgm_update(&w);
+    for (const Step& s : steps) {
+        w.team_gauge[0].points = s.diff > 0 ? s.diff : 0;
+        w.team_gauge[1].points = s.diff < 0 ? -s.diff : 0;
+        hud_bgm_update(&w);
+        EXPECT_EQ(w.bgm_state, s.state) << s.diff;
+        EXPECT_EQ(w.bgm_id, s.id) << s.diff;
+    }
+    hud_bgm_links_reset();
+}
+
+TEST(BattleMusic, ItemMusicHoldsTwelveSecondsThenReturns) {
+    frame_clock_reset();
+    BattleHudWork& w = fresh_work(0);
+    BgmLinks l;
+    int played = -1;
+    bool holding = true;
+    l.music_playing = [&](int id) { return id == played; };
+    l.music_play = [&](int id) { played = id; };
+    l.holds_special_item = [&] { return holding; };
+    hud_bgm_set_links(l);
+    hud_bgm_update(&w);
+    EXPECT_EQ(played, 88);
+    for (int i = 0; i < 100; ++i) hud_bgm_update(&w);
+    holding = false;  // let go: the item music runs on to its 12 s
+    int frames = 101;  // at least 12 s from the start
+    while (played == 88 && frames < 2000) {
+        hud_bgm_update(&w);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 720, 2);
+    EXPECT_EQ(played, w.bgm_id);
+    hud_bgm_links_reset();
+}
+
+// ---- Announcements ----
+
+struct Said {
+    int32_t id;
+    bool event;
+};
+
+class Announce : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_clock_reset();
+        hud_request_reset();
+        hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
+        AnnounceLinks l;
+        l.say_team = [this](int32_t id, int) {
+            said.push_back({id, false});
+            return true;
+        };
+        l.say_event = [this](int32_t id, int) {
+            said.push_back({id, true});
+            return true;
+        };
+        l.own_team = [] { return 0; };
+        l.point_owner = [this] { return owner; };
+        l.overall_place = [] { return 1; };
+        hud_announce_set_links(l);
+        game_flow().game_result = &outcome;
+    }
+    void TearDown() override {
+        hud_announce_links_reset();
+        hud_set_cue_sink(nullptr);
+        game_flow().game_result = nullptr;
+    }
+    // One update with the remaining time moving from `from` to `to` frames.
+    void step(BattleHudWork& w, int32_t from, int32_t to) {
+        w.prev_remain_frames = from;
+        w.remain_frames = to;
+        hud_announce_update(&w);
+    }
+    std::vector<int32_t> ids() const {
+        std::vector<int32_t> v;
+        for (const Said& s : said) v.push_back(s.id);
+        return v;
+    }
+    std::vector<Said> said;
+    std::vector<int32_t> cues;
+    int owner = -1;
+    GameResultSummary outcome{};
+};
+
+TEST_F(Announce, CountdownAndGaugeNoticesByTable) {
+    struct Case {
+        const char* name;
+        int kind;
+        float from_s, to_s;       // the remaining time of the tested update
+        float gauge_own, gauge_enemy;
+        std::vector<int32_t> want;
+        int notice;
+        float elapsed_s = 0;
+    } cases[] = {
+        {"301 s", 0, 301.02f, 300.98f, 1, 1, {0x41004D3D}, 0},
+        {"a 3-frame jump over 61 s", 0, 61.03f, 60.98f, 1, 1, {0x41004D3F}, 2},
+        {"jump over 11 and 10 s: both, last notice stays", 0, 11.02f, 9.99f, 1, 1, {0x41004D44}, 8},
+        {"control points: no 11-s voice", 2, 11.02f, 10.99f, 1, 1, {}, 7},
+        {"control points: 301 s pre-marked", 2, 301.02f, 300.98f, 1, 1, {}, -1},
+        {"enemy gauge drops to 0.45: two notices", 0, 400, 399.9f, 1, 0.45f, {60, 61}, 24},
+        {"own gauge 0.2: the low voice waits its 10 s", 0, 400, 399.9f, 0.2f, 1, {52, 53, 54}, 20},
+        {"free-for-all countdown from the event table", 5, 61.02f, 60.99f, 1, 1, {0x44004D0B}, 2, 540},
+        {"free-for-all: the first 20 % silent", 5, 61.02f, 60.99f, 1, 1, {}, -1, 100},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        cues.clear();
+        BattleHudWork& w = fresh_work(c.kind);
+        w.elapsed_frames = F(c.elapsed_s);
+        hud_announce_init(&w);
+        step(w, F(599), F(598));  // the first pass only marks
+        w.team_gauge[0].gauge = c.gauge_own;
+        w.team_gauge[1].gauge = c.gauge_enemy;
+        step(w, F(c.from_s), F(c.to_s));
+        EXPECT_EQ(ids(), c.want) << c.name;
+        EXPECT_EQ(hud_announce().operator_notice, c.notice) << c.name;
+        // Never again in this battle, whatever the next frames do.
+        said.clear();
+        step(w, F(c.from_s), F(c.to_s));
+        EXPECT_TRUE(std::find_if(said.begin(), said.end(), [&](const Said& s) {
+                        for (int32_t id : c.want)
+                            if (id == s.id && id != 55) return true;
+                        return false;
+                    }) == said.end())
+            << c.name;
+    }
+}
+
+TEST_F(Announce, FirstPassAndBattleOverMarkWithoutSaying) {
+    BattleHudWork& w = fresh_work(0);
+    hud_announce_init(&w);
+    step(w, F(301.5f), F(300.5f));  // first pass: marked, silent
+    EXPECT_TRUE(said.empty());
+    step(w, F(300.5f), F(300.4f));
+    EXPECT_TRUE(said.empty());      // not said later either
+    w.flags |= HUD_BATTLE_OVER;
+    step(w, F(181.5f), F(180.5f));
+    EXPECT_TRUE(said.empty());
+    w.flags &= ~HUD_BATTLE_OVER;
+    step(w, F(181.5f), F(180.5f));
+    EXPECT_TRUE(said.empty());      // marked while the battle was over
+}
+
+TEST_F(Announce, LeadRemindersAndPointBattleRules) {
+    struct Case {
+        int diff;
+        std::vector<int32_t> want;
+    } cases[] = {{250, {177}}, {150, {}}, {-80, {178}}, {-150, {}}, {-300, {179}}};
+    for (const Case& c : cases) {
+        said.clear();
+        BattleHudWork& w = fresh_work(6);
+        hud_announce_init(&w);
+        w.team_gauge[0].points = 1000 + c.diff;
+        w.team_gauge[1].points = 1000;
+        step(w, F(500), F(499));
+        said.clear();
+        step(w, F(361.05f), F(360.95f));
+        EXPECT_EQ(ids(), c.want) << c.diff;
+    }
+}
+
+TEST_F(Announce, FinalResultTeamAndCoop) {
+    struct Case {
+        int kind;
+        bool coop;
+        int winner;
+        int reason;
+        bool crushing;
+        int32_t want;
+        bool event;
+    } cases[] = {
+        {0, false, 0, 0, false, 131, false}, {0, false, 1, 0, true, 136, false}, {0, false, 0, 1, false, 133, false},
+        {3, true, 0, 0, true, 132, true},    {3, true, 0, 0, false, 133, true},  {3, true, 1, 0, true, 135, true},
+        {3, true, 1, 0, false, 134, true},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        BattleHudWork& w = fresh_work(c.kind);
+        w.winner_team = c.winner;
+        outcome = GameResultSummary{};
+        outcome.factor = uint8_t(c.reason);
+        outcome.flag2 = c.crushing;
+        hud_announce_init(&w);
+        step(w, F(500), F(499));
+        hud_announce_request2(ANN2_FINAL);
+        step(w, F(499), F(498));
+        ASSERT_FALSE(said.empty()) << c.want;
+        EXPECT_EQ(said.front().id, c.want);
+        EXPECT_EQ(said.front().event, c.event);
+        said.clear();
+        hud_announce_request2(ANN2_FINAL);
+        step(w, F(498), F(497));
+        EXPECT_TRUE(said.empty());  // once
+    }
+}
+
+TEST_F(Announce, RepeatedAlertFirstReportThenReminders) {
+    BattleHudWork& w = fresh_work(0);
+    hud_announce_init(&w);
+    step(w, F(500), F(499));
+    hud_request_work().alert_a |= ANN2_ALERT_A;  // through the request interface
+    step(w, F(499), F(498));
+    EXPECT_EQ(ids(), (std::vector<int32_t>{59}));
+    // Requests every second: the reminder after its 30 s, then every 10 s.
+    said.clear();
+    int32_t t = F(498);
+    for (int s = 0; s < 45; ++s) {
+        for (int f = 0; f < 59; ++f, --t) step(w, t, t - 1);
+        hud_request_work().alert_a |= ANN2_ALERT_A;
+        step(w, t, t - 1);
+        --t;
+    }
+    EXPECT_EQ(ids(), (std::vector<int32_t>{56, 56}));
+}
+
+// ---- Chat limits ----
+
+TEST(ChatLimits, BurstsCooldownAndHelpCalls) {
+    frame_clock_reset();
+    std::vector<int32_t> cues;
+    hud_set_cue_sink([&](int32_t cue, uint32_t) { cues.push_back(cue); });
+    int sent = 0;
+    ChatSendLinks l;
+    l.send = [&](int, int, int, int, bool) {
+        ++sent;
+        return true;
+    };
+    hud_chat_set_links(l);
+    struct Send {
+        float after_s;  // since the previous send
+        int kind;
+        bool want;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Send> sends;
+    } cases[] = {
+        {"inside the 0.5 s cool-down", {{0, 1, true}, {0.4f, 1, false}, {0.2f, 1, true}}},
+        {"a fourth within 4 s locks for 10 s", {{0, 1, true}, {1, 1, true}, {1, 1, true}, {1, 1, true}, {1, 1, false}, {9.5f, 1, true}}},
+        {"spaced bursts never lock", {{0, 1, true}, {1, 1, true}, {1, 1, true}, {4.1f, 1, true}, {1, 1, true}}},
+        {"two help calls within 5 s lock", {{0, 27, true}, {4, 27, true}, {1, 1, false}, {10, 1, true}}},
+        {"help calls 6 s apart do not", {{0, 27, true}, {6, 27, true}, {1, 1, true}}},
+    };
+    for (const Case& c : cases) {
+        BattleHudWork& w = fresh_work(0);
+        for (const Send& s : c.sends) {
+            for (int f = 0; f < F(s.after_s); ++f) hud_chat_limits_step(&w, 1);
+            const int before[8] = {w.chat_limits[0], w.chat_limits[1], w.chat_limits[2], w.chat_limits[3],
+                                   w.chat_limits[4], w.chat_limits[5], w.chat_limits[6], w.chat_limits[7]};
+            cues.clear();
+            EXPECT_EQ(hud_chat_send(0, -1, &w, s.kind, -2), s.want) << c.name;
+            if (!s.want) {
+                EXPECT_EQ(cues, (std::vector<int32_t>{CHAT_REFUSED_CUE})) << c.name;
+                EXPECT_EQ(0, std::memcmp(before, w.chat_limits, sizeof before)) << c.name;  // no counter moved
+            }
+        }
+    }
+    // The help total: from the seventh call on only a pilot simulated here is heard.
+    BattleHudWork& w = fresh_work(0);
+    w.chat_limits[CHAT_HELP_TOTAL] = 7;
+    sent = 0;
+    EXPECT_FALSE(hud_chat_send(0, -1, &w, 27, 3));
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(w.chat_limits[CHAT_COOLDOWN], F(0.5f));  // counted all the same
+    hud_chat_links_reset();
+    hud_set_cue_sink(nullptr);
+}
+
+// ---- End sequence ----
+
+class EndSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_clock_reset();
+        hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
+        EndLinks l;
+        l.own_team = [] { return 0; };
+        l.coop = [this] { return coop; };
+        l.play_voice = [this](int32_t v) { calls.push_back("voice " + std::to_string(v)); };
+        l.banner = [this](int k) { calls.push_back("banner " + std::to_string(k)); };
+        l.cutscene_start = [this](int i, int) { calls.push_back("cutscene " + std::to_string(i)); };
+        l.cutscene_running = [this] { return cutscene_frames > 0 && cutscene_frames--; };
+        l.autoscene_end = [this](int) { calls.push_back("autoscene"); };
+        l.music_fade = [this](float) { calls.push_back("fade"); };
+        l.overlay_notice = [this](int k) { calls.push_back("overlay " + std::to_string(k)); };
+        l.close_sortie = [this] { calls.push_back("sortie"); };
+        l.mark_items = [this] { calls.push_back("items"); };
+        l.mark_places = [this] { calls.push_back("places"); };
+        end_sequence_set_links(l);
+        game_flow().game_result = &outcome;
+    }
+    void TearDown() override {
+        end_sequence_links_reset();
+        hud_set_cue_sink(nullptr);
+        game_flow().game_result = nullptr;
+        aet_obj_release(&battle_hud_work().end_obj);
+    }
+    int run(BattleHudWork& w) {
+        w.end_obj = aet_obj_create();
+        w.end_step = 0;
+        int frames = 0;
+        while (end_sequence_step(&w) && frames < 5000) ++frames;
+        return frames;
+    }
+    std::vector<std::string> calls;
+    std::vector<int32_t> cues;
+    bool coop = false;
+    int cutscene_frames = 0;
+    GameResultSummary outcome{};
+};
+
+TEST_F(EndSequence, EndingsByTable) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool coop;
+        int winner;
+        int reason;
+        bool decided, crushing;
+        float own_gauge, remain_s;
+        const char* message;
+        int32_t cue;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563,
+         {"banner 6", "cutscene 5", "autoscene", "fade", "overlay 15", "sortie", "items", "places"}},
+        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562,
+         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
+        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562,
+         {"banner 7", "cutscene 0", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
+        {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562,
+         {"voice 1137465947", "banner 8", "cutscene 1", "autoscene", "fade", "overlay 14", "sortie", "items", "places"}},
+        {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, {}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        cues.clear();
+        coop = c.coop;
+        BattleHudWork& w = fresh_work(c.kind);
+        w.phase = PHASE_ENDING;
+        w.winner_team = c.winner;
+        w.team_gauge[0].gauge = c.own_gauge;
+        w.remain_frames = F(c.remain_s);
+        outcome = GameResultSummary{};
+        outcome.factor = uint8_t(c.reason);
+        outcome.valid = c.decided;
+        outcome.flag2 = c.crushing;
+        const int frames = run(w);
+        EXPECT_STREQ(end_sequence_choice().message, c.message) << c.name;
+        EXPECT_EQ(cues, (std::vector<int32_t>{c.cue})) << c.name;
+        EXPECT_EQ(calls, c.calls) << c.name;
+        EXPECT_GE(frames, F(3) - 1) << c.name;  // the message holds at least 3 s
+        EXPECT_LT(frames, F(4)) << c.name;
+        aet_obj_release(&w.end_obj);
+    }
+}
+
+TEST_F(EndSequence, WaitsForTheCutScene) {
+    BattleHudWork& w = fresh_work(0);
+    w.winner_team = 0;
+    outcome = GameResultSummary{};
+    outcome.factor = 1;
+    cutscene_frames = 100;
+    const int frames = run(w);
+    EXPECT_GE(frames, F(3) + 99);
+    EXPECT_EQ(w.end_wait_frames, 60);
+}
+
+// ---- Campaigns ----
+
+TEST(Campaign, BannerNameByTable) {
+    struct Case {
+        uint32_t setting, flow;
+        bool locked, coop;
+        int event_mode;
+        const char* name;
+        int32_t bits, plain;
+    } cases[] = {
+        {0x0000, 0, false, false, 0, "in", 0, 0},
+        {0x0110 | 0x20, 0, false, false, 0, "in_BC_DC", 3, 1},
+        {0x4010, 0, false, false, 0, "in_SB", 16, 0},
+        {0x0010 | 8, 0, false, false, 0, "in", 0, 0},             // setting bit 3 suppresses all
+        {0x0010, 0x4000, false, false, 0, "in", 0, 0},            // flow bit 14 suppresses break
+        {0x0040, 0x4000, false, false, 0, "in_CC", 4, 0},         // ... but not class-up
+        {0x0040, 0, true, false, 0, "in", 0, 0},                  // class-up needs an unlocked flow
+        {0x0C40, 0, false, true, 0, "in_UC", 8, 8},               // co-op: union, no class-up
+        {0x0000, 0, false, false, 2, "in_AD2", 0x40, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t bits = -1, plain = -1;
+        EXPECT_EQ(hud_campaign_name(c.setting, c.flow, c.locked, c.coop, c.event_mode, &bits, &plain), c.name) << c.name;
+        EXPECT_EQ(bits, c.bits) << c.name;
+        EXPECT_EQ(plain, c.plain) << c.name;
+    }
+}
+
+TEST(Campaign, MinuteNoticeOnlyWithACampaign) {
+    frame_clock_reset();
+    int notices = 0;
+    uint32_t setting = 0;
+    CampaignLinks l;
+    l.setting_flags = [&] { return setting; };
+    l.minute_notice = [&] { ++notices; };
+    hud_campaign_set_links(l);
+    BattleHudWork& w = fresh_work(0);
+    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    EXPECT_EQ(notices, 0);
+    setting = 0x100;  // double campaign
+    for (int f = 0; f < F(130); ++f) hud_minute_notice(&w);
+    EXPECT_EQ(notices, 2);
+    hud_campaign_links_reset();
+}
+
+TEST(Campaign, FreeForAllMilestonesScaleWithTheLimit) {
+    frame_clock_reset();
+    std::vector<float> at;
+    CampaignLinks l;
+    BattleHudWork* wp = nullptr;
+    l.milestone = [&] { at.push_back(float(wp->remain_frames) / 60.0f); };
+    hud_campaign_set_links(l);
+    for (float limit : {600.0f, 300.0f}) {
+        at.clear();
+        BattleHudWork& w = fresh_work(5);
+        wp = &w;
+        w.time_limit_frames = F(limit);
+        for (int32_t r = F(limit); r > 0; r -= 3) {  // 3-frame steps
+            w.prev_remain_frames = r;
+            w.remain_frames = r - 3;
+            hud_ffa_milestones(&w);
+        }
+        ASSERT_EQ(at.size(), 3u) << limit;
+        const float s = limit / 600.0f;
+        EXPECT_NEAR(at[0], 340 * s, 0.06f);
+        EXPECT_NEAR(at[1], 190 * s, 0.06f);
+        EXPECT_NEAR(at[2], 40 * s, 0.06f);
+    }
+    hud_campaign_links_reset();
+}
+
+// ---- Wave ranking ----
+
+TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
+    frame_clock_reset();
+    std::vector<uint32_t> loop;
+    hud_set_cue_sink([&](int32_t cue, uint32_t flags) {
+        if (cue == WAVE_RANK_CUE) loop.push_back(flags);
+    });
+    float wave3 = 0.85f;
+    WaveRankLinks l;
+    l.rank_count = [] { return 2; };
+    l.rank_player = [](int i) { return i == 0 ? 3 : 5; };
+    l.wave = [&](int p) { return p == 3 ? wave3 : 0.1f; };
+    l.side = [](int p) { return p == 5 ? 1 : 0; };
+    wave_rank_set_links(l);
+    BattleHudWork& w = fresh_work(5);
+    wave_rank_setup(&w);
+    wave_rank_update(&w);
+    EXPECT_EQ(wave_rank().rows[0].player, 3);
+    EXPECT_EQ(wave_rank().rows[1].side, 1);
+    EXPECT_EQ(wave_rank().rows[2].player, -1);  // only two listed
+    EXPECT_EQ(wave_rank().rows[2].side, -1);
+    EXPECT_EQ(loop, (std::vector<uint32_t>{HUD_CUE_LOOP}));
+    wave_rank_update(&w);
+    EXPECT_EQ(loop.size(), 1u);  // kept, not asked again
+    wave3 = 0.7f;                // off the wave: the sound stops, the pilot stays
+    wave_rank_update(&w);
+    EXPECT_EQ(loop.back(), HUD_CUE_STOP);
+    EXPECT_EQ(wave_rank().rows[0].side, 0);
+    wave_rank_release(&w);
+    wave_rank_links_reset();
+    hud_set_cue_sink(nullptr);
+    EXPECT_EQ(wave_rank_np_text(7), "::7");
+    EXPECT_EQ(wave_rank_np_text(1234), "999");
+    EXPECT_EQ(wave_rank_np_text(45), ":45");
+}
+
+// ---- Team information ----
+
+TEST(TeamInfo, RowsOrderLeaversAndDamage) {
+    TeamMate mates[24];
+    auto mate = [](int member, int state = 2) {
+        TeamMate m;
+        m.present = m.entered = m.friendly = true;
+        m.state = state;
+        m.member = member;
+        return m;
+    };
+    TeamInfoLinks l;
+    l.mate = [&mates](int p, TeamMate& out) {
+        out = mates[p];
+        return true;
+    };
+    int format = 192, players = 4;
+    l.team_format = [&format] { return format; };
+    l.player_count = [&players] { return players; };
+    team_info_set_links(l);
+    // A team of two: one teammate, the last row only.
+    BattleHudWork& w = fresh_work(0);
+    mates[0] = mate(1);
+    mates[0].own = true;
+    mates[9] = mate(2);
+    team_info_setup(&w);
+    EXPECT_EQ(team_info().mode, 1);
+    EXPECT_EQ(team_info().rows, 1);
+    team_info_update(&w);
+    EXPECT_EQ(team_info().mate[3], 9);
+    EXPECT_EQ(team_info().mate[2], -1);
+    // Down: the damage plate; up again: it plays out and goes.
+    mates[9].state = 6;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 1);
+    EXPECT_EQ(team_info().row[3].value[2], 1);
+    mates[9].state = 2;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 2);
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].state[2], 0);
+    // Leaving the battle turns the row back into "noentry".
+    mates[9].entered = false;
+    team_info_update(&w);
+    EXPECT_EQ(team_info().row[3].value[0], -1);
+    team_info_release(&w);
+    // The console variant (point battles) orders by member number, equal numbers by index.
+    BattleHudWork& w6 = fresh_work(6);
+    players = 10;
+    for (int p : {2, 5, 7, 11}) mates[p] = mate(p == 7 ? 1 : p == 11 ? 1 : p == 2 ? 3 : 2);
+    team_info_setup(&w6);
+    EXPECT_EQ(team_info().mode, 0);
+    EXPECT_EQ(team_info().rows, 4);
+    team_info_update(&w6);
+    EXPECT_EQ(team_info().mate[0], 7);
+    EXPECT_EQ(team_info().mate[1], 11);
+    EXPECT_EQ(team_info().mate[2], 5);
+    EXPECT_EQ(team_info().mate[3], 2);
+    team_info_release(&w6);
+    format = 100;  // no listed format outside point battles: no panel
+    BattleHudWork& w0 = fresh_work(0);
+    team_info_setup(&w0);
+    EXPECT_EQ(team_info().mode, -1);
+    team_info_release(&w0);
+    team_info_links_reset();
+    EXPECT_EQ(team_info_number_icon(0), 0x20514u);
+    EXPECT_EQ(team_info_number_icon(9), 0x20518u);
+    EXPECT_EQ(team_info_sortie_icon(2, false), 0x204EFu);
+    EXPECT_EQ(team_info_sortie_icon(7, false), 0x204EEu);
+}
+
+}  // namespace
