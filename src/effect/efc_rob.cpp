@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms.h"
+#include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
 #include "effect/effect_camera.h"
@@ -162,6 +164,11 @@ void EfcRob::sample() {
 }
 
 int EfcRob::update() {
+    // The held arms through the weapons' services: the player's current arms unit.
+    if (args.player >= 0) {
+        const ArmsUnit* u = player_services().player_current_arms_unit(args.player);
+        held_arms = u ? arms_unit_shown_arms_id(*u, 0) : EFC_ARMS_NONE;
+    }
     sample();
     foot_dust();
     const bool stepping = footsteps();
@@ -169,7 +176,9 @@ int EfcRob::update() {
     boosters(stepping);
     triggers_and_pose();
     weapons();
+    weapon_idle();
     weapon_nodes();
+    held_item();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -724,6 +733,116 @@ void EfcRob::weapon_nodes() {
         for (uint32_t& h : node22) emitter_stop(&h);
 }
 
+namespace {
+EfcRobLinks g_rob_links;
+}  // namespace
+
+void efc_rob_set_links(const EfcRobLinks& links) { g_rob_links = links; }
+
+// The weapon glow over the held weapon and the idle emitters at its muzzles while the
+// weapon is out (A10). Their counts come from the weapon's node records.
+void EfcRob::weapon_idle() {
+    RobModel* m = model();
+    const bool out = (req_a & bit(10)) && m;
+    auto records = [&](int h, int slot, bool muzzles, EmitterSpawnPoint* to, int max) {
+        if (!out || !g_rob_links.weapon_node_records) return 0;
+        const int n = g_rob_links.weapon_node_records(m, h, slot, muzzles, to, max);
+        return n < 0 ? 0 : n > max ? max : n;
+    };
+    // Glow: one emitter a slot at the ground point, fed up to 8 of the slot's records.
+    const int glow_id = out ? efc_arms_extra_value(held_arms, held_column) : 0;
+    for (int h = 0; h < 2; ++h)
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t& handle = glow_slot[h][slot];
+            EmitterSpawnPoint* table = glow_points[h][slot];
+            const int n = records(h, slot, false, table, 8);
+            if (n <= 0 || !glow_id) {
+                emitter_set_count_source(&handle, nullptr);
+                emitter_stop(&handle);
+                continue;
+            }
+            table[0].word = uint32_t(n);
+            if (!handle) {
+                float pos[3];
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.position = fl(ground, pos);
+                emitter_spawn(&handle, glow_id, 0, p);
+            }
+            emitter_set_count_source(&handle, table);
+        }
+    // Muzzle idle: an emitter on each muzzle node the weapon reports records for.
+    static const int kMuzzles[5] = {17, 18, 20, 21, 23};
+    const uint32_t act = m ? rob_model_find_weapon_action(m) : 0;
+    const RobPartAction* a = rob_act_get(act);
+    const int muzzle_id = out ? efc_arms_bullet_emitter(held_arms, held_column) : 0;
+    const float z[3] = {0, 0, 1};
+    for (int h = 0; h < 2; ++h) {
+        EmitterSpawnPoint found[5] = {};
+        const int count = muzzle_id ? records(h, 0, true, found, 5) : 0;
+        for (int i = 0; i < 5; ++i) {
+            uint32_t& handle = muzzle_handle[h][i];
+            const int node = i < count && a ? oso_get_indexed_node(a->instances[h], kMuzzles[i]) : 0;
+            LocatorTriple t;
+            t.callback = efc_cb_robot_action;
+            t.first = act;
+            t.second = uint32_t(h) << 16 | uint32_t(node);
+            float pos[3], dir[3];
+            if (!node || !locator_triple_position(pos, t)) {
+                emitter_set_count_source(&handle, nullptr);
+                emitter_stop(&handle);
+                continue;
+            }
+            const bool has_dir = locator_triple_transform_dir(z, dir, t);
+            if (handle) {
+                emitter_move(&handle, pos);
+                if (has_dir) emitter_set_direction(&handle, dir);
+            } else {
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.position = pos;
+                if (has_dir) p.direction = dir;
+                emitter_spawn(&handle, muzzle_id, locator_create(t), p);
+            }
+            EmitterSpawnPoint* table = muzzle_points[h][i];
+            table[0] = found[i];
+            table[0].word = 1;
+            emitter_set_count_source(&handle, table);
+        }
+    }
+}
+
+// The held item: an object at the robot's hold position that grows in over 30 frames while
+// state bit 6 is set and shrinks away over 30 once it is cleared.
+void EfcRob::held_item() {
+    const float fts = efc_frame_time_scale();
+    item_growing = (state & ER_ITEM) != 0;
+    item_timer = item_growing ? std::min(30.0f, item_timer + fts) : std::max(0.0f, item_timer - fts);
+    RobModel* m = model();
+    Vec3 pos;
+    if (item_timer < 1e-5f || !m || !g_rob_links.item_hold_position ||
+        !g_rob_links.item_hold_position(item, m, &pos)) {
+        oso_destroy(&item_object);
+        return;
+    }
+    const float f = g_rob_links.item_hold_scale ? g_rob_links.item_hold_scale(item) : 1.0f;
+    Vec3 angles{0, 0, 0};
+    Mat4 part;
+    if (efc_robot_part_matrix(2, m, &part)) mtx_get_euler_zyx(&part, &angles);
+    if (!oso_get_instance(item_object)) {
+        item_object = oso_create(EFC_HELD_ITEM_OBJECT, &pos, nullptr);
+        if (!item_object) return;
+        oso_play_motion("item1", item_object, 0.0f);
+    }
+    const float h = item_timer * 0.033333335f;
+    const float sc = item_growing ? h * (f - 0.1f) + 0.1f : 1.5f * f + h * (f - 1.5f * f);
+    const Vec3 scale{sc, sc, sc};
+    if (const int esd = oso_find_node_exact(item_object, "ESD"))
+        oso_set_node_transform(esd, item_object, nullptr, &angles, &scale);
+    if (OsoInstance* inst = oso_get_instance(item_object)) inst->extra_value = h;
+    oso_set_node_transform(0, item_object, &pos, nullptr, nullptr);
+}
+
 void EfcRob::glints() {
     EfcGlintRequest r;
     r.spawn_group = args.spawn_group;
@@ -839,6 +958,14 @@ int EfcRob::finish() {
     for (auto& hand : muzzle_handle)
         for (uint32_t& h : hand) emitter_stop(&h);
     for (uint32_t& h : node22) emitter_stop(&h);
+    for (auto& hand : glow_slot)
+        for (uint32_t& h : hand) {
+            emitter_set_count_source(&h, nullptr);  // the tables die with this effect
+            emitter_stop(&h);
+        }
+    for (auto& hand : muzzle_handle)
+        for (uint32_t& h : hand) emitter_set_count_source(&h, nullptr);
+    oso_destroy(&item_object);
     for (uint32_t& h : glint.handle) {
         emitter_set_count_source(&h, nullptr);  // the table dies with this effect
         emitter_stop(&h);
