@@ -9,6 +9,8 @@
 #include "base/quat.h"
 #include "effect/effect_camera.h"
 #include "render/camera/camera.h"
+#include "effect/efc_env.h"
+#include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/robact.h"
@@ -179,6 +181,7 @@ int EfcRob::update() {
     weapon_idle();
     weapon_nodes();
     held_item();
+    action_objects();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -843,6 +846,105 @@ void EfcRob::held_item() {
     oso_set_node_transform(0, item_object, &pos, nullptr, nullptr);
 }
 
+// Action objects: a small object at the robot's hands (part 12) or body for the body
+// actions of this update, fading out over its duration, with a node emitter bound to it and
+// a position emitter that follows the placement.
+void EfcRob::action_objects() {
+    RobModel* m = model();
+    const uint32_t a = req_a, b = req_b;
+    const bool with = (a & bit(2)) || (a & bit(12));
+    int act = (a & bit(11))   ? 1
+              : (b & bit(7))  ? 8
+              : (a & bit(17)) ? (with ? 2 : 3)
+              : (a & bit(21)) ? (with ? 4 : 5)
+              : (b & bit(10)) ? 9
+              : (b & bit(11)) ? 10
+              : (b & bit(12)) ? 11
+                              : 0;
+    if (!m) act = 0;
+    if (!act) {
+        // A kept object frees itself when its motion ends; the others go now.
+        if (action_keep) action_object = 0;
+        else oso_destroy(&action_object);
+        if (b & bit(16)) emitter_kill(&action_emitter);
+        else emitter_stop(&action_emitter);
+        action = 0;
+        return;
+    }
+    EfcPlayerEffect row;
+    int column = 0;
+    const bool have = efc_player_effect_row(args.player, act, &row, &column);
+    // Placement: part 12's matrix for action 1, the robot's own for 11, else part 12's
+    // position turned like the part (B14, tipped by -0.3 pi) or like the robot.
+    Mat4 r12, place;
+    const bool has12 = efc_robot_part_matrix(12, m, &r12);
+    mat_identity(place);
+    if (act == 1) {
+        if (has12) place = r12;
+    } else if (act == 11) {
+        mat_translate(place, m->position.x, m->position.y, m->position.z);
+        mat_rot_zyx(place, m->angles.x, m->angles.y, m->angles.z);
+    } else {
+        if (has12) mat_translate(place, r12.m[3], r12.m[7], r12.m[11]);
+        if ((b & bit(14)) && has12) {
+            Mat4 t = r12;
+            mat_rot_x(t, -0.9424778f);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) place.m[4 * r + c] = t.m[4 * r + c];
+        } else {
+            mat_rot_yxz(place, m->angles.x, m->angles.y, m->angles.z);
+        }
+    }
+    const Vec3 pos{place.m[3], place.m[7], place.m[11]};
+    if (act != action) {
+        action = act;
+        emitter_stop(&action_emitter);
+        if (have && row.object) {
+            Vec3 ang{0, 0, 0};
+            mtx_get_euler_zyx(&place, &ang);
+            if (action_keep) action_object = 0;  // the kept one ends with its motion
+            else oso_destroy(&action_object);
+            action_object = oso_create(row.object, &pos, &ang);
+            action_keep = row.keep;
+            if (action_object) {
+                oso_restart_motion(action_object, 0.0f);
+                if (action_keep) oso_destroy_at_end(action_object);
+                action_factor = row.duration;
+                action_timer = efc_frames(action_factor);
+                int node = oso_get_indexed_node(action_object, 50);
+                if (!node) node = oso_get_indexed_node(action_object, 49);
+                if (row.node_emitter && node) {
+                    EfcOsoDesc d;
+                    d.emitter = row.node_emitter;
+                    d.dir[0] = 0, d.dir[1] = 0, d.dir[2] = 1;
+                    efc_oso_bind(action_object, node, d, 2);
+                }
+                if (act != 1) flash(3, 0, action_object);
+            }
+        }
+    }
+    if (OsoInstance* inst = oso_get_instance(action_object)) {
+        oso_set_node_matrix(action_object, 0, place);
+        action_timer -= efc_frame_time_scale();
+        const float full = efc_frames(action_factor);
+        const float k = full > 0.0f ? std::clamp(action_timer / full, 0.0f, 1.0f) : 0.0f;
+        inst->extra_value = 1.0f - (1.0f - k) * (1.0f - k);
+        oso_draw(action_object, -1.0f);
+    }
+    if (have && row.position_emitter) {
+        float p[3];
+        if (action_emitter) {
+            emitter_move(&action_emitter, fl(pos, p));
+        } else {
+            EmitterParams ep;
+            emitter_params_init(&ep, args.spawn_group & 3);
+            ep.position = fl(pos, p);
+            emitter_spawn(&action_emitter, row.position_emitter, 0, ep);
+        }
+    }
+    if (b & bit(16)) emitter_kill(&action_emitter);
+}
+
 void EfcRob::glints() {
     EfcGlintRequest r;
     r.spawn_group = args.spawn_group;
@@ -966,6 +1068,8 @@ int EfcRob::finish() {
     for (auto& hand : muzzle_handle)
         for (uint32_t& h : hand) emitter_set_count_source(&h, nullptr);
     oso_destroy(&item_object);
+    emitter_stop(&action_emitter);
+    if (!action_keep) oso_destroy(&action_object);  // a kept one ends with its motion
     for (uint32_t& h : glint.handle) {
         emitter_set_count_source(&h, nullptr);  // the table dies with this effect
         emitter_stop(&h);

@@ -122,6 +122,11 @@ public:
     uint32_t glow_slot[2][2] = {{0, 0}, {0, 0}};
     EmitterSpawnPoint glow_points[2][2][8] = {};
     EmitterSpawnPoint muzzle_points[2][5][8] = {};
+    // Action objects: the body action (0 none, 1..11), its object and position emitter.
+    int32_t action = 0;
+    uint32_t action_object = 0, action_emitter = 0;  // OsoHandle, emitter handle
+    bool action_keep = false;
+    float action_timer = 0.0f, action_factor = 1.2f;
 
 private:
     void sample();
@@ -137,6 +142,7 @@ private:
     void weapon_nodes();
     void weapon_idle();
     void held_item();
+    void action_objects();
     void nozzle_triples();
     bool own_player() const;
 };

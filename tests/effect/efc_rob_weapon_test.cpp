@@ -8,6 +8,7 @@
 
 #include "arms/arms.h"
 #include "effect/efc_rob.h"
+#include "effect/efc_tables.h"
 #include "efc_fixture.h"
 #include "model/robdata_write.h"
 
@@ -63,6 +64,18 @@ protected:
         d.back().entries[0] = OsoWriteEntry{0, {node("ROOT", {node("ESD")})}, {"item1"}, {{{0, 0, 10}}}};
         const std::vector<uint8_t> img = oso_file_write(d);
         ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), OsoNames{}));
+        // File 3: the action objects 0x300000..0x300200, attach code 50 on a node "FX".
+        std::vector<OsoWriteDesc> acts(3);
+        for (size_t i = 0; i < acts.size(); ++i) {
+            acts[i].name = "ACT_" + std::to_string(i);
+            OsoWriteEntry e{0, {node("ROOT", {node("FX")})}, {"act"}, {{{0, 0, 30}}}};
+            e.index_table.assign(64, 0);
+            e.index_table[50] = 2;
+            e.end = 30;  // the default motion range a restart plays
+            acts[i].entries.push_back(e);
+        }
+        const std::vector<uint8_t> img3 = oso_file_write(acts);
+        ASSERT_TRUE(oso_install_file(3, img3.data(), img3.size(), OsoNames{}));
         oso_pool_init();
         EfcRobLinks links;
         links.weapon_node_records = fake_records;
@@ -177,6 +190,50 @@ TEST_F(EfcRobWeapon, HeldItemGrowsInAndShrinksAway) {
     effect_kill_ref(&id);
     frames(1);
     EXPECT_EQ(oso_get_instance(held), nullptr);
+}
+
+TEST_F(EfcRobWeapon, ActionObjectsComeAndGoWithTheirAction) {
+    // A11: action 1's object with its node emitter (1900) at attach code 50; it goes with
+    // the action.
+    spawns_seen().clear();
+    step(1u << 11);
+    ASSERT_NE(rob(), nullptr);
+    EXPECT_EQ(rob()->action, 1);
+    const OsoHandle first = rob()->action_object;
+    ASSERT_NE(oso_get_instance(first), nullptr);
+    EXPECT_EQ(oso_get_instance(first)->desc, oso_description(0x300000));
+    step(1u << 11);  // the bound node effect starts its emitter
+    EXPECT_EQ(rob()->action_object, first);
+    EXPECT_EQ(count_of(1900), 1);
+    // It fades by 1 - (1 - t / T)^2 over its 1.2 seconds (T = 72 frames).
+    EXPECT_NEAR(oso_get_instance(first)->extra_value, 1.0f - std::pow(2.0f / 72.0f, 2.0f), 1e-4f);
+    step(0);
+    EXPECT_EQ(oso_get_instance(first), nullptr);
+    EXPECT_EQ(rob()->action, 0);
+    // B7: action 8 keeps its object past the action (it ends with its motion) and runs its
+    // position emitter once; B16 kills that emitter.
+    spawns_seen().clear();
+    for (int i = 0; i < 3; ++i) {
+        efc_rob_set_flags(id, 0, 1u << 7);
+        frames(1);
+    }
+    const OsoHandle kept = rob()->action_object;
+    ASSERT_NE(oso_get_instance(kept), nullptr);
+    EXPECT_EQ(count_of(1912), 1);
+    EXPECT_NE(rob()->action_emitter, 0u);
+    const float k = 1.0f - 3.0f / 120.0f;  // 2 seconds: T = 120 frames
+    EXPECT_NEAR(oso_get_instance(kept)->extra_value, 1.0f - (1.0f - k) * (1.0f - k), 1e-4f);
+    efc_rob_set_flags(id, 0, 1u << 16);
+    frames(1);
+    EXPECT_EQ(rob()->action_emitter, 0u);
+    EXPECT_NE(oso_get_instance(kept), nullptr);  // still there: it frees itself at its motion's end
+    EXPECT_EQ(rob()->action_object, 0u);
+    EXPECT_TRUE(oso_get_instance(kept)->flags & OSO_DESTROY_AT_END);
+    // The master ids and ids without a player record have no rows.
+    EfcPlayerEffect r;
+    for (int player : {-4, -5, -6, -1, 24}) EXPECT_FALSE(efc_player_effect_row(player, 1, &r, nullptr)) << player;
+    EXPECT_TRUE(efc_player_effect_row(0, 40, &r, nullptr));  // the index is clamped onto row 11
+    EXPECT_EQ(r.position_emitter, 1913);
 }
 
 }  // namespace
