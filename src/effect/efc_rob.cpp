@@ -902,8 +902,7 @@ void EfcRob::action_objects() {
         if (have && row.object) {
             Vec3 ang{0, 0, 0};
             mtx_get_euler_zyx(&place, &ang);
-            if (action_keep) action_object = 0;  // the kept one ends with its motion
-            else oso_destroy(&action_object);
+            oso_destroy(&action_object);
             action_object = oso_create(row.object, &pos, &ang);
             action_keep = row.keep;
             if (action_object) {
