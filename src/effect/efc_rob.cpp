@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/arms.h"
+#include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
 #include "effect/effect_camera.h"
 #include "render/camera/camera.h"
+#include "effect/efc_env.h"
+#include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
 #include "model/robact.h"
@@ -162,6 +166,11 @@ void EfcRob::sample() {
 }
 
 int EfcRob::update() {
+    // The held arms through the weapons' services: the player's current arms unit.
+    if (args.player >= 0) {
+        const ArmsUnit* u = player_services().player_current_arms_unit(args.player);
+        held_arms = u ? arms_unit_shown_arms_id(*u, 0) : EFC_ARMS_NONE;
+    }
     sample();
     foot_dust();
     const bool stepping = footsteps();
@@ -169,7 +178,10 @@ int EfcRob::update() {
     boosters(stepping);
     triggers_and_pose();
     weapons();
+    weapon_idle();
     weapon_nodes();
+    held_item();
+    action_objects();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -724,6 +736,214 @@ void EfcRob::weapon_nodes() {
         for (uint32_t& h : node22) emitter_stop(&h);
 }
 
+namespace {
+EfcRobLinks g_rob_links;
+}  // namespace
+
+void efc_rob_set_links(const EfcRobLinks& links) { g_rob_links = links; }
+
+// The weapon glow over the held weapon and the idle emitters at its muzzles while the
+// weapon is out (A10). Their counts come from the weapon's node records.
+void EfcRob::weapon_idle() {
+    RobModel* m = model();
+    const bool out = (req_a & bit(10)) && m;
+    auto records = [&](int h, int slot, bool muzzles, EmitterSpawnPoint* to, int max) {
+        if (!out || !g_rob_links.weapon_node_records) return 0;
+        const int n = g_rob_links.weapon_node_records(m, h, slot, muzzles, to, max);
+        return n < 0 ? 0 : n > max ? max : n;
+    };
+    // Glow: one emitter a slot at the ground point, fed up to 8 of the slot's records.
+    const int glow_id = out ? efc_arms_extra_value(held_arms, held_column) : 0;
+    for (int h = 0; h < 2; ++h)
+        for (int slot = 0; slot < 2; ++slot) {
+            uint32_t& handle = glow_slot[h][slot];
+            EmitterSpawnPoint* table = glow_points[h][slot];
+            const int n = records(h, slot, false, table, 8);
+            if (n <= 0 || !glow_id) {
+                emitter_set_count_source(&handle, nullptr);
+                emitter_stop(&handle);
+                continue;
+            }
+            table[0].word = uint32_t(n);
+            if (!handle) {
+                float pos[3];
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.position = fl(ground, pos);
+                emitter_spawn(&handle, glow_id, 0, p);
+            }
+            emitter_set_count_source(&handle, table);
+        }
+    // Muzzle idle: an emitter on each muzzle node the weapon reports records for.
+    static const int kMuzzles[5] = {17, 18, 20, 21, 23};
+    const uint32_t act = m ? rob_model_find_weapon_action(m) : 0;
+    const RobPartAction* a = rob_act_get(act);
+    const int muzzle_id = out ? efc_arms_bullet_emitter(held_arms, held_column) : 0;
+    const float z[3] = {0, 0, 1};
+    for (int h = 0; h < 2; ++h) {
+        EmitterSpawnPoint found[5] = {};
+        const int count = muzzle_id ? records(h, 0, true, found, 5) : 0;
+        for (int i = 0; i < 5; ++i) {
+            uint32_t& handle = muzzle_handle[h][i];
+            const int node = i < count && a ? oso_get_indexed_node(a->instances[h], kMuzzles[i]) : 0;
+            LocatorTriple t;
+            t.callback = efc_cb_robot_action;
+            t.first = act;
+            t.second = uint32_t(h) << 16 | uint32_t(node);
+            float pos[3], dir[3];
+            if (!node || !locator_triple_position(pos, t)) {
+                emitter_set_count_source(&handle, nullptr);
+                emitter_stop(&handle);
+                continue;
+            }
+            const bool has_dir = locator_triple_transform_dir(z, dir, t);
+            if (handle) {
+                emitter_move(&handle, pos);
+                if (has_dir) emitter_set_direction(&handle, dir);
+            } else {
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.position = pos;
+                if (has_dir) p.direction = dir;
+                emitter_spawn(&handle, muzzle_id, locator_create(t), p);
+            }
+            EmitterSpawnPoint* table = muzzle_points[h][i];
+            table[0] = found[i];
+            table[0].word = 1;
+            emitter_set_count_source(&handle, table);
+        }
+    }
+}
+
+// The held item: an object at the robot's hold position that grows in over 30 frames while
+// state bit 6 is set and shrinks away over 30 once it is cleared.
+void EfcRob::held_item() {
+    const float fts = efc_frame_time_scale();
+    item_growing = (state & ER_ITEM) != 0;
+    item_timer = item_growing ? std::min(30.0f, item_timer + fts) : std::max(0.0f, item_timer - fts);
+    RobModel* m = model();
+    Vec3 pos;
+    if (item_timer < 1e-5f || !m || !g_rob_links.item_hold_position ||
+        !g_rob_links.item_hold_position(item, m, &pos)) {
+        oso_destroy(&item_object);
+        return;
+    }
+    const float f = g_rob_links.item_hold_scale ? g_rob_links.item_hold_scale(item) : 1.0f;
+    Vec3 angles{0, 0, 0};
+    Mat4 part;
+    if (efc_robot_part_matrix(2, m, &part)) mtx_get_euler_zyx(&part, &angles);
+    if (!oso_get_instance(item_object)) {
+        item_object = oso_create(EFC_HELD_ITEM_OBJECT, &pos, nullptr);
+        if (!item_object) return;
+        oso_play_motion("item1", item_object, 0.0f);
+    }
+    const float h = item_timer * 0.033333335f;
+    const float sc = item_growing ? h * (f - 0.1f) + 0.1f : 1.5f * f + h * (f - 1.5f * f);
+    const Vec3 scale{sc, sc, sc};
+    if (const int esd = oso_find_node_exact(item_object, "ESD"))
+        oso_set_node_transform(esd, item_object, nullptr, &angles, &scale);
+    if (OsoInstance* inst = oso_get_instance(item_object)) inst->extra_value = h;
+    oso_set_node_transform(0, item_object, &pos, nullptr, nullptr);
+}
+
+// Action objects: a small object at the robot's hands (part 12) or body for the body
+// actions of this update, fading out over its duration, with a node emitter bound to it and
+// a position emitter that follows the placement.
+void EfcRob::action_objects() {
+    RobModel* m = model();
+    const uint32_t a = req_a, b = req_b;
+    const bool with = (a & bit(2)) || (a & bit(12));
+    int act = (a & bit(11))   ? 1
+              : (b & bit(7))  ? 8
+              : (a & bit(17)) ? (with ? 2 : 3)
+              : (a & bit(21)) ? (with ? 4 : 5)
+              : (b & bit(10)) ? 9
+              : (b & bit(11)) ? 10
+              : (b & bit(12)) ? 11
+                              : 0;
+    if (!m) act = 0;
+    if (!act) {
+        // A kept object frees itself when its motion ends; the others go now.
+        if (action_keep) action_object = 0;
+        else oso_destroy(&action_object);
+        if (b & bit(16)) emitter_kill(&action_emitter);
+        else emitter_stop(&action_emitter);
+        action = 0;
+        return;
+    }
+    EfcPlayerEffect row;
+    int column = 0;
+    const bool have = efc_player_effect_row(args.player, act, &row, &column);
+    // Placement: part 12's matrix for action 1, the robot's own for 11, else part 12's
+    // position turned like the part (B14, tipped by -0.3 pi) or like the robot.
+    Mat4 r12, place;
+    const bool has12 = efc_robot_part_matrix(12, m, &r12);
+    mat_identity(place);
+    if (act == 1) {
+        if (has12) place = r12;
+    } else if (act == 11) {
+        mat_translate(place, m->position.x, m->position.y, m->position.z);
+        mat_rot_zyx(place, m->angles.x, m->angles.y, m->angles.z);
+    } else {
+        if (has12) mat_translate(place, r12.m[3], r12.m[7], r12.m[11]);
+        if ((b & bit(14)) && has12) {
+            Mat4 t = r12;
+            mat_rot_x(t, -0.9424778f);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) place.m[4 * r + c] = t.m[4 * r + c];
+        } else {
+            mat_rot_yxz(place, m->angles.x, m->angles.y, m->angles.z);
+        }
+    }
+    const Vec3 pos{place.m[3], place.m[7], place.m[11]};
+    if (act != action) {
+        action = act;
+        emitter_stop(&action_emitter);
+        if (have && row.object) {
+            Vec3 ang{0, 0, 0};
+            mtx_get_euler_zyx(&place, &ang);
+            oso_destroy(&action_object);
+            action_object = oso_create(row.object, &pos, &ang);
+            action_keep = row.keep;
+            if (action_object) {
+                oso_restart_motion(action_object, 0.0f);
+                if (action_keep) oso_destroy_at_end(action_object);
+                action_factor = row.duration;
+                action_timer = efc_frames(action_factor);
+                int node = oso_get_indexed_node(action_object, 50);
+                if (!node) node = oso_get_indexed_node(action_object, 49);
+                if (row.node_emitter && node) {
+                    EfcOsoDesc d;
+                    d.emitter = row.node_emitter;
+                    d.dir[0] = 0, d.dir[1] = 0, d.dir[2] = 1;
+                    efc_oso_bind(action_object, node, d, 2);
+                }
+                if (act != 1) flash(3, 0, action_object);
+            }
+        }
+    }
+    if (OsoInstance* inst = oso_get_instance(action_object)) {
+        oso_set_node_matrix(action_object, 0, place);
+        action_timer -= efc_frame_time_scale();
+        const float full = efc_frames(action_factor);
+        const float k = full > 0.0f ? std::clamp(action_timer / full, 0.0f, 1.0f) : 0.0f;
+        inst->extra_value = 1.0f - (1.0f - k) * (1.0f - k);
+        oso_draw(action_object, -1.0f);
+    }
+    if (have && row.position_emitter) {
+        float p[3];
+        if (action_emitter) {
+            emitter_move(&action_emitter, fl(pos, p));
+        } else {
+            EmitterParams ep;
+            emitter_params_init(&ep, args.spawn_group & 3);
+            ep.position = fl(pos, p);
+            emitter_spawn(&action_emitter, row.position_emitter, 0, ep);
+        }
+    }
+    if (b & bit(16)) emitter_kill(&action_emitter);
+}
+
 void EfcRob::glints() {
     EfcGlintRequest r;
     r.spawn_group = args.spawn_group;
@@ -839,6 +1059,16 @@ int EfcRob::finish() {
     for (auto& hand : muzzle_handle)
         for (uint32_t& h : hand) emitter_stop(&h);
     for (uint32_t& h : node22) emitter_stop(&h);
+    for (auto& hand : glow_slot)
+        for (uint32_t& h : hand) {
+            emitter_set_count_source(&h, nullptr);  // the tables die with this effect
+            emitter_stop(&h);
+        }
+    for (auto& hand : muzzle_handle)
+        for (uint32_t& h : hand) emitter_set_count_source(&h, nullptr);
+    oso_destroy(&item_object);
+    emitter_stop(&action_emitter);
+    if (!action_keep) oso_destroy(&action_object);  // a kept one ends with its motion
     for (uint32_t& h : glint.handle) {
         emitter_set_count_source(&h, nullptr);  // the table dies with this effect
         emitter_stop(&h);

@@ -115,6 +115,18 @@ public:
     EfcGlintState glint;
     int32_t item = 0;
     float item_timer = 0.0f;
+    uint32_t item_object = 0;  // OsoHandle
+    bool item_growing = false;
+    // Weapon glow (two slots a hand) and muzzle idle emitters, with the node records that
+    // feed their counts (the emitters keep pointers to these tables).
+    uint32_t glow_slot[2][2] = {{0, 0}, {0, 0}};
+    EmitterSpawnPoint glow_points[2][2][8] = {};
+    EmitterSpawnPoint muzzle_points[2][5][8] = {};
+    // Action objects: the body action (0 none, 1..11), its object and position emitter.
+    int32_t action = 0;
+    uint32_t action_object = 0, action_emitter = 0;  // OsoHandle, emitter handle
+    bool action_keep = false;
+    float action_timer = 0.0f, action_factor = 1.2f;
 
 private:
     void sample();
@@ -128,6 +140,22 @@ private:
     void flash(int kind, uint32_t action = 0, uint32_t object = 0);
     void triggers_and_pose();
     void weapon_nodes();
+    void weapon_idle();
+    void held_item();
+    void action_objects();
     void nozzle_triples();
     bool own_player() const;
 };
+
+// What the robot controller asks of neighbours that offer nothing yet; null entries answer
+// "none". Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
+// its muzzles (in muzzle order, at most `max`); the count written. Where a held item is
+// drawn for a robot, and its hold scale (null: 1.0).
+struct EfcRobLinks {
+    int (*weapon_node_records)(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
+                               int max) = nullptr;
+    bool (*item_hold_position)(int item, const RobModel* m, Vec3* out) = nullptr;
+    float (*item_hold_scale)(int item) = nullptr;
+};
+void efc_rob_set_links(const EfcRobLinks& links);
+constexpr uint32_t EFC_HELD_ITEM_OBJECT = 0x428700;

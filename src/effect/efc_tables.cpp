@@ -401,3 +401,48 @@ int efc_ground_burst(const EfcGroundBurst& r) {
     p.scale = r.scale;
     return emitter_spawn(nullptr, e, 0, p);
 }
+
+namespace {
+// Our own rows for the body actions: {selector, node emitter by column 0..2, position
+// emitter, object, duration factor, keep}. Objects are the impact objects of file 3.
+struct PlayerEffectRow {
+    int selector;
+    int32_t node[3];
+    int32_t position;
+    uint32_t object;
+    float duration;
+    bool keep;
+};
+constexpr PlayerEffectRow kPlayerEffects[12] = {
+    {0, {0, 0, 0}, 0, 0, 1.2f, false},                    // 0 none
+    {0, {1900, 1900, 1900}, 0, 0x300000, 1.2f, false},    // 1 (A11)
+    {1, {1901, 1902, 1903}, 1910, 0x300100, 1.2f, false},  // 2 (A17 with A2 or A12)
+    {1, {1901, 1902, 1903}, 0, 0x300100, 1.2f, false},     // 3 (A17)
+    {2, {1904, 1905, 1906}, 1911, 0x300200, 1.0f, false},  // 4 (A21 with A2 or A12)
+    {2, {1904, 1905, 1906}, 0, 0x300200, 1.0f, false},     // 5 (A21)
+    {0, {0, 0, 0}, 0, 0, 1.2f, false},                     // 6 unused
+    {0, {0, 0, 0}, 0, 0, 1.2f, false},                     // 7 unused
+    {0, {1907, 1907, 1907}, 1912, 0x300000, 2.0f, true},   // 8 (B7)
+    {3, {1908, 1908, 1908}, 0, 0x300100, 1.2f, false},     // 9 (B10)
+    {3, {1909, 1909, 1909}, 0, 0x300100, 1.2f, false},     // 10 (B11)
+    {0, {0, 0, 0}, 1913, 0x300200, 1.5f, true},            // 11 (B12)
+};
+}  // namespace
+
+bool efc_player_effect_row(int player, int index, EfcPlayerEffect* out, int* column) {
+    if (player >= -6 && player <= -4) return false;
+    if (player < 0 || player >= kPlayerCount) return false;
+    const PlayerEffectRow& r = kPlayerEffects[std::clamp(index, 0, 11)];
+    // The selector picks one of three per-player state values; the player records keep
+    // none of them yet, so every selector reads 0 (column 0).
+    const int col = 0;
+    if (column) *column = col;
+    if (out) {
+        out->node_emitter = r.node[col];
+        out->position_emitter = r.position;
+        out->object = r.object;
+        out->duration = r.duration;
+        out->keep = r.keep;
+    }
+    return true;
+}

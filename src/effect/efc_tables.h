@@ -136,3 +136,15 @@ uint32_t collision_hit_id(const FldColQuery& q);
 // the triangle asks for it) and its material; 0 without a triangle.
 uint32_t efc_hit_attribute(uint32_t hit_id, const Vec3& point);
 int efc_hit_material(uint32_t hit_id, const Vec3& point);
+
+// Effect records of a player's body actions 0..11 (clamped; 0 none): the node emitter of
+// the row's column, a position emitter, the object, its duration factor (seconds of the
+// object's fade) and whether the object outlives the action (it then ends with its motion).
+// False for the master player ids -4..-6 and ids without a player record.
+struct EfcPlayerEffect {
+    int32_t node_emitter = 0, position_emitter = 0;
+    uint32_t object = 0;
+    float duration = 1.2f;
+    bool keep = false;
+};
+bool efc_player_effect_row(int player, int index, EfcPlayerEffect* out, int* column);

@@ -12,6 +12,7 @@
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/shader.h"
 #include "render/target.h"
 
 namespace {
@@ -180,3 +181,42 @@ void efc_scroll_reset(int mode) {
     if (mode != 2 && mode != 10 && mode != 11) return;
     for (int bank = 0; bank < 5; ++bank) set_program_param(nullptr, bank, 0);
 }
+
+float efc_material_effect_scale = 8.0f;
+
+namespace {
+// What the effect material's begin replaced (render thread).
+float g_saved_colour[4] = {1, 1, 1, 1};
+float g_saved_scale = 0;
+}  // namespace
+
+void efc_tint_apply(float t) {
+    if (std::fabs(t - 1.0f) < kEps) return;
+    const float rgb[3] = {t, t, t};
+    objdraw_set_tint(true, rgb);
+}
+
+void efc_material_begin(const float rgba[4], bool keep) {
+    if (keep && rgba) {
+        program_colour_scale(g_saved_colour);
+        set_program_colour_scale(rgba);
+    }
+    objdraw_set_forced_offset(true, -0.25f);
+    g_saved_scale = objdraw_material_scale();
+    objdraw_set_material_scale(efc_material_effect_scale);
+}
+
+void efc_material_end(bool restore) {
+    if (restore) restore_program_colour_scale(g_saved_colour);
+    objdraw_set_forced_offset(false, 0);
+    objdraw_set_material_scale(g_saved_scale);
+}
+
+void efc_refraction_setup() {
+    screen_copy_once();
+    program_env_set(true, 29, 0.9f, 0.2f, 0.1f, 0.7f);
+    program_env_set(true, 30, 10.0f, 0.2f, 0.6f, 0.0f);
+    objdraw_set_program_override(SHADER_MISC_2);
+}
+
+void efc_refraction_end() { objdraw_set_program_override(0); }

@@ -33,3 +33,18 @@ void efc_set_object_eye(const float position[3], float ax, float ay, float az);
 void efc_scroll_step(OsoScroll* s);
 void efc_scroll_apply(const OsoScroll& s, int mode);  // modes 2, 10, 11: program parameter 0
 void efc_scroll_reset(int mode);
+
+// Render thread, around one object's draw. The tint: a draw value t not within 1e-5 of 1
+// tints the next material colours by (t, t, t) until the caller turns the tint off.
+void efc_tint_apply(float t);
+// Effect materials: the begin multiplies the colour scale by `rgba` when `keep` (saving
+// the old one), forces the -0.25 polygon offset and replaces the material scale by
+// efc_material_effect_scale; the end undoes those (the colour scale only when `restore`).
+void efc_material_begin(const float rgba[4], bool keep);
+void efc_material_end(bool restore);
+extern float efc_material_effect_scale;  // 8.0
+// Refraction objects: the screen copy, fragment parameters 29 and 30, and the screen-copy
+// program (21) for the next object draws; efc_refraction_end goes back to the materials'
+// own programs.
+void efc_refraction_setup();
+void efc_refraction_end();

@@ -19,6 +19,7 @@
 #include "effect/particle_draw.h"
 #include "effect/particle_internal.h"
 #include "model/objdraw.h"
+#include "model/objfile.h"
 #include "model/objset.h"
 #include "render/camera/camera.h"
 #include "render/effect_batch.h"
@@ -219,6 +220,30 @@ void draw_batch(ParticleBatch& b) {
     queue(b.material, first, written, float(b.sort_key), b.pass);
 }
 
+// Refraction objects ("ef_refrac_" names) draw the screen copy through the object, coloured
+// by the particle: render-side hooks around the object's entry, the colour in its word.
+bool refraction_object(int32_t id) {
+    const ObjObject* o = objset_get_object(id);
+    return o && o->name.compare(0, 10, "ef_refrac_") == 0;
+}
+void refraction_before(uint32_t argb, int node) {
+    if (node >= 0) return;  // an occlusion prune, not a draw
+    const uint8_t c[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+    efc_refraction_setup();
+    particle_refraction_begin(c);
+}
+void refraction_after(uint32_t, int node) {
+    if (node >= 0) return;
+    particle_refraction_end();
+    efc_refraction_end();
+}
+const ObjEntryCallbacks kRefractionHooks{refraction_before, refraction_after};
+
+uint32_t pack_colour(const float c[4]) {
+    auto byte = [](float v) { return uint32_t(v <= 0.f ? 0.f : v >= 1.f ? 255.f : v * 255.f); };
+    return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
+}
+
 void draw_objects(EmitterInstance& in) {
     ParticleSystem& s = particle_sys();
     if (!in.kind->model) return;
@@ -237,6 +262,17 @@ void draw_objects(EmitterInstance& in) {
         }
         const int32_t id = in.frames->object_ids[0] + n;
         objdraw_set_matrix(m.m);
+        if (refraction_object(id)) {
+            ObjDrawState& st = objdraw_state;
+            const int layer = objdraw_set_layer(9);
+            st.entry_cb = &kRefractionHooks;
+            st.callback_word = pack_colour(E.C);
+            put_obj_immediate(id);
+            st.entry_cb = saved.entry_cb;
+            st.callback_word = saved.callback_word;
+            objdraw_set_layer(layer);
+            continue;
+        }
         objdraw_set_colour(E.C);
         if (std::fabs(E.C[3] - 1.0f) >= kEps) put_obj_trnsl(id, E.C[3]);
         else put_obj_immediate(id);

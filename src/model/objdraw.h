@@ -233,3 +233,11 @@ void fbuffer_share_depth(const FBuffer* target, const FBuffer* source);
 void objdraw_set_program_override(int program);  // 0 by material name, >0 program n, <0 none
 void objdraw_set_forced_offset(bool on, float factor);
 void objdraw_set_colour_scale(bool on, const float scale[3]);
+// Per-draw shading the effect routines set around one object's draw: a tint multiplying
+// the red, green and blue of the material's lighting colours (off: none), and the material
+// scale, which fragment parameter 21 carries as (scale, 0, 0, 0). The effect materials'
+// offset is the forced polygon offset above.
+void objdraw_set_tint(bool on, const float rgb[3]);
+bool objdraw_tint(float rgb[3]);  // false when off
+void objdraw_set_material_scale(float scale);
+float objdraw_material_scale();

@@ -39,6 +39,9 @@ struct Handler {
     float offset_factor = 0;
     bool colour_scale = false;
     float scale[3] = {1, 1, 1};
+    bool tint = false;
+    float tint_rgb[3] = {1, 1, 1};
+    float material_scale = 0;
     // What the last bind enabled, to undo exactly that.
     uint32_t attrs_enabled = 0;
     uint32_t units_coords = 0;  // units whose coordinate array is on
@@ -215,6 +218,9 @@ void apply_material(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjMat
     if (g_h.colour_scale)
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 3; ++i) c[k][i] *= g_h.scale[k];
+    if (g_h.tint)
+        for (auto& k : c)
+            for (int i = 0; i < 3; ++i) k[i] *= g_h.tint_rgb[i];
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c[0]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, c[1]);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, c[2]);
@@ -413,6 +419,21 @@ void objdraw_set_colour_scale(bool on, const float scale[3]) {
     g_h.colour_scale = on;
     for (int i = 0; i < 3; ++i) g_h.scale[i] = scale ? scale[i] : 1.f;
 }
+
+void objdraw_set_tint(bool on, const float rgb[3]) {
+    g_h.tint = on;
+    for (int i = 0; i < 3; ++i) g_h.tint_rgb[i] = on && rgb ? rgb[i] : 1.f;
+}
+bool objdraw_tint(float rgb[3]) {
+    if (rgb)
+        for (int i = 0; i < 3; ++i) rgb[i] = g_h.tint_rgb[i];
+    return g_h.tint;
+}
+void objdraw_set_material_scale(float scale) {
+    g_h.material_scale = scale;
+    set_fragment_scalar(scale);
+}
+float objdraw_material_scale() { return g_h.material_scale; }
 
 bool objdraw_submesh_visible(const ObjSubmesh& sub, const ObjDrawNode* node, float cull_size) {
     if (!node || !node->matrices || node->matrix_count == 0) return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/fade.h"
 #include "model/objdraw.h"
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
@@ -66,12 +67,14 @@ void entry_before(uint32_t word, int node) {
     if (!r) return;
     if (r->flags & OSO_TREE_CENTER) program_env_set(false, 56, r->tree_center[0], r->tree_center[1], r->tree_center[2], 0);
     if (r->extra != 0) program_env_set(true, 21, r->extra, r->extra, r->extra, r->extra);
+    efc_tint_apply(r->brightness);  // the owner's fade level darkens the materials
 }
 void entry_after(uint32_t word, int node) {
     if (node >= 0) return;
     const auto* r = static_cast<const OsoDrawRecord*>(objdraw_render_buffer_at(word, sizeof(OsoDrawRecord)));
     if (!r) return;
     if (r->extra != 0) program_env_set(true, 21, 0, 0, 0, 0);
+    objdraw_set_tint(false, nullptr);
 }
 const ObjEntryCallbacks kEntryHooks{entry_before, entry_after};
 

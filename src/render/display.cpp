@@ -225,6 +225,15 @@ void set_program_colour_scale(const float v[4]) {
     env4(false, 59, g_colour_scale);
 }
 
+void program_colour_scale(float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = g_colour_scale[i];
+}
+
+void restore_program_colour_scale(const float v[4]) {
+    for (int i = 0; i < 4; ++i) g_colour_scale[i] = v[i];
+    env4(false, 59, g_colour_scale);
+}
+
 void set_fragment_scalar(float s) {
     g_fragment_scalar = s;
     program_env_set(true, 21, s, 0, 0, 0);

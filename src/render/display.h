@@ -31,6 +31,9 @@ void init_bone_params();
 void set_program_common_vec3(float x, float y, float z);
 void set_program_param(const float* value, int bank, int index);
 void set_program_colour_scale(const float v[4]);
+// The current colour scale (vertex environment 59), and putting a saved one back.
+void program_colour_scale(float out[4]);
+void restore_program_colour_scale(const float v[4]);
 void set_fragment_scalar(float s);
 void set_secondary_color(uint32_t rgb);
 void program_env_set(bool fragment, int index, float x, float y, float z, float w);

@@ -1,0 +1,239 @@
+// The robot controller's weapon glow and held item: the glow follows the weapon's node
+// records while the weapon is out, the held item grows in and shrinks away with its state
+// bit. The node records and the item's hold position come through the controller's links
+// (fakes here).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "arms/arms.h"
+#include "effect/efc_rob.h"
+#include "effect/efc_tables.h"
+#include "efc_fixture.h"
+#include "model/robdata_write.h"
+
+namespace {
+
+// The held arms of every player: arms 0 (a gun: its glow is emitter 32).
+class ArmedPlayers : public RobotPlayers {
+public:
+    ArmsUnit unit;
+    bool armed = true;
+    ArmedPlayers() {
+        unit.in_use = 1;
+        unit.slots[0].arms_id = 0;
+        unit.current = &unit.slots[0];
+    }
+    ArmsUnit* player_current_arms_unit(PlayerId) override { return armed ? &unit : nullptr; }
+};
+
+int g_glow_records = 0;  // records the weapon reports for hand 0, slot 0
+int fake_records(const RobModel*, int hand, int slot, bool muzzles, EmitterSpawnPoint* out, int max) {
+    if (hand != 0 || slot != 0 || muzzles) return 0;
+    const int n = g_glow_records < max ? g_glow_records : max;
+    for (int i = 0; i < n; ++i) out[i] = EmitterSpawnPoint{0, {float(i), 1, 0}, {0, 1, 0}};
+    return g_glow_records;  // more than asked for: the controller keeps `max`
+}
+
+bool g_hold_known = true;
+bool fake_hold(int, const RobModel*, Vec3* out) {
+    *out = Vec3{1, 2, 3};
+    return g_hold_known;
+}
+float fake_hold_scale(int item) { return item == 5 ? 2.0f : 1.0f; }
+
+OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = {}) {
+    OsoWriteNode n;
+    n.name = name;
+    n.children = std::move(children);
+    return n;
+}
+
+class EfcRobWeapon : public EfcTest {
+protected:
+    ArmedPlayers armed;
+    RobModel* robot = nullptr;
+    uint32_t id = 0;
+    void SetUp() override {
+        EfcTest::SetUp();
+        install_player_services(&armed);
+        // Scene-object file 4 up to description 0x287, the held item: ROOT with the node ESD.
+        std::vector<OsoWriteDesc> d(0x288);
+        for (OsoWriteDesc& w : d) w.entries.push_back(OsoWriteEntry{0, {node("ROOT")}});
+        d.back().name = "HELD_ITEM";
+        d.back().entries[0] = OsoWriteEntry{0, {node("ROOT", {node("ESD")})}, {"item1"}, {{{0, 0, 10}}}};
+        const std::vector<uint8_t> img = oso_file_write(d);
+        ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), OsoNames{}));
+        // File 3: the action objects 0x300000..0x300200, attach code 50 on a node "FX".
+        std::vector<OsoWriteDesc> acts(3);
+        for (size_t i = 0; i < acts.size(); ++i) {
+            acts[i].name = "ACT_" + std::to_string(i);
+            OsoWriteEntry e{0, {node("ROOT", {node("FX")})}, {"act"}, {{{0, 0, 30}}}};
+            e.index_table.assign(64, 0);
+            e.index_table[50] = 2;
+            e.end = 30;  // the default motion range a restart plays
+            acts[i].entries.push_back(e);
+        }
+        const std::vector<uint8_t> img3 = oso_file_write(acts);
+        ASSERT_TRUE(oso_install_file(3, img3.data(), img3.size(), OsoNames{}));
+        oso_pool_init();
+        EfcRobLinks links;
+        links.weapon_node_records = fake_records;
+        links.item_hold_position = fake_hold;
+        links.item_hold_scale = fake_hold_scale;
+        efc_rob_set_links(links);
+        g_glow_records = 3;
+        g_hold_known = true;
+        robot = rob_model_create();
+        ASSERT_NE(robot, nullptr);
+        rob_model_set_kind(robot, 2);
+        armed.robot[3] = robot;
+        armed.records[3].robot_model = robot;
+        EfcRobSpawn s;
+        s.model = robot;
+        s.player = 3;
+        id = efc_rob_spawn(s);
+        ASSERT_NE(id, 0u);
+    }
+    void TearDown() override {
+        if (id) effect_kill_ref(&id);
+        frames(1);
+        efc_rob_set_links(EfcRobLinks{});
+        install_player_services(&players);
+        if (robot) rob_model_destroy(robot);
+        oso_pool_exit();
+        EfcTest::TearDown();
+    }
+    EfcRob* rob() const { return dynamic_cast<EfcRob*>(effect_from_id(id)); }
+    void step(uint32_t a, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            efc_rob_set_flags(id, a, 0);
+            frames(1);
+        }
+    }
+    float esd_scale() const {
+        const OsoHandle h = rob()->item_object;
+        Vec3 s{0, 0, 0};
+        oso_get_node_transform(oso_find_node_exact(h, "ESD"), h, nullptr, nullptr, &s);
+        return s.x;
+    }
+};
+
+constexpr uint32_t kWeaponOut = 1u << 10;
+
+TEST_F(EfcRobWeapon, GlowFollowsTheWeaponsNodeRecordsWhileItIsOut) {
+    struct Case {
+        int records;
+        uint32_t count;  // the word the glow's count source starts with
+    };
+    for (const Case c : {Case{3, 3}, Case{12, 8}}) {
+        g_glow_records = c.records;
+        spawns_seen().clear();
+        step(kWeaponOut, 3);
+        ASSERT_NE(rob(), nullptr);
+        EXPECT_EQ(count_of(32), 1) << c.records;  // spawned once, kept while the weapon stays out
+        EXPECT_NE(rob()->glow_slot[0][0], 0u);
+        EXPECT_EQ(rob()->glow_slot[0][1], 0u);  // a slot without records has no glow
+        EXPECT_EQ(rob()->glow_slot[1][0], 0u);
+        EXPECT_EQ(rob()->glow_points[0][0][0].word, c.count);
+        EXPECT_EQ(rob()->glow_points[0][0][2].position[0], 2.0f);
+        step(0);  // the weapon is put away: the glow stops
+        EXPECT_EQ(rob()->glow_slot[0][0], 0u) << c.records;
+    }
+    // Records that go away stop the glow while the weapon stays out; no held arms, no glow.
+    step(kWeaponOut);
+    g_glow_records = 0;
+    step(kWeaponOut);
+    EXPECT_EQ(rob()->glow_slot[0][0], 0u);
+    g_glow_records = 3;
+    armed.armed = false;
+    spawns_seen().clear();
+    step(kWeaponOut, 2);
+    EXPECT_EQ(count_of(32), 0);
+}
+
+TEST_F(EfcRobWeapon, HeldItemGrowsInAndShrinksAway) {
+    efc_rob_set_mode(id, 1, 5);  // hold scale 2
+    step(0);
+    ASSERT_NE(rob(), nullptr);
+    const OsoHandle first = rob()->item_object;
+    ASSERT_NE(first, 0u);
+    OsoInstance* inst = oso_get_instance(first);
+    ASSERT_NE(inst, nullptr);
+    Vec3 root{0, 0, 0};
+    oso_get_node_transform(0, first, &root, nullptr, nullptr);
+    EXPECT_EQ(root.y, 2.0f);  // at the hold position
+    const float h1 = 1.0f / 30.0f;
+    EXPECT_NEAR(esd_scale(), h1 * (2.0f - 0.1f) + 0.1f, 1e-5f);
+    EXPECT_NEAR(inst->extra_value, h1, 1e-5f);
+    step(0, 40);  // grows for 30 frames and stays
+    EXPECT_EQ(rob()->item_object, first);
+    EXPECT_NEAR(esd_scale(), 2.0f, 1e-5f);
+    efc_rob_set_mode(id, 0, 5);
+    step(0);
+    EXPECT_NEAR(esd_scale(), 3.0f + (29.0f / 30.0f) * (2.0f - 3.0f), 1e-4f);
+    step(0, 28);
+    EXPECT_NE(oso_get_instance(first), nullptr);
+    step(0);  // the timer reaches 0: the object goes
+    EXPECT_EQ(oso_get_instance(first), nullptr);
+    EXPECT_EQ(rob()->item_object, 0u);
+    // Without a hold position there is nothing to draw.
+    g_hold_known = false;
+    efc_rob_set_mode(id, 1, 5);
+    step(0, 3);
+    EXPECT_EQ(rob()->item_object, 0u);
+    // The object goes with the controller.
+    g_hold_known = true;
+    step(0);
+    const OsoHandle held = rob()->item_object;
+    ASSERT_NE(oso_get_instance(held), nullptr);
+    effect_kill_ref(&id);
+    frames(1);
+    EXPECT_EQ(oso_get_instance(held), nullptr);
+}
+
+TEST_F(EfcRobWeapon, ActionObjectsComeAndGoWithTheirAction) {
+    // A11: action 1's object with its node emitter (1900) at attach code 50; it goes with
+    // the action.
+    spawns_seen().clear();
+    step(1u << 11);
+    ASSERT_NE(rob(), nullptr);
+    EXPECT_EQ(rob()->action, 1);
+    const OsoHandle first = rob()->action_object;
+    ASSERT_NE(oso_get_instance(first), nullptr);
+    EXPECT_EQ(oso_get_instance(first)->desc, oso_description(0x300000));
+    step(1u << 11);  // the bound node effect starts its emitter
+    EXPECT_EQ(rob()->action_object, first);
+    EXPECT_EQ(count_of(1900), 1);
+    // It fades by 1 - (1 - t / T)^2 over its 1.2 seconds (T = 72 frames).
+    EXPECT_NEAR(oso_get_instance(first)->extra_value, 1.0f - std::pow(2.0f / 72.0f, 2.0f), 1e-4f);
+    step(0);
+    EXPECT_EQ(oso_get_instance(first), nullptr);
+    EXPECT_EQ(rob()->action, 0);
+    // B7: action 8 keeps its object past the action (it ends with its motion) and runs its
+    // position emitter once; B16 kills that emitter.
+    spawns_seen().clear();
+    for (int i = 0; i < 3; ++i) {
+        efc_rob_set_flags(id, 0, 1u << 7);
+        frames(1);
+    }
+    const OsoHandle kept = rob()->action_object;
+    ASSERT_NE(oso_get_instance(kept), nullptr);
+    EXPECT_EQ(count_of(1912), 1);
+    EXPECT_NE(rob()->action_emitter, 0u);
+    const float k = 1.0f - 3.0f / 120.0f;  // 2 seconds: T = 120 frames
+    EXPECT_NEAR(oso_get_instance(kept)->extra_value, 1.0f - (1.0f - k) * (1.0f - k), 1e-4f);
+    efc_rob_set_flags(id, 0, 1u << 16);
+    frames(1);
+    EXPECT_EQ(rob()->action_emitter, 0u);
+    EXPECT_NE(oso_get_instance(kept), nullptr);  // still there: it frees itself at its motion's end
+    EXPECT_EQ(rob()->action_object, 0u);
+    EXPECT_TRUE(oso_get_instance(kept)->flags & OSO_DESTROY_AT_END);
+    // The master ids and ids without a player record have no rows.
+    EfcPlayerEffect r;
+    for (int player : {-4, -5, -6, -1, 24}) EXPECT_FALSE(efc_player_effect_row(player, 1, &r, nullptr)) << player;
+    EXPECT_TRUE(efc_player_effect_row(0, 40, &r, nullptr));  // the index is clamped onto row 11
+    EXPECT_EQ(r.position_emitter, 1913);
+}
+
+}  // namespace
