@@ -34,6 +34,8 @@ void se(int32_t cue) { scr_se(cue); }
 AetObj** obj(AetSlot& s) { return &s.obj; }
 bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
 bool finished(AetSlot& s) { return !has(s) || aet_obj_is_finished(&s.obj); }
+// A face without a set-up object (its layout is missing) counts as finished.
+bool done(AetObj* const* o) { return !*o || (*o)->failed || !((*o)->flags & AET_OBJ_SETUP) || aet_obj_is_finished(o); }
 
 void region_enable(TouchRegion* r, bool on) {
     if (!r) return;
@@ -122,7 +124,7 @@ void rslt_button_update(RsltButton* b, RsltWork* w) {
                 aet_obj_resume(face);
                 fs = 1;
             } else if (fs == 1) {
-                if (aet_obj_is_finished(face) || !*face) fs = 2;
+                if (done(face)) fs = 2;
             }
             if (fs == 2) {
                 aet_obj_set_segment(face, "loop_st", "loop_end");
@@ -160,7 +162,7 @@ void rslt_button_update(RsltButton* b, RsltWork* w) {
                 aet_obj_resume(face);
                 se(kCuePressed);
                 fs = 1;
-            } else if (aet_obj_is_finished(face) || !*face) {
+            } else if (done(face)) {
                 b->state = 3;
                 fs = 0;
                 again = true;
@@ -190,7 +192,7 @@ void rslt_button_update(RsltButton* b, RsltWork* w) {
         bs = 1;
         break;
     case 1:
-        if (aet_obj_is_finished(black) || !*black) {
+        if (done(black)) {
             aet_obj_set_segment(black, "loop_st", "loop_end");
             bs = 2;
         }
@@ -201,7 +203,7 @@ void rslt_button_update(RsltButton* b, RsltWork* w) {
         bs = 4;
         break;
     case 4:
-        if (aet_obj_is_finished(black) || !*black) {
+        if (done(black)) {
             aet_obj_set_segment(black, "loop_st", "loop_end");
             aet_obj_set_visible(black, false);
             bs = 0;

@@ -40,7 +40,9 @@ void close_segment(AetSlot& s) {
     aet_obj_resume(&s.obj);
 }
 
-bool slot_done(AetSlot& s) { return !s.obj || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj); }
+bool slot_done(AetSlot& s) {
+    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
+}
 
 }  // namespace
 
