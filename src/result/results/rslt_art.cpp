@@ -126,9 +126,13 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"rslt_end", {rect("banner", P_END, end)}},
         {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
     };
+    // The results' parts end at "last": a closing play ("loop_end" to the end) takes them off.
+    Comps closing = comps;
+    for (auto& c : closing)
+        for (AetWLayer& l : c.second) l.end = 50;
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_04", P_REGION, rem),
                                             rect("t_03", P_REGION, can)};
-    aet_w_scene_append(scenes[1], comps, regions, pictures(), kMarkers);
+    aet_w_scene_append(scenes[1], closing, regions, pictures(), kMarkers);
     while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
     scenes[11] = built("rslt_footer", {{"my_rank_A", {rect("plate", P_PLATE, {250, 180, 62, 20})}}},
                        {rect("t_syousai", P_REGION, {250, 180, 62, 20})});
