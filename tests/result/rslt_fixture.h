@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/heap.h"
@@ -44,7 +45,8 @@ class ResultsFixture : public ::testing::Test {
 protected:
     CountingCard card;
     GameResultSummary outcome{};
-    std::vector<int> bgm, movies, cues;
+    std::vector<int> bgm, movies, cues, stopped;
+    std::vector<std::pair<int, int>> delayed;
     int bgm_stops = 0, movie_stops = 0, gsrw_opens = 0, gsrw_closes = 0, gsrw_requests = 0, leaves = 0;
     int64_t deadline = 0;
     uint32_t now = 100000;
@@ -94,6 +96,8 @@ protected:
         l.winner_side = [this] { return winner; };
         l.stage_flags = [this](int) { return stage_flags; };
         l.rated_results_word = [this] { return rated; };
+        l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
+        l.se_stop = [this](int32_t c) { stopped.push_back(c); };
         result_query_set_links(ResultQueryLinks{});
         rslt_rank_reset_battle_guard();
         if (ScoreRecord* r = score_record(-2)) {

@@ -2,7 +2,10 @@
 // level, points, exemption, mission) and that it writes once per battle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
@@ -138,6 +141,35 @@ TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
     run(skipped);
     skipped.end(work.get());
     EXPECT_EQ(card.stats_stores, 1);
+}
+
+TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
+    using P = std::pair<int, int>;
+    winner = 0;  // this cabinet's side won decisively
+    record(8, 0, 0, 0, false, false, 0);
+    ScoreRecord* r = score_record(-2);
+    const float r1 = 0.8f, r2 = 0.1f;
+    std::memcpy(r->result + 80, &r1, 4);
+    std::memcpy(r->result + 84, &r2, 4);
+    RsltModeRank page;
+    page.begin(work.get());
+    page.update(work.get());
+    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10067, 80},
+                                       {0x10067, 110}, {0x10065, 140}}));
+    EXPECT_TRUE(stopped.empty());
+    work->limit_frames = 0;  // the time runs out: skipped
+    page.update(work.get());
+    EXPECT_EQ(stopped, (std::vector<int>{0x10064, 0x10064, 0x10064, 0x10067, 0x10067, 0x10065}));
+    page.end(work.get());
+
+    // A void battle shows neither the outcome stamp nor the first ratio's.
+    delayed.clear();
+    game_flow().flags |= 0x100;
+    RsltModeRank void_page;
+    void_page.begin(work.get());
+    void_page.update(work.get());
+    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}}));
+    void_page.end(work.get());
 }
 
 TEST_F(RankPage, ClassBandsAndPanelValues) {

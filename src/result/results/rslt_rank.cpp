@@ -117,6 +117,23 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
     return true;
 }
 
+void RsltModeRank::schedule(int32_t cue, int frames) {
+    if (cue_count >= 10) return;  // the delayed requests hold ten
+    const RsltLinks& l = rslt_links();
+    if (l.se_delayed) l.se_delayed(cue, frames);
+    cues[cue_count++] = cue;
+}
+
+// The evaluation stamps: by the outcome, and by each of the record's two ratios.
+static const char* stamp_of_ratio(float r, int line, int32_t* cue) {
+    static const char* kNames[4][3] = {{"great1", "great2", "great3"}, {"good1", "good2", "good3"},
+                                       {"bad1", "bad2", "bad3"}, {"awful1", "awful2", "awful3"}};
+    static const int32_t kCues[4] = {0x10067, 0x10066, 0x10068, 0x10065};
+    const int k = r >= 0.75f ? 0 : r >= 0.5f ? 1 : r >= 0.25f ? 2 : 3;
+    *cue = kCues[k];
+    return kNames[k][line];
+}
+
 int RsltModeRank::choose_next() const {
     if (point_kind != 0) return 7;
     if (rec.mission_result == 1 && rec.mission_untimed && cls < class_cap) return 1;
@@ -312,6 +329,26 @@ bool RsltModeRank::update(RsltWork* w) {
             const int secs = int(rec.battle_seconds);
             aet_node_set_callback("rslt_time_DM", &slots[23].obj, time_cb,
                                   uintptr_t(uint32_t(secs / 60) | uint32_t(secs % 60) << 16));
+            schedule(0x10064, 60);
+            schedule(0x10064, 90);
+            schedule(0x10064, 120);
+            const bool is_void = rslt_is_result_void();
+            int32_t cue = 0;
+            if (!is_void && !(game_flow().flags & 0x10000)) {
+                const bool won = winner_side() != -1 && winner_side() == own_side();
+                const BattleOutcome* o = get_battle_outcome();
+                const int kind = o ? o->factor : 0;
+                // won decisively great, won good, lost bad, lost decisively awful
+                const float as_ratio = won ? (kind == 0 ? 1.0f : 0.6f) : (kind == 1 ? 0.3f : 0.0f);
+                slot_comp(slots[24], kLayoutMain, stamp_of_ratio(as_ratio, 0, &cue), false);
+                schedule(cue, 80);
+            }
+            if (!is_void) {
+                slot_comp(slots[25], kLayoutMain, stamp_of_ratio(rec.ratio1, 1, &cue), false);
+                schedule(cue, 110);
+            }
+            slot_comp(slots[26], kLayoutMain, stamp_of_ratio(rec.ratio2, 2, &cue), false);
+            schedule(cue, 140);
             started = 1;
         }
         // The gauge starts once the breakdown has been shown (a missing one counts as shown).
@@ -340,6 +377,15 @@ bool RsltModeRank::update(RsltWork* w) {
         aet_node_set_callback("cls_point_DM", &slots[4].obj, points_cb, uintptr_t(uint16_t(int16_t(shown_points))));
         if (!moving && shown_points == target_points && (rec.class_up || rec.ace_up || rec.class_set || rec.ace_down))
             skip = 1;
+        if (skip && !skipped_shown) {
+            // Skipped: the figures and stamps are shown at their end and their sounds stopped.
+            for (int i = 19; i <= 26; ++i)
+                if (slots[i].obj && !slots[i].obj->failed) aet_obj_finish(&slots[i].obj);
+            const RsltLinks& l = rslt_links();
+            for (int i = 0; i < cue_count; ++i)
+                if (l.se_stop) l.se_stop(cues[i]);
+            skipped_shown = 1;
+        }
         if (skip && !wiping) {
             if (shown_points == target_points && !moving) {
                 const int n = choose_next();

@@ -53,6 +53,10 @@ public:
     uint8_t wiping = 0;
     uint8_t gauge_sound = 0;
     uint8_t started = 0;
+    uint8_t skipped_shown = 0;
+    int32_t cues[10] = {};  // the animation sounds scheduled by the main sub-page
+    int32_t cue_count = 0;
+    void schedule(int32_t cue, int frames);
 
     // The sub-page the main page chooses once the gauge has reached its target (7: none).
     int choose_next() const;

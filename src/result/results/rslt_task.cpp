@@ -29,6 +29,7 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
+#include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 
@@ -72,6 +73,8 @@ RsltLinks make_links() {
         aet_free_bank(layout);
         spr_free_bank(sprite);
     };
+    l.se_delayed = [](int32_t cue, int frames) { snd_se_request_delayed(cue, frames); };
+    l.se_stop = [](int32_t cue) { snd_stop_by_key(cue); };
     return l;
 }
 

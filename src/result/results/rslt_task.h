@@ -54,6 +54,10 @@ struct RsltLinks {
     std::function<void()> gsrw_request;
     std::function<bool(uint32_t layout, int bank)> load_banks;  // layout and sprite bank loads
     std::function<void(int layout, int sprite)> free_banks;
+    // Sounds of an animation: scheduled after a number of frames, stopped by cue id when the
+    // animation is skipped.
+    std::function<void(int32_t cue, int frames)> se_delayed;
+    std::function<void(int32_t cue)> se_stop;
 };
 RsltLinks& rslt_links();
 void rslt_links_reset();
