@@ -25,6 +25,7 @@
 #include "score/score_record.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "ui2d/touch.h"
 
 class CountingCard : public FakeCardServices {
 public:
@@ -58,6 +59,7 @@ protected:
         load_default_gen_param();
         frame_step_scale = 1;
         task_system_init();
+        touch_region_task_open();
         game_flow_reset();
         GameFlowState& g = game_flow();
         g.play_type = 1;

@@ -134,8 +134,20 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
                                             rect("t_03", P_REGION, can)};
     aet_w_scene_append(scenes[1], closing, regions, pictures(), kMarkers);
     while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
-    scenes[11] = built("rslt_footer", {{"my_rank_A", {rect("plate", P_PLATE, {250, 180, 62, 20})}}},
-                       {rect("t_syousai", P_REGION, {250, 180, 62, 20})});
+    // The footer: band counters bottom right, the details window above them.
+    const std::vector<AetWMarker> foot = {{10, "in_st"}, {40, "out_st"}, {50, "last"}, {52, "02"}, {54, "03"},
+                                          {56, "04"}, {58, "05"}};
+    Comps footer = {
+        {"my_rank_A", {node("rank00_DM", 252, 182), node("number00_DM", 272, 182), rect("plate", P_PLATE, {250, 180, 62, 20})}},
+        {"my_rank_B", {node("rank00_DM", 252, 182), node("number00_DM", 272, 182), rect("plate", P_PLATE, {250, 180, 62, 20})}},
+        {"my_rank_btn", {rect("btn", P_NEXT, {232, 180, 16, 20})}},
+        {"my_rank_window", {rect("window", P_WINDOW, {200, 100, 112, 76})}},
+        {"icon_max_A", {rect("max", P_END, {304, 176, 8, 8})}},
+        {"icon_max_B", {rect("max", P_END, {304, 176, 8, 8})}},
+    };
+    for (int i = 1; i <= 5; ++i)
+        footer.push_back({"icon_max_B0" + std::to_string(i), {rect("max", P_END, {304, 100 + 14.0f * float(i), 8, 8})}});
+    scenes[11] = built("rslt_footer", footer, {rect("t_syousai", P_REGION, {232, 180, 16, 20})}, foot);
     return scenes;
 }
 

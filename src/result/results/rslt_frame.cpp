@@ -431,8 +431,92 @@ void rslt_myrank_setup(RsltWork* w) {
     touch_region_create(&m.details_region, RSLT_LAYOUT_FOOTER, "t_syousai");
 }
 
+namespace {
+
+void footer_open_close(AetSlot& s, bool open) {
+    if (!has(s)) return;
+    if (open) {
+        aet_obj_set_segment_loop(&s.obj, nullptr, "in_st", "in_st", "out_st");
+        s.obj->flags |= AET_OBJ_LOOP;
+    } else {
+        s.obj->flags &= ~AET_OBJ_LOOP;
+        aet_obj_set_segment(&s.obj, "out_st", nullptr);
+    }
+    aet_obj_resume(&s.obj);
+}
+
+// The band-counter slots 0..8, made on the first update off the General page.
+void footer_bands(RsltWork* w) {
+    RsltMyRank& m = w->myrank;
+    if (m.band_count < 1 || m.slots[0].r3 != 0) return;
+    const int limit = rslt_band_limit();
+    PlayerStats st;
+    pdata_get_stats(st);
+    const int band = rslt_class_band(st.b[rsltstats::CLASS]);
+    const bool one = m.band_count == 1;
+    AetSlot& s0 = m.slots[0];
+    aet_obj_setup_segment_loop(RSLT_LAYOUT_FOOTER, AET_OBJ_LOOP, &s0.obj, one ? "my_rank_A" : "my_rank_B", "in_st",
+                               "out_st", "in_st", "out_st", 7.0f);
+    aet_node_set_callback("rank00_DM", &s0.obj, rslt_cb_band_icon, uintptr_t(band));
+    aet_node_set_callback("number00_DM", &s0.obj, rslt_cb_band_count, uintptr_t(m.bands[band]));
+    s0.r3 = 1;
+    AetSlot& s3 = m.slots[3];
+    aet_obj_setup_segment_loop(RSLT_LAYOUT_FOOTER, AET_OBJ_LOOP, &s3.obj, one ? "icon_max_A" : "icon_max_B", "in_st",
+                               "out_st", "in_st", "out_st", 7.0f);
+    aet_obj_set_visible(&s3.obj, m.bands[band] >= limit);
+    s3.r3 = 1;
+    if (one) return;
+    aet_obj_setup_segment_loop(RSLT_LAYOUT_FOOTER, AET_OBJ_LOOP, &m.slots[1].obj, "my_rank_btn", "in_st", "out_st",
+                               "in_st", "out_st", 7.0f);
+    aet_node_set_segment(&m.slots[1].obj, "my_rank_btn_naka", "last", nullptr, "last", nullptr);
+    m.slots[1].r3 = 1;
+    AetSlot& s2 = m.slots[2];
+    aet_obj_setup_segment(RSLT_LAYOUT_FOOTER, 0, &s2.obj, "my_rank_window", "out_st", nullptr, 7.0f);
+    aet_obj_finish(&s2.obj);
+    char marker[8];
+    std::snprintf(marker, sizeof marker, "%02d", std::clamp(m.band_count, 2, 5));
+    aet_node_set_range(&s2.obj, "my_rank_window_naka", marker, marker);
+    aet_node_pause(&s2.obj, "my_rank_window_naka");
+    m.maxed_mask = 0;
+    int n = 1;
+    for (int b = 4; b >= 0; --b) {
+        if (!m.bands[b]) continue;
+        char node[24];
+        std::snprintf(node, sizeof node, "rank%02d_DM", n);
+        aet_node_set_callback(node, &s2.obj, rslt_cb_band_icon, uintptr_t(b));
+        std::snprintf(node, sizeof node, "number%02d_DM", n);
+        aet_node_set_callback(node, &s2.obj, rslt_cb_band_count, uintptr_t(m.bands[b]));
+        if (m.bands[b] >= limit) m.maxed_mask |= uint8_t(1u << (n - 1));
+        ++n;
+    }
+    s2.r3 = 1;
+    for (int i = 0; i < 5; ++i) {
+        AetSlot& s = m.slots[4 + i];
+        char comp[24];
+        std::snprintf(comp, sizeof comp, "icon_max_B%02d", i + 1);
+        aet_obj_setup_segment(RSLT_LAYOUT_FOOTER, 0, &s.obj, comp, "out_st", nullptr, 7.0f);
+        aet_obj_finish(&s.obj);
+        aet_obj_set_visible(&s.obj, (m.maxed_mask >> i) & 1);
+        s.r3 = 1;
+    }
+}
+
+}  // namespace
+
 void rslt_myrank_update(RsltWork* w) {
     RsltMyRank& m = w->myrank;
+    if (w->mode != 0) {
+        footer_bands(w);
+        if (m.band_count >= 2 && pressed(m.details_region)) {
+            m.details_open = !m.details_open;
+            aet_node_set_segment(&m.slots[1].obj, "my_rank_btn_naka", m.details_open ? nullptr : "loop_end",
+                                 m.details_open ? "loop_st" : "last", m.details_open ? "loop_st" : nullptr,
+                                 m.details_open ? "loop_end" : nullptr);
+            footer_open_close(m.slots[2], m.details_open);
+            for (int i = 4; i <= 8; ++i) footer_open_close(m.slots[i], m.details_open);
+            scr_se(kCueDetails);
+        }
+    }
     // Slot 9: the rematch timer plate.
     AetSlot& s9 = m.slots[9];
     if (m.rematch_timer_start && w->rematch && !has(s9)) {
@@ -466,10 +550,6 @@ void rslt_myrank_update(RsltWork* w) {
         aet_obj_set_visible(&m.slots[10].obj, false);
     }
     m.end_shown = up;
-    if (pressed(m.details_region) && m.band_count >= 2) {
-        m.details_open = !m.details_open;
-        scr_se(kCueDetails);
-    }
     for (AetSlot& s : m.slots)
         if (s.obj) aet_obj_update(s.obj);
     m.rematch_timer_start = 0;
@@ -479,6 +559,16 @@ void rslt_myrank_draw(RsltWork* w) { aet_obj_draw_array(w->myrank.slots, RSLT_FO
 
 void rslt_myrank_close(RsltMyRank* m) {
     m->details_open = 0;
+    if (m->band_count >= 2) {
+        aet_node_set_range(&m->slots[1].obj, "my_rank_btn_naka", "last", "last");
+        for (int i : {2, 4, 5, 6, 7, 8}) {
+            AetSlot& s = m->slots[i];
+            if (!has(s)) continue;
+            s.obj->flags &= ~AET_OBJ_LOOP;
+            aet_obj_set_segment(&s.obj, "out_st", nullptr);
+            aet_obj_finish(&s.obj);
+        }
+    }
     for (AetSlot& s : m->slots) s.r3 = 1;
 }
 
