@@ -84,8 +84,12 @@ TEST_F(RankPage, ClassChangeByTable) {
         page.end(work.get());
         EXPECT_EQ(card.stats_stores, c.stores);
         EXPECT_EQ(stats().b[rsltstats::CLASS], c.cls_after);
-        if (c.points_after >= 0) EXPECT_EQ(get32(stats().b, rsltstats::CLASS_POINTS), c.points_after);
-        if (c.exempt >= 0) EXPECT_EQ((stats().b[rsltstats::FLAGS] & 0x80) != 0, c.exempt == 1);
+        if (c.points_after >= 0) {
+            EXPECT_EQ(get32(stats().b, rsltstats::CLASS_POINTS), c.points_after);
+        }
+        if (c.exempt >= 0) {
+            EXPECT_EQ((stats().b[rsltstats::FLAGS] & 0x80) != 0, c.exempt == 1);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "model/emblem.h"
 #include "player/player_services.h"
 #include "result/results/rslt_task.h"
+#include "score/score_tables.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -31,7 +32,6 @@ constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
 void se(int32_t cue) { scr_se(cue); }
 
-AetObj** obj(AetSlot& s) { return &s.obj; }
 bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
 bool finished(AetSlot& s) { return !has(s) || aet_obj_is_finished(&s.obj); }
 // A face without a set-up object (its layout is missing) counts as finished.
@@ -396,12 +396,23 @@ void rslt_plate_setup(RsltFrame* f) {
     const int own = own_player();
     aet_node_set_callback("chara_DM", &s.obj, rslt_cb_avatar, uintptr_t(intptr_t(own)));
     pdata_get_name(f->name, sizeof f->name);
-    aet_node_set_callback("name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));
-    aet_node_set_callback("name2_DM", &s.obj, rslt_cb_nothing, 0);
+    // The name and the alias move to their second nodes when the emblem has an extra part.
+    const bool second = false;  // the emblem instance keeps no extra parts yet
+    aet_node_set_callback(second ? "name2_DM" : "name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));
+    aet_node_set_callback(second ? "name_DM" : "name2_DM", &s.obj, rslt_cb_nothing, 0);
+    aet_node_set_callback(second ? "torina_DM" : "torina2_DM", &s.obj, rslt_cb_nothing, 0);
     PlayerStats st;
     pdata_get_stats(st);
+    f->plate_number = int32_t(uint32_t(st.b[rsltstats::PLATE_VALUE]) | uint32_t(st.b[rsltstats::PLATE_VALUE + 1]) << 8 |
+                              uint32_t(st.b[rsltstats::PLATE_VALUE + 2]) << 16 |
+                              uint32_t(st.b[rsltstats::PLATE_VALUE + 3]) << 24);
+    aet_node_set_callback("sub_info02_DM", &s.obj, rslt_cb_number, uintptr_t(intptr_t(f->plate_number)));
+    aet_node_set_callback("cls_icon_DM", &s.obj, rslt_cb_class_icon, uintptr_t(st.b[rsltstats::CLASS]));
     aet_node_set_callback("lv_DM", &s.obj, rslt_cb_level,
                           uintptr_t(st.b[rsltstats::LEVEL] | st.b[rsltstats::LEVEL + 1] << 8));
+    int grades = 0;
+    for (int i = 0; i < 5; ++i) grades += st.b[rsltstats::GRADES + i];
+    aet_node_set_callback("difficulty_DM", &s.obj, rslt_cb_difficulty, uintptr_t(grades < 15 ? 0 : grades < 22 ? 1 : 2));
     aet_node_set_callback("ribbon_DM", &s.obj, rslt_cb_nothing, 0);
 }
 
@@ -641,6 +652,23 @@ bool rslt_cb_level(SprDraw* s, uintptr_t level) {
     char text[64];
     std::snprintf(text, sizeof text, "\x1bZ11\x1bz11\x1d\x1bY3\x1d\x1b?-1\x1dLv.\x1b?0\x1d%d", lv + 1);
     return rslt_cb_text(s, uintptr_t(text));
+}
+
+bool rslt_cb_number(SprDraw* s, uintptr_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", int(intptr_t(value)));
+    return rslt_cb_text(s, uintptr_t(text));
+}
+
+bool rslt_cb_class_icon(SprDraw* s, uintptr_t cls) {
+    rslt_draw_sprite_shifted(s, uint32_t(class_emblem_sprite(int(std::min<uintptr_t>(cls, 45)))), 0);
+    return true;
+}
+
+bool rslt_cb_difficulty(SprDraw* s, uintptr_t band) {
+    static const uint32_t k[4] = {0x400187, 0x400170, 0x4001B6, 0x4001B6};
+    rslt_draw_sprite_shifted(s, k[std::min<uintptr_t>(band, 3)], 0);
+    return true;
 }
 
 bool rslt_cb_band_icon(SprDraw* s, uintptr_t band) {

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/gameflow.h"
+#include "score/score_tables.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "ui2d/spr_queue.h"
@@ -70,6 +73,12 @@ bool rslt_cb_countdown(SprDraw* s, uintptr_t seconds) {
     return true;
 }
 
+bool rslt_cb_difficulty_icon(SprDraw* s, uintptr_t level) {
+    static const uint32_t k[4] = {0x20155, 0x20154, 0x20157, 0x20156};
+    rslt_draw_sprite_shifted(s, k[std::min<uintptr_t>(level, 3)], 0);
+    return true;
+}
+
 bool rslt_cb_error_icon(SprDraw* s, uintptr_t kind) {
     rslt_draw_sprite_shifted(s, rslt_error_icon_sprite(int(kind)), 0);
     return true;
@@ -108,6 +117,19 @@ void RsltModeGeneral::begin(RsltWork* w) {
     if (k >= 5) {
         setup_window(slots[3], "btn_black_error", 8.0f);
         aet_node_set_callback("error_DM", &slots[3].obj, rslt_cb_error_icon, uintptr_t(k));
+    }
+    if (is_coop_battle()) {
+        aet_obj_setup_segment_loop(0x20064, AET_OBJ_LOOP, &slots[4].obj, "rematch_difficulty", nullptr, "loop_st",
+                                   "loop_st", "loop_end", 8.0f);
+        aet_node_set_callback("difficulty_DM", &slots[4].obj, rslt_cb_difficulty_icon, uintptr_t(coop_difficulty()));
+        if (k == 3) {
+            PlayerStats st;
+            pdata_get_stats(st);
+            aet_obj_setup_segment_loop(0x20064, AET_OBJ_LOOP, &slots[5].obj, "rematch_info", nullptr, "loop_st",
+                                       "loop_st", "loop_end", 8.0f);
+            aet_node_set_callback("difficulty_DM", &slots[5].obj, rslt_cb_difficulty_icon,
+                                  uintptr_t(pdata_get_grade_band(st.b)));
+        }
     }
     const RsltLinks& l = rslt_links();
     if (l.gsrw_open) l.gsrw_open(0);

@@ -23,4 +23,5 @@ public:
 
 bool rslt_cb_countdown(SprDraw* s, uintptr_t seconds);
 bool rslt_cb_error_icon(SprDraw* s, uintptr_t kind);
+bool rslt_cb_difficulty_icon(SprDraw* s, uintptr_t level);
 uint32_t rslt_error_icon_sprite(int kind);
