@@ -202,3 +202,32 @@ TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+const TouchRegion* g_pressed = nullptr;
+
+TEST_F(RecordWindow, SelectingThePlayerTwiceClosesTheDetails) {
+    std::vector<int32_t> cues;
+    screens_env().se = [&cues](int32_t c) { cues.push_back(c); };
+    GsrwWork* w = open(1);  // in battle: players may be inspected
+    ASSERT_NE(w, nullptr);
+    TouchRegion* table = w->rows[1].table_region;
+    ASSERT_NE(table, nullptr);
+    g_pressed = table;
+    screens_env().region_pressed = [](const TouchRegion* r) { return r == g_pressed; };
+    run_tasks();
+    EXPECT_EQ(w->selected, 1);
+    EXPECT_EQ(std::string(w->selected_name), "pilot01");
+    EXPECT_FALSE(w->close_region && (w->close_region->attr & TOUCH_ATTR_NO_HITS));
+    run_tasks();
+    EXPECT_EQ(w->selected, -1);
+    EXPECT_EQ(cues, (std::vector<int32_t>{0x100BE, 0x100DB}));
+    // Results mode has no table buttons.
+    close_all_tasks();
+    run_tasks();
+    w = open(0);
+    EXPECT_EQ(w->rows[1].table_region, nullptr);
+}
+
+}  // namespace

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kTag = make_tag("GSRW");
-constexpr int32_t kCueSelect = 0x100BE;
+constexpr int32_t kCueSelect = 0x100BE, kCueClose = 0x100DB;
 constexpr uint32_t kLayouts[4] = {0x20015, 0x20064, 0x20072, 0x20082};
 constexpr const char* kCpu = "【CPU】";
 constexpr size_t kNameChars = 44;
@@ -53,9 +53,9 @@ void release_row(GsrwRow& r) {
     aet_obj_release(&r.plate.obj);
     aet_obj_release(&r.chat.obj);
     aet_obj_release(&r.friend_btn.obj);
-    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region})
+    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region})
         if (*t) touch_region_destroy(t);
-    r.card_region = r.button_region = r.button2_region = nullptr;
+    r.card_region = r.button_region = r.button2_region = r.table_region = nullptr;
     r.has_chat_switch = r.has_friend_button = 0;
 }
 
@@ -89,6 +89,8 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
         touch_region_create_rect(&r.button_region, rect[0], rect[1], 24, 24, 0);
         r.has_chat_switch = 1;
     }
+    if (w->in_battle && gsrw_can_inspect(id))
+        touch_region_create_rect(&r.table_region, rect[0], rect[1] + rect[3] - 12, rect[2], 12, 0);
     if (!w->in_battle && r.human && r.team != 2 && p && p->entry.card_id != 0) {
         const bool friend_now = links_ref().friend_status && links_ref().friend_status(p->entry.card_id) == 1;
         aet_obj_setup_comp(w->layout, 0, &r.friend_btn.obj,
@@ -128,6 +130,30 @@ void build_rows(GsrwWork* w) {
         GsrwRow& r = w->rows[id];
         if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r);
         else if (r.state != 2 && r.prev_state == 2) release_row(r);
+    }
+}
+
+// Opens the details window for a player, or closes it (-1); the close region is live while
+// a player is selected.
+void select(GsrwWork* w, int id) {
+    AetSlot& win = w->frame[11];
+    if (id >= 0) {
+        const PlayerWork* p = player(id);
+        gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, is_cpu(p), w->selected_name, sizeof w->selected_name);
+        if (w->selected < 0) {
+            aet_obj_setup_segment(w->layout, 0, &win.obj, "win", nullptr, "loop_end", w->priority);
+            win.flags = 3;
+        }
+        aet_node_set_callback("win_name_DM", &win.obj, aet_node_text_callback, uintptr_t(w->selected_name));
+        scr_se(kCueSelect);
+    } else {
+        if (win.obj && (win.obj->flags & AET_OBJ_SETUP)) aet_obj_set_segment(&win.obj, "loop_end", "last");
+        scr_se(kCueClose);
+    }
+    w->selected = id;
+    if (w->close_region) {
+        if (id >= 0) w->close_region->attr &= ~TOUCH_ATTR_NO_HITS;
+        else w->close_region->attr |= TOUCH_ATTR_NO_HITS;
     }
 }
 
@@ -342,10 +368,14 @@ void gsrw_update(void* work) {
             }
             scr_se(kCueSelect);
         }
+        if (w->selected < 0 || w->selected == id) {
+            if (r.table_region && scr_region_pressed(r.table_region)) select(w, w->selected == id ? -1 : id);
+        }
         if (scr_region_pressed(r.card_region) && links_ref().watch_player) links_ref().watch_player(id);
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
             if (s->obj) aet_obj_update(s->obj);
     }
+    if (w->selected >= 0 && w->close_region && scr_region_pressed(w->close_region)) select(w, -1);
     for (AetSlot& s : w->frame)
         if (s.obj) aet_obj_update(s.obj);
 }

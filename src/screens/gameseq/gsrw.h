@@ -34,6 +34,7 @@ struct GsrwRow {
     TouchRegion* card_region;
     TouchRegion* button_region;
     TouchRegion* button2_region;
+    TouchRegion* table_region;  // the table button (in battle, players that may be inspected)
     char name[64];              // as shown (plain, bounded)
 };
 
@@ -57,6 +58,7 @@ struct GsrwWork {
     int32_t clamps[3][3];
     uint8_t keep;
     uint8_t built;
+    char selected_name[160];  // the details window's name
 };
 
 TaskInfo* gsrw_open(uint8_t in_battle);
