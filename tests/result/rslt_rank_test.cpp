@@ -159,11 +159,11 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     page.begin(work.get());
     page.update(work.get());
     EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10067, 80},
-                                       {0x10067, 110}, {0x10065, 140}}));
+                                       {0x10067, 110}, {0x10065, 140}, {0x10063, 200}}));
     EXPECT_TRUE(stopped.empty());
     work->limit_frames = 0;  // the time runs out: skipped
     page.update(work.get());
-    EXPECT_EQ(stopped, (std::vector<int>{0x10064, 0x10064, 0x10064, 0x10067, 0x10067, 0x10065}));
+    EXPECT_EQ(stopped, (std::vector<int>{0x10064, 0x10064, 0x10064, 0x10067, 0x10067, 0x10065, 0x10063}));
     page.end(work.get());
 
     // A void battle shows neither the outcome stamp nor the first ratio's.
@@ -172,8 +172,26 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     RsltModeRank void_page;
     void_page.begin(work.get());
     void_page.update(work.get());
-    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}}));
+    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}, {0x10063, 200}}));
     void_page.end(work.get());
+
+    // A rated win with a negative base and a halved penalty: the breakdown's row 6 or 7 and the
+    // win plate's sound after 390 frames.
+    delayed.clear();
+    game_flow().flags &= ~0x100u;
+    battle_setup().rule.flags = 0x40;
+    record(8, 0, 0, -4, false, false, 0);
+    score_record(-2)->result[96] = 3;
+    RsltModeRank win;
+    win.begin(work.get());
+    EXPECT_EQ(win.rated_win, 1);
+    EXPECT_EQ(win.half_penalty, 1);
+    win.update(work.get());
+    ASSERT_GE(delayed.size(), 3u);
+    EXPECT_EQ(delayed[delayed.size() - 3], P(0x10060, 200));
+    EXPECT_EQ(delayed[delayed.size() - 2], P(0x10060, 560));
+    EXPECT_EQ(delayed.back(), P(0x10290, 390));
+    win.end(work.get());
 }
 
 TEST_F(RankPage, ClassBandsAndPanelValues) {

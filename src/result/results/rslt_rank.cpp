@@ -134,6 +134,80 @@ static const char* stamp_of_ratio(float r, int line, int32_t* cue) {
     return kNames[k][line];
 }
 
+namespace {
+// One digit of a "%3d" group (user: the value 0..999 << 2 | the place 0 hundreds .. 2 ones); a
+// blank leading digit draws nothing.
+bool digit_cb(SprDraw* s, uintptr_t user) {
+    const int v = int(user >> 2), place = int(user & 3);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", std::clamp(v, 0, 999));
+    if (text[place] == ' ') return true;
+    const char one[2] = {text[place], 0};
+    return rslt_cb_text(s, uintptr_t(one));
+}
+void bind_group(AetSlot& s, const char* prefix, const char* suffix, int value) {
+    static const char* kPlaces[3] = {"C", "B", "A"};
+    const int v = std::clamp(std::abs(value), 0, 999);
+    for (int i = 0; i < 3; ++i) {
+        char node[32];
+        std::snprintf(node, sizeof node, "%s%s%s_DM", prefix, kPlaces[i], suffix);
+        aet_node_set_callback(node, &s.obj, digit_cb, uintptr_t(v) << 2 | uintptr_t(i));
+    }
+}
+}  // namespace
+
+void RsltModeRank::make_breakdown() {
+    AetSlot& s5 = slots[5];
+    const bool fancy = rated_win || ace_bonus || rec.revenge > 0 || rec.five_wins > 0 || rec.mvp > 0 || rec.cp_bonus > 0;
+    if (fancy) {
+        struct Row {
+            const char* comp;
+            int32_t cue1, cue2;
+            int delay2;
+        };
+        static const Row kRows[8] = {
+            {"CC_up_up", 0x10063, 0x10063, 450},          {"CC_up_down", 0x10063, 0x10060, 450},
+            {"CC_down_up", 0x10060, 0x10063, 450},        {"CC_down_down", 0x10060, 0x10060, 450},
+            {"point_down_half_down_up", 0x10060, 0x10063, 450}, {"point_down_half_down_down", 0x10060, 0x10060, 450},
+            {"CC_down_half_up", 0x10060, 0x10063, 560},   {"CC_down_half_down", 0x10060, 0x10060, 560},
+        };
+        const int row = (rec.base >= 0 ? 0 : half_penalty ? (rated_win ? 6 : 4) : 2) + (rec.total < 0 ? 1 : 0);
+        slot_comp(s5, kLayoutMain, kRows[row].comp, false);
+        const int base_shown = rec.base + (half_penalty ? rec.penalty : 0);
+        bind_group(s5, "bf_", "", base_shown);
+        bind_group(s5, "bf_", "f", base_shown);
+        bind_group(s5, "af_", "", rec.total);
+        bind_group(s5, "af_", "f", rec.total);
+        bind_group(s5, "hf_", "", rec.base);
+        bind_group(s5, "hf_", "f", rec.base);
+        schedule(kRows[row].cue1, 200);
+        schedule(kRows[row].cue2, kRows[row].delay2);
+    } else if (half_penalty) {
+        slot_comp(s5, kLayoutMain, "point_down_half", false);
+        bind_group(s5, "", "", rec.penalty + rec.total);
+        bind_group(s5, "hf_", "", rec.total);
+        bind_group(s5, "hf_", "f", rec.total);
+        schedule(0x10060, 200);
+    } else if (rec.total < 0) {
+        slot_comp(s5, kLayoutMain, "point_down", false);
+        bind_group(s5, "", "", rec.total);
+        schedule(0x10060, 200);
+    } else {
+        slot_comp(s5, kLayoutMain, "point_up", false);
+        bind_group(s5, "", "P", rec.total);
+        bind_group(s5, "", "2", rec.total);
+        schedule(0x10063, 200);
+    }
+    if (rated_win) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%sCC_WIN%s", special_win ? "SP" : "", half_penalty ? "2" : "");
+        aet_obj_setup_segment_loop(kLayoutMain, AET_OBJ_LOOP, &slots[6].obj, name, nullptr, "loop_st", "loop_st",
+                                   "loop_end", 7.0f);
+        slots[6].flags = 3;
+        schedule(0x10290, half_penalty ? 390 : 280);
+    }
+}
+
 int RsltModeRank::choose_next() const {
     if (point_kind != 0) return 7;
     if (rec.mission_result == 1 && rec.mission_untimed && cls < class_cap) return 1;
@@ -349,10 +423,13 @@ bool RsltModeRank::update(RsltWork* w) {
             }
             slot_comp(slots[26], kLayoutMain, stamp_of_ratio(rec.ratio2, 2, &cue), false);
             schedule(cue, 140);
+            if (point_kind == 0) make_breakdown();
             started = 1;
         }
         // The gauge starts once the breakdown has been shown (a missing one counts as shown).
-        if (!moving && shown_points != target_points && step == 0) {
+        const bool breakdown_done = !slots[5].obj || slots[5].obj->failed || !(slots[5].obj->flags & AET_OBJ_SETUP) ||
+                                    aet_obj_is_finished(&slots[5].obj);
+        if (!moving && shown_points != target_points && step == 0 && breakdown_done) {
             moving = 1;
             step = 1;
             se(gain > 0 ? kCueGaugeUp : kCueGaugeDown);
@@ -379,7 +456,7 @@ bool RsltModeRank::update(RsltWork* w) {
             skip = 1;
         if (skip && !skipped_shown) {
             // Skipped: the figures and stamps are shown at their end and their sounds stopped.
-            for (int i = 19; i <= 26; ++i)
+            for (int i : {5, 6, 19, 20, 21, 22, 23, 24, 25, 26})
                 if (slots[i].obj && !slots[i].obj->failed) aet_obj_finish(&slots[i].obj);
             const RsltLinks& l = rslt_links();
             for (int i = 0; i < cue_count; ++i)

@@ -57,6 +57,7 @@ public:
     int32_t cues[10] = {};  // the animation sounds scheduled by the main sub-page
     int32_t cue_count = 0;
     void schedule(int32_t cue, int frames);
+    void make_breakdown();
 
     // The sub-page the main page chooses once the gauge has reached its target (7: none).
     int choose_next() const;
