@@ -171,3 +171,27 @@ TEST_F(Results, HeldTimersDoNotMoveForOneUpdate) {
 }
 
 }  // namespace
+
+#include "model/avatar.h"
+
+namespace {
+
+TEST_F(Results, FrameHoldsOneAvatarReferenceAndDropsItAtExit) {
+    avatar_pool_enable();
+    AvatarInst* a = avatar_create(5);  // player 5's avatar (the key is the player index)
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(rslt_task_create(), nullptr);
+    EXPECT_EQ(a->refs, 2);
+    EXPECT_EQ(rslt_work()->frame.avatars[5], a);
+    for (int i = 0; i < 5; ++i) {
+        run_tasks();
+        draw_tasks();
+    }
+    EXPECT_EQ(a->refs, 2);
+    close_all_tasks();
+    run_tasks();
+    EXPECT_EQ(a->refs, 1);
+    avatar_pool_construct();
+}
+
+}  // namespace

@@ -272,9 +272,7 @@ void rslt_frame_setup(RsltWork* w) {
     rslt_button_setup(1, &f.next, "btn_next", "btn_black", "t_01");
     touch_region_create(&f.op_region, f.layout_a, "t_op");
     for (int p = 0; p < 24; ++p) {
-        AvatarInst* a = avatar_find(player_services().get_player_avatar_key(p));
-        if (a) ++a->refs;
-        f.avatars[p] = a;
+        f.avatars[p] = avatar_find(player_services().get_player_avatar_key(p));  // reference held
     }
     f.emblem = nullptr;
     const int own = own_player();
@@ -643,7 +641,10 @@ bool rslt_cb_avatar(SprDraw* s, uintptr_t player) {
     const int p = int(intptr_t(player));
     if (p < 0 || p > 23) return true;
     AvatarInst* a = avatar_find(player_services().get_player_avatar_key(p));
-    if (a) avatar_draw(a, s, 4);
+    if (a) {
+        avatar_draw(a, s, 4);
+        avatar_release(&a);  // the find's reference is dropped
+    }
     return true;
 }
 
