@@ -116,6 +116,7 @@
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
+#include "result/results/rslt_task.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/gameseq/end_play.h"
@@ -352,6 +353,7 @@ int game_mode_ops(int op, int a, int b) {
         }
         if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
         if (uint32_t(a) == make_tag("GSMS")) gsms_open();
+        if (uint32_t(a) == make_tag("RSGM")) rslt_task_create();  // game mode RESULT
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();

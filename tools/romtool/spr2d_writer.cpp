@@ -24,6 +24,8 @@
 #include "score/score_mission_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
+#include "screens/gameseq/gsrw_art.h"
+#include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/layout_file.h"
@@ -44,9 +46,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
     // the common layout bank too, and the capture gauge (0x20004, 0x20083).
-    const std::vector<uint8_t> common_layout = aet_write(capture_gauge_art_layout_bank(end_play_art_layout_bank(
+    const std::vector<uint8_t> common_layout = aet_write(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
         tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
-            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))));
+            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
@@ -87,11 +89,13 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     }
     // The card entry: its sprite bank 64 with the sub-monitor's layout bank 18, and the
     // main-monitor banks (layout 11 and 12 with sprite banks 13 and 14).
-    const SprWriteBank entry_sprites = entry_art_sprite_bank();
+    // The results add their cells and the record window's to the same bank.
+    const SprWriteBank entry_sprites = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[13], spr_write_bank(entry_art_main_sprite_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[14], spr_write_bank(entry_art_main_sprite_bank()));
-    ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_main_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_main_layout_bank()));
     if (first_sprite >= 0) {

@@ -1,0 +1,188 @@
+// The results' demo art: flat cells and the compositions built from them. Compositions
+// carry "loop_st" 10, "loop_end" 40 and "last" 50 over 60 frames.
+#include "result/results/rslt_art.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+const Cell kCells[] = {
+    {"rslt_next", RSLT_ART_NEXT},       {"rslt_cover", RSLT_ART_COVER},   {"rslt_rematch", RSLT_ART_REMATCH},
+    {"rslt_cancel", RSLT_ART_CANCEL},   {"rslt_window", RSLT_ART_WINDOW}, {"rslt_end", RSLT_ART_END},
+    {"rslt_gauge", RSLT_ART_GAUGE},     {"rslt_gauge_bg", RSLT_ART_GAUGE_BG}, {"rslt_plate", RSLT_ART_PLATE},
+    {"rslt_error", RSLT_ART_ERROR},     {"rslt_node", 0x00000000u},
+};
+constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
+enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAUGE_BG, P_PLATE, P_ERROR, P_NODE, P_REGION };
+
+const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
+
+std::vector<AetWPicture> pictures() {
+    std::vector<AetWPicture> v;
+    for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
+    v.push_back({16, 16, 1, {}});  // regions: no sources
+    return v;
+}
+
+AetWLayer rect(const std::string& name, int pic, RsltArtRect r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
+AetWLayer node(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+
+using Comps = std::vector<std::pair<std::string, std::vector<AetWLayer>>>;
+
+AetWScene pad_scene(size_t index) {
+    AetWScene pad;
+    pad.name = "unused_" + std::to_string(index);
+    pad.comps = {AetWComp{}};
+    return pad;
+}
+
+AetWScene built(const std::string& name, const Comps& comps, const std::vector<AetWLayer>& regions,
+                std::vector<AetWMarker> markers = kMarkers) {
+    AetWSceneBuilder b(std::move(markers));
+    for (const auto& c : comps) b.comp(c.first, c.second);
+    for (const AetWLayer& r : regions) b.region(r);
+    return b.done(name, pictures());
+}
+
+}  // namespace
+
+void aet_w_scene_append(AetWScene& scene, const Comps& comps, const std::vector<AetWLayer>& regions,
+                        const std::vector<AetWPicture>& pics, const std::vector<AetWMarker>& markers) {
+    const int base = int(scene.pictures.size());
+    scene.pictures.insert(scene.pictures.end(), pics.begin(), pics.end());
+    if (scene.comps.empty()) scene.comps.push_back(AetWComp{});
+    AetWComp root = scene.comps.back();
+    scene.comps.pop_back();
+    auto shifted = [&](std::vector<AetWLayer> layers) {
+        for (AetWLayer& l : layers)
+            if (l.kind == 1 && l.item >= 0) l.item += base;
+        return layers;
+    };
+    for (const auto& c : comps) {
+        AetWLayer ref;
+        ref.name = c.first;
+        ref.kind = 3;
+        ref.item = int(scene.comps.size());
+        ref.markers = markers;
+        scene.comps.push_back(AetWComp{shifted(c.second)});
+        root.layers.push_back(ref);
+    }
+    if (!regions.empty()) {
+        int region_comp = -1;
+        for (const AetWLayer& l : root.layers)
+            if (l.kind == 3 && l.name == "region") region_comp = l.item;
+        if (region_comp < 0) {
+            AetWLayer ref;
+            ref.name = "region";
+            ref.kind = 3;
+            ref.item = region_comp = int(scene.comps.size());
+            scene.comps.push_back(AetWComp{});
+            root.layers.push_back(ref);
+        }
+        for (const AetWLayer& r : shifted(regions)) scene.comps[size_t(region_comp)].layers.push_back(r);
+    }
+    scene.comps.push_back(root);
+}
+
+SprWriteBank rslt_art_sprite_bank(SprWriteBank bank) {
+    const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (int c = 0; c < kCellCount; ++c)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < 32; ++x) px[size_t(y) * w + uint32_t(c) * 32 + x] = kCells[c].colour;
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("rslt_cells");
+    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(32 * c + 8), 8, 16, 16});
+    return bank;
+}
+
+std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
+    while (scenes.size() < 2) scenes.push_back(pad_scene(scenes.size()));
+    const RsltArtRect next = RSLT_ART_NEXT_RECT, rem = RSLT_ART_REMATCH_RECT, can = RSLT_ART_CANCEL_RECT;
+    const RsltArtRect win = RSLT_ART_WINDOW_RECT, tim = RSLT_ART_TIME_RECT, end = RSLT_ART_END_RECT;
+    const Comps comps = {
+        {"btn_next", {rect("face", P_NEXT, next)}},
+        {"btn_black", {rect("cover", P_COVER, next)}},
+        {"rematch_win", {rect("window", P_WINDOW, win)}},
+        {"time_base2", {node("count_DM", tim.x + 4, tim.y + 4), rect("plate", P_COVER, tim)}},
+        {"btn_rematch", {rect("face", P_REMATCH, rem)}},
+        {"btn_black_rematch", {rect("cover", P_COVER, rem)}},
+        {"btn_cancel", {rect("face", P_CANCEL, can)}},
+        {"btn_black_cancel", {rect("cover", P_COVER, can)}},
+        {"btn_mission", {rect("face", P_NEXT, {10, 206, 62, 26})}},
+        {"btn_black_error", {node("error_DM", 100, 110), rect("plate", P_ERROR, {70, 96, 180, 60})}},
+        {"rslt_end", {rect("banner", P_END, end)}},
+        {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
+    };
+    // The results' parts end at "last": a closing play ("loop_end" to the end) takes them off.
+    Comps closing = comps;
+    for (auto& c : closing)
+        for (AetWLayer& l : c.second) l.end = 50;
+    const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_04", P_REGION, rem),
+                                            rect("t_03", P_REGION, can)};
+    aet_w_scene_append(scenes[1], closing, regions, pictures(), kMarkers);
+    while (scenes.size() < 12) scenes.push_back(pad_scene(scenes.size()));
+    // The footer: band counters bottom right, the details window above them.
+    const std::vector<AetWMarker> foot = {{10, "in_st"}, {40, "out_st"}, {50, "last"}, {52, "02"}, {54, "03"},
+                                          {56, "04"}, {58, "05"}};
+    Comps footer = {
+        {"my_rank_A", {node("rank00_DM", 252, 182), node("number00_DM", 272, 182), rect("plate", P_PLATE, {250, 180, 62, 20})}},
+        {"my_rank_B", {node("rank00_DM", 252, 182), node("number00_DM", 272, 182), rect("plate", P_PLATE, {250, 180, 62, 20})}},
+        {"my_rank_btn", {rect("btn", P_NEXT, {232, 180, 16, 20})}},
+        {"my_rank_window", {rect("window", P_WINDOW, {200, 100, 112, 76})}},
+        {"icon_max_A", {rect("max", P_END, {304, 176, 8, 8})}},
+        {"icon_max_B", {rect("max", P_END, {304, 176, 8, 8})}},
+    };
+    for (int i = 1; i <= 5; ++i)
+        footer.push_back({"icon_max_B0" + std::to_string(i), {rect("max", P_END, {304, 100 + 14.0f * float(i), 8, 8})}});
+    scenes[11] = built("rslt_footer", footer, {rect("t_syousai", P_REGION, {232, 180, 16, 20})}, foot);
+    return scenes;
+}
+
+std::vector<AetWScene> rslt_art_result_layout_bank() {
+    std::vector<AetWScene> scenes;
+    scenes.push_back(pad_scene(0));
+    // Scene 1: the class points page. The gauge's bar grows from nothing at frame 0 to the
+    // full width at frame 60, so a play head at ratio r shows r of the bar.
+    AetWLayer bar = rect("bar", P_GAUGE, RSLT_ART_GAUGE_RECT);
+    bar.keys.scale_x.keys = {0, 0, 0, 60, RSLT_ART_GAUGE_RECT.w / 16.0f, 0};
+    const Comps page = {
+        {"border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
+        {"adace_border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
+        {"cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90)}},
+        {"border_up", {node("up_num_DM", 260, 100)}},
+        {"border_down", {node("down_num_DM", 40, 100)}},
+        {"border_base", {rect("mark", P_PLATE, {40, 138, 2, 8})}},
+        {"point_01", {node("point_01_DM", 40, 150)}},
+        {"point_02", {node("point_02_DM", 80, 150)}},
+        {"point_03", {node("point_03_DM", 120, 150)}},
+        {"point_04", {node("point_04_DM", 160, 150)}},
+        {"point_05", {node("rslt_time_DM", 200, 150)}},
+    };
+    scenes.push_back(built("rslt_rank", page, {}));
+    scenes.push_back(pad_scene(2));
+    scenes.push_back(pad_scene(3));
+    // Scene 4: gauge base, player plate and the class-change overlays.
+    const Comps plate = {
+        {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
+        {"chara_base", {node("name_DM", 80, 40), node("lv_DM", 200, 40), node("chara_DM", 20, 32),
+                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
+        {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
+        {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
+    };
+    scenes.push_back(built("rslt_plate", plate, {},
+                           {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
+    return scenes;
+}

@@ -1,0 +1,51 @@
+// Our own art for the results pages, drawn in code for a 320 x 240 screen: cells added to
+// sprite bank 64; the results' compositions added to the common select scene 0x120001
+// (next, rematch and cancel buttons with their covers and regions "t_01", "t_04", "t_03",
+// the rematch window and countdown plate, the error plate, the time-up banner and the
+// rematch timer plate) and the footer scene 0x12000B; layout bank 10 with the class points
+// page (0xA0001) and the gauge base, player plate and class-change overlays (0xA0004).
+// romtool composes them with the card entry's banks.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+enum : uint32_t {
+    RSLT_ART_NEXT = 0xFF30C030u,
+    RSLT_ART_COVER = 0xFF606060u,
+    RSLT_ART_REMATCH = 0xFF2080FFu,
+    RSLT_ART_CANCEL = 0xFFE04040u,
+    RSLT_ART_WINDOW = 0xFF303060u,
+    RSLT_ART_END = 0xFFFF8000u,
+    RSLT_ART_GAUGE = 0xFFFFC000u,
+    RSLT_ART_GAUGE_BG = 0xFF403000u,
+    RSLT_ART_PLATE = 0xFF507090u,
+    RSLT_ART_ERROR = 0xFF800000u,
+};
+
+// Where things sit (320 x 240).
+struct RsltArtRect {
+    float x, y, w, h;
+};
+constexpr RsltArtRect RSLT_ART_NEXT_RECT = {250, 206, 62, 26};
+constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {84, 150, 70, 26};
+constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {166, 150, 70, 26};
+constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {70, 96, 180, 88};
+constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
+constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
+constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
+
+// Sprite bank 64 with the results' cells added after the card entry's sprites.
+SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
+// Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
+std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
+// Layout bank 10 (scenes 1 and 4).
+std::vector<AetWScene> rslt_art_result_layout_bank();
+
+// Adds compositions (and regions) to a built scene; the layers' picture indexes count from
+// the first of `pictures`, which are appended to the scene's pictures.
+void aet_w_scene_append(AetWScene& scene, const std::vector<std::pair<std::string, std::vector<AetWLayer>>>& comps,
+                        const std::vector<AetWLayer>& regions, const std::vector<AetWPicture>& pictures,
+                        const std::vector<AetWMarker>& markers);

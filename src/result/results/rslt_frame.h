@@ -1,0 +1,68 @@
+// The results frame (header, operator, player plate, ribbons, next button), the footer
+// (class-band counters, details window, rematch timer plate, time-up notice), the button
+// protocol every results button follows, and the node callbacks the pages share.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "result/results/rslt_work.h"
+
+struct SprDraw;
+
+constexpr uint32_t RSLT_LAYOUT_CMN = 0x120001;   // layout bank 18, scene 1
+constexpr uint32_t RSLT_LAYOUT_FOOTER = 0x12000B;
+constexpr float RSLT_BUTTON_PRIORITY = 21.0f;
+
+void rslt_frame_setup(RsltWork* w);
+void rslt_frame_update(RsltWork* w);
+void rslt_frame_release(RsltWork* w);
+void rslt_frame_draw(RsltWork* w);
+
+// Buttons: set-up does not touch the state.
+void rslt_button_setup(uint8_t decide, RsltButton* b, const char* face, const char* black, const char* region);
+void rslt_button_update(RsltButton* b, RsltWork* w);
+void rslt_button_draw(RsltButton* b);
+void rslt_button_retire(RsltButton* b, bool lock_running);
+void rslt_button_release(RsltButton* b);
+void rslt_frame_retire_next(RsltFrame* f, bool lock_running);
+// A page restarts a button: state 0 with both step counters set.
+void rslt_button_restart(RsltButton* b, int step);
+
+void rslt_balloon_show(RsltFrame* f, int text_index);
+void rslt_plate_setup(RsltFrame* f);
+
+void rslt_myrank_setup(RsltWork* w);
+void rslt_myrank_update(RsltWork* w);
+void rslt_myrank_draw(RsltWork* w);
+void rslt_myrank_close(RsltMyRank* m);
+void rslt_myrank_release(RsltWork* w);
+
+// Class band of a class index (0..45 by groups of five; 6 counts as band 0).
+int rslt_class_band(int cls);
+// The footer's band limit (the general parameters' 16-bit value at 6; 50000 unset).
+int rslt_band_limit();
+// Whole seconds to the next-battle deadline; -1 when none is set or it has passed.
+int rslt_rematch_seconds();
+
+// Shared node callbacks.
+bool rslt_cb_title_sprite(SprDraw* s, uintptr_t);
+bool rslt_cb_sprite(SprDraw* s, uintptr_t sprite);
+bool rslt_cb_balloon_text(SprDraw* s, uintptr_t index);
+bool rslt_cb_text(SprDraw* s, uintptr_t text);
+bool rslt_cb_avatar(SprDraw* s, uintptr_t player);
+bool rslt_cb_level(SprDraw* s, uintptr_t level);
+bool rslt_cb_number(SprDraw* s, uintptr_t value);
+bool rslt_cb_class_icon(SprDraw* s, uintptr_t cls);
+bool rslt_cb_difficulty(SprDraw* s, uintptr_t band);
+bool rslt_cb_band_icon(SprDraw* s, uintptr_t band);
+bool rslt_cb_band_count(SprDraw* s, uintptr_t count);
+bool rslt_cb_rematch_seconds(SprDraw* s, uintptr_t seconds);
+bool rslt_cb_nothing(SprDraw* s, uintptr_t);
+void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x);
+// Digits of the results' number nodes (the seconds digits of sprite bank 64); "--" draws two
+// minus glyphs.
+int rslt_draw_digits(const SprDraw* node, int value, const char* format);
+
+// Values of the panels.
+int token_bonus_of_kind(int kind);
+float coop_difficulty_gauge(float value, int* tier);

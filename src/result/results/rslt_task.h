@@ -1,0 +1,78 @@
+// The results task "RSGM": game mode RESULT opens it; it shows the results pages one at
+// a time (mode 0 General, 1 class points, 2 prizes, 3..7 event kinds, 8 and 9 the
+// co-operative pages), keeps the shared frame and footer around them, starts the results
+// music and background movie, watches the room's next-battle deadline and hands the
+// player's rematch choice to the game flow at its end. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "result/results/rslt_work.h"
+
+struct TaskInfo;
+struct TouchRegion;
+
+// Opens the task and runs its init at once; null when the task table is full.
+TaskInfo* rslt_task_create();
+// The mode after `mode` (stored through next when set); true when none follows.
+bool rslt_next_mode(int mode, int* next);
+bool rslt_is_time_up();
+int rslt_get_start_level();
+RsltWork* rslt_work();  // the live task's work, or null
+
+// The music of the results: track by family (1 A, 2 B, 3 C), side and won.
+int rslt_music_track(int family, int side, bool won);
+// The whole choice as the init makes it (stage flags, the player's choice, event, co-op).
+int rslt_choose_music();
+
+// The task callbacks (tests drive them too).
+void rslt_task_init(void* work);
+void rslt_task_update(void* work);
+void rslt_task_exit(void* work);
+void rslt_task_draw(void* work);
+
+// Page factory: the object of a mode number, null outside 0..9 (and for the pages not
+// built yet, which report done at once through the base object).
+RsltModeBase* rslt_make_mode(int mode);
+
+// What the results ask of neighbours without a call of their own yet. Unset entries answer
+// as their comment says; tests install recorders.
+struct RsltLinks {
+    std::function<int64_t()> next_battle_deadline;  // network-synchronised ms; 0 or below: none (none)
+    std::function<uint32_t()> sync_time;            // net_get_sync_time
+    std::function<int()> winner_side;               // the battle outcome's winner, -1 unknown
+    std::function<uint32_t(int stage)> stage_flags; // the per-stage flag word (0)
+    std::function<int()> own_side;                  // this cabinet's player record's side
+    std::function<int()> own_player;                // this cabinet's player index (0..23, -1 none)
+    std::function<int()> rated_results_word;        // the current rule's rated-results word (1)
+    std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
+    std::function<void()> movie_stop;
+    std::function<bool(int kind)> wipe_cover;       // false once the screen is covered
+    std::function<void()> leave_lobby;              // net_leave_lobby(0, 0)
+    std::function<void(uint8_t in_battle)> gsrw_open;
+    std::function<void()> gsrw_close;
+    std::function<void()> gsrw_request;
+    std::function<bool(uint32_t layout, int bank)> load_banks;  // layout and sprite bank loads
+    std::function<void(int layout, int sprite)> free_banks;
+    // Sounds of an animation: scheduled after a number of frames, stopped by cue id when the
+    // animation is skipped.
+    std::function<void(int32_t cue, int frames)> se_delayed;
+    std::function<void(int32_t cue)> se_stop;
+};
+RsltLinks& rslt_links();
+void rslt_links_reset();
+
+// Stats block fields the results read that the card module does not name yet.
+namespace rsltstats {
+constexpr int FLAGS = 0;           // bit 7 exempt from a class drop, bit 1 the mission notice was seen
+constexpr int PLATE_VALUE = 4;     // the 32-bit value after the first word
+constexpr int CLASS_POINTS = 8;    // signed 32-bit
+constexpr int MISSION = 608;
+constexpr int CLASS = 609;
+constexpr int ACE_LEVEL = 1760;     // ours, in the unused tail
+constexpr int LEVEL = 1762;         // 16-bit, ours
+constexpr int LEVEL_HIGHEST = 1764; // ours
+constexpr int GRADES = 655;        // five bytes
+constexpr int BANDS = 660;         // five 16-bit counters
+constexpr int SCRM_RANK = 682;
+}  // namespace rsltstats

@@ -1,0 +1,399 @@
+// The player record window.
+#include "screens/gameseq/gsrw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "score/score_rank.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("GSRW");
+constexpr int32_t kCueSelect = 0x100BE, kCueClose = 0x100DB;
+constexpr uint32_t kLayouts[4] = {0x20015, 0x20064, 0x20072, 0x20082};
+constexpr const char* kCpu = "【CPU】";
+constexpr size_t kNameChars = 44;
+
+GsrwLinks make_links() {
+    GsrwLinks l;
+    l.rank_table = [](RankTable* out) { return score_copy_rank_table(out); };
+    l.friend_add = [](uint32_t id) { return pdata_friend_add(id); };
+    l.friend_remove = [](uint32_t id) { return pdata_friend_remove(id); };
+    l.friend_status = [](uint32_t id) { return card_services().pdata_friend_status(id); };
+    return l;
+}
+GsrwLinks& links_ref() {
+    static GsrwLinks l = make_links();
+    return l;
+}
+
+int frame_ticks() {
+    const int s = int(frame_step_scale + 0.5f);
+    return s < 0 ? 0 : s;
+}
+
+PlayerWork* player(int id) { return id >= 0 && id < 24 ? player_services().get_player_work(id) : nullptr; }
+
+bool is_cpu(const PlayerWork* p) { return p && (p->flags & (pflag::BOT | pflag::CPU)); }
+
+void release_row(GsrwRow& r) {
+    aet_obj_release(&r.plate.obj);
+    aet_obj_release(&r.chat.obj);
+    aet_obj_release(&r.friend_btn.obj);
+    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region})
+        if (*t) touch_region_destroy(t);
+    r.card_region = r.button_region = r.button2_region = r.table_region = nullptr;
+    r.has_chat_switch = r.has_friend_button = 0;
+}
+
+const char* plate_comp(int team) { return team == 2 ? "green" : team == 0 ? "blue" : "red"; }
+
+void setup_row(GsrwWork* w, int id, GsrwRow& r) {
+    release_row(r);
+    float pos[2];
+    const int side = r.team == 1 ? 1 : 0;
+    gsrw_place_pos(side, r.place, pos);
+    // Positions are given for a 1024-wide layout; a smaller layout scene scales them.
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
+    pos[0] *= k, pos[1] *= k;
+    aet_obj_setup_comp(w->layout, 0, &r.plate.obj, plate_comp(r.team), w->priority);
+    r.plate.flags = 3;
+    aet_obj_set_pos(&r.plate.obj, pos[0], pos[1], 0);
+    const PlayerWork* p = player(id);
+    gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, !r.human, r.name, sizeof r.name);
+    for (const char* node : {"name_DM", "name_blue_DM", "name_red_DM", "name_green_DM"})
+        aet_node_set_callback(node, &r.plate.obj, aet_node_text_callback, uintptr_t(r.name));
+    float rect[4];
+    gsrw_card_rect(w->kind, side, r.place, rect);
+    for (float& v : rect) v *= k;
+    touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
+    // Chat switches and friend buttons are for human players only, never this cabinet's own.
+    if (w->in_battle && r.human && r.team == 0) {
+        aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
+        r.chat.flags = 3;
+        aet_obj_set_pos(&r.chat.obj, pos[0], pos[1], 0);
+        touch_region_create_rect(&r.button_region, rect[0], rect[1], 24, 24, 0);
+        r.has_chat_switch = 1;
+    }
+    if (w->in_battle && gsrw_can_inspect(id))
+        touch_region_create_rect(&r.table_region, rect[0], rect[1] + rect[3] - 12, rect[2], 12, 0);
+    if (!w->in_battle && r.human && r.team != 2 && p && p->entry.card_id != 0) {
+        const bool friend_now = links_ref().friend_status && links_ref().friend_status(p->entry.card_id) == 1;
+        aet_obj_setup_comp(w->layout, 0, &r.friend_btn.obj,
+                           friend_now ? "btn_mark" : (r.team == 0 ? "btn_plus_b" : "btn_plus_r"), w->priority);
+        r.friend_btn.flags = 3;
+        aet_obj_set_pos(&r.friend_btn.obj, pos[0], pos[1], 0);
+        touch_region_create_rect(&r.button2_region, rect[0] + rect[2] - 24, rect[1], 24, 24, 0);
+        r.has_friend_button = 1;
+    }
+}
+
+void build_rows(GsrwWork* w) {
+    const int own = player_services().get_local_player_index();
+    for (GsrwRow& r : w->rows) {
+        r.prev_state = r.state;
+        r.state = 1;
+        r.place = -1;
+    }
+    w->own_list = 0;
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < w->teams[t].count; ++i)
+            if (w->teams[t].ids[i] == own) w->own_list = t;
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < w->teams[t].count; ++i) {
+            const int id = w->teams[t].ids[i];
+            GsrwRow& r = w->rows[id];
+            const PlayerWork* p = player(id);
+            r.state = 2;
+            r.list_team = t;
+            r.place = i;
+            r.human = !is_cpu(p);
+            r.team = id == own ? 2 : (w->kind == 2 ? 1 : (t == w->own_list ? 0 : 1));
+            r.chat_on = 0;
+            r.same_unit = 0;
+        }
+    for (int id = 0; id < GSRW_ROWS; ++id) {
+        GsrwRow& r = w->rows[id];
+        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r);
+        else if (r.state != 2 && r.prev_state == 2) release_row(r);
+    }
+}
+
+// Opens the details window for a player, or closes it (-1); the close region is live while
+// a player is selected.
+void select(GsrwWork* w, int id) {
+    AetSlot& win = w->frame[11];
+    if (id >= 0) {
+        const PlayerWork* p = player(id);
+        gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, is_cpu(p), w->selected_name, sizeof w->selected_name);
+        if (w->selected < 0) {
+            aet_obj_setup_segment(w->layout, 0, &win.obj, "win", nullptr, "loop_end", w->priority);
+            win.flags = 3;
+        }
+        aet_node_set_callback("win_name_DM", &win.obj, aet_node_text_callback, uintptr_t(w->selected_name));
+        scr_se(kCueSelect);
+    } else {
+        if (win.obj && (win.obj->flags & AET_OBJ_SETUP)) aet_obj_set_segment(&win.obj, "loop_end", "last");
+        scr_se(kCueClose);
+    }
+    w->selected = id;
+    if (w->close_region) {
+        if (id >= 0) w->close_region->attr &= ~TOUCH_ATTR_NO_HITS;
+        else w->close_region->attr |= TOUCH_ATTR_NO_HITS;
+    }
+}
+
+GsrwWork* find_work() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
+               ? static_cast<GsrwWork*>(t->work)
+               : nullptr;
+}
+
+}  // namespace
+
+GsrwLinks& gsrw_links() { return links_ref(); }
+void gsrw_links_reset() { links_ref() = make_links(); }
+
+int gsrw_kind() {
+    const int bk = battle_setup().rule.battle_kind;
+    if (game_flow().play_type == 7 || bk == 3) return 1;
+    if (bk == 5) return 2;
+    if (bk == 6) return 3;
+    return 0;
+}
+
+int gsrw_places(int rule_places, int kind) {
+    int p = rule_places;
+    if (kind != 2 && (p & 1)) ++p;
+    return std::clamp(p, 2, 24);
+}
+
+int gsrw_team_places(int kind) { return kind == 2 ? 9 : kind == 3 ? 5 : 12; }
+
+bool gsrw_take_result(GsrwWork* w) {
+    RankTable t;
+    const bool ok = links_ref().rank_table && links_ref().rank_table(&t);
+    bool seen[24] = {};
+    const int cap = gsrw_team_places(w->kind);
+    bool any = false;
+    for (int team = 0; team < 2; ++team) {
+        GsrwTeamList& out = w->teams[team];
+        out.count = 0;
+        if (!ok) continue;
+        const RankList& in = t.lists[team];
+        const int n = std::clamp(int(in.count), 0, 24);
+        if (in.count != n) log_print(11, "gsrw: team %d lists %d players\n", team, int(in.count));
+        for (int i = 0; i < n; ++i) {
+            const int id = in.entries[i].player;
+            if (id < 0 || id > 23 || seen[id]) {
+                log_print(11, "gsrw: dropped player id %d of team %d\n", id, team);
+                continue;
+            }
+            if (out.count >= cap) {
+                log_print(11, "gsrw: team %d lists more than %d places\n", team, cap);
+                break;
+            }
+            seen[id] = true;
+            out.ids[out.count++] = int8_t(id);
+            any = true;
+        }
+    }
+    return any;
+}
+
+size_t gsrw_plain_name(const char* in, size_t in_cap, bool cpu, char* out, size_t cap) {
+    if (!out || cap == 0) return 0;
+    size_t n = 0;
+    out[0] = 0;
+    auto put = [&](const char* s, size_t len) {
+        if (n + len + 1 > cap) return false;
+        std::memcpy(out + n, s, len);
+        n += len;
+        out[n] = 0;
+        return true;
+    };
+    if (cpu) put(kCpu, std::strlen(kCpu));
+    size_t chars = 0;
+    for (size_t i = 0; in && i < in_cap && in[i] && chars < kNameChars;) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > in_cap) {  // a stray byte: dropped
+            ++i;
+            continue;
+        }
+        bool whole = true;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(in[i + k]) & 0xC0) != 0x80) whole = false;
+        // Control bytes carry the text printer's colour and layout codes: a name never does.
+        if (!whole || (len == 1 && (c < 0x20 || c == 0x7F))) {
+            ++i;
+            continue;
+        }
+        if (!put(in + i, len)) break;
+        i += len;
+        ++chars;
+    }
+    return n;
+}
+
+bool gsrw_name_cb(SprDraw* s, uintptr_t user) {
+    int id = int(intptr_t(user));
+    if (id == -2) id = player_services().get_local_player_index();
+    const PlayerWork* p = player(id);
+    if (!p) return true;
+    char name[160];
+    gsrw_plain_name(p->name, sizeof p->name, is_cpu(p), name, sizeof name);
+    AetNode* n = aet_current_node();
+    if (n) aet_node_draw_text(&n->params, name, s);
+    return true;
+}
+
+bool gsrw_can_inspect(int id) {
+    const PlayerWork* p = player(id);
+    if (!p || p->id < 0) return false;
+    if (game_flow().flags & 0x10000) return true;
+    const int own = player_services().get_local_player_index();
+    return own < 0 || !player_services().is_other_team(own, id);
+}
+
+void gsrw_place_pos(int team, int place, float out[2]) {
+    const int p = std::max(place, 0);
+    out[0] = (p & 1) ? (team == 0 ? 130.0f : -130.0f) : 0.0f;
+    out[1] = float(p / 2) * 92.0f + ((p & 1) ? 8.0f : 0.0f);
+}
+
+void gsrw_card_rect(int kind, int team, int place, float out[4]) {
+    const int p = std::max(place, 0);
+    const bool odd = (p & 1) != 0;
+    float x = team == 0 ? (odd ? 143.0f : 13.0f) : (odd ? 756.0f : 886.0f);
+    if (kind == 1) x += 10.0f;
+    out[0] = x;
+    out[1] = (odd ? 74.0f : 66.0f) + float(p / 2) * 92.0f;
+    out[2] = 126.0f;
+    out[3] = 91.0f;
+}
+
+TaskInfo* gsrw_open(uint8_t in_battle) {
+    TaskInfo* t = open_task(int(sizeof(GsrwWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "gsrw: no free task record\n");
+        return nullptr;
+    }
+    t->flags |= TASK_SCREEN;
+    t->init = gsrw_init;
+    t->update = gsrw_update;
+    t->exit = gsrw_exit;
+    t->draw = gsrw_draw;
+    static_cast<GsrwWork*>(t->work)->in_battle = in_battle;
+    task_init_now(t);
+    return t;
+}
+
+void gsrw_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    GsrwWork* w = find_work();
+    if (t && w && !w->keep) t->flags |= TASK_CLOSING;
+}
+
+void gsrw_request() {
+    if (GsrwWork* w = find_work()) w->request = 1;
+}
+
+GsrwWork* gsrw_work() { return find_work(); }
+
+void gsrw_init(void* work) {
+    GsrwWork* w = static_cast<GsrwWork*>(work);
+    w->kind = gsrw_kind();
+    w->places = gsrw_places(battle_setup().rule.max_player, w->kind);
+    w->layout = kLayouts[w->kind];
+    w->priority = GSRW_PRIORITY;
+    w->timer = 180;
+    w->own_player = -1;
+    w->selected = -1;
+    touch_region_create(&w->close_region, w->layout, "t_m_close");
+    if (w->close_region) w->close_region->attr |= TOUCH_ATTR_NO_HITS;
+    aet_obj_create_array(w->frame, 13);
+    aet_obj_setup_comp(w->layout, 0, &w->frame[2].obj, "table", w->priority);
+    aet_obj_setup_comp(w->layout, 0, &w->frame[3].obj, w->in_battle ? "index_friend" : "index_regist", w->priority);
+    for (AetSlot& s : w->frame) s.flags = 3;
+    const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
+    std::memcpy(w->clamps, clamps, sizeof clamps);
+    for (GsrwRow& r : w->rows) r.state = r.prev_state = 1;
+    gsrw_take_result(w);
+    build_rows(w);
+    w->own_player = player_services().get_local_player_index();
+}
+
+void gsrw_update(void* work) {
+    GsrwWork* w = static_cast<GsrwWork*>(work);
+    w->timer -= frame_ticks();
+    if (w->timer <= 0) {
+        w->timer += 180;
+        w->alternation ^= 1;
+    }
+    gsrw_take_result(w);
+    build_rows(w);
+    w->own_player = player_services().get_local_player_index();
+    for (int id = 0; id < GSRW_ROWS; ++id) {
+        GsrwRow& r = w->rows[id];
+        if (r.state != 2) continue;
+        PlayerWork* p = player(id);
+        if (r.has_chat_switch && p && scr_region_pressed(r.button_region)) {
+            p->flags3 ^= GSRW_CHAT_MUTE;
+            scr_se(kCueSelect);
+        }
+        if (r.has_friend_button && p && scr_region_pressed(r.button2_region)) {
+            const GsrwLinks& l = links_ref();
+            const uint32_t card = p->entry.card_id;
+            const bool friend_now = l.friend_status && l.friend_status(card) == 1;
+            if (friend_now) {
+                if (l.friend_remove) l.friend_remove(card);
+            } else if (l.friend_add) {
+                l.friend_add(card);
+            }
+            scr_se(kCueSelect);
+        }
+        if (w->selected < 0 || w->selected == id) {
+            if (r.table_region && scr_region_pressed(r.table_region)) select(w, w->selected == id ? -1 : id);
+        }
+        if (scr_region_pressed(r.card_region) && links_ref().watch_player) links_ref().watch_player(id);
+        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
+            if (s->obj) aet_obj_update(s->obj);
+    }
+    if (w->selected >= 0 && w->close_region && scr_region_pressed(w->close_region)) select(w, -1);
+    for (AetSlot& s : w->frame)
+        if (s.obj) aet_obj_update(s.obj);
+}
+
+void gsrw_exit(void* work) {
+    GsrwWork* w = static_cast<GsrwWork*>(work);
+    for (GsrwRow& r : w->rows) release_row(r);
+    aet_obj_free_array(w->frame, 13);
+    if (w->close_region) touch_region_destroy(&w->close_region);
+    w->close_region = nullptr;
+}
+
+void gsrw_draw(void* work) {
+    GsrwWork* w = static_cast<GsrwWork*>(work);
+    aet_obj_draw_array(w->frame, 13);
+    for (GsrwRow& r : w->rows) {
+        if (r.state != 2) continue;
+        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
+            if (s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_draw(s->obj);
+    }
+}

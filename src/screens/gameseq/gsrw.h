@@ -1,0 +1,105 @@
+// The player record window "GSRW": one plate per player of both teams (up to 24), ranked
+// by the current battle result, with class marks, names and the score columns. The battle
+// HUD opens it in battle (chat-mute switches), the General results page after the battle
+// (friend registration). Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "ui2d/aet_obj.h"
+
+struct TaskInfo;
+struct TouchRegion;
+struct SprDraw;
+
+constexpr int GSRW_ROWS = 24;
+constexpr float GSRW_PRIORITY = 20.0f;
+constexpr uint32_t GSRW_CHAT_MUTE = 0x10000;  // bit of the player record's third flag word (ours)
+
+// The checked battle result: per team a count and the listed player ids.
+struct GsrwTeamList {
+    int32_t count;
+    int8_t ids[12];
+};
+
+struct GsrwRow {
+    int32_t state, prev_state;  // 1 empty, 2 listed
+    int32_t team;               // 0 this cabinet's team, 1 the other, 2 this cabinet's player
+    int32_t list_team;          // the list (0 or 1) the player is in
+    int32_t place;              // in its team list, -1 none
+    uint8_t human;              // not computer-driven
+    uint8_t chat_on, same_unit;
+    uint8_t has_chat_switch, has_friend_button;
+    AetSlot plate, chat, friend_btn;
+    TouchRegion* card_region;
+    TouchRegion* button_region;
+    TouchRegion* button2_region;
+    TouchRegion* table_region;  // the table button (in battle, players that may be inspected)
+    char name[64];              // as shown (plain, bounded)
+};
+
+struct GsrwWork {
+    int32_t kind;    // 0 normal, 1 co-operative, 2 scramble, 3 team scramble
+    uint32_t layout;
+    float priority;
+    uint8_t in_battle;
+    uint8_t request;
+    uint8_t alternation;
+    int32_t timer;
+    int32_t own_player;
+    int32_t selected;
+    int32_t places;
+    int32_t scramble_extra;
+    GsrwTeamList teams[2];
+    int32_t own_list;  // the list this cabinet's player is in (0 when not listed)
+    AetSlot frame[13];
+    GsrwRow rows[GSRW_ROWS];
+    TouchRegion* close_region;
+    int32_t clamps[3][3];
+    uint8_t keep;
+    uint8_t built;
+    char selected_name[160];  // the details window's name
+};
+
+TaskInfo* gsrw_open(uint8_t in_battle);
+void gsrw_close();
+void gsrw_request();
+GsrwWork* gsrw_work();
+
+void gsrw_init(void* work);
+void gsrw_update(void* work);
+void gsrw_exit(void* work);
+void gsrw_draw(void* work);
+
+// The kind from the play type and the rule's battle kind.
+int gsrw_kind();
+// Places shown for a rule's player count: even (one more when odd) except in scramble,
+// within 2..24.
+int gsrw_places(int rule_places, int kind);
+// Places per team list of a kind (12, 9 in scramble, 5 in team scramble).
+int gsrw_team_places(int kind);
+// Copies the ranking's team lists, keeping only ids 0..23 that appear once and at most
+// the kind's places per team; false when nothing valid was listed.
+bool gsrw_take_result(GsrwWork* w);
+// A received name as the window prints it: control and markup bytes dropped, at most 44
+// characters, "【CPU】" in front for computer-driven players. Returns the length.
+size_t gsrw_plain_name(const char* in, size_t in_cap, bool cpu, char* out, size_t cap);
+// The name callback (user: player id 0..23, -2 this cabinet's player); the HUD uses it too.
+bool gsrw_name_cb(SprDraw* s, uintptr_t player);
+bool gsrw_can_inspect(int player);
+
+// Plate positions of Part 22.138's table for the normal and co-operative kinds.
+void gsrw_place_pos(int team, int place, float out[2]);
+void gsrw_card_rect(int kind, int team, int place, float out[4]);
+
+// Friend registration and watch hand-off, replaceable by tests.
+struct RankTable;
+struct GsrwLinks {
+    bool (*rank_table)(RankTable* out) = nullptr;       // the scoring module's ranking
+    bool (*friend_add)(uint32_t card_id) = nullptr;     // the player-data service
+    bool (*friend_remove)(uint32_t card_id) = nullptr;
+    int (*friend_status)(uint32_t card_id) = nullptr;   // 0 none, 1 friend
+    void (*watch_player)(int player) = nullptr;         // the player-watch task (none yet)
+};
+GsrwLinks& gsrw_links();
+void gsrw_links_reset();

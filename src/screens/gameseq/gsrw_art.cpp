@@ -1,0 +1,71 @@
+// The player record window's demo art.
+#include "screens/gameseq/gsrw_art.h"
+
+#include <string>
+
+namespace {
+
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE}, {"gsrw_blue", GSRW_ART_BLUE}, {"gsrw_red", GSRW_ART_RED},
+                       {"gsrw_green", GSRW_ART_GREEN}, {"gsrw_friend", GSRW_ART_FRIEND}, {"gsrw_node", 0}};
+constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
+enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_REGION };
+
+AetWLayer node(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+
+}  // namespace
+
+AetWScene gsrw_art_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
+    const float w = GSRW_ART_W, h = GSRW_ART_H, y = GSRW_ART_Y;
+    b.comp("table", {aet_w_rect("table", P_TABLE, 96, 30, 128, 180)});
+    b.comp("index_regist", {aet_w_rect("index", P_TABLE, 96, 24, 128, 6)});
+    b.comp("index_friend", {aet_w_rect("index", P_TABLE, 96, 24, 128, 6)});
+    b.comp("blue", {node("name_blue_DM", GSRW_ART_OWN_X + 2, y + 2), aet_w_rect("plate", P_BLUE, GSRW_ART_OWN_X, y, w, h)});
+    b.comp("green",
+           {node("name_green_DM", GSRW_ART_OWN_X + 2, y + 2), aet_w_rect("plate", P_GREEN, GSRW_ART_OWN_X, y, w, h)});
+    b.comp("red", {node("name_red_DM", GSRW_ART_OTHER_X + 2, y + 2), aet_w_rect("plate", P_RED, GSRW_ART_OTHER_X, y, w, h)});
+    b.comp("btn_plus_b", {aet_w_rect("plus", P_FRIEND, GSRW_ART_OWN_X + w - 8, y, 8, 8)});
+    b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, GSRW_ART_OTHER_X + w - 8, y, 8, 8)});
+    b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, GSRW_ART_OWN_X + w - 8, y, 8, 8)});
+    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, GSRW_ART_OWN_X, y, 8, 8)});
+    b.region(aet_w_rect("t_m_close", P_REGION, 200, 200, 20, 20));
+    std::vector<AetWPicture> pics;
+    for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
+    pics.push_back({16, 16, 1, {}});
+    return b.done("gsrw", pics);
+}
+
+std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
+    constexpr size_t kIndex = 21;
+    while (scenes.size() <= kIndex) {
+        AetWScene pad;
+        pad.name = "unused_" + std::to_string(scenes.size());
+        pad.comps = {AetWComp{}};
+        scenes.push_back(pad);
+    }
+    scenes[kIndex] = gsrw_art_scene();
+    return scenes;
+}
+
+SprWriteBank gsrw_art_sprite_bank(SprWriteBank bank) {
+    const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (int c = 0; c < kCellCount; ++c)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < 32; ++x) px[size_t(y) * w + uint32_t(c) * 32 + x] = kCells[c].colour;
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("gsrw_cells");
+    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(32 * c + 8), 8, 16, 16});
+    return bank;
+}

@@ -1,0 +1,126 @@
+// A results task without art: every neighbour answered by the fixture, the player data a
+// fake that counts its stores, the clock a variable.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/heap.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/gamerule.h"
+#include "fake_card_services.h"
+#include "fakes/default_gen_param.h"
+#include "result/results/material_lottery.h"
+#include "result/results/rslt_rank.h"
+#include "result/results/rslt_task.h"
+#include "score/score.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+class CountingCard : public FakeCardServices {
+public:
+    int stats_stores = 0;
+    std::vector<int> missions_set;
+    int bgm_kind = 0;
+    RankMission mission;
+    void pdata_set_stats(const PlayerStats& in) override {
+        ++stats_stores;
+        FakeCardServices::pdata_set_stats(in);
+    }
+    void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
+    RankMission pdata_rank_mission() override { return mission; }
+    int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
+};
+
+class ResultsFixture : public ::testing::Test {
+protected:
+    CountingCard card;
+    GameResultSummary outcome{};
+    std::vector<int> bgm, movies, cues, stopped;
+    std::vector<std::pair<int, int>> delayed;
+    int bgm_stops = 0, movie_stops = 0, gsrw_opens = 0, gsrw_closes = 0, gsrw_requests = 0, leaves = 0;
+    int64_t deadline = 0;
+    uint32_t now = 100000;
+    int side = 0, winner = -1;
+    uint32_t stage_flags = 0;
+    int rated = 1;
+
+    void SetUp() override {
+        load_default_gen_param();
+        frame_step_scale = 1;
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        g.play_type = 1;
+        g.mode = g.next_mode = RESULT;
+        g.notice_kind = 5;
+        g.game_result = &outcome;
+        outcome.winner = 255;
+        battle_setup().rule.battle_kind = 0;
+        battle_setup().rule.flags = 0;
+        card.loaded = true;
+        install_card_services(&card);
+        screens_env_reset();
+        ScreensEnv& e = screens_env();
+        e.se = [this](int32_t c) { cues.push_back(c); };
+        e.bgm_play = [this](int32_t t) { bgm.push_back(t); };
+        e.bgm_stop = [this] { ++bgm_stops; };
+        e.voice_exclusive = [](int32_t) { return true; };
+        e.voice_length = [](int32_t) { return 90; };
+        e.voices_stop = [] {};
+        e.region_pressed = [](const TouchRegion*) { return false; };
+        rslt_links_reset();
+        RsltLinks& l = rslt_links();
+        l.load_banks = [](uint32_t, int) { return true; };
+        l.free_banks = [](int, int) {};
+        l.movie_start = [this](int m) { movies.push_back(m); };
+        l.movie_stop = [this] { ++movie_stops; };
+        l.wipe_cover = [](int) { return false; };
+        l.leave_lobby = [this] { ++leaves; };
+        l.gsrw_open = [this](uint8_t) { ++gsrw_opens; };
+        l.gsrw_close = [this] { ++gsrw_closes; };
+        l.gsrw_request = [this] { ++gsrw_requests; };
+        l.next_battle_deadline = [this] { return deadline; };
+        l.sync_time = [this] { return now; };
+        l.own_player = [] { return 0; };
+        l.own_side = [this] { return side; };
+        l.winner_side = [this] { return winner; };
+        l.stage_flags = [this](int) { return stage_flags; };
+        l.rated_results_word = [this] { return rated; };
+        l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
+        l.se_stop = [this](int32_t c) { stopped.push_back(c); };
+        result_query_set_links(ResultQueryLinks{});
+        rslt_rank_reset_battle_guard();
+        if (ScoreRecord* r = score_record(-2)) {
+            std::memset(r->result, 0, sizeof r->result);
+            r->mission_done = 0;
+        }
+    }
+    void TearDown() override {
+        close_all_tasks();
+        run_tasks();
+        install_card_services(nullptr);
+        rslt_links_reset();
+        screens_env_reset();
+        game_flow().game_result = nullptr;
+        game_flow_reset();
+    }
+    static void put32(uint8_t* p, int o, int32_t v) {
+        for (int i = 0; i < 4; ++i) p[o + i] = uint8_t(uint32_t(v) >> (8 * i));
+    }
+    static int32_t get32(const uint8_t* p, int o) {
+        return int32_t(uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 | uint32_t(p[o + 2]) << 16 | uint32_t(p[o + 3]) << 24);
+    }
+    PlayerStats& stats() { return card.pdata_current().stats; }
+};

@@ -1,0 +1,101 @@
+// The footer's class-band counters: one counter or several, the details window and the
+// maxed marks, read from our footer layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/file.h"
+#include "result/results/rslt_art.h"
+#include "result/results/rslt_frame.h"
+#include "rslt_fixture.h"
+#include "screens/entry_art.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr_names.h"
+
+namespace {
+
+class Footer : public ResultsFixture {
+protected:
+    std::string root;
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        char tmpl[] = "/tmp/qvd-result-XXXXXX";
+        root = mkdtemp(tmpl);
+        fs_init(root.c_str(), (root + "/extend").c_str());
+        const std::filesystem::path p = std::filesystem::path(root) / "opt/rom/2d" / kAetBankNames[18];
+        std::filesystem::create_directories(p.parent_path());
+        const std::vector<uint8_t> bytes = aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank()));
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        aet_banks_reset();
+        ASSERT_TRUE(aet_load_bank(18));
+    }
+    void TearDown() override {
+        ResultsFixture::TearDown();
+        aet_banks_reset();
+        fs_flush_pending(fs_state());
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void bands(int b0, int b1, int b2, int b3, int b4) {
+        const int v[5] = {b0, b1, b2, b3, b4};
+        for (int i = 0; i < 5; ++i) {
+            stats().b[rsltstats::BANDS + 2 * i] = uint8_t(v[i]);
+            stats().b[rsltstats::BANDS + 2 * i + 1] = uint8_t(v[i] >> 8);
+        }
+    }
+    static std::string comp(const AetSlot& s) {
+        return s.obj && (s.obj->flags & AET_OBJ_SETUP) && s.obj->selected ? s.obj->selected->name : "";
+    }
+    RsltWork* start() {
+        EXPECT_NE(rslt_task_create(), nullptr);
+        RsltWork* w = rslt_work();
+        w->next_mode = 1;  // straight to a page off the General one
+        run_tasks();
+        return w;
+    }
+};
+
+TEST_F(Footer, OneCounterShowsNoDetails) {
+    bands(0, 0, 7, 0, 0);
+    stats().b[rsltstats::CLASS] = 27;  // band 2
+    RsltWork* w = start();
+    EXPECT_EQ(w->myrank.band_count, 1);
+    EXPECT_EQ(comp(w->myrank.slots[0]), "my_rank_A");
+    EXPECT_EQ(comp(w->myrank.slots[3]), "icon_max_A");
+    EXPECT_EQ(comp(w->myrank.slots[1]), "");
+    EXPECT_EQ(comp(w->myrank.slots[2]), "");
+    EXPECT_FALSE(w->myrank.slots[3].obj->flags & AET_OBJ_VISIBLE);
+}
+
+TEST_F(Footer, SeveralCountersWithTheDetailsWindowAndMaxedMarks) {
+    const int limit = rslt_band_limit();
+    bands(3, 0, limit, 0, limit + 5);  // bands 4 and 2 are maxed: numbered 01 and 02 from band 4 down
+    stats().b[rsltstats::CLASS] = 40;  // band 4
+    RsltWork* w = start();
+    EXPECT_EQ(w->myrank.band_count, 3);
+    EXPECT_EQ(comp(w->myrank.slots[0]), "my_rank_B");
+    EXPECT_EQ(comp(w->myrank.slots[1]), "my_rank_btn");
+    EXPECT_EQ(comp(w->myrank.slots[2]), "my_rank_window");
+    EXPECT_EQ(w->myrank.maxed_mask, 0x3);
+    EXPECT_TRUE(w->myrank.slots[3].obj->flags & AET_OBJ_VISIBLE);  // the player's own band is maxed
+    EXPECT_TRUE(w->myrank.slots[4].obj->flags & AET_OBJ_VISIBLE);
+    EXPECT_TRUE(w->myrank.slots[5].obj->flags & AET_OBJ_VISIBLE);
+    EXPECT_FALSE(w->myrank.slots[6].obj->flags & AET_OBJ_VISIBLE);
+    // A touch of "t_syousai" opens the details, the next one closes them.
+    TouchRegion* details = w->myrank.details_region;
+    ASSERT_NE(details, nullptr);
+    static const TouchRegion* target;
+    target = details;
+    screens_env().region_pressed = [](const TouchRegion* r) { return r == target; };
+    run_tasks();
+    EXPECT_EQ(w->myrank.details_open, 1);
+    run_tasks();
+    EXPECT_EQ(w->myrank.details_open, 0);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100BE), 2);
+}
+
+}  // namespace

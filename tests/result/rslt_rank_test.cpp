@@ -1,0 +1,211 @@
+// The class points page: the gauge's borders, the class change it writes (class byte, ace
+// level, points, exemption, mission) and that it writes once per battle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "result/results/rslt_frame.h"
+#include "rslt_fixture.h"
+
+namespace {
+
+class RankPage : public ResultsFixture {
+protected:
+    std::unique_ptr<RsltWork> work = std::make_unique<RsltWork>();
+    int32_t battle = 1;
+
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        *work = RsltWork{};
+        work->mode = 1;
+        outcome.valid = 1;
+        outcome.factor = 0;
+    }
+    // The battle's record: the total change, the class-points start, the class flags.
+    void record(int cls, int points_now, int start, int total, bool up, bool set, int new_class) {
+        stats().b[rsltstats::CLASS] = uint8_t(cls);
+        put32(stats().b, rsltstats::CLASS_POINTS, points_now);
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        put32(r->result, 36, total);
+        put32(r->result, 68, start);
+        r->result[44] = up;
+        r->result[45] = set;
+        put32(r->result, 48, new_class);
+        outcome.battle_id = battle++;
+        card.stats_stores = 0;
+        card.missions_set.clear();
+    }
+    // Drives the page as the task does until it reports done.
+    int run(RsltModeRank& page, int max_frames = 3000) {
+        int f = 0;
+        for (; f < max_frames; ++f) {
+            if (work->limit_frames > 0) --work->limit_frames;
+            if (work->lock_frames > 0) --work->lock_frames;
+            const bool done = page.update(work.get());
+            rslt_button_update(&work->frame.next, work.get());
+            if (done) break;
+        }
+        return f;
+    }
+};
+
+TEST_F(RankPage, ClassChangeByTable) {
+    const int cap = int(int8_t(gen_param_get(nullptr)[5]));
+    struct Case {
+        const char* name;
+        int cls, now, start, total;
+        bool up, set;
+        int new_class;
+        int stores;          // stats blocks written
+        int cls_after;
+        int points_after;    // -1: not checked
+        int exempt;          // -1: not checked
+    };
+    const Case cases[] = {
+        {"at the cap no rise", cap, 0, 0, 10, true, false, 0, 0, cap, -1, -1},
+        {"drop from 35 sets the exemption", 35, 0, 0, -10, false, true, 34, 1, 34, class_row(34).max_points / 2, 1},
+        {"drop from 36 does not", 36, 0, 0, -10, false, true, 35, 1, 35, class_row(35).max_points / 2, 0},
+        {"rise restarts at 0", 5, 10, 0, 10, true, false, 0, 1, 6, 0, 0},
+        {"drop gives half the new class's border", 10, 0, 0, -5, false, true, 9, 1, 9,
+         class_row(9).max_points / 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record(c.cls, c.now, c.start, c.total, c.up, c.set, c.new_class);
+        card.mission.number = uint8_t(class_row(c.cls).mission_row);  // the promotion mission is the player's
+        RsltModeRank page;
+        page.begin(work.get());
+        run(page);
+        EXPECT_EQ(page.sub_page, 7);
+        page.end(work.get());
+        EXPECT_EQ(card.stats_stores, c.stores);
+        EXPECT_EQ(stats().b[rsltstats::CLASS], c.cls_after);
+        if (c.points_after >= 0) {
+            EXPECT_EQ(get32(stats().b, rsltstats::CLASS_POINTS), c.points_after);
+        }
+        if (c.exempt >= 0) {
+            EXPECT_EQ((stats().b[rsltstats::FLAGS] & 0x80) != 0, c.exempt == 1);
+        }
+    }
+}
+
+TEST_F(RankPage, GainPastTheUpperBorderStopsAtIt) {
+    const int upper = class_row(5).max_points;
+    record(5, upper + 20, upper - 10, 30, false, false, 0);
+    RsltModeRank page;
+    page.begin(work.get());
+    EXPECT_EQ(page.target_points, upper);
+    EXPECT_EQ(page.gain, 10);
+    EXPECT_FLOAT_EQ(page.target_ratio, 1.0f);
+    run(page);
+    EXPECT_EQ(page.shown_points, upper);
+    EXPECT_EQ(card.stats_stores, 0);
+    page.end(work.get());
+}
+
+TEST_F(RankPage, VoidBattleWritesNothingAndHalvesNoPenalty) {
+    game_flow().flags |= 0x100;  // void
+    record(8, 0, 0, -6, false, false, 0);
+    score_record(-2)->result[96] = 3;  // a halved penalty would be shown
+    RsltModeRank page;
+    page.begin(work.get());
+    EXPECT_EQ(page.half_penalty, 0);
+    run(page);
+    page.end(work.get());
+    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_EQ(stats().b[rsltstats::CLASS], 8);
+}
+
+TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
+    record(12, 0, 0, -8, false, true, 11);
+    {
+        RsltModeRank page;
+        page.begin(work.get());
+        page.end(work.get());  // the results closed before the change was shown
+    }
+    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_EQ(stats().b[rsltstats::CLASS], 11);
+    // A second page for the same battle (the results opened again) only shows.
+    stats().b[rsltstats::CLASS] = 12;
+    card.stats_stores = 0;
+    RsltModeRank again;
+    again.begin(work.get());
+    run(again);
+    again.end(work.get());
+    EXPECT_EQ(card.stats_stores, 0);
+    // Skipping through the page (time out) stores it once for a new battle.
+    record(12, 0, 0, -8, false, true, 11);
+    RsltModeRank skipped;
+    skipped.begin(work.get());
+    work->limit_frames = 0;
+    run(skipped);
+    skipped.end(work.get());
+    EXPECT_EQ(card.stats_stores, 1);
+}
+
+TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
+    using P = std::pair<int, int>;
+    winner = 0;  // this cabinet's side won decisively
+    record(8, 0, 0, 0, false, false, 0);
+    ScoreRecord* r = score_record(-2);
+    const float r1 = 0.8f, r2 = 0.1f;
+    std::memcpy(r->result + 80, &r1, 4);
+    std::memcpy(r->result + 84, &r2, 4);
+    RsltModeRank page;
+    page.begin(work.get());
+    page.update(work.get());
+    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10067, 80},
+                                       {0x10067, 110}, {0x10065, 140}, {0x10063, 200}}));
+    EXPECT_TRUE(stopped.empty());
+    work->limit_frames = 0;  // the time runs out: skipped
+    page.update(work.get());
+    EXPECT_EQ(stopped, (std::vector<int>{0x10064, 0x10064, 0x10064, 0x10067, 0x10067, 0x10065, 0x10063}));
+    page.end(work.get());
+
+    // A void battle shows neither the outcome stamp nor the first ratio's.
+    delayed.clear();
+    game_flow().flags |= 0x100;
+    RsltModeRank void_page;
+    void_page.begin(work.get());
+    void_page.update(work.get());
+    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}, {0x10063, 200}}));
+    void_page.end(work.get());
+
+    // A rated win with a negative base and a halved penalty: the breakdown's row 6 or 7 and the
+    // win plate's sound after 390 frames.
+    delayed.clear();
+    game_flow().flags &= ~0x100u;
+    battle_setup().rule.flags = 0x40;
+    record(8, 0, 0, -4, false, false, 0);
+    score_record(-2)->result[96] = 3;
+    RsltModeRank win;
+    win.begin(work.get());
+    EXPECT_EQ(win.rated_win, 1);
+    EXPECT_EQ(win.half_penalty, 1);
+    win.update(work.get());
+    ASSERT_GE(delayed.size(), 3u);
+    EXPECT_EQ(delayed[delayed.size() - 3], P(0x10060, 200));
+    EXPECT_EQ(delayed[delayed.size() - 2], P(0x10060, 560));
+    EXPECT_EQ(delayed.back(), P(0x10290, 390));
+    win.end(work.get());
+}
+
+TEST_F(RankPage, ClassBandsAndPanelValues) {
+    const int bands[][2] = {{0, 0}, {14, 0}, {19, 0}, {20, 1}, {29, 2}, {34, 3}, {35, 4}, {45, 4}, {60, 0}};
+    for (const auto& b : bands) EXPECT_EQ(rslt_class_band(b[0]), b[1]) << b[0];
+    EXPECT_EQ(token_bonus_of_kind(4), 35);
+    EXPECT_EQ(token_bonus_of_kind(5), 0);
+    int tier = -1;
+    EXPECT_FLOAT_EQ(coop_difficulty_gauge(-1, &tier), 0.0f);
+    EXPECT_EQ(tier, 0);
+    EXPECT_NEAR(coop_difficulty_gauge(18.5f, &tier), (0.5f + 1) * 0.33333334f, 1e-6);
+    EXPECT_EQ(tier, 1);
+    EXPECT_FLOAT_EQ(coop_difficulty_gauge(50, &tier), 1.0f);
+    EXPECT_EQ(tier, 2);
+}
+
+}  // namespace

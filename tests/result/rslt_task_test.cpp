@@ -1,0 +1,197 @@
+// The results task: page order by play type, rule and outcome; the music; the room's
+// deadline; a whole ordinary run to the step counter.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rslt_fixture.h"
+
+namespace {
+
+using Results = ResultsFixture;
+
+struct SeqCase {
+    const char* name;
+    int play_type;
+    uint16_t event_code;
+    uint32_t flow_flags;
+    int rule_kind;
+    int rated;
+    uint8_t outcome_kind2;  // the battle is not rated: the General page is skipped
+    std::vector<int> pages;
+};
+
+// The pages the task would show: the first, then each next until none follows.
+std::vector<int> sequence(RsltWork* w) {
+    std::vector<int> pages;
+    int m = w->next_mode;
+    pages.push_back(m);
+    int next = 0;
+    while (!rslt_next_mode(m, &next) && pages.size() < 12) pages.push_back(m = next);
+    return pages;
+}
+
+TEST_F(Results, PageSequenceByPlayTypeEventAndOutcome) {
+    const SeqCase cases[] = {
+        {"national", 1, 0, 0, 0, 1, 0, {0, 1, 2}},
+        {"second national", 2, 0, 0, 0, 1, 0, {0, 1, 2}},
+        {"solo exercise rated", 3, 0, 0, 0, 1, 0, {0, 1, 2}},
+        {"solo exercise unrated", 3, 0, 0, 0, 0, 0, {0}},
+        {"in-store rated kind 5", 4, 0, 0, 5, 1, 0, {0, 2}},
+        {"clan unrated", 5, 0, 0, 0, 0, 0, {0}},
+        {"solo flag unrated", 1, 0, 0x40, 0, 0, 0, {0}},
+        {"event sub-type 1", 6, 0x1003, 0, 0, 1, 0, {0, 4}},
+        {"event sub-type 0", 6, 0x0007, 0, 0, 1, 0, {0, 3}},
+        {"event sub-type 2 is no event", 6, 0x2003, 0, 0, 1, 0, {0, 1, 2}},
+        {"event sub-type 5 is no event", 6, 0x5003, 0, 0, 1, 0, {0, 1, 2}},
+        {"event sub-type 7 shows no event page", 6, 0x7003, 0, 0, 1, 0, {0}},
+        {"co-operative", 7, 0, 0, 0, 1, 0, {0, 8, 9}},
+        {"co-operative rule kind", 1, 0, 0, 3, 1, 0, {0, 8, 9}},
+        {"outcome kind 2 skips General", 1, 0, 0, 0, 1, 1, {1, 2}},
+        {"outcome kind 2, exercise unrated: General after all", 3, 0, 0, 0, 0, 1, {0}},
+        {"end requested skips General", 1, 0, 0x4000, 0, 1, 0, {1, 2}},
+    };
+    for (const SeqCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFlowState& g = game_flow();
+        g.play_type = c.play_type;
+        g.event_code = c.event_code;
+        g.flags = c.flow_flags;
+        battle_setup().rule.battle_kind = c.rule_kind;
+        rated = c.rated;
+        outcome.valid = c.outcome_kind2;
+        outcome.factor = c.outcome_kind2 ? 2 : 0;
+        TaskInfo* t = rslt_task_create();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(sequence(static_cast<RsltWork*>(t->work)), c.pages);
+        close_all_tasks();
+        run_tasks();
+    }
+}
+
+TEST_F(Results, MusicByFamilySideAndWinner) {
+    struct Case {
+        const char* name;
+        uint32_t stage_flags;
+        int choice;  // the player's music kind for the side
+        int play_type;
+        uint16_t event_code;
+        int side, winner;
+        int track;
+    };
+    const Case cases[] = {
+        {"A side 0 won", 0, 0, 1, 0, 0, 0, 27},       {"A side 0 lost", 0, 0, 1, 0, 0, 1, 25},
+        {"A side 1 won", 0, 0, 1, 0, 1, 1, 14},       {"A side 1 lost", 0, 0, 1, 0, 1, 0, 9},
+        {"unknown winner is lost", 0, 0, 1, 0, 1, -1, 9},
+        {"stage bit 0: B", 1, 0, 1, 0, 0, 0, 76},     {"stage bits 0 and 2: C", 5, 0, 1, 0, 1, 0, 130},
+        {"player's choice C", 0, 3, 1, 0, 0, 0, 127}, {"choice 4 is no family", 1, 4, 1, 0, 0, 1, 78},
+        {"event", 0, 0, 6, 0x1003, 0, 0, 131},        {"co-operative", 0, 0, 7, 0, 0, 0, 81},
+        {"co-operative event", 0, 0, 7, 0x2003, 0, 0, 81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage_flags = c.stage_flags;
+        card.bgm_kind = c.choice;
+        game_flow().play_type = c.play_type;
+        game_flow().event_code = c.event_code;
+        side = c.side;
+        winner = c.winner;
+        bgm.clear();
+        ASSERT_NE(rslt_task_create(), nullptr);
+        EXPECT_TRUE(bgm.empty());  // started on the first update
+        run_tasks();
+        ASSERT_EQ(bgm.size(), 1u);
+        EXPECT_EQ(bgm[0], c.track);
+        close_all_tasks();
+        run_tasks();
+        EXPECT_EQ(bgm_stops, 1);
+        bgm_stops = 0;
+    }
+}
+
+TEST_F(Results, RoomDeadlineRaisesTimeUpOnlyWhenSetAndPassed) {
+    game_flow().notice_kind = 2;  // the rematch is given: the deadline is watched
+    struct Case {
+        const char* name;
+        int64_t deadline;
+        bool up;
+    } cases[] = {{"passed", 99000, true}, {"exactly now", 100000, true}, {"far", 100000 + 60000, false},
+                 {"none (0)", 0, false}, {"none (-1)", -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deadline = c.deadline;
+        ASSERT_NE(rslt_task_create(), nullptr);
+        RsltWork* w = rslt_work();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->rematch, 1);
+        for (int i = 0; i < 3; ++i) {
+            run_tasks();
+            EXPECT_EQ(rslt_is_time_up(), c.up);
+            now += 500;
+        }
+        now = 100000;
+        close_all_tasks();
+        run_tasks();
+    }
+    EXPECT_FALSE(rslt_is_time_up());  // without a task
+    EXPECT_EQ(rslt_get_start_level(), -1);
+}
+
+TEST_F(Results, OrdinaryBattleRunsGeneralRankPrizeThenRaisesTheStepOnce) {
+    game_flow().notice_kind = 5;  // no rematch offered
+    TaskInfo* t = rslt_task_create();
+    ASSERT_NE(t, nullptr);
+    std::vector<int> shown;
+    for (int f = 0; f < 4000 && find_task_by_uid(int32_t(make_tag("RSGM"))); ++f) {
+        run_tasks();
+        RsltWork* w = rslt_work();
+        if (w && (shown.empty() || shown.back() != w->mode)) shown.push_back(w->mode);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(game_flow().result, 1);
+    EXPECT_EQ(gsrw_opens, 1);
+    EXPECT_EQ(gsrw_closes, 1);
+    EXPECT_EQ(movies, (std::vector<int>{6}));
+    EXPECT_EQ(movie_stops, 1);
+    EXPECT_FALSE(game_flow().flags2 & 0x20);  // no rematch handed to the flow
+}
+
+TEST_F(Results, HeldTimersDoNotMoveForOneUpdate) {
+    ASSERT_NE(rslt_task_create(), nullptr);
+    run_tasks();
+    RsltWork* w = rslt_work();
+    ASSERT_NE(w, nullptr);
+    const int limit = w->limit_frames, lock = w->lock_frames;
+    w->hold_timers = 1;
+    run_tasks();
+    EXPECT_EQ(w->limit_frames, limit);
+    EXPECT_EQ(w->lock_frames, lock);
+    run_tasks();
+    EXPECT_EQ(w->limit_frames, limit - 1);
+}
+
+}  // namespace
+
+#include "model/avatar.h"
+
+namespace {
+
+TEST_F(Results, FrameHoldsOneAvatarReferenceAndDropsItAtExit) {
+    avatar_pool_enable();
+    AvatarInst* a = avatar_create(5);  // player 5's avatar (the key is the player index)
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(rslt_task_create(), nullptr);
+    EXPECT_EQ(a->refs, 2);
+    EXPECT_EQ(rslt_work()->frame.avatars[5], a);
+    for (int i = 0; i < 5; ++i) {
+        run_tasks();
+        draw_tasks();
+    }
+    EXPECT_EQ(a->refs, 2);
+    close_all_tasks();
+    run_tasks();
+    EXPECT_EQ(a->refs, 1);
+    avatar_pool_construct();
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Key frames of the General results page drawn from our art: the rematch offer over the
+// record window, and the same page after 600 idle frames (cancel pressed by itself).
+// QVD_RESULT_CAPTURE=prefix writes each frame as prefix<name>.ppm. Counted with the
+// results tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/gamerule.h"
+#include "fake_card_services.h"
+#include "fake_player_services.h"
+#include "fakes/default_gen_param.h"
+#include "player/player_services.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "result/results/material_lottery.h"
+#include "result/results/rslt_art.h"
+#include "result/results/rslt_general.h"
+#include "result/results/rslt_task.h"
+#include "score/score_rank.h"
+#include "screens/entry_art.h"
+#include "screens/gameseq/gsrw.h"
+#include "screens/gameseq/gsrw_art.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+RankTable g_table;
+
+class ResultsDraw : public ::testing::Test {
+protected:
+    FakeCardServices card;
+    FakePlayerServices players;
+    GameResultSummary outcome{};
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        load_default_gen_param();
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        ASSERT_TRUE(ui2d_install_sprite_bank(64, gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank())),
+                                             "rslt"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18],
+                       aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(gsrw_art_layout_bank({})));
+        ASSERT_TRUE(aet_load_bank(18));
+        ASSERT_TRUE(aet_load_bank(10));
+        ASSERT_TRUE(aet_load_bank(2));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        g.play_type = 1;
+        g.mode = g.next_mode = RESULT;
+        g.notice_kind = 0;  // the room offers a rematch
+        g.game_result = &outcome;
+        outcome.winner = 255;
+        battle_setup().rule.battle_kind = 0;
+        battle_setup().rule.max_player = 8;
+        card.loaded = true;
+        install_card_services(&card);
+        for (int i = 0; i < 24; ++i) {
+            PlayerWork& p = players.records[size_t(i)];
+            p.id = i;
+            p.team = i < 4 ? 0 : 1;
+            p.entry.card_id = 500u + uint32_t(i);
+        }
+        players.set_local_player(0);
+        install_player_services(&players);
+        g_table = RankTable();
+        for (int t = 0; t < 2; ++t) {
+            g_table.lists[t].count = 4;
+            for (int i = 0; i < 4; ++i) g_table.lists[t].entries[i].player = int8_t(t * 4 + i);
+        }
+        gsrw_links_reset();
+        gsrw_links().rank_table = [](RankTable* out) {
+            *out = g_table;
+            return true;
+        };
+        gsrw_links().friend_status = [](uint32_t) { return 0; };
+        screens_env_reset();
+        ScreensEnv& e = screens_env();
+        e.se = [](int32_t) {};
+        e.bgm_play = [](int32_t) {};
+        e.bgm_stop = [] {};
+        e.region_pressed = [](const TouchRegion*) { return false; };
+        rslt_links_reset();
+        RsltLinks& l = rslt_links();
+        l.load_banks = [](uint32_t, int) { return true; };
+        l.free_banks = [](int, int) {};
+        l.movie_start = [](int) {};
+        l.movie_stop = [] {};
+        l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
+        l.leave_lobby = [] {};
+        l.own_player = [] { return 0; };
+        l.own_side = [] { return 0; };
+        l.winner_side = [] { return -1; };
+        result_query_set_links(ResultQueryLinks{});
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        run_tasks();
+        install_card_services(nullptr);
+        install_player_services(nullptr);
+        rslt_links_reset();
+        gsrw_links_reset();
+        screens_env_reset();
+        game_flow().game_result = nullptr;
+        game_flow_reset();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void render(const char* name) {
+        spr_queue_reset();
+        draw_tasks();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    }
+    static uint32_t rgb_at(int x, int y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+    static uint32_t centre(RsltArtRect r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+    RsltModeGeneral* page() {
+        RsltWork* w = rslt_work();
+        return w && w->mode == 0 ? static_cast<RsltModeGeneral*>(w->page) : nullptr;
+    }
+};
+
+TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
+    REQUIRE_GL_2D();
+    ASSERT_NE(rslt_task_create(), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("offer_locked");
+    // While the one-second lock runs both buttons wait under their grey covers.
+    EXPECT_TRUE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_COVER)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
+    EXPECT_TRUE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_COVER)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
+
+    for (int i = 0; i < 70; ++i) run_tasks();
+    render("offer");
+    EXPECT_TRUE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_REMATCH)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
+    EXPECT_TRUE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_CANCEL)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
+    // The rematch window around them and the countdown plate with its two digits (9 seconds
+    // left after 73 frames: "08", the second digit lit somewhere in its cell).
+    EXPECT_TRUE(near(rgb_at(int(RSLT_ART_WINDOW_RECT.x + 4), int(RSLT_ART_WINDOW_RECT.y + 80)), RSLT_ART_WINDOW));
+    bool digit = false;
+    for (int y = int(RSLT_ART_TIME_RECT.y); y < int(RSLT_ART_TIME_RECT.y + RSLT_ART_TIME_RECT.h) && !digit; ++y)
+        for (int x = int(RSLT_ART_TIME_RECT.x); x < int(RSLT_ART_TIME_RECT.x + RSLT_ART_TIME_RECT.w); ++x)
+            if (near(rgb_at(x, y), entry_art_digit_colour(8), 8)) digit = true;
+    EXPECT_TRUE(digit);
+    // The record window: this cabinet's player on the green plate, its team mates blue, the
+    // rivals red.
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 20)), GSRW_ART_GREEN))
+        << std::hex << rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 20));
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OTHER_X + 30), int(GSRW_ART_Y + 20)), GSRW_ART_RED))
+        << std::hex << rgb_at(int(GSRW_ART_OTHER_X + 30), int(GSRW_ART_Y + 20));
+    // Place 2 of the own team lies one plate pair lower.
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 30), int(GSRW_ART_Y + 92 * 320 / 1024 + 20)), GSRW_ART_BLUE));
+
+    // Left alone: after ten seconds the cancel button presses itself and the rematch
+    // button retires; the page then retires everything and wipes.
+    ASSERT_NE(page(), nullptr);
+    for (int i = 73; i < 600; ++i) run_tasks();
+    EXPECT_EQ(page()->state, 0);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    ASSERT_NE(page(), nullptr);
+    EXPECT_GE(page()->cancel_btn.state, 2);
+    EXPECT_EQ(page()->rematch_btn.state, 4);
+    render("idle600");
+    EXPECT_FALSE(near(centre(RSLT_ART_REMATCH_RECT), RSLT_ART_REMATCH)) << std::hex << centre(RSLT_ART_REMATCH_RECT);
+    for (int i = 0; i < 120; ++i) run_tasks();
+    EXPECT_EQ(page()->state, 4);  // wiping: the buttons and the rematch window are gone
+    render("idle600_wipe");
+    EXPECT_FALSE(near(rgb_at(int(RSLT_ART_WINDOW_RECT.x + 4), int(RSLT_ART_WINDOW_RECT.y + 80)), RSLT_ART_WINDOW));
+    EXPECT_FALSE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_CANCEL)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
+    EXPECT_FALSE(near(centre(RSLT_ART_NEXT_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_NEXT_RECT);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The player record window: the checked battle result, the rows it lists, the per-row
+// buttons for human players only, and received names shown literally and bounded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "fake_player_services.h"
+#include "player/player_services.h"
+#include "score/score_rank.h"
+#include "screens/gameseq/gsrw.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+RankTable g_table;
+
+class RecordWindow : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    void SetUp() override {
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        game_flow().play_type = 1;
+        battle_setup().rule.battle_kind = 0;
+        battle_setup().rule.max_player = 24;
+        for (int i = 0; i < 24; ++i) {
+            PlayerWork& p = players.records[size_t(i)];
+            p.id = i;
+            p.team = i < 12 ? 0 : 1;
+            p.entry.card_id = 1000u + uint32_t(i);
+            std::snprintf(p.name, sizeof p.name, "pilot%02d", i);
+        }
+        players.set_local_player(3);
+        install_player_services(&players);
+        g_table = RankTable();
+        fill(0, 0, 12);
+        fill(1, 12, 12);
+        gsrw_links_reset();
+        gsrw_links().rank_table = [](RankTable* out) {
+            *out = g_table;
+            return true;
+        };
+        gsrw_links().friend_status = [](uint32_t) { return 0; };
+        screens_env_reset();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        run_tasks();
+        install_player_services(nullptr);
+        gsrw_links_reset();
+        game_flow_reset();
+    }
+    static void fill(int team, int first, int n) {
+        RankList& l = g_table.lists[team];
+        l.count = int16_t(n);
+        for (int i = 0; i < n; ++i) l.entries[i].player = int8_t(first + i);
+    }
+    GsrwWork* open(uint8_t in_battle) {
+        EXPECT_NE(gsrw_open(in_battle), nullptr);
+        return gsrw_work();
+    }
+};
+
+TEST_F(RecordWindow, PlacesByRuleAndKind) {
+    EXPECT_EQ(gsrw_places(7, 0), 8);
+    EXPECT_EQ(gsrw_places(7, 2), 7);
+    EXPECT_EQ(gsrw_places(0, 0), 2);
+    EXPECT_EQ(gsrw_places(99, 1), 24);
+    battle_setup().rule.battle_kind = 5;
+    EXPECT_EQ(gsrw_kind(), 2);
+    battle_setup().rule.battle_kind = 6;
+    EXPECT_EQ(gsrw_kind(), 3);
+    game_flow().play_type = 7;
+    EXPECT_EQ(gsrw_kind(), 1);
+}
+
+TEST_F(RecordWindow, TwentyFourPlayersListedByTeamWithThisCabinetsPlayerApart) {
+    GsrwWork* w = open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->teams[0].count, 12);
+    EXPECT_EQ(w->teams[1].count, 12);
+    for (int id = 0; id < 24; ++id) {
+        SCOPED_TRACE(id);
+        const GsrwRow& r = w->rows[id];
+        EXPECT_EQ(r.state, 2);
+        EXPECT_EQ(r.team, id == 3 ? 2 : id < 12 ? 0 : 1);
+        EXPECT_EQ(r.place, id < 12 ? id : id - 12);
+        // Results mode: a friend button for every human but this cabinet's own.
+        EXPECT_EQ(r.has_friend_button, id != 3);
+        EXPECT_EQ(r.has_chat_switch, 0);
+    }
+}
+
+TEST_F(RecordWindow, BadIdsDuplicatesAndOverlongListsAreDropped) {
+    RankList& a = g_table.lists[0];
+    a.count = 20;  // more than a team holds
+    const int8_t ids[20] = {0, -1, 24, 99, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 20; ++i) a.entries[i].player = ids[i];
+    g_table.lists[1].count = -5;  // a broken count lists nobody
+    GsrwWork* w = open(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->teams[0].count, 12);
+    EXPECT_EQ(w->teams[1].count, 0);
+    for (int i = 0; i < w->teams[0].count; ++i) EXPECT_EQ(w->teams[0].ids[i], i) << i;
+    EXPECT_EQ(w->rows[12].state, 1);
+
+    // Scramble lists nine places per team, team scramble five.
+    close_all_tasks();
+    run_tasks();
+    fill(0, 0, 12);
+    fill(1, 12, 12);
+    battle_setup().rule.battle_kind = 5;
+    w = open(0);
+    EXPECT_EQ(w->teams[0].count, 9);
+    EXPECT_EQ(w->rows[3].team, 2);
+    EXPECT_EQ(w->rows[4].team, 1);  // in scramble every other player is a rival
+    close_all_tasks();
+    run_tasks();
+    battle_setup().rule.battle_kind = 6;
+    w = open(0);
+    EXPECT_EQ(w->teams[1].count, 5);
+}
+
+TEST_F(RecordWindow, ComputerPlayersGetNoChatSwitchOrFriendButton) {
+    for (int id : {1, 2, 14}) players.records[size_t(id)].flags |= pflag::BOT;
+    players.records[15].flags |= pflag::CPU;
+    GsrwWork* w = open(1);  // in battle: chat switches for the own team's humans
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rows[0].has_chat_switch, 1);
+    EXPECT_EQ(w->rows[1].has_chat_switch, 0);
+    EXPECT_EQ(w->rows[3].has_chat_switch, 0);   // this cabinet's own player
+    EXPECT_EQ(w->rows[13].has_chat_switch, 0);  // the other team
+    EXPECT_EQ(std::string(w->rows[1].name), "【CPU】pilot01");
+    EXPECT_EQ(std::string(w->rows[0].name), "pilot00");
+    close_all_tasks();
+    run_tasks();
+    w = open(0);
+    EXPECT_EQ(w->rows[14].has_friend_button, 0);
+    EXPECT_EQ(w->rows[15].has_friend_button, 0);
+    EXPECT_EQ(w->rows[16].has_friend_button, 1);
+}
+
+TEST_F(RecordWindow, ReceivedNamesAreDrawnLiterallyAndBounded) {
+    char out[160];
+    struct Case {
+        const char* name;
+        std::string in;
+        bool cpu;
+        std::string want;
+    } cases[] = {
+        {"colour markup", "\x1b" "c#0xffff0000\x1b?-1\x1d" "Evil\x1b?0\x1d", false, "c#0xffff0000?-1Evil?0"},
+        {"layout codes", "A\x1bZ99\x1bY3\x1d\nB\tC", false, "AZ99Y3BC"},
+        {"broken UTF-8", "x\xE3\x81y\xFFz", false, "xyz"},
+        {"CPU prefix", "bot", true, "【CPU】bot"},
+        {"44 characters", std::string(60, 'N'), false, std::string(44, 'N')},
+        {"44 wide characters", [] { std::string s; for (int i = 0; i < 50; ++i) s += "あ"; return s; }(), false,
+         [] { std::string s; for (int i = 0; i < 44; ++i) s += "あ"; return s; }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gsrw_plain_name(c.in.c_str(), c.in.size() + 1, c.cpu, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.want);
+    }
+    // A record without a terminator stops at its end; a small buffer is never overrun.
+    char unterminated[8];
+    std::memset(unterminated, 'Q', sizeof unterminated);
+    gsrw_plain_name(unterminated, sizeof unterminated, false, out, sizeof out);
+    EXPECT_EQ(std::string(out), "QQQQQQQQ");
+    char small[5];
+    gsrw_plain_name("abcdefgh", 9, true, small, sizeof small);  // the prefix does not fit
+    EXPECT_EQ(std::string(small), "abcd");
+
+    // A player record's name full of markup, through the window.
+    std::strcpy(players.records[5].name, "\x1b" "c#0xff00ff00\x1b?-1\x1dGreen");
+    GsrwWork* w = open(0);
+    EXPECT_EQ(std::string(w->rows[5].name), "c#0xff00ff00?-1Green");
+}
+
+TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
+    static std::vector<uint32_t> added;
+    added.clear();
+    gsrw_links().friend_add = [](uint32_t id) {
+        added.push_back(id);
+        return true;
+    };
+    GsrwWork* w = open(0);
+    ASSERT_NE(w, nullptr);
+    TouchRegion* target = w->rows[7].button2_region;
+    ASSERT_NE(target, nullptr);
+    static const TouchRegion* pressed;
+    pressed = target;
+    screens_env().region_pressed = [](const TouchRegion* r) { return r == pressed; };
+    run_tasks();
+    EXPECT_EQ(added, (std::vector<uint32_t>{1007u}));
+}
+
+}  // namespace
+
+namespace {
+
+const TouchRegion* g_pressed = nullptr;
+
+TEST_F(RecordWindow, SelectingThePlayerTwiceClosesTheDetails) {
+    std::vector<int32_t> cues;
+    screens_env().se = [&cues](int32_t c) { cues.push_back(c); };
+    GsrwWork* w = open(1);  // in battle: players may be inspected
+    ASSERT_NE(w, nullptr);
+    TouchRegion* table = w->rows[1].table_region;
+    ASSERT_NE(table, nullptr);
+    g_pressed = table;
+    screens_env().region_pressed = [](const TouchRegion* r) { return r == g_pressed; };
+    run_tasks();
+    EXPECT_EQ(w->selected, 1);
+    EXPECT_EQ(std::string(w->selected_name), "pilot01");
+    EXPECT_FALSE(w->close_region && (w->close_region->attr & TOUCH_ATTR_NO_HITS));
+    run_tasks();
+    EXPECT_EQ(w->selected, -1);
+    EXPECT_EQ(cues, (std::vector<int32_t>{0x100BE, 0x100DB}));
+    // Results mode has no table buttons.
+    close_all_tasks();
+    run_tasks();
+    w = open(0);
+    EXPECT_EQ(w->rows[1].table_region, nullptr);
+}
+
+}  // namespace
