@@ -219,15 +219,19 @@ bool autoscene_eval_locator(const AutoSceneWork* w, int index, Vec3* pos, Vec3* 
 
 // Weapon variants: which of a scene's cameras (and role names) fit the weapon a player
 // shows. The arms a player shows come from the player's customisation.
+int autoscene_weapon_slot(const AutoSceneWork* w, int32_t rank) {
+    const std::string& name = w && w->scene ? w->scene->name : std::string();
+    if (!name.empty() && name[0] == 'T') return 0;
+    if (!name.empty() && name[0] == 'W' && !(name.size() > 2 && name[2] == '9'))
+        return rank == 0 ? 0 : (rank == 1 || rank == 2) ? 0 : 4;
+    return 4;
+}
+
 int autoscene_weapon_variant(const AutoSceneWork* w, int32_t rank, int32_t player) {
     const bool result = autoscene_result_scene(w);
     const int kind = player_services().battle_kind();
     if (result && (kind == 5 || kind == 6)) return 0;
-    int slot = 4;
-    const std::string& name = w && w->scene ? w->scene->name : std::string();
-    if (!name.empty() && name[0] == 'T') slot = 0;
-    else if (!name.empty() && name[0] == 'W' && !(name.size() > 2 && name[2] == '9'))
-        slot = rank == 0 ? 0 : (rank == 1 || rank == 2) ? 0 : 4;
+    const int slot = autoscene_weapon_slot(w, rank);
     if (slot == 4) return 0;
     const AutoSceneLinks& l = autoscene_links();
     const int arms = l.shown_arms ? l.shown_arms(player, slot) : ARMS_NONE;

@@ -9,6 +9,8 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "effect/effect_services.h"
+#include "model/robact.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "sound/sound.h"
 #include "ui2d/spr_shapes.h"
@@ -165,10 +167,120 @@ void fire_scene_bullet(AutoSceneWork* w, int from, int to, int arms) {
     if (bullet_spawn(d)) ++w->bullets_fired;
 }
 
+// Request bits for a character's body effect (nothing without one).
+void body_bits(const AsRun& run, uint32_t low, uint32_t high) {
+    const AutoSceneLinks& l = autoscene_links();
+    if (run.chara && run.chara->body_effect && l.body_effect_bits) l.body_effect_bits(run.chara->body_effect, low, high);
+}
+
+// Actions on robot characters: body-effect bits, the robot model and its weapon parts.
+bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
+    if (!run.chara || (run.chara->flags & 8)) return false;
+    AsCharaRec& c = *run.chara;
+    const AutoSceneLinks& l = autoscene_links();
+    switch (a.action) {
+    case 3: body_bits(run, 0x80, 0); break;
+    case 4: body_bits(run, 0x80 | 0x1000000 | (c.ace ? 0x200u : 0u), 0); break;
+    case 5: body_bits(run, 0x10000000, 0); break;
+    case 6: body_bits(run, 0x10000000 | 0x20000000, 0); break;
+    case 7: body_bits(run, 0x10000000 | 0x80000000u, 0); break;
+    case 8: body_bits(run, 0x10000000 | 0x20000000 | 0x80000000u, 0); break;
+    case 11: body_bits(run, 0x4 | 0x8000, 0); break;
+    case 12:
+        if (last) body_bits(run, 0, 0x8);
+        else body_bits(run, 0x4 | 0x8000, 0);
+        break;
+    case 13:
+        if (last) body_bits(run, 0, 0x10000);
+        else body_bits(run, 0x80 | 0x200, 0x4080);
+        break;
+    case 14:
+    case 15:
+    case 16:
+        if (first) body_bits(run, 0x10u << (a.action - 14), 0);
+        a.active = 0;
+        break;
+    case 17: body_bits(run, 0x4000, 0); break;
+    case 22: body_bits(run, 0x800, 0); break;
+    case 33: body_bits(run, 0x8000000, 0); break;
+    case 24:
+        if (c.model) c.model->flags |= 0x200000u;
+        break;
+    case 27: c.flags |= 0x10; break;
+    case 28:
+        if (c.weapon_slot >= 0 && c.weapon_slot < 4) {
+            const uint32_t h = c.equip_part[c.weapon_slot];
+            if (first) {
+                rob_act_update_motion(h, false, 0.0f);
+                rob_act_setup(h, false, 0.0f);
+            }
+            if (last) {
+                rob_act_setup(h, true, 0.0f);
+                rob_act_update_motion(h, true, 0.0f);
+            }
+        }
+        break;
+    case 30:
+        if (first) {
+            rob_act_setup(c.equip_part[3], true, 0.5f);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3]);
+        }
+        if (last) {
+            rob_act_setup(c.equip_part[3], false, 0.5f);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1);
+        }
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+// Actions on a boss model's boss effect: the state handed on in the model's next update.
+bool boss_action(AsRun& run, AsAction& a, bool first, bool last) {
+    if (!run.model || !run.model->boss) return false;
+    AsBossState& s = run.model->boss_state;
+    switch (a.action) {
+    case 38:
+        if (last) {
+            s.state = 1;
+        } else {
+            s.state = 3;
+            s.flags |= 0x2;
+        }
+        break;
+    case 39:
+        if (first) s.flags |= 0x4;
+        a.active = 0;
+        break;
+    case 40:
+        s.clear_counter = true;
+        s.state = 2;
+        break;
+    case 41: s.flags |= 0x400; break;
+    case 42:
+        if (last) {
+            s.level1 = 0.0f;
+        } else {
+            s.flags |= 0x200;
+            s.level1 = 1.0f;
+        }
+        break;
+    case 43: s.level2 = a.duration < kFirstRunEps ? 1.0f : a.elapsed / a.duration; break;
+    case 44: s.level2 = 0.0f; break;
+    default: return false;
+    }
+    return true;
+}
+
 void run_action(AutoSceneWork* w, AsAction& a, bool first, bool last, bool running) {
     if (a.owner < 0 || size_t(a.owner) >= w->runs.size()) return;
     AsRun& run = w->runs[size_t(a.owner)];
     const float k = a.duration > 0.0f ? a.elapsed / a.duration : 1.0f;
+    if (a.action >= 38 && a.action <= 44) {
+        boss_action(run, a, first, last);
+        return;
+    }
+    if (a.action != 20 && a.action != 21 && a.action > 2 && chara_action(run, a, first, last)) return;
     switch (a.action) {
     case 1:  // every 15 frames while it runs
         if (first) a.repeat = 0.0f;
@@ -197,12 +309,10 @@ void run_action(AutoSceneWork* w, AsAction& a, bool first, bool last, bool runni
             }
         }
         break;
-    case 27:
-        if (run.chara) run.chara->flags |= 0x10;
-        break;
     default:
-        // The robot model, body and damage effects, scene bullets and boss effects these
-        // actions drive are not reachable from here yet.
+        // Display modes and levels, effect modes, the reload motion, weapon opening and
+        // the damage effect's levels and display flags have no robot-model or effect
+        // request yet: those actions run their timing and change nothing.
         break;
     }
 }
@@ -255,6 +365,11 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                 c.motion_rate = d != 0.0f ? 1.0f / d : 1.0f;
                 c.motion_frame = float(ev.word(5) + (w->frame_index - ev.frame) - w->step_index);
                 c.motion_last = float(ev.word(6) - 1);
+                if (c.model && c.motion >= 0) {
+                    // Both layers restart the motion at unit scale.
+                    rob_model_play(c.model, uint32_t(c.motion), uint32_t(c.motion));
+                    c.model->flags &= ~(RM_LOCK_X | RM_LOCK_Z);
+                }
             }
             break;
         case 2:

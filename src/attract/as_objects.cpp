@@ -7,8 +7,11 @@
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "effect/effect_services.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "model/robact.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -56,7 +59,12 @@ void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
     const std::string& name = run.item->name;
     if (name == "smg001a") rec->flags |= 0x10000;
     const bool boss = name == "as_enemy_boss_01" || name == "as_enemy_boss_02";
-    if (boss) rec->flags |= 0x400 | 0x1000000;
+    if (boss) {
+        rec->flags |= 0x400 | 0x1000000;
+        rec->boss_no = name == "as_enemy_boss_01" ? 0 : 1;
+        const AutoSceneLinks& l = autoscene_links();
+        if (l.spawn_boss_effect) rec->boss = l.spawn_boss_effect(rec->boss_no);
+    }
     rec->nodes.resize(m.nodes.size());
     int published = 0;
     for (size_t i = 0; i < m.nodes.size(); ++i) {
@@ -100,6 +108,24 @@ void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
 
 namespace {
 
+// The boss effect follows the root node: its place and facing, its alpha (the fade alpha
+// while the root fades) and the state the boss actions left; one-frame flags go once.
+void write_boss(AsModelRec& rec, bool shown) {
+    const AutoSceneLinks& l = autoscene_links();
+    AsBossState& s = rec.boss_state;
+    const AsNodeRec& root = rec.nodes[0];
+    s.shown = shown;
+    if (shown) {
+        const Mat4& m = rec.root_matrix;
+        s.pos[0] = m.m[3], s.pos[1] = m.m[7], s.pos[2] = m.m[11];
+        std::memcpy(s.angles, root.r, sizeof s.angles);
+        s.alpha = (root.flags & ASN_FADING) ? root.fade_alpha : 1.0f;
+    }
+    if (l.boss_effect_write) l.boss_effect_write(rec.boss, s);
+    s.flags = 0;
+    s.clear_counter = false;
+}
+
 void update_node(AutoSceneWork* w, AsModelRec& rec, const AsModel& m, int index) {
     AsNodeRec& r = rec.nodes[size_t(index)];
     if (r.file_flags & ASN_HIDDEN_ROLE) return;
@@ -110,12 +136,17 @@ void update_node(AutoSceneWork* w, AsModelRec& rec, const AsModel& m, int index)
         if (visible) r.file_flags |= ASN_VISIBLE;
         else r.file_flags &= ~ASN_VISIBLE;
     }
-    if (!visible) return;
+    const bool boss_root = index == 0 && rec.boss;
+    if (!visible) {
+        if (boss_root) write_boss(rec, false);
+        return;
+    }
     mtx_push();
     transform_top(r.t, r.r, r.s);
     if (n.matrix_slot >= 0 && size_t(n.matrix_slot) < w->matrix_slots.size())
         mtx_get_current(&w->matrix_slots[size_t(n.matrix_slot)]);
     if (index == 0) mtx_get_current(&rec.root_matrix);
+    if (boss_root) write_boss(rec, true);
     for (int c : n.children) update_node(w, rec, m, c);
     mtx_pop();
 }
@@ -137,6 +168,73 @@ void draw_node(const AsModelRec& rec, const AsModel& m, int index) {
 }
 
 // ---- characters ----
+
+constexpr int kArmsNone = 1011;
+
+bool own_player(int32_t player) { return player >= 0 && player == player_services().get_local_player_index(); }
+
+// The robot model, its parts and weapons, and the body and damage effects of a character
+// that takes part in the scene.
+void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
+    const AutoSceneLinks& l = autoscene_links();
+    c.ace = c.role.ace_no >= 0 && c.role.friend_no <= 0 && c.role.enemy_no <= 0;
+    RobModel* m = rob_model_create();
+    if (!m) {
+        log_print(11, "autoscene: no robot model free for character %d\n", run.index);
+        return;
+    }
+    c.model = m;
+    rob_model_set_kind(m, c.chara_id);
+    m->flags &= ~(RM_CULL | RM_OWN_ROBOT);
+    m->flags |= RM_REQ_MODE | RM_FIXED_HANDS | 0x1000u;
+    c.top_player = own_player(c.player) ? 1 : 0;
+    if (c.top_player) m->flags |= RM_OWN_ROBOT | 0x10000000u;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (l.team_colour) l.team_colour(c.enemy_mark ? 1 : 0, colour);
+    std::memcpy(m->colour, colour, sizeof colour);
+    if (!c.role.crew) {
+        // An ace shows the starting set: no bot customisation reaches the scene yet.
+        const int owner = c.ace ? -1 : c.player;
+        uint16_t items[4][2] = {};
+        if (l.custom_parts && l.custom_parts(owner, items)) {
+            rob_model_setup_parts(m, items);
+            rob_model_remove_part(m, 1);
+        }
+        c.weapon_slot = autoscene_weapon_slot(w, c.rank_index);
+        const std::string& scene = w->scene ? w->scene->name : std::string();
+        const bool third_not_9 = !(scene.size() > 2 && scene[2] == '9');
+        const bool no_parts = (c.role.friend_no > 0 && !scene.empty() && scene[0] == 'L' && third_not_9) ||
+                              (c.role.enemy_no > 0 && !scene.empty() && scene[0] == 'W');
+        for (int k = 0; k < 4; ++k) {
+            const int arms = l.shown_arms ? l.shown_arms(owner, k) : kArmsNone;
+            if (arms < 0 || arms >= kArmsNone) continue;
+            c.equip_arms[k] = arms;
+            const int props = no_parts || !l.weapon_props ? 0 : l.weapon_props(arms);
+            if (props <= 0) continue;
+            c.equip_part[k] = rob_model_push_part(m, props, -1);
+            rob_act_update_motion(c.equip_part[k], false, 0.0f);
+            rob_act_setup(c.equip_part[k], false, 0.0f);
+        }
+        if (c.weapon_slot >= 0 && c.weapon_slot < 4 && c.equip_part[c.weapon_slot]) {
+            rob_act_setup(c.equip_part[c.weapon_slot], true, 0.0f);
+            rob_act_update_motion(c.equip_part[c.weapon_slot], true, 0.0f);
+        }
+        if (c.ace)
+            for (int k = 0; k < 4; ++k) {
+                const int a = c.equip_arms[k];
+                if (!c.equip_part[k] || a == 378 || a == 517 || a == 664 || a == 669) continue;
+                rob_act_setup(c.equip_part[k], true, 0.0f);
+                rob_act_update_motion(c.equip_part[k], true, 0.0f);
+            }
+    }
+    if (l.spawn_body_effect) c.body_effect = l.spawn_body_effect(m);
+    // The damage effect asks for its actor by run entry (autoscene_get_actor_matrix).
+    EfcDamageArgs d;
+    d.spawn_group = 3;
+    d.owner_kind = 2;
+    d.owner = run.index;
+    c.damage_effect = effect_services().efc_spawn_damage(d);
+}
 
 }  // namespace
 
@@ -184,8 +282,12 @@ void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
             rec->player = -1;
     }
     if (autoscene_role_excluded(w, rec->chara_id, rec->player, rec->rank_index)) rec->flags |= 8;
-    if (rec->flags & 8) run.flags |= ASR_EXCLUDED;
-    else rec->flags |= 1;
+    if (rec->flags & 8) {
+        run.flags |= ASR_EXCLUDED;
+    } else {
+        rec->flags |= 1;
+        build_chara(w, run, *rec);
+    }
     run.chara = std::move(rec);
 }
 
@@ -213,6 +315,18 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
     }
     mtx_get_current(&c.matrix);
     mtx_pop();
+    if (RobModel* m = c.model) {
+        m->flags |= RM_REQ_UPDATE;
+        if (c.flags & 1) m->flags |= RM_REQ_DRAWN;
+        else m->flags &= ~RM_REQ_DRAWN;
+        m->alpha = c.alpha < 0.0f ? 0.0f : c.alpha > 1.0f ? 1.0f : c.alpha;
+        rob_model_set_matrix(m, &c.matrix);
+    }
+    const AutoSceneLinks& l = autoscene_links();
+    if (c.body_effect) {
+        if (l.body_effect_weapon) l.body_effect_weapon(c.body_effect, c.equip_arms[2]);
+        if (c.ace && l.body_effect_bits) l.body_effect_bits(c.body_effect, 0x140, 0);
+    }
     c.flags &= ~0x10u;
 }
 
@@ -286,9 +400,7 @@ bool autoscene_role_excluded(const AutoSceneWork* w, int32_t chara_id, int32_t p
 }
 
 void autoscene_setup_runs(AutoSceneWork* w) {
-    w->runs.clear();
-    w->matrix_slots.clear();
-    w->speed_run = -1;
+    autoscene_free_runs(w);  // what a previous scene left
     const size_t n = w->scene->items.size();
     w->runs.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -355,9 +467,45 @@ void autoscene_free_chara_objsets(AutoSceneWork* w) {
         }
 }
 
-RobModel* autoscene_get_chara_model(int32_t) { return nullptr; }
+RobModel* autoscene_get_chara_model(int32_t run_index) {
+    AutoSceneWork* w = autoscene_work();
+    if (!w || run_index < 0 || size_t(run_index) >= w->runs.size()) return nullptr;
+    const AsRun& r = w->runs[size_t(run_index)];
+    return r.chara && !(r.chara->flags & 8) ? r.chara->model : nullptr;
+}
+
+bool autoscene_get_actor_matrix(int32_t id, Mat4* out) {
+    if (id >= 0 && id <= 0xFFFF) {
+        const RobModel* m = autoscene_get_chara_model(id);
+        if (!m || !out) return false;
+        *out = m->root_matrix;
+        return true;
+    }
+    return autoscene_get_object_matrix(id, out);
+}
+
+void autoscene_free_chara(AsRun& run) {
+    if (!run.chara) return;
+    AsCharaRec& c = *run.chara;
+    EffectServices& fx = effect_services();
+    if (c.body_effect) fx.effect_kill(c.body_effect);
+    if (c.damage_effect) fx.effect_kill(c.damage_effect);
+    if (c.model) rob_model_destroy(c.model);
+    c.model = nullptr;
+    run.chara.reset();
+}
+
+void autoscene_free_model(AsRun& run) {
+    if (!run.model) return;
+    if (run.model->boss) effect_services().effect_kill(run.model->boss);
+    run.model.reset();
+}
 
 void autoscene_free_runs(AutoSceneWork* w) {
+    for (AsRun& r : w->runs) {
+        autoscene_free_chara(r);
+        autoscene_free_model(r);
+    }
     w->runs.clear();
     w->matrix_slots.clear();
     w->speed_run = -1;

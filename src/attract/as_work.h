@@ -8,6 +8,9 @@
 #include "attract/as_file.h"
 #include "attract/autoscene.h"
 #include "base/mat.h"
+#include "core/neighbour_types.h"
+
+struct RobModel;
 
 // Scene flags.
 enum : uint32_t {
@@ -62,6 +65,9 @@ struct AsModelRec {
     uint32_t flags = 0;  // 0x10000 smoke, 0x400 boss
     std::vector<AsNodeRec> nodes;
     Mat4 root_matrix;
+    int32_t boss_no = -1;  // 0 or 1 for the two boss models
+    EffectRef boss = 0;    // the boss model's boss effect
+    AsBossState boss_state;
 };
 struct AsCharaRec {
     uint32_t flags = 0;  // 1 active, 4 custom data, 8 excluded, 0x10 label hidden
@@ -75,6 +81,11 @@ struct AsCharaRec {
     int32_t player = -1, rank_index = 0, weapon_slot = 4;
     uint8_t enemy_mark = 0;
     AsRole role;
+    RobModel* model = nullptr;  // null while not built (excluded, or no free robot model)
+    int32_t equip_arms[4] = {1011, 1011, 1011, 1011};
+    uint32_t equip_part[4] = {0, 0, 0, 0};  // the weapons' part actions (0: none)
+    EffectRef body_effect = 0, damage_effect = 0;
+    uint8_t top_player = 0, ace = 0;
 };
 struct AsTriggerRec {
     uint32_t slot_flags[2] = {0, 0};
@@ -200,6 +211,12 @@ void autoscene_draw_fades(AutoSceneWork* w);
 bool autoscene_queue_action(AutoSceneWork* w, const AsAction& a);
 bool autoscene_role_excluded(const AutoSceneWork* w, int32_t chara_id, int32_t player, int32_t rank_index);
 int autoscene_weapon_variant(const AutoSceneWork* w, int32_t rank, int32_t player);
+// The weapon slot (0..3, 4 none) a scene shows for a rank by the scene name's rule.
+int autoscene_weapon_slot(const AutoSceneWork* w, int32_t rank);
+// Robot characters' models and effects: built at set-up, driven by events and actions,
+// released with the run entries.
+void autoscene_free_chara(AsRun& run);
+void autoscene_free_model(AsRun& run);
 bool autoscene_result_scene(const AutoSceneWork* w);
 int autoscene_variant_of_arms(int arms, bool result_scene);
 // The colour of a fade kind at t (0..1) as 0xAARRGGBB; false when the kind draws nothing.

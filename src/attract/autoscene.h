@@ -9,8 +9,23 @@
 #include "core/neighbour_types.h"
 
 struct Mat4;
+struct Vec3;
 struct EfcAsArgs;
 struct AutoSceneWork;
+struct RobModel;
+
+// What a boss model hands its boss effect in every update: where the root node is, whether
+// it shows and with which alpha, and the state the boss actions set (flags are one-frame
+// requests, cleared once handed on).
+struct AsBossState {
+    bool shown = true;
+    float pos[3] = {0, 0, 0}, angles[3] = {0, 0, 0};
+    float alpha = 1.0f;
+    int32_t state = 1;
+    uint32_t flags = 0;
+    bool clear_counter = false;
+    float level1 = 0.0f, level2 = 0.0f;
+};
 
 constexpr int AUTOSCENE_TASK_ID = 43;
 constexpr int AUTOSCENE_SCENE_MAX = 192;
@@ -31,6 +46,22 @@ struct AutoSceneLinks {
     // The robot body type 2..5 of a player's customisation (-1: the starting set); null:
     // every body fits.
     int (*body_type)(int player) = nullptr;
+    // Robot characters. The four part pairs (head, body, arms, legs) of a player's
+    // customisation (-1: the starting set); null or false: the model gets no parts.
+    bool (*custom_parts)(int player, uint16_t items[4][2]) = nullptr;
+    // The part-action row of an arms id's weapon model; null or 0: the weapon shows no part.
+    int (*weapon_props)(int arms) = nullptr;
+    // The core colour of side 0 or 1 (r, g, b, scale); null: white.
+    void (*team_colour)(int side, float out[4]) = nullptr;
+    // The body effect of a robot model (null: none); request bits or-ed into its two words;
+    // the weapon it shows (arms id, 1011 none); its weapon effect on (arms id) or off (-1).
+    EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;
+    void (*body_effect_bits)(EffectRef e, uint32_t low, uint32_t high) = nullptr;
+    void (*body_effect_weapon)(EffectRef e, int arms) = nullptr;
+    void (*body_weapon_effect)(EffectRef e, int arms) = nullptr;
+    // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
+    EffectRef (*spawn_boss_effect)(int boss) = nullptr;
+    void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
 };
 void autoscene_set_links(const AutoSceneLinks& links);
 const AutoSceneLinks& autoscene_links();
@@ -47,10 +78,12 @@ bool autoscene_objects_visible();
 void autoscene_set_objects_visible(bool on);
 bool autoscene_get_object_matrix(int32_t object_id, Mat4* out);
 void autoscene_disable_model(AutoSceneWork* w, const char* name);
-// The robot model of a robot character's run entry; null: cut-scene characters have no robot
-// model yet.
-struct RobModel;
+// The robot model of a robot character's run entry; null for any other entry, an excluded
+// character or no scene.
 RobModel* autoscene_get_chara_model(int32_t run_index);
+// The cut-scene actors the effects follow: a run entry's robot model (0..0xFFFF: the index,
+// its placement matrix), else what autoscene_get_object_matrix answers.
+bool autoscene_get_actor_matrix(int32_t id, Mat4* out);
 // The task's work (null without the task): the result display writes its viewpoint there.
 AutoSceneWork* autoscene_work();
 

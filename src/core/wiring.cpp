@@ -53,6 +53,7 @@
 #include "effect/efc_callbacks.h"
 #include "effect/efc_links.h"
 #include "effect/efc_oso.h"
+#include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
@@ -1806,8 +1807,60 @@ void install_attract_links() {
                                                                                               : ARMS_NONE;
     };
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
+    // Robot characters: the part pairs of the player's entry, or of the starting set.
+    l.custom_parts = [](int player, uint16_t items[4][2]) -> bool {
+        if (player >= 0) {
+            const PlayerWork* p = player_services().get_player_work(player);
+            if (!p) return false;
+            for (int k = 0; k < 4; ++k) {
+                items[k][0] = p->entry.rob_parts[2 * k];
+                items[k][1] = p->entry.rob_parts[2 * k + 1];
+            }
+            return true;
+        }
+        CustomData cd{};
+        cstm_custom_data_init(&cd);
+        for (int k = 0; k < 4; ++k) {
+            items[k][0] = cd_part(cd, k);
+            items[k][1] = cd_colour(cd, k);
+        }
+        return true;
+    };
+    l.team_colour = [](int side, float out[4]) {
+        TeamColour c;
+        objective_services().core_get_team_colour(side, c);
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.scale;
+    };
+    l.spawn_body_effect = [](RobModel* m) -> EffectRef {
+        EfcRobSpawn s;
+        s.spawn_group = 3;
+        s.model = m;
+        s.player = -1;
+        s.show_weapon = 1;
+        return efc_rob_spawn(s);
+    };
+    l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
+    l.spawn_boss_effect = [](int boss) -> EffectRef {
+        EfcEneBossArgs a;
+        a.spawn_group = 3;
+        a.boss_type = boss;
+        a.cutscene = 1;
+        return efc_spawn_ene_boss(a);
+    };
+    l.boss_effect_write = [](EffectRef e, const AsBossState& s) {
+        const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, angles{s.angles[0], s.angles[1], s.angles[2]};
+        EfcEneBossInput in;
+        in.phase = s.state;
+        in.bits = s.flags | (s.shown ? 0u : 1u);  // bit 0: hidden
+        in.pos = pos;
+        in.angles = angles;
+        in.glow = s.level1;
+        efc_ene_boss_write(e, in);
+        efc_boss_scene_set_transform(e, nullptr, pos, angles);
+        efc_boss_set_fade_level(e, s.alpha);
+    };
     autoscene_set_links(l);
-    efc_set_actor_source(autoscene_get_object_matrix);
+    efc_set_actor_source(autoscene_get_actor_matrix);
     ArmsLinks a = arms_links();
     a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                          int w2) {

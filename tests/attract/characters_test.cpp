@@ -1,0 +1,186 @@
+// Robot characters and boss models: the robot model a character gets, its effects, the
+// matrix and flags its update hands the model, the actions that reach the body effect and
+// the boss effect, and the release at the scene end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "attract/autoscene.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
+#include "scene_fixture.h"
+
+namespace {
+
+struct Seen {
+    std::vector<int> parts_of;  // players whose part pairs were asked for
+    std::vector<int> colour_sides;
+    RobModel* body_model = nullptr;
+    std::vector<uint32_t> body_low, body_high;
+    std::vector<int> boss_spawned;
+    std::vector<AsBossState> boss_writes;
+};
+Seen g_seen;
+
+constexpr EffectRef kBodyRef = 700, kBossRef = 900;
+
+int32_t code(const char* c) {
+    int32_t v;
+    std::memcpy(&v, c, 4);
+    return v;
+}
+
+bool has(const std::vector<std::string>& calls, const std::string& s) {
+    return std::find(calls.begin(), calls.end(), s) != calls.end();
+}
+
+class Characters : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        motion_bodies_init();
+        g_seen = Seen{};
+        AutoSceneLinks l = autoscene_links();
+        l.custom_parts = [](int player, uint16_t[4][2]) {
+            g_seen.parts_of.push_back(player);
+            return false;
+        };
+        l.team_colour = [](int side, float out[4]) {
+            g_seen.colour_sides.push_back(side);
+            out[0] = 0.25f, out[1] = 0.5f, out[2] = 0.75f, out[3] = 2.0f;
+        };
+        l.spawn_body_effect = [](RobModel* m) {
+            g_seen.body_model = m;
+            return kBodyRef;
+        };
+        l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) {
+            if (e != kBodyRef) return;
+            g_seen.body_low.push_back(low);
+            g_seen.body_high.push_back(high);
+        };
+        l.body_type = [](int) { return 3; };  // every player shows body "RBB"
+        l.spawn_boss_effect = [](int boss) {
+            g_seen.boss_spawned.push_back(boss);
+            return kBossRef;
+        };
+        l.boss_effect_write = [](EffectRef e, const AsBossState& s) {
+            if (e == kBossRef) g_seen.boss_writes.push_back(s);
+        };
+        autoscene_set_links(l);
+        effects.next_id = 55;  // the damage effect's reference
+    }
+    void TearDown() override {
+        SceneTest::TearDown();
+        for (int i = 0; i < ROB_MODEL_POOL; ++i) rob_model_destroy(rob_model_at(i));
+        motion_bodies_free_all();
+    }
+    static AsItem chara(const char* role, std::vector<AsEvent> events = {}) {
+        AsItem c;
+        c.kind = AS_ITEM_CHARA;
+        c.chara.role = role;
+        AsClip k;
+        k.t[0] = 4.0f;
+        k.t[1] = 1.0f;
+        c.chara.clips = {k};
+        c.has_events = !events.empty();
+        c.events = std::move(events);
+        return c;
+    }
+};
+
+TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
+    AsScene s = as_scene(20);
+    // An ace of body "RBB" and one of body "RBA", which no player shows: left out.
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("BST1")}), as_event(2, 15, 0, {code("LND1")})}));
+    s.items.push_back(chara("ACE1_RBA"));
+    write(1, s);
+    autoscene_start(1);
+    update();
+
+    RobModel* m = autoscene_get_chara_model(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m, w()->runs[0].chara->model);
+    EXPECT_EQ(m->kind, 3);
+    EXPECT_EQ(m->flags & (RM_REQ_MODE | RM_FIXED_HANDS | RM_CULL | RM_OWN_ROBOT), RM_REQ_MODE | RM_FIXED_HANDS);
+    EXPECT_EQ(g_seen.colour_sides, std::vector<int>{1});  // an ace carries the enemy mark
+    EXPECT_FLOAT_EQ(m->colour[2], 0.75f);
+    EXPECT_EQ(g_seen.parts_of, std::vector<int>{-1});  // an ace: the starting set
+    EXPECT_EQ(g_seen.body_model, m);
+    EXPECT_TRUE(has(effects.calls, "efc_spawn_damage"));
+    EXPECT_EQ(w()->runs[0].chara->damage_effect, 55u);
+    // The excluded character builds nothing and answers no model.
+    EXPECT_EQ(autoscene_get_chara_model(1), nullptr);
+    EXPECT_EQ(w()->runs[1].chara->model, nullptr);
+    EXPECT_EQ(autoscene_get_chara_model(7), nullptr);
+
+    // The update hands the model its matrix, alpha and the update and draw requests.
+    EXPECT_EQ(m->flags & (RM_REQ_UPDATE | RM_REQ_DRAWN), RM_REQ_UPDATE | RM_REQ_DRAWN);
+    EXPECT_FLOAT_EQ(m->alpha, 1.0f);
+    const Mat4& cm = w()->runs[0].chara->matrix;
+    EXPECT_EQ(std::memcmp(m->root_matrix.m, cm.m, sizeof cm.m), 0);
+    Mat4 actor;
+    ASSERT_TRUE(autoscene_get_actor_matrix(0, &actor));  // what the damage effect follows
+    EXPECT_EQ(std::memcmp(actor.m, cm.m, sizeof cm.m), 0);
+    EXPECT_FALSE(autoscene_get_actor_matrix(1, &actor));
+
+    // Every update an ace asks for 0x140; the actions of frame 2 add their bits.
+    g_seen.body_low.clear();
+    update(3);
+    const auto& low = g_seen.body_low;
+    EXPECT_TRUE(std::count(low.begin(), low.end(), 0x140u) >= 3);
+    EXPECT_TRUE(std::count(low.begin(), low.end(), 0x80u | 0x1000000u | 0x200u) >= 2);  // "BST1" of an ace
+    EXPECT_EQ(std::count(low.begin(), low.end(), 0x20u), 1);                            // "LND1": once
+
+    const int index = m->index;
+    update(30);
+    EXPECT_TRUE(autoscene_is_finished() || !autoscene_is_playing());
+    EXPECT_TRUE(has(effects.calls, "effect_kill 700"));
+    EXPECT_TRUE(has(effects.calls, "effect_kill 55"));
+    EXPECT_EQ(rob_model_at(index), nullptr);
+}
+
+TEST_F(Characters, BossModelDrivesItsBossEffect) {
+    AsScene s = as_scene(30);
+    AsItem b;
+    b.kind = AS_ITEM_MODEL;
+    b.name = "as_enemy_boss_02";
+    b.has_name = true;
+    b.model.node_count = 1;
+    b.model.nodes.resize(1);
+    b.model.nodes[0].t[1] = 5.0f;
+    b.model.nodes[0].r[1] = 0.5f;
+    b.has_events = true;
+    // "CRG0" (38) for 3 frames from frame 2, "OPT1" (20) fading from frame 2 over 4 frames.
+    b.events = {as_event(2, 15, 2, {code("CRG0")}), as_event(2, 15, 3, {code("OPT1")})};
+    s.items.push_back(b);
+    write(1, s);
+    autoscene_start(1);
+    update();
+    EXPECT_EQ(g_seen.boss_spawned, std::vector<int>{1});
+    ASSERT_EQ(g_seen.boss_writes.size(), 1u);
+    const AsBossState first = g_seen.boss_writes[0];
+    EXPECT_TRUE(first.shown);
+    EXPECT_FLOAT_EQ(first.pos[1], 5.0f);
+    EXPECT_FLOAT_EQ(first.angles[1], 0.5f);
+    EXPECT_FLOAT_EQ(first.alpha, 1.0f);
+    EXPECT_EQ(first.state, 1);
+
+    update(4);  // frames 2..5: the actions run from frame 2, their state goes out one update later
+    bool charged = false, faded = false;
+    for (const AsBossState& st : g_seen.boss_writes) {
+        if (st.state == 3 && (st.flags & 0x2)) charged = true;
+        if (st.alpha < 1.0f) faded = true;
+    }
+    EXPECT_TRUE(charged);
+    EXPECT_TRUE(faded);
+    update(4);  // both actions have had their last run
+    EXPECT_EQ(g_seen.boss_writes.back().state, 1);
+    EXPECT_EQ(g_seen.boss_writes.back().flags, 0u);  // one-frame flags go once
+    EXPECT_FLOAT_EQ(g_seen.boss_writes.back().alpha, 1.0f);
+    update(30);
+    EXPECT_TRUE(has(effects.calls, "effect_kill 900"));
+}
+
+}  // namespace
