@@ -1,13 +1,15 @@
 // Mines whose trigger starts a short sequence: the jumping mine (kind 3) leaps and bursts
 // downward, the directional mine (kind 18) fires its own weapon at what triggered it, the
 // impact mine (kind 28) bursts after its fuse; the time bomb (kind 30) counts down, shows
-// its blast and fades.
+// its blast and fades; the gravity mine (kind 8) keeps its field up while it lasts, the bind
+// mine (kind 24) turns solid for a while.
 #include <cmath>
 
 #include "arms/arms.h"
 #include "core/objaccess.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
+#include "stage/colworld.h"
 
 using namespace item_detail;
 
@@ -133,9 +135,64 @@ void time_bomb_update(ItemWork& it) {
     }
 }
 
+// A gravity mine whose parameters give it no life ends this long after its field is up.
+constexpr int kGravityDefaultLife = 60 * 60;
+
+// The field model follows the item, scaled by its radius.
+void gravity_field_follow(ItemWork& it) {
+    if (!it.fx_model) return;
+    const float k = it.radius * 0.2f;
+    const Vec3 scale{k, k, k};
+    oso_set_node_transform(0, it.fx_model, &it.pos, &it.rot, std::isfinite(k) && k > 0 ? &scale : nullptr);
+}
+
+void gravity_mine_update(ItemWork& it) {
+    switch (it.phase) {
+    case 0:
+        model_destroy(it.fx_model);
+        it.fx_model = oso_create(0x300f00, &it.pos, &it.rot);
+        model_play(it.fx_model, "start");
+        start_held_cue(it, it.def->arms_id == 632 ? 66830 : 66075);
+        if (it.life_frames <= 0) it.life_frames = int(it.age) + kGravityDefaultLife;
+        it.phase = 1;
+        break;
+    case 1:
+        if (model_busy(it.fx_model)) break;
+        model_play(it.fx_model, "default");
+        it.phase = 2;
+        break;
+    default:
+        keep_owner_arms(it);  // the pull is the owner's weapon at work
+        break;
+    }
+    gravity_field_follow(it);
+}
+
+void gravity_mine_clear(ItemWork& it) { model_destroy(it.fx_model); }
+
+void bind_mine_update(ItemWork& it) {
+    if (it.phase == 0) {
+        it.timer = frames_of(param(it, 1));
+        if (it.body) {
+            colbody_set_flags(&it.body, 4u);  // solid while it binds
+            colbody_update_shapes(it.body, true);
+        }
+        play_cue(it.def->arms_id == 541 ? 66901 : 66900, it.pos);
+        it.phase = 1;
+        return;
+    }
+    if (it.phase != 1) return;
+    it.timer -= it.step;
+    if (it.timer > 0) return;
+    mark_dead(it);
+    it.phase = 2;
+}
+
 }  // namespace
 
 void item_mine_register() {
+    item_kind_set_hooks(8, nullptr, gravity_mine_update, gravity_mine_clear);
+    item_kind_set_hooks(24, nullptr, bind_mine_update, nullptr);
     item_kind_set_hooks(3, nullptr, jump_mine_update, nullptr);
     item_kind_set_hooks(18, nullptr, dir_mine_update, nullptr);
     item_kind_set_hooks(28, nullptr, impact_mine_update, nullptr);
