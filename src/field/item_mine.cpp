@@ -2,7 +2,8 @@
 // downward, the directional mine (kind 18) fires its own weapon at what triggered it, the
 // impact mine (kind 28) bursts after its fuse; the time bomb (kind 30) counts down, shows
 // its blast and fades; the gravity mine (kind 8) keeps its field up while it lasts, the bind
-// mine (kind 24) turns solid for a while.
+// mine (kind 24) turns solid for a while; the hover mine (kind 11) glides half a unit above
+// the ground until its time runs out or, when so set, it touches something.
 #include <cmath>
 
 #include "arms/arms.h"
@@ -188,9 +189,76 @@ void bind_mine_update(ItemWork& it) {
     it.phase = 2;
 }
 
+constexpr float kHoverFall = -0.027240694f;  // ten times normal gravity
+
+// One frame of a hovering item's glide; true when it touched something. Walls steeper than
+// 30 degrees turn it back; the ground below holds it half a unit up.
+bool hover_move_step(ItemWork& it) {
+    item_move(it, nullptr, 0, false);
+    bool contact = false;
+    if (item_collide(it) && it.hit.handle < 0xF0000000u && std::isfinite(it.hit.point.x)) {
+        Vec3 back = vec3_sub(it.prev_pos, it.pos);
+        const float len = vec3_normalize_len(back, &back);
+        it.pos = vec3_add(it.hit.point, vec3_scale(back, std::fmin(0.01f, len)));
+        const Vec3 n = it.hit.normal;
+        if (std::acos(std::fmin(std::fmax(n.y, -1.0f), 1.0f)) > 0.5235988f) {
+            const float vn = vec3_dot(it.vel, n);
+            Vec3 v = vec3_sub(it.vel, vec3_scale(n, 2.0f * vn));
+            Vec3 d{};
+            if (vec3_normalize_len(v, &d) > 1e-5f) it.vel = vec3_scale(d, it.speed);
+        } else {
+            contact = true;
+        }
+    }
+    ColIgnoreList l;
+    l.items[l.count++] = {it.key, 0};
+    colquery_set_ignore_list(&l);
+    Vec3 ground{};
+    const bool floor = colquery_line({vec3_add(it.pos, {0, 0.5f, 0}), 0.0f, vec3_add(it.pos, {0, -100.0f, 0})}, &ground) &&
+                       std::isfinite(ground.y);
+    colquery_set_ignore_list(nullptr);
+    const float height = floor ? it.pos.y - ground.y : 100.0f;
+    if (!floor || height - 0.5f >= 1.0f) {
+        it.accel = {0, kHoverFall, 0};
+    } else {
+        it.pos.y = ground.y + 0.5f;
+        it.accel = {0, 0, 0};
+        Vec3 flat{it.vel.x, 0, it.vel.z};
+        Vec3 d{};
+        it.vel = vec3_normalize_len(flat, &d) > 1e-5f ? vec3_scale(d, it.speed) : Vec3{0, 0, 0};
+    }
+    if (it.kind == 31) it.kind_data[1] = height - 0.5f;
+    item_orient(it.matrix, it, false);
+    return contact;
+}
+
+void hover_mine_update(ItemWork& it) {
+    if (it.phase == 0) {
+        it.phase = 1;
+        it.flags |= 1u << 15;
+        it.timer = frames_of(param(it, 2));
+        // Onward along its flat heading (its throw, else its facing), parameter 3 a frame.
+        Vec3 d{}, flat{it.vel.x, 0, it.vel.z};
+        if (!(vec3_normalize_len(flat, &d) > 1e-5f)) {
+            flat = {it.dir.x, 0, it.dir.z};
+            if (!(vec3_normalize_len(flat, &d) > 1e-5f)) d = {0, 0, 1};
+        }
+        it.vel = vec3_scale(d, param(it, 3));
+        it.accel = {0, 0, 0};
+        it.slide = 0.1f;
+        start_held_cue(it, 66110);
+    }
+    it.timer -= it.step;
+    const bool contact = hover_move_step(it);
+    if (contact) play_cue(66109, it.pos);
+    it.flags &= ~(1u << 15);
+    if (it.timer <= 0 || (contact && std::fabs(param(it, 4)) < 0.00001f)) burst(it, nullptr);
+}
+
 }  // namespace
 
 void item_mine_register() {
+    item_kind_set_hooks(11, nullptr, hover_mine_update, nullptr);
     item_kind_set_hooks(8, nullptr, gravity_mine_update, gravity_mine_clear);
     item_kind_set_hooks(24, nullptr, bind_mine_update, nullptr);
     item_kind_set_hooks(3, nullptr, jump_mine_update, nullptr);
