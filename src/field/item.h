@@ -401,7 +401,11 @@ float get_arms_spot_time(int arms_id);
 // enemies in its field for its owner; the number of robots found.
 int item_sense(ItemWork& item);
 
-void item_mine_register();  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
+void item_mine_register();
+void item_boomerang_register();  // kind 20
+// Holds a boomerang in the air for a while (its owner's button or a peer's report); false
+// for anything else or a boomerang already held.
+bool boomerang_hold(uint32_t key);  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
 void item_aircraft_register();  // kinds 25 (support bomber) and 26 (large recon plane)
 // The bomber's bombing point as its weapon's muzzle while it runs (false otherwise).
 bool item_bombing_point(const ItemWork& item, Mat4& out);

@@ -823,3 +823,39 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
     EXPECT_EQ(item_sense(*it), 1);
     EXPECT_EQ(links->count("score_scouter"), 2);
 }
+
+// The boomerang without a launcher to come back to flies its full way out and back and
+// ends; held once in the air it waits; it ends at once when its owner leaves play.
+TEST_F(ItemFixture, ABoomerangEndsWithoutALauncherOrAnOwnerInPlay) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 20) def = i;
+    ASSERT_GE(def, 0);
+    players.records[0].flags2 |= pflag2::IN_HITS;
+    auto secs = [](const float* p, int n) { return p && std::fabs(p[n]) >= 0.00001f ? std::fmin(std::fmax(p[n], 0.0f), 600.0f) : 10.0f; };
+    const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0.5f));
+    ASSERT_NE(key, ITEM_KEY_NONE);
+    ItemWork* it = item_get(key);
+    const float* p = item_arms_params(*it);
+    const int limit = int(60.0f * (secs(p, 1) + secs(p, 3))) + 10;
+    frame(2);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_TRUE(boomerang_hold(key));
+    EXPECT_FALSE(boomerang_hold(key));  // once per flight
+    int n = 0;
+    while (item_get(key) && n < limit + int(60.0f * (p ? std::fmin(std::fmax(p[0], 0.0f), 600.0f) : 0.0f))) {
+        frame();
+        ++n;
+        if (const ItemWork* x = item_get(key)) ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.z)) << n;
+    }
+    EXPECT_EQ(item_get(key), nullptr) << "still there after " << n;
+    EXPECT_EQ(links->cue_count(65557), 1);
+    // The owner leaves play: the next one ends at once.
+    const uint32_t next = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0.5f));
+    ASSERT_NE(next, ITEM_KEY_NONE);
+    frame(2);
+    ASSERT_NE(item_get(next), nullptr);
+    players.records[0].flags2 &= ~pflag2::IN_HITS;
+    frame(2);
+    EXPECT_EQ(item_get(next), nullptr);
+}
