@@ -3,7 +3,8 @@
 // impact mine (kind 28) bursts after its fuse; the time bomb (kind 30) counts down, shows
 // its blast and fades; the gravity mine (kind 8) keeps its field up while it lasts, the bind
 // mine (kind 24) turns solid for a while; the hover mine (kind 11) glides half a unit above
-// the ground until its time runs out or, when so set, it touches something.
+// the ground until its time runs out or, when so set, it touches something; the bound bomb
+// (kind 31) bounces along the ground and bursts at rest, at its time or first bounce.
 #include <cmath>
 
 #include "arms/arms.h"
@@ -255,9 +256,72 @@ void hover_mine_update(ItemWork& it) {
     if (it.timer <= 0 || (contact && std::fabs(param(it, 4)) < 0.00001f)) burst(it, nullptr);
 }
 
+// The flat heading of the item's throw, else of its facing.
+Vec3 flat_heading(const ItemWork& it) {
+    Vec3 d{}, flat{it.vel.x, 0, it.vel.z};
+    if (vec3_normalize_len(flat, &d) > 1e-5f) return d;
+    flat = {it.dir.x, 0, it.dir.z};
+    return vec3_normalize_len(flat, &d) > 1e-5f ? d : Vec3{0, 0, 1};
+}
+
+constexpr uint32_t kAtRest = 1u << 25;
+
+void bound_bomb_launch(ItemWork& it) {
+    const float deg = std::fabs(param(it, 5)) >= 0.00001f ? param(it, 5) : 60.0f;
+    const float v = it.kind_data[0];
+    it.vel = vec3_add(vec3_scale(flat_heading(it), v), {0, std::sin(deg * 3.14159265f / 180.0f) * v, 0});
+    it.accel = {0, kHoverFall, 0};
+    play_cue(67285, it.pos);
+    if (field_links().impact_effect)
+        field_links().impact_effect(it.def->arms_id, it.pos, {0, 1, 0}, ITEM_KEY_NONE, 0, controlled_here(it.owner));
+}
+
+void bound_bomb_update(ItemWork& it) {
+    if (it.phase == 0) {
+        it.phase = 1;
+        it.flags |= 1u << 15;
+        it.timer = std::fabs(param(it, 2)) >= 0.00001f ? frames_of(param(it, 2)) : 7.0f * 60.0f;
+        it.kind_data[0] = std::fabs(param(it, 3)) >= 0.00001f ? std::fmin(std::fabs(param(it, 3)), 100.0f) : 0.3f;
+        it.kind_data[2] = 0;
+        it.kind_data[3] = 1;  // in the air
+        it.slide = 0.1f;
+        it.hover_wait = 0;
+        bound_bomb_launch(it);
+    }
+    it.timer -= it.step;
+    bool end = it.timer <= 0;
+    if (it.hover_wait > 0) {
+        it.hover_wait -= it.step;
+        if (it.hover_wait <= 0) bound_bomb_launch(it);
+    } else if (!(it.flags & kAtRest)) {
+        const Vec3 before = it.pos;
+        hover_move_step(it);
+        if (it.kind_data[1] < 0.01f) {
+            const Vec3 d = vec3_sub(it.pos, before);
+            if (it.kind_data[3] > 0) play_cue(66109, it.pos);
+            if (vec3_dot(d, d) < 0.001f) {
+                it.flags |= kAtRest;
+            } else {
+                it.hover_wait = std::fabs(param(it, 6)) >= 0.00001f ? frames_of(param(it, 6)) : 0.00001f;
+                if (it.kind_data[3] > 0 && std::fabs(param(it, 4)) < 0.00001f) end = true;  // bursts on its first bounce
+            }
+            it.kind_data[3] = 0;
+        } else {
+            it.kind_data[3] = 1;
+        }
+    }
+    if (it.flags & kAtRest) {
+        it.kind_data[2] += it.step;
+        if (it.kind_data[2] >= 0.3f * 60.0f) end = true;
+    }
+    it.flags &= ~(1u << 15);
+    if (end) burst(it, nullptr);
+}
+
 }  // namespace
 
 void item_mine_register() {
+    item_kind_set_hooks(31, nullptr, bound_bomb_update, nullptr);
     item_kind_set_hooks(11, nullptr, hover_mine_update, nullptr);
     item_kind_set_hooks(8, nullptr, gravity_mine_update, gravity_mine_clear);
     item_kind_set_hooks(24, nullptr, bind_mine_update, nullptr);
