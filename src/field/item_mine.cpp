@@ -4,13 +4,16 @@
 // its blast and fades; the gravity mine (kind 8) keeps its field up while it lasts, the bind
 // mine (kind 24) turns solid for a while; the hover mine (kind 11) glides half a unit above
 // the ground until its time runs out or, when so set, it touches something; the bound bomb
-// (kind 31) bounces along the ground and bursts at rest, at its time or first bounce.
+// (kind 31) bounces along the ground and bursts at rest, at its time or first bounce; the
+// floating mine (kind 12) drifts toward the nearest target and bursts on contact.
 #include <cmath>
 
 #include "arms/arms.h"
 #include "core/objaccess.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
+#include "netform/forms.h"
+#include "player/player_services.h"
 #include "stage/colworld.h"
 
 using namespace item_detail;
@@ -318,9 +321,85 @@ void bound_bomb_update(ItemWork& it) {
     if (end) burst(it, nullptr);
 }
 
+// A floating mine meets nothing it can burst on forever: it ends this long after it is set.
+constexpr int kFloatDefaultLife = 120 * 60;
+
+void float_mine_update(ItemWork& it) {
+    float& chasing = it.kind_data[2];
+    if (it.phase == 0) {
+        it.phase = 1;
+        it.timer = 0;
+        it.dir = {0, 1, 0};
+        it.vel = it.accel = {0, 0, 0};
+        it.state_age = 0;
+        chasing = 0;
+        model_play(it.model, "item1");
+        if (it.life_frames <= 0) it.life_frames = int(it.age) + kFloatDefaultLife;
+        start_held_cue(it, 66112);
+    }
+    if (it.phase != 1) return;
+    const bool here = it.owner >= 0 && controlled_here(it.owner);
+    if (here) {
+        uint32_t t = ITEM_KEY_NONE;
+        Vec3 aim{};
+        item_find_target(it, it.pos, &t, &aim, nullptr, ITC_PLAYERS | ITC_MACHINES | ITC_ENEMIES, 8);
+        if (t != it.aim_target) {
+            it.aim_target = t;
+            item_report_update(it, true);
+        }
+    }
+    Vec3 at{};
+    const bool have = it.aim_target < 0xF0000000u && obj_handle_position(it.aim_target, &at) && std::isfinite(at.x) &&
+                      std::isfinite(at.y) && std::isfinite(at.z);
+    if (!have) {
+        it.dir = {0, 1, 0};
+        it.vel = it.accel = {0, 0, 0};
+        it.state_age = 0;
+        if (chasing != 0) {
+            release_sounds(it);
+            start_held_cue(it, 66112);
+            chasing = 0;
+        }
+    } else {
+        // Speeds up evenly to parameter 3 a second over parameter 7 seconds of chase.
+        const float full = frames_of(param(it, 7));
+        it.state_age = std::fmin(it.state_age + it.step, full);
+        Vec3 d{};
+        it.accel = vec3_normalize_len(vec3_sub(at, it.pos), &d) > 1e-5f ? vec3_scale(d, param(it, 4)) : Vec3{0, 0, 0};
+        const float ratio = full > 0 ? it.state_age / full : 1.0f;
+        item_move(it, nullptr, std::fmax(ratio * param(it, 3) / 60.0f, 0.0f), false);
+        if (chasing == 0) {
+            release_sounds(it);
+            play_cue(66316, it.pos);
+            start_held_cue(it, 66113);
+            chasing = 1;
+        }
+    }
+    const Vec3 amp{1.0f, 1.0f, 1.0f}, per{200.0f, 160.0f, 80.0f};
+    item_bob(&amp, &per, it);
+    if (item_collide(it) && it.hit.handle < 0xF0000000u && here) {
+        item_explode(it, nullptr);
+        item_impact(it, nullptr, true);
+        NetForm_ActivateItem f;
+        f.id = it.key;
+        f.is_expend = 1;
+        item_send_my_form(f);
+        it.flags |= (1u << 1) | (1u << 3);
+        it.phase = 2;
+        return;
+    }
+    if (item_in_boss_zone(it)) {
+        mark_dead(it);
+        return;
+    }
+    PlayerServices& ps = players();
+    if (ps.has_local_player() && it.owner == ps.get_local_player_index()) it.update_req = 1;
+}
+
 }  // namespace
 
 void item_mine_register() {
+    item_kind_set_hooks(12, nullptr, float_mine_update, nullptr);
     item_kind_set_hooks(31, nullptr, bound_bomb_update, nullptr);
     item_kind_set_hooks(11, nullptr, hover_mine_update, nullptr);
     item_kind_set_hooks(8, nullptr, gravity_mine_update, gravity_mine_clear);
