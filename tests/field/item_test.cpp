@@ -846,7 +846,9 @@ TEST_F(ItemFixture, ABoomerangEndsWithoutALauncherOrAnOwnerInPlay) {
     while (item_get(key) && n < limit + int(60.0f * (p ? std::fmin(std::fmax(p[0], 0.0f), 600.0f) : 0.0f))) {
         frame();
         ++n;
-        if (const ItemWork* x = item_get(key)) ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.z)) << n;
+        if (const ItemWork* x = item_get(key)) {
+            ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.z)) << n;
+        }
     }
     EXPECT_EQ(item_get(key), nullptr) << "still there after " << n;
     EXPECT_EQ(links->cue_count(65557), 1);
