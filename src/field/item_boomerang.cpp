@@ -116,7 +116,7 @@ void boomerang_update(ItemWork& it) {
     if (it.phase == 2) return;
     // The flight: what it strikes (not its owner) it sticks to and bursts on.
     it.pos = vec3_add(it.pos, vec3_scale(it.dir, m));
-    it.state_age = 30.0f;  // the owner's own body is never struck
+    it.state_age = 0;  // the collision query leaves the owner out while this is below 30
     if (item_collide(it) && it.hit.handle < 0xF0000000u && it.hit.handle != uint32_t(it.owner)) {
         Vec3 back{};
         if (vec3_normalize_len(vec3_sub(it.prev_pos, it.pos), &back) > 1e-5f)
