@@ -1166,6 +1166,9 @@ void install_field_links() {
     f.count_score_repair_machine = [](int player, float amount, int team) {
         count_score_repair_machine(player, amount, team);
     };
+    f.count_score_scouter_detection = [](int player, int target, bool cloaked) {
+        count_score_scouter_detection(player, target, cloaked);
+    };
     f.trail_start = efc_link_item_trail_start;  // an item's flight trail and its impact
     f.trail_stop = efc_link_item_trail_stop;
     f.impact_effect = efc_link_item_impact;

@@ -88,12 +88,16 @@ struct FieldLinks {
     void (*count_score_repair_machine)(int player, float amount, int team) = nullptr;
     void (*count_score_board_vehicle)(int player, uint32_t key) = nullptr;
     void (*count_score_vehicle_advance)(int player, float gain, bool driver) = nullptr;
+    // A robot newly found by a sensor (whether it was cloaked).
+    void (*count_score_scouter_detection)(int player, int target, bool cloaked) = nullptr;
     // Area damage sources of other families: the armed markers (at most `max` into `out`;
     // null: none) and the enemy bosses whose area reaches a sphere (false: none).
     int (*armed_markers)(FieldArmedMarker* out, int max) = nullptr;
     bool (*boss_area_damage)(const Vec3& centre, float radius, FieldBossArea& out) = nullptr;
     // The enemies' target list for the items' target search (null: no enemies).
     int (*enemy_targets)(FieldEnemyTarget* out, int max) = nullptr;
+    // An enemy of that list found by a player's sensor, for a time (null: nothing).
+    void (*enemy_set_detected)(uint32_t handle, int player, float seconds) = nullptr;
     // The camera eye (the listener of the fly-by sound).
     bool (*camera_eye)(Vec3& out) = nullptr;
     // Sounds at a position (null: the sound layer) and held sounds.

@@ -395,8 +395,17 @@ bool item_in_sense_range(const Vec3& p, const ItemWork& item, const Vec3* second
 // Swept plane: true when a·(p - c1) x b·(q - c0) <= 0; `cross` gets p moved onto the plane.
 bool item_plane_cross(const Vec3& a, const Vec3& b, const Vec3& p, Vec3* cross, const Vec3& c1, const Vec3& c0,
                       const Vec3& q);
+// The spotting time, in seconds, of a sensor's arms id.
+float get_arms_spot_time(int arms_id);
+// One scan of a sensor item: spots, reports and marks the robots, items, markers and
+// enemies in its field for its owner; the number of robots found.
+int item_sense(ItemWork& item);
 
-void item_mine_register();  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
+void item_mine_register();
+void item_boomerang_register();  // kind 20
+// Holds a boomerang in the air for a while (its owner's button or a peer's report); false
+// for anything else or a boomerang already held.
+bool boomerang_hold(uint32_t key);  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)
 void item_aircraft_register();  // kinds 25 (support bomber) and 26 (large recon plane)
 // The bomber's bombing point as its weapon's muzzle while it runs (false otherwise).
 bool item_bombing_point(const ItemWork& item, Mat4& out);

@@ -167,8 +167,9 @@ void aircraft_update(ItemWork& it) {
             // The run ends with its last bomb.
             const float total = bombs_per_second(it) * float(run_seconds(it));
             if (it.kind_data[kBombs] < total) return;
-        } else if (it.timer > 0) {
-            return;
+        } else {
+            item_sense(it);  // the recon plane sweeps all along its run
+            if (it.timer > 0) return;
         }
         it.timer = 90;
         it.phase = 5;

@@ -1,9 +1,16 @@
 // Item sensing, the field of each sensor kind: its range and the test of a point (the
 // swept beam of the infrared sensors and the large recon plane, cones of the search
-// devices, spheres and columns of the others).
+// devices, spheres and columns of the others), and the scan the sensor kinds run.
+#include <algorithm>
 #include <cmath>
 
+#include "field/happening.h"
 #include "field/item_internal.h"
+#include "field/marker.h"
+#include "gamenet/net_session.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "sound/sound.h"
 
 using namespace item_detail;
 
@@ -83,4 +90,136 @@ bool item_in_sense_range(const Vec3& p, const ItemWork& it, const Vec3* second) 
     default:
         return flat_dist_sq(p, it.pos) <= r * r;
     }
+}
+
+// No arms data carries a spotting time: every sensor spots for ten seconds.
+float get_arms_spot_time(int) { return 10.0f; }
+
+namespace {
+
+constexpr uint32_t kHiddenBit = 0x2;  // flags2 bit 1: the robot is hidden
+
+bool is_local_owner(int owner) {
+    if (owner >= -6 && owner <= -4) return false;
+    if (owner == -2) return true;
+    PlayerServices& ps = players();
+    return owner >= 0 && ps.has_local_player() && owner == ps.get_local_player_index();
+}
+
+// The happening's silent pass mutes the sensors' cues.
+bool cues_silenced() {
+    const HappeningTaskWork* h = happening_task_work();
+    return h && h->active != 0 && (h->flags & 0x2) != 0;
+}
+
+// Whether this cabinet sees the sensor's side: in battle kind 5 only the owner's cabinet,
+// otherwise a cabinet whose own player is of the owner's team (0 or 1).
+bool shares_side(int owner) {
+    PlayerServices& ps = players();
+    if (rule_battle_kind() == 5) return is_local_owner(owner);
+    if (!ps.has_local_player()) return false;
+    const int mine = team_of(ps.get_local_player_index()), theirs = team_of(owner);
+    return (mine == 0 || mine == 1) && mine == theirs;
+}
+
+struct ItemScan {
+    const ItemWork* sensor;
+    int kind;
+    int team;
+    float seconds;
+};
+
+bool scan_item(ItemWork& other, void* user) {
+    const ItemScan& s = *static_cast<const ItemScan*>(user);
+    if (&other == s.sensor || other.kind != s.kind || (other.flags & IF_DEAD) || !other.def) return true;
+    if (other.owner >= 0 && team_of(other.owner) == s.team) return true;
+    if (s.kind == 4 && other.def->arms_id != 561) return true;
+    if (s.kind == 13 && other.def->arms_id != 703) return true;
+    Vec3 p = other.pos;
+    if (s.kind == 26) {
+        if (!other.fx_model) return true;  // not flying: nothing to see
+        p = {other.kind_data[0], other.kind_data[1], other.kind_data[2]};
+    }
+    if (item_in_sense_range(p, *s.sensor, nullptr)) item_set_mark(other.key, s.sensor->owner, s.seconds);
+    return true;
+}
+
+}  // namespace
+
+int item_sense(ItemWork& it) {
+    if ((it.flags & IF_DEAD) || !it.def) return 0;
+    PlayerServices& ps = players();
+    const int owner = it.owner;
+    const bool mine = is_local_owner(owner);
+    const bool control = owner >= 0 && controlled_here(owner);
+    const float t = get_arms_spot_time(it.def->arms_id);
+    const int event = (it.kind == 7 || it.kind == 14 || it.kind == 19 || it.kind == 26 || it.kind == 32) ? 23 : 22;
+    const bool silent = cues_silenced();
+    const int detect_cue = silent ? -1 : infrared(it) ? 66914 : 65900;
+    const int alarm_cue = silent ? -1 : 65901;
+    const bool alarm = it.kind == 7 && !infrared(it) && mine;
+    const int owner_team = owner >= 0 ? team_of(owner) : -1;
+
+    // Robots.
+    uint32_t found = 0;
+    for (int i = 0; i < 24; ++i) {
+        const PlayerWork* w = ps.get_player_work(i);
+        if (!w || !(w->flags & pflag::ENTERED) || (w->flags2 & kHiddenBit) || !(w->flags2 & pflag2::IN_HITS)) continue;
+        if (i == owner || (owner >= 0 && team_of(i) == owner_team)) continue;
+        if (item_in_sense_range(w->pos, it, &w->prev_pos)) found |= 1u << i;
+    }
+    const uint32_t fresh = found & ~it.detected_mask;
+    it.detected_mask = found;
+    bool cue = false;
+    int count = 0;
+    for (int i = 0; i < 24; ++i) {
+        if (!(found & (1u << i))) continue;
+        ++count;
+        if (owner >= 0) ps.player_set_detected(owner, i, -1, t, true, false);
+        if (!(fresh & (1u << i)) || !control) continue;
+        net_send_arise_event(owner, event, owner & 0xFF, i, int(std::lround(t)));
+        if (field_links().count_score_scouter_detection) field_links().count_score_scouter_detection(owner, i, false);
+        if (mine) cue = true;
+    }
+
+    // Sounds.
+    if (control) {
+        if (alarm) {
+            if (!found || alarm_cue < 0) {
+                if (it.snd[2]) snd_handle_release(&it.snd[2]), it.snd[2] = nullptr;
+            } else if (!it.snd[2]) {
+                it.snd[2] = snd_se_play_at_held(alarm_cue, &it.pos, 80.0f, 1.0f, 0.0f);
+            }
+        } else if (cue && detect_cue >= 0) {
+            play_cue(detect_cue, it.pos);
+        }
+    }
+
+    // Items, on the cabinets of the sensor's side.
+    if (shares_side(owner)) {
+        for (int kind : {9, 4, 13, 7, 14, 19, 26, 27, 32, 34, 33}) {
+            ItemScan s{&it, kind, owner_team, t};
+            item_for_each(scan_item, &s);
+        }
+    }
+
+    // Markers.
+    MarkerRef m = nullptr;
+    for (bool more = marker_first(m); more && m; more = marker_next(m)) {
+        const int team = marker_team_of(m);
+        if (team == -1 || team == owner_team) continue;
+        if (item_in_sense_range(m->pos, it, &m->last_pos)) marker_set_player_view(owner, m->key, t);
+    }
+
+    // Enemies (bosses and enemy objects); their list gives no velocity, so the point is
+    // tested on its own.
+    const FieldLinks& l = field_links();
+    if (l.enemy_targets && l.enemy_set_detected) {
+        FieldEnemyTarget list[64];
+        const int n = std::min(l.enemy_targets(list, 64), 64);
+        for (int i = 0; i < n; ++i)
+            if ((list[i].type == 1 || list[i].type == 4) && item_in_sense_range(list[i].pos, it, nullptr))
+                l.enemy_set_detected(list[i].handle, owner, t);
+    }
+    return count;
 }

@@ -148,4 +148,5 @@ void item_behaviours_register() {
     item_sentry_register();
     item_aircraft_register();
     item_mine_register();
+    item_boomerang_register();
 }

@@ -39,6 +39,8 @@ FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     l.count_score_repair_machine = [](int p, float x, int) { note("score_repair_machine", uint32_t(p), int(x)); };
     l.count_score_board_vehicle = [](int p, uint32_t key) { note("score_board", key, p); };
     l.count_score_vehicle_advance = [](int p, float gain, bool) { note("score_advance", uint32_t(p), int(gain)); };
+    l.count_score_scouter_detection = [](int p, int target, bool) { note("score_scouter", uint32_t(p), target); };
+    l.enemy_set_detected = [](uint32_t h, int p, float) { note("enemy_detected", h, p); };
     l.camera_eye = [](Vec3& out) {
         if (!g_fake || !g_fake->have_eye) return false;
         out = g_fake->eye;

@@ -252,7 +252,9 @@ TEST_F(ItemStage, ARemoteSentryEasesToAReceivedAim) {
 TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
     std::vector<int> defs;
     for (int i = 0; i < ITEM_DEF_COUNT; ++i)
-        if (const ItemDef* d = item_def_get(i); d && (d->kind == 3 || d->kind == 18 || d->kind == 28 || d->kind == 30))
+        if (const ItemDef* d = item_def_get(i);
+            d && (d->kind == 3 || d->kind == 8 || d->kind == 11 || d->kind == 12 || d->kind == 18 || d->kind == 24 || d->kind == 28 || d->kind == 30 ||
+                  d->kind == 31))
             defs.push_back(i);
     ASSERT_FALSE(defs.empty());
     for (int def : defs) {
@@ -263,7 +265,14 @@ TEST_F(ItemStage, TriggeredMinesEndTheirSequence) {
         const float* p = item_arms_params(*it);
         const int kind = it->kind;
         auto secs = [&](int n) { return p ? std::fmin(std::fmax(p[n], 0.0f), 600.0f) : 0.0f; };
-        const float fuse = kind == 30 ? secs(1) + secs(4) + 1.5f : secs(kind == 3 ? 4 : 3);
+        // The gravity mine lasts its life (a minute when its parameters give none).
+        const float fuse = kind == 30 ? secs(1) + secs(4) + 1.5f
+                           : kind == 8  ? (it->life_frames > 0 ? float(it->life_frames) / 60.0f : 60.0f) + 0.1f
+                           : kind == 24 ? secs(1)
+                           : kind == 11 ? secs(2)
+                           : kind == 12 ? 120.1f
+                           : kind == 31 ? (p && std::fabs(p[2]) >= 0.00001f ? secs(2) : 7.0f)
+                                        : secs(kind == 3 ? 4 : 3);
         const int limit = int(fuse * 60.0f) + 10;
         int n = 0;
         while (item_get(key) && n < limit) {

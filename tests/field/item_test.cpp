@@ -770,3 +770,94 @@ TEST_F(ItemFixture, ReceivedTargetsAreChecked) {
 }
 
 }  // namespace
+
+// One sensor scan: robots of the other team in the field are spotted on every scan but
+// reported (score, cue) only when newly found; hidden, undetectable, same-team and far
+// robots are not; an enemy item in the field is marked; a marker-free, enemy-free stage
+// leaves the rest alone.
+TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 32) def = i;
+    ASSERT_GE(def, 0);
+    const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0));
+    ASSERT_NE(key, ITEM_KEY_NONE);
+    ItemWork* it = item_get(key);
+    const float r = item_sense_range(*it);
+    ASSERT_GT(r, 2.0f);
+    struct Case {
+        int player;
+        Vec3 pos;
+        uint32_t flags2;
+        bool found;
+    } cases[] = {
+        {1, {0, 1, r - 1}, pflag2::IN_HITS, true},        // other team, in range
+        {3, {0, 1, 1}, pflag2::IN_HITS | 0x2, false},     // hidden
+        {5, {1, 1, 0}, 0, false},                         // not detectable
+        {2, {0, 1, 1}, pflag2::IN_HITS, false},           // own team
+        {7, {0, 1, r + 1}, pflag2::IN_HITS, false},       // out of range
+    };
+    for (const Case& c : cases) {
+        PlayerWork& w = players.records[size_t(c.player)];
+        w.pos = w.prev_pos = c.pos;
+        w.flags2 = c.flags2;
+    }
+    ItemPlaceRequest enemy_item = request(3, def, {0, 1, 2}, {0, 0, 1}, 0);
+    const uint32_t other = item_place(enemy_item);
+    ASSERT_NE(other, ITEM_KEY_NONE);
+    it = item_get(key);
+    for (int scan = 0; scan < 2; ++scan) EXPECT_EQ(item_sense(*it), 1) << scan;
+    for (const Case& c : cases) {
+        const std::string seen = "player_set_detected(0," + std::to_string(c.player) + ")";
+        EXPECT_EQ(std::count(players.calls.begin(), players.calls.end(), seen), c.found ? 2 : 0) << c.player;
+    }
+    EXPECT_EQ(links->count("score_scouter"), 1);
+    EXPECT_EQ(links->cue_count(65900), 1);
+    EXPECT_EQ(it->detected_mask, 1u << 1);
+    EXPECT_GT(item_get(other)->mark_time, 0.0f);
+    // The robot leaves the field: found no more, and found anew (reported again) on return.
+    players.records[1].pos = players.records[1].prev_pos = {0, 1, r + 5};
+    EXPECT_EQ(item_sense(*it), 0);
+    EXPECT_EQ(it->detected_mask, 0u);
+    players.records[1].pos = players.records[1].prev_pos = {0, 1, 1};
+    EXPECT_EQ(item_sense(*it), 1);
+    EXPECT_EQ(links->count("score_scouter"), 2);
+}
+
+// The boomerang without a launcher to come back to flies its full way out and back and
+// ends; held once in the air it waits; it ends at once when its owner leaves play.
+TEST_F(ItemFixture, ABoomerangEndsWithoutALauncherOrAnOwnerInPlay) {
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (const ItemDef* d = item_def_get(i); d && d->kind == 20) def = i;
+    ASSERT_GE(def, 0);
+    players.records[0].flags2 |= pflag2::IN_HITS;
+    auto secs = [](const float* p, int n) { return p && std::fabs(p[n]) >= 0.00001f ? std::fmin(std::fmax(p[n], 0.0f), 600.0f) : 10.0f; };
+    const uint32_t key = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0.5f));
+    ASSERT_NE(key, ITEM_KEY_NONE);
+    ItemWork* it = item_get(key);
+    const float* p = item_arms_params(*it);
+    const int limit = int(60.0f * (secs(p, 1) + secs(p, 3))) + 10;
+    frame(2);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_TRUE(boomerang_hold(key));
+    EXPECT_FALSE(boomerang_hold(key));  // once per flight
+    int n = 0;
+    while (item_get(key) && n < limit + int(60.0f * (p ? std::fmin(std::fmax(p[0], 0.0f), 600.0f) : 0.0f))) {
+        frame();
+        ++n;
+        if (const ItemWork* x = item_get(key)) {
+            ASSERT_TRUE(std::isfinite(x->pos.x) && std::isfinite(x->pos.z)) << n;
+        }
+    }
+    EXPECT_EQ(item_get(key), nullptr) << "still there after " << n;
+    EXPECT_EQ(links->cue_count(65557), 1);
+    // The owner leaves play: the next one ends at once.
+    const uint32_t next = item_place(request(0, def, {0, 1, 0}, {0, 0, 1}, 0.5f));
+    ASSERT_NE(next, ITEM_KEY_NONE);
+    frame(2);
+    ASSERT_NE(item_get(next), nullptr);
+    players.records[0].flags2 &= ~pflag2::IN_HITS;
+    frame(2);
+    EXPECT_EQ(item_get(next), nullptr);
+}
