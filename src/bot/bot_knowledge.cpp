@@ -6,6 +6,7 @@
 #include "bot/bot_manager.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "base/mat.h"
 
 namespace {
 const char* const kNames[BOT_VAR_COUNT] = {
@@ -29,18 +30,88 @@ int bot_var_index(const char* name) {
     return -1;
 }
 
+namespace {
+constexpr float kEmpty = 3.4028235e38f;
+bool position_of(int player, float out[3]) {
+    Vec3 p{};
+    if (player < 0 || !player_services().get_player_position(player, p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+}  // namespace
+
+void chat_queue_empty(BotChatMessageQueue* q, int owner) {
+    if (!q) return;
+    *q = BotChatMessageQueue{};
+    q->owner = owner;
+}
+
+bool chat_queue_post(BotChatMessageQueue* q, int sender, int value, int force, uint32_t now) {
+    if (!q) return false;
+    float from[3] = {}, to[3] = {};
+    position_of(sender, from);
+    position_of(q->owner, to);
+    const float d[3] = {from[0] - to[0], from[1] - to[1], from[2] - to[2]};
+    const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    BotChatMessage& m = q->slot[q->tail];
+    if (m.distance > d2 || force == 1) {
+        m.force = force;
+        m.sender = sender;
+        m.value = value;
+        m.distance = d2;
+        m.time = now;
+        for (int i = 0; i < 3; ++i) m.where[i] = from[i];
+    }
+    q->tail = (q->tail + 1) % BOT_CHAT_SLOTS;
+    if (q->tail == q->head) q->head = (q->head + 1) % BOT_CHAT_SLOTS;   // the oldest is lost
+    return true;
+}
+
+void chat_queue_expire(BotChatMessageQueue* q, uint32_t now) {
+    if (!q) return;
+    while (q->head != q->tail) {
+        BotChatMessage& m = q->slot[q->head];
+        uint32_t age = now - m.time;
+        if (now < m.time) age -= 1;
+        if (age <= 300) break;
+        m.distance = kEmpty;
+        q->head = (q->head + 1) % BOT_CHAT_SLOTS;
+    }
+}
+
+bool chat_queue_pop(BotChatMessageQueue* q, BotChatMessage* out, uint32_t now) {
+    if (!q || q->head == q->tail) return false;
+    chat_queue_expire(q, now);
+    if (q->head == q->tail) return false;
+    BotChatMessage& m = q->slot[q->head];
+    if (out) *out = m;
+    m.distance = kEmpty;
+    q->head = (q->head + 1) % BOT_CHAT_SLOTS;
+    return true;
+}
+
+bool chat_queue_pop_order(BotKnowledge* k, BotOrder* out, int id, uint32_t now) {
+    if (!k || id < 0 || id >= BOT_CHAT_KEYS) return false;
+    BotChatMessage m;
+    if (!chat_queue_pop(&k->queues[id], &m, now)) return false;
+    if (out) {
+        out->state = 0;
+        out->id = id;
+        out->message = m;
+        out->word = 0;
+        out->request = BotRequest{};
+        out->request.kind = uint32_t(id);
+        out->request.requester = m.sender;
+        out->request.subject = m.value;
+    }
+    return true;
+}
+
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag) {
     if (!work || key < 0 || key >= BOT_CHAT_KEYS) return false;
     BotChatMessageQueue& q = work->knowledge.queues[key];
-    BotChatMessage& m = q.slot[q.next];
-    m = BotChatMessage{};
-    m.sender = sender;
-    m.value = value;
-    q.next = (q.next + 1) % BOT_CHAT_SLOTS;
-    if (q.count < BOT_CHAT_SLOTS) ++q.count;   // a full queue drops its oldest message
-    q.team_flag = team_flag;
-    if (q.pushed < 65535) ++q.pushed;
-    return true;
+    if (q.owner < 0) q.owner = work->player;
+    return chat_queue_post(&q, sender, value, team_flag ? 1 : 0, bot_manager_tick());
 }
 
 bool bot_chat_receive(int player, int key, int sender, int value, int team_flag) {
@@ -58,8 +129,9 @@ const BotChatMessageQueue* bot_chat_queue(const BotWork* work, int key) {
 void bot_knowledge_construct(BotKnowledge* k) {
     if (!k) return;
     for (int32_t& word : k->words) word = 0;
-    for (void*& set : k->sets) set = nullptr;
-    for (BotChatMessageQueue& q : k->queues) q = BotChatMessageQueue{};
+    for (BotKnowledgeBase*& set : k->sets) set = nullptr;
+    for (BotChatMessageQueue& q : k->queues) chat_queue_empty(&q, -1);
+    k->current = k->pending = BotOrder{};
     k->tail[0] = k->tail[1] = 0;
     k->tail_flag = 0;
     for (int i = 0; i < 3; ++i) k->tail_a[i] = k->tail_b[i] = 0.0f;

@@ -4,31 +4,59 @@
 #pragma once
 #include <cstdint>
 
+#include "bot/bot_view.h"
+
 struct BotWork;
+class BotNavi;
+class BotKnowledgeBase;
+struct BotKnowledgeSkillRow;
 
 constexpr int BOT_CHAT_KEYS = 418;
 constexpr int BOT_CHAT_SLOTS = 32;
 
 struct BotChatMessage {
+    int32_t force = 0;        // sent to the whole team or to everyone
     int32_t sender = 0;
     int32_t value = 0;
-    float distance = 3.4028235e38f;   // no distance yet
-    float where[3] = {};
+    float distance = 3.4028235e38f;   // squared, sender to the bot when posted; largest: empty slot
+    uint32_t time = 0;        // bot frame counter when posted
+    float where[3] = {};      // the sender's position
 };
 
+// A ring of 32 slots: head equal to tail is empty, so it holds at most 31 messages; a post
+// into a full ring loses the oldest.
 struct BotChatMessageQueue {
     BotChatMessage slot[BOT_CHAT_SLOTS];
-    int32_t count = 0;       // messages held, at most BOT_CHAT_SLOTS
-    int32_t next = 0;        // slot the next message goes to (the oldest once full)
-    int32_t team_flag = 0;   // of the last message
-    int32_t pushed = 0;      // messages ever pushed (stops at 65535)
+    int32_t head = 0, tail = 0;
+    int32_t owner = -1;       // the receiving bot's player
+    int32_t word = 0;
+    int32_t count() const { return (tail - head + BOT_CHAT_SLOTS) % BOT_CHAT_SLOTS; }
+};
+
+// A message taken up: the current order and a pending offer (condition variable 30 points
+// at `request`, the form the bot core's request check and the scripts read: kind = message
+// id, requester = sender, subject = value).
+struct BotOrder {
+    BotRequest request;
+    uint8_t state = 0;
+    int32_t id = 0;
+    BotChatMessage message;
+    int32_t word = 0;
 };
 
 struct BotKnowledge {
+    BotWork* owner = nullptr;   // null when not an active bot record
+    int32_t player = -1;
+    BotNavi* navi = nullptr;
+    int32_t rotation = 0;       // 0..5: the set updated besides the enemy set
     int32_t words[6] = {};
-    void* sets[6] = {};      // friend, enemy, danger, profit, tactics, vehicle (owned by the knowledge code)
+    // friend, enemy, danger, profit, tact, vehicle (owned by the knowledge code,
+    // bot/knowledge/bot_knowledge_sets.h); a set whose allocation failed stays null
+    BotKnowledgeBase* sets[6] = {};
+    const BotKnowledgeSkillRow* skill = nullptr;
     BotChatMessageQueue queues[BOT_CHAT_KEYS];
     int32_t tail[2] = {};
+    BotOrder current, pending;
     uint8_t tail_flag = 0;
     float tail_a[3] = {}, tail_b[3] = {};
 };
@@ -38,9 +66,15 @@ struct BotKnowledge {
 void bot_knowledge_construct(BotKnowledge* knowledge);
 void bot_knowledge_destruct(BotKnowledge* knowledge);
 
-// Hands a message to the queue of `key`; false for no record or a key outside 0..417.
-// Started or not, the bot keeps it.
+// Hands a message to the queue of `key` (`chat_queue_post`); false for no record or a key
+// outside 0..417. Started or not, the bot keeps it.
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag);
+// The queue operations at a given bot frame count (tests); the bot code uses the manager's.
+bool chat_queue_post(BotChatMessageQueue* q, int sender, int value, int force, uint32_t now);
+void chat_queue_expire(BotChatMessageQueue* q, uint32_t now);
+bool chat_queue_pop(BotChatMessageQueue* q, BotChatMessage* out, uint32_t now);
+bool chat_queue_pop_order(BotKnowledge* k, BotOrder* out, int id, uint32_t now);
+void chat_queue_empty(BotChatMessageQueue* q, int owner);
 // The entry the communication code calls for every bot a message addresses: the player
 // index of the bot's robot instead of its record. False when that player has no bot.
 bool bot_chat_receive(int player, int key, int sender, int value, int team_flag);

@@ -273,13 +273,13 @@ TEST_F(BotDecide, ChatQueues) {
     EXPECT_FALSE(bot_chat_push(5, nullptr, 3, 7, 1));
     const BotChatMessageQueue* q = bot_chat_queue(w, 417);
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(q->count, 1);
+    EXPECT_EQ(q->count(), 1);
     EXPECT_EQ(q->slot[0].sender, 3);
     EXPECT_EQ(q->slot[0].value, 7);
-    EXPECT_EQ(q->slot[0].distance, 3.4028235e38f);
-    // A full queue keeps the newest 32.
+    EXPECT_EQ(q->slot[0].distance, 30.0f * 30.0f + 9.0f * 9.0f);   // sender 3 to the bot at the origin
+    // A full ring keeps the newest 31 (head equal to tail is empty).
     for (int i = 0; i < 40; ++i) bot_chat_receive(9, 2, i, i, 0);
-    EXPECT_EQ(bot_chat_queue(w, 2)->count, 32);
+    EXPECT_EQ(bot_chat_queue(w, 2)->count(), 31);
     EXPECT_EQ(bot_chat_queue(w, 2)->slot[7].sender, 39);
     EXPECT_FALSE(bot_chat_receive(10, 2, 0, 0, 0));   // no bot drives player 10
     EXPECT_EQ(bot_chat_queue(w, 418), nullptr);
@@ -306,7 +306,7 @@ TEST_F(BotDecide, ServicesNullAndReal) {
     EXPECT_EQ(p.y, 2);   // only x and z are written
     EXPECT_EQ(p.z, 8);
     real.bot_team_notice(index, 2, 0, 1);
-    EXPECT_EQ(bot_chat_queue(w, 0)->count, 1);
+    EXPECT_EQ(bot_chat_queue(w, 0)->count(), 1);
     EXPECT_TRUE(real.bot_chat_receive(4, 3, 1, 0, 1));
     EXPECT_FALSE(real.bot_chat_receive(4, 418, 1, 0, 1));
     EXPECT_EQ(real.bot_stuck_ticks(4, &xz), 0);

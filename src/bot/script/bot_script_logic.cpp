@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "bot/bot_logic.h"
+#include "bot/bot_work.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/lifecycle.h"
 #include "bot/script/bot_data.h"
 #include "bot/script/bot_planner.h"
@@ -23,6 +25,18 @@ public:
         BotPlanner& p = planners_[w];
         p.bot = w;
         bot_planner_bind(&p);
+    }
+    void knowledge_build(BotWork* w, BotNavi* navi) override {
+        if (w) bot_knowledge_create(&w->knowledge, w, navi);
+    }
+    void knowledge_clear(BotWork* w) override {
+        if (w) bot_knowledge_reset(&w->knowledge);
+    }
+    void knowledge_release(BotWork* w) override {
+        if (w) bot_knowledge_release(&w->knowledge);
+    }
+    void knowledge_update(BotWork* w) override {
+        if (w) bot_knowledge_update(&w->knowledge);
     }
     bool selector_select(BotWork* w, bool done, bool running) override {
         BotPlanner* p = find(w);

@@ -1,6 +1,6 @@
 // The bots' logic made of the bot data file: the planner selects states and plans, the
-// action scripts perform the plans' actions. The knowledge sets are not built yet (their
-// entries stay empty). The start-up installs it with install_bot_logic.
+// action scripts perform the plans' actions. The knowledge sets (bot/knowledge) fill the
+// condition variables. The start-up installs it with install_bot_logic.
 #pragma once
 
 class BotLogic;

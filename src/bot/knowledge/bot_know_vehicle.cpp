@@ -1,0 +1,133 @@
+// The vehicle set: one record per machine of the stage, sorted into per-class lists.
+#include <cstring>
+
+#include "base/log.h"
+#include "base/mat.h"
+#include "bot/bot_internal.h"
+#include "bot/bot_work.h"
+#include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "field/field_equipment_services.h"
+
+namespace {
+constexpr float kFar = 3.4028235e38f;
+constexpr int kPublished[3] = {0, 5, 1};   // variables 12, 13 and 14
+}  // namespace
+
+void BotKnowledgeVehicle::size_for_stage() {
+    int n = field_equipment_services().machine_get_count();
+    if (n < 0) n = 0;
+    if (n > BOT_VEHICLE_MAX) {
+        if (!overflow_logged) log_print(3, "bot: %d machines, only %d are followed\n", n, BOT_VEHICLE_MAX);
+        overflow_logged = true;
+        n = BOT_VEHICLE_MAX;
+    }
+    machine_count = n;
+    records.assign(size_t(n), BotKnowledgeDataVehicle{});
+}
+
+bool BotKnowledgeVehicle::init() {
+    size_for_stage();
+    clear();
+    return true;
+}
+
+void BotKnowledgeVehicle::clear() {
+    reset_base();
+    for (int c = 0; c < kClasses; ++c) nearest[c] = first[c] = nullptr;
+    // The stage may have changed since init: the records follow its machine count.
+    size_for_stage();
+}
+
+void BotKnowledgeVehicle::release() {
+    if (work)
+        for (int i : {BV_FIND_REPAIRPOD, BV_FIND_VEHICLE, BV_FIND_GUNPOD}) work->view.drop(i);
+    records.clear();
+    records.shrink_to_fit();
+    for (auto& p : pub) p.clear();
+    machine_count = 0;
+    for (int c = 0; c < kClasses; ++c) nearest[c] = first[c] = nullptr;
+}
+
+void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
+    for (BotKnowledgeDataVehicle& r : records) {
+        r.awareness -= r.fade * float(elapsed);
+        r.awareness = r.awareness < 0.0f ? 0.0f : (r.awareness > 1.0f ? 1.0f : r.awareness);
+    }
+    float near_d2[kClasses];
+    int counts[kClasses] = {};
+    BotKnowledgeDataVehicle* tail[kClasses] = {};
+    for (int c = 0; c < kClasses; ++c) near_d2[c] = kFar, nearest[c] = first[c] = nullptr;
+
+    if (work) {
+        FieldEquipmentServices& F = field_equipment_services();
+        const BotKnowledgeLinks& L = bot_knowledge_links();
+        const int team = work->self.team;
+        const float* me = work->self.position;
+        const bool kind5 = botc::battle_kind() == 5;
+        const float cone = holder && holder->skill ? holder->skill->view_cos : 1.0f;
+        int n = F.machine_get_count();
+        if (n > int(records.size())) {
+            // More machines than the stage had at the last reset: the first ones are followed.
+            if (!overflow_logged) log_print(3, "bot: %d machines but %d records\n", n, int(records.size()));
+            overflow_logged = true;
+            n = int(records.size());
+        }
+        for (int i = 0; i < n; ++i) {
+            BotKnowledgeDataVehicle& r = records[size_t(i)];
+            const int32_t key = F.machine_get_by_index(i);
+            Handle h{};
+            const bool found = F.machine_find(key, h);
+            if (found) {
+                Vec3 p{}, rot{};
+                if (F.machine_get_position(h, p, rot)) r.position[0] = p.x, r.position[1] = p.y, r.position[2] = p.z;
+            }
+            r.vclass = int32_t(int8_t((uint32_t(key) >> 12) & 0xff));
+            r.fade = 1e-4f;
+            r.key = key;
+            r.next = nullptr;
+            r.owner = found ? F.machine_get_attr(h) : -1;
+            MachineInfo info;
+            const bool seated = F.machine_get_info(key, info) && info.pilot >= 0;
+            if (L.machine_special && L.machine_special(key)) r.occupancy = 3;
+            else if (r.owner == -1) r.occupancy = 0;
+            else if (seated) {
+                if (kind5) r.occupancy = F.machine_of_player(player) == key ? 1 : 2;
+                else r.occupancy = r.owner == team ? 1 : 2;
+            } else r.occupancy = 0;
+            if (found && bot_can_see_point(player, r.position, cone, 800.0f)) {
+                r.life = F.machine_get_life_ratio(h);
+                r.awareness = 1.0f;
+            }
+            const int c = r.vclass;
+            if (c < 0 || c >= kClasses) continue;   // a class this set has no list for
+            if (tail[c]) tail[c]->next = &r;
+            else first[c] = &r;
+            tail[c] = &r;
+            ++counts[c];
+            const float d2 = botc::dist2(r.position, me);
+            if (d2 < near_d2[c]) near_d2[c] = d2, nearest[c] = &r;
+        }
+    }
+
+    for (int k = 0; k < 3; ++k) {
+        const int c = kPublished[k];
+        std::vector<BotKnowEntry>& out = pub[k];
+        out.clear();
+        for (const BotKnowledgeDataVehicle* r = first[c]; r; r = r->next) {
+            BotKnowEntry e;
+            e.valid = 1;
+            e.id = r->key;
+            std::memcpy(e.position, r->position, sizeof e.position);
+            e.life = r->life;
+            e.value = r->awareness;
+            e.state = r->occupancy;
+            e.team = e.kind = r->owner;
+            e.sub = r->vclass;
+            out.push_back(e);
+        }
+        BotCondVar& var = v[BV_FIND_REPAIRPOD + k];
+        var = BotCondVar{};
+        var.value = counts[c];
+        var.entry = counts[c] ? out.data() : nullptr;
+    }
+}

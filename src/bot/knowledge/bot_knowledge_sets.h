@@ -1,0 +1,110 @@
+// The bot's knowledge sets: one family of six sets (friend, enemy, danger, profit, tact,
+// vehicle) that perceive the battle and write what they find into the bot's condition
+// variables. The holder (`BotKnowledge`, bot/bot_knowledge.h) lives in the bot record; the
+// sets live from `bot_knowledge_create` to `bot_knowledge_release`, and a reset keeps their
+// allocations but sizes them again for the current stage.
+#pragma once
+#include <cstdint>
+
+#include "bot/bot_view.h"
+
+struct BotKnowledge;
+struct BotWork;
+class BotNavi;
+
+// One row of the knowledge skill table (8 rows of 18 words; word 16 is the row's data block).
+struct BotKnowledgeSkillRow {
+    float w0, w1, w2, w3;
+    int32_t w4;
+    float w5, w6;
+    float view_cos;        // word 7: the view cone's cosine
+    float w8;
+    float fade;            // word 9: a player record's fade per tick
+    float w10, w11, w12, w13, w14, w15;
+    const int32_t* block;  // word 16
+    int32_t w17;
+};
+extern const BotKnowledgeSkillRow bot_skill_table[8];
+// The row of a bot: its level plus its adjustment, held to 0..5 but never below the level;
+// null for a row above 7.
+const BotKnowledgeSkillRow* bot_knowledge_skill_row(int level, int adjustment);
+
+enum BotKnowledgeSetIndex { BKS_FRIEND, BKS_ENEMY, BKS_DANGER, BKS_PROFIT, BKS_TACT, BKS_VEHICLE, BKS_COUNT };
+
+class BotKnowledgeBase {
+public:
+    BotKnowledgeBase(BotKnowledge* holder, BotWork* work);
+    virtual ~BotKnowledgeBase() = default;
+    // Allocates what the set needs and clears it; false when an allocation failed.
+    virtual bool init() = 0;
+    virtual void clear() = 0;
+    virtual void release() = 0;
+    virtual void update(BotKnowledgeView& vars, BotNavi* navi) = 0;
+    // The published records and their number (none in the base).
+    virtual const BotKnowEntry* records(int* count) const {
+        if (count) *count = 0;
+        return nullptr;
+    }
+
+    BotKnowledge* holder;
+    BotWork* work;            // null unless an active bot record
+    int32_t player = -1;
+    uint32_t damaged_by = 0;  // bit n: player n damaged the bot since this set's last update
+    uint32_t last = 0, prev = 0, elapsed = 0;   // bot clock
+
+protected:
+    void reset_base();        // player re-read, mask and times zeroed
+};
+
+// Hooks of the bot core's own state the sets read; null answers "none".
+struct BotSearchPoint {
+    int32_t index = 0;
+    uint32_t flags = 0;
+    float position[3] = {};
+    float radius = 5.0f;
+    float sight = 40.0f;
+    int32_t area_key = -1;
+};
+struct BotKnowledgeLinks {
+    // The robot's eye (bone 0 of its model); null: the robot's position.
+    bool (*eye)(int player, float out[3]) = nullptr;
+    // True when the field collision finds something on the segment; null: clear.
+    bool (*segment_blocked)(const float a[3], const float b[3]) = nullptr;
+    // The search points the bot core built for the stage (null: none).
+    int (*search_point_count)() = nullptr;
+    bool (*search_point)(int index, BotSearchPoint* out) = nullptr;
+    // The area key is marked reached in the bot's area list (null: no).
+    bool (*area_reached)(int player, int32_t key) = nullptr;
+    // The team record's selection word (null: -1, neither value).
+    int (*team_selection)(int team) = nullptr;
+    // The machine is in its special state (null: never).
+    bool (*machine_special)(int32_t key) = nullptr;
+};
+void bot_set_knowledge_links(const BotKnowledgeLinks& links);
+const BotKnowledgeLinks& bot_knowledge_links();
+
+// The holder's life cycle (the scripted logic calls these).
+void bot_knowledge_create(BotKnowledge* k, BotWork* work, BotNavi* navi);
+void bot_knowledge_reset(BotKnowledge* k);
+void bot_knowledge_release(BotKnowledge* k);
+void bot_knowledge_update(BotKnowledge* k);
+// The update at a given bot-clock time (tests; the update reads the bot manager's clock).
+void bot_knowledge_update_at(BotKnowledge* k, uint32_t now);
+// A damage notice: player `by` hurt the bot (every set's mask).
+void bot_knowledge_damaged(BotKnowledge* k, int by);
+// Test hook: the chat queues' bot frame count (`use` false: the bot manager's).
+void bot_chat_set_clock(bool use, uint32_t now);
+// Test hook: the next `n` set allocations of create fail (0 turns it off).
+void bot_knowledge_fail_allocations(int n);
+
+// Sight tests. `bot_can_see_point`: the point is in the robot's view cone (cosine above
+// `cone_cos`), closer than `range` and the line from its eye is clear.
+bool bot_can_see_point(int player, const float point[3], float cone_cos, float range);
+// 0 unseen, 1 in the cone and range, 3 seen; `dot` gets the facing's cosine to the target.
+int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot);
+// The facing (-Z axis) of rotation angles x, y, z.
+void bot_facing_of(const float rot[3], float out[3]);
+
+// The most records a pooled set keeps (search points and machines beyond it are ignored, logged once).
+constexpr int BOT_TACT_MAX_SEARCH = 1024;
+constexpr int BOT_VEHICLE_MAX = 256;
