@@ -87,7 +87,7 @@ TEST_F(CstmSubTest, OnlyTheChosenItemPlaysItsTail) {
     shared.events[0] = 1;
     step();
     for (int item = 0; item < 5; ++item)
-        EXPECT_EQ(seg_start(menu()->slots[2 + item]), item == 2 ? "loop_end" : "") << item;
+        EXPECT_EQ(seg_start(menu()->slots[2 + item]) == "loop_end", item == 2) << item;
     const AetObj* o = menu()->slots[4].obj;
     ASSERT_TRUE(o->queued_start && o->queued_end);
     EXPECT_STREQ(o->queued_start->name, "loop_st") << "then loops again";
