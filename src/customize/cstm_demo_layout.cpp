@@ -126,6 +126,22 @@ AetWLayer comp(const char* name, int item) {
 
 enum { kSquare, kBars, kRegion };
 
+// The sub-monitor menu's pictures in the menu composition: "base" is the colour bars, the
+// six buttons white squares in a row at y 200, the five covers colour bars over them.
+void add_sub_menu(AetWScene& s, AetWComp& root) {
+    static const char* const kButtons[6] = {"btn_kitai", "btn_shop", "btn_color", "btn_chara", "btn_token", "btn_menu"};
+    root.layers.push_back(comp("base", 0));
+    auto add = [&](const std::string& name, int item, float x, float sx, float sy) {
+        AetWComp c;
+        c.layers.push_back(picture(name + "_pic", item, x, 200, sx, sy));
+        root.layers.push_back(comp(name.c_str(), int(s.comps.size())));
+        s.comps.push_back(c);
+    };
+    for (int i = 0; i < 6; ++i) add(kButtons[i], kSquare, 64.0f + 160.0f * float(i), 2, 2);
+    for (int i = 0; i < 5; ++i) add(std::string(kButtons[i]) + "_black", kBars, 64.0f + 160.0f * float(i), 0.5f, 2);
+    add("btn_token_black_txt", kBars, 64.0f + 160.0f * 4, 0.5f, 1);
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -169,7 +185,15 @@ AetWScene scene_with(int index) {
     AetWComp root;
     root.layers.push_back(comp("art", 0));
     root.layers.push_back(comp("region", 1));
-    s.comps = {art, regions, root};
+    s.comps = {art, regions};
+    if (index == 8) add_sub_menu(s, root);
+    if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
+        AetWComp clock;
+        clock.layers.push_back(picture("time_server_DM", kRegion, 448, 8, 1, 1));
+        root.layers.push_back(comp("time_server", int(s.comps.size())));
+        s.comps.push_back(clock);
+    }
+    s.comps.push_back(root);
     return s;
 }
 
