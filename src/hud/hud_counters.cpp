@@ -33,6 +33,7 @@ bool draw(HudCounterKind kind, SprDraw* sprite, uintptr_t value) {
 }  // namespace
 
 void hud_counters_set_spacing(const HudCounterSpacing& s) { g_spacing = s; }
+const HudCounterSpacing& hud_counters_spacing() { return g_spacing; }
 
 bool hud_counter_plan(HudCounterKind kind, uintptr_t value, HudCounterPlan* out) {
     const auto v32 = uint32_t(value);

@@ -17,6 +17,7 @@ struct HudCounterSpacing {
     float number = 18.0f, counter = 14.0f, small = 12.0f, large = 20.0f;
 };
 void hud_counters_set_spacing(const HudCounterSpacing& s);
+const HudCounterSpacing& hud_counters_spacing();
 
 // What a counter callback draws: the number drawing's format and value, the first of its
 // eleven digit sprites, the advance, and draw flags added to the record.

@@ -5,7 +5,13 @@
 #include <cstdio>
 
 #include "hud/battle_hud.h"
+#include "hud/feed.h"
+#include "hud/feed_text.h"
+#include "hud/hud_counters.h"
 #include "hud/overlay_env.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 WaveRankLinks g_links;
@@ -27,7 +33,72 @@ void place_at(AetObj** slot, const char* region) {
     if (!r || !aet_region_from_layer(r, &g)) return;
     aet_obj_set_pos(slot, float(int(g.v[0] + g.v[2] / 2)), float(int(g.v[1] + g.v[3] / 2)), 0);
 }
+int user_player(uintptr_t v) { return int(int32_t(uint32_t(v))); }
+bool valid_player(int p) { return p == -2 || (p >= 0 && p < 24); }
+
+void np_digits(SprDraw* sprite, int player, bool large) {
+    const int np = std::clamp(g_links.np ? g_links.np(player) : 0, 0, 999);
+    const uint32_t first = large ? 0x204E2u : 0x204D7u;
+    uint32_t d[11];
+    for (int i = 0; i < 11; ++i) d[i] = first + uint32_t(i);
+    SprDraw copy = *sprite;
+    if (large) copy.flags |= 0x10;
+    const std::string text = wave_rank_np_text(np);
+    const std::string format = large ? std::string("%d") : text.substr(0, text.size() - std::to_string(np).size()) + "%d";
+    spr_draw_number(&copy, np, format.c_str(), -hud_counters_spacing().small, d);
+}
+
+void attach_plate_nodes(AetObj** slot, int player) {
+    const uintptr_t user = uintptr_t(uint32_t(player));
+    aet_node_set_callback("rank_DM", slot, wave_rank_draw_rank, user);
+    aet_node_set_callback("np_DM", slot, wave_rank_draw_np, user);
+    aet_node_set_callback("name_DM", slot, wave_rank_draw_name, user);
+    aet_node_set_callback("avatar_DM", slot, wave_rank_draw_avatar, user);
+}
 }  // namespace
+
+uint32_t wave_rank_icon(int rank_byte) { return 0x209F5u + uint32_t(std::clamp(rank_byte, 0, 2)); }
+
+bool wave_rank_draw_rank(SprDraw* sprite, uintptr_t v) {
+    const int p = user_player(v);
+    if (!sprite || !valid_player(p)) return false;
+    SprDraw copy = *sprite;
+    copy.sprite_id = wave_rank_icon(g_links.rank_byte ? g_links.rank_byte(p) : 255);
+    spr_draw(&copy);
+    return true;
+}
+
+bool wave_rank_draw_np(SprDraw* sprite, uintptr_t v) {
+    const int p = user_player(v);
+    if (!sprite || !valid_player(p)) return false;
+    np_digits(sprite, p, false);
+    return true;
+}
+
+bool wave_rank_draw_np_large(SprDraw* sprite, uintptr_t v) {
+    const int p = user_player(v);
+    if (!sprite || !valid_player(p)) return false;
+    np_digits(sprite, p, true);
+    return true;
+}
+
+bool wave_rank_draw_name(SprDraw* sprite, uintptr_t v) {
+    const int p = user_player(v);
+    if (!sprite || !valid_player(p) || !g_links.name) return false;
+    char clean[128];
+    feed_clean_text(clean, g_links.name(p).c_str(), sizeof clean);
+    SprDraw copy = *sprite;
+    return spr_draw_text(-1, clean, &copy, 13.0f, copy.color, 0, 0);
+}
+
+bool wave_rank_draw_avatar(SprDraw* sprite, uintptr_t v) {
+    const int p = user_player(v);
+    const HudFeedLinks& l = hud_feed_links();
+    if (!sprite || !valid_player(p) || !g_links.avatar_key || !l.draw_avatar) return false;
+    SprDraw copy = *sprite;
+    copy.flags |= 0x8000;
+    return l.draw_avatar(&copy, g_links.avatar_key(p), 64.0f);
+}
 
 void wave_rank_set_links(const WaveRankLinks& links) { g_links = links; }
 void wave_rank_links_reset() { g_links = WaveRankLinks{}; }
@@ -77,12 +148,19 @@ void wave_rank_update(BattleHudWork* w) {
                 aet_obj_stop(&r.slots[1]);
             }
             r.side = side;
+            r.named = -1;
+        }
+        if (side >= 0 && up(&r.slots[1]) && r.named != r.player) {
+            attach_plate_nodes(&r.slots[1], r.player);
+            r.named = r.player;
         }
         if (riding && !up(&r.slots[2])) {
             if (aet_obj_setup_segment_loop(WAVE_RANK_LAYOUT, 0, &r.slots[2], "pop_flash", nullptr, "loop_st", "loop_st",
                                            nullptr, 11.0f))
                 place_at(&r.slots[2], kRegions[i]);
         }
+        if (riding && up(&r.slots[2]))
+            aet_node_set_callback("np_l_DM", &r.slots[2], wave_rank_draw_np_large, uintptr_t(uint32_t(r.player)));
         if (!riding && aet_obj_is_active(&r.slots[2])) aet_obj_stop(&r.slots[2]);
         if (r.momentum != r.shown_momentum) {
             static const char* const kMomentum[3] = {"ikioi_s_01", "ikioi_s_02", "ikioi_s_03"};

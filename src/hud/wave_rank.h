@@ -23,6 +23,11 @@ struct WaveRankLinks {
     std::function<bool()> cutscene;               // autoscene_current_value != 0
     std::function<float()> battle_seconds;        // the battle timer
     std::function<int()> quiet_level;
+    // The node callbacks' answers: the rank byte in the all-players list (255 not listed),
+    // the pilot's name, and its avatar key (the enemy-id rule already applied).
+    std::function<int(int player)> rank_byte;
+    std::function<std::string(int player)> name;
+    std::function<int(int player)> avatar_key;
 };
 void wave_rank_set_links(const WaveRankLinks& links);
 void wave_rank_links_reset();
@@ -34,6 +39,7 @@ struct WaveRow {
     AetObj* slots[4] = {};  // wave plate, pilot plate, flash, momentum plate
     int32_t side = -1;
     int32_t shown_momentum = 0;
+    int32_t named = -1;  // the player the plate's node callbacks were attached for
 };
 struct WaveRank {
     AetObj* base = nullptr;
@@ -49,3 +55,13 @@ void wave_rank_draw(BattleHudWork* w);
 void wave_rank_install_panel();
 // The small NP text: ':' glyphs filling up to three characters, then the count (0..999).
 std::string wave_rank_np_text(int np);
+// The rank icon sprite of a rank byte (clamped to 0..2).
+uint32_t wave_rank_icon(int rank_byte);
+
+// Node callbacks; the user value is the player (-2 the own player).
+struct SprDraw;
+bool wave_rank_draw_rank(SprDraw* sprite, uintptr_t player);
+bool wave_rank_draw_np(SprDraw* sprite, uintptr_t player);
+bool wave_rank_draw_np_large(SprDraw* sprite, uintptr_t player);
+bool wave_rank_draw_name(SprDraw* sprite, uintptr_t player);
+bool wave_rank_draw_avatar(SprDraw* sprite, uintptr_t player);

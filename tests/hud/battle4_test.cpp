@@ -16,11 +16,13 @@
 #include "hud/campaign.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
+#include "hud/feed.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
 #include "hud/team_info.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -595,6 +597,53 @@ TEST(WaveRank, RowsFollowTheRankingAndTheWaveSoundLoops) {
     EXPECT_EQ(wave_rank_np_text(7), "::7");
     EXPECT_EQ(wave_rank_np_text(1234), "999");
     EXPECT_EQ(wave_rank_np_text(45), ":45");
+}
+
+TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
+    spr_queue_clear();
+    WaveRankLinks l;
+    l.rank_byte = [](int p) { return p == 3 ? 1 : 255; };  // 5 not listed
+    l.np = [](int p) { return p == 3 ? 7 : 1234; };
+    l.avatar_key = [](int p) { return p * 10; };
+    wave_rank_set_links(l);
+    static int avatar_key;
+    static uint32_t avatar_flags;
+    HudFeedLinks feed = hud_feed_links();
+    HudFeedLinks with = feed;
+    with.draw_avatar = [](SprDraw* s, int key, float) {
+        avatar_key = key;
+        avatar_flags = s->flags;
+        return true;
+    };
+    hud_feed_set_links(with);
+    SprDraw tmpl{};
+    tmpl.color = 0xFFFFFFFFu;
+    tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
+    tmpl.priority = 11;
+    auto drawn = [] {
+        std::vector<uint32_t> v;
+        for (int i = 0; i < spr_queue_count(false, 11); ++i) {
+            int kind = 0;
+            v.push_back(spr_queue_node(false, 11, i, &kind)->sprite_id);
+        }
+        spr_queue_clear();
+        return v;
+    };
+    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 3));
+    EXPECT_TRUE(wave_rank_draw_rank(&tmpl, 5));  // unlisted: rank 255, clamped to the third icon
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x209F6, 0x209F7}));
+    EXPECT_TRUE(wave_rank_draw_np(&tmpl, 3));  // "::7" drawn right to left: the 7, then two ":" glyphs
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204D7 + 7, 0x204D7 + 10, 0x204D7 + 10}));
+    EXPECT_TRUE(wave_rank_draw_np_large(&tmpl, 5));  // 1234 clamps to 999
+    EXPECT_EQ(drawn(), (std::vector<uint32_t>{0x204E2 + 9, 0x204E2 + 9, 0x204E2 + 9}));
+    EXPECT_TRUE(wave_rank_draw_avatar(&tmpl, 4));
+    EXPECT_EQ(avatar_key, 40);
+    EXPECT_TRUE(avatar_flags & 0x8000u);
+    EXPECT_FALSE(wave_rank_draw_rank(&tmpl, 24));  // no such player: nothing drawn
+    EXPECT_FALSE(wave_rank_draw_name(&tmpl, 3));   // no name link
+    EXPECT_TRUE(drawn().empty());
+    hud_feed_set_links(feed);
+    wave_rank_links_reset();
 }
 
 // ---- Team information ----
