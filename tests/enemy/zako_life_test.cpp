@@ -3,6 +3,7 @@
 // is dropped when its owner never speaks; hits gather into one damage form; a kill answer
 // is taken once and counted once in the room.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "enemy/ene_queries.h"
@@ -267,6 +268,44 @@ TEST_F(ZakoLife, QueriesAnswerNoneForUnknownIds) {
     receive(t);
     if (ene_find_event(1)) {
         EXPECT_EQ(ene_event_type_of_id(zako_id(1, 0)), ene_find_event(1)->type);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random bit patterns in every field of both received forms: nothing crashes, the copy's
+// position stays finite and its hit points stay within 0..maximum.
+TEST_F(ZakoLife, RandomFormsLeaveTheCopySound) {
+    ZakoUnit* r = spawn(zako_id(1, 0), false);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto any_float = [&] {
+        const uint32_t b = next();
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        if (next() & 1) {
+            NetForm_EneZako f;
+            f.eneid = (next() & 3) ? r->id : EnemyId(next());
+            for (float& p : f.pos) p = (next() & 1) ? any_float() : float(int(next() % 200) - 100);
+            for (float& a : f.rot) a = any_float();
+            f.vital = any_float();
+            f.flag = (next() & 1) ? next() : next() & 0x3FF;
+            f.conquest_id = int8_t(next());
+            f.pid = int8_t(next());
+            receive(f);
+        } else {
+            NetForm_EneDamage d = answer((next() & 3) ? r->id : EnemyId(next()), any_float(), int8_t(next()), next());
+            receive(d);
+        }
+        tick();
+        ASSERT_TRUE(std::isfinite(r->body.pos.x) && std::isfinite(r->body.pos.y) && std::isfinite(r->body.pos.z)) << i;
+        ASSERT_TRUE(r->hp >= 0 && r->hp <= r->hp_max) << i;
+        if (r->state == 5) break;
     }
 }
 
