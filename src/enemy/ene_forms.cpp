@@ -16,6 +16,7 @@
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "netform/forms.h"
 
 namespace {
@@ -227,10 +228,13 @@ bool ene_dispatch_form(AbstractNetForm& form) {
         if (ene_boss()) return ene_boss_on_form(&form);
         return ene_boss_status_from_form(static_cast<NetForm_EneBoss&>(form));
     }
+    if (k == NetForm_EneZako::KIND) return ene_records_exist() && zako_receive_form(&form);
+    if (k == NetForm_EneDamage::KIND && ene_get_kind_category(static_cast<NetForm_EneDamage&>(form).eneid) == 1)
+        return ene_records_exist() && zako_receive_form(&form);
     if (k == NetForm_EneObj::KIND || k == NetForm_EneObjNotify::KIND || k == NetForm_EneHopper::KIND ||
         k == NetForm_EneDamage::KIND)
         return ene_records_exist() && on_object(form);
-    // Zako forms, hits and the arise events go to their managers once those exist.
+    // Hits and the arise events go to their managers once those exist.
     return false;
 }
 
@@ -255,6 +259,7 @@ int ene_server_takeover() {
     for (EneRecord* r = ene_record_first(); r; r = ene_record_next(r)) {
         if (r->flags & ENE_RF_LOCAL) {
             if (r->spawned && (r->category == 0 || r->category == 1)) ++count;
+            if (r->spawned && r->category == 1) zako_report(r->id);   // the new host learns its hit points
         } else if (r->category == 0 || r->category == 1) {
             r->flags |= ENE_RF_TERMINATE;
             r->end_value = r->count;

@@ -65,7 +65,7 @@ bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t 
 
 bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag) {
     switch (ene_get_kind_category(id)) {
-    case 1: return false;   // the zako's item reactions are the zako forms' work, not built yet
+    case 1: return zako_item_effect(attacker, id, item_kind, arms_id, flag ? 1 : 0);
     case 4:
         if (item_kind != 24) return false;
         ene_obj_hit_by_arms(attacker, id, arms_id, flag);
@@ -227,14 +227,3 @@ bool zako_get_node_matrix(EnemyId id, Mat4& out) {
     return true;
 }
 
-// The zako damage intake is the zako forms' (sent to the game server, which answers every
-// cabinet); until it exists a hit on a listed, living zako is collected for that form.
-bool zako_damage(int shooter, EnemyId id, float damage, int value, int part) {
-    (void)part;
-    ZakoUnit* u = ene_find_zako(zako_list(), id);
-    if (!u || !(u->hp > 0) || u->state == 0 || u->state == 5 || !(damage > 0)) return false;
-    u->damage += damage;
-    u->attacker = shooter;
-    u->attacker_word = value;
-    return true;
-}

@@ -59,6 +59,8 @@ struct EneLinks {
     int (*unit_present)(const EneRecord& record) = nullptr;
     // Forms of the enemy-object list (null: the object's record only, see ene_forms.cpp).
     void (*object_form)(AbstractNetForm& form) = nullptr;
+    // The marker list: the class of the marker that names the id (null or -1: none).
+    int (*marker_class)(uint32_t id) = nullptr;
 };
 
 void ene_set_links(const EneLinks& links);

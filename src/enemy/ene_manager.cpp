@@ -16,6 +16,7 @@
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/ene_queries.h"
 #include "enemy/zako/zako.h"
 #include "enemy/ene_record.h"
 #include "enemy/ene_slots.h"
@@ -61,6 +62,8 @@ bool ene_pinch() { return g_mgr.pinch; }
 int ene_enemy_level() { return g_mgr.level; }
 void ene_set_kill_flash() { g_mgr.kill_flash = 10.0f * 60.0f; }
 
+float ene_kill_flash() { return g_mgr.kill_flash >= float(int(60.0f * 0.5f)) ? g_mgr.kill_flash : 0.0f; }
+
 float ene_frame_advance() { return g_frame_override > 0 ? g_frame_override : frame_time_factor(); }
 void ene_set_frame_advance_override(float frames) { g_frame_override = frames; }
 
@@ -93,6 +96,7 @@ void ene_manager_begin(const EneSnapshot* snapshot) {
     const int index = rule.index < 16 ? rule.index : 0;
     const uint8_t* gp = gen_param_rule(index);
     g_mgr = EneManagerState();
+    ene_set_plain_robot_lock(false);
     g_mgr.group_set = gp ? gp[1] : 0;
     g_mgr.level = std::clamp(int(rule.difficulty), 0, 3);
     ene_set_current_group_table(ene_get_group_table(g_mgr.group_set, g_mgr.level));

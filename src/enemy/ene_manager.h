@@ -64,6 +64,8 @@ int ene_enemy_level();
 int ene_cost_limit_for(int level, int players);
 int ene_count_participants();
 void ene_set_kill_flash();
+// The kill-flash countdown while at least half a second of it remains, else 0.
+float ene_kill_flash();
 bool ene_pinch();
 // Frames the current frame stands for (the frame time factor); tests may fix it.
 float ene_frame_advance();

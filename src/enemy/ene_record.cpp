@@ -473,7 +473,7 @@ int ene_unit_point(EnemyId id) {
 
 bool ene_report_zako_kill(EnemyId id, int player) {
     const EneRecord* r = ene_find_record(id);
-    if (!r || r->category != 1 || !(r->flags & ENE_RF_LOCAL) || player < 0 || player > 23) return false;
+    if (!r || r->category != 1 || player < 0 || player > 23) return false;
     NetForm_AriseEvent4 f;
     f.factor = 7;
     f.subject = int8_t(ene_own_player());

@@ -30,6 +30,10 @@ protected:
         ASSERT_TRUE(cab.obj(object)->flags & ENE_OBJ_APPEARED);
         zako_list_create();
         ASSERT_TRUE(zako_spawn(zako_list(), zako, 1, true));
+        // Appeared and fully shown: hits land only then.
+        ZakoUnit* u = ene_find_zako(zako_list(), zako);
+        u->state = 2;
+        u->visual_state = 1;
         if (EneRecord* r = ene_record_create(zako)) r->category = 1;
         g_detections = 0;
         EneHitLinks l;

@@ -13,6 +13,9 @@
 #include "enemy/enemy_id_fields.h"
 
 class BotNavi;
+class AbstractNetForm;
+class NetForm_EneZako;
+class NetForm_EneNotify;
 
 constexpr int ZAKO_MAX = 30;
 constexpr float ZAKO_NO_HEADROOM = 3.4028235e38f;
@@ -80,6 +83,7 @@ struct ZakoUnit {
     int32_t team = 0;
     int32_t owner_player = -10;
     float damage = 0, delayed = 0;
+    int32_t delay_count = 0;   // ticks until delayed damage goes out
     int32_t attacker = -1, attacker_word = -1, killer = -1;
     EnemyId id = ENEMY_ID_NONE;
     EneGroupMember member;
@@ -95,7 +99,48 @@ struct ZakoUnit {
     float hp = 0, hp_max = 0;
     int32_t sense_wait = 0;
     int32_t kind = 0;
+    // Life cycle and presentation.
+    int32_t visual_state = 0;
+    float visual_time = 0, visual_duration = 0;
+    float stun = 0, disable = 0, third = 0, slow_a = 0, slow_b = 0;
+    float factor_a = 1.0f, factor_b = 1.0f;
+    float charge = 0, charge_prev = 0;
+    uint32_t slowing_now = 0, slowing_prev = 0;
+    int32_t disabled_frames = 0;
+    float knock_timer = 0, wander = 0;
+    int32_t last_attacker = -1;
+    uint32_t effect = 0;          // the unit effect (effect reference; 0 none)
+    float unheard = 0;            // remote: frames without any state form while waiting
+    bool kill_seen = false;       // the kill answer was taken
+    bool priorities_changed = false;   // targets players 1, items 3, cores 2 (the mind reads it)
+    // The last state form received (applied in the next update).
+    struct {
+        Vec3 pos{0, 0, 0};
+        float rot[2] = {0, 0};
+        float vital = 0;
+        uint32_t flag = 0;
+        int32_t conquest = -1;
+    } form;
 };
+
+// Unit flag bits.
+constexpr uint32_t ZAKO_F_LOCAL = 1u << 0;
+constexpr uint32_t ZAKO_F_FORM = 1u << 1;
+constexpr uint32_t ZAKO_F_RETIRE = 1u << 2;
+constexpr uint32_t ZAKO_F_PHASE = 1u << 3;
+// Status bits.
+constexpr uint32_t ZAKO_S_FIRING = 1u << 0;
+constexpr uint32_t ZAKO_S_STUN = 1u << 1;
+constexpr uint32_t ZAKO_S_HOLD = 1u << 2;
+constexpr uint32_t ZAKO_S_THIRD = 1u << 3;
+constexpr uint32_t ZAKO_S_SLOW_A = 1u << 4;
+constexpr uint32_t ZAKO_S_SLOW_B = 1u << 5;
+constexpr uint32_t ZAKO_S_DASH = 1u << 6;
+constexpr uint32_t ZAKO_S_JUMP = 1u << 7;
+constexpr uint32_t ZAKO_S_KILLED = 1u << 8;
+constexpr uint32_t ZAKO_S_BLAST = 1u << 16;
+// A remote copy that hears no state form for this long is dropped (frames).
+constexpr float ZAKO_UNHEARD_LIMIT = 60.0f * 30.0f;
 
 // What the zako units ask of the stage (field collision). Null entries: an open world with
 // no ground, no ceilings and no other bodies.
@@ -108,7 +153,18 @@ struct ZakoLinks {
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit (the mind's step); null: the path step alone.
     void (*sense)(ZakoUnit& unit) = nullptr;
+    // The spawn point of a unit: type 0..3, position, direction angle (null or false: type
+    // 1 where the unit stands).
+    bool (*spawn_spot)(EnemyId id, int& type, Vec3& pos, float& dir) = nullptr;
+    // The game server hosted on this cabinet, when it runs (null or false: none).
+    bool (*host_notice)(const NetForm_EneNotify& notice, const NetForm_EneZako& zako) = nullptr;
+    // Friendly fire of the rule and a player's team (null: off; team -1).
+    bool (*friendly_fire)() = nullptr;
+    int (*player_team)(int player) = nullptr;
+    // A hit reaction on this cabinet's player (null: none).
+    void (*player_reaction)(int player, bool delayed) = nullptr;
 };
+const ZakoLinks& zako_links();
 void zako_set_links(const ZakoLinks& links);
 
 struct ZakoList {
@@ -151,6 +207,24 @@ void zako_path_drop(ZakoPath& p);
 void zako_mark_danger(ZakoPath& p, const Vec3& point);
 // The centre of the navigation cell under a point (false: none).
 bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out);
+
+// Life cycle (zako_life.cpp).
+void zako_update(ZakoUnit& u, int send_countdown);
+void zako_set_visual_state(ZakoUnit& u, int state, float duration);
+void zako_reset_for_respawn(ZakoUnit& u);
+// Ends what the unit holds outside the list (its effect); the list calls it at removal.
+void zako_unit_gone(ZakoUnit& u);
+
+// Forms and damage (zako_forms.cpp). Forms reach the zako list through the enemy
+// manager's dispatch; zako_receive_form takes kinds 115 and 116 only.
+bool zako_receive_form(const AbstractNetForm* form);
+bool zako_add_damage(int attacker, ZakoUnit& u, float damage, int word, bool delayed);
+void zako_send_damage(ZakoUnit& u);
+void zako_fill_form(const ZakoUnit& u, NetForm_EneZako& f);
+void zako_send_form(ZakoUnit& u);
+int zako_apply_form(ZakoUnit& u);
+bool zako_item_effect(int player, EnemyId id, int item_kind, int arms_id, int extra);
+bool zako_report(EnemyId id);
 
 // Queries the hit routing uses.
 bool zako_get_velocity(EnemyId id, Vec3& out);

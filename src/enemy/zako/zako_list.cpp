@@ -26,6 +26,7 @@ constexpr KindRow kKinds[4] = {{36, 0.0f}, {37, 10.0f}, {38, 7.0f}, {39, 10.0f}}
 
 void remove_unit(ZakoList& list, ZakoUnit& u) {
     (void)list;
+    zako_unit_gone(u);
     zako_path_drop(u.path);
     zako_drop_navi(u.path);
 }
@@ -102,9 +103,7 @@ bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local) {
     u.hover_kind = kKinds[u.kind].hover;
     if (local) u.owner_player = -32 - std::abs(std::max(0, ene_own_player()));
     zako_body_init(u.body, id, u.kind == 0);
-    // The unit's life cycle (appearance, presentation) is not built yet; until it is, a
-    // spawned unit is active at once.
-    u.state = 1;
+    u.state = 0;   // appears in its first update (local) or with its owner's first form
     return true;
 }
 
@@ -146,22 +145,4 @@ void zako_list_update(ZakoList& list) {
     if (list.send_countdown >= 0) list.send_countdown -= std::max(0, int(step));
 }
 
-// The frame of one unit: steer along the path at the goal (the mind's own steering is not
-// built yet; this heads for the next path point at walking speed), then the body.
-void zako_unit_update(ZakoUnit& u, int send_countdown) {
-    u.send_countdown = send_countdown;
-    const float step = ene_frame_advance();
-    if (u.flags & 1u) {
-        Vec3 next;
-        if (u.path.has_goal && zako_path_next_point(u.path, next) && !zako_path_arrived(u.path, u.body.pos)) {
-            Vec3 d = vec3_sub(next, u.body.pos);
-            if (u.body.walking) d.y = 0;
-            zako_body_set_command(d, u.body, 0.25f, false);
-        } else {
-            u.body.command = {0, 0, 0};
-        }
-    }
-    zako_body_move(u.body, (u.flags & 1u) != 0, step);
-    if (u.state != 0) zako_body_step(u.body);
-    u.state_timer -= step;
-}
+void zako_unit_update(ZakoUnit& u, int send_countdown) { zako_update(u, send_countdown); }

@@ -1,0 +1,279 @@
+// Zako life cycle: appearance, activity, death and respawn, leaving and removal, run alike
+// on the owning cabinet and on the cabinets that hold a copy; and what shows the unit
+// (fade, unit effect). The mind's own steering is a later step; until it exists the local
+// unit heads for its path's next point.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "effect/efc_enemy.h"
+#include "effect/effect_services.h"
+#include "enemy/ene_hits.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
+#include "enemy/zako/zako.h"
+
+namespace {
+
+constexpr float kFps = 60.0f;
+
+void place_at_spawn(ZakoUnit& u, int& type) {
+    type = 1;
+    Vec3 pos = u.body.pos;
+    float dir = u.body.angles.y - 3.14159265f;
+    if (zako_links().spawn_spot && zako_links().spawn_spot(u.id, type, pos, dir)) {
+        if ((type == 0 || type == 3) && zako_links().ground) {
+            Vec3 hit, normal;
+            int32_t surface = 0;
+            if (zako_links().ground(Vec3{pos.x, pos.y + 1.4f, pos.z}, 1.0e4f, hit, normal, surface)) pos.y = hit.y;
+            pos.y += type == 0 ? 10.0f : 5.0f;
+        }
+    } else {
+        type = 1;
+    }
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(dir)) {
+        pos = u.body.pos;
+        dir = 0;
+    }
+    u.body.pos = u.body.prev_pos = pos;
+    u.body.angles = u.body.turret = Vec3{0, dir + 3.14159265f, 0};
+}
+
+void create_visual(ZakoUnit& u) {
+    if (u.effect || !effect_services().efc_available()) return;
+    u.effect = effect_services().efc_spawn_ene_zako(0);
+}
+
+void update_visual(ZakoUnit& u, float step) {
+    if (u.visual_state == 3 && u.visual_duration > 0 && u.visual_time > u.visual_duration) {
+        u.visual_state = 1;
+        u.visual_time = u.visual_duration = 0;
+    }
+    u.visual_time += step;
+    u.disabled_frames = (u.status & ZAKO_S_HOLD) ? u.disabled_frames + 1 : 0;
+    if (!u.effect) return;
+    EfcEneZakoInput in;
+    const bool hidden = u.visual_state == 0 || u.visual_state == 5 ||
+                        (u.body.flags & (ZAKO_B_DEAD | ZAKO_B_KNOCK)) != 0;
+    if (!hidden) in.bits = 3;   // active; the dust is the effect's own choice
+    if (u.status & ZAKO_S_FIRING) in.bits |= 8;
+    in.position = u.body.pos;
+    if (u.body.flags & ZAKO_B_GROUND) {
+        in.grounded = true;
+        in.ground_hit = uint32_t(u.body.ground_surface);
+        in.reference = u.body.ground_point;
+    }
+    if (!effect_services().efc_ene_zako_write(u.effect, in)) u.effect = 0;
+}
+
+void status_bits(ZakoUnit& u) {
+    constexpr uint32_t kDerived = ZAKO_S_STUN | ZAKO_S_HOLD | ZAKO_S_THIRD | ZAKO_S_SLOW_A | ZAKO_S_SLOW_B |
+                                  ZAKO_S_DASH | ZAKO_S_JUMP;
+    uint32_t s = 0;
+    if (u.stun > 0) s |= ZAKO_S_STUN;
+    if (u.disable > 0) s |= ZAKO_S_HOLD;
+    if (u.third > 0) s |= ZAKO_S_THIRD;
+    if (u.slow_a > 0) s |= ZAKO_S_SLOW_A;
+    if (u.slow_b > 0) s |= ZAKO_S_SLOW_B;
+    if (u.body.dash_timer > 0) s |= ZAKO_S_DASH;
+    if (u.body.jump_timer > 0) s |= ZAKO_S_JUMP;
+    // A remote copy keeps what its owner's form said.
+    if (u.flags & ZAKO_F_LOCAL) u.status = (u.status & ~kDerived) | s;
+    ZakoBody& b = u.body;
+    b.flags = (u.status & ZAKO_S_SLOW_A) ? b.flags | ZAKO_B_SLOW_A : b.flags & ~ZAKO_B_SLOW_A;
+    b.flags = (u.status & ZAKO_S_SLOW_B) ? b.flags | ZAKO_B_SLOW_B : b.flags & ~ZAKO_B_SLOW_B;
+    b.flags = (u.status & ZAKO_S_HOLD) ? b.flags | ZAKO_B_DISABLED : b.flags & ~ZAKO_B_DISABLED;
+    b.speed_a = u.factor_a;
+    b.speed_b = u.factor_b;
+}
+
+void steer(ZakoUnit& u) {
+    Vec3 next;
+    if (u.path.has_goal && zako_path_next_point(u.path, next) && !zako_path_arrived(u.path, u.body.pos)) {
+        Vec3 d = vec3_sub(next, u.body.pos);
+        if (u.body.walking) d.y = 0;
+        zako_body_set_command(d, u.body, 0.25f, false);
+    }
+}
+
+void appear(ZakoUnit& u) {
+    u.send_countdown = 0;
+    if (u.visual_state != 3) {
+        u.visual_state = 3;
+        u.visual_time = 0;
+        u.visual_duration = int(kFps * 3.0f);
+    }
+    create_visual(u);
+    u.state = 1;
+}
+
+}  // namespace
+
+void zako_set_visual_state(ZakoUnit& u, int state, float duration) {
+    if (u.visual_state == state) return;
+    u.visual_time = 0;
+    u.visual_state = state;
+    u.visual_duration = duration;
+}
+
+void zako_reset_for_respawn(ZakoUnit& u) {
+    u.headroom = ZAKO_NO_HEADROOM;
+    u.hover_now = u.hover_kind;
+    u.hp = u.hp_max;
+    u.conquest_sent = -1;
+    u.stun = u.disable = u.third = u.slow_a = u.slow_b = 0;
+    u.factor_a = u.factor_b = 1.0f;
+    u.charge = u.charge_prev = 0;
+    u.slowing_now = u.slowing_prev = 0;
+    u.damage = u.delayed = 0;
+    u.delay_count = 0;
+    u.attacker = u.attacker_word = u.killer = -1;
+    u.status = 0;
+    u.kill_seen = false;
+    u.knock_timer = u.wander = 0;
+    zako_path_drop(u.path);
+    const Vec3 pos = u.body.pos;
+    zako_body_init(u.body, u.id, u.body.walking != 0);
+    u.body.pos = u.body.prev_pos = pos;
+    ene_clear_detected(u.id);
+}
+
+void zako_update(ZakoUnit& u, int send_countdown) {
+    const float step = ene_frame_advance();
+    const bool local = (u.flags & ZAKO_F_LOCAL) != 0;
+    // 1. The frame's beginning.
+    u.send_countdown = send_countdown;
+    if (local) {
+        u.status &= ~ZAKO_S_FIRING;
+        u.body.command = {0, 0, 0};
+        u.slowing_prev = u.slowing_now;
+        u.slowing_now = 0;
+    }
+    // 2. A received state form.
+    bool form_arrived = false;
+    int phase = 0;
+    if (u.flags & ZAKO_F_FORM) {
+        phase = zako_apply_form(u);
+        if (u.owner_player == -10 && u.sender >= 0) u.owner_player = -32 - std::abs(u.sender);
+        u.flags &= ~ZAKO_F_FORM;
+        form_arrived = true;
+        u.unheard = 0;
+    }
+    // 3. Damage out and the body's step.
+    if (u.state != 0) {
+        zako_send_damage(u);
+        zako_body_step(u.body);
+    }
+    // 4. The state step.
+    switch (u.state) {
+    case 0:
+        if (u.flags & ZAKO_F_RETIRE) {
+            u.state = 5;
+            break;
+        }
+        if (local) {
+            if (ene_kill_flash() > 0) break;
+            int type = 1;
+            place_at_spawn(u, type);
+            u.flags ^= ZAKO_F_PHASE;
+            const float p = u.kind == 1 ? ene_get_param(40) : u.kind == 3 ? ene_get_param(41) : 0.0f;
+            if (p > 0 && float(std::rand() & 32767) / 32767.0f < p) u.priorities_changed = true;
+            u.state_timer = type == 1 ? 0.0f : kFps;
+            appear(u);
+        } else if (form_arrived && uint32_t(phase) != ((u.flags & ZAKO_F_PHASE) ? 1u : 0u)) {
+            u.flags = (u.flags & ~ZAKO_F_PHASE) | (phase ? ZAKO_F_PHASE : 0u);
+            u.state_timer = 0;
+            appear(u);
+        } else if (!form_arrived) {
+            // A copy whose owner never speaks would wait unseen for ever: drop it.
+            u.unheard += step;
+            if (u.unheard > ZAKO_UNHEARD_LIMIT) {
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x dropped: no state form for %d s\n", unsigned(u.id),
+                          int(ZAKO_UNHEARD_LIMIT / kFps));
+                u.state = 5;
+            }
+        }
+        break;
+    case 1:
+        if (u.state_timer <= 0) u.state = 2;
+        break;
+    case 2:
+        if (local) {
+            if (u.body.flags & ZAKO_B_KNOCK) {
+                if (u.knock_timer <= 0) {
+                    u.body.flags &= ~ZAKO_B_KNOCK;
+                    zako_body_jump(u.body, true);
+                }
+            } else if (!(u.status & ZAKO_S_HOLD)) {
+                steer(u);
+            }
+            u.disable = std::max(u.disable, ene_kill_flash());
+        }
+        if (u.hp <= 0) {
+            if (local) {
+                u.disable = u.third = 0;
+                u.body.flags |= ZAKO_B_DEAD;
+                zako_mark_danger(u.path, u.body.pos);
+                u.send_countdown = 0;
+                ene_on_unit_killed(u.id);
+            }
+            zako_set_visual_state(u, 5, 0);
+            u.state_timer = kFps * 2.0f;
+            u.state = 3;
+        } else if (u.flags & ZAKO_F_RETIRE) {
+            if (!local) {
+                u.body.command = {0, 0, 0};
+                u.status &= ~ZAKO_S_FIRING;
+            }
+            u.state_timer = kFps * 2.0f;
+            if (u.visual_state != 2) {
+                u.visual_state = 2;
+                u.visual_time = 0;
+                u.visual_duration = kFps * 2.0f;
+            }
+            u.state = 4;
+        }
+        break;
+    case 3:
+        if (u.state_timer <= 0) {
+            if (ene_is_type1_unit(u.id)) {
+                u.visual_state = 0;
+                u.visual_time = u.visual_duration = 0;
+                zako_reset_for_respawn(u);
+                u.state = 0;
+            } else {
+                u.state = 5;
+            }
+        }
+        break;
+    case 4:
+        if (u.state_timer <= 0) u.state = 5;
+        break;
+    default:
+        u.visual_state = 0;
+        u.visual_time = u.visual_duration = 0;
+        break;
+    }
+    // 5.-7. Status bits, movement and presentation.
+    status_bits(u);
+    zako_body_move(u.body, local, step);
+    update_visual(u, step);
+    // 8. The state form.
+    if (local) zako_send_form(u);
+    // 10. Countdowns.
+    u.state_timer -= step;
+    u.stun -= step, u.disable -= step, u.third -= step;
+    u.slow_a -= step, u.slow_b -= step;
+    u.knock_timer -= step;
+    u.charge_prev = u.charge;
+}
+
+void zako_unit_gone(ZakoUnit& u) {
+    if (u.effect) {
+        EffectRef e = u.effect;
+        effect_services().effect_kill(e);
+        u.effect = 0;
+    }
+}
