@@ -185,6 +185,8 @@ struct PlayerWork {
     // display
     char name[65] = {};
     int32_t rank = 0;
+    // The second class value: the ace level (0 below ace rank), set by the results' class page.
+    int32_t ace_level = 0;
     int32_t clan = 0;
     // The pilot's cockpit HUD (shows only for this cabinet's own, entered player).
     CockpitHud* cockpit = nullptr;

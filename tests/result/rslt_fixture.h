@@ -40,6 +40,16 @@ public:
     void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
     RankMission pdata_rank_mission() override { return mission; }
     int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
+    CustomData custom{};
+    int custom_sets = 0;
+    bool pdata_get_custom(CustomData& out) override {
+        out = custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override {
+        ++custom_sets;
+        custom = in;
+    }
 };
 
 class ResultsFixture : public ::testing::Test {

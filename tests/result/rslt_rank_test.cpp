@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
 
@@ -209,3 +211,42 @@ TEST_F(RankPage, ClassBandsAndPanelValues) {
 }
 
 }  // namespace
+
+// A class drop tests the equipped set against the new class: a weapon the lower class may not
+// use sends the set back to the starting set with the weapon-change note; a rise never tests.
+TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CustomCondition& c = const_cast<CustomItem*>(cstm_get_item(3024))->cond;
+    c.use = 0x400;  // usable from class 3
+    c.level = 3;
+    struct Case {
+        const char* name;
+        int cls, new_class;
+        bool up;
+        int sets;
+        bool weapon_change;
+    };
+    const Case cases[] = {
+        {"drop below the weapon's class", 10, 2, false, 1, true},
+        {"drop still at the weapon's class", 10, 5, false, 0, false},
+        {"rise is not tested", 1, 0, true, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        record(k.cls, 0, 0, k.up ? 10 : -10, k.up, !k.up, k.new_class);
+        card.custom = CustomData{};
+        cd_set_u16(card.custom, cdoff::ARMS, 3024);
+        card.custom_sets = 0;
+        RsltModeRank page;
+        page.begin(work.get());
+        run(page);
+        page.end(work.get());
+        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_EQ(card.custom_sets, k.sets);
+        EXPECT_EQ(page.weapon_change != 0, k.weapon_change);
+        if (k.sets) {
+            EXPECT_NE(cd_arms(card.custom, 0, 0), 3024);
+        }
+    }
+    cstm_table_release();
+}

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/mtxstack.h"
@@ -16,6 +18,8 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "fake_card_services.h"
 #include "fake_player_services.h"
 #include "fakes/default_gen_param.h"
@@ -24,9 +28,13 @@
 #include "render/target.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
+#include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
+#include "result/results/rslt_rank.h"
 #include "result/results/rslt_task.h"
+#include "score/score.h"
 #include "score/score_rank.h"
+#include "score/score_record.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
@@ -43,9 +51,20 @@ namespace {
 
 RankTable g_table;
 
+// The player data with a customise set.
+class CustomCard : public FakeCardServices {
+public:
+    CustomData custom{};
+    bool pdata_get_custom(CustomData& out) override {
+        out = custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override { custom = in; }
+};
+
 class ResultsDraw : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    CustomCard card;
     FakePlayerServices players;
     GameResultSummary outcome{};
 
@@ -208,6 +227,56 @@ TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
     EXPECT_FALSE(near(rgb_at(int(RSLT_ART_WINDOW_RECT.x + 4), int(RSLT_ART_WINDOW_RECT.y + 80)), RSLT_ART_WINDOW));
     EXPECT_FALSE(near(centre(RSLT_ART_CANCEL_RECT), RSLT_ART_CANCEL)) << std::hex << centre(RSLT_ART_CANCEL_RECT);
     EXPECT_FALSE(near(centre(RSLT_ART_NEXT_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_NEXT_RECT);
+}
+
+TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
+    REQUIRE_GL_2D();
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CustomCondition& c = const_cast<CustomItem*>(cstm_get_item(3024))->cond;
+    c.use = 0x400;  // usable from class 3
+    c.level = 3;
+    cd_set_u16(card.custom, cdoff::ARMS, 3024);
+    card.pdata_current().stats.b[rsltstats::CLASS] = 10;
+    players.records[0].rank = 10;
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    r->mission_done = 0;
+    const int32_t total = -10;
+    std::memcpy(r->result + 36, &total, 4);
+    r->result[45] = 1;  // the class is set to 2
+    r->result[48] = 2;
+    rslt_rank_reset_battle_guard();
+    auto w = std::make_unique<RsltWork>();
+    w->mode = 1;
+    rslt_frame_setup(w.get());
+    RsltModeRank page;
+    page.begin(w.get());
+    for (int i = 0; i < 3000 && !page.committed; ++i) {
+        if (w->limit_frames > 0) --w->limit_frames;
+        if (w->lock_frames > 0) --w->lock_frames;
+        page.update(w.get());
+        rslt_frame_update(w.get());
+    }
+    ASSERT_TRUE(page.committed);
+    EXPECT_EQ(page.weapon_change, 1);
+    EXPECT_NE(cd_arms(card.custom, 0, 0), 3024);
+    for (int i = 0; i < 2; ++i) rslt_frame_update(w.get());
+    spr_queue_reset();
+    rslt_frame_draw(w.get());
+    page.draw(w.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "class_drop_weapon_change");
+    EXPECT_TRUE(near(centre(RSLT_ART_DWEP_RECT), RSLT_ART_ERROR)) << std::hex << centre(RSLT_ART_DWEP_RECT);
+    page.end(w.get());
+    cstm_table_release();
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
                         rect("plate", P_PLATE, {16, 28, 288, 40})}},
         {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
         {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
+        {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
+        {"class_max", {rect("mark", P_REMATCH, {226, 120, 32, 12})}},
+        {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
     };
     scenes.push_back(built("rslt_plate", plate, {},
                            {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));

@@ -14,6 +14,9 @@
 #include "core/genparam.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
 #include "hud/battle_clock.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -85,6 +88,38 @@ bool time_cb(SprDraw* s, uintptr_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", int(v & 0xFFFF) % 100, int(v >> 16) % 60);
     return rslt_cb_text(s, uintptr_t(text));
+}
+
+// A class drop may leave equipped items the lower class may not use: such a set goes back to
+// the starting set. Items the tables do not know are left alone (nothing to judge them by).
+// Returns true when the equipped weapons changed; `reset` tells whether the set was replaced.
+bool custom_check_after_drop(bool* reset) {
+    *reset = false;
+    CustomData cd;
+    if (!pdata_get_custom(cd)) return false;
+    bool allowed = true;
+    for (int c = 0; c < 4 && allowed; ++c)
+        for (int k = 0; k < 4 && allowed; ++k) {
+            const uint16_t id = cd_arms(cd, c, k);
+            if (id && cstm_get_item(id) && !cstm_item_simple_met(id)) allowed = false;
+        }
+    for (int u = 0; u < 4 && allowed; ++u) {
+        const uint16_t id = cd_part(cd, u);
+        if (id && cstm_get_item(id) && !cstm_item_simple_met(id)) allowed = false;
+    }
+    if (allowed) return false;
+    CustomData fresh;
+    if (!cstm_custom_data_init(&fresh)) {
+        log_print(11, "rslt: the customise set is not allowed at the new class, and no starting set could be made\n");
+        return false;
+    }
+    bool arms_changed = false;
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) arms_changed |= cd_arms(cd, c, k) != cd_arms(fresh, c, k);
+    pdata_set_custom(fresh);
+    *reset = true;
+    log_print(11, "rslt: the customise set went back to the starting set after the class drop\n");
+    return arms_changed;
 }
 
 }  // namespace
@@ -248,7 +283,12 @@ bool RsltModeRank::commit_class_change(RsltWork* w) {
     else st.b[rsltstats::FLAGS] &= uint8_t(~0x80);
     st.b[rsltstats::MISSION] = 0;
     pdata_set_stats(st);
-    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr) pw->rank = nc;
+    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr) {
+        pw->rank = nc;
+        pw->ace_level = a;
+    }
+    bool custom_reset = false;
+    weapon_change = !rose && custom_check_after_drop(&custom_reset);
     const int follow = rec.class_set ? class_row(nc).id_b : class_row(nc).id_a;
     if (follow > 0 && follow <= 118) pdata_set_rank_mission(follow);
     committed = 1;
@@ -262,6 +302,16 @@ bool RsltModeRank::commit_class_change(RsltWork* w) {
                           21.0f);
     s12.flags = 3;
     se(rose ? kCueRankUp : kCueRankDown);
+    // Slots 13..15: the ace-class mark, the class cap and the weapon-change note.
+    const char* marks[3] = {nc > 35 ? "adace_class_max" : nullptr, nc >= class_cap ? "class_max" : nullptr,
+                            weapon_change ? "dwep_change" : nullptr};
+    for (int i = 0; i < 3; ++i) {
+        if (!marks[i]) continue;
+        AetSlot& s = w->frame.slots[13 + i];
+        aet_obj_release(&s.obj);
+        aet_obj_setup_comp(kLayoutOverlay, 0, &s.obj, marks[i], 21.0f);
+        s.flags = 3;
+    }
     return true;
 }
 
@@ -278,6 +328,7 @@ bool RsltModeRank::commit_ace_change() {
     committed = 1;
     if (battle_key() >= 0) g_committed_battle = battle_key();
     ace = a;
+    if (PlayerWork* pw = own_player() >= 0 ? player_services().get_player_work(own_player()) : nullptr) pw->ace_level = a;
     se(a > ace_before ? kCueAceUp : kCueAceDown);
     return true;
 }

@@ -54,6 +54,7 @@ public:
     uint8_t gauge_sound = 0;
     uint8_t started = 0;
     uint8_t skipped_shown = 0;
+    uint8_t weapon_change = 0;  // a class drop reset the equipped weapons
     int32_t cues[10] = {};  // the animation sounds scheduled by the main sub-page
     int32_t cue_count = 0;
     void schedule(int32_t cue, int frames);
