@@ -1,6 +1,7 @@
 // The one wiring place (see wiring.h). Providers that exist only to adapt a module's
 // calls to a seam's shape live here too, so no module reaches for another's state.
 #include "core/wiring.h"
+#include "core/pdata_seam.h"
 #include "core/screenart.h"
 
 #include <algorithm>
@@ -1357,6 +1358,11 @@ void install_screens_links() {
     ms.network_ok = [] { return net_can_start_network_battle(0); };
     ms.op_flags = [] { return op_setting_flags(); };
     ms.title_link_up = [] { return nupl_get_link_level() != 0; };
+    // The grade band as the rule builder reads it (five grade bytes: up to 14, 15..21, 22+).
+    ms.grade_band = [] {
+        const int sum = pdata_seam().grade_sum ? pdata_seam().grade_sum() : 0;
+        return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
+    };
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's

@@ -301,7 +301,8 @@ void recount() {
 // An owner screen that has ended can no longer close its window: close it for it.
 bool owner_gone(const PopupWindow* w) {
     if (!w->owner) return w->owner_tid < 0;
-    const TaskInfo* t = find_task(w->owner_tid);
+    // Tagged tasks share one tid: they are found by their tag.
+    const TaskInfo* t = w->owner_tid == TASK_TID_TAGGED ? find_task_by_uid(w->owner_uid) : find_task(w->owner_tid);
     return t != w->owner || t->uid != w->owner_uid || t->work != w->owner_work || !(t->flags & TASK_ACTIVE) ||
            (t->flags & TASK_CLOSING);
 }

@@ -222,9 +222,15 @@ TEST_F(ModeSelect, SwitchTakesTwoFramesAndTheChoiceWaitsForTheWipe) {
     frames(1);  // the main screen ends
     EXPECT_EQ(w->screen, nullptr);
     EXPECT_EQ(w->current_screen, 0);
-    frames(1);  // the exercise page begins and decides behind a wipe
+    frames(1);  // the exercise page begins
     EXPECT_EQ(w->current_screen, 3);
     EXPECT_FALSE(gsms_is_on_main());
+    EXPECT_FALSE(w->decided);
+    bool start = true;  // the solo panel's start; it decides behind a wipe
+    mode_select_links().exercise_touched = [&start](int b) { return start && b == 0; };
+    frames(1);
+    start = false;
+    frames(3);  // chosen, rule written, decided
     EXPECT_TRUE(w->decided);
     EXPECT_EQ(game_flow().play_type, 0);
     frames(3);

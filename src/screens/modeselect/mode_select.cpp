@@ -14,6 +14,7 @@
 #include "hud/popup.h"
 #include "score/event_sched.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/modeselect/ms_exercise.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
@@ -63,9 +64,9 @@ int frame_steps() {
     return s < 0 ? 0 : s;
 }
 
-// Screens 1..3 until their pages are built: the page's choice is made at once and decided
+// Screens 1 and 2 until their pages are built: the page's choice is made at once and decided
 // behind the wipe (the event page with the first regular event, the co-operative page with
-// the first co-operative event, the exercise page with the solo exercise).
+// the first co-operative event).
 class ModeSelectStandIn : public ModeSelectBase {
 public:
     explicit ModeSelectStandIn(int number) : number_(number) {}
@@ -114,8 +115,9 @@ ModeSelectBase* mode_select_create(ModeSelectWork*, int number) {
         return new ModeSelectMain;
     case 1:
     case 2:
-    case 3:
         return new ModeSelectStandIn(number);
+    case 3:
+        return new ModeSelectExercise;
     default:
         return nullptr;
     }

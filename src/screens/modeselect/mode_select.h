@@ -88,6 +88,9 @@ struct ModeSelectLinks {
     std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9) or end (10) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
+    // Exercise settings.
+    std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
+    std::function<int()> grade_band;                       // the player's grade band 0..3; 0
 };
 ModeSelectLinks& mode_select_links();
 void mode_select_links_reset();
