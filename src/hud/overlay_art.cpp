@@ -19,7 +19,6 @@ const Cell kCells[] = {
     {"hud_flash", 0xFFFFFFFFu, false},  {"hud_lamp", HUD_ART_LAMP, false},   {"hud_icon", HUD_ART_ICON, false},
     {"hud_card", HUD_ART_CARD, false},  {"hud_target", HUD_ART_TARGET, true}, {"hud_choice", HUD_ART_CHOICE, false},
 };
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 
 enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_NODE };
 
@@ -241,22 +240,13 @@ AetWScene quick_scene() {
 void overlay_art_add_sprites(SprWriteBank& bank) {
     // 32 x 32 cells with the 16 x 16 sprite in the middle and its edge repeated around
     // it, so that filtering never reaches a neighbour's colour.
-    const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
-    std::vector<uint32_t> px(size_t(w) * h, 0);
-    for (int c = 0; c < kCellCount; ++c)
-        for (uint32_t y = 0; y < 32; ++y)
-            for (uint32_t x = 0; x < 32; ++x) {
-                const uint32_t lx = x < 8 ? 0 : x > 23 ? 15 : x - 8, ly = y < 8 ? 0 : y > 23 ? 15 : y - 8;
-                const bool edge = lx < 2 || ly < 2 || lx >= 14 || ly >= 14;
-                const uint32_t colour = kCells[c].border && !edge ? HUD_ART_PANEL : kCells[c].colour;
-                px[size_t(y) * w + uint32_t(c) * 32 + x] = colour;
-            }
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("hud_widgets");
-    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(32 * c + 8), 8, 16, 16});
+    std::vector<const char*> names;
+    for (const auto& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "hud_widgets", names, [](int c, uint32_t x, uint32_t y) {
+        const uint32_t lx = x < 8 ? 0 : x > 23 ? 15 : x - 8, ly = y < 8 ? 0 : y > 23 ? 15 : y - 8;
+        const bool edge = lx < 2 || ly < 2 || lx >= 14 || ly >= 14;
+        return kCells[c].border && !edge ? HUD_ART_PANEL : kCells[c].colour;
+    });
 }
 
 std::vector<AetWScene> overlay_art_layout_bank(std::vector<AetWScene> scenes) {

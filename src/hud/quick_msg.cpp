@@ -21,7 +21,6 @@ template <class T, class F>
 T ask(const F& f, T fallback) {
     return f ? f() : fallback;
 }
-bool up(AetObj* const* s) { return aet_obj_is_active(s) && !aet_obj_is_finished(s); }
 }  // namespace
 
 void hud_quick_set_links(const QuickLinks& links) { g_links = links; }

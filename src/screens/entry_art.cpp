@@ -23,7 +23,6 @@ const Cell kCells[] = {
     {"entry_count4", 0xFFFF00FFu, false},       {"entry_node", 0x00000000u, false},
     {"entry_main", ENTRY_ART_MAIN, false},      {"entry_edge", ENTRY_ART_HEADER, false},
 };
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 enum Pic {
     P_WAKU, P_HEADER, P_TIME, P_TITLE, P_OPERATOR, P_TALK, P_TOUCH, P_BALLOON, P_CLOCK, P_INFO, P_WINDOW,
     P_COUNT1, P_COUNT2, P_COUNT3, P_COUNT4, P_NODE, P_MAIN, P_EDGE, P_REGION
@@ -146,21 +145,13 @@ SprWriteBank entry_art_sprite_bank() {
     SprWriteBank bank;
     // Cells: 32 x 32 with the 16 x 16 sprite in the middle and its edge repeated around it.
     {
-        const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
-        std::vector<uint32_t> px(size_t(w) * h, 0);
-        for (int c = 0; c < kCellCount; ++c)
-            for (uint32_t y = 0; y < 32; ++y)
-                for (uint32_t x = 0; x < 32; ++x) {
-                    const uint32_t lx = x < 8 ? 0 : x > 23 ? 15 : x - 8, ly = y < 8 ? 0 : y > 23 ? 15 : y - 8;
-                    const bool edge = lx < 1 || ly < 1 || lx >= 15 || ly >= 15;
-                    const uint32_t colour = kCells[c].border && edge ? darker(kCells[c].colour) : kCells[c].colour;
-                    px[size_t(y) * w + uint32_t(c) * 32 + x] = colour;
-                }
-        TexsetTexture t;
-        t.levels.push_back(spr_rgba_level(w, h, px));
-        bank.textures.push_back(t);
-        bank.texture_names.push_back("entry_cells");
-        for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, 0, float(32 * c + 8), 8, 16, 16});
+        std::vector<const char*> names;
+        for (const auto& c : kCells) names.push_back(c.name);
+        spr_w_add_cells(bank, "entry_cells", names, [](int c, uint32_t x, uint32_t y) {
+            const uint32_t lx = x < 8 ? 0 : x > 23 ? 15 : x - 8, ly = y < 8 ? 0 : y > 23 ? 15 : y - 8;
+            const bool edge = lx < 1 || ly < 1 || lx >= 15 || ly >= 15;
+            return kCells[c].border && edge ? darker(kCells[c].colour) : kCells[c].colour;
+        });
     }
     // Titles: 128 x 24 plates, one per mode, with a darker band on the left.
     const uint32_t tw = 128 + 8, th = 24 + 8;

@@ -1,6 +1,14 @@
 // Private to the stage-object files.
 #pragma once
+#include "base/bytes.h"
 #include "stage/stgobj.h"
+
+// Fields of a record of the stage layout file (little-endian, at a byte offset).
+inline float stg_rec_f32(const uint8_t* p, uint32_t at) { return bytes::get_f32le(p + at); }
+inline int32_t stg_rec_i32(const uint8_t* p, uint32_t at) { return int32_t(bytes::get_u32le(p + at)); }
+inline Vec3 stg_rec_vec(const uint8_t* p, uint32_t at) {
+    return {stg_rec_f32(p, at), stg_rec_f32(p, at + 4), stg_rec_f32(p, at + 8)};
+}
 
 void stgobj_set_build(StgObjWork& w);
 void stgobj_set_update(StgObjWork& w);

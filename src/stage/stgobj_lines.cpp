@@ -17,17 +17,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float f32_at(const uint8_t* p, uint32_t at) {
-    float v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-int32_t i32_at(const uint8_t* p, uint32_t at) {
-    int32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-Vec3 vec_at(const uint8_t* p, uint32_t at) { return {f32_at(p, at), f32_at(p, at + 4), f32_at(p, at + 8)}; }
 
 void pitch_yaw(const Vec3& d, float* pitch, float* yaw) {
     if (std::fabs(d.x) < 0.00001f && std::fabs(d.y) < 0.00001f && std::fabs(d.z) < 0.00001f) {
@@ -63,25 +52,25 @@ void launch_data(StgLauncher& l) {
     l.launch_pos = vec3_add(l.pos, off);
     float pitch, yaw;
     pitch_yaw(facing, &pitch, &yaw);
-    const uint32_t flags = uint32_t(i32_at(l.layout, 24));
+    const uint32_t flags = uint32_t(stg_rec_i32(l.layout, 24));
     const bool distance_mode = flags & 2;
-    l.launch_elevation = f32_at(l.layout, 36) * kPi / 180.0f + (distance_mode ? 0.0f : pitch);
+    l.launch_elevation = stg_rec_f32(l.layout, 36) * kPi / 180.0f + (distance_mode ? 0.0f : pitch);
     Vec3 h{facing.x, 0, facing.z};
     vec_normalize(h);
     l.aim_pos = vec3_add(l.launch_pos, vec3_scale(h, 170.0f));
     l.aim_frames = 120;
     if (!distance_mode) {
-        l.launch_speed = f32_at(l.layout, 32);
+        l.launch_speed = stg_rec_f32(l.layout, 32);
     } else {
         const float s = std::sin(pitch + l.launch_elevation);
-        l.launch_speed = std::fabs(s) >= 0.00001f ? std::sqrt(f32_at(l.layout, 28) * 0.027240695f) / s : 0.0f;
+        l.launch_speed = std::fabs(s) >= 0.00001f ? std::sqrt(stg_rec_f32(l.layout, 28) * 0.027240695f) / s : 0.0f;
     }
 }
 
 void launcher_pose_from_parent(StgLauncher& l) {
     if (l.parent_owner < 0) return;
     Mat4 m;
-    if (!stgobj_parent_pose(l.parent_owner, vec_at(l.layout, 0), vec_at(l.layout, 12), m)) return;
+    if (!stgobj_parent_pose(l.parent_owner, stg_rec_vec(l.layout, 0), stg_rec_vec(l.layout, 12), m)) return;
     l.pos = {m.m[3], m.m[7], m.m[11]};
     l.rot = {std::asin(std::fmax(-1.0f, std::fmin(1.0f, m.m[9]))), std::atan2(-m.m[8], m.m[10]), 0.0f};
 }
@@ -146,21 +135,21 @@ void stgobj_launchers_build(StgObjWork& w) {
         StgLauncher& l = w.launchers[i];
         l.layout = list.entries + size_t(i) * list.entry_size;
         l.index = int32_t(i);
-        l.pos = vec_at(l.layout, 0);
-        l.rot = vec_at(l.layout, 12);
-        const int32_t link = i32_at(l.layout, 40);
+        l.pos = stg_rec_vec(l.layout, 0);
+        l.rot = stg_rec_vec(l.layout, 12);
+        const int32_t link = stg_rec_i32(l.layout, 40);
         if (link != 0) {
             l.parent_owner = stgobj_owner_by_link(link);
             launcher_pose_from_parent(l);
         }
-        const uint32_t flags = uint32_t(i32_at(l.layout, 24));
+        const uint32_t flags = uint32_t(stg_rec_i32(l.layout, 24));
         const bool distance_mode = flags & 2;
         OsoDesc d;
         d.id = distance_mode ? 0x602000 : 0x600800;
         d.pos = l.pos;
         d.rot = l.rot;
         l.oso_handle = oso_create_desc(d);
-        if (distance_mode && f32_at(l.layout, 28) >= 59.99999f) l.long_range = 1;
+        if (distance_mode && stg_rec_f32(l.layout, 28) >= 59.99999f) l.long_range = 1;
         oso_play_motion("default0", l.oso_handle, 0.0f);
         ColBody** slot = oso_get_collision_slot(l.oso_handle);
         if (slot) {
@@ -219,12 +208,12 @@ void stgobj_lines_build(StgObjWork& w) {
         StgLine& l = w.lines[i];
         l.index = int32_t(i);
         for (int e = 0; e < 2; ++e) {
-            l.end[e].pos = vec_at(r, 24 * uint32_t(e));
-            l.end[e].rot = vec_at(r, 24 * uint32_t(e) + 12);
+            l.end[e].pos = stg_rec_vec(r, 24 * uint32_t(e));
+            l.end[e].rot = stg_rec_vec(r, 24 * uint32_t(e) + 12);
         }
         float pitch, yaw;
         pitch_yaw(vec3_sub(l.end[1].pos, l.end[0].pos), &pitch, &yaw);
-        const uint32_t flags = uint32_t(i32_at(r, 48));
+        const uint32_t flags = uint32_t(stg_rec_i32(r, 48));
         if (flags & 2)
             l.type = 0;
         else if (flags & 4)
@@ -269,7 +258,7 @@ void stgobj_lines_build(StgObjWork& w) {
             if (ColBody** slot = oso_get_collision_slot(l.end[e].oso))
                 if (*slot) colbody_set_owner(slot, 0x50000000u + (uint32_t(i) & 0x0FFFFFFFu));
         }
-        const int32_t link = i32_at(r, 52);
+        const int32_t link = stg_rec_i32(r, 52);
         if (link != 0) l.parent_owner = stgobj_owner_by_link(link);
         hud_services().tgif_set_target(2, l.index, TgifData{});
         l.saved[0] = l.end[0];

@@ -14,23 +14,12 @@ namespace {
 
 constexpr float kFrameRate = 60.0f;
 
-float f32_at(const uint8_t* p, uint32_t at) {
-    float v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-int32_t i32_at(const uint8_t* p, uint32_t at) {
-    int32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-Vec3 vec_at(const uint8_t* p, uint32_t at) { return {f32_at(p, at), f32_at(p, at + 4), f32_at(p, at + 8)}; }
 
 // The target display's entry: the team, full scale and the layout flags.
 TgifData tgif_data(const StgPort& p) {
     TgifData d;
     d.team = p.team;
-    d.flags = uint32_t(i32_at(p.layout, p.tgif_kind == 5 ? 24 : 32));
+    d.flags = uint32_t(stg_rec_i32(p.layout, p.tgif_kind == 5 ? 24 : 32));
     return d;
 }
 
@@ -38,7 +27,7 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
     StgPort p;
     p.layout = r;
     p.index = index;
-    const Vec3 pos = vec_at(r, 0), rot{0, f32_at(r, 12), 0};
+    const Vec3 pos = stg_rec_vec(r, 0), rot{0, stg_rec_f32(r, 12), 0};
     p.oso_handle = oso_create(model, &pos, &rot);
     oso_play_motion("default0", p.oso_handle, 0.0f);
     if (ColBody** b = oso_get_collision_slot(p.oso_handle))
@@ -96,10 +85,10 @@ void stgobj_ports_build(StgObjWork& w) {
     if (ports.entry_size >= 28)
         for (uint32_t i = 0; i < ports.count; ++i) {
             const uint8_t* r = ports.entries + size_t(i) * ports.entry_size;
-            const bool serves = (uint32_t(i32_at(r, 24)) & 1) != 0;
+            const bool serves = (uint32_t(stg_rec_i32(r, 24)) & 1) != 0;
             StgPort p = make(r, int(i), serves ? 0x600e00 : 0x601100, 0);
-            p.point_id = i32_at(r, 20);
-            p.spawn_index = serves ? stgobj_vehicle_spawn_near(vec_at(r, 0)) : -1;
+            p.point_id = stg_rec_i32(r, 20);
+            p.spawn_index = serves ? stgobj_vehicle_spawn_near(stg_rec_vec(r, 0)) : -1;
             p.tgif_kind = 5;
             hud_services().tgif_set_target(5, p.index, tgif_data(p));
             w.ports.push_back(p);
@@ -109,13 +98,13 @@ void stgobj_ports_build(StgObjWork& w) {
         for (uint32_t i = 0; i < posts.count; ++i) {
             const uint8_t* r = posts.entries + size_t(i) * posts.entry_size;
             StgPort p = make(r, int(i), 0x601600, 1);
-            p.point_id = i32_at(r, 16);
-            const bool flag = (uint32_t(i32_at(r, 32)) & 1) != 0;
+            p.point_id = stg_rec_i32(r, 16);
+            const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
             if (flag) w.flags |= 2;
-            const Vec3 pos = vec_at(r, 0);
+            const Vec3 pos = stg_rec_vec(r, 0);
             if (l.marker_create)
-                p.marker_id = l.marker_create(int(i), {pos.x, pos.y + 0.5f, pos.z}, {0, f32_at(r, 12), 0},
-                                              f32_at(r, 20), f32_at(r, 24), flag, f32_at(r, 28));
+                p.marker_id = l.marker_create(int(i), {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
+                                              stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag, stg_rec_f32(r, 28));
             p.tgif_kind = 11;
             hud_services().tgif_set_target(11, p.index, tgif_data(p));
             w.posts.push_back(p);
@@ -151,8 +140,8 @@ int stgobj_port_find(int team, const float s[4]) {
     if (!w || !s) return -1;
     for (const StgPort& p : w->ports) {
         if (p.team != team) continue;
-        const float dx = f32_at(p.layout, 0) - s[0], dy = f32_at(p.layout, 4) - s[1], dz = f32_at(p.layout, 8) - s[2];
-        const float r = f32_at(p.layout, 16) + s[3];
+        const float dx = stg_rec_f32(p.layout, 0) - s[0], dy = stg_rec_f32(p.layout, 4) - s[1], dz = stg_rec_f32(p.layout, 8) - s[2];
+        const float r = stg_rec_f32(p.layout, 16) + s[3];
         if (r * r >= dx * dx + dy * dy + dz * dz) return p.index;
     }
     return -1;

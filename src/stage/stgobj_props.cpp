@@ -15,18 +15,6 @@
 
 namespace {
 
-float f32_at(const uint8_t* p, uint32_t at) {
-    float v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-int32_t i32_at(const uint8_t* p, uint32_t at) {
-    int32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-Vec3 vec_at(const uint8_t* p, uint32_t at) { return {f32_at(p, at), f32_at(p, at + 4), f32_at(p, at + 8)}; }
-
 const uint32_t kPropModels[10] = {0x601e00, 0x602600, 0x602700, 0x602b00, 0x602c00,
                                   0x602d00, 0x602800, 0x602900, 0x602a00, 0x602e00};
 
@@ -44,7 +32,7 @@ ColBody** body_of(OsoHandle h) { return oso_get_collision_slot(h); }
 TgifData spot_data(const StgSpot& s) {
     TgifData d;
     d.team = s.team;
-    d.flags = uint32_t(i32_at(s.layout, 20));
+    d.flags = uint32_t(stg_rec_i32(s.layout, 20));
     return d;
 }
 
@@ -59,10 +47,10 @@ void stgobj_props_build(StgObjWork& w) {
             const uint8_t* r = props.entries + size_t(i) * props.entry_size;
             StgProp p;
             p.layout = r;
-            const int32_t type = i32_at(r, 24);
+            const int32_t type = stg_rec_i32(r, 24);
             const uint32_t model = stgobj_prop_model(type);
             if (model) {
-                const Vec3 pos = vec_at(r, 0), rot = vec_at(r, 12);
+                const Vec3 pos = stg_rec_vec(r, 0), rot = stg_rec_vec(r, 12);
                 p.oso_handle = oso_create(model, &pos, &rot);
                 oso_play_motion("default0", p.oso_handle, 0.0f);
                 if (ColBody** b = body_of(p.oso_handle))
@@ -77,16 +65,16 @@ void stgobj_props_build(StgObjWork& w) {
             StgSpot s;
             s.layout = r;
             s.index = int32_t(i);
-            s.pos = vec_at(r, 0);
-            s.rot = {0, f32_at(r, 12), 0};
-            const int32_t link = i32_at(r, 24);
+            s.pos = stg_rec_vec(r, 0);
+            s.rot = {0, stg_rec_f32(r, 12), 0};
+            const int32_t link = stg_rec_i32(r, 24);
             if (link != 0) {
                 s.parent_owner = stgobj_owner_by_link(link);
                 Mat4 m;
-                if (stgobj_parent_pose(s.parent_owner, vec_at(r, 0), s.rot, m)) s.pos = {m.m[3], m.m[7], m.m[11]};
+                if (stgobj_parent_pose(s.parent_owner, stg_rec_vec(r, 0), s.rot, m)) s.pos = {m.m[3], m.m[7], m.m[11]};
             }
             s.oso_handle = oso_create(0x602200, &s.pos, &s.rot);
-            if (uint32_t(i32_at(r, 20)) & 1) {
+            if (uint32_t(stg_rec_i32(r, 20)) & 1) {
                 const int ef = oso_find_node_exact(s.oso_handle, "EF");
                 const Vec3 sc{1, 0.5f, 1};
                 if (ef >= 0) oso_set_node_transform(ef, s.oso_handle, nullptr, nullptr, &sc);
@@ -123,12 +111,12 @@ void stgobj_props_update(StgObjWork& w) {
     for (StgSpot& s : w.spots) {
         if (s.parent_owner >= 0) {
             Mat4 m;
-            if (stgobj_parent_pose(s.parent_owner, vec_at(s.layout, 0), Vec3{0, f32_at(s.layout, 12), 0}, m)) {
+            if (stgobj_parent_pose(s.parent_owner, stg_rec_vec(s.layout, 0), Vec3{0, stg_rec_f32(s.layout, 12), 0}, m)) {
                 s.pos = {m.m[3], m.m[7], m.m[11]};
                 oso_set_node_pos_rot(0, s.oso_handle, &s.pos, &s.rot);
             }
         }
-        s.team = L.point_team && i32_at(s.layout, 16) != -1 ? L.point_team(i32_at(s.layout, 16)) : -1;
+        s.team = L.point_team && stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
         const int own = L.own_team ? L.own_team() : -1;
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
         hud_services().tgif_update_target(20, s.index, spot_data(s));
@@ -177,8 +165,8 @@ int stgobj_vehicle_spawn_near(const Vec3& pos) {
     if (l.entry_size < 48) return -1;
     for (uint32_t i = 0; i < l.count; ++i) {
         const uint8_t* r = l.entries + size_t(i) * l.entry_size;
-        const int32_t kind = i32_at(r, 24);
-        const float dx = f32_at(r, 0) - pos.x, dz = f32_at(r, 8) - pos.z;
+        const int32_t kind = stg_rec_i32(r, 24);
+        const float dx = stg_rec_f32(r, 0) - pos.x, dz = stg_rec_f32(r, 8) - pos.z;
         if ((kind == 5 || kind == 9) && dx * dx + dz * dz < 100.0f) return int(i);
     }
     return -1;
@@ -198,7 +186,7 @@ int stgobj_prop_count() {
 int stgobj_prop_model_type(int n) {
     const StgObjWork* w = stgobj_work();
     if (!w || n < 0 || n >= int(w->props.size())) return 10;
-    return i32_at(w->props[size_t(n)].layout, 24);
+    return stg_rec_i32(w->props[size_t(n)].layout, 24);
 }
 int stgobj_spot_count() {
     const StgObjWork* w = stgobj_work();

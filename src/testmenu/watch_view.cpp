@@ -136,6 +136,22 @@ void set_button(WatchButton& b, const char* label, float x, float y, float w, fl
     for (int i = 0; label && i < 3 && label[i]; ++i) b.label[i] = label[i];
 }
 
+// The touch camera at rest: no fly, no selection, no pan, the knob at the top (height 1000).
+void free_camera_reset(WatchViewWork* w) {
+    w->flying = 0;
+    w->selected = -1;
+    std::memset(w->markers, 0, sizeof w->markers);
+    w->fly_duration = 10;
+    w->fly_remaining = 0;
+    std::memset(w->anchor, 0, sizeof w->anchor);
+    std::memset(w->anchor_eye, 0, sizeof w->anchor_eye);
+    std::memset(w->pan_velocity, 0, sizeof w->pan_velocity);
+    w->inertia = 0;
+    w->panning = w->knob_drag = 0;
+    w->knob_offset = 0;
+    w->knob_y = 384;
+}
+
 // A pose that looks at `q` from (10, 10, 20) beside it.
 void pose_onto(const Vec3& q, float eye[3], float rot[3]) {
     eye[0] = q.x + 10, eye[1] = q.y + 10, eye[2] = q.z + 20;
@@ -168,20 +184,9 @@ void watch_view_reset(WatchViewWork* w) {
     w->cut_length = 7;
     w->easing = 0;
     w->path_progress = 0;
-    w->flying = 0;
     std::memset(w->weights, 0, sizeof w->weights);
     w->random_progress = 0;
-    w->selected = -1;
-    std::memset(w->markers, 0, sizeof w->markers);
-    w->fly_duration = 10;
-    w->fly_remaining = 0;
-    std::memset(w->anchor, 0, sizeof w->anchor);
-    std::memset(w->anchor_eye, 0, sizeof w->anchor_eye);
-    std::memset(w->pan_velocity, 0, sizeof w->pan_velocity);
-    w->inertia = 0;
-    w->panning = w->knob_drag = 0;
-    w->knob_offset = 0;
-    w->knob_y = 384;
+    free_camera_reset(w);
     w->panel_offset = 0;
     w->forced = -1;
 }
@@ -448,18 +453,7 @@ void watch_view_core_overview(WatchViewWork* w) {
     look_along(Vec3{mid.x - w->eye[0], mid.y - w->eye[1], mid.z - w->eye[2]}, w->rot[2], w->rot);
     copy3(w->start_rot, w->rot);
     copy3(w->end_rot, w->rot);
-    w->flying = 0;
-    w->selected = -1;
-    std::memset(w->markers, 0, sizeof w->markers);
-    w->fly_duration = 10;
-    w->fly_remaining = 0;
-    std::memset(w->anchor, 0, sizeof w->anchor);
-    std::memset(w->anchor_eye, 0, sizeof w->anchor_eye);
-    std::memset(w->pan_velocity, 0, sizeof w->pan_velocity);
-    w->inertia = 0;
-    w->panning = w->knob_drag = 0;
-    w->knob_offset = 0;
-    w->knob_y = 384;
+    free_camera_reset(w);
 }
 
 // ---- the director --------------------------------------------------------------------------

@@ -55,6 +55,22 @@ std::vector<uint8_t> spr_write_bank(const SprWriteBank& bank) {
     return b;
 }
 
+int spr_w_add_cells(SprWriteBank& bank, const char* texture_name, const std::vector<const char*>& names,
+                    const std::function<uint32_t(int, uint32_t, uint32_t)>& texel) {
+    const uint32_t n = uint32_t(names.size()), w = 32 * n, h = 32;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (uint32_t c = 0; c < n; ++c)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < 32; ++x) px[size_t(y) * w + c * 32 + x] = texel(int(c), x, y);
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back(texture_name);
+    for (uint32_t c = 0; c < n; ++c) bank.sprites.push_back({names[c], tex, float(32 * c + 8), 8, 16, 16});
+    return tex;
+}
+
 TexsetLevel spr_rgba_level(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
     TexsetLevel lv{w, h, 2, {}};
     lv.data.resize(size_t(w) * h * 4);

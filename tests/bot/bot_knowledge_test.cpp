@@ -133,8 +133,11 @@ TEST_F(BotKnowledgeTest, RotationUpdatesOneSetAndTheEnemySetEveryCall) {
     bot_knowledge_reset(&k);
     EXPECT_EQ(k.rotation, 0);
     for (int call = 0; call < 6; ++call) bot_knowledge_update_at(&k, 5000u + uint32_t(call));
-    for (int i = 0; i < BKS_COUNT; ++i)
-        if (i != BKS_ENEMY) EXPECT_EQ(k.sets[i]->elapsed, 0u) << i;
+    for (int i = 0; i < BKS_COUNT; ++i) {
+        if (i != BKS_ENEMY) {
+            EXPECT_EQ(k.sets[i]->elapsed, 0u) << i;
+        }
+    }
     EXPECT_EQ(k.sets[BKS_ENEMY]->elapsed, 1u);
     bot_knowledge_release(&k);
 }

@@ -14,6 +14,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "form_stream.h"
 #include "netform/forms.h"
 
 namespace {
@@ -61,19 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_now = 100000;
     ene_manager_begin(nullptr);
     ene_set_current_group_table(&table);
-    size_t at = 0;
-    int forms = 0;
-    while (at + 2 <= size && forms < 64) {
-        const size_t len = size_t(data[at]) | size_t(data[at + 1]) << 8;
-        at += 2;
-        if (len > size - at) break;
-        std::unique_ptr<AbstractNetForm> f = net_form_read(data + at, len);
-        at += len;
-        ++forms;
+    fuzz_forms_len16(data, size, 0, [](AbstractNetForm* f) {
         if (f) ene_dispatch_form(*f);
         g_now += 500;
         ene_manager_update();
-    }
+    });
     // Whatever arrived, the lists stay within their bounds.
     const auto* list = ene_event_list();
     if (!list || list->size() > size_t(ENE_EVENT_KEY_MAX)) std::abort();

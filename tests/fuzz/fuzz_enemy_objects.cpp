@@ -18,6 +18,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "form_stream.h"
 #include "netform/forms.h"
 
 namespace {
@@ -74,20 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_now = 100000;
     ene_manager_begin(nullptr);
     ene_obj_list_init();
-    size_t at = 1;
-    int forms = 0;
-    while (at + 2 <= size && forms < 64) {
-        const size_t len = size_t(data[at]) | size_t(data[at + 1]) << 8;
-        at += 2;
-        if (len > size - at) break;
-        std::unique_ptr<AbstractNetForm> f = net_form_read(data + at, len);
-        at += len;
-        ++forms;
+    fuzz_forms_len16(data, size, 1, [](AbstractNetForm* f) {
         if (f) ene_dispatch_form(*f);
         g_now += 700;
         ene_manager_update();
         ene_obj_list_update();
-    }
+    });
     // Whatever arrived, the objects stay sound.
     const EneObjList* list = ene_obj_list();
     if (!list || list->objs.size() > 31u * 255u) std::abort();

@@ -13,6 +13,7 @@
 #include "base/task.h"
 #include "field/item.h"
 #include "field/item_table.h"
+#include "form_stream.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -35,23 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.owner = 3;
         item_place(r);
     }
-    size_t at = 0;
-    int forms = 0;
-    std::vector<uint8_t> buf;
-    while (at + 2 <= size && forms < 64) {
-        const uint8_t sel = data[at];
-        const size_t len = data[at + 1];
-        at += 2;
-        if (len > size - at || len == 0) break;
-        buf.assign(data + at, data + at + len);
-        at += len;
-        ++forms;
-        buf[0] = kKinds[sel % sizeof kKinds];
-        std::unique_ptr<AbstractNetForm> f = net_form_read(buf.data(), buf.size());
-        if (!f) continue;
-        item_on_form(*f);
+    fuzz_forms_kinded(data, size, kKinds, sizeof kKinds, [](AbstractNetForm& f) {
+        item_on_form(f);
         run_tasks();
-    }
+    });
     // Whatever arrived, the list stays within its cap and its chains agree with it.
     ItemTaskWork* w = item_task_work();
     if (!w || w->count < 0 || w->count > ITEM_LIST_MAX) std::abort();

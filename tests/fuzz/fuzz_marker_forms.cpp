@@ -13,6 +13,7 @@
 #include "base/task.h"
 #include "field/happening.h"
 #include "field/marker.h"
+#include "form_stream.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -50,24 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     marker_task_open();
     happening_task_open();
     for (int i = 0; i < 3; ++i) marker_set(i + 1, {float(i) * 20, 0, 0}, {0, 0, 0}, 1, 90, i == 2 ? 1 : 0, 0);
-    size_t at = 0;
-    int forms = 0;
-    std::vector<uint8_t> buf;
-    while (at + 2 <= size && forms < 64) {
-        const uint8_t sel = data[at];
-        const size_t len = data[at + 1];
-        at += 2;
-        if (len > size - at || len == 0) break;
-        buf.assign(data + at, data + at + len);
-        at += len;
-        ++forms;
-        buf[0] = kKinds[sel % sizeof kKinds];
-        std::unique_ptr<AbstractNetForm> f = net_form_read(buf.data(), buf.size());
-        if (!f) continue;
-        if (f->kind() == 126 || f->kind() == 127) happening_on_form(*f);
-        else marker_receive(*f);
+    fuzz_forms_kinded(data, size, kKinds, sizeof kKinds, [](AbstractNetForm& f) {
+        if (f.kind() == 126 || f.kind() == 127) happening_on_form(f);
+        else marker_receive(f);
         run_tasks();
-    }
+    });
     // Whatever arrived, every marker keeps a state, a team and a carrier it can have, and
     // the carried table names markers of the list or none.
     MarkerTaskWork* w = marker_task_work();

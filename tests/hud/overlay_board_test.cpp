@@ -199,7 +199,9 @@ TEST_F(BoardTask, RowsRotateEveryThreeSecondsAndAlternateOnlyInPhaseTwo) {
             const std::string& t = info_board_text(BN_MAP_NOW);
             EXPECT_TRUE(has(t, c.shown[k])) << "phase " << c.phase << " step " << k << ": " << t;
             EXPECT_EQ(has(t, "【全国"), c.phase != 0) << t;
-            if (c.marker && k == 2) EXPECT_TRUE(has(t, c.marker)) << t;
+            if (c.marker && k == 2) {
+                EXPECT_TRUE(has(t, c.marker)) << t;
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/gl_env.h"
+#include "support/gl_target.h"
 #include "base/filearc.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
@@ -53,39 +54,14 @@ protected:
     void SetUp() override {
         ObjSetFixture::SetUp();
         if (!gl3d()) return;
-        gle.GenFramebuffersEXT(1, &fbo);
-        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-        gle.GenRenderbuffersEXT(2, rb);
-        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[0]);
-        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_RGBA8, kSide, kSide);
-        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, rb[0]);
-        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[1]);
-        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_DEPTH_COMPONENT24, kSide, kSide);
-        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, rb[1]);
-        ASSERT_EQ(gle.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
-        glViewport(0, 0, kSide, kSide);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 20);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         // One white directional light from +x (eye space), no ambient anywhere.
-        const float dir[4] = {1, 0, 0, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, dir);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_FOG);
+        const float dir[4] = {1, 0, 0, 0};
+        ASSERT_TRUE(gl_test_lit_target(kSide, &fbo, rb, 20, dir));
         glFrontFace(GL_CCW);
     }
     void TearDown() override {
         if (fbo) {
-            gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-            gle.DeleteFramebuffersEXT(1, &fbo);
-            gle.DeleteRenderbuffersEXT(2, rb);
+            gl_test_lit_target_free(&fbo, rb);
         }
         ObjSetFixture::TearDown();
     }

@@ -88,7 +88,9 @@ TEST_F(ScrFx, ProximityFlashAndFogTint) {
         step();
         const FilterEntry* f = pending(20);
         ASSERT_EQ(f != nullptr, c.flash) << c.distance;
-        if (f) EXPECT_EQ(f->params[0].u, c.alpha << 24 | 0xFFFFFFu);
+        if (f) {
+            EXPECT_EQ(f->params[0].u, c.alpha << 24 | 0xFFFFFFu);
+        }
     }
     const float rgb[3] = {1.0f, 0.5f, 0.0f};
     scrfx_request_fog_tint(rgb, 0.25f);

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "support/gl_env.h"
+#include "support/gl_target.h"
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
@@ -135,31 +136,9 @@ protected:
         stgobj_set_links(ol);
         scn_timer_set(0, 0, 0);
         // Target.
-        gle.GenFramebuffersEXT(1, &fbo);
-        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-        gle.GenRenderbuffersEXT(2, rb);
-        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[0]);
-        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_RGBA8, kSide, kSide);
-        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, rb[0]);
-        gle.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[1]);
-        gle.RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, 0, GL_DEPTH_COMPONENT24, kSide, kSide);
-        gle.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, rb[1]);
-        ASSERT_EQ(gle.CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
-        glViewport(0, 0, kSide, kSide);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 40);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
         // One white light from the eye, no ambient.
-        const float dir[4] = {0.3f, 0.4f, 1, 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, dir);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHTING);
-        glDisable(GL_FOG);
+        const float dir[4] = {0.3f, 0.4f, 1, 0};
+        ASSERT_TRUE(gl_test_lit_target(kSide, &fbo, rb, 40, dir));
     }
     void TearDown() override {
         if (!gl3d()) return;
@@ -171,9 +150,7 @@ protected:
         oso_dict_free();
         colworld_attach(nullptr);
         g_plants.clear();
-        gle.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        gle.DeleteFramebuffersEXT(1, &fbo);
-        gle.DeleteRenderbuffersEXT(2, rb);
+        gl_test_lit_target_free(&fbo, rb);
         objset_term();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -17,7 +17,6 @@ const Cell kCells[] = {
     {"rslt_gauge", RSLT_ART_GAUGE},     {"rslt_gauge_bg", RSLT_ART_GAUGE_BG}, {"rslt_plate", RSLT_ART_PLATE},
     {"rslt_error", RSLT_ART_ERROR},     {"rslt_node", 0x00000000u},
 };
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 enum Pic { P_NEXT, P_COVER, P_REMATCH, P_CANCEL, P_WINDOW, P_END, P_GAUGE, P_GAUGE_BG, P_PLATE, P_ERROR, P_NODE, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {50, "last"}};
@@ -94,17 +93,9 @@ void aet_w_scene_append(AetWScene& scene, const Comps& comps, const std::vector<
 }
 
 SprWriteBank rslt_art_sprite_bank(SprWriteBank bank) {
-    const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
-    std::vector<uint32_t> px(size_t(w) * h, 0);
-    for (int c = 0; c < kCellCount; ++c)
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < 32; ++x) px[size_t(y) * w + uint32_t(c) * 32 + x] = kCells[c].colour;
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("rslt_cells");
-    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(32 * c + 8), 8, 16, 16});
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "rslt_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
     return bank;
 }
 

@@ -88,7 +88,7 @@ size_t gsrw_plain_name(const char* in, size_t in_cap, bool cpu, char* out, size_
 bool gsrw_name_cb(SprDraw* s, uintptr_t player);
 bool gsrw_can_inspect(int player);
 
-// Plate positions of Part 22.138's table for the normal and co-operative kinds.
+// Plate positions of the record window's table for the normal and co-operative kinds.
 void gsrw_place_pos(int team, int place, float out[2]);
 void gsrw_card_rect(int kind, int team, int place, float out[4]);
 

@@ -11,7 +11,6 @@ struct Cell {
 };
 const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE}, {"gsrw_blue", GSRW_ART_BLUE}, {"gsrw_red", GSRW_ART_RED},
                        {"gsrw_green", GSRW_ART_GREEN}, {"gsrw_friend", GSRW_ART_FRIEND}, {"gsrw_node", 0}};
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_REGION };
 
 AetWLayer node(const std::string& name, float x, float y) {
@@ -56,16 +55,8 @@ std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
 }
 
 SprWriteBank gsrw_art_sprite_bank(SprWriteBank bank) {
-    const uint32_t w = 32 * uint32_t(kCellCount), h = 32;
-    std::vector<uint32_t> px(size_t(w) * h, 0);
-    for (int c = 0; c < kCellCount; ++c)
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < 32; ++x) px[size_t(y) * w + uint32_t(c) * 32 + x] = kCells[c].colour;
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(w, h, px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("gsrw_cells");
-    for (int c = 0; c < kCellCount; ++c) bank.sprites.push_back({kCells[c].name, tex, float(32 * c + 8), 8, 16, 16});
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "gsrw_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
     return bank;
 }
