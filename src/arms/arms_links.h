@@ -65,6 +65,8 @@ struct ArmsLinks {
     bool (*behaviour)(ArmsBehaviour which, ArmsUnit& unit) = nullptr;
     uint32_t (*bullet_effect)(BulletEffect which, const BulletWork& b, bool final_hit) = nullptr;
     void (*object_hit)(const BulletObjectHit& hit) = nullptr;
+    // Every cabinet: a bullet struck an item (shields ripple, flare shells burst).
+    bool (*item_bullet_hit)(const void* bullet, uint32_t key) = nullptr;
     // Items: creation (the new handle, -1 refused), counts and limits of an owner's kind.
     uint32_t (*item_create)(const ArmsItemCreate& item) = nullptr;
     int (*item_count_of)(int owner, int kind) = nullptr;

@@ -388,6 +388,7 @@ uint32_t arms_equipment_bit(int group) {
     case 29: return 0x2;
     case 26: return 0x4;
     case 39: return 0x8;
+    case 55: return 0x10;
     case 66: return 0x20;
     case 74: return 0x80;
     case 27: return 0x100;

@@ -117,6 +117,7 @@ void bullet_apply_damage(BulletWork& b) {
     const bool here = arms_owner_here(b.d.owner);
     const bool special = arms_alt_hit_rule(b);
     const ArmsLinks& l = arms_links();
+    if (kind == 2 && l.item_bullet_hit) l.item_bullet_hit(&b, b.hit.key);
     BulletObjectHit h{int(kind), special, false, !here, b.d.owner, b.hit.key, b.d.arms_id, A * L, b.d.source, 0, alt};
     bool lasting = kind == 1 || kind == 2 || kind == 3 || kind == 8 || kind == 12;
     switch (kind) {

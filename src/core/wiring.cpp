@@ -1157,6 +1157,8 @@ void install_field_links() {
         score_aether_event(shooter, cause, 0, 0, nullptr, nullptr, nullptr, nullptr);
     };
     f.count_score_barrier_damage = [](int attacker, float amount) { count_score_barrier_damage(attacker, amount); };
+    // Each frame of friends inside a large barrier is one unit of defence.
+    f.count_score_friend_defence = [](int player) { count_score_friend_defence(player, 1.0f, 1.0f); };
     f.count_score_fire_friend = [](int attacker, uint32_t key, float amount) {
         count_score_fire_friend(attacker, int32_t(key), amount);
     };

@@ -164,6 +164,7 @@ RefOwnerFieldEquipIF* field_ref_owner() {
 
 void field_fill_arms_links(ArmsLinks& l) {
     l.item_create = arms_item_create;
+    l.item_bullet_hit = item_on_bullet_hit;
     l.item_count_of = [](int owner, int kind) { return item_count_def(kind, owner); };
     l.item_kind_limit = [](int kind) { return item_def_limit(std::clamp(kind, 0, ITEM_DEF_COUNT - 1)); };
     l.item_trim_owner_kind = [](int owner, int kind, int keep) {

@@ -79,6 +79,8 @@ struct FieldLinks {
     void (*count_score_dest_item)(int shooter, int owner, uint32_t score_flags) = nullptr;
     void (*score_count_destroy_event)(int shooter, int cause) = nullptr;
     void (*count_score_barrier_damage)(int attacker, float amount) = nullptr;
+    // One frame of friends sheltering in a player's large barrier.
+    void (*count_score_friend_defence)(int player) = nullptr;
     // Machines: a hit on a friendly machine, damage to a vehicle, a destroyed machine, a
     // repair credited, a boarding of a vehicle, the distance a vehicle gained toward the
     // enemy core (seat 0 drives).

@@ -4,6 +4,7 @@
 // the item task and answers its neutral value (false, 0, -1, null) when the task is
 // absent or not live. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/mat.h"
@@ -203,6 +204,7 @@ void item_life_from_activation(ItemWork& item);
 bool item_in_arms_reach(const ItemWork& item, const Vec3& point);
 bool item_can_be_applied(const ItemWork& item);
 const float* item_arms_params(const ItemWork& item);  // the item's arms parameter block
+float item_record_float(const ItemWork& item, size_t offset);  // arms record float at a byte offset
 
 // ---- flight -----------------------------------------------------------------------------
 bool item_flight_step(ItemWork& item);
@@ -403,6 +405,20 @@ int item_sense(ItemWork& item);
 
 void item_mine_register();
 void item_boomerang_register();  // kind 20
+void item_sensor_register();     // kinds 7, 9, 14, 19, 32 and 34
+void item_support_register();    // kinds 0, 5, 6, 13, 21, 23 and 33
+void item_bit_register();        // kind 16
+// A bit's goal by its target: the target's point plus the offset of the target's group and
+// the slot (x and y a fifth, a player's one lower, while fastened to an enemy).
+Vec3 bit_attack_point(const ItemWork& item, int slot, bool fastened);
+// The anchor of a held shield: the owner's robot part 2, moved forward and up for the arms
+// ids 641 and 793; the origin without a robot.
+Vec3 esd_anchor(int owner, int arms_id, bool alt);
+// A bullet struck a held shield at `point`: a ripple shows there when it is within reach.
+void esd_hit_ripple(ItemWork& item, const Vec3& point);
+// The point, part and handle a repair arrow flies to (its aim target: a player in the battle,
+// a living machine, a plant); false when the target is gone.
+bool repair_arrow_target(const ItemWork& item, Vec3& out, int& part, uint32_t& handle);
 // Holds a boomerang in the air for a while (its owner's button or a peer's report); false
 // for anything else or a boomerang already held.
 bool boomerang_hold(uint32_t key);  // kinds 3 (jumping), 18 (directional), 28 (impact mines), 30 (time bomb)

@@ -29,10 +29,7 @@ float frames_or(float seconds, float dflt) {
 }
 
 float record_reach(const ItemWork& it) {
-    const ArmsRecord& r = get_arms_record(it.def->arms_id, (it.flags & IF_ALT_MODE) != 0);
-    float f = 0;
-    std::memcpy(&f, r.raw + 100, 4);
-    return std::isfinite(f) ? std::fmin(std::fmax(f, 0.0f), 1e5f) : 0.0f;
+    return std::fmin(std::fmax(item_record_float(it, 100), 0.0f), 1e5f);
 }
 
 // The owner's launcher: the part action of the arms id's launcher type, its "BODY" node.

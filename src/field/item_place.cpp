@@ -14,18 +14,20 @@
 
 using namespace item_detail;
 
-namespace {
-
-bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
-
-// Float of the arms record at a byte offset of its 312-byte image.
-float record_float(const ItemWork& it, size_t offset) {
+// Float of the arms record at a byte offset of its 312-byte image (0 when not a number).
+float item_record_float(const ItemWork& it, size_t offset) {
+    if (!it.def || offset + 4 > ARMS_RECORD_SIZE) return 0;
     const ArmsRecord& r = get_arms_record(it.def->arms_id, (it.flags & IF_ALT_MODE) != 0);
-    if (offset + 4 > ARMS_RECORD_SIZE) return 0;
     float f;
     std::memcpy(&f, r.raw + offset, 4);
     return std::isfinite(f) ? f : 0.0f;
 }
+
+namespace {
+
+bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
+
+float record_float(const ItemWork& it, size_t offset) { return item_record_float(it, offset); }
 
 void pitch_yaw_angles(ItemWork& it, const Vec3& d) {
     const float h = std::sqrt(d.x * d.x + d.z * d.z);

@@ -149,4 +149,7 @@ void item_behaviours_register() {
     item_aircraft_register();
     item_mine_register();
     item_boomerang_register();
+    item_sensor_register();
+    item_support_register();
+    item_bit_register();
 }

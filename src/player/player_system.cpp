@@ -292,6 +292,7 @@ void PlayerSystem::player_set_equip_state(PlayerId id, int group, bool on) {
     case 29: bit = 0x2; break;
     case 26: bit = 0x4; break;
     case 39: bit = 0x8; break;
+    case 55: bit = 0x10; break;
     case 66: bit = 0x20; break;
     case 74: bit = 0x80; break;
     case 27: bit = 0x100; break;

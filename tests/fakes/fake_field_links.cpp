@@ -33,6 +33,7 @@ FakeFieldLinks::FakeFieldLinks() : previous_(field_links()) {
     l.count_score_barrier_damage = [](int attacker, float amount) {
         note("score_barrier", uint32_t(attacker), int(amount));
     };
+    l.count_score_friend_defence = [](int player) { note("score_friend_defence", uint32_t(player)); };
     l.count_score_fire_friend = [](int a, uint32_t key, float x) { note("score_fire_friend", key, a * 100000 + int(x)); };
     l.count_score_machine_damage = [](int a, int team, float x) { note("score_machine_damage", uint32_t(a), int(x) + 0 * team); };
     l.count_score_dest_machine = [](int p, int type, int team) { note("score_dest_machine", uint32_t(p), type * 10 + team); };

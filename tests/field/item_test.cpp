@@ -529,7 +529,7 @@ TEST_F(ItemFixture, BulletHitsGoToTheKindsHandler) {
     const uint32_t barrier = item_place(request(0, 116));
     const uint32_t shell = item_place(request(0, flare));
     const uint32_t mine = item_place(request(0, 1));
-    EXPECT_FALSE(item_on_bullet_hit(nullptr, shield));  // no handler yet
+    EXPECT_TRUE(item_on_bullet_hit(nullptr, shield));  // the shield's own handler: a hit without a bullet is nothing
     for (int k : {13, 19, 1}) item_kind_set_bullet_hook(k, [](ItemWork&, const void*) { ++g_hits; });
     EXPECT_TRUE(item_on_bullet_hit(nullptr, shield));
     EXPECT_FALSE(item_on_bullet_hit(nullptr, barrier));

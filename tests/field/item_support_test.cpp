@@ -1,0 +1,336 @@
+// Sensors, recon items, support items and bits: their timings by table on a demo item table
+// with arms parameters of our own, the owner's-cabinet rules and what reaches the player data.
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "arms/armstable.h"
+#include "base/task.h"
+#include "fake_field_links.h"
+#include "fake_player_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
+#include "player/player_work.h"
+
+namespace {
+
+// The fake player data with the facts these items ask, and a record of the items given.
+class SupportPlayers : public FakePlayerServices {
+public:
+    std::vector<std::pair<int, int>> given;  // (arms, taker)
+    void player_apply_item_effect(int arms, PlayerId, PlayerId player, int, bool) override {
+        given.emplace_back(arms, player);
+    }
+    bool player_has_entered(PlayerId id) override {
+        const PlayerWork* w = get_player_work(id);
+        return w && (w->flags & pflag::ENTERED);
+    }
+    bool is_player_in_battle(PlayerId id) override { return player_has_entered(id); }
+    bool get_player_rotation(PlayerId, Vec3& out) override {
+        out = {0, 0, 0};
+        return true;
+    }
+};
+
+class ItemSupport : public ::testing::Test {
+protected:
+    SupportPlayers players;
+    std::unique_ptr<FakeFieldLinks> links;
+
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&players);
+        players.ctx.local_index = 0;
+        for (int i = 0; i < kPlayerCount; ++i) {
+            PlayerWork& w = players.records[size_t(i)];
+            w.id = i;
+            w.team = i % 2 == 0 ? 0 : 1;
+            w.flags |= pflag::ENTERED;
+            w.flags2 |= pflag2::IN_HITS;
+            w.pos = {1000.0f + float(i) * 50.0f, 0, 0};
+        }
+        players.records[0].flags |= pflag::HERE;
+        players.records[0].pos = {0, 0, 0};
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        links = std::make_unique<FakeFieldLinks>();
+        item_task_open();
+        ASSERT_NE(item_task_work(), nullptr);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        links.reset();
+        item_table_clear();
+        arms_table_clear();
+        install_player_services(nullptr);
+    }
+
+    // Installs arms parameters (and the record float at byte 100) for one arms id.
+    static void arms_params(int arms, std::initializer_list<std::pair<int, float>> params, float at100 = 0) {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        ArmsRecord& r = img.records[size_t(arms)];
+        for (auto [n, v] : params) r.params[n] = v;
+        arms_record_encode(r, r.raw);
+        std::memcpy(r.raw + 100, &at100, 4);
+        arms_table_install(img);
+    }
+    static int def_of_kind(int kind, int arms = -1) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind && (arms < 0 || d->arms_id == arms)) return i;
+        return -1;
+    }
+    static uint32_t place(int owner, int def, Vec3 pos = {0, 1, 0}) {
+        ItemPlaceRequest r;
+        r.owner = owner;
+        r.def_index = def;
+        r.pos = pos;
+        r.dir = {0, 0, 1};
+        return item_place(r);
+    }
+    static void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) run_tasks();
+    }
+    // Places the item straight into its working state.
+    static ItemWork* working(uint32_t key) {
+        ItemWork* it = item_get(key);
+        if (it && it->state < 2) it->state = 2;
+        return it;
+    }
+};
+
+TEST_F(ItemSupport, DirectionalSensorSweepsHoldsRestsAndRepeats) {
+    const int def = def_of_kind(34);
+    ASSERT_GE(def, 0);
+    arms_params(item_def_get(def)->arms_id, {{2, 60}, {3, 20}, {5, 2}, {6, 1}});
+    const uint32_t key = place(0, def);
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    std::vector<float> range;
+    for (int f = 0; f < 60 * 7 + 2 && (it = item_get(key)); ++f) {
+        frame();
+        range.push_back(it->kind_data[0]);
+    }
+    ASSERT_GE(range.size(), size_t(60 * 7));
+    // Grows 20 a second to 60 (3 s), holds 2 s, rests 1 s at 0, then grows again.
+    EXPECT_NEAR(range[30], 10.0f, 0.7f);
+    EXPECT_FLOAT_EQ(range[185], 60.0f);
+    EXPECT_FLOAT_EQ(range[295], 60.0f);
+    EXPECT_FLOAT_EQ(range[330], 0.0f);
+    EXPECT_GT(range[400], 0.0f);
+    EXPECT_LT(range[400], 60.0f);
+}
+
+TEST_F(ItemSupport, ReconDroneClimbsCruisesAndEndsAtItsRange) {
+    const int def = def_of_kind(9);
+    ASSERT_GE(def, 0);
+    arms_params(item_def_get(def)->arms_id, {});  // cruise speed 0: the default, range 0: 400
+    const uint32_t key = place(0, def);
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    ASSERT_EQ(it->state, 3);
+    const float y0 = it->pos.y;
+    Vec3 cruise_start{};
+    int frames = 0, cruise_frame = -1;
+    float speed_after_3s = 0;
+    while ((it = item_get(key)) && frames < 20000) {
+        frame();
+        ++frames;
+        if (!(it = item_get(key))) break;
+        if (cruise_frame < 0 && it->phase == 2) {
+            cruise_frame = frames;
+            EXPECT_NEAR(it->pos.y - y0, 130.0f, 1.0f);
+        }
+        if (cruise_frame >= 0 && frames == cruise_frame + 1) cruise_start = it->pos;
+        if (frames == 181) speed_after_3s = it->speed;
+        ASSERT_TRUE(std::isfinite(it->pos.x) && std::isfinite(it->pos.z));
+        if (it->phase == 2) {
+            const float dx = it->pos.x - cruise_start.x, dz = it->pos.z - cruise_start.z;
+            EXPECT_LE(std::sqrt(dx * dx + dz * dz), 401.0f);
+        }
+    }
+    EXPECT_EQ(item_get(key), nullptr) << "still flying after " << frames;
+    EXPECT_NEAR(speed_after_3s, 36.11111f, 1e-3f);
+    EXPECT_GT(cruise_frame, 0);
+}
+
+TEST_F(ItemSupport, SearchDeviceEndsOnItsOwnersCabinetWhenTakenOff) {
+    const int def = def_of_kind(14);
+    ASSERT_GE(def, 0);
+    arms_params(item_def_get(def)->arms_id, {{1, 10}, {2, 40}, {3, 30}});
+    players.records[0].flags2 |= pflag2::DEVICE_WORN;
+    const uint32_t key = place(0, def);
+    frame(30);
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    EXPECT_GT(it->kind_data[0], 10.0f);  // the range grows while worn
+    frame(60);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_FLOAT_EQ(item_get(key)->kind_data[0], 40.0f);
+    players.records[0].flags2 &= ~pflag2::DEVICE_WORN;
+    frame();
+    EXPECT_EQ(item_get(key), nullptr);
+    EXPECT_EQ(links->cue_count(66300), 1);
+}
+
+TEST_F(ItemSupport, IlluminationShellHangsAsIfAtLeastOnePointSeven) {
+    const int def = def_of_kind(19);
+    ASSERT_GE(def, 0);
+    arms_params(item_def_get(def)->arms_id, {{3, 1}, {4, 1.0f}, {5, 1}});
+    const uint32_t key = place(0, def);
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    int rise_end = -1, hang_end = -1;
+    for (int f = 1; f < 400 && (it = item_get(key)); ++f) {
+        const int before = it->phase;
+        frame();
+        if (!(it = item_get(key))) break;
+        if (before == 1 && it->phase == 2) rise_end = f;
+        if (before == 2 && it->phase == 3) hang_end = f;
+    }
+    ASSERT_GT(rise_end, 0);
+    // (1.7 - 1.2) x 60 frames between the top of the rise and the opening.
+    EXPECT_EQ(hang_end - rise_end, 30);
+}
+
+TEST_F(ItemSupport, ShieldOpensOverEighteenFramesAndClosesOverFifteen) {
+    const int def = def_of_kind(13, 140);
+    ASSERT_GE(def, 0);
+    arms_params(140, {{1, 5}});
+    players.records[0].flags2 |= pflag2::SHIELD_HELD;
+    const uint32_t key = place(0, def);
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    int open_at = -1;
+    for (int f = 1; f < 40; ++f) {
+        frame();
+        it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        if (open_at < 0 && it->phase == 2) open_at = f;
+    }
+    EXPECT_EQ(open_at, 19);  // the build frame, then 18 frames of opening
+    players.records[0].flags2 &= ~pflag2::SHIELD_HELD;
+    int gone_at = -1;
+    for (int f = 1; f < 40 && gone_at < 0; ++f) {
+        frame();
+        if (!item_get(key)) gone_at = f;
+    }
+    EXPECT_EQ(gone_at, 16);  // lowered at once, 15 frames of closing
+}
+
+TEST_F(ItemSupport, ShieldOfAnotherCabinetLowersOnlyOnAReceivedState) {
+    const int def = def_of_kind(13, 140);
+    arms_params(140, {{1, 5}});
+    const uint32_t key = place(3, def);  // player 3 is simulated elsewhere
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    frame(40);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_EQ(item_get(key)->phase, 2);  // its owner holds no shield bit here: it stays up
+    item_get(key)->state = 4;
+    frame(20);
+    EXPECT_EQ(item_get(key), nullptr);
+}
+
+TEST_F(ItemSupport, LargeBarrierCountsFriendDefenceOnlyWhileUpAndFriendsInside) {
+    const int def = def_of_kind(13, 703);
+    ASSERT_GE(def, 0);
+    arms_params(703, {{1, 20}, {2, 100}});
+    const uint32_t key = place(0, def);
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    frame(30);
+    EXPECT_EQ(links->count("score_friend_defence"), 0);  // nobody inside
+    players.records[2].pos = {5, 0, 0};                    // a friend inside
+    players.records[1].pos = {3, 0, 0};                    // and a foe
+    frame(10);
+    EXPECT_EQ(links->count("score_friend_defence"), 10);
+    item_get(key)->flags |= IF_BROKEN_BARRIER;
+    frame(30);
+    EXPECT_EQ(links->count("score_friend_defence"), 10);
+}
+
+TEST_F(ItemSupport, AmmoPackReachesItsTakerThirtyFramesAfterBeingTaken) {
+    const int def = def_of_kind(0);
+    ASSERT_GE(def, 0);
+    const uint32_t key = place(0, def, {0, 0, 0});
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    frame(2);
+    players.records[2].pos = {10, 0, 0};
+    it = item_get(key);
+    it->flags |= IF_TRIGGERED;
+    it->aim_target = 2;
+    frame();  // taken
+    int given_at = -1;
+    for (int f = 1; f < 60 && given_at < 0; ++f) {
+        frame();
+        if (!players.given.empty()) given_at = f;
+    }
+    EXPECT_EQ(given_at, 30);
+    ASSERT_EQ(players.given.size(), 1u);
+    EXPECT_EQ(players.given[0].second, 2);
+    EXPECT_EQ(item_get(key), nullptr);
+}
+
+TEST_F(ItemSupport, AmmoPackWhoseTakerLeavesGivesNothing) {
+    const uint32_t key = place(0, def_of_kind(0), {0, 0, 0});
+    ItemWork* it = working(key);
+    ASSERT_NE(it, nullptr);
+    frame(2);
+    it = item_get(key);
+    it->flags |= IF_TRIGGERED;
+    it->aim_target = 2;
+    frame(5);
+    players.records[2].flags2 &= ~pflag2::IN_HITS;
+    frame(60);
+    EXPECT_TRUE(players.given.empty());
+    EXPECT_EQ(item_get(key), nullptr);
+}
+
+TEST_F(ItemSupport, RepairArrowWhoseTargetVanishesEndsWithoutSticking) {
+    const int def = def_of_kind(23);
+    ASSERT_GE(def, 0);
+    ItemPlaceRequest r;
+    r.owner = 0;
+    r.def_index = def;
+    r.pos = {0, 1, 0};
+    r.dir = {1, 0, 0};
+    r.handle = 2;  // player 2
+    players.records[2].pos = {20, 0, 0};
+    const uint32_t key = item_place(r);
+    ASSERT_NE(item_get(key), nullptr);
+    frame(3);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_EQ(item_get(key)->phase, 1);
+    players.records[2].flags &= ~pflag::ENTERED;  // no longer in the battle
+    frame();
+    EXPECT_EQ(item_get(key), nullptr);
+}
+
+TEST_F(ItemSupport, BitsWithoutALauncherEndAtOnceAndFourSlotsAttackFromFourPoints) {
+    const int def = def_of_kind(16);
+    ASSERT_GE(def, 0);
+    const uint32_t key = place(0, def);
+    ASSERT_NE(key, ITEM_KEY_NONE);
+    frame();
+    EXPECT_EQ(item_get(key), nullptr);  // the owner's robot has no launcher
+    ItemWork probe;
+    probe.def = item_def_get(def);
+    probe.aim_target = 2;  // a player at (1100, 0, 0)
+    Vec3 seen[4];
+    for (int s = 0; s < 4; ++s) {
+        seen[s] = bit_attack_point(probe, s, false);
+        EXPECT_NEAR(seen[s].y, 4.5f, 1e-5f);
+        for (int o = 0; o < s; ++o)
+            EXPECT_GT(std::fabs(seen[s].x - seen[o].x) + std::fabs(seen[s].z - seen[o].z), 1.0f) << s << " " << o;
+    }
+    const Vec3 out_of_range = bit_attack_point(probe, 7, false);
+    EXPECT_FLOAT_EQ(out_of_range.x, seen[0].x);
+    EXPECT_FLOAT_EQ(out_of_range.z, seen[0].z);
+    const Vec3 fastened = bit_attack_point(probe, 0, true);
+    EXPECT_NEAR(fastened.y, 4.5f * 0.2f - 1.0f, 1e-5f);
+}
+
+}  // namespace
