@@ -24,10 +24,6 @@ constexpr float kFadeFrames = 18.0f;  // 0.3 s
 enum { kPath = 0, kPrev = 3, kDir = 6, kFlown = 9, kFade = 10, kBombs = 11 };
 
 bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 Vec3 get3(const ItemWork& it, int at) { return {it.kind_data[at], it.kind_data[at + 1], it.kind_data[at + 2]}; }
 void put3(ItemWork& it, int at, const Vec3& v) {
     it.kind_data[at] = v.x, it.kind_data[at + 1] = v.y, it.kind_data[at + 2] = v.z;

@@ -47,10 +47,6 @@ const Vec3 kOffsets[11][4] = {
     {{-3, 10, 3}, {3, 10, 3}, {3, -10, 3}, {-3, -10, 3}},
 };
 
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 float frames_of(float seconds) { return std::floor(std::fmin(std::fmax(seconds, 0.0f), 600.0f) * 60.0f); }
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vec3 get3(const ItemWork& it, int at) { return {it.kind_data[at], it.kind_data[at + 1], it.kind_data[at + 2]}; }

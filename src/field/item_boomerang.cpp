@@ -20,10 +20,6 @@ namespace {
 
 constexpr uint32_t kHeld = 1u << 18;  // held in the air once per flight
 
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 float frames_or(float seconds, float dflt) {
     return std::fabs(seconds) < 0.00001f ? dflt : std::fmin(std::fmax(seconds, 0.0f), 600.0f) * 60.0f;
 }

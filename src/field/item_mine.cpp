@@ -20,10 +20,6 @@ using namespace item_detail;
 
 namespace {
 
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 // Whole frames of a time in seconds from the parameters, at most ten minutes.
 float frames_of(float seconds) { return std::floor(std::fmin(std::fmax(seconds, 0.0f), 600.0f) * 60.0f); }
 

@@ -17,10 +17,6 @@ using namespace item_detail;
 namespace {
 
 bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 Vec3 kd3(const ItemWork& it, int at) { return {it.kind_data[at], it.kind_data[at + 1], it.kind_data[at + 2]}; }
 float dist_sq(const Vec3& a, const Vec3& b) {
     const Vec3 d = vec3_sub(a, b);

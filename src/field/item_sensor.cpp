@@ -28,10 +28,6 @@ constexpr float kSwayStep = 0.0062831854f;
 constexpr uint32_t kFlareBurstModel = 0x424100;
 
 bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 // Whole frames of a time in seconds from the parameters, at most ten minutes.
 float frames_of(float seconds) { return std::floor(std::fmin(std::fmax(seconds, 0.0f), 600.0f) * 60.0f); }
 bool arms_in(const ItemWork& it, int lo, int hi) { return it.def->arms_id >= lo && it.def->arms_id <= hi; }

@@ -31,10 +31,6 @@ constexpr int kDefaultLife = 3600;
 bool nonzero(float v) { return std::fabs(v) >= 0.00001f; }
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 
 void ensure_life(ItemWork& it) {
     if (it.life_frames <= 0) it.life_frames = int(it.age) + kDefaultLife;

@@ -34,10 +34,6 @@ constexpr uint32_t kBarrierModel = 0x430200;
 constexpr float kEsdOpen = 0.3f * 60.0f, kEsdClose = 0.25f * 60.0f;
 constexpr float kArrowTime = 0.4f * 60.0f;
 
-float param(const ItemWork& it, int n) {
-    const float* p = item_arms_params(it);
-    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
-}
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool attached(const ItemWork& it) { return it.attach < 0xF0000000u; }
 PlayerWork* work_of(int player) { return player >= 0 && player < 24 ? players().get_player_work(player) : nullptr; }
@@ -435,15 +431,22 @@ void align_to(ItemWork& it, const Vec3& d) {
 }
 
 void repair_arrow_update(ItemWork& it) {
+    Vec3 target{};
+    int part = 0;
+    uint32_t handle = ITEM_KEY_NONE;
+    const bool found = repair_arrow_target(it, target, part, handle);
+    if (!found && (it.phase == 1 || it.phase == 3)) {
+        // The target went (in flight or while stuck): the arrow ends, never stuck to nothing.
+        it.phase = 4;
+        mark_dead(it);
+        return;
+    }
     switch (it.phase) {
     case 0: {
         it.phase = 1;
         if (controlled_here(it.owner)) keep_owner_arms(it);
-        Vec3 target{};
-        int part = 0;
-        uint32_t handle = ITEM_KEY_NONE;
         float t = kArrowTime;
-        if (repair_arrow_target(it, target, part, handle)) {
+        if (found) {
             const Vec3 d = vec3_sub(target, it.pos);
             const float dist = std::sqrt(vec3_dot(d, d));
             if (dist < 30.0f) t *= dist / 30.0f;
@@ -457,15 +460,6 @@ void repair_arrow_update(ItemWork& it) {
         return;
     }
     case 1: {
-        Vec3 target{};
-        int part = 0;
-        uint32_t handle = ITEM_KEY_NONE;
-        if (!repair_arrow_target(it, target, part, handle)) {
-            // The target went during the flight: the arrow ends without sticking.
-            it.phase = 4;
-            mark_dead(it);
-            return;
-        }
         const float T = it.kind_data[0] > 0 ? it.kind_data[0] : 1.0f;
         const float f = std::clamp((T - it.timer) / T, 0.0f, 1.0f);
         const Vec3 start{it.kind_data[3], it.kind_data[4], it.kind_data[5]};
@@ -492,18 +486,9 @@ void repair_arrow_update(ItemWork& it) {
         if (controlled_here(it.owner)) item_report_update(it, true);
         return;
     }
-    case 3: {
-        Vec3 target{};
-        int part = 0;
-        uint32_t handle = ITEM_KEY_NONE;
-        if (!repair_arrow_target(it, target, part, handle)) {
-            it.phase = 4;
-            mark_dead(it);
-            return;
-        }
+    case 3:
         if (controlled_here(it.owner)) keep_owner_arms(it);
         return;
-    }
     default:
         return;
     }

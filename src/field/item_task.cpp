@@ -82,6 +82,11 @@ PlayerServices& players() { return player_services(); }
 bool controlled_here(int player) { return players().is_player_controlled_here(player); }
 int team_of(int player) { return players().get_player_team(player); }
 
+float param(const ItemWork& item, int n) {
+    const float* p = n >= 0 && n < 8 ? item_arms_params(item) : nullptr;
+    return p && std::isfinite(p[n]) ? p[n] : 0.0f;
+}
+
 bool keep_owner_arms(const ItemWork& item) {
     if (!item.def || item.owner < 0 || !controlled_here(item.owner)) return false;
     ArmsUnit* u = players().player_current_arms_unit(item.owner);

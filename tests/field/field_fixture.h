@@ -11,9 +11,11 @@
 #include "field/item_table.h"
 #include "netform/forms.h"
 
-class ItemFixture : public ::testing::Test {
+// `Players` may be a fake of the player services with more answers.
+template <class Players = FakePlayerServices>
+class ItemFixtureT : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    Players players;
     std::unique_ptr<FakeFieldLinks> links;
 
     void SetUp() override {
@@ -63,3 +65,4 @@ protected:
         return f;
     }
 };
+using ItemFixture = ItemFixtureT<>;

@@ -5,11 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "arms/armstable.h"
-#include "base/task.h"
-#include "fake_field_links.h"
-#include "fake_player_services.h"
-#include "field/item.h"
-#include "field/item_table.h"
+#include "field_fixture.h"
 #include "player/player_work.h"
 
 namespace {
@@ -32,37 +28,19 @@ public:
     }
 };
 
-class ItemSupport : public ::testing::Test {
+class ItemSupport : public ItemFixtureT<SupportPlayers> {
 protected:
-    SupportPlayers players;
-    std::unique_ptr<FakeFieldLinks> links;
-
     void SetUp() override {
-        task_system_init();
-        install_player_services(&players);
-        players.ctx.local_index = 0;
+        ItemFixtureT<SupportPlayers>::SetUp();
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
-            w.id = i;
-            w.team = i % 2 == 0 ? 0 : 1;
-            w.flags |= pflag::ENTERED;
             w.flags2 |= pflag2::IN_HITS;
-            w.pos = {1000.0f + float(i) * 50.0f, 0, 0};
+            w.pos = {i == 0 ? 0.0f : 1000.0f + float(i) * 50.0f, 0, 0};
         }
-        players.records[0].flags |= pflag::HERE;
-        players.records[0].pos = {0, 0, 0};
-        item_table_install(item_table_demo(0));
-        item_serial_reset(0);
-        links = std::make_unique<FakeFieldLinks>();
-        item_task_open();
-        ASSERT_NE(item_task_work(), nullptr);
     }
     void TearDown() override {
-        close_all_tasks();
-        links.reset();
-        item_table_clear();
+        ItemFixtureT<SupportPlayers>::TearDown();
         arms_table_clear();
-        install_player_services(nullptr);
     }
 
     // Installs arms parameters (and the record float at byte 100) for one arms id.
@@ -81,17 +59,7 @@ protected:
             if (const ItemDef* d = item_def_get(i); d && d->kind == kind && (arms < 0 || d->arms_id == arms)) return i;
         return -1;
     }
-    static uint32_t place(int owner, int def, Vec3 pos = {0, 1, 0}) {
-        ItemPlaceRequest r;
-        r.owner = owner;
-        r.def_index = def;
-        r.pos = pos;
-        r.dir = {0, 0, 1};
-        return item_place(r);
-    }
-    static void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) run_tasks();
-    }
+    static uint32_t place(int owner, int def, Vec3 pos = {0, 1, 0}) { return item_place(request(owner, def, pos)); }
     // Places the item straight into its working state.
     static ItemWork* working(uint32_t key) {
         ItemWork* it = item_get(key);
@@ -292,11 +260,7 @@ TEST_F(ItemSupport, AmmoPackWhoseTakerLeavesGivesNothing) {
 TEST_F(ItemSupport, RepairArrowWhoseTargetVanishesEndsWithoutSticking) {
     const int def = def_of_kind(23);
     ASSERT_GE(def, 0);
-    ItemPlaceRequest r;
-    r.owner = 0;
-    r.def_index = def;
-    r.pos = {0, 1, 0};
-    r.dir = {1, 0, 0};
+    ItemPlaceRequest r = request(0, def, {0, 1, 0}, {1, 0, 0});
     r.handle = 2;  // player 2
     players.records[2].pos = {20, 0, 0};
     const uint32_t key = item_place(r);
