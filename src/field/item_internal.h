@@ -38,4 +38,9 @@ int frames_since(uint32_t time_ms);
 // arms code applies its repairs or effects while the item works): the owner's current arms
 // unit, when its current weapon is that arms id. False when nothing was triggered.
 bool keep_owner_arms(const ItemWork& item);
+// The field model some items raise around them (`fx_model`): made once from `object` with
+// its motion restarted and "start" playing; settled once "start" is over ("default" then
+// plays).
+void field_model_start(ItemWork& item, uint32_t object);
+bool field_model_settled(ItemWork& item);
 }  // namespace item_detail

@@ -151,16 +151,13 @@ void gravity_mine_update(ItemWork& it) {
     switch (it.phase) {
     case 0:
         model_destroy(it.fx_model);
-        it.fx_model = oso_create(0x300f00, &it.pos, &it.rot);
-        model_play(it.fx_model, "start");
+        field_model_start(it, 0x300f00);
         start_held_cue(it, it.def->arms_id == 632 ? 66830 : 66075);
         if (it.life_frames <= 0) it.life_frames = int(it.age) + kGravityDefaultLife;
         it.phase = 1;
         break;
     case 1:
-        if (model_busy(it.fx_model)) break;
-        model_play(it.fx_model, "default");
-        it.phase = 2;
+        if (field_model_settled(it)) it.phase = 2;
         break;
     default:
         keep_owner_arms(it);  // the pull is the owner's weapon at work

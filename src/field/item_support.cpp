@@ -141,17 +141,11 @@ void repair_post_update(ItemWork& it) {
     const float scale = it.radius * 0.2f;
     switch (it.phase) {
     case 0:
-        if (!it.fx_model) it.fx_model = oso_create(kRepairPostField, &it.pos, &it.rot);
-        if (it.fx_model) {
-            oso_restart_motion(it.fx_model, 1.0f);
-            model_play(it.fx_model, "start");
-        }
+        field_model_start(it, kRepairPostField);
         it.phase = 1;
         break;
     case 1:
-        if (model_busy(it.fx_model)) break;
-        model_play(it.fx_model, "default");
-        it.phase = 2;
+        if (field_model_settled(it)) it.phase = 2;
         break;
     default:
         keep_owner_arms(it);
@@ -373,17 +367,12 @@ void repair_field_update(ItemWork& it) {
     const float scale = it.radius * 0.2f;
     switch (it.phase) {
     case 0:
-        if (!it.fx_model) it.fx_model = oso_create(kRepairFieldModel, &it.pos, &it.rot);
-        if (it.fx_model) {
-            oso_restart_motion(it.fx_model, 1.0f);
-            model_play(it.fx_model, "start");
-        }
+        field_model_start(it, kRepairFieldModel);
         it.kind_data[0] = 0;
         it.phase = 1;
         break;
     case 1:
-        if (model_busy(it.fx_model)) break;
-        model_play(it.fx_model, "default");
+        if (!field_model_settled(it)) break;
         it.phase = 2;
         start_held_cue(it, 66520);
         if (const uint32_t act = owner_action(it, repair_field_action(it.def->arms_id))) rob_act_setup(act, true, 0.0f);

@@ -87,6 +87,19 @@ float param(const ItemWork& item, int n) {
     return p && std::isfinite(p[n]) ? p[n] : 0.0f;
 }
 
+void field_model_start(ItemWork& item, uint32_t object) {
+    if (!item.fx_model) item.fx_model = oso_create(object, &item.pos, &item.rot);
+    if (!item.fx_model) return;
+    oso_restart_motion(item.fx_model, 1.0f);
+    model_play(item.fx_model, "start");
+}
+
+bool field_model_settled(ItemWork& item) {
+    if (model_busy(item.fx_model)) return false;
+    model_play(item.fx_model, "default");
+    return true;
+}
+
 bool keep_owner_arms(const ItemWork& item) {
     if (!item.def || item.owner < 0 || !controlled_here(item.owner)) return false;
     ArmsUnit* u = players().player_current_arms_unit(item.owner);
