@@ -123,6 +123,7 @@
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_gp.h"
+#include "screens/entry/entry_sub_name.h"
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
@@ -1341,6 +1342,7 @@ void install_screens_links() {
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen
     entry_sub_chara_register();    // the character screen
+    entry_sub_name_register();     // the name keyboard
     // The continue overlay follows the game-point code's continue phase.
     cardimpl::gp_continue_set_hook([](bool open) {
         if (open)

@@ -2,13 +2,15 @@
 // write skips the finished composition; without art every composition counts as played
 // out, so the screen never waits for ever) and its debug line by mode and state. The
 // game-point screen's over-limit marks and shortage plates by the credits; the character
-// screen's buttons when the selection moves on.
+// screen's buttons when the selection moves on; the name keyboard's buttons on a page
+// change.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_gp.h"
+#include "screens/entry/entry_sub_name.h"
 #include "screens/entry/entry_sub_update.h"
 #include "screens/entry_fixture.h"
 
@@ -161,6 +163,30 @@ TEST_F(SubUpdate, AnotherCharacterReturnsTheFirstToItsIdleButton) {
     EXPECT_EQ(screen.loading_step, 1);
     EXPECT_EQ(screen.decide_step, 1);
     EXPECT_EQ(sub.portrait.index, 1);
+}
+
+TEST_F(SubUpdate, KeyboardPageChangeResetsEveryFunctionButton) {
+    EntrySubMonitor sub{};
+    EntrySubNameEntry screen;
+    screen.begin(&sub);
+    sub.status.function_key = 14;
+    sub.status.character_key = 60;
+    sub.status.keyboard_page = 0;
+    screen.update(&sub);
+    EXPECT_TRUE(screen.button_lit[2]);  // hiragana
+    EXPECT_FALSE(screen.button_lit[1]);
+    sub.status.function_key = 1;  // the full-width button touched
+    sub.status.keyboard_page = 4;
+    screen.update(&sub);
+    EXPECT_TRUE(screen.cover_pressed[1]);
+    sub.status.function_key = 14;
+    screen.update(&sub);
+    EXPECT_FALSE(screen.button_lit[2]);  // back to its idle composition
+    EXPECT_TRUE(screen.button_lit[1]);
+    EXPECT_TRUE(screen.button_lit[5]);
+    EXPECT_STREQ(name_sub_button_idle(4, 1), "btn_modoru");
+    EXPECT_TRUE(name_sub_button_lit_on(4, 3));
+    EXPECT_EQ(name_sub_button_cover(13), nullptr);
 }
 
 }  // namespace
