@@ -121,6 +121,10 @@
 #include "result/results/rslt_task.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
+#include "screens/entry/entry_sub_chara.h"
+#include "screens/entry/entry_sub_gp.h"
+#include "screens/entry/entry_sub_name.h"
+#include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
@@ -1337,6 +1341,10 @@ void install_screens_links() {
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
+    entry_sub_update_register();   // the card-writing screen
+    entry_sub_gp_register();       // the game-point screen
+    entry_sub_chara_register();    // the character screen
+    entry_sub_name_register();     // the name keyboard
     // The continue overlay follows the game-point code's continue phase.
     cardimpl::gp_continue_set_hook([](bool open) {
         if (open)

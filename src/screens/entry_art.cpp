@@ -3,6 +3,7 @@
 // and "last" 50 over 60 frames.
 #include "screens/entry_art.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -228,4 +229,189 @@ std::vector<int32_t> entry_art_voice_ids() {
     for (uint32_t set : sets)
         for (uint32_t v : voices) ids.push_back(int32_t(v | set << 16));
     return ids;
+}
+
+// ---- The entry's touch-panel layouts of the main banks (the sub screens draw them).
+namespace {
+
+const std::vector<AetWMarker> kButtonMarks = {{10, "loop_st"}, {30, "loop_end"}, {40, "point"}, {50, "last"}};
+const std::vector<AetWMarker> kKeyMarks = {{10, "on"}, {30, "off"}, {10, "loop_st"}, {40, "loop_end"}};
+
+void button(Builder& b, const std::string& name, int pic, float x, float y, float w, float h,
+            const std::vector<AetWMarker>& marks) {
+    b.comp(name, framed("plate", pic, x, y, w, h), marks);
+    b.comp(name + "_black", {rect("cover", P_TIME, x, y, w, h)}, marks);
+}
+
+AetWScene backdrop_scene() {
+    Builder b;
+    b.comp("bg", {rect("bg", P_MAIN, 0, 0, 320, 240)});
+    b.comp("av_base", over({node("av_DM", 16, 40)}, framed("portrait", P_WINDOW, 8, 32, 96, 112)));
+    b.region("t_voice", 8, 148, 96, 20);
+    return b.done("entry_main");
+}
+
+// 0xB0001: the card check's buttons and the card-writing compositions of update and
+// version-up.
+AetWScene check_scene() {
+    Builder b;
+    b.comp("card_update_sta", framed("plate", P_INFO, 60, 80, 200, 60));
+    b.comp("card_update_end", framed("plate", P_OPERATOR, 60, 80, 200, 60));
+    b.comp("card_inheritance_sta", framed("plate", P_INFO, 60, 80, 200, 60));
+    b.comp("card_inheritance_end", framed("plate", P_OPERATOR, 60, 80, 200, 60));
+    b.region("t_c_use", 20, 180, 90, 40);
+    b.region("t_c_nouse", 115, 180, 90, 40);
+    b.region("t_c_update", 210, 180, 90, 40);
+    b.region("t_c_eject", 250, 100, 60, 40);
+    return b.done("entry_check");
+}
+
+// 0xB0002: the game-point sizes.
+AetWScene gp_scene() {
+    Builder b;
+    const char* const sizes[3] = {"s", "m", "l"};
+    const char* const big[3] = {"S", "M", "L"};
+    for (int s = 0; s < 3; ++s) {
+        const float x = 20.0f + 100.0f * float(s), y = 90, w = 80, h = 80;
+        const std::string n = std::string("gp_btn_") + sizes[s];
+        b.comp(n, over({node(std::string(big[s]) + "_gp_DM", x + 60, y + 20), node(std::string(big[s]) + "_credit_DM", x + 60, y + 50)},
+                       framed("plate", P_OPERATOR, x, y, w, h)));
+        b.comp(n + "_black", over({node(std::string(big[s]) + "_b_gp_DM", x + 60, y + 20),
+                                   node(std::string(big[s]) + "_b_credit_DM", x + 60, y + 50)},
+                                  framed("plate", P_TIME, x, y, w, h)));
+        b.comp(n + "_black2", {rect("cover", P_TIME, x, y, w, h)});
+        b.comp(n + "_ON", over({node(std::string(big[s]) + "_on_gp_DM", x + 60, y + 20),
+                                node(std::string(big[s]) + "_on_credit_DM", x + 60, y + 50)},
+                               framed("plate", P_TOUCH, x, y, w, h)));
+        b.comp(n + "_to_act", {rect("flash", P_BALLOON, x, y, w, 4)});
+        b.comp(std::string("gp_husoku_") + sizes[s], {rect("short", P_COUNT3, x, y + h - 16, w, 16)});
+        if (s > 0) {
+            b.comp(std::string("gp_bonus_") + sizes[s], over({node(std::string(big[s]) + "_bonus_DM", x + 60, y - 14)},
+                                                           {rect("bonus", P_COUNT2, x, y - 18, w, 16)}));
+            b.comp(std::string("gp_flash_") + sizes[s], {rect("flash", P_BALLOON, x, y, w, h)});
+        }
+        b.region(std::string("t_circle_gp_btn_") + sizes[s], x, y, w, h);
+    }
+    b.comp("gp_add_stop", {rect("stop", P_COUNT3, 20, 176, 280, 12)});
+    b.comp("gp_info", over({node("help_title_DM", 160, 196), node("help_main_DM", 160, 214)},
+                           framed("plate", P_WINDOW, 20, 190, 280, 46)));
+    return b.done("entry_gp");
+}
+
+// 0xC0001: the character buttons (t_06 is not used).
+AetWScene chara_scene() {
+    Builder b;
+    b.comp("av_base", over({node("av_DM", 124, 40)}, framed("portrait", P_WINDOW, 116, 32, 88, 100)));
+    b.comp("guide", {rect("guide", P_HEADER, 0, 0, 320, 24)});
+    b.comp("btn_kettei", framed("plate", P_OPERATOR, 240, 200, 72, 32));
+    b.comp("btn_male", over({node("chara_m_DM", 4, 4)}, framed("plate", P_INFO, -16, -16, 32, 32)),
+           {{10, "loop"}, {10, "loop_st"}, {40, "loop_end"}});
+    b.comp("btn_female", over({node("chara_f_DM", 4, 4)}, framed("plate", P_TALK, -16, -16, 32, 32)),
+           {{10, "loop"}, {10, "loop_st"}, {40, "loop_end"}});
+    b.comp("btn_act", over({node("chara_m_a_DM", 4, 4)}, framed("plate", P_TOUCH, -16, -16, 32, 32)));
+    b.comp("btn_flash", {rect("flash", P_BALLOON, -18, -18, 36, 36, 0, 20)});
+    for (int n = 1; n <= 14; ++n) {
+        if (n == 6) continue;
+        const int i = n < 6 ? n - 1 : n - 2;  // 0..12
+        const float x = i < 7 ? 12.0f + 40.0f * float(i) : 32.0f + 40.0f * float(i - 7);
+        const float y = i < 7 ? 144.0f : 184.0f;
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", n);
+        b.region(name, x, y, 32, 32);
+    }
+    b.region("t_kettei", 240, 200, 72, 32);
+    return b.done("entry_chara");
+}
+
+// 0xC0002: the name keyboard (60 keys in 5 rows of 12, the function keys, ten cells).
+AetWScene keyboard_scene() {
+    Builder b;
+    b.comp("waku", framed("cells", P_WINDOW, 40, 28, 240, 24));
+    b.comp("n_waku_act", {rect("cursor", P_TOUCH, -12, 8, 20, 3)});
+    b.comp("btn_txt_base", over({node("txt_DM", 0, 0)}, framed("key", P_HEADER, -11, -9, 22, 18)));
+    static const char* const fn[14] = {"han", "zen", "h_kana", "k_kana", "kanji", "eng", "kigo",
+                                       "delete", "yaji_up", "yaji_down", "yaji_R", "yaji_L", "kettei", "kojin"};
+    static const char* const regions[14] = {"t_hankaku", "t_zenkaku", "t_h_kana", "t_k_kana", "t_kanji",
+                                            "t_eng", "t_kigo", "t_delete", "t_yaji_up", "t_yaji_dawn",
+                                            "t_yaji_R", "t_yaji_L", "t_kettei", "t_kojin"};
+    static const char* const covers[14] = {"btn_han_black", "btn_zen_black", "btn_h_kana_black", "btn_k_kana_black",
+                                           "btn_kanji_black", "btn_eng_black", "btn_kigo_black", "btn_delete_black",
+                                           "btn_up_black", "btn_down_black", "btn_yaji_R_black", "btn_yaji_L_black",
+                                           "btn_kettei_black", nullptr};
+    for (int i = 0; i < 14; ++i) {
+        const float x = 4.0f + 22.5f * float(i), y = 206, w = 21, h = 28;
+        const std::string n = std::string("btn_") + fn[i];
+        b.comp(n, framed("plate", P_INFO, x, y, w, h));
+        if (i < 7) b.comp(n + "_act", framed("plate", P_TOUCH, x, y, w, h));
+        if (covers[i]) b.comp(covers[i], {rect("cover", P_TIME, x, y, w, h)});
+        b.region(regions[i], x, y, w, h);
+    }
+    b.comp("btn_modoru", framed("plate", P_INFO, 94, 206, 21, 28));
+    b.comp("btn_modoru_act", framed("plate", P_TOUCH, 94, 206, 21, 28));
+    for (int k = 0; k < 60; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%c%02d", 'A' + k / 12, k % 12 + 1);
+        b.region(name, 8.0f + 25.5f * float(k % 12), 60.0f + 28.0f * float(k / 12), 24, 26);
+    }
+    for (int i = 0; i < 10; ++i) {
+        char name[12];
+        std::snprintf(name, sizeof name, "t_waku%02d", i + 1);
+        b.region(name, 40.0f + 24.0f * float(i), 28, 24, 24);
+    }
+    return b.done("entry_keyboard");
+}
+
+// 0xC0003: the progress plates of registration, re-issue and card registration.
+AetWScene status_scene() {
+    Builder b;
+    static const char* const comps[10] = {"orvix_regist", "orvix_registed", "orvix_regist_cancel",
+                                          "orvix_regist_canceled", "card_reissue", "card_reissued",
+                                          "card_reissue_cancel", "card_reissue_canceled", "card_regist", "card_registed"};
+    for (int i = 0; i < 10; ++i)
+        b.comp(comps[i], framed("plate", (i % 2) ? P_OPERATOR : P_INFO, 60, 90, 200, 60));
+    return b.done("entry_status");
+}
+
+// 0xC0004: the yes/no confirmation.
+AetWScene confirm_scene() {
+    Builder b;
+    b.comp("confirm_waku", over({node("titleB_DM", 160, 40), node("txtA_DM", 160, 70), node("txtB_DM", 160, 120)},
+                                framed("window", P_WINDOW, 16, 30, 288, 130)));
+    b.comp("confirm_title_orvix", {rect("title", P_TITLE, 16, 4, 160, 22)});
+    b.comp("confirm_title_card_app", {rect("title", P_TITLE, 16, 4, 160, 22)});
+    button(b, "btn_yes", P_OPERATOR, 40, 176, 100, 44, kButtonMarks);
+    button(b, "btn_no", P_COUNT3, 180, 176, 100, 44, kButtonMarks);
+    b.region("t_yes", 40, 176, 100, 44);
+    b.region("t_no", 180, 176, 100, 44);
+    return b.done("entry_confirm");
+}
+
+// 0xC0005: the PIN keypad (7 8 9 / 4 5 6 / 1 2 3 / 0 on keys "t_a".."t_j").
+AetWScene pin_scene() {
+    Builder b;
+    b.comp("code_waku", over({node("num1_DM", 118, 66), node("num2_DM", 146, 66), node("num3_DM", 174, 66),
+                              node("num4_DM", 202, 66)},
+                             framed("stars", P_WINDOW, 100, 60, 120, 30)));
+    button(b, "code_btn_teisei", P_COUNT2, ENTRY_ART_PIN_FN_X, 96, 76, 40, kKeyMarks);
+    button(b, "code_btn_kettei", P_OPERATOR, ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40, kKeyMarks);
+    button(b, "btn_cancel", P_COUNT3, ENTRY_ART_PIN_FN_X, 184, 76, 40, kButtonMarks);
+    b.comp("code_btn_s", over({node("txt_DM", 0, 8)}, framed("key", P_HEADER, -20, -16, 40, 32)));
+    b.comp("code_btn_s_black", {rect("cover", P_TIME, -20, -16, 40, 32)});
+    b.comp("code_btn_s_ef", {rect("flash", P_BALLOON, 0, 0, 8, 8, 0, 12)});
+    static const char* const keys[10] = {"t_a", "t_b", "t_c", "t_d", "t_e", "t_f", "t_g", "t_h", "t_i", "t_j"};
+    for (int k = 0; k < 10; ++k) {
+        const int col = k < 9 ? k % 3 : 1, row = k < 9 ? k / 3 : 3;
+        b.region(keys[k], ENTRY_ART_PIN_KEY_X + 46.0f * float(col), ENTRY_ART_PIN_KEY_Y + 36.0f * float(row), 40, 32);
+    }
+    b.region("t_teisei", ENTRY_ART_PIN_FN_X, 96, 76, 40);
+    b.region("t_kettei", ENTRY_ART_PIN_FN_X, ENTRY_ART_PIN_DECIDE_Y, 76, 40);
+    b.region("t_cancel", ENTRY_ART_PIN_FN_X, 184, 76, 40);
+    return b.done("entry_pin");
+}
+
+}  // namespace
+
+std::vector<AetWScene> entry_art_touch_layout_bank(int bank) {
+    if (bank == 11) return {backdrop_scene(), check_scene(), gp_scene()};
+    return {backdrop_scene(), chara_scene(), keyboard_scene(), status_scene(), confirm_scene(), pin_scene()};
 }

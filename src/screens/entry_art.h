@@ -54,3 +54,11 @@ std::vector<AetWScene> entry_art_sub_layout_bank();
 std::vector<int32_t> entry_art_voice_ids();
 // Layout banks 11 and 12: scene 0 "entry_main" with the backdrop composition "bg".
 std::vector<AetWScene> entry_art_main_layout_bank();
+// Layout banks 11 and 12 with the entry's touch-panel scenes: 11 holds the card check's
+// buttons (0xB0001) and the game-point sizes (0xB0002); 12 the character buttons, the name
+// keyboard, the progress plates, the confirmation and the PIN keypad (0xC0001..0xC0005).
+// Scene 0 of both is the backdrop with the portrait frame and the voice key.
+std::vector<AetWScene> entry_art_touch_layout_bank(int bank);
+// The PIN keypad's places: the top-left key (7) and the column of correct, decide, cancel.
+constexpr float ENTRY_ART_PIN_KEY_X = 60, ENTRY_ART_PIN_KEY_Y = 96;
+constexpr float ENTRY_ART_PIN_FN_X = 236, ENTRY_ART_PIN_DECIDE_Y = 140;

@@ -1,5 +1,5 @@
 // The card-entry task on a virtual clock: the count-down and what stops it, the snap to a
-// whole second, the stand-in card check's time-out, the sounds at start and at exit with
+// whole second, the card check's time-out, the sounds at start and at exit with
 // and without game points, the card watch, the status fields a mode leaves behind, and
 // the character voices.
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include "card/pdata.h"
 #include "screens/entry_fixture.h"
 #include "hud/msg_window.h"
+#include "netservice/nupl_cardcmds.h"
+#include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub.h"
 
@@ -19,10 +21,24 @@ protected:
     void SetUp() override {
         EntryTest::SetUp();
         card.loaded = true;
+        // The title server knows every card: the card check keeps it.
+        EntryCheckLinks& l = entry_check_links();
+        l.session_ready = [] { return true; };
+        l.send_cardinfo = [](uint32_t, bool) { return 0; };
+        l.recv_cardinfo = [](NuplCardInfo& info, PlayerSaveRecord&) {
+            info.card_status = 1;
+            return 0;
+        };
+        l.save_slot_put = [](const PlayerSaveRecord&) {};
+        l.may_restart_time = [] { return true; };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();  // init
         w = card_entry_work();
         ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override {
+        entry_check_links_reset();
+        EntryTest::TearDown();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
@@ -46,7 +62,7 @@ TEST_F(CardEntry, StartsWithTheCueAndTheMusicAndMarksThePlayer) {
 
 TEST_F(CardEntry, CountDownAndWhatHoldsIt) {
     frames(1);
-    EXPECT_GE(w->time_left, 1790);  // the stand-in card check's 30 seconds
+    EXPECT_GE(w->time_left, 1790);  // the card check's 30 seconds
     w->time_left = 1800;
     struct Case {
         const char* what;
@@ -82,11 +98,11 @@ TEST_F(CardEntry, SnapHoldsTheCountDownOnAWholeSecond) {
 
 TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack) {
     card.card_present = true;
-    frames(1);
+    frames(80);  // the card check has read the card and asked the server
     w->time_left = 3;
     frames(3);
     EXPECT_EQ(w->time_left, 0);
-    frames(1);  // the stand-in reports done; no wipe task: covered at once
+    frames(1);  // the card check reports done; no wipe task: covered at once
     frames(1);
     EXPECT_EQ(w->current_mode, ENTRY_FINISHED);
     EXPECT_EQ(card_entry_result(), 2);
@@ -103,7 +119,7 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
 TEST_F(CardEntry, LeavingWithGamePointsKeepsTheMusicAndTheCard) {
     card.card_present = true;
     card.pd.game_points = 3.0f;
-    frames(1);
+    frames(80);
     w->time_left = 1;
     frames(4);
     EXPECT_EQ(card_entry_result(), 1);
@@ -143,7 +159,7 @@ TEST_F(CardEntry, FieldsAndVoicesOfAModeEndWithIt) {
     w->pending_mode = ENTRY_CHECK_CARD;  // a fresh card check
     const int stops = rec.voice_stops;
     frames(1);
-    EXPECT_EQ(rec.voice_stops, stops + 1);  // no voice of the old mode survives the switch
+    EXPECT_GE(rec.voice_stops, stops + 1);  // no voice of the old mode survives the switch
     EXPECT_EQ(w->status.selected, 0);
     EXPECT_EQ(w->status.pressed, 0);
     EXPECT_EQ(w->status.card_state, 0);

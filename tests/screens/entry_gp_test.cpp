@@ -42,6 +42,7 @@ protected:
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();
+        rec.voices.clear();  // the card check's greeting
         w->pending_mode = ENTRY_GAME_POINT;
         for (int i = 0; i < 5 && w->current_mode != ENTRY_GAME_POINT; ++i) run_tasks();
         ASSERT_EQ(w->current_mode, ENTRY_GAME_POINT);

@@ -1,8 +1,9 @@
 // The sub-monitor frame drawn from the entry art on a small target: key frames of the
 // count-down at 12, 10, 5, 1 and 0 seconds and after the time was raised to 30 seconds,
 // checked by their pixels (the seconds' digits, the count-down bar, the clock and the
-// title). QVD_SCREENS_CAPTURE=prefix writes each frame as prefix<name>.ppm. Counted with the
-// screens tests.
+// title), and the PIN keypad of the touch panel with no digit and with four (the decide key
+// greyed until the fourth). QVD_SCREENS_CAPTURE=prefix writes each frame as
+// prefix<name>.ppm. Counted with the screens tests.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "support/gl_env_2d.h"
 #include "render/target.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/entry/entry_sub_confirm.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
@@ -55,6 +57,8 @@ protected:
             entry_sub_destroy(sub);
         }
         aet_free_bank(18);
+        aet_free_bank(12);
+        entry_sub_modes_reset();
         EntryTest::TearDown();
         spr_queue_clear();
         spr_db_unload();
@@ -139,6 +143,33 @@ TEST_F(EntryDraw, NameEntryHasNoClockAndItsOwnTitle) {
     EXPECT_TRUE(near(rgb_at(int(ENTRY_ART_TITLE_X) + 64, int(ENTRY_ART_TITLE_Y) + 12), entry_art_title_colour(3)));
     EXPECT_TRUE(digit_shown(1, 2));
     EXPECT_TRUE(digit_shown(0, 0));
+}
+
+TEST_F(EntryDraw, PinKeypadDecideGreyedUntilTheFourthDigit) {
+    REQUIRE_GL_2D();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
+    ASSERT_TRUE(aet_load_bank(12));
+    entry_sub_confirm_register();
+    sub->status.mode = 6;
+    for (int i = 0; i < 4; ++i) sub->status.digits_entered[i] = -1;
+    for (int k = 0; k < 10; ++k) sub->status.keypad_digits[k] = k;
+    run_to(20);
+    const int kx = int(ENTRY_ART_PIN_KEY_X) + 20, ky = int(ENTRY_ART_PIN_KEY_Y) + 4;
+    const int dx = int(ENTRY_ART_PIN_FN_X) + 50, dy = int(ENTRY_ART_PIN_DECIDE_Y) + 20;
+    struct Frame {
+        const char* name;
+        int digits;
+        uint32_t decide;  // the decide key's colour
+    } frames[] = {{"pin_0_digits", 0, 0xFF202020u}, {"pin_4_digits", 4, 0xFF40A040u}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        for (int i = 0; i < 4; ++i) sub->status.digits_entered[i] = i < f.digits ? 7 : -1;
+        sub->status.four_digits = f.digits == 4;
+        for (int i = 0; i < 12; ++i) entry_sub_update(sub);
+        render(f.name);
+        EXPECT_TRUE(near(rgb_at(kx, ky), ENTRY_ART_HEADER)) << std::hex << rgb_at(kx, ky);
+        EXPECT_TRUE(near(rgb_at(dx, dy), f.decide)) << std::hex << rgb_at(dx, dy);
+    }
 }
 
 }  // namespace

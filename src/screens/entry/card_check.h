@@ -4,10 +4,14 @@
 // machine builds on them. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "screens/screen_object.h"
 
 struct CardEntryWork;
+struct NuplCardInfo;
+struct PlayerSaveRecord;
+struct TouchRegion;
 
 // Card states: where the use-the-card button leads.
 enum EntryCardState : int32_t {
@@ -30,8 +34,16 @@ constexpr uint32_t TWO_NO_CURRENT = 0x8000u;
 constexpr uint32_t TWO_CURRENT = 0x400u;
 }  // namespace cardchk
 
+constexpr uint32_t ENTRY_CHECK_LAYOUT = 0xB0001;
+
 class EntryModeCheckCard : public EntryModeBase {
 public:
+    void begin(CardEntryWork* w) override;
+    bool update(CardEntryWork* w) override;
+    void end(CardEntryWork* w) override;
+
+    TouchRegion* buttons[3] = {};
+    TouchRegion* return_button = nullptr;
     int32_t selected = 0;
     uint8_t card_seen = 0;
     int32_t card_state = CARD_NONE;
@@ -44,7 +56,44 @@ public:
     uint8_t server_message_pending = 0;
     uint8_t notice_text_pending = 0;
     int32_t state = 0;
+    int32_t answer = -1;  // the open window's answer, kept until it has closed
+
+private:
+    bool menu(CardEntryWork* w);
+    void evaluate_step(CardEntryWork* w);
+    void request_step(CardEntryWork* w);
+    void answer_step(CardEntryWork* w);
+    void apply_status(CardEntryWork* w, int32_t status, const NuplCardInfo& info, PlayerSaveRecord& copy);
+    void window_step(CardEntryWork* w);
+    void after_window(CardEntryWork* w, int first);
+    bool busy_ = false;           // a card operation runs this frame
+    bool previous_play_ = false;  // this frame involved the previous-play windows or answers
 };
+EntryModeBase* entry_check_card_make();
+
+// The title-server and card-side steps of the card check that have no card-services call.
+// Defaults: the title-server session, save slot 0 and the web-service merge; the card
+// information's player values have no owner yet (null: not applied).
+struct EntryCheckLinks {
+    std::function<bool()> session_ready;
+    // Sends the card information request with save slot 0's record: -128 try again, 0 sent.
+    std::function<int(uint32_t flags, bool registered)> send_cardinfo;
+    // Polls the answer into `info`, with the player record from the answer converted into
+    // `record` (the copy of save slot 0 taken before the poll): -128 pending, 0 received.
+    std::function<int(NuplCardInfo& info, PlayerSaveRecord& record)> recv_cardinfo;
+    std::function<void(const NuplCardInfo& info)> apply_card_info;
+    std::function<void(const PlayerSaveRecord& record)> save_slot_put;
+    // Merges the web service's data of the answer into the record (false: nothing merged).
+    std::function<bool(const NuplCardInfo& info, PlayerSaveRecord& record)> merge_web_data;
+    std::function<bool()> in_debug_menu;
+    std::function<void()> restart_link;
+    // The previous play may be forgotten and the game may start (the closing notice's
+    // answer, no information overlay shown): the card's arrival gives the full time again.
+    std::function<bool()> may_restart_time;
+    std::function<bool()> screen_touched;
+};
+EntryCheckLinks& entry_check_links();
+void entry_check_links_reset();
 
 // The record error flags the card check reads for a data block (0 the first; -1 the
 // current one): no data 0x80000000; with two blocks read 0x8000 without a current block,

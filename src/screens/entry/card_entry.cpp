@@ -17,7 +17,10 @@
 #include "hud/wipe.h"
 #include "netservice/nupl_cardcmds.h"
 #include "render/render_core.h"
+#include "screens/entry/card_check.h"
+#include "screens/entry/entry_chara.h"
 #include "screens/entry/entry_gp.h"
+#include "screens/entry/entry_name.h"
 #include "screens/entry/entry_pin.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/entry_web.h"
@@ -36,29 +39,21 @@ constexpr int kModeBanks[ENTRY_MODE_COUNT] = {11, 11, 12, 12, 12, 11, 12, 12, 12
 constexpr int kCommonLayoutBank = 18;
 constexpr int kCommonSpriteBank = 64;
 
-// Until the card check is built, mode 0 waits for its time like the card check does
-// when nobody touches the cabinet, and then reports done.
-class EntryModeCheckStandIn : public EntryModeBase {
-public:
-    void begin(CardEntryWork* w) override {
-        w->time_left = int32_t(nominal_fps * 30.0f);
-        w->input_lock = int32_t(nominal_fps * 4.0f);
-        w->status.balloon = 0;
-    }
-    bool update(CardEntryWork* w) override { return w->time_left <= 0; }
-};
-EntryModeBase* make_check_stand_in() { return new EntryModeCheckStandIn; }
-
 EntryModeMaker g_makers[ENTRY_MODE_COUNT - 1];
 std::vector<EntryCharaVoice> g_voices;
 
 void builtin_makers() {
     for (EntryModeMaker& m : g_makers) m = nullptr;
-    g_makers[ENTRY_CHECK_CARD] = make_check_stand_in;
+    g_makers[ENTRY_CHECK_CARD] = entry_check_card_make;
     g_makers[ENTRY_GAME_POINT] = entry_gp_make;
+    g_makers[ENTRY_SELECT_CHARA] = entry_select_chara_make;
+    g_makers[ENTRY_NAME_ENTRY] = entry_name_entry_make;
     g_makers[ENTRY_PASSWORD] = entry_password_make;
     g_makers[ENTRY_ORVIX_REGIST] = entry_orvix_make;
     g_makers[ENTRY_REISSUE] = entry_reissue_make;
+    EntryCharaVoice rows[ENTRY_CHARA_ROWS];
+    entry_chara_voice_rows(rows);
+    entry_set_chara_voices(rows, ENTRY_CHARA_ROWS);
 }
 struct MakersInit {
     MakersInit() { builtin_makers(); }

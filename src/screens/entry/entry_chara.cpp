@@ -1,0 +1,219 @@
+// Entry mode 2: the character selection.
+#include "screens/entry/entry_chara.h"
+
+#include <cstdio>
+
+#include "base/log.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "customize/custom_data.h"
+#include "hud/msg_window.h"
+#include "model/avatar.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr int32_t kCueSelect = 0x100CD, kCueDecide = 0x100CE;
+constexpr int32_t kVoice = 0x44015733;
+constexpr float kMsgPriority = 20.0f;
+constexpr int32_t kPresets[ENTRY_CHARA_ROWS] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 37, 38, 61, 62};
+constexpr int32_t kCharas[ENTRY_CHARA_ROWS] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr uint32_t kVoiceSets[ENTRY_CHARA_ROWS] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x65, 0x66,
+                                                   0x67, 0x68, 0x07, 0x69, 0x08, 0x6A};
+constexpr uint32_t kVoiceBase[5] = {0x42004F01, 0x43004201, 0x4200491F, 0x42004929, 0x42004203};
+
+struct Table {
+    EntryModeCharaRow rows[ENTRY_CHARA_ROWS];
+    Table() {
+        for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
+            rows[i].preset = kPresets[i];
+            rows[i].chara = kCharas[i];
+            for (int v = 0; v < 5; ++v) rows[i].voices[v] = int32_t(kVoiceBase[v] | kVoiceSets[i] << 16);
+        }
+    }
+};
+const Table& table() {
+    static const Table t;
+    return t;
+}
+
+AvatarInst* g_portraits[ENTRY_CHARA_ROWS] = {};
+
+EntryCharaLinks make_links() {
+    EntryCharaLinks l;
+    l.make_portrait = [](int row, int preset) {
+        if (row < 0 || row >= ENTRY_CHARA_ROWS || g_portraits[row]) return;
+        uint16_t parts[6] = {};
+        if (!cstm_avatar_preset_parts(preset, parts)) return;
+        if (!avatar_create_for(&g_portraits[row], row, parts)) {
+            g_portraits[row] = nullptr;
+            return;
+        }
+        avatar_collect_sprites(g_portraits[row]);
+        avatar_load(g_portraits[row], false);
+    };
+    l.portrait_ready = [](int row) {
+        if (row < 0 || row >= ENTRY_CHARA_ROWS) return true;
+        AvatarInst* a = g_portraits[row];
+        if (!a || avatar_is_loading(a)) return !a;
+        avatar_render_to_texture(a);
+        return true;
+    };
+    l.release_portrait = [](int row) {
+        if (row >= 0 && row < ENTRY_CHARA_ROWS && g_portraits[row]) avatar_release(&g_portraits[row]);
+    };
+    l.store_character = [](int preset) {
+        CustomData cd;
+        CardServices& cs = card_services();
+        if (!cs.pdata_get_custom(cd)) return;
+        uint16_t parts[6] = {};
+        if (!cstm_avatar_preset_parts(preset, parts)) return;
+        for (int s = 0; s < 6; ++s) cd_set_u16(cd, cdoff::AVATAR + 2 * size_t(s), parts[s]);
+        cstm_custom_data_set_chara(cstm_avatar_chara_from_parts(parts), &cd);
+        cs.pdata_set_custom(cd);
+    };
+    return l;
+}
+
+EntryCharaLinks& links_ref() {
+    static EntryCharaLinks l = make_links();
+    return l;
+}
+
+// Free only once closed: a window opened while it is still resetting would lose the open.
+bool msg_busy(const CardEntryWork* w) {
+    const MsgWindow* m = w->msgwin;
+    return m && m->state != MSGWIN_CLOSED;
+}
+
+void msg_open(CardEntryWork* w, uint32_t flags, const char* text) {
+    if (!msgwin_open(&w->msgwin, flags, -1, 0, int(60.0 * 10))) return;
+    msgwin_set_text(text, &w->msgwin);
+    w->msgwin->priority = kMsgPriority;
+}
+
+void voice(CardEntryWork* w, int32_t v) {
+    const ScreensEnv& e = screens_env();
+    if (e.voice_exclusive) e.voice_exclusive(v);
+    w->status.talk_time = float(e.voice_length ? e.voice_length(v) : 0);
+}
+
+}  // namespace
+
+const EntryModeCharaRow* entry_chara_row(int i) {
+    return i >= 0 && i < ENTRY_CHARA_ROWS ? &table().rows[i] : nullptr;
+}
+
+void entry_chara_voice_rows(EntryCharaVoice (&out)[ENTRY_CHARA_ROWS]) {
+    for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
+        out[i].chara = table().rows[i].chara;
+        for (int v = 0; v < 5; ++v) out[i].voices[v] = table().rows[i].voices[v];
+    }
+}
+
+EntryCharaLinks& entry_chara_links() { return links_ref(); }
+void entry_chara_links_reset() { links_ref() = make_links(); }
+EntryModeBase* entry_select_chara_make() { return new EntryModeSelectChara; }
+
+void EntryModeSelectChara::begin(CardEntryWork* w) {
+    EntryCharaLinks& l = links_ref();
+    selected = 0;
+    w->status.decided = 0;
+    w->time_left = int32_t(60.0 * 60);
+    phase = 0;
+    ready = 0;
+    for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
+        if (l.make_portrait) l.make_portrait(i, table().rows[i].preset);
+    for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", table().rows[i].chara + 1);
+        touch_region_create(&rows[i], ENTRY_CHARA_LAYOUT, name);
+    }
+    touch_region_create(&voice_key, 0xC0000, "t_voice");
+    touch_region_create(&decide_key, ENTRY_CHARA_LAYOUT, "t_kettei");
+    for (TouchRegion* r : rows)
+        if (r) r->attr |= TOUCH_ATTR_NO_HITS | TOUCH_ATTR_NO_FRONT;
+    for (TouchRegion* r : {voice_key, decide_key})
+        if (r) r->attr |= TOUCH_ATTR_NO_HITS | TOUCH_ATTR_NO_FRONT;
+    w->status.balloon = 4;
+    voice(w, kVoice);
+}
+
+bool EntryModeSelectChara::update(CardEntryWork* w) {
+    EntryCharaLinks& l = links_ref();
+    EntryStatus& st = w->status;
+    uint8_t pressed = 0, decided = 0;
+    switch (phase) {
+    case 0: {
+        int n = 0;
+        for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
+            if (!l.portrait_ready || l.portrait_ready(i)) ++n;
+        if (n == ENTRY_CHARA_ROWS) {
+            for (TouchRegion* r : rows)
+                if (r) r->attr &= ~uint32_t(TOUCH_ATTR_NO_HITS);
+            for (TouchRegion* r : {voice_key, decide_key})
+                if (r) r->attr &= ~uint32_t(TOUCH_ATTR_NO_HITS);
+            ready = 1;
+            phase = 1;
+        }
+        break;
+    }
+    case 1:
+        if (w->time_left <= 0) {
+            msg_open(w, MSGWIN_OK, "\nキャラクターを決定しました。\n");
+            phase = 3;
+            break;
+        }
+        for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
+            if (i == selected || !scr_region_pressed(rows[i])) continue;
+            voice(w, table().rows[i].voices[2]);
+            scr_se(kCueSelect);
+            pressed = 1;
+            selected = i;
+        }
+        if (scr_region_pressed(voice_key)) {
+            w->voice_wanted = 1;
+            w->voice_chara = table().rows[selected].chara;
+        }
+        if (scr_region_pressed(decide_key)) {
+            decided = 1;
+            msg_open(w, MSGWIN_YES | MSGWIN_NO, "\nキャラクターを決定します。よろしいですか？");
+            phase = 2;
+            scr_se(kCueDecide);
+        }
+        break;
+    case 2:
+        if (msg_busy(w)) break;
+        phase = (w->msgwin && w->msgwin->choice == MSGWIN_CHOICE_YES) ? 4 : 1;
+        break;
+    case 3:
+        if (!msg_busy(w)) phase = 4;
+        break;
+    case 4:
+        if (l.store_character) l.store_character(table().rows[selected].preset);
+        w->voice_chara = table().rows[selected].chara;
+        w->pending_mode = ENTRY_NAME_ENTRY;
+        w->closing = 1;
+        phase = 5;
+        break;
+    default:
+        break;
+    }
+    st.selected = selected;
+    st.decided = decided;
+    st.pressed = pressed;
+    st.portraits_ready = ready;
+    return false;
+}
+
+void EntryModeSelectChara::end(CardEntryWork*) {
+    EntryCharaLinks& l = links_ref();
+    for (TouchRegion*& r : rows) touch_region_destroy(&r);
+    touch_region_destroy(&voice_key);
+    touch_region_destroy(&decide_key);
+    for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
+        if (l.release_portrait) l.release_portrait(i);
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+}

@@ -1,0 +1,244 @@
+// The card check's screen against a fake title server: the server's answer by card status
+// decides the card state and where the use-the-card button leads, refusals give their
+// notice and the card back, a PIN goes to the card module and never stays clear in the
+// entry, and the version-up and previous-play questions lead where their answers say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/version.h"
+#include "hud/overlay_env.h"
+#include "hud/popup.h"
+#include "netservice/nupl_cardcmds.h"
+#include "screens/entry/card_check.h"
+#include "screens/entry/card_entry.h"
+#include "screens/entry/server_card.h"
+#include "screens/entry_fixture.h"
+
+namespace {
+
+class ServerCard : public FakeCardServices {
+public:
+    bool blank = false;
+    std::vector<int> pins;
+    bool card_is_blank(Slot s) override { return card_present && s == 0 && blank; }
+    void card_store_pin(int pin) override { pins.push_back(pin); }
+};
+
+class CheckScreen : public EntryTest {
+protected:
+    ServerCard scard;
+    CardEntryWork* w = nullptr;
+    const TouchRegion* press = nullptr;
+    int send_rc = 0;
+    uint32_t status = 1, command_flag = 0, pin = 0;
+    bool registered = false;
+    std::vector<uint32_t> sent_flags;
+
+    void SetUp() override {
+        EntryTest::SetUp();
+        install_card_services(&scard);
+        hud_set_cue_sink([](int32_t, uint32_t) {});
+        popup_task_open();
+        ScreensEnv& e = screens_env();
+        e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
+        e.game_version = [] { return uint32_t(version_to_int("5.9.0")); };
+        e.save_slot_copy = [this](PlayerSaveRecord& out) {
+            out = PlayerSaveRecord{};
+            save_rec_set_u32(out, cardofs::SAVE_FLAGS, registered ? SAVE_FLAG_WEB : 0);
+            return true;
+        };
+        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.9.0")));
+        EntryCheckLinks& l = entry_check_links();
+        l.session_ready = [] { return true; };
+        l.send_cardinfo = [this](uint32_t flags, bool) {
+            sent_flags.push_back(flags);
+            return send_rc;
+        };
+        l.recv_cardinfo = [this](NuplCardInfo& info, PlayerSaveRecord&) {
+            info.card_status = status;
+            info.command_flag = command_flag;
+            info.security_code = pin;
+            return 0;
+        };
+        l.save_slot_put = [](const PlayerSaveRecord&) {};
+        l.merge_web_data = [](const NuplCardInfo&, PlayerSaveRecord&) { return false; };
+        l.may_restart_time = [] { return true; };
+        l.screen_touched = [] { return false; };
+        l.restart_link = nullptr;
+    }
+    void TearDown() override {
+        entry_check_links_reset();
+        popup_task_close();
+        hud_set_cue_sink(nullptr);
+        EntryTest::TearDown();
+    }
+    EntryModeCheckCard* mode() { return static_cast<EntryModeCheckCard*>(w->mode); }
+    void open(bool card_in) {
+        scard.card_present = card_in;
+        scard.loaded = true;
+        ASSERT_TRUE(card_entry_task_open());
+        run_tasks();
+        w = card_entry_work();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->server_card, nullptr);
+    }
+    // Runs until the check has settled in its menu (or a window or halt) after the server.
+    void settle() {
+        for (int i = 0; i < 200; ++i) {
+            run_tasks();
+            if (w->current_mode != ENTRY_CHECK_CARD || !mode()) return;
+            const int st = mode()->state;
+            if (i > 70 && (st == 12 || st == 7 || st >= 13)) return;
+        }
+    }
+    void touch(int button) {
+        press = mode()->buttons[button];
+        run_tasks();
+        press = nullptr;
+    }
+    void answer(int result) {
+        w->popup->result = result;
+        w->popup->flags |= POPUP_W_ANSWERED;
+        w->popup->state = 4;
+    }
+    int ejects() const { return scard.count("card_request_eject"); }
+};
+
+TEST_F(CheckScreen, ServerAnswerByCardStatus) {
+    struct Case {
+        const char* what;
+        bool blank, registered;
+        uint32_t status;
+        int send_rc;
+        int32_t card_state;   // after the answer (a card given back is gone: none)
+        int32_t state;        // the screen's state after the answer
+        bool returned;        // the card was given back
+        int32_t notice_shown; // the notice window's code (-1 none)
+        int32_t next_mode;    // where the use-the-card button leads (-1 no touch)
+    };
+    const Case cases[] = {
+        {"registered card ready", false, false, 1, 0, CARD_REGISTERED, 12, false, -1, ENTRY_GAME_POINT},
+        {"blank card, new pilot", true, false, 0, 0, CARD_BLANK, 12, false, -1, ENTRY_SELECT_CHARA},
+        {"server asks the web registration", false, false, 2, 0, CARD_ORVIX, 12, false, -1, ENTRY_ORVIX_REGIST},
+        {"re-issue held for a blank card", true, false, 4, 0, CARD_REISSUE, 12, false, -1, ENTRY_REISSUE},
+        {"re-issue for a card in use", false, false, 4, 0, CARD_NONE, 20, true, 17, -1},
+        {"server halts the card", false, false, 8, 0, CARD_REGISTERED, 7, false, -1, -1},
+        {"previous play not ended elsewhere", false, false, 13, 0, CARD_NONE, 20, true, 6, -1},
+        {"card refused: sealed and written", false, false, 5, 0, CARD_NONE, 20, true, 3, -1},
+        {"server unreachable", false, false, 1, -3, CARD_NONE, 20, true, 16, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scard.blank = c.blank;
+        scard.calls.clear();
+        scard.slot = CardSlot{};
+        registered = c.registered;
+        status = c.status;
+        send_rc = c.send_rc;
+        open(true);
+        settle();
+        ASSERT_EQ(w->current_mode, ENTRY_CHECK_CARD);
+        EXPECT_EQ(mode()->card_state, c.card_state);
+        EXPECT_EQ(mode()->state, c.state);
+        EXPECT_EQ(ejects() > 0, c.returned);
+        if (c.notice_shown >= 0) {
+            EXPECT_NE(w->popup, nullptr);
+            EXPECT_EQ(w->popup ? w->popup->text_value : uintptr_t(-1), uintptr_t(c.notice_shown));
+        }
+        if (c.status == 5) {
+            EXPECT_EQ(scard.count("card_request_write"), 1);
+        }
+        if (c.next_mode >= 0) {
+            touch(0);
+            EXPECT_EQ(w->pending_mode, c.next_mode);
+            EXPECT_TRUE(w->closing);
+        }
+        close_all_tasks();
+        task_system_init();
+        touch_region_task_open();
+        popup_task_open();
+    }
+}
+
+TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry) {
+    registered = true;
+    pin = 4321;
+    open(true);
+    settle();
+    ASSERT_EQ(mode()->state, 12);
+    ASSERT_EQ(scard.pins, std::vector<int>{4321});
+    EXPECT_EQ(w->card_pin, 1);  // only "has a PIN"
+    EXPECT_EQ(w->server_card->info->security_code, 0u);
+    touch(0);
+    EXPECT_EQ(w->pending_mode, ENTRY_PASSWORD);
+    EXPECT_EQ(w->after_pin_mode, ENTRY_GAME_POINT);
+    EXPECT_EQ(w->after_pin_check_state, -1);
+}
+
+TEST_F(CheckScreen, ButtonRefusedWithoutItsCardAndPlayWithoutCardTakesNoCard) {
+    open(false);
+    for (int i = 0; i < 5; ++i) run_tasks();
+    rec.cues.clear();
+    touch(0);  // no card: the use button is refused
+    EXPECT_EQ(rec.count(0x100BF), 1);
+    EXPECT_FALSE(w->closing);
+    touch(1);
+    EXPECT_EQ(rec.count(0x100CE), 1);
+    EXPECT_EQ(w->pending_mode, ENTRY_GAME_POINT);
+}
+
+TEST_F(CheckScreen, VersionUpQuestionYesGoesToTheVersionUpNotToTheEnd) {
+    bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.6.0")));
+    open(true);
+    settle();
+    ASSERT_EQ(mode()->card_state, CARD_VERSION_UP);
+    touch(0);
+    for (int i = 0; i < 3 && !w->popup; ++i) run_tasks();
+    ASSERT_NE(w->popup, nullptr);
+    EXPECT_EQ(mode()->state, 23);
+    answer(POPUP_ANSWER_YES);
+    for (int i = 0; i < 10 && w->current_mode == ENTRY_CHECK_CARD; ++i) run_tasks();
+    EXPECT_EQ(w->current_mode, ENTRY_VERSION_UP);
+}
+
+TEST_F(CheckScreen, PreviousPlayQuestion) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        status = 12;
+        sent_flags.clear();
+        scard.calls.clear();
+        open(true);
+        settle();
+        for (int i = 0; i < 3 && !w->popup; ++i) run_tasks();
+        ASSERT_NE(w->popup, nullptr);
+        EXPECT_EQ(mode()->state, 29);
+        EXPECT_EQ(scard.count("save_slot_send"), 0);  // nothing is sent over an unfinished play
+        status = 1;
+        answer(yes ? POPUP_ANSWER_YES : POPUP_ANSWER_NO);
+        for (int i = 0; i < 10; ++i) run_tasks();
+        if (yes) {
+            ASSERT_EQ(sent_flags.size(), 2u);
+            EXPECT_EQ(sent_flags[1] & 4u, 4u);  // accept over the unfinished play
+            EXPECT_EQ(mode()->card_state, CARD_REGISTERED);
+            EXPECT_EQ(ejects(), 0);
+        } else {
+            EXPECT_EQ(sent_flags.size(), 1u);
+            EXPECT_GT(ejects(), 0);
+        }
+        close_all_tasks();
+        task_system_init();
+        touch_region_task_open();
+        popup_task_open();
+    }
+}
+
+TEST_F(CheckScreen, LeftAloneTheEntryEndsAfterItsTime) {
+    open(false);
+    for (int i = 0; i < 1900 && w->current_mode == ENTRY_CHECK_CARD; ++i) run_tasks();
+    EXPECT_NE(w->current_mode, ENTRY_CHECK_CARD);
+}
+
+}  // namespace
