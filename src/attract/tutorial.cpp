@@ -205,7 +205,7 @@ void tutorial_update(void* p) {
         else if (w->phase == 1) play_enter(w);
         else {
             GameFlowState& g = game_flow();
-            if (g.mode == TUTORIAL) ++g.phase;  // the mode handler's step counter
+            if (g.mode == TUTORIAL) g.result = 1;  // the mode handler goes on to SELECT
             close_current_task();
             return;
         }

@@ -164,9 +164,9 @@ TEST_F(Tutorial, AnswerNoReturnsToTheChoiceWithoutCharging) {
     EXPECT_EQ(w()->select_state, 1);
 }
 
-TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndAdvancesTheModeStep) {
+TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndTellsTheModeHandler) {
     card.pd.game_points = 500;
-    const int step_before = game_flow().phase;
+    game_flow().result = 0;
     frames(1);
     screen.touch = 0;
     frames(1);
@@ -176,7 +176,7 @@ TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndAdvancesTheModeStep) {
     frames(10);
     EXPECT_EQ(screen.played_kind, 0);
     EXPECT_EQ(tutorial_work(), nullptr);
-    EXPECT_EQ(game_flow().phase, step_before + 1);
+    EXPECT_EQ(game_flow().result, 1);
 }
 
 TEST_F(Tutorial, QueryByKind) {
