@@ -39,7 +39,8 @@ const AsTriggerRec* trigger(const AutoSceneWork* w, int32_t item) {
 
 void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
 
-bool finished(AetObj* const* slot) { return !*slot || aet_obj_is_finished(slot); }
+// A layout that never came up counts as played through, so the row's sequence goes on.
+bool finished(AetObj* const* slot) { return !*slot || (*slot)->failed || aet_obj_is_finished(slot); }
 
 // Scenes that keep the stage decorations for the whole scene (27, 66 and 81 only until a frame).
 bool keeps_decor(int32_t id) {

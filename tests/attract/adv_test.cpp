@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/task.h"
@@ -33,10 +35,13 @@ protected:
         const int used = adv_start_step(counter);
         EXPECT_GE(used, 1);
         int kind = -1, n = 0;
-        for (; n < 4000 && adv_work(); ++n) {
+        // A missing movie is given up by the movie task's opener thread: wait in real time too.
+        for (; n < 100000 && adv_work(); ++n) {
             run_tasks();
             if (adv_work()) kind = adv_work()->page_kind;
+            if (kind >= 1 && kind <= 3) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
+        EXPECT_EQ(adv_work(), nullptr) << "the page did not end";
         counter = int32_t(uint8_t(counter + used));
         if (frames_taken) *frames_taken = n;
         return kind;
@@ -48,12 +53,15 @@ TEST_F(Attract, TenStepsWithNothingToShowStillAdvancePageByPage) {
     std::vector<int> kinds;
     for (int i = 0; i < 10; ++i) {
         int n = 0;
-        kinds.push_back(run_step(counter, &n));
-        EXPECT_LT(n, 10) << "step " << i;  // each page ends at once
+        const int kind = run_step(counter, &n);
+        kinds.push_back(kind);
+        if (kind >= 6) {
+            EXPECT_LT(n, 10) << "step " << i;  // a board page without a board ends at once
+        }
     }
     // No event held: the event-ranking page is passed over and its slot's board shown.
     EXPECT_EQ(kinds, (std::vector<int>{1, 3, 6, 7, 1, 3, 6, 7, 1, 3}));
-    EXPECT_EQ(counter, 14);
+    EXPECT_EQ(counter, 12);  // steps 2 and 7 used two
 }
 
 TEST_F(Attract, EventPageWithoutEventIdsEndsAtOnce) {

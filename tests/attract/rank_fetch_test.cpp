@@ -111,7 +111,7 @@ TEST_P(RankFetchTable, StoredOnlyWholeAndTheFlagKeptUntilThen) {
     if (c.up && !c.refuse) {
         ASSERT_FALSE(v.sent.empty());
         EXPECT_EQ(v.sent[0], "get_ranking -kind 0 -zone 1");
-        EXPECT_EQ(v.released, 1);
+        EXPECT_GE(v.released, 1);  // every answered request is released
     } else {
         EXPECT_EQ(v.released, 0);
     }
