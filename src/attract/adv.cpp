@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "attract/rank_board.h"
 #include "attract/rank_cache.h"
 #include "base/task.h"
 #include "card/opsetting.h"
@@ -34,6 +35,14 @@ TaskInfo* find_adv() {
 }
 
 bool movie_kind(int k) { return k >= 1 && k <= 3; }
+
+// The board through the links when a test installs them, else the board task itself.
+bool board_open(int mode) { return g_links.board_open ? g_links.board_open(mode) : rank_board_open(mode) != nullptr; }
+bool board_running() { return g_links.board_running ? g_links.board_running() : !rank_board_is_gone(); }
+void board_close() {
+    if (g_links.board_close) g_links.board_close();
+    else rank_board_close();
+}
 bool board_kind(int k) { return k >= 6 && k <= 8; }
 
 void adv_init(void* p) {
@@ -97,10 +106,10 @@ void adv_page_start(AdvWork* w) {
     } else if (k == 4) {
         w->title_index = 1;
     } else if (k == 6 || k == 7) {
-        w->board_opened = g_links.board_open && g_links.board_open(k - 6);
+        w->board_opened = board_open(k - 6);
         if (!w->silent) snd_bgm_play(k == 6 ? 27 : 14);
     } else if (k == 8) {
-        w->board_opened = rkpl_has_event() && g_links.board_open && g_links.board_open(2);
+        w->board_opened = rkpl_has_event() && board_open(2);
     }
 }
 
@@ -111,7 +120,7 @@ bool adv_page_is_done(AdvWork* w) {
         return !movie_is_playing();
     }
     if (k == 4) return w->frames >= int(nominal_fps) * ADV_TITLE_SECONDS;  // a title never ends by itself
-    if (board_kind(k)) return !w->board_opened || !g_links.board_running || !g_links.board_running();
+    if (board_kind(k)) return !w->board_opened || !board_running();
     return true;
 }
 
@@ -121,7 +130,7 @@ void adv_page_end(AdvWork* w) {
         movie_stop();
         movie_task_end();
     } else if (board_kind(k)) {
-        if (w->board_opened && g_links.board_close) g_links.board_close();
+        if (w->board_opened) board_close();
         w->board_opened = 0;
         if (k != 8) snd_bgm_stop(0);
     }

@@ -23,7 +23,7 @@ struct AdvWork {
     uint8_t board_opened = 0;
 };
 
-// The ranking board the board pages open (null: no board, the page ends at once).
+// The ranking board the board pages open (null: the board task of this folder).
 struct AdvLinks {
     bool (*board_open)(int mode) = nullptr;
     bool (*board_running)() = nullptr;  // the board task is there and not closing
