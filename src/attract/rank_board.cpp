@@ -132,9 +132,7 @@ void slot_start(RankBoardWork* b) {
     if (b->slot_started || b->slot < 0) return;
     const int cat = category_of(b->event_ids[b->slot]);
     if (cat == 1) {
-        aet_load_bank(7);
-        spr_load_bank(9);
-        force_view_open(&b->standings, b->event_ids[b->slot]);
+        force_page_begin(b);
         snd_bgm_play(23);
     } else if (cat == 0 || cat == 2 || cat == 3 || cat == 4) {
         b->entry = slot_entry(b, b->slot);
@@ -149,9 +147,7 @@ void slot_start(RankBoardWork* b) {
 void slot_end(RankBoardWork* b) {
     if (!b->slot_started) return;
     if (category_of(b->event_ids[b->slot]) == 1) {
-        force_view_close(&b->standings);
-        aet_free_bank(7);
-        spr_free_bank(9);
+        force_page_end(b);
     } else {
         seq_end(b);
     }
@@ -221,6 +217,18 @@ TaskInfo* find_board() {
 }
 
 }  // namespace
+
+void force_page_begin(RankBoardWork* b) {
+    aet_load_bank(7);
+    spr_load_bank(9);
+    force_view_open(&b->standings, b->slot >= 0 && b->slot < 6 ? b->event_ids[b->slot] : 0);
+}
+
+void force_page_end(RankBoardWork* b) {
+    force_view_close(&b->standings);
+    aet_free_bank(7);
+    spr_free_bank(9);
+}
 
 void rank_board_set_view(const RankViewLinks& links) { g_view = links; }
 void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days)(uint16_t)) {

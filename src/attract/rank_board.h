@@ -37,6 +37,10 @@ void rank_board_set_view(const RankViewLinks& links);
 // The event state and days left the event slots read (null: the event schedule's).
 void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days_left)(uint16_t));
 
+// The standings page of the current event slot: its banks and view.
+void force_page_begin(RankBoardWork* b);
+void force_page_end(RankBoardWork* b);
+
 TaskInfo* rank_board_open(int mode);
 RankBoardWork* rank_board_work();
 void rank_board_close();
