@@ -18,8 +18,11 @@ struct State {
 };
 State g;
 
-float draw() { return float(std::rand()) * (1.0f / 32767.0f); }
-float draw_signed() { return float(std::rand()) * (2.0f / 32767.0f) - 1.0f; }
+// Draws of 15 bits, the range the generator's scale factors are made for (the C library's
+// RAND_MAX here is larger).
+int rand15() { return std::rand() & 0x7FFF; }
+float draw() { return float(rand15()) * (1.0f / 32767.0f); }
+float draw_signed() { return float(rand15()) * (2.0f / 32767.0f) - 1.0f; }
 int draw_range(int n) { return n > 0 ? std::rand() % n : 0; }
 
 bool at_rest(const float v[2]) { return std::fabs(v[0]) < 0.00001f && std::fabs(v[1]) < 0.00001f; }
