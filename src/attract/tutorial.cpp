@@ -187,6 +187,7 @@ void tutorial_init(void* p) {
     auto* w = new (p) TutorialWork();
     w->phase = -1;
     w->next_phase = 0;
+    goal_display_init(&w->goal);
 }
 
 void tutorial_update(void* p) {
@@ -213,15 +214,17 @@ void tutorial_update(void* p) {
     w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
     if (w->phase == 0) select_update(w);
     else if (w->phase == 1) play_update(w);
+    goal_display_update(&w->goal);
 }
 
 void tutorial_exit(void* p) {
     auto* w = static_cast<TutorialWork*>(p);
     leave_phase(w);
+    goal_display_free(&w->goal);
     w->~TutorialWork();
 }
 
-void tutorial_draw(void*) {}
+void tutorial_draw(void* p) { goal_display_draw(&static_cast<TutorialWork*>(p)->goal); }
 
 }  // namespace
 

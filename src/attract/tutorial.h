@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "attract/tutorial_goal.h"
+
 struct TaskInfo;
 
 constexpr int TUTORIAL_TASK_ID = 80;
@@ -40,6 +42,7 @@ struct TutorialWork {
     uint8_t affordable[2] = {0, 0};
     int32_t area = 4;
     uint8_t battle_kind = 0;  // 1 while the tutorial battle runs (set by the play phase)
+    TutorialGoalDisplay goal;
 };
 
 // Neighbours of the selection screen and the play phase. Every hook may stay null; the
