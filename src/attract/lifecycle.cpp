@@ -1,10 +1,14 @@
 // The battle's attract tasks.
 #include "attract/lifecycle.h"
 
+#include "attract/as_caption.h"
+#include "attract/as_result.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
 
 void attract_battle_tasks_open() {
+    battle_end_install_parts();
+    caption_install_parts();
     autoscene_create_task();
     atob_open();
 }

@@ -176,6 +176,7 @@
 #include "attract/atob.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
+#include "attract/tutorial.h"
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -352,6 +353,7 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("STFR")) staff_roll_open();
         if (uint32_t(a) == make_tag("GMST")) game_setting_open();
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
+        if (uint32_t(a) == make_tag("TUTO") && !find_task_by_uid(a)) tutorial_task_open();
         if (uint32_t(a) == make_tag("GSQT")) {
             // A credit starts (GAME_INIT): its free selection time starts again.
             mode_select_reset_time();
@@ -383,7 +385,8 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
         if (uint32_t(a) == make_tag("GSMS")) gsms_close();
-        if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
+        if (TaskInfo* t = (uint32_t(a) == make_tag("STFR") || uint32_t(a) == make_tag("TUTO")) ? find_task_by_uid(a)
+                                                                                              : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
     default:
@@ -1799,7 +1802,20 @@ void install_stage_links() {
 
 // Cut-scenes and timed entries: the AutoScene engine's neighbours (the global slow-motion
 // factor, the enemy mode, the stage, the rule's team size) and the weapons' timed links.
+// The tutorial's selection screen: the screen wipe of the HUD and the sound cues; touch
+// regions, the confirmation window and the play phase are not reached yet (the screen then
+// times out into the skip).
+void install_tutorial_links() {
+    TutorialLinks l;
+    l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
+    l.wipe_start = [](int kind) { hud_services().wipe_start(kind); };
+    l.wipe_running = [] { return hud_services().wipe_is_active(); };
+    l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
+    tutorial_set_links(l);
+}
+
 void install_attract_links() {
+    install_tutorial_links();
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };

@@ -1,13 +1,16 @@
 // Demo cut-scene files: rom/as/as_test.bin (a camera flight over the demo stage with a
 // robot, a motion, a sound, an effect and fades) and rom/as/as_test2.bin (no items); and the
 // demo robot parts rom/robot_parts_data.bin that the robot assembly builds the demo table's
-// robots from. `romtool as OUT_DIR` writes the same set by hand.
+// robots from; and our demo ranking answers rom/ranking/*.bin (national, store, event and a
+// half-empty list, the 13296-byte answer of "get_ranking"). `romtool as OUT_DIR` writes the
+// same set by hand.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "attract/as_demo.h"
 #include "attract/autoscene.h"
+#include "attract/rank_demo.h"
 #include "attract/robot_assembly.h"
 #include "romtool.h"
 
@@ -28,6 +31,21 @@ int write_set(const fs::path& rom) {
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "as: cannot write %s\n", autoscene_scene_file(s.id));
+            return 1;
+        }
+    }
+    fs::create_directories(rom / "ranking", ec);
+    const struct {
+        const char* name;
+        int kind, rows;
+    } rankings[] = {{"demo_national.bin", 0, 50}, {"demo_store.bin", 1, 50}, {"demo_event.bin", 2, 30},
+                    {"demo_half.bin", 0, 25}};
+    for (const auto& r : rankings) {
+        const std::vector<uint8_t> bytes = rank_demo_answer(r.kind, r.rows);
+        std::ofstream out(rom / "ranking" / r.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "as: cannot write ranking/%s\n", r.name);
             return 1;
         }
     }

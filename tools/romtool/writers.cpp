@@ -108,8 +108,8 @@ const RomWriter kWriters[] = {
     {"cstm", "writes rom/cstm_item.bin, the demo customise item table (generated)", cstm_build, cstm_run},
     {"vehicle", "writes rom/vehicle.bin and rom/oso/oso_vehicle.bin, the demo vehicle types (generated)", vehicle_build,
      vehicle_run},
-    {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin and the demo robot parts "
-           "rom/robot_parts_data.bin (generated)",
+    {"as", "writes the demo cut-scenes rom/as/as_test.bin and as_test2.bin, the demo robot parts "
+           "rom/robot_parts_data.bin and the demo ranking answers rom/ranking/*.bin (generated)",
      as_build, as_run},
     {"bot", "writes rom/bot/bot_data.bin, the demo action scripts and planner tables (generated)", bot_build, bot_run},
     {"medal", "writes rom/medal.bin, the medal conditions, and rom/happening.bin, the demo drop points (generated)",

@@ -1,0 +1,44 @@
+// The battle-intro caption part of the "as_s*" scenes: the caption slots, the seed-box row
+// with its staggered start and the sortie voice. Main thread only.
+#pragma once
+#include <cstdint>
+
+struct AetObj;
+struct AutoSceneWork;
+struct SeedBoxEntry;
+
+constexpr int CAPTION_SLOTS = 23, CAPTION_BOXES = 10;
+
+struct AsCaptionBox {
+    AetObj* obj = nullptr;
+    int32_t state = 0;      // 0 waiting, 1 started
+    int32_t countdown = 0;  // frames before the box starts
+    float x = 0;
+};
+struct AsCaptionBlock {
+    AetObj* captions[CAPTION_SLOTS] = {};
+    AsCaptionBox boxes[CAPTION_BOXES];
+    int32_t box_count = 0;
+    int32_t voice_countdown = 0;
+    uint8_t voice_done = 0;
+};
+
+// The neighbours the captions read (null: the answer beside each).
+struct CaptionLinks {
+    // The rule and flow conditions of the seed-box row: rule flags (null: 0).
+    uint32_t (*rule_flags)() = nullptr;
+    int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;  // null: no list
+    // The sortie line: plays the voice of the line chosen for this battle (null: silent).
+    void (*sortie_voice)() = nullptr;
+};
+void caption_set_links(const CaptionLinks& links);
+
+// Box i of n: its start countdown and its x.
+int32_t caption_box_countdown(int i, int n);
+int32_t caption_box_x(int i, int n);
+
+void as_caption_init(AutoSceneWork* w);
+void as_caption_exec(AutoSceneWork* w);
+void as_caption_draw(AutoSceneWork* w);
+void as_caption_exit(AutoSceneWork* w);
+void caption_install_parts();

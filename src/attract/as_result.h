@@ -1,0 +1,111 @@
+// Battle-end cut-scene parts: the win-authority panel, the MVP list of the six awards, the
+// row of seed boxes and the choice of the stage's base model set; and the reduced
+// win-authority test part of scenes 1..12. Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct AetObj;
+struct AutoSceneWork;
+
+// One seed box of the score's list: its kind, the kind it changes into and whether it does.
+struct SeedBoxEntry {
+    int8_t kind = 0, new_kind = 0;
+    uint8_t changes = 0;
+};
+constexpr int SEEDBOX_MAX = 10;
+
+// Neighbours of the battle-end parts (every hook may stay null: the answer beside it).
+struct BattleEndLinks {
+    // The decisive player of a team's result entry, -1 when none (null: -1).
+    int (*decisive_player)(int team) = nullptr;
+    // The award bits (bit i: award i) of a player (null: none).
+    uint32_t (*award_bits)(int player) = nullptr;
+    // The rule has seed boxes (null: no) and the score's list (count, null: no list).
+    bool (*rule_has_seed_boxes)() = nullptr;
+    int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;
+    // The team that won (-1 before the battle is over; null: -1).
+    int (*result_team)() = nullptr;
+    // The stage's base type (null: 0) and the stage decorations hidden during the scene.
+    int (*base_type)() = nullptr;
+    void (*stage_decor)(bool shown) = nullptr;
+    // The effect and particle draw levels and particle spawning.
+    void (*effect_levels)(int level, bool spawning) = nullptr;
+    // A player's name (null or null answer: nothing drawn) and the name colour of its side.
+    const char* (*player_name)(int player) = nullptr;
+    uint32_t (*name_colour)(int player) = nullptr;
+};
+void battle_end_set_links(const BattleEndLinks& links);
+
+constexpr int MVP_ENTRIES = 6;
+
+struct AsWinAuth {
+    uint8_t active = 0, shown = 0;
+    int32_t item = -1;
+    AetObj* panel = nullptr;
+    int32_t winner = -1;
+};
+struct AsMvpEntry {
+    int32_t award = -1, player = -1;
+    AetObj* obj = nullptr;
+};
+struct AsMvp {
+    uint8_t active = 0;
+    int32_t step = 0, count = 0;
+    AetObj* summary = nullptr;
+    int32_t summary_state = 0;
+    float hide_frame = 0;
+    AsMvpEntry entries[MVP_ENTRIES];
+};
+struct AsSeedBox {
+    AetObj* box = nullptr;
+    AetObj* change = nullptr;
+    int32_t state = 0;
+    float x = 0, y = 0;
+    uint8_t changes = 0;
+    int32_t kind = 0, new_kind = 0;
+};
+struct AsSeedRow {
+    uint8_t active = 0;
+    int32_t count = 0;
+    AetObj* title[2] = {nullptr, nullptr};
+    int32_t title_state = 0;
+    AsSeedBox boxes[SEEDBOX_MAX];
+    int32_t cues = 0;  // box cues requested (read by the tests)
+};
+struct AsResultBlock {
+    AsWinAuth winauth;
+    AsMvp mvp;
+    AsSeedRow seeds;
+};
+
+void winauth_setup(AutoSceneWork* w, AsWinAuth* b);
+void winauth_exec(AutoSceneWork* w, AsWinAuth* b);
+void mvp_setup(AsMvp* b);
+void mvp_exec(AutoSceneWork* w, AsWinAuth* result_item, AsMvp* b);
+void mvp_free(AsMvp* b);
+void seedbox_setup(AsSeedRow* b);
+void seedbox_exec(AsSeedRow* b);
+void seedbox_draw(AsSeedRow* b);
+void seedbox_free(AsSeedRow* b);
+// Node callbacks; the user value of the win-authority nodes is player << 3 | kind.
+struct SprDraw;
+bool winauth_node_draw(SprDraw* sprite, uintptr_t user);
+bool mvp_award_draw(SprDraw* sprite, uintptr_t award);
+bool mvp_name_draw(SprDraw* sprite, uintptr_t player);
+bool mvp_avatar_draw(SprDraw* sprite, uintptr_t player);
+// The name markup of the panel: colour, the name, the colour reset (false: no name).
+bool winauth_name_text(int player, char* out, size_t cap);
+// The x of box i of n around the region's centre for a region width w.
+int seedbox_x(int i, int n, float width, int centre_x);
+
+void as_result_init(AutoSceneWork* w);
+void as_result_exec(AutoSceneWork* w);
+void as_result_draw(AutoSceneWork* w);
+void as_result_exit(AutoSceneWork* w);
+void as_winauth_init(AutoSceneWork* w);
+void as_winauth_exec(AutoSceneWork* w);
+void as_winauth_draw(AutoSceneWork* w);
+void as_winauth_exit(AutoSceneWork* w);
+// Puts the battle-end and test routines into the part table.
+void battle_end_install_parts();

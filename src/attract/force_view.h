@@ -1,0 +1,41 @@
+// The faction standings page of the ranking board: the two factions' force points of a
+// faction event, two gauges that fill over three seconds, then the verdict with a voice and a
+// balloon text. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/genparam.h"
+
+struct AetObj;
+
+constexpr int FORCE_ENTRIES = 24;
+
+struct ForceView {
+    int32_t state = 0;
+    uint16_t event_id = 0;
+    uint8_t final = 0;
+    uint8_t record[GP_EVENT_SIZE] = {};
+    int32_t vova = 0, ziv = 0;
+    int32_t leader = 2, vova_result = 1, ziv_result = 1;
+    int32_t gauge_timer = 0, gauge_length = 0;
+    int32_t shown_vova = 0, shown_ziv = 0;
+    float fill_vova = 0, fill_ziv = 0;
+    int32_t result_voice = 0;
+    float voice_time = 0;
+    int32_t hold = 0;
+    int32_t flash = 0;
+    uint32_t signals = 0;
+    AetObj* entries[FORCE_ENTRIES] = {};
+    int32_t voices_played = 0;  // read by the tests
+};
+
+// The event state the verdict reads (null: the event schedule's state of the id).
+void force_view_set_state_source(uint32_t (*state_of)(uint16_t id));
+
+void force_view_open(ForceView* v, uint16_t event_id);
+bool force_view_step(ForceView* v);
+bool force_view_gauge(ForceView* v);
+void force_view_draw(ForceView* v);
+void force_view_close(ForceView* v);
+// The balloon text of final x 3 + leader (both clamped).
+const char* force_balloon_text(int final, int leader);

@@ -1,0 +1,290 @@
+// The hint task: search, presentation choice, the prompt and window machines and their slots.
+#include "attract/hint.h"
+
+#include <new>
+
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "sound/sound.h"
+#include "ui2d/aet_obj.h"
+
+namespace {
+
+HintLinks g_links;
+
+struct Span {
+    int first, last, marker, flags;
+};
+const Span kSpans[] = {
+    {0, 11, 2, 0x1},   {12, 25, 0, 0x1},  {26, 43, 2, 0x2},  {44, 44, 0, 0x6},  {45, 46, 2, 0x6},
+    {47, 49, 2, 0x2},  {50, 51, 0, 0x2},  {52, 53, 0, 0x6},  {54, 54, 2, 0x6},  {55, 64, 0, 0x6},
+    {65, 66, 0, 0xa},  {67, 67, 2, 0xa},  {68, 68, 0, 0xa},  {69, 71, 0, 0x2},  {72, 76, 2, 0x2},
+    {77, 77, 2, 0x12}, {78, 79, 0, 0x12}, {80, 83, 0, 0x2},  {84, 86, 2, 0x2},  {87, 87, 0, 0x1},
+};
+
+HintRow g_table[HINT_COUNT];
+bool g_built = false;
+
+void build() {
+    for (const Span& s : kSpans)
+        for (int h = s.first; h <= s.last; ++h) g_table[h] = HintRow{2 * h + 1, 2 * h + 2, s.marker, s.flags};
+    g_built = true;
+}
+
+// Hints chosen only when requested (category 9).
+bool requested_only(int h) {
+    if (h >= 11 && h <= 25) return true;
+    static const int kIds[] = {31, 40, 44, 45, 50, 51, 52, 53, 55, 57, 59, 62, 64, 66, 68, 69, 70, 71,
+                               79, 80, 81, 82, 83, 86, 87};
+    for (int k : kIds)
+        if (k == h) return true;
+    return false;
+}
+
+TaskInfo* live() {
+    TaskInfo* t = find_task_by_uid(HINT_TASK_ID);
+    return t && (t->flags & TASK_ACTIVE) && t->work ? t : nullptr;
+}
+
+bool battle_over() { return g_links.battle_over && g_links.battle_over(); }
+
+void search(HintWork* w) {
+    const bool all = g_links.player_hint_flag && g_links.player_hint_flag();
+    for (int h = 0; h < HINT_COUNT; ++h) {
+        if (w->done[h]) continue;
+        if (!all && h != 15 && h != 86) continue;
+        const int cat = hint_category(h);
+        if (cat == 31) continue;  // hints 74..76 are never chosen
+        int32_t target = -1;
+        const bool found = cat == 9 ? w->requested[h] != 0 : (g_links.search && g_links.search(h, &target));
+        if (found) {
+            w->candidate = h;
+            w->candidate_target = target;
+            return;
+        }
+    }
+}
+
+bool prefers_button(const HintWork* w) {
+    if (w->candidate < 0) return false;
+    bool prefer = !w->beginner;
+    const int flags = hint_row(w->candidate).flags;
+    auto counter = [](int i) { return g_links.play_counter ? g_links.play_counter(i) : 0; };
+    if (flags & 0x4) prefer = prefer && counter(0) >= 5;
+    if (flags & 0x8) prefer = counter(1) > 0;
+    if (flags & 0x10) prefer = counter(2) > 0;
+    return prefer;
+}
+
+float window_layer(const HintWork* w) { return w->shown == 15 ? 20.0f : 12.0f; }
+
+bool slot_done(AetObj* const* slot) { return !*slot || (*slot)->failed || aet_obj_is_finished(slot); }
+
+void update_slots(HintWork* w) {
+    // Window slot.
+    switch (w->slot_state[0]) {
+    case 1:
+        aet_obj_setup_segment_loop(0x2003d, 0, &w->slots[0], "win_information", nullptr, "loop_st", "loop_st",
+                                   "loop_end", window_layer(w));
+        snd_se_request(65589, 1.0f, 2, 0.0f, 0.0f);
+        w->slot_state[0] = 2;
+        break;
+    case 2:
+        if (w->window_state == 3) {
+            aet_obj_set_segment(&w->slots[0], "loop_end", nullptr);
+            w->slot_state[0] = 3;
+        }
+        break;
+    case 3:
+        if (slot_done(&w->slots[0])) {
+            w->window_state = 4;
+            w->slot_state[0] = 0;
+        }
+        break;
+    default: break;
+    }
+    // Marker slot.
+    if (w->slot_state[1] == 1) {
+        aet_obj_stop(&w->slots[1]);
+        const int kind = w->shown >= 0 ? hint_row(w->shown).marker : 0;
+        if (kind == 1) aet_obj_setup_id(&w->slots[1], 0x20036, window_layer(w));
+        else if (kind == 2) aet_obj_setup_comp(0x20035, AET_OBJ_ANCHOR_CENTRE, &w->slots[1], "base", 6.0f);
+        w->slot_state[1] = 2;
+    } else if (w->slot_state[1] == 2 && w->window_state == 3) {
+        aet_obj_stop(&w->slots[1]);
+        w->slot_state[1] = 0;
+    }
+    // Prompt slot.
+    switch (w->slot_state[2]) {
+    case 1:
+        aet_obj_setup_segment_loop(0x20048, 0, &w->slots[2], "btn_hinfo", "loop_st", "loop_end", "loop_st",
+                                   "loop_end", window_layer(w));
+        w->slot_state[2] = 2;
+        break;
+    case 2:
+        if (w->prompt_state == 3) w->slot_state[2] = 3;
+        else if (w->prompt_state == 4) w->slot_state[2] = 4;
+        break;
+    case 3:
+        if (slot_done(&w->slots[2])) w->slot_state[2] = 4;
+        break;
+    case 4:
+        aet_obj_set_segment(&w->slots[2], "point", nullptr);
+        w->slot_state[2] = 5;
+        break;
+    case 5:
+        if (slot_done(&w->slots[2])) {
+            aet_obj_stop(&w->slots[2]);
+            w->slot_state[2] = 0;
+            w->prompt_state = 5;
+        }
+        break;
+    default: break;
+    }
+    for (AetObj* s : w->slots)
+        if (s) aet_obj_update(s);
+}
+
+void hint_init(void* p) {
+    auto* w = new (p) HintWork();
+    w->suppressed = !hint_allowed();
+    w->beginner = g_links.beginner ? g_links.beginner() : (game_flow().flags & 0x2000000u) != 0;
+    for (AetObj*& s : w->slots) aet_obj_ensure(&s);
+    if (!w->beginner)
+        for (int h = 0; h < HINT_COUNT; ++h)
+            if (hint_row(h).flags & 0x1) w->done[h] = 1;  // beginners' hints are not offered
+}
+
+void hint_update(void* p) {
+    auto* w = static_cast<HintWork*>(p);
+    w->suppressed = !hint_allowed();
+    if (!w->enabled) return;
+    const int step = frame_step_scale > 0 ? int(frame_step_scale) : 1;
+    if (w->countdown > 0) w->countdown -= step;
+    w->frames += step;
+    search(w);
+    bool prefer = prefers_button(w);
+    const bool over = battle_over();
+    const int seconds5 = int(nominal_fps) * 5;
+
+    // Prompt.
+    if (w->prompt_state == 0 && w->candidate >= 0 && w->window_state == 0 && !over && prefer && !w->suppressed) {
+        w->pending = w->candidate;
+        w->prompt_state = 1;
+    }
+    if (w->prompt_state == 1) {
+        w->prompt_state = 2;
+        w->prompt_region = 1;
+        w->countdown = seconds5;
+        w->slot_state[2] = 1;
+    } else if (w->prompt_state == 2) {
+        if (w->suppressed || over) w->countdown = 0;
+        if (w->countdown < 1) {
+            w->prompt_state = 4;
+        } else if (g_links.prompt_touched && g_links.prompt_touched()) {
+            w->candidate = w->pending;
+            prefer = false;
+            snd_se_request(65742, 1.0f, 2, 0.0f, 0.0f);
+            w->prompt_state = 3;
+        }
+    } else if (w->prompt_state == 5) {
+        w->prompt_state = 0;
+        w->prompt_region = 0;
+        w->pending = -1;
+    }
+
+    // Window.
+    if (w->window_state == 0 && w->candidate >= 0 && !over && !prefer && !w->suppressed) {
+        w->shown = w->candidate;
+        w->shown_target = w->candidate_target;
+        w->window_state = 1;
+    }
+    if (w->window_state == 1) {
+        w->window_state = 2;
+        w->countdown = seconds5;
+        w->frames = 0;
+        w->window_region = 1;
+        w->slot_state[0] = 1;
+        w->slot_state[1] = 1;
+        ++w->opened;
+    } else if (w->window_state == 2) {
+        if (w->suppressed || over) w->countdown = 0;
+        if (w->countdown < 1) w->window_state = 3;
+    } else if (w->window_state == 4) {
+        w->window_state = 0;
+        if (w->shown >= 0 && w->shown < HINT_COUNT) w->done[w->shown] = 1;
+        w->window_region = 0;
+        w->shown = -1;
+    }
+    update_slots(w);
+    w->candidate = -1;
+    for (uint8_t& r : w->requested) r = 0;
+}
+
+void hint_exit(void* p) {
+    auto* w = static_cast<HintWork*>(p);
+    for (AetObj*& s : w->slots) aet_obj_release(&s);
+    w->~HintWork();
+}
+
+void hint_draw(void* p) {
+    auto* w = static_cast<HintWork*>(p);
+    if (!w->enabled) return;
+    for (AetObj* s : w->slots)
+        if (s) aet_obj_draw(s);
+}
+
+}  // namespace
+
+const HintRow& hint_row(int hint) {
+    if (!g_built) build();
+    return g_table[hint >= 0 && hint < HINT_COUNT ? hint : 0];
+}
+
+int hint_category(int h) {
+    if (h < 0 || h >= HINT_COUNT) return 31;
+    if (h >= 74 && h <= 76) return 31;
+    if (requested_only(h)) return 9;
+    return 0;  // the others search for their target
+}
+
+bool hint_visible(int hint, float eye_distance, bool in_front, float sight_distance_px, bool line_clear) {
+    const bool core = hint == 9 || hint == 10;
+    const float limit = hint == 63 ? 200.0f : 50.0f;
+    if (!core && eye_distance > limit) return false;
+    if (!in_front) return false;
+    if (sight_distance_px * sight_distance_px >= 22500.0f) return false;
+    return line_clear;
+}
+
+void hint_set_links(const HintLinks& links) { g_links = links; }
+
+TaskInfo* hint_task_open() {
+    TaskInfo* t = open_task(int(sizeof(HintWork)), HINT_TASK_ID, HINT_TASK_ID, 6);
+    if (!t) return nullptr;
+    t->init = hint_init;
+    t->update = hint_update;
+    t->exit = hint_exit;
+    t->draw = hint_draw;
+    task_init_now(t);
+    return t;
+}
+
+HintWork* hint_work() {
+    TaskInfo* t = live();
+    return t ? static_cast<HintWork*>(t->work) : nullptr;
+}
+
+bool hint_request(int32_t trigger, int hint) {
+    HintWork* w = hint_work();
+    if (!w || hint < 0 || hint >= HINT_COUNT || w->done[hint]) return false;
+    static const int kTrigger[][2] = {{16, 88}, {17, 66}, {18, 72}, {19, 89}, {20, 101}, {21, 93},
+                                      {22, 81}, {23, 97}, {24, 95}, {25, 18},  {87, 84}};
+    for (const auto& row : kTrigger)
+        if (row[0] == hint && row[1] != trigger) return false;
+    w->requested[hint] = 1;
+    return true;
+}
+
+bool hint_allowed() { return !g_links.allowed || g_links.allowed(); }

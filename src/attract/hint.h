@@ -1,0 +1,55 @@
+// The hint task (task 67): short help windows about what is plainly in view near the sight,
+// each offered at most once per battle, either directly or behind a touch prompt. Main
+// thread only.
+#pragma once
+#include <cstdint>
+
+struct AetObj;
+struct TaskInfo;
+
+constexpr int HINT_TASK_ID = 67;
+constexpr int HINT_COUNT = 88;
+
+struct HintRow {
+    int32_t title, main, marker, flags;
+};
+const HintRow& hint_row(int hint);  // row 0 outside 0..87
+// The search category of a hint (31: never chosen).
+int hint_category(int hint);
+
+struct HintWork {
+    AetObj* slots[3] = {};  // 0 window, 1 marker, 2 prompt
+    int32_t slot_state[3] = {};
+    int32_t window_state = 0, prompt_state = 0, countdown = 0;
+    int32_t candidate = -1, candidate_target = -1;
+    uint8_t requested[HINT_COUNT] = {};
+    int32_t shown = -1, shown_target = -1, pending = -1;
+    uint8_t done[HINT_COUNT] = {};
+    uint8_t enabled = 1, suppressed = 0, beginner = 0;
+    int32_t frames = 0;
+    uint8_t window_region = 0, prompt_region = 0;  // the two touch regions enabled
+    int32_t opened = 0;  // windows opened (read by the tests)
+};
+
+// What the hint task asks of the battle (every hook may stay null: the answer beside it).
+struct HintLinks {
+    // The search of one hint (categories 0..30 but 9 and 31): true with the target found in
+    // plain view near the sight (null: nothing found).
+    bool (*search)(int hint, int32_t* target) = nullptr;
+    bool (*player_hint_flag)() = nullptr;        // bit 21 of the own player's flags (null: clear)
+    int (*play_counter)(int which) = nullptr;    // the own player's play counters 0..2 (null: 0)
+    bool (*battle_over)() = nullptr;             // null: no
+    bool (*allowed)() = nullptr;                 // null: hints allowed
+    bool (*beginner)() = nullptr;                // null: the game flow's flag 0x2000000
+    bool (*prompt_touched)() = nullptr;          // "t_hinfo" touched (null: no)
+};
+void hint_set_links(const HintLinks& links);
+
+// The visibility test of a point, in camera terms: the distance limit for a hint, the
+// projected point's distance to the sight (pixels) and whether the line of sight is clear.
+bool hint_visible(int hint, float eye_distance, bool in_front, float sight_distance_px, bool line_clear);
+
+TaskInfo* hint_task_open();
+HintWork* hint_work();
+bool hint_request(int32_t trigger, int hint);
+bool hint_allowed();

@@ -1,0 +1,273 @@
+// The tutorial task: phases, the selection screen with its game-point prices, the play
+// phase shell around the step scripts, and the query and event entry points.
+#include "attract/tutorial.h"
+
+#include <cstdio>
+#include <new>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/prices.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "player/player_services.h"
+
+const char* const TUTORIAL_CONFIRM_TEXT[2] = {
+    "%dGPを消費して、基本操作のチュートリアルを受けます。\nよろしいですか？",
+    "%dGPを消費して、ゲームルールのチュートリアルを受けます。\nよろしいですか？",
+};
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("TUTO");
+constexpr uint32_t kHoldFlags = 0x4000 | 0x10000;
+
+TutorialLinks g_links;
+
+TaskInfo* live_task() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) || !t->work) return nullptr;
+    return t;
+}
+
+void cue(int32_t id) {
+    if (g_links.cue) g_links.cue(id);
+}
+
+int frames_of(float seconds) { return int(seconds * nominal_fps + 0.5f); }
+
+int price_of(int kind) {
+    const GpTutorialPrices p = card_services().gp_price_settings();
+    return kind == 0 ? p.basic : p.rules;
+}
+
+// The player's game points cover the price (points are kept as a float; prices are whole).
+bool covers(int kind) { return float(price_of(kind)) <= pdata_get_game_points(); }
+
+void select_enter(TutorialWork* w) {
+    w->cursor = 2;
+    w->timer = frames_of(float(TUTORIAL_SELECT_SECONDS));
+    w->music = 114;
+    w->select_state = 0;
+    w->choice = -1;
+    w->last_second = -1;
+}
+
+void select_leave(TutorialWork*) {}
+
+void play_enter(TutorialWork* w) {
+    w->play_state = 0;
+    w->music = 116;
+    w->cpu_friend = w->cpu_enemy = -1;
+    w->events = 0;
+    w->battle_kind = 1;
+    if (g_links.play_enter) g_links.play_enter(w);
+}
+
+void play_leave(TutorialWork* w) {
+    if (g_links.play_leave) g_links.play_leave(w);
+    w->battle_kind = 0;
+}
+
+// Accepts or refuses a touched choice (state 1).
+void select_choose(TutorialWork* w, int choice) {
+    if (choice == 2) {
+        cue(TUT_CUE_ACCEPT);
+        w->choice = 2;
+        w->decided = 1;
+        w->select_state = 4;
+        return;
+    }
+    if (!w->affordable[choice] || w->done[choice]) {
+        cue(TUT_CUE_REFUSE);
+        return;
+    }
+    cue(TUT_CUE_ACCEPT);
+    w->choice = choice;
+    w->cursor = choice;
+    w->decided = 1;
+    char text[256];
+    std::snprintf(text, sizeof text, TUTORIAL_CONFIRM_TEXT[choice], price_of(choice));
+    if (g_links.msgwin_open && g_links.msgwin_open(text, 10.0f)) {
+        w->select_state = 2;
+        return;
+    }
+    // No window to ask in: the touch stands for yes.
+    w->select_state = 2;
+}
+
+// The answer yes: the points are checked again and charged together with the start, so
+// points spent while the window was open never buy a free tutorial.
+void select_answer_yes(TutorialWork* w) {
+    const int choice = w->choice;
+    if (!covers(choice)) {
+        log_print(11, "tutorial: %d game points no longer cover the price %d", int(pdata_get_game_points()),
+                price_of(choice));
+        w->affordable[choice] = 0;
+        cue(TUT_CUE_REFUSE);
+        w->select_state = 1;
+        return;
+    }
+    pdata_expend_game_points(float(price_of(choice)));
+    w->select_state = 4;
+}
+
+void select_update(TutorialWork* w) {
+    const uint32_t gflags = game_flow().flags;
+    const bool countdown_held = (gflags & kHoldFlags) || w->select_state == 4 || w->select_state == 5;
+    if (!countdown_held) {
+        w->timer -= int(frame_step_scale);
+        if (w->timer < 0) w->timer = 0;
+    }
+    w->affordable[0] = covers(0);
+    w->affordable[1] = covers(1);
+    w->decided = 0;
+
+    const bool popup = g_links.popup_open && g_links.popup_open();
+    const bool window_open = g_links.msgwin_is_open && g_links.msgwin_is_open();
+    switch (w->select_state) {
+    case 0: w->select_state = 1; break;
+    case 1: {
+        if (window_open || popup || (gflags & kHoldFlags)) break;
+        int choice = -1;
+        if (w->timer < 1) choice = 2;
+        else if (g_links.touched) choice = g_links.touched();
+        if (choice >= 0 && choice <= 2) select_choose(w, choice);
+        break;
+    }
+    case 2: {
+        const int answer = g_links.msgwin_answer ? g_links.msgwin_answer() : 1;
+        if (answer == 1) select_answer_yes(w);
+        else if (answer == 2) w->select_state = 3;
+        else if (!window_open && g_links.msgwin_is_open) w->select_state = 3;  // timed out: no
+        break;
+    }
+    case 3:
+        if (!window_open) w->select_state = 1;
+        break;
+    case 4:
+        if (window_open) break;
+        if (w->choice == 0 || w->choice == 1) {
+            w->next_phase = 1;
+            w->kind = w->choice;
+            cue(TUT_CUE_START);
+        } else {
+            w->next_phase = 2;
+        }
+        w->wipe_pending = 1;
+        w->select_state = 5;
+        break;
+    default: break;
+    }
+
+    // Under ten seconds the cue marks every whole second.
+    const int seconds = w->timer / int(nominal_fps);
+    if (w->timer < frames_of(10.0f) && seconds != w->last_second && w->select_state < 4) cue(TUT_CUE_COUNT);
+    w->last_second = seconds;
+}
+
+void play_update(TutorialWork* w) {
+    if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
+    const bool go_on = g_links.play_step && g_links.play_step(w);
+    if (!go_on) {
+        w->play_state = 7;
+        if (w->next_phase == -1) w->next_phase = 2;
+    }
+}
+
+void leave_phase(TutorialWork* w) {
+    if (w->phase == 0) select_leave(w);
+    else if (w->phase == 1) play_leave(w);
+}
+
+void tutorial_init(void* p) {
+    auto* w = new (p) TutorialWork();
+    w->phase = -1;
+    w->next_phase = 0;
+    goal_display_init(&w->goal);
+}
+
+void tutorial_update(void* p) {
+    auto* w = static_cast<TutorialWork*>(p);
+    if (w->wipe_pending) {
+        const bool running = g_links.wipe_running && g_links.wipe_running();
+        if (!running && g_links.wipe_start && !(g_links.wipe_covered && g_links.wipe_covered())) g_links.wipe_start(1);
+        if (!g_links.wipe_covered || g_links.wipe_covered()) w->wipe_pending = 0;
+        return;
+    }
+    if (w->next_phase != -1) {
+        leave_phase(w);
+        w->phase = w->next_phase;
+        w->next_phase = -1;
+        if (w->phase == 0) select_enter(w);
+        else if (w->phase == 1) play_enter(w);
+        else {
+            GameFlowState& g = game_flow();
+            if (g.mode == TUTORIAL) g.result = 1;  // the mode handler goes on to SELECT
+            close_current_task();
+            return;
+        }
+    }
+    w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
+    if (w->phase == 0) select_update(w);
+    else if (w->phase == 1) play_update(w);
+    goal_display_update(&w->goal);
+}
+
+void tutorial_exit(void* p) {
+    auto* w = static_cast<TutorialWork*>(p);
+    leave_phase(w);
+    goal_display_free(&w->goal);
+    w->~TutorialWork();
+}
+
+void tutorial_draw(void* p) { goal_display_draw(&static_cast<TutorialWork*>(p)->goal); }
+
+}  // namespace
+
+void tutorial_set_links(const TutorialLinks& links) { g_links = links; }
+const TutorialLinks& tutorial_links() { return g_links; }
+
+TaskInfo* tutorial_task_open() {
+    TaskInfo* t = open_task(int(sizeof(TutorialWork)), TUTORIAL_TASK_ID, int32_t(kTag), TUTORIAL_PRIORITY);
+    if (!t) return nullptr;
+    t->flags |= 0x210;
+    t->init = tutorial_init;
+    t->update = tutorial_update;
+    t->exit = tutorial_exit;
+    t->draw = tutorial_draw;
+    return t;
+}
+
+TutorialWork* tutorial_work() {
+    TaskInfo* t = live_task();
+    return t ? static_cast<TutorialWork*>(t->work) : nullptr;
+}
+
+bool tutorial_query(int kind) {
+    const TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || !(t->flags & 0x3) || !t->work || kind < 0 || kind > 14) return false;
+    const auto* w = static_cast<const TutorialWork*>(t->work);
+    switch (kind) {
+    case 1: case 3: case 5: case 7: case 9: case 10: return w->kind == 0;
+    case 4: return w->step != 583;
+    case 14: return w->step != 592 && w->step != 603;
+    default: return game_flow().mode == TUTORIAL;
+    }
+}
+
+void tutorial_note_event(uint32_t bit, int player) {
+    TutorialWork* w = tutorial_work();
+    if (!w || w->battle_kind != 1) return;
+    if (bit != TUT_EV_DESTROYED) {
+        if (player == -4 || player == -5 || player == -6) return;
+        if (player != -2 && player != player_services().get_local_player_index()) return;
+        w->events |= bit;
+        return;
+    }
+    w->events |= bit;
+    if (player >= 0 && player_services().is_player_cpu(player)) w->events |= TUT_EV_CPU_DESTROYED;
+}

@@ -1,0 +1,89 @@
+// The tutorial task "TUTO" (game mode TUTORIAL): the selection screen (basic controls, game
+// rules or skip, each tutorial priced in game points), the play phase that runs the chosen
+// script, and the questions and action reports other subsystems send it. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "attract/tutorial_goal.h"
+
+struct TaskInfo;
+
+constexpr int TUTORIAL_TASK_ID = 80;
+constexpr int TUTORIAL_PRIORITY = 6;
+
+// Event bits of TutorialWork::events.
+enum : uint32_t {
+    TUT_EV_DASH = 0x1, TUT_EV_REPAIRED = 0x4, TUT_EV_SHOT = 0x8, TUT_EV_RELOAD = 0x10,
+    TUT_EV_DAMAGED = 0x20, TUT_EV_DESTROYED = 0x40, TUT_EV_CLOSE_LOCK = 0x80,
+    TUT_EV_WEAPON_CHANGED = 0x100, TUT_EV_PLANT = 0x800, TUT_EV_COMM71 = 0x1000,
+    TUT_EV_COMM24 = 0x2000, TUT_EV_SPOTTED = 0x4000, TUT_EV_CPU_DESTROYED = 0x8000,
+};
+
+struct TutorialWork {
+    int32_t phase = -1;       // -1 before the first, 0 selection, 1 play
+    int32_t next_phase = -1;  // -1 none, 2 leave
+    int32_t kind = 0;         // 0 basic controls, 1 game rules
+    int32_t cursor = 2;
+    int32_t timer = 0;        // frames
+    int32_t play_state = 0;
+    int32_t step = 0;
+    int32_t music = -1;
+    uint8_t wipe_pending = 0;
+    int32_t result = -1;
+    uint8_t held = 0;
+    uint8_t decided = 0;
+    int32_t select_state = 0;
+    int32_t choice = -1;      // the choice the confirmation window stands for
+    int32_t last_second = -1; // countdown cue: the whole seconds last heard
+    uint32_t events = 0;
+    int32_t cpu_friend = -1, cpu_enemy = -1;
+    int32_t shot_count = 0, saved_timer = 0;
+    uint8_t done[2] = {0, 0};
+    uint8_t affordable[2] = {0, 0};
+    int32_t area = 4;
+    uint8_t battle_kind = 0;  // 1 while the tutorial battle runs (set by the play phase)
+    TutorialGoalDisplay goal;
+};
+
+// Neighbours of the selection screen and the play phase. Every hook may stay null; the
+// answer beside it is what the screen does then.
+struct TutorialLinks {
+    // The first touched region of "t_kihon", "t_rule", "t_skip" (0..2), -1 none (null: none).
+    int (*touched)() = nullptr;
+    // A popup is open (null: no).
+    bool (*popup_open)() = nullptr;
+    // The confirmation window: open with the text (null: no window, the answer is yes at once),
+    // whether it is still open, and its answer: 0 none yet, 1 yes, 2 no.
+    bool (*msgwin_open)(const char* text, float limit_s) = nullptr;
+    bool (*msgwin_is_open)() = nullptr;
+    int (*msgwin_answer)() = nullptr;
+    // Sound cue (null: silent).
+    void (*cue)(int32_t id) = nullptr;
+    // The screen wipe (null: the screen counts as covered at once).
+    void (*wipe_start)(int kind) = nullptr;
+    bool (*wipe_running)() = nullptr;
+    bool (*wipe_covered)() = nullptr;
+    // The play phase: entered for the chosen kind; each frame's script step answers false once
+    // the tutorial is over (null: the play phase ends at once, as when the battle fails).
+    void (*play_enter)(TutorialWork* w) = nullptr;
+    bool (*play_step)(TutorialWork* w) = nullptr;
+    void (*play_leave)(TutorialWork* w) = nullptr;
+};
+void tutorial_set_links(const TutorialLinks& links);
+const TutorialLinks& tutorial_links();
+
+TaskInfo* tutorial_task_open();
+bool tutorial_query(int kind);
+void tutorial_note_event(uint32_t bit, int player);
+// The running task's work, null without one.
+TutorialWork* tutorial_work();
+
+// The confirmation texts (price filled in) and the seconds of the selection countdown.
+constexpr int TUTORIAL_SELECT_SECONDS = 15;
+extern const char* const TUTORIAL_CONFIRM_TEXT[2];
+
+// Sound cues of the selection screen.
+enum : int32_t {
+    TUT_CUE_ACCEPT = 0x100CE, TUT_CUE_REFUSE = 0x100BF, TUT_CUE_START = 0x100D3,
+    TUT_CUE_COUNT = 0x100E1,
+};

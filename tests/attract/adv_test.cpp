@@ -1,0 +1,99 @@
+// The attract sequence on a virtual clock with no movie files, no layouts and no ranking
+// board: every step still shows its page and ends, so the manager's counter moves on.
+#include "attract/adv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "base/task.h"
+#include "core/frametiming.h"
+
+namespace {
+
+int g_events = 0;
+
+class Attract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        g_events = 0;
+        AdvLinks l;
+        l.events_held = [] { return g_events; };
+        adv_set_links(l);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        adv_set_links(AdvLinks());
+        adv_set_order(nullptr);
+    }
+    // Runs one step to its end; the page kind shown and the frames it took.
+    int run_step(int32_t& counter, int* frames_taken = nullptr) {
+        const int used = adv_start_step(counter);
+        EXPECT_GE(used, 1);
+        int kind = -1, n = 0;
+        // A missing movie is given up by the movie task's opener thread: wait in real time too.
+        for (; n < 100000 && adv_work(); ++n) {
+            run_tasks();
+            if (adv_work()) kind = adv_work()->page_kind;
+            if (kind >= 1 && kind <= 3) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        EXPECT_EQ(adv_work(), nullptr) << "the page did not end";
+        counter = int32_t(uint8_t(counter + used));
+        if (frames_taken) *frames_taken = n;
+        return kind;
+    }
+};
+
+TEST_F(Attract, TenStepsWithNothingToShowStillAdvancePageByPage) {
+    int32_t counter = 0;
+    std::vector<int> kinds;
+    for (int i = 0; i < 10; ++i) {
+        int n = 0;
+        const int kind = run_step(counter, &n);
+        kinds.push_back(kind);
+        if (kind >= 6) {
+            EXPECT_LT(n, 10) << "step " << i;  // a board page without a board ends at once
+        }
+    }
+    // No event held: the event-ranking page is passed over and its slot's board shown.
+    EXPECT_EQ(kinds, (std::vector<int>{1, 3, 6, 7, 1, 3, 6, 7, 1, 3}));
+    EXPECT_EQ(counter, 12);  // steps 2 and 7 used two
+}
+
+TEST_F(Attract, EventPageWithoutEventIdsEndsAtOnce) {
+    g_events = 1;
+    int32_t counter = 2;
+    int n = 0;
+    EXPECT_EQ(run_step(counter, &n), 8);
+    EXPECT_EQ(counter, 3);
+    EXPECT_LT(n, 10);
+}
+
+TEST_F(Attract, CounterWrapShowsTheFirstMovieTwice) {
+    int32_t counter = 255;
+    EXPECT_EQ(run_step(counter), 1);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(run_step(counter), 1);
+}
+
+TEST_F(Attract, TitlePageWithoutItsLayoutEndsAfterItsTime) {
+    static const int32_t kTitleOrder[5] = {4, 5, 4, 5, 4};
+    adv_set_order(kTitleOrder);
+    int32_t counter = 0;
+    int n = 0;
+    EXPECT_EQ(run_step(counter, &n), 4);
+    EXPECT_GE(n, ADV_TITLE_SECONDS * 60);
+    EXPECT_LE(n, ADV_TITLE_SECONDS * 60 + 2);
+    EXPECT_EQ(run_step(counter, &n), 5);  // the empty page ends at once
+    EXPECT_LE(n, 2);
+}
+
+TEST(AttractOrder, PreviousPageKindTwoNeverHolds) {
+    for (int c = 0; c < 10; ++c) EXPECT_FALSE(adv_prev_page_is_kind2(c));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The battle-end part without its layouts: who the win-authority panel shows, which award
+// holders the MVP list takes, where the seed boxes sit and how they step, on a scene with a
+// result item whose trigger pairs the test fires.
+#include "attract/as_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "attract/as_file.h"
+#include "attract/as_work.h"
+#include "base/heap.h"
+#include "base/task.h"
+#include "player/player_services_null.h"
+
+namespace {
+
+// Players 0..11 are team 0 (this cabinet's player is 2), 12..23 team 1.
+class Teams : public NullPlayerServices {
+public:
+    int get_local_player_index() override { return 2; }
+    int get_player_team(PlayerId id) override { return id >= 0 && id < 24 ? id / 12 : -1; }
+    bool is_friend_player(PlayerId id) override { return id >= 0 && id < 12; }
+};
+
+uint32_t g_awards[24];
+int g_decisive = -1;
+SeedBoxEntry g_boxes[12];
+int g_box_count = 0;
+int g_result_team = -1;
+
+class BattleEnd : public ::testing::Test {
+protected:
+    Teams teams;
+    AutoSceneWork w;
+    AsResultBlock* b = nullptr;
+    void SetUp() override {
+        task_system_init();
+        install_player_services(&teams);
+        std::memset(g_awards, 0, sizeof g_awards);
+        g_decisive = -1;
+        g_box_count = 0;
+        g_result_team = -1;
+        BattleEndLinks l;
+        l.award_bits = [](int p) { return p >= 0 && p < 24 ? g_awards[p] : 0u; };
+        l.decisive_player = [](int) { return g_decisive; };
+        l.rule_has_seed_boxes = [] { return true; };
+        l.seed_boxes = [](SeedBoxEntry* out, int cap) {
+            for (int i = 0; i < g_box_count && i < cap; ++i) out[i] = g_boxes[i];
+            return g_box_count;  // the score may hold more than the row shows
+        };
+        l.result_team = [] { return g_result_team; };
+        battle_end_set_links(l);
+        w.scene = std::make_unique<AsScene>();
+        w.scene->items.resize(3);
+        w.scene->items[2].kind = AS_ITEM_TRIGGER;
+        w.runs.resize(3);
+        w.runs[2].kind = AS_ITEM_TRIGGER;
+        w.runs[2].trigger = std::make_unique<AsTriggerRec>();
+        w.scene_id = 26;
+    }
+    void TearDown() override {
+        if (w.part_block) {
+            as_result_exit(&w);
+            mem_free(w.part_block);  // the scene player frees the block
+        }
+        w.part_block = nullptr;
+        battle_end_set_links(BattleEndLinks());
+        install_player_services(nullptr);
+    }
+    void start() {
+        as_result_init(&w);
+        b = static_cast<AsResultBlock*>(w.part_block);
+        ASSERT_NE(b, nullptr);
+    }
+    void frame(float step = 1.0f) {
+        w.prev_frame = w.frame;
+        w.frame += step;
+        w.time = w.frame / 60.0f;
+        as_result_exec(&w);
+    }
+    void fire(int pair, float value = 0) {
+        w.runs[2].trigger->slot_flags[pair] |= 1;
+        w.runs[2].trigger->slot_frame[pair] = value;
+    }
+};
+
+struct AwardCase {
+    const char* name;
+    int holders[6];  // player per award, -1 none
+    int count;
+    int expect_award[6], expect_player[6];
+};
+const AwardCase kAwards[] = {
+    {"None", {-1, -1, -1, -1, -1, -1}, 0, {}, {}},
+    {"OneTeamOnly", {13, -1, 3, 20, -1, -1}, 1, {2}, {3}},
+    {"AllSix", {0, 1, 2, 3, 4, 5}, 6, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
+    {"OnePlayerSeveralAwards", {7, 7, -1, -1, -1, 7}, 3, {0, 1, 5}, {7, 7, 7}},
+};
+
+class BattleEndAwards : public BattleEnd, public ::testing::WithParamInterface<AwardCase> {};
+
+TEST_P(BattleEndAwards, ListTakesTheFirstFriendOfEachAward) {
+    const AwardCase& c = GetParam();
+    for (int a = 0; a < 6; ++a)
+        if (c.holders[a] >= 0) g_awards[c.holders[a]] |= 1u << a;
+    g_awards[15] |= 0x3F;  // an enemy holding every award is never listed
+    start();
+    frame();
+    EXPECT_EQ(b->mvp.count, 0);  // nothing before "MVP_R1"
+    fire(1, 300);
+    frame();
+    ASSERT_EQ(b->mvp.count, c.count);
+    for (int k = 0; k < c.count; ++k) {
+        EXPECT_EQ(b->mvp.entries[k].award, c.expect_award[k]);
+        EXPECT_EQ(b->mvp.entries[k].player, c.expect_player[k]);
+    }
+    for (int k = c.count; k < MVP_ENTRIES; ++k) EXPECT_EQ(b->mvp.entries[k].player, -1);
+    frame();
+    EXPECT_EQ(b->mvp.step, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BattleEndAwards, ::testing::ValuesIn(kAwards),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WinnerCase {
+    const char* name;
+    int decisive;
+    int winner;
+};
+const WinnerCase kWinners[] = {{"Decisive", 5, 5}, {"None", -1, -1}, {"OutOfRange", 24, -1}, {"Negative", -9, -1}};
+class BattleEndWinner : public BattleEnd, public ::testing::WithParamInterface<WinnerCase> {};
+
+TEST_P(BattleEndWinner, PanelShowsOnlyAPlayerInRange) {
+    g_decisive = GetParam().decisive;
+    start();
+    EXPECT_EQ(b->winauth.active, 1);
+    EXPECT_EQ(b->winauth.winner, GetParam().winner);
+    frame();
+    EXPECT_EQ(b->winauth.shown, 0);
+    fire(0);
+    frame();
+    EXPECT_EQ(b->winauth.shown, 1);
+    // The node callbacks of a winner out of range draw nothing and read no player.
+    EXPECT_TRUE(winauth_node_draw(nullptr, uintptr_t(intptr_t(b->winauth.winner)) << 3 | 0));
+    if (GetParam().winner < 0) {
+        EXPECT_FALSE(winauth_node_draw(nullptr, uintptr_t(intptr_t(-1)) << 3 | 2));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Table, BattleEndWinner, ::testing::ValuesIn(kWinners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BattleEnd, WithoutAResultItemNothingStarts) {
+    w.scene->items[2].kind = AS_ITEM_MODEL;
+    g_awards[0] = 1;
+    start();
+    fire(0);
+    fire(1);
+    frame();
+    EXPECT_EQ(b->winauth.active, 0);
+    EXPECT_EQ(b->winauth.shown, 0);
+    EXPECT_EQ(b->mvp.count, 0);
+}
+
+TEST(SeedBoxRow, BoxesCentreOnTheRegion) {
+    // Odd count: the middle box sits on the centre; even: shifted half a pixel before truncation.
+    EXPECT_EQ(seedbox_x(1, 3, 40.0f, 100), 100);
+    EXPECT_EQ(seedbox_x(0, 3, 40.0f, 100), 60);
+    EXPECT_EQ(seedbox_x(0, 2, 41.0f, 100), 80);   // int(-20.5 + 0.5) = -20
+    EXPECT_EQ(seedbox_x(1, 2, 41.0f, 100), 121);  // int(20.5 + 0.5) = 21
+}
+
+TEST_F(BattleEnd, TwelveSeedBoxesShowTen) {
+    g_box_count = 12;
+    for (int i = 0; i < 12; ++i) g_boxes[i] = SeedBoxEntry{int8_t(i), int8_t(i), 0};
+    start();
+    EXPECT_EQ(b->seeds.active, 1);
+    EXPECT_EQ(b->seeds.count, SEEDBOX_MAX);
+}
+
+TEST_F(BattleEnd, LosingChangesGiveOneCuePerUpdate) {
+    g_box_count = 3;
+    g_boxes[0] = {1, 2, 1};
+    g_boxes[1] = {1, 3, 1};
+    g_boxes[2] = {4, 4, 0};
+    g_result_team = 1;  // the other team won
+    start();
+    frame();
+    EXPECT_EQ(b->seeds.boxes[0].state, 3);
+    EXPECT_EQ(b->seeds.boxes[1].state, 3);
+    EXPECT_EQ(b->seeds.boxes[2].state, 1);  // a box that does not change still plays on
+    EXPECT_EQ(b->seeds.cues, 1);
+}
+
+TEST_F(BattleEnd, WinningChangesTakeTheNewKind) {
+    g_box_count = 2;
+    g_boxes[0] = {1, 2, 1};
+    g_boxes[1] = {3, 3, 1};
+    g_result_team = 0;
+    start();
+    frame();
+    EXPECT_EQ(b->seeds.boxes[0].state, 1);
+    frame();
+    EXPECT_EQ(b->seeds.boxes[0].state, 2);
+    EXPECT_EQ(b->seeds.boxes[1].state, 2);
+    EXPECT_EQ(b->seeds.cues, 1);  // only box 0 changes kind
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The battle-intro caption part's seed-box row and sortie voice on a virtual clock.
+#include "attract/as_caption.h"
+
+#include <gtest/gtest.h>
+
+#include "attract/as_result.h"
+#include "attract/as_work.h"
+#include "base/heap.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+
+namespace {
+
+int g_boxes = 0;
+uint32_t g_rule = 0x4000;
+int g_voices = 0;
+
+class Caption : public ::testing::Test {
+protected:
+    AutoSceneWork w;
+    AsCaptionBlock* b = nullptr;
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        game_flow().flags = 0;
+        game_flow().play_type = 1;
+        game_flow().event_code = 0;
+        g_boxes = 12;
+        g_rule = 0x4000;
+        g_voices = 0;
+        CaptionLinks l;
+        l.rule_flags = [] { return g_rule; };
+        l.seed_boxes = [](SeedBoxEntry* out, int cap) {
+            for (int i = 0; i < g_boxes && i < cap; ++i) out[i] = SeedBoxEntry{int8_t(i % 4), int8_t(i % 5), 0};
+            return g_boxes;
+        };
+        l.sortie_voice = [] { ++g_voices; };
+        caption_set_links(l);
+        w.scene_id = 16;
+    }
+    void TearDown() override {
+        as_caption_exit(&w);
+        if (w.part_block) mem_free(w.part_block);
+        w.part_block = nullptr;
+        caption_set_links(CaptionLinks());
+    }
+    void start() {
+        as_caption_init(&w);
+        b = static_cast<AsCaptionBlock*>(w.part_block);
+        ASSERT_NE(b, nullptr);
+    }
+};
+
+TEST_F(Caption, TwelveSeedBoxesShowTenWithStaggeredStarts) {
+    start();
+    ASSERT_EQ(b->box_count, CAPTION_BOXES);
+    for (int i = 0; i < CAPTION_BOXES; ++i) EXPECT_EQ(b->boxes[i].countdown, 254 - 28 * i) << i;
+    EXPECT_EQ(b->boxes[9].countdown, 2);
+    EXPECT_EQ(b->boxes[0].x, -387.0f);  // 43 * (1 - 10)
+    EXPECT_EQ(b->boxes[9].x, 0.0f);
+    // Each box starts in the frame its countdown falls below 1, and only once.
+    int started_at[CAPTION_BOXES] = {};
+    for (int f = 1; f <= 260; ++f) {
+        as_caption_exec(&w);
+        for (int i = 0; i < CAPTION_BOXES; ++i)
+            if (b->boxes[i].state == 1 && started_at[i] == 0) started_at[i] = f;
+    }
+    for (int i = 0; i < CAPTION_BOXES; ++i) EXPECT_EQ(started_at[i], 254 - 28 * i) << i;
+}
+
+struct RowCase {
+    const char* name;
+    uint32_t rule, flow_flags;
+    int play_type;
+    uint16_t event_code;
+    int boxes;
+    int shown;
+};
+const RowCase kRows[] = {
+    {"Shown", 0x4000, 0, 1, 0, 3, 3},
+    {"NoSeedBoxRule", 0, 0, 1, 0, 3, 0},
+    {"RuleFlag8", 0x4008, 0, 1, 0, 3, 0},
+    {"FlowFlags", 0x4000, 0x100, 1, 0, 3, 0},
+    {"EventOtherSubType", 0x4000, 0, 6, 0x3001, 3, 0},
+    {"EventSubType2", 0x4000, 0, 6, 0x2001, 3, 3},
+    {"NoList", 0x4000, 0, 1, 0, 0, 0},
+    {"NegativeCount", 0x4000, 0, 1, 0, -4, 0},
+};
+class CaptionRows : public Caption, public ::testing::WithParamInterface<RowCase> {};
+TEST_P(CaptionRows, RowOnlyWhenTheRuleHasSeedBoxes) {
+    const RowCase& c = GetParam();
+    g_rule = c.rule;
+    game_flow().flags = c.flow_flags;
+    game_flow().play_type = c.play_type;
+    game_flow().event_code = c.event_code;
+    g_boxes = c.boxes;
+    start();
+    EXPECT_EQ(b->box_count, c.shown);
+    if (c.shown == 3) {
+        EXPECT_EQ(b->boxes[0].countdown, 58);  // 28 * 3 - 26
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Table, CaptionRows, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Caption, SortieVoiceOnceAfterThreeSeconds) {
+    start();
+    for (int f = 1; f < 180; ++f) as_caption_exec(&w);
+    EXPECT_EQ(g_voices, 0);
+    as_caption_exec(&w);
+    EXPECT_EQ(g_voices, 1);
+    for (int f = 0; f < 300; ++f) as_caption_exec(&w);
+    EXPECT_EQ(g_voices, 1);
+}
+
+TEST_F(Caption, SortieVoiceAfterOneSecondInCooperativeBattles) {
+    game_flow().play_type = 7;
+    start();
+    for (int f = 1; f < 60; ++f) as_caption_exec(&w);
+    EXPECT_EQ(g_voices, 0);
+    as_caption_exec(&w);
+    EXPECT_EQ(g_voices, 1);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The ranking board's sequencing with a stand-in page view: which pages are shown per mode,
+// which are skipped, what the board writes back to the cache, and the event slots.
+#include "attract/rank_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "attract/rank_demo.h"
+#include "base/bytes.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "core/genparam.h"
+
+namespace {
+
+std::vector<int> g_opened;
+bool g_seen = false, g_modify = false;
+uint32_t g_state = 0x02;
+
+class Board : public ::testing::Test {
+protected:
+    uint8_t saved[GP_EVENT_SIZE] = {};
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        rank_cache_clear();
+        g_opened.clear();
+        g_seen = g_modify = false;
+        g_state = 0x02;
+        RankViewLinks l;
+        l.open = [](RankBoardWork*, int entry, bool, bool) { g_opened.push_back(entry); };
+        l.step = [](RankBoardWork* b, bool* seen, bool* modified) {
+            *seen = g_seen;
+            *modified = g_modify;
+            if (g_modify) std::memcpy(b->copy.answer + RANK_ROWS_OFS + RANK_ROW_SIZE + 12, "MASKED", 7);
+            return true;
+        };
+        rank_board_set_view(l);
+        rank_board_set_event_source([](uint16_t) { return g_state; }, [](uint16_t) { return 3; });
+        gen_param_get(nullptr);
+        std::memcpy(saved, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
+    }
+    void TearDown() override {
+        close_all_tasks();
+        rank_board_set_view(RankViewLinks());
+        rank_board_set_event_source(nullptr, nullptr);
+        std::memcpy(gen_param_live() + GP_EVENT_OFS, saved, GP_EVENT_SIZE);
+    }
+    void store(int entry, uint16_t event_id = 0) {
+        std::vector<uint8_t> a = rank_demo_answer(0, 20);
+        RankCacheEntry* e = rank_cache_entry(entry);
+        std::memcpy(e->answer, a.data(), a.size());
+        e->valid = 1;
+        e->event_id = event_id;
+    }
+    // Runs the board to its end; the frames it took.
+    int run(int mode) {
+        EXPECT_NE(rank_board_open(mode), nullptr);
+        int n = 0;
+        while (!rank_board_is_gone() && n < 2000) {
+            run_tasks();
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(Board, NationalWithoutDataShowsThisPeriodOnly) {
+    run(0);
+    EXPECT_EQ(g_opened, (std::vector<int>{0}));
+}
+
+TEST_F(Board, StoreWithLastPeriodOnly) {
+    store(3);
+    run(1);
+    EXPECT_EQ(g_opened, (std::vector<int>{2, 3}));
+}
+
+TEST_F(Board, SeenPageWritesTheVettedCopyBack) {
+    store(0);
+    g_seen = true;
+    g_modify = true;
+    run(0);
+    EXPECT_EQ(rank_cache_entry(0)->vetted, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "MASKED");
+}
+
+TEST_F(Board, UnseenPageLeavesTheCache) {
+    store(0);
+    g_modify = true;
+    run(0);
+    EXPECT_EQ(rank_cache_entry(0)->vetted, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rank_cache_row(0, 1) + RROW_NAME), "PILOT01");
+}
+
+TEST_F(Board, EventModeWithoutQualifyingSlotEndsAtOnce) {
+    // No fetch task: no event ids.
+    EXPECT_LE(run(2), 2);
+    EXPECT_TRUE(g_opened.empty());
+}
+
+TEST_F(Board, EventModeShowsRankedEventsAndSkipsMismatches) {
+    ASSERT_NE(rkpl_task_open(), nullptr);
+    run_tasks();
+    RkplWork* f = rkpl_work();
+    ASSERT_NE(f, nullptr);
+    f->event_ids[0] = 0x2001;  // entry 4 holds it
+    f->event_ids[1] = 0x2002;  // entry 5 holds another event: skipped
+    f->event_ids[3] = 0x4003;  // entry 7
+    store(4, 0x2001);
+    store(5, 0x2999);
+    store(7, 0x4003);
+    run(2);
+    EXPECT_EQ(g_opened, (std::vector<int>{4, 7}));
+}
+
+TEST_F(Board, FactionEventShowsTheStandings) {
+    ASSERT_NE(rkpl_task_open(), nullptr);
+    run_tasks();
+    rkpl_work()->event_ids[2] = 0x1007;
+    uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+    bytes::put_u16le(e, 0x1007);
+    bytes::put_u32le(e + 864, 40);
+    bytes::put_u32le(e + 868, 60);
+    ASSERT_NE(rank_board_open(2), nullptr);
+    run_tasks();
+    run_tasks();
+    EXPECT_TRUE(rank_board_shows_force());
+    ASSERT_NE(rank_board_work(), nullptr);
+    EXPECT_EQ(rank_board_work()->standings.leader, 1);
+    int n = 0;
+    while (!rank_board_is_gone() && n < 2000) {
+        run_tasks();
+        ++n;
+    }
+    EXPECT_TRUE(rank_board_is_gone());
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_FALSE(rank_board_shows_force());
+}
+
+}  // namespace
