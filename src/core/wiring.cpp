@@ -173,6 +173,7 @@
 #include "platform/reboot.h"
 #include "platform/window.h"
 #include "core/objaccess.h"
+#include "attract/lifecycle.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
@@ -376,6 +377,7 @@ int game_mode_ops(int op, int a, int b) {
         vehicle_task_open();
         marker_task_open();     // markers: the stage objects set their spawn points
         happening_task_open();  // happenings: planned from the rule at init
+        attract_battle_tasks_open();  // cut-scenes, captions, battle-end parts, timed entries
         // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
         // the record is then cleared for the new battle before the task's init runs. The task
         // lives under the game task.
