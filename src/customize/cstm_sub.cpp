@@ -427,7 +427,10 @@ void customize_sub_update(CustomizeSubImpl* s) {
     if (s->shown_mode != s->shared.mode_id) set_up_stand_in(s);
     for (AetObj* o : s->art)
         if (o) aet_obj_update(o);
-    avatar_cache_drive(&s->avatar_cache, s->shared);
+    // The cache loads in the Menu and the Avatar mode, elsewhere only while the preview
+    // robot is not being rebuilt.
+    const int mode = s->shared.mode_id;
+    if (mode == 0 || mode == 4 || s->robot_state == 0) avatar_cache_drive(&s->avatar_cache, s->shared);
     s->last_mode_id = s->shared.mode_id;
 }
 

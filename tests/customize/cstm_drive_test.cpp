@@ -161,6 +161,7 @@ TEST_F(CstmDriveTest, EndedAtAnyPointLeavesNothingBehind) {
 }
 
 TEST_F(CstmDriveTest, SetUpFormsNameStageOneWithOneBot) {
+    g.forms = true;
     cstm::CustomizeModeTest m;
     m.begin(*w);
     for (int f = 0; f < 10; ++f) m.update(*w);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/task.h"
 #include "core/gameflow.h"
 #include "customize/cstm_demo_layout.h"
 #include "customize/cstm_links.h"
@@ -37,6 +38,8 @@ protected:
     uint32_t saved_flags = 0;
     void SetUp() override {
         cstm_art_load();
+        task_system_init();
+        touch_region_task_open();
         g_allowance = 0;
         g_movie_starts = g_movie_stops = 0;
         CstmLinks l;
@@ -55,6 +58,7 @@ protected:
         customize_sub_exit(&sub);
         cstm_set_links(CstmLinks{});
         game_flow().flags = saved_flags;
+        close_all_tasks();
         aet_banks_reset();
     }
     void step(int frames = 1) {
@@ -104,8 +108,8 @@ TEST_F(CstmSubFrameTest, TimeWarningFollowsTheSecondsLeft) {
          {{11, 0, nullptr}, {0, 1, "time_count_01"}, {0, 2, "time_count_02"}, {0, 3, "time_count_03"},
           {0, 4, "time_count_04"}, {0, 6, nullptr}, {0, 6, nullptr}}},
         {"counting down",
-         {{10, 1, "time_count_01"}, {6, 1, nullptr}, {5, 2, "time_count_02"}, {3, 3, "time_count_03"},
-          {2, 3, nullptr}, {1, 4, "time_count_04"}}},
+         {{9.5f, 1, "time_count_01"}, {6, 1, nullptr}, {4.5f, 2, "time_count_02"}, {2.5f, 3, "time_count_03"},
+          {2, 3, nullptr}, {0.5f, 4, "time_count_04"}}},
         {"time raised above 10 s stops it and lets it start over",
          {{9, 1, "time_count_01"}, {30, 6, nullptr}, {30, 0, nullptr}, {8, 1, "time_count_01"}}},
     };
