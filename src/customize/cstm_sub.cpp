@@ -21,6 +21,7 @@ constexpr float kStandInPriority = 5.0f;
 constexpr float kBackgroundDepth = 7.0f, kFrameDepth = 19.0f;
 constexpr uint32_t kFrameLayout = 0x90003, kCameraLayout = 0x90006, kBusyLayout = 0x120001;
 constexpr int kFrameRate = 60;
+constexpr uint32_t kSlotUpdate = 0x2;  // a slot's update bit (set-up writes draw and update)
 
 #define LOOP_MARKERS {nullptr, "loop_st", "loop_st", "loop_end", nullptr, nullptr}
 const AetSetupRow kBackgroundRows[CSUB_BACKGROUND_SLOTS] = {
@@ -422,7 +423,7 @@ void customize_sub_update(CustomizeSubImpl* s) {
     }
     if (s->mode) s->mode->update(*s);
     for (AetSlot& b : s->background)
-        if (b.obj && (b.obj->flags & AET_OBJ_SETUP)) aet_obj_update(b.obj);
+        if (b.obj && (b.flags & kSlotUpdate)) aet_obj_update(b.obj);
     frame_elements(s);
     if (s->shown_mode != s->shared.mode_id) set_up_stand_in(s);
     for (AetObj* o : s->art)
