@@ -45,6 +45,7 @@
 #include "core/setupnet.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
+#include "customize/cstm_drive.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
@@ -225,6 +226,9 @@
 #include "stage/scnenv_data.h"
 #include "stage/scnlight.h"
 #include "stage/stgobj.h"
+#include "objective/stage_info.h"
+#include "effect/effect_manager.h"
+#include "core/gamerule.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/movie_sprite.h"
@@ -2094,7 +2098,88 @@ void install_customise_links() {
         out = cardimpl::save_slot_record();
         return true;
     };
+    // The sub-monitor's background movie (movie 7, "sh_bg_movie_2", looped) and the
+    // scene-object instances its robot preview is drawn with.
+    l.sub_movie_start = [] {
+        movie_task_create();
+        movie_play(7, true, true);
+    };
+    l.sub_movie_stop = [] {
+        movie_stop();
+        movie_task_end();
+    };
+    l.scene_objects_open = [] { oso_task_create(0); };
     cstm_set_links(l);
+
+    // The customise test drive: an offline battle through the local sender and the
+    // in-process game server, allowed by debug flag 40 only.
+    CstmDriveLinks d;
+    d.enabled = [] { return debug_flag_test(40); };
+    d.net_task = [] { return net_get_task() != nullptr; };
+    d.push_local_sender = [] {
+        NetworkTask* t = net_get_task();
+        return t && t->push_local_sender();
+    };
+    d.pop_senders = [] {
+        NetworkTask* t = net_get_task();
+        return t && t->pop_senders();
+    };
+    d.setup_create = []() -> void* {
+        NetGameSetupImpl* holder = nullptr;
+        net_reset_game_setup(holder);
+        return holder;
+    };
+    d.setup_free = [](void* p) {
+        NetGameSetupImpl* holder = static_cast<NetGameSetupImpl*>(p);
+        net_free_game_setup(holder);
+    };
+    // The game rule, the answer to the entry and the situation (received kinds 12, 15, 26).
+    d.setup_complete = [](const void* p) {
+        constexpr uint32_t kNeeded = 0x8000u | 0x1000u | 0x4000000u;
+        const auto* g = static_cast<const NetGameSetupImpl*>(p);
+        return g && (g->received_word0() & kNeeded) == kNeeded;
+    };
+    d.game_ready = game_server_working;
+    d.begin_play = [] { card_services().pdata_begin_play(); };
+    d.end_play = [] { card_services().pdata_end_play(); };
+    d.players_reset = [] { player_services().player_records_reset(); };
+    d.store_custom = [](const CustomData& cd) { card_services().pdata_set_custom(cd); };
+    d.button_mode = [](bool on) { touch_enable_buttons(on); };
+    d.connect = net_connect_distributor;
+    d.connected = net_is_gs_connected;
+    d.send_form = net_send_my_form;
+    d.rule_counts = [](int* players, int* clients) {
+        GameRuleRecord rec;
+        make_game_rule(-1, &rec, nullptr);
+        *players = rec.max_player;
+        *clients = rec.max_client;
+    };
+    d.set_stage = game::set_stage_id;
+    d.send_game_in = [] { player_services().send_game_in(-1); };
+    d.scene_load = [] { return load_scene_data(0); };
+    d.scene_pending = scn_data_pending;
+    d.scene_free = [] { free_scene_data(); };
+    d.open_battle_tasks = [] {
+        oso_task_create(2);
+        effect_manager_open();
+        battle_hud_open();
+        arms_task_open();
+        player_services().player_task_create();
+        camera_task_create();
+        score_task_create();
+        stgobj_floor_task_create();
+        plant_task_open();
+        stgobj_task_create();
+        bullet_task_open();
+        item_task_open();
+        stage_info_task_open();
+        ctpt_task_open();
+        shockwave_task_open();
+        bot_task_open();
+    };
+    d.close_battle_tasks = [] { close_current_child_tasks(); };
+    d.leave_lobby = [] { net_leave_lobby(0, 0); };
+    cstm_set_drive_links(d);
 }
 
 }  // namespace

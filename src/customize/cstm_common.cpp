@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
+#include "customize/cstm_drive.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"

@@ -8,7 +8,7 @@ namespace {
 constexpr float kCellW = 64, kCellH = 40;
 constexpr int kColumns = 16;
 
-const char* const kDecide[] = {"t_01", "t_02"};
+const char* const kDecide[] = {"t_01", "t_02", "t_op", "t_op2"};
 const char* const kMenu[] = {"t_kitai", "t_shop", "t_color", "t_chara", "t_token", "t_menu"};
 const char* const kRobot[] = {
     // The select's buttons.
@@ -58,7 +58,7 @@ struct SceneRegions {
 SceneRegions regions_of(int scene) {
     switch (scene) {
     case 1: return {kAvatar, int(sizeof kAvatar / sizeof *kAvatar), 0};
-    case 3: return {kDecide, 2, 225};
+    case 3: return {kDecide, 4, 225};
     case 10: return {kToken, int(sizeof kToken / sizeof *kToken), 0};
     case 5: return {kPaint, int(sizeof kPaint / sizeof *kPaint), 0};
     case 6: return {kRobot, int(sizeof kRobot / sizeof *kRobot), 0};
@@ -142,6 +142,52 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
     add("btn_token_black_txt", kBars, 64.0f + 160.0f * 4, 0.5f, 1);
 }
 
+// The sub-monitor frame's elements in composition 3: each a small picture of its own
+// (border, header, title, time and its warnings, operator, balloons, loading), with the
+// text nodes the frame's callbacks draw into.
+void add_sub_frame(AetWScene& s, AetWComp& root) {
+    struct Element {
+        const char* name;
+        int item;
+        float x, y, sx, sy;
+        const char* node;  // a text node inside, or null
+    };
+    static const Element kElements[] = {
+        {"waku", kBars, 0, 568, 8, 1, nullptr},
+        {"hedda_base", kBars, 0, 0, 4, 1, nullptr},
+        {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
+        {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
+        {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
+        {"robo_loading", kSquare, 224, 256, 1, 1, nullptr},
+        {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
+        {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
+        {"time_count_03", kSquare, 480, 280, 1, 1, nullptr},
+        {"time_count_04", kSquare, 480, 280, 1, 1, nullptr},
+        {"cons_sst", kBars, 384, 280, 2, 1, nullptr},
+        {"cons_gp", kBars, 384, 320, 2, 1, nullptr},
+        {"mecha_w_loop", kSquare, 896, 440, 2, 2, nullptr},
+        {"mecha_w_talk", kSquare, 896, 440, 2, 1, nullptr},
+        {"mecha_w_touch", kBars, 896, 440, 1, 2, nullptr},
+        {"mecha_loop", kSquare, 896, 440, 2, 2, nullptr},
+        {"mecha_talk", kSquare, 896, 440, 2, 1, nullptr},
+        {"mecha_touch", kBars, 896, 440, 1, 2, nullptr},
+        {"ope02_loop", kSquare, 896, 440, 2, 2, nullptr},
+        {"ope02_talk", kSquare, 896, 440, 2, 1, nullptr},
+        {"ope02_touch", kBars, 896, 440, 1, 2, nullptr},
+        {"hukidasi_mecha_w", kBars, 640, 400, 2, 1, "hukidasi_DM"},
+        {"hukidasi_mecha", kBars, 640, 400, 2, 1, "hukidasi_DM"},
+        {"hukidasi_ope", kBars, 640, 400, 2, 1, "hukidasi_DM"},
+        {"hukidasi_ope02", kBars, 640, 400, 2, 1, "hukidasi_DM"},
+    };
+    for (const Element& e : kElements) {
+        AetWComp c;
+        c.layers.push_back(picture(std::string(e.name) + "_pic", e.item, e.x, e.y, e.sx, e.sy));
+        if (e.node) c.layers.push_back(picture(e.node, kRegion, e.x + 4, e.y + 4, 1, 1));
+        root.layers.push_back(comp(e.name, int(s.comps.size())));
+        s.comps.push_back(c);
+    }
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -192,6 +238,7 @@ AetWScene scene_with(int index) {
         clock.layers.push_back(picture("time_server_DM", kRegion, 448, 8, 1, 1));
         root.layers.push_back(comp("time_server", int(s.comps.size())));
         s.comps.push_back(clock);
+        add_sub_frame(s, root);
     }
     s.comps.push_back(root);
     return s;

@@ -126,6 +126,15 @@ struct CstmLinks {
     const char* (*series_name)(int series) = nullptr;  // robot part series 0..30
     const char* (*colour_name)(int colour) = nullptr;
     const char* (*avatar_part_name)(int part) = nullptr;
+    // Sub-monitor frame: the background movie started and stopped with the screen (null:
+    // no movie), the scene-object instance task opened at its start (null: none), the
+    // object drawing's detail level (null: not changed) and the current player's time
+    // allowance (null: 0).
+    void (*sub_movie_start)() = nullptr;
+    void (*sub_movie_stop)() = nullptr;
+    void (*scene_objects_open)() = nullptr;
+    void (*draw_detail_level)(int level) = nullptr;
+    int (*time_allowance)() = nullptr;
 };
 
 void cstm_set_links(const CstmLinks& links);

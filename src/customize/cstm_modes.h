@@ -1,6 +1,6 @@
 // The main-monitor customise modes: the base of the family, the mode factory, the Menu,
 // the Robot and Shop shells around the category select, the Paint, Avatar and Chip
-// modes, a stand-in for the Test mode (the Token mode is in cstm_token.h), and the small
+// modes (the Token mode is in cstm_token.h, the Test mode in cstm_drive.h), and the small
 // functions the modes share (chip capacity, comparing and committing a customise block,
 // the fees, the confirmation's affordability, the material transfer, sort comparators).
 #pragma once
@@ -156,8 +156,6 @@ public:
     void release_avatars();
     void play_sample(const CustomizeTaskWork& w, int line);
 };
-
-class CustomizeModeTest : public CustomizeModeBase {};
 
 // The owned chips (kind 0x200) by item code, and the question to confirm the changed set
 // (tag 33: `saved`'s chips into `edited`, committed) or to drop it (tag 34: back).

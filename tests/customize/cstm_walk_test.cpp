@@ -15,6 +15,8 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "customize/cstm_demo_layout.h"
+#include "customize/cstm_drive.h"
+#include "customize/cstm_sub.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
@@ -241,4 +243,62 @@ TEST_F(CstmWalkTest, TestModeReturnsToTheRobot) {
     ASSERT_TRUE(until([] { return work()->mode_id == 7; }));
     ASSERT_TRUE(until([] { return work()->mode_id != 7; }));
     EXPECT_EQ(work()->mode_id, 1);
+}
+
+// The drive opened by its request and left by a mode switch: its battle tasks were
+// children of the customise task and are closed, its receiver freed, the server left.
+TEST_F(CstmWalkTest, TestDriveLeftByAModeSwitchLeavesNothingBehind) {
+    static bool server;
+    static TaskInfo* parent;
+    server = false;
+    parent = nullptr;
+    CstmDriveLinks d;
+    d.enabled = [] { return true; };
+    d.setup_create = []() -> void* { return mem_alloc_tagged(64, make_tag("NGSU")); };
+    d.setup_free = [](void* p) { mem_free(p); };
+    d.setup_complete = [](const void* p) { return p != nullptr; };
+    d.connect = [] {
+        server = true;
+        return true;
+    };
+    d.connected = [] { return server; };
+    d.game_ready = [] { return server; };
+    d.scene_load = [] { return true; };
+    d.open_battle_tasks = [] {
+        parent = task_current();
+        for (int i = 0; i < 3; ++i) open_task(32, TASK_TID_TAGGED, int32_t(make_tag("TDRV")) + i, 6);
+    };
+    d.close_battle_tasks = [] { close_current_child_tasks(); };
+    d.leave_lobby = [] { server = false; };
+    cstm_set_drive_links(d);
+
+    const Snapshot before = Snapshot::take();
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    const Snapshot menu = Snapshot::take();
+    ASSERT_TRUE(cstm_test_drive_request(*work()));
+    ASSERT_TRUE(until([] {
+        auto* m = dynamic_cast<cstm::CustomizeModeTest*>(work()->mode);
+        return m && m->state == 5;
+    }));
+    run_tasks();
+    EXPECT_TRUE(server);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent, find_task_by_uid(int32_t(make_tag("CSTM")))) << "the battle's tasks are the customise task's children";
+    EXPECT_EQ(task_linked_count(), menu.tasks + 3);
+    EXPECT_EQ(work()->sub_screen->mode, nullptr) << "no sub mode during the drive";
+
+    work()->next_mode_id = 0;  // the customise task switches modes
+    ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
+    run_tasks();
+    EXPECT_FALSE(server);
+    EXPECT_EQ(task_linked_count(), menu.tasks);
+
+    tap(8, "t_menu");
+    ASSERT_TRUE(until([] { return work() == nullptr; }));
+    run_tasks();
+    cstm_set_drive_links(CstmDriveLinks{});
+    const Snapshot after = Snapshot::take();
+    EXPECT_EQ(after.tasks, before.tasks);
+    EXPECT_EQ(after.tags, before.tags);
 }

@@ -129,7 +129,7 @@ protected:
     }
     // Draws the tasks into the screen target, 1024x600 layout space onto 320x240, and
     // keeps a copy of the frame when QVD_FRAME_DIR names a folder.
-    void render(const char* name) {
+    void render(const char* name, bool frame_layer = false) {
         spr_queue_clear();
         draw_tasks();
         spr_frame_swap();
@@ -142,6 +142,7 @@ protected:
         glOrtho(0, kW, kH, 0, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         spr_render_layer(0);
+        if (frame_layer) spr_render_layer(2);  // the sub-monitor frame's elements (depth 19 and up)
         glFinish();
         if (const char* dir = std::getenv("QVD_FRAME_DIR")) {
             const std::string path = std::string(dir) + "/" + name + ".ppm";
@@ -281,4 +282,28 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     run_tasks();
     render("menu_again");
     check({{192, 64, kYellow, "menu again: second bar"}, {960, 380, kBlack, "menu again: no token block"}});
+}
+
+// The sub-monitor frame over the screens: its border (depth 7) under everything, the header
+// above the mode's pictures; the Menu's remaining time and its box only in the Menu.
+TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
+    ASSERT_NE(cstm_task_open(), nullptr);
+    ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
+    run_tasks();
+    render("frame_menu", true);
+    check({{32, 8, kWhite, "menu: header's first bar over the menu's bars"},
+           {96, 8, kYellow, "menu: header's second bar"},
+           {32, 40, kWhite, "menu: title base under the header"},
+           {64, 584, kWhite, "menu: border's first bar"},
+           {192, 584, kYellow, "menu: border's second bar"},
+           {990, 16, kWhite, "menu: time box"}});
+    tap(8, "t_kitai");
+    ASSERT_TRUE(until([] { return work()->mode_id == 1; }));
+    run_tasks();
+    render("frame_robot", true);
+    check({{32, 8, kWhite, "robot: header"},
+           {96, 8, kYellow, "robot: header's second bar"},
+           {700, 16, kBlack, "robot: nothing right of the header"},
+           {32, 200, kBlack, "robot: no menu buttons"},
+           {512, 300, kBlack, "robot: middle empty"}});
 }

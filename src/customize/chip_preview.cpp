@@ -1,0 +1,106 @@
+// The sub-monitor's chip model (see chip_preview.h).
+#include "customize/chip_preview.h"
+
+#include "base/mat.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_nodes.h"
+#include "model/objset.h"
+#include "render/camera/camera.h"
+#include "render/texture.h"
+#include "ui2d/spr.h"
+
+namespace {
+
+constexpr int kPreviewCamera = 4;
+const uint32_t kObjects[3][5] = {
+    {0x2100000, 0x2100100, 0x2100200, 0x2100200, 0x2100200},
+    {0x2100300, 0x2100400, 0x2100500, 0x2100900, 0x2100900},
+    {0x2100600, 0x2100700, 0x2100800, 0x2100800, 0x2100800},
+};
+
+ChipPreviewLayer g_layer;
+int g_shown = -1;
+OsoHandle g_handle = 0;
+
+OsoHandle layer_create(const OsoDesc& d) { return g_layer.create ? g_layer.create(d) : oso_create_desc(d); }
+void layer_destroy(OsoHandle* h) {
+    if (!*h) return;
+    if (g_layer.destroy)
+        g_layer.destroy(h);
+    else
+        oso_destroy(h);
+    *h = 0;
+}
+
+void default_draw(OsoHandle h, float angle) {
+    camera_push(kPreviewCamera);
+    const float eye[3] = {0, 14.0f, -0.5f}, target[3] = {0, 0, 0};
+    camera_set_eye_target(eye, target, 0);
+    float sc[2];
+    math_sincos(angle, sc);
+    Mat4 m;
+    mat_rot_y_sc(m, sc[0], sc[1]);
+    oso_set_node_matrix(h, 0, m);
+    oso_draw(h, 1.0f);
+    camera_pop();
+}
+
+// Flags, cost plates and the type icon of a new instance (the object layer's own).
+void dress(OsoHandle h, const CstmChipRow& row) {
+    oso_restart_motion(h, 0);
+    if (OsoInstance* inst = oso_get_instance(h)) {
+        inst->flags = (inst->flags & ~0x20000u & ~0xFFu) | 0x10000u;
+        oso_set_shadow(true, h);
+        inst->flags = (inst->flags & ~0x1B00000u) | 0x400000u;
+    }
+    const int cost = row.cost;
+    const float ones[2] = {float(cost - 10 * (cost / 10)) * 0.1f, 0}, tens[2] = {float(cost / 10) * 0.1f, 0};
+    oso_set_material_uv(h, 0, ones, "progNUM");
+    oso_set_material_uv(h, 0, ones, "progNUM2");
+    oso_set_material_uv(h, 0, tens, "progNUM1");
+    oso_set_material_uv(h, 0, tens, "progNUM3");
+    const int32_t sprite = cstm_chip_type_sprite(row.icon_type, false);
+    const Texture* tex = sprite >= 0 ? spr_get_entry(uint32_t(sprite)) : nullptr;
+    const int32_t face = objset_find_texture_id("chip_c0001");
+    if (tex && face >= 0) {
+        OsoTexOverride list;
+        list.count = 1;
+        list.pair[0][0] = uint32_t(face);
+        list.pair[0][1] = tex->id;
+        oso_set_texture_override(h, &list);
+    }
+}
+
+}  // namespace
+
+void chip_preview_set_layer(const ChipPreviewLayer& layer) { g_layer = layer; }
+
+uint32_t chip_preview_object(int grade, int family) {
+    if (family < 0 || family > 2) return 0;
+    return kObjects[family][grade <= 0 ? 0 : grade > 4 ? 4 : grade];
+}
+
+int chip_preview_shown() { return g_shown; }
+
+void chip_preview_set(int chip, float angle) {
+    const CstmLinks& links = cstm_links();
+    CstmChipRow row;
+    if (chip < 0 || chip > 318 || !links.chip_row || !links.chip_row(chip, &row)) {
+        g_shown = -1;
+        layer_destroy(&g_handle);
+        return;
+    }
+    if (chip != g_shown) {
+        g_shown = chip;
+        layer_destroy(&g_handle);
+        OsoDesc d;
+        d.id = chip_preview_object(int8_t(row.grade), row.family);
+        g_handle = layer_create(d);
+        if (g_handle && !g_layer.create) dress(g_handle, row);
+    }
+    if (!g_handle) return;
+    if (g_layer.draw)
+        g_layer.draw(g_handle, angle);
+    else
+        default_draw(g_handle, angle);
+}

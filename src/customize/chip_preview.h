@@ -1,0 +1,22 @@
+// The sub-monitor's chip model: the 3D model of one chip (by its grade and family) with its
+// cost on the number plates and its type icon on the face, turned by the preview's angle
+// and drawn through camera slot 4. Set every frame by the sub Chip mode and the robot
+// preview; an index outside 0..318 removes it. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "model/scnobj.h"
+
+// The object layer the model goes through (tests install a counting fake; null entries:
+// the scene-object instances).
+struct ChipPreviewLayer {
+    OsoHandle (*create)(const OsoDesc& desc) = nullptr;
+    void (*destroy)(OsoHandle* h) = nullptr;
+    void (*draw)(OsoHandle h, float angle) = nullptr;  // camera, node matrix and draw
+};
+void chip_preview_set_layer(const ChipPreviewLayer& layer);
+
+// The model's object id for a chip row's grade and family (0 for a family above 2).
+uint32_t chip_preview_object(int grade, int family);
+void chip_preview_set(int chip, float angle);
+int chip_preview_shown();  // -1 when none

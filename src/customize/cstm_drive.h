@@ -1,0 +1,78 @@
+// The test drive (main mode 7): an offline battle on the cabinet itself, run by an
+// in-process game server through the local sender, on stage 1, with the battle's tasks
+// opened as children of the customise task. It is entered only while the debug setting
+// allows it, and ends on the customise task's mode switch or its own time limits; its
+// end closes the battle's tasks, frees the scene and the set-up receiver, leaves the
+// in-process server and takes the local sender off again. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "customize/cstm_modes.h"
+
+class AbstractNetForm;
+
+// The drive's neighbours: the network session, the player data and records, the touch
+// panel, the stage scene, the loading screen and the battle's task openers. A null entry
+// does nothing (queries answer false, so the step waits until its time limit).
+struct CstmDriveLinks {
+    bool (*enabled)() = nullptr;  // the debug setting that allows the test drive
+    bool (*net_task)() = nullptr;
+    bool (*push_local_sender)() = nullptr;
+    bool (*pop_senders)() = nullptr;
+    void (*clear_battle_state)() = nullptr;  // the game-flow word and the shared battle block
+    void* (*setup_create)() = nullptr;       // a fresh game-setup receiver
+    void (*setup_free)(void* setup) = nullptr;
+    bool (*setup_complete)(const void* setup) = nullptr;  // rule, entry answer and situation received
+    void (*begin_play)() = nullptr;
+    void (*end_play)() = nullptr;
+    void (*players_reset)() = nullptr;
+    void (*store_custom)(const CustomData& cd) = nullptr;
+    void (*button_mode)(bool on) = nullptr;
+    bool (*connect)() = nullptr;
+    bool (*connected)() = nullptr;
+    void (*prepare_game_setup)() = nullptr;
+    bool (*game_ready)() = nullptr;  // null: ready once the set-up forms are in
+    bool (*send_form)(AbstractNetForm& form) = nullptr;
+    void (*rule_counts)(int* players, int* clients) = nullptr;  // of the current rule (null: 1, 1)
+    void (*set_stage)(int stage) = nullptr;
+    void (*send_game_in)() = nullptr;
+    void (*loading_open)() = nullptr;
+    void (*loading_close)() = nullptr;
+    bool (*scene_load)() = nullptr;     // starts loading the current stage's scene
+    bool (*scene_pending)() = nullptr;  // true while it loads
+    void (*scene_free)() = nullptr;
+    void (*open_battle_tasks)() = nullptr;
+    void (*close_battle_tasks)() = nullptr;  // every child task of the running task
+    void (*leave_lobby)() = nullptr;
+};
+void cstm_set_drive_links(const CstmDriveLinks& links);
+const CstmDriveLinks& cstm_drive_links();
+
+// Limits of the drive in frames: connecting, the set-up forms, the scene load, and the
+// drive itself. A step that is not done within its limit ends the drive (logged).
+constexpr int CSTM_DRIVE_CONNECT_FRAMES = 600, CSTM_DRIVE_SETUP_FRAMES = 1800, CSTM_DRIVE_LOAD_FRAMES = 3600,
+              CSTM_DRIVE_RUN_FRAMES = 3 * 60 * 60;
+
+namespace cstm {
+
+class CustomizeModeTest : public CustomizeModeBase {
+public:
+    void begin(CustomizeTaskWork& w) override;
+    bool update(CustomizeTaskWork& w) override;
+    void end(CustomizeTaskWork& w) override;
+
+    int32_t state = 0;  // 0 connect, 1 send the set-up, 2 wait for the game, 3 loading, 4 open, 5 running, 6 ended
+    void* setup = nullptr;
+    bool scene_loaded = false;
+    bool started = false;  // begun: `end` undoes it
+    bool pushed = false;   // the local sender was put on the stack
+    bool playing = false;  // a play was begun on the player data
+    bool tasks_open = false;
+    int32_t frames = 0;  // in the current state
+};
+
+}  // namespace cstm
+
+// Asks the customise task for the test drive; false (nothing asked) unless the debug
+// setting allows it and no other mode change is pending.
+bool cstm_test_drive_request(CustomizeTaskWork& w);
