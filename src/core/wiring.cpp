@@ -122,6 +122,8 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/gameseq/gs_record.h"
+#include "screens/gameseq/gs_retry.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
@@ -356,6 +358,11 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
         if (uint32_t(a) == make_tag("GSMS")) gsms_open();
         if (uint32_t(a) == make_tag("RSGM")) rslt_task_create();  // game mode RESULT
+        if (uint32_t(a) == make_tag("SPWD")) spwd_open();  // PASSWORD
+        if (uint32_t(a) == make_tag("GSCP")) gscp_open();  // CARD_PROMOTION
+        if (uint32_t(a) == make_tag("GSCR")) gscr_open();  // GAME_RECORD
+        if (uint32_t(a) == make_tag("GSRT")) gsrt_open();  // RETRY
+        if (uint32_t(a) == make_tag("GSGO")) gsgo_open();  // GAMEOVER
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -379,6 +386,7 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
         if (uint32_t(a) == make_tag("GSMS")) gsms_close();
+        if (uint32_t(a) == make_tag("GSGO")) gsgo_close();
         if (TaskInfo* t = uint32_t(a) == make_tag("STFR") ? find_task_by_uid(a) : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
         return 0;
