@@ -122,6 +122,7 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/gameseq/gs_info.h"
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/modeselect/mode_select.h"
@@ -363,6 +364,8 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("GSCR")) gscr_open();  // GAME_RECORD
         if (uint32_t(a) == make_tag("GSRT")) gsrt_open();  // RETRY
         if (uint32_t(a) == make_tag("GSGO")) gsgo_open();  // GAMEOVER
+        if (uint32_t(a) == make_tag("GSOI")) gsoi_open();  // INFORMATION
+        if (uint32_t(a) == make_tag("GSWT")) gswt_open();  // GAME_START
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -833,6 +836,7 @@ void install_score_links() {
         g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
     };
     l.medal_check = [](int player) { medal_check_all(player); };
+    l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
     score_set_links(l);
 }
 
