@@ -38,7 +38,6 @@ constexpr float kPriority = 7.0f;
 constexpr int32_t kCueTick = 0x100E1, kCueYes = 0x100CE, kCueNo = 0x100D7, kCueCancel = 0x100C0;
 constexpr int32_t kVoiceOpen = 0x44015779, kVoiceInsert = 0x4401577A, kVoiceUnsuitable = 0x4401577B,
                   kVoiceEjected = 0x4401577C, kVoiceDone = 0x4401577D;
-constexpr uint32_t kFlowCardPlay = 0x1000000;
 constexpr uint32_t kNoticeFlags = 0x1101, kNoticeFlagsPlain = 0x1000;
 constexpr int kNoticeStyle = 8;
 constexpr float kNoticeSeconds = 5.0f;
