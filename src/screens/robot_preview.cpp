@@ -1,6 +1,7 @@
 // The menu robot preview's stance, held weapon and camera.
 #include "screens/robot_preview.h"
 
+#include <cmath>
 #include <cstddef>
 #include <initializer_list>
 
@@ -8,6 +9,7 @@
 #include "customize/cstm_table.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
+#include "render/camera/camera.h"
 
 namespace {
 
@@ -129,4 +131,114 @@ void menu_robot_preview_pose(RobModel* m, int type) {
     const RobActHandle h = rob_act_find_by_value(m, 2);
     if (!h) return;
     rob_act_set_pose(h, (m->kind == 3 && type == 2) ? 4 : 0, false);
+}
+
+// ---- Preview camera ----
+
+namespace {
+
+constexpr float kEntryFovX = 1.3962635f;   // 80 degrees
+constexpr float kSortieFovX = 1.3089969f;  // 75 degrees
+constexpr float kScreenW = 640.0f, kScreenH = 480.0f;
+
+void with_camera(void (*fn)(Camera*, const void*), const void* arg) {
+    const int depth = camera_table.depth;
+    if (depth >= 39) return;  // the stack is full: nothing is changed
+    camera_push(PREVIEW_CAMERA);
+    if (Camera* c = camera_table.current) fn(c, arg);
+    camera_pop();
+}
+
+void set_angles(Camera* c, float fov_x, float aspect) {
+    c->fov_x = fov_x;
+    const float a = (aspect > 0.0f && std::isfinite(aspect)) ? aspect : 1.0f;
+    c->fov_y = 2.0f * std::atan(std::tan(fov_x / 2.0f) / a);
+}
+
+void look(const RobotPreviewView* view, float x, float y) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.model_rect) l.model_rect(PreviewRect{true, x, y, kScreenW, kScreenH});
+    with_camera(
+        [](Camera* c, const void* p) {
+            const RobotPreviewView* v = static_cast<const RobotPreviewView*>(p);
+            if (v) camera_set_eye_target(v->eye, v->target, 0.0f);
+            camera_update(c);
+        },
+        view);
+}
+
+void restore(const PreviewCameraSave& save) {
+    if (!(save.width > 0.0f && save.height > 0.0f)) return;
+    with_camera(
+        [](Camera* c, const void* p) {
+            const PreviewCameraSave* s = static_cast<const PreviewCameraSave*>(p);
+            c->width = s->width;
+            c->height = s->height;
+            c->aspect = s->width / s->height;
+            c->fov_x = 2.0f * std::atan(std::tan(c->fov_y / 2.0f) * c->aspect);
+        },
+        &save);
+}
+
+struct AnglesArg {
+    float fov_x, aspect;
+};
+
+}  // namespace
+
+PreviewCameraLinks& preview_camera_links() {
+    static PreviewCameraLinks l;
+    return l;
+}
+
+void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save) {
+    if (save) {
+        const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);
+        if (c) *save = PreviewCameraSave{c->width, c->height};
+    }
+    const AnglesArg a{kEntryFovX, aspect};
+    with_camera([](Camera* c, const void* p) {
+        const AnglesArg* g = static_cast<const AnglesArg*>(p);
+        set_angles(c, g->fov_x, g->aspect);
+    }, &a);
+    entry_preview_look(view);
+}
+void entry_preview_look(const RobotPreviewView* view) { look(view, 30.0f, -10.0f); }
+
+void entry_preview_restore(const PreviewCameraSave& save) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.model_rect) l.model_rect(PreviewRect{false, 0, 0, 0, 0});
+    restore(save);
+}
+
+void sortie_viewport_set(PreviewCameraSave* save) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.view_rect) l.view_rect(PreviewRect{true, -39.0f, 91.0f, 614.0f, 360.0f});
+    if (save) {
+        const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);
+        if (c) *save = PreviewCameraSave{c->width, c->height};
+    }
+    with_camera([](Camera* c, const void*) {
+        c->width = 614.0f;
+        c->height = 360.0f;
+        c->aspect = 1.7055556f;
+        c->fov_x = 2.0f * std::atan(std::tan(c->fov_y / 2.0f) * c->aspect);
+    }, nullptr);
+}
+
+void sortie_preview_camera(const RobotPreviewView* view, float aspect) {
+    const AnglesArg a{kSortieFovX, aspect};
+    with_camera([](Camera* c, const void* p) {
+        const AnglesArg* g = static_cast<const AnglesArg*>(p);
+        set_angles(c, g->fov_x, g->aspect);
+    }, &a);
+    sortie_preview_look(view);
+}
+void sortie_preview_look(const RobotPreviewView* view) { look(view, -100.0f, 0.0f); }
+
+void sortie_viewport_restore(const PreviewCameraSave& save) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.model_rect) l.model_rect(PreviewRect{false, 0, 0, 0, 0});
+    if (l.view_rect) l.view_rect(PreviewRect{false, 0, 0, 0, 0});
+    restore(save);
 }

@@ -33,3 +33,29 @@ struct RobotPreviewLinks {
 };
 RobotPreviewLinks& robot_preview_links();
 void robot_preview_links_reset();
+
+// The preview camera of the card-information sub screen (80° wide) and of the sortie screen
+// (75° wide, its own 614 x 360 view): camera slot 4 takes the two view angles, then the look
+// (eye and target when a view is given). The rectangles the model and 3D views are drawn in
+// go through `rect` (null: none yet); restore puts the saved camera size back.
+struct PreviewRect {
+    bool on;
+    float x, y, w, h;
+};
+struct PreviewCameraLinks {
+    void (*model_rect)(const PreviewRect& r) = nullptr;
+    void (*view_rect)(const PreviewRect& r) = nullptr;
+};
+PreviewCameraLinks& preview_camera_links();
+
+constexpr int PREVIEW_CAMERA = 4;
+struct PreviewCameraSave {
+    float width = 0, height = 0;
+};
+void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save);
+void entry_preview_look(const RobotPreviewView* view);
+void entry_preview_restore(const PreviewCameraSave& save);
+void sortie_viewport_set(PreviewCameraSave* save);
+void sortie_preview_camera(const RobotPreviewView* view, float aspect);
+void sortie_preview_look(const RobotPreviewView* view);
+void sortie_viewport_restore(const PreviewCameraSave& save);

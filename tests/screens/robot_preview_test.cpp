@@ -1,7 +1,11 @@
 // The menu robot preview's stance, held slot and camera by the pilot's weapons.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
+
+#include "render/camera/camera.h"
 
 #include "screens/robot_preview.h"
 
@@ -85,6 +89,71 @@ TEST_F(PreviewTest, SpecialFramingByFlags) {
     EXPECT_TRUE(menu_robot_preview_setup(&v, 4, nullptr, 0x2));
     EXPECT_FLOAT_EQ(v.eye[0], 1.95f);
     EXPECT_FLOAT_EQ(v.target[1], 0.3148f);
+}
+
+}  // namespace
+
+namespace {
+
+class PreviewCameraTest : public ::testing::Test {
+protected:
+    std::vector<PreviewRect> models, views;
+    void SetUp() override {
+        camera_table = CameraTable{};
+        for (int i = 0; i < CAMERA_SLOTS; ++i) camera_table.slots[i].id = int8_t(i);
+        camera_select(0);
+        g_rects = this;
+        PreviewCameraLinks& l = preview_camera_links();
+        l.model_rect = [](const PreviewRect& r) { g_rects->models.push_back(r); };
+        l.view_rect = [](const PreviewRect& r) { g_rects->views.push_back(r); };
+    }
+    void TearDown() override {
+        preview_camera_links() = PreviewCameraLinks{};
+        camera_table = CameraTable{};
+    }
+    static PreviewCameraTest* g_rects;
+};
+PreviewCameraTest* PreviewCameraTest::g_rects = nullptr;
+
+TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
+    RobotPreviewView v{};
+    menu_robot_preview_setup(&v, 4, nullptr, 0);
+    camera_table.slots[PREVIEW_CAMERA].width = 640;
+    camera_table.slots[PREVIEW_CAMERA].height = 480;
+    PreviewCameraSave save;
+    entry_preview_camera(&v, 4.0f / 3.0f, &save);
+    const Camera& c = camera_table.slots[PREVIEW_CAMERA];
+    EXPECT_FLOAT_EQ(c.fov_x, 1.3962635f);
+    EXPECT_NEAR(c.fov_y, 2.0f * std::atan(std::tan(0.6981317f) * 0.75f), 1e-5f);
+    EXPECT_NEAR(c.input_position[0], v.eye[0], 1e-5f);  // the look given to the camera
+    EXPECT_EQ(c.mode, 1);
+    EXPECT_EQ(camera_table.depth, 0);
+    EXPECT_EQ(camera_table.current_id, 0);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_FLOAT_EQ(models[0].x, 30.0f);
+    EXPECT_FLOAT_EQ(save.width, 640.0f);
+
+    sortie_viewport_set(&save);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_FLOAT_EQ(views[0].y, 91.0f);
+    sortie_viewport_restore(save);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 640.0f);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].aspect, 640.0f / 480.0f);
+    EXPECT_FALSE(views.back().on);
+
+    // An unknown saved size leaves the camera as it is.
+    sortie_viewport_set(nullptr);
+    sortie_viewport_restore(PreviewCameraSave{});
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
+}
+
+TEST_F(PreviewCameraTest, FullStackChangesNothing) {
+    for (int i = 0; i < 39; ++i) camera_push(1);
+    const float before = camera_table.slots[PREVIEW_CAMERA].fov_x;
+    sortie_preview_camera(nullptr, 1.7f);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].fov_x, before);
+    EXPECT_EQ(camera_table.depth, 39);
 }
 
 }  // namespace
