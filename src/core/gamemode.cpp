@@ -506,7 +506,8 @@ void to_gameover_screen(GameFlowState* g, int tag) {
 void h_password(GameFlowState* g) { to_gameover_screen(g, tag4("SPWD")); }
 void h_card_promotion(GameFlowState* g) {
     if (g->phase == 0) call(GM_MUSIC, -1);
-    if (g->phase == 64 && g->result > 1) g->flags |= bit(24);
+    // 2: the play is on a new card; 3: its write failed, so the play was not kept.
+    if (g->phase == 64 && g->result == 2) g->flags |= bit(24);
     to_gameover_screen(g, tag4("GSCP"));
 }
 void h_game_record(GameFlowState* g) {

@@ -127,6 +127,9 @@
 #include "screens/entry/entry_sub_name.h"
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
+#include "screens/gameseq/gs_info.h"
+#include "screens/gameseq/gs_record.h"
+#include "screens/gameseq/gs_retry.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
@@ -367,6 +370,13 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
         if (uint32_t(a) == make_tag("GSMS")) gsms_open();
         if (uint32_t(a) == make_tag("RSGM")) rslt_task_create();  // game mode RESULT
+        if (uint32_t(a) == make_tag("SPWD")) spwd_open();  // PASSWORD
+        if (uint32_t(a) == make_tag("GSCP")) gscp_open();  // CARD_PROMOTION
+        if (uint32_t(a) == make_tag("GSCR")) gscr_open();  // GAME_RECORD
+        if (uint32_t(a) == make_tag("GSRT")) gsrt_open();  // RETRY
+        if (uint32_t(a) == make_tag("GSGO")) gsgo_open();  // GAMEOVER
+        if (uint32_t(a) == make_tag("GSOI")) gsoi_open();  // INFORMATION
+        if (uint32_t(a) == make_tag("GSWT")) gswt_open();  // GAME_START
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
@@ -391,6 +401,7 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
         if (uint32_t(a) == make_tag("GSMS")) gsms_close();
+        if (uint32_t(a) == make_tag("GSGO")) gsgo_close();
         if (TaskInfo* t = (uint32_t(a) == make_tag("STFR") || uint32_t(a) == make_tag("TUTO")) ? find_task_by_uid(a)
                                                                                               : nullptr)
             if ((t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
@@ -838,6 +849,7 @@ void install_score_links() {
         g.flags = (g.flags | (1u << 19) | (1u << 21)) & ~(1u << 20);
     };
     l.medal_check = [](int player) { medal_check_all(player); };
+    l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
     score_set_links(l);
 }
 

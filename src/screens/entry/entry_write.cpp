@@ -1,0 +1,398 @@
+// The card-writing entry modes.
+#include "screens/entry/entry_write.h"
+
+#include <cstdio>
+
+#include "base/bytes.h"
+#include "base/debugkey_con.h"
+#include "base/log.h"
+#include "card/card_services.h"
+#include "card/cardbackup.h"
+#include "card/cardbuild.h"
+#include "card/cardrec.h"
+#include "card/cardsession.h"
+#include "card/pdata.h"
+#include "core/frametiming.h"
+#include "hud/popup.h"
+#include "screens/entry/card_entry.h"
+#include "screens/entry/entry_notice.h"
+#include "screens/screens_env.h"
+
+using bytes::get_u16le;
+using bytes::get_u32le;
+using bytes::put_u32le;
+
+namespace {
+
+constexpr int32_t kCommitLimit = 900;   // 15 s
+constexpr int32_t kWriteShown = 180;    // 3 s
+constexpr int32_t kAfterFailure = 18;   // 0.3 s
+constexpr int32_t kCueDone = 0x100C4;
+constexpr int32_t kNoticeWriteFailed = 12;
+constexpr float kNoticePriority = 20.0f;
+constexpr size_t kPointCounter = 96;  // the stats block's old point counter (u32)
+constexpr size_t kCardIdAt = 60;
+
+void release_popup(CardEntryWork* w) {
+    if (!w->popup) return;
+    w->popup->flags |= POPUP_W_CLOSE | POPUP_W_REMOVE;
+    w->popup = nullptr;
+}
+
+void notice_cb(SprDraw* box, uintptr_t code) { entry_txt_notice(box, int32_t(code)); }
+
+uint32_t current_card_id() {
+    CardRecord rec;
+    if (!card_services().card_get_record(0, rec)) return 0;
+    return get_u32le(rec.b + kCardIdAt);
+}
+
+EntryWriteLinks make_links() {
+    EntryWriteLinks l;
+    // The image about to be written goes into the card backup record before the server
+    // step: a write that fails later leaves it there for the card to catch up.
+    l.keep_pending = [] {
+        CardRecord rec;
+        if (!card_services().card_get_record(0, rec)) return false;
+        CardBackupRecord b;
+        card_backup_load(b);
+        CardBackupEntry e;
+        e.card_id = get_u32le(rec.b + kCardIdAt);
+        e.used = true;
+        if (card_backup_put(b, e, rec) < 0) return false;
+        return card_backup_seal(b);
+    };
+    l.drop_pending = [] {
+        CardBackupRecord b;
+        if (!card_backup_load(b)) return;
+        const int i = card_backup_find(b, current_card_id());
+        if (i >= 0 && card_backup_remove(b, i)) card_backup_seal(b);
+    };
+    return l;
+}
+
+}  // namespace
+
+EntryWriteLinks& entry_write_links() {
+    static EntryWriteLinks l = make_links();
+    return l;
+}
+void entry_write_links_reset() { entry_write_links() = make_links(); }
+
+// ---- Point conversion ----
+
+void entry_convert_points_into(uint32_t points, EntryPointConversion& out,
+                               const std::function<int(int, int)>& add) {
+    auto give = [&](int material, int amount) {
+        if (amount <= 0) return;
+        const int added = add ? add(material, amount) : 0;
+        if (material >= 0 && material < ENTRY_MATERIALS) out.gains[material] += added;
+    };
+    uint32_t p = points;
+    for (int i = 0; i < 20 && p >= 500; ++i) {
+        give(30, 1);
+        p -= 500;
+    }
+    const struct {
+        int material;
+        uint32_t unit;
+    } units[] = {{32, 50000}, {31, 5000}, {30, 500}};
+    for (const auto& u : units) {
+        give(u.material, int(p / u.unit));
+        p %= u.unit;
+    }
+    give(32, 3);
+    out.show = 1;
+}
+
+bool entry_convert_points(EntryPointConversion& out) {
+    CardServices& c = card_services();
+    PlayerStats st;
+    c.pdata_get_stats(st);
+    for (int m = 0; m < ENTRY_MATERIALS; ++m) out.before[m] = get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));
+    const uint32_t points = get_u32le(st.b + kPointCounter);
+    entry_convert_points_into(points, out, [&](int material, int amount) {
+        const size_t o = pdstats::MATERIALS + 2 * size_t(material);
+        const int before = get_u16le(st.b + o);
+        c.pdata_add_counter(material, amount, st);
+        return int(get_u16le(st.b + o)) - before;
+    });
+    put_u32le(st.b + kPointCounter, 0);
+    c.pdata_set_stats(st);
+    return true;
+}
+
+// ---- The shared write ----
+
+void EntryCardWriteMode::play_prepare(CardEntryWork* w, int balloon, int32_t voice) {
+    w->status.balloon = balloon;
+    const ScreensEnv& e = screens_env();
+    if (e.voice_exclusive) e.voice_exclusive(voice);
+    w->status.talk_time = float(e.voice_length ? e.voice_length(voice) : 0);
+    return_card = 1;
+}
+
+void EntryCardWriteMode::begin(CardEntryWork* w) {
+    timer = kCommitLimit;
+    phase = 0;
+    notice_kind = 0;
+    success = failed = 0;
+    prepare(w);
+    w->time_left = -1 - int32_t(60.0f * -60.0f);
+    conversion = EntryPointConversion{};
+    renewal = chip = class_point = 0;
+}
+
+void EntryCardWriteMode::fail() {
+    failed = 1;
+    notice_kind = 7;
+    phase = 2;
+}
+
+void EntryCardWriteMode::succeed() {
+    success = 1;
+    timer = kWriteShown;
+    scr_se(kCueDone);
+    phase = 7;
+}
+
+void EntryCardWriteMode::next_notice() {
+    if (renewal) notice_kind = 1;
+    else if (chip) notice_kind = 2;
+    else if (class_point) notice_kind = 3;
+    else notice_kind = 0;
+    if (notice_kind) {
+        phase = 2;
+        return;
+    }
+    // Materials of the conversion are shown in the seed window, which this build has not:
+    // the write counts as done.
+    succeed();
+}
+
+bool EntryCardWriteMode::update(CardEntryWork* w) {
+    CardServices& c = card_services();
+    if (timer > 0) --timer;
+    w->hold_time = 1;
+    writing = 0;
+    const bool reader_busy = c.card_is_busy(0) || c.card_is_processing(0);
+    switch (phase) {
+    case 0:
+        if (timer <= 0 || has_failed(w)) {
+            fail();
+        } else if (!reader_busy && commit(w)) {
+            timer = kWriteShown;
+            phase = 1;
+        }
+        break;
+    case 1:
+        if (timer > 0) writing = 1;
+        if (writing || reader_busy) break;
+        // A server step that failed in the commit's own frame is a failure too, not a write
+        // with nothing wrong.
+        if (c.card_write_failed(0) || has_failed(w)) {
+            fail();
+        } else {
+            if (server_ahead) {
+                const EntryWriteLinks& l = entry_write_links();
+                if (l.drop_pending) l.drop_pending();
+                server_ahead = 0;
+            }
+            next_notice();
+        }
+        break;
+    case 2: {
+        uint32_t flags = 0x1101;
+        float seconds = 10.0f;
+        int32_t code = -1;
+        switch (notice_kind) {
+        case 1:
+            renewal = 0;
+            flags = 0x804101;
+            seconds = 20.0f;
+            break;
+        case 2:
+            chip = 0;
+            code = 20;
+            break;
+        case 3:
+            class_point = 0;
+            code = 19;
+            break;
+        case 7:
+            code = kNoticeWriteFailed;
+            if (server_ahead)
+                log_print(3, "entry: the card write failed after the server step; the card is behind the server\n");
+            break;
+        default:
+            phase = 7;
+            break;
+        }
+        if (phase == 7) break;
+        if (popup_open(&w->popup, 8, flags, seconds) && w->popup) {
+            if (code >= 0) popup_set_text_callback(&w->popup, notice_cb, uintptr_t(code));
+            popup_set_priority(&w->popup, kNoticePriority);
+        }
+        phase = 3;
+        break;
+    }
+    case 3:
+        if (!w->popup || popup_get_result(&w->popup) == 0) {
+            phase = 4;
+        } else if (popup_is_timed_out(&w->popup)) {
+            popup_set_cursor(&w->popup, 4);
+        }
+        break;
+    case 4:
+        if (!w->popup || popup_is_closed(&w->popup)) {
+            release_popup(w);
+            if (notice_kind >= 1 && notice_kind <= 6) {
+                next_notice();
+            } else {
+                timer = kAfterFailure;
+                phase = 7;
+            }
+        }
+        break;
+    case 7:
+        if (timer <= 0) phase = 8;
+        break;
+    case 8:
+        if ((return_card || !success) && c.card_is_in_use(0)) entry_reset_card(this, true);
+        w->pending_mode = ENTRY_CHECK_CARD;
+        w->closing = 1;
+        phase = 9;
+        break;
+    default:
+        break;
+    }
+    w->status.writing = writing;
+    w->status.write_succeeded = success;
+    w->status.write_failed = failed;
+    return false;
+}
+
+void EntryCardWriteMode::end(CardEntryWork* w) {
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+    release_popup(w);
+}
+
+void EntryCardWriteMode::draw(CardEntryWork*) {
+    con_locate_cell(5.0f, 5.0f);
+    con_printf("phase:%d\n", phase);
+}
+
+// ---- Registration ----
+
+void EntryModeRegist::prepare(CardEntryWork* w) { play_prepare(w, 3, 0x44015601); }
+
+bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
+    CardServices& c = card_services();
+    switch (m->step) {
+    case 0: {
+        if (w->forced_rename) {
+            if (w->new_registration) c.card_record_mark_registered();
+            c.card_build_update_record();
+        } else if (w->new_registration) {
+            c.card_record_mark_registered();
+            c.card_build_update_record();
+        } else {
+            c.card_record_mark_registered();
+            c.card_record_fill_new();
+        }
+        c.card_record_to_save_slot();
+        c.save_slot_store_pdata(0, 0);
+        const EntryWriteLinks& l = entry_write_links();
+        if (l.keep_pending && !l.keep_pending()) log_print(3, "entry: the card image was not kept before the server step\n");
+        m->server_ahead = 1;
+        c.card_session_send_card();
+        m->step = 1;
+        return true;
+    }
+    case 1:
+        if (c.card_session().state != CARD_SESSION_OPEN) return true;
+        c.card_build_update_record();
+        m->step = c.card_session().success ? 2 : 3;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool EntryModeRegist::commit(CardEntryWork* w) {
+    if (entry_regist_steps(w, this)) return false;
+    if (step != 3 && !write_requested) {
+        card_services().card_request_write(0, nullptr, false, nullptr);
+        write_requested = 1;
+    }
+    return true;
+}
+
+// ---- Transfer to a new card ----
+
+void EntryModeUpdateCard::prepare(CardEntryWork* w) { play_prepare(w, 2, 0x4401560B); }
+
+bool EntryModeUpdateCard::commit(CardEntryWork*) {
+    CardServices& c = card_services();
+    if (c.card_get_data_count(0) != 2 || c.card_get_block_status(-1) == 0x80000000u) return false;
+    return c.card_request_takeover();
+}
+
+// ---- Version-up ----
+
+void EntryModeVersionUp::prepare(CardEntryWork* w) { play_prepare(w, 10, 0x44015615); }
+
+bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
+    CardServices& c = card_services();
+    switch (m->step) {
+    case 0: {
+        const bool ok = c.card_reload_current_record();
+        CardRecord rec;
+        uint32_t v = c.card_get_record(0, rec) ? get_u32le(rec.b + 4) : 0;
+        if (w->keep_old_record) {
+            c.card_record_to_save_slot();
+            c.save_record_convert_from_card(rec, uint32_t(w->server_values[0]), uint32_t(w->server_values[1]));
+            c.save_slot_load_pdata(-3, false);
+            entry_convert_points(m->conversion);
+        }
+        if (!ok) log_print(3, "entry: the old card record was not reloaded\n");
+        VersionNotices n;
+        c.save_record_convert_old(int(v), n);
+        m->renewal = n.renewal;
+        m->chip = n.chip;
+        m->class_point = n.class_point;
+        c.save_slot_load_pdata(-3, false);
+        c.save_slot_store_pdata(0, 0);
+        c.save_slot_to_card_record(nullptr, 0);
+        const EntryWriteLinks& l = entry_write_links();
+        if (l.keep_pending && !l.keep_pending()) log_print(3, "entry: the card image was not kept before the server step\n");
+        m->server_ahead = 1;
+        c.card_session_send_save();
+        m->step = 1;
+        return true;
+    }
+    case 1: {
+        const CardSession& s = c.card_session();
+        if (s.state != CARD_SESSION_OPEN) return true;
+        c.card_build_update_record();
+        m->step = (s.success && !s.second) ? 2 : 3;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool EntryModeVersionUp::commit(CardEntryWork* w) {
+    if (entry_versionup_steps(this, w)) return false;
+    if (step != 3 && !write_requested) {
+        card_services().card_request_write(0, nullptr, false, nullptr);
+        write_requested = 1;
+    }
+    return true;
+}
+
+EntryModeBase* entry_regist_make() { return new EntryModeRegist; }
+EntryModeBase* entry_update_card_make() { return new EntryModeUpdateCard; }
+EntryModeBase* entry_versionup_make() { return new EntryModeVersionUp; }

@@ -1,0 +1,94 @@
+// The card-writing entry modes: registration (4), the transfer to a new card (5) and the
+// version-up of an old card (9). One base drives the write with its 15-second commit
+// limit, shows what the write brought (version notices, refunds, granted equipment) and
+// always gives the card back and returns to the card check. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "screens/screen_object.h"
+
+struct CardRecord;
+
+constexpr int ENTRY_MATERIALS = 35;
+
+// The conversion of an old card's point counter into materials.
+struct EntryPointConversion {
+    uint16_t before[ENTRY_MATERIALS];
+    int32_t gains[ENTRY_MATERIALS];
+    uint8_t show;
+};
+// Converts `points` into the materials of `materials` (each add capped by `add`, which
+// returns the amount it really added); the counter ends at 0.
+void entry_convert_points_into(uint32_t points, EntryPointConversion& out,
+                               const std::function<int(int material, int amount)>& add);
+// The same on the current player's stats block (materials and the point counter), stored.
+bool entry_convert_points(EntryPointConversion& out);
+
+// Where the card image about to be written after a server step is kept until the card
+// holds it (the card backup record, keyed by card id); replaceable by tests.
+struct EntryWriteLinks {
+    std::function<bool()> keep_pending;  // before the server step
+    std::function<void()> drop_pending;  // after a verified write
+};
+EntryWriteLinks& entry_write_links();
+void entry_write_links_reset();
+
+// The shared behaviour of the three modes.
+class EntryCardWriteMode : public EntryModeUpdateBase {
+public:
+    void begin(CardEntryWork* w) override;
+    bool update(CardEntryWork* w) override;
+    void end(CardEntryWork* w) override;
+    void draw(CardEntryWork* w) override;
+
+    int32_t timer = 0;
+    int32_t phase = 0;
+    int32_t notice_kind = 0;  // 1..6 what the write brought, 7 write failure
+    uint8_t success = 0;
+    uint8_t failed = 0;
+    uint8_t writing = 0;
+    uint8_t return_card = 0;
+    uint8_t renewal = 0, chip = 0, class_point = 0;
+    uint8_t server_ahead = 0;  // the server holds data the card may not
+    EntryPointConversion conversion{};
+
+protected:
+    void play_prepare(CardEntryWork* w, int balloon, int32_t voice);
+
+private:
+    void next_notice();
+    void succeed();
+    void fail();
+};
+
+// Step 0..3 of registration and version-up: 2 the server step succeeded, 3 failed.
+class EntryModeRegist : public EntryCardWriteMode {
+public:
+    void prepare(CardEntryWork* w) override;
+    bool commit(CardEntryWork* w) override;
+    bool has_failed(CardEntryWork*) override { return step == 3; }
+    int32_t step = 0;
+    uint8_t write_requested = 0;
+};
+class EntryModeUpdateCard : public EntryCardWriteMode {
+public:
+    void prepare(CardEntryWork* w) override;
+    bool commit(CardEntryWork* w) override;
+};
+class EntryModeVersionUp : public EntryCardWriteMode {
+public:
+    void prepare(CardEntryWork* w) override;
+    bool commit(CardEntryWork* w) override;
+    bool has_failed(CardEntryWork*) override { return step == 3; }
+    int32_t step = 0;
+    uint8_t write_requested = 0;
+};
+
+// True while the steps are not over.
+bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* mode);
+bool entry_versionup_steps(EntryModeVersionUp* mode, CardEntryWork* w);
+
+EntryModeBase* entry_regist_make();
+EntryModeBase* entry_update_card_make();
+EntryModeBase* entry_versionup_make();

@@ -1,0 +1,61 @@
+// The pilot's robot standing in a menu's 3D view: which of the type's weapons it holds,
+// in which stance, and where the camera looks from (one rule for every menu preview), and
+// the pose rule of the preview robot. Main thread only.
+#pragma once
+#include <cstdint>
+
+struct RobModel;
+
+struct RobotPreviewView {
+    int32_t stance;      // 0..17, for rob_model_set_pose of the preview robot
+    int32_t shown_slot;  // 0 main, 1 sub, 2 extra, 3 special
+    float eye[3];
+    float target[3];
+};
+
+enum : uint32_t {
+    PREVIEW_NO_EXTRA = 0x1,   // the extra weapon may not be shown
+    PREVIEW_FRAME_NEAR = 0x6, // type 4: both bits give the near framing
+};
+
+// The view for robot type 0..3 (other values clamped) or the special framing 4, from the
+// pilot's 16 arms item ids (4 per type). False without an arms table: the view then holds
+// the defaults.
+bool menu_robot_preview_setup(RobotPreviewView* out, int type, const uint16_t* arms_ids, uint32_t flags);
+// Part action 2 takes pose 4 for a kind-3 model shown as type 2, else pose 0.
+void menu_robot_preview_pose(RobModel* m, int type);
+
+// The arms index (0..1010) an item id names, -1 for no item, and an arms index's kind code;
+// replaceable by tests (defaults: the customise item table and the arms table).
+struct RobotPreviewLinks {
+    int (*arms_of_item)(uint32_t item) = nullptr;
+    int (*arms_kind)(int arms) = nullptr;
+};
+RobotPreviewLinks& robot_preview_links();
+void robot_preview_links_reset();
+
+// The preview camera of the card-information sub screen (80° wide) and of the sortie screen
+// (75° wide, its own 614 x 360 view): camera slot 4 takes the two view angles, then the look
+// (eye and target when a view is given). The rectangles the model and 3D views are drawn in
+// go through `rect` (null: none yet); restore puts the saved camera size back.
+struct PreviewRect {
+    bool on;
+    float x, y, w, h;
+};
+struct PreviewCameraLinks {
+    void (*model_rect)(const PreviewRect& r) = nullptr;
+    void (*view_rect)(const PreviewRect& r) = nullptr;
+};
+PreviewCameraLinks& preview_camera_links();
+
+constexpr int PREVIEW_CAMERA = 4;
+struct PreviewCameraSave {
+    float width = 0, height = 0;
+};
+void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save);
+void entry_preview_look(const RobotPreviewView* view);
+void entry_preview_restore(const PreviewCameraSave& save);
+void sortie_viewport_set(PreviewCameraSave* save);
+void sortie_preview_camera(const RobotPreviewView* view, float aspect);
+void sortie_preview_look(const RobotPreviewView* view);
+void sortie_viewport_restore(const PreviewCameraSave& save);

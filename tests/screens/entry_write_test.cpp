@@ -1,0 +1,208 @@
+// The card-writing entry modes: what the player is shown and what happens to the card
+// for each answer of the server session and of the card writer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/cardsession.h"
+#include "core/frametiming.h"
+#include "fake_card_services.h"
+#include "hud/overlay_env.h"
+#include "hud/popup.h"
+#include "screens/entry/card_entry.h"
+#include "screens/entry/entry_write.h"
+#include "screens/screens_env.h"
+
+namespace {
+
+enum class Session { Ok, Failed, NeverOpen };
+
+class WriteCard : public FakeCardServices {
+public:
+    Session answer = Session::Ok;
+    CardSession s;
+    int sends = 0;
+    const CardSession& card_session() override { return s; }
+    bool card_session_send_card() override { return send("card_session_send_card"); }
+    bool card_session_send_save() override { return send("card_session_send_save"); }
+    bool card_reload_current_record() override { return true; }
+    bool send(const char* name) {
+        calls.push_back(name);
+        ++sends;
+        if (answer == Session::NeverOpen) {
+            s.state = CARD_SESSION_WAITING;
+        } else {
+            s.state = CARD_SESSION_OPEN;
+            s.success = answer == Session::Ok;
+        }
+        return true;
+    }
+    int count(const char* c) const { return int(std::count(calls.begin(), calls.end(), std::string(c))); }
+};
+
+class EntryWriteTest : public ::testing::Test {
+protected:
+    WriteCard card;
+    CardEntryWork w{};
+    int kept = 0, dropped = 0;
+    std::vector<int32_t> cues;
+    void SetUp() override {
+        frame_step_scale = 1;
+        task_system_init();
+        install_card_services(&card);
+        hud_set_cue_sink([](int32_t, uint32_t) {});
+        popup_task_open();
+        ScreensEnv& e = screens_env();
+        e.se = [this](int32_t c) { cues.push_back(c); };
+        e.voice_exclusive = [](int32_t) { return true; };
+        e.voices_stop = [] {};
+        EntryWriteLinks& l = entry_write_links();
+        l.keep_pending = [this] {
+            ++kept;
+            return true;
+        };
+        l.drop_pending = [this] { ++dropped; };
+        card.card_present = true;
+        card.loaded = true;
+    }
+    void TearDown() override {
+        close_all_tasks();
+        popup_task_close();
+        entry_write_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+    }
+    // Runs the mode to its end; the notice codes it opened (answered at once).
+    std::vector<int> run(EntryCardWriteMode* m, int limit = 3000) {
+        std::vector<int> notices;
+        w.pending_mode = -1;
+        m->begin(&w);
+        for (int i = 0; i < limit && !w.closing; ++i) {
+            m->update(&w);
+            run_tasks();
+            if (w.popup && w.popup->state < 4) {
+                notices.push_back(m->notice_kind);
+                w.popup->result = 0;
+                w.popup->state = 4;
+            }
+        }
+        m->end(&w);
+        return notices;
+    }
+};
+
+TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
+    struct Case {
+        const char* name;
+        Session session;
+        bool write_ok;
+        bool written;  // the mode reports the write done
+    };
+    const Case cases[] = {
+        {"ok, ok", Session::Ok, true, true},
+        {"ok, write fails", Session::Ok, false, false},
+        {"server fails", Session::Failed, true, false},
+        {"server fails, write would fail", Session::Failed, false, false},
+        {"never open", Session::NeverOpen, true, false},
+        {"never open, write would fail", Session::NeverOpen, false, false},
+    };
+    for (bool versionup : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(versionup ? "version-up " : "regist ") + c.name);
+            TearDown();
+            card = WriteCard{};
+            w = CardEntryWork{};
+            kept = dropped = 0;
+            cues.clear();
+            SetUp();
+            card.answer = c.session;
+            card.write_ok = c.write_ok;
+            EntryModeRegist regist;
+            EntryModeVersionUp vup;
+            EntryCardWriteMode* m = versionup ? static_cast<EntryCardWriteMode*>(&vup) : &regist;
+            const std::vector<int> notices = run(m);
+            EXPECT_TRUE(w.closing);
+            EXPECT_EQ(w.pending_mode, ENTRY_CHECK_CARD);
+            EXPECT_EQ(m->success != 0, c.written);
+            EXPECT_EQ(m->failed != 0, !c.written);
+            EXPECT_EQ(w.status.write_succeeded != 0, c.written);
+            // The write is asked only after the server's answer was a success.
+            EXPECT_EQ(card.count("card_request_write"), c.session == Session::Ok ? 1 : 0);
+            // The card goes back every time.
+            EXPECT_EQ(card.count("card_request_eject"), 1);
+            EXPECT_EQ(card.count("card_session_close"), 1);
+            // A failure shows the write-failure notice; success the done cue.
+            EXPECT_EQ(std::count(notices.begin(), notices.end(), 7), c.written ? 0 : 1);
+            EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), c.written ? 1 : 0);
+            // The kept image stays for the card to catch up unless the card holds it.
+            EXPECT_EQ(kept, 1);
+            EXPECT_EQ(dropped, c.written ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(EntryWriteTest, NeverOpenSessionFailsAtTheFifteenSecondLimit) {
+    card.answer = Session::NeverOpen;
+    EntryModeRegist m;
+    m.begin(&w);
+    int failed_at = -1;
+    for (int i = 0; i < 1200 && failed_at < 0; ++i) {
+        m.update(&w);
+        if (m.failed) failed_at = i + 1;
+    }
+    EXPECT_EQ(m.step, 1);
+    EXPECT_GE(failed_at, 899);
+    EXPECT_LE(failed_at, 901);
+}
+
+TEST_F(EntryWriteTest, TransferNeedsTwoRecords) {
+    EntryModeUpdateCard m;
+    m.begin(&w);
+    EXPECT_FALSE(m.commit(&w));  // one record: nothing to transfer
+    EXPECT_EQ(w.status.balloon, 2);
+    const std::vector<int> notices = run(&m);
+    EXPECT_TRUE(m.failed);
+    EXPECT_EQ(notices, std::vector<int>{7});
+    EXPECT_EQ(card.count("card_request_eject"), 1);
+}
+
+TEST(EntryPointConversion, ByCounter) {
+    struct Case {
+        uint32_t points;
+        int m30, m31, m32;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 3},
+        {499, 0, 0, 3},
+        {60000, 20, 0, 4},  // 20 from the loop, 1 of 50 000, nothing of 5 000 or 500, then 3
+        {12345, 20, 0, 3},  // 10 000 in the loop; 2 345 left gives 4 of 500
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        EntryPointConversion out{};
+        int total[ENTRY_MATERIALS] = {};
+        entry_convert_points_into(c.points, out, [&](int m, int n) {
+            total[m] += n;
+            return n;
+        });
+        const int extra30 = c.points == 12345 ? 4 : 0;
+        EXPECT_EQ(out.gains[30], c.m30 + extra30);
+        EXPECT_EQ(out.gains[31], c.m31);
+        EXPECT_EQ(out.gains[32], c.m32);
+        EXPECT_EQ(total[30], out.gains[30]);
+        EXPECT_TRUE(out.show);
+    }
+}
+
+TEST(EntryPointConversion, GainsCountOnlyWhatTheCapLetIn) {
+    EntryPointConversion out{};
+    entry_convert_points_into(60000, out, [](int m, int n) { return m == 30 ? 0 : n; });
+    EXPECT_EQ(out.gains[30], 0);
+    EXPECT_EQ(out.gains[32], 4);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The retry choice and the game-over animation: buttons by outcome, the countdown, the
+// end-play dialog's round trip and what the game flow is told.
+#include "screens/gameseq/gs_retry.h"
+#include "screens/gameseq_fixture.h"
+
+namespace {
+
+class RetryTest : public GameSeqTest {
+protected:
+    bool no_countdown = false;
+    bool dialog_busy = false;
+    int dialog_requests = 0, lobby_leaves = 0;
+    void SetUp() override {
+        GameSeqTest::SetUp();
+        GsrtLinks& l = gsrt_links();
+        l.no_countdown = [this] { return no_countdown; };
+        l.retry_kept = [] { return false; };
+        l.end_dialog_busy = [this] { return dialog_busy; };
+        l.end_dialog_request = [this] {
+            ++dialog_requests;
+            dialog_busy = true;
+            return true;
+        };
+        l.leave_lobby = [this] { ++lobby_leaves; };
+        l.voice_playing = [] { return false; };
+        requested(RETRY);
+    }
+    void TearDown() override {
+        gsrt_links_reset();
+        GameSeqTest::TearDown();
+    }
+    GsrtWork* open_with(int outcome) {
+        game_flow().notice_kind = outcome;
+        gsrt_open();
+        frame();
+        return gsrt_work();
+    }
+};
+
+TEST_F(RetryTest, ButtonsAndDefaultByOutcome) {
+    struct Case {
+        int outcome;
+        bool retry, menu;
+        int def;
+    };
+    const Case cases[] = {{0, true, true, GSRT_RETRY}, {4, true, true, GSRT_RETRY}, {5, false, true, GSRT_MENU},
+                          {2, true, false, GSRT_RETRY}, {16, false, true, GSRT_MENU}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        EXPECT_EQ(gsrt_button_usable(GSRT_RETRY, c.outcome), c.retry);
+        EXPECT_EQ(gsrt_button_usable(GSRT_MENU, c.outcome), c.menu);
+        EXPECT_TRUE(gsrt_button_usable(GSRT_END, c.outcome));
+        const uint8_t usable[3] = {c.retry, c.menu, 1};
+        EXPECT_EQ(gsrt_default_choice(usable), c.def);
+    }
+    const uint8_t none[3] = {0, 0, 1};
+    EXPECT_EQ(gsrt_default_choice(none), GSRT_END);
+}
+
+TEST_F(RetryTest, InfoAndVoiceByOutcome) {
+    struct Case {
+        int outcome;
+        bool coop, event, kind56;
+        const char* info;
+        int32_t voice;
+        bool aptitude;
+    };
+    const Case cases[] = {
+        {3, true, false, false, "saisen_info_u_01", 0x4401568B, true},
+        {3, false, false, false, "saisen_info01", 0x440157C9, false},
+        {2, false, true, false, "saisen_info_e_02", 0x44014B15, false},
+        {7, false, false, false, "saisen_info_e_05", 0x44014B1A, false},
+        {10, true, true, true, "saisen_info_s_01", 0x440156DD, false},  // the event test first
+        {10, false, true, false, "saisen_info05", 0x440157CD, false},
+        {11, false, false, false, "saisen_info07", 0x440157C9, false},
+        {99, true, false, false, "saisen_info_u_06", 0x440157C9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        const GsrtOutcome o = gsrt_outcome(c.outcome, c.coop, c.event, c.kind56);
+        EXPECT_STREQ(o.info, c.info);
+        EXPECT_EQ(o.voice, c.voice);
+        EXPECT_EQ(o.aptitude, c.aptitude);
+    }
+}
+
+TEST_F(RetryTest, CountdownPicksTheDefaultWithATickEachSecond) {
+    struct Case {
+        int outcome;
+        int result;
+    };
+    for (const Case& c : {Case{0, 1}, Case{5, 2}}) {
+        SCOPED_TRACE(c.outcome);
+        TearDown();
+        cues.clear();
+        SetUp();
+        open_with(c.outcome);
+        EXPECT_GT(run_until_closed("GSRT", 900), 0);
+        EXPECT_EQ(game_flow().result, c.result);
+        EXPECT_EQ(count_cue(0x100E1), 11);
+        EXPECT_EQ(count_cue(0x100CE), 1);
+    }
+}
+
+TEST_F(RetryTest, GreyedRetryPlaysTheRefusalAndWaits) {
+    GsrtWork* w = open_with(5);
+    ASSERT_NE(w, nullptr);
+    press = w->buttons[GSRT_RETRY].region;
+    frame();
+    press = nullptr;
+    EXPECT_EQ(count_cue(0x100BF), 1);
+    EXPECT_EQ(w->state, 3);
+    EXPECT_EQ(w->default_choice, GSRT_MENU);
+}
+
+TEST_F(RetryTest, WithoutCountdownItWaitsForATouch) {
+    no_countdown = true;
+    GsrtWork* w = open_with(0);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 1200; ++i) frame();
+    EXPECT_EQ(w->state, 3);
+    EXPECT_EQ(w->countdown, GSRT_COUNTDOWN);
+    EXPECT_EQ(count_cue(0x100E1), 0);
+    EXPECT_NE(w->slots[4].flags & AET_SLOT_DRAW, 0u);  // "mugen"
+    press = w->buttons[GSRT_MENU].region;
+    frame();
+    press = nullptr;
+    EXPECT_GT(run_until_closed("GSRT", 100), 0);
+    EXPECT_EQ(game_flow().result, 2);
+}
+
+TEST_F(RetryTest, CancelledEndDialogReturnsToTheChoice) {
+    GsrtWork* w = open_with(0);
+    ASSERT_NE(w, nullptr);
+    press = w->buttons[GSRT_END].region;
+    frame();
+    press = nullptr;
+    EXPECT_EQ(dialog_requests, 1);
+    EXPECT_EQ(w->state, 5);
+    // The countdown runs out while the dialog is open: retry is greyed, the lobby left.
+    for (int i = 0; i < 700; ++i) frame();
+    EXPECT_EQ(w->state, 5);
+    EXPECT_EQ(w->buttons[GSRT_RETRY].state, 0);
+    EXPECT_EQ(lobby_leaves, 1);
+    dialog_busy = false;
+    frame();
+    EXPECT_EQ(w->state, 3);
+    EXPECT_EQ(w->buttons[GSRT_END].state, 1);
+    EXPECT_EQ(w->default_choice, GSRT_MENU);
+    // The countdown is over: the default is taken next.
+    EXPECT_GT(run_until_closed("GSRT", 100), 0);
+    EXPECT_EQ(game_flow().result, 2);
+}
+
+TEST_F(RetryTest, ConfirmedEndEndsWithTheEndResult) {
+    GsrtWork* w = open_with(0);
+    ASSERT_NE(w, nullptr);
+    press = w->buttons[GSRT_END].region;
+    frame();
+    press = nullptr;
+    game_flow().flags |= 0x4000;
+    dialog_busy = false;
+    EXPECT_GT(run_until_closed("GSRT", 100), 0);
+    EXPECT_EQ(game_flow().result, 3);
+}
+
+TEST_F(GameSeqTest, GameOverReportsDoneWithCardWording) {
+    for (bool with_card : {false, true}) {
+        SCOPED_TRACE(with_card);
+        TearDown();
+        cues.clear();
+        voices.clear();
+        SetUp();
+        requested(GAMEOVER);
+        if (with_card) game_flow().flags |= 0x1000000;
+        ASSERT_NE(gsgo_open(), nullptr);
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_GE(game_flow().result, 1);
+        EXPECT_EQ(count_cue(with_card ? 0x1001D : 0x1001C), 1);
+        EXPECT_EQ(count_voice(0x44015770), with_card ? 1 : 0);
+        gsgo_close();
+        frame();
+        EXPECT_FALSE(alive("GSGO"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The menu robot preview's stance, held slot and camera by the pilot's weapons.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "render/camera/camera.h"
+
+#include "screens/robot_preview.h"
+
+namespace {
+
+// Item id = 1000 + arms index; the arms kinds by index.
+std::map<int, int> g_kinds;
+int fake_arms_of_item(uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; }
+int fake_arms_kind(int arms) {
+    auto it = g_kinds.find(arms);
+    return it == g_kinds.end() ? 200 : it->second;
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RobotPreviewLinks& l = robot_preview_links();
+        l.arms_of_item = fake_arms_of_item;
+        l.arms_kind = fake_arms_kind;
+        g_kinds = {{10, 94}, {11, 58}, {56, 15}, {60, 15}, {12, 3}, {13, 7}, {14, 0}, {1010, 19}};
+    }
+    void TearDown() override { robot_preview_links_reset(); }
+};
+
+uint16_t item(int arms) { return uint16_t(1000 + arms); }
+
+TEST_F(PreviewTest, StanceHeldSlotAndCameraByWeapons) {
+    struct Case {
+        const char* name;
+        int type;
+        uint16_t main, extra;
+        uint32_t flags;
+        int stance, slot;
+        float eye_z;
+    };
+    const Case cases[] = {
+        {"type 0 shows an extra of kind 94", 0, item(14), item(10), 0, 9, 2, 6.02f},
+        {"the extra may not be shown", 0, item(14), item(10), PREVIEW_NO_EXTRA, 1, 0, 6.02f},
+        {"a kind-58 main wins over a kind-94 extra", 0, item(11), item(10), 0, 14, 0, 6.02f},
+        {"other types hold the main weapon", 2, item(14), item(10), 0, 1, 0, 6.02f},
+        {"kind 15 in the list", 1, item(56), 0, 0, 14, 0, 6.02f},
+        {"kind 15 not in the list", 1, item(60), 0, 0, 17, 0, 6.21f},
+        {"kind 3 near camera", 3, item(12), 0, 0, 12, 0, 5.48f},
+        {"kind 7 wide camera", 0, item(13), 0, 0, 16, 0, 6.21f},
+        {"a kind no row lists keeps the defaults", 0, item(500), 0, 0, 1, 0, 6.02f},
+        {"no item keeps the defaults", 0, 0, 0xFFFF, 0, 1, 0, 6.02f},
+        {"an item id past the table is no item", 0, 18527, 0, 0, 1, 0, 6.02f},
+        {"an arms index past 1010 reads 1010", 0, item(5000), 0, 0, 3, 0, 6.02f},
+        {"types outside 0..3 are clamped", 9, 0, 0, 0, 1, 0, 6.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t arms[16] = {};
+        const int d = c.type < 0 ? 0 : (c.type > 3 ? 3 : c.type);
+        arms[d * 4 + 0] = c.main;
+        arms[d * 4 + 2] = c.extra;
+        RobotPreviewView v{};
+        EXPECT_TRUE(menu_robot_preview_setup(&v, c.type, arms, c.flags));
+        EXPECT_EQ(v.stance, c.stance);
+        EXPECT_EQ(v.shown_slot, c.slot);
+        EXPECT_FLOAT_EQ(v.eye[2], c.eye_z);
+    }
+}
+
+TEST_F(PreviewTest, NullTableGivesTheDefaultsAndFalse) {
+    RobotPreviewView v{};
+    v.stance = 99;
+    EXPECT_FALSE(menu_robot_preview_setup(&v, 0, nullptr, 0));
+    EXPECT_EQ(v.stance, 1);
+    EXPECT_EQ(v.shown_slot, 0);
+    EXPECT_FLOAT_EQ(v.eye[1], 3.14f);
+    EXPECT_FLOAT_EQ(v.target[0], -0.186708f);
+    EXPECT_FALSE(menu_robot_preview_setup(nullptr, 0, nullptr, 0));
+}
+
+TEST_F(PreviewTest, SpecialFramingByFlags) {
+    RobotPreviewView v{};
+    EXPECT_TRUE(menu_robot_preview_setup(&v, 4, nullptr, PREVIEW_FRAME_NEAR));
+    EXPECT_EQ(v.stance, 0);
+    EXPECT_FLOAT_EQ(v.eye[0], 1.45f);
+    EXPECT_TRUE(menu_robot_preview_setup(&v, 4, nullptr, 0x2));
+    EXPECT_FLOAT_EQ(v.eye[0], 1.95f);
+    EXPECT_FLOAT_EQ(v.target[1], 0.3148f);
+}
+
+}  // namespace
+
+namespace {
+
+class PreviewCameraTest : public ::testing::Test {
+protected:
+    std::vector<PreviewRect> models, views;
+    void SetUp() override {
+        camera_table = CameraTable{};
+        for (int i = 0; i < CAMERA_SLOTS; ++i) camera_table.slots[i].id = int8_t(i);
+        camera_select(0);
+        g_rects = this;
+        PreviewCameraLinks& l = preview_camera_links();
+        l.model_rect = [](const PreviewRect& r) { g_rects->models.push_back(r); };
+        l.view_rect = [](const PreviewRect& r) { g_rects->views.push_back(r); };
+    }
+    void TearDown() override {
+        preview_camera_links() = PreviewCameraLinks{};
+        camera_table = CameraTable{};
+    }
+    static PreviewCameraTest* g_rects;
+};
+PreviewCameraTest* PreviewCameraTest::g_rects = nullptr;
+
+TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
+    RobotPreviewView v{};
+    menu_robot_preview_setup(&v, 4, nullptr, 0);
+    camera_table.slots[PREVIEW_CAMERA].width = 640;
+    camera_table.slots[PREVIEW_CAMERA].height = 480;
+    PreviewCameraSave save;
+    entry_preview_camera(&v, 4.0f / 3.0f, &save);
+    const Camera& c = camera_table.slots[PREVIEW_CAMERA];
+    EXPECT_FLOAT_EQ(c.fov_x, 1.3962635f);
+    EXPECT_NEAR(c.fov_y, 2.0f * std::atan(std::tan(0.6981317f) * 0.75f), 1e-5f);
+    EXPECT_NEAR(c.input_position[0], v.eye[0], 1e-5f);  // the look given to the camera
+    EXPECT_EQ(c.mode, 1);
+    EXPECT_EQ(camera_table.depth, 0);
+    EXPECT_EQ(camera_table.current_id, 0);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_FLOAT_EQ(models[0].x, 30.0f);
+    EXPECT_FLOAT_EQ(save.width, 640.0f);
+
+    sortie_viewport_set(&save);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_FLOAT_EQ(views[0].y, 91.0f);
+    sortie_viewport_restore(save);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 640.0f);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].aspect, 640.0f / 480.0f);
+    EXPECT_FALSE(views.back().on);
+
+    // An unknown saved size leaves the camera as it is.
+    sortie_viewport_set(nullptr);
+    sortie_viewport_restore(PreviewCameraSave{});
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
+}
+
+TEST_F(PreviewCameraTest, FullStackChangesNothing) {
+    for (int i = 0; i < 39; ++i) camera_push(1);
+    const float before = camera_table.slots[PREVIEW_CAMERA].fov_x;
+    sortie_preview_camera(nullptr, 1.7f);
+    EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].fov_x, before);
+    EXPECT_EQ(camera_table.depth, 39);
+}
+
+}  // namespace
