@@ -176,8 +176,6 @@ enum {
     CS_FRAME, CS_STOP, CS_BONUS, CS_BONUS_GET, CS_LIMIT, CS_NO_CREDIT, CS_ADD_STOP, CS_NO_BUY, CS_BASE, CS_TXT,
     CS_BASE_BLACK, CS_BUTTON, CS_BUTTON_EF, CS_BUTTON_BLACK
 };
-const char* const kCreditComps[14] = {"st_credit", "stop", "bonus", "bonus_get", "limit", "no_credit", "add_stop",
-                                      "no_buy", "base", "txt", "base_black", nullptr, "button_ef", "button_black"};
 
 bool play_possible() { return closing_notice_allows_play() && !ask<bool>(g_links.error_pending, false); }
 
