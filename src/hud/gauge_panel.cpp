@@ -598,7 +598,10 @@ void gauge_panel_install_panel() {
     HudPanelOps ops;
     ops.init = [](BattleHudWork* w) { gauge_panel_init(&w->gauge_panel, w); };
     ops.update = [](BattleHudWork* w) {
-        const int32_t time = w->rule.battle_kind == 3 ? int32_t(w->event_remain_sec * 60.0f) : w->remain_frames;
+        const GaugePanel* p = static_cast<const GaugePanel*>(w->gauge_panel);
+        const bool coop = p && p->coop;
+        const float event = std::isfinite(w->event_remain_sec) ? std::clamp(w->event_remain_sec, 0.0f, 99999.0f) : 0.0f;
+        const int32_t time = coop ? int32_t(event * 60.0f) : w->remain_frames;
         gauge_panel_update(time, &w->gauge_panel, w->flags & HUD_LIMIT_CHANGED, w->flags & HUD_GAUGE_REQ_A,
                            w->flags & HUD_GAUGE_REQ_B);
     };
