@@ -669,7 +669,7 @@ void coop_late(Coop& c) {
     }
 }
 
-void coop_rules(BattleHudWork* w, bool say, int own) {
+void hud_announce_coop(BattleHudWork* w, bool say, int own) {
     HudRequestWork& r = hud_request_work();
     if (!bit(r.coop_flags, 0)) {
         r.coop_flags |= 1u;
@@ -865,7 +865,7 @@ void hud_announce_update(BattleHudWork* w) {
     const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
     const int enemy = own == 0 ? 1 : 0;
     if (coop)
-        coop_rules(w, say, own);
+        hud_announce_coop(w, say, own);
     else if (kind == 5)
         ffa_rules(w, say);
     else if (kind == 6)
