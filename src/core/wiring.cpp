@@ -106,6 +106,7 @@
 #include "hud/cmd_balloon.h"
 #include "hud/quick_msg.h"
 #include "hud/wave_rank.h"
+#include "hud/gauge_panel.h"
 #include "hud/team_info.h"
 #include "hud/touch_panel.h"
 #include "input/input.h"
@@ -2033,6 +2034,17 @@ void install_battle_hud4_links() {
     hud_quick_install_panels();     // quick-message window
     wave_rank_install_panel();      // free-for-all wave ranking (its rank and pilot links: defaults)
     team_info_install_panel();      // team information (its teammate links: defaults, no panel)
+    GaugePanelLinks g;
+    g.own_team = local_team;
+    g.play_type = [] { return int(game_flow().play_type); };
+    g.coop = [] { return is_coop_battle(); };
+    g.cutscene = [] { return autoscene_is_playing(); };
+    g.resume = [](float gauges[2], int32_t points[2]) {
+        const BattleHudLinks& bl = battle_hud_links();
+        return bl.resume_block && bl.resume_block(gauges, points);
+    };
+    gauge_panel_set_links(g);
+    gauge_panel_install_panel();    // team, point and time gauges (kind extras: their links' defaults)
 }
 
 void install_customise_links() {

@@ -65,8 +65,8 @@ const Countdown kCountdown[18] = {
 void countdown_team(BattleHudWork* w, bool say) {
     int32_t cue = 0;
     for (const Countdown& c : kCountdown) {
-        if (bit(g_ann.flags, c.bit) || !crossed(w, c.seconds)) continue;
-        g_ann.flags |= 1u << c.bit;
+        if (bit(g_ann.announce_flags, c.bit) || !crossed(w, c.seconds)) continue;
+        g_ann.announce_flags |= 1u << c.bit;
         const bool voice = c.voice && !(c.seconds == 11 && w->rule.battle_kind == 2);
         if (say && voice) hud_operator_say(c.voice, own_player());
         g_ann.operator_notice = c.notice;
@@ -91,7 +91,7 @@ void gauge_notices(BattleHudWork* w, bool say, int own, int enemy) {
     bool fired = false;
     for (const Row& r : rows) {
         const int team = r.enemy ? enemy : own;
-        uint32_t& word = r.enemy ? g_ann.flags2 : g_ann.flags;
+        uint32_t& word = r.enemy ? g_ann.announce_flags2 : g_ann.announce_flags;
         const int b = r.base + (team & 1);
         if (bit(word, b) || w->team_gauge[team & 1].gauge > r.threshold) continue;
         word |= 1u << b;
@@ -107,11 +107,11 @@ void repeated_alert(int k, bool say) {
     const int first_bit = k == 0 ? 17 : 18;
     const int32_t first = k == 0 ? 59 : 66, reminder = k == 0 ? 56 : 64;
     int32_t &quiet = g_ann.alert_quiet[k], &repeat = g_ann.alert_repeat[k], &count = g_ann.alert_count[k];
-    if (g_ann.flags2 & req) {
-        if (!bit(g_ann.flags2, first_bit)) {
+    if (g_ann.announce_flags2 & req) {
+        if (!bit(g_ann.announce_flags2, first_bit)) {
             if (quiet <= 0) {
                 if (say) hud_operator_say(first, own_player());
-                g_ann.flags2 |= 1u << first_bit;
+                g_ann.announce_flags2 |= 1u << first_bit;
                 repeat = secs(30);
                 count = 1;
             }
@@ -123,7 +123,7 @@ void repeated_alert(int k, bool say) {
             count = std::min(count + 1, 65535);
             repeat = secs(10);
         }
-        g_ann.flags2 &= ~req;
+        g_ann.announce_flags2 &= ~req;
         quiet = secs(10);
     } else if (quiet <= 0) {
         count = 0;
@@ -140,7 +140,7 @@ int lead_index(const BattleHudWork* w, int own, int enemy) {
 int32_t elapsed_capped(const BattleHudWork* w) { return std::min(w->elapsed_frames, w->time_limit_frames); }
 
 void final_result_team(BattleHudWork* w, bool say, int own) {
-    if (!(g_ann.flags2 & ANN2_FINAL) || bit(g_ann.flags2, 20)) return;
+    if (!(g_ann.announce_flags2 & ANN2_FINAL) || bit(g_ann.announce_flags2, 20)) return;
     const BattleOutcome* o = get_battle_outcome();
     const bool crushing = o && o->flag2;
     const int reason = o ? int(o->factor) : 1;
@@ -156,7 +156,7 @@ void final_result_team(BattleHudWork* w, bool say, int own) {
     }
     if (say) hud_operator_say(id, own_player());
     if (won && ask<int>(g_links.team_place, 99) < 3) hud_queue_operator_message(w, 145, own_player(), false);
-    g_ann.flags2 |= 1u << 20;
+    g_ann.announce_flags2 |= 1u << 20;
 }
 
 void cp_progress(BattleHudWork* w, bool say, int own) {
@@ -180,8 +180,8 @@ void cp_progress(BattleHudWork* w, bool say, int own) {
     const float c = w->team_gauge[owner].gauge;
     const bool time_left = w->remain_frames >= secs(60);
     for (const Row& r : rows) {
-        if (bit(g_ann.flags2, r.bit) || elapsed_capped(w) < secs(r.at)) continue;
-        g_ann.flags2 |= 1u << r.bit;
+        if (bit(g_ann.announce_flags2, r.bit) || elapsed_capped(w) < secs(r.at)) continue;
+        g_ann.announce_flags2 |= 1u << r.bit;
         int32_t id;
         bool starred;
         if (owner == own) {
@@ -214,8 +214,8 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
             g_ann.lead_timer = std::max(0, g_ann.lead_timer - step_frames());
             if (g_ann.lead_timer == 0 && say) hud_operator_say(10 + index, own_player());
         }
-        if (!bit(g_ann.flags2, 14) && ask<float>(g_links.scene_seconds, 0.0f) >= 290.0f) {
-            g_ann.flags2 |= 1u << 14;
+        if (!bit(g_ann.announce_flags2, 14) && ask<float>(g_links.scene_seconds, 0.0f) >= 290.0f) {
+            g_ann.announce_flags2 |= 1u << 14;
             static const int32_t kPlace[3] = {13, 15, 14};
             if (say && ask<int>(g_links.team_place, 99) < 3) hud_operator_say(kPlace[index], own_player());
         }
@@ -247,31 +247,31 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     count_down(g_ann.ace_alert_timer);
     // Scene events around 576 s.
     const uint32_t p = ask<uint32_t>(g_links.scene_events, 0u);
-    if (!bit(g_ann.flags3, 0) && w->remain_frames <= secs(576)) {
-        g_ann.flags3 |= 1u;
+    if (!bit(g_ann.announce_flags3, 0) && w->remain_frames <= secs(576)) {
+        g_ann.announce_flags3 |= 1u;
         if (say && crossed(w, 576)) {
             if (p & 1) hud_operator_say(74, own_player());
             else if (p & 2) hud_operator_say(73, own_player());
         }
     }
-    if (!bit(g_ann.flags2, 27)) {
+    if (!bit(g_ann.announce_flags2, 27)) {
         if (!(p & 4)) {
-            g_ann.flags2 |= 1u << 27;
+            g_ann.announce_flags2 |= 1u << 27;
         } else if (crossed(w, 576)) {
-            g_ann.flags2 |= 1u << 27;
+            g_ann.announce_flags2 |= 1u << 27;
             if (say) hud_operator_say((p & 8) ? 77 : 94, own_player());
         }
     }
     // One-shot requests.
     static const int32_t kOneShot[4] = {95, 98, 99, 81};
     for (int i = 0; i < 4; ++i)
-        if (bit(g_ann.flags2, 28 + i) && say) hud_operator_say(kOneShot[i], own_player());
+        if (bit(g_ann.announce_flags2, 28 + i) && say) hud_operator_say(kOneShot[i], own_player());
     // The start notice.
-    if (!bit(g_ann.flags3, 1)) {
+    if (!bit(g_ann.announce_flags3, 1)) {
         if (!(w->rule.flags & (1u << 18))) {
-            g_ann.flags3 |= 2u;
+            g_ann.announce_flags3 |= 2u;
         } else if (elapsed_capped(w) >= secs(15)) {
-            g_ann.flags3 |= 2u;
+            g_ann.announce_flags3 |= 2u;
             if (say) hud_operator_say(76, own_player());
         }
     }
@@ -279,9 +279,9 @@ void team_rules(BattleHudWork* w, bool say, int own, int enemy) {
     // A time-limit extension.
     if (w->flags & HUD_LIMIT_CHANGED) {
         if (g_ann.extension_timer <= 0) g_ann.extension_timer = secs(4);
-        if (w->remain_frames >= secs(60)) g_ann.flags &= ~(1u << 5);
-        if (w->remain_frames >= secs(30)) g_ann.flags &= ~(1u << 8);
-        if (w->remain_frames >= secs(10)) g_ann.flags &= ~(1u << 10);
+        if (w->remain_frames >= secs(60)) g_ann.announce_flags &= ~(1u << 5);
+        if (w->remain_frames >= secs(30)) g_ann.announce_flags &= ~(1u << 8);
+        if (w->remain_frames >= secs(10)) g_ann.announce_flags &= ~(1u << 10);
     } else if (g_ann.extension_timer > 0) {
         g_ann.extension_timer = std::max(0, g_ann.extension_timer - step_frames());
         if (g_ann.extension_timer == 0 && say) {
@@ -303,8 +303,8 @@ void ffa_rules(BattleHudWork* w, bool say) {
     };
     int32_t cue = 0;
     for (const Countdown& c : kFfa) {
-        if (bit(g_ann.flags, c.bit) || !crossed(w, c.seconds)) continue;
-        g_ann.flags |= 1u << c.bit;
+        if (bit(g_ann.announce_flags, c.bit) || !crossed(w, c.seconds)) continue;
+        g_ann.announce_flags |= 1u << c.bit;
         if (early) continue;  // marked silently, no notice
         if (say && c.voice) say_event(c.voice);
         g_ann.operator_notice = c.notice;
@@ -318,19 +318,19 @@ void ffa_rules(BattleHudWork* w, bool say) {
             int bit;
         } reminders[3] = {{297, 14}, {177, 15}, {57, 16}};
         for (const auto& r : reminders) {
-            if (bit(g_ann.flags3, r.bit) || !crossed(w, r.at)) continue;
-            g_ann.flags3 |= 1u << r.bit;
+            if (bit(g_ann.announce_flags3, r.bit) || !crossed(w, r.at)) continue;
+            g_ann.announce_flags3 |= 1u << r.bit;
             if (say) say_event(place == 0 ? 189 : place <= 2 ? 190 : 191);
         }
     }
     // Leader progress.
-    if (!bit(g_ann.flags3, 8) || !bit(g_ann.flags3, 11)) {
+    if (!bit(g_ann.announce_flags3, 8) || !bit(g_ann.announce_flags3, 11)) {
         int leader = -1;
         float ratio = 0;
         if (g_links.leader_aether && g_links.leader_aether(&leader, &ratio) && leader >= 0) {
             int msg = 0;
-            if (!bit(g_ann.flags3, 8) && ratio >= 0.8f) g_ann.flags3 |= 1u << 8, msg = 43;
-            if (!bit(g_ann.flags3, 11) && ratio >= 0.5f) g_ann.flags3 |= 1u << 11, msg = 42;
+            if (!bit(g_ann.announce_flags3, 8) && ratio >= 0.8f) g_ann.announce_flags3 |= 1u << 8, msg = 43;
+            if (!bit(g_ann.announce_flags3, 11) && ratio >= 0.5f) g_ann.announce_flags3 |= 1u << 11, msg = 42;
             if (msg && g_links.controlled_here && g_links.controlled_here(leader) && g_links.send_arise)
                 g_links.send_arise(msg, leader);
         }
@@ -339,24 +339,24 @@ void ffa_rules(BattleHudWork* w, bool say) {
     if (g_links.np_counts) g_links.np_counts(&high, &half);
     const int me = own_player();
     if (g_ann.first_np_player >= 0) {
-        if (g_ann.first_np_player == me && !bit(g_ann.flags3, 9)) {
+        if (g_ann.first_np_player == me && !bit(g_ann.announce_flags3, 9)) {
             if (say) say_event(194);
-            g_ann.flags3 |= 1u << 9;
-        } else if (!(bit(g_ann.flags3, 10) || (bit(g_ann.flags3, 9) && high < 1))) {
+            g_ann.announce_flags3 |= 1u << 9;
+        } else if (!(bit(g_ann.announce_flags3, 10) || (bit(g_ann.announce_flags3, 9) && high < 1))) {
             if (say) say_event(195);
-            g_ann.flags3 |= 1u << 10;
+            g_ann.announce_flags3 |= 1u << 10;
         }
-        g_ann.flags3 |= 1u << 8;
+        g_ann.announce_flags3 |= 1u << 8;
     }
     if (g_ann.second_np_player >= 0) {
-        if (g_ann.second_np_player == me && !bit(g_ann.flags3, 12)) {
+        if (g_ann.second_np_player == me && !bit(g_ann.announce_flags3, 12)) {
             if (say) say_event(192);
-            g_ann.flags3 |= 1u << 12;
-        } else if (!(bit(g_ann.flags3, 13) || (bit(g_ann.flags3, 12) && half < 1))) {
+            g_ann.announce_flags3 |= 1u << 12;
+        } else if (!(bit(g_ann.announce_flags3, 13) || (bit(g_ann.announce_flags3, 12) && half < 1))) {
             if (say) say_event(193);
-            g_ann.flags3 |= 1u << 13;
+            g_ann.announce_flags3 |= 1u << 13;
         }
-        g_ann.flags3 |= 1u << 11;
+        g_ann.announce_flags3 |= 1u << 11;
     }
     if (high > 0) {
         g_ann.ffa_repeat += step_frames();
@@ -370,9 +370,9 @@ void ffa_rules(BattleHudWork* w, bool say) {
         int32_t id;
     } requests[3] = {{6, 196}, {7, 197}, {17, 198}};
     for (const auto& r : requests)
-        if (bit(g_ann.flags3, r.bit)) {
+        if (bit(g_ann.announce_flags3, r.bit)) {
             if (say) say_event(r.id);
-            g_ann.flags3 &= ~(1u << r.bit);
+            g_ann.announce_flags3 &= ~(1u << r.bit);
         }
 }
 
@@ -385,8 +385,8 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
         int bit;
     } reminders[3] = {{361, 18}, {241, 19}, {121, 20}};
     for (const auto& r : reminders) {
-        if (bit(g_ann.flags3, r.bit) || !crossed(w, r.at)) continue;
-        g_ann.flags3 |= 1u << r.bit;
+        if (bit(g_ann.announce_flags3, r.bit) || !crossed(w, r.at)) continue;
+        g_ann.announce_flags3 |= 1u << r.bit;
         const int32_t id = d >= 200 ? 177 : std::abs(d) <= 100 ? 178 : d <= -200 ? 179 : 0;
         if (say && id) hud_operator_say(id, own_player());
     }
@@ -412,27 +412,27 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
         g_ann.behind_frames = 0;
     }
     const float u = ask<float>(g_links.own_np_ratio, 0.0f);
-    if (u >= 1.0f && !bit(g_ann.flags3, 25) && g_ann.np_timer_full <= 0) {
+    if (u >= 1.0f && !bit(g_ann.announce_flags3, 25) && g_ann.np_timer_full <= 0) {
         if (say) hud_operator_say(195, own_player());
         g_ann.np_timer_full = secs(10);
-    } else if (u >= 0.8f && !bit(g_ann.flags3, 9) && g_ann.np_timer_high <= 0) {
+    } else if (u >= 0.8f && !bit(g_ann.announce_flags3, 9) && g_ann.np_timer_high <= 0) {
         if (say) hud_operator_say(194, own_player());
         g_ann.np_timer_high = secs(10);
     }
     count_down(g_ann.np_timer_high);
     count_down(g_ann.np_timer_full);
-    g_ann.flags3 = (g_ann.flags3 & ~((1u << 9) | (1u << 25))) | (u >= 0.8f ? 1u << 9 : 0u) | (u >= 1.0f ? 1u << 25 : 0u);
+    g_ann.announce_flags3 = (g_ann.announce_flags3 & ~((1u << 9) | (1u << 25))) | (u >= 0.8f ? 1u << 9 : 0u) | (u >= 1.0f ? 1u << 25 : 0u);
     // Point gains.
     for (int side = 0; side < 2; ++side) {
         const int team = side == 0 ? own : enemy;
         const HudPointGain& g = w->gain[team & 1];
         const int first_bit = side == 0 ? 26 : 27, big_bit = side == 0 ? 28 : 29;
-        if (g.gained > 0 && !bit(g_ann.flags3, first_bit)) {
-            g_ann.flags3 |= 1u << first_bit;
+        if (g.gained > 0 && !bit(g_ann.announce_flags3, first_bit)) {
+            g_ann.announce_flags3 |= 1u << first_bit;
             if (say) hud_operator_say(side == 0 ? 197 : 196, own_player());
         }
-        if (g.gained > 500 && !bit(g_ann.flags3, big_bit)) {
-            g_ann.flags3 |= 1u << big_bit;
+        if (g.gained > 500 && !bit(g_ann.announce_flags3, big_bit)) {
+            g_ann.announce_flags3 |= 1u << big_bit;
             if (say) hud_operator_say(side == 0 ? 200 : 201, own_player());
         }
         if (g.gain_frames >= secs(30) && g.gain_frames % secs(10) == 0 && say)
@@ -460,34 +460,76 @@ void point_rules(BattleHudWork* w, bool say, int own, int enemy) {
         int32_t id;
     } requests[7] = {{6, 184}, {7, 185}, {17, 186}, {21, 189}, {22, 190}, {24, 191}, {23, 192}};
     for (const auto& r : requests)
-        if (bit(g_ann.flags3, r.bit)) {
+        if (bit(g_ann.announce_flags3, r.bit)) {
             if (say) hud_operator_say(r.id, own_player());
-            g_ann.flags3 &= ~(1u << r.bit);
+            g_ann.announce_flags3 &= ~(1u << r.bit);
         }
 }
 
-// Co-op battles: the gauge notices, the countdown by the event clock and the final result.
-void coop_rules(BattleHudWork* w, bool say, int own) {
-    const int enemies = own == 0 ? 1 : 0;
+// Co-op battles.
+int ask_owner(int point) { return g_links.point_team ? g_links.point_team(point) : -1; }
+
+struct Coop {
+    BattleHudWork* w;
+    HudRequestWork& r;
+    bool say, post;
+    int own, enemies, enemy_type;
+    EnemyBattleState st;
+    bool have_state;
+    float elapsed;  // seconds since the enemy side's battle state started
+
+    void ev(int32_t id) const {
+        if (say) say_event(id);
+    }
+    void post_all(int message) const {
+        if (post && g_links.comm_post_all) g_links.comm_post_all(message, enemy_type);
+    }
+    bool once(uint32_t& word, int b) const {
+        if (bit(word, b)) return false;
+        word |= 1u << b;
+        return true;
+    }
+    // A timer counted down while positive says its message in the update it runs out.
+    bool timer(int32_t& t) const {
+        if (t <= 0) return false;
+        t -= step_frames();
+        if (t > 0) return false;
+        t = 0;
+        return true;
+    }
+};
+
+void coop_gauges(Coop& c) {
     bool own_marked = false;
     const float thresholds[3] = {0.75f, 0.5f, 0.25f};
     for (int i = 0; i < 3; ++i) {
-        const int eb = 2 * i + (enemies & 1);
-        if (!bit(g_ann.flags2, eb) && w->team_gauge[enemies].gauge <= thresholds[i]) {
-            g_ann.flags2 |= 1u << eb;
-            if (say) say_event(i);
+        const int eb = 2 * i + (c.enemies & 1);
+        if (!bit(g_ann.announce_flags2, eb) && c.w->team_gauge[c.enemies].gauge <= thresholds[i]) {
+            g_ann.announce_flags2 |= 1u << eb;
+            c.ev(i);
         }
-        const int ob = 21 + 2 * i + (own & 1);
-        if (!bit(g_ann.flags, ob) && w->team_gauge[own].gauge <= thresholds[i]) {
-            g_ann.flags |= 1u << ob;
-            if (say) say_event(3 + i);
+        const int ob = 21 + 2 * i + (c.own & 1);
+        if (!bit(g_ann.announce_flags, ob) && c.w->team_gauge[c.own].gauge <= thresholds[i]) {
+            g_ann.announce_flags |= 1u << ob;
+            c.ev(3 + i);
             g_ann.operator_notice = 18 + i;
             own_marked = true;
         }
     }
     if (own_marked) effect(65555);
-    // The countdown runs on the event clock.
+}
+
+// Battle state 1: lead messages, the countdown by the event clock, the posts to every player.
+void coop_running(Coop& c) {
+    BattleHudWork* w = c.w;
     auto crossed_event = [w](float n) { return w->prev_event_remain_sec > n && w->event_remain_sec <= n; };
+    const float mine = w->team_gauge[c.own].gauge, theirs = w->team_gauge[c.enemies].gauge;
+    for (int i = 0; i < 5; ++i) {
+        const float at = 286.0f - 60.0f * float(i);
+        if (bit(c.r.coop_flags, 1 + i) || !crossed_event(at)) continue;
+        c.r.coop_flags |= 1u << (1 + i);
+        if (mine != theirs) c.ev(mine > theirs ? 6 : 7);
+    }
     const struct {
         float at;
         int bit;
@@ -499,30 +541,222 @@ void coop_rules(BattleHudWork* w, bool say, int own) {
                 {7, 14, 0, 11, 65540},  {6, 15, 0, 12, 65540}, {5, 16, 0, 13, 65540},   {4, 17, 0, 14, 65540},
                 {3, 18, 0, 15, 65540},  {2, 19, 0, 16, 65540}, {1, 20, 0, 17, 65540}};
     int32_t cue = 0;
-    for (const auto& r : rows) {
-        if (bit(g_ann.flags, r.bit) || !crossed_event(r.at)) continue;
-        g_ann.flags |= 1u << r.bit;
-        if (say && r.id) say_event(r.id);
-        g_ann.operator_notice = r.notice;
-        cue = r.cue;
+    for (const auto& row : rows) {
+        if (bit(g_ann.announce_flags, row.bit) || !crossed_event(row.at)) continue;
+        g_ann.announce_flags |= 1u << row.bit;
+        if (row.id) c.ev(row.id);
+        g_ann.operator_notice = row.notice;
+        cue = row.cue;
     }
     if (cue) effect(cue);
-    for (int i = 0; i < 5; ++i) {
-        const float at = 286.0f - 60.0f * float(i);
-        uint32_t& cf = hud_request_work().coop_flags;
-        if (bit(cf, 1 + i) || !crossed_event(at)) continue;
-        cf |= 1u << (1 + i);
-        const float a = w->team_gauge[own].gauge, b = w->team_gauge[enemies].gauge;
-        if (say && a != b) say_event(a > b ? 6 : 7);
+    if (w->event_remain_sec <= 181.0f) {
+        if (c.once(c.r.coop_flags, 29) && theirs >= 0.3f && c.enemy_type != 3 && c.enemy_type != 7) c.post_all(394);
+        if (c.once(c.r.coop_flags, 30) && theirs < 0.3f) c.post_all(393);
     }
-    if ((g_ann.flags2 & ANN2_FINAL) && !bit(g_ann.flags2, 20)) {
+    if (ask<bool>(g_links.gauge_latch, false) && c.once(c.r.coop_flags2, 0)) c.post_all(405);
+}
+
+void coop_guards(Coop& c) {
+    std::vector<HudGuardEntry>* list = g_links.guards ? g_links.guards() : nullptr;
+    if (!list) return;
+    for (HudGuardEntry& g : *list) {
+        const float age = float(int32_t(c.w->now_ms - g.created_ms)) / 1000.0f;
+        if (age > 30.0f && !(g.flags & 2)) {
+            g.flags |= 2;
+            if (g.point >= 0 && ask_owner(g.point) != c.own) c.ev(98);
+        }
+        if (g.flags & 4) {
+            const float previous = c.r.guard_last_age;
+            c.r.guard_last_age = age;
+            if (!(g.flags & 8) && age >= 10.0f) {
+                g.flags |= 8;
+                if (age - previous < 1.0f) c.ev(115);
+            }
+        }
+    }
+}
+
+void coop_orders(Coop& c) {
+    HudCoopOrder o;
+    if (!g_links.current_order || !g_links.current_order(&o)) return;
+    uint32_t& f2 = c.r.coop_flags2;
+    auto ratio = [](int32_t num, int32_t den) { return den > 0 ? float(num) / float(den) : 0.0f; };
+    if (o.kind == 4) {
+        if (o.count >= 1 && c.once(f2, 22) && bit(f2, 21)) c.ev(91);
+    } else if (o.kind == 3) {
+        const float damage = ratio(o.total - o.left, o.total), second = ratio(o.done, o.required);
+        if (!bit(f2, 10)) {
+            if (bit(f2, 9)) c.ev(10);
+            if (damage > 0.0f) f2 |= 1u << 10;
+        }
+        if (damage >= 0.5f && c.once(f2, 11) && bit(f2, 9)) c.ev(11);
+        if (second >= 0.8f && !bit(f2, 20)) {
+            f2 |= (1u << 19) | (1u << 20);
+            if (bit(f2, 18)) c.ev(88);
+        } else if (second >= 0.5f && c.once(f2, 19) && bit(f2, 18)) {
+            c.ev(87);
+        }
+    } else if (o.kind == 2) {
+        const float r = ratio(o.done, o.required);
+        if (r >= 1.0f) {
+            f2 |= (1u << 16) | (1u << 17);  // a jump to the end marks both silently
+        } else if (r >= 0.8f && !bit(f2, 16)) {
+            f2 |= (1u << 16) | (1u << 17);
+            if (bit(f2, 15)) c.ev(90);
+        } else if (r >= 0.5f && c.once(f2, 17) && bit(f2, 15)) {
+            c.ev(89);
+        }
+    }
+    const bool left = o.kind == 2 ? o.done < o.required : o.left > 0;
+    if (!bit(f2, 12) && left && o.limit_sec > 0) {
+        const float part = o.elapsed_sec / o.limit_sec;
+        if ((o.kind == 2 && part >= 0.5f) || (o.kind == 4 && part >= 0.8f)) {
+            f2 |= 1u << 12;
+            c.ev(o.kind == 2 ? 12 : 13);
+        }
+    }
+}
+
+void coop_boss(Coop& c) {
+    float health = 0, max = 0;
+    float ratio = 1.0f;
+    if (g_links.boss_health && g_links.boss_health(&health, &max) && max > 0) ratio = health / max;
+    if (ratio < 0.98f && c.once(c.r.coop_flags2, 1)) c.ev(109);
+    if (ratio < 0.2f && c.once(c.r.coop_flags2, 2)) c.ev(110);
+    uint32_t rec_flags = 0;
+    int rec_state = 0;
+    float to_end = 0;
+    const bool rec = c.r.order_key != 0 && g_links.order_record &&
+                     g_links.order_record(c.r.order_key, &rec_flags, &rec_state, &to_end);
+    if (bit(c.r.coop_flags, 23)) {
+        if (c.once(c.r.coop_flags, 19)) c.ev(111);
+        if (!bit(c.r.coop_flags, 20) && rec && (rec_flags & 8)) {
+            c.r.coop_flags |= 1u << 20;
+            if (ask<int>(g_links.state3_entries, 0) == 1) c.ev(82);
+        }
+    }
+    if (rec && rec_state == 3 && to_end <= 10.0f && c.once(c.r.coop_flags, 18)) c.ev(112);
+    if (bit(c.r.coop_flags, 24) && !(ask<float>(g_links.boss_sub_value, 0.0f) >= 1.0f)) c.ev(113);
+}
+
+void coop_late(Coop& c) {
+    HudRequestWork& r = c.r;
+    if (bit(r.coop_flags, 26)) r.coop_flags |= 1u << 27;
+    if (bit(r.coop_flags, 27)) {
+        r.coop_hold_frames = std::min(r.coop_hold_frames + step_frames(), secs(3600));
+        if (r.coop_hold_frames >= secs(6) && c.once(r.coop_flags2, 3)) c.ev(93);
+        if (r.coop_hold_frames >= secs(12) && c.once(r.coop_flags2, 4)) c.post_all(397);
+    }
+    if (bit(r.coop_flags2, 7)) {
+        if (c.once(r.coop_flags2, 8)) c.ev(81);
+        if (ask<int>(g_links.living_kind5, 0) == 1) c.ev(82);
+    }
+    if (!bit(r.coop_flags2, 5)) {
+        bool near = bit(r.coop_flags2, 6);
+        if (!near && g_links.kind5_and_pilots) {
+            std::vector<HudPoint3> enemies, pilots;
+            g_links.kind5_and_pilots(enemies, pilots);
+            for (const HudPoint3& e : enemies)
+                for (const HudPoint3& p : pilots) {
+                    const float dx = e.x - p.x, dy = e.y - p.y, dz = e.z - p.z;
+                    if (dx * dx + dy * dy + dz * dz <= 40000.0f) near = true;
+                }
+        }
+        if (near && (!c.have_state || c.st.state != 1 || c.elapsed >= 20.0f)) {
+            r.coop_flags2 |= 1u << 5;
+            if (c.say) hud_queue_operator_message(c.w, 117, own_player(), true);
+        }
+    }
+}
+
+void hud_announce_coop(BattleHudWork* w, bool say, int own) {
+    HudRequestWork& r = hud_request_work();
+    if (!bit(r.coop_flags, 0)) {
+        r.coop_flags |= 1u;
+        say = false;
+    }
+    Coop c{w, r, say, false, own, own == 0 ? 1 : 0, 0, EnemyBattleState{}, false, 0.0f};
+    c.post = say && ask<bool>(g_links.post_allowed, true);
+    c.enemy_type = 2 * std::clamp(ask<int>(g_links.enemy_mode, 0), 0, 3) + (ask<bool>(g_links.gauge_latch, false) ? 1 : 0);
+    const BattleHudLinks& bl = battle_hud_links();
+    c.have_state = bl.enemy_battle_state && bl.enemy_battle_state(&c.st);
+    if (c.have_state) c.elapsed = std::max(0.0f, float(int32_t(w->now_ms - c.st.start_ms)) / 1000.0f);
+    const int state = c.have_state ? c.st.state : -1;
+    // 1. Gauges, in every battle state.
+    coop_gauges(c);
+    // 2. and 3. by the battle state.
+    if (state == 1) {
+        coop_running(c);
+    } else if (state == 0 && !bit(g_ann.announce_flags3, 0)) {
+        if (!(ask<uint32_t>(g_links.scene_events, 0u) & 2)) {
+            g_ann.announce_flags3 |= 1u;
+        } else if (c.elapsed >= 30.0f) {
+            g_ann.announce_flags3 |= 1u;
+            c.ev(79);
+        }
+    }
+    // 4. The lead timer.
+    if (g_ann.lead_timer > 0) {
+        g_ann.lead_timer = std::max(0, g_ann.lead_timer - step_frames());
+        const float a = w->team_gauge[own].gauge, b = w->team_gauge[c.enemies].gauge;
+        if (g_ann.lead_timer == 0 && w->event_remain_sec >= 345.0f && w->event_remain_sec <= 525.0f && a != b)
+            c.ev(a > b ? 8 : 9);
+    }
+    // 5. Requests said while their bit is set.
+    if (bit(r.coop_flags, 8)) c.ev(116);
+    if (bit(r.coop_flags, 6)) c.ev(95);
+    if (bit(r.coop_flags, 21)) c.ev(99);
+    if (bit(r.coop_flags, 22)) c.ev(105);
+    if (bit(r.coop_flags, 25)) {
+        c.ev(112);
+        r.coop_flags |= 1u << 28;
+    }
+    if (bit(r.coop_flags2, 23) && c.once(r.coop_flags2, 24)) c.ev(106);
+    if (bit(r.coop_flags2, 13) && c.once(r.coop_flags2, 14)) c.ev(14);
+    // 6. Guard records.
+    coop_guards(c);
+    // 7. Timers, the first two before the orders.
+    if (c.timer(r.coop_timer_2)) {
+        const int32_t k = r.coop_timer_2_kind;
+        if (k == 2) c.ev(85);
+        else if (k == 3) c.ev(84);
+        else if (k == 4) c.ev(86);
+    }
+    if (c.timer(r.coop_timer_1)) c.ev(18);
+    // 8. to 12.
+    coop_orders(c);
+    coop_boss(c);
+    coop_late(c);
+    // 7. The other timers.
+    if (c.timer(r.coop_timer_3)) c.ev(19);
+    if (c.timer(r.coop_timer_5)) c.ev(21);
+    if (r.coop_timer_5 > 0 && r.coop_timer_4 > 0) {
+        r.coop_timer_4 = std::max(r.coop_timer_4 - step_frames(), secs(5));  // held while timer 5 runs
+    } else if (c.timer(r.coop_timer_4)) {
+        c.ev(92);
+    }
+    if (c.timer(r.coop_timer_6)) c.ev(20);
+    // 13. One-update requests.
+    r.coop_flags &= ~((1u << 6) | (1u << 8) | (0x3Fu << 21));
+    r.coop_flags2 &= ~((1u << 6) | (1u << 7) | (1u << 9) | (1u << 13) | (1u << 15) | (1u << 18) | (1u << 21) | (1u << 23));
+    // 14. Final result and start notice.
+    if ((g_ann.announce_flags2 & ANN2_FINAL) && !bit(g_ann.announce_flags2, 20)) {
         const BattleOutcome* o = get_battle_outcome();
         const bool crushing = o && o->flag2;
-        const int32_t id = w->winner_team == own ? (crushing ? 132 : 133) : (crushing ? 135 : 134);
-        if (say) say_event(id);
-        g_ann.flags2 |= 1u << 20;
+        c.ev(w->winner_team == own ? (crushing ? 132 : 133) : (crushing ? 135 : 134));
+        g_ann.announce_flags2 |= 1u << 20;
     }
-    if (bit(g_ann.flags2, 28) && say) say_event(107);
+    if (bit(g_ann.announce_flags2, 28)) c.ev(107);
+    g_ann.announce_flags2 &= ~(0x7u << 28);
+    if (!bit(g_ann.announce_flags3, 1)) {
+        const bool wants = (w->rule.flags & (1u << 18)) || !ask<bool>(g_links.holds_selected_item, false);
+        if (!wants || state != 0) {
+            g_ann.announce_flags3 |= 2u;
+        } else if (c.elapsed >= 30.0f) {
+            g_ann.announce_flags3 |= 2u;
+            c.ev(76);
+        }
+    }
 }
 
 void queue_step() {
@@ -550,10 +784,10 @@ void hud_announce_init(BattleHudWork* w) {
     g_ann.own_low_timer = g_ann.enemy_low_timer = secs(10);
     const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
     if (w) {
-        if (w->team_gauge[own].gauge < 1.0f) g_ann.flags2 |= 1u << 17;
-        if (w->team_gauge[own == 0 ? 1 : 0].gauge < 1.0f) g_ann.flags2 |= 1u << 18;
+        if (w->team_gauge[own].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 17;
+        if (w->team_gauge[own == 0 ? 1 : 0].gauge < 1.0f) g_ann.announce_flags2 |= 1u << 18;
         if (w->rule.battle_kind == 2)
-            for (int b : {3, 4, 6, 7, 9}) g_ann.flags |= 1u << b;  // 301, 181, 51, 41 and 21 s
+            for (int b : {3, 4, 6, 7, 9}) g_ann.announce_flags |= 1u << b;  // 301, 181, 51, 41 and 21 s
     }
     g_ann.queue_made = true;
 }
@@ -589,55 +823,55 @@ bool hud_queue_operator_message(BattleHudWork*, int32_t message, int player, boo
     return true;
 }
 
-void hud_announce_request2(uint32_t bits) { g_ann.flags2 |= bits; }
-void hud_announce_request3(uint32_t bits) { g_ann.flags3 |= bits; }
+void hud_announce_request2(uint32_t bits) { g_ann.announce_flags2 |= bits; }
+void hud_announce_request3(uint32_t bits) { g_ann.announce_flags3 |= bits; }
 void hud_announce_set_lead_timer(int frames) { g_ann.lead_timer = frames; }
 
 void hud_announce_update(BattleHudWork* w) {
     if (!w || w->phase <= PHASE_WAITING || !(w->flags & HUD_RUNNING)) return;
     // Requests raised through the request interface.
     HudRequestWork& req = hud_request_work();
-    g_ann.flags2 |= req.alert_a;
-    g_ann.flags3 |= req.alert_b;
+    g_ann.announce_flags2 |= req.alert_a;
+    g_ann.announce_flags3 |= req.alert_b;
     req.alert_a = req.alert_b = 0;
-    bool say = bit(g_ann.flags, 0);
-    g_ann.flags |= 1u;
+    bool say = bit(g_ann.announce_flags, 0);
+    g_ann.announce_flags |= 1u;
     const BattleHudLinks& bl = battle_hud_links();
     if ((w->flags & HUD_BATTLE_OVER) || (bl.cutscene_playing && bl.cutscene_playing()) || (w->flags & HUD_TUTORIAL))
         say = false;
     // Generic requests.
     const bool coop = coop_kind(w);
     const int kind = w->rule.battle_kind;
-    if (g_ann.flags2 & ANN2_ALERT) {
+    if (g_ann.announce_flags2 & ANN2_ALERT) {
         if (g_ann.request_cooldown <= 0) {
             if (say) hud_operator_say(69, own_player());
             g_ann.request_cooldown = secs(5);
         }
-        g_ann.flags2 &= ~ANN2_ALERT;
+        g_ann.announce_flags2 &= ~ANN2_ALERT;
     }
     count_down(g_ann.request_cooldown);
     const bool event_table = coop || kind == 5 || kind == 6;
-    if (bit(g_ann.flags3, 4) && say) {
+    if (bit(g_ann.announce_flags3, 4) && say) {
         if (event_table) say_event(80);
         else hud_operator_say(90, own_player());
     }
-    if (bit(g_ann.flags3, 5) && say) {
+    if (bit(g_ann.announce_flags3, 5) && say) {
         if (event_table) say_event(80);
         else hud_operator_say(80, own_player());
     }
-    if (bit(g_ann.flags3, 2) && say) hud_operator_say(78, own_player());
-    if (bit(g_ann.flags3, 3) && say) hud_operator_say(79, own_player());
-    g_ann.flags3 &= ~(0xFu << 2);
+    if (bit(g_ann.announce_flags3, 2) && say) hud_operator_say(78, own_player());
+    if (bit(g_ann.announce_flags3, 3) && say) hud_operator_say(79, own_player());
+    g_ann.announce_flags3 &= ~(0xFu << 2);
     const int own = std::clamp(ask<int>(g_links.own_team, 0), 0, 1);
     const int enemy = own == 0 ? 1 : 0;
     if (coop)
-        coop_rules(w, say, own);
+        hud_announce_coop(w, say, own);
     else if (kind == 5)
         ffa_rules(w, say);
     else if (kind == 6)
         point_rules(w, say, own, enemy);
     else
         team_rules(w, say, own, enemy);
-    g_ann.flags2 &= ~(0xFu << 28);
+    g_ann.announce_flags2 &= ~(0xFu << 28);
     queue_step();
 }

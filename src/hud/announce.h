@@ -18,7 +18,7 @@ struct HudVoiceEntry {
 };
 
 struct HudAnnounce {
-    uint32_t flags = 0, flags2 = 0, flags3 = 0;
+    uint32_t announce_flags = 0, announce_flags2 = 0, announce_flags3 = 0;
     int32_t request_cooldown = 0;
     int32_t own_low_timer = 0, enemy_low_timer = 0;
     int32_t alert_quiet[2] = {}, alert_repeat[2] = {}, alert_count[2] = {};
@@ -33,6 +33,24 @@ struct HudAnnounce {
     int32_t operator_notice = -1;  // the operator panel's notice index
 };
 HudAnnounce& hud_announce();
+
+// A guard record of the information panel, as the co-op rules read and mark it.
+struct HudGuardEntry {
+    int32_t point = -1;        // control point index, -1 none
+    uint32_t created_ms = 0;   // on the battle clock
+    uint32_t flags = 0;        // 2 old, 4 watched, 8 watched notice given
+};
+// The enemy manager's current order.
+struct HudCoopOrder {
+    int32_t kind = 0;          // 2, 3 or 4 have messages
+    int32_t count = 0;
+    int32_t total = 0, left = 0;
+    int32_t done = 0, required = 0;
+    float limit_sec = 0, elapsed_sec = 0;
+};
+struct HudPoint3 {
+    float x, y, z;
+};
 
 struct AnnounceLinks {
     std::function<bool(int32_t id, int player)> say_team;   // operator_message_play
@@ -56,6 +74,22 @@ struct AnnounceLinks {
     // Point battles.
     std::function<float()> own_np_ratio;
     std::function<void(int* own, int* enemy)> point_counts; // control points owned per team
+    // Co-op battles; null members answer as noted.
+    std::function<bool()> post_allowed;                     // own record word = the flow's current player (true)
+    std::function<void(int message, int parameter)> comm_post_all;
+    std::function<int()> enemy_mode;                        // the battle-enemy mode 0..3 (0)
+    std::function<bool()> gauge_latch;                      // the enemy side's gauge latch (false)
+    std::function<std::vector<HudGuardEntry>*()> guards;    // null: no list
+    std::function<int(int point)> point_team;               // a control point's owner (-1)
+    std::function<bool(HudCoopOrder* out)> current_order;   // false: no order
+    std::function<bool(float* health, float* max)> boss_health;  // false: no boss manager
+    std::function<float()> boss_sub_value;                  // the boss sub-record's value (0)
+    // The order record of a key: its flags, state and seconds to its end; false: none.
+    std::function<bool(int key, uint32_t* flags, int* state, float* to_end)> order_record;
+    std::function<int()> state3_entries;                    // ene_count_state3_entries (0)
+    std::function<int()> living_kind5;                      // enemy objects of kind 5 with life (0)
+    // Living kind-5 enemies the boss manager reports active, and entered pilots who are not bots.
+    std::function<void(std::vector<HudPoint3>& enemies, std::vector<HudPoint3>& pilots)> kind5_and_pilots;
 };
 void hud_announce_set_links(const AnnounceLinks& links);
 void hud_announce_links_reset();

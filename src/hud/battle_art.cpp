@@ -229,7 +229,41 @@ AetWScene battle_art_logo_scene() {
     return s;
 }
 
+AetWScene battle_art_gauge_scene() {
+    AetWScene s;
+    s.name = "gauge";
+    s.end = 100;
+    s.width = int32_t(kBattleArtWidth);
+    s.height = int32_t(kBattleArtHeight);
+    s.pictures = {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)};
+    // A strip under the bars: same-priority sprites drawn earlier end up on top.
+    AetWLayer panel = pic_layer("panel", 0, 0, 101);
+    panel.keys.pos_y = AetWTrack::constant(52);
+    panel.keys.scale_x = AetWTrack::constant(kBattleArtWidth / 128);
+    panel.keys.scale_y = AetWTrack::constant(0.25f);
+    AetWComp root;
+    s.comps.push_back(AetWComp{{panel}});
+    root.layers.push_back(comp_layer("base", 0, 101));
+    const struct {
+        const char* name;
+        int picture;
+        float x;
+    } bars[] = {{"blue_g_main", 1, 64}, {"red_g_main", 2, 704}};
+    for (const auto& b : bars) {
+        AetWLayer bar = pic_layer("bar", b.picture, 0, 101);
+        bar.keys.pos_x = AetWTrack::constant(b.x);
+        bar.keys.pos_y = AetWTrack::constant(16);
+        bar.keys.scale_x = ramp(0, 8, 100, 0);
+        bar.keys.scale_y = AetWTrack::constant(0.5f);
+        root.layers.push_back(comp_layer(b.name, int(s.comps.size()), 101));
+        s.comps.push_back(AetWComp{{bar}});
+    }
+    s.comps.push_back(root);
+    return s;
+}
+
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes) {
+    place(scenes, kBattleArtGaugeScene, battle_art_gauge_scene());
     place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
     place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
     place(scenes, kBattleArtWaitScene, battle_art_wait_scene());

@@ -1,7 +1,7 @@
 // Our own art for the screens of the battle HUD module, drawn in code: the wipe's three
 // compositions with their "point" marker, the touch cursor, the entry-wait layouts with
-// the node names the battle HUD looks up, and three logo compositions. romtool writes them
-// into rom/2d/; the tests write them into their own roots.
+// the node names the battle HUD looks up, the gauge panel's bars and three logo
+// compositions. romtool writes them into rom/2d/; the tests write them into their own roots.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@
 constexpr int kBattleArtCursorScene = 23;  // layout bank 2 (0x20017)
 constexpr int kBattleArtWipeScene = 29;    // layout bank 2 (0x2001D)
 constexpr int kBattleArtWaitScene = 69;    // layout bank 2 (0x20045)
+constexpr int kBattleArtGaugeScene = 25;   // layout bank 2 (0x20019): the team gauge panel
 constexpr float kBattleArtWidth = 1280, kBattleArtHeight = 768;
 constexpr float kWipePointFrame = 20;  // the "point" marker: the screen is covered
 constexpr float kWipeEndFrame = 40;
@@ -35,6 +36,9 @@ AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();
 AetWScene battle_art_wait_scene();
 AetWScene battle_art_logo_scene();
+// The gauge panel: "base" (a strip across the top, under the bars), "blue_g_main" and
+// "red_g_main" (bars 512 x 32 at frame 0, shrinking to nothing at frame 100).
+AetWScene battle_art_gauge_scene();
 // `scenes` (layout bank 2) padded with empty scenes so that the cursor, wipe and entry-wait
 // scenes land at their indexes; scenes already at those indexes are replaced.
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes);

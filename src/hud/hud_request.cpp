@@ -163,7 +163,7 @@ bool hud_on_event_form(const AbstractNetForm& form) {
         const auto& f = static_cast<const NetForm_AriseEvent4&>(form);
         if (f.factor != 20) return false;
         battle_hud_work().flags |= 0x8000000u;
-        if (g_req.coop_timer[4] <= 0) g_req.coop_timer[4] = seconds_to_frames(3.0f);
+        if (g_req.coop_timer_5 <= 0) g_req.coop_timer_5 = seconds_to_frames(3.0f);
         return true;
     }
     return false;
@@ -280,7 +280,7 @@ bool hud_coop_event(int kind, int argument) {
             if (!r.once[0]) {
                 r.once[0] = 1;
                 r.coop_state = 0;
-                r.coop_timer[5] = seconds_to_frames(2.0f);
+                r.coop_timer_6 = seconds_to_frames(2.0f);
             }
         } else if (!r.once[1]) {
             r.once[1] = 1;
@@ -299,7 +299,7 @@ bool hud_coop_event(int kind, int argument) {
         const int i = (kind - 15) / 3;
         r.coop_state = kState[i];
         r.coop_timer_2_kind = kTimerKind[i];
-        r.coop_timer[1] = seconds_to_frames(5.0f);
+        r.coop_timer_2 = seconds_to_frames(5.0f);
         r.coop_flags2 &= ~kClear[i];
         post(kNumber[i] + v15);
         break;
@@ -339,15 +339,15 @@ bool hud_coop_event(int kind, int argument) {
         break;
     case 27: r.coop_flags2 |= 0x200u; break;
     case 28:
-        r.coop_timer[0] = seconds_to_frames(3.0f);
+        r.coop_timer_1 = seconds_to_frames(3.0f);
         post(370 + v15);
         break;
     case 29: r.coop_flags2 |= 0x2000u; break;
     case 30: case 31: case 32:
         if (record_exists()) r.coop_flags2 |= kind == 30 ? 0x8000u : kind == 31 ? 0x40000u : 0x200000u;
         break;
-    case 33: r.coop_timer[2] = seconds_to_frames(3.0f); break;
-    case 34: r.coop_timer[3] = seconds_to_frames(5.0f); break;
+    case 33: r.coop_timer_3 = seconds_to_frames(3.0f); break;
+    case 34: r.coop_timer_4 = seconds_to_frames(5.0f); break;
     default: break;
     }
     return true;

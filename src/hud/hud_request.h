@@ -24,10 +24,13 @@ struct HudRequestWork {
     int32_t happening_index;      // the last happening-information request's index
     // Co-operative block.
     uint32_t coop_flags, coop_flags2;
+    int32_t coop_hold_frames;     // frames counted while coop_flags bit 27 is set
+    float guard_last_age;         // seconds: the age of the flag-4 guard entry handled last
     int32_t coop_state;
     int32_t coop_timer_2_kind;
     int32_t coop_order_count;
-    int32_t coop_timer[6];        // coop_timer_1..6, frames
+    // Frames; each says its message when it runs out (the announcements count them down).
+    int32_t coop_timer_1, coop_timer_2, coop_timer_3, coop_timer_4, coop_timer_5, coop_timer_6;
     int32_t order_key;
     int32_t coop_first_calls;     // kind-0 calls seen (0..2)
     uint8_t once[2];              // kind-11 once flags

@@ -48,7 +48,10 @@ struct Sequencer {
     Channel ch[5];
 };
 
-struct Overlay {
+}  // namespace
+
+// The overlay's work (opaque to callers, who only test it for null).
+struct InfoOverlayWork {
     bool open = false;
     int mode = 0;
     uint32_t ticks = 0;
@@ -56,6 +59,7 @@ struct Overlay {
     uint32_t lamp_state = 0;  // bit 0 lamp 1, bit 1 lamp 2 as last sent (bit 7: sent at all)
     Sequencer seq[3] = {};
     int flash_colour = 0, flash_timer = 0;
+    uint8_t display = 1;  // the first display-mode byte: 0 hides the credit block
     uint8_t panel = 1, bonus = 0, bonus_request = 0, mark = 0;
     int request = 0, current_request = 0;
     int gp_warning = -1;  // loop handle
@@ -95,7 +99,8 @@ struct Overlay {
     int volume = 30, idle = 0;
     int hold_frames = 0, repeat_interval = 0, next_repeat = 0;
 };
-Overlay g;
+namespace {
+InfoOverlayWork g;
 OverlayLinks g_links;
 
 template <class T, class F>
@@ -105,7 +110,9 @@ T ask(const F& f, T fallback) {
 
 int frames_of(float s) { return std::max(1, hud_frames(s)); }
 
-int sequencer_colour(Sequencer& s, int ticks) {
+// One lamp's sequencer: the first running channel decides the colour, turned into the
+// lamp's output bits (blue, green, red).
+uint32_t info_lamp_sequencer(Sequencer& s, const uint32_t bits[3], int ticks) {
     int colour = 0;
     bool decided = false;
     for (Channel& c : s.ch) {
@@ -122,10 +129,13 @@ int sequencer_colour(Sequencer& s, int ticks) {
     }
     for (Channel& c : s.ch)
         if (c.frames > 0) c.elapsed += ticks;
-    return colour;
+    uint32_t out = 0;
+    for (int b = 0; b < 3; ++b)
+        if (colour & (1 << b)) out |= bits[b];
+    return out;
 }
 
-void lamp_requests(int ticks) {
+void info_lamp_requests(int ticks) {
     info_lamp_request(-1, 16, 4, 1);  // the grip lamp held green
     const uint32_t b = ask<uint32_t>(g_links.stick_buttons, 0u);
     if (g.flash_timer <= 0 && (b & 0x700)) {
@@ -136,11 +146,7 @@ void lamp_requests(int ticks) {
         g.flash_timer -= ticks;
         info_lamp_request(g.flash_colour, 1, 4, 1);
     }
-    for (int l = 0; l < 3; ++l) {
-        const int colour = sequencer_colour(g.seq[l], ticks);
-        for (int bit = 0; bit < 3; ++bit)
-            if (colour & (1 << bit)) g.out_bits |= kLampBits[l][bit];
-    }
+    for (int l = 0; l < 3; ++l) g.out_bits |= info_lamp_sequencer(g.seq[l], kLampBits[l], ticks);
 }
 
 void board_lamps() {
@@ -170,8 +176,6 @@ enum {
     CS_FRAME, CS_STOP, CS_BONUS, CS_BONUS_GET, CS_LIMIT, CS_NO_CREDIT, CS_ADD_STOP, CS_NO_BUY, CS_BASE, CS_TXT,
     CS_BASE_BLACK, CS_BUTTON, CS_BUTTON_EF, CS_BUTTON_BLACK
 };
-const char* const kCreditComps[14] = {"st_credit", "stop", "bonus", "bonus_get", "limit", "no_credit", "add_stop",
-                                      "no_buy", "base", "txt", "base_black", nullptr, "button_ef", "button_black"};
 
 bool play_possible() { return closing_notice_allows_play() && !ask<bool>(g_links.error_pending, false); }
 
@@ -202,7 +206,7 @@ void credit_regions(bool on) {
 void credit_panel() {
     const int points = ask<int>(g_links.game_points, -1);
     bool shown = g.mode == 8 || (g.mode == 7 && points > 0);
-    if (!g.panel) shown = false;
+    if (!g.panel || !g.display) shown = false;
     g.purchase = shown && g.mode == 8 && ask<bool>(g_links.purchase_allowed, true) && play_possible();
     // The GP warning: its loop runs while 0 < points <= 30.
     const bool warn = shown && points > 0 && points <= 30;
@@ -500,7 +504,7 @@ void info_overlay_close() {
 
 void info_overlay_init() {
     info_overlay_exit();
-    g = Overlay{};
+    g = InfoOverlayWork{};
     g.open = true;
     for (AetObj*& o : g.credit) o = aet_obj_create();
     for (AetObj*& o : g.meter) o = aet_obj_create();
@@ -555,7 +559,7 @@ void info_overlay_update() {
     credit_panel();
     for (AetObj* o : g.credit) aet_obj_update(o);
     meter_panel();
-    lamp_requests(ticks);
+    info_lamp_requests(ticks);
     volume_window();
     ticker_update(ticks);
     debug_flags(ticks);
@@ -587,7 +591,7 @@ void info_overlay_draw() {
     } else if ((g.mode >= 7 && g.mode <= 10) || g.mode == 17) {
         status_icons_draw();
     }
-    if (g.panel && !ask<bool>(g_links.debug_screen, false))
+    if (g.panel && g.display && !ask<bool>(g_links.debug_screen, false))
         for (AetObj* o : g.credit)
             if (o && o->flags) aet_obj_draw(o);
     for (AetObj* o : g.meter)
@@ -685,7 +689,16 @@ void info_overlay_show_bonus(bool with_value, int value) {
             aet_node_set_callback(n, &g.credit[CS_BONUS_GET], aet_node_text_callback, uintptr_t(g.bonus_value));
     }
 }
-void info_overlay_touch() { g.mark = 1; }
+InfoOverlayWork* info_overlay_touch() {
+    if (!g.open) return nullptr;
+    g.mark = 1;
+    return &g;
+}
+InfoOverlayWork* info_overlay_get(uint8_t mode) {
+    if (!g.open) return nullptr;
+    g.display = mode;
+    return &g;
+}
 void info_overlay_post_request() { g.request = 2; }
 
 int info_lamp_request(int colour, int pattern, uint32_t lamps, int frames) {

@@ -89,7 +89,12 @@ void info_overlay_set_bonus(uint8_t b);
 uint8_t info_overlay_get_bonus();
 void info_overlay_flash_gp_button();
 void info_overlay_show_bonus(bool with_value, int value);
-void info_overlay_touch();
+// The overlay's work; null while the task does not exist.
+struct InfoOverlayWork;
+// Sets the overlay's mark byte (the next update clears it).
+InfoOverlayWork* info_overlay_touch();
+// Sets the first display-mode byte (0 hides the credit block).
+InfoOverlayWork* info_overlay_get(uint8_t mode);
 void info_overlay_post_request();
 
 // Colour lamps: (colour 0..7 or -1 for the pattern's own, pattern 0..16, lamp bits 1 left

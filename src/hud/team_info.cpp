@@ -7,6 +7,8 @@
 
 #include "hud/battle_hud.h"
 #include "hud/overlay_env.h"
+#include "hud/wave_rank.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 TeamInfoLinks g_links;
@@ -27,9 +29,27 @@ void place_at(AetObj** slot, int row) {
     aet_obj_set_pos(slot, float(int(g.v[0] + g.v[2] / 2)), float(int(g.v[1] + g.v[3] / 2)), 0);
 }
 
+bool mate_of(int player, TeamMate& m) {
+    m = TeamMate{};
+    return player >= 0 && player < 24 && g_links.mate && g_links.mate(player, m) && m.present;
+}
+
+// The plate's nodes follow the teammate shown.
+void attach_plate_nodes(AetObj** slot, int player) {
+    const uintptr_t user = uintptr_t(uint32_t(player));
+    if (g_t.team_info_mode == 0) {
+        aet_node_set_callback("player_cnsl_infonum_DM", slot, team_info_draw_number, user);
+        aet_node_set_callback("player_cnsl_infonp_DM", slot, wave_rank_draw_np, user);
+    } else {
+        aet_node_set_callback("player_cnsl_infonp_DM", slot, team_info_draw_sortie_type, user);
+    }
+    aet_node_set_callback("player_cnsl_infoname_DM", slot, wave_rank_draw_name, user);
+    aet_node_set_callback("avatar_DM", slot, wave_rank_draw_avatar, user);
+}
+
 void noentry(int row) {
     TeamRow& r = g_t.row[row];
-    if (hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.mode == 0 ? "cnsl_info_tsc_noentry" : "team_info_noentry", 11.0f))
+    if (hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.team_info_mode == 0 ? "cnsl_info_tsc_noentry" : "team_info_noentry", 11.0f))
         place_at(&r.slots[0], row);
     r.value[0] = -1;
 }
@@ -52,6 +72,30 @@ uint32_t team_info_sortie_icon(int type, bool out) {
     return kIcons[type];
 }
 
+bool team_info_order(int a, int b) {
+    TeamMate ma, mb;
+    const int na = mate_of(a, ma) ? ma.member : 0, nb = mate_of(b, mb) ? mb.member : 0;
+    return na < nb;
+}
+
+bool team_info_draw_number(SprDraw* sprite, uintptr_t v) {
+    TeamMate m;
+    if (!sprite || !mate_of(int(int32_t(uint32_t(v))), m)) return false;
+    SprDraw copy = *sprite;
+    copy.sprite_id = team_info_number_icon(m.member);
+    spr_draw(&copy);
+    return true;
+}
+
+bool team_info_draw_sortie_type(SprDraw* sprite, uintptr_t v) {
+    TeamMate m;
+    if (!sprite || !mate_of(int(int32_t(uint32_t(v))), m)) return false;
+    SprDraw copy = *sprite;
+    copy.sprite_id = team_info_sortie_icon(m.sortie_type, !m.entered);
+    spr_draw(&copy);
+    return true;
+}
+
 void team_info_setup(BattleHudWork* w) {
     team_info_release(w);
     g_t = TeamInfo{};
@@ -60,23 +104,23 @@ void team_info_setup(BattleHudWork* w) {
     const int mates = ask<int>(g_links.player_count, 0) / 2 - 1;
     static const int kFormats[] = {192, 193, 194, 202, 203, 204, 212};
     const bool listed = std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
-    g_t.mode = kind == 6 ? 0 : (listed && mates >= 1 && mates <= 4) ? 1 : -1;
-    g_t.rows = std::clamp(mates, 1, 4);
+    g_t.team_info_mode = kind == 6 ? 0 : (listed && mates >= 1 && mates <= 4) ? 1 : -1;
+    g_t.team_info_rows = std::clamp(mates, 1, 4);
     g_t.base = aet_obj_create();
     for (TeamRow& r : g_t.row)
         for (AetObj*& o : r.slots) o = aet_obj_create();
-    if (g_t.mode < 0) return;
-    if (aet_obj_setup_comp(TEAM_INFO_LAYOUT, 0, &g_t.base, g_t.mode == 0 ? "cnsl_info_tsc_bg.pic" : "team_info_bg", 11.0f)) {
-        if (g_t.mode == 1) {
-            std::snprintf(g_segment, sizeof g_segment, "%02d", g_t.rows);
+    if (g_t.team_info_mode < 0) return;
+    if (aet_obj_setup_comp(TEAM_INFO_LAYOUT, 0, &g_t.base, g_t.team_info_mode == 0 ? "cnsl_info_tsc_bg.pic" : "team_info_bg", 11.0f)) {
+        if (g_t.team_info_mode == 1) {
+            std::snprintf(g_segment, sizeof g_segment, "%02d", g_t.team_info_rows);
             aet_obj_set_segment(&g_t.base, g_segment, g_segment);
         }
         aet_obj_pause(&g_t.base);
     }
-    for (int i = 4 - g_t.rows; i < 4; ++i) {
+    for (int i = 4 - g_t.team_info_rows; i < 4; ++i) {
         noentry(i);
         TeamRow& r = g_t.row[i];
-        if (g_t.mode == 1 && hud_loop_in(&r.slots[1], TEAM_INFO_LAYOUT, "team_info_transfer", 11.0f)) {
+        if (g_t.team_info_mode == 1 && hud_loop_in(&r.slots[1], TEAM_INFO_LAYOUT, "team_info_transfer", 11.0f)) {
             aet_obj_set_visible(&r.slots[1], false);
             aet_obj_pause(&r.slots[1]);
             place_at(&r.slots[1], i);
@@ -86,7 +130,7 @@ void team_info_setup(BattleHudWork* w) {
 }
 
 void team_info_update(BattleHudWork*) {
-    if (g_t.mode < 0) return;
+    if (g_t.team_info_mode < 0) return;
     struct Entry {
         int player;
         TeamMate m;
@@ -98,22 +142,23 @@ void team_info_update(BattleHudWork*) {
         if (!m.present || m.state == 0 || !m.entered || (m.remote && !(m.flags2 & 1)) || !m.friendly || m.own) continue;
         list.push_back({p, m});
     }
-    if (g_t.mode == 0)
-        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.m.member < b.m.member; });
+    if (g_t.team_info_mode == 0)
+        std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return team_info_order(a.player, b.player); });
     size_t next = 0;
-    for (int i = 4 - g_t.rows; i < 4; ++i) {
+    for (int i = 4 - g_t.team_info_rows; i < 4; ++i) {
         TeamRow& r = g_t.row[i];
         const Entry* e = next < list.size() ? &list[next++] : nullptr;
         g_t.mate[i] = e ? e->player : -1;
         // Plate.
         if (e) {
             if (r.value[0] == -1 &&
-                hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.mode == 0 ? "cnsl_info_tsc_base" : "team_info_base", 11.0f))
+                hud_loop_in(&r.slots[0], TEAM_INFO_LAYOUT, g_t.team_info_mode == 0 ? "cnsl_info_tsc_base" : "team_info_base", 11.0f))
                 place_at(&r.slots[0], i);
-            const char* barr = g_t.mode == 0 ? "cnsl_info_tsc_gauge_barr" : "team_info_gauge_barr";
-            const char* arm = g_t.mode == 0 ? "cnsl_info_tsc_gauge_arm" : "team_info_gauge_arm";
+            const char* barr = g_t.team_info_mode == 0 ? "cnsl_info_tsc_gauge_barr" : "team_info_gauge_barr";
+            const char* arm = g_t.team_info_mode == 0 ? "cnsl_info_tsc_gauge_arm" : "team_info_gauge_arm";
             aet_node_set_frame_ratio(&r.slots[0], barr, std::clamp(1.0f - e->m.barrier, 0.0f, 1.0f));
             aet_node_set_frame_ratio(&r.slots[0], arm, std::clamp(1.0f - e->m.armour, 0.0f, 1.0f));
+            if (r.value[0] != e->player) attach_plate_nodes(&r.slots[0], e->player);
             r.value[0] = e->player;
         } else if (r.value[0] != -1) {
             noentry(i);
@@ -181,7 +226,7 @@ void team_info_release(BattleHudWork*) {
 }
 
 void team_info_draw(BattleHudWork*) {
-    if (g_t.mode < 0 || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2) return;
+    if (g_t.team_info_mode < 0 || ask<bool>(g_links.cutscene, false) || ask<int>(g_links.quiet_level, 0) >= 2) return;
     if (g_t.base && g_t.base->flags) aet_obj_draw(g_t.base);
     for (TeamRow& r : g_t.row)
         for (AetObj* o : r.slots)

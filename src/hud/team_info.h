@@ -43,8 +43,8 @@ struct TeamRow {
     int32_t state[3] = {};
 };
 struct TeamInfo {
-    int32_t mode = -1;  // -1 none, 0 console, 1 team format
-    int32_t rows = 1;
+    int32_t team_info_mode = -1;  // -1 none, 0 console, 1 team format
+    int32_t team_info_rows = 1;
     AetObj* base = nullptr;
     TeamRow row[4];
     int32_t mate[4] = {-1, -1, -1, -1};  // the teammate of each row
@@ -61,3 +61,10 @@ int team_info_damage_kind(const TeamMate& m);
 // The member-number icon (node "player_cnsl_infonum_DM") and the sortie-type icon.
 uint32_t team_info_number_icon(int member);
 uint32_t team_info_sortie_icon(int type, bool out_of_battle);
+// The console variant's order: by member number ascending (a player outside 0..23, or one
+// the link does not know, counts as 0).
+bool team_info_order(int player_a, int player_b);
+// Node callbacks; the user value is the teammate's player index.
+struct SprDraw;
+bool team_info_draw_number(SprDraw* sprite, uintptr_t player);
+bool team_info_draw_sortie_type(SprDraw* sprite, uintptr_t player);

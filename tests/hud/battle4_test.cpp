@@ -672,8 +672,8 @@ TEST(TeamInfo, RowsOrderLeaversAndDamage) {
     mates[0].own = true;
     mates[9] = mate(2);
     team_info_setup(&w);
-    EXPECT_EQ(team_info().mode, 1);
-    EXPECT_EQ(team_info().rows, 1);
+    EXPECT_EQ(team_info().team_info_mode, 1);
+    EXPECT_EQ(team_info().team_info_rows, 1);
     team_info_update(&w);
     EXPECT_EQ(team_info().mate[3], 9);
     EXPECT_EQ(team_info().mate[2], -1);
@@ -697,8 +697,8 @@ TEST(TeamInfo, RowsOrderLeaversAndDamage) {
     players = 10;
     for (int p : {2, 5, 7, 11}) mates[p] = mate(p == 7 ? 1 : p == 11 ? 1 : p == 2 ? 3 : 2);
     team_info_setup(&w6);
-    EXPECT_EQ(team_info().mode, 0);
-    EXPECT_EQ(team_info().rows, 4);
+    EXPECT_EQ(team_info().team_info_mode, 0);
+    EXPECT_EQ(team_info().team_info_rows, 4);
     team_info_update(&w6);
     EXPECT_EQ(team_info().mate[0], 7);
     EXPECT_EQ(team_info().mate[1], 11);
@@ -708,13 +708,51 @@ TEST(TeamInfo, RowsOrderLeaversAndDamage) {
     format = 100;  // no listed format outside point battles: no panel
     BattleHudWork& w0 = fresh_work(0);
     team_info_setup(&w0);
-    EXPECT_EQ(team_info().mode, -1);
+    EXPECT_EQ(team_info().team_info_mode, -1);
     team_info_release(&w0);
     team_info_links_reset();
     EXPECT_EQ(team_info_number_icon(0), 0x20514u);
     EXPECT_EQ(team_info_number_icon(9), 0x20518u);
     EXPECT_EQ(team_info_sortie_icon(2, false), 0x204EFu);
     EXPECT_EQ(team_info_sortie_icon(7, false), 0x204EEu);
+}
+
+TEST(TeamInfo, NodeIconsFollowTheTeammateAndUnknownPlayersSortFirst) {
+    TeamMate mates[24];
+    mates[4].present = true;
+    mates[4].entered = true;
+    mates[4].member = 3;
+    mates[4].sortie_type = 2;
+    mates[6].present = true;
+    mates[6].member = 0;
+    TeamInfoLinks l;
+    l.mate = [&mates](int p, TeamMate& out) {
+        out = mates[p];
+        return true;
+    };
+    team_info_set_links(l);
+    SprDraw tmpl{};
+    tmpl.color = 0xFFFFFFFFu;
+    tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
+    tmpl.priority = 11;
+    spr_queue_clear();
+    EXPECT_TRUE(team_info_draw_number(&tmpl, 4));
+    EXPECT_TRUE(team_info_draw_sortie_type(&tmpl, 4));
+    EXPECT_FALSE(team_info_draw_number(&tmpl, 7));   // no record: nothing drawn
+    EXPECT_FALSE(team_info_draw_number(&tmpl, 30));  // outside 0..23
+    std::vector<uint32_t> v;
+    for (int i = 0; i < spr_queue_count(false, 11); ++i) {
+        int kind = 0;
+        v.push_back(spr_queue_node(false, 11, i, &kind)->sprite_id);
+    }
+    spr_queue_clear();
+    EXPECT_EQ(v, (std::vector<uint32_t>{0x20516, 0x204EF}));
+    // A player the link does not know, or outside 0..23, counts as member 0.
+    EXPECT_TRUE(team_info_order(30, 4));
+    EXPECT_TRUE(team_info_order(7, 4));
+    EXPECT_FALSE(team_info_order(6, 30));
+    EXPECT_FALSE(team_info_order(4, 6));
+    team_info_links_reset();
 }
 
 }  // namespace

@@ -202,10 +202,10 @@ TEST_F(HudRequest, EventFormCharactersOnlyWhenTheyExist) {
     f4.factor = 20;
     EXPECT_TRUE(hud_on_event_form(f4));
     EXPECT_TRUE(w.flags & 0x8000000u);
-    EXPECT_EQ(r.coop_timer[4], 180);
-    r.coop_timer[4] = 7;
+    EXPECT_EQ(r.coop_timer_5, 180);
+    r.coop_timer_5 = 7;
     hud_on_event_form(f4);
-    EXPECT_EQ(r.coop_timer[4], 7) << "a running timer is kept";
+    EXPECT_EQ(r.coop_timer_5, 7) << "a running timer is kept";
     NetForm_Ping other;
     EXPECT_FALSE(hud_on_event_form(other));
 }
@@ -302,12 +302,12 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     EXPECT_EQ(g.posted.size(), 2u);
     EXPECT_EQ(r.coop_state, 6);
     EXPECT_EQ(r.coop_timer_2_kind, 2);
-    EXPECT_EQ(r.coop_timer[1], 300);
+    EXPECT_EQ(r.coop_timer_2, 300);
     g.leader = true;
     g.variant = true;
     hud_coop_event(28, 0);
     EXPECT_EQ(g.posted.back(), 370 + 15);
-    EXPECT_EQ(r.coop_timer[0], 180);
+    EXPECT_EQ(r.coop_timer_1, 180);
     hud_coop_event(25, 0);
     EXPECT_EQ(g.posted.back(), 390 + 12);
     EXPECT_EQ(r.coop_order_count, 0) << "never below 0";
@@ -324,10 +324,10 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     // Kind 11: once per order state.
     g.order_state = 1;
     hud_coop_event(11, 0);
-    EXPECT_EQ(r.coop_timer[5], 120);
-    r.coop_timer[5] = 0;
+    EXPECT_EQ(r.coop_timer_6, 120);
+    r.coop_timer_6 = 0;
     hud_coop_event(11, 0);
-    EXPECT_EQ(r.coop_timer[5], 0);
+    EXPECT_EQ(r.coop_timer_6, 0);
     // Union messages only with the enemy record.
     hud_coop_event(16, 0);
     EXPECT_EQ(hud_info_panel_work().union_request, kUnionNone);
