@@ -1,0 +1,249 @@
+// The results' info panels: small sequences a results mode runs one after the other once
+// its own pages are over (chip development, ranking battle, unlocks, token battle,
+// first-win bonus, warning), and the seed award window several of them share. Each panel
+// writes its effect into the player data exactly once, before it reports done. Main
+// thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "card/pdata.h"
+#include "screens/screen_object.h"
+#include "ui2d/aet_obj.h"
+
+struct TouchRegion;
+struct PopupWindow;
+struct SprDraw;
+
+// The panel protocol (RsltInfoBase, screens/screen_object.h): the owner calls begin once,
+// update every frame (idle or not), end once and draw every frame; it writes 1 into state
+// to start a panel and reads done. The work may be null (the panels read no page state).
+class RsltInfoPanel : public RsltInfoBase {
+public:
+    int32_t state = 0;
+    uint8_t done = 0;
+};
+
+// A seed award list as the scoring service leaves it: the grade index in the low three
+// bytes of the first word and a skip flag in its top byte.
+struct SeedAwardEntry {
+    uint32_t grade_word = 0;
+    int16_t seed = 0;
+    int16_t quantity = 0;
+};
+struct SeedAwardList {
+    int32_t count = 0;  // at most 10
+    SeedAwardEntry e[10];
+};
+struct SeedPair {
+    int16_t seed = -1;
+    int16_t quantity = 0;
+};
+
+// What the panels read of this cabinet's score block and score record.
+struct RsltScoreBlock {
+    int32_t chip_points = 0;
+    uint8_t daily_bonus = 0, class_bonus = 0, difficulty_bonus = 0;
+    SeedPair first_win[2];
+    int32_t warnings = 0;
+    uint8_t severe = 0;
+    int32_t happenings[256] = {};  // per happening kind
+};
+struct RsltRankingRecord {
+    uint16_t event_id = 0;
+    int32_t slot = 0;
+    int32_t cp = 0, bo = 0;
+    float ba = 0;
+    int32_t change = 0;
+    uint32_t new_total = 0, prev_total = 0;
+    uint8_t revenge = 0, combo = 0, mvp = 0, in_slot = 0;
+};
+
+// What the panels ask of neighbours that name no call of their own yet (the scoring
+// service's own player blocks, the clock, the warning threshold). Unset entries answer as
+// the comments say.
+struct RsltPanelLinks {
+    std::function<bool(RsltScoreBlock&)> score_block;         // false: none (nothing to show)
+    std::function<bool(SeedAwardList&)> award_list;           // false: none
+    std::function<bool(RsltRankingRecord&)> ranking;          // false: none
+    std::function<int32_t()> points_sum;                      // score_get_points_sum(-2) (0)
+    std::function<int32_t()> individual_score;                // rule kinds 5, 6 (0)
+    std::function<int()> accumulated_warnings;                // the player data's count (its misconduct count)
+    std::function<int()> warning_threshold;                   // the game settings' threshold (3)
+    std::function<int()> start_level;                         // rslt_get_start_level
+};
+RsltPanelLinks& rslt_panel_links();
+void rslt_panel_links_reset();
+
+// Delayed sounds of a panel: at most ten per panel, stopped by cue id when skipped. A full
+// list is logged.
+struct RsltCueList {
+    int32_t cues[10] = {};
+    int32_t count = 0;
+    void request(int32_t cue, int frames);
+    void stop(int32_t cue);
+    void stop_all();
+};
+
+// ---- the seed award window ----
+struct SeedBox {
+    int32_t grade = -1;  // grade index (grade - 1)
+    int32_t seed = -1;
+    int32_t quantity = 0;
+    int32_t delay = 0;
+    uint8_t added = 0;
+    uint8_t finished = 1;
+    AetSlot slot{};
+    int32_t step = 0;
+    float x = 0, y = 0;
+};
+struct SeedAwardWindow {
+    int32_t state = 0;  // 0 closed, 1 opening, 2 intro, 3 showing, 4 button leaving, 5 boxes, 6 closing
+    int32_t hold = 0;
+    int32_t box_count = 0;
+    int32_t column_class = 4;
+    float talk = 0;
+    float depth = 8.0f;
+    AetSlot slots[9]{};
+    int32_t slot_step[9] = {};
+    TouchRegion* ok = nullptr;
+    TouchRegion* op = nullptr;
+    SeedBox boxes[10];
+    uint16_t before[35] = {};
+    uint16_t added[35] = {};
+    int32_t plus_timer[6] = {};
+    int32_t title_kind = 0;
+    // Shown texts of the columns (grade 1..6): total and plus, with their red marks.
+    int32_t shown_total[6] = {};
+    uint8_t total_red[6] = {};
+    int32_t shown_plus[6] = {};
+    uint8_t plus_red[6] = {};
+    uint8_t plus_visible[6] = {};
+    // Our own: the grade cues this window played (tests), the frame markers.
+    int32_t grade_cues = 0;
+    uint8_t ev_first = 0, ev_talk = 0, ev_close = 0, ev_skip = 0;
+};
+constexpr uint32_t SEED_LAYOUT = 0x12000F;
+
+void seed_window_construct(SeedAwardWindow* w);
+void seed_window_destroy(SeedAwardWindow* w);
+void seed_window_begin(SeedAwardWindow* w);
+void seed_window_show_pair(SeedAwardWindow* w, SeedPair p1, SeedPair p2);
+void seed_window_show_list(SeedAwardWindow* w, const SeedAwardList& list, int kind);
+void seed_window_show_counts(SeedAwardWindow* w, const uint16_t* before, const int32_t* gains);
+void seed_window_raise_depth(SeedAwardWindow* w);
+void seed_window_update(SeedAwardWindow* w);
+void seed_window_draw(SeedAwardWindow* w);
+void seed_window_end(SeedAwardWindow* w);
+void seed_window_open(SeedAwardWindow* w, int kind);
+void seed_window_reset_boxes(SeedAwardWindow* w);
+void seed_window_add_total(SeedAwardWindow* w, int seed, int quantity);
+bool seed_window_create(SeedAwardWindow** slot);
+// The seed values the window reads: the holding limit (9999 outside 29..34), grade
+// (0 for an unknown id) and whether a seed is enabled.
+int seed_holding_limit(int seed);
+int seed_grade(int seed);
+bool seed_enabled(int seed);
+
+// ---- the panels ----
+class RsltTokenBattleInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    int32_t sub = 0;
+    SeedAwardWindow window;
+    uint8_t has_award = 0;
+    SeedAwardList list;
+    uint8_t written = 0;  // ours: the award reached the player data
+    void write();
+};
+
+class RsltFirstWinBonusInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    int32_t sub = 0;
+    SeedAwardWindow window;
+    SeedPair pair[2];
+    uint8_t read = 0, written = 0;  // ours
+    void write();
+};
+
+class RsltWarningInfo : public RsltInfoPanel {
+public:
+    ~RsltWarningInfo() override;
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override {}
+    int32_t step = 0;
+    uint8_t has_record = 0;
+    RsltScoreBlock* block = nullptr;
+    char message[256] = {};
+    PopupWindow* notice = nullptr;
+    uint8_t severe = 0;  // ours: which notice was shown (tests)
+    uint32_t notice_flags = 0;
+};
+
+class RsltChipDevelopInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    void count_step();
+    int32_t step = 0;
+    uint8_t enabled = 0, counting = 0;
+    int32_t start = 0, target = 0, gain = 0, shown = 0, need = 0;
+    float start_ratio = 0, target_ratio = 0, shown_ratio = 0;
+    int32_t hold = 0;
+    int32_t left = 0, total = 0;
+    int32_t fade_in = 0, fade_out = 0;
+    PlayerStats stats;
+    AetSlot slots[16]{};
+    int32_t slot_step[16] = {};
+    TouchRegion* ok = nullptr;
+    uint8_t tick = 0;  // the count tick is held
+    RsltCueList cues;
+    uint8_t lit[6] = {};  // score, win, class, difficulty, rank, daily
+    uint8_t complete = 0, written = 0, stats_read = 0;
+    uint8_t ev_first = 0, ev_changed = 0, ev_skip = 0, ev_complete = 0, ev_close = 0;
+    uint16_t chip = 0, next_chip = 0;
+    void write();
+};
+
+class RsltRankingBattleInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    int32_t step = 0;
+    uint8_t animating = 0;
+    float start_ratio = 0, target_ratio = 0, shown_ratio = 0;
+    int32_t hold = 0;
+    float talk = 0;
+    int32_t left = 0, total = 0;
+    uint8_t has_record = 0, event_found = 0;
+    RsltRankingRecord rec;
+    uint8_t event[888] = {};
+    AetSlot slots[19]{};
+    int32_t slot_step[19] = {};
+    TouchRegion* ok = nullptr;
+    TouchRegion* op = nullptr;
+    uint8_t gauge_sound = 0;
+    int32_t gauge_cue = 0;  // ours: the held gauge cue (tests)
+    int32_t minutes = -1;   // ours: the minutes-left figure shown, -1 none
+    RsltCueList cues;
+    uint8_t ev_first = 0, ev_ok = 0, ev_change = 0, ev_skip = 0, ev_close = 0;
+};
+// The gauge position of a ranking total among five class thresholds (highest first).
+float ranking_gauge_ratio(uint32_t points, const uint32_t thresholds[5]);
+// Minutes from a local time to a slot's end (hour x 256 + minute); the day starts at 07:00.
+int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end);
