@@ -190,7 +190,11 @@ bool RsltChipDevelopInfo::step_once() {
             break;
         }
         if (left > 0 && counting) count_step();
-        else if (!counting) {
+        else {
+            if (counting) {
+                left = 0;
+                count_step();  // takes the target and ends the tick
+            }
             shown = target;
             shown_ratio = target_ratio;
             if (target >= need) {
