@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
 #include "result/results/rslt_info.h"
@@ -480,6 +481,106 @@ TEST_F(RankingRun, UnknownEventFinishesAtOnce) {
     p.begin();
     EXPECT_EQ(run(p), 0);
     p.end();
+}
+
+}  // namespace
+
+// ---- unlocks ----
+namespace {
+
+class UnlockPanel : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        CustomTableImage t;
+        for (uint32_t id : {7u, 8u, 11u, 12u, 15u, 16u, 19u, 20u}) {
+            CustomItem it;
+            it.id = id;
+            it.kind_word = CSTM_KIND_CLASS;
+            it.own_index = uint16_t(id);
+            std::snprintf(it.name, sizeof it.name, "LICENCE_%u", id);
+            t.items.push_back(it);
+        }
+        ASSERT_TRUE(cstm_table_install(t));
+        popup_task_open();
+    }
+    void TearDown() override {
+        popup_task_close();
+        cstm_table_release();
+        Panels::TearDown();
+    }
+    void own(uint32_t id) { cstm_owned_set(id, true, iw_set_ptr(card.items, iwoff::OWNED)); }
+    int run_unlock(RsltUnlockInfo& p, int exit_at = -1) {
+        p.begin();
+        const int f = run(p, 5000, exit_at);
+        p.end();
+        return f;
+    }
+};
+
+TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
+    struct Case {
+        const char* name;
+        int happenings, licences;
+        std::vector<int> lines;
+        std::vector<uint32_t> sizes;
+    };
+    const Case cases[] = {
+        {"9 happenings", 9, 0, {8, 1}, {0x4000, 0x1000}},
+        {"2 licences", 0, 2, {4}, {0x1000}},
+        {"5 licences", 0, 5, {8, 2}, {0x4000, 0x1000}},
+    };
+    const uint32_t lic[8] = {7, 8, 11, 12, 15, 16, 19, 20};
+    const int kinds[9] = {75, 76, 77, 109, 110, 111, 112, 116, 133};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        block = RsltScoreBlock();
+        for (int i = 0; i < k.happenings; ++i) block.happenings[kinds[i]] = 1;
+        card.items = CustomItemWork{};
+        for (int i = 0; i < k.licences; ++i) own(lic[i]);
+        card.items_sets = 0;
+        RsltUnlockInfo p;
+        ASSERT_GE(run_unlock(p), 0);
+        ASSERT_EQ(p.shown_count, int(k.lines.size()));
+        for (size_t i = 0; i < k.lines.size(); ++i) {
+            EXPECT_EQ(p.shown[i].lines, k.lines[i]);
+            EXPECT_EQ(p.shown[i].flags & 0x7000, k.sizes[i]);
+        }
+        EXPECT_EQ(card.items_sets, 1);
+        // The announced copies are level with the sets: the next battle announces nothing.
+        EXPECT_EQ(cstm_item_work_owned_change(&card.items, 7), 0);
+    }
+}
+
+TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
+    rslt_panel_links().start_level = [] { return 3; };
+    rslt_panel_links().level_reward = [](int level, uint16_t counts[35]) {
+        std::fill(counts, counts + 35, uint16_t(0));
+        if (level != 4 && level != 5) return false;
+        counts[1] = uint16_t(level);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        int exit_at;
+    };
+    for (const Case& k : {Case{"runs to the end", -1}, Case{"exits on the first frame", 1}, Case{"exits in the window", 30}}) {
+        SCOPED_TRACE(k.name);
+        put_u16le(stats().b + rsltstats::LEVEL, 6);
+        put_u16le(stats().b + kMaterialBlockOffset + 2, 0);
+        card.items_sets = 0;
+        RsltUnlockInfo p;
+        run_unlock(p, k.exit_at);
+        EXPECT_EQ(get_u16le(stats().b + kMaterialBlockOffset + 2), 9);
+        EXPECT_EQ(card.items_sets, 1);
+    }
+}
+
+TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
+    RsltUnlockInfo p;
+    EXPECT_EQ(run_unlock(p), 0);
+    EXPECT_EQ(card.items_sets, 1);
+    EXPECT_EQ(p.shown_count, 0);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ struct RsltPanelLinks {
     std::function<int()> accumulated_warnings;                // the player data's count (its misconduct count)
     std::function<int()> warning_threshold;                   // the game settings' threshold (3)
     std::function<int()> start_level;                         // rslt_get_start_level
+    std::function<const char*(int kind)> happening_name;      // the happening row's name ("")
+    // The level table's reward of a level: 35 material counts; false: no row (none).
+    std::function<bool(int level, uint16_t counts[35])> level_reward;
 };
 RsltPanelLinks& rslt_panel_links();
 void rslt_panel_links_reset();
@@ -247,3 +250,45 @@ public:
 float ranking_gauge_ratio(uint32_t points, const uint32_t thresholds[5]);
 // Minutes from a local time to a slot's end (hour x 256 + minute); the day starts at 07:00.
 int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end);
+
+class RsltUnlockInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    bool run_checker(int index);
+    void prepare();
+    void commit();
+    void add_reward();
+    void open_supply(int kind);
+    void supply_update();
+    int32_t step = 0;
+    PopupWindow* notice = nullptr;
+    uint32_t notice_flags = 0;
+    CustomItemWork items;
+    char message[1024] = {};
+    uint16_t item_id = 0;
+    int32_t lines = 0;
+    int32_t cursor = 0, checker = 0;
+    uint8_t refresh = 0;
+    uint8_t ran_once[7] = {};
+    uint16_t supplied[64] = {};
+    int32_t supplied_count = 0;
+    uint8_t reward_pending = 0;
+    uint16_t reward[35] = {};
+    uint8_t prepared = 0, written = 0;
+    int32_t supply_state = 0, supply_hold = 0;
+    AetSlot supply_slots[4]{};
+    TouchRegion* supply_ok = nullptr;
+    uint8_t ev_first = 0, ev_skip = 0, ev_close = 0;
+    // Ours: the showings in order (tests): the checker, the lines and the notice flags.
+    struct Shown {
+        int32_t checker, lines;
+        uint32_t flags;
+        uint16_t item;
+    };
+    Shown shown[32] = {};
+    int32_t shown_count = 0;
+};
