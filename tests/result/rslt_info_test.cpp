@@ -584,3 +584,47 @@ TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
 }
 
 }  // namespace
+
+// ---- the owners' order ----
+namespace {
+
+TEST_F(Panels, ChainRunsThePanelsInOrderWithTheirExceptions) {
+    popup_task_open();
+    block.first_win[0] = {29, 1};
+    awards.count = 1;
+    awards.e[0] = entry(30, 2);
+    struct Case {
+        const char* name;
+        RsltPanelOwner owner;
+        int play_type;
+        uint32_t rule_flags;
+        int want29, want30;
+    };
+    const Case cases[] = {
+        {"prize, token rule", RsltPanelOwner::Prize, 1, 0x4000, 1, 2},
+        {"prize, plain rule", RsltPanelOwner::Prize, 1, 0, 1, 0},
+        {"event owner runs no token panel", RsltPanelOwner::Event, 1, 0x4000, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set_seeds(29, 0);
+        set_seeds(30, 0);
+        game_flow().play_type = k.play_type;
+        battle_setup().rule.flags = k.rule_flags;
+        RsltPanelChain chain(k.owner);
+        chain.begin(nullptr);
+        chain.start();
+        int f = 0;
+        for (; f < 5000; ++f) {
+            popup_task_update();
+            if (chain.update(nullptr)) break;
+        }
+        EXPECT_LT(f, 5000);
+        chain.end(nullptr);
+        EXPECT_EQ(seeds(29), k.want29);
+        EXPECT_EQ(seeds(30), k.want30);
+    }
+    popup_task_close();
+}
+
+}  // namespace

@@ -292,3 +292,37 @@ public:
     Shown shown[32] = {};
     int32_t shown_count = 0;
 };
+
+// The chain of panels a results mode runs after its own pages, in the owner's order and
+// with its exceptions: the prize mode (ranking battle, token battle, chip development,
+// unlock, first-win bonus, play bonus, warning), the event result modes and the
+// co-operative prize mode (chip development, unlock, first-win bonus, warning).
+enum class RsltPanelOwner { Prize, Event, CoopPrize };
+class RsltPanelChain {
+public:
+    explicit RsltPanelChain(RsltPanelOwner owner) : owner_(owner) {}
+    void begin(RsltWork* w);
+    // Runs the chain; true once every panel it runs has reported done.
+    bool update(RsltWork* w);
+    void end(RsltWork* w);
+    void draw(RsltWork* w);
+    bool started() const { return started_; }
+    void start() { started_ = true; }
+    // The unlock panel raised its refresh flag this frame (the owner rebuilds the plate).
+    bool refresh() const { return unlock.refresh != 0; }
+    int current() const { return index_; }  // the running step (tests)
+
+    RsltRankingBattleInfo ranking;
+    RsltTokenBattleInfo token;
+    RsltChipDevelopInfo chip;
+    RsltUnlockInfo unlock;
+    RsltFirstWinBonusInfo first_win;
+    RsltWarningInfo warning;
+
+private:
+    RsltInfoPanel* panel_of(int step);
+    bool wanted(int step) const;
+    RsltPanelOwner owner_;
+    bool started_ = false;
+    int index_ = 0;
+};
