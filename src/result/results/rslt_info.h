@@ -145,6 +145,29 @@ bool seed_window_create(SeedAwardWindow** slot);
 // The seed values the window reads: the holding limit (9999 outside 29..34), grade
 // (0 for an unknown id) and whether a seed is enabled.
 int seed_holding_limit(int seed);
+// The window's node callbacks.
+bool seed_title_sprite_cb(SprDraw* s, uintptr_t kind);
+bool seed_icon_sprite_cb(SprDraw* s, uintptr_t seed);
+bool seed_name_text_cb(SprDraw* s, uintptr_t seed);
+bool seed_rarity_sprite_cb(SprDraw* s, uintptr_t grade);
+bool seed_count_digits_cb(SprDraw* s, uintptr_t quantity);
+bool seed_total_text_cb(SprDraw* s, uintptr_t value);  // value | at-limit mark << 16
+bool seed_plus_text_cb(SprDraw* s, uintptr_t value);   // value | overflow mark << 16
+bool seed_limit_text_cb(SprDraw* s, uintptr_t);
+// The chip panel's node callbacks (user value: the chip table index 0..318).
+bool chip_name_text_cb(SprDraw* s, uintptr_t chip);
+bool chip_type_icon_cb(SprDraw* s, uintptr_t chip);
+bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip);
+bool chip_star_cb(SprDraw* s, uintptr_t chip);
+bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
+bool chip_line_icon_cb(SprDraw* s, uintptr_t chip);
+// The supply window's node callbacks (user value: a customise item id, or a count / grade).
+bool supply_name_text_cb(SprDraw* s, uintptr_t item);
+bool supply_kind_text_cb(SprDraw* s, uintptr_t item);
+bool supply_message_text_cb(SprDraw* s, uintptr_t item);
+bool supply_category_icon_cb(SprDraw* s, uintptr_t item);
+bool times_count_text_cb(SprDraw* s, uintptr_t count);
+bool grade_icon_cb(SprDraw* s, uintptr_t grade);
 int seed_grade(int seed);
 bool seed_enabled(int seed);
 
@@ -260,6 +283,7 @@ public:
     bool step_once();
     bool run_checker(int index);
     void prepare();
+    void unlock_collect_supplied();
     void commit();
     void add_reward();
     void open_supply(int kind);

@@ -11,6 +11,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "player/player_services.h"
@@ -20,6 +21,7 @@
 #include "result/results/rslt_task.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
+#include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
 using namespace bytes;
@@ -374,4 +376,37 @@ void RsltChipDevelopInfo::draw(RsltWork*) {
     if (!enabled) return;
     for (AetSlot& s : slots)
         if (s.obj && (s.flags & 1)) aet_obj_draw(s.obj);
+}
+
+// ---- node callbacks (user value: the chip table index) ----
+namespace {
+bool chip_row_of(uintptr_t chip, CstmChipRow* out) {
+    const CstmLinks& l = cstm_links();
+    return chip <= 318 && l.chip_row && l.chip_row(int(chip), out);
+}
+bool stars(SprDraw* s, uintptr_t chip, uint32_t sprite) {
+    CstmChipRow r;
+    if (!chip_row_of(chip, &r)) return true;
+    const int n = std::clamp(int(r.stars), 0, 10);
+    const float width = 12.0f;  // one star's width (ours: the star cells of our art)
+    for (int i = 0; i < n; ++i) rslt_draw_sprite_shifted(s, sprite, width * float(i));
+    return true;
+}
+}  // namespace
+
+bool chip_name_text_cb(SprDraw* s, uintptr_t chip) {
+    CstmChipRow r;
+    if (!chip_row_of(chip, &r) || !r.name) return true;
+    return rslt_cb_text(s, uintptr_t(r.name));
+}
+// The 142-row type icon table is customise data not reachable yet: the icons draw nothing.
+bool chip_type_icon_cb(SprDraw*, uintptr_t) { return true; }
+bool chip_next_type_icon_cb(SprDraw*, uintptr_t) { return true; }
+bool chip_star_cb(SprDraw* s, uintptr_t chip) { return stars(s, chip, 0x7C00E5); }
+bool chip_next_star_cb(SprDraw* s, uintptr_t chip) { return stars(s, chip, 0x7C016A); }
+bool chip_line_icon_cb(SprDraw* s, uintptr_t chip) {
+    CstmChipRow r;
+    if (!chip_row_of(chip, &r) || r.group < 0 || r.group > 2) return true;
+    rslt_draw_sprite_shifted(s, 0x7C0000u + uint32_t(5 * r.group + std::clamp(int(r.stars), 0, 4)), 0);
+    return true;
 }

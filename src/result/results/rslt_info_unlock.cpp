@@ -21,6 +21,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
+#include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -95,12 +96,6 @@ bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) 
 
 void popup_text_cb(SprDraw* box, uintptr_t text) { rslt_cb_text(box, text); }
 
-bool supply_name_cb(SprDraw* s, uintptr_t id) {
-    if (!item_ok(uint32_t(id))) return true;
-    if (kind_of(uint32_t(id)) & 0x40) return rslt_cb_text(s, uintptr_t(get_arms_name(arms_of(uint32_t(id)))));
-    return rslt_cb_text(s, uintptr_t(cstm_item_name_key(uint32_t(id))));
-}
-
 }  // namespace
 
 void RsltUnlockInfo::begin(RsltWork*) {
@@ -126,7 +121,22 @@ void RsltUnlockInfo::begin(RsltWork*) {
 void RsltUnlockInfo::prepare() {
     card_services().pdata_copy_custom_block(items);
     if (cstm_unlock_list_count(0) > 0) cstm_item_work_eval_unlock_list(&items, false);
-    // Newly owned robot parts and weapons the battle supplied.
+    unlock_collect_supplied();
+    cstm_item_work_eval_unlocks(&items, 0);
+    cstm_item_work_eval_grants(&items, 0);
+    cstm_item_work_collect_recent(&items);
+    // Ace-level titles are the play-bonus panel's to present.
+    for (uint32_t id = 1; id < uint32_t(kItemEnd); ++id) {
+        if (!(kind_of(id) & 0x800)) continue;
+        const CustomItem* it = cstm_get_item(id);
+        if (it && (it->cond.unlock & 0x4000000) && cstm_item_work_owned_change(&items, id) == 1)
+            cstm_item_work_set_owned(&items, id, false);
+    }
+    prepared = 1;
+}
+
+// Newly owned robot parts and weapons the battle supplied, in item order.
+void RsltUnlockInfo::unlock_collect_supplied() {
     supplied_count = 0;
     for (uint32_t id = 1; id < uint32_t(kItemEnd) && supplied_count < 64; ++id) {
         const uint32_t k = kind_of(id);
@@ -140,17 +150,6 @@ void RsltUnlockInfo::prepare() {
         const CustomUnlockRow* rb = cstm_item_unlock_row(b);
         return (ra ? ra->level : 0) < (rb ? rb->level : 0);
     });
-    cstm_item_work_eval_unlocks(&items, 0);
-    cstm_item_work_eval_grants(&items, 0);
-    cstm_item_work_collect_recent(&items);
-    // Ace-level titles are the play-bonus panel's to present.
-    for (uint32_t id = 1; id < uint32_t(kItemEnd); ++id) {
-        if (!(kind_of(id) & 0x800)) continue;
-        const CustomItem* it = cstm_get_item(id);
-        if (it && (it->cond.unlock & 0x4000000) && cstm_item_work_owned_change(&items, id) == 1)
-            cstm_item_work_set_owned(&items, id, false);
-    }
-    prepared = 1;
 }
 
 bool RsltUnlockInfo::run_checker(int index) {
@@ -282,11 +281,44 @@ void RsltUnlockInfo::open_supply(int kind) {
     if (kind == 2) {
         aet_node_set_callback("txt01_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BCu)));
         aet_node_set_callback("txt02_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BDu)));
+        // Counts per grade: every material of a grade receives the grade's count.
+        int per_grade[7] = {};
+        for (int m = 1; m < 35; ++m)
+            if (reward[m]) {
+                const MaterialDesc* d = material_descriptor(m);
+                const int g = d ? std::clamp(int(d->tier), 1, 7) : 1;
+                per_grade[g - 1] = reward[m];
+            }
+        char node[24];
+        for (int i = 1; i <= 6; ++i) {
+            std::snprintf(node, sizeof node, "num%02d_DM", i);
+            aet_node_set_visible_by_name(node, &c.obj, false);
+            std::snprintf(node, sizeof node, "icon%02d_DM", i);
+            aet_node_set_visible_by_name(node, &c.obj, false);
+        }
+        int n = 0;
+        for (int g = 0; g < 7; ++g) n += per_grade[g] != 0;
+        n = std::min(n, 6);
+        int at = (6 - n) / 2 + 1;
+        for (int g = 0; g < 7 && at <= 6; ++g) {
+            if (!per_grade[g]) continue;
+            std::snprintf(node, sizeof node, "num%02d_DM", at);
+            aet_node_set_visible_by_name(node, &c.obj, true);
+            aet_node_set_callback(node, &c.obj, times_count_text_cb, uintptr_t(per_grade[g]));
+            std::snprintf(node, sizeof node, "icon%02d_DM", at);
+            aet_node_set_visible_by_name(node, &c.obj, true);
+            aet_node_set_callback(node, &c.obj, grade_icon_cb, uintptr_t(std::min(g, 5)));
+            ++at;
+        }
     } else {
-        aet_node_set_callback("name_DM", &c.obj, supply_name_cb, uintptr_t(item_id));
+        aet_node_set_callback("name_DM", &c.obj, supply_name_text_cb, uintptr_t(item_id));
         if (kind == 0) {
             aet_node_set_callback("txt01_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BAu)));
             aet_node_set_callback("txt02_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BBu)));
+        } else {
+            aet_node_set_callback("txt01_DM", &c.obj, supply_kind_text_cb, uintptr_t(item_id));
+            aet_node_set_callback("txt02_DM", &c.obj, supply_message_text_cb, uintptr_t(item_id));
+            aet_node_set_callback("category_icon_DM", &c.obj, supply_category_icon_cb, uintptr_t(item_id));
         }
     }
     supply_state = 1;
@@ -448,4 +480,62 @@ void RsltUnlockInfo::end(RsltWork*) {
 void RsltUnlockInfo::draw(RsltWork*) {
     for (AetSlot& s : supply_slots)
         if (s.obj && (s.flags & 1)) aet_obj_draw(s.obj);
+}
+
+// ---- supply window callbacks (customise item ids; 0, 0xFFFF and 18527 and above draw nothing) ----
+bool supply_name_text_cb(SprDraw* s, uintptr_t id) {
+    if (!item_ok(uint32_t(id))) return true;
+    if (kind_of(uint32_t(id)) & 0x40) return rslt_cb_text(s, uintptr_t(get_arms_name(arms_of(uint32_t(id)))));
+    return rslt_cb_text(s, uintptr_t(cstm_item_name_key(uint32_t(id))));
+}
+namespace {
+int class_bit(uint32_t id) {
+    const int a = arms_of(id);
+    if (a >= 1011) return -1;
+    const uint32_t f = get_arms_flags(a, false);
+    for (int i = 0; i < 4; ++i)
+        if (f & (1u << i)) return i;
+    return -1;
+}
+}  // namespace
+bool supply_kind_text_cb(SprDraw* s, uintptr_t id) {
+    if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
+    const int c = class_bit(uint32_t(id));
+    if (c < 0) return true;
+    char msg[256] = {};
+    append_with(msg, sizeof msg, strtbl_get(0x80000C4u), strtbl_get(0x80000C0u + uint32_t(c)));
+    return rslt_cb_text(s, uintptr_t(msg));
+}
+bool supply_message_text_cb(SprDraw* s, uintptr_t id) {
+    if (!item_ok(uint32_t(id))) return true;
+    const uint32_t k = kind_of(uint32_t(id));
+    static char msg[128];
+    if (k & 0x40) {
+        const int a = arms_of(uint32_t(id));
+        const uint32_t f = a < 1011 ? get_arms_flags(a, false) : 0;
+        int slot = -1;
+        for (int i = 0; i < 4 && slot < 0; ++i)
+            if (f & (0x10u << i)) slot = i;
+        if (slot < 0) return true;
+        std::snprintf(msg, sizeof msg, "%sが支給されました！", kSlotNames[slot]);
+    } else if (k & 0x1) {
+        std::snprintf(msg, sizeof msg, "%s", "機体パーツが支給されました！");
+    } else
+        return true;
+    return rslt_cb_text(s, uintptr_t(msg));
+}
+bool supply_category_icon_cb(SprDraw* s, uintptr_t id) {
+    if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
+    const int c = class_bit(uint32_t(id));
+    if (c >= 0) rslt_draw_sprite_shifted(s, 0x4000BBu + uint32_t(c), 0);
+    return true;
+}
+bool times_count_text_cb(SprDraw* s, uintptr_t n) {
+    char msg[24];
+    std::snprintf(msg, sizeof msg, "×%d", int(n & 0xFFFF));
+    return rslt_cb_text(s, uintptr_t(msg));
+}
+bool grade_icon_cb(SprDraw* s, uintptr_t g) {
+    rslt_draw_sprite_shifted(s, 0x4000C0u + uint32_t(std::min<uintptr_t>(g, 5)), 0);
+    return true;
 }

@@ -178,56 +178,58 @@ void seed_window_raise_depth(SeedAwardWindow* w) {
 }
 
 namespace {
-
 int column_of(int seed) { return std::clamp(seed_grade(seed), 1, 6); }
+}  // namespace
 
-bool total_cb(SprDraw* s, uintptr_t v) {
+bool seed_total_text_cb(SprDraw* s, uintptr_t v) {
     char text[48];
     const int n = std::clamp(int(v & 0xFFFF), 0, 9999);
     if (v >> 16) std::snprintf(text, sizeof text, "\x1b" "C#0xffff0000" "\x1b" "?-1" "\x1d" "%d" "\x1b" "?0" "\x1d", n);
     else std::snprintf(text, sizeof text, "%d", n);
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool plus_cb(SprDraw* s, uintptr_t v) {
+bool seed_plus_text_cb(SprDraw* s, uintptr_t v) {
     char text[48];
     const int n = std::clamp(int(v & 0xFFFF), 0, 999);
     if (v >> 16) std::snprintf(text, sizeof text, "\x1b" "C#0xffff0000" "\x1b" "?-1" "\x1d" "＋%d" "\x1b" "?0" "\x1d", n);
     else std::snprintf(text, sizeof text, "＋%d", n);
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool limit_cb(SprDraw* s, uintptr_t) {
+bool seed_limit_text_cb(SprDraw* s, uintptr_t) {
     char text[96];
     std::snprintf(text, sizeof text, "※シードの最大所持数は%dです", seed_holding_limit(kSeedFirst));
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool name_cb(SprDraw* s, uintptr_t seed) {
+bool seed_name_text_cb(SprDraw* s, uintptr_t seed) {
     if (seed < uintptr_t(kSeedFirst) || seed > uintptr_t(kSeedLast)) return true;
     return rslt_cb_text(s, uintptr_t(material_name(int(seed))));
 }
-bool icon_cb(SprDraw* s, uintptr_t seed) {
+bool seed_icon_sprite_cb(SprDraw* s, uintptr_t seed) {
     const MaterialDesc* d = seed >= uintptr_t(kSeedFirst) && seed <= uintptr_t(kSeedLast) ? material_descriptor(int(seed)) : nullptr;
     if (!d || d->icon < 0) return true;
     return rslt_cb_sprite(s, uintptr_t(uint32_t(d->icon)));
 }
-bool rarity_cb(SprDraw* s, uintptr_t grade) {
+bool seed_rarity_sprite_cb(SprDraw* s, uintptr_t grade) {
     const int g = std::clamp(int(grade), 1, 6);
     return rslt_cb_sprite(s, 0x400094u + uint32_t(g - 1));
 }
-bool count_cb(SprDraw* s, uintptr_t q) {
+bool seed_count_digits_cb(SprDraw* s, uintptr_t q) {
     if (int(q) <= 1) return true;
     char text[8];
     std::snprintf(text, sizeof text, ":%d", std::min(int(q), 99));
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool title_cb(SprDraw* s, uintptr_t kind) { return rslt_cb_sprite(s, 0x400327u + uint32_t(std::min<uintptr_t>(kind, 7))); }
+bool seed_title_sprite_cb(SprDraw* s, uintptr_t kind) { return rslt_cb_sprite(s, 0x400327u + uint32_t(std::min<uintptr_t>(kind, 7))); }
+
+namespace {
 
 void set_column_texts(SeedAwardWindow* w, int col) {
     AetSlot& s = w->slots[5];
     char node[32];
     std::snprintf(node, sizeof node, "total_num%02d_DM", col);
-    aet_node_set_callback(node, &s.obj, total_cb, uintptr_t(w->shown_total[col - 1]) | uintptr_t(w->total_red[col - 1]) << 16);
+    aet_node_set_callback(node, &s.obj, seed_total_text_cb, uintptr_t(w->shown_total[col - 1]) | uintptr_t(w->total_red[col - 1]) << 16);
     std::snprintf(node, sizeof node, "plus_num%02d_DM", col);
-    aet_node_set_callback(node, &s.obj, plus_cb, uintptr_t(w->shown_plus[col - 1]) | uintptr_t(w->plus_red[col - 1]) << 16);
+    aet_node_set_callback(node, &s.obj, seed_plus_text_cb, uintptr_t(w->shown_plus[col - 1]) | uintptr_t(w->plus_red[col - 1]) << 16);
     aet_node_set_visible_by_name(node, &s.obj, w->plus_visible[col - 1] != 0);
 }
 
@@ -279,13 +281,13 @@ void seed_window_open(SeedAwardWindow* w, int kind) {
     aet_obj_set_visible(&w->slots[3].obj, false);
     aet_obj_set_visible(&w->slots[4].obj, false);
     AetSlot& cols = w->slots[5];
-    aet_node_set_callback("txt01_DM", &cols.obj, limit_cb, 0);
+    aet_node_set_callback("txt01_DM", &cols.obj, seed_limit_text_cb, 0);
     for (int s = kSeedFirst; s <= kSeedLast; ++s) {
         if (!seed_enabled(s)) continue;
         const int g = column_of(s);
         char node[32];
         std::snprintf(node, sizeof node, "token_icon%02d_DM", g);
-        aet_node_set_callback(node, &cols.obj, icon_cb, uintptr_t(s));
+        aet_node_set_callback(node, &cols.obj, seed_icon_sprite_cb, uintptr_t(s));
         w->shown_total[g - 1] = w->before[s];
         w->total_red[g - 1] = w->before[s] >= seed_holding_limit(s);
         w->shown_plus[g - 1] = 0;
@@ -293,8 +295,8 @@ void seed_window_open(SeedAwardWindow* w, int kind) {
         w->plus_visible[g - 1] = 0;
         set_column_texts(w, g);
     }
-    aet_node_set_callback("token_title_DM", &w->slots[6].obj, title_cb, uintptr_t(w->title_kind));
-    aet_node_set_callback("token_title2_DM", &w->slots[6].obj, title_cb, uintptr_t(w->title_kind));
+    aet_node_set_callback("token_title_DM", &w->slots[6].obj, seed_title_sprite_cb, uintptr_t(w->title_kind));
+    aet_node_set_callback("token_title2_DM", &w->slots[6].obj, seed_title_sprite_cb, uintptr_t(w->title_kind));
     if (kind == 6) aet_node_set_callback("token_txt01_DM", &w->slots[7].obj, rslt_cb_balloon_text, 0x80000BE);
     else aet_node_set_visible_by_name("token_txt01_DM", &w->slots[7].obj, false);
 
@@ -318,10 +320,10 @@ void seed_window_open(SeedAwardWindow* w, int kind) {
         aet_obj_setup_comp(SEED_LAYOUT, 0x4000000, &b.slot.obj, comp, w->depth);
         if (b.slot.obj) aet_obj_pause(&b.slot.obj);
         b.slot.flags = 3;
-        aet_node_set_callback("item_icon_DM", &b.slot.obj, icon_cb, uintptr_t(b.seed));
-        aet_node_set_callback("item_name_DM", &b.slot.obj, name_cb, uintptr_t(b.seed));
-        aet_node_set_callback("item_rare_DM", &b.slot.obj, rarity_cb, uintptr_t(b.grade + 1));
-        aet_node_set_callback("num_icon_DM", &b.slot.obj, count_cb, uintptr_t(b.quantity));
+        aet_node_set_callback("item_icon_DM", &b.slot.obj, seed_icon_sprite_cb, uintptr_t(b.seed));
+        aet_node_set_callback("item_name_DM", &b.slot.obj, seed_name_text_cb, uintptr_t(b.seed));
+        aet_node_set_callback("item_rare_DM", &b.slot.obj, seed_rarity_sprite_cb, uintptr_t(b.grade + 1));
+        aet_node_set_callback("num_icon_DM", &b.slot.obj, seed_count_digits_cb, uintptr_t(b.quantity));
         const bool lower_row = large && i >= top;
         const int count = large ? (lower_row ? n - top : top) : n;
         const int idx = lower_row ? i - top : i;
