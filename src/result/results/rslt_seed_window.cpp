@@ -51,20 +51,20 @@ bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) 
 
 int elapsed() { return int(frame_step_scale); }
 
-// Region rectangle of a layout scene, false when the layout has none.
+// A region of the window's layout: its centre (x + w / 2, y + h / 2, truncated) and width;
+// false (all 0) when the layout has no such region.
 bool region_rect(const char* name, float out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0;
     TouchRegion* r = nullptr;
-    if (touch_region_create(&r, SEED_LAYOUT, name) <= 0 || !r) {
-        if (r) touch_region_destroy(&r);
-        return false;
+    bool ok = false;
+    if (touch_region_create(&r, SEED_LAYOUT, name) > 0 && r && !r->shapes.empty() && r->shapes.front().type == 0) {
+        const TouchShape& s = r->shapes.front();
+        out[0] = float(int(s.params[0] + s.params[2] * 0.5f));
+        out[1] = float(int(s.params[1] + s.params[3] * 0.5f));
+        out[2] = s.params[2];
+        ok = true;
     }
-    float c[3] = {};
-    const bool ok = touch_region_center(r, c);
-    out[0] = c[0];
-    out[1] = c[1];
-    out[2] = r->shapes.empty() ? 0.0f : r->shapes.front().params[2];
-    out[3] = 0;
-    touch_region_destroy(&r);
+    if (r) touch_region_destroy(&r);
     return ok;
 }
 
