@@ -209,6 +209,7 @@ public:
     int32_t step = 0;
     uint8_t has_record = 0;
     RsltScoreBlock* block = nullptr;
+    RsltScoreBlock record;  // the panel's copy that block points at
     char message[256] = {};
     PopupWindow* notice = nullptr;
     uint8_t severe = 0;  // ours: which notice was shown (tests)

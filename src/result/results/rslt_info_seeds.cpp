@@ -197,11 +197,10 @@ bool RsltWarningInfo::update(RsltWork*) {
         done = 1;
         return true;
     }
-    static RsltScoreBlock rec;
     if (state == 1) {
         const RsltPanelLinks& l = rslt_panel_links();
-        has_record = l.score_block && l.score_block(rec);
-        block = has_record ? &rec : nullptr;
+        has_record = l.score_block && l.score_block(record);
+        block = has_record ? &record : nullptr;
         state = 2;
     }
     bool result = false;
