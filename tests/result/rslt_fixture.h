@@ -42,6 +42,13 @@ public:
     int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
     CustomData custom{};
     int custom_sets = 0;
+    CustomItemWork items{};
+    int items_sets = 0;
+    void pdata_copy_custom_block(CustomItemWork& out) override { out = items; }
+    void pdata_set_items(const CustomItemWork& in) override {
+        ++items_sets;
+        items = in;
+    }
     bool pdata_get_custom(CustomData& out) override {
         out = custom;
         return true;

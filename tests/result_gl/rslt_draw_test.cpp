@@ -46,6 +46,7 @@
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
+#include "result/results/rslt_info.h"
 
 namespace {
 
@@ -280,3 +281,52 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
 }
 
 }  // namespace
+
+// The seed award window from our art: after the reveal every box shows in its grade's colour
+// where the window placed it, five in one row, seven in rows of four and three.
+TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {
+    REQUIRE_GL_2D();
+    const uint32_t grade_colour[7] = {RSLT_ART_PLATE, RSLT_ART_NEXT, RSLT_ART_REMATCH, RSLT_ART_GAUGE,
+                                      RSLT_ART_END,   RSLT_ART_CANCEL, RSLT_ART_ERROR};
+    for (int n : {5, 7}) {
+        SCOPED_TRACE(n);
+        SeedAwardWindow w;
+        seed_window_construct(&w);
+        seed_window_begin(&w);
+        SeedAwardList list;
+        list.count = n;
+        for (int i = 0; i < n; ++i) {
+            list.e[i].seed = int16_t(29 + i % 4);
+            list.e[i].quantity = 1;
+            list.e[i].grade_word = uint32_t(seed_grade(29 + i % 4) - 1);
+        }
+        seed_window_show_list(&w, list, 0);
+        ASSERT_EQ(w.state, 1);
+        for (int f = 0; f < 120; ++f) seed_window_update(&w);
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(w.boxes[i].added) << i;
+        spr_queue_reset();
+        seed_window_draw(&w);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", n == 5 ? "seed_window_5" : "seed_window_7");
+        std::vector<float> rows;
+        for (int i = 0; i < n; ++i) {
+            const SeedBox& b = w.boxes[i];
+            EXPECT_TRUE(near(rgb_at(int(b.x), int(b.y)), grade_colour[b.grade]))
+                << i << " " << std::hex << rgb_at(int(b.x), int(b.y));
+            if (std::find(rows.begin(), rows.end(), b.y) == rows.end()) rows.push_back(b.y);
+        }
+        EXPECT_EQ(rows.size(), n > 5 ? 2u : 1u);
+        if (n == 7) {
+            EXPECT_EQ(w.boxes[3].y, w.boxes[0].y);
+            EXPECT_LT(w.boxes[0].y, w.boxes[4].y);
+        }
+        seed_window_end(&w);
+    }
+}

@@ -2,6 +2,7 @@
 // carry "loop_st" 10, "loop_end" 40 and "last" 50 over 60 frames.
 #include "result/results/rslt_art.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -50,6 +51,39 @@ AetWScene built(const std::string& name, const Comps& comps, const std::vector<A
     for (const auto& c : comps) b.comp(c.first, c.second);
     for (const AetWLayer& r : regions) b.region(r);
     return b.done(name, pictures());
+}
+
+// The seed award window (scene 15 of bank 18): a window frame, the OK button and a box per
+// grade. A box is set up anchored at its composition's centre (the screen's), so its 16 x 16
+// cell sits around the placement the window gives it; its colour tells the grade.
+AetWScene seed_window_scene() {
+    const std::vector<AetWMarker> m = {{10, "loop_st"}, {30, "loop_end"}, {35, "point2"}, {40, "point"}, {45, "out"}};
+    const RsltArtRect s = RSLT_ART_SEED_SMALL_RECT, l = RSLT_ART_SEED_LARGE_RECT;
+    Comps comps = {
+        {"token_window_s", {rect("frame", P_WINDOW, s)}},
+        {"token_window_l", {rect("frame", P_WINDOW, l)}},
+        {"win_s_btn_ok", {rect("ok", P_NEXT, {s.x + s.w - 40, s.y + s.h - 20, 36, 16})}},
+        {"win_l_btn_ok", {rect("ok", P_NEXT, {l.x + l.w - 40, l.y + l.h - 20, 36, 16})}},
+    };
+    const int grade_pic[7] = {P_PLATE, P_NEXT, P_REMATCH, P_GAUGE, P_END, P_CANCEL, P_ERROR};
+    for (int g = 1; g <= 7; ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "token_box_%02d", g);
+        AetWLayer box = rect("box", grade_pic[g - 1], {152, 112, 16, 16});
+        box.start = 30;  // shown from the reveal ("loop_end") on
+        comps.push_back({name, {box}});
+    }
+    for (auto& c : comps)
+        if (c.first.rfind("token_box", 0) != 0)
+            for (AetWLayer& x : c.second) x.end = 50;
+    const std::vector<AetWLayer> regions = {
+        rect("t_win_s_token_box", P_REGION, {s.x + s.w / 2 - 18, s.y + 30, RSLT_ART_SEED_PITCH, 28}),
+        rect("t_win_l_token_box_ue", P_REGION, {l.x + l.w / 2 - 14, l.y + 24, 28, 28}),
+        rect("t_win_l_token_box_sita", P_REGION, {l.x + l.w / 2 - 14, l.y + 64, 28, 28}),
+        rect("t_win_s_btn_ok", P_REGION, {s.x + s.w - 40, s.y + s.h - 20, 36, 16}),
+        rect("t_win_l_btn_ok", P_REGION, {l.x + l.w - 40, l.y + l.h - 20, 36, 16}),
+    };
+    return built("rslt_seed", comps, regions, m);
 }
 
 }  // namespace
@@ -139,6 +173,8 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     for (int i = 1; i <= 5; ++i)
         footer.push_back({"icon_max_B0" + std::to_string(i), {rect("max", P_END, {304, 100 + 14.0f * float(i), 8, 8})}});
     scenes[11] = built("rslt_footer", footer, {rect("t_syousai", P_REGION, {232, 180, 16, 20})}, foot);
+    while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
+    if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
     return scenes;
 }
 

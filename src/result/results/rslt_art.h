@@ -37,6 +37,10 @@ constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-change note
+// The seed award window (scene 15 of layout bank 18): the small and large frames, the box pitch.
+constexpr RsltArtRect RSLT_ART_SEED_SMALL_RECT = {40, 60, 240, 100};
+constexpr RsltArtRect RSLT_ART_SEED_LARGE_RECT = {40, 40, 240, 140};
+constexpr float RSLT_ART_SEED_PITCH = 36;
 
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);

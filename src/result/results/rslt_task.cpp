@@ -73,7 +73,10 @@ RsltLinks make_links() {
         aet_free_bank(layout);
         spr_free_bank(sprite);
     };
-    l.se_delayed = [](int32_t cue, int frames) { snd_se_request_delayed(cue, frames); };
+    l.se_delayed = [](int32_t cue, int frames) {
+        if (!snd_se_request_delayed(cue, frames))
+            log_print(11, "rslt: the delayed sound list is full; cue 0x%X not scheduled\n", unsigned(cue));
+    };
     l.se_stop = [](int32_t cue) { snd_stop_by_key(cue); };
     return l;
 }

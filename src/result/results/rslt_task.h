@@ -72,6 +72,7 @@ constexpr int CLASS = 609;
 constexpr int ACE_LEVEL = 1760;     // ours, in the unused tail
 constexpr int LEVEL = 1762;         // 16-bit, ours
 constexpr int LEVEL_HIGHEST = 1764; // ours
+constexpr int FIRST_WIN = 1766;     // ours: the two first-win award counters (bytes)
 constexpr int GRADES = 655;        // five bytes
 constexpr int BANDS = 660;         // five 16-bit counters
 constexpr int SCRM_RANK = 682;

@@ -1,0 +1,353 @@
+// The results' info panels: small sequences a results mode runs one after the other once
+// its own pages are over (chip development, ranking battle, unlocks, token battle,
+// first-win bonus, warning), and the seed award window several of them share. Each panel
+// writes its effect into the player data exactly once, before it reports done. Main
+// thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "card/pdata.h"
+#include "screens/screen_object.h"
+#include "ui2d/aet_obj.h"
+
+struct TouchRegion;
+struct PopupWindow;
+struct SprDraw;
+
+// The panel protocol (RsltInfoBase, screens/screen_object.h): the owner calls begin once,
+// update every frame (idle or not), end once and draw every frame; it writes 1 into state
+// to start a panel and reads done. The work may be null (the panels read no page state).
+class RsltInfoPanel : public RsltInfoBase {
+public:
+    int32_t state = 0;
+    uint8_t done = 0;
+};
+
+// A seed award list as the scoring service leaves it: the grade index in the low three
+// bytes of the first word and a skip flag in its top byte.
+struct SeedAwardEntry {
+    uint32_t grade_word = 0;
+    int16_t seed = 0;
+    int16_t quantity = 0;
+};
+struct SeedAwardList {
+    int32_t count = 0;  // at most 10
+    SeedAwardEntry e[10];
+};
+struct SeedPair {
+    int16_t seed = -1;
+    int16_t quantity = 0;
+};
+
+// What the panels read of this cabinet's score block and score record.
+struct RsltScoreBlock {
+    int32_t chip_points = 0;
+    uint8_t daily_bonus = 0, class_bonus = 0, difficulty_bonus = 0;
+    SeedPair first_win[2];
+    int32_t warnings = 0;
+    uint8_t severe = 0;
+    int32_t happenings[256] = {};  // per happening kind
+};
+struct RsltRankingRecord {
+    uint16_t event_id = 0;
+    int32_t slot = 0;
+    int32_t cp = 0, bo = 0;
+    float ba = 0;
+    int32_t change = 0;
+    uint32_t new_total = 0, prev_total = 0;
+    uint8_t revenge = 0, combo = 0, mvp = 0, in_slot = 0;
+};
+
+// What the panels ask of neighbours that name no call of their own yet (the scoring
+// service's own player blocks, the clock, the warning threshold). Unset entries answer as
+// the comments say.
+struct RsltPanelLinks {
+    std::function<bool(RsltScoreBlock&)> score_block;         // false: none (nothing to show)
+    std::function<bool(SeedAwardList&)> award_list;           // false: none
+    std::function<bool(RsltRankingRecord&)> ranking;          // false: none
+    std::function<int32_t()> points_sum;                      // score_get_points_sum(-2) (0)
+    std::function<int32_t()> individual_score;                // rule kinds 5, 6 (0)
+    std::function<int()> accumulated_warnings;                // the player data's count (its misconduct count)
+    std::function<int()> warning_threshold;                   // the game settings' threshold (3)
+    std::function<int()> start_level;                         // rslt_get_start_level
+    std::function<const char*(int kind)> happening_name;      // the happening row's name ("")
+    // The level table's reward of a level: 35 material counts; false: no row (none).
+    std::function<bool(int level, uint16_t counts[35])> level_reward;
+};
+RsltPanelLinks& rslt_panel_links();
+void rslt_panel_links_reset();
+
+// Delayed sounds of a panel: at most ten per panel, stopped by cue id when skipped. A full
+// list is logged.
+struct RsltCueList {
+    int32_t cues[10] = {};
+    int32_t count = 0;
+    void request(int32_t cue, int frames);
+    void stop(int32_t cue);
+    void stop_all();
+};
+
+// ---- the seed award window ----
+struct SeedBox {
+    int32_t grade = -1;  // grade index (grade - 1)
+    int32_t seed = -1;
+    int32_t quantity = 0;
+    int32_t delay = 0;
+    uint8_t added = 0;
+    uint8_t finished = 1;
+    AetSlot slot{};
+    int32_t step = 0;
+    float x = 0, y = 0;
+};
+struct SeedAwardWindow {
+    int32_t state = 0;  // 0 closed, 1 opening, 2 intro, 3 showing, 4 button leaving, 5 boxes, 6 closing
+    int32_t hold = 0;
+    int32_t box_count = 0;
+    int32_t column_class = 4;
+    float talk = 0;
+    float depth = 8.0f;
+    AetSlot slots[9]{};
+    int32_t slot_step[9] = {};
+    TouchRegion* ok = nullptr;
+    TouchRegion* op = nullptr;
+    SeedBox boxes[10];
+    uint16_t before[35] = {};
+    uint16_t added[35] = {};
+    int32_t plus_timer[6] = {};
+    int32_t title_kind = 0;
+    // Shown texts of the columns (grade 1..6): total and plus, with their red marks.
+    int32_t shown_total[6] = {};
+    uint8_t total_red[6] = {};
+    int32_t shown_plus[6] = {};
+    uint8_t plus_red[6] = {};
+    uint8_t plus_visible[6] = {};
+    // Our own: the grade cues this window played (tests), the frame markers.
+    int32_t grade_cues = 0;
+    uint8_t ev_first = 0, ev_talk = 0, ev_close = 0, ev_skip = 0;
+};
+constexpr uint32_t SEED_LAYOUT = 0x12000F;
+
+void seed_window_construct(SeedAwardWindow* w);
+void seed_window_destroy(SeedAwardWindow* w);
+void seed_window_begin(SeedAwardWindow* w);
+void seed_window_show_pair(SeedAwardWindow* w, SeedPair p1, SeedPair p2);
+void seed_window_show_list(SeedAwardWindow* w, const SeedAwardList& list, int kind);
+void seed_window_show_counts(SeedAwardWindow* w, const uint16_t* before, const int32_t* gains);
+void seed_window_raise_depth(SeedAwardWindow* w);
+void seed_window_update(SeedAwardWindow* w);
+void seed_window_draw(SeedAwardWindow* w);
+void seed_window_end(SeedAwardWindow* w);
+void seed_window_open(SeedAwardWindow* w, int kind);
+void seed_window_reset_boxes(SeedAwardWindow* w);
+void seed_window_add_total(SeedAwardWindow* w, int seed, int quantity);
+bool seed_window_create(SeedAwardWindow** slot);
+// The seed values the window reads: the holding limit (9999 outside 29..34), grade
+// (0 for an unknown id) and whether a seed is enabled.
+int seed_holding_limit(int seed);
+// The window's node callbacks.
+bool seed_title_sprite_cb(SprDraw* s, uintptr_t kind);
+bool seed_icon_sprite_cb(SprDraw* s, uintptr_t seed);
+bool seed_name_text_cb(SprDraw* s, uintptr_t seed);
+bool seed_rarity_sprite_cb(SprDraw* s, uintptr_t grade);
+bool seed_count_digits_cb(SprDraw* s, uintptr_t quantity);
+bool seed_total_text_cb(SprDraw* s, uintptr_t value);  // value | at-limit mark << 16
+bool seed_plus_text_cb(SprDraw* s, uintptr_t value);   // value | overflow mark << 16
+bool seed_limit_text_cb(SprDraw* s, uintptr_t);
+// The chip panel's node callbacks (user value: the chip table index 0..318).
+bool chip_name_text_cb(SprDraw* s, uintptr_t chip);
+bool chip_type_icon_cb(SprDraw* s, uintptr_t chip);
+bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip);
+bool chip_star_cb(SprDraw* s, uintptr_t chip);
+bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
+bool chip_line_icon_cb(SprDraw* s, uintptr_t chip);
+// The supply window's node callbacks (user value: a customise item id, or a count / grade).
+bool supply_name_text_cb(SprDraw* s, uintptr_t item);
+bool supply_kind_text_cb(SprDraw* s, uintptr_t item);
+bool supply_message_text_cb(SprDraw* s, uintptr_t item);
+bool supply_category_icon_cb(SprDraw* s, uintptr_t item);
+bool times_count_text_cb(SprDraw* s, uintptr_t count);
+bool grade_icon_cb(SprDraw* s, uintptr_t grade);
+int seed_grade(int seed);
+bool seed_enabled(int seed);
+
+// ---- the panels ----
+class RsltTokenBattleInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    int32_t sub = 0;
+    SeedAwardWindow window;
+    uint8_t has_award = 0;
+    SeedAwardList list;
+    uint8_t written = 0;  // ours: the award reached the player data
+    void write();
+};
+
+class RsltFirstWinBonusInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    int32_t sub = 0;
+    SeedAwardWindow window;
+    SeedPair pair[2];
+    uint8_t read = 0, written = 0;  // ours
+    void write();
+};
+
+class RsltWarningInfo : public RsltInfoPanel {
+public:
+    ~RsltWarningInfo() override;
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override {}
+    int32_t step = 0;
+    uint8_t has_record = 0;
+    RsltScoreBlock* block = nullptr;
+    RsltScoreBlock record;  // the panel's copy that block points at
+    char message[256] = {};
+    PopupWindow* notice = nullptr;
+    uint8_t severe = 0;  // ours: which notice was shown (tests)
+    uint32_t notice_flags = 0;
+};
+
+class RsltChipDevelopInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    void count_step();
+    int32_t step = 0;
+    uint8_t enabled = 0, counting = 0;
+    int32_t start = 0, target = 0, gain = 0, shown = 0, need = 0;
+    float start_ratio = 0, target_ratio = 0, shown_ratio = 0;
+    int32_t hold = 0;
+    int32_t left = 0, total = 0;
+    int32_t fade_in = 0, fade_out = 0;
+    PlayerStats stats;
+    AetSlot slots[16]{};
+    int32_t slot_step[16] = {};
+    TouchRegion* ok = nullptr;
+    uint8_t tick = 0;  // the count tick is held
+    RsltCueList cues;
+    uint8_t lit[6] = {};  // score, win, class, difficulty, rank, daily
+    uint8_t complete = 0, written = 0, stats_read = 0;
+    uint8_t ev_first = 0, ev_changed = 0, ev_skip = 0, ev_complete = 0, ev_close = 0;
+    uint16_t chip = 0, next_chip = 0;
+    void write();
+};
+
+class RsltRankingBattleInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    int32_t step = 0;
+    uint8_t animating = 0;
+    float start_ratio = 0, target_ratio = 0, shown_ratio = 0;
+    int32_t hold = 0;
+    float talk = 0;
+    int32_t left = 0, total = 0;
+    uint8_t has_record = 0, event_found = 0;
+    RsltRankingRecord rec;
+    uint8_t event[888] = {};
+    AetSlot slots[19]{};
+    int32_t slot_step[19] = {};
+    TouchRegion* ok = nullptr;
+    TouchRegion* op = nullptr;
+    uint8_t gauge_sound = 0;
+    int32_t gauge_cue = 0;  // ours: the held gauge cue (tests)
+    int32_t minutes = -1;   // ours: the minutes-left figure shown, -1 none
+    RsltCueList cues;
+    uint8_t ev_first = 0, ev_ok = 0, ev_change = 0, ev_skip = 0, ev_close = 0;
+};
+// The gauge position of a ranking total among five class thresholds (highest first).
+float ranking_gauge_ratio(uint32_t points, const uint32_t thresholds[5]);
+// Minutes from a local time to a slot's end (hour x 256 + minute); the day starts at 07:00.
+int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end);
+
+class RsltUnlockInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    bool run_checker(int index);
+    void prepare();
+    void unlock_collect_supplied();
+    void commit();
+    void add_reward();
+    void open_supply(int kind);
+    void supply_update();
+    int32_t step = 0;
+    PopupWindow* notice = nullptr;
+    uint32_t notice_flags = 0;
+    CustomItemWork items;
+    char message[1024] = {};
+    uint16_t item_id = 0;
+    int32_t lines = 0;
+    int32_t cursor = 0, checker = 0;
+    uint8_t refresh = 0;
+    uint8_t ran_once[7] = {};
+    uint16_t supplied[64] = {};
+    int32_t supplied_count = 0;
+    uint8_t reward_pending = 0;
+    uint16_t reward[35] = {};
+    uint8_t prepared = 0, written = 0;
+    int32_t supply_state = 0, supply_hold = 0;
+    AetSlot supply_slots[4]{};
+    TouchRegion* supply_ok = nullptr;
+    uint8_t ev_first = 0, ev_skip = 0, ev_close = 0;
+    // Ours: the showings in order (tests): the checker, the lines and the notice flags.
+    struct Shown {
+        int32_t checker, lines;
+        uint32_t flags;
+        uint16_t item;
+    };
+    Shown shown[32] = {};
+    int32_t shown_count = 0;
+};
+
+// The chain of panels a results mode runs after its own pages, in the owner's order and
+// with its exceptions: the prize mode (ranking battle, token battle, chip development,
+// unlock, first-win bonus, play bonus, warning), the event result modes and the
+// co-operative prize mode (chip development, unlock, first-win bonus, warning).
+enum class RsltPanelOwner { Prize, Event, CoopPrize };
+class RsltPanelChain {
+public:
+    explicit RsltPanelChain(RsltPanelOwner owner) : owner_(owner) {}
+    void begin(RsltWork* w);
+    // Runs the chain; true once every panel it runs has reported done.
+    bool update(RsltWork* w);
+    void end(RsltWork* w);
+    void draw(RsltWork* w);
+    bool started() const { return started_; }
+    void start() { started_ = true; }
+    // The unlock panel raised its refresh flag this frame (the owner rebuilds the plate).
+    bool refresh() const { return unlock.refresh != 0; }
+    int current() const { return index_; }  // the running step (tests)
+
+    RsltRankingBattleInfo ranking;
+    RsltTokenBattleInfo token;
+    RsltChipDevelopInfo chip;
+    RsltUnlockInfo unlock;
+    RsltFirstWinBonusInfo first_win;
+    RsltWarningInfo warning;
+
+private:
+    RsltInfoPanel* panel_of(int step);
+    bool wanted(int step) const;
+    RsltPanelOwner owner_;
+    bool started_ = false;
+    int index_ = 0;
+};

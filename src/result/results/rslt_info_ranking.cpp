@@ -1,0 +1,309 @@
+// The ranking-battle panel: this battle's ranking figures, the point change, the old and
+// new totals, the player's place on the event's five-class gauge and the minutes left in
+// the ranking time slot. It writes nothing: the scoring service stored the figures.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "core/frametiming.h"
+#include "core/genparam.h"
+#include "result/results/rslt_info.h"
+#include "result/results/rslt_task.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+using namespace bytes;
+
+namespace {
+
+constexpr uint32_t kLayout = 0xA000A;
+constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
+constexpr int32_t kVoice = 0x440150B5;
+constexpr int32_t kCueUp = 0x106E6, kCueDown = 0x106E5;
+// The ranking event record: three daily time slots at 28 (start, end: hour x 256 + minute),
+// five class thresholds (32-bit, highest first) at 48.
+constexpr int kSlots = 28, kThresholds = 48;
+
+bool obj_done(const AetSlot& s) {
+    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
+}
+void region_enable(TouchRegion* r, bool on) {
+    if (!r) return;
+    if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
+}
+bool region_pressed(const TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
+int elapsed() { return int(frame_step_scale); }
+
+const char* kComps[19] = {"rush_base_blk", "rush_win", "rush_pt_base", "rush_ope", "rush_ope_talk",
+                          "rush_ope_touch", "rush_rslt", "combo", "rush_revenge", "rush_mvp", "rush_point",
+                          nullptr, "get_rush_point_plus", nullptr, "rush_rank", "rush_rank_you",
+                          "rush_battle_limit", "rush_error", "btn_ok"};
+
+void stop_cue(int32_t cue) {
+    if (rslt_links().se_stop) rslt_links().se_stop(cue);
+}
+
+}  // namespace
+
+float ranking_gauge_ratio(uint32_t p, const uint32_t t[5]) {
+    auto band = [](uint32_t p, uint32_t lo, uint32_t hi, float base, float width) {
+        if (hi <= lo) return base;
+        return base + width * float(double(p - lo) / double(hi - lo));
+    };
+    float r;
+    if (p >= t[0]) r = 1.0f;
+    else if (p >= t[1]) r = band(p, t[1], t[0], 0.9f, 0.1f);
+    else if (p >= t[2]) r = band(p, t[2], t[1], 0.7f, 0.2f);
+    else if (p >= t[3]) r = band(p, t[3], t[2], 0.4f, 0.3f);
+    else if (p >= t[4]) r = band(p, t[4], t[3], 0.0f, 0.4f);
+    else r = 0.0f;
+    return std::clamp(r, 0.0f, 1.0f);
+}
+
+int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end) {
+    // The day of the time slots starts at 07:00: earlier hours belong to the day before.
+    const int now = (hour * 60 + minute) * 60 + second + (hour < 7 ? 86400 : 0);
+    const int eh = slot_end >> 8, em = slot_end & 0xFF;
+    const int end = (em + eh * 60) * 60 + (eh < 7 ? 86400 : 0);
+    const int m = (end - now) / 60;
+    return std::clamp(m, 0, 999);
+}
+
+void RsltRankingBattleInfo::begin(RsltWork*) {
+    state = step = 0;
+    done = 0;
+    animating = 0;
+    start_ratio = target_ratio = shown_ratio = 0;
+    hold = 600;
+    talk = 0;
+    left = total = 0;
+    has_record = event_found = 0;
+    gauge_sound = 0;
+    gauge_cue = 0;
+    minutes = -1;
+    cues = RsltCueList();
+    for (int i = 0; i < 19; ++i) {
+        slot_step[i] = 0;
+        if (!kComps[i]) continue;
+        aet_obj_setup_comp(kLayout, 0, &slots[i].obj, kComps[i], 8.0f);
+        if (slots[i].obj) aet_obj_pause(&slots[i].obj);
+        slots[i].flags = 3;
+    }
+    aet_obj_set_visible(&slots[4].obj, false);
+    aet_obj_set_visible(&slots[5].obj, false);
+    aet_node_set_flags(&slots[15].obj, "rush_rslt_gauge_you.pic", false);
+    touch_region_create(&ok, kLayout, "t_ok");
+    touch_region_create(&op, kLayout, "t_ope");
+    region_enable(ok, false);
+    region_enable(op, false);
+}
+
+bool RsltRankingBattleInfo::step_once() {
+    if (hold > 0) hold -= elapsed();
+    const bool skip = hold <= 0 || region_pressed(ok) || rslt_is_time_up();
+    if (talk > 0) talk -= float(frame_step_scale);
+    ev_first = ev_ok = ev_change = ev_skip = ev_close = 0;
+    auto gauge_end = [&] {
+        animating = 0;
+        shown_ratio = target_ratio;
+        if (gauge_sound) {
+            stop_cue(gauge_cue);
+            gauge_sound = 0;
+        }
+    };
+    if (animating) {
+        left -= elapsed();
+        if (left < 1 || total <= 0) gauge_end();
+        else shown_ratio = start_ratio + (target_ratio - start_ratio) * float(total - left) / float(total);
+    }
+    auto start_anim = [&](int frames) {
+        animating = 1;
+        left = frames;
+        if (!gauge_sound && target_ratio != shown_ratio) {
+            gauge_cue = target_ratio > shown_ratio ? kCueUp : kCueDown;
+            scr_se(gauge_cue);  // held until the gauge stops
+            gauge_sound = 1;
+        }
+    };
+    auto skip_path = [&] {
+        ev_skip = 1;
+        step = 7;
+        if (left > 0 && !animating) start_anim(0);
+        else if (animating) left = 0;
+        if (rec.new_total != rec.prev_total) ev_change = 1;
+        stop_cue(0x10064);
+        stop_cue(0x101A2);
+        hold = 45;
+        cues.stop_all();
+    };
+    switch (step) {
+    case 0: {
+        if (!has_record || !event_found) return true;
+        uint32_t t[5];
+        for (int i = 0; i < 5; ++i) t[i] = get_u32le(event + kThresholds + 4 * i);
+        target_ratio = ranking_gauge_ratio(rec.new_total, t);
+        start_ratio = shown_ratio = ranking_gauge_ratio(rec.prev_total, t);
+        if (std::fabs(target_ratio - start_ratio) >= 1e-5f) left = total = 30;
+        scr_se(0x106B2);
+        ev_first = 1;
+        step = 1;
+    }
+        [[fallthrough]];
+    case 1:
+        if (!obj_done(slots[1])) break;
+        region_enable(ok, true);
+        ev_ok = 1;
+        step = 2;
+        [[fallthrough]];
+    case 2:
+        if (skip) {
+            skip_path();
+            break;
+        }
+        if (!obj_done(slots[3])) break;
+        {
+            region_enable(op, true);
+            const ScreensEnv& e = screens_env();
+            if (e.voice_exclusive) e.voice_exclusive(kVoice);
+            talk = e.voice_length ? float(e.voice_length(kVoice)) : 0.0f;
+        }
+        step = 3;
+        [[fallthrough]];
+    case 3:
+        if (skip) {
+            skip_path();
+            break;
+        }
+        if (!obj_done(slots[12])) break;
+        if (rec.new_total == rec.prev_total) {
+            step = 6;
+            break;
+        }
+        ev_change = 1;
+        step = 4;
+        break;
+    case 4:
+        if (skip) {
+            skip_path();
+            break;
+        }
+        if (!obj_done(slots[11])) break;
+        if (left > 0) {
+            start_anim(left);
+            step = 5;
+        } else
+            step = 6;
+        break;
+    case 5:
+        if (skip) {
+            skip_path();
+            break;
+        }
+        if (!animating) step = 6;
+        break;
+    case 6:
+        if (skip) {
+            hold = 0;
+            step = 7;
+        }
+        break;
+    case 7:
+        if (!obj_done(slots[18])) break;
+        region_enable(ok, false);
+        region_enable(op, false);
+        step = 8;
+        [[fallthrough]];
+    case 8:
+        if (hold > 0) break;
+        ev_close = 1;
+        scr_se(0x100E5);
+        step = 9;
+        break;
+    case 9:
+        if (obj_done(slots[0])) return true;
+        break;
+    default: return true;
+    }
+
+    // Slots that carry sounds and figures.
+    if (ev_first) {
+        cues.request(rec.cp < 0 ? 0x106E7 : 0x106B1, 75);
+        cues.request(rec.bo < 0 ? 0x106E7 : 0x106B1, 105);
+        cues.request(0x106B1, 135);
+        cues.request(0x101AB, 35);
+        if (rec.new_total != rec.prev_total) cues.request(rec.change < 0 ? 0x106E9 : 0x106E8, 155);
+        for (int i : {0, 1, 2, 6, 10, 12, 13, 14, 15, 18}) aet_obj_resume(&slots[i].obj);
+        if (rec.combo) aet_obj_resume(&slots[7].obj);
+        if (rec.revenge) aet_obj_resume(&slots[8].obj);
+        if (rec.mvp) aet_obj_resume(&slots[9].obj);
+        aet_obj_setup_comp(kLayout, 0, &slots[13].obj, rec.change < 0 ? "rush_battle_minus" : "rush_battle_up", 8.0f);
+        slots[13].flags = 3;
+        if (rec.in_slot) {
+            aet_obj_set_visible(&slots[17].obj, false);
+            const ScreensEnv& e = screens_env();
+            std::tm now{};
+            bool clock = false;
+            if (e.local_time) {
+                now = e.local_time();
+                clock = true;
+            }
+            const int s = std::clamp(rec.slot, 0, 2);
+            const int16_t start = int16_t(get_u16le(event + kSlots + 4 * s));
+            if (clock && start >= 0) {
+                minutes = ranking_minutes_left(now.tm_hour, now.tm_min, now.tm_sec, get_u16le(event + kSlots + 4 * s + 2));
+                aet_obj_resume(&slots[16].obj);
+            }
+        } else {
+            aet_obj_set_visible(&slots[16].obj, false);
+            aet_obj_resume(&slots[17].obj);
+        }
+    }
+    if (ev_change) {
+        const bool up = rec.new_total >= rec.prev_total;
+        aet_obj_setup_comp(kLayout, 0, &slots[11].obj, up ? "rush_point_plus" : "rush_point_minus", 8.0f);
+        slots[11].flags = 3;
+        aet_obj_set_segment(&slots[11].obj, nullptr, "loop_st");
+        aet_obj_resume(&slots[11].obj);
+        scr_se(up ? 0x101A2 : 0x106F6);
+    }
+    if (ev_skip) {
+        for (AetSlot& s : slots)
+            if (s.obj) aet_obj_set_frame_ratio(&s.obj, 1.0f);
+        stop_cue(0x106F6);
+    }
+    aet_node_set_frame_ratio(&slots[15].obj, "rush_rslt_gauge_you.pic", 1.0f - shown_ratio);
+    return false;
+}
+
+bool RsltRankingBattleInfo::update(RsltWork*) {
+    bool result = state >= 4;
+    if (state == 1) {
+        const RsltPanelLinks& l = rslt_panel_links();
+        has_record = l.ranking && l.ranking(rec);
+        event_found = has_record && gen_param_find_event(event, rec.event_id) >= 0;
+        state = 2;
+    }
+    if (state == 2 && step_once()) {
+        state = 4;
+        result = true;
+    }
+    for (AetSlot& s : slots)
+        if (s.obj && (s.flags & 2)) aet_obj_update(s.obj);
+    done = result;
+    return result;
+}
+
+void RsltRankingBattleInfo::end(RsltWork*) {
+    if (gauge_sound) stop_cue(gauge_cue), gauge_sound = 0;
+    for (AetSlot& s : slots) aet_obj_release(&s.obj);
+    touch_region_destroy(&ok);
+    touch_region_destroy(&op);
+}
+
+void RsltRankingBattleInfo::draw(RsltWork*) {
+    for (AetSlot& s : slots)
+        if (s.obj && (s.flags & 1)) aet_obj_draw(s.obj);
+}

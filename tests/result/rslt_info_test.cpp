@@ -1,0 +1,630 @@
+// The info panels and the seed award window, without art: missing layouts count as
+// finished, so a panel runs on its timers, its skip and its data alone.
+#include <ctime>
+
+#include "base/bytes.h"
+#include "core/genparam.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "hud/popup.h"
+#include "result/results/rslt_info.h"
+#include "rslt_fixture.h"
+#include "score/score_box.h"
+#include "score/score_tables.h"
+
+using namespace bytes;
+
+namespace {
+
+class Panels : public ResultsFixture {
+protected:
+    RsltScoreBlock block;
+    bool has_block = true;
+    SeedAwardList awards;
+    bool has_awards = true;
+    RsltRankingRecord ranking;
+    int accumulated = 0;
+    int grade_cues = 0;
+
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        cardimpl::pdata_set_seed_limit(3000);
+        score_set_seed_limits(3000, 31);
+        rslt_panel_links_reset();
+        RsltPanelLinks& l = rslt_panel_links();
+        l.score_block = [this](RsltScoreBlock& out) {
+            out = block;
+            return has_block;
+        };
+        l.award_list = [this](SeedAwardList& out) {
+            out = awards;
+            return has_awards;
+        };
+        l.ranking = [this](RsltRankingRecord& out) {
+            out = ranking;
+            return true;
+        };
+        l.accumulated_warnings = [this] { return accumulated; };
+        screens_env().se = [this](int32_t c) {
+            cues.push_back(c);
+            if (c == 0x106AB || c == 0x106AC) ++grade_cues;
+        };
+    }
+    void TearDown() override {
+        rslt_panel_links_reset();
+        ResultsFixture::TearDown();
+    }
+    int seeds(int id) { return get_u16le(stats().b + kMaterialBlockOffset + 2 * id); }
+    void set_seeds(int id, int n) { put_u16le(stats().b + kMaterialBlockOffset + 2 * id, uint16_t(n)); }
+    static SeedAwardEntry entry(int seed, int q, bool skip = false) {
+        SeedAwardEntry e;
+        e.seed = int16_t(seed);
+        e.quantity = int16_t(q);
+        e.grade_word = uint32_t(seed_grade(seed) - 1) | (skip ? 0x01000000u : 0u);
+        return e;
+    }
+    // Runs a panel from its start until done (or the frame limit); returns the frames taken.
+    template <class P>
+    int run(P& p, int limit = 2000, int exit_at = -1) {
+        p.state = 1;
+        for (int f = 0; f < limit; ++f) {
+            if (f == exit_at) return f;
+            popup_task_update();
+            if (p.update()) return f;
+        }
+        return -1;
+    }
+};
+
+// ---- seed award window ----
+
+TEST_F(Panels, SeedWindowBoxesByCountAndVariant) {
+    struct Case {
+        int boxes;
+        bool opens;
+    };
+    for (const Case& k : {Case{0, false}, Case{5, true}, Case{6, true}, Case{7, true}, Case{10, true}}) {
+        SCOPED_TRACE(k.boxes);
+        SeedAwardWindow w;
+        seed_window_construct(&w);
+        seed_window_begin(&w);
+        EXPECT_EQ(w.column_class, 4) << "no seed above grade 4 is enabled by default";
+        SeedAwardList list;
+        list.count = k.boxes;
+        for (int i = 0; i < k.boxes; ++i) list.e[i] = entry(29 + i % 3, 1 + i);
+        seed_window_show_list(&w, list, 0);
+        EXPECT_EQ(w.state != 0, k.opens);
+        EXPECT_EQ(w.box_count, k.boxes);
+        // Boxes beyond the count never hold the window open.
+        for (int i = k.boxes; i < 10; ++i) EXPECT_TRUE(w.boxes[i].finished);
+        seed_window_end(&w);
+    }
+}
+
+// Skipping before the boxes appear reveals them all at once with one grade cue for the best;
+// the window closes afterwards and its totals show only what fits under the holding limit.
+TEST_F(Panels, SeedWindowSkipRevealsAllWithOneCueAndShowsTheLimit) {
+    set_seeds(29, 2990);  // 10 below the limit
+    set_seeds(30, 3000);  // at the limit
+    SeedAwardWindow w;
+    seed_window_construct(&w);
+    seed_window_begin(&w);
+    SeedAwardList list;
+    list.count = 3;
+    list.e[0] = entry(29, 25);
+    list.e[1] = entry(30, 5);
+    list.e[2] = entry(31, 4);
+    seed_window_show_list(&w, list, 0);
+    ASSERT_EQ(w.state, 1);
+    const int g29 = seed_grade(29) - 1, g30 = seed_grade(30) - 1;
+    EXPECT_EQ(w.total_red[g30], 1) << "a total already at the limit is red";
+    seed_window_update(&w);  // first frame
+    w.hold = 0;              // the ten-second hold has run out: skip
+    seed_window_update(&w);
+    EXPECT_EQ(grade_cues, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.boxes[i].added);
+    EXPECT_EQ(w.shown_plus[g29], 10) << "only the part that fits is shown";
+    EXPECT_EQ(w.plus_red[g29], 1);
+    EXPECT_EQ(w.shown_total[g29], 3000);
+    int frames = 0;
+    while (w.state != 0 && frames < 100) seed_window_update(&w), ++frames;
+    EXPECT_EQ(w.state, 0);
+    EXPECT_EQ(grade_cues, 1);
+    EXPECT_EQ(seeds(29), 2990) << "the window is a display only";
+    seed_window_end(&w);
+}
+
+TEST_F(Panels, SeedWindowPairsChooseTheTitleKind) {
+    struct Case {
+        SeedPair a, b;
+        int kind;  // -1: nothing opens
+    };
+    const Case cases[] = {
+        {{29, 2}, {-1, 0}, 3}, {{29, 2}, {30, 1}, 4}, {{28, 2}, {30, 1}, 5}, {{29, 0}, {35, 3}, -1},
+    };
+    for (const Case& k : cases) {
+        SeedAwardWindow w;
+        seed_window_construct(&w);
+        seed_window_begin(&w);
+        seed_window_show_pair(&w, k.a, k.b);
+        if (k.kind < 0) EXPECT_EQ(w.state, 0);
+        else EXPECT_EQ(w.title_kind, k.kind);
+        seed_window_end(&w);
+    }
+}
+
+// ---- token battle and first-win bonus ----
+
+TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
+    set_seeds(29, 2995);
+    awards.count = 4;
+    awards.e[0] = entry(29, 8);
+    awards.e[1] = entry(30, 3);
+    awards.e[2] = entry(31, 1);
+    awards.e[3] = entry(30, 50, true);  // skipped
+    struct Case {
+        const char* name;
+        int exit_at;  // -1 runs to the end
+    };
+    for (const Case& k : {Case{"runs to the end", -1}, Case{"task exits on the first frame", 1}}) {
+        SCOPED_TRACE(k.name);
+        set_seeds(29, 2995);
+        set_seeds(30, 0);
+        set_seeds(31, 0);
+        card.stats_stores = 0;
+        RsltTokenBattleInfo p;
+        p.begin();
+        run(p, 2000, k.exit_at);
+        p.end();
+        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_EQ(seeds(29), 3000);
+        EXPECT_EQ(seeds(30), 3);
+        EXPECT_EQ(seeds(31), 1);
+    }
+}
+
+TEST_F(Panels, TokenPanelWithoutAwardsWritesNothing) {
+    has_awards = false;
+    RsltTokenBattleInfo p;
+    p.begin();
+    EXPECT_EQ(run(p), 0);
+    p.end();
+    EXPECT_EQ(card.stats_stores, 0);
+}
+
+TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
+    awards.count = 40;  // held to 10
+    awards.e[0] = entry(29, 1);
+    awards.e[1].seed = 200;
+    awards.e[1].quantity = 5;
+    awards.e[2] = entry(30, 1);
+    awards.e[2].grade_word = 9;  // grade index outside the table
+    RsltTokenBattleInfo p;
+    p.begin();
+    p.state = 1;
+    p.update();
+    EXPECT_EQ(p.window.box_count, 1);
+    p.end();
+}
+
+TEST_F(Panels, FirstWinCountersStopAt255) {
+    block.first_win[0] = {29, 2};
+    block.first_win[1] = {30, 0};  // not shown, still counted
+    stats().b[rsltstats::FIRST_WIN] = 254;
+    stats().b[rsltstats::FIRST_WIN + 1] = 255;
+    for (int round = 0; round < 2; ++round) {
+        RsltFirstWinBonusInfo p;
+        p.begin();
+        run(p);
+        p.end();
+    }
+    EXPECT_EQ(stats().b[rsltstats::FIRST_WIN], 255);
+    EXPECT_EQ(stats().b[rsltstats::FIRST_WIN + 1], 255);
+    EXPECT_EQ(seeds(29), 4);
+    EXPECT_EQ(card.stats_stores, 2);
+}
+
+TEST_F(Panels, FirstWinExitedOnItsFirstFrameStillWritesOnce) {
+    block.first_win[0] = {29, 2};
+    RsltFirstWinBonusInfo p;
+    p.begin();
+    run(p, 2000, 1);
+    p.end();
+    p.end();
+    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_EQ(seeds(29), 2);
+}
+
+// ---- warning ----
+
+TEST_F(Panels, WarningsByCountAndThreshold) {
+    popup_task_open();
+    struct Case {
+        const char* name;
+        int warnings, accumulated;
+        bool severe_mark;
+        int shown;  // -1 none, 0 ordinary, 1 severe
+    };
+    const Case cases[] = {
+        {"no warning", 0, 5, false, -1},
+        {"2 of 3", 1, 2, false, 0},
+        {"3 of 3", 1, 3, false, 1},
+        {"severe mark alone", 0, 0, true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        block.warnings = k.warnings;
+        block.severe = k.severe_mark;
+        accumulated = k.accumulated;
+        RsltWarningInfo p;
+        p.begin();
+        const int frames = run(p, 1000);
+        EXPECT_GE(frames, 0) << "the notice closes by itself";
+        if (k.shown < 0) {
+            EXPECT_EQ(frames, 0);
+            EXPECT_EQ(p.notice_flags, 0u);
+        } else {
+            EXPECT_EQ(p.notice_flags, k.shown ? 0x2101u : 0x1101u);
+            EXPECT_GE(frames, 250) << "held by the notice's five seconds";
+        }
+        EXPECT_EQ(p.notice, nullptr);
+        p.end();
+    }
+    popup_task_close();
+}
+
+// ---- chip development ----
+
+class ChipPanel : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        CustomTableImage t;
+        for (uint32_t id : {100u, 101u, 102u}) {
+            CustomItem it;
+            it.id = id;
+            it.kind_word = CSTM_KIND_CHIP;
+            it.code = 100;  // points needed
+            it.own_index = uint16_t(id - 90);
+            std::snprintf(it.name, sizeof it.name, "CHIP_%u", id);
+            t.items.push_back(it);
+        }
+        ASSERT_TRUE(cstm_table_install(t));
+    }
+    void TearDown() override {
+        cstm_table_release();
+        Panels::TearDown();
+    }
+    void queue(int points, int chip, int next, int after) {
+        put_u16le(stats().b + 980, uint16_t(points));
+        put_u16le(stats().b + 982, uint16_t(chip));
+        put_u16le(stats().b + 984, uint16_t(next));
+        put_u16le(stats().b + 986, uint16_t(after));
+    }
+};
+
+TEST_F(ChipPanel, DevelopmentByTable) {
+    struct Case {
+        const char* name;
+        int points, gain, next, after;
+        int press_at;  // frame of a skip (-1 none)
+        int want_points, want_chip, want_next;
+        bool granted;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"gain 0", 40, 0, 101, 102, -1, 40, 100, 101, false, false},
+        {"exactly the need", 60, 40, 101, 102, -1, 0, 101, 102, true, true},
+        {"surplus is lost", 90, 50, 101, 102, -1, 0, 101, 102, true, true},
+        {"no next chip", 90, 50, 0, 0, -1, 0, 0, 0, true, true},
+        {"OK mid count-up", 10, 20, 101, 0, 3, 30, 100, 101, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        queue(k.points, 100, k.next, k.after);
+        block.chip_points = k.gain;
+        card.stats_stores = card.items_sets = 0;
+        card.items = CustomItemWork{};
+        cues.clear();
+        RsltChipDevelopInfo p;
+        p.begin();
+        ASSERT_TRUE(p.enabled);
+        p.state = 1;
+        int f = 0;
+        for (; f < 3000; ++f) {
+            if (f == k.press_at) p.hold = 0;
+            if (p.update()) break;
+        }
+        ASSERT_LT(f, 3000);
+        p.end();
+        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_EQ(card.items_sets, 1);
+        EXPECT_EQ(get_u16le(stats().b + 980), k.want_points);
+        EXPECT_EQ(get_u16le(stats().b + 982), k.want_chip);
+        EXPECT_EQ(get_u16le(stats().b + 984), k.want_next);
+        EXPECT_EQ(cstm_item_work_is_owned(&card.items, 100), k.granted);
+        EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x10062) > 0, k.ticks) << "no tick for a gain of 0";
+    }
+}
+
+TEST_F(ChipPanel, CountUpOfFortyLastsFifteenFrames) {
+    queue(0, 100, 0, 0);
+    block.chip_points = 40;
+    RsltChipDevelopInfo p;
+    p.begin();
+    p.state = 1;
+    int started = -1, ended = -1;
+    for (int f = 0; f < 200 && ended < 0; ++f) {
+        p.update();
+        if (p.counting && started < 0) started = f;
+        if (started >= 0 && !p.counting) ended = f;
+    }
+    EXPECT_EQ(ended - started, 15);
+    EXPECT_EQ(p.shown, 40);
+    p.end();
+}
+
+TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
+    queue(0, 100, 0, 0);
+    block.chip_points = 30;
+    block.daily_bonus = 1;
+    RsltChipDevelopInfo p;
+    p.begin();
+    p.state = 1;
+    p.update();
+    p.hold = 0;
+    p.update();
+    EXPECT_EQ(p.step, 5);
+    EXPECT_EQ(p.hold, 45);
+    EXPECT_NE(std::find(stopped.begin(), stopped.end(), 0x10311), stopped.end());
+    EXPECT_NE(std::find(stopped.begin(), stopped.end(), 0x10313), stopped.end());
+    p.end();
+}
+
+TEST_F(ChipPanel, ExitedOnItsFirstFrameStillStoresOnce) {
+    queue(20, 100, 0, 0);
+    block.chip_points = 10;
+    RsltChipDevelopInfo p;
+    p.begin();
+    p.state = 1;
+    p.update();
+    p.end();
+    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_EQ(get_u16le(stats().b + 980), 30);
+}
+
+TEST_F(ChipPanel, UnknownChipWritesNothing) {
+    queue(20, 555, 0, 0);
+    RsltChipDevelopInfo p;
+    p.begin();
+    EXPECT_EQ(run(p), 0);
+    p.end();
+    EXPECT_EQ(card.stats_stores, 0);
+}
+
+// ---- ranking battle ----
+
+TEST(RankingPanel, GaugeRatioByBands) {
+    const uint32_t t[5] = {1000, 800, 600, 400, 200};
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(1200, t), 1.0f);
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(900, t), 0.95f);
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(700, t), 0.8f);
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(500, t), 0.55f);
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(300, t), 0.2f);
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(100, t), 0.0f);
+    const uint32_t flat[5] = {500, 500, 500, 500, 500};
+    EXPECT_FLOAT_EQ(ranking_gauge_ratio(499, flat), 0.0f);
+}
+
+TEST(RankingPanel, MinutesLeftByTable) {
+    struct Case {
+        int h, m;
+        uint16_t end;
+        int minutes;
+    };
+    const Case cases[] = {{23, 30, 1 << 8, 90}, {6, 30, 2 << 8, 0}, {20, 0, 21 << 8 | 15, 75}, {8, 0, 5 << 8, 999}};
+    for (const Case& k : cases) EXPECT_EQ(ranking_minutes_left(k.h, k.m, 0, k.end), k.minutes) << k.h << ":" << k.m;
+}
+
+class RankingRun : public Panels {
+protected:
+    std::tm clock{};
+    void SetUp() override {
+        Panels::SetUp();
+        uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+        put_u16le(e, 0x5001);
+        put_u16le(e + 28, 22 << 8);  // slot 0: 22:00 .. 01:00
+        put_u16le(e + 30, 1 << 8);
+        const uint32_t t[5] = {1000, 800, 600, 400, 200};
+        for (int i = 0; i < 5; ++i) put_u32le(e + 48 + 4 * i, t[i]);
+        ranking.event_id = 0x5001;
+        ranking.in_slot = 1;
+        clock.tm_hour = 23;
+        clock.tm_min = 30;
+        screens_env().local_time = [this] { return clock; };
+    }
+};
+
+TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
+    struct Case {
+        uint32_t prev, now;
+        int32_t change;
+        int gauge_cue;  // 0 none
+    };
+    for (const Case& k : {Case{500, 500, 0, 0}, Case{505, 500, -5, 0x106E5}, Case{500, 700, 200, 0x106E6}}) {
+        SCOPED_TRACE(k.prev);
+        ranking.prev_total = k.prev;
+        ranking.new_total = k.now;
+        ranking.change = k.change;
+        cues.clear();
+        delayed.clear();
+        RsltRankingBattleInfo p;
+        p.begin();
+        ASSERT_GE(run(p), 0);
+        p.end();
+        EXPECT_EQ(p.minutes, 90);
+        const bool any_gauge = std::count(cues.begin(), cues.end(), 0x106E5) + std::count(cues.begin(), cues.end(), 0x106E6);
+        EXPECT_EQ(any_gauge, k.gauge_cue != 0);
+        if (k.gauge_cue) {
+            EXPECT_EQ(p.gauge_cue, k.gauge_cue);
+        }
+        bool minus_cue = false;
+        for (auto& d : delayed) minus_cue |= d.first == 0x106E9;
+        EXPECT_EQ(minus_cue, k.change < 0);
+    }
+}
+
+TEST_F(RankingRun, UnknownEventFinishesAtOnce) {
+    ranking.event_id = 0x5999;
+    RsltRankingBattleInfo p;
+    p.begin();
+    EXPECT_EQ(run(p), 0);
+    p.end();
+}
+
+}  // namespace
+
+// ---- unlocks ----
+namespace {
+
+class UnlockPanel : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        CustomTableImage t;
+        for (uint32_t id : {7u, 8u, 11u, 12u, 15u, 16u, 19u, 20u}) {
+            CustomItem it;
+            it.id = id;
+            it.kind_word = CSTM_KIND_CLASS;
+            it.own_index = uint16_t(id);
+            std::snprintf(it.name, sizeof it.name, "LICENCE_%u", id);
+            t.items.push_back(it);
+        }
+        ASSERT_TRUE(cstm_table_install(t));
+        popup_task_open();
+    }
+    void TearDown() override {
+        popup_task_close();
+        cstm_table_release();
+        Panels::TearDown();
+    }
+    void own(uint32_t id) { cstm_owned_set(id, true, iw_set_ptr(card.items, iwoff::OWNED)); }
+    int run_unlock(RsltUnlockInfo& p, int exit_at = -1) {
+        p.begin();
+        const int f = run(p, 5000, exit_at);
+        p.end();
+        return f;
+    }
+};
+
+TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
+    struct Case {
+        const char* name;
+        int happenings, licences;
+        std::vector<int> lines;
+        std::vector<uint32_t> sizes;
+    };
+    const Case cases[] = {
+        {"9 happenings", 9, 0, {8, 1}, {0x4000, 0x1000}},
+        {"2 licences", 0, 2, {4}, {0x1000}},
+        {"5 licences", 0, 5, {8, 2}, {0x4000, 0x1000}},
+    };
+    const uint32_t lic[8] = {7, 8, 11, 12, 15, 16, 19, 20};
+    const int kinds[9] = {75, 76, 77, 109, 110, 111, 112, 116, 133};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        block = RsltScoreBlock();
+        for (int i = 0; i < k.happenings; ++i) block.happenings[kinds[i]] = 1;
+        card.items = CustomItemWork{};
+        for (int i = 0; i < k.licences; ++i) own(lic[i]);
+        card.items_sets = 0;
+        RsltUnlockInfo p;
+        ASSERT_GE(run_unlock(p), 0);
+        ASSERT_EQ(p.shown_count, int(k.lines.size()));
+        for (size_t i = 0; i < k.lines.size(); ++i) {
+            EXPECT_EQ(p.shown[i].lines, k.lines[i]);
+            EXPECT_EQ(p.shown[i].flags & 0x7000, k.sizes[i]);
+        }
+        EXPECT_EQ(card.items_sets, 1);
+        // The announced copies are level with the sets: the next battle announces nothing.
+        EXPECT_EQ(cstm_item_work_owned_change(&card.items, 7), 0);
+    }
+}
+
+TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
+    rslt_panel_links().start_level = [] { return 3; };
+    rslt_panel_links().level_reward = [](int level, uint16_t counts[35]) {
+        std::fill(counts, counts + 35, uint16_t(0));
+        if (level != 4 && level != 5) return false;
+        counts[1] = uint16_t(level);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        int exit_at;
+    };
+    for (const Case& k : {Case{"runs to the end", -1}, Case{"exits on the first frame", 1}, Case{"exits in the window", 30}}) {
+        SCOPED_TRACE(k.name);
+        put_u16le(stats().b + rsltstats::LEVEL, 6);
+        put_u16le(stats().b + kMaterialBlockOffset + 2, 0);
+        card.items_sets = 0;
+        RsltUnlockInfo p;
+        run_unlock(p, k.exit_at);
+        EXPECT_EQ(get_u16le(stats().b + kMaterialBlockOffset + 2), 9);
+        EXPECT_EQ(card.items_sets, 1);
+    }
+}
+
+TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
+    RsltUnlockInfo p;
+    EXPECT_EQ(run_unlock(p), 0);
+    EXPECT_EQ(card.items_sets, 1);
+    EXPECT_EQ(p.shown_count, 0);
+}
+
+}  // namespace
+
+// ---- the owners' order ----
+namespace {
+
+TEST_F(Panels, ChainRunsThePanelsInOrderWithTheirExceptions) {
+    popup_task_open();
+    block.first_win[0] = {29, 1};
+    awards.count = 1;
+    awards.e[0] = entry(30, 2);
+    struct Case {
+        const char* name;
+        RsltPanelOwner owner;
+        int play_type;
+        uint32_t rule_flags;
+        int want29, want30;
+    };
+    const Case cases[] = {
+        {"prize, token rule", RsltPanelOwner::Prize, 1, 0x4000, 1, 2},
+        {"prize, plain rule", RsltPanelOwner::Prize, 1, 0, 1, 0},
+        {"event owner runs no token panel", RsltPanelOwner::Event, 1, 0x4000, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set_seeds(29, 0);
+        set_seeds(30, 0);
+        game_flow().play_type = k.play_type;
+        battle_setup().rule.flags = k.rule_flags;
+        RsltPanelChain chain(k.owner);
+        chain.begin(nullptr);
+        chain.start();
+        int f = 0;
+        for (; f < 5000; ++f) {
+            popup_task_update();
+            if (chain.update(nullptr)) break;
+        }
+        EXPECT_LT(f, 5000);
+        chain.end(nullptr);
+        EXPECT_EQ(seeds(29), k.want29);
+        EXPECT_EQ(seeds(30), k.want30);
+    }
+    popup_task_close();
+}
+
+}  // namespace
