@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
@@ -22,6 +23,13 @@ public:
         if (!w) return false;
         out = w->view_angles;
         return true;
+    }
+    unsigned slot_mask = 15;
+    unsigned get_player_arms_slot_mask(PlayerId, int) override { return slot_mask; }
+    int find_player_arms_slot(PlayerId, int start, unsigned mask) override {
+        for (int s = start < 0 ? 0 : start; s < 4; ++s)
+            if (mask & (1u << s)) return s;
+        return -1;
     }
 };
 
@@ -398,4 +406,35 @@ TEST_F(BotKnowledgeSetsTest, ProfitsAndTheirVariables) {
     run(w, BKS_PROFIT);
     EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM].value, 1);
     bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
+    BotObjectInfo a = at(0, 0, -30), b = at(0, 0, -10), c = at(0, 0, -5), d = at(0, 0, -2);
+    a.team = b.team = 1, a.state = b.state = 1;
+    c.team = 0, c.state = 1;   // the other team's
+    d.team = 1, d.state = 2;   // not in state 1
+    g_objects[BOT_OBJ_MARKER] = {a, b, c, d};
+    const float origin[3] = {0, 0, 0};
+    int32_t key = -1;
+    float bound = 10000.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, 1);
+    EXPECT_FLOAT_EQ(bound, 100.0f);
+    key = -1, bound = 50.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, -1) << "nothing nearer than the bound: nothing written";
+    battle_setup().rule.battle_kind = 5;
+    bound = 10000.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, -1);
+    battle_setup().rule.battle_kind = 0;
+
+    rp.slot_mask = 0b1010;   // slots 1 and 3 usable
+    EXPECT_TRUE(bot_slot_unusable(0, 0, 0));
+    EXPECT_FALSE(bot_slot_unusable(0, 0, 1));
+    EXPECT_TRUE(bot_slot_unusable(0, 0, 2));
+    battle_setup().rule.battle_kind = 3;   // co-operative, team without its flag
+    bot_team_block(0)->side_flag = 0;
+    EXPECT_FALSE(bot_slot_unusable(0, 0, 0));
+    battle_setup().rule.battle_kind = 0;
 }

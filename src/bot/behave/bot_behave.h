@@ -109,6 +109,12 @@ bool bot_slot_ordinary(const BotActionContext& c, int slot);
 bool bot_held_arms_ordinary(const BotActionContext& c);
 bool bot_slot3_special(const BotActionContext& c);
 bool bot_slot_status_flag(const BotActionContext& c, int slot);
+// True when the player's first usable arms slot at or after `slot` is another slot (false in
+// co-operative battles for a team without its co-operative flag).
+bool bot_slot_unusable(int team, int player, int slot);
+// Outside battle kind 5: the team's markers in state 1 nearer than the running squared bound
+// lower it and write their key; nothing is written otherwise.
+void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound);
 bool bot_machine_is_class0(const BotActionContext& c);
 bool bot_special_active(const BotActionContext& c);
 
