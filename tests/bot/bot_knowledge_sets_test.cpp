@@ -193,8 +193,9 @@ TEST_F(BotKnowledgeSetsTest, AwarenessFadesAndLostTimeGrows) {
     r = record_of(w, BKS_ENEMY, 4);
     EXPECT_EQ(r->awareness, 0.0f);
     EXPECT_FLOAT_EQ(r->life, -1.0f);
+    EXPECT_EQ(r->lost, 100000u) << "lost from the update that forgot it";
     run(w, BKS_ENEMY, 30);
-    EXPECT_EQ(record_of(w, BKS_ENEMY, 4)->lost, 30u);
+    EXPECT_EQ(record_of(w, BKS_ENEMY, 4)->lost, 100030u);
     EXPECT_EQ(w->view[BV_FIND_ENEMY].value, 0);
     bot_knowledge_release(&w->knowledge);
 }

@@ -461,7 +461,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     for (int p = 0; p < 24 && count < kRecords; ++p) {
         if (p == player || P.is_same_team(p, player)) continue;
         const PlayerWork* pw = P.get_player_work(p);
-        if (!pw || !P.player_has_entered(p) || pw->state == 0) continue;
+        if (!pw || !(pw->flags & pflag::ENTERED) || pw->state == 0) continue;
         if (!P.is_local_player(p) && !(pw->flags & pflag::REMOTE) && !(pw->flags & pflag::HERE)) continue;
         const int their = P.get_player_team(p);
         if (kind != 5 && !((team == 0 && their == 1) || (team == 1 && their == 0))) continue;
