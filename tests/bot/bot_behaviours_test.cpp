@@ -17,6 +17,7 @@
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
+#include "bot/script/bot_script.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -348,3 +349,74 @@ TEST_F(BehavioursTest, LiftUseByTable) {
 }
 
 }  // namespace
+
+class SupportTest : public BehavioursTest {
+public:
+    BotRequest request;
+    BotAccedeRequestWork work;
+    void SetUp() override {
+        BehavioursTest::SetUp();
+        no_foe();
+        PlayerWork& pw = players.records[2];
+        pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+        pw.flags2 = pflag2::IN_HITS;
+        pw.team = 0;
+        pw.state = 5;
+        pw.life = pw.life_max = 100;
+        pw.pos = Vec3{60, 0, 50};
+    }
+    void ask(uint32_t kind, int32_t subject) {
+        request = BotRequest{};
+        request.kind = kind;
+        request.requester = 2;
+        request.subject = subject;
+        view.var[BV_REQUEST].value = 1;
+        view.var[BV_REQUEST].entry = &request;
+    }
+    int accede() {
+        return step([&] {
+            work.tick(1);
+            return bot_accede_to_request(c, &act, &work);
+        });
+    }
+};
+
+TEST_F(SupportTest, FollowKeepsTheBotNearItsFriend) {
+    for (int t = 0; t < 60 * 20; ++t) step([&] { return bot_follow(c, &act, 60, BTK_FRIEND, 2); });
+    EXPECT_LT(dist_to(60, 50), 9.0f) << self.position[0] << ", " << self.position[2];
+    // The friend moves on; the bot follows.
+    players.records[2].pos = Vec3{60, 0, 85};
+    for (int t = 0; t < 60 * 20; ++t) step([&] { return bot_follow(c, &act, 60, BTK_FRIEND, 2); });
+    EXPECT_LT(dist_to(60, 85), 9.0f) << self.position[0] << ", " << self.position[2];
+}
+
+TEST_F(SupportTest, RepairFriendEndsOnceTheFriendIsWhole) {
+    players.records[2].life = 50;
+    EXPECT_EQ(step([&] { return bot_repair_friend(c, &act, BTK_FRIEND, 2); }), 0);
+    players.records[2].life = 100;
+    EXPECT_EQ(step([&] { return bot_repair_friend(c, &act, BTK_FRIEND, 2); }), 1);
+}
+
+TEST_F(SupportTest, RequestsByKind) {
+    // No request: finished.
+    EXPECT_EQ(accede(), 1);
+    // A kind the bots do not carry out: finished, and the request is cleared.
+    ask(33, -1);
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    // Kind 58 at its point: a hold of 600 ticks, then done with 0 and the request cleared.
+    ask(58, 0);
+    view.var[BV_STAY_AT_CP].value = 1;
+    view.var[BV_STAY_AT_CP].arg = 0;
+    int t = 0;
+    for (; t < 700 && view.var[BV_REQUEST].value; ++t) EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    EXPECT_NEAR(t, 600, 2);
+    EXPECT_EQ(work.request_kind, 58);
+    // A follow request (kind 32) brings the bot to the requester.
+    ask(32, -1);
+    view.var[BV_STAY_AT_CP] = BotCondVar{};
+    for (int i = 0; i < 60 * 20; ++i) accede();
+    EXPECT_LT(dist_to(60, 50), 9.0f);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "following goes on";
+}
