@@ -21,6 +21,8 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "enemy/enemy_services.h"
+#include "enemy/enemy_services_null.h"
 #include "fake_bot_stage.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
@@ -419,4 +421,58 @@ TEST_F(SupportTest, RequestsByKind) {
     for (int i = 0; i < 60 * 20; ++i) accede();
     EXPECT_LT(dist_to(60, 50), 9.0f);
     EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "following goes on";
+}
+
+namespace {
+class MarkerCodes : public NullEnemyServices {
+public:
+    int code = 10;
+    int ene_get_marker_code(EnemyId, bool) override { return code; }
+};
+}  // namespace
+
+TEST_F(BehavioursTest, CoopSelfRepairByTable) {
+    MarkerCodes codes;
+    install_enemy_services(&codes);
+    struct Row {
+        bool coop;
+        int code, special;
+        float life;
+        int pause;
+        bool result, asked;
+    };
+    const Row rows[] = {
+        {false, 15, 74, 0.5f, 0, true, false},   // not a co-operative battle
+        {true, 15, 74, 0.5f, 0, true, true},     // asks for the special slot
+        {true, 17, 74, 0.5f, 30, false, false},  // a pause runs
+        {true, 12, 74, 0.5f, 0, true, false},    // another display code
+        {true, 16, 74, 0.8f, 0, true, false},    // life high enough
+        {true, 16, 20, 0.5f, 0, true, false},    // not the repair special
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.coop << " code " << r.code << " life " << r.life << " pause " << r.pause);
+        battle_setup().rule.battle_kind = r.coop ? 3 : 0;
+        codes.code = r.code;
+        self.enemy_link = 3;
+        self.special_kind = r.special;
+        self.life_ratio = r.life;
+        c.repair_pause = r.pause;
+        EXPECT_EQ(bot_coop_self_repair(c), r.result);
+        EXPECT_EQ(c.repair_pause == 120, r.asked);
+    }
+    battle_setup().rule.battle_kind = 0;
+    install_enemy_services(nullptr);
+}
+
+TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
+    c.tactic = 3;   // attack: with ranged arms the bot takes a position
+    int fired = 0;
+    for (int t = 0; t < 600; ++t) {
+        step([&] { return bot_attack_default(c, &act, 0, 0, BTK_ENEMY); });
+        if (act.cmds[0].buttons & 0x200u) ++fired;
+    }
+    ASSERT_TRUE(c.flags & BCTX_DEST);
+    EXPECT_TRUE(c.dest_kind == BTK_ENEMY_CP || c.dest_kind == BTK_CP || c.dest_kind == BTK_ENEMY) << c.dest_kind;
+    EXPECT_EQ(c.target_id, 1);
+    EXPECT_GT(fired, 0);
 }

@@ -25,6 +25,9 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id);
 int bot_goto_cp(BotActionContext& c, BotAction* a);
 int bot_goto_frontline(BotActionContext& c, BotAction* a);
 int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
+// The position-taking attack and the co-operative self-repair request (bot_attack.cpp).
+int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
+bool bot_coop_self_repair(BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
