@@ -476,3 +476,17 @@ TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
     EXPECT_EQ(c.target_id, 1);
     EXPECT_GT(fired, 0);
 }
+
+TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
+    self.bombard_flags = 0x20u;
+    bot_bombard_select_start(c);
+    EXPECT_EQ(self.bombard_flags, 0x10u) << "start: running, the old choice cleared";
+    self.bombard_flags |= 0x20u;
+    bot_bombard_select_start(c);
+    EXPECT_EQ(self.bombard_flags, 0x30u) << "already running: nothing";
+    bot_bombard_select_end(c);
+    EXPECT_EQ(self.bombard_flags, 0x20u) << "end: the choice stays";
+    // Without a danger there is nothing to escape from.
+    no_foe();
+    EXPECT_FALSE(bot_destination_escape(c));
+}

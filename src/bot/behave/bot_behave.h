@@ -67,6 +67,8 @@ void bot_clear_destination(BotActionContext& c);
 bool bot_reset_destination(BotActionContext& c);
 bool bot_destination_to_attack_target(BotActionContext& c);
 bool bot_destination_random(BotActionContext& c);
+// The escape chooser's kind and id as the destination (false when it finds none).
+bool bot_destination_escape(BotActionContext& c);
 bool bot_set_attack_target(int kind, BotActionContext& c, int32_t id);
 bool bot_attack_player(BotActionContext& c, int player);
 void bot_dest_push(BotActionContext& c, int kind, int32_t id);
@@ -125,6 +127,9 @@ bool bot_profit_object_near(BotActionContext& c, int* kind, int32_t* id);
 int32_t bot_travel_estimate(int32_t* id, int kind, const float from[3], BotActionContext& c, float out[3]);
 int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id);
 bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]);
+// The bombard point selection's flags on the bot's body: bit 4 running, bit 5 chosen.
+void bot_bombard_select_start(BotActionContext& c);
+void bot_bombard_select_end(BotActionContext& c);
 bool bot_aim_bombard_point(BotActionContext& c);
 
 // ---- aiming and watching (write the action's commands) ----
