@@ -439,3 +439,20 @@ TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
     EXPECT_FALSE(bot_slot_unusable(0, 0, 0));
     battle_setup().rule.battle_kind = 0;
 }
+
+TEST_F(BotKnowledgeSetsTest, ReleaseLeavesNoVariablePointingIntoTheSets) {
+    rec(4).pos = Vec3{0, 0, -50};
+    rec(1).pos = Vec3{0, 0, -10};
+    BotObjectInfo marker = at(5, 0, -30);
+    marker.team = 1, marker.kind = 2, marker.life_ratio = 1;
+    g_objects[BOT_OBJ_MARKER] = {marker};
+    BotWork* w = knowing_bot(0);
+    for (int set : {BKS_FRIEND, BKS_ENEMY, BKS_DANGER}) run(w, set);
+    ASSERT_EQ(w->view[BV_FIND_ENEMY].value, 1);
+    ASSERT_EQ(w->view[BV_FIND_FRIEND].value, 1);
+    ASSERT_EQ(w->view[BV_FIND_DANGER_ITEM_ALL].value, 1);
+    bot_knowledge_release(&w->knowledge);
+    for (int i : {BV_FIND_FRIEND, BV_FIND_FRIEND_ALL, BV_FIND_ENEMY, BV_FIND_ENEMY_ALL, BV_FIND_DANGER_ITEM,
+                  BV_FIND_DANGER_ITEM_ALL})
+        EXPECT_EQ(w->view[i].entry, nullptr) << bot_var_name(i);
+}

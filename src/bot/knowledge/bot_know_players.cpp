@@ -99,6 +99,15 @@ void BotKnowledgePlayers::clear() {
     for (BotKnowEntry& e : pub) e = BotKnowEntry{};
 }
 
+void BotKnowledgePlayers::release() {
+    if (!work) return;
+    for (int i : {BV_FIND_FRIEND, BV_FIND_FRIEND_ALL, BV_FIND_FRIEND_EXHAUST, BV_FIND_ENEMY, BV_FIND_ENEMY_ALL,
+                  BV_FIND_ENEMY_EXHAUST, BV_FIND_ENEMY_LOSS}) {
+        const void* e = work->view[i].entry;
+        if (e >= static_cast<const void*>(pub) && e < static_cast<const void*>(pub + kRecords)) work->view.drop(i);
+    }
+}
+
 void BotKnowledgePlayers::append_role(BotKnowledgeDataPlayer* r) {
     const int role = r->role >= 0 && r->role <= 3 ? r->role : 0;
     r->next = nullptr;

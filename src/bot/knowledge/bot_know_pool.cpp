@@ -102,6 +102,16 @@ void BotKnowledgePool::clear() {
 }
 
 void BotKnowledgePool::release() {
+    // The variables that point at the published entries go with them.
+    if (work)
+        for (int i : {BV_FIND_DANGER_ITEM, BV_FIND_DANGER_ITEM_ALL, BV_FIND_PROFIT_ITEM, BV_FIND_PROFIT_ITEM_ALL,
+                      BV_FIND_EMITTER_PLAYER, BV_FIND_EMITTER_CRYSTAL}) {
+            const void* e = work->view[i].entry;
+            const bool ours = (!pub.empty() && e >= static_cast<const void*>(pub.data()) &&
+                               e < static_cast<const void*>(pub.data() + pub.size())) ||
+                              owns_entry(e);
+            if (ours) work->view.drop(i);
+        }
     pool.clear();
     pool.shrink_to_fit();
     active = free_list = nullptr;

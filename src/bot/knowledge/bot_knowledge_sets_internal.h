@@ -42,7 +42,7 @@ public:
         return true;
     }
     void clear() override;
-    void release() override {}
+    void release() override;   // drops the variables that point at the records
     const BotKnowEntry* records(int* count) const override {
         if (count) *count = filled;
         return pub;
@@ -114,6 +114,7 @@ public:
     int32_t active_count = 0, free_count = 0;
     std::vector<BotKnowEntry> pub;
     bool exhausted_logged = false;
+    virtual bool owns_entry(const void*) const { return false; }
 };
 class BotKnowledgeDanger : public BotKnowledgePool {
 public:
@@ -128,6 +129,10 @@ public:
     uint8_t near_flag = 0;
     float near_bot[3] = {}, near_vec[3] = {};
     std::vector<BotKnowEntry> single;   // entries of variables 35 and 37
+    bool owns_entry(const void* e) const override {
+        return !single.empty() && e >= static_cast<const void*>(single.data()) &&
+               e < static_cast<const void*>(single.data() + single.size());
+    }
 };
 
 // Navigation penalties of the danger item kinds (0..39).
