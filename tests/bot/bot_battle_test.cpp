@@ -100,6 +100,14 @@ protected:
         const float homes[2][3] = {{-80, 0, -80}, {80, 0, 80}};
         for (int i = 0; i < 2; ++i) {
             SimBot& b = bots[i];
+            // Everything of an earlier battle in this fixture goes (the battle is run again by seed).
+            b.self = BotSelfState{};
+            b.view = BotKnowledgeView{};
+            b.foe = BotKnowEntry{};
+            for (BotCommand& cmd : b.act.cmds) cmd = BotCommand{};
+            b.stuck = b.stuck_xz = b.worst_stuck = b.down = b.shots = b.hits = 0;
+            b.reached_point = false;
+            players.records[size_t(i)] = PlayerWork{};
             b.player = i;
             for (int k = 0; k < 3; ++k) b.home[k] = homes[i][k];
             PlayerWork& w = players.records[size_t(i)];
