@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
@@ -489,4 +490,35 @@ TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
     // Without a danger there is nothing to escape from.
     no_foe();
     EXPECT_FALSE(bot_destination_escape(c));
+}
+
+namespace {
+std::vector<BotObjectInfo> g_gates;
+}
+
+TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
+    stage.points.resize(3);
+    stage.points[1].pos[0] = 20, stage.points[1].pos[2] = 20, stage.points[1].owner = 0;
+    stage.points[2].pos[0] = 70, stage.points[2].pos[2] = 70, stage.points[2].owner = 0;
+    stage.install();
+    BotWorldLinks L = bot_world_links();
+    L.gate_key_count = [] { return int(g_gates.size()); };
+    L.gate_key = [](int i) { return int32_t(i); };
+    L.object = [](int family, int32_t key, BotObjectInfo* out) {
+        if (family != BOT_OBJ_GATE || key < 0 || key >= int32_t(g_gates.size())) return false;
+        *out = g_gates[size_t(key)];
+        return true;
+    };
+    bot_set_world_links(L);
+    EXPECT_EQ(bot_cp_nearest_gate(c), -1) << "no gates";
+    BotObjectInfo idle, open;
+    idle.position[0] = 22, idle.position[2] = 22;          // near point 1 but neither active nor used
+    open.position[0] = 80, open.position[2] = 80, open.active = true;
+    g_gates = {idle, open};
+    EXPECT_EQ(bot_cp_nearest_gate(c), 2);
+    g_gates[0].in_use = true;
+    EXPECT_EQ(bot_cp_nearest_gate(c), 1);
+    self.team = 1;   // point 0 is team 1's
+    EXPECT_EQ(bot_cp_nearest_gate(c), 0);
+    g_gates.clear();
 }

@@ -67,6 +67,8 @@ void bot_clear_destination(BotActionContext& c);
 bool bot_reset_destination(BotActionContext& c);
 bool bot_destination_to_attack_target(BotActionContext& c);
 bool bot_destination_random(BotActionContext& c);
+// The own team's control point nearest to any active or used gate of the gate list; -1 none.
+int bot_cp_nearest_gate(BotActionContext& c);
 // The escape chooser's kind and id as the destination (false when it finds none).
 bool bot_destination_escape(BotActionContext& c);
 bool bot_set_attack_target(int kind, BotActionContext& c, int32_t id);

@@ -935,3 +935,22 @@ void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bou
         }
     }
 }
+
+int bot_cp_nearest_gate(BotActionContext& c) {
+    const BotWorldLinks& W = bot_world_links();
+    const int gates = W.gate_key_count ? W.gate_key_count() : 0;
+    const int team = self_of(c).team;
+    int best = -1;
+    float bd = BOT_FLT_MAX;
+    for (int g = 0; g < gates && g < 1024; ++g) {
+        BotObjectInfo o;
+        if (!W.gate_key || !bot_world_object(BOT_OBJ_GATE, W.gate_key(g), &o) || !(o.active || o.in_use)) continue;
+        for (int j = 0; j < cp_count(); ++j) {
+            float p[3];
+            if (bot_cp_owner(j) != team || !bot_cp_position(j, p)) continue;
+            const float d = botc::dist2(p, o.position);
+            if (d < bd) bd = d, best = j;
+        }
+    }
+    return best;
+}
