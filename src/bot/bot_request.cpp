@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kFar = 3.4028235e38f;
 constexpr float kClose2 = 225.0f;     // 15 units
 constexpr float kReach2 = 22500.0f;   // 150 units
 
