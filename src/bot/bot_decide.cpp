@@ -437,6 +437,12 @@ void bot_choose_tactic(BotWork* w) {
         if (target >= 0 && target == u && ((w->level != 3 && w->level != 4) || !found)) tactic = 3;
     } else if (coop) {
         if (tactic != 5) tactic = 0;
+        BotCoopEnemy ce;
+        if (bot_coop_enemy(&ce)) {
+            if (ce.boss && ce.presence >= 1.0f) tactic = 5;
+            else if (ce.boss && !ce.raid && (ce.boss_state == 4 || ce.boss_state == 5)) tactic = 3;
+            if ((td.team_flags & 1u) || ce.wave_state == 1) tactic = 1;
+        }
     } else if (kind56) {
         if (tactic == 1 || tactic == 3 || tactic == 4 || tactic == 5) tactic = p0;
     }
@@ -455,6 +461,9 @@ void bot_choose_tactic(BotWork* w) {
     }
     if (coop) {
         if ((w->level == 3 || w->level == 4) && found && !(td.team_flags & 1u)) tactic = 0;
+        const BotStageLinks& L = bot_stage_links();
+        const int gs = L.coop_target_group_state ? L.coop_target_group_state(w->player) : -1;
+        if (gs == 2 || gs == 3 || gs == 4) tactic = 0;
         if (w->level == 10 && tactic == 3) tactic = 0;
     }
     d.tactic = tactic;

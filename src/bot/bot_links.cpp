@@ -34,3 +34,11 @@ int bot_cp_owner(int point) {
     return point >= 0 && point < bot_cp_count() && g_links.point_owner ? g_links.point_owner(point) : -1;
 }
 float bot_time_left() { return g_links.time_left ? g_links.time_left() : 9999.0f; }
+
+bool bot_coop_enemy(BotCoopEnemy* out) {
+    *out = BotCoopEnemy{};
+    const BotStageLinks& L = bot_stage_links();
+    if (!L.coop_enemy || !L.coop_enemy(out)) return false;
+    if (!(out->presence == out->presence)) out->presence = 0.0f;
+    return true;
+}

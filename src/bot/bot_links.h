@@ -44,6 +44,10 @@ struct BotStageLinks {
     bool (*ground_probe)(const float from[3], BotGroundHit* out) = nullptr;   // downward, 9999 units
     void (*send_comm)(int from, int to, int kind) = nullptr;   // notify and send a message kind
     int (*coop_target_point)(int player) = nullptr;      // T: the targeted enemy's point, -1
+    // The enemy manager's state in co-operative battles (null: no enemy manager).
+    bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
+    // The state of the group of the robot's targeted enemy (null: -1, none).
+    int (*coop_target_group_state)(int player) = nullptr;
     bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
     // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
     bool (*sight_blocked)(int from, int to) = nullptr;
@@ -70,6 +74,15 @@ struct BotStageLinks {
     bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
     bool (*gas_active)(int unit) = nullptr;
 };
+// What the bots read of the enemy manager in co-operative battles.
+struct BotCoopEnemy {
+    bool boss = false;        // a main boss exists
+    int boss_state = 0;
+    float presence = 0.0f;    // the boss's presence ratio (1: fully present)
+    bool raid = false;        // the raid flag
+    int wave_state = 0;       // the wave record's state
+};
+bool bot_coop_enemy(BotCoopEnemy* out);   // false without an enemy manager
 void bot_set_stage_links(const BotStageLinks& links);
 const BotStageLinks& bot_stage_links();
 

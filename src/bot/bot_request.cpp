@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kFar = 3.4028235e38f;
 constexpr float kClose2 = 225.0f;     // 15 units
 constexpr float kReach2 = 22500.0f;   // 150 units
 
@@ -279,7 +278,16 @@ void bot_check_request(BotWork* w) {
             }
         }
     } else if (k == 89 || k == 91) {
-        drop();   // needs the enemy manager's boss in state 4 or 5: none known here
+        // The boss must be up (state 4 or 5); the two friends nearest the own base stay.
+        BotCoopEnemy ce;
+        if (!bot_coop_enemy(&ce) || !ce.boss || (ce.boss_state != 4 && ce.boss_state != 5)) {
+            drop();
+        } else {
+            float base[3];
+            const bool have = bot_cp_position(t, base);
+            const Ranking r = rank(w, have ? base : nullptr);
+            if ((r.count > 0 && r.order[0] == w->player) || (r.count > 1 && r.order[1] == w->player)) drop();
+        }
     } else if (k == 165 || k == 166 || k == 169) {
         w->d.answered_request = int32_t(k);
         w->d.answered_timer = int32_t(nominal_fps * 30.0f);

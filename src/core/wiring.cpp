@@ -1017,6 +1017,17 @@ void install_bot_links() {
         const float left = battle_seconds_left();
         return left < 0 ? 9999.f : left;
     };
+    // The enemy manager's boss for the co-operative tactics: its state and its presence (the
+    // fade level of its appearance); no raid flag or wave record is kept yet.
+    st.coop_enemy = [](BotCoopEnemy* out) {
+        if (!ene_manager().active) return false;
+        if (const BossRecord* b = ene_boss()) {
+            out->boss = true;
+            out->boss_state = b->state;
+            out->presence = b->fade_level;
+        }
+        return true;
+    };
     bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
     // the rest keep their "none there" answers until their owners serve them.

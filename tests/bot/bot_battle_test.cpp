@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -98,6 +100,14 @@ protected:
         const float homes[2][3] = {{-80, 0, -80}, {80, 0, 80}};
         for (int i = 0; i < 2; ++i) {
             SimBot& b = bots[i];
+            // Everything of an earlier battle in this fixture goes (the battle is run again by seed).
+            b.self = BotSelfState{};
+            b.view = BotKnowledgeView{};
+            b.foe = BotKnowEntry{};
+            for (BotCommand& cmd : b.act.cmds) cmd = BotCommand{};
+            b.stuck = b.stuck_xz = b.worst_stuck = b.down = b.shots = b.hits = 0;
+            b.reached_point = false;
+            players.records[size_t(i)] = PlayerWork{};
             b.player = i;
             for (int k = 0; k < 3; ++k) b.home[k] = homes[i][k];
             PlayerWork& w = players.records[size_t(i)];
@@ -217,20 +227,55 @@ protected:
     }
 };
 
+// A state hash of both bots (positions, headings, life), taken once a second.
+uint64_t mix(uint64_t h, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) h = (h ^ ((bits >> (8 * i)) & 0xffu)) * 1099511628211ull;
+    return h;
+}
+
 TEST_F(BotBattle, TwoBotsGoToThePointAndFightForSixtySeconds) {
-    for (int t = 0; t < 60 * 60; ++t) {
-        tick(bots[0], bots[1]);
-        tick(bots[1], bots[0]);
-        for (const SimBot& b : bots)
-            ASSERT_TRUE(std::isfinite(b.self.position[0] + b.self.position[2] + b.self.body_rotation[1])) << t;
-    }
+    auto battle = [&](uint32_t seed, std::vector<uint64_t>* hashes) {
+        game_srand(seed);
+        for (int t = 0; t < 60 * 60; ++t) {
+            tick(bots[0], bots[1]);
+            tick(bots[1], bots[0]);
+            for (const SimBot& b : bots) {
+                const float v = b.self.position[0] + b.self.position[1] + b.self.position[2] + b.self.body_rotation[1] +
+                                b.life + b.c.target_dist + b.c.dest_pos[0] + b.c.dest_pos[2] + b.c.aim_yaw;
+                if (!std::isfinite(v)) {
+                    ADD_FAILURE() << "seed " << seed << ": bot " << b.player << " not finite at tick " << t;
+                    return;
+                }
+            }
+            if (t % 60 == 59) {
+                uint64_t h = 1469598103934665603ull;
+                for (const SimBot& b : bots)
+                    for (float v : {b.self.position[0], b.self.position[1], b.self.position[2], b.self.body_rotation[1], b.life})
+                        h = mix(h, v);
+                hashes->push_back(h);
+            }
+        }
+    };
+    std::vector<uint64_t> first, again, other;
+    battle(2024, &first);
     for (const SimBot& b : bots) {
-        SCOPED_TRACE(b.player);
+        SCOPED_TRACE(testing::Message() << "seed 2024, bot " << b.player);
         EXPECT_TRUE(b.reached_point || b.hits > 0) << "at " << b.self.position[0] << ", " << b.self.position[2];
         EXPECT_GT(b.shots, 0);
         EXPECT_LT(b.worst_stuck, 600);   // never pressed against something for 10 s
     }
     EXPECT_GT(bots[0].hits + bots[1].hits, 0);
+    // The same seed gives the same battle second by second; another seed another one.
+    TearDown();
+    SetUp();
+    battle(2024, &again);
+    TearDown();
+    SetUp();
+    battle(77, &other);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
@@ -17,9 +18,12 @@
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
+#include "bot/script/bot_script.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "enemy/enemy_services.h"
+#include "enemy/enemy_services_null.h"
 #include "fake_bot_stage.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
@@ -348,3 +352,173 @@ TEST_F(BehavioursTest, LiftUseByTable) {
 }
 
 }  // namespace
+
+class SupportTest : public BehavioursTest {
+public:
+    BotRequest request;
+    BotAccedeRequestWork work;
+    void SetUp() override {
+        BehavioursTest::SetUp();
+        no_foe();
+        PlayerWork& pw = players.records[2];
+        pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+        pw.flags2 = pflag2::IN_HITS;
+        pw.team = 0;
+        pw.state = 5;
+        pw.life = pw.life_max = 100;
+        pw.pos = Vec3{60, 0, 50};
+    }
+    void ask(uint32_t kind, int32_t subject) {
+        request = BotRequest{};
+        request.kind = kind;
+        request.requester = 2;
+        request.subject = subject;
+        view.var[BV_REQUEST].value = 1;
+        view.var[BV_REQUEST].entry = &request;
+    }
+    int accede() {
+        return step([&] {
+            work.tick(1);
+            return bot_accede_to_request(c, &act, &work);
+        });
+    }
+};
+
+TEST_F(SupportTest, FollowKeepsTheBotNearItsFriend) {
+    for (int t = 0; t < 60 * 20; ++t) step([&] { return bot_follow(c, &act, 60, BTK_FRIEND, 2); });
+    EXPECT_LT(dist_to(60, 50), 9.0f) << self.position[0] << ", " << self.position[2];
+    // The friend moves on; the bot follows.
+    players.records[2].pos = Vec3{60, 0, 85};
+    for (int t = 0; t < 60 * 20; ++t) step([&] { return bot_follow(c, &act, 60, BTK_FRIEND, 2); });
+    EXPECT_LT(dist_to(60, 85), 9.0f) << self.position[0] << ", " << self.position[2];
+}
+
+TEST_F(SupportTest, RepairFriendEndsOnceTheFriendIsWhole) {
+    players.records[2].life = 50;
+    EXPECT_EQ(step([&] { return bot_repair_friend(c, &act, BTK_FRIEND, 2); }), 0);
+    players.records[2].life = 100;
+    EXPECT_EQ(step([&] { return bot_repair_friend(c, &act, BTK_FRIEND, 2); }), 1);
+}
+
+TEST_F(SupportTest, RequestsByKind) {
+    // No request: finished.
+    EXPECT_EQ(accede(), 1);
+    // A kind the bots do not carry out: finished, and the request is cleared.
+    ask(33, -1);
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    // Kind 58 at its point: a hold of 600 ticks, then done with 0 and the request cleared.
+    ask(58, 0);
+    view.var[BV_STAY_AT_CP].value = 1;
+    view.var[BV_STAY_AT_CP].arg = 0;
+    int t = 0;
+    for (; t < 700 && view.var[BV_REQUEST].value; ++t) EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    EXPECT_NEAR(t, 600, 2);
+    EXPECT_EQ(work.request_kind, 58);
+    // A follow request (kind 32) brings the bot to the requester.
+    ask(32, -1);
+    view.var[BV_STAY_AT_CP] = BotCondVar{};
+    for (int i = 0; i < 60 * 20; ++i) accede();
+    EXPECT_LT(dist_to(60, 50), 9.0f);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "following goes on";
+}
+
+namespace {
+class MarkerCodes : public NullEnemyServices {
+public:
+    int code = 10;
+    int ene_get_marker_code(EnemyId, bool) override { return code; }
+};
+}  // namespace
+
+TEST_F(BehavioursTest, CoopSelfRepairByTable) {
+    MarkerCodes codes;
+    install_enemy_services(&codes);
+    struct Row {
+        bool coop;
+        int code, special;
+        float life;
+        int pause;
+        bool result, asked;
+    };
+    const Row rows[] = {
+        {false, 15, 74, 0.5f, 0, true, false},   // not a co-operative battle
+        {true, 15, 74, 0.5f, 0, true, true},     // asks for the special slot
+        {true, 17, 74, 0.5f, 30, false, false},  // a pause runs
+        {true, 12, 74, 0.5f, 0, true, false},    // another display code
+        {true, 16, 74, 0.8f, 0, true, false},    // life high enough
+        {true, 16, 20, 0.5f, 0, true, false},    // not the repair special
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.coop << " code " << r.code << " life " << r.life << " pause " << r.pause);
+        battle_setup().rule.battle_kind = r.coop ? 3 : 0;
+        codes.code = r.code;
+        self.enemy_link = 3;
+        self.special_kind = r.special;
+        self.life_ratio = r.life;
+        c.repair_pause = r.pause;
+        EXPECT_EQ(bot_coop_self_repair(c), r.result);
+        EXPECT_EQ(c.repair_pause == 120, r.asked);
+    }
+    battle_setup().rule.battle_kind = 0;
+    install_enemy_services(nullptr);
+}
+
+TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
+    c.tactic = 3;   // attack: with ranged arms the bot takes a position
+    int fired = 0;
+    for (int t = 0; t < 600; ++t) {
+        step([&] { return bot_attack_default(c, &act, 0, 0, BTK_ENEMY); });
+        if (act.cmds[0].buttons & 0x200u) ++fired;
+    }
+    ASSERT_TRUE(c.flags & BCTX_DEST);
+    EXPECT_TRUE(c.dest_kind == BTK_ENEMY_CP || c.dest_kind == BTK_CP || c.dest_kind == BTK_ENEMY) << c.dest_kind;
+    EXPECT_EQ(c.target_id, 1);
+    EXPECT_GT(fired, 0);
+}
+
+TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
+    self.bombard_flags = 0x20u;
+    bot_bombard_select_start(c);
+    EXPECT_EQ(self.bombard_flags, 0x10u) << "start: running, the old choice cleared";
+    self.bombard_flags |= 0x20u;
+    bot_bombard_select_start(c);
+    EXPECT_EQ(self.bombard_flags, 0x30u) << "already running: nothing";
+    bot_bombard_select_end(c);
+    EXPECT_EQ(self.bombard_flags, 0x20u) << "end: the choice stays";
+    // Without a danger there is nothing to escape from.
+    no_foe();
+    EXPECT_FALSE(bot_destination_escape(c));
+}
+
+namespace {
+std::vector<BotObjectInfo> g_gates;
+}
+
+TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
+    stage.points.resize(3);
+    stage.points[1].pos[0] = 20, stage.points[1].pos[2] = 20, stage.points[1].owner = 0;
+    stage.points[2].pos[0] = 70, stage.points[2].pos[2] = 70, stage.points[2].owner = 0;
+    stage.install();
+    BotWorldLinks L = bot_world_links();
+    L.gate_key_count = [] { return int(g_gates.size()); };
+    L.gate_key = [](int i) { return int32_t(i); };
+    L.object = [](int family, int32_t key, BotObjectInfo* out) {
+        if (family != BOT_OBJ_GATE || key < 0 || key >= int32_t(g_gates.size())) return false;
+        *out = g_gates[size_t(key)];
+        return true;
+    };
+    bot_set_world_links(L);
+    EXPECT_EQ(bot_cp_nearest_gate(c), -1) << "no gates";
+    BotObjectInfo idle, open;
+    idle.position[0] = 22, idle.position[2] = 22;          // near point 1 but neither active nor used
+    open.position[0] = 80, open.position[2] = 80, open.active = true;
+    g_gates = {idle, open};
+    EXPECT_EQ(bot_cp_nearest_gate(c), 2);
+    g_gates[0].in_use = true;
+    EXPECT_EQ(bot_cp_nearest_gate(c), 1);
+    self.team = 1;   // point 0 is team 1's
+    EXPECT_EQ(bot_cp_nearest_gate(c), 0);
+    g_gates.clear();
+}

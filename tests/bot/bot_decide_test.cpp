@@ -314,3 +314,66 @@ TEST_F(BotDecide, ServicesNullAndReal) {
 }
 
 }  // namespace
+
+namespace {
+BotCoopEnemy g_coop;
+bool g_coop_on = false;
+bool coop_enemy(BotCoopEnemy* out) {
+    if (!g_coop_on) return false;
+    *out = g_coop;
+    return true;
+}
+}  // namespace
+
+TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
+    battle_setup().rule.battle_kind = 3;
+    BotStageLinks L = bot_stage_links();
+    L.coop_enemy = coop_enemy;
+    bot_set_stage_links(L);
+    BotWork* w = bot(0);
+    bot_team_census();
+    bot_team_block(0)->has_base = 1;   // set at battle start
+    struct Case {
+        bool manager, boss;
+        int state;
+        float presence;
+        int wave;
+        int tactic;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0, 0, 0},     // no enemy manager: tactic 0
+        {true, true, 2, 1.0f, 0, 5},    // the boss fully present
+        {true, true, 4, 0.5f, 0, 3},    // the boss up, not fully present
+        {true, true, 2, 0.5f, 0, 0},
+        {true, false, 0, 0, 1, 1},      // a wave in state 1
+        {true, true, 4, 0.5f, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boss << " state " << c.state << " presence " << c.presence << " wave " << c.wave);
+        g_coop_on = c.manager;
+        g_coop = BotCoopEnemy{};
+        g_coop.boss = c.boss, g_coop.boss_state = c.state, g_coop.presence = c.presence, g_coop.wave_state = c.wave;
+        w->d.tactic_hold = 0;
+        w->d.tactic = 0;
+        w->view[BV_REQUEST].value = 0;
+        bot_choose_tactic(w);
+        EXPECT_EQ(w->d.tactic == 6 ? 0 : w->d.tactic, c.tactic);
+    }
+    g_coop_on = false;
+    bot_team_block(0)->has_base = 0;
+}
+
+TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
+    battle_setup().rule.battle_kind = 3;
+    BotStageLinks L = bot_stage_links();
+    L.coop_enemy = coop_enemy;
+    bot_set_stage_links(L);
+    BotWork* w = bot(3);
+    bot_team_census();
+    g_coop_on = true;
+    g_coop = BotCoopEnemy{};
+    request(w, 89, 0);
+    bot_check_request(w);
+    EXPECT_EQ(w->view[BV_REQUEST].value, 0) << "no boss: dropped";
+    g_coop_on = false;
+}

@@ -8,6 +8,7 @@
 #include "bot/script/bot_planner.h"
 #include "bot/script/bot_script.h"
 #include "bot/script/bot_script_logic.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot_fixture.h"
 #include "fake_bot_behaviour.h"
 
@@ -37,7 +38,7 @@ TEST_F(ScriptedBots, AnEnemyInSightRunsTheAttackScript) {
     beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
     beh.answers[BotRoutine::SHOT_DEFAULT] = 1;
     BotWork* w = bot(0);
-    w->view.var[9].value = 1;   // an enemy found
+    bot_knowledge_damaged(&w->knowledge, 4);   // an enemy hurt the bot: the enemy set finds it
     bot_work_decide(w);
     BotPlanner* p = bot_script_planner(w);
     ASSERT_NE(p, nullptr);

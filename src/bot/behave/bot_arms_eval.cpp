@@ -5,6 +5,7 @@
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
+#include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
 #include "field/field_equipment_services.h"
@@ -225,4 +226,13 @@ float bot_arms_score(BotActionContext& c, int slot) {
         }
     }
     return fin(S + N);
+}
+
+bool bot_slot_unusable(int team, int player, int slot) {
+    if (botc::coop()) {
+        const BotTeamBlock* tb = team == 0 || team == 1 ? bot_team_block(team) : nullptr;
+        if (!tb || !tb->side_flag) return false;
+    }
+    PlayerServices& P = player_services();
+    return P.find_player_arms_slot(player, slot, P.get_player_arms_slot_mask(player)) != slot;
 }

@@ -67,6 +67,10 @@ void bot_clear_destination(BotActionContext& c);
 bool bot_reset_destination(BotActionContext& c);
 bool bot_destination_to_attack_target(BotActionContext& c);
 bool bot_destination_random(BotActionContext& c);
+// The own team's control point nearest to any active or used gate of the gate list; -1 none.
+int bot_cp_nearest_gate(BotActionContext& c);
+// The escape chooser's kind and id as the destination (false when it finds none).
+bool bot_destination_escape(BotActionContext& c);
 bool bot_set_attack_target(int kind, BotActionContext& c, int32_t id);
 bool bot_attack_player(BotActionContext& c, int player);
 void bot_dest_push(BotActionContext& c, int kind, int32_t id);
@@ -109,6 +113,12 @@ bool bot_slot_ordinary(const BotActionContext& c, int slot);
 bool bot_held_arms_ordinary(const BotActionContext& c);
 bool bot_slot3_special(const BotActionContext& c);
 bool bot_slot_status_flag(const BotActionContext& c, int slot);
+// True when the player's first usable arms slot at or after `slot` is another slot (false in
+// co-operative battles for a team without its co-operative flag).
+bool bot_slot_unusable(int team, int player, int slot);
+// Outside battle kind 5: the team's markers in state 1 nearer than the running squared bound
+// lower it and write their key; nothing is written otherwise.
+void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound);
 bool bot_machine_is_class0(const BotActionContext& c);
 bool bot_special_active(const BotActionContext& c);
 
@@ -119,6 +129,9 @@ bool bot_profit_object_near(BotActionContext& c, int* kind, int32_t* id);
 int32_t bot_travel_estimate(int32_t* id, int kind, const float from[3], BotActionContext& c, float out[3]);
 int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id);
 bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]);
+// The bombard point selection's flags on the bot's body: bit 4 running, bit 5 chosen.
+void bot_bombard_select_start(BotActionContext& c);
+void bot_bombard_select_end(BotActionContext& c);
 bool bot_aim_bombard_point(BotActionContext& c);
 
 // ---- aiming and watching (write the action's commands) ----

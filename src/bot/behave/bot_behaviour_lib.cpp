@@ -72,6 +72,10 @@ public:
         case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
+        case BotRoutine::FOLLOW_DEFAULT: return bot_follow(c, act, a0, a1, a2);
+        case BotRoutine::REPAIR_FRIEND_DEFAULT: return bot_repair_friend(c, act, a0, a1);
+        case BotRoutine::ACCEDE_TO_REQUEST_DEFAULT:
+            return bot_accede_to_request(c, act, call.self ? &call.self->accede : nullptr);
         case BotRoutine::FIND_ESCAPE_TARGET: {
             int kind = 0;
             int32_t id = -1;

@@ -305,3 +305,12 @@ bool bot_aim_bombard_point(BotActionContext& c) {
     }
     return true;
 }
+
+void bot_bombard_select_start(BotActionContext& c) {
+    BotSelfState* s = c.self;
+    if (s && !(s->bombard_flags & 0x10u)) s->bombard_flags = (s->bombard_flags | 0x10u) & ~0x20u;
+}
+
+void bot_bombard_select_end(BotActionContext& c) {
+    if (c.self) c.self->bombard_flags &= ~0x10u;
+}

@@ -2,6 +2,7 @@
 // arrival timer, moved targets and the steering geometry.
 #include "base/log.h"
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_navi_setup.h"
@@ -472,4 +473,12 @@ int32_t bot_player_hanging_lift(int kind, int32_t id) {
 int32_t bot_player_riding_catapult(int kind, int32_t id) {
     (void)kind, (void)id;
     return -1;
+}
+
+bool bot_destination_escape(BotActionContext& c) {
+    int kind = 0;
+    int32_t id = -1;
+    if (!bot_escape_choice(c, &kind, &id)) return false;
+    c.dest_kind = kind, c.dest_id = id;
+    return bot_set_destination(-1, c, -1);
 }

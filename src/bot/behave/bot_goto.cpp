@@ -2,6 +2,7 @@
 // default attack, escape along the danger vector and running away.
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_move.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_team.h"
@@ -113,6 +114,28 @@ int bot_goto_frontline(BotActionContext& c, BotAction* a) {
 }
 
 int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
+    const BotSelfState& me = self_of(c);
+    if (slot < 0 || slot > 3) slot = 0;
+    bot_coop_self_repair(c);
+    if (var_value(c, BV_DANGER) && (me.special_kind == 39 || me.special_kind == 29) && !bot_special_active(c))
+        bot_change_arms(c, 3);
+    if (me.state == 12 && (c.flags & (BCTX_WATER | BCTX_GROUND2))) return 0;
+    // Fighting from a position: the tactic or an escort request asks for it with ranged arms.
+    const BotArmsFacts facts = bot_world_arms(me.slot_arms_ids[slot]);
+    const bool ranged = facts.range_kind != 0 && me.slot_arms_kinds[slot] != 44;
+    const BotRequest* rq = var_value(c, BV_REQUEST) ? static_cast<const BotRequest*>(var_entry(c, BV_REQUEST)) : nullptr;
+    const bool escort = rq && (rq->kind == 32 || rq->kind == 38 || rq->kind == 71 || rq->kind == 78);
+    const auto* fe = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+    const bool near_base = var_value(c, BV_FIND_ENEMY) && fe && (fe->mark & BOT_MARK_NEAR_BASE);
+    const int t = c.tactic;
+    bool forced = false;
+    if ((t == 3 || t == 4 || t == 1 || t == 5 || escort) && !near_base && ranged &&
+        !(t == 5 && var_value(c, BV_STAY_AT_FRIEND_BASE)) &&
+        !(t == 1 && c.view && c.view->var[BV_STAY_AT_CP].value && c.view->var[BV_STAY_AT_CP].arg == c.dest_id))
+        forced = true;
+    if (coop() && t == 1 && ranged) forced = true;
+    if ((battle_kind() == 5 || battle_kind() == 6) && var_value(c, BV_FIND_EMITTER_SPRINKLER)) forced = true;
+    if (bot_in_danger_field(c) || bot_danger_vector(c) || forced) return bot_attack(c, a, slot, crouch, kind);
     keep_target(c, kind);
     if (!(c.flags & BCTX_TARGET)) return 1;
     if (bot_change_arms(c, slot < 0 || slot > 3 ? 0 : slot) == 0 && (bot_skill_row(c.skill_row).techniques & 0x2u)) return 0;

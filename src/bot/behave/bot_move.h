@@ -25,9 +25,20 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id);
 int bot_goto_cp(BotActionContext& c, BotAction* a);
 int bot_goto_frontline(BotActionContext& c, BotAction* a);
 int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
+// The position-taking attack and the co-operative self-repair request (bot_attack.cpp).
+int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
+bool bot_coop_self_repair(BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
+// The support behaviours (bot_support.cpp). The legs: 0 waiting, 1 go on, 2 failed, 3 the
+// equipment wait timed out.
+int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAction* a = nullptr);
+int bot_follow(BotActionContext& c, BotAction* a, int life_value, int kind, int32_t id);
+int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, int slot);
+int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id);
+class BotAccedeRequestWork;
+int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWork* work);
 
 // Equipment, relocation and the respawn choice.
 int bot_use_catapult(BotActionContext& c, BotAction* a);

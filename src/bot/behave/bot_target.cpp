@@ -6,7 +6,9 @@
 
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_internal.h"
 #include "bot/bot_links.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_points.h"
@@ -916,4 +918,39 @@ void bot_inspect_points_build() {
 void bot_inspect_points_refresh() {
     for (BotInspectPoint& p : g_inspect)
         if (p.source >= 0) cp_position(p.source, p.position);
+}
+
+void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound) {
+    if (!point || !key || !bound || botc::battle_kind() == 5) return;
+    const BotKnowledgeLinks& L = bot_knowledge_links();
+    const int n = L.source_count ? L.source_count(BOT_OBJ_MARKER) : 0;
+    for (int i = 0; i < n && i < 4096; ++i) {
+        const int32_t k = L.source_key ? L.source_key(BOT_OBJ_MARKER, i) : -1;
+        BotObjectInfo o;
+        if (!bot_world_object(BOT_OBJ_MARKER, k, &o) || o.team != team || o.state != 1) continue;
+        const float d2 = botc::dist2(point, o.position);
+        if (d2 < *bound) {
+            *bound = d2;
+            *key = k;
+        }
+    }
+}
+
+int bot_cp_nearest_gate(BotActionContext& c) {
+    const BotWorldLinks& W = bot_world_links();
+    const int gates = W.gate_key_count ? W.gate_key_count() : 0;
+    const int team = self_of(c).team;
+    int best = -1;
+    float bd = BOT_FLT_MAX;
+    for (int g = 0; g < gates && g < 1024; ++g) {
+        BotObjectInfo o;
+        if (!W.gate_key || !bot_world_object(BOT_OBJ_GATE, W.gate_key(g), &o) || !(o.active || o.in_use)) continue;
+        for (int j = 0; j < cp_count(); ++j) {
+            float p[3];
+            if (bot_cp_owner(j) != team || !bot_cp_position(j, p)) continue;
+            const float d = botc::dist2(p, o.position);
+            if (d < bd) bd = d, best = j;
+        }
+    }
+    return best;
 }

@@ -11,7 +11,9 @@ void bot_set_world_links(const BotWorldLinks& links) { g_links = links; }
 const BotWorldLinks& bot_world_links() { return g_links; }
 
 bool bot_world_object(int family, int32_t key, BotObjectInfo* out) {
-    if (family < 0 || family >= BOT_OBJ_KINDS || !g_links.object) return false;
+    // The world families and the knowledge scans' own (100..104).
+    const bool known = (family >= 0 && family < BOT_OBJ_KINDS) || (family >= 100 && family <= 104);
+    if (!known || !g_links.object) return false;
     BotObjectInfo tmp;
     if (!g_links.object(family, key, &tmp)) return false;
     if (out) *out = tmp;

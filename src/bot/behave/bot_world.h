@@ -18,6 +18,12 @@ struct BotObjectInfo {
     float value = 0.0f;            // field object's value, gate or detector size
     bool active = false, in_use = false;
     uint32_t flags = 0;
+    // The knowledge scans: an item's type code and owner word, a danger radius, the player
+    // that owns the object (-1 none).
+    int code = 0;
+    int32_t owner_word = -1;
+    float radius = 0.0f;
+    int owner_player = -1;
 };
 struct BotUnitInfo {              // a stage-object unit or point
     float position[3] = {};

@@ -79,7 +79,40 @@ struct BotKnowledgeLinks {
     int (*team_selection)(int team) = nullptr;
     // The machine is in its special state (null: never).
     bool (*machine_special)(int32_t key) = nullptr;
+    // The bot core's body words of a bot's player (null: all zero).
+    bool (*body_words)(int player, struct BotBodyWords* out) = nullptr;
+    // A stage-information object: its position and radius (null: none).
+    bool (*stage_info)(int32_t id, float position[3], float* radius) = nullptr;
+    // The size of the enemy group a player belongs to (co-operative battles; null: 0).
+    int (*enemy_group_size)(int player) = nullptr;
+    // The player's enemy link designates a ready enemy member; `subtype` gets its subtype
+    // (null: no link).
+    bool (*enemy_link_ready)(int player, int* subtype) = nullptr;
+    // The stage's enemy-request rule: whether it is active and its active zone (null: not active).
+    bool (*request_rule)(bool* zone_active, float centre[3], float* radius) = nullptr;
+    // The objects a danger or profit scan offers (families of bot/behave/bot_world.h plus the
+    // arms objects and hazards below); keys by index, details through `bot_world_object`.
+    int (*source_count)(int family) = nullptr;
+    int32_t (*source_key)(int family, int index) = nullptr;
 };
+// Families the danger and profit scans add to the world links' object families.
+enum : int { BOT_SRC_ARMS_OBJECT = 100, BOT_SRC_HAZARD, BOT_SRC_BOSS_ZONE, BOT_SRC_PICKUP, BOT_SRC_USABLE };
+
+// The bot core's body words the knowledge sets test.
+struct BotBodyWords {
+    int32_t guard = 0;        // 0: the bot guards nothing
+    int32_t mode = 0;         // the mode word (1 and 3 keep the attack target)
+    int32_t sub_mode = 0;
+    uint32_t mask = 0;        // players reported to the bot
+    uint32_t area_flags = 0;  // the bot's area record (0x80 flagged area, 0x200 no co-operative dangers)
+    uint32_t flags = 0;       // the flag word (bit 2, 0x10000000)
+    uint32_t served = 0;      // players the bot has already helped
+    int32_t profile = 0;
+    bool hold = false;        // the bot core's global hold flag
+    float counter_scale = 0.0f;
+    float supply = 1.0f;
+};
+bool bot_body_words(int player, BotBodyWords* out);
 void bot_set_knowledge_links(const BotKnowledgeLinks& links);
 const BotKnowledgeLinks& bot_knowledge_links();
 
@@ -104,6 +137,14 @@ bool bot_can_see_point(int player, const float point[3], float cone_cos, float r
 int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot);
 // The facing (-Z axis) of rotation angles x, y, z.
 void bot_facing_of(const float rot[3], float out[3]);
+
+// True when the variable's value is 1, its argument names a stage-information object and the
+// player stands inside that object's radius.
+bool bot_enemy_in_watch_area(const BotCondVar& var, int player);
+struct BotKnowledgeDataPlayer;
+// The urgency of an opponent record: smaller is more urgent, the largest float means ignore.
+float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBase* set, const BotKnowledgeView& vars,
+                      const BotKnowledgeDataPlayer& record, float facing_dot);
 
 // The most records a pooled set keeps (search points and machines beyond it are ignored, logged once).
 constexpr int BOT_TACT_MAX_SEARCH = 1024;

@@ -7,34 +7,136 @@
 
 struct BotKnowledge;
 
-// Sets whose perception is not built yet: they keep the base fields and publish nothing.
-class BotKnowledgeQuiet : public BotKnowledgeBase {
+// One team-mate or opponent.
+struct BotKnowledgeDataPlayer {
+    float awareness = 0.0f;
+    float fade = 0.0f;
+    int32_t word = 0;
+    int32_t player = -1;
+    int32_t state = 0;
+    float position[3] = {};
+    float life = 0.0f;
+    float special = -1.0f;
+    int32_t role = 0;
+    int32_t request[8] = {};   // force, sender, value, distance (bits), time, x, y, z (bits)
+    float attention = 0.0f;
+    uint32_t lost = 0;
+    int32_t counter = 0;
+    uint32_t flags = 0;
+    BotKnowledgeDataPlayer* next = nullptr;
+    float score = 0.0f;        // the enemy set's urgency at the last update
+};
+enum : uint32_t {
+    BKP_PERCEIVED = 1u << 0, BKP_IN_CONE = 1u << 1, BKP_SEEN = 1u << 2, BKP_FACE_995 = 1u << 3,
+    BKP_FACE_94 = 1u << 4, BKP_FACE_707 = 1u << 5, BKP_INTRUDER_ALARM = 1u << 6, BKP_INTRUDER = 1u << 7,
+    BKP_HEARD = 1u << 8, BKP_REPORTED = 1u << 9, BKP_DAMAGED = 1u << 10,
+};
+
+// The friend and enemy sets' common records and their entry form.
+class BotKnowledgePlayers : public BotKnowledgeBase {
 public:
     using BotKnowledgeBase::BotKnowledgeBase;
+    static constexpr int kRecords = 12;
     bool init() override {
         clear();
         return true;
     }
-    void clear() override { reset_base(); }
-    void release() override {}
-    void update(BotKnowledgeView&, BotNavi*) override {}
+    void clear() override;
+    void release() override;   // drops the variables that point at the records
+    const BotKnowEntry* records(int* count) const override {
+        if (count) *count = filled;
+        return pub;
+    }
+
+    BotKnowledgeDataPlayer rec[kRecords];
+    int32_t filled = 0;
+    BotKnowledgeDataPlayer* best_role[4] = {};
+    BotKnowledgeDataPlayer* head_role[4] = {};
+    BotKnowledgeDataPlayer* best = nullptr;
+    BotKnowEntry pub[kRecords];
+    void publish();
+    const BotKnowEntry* entry_of(const BotKnowledgeDataPlayer* r) const {
+        return r ? &pub[r - rec] : nullptr;
+    }
+    void append_role(BotKnowledgeDataPlayer* r);
 };
-class BotKnowledgeFriend : public BotKnowledgeQuiet {
+class BotKnowledgeFriend : public BotKnowledgePlayers {
 public:
-    using BotKnowledgeQuiet::BotKnowledgeQuiet;
+    using BotKnowledgePlayers::BotKnowledgePlayers;
+    void clear() override;
+    void update(BotKnowledgeView& vars, BotNavi* navi) override;
+    int32_t prev_mode = 0;
 };
-class BotKnowledgeEnemy : public BotKnowledgeQuiet {
+class BotKnowledgeEnemy : public BotKnowledgePlayers {
 public:
-    using BotKnowledgeQuiet::BotKnowledgeQuiet;
+    using BotKnowledgePlayers::BotKnowledgePlayers;
+    void update(BotKnowledgeView& vars, BotNavi* navi) override;
 };
-class BotKnowledgeDanger : public BotKnowledgeQuiet {
+
+// A danger or profit record of a pool.
+struct BotKnowledgeDataPooled {
+    float awareness = 0.0f;
+    float fade = 0.0f;
+    int32_t cell = -1;
+    int32_t sub = 0;
+    int32_t kind = 0;
+    int32_t team = -1;
+    int32_t key = -1;
+    float position[3] = {};
+    float radius = 0.0f;
+    float penalty = 0.0f;
+    float value = 0.0f;        // profit
+    uint8_t flag = 0;          // profit
+    BotKnowledgeDataPooled* prev = nullptr;
+    BotKnowledgeDataPooled* next = nullptr;
+};
+
+// A fixed pool of records with an active and a free list.
+class BotKnowledgePool : public BotKnowledgeBase {
 public:
-    using BotKnowledgeQuiet::BotKnowledgeQuiet;
+    using BotKnowledgeBase::BotKnowledgeBase;
+    static constexpr int kPool = 72;
+    bool init() override;
+    void clear() override;
+    void release() override;
+    const BotKnowEntry* records(int* count) const override {
+        if (count) *count = int(pub.size());
+        return pub.data();
+    }
+    BotKnowledgeDataPooled* find(int kind, int sub, int32_t key) const;
+    BotKnowledgeDataPooled* take();            // null when exhausted (logged once)
+    BotKnowledgeDataPooled* find_or_take(int kind, int sub, int32_t key);
+    void drop(BotKnowledgeDataPooled* r);
+
+    std::vector<BotKnowledgeDataPooled> pool;
+    BotKnowledgeDataPooled* active = nullptr;
+    BotKnowledgeDataPooled* free_list = nullptr;
+    int32_t active_count = 0, free_count = 0;
+    std::vector<BotKnowEntry> pub;
+    bool exhausted_logged = false;
+    virtual bool owns_entry(const void*) const { return false; }
 };
-class BotKnowledgeProfit : public BotKnowledgeQuiet {
+class BotKnowledgeDanger : public BotKnowledgePool {
 public:
-    using BotKnowledgeQuiet::BotKnowledgeQuiet;
+    using BotKnowledgePool::BotKnowledgePool;
+    void update(BotKnowledgeView& vars, BotNavi* navi) override;
 };
+class BotKnowledgeProfit : public BotKnowledgePool {
+public:
+    using BotKnowledgePool::BotKnowledgePool;
+    void clear() override;
+    void update(BotKnowledgeView& vars, BotNavi* navi) override;
+    uint8_t near_flag = 0;
+    float near_bot[3] = {}, near_vec[3] = {};
+    std::vector<BotKnowEntry> single;   // entries of variables 35 and 37
+    bool owns_entry(const void* e) const override {
+        return !single.empty() && e >= static_cast<const void*>(single.data()) &&
+               e < static_cast<const void*>(single.data() + single.size());
+    }
+};
+
+// Navigation penalties of the danger item kinds (0..39).
+float bot_danger_item_penalty(int item_kind);
 
 struct BotKnowledgeDataTact {
     float value = 0.0f;

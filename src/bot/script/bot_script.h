@@ -75,13 +75,14 @@ public:
 class BotAccedeRequestWork : public BotActionWork {
 public:
     void tick(uint32_t frames) override {
-        if (active && countdown > 0) countdown -= int32_t(frames);
+        if (wait_active && wait_ticks > 0) wait_ticks -= int32_t(frames);
     }
-    uint8_t enabled = 1;
-    int32_t word1 = 0, word2 = 0;
-    uint8_t active = 0;
-    int32_t countdown = 0;
-    int32_t word4 = 0, word5 = 0;
+    uint8_t request_seen = 0;
+    int32_t request_kind = 0;
+    uint8_t wait_active = 0;
+    int32_t wait_ticks = 0;
+    int32_t deploy_step = 0;   // 0 not begun, 1 firing, 2 done
+    int32_t deploy_mark = 0;
 };
 
 // A script as an action of the runner.

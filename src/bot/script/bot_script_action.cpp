@@ -154,7 +154,7 @@ const luaL_Reg kAction[] = {
     F(GetInputOld, return input_of(L, 2);),
     F(AttackBombardDefault, return status(L, BotRoutine::ATTACK_BOMBARD_DEFAULT);),
     F(Dodge, return just(L, BotRoutine::DODGE, {0, 0});),
-    F(AccedeToRequestDefault, SB; if (me->accede.enabled) me->accede.tick(b->frame_inc);
+    F(AccedeToRequestDefault, SB; me->accede.tick(b->frame_inc);
       return push_num(L, ask(BotRoutine::ACCEDE_TO_REQUEST_DEFAULT, b, me));),
     F(AttackCoreDefault, return status(L, BotRoutine::ATTACK_CORE_DEFAULT, {num(L, 3)});),
     F(DisableAssaultcharger, return just(L, BotRoutine::DISABLE_ASSAULT_CHARGER);),

@@ -1,0 +1,200 @@
+// The position-taking attack: fight from a chosen position (a control point, a base, the
+// front, a friend who asked) while keeping the target, and the co-operative self-repair.
+#include <cmath>
+
+#include "base/rand.h"
+#include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_move.h"
+#include "bot/bot_core.h"
+#include "bot/bot_links.h"
+#include "bot/bot_team.h"
+#include "enemy/enemy_services.h"
+#include "player/player_services.h"
+
+using namespace bbh;
+
+namespace {
+
+constexpr uint32_t kCrouched = 0x10000u, kStandOn = 0x100000u;
+
+void drop_destination(BotActionContext& c) {
+    c.flags &= ~(BCTX_ROUTE | BCTX_DEST | BCTX_STEER_DONE);
+    c.route_state = 0;
+}
+
+bool stays_at_cp(const BotActionContext& c, int32_t point) {
+    return c.view && c.view->var[BV_STAY_AT_CP].value && c.view->var[BV_STAY_AT_CP].arg == point;
+}
+
+void push_boost(BotActionContext& c, BotAction* a, float lo, float hi) {
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    bot_boost(c, a, lo, hi);
+}
+
+}  // namespace
+
+bool bot_coop_self_repair(BotActionContext& c) {
+    if (!coop()) return true;
+    const BotSelfState& s = self_of(c);
+    const int code = s.enemy_link >= 0 ? enemy_services().ene_get_marker_code(s.enemy_link, false) : -1;
+    if ((code != 15 && code != 16 && code != 17) || s.special_kind != 74 || !(s.life_ratio < 0.7f)) return true;
+    if ((s.status & 0x10000000u) || bot_special_active(c) || c.repair_pause >= 1) return false;
+    bot_change_arms(c, 3);
+    c.repair_pause = 120;
+    return true;
+}
+
+int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
+    const BotSelfState& s = self_of(c);
+    if (c.navi) c.navi->flags |= 0x1u;
+    const BotSkillRow& row = bot_skill_row(c.skill_row);
+    if (slot < 0 || slot > 3) slot = 0;
+    if (bot_change_arms(c, slot) == 0 && (row.techniques & 0x2u)) return 0;
+    // Target upkeep.
+    if ((c.flags & BCTX_TARGET) && (!bot_target_is_valid(c.target_kind, c, c.target_id) || bot_enemy_target_stale(c)))
+        c.flags &= ~BCTX_TARGET;
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, -1)) return 1;
+    bot_aim_target(c, a);
+    int shot = 0;
+    if (s.arms_slot == slot) shot = bot_shoot_default(c, a);
+    // Crouching.
+    const BotArmsAimRow* ar = bot_arms_aim_row(row.arms_rows, s.arms_id);
+    const float K = ar ? ar->range_min : 20.0f, L = ar ? ar->range_max : 100.0f;
+    if (crouch == 1) {
+        if (c.pose == 1) c.flags |= kCrouched;
+        else if (c.flags & kCrouched) c.flags |= kStandOn;
+        if (var_value(c, BV_DAMAGED) || (c.seen_cos > 0.8660254f && c.target_dist < L) || (c.flags & BCTX_AIMED) ||
+            (s.status & 0x20000u) || shot < 0 || (c.flags & BCTX_WATER))
+            c.flags |= kStandOn;
+    }
+    if (!(c.flags & kStandOn) && crouch != 0) bot_crouch(c, a);
+    else bot_stand(c, a);
+    if ((row.techniques & 0x1u) && c.shot_start != 0) return 0;
+    int count = 0, crowd = 0;
+    const BotKnowEntry* enemies = list_of(c, BV_FIND_ENEMY_ALL, &count);
+    for (int i = 0; i < count; ++i)
+        if (enemies[i].valid > 0 && enemies[i].life > 0 && d2(enemies[i].position, c.target_pos) < 400.0f) ++crowd;
+
+    // The threat weight of the target's near point.
+    int32_t P = -1;
+    float w = 0.0f;
+    if (c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id <= 23) {
+        const BotPlayerEntry& e = bot_team_data().player[c.target_id];
+        if (e.near_point >= 0 && e.near_point_radius > 0.0f) {
+            P = e.near_point;
+            float k = 1.0f - (e.near_point_dist - e.near_point_radius) / e.near_point_radius;
+            k = clampf(k, 0.0f, 1.0f);
+            w = k * k;
+            const int owner = bot_cp_owner(P);
+            const bool own = battle_kind() == 5 || owner == s.team;
+            const bool other = !own && owner >= 0;
+            if (own) w *= 2.0f;
+            else if (!other) w *= 1.5f;
+        }
+        if (player_services().player_motion_state(c.target_id) > 1 || (s.status & 0x20000u) || (c.flags & BCTX_WATER) ||
+            c.danger_hold != 0)
+            w = 1.0f;
+    }
+    // Requests.
+    int32_t helped = -1;
+    const BotRequest* rq = var_value(c, BV_REQUEST) ? static_cast<const BotRequest*>(var_entry(c, BV_REQUEST)) : nullptr;
+    if (rq) {
+        const uint32_t k = rq->kind;
+        if (k == 32 || k == 38 || k == 71 || k == 78) helped = rq->requester;
+        else if ((k >= 48 && k <= 67) || (k >= 93 && k <= 112)) P = rq->subject, w = 1.0f;
+    }
+    // The fighting position.
+    int pk = BTK_ENEMY_CP;
+    int32_t pid = -1;
+    const BotTeamBlock* tb = bot_team_block(s.team == 1 ? 1 : 0);
+    if (rq && helped >= 0) {
+        pk = BTK_FRIEND, pid = helped;
+    } else if (!rq && var_value(c, BV_DEFENCE_BASE)) {
+        if (coop() && !tb->has_base) pk = bot_in_danger_field(c) ? BTK_CP : BTK_FRONT_POINT, pid = bot_in_danger_field(c) ? P : -1;
+        else pk = BTK_FRIEND_CORE;
+    } else if (!rq && var_value(c, BV_ATTACK_BASE)) {
+        if (coop() && tb->has_base) pk = bot_in_danger_field(c) ? BTK_CP : BTK_FRONT_POINT, pid = bot_in_danger_field(c) ? P : -1;
+        else pk = BTK_ENEMY_CORE;
+    } else if (P >= 0 && float(game_rand()) / 32767.0f <= w) {
+        pk = BTK_CP, pid = P;
+    }
+    if (pk == BTK_CP && pid < 0) pk = BTK_ENEMY_CP;
+    // An enemy standing on its point: go for the enemy and hold the point.
+    int32_t hold = -1;
+    if ((pk == BTK_CP || pk == BTK_ENEMY_CP) && c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id <= 23) {
+        const BotPlayerEntry& e = bot_team_data().player[c.target_id];
+        if ((e.flags & BPE_IN_NEAR_POINT) && e.near_point == pid) hold = pid, pk = BTK_ENEMY, pid = c.target_id;
+    }
+    int ek = 0;
+    int32_t eid = -1;
+    if (bot_escape_choice(c, &ek, &eid)) pk = ek, pid = eid;
+    // Destination upkeep.
+    if ((c.flags & BCTX_DEST) && bot_dest_moved(c)) drop_destination(c);
+    if (!(c.flags & BCTX_DEST)) {
+        if (!bot_set_destination(pk, c, pid)) return 1;
+    } else if (c.dest_stack_count == 0 && (c.dest_kind != pk || (pid != -1 && c.dest_id != pid))) {
+        drop_destination(c);
+        if (!bot_set_destination(pk, c, pid)) return 1;
+    }
+    bot_check_arrival(c);
+    // Moving while fighting.
+    if (bot_in_danger_field(c)) {
+        push_boost(c, a, 0.3f, 0.3f);
+        return 0;
+    }
+    if (bot_danger_vector(c)) {
+        bot_jump_hurdle(a, c);
+        bot_boost(c, a, 0.0f, 0.3f);
+        return 0;
+    }
+    const bool at_point = (c.dest_kind == BTK_ENEMY_CP || c.dest_kind == BTK_CP) && stays_at_cp(c, c.dest_id);
+    const uint32_t damaged = uint32_t(var_value(c, BV_DAMAGED));
+    if (at_point && ((c.flags & BCTX_AIMED) || damaged)) {
+        bot_dodge(c, a, false);
+        return 0;
+    }
+    const bool other_hurt = c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id < 32 &&
+                            (damaged & ~(1u << c.target_id)) != 0;
+    if ((c.flags & BCTX_AIMED) || other_hurt) {
+        if (!coop()) {
+            bot_dodge(c, a, false);
+            drop_destination(c);
+            return 0;
+        }
+        float u[3], v[3];
+        sub3(u, c.waypoint, s.position);
+        sub3(v, c.target_pos, s.position);
+        if (c.target_kind != c.dest_kind && norm3(u) && norm3(v) && std::fabs(dot3(u, v)) < 0.7071068f) {
+            push_boost(c, a, 0.3f, 0.95f);
+        } else {
+            bot_dodge(c, a, true);
+        }
+        return 0;
+    }
+    if (c.dest_kind == BTK_ENEMY) {
+        if (hold != -1 && !stays_at_cp(c, hold)) bot_push_to_destination(c, a);
+        else if (c.target_dist > K + 10.0f) bot_push_to_destination(c, a);
+        else if (c.target_dist > K) (shot < 0 ? bot_push_to_destination(c, a) : bot_strafe_approach(c, a));
+        else bot_strafe_leave(c, a);
+        bot_jump_hurdle(a, c);
+        bot_boost(c, a, 0.3f, 0.3f);
+        return 0;
+    }
+    if (at_point) {
+        const BotKnowEntry* f = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+        const bool inside = var_value(c, BV_FIND_ENEMY) && f ? (f->mark & BOT_MARK_IN_CP) != 0 : true;
+        if (shot >= 0 || !inside) return 0;
+        bot_strafe_approach(c, a);
+        bot_jump_hurdle(a, c);
+        bot_boost(c, a, 0.3f, 0.95f);
+        return 0;
+    }
+    if (crowd <= 1 && (c.target_dist > K + 10.0f || c.target_dist <= K)) {
+        push_boost(c, a, 0.3f, 0.95f);
+        return 0;
+    }
+    if (shot >= 0) return 0;
+    push_boost(c, a, 0.3f, 0.3f);
+    return 0;
+}

@@ -1,0 +1,307 @@
+// The support behaviours: the destination legs with their equipment waits, following a
+// player, the support shot, repairing a friend and carrying out a player's request.
+#include <cmath>
+
+#include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_move.h"
+#include "bot/bot_core.h"
+#include "bot/bot_links.h"
+#include "bot/bot_team.h"
+#include "bot/script/bot_script.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+
+using namespace bbh;
+
+namespace {
+
+void drop_destination(BotActionContext& c) {
+    c.flags &= ~(BCTX_ROUTE | BCTX_DEST | BCTX_STEER_DONE);
+    c.route_state = 0;
+}
+
+bool held_arms_block_moving(const BotSelfState& s) {
+    const int k = s.arms_kind;
+    return k == 28 || k == 23 || k == 41 || k == 55 || k == 80;
+}
+
+bool near_dest(const BotActionContext& c, float lim) {
+    return (c.flags & BCTX_DEST) && bot_dest_dist2(const_cast<BotActionContext&>(c)) < lim * lim;
+}
+
+// The request record of "REQUEST", null without one.
+const BotRequest* request_of(BotActionContext& c) {
+    if (!var_value(c, BV_REQUEST)) return nullptr;
+    return static_cast<const BotRequest*>(var_entry(c, BV_REQUEST));
+}
+
+void clear_request(BotActionContext& c) {
+    if (c.view) c.view->var[BV_REQUEST].value = 0;
+}
+
+// Hold: watch for 600 ticks, then the request is done.
+int hold(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
+    if (w && !w->wait_active) {
+        w->wait_active = 1;
+        w->wait_ticks = 600;
+    }
+    bot_watch_player(c, a, 60, 120, 0);
+    if (w && w->wait_ticks > 0) return 0;
+    clear_request(c);
+    return 0;
+}
+
+// The slot-1 arms counter (the slot's rounds, as the player services report them; 0 without).
+int32_t slot_counter(const BotActionContext& c, int slot) {
+    const BotSelfState& s = self_of(c);
+    if (slot < 0 || slot > 3) return 0;
+    return s.slot_arms_kinds[slot];
+}
+
+void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
+    const int k = self_of(c).slot_arms_kinds[1];
+    if (!w || (k != 16 && k != 50 && k != 82) || bot_change_arms(c, 1) != 1) return;
+    if (w->deploy_step == 0) {
+        w->deploy_mark = slot_counter(c, 1);
+        w->deploy_step = 1;
+    } else if (w->deploy_step == 1) {
+        if (slot_counter(c, 1) == w->deploy_mark) bot_shoot_default(c, a);
+        else w->deploy_step = 2;
+    }
+}
+
+// The escape step at a held point: the escape destination, then the goto to it.
+bool escape_step(BotActionContext& c, BotAction* a) {
+    int kind = 0;
+    int32_t id = -1;
+    if (!bot_escape_choice(c, &kind, &id)) return false;
+    bot_goto(c, a, kind, id);
+    return true;
+}
+
+}  // namespace
+
+int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAction* act) {
+    (void)options;   // the catapult and lift detours are not offered yet
+    int32_t next = id;
+    if (c.flags & BCTX_DEST) {
+        int a = -1;
+        if (c.dest_kind == BTK_LIFT) a = bot_use_lift(c, act);
+        else if (c.dest_kind == BTK_CATAPULT) a = bot_use_catapult(c, act);
+        if (a >= 0) {
+            if (a == 0) {
+                c.timer = 60;
+            } else {
+                c.timer -= int32_t(c.frame_inc);
+                if (a == 1) return 0;
+                drop_destination(c);   // off the equipment: on to the goal
+                c.boost_timer = 20;
+                c.boost_phase = 0;
+            }
+        } else if (c.dest_kind != kind) {
+            drop_destination(c);
+        }
+    }
+    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || !bot_target_is_valid(c.dest_kind, c, c.dest_id)))
+        drop_destination(c);
+    if (!(c.flags & BCTX_DEST)) {
+        if (!bot_set_destination(kind, c, next)) return c.timer > 0 ? 0 : 2;
+        if (c.dest_kind == kind) c.goal_kind = kind, c.goal_id = c.dest_id;
+        c.count = 0;
+    }
+    return 1;
+}
+
+int bot_follow(BotActionContext& c, BotAction* a, int life_value, int kind, int32_t id) {
+    const BotSelfState& s = self_of(c);
+    if (held_arms_block_moving(s)) bot_change_arms(c, 0);
+    if (c.navi) c.navi->flags |= 0x1u;
+    bool on_equipment = false;
+    if (c.flags & BCTX_DEST) {
+        int r = -1;
+        if (c.dest_kind == BTK_CATAPULT) r = bot_use_catapult(c, a);
+        else if (c.dest_kind == BTK_LIFT) r = bot_use_lift(c, a);
+        if (r == 0) {
+            c.life = 60;
+            on_equipment = true;
+        } else if (r > 0) {
+            c.life = life_value;
+            if (r == 1) return 0;
+            drop_destination(c);
+        }
+    }
+    if (!on_equipment && !(c.flags & BCTX_DEST)) {
+        if (!bot_set_destination(kind, c, id)) return 1;
+    } else if (!on_equipment && c.dest_kind == kind) {
+        const int32_t p = c.dest_id;
+        int32_t unit = bot_player_riding_catapult(kind, p);
+        if (unit >= 0) {
+            drop_destination(c);
+            if (!bot_set_destination(BTK_CATAPULT, c, unit)) return 1;
+        } else if ((unit = bot_player_hanging_lift(kind, p)) >= 0) {
+            drop_destination(c);
+            if (!bot_set_destination(BTK_LIFT, c, unit)) return 1;
+        }
+    }
+    bot_stand(c, a);
+    bot_watch_player(c, a, 120, 180, 0);
+    if ((c.flags & BCTX_DEST) && bot_dest_moved(c) && std::fabs(s.position[1] - c.dest_pos[1]) <= 6.0f) {
+        bot_reset_destination(c);
+        bot_set_destination(kind, c, id);
+        c.life = 180;
+    }
+    if ((c.flags & BCTX_DEST) && c.dest_kind != kind && !bot_check_arrival_timer(c)) bot_reset_destination(c);
+    const bool arrived = (c.flags & BCTX_DEST) && bot_check_arrival(c);
+    const bool equipment = (c.flags & BCTX_DEST) && (c.dest_kind == BTK_CATAPULT || c.dest_kind == BTK_LIFT);
+    const float near_lim = equipment ? 1.0f : 8.0f, far_lim = equipment ? 8.0f : 24.0f;
+    if ((c.flags & BCTX_DEST) && !near_dest(c, near_lim) && !arrived) {
+        bot_push_to_destination(c, a);
+        bot_jump_hurdle(a, c);
+        if (!near_dest(c, far_lim)) bot_boost(c, a, 0.3f, 0.95f);
+    }
+    return 0;
+}
+
+int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, int slot) {
+    bot_stand(c, a);
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, id)) return 1;
+    bot_aim_target(c, a);
+    if (bot_change_arms(c, slot) == 1 && c.target_dist <= 15.0f && bot_is_sighting(c, false))
+        return bot_shoot_default(c, a) > 0 ? 1 : 0;
+    const int r = bot_goto_legs(c, c.target_kind, c.target_id, 2, a);
+    if (r == 3) return 2;
+    if (r == 2) return 1;
+    if (r == 0) return 0;
+    if (!bot_check_arrival(c)) {
+        if (c.dest_kind == BTK_LIFT) {
+            bot_push_to_destination(c, a);
+            bot_boost(c, a, 0.3f, 0.3f);
+        } else if (c.target_dist > 15.0f) {
+            bot_push_to_destination(c, a);
+            bot_jump_hurdle(a, c);
+            if (c.target_dist > 25.0f) bot_boost(c, a, 0.3f, 0.95f);
+        }
+    }
+    return 0;
+}
+
+int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
+    const BotSelfState& s = self_of(c);
+    if (bot_slot_status_flag(c, 3)) return 1;
+    if (s.special_kind == 32 || s.special_kind == 57) return bot_support_shot(c, a, kind, id, 3);
+    bot_stand(c, a);
+    const bool player_kind = kind == BTK_FRIEND || kind == BTK_EXHAUST_FRIEND;
+    if (player_kind && (c.flags & BCTX_TARGET) && !player_targetable(c.target_id) &&
+        player_services().get_player_work(c.target_id) && player_services().get_player_work(c.target_id)->state != 6)
+        c.flags &= ~BCTX_TARGET;
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, id)) return 1;
+    if (bot_target_vital(c.target_kind, c.target_id) >= 1.0f) return 1;
+    bot_aim_target(c, a);
+    int shot = 0;
+    const bool repair_special = bot_slot3_special(c);
+    if (repair_special) {
+        if (!bot_special_active(c)) {
+            bot_change_arms(c, 3);
+            c.repair_pause = 120;
+            c.repair_level = 0;
+        } else if (bot_change_arms(c, 3) == 1) {
+            shot = bot_shoot_default(c, a);
+        }
+    }
+    const int r = bot_goto_legs(c, c.target_kind, c.target_id, 2, a);
+    if (r == 3) return 2;
+    if (r == 2) return 1;
+    if (r == 0) return 0;
+    float A = 8.0f, B = 4.0f;
+    if (c.target_kind == BTK_DANGER_PLANT) A = repair_special ? 6.0f : 30.0f, B = repair_special ? 8.0f : 15.0f;
+    const PlayerWork* tw = c.target_kind <= BTK_HUMAN_FRIEND ? player_services().get_player_work(c.target_id) : nullptr;
+    if (tw && tw->state == 6) A += 4.0f, B += 4.0f;
+    const bool close = bot_check_arrival(c) || (shot >= 0 && c.target_dist <= A);
+    if (c.dest_kind == BTK_LIFT) {
+        bot_push_to_destination(c, a);
+        bot_boost(c, a, 0.3f, 0.3f);
+        return 0;
+    }
+    if (shot >= 0 && close) {
+        if (c.target_dist < B) bot_strafe_leave(c, a);
+        return 0;
+    }
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    if (c.target_dist > A || c.target_kind == BTK_DANGER_PLANT) bot_boost(c, a, 0.3f, 0.95f);
+    return 0;
+}
+
+int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
+    const BotRequest* rq = request_of(c);
+    if (!rq) return 1;
+    if (w && (!w->request_seen || int32_t(rq->kind) != w->request_kind)) {
+        *w = BotAccedeRequestWork{};
+        w->request_seen = 1;
+        w->request_kind = int32_t(rq->kind);
+    }
+    const int k = int(rq->kind);
+    const int32_t who = rq->requester, subject = rq->subject;
+    int r = 1;
+    auto at_point = [&](int var) { return var_value(c, var) && c.view && c.view->var[var].arg == subject; };
+    if (k == 32 || k == 38 || k == 71 || k == 78) {
+        r = bot_follow(c, a, 600, BTK_FRIEND, who);
+    } else if (k == 36) {
+        r = bot_repair_friend(c, a, BTK_FRIEND, who);
+    } else if (k == 37) {
+        r = bot_support_shot(c, a, BTK_FRIEND, who, 2);
+    } else if ((k >= 48 && k <= 57) || (k >= 93 && k <= 102)) {
+        if (!at_point(BV_STAY_AT_CP)) {
+            r = bot_goto(c, a, BTK_CP, subject) == 2 ? 2 : 0;
+        } else {
+            r = 0;
+            if (!escape_step(c, a)) {
+                bot_watch_player(c, a, 60, 120, 0);
+                deploy(c, a, w);
+            }
+        }
+        if (bot_cp_owner(subject) == self_of(c).team) {
+            clear_request(c);
+            return 0;
+        }
+    } else if ((k >= 58 && k <= 67) || (k >= 103 && k <= 112)) {
+        if (!at_point(BV_STAY_AT_CP)) {
+            r = bot_goto(c, a, BTK_CP, subject) == 2 ? 2 : 0;
+        } else if (escape_step(c, a)) {
+            r = 0;
+        } else {
+            deploy(c, a, w);
+            return hold(c, a, w);
+        }
+    } else if (k == 68 || k == 69) {
+        const BotTeamBlock* tb = bot_team_block(self_of(c).team == 1 ? 1 : 0);
+        if (coop() && tb->has_base) {
+            bot_goto(c, a, BTK_FRONT_POINT, -1);
+            r = 0;
+        } else if (var_value(c, BV_STAY_AT_ENEMY_BASE)) {
+            r = 1;
+        } else {
+            r = bot_goto(c, a, BTK_ENEMY_CORE, -1) == 2 ? 2 : 0;
+        }
+    } else if (k == 75 || k == 76) {
+        if (!var_value(c, BV_STAY_AT_FRIEND_BASE)) {
+            const BotTeamBlock* tb = bot_team_block(self_of(c).team == 1 ? 1 : 0);
+            if (coop() && !tb->has_base) bot_goto(c, a, BTK_FRONT_POINT, -1);
+            else if ((c.flags & BCTX_DEST) && bot_dest_dist2(c) > 28900.0f && bot_relocation_allowed(c))
+                bot_request_relocation(c);
+            else bot_goto(c, a, BTK_FRIEND_CORE, -1);
+            r = 0;
+        } else {
+            return hold(c, a, w);
+        }
+    } else if (k == 167 || k == 168) {
+        r = bot_goto(c, a, BTK_EMITTER_SPRINKLER, -1);
+    } else if (k == 178) {
+        if (c.team_humans != 0 && !var_value(c, BV_FIND_ENEMY)) r = bot_follow(c, a, 1800, BTK_HUMAN_FRIEND, -1);
+        else r = 1;
+    } else {
+        r = 1;   // a kind the bots do not carry out: done
+    }
+    if (r == 1 || r == 2) clear_request(c);
+    return r;
+}

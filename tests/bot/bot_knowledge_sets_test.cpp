@@ -1,0 +1,458 @@
+// The friend, enemy, danger and profit sets: perception by table, the urgency score by
+// hand-computed cases, help classes, the attack target's hold, dangers by type and the pool's
+// limit, profits and their variables.
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_team.h"
+#include "bot/bot_work.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "bot_fixture.h"
+
+namespace {
+
+class RotatingPlayers : public FakePlayerServices {
+public:
+    bool get_player_rotation(PlayerId id, Vec3& out) override {
+        const PlayerWork* w = get_player_work(id);
+        if (!w) return false;
+        out = w->view_angles;
+        return true;
+    }
+    unsigned slot_mask = 15;
+    unsigned get_player_arms_slot_mask(PlayerId, int) override { return slot_mask; }
+    int find_player_arms_slot(PlayerId, int start, unsigned mask) override {
+        for (int s = start < 0 ? 0 : start; s < 4; ++s)
+            if (mask & (1u << s)) return s;
+        return -1;
+    }
+};
+
+// The world as the scans see it: objects by family and key.
+std::map<int, std::vector<BotObjectInfo>> g_objects;
+bool g_line_blocked = false;
+int source_count(int family) { return int(g_objects[family].size()); }
+int32_t source_key(int, int index) { return index; }
+bool object(int family, int32_t key, BotObjectInfo* out) {
+    auto it = g_objects.find(family);
+    if (it == g_objects.end() || key < 0 || key >= int32_t(it->second.size())) return false;
+    *out = it->second[size_t(key)];
+    return true;
+}
+bool line_blocked(const float*, const float*) { return g_line_blocked; }
+bool segment_blocked(const float*, const float*) { return g_line_blocked; }
+
+std::map<int, BotBodyWords> g_body;
+bool body_words(int player, BotBodyWords* out) {
+    auto it = g_body.find(player);
+    if (it == g_body.end()) return false;
+    *out = it->second;
+    return true;
+}
+float g_watch[3] = {};
+bool stage_info(int32_t id, float pos[3], float* radius) {
+    if (id != 7) return false;
+    for (int k = 0; k < 3; ++k) pos[k] = g_watch[k];
+    *radius = 10.0f;
+    return true;
+}
+
+BotObjectInfo at(float x, float y, float z) {
+    BotObjectInfo o;
+    o.position[0] = x, o.position[1] = y, o.position[2] = z;
+    return o;
+}
+
+}  // namespace
+
+class BotKnowledgeSetsTest : public BotCoreFixture {
+protected:
+    RotatingPlayers rp;
+
+    void SetUp() override {
+        BotCoreFixture::SetUp();
+        rp.records = players.records;
+        install_player_services(&rp);
+        BotKnowledgeLinks L;
+        L.segment_blocked = segment_blocked;
+        L.body_words = body_words;
+        L.stage_info = stage_info;
+        L.source_count = source_count;
+        L.source_key = source_key;
+        bot_set_knowledge_links(L);
+        BotWorldLinks W;
+        W.object = object;
+        W.line_blocked = line_blocked;
+        bot_set_world_links(W);
+        g_objects.clear();
+        g_body.clear();
+        g_line_blocked = false;
+        // Everyone but the bot far behind it (the bot stands at the origin facing -Z).
+        for (int p = 0; p < 8; ++p) rec(p).pos = Vec3{float(p) * 3.0f, 0, 5000.0f};
+        rec(0).pos = Vec3{0, 0, 0};
+    }
+    void TearDown() override {
+        bot_set_knowledge_links({});
+        bot_set_world_links({});
+        BotCoreFixture::TearDown();
+    }
+    PlayerWork& rec(int p) { return rp.records[size_t(p)]; }
+    BotWork* knowing_bot(int player) {
+        BotWork* w = bot(player);
+        refresh(w);
+        bot_knowledge_create(&w->knowledge, w, nullptr);
+        w->knowledge.skill = bot_knowledge_skill_row(w->grade, w->grade_bonus);
+        return w;
+    }
+    void refresh(BotWork* w) {
+        const PlayerWork& r = rec(w->player);
+        w->self.position[0] = r.pos.x, w->self.position[1] = r.pos.y, w->self.position[2] = r.pos.z;
+    }
+    static void run(BotWork* w, int set, uint32_t elapsed = 10) {
+        BotKnowledgeBase* s = w->knowledge.sets[set];
+        ASSERT_NE(s, nullptr);
+        s->elapsed = elapsed;
+        s->update(w->view, nullptr);
+        s->damaged_by = 0;
+    }
+    static const BotKnowledgeDataPlayer* record_of(BotWork* w, int set, int player) {
+        auto* s = static_cast<BotKnowledgePlayers*>(w->knowledge.sets[set]);
+        for (int i = 0; i < s->filled; ++i)
+            if (s->rec[i].player == player) return &s->rec[i];
+        return nullptr;
+    }
+};
+
+TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
+    struct Case {
+        const char* name;
+        Vec3 pos;
+        float facing_y;   // the opponent's heading; pi faces the bot from in front
+        bool damaged, watched, heard, walls;
+        uint32_t flags;
+        float awareness, attention, life;
+        uint32_t lost;
+    };
+    const float pi = 3.14159265f;
+    const uint32_t seen = BKP_PERCEIVED | BKP_IN_CONE | BKP_SEEN;
+    const Case cases[] = {
+        {"seen, looking away", {0, 0, -50}, 0, false, false, false, false, seen, 1, 0, 1, 0},
+        {"seen, facing the bot", {0, 0, -50}, pi, false, false, false, false,
+         seen | BKP_FACE_995 | BKP_FACE_94 | BKP_FACE_707, 1, 0.1f, 1, 0},
+        {"behind and far", {0, 0, 500}, 0, false, false, false, false, 0, 0, 0, -1, 10},
+        {"damaged the bot from afar", {0, 0, 900}, 0, true, false, false, false,
+         BKP_PERCEIVED | BKP_FACE_995 | BKP_FACE_94 | BKP_DAMAGED, 1, 1, 1, 0},
+        {"closer than 6 behind a wall", {0, 0, 4}, 0, false, false, false, true,
+         seen | BKP_FACE_995 | BKP_FACE_94 | BKP_FACE_707, 1, 0.1f, 1, 0},
+        {"in front behind a wall", {0, 0, -50}, 0, false, false, false, true, 0, 0, 0, -1, 10},
+        {"in the watched area", {0, 0, 500}, 0, false, true, false, false, BKP_PERCEIVED | BKP_FACE_707, 1, 0.1f, 1, 0},
+        {"in the bot's control point", {100, 0, 0}, 0, false, false, true, false, BKP_PERCEIVED | BKP_SEEN | BKP_HEARD,
+         1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec(4).pos = c.pos;
+        rec(4).view_angles = Vec3{0, c.facing_y, 0};
+        g_line_blocked = c.walls;
+        g_watch[0] = c.pos.x, g_watch[1] = c.pos.y, g_watch[2] = c.pos.z;
+        BotWork* w = knowing_bot(0);
+        if (c.watched) w->view[BV_STAY_AT_DETECTOR].value = 1, w->view[BV_STAY_AT_DETECTOR].arg = 7;
+        if (c.heard) w->view[BV_STAY_AT_CP].value = 1, w->view[BV_STAY_AT_CP].arg = 2;
+        if (c.damaged) bot_knowledge_damaged(&w->knowledge, 4);
+        run(w, BKS_ENEMY);
+        const BotKnowledgeDataPlayer* r = record_of(w, BKS_ENEMY, 4);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->flags & 0x7ffu & ~(BKP_INTRUDER | BKP_INTRUDER_ALARM), c.flags);
+        EXPECT_FLOAT_EQ(r->awareness, c.awareness);
+        EXPECT_NEAR(r->attention, c.attention, 1e-6f);
+        EXPECT_FLOAT_EQ(r->life, c.life);
+        EXPECT_EQ(r->lost, c.lost);
+        EXPECT_EQ(w->view[BV_FIND_ENEMY].value != 0, c.awareness > 0) << "the only opponent is the target when aware";
+        bot_knowledge_release(&w->knowledge);
+        bot_work_release(w);
+    }
+}
+
+TEST_F(BotKnowledgeSetsTest, AwarenessFadesAndLostTimeGrows) {
+    rec(4).pos = Vec3{0, 0, -50};
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_ENEMY);
+    rec(4).pos = Vec3{0, 0, 500};   // out of sight now
+    const float fade = w->knowledge.skill->fade;
+    run(w, BKS_ENEMY, 20);
+    const BotKnowledgeDataPlayer* r = record_of(w, BKS_ENEMY, 4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->awareness, 1.0f - fade * 20.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(r->position[2], -50.0f) << "the last known position is kept";
+    run(w, BKS_ENEMY, 100000);
+    r = record_of(w, BKS_ENEMY, 4);
+    EXPECT_EQ(r->awareness, 0.0f);
+    EXPECT_FLOAT_EQ(r->life, -1.0f);
+    EXPECT_EQ(r->lost, 100000u) << "lost from the update that forgot it";
+    run(w, BKS_ENEMY, 30);
+    EXPECT_EQ(record_of(w, BKS_ENEMY, 4)->lost, 100030u);
+    EXPECT_EQ(w->view[BV_FIND_ENEMY].value, 0);
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, TargetHeldWhileANearerOpponentIsUnseen) {
+    rec(4).pos = Vec3{0, 0, -80};
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_ENEMY);
+    ASSERT_EQ(w->view.found(BV_FIND_ENEMY)->player, 4);
+    // Player 5 comes nearer behind the bot; it hurt the bot, so the set knows of it, unseen.
+    rec(5).pos = Vec3{0, 0, 20};
+    bot_knowledge_damaged(&w->knowledge, 5);
+    run(w, BKS_ENEMY);
+    const BotKnowledgeDataPlayer* r5 = record_of(w, BKS_ENEMY, 5);
+    ASSERT_NE(r5, nullptr);
+    EXPECT_GT(r5->awareness, 0.0f);
+    EXPECT_EQ(w->view.found(BV_FIND_ENEMY)->player, 4);
+    // Seen in front, the nearer one takes over.
+    rec(5).pos = Vec3{0, 0, -20};
+    run(w, BKS_ENEMY);
+    EXPECT_EQ(w->view.found(BV_FIND_ENEMY)->player, 5);
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, UrgencyByHandComputedCases) {
+    BotWork* w = knowing_bot(0);
+    g_body[0].guard = 1;   // the bot guards something: the kind-2 base and point rules stay out
+    struct Case {
+        const char* name;
+        int kind, play_type;
+        uint8_t side;
+        uint32_t flags;
+        bool damaged;
+        float life, dot;
+        uint32_t their_area;
+        int sub_mode;
+        float distance, expect;   // expect: the change to d2, or FLT_MAX
+    };
+    const Case cases[] = {
+        {"kind 2, side: damaged, unseen", 2, 0, 1, 0, true, 1, 0, 0, 0, 30, -10000},
+        {"co-op, side: damaged, unseen", 3, 0, 1, 0, true, 1, 0, 0, 0, 30, -2500},
+        {"co-op by play type, side: damaged, unseen", 0, 7, 1, 0, true, 1, 0, 0, 0, 30, -2500},
+        {"kind 2, side: seen at life 0.1", 2, 0, 1, BKP_SEEN, false, 0.1f, 0, 0, 0, 30, -2500},
+        {"co-op, side: seen at life 0.1", 3, 0, 1, BKP_SEEN, false, 0.1f, 0, 0, 0, 30, -400},
+        {"kind 2, side: seen at life 0.5", 2, 0, 1, BKP_SEEN, false, 0.5f, 0, 0, 0, 30, -16},
+        {"kind 2, side: seen facing, F 0.5", 2, 0, 1, BKP_SEEN | BKP_FACE_995, false, 1, 0.5f, 0, 0, 30, -200},
+        {"kind 2, side: in the cone only", 2, 0, 1, BKP_IN_CONE, false, 1, 0, 0, 0, 30, 400},
+        {"kind 2, side: flagged area, far", 2, 0, 1, 0, false, 1, 0, 0x80, 0, 70, FLT_MAX},
+        {"kind 2, side: flagged area, far, sub-mode 5", 2, 0, 1, 0, false, 1, 0, 0x80, 5, 70, -100},
+        {"kind 2, side: flagged area, near", 2, 0, 1, 0, false, 1, 0, 0x80, 0, 50, -100},
+        {"kind 2, no side: unseen", 2, 0, 0, 0, false, 1, 0, 0, 0, 30, 10000},
+        {"kind 2, no side: seen at life 0.5", 2, 0, 0, BKP_SEEN, false, 0.5f, 0.5f, 0, 0, 30, -200 - 4},
+        {"kind 0: unseen", 0, 0, 0, 0, false, 1, 0, 0, 0, 30, 10000},
+        {"kind 0: seen, F 0.25", 0, 0, 0, BKP_SEEN, false, 1, 0.25f, 0, 0, 30, -100},
+        {"kind 5: seen at life 0.5", 5, 0, 0, BKP_SEEN, false, 0.5f, 0, 0, 0, 30, -16},
+        {"kind 5: damaged, unseen", 5, 0, 0, 0, true, 1, 0, 0, 0, 30, -10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle_setup().rule.battle_kind = c.kind;
+        game_flow().play_type = c.play_type;
+        bot_team_block(0)->side_flag = c.side;
+        g_body[0].sub_mode = c.sub_mode;
+        g_body[4] = BotBodyWords{};
+        g_body[4].area_flags = c.their_area;
+        w->view[BV_DAMAGED].value = c.damaged ? int32_t(1u << 4) : 0;
+        BotKnowledgeDataPlayer r;
+        r.player = 4;
+        r.flags = c.flags;
+        r.life = c.life;
+        r.position[2] = -c.distance;
+        const float d2 = c.distance * c.distance;
+        const float s = bot_enemy_score(w->self.position, 0, w->knowledge.sets[BKS_ENEMY], w->view, r, c.dot);
+        if (c.expect == FLT_MAX) EXPECT_EQ(s, FLT_MAX);
+        else EXPECT_NEAR(s, d2 + c.expect, 1e-2f);
+    }
+    bot_team_block(0)->side_flag = 0;
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, FriendHelpClassByTable) {
+    struct Case {
+        float distance, life;
+        int action;
+        int expect;   // variable 8's class, 0 none
+    };
+    const Case cases[] = {
+        {60, 0.75f, 31, 1}, {60, 0.0f, 31, 4}, {60, 0.4f, 51, 2}, {30, 1.0f, 31, 0},
+        {61, 0.5f, 31, 0}, {20, 0.5f, 5, 0},   // not a helping action
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " m, life " << c.life << ", action " << c.action);
+        rec(1).pos = Vec3{0, 0, c.distance};
+        rec(1).life = 100.0f * c.life;
+        BotWork* w = knowing_bot(0);
+        w->self.action_class = c.action;
+        run(w, BKS_FRIEND);
+        EXPECT_EQ(w->view[BV_FIND_FRIEND_EXHAUST].value, c.expect);
+        if (c.expect) {
+            EXPECT_EQ(static_cast<const BotKnowEntry*>(w->view[BV_FIND_FRIEND_EXHAUST].entry)->player, 1);
+        }
+        // Three team-mates, the nearest is player 1 or one of those far behind.
+        EXPECT_EQ(w->view[BV_FIND_FRIEND_ALL].value, 3);
+        EXPECT_EQ(w->view.found(BV_FIND_FRIEND)->player, 1);
+        bot_knowledge_release(&w->knowledge);
+        bot_work_release(w);
+    }
+}
+
+TEST_F(BotKnowledgeSetsTest, DangersByType) {
+    auto item = [](int kind, int code, float z) {
+        BotObjectInfo o = at(0, 0, z);
+        o.kind = kind;
+        o.code = code;
+        o.team = 1;
+        o.owner_word = 5;
+        o.state = 1;
+        o.radius = 3;
+        return o;
+    };
+    g_objects[BOT_OBJ_ITEM] = {item(1, 4, -20), item(5, 4, -20), item(9, 4, -20), item(2, 4, 30)};
+    BotObjectInfo mine = at(0, 0, 40);
+    mine.kind = 11;
+    mine.team = 1;
+    mine.radius = 8;
+    g_objects[BOT_SRC_ARMS_OBJECT] = {mine};
+    BotObjectInfo own_marker = at(0, 0, -10), marker = at(5, 0, -30);
+    own_marker.team = 0, own_marker.kind = 2, own_marker.life_ratio = 1;
+    marker.team = 1, marker.kind = 2, marker.life_ratio = 1;
+    g_objects[BOT_OBJ_MARKER] = {own_marker, marker};
+    BotObjectInfo plant = at(0, 0, -100);
+    plant.kind = 0, plant.team = 1, plant.life_ratio = 0.5f;
+    g_objects[BOT_OBJ_PLANT] = {plant};
+
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_DANGER);
+    std::map<int, std::vector<int>> found;   // danger kind -> sub-kinds
+    const BotKnowEntry* list = w->view.list(BV_FIND_DANGER_ITEM_ALL);
+    for (int i = 0; i < w->view[BV_FIND_DANGER_ITEM_ALL].value; ++i) found[list[i].type].push_back(list[i].sub);
+    EXPECT_EQ(found[0], std::vector<int>{1}) << "item kinds 5 and 9 are never dangers; the kind-2 item is behind";
+    EXPECT_EQ(found[1], std::vector<int>{11}) << "a kind-11 arms object is noticed without sight";
+    EXPECT_EQ(found[3].size(), 1u) << "only the other team's marker";
+    EXPECT_EQ(found[2], std::vector<int>{0});
+    EXPECT_EQ(w->view[BV_FIND_DANGER_ITEM].value, 1);
+    EXPECT_EQ(bot_danger_item_penalty(1), 100.0f);
+    EXPECT_EQ(bot_danger_item_penalty(0), 60.0f);
+    EXPECT_EQ(bot_danger_item_penalty(5), 0.0f);
+
+    // The item disappears while in sight: dropped; the plant dies: dropped.
+    g_objects[BOT_OBJ_ITEM].clear();
+    g_objects[BOT_OBJ_PLANT][0].life_ratio = 0;
+    run(w, BKS_DANGER);
+    found.clear();
+    list = w->view.list(BV_FIND_DANGER_ITEM_ALL);
+    for (int i = 0; i < w->view[BV_FIND_DANGER_ITEM_ALL].value; ++i) found[list[i].type].push_back(list[i].sub);
+    EXPECT_TRUE(found[0].empty());
+    EXPECT_TRUE(found[2].empty());
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, FullDangerPoolRefusesUntilRecordsFade) {
+    std::vector<BotObjectInfo> markers;
+    for (int i = 0; i < 80; ++i) {
+        BotObjectInfo m = at(float(i % 9) - 4.0f, 0, -20.0f - float(i) * 0.5f);
+        m.team = 1, m.kind = 2, m.life_ratio = 1;
+        markers.push_back(m);
+    }
+    g_objects[BOT_OBJ_MARKER] = markers;
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_DANGER);
+    auto* d = static_cast<BotKnowledgeDanger*>(w->knowledge.sets[BKS_DANGER]);
+    EXPECT_EQ(w->view[BV_FIND_DANGER_ITEM_ALL].value, 72);
+    EXPECT_EQ(d->free_count, 0);
+    // The first 72 stay; nothing new while they are valid.
+    g_objects[BOT_OBJ_MARKER].resize(72);
+    run(w, BKS_DANGER, 1);
+    EXPECT_EQ(d->active_count, 72);
+    // Every record fades to nothing and returns to the pool; the markers are gone.
+    g_objects[BOT_OBJ_MARKER].clear();
+    run(w, BKS_DANGER, 2000);
+    EXPECT_EQ(d->active_count, 0);
+    EXPECT_EQ(d->free_count, 72);
+    EXPECT_EQ(w->view[BV_FIND_DANGER_ITEM_ALL].value, 0);
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, ProfitsAndTheirVariables) {
+    BotObjectInfo usable = at(0, 0, -20);
+    usable.active = true;
+    g_objects[BOT_SRC_USABLE] = {usable};
+    // Player 1 down in front of the bot, player 2 standing closer to it.
+    rec(1).pos = Vec3{0, 0, -30};
+    rec(1).state = 6;
+    rec(2).pos = Vec3{0, 0, -35};
+    BotWork* w = knowing_bot(0);
+    run(w, BKS_PROFIT);
+    EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM].value, 0) << "usable objects are never reported there";
+    EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM_ALL].value, 1);
+    EXPECT_EQ(w->view[BV_FIND_EMITTER_CRYSTAL].value, 1);
+    EXPECT_EQ(w->view[BV_FIND_EMITTER_PLAYER].value, 0) << "a closer team-mate will revive player 1";
+    rec(2).pos = Vec3{0, 0, 5000};
+    run(w, BKS_PROFIT);
+    ASSERT_EQ(w->view[BV_FIND_EMITTER_PLAYER].value, 1);
+    EXPECT_EQ(w->view.found(BV_FIND_EMITTER_PLAYER)->player, 1);
+    // A marker to take in front.
+    BotObjectInfo marker = at(0, 0, -10);
+    marker.owner_word = -1, marker.state = 1, marker.kind = 2;
+    g_objects[BOT_OBJ_MARKER] = {marker};
+    run(w, BKS_PROFIT);
+    EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM].value, 1);
+    bot_knowledge_release(&w->knowledge);
+}
+
+TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
+    BotObjectInfo a = at(0, 0, -30), b = at(0, 0, -10), c = at(0, 0, -5), d = at(0, 0, -2);
+    a.team = b.team = 1, a.state = b.state = 1;
+    c.team = 0, c.state = 1;   // the other team's
+    d.team = 1, d.state = 2;   // not in state 1
+    g_objects[BOT_OBJ_MARKER] = {a, b, c, d};
+    const float origin[3] = {0, 0, 0};
+    int32_t key = -1;
+    float bound = 10000.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, 1);
+    EXPECT_FLOAT_EQ(bound, 100.0f);
+    key = -1, bound = 50.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, -1) << "nothing nearer than the bound: nothing written";
+    battle_setup().rule.battle_kind = 5;
+    bound = 10000.0f;
+    bot_nearest_marker(origin, &key, 1, &bound);
+    EXPECT_EQ(key, -1);
+    battle_setup().rule.battle_kind = 0;
+
+    rp.slot_mask = 0b1010;   // slots 1 and 3 usable
+    EXPECT_TRUE(bot_slot_unusable(0, 0, 0));
+    EXPECT_FALSE(bot_slot_unusable(0, 0, 1));
+    EXPECT_TRUE(bot_slot_unusable(0, 0, 2));
+    battle_setup().rule.battle_kind = 3;   // co-operative, team without its flag
+    bot_team_block(0)->side_flag = 0;
+    EXPECT_FALSE(bot_slot_unusable(0, 0, 0));
+    battle_setup().rule.battle_kind = 0;
+}
+
+TEST_F(BotKnowledgeSetsTest, ReleaseLeavesNoVariablePointingIntoTheSets) {
+    rec(4).pos = Vec3{0, 0, -50};
+    rec(1).pos = Vec3{0, 0, -10};
+    BotObjectInfo marker = at(5, 0, -30);
+    marker.team = 1, marker.kind = 2, marker.life_ratio = 1;
+    g_objects[BOT_OBJ_MARKER] = {marker};
+    BotWork* w = knowing_bot(0);
+    for (int set : {BKS_FRIEND, BKS_ENEMY, BKS_DANGER}) run(w, set);
+    ASSERT_EQ(w->view[BV_FIND_ENEMY].value, 1);
+    ASSERT_EQ(w->view[BV_FIND_FRIEND].value, 1);
+    ASSERT_EQ(w->view[BV_FIND_DANGER_ITEM_ALL].value, 1);
+    bot_knowledge_release(&w->knowledge);
+    for (int i : {BV_FIND_FRIEND, BV_FIND_FRIEND_ALL, BV_FIND_ENEMY, BV_FIND_ENEMY_ALL, BV_FIND_DANGER_ITEM,
+                  BV_FIND_DANGER_ITEM_ALL})
+        EXPECT_EQ(w->view[i].entry, nullptr) << bot_var_name(i);
+}
