@@ -13,6 +13,8 @@
 #include "enemy/zako/zako.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
+#include "core/objaccess.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -46,14 +48,33 @@ bool other_core(const ZakoUnit& u, int& id, Vec3& pos) {
     return g_links.core && g_links.core(other_team(u), id, pos);
 }
 
-// A target's position: cores through the control points, the rest through their handles.
+// A target's position: players from their records (the aim point with `aim` when the robot
+// gives one), cores through the control points, the rest through their handles.
 bool target_pos(const ZakoUnit& u, ObjHandle h, Vec3& out, bool aim = false) {
     if (h == OBJ_HANDLE_NONE) return false;
     if (obj_handle_kind(h) == 8) {
         int id = -1;
         return other_core(u, id, out) && ObjHandle(0x80000000u | uint32_t(id)) == h;
     }
+    if (obj_handle_kind(h) == 0) {
+        if (h >= 24 || !player_services().get_player_position(PlayerId(h), out)) return false;
+        Vec3 part;
+        if (aim && obj_handle_aim_point(h, 0, &part)) out = part;
+        return true;
+    }
     return ene_get_target_pos(h, &out, aim);
+}
+
+// The sight line from the target to the eye, ignoring the target and the unit.
+bool sight_clear(const Vec3& from, ObjHandle target, const ZakoUnit& u, const Vec3& eye) {
+    colquery_set_default_flags(8u, ENE_SIGHT_CATEGORIES);
+    colquery_set_ignore_list(nullptr);
+    colquery_set_ignore(target, 0);
+    colquery_set_ignore(ObjHandle(u.id), 0);
+    const ColSegment seg{from, 0.0f, eye};
+    const bool hit = colquery_line_any(seg);
+    colquery_set_ignore_list(nullptr);
+    return !hit && !blocked(eye, from);
 }
 
 bool hostile(const ZakoUnit& u, ObjHandle h) {
@@ -113,8 +134,9 @@ void choose_target(ZakoUnit& u, const Vec3& eye) {
     if (consult(0)) {
         const int a = u.last_attacker;
         u.last_attacker = -1;
-        if (a >= 0 && a < 24 && ene_target_is_hostile(ObjHandle(a), u.team) &&
-            ene_target_in_range(nullptr, eye, ObjHandle(a), attacker_range, 0))
+        Vec3 pos;
+        if (a >= 0 && a < 24 && ene_target_is_hostile(ObjHandle(a), u.team) && target_pos(u, ObjHandle(a), pos) &&
+            dist2(pos, eye) <= attacker_range * attacker_range)
             take(u, ObjHandle(a), 0);
     }
     // Players near the eye, nearest first.
@@ -123,7 +145,7 @@ void choose_target(ZakoUnit& u, const Vec3& eye) {
         int n = 0;
         for (int p = 0; p < 24; ++p) {
             Vec3 pos;
-            if (!ene_target_is_hostile(ObjHandle(p), u.team) || !ene_get_target_pos(ObjHandle(p), &pos)) continue;
+            if (!ene_target_is_hostile(ObjHandle(p), u.team) || !target_pos(u, ObjHandle(p), pos)) continue;
             const float d2 = dist2(pos, eye);
             if (d2 <= candidate_range * candidate_range) pairs[n++] = {p, d2};
         }
@@ -133,7 +155,7 @@ void choose_target(ZakoUnit& u, const Vec3& eye) {
         for (int i = 0; i < n; ++i) {
             const int p = pairs[i].key;
             Vec3 pos;
-            ene_get_target_pos(ObjHandle(p), &pos);
+            target_pos(u, ObjHandle(p), pos);
             const bool pick = pairs[i].distance <= close_range * close_range ||
                               zako_can_see(ObjHandle(p), u, true, false) ||
                               (g_links.player_point && u.conquest_sent >= 0 && g_links.player_point(p) == u.conquest_sent) ||
@@ -181,11 +203,8 @@ bool zako_can_see(ObjHandle target, const ZakoUnit& u, bool cone, bool narrow) {
             !ene_point_in_range(&dir, eye, pos, 2000.0f, narrow ? 0.5235988f : 1.0471976f))
             return false;
     }
-    if (obj_handle_kind(target) == 8) {
-        Vec3 pos;
-        return target_pos(u, target, pos) && !blocked(eye, pos);
-    }
-    return ene_target_visible(EneTargetRef{target, false}, ObjHandle(u.id), eye);
+    Vec3 pos;
+    return target_pos(u, target, pos) && sight_clear(pos, target, u, eye);
 }
 
 bool zako_find_control_point(const ZakoUnit& u, int point, Vec3& pos, float& radius) {
