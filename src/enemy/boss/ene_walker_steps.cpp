@@ -396,7 +396,7 @@ void walker_make_if_needed(WalkerStepper& w, WalkerCells* cells) {
     } else {
         const BotNaviSet* set = bot_navi_data(0);
         if (!set || set->kind != NAVI_KIND_MESH || set->cell_count <= 0) return;
-        if (const EneStageRow* row = ene_find_stage_entry(-1)) walker_build_floor(w, row->floor);
+        if (const EneStageRow* row = ene_boss_stage_row()) walker_build_floor(w, row->floor);
         MeshCells mesh(*set);
         walker_make_steps(w, mesh);
     }
