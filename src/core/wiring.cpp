@@ -59,6 +59,7 @@
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -1453,6 +1454,10 @@ void install_enemy_links() {
         in.angles = rot;
         in.piece_count = units;
         efc_ene_boss_write(fx, in);
+    };
+    // The citadel's motion; the walker's is not built yet (the walker then has no motion).
+    b.make_motion = [](int kind) -> ene::EneBossMotion* {
+        return kind == 1 ? nullptr : new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
     // The boss effect's scene: the snow switch; environment presets, the scene light

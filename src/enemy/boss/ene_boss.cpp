@@ -286,6 +286,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     }
     if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
     if (b.motion) {
+        b.motion->set_route_data(b.route, b.step_set);
         ene::motion_start(*b.motion, b.route_index, b.model, s.start_progress);
         b.motion->setup();
     }
