@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/objhandle.h"
+#include "enemy/ene_hit_records.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
 #include "player/player_work.h"
@@ -373,6 +374,35 @@ TEST_F(ZakoMind, QueriesByTable) {
     angles_wrap(w, {NAN, INFINITY, 0});
     EXPECT_EQ(w.x, 0.0f) << "a broken angle reads 0";
     EXPECT_EQ(w.y, 0.0f);
+}
+
+// The shared record helpers keep the order of their values.
+TEST(EneHitRecords, FilledInOrderAndCleared) {
+    EneHitRecordA a;
+    const int marker = 0;
+    hit_record_fill_a(3, 10, 1, 2, 11, 4, 12, {13, 14}, 15, {16, 17}, 18, 0.5f, 19, &marker, a);
+    EXPECT_EQ(a.player, 3);
+    EXPECT_EQ(a.byte1, 2);
+    EXPECT_EQ(a.byte2, 4);
+    EXPECT_EQ(a.pair0.b, 14);
+    EXPECT_EQ(a.pair1.a, 16);
+    EXPECT_EQ(a.word4, 18);
+    EXPECT_EQ(a.value, 0.5f);
+    EXPECT_EQ(a.word5, 19);
+    EXPECT_EQ(a.pointer, &marker);
+    EneHitRecordB b;
+    hit_record_fill_b(5, 20, {21, 22}, 23, {24, 25}, 26, 2.5f, 27, 28, 29, 30, 7, 31, 8, 9, b);
+    EXPECT_EQ(b.pair1.b, 25);
+    EXPECT_EQ(b.word2, 26);
+    EXPECT_EQ(b.words[3], 30);
+    EXPECT_EQ(b.byte0, 7);
+    EXPECT_EQ(b.word3, 31);
+    EXPECT_EQ(b.byte2, 9);
+    EneRefRecord r;
+    for (int32_t& w : r.words) w = 5;
+    ref_record_clear(r);
+    const int32_t want[6] = {0, 0, 0, -1, 0, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.words[i], want[i]) << i;
 }
 
 // The frame cost of the list with 5 and 30 units chasing players: one unit senses per
