@@ -163,6 +163,33 @@ TEST_F(ZakoMind, NearestCandidateFirstAndNoneOutsideState2) {
     EXPECT_FLOAT_EQ(u->mind.distance2, 20.0f * 20.0f + 1.4f * 1.4f) << "from the eye";
 }
 
+TEST_F(ZakoMind, CoreTakenFromBesideButNotFromDirectlyAbove) {
+    ZakoMindLinks l = zako_mind_links();
+    l.core = [](int team, int& id, Vec3& pos) {
+        if (team != 0) return false;
+        id = 4;
+        pos = {0, 0, 0};
+        return true;
+    };
+    zako_set_mind_links(l);
+    ZakoUnit* u = unit();
+    u->conquest = 4;
+    u->body.pos = {0, 40, 0};   // above the core: the approach is blocked
+    zako_sense(*u);
+    EXPECT_EQ(u->mind.target, OBJ_HANDLE_NONE);
+    EXPECT_TRUE(u->status & ZAKO_S_CORE_BLOCKED);
+    u->body.pos = {40, 0, 0};   // the bit holds until a patrol goal is reached or a respawn
+    zako_sense(*u);
+    EXPECT_EQ(u->mind.target, OBJ_HANDLE_NONE);
+    u->status &= ~ZAKO_S_CORE_BLOCKED;
+    zako_sense(*u);
+    EXPECT_EQ(u->mind.target, ObjHandle(0x80000004u)) << "beside the core, within 80";
+    u->mind.target = OBJ_HANDLE_NONE;
+    u->conquest = 2;   // another objective: the core is no target
+    zako_sense(*u);
+    EXPECT_EQ(u->mind.target, OBJ_HANDLE_NONE);
+}
+
 TEST_F(ZakoMind, TargetDroppedOutOfRangeAtOnceAndHiddenAfter300Frames) {
     fighter(5, 0, {0, 0, 30});
     ZakoUnit* u = unit();
