@@ -60,6 +60,7 @@
 #include "effect/effect_services.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -115,6 +116,7 @@
 #include "score/event_sched.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "objective/objective_links.h"
 #include "objective/objective_services.h"
 #include "objective/plant.h"
@@ -184,6 +186,7 @@
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
 #include "arms/arms.h"
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
@@ -1495,6 +1498,10 @@ void install_enemy_links() {
         in.piece_count = units;
         efc_ene_boss_write(fx, in);
     };
+    // The citadel's motion; the walker's is not built yet (the walker then has no motion).
+    b.make_motion = [](int kind) -> ene::EneBossMotion* {
+        return kind == 1 ? nullptr : new ene::EneBossMotionCitadel();
+    };
     ene_boss_set_links(b);
     // The boss effect's scene: the snow switch; environment presets, the scene light
     // override, dimming, shadow light and camera shakes have no provider yet.
@@ -1573,6 +1580,42 @@ void install_enemy_links() {
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
     zako_set_links(zl);
+    // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
+    // turret with an empty target list; categories from the current arms record.
+    ZakoArmsOps za;
+    za.create = [](int owner, uint32_t unit_id, int arms_id, bool) -> ArmsUnit* {
+        ArmsUnit* u = nullptr;
+        if (!arms_unit_create(&u, owner)) return nullptr;
+        arms_unit_set_owner_id(&u, unit_id);
+        u->flags &= ~0x4000000u;
+        ArmsLoadout lo;
+        lo.arms[0] = arms_id;
+        lo.count = 1;
+        arms_unit_setup_loadout(&u, lo, true);
+        return u;
+    };
+    za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
+    za.category = [](ArmsUnit* u) { return u->current ? get_arms_id_category(u->current->arms_id) : -1; };
+    za.rounds = [](ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; };
+    za.reloading = [](ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u); };
+    za.fire_along = [](ArmsUnit* u, const Vec3&, const Vec3& dir) {
+        TargetSet t;
+        target_set_init(t);
+        arms_unit_fire_at(*u, true, dir, t);
+    };
+    za.release = [](ArmsUnit* u) { arms_unit_release(*u); };
+    za.area_radius = [](int arms_id) { return get_arms_shot_range(arms_id, false); };
+    zako_set_arms_ops(za);
+    // The zako mind: control points and cores from the objective task.
+    ZakoMindLinks zm;
+    zm.player_point = [](int player) { return ctpt_player_point(player); };
+    zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
+    zm.core = [](int team, int& id, Vec3& pos) {
+        id = ctpt_get_core(team);
+        return id >= 0 && ctpt_get_core_position(team, pos);
+    };
+    zm.nearer_core_team = [](const Vec3& pos) { return ctpt_nearer_core_team(pos); };
+    zako_set_mind_links(zm);
     EneHitLinks hl;
     hl.score_detection = [](int player, EnemyId id) { count_score_detection(player, id); };
     ene_hits_set_links(hl);

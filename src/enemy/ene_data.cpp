@@ -136,6 +136,11 @@ void ene_data_set_context_override(bool on, int stage, uint32_t rule_flags) {
 
 const EneStageRow* ene_find_stage_entry(int stage) { return find_row(stage); }
 
+const EneStageRow* ene_boss_stage_row() {
+    const int stage = current_stage();
+    return find_row(stage < 0 || stage > ENE_STAGE_MAX ? 5 : stage);
+}
+
 // A stage outside 0..236 (-1 asks for the battle's value) is answered from the current
 // stage's row, not from stage 5's.
 static const EneStageRow* row_or_current(int stage) {

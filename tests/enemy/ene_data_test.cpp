@@ -13,6 +13,7 @@
 
 #include "base/bytes.h"
 #include "base/file.h"
+#include "enemy/boss/ene_walker_steps.h"
 #include "enemy/ene_data.h"
 
 namespace {
@@ -91,6 +92,12 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
     EXPECT_EQ(ene_stage_block_d()->entries[1].step, 1);
     ASSERT_EQ(r->e.size(), 2u);
     EXPECT_EQ(r->e[1].steps.size(), 3u);
+    // Route 0's walk: eight route steps, then resting steps from its four candidates.
+    WalkerStepper walker;
+    walker.route = &r->routes[0];
+    ASSERT_TRUE(walker_load_steps(walker, &r->e[0]));
+    ASSERT_GT(walker.step_count, 8);
+    for (int i = 0; i < walker.step_count; ++i) EXPECT_EQ(walker.steps[size_t(i)].start < 1.0f, i < 8) << i;
     for (int lv = 0; lv < 4; ++lv) {
         const EneGroupTable* t = ene_get_group_table(0, lv);
         ASSERT_NE(t, nullptr);

@@ -27,6 +27,14 @@ protected:
         ZakoLinks l;
         l.sense = [](ZakoUnit& u) { g_sensed->push_back(u.id); };
         l.navi_set = [] { return g_set; };
+        // A flat floor at height 0 under the whole stage.
+        l.ground = [](const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
+            if (from.y < 0 || from.y - depth > 0) return false;
+            point = {from.x, 0, from.z};
+            normal = {0, 1, 0};
+            surface = 0;
+            return true;
+        };
         zako_set_links(l);
     }
     void TearDown() override {
@@ -100,7 +108,7 @@ TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
         zako_list_update(*list);
         const Vec3& p = u->body.pos;
         if (p.x > 11 && p.x < 19 && p.z > 11 && p.z < 19) through_box = true;
-        arrived = zako_path_arrived(u->path, p);
+        arrived = zako_path_arrived(u->path, zako_foot(*u));   // it flies at its hover height
     }
     ASSERT_TRUE(arrived) << frames << " frames, at " << u->body.pos.x << ", " << u->body.pos.z;
     EXPECT_FALSE(through_box);
@@ -108,7 +116,7 @@ TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
     EXPECT_GT(list->navi_users, 0);
     // It stops there: the command is cleared and it only drifts.
     for (int i = 0; i < 200; ++i) zako_list_update(*list);
-    EXPECT_TRUE(zako_path_arrived(u->path, u->body.pos));
+    EXPECT_TRUE(zako_path_arrived(u->path, zako_foot(*u)));
     EXPECT_LT(std::hypot(u->body.vel.x, u->body.vel.z), 0.01f);
     zako_list_destroy();   // lets go of the navigation object before the set goes
     g_set = nullptr;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <array>
+#include <vector>
 
 #include "enemy/ene_data.h"
 #include "romtool.h"
@@ -60,6 +63,37 @@ EneGroup group(int event_type, uint8_t flags, uint8_t level, uint8_t weight, uin
     return g;
 }
 
+// Route 0's walk: eight steps along (-40, -40) -> (40, -40), legs L_F, R_B, R_F, L_B in
+// turn, the feet 15 either side of the line; then four resting candidates at its end.
+std::vector<std::array<uint8_t, ENE_WALKER_STEP_SIZE>> walk_steps() {
+    std::vector<std::array<uint8_t, ENE_WALKER_STEP_SIZE>> out;
+    auto add = [&](float start, float end, int leg, float x, float z) {
+        std::array<uint8_t, ENE_WALKER_STEP_SIZE> r{};
+        const float f[7] = {start, end, 0, x, 0, z, 0};
+        auto put = [&](size_t at, float v) {
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            for (int b = 0; b < 4; ++b) r[at + size_t(b)] = uint8_t(u >> (8 * b));
+        };
+        put(0, f[0]);
+        put(4, f[1]);
+        r[8] = uint8_t(leg);
+        r[9] = 0;
+        put(12, x);
+        put(16, 0);
+        put(20, z);
+        put(24, 0);
+        out.push_back(r);
+    };
+    for (int i = 0; i < 8; ++i) {
+        const int leg = i % 4;
+        const float side = (leg == 0 || leg == 3) ? -15.0f : 15.0f;
+        add(float(i) / 8.0f, (float(i) + 0.8f) / 8.0f, leg, -40.0f + 80.0f * (float(i) + 0.5f) / 8.0f, -40.0f + side);
+    }
+    for (int leg = 0; leg < 4; ++leg) add(1.0f, 1.0f, leg, 40.0f + (leg < 2 ? 10.0f : -10.0f), -40.0f + (leg % 3 ? 15.0f : -15.0f));
+    return out;
+}
+
 EneData demo_data() {
     EneData d;
     EneStageRow row;
@@ -79,6 +113,7 @@ EneData demo_data() {
     row.has_e = true;
     row.e.resize(row.routes.size());
     for (size_t n = 0; n < row.e.size(); ++n) row.e[n].steps.resize(2 + n);   // zeroed step records
+    row.e[0].steps = walk_steps();
     d.stages.push_back(row);
 
     EneGroupSet set;

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
@@ -221,6 +222,20 @@ void ene_boss_record_destruct(BossRecord& b) {
     b.sync_form = nullptr;
 }
 
+int32_t ene_battle_rand_at_time(float t) {
+    const BattleSetup& bs = battle_setup();
+    if (bs.random_values.empty()) {
+        static bool logged = false;
+        if (!logged) log_print(LOG_SEV_NOTICE, "enemy: no battle random table; the boss's choices read 0\n");
+        logged = true;
+        return 0;
+    }
+    const float period = bs.random_step;
+    const double q = period > 0 && std::isfinite(t) ? double(t) / double(period) : 0.0;
+    const long long i = q > 0 ? (long long)std::min(q, 1e15) : 0;
+    return bs.random_values[size_t(i % (long long)bs.random_values.size())];
+}
+
 void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     b.team = s.team == 0 ? 0 : 1;
     b.boss_kind = s.kind;
@@ -237,6 +252,19 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     b.damage_ratio = b.part_damage_scale = 0;
     b.difficulty_scale = b.part_scale = 1.0f;
     b.downed_by = b.subcores_lost_by = -1;
+    // Route and step set: the same on every cabinet of the battle.
+    b.route_index = 0;
+    b.route = nullptr;
+    b.step_set = nullptr;
+    if (const EneStageRow* row = ene_boss_stage_row()) {
+        const int n = int(row->routes.size());
+        if (n > 0) {
+            b.route_index = int(uint32_t(ene_battle_rand_at_time(0)) % uint32_t(n));
+            b.route = &row->routes[size_t(b.route_index)];
+        }
+        if (row->has_e && !row->e.empty())
+            b.step_set = &row->e[b.route_index >= 0 && b.route_index < int(row->e.size()) ? size_t(b.route_index) : 0];
+    }
     b.vital_base = ene_get_param(0);
     b.vital = b.vital_max = ene_get_param(3);
     b.boarding_radius = s.kind == 1 ? ene_get_param(103) : 30.0f;
@@ -258,7 +286,8 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     }
     if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
     if (b.motion) {
-        ene::motion_start(*b.motion, 0, b.model, s.start_progress);
+        b.motion->set_route_data(b.route, b.step_set);
+        ene::motion_start(*b.motion, b.route_index, b.model, s.start_progress);
         b.motion->setup();
     }
     // Nodes (a missing model or node gives 0).
@@ -273,7 +302,13 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     for (int i = 0; i < 7; ++i) std::snprintf(name, sizeof name, "NAVI%02d", i + 1), b.navi_nodes[i] = find_node(b.model, name);
     for (int i = 0; i < 4; ++i) std::snprintf(name, sizeof name, "EXIT%02d", i + 1), b.exit_nodes[i] = find_node(b.model, name);
     for (int i = 0; i < 4; ++i) b.exit_values[i] = s.kind == 1 && i >= 2 ? 2 : 1;
-    if (b.model) ene_parts_build(b.parts, b.model, b.team, b.handle, 1.0f, 0x5u);
+    {
+        // Two different slots of four, from the shared table.
+        const int32_t ra = ene_battle_rand_at_time(10), rb = ene_battle_rand_at_time(20);
+        const int j = int(uint32_t(ra) % 4u);
+        b.part_mask = (1u << j) | (1u << ((int(uint32_t(rb) % 3u) + j + 1) % 4));
+    }
+    if (b.model) ene_parts_build(b.parts, b.model, b.team, b.handle, 1.0f, b.part_mask);
     if (b.comp) {
         BossComponents& c = *b.comp;
         const int owner = b.team == 0 ? -5 : -6;

@@ -43,6 +43,8 @@ struct BossGate {
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
 };
 
+struct EneRoute;
+struct EneStepSet;
 struct BossRecord {
     uint32_t handle = BOSS_HANDLE;
     int32_t team = 1;
@@ -54,6 +56,11 @@ struct BossRecord {
     int32_t down_count_at_down = 0;
     int32_t motion_id = 0;
     int32_t sync_countdown = 0;
+    // The route and the walker's step set chosen from the battle's shared random table.
+    int32_t route_index = 0;
+    const EneRoute* route = nullptr;
+    const EneStepSet* step_set = nullptr;
+    uint32_t part_mask = 0;
     NetForm_EneBoss* sync_form = nullptr;   // the last received form (owned)
     float vital_base = 0, vital = 0, vital_max = 0;
     float damage_ratio = 0, part_damage_scale = 0;
@@ -247,6 +254,8 @@ bool ene_is_boss_part_e(int id);
 bool ene_is_boss_plant(int id);
 bool ene_boss_in_attack();
 int ene_boss_enemy_core(const BossRecord& b);
+// Element max(0, int(t / period)) of the battle's shared random table (0 without one).
+int32_t ene_battle_rand_at_time(float t);
 bool ene_boss_alert();
 bool ene_boss_first_part(BossPart** out);
 bool ene_boss_find_part(int id, BossPart** out);

@@ -8,6 +8,8 @@
 #include "base/mat.h"
 
 struct BossPartRef;
+struct EneRoute;
+struct EneStepSet;
 
 namespace ene {
 
@@ -25,6 +27,8 @@ public:
     virtual void release() = 0;
     virtual void draw() = 0;
     virtual void debug_print() = 0;
+    // The route and step set the set-up chose (before `setup`).
+    virtual void set_route_data(const EneRoute* route, const EneStepSet* steps) { (void)route, (void)steps; }
     // Jumps (the walker's); the base has none.
     virtual bool start_jump(float lead_seconds, float skip_length) { (void)lead_seconds, (void)skip_length; return false; }
     virtual void restart_jump_countdown() {}

@@ -11,6 +11,7 @@
 #include "bot/navi/navi.h"
 #include "enemy/ene_data.h"
 #include "enemy/enemy_id_fields.h"
+#include "enemy/zako/zako_mind.h"
 
 class BotNavi;
 class AbstractNetForm;
@@ -113,6 +114,15 @@ struct ZakoUnit {
     float unheard = 0;            // remote: frames without any state form while waiting
     bool kill_seen = false;       // the kill answer was taken
     bool priorities_changed = false;   // targets players 1, items 3, cores 2 (the mind reads it)
+    // Mind and weapon.
+    ZakoTarget mind;
+    ArmsUnit* arms = nullptr;
+    int32_t arms_id = 0;
+    uint32_t area_object = 0;
+    int32_t open_state = 0;    // 0 closed, 1 opening, 2 open, 3 closing
+    float area_radius = 0;
+    float probe_timer = 0, lift_timer = 0;
+    uint8_t area_started = 0;  // the area object has finished its "start" motion
     // The last state form received (applied in the next update).
     struct {
         Vec3 pos{0, 0, 0};
@@ -151,7 +161,7 @@ struct ZakoLinks {
     bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
     // The stage's navigation set, when loaded and of the mesh kind (null: none).
     const struct BotNaviSet* (*navi_set)() = nullptr;
-    // Sensing of one unit (the mind's step); null: the path step alone.
+    // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
     void (*sense)(ZakoUnit& unit) = nullptr;
     // The spawn point of a unit: type 0..3, position, direction angle (null or false: type
     // 1 where the unit stands).
@@ -230,3 +240,12 @@ bool zako_report(EnemyId id);
 bool zako_get_velocity(EnemyId id, Vec3& out);
 bool zako_get_node_matrix(EnemyId id, Mat4& out);
 bool zako_damage(int shooter, EnemyId id, float damage, int value, int part);
+
+// Queries other subsystems use (zako_query.cpp).
+bool zako_is_alive(const ZakoUnit* u);
+bool zako_is_present(const ZakoUnit* u);
+const char* zako_get_name(const ZakoUnit* u);
+bool zako_get_aim_pos(Vec3* out, int part, const ZakoUnit* u);
+bool zako_area_covers(const ZakoUnit& u, const Vec3& centre, float radius, int arms_category);
+// Each angle into -pi..pi.
+void angles_wrap(Vec3& out, const Vec3& in);

@@ -1,7 +1,7 @@
 // Zako life cycle: appearance, activity, death and respawn, leaving and removal, run alike
 // on the owning cabinet and on the cabinets that hold a copy; and what shows the unit
-// (fade, unit effect). The mind's own steering is a later step; until it exists the local
-// unit heads for its path's next point.
+// (fade, unit effect). The owner's mind, steering and weapon are zako_mind.cpp and
+// zako_weapon.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -89,15 +89,6 @@ void status_bits(ZakoUnit& u) {
     b.speed_b = u.factor_b;
 }
 
-void steer(ZakoUnit& u) {
-    Vec3 next;
-    if (u.path.has_goal && zako_path_next_point(u.path, next) && !zako_path_arrived(u.path, u.body.pos)) {
-        Vec3 d = vec3_sub(next, u.body.pos);
-        if (u.body.walking) d.y = 0;
-        zako_body_set_command(d, u.body, 0.25f, false);
-    }
-}
-
 void appear(ZakoUnit& u) {
     u.send_countdown = 0;
     if (u.visual_state != 3) {
@@ -134,6 +125,11 @@ void zako_reset_for_respawn(ZakoUnit& u) {
     u.kill_seen = false;
     u.knock_timer = u.wander = 0;
     zako_path_drop(u.path);
+    u.path.has_goal = u.path.pending = 0;
+    zako_mind_reset(u);
+    u.open_state = 0;
+    zako_drop_weapon(u);
+    zako_create_weapon(u);
     const Vec3 pos = u.body.pos;
     zako_body_init(u.body, u.id, u.body.walking != 0);
     u.body.pos = u.body.prev_pos = pos;
@@ -156,7 +152,10 @@ void zako_update(ZakoUnit& u, int send_countdown) {
     int phase = 0;
     if (u.flags & ZAKO_F_FORM) {
         phase = zako_apply_form(u);
-        if (u.owner_player == -10 && u.sender >= 0) u.owner_player = -32 - std::abs(u.sender);
+        if (u.owner_player == -10 && u.sender >= 0) {
+            u.owner_player = -32 - std::abs(u.sender);
+            zako_create_weapon(u);
+        }
         u.flags &= ~ZAKO_F_FORM;
         form_arrived = true;
         u.unheard = 0;
@@ -207,12 +206,16 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                     zako_body_jump(u.body, true);
                 }
             } else if (!(u.status & ZAKO_S_HOLD)) {
-                steer(u);
+                zako_think(u);
+                zako_steer(u);
+                zako_turn(u);
+                zako_fire(u);
             }
             u.disable = std::max(u.disable, ene_kill_flash());
         }
         if (u.hp <= 0) {
             if (local) {
+                zako_release_trigger(u);
                 u.disable = u.third = 0;
                 u.body.flags |= ZAKO_B_DEAD;
                 zako_mark_danger(u.path, u.body.pos);
@@ -223,6 +226,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
             u.state_timer = kFps * 2.0f;
             u.state = 3;
         } else if (u.flags & ZAKO_F_RETIRE) {
+            if (local) zako_release_trigger(u);
             if (!local) {
                 u.body.command = {0, 0, 0};
                 u.status &= ~ZAKO_S_FIRING;
@@ -260,17 +264,24 @@ void zako_update(ZakoUnit& u, int send_countdown) {
     status_bits(u);
     zako_body_move(u.body, local, step);
     update_visual(u, step);
+    zako_update_open_state(u);
+    zako_update_area(u);
     // 8. The state form.
     if (local) zako_send_form(u);
+    // 9. The detection area.
+    zako_check_detection(u);
     // 10. Countdowns.
     u.state_timer -= step;
     u.stun -= step, u.disable -= step, u.third -= step;
     u.slow_a -= step, u.slow_b -= step;
     u.knock_timer -= step;
+    u.probe_timer -= step, u.lift_timer -= step;
     u.charge_prev = u.charge;
+    if (zako_has_charge_weapon(u)) u.charge = (u.status & ZAKO_S_FIRING) ? u.charge + step : 0.0f;
 }
 
 void zako_unit_gone(ZakoUnit& u) {
+    zako_drop_weapon(u);
     if (u.effect) {
         EffectRef e = u.effect;
         effect_services().effect_kill(e);

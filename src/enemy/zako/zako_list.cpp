@@ -103,6 +103,7 @@ bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local) {
     u.hover_kind = kKinds[u.kind].hover;
     if (local) u.owner_player = -32 - std::abs(std::max(0, ene_own_player()));
     zako_body_init(u.body, id, u.kind == 0);
+    if (local) zako_create_weapon(u);
     u.state = 0;   // appears in its first update (local) or with its owner's first form
     return true;
 }
@@ -127,9 +128,12 @@ void zako_list_update(ZakoList& list) {
         if (!senser || u.sense_wait > senser->sense_wait) senser = &u;
     }
     if (senser) {
-        if (g_links.sense) g_links.sense(*senser);
-        Vec3 aim = senser->path.goal;
-        zako_path_step(senser->body.pos, senser->path, aim);
+        if (g_links.sense) {
+            g_links.sense(*senser);
+            zako_path_step(zako_foot(*senser), senser->path, senser->path.goal);
+        } else {
+            zako_sense(*senser);
+        }
         senser->sense_wait = 0;
     }
     for (auto it = list.units.begin(); it != list.units.end();) {

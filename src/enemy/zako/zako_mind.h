@@ -1,0 +1,129 @@
+// The zako mind and weapon on the owning cabinet: sensing (one unit per frame), target
+// upkeep, thinking, steering, turning and firing; plus the area weapon's open state and
+// area object, shown on every cabinet. What the mind asks of players, items, bullets, the
+// control points' areas and the field comes through ZakoMindLinks (null: none, clear).
+#pragma once
+#include <cstdint>
+
+#include "base/mat.h"
+#include "base/objhandle.h"
+
+struct ZakoUnit;
+struct ArmsUnit;
+
+// Status bits of the mind.
+constexpr uint32_t ZAKO_S_OVERHEAD = 1u << 13;       // blocked overhead
+constexpr uint32_t ZAKO_S_STUCK = 1u << 14;
+constexpr uint32_t ZAKO_S_CORE_BLOCKED = 1u << 15;   // core approach blocked
+
+// Handle kinds the target priorities are kept for.
+constexpr int ZAKO_TARGET_KINDS = 9;
+
+struct ZakoTarget {
+    ObjHandle target = OBJ_HANDLE_NONE;
+    float distance2 = 0;
+    int32_t seen = 0;
+    Vec3 last_seen{0, 0, 0}, velocity{0, 0, 0};
+    int32_t priority[ZAKO_TARGET_KINDS] = {2, 0, 1, 0, 0, 0, 0, 0, 3};
+    int32_t move_mode = 0, ai_mode = 0, move_frames = 0;
+    int32_t threat = -1;
+    int32_t event_type = 0;
+    uint8_t roam_wanted = 0, roam_found = 0;
+    Vec3 roam_centre{0, 0, 0};
+    float roam_inner = 0, roam_outer = 0;
+    Vec3 roam_point{0, 0, 0};
+    int32_t roam_failed = 0;
+};
+
+// Weapon categories.
+enum class ZakoWeapon { None, Gun, Charge, Area };
+ZakoWeapon zako_weapon_of_category(int arms_category);
+
+struct ZakoMindLinks {
+    // The enemy debug word (bit 8 switches the minds off).
+    uint32_t (*debug_word)() = nullptr;
+    // Straight up from `from`: the height of the first hit of a sphere query.
+    bool (*ceiling)(const Vec3& from, float& hit_height) = nullptr;
+    // Whether the field blocks the line from a to b (null: clear).
+    bool (*line_blocked)(const Vec3& a, const Vec3& b) = nullptr;
+    // Either engagement counter of the player's record above 0.
+    bool (*player_engaged)(int player) = nullptr;
+    // The control point the player stands on (-1 none).
+    int (*player_point)(int player) = nullptr;
+    // Areas of a control point: count and area n (position, radius).
+    int (*point_area_count)(int point) = nullptr;
+    bool (*point_area)(int point, int n, Vec3& pos, float& radius) = nullptr;
+    // Whether the id names a valid control point.
+    bool (*point_valid)(int point) = nullptr;
+    // The other team's core: its id and position (false: none).
+    bool (*core)(int team, int& id, Vec3& pos) = nullptr;
+    // The team whose core is nearer to a point (-1 none).
+    int (*nearer_core_team)(const Vec3& pos) = nullptr;
+    // The nearest item of a team among the types (handle and position; false none).
+    bool (*nearest_item)(int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos) =
+        nullptr;
+    // A bullet of a team in lists 1, 3, 7 within the radius of the point and in front of it
+    // (-1 none), and whether a bullet id still flies.
+    int (*threat_bullet)(int team, const Vec3& eye, const Vec3& facing, float radius) = nullptr;
+    bool (*bullet_exists)(int bullet) = nullptr;
+    // The stage holds the team's stage-object list; seconds of a detection (a settings byte).
+    bool (*team_objects)(int team) = nullptr;
+    int (*detection_seconds)() = nullptr;
+    // The "TURRET" node of the unit's model: position and angles (false: no model).
+    bool (*turret_node)(const ZakoUnit& u, Vec3& pos, Vec3& angles) = nullptr;
+};
+const ZakoMindLinks& zako_mind_links();
+void zako_set_mind_links(const ZakoMindLinks& links);
+
+// The arms unit of a zako and its area object.
+struct ZakoArmsOps {
+    ArmsUnit* (*create)(int owner, uint32_t unit_id, int arms_id, bool attached) = nullptr;
+    void (*destroy)(ArmsUnit* unit) = nullptr;
+    int (*category)(ArmsUnit* unit) = nullptr;   // the current arms record's category
+    int (*rounds)(ArmsUnit* unit) = nullptr;
+    bool (*reloading)(ArmsUnit* unit) = nullptr;
+    float (*spread)(int arms_id) = nullptr;       // the arms record's spread value
+    float (*area_radius)(int arms_id) = nullptr;
+    void (*fire_along)(ArmsUnit* unit, const Vec3& from, const Vec3& dir) = nullptr;
+    void (*release)(ArmsUnit* unit) = nullptr;
+    // The area object: made at a placement with a scale (0 failed), moved, motion finished,
+    // played, destroyed. The model's open/close motions: play and finished.
+    uint32_t (*area_create)(uint32_t object, const Mat4& at, float scale, int arms_id) = nullptr;
+    void (*area_place)(uint32_t area, const Mat4& at) = nullptr;
+    void (*area_play)(uint32_t area, const char* motion) = nullptr;
+    bool (*area_motion_done)(uint32_t area) = nullptr;
+    void (*area_destroy)(uint32_t area) = nullptr;
+    void (*model_play)(const ZakoUnit& u, const char* motion) = nullptr;
+    bool (*model_motion_done)(const ZakoUnit& u) = nullptr;
+};
+const ZakoArmsOps& zako_arms_ops();
+void zako_set_arms_ops(const ZakoArmsOps& ops);
+
+// Sensing, tracking, thinking.
+void zako_sense(ZakoUnit& u);
+void zako_think(ZakoUnit& u);
+void zako_track_target(ZakoUnit& u);
+bool zako_can_see(ObjHandle target, const ZakoUnit& u, bool cone, bool narrow);
+bool zako_find_control_point(const ZakoUnit& u, int point, Vec3& pos, float& radius);
+float zako_max_hover(const ZakoUnit& u);
+void zako_check_detection(ZakoUnit& u);
+void zako_mind_reset(ZakoUnit& u);
+Vec3 zako_eye(const ZakoUnit& u);
+Vec3 zako_foot(const ZakoUnit& u);
+
+// Steering, turning, weapons.
+void zako_create_weapon(ZakoUnit& u);
+void zako_drop_weapon(ZakoUnit& u);
+void zako_steer(ZakoUnit& u);
+void zako_turn(ZakoUnit& u);
+void zako_fire(ZakoUnit& u);
+void zako_release_trigger(ZakoUnit& u);
+ZakoWeapon zako_weapon(const ZakoUnit& u);
+bool zako_has_gun(const ZakoUnit& u);
+bool zako_has_charge_weapon(const ZakoUnit& u);
+bool zako_has_area_weapon(const ZakoUnit& u);
+bool zako_gun_ready(const ZakoUnit& u);
+void zako_update_open_state(ZakoUnit& u);
+void zako_update_area(ZakoUnit& u);
+void zako_turret_frame(const ZakoUnit& u, Vec3& pos, Vec3& angles);
+void zako_turret_dir(const ZakoUnit& u, Vec3& out);
