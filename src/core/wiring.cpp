@@ -105,6 +105,7 @@
 #include "hud/tabs.h"
 #include "hud/campaign.h"
 #include "hud/cmd_balloon.h"
+#include "hud/console.h"
 #include "hud/quick_msg.h"
 #include "hud/wave_rank.h"
 #include "hud/gauge_panel.h"
@@ -2099,6 +2100,36 @@ void install_battle_hud4_links() {
     };
     gauge_panel_set_links(g);
     gauge_panel_install_panel();    // team, point and time gauges (kind extras: their links' defaults)
+    ConsoleLinks con;
+    con.tutorial_running = [] {
+        const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
+        return t && (t->flags & TASK_ACTIVE) && t->work;
+    };
+    con.pilot_in_battle = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() && ps.is_player_in_battle(ps.get_local_player_index());
+    };
+    con.touch = [](TouchDeviceState& t) { return tpdev_device_state(t); };
+    con.own_position = [](float out[3]) {
+        PlayerServices& ps = player_services();
+        Vec3 p{};
+        if (!ps.has_local_player() || !ps.get_player_position(ps.get_local_player_index(), p)) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    con.point_count = [] {
+        int n = 0;
+        while (n < kConsoleRegions && objective_services().ctpt_is_point_valid(n)) ++n;
+        return n;
+    };
+    con.point_position = [](int i, float out[3]) {
+        Vec3 p{};
+        if (!objective_services().ctpt_get_point(i, p)) return false;
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    };
+    hud_console_set_links(con);
+    hud_console_install_panel();    // the minimap window, its buttons and ping regions
 }
 
 void install_customise_links() {

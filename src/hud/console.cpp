@@ -1,0 +1,416 @@
+// The map console of the battle HUD: the minimap's placement, zoom, size and fade, its four
+// buttons, the ping regions of the large map and the weapons' touch zoom.
+#include "hud/console.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hud/battle_hud.h"
+#include "hud/hud_services.h"
+#include "hud/map_hud.h"
+#include "hud/overlay_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+HudConsole g_con;
+ConsoleLinks g_links;
+
+constexpr uint32_t kConsoleUp = 1u << 10;  // battle HUD flag: the console is set up
+constexpr float kSmallDepth = 12.0f, kLargeDepth = 21.0f;
+constexpr int32_t kOpenCue = 65742, kCloseCue = 65765, kZoomCue = 65750;
+constexpr int kFadeFrames = 15;
+const char* const kButtonRegions[4] = {"t_btn_b", "t_btn_c", "t_btn_size", "t_map_rank"};
+// Our compositions of the console's slots in the map layout: the small map's frame, the
+// zoom-out, zoom-in, size and ranking buttons, and the three zoom marks.
+const char* const kSlotComps[kConsoleSlots] = {"map_frame_s", "btn_zoom_out", "btn_zoom_in", "btn_size",
+                                               "btn_rank",    "zoom_mark_1",  "zoom_mark_2", "zoom_mark_3"};
+
+template <class T, class F>
+T ask(const F& f, T fallback) {
+    return f ? f() : fallback;
+}
+
+bool tutorial() { return ask<bool>(g_links.tutorial_running, false); }
+bool large_map() { return (g_con.console_flags & CON_LARGE) != 0; }
+bool map_shown() { return (g_con.console_flags & CON_RANK_SHOWN) != 0; }
+
+void cue(int id) { hud_cue(id); }
+
+void enable(TouchRegion* r, bool on) {
+    if (!r) return;
+    if (on) r->attr &= ~TOUCH_ATTR_NO_HITS;
+    else r->attr |= TOUCH_ATTR_NO_HITS;
+}
+
+bool transitions_over(const MapHud* m) { return !m || (m->transition_timer <= 0 && m->zoom_timer <= 0); }
+
+// Placement: 0 small (at the zoom scale of `map_zoom`), 1 large, 2 the sortie wait.
+void place(int which, float scale) {
+    MapHud* m = g_con.map_obj;
+    if (!m) return;
+    const float* centre = which == 0 ? kConsoleSmall : which == 1 ? kConsoleLarge : kConsoleSortie;
+    map_set_zoom_level(&g_con.map_obj, which == 0 ? 0 : 1);
+    map_focus(&g_con.map_obj, centre, scale, false);
+}
+void place_small() { place(0, kConsoleZoom[std::clamp(g_con.map_zoom, 0, 2)]); }
+void set_large_flag(bool on) {
+    if (MapHud* m = g_con.map_obj) {
+        if (on) m->flags |= MAP_LARGE_OPEN;
+        else m->flags &= ~MAP_LARGE_OPEN;
+    }
+}
+
+void buttons_enable(const BattleHudWork* w) {
+    const bool sortie_wait = w && (w->flags & HUD_SORTIE_WAIT);
+    for (int i = 0; i < 3; ++i) enable(g_con.button_regions[i], !sortie_wait);
+    enable(g_con.button_regions[3], sortie_wait);
+}
+
+// A slot whose composition the layout lacks is set up once, then left alone.
+void set_slot(int i, const char* start, const char* end, bool loop) {
+    if (g_con.slot_missing & (1u << i)) return;
+    AetObj** s = &g_con.console_slots[i];
+    const float depth = large_map() ? kLargeDepth : kSmallDepth;
+    const bool ok = loop ? aet_obj_setup_segment_loop(kMapLayout, 0, s, kSlotComps[i], start, end, start, end, depth)
+                         : aet_obj_setup_segment(kMapLayout, 0, s, kSlotComps[i], start, end, depth);
+    if (!ok) g_con.slot_missing |= 1u << i;
+}
+
+// ---- touch zoom ---------------------------------------------------------------------------
+
+void touch_zoom() {
+    HudConsole& c = g_con;
+    MapHud* m = c.map_obj;
+    switch (c.touch_state) {
+    case 0:
+        if (!(c.console_flags & CON_TOUCH_ZOOM)) return;
+        if (c.map_size == 1) {
+            c.map_size = 0;
+            place_small();
+        }
+        c.touch_active = 0;
+        c.touch_hold = 0;
+        c.touch_cancel = 0;
+        c.touch_state = 1;
+        return;
+    case 1:
+        if (!transitions_over(m)) return;
+        // Centred on this pilot, the weapon shown by the focus marker, large at scale 1.
+        if (m) {
+            m->flags |= MAP_FOLLOW;
+            m->strike_arms = c.touch_marker;
+        }
+        set_large_flag(true);
+        place(1, 1.0f);
+        c.touch_state = 2;
+        return;
+    case 2: {
+        const bool blocked = ask<bool>(g_links.popup_open, false) || ask<bool>(g_links.input_blocked, false);
+        TouchDeviceState t{};
+        const bool have = !blocked && g_links.touch && g_links.touch(t);
+        if (have && t.pressed && m) {
+            const float p[2] = {t.x, t.y};
+            float own[3] = {}, mark[3] = {m->centre_x, m->centre_y, 0};
+            if (g_links.own_position && g_links.own_position(own)) map_project_point(&c.map_obj, own, mark);
+            const float dx = p[0] - mark[0], dy = p[1] - mark[1];
+            const float reach = m->zoom * m->view_size * c.touch_scale;
+            if (map_hit_test(&c.map_obj, p) && std::sqrt(dx * dx + dy * dy) <= reach) {
+                c.touch_active = 1;
+                c.touch_point[0] = p[0], c.touch_point[1] = p[1], c.touch_point[2] = 0;
+                map_focus(&c.map_obj, p, 1.0f, false);
+                c.touch_hold = 60;
+                c.touch_state = 3;
+                return;
+            }
+        }
+        if (ask<bool>(g_links.input_cancel, false) || c.touch_cancel) c.touch_state = 3;
+        return;
+    }
+    case 3:
+        if (c.touch_cancel) c.touch_hold = 0;
+        if (c.touch_hold >= 1) {
+            --c.touch_hold;
+            return;
+        }
+        set_large_flag(false);
+        place_small();
+        c.touch_state = 4;
+        return;
+    default:
+        if (!transitions_over(m)) return;
+        c.console_flags &= ~CON_TOUCH_ZOOM;
+        c.touch_state = 0;
+        return;
+    }
+}
+
+// ---- buttons -----------------------------------------------------------------------------
+
+void set_size(int size, bool sound) {
+    g_con.map_size = size;
+    if (size == 1) {
+        place(1, 1.0f);
+        if (sound) cue(kOpenCue);
+    } else {
+        place_small();
+        if (sound) cue(kCloseCue);
+    }
+}
+
+void buttons(BattleHudWork* w, bool sound) {
+    HudConsole& c = g_con;
+    if (c.fade_frames > 0) --c.fade_frames;
+    const float f = float(c.fade_frames) / float(kFadeFrames);
+    c.fade = (w->flags & kConsoleUp) ? 1.0f - f : f;
+    // The large map follows the sortie wait.
+    const bool want_large = (w->flags & HUD_SORTIE_SHOWN) != 0;
+    if (want_large != large_map()) {
+        c.console_flags ^= CON_LARGE;
+        if (want_large) {
+            c.console_flags |= CON_RANK_SHOWN;
+            set_large_flag(true);
+            c.map_size = 1;
+            place(2, 1.0f);
+        } else {
+            c.console_flags &= ~CON_RANK_SHOWN;
+            set_large_flag(false);
+            c.map_size = 0;
+            c.map_zoom = 0;
+            place_small();
+        }
+        c.map_zoom = 0;
+        map_set_zoom_factor(&c.map_obj, kConsoleZoom[0]);
+        c.fade_frames = kFadeFrames;
+        buttons_enable(w);
+    }
+    const bool in_battle = ask<bool>(g_links.pilot_in_battle, false);
+    if (in_battle && sound && !(c.console_flags & CON_TOUCH_ZOOM)) {
+        if (hud_region_completed(c.button_regions[0]) && c.map_size == 0 && c.map_zoom > 0) {
+            --c.map_zoom;
+            c.console_flags |= CON_ZOOM_OUT_PRESSED;
+            cue(kZoomCue);
+            map_set_zoom_factor(&c.map_obj, kConsoleZoom[c.map_zoom]);
+        }
+        if (hud_region_completed(c.button_regions[1]) && c.map_size == 0 && c.map_zoom <= 1) {
+            ++c.map_zoom;
+            c.console_flags |= CON_ZOOM_IN_PRESSED;
+            cue(kZoomCue);
+            map_set_zoom_factor(&c.map_obj, kConsoleZoom[c.map_zoom]);
+        }
+        if (hud_region_completed(c.button_regions[2]) && c.touch_state == 0) set_size(c.map_size == 1 ? 0 : 1, true);
+    } else if (!in_battle && !large_map() && c.map_size == 1) {
+        set_size(0, false);
+    }
+    if (large_map() && (w->flags & kConsoleUp) && sound && hud_region_completed(c.button_regions[3])) {
+        const bool was_shown = map_shown();
+        c.console_flags ^= CON_RANK_SHOWN;
+        c.console_flags |= CON_RANK_TOGGLED;
+        cue(was_shown ? kCloseCue : kOpenCue);
+    }
+}
+
+// ---- slots ---------------------------------------------------------------------------------
+
+void slots_update() {
+    HudConsole& c = g_con;
+    const bool large = large_map();
+    if (c.console_flags & CON_ZOOM_OUT_PRESSED) set_slot(1, "on", "loop_st", false), c.slot_state[1] = 1;
+    if (c.console_flags & CON_ZOOM_IN_PRESSED) set_slot(2, "on", "loop_st", false), c.slot_state[2] = 1;
+    for (int i : {1, 2})
+        if (c.slot_state[i] == 1 && aet_obj_is_finished(&c.console_slots[i])) {
+            set_slot(i, "loop_st", "loop_end", true);
+            c.slot_state[i] = 0;
+        }
+    // The size button: "on" then its loop while large, on from "loop_end" when small again.
+    if (c.map_size == 1 && c.slot_state[3] == 0) set_slot(3, "on", "loop_end", false), c.slot_state[3] = 1;
+    if (c.slot_state[3] == 1 && aet_obj_is_finished(&c.console_slots[3])) set_slot(3, "loop_st", "loop_end", true), c.slot_state[3] = 2;
+    if (c.map_size == 0 && c.slot_state[3] != 0) set_slot(3, "loop_end", "end", false), c.slot_state[3] = 0;
+    // The ranking button's two loops.
+    const int rank = map_shown() ? 1 : 2;
+    if ((c.console_flags & CON_RANK_TOGGLED) || c.slot_state[4] != rank) {
+        if (rank == 2) set_slot(4, "loop_st2", "loop_end2", true);
+        else set_slot(4, "loop_st", "loop_end", true);
+        c.slot_state[4] = rank;
+    }
+    aet_obj_set_visible(&c.console_slots[0], !large);
+    aet_obj_set_visible(&c.console_slots[4], large);
+    for (int k = 0; k < 3; ++k) aet_obj_set_visible(&c.console_slots[5 + k], !large && c.map_zoom == k && map_shown());
+    const float depth = large ? kLargeDepth : kSmallDepth;
+    for (AetObj* o : c.console_slots) {
+        if (!o) continue;
+        AetParam p{};
+        if (aet_obj_get_params(&p, &o) && p.priority != depth) {
+            p.priority = depth;
+            aet_obj_set_params(&p, &o);
+        }
+        aet_obj_update(o);
+    }
+    if (c.map_obj) c.map_obj->layer = depth;
+}
+
+void regions_release() {
+    for (TouchRegion*& r : g_con.point_regions) touch_region_destroy(&r);
+    for (ConsoleObjectRegion& o : g_con.object_regions) {
+        touch_region_destroy(&o.region);
+        o = ConsoleObjectRegion{};
+    }
+    g_con.point_region_count = g_con.object_region_count = 0;
+    g_con.console_flags &= ~(CON_POINTS_BUILT | CON_OBJECTS_BUILT);
+}
+
+}  // namespace
+
+HudConsole& hud_console() { return g_con; }
+void hud_console_set_links(const ConsoleLinks& links) { g_links = links; }
+void hud_console_links_reset() { g_links = ConsoleLinks{}; }
+
+void hud_console_request_touch_zoom(float scale, int marker) {
+    if (!std::isfinite(scale) || scale < 0) scale = 0;
+    g_con.touch_scale = scale;
+    g_con.touch_marker = marker;
+    g_con.console_flags |= CON_TOUCH_ZOOM;
+}
+
+void hud_console_init(BattleHudWork* w) {
+    hud_console_exit(w);
+    HudConsole& c = g_con;
+    c = HudConsole{};
+    c.console_flags |= CON_RANK_SHOWN;
+    map_create(&c.map_obj);
+    if (c.map_obj) {
+        c.map_obj->mode = 1;
+        c.map_obj->layer = kSmallDepth;
+        place_small();
+        hud_set_minimap(c.map_obj);
+    }
+    if (w) w->flags |= kConsoleUp;
+    for (int i = 0; i < 4; ++i) touch_region_create(&c.button_regions[i], kMapLayout, kButtonRegions[i]);
+    buttons_enable(w);
+    c.console_flags |= CON_POINTS_HIDDEN | CON_OBJECTS_HIDDEN;
+    c.console_flags &= ~(CON_POINTS_BUILT | CON_OBJECTS_BUILT);
+    for (int i = 0; i < kConsoleSlots; ++i) {
+        c.console_slots[i] = aet_obj_create();
+        set_slot(i, i == 4 ? "loop_st2" : "loop_st", i == 4 ? "loop_end2" : "loop_end", true);
+    }
+    c.slot_state[4] = 2;
+    c.touch_state = 0;
+    c.touch_marker = 89;
+}
+
+void hud_console_regions(BattleHudWork*) {
+    HudConsole& c = g_con;
+    const bool wanted = large_map() && !tutorial() &&
+                        (ask<bool>(g_links.pilot_in_battle, false) || c.map_size == 1);
+    if (!wanted || !c.map_obj) {
+        if (!(c.console_flags & CON_POINTS_HIDDEN)) {
+            for (TouchRegion* r : c.point_regions) enable(r, false);
+            c.console_flags |= CON_POINTS_HIDDEN;
+        }
+        if (!(c.console_flags & CON_OBJECTS_HIDDEN)) {
+            for (ConsoleObjectRegion& o : c.object_regions) enable(o.region, false);
+            c.console_flags |= CON_OBJECTS_HIDDEN;
+        }
+        return;
+    }
+    const float radius = c.map_size == 1 ? 15.0f : 10.0f;
+    // One region per control point and per listed field object, built once, moved to the
+    // object's map position every frame and usable only inside the minimap's square.
+    if (!(c.console_flags & CON_POINTS_BUILT)) {
+        c.point_region_count = std::clamp(ask<int>(g_links.point_count, 0), 0, kConsoleRegions);
+        for (int i = 0; i < c.point_region_count; ++i) touch_region_create_circle(&c.point_regions[i], 0, 0, radius);
+        c.console_flags |= CON_POINTS_BUILT;
+    }
+    if (!(c.console_flags & CON_OBJECTS_BUILT)) {
+        c.object_region_count = std::clamp(ask<int>(g_links.object_count, 0), 0, kConsoleRegions);
+        for (int i = 0; i < c.object_region_count; ++i)
+            touch_region_create_circle(&c.object_regions[i].region, 0, 0, radius);
+        c.console_flags |= CON_OBJECTS_BUILT;
+    }
+    c.console_flags &= ~(CON_POINTS_HIDDEN | CON_OBJECTS_HIDDEN);
+    auto move = [&](TouchRegion* r, const float world[3]) {
+        if (!r || r->shapes.empty()) return false;
+        float at[3] = {};
+        map_project_point(&c.map_obj, world, at);
+        TouchShape& s = r->shapes.front();
+        s.params[0] = at[0], s.params[1] = at[1], s.params[2] = radius;
+        const float p[2] = {at[0], at[1]};
+        const bool inside = map_hit_test(&c.map_obj, p);
+        enable(r, inside);
+        return inside;
+    };
+    for (int i = 0; i < c.point_region_count; ++i) {
+        float pos[3] = {};
+        TouchRegion* r = c.point_regions[i];
+        const bool have = g_links.point_position && g_links.point_position(i, pos);
+        if (!have) {
+            enable(r, false);
+            continue;
+        }
+        if (move(r, pos) && hud_region_completed(r) && g_links.send_ping)
+            g_links.send_ping(g_links.point_key ? g_links.point_key(i) : uint32_t(i), pos);
+    }
+    for (int i = 0; i < c.object_region_count; ++i) {
+        ConsoleObjectRegion& o = c.object_regions[i];
+        float pos[3] = {};
+        if (!g_links.object_at || !g_links.object_at(i, o.key, o.marker, pos)) {
+            enable(o.region, false);
+            continue;
+        }
+        if (move(o.region, pos) && hud_region_completed(o.region) && g_links.send_ping) g_links.send_ping(o.key, pos);
+    }
+}
+
+void hud_console_update(BattleHudWork* w) {
+    if (!w || (w->flags & HUD_BATTLE_OVER)) return;
+    HudConsole& c = g_con;
+    const bool sound = !tutorial() && !ask<bool>(g_links.weather_cut_in, false);
+    c.console_flags &= ~(CON_ZOOM_IN_PRESSED | CON_ZOOM_OUT_PRESSED | CON_RANK_TOGGLED);
+    touch_zoom();
+    buttons(w, sound);
+    hud_console_regions(w);
+    slots_update();
+    if (c.map_obj) map_update(c.map_obj);
+}
+
+void hud_console_draw(BattleHudWork*) {
+    HudConsole& c = g_con;
+    if (ask<int>(g_links.sub_screen_state, 0) > 1 || ask<bool>(g_links.tutorial_silent, false) ||
+        ask<bool>(g_links.weather_cut_in, false))
+        return;
+    float a = c.fade;
+    if (!large_map()) a *= ask<float>(g_links.hud_fade, 1.0f);
+    a = std::clamp(std::isfinite(a) ? a : 0.0f, 0.0f, 1.0f);
+    for (AetObj*& o : c.console_slots) {
+        if (!o) continue;
+        aet_obj_set_alpha(&o, a);
+        aet_obj_draw(o);
+    }
+    if (c.map_obj) {
+        c.map_obj->alpha = map_shown() ? a : 0.0f;
+        map_draw(c.map_obj);
+    }
+}
+
+void hud_console_exit(BattleHudWork* w) {
+    HudConsole& c = g_con;
+    if (c.map_obj) {
+        hud_set_minimap(nullptr);
+        map_release(c.map_obj);
+        map_destroy(c.map_obj);
+        c.map_obj = nullptr;
+    }
+    for (TouchRegion*& r : c.button_regions) touch_region_destroy(&r);
+    regions_release();
+    for (AetObj*& o : c.console_slots) aet_obj_release(&o);
+    if (w) w->flags &= ~kConsoleUp;
+}
+
+void hud_console_install_panel() {
+    HudPanelOps ops;
+    ops.init = hud_console_init;
+    ops.update = hud_console_update;
+    ops.exit = hud_console_exit;
+    ops.draw = hud_console_draw;
+    hud_panel_set(HUD_PANEL_CONSOLE, ops);
+}
