@@ -2,6 +2,7 @@
 // the weapons' part models, and the movement controller, made at the player's entry and
 // freed with the record; each frame the controller runs on the player's controls, the
 // weapon fires on the fire button and the model follows the controller.
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -167,8 +168,11 @@ void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
     PlayerRobotKit* kit = kits_[size_t(i)];
     if (!kit || !arms_unit_is_live(w.arms_unit)) return;
     const bool on = (in.on & PLAYER_BTN_FIRE) != 0;
+    // The shot goes where the robot looks: yaw 0 faces -z, a positive pitch looks down.
+    const float pitch = w.view_angles.x, yaw = w.view_angles.y;
+    const Vec3 dir{-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
     if (on)
-        arms_unit_pull_trigger(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE));
+        arms_unit_fire_at(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE), dir, TargetSet{});
     else if (kit->fire_held)
         arms_unit_release(*w.arms_unit);
     kit->fire_held = on;
