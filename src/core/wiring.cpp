@@ -844,6 +844,25 @@ void score_event_from_form(int, int factor, int subject, int object, int32_t) {
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
 
+// A bot's controls: the movement stick of its first pad state (values 0 and 1: x and
+// forward). The aim stick and the buttons are not mapped yet.
+bool player_control_input(int player, PlayerCtrlInput& out) {
+    const PlayerWork* w = player_services().get_player_work(player);
+    if (!w || !(w->flags & pflag::BOT)) return false;
+    for (int k = 0; k < kPlayerCount; ++k) {
+        const BotWork* b = bot_work_validate(bot_work_at(k));
+        if (!b || b->player != player) continue;
+        const PadState* pad = bot_pad_state(b, 0);
+        if (!pad) return false;
+        for (int a = 0; a < 2; ++a) {
+            const float v = pad->value[a];
+            out.stick[a] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : (v == v ? v : 0.0f);
+        }
+        return true;
+    }
+    return false;
+}
+
 void install_player_links() {
     PlayerLinks l{};
     l.score_set_player_points = [](int p, int support, int conquer, int battle, int kill, int downed) {
@@ -861,6 +880,7 @@ void install_player_links() {
     l.robot_matrix = player_robot_matrix;
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
+    l.control_input = player_control_input;
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
