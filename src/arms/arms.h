@@ -254,6 +254,7 @@ bool arms_unit_part_setup(ArmsUnit* const* holder, int flag, float time);
 bool arms_unit_slot_part_motion(ArmsUnit* const* holder, int index, int flag, float time);
 bool arms_unit_slot_part_setup(int index, ArmsUnit* const* holder, int flag, float time);
 bool arms_unit_play_reload(ArmsUnit* const* holder);
+uint32_t arms_unit_slot_model(int index, const ArmsUnit& unit);  // the slot's part model (0 none)
 // Whether a unit is still in the arms task's list (an owner's pointer outlives the task).
 bool arms_unit_is_live(const ArmsUnit* unit);
 

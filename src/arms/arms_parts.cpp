@@ -69,7 +69,8 @@ bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder)
         const char* name = s.record ? s.record->block_a : nullptr;
         const int props = (name && name[0]) ? rob_props_index(name) : 0;
         if (props <= 0) continue;  // no part model: the slot shows nothing and has no muzzle
-        const RobActHandle part = rob_model_push_part(robot_model, props, u.owner);
+        // A player's parts know their player (the part actions ask it about firing).
+        const RobActHandle part = rob_model_push_part(robot_model, props, arms_owner_is_player(u.owner) ? u.owner : -1);
         if (!part) continue;
         s.model = part;
         s.muzzle.user = part;
@@ -84,6 +85,11 @@ bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder)
         if (arms_owner_is_player(u.owner)) oso_set_motion_speed(rob_act_get_instance(part), speed);
     }
     return true;
+}
+
+uint32_t arms_unit_slot_model(int index, const ArmsUnit& unit) {
+    if (index >= 0 && index < unit.slot_count) return unit.slots[index].model;
+    return unit.current ? unit.current->model : 0;
 }
 
 bool arms_unit_reset_part_models(RobModel* robot_model, ArmsUnit* const* holder) {

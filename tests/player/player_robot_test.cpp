@@ -217,6 +217,42 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
     EXPECT_FALSE(rec(kPilot).robot_model->flags & RM_FROZEN);
 }
 
+TEST_F(PlayerRobot, PartModelsFollowTheLoadOutAndReEquipping) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    // The grenade names no part model: its slot shows nothing and has no muzzle.
+    ArmsLoadout lo;
+    lo.count = 3;
+    lo.arms[0] = kDemoGun;
+    lo.arms[1] = 56;
+    lo.arms[2] = 81;
+    ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
+    for (int round = 0; round < 3; ++round) {  // every re-equip replaces the parts
+        ASSERT_TRUE(arms_unit_reset_part_models(w.robot_model, &w.arms_unit));
+        EXPECT_EQ(w.robot_model->action_count, 2) << round;
+    }
+    EXPECT_NE(arms_unit_slot_model(0, *w.arms_unit), 0u);
+    EXPECT_EQ(arms_unit_slot_model(1, *w.arms_unit), 0u);
+    EXPECT_NE(arms_unit_slot_model(2, *w.arms_unit), 0u);
+    EXPECT_EQ(arms_unit_slot_model(9, *w.arms_unit), arms_unit_slot_model(0, *w.arms_unit));  // the current slot
+    Vec3 at{};
+    EXPECT_FALSE(arms_unit_muzzle_pos(1, at, &w.arms_unit));
+    EXPECT_TRUE(arms_unit_muzzle_pos(0, at, &w.arms_unit));
+    EXPECT_TRUE(arms_unit_slot_part_setup(2, &w.arms_unit, 1, 0.0f));
+    EXPECT_TRUE(arms_unit_slot_part_motion(&w.arms_unit, 2, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_slot_part_motion(&w.arms_unit, 1, 1, 0.0f));  // no part to move
+    EXPECT_TRUE(arms_unit_part_setup(&w.arms_unit, 0, 0.5f));
+    EXPECT_TRUE(arms_unit_play_reload(&w.arms_unit));
+    // An empty holder or no robot model: nothing happens.
+    ArmsUnit* none = nullptr;
+    EXPECT_FALSE(arms_unit_setup_part_models(w.robot_model, &none));
+    EXPECT_FALSE(arms_unit_reset_part_models(nullptr, &w.arms_unit));
+    EXPECT_FALSE(arms_unit_part_motion(&none, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_slot_part_setup(0, nullptr, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_play_reload(&none));
+    EXPECT_EQ(w.robot_model->action_count, 2);
+}
+
 TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
