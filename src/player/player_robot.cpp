@@ -144,6 +144,34 @@ void PlayerSystem::robot_setup(int i) {
     kits_[size_t(i)] = kit;
     const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
     robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    // A player simulated elsewhere is a replica: it follows the reported path.
+    if (!(w.flags & pflag::HERE)) {
+        w.robctrl->ctrl_kind = 2;
+        robctrl_set_move_mode(*w.robctrl, 6);
+        w.robctrl->net_pos = w.pos;
+    }
+}
+
+bool PlayerSystem::robot_follow_snapshot(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    PlayerMovement* m = player_movement();
+    if (!m || !w.robctrl || !w.robctrl->model) return false;
+    if (!w.net_snapshot_used) {
+        const NetForm_Player& s = w.net_snapshot;
+        const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, vel{s.vel[0], s.vel[1], s.vel[2]};
+        robctrl_follow_net(&pos, &vel, &w.robctrl, nullptr, nullptr);
+        w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
+        w.net_snapshot_used = 1;
+    }
+    m->write_input(*w.robctrl, PlayerCtrlInput{});
+    m->update(*w.robctrl);
+    PlayerCtrlResult r;
+    m->read_back(*w.robctrl, r);
+    w.prev_pos = w.pos;
+    w.pos = r.pos;
+    w.velocity = r.velocity;
+    w.motion_speed = r.motion_speed;
+    return true;
 }
 
 void PlayerSystem::robot_release(int i) {

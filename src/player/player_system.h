@@ -268,6 +268,7 @@ private:
     void robot_release(int index);
     void robot_controls(int index, const PlayerCtrlInput& in);
     void robot_follow(int index);
+    bool robot_follow_snapshot(int index);  // false: no movement or controller to run
     void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};

@@ -125,7 +125,9 @@ void PlayerSystem::update_one(int i) {
         // A remote robot follows its owner's reports: the reported state, and with no
         // movement installed to follow the snapshot smoothly, the snapshot itself.
         if (w.net_state >= 1 && w.net_state <= 24 && w.state != 16) w.state = w.net_state;
-        if (!w.net_snapshot_used) {
+        if (robot_follow_snapshot(i)) {
+            // The replica controller runs the path between the reports.
+        } else if (!w.net_snapshot_used) {
             const NetForm_Player& s = w.net_snapshot;
             w.prev_pos = w.pos;
             w.pos = Vec3{s.pos[0], s.pos[1], s.pos[2]};

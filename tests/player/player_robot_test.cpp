@@ -31,6 +31,7 @@
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
+#include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 #include "stage/colworld.h"
@@ -267,6 +268,34 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     EXPECT_FLOAT_EQ(m->position.x, a1.x);
     EXPECT_FLOAT_EQ(m->position.z, a1.z);
     EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
+}
+
+// A remote player's robot is a replica: it runs the path its owner reports, and its
+// controller (the body other robots are pushed by) stands where the record does.
+TEST_F(PlayerRobot, ARemoteRobotFollowsItsReports) {
+    PlayerWork& w = rec(kRemote);
+    w.entry.valid = 1;
+    w.entry.team = 1;
+    frame();
+    ASSERT_NE(w.robctrl, nullptr);
+    for (int f = 0; f < 120; ++f) {
+        if (f % 4 == 0) {  // a report every fourth frame, walking along x
+            netform_player_reset(w.net_snapshot);
+            w.net_snapshot.pos[0] = 0.1f * float(f);
+            w.net_snapshot.vel[0] = 0.1f;
+            w.net_snapshot.rot[1] = 0.5f;
+            w.net_state = 5;
+            w.flags |= pflag::SNAPSHOT;
+            w.net_snapshot_used = 0;
+        }
+        frame();
+    }
+    EXPECT_NEAR(w.pos.x, 12.0f, 0.5f);
+    EXPECT_NEAR(w.pos.z, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(w.robctrl->pos.x, w.pos.x);
+    EXPECT_FLOAT_EQ(w.robot_model->position.x, w.pos.x);
+    EXPECT_FLOAT_EQ(w.view_angles.y, 0.5f);
+    EXPECT_EQ(w.state, 5);
 }
 
 TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
