@@ -245,6 +245,19 @@ bool arms_unit_select_slot_index(ArmsUnit& unit, int index);
 bool arms_unit_switch_type(ArmsUnit& unit, int index, bool silent);
 void arms_unit_spread_step(ArmsUnit& unit);
 
+// ---- part models (each slot's weapon on the owner's robot model) ----
+struct RobModel;
+bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder);
+bool arms_unit_reset_part_models(RobModel* robot_model, ArmsUnit* const* holder);
+bool arms_unit_part_motion(ArmsUnit* const* holder, int flag, float time);  // the current slot
+bool arms_unit_part_setup(ArmsUnit* const* holder, int flag, float time);
+bool arms_unit_slot_part_motion(ArmsUnit* const* holder, int index, int flag, float time);
+bool arms_unit_slot_part_setup(int index, ArmsUnit* const* holder, int flag, float time);
+bool arms_unit_play_reload(ArmsUnit* const* holder);
+uint32_t arms_unit_slot_model(int index, const ArmsUnit& unit);  // the slot's part model (0 none)
+// Whether a unit is still in the arms task's list (an owner's pointer outlives the task).
+bool arms_unit_is_live(const ArmsUnit* unit);
+
 // An 8-entry list of hits on other targets. A ninth target is refused (-1) and marked in
 // `overflowed`: the eighth entry keeps its damage.
 struct OtherHit {

@@ -871,6 +871,28 @@ void score_event_from_form(int, int factor, int subject, int object, int32_t) {
     }
 }
 
+bool player_robot_parts(int player, uint16_t items[4][2]);
+bool player_robot_loadout(int player, ArmsLoadout& out);
+
+// A bot's controls: the movement stick of its first pad state (values 0 and 1: x and
+// forward). The aim stick and the buttons are not mapped yet.
+bool player_control_input(int player, PlayerCtrlInput& out) {
+    const PlayerWork* w = player_services().get_player_work(player);
+    if (!w || !(w->flags & pflag::BOT)) return false;
+    for (int k = 0; k < kPlayerCount; ++k) {
+        const BotWork* b = bot_work_validate(bot_work_at(k));
+        if (!b || b->player != player) continue;
+        const PadState* pad = bot_pad_state(b, 0);
+        if (!pad) return false;
+        for (int a = 0; a < 2; ++a) {
+            const float v = pad->value[a];
+            out.stick[a] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : (v == v ? v : 0.0f);
+        }
+        return true;
+    }
+    return false;
+}
+
 void install_player_links() {
     PlayerLinks l{};
     l.score_set_player_points = [](int p, int support, int conquer, int battle, int kill, int downed) {
@@ -886,6 +908,9 @@ void install_player_links() {
         score_set_remote_ext(f.pid, f.have_aether, f.deposited_aether, sums, f.kill_acquire_rate);
     };
     l.robot_matrix = player_robot_matrix;
+    l.robot_parts = player_robot_parts;
+    l.robot_loadout = player_robot_loadout;
+    l.control_input = player_control_input;
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;
@@ -931,6 +956,15 @@ void install_arms_links() {
     robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
     objhandle_set_bullet_desc_init(arms_bullet_head_init);
     gen_param_set_owners({gen_param_owner_apply, nullptr});
+    // The weapon switch plays the slots' part motions on the units' part models.
+    RobArmsParts parts{};
+    parts.play_state = [](ArmsUnit* u, int slot, int flag, float seconds) {
+        arms_unit_slot_part_motion(&u, slot, flag, seconds);
+    };
+    parts.play_setup = [](ArmsUnit* u, int slot, int flag, float seconds) {
+        arms_unit_slot_part_setup(slot, &u, flag, seconds);
+    };
+    robmotion_set_arms_parts(parts);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
@@ -1874,6 +1908,61 @@ void install_stage_links() {
     setup_set_load_seam(load);
 }
 
+// The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
+// current set number yet), or the starting set for no player.
+int entry_shown_arms(int player, int slot) {
+    if (slot < 0 || slot > 3) return ARMS_NONE;
+    uint16_t item = 0;
+    if (player >= 0) {
+        const PlayerWork* p = player_services().get_player_work(player);
+        item = p ? p->entry.arms[0][slot] : 0;
+    } else {
+        CustomData cd{};
+        cstm_custom_data_init(&cd);
+        item = cd_arms(cd, 0, slot);
+    }
+    const CustomItem* it = cstm_get_item(item);
+    return it && (it->kind_word & CSTM_KIND_ARMS) && it->kind_value < uint32_t(ARMS_NONE) ? int(it->kind_value)
+                                                                                          : ARMS_NONE;
+}
+
+// Robot characters: the part pairs of the player's entry, or of the starting set.
+bool entry_custom_parts(int player, uint16_t items[4][2]) {
+    if (player >= 0) {
+        const PlayerWork* p = player_services().get_player_work(player);
+        if (!p) return false;
+        for (int k = 0; k < 4; ++k) {
+            items[k][0] = p->entry.rob_parts[2 * k];
+            items[k][1] = p->entry.rob_parts[2 * k + 1];
+        }
+        return true;
+    }
+    CustomData cd{};
+    cstm_custom_data_init(&cd);
+    for (int k = 0; k < 4; ++k) {
+        items[k][0] = cd_part(cd, k);
+        items[k][1] = cd_colour(cd, k);
+    }
+    return true;
+}
+
+// A player's robot: the entry profile's parts and weapon set 0 when the profile is valid
+// (remote players and bots set up), the customise starting set otherwise.
+int player_profile_owner(int player) {
+    const PlayerWork* p = player_services().get_player_work(player);
+    return p && p->entry.valid ? player : -1;
+}
+bool player_robot_parts(int player, uint16_t items[4][2]) {
+    return entry_custom_parts(player_profile_owner(player), items);
+}
+bool player_robot_loadout(int player, ArmsLoadout& out) {
+    const int owner = player_profile_owner(player);
+    out = ArmsLoadout{};
+    out.count = 4;
+    for (int k = 0; k < 4; ++k) out.arms[k] = entry_shown_arms(owner, k);
+    return true;
+}
+
 // Cut-scenes and timed entries: the AutoScene engine's neighbours (the global slow-motion
 // factor, the enemy mode, the stage, the rule's team size) and the weapons' timed links.
 // The tutorial's selection screen: the screen wipe of the HUD and the sound cues; touch
@@ -1900,41 +1989,10 @@ void install_attract_links() {
     };
     // The arms a robot shows in a slot: the player's entry (weapon set 0: the record keeps no
     // current set number yet), or the starting set for no player.
-    l.shown_arms = [](int player, int slot) -> int {
-        if (slot < 0 || slot > 3) return ARMS_NONE;
-        uint16_t item = 0;
-        if (player >= 0) {
-            const PlayerWork* p = player_services().get_player_work(player);
-            item = p ? p->entry.arms[0][slot] : 0;
-        } else {
-            CustomData cd{};
-            cstm_custom_data_init(&cd);
-            item = cd_arms(cd, 0, slot);
-        }
-        const CustomItem* it = cstm_get_item(item);
-        return it && (it->kind_word & CSTM_KIND_ARMS) && it->kind_value < uint32_t(ARMS_NONE) ? int(it->kind_value)
-                                                                                              : ARMS_NONE;
-    };
+    l.shown_arms = entry_shown_arms;
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     // Robot characters: the part pairs of the player's entry, or of the starting set.
-    l.custom_parts = [](int player, uint16_t items[4][2]) -> bool {
-        if (player >= 0) {
-            const PlayerWork* p = player_services().get_player_work(player);
-            if (!p) return false;
-            for (int k = 0; k < 4; ++k) {
-                items[k][0] = p->entry.rob_parts[2 * k];
-                items[k][1] = p->entry.rob_parts[2 * k + 1];
-            }
-            return true;
-        }
-        CustomData cd{};
-        cstm_custom_data_init(&cd);
-        for (int k = 0; k < 4; ++k) {
-            items[k][0] = cd_part(cd, k);
-            items[k][1] = cd_colour(cd, k);
-        }
-        return true;
-    };
+    l.custom_parts = entry_custom_parts;
     l.team_colour = [](int side, float out[4]) {
         TeamColour c;
         objective_services().core_get_team_colour(side, c);

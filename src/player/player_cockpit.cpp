@@ -58,5 +58,6 @@ void PlayerSystem::draw_frame() {
 }
 
 PlayerSystem::~PlayerSystem() {
+    release_all_robots();
     for (PlayerWork& w : records_) hud_destroy(&w.cockpit);
 }

@@ -9,6 +9,10 @@
 
 struct RobCtrl;
 
+// Buttons of the controller's input beside the movement's own (bit 0 jump, bit 1 dash):
+// the fire button pulls the trigger of the player's weapon.
+constexpr uint32_t PLAYER_BTN_FIRE = 1u << 8;
+
 // The controller's input for one frame.
 struct PlayerCtrlInput {
     uint32_t on = 0;       // held buttons

@@ -22,6 +22,8 @@ constexpr uint32_t kPlayerTaskTag = make_tag("PLCT");
 
 void player_task_update(void*) { player_system().update_frame(); }
 void player_task_draw(void*) { player_system().draw_frame(); }
+// The robots go with the task: the arms and robot-model tasks may close after it.
+void player_task_exit(void*) { player_system().release_all_robots(); }
 }  // namespace
 
 void player_set_links(const PlayerLinks& links) { g_links = links; }
@@ -38,6 +40,7 @@ PlayerServices& player_services_real() { return player_system(); }
 PlayerSystem::PlayerSystem() { reset_all(); }
 
 void PlayerSystem::clear_record(int i) {
+    robot_release(i);
     hud_destroy(&records_[size_t(i)].cockpit);
     records_[size_t(i)] = PlayerWork{};
     records_[size_t(i)].id = i;
@@ -114,6 +117,7 @@ bool PlayerSystem::player_task_create() {
     }
     t->update = player_task_update;
     t->draw = player_task_draw;
+    t->exit = player_task_exit;
     return true;
 }
 

@@ -11,6 +11,9 @@
 #include "player/player_services_null.h"
 #include "player/player_work.h"
 
+struct ArmsLoadout;
+struct PlayerRobotKit;
+
 // A received shot to replay with the shooter's weapon (the arms task builds the
 // bullets and effects from it).
 struct PlayerShotRequest {
@@ -66,6 +69,14 @@ struct PlayerLinks {
     void (*score_set_player_ext)(const NetForm_PlayerExt& form);
     // The score task sets up a player's score record when the player enters the battle.
     void (*score_record_setup)(int player);
+    // A player's robot: the four customise part pairs (head, body, arms, legs) its model
+    // is built from, and the load-out of its arms unit (null or false: a model without
+    // parts, four empty slots).
+    bool (*robot_parts)(int player, uint16_t items[4][2]);
+    bool (*robot_loadout)(int player, ArmsLoadout& out);
+    // The controls of a player simulated here this frame: the pilot's for this cabinet's
+    // own player, the bot's pads for a bot (null or false: no input).
+    bool (*control_input)(int player, PlayerCtrlInput& out);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -95,6 +106,7 @@ public:
     void set_frame_step(float frames) { frame_step_ = frames; }
     void update_frame();           // the per-frame player update
     void draw_frame();             // the player's draw step (the cockpit HUD)
+    void release_all_robots();     // every record's robot model, controller and arms unit (task exit)
     // Makes record `index` this cabinet's pilot (or a bot it runs) in the battle.
     bool enter_local(int index, bool bot, int team, const char* name);
 
@@ -145,6 +157,7 @@ public:
     bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
     bool get_player_bone2_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 2, out); }
     bool get_player_model_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, -1, out); }
+    ArmsUnit* player_current_arms_unit(PlayerId id) override;
     bool player_on_ground(PlayerId id) override;
     bool player_action_locked(PlayerId id) override;
     int player_motion_state(PlayerId id) override;
@@ -250,6 +263,13 @@ private:
     void cockpit_create(int index);
     void cockpit_update(int index);
     void clear_record(int index);
+    // The record's robot: built at entry, run and followed each frame, freed with the record.
+    void robot_setup(int index);
+    void robot_release(int index);
+    void robot_controls(int index, const PlayerCtrlInput& in);
+    void robot_follow(int index);
+    bool robot_follow_snapshot(int index);  // false: no movement or controller to run
+    void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};
     std::array<uint32_t, kPlayerCount> owner_peer_{};  // the station that announced each player
@@ -259,6 +279,7 @@ private:
     float frame_step_ = 1.0f;
     std::vector<PickupItem> pickups_;  // this cabinet's pilot's
     std::array<uint8_t, kPickupSlots> pickup_slots_{};
+    std::array<PlayerRobotKit*, kPlayerCount> kits_{};
 };
 
 PlayerSystem& player_system();  // the one instance start-up installs

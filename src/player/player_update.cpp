@@ -36,12 +36,14 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     player_set_team(index, team);
     if (player_links().score_record_setup) player_links().score_record_setup(index);
     cockpit_create(index);
+    robot_setup(index);
     return true;
 }
 
 void PlayerSystem::update_frame() {
     ++master_frames_;
     for (int i = 0; i < kPlayerCount; ++i) update_one(i);
+    robots_show();
     if (has_local_player()) pickup_list_update(ctx_.local_index);
 }
 
@@ -64,6 +66,7 @@ void PlayerSystem::update_one(int i) {
         player_set_team(i, w.entry.team);
         if (player_links().score_record_setup) player_links().score_record_setup(i);
         cockpit_create(i);
+        robot_setup(i);
         return;
     }
     if (w.state == 0) return;
@@ -87,8 +90,9 @@ void PlayerSystem::update_one(int i) {
 
     if (here) {
         // The robot controller: input words, one pipeline run, the results back.
+        PlayerCtrlInput in;
+        if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
         if (PlayerMovement* m = player_movement(); m && w.robctrl) {
-            PlayerCtrlInput in;
             m->write_input(*w.robctrl, in);
             if (m->update(*w.robctrl)) {
                 PlayerCtrlResult r;
@@ -100,6 +104,7 @@ void PlayerSystem::update_one(int i) {
                 w.motion_speed = r.motion_speed;
             }
         }
+        robot_controls(i, in);
         if (w.state == kStateDown) {
             ++w.down_timer;
             if (w.down_pending) {
@@ -120,7 +125,9 @@ void PlayerSystem::update_one(int i) {
         // A remote robot follows its owner's reports: the reported state, and with no
         // movement installed to follow the snapshot smoothly, the snapshot itself.
         if (w.net_state >= 1 && w.net_state <= 24 && w.state != 16) w.state = w.net_state;
-        if (!w.net_snapshot_used) {
+        if (robot_follow_snapshot(i)) {
+            // The replica controller runs the path between the reports.
+        } else if (!w.net_snapshot_used) {
             const NetForm_Player& s = w.net_snapshot;
             w.prev_pos = w.pos;
             w.pos = Vec3{s.pos[0], s.pos[1], s.pos[2]};
@@ -130,6 +137,7 @@ void PlayerSystem::update_one(int i) {
         }
     }
 
+    robot_follow(i);
     count_down(w.hit_flash_timer);
     count_down(w.flag13_timer);
     count_down(w.reaction_timer2);

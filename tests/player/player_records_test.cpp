@@ -20,6 +20,22 @@ std::unique_ptr<PlayerSystem> with_pilot() {
     return p;
 }
 
+// Some tests hand the record stand-in controllers and models; the robot the entry made is
+// put aside meanwhile and given back before the record frees it.
+struct OwnRobotAside {
+    PlayerWork& w;
+    RobCtrl* ctrl;
+    RobModel* model;
+    explicit OwnRobotAside(PlayerWork& r) : w(r), ctrl(r.robctrl), model(r.robot_model) {
+        r.robctrl = nullptr;
+        r.robot_model = nullptr;
+    }
+    ~OwnRobotAside() {
+        w.robctrl = ctrl;
+        w.robot_model = model;
+    }
+};
+
 TEST(PlayerRecords, UnknownIdsGiveNeutralValues) {
     auto p = with_pilot();
     for (PlayerId id : {24, -1, -7, -10, -32, -63, 1000}) {
@@ -119,6 +135,7 @@ bool body_matrix(RobModel&, int which, Mat4& out) {
 
 TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     auto p = with_pilot();
+    OwnRobotAside aside(p->records()[kOwn]);
     PlayerServices& s = *p;
     EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller, no movement
     QueryMovement m;
@@ -153,6 +170,7 @@ TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
 
 TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
     auto p = with_pilot();
+    OwnRobotAside aside(p->records()[kOwn]);
     StepMovement m;
     player_movement_install(&m);
     alignas(16) static unsigned char ctrl_storage[64];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/mtxstack.h"
+#include "base/task.h"
+#include "bot/bot_manager.h"
 #include "core/objaccess.h"
 #include "core/wiring.h"
 #include "model/robbody.h"
@@ -27,7 +29,7 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
     PlayerSystem& p = player_system();
     p.reset_all();
     ASSERT_TRUE(p.enter_local(kOwn, false, 0, "PILOT"));
-    RobModel* m = rob_model_create();
+    RobModel* m = p.records()[kOwn].robot_model;  // the entry built the robot
     ASSERT_NE(m, nullptr);
     ASSERT_NE(rob_body_get(m->body), nullptr);
     rob_body_get(m->body)->world[0] = at(1, 2, 3);
@@ -35,7 +37,6 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
     rob_body_get(m->body)->world[30] = at(7, 8, 9);
     const Mat4 base = at(10, 0, -10);
     rob_model_set_matrix(m, &base);
-    p.records()[kOwn].robot_model = m;
 
     PlayerServices& s = player_services();
     const ObjHandle h = obj_handle_make(OBJ_KIND_PLAYER, kOwn);
@@ -62,10 +63,43 @@ TEST(PlayerRobotLinks, RecordsReadTheRobotModelsMatrices) {
     EXPECT_FALSE(obj_handle_part_matrix(obj_handle_make(OBJ_KIND_PLAYER, kOwn + 1), 0, &out));
     EXPECT_FALSE(s.get_player_bone0_matrix(kOwn + 1, out));
 
-    p.records()[kOwn].robot_model = nullptr;
-    rob_model_destroy(m);
-    motion_bodies_free_all();
     p.reset_all();
+    EXPECT_FALSE(m->in_use);  // gone with the record
+    motion_bodies_free_all();
+}
+
+// A bot's robot walks on the movement stick of the bot's first pad state; the pilot and a
+// bot without a bot record get no controls from the bots.
+TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
+    wiring_install();
+    task_system_init();
+    mtx_init();
+    motion_bodies_init();
+    ASSERT_NE(bot_task_open(), nullptr);
+    PlayerSystem& p = player_system();
+    p.reset_all();
+    constexpr int kBot = 6, kIdleBot = 7;
+    ASSERT_TRUE(p.enter_local(kOwn, false, 0, "PILOT"));
+    ASSERT_TRUE(p.enter_local(kBot, true, 1, "BOT"));
+    ASSERT_TRUE(p.enter_local(kIdleBot, true, 1, "IDLE"));
+    BotWork* b = bot_work_take_free();
+    ASSERT_NE(b, nullptr);
+    bot_work_assign(kBot, 3, b);
+    b->runner.pad[0].value[0] = 0.5f;
+    b->runner.pad[0].value[1] = 2.0f;  // held to the stick's range
+    const PlayerLinks& l = player_links();
+    ASSERT_NE(l.control_input, nullptr);
+    PlayerCtrlInput in;
+    ASSERT_TRUE(l.control_input(kBot, in));
+    EXPECT_FLOAT_EQ(in.stick[0], 0.5f);
+    EXPECT_FLOAT_EQ(in.stick[1], 1.0f);
+    EXPECT_EQ(in.on, 0u);
+    for (int id : {kOwn, kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    bot_work_release(b);
+    EXPECT_FALSE(l.control_input(kBot, in));
+    p.reset_all();
+    close_all_tasks();
+    motion_bodies_free_all();
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ int write_arms(const fs::path& txt, const fs::path& out) {
             std::fprintf(stderr, "romtool movectrl: bad line: %s\n", line.c_str());
             return 1;
         }
+        // An optional last column names the weapon's part model (a props row name).
+        std::string props;
+        if (s >> props) {
+            if (props.size() >= sizeof r.block_a) {
+                std::fprintf(stderr, "romtool movectrl: part model name too long: %s\n", line.c_str());
+                return 1;
+            }
+            std::snprintf(r.block_a, sizeof r.block_a, "%s", props.c_str());
+        }
         for (int k = 0; k < 4; ++k) r.attr_weight[k] = uint16_t(attr[k]);
         r.flags = ARMS_FLAG_IN_USE;
         r.fire_rate2 = r.fire_rate;

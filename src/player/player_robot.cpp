@@ -1,0 +1,250 @@
+// A player's robot: the robot model built from its customise parts, its arms unit with
+// the weapons' part models, and the movement controller, made at the player's entry and
+// freed with the record; each frame the controller runs on the player's controls, the
+// weapon fires on the fire button and the model follows the controller.
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "arms/arms.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
+#include "player/player_system.h"
+
+namespace {
+
+constexpr int kRobotKind = 2;  // a piloted robot
+constexpr int kStanceStand = 0, kStanceWalk = 1;
+constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
+
+// The robot model as the movement sees it: the two motion players keep the controller's
+// motion ids and their own timing (each motion runs kMotionLength frames); the model
+// itself shows the standing or walking stance and stands where the controller puts it.
+class PlayerMotionModel : public RobMotionModel {
+public:
+    RobModel* model = nullptr;
+
+    void tick(float step) {
+        for (Half& h : half_) {
+            h.ended = false;
+            h.frame += h.speed * step;
+            if (h.frame >= kMotionLength) {
+                h.ended = true;
+                h.frame = h.loop ? h.frame - kMotionLength : kMotionLength;
+            }
+        }
+    }
+    int robot_kind() const override {
+        const int k = model ? model->kind : kRobotKind;
+        return k < 0 ? 0 : k > 5 ? 5 : k;
+    }
+    uint32_t events() const override { return 0; }
+    bool finished(int half) const override { return at(half).ended; }
+    uint32_t current_motion(int half) const override { return at(half).motion; }
+    float frame(int half) const override { return at(half).frame; }
+    float length(int) const override { return kMotionLength; }
+    void set_motion(int half, uint32_t motion) override {
+        Half& h = at(half);
+        h.motion = motion;
+        h.frame = 0.0f;
+        h.speed = 1.0f;
+        h.ended = false;
+    }
+    void set_frame(int half, float f) override { at(half).frame = f; }
+    void set_speed(int half, float s) override { at(half).speed = s; }
+    void set_loop(int half, bool l) override { at(half).loop = l; }
+    void set_pose(int, int) override {}
+    void mark_changed(int) override {}
+    void blend_start(int, float) override {}
+    float blend_value() const override { return 0.0f; }
+    void set_start_offset(int, float) override {}
+    void set_offsets(const Vec3&, const Vec3&) override {}
+    void set_flag_word(uint32_t, uint32_t) override {}
+    void set_stance(int) override {}
+    void set_aim_pitch(float) override {}
+    void set_update_mode(int) override {}
+    int channel(int, int* kind) const override {
+        if (kind) *kind = 0;
+        return -1;
+    }
+    RobModelData model_data(int) const override { return RobModelData{}; }
+    void debug_motion_name(uint32_t motion, char* out, int size) const override {
+        if (out && size > 0) std::snprintf(out, size_t(size), "motion %u", motion);
+    }
+    bool part_matrix(int part, Mat4& out) const override {
+        return model && rob_model_copy_bone_matrix(model, part, &out);
+    }
+
+private:
+    struct Half {
+        uint32_t motion = 0;
+        float frame = 0.0f, speed = 1.0f;
+        bool loop = true, ended = false;
+    } half_[2];
+    Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
+    const Half& at(int half) const { return half_[half == 1 ? 1 : 0]; }
+};
+
+}  // namespace
+
+// What a record's robot owns beside the record: the controller's assembly values and the
+// motion model the controller plays on.
+struct PlayerRobotKit {
+    RobCtrlAssembly assembly;
+    PlayerMotionModel motion;
+    bool fire_held = false;
+    int stance = -1;
+};
+
+void PlayerSystem::robot_setup(int i) {
+    robot_release(i);
+    PlayerWork& w = records_[size_t(i)];
+    const PlayerLinks& l = player_links();
+
+    // The robot model from the customise part pairs.
+    if (RobModel* m = rob_model_create()) {
+        rob_model_set_kind(m, kRobotKind);
+        uint16_t items[4][2] = {};
+        if (l.robot_parts && l.robot_parts(i, items)) {
+            rob_model_setup_parts(m, items);
+            rob_model_remove_part(m, 1);  // the weapons come from the arms unit below
+        }
+        m->flags |= RM_OWNER_ANGLES | RM_LOCK_X | RM_LOCK_Z | RM_REQ_MODE;
+        m->flags &= ~RM_FADE;
+        m->position = w.pos;
+        m->angles = Vec3{0.0f, w.view_angles.y, 0.0f};
+        w.robot_model = m;
+    } else {
+        log_print(LOG_SEV_ERROR, "player %d: no robot model free\n", i);
+    }
+
+    // The arms unit from the load-out, its weapons shown on the model.
+    if (arms_unit_create(&w.arms_unit, i)) {
+        ArmsLoadout lo;
+        if (!l.robot_loadout || !l.robot_loadout(i, lo)) lo.count = 4;  // four empty slots
+        if (lo.count < 1) lo.count = 1;
+        if (lo.count > 6) lo.count = 6;
+        if (lo.initial < 0 || lo.initial >= lo.count) lo.initial = 0;
+        arms_unit_setup_loadout(&w.arms_unit, lo, false);
+        if (w.robot_model) arms_unit_reset_part_models(w.robot_model, &w.arms_unit);
+    }
+
+    // The movement controller, standing where the record stands.
+    auto* kit = new (std::nothrow) PlayerRobotKit();
+    if (!kit) return;
+    kit->motion.model = w.robot_model;
+    if (!robctrl_create(&w.robctrl, i, &kit->motion, w.arms_unit, &kit->assembly, nullptr, nullptr)) {
+        delete kit;
+        log_print(LOG_SEV_ERROR, "player %d: no robot controller\n", i);
+        return;
+    }
+    kits_[size_t(i)] = kit;
+    const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
+    robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    // A player simulated elsewhere is a replica: it follows the reported path.
+    if (!(w.flags & pflag::HERE)) {
+        w.robctrl->ctrl_kind = 2;
+        robctrl_set_move_mode(*w.robctrl, 6);
+        w.robctrl->net_pos = w.pos;
+    }
+}
+
+bool PlayerSystem::robot_follow_snapshot(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    PlayerMovement* m = player_movement();
+    if (!m || !w.robctrl || !w.robctrl->model) return false;
+    if (!w.net_snapshot_used) {
+        const NetForm_Player& s = w.net_snapshot;
+        const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, vel{s.vel[0], s.vel[1], s.vel[2]};
+        robctrl_follow_net(&pos, &vel, &w.robctrl, nullptr, nullptr);
+        w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
+        w.net_snapshot_used = 1;
+    }
+    m->write_input(*w.robctrl, PlayerCtrlInput{});
+    m->update(*w.robctrl);
+    PlayerCtrlResult r;
+    m->read_back(*w.robctrl, r);
+    w.prev_pos = w.pos;
+    w.pos = r.pos;
+    w.velocity = r.velocity;
+    w.motion_speed = r.motion_speed;
+    return true;
+}
+
+void PlayerSystem::robot_release(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    robctrl_destroy(&w.robctrl);
+    w.robctrl = nullptr;
+    delete kits_[size_t(i)];
+    kits_[size_t(i)] = nullptr;
+    // The arms task may have gone (and its units with it) before the record.
+    if (arms_unit_is_live(w.arms_unit)) arms_unit_destroy(&w.arms_unit);
+    w.arms_unit = nullptr;
+    if (w.robot_model && w.robot_model->in_use) rob_model_destroy(w.robot_model);
+    w.robot_model = nullptr;
+}
+
+void PlayerSystem::release_all_robots() {
+    for (int i = 0; i < kPlayerCount; ++i) robot_release(i);
+}
+
+void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {
+    PlayerWork& w = records_[size_t(i)];
+    PlayerRobotKit* kit = kits_[size_t(i)];
+    if (!kit || !arms_unit_is_live(w.arms_unit)) return;
+    const bool on = (in.on & PLAYER_BTN_FIRE) != 0;
+    // The shot goes where the robot looks: yaw 0 faces -z, a positive pitch looks down.
+    const float pitch = w.view_angles.x, yaw = w.view_angles.y;
+    const Vec3 dir{-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
+    if (on)
+        arms_unit_fire_at(*w.arms_unit, !kit->fire_held || (in.trigger & PLAYER_BTN_FIRE), dir, TargetSet{});
+    else if (kit->fire_held)
+        arms_unit_release(*w.arms_unit);
+    kit->fire_held = on;
+}
+
+void PlayerSystem::robot_follow(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (PlayerRobotKit* kit = kits_[size_t(i)]) kit->motion.tick(frame_step_ > 0.0f ? frame_step_ : 1.0f);
+    RobModel* m = w.robot_model;
+    if (!m || !m->in_use) return;
+    m->position = w.pos;
+    m->position_out = w.pos;
+    m->angles = Vec3{0.0f, w.view_angles.y, 0.0f};
+    const float vx = w.velocity.x, vz = w.velocity.z;
+    const int stance = vx * vx + vz * vz > 1e-6f ? kStanceWalk : kStanceStand;
+    PlayerRobotKit* kit = kits_[size_t(i)];
+    if (!kit || kit->stance != stance) {
+        rob_model_set_pose(m, stance);
+        if (kit) kit->stance = stance;
+    }
+}
+
+void PlayerSystem::robots_show() {
+    // The robot-model task updates and draws every model in use; a player's robot asks to
+    // be updated, and to be drawn while its player is on the field.
+    for (PlayerWork& w : records_) {
+        RobModel* m = w.robot_model;
+        if (!m || !m->in_use) continue;
+        const bool shown = w.state != 0 && (w.flags & pflag::ENTERED) && !(w.flags & pflag::LEAVE_PENDING);
+        m->flags |= RM_REQ_MODE | RM_REQ_UPDATE;
+        if (shown)
+            m->flags |= RM_REQ_DRAWN;
+        else
+            m->flags &= ~RM_REQ_DRAWN;
+    }
+}
+
+ArmsUnit* PlayerSystem::player_current_arms_unit(PlayerId id) {
+    PlayerWork* w = get_player_work(id);
+    if (!w) return nullptr;
+    if (w->robctrl) {
+        const RobMotion& mo = w->robctrl->motion;
+        if (mo.cur_link >= 0 && mo.cur_link < 8 && mo.links[mo.cur_link].unit) return mo.links[mo.cur_link].unit;
+        if (mo.links[0].unit) return mo.links[0].unit;
+    }
+    return w->arms_unit;
+}

@@ -1,0 +1,393 @@
+// A player's robot on the demo data romtool writes: an entered pilot and an entered bot
+// get a robot model, a movement controller and an arms unit holding its weapons' part
+// models; the pilot's stick moves the robot, its fire button sends a shot from the
+// weapon's muzzle, and leaving, resetting or losing the arms task first frees everything.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arms/arms.h"
+#include "arms/arms_links.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
+#include "base/file.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "core/strtbl.h"
+#include "model/props.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
+#include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "netform/convert.h"
+#include "netform/forms.h"
+#include "player/player_system.h"
+#include "stage/colworld.h"
+#include "stage/stage_fixture.h"
+
+namespace {
+
+constexpr int kPilot = 0, kBot = 5, kRemote = 7;
+constexpr int kDemoGun = 0, kDemoMachineGun = 41;
+
+PlayerCtrlInput g_input[kPlayerCount];
+int g_gun = kDemoGun;  // the arms in each robot's first slot
+std::vector<NetForm_Shot2> g_shots;
+
+void note_form(const AbstractNetForm& f) {
+    if (const auto* s = dynamic_cast<const NetForm_Shot2*>(&f)) g_shots.push_back(*s);
+}
+
+// Motion sequences in which the stick walks the robot: stand, turn, walk, dash and the air
+// sequences, each one looping motion; (class, posture) picks the sequence from any other.
+struct SeqDef {
+    int seq, cls, posture;
+};
+const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
+
+SeqmotEntryDesc looping(uint32_t motion) {
+    SeqmotEntryDesc e;
+    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+    return e;
+}
+
+void install_walk_sequences() {
+    SeqmotDesc d;
+    for (int r = 0; r < SEQ_ROWS; ++r) {
+        auto& row = d.rows[r];
+        row.assign(SEQ_COUNT, looping(10));
+        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
+    }
+    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
+    for (int cur = 0; cur <= 9; ++cur)
+        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
+    const std::vector<uint8_t> file = seqmot_write(d);
+    SeqmotData data;
+    std::string err;
+    ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err)) << err;
+    seqmot_install(std::move(data));
+}
+
+int models_in_use() {
+    int n = 0;
+    for (int i = 0; i < ROB_MODEL_POOL; ++i) n += rob_model_at(i) ? 1 : 0;
+    return n;
+}
+
+// The demo stage's ground (field collision) under the robots, in a storage root that also
+// holds romtool's demo weapons and motion sequences.
+class PlayerRobot : public FldFixture {
+protected:
+    ColWorld world;
+    std::unique_ptr<BulletPool> pool{new BulletPool()};
+    std::unique_ptr<PlayerSystem> p{new PlayerSystem()};
+
+    void SetUp() override {
+        FldFixture::SetUp();
+        colworld_attach(&world);
+        demo_body(0);
+        const std::string cmd =
+            std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        {
+            const std::vector<uint8_t> b = strtbl_write({{"title"}});
+            std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        }
+        ASSERT_TRUE(strtbl_load_at_startup());
+        arms_table_load();
+        robparam_load();
+        install_walk_sequences();
+        robctrl_set_frame_time(1.0f, 1);
+
+        task_system_init();
+        mtx_init();
+        motion_bodies_init();
+        rob_act_pool_init();
+        install_player_services(p.get());
+        ArmsLinks al;
+        al.queued_form = note_form;
+        arms_set_links(al);
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(pool.get());
+        ASSERT_NE(arms_task_open(), nullptr);
+        player_movement_install(robctrl_player_movement());
+        PlayerLinks l{};
+        l.robot_loadout = [](int player, ArmsLoadout& out) {
+            out = ArmsLoadout{};
+            out.count = 2;
+            out.arms[0] = player == kBot ? kDemoMachineGun : g_gun;
+            out.arms[1] = kDemoMachineGun;
+            return true;
+        };
+        l.control_input = [](int player, PlayerCtrlInput& out) {
+            out = g_input[player];
+            return true;
+        };
+        player_set_links(l);
+        for (PlayerCtrlInput& in : g_input) in = PlayerCtrlInput{};
+        g_gun = kDemoGun;
+        g_shots.clear();
+    }
+    void TearDown() override {
+        p->reset_all();
+        player_set_links(PlayerLinks{});
+        player_movement_install(nullptr);
+        close_all_tasks();
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(nullptr);
+        arms_set_links(ArmsLinks{});
+        install_player_services(nullptr);
+        rob_act_pool_free();
+        arms_table_clear();
+        seqmot_unload();
+        robparam_release();
+        robparam_setup();
+        strtbl_free();
+        robctrl_set_frame_time(0.0f, 1);
+        colworld_attach(nullptr);
+        FldFixture::TearDown();
+    }
+    // One frame: the players, the arms task, the robot models.
+    void frame() {
+        p->update_frame();
+        run_tasks();
+        rob_model_task_update();
+    }
+    PlayerWork& rec(int i) { return p->records()[size_t(i)]; }
+};
+
+TEST_F(PlayerRobot, DemoWeaponsNameExistingPartModels) {
+    for (int id : {kDemoGun, kDemoMachineGun, 81}) {
+        const char* name = get_arms_block_a(id);
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_GT(rob_props_index(name), 0) << id << " " << name;
+    }
+    EXPECT_STREQ(get_arms_block_a(kDemoGun), "PROPS_WP_SMG001B");
+    EXPECT_STREQ(get_arms_block_a(56), "");  // no part model named: the grenade shows nothing
+}
+
+TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    struct {
+        int player, gun;
+    } cases[] = {{kPilot, kDemoGun}, {kBot, kDemoMachineGun}};
+    for (const auto& c : cases) {
+        PlayerWork& w = rec(c.player);
+        ASSERT_NE(w.robot_model, nullptr) << c.player;
+        ASSERT_NE(w.robctrl, nullptr) << c.player;
+        ASSERT_NE(w.arms_unit, nullptr) << c.player;
+        EXPECT_EQ(w.arms_unit->owner, c.player);
+        EXPECT_EQ(w.arms_unit->slot_count, 2);
+        EXPECT_EQ(arms_unit_slot_arms_id(&w.arms_unit, 0), c.gun);
+        EXPECT_EQ(p->get_player_robot(c.player), w.robot_model);
+        EXPECT_EQ(p->player_current_arms_unit(c.player), w.arms_unit);
+        // Each slot's weapon is a part on the robot model, and its muzzle reads that part.
+        for (int s = 0; s < 2; ++s) {
+            const ArmsSlot& slot = w.arms_unit->slots[s];
+            ASSERT_NE(slot.model, 0u) << c.player << " slot " << s;
+            EXPECT_EQ(slot.muzzle.user, slot.model);
+            EXPECT_GE(slot.muzzle.count, 1);
+            EXPECT_EQ(rob_act_get_props(slot.model), rob_props_index(get_arms_block_a(slot.arms_id)));
+            ASSERT_NE(rob_act_get(slot.model), nullptr);
+            EXPECT_EQ(rob_act_get(slot.model)->owner, w.robot_model);
+        }
+        EXPECT_EQ(w.robot_model->action_count, 2);
+    }
+    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_EQ(models_in_use(), 2);
+    EXPECT_EQ(robctrl_live_count(), 2);
+    // Shown while entered: the robot-model task is asked to update and draw them.
+    frame();
+    frame();
+    EXPECT_TRUE(rec(kPilot).robot_model->flags & RM_DRAWN);
+    EXPECT_FALSE(rec(kPilot).robot_model->flags & RM_FROZEN);
+}
+
+TEST_F(PlayerRobot, PartModelsFollowTheLoadOutAndReEquipping) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    // The grenade names no part model: its slot shows nothing and has no muzzle.
+    ArmsLoadout lo;
+    lo.count = 3;
+    lo.arms[0] = kDemoGun;
+    lo.arms[1] = 56;
+    lo.arms[2] = 81;
+    ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
+    for (int round = 0; round < 3; ++round) {  // every re-equip replaces the parts
+        ASSERT_TRUE(arms_unit_reset_part_models(w.robot_model, &w.arms_unit));
+        EXPECT_EQ(w.robot_model->action_count, 2) << round;
+    }
+    EXPECT_NE(arms_unit_slot_model(0, *w.arms_unit), 0u);
+    EXPECT_EQ(arms_unit_slot_model(1, *w.arms_unit), 0u);
+    EXPECT_NE(arms_unit_slot_model(2, *w.arms_unit), 0u);
+    EXPECT_EQ(arms_unit_slot_model(9, *w.arms_unit), arms_unit_slot_model(0, *w.arms_unit));  // the current slot
+    Vec3 at{};
+    EXPECT_FALSE(arms_unit_muzzle_pos(1, at, &w.arms_unit));
+    EXPECT_TRUE(arms_unit_muzzle_pos(0, at, &w.arms_unit));
+    EXPECT_TRUE(arms_unit_slot_part_setup(2, &w.arms_unit, 1, 0.0f));
+    EXPECT_TRUE(arms_unit_slot_part_motion(&w.arms_unit, 2, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_slot_part_motion(&w.arms_unit, 1, 1, 0.0f));  // no part to move
+    EXPECT_TRUE(arms_unit_part_setup(&w.arms_unit, 0, 0.5f));
+    EXPECT_TRUE(arms_unit_play_reload(&w.arms_unit));
+    // An empty holder or no robot model: nothing happens.
+    ArmsUnit* none = nullptr;
+    EXPECT_FALSE(arms_unit_setup_part_models(w.robot_model, &none));
+    EXPECT_FALSE(arms_unit_reset_part_models(nullptr, &w.arms_unit));
+    EXPECT_FALSE(arms_unit_part_motion(&none, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_slot_part_setup(0, nullptr, 1, 0.0f));
+    EXPECT_FALSE(arms_unit_play_reload(&none));
+    EXPECT_EQ(w.robot_model->action_count, 2);
+}
+
+TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    const Vec3 a0 = rec(kPilot).pos, b0 = rec(kBot).pos;
+    g_input[kPilot].stick[1] = 1.0f;  // forward
+    for (int f = 0; f < 60; ++f) frame();
+    const Vec3 a1 = rec(kPilot).pos, b1 = rec(kBot).pos;
+    EXPECT_GT(std::hypot(a1.x - a0.x, a1.z - a0.z), 1.0f);
+    EXPECT_LT(std::hypot(b1.x - b0.x, b1.z - b0.z), 1e-3f);  // no input: the bot stands
+    const RobModel* m = rec(kPilot).robot_model;
+    EXPECT_FLOAT_EQ(m->position.x, a1.x);
+    EXPECT_FLOAT_EQ(m->position.z, a1.z);
+    EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
+}
+
+// A remote player's robot is a replica: it runs the path its owner reports, and its
+// controller (the body other robots are pushed by) stands where the record does.
+TEST_F(PlayerRobot, ARemoteRobotFollowsItsReports) {
+    PlayerWork& w = rec(kRemote);
+    w.entry.valid = 1;
+    w.entry.team = 1;
+    frame();
+    ASSERT_NE(w.robctrl, nullptr);
+    for (int f = 0; f < 120; ++f) {
+        if (f % 4 == 0) {  // a report every fourth frame, walking along x
+            netform_player_reset(w.net_snapshot);
+            w.net_snapshot.pos[0] = 0.1f * float(f);
+            w.net_snapshot.vel[0] = 0.1f;
+            w.net_snapshot.rot[1] = 0.5f;
+            w.net_state = 5;
+            w.flags |= pflag::SNAPSHOT;
+            w.net_snapshot_used = 0;
+        }
+        frame();
+    }
+    EXPECT_NEAR(w.pos.x, 12.0f, 0.5f);
+    EXPECT_NEAR(w.pos.z, 0.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(w.robctrl->pos.x, w.pos.x);
+    EXPECT_FLOAT_EQ(w.robot_model->position.x, w.pos.x);
+    EXPECT_FLOAT_EQ(w.view_angles.y, 0.5f);
+    EXPECT_EQ(w.state, 5);
+}
+
+TEST_F(PlayerRobot, TheFireButtonSendsAShotFromTheMuzzle) {
+    // The demo weapons are of class 0 (close combat); a rifle of class 1 that holds the
+    // demo gun's part model shoots.
+    constexpr int kRifle = 20;
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int id : {kDemoGun, kDemoMachineGun}) img.records[size_t(id)] = get_arms_record(id, false);
+    ArmsRecord& r = img.records[size_t(kRifle)];
+    r = get_arms_record(kDemoGun, false);
+    r.arms_class = 1;
+    arms_table_install(img);
+    g_gun = kRifle;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    Vec3 muzzle{};
+    ASSERT_TRUE(arms_unit_muzzle_pos(0, muzzle, &w.arms_unit));
+    const int rounds = w.arms_unit->slots[0].rounds;
+    g_input[kPilot].on = g_input[kPilot].trigger = PLAYER_BTN_FIRE;
+    frame();
+    g_input[kPilot].trigger = 0;
+    for (int f = 0; f < 3 && g_shots.empty(); ++f) frame();
+    g_input[kPilot].on = 0;
+    frame();
+    ASSERT_FALSE(g_shots.empty());
+    const NetForm_Shot2& s = g_shots.front();
+    EXPECT_EQ(s.arms, kRifle);
+    EXPECT_EQ(s.shooter, uint32_t(kPilot));
+    EXPECT_NEAR(s.p[0], muzzle.x, 1e-3f);
+    EXPECT_NEAR(s.p[1], muzzle.y, 1e-3f);
+    EXPECT_NEAR(s.p[2], muzzle.z, 1e-3f);
+    EXPECT_LT(w.arms_unit->slots[0].rounds, rounds);
+}
+
+TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    // A remote player enters through its profile and gets a robot too.
+    rec(kRemote).entry.valid = 1;
+    rec(kRemote).entry.team = 1;
+    frame();
+    ASSERT_NE(rec(kRemote).robot_model, nullptr);
+    ASSERT_NE(rec(kRemote).arms_unit, nullptr);
+    EXPECT_EQ(models_in_use(), 3);
+    EXPECT_EQ(arms_task_unit_count(), 3);
+    EXPECT_EQ(robctrl_live_count(), 3);
+
+    // Leaving: two frames later the record and its robot are gone.
+    ASSERT_TRUE(p->player_request_leave(kRemote, 0, 1));
+    frame();
+    frame();
+    EXPECT_EQ(rec(kRemote).robot_model, nullptr);
+    EXPECT_EQ(rec(kRemote).robctrl, nullptr);
+    EXPECT_EQ(rec(kRemote).arms_unit, nullptr);
+    EXPECT_EQ(models_in_use(), 2);
+    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_EQ(robctrl_live_count(), 2);
+
+    // Entering again over a record frees the old robot first.
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    EXPECT_EQ(models_in_use(), 2);
+    EXPECT_EQ(arms_task_unit_count(), 2);
+
+    // The arms task closes first (its units go with it): the records let go of theirs.
+    ArmsUnit* const gone = rec(kPilot).arms_unit;
+    close_all_tasks();
+    EXPECT_FALSE(arms_unit_is_live(gone));
+    p->reset_all();
+    EXPECT_EQ(models_in_use(), 0);
+    EXPECT_EQ(robctrl_live_count(), 0);
+    for (int i = 0; i < kPlayerCount; ++i) {
+        EXPECT_EQ(rec(i).robot_model, nullptr) << i;
+        EXPECT_EQ(rec(i).arms_unit, nullptr) << i;
+        EXPECT_EQ(rec(i).robctrl, nullptr) << i;
+    }
+}
+
+TEST_F(PlayerRobot, WithoutTheArmsTaskARobotHasNoUnitButStillMoves) {
+    close_all_tasks();
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    EXPECT_EQ(rec(kPilot).arms_unit, nullptr);
+    EXPECT_EQ(p->player_current_arms_unit(kPilot), nullptr);
+    ASSERT_NE(rec(kPilot).robctrl, nullptr);
+    g_input[kPilot].stick[1] = 1.0f;
+    g_input[kPilot].on = PLAYER_BTN_FIRE;  // nothing to fire with
+    const Vec3 a0 = rec(kPilot).pos;
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_GT(std::hypot(rec(kPilot).pos.x - a0.x, rec(kPilot).pos.z - a0.z), 1.0f);
+    EXPECT_TRUE(g_shots.empty());
+}
+
+}  // namespace
