@@ -148,6 +148,11 @@ TaskInfo* adv_task_open() {
     return t;
 }
 
+bool adv_task_alive() {
+    const TaskInfo* t = find_adv();
+    return t && t->work && !(t->flags & TASK_CLOSING);
+}
+
 AdvWork* adv_work() {
     TaskInfo* t = find_adv();
     return t && t->work ? static_cast<AdvWork*>(t->work) : nullptr;

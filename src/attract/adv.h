@@ -40,6 +40,7 @@ bool adv_prev_page_is_kind2(int32_t counter);
 void adv_request_stop();
 TaskInfo* adv_task_open();
 AdvWork* adv_work();  // null without the task
+bool adv_task_alive();  // the task is there and not closing (the attract mode waits on it)
 // The page kinds' dispatch (exposed for the page-by-page tests).
 void adv_page_start(AdvWork* w);
 bool adv_page_is_done(AdvWork* w);

@@ -182,6 +182,8 @@
 #include "platform/window.h"
 #include "core/objaccess.h"
 #include "attract/lifecycle.h"
+#include "attract/rank_cache.h"
+#include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
@@ -1398,6 +1400,17 @@ int app_sysmode_hook(int op, int a, int b) {
         card_entry_task_open();
         return 0;
     case SMQ_ENTRY_RESULT: return card_entry_result();
+    // The attract sequence: one attract task per step; mode 4 waits while it runs.
+    case SM_ATTRACT_ADVANCE: return adv_start_step(a);
+    case SM_ATTRACT_STOP:
+        adv_request_stop();
+        return 0;
+    case SMQ_ATTRACT_DONE: return adv_task_alive() ? 0 : 1;
+    case SMQ_ATTRACT_PAGE: return adv_prev_page_is_kind2(a) ? 2 : 0;
+    case SM_OPEN_SIDE_TASKS:
+        rkpl_task_open();       // the ranking fetch
+        nickname_task_open();
+        return 0;
     default: return sysmode_default_answer(op, a, b);
     }
 }
