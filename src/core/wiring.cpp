@@ -5,6 +5,7 @@
 #include "core/screenart.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -1990,8 +1991,35 @@ void install_tutorial_links() {
     tutorial_set_links(l);
 }
 
+// The ranking fetch reads its answers through the venue file client; an answer is kept here
+// from its arrival until the fetch releases its request.
+std::map<int32_t, std::string>& rank_answers() {
+    static std::map<int32_t, std::string> answers;
+    return answers;
+}
+
 void install_attract_links() {
     install_tutorial_links();
+    RankFetchLinks rf;
+    rf.client_up = venue_available;
+    rf.request = venue_request;
+    rf.result = [](int32_t id, const uint8_t** data, size_t* size) {
+        auto& kept = rank_answers();
+        auto it = kept.find(id);
+        if (it == kept.end()) {
+            std::string answer;
+            const int32_t r = venue_take_response(id, &answer);
+            if (r != 0) return int(r > 0 ? 1 : -1);
+            it = kept.emplace(id, std::move(answer)).first;
+        }
+        *data = reinterpret_cast<const uint8_t*>(it->second.data());
+        *size = it->second.size();
+        return 0;
+    };
+    rf.release = [](int32_t id) { rank_answers().erase(id); };
+    rf.flag_test = venue_test_update_bit;
+    rf.flag_clear = venue_clear_update_bit;
+    rank_fetch_set_links(rf);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
