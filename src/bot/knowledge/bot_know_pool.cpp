@@ -150,6 +150,17 @@ BotKnowledgeDataPooled* BotKnowledgePool::find_or_take(int kind, int sub, int32_
     return r;
 }
 
+BotKnowledgeDataPooled* BotKnowledgePool::note(BotKnowledgeDataPooled* known, int kind, int sub, int32_t key,
+                                               const float pos[3], int team, float fade) {
+    BotKnowledgeDataPooled* r = known ? known : find_or_take(kind, sub, key);
+    if (!r) return nullptr;
+    r->awareness = 1.0f;
+    r->fade = fade;
+    std::memcpy(r->position, pos, sizeof r->position);
+    r->team = team;
+    return r;
+}
+
 void BotKnowledgePool::drop(BotKnowledgeDataPooled* r) {
     if (!r) return;
     if (r->prev) r->prev->next = r->next;
@@ -249,15 +260,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 const float draw = float(game_rand()) / 32767.0f;
                 if (!(draw < float(elapsed) * notice)) continue;
             }
-            BotKnowledgeDataPooled* r = known ? known : find_or_take(0, ik, key);
+            BotKnowledgeDataPooled* r = note(known, 0, ik, key, o.position, o.team, kItemFade);
             if (!r) {
                 full = true;
                 break;
             }
-            r->awareness = 1.0f;
-            r->fade = kItemFade;
-            std::memcpy(r->position, o.position, sizeof r->position);
-            r->team = o.team;
             r->radius = o.radius;
         }
     }
@@ -288,15 +295,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
             if (!noticed && ak == 8 && o.owner_player == player && o.active) noticed = true;
             if (!noticed) noticed = bot_can_see_point(player, o.position, cone, 100.0f);
             if (!noticed) continue;
-            BotKnowledgeDataPooled* r = find_or_take(1, ak, key);
+            BotKnowledgeDataPooled* r = note(nullptr, 1, ak, key, o.position, o.team, 0.0f);
             if (!r) {
                 full = true;
                 break;
             }
-            r->awareness = 1.0f;
-            r->fade = 0.0f;
-            std::memcpy(r->position, o.position, sizeof r->position);
-            r->team = o.team;
             r->radius = o.radius;
         }
     }
@@ -309,15 +312,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
         BotObjectInfo o;
         if (!source(BOT_SRC_HAZARD, key, &o) || !o.active || !finite3(o.position)) continue;
         if (botc::dist2(o.position, eye) > 2500.0f || !line_clear(eye, o.position)) continue;
-        BotKnowledgeDataPooled* r = find_or_take(7, 1, key);
+        BotKnowledgeDataPooled* r = note(nullptr, 7, 1, key, o.position, o.team, 0.01f);
         if (!r) {
             full = true;
             break;
         }
-        r->awareness = 1.0f;
-        r->fade = 0.01f;
-        std::memcpy(r->position, o.position, sizeof r->position);
-        r->team = o.team;
     }
 
     // 5. Plants: classes 1, 0 and 2.
@@ -350,15 +349,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 }();
                 if (!inside && !((kind_rule == 2 || coop) && side)) continue;
             }
-            BotKnowledgeDataPooled* r = known ? known : find_or_take(2, cls, key);
+            BotKnowledgeDataPooled* r = note(known, 2, cls, key, o.position, o.team, 0.0166f);
             if (!r) {
                 full = true;
                 break;
             }
-            r->awareness = 1.0f;
-            r->fade = 0.0166f;
-            std::memcpy(r->position, o.position, sizeof r->position);
-            r->team = o.team;
         }
     }
 
@@ -382,15 +377,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
             }
         }
         if (!noticed) continue;
-        BotKnowledgeDataPooled* r = known ? known : find_or_take(3, 0, key);
+        BotKnowledgeDataPooled* r = note(known, 3, 0, key, o.position, o.team, 0.001f);
         if (!r) {
             full = true;
             break;
         }
-        r->awareness = 1.0f;
-        r->fade = 0.001f;
-        std::memcpy(r->position, o.position, sizeof r->position);
-        r->team = o.team;
         r->value = float(o.kind);
     }
 
@@ -407,15 +398,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                                     (v[BV_STAY_AT_FRIEND_BASE].value && bot_cp_position(v[BV_STAY_AT_FRIEND_BASE].arg, cp) &&
                                      botc::dist2(cp, o.position) <= 10000.0f);
             if (!near_point && !(d2 <= 10000.0f && (d2 < 5000.0f || line_clear(eye, o.position)))) continue;
-            BotKnowledgeDataPooled* r = find_or_take(4, 0, key);
+            BotKnowledgeDataPooled* r = note(nullptr, 4, 0, key, o.position, o.team, 0.0166f);
             if (!r) {
                 full = true;
                 break;
             }
-            r->awareness = 1.0f;
-            r->fade = 0.0166f;
-            std::memcpy(r->position, o.position, sizeof r->position);
-            r->team = o.team;
         }
         for (int i = 0, n = source_count(BOT_SRC_BOSS_ZONE); i < n; ++i) {
             const int32_t key = source_key(BOT_SRC_BOSS_ZONE, i);
@@ -429,16 +416,13 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 continue;
             }
             if (full) continue;
-            BotKnowledgeDataPooled* r = known ? known : find_or_take(5, 0, key);
+            const float fade = std::isfinite(o.value) && o.value >= 0.0f ? o.value : 0.0f;
+            BotKnowledgeDataPooled* r = note(known, 5, 0, key, o.position, o.team, fade);
             if (!r) {
                 full = true;
                 continue;
             }
-            r->awareness = 1.0f;
-            r->fade = std::isfinite(o.value) && o.value >= 0.0f ? o.value : 0.0f;
-            std::memcpy(r->position, o.position, sizeof r->position);
             r->radius = o.radius;
-            r->team = o.team;
         }
         const bool side_bit = player_services().get_player_team2(player) != 0;
         for (int i = 0, n = source_count(BOT_OBJ_ENEMY); i < n && !full; ++i) {
@@ -450,15 +434,11 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
                 if (known && body_mode_forgets(work)) known->awareness = 0.0f;
                 continue;
             }
-            BotKnowledgeDataPooled* r = known ? known : find_or_take(6, 0, key);
+            BotKnowledgeDataPooled* r = note(known, 6, 0, key, o.position, o.team, 0.0166f);
             if (!r) {
                 full = true;
                 break;
             }
-            r->awareness = 1.0f;
-            r->fade = 0.0166f;
-            std::memcpy(r->position, o.position, sizeof r->position);
-            r->team = o.team;
         }
     }
 
@@ -580,15 +560,13 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
     auto record = [&](int kind, int32_t key, const float pos[3], float fade) -> BotKnowledgeDataPooled* {
         if (full) return nullptr;
         BotKnowledgeDataPooled* known = find(kind, 0, key);
-        BotKnowledgeDataPooled* r = known ? known : find_or_take(kind, 0, key);
+        const int team = known ? known->team : -1;  // profits keep the team they had
+        BotKnowledgeDataPooled* r = note(known, kind, 0, key, pos, team, fade);
         if (!r) {
             full = true;
             return nullptr;
         }
         if (!known) r->value = 1.0f;
-        r->awareness = 1.0f;
-        r->fade = fade;
-        std::memcpy(r->position, pos, sizeof r->position);
         return r;
     };
 

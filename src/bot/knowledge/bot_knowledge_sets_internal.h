@@ -106,6 +106,10 @@ public:
     BotKnowledgeDataPooled* find(int kind, int sub, int32_t key) const;
     BotKnowledgeDataPooled* take();            // null when exhausted (logged once)
     BotKnowledgeDataPooled* find_or_take(int kind, int sub, int32_t key);
+    // A danger seen now: `known` or a record of (kind, sub, key) taken for it, fully aware,
+    // fading by `fade`, at the object's position and of its team; null when the pool is full.
+    BotKnowledgeDataPooled* note(BotKnowledgeDataPooled* known, int kind, int sub, int32_t key, const float pos[3],
+                                 int team, float fade);
     void drop(BotKnowledgeDataPooled* r);
 
     std::vector<BotKnowledgeDataPooled> pool;
