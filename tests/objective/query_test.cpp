@@ -333,8 +333,8 @@ TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
         CaptureBeep b;
         b.last_gain_ms = 1000 - c.step_ms;
         EXPECT_TRUE(capture_beep_step(b, c.gain_per_update, 0.5f, 1000));
-        EXPECT_EQ(b.interval_ms, c.interval);
-        EXPECT_EQ(b.left, c.beeps - 1);
+        EXPECT_EQ(b.beep_interval_ms, c.interval);
+        EXPECT_EQ(b.beeps_left, c.beeps - 1);
         // The gauge stops moving: the rest of the run plays at the interval, then silence.
         int played = 1;
         for (int t = 1001; t < 3000; ++t) played += capture_beep_step(b, 0.0f, 0.5f, t);
@@ -344,9 +344,9 @@ TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
     EXPECT_FALSE(capture_beep_step(full, 0.004f, 1.0f, 16));  // a full gauge never beeps
     CaptureBeep wrap;  // the clock wrapping between two gains is a short step, not a huge one
     wrap.last_gain_ms = INT32_MAX - 8;
-    wrap.next_ms = INT32_MAX - 8;
+    wrap.next_beep_ms = INT32_MAX - 8;
     EXPECT_TRUE(capture_beep_step(wrap, 0.004f, 0.5f, int32_t(uint32_t(INT32_MAX) + 8u)));
-    EXPECT_EQ(wrap.interval_ms, 80);
+    EXPECT_EQ(wrap.beep_interval_ms, 80);
 }
 
 TEST_F(CtptQuery, CaptureBeepPlaysWhileTheGaugeMovesTowardThePlayer) {
@@ -401,6 +401,40 @@ TEST(MessageList, LinesLiveTenSecondsAndTheListIsBounded) {
     EXPECT_STREQ(msglist_text_from_end(list, 1), "68");
     EXPECT_EQ(msglist_text_from_end(list, MSGLIST_MAX_LINES + 1), nullptr);
     EXPECT_EQ(msglist_add_plain(nullptr, "x"), 0);
+    msglist_free(list);
+}
+
+namespace {
+// A caller that forwards its own arguments, as the HUD's notice feeds do.
+int32_t forward_append(MessageList& list, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t extra = msglist_append_printf(args, list, format);
+    va_end(args);
+    return extra;
+}
+void forward_replace(MessageList& list, int position, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    msglist_replace_tail_printf(args, position, list, format);
+    va_end(args);
+}
+}  // namespace
+
+TEST(MessageList, ForwardedArgumentsFormatIntoTheCursorLineWithinItsBytes) {
+    MessageList list;
+    msglist_init(list);
+    EXPECT_EQ(forward_append(list, "%d", 5), 0);  // no cursor: nothing
+    forward_replace(list, 0, "%d", 5);
+    EXPECT_TRUE(list.lines.empty());
+    msglist_add_ex(&list, 1, 0, 0, 9, "%s", "Team 0");
+    EXPECT_EQ(forward_append(list, " %s %d", "took", 3), 9);
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "Team 0 took 3");
+    forward_replace(list, -1, "%c%s", '4', "!");
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "Team 0 took 4!");
+    const std::string longname(400, 'n');
+    forward_append(list, "%s", longname.c_str());
+    EXPECT_EQ(list.lines.back().text.size(), size_t(MSGLIST_TEXT_BYTES - 1));
     msglist_free(list);
 }
 
