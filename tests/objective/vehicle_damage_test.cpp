@@ -9,6 +9,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/task.h"
 #include "fake_field_equipment_services.h"
@@ -273,6 +274,53 @@ TEST_F(VehicleDamage, LastingHitsByZoneAndCabinet) {
         EXPECT_NEAR(tm->damage_now - before, one_second / 60.0f * c.want * 0.3f, 1e-3f);
         EXPECT_EQ((t->flags & VF_BLAST) != 0, c.zone == 1);
     }
+    arms_table_clear();
+}
+
+TEST_F(VehicleDamage, AreaBulletsBurnByArmsKindTeamAndAssembly) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_reset(*pool);
+    bullet_pool_attach(pool.get());
+    players.records[0].assembly.damage_factor = 2.0f;
+    struct Case {
+        const char* what;
+        int group, owner, team;
+        bool shown;
+        float want;  // in units of the arms value per frame, at the vehicles' 0.3
+    };
+    const Case cases[] = {
+        {"flame of another cabinet's player", 65, 3, -1, true, 1.0f},
+        {"gas of this cabinet's player (assembly x2)", 28, 0, -1, true, 2.0f},
+        {"a plain shell", 31, 3, -1, true, 0.0f},
+        {"our own team's flame", 65, 1, 1, true, 0.0f},
+        {"the vehicle not shown", 65, 3, -1, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arms_record(400, c.group, {});
+        Vehicle* v = hover_tank();
+        MachineWork* m = machine_find_record(v->key);
+        m->team = c.team;
+        if (c.shown) v->flags |= VF_SHOWN;
+        else v->flags &= ~VF_SHOWN;
+        BulletDesc d;
+        bullet_desc_init(d);
+        d.kind = 3;
+        d.owner = c.owner;
+        d.arms_id = 400;
+        d.position = v->pos;
+        d.source = uint32_t(c.owner);
+        BulletWork* b = bullet_create(*pool, d);
+        ASSERT_NE(b, nullptr);
+        b->state |= bstate::KEEP;
+        const float per_frame = float(get_arms_param_value(400, -1, machine_target_kind(v->key), false)) / 60.0f;
+        ASSERT_GT(per_frame, 0.0f);
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        EXPECT_NEAR(m->damage_now - before, per_frame * c.want * 0.3f, 1e-3f);
+        bullet_pool_reset(*pool);
+    }
+    bullet_pool_attach(nullptr);
     arms_table_clear();
 }
 
