@@ -114,6 +114,11 @@ struct AetherLinks {
     // the plant key of an installation it meets or -1).
     bool (*sweep)(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) = nullptr;
     void (*host_situation)(const NetForm_SituationExt& form) = nullptr;  // this cabinet's game server
+    int (*carried_aether)(int player) = nullptr;  // the Aether a player carries (null: none)
+    bool (*hud_over)() = nullptr;                 // the battle HUD's over state (null: false)
+    // A drop point outside the stage's play area moved to the centre of the bots' mesh
+    // cell found for it (null, or no cell: unchanged).
+    void (*drop_point)(Vec3& pos) = nullptr;
 };
 void aether_set_links(const AetherLinks& links);
 const AetherLinks& aether_links();

@@ -1,16 +1,22 @@
 // The Aether field objects: waves and gate events built alike from one seed, the late
 // joiner's catch-up, the wave refusals, the coin forms' checks and bounds, the touch,
-// grant and credit, drops, team Aether and the crystals' respawn bound.
+// grant and credit, drops, team Aether and the crystals' respawn bound; the placed objects'
+// effect requests and the gate's player-inside loop; a coin riding the installation it
+// landed on.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
+#include "effect/effect_services.h"
+#include "fake_effect_services.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
+#include "objective/plant.h"
 #include "objective_fixture.h"
 
 namespace {
@@ -378,4 +384,187 @@ TEST(CtptDataSections, FacilitiesAndAetherPlacementsRoundTrip) {
     many[0].facilities.resize(CTPT_MAX_FACILITY_ROWS + 1);
     const std::vector<uint8_t> big = ctpt_data_write(many);
     EXPECT_FALSE(ctpt_data_parse(big.data(), big.size(), out, err));
+}
+
+namespace {
+
+// The field-object effects' one-frame request bits, per effect, and the effects ended.
+class AetherFx : public FakeEffectServices {
+public:
+    std::map<EffectRef, uint32_t> bits;
+    std::vector<EffectRef> killed;
+    EffectRef next = 100;
+    EffectRef efc_spawn_aether_obj(const Mat4&, const Mat4&, Vec3) override { return next++; }
+    void efc_aether_obj_bits(EffectRef e, uint32_t b) override { bits[e] |= b; }
+    void effect_kill(EffectRef& e) override {
+        killed.push_back(e);
+        e = 0;
+    }
+};
+
+AetherObj* first_of(AetherManager& m, int kind, bool always_open = false) {
+    for (AetherObj* o : m.lists[kind])
+        if (o->is_always_open() == always_open) return o;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
+    AetherFx fx;
+    install_effect_services(&fx);
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    AetherObj* sprinkler = first_of(*m, AETHER_SPRINKLER);
+    AetherObj* gate = first_of(*m, AETHER_GATE);
+    AetherObj* open_gate = first_of(*m, AETHER_GATE, true);
+    ASSERT_TRUE(sprinkler && gate && open_gate);
+    EXPECT_EQ(fx.next, EffectRef(100 + 1 + 3 + 3));  // every placed object has its effect
+    struct Case {
+        const char* what;
+        AetherObj* obj;
+        int state;  // sprinkler: 1 warning 2 erupting; gate: 0..2
+        int32_t erupt_in;
+        bool hidden;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"sprinkler idle", sprinkler, 0, 0, false, 0x800u},
+        {"sprinkler warning", sprinkler, 1, 20000, false, 0x800u | 256u},
+        {"sprinkler warning, under 10 s", sprinkler, 1, 9000, false, 0x800u | 512u},
+        {"sprinkler erupting, hidden", sprinkler, 2, 0, true, 0x800u | 0x400u | 0x80000000u},
+        {"gate closed", gate, 0, 0, false, 0u},
+        {"gate standby", gate, 1, 0, false, 0x10000u},
+        {"gate open", gate, 2, 0, false, 0x20000u},
+        {"always-open gate, hidden", open_gate, 2, 0, true, 0x20000u | 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->hidden = c.hidden ? 1 : 0;
+        if (c.obj == sprinkler) {
+            if (c.state == 1) aether_sprinkler_warn(sprinkler, g_now + c.erupt_in);
+            else aether_sprinkler_idle(sprinkler);
+            if (c.state == 2) aether_sprinkler_set_erupting(sprinkler);
+        } else {
+            aether_gate_set_state(c.obj, c.state);
+        }
+        fx.bits.clear();
+        c.obj->update(g_now);
+        uint32_t got = 0;
+        for (auto [e, b] : fx.bits) got |= b;
+        EXPECT_EQ(got, c.want);
+    }
+    close_all_tasks();  // the task's exit frees the manager
+    EXPECT_EQ(fx.killed.size(), 7u);  // letting go ends them
+    install_effect_services(nullptr);
+}
+
+TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
+    static int carried;
+    static bool over;
+    carried = 5;
+    over = false;
+    AetherLinks l = aether_links();
+    l.carried_aether = [](int player) { return player == 1 ? carried : 0; };
+    l.hud_over = [] { return over; };
+    aether_set_links(l);
+    AetherManager* m = aether_manager_create();
+    ASSERT_NE(m, nullptr);
+    AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
+    ASSERT_NE(gate, nullptr);
+    players.in_battle = {1};
+    players.records[1].flags |= 0x200000u;
+    auto inside_loops = [&] {
+        int n = 0;
+        for (auto [h, cue] : rec().live_loops) n += cue == 67071;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        Vec3 at;
+        int carried;
+        bool over;
+        int want;
+    };
+    const Step steps[] = {
+        {"a carrier inside", {0, 1, 100}, 5, false, 1},
+        {"still inside: one loop", {1, 2, 101}, 5, false, 1},
+        {"nothing carried", {0, 1, 100}, 0, false, 0},
+        {"carrying again", {0, 1, 100}, 3, false, 1},
+        {"the battle HUD is over", {0, 1, 100}, 3, true, 0},
+        {"above the gate", {0, 11, 100}, 3, false, 0},
+        {"outside the rim", {6, 1, 100}, 3, false, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        players.records[1].pos = s.at;
+        carried = s.carried;
+        over = s.over;
+        gate->update(g_now);
+        EXPECT_EQ(inside_loops(), s.want);
+    }
+    // A closing gate lets its loops go.
+    players.records[1].pos = {0, 1, 100};
+    gate->update(g_now);
+    ASSERT_EQ(inside_loops(), 1);
+    aether_gate_set_state(gate, 0);
+    gate->update(g_now);
+    EXPECT_EQ(inside_loops(), 0);
+    aether_manager_free(m);
+    EXPECT_TRUE(rec().live_loops.empty() || inside_loops() == 0);
+}
+
+TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
+    plant_task_open();
+    ASSERT_TRUE(plant_task_live());
+    static int32_t plant;
+    plant = plant_set(4, 1, 0, 0, false);
+    PlantRecord* p = plant_find(plant);
+    ASSERT_NE(p, nullptr);
+    p->pos = {10, 0, 10};
+    AetherLinks l = aether_links();
+    // The field: everything below y = 0.5 is the installation's roof.
+    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
+        if (to.y > 0.5f) return false;
+        contact = {to.x, 0.5f, to.z};
+        normal = {0, 1, 0};
+        handle = plant;
+        return true;
+    };
+    aether_set_links(l);
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    NetForm_AetherCoin f = coin_form(9, 0, {10, 3, 10});
+    AetherObj* coin = aether_coin_create(9, *m, f);
+    ASSERT_NE(coin, nullptr);
+    for (int i = 0; i < 200 && !coin->is_landed(); ++i) coin->update(g_now += 16);
+    ASSERT_TRUE(coin->is_landed());
+    EXPECT_EQ(coin->get_attached_handle(), plant);
+    Vec3 before;
+    coin->get_position(before);
+    p->pos = {14, 2, 10};  // the installation moves: the coin rides along
+    coin->update(g_now += 16);
+    Vec3 after;
+    coin->get_position(after);
+    EXPECT_NEAR(after.x - before.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(after.y - before.y, 2.0f, 1e-4f);
+    // Its destruction sends the coin away.
+    aether_coins_drop_attached(*m, plant);
+    EXPECT_FALSE(coin->is_active());
+    // A coin landing on anything but an installation rests on nothing.
+    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
+        if (to.y > 0.5f) return false;
+        contact = {to.x, 0.5f, to.z};
+        normal = {0, 1, 0};
+        handle = int32_t(0x10000005);
+        return true;
+    };
+    aether_set_links(l);
+    AetherObj* other = aether_coin_create(10, *m, coin_form(10, 0, {0, 3, 0}));
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 200 && !other->is_landed(); ++i) other->update(g_now += 16);
+    ASSERT_TRUE(other->is_landed());
+    EXPECT_EQ(other->get_attached_handle(), -1);
 }
