@@ -159,6 +159,10 @@ bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node);
 // Waves, gate events, team Aether.
 void aether_build_waves(AetherManager& m);
 void aether_build_gate_events(AetherManager& m);
+// Where the battle situation block keeps its kind-6 record (core/gameforms.cpp writes it).
+constexpr int AETHER_SITUATION_OFFSET = 340;
+// The current gate event and its points from the battle's situation block.
+void aether_gate_event_from_situation(AetherManager& m);
 void aether_run_waves(AetherManager& m, int32_t now, bool catch_up);
 void aether_run_gate_events(AetherManager& m, int32_t now, bool catch_up);
 float aether_gate_time_to_open(int32_t now);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
@@ -222,6 +225,21 @@ void aether_build_gate_events(AetherManager& m) {
         }
         ++m.gate_event_count;
     }
+    aether_gate_event_from_situation(m);
+}
+
+void aether_gate_event_from_situation(AetherManager& m) {
+    // The battle situation's kind-6 record (from NetForm_SituationExt at game-in): kind,
+    // the gate event index, then the teams' totals and the event's points (16-bit each).
+    uint8_t s[SITUATION_SIZE];
+    get_situation(s);
+    const uint8_t* k6 = s + AETHER_SITUATION_OFFSET;
+    if (k6[0] != 6) return;
+    m.current_gate_event = int8_t(k6[1]);
+    const int c = m.current_gate_event;
+    if (c < 0 || c >= m.gate_event_count) return;
+    m.gate_events[c].points[0] = int16_t(bytes::get_u16le(k6 + 6));
+    m.gate_events[c].points[1] = int16_t(bytes::get_u16le(k6 + 8));
 }
 
 void aether_run_gate_events(AetherManager& m, int32_t now, bool catch_up) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/battlesetup.h"
+#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "effect/effect_services.h"
 #include "fake_effect_services.h"
@@ -567,4 +568,39 @@ TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
     for (int i = 0; i < 200 && !other->is_landed(); ++i) other->update(g_now += 16);
     ASSERT_TRUE(other->is_landed());
     EXPECT_EQ(other->get_attached_handle(), -1);
+}
+
+TEST_F(Aether, ALateJoinerTakesTheCurrentGateEventFromTheSituation) {
+    struct Case {
+        const char* what;
+        int kind, gate;
+        int want_current;
+        int16_t want_points[2];  // of event 1
+    };
+    const Case cases[] = {
+        {"event 1 running", 6, 1, 1, {70, 40}},
+        {"no event yet", 6, 0xFF, -1, {0, 0}},
+        {"an index beyond the events", 6, 40, 40, {0, 0}},
+        {"another battle kind's record", 3, 1, -1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(battle_setup().situation, 0, SITUATION_SIZE);
+        // The server's situation form as a joiner receives it at game-in: totals 300 and
+        // 200, the current event's points 70 and 40.
+        NetForm_SituationExt f;
+        for (auto& w : f.cparam) w = 0;
+        f.cparam[0] = int32_t(uint32_t(c.kind) + 256u * uint32_t(c.gate) + 65536u * 300u);
+        f.cparam[1] = int32_t(200u + 65536u * 70u);
+        f.cparam[2] = 40;
+        apply_battle_form(f);
+        AetherManager* m = aether_manager_create();
+        ASSERT_NE(m, nullptr);
+        ASSERT_GE(m->gate_event_count, 2);
+        EXPECT_EQ(m->current_gate_event, c.want_current);
+        EXPECT_EQ(m->gate_events[1].points[0], c.want_points[0]);
+        EXPECT_EQ(m->gate_events[1].points[1], c.want_points[1]);
+        aether_manager_free(m);
+    }
+    std::memset(battle_setup().situation, 0, SITUATION_SIZE);
 }
