@@ -119,6 +119,9 @@ struct AetherLinks {
     // A drop point outside the stage's play area moved to the centre of the bots' mesh
     // cell found for it (null, or no cell: unchanged).
     void (*drop_point)(Vec3& pos) = nullptr;
+    // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
+    // their guard holds it; null: no view).
+    void (*eruption_view)() = nullptr;
 };
 void aether_set_links(const AetherLinks& links);
 const AetherLinks& aether_links();

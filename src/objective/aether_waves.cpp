@@ -159,15 +159,19 @@ void aether_run_waves(AetherManager& m, int32_t now, bool catch_up) {
     for (int w = 0; w < m.wave_count && w < 3; ++w) {
         AetherWave& wave = m.waves[w];
         if (now - wave.warn_time >= 0 && now - wave.end_time < 0) {
+            // The states fall through in one frame, so a joiner's catch-up passes a warning
+            // and an eruption already begun alike (no notice for either afterwards).
             if (wave.state == 0) {
                 notice(8, catch_up);
                 wave.state = 1;
                 for (int f = 0; f < wave.vent_count; ++f) aether_sprinkler_warn(wave.vents[f].sprinkler, wave.erupt_time);
-            } else if (wave.state == 1 && now - wave.erupt_time >= 0) {
+            }
+            if (wave.state == 1 && now - wave.erupt_time >= 0) {
                 notice(9, catch_up);
                 wave.state = 2;
                 for (int f = 0; f < wave.vent_count; ++f) aether_sprinkler_idle(wave.vents[f].sprinkler);
             }
+            if (wave.state == 2 && !catch_up && aether_links().eruption_view) aether_links().eruption_view();
         }
         for (int f = 0; f < wave.vent_count; ++f) {
             AetherWaveVent& vent = wave.vents[f];

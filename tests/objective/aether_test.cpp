@@ -604,3 +604,37 @@ TEST_F(Aether, ALateJoinerTakesTheCurrentGateEventFromTheSituation) {
     }
     std::memset(battle_setup().situation, 0, SITUATION_SIZE);
 }
+
+TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
+    static int views;
+    views = 0;
+    AetherLinks l = aether_links();
+    l.eruption_view = [] { ++views; };
+    aether_set_links(l);
+    // The wave's time table from a cabinet there from the start.
+    AetherManager* ref = aether_manager_create();
+    ASSERT_EQ(ref->wave_count, 1);
+    const AetherWave w = ref->waves[0];
+    const AetherWaveVent& rv = w.vents[0];
+    ASSERT_GT(rv.coin_count, 1);
+    aether_manager_free(ref);
+    // Joining just after the first coin spouted.
+    g_now = rv.spouts[0].time + 1;
+    ASSERT_LT(g_now, rv.spouts[rv.coin_count - 1].time);
+    AetherManager* m = aether_manager_create();
+    EXPECT_EQ(m->waves[0].state, 2);
+    EXPECT_EQ(views, 0);  // none during the catch-up
+    auto wave_notices = [] {
+        int n = 0;
+        for (int k : g_notices) n += k == 8 || k == 9;
+        return n;
+    };
+    g_notices.clear();
+    aether_manager_update(*m, g_now += 16);
+    EXPECT_EQ(wave_notices(), 0);
+    EXPECT_EQ(views, 1);
+    for (int32_t t = g_now; t < w.end_time; t += 16) aether_manager_update(*m, t);
+    EXPECT_EQ(wave_notices(), 0);
+    EXPECT_EQ(m->waves[0].vents[0].next, rv.coin_count);
+    aether_manager_free(m);
+}
