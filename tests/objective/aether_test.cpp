@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "core/gamerule.h"
 #include "effect/effect_services.h"
 #include "fake_effect_services.h"
+#include "fake_field_links.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
@@ -637,4 +641,60 @@ TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
     EXPECT_EQ(wave_notices(), 0);
     EXPECT_EQ(m->waves[0].vents[0].next, rv.coin_count);
     aether_manager_free(m);
+}
+
+TEST_F(Aether, ACrystalClearsTheItemsInItsWayAndTakesItsOwnWhenItBreaks) {
+    plant_task_open();
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    auto links = std::make_unique<FakeFieldLinks>();
+    item_task_open();
+    ASSERT_NE(item_task_work(), nullptr);
+    g_places = {place_at(0, 0, 0)};
+    players.ctx.master_index = 0;
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 1u);
+    AetherObj* crystal = m->lists[AETHER_CRYSTAL].front();
+    aether_crystal_respawn(crystal);
+    PlantRecord* plant = plant_find(crystal->get_plant_key());
+    ASSERT_NE(plant, nullptr);
+    ASSERT_TRUE(plant->flags & PLF_SET);
+    plant->set_time = g_now;
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (item_def_get(i)->shape.count > 0 && item_def_get(i)->kind == 1) def = i;
+    ASSERT_GE(def, 0);
+    auto item_at = [&](Vec3 at) {
+        ItemPlaceRequest r;
+        r.owner = 0;
+        r.def_index = def;
+        r.pos = at;
+        ItemWork* it = item_get(item_place(r));
+        EXPECT_NE(it, nullptr);
+        it->pos = at;
+        mat_identity(it->matrix);
+        it->matrix.m[3] = at.x, it->matrix.m[7] = at.y, it->matrix.m[11] = at.z;
+        return it;
+    };
+    ItemWork* in_the_way = item_at({1, 2, 0});
+    ItemWork* clear = item_at({30, 0, 0});
+    ItemWork* stuck = item_at({40, 0, 0});
+    stuck->attach = uint32_t(crystal->get_plant_key());
+    crystal->update(g_now);
+    EXPECT_TRUE(crystal->is_pending());  // appearing for ten seconds
+    EXPECT_FALSE(in_the_way->flags & IF_DEAD);
+    crystal->update(g_now + 10000);
+    ASSERT_TRUE(crystal->is_active());
+    EXPECT_TRUE(in_the_way->flags & IF_DEAD);
+    EXPECT_FALSE(clear->flags & IF_DEAD);
+    EXPECT_FALSE(stuck->flags & IF_DEAD);
+    plant->flags |= PLF_DESTROYED;
+    crystal->update(g_now + 10016);
+    EXPECT_FALSE(crystal->is_active());
+    EXPECT_TRUE(stuck->flags & IF_DEAD);
+    EXPECT_FALSE(clear->flags & IF_DEAD);
+    close_all_tasks();
+    item_table_clear();
 }
