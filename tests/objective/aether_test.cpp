@@ -23,6 +23,8 @@
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
 #include "objective_fixture.h"
+#include "render/shockwave.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -643,7 +645,7 @@ TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
     aether_manager_free(m);
 }
 
-TEST_F(Aether, ACrystalClearsTheItemsInItsWayAndTakesItsOwnWhenItBreaks) {
+TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenItBreaks) {
     plant_task_open();
     item_table_install(item_table_demo(0));
     item_serial_reset(0);
@@ -690,6 +692,26 @@ TEST_F(Aether, ACrystalClearsTheItemsInItsWayAndTakesItsOwnWhenItBreaks) {
     EXPECT_TRUE(in_the_way->flags & IF_DEAD);
     EXPECT_FALSE(clear->flags & IF_DEAD);
     EXPECT_FALSE(stuck->flags & IF_DEAD);
+    // Standing, its hit shape takes this frame's shock waves for its plant; the upper
+    // sphere is the weak point.
+    static std::vector<std::pair<int32_t, uint32_t>> hits;
+    hits.clear();
+    StgObjLinks sl;
+    sl.apply_damage = [](int32_t key, float damage, uint32_t, uint32_t flags, bool) {
+        if (damage > 0) hits.push_back({key, flags});
+    };
+    stgobj_set_links(sl);
+    shockwave_task_open();
+    shockwave_init();
+    const int32_t attack[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const float above[3] = {0.5f, 6.5f, -0.4f};
+    ASSERT_NE(shockwave_spawn(above, attack, 2.0f, 100, 2, 1.0f, 0.0f), nullptr);
+    for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
+    crystal->update(g_now + 10008);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].first, crystal->get_plant_key());
+    EXPECT_EQ(hits[0].second, 1u);  // the weak point
+    stgobj_set_links({});
     plant->flags |= PLF_DESTROYED;
     crystal->update(g_now + 10016);
     EXPECT_FALSE(crystal->is_active());
