@@ -88,7 +88,8 @@ bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, floa
 
 bool item_blast_damage(ItemWork& it) {
     float sphere[4] = {it.pos.x, it.pos.y, it.pos.z, 1.0f};
-    ShockWave* wv = shockwave_hit_objects(sphere, nullptr, it.key, 0xFFFFFFFFu, nullptr, nullptr);
+    // Every wave counts, whoever fired it (the owner mask names owners to skip).
+    ShockWave* wv = shockwave_hit_objects(sphere, nullptr, it.key, 0, nullptr, nullptr);
     if (!wv) return false;
     const int attacker = wv->attack[0];
     const int arms = wv->attack[2];

@@ -123,7 +123,8 @@ void vehicle_blast_check(Vehicle& v) {
         if (hit_other && z.kind != 2) continue;
         const Vec3 p = hazard_at(v, z);
         float sphere[4] = {p.x, p.y, p.z, z.r};
-        ShockWave* w = shockwave_hit_objects(sphere, nullptr, v.key, 0xFFFFFFFFu, nullptr, nullptr);
+        // Every wave counts, whoever fired it (the owner mask names owners to skip).
+        ShockWave* w = shockwave_hit_objects(sphere, nullptr, v.key, 0, nullptr, nullptr);
         if (!w) continue;
         if (z.reach > 0.0f) {
             const float dx = w->position[0] - p.x, dy = w->position[1] - p.y, dz = w->position[2] - p.z;

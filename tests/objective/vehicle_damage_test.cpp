@@ -22,6 +22,7 @@
 #include "objective/vehicle.h"
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -322,6 +323,38 @@ TEST_F(VehicleDamage, AreaBulletsBurnByArmsKindTeamAndAssembly) {
     }
     bullet_pool_attach(nullptr);
     arms_table_clear();
+}
+
+TEST_F(VehicleDamage, ShockWavesByHazardPoint) {
+    shockwave_task_open();
+    shockwave_init();
+    // A small wave centred on one hazard point of the hover tank: the vital point (zone
+    // multiplier 2.5, marks the blast) or the front body point (1).
+    auto hit = [&](Vec3 at, bool& blast) {
+        Vehicle* v = hover_tank();
+        v->flags |= VF_SHOWN;
+        MachineWork* m = machine_find_record(v->key);
+        const int32_t attack[10] = {3, 0, 1011, 0, 0, 0, 0, 0, 0, 0};  // another cabinet's player, no arms
+        Vec3 world;
+        mat_transform_point(v->matrix, at, world);  // the point in the vehicle's frame
+        const float c[3] = {world.x, world.y, world.z};
+        EXPECT_NE(shockwave_spawn(c, attack, 0.5f, 100, 2, 1.0f, 0.0f), nullptr);
+        for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        blast = (v->flags & VF_BLAST) != 0;
+        const float dealt = m->damage_now - before;
+        vehicle_damage_pass(*v);  // a wave strikes a machine once
+        EXPECT_FLOAT_EQ(m->damage_now - before, dealt);
+        return dealt;
+    };
+    bool vital_blast = false, body_blast = true;
+    const float vital = hit({0, 1.5f, -1.5f}, vital_blast);
+    const float body = hit({0, 3, 2}, body_blast);
+    ASSERT_GT(body, 0.0f);
+    EXPECT_NEAR(vital / body, 2.5f, 1e-3f);
+    EXPECT_TRUE(vital_blast);
+    EXPECT_FALSE(body_blast);
 }
 
 class VehicleRepairItems : public VehicleDamage {
