@@ -96,7 +96,7 @@ void vehicle_blast_damage(Vehicle& v, int kind, float strength, const ShockWave&
     const uint8_t counted_flag = counted(attacker);
     if (kind == 2) {
         if (from_arms) machine_barrier_damage_by_arms(attacker, v.key, arms, alt, scale, counted_flag);
-        else machine_barrier_damage_by_kind(attacker, v.key, scale * w.power, counted_flag);
+        else machine_barrier_damage_by_kind(attacker, v.key, scale * float(w.damage), counted_flag);
         return;
     }
     if (kind == 1) v.flags |= VF_BLAST;
@@ -108,7 +108,7 @@ void vehicle_blast_damage(Vehicle& v, int kind, float strength, const ShockWave&
     if (from_arms) {
         machine_damage_by_arms(attacker, h, alt, scale);
     } else {
-        h.amount = scale * w.power;
+        h.amount = scale * float(w.damage);  // the wave's integer power (`power` is its scale)
         machine_damage_by_kind(attacker, h);
     }
 }

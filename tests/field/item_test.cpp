@@ -880,6 +880,7 @@ TEST_F(ItemFixture, ShockWavesOfAnyPlayerReachAnItem) {
     ASSERT_NE(shockwave_spawn(at, attack, 4.0f, 100, 2, 1.0f, 0.0f), nullptr);
     for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
     EXPECT_TRUE(item_blast_damage(*it));
-    EXPECT_GT(it->damage_direct, 0.0f);
+    // Strength 0.875 at the item of the wave's power 100 (not of its strength scale 1).
+    EXPECT_GT(it->damage_direct, 50.0f);
     EXPECT_FALSE(item_blast_damage(*it));  // a wave strikes an item once
 }

@@ -351,7 +351,7 @@ TEST_F(VehicleDamage, ShockWavesByHazardPoint) {
     bool vital_blast = false, body_blast = true;
     const float vital = hit({0, 1.5f, -1.5f}, vital_blast);
     const float body = hit({0, 3, 2}, body_blast);
-    ASSERT_GT(body, 0.0f);
+    ASSERT_GT(body, 10.0f);  // of the wave's power 100, not of its strength scale 1
     EXPECT_NEAR(vital / body, 2.5f, 1e-3f);
     EXPECT_TRUE(vital_blast);
     EXPECT_FALSE(body_blast);
