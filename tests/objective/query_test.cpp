@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +16,9 @@
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
 #include "objective_fixture.h"
+#include "field/item_table.h"
+#include "field/item.h"
+#include "fake_field_links.h"
 
 namespace {
 
@@ -313,6 +317,42 @@ TEST_F(CtptQuery, OccupantListsFollowThePlayersAcrossObjectives) {
     EXPECT_EQ(w->entries[4].occupants[0], std::vector<int>{0});
     EXPECT_EQ(w->entries[4].occupants[1], std::vector<int>{1});
     EXPECT_TRUE(w->entries[2].occupants[1].empty());
+}
+
+TEST_F(CtptQuery, CaptureDevicesRecordTheObjectiveTheyWorkIn) {
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    auto links = std::make_unique<FakeFieldLinks>();
+    item_task_open();
+    open_points();
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (item_def_get(i)->kind == 33) def = i;
+    ASSERT_GE(def, 0);
+    auto device = [&](Vec3 at, uint32_t bits) {
+        ItemPlaceRequest r;
+        r.owner = 0;
+        r.def_index = def;
+        r.pos = at;
+        ItemWork* it = item_get(item_place(r));
+        EXPECT_NE(it, nullptr);
+        it->pos = at;
+        it->target_bits = bits;
+        return it->key;
+    };
+    const uint32_t in_a = device({-60, 0, -70}, 1u);  // point 2, team 0
+    const uint32_t in_c = device({60, 0, 80}, 2u);    // point 4, team 1
+    const uint32_t away = device({0, 0, 400}, 1u);
+    frame();
+    ASSERT_NE(item_get(in_a), nullptr);
+    EXPECT_EQ(item_get(in_a)->conquest_id, 2);
+    EXPECT_EQ(item_get(in_c)->conquest_id, 4);
+    EXPECT_EQ(item_get(away)->conquest_id, -1);
+    item_get(in_a)->pos = {0, 0, 400};  // carried out
+    frame();
+    EXPECT_EQ(item_get(in_a)->conquest_id, -1);
+    close_all_tasks();
+    item_table_clear();
 }
 
 TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
