@@ -16,6 +16,7 @@
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
 #include "objective_fixture.h"
+#include "enemy/zako/zako.h"
 #include "field/item_table.h"
 #include "field/item.h"
 #include "fake_field_links.h"
@@ -353,6 +354,33 @@ TEST_F(CtptQuery, CaptureDevicesRecordTheObjectiveTheyWorkIn) {
     EXPECT_EQ(item_get(in_a)->conquest_id, -1);
     close_all_tasks();
     item_table_clear();
+}
+
+TEST_F(CtptQuery, ZakoUnitsOfKindsOneAndTwoRecordTheirObjective) {
+    open_points();
+    zako_list_create();
+    ZakoList* list = zako_list();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int kind;
+        Vec3 at;
+        int want;
+    };
+    const Case cases[] = {{1, {-60, 0, -70}, 2}, {2, {60, 0, 80}, 4}, {3, {-60, 0, -70}, -1}, {0, {60, 0, 80}, -1},
+                          {1, {0, 0, 400}, -1}};
+    for (const Case& c : cases) {
+        list->units.emplace_back();
+        list->units.back().kind = c.kind;
+        list->units.back().body.pos = c.at;
+        list->units.back().conquest = 7;  // whatever it held before
+    }
+    frame();
+    int n = 0;
+    for (const ZakoUnit& u : list->units) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(u.conquest, cases[n++].want);
+    }
+    zako_list_destroy();
 }
 
 TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
