@@ -1314,6 +1314,11 @@ void install_objective_links() {
         score_aether_event(player, cause, value, 0, nullptr, nullptr, nullptr, nullptr);
     };
     a.host_situation = host_situation_ext;
+    a.carried_aether = [](int player) {
+        const ScoreRecord* r = score_record(player);
+        return r ? r->aether : 0;
+    };
+    a.hud_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     aether_set_links(a);
     StgObjLinks s{};
     s.plant_create = [](int kind, int index, int team, bool announce) {

@@ -88,7 +88,8 @@ bool item_damage_by_arms(bool alt, int attacker, uint32_t key, int arms_id, floa
 
 bool item_blast_damage(ItemWork& it) {
     float sphere[4] = {it.pos.x, it.pos.y, it.pos.z, 1.0f};
-    ShockWave* wv = shockwave_hit_objects(sphere, nullptr, it.key, 0xFFFFFFFFu, nullptr, nullptr);
+    // Every wave counts, whoever fired it (the owner mask names owners to skip).
+    ShockWave* wv = shockwave_hit_objects(sphere, nullptr, it.key, 0, nullptr, nullptr);
     if (!wv) return false;
     const int attacker = wv->attack[0];
     const int arms = wv->attack[2];
@@ -101,7 +102,8 @@ bool item_blast_damage(ItemWork& it) {
     }
     const float p[3] = {it.pos.x, it.pos.y, it.pos.z};
     float s = shockwave_strength_at(p, wv);
-    float S = s * wv->power;
+    // The wave's integer power (its damage word; `power` is the strength scale).
+    float S = s * float(wv->damage);
     if (it.def->arms_id == 140) {
         const Vec3 c = {wv->position[0], wv->position[1], wv->position[2]};
         if (vec3_dot(it.dir, vec3_sub(c, it.pos)) < 0) return false;  // behind the shield

@@ -181,6 +181,10 @@ bool machine_damage_by_kind(int attacker, MachineHit hit);
 bool machine_damage_by_arms(int attacker, MachineHit hit, bool alt, float scale);
 void machine_barrier_damage_by_kind(int attacker, uint32_t key, float amount, uint8_t flags);
 void machine_barrier_damage_by_arms(int attacker, uint32_t key, int arms_id, bool alt, float scale, uint8_t flags);
+// A boss's area hit, added straight into the damage batch (no team test: the caller chose
+// the bosses). The attacker is kept only when it is this cabinet's player; `enemy` is the
+// boss's enemy id, sent as the shooter.
+bool machine_boss_hit(uint32_t key, float amount, int attacker, uint32_t enemy);
 // Asks the game server to raise (true) or lower the barrier, on the driver's account.
 bool machine_request_barrier(MachineWork& m, bool up);
 

@@ -497,6 +497,21 @@ bool machine_damage(int attacker, const MachineHit& hit) {
     return true;
 }
 
+bool machine_boss_hit(uint32_t key, float amount, int attacker, uint32_t enemy) {
+    MachineWork* m = machine_find_record(key);
+    if (!m || m->life <= 0 || m->cls == 0 || !(amount > 0) || !std::isfinite(amount)) return false;
+    m->damage_now += amount;
+    m->damage_batch += amount;
+    if (is_my_player(attacker)) m->batch_attacker = attacker;
+    m->out_hit.attacker = m->batch_attacker;
+    m->out_hit.category = player_ok(attacker) || attacker == -10 || (attacker >= -63 && attacker <= -32) ? 1 : 2;
+    m->out_hit.arms = MACHINE_ARMS_NONE;
+    m->out_hit.shooter = int32_t(enemy);
+    // The direction byte only for a player's hit: from him to the machine.
+    m->hit_dir = player_ok(m->batch_attacker) ? hit_direction(*m, nullptr) : uint8_t(255);
+    return true;
+}
+
 bool machine_add_repair(uint32_t key, int repairer, float amount, bool direct, bool fast) {
     MachineWork* m = machine_find_record(key);
     if (!m || m->life >= m->life_max || m->repair_lockout > 0 || !std::isfinite(amount)) return false;

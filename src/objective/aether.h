@@ -114,6 +114,14 @@ struct AetherLinks {
     // the plant key of an installation it meets or -1).
     bool (*sweep)(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) = nullptr;
     void (*host_situation)(const NetForm_SituationExt& form) = nullptr;  // this cabinet's game server
+    int (*carried_aether)(int player) = nullptr;  // the Aether a player carries (null: none)
+    bool (*hud_over)() = nullptr;                 // the battle HUD's over state (null: false)
+    // A drop point outside the stage's play area moved to the centre of the bots' mesh
+    // cell found for it (null, or no cell: unchanged).
+    void (*drop_point)(Vec3& pos) = nullptr;
+    // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
+    // their guard holds it; null: no view).
+    void (*eruption_view)() = nullptr;
 };
 void aether_set_links(const AetherLinks& links);
 const AetherLinks& aether_links();
@@ -154,6 +162,10 @@ bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node);
 // Waves, gate events, team Aether.
 void aether_build_waves(AetherManager& m);
 void aether_build_gate_events(AetherManager& m);
+// Where the battle situation block keeps its kind-6 record (core/gameforms.cpp writes it).
+constexpr int AETHER_SITUATION_OFFSET = 340;
+// The current gate event and its points from the battle's situation block.
+void aether_gate_event_from_situation(AetherManager& m);
 void aether_run_waves(AetherManager& m, int32_t now, bool catch_up);
 void aether_run_gate_events(AetherManager& m, int32_t now, bool catch_up);
 float aether_gate_time_to_open(int32_t now);

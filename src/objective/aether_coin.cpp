@@ -6,8 +6,14 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "effect/effect_services.h"
+#include "effect/efc_aether.h"
+#include "effect/emitter.h"
+#include "model/objdraw.h"
+#include "model/objset.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
+#include "objective/plant.h"
 #include "player/player_services.h"
 
 using namespace objective_detail;
@@ -25,6 +31,29 @@ constexpr float kPi = 3.14159265f;
 
 float uniform(float a, float b) { return a + (b - a) * float(game_rand()) / 32767.0f; }
 
+bool effects_on() { return effect_services().efc_available(); }
+
+// The frame of part `part` of the installation a coin rests on: a crystal's model node,
+// else the plant's placement (position and angles). False when it is gone.
+bool rest_frame(int32_t handle, int part, Mat4& out) {
+    if (aether_crystal_part_matrix(out, handle, part)) return true;
+    const PlantRecord* p = plant_find(handle);
+    if (!p) return false;
+    mat_identity(out);
+    mat_translate(out, p->pos.x, p->pos.y, p->pos.z);
+    mat_rot_zyx(out, p->rot.x, p->rot.y, p->rot.z);
+    for (float v : out.m)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// A point in a rigid frame's own coordinates (the transpose of its rotation).
+Vec3 to_local(const Mat4& m, const Vec3& p) {
+    const Vec3 d{p.x - m.m[3], p.y - m.m[7], p.z - m.m[11]};
+    return {m.m[0] * d.x + m.m[4] * d.y + m.m[8] * d.z, m.m[1] * d.x + m.m[5] * d.y + m.m[9] * d.z,
+            m.m[2] * d.x + m.m[6] * d.y + m.m[10] * d.z};
+}
+
 class Coin final : public AetherObj {
 public:
     uint32_t flags = 0;  // 1 landed, 2 bounced, 4 landed flat
@@ -36,6 +65,10 @@ public:
     float pulse[3] = {1, 1, 1};
     float alpha = 1;
     int32_t rest_handle = -1;
+    int32_t rest_part = 0;
+    Vec3 rest_local{0, 0, 0}, seg_local{0, 0, 0};
+    float arc = 0;
+    uint32_t emitter = 0;
     int32_t touch_state = 0;
     int32_t collector = -1;
     int32_t touch_time;
@@ -56,6 +89,46 @@ public:
         for (float* v : {&pos.x, &pos.y, &pos.z, &vel.x, &vel.y, &vel.z})
             if (!std::isfinite(*v)) *v = 0;
         seg_start = pos;
+        start_emitter();
+    }
+    ~Coin() override { stop_emitter(); }
+
+    // The particle trail following the coin (emitter 2020), sized and tinted by its type.
+    void start_emitter() {
+        if (emitter || !effects_on()) return;
+        const EfcAetherEmit r{type->size, type->colour, true};
+        const float p[3] = {pos.x, pos.y, pos.z};
+        efc_aether_emit(r, p, -1, &emitter, 2020);
+    }
+    void stop_emitter() {
+        if (emitter) emitter_stop(&emitter);
+        emitter = 0;
+    }
+    void move_emitter() {
+        if (!emitter) return;
+        const float p[3] = {pos.x, pos.y, pos.z};
+        emitter_move(&emitter, p);
+    }
+    void fire(int id, int player) const {
+        if (!effects_on()) return;
+        const EfcAetherEmit r{type->size, type->colour, false};
+        const float p[3] = {pos.x, pos.y, pos.z};
+        efc_aether_emit(r, p, player, nullptr, id);
+    }
+    // Rests on an installation (a plant handle) at the contact, when its frame is known.
+    void attach(int32_t handle, const Vec3& contact) {
+        Mat4 f;
+        if ((uint32_t(handle) >> 28) != 3 || !rest_frame(handle, 0, f)) return;
+        rest_handle = handle;
+        rest_part = 0;
+        rest_local = to_local(f, contact);
+    }
+    // A resting coin rides its installation; once the frame is gone it stays put.
+    void follow_rest() {
+        if (rest_handle == -1) return;
+        Mat4 f;
+        if (rest_frame(rest_handle, rest_part, f)) mat_transform_point(f, rest_local, pos);
+        else rest_handle = -1;
     }
 
     bool get_position(Vec3& out) const override {
@@ -97,13 +170,17 @@ public:
                 } else {
                     flags |= 1u;
                     if (slope < kPi / 4) flags |= 4u;
-                    rest_handle = handle;
+                    attach(handle, contact);
                     pos = contact;
                 }
             } else {
                 pos = cand;
             }
             timer += step;
+            move_emitter();
+        } else {
+            stop_emitter();
+            follow_rest();
         }
         spin += step * spin_speed;
     }
@@ -135,6 +212,11 @@ public:
                 state = 4;
                 timer = 18;
                 seg_start = pos;
+                Mat4 f;
+                if (rest_handle != -1 && rest_frame(rest_handle, rest_part, f)) seg_local = to_local(f, pos);
+                else rest_handle = -1;
+                arc = uniform(-0.1f, 0.1f);
+                start_emitter();
             } else if (now - deadline >= 0) {
                 state = 2;
             }
@@ -142,6 +224,8 @@ public:
         if (state == 2) {
             deadline = now + 5000;
             timer = 18;
+            stop_emitter();
+            fire(2012, -1);
             play_cue(66922, pos);
             state = 3;
         }
@@ -149,12 +233,17 @@ public:
             timer -= step;
             alpha = std::clamp(timer / 18.0f, 0.0f, 1.0f);
             spin += step * spin_speed;
+            follow_rest();
             if (now - deadline >= 0) state = 5;
         }
         if (state == 4) {
             timer -= step;
             collect_step();
+            move_emitter();
+            spin += step * spin_speed;
             if (timer < 0) {
+                stop_emitter();
+                fire(2011, collector);
                 aether_play_pickup_sound(int(type - aether_coin_types), pos);
                 PlayerServices& ps = players();
                 if (ps.has_local_player() && collector == ps.get_local_player_index() && aether_links().report_aether)
@@ -183,19 +272,47 @@ public:
         }
     }
 
+    // Flies toward the collector's robot node 2 on a smooth arc; without his model the coin
+    // stays where it is.
     void collect_step() {
         const float u = std::clamp(1.0f - timer / 18.0f, 0.0f, 1.0f);
-        Vec3 target;
-        if (!players().get_player_position(collector, target)) return;
-        target.y += 2.0f;
-        const float e = target.y + 0.4f;
-        const float hx = target.x - seg_start.x, hz = target.z - seg_start.z;
+        Vec3 start = seg_start;
+        Mat4 f;
+        if (rest_handle != -1 && rest_frame(rest_handle, rest_part, f)) mat_transform_point(f, seg_local, start);
+        Mat4 node;
+        if (collector < 0 || collector > 23 || !players().get_player_bone2_matrix(collector, node)) return;
+        const Vec3 target{node.m[3], node.m[7], node.m[11]};
+        if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return;
+        const float e = target.y + arc + 0.4f;
+        const float hx = target.x - start.x, hz = target.z - start.z;
         const float h = std::sqrt(hx * hx + hz * hz);
-        const float ox = h > 0 ? (seg_start.x - target.x) / h * 0.8f : seg_start.x - target.x;
-        const float oz = h > 0 ? (seg_start.z - target.z) / h * 0.8f : seg_start.z - target.z;
-        pos.x = seg_start.x + u * u * (target.x + ox - seg_start.x);
-        pos.z = seg_start.z + u * u * (target.z + oz - seg_start.z);
-        pos.y = seg_start.y + (3 * u * u - 2 * u * u * u) * (e - seg_start.y);
+        const float ox = h > 0 ? (start.x - target.x) / h * 0.8f : start.x - target.x;
+        const float oz = h > 0 ? (start.z - target.z) / h * 0.8f : start.z - target.z;
+        pos.x = start.x + u * u * (target.x + ox - start.x);
+        pos.z = start.z + u * u * (target.z + oz - start.z);
+        pos.y = start.y + (3 * u * u - 2 * u * u * u) * (e - start.y);
+    }
+
+    void draw() override {
+        if ((state != 1 && state != 3 && state != 4) || alpha < 0.00001f) return;
+        constexpr int32_t kCoinDraw = 0x6180000;
+        if (!objset_get_object(kCoinDraw)) {
+            const char* name = objset_get_object_name(kCoinDraw);
+            dbg_print("put_obj_immediate: invalid object(0x%08x:%s).\n", unsigned(kCoinDraw), name ? name : "");
+            return;
+        }
+        Mat4 m;
+        mat_identity(m);
+        mat_translate(m, pos.x, pos.y, pos.z);
+        mat_rot_y(m, spin);
+        mat_scale(m, type->size, type->size, type->size);
+        const float c[4] = {type->colour[0] * pulse[0], type->colour[1] * pulse[1], type->colour[2] * pulse[2], alpha};
+        objdraw_set_matrix(m.m);
+        objdraw_set_colour(c);
+        if (alpha < 0.99999f) put_obj_trnsl(kCoinDraw, alpha);
+        else put_obj_immediate(kCoinDraw);
+        const float white[4] = {1, 1, 1, 1};
+        objdraw_set_colour(white);
     }
 };
 
@@ -257,9 +374,12 @@ int aether_drop_coins(AetherManager& m, int player, const Mat4& at, int amount, 
 int aether_drop_coins_at(const Vec3& pos, int player, const Vec3& vel, int amount) {
     AetherManager* m = aether_manager();
     if (!m) return 0;
+    Vec3 p = pos;
+    if (aether_links().drop_point) aether_links().drop_point(p);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) p = pos;
     Mat4 at;
     mat_identity(at);
-    mat_translate(at, pos.x, pos.y, pos.z);
+    mat_translate(at, p.x, p.y, p.z);
     return aether_drop_coins(*m, player, at, amount, &vel);
 }
 

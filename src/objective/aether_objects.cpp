@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "base/rand.h"
+#include "effect/effect_services.h"
+#include "field/item.h"
 #include "hud/hud_services.h"
+#include "model/objdraw.h"
+#include "model/objset.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
 #include "player/player_services.h"
+#include "player/player_work.h"
 #include "stage/colworld.h"
+#include "stage/stgobj.h"
 
 using namespace objective_detail;
 
@@ -33,14 +40,46 @@ bool master_here() {
     return ps.has_local_player() && ps.get_local_player_index() == ps.get_master_player();
 }
 
+bool manager_hidden() {
+    const AetherManager* m = aether_manager();
+    return m && m->hidden;
+}
+
+void set_model_hidden(uint32_t model, bool hidden) {
+    if (OsoInstance* inst = model ? oso_get_instance(model) : nullptr) {
+        if (hidden) inst->flags |= OSO_NO_TASK_DRAW;
+        else inst->flags &= ~OSO_NO_TASK_DRAW;
+    }
+}
+
+// The standing crystal's hit shape for the stage-object hit test: two weighted spheres
+// (weight, centre, radius) in the crystal's frame, the upper one a weak point.
+const StgHitShape kCrystalShape[2] = {
+    {{2.5f, 0.4757060f, 4.9180899f, -0.4158430f, 1.0f}},
+    {{1.0f, -0.3146240f, 1.6717850f, 0.0f, 3.0f}},
+};
+
 class Placed : public AetherObj {
 public:
     const AetherPlacement* placement;
     Mat4 matrix;
     uint32_t model = 0;
+    EffectRef effect = 0;
     Placed(int32_t k, const AetherPlacement* p) : placement(p), matrix(placement_matrix(*p)) { key = k; }
     ~Placed() override {
         if (model) oso_destroy(&model);
+        // Our effect has no owner word to lapse: letting it go ends it.
+        if (effect) effect_services().effect_kill(effect);
+    }
+    // The effect's second matrix is the model's effect node's; our models name none, so
+    // both are the object's matrix.
+    void spawn_effect(const Vec3& gate) {
+        EffectServices& fx = effect_services();
+        if (fx.efc_available()) effect = fx.efc_spawn_aether_obj(matrix, matrix, gate);
+    }
+    void fx_bits(uint32_t bits) {
+        EffectServices& fx = effect_services();
+        if (effect && fx.efc_available()) fx.efc_aether_obj_bits(effect, bits);
     }
     bool get_position(Vec3& out) const override {
         out = placement->pos;
@@ -63,6 +102,7 @@ public:
     uint8_t warned = 0;
     void* loop = nullptr;
     Crystal(int32_t k, const AetherPlacement* p) : Placed(k, p), plant_key(plant_crystal_key(k)) {
+        spawn_effect({10, 10, 10});
         plant_set_targetable(plant_key, false);
     }
     ~Crystal() override { loop_stop(loop); }
@@ -77,32 +117,77 @@ public:
             warned = 0;
         }
         if (state == 2) {
+            fx_bits(1u);
             const int frames_left = int(float(phase_end - now) * 0.001f * 60.0f);
-            if (frames_left <= 60 && !warned) {
-                warned = 1;
-                play_cue(66915, placement->pos);
+            if (frames_left <= 60) {
+                fx_bits(4u);
+                if (!warned) {
+                    warned = 1;
+                    play_cue(66915, placement->pos);
+                }
             }
             if (!loop && !cutscene_playing()) loop = loop_start(66920, placement->pos, kCueRange, 1.0f);
             if (now - phase_end >= 0) {
                 state = 3;
-                loop_stop(loop);
-                make_model(0x3700100, "default0", plant_key);
+                materialise();
             }
         }
         if (state == 3) {
             plant_set_targetable(plant_key, true);
+            submit_hit_shape();
+            fx_bits(2u);
             if (plant->flags & PLF_DESTROYED) {
                 state = 4;
                 phase_end = now + 1000;
-                if (model) oso_destroy(&model);
-                model = 0;
-                play_cue(66916, placement->pos);
+                shatter();
                 plant_set_targetable(plant_key, false);
             }
         }
         if (state == 4 && now - phase_end >= 0) state = 0;
+        const bool hidden = manager_hidden();
+        if (hidden) fx_bits(0x80000000u);
+        set_model_hidden(model, hidden);
         if (loop) loop_move(loop, placement->pos, kCueRange, 1.0f);
         return false;
+    }
+    // The model appears; items within reach of the crystal's middle (2 up its axis) go.
+    void materialise() {
+        make_model(0x3700100, "default0", plant_key);
+        loop_stop(loop);
+        Vec3 mid;
+        mat_transform_point(matrix, {0.0f, 2.0f, 0.0f}, mid);
+        item_remove_near(mid);
+    }
+    void shatter() {
+        if (model) oso_destroy(&model);
+        model = 0;
+        item_remove_attached(uint32_t(plant_key), nullptr);
+        fx_bits(8u);
+        play_cue(66916, placement->pos);
+    }
+    // Hits of this frame's shock waves, beams and zones reach the crystal's plant.
+    void submit_hit_shape() const {
+        StgPollPacket p;
+        p.owner_key = plant_key;
+        p.team = -1;
+        p.pos = placement->pos;
+        p.rot = placement->rot;
+        p.type = 0;
+        p.count = 2;
+        p.shapes = kCrystalShape;
+        stgobj_poll_damage(p);
+        stgobj_poll_attacks(p);
+    }
+    void draw() override {
+        if (state == 3) return;
+        constexpr int32_t kCrystalDraw = 0x6180001;
+        if (!objset_get_object(kCrystalDraw)) {
+            const char* name = objset_get_object_name(kCrystalDraw);
+            dbg_print("put_obj_immediate: invalid object(0x%08x:%s).\n", unsigned(kCrystalDraw), name ? name : "");
+            return;
+        }
+        objdraw_set_matrix(matrix.m);
+        put_obj_immediate(kCrystalDraw);
     }
     float get_vital() const override {
         const PlantRecord* p = plant_find(plant_key);
@@ -129,6 +214,7 @@ public:
     void* erupt_loop = nullptr;
     Sprinkler(int32_t k, const AetherPlacement* p) : Placed(k, p), handle(int32_t(0xC1000000u + uint32_t(k & 0xFFFF))) {
         make_model(0x3700000, "default0", handle);
+        spawn_effect({10, 10, 10});
         TgifData t;
         t.scale = 1.0f;
         t.flags = 1;
@@ -139,16 +225,25 @@ public:
         loop_stop(warn_loop);
         loop_stop(erupt_loop);
     }
-    bool update(int32_t) override {
+    bool update(int32_t now) override {
         if (erupting_now) state = 2;
         else if (state != 1) state = 0;
         erupting_now = 0;
         const bool entered = state != prev_state;
-        if (state == 1 && entered) warn_loop = loop_start(66921, placement->pos, kSceneRange, 1.0f);
-        if (state == 2 && entered) {
-            play_cue(66956, placement->pos);
-            erupt_loop = loop_start(66955, placement->pos, kSceneRange, 1.0f);
+        if (state == 1) {
+            fx_bits(erupt_time - now < 10000 ? 512u : 256u);
+            if (entered) warn_loop = loop_start(66921, placement->pos, kSceneRange, 1.0f);
         }
+        if (state == 2) {
+            fx_bits(0x400u);
+            if (entered) {
+                play_cue(66956, placement->pos);
+                erupt_loop = loop_start(66955, placement->pos, kSceneRange, 1.0f);
+            }
+        }
+        const bool hidden = manager_hidden();
+        set_model_hidden(model, hidden);
+        fx_bits(0x800u | (hidden ? 0x80000000u : 0u));
         if (state == 1) loop_move(warn_loop, placement->pos, kSceneRange, 1.0f);
         else loop_stop(warn_loop);
         if (state == 2) loop_move(erupt_loop, placement->pos, kSceneRange, 1.0f);
@@ -166,10 +261,13 @@ public:
     int32_t handle;
     float open_amount = 0;
     int32_t prev_state = 3;
+    float applied_amount = -1;
     void* standby_loop = nullptr;
     void* open_loop = nullptr;
+    void* inside_cue = nullptr;
     Gate(int32_t k, const AetherPlacement* p) : Placed(k, p), handle(int32_t(0xC0800000u + uint32_t(k & 0xFFFF))) {
         make_model(0x3700400, (p->flags & 8u) ? "land0" : "fly0", handle);
+        spawn_effect({p->radius, p->height_above, p->height_below});
         TgifData t;
         t.scale = 1.0f;
         t.flags = 1;
@@ -179,6 +277,47 @@ public:
     ~Gate() override {
         loop_stop(standby_loop);
         loop_stop(open_loop);
+        loop_stop(inside_cue);
+    }
+    // A player of this battle on the field, carrying Aether, inside the open gate.
+    bool player_inside() const {
+        PlayerServices& ps = players();
+        const AetherLinks& l = aether_links();
+        if (!l.carried_aether) return false;
+        for (int id = 0; id < 24; ++id) {
+            const PlayerWork* w = ps.is_player_in_battle(id) ? ps.get_player_work(id) : nullptr;
+            if (!w || !(w->flags & 0x200000u) || l.carried_aether(id) <= 0) continue;
+            Vec3 pos;
+            if (ps.get_player_position(id, pos) && contains_point(pos)) return true;
+        }
+        return false;
+    }
+    // The model's look and body follow how far the gate is open.
+    void apply_open_amount(bool hidden) {
+        OsoInstance* inst = model ? oso_get_instance(model) : nullptr;
+        set_model_hidden(model, hidden || open_amount < 0.00001f);
+        if (inst) {
+            if (open_amount >= 0.00001f && open_amount < 0.99999f) {
+                OsoFade f;  // a fade of kind 8 held at the open amount
+                f.requested = f.current = 8;
+                f.level = 1.0f;
+                f.output = open_amount;
+                oso_set_fade(model, &f);
+            } else {
+                oso_set_fade(model, nullptr);
+            }
+        }
+        if (std::fabs(open_amount - applied_amount) < 0.00001f) return;
+        applied_amount = open_amount;
+        ColBody** slot = model ? oso_get_collision_slot(model) : nullptr;
+        if (!slot || !*slot) return;
+        if (open_amount < 0.00001f) {
+            colbody_set_flags(slot, COL_DISABLED);
+            colbody_update_shapes(*slot, true);
+        } else if ((*slot)->flags & COL_DISABLED) {
+            colbody_clear_flags(COL_DISABLED, slot);
+            colbody_update_shapes(*slot, true);
+        }
     }
     bool update(int32_t) override {
         const bool entered = state != prev_state;
@@ -192,25 +331,42 @@ public:
             }
             open_amount -= step / 60.0f;
         } else if (state == 1) {
+            fx_bits(0x10000u);
             if (entered) standby_loop = loop_start(67069, placement->pos, kSceneRange, 1.0f);
             open_amount += step / 60.0f;
         } else if (state == 2) {
+            fx_bits(0x20000u);
             if (entered) {
                 if (model) oso_play_motion(ground ? "landact0" : "flyact0", model, 1.0f);
                 play_cue(67067, placement->pos);
                 open_loop = loop_start(67068, placement->pos, kSceneRange, 1.0f);
             }
+            const AetherLinks& l = aether_links();
+            const bool over = l.hud_over && l.hud_over();
+            if (player_inside() && !over) {
+                if (!inside_cue) inside_cue = loop_start(67071, placement->pos, kCueRange, 1.0f);
+            } else {
+                loop_stop(inside_cue);
+            }
             open_amount = 1.0f;
         }
         open_amount = std::clamp(open_amount, 0.0f, 1.0f);
+        const bool hidden = manager_hidden();
+        apply_open_amount(hidden);
+        if (hidden) fx_bits(0x80000000u);
         TgifData t;
         t.scale = 1.0f;
         t.flags = state != 0 ? 1u : 0u;
         hud_services().tgif_update_target(18, key, t);
         if (state == 1) loop_move(standby_loop, placement->pos, kSceneRange, 1.0f);
         else loop_stop(standby_loop);
-        if (state == 2) loop_move(open_loop, placement->pos, kSceneRange, 1.0f);
-        else loop_stop(open_loop);
+        if (state == 2) {
+            loop_move(open_loop, placement->pos, kSceneRange, 1.0f);
+            if (inside_cue) loop_move(inside_cue, placement->pos, kCueRange, 1.0f);
+        } else {
+            loop_stop(open_loop);
+            loop_stop(inside_cue);
+        }
         prev_state = state;
         return false;
     }

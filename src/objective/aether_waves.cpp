@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/bytes.h"
+#include "core/battlesetup.h"
+#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
@@ -156,15 +159,19 @@ void aether_run_waves(AetherManager& m, int32_t now, bool catch_up) {
     for (int w = 0; w < m.wave_count && w < 3; ++w) {
         AetherWave& wave = m.waves[w];
         if (now - wave.warn_time >= 0 && now - wave.end_time < 0) {
+            // The states fall through in one frame, so a joiner's catch-up passes a warning
+            // and an eruption already begun alike (no notice for either afterwards).
             if (wave.state == 0) {
                 notice(8, catch_up);
                 wave.state = 1;
                 for (int f = 0; f < wave.vent_count; ++f) aether_sprinkler_warn(wave.vents[f].sprinkler, wave.erupt_time);
-            } else if (wave.state == 1 && now - wave.erupt_time >= 0) {
+            }
+            if (wave.state == 1 && now - wave.erupt_time >= 0) {
                 notice(9, catch_up);
                 wave.state = 2;
                 for (int f = 0; f < wave.vent_count; ++f) aether_sprinkler_idle(wave.vents[f].sprinkler);
             }
+            if (wave.state == 2 && !catch_up && aether_links().eruption_view) aether_links().eruption_view();
         }
         for (int f = 0; f < wave.vent_count; ++f) {
             AetherWaveVent& vent = wave.vents[f];
@@ -222,6 +229,21 @@ void aether_build_gate_events(AetherManager& m) {
         }
         ++m.gate_event_count;
     }
+    aether_gate_event_from_situation(m);
+}
+
+void aether_gate_event_from_situation(AetherManager& m) {
+    // The battle situation's kind-6 record (from NetForm_SituationExt at game-in): kind,
+    // the gate event index, then the teams' totals and the event's points (16-bit each).
+    uint8_t s[SITUATION_SIZE];
+    get_situation(s);
+    const uint8_t* k6 = s + AETHER_SITUATION_OFFSET;
+    if (k6[0] != 6) return;
+    m.current_gate_event = int8_t(k6[1]);
+    const int c = m.current_gate_event;
+    if (c < 0 || c >= m.gate_event_count) return;
+    m.gate_events[c].points[0] = int16_t(bytes::get_u16le(k6 + 6));
+    m.gate_events[c].points[1] = int16_t(bytes::get_u16le(k6 + 8));
 }
 
 void aether_run_gate_events(AetherManager& m, int32_t now, bool catch_up) {

@@ -71,19 +71,19 @@ bool capture_beep_step(CaptureBeep& b, float gain, float fill, int32_t now_ms) {
             beeps = rate < 0.15f ? 2 : rate < 0.2f ? 3 : rate < 0.25f ? 4 : 5;
         }
         b.last_gain_ms = now_ms;
-        b.left = beeps;
-        b.interval_ms = 400 / beeps;
+        b.beeps_left = beeps;
+        b.beep_interval_ms = 400 / beeps;
     }
-    if (fill >= 1.0f) b.left = 0;
-    if (int32_t(uint32_t(now_ms) - uint32_t(b.next_ms)) >= 0 && b.left > 0) {
-        --b.left;
-        b.next_ms = now_ms + b.interval_ms;
+    if (fill >= 1.0f) b.beeps_left = 0;
+    if (int32_t(uint32_t(now_ms) - uint32_t(b.next_beep_ms)) >= 0 && b.beeps_left > 0) {
+        --b.beeps_left;
+        b.next_beep_ms = now_ms + b.beep_interval_ms;
         return true;
     }
     return false;
 }
 
-void capture_beep_reset(CaptureBeep& b) { b.interval_ms = 0; }
+void capture_beep_reset(CaptureBeep& b) { b.beep_interval_ms = 0; }
 
 bool capture_check_blocked(int s) {
     if (!objective_is_point(s) || battle_kind() != 2) return false;

@@ -11,9 +11,9 @@ struct StageInfoTaskWork;
 
 struct CaptureBeep {
     int32_t last_gain_ms = 0;
-    int32_t interval_ms = 0;
-    int32_t next_ms = 0;
-    int32_t left = 0;
+    int32_t beep_interval_ms = 0;
+    int32_t next_beep_ms = 0;
+    int32_t beeps_left = 0;
 };
 
 constexpr int CAPTURE_GAUGE_SLOTS = 8;

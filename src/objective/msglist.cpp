@@ -89,16 +89,22 @@ int32_t msglist_add_plain(MessageList* list, const char* format, ...) {
     return msglist_add(text.c_str(), *list, -1);
 }
 
-int32_t msglist_append(MessageList* list, const char* format, ...) {
-    if (!list || list->cursor < 0 || list->cursor >= int(list->lines.size())) return 0;
-    va_list args;
-    va_start(args, format);
+int32_t msglist_append_printf(va_list args, MessageList& list, const char* format) {
+    if (list.cursor < 0 || list.cursor >= int(list.lines.size())) return 0;
     const std::string text = format_text(format, args);
-    va_end(args);
-    MessageLine& line = list->lines[size_t(list->cursor)];
+    MessageLine& line = list.lines[size_t(list.cursor)];
     line.text += text;
     if (line.text.size() >= size_t(MSGLIST_TEXT_BYTES)) line.text.resize(MSGLIST_TEXT_BYTES - 1);
     return line.extra[2];
+}
+
+int32_t msglist_append(MessageList* list, const char* format, ...) {
+    if (!list) return 0;
+    va_list args;
+    va_start(args, format);
+    const int32_t extra = msglist_append_printf(args, *list, format);
+    va_end(args);
+    return extra;
 }
 
 void msgline_replace_tail(MessageLine& line, int position, const char* text) {
@@ -113,13 +119,18 @@ void msgline_replace_tail(MessageLine& line, int position, const char* text) {
     if (line.text.size() >= size_t(MSGLIST_TEXT_BYTES)) line.text.resize(MSGLIST_TEXT_BYTES - 1);
 }
 
+void msglist_replace_tail_printf(va_list args, int position, MessageList& list, const char* format) {
+    if (list.cursor < 0 || list.cursor >= int(list.lines.size())) return;
+    const std::string text = format_text(format, args);
+    msgline_replace_tail(list.lines[size_t(list.cursor)], position, text.c_str());
+}
+
 void msglist_replace_tail(int position, MessageList* list, const char* format, ...) {
-    if (!list || list->cursor < 0 || list->cursor >= int(list->lines.size())) return;
+    if (!list) return;
     va_list args;
     va_start(args, format);
-    const std::string text = format_text(format, args);
+    msglist_replace_tail_printf(args, position, *list, format);
     va_end(args);
-    msgline_replace_tail(list->lines[size_t(list->cursor)], position, text.c_str());
 }
 
 const char* msglist_first_text(MessageList& list) {

@@ -4,6 +4,7 @@
 // other texts go in as arguments. The list is bounded: a line beyond the limit drops the
 // oldest. Main thread only.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ int32_t msglist_add_ex(MessageList* list, int32_t id, int32_t e0, int32_t e1, in
     QVD_PRINTF(6, 7);
 int32_t msglist_add_plain(MessageList* list, const char* format, ...) QVD_PRINTF(2, 3);
 // Appends to the cursor line; answers its third extra value (0 without a cursor).
+int32_t msglist_append_printf(va_list args, MessageList& list, const char* format) QVD_PRINTF(3, 0);
 int32_t msglist_append(MessageList* list, const char* format, ...) QVD_PRINTF(2, 3);
 // In the cursor line, the text from `position` on (negative: from the end) is replaced.
+void msglist_replace_tail_printf(va_list args, int position, MessageList& list, const char* format) QVD_PRINTF(4, 0);
 void msglist_replace_tail(int position, MessageList* list, const char* format, ...) QVD_PRINTF(3, 4);
 void msgline_replace_tail(MessageLine& line, int position, const char* text);
 const char* msglist_first_text(MessageList& list);

@@ -12,6 +12,7 @@
 #include "base/task.h"
 #include "core/gamerule.h"
 #include "enemy/enemy_services.h"
+#include "enemy/zako/zako.h"
 #include "field/item.h"
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
@@ -29,6 +30,13 @@ void task_init(void* work) {
     auto* w = new (work) StageInfoTaskWork();
     for (int32_t& p : w->player_objective) p = -1;
     capture_gauge_setup(*w);
+}
+
+// Zako units of kinds 1 and 2 record the objective they stand in; the others none.
+void place_units(const StageInfoTaskWork& w) {
+    ZakoList* list = zako_list();
+    if (!list) return;
+    for (ZakoUnit& u : list->units) u.conquest = (u.kind == 1 || u.kind == 2) ? objective_at_position(w, u.body.pos) : -1;
 }
 
 // Capture devices (item kind 33) record the objective they work in, when their team may
@@ -57,6 +65,7 @@ void task_update(void* work) {
         w->facilities_built = 1;
         facility_build_all(*w);
     }
+    place_units(*w);
     place_devices(*w);
     capture_gauge_update(*w);
     for (int i = 0; i < w->facility_count && i < FACILITY_MAX; ++i) facility_update(w->facilities[i]);

@@ -242,6 +242,9 @@ void vehicle_task_exit(void* work);
 void vehicle_task_draw(void* work);
 Vehicle* vehicle_create(VehicleManager* manager);
 Vehicle* vehicle_find(uint32_t key);
+// Writes the vehicle of `key` into *out (null without a manager or such a vehicle) and
+// answers out. The accessors take that vehicle pointer; a null one gives their empty answer.
+Vehicle** vehicle_get(uint32_t key, Vehicle** out);
 int vehicle_count();
 Vehicle* vehicle_at(int index);  // list order; null past the end
 void vehicle_init(Vehicle& v);

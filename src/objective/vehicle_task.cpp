@@ -173,6 +173,11 @@ Vehicle* vehicle_find(uint32_t key) {
     return nullptr;
 }
 
+Vehicle** vehicle_get(uint32_t key, Vehicle** out) {
+    if (out) *out = vehicle_find(key);
+    return out;
+}
+
 int vehicle_count() { return g_manager ? g_manager->count : 0; }
 
 Vehicle* vehicle_at(int index) {
@@ -497,6 +502,7 @@ void vehicle_update(Vehicle& v) {
     vehicle_motion(v);
     vehicle_seats_aim_update(v);
     vehicle_damage_pass(v);
+    vehicle_item_repair_pass(v);
     // Life transitions.
     const bool destroyed = v.life_ratio_prev > 0 && v.life_ratio <= 0;
     const bool revived = v.life_ratio_prev <= 0 && v.life_ratio > 0;

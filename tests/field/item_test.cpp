@@ -9,6 +9,7 @@
 #include "arms/arms.h"
 #include "base/bytes.h"
 #include "field_fixture.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -860,4 +861,26 @@ TEST_F(ItemFixture, ABoomerangEndsWithoutALauncherOrAnOwnerInPlay) {
     players.records[0].flags2 &= ~pflag2::IN_HITS;
     frame(2);
     EXPECT_EQ(item_get(next), nullptr);
+}
+
+TEST_F(ItemFixture, ShockWavesOfAnyPlayerReachAnItem) {
+    shockwave_task_open();
+    shockwave_init();
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (item_def_get(i)->kind == 1) def = i;
+    ASSERT_GE(def, 0);
+    const uint32_t key = item_place(request(0, def, {0, 1, 0}));
+    ItemWork* it = item_get(key);
+    ASSERT_NE(it, nullptr);
+    it->life = it->life_max = 100;
+    // A wave of a player of the other team (player 3), fired on another cabinet.
+    const int32_t attack[10] = {3, 7, 1011, 0, 0, 0, 0, 0, 0, 0};
+    const float at[3] = {0, 1, 0.5f};
+    ASSERT_NE(shockwave_spawn(at, attack, 4.0f, 100, 2, 1.0f, 0.0f), nullptr);
+    for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
+    EXPECT_TRUE(item_blast_damage(*it));
+    // Strength 0.875 at the item of the wave's power 100 (not of its strength scale 1).
+    EXPECT_GT(it->damage_direct, 50.0f);
+    EXPECT_FALSE(item_blast_damage(*it));  // a wave strikes an item once
 }

@@ -1,17 +1,30 @@
 // The Aether field objects: waves and gate events built alike from one seed, the late
 // joiner's catch-up, the wave refusals, the coin forms' checks and bounds, the touch,
-// grant and credit, drops, team Aether and the crystals' respawn bound.
+// grant and credit, drops, team Aether and the crystals' respawn bound; the placed objects'
+// effect requests and the gate's player-inside loop; a coin riding the installation it
+// landed on.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/battlesetup.h"
+#include "core/gameforms.h"
 #include "core/gamerule.h"
+#include "effect/effect_services.h"
+#include "fake_effect_services.h"
+#include "fake_field_links.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
+#include "objective/plant.h"
 #include "objective_fixture.h"
+#include "render/shockwave.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -378,4 +391,332 @@ TEST(CtptDataSections, FacilitiesAndAetherPlacementsRoundTrip) {
     many[0].facilities.resize(CTPT_MAX_FACILITY_ROWS + 1);
     const std::vector<uint8_t> big = ctpt_data_write(many);
     EXPECT_FALSE(ctpt_data_parse(big.data(), big.size(), out, err));
+}
+
+namespace {
+
+// The field-object effects' one-frame request bits, per effect, and the effects ended.
+class AetherFx : public FakeEffectServices {
+public:
+    std::map<EffectRef, uint32_t> bits;
+    std::vector<EffectRef> killed;
+    EffectRef next = 100;
+    EffectRef efc_spawn_aether_obj(const Mat4&, const Mat4&, Vec3) override { return next++; }
+    void efc_aether_obj_bits(EffectRef e, uint32_t b) override { bits[e] |= b; }
+    void effect_kill(EffectRef& e) override {
+        killed.push_back(e);
+        e = 0;
+    }
+};
+
+AetherObj* first_of(AetherManager& m, int kind, bool always_open = false) {
+    for (AetherObj* o : m.lists[kind])
+        if (o->is_always_open() == always_open) return o;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
+    AetherFx fx;
+    install_effect_services(&fx);
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    AetherObj* sprinkler = first_of(*m, AETHER_SPRINKLER);
+    AetherObj* gate = first_of(*m, AETHER_GATE);
+    AetherObj* open_gate = first_of(*m, AETHER_GATE, true);
+    ASSERT_TRUE(sprinkler && gate && open_gate);
+    EXPECT_EQ(fx.next, EffectRef(100 + 1 + 3 + 3));  // every placed object has its effect
+    struct Case {
+        const char* what;
+        AetherObj* obj;
+        int state;  // sprinkler: 1 warning 2 erupting; gate: 0..2
+        int32_t erupt_in;
+        bool hidden;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"sprinkler idle", sprinkler, 0, 0, false, 0x800u},
+        {"sprinkler warning", sprinkler, 1, 20000, false, 0x800u | 256u},
+        {"sprinkler warning, under 10 s", sprinkler, 1, 9000, false, 0x800u | 512u},
+        {"sprinkler erupting, hidden", sprinkler, 2, 0, true, 0x800u | 0x400u | 0x80000000u},
+        {"gate closed", gate, 0, 0, false, 0u},
+        {"gate standby", gate, 1, 0, false, 0x10000u},
+        {"gate open", gate, 2, 0, false, 0x20000u},
+        {"always-open gate, hidden", open_gate, 2, 0, true, 0x20000u | 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->hidden = c.hidden ? 1 : 0;
+        if (c.obj == sprinkler) {
+            if (c.state == 1) aether_sprinkler_warn(sprinkler, g_now + c.erupt_in);
+            else aether_sprinkler_idle(sprinkler);
+            if (c.state == 2) aether_sprinkler_set_erupting(sprinkler);
+        } else {
+            aether_gate_set_state(c.obj, c.state);
+        }
+        fx.bits.clear();
+        c.obj->update(g_now);
+        uint32_t got = 0;
+        for (auto [e, b] : fx.bits) got |= b;
+        EXPECT_EQ(got, c.want);
+    }
+    close_all_tasks();  // the task's exit frees the manager
+    EXPECT_EQ(fx.killed.size(), 7u);  // letting go ends them
+    install_effect_services(nullptr);
+}
+
+TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
+    static int carried;
+    static bool over;
+    carried = 5;
+    over = false;
+    AetherLinks l = aether_links();
+    l.carried_aether = [](int player) { return player == 1 ? carried : 0; };
+    l.hud_over = [] { return over; };
+    aether_set_links(l);
+    AetherManager* m = aether_manager_create();
+    ASSERT_NE(m, nullptr);
+    AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
+    ASSERT_NE(gate, nullptr);
+    players.in_battle = {1};
+    players.records[1].flags |= 0x200000u;
+    auto inside_loops = [&] {
+        int n = 0;
+        for (auto [h, cue] : rec().live_loops) n += cue == 67071;
+        return n;
+    };
+    struct Step {
+        const char* what;
+        Vec3 at;
+        int carried;
+        bool over;
+        int want;
+    };
+    const Step steps[] = {
+        {"a carrier inside", {0, 1, 100}, 5, false, 1},
+        {"still inside: one loop", {1, 2, 101}, 5, false, 1},
+        {"nothing carried", {0, 1, 100}, 0, false, 0},
+        {"carrying again", {0, 1, 100}, 3, false, 1},
+        {"the battle HUD is over", {0, 1, 100}, 3, true, 0},
+        {"above the gate", {0, 11, 100}, 3, false, 0},
+        {"outside the rim", {6, 1, 100}, 3, false, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        players.records[1].pos = s.at;
+        carried = s.carried;
+        over = s.over;
+        gate->update(g_now);
+        EXPECT_EQ(inside_loops(), s.want);
+    }
+    // A closing gate lets its loops go.
+    players.records[1].pos = {0, 1, 100};
+    gate->update(g_now);
+    ASSERT_EQ(inside_loops(), 1);
+    aether_gate_set_state(gate, 0);
+    gate->update(g_now);
+    EXPECT_EQ(inside_loops(), 0);
+    aether_manager_free(m);
+    EXPECT_TRUE(rec().live_loops.empty() || inside_loops() == 0);
+}
+
+TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
+    plant_task_open();
+    ASSERT_TRUE(plant_task_live());
+    static int32_t plant;
+    plant = plant_set(4, 1, 0, 0, false);
+    PlantRecord* p = plant_find(plant);
+    ASSERT_NE(p, nullptr);
+    p->pos = {10, 0, 10};
+    AetherLinks l = aether_links();
+    // The field: everything below y = 0.5 is the installation's roof.
+    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
+        if (to.y > 0.5f) return false;
+        contact = {to.x, 0.5f, to.z};
+        normal = {0, 1, 0};
+        handle = plant;
+        return true;
+    };
+    aether_set_links(l);
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    NetForm_AetherCoin f = coin_form(9, 0, {10, 3, 10});
+    AetherObj* coin = aether_coin_create(9, *m, f);
+    ASSERT_NE(coin, nullptr);
+    for (int i = 0; i < 200 && !coin->is_landed(); ++i) coin->update(g_now += 16);
+    ASSERT_TRUE(coin->is_landed());
+    EXPECT_EQ(coin->get_attached_handle(), plant);
+    Vec3 before;
+    coin->get_position(before);
+    p->pos = {14, 2, 10};  // the installation moves: the coin rides along
+    coin->update(g_now += 16);
+    Vec3 after;
+    coin->get_position(after);
+    EXPECT_NEAR(after.x - before.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(after.y - before.y, 2.0f, 1e-4f);
+    // Its destruction sends the coin away.
+    aether_coins_drop_attached(*m, plant);
+    EXPECT_FALSE(coin->is_active());
+    // A coin landing on anything but an installation rests on nothing.
+    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
+        if (to.y > 0.5f) return false;
+        contact = {to.x, 0.5f, to.z};
+        normal = {0, 1, 0};
+        handle = int32_t(0x10000005);
+        return true;
+    };
+    aether_set_links(l);
+    AetherObj* other = aether_coin_create(10, *m, coin_form(10, 0, {0, 3, 0}));
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 200 && !other->is_landed(); ++i) other->update(g_now += 16);
+    ASSERT_TRUE(other->is_landed());
+    EXPECT_EQ(other->get_attached_handle(), -1);
+}
+
+TEST_F(Aether, ALateJoinerTakesTheCurrentGateEventFromTheSituation) {
+    struct Case {
+        const char* what;
+        int kind, gate;
+        int want_current;
+        int16_t want_points[2];  // of event 1
+    };
+    const Case cases[] = {
+        {"event 1 running", 6, 1, 1, {70, 40}},
+        {"no event yet", 6, 0xFF, -1, {0, 0}},
+        {"an index beyond the events", 6, 40, 40, {0, 0}},
+        {"another battle kind's record", 3, 1, -1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(battle_setup().situation, 0, SITUATION_SIZE);
+        // The server's situation form as a joiner receives it at game-in: totals 300 and
+        // 200, the current event's points 70 and 40.
+        NetForm_SituationExt f;
+        for (auto& w : f.cparam) w = 0;
+        f.cparam[0] = int32_t(uint32_t(c.kind) + 256u * uint32_t(c.gate) + 65536u * 300u);
+        f.cparam[1] = int32_t(200u + 65536u * 70u);
+        f.cparam[2] = 40;
+        apply_battle_form(f);
+        AetherManager* m = aether_manager_create();
+        ASSERT_NE(m, nullptr);
+        ASSERT_GE(m->gate_event_count, 2);
+        EXPECT_EQ(m->current_gate_event, c.want_current);
+        EXPECT_EQ(m->gate_events[1].points[0], c.want_points[0]);
+        EXPECT_EQ(m->gate_events[1].points[1], c.want_points[1]);
+        aether_manager_free(m);
+    }
+    std::memset(battle_setup().situation, 0, SITUATION_SIZE);
+}
+
+TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
+    static int views;
+    views = 0;
+    AetherLinks l = aether_links();
+    l.eruption_view = [] { ++views; };
+    aether_set_links(l);
+    // The wave's time table from a cabinet there from the start.
+    AetherManager* ref = aether_manager_create();
+    ASSERT_EQ(ref->wave_count, 1);
+    const AetherWave w = ref->waves[0];
+    const AetherWaveVent& rv = w.vents[0];
+    ASSERT_GT(rv.coin_count, 1);
+    aether_manager_free(ref);
+    // Joining just after the first coin spouted.
+    g_now = rv.spouts[0].time + 1;
+    ASSERT_LT(g_now, rv.spouts[rv.coin_count - 1].time);
+    AetherManager* m = aether_manager_create();
+    EXPECT_EQ(m->waves[0].state, 2);
+    EXPECT_EQ(views, 0);  // none during the catch-up
+    auto wave_notices = [] {
+        int n = 0;
+        for (int k : g_notices) n += k == 8 || k == 9;
+        return n;
+    };
+    g_notices.clear();
+    aether_manager_update(*m, g_now += 16);
+    EXPECT_EQ(wave_notices(), 0);
+    EXPECT_EQ(views, 1);
+    for (int32_t t = g_now; t < w.end_time; t += 16) aether_manager_update(*m, t);
+    EXPECT_EQ(wave_notices(), 0);
+    EXPECT_EQ(m->waves[0].vents[0].next, rv.coin_count);
+    aether_manager_free(m);
+}
+
+TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenItBreaks) {
+    plant_task_open();
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    auto links = std::make_unique<FakeFieldLinks>();
+    item_task_open();
+    ASSERT_NE(item_task_work(), nullptr);
+    g_places = {place_at(0, 0, 0)};
+    players.ctx.master_index = 0;
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 1u);
+    AetherObj* crystal = m->lists[AETHER_CRYSTAL].front();
+    aether_crystal_respawn(crystal);
+    PlantRecord* plant = plant_find(crystal->get_plant_key());
+    ASSERT_NE(plant, nullptr);
+    ASSERT_TRUE(plant->flags & PLF_SET);
+    plant->set_time = g_now;
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (item_def_get(i)->shape.count > 0 && item_def_get(i)->kind == 1) def = i;
+    ASSERT_GE(def, 0);
+    auto item_at = [&](Vec3 at) {
+        ItemPlaceRequest r;
+        r.owner = 0;
+        r.def_index = def;
+        r.pos = at;
+        ItemWork* it = item_get(item_place(r));
+        EXPECT_NE(it, nullptr);
+        it->pos = at;
+        mat_identity(it->matrix);
+        it->matrix.m[3] = at.x, it->matrix.m[7] = at.y, it->matrix.m[11] = at.z;
+        return it;
+    };
+    ItemWork* in_the_way = item_at({1, 2, 0});
+    ItemWork* clear = item_at({30, 0, 0});
+    ItemWork* stuck = item_at({40, 0, 0});
+    stuck->attach = uint32_t(crystal->get_plant_key());
+    crystal->update(g_now);
+    EXPECT_TRUE(crystal->is_pending());  // appearing for ten seconds
+    EXPECT_FALSE(in_the_way->flags & IF_DEAD);
+    crystal->update(g_now + 10000);
+    ASSERT_TRUE(crystal->is_active());
+    EXPECT_TRUE(in_the_way->flags & IF_DEAD);
+    EXPECT_FALSE(clear->flags & IF_DEAD);
+    EXPECT_FALSE(stuck->flags & IF_DEAD);
+    // Standing, its hit shape takes this frame's shock waves for its plant; the upper
+    // sphere is the weak point.
+    static std::vector<std::pair<int32_t, uint32_t>> hits;
+    hits.clear();
+    StgObjLinks sl;
+    sl.apply_damage = [](int32_t key, float damage, uint32_t, uint32_t flags, bool) {
+        if (damage > 0) hits.push_back({key, flags});
+    };
+    stgobj_set_links(sl);
+    shockwave_task_open();
+    shockwave_init();
+    const int32_t attack[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const float above[3] = {0.5f, 6.5f, -0.4f};
+    ASSERT_NE(shockwave_spawn(above, attack, 2.0f, 100, 2, 1.0f, 0.0f), nullptr);
+    for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
+    crystal->update(g_now + 10008);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].first, crystal->get_plant_key());
+    EXPECT_EQ(hits[0].second, 1u);  // the weak point
+    stgobj_set_links({});
+    plant->flags |= PLF_DESTROYED;
+    crystal->update(g_now + 10016);
+    EXPECT_FALSE(crystal->is_active());
+    EXPECT_TRUE(stuck->flags & IF_DEAD);
+    EXPECT_FALSE(clear->flags & IF_DEAD);
+    close_all_tasks();
+    item_table_clear();
 }

@@ -21,9 +21,10 @@
 
 class ObjectivePlayers : public FakePlayerServices {
 public:
-    std::set<int> on_field;
+    std::set<int> on_field, in_battle;
     bool is_player_on_field(PlayerId id) override { return on_field.count(id) != 0; }
     bool is_player_present(PlayerId id) override { return id >= 0 && id < 24; }
+    bool is_player_in_battle(PlayerId id) override { return in_battle.count(id) != 0; }
 };
 
 // What the objectives asked of their links in one test.

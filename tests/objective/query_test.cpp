@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +16,10 @@
 #include "objective/ctpt_query.h"
 #include "objective/msglist.h"
 #include "objective_fixture.h"
+#include "enemy/zako/zako.h"
+#include "field/item_table.h"
+#include "field/item.h"
+#include "fake_field_links.h"
 
 namespace {
 
@@ -315,6 +320,69 @@ TEST_F(CtptQuery, OccupantListsFollowThePlayersAcrossObjectives) {
     EXPECT_TRUE(w->entries[2].occupants[1].empty());
 }
 
+TEST_F(CtptQuery, CaptureDevicesRecordTheObjectiveTheyWorkIn) {
+    item_table_install(item_table_demo(0));
+    item_serial_reset(0);
+    auto links = std::make_unique<FakeFieldLinks>();
+    item_task_open();
+    open_points();
+    int def = -1;
+    for (int i = 0; i < ITEM_DEF_COUNT && def < 0; ++i)
+        if (item_def_get(i)->kind == 33) def = i;
+    ASSERT_GE(def, 0);
+    auto device = [&](Vec3 at, uint32_t bits) {
+        ItemPlaceRequest r;
+        r.owner = 0;
+        r.def_index = def;
+        r.pos = at;
+        ItemWork* it = item_get(item_place(r));
+        EXPECT_NE(it, nullptr);
+        it->pos = at;
+        it->target_bits = bits;
+        return it->key;
+    };
+    const uint32_t in_a = device({-60, 0, -70}, 1u);  // point 2, team 0
+    const uint32_t in_c = device({60, 0, 80}, 2u);    // point 4, team 1
+    const uint32_t away = device({0, 0, 400}, 1u);
+    frame();
+    ASSERT_NE(item_get(in_a), nullptr);
+    EXPECT_EQ(item_get(in_a)->conquest_id, 2);
+    EXPECT_EQ(item_get(in_c)->conquest_id, 4);
+    EXPECT_EQ(item_get(away)->conquest_id, -1);
+    item_get(in_a)->pos = {0, 0, 400};  // carried out
+    frame();
+    EXPECT_EQ(item_get(in_a)->conquest_id, -1);
+    close_all_tasks();
+    item_table_clear();
+}
+
+TEST_F(CtptQuery, ZakoUnitsOfKindsOneAndTwoRecordTheirObjective) {
+    open_points();
+    zako_list_create();
+    ZakoList* list = zako_list();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        int kind;
+        Vec3 at;
+        int want;
+    };
+    const Case cases[] = {{1, {-60, 0, -70}, 2}, {2, {60, 0, 80}, 4}, {3, {-60, 0, -70}, -1}, {0, {60, 0, 80}, -1},
+                          {1, {0, 0, 400}, -1}};
+    for (const Case& c : cases) {
+        list->units.emplace_back();
+        list->units.back().kind = c.kind;
+        list->units.back().body.pos = c.at;
+        list->units.back().conquest = 7;  // whatever it held before
+    }
+    frame();
+    int n = 0;
+    for (const ZakoUnit& u : list->units) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(u.conquest, cases[n++].want);
+    }
+    zako_list_destroy();
+}
+
 TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
     struct Case {
         float gain_per_update;
@@ -333,8 +401,8 @@ TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
         CaptureBeep b;
         b.last_gain_ms = 1000 - c.step_ms;
         EXPECT_TRUE(capture_beep_step(b, c.gain_per_update, 0.5f, 1000));
-        EXPECT_EQ(b.interval_ms, c.interval);
-        EXPECT_EQ(b.left, c.beeps - 1);
+        EXPECT_EQ(b.beep_interval_ms, c.interval);
+        EXPECT_EQ(b.beeps_left, c.beeps - 1);
         // The gauge stops moving: the rest of the run plays at the interval, then silence.
         int played = 1;
         for (int t = 1001; t < 3000; ++t) played += capture_beep_step(b, 0.0f, 0.5f, t);
@@ -344,9 +412,9 @@ TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
     EXPECT_FALSE(capture_beep_step(full, 0.004f, 1.0f, 16));  // a full gauge never beeps
     CaptureBeep wrap;  // the clock wrapping between two gains is a short step, not a huge one
     wrap.last_gain_ms = INT32_MAX - 8;
-    wrap.next_ms = INT32_MAX - 8;
+    wrap.next_beep_ms = INT32_MAX - 8;
     EXPECT_TRUE(capture_beep_step(wrap, 0.004f, 0.5f, int32_t(uint32_t(INT32_MAX) + 8u)));
-    EXPECT_EQ(wrap.interval_ms, 80);
+    EXPECT_EQ(wrap.beep_interval_ms, 80);
 }
 
 TEST_F(CtptQuery, CaptureBeepPlaysWhileTheGaugeMovesTowardThePlayer) {
@@ -401,6 +469,40 @@ TEST(MessageList, LinesLiveTenSecondsAndTheListIsBounded) {
     EXPECT_STREQ(msglist_text_from_end(list, 1), "68");
     EXPECT_EQ(msglist_text_from_end(list, MSGLIST_MAX_LINES + 1), nullptr);
     EXPECT_EQ(msglist_add_plain(nullptr, "x"), 0);
+    msglist_free(list);
+}
+
+namespace {
+// A caller that forwards its own arguments, as the HUD's notice feeds do.
+int32_t forward_append(MessageList& list, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int32_t extra = msglist_append_printf(args, list, format);
+    va_end(args);
+    return extra;
+}
+void forward_replace(MessageList& list, int position, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    msglist_replace_tail_printf(args, position, list, format);
+    va_end(args);
+}
+}  // namespace
+
+TEST(MessageList, ForwardedArgumentsFormatIntoTheCursorLineWithinItsBytes) {
+    MessageList list;
+    msglist_init(list);
+    EXPECT_EQ(forward_append(list, "%d", 5), 0);  // no cursor: nothing
+    forward_replace(list, 0, "%d", 5);
+    EXPECT_TRUE(list.lines.empty());
+    msglist_add_ex(&list, 1, 0, 0, 9, "%s", "Team 0");
+    EXPECT_EQ(forward_append(list, " %s %d", "took", 3), 9);
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "Team 0 took 3");
+    forward_replace(list, -1, "%c%s", '4', "!");
+    EXPECT_STREQ(msglist_text_from_end(list, 1), "Team 0 took 4!");
+    const std::string longname(400, 'n');
+    forward_append(list, "%s", longname.c_str());
+    EXPECT_EQ(list.lines.back().text.size(), size_t(MSGLIST_TEXT_BYTES - 1));
     msglist_free(list);
 }
 

@@ -1,17 +1,28 @@
-// Vehicle damage by source: idle decay, death areas, kill surfaces and the damage-area
-// markers (through the field services, markers not being built), on the master or not.
+// Vehicle damage by source: idle decay, death areas, kill surfaces, scene hazards, bosses'
+// areas, lasting hits and the damage-area markers (through the field services), on the
+// master or not; the repair items of this cabinet's players.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
 
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
+#include "attract/atob.h"
 #include "base/task.h"
 #include "fake_field_equipment_services.h"
+#include "fake_field_links.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "fake_player_services.h"
 #include "field/machine.h"
 #include "objective/objective_links.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -39,6 +50,10 @@ public:
 
 int g_area = 0;
 bool g_kill = false;
+float g_hazard = 0;
+VehicleBossArea g_boss;
+bool g_boss_there = false;
+int g_boss_team = -2;
 
 class VehicleDamage : public ::testing::Test {
 protected:
@@ -62,7 +77,15 @@ protected:
         VehicleDamageLinks l;
         l.area_state = [](const Vec3&) { return g_area; };
         l.kill_surface = [](const Vec3&, uint32_t) { return g_kill; };
+        l.scene_hazard = [](const Vec3&, uint32_t) { return g_hazard; };
+        l.boss_area = [](const Vec3&, float, int team, VehicleBossArea& out) {
+            g_boss_team = team;
+            out = g_boss;
+            return g_boss_there;
+        };
         vehicle_damage_set_links(l);
+        g_hazard = 0;
+        g_boss_there = false;
         vehicle_types_reset();
         vehicle_table_install({});
         machine_open_task();
@@ -149,4 +172,274 @@ TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     players.on_field.clear();
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 1);
+}
+
+TEST_F(VehicleDamage, LinkedSourcesOnTheMasterOnly) {
+    struct Case {
+        const char* what;
+        float hazard;
+        bool boss;
+        float boss_damage;
+        int boss_kind;
+        bool master;
+        float want;
+    };
+    const Case cases[] = {
+        {"scene hazard at half strength", 0.5f, false, 0, 0, true, 30000.0f},  // half the maximum life
+        {"scene hazard, not master", 0.5f, false, 0, 0, false, 0.0f},
+        {"boss area of a large boss", 0, true, 500.0f, 5, true, 500.0f},
+        {"boss area of a small boss: the whole life", 0, true, 500.0f, 2, true, 60000.0f},
+        {"boss area, not master", 0, true, 500.0f, 5, false, 0.0f},
+        {"boss area without damage", 0, true, 0.0f, 5, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vehicle* v = hover_tank();
+        ASSERT_NE(v, nullptr);
+        MachineWork* m = machine_find_record(v->key);
+        ASSERT_NE(m, nullptr);
+        players.ctx.master_index = c.master ? 0 : 3;
+        v->flags |= VF_SHOWN;
+        g_hazard = c.hazard;
+        g_boss_there = c.boss;
+        g_boss = {c.boss_damage, c.boss_kind, 0x50000007u, -10};
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        EXPECT_NEAR(m->damage_now - before, c.want, c.want * 1e-4f + 1e-3f);
+        if (c.boss && c.master) {
+            EXPECT_EQ(g_boss_team, m->team);
+        }
+        if (c.want > 0 && c.boss) {
+            EXPECT_EQ(m->out_hit.shooter, int32_t(0x50000007u));
+        }
+    }
+}
+
+TEST_F(VehicleDamage, VehicleGetAnswersTheVehicleOfAKey) {
+    Vehicle* v = hover_tank();
+    Vehicle* out = reinterpret_cast<Vehicle*>(this);
+    EXPECT_EQ(vehicle_get(v->key, &out), &out);
+    EXPECT_EQ(out, v);
+    vehicle_get(0x1FF00000u, &out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(vehicle_get(v->key, nullptr), nullptr);
+    Vec3 pos, rot;
+    EXPECT_FALSE(vehicle_get_pose(&rot, &pos, out));  // the accessors give their empty answer for none
+    EXPECT_TRUE(vehicle_is_wrecked(out));             // no vehicle counts as a wreck
+}
+
+namespace {
+
+// Arms records of our own: weights, group and parameters for one arms id.
+void arms_record(int arms, int group, std::initializer_list<std::pair<int, float>> params) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[size_t(arms)];
+    r.group = group;
+    r.attr_weight[0] = 100;
+    for (auto [n, val] : params) r.params[n] = val;
+    arms_record_encode(r, r.raw);
+    arms_table_install(img);
+}
+
+}  // namespace
+
+TEST_F(VehicleDamage, LastingHitsByZoneAndCabinet) {
+    arms_record(300, 31, {});
+    atob_open();
+    Vehicle* v = hover_tank();
+    MachineWork* m = machine_find_record(v->key);
+    ASSERT_NE(m, nullptr);
+    const float one_second = compute_arms_param(-1, 600.0f, machine_target_kind(v->key), 300, false, false);
+    ASSERT_GT(one_second, 0.0f);
+    struct Case {
+        const char* what;
+        int source, zone;
+        float want;  // counted this frame (lasting hits are at the vehicles' 0.3)
+    };
+    const Case cases[] = {
+        {"a player's hit on the body", 0, 0, 1.0f},
+        {"on the vital zone", 0, 1, 2.5f},
+        {"from another cabinet's player (counted only)", 3, 0, 1.0f},
+        {"from no player", -1, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vehicle* t = hover_tank();
+        MachineWork* tm = machine_find_record(t->key);
+        const int32_t src = c.source >= 0 ? c.source : int32_t(0x70000001);
+        ASSERT_TRUE(atob_add(int32_t(t->key), src, 0, 120.0f, 300, 600, c.zone, 0));
+        const float before = tm->damage_now;
+        vehicle_damage_pass(*t);
+        EXPECT_NEAR(tm->damage_now - before, one_second / 60.0f * c.want * 0.3f, 1e-3f);
+        EXPECT_EQ((t->flags & VF_BLAST) != 0, c.zone == 1);
+    }
+    arms_table_clear();
+}
+
+TEST_F(VehicleDamage, AreaBulletsBurnByArmsKindTeamAndAssembly) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_reset(*pool);
+    bullet_pool_attach(pool.get());
+    players.records[0].assembly.damage_factor = 2.0f;
+    struct Case {
+        const char* what;
+        int group, owner, team;
+        bool shown;
+        float want;  // in units of the arms value per frame, at the vehicles' 0.3
+    };
+    const Case cases[] = {
+        {"flame of another cabinet's player", 65, 3, -1, true, 1.0f},
+        {"gas of this cabinet's player (assembly x2)", 28, 0, -1, true, 2.0f},
+        {"a plain shell", 31, 3, -1, true, 0.0f},
+        {"our own team's flame", 65, 1, 1, true, 0.0f},
+        {"the vehicle not shown", 65, 3, -1, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arms_record(400, c.group, {});
+        Vehicle* v = hover_tank();
+        MachineWork* m = machine_find_record(v->key);
+        m->team = c.team;
+        if (c.shown) v->flags |= VF_SHOWN;
+        else v->flags &= ~VF_SHOWN;
+        BulletDesc d;
+        bullet_desc_init(d);
+        d.kind = 3;
+        d.owner = c.owner;
+        d.arms_id = 400;
+        d.position = v->pos;
+        d.source = uint32_t(c.owner);
+        BulletWork* b = bullet_create(*pool, d);
+        ASSERT_NE(b, nullptr);
+        b->state |= bstate::KEEP;
+        const float per_frame = float(get_arms_param_value(400, -1, machine_target_kind(v->key), false)) / 60.0f;
+        ASSERT_GT(per_frame, 0.0f);
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        EXPECT_NEAR(m->damage_now - before, per_frame * c.want * 0.3f, 1e-3f);
+        bullet_pool_reset(*pool);
+    }
+    bullet_pool_attach(nullptr);
+    arms_table_clear();
+}
+
+TEST_F(VehicleDamage, ShockWavesByHazardPoint) {
+    shockwave_task_open();
+    shockwave_init();
+    // A small wave centred on one hazard point of the hover tank: the vital point (zone
+    // multiplier 2.5, marks the blast) or the front body point (1).
+    auto hit = [&](Vec3 at, bool& blast) {
+        Vehicle* v = hover_tank();
+        v->flags |= VF_SHOWN;
+        MachineWork* m = machine_find_record(v->key);
+        const int32_t attack[10] = {3, 0, 1011, 0, 0, 0, 0, 0, 0, 0};  // another cabinet's player, no arms
+        Vec3 world;
+        mat_transform_point(v->matrix, at, world);  // the point in the vehicle's frame
+        const float c[3] = {world.x, world.y, world.z};
+        EXPECT_NE(shockwave_spawn(c, attack, 0.5f, 100, 2, 1.0f, 0.0f), nullptr);
+        for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
+        const float before = m->damage_now;
+        vehicle_damage_pass(*v);
+        blast = (v->flags & VF_BLAST) != 0;
+        const float dealt = m->damage_now - before;
+        vehicle_damage_pass(*v);  // a wave strikes a machine once
+        EXPECT_FLOAT_EQ(m->damage_now - before, dealt);
+        return dealt;
+    };
+    bool vital_blast = false, body_blast = true;
+    const float vital = hit({0, 1.5f, -1.5f}, vital_blast);
+    const float body = hit({0, 3, 2}, body_blast);
+    ASSERT_GT(body, 10.0f);  // of the wave's power 100, not of its strength scale 1
+    EXPECT_NEAR(vital / body, 2.5f, 1e-3f);
+    EXPECT_TRUE(vital_blast);
+    EXPECT_FALSE(body_blast);
+}
+
+class VehicleRepairItems : public VehicleDamage {
+protected:
+    std::unique_ptr<FakeFieldLinks> links;
+    void SetUp() override {
+        VehicleDamage::SetUp();
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        links = std::make_unique<FakeFieldLinks>();
+        item_task_open();
+        ASSERT_NE(item_task_work(), nullptr);
+    }
+    void TearDown() override {
+        VehicleDamage::TearDown();
+        links.reset();
+        item_table_clear();
+        arms_table_clear();
+    }
+    static int def_of_kind(int kind) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind) return i;
+        return -1;
+    }
+};
+
+TEST_F(VehicleRepairItems, ByOwnerTeamPlaceAndLife) {
+    struct Case {
+        const char* what;
+        int kind, owner, team;
+        Vec3 at;
+        bool armed, attached, full, other_batch;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"repair post of this cabinet's player", 5, 0, -1, {0, 0, 1}, true, false, false, false, true},
+        {"same team", 5, 0, 0, {0, 0, 1}, true, false, false, false, true},
+        {"the other team's vehicle", 5, 0, 1, {0, 0, 1}, true, false, false, false, false},
+        {"a player of another cabinet", 5, 3, -1, {0, 0, 1}, true, false, false, false, false},
+        {"out of touch", 5, 0, -1, {0, 0, 30}, true, false, false, false, false},
+        {"not armed yet", 5, 0, -1, {0, 0, 1}, false, false, false, false, false},
+        {"at full life", 5, 0, -1, {0, 0, 1}, true, false, true, false, false},
+        {"arrow stuck to it, far away", 23, 0, -1, {0, 0, 300}, false, true, false, false, true},
+        {"arrow stuck elsewhere", 23, 0, -1, {0, 0, 1}, true, false, false, false, false},
+        {"another repairer's batch goes first", 5, 0, -1, {0, 0, 1}, true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int def = def_of_kind(c.kind);
+        ASSERT_GE(def, 0);
+        arms_record(item_def_get(def)->arms_id, 31, {{0, 2.0f}});
+        Vehicle* v = hover_tank();
+        MachineWork* m = machine_find_record(v->key);
+        ASSERT_NE(m, nullptr);
+        m->team = c.team;
+        if (!c.full) m->life = m->life_max * 0.5f;
+        if (c.other_batch) {
+            m->repairer = 2;
+            m->repair_batch = 999.0f;
+        }
+        ItemPlaceRequest r;
+        r.owner = c.owner;
+        r.def_index = def;
+        r.pos = c.at;
+        const uint32_t key = item_place(r);
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr);
+        it->pos = c.at;
+        it->state = 2;
+        it->radius = 2.0f;
+        it->age = c.armed ? it->def->arm_delay * 60.0f : 0.0f;
+        if (c.attached) it->attach = v->key;
+        const int req = it->activate_req;
+        vehicle_item_repair_pass(*v);
+        if (c.repaired) {
+            EXPECT_EQ(m->repairer, c.owner);
+            EXPECT_NEAR(m->repair_batch, 2.0f * 700.0f / 60.0f, 0.01f);  // the other's batch was sent
+        } else {
+            EXPECT_EQ(m->repairer, c.other_batch ? 2 : -1);
+        }
+        if (c.kind == 5) {
+            EXPECT_EQ(it->activate_req, req + (c.repaired ? 1 : 0));
+        }
+        item_remove(key);
+        m->repairer = -1;
+        m->repair_batch = 0;
+    }
 }
