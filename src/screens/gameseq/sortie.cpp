@@ -61,6 +61,14 @@ const char* const kTypePage[] = {
 };
 constexpr int kTypePageCount = int(sizeof(kTypePage) / sizeof(kTypePage[0]));
 enum { kSlotTypeFirst = 3, kSlotButtons = 24, kSlotRequested = 30, kSlotWeaponFrame = 40 };
+// The slot of row i of the type page's table, and the rows by use.
+constexpr int type_slot(int i) { return i == 0 ? 1 : kSlotTypeFirst + i - 1; }
+constexpr int kRowWeapon = 2;  // + slot 0..3: "dm_main".."dm_special"
+constexpr int kRowPlate = 6;   // "custom_hikari2"
+constexpr int kRowLock = 6;    // + type 1..3: "hei_lock_heavy".."hei_lock_sup"
+constexpr int kRowLock2 = 10;  // + type 0..3
+constexpr int kRowWepLock = 12;   // + slot 2..3
+constexpr int kRowWepLock2 = 16;  // + slot 0..3
 // The point page's slots.
 const char* const kPointPage[] = {"bg_base_map", "tit_map", "map_core_info", "map_bottom", "map_top"};
 enum { kSlotPointFirst = 3 };
@@ -257,7 +265,7 @@ void build_preview(SortieWork* w) {
 
 // The type plate and the weapon plates of the chosen type.
 void show_type(SortieWork* w) {
-    AetSlot& plate = w->slots[kSlotTypeFirst + 6];  // "custom_hikari2" carries the plate nodes
+    AetSlot& plate = w->slots[type_slot(kRowPlate)];  // "custom_hikari2" carries the plate nodes
     if (plate.obj) {
         aet_node_set_callback("type_info_DM", &plate.obj, aet_node_text_callback, uintptr_t(kTypeInfo[w->type]));
         aet_node_set_callback("type_name_DM", &plate.obj, [](SprDraw* s, uintptr_t id) {
@@ -268,7 +276,7 @@ void show_type(SortieWork* w) {
         const uint16_t item = w->pilot.arms[w->type * 4 + s];
         int arms = robot_preview_links().arms_of_item ? robot_preview_links().arms_of_item(item) : -1;
         if (arms > 1010) arms = 1010;
-        AetSlot& dm = w->slots[kSlotTypeFirst + 2 + s];
+        AetSlot& dm = w->slots[type_slot(kRowWeapon + s)];
         if (!dm.obj) continue;
         const bool b = arms >= 0 && (arms_info_flags(arms) & 0x1);
         char base[32], text[32];
@@ -630,29 +638,23 @@ int sortie_page_type(SortieWork* w) {
     case 0: {
         for (int& c : w->type_counts) c = 0;
         if (w->rule_kind != 5 && l.mate_types) l.mate_types(w->pilot.team, w->pilot.index, w->type_counts);
-        for (int i = 0; i < kTypePageCount; ++i) {
-            const int slot = i == 0 ? 1 : kSlotTypeFirst + i - 1;
-            play_slot(w->slots[slot], kTypePage[i], i < 2 ? kPrioPage : kPrioTop);
-        }
+        for (int i = 0; i < kTypePageCount; ++i) play_slot(w->slots[type_slot(i)], kTypePage[i], i < 2 ? kPrioPage : kPrioTop);
         // Locks: the pilot's mask (not the rule's) and the rule's own.
         const uint32_t rule_types = (w->rule_flags >> 23) & 15u, rule_slots = (w->rule_flags >> 27) & 15u;
         for (int t = 0; t < 4; ++t) {
             const bool own_lock = !(w->pilot.type_mask & (1u << t)) && !(rule_types & (1u << t));
-            if (t > 0) {
-                AetSlot& s = w->slots[kSlotTypeFirst + 6 + t];  // "hei_lock_heavy".. "hei_lock_sup"
-                if (!own_lock) hide_slot(s);
-            }
-            AetSlot& s2 = w->slots[kSlotTypeFirst + 10 + t];  // "hei_lock2_*"
-            if (!(rule_types & (1u << t))) hide_slot(s2);
+            if (t > 0 && !own_lock) hide_slot(w->slots[type_slot(kRowLock + t)]);
+            if (!(rule_types & (1u << t))) hide_slot(w->slots[type_slot(kRowLock2 + t)]);
         }
         for (int s = 0; s < 4; ++s) {
-            if (s >= 2 && (w->pilot.arms_slot_mask & (1u << s))) hide_slot(w->slots[kSlotTypeFirst + 12 + s]);
-            if (!(rule_slots & (1u << s))) hide_slot(w->slots[kSlotTypeFirst + 16 + s]);
+            if (s >= 2 && (w->pilot.arms_slot_mask & (1u << s))) hide_slot(w->slots[type_slot(kRowWepLock + s)]);
+            if (!(rule_slots & (1u << s))) hide_slot(w->slots[type_slot(kRowWepLock2 + s)]);
         }
         for (int t = 0; t < 4; ++t) {
             AetSlot& b = w->slots[kSlotButtons + t];
+            // Under the lock overlays, which share the top priority.
             aet_obj_setup_segment_loop(SORTIE_LAYOUT, 0, &b.obj, kTypeButton[t], "n_loop_st", "n_loop_end",
-                                       "n_loop_st", "n_loop_end", kPrioTop);
+                                       "n_loop_st", "n_loop_end", kPrioPage);
             b.flags |= AET_SLOT_DRAW;
             char node[32];
             std::snprintf(node, sizeof node, "hei_%s_act_DM", kTypeKey[t]);
