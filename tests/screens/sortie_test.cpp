@@ -136,6 +136,20 @@ TEST(SortieRules, TextsSpritesAndVoices) {
     for (const V& v : voices) EXPECT_EQ(sortie_voice(v.page, v.team), v.voice) << v.page << "/" << v.team;
 }
 
+TEST(SortieRules, CountdownTexts) {
+    struct Case {
+        float frames;
+        const char* seconds;
+        const char* hundredths;
+    } const cases[] = {{600, "10", "00"}, {599, ":9", "98"}, {30, ":0", "50"}, {0, ":0", "00"}, {-20, ":0", "00"}};
+    for (const Case& c : cases) {
+        char s[8], h[8];
+        sortie_count_text(c.frames, s, h);
+        EXPECT_STREQ(s, c.seconds) << c.frames;
+        EXPECT_STREQ(h, c.hundredths) << c.frames;
+    }
+}
+
 TEST_F(SortieTest, NoTaskAnswersNone) {
     EXPECT_FALSE(sortie_screen_is_open());
     EXPECT_EQ(sortie_screen_point(), -1);

@@ -377,6 +377,13 @@ uint32_t sortie_type_count_sprite(int count, uint32_t node_value) {
     return (node_value & 0xFFFFu) ? 0x2103F + c : 0x21035 + c;
 }
 
+void sortie_count_text(float frames, char (&sec)[8], char (&hund)[8]) {
+    const int total = std::clamp(int(std::max(frames, 0.0f) * 100.0f / 60.0f), 0, 99999);
+    const int s = total / 100;
+    std::snprintf(sec, sizeof sec, s < 10 ? ":%d" : "%d", s);
+    std::snprintf(hund, sizeof hund, "%02d", total % 100);
+}
+
 // ---- node drawing
 
 bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id) {
@@ -426,6 +433,29 @@ bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index) {
     }
     return true;
 }
+
+namespace {
+// Digits from the countdown's sprite row (0x21029 + digit); ':' keeps a digit's room.
+bool draw_count(SprDraw* rec, const char* text) {
+    float x = 0.0f;
+    const float step = float(spr_get_width(0x21029));
+    for (const char* c = text; *c; ++c, x += step) {
+        if (*c < '0' || *c > '9') continue;
+        SprDraw copy = *rec;
+        copy.sprite_id = 0x21029u + uint32_t(*c - '0');
+        copy.matrix[12] += x * copy.matrix[0];
+        copy.matrix[13] += x * copy.matrix[1];
+        spr_draw(&copy);
+    }
+    return true;
+}
+bool cb_count(SprDraw* rec, uintptr_t hundredths) {
+    if (!rec || !g_open) return true;
+    char s[8], h[8];
+    sortie_count_text(g_open->sortie_timer, s, h);
+    return draw_count(rec, hundredths ? h : s);
+}
+}  // namespace
 
 bool sortie_cb_type_count(SprDraw* rec, uintptr_t value) {
     if (!rec || !g_open) return true;
@@ -852,7 +882,13 @@ void sortie_frame_update(SortieWork* w) {
         play_slot(w->slots[kSlotBase], "bg_base", kPrioFrame);
         play_slot(w->slots[kSlotNavi], navi[n], kPrioTop);
         play_slot(w->slots[kSlotTalk], talk[n], kPrioTop);
-        if (kind56(w)) play_slot(w->slots[kSlotCount], "sortie_count", kPrioTop);
+        if (kind56(w)) {
+            play_slot(w->slots[kSlotCount], "sortie_count", kPrioTop);
+            if (w->slots[kSlotCount].obj) {
+                aet_node_set_callback("count_DM", &w->slots[kSlotCount].obj, cb_count, 0);
+                aet_node_set_callback("count_dp_DM", &w->slots[kSlotCount].obj, cb_count, 1);
+            }
+        }
     }
     AetSlot& cover = w->slots[kSlotCover];
     if (cover.obj) {

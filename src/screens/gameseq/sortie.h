@@ -189,6 +189,10 @@ const char* sortie_objective_text(int rule_kind, bool coop, bool core_is_own);
 // lower) and the count.
 uint32_t sortie_type_count_sprite(int count, uint32_t node_value);
 
+// The countdown's texts: whole seconds ("%d", a leading ':' pad below 10) and hundredths
+// ("%02d") of the frames left.
+void sortie_count_text(float frames, char (&seconds)[8], char (&hundredths)[8]);
+
 // Node drawing shared with the customise screens and the HUD.
 bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id);
 bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id);
