@@ -27,6 +27,7 @@
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_art.h"
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
@@ -100,6 +101,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
+    // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
+    const SprWriteBank menu_sprites = ms_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[4], aet_write(ms_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[5], spr_write_bank(menu_sprites));
     // The loading screen's operator banks 32..54 (their cells are in the common bank; the
     // sprite bank each loads with its layout bank is written small).
     const std::vector<uint8_t> loading = aet_write(gsld_art_layout_bank());
@@ -117,6 +122,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
+        for (size_t i = 0; i < menu_sprites.sprites.size(); ++i)  // the mode select's cells
+            if (!menu_sprites.sprites[i].name.empty())
+                names.emplace_back(menu_sprites.sprites[i].name, int32_t(spr_make_id(5, int(i))));
         for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
             if (!entry_sprites.sprites[i].name.empty())
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));

@@ -25,17 +25,18 @@ const Cell kCells[] = {
     {"gsld_mouth", GSLD_ART_MOUTH},         {"gsld_rank_title", GSLD_ART_RANK_TITLE},
     {"gsld_panel", GSLD_ART_PANEL},         {"gsld_panel_store", GSLD_ART_PANEL_STORE},
     {"gsld_panel_event", GSLD_ART_PANEL_EVENT}, {"gsld_panel_unit", GSLD_ART_PANEL_UNIT},
+    {"gameseq_clear", 0},  // what a node shows until its callback draws
 };
 enum Pic {
     P_COVER, P_BASE, P_TYPE_BG, P_WEAPON, P_TYPE_BTN, P_LOCK, P_LOCK2, P_MAP_BG, P_MAP, P_INFO, P_NAVI_A, P_NAVI_B,
     P_NAVI_C, P_TALK, P_NEXT, P_TOACT, P_BLACK, P_BACK, P_COUNT, P_LD_BG, P_LD_OP, P_LD_TIPS, P_LD_MOUTH,
-    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE,
+    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION,
 };
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> p;
     for (const Cell& c : kCells) p.push_back({16, 16, 1, {c.name}});
-    p.push_back({16, 16, 1, {}});  // nodes and regions
+    p.push_back({16, 16, 1, {}});  // regions: no source
     return p;
 }
 
@@ -85,7 +86,7 @@ AetWScene sortie_art_scene() {
                button);
         b.comp("hei_lock_" + k, {aet_w_rect("lock", P_LOCK, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)});
         b.comp("hei_lock2_" + k, {aet_w_rect("lock", P_LOCK2, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)});
-        b.region(aet_w_rect("t_hei_" + k, P_NODE, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h));
+        b.region(aet_w_rect("t_hei_" + k, P_REGION, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h));
     }
     // Point page.
     b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
@@ -113,9 +114,9 @@ AetWScene sortie_art_scene() {
     b.comp("btn_back", {rect("button", P_BACK, SORTIE_ART_BACK_RECT)});
     b.comp("sortie_count", {node("count_DM", 132, 2), node("count_dp_DM", 170, 2), aet_w_rect("plate", P_COUNT, 130, 2, 60, 3)},
            {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "loop_end2"}, {50, "stop"}});
-    b.region(rect("t_next", P_NODE, SORTIE_ART_NEXT_RECT));
-    b.region(rect("t_back", P_NODE, SORTIE_ART_BACK_RECT));
-    b.region(rect("t_navi", P_NODE, SORTIE_ART_NAVI_RECT));
+    b.region(rect("t_next", P_REGION, SORTIE_ART_NEXT_RECT));
+    b.region(rect("t_back", P_REGION, SORTIE_ART_BACK_RECT));
+    b.region(rect("t_navi", P_REGION, SORTIE_ART_NAVI_RECT));
     return b.done("sortie", pictures());
 }
 
@@ -142,10 +143,10 @@ AetWScene gsld_art_scene() {
     for (const char* e : {"ranking_sc", "ranking_tsc", "ranking_eve", "ranking_koubou"}) panel(e, P_LD_EVENT);
     panel("ranking_uni", P_LD_UNIT);
     b.comp("ranking", {aet_w_rect("frame", P_LD_TITLE, GSLD_ART_RANK_X - 2, GSLD_ART_RANK_Y0 - 8 * 18, 2, 8 * 18)});
-    b.region(aet_w_rect("t_touch_1", P_NODE, 8, 40, 100, 90));
-    b.region(aet_w_rect("t_touch_2", P_NODE, 8, 130, 100, 100));
+    b.region(aet_w_rect("t_touch_1", P_REGION, 8, 40, 100, 90));
+    b.region(aet_w_rect("t_touch_2", P_REGION, 8, 130, 100, 100));
     for (int k = 1; k <= 7; ++k)
-        b.region(aet_w_rect("t_ranking_" + std::to_string(k), P_NODE, GSLD_ART_RANK_X, GSLD_ART_RANK_Y0 - 18.0f * float(k),
+        b.region(aet_w_rect("t_ranking_" + std::to_string(k), P_REGION, GSLD_ART_RANK_X, GSLD_ART_RANK_Y0 - 18.0f * float(k),
                             GSLD_ART_RANK_W, GSLD_ART_RANK_H));
     return b.done("loading", pictures());
 }

@@ -241,10 +241,9 @@ bool draw_digits(const SprDraw* rec, const char* text, uint32_t first_digit, uin
         else
             continue;
         SprDraw copy = *rec;
-        copy.sprite_id = id;
         copy.matrix[12] += x * copy.matrix[0];
         copy.matrix[13] += x * copy.matrix[1];
-        spr_draw(&copy);
+        aet_node_draw_sprite(nullptr, &copy, id);
         x += float(spr_get_width(id) - kKerning);
     }
     return true;
@@ -265,11 +264,7 @@ bool panel_node(SprDraw* s, uintptr_t user, const char* node) {
         return draw_digits(s, text, first, sign);
     }
     const uint32_t id = gsld_panel_sprite(*p, node);
-    if (id) {
-        SprDraw copy = *s;
-        copy.sprite_id = id;
-        spr_draw(&copy);
-    }
+    if (id) aet_node_draw_sprite(nullptr, s, id);
     return true;  // "nothing" draws nothing
 }
 #define GSLD_NODE(fn, name) \

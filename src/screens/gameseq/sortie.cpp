@@ -388,10 +388,7 @@ void sortie_count_text(float frames, char (&sec)[8], char (&hund)[8]) {
 
 bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id) {
     if (!rec) return false;
-    SprDraw copy = *rec;
-    copy.sprite_id = sprite_id;
-    spr_draw(&copy);
-    return true;
+    return aet_node_draw_sprite(nullptr, rec, sprite_id);
 }
 
 bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id) {
@@ -408,8 +405,7 @@ bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id) {
         std::memcpy(copy.matrix, out.m, sizeof(out.m));
         if (mtx_depth() > 0) mtx_pop();
     }
-    spr_draw(&copy);
-    return true;
+    return aet_node_draw_sprite(nullptr, &copy, sprite_id);
 }
 
 bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index) {
@@ -429,7 +425,7 @@ bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index) {
             std::memcpy(copy.matrix, out.m, sizeof(out.m));
             if (mtx_depth() > 0) mtx_pop();
         }
-        spr_draw(&copy);
+        aet_node_draw_sprite(nullptr, &copy, kStarSprite);
     }
     return true;
 }
@@ -442,10 +438,9 @@ bool draw_count(SprDraw* rec, const char* text) {
     for (const char* c = text; *c; ++c, x += step) {
         if (*c < '0' || *c > '9') continue;
         SprDraw copy = *rec;
-        copy.sprite_id = 0x21029u + uint32_t(*c - '0');
         copy.matrix[12] += x * copy.matrix[0];
         copy.matrix[13] += x * copy.matrix[1];
-        spr_draw(&copy);
+        aet_node_draw_sprite(nullptr, &copy, 0x21029u + uint32_t(*c - '0'));
     }
     return true;
 }
