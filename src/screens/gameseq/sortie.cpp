@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -284,7 +285,10 @@ void show_type(SortieWork* w) {
         std::snprintf(text, sizeof text, "%s_txt_%s", b ? "typeB" : "typeA", kSlotKey[s]);
         aet_node_set_visible_by_name(base, &dm.obj, true);
         aet_node_set_visible_by_name(text, &dm.obj, true);
-        if (arms >= 0) aet_node_set_callback("star_DM", &dm.obj, sortie_cb_weapon_stars, uintptr_t(arms));
+        if (arms < 0) continue;
+        aet_node_set_callback("star_DM", &dm.obj, sortie_cb_weapon_stars, uintptr_t(arms));
+        aet_node_set_callback("buki_icon_DM", &dm.obj, sortie_cb_weapon_icon, uintptr_t(arms));
+        aet_node_set_callback("buki_name_DM", &dm.obj, aet_node_text_callback, uintptr_t(get_arms_name(arms)));
     }
 }
 
@@ -406,6 +410,13 @@ bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id) {
         if (mtx_depth() > 0) mtx_pop();
     }
     return aet_node_draw_sprite(nullptr, &copy, sprite_id);
+}
+
+bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index) {
+    if (!rec) return true;
+    const int arms = int(std::min<uintptr_t>(arms_index, 1010));
+    aet_node_draw_sprite(nullptr, rec, arms_info_icon(arms));
+    return true;
 }
 
 bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index) {
@@ -691,7 +702,16 @@ int sortie_page_type(SortieWork* w) {
         std::snprintf(frame, sizeof frame, "custom_waku%s%s", w->no_requested_weapon ? "" : "2",
                       kind56(w) ? "_scr" : "");
         play_slot(w->slots[kSlotWeaponFrame], frame, kPrioPage);
-        if (!w->no_requested_weapon) play_slot(w->slots[kSlotRequested], "dm_ba", kPrioTop);
+        if (!w->no_requested_weapon) {
+            AetSlot& ba = w->slots[kSlotRequested];
+            play_slot(ba, "dm_ba", kPrioTop);
+            const int arms = w->pilot.requested_arms;
+            if (ba.obj && arms >= 0 && arms <= 1010) {
+                aet_node_set_callback("buki_icon05_DM", &ba.obj, sortie_cb_weapon_icon, uintptr_t(arms));
+                aet_node_set_callback("star05_DM", &ba.obj, sortie_cb_weapon_stars, uintptr_t(arms));
+                aet_node_set_callback("buki_name05_DM", &ba.obj, aet_node_text_callback, uintptr_t(get_arms_name(arms)));
+            }
+        }
         w->tracked = -1;
         w->page_step = 1;
         [[fallthrough]];

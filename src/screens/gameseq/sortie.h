@@ -197,4 +197,5 @@ void sortie_count_text(float frames, char (&seconds)[8], char (&hundredths)[8]);
 bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id);
 bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id);
 bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index);
+bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index);  // the arms table's icon
 bool sortie_cb_type_count(SprDraw* rec, uintptr_t node_value);
