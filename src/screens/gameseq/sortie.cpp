@@ -272,6 +272,12 @@ void show_type(SortieWork* w) {
         aet_node_set_callback("type_name_DM", &plate.obj, [](SprDraw* s, uintptr_t id) {
             return spr_draw_with_id(s, uint32_t(id));
         }, uintptr_t(kTypeNameSprite[w->type]));
+        for (int t = 0; t < 4; ++t) {
+            std::snprintf(w->count_text[t], sizeof w->count_text[t], "%d", int(w->type_counts[t]));
+            char node[32];
+            std::snprintf(node, sizeof node, "hei_%s_all_DM", kTypeKey[t]);
+            aet_node_set_callback(node, &plate.obj, aet_node_text_callback, uintptr_t(w->count_text[t]));
+        }
     }
     for (int s = 0; s < 4; ++s) {
         const uint16_t item = w->pilot.arms[w->type * 4 + s];
@@ -912,9 +918,11 @@ void sortie_frame_update(SortieWork* w) {
         else
             aet_obj_resume(&cover.obj);
     }
-    if (w->slots[kSlotNavi].obj)
-        aet_node_set_callback(talk_node[n], &w->slots[kSlotNavi].obj, aet_node_text_callback,
-                              uintptr_t(sortie_guide_text(w->page)));
+    const char* guide = sortie_guide_text(w->page);
+    if (w->slots[kSlotNavi].obj && guide != w->guide) {
+        aet_node_set_callback(talk_node[n], &w->slots[kSlotNavi].obj, aet_node_text_callback, uintptr_t(guide));
+        w->guide = guide;
+    }
     AetSlot& t = w->slots[kSlotTalk];
     if (w->talk_time > 0) {
         if (t.obj) aet_obj_resume(&t.obj);

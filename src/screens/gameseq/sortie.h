@@ -151,6 +151,8 @@ struct SortieWork {
     int32_t voice;         // the last navigator line, 0 none
     uint8_t back_pressed;  // leaving the point page back to the type page
     const char* next_comp; // the next button's composition now playing
+    char count_text[4][8]; // the type plate's team-mate counts
+    const char* guide;     // the navigator's guide text now attached
 };
 
 // Task and queries.
