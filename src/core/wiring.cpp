@@ -133,8 +133,10 @@
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
+#include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
+#include "screens/gameseq/sortie.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
@@ -388,6 +390,13 @@ int game_mode_ops(int op, int a, int b) {
         return 0;
     case GM_LOBBY_OPEN:
         lobby_task_open();
+        return 0;
+    case GM_GSLD_OPEN:
+        // GAME_SETTING: the battle line waits until the battle is decided.
+        gsld_open(a, true);
+        return 0;
+    case GM_GSLD_CLOSE:
+        gsld_close();
         return 0;
     case GM_OPEN_BATTLE_TASKS:
         tgif_task_open();     // the target-info list first: the others register their objects in it
@@ -999,6 +1008,11 @@ void install_camera_target_links() {
         position[0] = p.x, position[1] = p.y, position[2] = p.z;
         direction[0] = d.x, direction[1] = d.y, direction[2] = d.z;
         return true;
+    };
+    l.sortie_screen_open = [] { return sortie_screen_is_open(); };
+    l.sortie_selection = [](int* point, int* marker) {
+        if (point) *point = sortie_screen_point();
+        if (marker) *marker = sortie_screen_marker();
     };
     cmac_set_target_links(l);
 }
@@ -2172,6 +2186,7 @@ void install_battle_hud4_links() {
     e.cutscene_running = [] { return autoscene_is_playing(); };
     e.music_fade = [](float v) { snd_bgm_set_volume(v); };
     e.mark_places = [] { score_mark_team_places(); };
+    e.close_sortie = [] { sortie_screen_close(); };
     end_sequence_set_links(e);
     hud_tabs_install_panels();  // tabs, ranking window, option window
     CampaignLinks cl;

@@ -206,3 +206,51 @@ TEST(EntryPointConversion, GainsCountOnlyWhatTheCapLetIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryWriteTest, ListNoticesComeInOrderAndInWindowsOfFiveLines) {
+    card.answer = Session::Ok;
+    card.write_ok = true;
+    EntryModeRegist m;
+    m.chip_refund = {{30, 2}};
+    m.owned_refund = {{31, 1}, {32, 4}};
+    for (int i = 0; i < 7; ++i) m.granted.push_back({uint32_t(100 + i), false, 1011, 0, "PART"});
+    const std::vector<int> notices = run(&m);
+    // Refunds, then the grant in two windows (five lines, then two).
+    EXPECT_EQ(notices, (std::vector<int>{4, 5, 6, 6}));
+    EXPECT_TRUE(m.granted.empty());
+    EXPECT_EQ(m.success, 1);
+}
+
+TEST(EntryListTexts, RefundAndGrantLines) {
+    std::vector<EntryRefund> refunds = {{30, 2}, {31, 1}, {32, 4}, {33, 9}, {34, 5}};
+    char out[512];
+    EXPECT_EQ(entry_refund_text(refunds, [](int m) { return m == 30 ? "ALPHA" : "BETA"; }, out, sizeof out), 4);
+    EXPECT_STREQ(out, "ALPHA × 2\nBETA × 1\nBETA × 4\nBETA × 9\n");
+    ASSERT_EQ(refunds.size(), 1u);  // the fifth waits for the next window
+    EXPECT_EQ(entry_refund_text(refunds, nullptr, out, sizeof out), 1);
+    EXPECT_STREQ(out, " × 5\n");
+
+    std::vector<EntryGrant> grants = {
+        {1, true, 12, 0x1 | 0x10, "RIFLE"},
+        {2, true, 13, 0x10, "NO CLASS"},     // skipped
+        {3, true, 1011, 0x1 | 0x10, "NONE"},  // no weapon: skipped
+        {4, true, 14, 0x8 | 0x80, "BEACON"},
+        {5, false, 1011, 0, "HEAD"},
+    };
+    EXPECT_EQ(entry_grant_text(grants, out, sizeof out), 3);
+    EXPECT_STREQ(out, "強襲兵装の主武器「RIFLE」\n支援兵装の特別装備「BEACON」\n機体パーツ「HEAD」\n");
+    EXPECT_TRUE(grants.empty());
+    char tiny[8];
+    std::vector<EntryGrant> one = {{6, false, 1011, 0, "A VERY LONG NAME"}};
+    EXPECT_EQ(entry_grant_text(one, tiny, sizeof tiny), 0);  // no room: nothing half written
+    EXPECT_STREQ(tiny, "");
+    EXPECT_TRUE(one.empty());  // a line that can never fit is dropped, so the notices end
+
+    EXPECT_EQ(entry_list_notice_flags(0), 0x1101u);
+    EXPECT_EQ(entry_list_notice_flags(2), 0x2101u);
+    EXPECT_EQ(entry_list_notice_flags(5), 0x4101u);
+}
+
+}  // namespace

@@ -185,3 +185,28 @@ TEST_F(GameSeqTest, GameOverReportsDoneWithCardWording) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RetryNodes, CountdownTierAndMaterials) {
+    struct Count {
+        int32_t frames;
+        bool countdown;
+        const char* text;
+    } const counts[] = {{660, true, "11"}, {59, true, "00"}, {-5, true, "00"}, {60 * 150, true, "99"}, {660, false, ""}};
+    for (const Count& c : counts) {
+        char text[8];
+        gsrt_count_text(c.frames, c.countdown, text);
+        EXPECT_STREQ(text, c.text) << c.frames;
+    }
+    EXPECT_EQ(gsrt_difficulty_sprite(false, 2), 0u);
+    EXPECT_EQ(gsrt_difficulty_sprite(true, 0), 0xC00B1u);
+    EXPECT_EQ(gsrt_difficulty_sprite(true, 1), 0xC00B0u);
+    EXPECT_EQ(gsrt_difficulty_sprite(true, 2), 0xC00B3u);
+    EXPECT_EQ(gsrt_difficulty_sprite(true, 9), 0xC00B2u);
+    EXPECT_EQ(gsrt_material_sprite(0), 0x40029Du);
+    EXPECT_EQ(gsrt_material_sprite(12), 0x4002A6u);
+    EXPECT_EQ(gsrt_material_sprite(-1), 0x40029Du);
+}
+
+}  // namespace

@@ -24,7 +24,10 @@
 #include "score/score_mission_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
+#include "screens/gameseq/gameseq_art.h"
+#include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_art.h"
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
@@ -46,9 +49,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     // battle HUD module's art (touch cursor, wipe, entry wait, feed, banner, information
     // panel, radio); layout bank 3 starts with the logos. The mission panel (0x2003A) sits in
     // the common layout bank too, and the capture gauge (0x20004, 0x20083).
-    const std::vector<uint8_t> common_layout = aet_write(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
+    const std::vector<uint8_t> common_layout = aet_write(sortie_art_layout_bank(gsrw_art_layout_bank(capture_gauge_art_layout_bank(end_play_art_layout_bank(
         tgif_art_layout_bank(mission_art_layout_bank(feed_art_layout_bank(battle_art_common_bank(
-            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))))))))));
+            overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes())))))))))));
     const std::vector<uint8_t> logo_layout = aet_write(battle_art_logo_bank(aet_demo_scenes()));
     auto sprite_bank = [](int bank) {
         SprWriteBank b = spr_demo_bank(bank);
@@ -59,6 +62,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             feed_art_add_sprites(b);
             mission_art_add_sprites(b);
             tgif_art_add_sprites(b);
+            gameseq_art_add_sprites(b);  // the sortie and loading screens
         }
         return b;
     };
@@ -97,6 +101,20 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
+    // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
+    const SprWriteBank menu_sprites = ms_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[4], aet_write(ms_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[5], spr_write_bank(menu_sprites));
+    // The loading screen's operator banks 32..54 (their cells are in the common bank; the
+    // sprite bank each loads with its layout bank is written small).
+    const std::vector<uint8_t> loading = aet_write(gsld_art_layout_bank());
+    SprWriteBank loading_sprites;
+    gameseq_art_add_sprites(loading_sprites);
+    const std::vector<uint8_t> loading_bank = spr_write_bank(loading_sprites);
+    for (int bank = 32; bank <= 54; ++bank) {
+        ok = ok && romtool_write(rom / "2d" / kAetBankNames[bank], loading);
+        ok = ok && romtool_write(rom / "2d" / kSprBankNames[gsld_sprite_bank(bank)], loading_bank);
+    }
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
     if (first_sprite >= 0) {
         DbhdEntries names;
@@ -104,6 +122,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
+        for (size_t i = 0; i < menu_sprites.sprites.size(); ++i)  // the mode select's cells
+            if (!menu_sprites.sprites[i].name.empty())
+                names.emplace_back(menu_sprites.sprites[i].name, int32_t(spr_make_id(5, int(i))));
         for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
             if (!entry_sprites.sprites[i].name.empty())
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));

@@ -102,6 +102,30 @@ bool entry_txt_version_up(const SprDraw* ctx) {
     return true;
 }
 
+bool entry_txt_list(const SprDraw* ctx, int kind, const char* lines) {
+    if (!ctx) return true;
+    TextScope scope(ctx);
+    set_colour(0);
+    if (kind == 4) {
+        txt_printf("%s", "照準補正装置系統が廃止となりました。\n");
+        txt_printf("%s", "購入時に使用した素材を付与します。\n");
+    } else if (kind == 5) {
+        txt_printf("%s", "支給対象となった装備を既に所持しているため、\n");
+        txt_printf("%s", "購入時に使用した素材を付与します。\n");
+    } else {
+        txt_printf("%s", "初期装備、獲得条件を満たした支給装備を未所持のため、\n");
+        txt_printf("%s", "下記の武器・機体パーツを付与します。\n");
+    }
+    if (kind == 4 || kind == 5) {
+        set_colour(0xFF0000);
+        txt_printf("%s", "※所持数が上限に達している素材は、加算されません。\n");
+        set_colour(0);
+    }
+    txt_printf("%s", "\n");
+    if (lines) txt_printf("%s", lines);
+    return true;
+}
+
 void entry_popup_notice(SprDraw* box, uintptr_t code) { entry_txt_notice(box, int32_t(uint32_t(code))); }
 void entry_popup_plain(SprDraw* box, uintptr_t text) { entry_txt_plain(box, reinterpret_cast<const char*>(text)); }
 void entry_popup_server_message(SprDraw* box, uintptr_t) { entry_txt_server_message(box); }

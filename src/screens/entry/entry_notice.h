@@ -19,6 +19,9 @@ bool entry_txt_notice(const SprDraw* ctx, int32_t code);
 bool entry_txt_plain(const SprDraw* ctx, const char* text);
 bool entry_txt_server_message(const SprDraw* ctx);
 bool entry_txt_version_up(const SprDraw* ctx);
+// The version-up's list notices (kinds 4 aim-chip refund, 5 owned refund, 6 grant): the
+// head in black (the refund's cap line in red), then the list's lines.
+bool entry_txt_list(const SprDraw* ctx, int kind, const char* lines);
 // The same in the popup's callback form (value: the code, or the text's address).
 void entry_popup_notice(SprDraw* box, uintptr_t code);
 void entry_popup_plain(SprDraw* box, uintptr_t text);

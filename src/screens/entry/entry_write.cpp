@@ -1,7 +1,9 @@
 // The card-writing entry modes.
 #include "screens/entry/entry_write.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "base/bytes.h"
 #include "base/debugkey_con.h"
@@ -13,6 +15,9 @@
 #include "card/cardsession.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_modes.h"
+#include "customize/cstm_table.h"
 #include "hud/popup.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
@@ -40,6 +45,17 @@ void release_popup(CardEntryWork* w) {
 }
 
 void notice_cb(SprDraw* box, uintptr_t code) { entry_txt_notice(box, int32_t(code)); }
+
+const char* material_name_of(int m) {
+    CstmCounterInfo info;
+    const CstmLinks& l = cstm_links();
+    return l.counter_info && l.counter_info(m, &info) ? info.name : nullptr;
+}
+
+// The three list notices; the user value is the list's lines.
+void aim_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 4, reinterpret_cast<const char*>(lines)); }
+void owned_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 5, reinterpret_cast<const char*>(lines)); }
+void grant_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 6, reinterpret_cast<const char*>(lines)); }
 
 uint32_t current_card_id() {
     CardRecord rec;
@@ -156,10 +172,98 @@ void EntryCardWriteMode::succeed() {
     phase = 7;
 }
 
+int entry_refund_text(std::vector<EntryRefund>& list, const char* (*name)(int), char* out, int cap) {
+    if (!out || cap <= 0) return 0;
+    out[0] = 0;
+    int lines = 0, used = 0;
+    while (!list.empty() && lines < 4) {
+        const EntryRefund r = list.front();
+        const char* n = name ? name(r.material) : nullptr;
+        const int k = std::snprintf(out + used, size_t(cap - used), "%s × %d\n", n ? n : "", int(r.count));
+        if (k < 0 || used + k >= cap) {
+            // No half line: the entry waits for the next window, or is dropped when it
+            // cannot fit even alone (the notices would never end).
+            out[used] = 0;
+            if (lines == 0) {
+                log_print(3, "entry: a notice line does not fit; dropped\n");
+                list.erase(list.begin());
+            }
+            break;
+        }
+        list.erase(list.begin());
+        used += k;
+        ++lines;
+    }
+    return lines;
+}
+
+int entry_grant_text(std::vector<EntryGrant>& list, char* out, int cap) {
+    static const char* const kClass[4] = {"強襲", "重火力", "遊撃", "支援"};
+    static const char* const kCategory[4] = {"主武器", "副武器", "補助装備", "特別装備"};
+    if (!out || cap <= 0) return 0;
+    out[0] = 0;
+    int lines = 0, used = 0;
+    while (!list.empty() && lines < 5) {
+        const EntryGrant g = list.front();
+        int k = 0;
+        if (g.weapon) {
+            if (g.arms < 0 || g.arms > 1010) {
+                list.erase(list.begin());
+                continue;
+            }
+            int c = -1, t = -1;
+            for (int i = 0; i < 4; ++i) {
+                if (c < 0 && (g.arms_flags & (0x1u << i))) c = i;
+                if (t < 0 && (g.arms_flags & (0x10u << i))) t = i;
+            }
+            if (c < 0 || t < 0) {  // no class or category: skipped
+                list.erase(list.begin());
+                continue;
+            }
+            k = std::snprintf(out + used, size_t(cap - used), "%s兵装の%s「%s」\n", kClass[c], kCategory[t],
+                              g.name ? g.name : "");
+        } else {
+            k = std::snprintf(out + used, size_t(cap - used), "機体パーツ「%s」\n", g.name ? g.name : "");
+        }
+        if (k < 0 || used + k >= cap) {
+            // No half line: the entry waits for the next window, or is dropped when it
+            // cannot fit even alone (the notices would never end).
+            out[used] = 0;
+            if (lines == 0) {
+                log_print(3, "entry: a notice line does not fit; dropped\n");
+                list.erase(list.begin());
+            }
+            break;
+        }
+        list.erase(list.begin());
+        used += k;
+        ++lines;
+    }
+    return lines;
+}
+
+uint32_t entry_list_notice_flags(int lines) {
+    if (lines <= 0) return 0x1101;
+    return lines <= 2 ? 0x2101 : 0x4101;
+}
+
+bool material_order_less(int a, int b) { return cstm_cmp_material_order(a, b); }
+
+bool item_order_less(uint32_t a, uint32_t b) {
+    const CustomItem* ia = cstm_get_item(a);
+    const CustomItem* ib = cstm_get_item(b);
+    if (!ia || !ib) return false;
+    if (ia->sort_rank != ib->sort_rank) return ia->sort_rank < ib->sort_rank;
+    return (ia->kind_word & 0xFF) < (ib->kind_word & 0xFF);
+}
+
 void EntryCardWriteMode::next_notice() {
     if (renewal) notice_kind = 1;
     else if (chip) notice_kind = 2;
     else if (class_point) notice_kind = 3;
+    else if (!chip_refund.empty()) notice_kind = 4;
+    else if (!owned_refund.empty()) notice_kind = 5;
+    else if (!granted.empty()) notice_kind = 6;
     else notice_kind = 0;
     if (notice_kind) {
         phase = 2;
@@ -219,6 +323,21 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
             class_point = 0;
             code = 19;
             break;
+        case 4:
+        case 5:
+        case 6: {
+            const int lines = notice_kind == 6 ? entry_grant_text(granted, list_text, int(sizeof list_text))
+                                               : entry_refund_text(notice_kind == 4 ? chip_refund : owned_refund,
+                                                                   material_name_of, list_text, int(sizeof list_text));
+            flags = entry_list_notice_flags(lines);
+            if (popup_open(&w->popup, 8, flags, seconds) && w->popup) {
+                popup_set_text_callback(&w->popup, notice_kind == 4 ? aim_refund_cb : (notice_kind == 5 ? owned_refund_cb : grant_cb),
+                                        uintptr_t(list_text));
+                popup_set_priority(&w->popup, kNoticePriority);
+            }
+            phase = 3;
+            break;
+        }
         case 7:
             code = kNoticeWriteFailed;
             if (server_ahead)
@@ -228,7 +347,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
             phase = 7;
             break;
         }
-        if (phase == 7) break;
+        if (phase == 7 || phase == 3) break;
         if (popup_open(&w->popup, 8, flags, seconds) && w->popup) {
             if (code >= 0) popup_set_text_callback(&w->popup, notice_cb, uintptr_t(code));
             popup_set_priority(&w->popup, kNoticePriority);

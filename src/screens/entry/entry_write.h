@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "screens/screen_object.h"
 
@@ -26,6 +27,30 @@ void entry_convert_points_into(uint32_t points, EntryPointConversion& out,
 bool entry_convert_points(EntryPointConversion& out);
 
 // Where the card image about to be written after a server step is kept until the card
+// The lists a version-up shows: materials refunded {material, count} and items granted.
+struct EntryRefund {
+    int32_t material, count;
+};
+// The notices' texts, taken from the front of a list: "%s × %d\n" per refund (at most 4),
+// and per granted item (at most 5) "%s兵装の%s「%s」\n" for a weapon (class and category
+// words by the arms record's flag bits; one without either is skipped) or "機体パーツ「%s」\n"
+// for a robot part. Returns the lines written.
+struct EntryGrant {
+    uint32_t item;
+    bool weapon;          // else a robot part
+    int32_t arms;         // 0..1010, 1011 none
+    uint32_t arms_flags;  // the arms record's class (0x1..0x8) and category (0x10..0x80) bits
+    const char* name;     // the weapon's or part's name
+};
+int entry_refund_text(std::vector<EntryRefund>& list, const char* (*material_name)(int), char* out, int cap);
+int entry_grant_text(std::vector<EntryGrant>& list, char* out, int cap);
+// The notice window's flag word for a text of n lines (kinds 4..6).
+uint32_t entry_list_notice_flags(int lines);
+// The sort orders: materials by the material table's group, then order; items by sort key,
+// then category.
+bool material_order_less(int a, int b);
+bool item_order_less(uint32_t a, uint32_t b);
+
 // holds it (the card backup record, keyed by card id); replaceable by tests.
 struct EntryWriteLinks {
     std::function<bool()> keep_pending;  // before the server step
@@ -52,6 +77,10 @@ public:
     uint8_t renewal = 0, chip = 0, class_point = 0;
     uint8_t server_ahead = 0;  // the server holds data the card may not
     EntryPointConversion conversion{};
+    // What the version-up brought (filled by the refund and grant steps).
+    std::vector<EntryRefund> chip_refund, owned_refund;
+    std::vector<EntryGrant> granted;
+    char list_text[1024] = {};
 
 protected:
     void play_prepare(CardEntryWork* w, int balloon, int32_t voice);

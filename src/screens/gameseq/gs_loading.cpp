@@ -1,8 +1,28 @@
-// The loading screen's rules.
+// The loading screen: its rules and the "GSLD" task.
 #include "screens/gameseq/gs_loading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "card/cardtask.h"
+#include "card/opsetting.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "screens/screens_env.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/touch.h"
+
 
 int gsld_operator_index(int index) { return (index < 0 || index >= GSLD_OPERATORS) ? 0 : index; }
 
@@ -100,4 +120,513 @@ int gsld_rank_shown(int rank) { return std::clamp(rank, 0, 50); }
 int gsld_rank_arrow(int rank, int previous) {
     if (previous < 1 || previous > rank) return 1;
     return previous == rank ? 0 : -1;
+}
+
+// ---- The task.
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("GSLD");
+constexpr float kPriority = 7.0f;
+constexpr int kKerning = 2;
+constexpr int kObjects = 10;  // the ranking font's digits overlap by this much
+
+// Our voice tables: operators 0..11 share one, 12..22 have one each. The ids follow the
+// packed-name scheme ("D001O006".."D001O021" for the shared table), the greeting in slot 15.
+int32_t g_voices[12][16];
+const int32_t* voice_table(int index) {
+    static bool built = false;
+    if (!built) {
+        for (int t = 0; t < 12; ++t)
+            for (int s = 0; s < 16; ++s) g_voices[t][s] = int32_t(0x44004F06u + (uint32_t(t + 1) << 16) + uint32_t(s));
+        built = true;
+    }
+    return index < 12 ? g_voices[0] : g_voices[index - 11];
+}
+
+const char* const kTipTitles[GSLD_TIPS] = {
+    "スキルは関係なし！ＧＰがあればプレイ可能！", "継続プレイでＧＰボーナスゲット！", "素早い敵は近距離ロックで捕まえろ！",
+    "機体カスタマイズで自分に合う装備を探そう！", "敵の攻撃で吹っ飛ばされても、すばやく反撃にでよう！ ",
+    "コア攻撃重視なら攻撃属性は「実弾／爆発」を重点に！", "精密機械の破壊には「エーテル」属性が効果的！ ",
+    "あらゆる施設に効果的な「爆発／近接」属性！ ", "自動砲台の攻撃をかいくぐれ！", "索敵範囲を最大限に活用しよう！",
+    "弾の装填は余裕のある状況で行おう！", "ガン・ターレットの種類と特性を知ろう！",
+    "陣営間のコア耐久力が僅差の場合は大破に注意しよう！", "自動砲台もリロードを行っている！",
+    "自軍プラントの付近ではＮ−ＤＥＦが回復する！", "予備弾数を増やして継戦能力を向上させよう！",
+    "ダッシュは継続すると徐々に加速する！", "レア７素材はシードでＧＥＴ！", "初回勝利報酬で効率よくシードを入手！",
+    "期間限定アイテムに注意しよう！", "ＭＶＰプレイヤーに注目！", "緊急退避で重要地点に急行せよ！",
+    "索敵性能で敵機を自動感知！", "ホバーポートとリペアポートの機能は？！ ", "臨機応変にホバーキャリアの座席を変更しろ！",
+    "ホバーキャリアの主砲ですべてを破壊しつくせ！ ", "ホバーキャリアは弱点を狙え！ ",
+    "ホバーキャリアＳのシールドを使いこなせ！", "ホバーキャリアを奪取しよう！", "ホバーキャリアは主砲だけじゃない！",
+    "ホバーキャリアは３機まで搭乗可能！", "zodizozedを素早く運搬するには？！", "マップでzodizozedの状態を確認しよう！",
+    "zodizozedを見つけ出そう！", "zodizozedＲを足掛かりにして攻め上がれ！", "zodizozedを破壊せよ！",
+};
+#define GSLD_MARK(text) "\x1b" "C#0xffffff00" "\x1b" "?-1" "\x1d" text "\x1b" "?0" "\x1d"
+const char* const kTipBody0 = "ＧＰは時間に応じて減少します（" GSLD_MARK("１秒で１ＧＰ減少") "）。バトル内容に左\n右されないので、ＧＰがなくなるまで" GSLD_MARK("安心してプレイ") "できます。";
+#undef GSLD_MARK
+
+TaskInfo* live_task() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && t->tid == TASK_TID_TAGGED && t->work && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? t : nullptr;
+}
+
+bool link_true(const std::function<bool()>& f) { return f && f(); }
+
+GsldTipContext default_tip_context() {
+    GsldTipContext c;
+    const CardSlot* slot = card_services().card_get_slot(0);
+    c.usable_record = slot && !(slot->flags & cardflag::SEALED) && card_services().card_get_block_status(0) == 0x41;
+    c.class_byte = pdata_get_class();
+    const int stage = game_flow().stage_id;
+    c.stage_pending = stage != 255 && !is_coop_battle();
+    c.gp_purchase = (op_setting_flags() & 0x18) == 0x18;
+    return c;
+}
+
+GsldBattle default_battle() {
+    GsldBattle b;
+    const GameFlowState& g = game_flow();
+    b.coop = is_coop_battle();
+    b.rule_kind_5_or_6 = is_rule_kind_5_or_6();
+    b.rule_kind_2 = battle_setup().rule.battle_kind == 2;
+    b.play_type = g.play_type;
+    b.solo = is_play_type_3_or_solo_flag();
+    b.flow_flag_80 = (g.flags & 0x80) != 0;
+    return b;
+}
+
+GsldLinks make_links() {
+    GsldLinks l;
+    l.tutorial = [] { return game_flow().mode == TUTORIAL; };
+    l.battle_rule_set = [] { return true; };
+    l.battle = default_battle;
+    l.tip_context = default_tip_context;
+    l.random = [] { return std::rand(); };
+    l.ranking = [](int kind, RankingRecord& out) { return card_services().pdata_get_ranking(kind, &out); };
+    return l;
+}
+
+int pick_tip() {
+    const GsldLinks& l = gsld_links();
+    const GsldTipContext c = l.tip_context ? l.tip_context() : GsldTipContext{};
+    uint32_t inc = 0, exc = 0;
+    gsld_tip_masks(c, inc, exc);
+    const int r = (l.random ? std::abs(l.random()) : 0) % GSLD_TIPS;
+    return gsld_pick_tip(r, inc, exc);
+}
+
+int32_t voice_of(const GsldWork* w, int slot) {
+    const int32_t* t = w->op_row ? w->op_row->voices : nullptr;
+    if (!t) return slot == GSLD_GREETING_SLOT ? GSLD_DEFAULT_GREETING : GSLD_DEFAULT_LINE;
+    return t[std::clamp(slot, 0, 15)];
+}
+
+float play_voice(int32_t v) {
+    if (link_true(gsld_links().voice_muted)) return 0.0f;
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+    if (e.voice_exclusive) e.voice_exclusive(v);
+    return e.voice_length ? float(e.voice_length(v)) : 0.0f;
+}
+
+// Digits of a number text from a row of ten sprites; ':' draws the sign sprite.
+bool draw_digits(const SprDraw* rec, const char* text, uint32_t first_digit, uint32_t sign) {
+    if (!rec) return true;
+    float x = 0.0f;
+    for (const char* c = text; *c; ++c) {
+        uint32_t id;
+        if (*c >= '0' && *c <= '9')
+            id = first_digit + uint32_t(*c - '0');
+        else if (*c == ':')
+            id = sign;
+        else
+            continue;
+        SprDraw copy = *rec;
+        copy.matrix[12] += x * copy.matrix[0];
+        copy.matrix[13] += x * copy.matrix[1];
+        aet_node_draw_sprite(nullptr, &copy, id);
+        x += float(spr_get_width(id) - kKerning);
+    }
+    return true;
+}
+
+bool panel_node(SprDraw* s, uintptr_t user, const char* node) {
+    const GsldWork::Panel* p = reinterpret_cast<const GsldWork::Panel*>(user);
+    if (!p || !s) return true;
+    char text[16];
+    gsld_panel_number(*p, node, text);
+    if (text[0]) {
+        uint32_t first = 0x20DFB, sign = 0;
+        if (std::strcmp(node, "total_DM") == 0) first = 0x20E06;
+        if (std::strcmp(node, "inc_DM") == 0) {
+            first = 0x20DEF;
+            sign = p->rec.change < 0 ? 0x20DF9 : 0x20DFA;
+        }
+        return draw_digits(s, text, first, sign);
+    }
+    const uint32_t id = gsld_panel_sprite(*p, node);
+    if (id) aet_node_draw_sprite(nullptr, s, id);
+    return true;  // "nothing" draws nothing
+}
+#define GSLD_NODE(fn, name) \
+    bool fn(SprDraw* s, uintptr_t u) { return panel_node(s, u, name); }
+GSLD_NODE(cb_out, "outofrank_DM")
+GSLD_NODE(cb_rank, "rank_DM")
+GSLD_NODE(cb_arrow, "rank_arrow_DM")
+GSLD_NODE(cb_total, "total_DM")
+GSLD_NODE(cb_inc, "inc_DM")
+GSLD_NODE(cb_unit, "rank_tani_DM")
+GSLD_NODE(cb_icon, "icon_DM")
+#undef GSLD_NODE
+
+bool cb_caption(SprDraw* s, uintptr_t user) {
+    const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
+    const GsldLinks& l = gsld_links();
+    const char* text = w && l.caption ? l.caption(voice_of(w, w->voice_slot)) : nullptr;
+    if (!text) return true;
+    AetNodeParams p;
+    p.size = 16.0f;
+    p.color = 0xff000000;
+    p.spacing_y = 8.0f;
+    return aet_node_draw_text(&p, text, s);
+}
+bool cb_tip_title(SprDraw* s, uintptr_t user) {
+    const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
+    if (!w || w->tip < 0) return true;
+    AetNodeParams p;
+    p.size = 16.0f;
+    p.color = 0xff000000;
+    p.align = 1;
+    return aet_node_draw_text(&p, gsld_tip_title(w->tip), s);
+}
+bool cb_tip_body(SprDraw* s, uintptr_t user) {
+    const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
+    if (!w || w->tip < 0) return true;
+    AetNodeParams p;
+    p.size = 12.0f;
+    p.color = 0xffffffff;
+    p.spacing_y = 5.0f;
+    return aet_node_draw_text(&p, gsld_tip_body(w->tip), s);
+}
+
+void loop_comp(AetSlot& s, uint32_t layout, const char* comp) {
+    aet_obj_setup_comp(layout, 0, &s.obj, comp, kPriority);
+    aet_obj_set_segment_loop(&s.obj, nullptr, nullptr, nullptr, nullptr);
+    if (s.obj) s.obj->flags |= AET_OBJ_LOOP;
+    s.flags |= AET_SLOT_DRAW;
+}
+
+void op_idle(GsldWork* w) {
+    const uint32_t id = w->op_row->layout;
+    aet_obj_setup_segment_loop(id, 0, &w->op.obj, "operator", w->op_has_on ? "on" : "loop_st", "loop_end", "loop_st",
+                               "loop_end", kPriority);
+    w->op.flags |= AET_SLOT_DRAW;
+    if (w->op.obj) aet_node_set_callback("ope_DM", &w->op.obj, cb_caption, uintptr_t(w));
+}
+
+AetSlot* objects(GsldWork* w, int i) {
+    AetSlot* list[kObjects] = {&w->bg,        &w->op,        &w->tips,      &w->mouth,     &w->ranking_title,
+                               &w->panels[0], &w->panels[1], &w->panels[2], &w->panels[3], &w->ranking_frame};
+    return i >= 0 && i < kObjects ? list[i] : nullptr;
+}
+
+}  // namespace
+
+const GsldOperator& gsld_operator(int index) {
+    static GsldOperator rows[GSLD_OPERATORS];
+    static bool built = false;
+    if (!built) {
+        for (int i = 0; i < GSLD_OPERATORS; ++i) rows[i] = {uint32_t(32 + i) << 16, voice_table(i)};
+        built = true;
+    }
+    return rows[gsld_operator_index(index)];
+}
+
+int gsld_sprite_bank(int bank) {
+    if (bank == 32) return 228;
+    if (bank >= 33 && bank <= 54) return 231 + (bank - 33);
+    return -1;
+}
+
+const char* gsld_tip_title(int row) { return row >= 0 && row < GSLD_TIPS ? kTipTitles[row] : ""; }
+const char* gsld_tip_body(int row) { return row == 0 ? kTipBody0 : ""; }
+
+const char* gsld_panel_comp(int kind, const RankingRecord* rec, bool workshop) {
+    switch (kind) {
+    case 0:
+        return "ranking_zenkoku";
+    case 1:
+        return "ranking_tenpo";
+    case 2: {
+        if (!rec) return nullptr;
+        const int top = rec->event_code >> 12;
+        if (top == 3) return "ranking_sc";
+        if (top == 4) return "ranking_tsc";
+        return workshop ? "ranking_koubou" : "ranking_eve";
+    }
+    case 3:
+        return rec ? "ranking_uni" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t gsld_panel_sprite(const GsldWork::Panel& p, const char* node) {
+    static const uint32_t kReason[6] = {0x20DEE, 0x20DE6, 0x20DEA, 0x20DEB, 0x20DEC, 0x20DE4};
+    const bool ranked = p.has_data && p.rec.rank >= 1;
+    const int reason = gsld_rank_reason(p.rec.rank);
+    const bool event_icon = p.kind == 2 && !ranked && p.has_data && reason <= 3;
+    if (std::strcmp(node, "outofrank_DM") == 0) {
+        if (!p.has_data) return 0x20DE4;
+        if (ranked || event_icon) return 0;
+        return kReason[reason];
+    }
+    if (std::strcmp(node, "icon_DM") == 0) return event_icon ? kReason[reason] : 0;
+    if (std::strcmp(node, "rank_arrow_DM") == 0) {
+        if (!ranked) return 0;
+        const int a = gsld_rank_arrow(p.rec.rank, p.rec.previous);
+        return a > 0 ? 0x20DE9 : (a == 0 ? 0x20DE8 : 0x20DE7);
+    }
+    if (std::strcmp(node, "rank_tani_DM") == 0) return ranked ? 0x20DE5 : (event_icon ? 0x20DED : 0);
+    if (std::strcmp(node, "total_DM") == 0) return p.has_data ? 0 : 0x20E10;
+    if (std::strcmp(node, "inc_DM") == 0) return p.has_data ? 0 : 0x20DF9;
+    return 0;
+}
+
+void gsld_panel_number(const GsldWork::Panel& p, const char* node, char (&out)[16]) {
+    out[0] = 0;
+    if (!p.has_data) return;
+    const bool ranked = p.rec.rank >= 1;
+    if (std::strcmp(node, "rank_DM") == 0 && ranked) std::snprintf(out, sizeof out, "%d", gsld_rank_shown(p.rec.rank));
+    if (std::strcmp(node, "total_DM") == 0)
+        std::snprintf(out, sizeof out, "%d", std::clamp(p.rec.points, -999999, 9999999));
+    if (std::strcmp(node, "inc_DM") == 0)
+        std::snprintf(out, sizeof out, ":%d", std::abs(std::clamp(p.rec.change, -99999, 99999)));
+}
+
+GsldLinks& gsld_links() {
+    static GsldLinks l = make_links();
+    return l;
+}
+void gsld_links_reset() { gsld_links() = make_links(); }
+
+TaskInfo* gsld_open(int operator_index, bool hold) {
+    if (live_task()) return nullptr;
+    TaskInfo* t = open_task(int(sizeof(GsldWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "gsld: no free task record\n");
+        return nullptr;
+    }
+    t->init = gsld_init;
+    t->update = gsld_update;
+    t->exit = gsld_exit;
+    t->draw = gsld_draw;
+    t->flags |= TASK_SCREEN;
+    GsldWork* w = static_cast<GsldWork*>(t->work);
+    std::memset(static_cast<void*>(w), 0, sizeof *w);
+    w->op_index = gsld_operator_index(operator_index);
+    w->hold_battle_voice = hold ? 1 : 0;
+    task_init_now(t);
+    return t;
+}
+
+void gsld_close() {
+    TaskInfo* t = live_task();
+    if (t && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
+}
+
+void gsld_hold_one_frame() {
+    if (TaskInfo* t = live_task()) task_sleep(t, 1);
+}
+
+bool gsld_allow_battle_voice() {
+    GsldWork* w = gsld_work();
+    if (!w) return false;
+    w->hold_battle_voice = 0;
+    return true;
+}
+
+void gsld_request_new_tip() {
+    if (GsldWork* w = gsld_work()) w->new_tip = 1;
+}
+
+GsldWork* gsld_work() {
+    TaskInfo* t = live_task();
+    return t ? static_cast<GsldWork*>(t->work) : nullptr;
+}
+
+void gsld_init(void* p) {
+    GsldWork* w = static_cast<GsldWork*>(p);
+    const GsldLinks& l = gsld_links();
+    const bool tutorial = link_true(l.tutorial);
+    w->voice_slot = tutorial ? 0 : GSLD_GREETING_SLOT;
+    w->voice_playing = 0;
+    w->voice_left = 0;
+    w->touch_state = 0;
+    w->op_row = &gsld_operator(w->op_index);
+    const uint32_t id = w->op_row->layout;
+    w->layout_bank = int(id >> 16);
+    if (w->layout_bank <= 54) {
+        aet_load_bank(w->layout_bank);
+        spr_load_bank(gsld_sprite_bank(w->layout_bank));
+    }
+    w->tip = pick_tip();
+    for (int i = 0; i < kObjects; ++i)
+        if (AetSlot* s = objects(w, i)) *s = AetSlot{};
+    const AetLayer* op = aet_find_comp_layer(id, "operator");
+    w->op_has_on = op && aet_comp_find_marker(op, "on") != nullptr;
+    loop_comp(w->bg, id, "bg");
+    op_idle(w);
+    loop_comp(w->tips, id, tutorial ? "tips_tutorial" : "tips");
+    if (w->tips.obj) {
+        aet_node_set_callback("tips_DM", &w->tips.obj, cb_tip_title, uintptr_t(w));
+        aet_node_set_callback("tipstxt_DM", &w->tips.obj, cb_tip_body, uintptr_t(w));
+        aet_node_set_callback("ope_DM", &w->tips.obj, cb_caption, uintptr_t(w));
+    }
+    loop_comp(w->mouth, id, "mouth");
+    if (w->mouth.obj) aet_obj_pause(&w->mouth.obj);
+    touch_region_create(&w->touch, id, "t_touch_1");
+    touch_region_create(&w->touch, id, "t_touch_2");
+    if (w->touch) w->touch->attr |= TOUCH_ATTR_NO_FRONT;
+
+    // The ranking column: title, the panels that have something to show, frame.
+    w->panel_count = 0;
+    for (int kind = 0; kind < 4; ++kind) {
+        RankingRecord rec;
+        const bool have = l.ranking && l.ranking(kind, rec) && rec.valid;
+        const bool workshop = have && kind == 2 && l.event_is_workshop && l.event_is_workshop(rec.event_code);
+        const char* comp = gsld_panel_comp(kind, have ? &rec : nullptr, workshop);
+        if (!comp) continue;
+        GsldWork::Panel& panel = w->panel[w->panel_count];
+        panel.kind = kind;
+        panel.has_data = have && !rec.no_data;
+        panel.rec = have ? rec : RankingRecord{};
+        AetSlot& s = w->panels[w->panel_count++];
+        loop_comp(s, id, comp);
+        if (!s.obj) continue;
+        const uintptr_t u = uintptr_t(&panel);
+        aet_node_set_callback("outofrank_DM", &s.obj, cb_out, u);
+        aet_node_set_callback("rank_DM", &s.obj, cb_rank, u);
+        aet_node_set_callback("rank_arrow_DM", &s.obj, cb_arrow, u);
+        aet_node_set_callback("total_DM", &s.obj, cb_total, u);
+        aet_node_set_callback("inc_DM", &s.obj, cb_inc, u);
+        aet_node_set_callback("rank_tani_DM", &s.obj, cb_unit, u);
+        if (kind == 2) aet_node_set_callback("icon_DM", &s.obj, cb_icon, u);
+    }
+    loop_comp(w->ranking_title, id, "ranking_title");
+    loop_comp(w->ranking_frame, id, "ranking");
+    // The title at region n (n objects), each following panel one lower, the last at 1.
+    const int n = 1 + w->panel_count;
+    for (int i = 0; i < n; ++i) {
+        AetSlot& s = i == 0 ? w->ranking_title : w->panels[i - 1];
+        char name[24];
+        std::snprintf(name, sizeof name, "t_ranking_%d", n - i);
+        AetRegion r;
+        if (!s.obj || !aet_find_region(&r, id, name)) continue;
+        float x = r.v[0], y = r.v[1];
+        if (r.kind == 0) {
+            x += r.v[2] * 0.5f;
+            y += r.v[3] * 0.5f;
+        }
+        aet_obj_set_pos(&s.obj, std::trunc(x), std::trunc(y), 0.0f);
+    }
+}
+
+void gsld_update(void* p) {
+    GsldWork* w = static_cast<GsldWork*>(p);
+    const GsldLinks& l = gsld_links();
+    // 1.
+    if (w->voice_left > 0) w->voice_left -= float(frame_step_scale);
+    // 2. Greeting, then the battle line's slot.
+    if (w->voice_slot == GSLD_GREETING_SLOT) {
+        if (!w->greeted && w->frames >= 30) {
+            w->voice_left = play_voice(voice_of(w, GSLD_GREETING_SLOT)) + 30.0f;
+            w->greeted = 1;
+        }
+        if (w->greeted && w->frames > 30 && w->voice_left <= 0 && !w->hold_battle_voice && link_true(l.battle_rule_set)) {
+            w->voice_slot = gsld_battle_slot(l.battle ? l.battle() : GsldBattle{});
+            w->frames = 0;
+            w->voice_playing = 0;
+            if (w->new_tip && w->tip >= 0) {
+                w->tip = pick_tip();
+                w->new_tip = 0;
+            }
+        }
+    }
+    // 3. The line of the slot.
+    bool started = false;
+    if (!w->voice_playing && w->frames > 60 && w->voice_slot != GSLD_GREETING_SLOT) {
+        w->voice_left = play_voice(voice_of(w, w->voice_slot));
+        w->voice_playing = 1;
+        started = true;
+    }
+    // 4. The mouth moves while a line plays.
+    if (started && w->voice_left > 0) {
+        if (w->mouth.obj) {
+            w->mouth.obj->flags |= AET_OBJ_LOOP;
+            aet_obj_resume(&w->mouth.obj);
+        }
+        w->mouth_state = 1;
+    } else if (w->mouth_state == 1 && w->voice_left <= 0) {
+        if (w->mouth.obj) w->mouth.obj->flags &= ~uint32_t(AET_OBJ_LOOP);
+        w->mouth_state = 0;
+    }
+    // 5. Touching the operator.
+    const uint32_t id = w->op_row->layout;
+    switch (w->touch_state) {
+    case 0:
+        if (w->touch && scr_region_pressed(w->touch)) {
+            if (w->op_has_on) {
+                aet_obj_setup_segment(id, 0, &w->op.obj, "operator", "on", "loop_end", kPriority);
+                w->touch_state = 1;
+            } else {
+                aet_obj_setup_segment(id, 0, &w->op.obj, "operator", "loop_st", nullptr, kPriority);
+                w->touch_state = 2;
+            }
+            if (w->op.obj) aet_node_set_callback("ope_DM", &w->op.obj, cb_caption, uintptr_t(w));
+            w->mouth.flags &= ~AET_SLOT_DRAW;
+        }
+        break;
+    case 1:
+        if (aet_obj_is_finished(&w->op.obj)) {
+            if (w->touch && (w->touch->state & TOUCH_HELD)) {
+                aet_obj_set_segment(&w->op.obj, "loop_st", "loop_end");
+            } else {
+                aet_obj_set_segment(&w->op.obj, "loop_end", nullptr);
+                w->touch_state = 2;
+            }
+        }
+        break;
+    default:
+        if (aet_obj_is_finished(&w->op.obj)) {
+            op_idle(w);
+            w->mouth.flags |= AET_SLOT_DRAW;
+            w->touch_state = 0;
+        }
+        break;
+    }
+    // 6.
+    for (int i = 0; i < kObjects; ++i) {
+        AetSlot* s = objects(w, i);
+        if (s && s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_update(s->obj);
+    }
+    ++w->frames;
+}
+
+void gsld_exit(void* p) {
+    GsldWork* w = static_cast<GsldWork*>(p);
+    for (int i = 0; i < kObjects; ++i)
+        if (AetSlot* s = objects(w, i)) aet_obj_free_array(s, 1);
+    if (w->touch) touch_region_destroy(&w->touch);
+    if (w->layout_bank > 0 && w->layout_bank <= 54) {
+        aet_free_bank(w->layout_bank);
+        spr_free_bank(gsld_sprite_bank(w->layout_bank));
+    }
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+}
+
+void gsld_draw(void* p) {
+    GsldWork* w = static_cast<GsldWork*>(p);
+    for (int i = 0; i < kObjects; ++i)
+        if (AetSlot* s = objects(w, i)) aet_obj_draw_array(s, 1);
 }

@@ -1,9 +1,18 @@
-// The loading screen's rules: the operator's battle line, the choice of a tip, the printed
-// name of a voice id and the ranking panels' numbers. The screen task itself ("GSLD") is
-// not built yet. Main thread only.
+// The loading screen "GSLD": the player's operator beside a tip panel, greeting and then
+// speaking a line that fits the coming battle (with its caption), and a column of ranking
+// panels. Here too its rules: the battle line, the choice of a tip, the printed name of a
+// voice id and the ranking panels' numbers. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+#include "card/pdata.h"
+#include "ui2d/aet_obj.h"
+
+struct TaskInfo;
+struct TouchRegion;
+struct SprDraw;
 
 constexpr int GSLD_OPERATORS = 23;
 constexpr int GSLD_TIPS = 36;
@@ -45,3 +54,82 @@ void gsld_voice_name(uint32_t id, char (&out)[16]);
 int gsld_rank_reason(int rank);
 int gsld_rank_shown(int rank);
 int gsld_rank_arrow(int rank, int previous);
+
+// ---- The task.
+constexpr int32_t GSLD_GREETING_SLOT = 15;
+constexpr int32_t GSLD_DEFAULT_GREETING = 0x44014F15;
+constexpr int32_t GSLD_DEFAULT_LINE = 0x440157C0;
+
+// One operator: layout id ((32 + index) << 16) and its 16 voice ids (null: the defaults).
+struct GsldOperator {
+    uint32_t layout;
+    const int32_t* voices;
+};
+const GsldOperator& gsld_operator(int index);
+// The sprite bank loaded with layout bank 32..54 (bank 32: 228; 33..54: 231..252), -1 other.
+int gsld_sprite_bank(int layout_bank);
+// A tip row's title and body (texts with the printer's colour markup).
+const char* gsld_tip_title(int row);
+const char* gsld_tip_body(int row);
+
+struct GsldWork {
+    AetSlot bg, op, tips, mouth;
+    AetSlot ranking_title, panels[4], ranking_frame;
+    TouchRegion* touch;
+    int32_t frames;
+    int32_t voice_slot;
+    uint8_t voice_playing;
+    float voice_left;
+    int32_t mouth_state;
+    int32_t touch_state;
+    uint8_t hold_battle_voice;
+    int32_t tip;  // row, -1 none
+    uint8_t new_tip;
+    int32_t op_index;
+    const GsldOperator* op_row;
+    uint8_t op_has_on;
+    // Beyond the record: the greeting was played, the panels' records, the bank loaded.
+    uint8_t greeted;
+    int32_t panel_count;
+    struct Panel {
+        int32_t kind;      // 0 national, 1 store, 2 event, 3 unit
+        uint8_t has_data;  // false: the no-data form
+        RankingRecord rec;
+    } panel[4];
+    int32_t layout_bank;
+};
+
+// What the loading screen asks of its neighbours (defaults: the real modules).
+struct GsldLinks {
+    std::function<bool()> tutorial;          // the current mode is TUTORIAL
+    std::function<bool()> battle_rule_set;   // the rule of the coming battle is set
+    std::function<GsldBattle()> battle;      // the coming battle, for the battle line
+    std::function<GsldTipContext()> tip_context;
+    std::function<int()> random;             // rand()
+    std::function<bool()> voice_muted;
+    std::function<const char*(int32_t voice)> caption;  // the spoken line's caption (null none)
+    // A ranking record of kind 0..3: valid, no data, event code, rank, previous, total, change.
+    std::function<bool(int kind, RankingRecord& out)> ranking;
+    // The event code names a gen_param rule whose byte 23 is 2 (the workshop panel).
+    std::function<bool(uint16_t code)> event_is_workshop;
+};
+GsldLinks& gsld_links();
+void gsld_links_reset();
+
+TaskInfo* gsld_open(int operator_index, bool hold_battle_voice);
+void gsld_close();
+void gsld_hold_one_frame();
+bool gsld_allow_battle_voice();
+void gsld_request_new_tip();
+GsldWork* gsld_work();
+void gsld_init(void* work);
+void gsld_update(void* work);
+void gsld_exit(void* work);
+void gsld_draw(void* work);
+
+// The ranking panels' composition for a kind and record (null: no panel).
+const char* gsld_panel_comp(int kind, const RankingRecord* rec, bool workshop);
+// What a panel node shows: 0 nothing, else the sprite (number nodes: see gsld_panel_number).
+uint32_t gsld_panel_sprite(const GsldWork::Panel& p, const char* node);
+// The text a number node prints ("rank_DM", "total_DM", "inc_DM"), empty for none.
+void gsld_panel_number(const GsldWork::Panel& p, const char* node, char (&out)[16]);

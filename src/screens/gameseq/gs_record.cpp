@@ -2,6 +2,7 @@
 #include "screens/gameseq/gs_record.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/debugkey_con.h"
@@ -284,6 +285,16 @@ bool card_in() { return (card_services().card_task_flags() & cardflag::ACCEPTED_
 bool reader_busy() { return card_services().card_is_busy(0); }
 bool reader_processing() { return card_services().card_is_processing(0) || reader_busy(); }
 
+// "time_DM": the seconds left in the node's own font.
+bool cb_time(SprDraw* s, uintptr_t user) {
+    const GscpWork* w = reinterpret_cast<const GscpWork*>(user);
+    if (!w || !s) return true;
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d", gscp_seconds_shown(w->countdown));
+    aet_node_draw_text(nullptr, text, s);
+    return true;
+}
+
 void loop_slot(GscpWork* w, int i, const char* comp) {
     AetSlot& s = w->slots[i];
     aet_obj_setup_segment_loop(GSCP_LAYOUT, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end",
@@ -546,7 +557,10 @@ void gscp_update(void* p) {
         hide_slot(w, 4);
     }
     if (w->state == 1) {
-        if (!(w->slots[5].flags & AET_SLOT_DRAW)) loop_slot(w, 5, "countdown_L");
+        if (!(w->slots[5].flags & AET_SLOT_DRAW)) {
+            loop_slot(w, 5, "countdown_L");
+            if (w->slots[5].obj) aet_node_set_callback("time_DM", &w->slots[5].obj, cb_time, uintptr_t(w));
+        }
         const int warn = gscp_warning_of(gscp_seconds_shown(w->countdown));
         if (warn > 0) {
             if (!(w->slots[6].flags & AET_SLOT_DRAW) || w->slots[6].r3 != float(warn)) {

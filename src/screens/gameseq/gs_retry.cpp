@@ -1,6 +1,7 @@
 // The retry and game-over screens.
 #include "screens/gameseq/gs_retry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "hud/popup.h"
+#include "result/results/material_lottery.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
@@ -22,6 +24,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/touch.h"
 
+const char* const GSRT_BALLOON_TEXT = "作戦終了です。お疲れさまでした。";
 const char* const GSRT_APTITUDE_TEXT =
     "作戦適性が要求基準を上回りました。\nゲームモード選択に戻ることで、作戦難度を変更できます。";
 
@@ -61,7 +64,41 @@ const FrameRow kFrame[13] = {
     {"hukidasi", GSRT_FRAME_LAYOUT},
     {"base", GSRT_BUTTON_LAYOUT},
 };
-enum { kSlotMugen = 4, kSlotTalk = 9, kSlotTouch = 10 };
+enum { kSlotTime = 3, kSlotMugen = 4, kSlotTitle = 6, kSlotTitleText = 7, kSlotTalk = 9, kSlotTouch = 10, kSlotBalloon = 11 };
+
+// Node callbacks; the user value is the work.
+bool cb_count(SprDraw* s, uintptr_t user) {
+    const GsrtWork* w = reinterpret_cast<const GsrtWork*>(user);
+    if (!w || !s) return true;
+    char text[8];
+    gsrt_count_text(w->countdown, !w->no_countdown, text);
+    if (!text[0]) return true;
+    AetNode* n = aet_current_node();
+    if (!n) return true;
+    AetNodeParams p = n->params;
+    p.color = color_apply_fade(p.color);
+    aet_node_draw_text(&p, text, s);
+    return true;
+}
+bool cb_sprite(SprDraw* s, uintptr_t id) {
+    if (s && id) aet_node_draw_sprite(nullptr, s, uint32_t(id));
+    return true;
+}
+bool cb_balloon(SprDraw* s, uintptr_t) {
+    if (!s) return true;
+    AetNode* n = aet_current_node();
+    AetNodeParams p = n ? n->params : AetNodeParams{};
+    p.size = 13.0f;
+    p.color = 0xff000000;
+    aet_node_draw_text(&p, GSRT_BALLOON_TEXT, s);
+    return true;
+}
+bool cb_difficulty(SprDraw* s, uintptr_t user) {
+    const GsrtWork* w = reinterpret_cast<const GsrtWork*>(user);
+    if (!w) return true;
+    return cb_sprite(s, gsrt_difficulty_sprite(is_coop_battle(), w->coop_tier));
+}
+bool cb_materials(SprDraw* s, uintptr_t) { return cb_sprite(s, gsrt_material_sprite(material_draw_count())); }
 
 GsrtLinks make_links() {
     GsrtLinks l;
@@ -118,6 +155,8 @@ void show_button(GsrtWork* w, int i) {
     } else {
         hide(b.black);
         loop(b.button, GSRT_BUTTON_LAYOUT, kButtonComp[i], kPriority);
+        if (b.button.obj && i == GSRT_RETRY) aet_node_set_callback("difficulty_DM", &b.button.obj, cb_difficulty, uintptr_t(w));
+        if (b.button.obj && i == GSRT_END) aet_node_set_callback("num_DM", &b.button.obj, cb_materials, 0);
     }
 }
 
@@ -194,6 +233,18 @@ int gsrt_default_choice(const uint8_t usable[3]) {
     return GSRT_END;
 }
 
+void gsrt_count_text(int32_t frames, bool countdown, char (&out)[8]) {
+    out[0] = 0;
+    if (countdown) std::snprintf(out, sizeof out, "%02d", std::clamp(frames / 60, 0, 99));
+}
+
+uint32_t gsrt_difficulty_sprite(bool coop, int tier) {
+    static const uint32_t k[4] = {0xC00B1, 0xC00B0, 0xC00B3, 0xC00B2};
+    return coop ? k[std::clamp(tier, 0, 3)] : 0;
+}
+
+uint32_t gsrt_material_sprite(int count) { return 0x40029Du + uint32_t(std::clamp(count, 0, 9)); }
+
 int gsrt_warning_of(int seconds) {
     if (seconds <= 1) return 4;
     if (seconds <= 3) return 3;
@@ -250,6 +301,10 @@ void gsrt_init(void* p) {
         show_button(w, i);
     }
     w->default_choice = w->choice = default_of(w);
+    if (w->slots[kSlotTime].obj) aet_node_set_callback("count_DM", &w->slots[kSlotTime].obj, cb_count, uintptr_t(w));
+    for (int i : {kSlotTitle, kSlotTitleText})
+        if (w->slots[i].obj) aet_node_set_callback("title_txt_DM", &w->slots[i].obj, cb_sprite, 0x4001A8);
+    if (w->slots[kSlotBalloon].obj) aet_node_set_callback("hukidasi_DM", &w->slots[kSlotBalloon].obj, cb_balloon, 0);
     touch_region_create(&w->op_region, GSRT_FRAME_LAYOUT, "t_op");
     const ScreensEnv& e = screens_env();
     w->voice = o.voice;

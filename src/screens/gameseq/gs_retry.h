@@ -28,6 +28,13 @@ bool gsrt_button_usable(int button, int outcome);
 int gsrt_default_choice(const uint8_t usable[3]);
 // The warning element (1..4, "time_count_01".."04") due at a number of seconds left, 0 none.
 int gsrt_warning_of(int seconds);
+// What the frame's and buttons' nodes show: the seconds left of a countdown ("%02d",
+// 0..99; empty without a countdown), the co-operative tier's sprite (0 none: not
+// co-operative) and the digit sprite of the materials an end now brings (0..9).
+void gsrt_count_text(int32_t frames, bool countdown, char (&out)[8]);
+uint32_t gsrt_difficulty_sprite(bool coop, int tier);
+uint32_t gsrt_material_sprite(int count);
+extern const char* const GSRT_BALLOON_TEXT;
 
 struct GsrtButton {
     int32_t state;  // 1 usable, 0 unusable, 2 pressed

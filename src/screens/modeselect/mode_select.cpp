@@ -15,6 +15,7 @@
 #include "score/event_sched.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/ms_exercise.h"
+#include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
@@ -64,39 +65,6 @@ int frame_steps() {
     return s < 0 ? 0 : s;
 }
 
-// Screens 1 and 2 until their pages are built: the page's choice is made at once and decided
-// behind the wipe (the event page with the first regular event, the co-operative page with
-// the first co-operative event).
-class ModeSelectStandIn : public ModeSelectBase {
-public:
-    explicit ModeSelectStandIn(int number) : number_(number) {}
-    void begin(ModeSelectWork* w) override {
-        GameFlowState& g = game_flow();
-        switch (number_) {
-        case 1:
-            w->choice = 4;
-            g.pending_event_code = w->regular_event;
-            g.event_code = w->regular_event;
-            break;
-        case 2:
-            w->choice = 6;
-            g.pending_event_code = w->coop_event;
-            g.event_code = w->coop_event;
-            break;
-        default:
-            w->choice = 0;
-            w->exercise_list = 0;
-            break;
-        }
-        w->timer_hold = 1;
-        w->decided = 1;
-        w->wipe_request = 1;
-    }
-
-private:
-    int number_;
-};
-
 }  // namespace
 
 ModeSelectLinks& mode_select_links() { return links_ref(); }
@@ -115,7 +83,7 @@ ModeSelectBase* mode_select_create(ModeSelectWork*, int number) {
         return new ModeSelectMain;
     case 1:
     case 2:
-        return new ModeSelectStandIn(number);
+        return new ModeSelectInfo(number == 2);
     case 3:
         return new ModeSelectExercise;
     default:

@@ -11,6 +11,7 @@
 struct TaskInfo;
 struct TouchRegion;
 struct PopupWindow;
+struct MsBadgeInputs;
 
 struct ExerciseSetting {
     int32_t rule_entry = 0;
@@ -91,6 +92,9 @@ struct ModeSelectLinks {
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
     std::function<int()> grade_band;                       // the player's grade band 0..3; 0
+    // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
+    // The hour is the screens' local time.
+    std::function<bool(MsBadgeInputs& in)> badge_inputs;
 };
 ModeSelectLinks& mode_select_links();
 void mode_select_links_reset();

@@ -12,6 +12,9 @@
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -58,7 +61,56 @@ bool inside_info() { return free_info_window().open && info_window_touch_inside(
 
 void duck(float v) { snd_bgm_set_volume(v); }
 
+// A badge node: one sprite per counted bit, side by side. The user value is the kind in
+// the upper half and the mask in the lower.
+bool cb_badges(SprDraw* s, uintptr_t user) {
+    if (!s) return true;
+    uint32_t ids[16];
+    const int n = ms_badge_sprites(int(user >> 16), uint16_t(user & 0xFFFF), ids, 16);
+    float x = 0;
+    for (int i = 0; i < n; ++i) {
+        SprDraw copy = *s;
+        copy.matrix[12] += x * copy.matrix[0];
+        copy.matrix[13] += x * copy.matrix[1];
+        aet_node_draw_sprite(nullptr, &copy, ids[i]);
+        x += float(spr_get_width(ids[i]));
+    }
+    return true;
+}
+
+const char* const kBlackComps[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black",
+                                    "m_btn_cust_black",  "m_btn_event_black",   "m_btn_clan_black",
+                                    "m_btn_coop_black",  "btn_sp_black"};
+struct BadgeObject {
+    int object;
+    const char* comp;
+    const char* node;  // null: the shard badge
+    int kind;
+    uint16_t bits;
+    uint8_t up;
+};
+const BadgeObject kBadgeObjects[] = {{37, "bonus_zen1", "zen1_up_DM", 0, 0x6491, 0x1}, {40, "bonus_zen2", "zen2_up_DM", 1, 0x6922, 0x2},
+                                     {48, "bonus_eve", "eve_up_DM", 2, 0x4004, 0x4},   {58, "bonus_uni", "uni_up_DM", 3, 0x5248, 0x8},
+                                     {59, "up_uni", nullptr, 3, 0x8000, 0x8}};
+
+void loop_object(AetSlot& s, uint32_t layout, const char* comp) {
+    aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", 7.0f);
+    s.flags |= AET_SLOT_DRAW;
+}
+
 }  // namespace
+
+bool ms_badge_object_shown(int object, const MsEntryRules& r, int regular_state, int coop_state, int second_schedule,
+                           const MsBadgeMasks& m) {
+    switch (object) {
+    case 37: return r.usable(1) && (m.bonus & 0x6491);
+    case 40: return second_schedule == 2 && r.usable(2) && (m.bonus & 0x6922);
+    case 48: return r.usable(4) && regular_state == 2 && (m.bonus & 0x4004);
+    case 58: return r.usable(6) && coop_state == 2 && (m.bonus & 0x5248);
+    case 59: return r.usable(6) && coop_state == 2 && (m.bonus & 0x8000);
+    default: return false;
+    }
+}
 
 int ms_event_display_state(uint32_t mask) {
     if (mask & 0x10) return 1;
@@ -149,6 +201,32 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
 
+    // Dark overlays of the entries that cannot be chosen, and the bonus badges.
+    const bool special_on = (in.gen_flags & 0x40) && in.card_play;
+    for (int e = 0; e < 8; ++e) {
+        if (rules.usable(e) || (e == 2 && in.second_schedule == 0) || (e == 7 && !special_on)) continue;
+        const char* comp = e == 1 && in.second_schedule != 0 ? "m_btn_zenkoku_1_black" : kBlackComps[e];
+        loop_object(objects[27 + e], e == 7 ? kSpecialLayout : kMainLayout, comp);
+    }
+    MsBadgeInputs bi;
+    const bool have_badges = l.badge_inputs && l.badge_inputs(bi);
+    const ScreensEnv& env = screens_env();
+    if (env.local_time) bi.hour = env.local_time().tm_hour;
+    badges = have_badges ? ms_badge_masks(bi) : MsBadgeMasks{0, 0};
+    for (const BadgeObject& b : kBadgeObjects) {
+        if (!ms_badge_object_shown(b.object, rules, in.regular_state, in.coop_state, in.second_schedule, badges)) continue;
+        AetSlot& s = objects[b.object];
+        loop_object(s, kMainLayout, b.comp);
+        if (!s.obj) continue;
+        if (b.node) {
+            aet_node_set_callback(b.node, &s.obj, cb_badges, uintptr_t(uint32_t(b.kind) << 16 | (badges.bonus & b.bits)));
+            const bool up = (badges.up & b.up) != 0;
+            aet_node_set_visible_by_name(up ? "icon_up2" : "icon_up1", &s.obj, false);
+        } else {
+            aet_node_set_visible_by_name("shard_info", &s.obj, true);
+        }
+    }
+
     // Regions: the second national battle's only when one is scheduled, the special movie's
     // only under its condition.
     g_regions = RegionTable{};
@@ -172,6 +250,8 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
 
 bool ModeSelectMain::update(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
+    for (AetSlot& s : objects)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // The end of play: this page has its own end button; the credit overlay asks.
     if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
@@ -280,6 +360,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
 }
 
 void ModeSelectMain::end(ModeSelectWork* w) {
+    aet_obj_free_array(objects, 72);
     CustomData c;
     if (card_services().pdata_get_custom(c)) {
         // The display-flags word of the customise block keeps the tab (bit 0x40: equipment).
@@ -304,4 +385,7 @@ void ModeSelectMain::end(ModeSelectWork* w) {
     if (w->pending_screen == 2 && e.movie_stop) e.movie_stop();
 }
 
-void ModeSelectMain::draw(ModeSelectWork*) { info_window_draw(); }
+void ModeSelectMain::draw(ModeSelectWork*) {
+    aet_obj_draw_array(objects, 72);
+    info_window_draw();
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_indicators.h"
+#include "ui2d/aet_obj.h"
 
 // What the entry rules read.
 struct MsEntryInputs {
@@ -32,6 +34,11 @@ struct MsEntryRules {
 };
 MsEntryRules ms_main_entry_rules(const MsEntryInputs& in);
 
+// Which badge objects show (37, 40, 48, 58, 59) for the entry rules, the event display
+// states, the second battle's schedule and the masks.
+bool ms_badge_object_shown(int object, const MsEntryRules& rules, int regular_state, int coop_state,
+                           int second_schedule, const MsBadgeMasks& m);
+
 // Display state of an event from its schedule mask: 1 today before its hours, 0 announced,
 // 3 today after its hours, 2 open now, -1 none.
 int ms_event_display_state(uint32_t mask);
@@ -47,4 +54,8 @@ public:
     int32_t state = 0;  // 0 start, 1 choosing, 2..4 movie notice, 5 leaving, 6 left
     int32_t tab = 0;
     int32_t rush_state_display = -1;
+    // The layout objects built so far: the entries' dark overlays (27..34) and the bonus
+    // badges (37, 40, 48, 58, 59) with the masks they show.
+    AetSlot objects[72] = {};
+    MsBadgeMasks badges{};
 };

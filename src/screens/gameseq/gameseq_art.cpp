@@ -1,0 +1,209 @@
+// The sortie and loading screens' demo art.
+#include "screens/gameseq/gameseq_art.h"
+
+#include <string>
+
+namespace {
+
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+// One cell per colour; the picture index of a cell is its row here.
+const Cell kCells[] = {
+    {"stsl_cover", SORTIE_ART_COVER},       {"stsl_base", SORTIE_ART_BASE},
+    {"stsl_type_bg", SORTIE_ART_TYPE_BG},   {"stsl_weapon", SORTIE_ART_WEAPON},
+    {"stsl_type_btn", SORTIE_ART_TYPE_BUTTON}, {"stsl_lock", SORTIE_ART_LOCK},
+    {"stsl_lock2", SORTIE_ART_LOCK2},       {"stsl_map_bg", SORTIE_ART_MAP_BG},
+    {"stsl_map", SORTIE_ART_MAP},           {"stsl_info", SORTIE_ART_INFO},
+    {"stsl_navi_a", SORTIE_ART_NAVI_A},     {"stsl_navi_b", SORTIE_ART_NAVI_B},
+    {"stsl_navi_c", SORTIE_ART_NAVI_C},     {"stsl_talk", SORTIE_ART_TALK},
+    {"stsl_next", SORTIE_ART_NEXT},         {"stsl_toact", SORTIE_ART_TOACT},
+    {"stsl_black", SORTIE_ART_BLACK},       {"stsl_back", SORTIE_ART_BACK},
+    {"stsl_count", SORTIE_ART_COUNT},       {"gsld_bg", GSLD_ART_BG},
+    {"gsld_operator", GSLD_ART_OPERATOR},   {"gsld_tips", GSLD_ART_TIPS},
+    {"gsld_mouth", GSLD_ART_MOUTH},         {"gsld_rank_title", GSLD_ART_RANK_TITLE},
+    {"gsld_panel", GSLD_ART_PANEL},         {"gsld_panel_store", GSLD_ART_PANEL_STORE},
+    {"gsld_panel_event", GSLD_ART_PANEL_EVENT}, {"gsld_panel_unit", GSLD_ART_PANEL_UNIT},
+    {"gameseq_clear", 0},  // what a node shows until its callback draws
+};
+enum Pic {
+    P_COVER, P_BASE, P_TYPE_BG, P_WEAPON, P_TYPE_BTN, P_LOCK, P_LOCK2, P_MAP_BG, P_MAP, P_INFO, P_NAVI_A, P_NAVI_B,
+    P_NAVI_C, P_TALK, P_NEXT, P_TOACT, P_BLACK, P_BACK, P_COUNT, P_LD_BG, P_LD_OP, P_LD_TIPS, P_LD_MOUTH,
+    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION,
+};
+
+std::vector<AetWPicture> pictures() {
+    std::vector<AetWPicture> p;
+    for (const Cell& c : kCells) p.push_back({16, 16, 1, {c.name}});
+    p.push_back({16, 16, 1, {}});  // regions: no source
+    return p;
+}
+
+AetWLayer rect(const std::string& name, int pic, const GameSeqArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
+AetWLayer node(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+
+const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
+const char* const kSlotKey[4] = {"main", "sub", "extra", "special"};
+
+}  // namespace
+
+AetWScene sortie_art_scene() {
+    const std::vector<AetWMarker> loop = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "stop"}};
+    AetWSceneBuilder b(loop);
+    b.comp("bg_cover", {aet_w_rect("cover", P_COVER, 0, 0, 320, 240)});
+    b.comp("bg_base", {aet_w_rect("base", P_BASE, 0, 0, 320, 20)});
+    // Type page.
+    b.comp("bg_base_heisou", {aet_w_rect("bg", P_TYPE_BG, 8, 24, 200, 150)});
+    b.comp("tit_hei", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
+    for (int s = 0; s < 4; ++s) {
+        const float y = SORTIE_ART_WEAPON_RECT.y + 34.0f * float(s);
+        const std::string k = kSlotKey[s];
+        b.comp("dm_" + k, {node("buki_icon_DM", 214, y + 2), node("star_DM", 240, y + 2), node("buki_name_DM", 214, y + 16),
+                           aet_w_rect("typeA_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
+                                      SORTIE_ART_WEAPON_RECT.h),
+                           aet_w_rect("typeB_base_" + k, P_WEAPON, SORTIE_ART_WEAPON_RECT.x, y, SORTIE_ART_WEAPON_RECT.w,
+                                      SORTIE_ART_WEAPON_RECT.h)});
+        b.comp("wep_" + k + "_lock", {aet_w_rect("lock", P_LOCK, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
+        b.comp("wep_" + k + "_lock2", {aet_w_rect("lock", P_LOCK2, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
+    }
+    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), node("type_info_DM", 12, 60),
+                              aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
+    b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), node("buki_name05_DM", 214, 180),
+                     aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
+    for (const char* w : {"custom_waku", "custom_waku2", "custom_waku_scr", "custom_waku2_scr"})
+        b.comp(w, {aet_w_rect("frame", P_BASE, 210, 24, 104, 2)});
+    const std::vector<AetWMarker> button = {{0, "n_loop_st"}, {20, "n_loop_end"}, {30, "loop_st"}, {50, "loop_end"}};
+    for (int t = 0; t < 4; ++t) {
+        const std::string k = kTypeKey[t];
+        const float x = SORTIE_ART_TYPE_RECT.x + 50.0f * float(t), y = SORTIE_ART_TYPE_RECT.y;
+        b.comp("btn_hei_" + k, {node("hei_" + k + "_act_DM", x + 2, y), node("hei_" + k + "_DM", x + 24, y),
+                                aet_w_rect("button", P_TYPE_BTN, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)},
+               button);
+        b.comp("hei_lock_" + k, {aet_w_rect("lock", P_LOCK, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)});
+        b.comp("hei_lock2_" + k, {aet_w_rect("lock", P_LOCK2, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)});
+        b.region(aet_w_rect("t_hei_" + k, P_REGION, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h));
+    }
+    // Point page.
+    b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
+    b.comp("tit_map", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
+    b.comp("map_no_image", {rect("map", P_MAP, SORTIE_ART_MAP_RECT)});
+    b.comp("map_core_info", {node("plant_name_DM", 10, 200), node("stage_name_DM", 10, 210), node("mokuteki_DM", 10, 220),
+                             node("team_icon_DM", 70, 200), aet_w_rect("panel", P_INFO, 8, 196, 70, 40)});
+    b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});
+    b.comp("map_top", {aet_w_rect("bar", P_BASE, 8, 36, 304, 4)});
+    // Navigator, buttons, countdown.
+    const int navi_pic[3] = {P_NAVI_A, P_NAVI_B, P_NAVI_C};
+    const char* const navi[3] = {"A", "B", "C"};
+    for (int n = 0; n < 3; ++n) {
+        const std::string k = navi[n];
+        const GameSeqArtRect& r = SORTIE_ART_NAVI_RECT;
+        b.comp("navi_" + k, {node(std::string("ope") + k + "_talk_DM", 180, 170), rect("navi", navi_pic[n], r)});
+        b.comp("navi_" + k + "_talk", {aet_w_rect("talk", P_TALK, r.x, r.y - 6, r.w, 6)});
+        b.comp("navi_" + k + "_touch", {aet_w_rect("touch", P_COUNT, r.x, r.y, 8, 8)});
+    }
+    b.comp("btn_next", {rect("button", P_NEXT, SORTIE_ART_NEXT_RECT)});
+    b.comp("btn_syutugeki", {rect("button", P_NEXT, SORTIE_ART_NEXT_RECT)});
+    b.comp("btn_syutugeki_back", {rect("button", P_NEXT, SORTIE_ART_NEXT_RECT)});
+    b.comp("btn_syutugeki_toact", {rect("button", P_TOACT, SORTIE_ART_NEXT_RECT)});
+    b.comp("btn_syutugeki_black", {rect("button", P_BLACK, SORTIE_ART_NEXT_RECT)});
+    b.comp("btn_back", {rect("button", P_BACK, SORTIE_ART_BACK_RECT)});
+    b.comp("sortie_count", {node("count_DM", 132, 2), node("count_dp_DM", 170, 2), aet_w_rect("plate", P_COUNT, 130, 2, 60, 3)},
+           {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "loop_end2"}, {50, "stop"}});
+    b.region(rect("t_next", P_REGION, SORTIE_ART_NEXT_RECT));
+    b.region(rect("t_back", P_REGION, SORTIE_ART_BACK_RECT));
+    b.region(rect("t_navi", P_REGION, SORTIE_ART_NAVI_RECT));
+    return b.done("sortie", pictures());
+}
+
+AetWScene gsld_art_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    b.comp("bg", {aet_w_rect("bg", P_LD_BG, 0, 0, 320, 240)});
+    b.comp("operator", {node("ope_DM", 12, 200), rect("operator", P_LD_OP, GSLD_ART_OPERATOR_RECT)},
+           {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
+    for (const char* t : {"tips", "tips_tutorial"})
+        b.comp(t, {node("tips_DM", 124, 34), node("tipstxt_DM", 124, 54), node("ope_DM", 124, 110),
+                   rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
+    b.comp("mouth", {aet_w_rect("mouth", P_LD_MOUTH, 40, 80, 30, 10)});
+    // Panels are drawn about their centre: the screen places them on the regions.
+    auto panel = [&](const char* name, int pic) {
+        const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
+        b.comp(name, {node("outofrank_DM", -w / 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
+                      node("rank_arrow_DM", -w / 2 + 60, -h / 2), node("total_DM", -w / 2 + 80, -h / 2),
+                      node("inc_DM", -w / 2 + 130, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
+                      node("icon_DM", -w / 2 + 170, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+    };
+    panel("ranking_title", P_LD_TITLE);
+    panel("ranking_zenkoku", P_LD_PANEL);
+    panel("ranking_tenpo", P_LD_STORE);
+    for (const char* e : {"ranking_sc", "ranking_tsc", "ranking_eve", "ranking_koubou"}) panel(e, P_LD_EVENT);
+    panel("ranking_uni", P_LD_UNIT);
+    b.comp("ranking", {aet_w_rect("frame", P_LD_TITLE, GSLD_ART_RANK_X - 2, GSLD_ART_RANK_Y0 - 8 * 18, 2, 8 * 18)});
+    b.region(aet_w_rect("t_touch_1", P_REGION, 8, 40, 100, 90));
+    b.region(aet_w_rect("t_touch_2", P_REGION, 8, 130, 100, 100));
+    for (int k = 1; k <= 7; ++k)
+        b.region(aet_w_rect("t_ranking_" + std::to_string(k), P_REGION, GSLD_ART_RANK_X, GSLD_ART_RANK_Y0 - 18.0f * float(k),
+                            GSLD_ART_RANK_W, GSLD_ART_RANK_H));
+    return b.done("loading", pictures());
+}
+
+// Adds scene `m`'s compositions, regions and pictures to `e` (both with the root last).
+void gameseq_art_merge(AetWScene& e, const AetWScene& m) {
+    if (e.comps.empty() || m.comps.empty()) return;
+    const int pic_off = int(e.pictures.size());
+    AetWComp root = e.comps.back();
+    e.comps.pop_back();
+    const int comp_off = int(e.comps.size());
+    auto shift = [&](AetWLayer l) {
+        if (l.kind == 3 && l.item >= 0) l.item += comp_off;
+        else if (l.item >= 0) l.item += pic_off;
+        return l;
+    };
+    for (size_t i = 0; i + 1 < m.comps.size(); ++i) {
+        AetWComp c;
+        for (const AetWLayer& l : m.comps[i].layers) c.layers.push_back(shift(l));
+        e.comps.push_back(c);
+    }
+    for (const AetWLayer& l : m.comps.back().layers) {
+        AetWLayer* region = nullptr;
+        if (l.kind == 3 && l.name == "region")
+            for (AetWLayer& r : root.layers)
+                if (r.kind == 3 && r.name == "region") region = &r;
+        if (region && region->item >= 0 && region->item < comp_off) {
+            for (const AetWLayer& r : m.comps[size_t(l.item)].layers) e.comps[size_t(region->item)].layers.push_back(shift(r));
+            continue;
+        }
+        root.layers.push_back(shift(l));
+    }
+    e.comps.push_back(root);
+    for (const AetWPicture& p : m.pictures) e.pictures.push_back(p);
+}
+
+std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes) {
+    constexpr size_t kIndex = 16;
+    while (scenes.size() <= kIndex) {
+        AetWScene pad;
+        pad.name = "unused_" + std::to_string(scenes.size());
+        pad.comps = {AetWComp{}};
+        scenes.push_back(pad);
+    }
+    // The briefing map's compositions share the scene.
+    AetWScene& s = scenes[kIndex];
+    if (s.name.rfind("unused_", 0) == 0 || s.comps.size() <= 1)
+        s = sortie_art_scene();
+    else
+        gameseq_art_merge(s, sortie_art_scene());
+    return scenes;
+}
+
+std::vector<AetWScene> gsld_art_layout_bank() { return {gsld_art_scene()}; }
+
+void gameseq_art_add_sprites(SprWriteBank& bank) {
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+}

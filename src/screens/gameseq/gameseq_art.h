@@ -1,0 +1,73 @@
+// Our own art for the sortie screen and the loading screen, in 320 x 240 scenes: the
+// sortie screen's scene 16 of the common layout bank (0x20010: the frame, navigator,
+// buttons, countdown, the type page's plates, type buttons and locks, the point page's map
+// plate and information panel, the touch regions) and the loading screen's scene 0 of the
+// operator banks 32..54 ("bg", "operator" with its "on" marker, "tips", "mouth", the
+// ranking column and the touch regions). Both draw with flat cells added to the common
+// sprite bank 2. romtool writes them; the drawing tests write them into their own roots.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+enum : uint32_t {
+    SORTIE_ART_COVER = 0xFF101828u,
+    SORTIE_ART_BASE = 0xFF30405Au,
+    SORTIE_ART_TYPE_BG = 0xFF203848u,
+    SORTIE_ART_WEAPON = 0xFF607080u,
+    SORTIE_ART_TYPE_BUTTON = 0xFF2080C0u,
+    SORTIE_ART_LOCK = 0xFF702020u,
+    SORTIE_ART_LOCK2 = 0xFF905000u,
+    SORTIE_ART_MAP_BG = 0xFF183020u,
+    SORTIE_ART_MAP = 0xFF40704Au,
+    SORTIE_ART_INFO = 0xFFD0D0C0u,
+    SORTIE_ART_NAVI_A = 0xFF3050D0u,
+    SORTIE_ART_NAVI_B = 0xFFD03040u,
+    SORTIE_ART_NAVI_C = 0xFF30B040u,
+    SORTIE_ART_TALK = 0xFFFF90A0u,
+    SORTIE_ART_NEXT = 0xFF20A040u,
+    SORTIE_ART_TOACT = 0xFFFFA020u,
+    SORTIE_ART_BLACK = 0xFF404040u,
+    SORTIE_ART_BACK = 0xFF8080B0u,
+    SORTIE_ART_COUNT = 0xFFE0E040u,
+
+    GSLD_ART_BG = 0xFF284060u,
+    GSLD_ART_OPERATOR = 0xFFC080A0u,
+    GSLD_ART_TIPS = 0xFFE0E0D0u,
+    GSLD_ART_MOUTH = 0xFFFF4060u,
+    GSLD_ART_RANK_TITLE = 0xFF6070F0u,
+    GSLD_ART_PANEL = 0xFF50A0A0u,      // national
+    GSLD_ART_PANEL_STORE = 0xFFA0A050u,
+    GSLD_ART_PANEL_EVENT = 0xFFA050A0u,
+    GSLD_ART_PANEL_UNIT = 0xFF50A050u,
+};
+
+// Where the sortie art puts things (x, y, width, height).
+struct GameSeqArtRect {
+    float x, y, w, h;
+};
+constexpr GameSeqArtRect SORTIE_ART_MAP_RECT = {60, 40, 200, 140};
+constexpr GameSeqArtRect SORTIE_ART_NEXT_RECT = {170, 200, 70, 30};
+constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {90, 200, 70, 30};
+constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {250, 196, 60, 40};
+constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
+constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
+// The loading art.
+constexpr GameSeqArtRect GSLD_ART_OPERATOR_RECT = {8, 40, 100, 190};
+constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
+// Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k.
+constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 190, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
+
+AetWScene sortie_art_scene();
+AetWScene gsld_art_scene();
+// Adds scene m's compositions, regions and pictures to scene e (roots last in both).
+void gameseq_art_merge(AetWScene& e, const AetWScene& m);
+// The common layout bank with the sortie art in scene 16, merged with what the scene
+// already holds (the briefing map's compositions); empty scenes pad the gap.
+std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes);
+// An operator's layout bank (32..54): the loading scene at index 0.
+std::vector<AetWScene> gsld_art_layout_bank();
+// The cells of both screens, added to the common sprite bank.
+void gameseq_art_add_sprites(SprWriteBank& bank);

@@ -1,0 +1,1003 @@
+// The sortie screen: type page, point page, the common frame and the commit.
+#include "screens/gameseq/sortie.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "hud/map_hud.h"
+#include "model/robmodel.h"
+#include "objective/ctpt.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "render/txt.h"
+#include "screens/screens_env.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("STSL");
+constexpr int32_t kCueChange = 0x100BD, kCueDecide = 0x100CE, kCueBack = 0x100DB;
+constexpr float kPrioFrame = 11.0f, kPrioPage = 18.0f, kPrioTop = 19.0f;
+constexpr uint32_t kStarSprite = 0x20290;
+
+// Slots of the common frame.
+enum {
+    kSlotCover = 0, kSlotBase = 2, kSlotMap = 41, kSlotNavi = 42, kSlotTalk = 43, kSlotTouch = 44,
+    kSlotNext = 45, kSlotToAct = 46, kSlotBack = 47, kSlotBlack = 48, kSlotCount = 49,
+};
+
+const char* const kTypeRegion[4] = {"t_hei_main", "t_hei_heavy", "t_hei_snipe", "t_hei_sup"};
+const char* const kTypeButton[4] = {"btn_hei_main", "btn_hei_heavy", "btn_hei_snipe", "btn_hei_sup"};
+const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
+const char* const kSlotKey[4] = {"main", "sub", "extra", "special"};
+const char* const kTypeInfo[4] = {
+    "強襲兵装：近距離での突破力に優れた兵装です。",
+    "重火力兵装：高い火力で敵を制圧する兵装です。",
+    "狙撃兵装：遠距離からの狙撃を得意とする兵装です。",
+    "支援兵装：味方の回復と索敵を担う兵装です。",
+};
+const uint32_t kTypeNameSprite[4] = {0x210BD, 0x210BC, 0x210BE, 0x210BF};
+const uint32_t kTeamIcon[3] = {0x2100D, 0x2100E, 0x2100F};
+
+// The type page's slots: 1 and 3..28 (40: the weapon frame).
+const char* const kTypePage[] = {
+    "bg_base_heisou", "tit_hei",        "dm_main",         "dm_sub",          "dm_extra",
+    "dm_special",     "custom_hikari2", "hei_lock_heavy",  "hei_lock_snipe",  "hei_lock_sup",
+    "hei_lock2_main", "hei_lock2_heavy", "hei_lock2_snipe", "hei_lock2_sup",  "wep_extra_lock",
+    "wep_special_lock", "wep_main_lock2", "wep_sub_lock2", "wep_extra_lock2", "wep_special_lock2",
+};
+constexpr int kTypePageCount = int(sizeof(kTypePage) / sizeof(kTypePage[0]));
+enum { kSlotTypeFirst = 3, kSlotButtons = 24, kSlotRequested = 30, kSlotWeaponFrame = 40 };
+// The slot of row i of the type page's table, and the rows by use.
+constexpr int type_slot(int i) { return i == 0 ? 1 : kSlotTypeFirst + i - 1; }
+constexpr int kRowWeapon = 2;  // + slot 0..3: "dm_main".."dm_special"
+constexpr int kRowPlate = 6;   // "custom_hikari2"
+constexpr int kRowLock = 6;    // + type 1..3: "hei_lock_heavy".."hei_lock_sup"
+constexpr int kRowLock2 = 10;  // + type 0..3
+constexpr int kRowWepLock = 12;   // + slot 2..3
+constexpr int kRowWepLock2 = 16;  // + slot 0..3
+// The point page's slots.
+const char* const kPointPage[] = {"bg_base_map", "tit_map", "map_core_info", "map_bottom", "map_top"};
+enum { kSlotPointFirst = 3 };
+
+SortieWork* g_open = nullptr;  // the live work, for the node callbacks
+SortieRecord g_records[24];
+
+bool link_true(const std::function<bool()>& f) { return f && f(); }
+
+// ---- default links
+
+bool default_pilot(SortiePilot& p) {
+    PlayerServices& ps = player_services();
+    if (!ps.has_local_player()) return false;
+    const int i = std::clamp(ps.get_local_player_index(), 0, 23);
+    const PlayerWork* r = ps.get_player_work(i);
+    if (!r) return false;
+    p.present = true;
+    p.index = i;
+    p.type = std::clamp(r->soldier, 0, 3);
+    p.team = r->team;
+    p.last_point = g_records[i].point;
+    p.last_marker = g_records[i].marker;
+    p.requested_arms = r->entry.req_arms;
+    p.arms_slot_mask = ps.get_player_arms_slot_mask(i) & 15u;
+    for (int t = 0; t < 4; ++t)
+        for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = r->entry.arms[t][s];
+    return true;
+}
+
+void default_commit(int player, const SortieRecord& rec) {
+    if (player < 0 || player > 23) return;
+    g_records[player] = rec;
+    PlayerWork* r = player_services().get_player_work(player);
+    if (!r) return;
+    r->soldier_last = rec.previous_type;
+    r->soldier = rec.type;
+}
+
+int default_point_team(int n) {
+    const ControlPointWork* p = ctpt_point(n);
+    return p ? ctpt_entry_owner(*p) : -1;
+}
+
+int default_random_point(int team) {
+    // One of the team's usable points, the pick from the screens' clock.
+    const SortieLinks& l = sortie_links();
+    const int n = l.point_count ? std::min(l.point_count(), SORTIE_MAX_POINTS) : 0;
+    int usable[SORTIE_MAX_POINTS], k = 0;
+    for (int i = 0; i < n; ++i)
+        if (l.point_team && l.point_team(i) == team && (!l.point_usable || l.point_usable(i))) usable[k++] = i;
+    if (k == 0) return -1;
+    const ScreensEnv& e = screens_env();
+    const uint32_t r = e.now_usec ? e.now_usec() : 0;
+    return usable[r % uint32_t(k)];
+}
+
+void default_mates(int team, int self, int counts[4]) {
+    PlayerServices& ps = player_services();
+    for (int i = 0; i < 24; ++i) {
+        if (i == self) continue;
+        const PlayerWork* r = ps.get_player_work(i);
+        if (!r || r->team != team || !(r->flags & pflag::GAME_IN)) continue;
+        if (r->soldier >= 0 && r->soldier <= 3) ++counts[r->soldier];
+    }
+}
+
+RobModel* g_preview_robot = nullptr;
+
+void default_preview_build(int type, const RobotPreviewView& view) {
+    if (!g_preview_robot) {
+        g_preview_robot = rob_model_create();
+        if (g_preview_robot) {
+            const PlayerWork* r = player_services().get_player_work(-2);
+            if (r) {
+                uint16_t items[4][2];
+                for (int i = 0; i < 4; ++i) {
+                    items[i][0] = r->entry.rob_parts[i * 2];
+                    items[i][1] = r->entry.rob_parts[i * 2 + 1];
+                }
+                rob_model_setup_parts(g_preview_robot, items);
+            }
+        }
+    }
+    if (!g_preview_robot) return;
+    rob_model_set_pose(g_preview_robot, view.stance);
+    menu_robot_preview_pose(g_preview_robot, type);
+}
+void default_preview_destroy() {
+    if (g_preview_robot) rob_model_destroy(g_preview_robot);
+    g_preview_robot = nullptr;
+}
+
+MapHud* default_map_create() {
+    MapHud* m = nullptr;
+    if (!map_create(&m) || !m) return nullptr;
+    map_init(game_flow().stage_id, m);
+    m->mode = 2;
+    m->layer = 11.0f;
+    return m;
+}
+
+SortieLinks make_links() {
+    SortieLinks l;
+    l.pilot = default_pilot;
+    l.commit = default_commit;
+    l.point_count = [] {
+        const ControlPointTaskWork* w = ctpt_work();
+        return w ? std::clamp(w->point_count, 0, SORTIE_MAX_POINTS) : 0;
+    };
+    l.point_team = default_point_team;
+    l.point_on_map = nullptr;
+    l.random_team_point = default_random_point;
+    l.rule_kind = [] { return int(battle_setup().rule.battle_kind); };
+    l.rule_flags = [] { return battle_setup().rule.flags; };
+    l.coop = [] { return game_flow().play_type == 7; };
+    l.hud_team = [] {
+        const PlayerWork* r = player_services().get_player_work(-2);
+        return r && (r->team == 0 || r->team == 1) ? r->team : -1;
+    };
+    l.mate_types = default_mates;
+    l.preview_build = default_preview_build;
+    l.preview_destroy = default_preview_destroy;
+    l.map_create = default_map_create;
+    l.map_destroy = [](MapHud* m) {
+        if (!m) return;
+        map_release(m);
+        map_destroy(m);
+    };
+    return l;
+}
+
+// ---- task helpers
+
+TaskInfo* live_task() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || t->tid != TASK_TID_TAGGED || !t->work) return nullptr;
+    return t;
+}
+
+void close_self() {
+    TaskInfo* t = live_task();
+    if (!t) return;
+    t->flags &= ~TASK_PROTECTED;
+    t->flags |= TASK_CLOSING;
+}
+
+bool pressed(const TouchRegion* r) { return r && scr_region_pressed(r); }
+
+void play_slot(AetSlot& s, const char* comp, float prio) {
+    aet_obj_setup_segment_loop(SORTIE_LAYOUT, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", prio);
+    s.flags |= AET_SLOT_DRAW;
+}
+void hide_slot(AetSlot& s) {
+    if (s.obj) aet_obj_stop(&s.obj);
+    s.flags &= ~AET_SLOT_DRAW;
+}
+void play_out(AetSlot& s) {
+    if (!s.obj || s.obj->failed || !(s.flags & AET_SLOT_DRAW)) return;
+    aet_obj_set_segment(&s.obj, "loop_end", nullptr);
+}
+// An object without its layout counts as played out, so the page still leaves.
+bool played_out(AetSlot& s) {
+    return !s.obj || s.obj->failed || !(s.flags & AET_SLOT_DRAW) || aet_obj_is_finished(&s.obj);
+}
+
+int team_column(const SortieWork* w) { return w->team; }
+bool navigator_c(const SortieWork* w) {
+    return w->team == 2 || w->rule_kind == 3 || w->rule_kind == 5;
+}
+bool kind56(const SortieWork* w) { return w->rule_kind == 5 || w->rule_kind == 6; }
+
+uint32_t usable_of(const SortieWork* w) { return sortie_usable_types(w->pilot.type_mask, w->rule_flags); }
+
+bool point_is_own(const SortieWork* w, int point) {
+    const SortieLinks& l = sortie_links();
+    return point >= 0 && point < w->point_count && l.point_team && l.point_team(point) == w->pilot.team;
+}
+bool marker_is_own(const SortieWork* w, int key) {
+    if (key < 0) return false;
+    for (const SortieMarkerRegion& m : w->marker_regions)
+        if (m.key == key) return m.team == w->pilot.team;
+    return false;
+}
+
+void build_preview(SortieWork* w) {
+    const SortieLinks& l = sortie_links();
+    uint32_t flags = 0;
+    if (!(w->pilot.arms_slot_mask & 0x8)) flags |= PREVIEW_NO_EXTRA;
+    menu_robot_preview_setup(&w->view, w->type, w->pilot.arms, flags);
+    if (l.preview_build) l.preview_build(w->type, w->view);
+    sortie_preview_look(&w->view);
+}
+
+// The type plate and the weapon plates of the chosen type.
+void show_type(SortieWork* w) {
+    AetSlot& plate = w->slots[type_slot(kRowPlate)];  // "custom_hikari2" carries the plate nodes
+    if (plate.obj) {
+        aet_node_set_callback("type_info_DM", &plate.obj, aet_node_text_callback, uintptr_t(kTypeInfo[w->type]));
+        aet_node_set_callback("type_name_DM", &plate.obj, [](SprDraw* s, uintptr_t id) {
+            return spr_draw_with_id(s, uint32_t(id));
+        }, uintptr_t(kTypeNameSprite[w->type]));
+        for (int t = 0; t < 4; ++t) {
+            std::snprintf(w->count_text[t], sizeof w->count_text[t], "%d", int(w->type_counts[t]));
+            char node[32];
+            std::snprintf(node, sizeof node, "hei_%s_all_DM", kTypeKey[t]);
+            aet_node_set_callback(node, &plate.obj, aet_node_text_callback, uintptr_t(w->count_text[t]));
+        }
+    }
+    for (int s = 0; s < 4; ++s) {
+        const uint16_t item = w->pilot.arms[w->type * 4 + s];
+        int arms = robot_preview_links().arms_of_item ? robot_preview_links().arms_of_item(item) : -1;
+        if (arms > 1010) arms = 1010;
+        AetSlot& dm = w->slots[type_slot(kRowWeapon + s)];
+        if (!dm.obj) continue;
+        const bool b = arms >= 0 && (arms_info_flags(arms) & 0x1);
+        char base[32], text[32];
+        std::snprintf(base, sizeof base, "%s_base_%s", b ? "typeB" : "typeA", kSlotKey[s]);
+        std::snprintf(text, sizeof text, "%s_txt_%s", b ? "typeB" : "typeA", kSlotKey[s]);
+        aet_node_set_visible_by_name(base, &dm.obj, true);
+        aet_node_set_visible_by_name(text, &dm.obj, true);
+        if (arms < 0) continue;
+        aet_node_set_callback("star_DM", &dm.obj, sortie_cb_weapon_stars, uintptr_t(arms));
+        aet_node_set_callback("buki_icon_DM", &dm.obj, sortie_cb_weapon_icon, uintptr_t(arms));
+        aet_node_set_callback("buki_name_DM", &dm.obj, aet_node_text_callback, uintptr_t(get_arms_name(arms)));
+    }
+}
+
+void set_page(SortieWork* w, int page) {
+    if (w->page == page) return;
+    w->page = page;
+    w->page_step = 0;
+}
+
+void navigator_voice(SortieWork* w) {
+    const SortieLinks& l = sortie_links();
+    const ScreensEnv& e = screens_env();
+    const int32_t v = sortie_voice(w->page, team_column(w));
+    if (v == 0 || link_true(l.voice_muted)) return;
+    if (e.voices_stop) e.voices_stop();
+    if (e.voice_exclusive) e.voice_exclusive(v);
+    w->voice = v;
+    w->talk_time = e.voice_length ? float(e.voice_length(v)) : 0.0f;
+}
+
+// The choice the task leaves: a random own point when nothing was chosen.
+void commit(SortieWork* w) {
+    const SortieLinks& l = sortie_links();
+    if (w->chosen_point < 0 && w->chosen_marker < 0 && l.random_team_point) {
+        const int p = l.random_team_point(w->pilot.team);
+        w->chosen_point = (p >= 0 && p < w->point_count) ? p : -1;
+    }
+    SortieRecord r;
+    r.point = w->chosen_point;
+    r.marker = w->chosen_marker;
+    r.previous_type = w->pilot.type;
+    r.type = w->type;
+    if (l.commit) l.commit(w->pilot.index, r);
+}
+
+}  // namespace
+
+SortieLinks& sortie_links() {
+    static SortieLinks l = make_links();
+    return l;
+}
+void sortie_links_reset() { sortie_links() = make_links(); }
+
+SortieRecord sortie_record(int player) { return player >= 0 && player < 24 ? g_records[player] : SortieRecord{}; }
+void sortie_records_reset() {
+    for (SortieRecord& r : g_records) r = SortieRecord{};
+}
+
+// ---- rules
+
+int sortie_open_type(int current, uint32_t usable) {
+    const int t = std::clamp(current, 0, 3);
+    for (int i = 0; i < 4; ++i) {
+        const int k = (t + i) & 3;
+        if (usable & (1u << k)) return k;
+    }
+    return 0;
+}
+
+int sortie_step_type(int type, int dir, uint32_t usable) {
+    const int t = std::clamp(type, 0, 3);
+    for (int k = t + dir; k >= 0 && k <= 3; k += dir)
+        if (usable & (1u << k)) return k;
+    return t;
+}
+
+uint32_t sortie_usable_types(uint32_t mask, uint32_t rule_flags) { return mask & ~(rule_flags >> 23) & 15u; }
+
+int32_t sortie_voice(int page, int team) {
+    static const int32_t k[2][3] = {{0x4101570B, 0x4102570B, 0x4401575B}, {0x41015715, 0x41025715, 0x44015765}};
+    if (page != 1 && page != 2) return 0;
+    return k[page - 1][std::clamp(team, 0, 2)];
+}
+
+const char* sortie_guide_text(int page) {
+    if (page == 1) return "兵装を選択してください。";
+    if (page == 2) return "拠点をタッチして出撃地点を選択してください。";
+    return "";
+}
+
+const char* sortie_objective_text(int rule_kind, bool coop, bool core_is_own) {
+    if (rule_kind == 2 && core_is_own) return "作戦目的：味方コアを防衛";
+    if (coop || rule_kind == 3) return "作戦目的：味方コアの死守";
+    if (rule_kind == 5 || rule_kind == 6) return "作戦目的：エーテルの確保";
+    return "作戦目的：敵ベースのコアを破壊";
+}
+
+uint32_t sortie_type_count_sprite(int count, uint32_t node_value) {
+    const uint32_t c = uint32_t(std::clamp(count, 0, 9));
+    return (node_value & 0xFFFFu) ? 0x2103F + c : 0x21035 + c;
+}
+
+void sortie_count_text(float frames, char (&sec)[8], char (&hund)[8]) {
+    const int total = std::clamp(int(std::max(frames, 0.0f) * 100.0f / 60.0f), 0, 99999);
+    const int s = total / 100;
+    std::snprintf(sec, sizeof sec, s < 10 ? ":%d" : "%d", s);
+    std::snprintf(hund, sizeof hund, "%02d", total % 100);
+}
+
+// ---- node drawing
+
+bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id) {
+    if (!rec) return false;
+    return aet_node_draw_sprite(nullptr, rec, sprite_id);
+}
+
+bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id) {
+    if (!rec) return false;
+    SprDraw copy = *rec;
+    copy.sprite_id = sprite_id;
+    const float dx = float(spr_get_width(sprite_id) - spr_get_width(rec->sprite_id));
+    Mat4 m;
+    std::memcpy(m.m, rec->matrix, sizeof(m.m));
+    if (mtx_push_load(m)) {
+        mtx_translate_vec(Vec3{-dx, 0.0f, 0.0f});
+        Mat4 out;
+        mtx_get_current(&out);
+        std::memcpy(copy.matrix, out.m, sizeof(out.m));
+        if (mtx_depth() > 0) mtx_pop();
+    }
+    return aet_node_draw_sprite(nullptr, &copy, sprite_id);
+}
+
+bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index) {
+    if (!rec) return true;
+    const int arms = int(std::min<uintptr_t>(arms_index, 1010));
+    aet_node_draw_sprite(nullptr, rec, arms_info_icon(arms));
+    return true;
+}
+
+bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index) {
+    if (!rec) return true;
+    const int arms = int(std::min<uintptr_t>(arms_index, 1010));
+    const int stars = std::clamp<int>(get_arms_record(arms, false).stars, 0, 10);
+    const float gap = float(spr_get_width(kStarSprite));
+    for (int i = 0; i < stars; ++i) {
+        SprDraw copy = *rec;
+        copy.sprite_id = kStarSprite;
+        Mat4 m;
+        std::memcpy(m.m, rec->matrix, sizeof(m.m));
+        if (mtx_push_load(m)) {
+            mtx_translate_vec(Vec3{gap * float(i), 0.0f, 0.0f});
+            Mat4 out;
+            mtx_get_current(&out);
+            std::memcpy(copy.matrix, out.m, sizeof(out.m));
+            if (mtx_depth() > 0) mtx_pop();
+        }
+        aet_node_draw_sprite(nullptr, &copy, kStarSprite);
+    }
+    return true;
+}
+
+namespace {
+// Digits from the countdown's sprite row (0x21029 + digit); ':' keeps a digit's room.
+bool draw_count(SprDraw* rec, const char* text) {
+    float x = 0.0f;
+    const float step = float(spr_get_width(0x21029));
+    for (const char* c = text; *c; ++c, x += step) {
+        if (*c < '0' || *c > '9') continue;
+        SprDraw copy = *rec;
+        copy.matrix[12] += x * copy.matrix[0];
+        copy.matrix[13] += x * copy.matrix[1];
+        aet_node_draw_sprite(nullptr, &copy, 0x21029u + uint32_t(*c - '0'));
+    }
+    return true;
+}
+bool cb_count(SprDraw* rec, uintptr_t hundredths) {
+    if (!rec || !g_open) return true;
+    char s[8], h[8];
+    sortie_count_text(g_open->sortie_timer, s, h);
+    return draw_count(rec, hundredths ? h : s);
+}
+}  // namespace
+
+bool sortie_cb_type_count(SprDraw* rec, uintptr_t value) {
+    if (!rec || !g_open) return true;
+    const uint32_t v = uint32_t(value);
+    const int type = std::min<int>(int(v >> 16), 3);
+    return spr_draw_with_id(rec, sortie_type_count_sprite(g_open->type_counts[type], v));
+}
+
+// ---- task
+
+TaskInfo* sortie_task_create() {
+    TaskInfo* t = open_task(int(sizeof(SortieWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "sortie: no free task record\n");
+        return nullptr;
+    }
+    t->init = sortie_init;
+    t->update = sortie_update;
+    t->exit = sortie_exit;
+    t->draw = sortie_draw;
+    t->flags |= TASK_SCREEN;
+    return t;
+}
+
+void sortie_screen_open(int argument) {
+    if (sortie_screen_is_open()) return;
+    TaskInfo* t = sortie_task_create();
+    if (!t) return;
+    // The init runs at once so the argument lands in a ready work.
+    task_init_now(t);
+    static_cast<SortieWork*>(t->work)->open_argument = argument;
+}
+
+void sortie_screen_close() {
+    if (SortieWork* w = sortie_work()) w->done = 1;
+}
+
+bool sortie_screen_is_open() {
+    TaskInfo* t = live_task();
+    return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && !(t->flags & TASK_CLOSING);
+}
+
+SortieWork* sortie_work() {
+    TaskInfo* t = live_task();
+    return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? static_cast<SortieWork*>(t->work) : nullptr;
+}
+int sortie_screen_point() {
+    const SortieWork* w = sortie_work();
+    return w ? w->chosen_point : -1;
+}
+int sortie_screen_marker() {
+    const SortieWork* w = sortie_work();
+    return w ? w->chosen_marker : -1;
+}
+
+void sortie_init(void* p) {
+    SortieWork* w = static_cast<SortieWork*>(p);
+    std::memset(static_cast<void*>(w), 0, sizeof *w);
+    const SortieLinks& l = sortie_links();
+    SortiePilot& pilot = w->pilot;
+    pilot = SortiePilot{};
+    if (!(l.pilot && l.pilot(pilot))) pilot = SortiePilot{};
+    pilot.index = std::clamp(pilot.index, 0, 23);
+    pilot.type_mask &= 15u;
+    w->rule_kind = l.rule_kind ? l.rule_kind() : 0;
+    w->rule_flags = l.rule_flags ? l.rule_flags() : 0;
+    const int hud_team = l.hud_team ? l.hud_team() : -1;
+    w->team = (l.coop && l.coop()) ? 2 : (hud_team == 0 || hud_team == 1 ? hud_team : 2);
+
+    // 1. The type: the current one when usable, else the next usable one.
+    w->type = sortie_open_type(pilot.type, pilot.type_mask);
+    w->tracked = -1;
+
+    // 2. Points and markers.
+    w->point_count = std::clamp(l.point_count ? l.point_count() : 0, 0, SORTIE_MAX_POINTS);
+    w->last_point = pilot.last_point;
+    w->chosen_point = point_is_own(w, pilot.last_point) ? pilot.last_point : -1;
+    w->enemy_point = -1;
+    w->markers_allowed = link_true(l.markers_allowed);
+    for (SortieMarkerRegion& m : w->marker_regions) m = SortieMarkerRegion{};
+    w->enemy_marker = -1;
+    w->chosen_marker = -1;
+    if (w->markers_allowed && l.markers) {
+        SortieMarker list[SORTIE_MAX_MARKERS];
+        const int n = std::clamp(l.markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
+        for (int i = 0; i < n; ++i) {
+            w->marker_regions[i].key = list[i].key;
+            w->marker_regions[i].team = list[i].team;
+        }
+        w->chosen_marker = pilot.last_marker;
+        if (w->chosen_marker >= 0) {
+            if (marker_is_own(w, w->chosen_marker))
+                w->chosen_point = -1;
+            else
+                w->chosen_marker = -1;
+        }
+    }
+
+    // 3.
+    w->no_requested_weapon = !pilot.present || pilot.requested_arms == SORTIE_NO_ARMS;
+    w->sortie_timer = kind56(w) ? float(SORTIE_LIMIT_FRAMES) : 0.0f;
+
+    // 4. Map window and regions.
+    w->map = l.map_create ? l.map_create() : nullptr;
+    if (w->map) {
+        w->map->scale = 0.88f;
+        w->map->centre_x = 741.0f;
+        w->map->centre_y = 310.0f;
+        w->map->layer = 11.0f;
+    }
+    for (int i = 0; i < 4; ++i) touch_region_create(&w->type_regions[i], SORTIE_LAYOUT, kTypeRegion[i]);
+    for (int i = 0; i < w->point_count; ++i) {
+        const float r = (l.point_wide && l.point_wide(i)) ? 33.0f : 30.0f;
+        touch_region_create_circle(&w->point_regions[i], -1000.0f, -1000.0f, r);
+        w->point_usable[i] = l.point_usable ? l.point_usable(i) : 1;
+    }
+    if (w->markers_allowed)
+        for (SortieMarkerRegion& m : w->marker_regions) touch_region_create_circle(&m.region, -1000.0f, -1000.0f, 20.0f);
+
+    // 5.
+    const char* const buttons[3] = {"t_next", "t_back", "t_navi"};
+    for (int i = 0; i < 3; ++i) touch_region_create(&w->button_regions[i], SORTIE_LAYOUT, buttons[i]);
+    aet_obj_create_array(w->slots, SORTIE_SLOTS);
+    touch_region_create_circle(&w->drag_region, 265.0f, 285.0f, 100.0f);
+
+    // 6. The preview robot and its camera.
+    build_preview(w);
+    sortie_viewport_set(&w->saved_view);
+    sortie_preview_camera(&w->view, 614.0f / 360.0f);
+    g_open = w;
+    w->shown_page = -1;
+}
+
+void sortie_update(void* p) {
+    SortieWork* w = static_cast<SortieWork*>(p);
+    const SortieLinks& l = sortie_links();
+    g_open = w;
+    // 1. Timers.
+    if (w->hint_timer > 0) --w->hint_timer;
+    if (w->sortie_timer > 0) w->sortie_timer = std::max(0.0f, w->sortie_timer - float(frame_step_scale));
+    if (w->talk_time > 0) w->talk_time -= float(frame_step_scale);
+    const int type_before = w->type;
+
+    // 2. Pages.
+    const int page_before = w->page;
+    switch (w->page) {
+    case 0:
+        if (w->open_argument == 1) {
+            if (screens_env().touch_flag) screens_env().touch_flag(1);
+            set_page(w, 2);
+        } else {
+            set_page(w, 1);
+        }
+        break;
+    case 1:
+        if (sortie_page_type(w) > 0) set_page(w, 2);
+        break;
+    case 2: {
+        const int r = sortie_page_point(w);
+        if (r > 0)
+            set_page(w, 3);
+        else if (r < 0)
+            set_page(w, 1);
+        if (w->page == 2 && l.battle_view) l.battle_view(true);
+        break;
+    }
+    default:
+        w->done = 1;
+        break;
+    }
+
+    // 3. The map window shows the choice.
+    if (w->map) {
+        w->map->selections[0] = w->chosen_point;
+        w->map->selections[1] = w->enemy_point;
+        w->map->selections[2] = w->chosen_marker;
+        w->map->selections[3] = w->enemy_marker;
+        map_update(w->map);
+    }
+
+    // 4. Common frame, then every playing slot.
+    sortie_frame_update(w);
+    for (AetSlot& s : w->slots)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
+
+    // 5. A new page: the navigator's line.
+    if (w->page != page_before || w->shown_page < 0) {
+        w->voice_offset = w->slots[kSlotTalk].obj ? w->slots[kSlotTalk].obj->start : 0.0f;
+        navigator_voice(w);
+        w->shown_page = w->page;
+    }
+
+    // 6. A new type: the preview follows.
+    if (w->type != type_before) {
+        build_preview(w);
+        scr_se(kCueChange);
+    }
+
+    // 7. Done: commit and close.
+    if (w->done) {
+        commit(w);
+        close_self();
+    }
+}
+
+int sortie_page_type(SortieWork* w) {
+    const SortieLinks& l = sortie_links();
+    const uint32_t usable = usable_of(w);
+    switch (w->page_step) {
+    case 0: {
+        for (int& c : w->type_counts) c = 0;
+        if (w->rule_kind != 5 && l.mate_types) l.mate_types(w->pilot.team, w->pilot.index, w->type_counts);
+        for (int i = 0; i < kTypePageCount; ++i) play_slot(w->slots[type_slot(i)], kTypePage[i], i < 2 ? kPrioPage : kPrioTop);
+        // Locks: the pilot's mask (not the rule's) and the rule's own.
+        const uint32_t rule_types = (w->rule_flags >> 23) & 15u, rule_slots = (w->rule_flags >> 27) & 15u;
+        for (int t = 0; t < 4; ++t) {
+            const bool own_lock = !(w->pilot.type_mask & (1u << t)) && !(rule_types & (1u << t));
+            if (t > 0 && !own_lock) hide_slot(w->slots[type_slot(kRowLock + t)]);
+            if (!(rule_types & (1u << t))) hide_slot(w->slots[type_slot(kRowLock2 + t)]);
+        }
+        for (int s = 0; s < 4; ++s) {
+            if (s >= 2 && (w->pilot.arms_slot_mask & (1u << s))) hide_slot(w->slots[type_slot(kRowWepLock + s)]);
+            if (!(rule_slots & (1u << s))) hide_slot(w->slots[type_slot(kRowWepLock2 + s)]);
+        }
+        for (int t = 0; t < 4; ++t) {
+            AetSlot& b = w->slots[kSlotButtons + t];
+            // Under the lock overlays, which share the top priority.
+            aet_obj_setup_segment_loop(SORTIE_LAYOUT, 0, &b.obj, kTypeButton[t], "n_loop_st", "n_loop_end",
+                                       "n_loop_st", "n_loop_end", kPrioPage);
+            b.flags |= AET_SLOT_DRAW;
+            char node[32];
+            std::snprintf(node, sizeof node, "hei_%s_act_DM", kTypeKey[t]);
+            aet_node_set_callback(node, &b.obj, sortie_cb_type_count, uintptr_t(uint32_t(t) << 16 | 1u));
+            std::snprintf(node, sizeof node, "hei_%s_DM", kTypeKey[t]);
+            aet_node_set_callback(node, &b.obj, sortie_cb_type_count, uintptr_t(uint32_t(t) << 16));
+        }
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "custom_waku%s%s", w->no_requested_weapon ? "" : "2",
+                      kind56(w) ? "_scr" : "");
+        play_slot(w->slots[kSlotWeaponFrame], frame, kPrioPage);
+        if (!w->no_requested_weapon) {
+            AetSlot& ba = w->slots[kSlotRequested];
+            play_slot(ba, "dm_ba", kPrioTop);
+            const int arms = w->pilot.requested_arms;
+            if (ba.obj && arms >= 0 && arms <= 1010) {
+                aet_node_set_callback("buki_icon05_DM", &ba.obj, sortie_cb_weapon_icon, uintptr_t(arms));
+                aet_node_set_callback("star05_DM", &ba.obj, sortie_cb_weapon_stars, uintptr_t(arms));
+                aet_node_set_callback("buki_name05_DM", &ba.obj, aet_node_text_callback, uintptr_t(get_arms_name(arms)));
+            }
+        }
+        w->tracked = -1;
+        w->page_step = 1;
+        [[fallthrough]];
+    }
+    case 1: {
+        if (l.switch_edge && l.switch_edge(0)) w->type = sortie_step_type(w->type, -1, usable);
+        if (l.switch_edge && l.switch_edge(1)) w->type = sortie_step_type(w->type, +1, usable);
+        for (int t = 0; t < 4; ++t) {
+            if (!pressed(w->type_regions[t])) continue;
+            if (usable & (1u << t)) w->type = t;
+            break;  // a locked type stops the scan
+        }
+        const bool timed_out = kind56(w) && w->sortie_timer <= 0.0f;
+        if ((l.switch_edge && l.switch_edge(2)) || pressed(w->button_regions[0]) || timed_out) {
+            w->exit_kind = SORTIE_EXIT_TYPE;
+            w->page_step = 2;
+            scr_se(kCueDecide);
+            for (AetSlot& s : w->slots) play_out(s);
+        }
+        if (w->type != w->tracked) {
+            for (int t = 0; t < 4; ++t) {
+                AetSlot& b = w->slots[kSlotButtons + t];
+                if (!b.obj) continue;
+                if (t == w->type)
+                    aet_obj_set_segment_loop(&b.obj, "n_loop_end", nullptr, "loop_st", "loop_end");
+                else
+                    aet_obj_set_segment_loop(&b.obj, "n_loop_st", "n_loop_end", "n_loop_st", "n_loop_end");
+            }
+            show_type(w);
+            w->tracked = w->type;
+        }
+        return 0;
+    }
+    default: {
+        bool out = true;
+        for (int t = 0; t < 4; ++t) out = out && played_out(w->slots[kSlotButtons + t]);
+        if (!out) return 0;
+        for (int i = 1; i < kSlotMap; ++i)
+            if (i != kSlotBase) hide_slot(w->slots[i]);
+        return 1;
+    }
+    }
+}
+
+int sortie_page_point(SortieWork* w) {
+    const SortieLinks& l = sortie_links();
+    // Regions follow the map.
+    for (int i = 0; i < w->point_count; ++i) {
+        float at[2] = {-1000.0f, -1000.0f};
+        if (!(l.point_on_map && l.point_on_map(i, at))) at[0] = at[1] = -1000.0f;
+        if (w->point_regions[i]) touch_region_set_origin(&w->point_regions[i], at[0], at[1]);
+    }
+    if (w->markers_allowed && l.markers) {
+        SortieMarker list[SORTIE_MAX_MARKERS];
+        const int n = std::clamp(l.markers(list, SORTIE_MAX_MARKERS), 0, SORTIE_MAX_MARKERS);
+        int k = 0;
+        for (int i = 0; i < n && k < SORTIE_MAX_MARKERS; ++i) {
+            if (list[i].kind != 1) continue;
+            SortieMarkerRegion& m = w->marker_regions[k++];
+            m.key = list[i].key;
+            m.team = list[i].team;
+            m.colour = list[i].team == w->pilot.team ? 128 : 32;
+            m.shown = list[i].listed;
+            if (m.region)
+                touch_region_set_origin(&m.region, m.shown ? list[i].map[0] : -1000.0f,
+                                        m.shown ? list[i].map[1] : -1000.0f);
+        }
+        for (; k < SORTIE_MAX_MARKERS; ++k) {
+            w->marker_regions[k].key = -1;
+            w->marker_regions[k].shown = false;
+            if (w->marker_regions[k].region) touch_region_set_origin(&w->marker_regions[k].region, -1000.0f, -1000.0f);
+        }
+    }
+
+    if (w->page_step == 0) {
+        for (int i = 0; i < 5; ++i) play_slot(w->slots[i == 0 ? 1 : kSlotPointFirst + i - 1], kPointPage[i], kPrioPage);
+        play_slot(w->slots[kSlotMap], "map_no_image", kPrioPage);
+        AetSlot& info = w->slots[kSlotPointFirst + 1];
+        if (info.obj) {
+            const bool core_own = l.core_owner && l.core_owner() == w->pilot.team;
+            aet_node_set_callback("mokuteki_DM", &info.obj, aet_node_text_callback,
+                                  uintptr_t(sortie_objective_text(w->rule_kind, w->team == 2, core_own)));
+            const int icon = (w->team == 2 || w->rule_kind == 3 || w->rule_kind == 5) ? 2 : w->team;
+            aet_node_set_callback("team_icon_DM", &info.obj, [](SprDraw* s, uintptr_t id) {
+                return spr_draw_with_id(s, uint32_t(id));
+            }, uintptr_t(kTeamIcon[icon]));
+        }
+        if (l.preview_show) l.preview_show(false);
+        w->back_pressed = 0;
+        w->page_step = 1;
+    }
+    if (w->page_step == 2) {
+        if (!played_out(w->slots[kSlotPointFirst])) return 0;
+        for (int i = 1; i <= kSlotMap; ++i)
+            if (i != kSlotBase) hide_slot(w->slots[i]);
+        if (w->exit_kind == SORTIE_EXIT_BACK) {
+            if (l.preview_show) l.preview_show(true);
+            return -1;
+        }
+        return 1;
+    }
+
+    // Touches: an own usable point or an own marker becomes the choice.
+    const int point_before = w->chosen_point, marker_before = w->chosen_marker;
+    w->enemy_marker = -1;
+    for (int i = 0; i < w->point_count; ++i) {
+        if (!pressed(w->point_regions[i]) || (l.point_open && l.point_open(i))) continue;
+        if (!point_is_own(w, i)) {
+            w->enemy_point = i;
+            continue;
+        }
+        if (w->point_usable[i]) {
+            w->chosen_point = i;
+            w->chosen_marker = -1;
+            break;
+        }
+    }
+    for (const SortieMarkerRegion& m : w->marker_regions) {
+        if (m.key < 0 || !m.shown || !pressed(m.region)) continue;
+        if (m.team == w->pilot.team) {
+            w->chosen_marker = m.key;
+            w->chosen_point = -1;
+        } else {
+            w->enemy_marker = m.key;
+        }
+    }
+    if (!point_is_own(w, w->chosen_point)) w->chosen_point = -1;
+    if (w->chosen_marker >= 0 && !marker_is_own(w, w->chosen_marker)) w->chosen_marker = -1;
+    if ((w->chosen_point != point_before && w->chosen_point >= 0) ||
+        (w->chosen_marker != marker_before && w->chosen_marker >= 0))
+        scr_se(kCueChange);
+
+    // The camera follows the drag.
+    if (l.camera_drag && w->drag_region) {
+        const uint32_t st = w->drag_region->state;
+        float at[2] = {0, 0};
+        if (st & TOUCH_HELD) {
+            float m[3];
+            if (touch_region_get_motion(&w->drag_region, m)) {
+                at[0] = m[0];
+                at[1] = m[1];
+            } else {
+                touch_get_position(at);
+            }
+        }
+        l.camera_drag((st & TOUCH_RELEASED) != 0, (st & TOUCH_HELD) != 0, at[0], at[1]);
+    }
+
+    bool decide = false;
+    const bool chosen = w->chosen_point >= 0 || w->chosen_marker >= 0;
+    if (pressed(w->button_regions[0])) {
+        if (chosen)
+            decide = true;
+        else
+            w->hint_timer = SORTIE_HINT_FRAMES;
+    }
+    if (kind56(w) && w->sortie_timer <= 0.0f) decide = true;
+    if (!decide && pressed(w->button_regions[1])) {
+        w->exit_kind = SORTIE_EXIT_BACK;
+        w->page_step = 2;
+        w->back_pressed = 1;
+        scr_se(kCueBack);
+        for (int i = 1; i <= kSlotMap; ++i) play_out(w->slots[i]);
+        return 0;
+    }
+    if (decide) {
+        w->exit_kind = SORTIE_EXIT_POINT;
+        w->page_step = 2;
+        scr_se(kCueDecide);
+        for (int i = 1; i <= kSlotMap; ++i) play_out(w->slots[i]);
+    }
+    return 0;
+}
+
+void sortie_frame_update(SortieWork* w) {
+    static const char* const navi[3] = {"navi_A", "navi_B", "navi_C"};
+    static const char* const talk[3] = {"navi_A_talk", "navi_B_talk", "navi_C_talk"};
+    static const char* const touch[3] = {"navi_A_touch", "navi_B_touch", "navi_C_touch"};
+    static const char* const talk_node[3] = {"opeA_talk_DM", "opeB_talk_DM", "opeC_talk_DM"};
+    const int n = navigator_c(w) ? 2 : std::clamp(w->team, 0, 1);
+    if (!(w->slots[kSlotCover].flags & AET_SLOT_DRAW)) {
+        play_slot(w->slots[kSlotCover], "bg_cover", kPrioFrame);
+        play_slot(w->slots[kSlotBase], "bg_base", kPrioFrame);
+        play_slot(w->slots[kSlotNavi], navi[n], kPrioTop);
+        play_slot(w->slots[kSlotTalk], talk[n], kPrioTop);
+        if (kind56(w)) {
+            play_slot(w->slots[kSlotCount], "sortie_count", kPrioTop);
+            if (w->slots[kSlotCount].obj) {
+                aet_node_set_callback("count_DM", &w->slots[kSlotCount].obj, cb_count, 0);
+                aet_node_set_callback("count_dp_DM", &w->slots[kSlotCount].obj, cb_count, 1);
+            }
+        }
+    }
+    AetSlot& cover = w->slots[kSlotCover];
+    if (cover.obj) {
+        if (w->page == 2)
+            aet_obj_pause(&cover.obj);
+        else
+            aet_obj_resume(&cover.obj);
+    }
+    const char* guide = sortie_guide_text(w->page);
+    if (w->slots[kSlotNavi].obj && guide != w->guide) {
+        aet_node_set_callback(talk_node[n], &w->slots[kSlotNavi].obj, aet_node_text_callback, uintptr_t(guide));
+        w->guide = guide;
+    }
+    AetSlot& t = w->slots[kSlotTalk];
+    if (w->talk_time > 0) {
+        if (t.obj) aet_obj_resume(&t.obj);
+        t.flags |= AET_SLOT_DRAW;
+    } else {
+        if (t.obj) aet_obj_pause(&t.obj);
+        t.flags &= ~AET_SLOT_DRAW;
+    }
+    AetSlot& tt = w->slots[kSlotTouch];
+    if (pressed(w->button_regions[2]) && !(tt.flags & AET_SLOT_DRAW)) {
+        aet_obj_setup_segment(SORTIE_LAYOUT, 0, &tt.obj, touch[n], nullptr, nullptr, kPrioTop);
+        tt.flags |= AET_SLOT_DRAW;
+    } else if ((tt.flags & AET_SLOT_DRAW) && aet_obj_is_finished(&tt.obj)) {
+        hide_slot(tt);
+    }
+    // The next button: "btn_next" on the type page, the sortie button on the point page.
+    const char* next = w->page == 2 || w->open_argument == 1 ? (w->back_pressed ? "btn_syutugeki_back" : "btn_syutugeki")
+                                                            : "btn_next";
+    AetSlot& nb = w->slots[kSlotNext];
+    if ((w->page == 1 || w->page == 2) && (w->next_comp != next || !(nb.flags & AET_SLOT_DRAW))) {
+        play_slot(nb, next, kPrioTop);
+        w->next_comp = next;
+    }
+    const bool usable_point = w->chosen_point >= 0 && w->chosen_point < w->point_count && w->point_usable[w->chosen_point];
+    if (w->page == 2 && w->page_step == 1) {
+        if (usable_point || w->chosen_marker >= 0) {
+            if (!(w->slots[kSlotToAct].flags & AET_SLOT_DRAW)) play_slot(w->slots[kSlotToAct], "btn_syutugeki_toact", kPrioTop);
+            hide_slot(w->slots[kSlotBlack]);
+        } else {
+            hide_slot(w->slots[kSlotToAct]);
+            if (!(w->slots[kSlotBlack].flags & AET_SLOT_DRAW)) play_slot(w->slots[kSlotBlack], "btn_syutugeki_black", kPrioTop);
+        }
+        if (!(w->slots[kSlotBack].flags & AET_SLOT_DRAW)) play_slot(w->slots[kSlotBack], "btn_back", kPrioTop);
+    } else if (w->page != 2) {
+        hide_slot(w->slots[kSlotToAct]);
+        hide_slot(w->slots[kSlotBlack]);
+        hide_slot(w->slots[kSlotBack]);
+    }
+}
+
+void sortie_exit(void* p) {
+    SortieWork* w = static_cast<SortieWork*>(p);
+    const SortieLinks& l = sortie_links();
+    if (l.battle_view) l.battle_view(false);
+    sortie_viewport_restore(w->saved_view);
+    if (l.preview_destroy) l.preview_destroy();
+    if (w->map && l.map_destroy) l.map_destroy(w->map);
+    w->map = nullptr;
+    for (TouchRegion*& r : w->type_regions)
+        if (r) touch_region_destroy(&r);
+    for (TouchRegion*& r : w->point_regions)
+        if (r) touch_region_destroy(&r);
+    for (SortieMarkerRegion& m : w->marker_regions)
+        if (m.region) touch_region_destroy(&m.region);
+    for (TouchRegion*& r : w->button_regions)
+        if (r) touch_region_destroy(&r);
+    if (w->drag_region) touch_region_destroy(&w->drag_region);
+    aet_obj_free_array(w->slots, SORTIE_SLOTS);
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+    if (g_open == w) g_open = nullptr;
+}
+
+void sortie_draw(void* p) {
+    SortieWork* w = static_cast<SortieWork*>(p);
+    if (link_true(sortie_links().cutscene_playing)) return;
+    if (w->hint_timer > 0) {
+        txt_select_layer(1);
+        txt_locate(640.0f, 400.0f);
+        txt_set_flags(TXT_CENTRE);
+        txt_print("SELECT CONTROL POINT");
+    }
+    aet_obj_draw_array(w->slots, kSlotMap);
+    aet_obj_draw_array(&w->slots[kSlotBack], 1);
+    if (w->map && (w->slots[kSlotMap].flags & AET_SLOT_DRAW) && w->page_step == 1) map_draw(w->map);
+    aet_obj_draw_array(&w->slots[kSlotMap], kSlotBack - kSlotMap);
+    aet_obj_draw_array(&w->slots[kSlotBlack], 2);
+}

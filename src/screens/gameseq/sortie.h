@@ -1,0 +1,203 @@
+// The sortie screen "STSL": opened over the battle view when the pilot's robot (re)enters
+// the battle. The pilot picks one of the four robot types on a rotating preview of the own
+// robot, then touches a sortie point (an own control point or an own sortie marker) on the
+// stage map; the choice goes into the pilot's sortie record and the task closes itself.
+// The camera reads the chosen point while the screen runs. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "screens/robot_preview.h"
+#include "ui2d/aet_obj.h"
+
+struct TaskInfo;
+struct TouchRegion;
+struct MapHud;
+struct SprDraw;
+
+constexpr uint32_t SORTIE_LAYOUT = 0x20010;
+constexpr int32_t SORTIE_HINT_FRAMES = 180;    // "SELECT CONTROL POINT", 3 s
+constexpr int32_t SORTIE_LIMIT_FRAMES = 600;   // rule kinds 5 and 6: 10 s to choose
+constexpr int SORTIE_SLOTS = 50;
+constexpr int SORTIE_MAX_POINTS = 20;
+constexpr int SORTIE_MAX_MARKERS = 4;
+constexpr int32_t SORTIE_NO_ARMS = 1011;
+
+enum : int32_t { SORTIE_MAIN = 0, SORTIE_HEAVY = 1, SORTIE_SNIPE = 2, SORTIE_SUPPORT = 3 };
+enum : int32_t { SORTIE_EXIT_BACK = 1, SORTIE_EXIT_TYPE = 2, SORTIE_EXIT_POINT = 3 };
+
+// What the screen reads of this cabinet's pilot when it opens.
+struct SortiePilot {
+    bool present = false;       // false: no record (type mask 15, no requested weapon)
+    int32_t index = 0;          // 0..23
+    int32_t type = 0;           // current robot type 0..3
+    uint32_t type_mask = 15;    // usable types, bits 0..3
+    int32_t last_point = -1;    // previous sortie point, -1 none
+    int32_t last_marker = -1;   // previous sortie marker key, -1 none
+    int32_t requested_arms = SORTIE_NO_ARMS;
+    int32_t team = 0;
+    uint32_t arms_slot_mask = 15;  // usable weapon slots, bits 0..3
+    uint16_t arms[16] = {};        // 4 arms item ids per type
+};
+
+// One sortie marker as the map shows it.
+struct SortieMarker {
+    int32_t key = -1;
+    int32_t team = -1;
+    int32_t kind = 0;   // 1 sortie marker
+    bool listed = true; // the sortie-marker table lets its kind show
+    float map[2] = {};
+};
+
+// The pilot's sortie record: what the screen leaves behind.
+struct SortieRecord {
+    int32_t point = -1, marker = -1;
+    int32_t type = 0, previous_type = -1;
+};
+
+// Neighbours the screen asks. Defaults reach the real modules where they exist (player
+// services, control points, the game rule, the screens' sound); the rest answer "none".
+struct SortieLinks {
+    std::function<bool(SortiePilot&)> pilot;
+    std::function<void(int player, const SortieRecord&)> commit;
+    // Control points: count, the owning team of the point's stage entry (-1 none), a
+    // positive sortie value in its linked record, open for capture, capture bit 4 (wide
+    // circle), its map position; a random eligible point of a team (-1 none).
+    std::function<int()> point_count;
+    std::function<int(int point)> point_team;
+    std::function<bool(int point)> point_usable;
+    std::function<bool(int point)> point_open;
+    std::function<bool(int point)> point_wide;
+    std::function<bool(int point, float out[2])> point_on_map;
+    std::function<int(int team)> random_team_point;
+    // Sortie markers: allowed on this stage, and up to `max` of them.
+    std::function<bool()> markers_allowed;
+    std::function<int(SortieMarker* out, int max)> markers;
+    // The battle: rule kind, rule flags (bits 23..26 lock types, 27..30 weapon slots),
+    // co-operative play, the HUD's team (-1 none reported), the core's owner (-1 none).
+    std::function<int()> rule_kind;
+    std::function<uint32_t()> rule_flags;
+    std::function<bool()> coop;
+    std::function<int()> hud_team;
+    std::function<int()> core_owner;
+    // Team mates out with each type (this pilot left out).
+    std::function<void(int team, int self, int counts[4])> mate_types;
+    // Switch edges: 0 previous type, 1 next type, 2 decide.
+    std::function<bool(int which)> switch_edge;
+    std::function<bool()> voice_muted;
+    // The camera control task's drag input on the point page.
+    std::function<void(bool release, bool held, float x, float y)> camera_drag;
+    // The point page's battle view (true each frame on it: view presets, scene value 0),
+    // false at exit.
+    std::function<void(bool on)> battle_view;
+    std::function<bool()> cutscene_playing;
+    // The preview robot: built for a type (again on a type change), shown or hidden,
+    // destroyed at exit. Default: the robot model of the pilot's parts.
+    std::function<void(int type, const RobotPreviewView& view)> preview_build;
+    std::function<void(bool shown)> preview_show;
+    std::function<void()> preview_destroy;
+    // The stage map window (default: the HUD's stage map in mode 2).
+    std::function<MapHud*()> map_create;
+    std::function<void(MapHud*)> map_destroy;
+};
+SortieLinks& sortie_links();
+void sortie_links_reset();
+
+struct SortieMarkerRegion {
+    int32_t key = -1;
+    int32_t team = -1;
+    TouchRegion* region = nullptr;
+    uint32_t colour = 0;  // 128 own team, 32 otherwise
+    bool shown = false;
+};
+
+struct SortieWork {
+    uint8_t done;
+    int32_t type;
+    int32_t tracked;
+    int32_t point_count;
+    int32_t last_point;
+    int32_t chosen_point;
+    int32_t enemy_point;
+    int32_t chosen_marker;
+    int32_t enemy_marker;
+    uint8_t markers_allowed;
+    uint8_t no_requested_weapon;
+    int32_t hint_timer;
+    float sortie_timer;
+    MapHud* map;
+    int32_t type_counts[4];
+    TouchRegion* type_regions[4];
+    TouchRegion* point_regions[SORTIE_MAX_POINTS];
+    uint8_t point_usable[SORTIE_MAX_POINTS];
+    SortieMarkerRegion marker_regions[SORTIE_MAX_MARKERS];
+    TouchRegion* button_regions[3];  // "t_next", "t_back", "t_navi"
+    TouchRegion* drag_region;
+    float talk_time;
+    float voice_offset;
+    int32_t page;
+    int32_t page_step;
+    int32_t exit_kind;
+    AetSlot slots[SORTIE_SLOTS];
+    int32_t open_argument;
+    RobotPreviewView view;
+    PreviewCameraSave saved_view;
+    // Beyond the record: the pilot as read at open, the page of the last frame, the rule.
+    SortiePilot pilot;
+    int32_t shown_page;
+    int32_t rule_kind;
+    uint32_t rule_flags;
+    int32_t team;          // the navigator's column: 0, 1 or 2 (no team reported)
+    int32_t voice;         // the last navigator line, 0 none
+    uint8_t back_pressed;  // leaving the point page back to the type page
+    const char* next_comp; // the next button's composition now playing
+    char count_text[4][8]; // the type plate's team-mate counts
+    const char* guide;     // the navigator's guide text now attached
+};
+
+// Task and queries.
+TaskInfo* sortie_task_create();
+void sortie_screen_open(int argument);
+void sortie_screen_close();
+bool sortie_screen_is_open();
+int sortie_screen_point();
+int sortie_screen_marker();
+SortieWork* sortie_work();
+// A pilot's sortie record (0..23; others read an empty record).
+SortieRecord sortie_record(int player);
+void sortie_records_reset();
+
+void sortie_init(void* work);
+void sortie_update(void* work);
+void sortie_exit(void* work);
+void sortie_draw(void* work);
+int sortie_page_type(SortieWork* w);
+int sortie_page_point(SortieWork* w);
+void sortie_frame_update(SortieWork* w);
+
+// Rules.
+// The type the screen opens on: the current one when usable, else the next usable one
+// after it (wrapping), type 0 when none is.
+int sortie_open_type(int current, uint32_t usable);
+// The nearest usable type below (dir -1) or above (dir +1); the type itself when none.
+int sortie_step_type(int type, int dir, uint32_t usable);
+// Usable types: the pilot's mask less the rule's locked types (rule flag bits 23..26).
+uint32_t sortie_usable_types(uint32_t type_mask, uint32_t rule_flags);
+// The navigator's voice by page and team column (0, 1, 2 = none reported); 0 none.
+int32_t sortie_voice(int page, int team);
+const char* sortie_guide_text(int page);
+const char* sortie_objective_text(int rule_kind, bool coop, bool core_is_own);
+// The team-mate count sprite for a node value (type in the upper half, highlight in the
+// lower) and the count.
+uint32_t sortie_type_count_sprite(int count, uint32_t node_value);
+
+// The countdown's texts: whole seconds ("%d", a leading ':' pad below 10) and hundredths
+// ("%02d") of the frames left.
+void sortie_count_text(float frames, char (&seconds)[8], char (&hundredths)[8]);
+
+// Node drawing shared with the customise screens and the HUD.
+bool spr_draw_with_id(const SprDraw* rec, uint32_t sprite_id);
+bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id);
+bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index);
+bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index);  // the arms table's icon
+bool sortie_cb_type_count(SprDraw* rec, uintptr_t node_value);

@@ -1,0 +1,496 @@
+// The event and co-operative information pages.
+#include "screens/modeselect/ms_info.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/bytes.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
+#include "hud/popup.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/screens_env.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/touch.h"
+
+const char* const MS_INFO_STORE_NOTICE =
+    "店内のプレイヤーと一緒に出撃できます。\n"
+    "\x1b" "C#0xffff0000" "\x1b" "?-1" "\x1d" "※作戦難度は作戦適性の低い参加者に合わせて調整されます。" "\x1b" "?0" "\x1d"
+    "\n出撃しますか？\n\n現在の作戦適性：%s";
+
+namespace {
+
+constexpr int32_t kCueBack = 0x100DA, kCueJoin = 0x100CE, kCueRefused = 0x100BF, kCueSide = 0x102B1;
+constexpr float kPriority = 7.0f;
+enum { kJoin = 0, kStore = 1, kBack = 2 };
+
+struct PageLayout {
+    uint32_t frame, page;
+    int layout_bank, sprite_bank;
+    int32_t voice;
+};
+const PageLayout kEvent = {0x100002, 0x100004, 16, 18, 0x44014B1F};
+const PageLayout kCoop = {0x170001, 0x170007, 23, 135, 0x440156AF};
+
+const char* const kStatus[4] = {"plan", "today", "now", "today_end"};
+const char* const kFrameComps[8] = {"hedda_base", "time_base", "mugen", "title_base",
+                                    "ope01_loop", "ope01_talk", "ope01_touch", "hukidasi"};
+const char* const kButton[3][2] = {
+    {"btn_sanka", "btn_sanka_black"}, {"btn_store", "btn_store_black"}, {"btn_cancel", "btn_cancel_black"}};
+const char* const kRegion[3] = {"t_btn_sanka", "t_btn_store", "t_btn_cancel"};
+const char* const kGrade[4] = {"NORMAL", "HARD", "VERY HARD", "SUPER HARD"};
+const char* const kWeekday[7] = {"日", "月", "火", "水", "木", "金", "土"};
+
+void copy_text(char* out, size_t cap, const uint8_t* src, size_t n) {
+    size_t i = 0;
+    for (; i < n && i + 1 < cap && src[i]; ++i) out[i] = char(src[i]);
+    out[i] = 0;
+}
+
+MsInfoLinks make_links() {
+    MsInfoLinks l;
+    l.event_record = [](uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; };
+    l.player_class = [] { return pdata_get_class(); };
+    l.card_play = [] { return (game_flow().flags & 0x1000000) != 0; };
+    l.random = [] { return std::rand(); };
+    l.rule = [](int r) { return gen_param_rule(r); };
+    return l;
+}
+
+bool link_true(const std::function<bool()>& f) { return f && f(); }
+
+void set_up(AetSlot& s, uint32_t layout, const char* comp) {
+    aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", kPriority);
+    s.flags |= AET_SLOT_DRAW;
+}
+void text_node(AetSlot& s, const char* node, const char* text) {
+    if (s.obj) aet_node_set_callback(node, &s.obj, aet_node_text_callback, uintptr_t(text));
+}
+bool played(const AetSlot& s) { return !s.obj || s.obj->failed || aet_obj_is_finished(&s.obj); }
+
+}  // namespace
+
+MsInfoLinks& ms_info_links() {
+    static MsInfoLinks l = make_links();
+    return l;
+}
+void ms_info_links_reset() { ms_info_links() = make_links(); }
+
+bool ms_info_parse(const uint8_t* rec, size_t size, MsInfoRecord& out) {
+    out = MsInfoRecord{};
+    if (!rec || size < 888) return false;
+    out.id = bytes::get_u16le(rec);
+    out.start = int64_t(bytes::get_u64le(rec + 8));
+    out.end = int64_t(bytes::get_u64le(rec + 16));
+    out.open = bytes::get_u16le(rec + 24);
+    out.close = bytes::get_u16le(rec + 26);
+    out.flags = rec[40];
+    out.min_class = int8_t(rec[41]);
+    out.rule = rec[GP_EVENT_RULE_INDEX_OFS] < 16 ? rec[GP_EVENT_RULE_INDEX_OFS] : 0;
+    copy_text(out.title, sizeof out.title, rec + MS_INFO_TITLE, 64);
+    copy_text(out.catch_text, sizeof out.catch_text, rec + MS_INFO_CATCH, 128);
+    copy_text(out.info, sizeof out.info, rec + MS_INFO_TEXT, 500);
+    return true;
+}
+
+void ms_info_write(const MsInfoRecord& in, uint8_t* rec, size_t size) {
+    if (!rec || size < 888) return;
+    bytes::put_u16le(rec, in.id);
+    bytes::put_u64le(rec + 8, uint64_t(in.start));
+    bytes::put_u64le(rec + 16, uint64_t(in.end));
+    bytes::put_u16le(rec + 24, in.open);
+    bytes::put_u16le(rec + 26, in.close);
+    rec[40] = in.flags;
+    rec[41] = uint8_t(in.min_class);
+    rec[GP_EVENT_RULE_INDEX_OFS] = in.rule;
+    auto put = [&](size_t at, const char* s, size_t n) {
+        std::memset(rec + at, 0, n);
+        std::memcpy(rec + at, s, std::min(std::strlen(s), n - 1));
+    };
+    put(MS_INFO_TITLE, in.title, 64);
+    put(MS_INFO_CATCH, in.catch_text, 128);
+    put(MS_INFO_TEXT, in.info, 500);
+}
+
+void ms_info_period_text(int64_t start, int64_t end, char* out, int cap) {
+    if (!out || cap <= 0) return;
+    std::tm a{}, b{};
+    const std::time_t ta = std::time_t(start + 32400), tb = std::time_t(end + 32400);
+    if (!gmtime_r(&ta, &a) || !gmtime_r(&tb, &b)) {
+        out[0] = 0;
+        return;
+    }
+    std::snprintf(out, size_t(cap), "%4d年%02d月%02d日(%s曜日)\n〜%4d年%02d月%02d日(%s曜日)", a.tm_year + 1900,
+                  a.tm_mon + 1, a.tm_mday, kWeekday[a.tm_wday % 7], b.tm_year + 1900, b.tm_mon + 1, b.tm_mday,
+                  kWeekday[b.tm_wday % 7]);
+}
+
+void ms_info_hours_text(uint16_t open, uint16_t close, char* out, int cap) {
+    if (!out || cap <= 0) return;
+    int ch = close >> 8;
+    if (ch < 7) ch += 24;
+    std::snprintf(out, size_t(cap), "%02d:%02d〜%02d:%02d", open >> 8, open & 0xFF, ch, close & 0xFF);
+}
+
+void ms_info_class_text(int min_class, const char* (*class_name)(int), char* out, int cap) {
+    if (!out || cap <= 0) return;
+    const char* name = (min_class >= 0 && min_class <= 45 && class_name) ? class_name(min_class) : nullptr;
+    std::snprintf(out, size_t(cap), "クラス%s以上", name ? name : "-");
+}
+
+void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, int cap) {
+    if (!out || cap <= 0) return;
+    const int half = std::max(players, 0) / 2;
+    if (!event_page)
+        std::snprintf(out, size_t(cap), "%d人", half);
+    else if (rule_kind == 1)
+        std::snprintf(out, size_t(cap), "%d人vsCPU", half);
+    else if (rule_kind == 5)
+        std::snprintf(out, size_t(cap), "%d人", std::max(players, 0));
+    else
+        std::snprintf(out, size_t(cap), "%d人vs%d人", half, half);
+}
+
+void ModeSelectInfo::begin(ModeSelectWork* w) {
+    const PageLayout& p = coop_ ? kCoop : kEvent;
+    const MsInfoLinks& l = ms_info_links();
+    const ModeSelectLinks& ml = mode_select_links();
+    aet_load_bank(p.layout_bank);
+    spr_load_bank(p.sprite_bank);
+    w->decided = 0;
+    w->confirmed = 0;
+    state = 0;
+    chosen = -1;
+    rotation_timer = 180;
+    cancel_lock = 30;
+    const uint16_t id = coop_ ? w->coop_event : w->regular_event;
+    uint8_t raw[888] = {};
+    have_record = id && l.event_record && l.event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
+    display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
+    join = have_record && (!l.player_class || l.player_class() >= record.min_class) && link_true(l.card_play) &&
+           link_true(ml.network_ok) && link_true(ml.title_link_up) && display_state == 2;
+    if (!coop_ && link_true(l.ended_event_pending)) join = false;
+    if (have_record) {
+        ms_info_period_text(record.start, record.end, period, sizeof period);
+        ms_info_hours_text(record.open, record.close, hours, sizeof hours);
+        ms_info_class_text(record.min_class, nullptr, klass, sizeof klass);
+        const uint8_t* rule = l.rule ? l.rule(record.rule) : nullptr;
+        ms_info_team_text(!coop_, rule ? rule[23] : 0, rule ? rule[10] : 0, team, sizeof team);
+    }
+    // Layout objects: frame, background, page, texts, operator.
+    const int base = coop_ ? 7 : 10;
+    set_up(objects[1], p.frame, "waku");
+    set_up(objects[2], p.page, "bg");
+    const int status = coop_ ? 4 : 5, info = coop_ ? 5 : 6, title = coop_ ? 3 : 7;
+    if (display_state >= 0 && display_state <= 3) set_up(objects[status], p.page, kStatus[display_state]);
+    set_up(objects[info], p.page, "info");
+    if (have_record) {
+        text_node(objects[info], "info_txt01_title_DM", "インフォメーション");
+        text_node(objects[info], "info_txt01_DM", record.info);
+        text_node(objects[info], "info_txt02_title_DM", "開催期間");
+        text_node(objects[info], "info_txt02_DM", period);
+        text_node(objects[info], "info_txt03_title_DM", "開催時間");
+        text_node(objects[info], "info_txt03_DM", hours);
+        text_node(objects[info], "info_txt04_title_DM", "参加資格");
+        text_node(objects[info], "info_txt04_DM", klass);
+        text_node(objects[info], "info_txt05_title_DM", "使用マップ");
+        text_node(objects[info], "info_txt06_title_DM", "最大バトル人数");
+        text_node(objects[info], "info_txt06_DM", team);
+    }
+    set_up(objects[title], p.page, coop_ && !(record.flags & 0x4) ? "title_default" : "title");
+    if (have_record) text_node(objects[title], "event_title_DM", record.title);
+    if (!coop_) {
+        set_up(objects[8], p.page, "title_catch");
+        if (have_record) text_node(objects[8], "event_catch_DM", record.catch_text);
+    }
+    for (int i = 0; i < 8; ++i)
+        if (i != 2 && i != 6) set_up(objects[base + i], p.frame, kFrameComps[i]);  // "mugen" and the touch on demand
+    for (int b = 0; b < 3; ++b) {
+        if (b == kStore && !coop_) continue;
+        set_up(buttons[b][0], p.page, kButton[b][0]);
+        touch_region_create(&regions[b], p.page, kRegion[b]);
+        if (regions[b]) regions[b]->attr |= TOUCH_ATTR_NO_FRONT;
+    }
+    touch_region_create(&op_region, p.frame, "t_op");
+    if (!link_true(l.voice_muted)) {
+        const ScreensEnv& e = screens_env();
+        if (e.voice_exclusive) e.voice_exclusive(p.voice);
+        voice_left = e.voice_length ? float(e.voice_length(p.voice)) : 0.0f;
+    }
+}
+
+bool ModeSelectInfo::update(ModeSelectWork* w) {
+    if (cancel_lock > 0) --cancel_lock;
+    if (rotation_timer > 0) --rotation_timer;
+    if (voice_left > 0) --voice_left;
+    if (coop_)
+        update_coop(w);
+    else
+        update_event(w);
+    // Dark variants: join and in-store while the pilot cannot join, back during the lock.
+    const PageLayout& p = coop_ ? kCoop : kEvent;
+    for (int b = 0; b < 3; ++b) {
+        if (b == kStore && !coop_) continue;
+        const bool dark = b == kBack ? cancel_lock > 0 : !join;
+        AetSlot& d = buttons[b][1];
+        if (dark && !(d.flags & AET_SLOT_DRAW)) set_up(d, p.page, kButton[b][1]);
+        if (!dark && (d.flags & AET_SLOT_DRAW)) {
+            aet_obj_stop(&d.obj);
+            d.flags &= ~AET_SLOT_DRAW;
+        }
+    }
+    for (AetSlot& s : objects)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
+    for (auto& b : buttons)
+        for (AetSlot& s : b)
+            if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
+    return false;
+}
+
+namespace {
+bool touched(const ModeSelectInfo* page, int b) {
+    const MsInfoLinks& l = ms_info_links();
+    if (l.touched) return l.touched(b);
+    return page->regions[b] && scr_region_pressed(page->regions[b]);
+}
+void play_voice(int32_t v) {
+    if (link_true(ms_info_links().voice_muted)) return;
+    const ScreensEnv& e = screens_env();
+    if (e.voice_exclusive) e.voice_exclusive(v);
+}
+}  // namespace
+
+void ModeSelectInfo::update_event(ModeSelectWork* w) {
+    const MsInfoLinks& l = ms_info_links();
+    switch (state) {
+    case 0:
+        state = 1;
+        break;
+    case 1:
+        if (w->confirmed) break;
+        for (int b : {kJoin, kBack}) {
+            if (!touched(this, b)) continue;
+            if (b == kBack && cancel_lock <= 0) {
+                scr_se(kCueBack);
+                w->confirmed = 1;
+                chosen = 1;
+                state = 2;
+            } else if (b == kJoin && join) {
+                scr_se(kCueJoin);
+                w->confirmed = 1;
+                w->timer_hold = 1;
+                chosen = 0;
+                state = 2;
+            } else {
+                scr_se(kCueRefused);
+            }
+            break;
+        }
+        break;
+    case 2:
+        if (chosen == 1) {
+            w->pending_screen = 0;
+            w->confirmed = 0;
+            w->wipe_request = 1;
+            state = 8;
+        } else if ((record.id >> 12) == 1) {
+            const int stored = l.stored_side ? l.stored_side(record.id) : -1;
+            if (stored == 0 || stored == 1) {
+                side = stored;
+                state = 6;
+            } else {
+                side = ((l.random ? l.random() : 0) & 1) ? 0 : 1;
+                side_timer = 30;
+                state = 3;
+            }
+        } else {
+            state = 6;
+        }
+        break;
+    case 3:
+        if (side_timer > 0 && --side_timer == 0) {
+            scr_se(kCueSide);
+            side_flags |= 0x1;
+        }
+        step_side();
+        if (side_flags & 0x2) {
+            play_voice(side == 0 ? 0x41014F02 : 0x41024F02);
+            state = 4;
+        }
+        break;
+    case 4:
+        step_side();
+        if (side_flags & 0x4) {
+            play_voice(side == 0 ? 0x4101581F : 0x4102581F);
+            state = 5;
+        }
+        break;
+    case 5:
+        step_side();
+        if (side_flags & 0x8) state = 6;
+        break;
+    case 6: {
+        const ModeSelectLinks& ml = mode_select_links();
+        if (ml.operator_closed && !ml.operator_closed()) break;
+        GameFlowState& g = game_flow();
+        g.event_code = record.id;
+        g.pending_event_code = record.id;
+        if ((record.id >> 12) == 1) g.event_team = side;
+        w->choice = 4;
+        state = 7;
+        break;
+    }
+    case 7:
+        w->decided = 1;
+        w->wipe_request = 1;
+        state = 8;
+        break;
+    default:
+        break;
+    }
+}
+
+// The side object: start to "point" (flag 0x1 given), "point" to "point2" (0x2 once the
+// first part ends), then to the end (0x4), 0x8 when it is gone.
+void ModeSelectInfo::step_side() {
+    AetSlot& s = objects[9];
+    const uint32_t page = kEvent.page;
+    const char* comp = side == 0 ? "uteam_vova" : "uteam_ziv";
+    if ((side_flags & 0x1) && !(s.flags & AET_SLOT_DRAW) && !(side_flags & 0x2)) {
+        aet_obj_setup_segment(page, 0, &s.obj, comp, nullptr, "point", kPriority);
+        s.flags |= AET_SLOT_DRAW;
+        return;
+    }
+    if (!(s.flags & AET_SLOT_DRAW) || !played(s)) return;
+    if (!(side_flags & 0x2)) {
+        side_flags |= 0x2;
+        aet_obj_set_segment(&s.obj, "point", "point2");
+    } else if (!(side_flags & 0x4)) {
+        side_flags |= 0x4;
+        aet_obj_set_segment(&s.obj, "point2", nullptr);
+    } else {
+        side_flags |= 0x8;
+    }
+}
+
+void ModeSelectInfo::update_coop(ModeSelectWork* w) {
+    const ModeSelectLinks& ml = mode_select_links();
+    switch (state) {
+    case 0:
+        state = 1;
+        break;
+    case 1:
+        if (w->confirmed) break;
+        for (int b : {kJoin, kStore, kBack}) {
+            if (!touched(this, b)) continue;
+            if (b == kBack && cancel_lock <= 0) {
+                scr_se(kCueBack);
+                w->confirmed = 1;
+                chosen = 2;
+                state = 2;
+            } else if (b == kStore && join) {
+                scr_se(kCueJoin);
+                chosen = 1;
+                state = 2;
+            } else if (b == kJoin && join) {
+                scr_se(kCueJoin);
+                w->confirmed = 1;
+                w->timer_hold = 1;
+                chosen = 0;
+                state = 2;
+            } else {
+                scr_se(kCueRefused);
+            }
+            break;
+        }
+        break;
+    case 2:
+        if (chosen == 0) {
+            state = 7;
+        } else if (chosen == 1) {
+            state = 3;
+        } else {
+            w->pending_screen = 0;
+            w->confirmed = 0;
+            w->wipe_request = 1;
+            state = 9;
+        }
+        break;
+    case 3: {
+        const int band = std::clamp(ml.grade_band ? ml.grade_band() : 0, 0, 3);
+        static char text[512];
+        std::snprintf(text, sizeof text, MS_INFO_STORE_NOTICE, kGrade[band]);
+        if (popup_open(&notice, 8, 0x2206, 10.0f) && notice) {
+            popup_set_priority(&notice, 8.0f);
+            popup_set_text(&notice, text);
+        }
+        state = 4;
+        break;
+    }
+    case 4: {
+        const int r = notice ? popup_get_result(&notice) : POPUP_ANSWER_NO;
+        if (r == POPUP_ANSWER_OK || r == POPUP_ANSWER_YES) {
+            w->confirmed = 1;
+            w->timer_hold = 1;
+            state = 5;
+        } else if (r == POPUP_ANSWER_NO) {
+            chosen = -1;
+            state = 6;
+        } else if (popup_is_timed_out(&notice)) {
+            popup_set_cursor(&notice, 4);
+        }
+        break;
+    }
+    case 5:
+    case 6:
+        if (!notice || popup_is_closed(&notice)) {
+            if (notice) popup_close(&notice);
+            notice = nullptr;
+            state = state == 5 ? 7 : 1;
+        }
+        break;
+    case 7: {
+        if (ml.operator_closed && !ml.operator_closed()) break;
+        if (chosen == 1) w->store_coop = 1;
+        GameFlowState& g = game_flow();
+        g.event_code = record.id;
+        g.pending_event_code = record.id;
+        w->choice = 6;
+        state = 8;
+        break;
+    }
+    case 8:
+        w->decided = 1;
+        w->wipe_request = 1;
+        state = 9;
+        break;
+    default:
+        break;
+    }
+}
+
+void ModeSelectInfo::end(ModeSelectWork*) {
+    const PageLayout& p = coop_ ? kCoop : kEvent;
+    aet_obj_free_array(objects, 21);
+    for (auto& b : buttons) aet_obj_free_array(b, 2);
+    for (TouchRegion*& r : regions)
+        if (r) touch_region_destroy(&r);
+    if (op_region) touch_region_destroy(&op_region);
+    if (notice) popup_close(&notice);
+    notice = nullptr;
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+    aet_free_bank(p.layout_bank);
+    spr_free_bank(p.sprite_bank);
+}
+
+void ModeSelectInfo::draw(ModeSelectWork*) {
+    aet_obj_draw_array(objects, 21);
+    for (auto& b : buttons) aet_obj_draw_array(b, 2);
+}

@@ -1,0 +1,88 @@
+// The event and co-operative information pages of the mode select (screens 1 and 2): the
+// event's title, period, hours, entry class, stage and team size, join or back (and, on the
+// co-operative page, a battle with the venue's players behind a notice); a faction event
+// assigns the pilot a side with its animation and voices. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "screens/modeselect/mode_select.h"
+#include "ui2d/aet_obj.h"
+
+struct TouchRegion;
+struct PopupWindow;
+
+// The information fields of an 888-byte event record. The schedule's fields keep their
+// places (id 0, start 8, end 16, open 24, close 26, flags 40, minimum class 41); the texts
+// follow them: title 48 (64 bytes), catch 112 (128), information 240 (500); flag bit 0x4 of
+// byte 40 the event has its own title; the rule index at 785.
+struct MsInfoRecord {
+    uint16_t id = 0;
+    int64_t start = 0, end = 0;
+    uint16_t open = 0, close = 0;
+    uint8_t flags = 0;
+    int8_t min_class = 0;
+    uint8_t rule = 0;  // 0..15 (others read 0)
+    char title[65] = {}, catch_text[129] = {}, info[501] = {};
+};
+constexpr size_t MS_INFO_TITLE = 48, MS_INFO_CATCH = 112, MS_INFO_TEXT = 240;
+bool ms_info_parse(const uint8_t* rec, size_t size, MsInfoRecord& out);
+void ms_info_write(const MsInfoRecord& in, uint8_t* rec, size_t size);
+
+// Texts: period "%4d年%02d月%02d日(%s曜日)\n〜..." (game time, UTC + 9 h), hours
+// "%02d:%02d〜%02d:%02d" (a closing hour below 7 counts past 24), entry class, team size.
+void ms_info_period_text(int64_t start, int64_t end, char* out, int cap);
+void ms_info_hours_text(uint16_t open, uint16_t close, char* out, int cap);
+void ms_info_class_text(int min_class, const char* (*class_name)(int), char* out, int cap);
+void ms_info_team_text(bool event_page, int rule_kind, int players, char* out, int cap);
+
+// What the pages read besides the mode select's links (defaults: gen_param, the card's
+// player data and stats, the title link; the touch regions).
+struct MsInfoLinks {
+    std::function<bool(uint16_t id, uint8_t (&out)[888])> event_record;
+    std::function<int()> player_class;
+    std::function<bool()> card_play;           // game-flow flag 0x1000000
+    std::function<bool()> ended_event_pending; // an event of the stats block waits for its results
+    std::function<int(uint16_t id)> stored_side;  // -1 none
+    std::function<int()> random;
+    std::function<bool()> voice_muted;
+    std::function<bool(int button)> touched;   // 0 join, 1 in-store (co-operative), 2 back
+    std::function<const uint8_t*(int rule)> rule;  // a gen_param rule record (320 bytes)
+};
+MsInfoLinks& ms_info_links();
+void ms_info_links_reset();
+
+class ModeSelectInfo : public ModeSelectBase {
+public:
+    explicit ModeSelectInfo(bool coop) : coop_(coop) {}
+    void begin(ModeSelectWork* w) override;
+    bool update(ModeSelectWork* w) override;
+    void end(ModeSelectWork* w) override;
+    void draw(ModeSelectWork* w) override;
+
+    bool coop() const { return coop_; }
+    MsInfoRecord record;
+    bool have_record = false;
+    int32_t display_state = -1;
+    bool join = false;
+    int32_t rotation_timer = 180, cancel_lock = 30;
+    int32_t state = 0;
+    int32_t chosen = -1;
+    int32_t side = -1, side_timer = 0;
+    uint32_t side_flags = 0;  // 0x1 start, 0x2 first mark, 0x4 second mark, 0x8 finished
+    float voice_left = 0;
+    char period[128] = {}, hours[128] = {}, klass[128] = {}, team[128] = {};
+    AetSlot objects[21] = {};
+    AetSlot buttons[3][2] = {};  // composition, dark variant
+    TouchRegion* regions[3] = {};
+    TouchRegion* op_region = nullptr;
+    PopupWindow* notice = nullptr;
+
+private:
+    bool coop_;
+    void update_event(ModeSelectWork* w);
+    void update_coop(ModeSelectWork* w);
+    void step_side();
+};
+
+extern const char* const MS_INFO_STORE_NOTICE;

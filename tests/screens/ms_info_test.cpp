@@ -1,0 +1,293 @@
+// The event and co-operative information pages: texts, who may join, the cancel lock, the
+// faction side, the in-store notice and a missing event record.
+#include "screens/modeselect/ms_info.h"
+
+#include <cstring>
+
+#include "core/genparam.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/gameseq_fixture.h"
+
+namespace {
+
+constexpr uint16_t kEventId = 0x2005, kFactionId = 0x1003, kCoopId = 0x6001;
+
+class InfoPage : public GameSeqTest {
+public:
+    ModeSelectWork w{};
+    MsInfoRecord rec;
+    bool record_present = true, card_play = true, network = true, link_up = true, ended_pending = false;
+    int player_class = 10, stored = -1, rnd = 0;
+    uint32_t state_mask = 0;
+    int touch = -1;
+    uint8_t rule[320] = {};
+
+    void SetUp() override {
+        GameSeqTest::SetUp();
+        rec.id = kEventId;
+        rec.start = 1798761600;  // 2027-01-01 00:00 UTC: 09:00 game time
+        rec.end = rec.start + 6 * 86400;
+        rec.open = 0x0A00;
+        rec.close = 0x021E;
+        rec.min_class = 5;
+        std::strcpy(rec.title, "EVENT");
+        std::strcpy(rec.catch_text, "CATCH");
+        rule[10] = 20;
+        rule[23] = 0;
+        MsInfoLinks& l = ms_info_links();
+        l.event_record = [this](uint16_t, uint8_t (&out)[888]) {
+            if (!record_present) return false;
+            std::memset(out, 0, sizeof out);
+            ms_info_write(rec, out, sizeof out);
+            return true;
+        };
+        l.player_class = [this] { return player_class; };
+        l.card_play = [this] { return card_play; };
+        l.ended_event_pending = [this] { return ended_pending; };
+        l.stored_side = [this](uint16_t) { return stored; };
+        l.random = [this] { return rnd; };
+        l.voice_muted = [] { return false; };
+        l.touched = [this](int b) { return b == touch; };
+        l.rule = [this](int) { return rule; };
+        ModeSelectLinks& m = mode_select_links();
+        m.event_state = [this](uint16_t) { return state_mask; };
+        m.network_ok = [this] { return network; };
+        m.title_link_up = [this] { return link_up; };
+        m.operator_closed = [] { return true; };
+        m.grade_band = [] { return 2; };
+        state_mask = 0;
+        for (uint32_t m2 = 1; m2; m2 <<= 1)
+            if (ms_event_display_state(m2) == 2) {
+                state_mask = m2;
+                break;
+            }
+        w.regular_event = kEventId;
+        w.coop_event = kCoopId;
+    }
+    void TearDown() override {
+        ms_info_links_reset();
+        mode_select_links_reset();
+        GameSeqTest::TearDown();
+    }
+    void step(ModeSelectInfo& p, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            p.update(&w);
+            run_tasks();
+        }
+    }
+    void press(ModeSelectInfo& p, int b) {
+        touch = b;
+        step(p);
+        touch = -1;
+    }
+};
+
+TEST(InfoTexts, PeriodHoursClassAndTeam) {
+    char t[128];
+    ms_info_period_text(1798761600, 1798761600 + 6 * 86400, t, sizeof t);
+    EXPECT_STREQ(t, "2027年01月01日(金曜日)\n〜2027年01月07日(木曜日)");
+    ms_info_hours_text(0x0A00, 0x021E, t, sizeof t);
+    EXPECT_STREQ(t, "10:00〜26:30");
+    ms_info_hours_text(0x0915, 0x1700, t, sizeof t);
+    EXPECT_STREQ(t, "09:21〜23:00");
+    ms_info_class_text(50, nullptr, t, sizeof t);
+    EXPECT_STREQ(t, "クラス-以上");
+    ms_info_class_text(3, [](int) { return "C3"; }, t, sizeof t);
+    EXPECT_STREQ(t, "クラスC3以上");
+    struct Team {
+        bool event;
+        int kind, players;
+        const char* text;
+    } const teams[] = {{true, 1, 10, "5人vsCPU"}, {true, 5, 10, "10人"}, {true, 0, 20, "10人vs10人"}, {false, 1, 8, "4人"},
+                       {true, 0, -4, "0人vs0人"}};
+    for (const Team& c : teams) {
+        ms_info_team_text(c.event, c.kind, c.players, t, sizeof t);
+        EXPECT_STREQ(t, c.text);
+    }
+}
+
+TEST(InfoTexts, RecordFieldsAndBounds) {
+    MsInfoRecord in;
+    in.id = 0x1234;
+    in.start = -5;
+    in.min_class = 7;
+    in.rule = 9;
+    std::memset(in.title, 'A', 64);  // no room for the end: written 63 long
+    in.title[64] = 0;
+    uint8_t raw[888] = {};
+    ms_info_write(in, raw, sizeof raw);
+    MsInfoRecord out;
+    ASSERT_TRUE(ms_info_parse(raw, sizeof raw, out));
+    EXPECT_EQ(out.id, 0x1234);
+    EXPECT_EQ(out.start, -5);
+    EXPECT_EQ(out.min_class, 7);
+    EXPECT_EQ(out.rule, 9);
+    EXPECT_EQ(std::strlen(out.title), 63u);
+    raw[785] = 40;  // a rule index out of 0..15 reads 0
+    std::memset(raw + MS_INFO_CATCH, 'B', 128);  // unterminated text stays inside its field
+    ASSERT_TRUE(ms_info_parse(raw, sizeof raw, out));
+    EXPECT_EQ(out.rule, 0);
+    EXPECT_EQ(std::strlen(out.catch_text), 128u);
+    EXPECT_FALSE(ms_info_parse(raw, 100, out));
+}
+
+TEST_F(InfoPage, WhoMayJoin) {
+    struct Case {
+        const char* name;
+        bool InfoPage::*flag;
+        bool value;
+        bool coop;
+    } const cases[] = {
+        {"missing record", &InfoPage::record_present, false, false},
+        {"no card play", &InfoPage::card_play, false, false},
+        {"network off", &InfoPage::network, false, true},
+        {"title link down", &InfoPage::link_up, false, false},
+        {"ended event pending", &InfoPage::ended_pending, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->*(c.flag) = c.value;
+        ModeSelectInfo p(c.coop);
+        p.begin(&w);
+        EXPECT_FALSE(p.join);
+        p.end(&w);
+        this->*(c.flag) = !c.value;
+    }
+    {
+        ModeSelectInfo p(true);  // the co-operative page ignores pending results
+        ended_pending = true;
+        p.begin(&w);
+        EXPECT_TRUE(p.join);
+        p.end(&w);
+        ended_pending = false;
+    }
+    player_class = 4;
+    ModeSelectInfo low(false);
+    low.begin(&w);
+    EXPECT_FALSE(low.join);
+    low.end(&w);
+    player_class = 5;
+    const uint32_t open = state_mask;
+    state_mask = 0;  // not open now
+    ModeSelectInfo shut(false);
+    shut.begin(&w);
+    EXPECT_FALSE(shut.join);
+    shut.end(&w);
+    state_mask = open;
+    ModeSelectInfo ok(false);
+    ok.begin(&w);
+    EXPECT_TRUE(ok.join);
+    EXPECT_STREQ(ok.hours, "10:00〜26:30");
+    EXPECT_STREQ(ok.team, "10人vs10人");
+    ok.end(&w);
+}
+
+TEST_F(InfoPage, BackWaitsForTheCancelLock) {
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    step(p, 2);
+    press(p, 2);
+    EXPECT_EQ(count_cue(0x100BF), 1);
+    EXPECT_EQ(p.chosen, -1);
+    step(p, 30);
+    press(p, 2);
+    EXPECT_EQ(count_cue(0x100DA), 1);
+    step(p, 2);
+    EXPECT_EQ(w.pending_screen, 0);
+    EXPECT_EQ(w.wipe_request, 1);
+    EXPECT_EQ(w.decided, 0);
+    p.end(&w);
+}
+
+TEST_F(InfoPage, JoinAPlainEvent) {
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    step(p, 2);
+    press(p, 0);
+    EXPECT_EQ(count_cue(0x100CE), 1);
+    step(p, 5);
+    EXPECT_EQ(w.decided, 1);
+    EXPECT_EQ(w.choice, 4);
+    EXPECT_EQ(game_flow().event_code, kEventId);
+    p.end(&w);
+}
+
+TEST_F(InfoPage, FactionSideStoredOrDrawn) {
+    rec.id = kFactionId;
+    w.regular_event = kFactionId;
+    stored = 1;
+    {
+        ModeSelectInfo p(false);
+        p.begin(&w);
+        step(p, 2);
+        press(p, 0);
+        step(p, 5);
+        EXPECT_EQ(p.side, 1);
+        EXPECT_EQ(p.side_flags, 0u);  // no side animation
+        EXPECT_EQ(game_flow().event_team, 1);
+        EXPECT_EQ(count_voice(0x41024F02), 0);
+        p.end(&w);
+    }
+    stored = -1;
+    rnd = 7;  // odd: side 0
+    w = ModeSelectWork{};
+    w.regular_event = kFactionId;
+    voices.clear();
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    step(p, 2);
+    press(p, 0);
+    step(p, 60);
+    EXPECT_EQ(p.side, 0);
+    EXPECT_EQ(p.side_flags & 0xFu, 0xFu);
+    EXPECT_EQ(count_cue(0x102B1), 1);
+    ASSERT_GE(voices.size(), 3u);
+    EXPECT_EQ(voices[voices.size() - 2], 0x41014F02);
+    EXPECT_EQ(voices.back(), 0x4101581F);
+    EXPECT_EQ(w.decided, 1);
+    EXPECT_EQ(game_flow().event_team, 0);
+    p.end(&w);
+}
+
+TEST_F(InfoPage, InStoreNoticeNoThenYes) {
+    rec.id = kCoopId;
+    ModeSelectInfo p(true);
+    p.begin(&w);
+    step(p, 2);
+    press(p, 1);
+    step(p, 2);
+    ASSERT_NE(p.notice, nullptr);
+    EXPECT_NE(std::strstr(p.notice->text, "VERY HARD"), nullptr);
+    p.notice->result = POPUP_ANSWER_NO;
+    p.notice->state = 4;
+    step(p, 3);
+    EXPECT_EQ(p.state, 1);
+    EXPECT_EQ(p.chosen, -1);
+    EXPECT_EQ(w.confirmed, 0);
+    press(p, 1);
+    step(p, 2);
+    ASSERT_NE(p.notice, nullptr);
+    p.notice->result = POPUP_ANSWER_YES;
+    p.notice->state = 4;
+    step(p, 5);
+    EXPECT_EQ(w.store_coop, 1);
+    EXPECT_EQ(w.decided, 1);
+    EXPECT_EQ(w.choice, 6);
+    p.end(&w);
+}
+
+TEST_F(InfoPage, MissingRecordShowsNothingButBackWorks) {
+    record_present = false;
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    EXPECT_FALSE(p.have_record);
+    EXPECT_STREQ(p.period, "");
+    step(p, 40);
+    press(p, 0);
+    EXPECT_EQ(count_cue(0x100BF), 1);
+    press(p, 2);
+    EXPECT_EQ(count_cue(0x100DA), 1);
+    p.end(&w);
+}
+
+}  // namespace

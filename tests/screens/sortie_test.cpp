@@ -1,0 +1,381 @@
+// The sortie screen: the type it opens on, the type and point pages, the timed rule
+// kinds, the commit with its random default and the navigator's lines.
+#include "screens/gameseq/sortie.h"
+
+#include "screens/gameseq_fixture.h"
+
+namespace {
+
+class SortieTest : public GameSeqTest {
+protected:
+    SortiePilot pilot;
+    int teams[4] = {0, 0, 1, 0};
+    bool usable[4] = {true, false, true, true};
+    bool open[4] = {false, false, false, false};
+    int random_point = 3;
+    int rule_kind = 0;
+    uint32_t rule_flags = 0;
+    bool muted = false;
+    bool edge[3] = {false, false, false};
+    std::vector<SortieMarker> markers;
+    std::vector<std::pair<int, SortieRecord>> commits;
+    std::vector<int> builds;
+
+    void SetUp() override {
+        GameSeqTest::SetUp();
+        pilot.present = true;
+        pilot.index = 5;
+        pilot.type = 0;
+        pilot.team = 0;
+        pilot.last_point = -1;
+        SortieLinks& l = sortie_links();
+        l = SortieLinks{};
+        l.pilot = [this](SortiePilot& p) {
+            p = pilot;
+            return pilot.present;
+        };
+        l.commit = [this](int player, const SortieRecord& r) { commits.push_back({player, r}); };
+        l.point_count = [] { return 4; };
+        l.point_team = [this](int i) { return i >= 0 && i < 4 ? teams[i] : -1; };
+        l.point_usable = [this](int i) { return usable[i]; };
+        l.point_open = [this](int i) { return open[i]; };
+        l.random_team_point = [this](int team) { return team == 0 ? random_point : -1; };
+        l.markers_allowed = [this] { return !markers.empty(); };
+        l.markers = [this](SortieMarker* out, int max) {
+            int n = 0;
+            for (const SortieMarker& m : markers)
+                if (n < max) out[n++] = m;
+            return n;
+        };
+        l.rule_kind = [this] { return rule_kind; };
+        l.rule_flags = [this] { return rule_flags; };
+        l.hud_team = [this] { return pilot.team; };
+        l.switch_edge = [this](int which) {
+            const bool e = edge[which];
+            edge[which] = false;
+            return e;
+        };
+        l.voice_muted = [this] { return muted; };
+        l.preview_build = [this](int type, const RobotPreviewView&) { builds.push_back(type); };
+    }
+    void TearDown() override {
+        close_all_tasks();
+        sortie_links_reset();
+        GameSeqTest::TearDown();
+    }
+    SortieWork* open_screen(int argument = 0) {
+        sortie_screen_open(argument);
+        return sortie_work();
+    }
+    // Presses a region for one frame.
+    void tap(const TouchRegion* r) {
+        press = r;
+        frame();
+        press = nullptr;
+    }
+    // Frames until the page is reached (or 30 frames).
+    bool reach_page(SortieWork* w, int page) {
+        for (int i = 0; i < 30; ++i) {
+            if (w->page == page && w->page_step == 1) return true;
+            frame();
+        }
+        return w->page == page;
+    }
+};
+
+TEST(SortieRules, OpenTypeByUsableMask) {
+    struct Case {
+        int current;
+        uint32_t mask;
+        int type;
+    } const cases[] = {
+        {0, 15, 0}, {2, 15, 2}, {0, 0x8, 3}, {1, 0x1, 0},
+        {0, 0, 0},  {3, 0, 0},
+        // The next usable type after the current one, not type 0 when it is locked too.
+        {2, 0x2, 1}, {3, 0x2, 1},
+        {7, 15, 3},  // clamped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " mask " << c.mask);
+        EXPECT_EQ(sortie_open_type(c.current, c.mask), c.type);
+    }
+}
+
+TEST(SortieRules, StepsSkipLockedTypes) {
+    EXPECT_EQ(sortie_step_type(0, +1, 0xD), 2);
+    EXPECT_EQ(sortie_step_type(3, -1, 0x9), 0);
+    EXPECT_EQ(sortie_step_type(3, +1, 15), 3);  // nothing above
+    EXPECT_EQ(sortie_step_type(0, -1, 15), 0);
+    EXPECT_EQ(sortie_step_type(1, +1, 0x2), 1);  // nothing usable above
+    // The rule locks types by its flag bits 23..26.
+    EXPECT_EQ(sortie_usable_types(15, 1u << 24), 0xDu);
+    EXPECT_EQ(sortie_usable_types(0x3, 0xFu << 23), 0u);
+    EXPECT_EQ(sortie_usable_types(0xFF, 0), 15u);
+}
+
+TEST(SortieRules, TextsSpritesAndVoices) {
+    EXPECT_STREQ(sortie_objective_text(2, false, true), "作戦目的：味方コアを防衛");
+    EXPECT_STREQ(sortie_objective_text(2, false, false), "作戦目的：敵ベースのコアを破壊");
+    EXPECT_STREQ(sortie_objective_text(0, true, false), "作戦目的：味方コアの死守");
+    EXPECT_STREQ(sortie_objective_text(3, false, false), "作戦目的：味方コアの死守");
+    EXPECT_STREQ(sortie_objective_text(5, false, false), "作戦目的：エーテルの確保");
+    EXPECT_STREQ(sortie_objective_text(6, false, true), "作戦目的：エーテルの確保");
+    EXPECT_STREQ(sortie_guide_text(1), "兵装を選択してください。");
+    EXPECT_STREQ(sortie_guide_text(3), "");
+
+    EXPECT_EQ(sortie_type_count_sprite(0, 0), 0x21035u);
+    EXPECT_EQ(sortie_type_count_sprite(12, 0x30000), 0x2103Eu);  // clamped to 9
+    EXPECT_EQ(sortie_type_count_sprite(-1, 0x10001), 0x2103Fu);
+    EXPECT_EQ(sortie_type_count_sprite(4, 1), 0x21043u);
+
+    struct V {
+        int page, team;
+        int32_t voice;
+    } const voices[] = {{0, 0, 0},          {3, 1, 0},          {1, 0, 0x4101570B}, {1, 1, 0x4102570B},
+                        {1, 2, 0x4401575B}, {2, 0, 0x41015715}, {2, 1, 0x41025715}, {2, 2, 0x44015765}};
+    for (const V& v : voices) EXPECT_EQ(sortie_voice(v.page, v.team), v.voice) << v.page << "/" << v.team;
+}
+
+TEST(SortieRules, CountdownTexts) {
+    struct Case {
+        float frames;
+        const char* seconds;
+        const char* hundredths;
+    } const cases[] = {{600, "10", "00"}, {599, ":9", "98"}, {30, ":0", "50"}, {0, ":0", "00"}, {-20, ":0", "00"}};
+    for (const Case& c : cases) {
+        char s[8], h[8];
+        sortie_count_text(c.frames, s, h);
+        EXPECT_STREQ(s, c.seconds) << c.frames;
+        EXPECT_STREQ(h, c.hundredths) << c.frames;
+    }
+}
+
+TEST_F(SortieTest, NoTaskAnswersNone) {
+    EXPECT_FALSE(sortie_screen_is_open());
+    EXPECT_EQ(sortie_screen_point(), -1);
+    EXPECT_EQ(sortie_screen_marker(), -1);
+    sortie_screen_close();  // nothing to close
+}
+
+TEST_F(SortieTest, OpensWithTheLastOwnPoint) {
+    struct Case {
+        int last;
+        int chosen;
+    } const cases[] = {{1, 1}, {2, -1}, {-1, -1}, {9, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        pilot.last_point = c.last;
+        SortieWork* w = open_screen();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(sortie_screen_is_open());
+        EXPECT_EQ(sortie_screen_point(), c.chosen);
+        close_all_tasks();
+    }
+}
+
+TEST_F(SortieTest, AnOwnLastMarkerWinsOverThePoint) {
+    pilot.last_point = 0;
+    markers = {{0x21, 0, 1, true, {100, 100}}, {0x22, 1, 1, true, {200, 200}}};
+    pilot.last_marker = 0x21;
+    SortieWork* w = open_screen();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(sortie_screen_marker(), pilot.last_marker);
+    EXPECT_EQ(sortie_screen_point(), -1);
+    close_all_tasks();
+
+    pilot.last_marker = 0x22;  // the other team's: dropped, the point stays
+    w = open_screen();
+    EXPECT_EQ(sortie_screen_marker(), -1);
+    EXPECT_EQ(sortie_screen_point(), 0);
+}
+
+TEST_F(SortieTest, PointTouchesOnlyTakeOwnUsablePoints) {
+    SortieWork* w = open_screen(1);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->point_regions[2]);  // the other team's
+    EXPECT_EQ(w->chosen_point, -1);
+    EXPECT_EQ(w->enemy_point, 2);
+    tap(w->point_regions[1]);  // own, but no sortie point
+    EXPECT_EQ(w->chosen_point, -1);
+    tap(w->point_regions[3]);
+    EXPECT_EQ(w->chosen_point, 3);
+    EXPECT_EQ(count_cue(0x100BD), 1);
+    tap(w->point_regions[2]);  // the enemy point does not change the choice
+    EXPECT_EQ(w->chosen_point, 3);
+    open[0] = true;
+    tap(w->point_regions[0]);  // open for capture
+    EXPECT_EQ(w->chosen_point, 3);
+    EXPECT_EQ(sortie_screen_point(), 3);
+    // Decide: the choice goes into the record and the task ends.
+    tap(w->button_regions[0]);
+    EXPECT_GT(run_until_closed("STSL", 30), 0);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].first, 5);
+    EXPECT_EQ(commits[0].second.point, 3);
+    EXPECT_EQ(commits[0].second.marker, -1);
+    EXPECT_FALSE(sortie_screen_is_open());
+}
+
+TEST_F(SortieTest, NextWithoutAChoiceShowsTheHint) {
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->button_regions[0]);
+    EXPECT_EQ(w->page, 2);
+    EXPECT_GT(w->hint_timer, SORTIE_HINT_FRAMES - 3);
+    EXPECT_TRUE(commits.empty());
+}
+
+TEST_F(SortieTest, OpeningOnThePointPagePlaysItsVoice) {
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    EXPECT_EQ(count_voice(0x41015715), 1);
+    EXPECT_EQ(count_voice(0x4101570B), 0);
+}
+
+TEST_F(SortieTest, NavigatorVoiceByTeamAndMute) {
+    struct Case {
+        int team;
+        bool muted;
+        int32_t voice;
+    } const cases[] = {{0, false, 0x4101570B}, {1, false, 0x4102570B}, {-1, false, 0x4401575B}, {0, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.team);
+        voices.clear();
+        pilot.team = c.team;
+        muted = c.muted;
+        SortieWork* w = open_screen();
+        ASSERT_TRUE(reach_page(w, 1));
+        if (c.voice)
+            EXPECT_EQ(count_voice(c.voice), 1);
+        else
+            EXPECT_TRUE(voices.empty());
+        close_all_tasks();
+    }
+}
+
+TEST_F(SortieTest, TypePageSwitchesAndLocks) {
+    pilot.type_mask = 0xD;  // heavy not usable
+    SortieWork* w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_EQ(w->type, 0);
+    edge[1] = true;
+    frame();
+    EXPECT_EQ(w->type, 2);  // heavy skipped
+    EXPECT_EQ(builds.back(), 2);
+    EXPECT_EQ(count_cue(0x100BD), 1);
+    tap(w->type_regions[1]);  // locked: nothing changes
+    EXPECT_EQ(w->type, 2);
+    tap(w->type_regions[3]);
+    EXPECT_EQ(w->type, 3);
+    rule_flags = 0;
+    edge[0] = true;
+    frame();
+    EXPECT_EQ(w->type, 2);
+    // Decide the type, then back from the point page.
+    tap(w->button_regions[0]);
+    EXPECT_EQ(count_cue(0x100CE), 1);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->button_regions[1]);
+    EXPECT_EQ(w->exit_kind, SORTIE_EXIT_BACK);
+    EXPECT_EQ(count_cue(0x100DB), 1);
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_EQ(w->type, 2);
+}
+
+TEST_F(SortieTest, TimedRuleKindsForceTheChoice) {
+    for (int kind : {5, 6}) {
+        SCOPED_TRACE(kind);
+        commits.clear();
+        rule_kind = kind;
+        random_point = 0;
+        SortieWork* w = open_screen();
+        ASSERT_TRUE(reach_page(w, 1));
+        EXPECT_GT(w->sortie_timer, float(SORTIE_LIMIT_FRAMES - 4));
+        int frames = 0;
+        while (w->page == 1 && frames < 700) {
+            frame();
+            ++frames;
+        }
+        EXPECT_GE(frames, SORTIE_LIMIT_FRAMES - 3);
+        EXPECT_LE(frames, SORTIE_LIMIT_FRAMES + 3);
+        // The point page decides at once, with the random default.
+        EXPECT_GT(run_until_closed("STSL", 10), 0);
+        ASSERT_EQ(commits.size(), 1u);
+        EXPECT_EQ(commits[0].second.point, 0);
+    }
+}
+
+TEST_F(SortieTest, UntimedRuleWaits) {
+    SortieWork* w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_FLOAT_EQ(w->sortie_timer, 0.0f);
+    for (int i = 0; i < 700; ++i) frame();
+    EXPECT_EQ(w->page, 1);
+    EXPECT_TRUE(commits.empty());
+}
+
+TEST_F(SortieTest, CloseCommitsTheRandomDefaultOrNone) {
+    struct Case {
+        int team;
+        int random;
+        int point;
+    } const cases[] = {{0, 3, 3}, {0, 17, -1}, {1, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.random);
+        commits.clear();
+        pilot.team = c.team;
+        random_point = c.random;
+        pilot.type = 1;
+        open_screen();
+        frame();
+        sortie_screen_close();
+        EXPECT_GT(run_until_closed("STSL", 5), 0);
+        ASSERT_EQ(commits.size(), 1u);
+        EXPECT_EQ(commits[0].second.point, c.point);
+        EXPECT_EQ(commits[0].second.previous_type, 1);
+        EXPECT_EQ(commits[0].second.type, 1);
+    }
+}
+
+TEST_F(SortieTest, MarkersOfTheOwnTeamAreChosen) {
+    markers = {{0x11, 0, 1, true, {100, 100}}, {0x12, 1, 1, true, {200, 200}}, {0x13, 0, 2, true, {0, 0}}};
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    tap(w->point_regions[0]);
+    EXPECT_EQ(w->chosen_point, 0);
+    tap(w->marker_regions[1].region);  // the other team's
+    EXPECT_EQ(w->chosen_marker, -1);
+    EXPECT_EQ(w->enemy_marker, 0x12);
+    tap(w->marker_regions[0].region);
+    EXPECT_EQ(w->chosen_marker, 0x11);
+    EXPECT_EQ(w->chosen_point, -1);
+    EXPECT_EQ(w->marker_regions[0].colour, 128u);
+    EXPECT_EQ(w->marker_regions[1].colour, 32u);
+    EXPECT_EQ(w->marker_regions[2].key, -1);  // not a sortie marker
+    tap(w->button_regions[0]);
+    EXPECT_GT(run_until_closed("STSL", 30), 0);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].second.marker, 0x11);
+    EXPECT_EQ(commits[0].second.point, -1);
+}
+
+TEST_F(SortieTest, MateCountsLeaveOutRuleKind5) {
+    int calls = 0;
+    sortie_links().mate_types = [&](int, int self, int c[4]) {
+        EXPECT_EQ(self, 5);
+        ++calls;
+        c[2] = 4;
+    };
+    SortieWork* w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_EQ(w->type_counts[2], 4);
+    close_all_tasks();
+    rule_kind = 5;
+    w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_EQ(w->type_counts[2], 0);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

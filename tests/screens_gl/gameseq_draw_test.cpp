@@ -1,0 +1,188 @@
+// Key frames of the sortie screen's point page (no choice yet: the black sortie button;
+// an own point chosen: the active one) and its type page (locks over the types the pilot
+// may not take), and of the loading screen (operator, tips, ranking column in region
+// order), drawn from our own art. QVD_SCREENS_CAPTURE=prefix writes each frame as
+// prefix<name>.ppm. Counted with the screens tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "fake_card_services.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "screens/gameseq/gameseq_art.h"
+#include "screens/gameseq/gs_loading.h"
+#include "screens/gameseq/sortie.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class GameSeqDraw : public ::testing::Test {
+protected:
+    FakeCardServices card;
+    const TouchRegion* press = nullptr;
+    uint32_t type_mask = 15;
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        SprWriteBank bank;
+        gameseq_art_add_sprites(bank);
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[32], aet_write(gsld_art_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(2));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        install_card_services(&card);
+        screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
+        screens_env().voice_exclusive = [](int32_t) { return true; };
+        screens_env().voices_stop = [] {};
+        SortieLinks& l = sortie_links();
+        l = SortieLinks{};
+        l.pilot = [this](SortiePilot& p) {
+            p.present = true;
+            p.team = 0;
+            p.type_mask = type_mask;
+            return true;
+        };
+        l.point_count = [] { return 2; };
+        l.point_team = [](int i) { return i == 0 ? 0 : 1; };
+        l.hud_team = [] { return 0; };
+        GsldLinks& g = gsld_links();
+        g.tutorial = [] { return false; };
+        g.random = [] { return 0; };
+        g.tip_context = [] { return GsldTipContext{}; };
+        g.ranking = [](int kind, RankingRecord& out) {
+            out = RankingRecord{};
+            if (kind != 0) return false;
+            out.valid = 1;
+            out.rank = 7;
+            out.previous = 9;
+            return true;
+        };
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        sortie_links_reset();
+        gsld_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+        game_flow_reset();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void render(void (*draw)(void*), void* work, const char* name) {
+        spr_queue_reset();
+        draw(work);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_SCREENS_CAPTURE", name);
+    }
+    static uint32_t rgb_at(int x, int y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+    static uint32_t centre(const GameSeqArtRect& r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+};
+
+TEST_F(GameSeqDraw, SortiePointPage) {
+    REQUIRE_GL_2D();
+    sortie_screen_open(1);
+    SortieWork* w = sortie_work();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 4; ++i) run_tasks();
+    ASSERT_EQ(w->page, 2);
+    render(sortie_draw, w, "sortie_point");
+    EXPECT_TRUE(near(centre(SORTIE_ART_MAP_RECT), SORTIE_ART_MAP)) << std::hex << centre(SORTIE_ART_MAP_RECT);
+    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_BLACK)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
+    EXPECT_TRUE(near(centre(SORTIE_ART_BACK_RECT), SORTIE_ART_BACK)) << std::hex << centre(SORTIE_ART_BACK_RECT);
+    EXPECT_TRUE(near(centre(SORTIE_ART_NAVI_RECT), SORTIE_ART_NAVI_A)) << std::hex << centre(SORTIE_ART_NAVI_RECT);
+    EXPECT_TRUE(near(rgb_at(4, 120), SORTIE_ART_COVER)) << std::hex << rgb_at(4, 120);
+    // The type page's plates are gone.
+    EXPECT_FALSE(near(centre(SORTIE_ART_WEAPON_RECT), SORTIE_ART_WEAPON));
+
+    press = w->point_regions[0];
+    run_tasks();
+    press = nullptr;
+    run_tasks();
+    ASSERT_EQ(w->chosen_point, 0);
+    render(sortie_draw, w, "sortie_point_chosen");
+    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_TOACT)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
+}
+
+TEST_F(GameSeqDraw, SortieTypePageLocks) {
+    REQUIRE_GL_2D();
+    type_mask = 0x5;  // heavy and support locked
+    sortie_screen_open(0);
+    SortieWork* w = sortie_work();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 4; ++i) run_tasks();
+    ASSERT_EQ(w->page, 1);
+    render(sortie_draw, w, "sortie_type");
+    EXPECT_TRUE(near(centre(SORTIE_ART_WEAPON_RECT), SORTIE_ART_WEAPON)) << std::hex << centre(SORTIE_ART_WEAPON_RECT);
+    auto type_at = [](int t) {
+        GameSeqArtRect r = SORTIE_ART_TYPE_RECT;
+        r.x += 50.0f * float(t);
+        return centre(r);
+    };
+    EXPECT_TRUE(near(type_at(0), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(0);
+    EXPECT_TRUE(near(type_at(1), SORTIE_ART_LOCK)) << std::hex << type_at(1);
+    EXPECT_TRUE(near(type_at(2), SORTIE_ART_TYPE_BUTTON)) << std::hex << type_at(2);
+    EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK)) << std::hex << type_at(3);
+    EXPECT_TRUE(near(centre(SORTIE_ART_NEXT_RECT), SORTIE_ART_NEXT)) << std::hex << centre(SORTIE_ART_NEXT_RECT);
+    EXPECT_FALSE(near(centre(SORTIE_ART_MAP_RECT), SORTIE_ART_MAP));
+}
+
+TEST_F(GameSeqDraw, LoadingScreen) {
+    REQUIRE_GL_2D();
+    ASSERT_NE(gsld_open(0, false), nullptr);
+    GsldWork* w = gsld_work();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->op_has_on);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render(gsld_draw, w, "loading");
+    EXPECT_TRUE(near(centre(GSLD_ART_OPERATOR_RECT), GSLD_ART_OPERATOR)) << std::hex << centre(GSLD_ART_OPERATOR_RECT);
+    EXPECT_TRUE(near(centre(GSLD_ART_TIPS_RECT), GSLD_ART_TIPS)) << std::hex << centre(GSLD_ART_TIPS_RECT);
+    EXPECT_TRUE(near(rgb_at(316, 4), GSLD_ART_BG)) << std::hex << rgb_at(316, 4);
+    // Title, national, store (no data): the title at region 3, the store panel at region 1.
+    auto region = [](int k) {
+        return rgb_at(int(GSLD_ART_RANK_X + 4), int(GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2));
+    };
+    EXPECT_TRUE(near(region(3), GSLD_ART_RANK_TITLE)) << std::hex << region(3);
+    EXPECT_TRUE(near(region(2), GSLD_ART_PANEL)) << std::hex << region(2);
+    EXPECT_TRUE(near(region(1), GSLD_ART_PANEL_STORE)) << std::hex << region(1);
+    EXPECT_TRUE(near(region(4), GSLD_ART_BG)) << std::hex << region(4);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Key frames of the main mode-select screen's bonus badges at 01:59, 02:00 and 07:00: from
+// 02:00 to 06:59 only the badge of bit 0x4000 shows and no up arrow; the entries that
+// cannot be chosen lie under their dark overlays. QVD_SCREENS_CAPTURE=prefix writes each
+// frame as prefix<name>.ppm. Counted with the screens tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "fake_card_services.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_main.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class MsMainDraw : public ::testing::Test {
+protected:
+    FakeCardServices card;
+    int hour = 12;
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        ASSERT_TRUE(ui2d_install_sprite_bank(5, ms_art_sprite_bank(), "menu"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[4], aet_write(ms_art_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(4));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        game_flow().flags |= 0x1000000;  // card play
+        install_card_services(&card);
+        ScreensEnv& e = screens_env();
+        e.local_time = [this] {
+            std::tm t{};
+            t.tm_hour = hour;
+            t.tm_min = hour == 1 ? 59 : 0;
+            return t;
+        };
+        e.movie_start = [] {};
+        ModeSelectLinks& l = mode_select_links();
+        l.network_ok = [] { return true; };
+        l.title_link_up = [] { return true; };
+        l.team_word = [] { return 7; };
+        uint32_t open = 0;
+        for (uint32_t m = 1; m; m <<= 1)
+            if (ms_event_display_state(m) == 2) {
+                open = m;
+                break;
+            }
+        l.event_state = [open](uint16_t) { return open; };
+        l.badge_inputs = [](MsBadgeInputs& in) {
+            in.national.b12 = 30;  // 0x10
+            in.national.b29 = 20;  // up arrow
+            in.tuning_67 = 2.0f;   // 0x4000
+            in.has_event = true;
+            in.event_832 = 50;  // 0x4
+            return true;
+        };
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        mode_select_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+        game_flow_reset();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void render(ModeSelectMain& m, ModeSelectWork& w, const std::string& name) {
+        spr_queue_reset();
+        m.draw(&w);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_SCREENS_CAPTURE", name);
+    }
+    static uint32_t rgb_at(float x, float y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x), 239 - int(y), px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+};
+
+TEST_F(MsMainDraw, BadgesByTheHour) {
+    REQUIRE_GL_2D();
+    struct Case {
+        int hour;
+        const char* name;
+        bool night;
+    } const cases[] = {{1, "menu_0159", false}, {2, "menu_0200", true}, {7, "menu_0700", false}};
+    const MsArtRect nat = ms_art_badge_rect(37), eve = ms_art_badge_rect(48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hour = c.hour;
+        ModeSelectWork w{};
+        w.regular_event = 0x2005;
+        ModeSelectMain m;
+        m.begin(&w);
+        m.update(&w);
+        render(m, w, c.name);
+        const uint32_t first = rgb_at(nat.x + 12, nat.y + 12), second = rgb_at(nat.x + 28, nat.y + 12);
+        const uint32_t up1 = rgb_at(nat.x + nat.w - 6, nat.y + 6), up2 = rgb_at(nat.x + nat.w - 6, nat.y + 18);
+        const uint32_t event_first = rgb_at(eve.x + 12, eve.y + 12);
+        if (c.night) {
+            EXPECT_TRUE(near(first, ms_art_badge_colour(0x5008E))) << std::hex << first;  // bit 0x4000 only
+            EXPECT_TRUE(near(second, MS_ART_BADGE_PLATE)) << std::hex << second;
+            EXPECT_TRUE(near(up1, MS_ART_BADGE_PLATE)) << std::hex << up1;
+            EXPECT_TRUE(near(up2, MS_ART_UP2)) << std::hex << up2;
+            EXPECT_TRUE(near(event_first, ms_art_badge_colour(0x5008E))) << std::hex << event_first;
+        } else {
+            EXPECT_TRUE(near(first, ms_art_badge_colour(0x5008B))) << std::hex << first;  // bit 0x10
+            EXPECT_TRUE(near(second, ms_art_badge_colour(0x5008E))) << std::hex << second;
+            EXPECT_TRUE(near(up1, MS_ART_UP1)) << std::hex << up1;
+            EXPECT_TRUE(near(up2, MS_ART_BADGE_PLATE)) << std::hex << up2;
+            EXPECT_TRUE(near(event_first, ms_art_badge_colour(0x50091))) << std::hex << event_first;  // bit 0x4
+        }
+        // No co-operative event: its entry lies under the dark overlay.
+        const MsArtRect coop = ms_art_entry_rect(6);
+        EXPECT_TRUE(near(rgb_at(coop.x + 4, coop.y + coop.h - 4), MS_ART_BLACK)) << std::hex
+                                                                               << rgb_at(coop.x + 4, coop.y + coop.h - 4);
+        m.end(&w);
+    }
+}
+
+}  // namespace
