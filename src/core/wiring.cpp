@@ -1886,12 +1886,12 @@ void install_attract_links() {
         out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.scale;
     };
     l.spawn_body_effect = [](RobModel* m) -> EffectRef {
-        EfcRobSpawn s;
+        EfcRobArgs s;
         s.spawn_group = 3;
         s.model = m;
         s.player = -1;
         s.show_weapon = 1;
-        return efc_rob_spawn(s);
+        return efc_spawn_rob(s);
     };
     l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
     l.spawn_boss_effect = [](int boss) -> EffectRef {

@@ -384,6 +384,21 @@ TEST_F(FxTest, TheEffectListIsCapped) {
     EXPECT_EQ(effect_count(), EFFECT_MAX);
 }
 
+// Pushing a listed effect again, or one the spawn rule never gave a slot, changes nothing: a
+// second entry would update it twice a frame and delete it twice.
+TEST_F(FxTest, TheListTakesAnEffectOnce) {
+    Counts c;
+    const uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(efc_list_push(effect_from_id(id)));
+    TestEffect stray(&c);
+    EXPECT_FALSE(efc_list_push(&stray));
+    EXPECT_FALSE(efc_list_push(nullptr));
+    EXPECT_EQ(effect_count(), 1);
+    frames(1);
+    EXPECT_EQ(c.update, 1);
+}
+
 TEST_F(FxTest, ADyingOwnerReleasesItsPersistentParticles) {
     SubEmitterDef r = fx_plain_record();
     r.kind = 13;  // trail: persistent
