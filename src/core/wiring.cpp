@@ -1811,6 +1811,17 @@ void install_shadow_links() {
 // polls and frees the scene data and reads the scene clock.
 void install_stage_links() {
     scnenv_set_system_mode_source([] { return sysmode_state().mode; });
+    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
+    // limit follows the end time (a control-point battle's extension moves it).
+    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
+        if (!find_task(kBattleHudTaskId)) return false;
+        const BattleHudWork& w = battle_hud_work();
+        if (w.phase == PHASE_PREPARING) return false;
+        *now = w.now_ms;
+        *start = w.start_ms;
+        *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
+        return true;
+    });
     SetupLoadSeam load{};
     load.scene_load_start = [](int) { load_scene_data(0); };
     load.scene_loading = scn_data_pending;

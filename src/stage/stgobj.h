@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/geom.h"
 #include "base/mat.h"
 #include "model/scnobj.h"
 
@@ -278,6 +279,11 @@ struct StgObjLinks {
     // without its bit 5); and its release at exit. Null: no damage effects.
     void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
     void (*damage_effect_release)(int32_t owner_key) = nullptr;
+    // The robot movement's throw step (one frame of a thrown robot: position and velocity in
+    // and out, the flag of a type-3 robot) and the local player's robot type (-1 none).
+    // Null step: no launcher reaches anything.
+    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag) = nullptr;
+    int (*local_robot_type)() = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 
@@ -395,3 +401,7 @@ bool stgobj_launcher_distance_mode(int n);
 bool stgobj_launcher_long_range(int n);
 int stgobj_launcher_used(int n);
 void stgobj_clear_launcher_marks();
+// Launchers (not marked used) whose throw, stepped by the robot movement's throw step for
+// up to three seconds, reaches one of the spheres before anything blocks it or it falls 5
+// below its start; each such launcher is marked used. 0 without the throw step.
+int stgobj_count_launchers_reaching(int count, const Sphere* spheres);

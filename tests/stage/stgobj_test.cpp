@@ -439,6 +439,52 @@ TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
     EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
 }
 
+// The throw of each launcher, stepped by a fake throw step (gravity 10 units/s^2), against
+// the enemies' spheres: launcher 2 (speed 33, 10 degrees up, facing -z) passes (7, 1.8,
+// -32.5) after one second; a launcher counted once is marked used and not counted again.
+TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_unit_count(), 3);
+    static int flagged;
+    StgObjLinks links = fake_links();
+    links.throw_step = [](Vec3* p, Vec3* v, bool flag) {
+        flagged += flag;
+        *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
+        v->y -= 10.0f / 60.0f;
+    };
+    links.local_robot_type = [] { return 3; };
+    stgobj_set_links(links);
+    const struct {
+        Sphere sphere;
+        int count;
+        int used2;
+    } rows[] = {
+        {{7, 1.8f, -32.5f, 2}, 1, 1},   // on launcher 2's path
+        {{7, 1.8f, -32.5f, 2}, 0, 1},   // launcher 2 is used now
+        {{7, 30.0f, -32.5f, 2}, 0, 0},  // above every path
+        {{9, -4.5f, 0, 0.4f}, 0, 0},    // launcher 1 falls, but the throw stops 5 below its start
+    };
+    for (const auto& r : rows) {
+        flagged = 0;
+        EXPECT_EQ(stgobj_count_launchers_reaching(1, &r.sphere), r.count) << r.sphere.y;
+        EXPECT_EQ(stgobj_launcher_used(2), r.used2) << r.sphere.y;
+        EXPECT_GT(flagged, 0);
+        if (r.count == 0) stgobj_clear_launcher_marks();
+    }
+    const Sphere on_path{7, 1.8f, -32.5f, 2};
+    EXPECT_EQ(stgobj_count_launchers_reaching(0, &on_path), 0);
+    EXPECT_EQ(stgobj_count_launchers_reaching(1, nullptr), 0);
+    links.throw_step = nullptr;  // no robot movement: nothing reaches
+    stgobj_set_links(links);
+    EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
+}
+
 // Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
 TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     ASSERT_NE(stgobj_task_create(), nullptr);
