@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -243,9 +244,16 @@ uint32_t stgobj_template_model(int kind, int index) { return stgobj_template(kin
 int stgobj_turret_variant(int template_index) {
     static const int kBase[10] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
     static const int kMap[3] = {1, 0, 2};
-    // The game setting's lower/raise options are not reachable yet: the normal setting.
-    const int base = std::clamp(kBase[std::clamp(template_index, 0, 9)], 0, 2);
-    return kMap[base];
+    // The game setting's two option words are the rule's flag words (bit 0 of the first is
+    // the friendly-fire bit the damage code reads there too).
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    int base = kBase[std::clamp(template_index, 0, 9)];
+    if (rule.flags & 0x80000000u)
+        --base;
+    else if (rule.flags2 & 1u)
+        ++base;
+    return kMap[std::clamp(base, 0, 2)];
 }
 
 const StgNameEntry* stgobj_name_entry(int kind, const char* model_name) {

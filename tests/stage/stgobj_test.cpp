@@ -12,6 +12,8 @@
 #include "arms/armstable.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
@@ -1129,3 +1131,25 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
 }
 
 }  // namespace
+
+// The turret variant by template and the game setting's two option words (the rule's flag
+// words): bit 31 of the first lowers, else bit 0 of the second raises, clamped to 0..2.
+TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
+    const GameRuleRecord saved = battle_setup().rule;
+    const struct {
+        int tmpl;
+        uint32_t flags, flags2;
+        int variant;
+    } rows[] = {
+        {0, 0, 0, 0},           {0, 0x80000000u, 0, 1}, {0, 0, 1, 2},  {0, 0x80000001u, 1, 1},
+        {1, 0, 0, 1},           {1, 0x80000000u, 0, 1}, {1, 0, 1, 0},  {2, 0, 0, 2},
+        {2, 0, 1, 2},           {2, 0x80000000u, 0, 0}, {7, 0, 0, 1},  {-3, 0, 0, 0},
+        {40, 0, 1, 0},          {0, 1, 0, 0},
+    };
+    for (const auto& r : rows) {
+        battle_setup().rule.flags = r.flags;
+        battle_setup().rule.flags2 = r.flags2;
+        EXPECT_EQ(stgobj_turret_variant(r.tmpl), r.variant) << r.tmpl << " " << r.flags << " " << r.flags2;
+    }
+    battle_setup().rule = saved;
+}
