@@ -75,6 +75,7 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "netform/forms.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
@@ -1319,6 +1320,14 @@ void install_objective_links() {
         mc.flag = flag;
         mc.range = c;
         return field_equipment_services().marker_create(mc);
+    };
+    // The master announcements read and extend the flag word of the last NetForm_Master.
+    s.master_word = [] { return &game_flow().master_flags; };
+    s.send_master = [](uint16_t word) {
+        NetForm_Master f;
+        f.master = int8_t(player_services().get_master_player());
+        f.flag = word;
+        net_queue_my_form(f);
     };
     stgobj_set_links(s);
     ScnstgLinks t{};

@@ -284,8 +284,18 @@ struct StgObjLinks {
     // Null step: no launcher reaches anything.
     void (*throw_step)(Vec3* pos, Vec3* vel, bool flag) = nullptr;
     int (*local_robot_type)() = nullptr;
+    // The shared state word of the master announcements (the flag word of the last
+    // NetForm_Master: bits 2/3 vehicle spawns, 4/5 the set, 8/9 the markers, "may be created"
+    // and "announced") and the queueing of a NetForm_Master carrying a new word under this
+    // cabinet's own player id. Null word: nothing is ever announced.
+    uint16_t* (*master_word)() = nullptr;
+    void (*send_master)(uint16_t word) = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
+// The master announcement check of a kind: on the master cabinet, when the shared word has
+// `may` set and `done` clear, sets `done`, queues the NetForm_Master with the new word and
+// answers true (the kind creates its objects with the announce argument); false otherwise.
+bool stgobj_master_announce(uint16_t may, uint16_t done);
 
 TaskInfo* stgobj_task_create();
 TaskInfo* stgobj_floor_task_create();

@@ -277,6 +277,16 @@ void stgobj_object_matrix(const StgObject& o, Mat4& m) {
     stgobj_packet_matrix(p, m);
 }
 
+namespace {
+// The field object (plant) of every record; with announce the objective system tells the
+// other cabinets.
+void create_plants(StgObjWork& w, bool announce) {
+    for (StgObject& o : w.objects)
+        o.owner_key = g_links.plant_create ? g_links.plant_create(o.kind, o.index, o.team, announce)
+                                           : int32_t(((uint32_t(o.kind) | 0x3ff00u) << 12) | (uint32_t(o.index) & 0xfffu));
+}
+}  // namespace
+
 void stgobj_set_build(StgObjWork& w) {
     const LayoutList l = layout_stage_list(w.stage_id, 12);
     if (l.count == 0 || l.entry_size < 48) return;
@@ -300,9 +310,7 @@ void stgobj_set_build(StgObjWork& w) {
         if (o.kind != 5) o.team = team;
         if (o.kind == 5) o.tint = 0.25f;
     }
-    for (StgObject& o : w.objects)
-        o.owner_key = g_links.plant_create ? g_links.plant_create(o.kind, o.index, o.team, false)
-                                           : int32_t(((uint32_t(o.kind) | 0x3ff00u) << 12) | (uint32_t(o.index) & 0xfffu));
+    create_plants(w, stgobj_master_announce(0x10, 0x20));
     for (StgObject& o : w.objects) {
         o.pos = {rd_f32(o.layout, 4), rd_f32(o.layout, 8), rd_f32(o.layout, 12)};
         o.rot = {rd_f32(o.layout, 16), rd_f32(o.layout, 20), rd_f32(o.layout, 24)};
@@ -353,6 +361,7 @@ void stgobj_set_build(StgObjWork& w) {
 }
 
 void stgobj_set_update(StgObjWork& w) {
+    if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
     const bool hidden_all = g_links.objects_hidden && g_links.objects_hidden();
     const int own = g_links.own_team ? g_links.own_team() : -1;
     for (StgObject& o : w.objects) {

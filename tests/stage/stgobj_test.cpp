@@ -1153,3 +1153,72 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
     }
     battle_setup().rule = saved;
 }
+
+// The master announcements of the set (bits 4/5) and the markers (8/9): made once on the
+// master while "may" is set and "announced" is clear, with one NetForm_Master per kind; a
+// cabinet that becomes master later announces on its next frame (the markers made again).
+namespace {
+struct AnnounceLog {
+    static inline bool master = false;
+    static inline uint16_t word = 0;
+    static inline int announced_plants = 0, plain_plants = 0, markers = 0;
+    static inline std::vector<uint16_t> sent;
+};
+}  // namespace
+
+TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {bytes_of({0, 1, 0, 1}, {{0, 0}, {28, 0}, {32, 0}, {44, 0}}, 48)};
+    stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {32, 0}}, 36)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.master_here = [] { return AnnounceLog::master; };
+    l.master_word = [] { return &AnnounceLog::word; };
+    l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
+    l.plant_create = [](int kind, int index, int, bool announce) {
+        ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
+        return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
+    };
+    l.marker_create = [](int, const Vec3&, const Vec3&, float, float, bool, float) {
+        ++AnnounceLog::markers;
+        return 4;
+    };
+    stgobj_set_links(l);
+    FakeHudServices hud;
+    install_hud_services(&hud);
+    const struct {
+        bool master_at_build;
+        uint16_t word;
+        int announced_at_build, sent_at_build;
+        int announced_late, markers_late, sent_late;  // after becoming master, one frame
+        uint16_t word_after;
+    } rows[] = {
+        {true, 0x114, 1, 2, 1, 1, 2, 0x334},   // both announced at build; nothing later
+        {false, 0x114, 0, 0, 1, 2, 2, 0x334},  // a late master: both on its first frame
+        {true, 0x134, 0, 1, 0, 1, 1, 0x334},   // the set was announced by the last master
+        {true, 0x004, 0, 0, 0, 1, 0, 0x004},   // nothing may be created yet
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.word);
+        AnnounceLog::master = r.master_at_build;
+        AnnounceLog::word = r.word;
+        AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
+        AnnounceLog::sent.clear();
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
+        EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
+        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
+        AnnounceLog::master = true;
+        stgobj_update(stgobj_work());
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
+        EXPECT_EQ(AnnounceLog::markers, r.markers_late);
+        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
+        EXPECT_EQ(AnnounceLog::word, r.word_after);
+        if (!AnnounceLog::sent.empty()) {
+            EXPECT_EQ(AnnounceLog::sent.back(), r.word_after);
+        }
+        close_all_tasks();
+    }
+}
