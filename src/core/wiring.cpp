@@ -1329,6 +1329,48 @@ void install_objective_links() {
         f.flag = word;
         net_queue_my_form(f);
     };
+    // The intruder step: the objectives' field side, the markers and the items in play.
+    s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
+    s.markers = [](StgFieldThing* out, int max) {
+        FieldEquipmentServices& f = field_equipment_services();
+        MarkerIter it;
+        int n = 0;
+        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+            MarkerMapState st;
+            if (!f.marker_map_state(it, st)) continue;
+            out[n].id = it.index;
+            out[n].team = st.owner;
+            out[n].pos = st.pos;
+            ++n;
+        }
+        return n;
+    };
+    s.marker_reveal = [](int32_t index, float seconds) {
+        field_equipment_services().marker_set_detect_timer(PlayerId(-1), index, seconds);
+    };
+    s.items = [](StgFieldThing* out, int max) {
+        struct Fill {
+            StgFieldThing* out;
+            int max, n;
+        } fill{out, max, 0};
+        item_for_each(
+            [](ItemWork& item, void* u) {
+                auto* f = static_cast<Fill*>(u);
+                if (f->n >= f->max) return false;
+                StgFieldThing& t = f->out[f->n++];
+                t.id = int32_t(item.key);
+                t.team = (item.target_bits & 1u) ? 0 : 1;
+                t.pos = item.pos;
+                t.kind = item.kind;
+                t.arms_id = item.def ? item.def->arms_id : -1;
+                return true;
+            },
+            &fill);
+        return fill.n;
+    };
+    s.item_reveal = [](int32_t key, float seconds) {
+        field_equipment_services().item_reveal(Key(key), PlayerId(-1), seconds);
+    };
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {

@@ -163,6 +163,7 @@ struct StgVehicleSpawn {
 struct StgObjWork {
     uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
     int32_t stage_id = 0;
+    uint8_t reveal_time = 1;  // seconds an intruder's markers and items are shown for
     std::vector<ColBody*> field_bodies;
     std::vector<StgLine> lines;
     std::vector<StgLauncher> launchers;
@@ -221,6 +222,16 @@ struct StgMachine {
     float life_ratio = 0;
     int32_t side = -1;
     Vec3 pos{0, 0, 0};
+};
+
+// A marker or an item as the intruder step reads it: its id (marker index or item key), team
+// (-1 none), position, and for items the kind and arms id.
+struct StgFieldThing {
+    int32_t id = -1;
+    int32_t team = -1;
+    Vec3 pos{0, 0, 0};
+    int32_t kind = -1;
+    int32_t arms_id = -1;
 };
 
 struct StgObjLinks {
@@ -290,6 +301,14 @@ struct StgObjLinks {
     // cabinet's own player id. Null word: nothing is ever announced.
     uint16_t* (*master_word)() = nullptr;
     void (*send_master)(uint16_t word) = nullptr;
+    // The intruder step: the team whose side of the field a point is on (-1: no ground
+    // below), the markers and the items (sub-items included) in play, and their reveal to
+    // every player for a time in seconds. Null: nothing is revealed.
+    int (*side_team)(const Vec3& p) = nullptr;
+    int (*markers)(StgFieldThing* out, int max) = nullptr;
+    void (*marker_reveal)(int32_t id, float seconds) = nullptr;
+    int (*items)(StgFieldThing* out, int max) = nullptr;
+    void (*item_reveal)(int32_t id, float seconds) = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 // The master announcement check of a kind: on the master cabinet, when the shared word has
@@ -307,6 +326,9 @@ void stgobj_exit(void* work);
 void stgobj_floor_step(void* work);
 
 // Set (stgobj_set.cpp).
+// While a stage object of this cabinet's team stands, the other team's markers and items
+// (of the intruder kinds) on this team's side of the field are shown to every player.
+void stgobj_intruder_step(StgObjWork& w);
 StgObject* stgobj_find_object(int32_t owner_key);
 int32_t stgobj_owner_by_link(int32_t link_id);
 int stgobj_set_collision_by_kind(int kind, bool disable);

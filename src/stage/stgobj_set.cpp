@@ -433,6 +433,32 @@ void stgobj_set_update(StgObjWork& w) {
         sound_step(o);
         if (o.state == 1) o.state = 2;
     }
+    stgobj_intruder_step(w);
+}
+
+void stgobj_intruder_step(StgObjWork& w) {
+    const int own = g_links.own_team ? g_links.own_team() : -1;
+    if ((own != 0 && own != 1) || !g_links.side_team || !stgobj_list_contains(own)) return;
+    const float seconds = float(w.reveal_time);
+    const int other = 1 - own;
+    if (g_links.markers && g_links.marker_reveal) {
+        StgFieldThing m[64];
+        const int n = std::min(g_links.markers(m, 64), 64);
+        for (int i = 0; i < n; ++i)
+            if (m[i].team == other && g_links.side_team(m[i].pos) == own) g_links.marker_reveal(m[i].id, seconds);
+    }
+    if (g_links.items && g_links.item_reveal) {
+        // The kinds an intruder's items are shown for (kind 4 only as arms 561).
+        static constexpr int kKinds[] = {9, 4, 13, 7, 14, 19, 26, 27, 32};
+        static StgFieldThing items[512];
+        const int n = std::min(g_links.items(items, 512), 512);
+        for (int kind : kKinds)
+            for (int i = 0; i < n; ++i) {
+                const StgFieldThing& t = items[i];
+                if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
+                if (g_links.side_team(t.pos) == own) g_links.item_reveal(t.id, seconds);
+            }
+    }
 }
 
 void stgobj_set_free(StgObjWork& w) {

@@ -1222,3 +1222,69 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         close_all_tasks();
     }
 }
+
+// The intruder step: while an object of this cabinet's team (0) stands, the other team's
+// markers and items of the intruder kinds on team 0's side (x < 0 here) are revealed to
+// every player for the reveal time; nothing once the object is destroyed.
+namespace {
+struct IntruderLog {
+    static inline std::vector<StgFieldThing> markers, items;
+    static inline std::vector<std::pair<int32_t, float>> marker_shown, item_shown;
+};
+}  // namespace
+
+TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {bytes_of({0, 0, 0, 0}, {{0, 0}, {28, 1}, {32, 0}, {44, 0}}, 48)};  // team 0
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.own_team = [] { return 0; };
+    l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
+    l.markers = [](StgFieldThing* out, int max) {
+        int n = 0;
+        for (const StgFieldThing& m : IntruderLog::markers)
+            if (n < max) out[n++] = m;
+        return n;
+    };
+    l.items = [](StgFieldThing* out, int max) {
+        int n = 0;
+        for (const StgFieldThing& m : IntruderLog::items)
+            if (n < max) out[n++] = m;
+        return n;
+    };
+    l.marker_reveal = [](int32_t id, float s) { IntruderLog::marker_shown.push_back({id, s}); };
+    l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
+    stgobj_set_links(l);
+    IntruderLog::markers = {
+        {1, 1, {-5, 0, 0}},   // the other team on our side: shown
+        {2, 1, {5, 0, 0}},    // on its own side
+        {3, 0, {-5, 0, 0}},   // ours
+        {4, 1, {-5, -99, 0}}, // no ground below
+        {5, -1, {-5, 0, 0}},  // nobody's
+    };
+    IntruderLog::items = {
+        {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
+        {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
+        {16, 0, {-5, 0, 0}, 13, 0},
+    };
+    IntruderLog::marker_shown.clear();
+    IntruderLog::item_shown.clear();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObject& o = obj(0);
+    ASSERT_EQ(o.team, 0);
+    fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
+    stgobj_update(stgobj_work());
+    ASSERT_EQ(IntruderLog::marker_shown.size(), 1u);
+    EXPECT_EQ(IntruderLog::marker_shown[0].first, 1);
+    EXPECT_FLOAT_EQ(IntruderLog::marker_shown[0].second, 1.0f);
+    std::vector<int32_t> shown;
+    for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
+    EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
+    fakes.plants[o.owner_key].life = 0;  // our object has fallen
+    IntruderLog::marker_shown.clear();
+    IntruderLog::item_shown.clear();
+    stgobj_update(stgobj_work());
+    EXPECT_TRUE(IntruderLog::marker_shown.empty());
+    EXPECT_TRUE(IntruderLog::item_shown.empty());
+}
