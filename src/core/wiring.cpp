@@ -1329,6 +1329,11 @@ void install_objective_links() {
         f.flag = word;
         net_queue_my_form(f);
     };
+    // This cabinet's team (team colours, the intruder step): its own player's team word.
+    s.own_team = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_player_team(PlayerId(ps.get_local_player_index())) : -1;
+    };
     // The intruder step: the objectives' field side, the markers and the items in play.
     s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
     s.markers = [](StgFieldThing* out, int max) {
