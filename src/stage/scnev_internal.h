@@ -28,7 +28,7 @@ struct Unit {
     void* effect = nullptr;
     int32_t effect_kind = 2;
     int32_t index = 0;
-    void* light = nullptr;
+    uint32_t light = 0;  // the running light effect's handle, 0 none
     uint8_t effect_enabled = 1, effect_suppressed = 0;
     virtual ~Unit() = default;
     virtual void start() {}

@@ -17,6 +17,8 @@
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
+#include "stage/light_efc.h"
+#include "stage/scnlight.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
@@ -1287,4 +1289,41 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     stgobj_update(stgobj_work());
     EXPECT_TRUE(IntruderLog::marker_shown.empty());
     EXPECT_TRUE(IntruderLog::item_shown.empty());
+}
+
+// A scene-event unit with a light effect id lights its node through a locator on it while
+// the node shows; without a locator service no light starts.
+TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
+    std::vector<std::vector<uint16_t>> index(1014, std::vector<uint16_t>(12, 0));
+    index[5][0] = 1;
+    LightEfcDef d{};
+    d.fade_in = 4;
+    d.fade_out = 4;
+    for (int k = 0; k < 6; ++k) d.target[k] = 1;
+    d.target[7] = 10;
+    write_bytes("rom/light_efc.bin", light_efc_write(index, {LightEfcDef{}, d}));
+    lights_task_init();
+    light_efc_init();
+    ASSERT_TRUE(light_efc_running());
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ScnevPlacement p;
+    p.kind = 0;  // the effect-only event
+    p.light_id = 5;
+    p.instance = obj(0).oso_handle;
+    p.node = 0;
+    ASSERT_TRUE(scnev_add_unit(p));
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(light_efc_active_count(), 0);  // no locator service
+    static int located;
+    ScnevLinks links;
+    links.node_locator = [](OsoHandle, int) {
+        ++located;
+        return int32_t(7);
+    };
+    scnev_set_links(links);
+    for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
+    EXPECT_EQ(light_efc_active_count(), 1);  // one light, kept by its handle frame after frame
+    EXPECT_EQ(located, 3);
+    scnev_set_links({});
+    light_efc_exit();
 }
