@@ -53,6 +53,7 @@
 #include "customize/item_work.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_env.h"
 #include "effect/efc_links.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_rob.h"
@@ -1867,6 +1868,36 @@ void install_shadow_links() {
 // polls and frees the scene data and reads the scene clock.
 void install_stage_links() {
     scnenv_set_system_mode_source([] { return sysmode_state().mode; });
+    // The scene events' stage effects are stage emitters on their nodes (they follow the node
+    // through its locator, so no move is needed); lights take a locator on the node.
+    ScnevLinks ev{};
+    ev.effects_running = [] { return effect_services().efc_available(); };
+    ev.effect_spawn = [](int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) -> void* {
+        EfcStageArgs a;
+        a.kind = kind_word;
+        a.instance = inst;
+        a.node = node;
+        a.effect_id = effect_id;
+        a.one_shot = one_shot;
+        return reinterpret_cast<void*>(uintptr_t(effect_services().efc_spawn_stage(a)));
+    };
+    ev.effect_stop = [](void* e) {
+        EffectRef ref = EffectRef(reinterpret_cast<uintptr_t>(e));
+        effect_services().effect_kill(ref);
+    };
+    ev.camera_eye = [](Vec3* eye) {
+        *eye = efc_camera_eye();
+        return true;
+    };
+    ev.cutscene_playing = autoscene_is_playing;
+    ev.node_locator = [](OsoHandle inst, int node) {
+        LocatorTriple t;
+        t.callback = efc_cb_oso_node;
+        t.first = inst;
+        t.second = uint32_t(node);
+        return locator_create(t);
+    };
+    scnev_set_links(ev);
     // The scene clock runs on the battle HUD's clock once the battle's start is known; the
     // limit follows the end time (a control-point battle's extension moves it).
     scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
