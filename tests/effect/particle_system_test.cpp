@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kNoFrustum = 1u << 9, kDistance = 1u << 1;
+constexpr uint32_t kDistance = 1u << 1;
 
 EmitterParams at(const float* pos) {
     EmitterParams p;
