@@ -54,6 +54,7 @@
 #include "customize/item_work.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_env.h"
 #include "effect/efc_links.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_rob.h"
@@ -77,6 +78,7 @@
 #include "gamenet/net_links.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "netform/forms.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
 #include "gamenet/network_task.h"
@@ -1391,6 +1393,61 @@ void install_objective_links() {
         mc.range = c;
         return field_equipment_services().marker_create(mc);
     };
+    // The master announcements read and extend the flag word of the last NetForm_Master.
+    s.master_word = [] { return &game_flow().master_flags; };
+    s.send_master = [](uint16_t word) {
+        NetForm_Master f;
+        f.master = int8_t(player_services().get_master_player());
+        f.flag = word;
+        net_queue_my_form(f);
+    };
+    // This cabinet's team (team colours, the intruder step): its own player's team word.
+    s.own_team = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? ps.get_player_team(PlayerId(ps.get_local_player_index())) : -1;
+    };
+    // The intruder step: the objectives' field side, the markers and the items in play.
+    s.side_team = [](const Vec3& p) { return point_nearer_base_team(objective_services().field_side_at(p)); };
+    s.markers = [](StgFieldThing* out, int max) {
+        FieldEquipmentServices& f = field_equipment_services();
+        MarkerIter it;
+        int n = 0;
+        for (bool ok = f.marker_first(it); ok && n < max; ok = f.marker_next(it)) {
+            MarkerMapState st;
+            if (!f.marker_map_state(it, st)) continue;
+            out[n].id = it.index;
+            out[n].team = st.owner;
+            out[n].pos = st.pos;
+            ++n;
+        }
+        return n;
+    };
+    s.marker_reveal = [](int32_t index, float seconds) {
+        field_equipment_services().marker_set_detect_timer(PlayerId(-1), index, seconds);
+    };
+    s.items = [](StgFieldThing* out, int max) {
+        struct Fill {
+            StgFieldThing* out;
+            int max, n;
+        } fill{out, max, 0};
+        item_for_each(
+            [](ItemWork& item, void* u) {
+                auto* f = static_cast<Fill*>(u);
+                if (f->n >= f->max) return false;
+                StgFieldThing& t = f->out[f->n++];
+                t.id = int32_t(item.key);
+                t.team = (item.target_bits & 1u) ? 0 : 1;
+                t.pos = item.pos;
+                t.kind = item.kind;
+                t.arms_id = item.def ? item.def->arms_id : -1;
+                return true;
+            },
+            &fill);
+        return fill.n;
+    };
+    s.item_reveal = [](int32_t key, float seconds) {
+        field_equipment_services().item_reveal(Key(key), PlayerId(-1), seconds);
+    };
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {
@@ -1933,6 +1990,47 @@ void install_shadow_links() {
 // polls and frees the scene data and reads the scene clock.
 void install_stage_links() {
     scnenv_set_system_mode_source([] { return sysmode_state().mode; });
+    // The scene events' stage effects are stage emitters on their nodes (they follow the node
+    // through its locator, so no move is needed); lights take a locator on the node.
+    ScnevLinks ev{};
+    ev.effects_running = [] { return effect_services().efc_available(); };
+    ev.effect_spawn = [](int kind_word, OsoHandle inst, int node, int32_t effect_id, bool one_shot) -> void* {
+        EfcStageArgs a;
+        a.kind = kind_word;
+        a.instance = inst;
+        a.node = node;
+        a.effect_id = effect_id;
+        a.one_shot = one_shot;
+        return reinterpret_cast<void*>(uintptr_t(effect_services().efc_spawn_stage(a)));
+    };
+    ev.effect_stop = [](void* e) {
+        EffectRef ref = EffectRef(reinterpret_cast<uintptr_t>(e));
+        effect_services().effect_kill(ref);
+    };
+    ev.camera_eye = [](Vec3* eye) {
+        *eye = efc_camera_eye();
+        return true;
+    };
+    ev.cutscene_playing = autoscene_is_playing;
+    ev.node_locator = [](OsoHandle inst, int node) {
+        LocatorTriple t;
+        t.callback = efc_cb_oso_node;
+        t.first = inst;
+        t.second = uint32_t(node);
+        return locator_create(t);
+    };
+    scnev_set_links(ev);
+    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
+    // limit follows the end time (a control-point battle's extension moves it).
+    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
+        if (!find_task(kBattleHudTaskId)) return false;
+        const BattleHudWork& w = battle_hud_work();
+        if (w.phase == PHASE_PREPARING) return false;
+        *now = w.now_ms;
+        *start = w.start_ms;
+        *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
+        return true;
+    });
     SetupLoadSeam load{};
     load.scene_load_start = [](int) { load_scene_data(0); };
     load.scene_loading = scn_data_pending;
@@ -2059,12 +2157,12 @@ void install_attract_links() {
         out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.scale;
     };
     l.spawn_body_effect = [](RobModel* m) -> EffectRef {
-        EfcRobSpawn s;
+        EfcRobArgs s;
         s.spawn_group = 3;
         s.model = m;
         s.player = -1;
         s.show_weapon = 1;
-        return efc_rob_spawn(s);
+        return efc_spawn_rob(s);
     };
     l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
     l.spawn_boss_effect = [](int boss) -> EffectRef {

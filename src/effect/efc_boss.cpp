@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arms/bullet.h"
 #include "base/rand.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_core.h"
@@ -236,6 +237,7 @@ int EfcEneBoss::finish() {
                         &warning_emitter, &legs[0].emitter, &legs[1].emitter, &legs[2].emitter, &legs[3].emitter})
         emitter_kill(e);
     efc_sound_release(&impact_sound);
+    bullet_end_by_handle(&bullet);
     beam_light = searchlight_light = flash_light = 0;
     if (args.cutscene) efc_boss_scene_destroy();
     return 1;
@@ -475,9 +477,28 @@ void EfcEneBoss::efc_boss_main_gun() {
             flash = oso_create_from_matrix(M, R.flash);
             oso_restart_motion(flash, 1.0f);
         }
-        // The visual bullet and the glare point have no provider here yet.
+        // The visual bullet from the second model's muzzle (the glare point has no provider).
+        if (R.shot_arms != 1011 && !bullet && !args.cutscene) {
+            BulletDesc d;
+            bullet_desc_init(d);
+            d.arms_id = std::clamp(int(R.shot_arms), 0, 1010);
+            MuzzleRef muzzle_ref;
+            muzzle_ref.user = args.second;
+            muzzle_ref.cb[0] = efc_boss_muzzle_node;
+            d.attachment = &muzzle_ref;
+            d.flags = 0x2400u;
+            d.kind = 6;
+            d.speed = 10000.0f;
+            Mat4 mz;
+            if (!efc_boss_muzzle_node(args.second, 0, &mz)) mz = M;
+            d.position = translation(mz);
+            mat_transform_dir(M, Vec3{0, 0, 1}, d.direction);
+            if (BulletWork* b = bullet_spawn(d)) bullet = bullet_get_slot_handle(*b);
+        }
         if (!args.cutscene) shot_pending = 1;
     }
+    // The held bullet flies at the shot's aim point (its anchor: description flag bit 10).
+    if (bullet && !bullet_set_anchor_position(bullet, aim)) bullet = 0;
     if (flash) {
         oso_set_node_matrix(flash, 0, M);
         if (!oso_is_motion_playing(flash)) oso_destroy(&flash);
@@ -488,6 +509,7 @@ void EfcEneBoss::efc_boss_main_gun() {
         if (impact_countdown <= 0.0f) {
             shot_pending = 0;
             impact_countdown = std::trunc(efc_frames(4.0f));
+            bullet_end_by_handle(&bullet);
             const Vec3 at = translation(impact_matrix);
             Vec3 dir;
             mat_transform_dir(impact_matrix, Vec3{0, 0, -1}, dir);
@@ -898,4 +920,13 @@ void EfcEneBoss::efc_boss_scene_destroy() {
     for (OsoHandle& h : weapon_b) oso_destroy(&h);
     for (OsoHandle& h : third_att) oso_destroy(&h);
     if (effect_manager) effect_kill_ref(&core_effect);
+}
+
+bool efc_boss_muzzle_node(uint32_t model, uint8_t n, Mat4* out) {
+    if (n > 7 || !model) return false;
+    Mat4 m;
+    int node = -1;
+    if (!oso_get_preset_node(0, &m, n, &node, model)) return false;  // falls back to entry 0 itself
+    if (out) *out = m;
+    return true;
 }

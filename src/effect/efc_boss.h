@@ -51,6 +51,9 @@ struct EfcEneBossArgs {
     uint8_t cutscene = 0;
 };
 uint32_t efc_spawn_ene_boss(const EfcEneBossArgs& a);
+// The visual bullet's muzzle callback: preset node n (0..7) of the model's muzzle table
+// (table 0), entry 0 when n has none; false for n outside 0..7 or no such node.
+bool efc_boss_muzzle_node(uint32_t model, uint8_t n, Mat4* out);
 
 // What the driver writes (bits are ORed in; the others are copied).
 struct EfcEneBossInput {
@@ -135,6 +138,7 @@ public:
     uint32_t charge_emitter = 0;
     float charge_level = 0;
     OsoHandle flash = 0;
+    uint32_t bullet = 0;  // the visual bullet's slot handle (0 none)
     uint32_t impact_emitter = 0;
     uint8_t shot_pending = 0;
     float impact_total = 0, impact_countdown = 0;

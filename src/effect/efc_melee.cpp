@@ -131,7 +131,9 @@ uint32_t model_id_of(uint32_t vehicle) {
 
 int efc_vehicle_live_count() { return g_vehicles_live; }
 
-uint32_t efc_vehicle_spawn(uint32_t vehicle) { return efc_spawn_effect(new EfcVehicle(vehicle), LocatorTriple{}); }
+uint32_t efc_spawn_vehicle(const EfcVehicleArgs& a) {
+    return efc_spawn_effect(new EfcVehicle(a.vehicle, a.spawn_group), a.attach);
+}
 
 uint32_t EfcVehicle::light_byte(int k) const {
     // Each vehicle effect has its own serial and ten bytes after serial x 10: two vehicles'
@@ -181,7 +183,7 @@ int EfcVehicle::update() {
                 emitter_stop(&s.handle);
                 if (e && s.triple.callback && s.triple.callback(s.triple.first, s.triple.second, m.m)) {
                     EmitterParams p;
-                    emitter_params_init(&p, 2);
+                    emitter_params_init(&p, spawn_group & 3);
                     p.placement = m.m;
                     emitter_spawn(&s.handle, e, locator_create(s.triple), p);
                 }
@@ -228,7 +230,7 @@ int EfcVehicle::update() {
             if (e) {
                 float pos[3];
                 EmitterParams p;
-                emitter_params_init(&p, 2);
+                emitter_params_init(&p, spawn_group & 3);
                 p.position = fl(s.ground_point, pos);
                 p.clip_plane = plane;
                 emitter_spawn(&s.handle, e, 0, p);

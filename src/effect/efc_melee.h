@@ -45,15 +45,21 @@ struct EfcVehicleSlot {
     LocatorTriple triple;
 };
 
-uint32_t efc_vehicle_spawn(uint32_t vehicle);  // the vehicle's scene-object handle
+struct EfcVehicleArgs {
+    LocatorTriple attach;
+    int32_t spawn_group = 2;
+    uint32_t vehicle = 0;  // the vehicle's scene-object handle
+};
+uint32_t efc_spawn_vehicle(const EfcVehicleArgs& a);
 
 class EfcVehicle : public Effect {
 public:
-    explicit EfcVehicle(uint32_t v) : vehicle(v) {}
+    explicit EfcVehicle(uint32_t v, int32_t group = 2) : vehicle(v), spawn_group(group) {}
     int start() override;
     int update() override;
     int finish() override;
     uint32_t vehicle;
+    int32_t spawn_group;
     uint8_t active = 0;  // written by the owner each frame
     int32_t serial = 0;
     EfcVehicleSlot slots[EFC_VEHICLE_SLOTS];

@@ -75,7 +75,7 @@ const int32_t* efc_rob_surface_row(int kind, int cls) {
     return kZeroRow;
 }
 
-uint32_t efc_rob_spawn(const EfcRobSpawn& a) { return efc_spawn_effect(new EfcRob(a), a.attach); }
+uint32_t efc_spawn_rob(const EfcRobArgs& a) { return efc_spawn_effect(new EfcRob(a), a.attach); }
 
 void efc_rob_set_flags(uint32_t ref, uint32_t a, uint32_t b) {
     if (!effect_manager) return;
@@ -93,7 +93,7 @@ void efc_rob_set_mode(uint32_t ref, int show, int item) {
     }
 }
 
-EfcRob::EfcRob(const EfcRobSpawn& a) : args(a), model_ref(efc_rob_model_ref(a.model)), row(kZeroRow) {
+EfcRob::EfcRob(const EfcRobArgs& a) : args(a), model_ref(efc_rob_model_ref(a.model)), row(kZeroRow) {
     args.model = nullptr;  // only the checked reference is kept
 }
 

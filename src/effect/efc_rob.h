@@ -13,14 +13,14 @@
 
 struct RobModel;
 
-struct EfcRobSpawn {
+struct EfcRobArgs {
     LocatorTriple attach;
     int32_t spawn_group = 2;
     RobModel* model = nullptr;  // kept as a checked reference, never as the address
     int32_t player = -1;
     int32_t show_weapon = 0;
 };
-uint32_t efc_rob_spawn(const EfcRobSpawn& a);
+uint32_t efc_spawn_rob(const EfcRobArgs& a);
 void efc_rob_set_flags(uint32_t ref, uint32_t a, uint32_t b);
 void efc_rob_set_mode(uint32_t ref, int show, int item);
 
@@ -59,14 +59,14 @@ enum : uint32_t {
 
 class EfcRob : public Effect {
 public:
-    explicit EfcRob(const EfcRobSpawn& a);
+    explicit EfcRob(const EfcRobArgs& a);
     int start() override;
     int update() override;
     int finish() override;
 
     RobModel* model() const { return efc_rob_model_from_ref(model_ref); }
 
-    EfcRobSpawn args;
+    EfcRobArgs args;
     uint32_t model_ref = 0;
     uint32_t req_a = 0, req_b = 0, prev_a = 0, prev_b = 0;
     uint32_t state = ER_CONTACT_FREE;

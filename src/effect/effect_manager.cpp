@@ -103,8 +103,18 @@ uint32_t efc_spawn_effect(Effect* e, const LocatorTriple& attach) {
         destroy(uint16_t(slot));  // no finish for a refused start
         return 0;
     }
-    g_list->order.push_back(uint16_t(slot));
+    efc_list_push(e);
     return e->id;
+}
+
+bool efc_list_push(Effect* e) {
+    if (!e || !g_list) return false;
+    const uint32_t slot = e->id & 0xFFFF;
+    if (!e->id || slot >= uint32_t(EFFECT_MAX) || g_list->slots[slot].effect != e) return false;
+    for (uint16_t listed : g_list->order)
+        if (listed == slot) return false;
+    g_list->order.push_back(uint16_t(slot));
+    return true;
 }
 
 void effect_manager_init(void* work) {

@@ -52,6 +52,9 @@ void effect_manager_stop();
 // The spawn rule shared by every spawn function: takes ownership of `e`, attaches the
 // locator of `attach`, calls start and lists the effect. The id, or 0 (e is deleted).
 uint32_t efc_spawn_effect(Effect* e, const LocatorTriple& attach);
+// Appends an effect that holds its slot (the spawn rule gave it its id) at the end of the
+// list; false when it holds none or is listed already, so no effect is walked twice.
+bool efc_list_push(Effect* e);
 Effect* effect_from_id(uint32_t id);   // null for 0, a stale id or no manager
 void effect_kill_ref(uint32_t* slot);   // clears the alive flag and the slot
 int effect_count();                     // listed effects, dead ones included

@@ -74,7 +74,12 @@ public:
         return locator_get_matrix(fx->locator, n < 0 ? 0 : n > 5 ? 5 : n);
     }
     void effect_kill(EffectRef& e) override { effect_kill_ref(&e); }
-    EffectRef efc_spawn_vehicle(uint32_t body) override { return body ? efc_vehicle_spawn(body) : 0; }
+    EffectRef efc_spawn_vehicle(uint32_t body) override {
+        if (!body) return 0;
+        EfcVehicleArgs a;
+        a.vehicle = body;
+        return ::efc_spawn_vehicle(a);
+    }
     void efc_vehicle_state(EffectRef e, const EfcVehicleState& s) override {
         auto* fx = dynamic_cast<EfcVehicle*>(effect_from_id(e));
         if (!fx) return;

@@ -116,14 +116,6 @@ uint16_t resolve_name(const char* name, bool object, const ParticleNameLookup& n
     return uint16_t(id & 0xFFFF);
 }
 
-void resolve_names(SubEmitterDef& s, const ParticleNameLookup& names) {
-    const bool object = s.tex_source == 1;
-    s.tex_first[0] = resolve_name(s.tex_name[0], object, names);
-    s.tex_last[0] = resolve_name(s.tex_name[1], object, names);
-    s.tex_first[1] = resolve_name(s.tex_name[2], object, names);
-    s.tex_last[1] = resolve_name(s.tex_name[3], object, names);
-}
-
 // Checks and decodes definition i; the reason on refusal.
 const char* read_def(const uint8_t* d, size_t size, uint32_t off, ParticleFile& f, EmitterDef& e) {
     if (!fits(size, off, kDefHead)) return "definition header past the end";
@@ -149,7 +141,6 @@ const char* read_def(const uint8_t* d, size_t size, uint32_t off, ParticleFile& 
             return why;
         }
     }
-    e.flags = (e.colour_mul != 0xFFFFFFFFu ? 1u : 0u) | (std::fabs(e.scale - 1.0f) >= 0.00001f ? 2u : 0u);
     e.first = uint32_t(first);
     e.count = n;
     return nullptr;
@@ -199,16 +190,35 @@ bool particle_file_parse(const uint8_t* d, size_t size, const ParticleNameLookup
             continue;
         }
         e.valid = true;
-        for (uint32_t j = 0; j < e.count; ++j) {
-            SubEmitterDef& s = out.records[e.first + j];
-            resolve_names(s, names);
-            s.global_number = uint16_t(out.total + j);
-        }
-        out.total += e.count;
+        out.total += e.count;  // the cap above; prepare numbers them
     }
     if (out.refused > kLoggedRefusals)
         log_print(3, "particle file: %u definitions refused in all\n", unsigned(out.refused));
+    particle_file_prepare(out, names);
     return true;
+}
+
+void particle_resolve_names(SubEmitterDef& s, const ParticleNameLookup& names) {
+    const bool object = s.tex_source == 1;
+    s.tex_first[0] = resolve_name(s.tex_name[0], object, names);
+    s.tex_last[0] = resolve_name(s.tex_name[1], object, names);
+    s.tex_first[1] = resolve_name(s.tex_name[2], object, names);
+    s.tex_last[1] = resolve_name(s.tex_name[3], object, names);
+}
+
+void particle_file_prepare(ParticleFile& f, const ParticleNameLookup& names) {
+    uint32_t total = 0;
+    for (EmitterDef& e : f.defs) {
+        if (!e.valid) continue;
+        e.flags = (e.colour_mul != 0xFFFFFFFFu ? 1u : 0u) | (std::fabs(e.scale - 1.0f) >= 0.00001f ? 2u : 0u);
+        for (uint32_t j = 0; j < e.count; ++j) {
+            SubEmitterDef& s = f.records[e.first + j];
+            particle_resolve_names(s, names);
+            s.global_number = uint16_t(total + j);
+        }
+        total += e.count;
+    }
+    f.total = total;
 }
 
 const EmitterDef* particle_def(const ParticleFile& f, int index) {

@@ -61,6 +61,13 @@ struct ParticleNameLookup {
 // unusable; a bad definition only refuses that definition.
 bool particle_file_parse(const uint8_t* data, size_t size, const ParticleNameLookup& names, ParticleFile& out,
                          std::string& err);
+// The load's second step, run by the parse: each accepted definition's flag bits 0 and 1,
+// its records' texture ids and global sub-emitter numbers (running over the accepted
+// definitions), and the file's total. Running it again (with other lookups) gives the same
+// numbering.
+void particle_file_prepare(ParticleFile& f, const ParticleNameLookup& names);
+// A record's four texture ids from its names ("NULL": 0 without a message; unknown: 0).
+void particle_resolve_names(SubEmitterDef& s, const ParticleNameLookup& names);
 // The effective vertex format of a record (0 replaced by its material's default).
 int particle_record_format(const SubEmitterDef& r);
 // The vertex formats a kind builds, bit n = format n.

@@ -26,6 +26,7 @@ struct State {
     uint32_t now = 0, start = 0;
     int32_t limit = 0;
     int (*system_mode)() = nullptr;
+    ScnTimerSource clock = nullptr;
     Mat4 scratch;
 };
 State s;
@@ -373,7 +374,12 @@ void scn_timer_set(uint32_t now, uint32_t start, int32_t limit) {
     s.limit = limit;
 }
 
+void scn_timer_set_source(ScnTimerSource fn) { s.clock = fn; }
+
 float scn_timer_seconds() {
+    uint32_t now = 0, start = 0;
+    int32_t limit = 0;
+    if (s.clock && s.clock(&now, &start, &limit)) scn_timer_set(now, start, limit);
     float t = s.now >= s.start ? float(s.now - s.start) * 0.001f : 0.0f;
     if (s.limit > 0) t = std::min(t, float(s.limit));
     return t;

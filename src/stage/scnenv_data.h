@@ -98,6 +98,10 @@ void scnenv_clear_forced();
 // (seconds) when positive. The battle's timekeeping writes the words.
 void scn_timer_set(uint32_t now_ms, uint32_t start_ms, int32_t limit_s);
 float scn_timer_seconds();
+// The battle's timekeeping as the clock's source: each reading asks it for the three words
+// (false outside a battle: the words stay as they were). Null: only scn_timer_set moves it.
+using ScnTimerSource = bool (*)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
+void scn_timer_set_source(ScnTimerSource fn);
 
 // Screen effects (one at a time, by priority; each kind makes its screen-filter requests
 // every frame) and the fog tint request of the fog event.

@@ -7,6 +7,7 @@
 
 #include "core/frametiming.h"
 #include "stage/scnenv_data.h"
+#include "stage/light_efc.h"
 #include "stage/scnev_internal.h"
 #include "stage/stgobj.h"
 
@@ -226,7 +227,30 @@ void effect_start(Unit& u) {
     u.effect = g_links.effect_spawn(u.effect_kind, u.instance, u.node, u.effect_id, false);
 }
 
+namespace {
+// The unit's light effect at its node while the node shows; a hidden or missing node
+// forgets the light (it fades out by itself).
+void light_step(Unit& u) {
+    if (!u.light_id) return;
+    Vec3 p;
+    if (!node_world(u.instance, u.node, &p) || !g_links.node_locator) {
+        u.light = 0;
+        return;
+    }
+    const int32_t loc = g_links.node_locator(u.instance, u.node);
+    LightEfcRequest q{};
+    q.flags = uint32_t(loc & 0xFFF) << 20 | 0x2000u;
+    q.def_id = u.light_id;
+    q.weapon_kind = -1;
+    q.position[0] = p.x, q.position[1] = p.y, q.position[2] = p.z;
+    q.direction[2] = 1.0f;
+    q.intensity = 1.0f;
+    light_efc_start(q, &u.light, u.light);
+}
+}  // namespace
+
 void effect_step(Unit& u) {
+    light_step(u);
     if (!u.effect_id || !u.effect_enabled) return;
     Vec3 p;
     if (!node_world(u.instance, u.node, &p)) {

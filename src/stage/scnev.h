@@ -33,6 +33,9 @@ struct ScnevLinks {
     bool (*sphere_visible)(const Vec3& c, float r) = nullptr;  // default: visible
     bool (*state_bit8)() = nullptr;                          // birds hide while set
     void (*camera_shake)(const Vec3& offset, int frames) = nullptr;  // mode 3, priority 2
+    // A locator following a node of an instance (the effects' attachment locator); default
+    // (null): no locator, so the units' light effects do not start.
+    int32_t (*node_locator)(OsoHandle inst, int node) = nullptr;
 };
 void scnev_set_links(const ScnevLinks& links);
 

@@ -18,7 +18,7 @@ bool effects_running();
 float frame_step();
 Vec3 listener();
 bool node_world(OsoHandle h, int node, Vec3* out);  // false when missing or hidden
-void ambient_sound(struct EventParent& ev, const Vec3* nearest, bool any);
+void ambient_sound(class EventParent& ev, const Vec3* nearest, bool any);
 
 struct Unit {
     int32_t kind = 0, variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
@@ -28,7 +28,7 @@ struct Unit {
     void* effect = nullptr;
     int32_t effect_kind = 2;
     int32_t index = 0;
-    void* light = nullptr;
+    uint32_t light = 0;  // the running light effect's handle, 0 none
     uint8_t effect_enabled = 1, effect_suppressed = 0;
     virtual ~Unit() = default;
     virtual void start() {}

@@ -57,6 +57,16 @@ TaskInfo* stgobj_floor_task_create() {
     return t;
 }
 
+bool stgobj_master_announce(uint16_t may, uint16_t done) {
+    const StgObjLinks& L = stgobj_links();
+    if (!L.master_here || !L.master_here() || !L.master_word) return false;
+    uint16_t* word = L.master_word();
+    if (!word || !(*word & may) || (*word & done)) return false;
+    *word = uint16_t(*word | done);
+    if (L.send_master) L.send_master(*word);
+    return true;
+}
+
 void stgobj_init(void* work) {
     if (!work) return;
     g_work = new (work) StgObjWork();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/geom.h"
 #include "base/mat.h"
 #include "model/scnobj.h"
 
@@ -162,6 +163,7 @@ struct StgVehicleSpawn {
 struct StgObjWork {
     uint32_t flags = 0;  // bit 1 marker post, bit 2 stage-object sounds enabled
     int32_t stage_id = 0;
+    uint8_t reveal_time = 1;  // seconds an intruder's markers and items are shown for
     std::vector<ColBody*> field_bodies;
     std::vector<StgLine> lines;
     std::vector<StgLauncher> launchers;
@@ -222,6 +224,16 @@ struct StgMachine {
     Vec3 pos{0, 0, 0};
 };
 
+// A marker or an item as the intruder step reads it: its id (marker index or item key), team
+// (-1 none), position, and for items the kind and arms id.
+struct StgFieldThing {
+    int32_t id = -1;
+    int32_t team = -1;
+    Vec3 pos{0, 0, 0};
+    int32_t kind = -1;
+    int32_t arms_id = -1;
+};
+
 struct StgObjLinks {
     int32_t (*plant_create)(int kind, int index, int team, bool announce) = nullptr;  // default: the key alone
     bool (*plant_get)(int32_t key, StgPlant* out) = nullptr;                           // default: none
@@ -278,8 +290,31 @@ struct StgObjLinks {
     // without its bit 5); and its release at exit. Null: no damage effects.
     void (*damage_effect)(int32_t owner_key, OsoHandle h, int on, float level, uint32_t bits) = nullptr;
     void (*damage_effect_release)(int32_t owner_key) = nullptr;
+    // The robot movement's throw step (one frame of a thrown robot: position and velocity in
+    // and out, the flag of a type-3 robot) and the local player's robot type (-1 none).
+    // Null step: no launcher reaches anything.
+    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag) = nullptr;
+    int (*local_robot_type)() = nullptr;
+    // The shared state word of the master announcements (the flag word of the last
+    // NetForm_Master: bits 2/3 vehicle spawns, 4/5 the set, 8/9 the markers, "may be created"
+    // and "announced") and the queueing of a NetForm_Master carrying a new word under this
+    // cabinet's own player id. Null word: nothing is ever announced.
+    uint16_t* (*master_word)() = nullptr;
+    void (*send_master)(uint16_t word) = nullptr;
+    // The intruder step: the team whose side of the field a point is on (-1: no ground
+    // below), the markers and the items (sub-items included) in play, and their reveal to
+    // every player for a time in seconds. Null: nothing is revealed.
+    int (*side_team)(const Vec3& p) = nullptr;
+    int (*markers)(StgFieldThing* out, int max) = nullptr;
+    void (*marker_reveal)(int32_t id, float seconds) = nullptr;
+    int (*items)(StgFieldThing* out, int max) = nullptr;
+    void (*item_reveal)(int32_t id, float seconds) = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
+// The master announcement check of a kind: on the master cabinet, when the shared word has
+// `may` set and `done` clear, sets `done`, queues the NetForm_Master with the new word and
+// answers true (the kind creates its objects with the announce argument); false otherwise.
+bool stgobj_master_announce(uint16_t may, uint16_t done);
 
 TaskInfo* stgobj_task_create();
 TaskInfo* stgobj_floor_task_create();
@@ -291,6 +326,9 @@ void stgobj_exit(void* work);
 void stgobj_floor_step(void* work);
 
 // Set (stgobj_set.cpp).
+// While a stage object of this cabinet's team stands, the other team's markers and items
+// (of the intruder kinds) on this team's side of the field are shown to every player.
+void stgobj_intruder_step(StgObjWork& w);
 StgObject* stgobj_find_object(int32_t owner_key);
 int32_t stgobj_owner_by_link(int32_t link_id);
 int stgobj_set_collision_by_kind(int kind, bool disable);
@@ -395,3 +433,7 @@ bool stgobj_launcher_distance_mode(int n);
 bool stgobj_launcher_long_range(int n);
 int stgobj_launcher_used(int n);
 void stgobj_clear_launcher_marks();
+// Launchers (not marked used) whose throw, stepped by the robot movement's throw step for
+// up to three seconds, reaches one of the spheres before anything blocks it or it falls 5
+// below its start; each such launcher is marked used. 0 without the throw step.
+int stgobj_count_launchers_reaching(int count, const Sphere* spheres);

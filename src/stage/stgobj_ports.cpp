@@ -77,10 +77,23 @@ void free_list(std::vector<StgPort>& v) {
 
 const StgPort* at(const std::vector<StgPort>& v, int n) { return n >= 0 && n < int(v.size()) ? &v[size_t(n)] : nullptr; }
 
+// The markers of the marker posts (their index, position raised by 0.5, y rotation, the
+// three parameters and flag bit 0).
+void create_markers(StgObjWork& w) {
+    const StgObjLinks& l = stgobj_links();
+    if (!l.marker_create) return;
+    for (StgPort& p : w.posts) {
+        const uint8_t* r = p.layout;
+        const Vec3 pos = stg_rec_vec(r, 0);
+        const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
+        p.marker_id = l.marker_create(p.index, {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
+                                      stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag, stg_rec_f32(r, 28));
+    }
+}
+
 }  // namespace
 
 void stgobj_ports_build(StgObjWork& w) {
-    const StgObjLinks& l = stgobj_links();
     const LayoutList ports = layout_stage_list(w.stage_id, 20);
     if (ports.entry_size >= 28)
         for (uint32_t i = 0; i < ports.count; ++i) {
@@ -101,17 +114,16 @@ void stgobj_ports_build(StgObjWork& w) {
             p.point_id = stg_rec_i32(r, 16);
             const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
             if (flag) w.flags |= 2;
-            const Vec3 pos = stg_rec_vec(r, 0);
-            if (l.marker_create)
-                p.marker_id = l.marker_create(int(i), {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
-                                              stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag, stg_rec_f32(r, 28));
             p.tgif_kind = 11;
             hud_services().tgif_set_target(11, p.index, tgif_data(p));
             w.posts.push_back(p);
         }
+    create_markers(w);
+    stgobj_master_announce(0x100, 0x200);  // the markers just made are the announced ones
 }
 
 void stgobj_ports_update(StgObjWork& w) {
+    if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
     const StgObjLinks& l = stgobj_links();
     const bool hide = l.objects_hidden && l.objects_hidden();
     for (StgPort& p : w.ports) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/frametiming.h"
+#include "stage/colworld.h"
 #include "stage/stgobj_internal.h"
 
 namespace {
@@ -279,4 +280,43 @@ void stgobj_clear_launcher_marks() {
     StgObjWork* w = stgobj_work();
     if (!w) return;
     for (StgLauncher& l : w->launchers) l.used = 0;
+}
+
+int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
+    StgObjWork* w = stgobj_work();
+    const StgObjLinks& L = stgobj_links();
+    if (!w || w->launchers.empty() || count <= 0 || !spheres || !L.throw_step) return 0;
+    const bool flag = L.local_robot_type && L.local_robot_type() == 3;
+    const int steps = int(3.0f * nominal_fps);
+    int reached = 0;
+    for (StgLauncher& l : w->launchers) {
+        if (l.used) continue;
+        Mat4 m;
+        mat_identity(m);
+        mat_rot_yxz(m, l.rot.x, l.rot.y, l.rot.z);
+        mat_rot_x(m, l.launch_elevation);
+        Vec3 vel;
+        mat_transform_dir(m, Vec3{0, 0, -l.launch_speed}, vel);
+        Vec3 pos{l.pos.x, l.pos.y + 1.0f, l.pos.z};
+        const float floor_y = pos.y - 5.0f;
+        for (int k = 5; k < steps; ++k) {
+            const Vec3 from = pos;
+            L.throw_step(&pos, &vel, flag);
+            colquery_set_masks(0x9FA);
+            if (colquery_line_any({from, 0.0f, pos})) break;
+            bool inside = false;
+            for (int i = 0; i < count && !inside; ++i) {
+                const Sphere& s = spheres[i];
+                const float dx = pos.x - s.x, dy = pos.y - s.y, dz = pos.z - s.z;
+                inside = dx * dx + dy * dy + dz * dz <= s.r * s.r;
+            }
+            if (inside) {
+                ++reached;
+                l.used = 1;
+                break;
+            }
+            if (pos.y < floor_y) break;
+        }
+    }
+    return reached;
 }

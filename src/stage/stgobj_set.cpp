@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "core/frametiming.h"
+#include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -243,9 +244,16 @@ uint32_t stgobj_template_model(int kind, int index) { return stgobj_template(kin
 int stgobj_turret_variant(int template_index) {
     static const int kBase[10] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
     static const int kMap[3] = {1, 0, 2};
-    // The game setting's lower/raise options are not reachable yet: the normal setting.
-    const int base = std::clamp(kBase[std::clamp(template_index, 0, 9)], 0, 2);
-    return kMap[base];
+    // The game setting's two option words are the rule's flag words (bit 0 of the first is
+    // the friendly-fire bit the damage code reads there too).
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    int base = kBase[std::clamp(template_index, 0, 9)];
+    if (rule.flags & 0x80000000u)
+        --base;
+    else if (rule.flags2 & 1u)
+        ++base;
+    return kMap[std::clamp(base, 0, 2)];
 }
 
 const StgNameEntry* stgobj_name_entry(int kind, const char* model_name) {
@@ -268,6 +276,16 @@ void stgobj_object_matrix(const StgObject& o, Mat4& m) {
     p.rot = o.rot;
     stgobj_packet_matrix(p, m);
 }
+
+namespace {
+// The field object (plant) of every record; with announce the objective system tells the
+// other cabinets.
+void create_plants(StgObjWork& w, bool announce) {
+    for (StgObject& o : w.objects)
+        o.owner_key = g_links.plant_create ? g_links.plant_create(o.kind, o.index, o.team, announce)
+                                           : int32_t(((uint32_t(o.kind) | 0x3ff00u) << 12) | (uint32_t(o.index) & 0xfffu));
+}
+}  // namespace
 
 void stgobj_set_build(StgObjWork& w) {
     const LayoutList l = layout_stage_list(w.stage_id, 12);
@@ -292,9 +310,7 @@ void stgobj_set_build(StgObjWork& w) {
         if (o.kind != 5) o.team = team;
         if (o.kind == 5) o.tint = 0.25f;
     }
-    for (StgObject& o : w.objects)
-        o.owner_key = g_links.plant_create ? g_links.plant_create(o.kind, o.index, o.team, false)
-                                           : int32_t(((uint32_t(o.kind) | 0x3ff00u) << 12) | (uint32_t(o.index) & 0xfffu));
+    create_plants(w, stgobj_master_announce(0x10, 0x20));
     for (StgObject& o : w.objects) {
         o.pos = {rd_f32(o.layout, 4), rd_f32(o.layout, 8), rd_f32(o.layout, 12)};
         o.rot = {rd_f32(o.layout, 16), rd_f32(o.layout, 20), rd_f32(o.layout, 24)};
@@ -345,6 +361,7 @@ void stgobj_set_build(StgObjWork& w) {
 }
 
 void stgobj_set_update(StgObjWork& w) {
+    if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
     const bool hidden_all = g_links.objects_hidden && g_links.objects_hidden();
     const int own = g_links.own_team ? g_links.own_team() : -1;
     for (StgObject& o : w.objects) {
@@ -415,6 +432,32 @@ void stgobj_set_update(StgObjWork& w) {
         stgobj_poll_repair(o);
         sound_step(o);
         if (o.state == 1) o.state = 2;
+    }
+    stgobj_intruder_step(w);
+}
+
+void stgobj_intruder_step(StgObjWork& w) {
+    const int own = g_links.own_team ? g_links.own_team() : -1;
+    if ((own != 0 && own != 1) || !g_links.side_team || !stgobj_list_contains(own)) return;
+    const float seconds = float(w.reveal_time);
+    const int other = 1 - own;
+    if (g_links.markers && g_links.marker_reveal) {
+        StgFieldThing m[64];
+        const int n = std::min(g_links.markers(m, 64), 64);
+        for (int i = 0; i < n; ++i)
+            if (m[i].team == other && g_links.side_team(m[i].pos) == own) g_links.marker_reveal(m[i].id, seconds);
+    }
+    if (g_links.items && g_links.item_reveal) {
+        // The kinds an intruder's items are shown for (kind 4 only as arms 561).
+        static constexpr int kKinds[] = {9, 4, 13, 7, 14, 19, 26, 27, 32};
+        static StgFieldThing items[512];
+        const int n = std::min(g_links.items(items, 512), 512);
+        for (int kind : kKinds)
+            for (int i = 0; i < n; ++i) {
+                const StgFieldThing& t = items[i];
+                if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
+                if (g_links.side_team(t.pos) == own) g_links.item_reveal(t.id, seconds);
+            }
     }
 }
 

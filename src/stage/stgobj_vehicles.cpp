@@ -102,7 +102,8 @@ int stgobj_vehicle_spawn_countdown(int n) {
 }
 
 void stgobj_vehicles_update(StgObjWork& w) {
-    stgobj_vehicle_spawns_create(master_here());
+    // The announcement waits for the vehicle code (it would be spent on nothing).
+    if (vehicle_manager() && machine_task_work()) stgobj_vehicle_spawns_create(stgobj_master_announce(0x04, 0x08));
     if (!machine_task_work()) return;
     const float fstep = stgobj_frame_step();
     const int step = fstep >= 1.0f ? int(fstep) : 1;

@@ -363,10 +363,10 @@ TEST_F(EfcRobStage, FootEffectsFollowTheSurfaceTableAndTheBodyKind) {
         spawns_seen().clear();
         RobModel* m = give_robot(5, c.kind);
         ASSERT_NE(m, nullptr);
-        EfcRobSpawn s;
+        EfcRobArgs s;
         s.model = m;
         s.player = 5;
-        uint32_t id = efc_rob_spawn(s);
+        uint32_t id = efc_spawn_rob(s);
         ASSERT_NE(id, 0u);
         for (int f = 0; f < 4; ++f) {
             const float step = 0.3f * float(f);
@@ -399,8 +399,8 @@ TEST_F(EfcRobStage, FootEffectsFollowTheSurfaceTableAndTheBodyKind) {
 }
 
 TEST_F(EfcTest, RobotControllerWithoutModelIsNotCreated) {
-    EfcRobSpawn s;
-    EXPECT_EQ(efc_rob_spawn(s), 0u);
+    EfcRobArgs s;
+    EXPECT_EQ(efc_spawn_rob(s), 0u);
 }
 
 // ---- melee and vehicles ----
@@ -449,11 +449,11 @@ TEST_F(EfcTest, AttackRefusesBadPartsAndPlacesThrustAndSwing) {
 }
 
 TEST_F(EfcTest, VehicleLightsKeepVehiclesApartAfterOthersGo) {
-    uint32_t v1 = efc_vehicle_spawn(0), v2 = efc_vehicle_spawn(0);
+    uint32_t v1 = efc_spawn_vehicle(EfcVehicleArgs{}), v2 = efc_spawn_vehicle(EfcVehicleArgs{});
     ASSERT_TRUE(v1 && v2);
     effect_kill_ref(&v1);
     frames(1);
-    const uint32_t v3 = efc_vehicle_spawn(0);  // the live count is what v2 had at its start
+    const uint32_t v3 = efc_spawn_vehicle(EfcVehicleArgs{});  // the live count is what v2 had at its start
     ASSERT_NE(v3, 0u);
     const auto* a = dynamic_cast<EfcVehicle*>(effect_from_id(v2));
     const auto* b = dynamic_cast<EfcVehicle*>(effect_from_id(v3));

@@ -1,7 +1,9 @@
 // Zako units, enemy objects, the recovery beam and the boss effect, driven through their
 // effect ids as their owners drive them.
 #include <cmath>
+#include <memory>
 
+#include "arms/bullet.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_enemy.h"
 #include "efc_enemy_fixture.h"
@@ -618,3 +620,71 @@ TEST_F(EfcBossTest, CutSceneDissolveFollowsTheFadeLevel) {
 }
 
 }  // namespace
+
+// The main gun's visual bullet: one per shot while none is held (kind 6, the row's arms,
+// flags 0x2400) flying at the shot's aim point, none in the cut-scene mode or for a row
+// without shot arms; it is ended at the impact and when the effect ends.
+TEST_F(EfcBossTest, TheMainGunFiresOneVisualBulletAtTheAimPoint) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_reset(*pool);
+    bullet_pool_attach(pool.get());
+    auto live = [&] {
+        int n = 0;
+        for (const BulletWork& b : pool->rec)
+            if ((b.state & bstate::LIVE) && !(b.state & bstate::END)) ++n;
+        return n;
+    };
+    const struct {
+        int type;
+        int bullets;
+    } rows[] = {{1, 1}, {0, 0}};  // type 0's row has no shot arms
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.type);
+        const uint32_t id = battle_boss(r.type);
+        ASSERT_NE(id, 0u);
+        drive(id, 0, 2);
+        EfcEneBossInput in;
+        in.bits = 0x4;
+        in.impact = true;
+        mat_identity(in.impact_matrix);
+        in.impact_countdown = 30.0f;
+        in.aim = {3, 4, 5};
+        efc_ene_boss_write(id, in);
+        frames(1);
+        EXPECT_EQ(live(), r.bullets);
+        for (const BulletWork& b : pool->rec)
+            if (b.state & bstate::LIVE) {
+                EXPECT_EQ(b.d.kind, 6);
+                EXPECT_EQ(b.d.arms_id, 553);
+                EXPECT_EQ(b.d.flags & 0x2400u, 0x2400u);
+                EXPECT_FLOAT_EQ(b.anchor_pos.z, 5.0f);
+            }
+        in.impact_countdown = 30.0f;
+        efc_ene_boss_write(id, in);  // a second shot while the first flies
+        frames(1);
+        EXPECT_EQ(live(), r.bullets);
+        frames(40);  // past the impact
+        EXPECT_EQ(live(), 0);
+        uint32_t kill = id;
+        effect_kill_ref(&kill);
+        frames(1);
+        bullet_pool_reset(*pool);
+    }
+    // Cut-scene mode: no bullet.
+    EfcEneBossArgs a;
+    a.cutscene = 1;
+    a.boss_type = 1;
+    const uint32_t cs = efc_spawn_ene_boss(a);
+    EXPECT_NE(cs, 0u);
+    if (cs) {
+        EfcEneBossInput in;
+        in.bits = 0x4;
+        efc_ene_boss_write(cs, in);
+        frames(2);
+        EXPECT_EQ(live(), 0);
+        uint32_t kill = cs;
+        effect_kill_ref(&kill);
+        frames(1);
+    }
+    bullet_pool_attach(nullptr);
+}

@@ -373,10 +373,10 @@ TEST_F(EfcOwned, BoostTriggersReachTheThrustUnit) {
         ASSERT_NE(m, nullptr);
         const uint32_t unit = rob_model_push_part(m, 205, 0);
         ASSERT_NE(unit, 0u);
-        EfcRobSpawn a;
+        EfcRobArgs a;
         a.model = m;
         a.player = 4;
-        const uint32_t id = efc_rob_spawn(a);
+        const uint32_t id = efc_spawn_rob(a);
         ASSERT_NE(id, 0u);
         spawns_seen().clear();
         efc_rob_set_flags(id, c.a, 0);

@@ -89,10 +89,10 @@ protected:
         rob_model_set_kind(robot, 2);
         armed.robot[3] = robot;
         armed.records[3].robot_model = robot;
-        EfcRobSpawn s;
+        EfcRobArgs s;
         s.model = robot;
         s.player = 3;
-        id = efc_rob_spawn(s);
+        id = efc_spawn_rob(s);
         ASSERT_NE(id, 0u);
     }
     void TearDown() override {

@@ -328,6 +328,28 @@ TEST_F(ParticleFileTest, TextureNamesResolveOrReport) {
     EXPECT_EQ(std::string(f.records[f.defs[1].first].tex_name[0]), std::string(28, 'x'));
 }
 
+// Preparing again (say once the sprite names are known) re-resolves the ids and gives the
+// same global numbers, which run over the accepted definitions only.
+TEST_F(ParticleFileTest, PrepareAgainResolvesIdsAndKeepsTheNumbering) {
+    std::vector<ParticleDefData> d = base_defs();
+    std::strcpy(d[2].records[1].tex_name[0], "spark");
+    d[1].head.dist_class = 40;  // refused
+    const std::vector<uint8_t> img = particle_file_write(d);
+    ParticleFile f = parse(img);
+    ASSERT_EQ(f.total, 5u);
+    const SubEmitterDef& r = f.records[f.defs[2].first + 1];
+    EXPECT_EQ(r.tex_first[0], 0);
+    EXPECT_EQ(r.global_number, 4);
+    ParticleNameLookup names;
+    names.sprite = [](const char* n) -> int32_t { return !std::strcmp(n, "EFFECT_spark") ? 0x80000 | 9 : -1; };
+    particle_file_prepare(f, names);
+    EXPECT_EQ(r.tex_first[0], 9);
+    EXPECT_EQ(r.global_number, 4);
+    EXPECT_EQ(f.records[f.defs[2].first].global_number, 3);
+    EXPECT_EQ(f.total, 5u);
+    EXPECT_FALSE(f.defs[1].valid);
+}
+
 TEST_F(ParticleFileTest, DemoFilePlaysEveryDefinition) {
     const std::string cmd = std::string(QVD_ROMTOOL) + " particle " + dir + "/opt/rom";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kNoFrustum = 1u << 9, kDistance = 1u << 1;
+constexpr uint32_t kDistance = 1u << 1;
 
 EmitterParams at(const float* pos) {
     EmitterParams p;
@@ -382,6 +382,21 @@ TEST_F(FxTest, TheEffectListIsCapped) {
     EXPECT_EQ(efc_spawn_effect(new TestEffect(&c), LocatorTriple{}), 0u);
     EXPECT_EQ(c.deleted, 1);
     EXPECT_EQ(effect_count(), EFFECT_MAX);
+}
+
+// Pushing a listed effect again, or one the spawn rule never gave a slot, changes nothing: a
+// second entry would update it twice a frame and delete it twice.
+TEST_F(FxTest, TheListTakesAnEffectOnce) {
+    Counts c;
+    const uint32_t id = efc_spawn_effect(new TestEffect(&c), LocatorTriple{});
+    ASSERT_NE(id, 0u);
+    EXPECT_FALSE(efc_list_push(effect_from_id(id)));
+    TestEffect stray(&c);
+    EXPECT_FALSE(efc_list_push(&stray));
+    EXPECT_FALSE(efc_list_push(nullptr));
+    EXPECT_EQ(effect_count(), 1);
+    frames(1);
+    EXPECT_EQ(c.update, 1);
 }
 
 TEST_F(FxTest, ADyingOwnerReleasesItsPersistentParticles) {

@@ -91,6 +91,30 @@ TEST_F(EnvTest, PhasesAndTransitionsFollowTheSceneClock) {
     }
 }
 
+// The battle's clock drives the scene clock while it answers; outside a battle (false) the
+// clock keeps its last reading instead of jumping back to the start.
+TEST_F(EnvTest, TheBattleClockSourceMovesTheSceneClock) {
+    static struct {
+        bool battle;
+        uint32_t now, start;
+        int32_t limit;
+    } src;
+    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
+        if (!src.battle) return false;
+        *now = src.now, *start = src.start, *limit = src.limit;
+        return true;
+    });
+    src = {true, 75000, 5000, 0};
+    EXPECT_FLOAT_EQ(scn_timer_seconds(), 70.0f);
+    src = {true, 75000, 80000, 0};  // before the start
+    EXPECT_FLOAT_EQ(scn_timer_seconds(), 0.0f);
+    src = {true, 500000, 5000, 300};
+    EXPECT_FLOAT_EQ(scn_timer_seconds(), 300.0f);
+    src.battle = false;
+    EXPECT_FLOAT_EQ(scn_timer_seconds(), 300.0f);
+    scn_timer_set_source(nullptr);
+}
+
 TEST_F(EnvTest, CalmShareFollowsTheWeatherClassesOfTheBlend) {
     at(15);  // entry 0 (class 0) towards entry 1 (class 1) at 0.5
     EXPECT_NEAR(scnenv_calm_share(), 0.5f, 1e-4f);

@@ -12,9 +12,13 @@
 #include "arms/armstable.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
+#include "stage/light_efc.h"
+#include "stage/scnlight.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
@@ -437,6 +441,52 @@ TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
         stgobj_draw(stgobj_work());
     }
     EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
+}
+
+// The throw of each launcher, stepped by a fake throw step (gravity 10 units/s^2), against
+// the enemies' spheres: launcher 2 (speed 33, 10 degrees up, facing -z) passes (7, 1.8,
+// -32.5) after one second; a launcher counted once is marked used and not counted again.
+TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_unit_count(), 3);
+    static int flagged;
+    StgObjLinks links = fake_links();
+    links.throw_step = [](Vec3* p, Vec3* v, bool flag) {
+        flagged += flag;
+        *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
+        v->y -= 10.0f / 60.0f;
+    };
+    links.local_robot_type = [] { return 3; };
+    stgobj_set_links(links);
+    const struct {
+        Sphere sphere;
+        int count;
+        int used2;
+    } rows[] = {
+        {{7, 1.8f, -32.5f, 2}, 1, 1},   // on launcher 2's path
+        {{7, 1.8f, -32.5f, 2}, 0, 1},   // launcher 2 is used now
+        {{7, 30.0f, -32.5f, 2}, 0, 0},  // above every path
+        {{9, -4.5f, 0, 0.4f}, 0, 0},    // launcher 1 falls, but the throw stops 5 below its start
+    };
+    for (const auto& r : rows) {
+        flagged = 0;
+        EXPECT_EQ(stgobj_count_launchers_reaching(1, &r.sphere), r.count) << r.sphere.y;
+        EXPECT_EQ(stgobj_launcher_used(2), r.used2) << r.sphere.y;
+        EXPECT_GT(flagged, 0);
+        if (r.count == 0) stgobj_clear_launcher_marks();
+    }
+    const Sphere on_path{7, 1.8f, -32.5f, 2};
+    EXPECT_EQ(stgobj_count_launchers_reaching(0, &on_path), 0);
+    EXPECT_EQ(stgobj_count_launchers_reaching(1, nullptr), 0);
+    links.throw_step = nullptr;  // no robot movement: nothing reaches
+    stgobj_set_links(links);
+    EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
 }
 
 // Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
@@ -1083,3 +1133,197 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
 }
 
 }  // namespace
+
+// The turret variant by template and the game setting's two option words (the rule's flag
+// words): bit 31 of the first lowers, else bit 0 of the second raises, clamped to 0..2.
+TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
+    const GameRuleRecord saved = battle_setup().rule;
+    const struct {
+        int tmpl;
+        uint32_t flags, flags2;
+        int variant;
+    } rows[] = {
+        {0, 0, 0, 0},           {0, 0x80000000u, 0, 1}, {0, 0, 1, 2},  {0, 0x80000001u, 1, 1},
+        {1, 0, 0, 1},           {1, 0x80000000u, 0, 1}, {1, 0, 1, 0},  {2, 0, 0, 2},
+        {2, 0, 1, 2},           {2, 0x80000000u, 0, 0}, {7, 0, 0, 1},  {-3, 0, 0, 0},
+        {40, 0, 1, 0},          {0, 1, 0, 0},
+    };
+    for (const auto& r : rows) {
+        battle_setup().rule.flags = r.flags;
+        battle_setup().rule.flags2 = r.flags2;
+        EXPECT_EQ(stgobj_turret_variant(r.tmpl), r.variant) << r.tmpl << " " << r.flags << " " << r.flags2;
+    }
+    battle_setup().rule = saved;
+}
+
+// The master announcements of the set (bits 4/5) and the markers (8/9): made once on the
+// master while "may" is set and "announced" is clear, with one NetForm_Master per kind; a
+// cabinet that becomes master later announces on its next frame (the markers made again).
+namespace {
+struct AnnounceLog {
+    static inline bool master = false;
+    static inline uint16_t word = 0;
+    static inline int announced_plants = 0, plain_plants = 0, markers = 0;
+    static inline std::vector<uint16_t> sent;
+};
+}  // namespace
+
+TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {bytes_of({0, 1, 0, 1}, {{0, 0}, {28, 0}, {32, 0}, {44, 0}}, 48)};
+    stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {32, 0}}, 36)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.master_here = [] { return AnnounceLog::master; };
+    l.master_word = [] { return &AnnounceLog::word; };
+    l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
+    l.plant_create = [](int kind, int index, int, bool announce) {
+        ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
+        return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
+    };
+    l.marker_create = [](int, const Vec3&, const Vec3&, float, float, bool, float) {
+        ++AnnounceLog::markers;
+        return 4;
+    };
+    stgobj_set_links(l);
+    FakeHudServices hud;
+    install_hud_services(&hud);
+    const struct {
+        bool master_at_build;
+        uint16_t word;
+        int announced_at_build, sent_at_build;
+        int announced_late, markers_late, sent_late;  // after becoming master, one frame
+        uint16_t word_after;
+    } rows[] = {
+        {true, 0x114, 1, 2, 1, 1, 2, 0x334},   // both announced at build; nothing later
+        {false, 0x114, 0, 0, 1, 2, 2, 0x334},  // a late master: both on its first frame
+        {true, 0x134, 0, 1, 0, 1, 1, 0x334},   // the set was announced by the last master
+        {true, 0x004, 0, 0, 0, 1, 0, 0x004},   // nothing may be created yet
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.word);
+        AnnounceLog::master = r.master_at_build;
+        AnnounceLog::word = r.word;
+        AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
+        AnnounceLog::sent.clear();
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
+        EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
+        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
+        AnnounceLog::master = true;
+        stgobj_update(stgobj_work());
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
+        EXPECT_EQ(AnnounceLog::markers, r.markers_late);
+        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
+        EXPECT_EQ(AnnounceLog::word, r.word_after);
+        if (!AnnounceLog::sent.empty()) {
+            EXPECT_EQ(AnnounceLog::sent.back(), r.word_after);
+        }
+        close_all_tasks();
+    }
+}
+
+// The intruder step: while an object of this cabinet's team (0) stands, the other team's
+// markers and items of the intruder kinds on team 0's side (x < 0 here) are revealed to
+// every player for the reveal time; nothing once the object is destroyed.
+namespace {
+struct IntruderLog {
+    static inline std::vector<StgFieldThing> markers, items;
+    static inline std::vector<std::pair<int32_t, float>> marker_shown, item_shown;
+};
+}  // namespace
+
+TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {bytes_of({0, 0, 0, 0}, {{0, 0}, {28, 1}, {32, 0}, {44, 0}}, 48)};  // team 0
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.own_team = [] { return 0; };
+    l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
+    l.markers = [](StgFieldThing* out, int max) {
+        int n = 0;
+        for (const StgFieldThing& m : IntruderLog::markers)
+            if (n < max) out[n++] = m;
+        return n;
+    };
+    l.items = [](StgFieldThing* out, int max) {
+        int n = 0;
+        for (const StgFieldThing& m : IntruderLog::items)
+            if (n < max) out[n++] = m;
+        return n;
+    };
+    l.marker_reveal = [](int32_t id, float s) { IntruderLog::marker_shown.push_back({id, s}); };
+    l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
+    stgobj_set_links(l);
+    IntruderLog::markers = {
+        {1, 1, {-5, 0, 0}},   // the other team on our side: shown
+        {2, 1, {5, 0, 0}},    // on its own side
+        {3, 0, {-5, 0, 0}},   // ours
+        {4, 1, {-5, -99, 0}}, // no ground below
+        {5, -1, {-5, 0, 0}},  // nobody's
+    };
+    IntruderLog::items = {
+        {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
+        {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
+        {16, 0, {-5, 0, 0}, 13, 0},
+    };
+    IntruderLog::marker_shown.clear();
+    IntruderLog::item_shown.clear();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObject& o = obj(0);
+    ASSERT_EQ(o.team, 0);
+    fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
+    stgobj_update(stgobj_work());
+    ASSERT_EQ(IntruderLog::marker_shown.size(), 1u);
+    EXPECT_EQ(IntruderLog::marker_shown[0].first, 1);
+    EXPECT_FLOAT_EQ(IntruderLog::marker_shown[0].second, 1.0f);
+    std::vector<int32_t> shown;
+    for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
+    EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
+    fakes.plants[o.owner_key].life = 0;  // our object has fallen
+    IntruderLog::marker_shown.clear();
+    IntruderLog::item_shown.clear();
+    stgobj_update(stgobj_work());
+    EXPECT_TRUE(IntruderLog::marker_shown.empty());
+    EXPECT_TRUE(IntruderLog::item_shown.empty());
+}
+
+// A scene-event unit with a light effect id lights its node through a locator on it while
+// the node shows; without a locator service no light starts.
+TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
+    std::vector<std::vector<uint16_t>> index(1014, std::vector<uint16_t>(12, 0));
+    index[5][0] = 1;
+    LightEfcDef d{};
+    d.fade_in = 4;
+    d.fade_out = 4;
+    for (int k = 0; k < 6; ++k) d.target[k] = 1;
+    d.target[7] = 10;
+    write_bytes("rom/light_efc.bin", light_efc_write(index, {LightEfcDef{}, d}));
+    lights_task_init();
+    light_efc_init();
+    ASSERT_TRUE(light_efc_running());
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ScnevPlacement p;
+    p.kind = 0;  // the effect-only event
+    p.light_id = 5;
+    p.instance = obj(0).oso_handle;
+    p.node = 0;
+    ASSERT_TRUE(scnev_add_unit(p));
+    stgobj_update(stgobj_work());
+    EXPECT_EQ(light_efc_active_count(), 0);  // no locator service
+    static int located;
+    ScnevLinks links;
+    links.node_locator = [](OsoHandle, int) {
+        ++located;
+        return int32_t(7);
+    };
+    scnev_set_links(links);
+    for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
+    EXPECT_EQ(light_efc_active_count(), 1);  // one light, kept by its handle frame after frame
+    EXPECT_EQ(located, 3);
+    scnev_set_links({});
+    light_efc_exit();
+}
