@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "customize/avatar_cache.h"
+#include "customize/cstm_preview.h"
 #include "customize/cstm_task.h"
 #include "customize/preview_loaders.h"
 #include "ui2d/aet_obj.h"
@@ -29,6 +30,9 @@ struct CustomizeSubImpl {
     uint8_t mode_changed = 0;              // 1 in the update that saw a new main mode
     int32_t last_balloon = -1;             // balloon index the balloon element shows
     TouchRegion* op_touch = nullptr;       // the operator character
+    RobModel* robot = nullptr;             // the preview robot
+    RobotView preview;
+    EmblemInst* emblem = nullptr;          // the emblem on the preview robot
     float saved_view_width = 0, saved_view_height = 0;
     int32_t robot_state = 0;
     CstmPreviewLoaders loaders;  // loader_state, the reload requests, next / shown / extra
