@@ -1,0 +1,477 @@
+// Shared drawing of the sub-monitor windows (see cstm_window.h).
+#include "customize/cstm_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "arms/armstable.h"
+#include "core/strtbl.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_nodes.h"
+#include "customize/cstm_table.h"
+#include "customize/cstm_task.h"
+#include "player/robot_assembly.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
+
+namespace {
+
+const char* const kLabels[22] = {
+    "重量", "装甲", "射撃補正", "索敵", "ロックオン", "DEF回復", "ブースター", "SP供給率",
+    "エリア移動", "DEF耐久", "反動吸収", "リロード", "武器変更", "予備弾数", "予備弾倉", "歩行",
+    "ダッシュ", "通常移動", "高速移動", "加速", "重量耐性", "チップ容量",
+};
+const char* const kGrades[18] = {
+    "E－", "E　", "E＋", "D－", "D　", "D＋", "C－", "C　", "C＋",
+    "B－", "B　", "B＋", "A－", "A　", "A＋", "S－", "S　", "S＋",
+};
+
+// Grade reference ends by value slot: top, bottom.
+struct Ends {
+    float top, bottom;
+};
+Ends grade_ends(int j) {
+    switch (j) {
+    case 1: return {-0.438f, 0.39f};
+    case 2: return {0.43f, -0.29f};
+    case 3: return {1.35f, -0.45f};
+    case 4: return {0.46f, -0.8f};
+    case 5: return {1.562f, -0.625f};
+    case 6: return {0.5f, -0.454f};
+    case 7: return {1.36f, -0.62f};
+    case 8: return {-0.616f, 0.5f};
+    case 9: return {1.15f, -0.65f};
+    case 10: return {0.575f, -0.325f};
+    case 11: return {-0.5175f, 0.2925f};
+    case 12: return {0.69f, -0.39f};
+    case 13: return {0.72f, -0.05f};
+    case 15: return {0.195f, -0.525f};
+    case 16: return {-0.025f, -0.41f};
+    case 17: return {7346.0f, 3530.0f};
+    case 18: return {-0.81f, 0.72f};
+    default: return {0, 0};
+    }
+}
+
+const int kRowRemap[][2] = {
+    {101, 75}, {102, 76}, {103, 77}, {259, 258}, {291, 288}, {292, 289}, {293, 290}, {297, 294}, {298, 295},
+    {299, 296}, {600, 599}, {303, 324}, {304, 325}, {305, 326}, {276, 273}, {277, 274}, {278, 275}, {413, 410},
+    {414, 411}, {415, 412}, {499, 505}, {500, 506}, {501, 507}, {934, 933}, {992, 991}, {516, 515}, {442, 441},
+    {561, 560}, {559, 563}, {619, 963}, {607, 606}, {723, 722}, {730, 729}, {726, 725}, {763, 760}, {764, 761},
+    {765, 762}, {775, 772}, {776, 773}, {777, 774}, {940, 939}, {780, 781}, {843, 842}, {845, 844}, {881, 880},
+    {944, 941}, {945, 942}, {946, 943}, {999, 998},
+};
+const int kCategoryRemap[][2] = {
+    {344, 423}, {345, 424}, {346, 425}, {347, 426}, {925, 426}, {775, 772}, {776, 773}, {777, 774}, {940, 939}, {619, 963},
+};
+
+const float kChartCentre[2] = {85.0f, 141.0f};
+const float kChartOuter[5][2] = {{85.5f, 78.0f}, {144.5f, 122.5f}, {122.5f, 192.5f}, {48.5f, 192.5f}, {26.0f, 122.5f}};
+
+constexpr uint32_t kLayoutRobot = 0x90006, kLayoutToken = 0x9000A;
+
+int remap(const int (*table)[2], size_t n, int id) {
+    for (size_t i = 0; i < n; ++i)
+        if (table[i][0] == id) return table[i][1];
+    return id;
+}
+
+const CustomItem* valid_item(uint32_t item) { return item >= 1 && item <= 18526 ? cstm_get_item(item) : nullptr; }
+
+int clamp_arms(uint32_t v) { return v <= 1010 ? int(v) : 0; }
+
+// Round half away from zero.
+double round_away(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+
+void set_label(ParamTextRow* r, const char* text) { std::snprintf(r->label, sizeof r->label, "%s", text ? text : ""); }
+void set_text(ParamTextRow* r, const char* text) { std::snprintf(r->text, sizeof r->text, "%s", text ? text : ""); }
+
+bool node_empty(SprDraw*, uintptr_t) { return true; }
+
+// A slot binds when it was not bound yet (state 0 in its first word) or an event asks.
+bool take_refresh(AetSlot* slot, bool asked) {
+    if (!slot) return false;
+    if (slot->r0 != 0.0f && !asked) return false;
+    slot->r0 = 1.0f;
+    return true;
+}
+
+void bind(AetSlot* slot, const char* node, AetNodeDraw fn, uintptr_t value) {
+    aet_node_set_callback(node, &slot->obj, fn, value);
+}
+uintptr_t row_value(const ParamSheet* s, int i) { return reinterpret_cast<uintptr_t>(&s->rows[i]); }
+uintptr_t label_value(const ParamSheet* s, int i) { return reinterpret_cast<uintptr_t>(s->rows[i].label); }
+
+// The layout's region rectangle by node name (x, y, w, h).
+bool region_rect(uint32_t layout, const char* name, float out[4]) {
+    const AetScene* scene = aet_find_scene(layout);
+    const AetLayer* regions = scene ? aet_find_comp(aet_root_comp(scene), "region") : nullptr;
+    const AetLayer* found = regions ? aet_layer_find(regions, name) : nullptr;
+    AetRegion g;
+    if (!found || !aet_region_from_layer(found, &g) || g.kind != 0) return false;
+    for (int i = 0; i < 4; ++i) out[i] = g.v[i];
+    return true;
+}
+
+void stretched_sprite(uint32_t id, float x, float y, float w, float h, float angle, uint32_t argb) {
+    SprDraw r;
+    spr_draw_init(&r);
+    r.sprite_id = id;
+    r.pos[0] = x;
+    r.pos[1] = y;
+    const int sw = spr_get_width(id), sh = spr_get_height(id);
+    r.scale[0] = sw > 0 ? w / float(sw) : w;
+    r.scale[1] = sh > 0 ? h / float(sh) : h;
+    r.rot[2] = angle;
+    r.flags |= SPR_ALIGN_LC;
+    r.color = argb;
+    r.priority = 20.0f;
+    spr_draw(&r);
+}
+
+}  // namespace
+
+const char* sheet_param_label(int k) { return k >= 0 && k < 22 ? kLabels[k] : ""; }
+const char* sheet_grade_name(int g) { return g >= 1 && g <= 18 ? kGrades[g - 1] : ""; }
+int sheet_row_donor(int arms_id) { return remap(kRowRemap, std::size(kRowRemap), arms_id); }
+
+void sheet_clear(ParamSheet* s, int kind) {
+    if (!s) return;
+    for (ParamTextRow& r : s->rows) {
+        r = ParamTextRow{};
+        r.kind = uint8_t(kind);
+        r.mark = 2;
+        r.compare = 0;
+    }
+    s->description = nullptr;
+    for (int32_t& c : s->categories) c = 2;
+    s->no_categories = 0;
+    s->level = 0;
+}
+
+void sheet_damage_categories(int arms_id, ParamSheet* s) {
+    if (!s) return;
+    for (int32_t& c : s->categories) c = 2;
+    const int id = remap(kCategoryRemap, std::size(kCategoryRemap), clamp_arms(uint32_t(std::max(arms_id, 0))));
+    if ((id >= 772 && id <= 774) || id == 939 || (id >= 941 && id <= 943) || id == 998) return;
+    const ArmsRecord& rec = get_arms_record(id, false);
+    if (rec.family == 51 || rec.family == 57) return;
+    // These take their shares from their alternate record.
+    const bool alt = id == 677 || id == 678 || id == 679 || id == 985;
+    const ArmsRecord& src = alt ? get_arms_record(id, true) : rec;
+    uint32_t sum = 0;
+    for (uint16_t w : src.attr_weight) sum += w;
+    if (sum == 0) return;
+    for (int i = 0; i < 4; ++i)
+        if (src.attr_weight[i] > 0) s->categories[i] = double(src.attr_weight[i]) / double(sum) >= 0.5 ? 1 : 0;
+}
+
+bool sheet_fill_arms(uint32_t item, ParamSheet* s, const RobotAssembly* a, bool keep_own, bool remaining_ammo) {
+    if (!s) return false;
+    sheet_clear(s, 0);
+    const CustomItem* it = valid_item(item);
+    if (!it || it->kind_value == uint32_t(ARMS_NONE)) return false;
+    int id = clamp_arms(it->kind_value);
+    const ArmsRecord* rec = &get_arms_record(id, false);
+    if (!keep_own && rec->paired_arms != ARMS_NONE && rec->paired_arms >= 0 && rec->paired_arms < ARMS_COUNT) {
+        id = rec->paired_arms;
+        rec = &get_arms_record(id, false);
+    }
+    int ids[5];
+    for (int i = 0; i < 5; ++i) {
+        s->rows[i].kind = uint8_t(rec->stat_kinds[i]);
+        ids[i] = id;
+    }
+    for (int i = 1; i < 5; ++i) s->rows[i].column = uint8_t(rec->stat_marks[i - 1]);
+    const int donor = sheet_row_donor(id);
+    if (donor != id) {
+        const ArmsRecord& d = get_arms_record(donor, false);
+        for (int i = 0; i < 5; ++i) {
+            if (s->rows[i].kind != 0) continue;
+            s->rows[i].kind = uint8_t(d.stat_kinds[i]);
+            if (i >= 1) s->rows[i].column = uint8_t(d.stat_marks[i - 1]);
+            ids[i] = donor;
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        ParamTextRow& r = s->rows[i];
+        const int kind = r.kind;
+        if (kind >= PARAM_TEXT_KINDS) continue;
+        const uint8_t column = r.column;
+        const ArmsRecord& rr = get_arms_record(ids[i], false);
+        if (kind == 4 && (rr.flags & 0x30u) && a && remaining_ammo)
+            param_text_magazine_left(&r, ids[i], float(a->spare_magazines));
+        else
+            param_text_fill(&r, kind, ids[i]);
+        r.kind = uint8_t(kind);
+        r.column = column;
+        r.compare = 2;
+    }
+    ParamTextRow& w = s->rows[7];
+    set_label(&w, kLabels[0]);
+    std::snprintf(w.text, sizeof w.text, "%.0f", double(rec->weight));
+    w.kind = 59;
+    w.value = rec->weight;
+    w.compare = 1;
+    s->description = rec->desc_id ? strtbl_get(rec->desc_id) : nullptr;
+    if (rec->flags & 0x100u) s->level = it->cond.level;
+    sheet_damage_categories(id, s);
+    return true;
+}
+
+int sheet_grade(float v, int j) {
+    const Ends e = grade_ends(j);
+    const double w = (double(e.top) - double(e.bottom)) / 18.0;
+    const double d = double(v) - double(e.bottom);
+    const double scale = d < 100.0 ? 10000.0 : 1.0;
+    const double den = round_away(scale * w);
+    if (den == 0) return 1;
+    const double n = round_away(scale * d) / den;
+    const int g = int(n) + 1;
+    return std::clamp(g, 1, 18);
+}
+
+void sheet_fill_part_grade(ParamTextRow* row, int k, float v, int j) {
+    if (!row) return;
+    const int g = sheet_grade(v, j);
+    set_label(row, sheet_param_label(k));
+    set_text(row, sheet_grade_name(g));
+    row->kind = uint8_t(k);
+    row->value = float(g);
+    row->compare = 0;
+}
+
+bool sheet_fill_part(uint32_t item, ParamSheet* s, int leg_type) {
+    if (!s) return false;
+    sheet_clear(s, 22);
+    s->no_categories = 1;
+    const CustomItem* it = valid_item(item);
+    const CstmLinks& l = cstm_links();
+    CstmPartRecord rec;
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART || !l.part_record || !l.part_record(it->kind_value, &rec))
+        return false;
+    static const char* const kSlotNames[4] = {"HEAD", "BODY", "ARM", "LEG"};
+    const int slot = std::clamp(rec.slot, 0, 3);
+    set_label(&s->rows[0], "タイプ");
+    set_text(&s->rows[0], kSlotNames[slot]);
+    s->rows[0].kind = 22;
+    sheet_fill_part_grade(&s->rows[1], 1, rec.values[1], 1);
+    struct Pair {
+        int label, value_slot;
+    };
+    Pair rows[4];
+    switch (slot) {
+    case 0: rows[0] = {2, 2}, rows[1] = {3, 3}, rows[2] = {4, 4}, rows[3] = {5, 5}; break;
+    case 1: rows[0] = {6, 6}, rows[1] = {7, 7}, rows[2] = {8, 8}, rows[3] = {9, 9}; break;
+    case 2: rows[0] = {10, 10}, rows[1] = {11, 11}, rows[2] = {12, 12}, rows[3] = {13, 13}; break;
+    default:
+        rows[0] = {leg_type == 3 ? 17 : 15, 15};
+        rows[1] = {leg_type == 3 ? 18 : 16, 16};
+        rows[2] = {19, 18};
+        rows[3] = {20, 17};
+        break;
+    }
+    for (int i = 0; i < 4; ++i) sheet_fill_part_grade(&s->rows[2 + i], rows[i].label, rec.values[rows[i].value_slot], rows[i].value_slot);
+    ParamTextRow& c = s->rows[6];
+    set_label(&c, kLabels[21]);
+    std::snprintf(c.text, sizeof c.text, "%.1f", double(rec.chip_capacity) * 0.1);
+    c.kind = 21;
+    c.value = rec.chip_capacity;
+    ParamTextRow& w = s->rows[7];
+    set_label(&w, kLabels[0]);
+    std::snprintf(w.text, sizeof w.text, "%.0f", double(rec.values[0]));
+    w.kind = 0;
+    w.value = rec.values[0];
+    w.compare = 1;
+    s->description = it->text_id ? strtbl_get(it->text_id) : nullptr;
+    return true;
+}
+
+bool sheet_fill_chip_cost(const CstmChipRow* chip, int index, ParamSheet* s) {
+    if (!s) return false;
+    sheet_clear(s, 1);
+    if (!chip || index < 0 || index > 318) return false;
+    ParamTextRow& r = s->rows[1];
+    set_label(&r, "COST");
+    std::snprintf(r.text, sizeof r.text, "%d", chip->cost);
+    r.value = float(chip->cost);
+    r.kind = 0;
+    r.compare = 0;
+    return true;
+}
+
+void sheet_compare(ParamSheet* e, ParamSheet* s) {
+    if (!e || !s) return;
+    for (ParamTextRow& r : e->rows) r.mark = 2;
+    for (ParamTextRow& r : s->rows) r.mark = 2;
+    for (ParamTextRow& sr : s->rows)
+        for (const ParamTextRow& er : e->rows) {
+            if (er.kind != sr.kind) continue;
+            int m = 2;
+            if (er.compare == 0 || er.compare == 1) {
+                if (er.value < sr.value) m = 0;
+                else if (er.value > sr.value) m = 1;
+                if (er.compare == 1 && m != 2) m = 1 - m;
+            }
+            sr.mark = m;
+        }
+}
+
+void robot_chart_vertex(int i, float value, float out[2]) {
+    i = std::clamp(i, 0, 4);
+    const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+    const float f = 0.2f + 0.8f * v;
+    out[0] = kChartCentre[0] + (kChartOuter[i][0] - kChartCentre[0]) * f;
+    out[1] = kChartCentre[1] + (kChartOuter[i][1] - kChartCentre[1]) * f;
+}
+
+void robot_chart_draw(const ParamSheet* s, uint32_t argb) {
+    if (!s) return;
+    float v[5][2];
+    for (int i = 0; i < 5; ++i) robot_chart_vertex(i, s->chart[i], v[i]);
+    for (int i = 0; i < 5; ++i) {
+        const float* a = v[i];
+        const float* b = v[(i + 1) % 5];
+        const float dx = b[0] - a[0], dy = b[1] - a[1];
+        stretched_sprite(0xB03BB, a[0], a[1], std::sqrt(dx * dx + dy * dy), 4.0f, std::atan2(dy, dx), argb);
+        SprDraw d;
+        spr_draw_init(&d);
+        d.sprite_id = 0xB03BA;
+        d.pos[0] = a[0];
+        d.pos[1] = a[1];
+        d.flags |= SPR_ALIGN_CC;
+        d.color = argb;
+        d.priority = 20.0f;
+        spr_draw(&d);
+    }
+}
+
+void category_icons_show(const ParamSheet* s, int kind, AetSlot slots[4]) {
+    if (!s || !slots || s->no_categories) return;
+    static const char* const kRegions[4] = {"t_category01", "t_category02", "t_rqwep_category01", "t_category01"};
+    static const char* const kIcons[4] = {"category_bullet", "category_burst", "category_laser", "category_fight"};
+    kind = std::clamp(kind, 0, 3);
+    float rect[4] = {};
+    region_rect(kind == 3 ? kLayoutToken : kLayoutRobot, kRegions[kind], rect);
+    const float cx = float(int(rect[0] + rect[2] * 0.5f)), cy = float(int(rect[1] + rect[3] * 0.5f)), step = rect[2];
+    int shown = 0;
+    for (int32_t c : s->categories)
+        if (c != 2) ++shown;
+    if (shown == 0) {
+        aet_obj_setup_comp(kLayoutRobot, 0, &slots[0].obj, "category_hyphen", 19.0f);
+        aet_obj_set_pos(&slots[0].obj, cx, cy, 0);
+        for (int i = 1; i < 4; ++i) aet_obj_stop(&slots[i].obj);
+        return;
+    }
+    const float start = cx - float(shown - 1) * 0.5f * step;
+    int t = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int c = s->categories[i];
+        if (c == 2) {
+            aet_obj_stop(&slots[i].obj);
+            continue;
+        }
+        if (c == 0)
+            aet_obj_setup_segment_loop(kLayoutRobot, 0, &slots[i].obj, kIcons[i], nullptr, "loop_st", "loop_st", "loop_end", 19.0f);
+        else
+            aet_obj_setup_segment_loop(kLayoutRobot, 0, &slots[i].obj, kIcons[i], nullptr, "loop_st2", "loop_st2", "loop_end2", 19.0f);
+        if (slots[i].obj) slots[i].obj->flags |= AET_OBJ_LOOP;
+        aet_obj_set_pos(&slots[i].obj, float(int(step * float(t) + start)), cy, 0);
+        ++t;
+    }
+}
+
+void window_header_bind(const CustomizeShared& sh, AetSlot* slot) {
+    const uint32_t* ev = sh.events;
+    const bool asked = (ev[2] & (0x400u | 0x8000u)) || (ev[0] & 0x400u) || (sh.chip_group == 3 && (ev[0] & 0x40000000u));
+    if (!take_refresh(slot, asked)) return;
+    static const uint32_t kIcon[3][4] = {
+        {0xB01BA, 0xB01B8, 0xB01B7, 0xB01BB}, {0xB01BF, 0xB01C1, 0xB01BE, 0xB01C0}, {0xB01BC, 0xB01BD, 0xB01B6, 0xB01B9}};
+    static const uint32_t kTitle[3][4] = {
+        {0xB020D, 0xB020A, 0xB0209, 0xB020E}, {0xB020F, 0xB0213, 0xB020B, 0xB0211}, {0xB0210, 0xB0212, 0xB0208, 0xB020C}};
+    const int view = sh.view;
+    int group = -1, index = 0;
+    if (view == 0 || view == 4) group = 0, index = sh.part_slot;
+    if (view == 1 || view == 5) group = 1, index = sh.arms_slot;
+    if (view == 2 || view == 6) group = 2, index = sh.chip_group;
+    if (group >= 0) {
+        index = std::clamp(index, 0, 3);
+        bind(slot, "icon_DM", cstm_node_sprite, kIcon[group][index]);
+        bind(slot, "title_DM", cstm_node_sprite_at_node, kTitle[group][index]);
+    }
+    const CstmBadge* badge = nullptr;
+    if (view == 0 && sh.part_badges) badge = &sh.part_badges[std::clamp(sh.part_slot, 0, 3)];
+    if (view == 1 && sh.arms_badges) badge = &sh.arms_badges[std::clamp(sh.arms_class, 0, 3) * 4 + std::clamp(sh.arms_slot, 0, 3)];
+    if (view == 2 && sh.chip_badges) badge = &sh.chip_badges[std::clamp(sh.chip_group, 0, 3)];
+    if (view == 3) badge = sh.req_badge;
+    if (view >= 0 && view <= 3 && badge)
+        bind(slot, "num_DM", cstm_node_stock_count_dev, (uintptr_t(uint32_t(badge->count) & 0xFFFF) << 16) | uint32_t(view));
+    else
+        bind(slot, "num_DM", node_empty, 0);
+}
+
+void window_count_bind(const CustomizeShared& sh, AetSlot* slot) {
+    const uint32_t* ev = sh.events;
+    const bool asked = (ev[2] & (0x400u | 0x8000u)) || (ev[1] & 0x8000u) || (ev[0] & 0x400u);
+    if (!take_refresh(slot, asked)) return;
+    const CstmBadge* badge = nullptr;
+    const char* node = "num_kou_DM";
+    if (sh.view == 4 && sh.part_badges) badge = &sh.part_badges[std::clamp(sh.part_slot, 0, 3)];
+    if (sh.view == 5 && sh.arms_badges)
+        badge = &sh.arms_badges[std::clamp(sh.arms_class, 0, 3) * 4 + std::clamp(sh.arms_slot, 0, 3)];
+    if (sh.view == 6 && sh.chip_badges) {
+        badge = &sh.chip_badges[std::clamp(sh.chip_group, 0, 3)];
+        node = "num_kai_DM";
+    }
+    if (!badge) return;
+    bind(slot, node, cstm_node_number2, uint32_t(std::max(badge->count, 0)));
+    const float ratio = badge->total > 0 ? float(badge->count) / float(badge->total) : 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &ratio, sizeof bits);
+    bind(slot, "num_syo_DM", cstm_node_percent, bits);
+}
+
+void rows_bind_arms(AetSlot* slot, const ParamSheet* s) {
+    if (!slot || !s) return;
+    static const char* const kTitles[4] = {"para_tit_01_DM", "para_tit_02_DM", "para_tit_03_DM", "para_tit_04_DM"};
+    static const char* const kValues[4] = {"para01_DM", "para02_DM", "para03_DM", "para04_DM"};
+    for (int i = 0; i < 4; ++i) {
+        bind(slot, kTitles[i], aet_node_text_callback, label_value(s, i + 1));
+        bind(slot, kValues[i], cstm_node_row_label_coloured, row_value(s, i + 1));
+    }
+    bind(slot, "weight_DM", cstm_node_row_label_marked, row_value(s, 7));
+}
+
+void rows_bind_reqarms(AetSlot* slot, const ParamSheet* s, int cls) {
+    if (!slot || !s) return;
+    bind(slot, "para_tit_01_DM", aet_node_text_callback, label_value(s, 1));
+    bind(slot, "class_icon_DM", cstm_node_class_icon, uint32_t(std::max(cls, 0)));
+    bind(slot, "para_tit_02_DM", aet_node_text_callback, label_value(s, 2));
+    bind(slot, "para02_DM", cstm_node_row_label_coloured, row_value(s, 2));
+    bind(slot, "para_tit_03_DM", aet_node_text_callback, label_value(s, 3));
+    bind(slot, "para03_DM", cstm_node_row_label_coloured, row_value(s, 3));
+    bind(slot, "weight_DM", cstm_node_row_label_marked, row_value(s, 7));
+}
+
+void rows_bind_parts(AetSlot* slot, const ParamSheet* s) {
+    if (!slot || !s) return;
+    static const char* const kTitles[5] = {"para_tit_01_DM", "para_tit_02_DM", "para_tit_03_DM", "para_tit_04_DM",
+                                           "para_tit_05_DM"};
+    static const char* const kValues[5] = {"para01_DM", "para02_DM", "para03_DM", "para04_DM", "para05_DM"};
+    for (int i = 0; i < 5; ++i) {
+        bind(slot, kTitles[i], aet_node_text_callback, label_value(s, i + 1));
+        bind(slot, kValues[i], cstm_node_row_label_coloured, row_value(s, i + 1));
+    }
+    bind(slot, "c_capa_DM", cstm_node_row_label_marked, row_value(s, 6));
+    bind(slot, "weight_DM", cstm_node_row_label_marked, row_value(s, 7));
+}
+
+void rows_bind_chip(AetSlot* slot, const ParamSheet* s) {
+    if (!slot || !s) return;
+    bind(slot, "para_tit_01_DM", aet_node_text_callback, label_value(s, 1));
+    bind(slot, "para01_DM", cstm_node_row_label, row_value(s, 1));
+}
