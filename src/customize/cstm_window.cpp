@@ -8,11 +8,15 @@
 
 #include "arms/armstable.h"
 #include "core/strtbl.h"
+#include "attract/robot_assembly.h"
 #include "customize/cstm_links.h"
+#include "customize/cstm_shared.h"
+#include "customize/custom_data.h"
+#include "model/robmodel.h"
+#include "model/robparts.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
-#include "player/robot_assembly.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -474,4 +478,128 @@ void rows_bind_chip(AetSlot* slot, const ParamSheet* s) {
     if (!slot || !s) return;
     bind(slot, "para_tit_01_DM", aet_node_text_callback, label_value(s, 1));
     bind(slot, "para01_DM", cstm_node_row_label, row_value(s, 1));
+}
+
+// ---- the robot chart -------------------------------------------------------------------
+
+namespace {
+
+constexpr float kTiny = 1e-5f;
+
+float ratio(float value, float low, float high) {
+    const float d = high - low;
+    return std::fabs(d) < kTiny ? 0.0f : (value - low) / d;
+}
+float recip(float x) { return std::fabs(x) >= kTiny ? 1.0f / x : 0.0f; }
+
+int leg_type_of(const CustomData& cd) {
+    const uint16_t pair[2] = {cd_part(cd, 3), cd_colour(cd, 3)};
+    return rob_model_kind_of_items(pair);
+}
+
+void set_bonus_of(const CustomData& cd, ParamSheet* s) {
+    s->has_set_bonus = 0;
+    s->set_bonus[0] = s->set_bonus[1] = -1;
+    const CstmLinks& l = cstm_links();
+    const uint16_t parts[4] = {cd_part(cd, 0), cd_part(cd, 1), cd_part(cd, 2), cd_part(cd, 3)};
+    float v[26] = {};
+    if (!l.set_bonus || !l.set_bonus(parts, v)) return;
+    s->has_set_bonus = 1;
+    const int leg = leg_type_of(cd);
+    int n = 0;
+    for (int i = 0; i <= 20 && n < 2; ++i) {
+        float x = 0;
+        if (i <= 14) x = v[i];
+        else if (i <= 16) x = leg == 2 ? v[i] : 0.0f;
+        else if (i <= 18) x = leg == 3 ? v[i - 2] : 0.0f;
+        else x = i == 19 ? v[18] : v[17];
+        if (x != 0.0f) s->set_bonus[n++] = i;
+    }
+}
+
+void chart_of(const RobotAssembly& a, ParamSheet* s) {
+    const RobParamRecord& U = rob_parts_range(0);
+    const RobParamRecord& L = rob_parts_range(1);
+    auto u = [&](int k) { return U.v[k] + 1.0f; };
+    auto l = [&](int k) { return L.v[k] + 1.0f; };
+    const float* p = a.base.p;
+    float fsum = 0, asum = 0, lsum = 0, hsum = 0;
+    for (int j = 0; j < 4; ++j) {
+        fsum += a.part_fx[j];
+        const float aj = a.part_params[j].p[1];
+        if (std::fabs(aj + 1.0f) >= kTiny) asum += aj;
+        if (std::fabs(l(26 + j)) >= kTiny) lsum += l(26 + j);
+        if (std::fabs(u(26 + j)) >= kTiny) hsum += u(26 + j);
+    }
+    s->chart[0] = ratio((1.0f - 0.25f * fsum) * (-0.25f * asum) + 0.25f * p[13], 0.25f * l(13) - 0.25f * hsum,
+                        0.25f * u(13) - 0.25f * lsum);
+    s->chart[1] = ratio(3 * p[6] + 2 * p[14] + recip(p[15]) * 4 + p[16] + 1.5f * p[17],
+                        3 * l(6) + 2 * l(14) + 4 * recip(u(15)) + l(16) + 1.5f * l(17),
+                        3 * u(6) + 2 * u(14) + 4 * recip(l(15)) + u(16) + 1.5f * u(17));
+    s->chart[2] = ratio(2 * p[10] + p[11] + p[9], 2 * l(10) + l(11) + l(9), 2 * u(10) + u(11) + u(9));
+    s->chart[3] = ratio(2 * p[7] + p[8], 2 * l(7) + l(8), 2 * u(7) + u(8));
+    const float over = std::clamp((p[4] + s->extra_weight - p[21]) * 0.00025f, 0.0f, 1.0f);
+    const float q = 1.0f - a.overload_penalty * over;
+    const float x = std::max(q * p[19], 0.35f), y = std::max(q * p[20], 0.35f);
+    const float sum = p[19] + p[20];
+    const float r = std::fabs(sum) < kTiny ? 0.0f : (x + y) / sum;
+    s->mobility_down = 100 - int(100.0f * r + 0.001f);
+    s->chart[4] = ratio(5 * (1 - p[22] / 15) * y + x + recip(p[12]), 1.75f * (1 - u(22) / 15) + 0.35f + recip(u(12)),
+                        5 * (1 - l(22) / 15) * u(20) + u(19) + recip(l(12)));
+    for (float& c : s->chart)
+        if (!std::isfinite(c)) c = 0;
+}
+
+void assemble(const CustomData& cd, int cls, const uint16_t chips[16], RobotAssembly* a) {
+    const uint32_t parts[4] = {cd_part(cd, 0), cd_part(cd, 1), cd_part(cd, 2), cd_part(cd, 3)};
+    uint16_t arms[4];
+    for (int k = 0; k < 4; ++k) arms[k] = cd_arms(cd, cls, k);
+    robot_assembly_build(a, parts, arms, chips, cls, false);
+}
+
+}  // namespace
+
+void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh) {
+    if (!s1 || !s2) return;
+    const int cls = std::clamp(sh.arms_class, 0, 3);
+    const bool steady = !(sh.events[1] & (0x7u << 18));
+    uint16_t chips[16], own[16];
+    for (int i = 0; i < 16; ++i) {
+        chips[i] = cd_chip(sh.saved, i);
+        own[i] = cd_chip(sh.edited, i);
+    }
+    // The chip under the cursor tried in the saved set: it replaces a fitted chip of its
+    // system, else of its action group, and is then put in.
+    const ItemPager& p = sh.cursor_entry;
+    if (sh.view == 2 && steady && p.items && p.cursor >= 0 && p.cursor < p.count) {
+        const uint32_t id = p.items[p.cursor] & 0xFFFF;
+        const CustomItem* it = valid_item(id);
+        const CstmLinks& l = cstm_links();
+        CstmChipRow row;
+        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318 &&
+            cstm_chip_index_in_list(id, chips) < 0) {
+            int at = l.chip_row && l.chip_row(int(it->kind_value), &row) ? cstm_chip_find_system(row.type, chips) : -1;
+            if (at < 0) at = cstm_chip_same_action_in_list(id, chips);
+            if (at >= 0 && at < 16) cstm_chip_remove_at(chips, at);
+            cstm_chip_insert(uint16_t(id), chips);
+        }
+    }
+    RobotAssembly a1{}, a2{};
+    assemble(sh.saved, cls, chips, &a2);
+    assemble(sh.edited, cls, own, &a1);
+    set_bonus_of(sh.edited, s1);
+    set_bonus_of(sh.saved, s2);
+    s1->extra_weight = s2->extra_weight = 0;
+    if (sh.view == 3 && steady) {
+        const CustomItem* r2 = valid_item(cd_u16(sh.saved, cdoff::REQ_ARMS));
+        const CustomItem* r1 = valid_item(cd_u16(sh.edited, cdoff::REQ_ARMS));
+        if (r2) s2->extra_weight = get_arms_record(clamp_arms(r2->kind_value), false).weight * a2.arms_weight_scale;
+        if (r1) s1->extra_weight = get_arms_record(clamp_arms(r1->kind_value), false).weight * a1.arms_weight_scale;
+    }
+    s1->weight = a1.base.p[4];
+    s1->capacity = a1.base.p[21];
+    s2->weight = a2.base.p[4];
+    s2->capacity = a2.base.p[21];
+    chart_of(a1, s1);
+    chart_of(a2, s2);
 }

@@ -33,6 +33,9 @@ int sheet_row_donor(int arms_id);
 
 // The chart's vertex i (0..4) for a value (clamped to 0..1 when drawn).
 void robot_chart_vertex(int i, float value, float out[2]);
+// The chart values, weights and set bonuses: sheet 1 of the edited set, sheet 2 of the
+// saved set (with the chip under the cursor tried in it in the chip view).
+void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh);
 void robot_chart_draw(const ParamSheet* s, uint32_t argb);
 
 // Category icons of a sheet in window kind 0..3: four slots, one per category shown.

@@ -3,10 +3,13 @@
 // categories and the chart's vertices.
 #include "customize/cstm_window.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "arms/armstable.h"
 #include "customize/cstm_links.h"
+#include "customize/cstm_task.h"
+#include "customize/custom_data.h"
 #include "cstm_fixture.h"
 
 namespace {
@@ -175,4 +178,30 @@ TEST_F(CstmWindowTest, PartSheetsGradeBySlotAndChipSheetsShowTheCost) {
     EXPECT_STREQ(s.rows[1].text, "12");
     EXPECT_EQ(s.rows[0].kind, 1);
     EXPECT_FALSE(sheet_fill_chip_cost(&chip, 319, &s));
+}
+
+TEST_F(CstmWindowTest, TheRequestedArmsWeighOnlyInTheirViewAndWhileTheSelectRests) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[90].weight = 300.0f;
+    arms_table_install(img);
+    CustomizeShared sh{};
+    cstm_custom_data_init(&sh.saved);
+    cd_set_u16(sh.saved, cdoff::REQ_ARMS, 9712);
+    sh.edited = sh.saved;
+    const struct {
+        int view;
+        uint32_t e1;
+        bool weighs;
+    } cases[] = {{3, 0, true}, {3, 1u << 19, false}, {1, 0, false}, {0, 0, false}};
+    for (const auto& c : cases) {
+        sh.view = c.view;
+        sh.events[1] = c.e1;
+        ParamSheet a, b;
+        robot_chart_fill(&a, &b, sh);
+        EXPECT_FLOAT_EQ(b.extra_weight, c.weighs ? 300.0f : 0.0f) << "view " << c.view;
+        EXPECT_FLOAT_EQ(a.extra_weight, b.extra_weight);
+        for (float v : b.chart) EXPECT_TRUE(std::isfinite(v));
+    }
 }
