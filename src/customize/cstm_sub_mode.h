@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "customize/cstm_sheet.h"
 #include "ui2d/aet_obj.h"
 
 struct CustomizeSubImpl;
@@ -25,6 +26,47 @@ public:
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
     AetSlot slots[kSlots] = {};
+};
+
+// Main mode 1: the equipped robot's chart and, when the cursor item would change it, the
+// candidate's; the weight gauge with capacity, over-weight warning and mobility penalty;
+// the set bonuses; the fitted chips with the over-capacity alert; OK and cancel.
+class CustomizeSubModeRobot : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 13;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    // Whether the candidate's chart is drawn (the cursor item differs from the equipment).
+    bool candidate_differs(const CustomizeSubImpl& sub) const;
+    AetSlot slots[kSlots] = {};
+    ParamSheet equipped, candidate;
+    bool first = true;
+};
+
+// The weight gauge's parts from a sheet: capacity, blue (carried), green (requested arms
+// within capacity), yellow (over capacity) and the label position, each 0..1.
+struct CstmWeightGauge {
+    float cap, blue, green, yellow, label;
+};
+CstmWeightGauge cstm_weight_gauge(const ParamSheet& s);
+
+// Main mode 2: the chip development panel (developing chip with its progress, two
+// reserved chips, a plate of the developing chip, two effect flashes), done and the
+// open/close tab.
+class CustomizeSubModeShop : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 7;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    AetSlot slots[kSlots] = {};
+    AetSlot chip_plate = {};
+    float plate_x = 0, plate_y = 0;
+    bool plate_content = false;
+    bool first = true;
 };
 
 // Makes the sub mode of the shared block's mode id into sub.mode and begins it; ids
