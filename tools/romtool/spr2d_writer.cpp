@@ -60,6 +60,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             mission_art_add_sprites(b);
             tgif_art_add_sprites(b);
         }
+        if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;
     };
     SprWriteBank named;

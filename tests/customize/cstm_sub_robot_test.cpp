@@ -1,0 +1,156 @@
+// The sub-monitor's Robot and Shop modes over the demo layouts and the demo item table:
+// the weight gauge's parts, the candidate chart condition, the chip development panel
+// without stats or with a requirement of 0, and every event bit fed for a while with no
+// out-of-range read (the suite runs under AddressSanitizer).
+#include <gtest/gtest.h>
+
+#include "base/bytes.h"
+#include "base/task.h"
+#include "customize/cstm_sub.h"
+#include "customize/cstm_sub_mode.h"
+#include "customize/custom_data.h"
+#include "cstm_art.h"
+#include "cstm_fixture.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class CstmSubRobotTest : public CstmTest {
+protected:
+    CustomizeShared shared{};
+    PlayerStats stats;
+    CustomizeSubImpl* sub = nullptr;
+    void SetUp() override {
+        CstmTest::SetUp();
+        cstm_art_load();
+        task_system_init();
+        touch_region_task_open();
+        CstmLinks l;
+        l.chip_row = [](int chip, CstmChipRow* out) {
+            if (chip < 0 || chip > 3) return false;
+            out->cost = 5 + chip;
+            out->grade = uint8_t(chip);
+            out->name = "CHIP";
+            return true;
+        };
+        l.part_record = [](uint32_t, CstmPartRecord* out) {
+            out->slot = 0;
+            out->chip_capacity = 30;
+            return true;
+        };
+        cstm_set_links(l);
+        cstm_custom_data_init(&shared.saved);
+        shared.edited = shared.saved;
+        shared.stats = &stats;
+    }
+    void TearDown() override {
+        if (sub) customize_sub_exit(&sub);
+        task_system_init();
+        CstmTest::TearDown();
+    }
+    void open(int mode) {
+        shared.mode_id = mode;
+        sub = customize_sub_create(shared);
+        ASSERT_NE(sub, nullptr);
+        customize_sub_update(sub);
+        ASSERT_NE(sub->mode, nullptr) << "mode " << mode << " has a sub mode";
+    }
+};
+
+}  // namespace
+
+TEST_F(CstmSubRobotTest, WeightGaugeParts) {
+    const struct {
+        const char* name;
+        float weight, extra, capacity;
+        CstmWeightGauge want;
+    } cases[] = {
+        {"light robot: empty", 2500, 0, 2800, {0, 0, 0, 0, 0}},
+        {"within capacity", 5500, 0, 8000, {1.0f, 0.5f, 0, 0, 0.5f}},
+        {"requested arms within capacity", 5500, 1000, 8000, {1.0f, 0.5f, 0.2f, 0, 0.7f}},
+        {"over capacity", 7000, 0, 5500, {0.5f, 0.5f, 0, 0.3f, 0.775f}},
+        {"far over: yellow up to 1 - cap", 9000, 2000, 5500, {0.5f, 0.5f, 0, 0.5f, 0.775f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParamSheet s;
+        s.weight = c.weight, s.extra_weight = c.extra, s.capacity = c.capacity;
+        const CstmWeightGauge g = cstm_weight_gauge(s);
+        EXPECT_NEAR(g.cap, c.want.cap, 1e-5f);
+        EXPECT_NEAR(g.blue, c.want.blue, 1e-5f);
+        EXPECT_NEAR(g.green, c.want.green, 1e-5f);
+        EXPECT_NEAR(g.yellow, c.want.yellow, 1e-5f);
+        EXPECT_NEAR(g.label, c.want.label, 1e-5f);
+    }
+}
+
+TEST_F(CstmSubRobotTest, TheCandidateChartShowsWhenTheCursorItemDiffers) {
+    open(1);
+    auto* robot = static_cast<CustomizeSubModeRobot*>(sub->mode);
+    CustomizeShared& sh = sub->shared;
+    sh.part_slot = 1;
+    const struct {
+        int view;
+        uint16_t item;
+        bool differs;
+    } cases[] = {
+        {0, cd_part(sh.edited, 1), false}, {0, 9999, true},
+        {2, cd_chip(sh.edited, 0), false}, {2, 9998, true},
+        {3, cd_u16(sh.edited, cdoff::REQ_ARMS), false}, {3, 9711, true},
+        {5, 9999, false},
+    };
+    for (const auto& c : cases) {
+        sh.view = c.view;
+        sh.cursor_item = c.item;
+        EXPECT_EQ(robot->candidate_differs(*sub), c.differs) << "view " << c.view << " item " << c.item;
+    }
+}
+
+TEST_F(CstmSubRobotTest, ShopPanelStaysEmptyWithoutStatsAndFillsWithAZeroRequirement) {
+    shared.stats = nullptr;
+    open(2);
+    auto* shop = static_cast<CustomizeSubModeShop*>(sub->mode);
+    for (int f = 0; f < 3; ++f) customize_sub_update(sub);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shop->slots[i].r1, 0.0f) << "slot " << i;
+    EXPECT_FALSE(shop->plate_content);
+    customize_sub_exit(&sub);
+
+    // A developing chip whose item row asks for nothing: the bar is full.
+    shared.stats = &stats;
+    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 8, 3);
+    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 10, 4459);
+    open(2);
+    shop = static_cast<CustomizeSubModeShop*>(sub->mode);
+    EXPECT_EQ(shop->slots[0].r1, 1.0f);
+    EXPECT_TRUE(shop->plate_content);
+    AetParam p;
+    ASSERT_TRUE(aet_obj_get_params(&p, &shop->slots[0].obj));
+    EXPECT_NEAR(p.head, p.end, 1.0f);
+}
+
+TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
+    // Twelve fitted chips and more, an odd cursor, the select between hand-off states.
+    for (int i = 0; i < 16; ++i) cd_set_u16(shared.saved, cdoff::CHIPS + 2 * size_t(i), i % 2 ? 4503 : 4459);
+    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 10, 4503);
+    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 12, 4459);
+    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 14, 65535);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        open(mode);
+        for (int f = 0; f < 4 * 32 + 8; ++f) {
+            CustomizeShared& sh = sub->shared;
+            for (int w = 0; w < 3; ++w) sh.events[w] = 1u << (f % 32);
+            sh.events[(f / 32) % 3] = 0xFFFFFFFFu;
+            sh.view = f % 9 - 1;
+            sh.phase = f % 6;
+            sh.part_slot = f % 7 - 1;
+            sh.arms_class = f % 6 - 1;
+            sh.arms_slot = f % 5;
+            sh.chip_group = f % 5;
+            sh.cursor_item = uint16_t(f * 977);
+            customize_sub_update(sub);
+            customize_sub_draw(sub);
+        }
+        customize_sub_exit(&sub);
+    }
+}
