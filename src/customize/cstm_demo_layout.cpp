@@ -360,5 +360,7 @@ void cstm_demo_sub_sprites(SprWriteBank& bank) {
     std::vector<SprWriteSprite> added(bank.sprites.begin() + long(before), bank.sprites.end());
     bank.sprites.resize(before);
     bank.sprites.resize(first, SprWriteSprite{"", tex, 0, 0, 0, 0});
+    // The dot is 2 x 2 texels, the edge a 16 x 16 piece stretched along the edge.
+    added[0].x += 7, added[0].y += 7, added[0].width = 2, added[0].height = 2;
     for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
 }
