@@ -322,7 +322,8 @@ AetWScene scene_with(int index) {
         add_sub_frame(s, root);
         add_sub_elements(s, root, {{"btn_kakutei", kSquare, 896, 520, 1, 1, {}, 0},
                                    {"btn_cancel", kSquare, 960, 520, 1, 1, {}, 0},
-                                   {"btn_kanryo", kSquare, 896, 520, 1, 1, {}, 0}});
+                                   {"btn_kanryo", kSquare, 896, 520, 1, 1, {}, 0},
+                                   {"btn_black_R", kBars, 896, 520, 0.5f, 2, {}, 0}});
     }
     s.comps.push_back(root);
     return s;

@@ -69,6 +69,19 @@ public:
     bool first = true;
 };
 
+// Main mode 6: OK, cancel and the dimmed OK, and the 3D model of the chip under the
+// main cursor (holding the chip models' object set while it lives).
+class CustomizeSubModeChip : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 5;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    AetSlot slots[kSlots] = {};
+    bool objset_held = false;
+};
+
 // Makes the sub mode of the shared block's mode id into sub.mode and begins it; ids
 // without a sub mode (the test drive, anything outside 0..6) leave it null.
 void create_customize_sub_mode(CustomizeSubImpl* sub);

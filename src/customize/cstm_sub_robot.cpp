@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "customize/chip_preview.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
@@ -13,6 +14,7 @@
 #include "customize/cstm_table.h"
 #include "customize/cstm_window.h"
 #include "customize/custom_data.h"
+#include "model/objset.h"
 #include "ui2d/aet.h"
 
 namespace {
@@ -31,6 +33,13 @@ const AetSetupRow kRobotRows[CustomizeSubModeRobot::kSlots] = {
     BUTTON(kDecideLayout, "btn_kakutei", "loop_st", "loop_end"),
     BUTTON(kDecideLayout, "btn_cancel", "loop_st", "loop_end"),
 };
+const AetSetupRow kChipRows[CustomizeSubModeChip::kSlots] = {
+    {kDecideLayout, nullptr, {}, AET_ROW_CREATE_ONLY}, {kDecideLayout, nullptr, {}, AET_ROW_CREATE_ONLY},
+    BUTTON(kDecideLayout, "btn_kakutei", "loop_st", "loop_end"),
+    BUTTON(kDecideLayout, "btn_cancel", "loop_st", "loop_end"),
+    BUTTON(kDecideLayout, "btn_black_R", "loop_st", "loop_end"),
+};
+constexpr int kChipObjset = 740;
 const AetSetupRow kShopRows[CustomizeSubModeShop::kSlots] = {
     PAUSED("chip_left_kaihatutyu"), PAUSED("chip_left_yoyaku1"), PAUSED("chip_left_yoyaku2"),
     PAUSED("chip_left_ef1"), PAUSED("chip_left_ef2"),
@@ -330,4 +339,44 @@ void CustomizeSubModeShop::end(CustomizeSubImpl&) {
 void CustomizeSubModeShop::draw(CustomizeSubImpl&) {
     aet_obj_draw_array(slots, kSlots);
     if (chip_plate.obj && !chip_plate.obj->failed) aet_obj_draw(chip_plate.obj);
+}
+
+// ---- Chip -------------------------------------------------------------------------------
+
+void CustomizeSubModeChip::begin(CustomizeSubImpl& sub) {
+    aet_obj_setup_table(kChipRows, slots, kSlots, 19.0f);
+    for (int i = 2; i < kSlots; ++i) set_depth(slots[i], 20.0f);
+    sub.balloon_index = 13;
+    objset_held = objset_load(kChipObjset);
+}
+
+void CustomizeSubModeChip::update(CustomizeSubImpl& sub) {
+    const CustomizeShared& sh = sub.shared;
+    const uint32_t a = sh.events[0];
+    set_step(slots[0], 1);
+    two_state_button(slots[2], a & 0x4u);
+    two_state_button(slots[3], a & 0x8u);
+    aet_obj_set_visible(&slots[4].obj, !(a & 0x2u));
+    update_slots(slots, kSlots);
+    const CstmChipShared& c = sh.chip;
+    int chip = -1;
+    if (c.chip_list && c.chip_list_count >= 1 && c.chip_list_sel >= 0 && c.chip_list_sel < c.chip_list_count) {
+        const uint16_t item = c.chip_list[c.chip_list_sel];
+        const CustomItem* it = item >= 1 && item <= 18526 ? cstm_get_item(item) : nullptr;
+        chip = it ? int(it->kind_value) : -1;
+    }
+    chip_preview_set(chip, -sub.robot_yaw);
+}
+
+void CustomizeSubModeChip::end(CustomizeSubImpl&) {
+    aet_obj_free_array(slots, kSlots);
+    chip_preview_set(-1, 0);
+    if (objset_held) objset_free(kChipObjset);
+    objset_held = false;
+}
+
+void CustomizeSubModeChip::draw(CustomizeSubImpl&) {
+    for (int i = 0; i < kSlots; ++i)
+        if (i != 1 && slots[i].obj && (slots[i].flags & AET_SLOT_DRAW) && !slots[i].obj->failed) aet_obj_draw(slots[i].obj);
+    if (slots[1].obj && (slots[1].flags & AET_SLOT_DRAW) && !slots[1].obj->failed) aet_obj_draw(slots[1].obj);
 }

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/task.h"
+#include "customize/chip_preview.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/custom_data.h"
@@ -153,4 +154,44 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
         }
         customize_sub_exit(&sub);
     }
+}
+
+TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmptyList) {
+    static int made = 0, freed = 0;
+    made = freed = 0;
+    ChipPreviewLayer layer;
+    layer.create = [](const OsoDesc&) -> OsoHandle { return OsoHandle(++made); };
+    layer.destroy = [](OsoHandle*) { ++freed; };
+    layer.draw = [](OsoHandle, float) {};
+    chip_preview_set_layer(layer);
+    // Nothing to load and no emblem: the preview's rebuild ends at once.
+    cstm_loader_set_resources(CstmLoaderResources{});
+    CstmPreviewLayer none;
+    none.model_create = []() -> RobModel* { return nullptr; };
+    none.emblem_make = [](const EmblemItems&) -> EmblemInst* { return nullptr; };
+    cstm_preview_set_layer(none);
+    static const uint16_t kList[2] = {4459, 4503};
+    shared.chip.chip_list = kList;
+    shared.chip.chip_list_count = 2;
+    shared.chip.chip_list_sel = 1;
+    open(6);
+    for (int f = 0; f < 40; ++f) customize_sub_update(sub);  // one loader slot a frame; the preview's first rebuild removes it meanwhile
+    EXPECT_EQ(sub->robot_state, 0);
+    EXPECT_EQ(chip_preview_shown(), 1);
+    sub->shared.chip.chip_list_count = 0;
+    customize_sub_update(sub);
+    EXPECT_EQ(chip_preview_shown(), -1);
+    sub->shared.chip.chip_list_count = 2;
+    sub->shared.chip.chip_list_sel = 7;  // outside the list
+    customize_sub_update(sub);
+    EXPECT_EQ(chip_preview_shown(), -1);
+    sub->shared.chip.chip_list_sel = 0;
+    customize_sub_update(sub);
+    EXPECT_EQ(chip_preview_shown(), 0);
+    customize_sub_exit(&sub);
+    EXPECT_EQ(chip_preview_shown(), -1);
+    EXPECT_EQ(made, freed);
+    chip_preview_set_layer(ChipPreviewLayer{});
+    cstm_preview_set_layer(CstmPreviewLayer{});
+    cstm_loader_set_resources(cstm_loader_default_resources());
 }
