@@ -313,6 +313,20 @@ AetWScene scene_with(int index) {
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
     if (index == 6) add_sub_robot(s, root);
+    if (index == 5)  // the Paint mode's buttons (placed at their cells), cursor and page texts
+        add_sub_elements(s, root, {
+            {"btn_color", kSquare, -12, -12, 0.75f, 0.75f, {"color_icon_DM"}, 2},
+            {"btn_emblem", kBars, -12, -12, 0.2f, 0.75f, {"emblem_icon_DM"}, 2},
+            {"btn_emblem_none", kBars, -4, -4, 0.05f, 0.25f, {}, 2},
+            {"info_new_color", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
+            {"btn_emblem_color", kSquare, -8, -8, 0.5f, 0.5f, {"emblem_color_icon_DM"}, 2},
+            {"btn_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_color_base", kBars, 0, 560, 1, 0.5f, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
+            {"btn_yaji_color_base", kBars, 128, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"txt_right_base", kBars, 256, 560, 1, 0.5f, {"txt_right_DM"}, 0},
+        });
     if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;

@@ -276,14 +276,18 @@ void set_camera_view(Camera* c, float w, float h) {
 
 void cstm_preview_set_layer(const CstmPreviewLayer& layer) { g_layer = layer; }
 
-void cstm_emblem_items(const CustomData& cd, EmblemItems* out) {
+void cstm_emblem_pair(const CustomData& cd, int n, EmblemItems* out) {
     if (!out) return;
     *out = EmblemItems{};
-    out->item_a = cd_u16(cd, cdoff::EMBLEM);
-    out->colour_a = uint8_t(cd_u16(cd, cdoff::EMBLEM + 2) & 0xFF);
-    out->item_b = cd_u16(cd, cdoff::EMBLEM + 4);
-    out->colour_b = uint8_t(cd_u16(cd, cdoff::EMBLEM + 6) & 0xFF);
+    if (n < 0 || n > 7) return;
+    const size_t at = cdoff::EMBLEM + 8 * size_t(n);
+    out->item_a = cd_u16(cd, at);
+    out->colour_a = uint8_t(cd_u16(cd, at + 2) & 0xFF);
+    out->item_b = cd_u16(cd, at + 4);
+    out->colour_b = uint8_t(cd_u16(cd, at + 6) & 0xFF);
 }
+
+void cstm_emblem_items(const CustomData& cd, EmblemItems* out) { cstm_emblem_pair(cd, 0, out); }
 
 void preview_init(CustomizeSubImpl* s) {
     if (!s) return;

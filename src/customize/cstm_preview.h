@@ -68,5 +68,7 @@ void preview_camera_restore(CustomizeSubImpl* sub);
 // model destroyed.
 void preview_exit(CustomizeSubImpl* sub);
 
-// The emblem record of a custom block (its first two layers).
+// The emblem record of a custom block (its first two layers) and its stored pair n
+// (layers 2n and 2n + 1, n 0..7; others give an empty pair).
 void cstm_emblem_items(const CustomData& cd, EmblemItems* out);
+void cstm_emblem_pair(const CustomData& cd, int n, EmblemItems* out);

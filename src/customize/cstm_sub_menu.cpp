@@ -97,6 +97,7 @@ void create_customize_sub_mode(CustomizeSubImpl* sub) {
     case 0: sub->mode = new (std::nothrow) CustomizeSubModeMenu(); break;
     case 1: sub->mode = new (std::nothrow) CustomizeSubModeRobot(); break;
     case 2: sub->mode = new (std::nothrow) CustomizeSubModeShop(); break;
+    case 3: sub->mode = new (std::nothrow) CustomizeSubModePaint(); break;
     case 6: sub->mode = new (std::nothrow) CustomizeSubModeChip(); break;
     default: break;  // the other modes' sub-monitor pictures are still the stand-in art
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "customize/cstm_sheet.h"
+#include "model/emblem.h"
 #include "ui2d/aet_obj.h"
 
 struct CustomizeSubImpl;
@@ -80,6 +81,27 @@ public:
     void draw(CustomizeSubImpl& sub) override;
     AetSlot slots[kSlots] = {};
     bool objset_held = false;
+};
+
+// Main mode 3: part and emblem position buttons, a page of 36 colour or 24 emblem buttons,
+// 18 emblem colour buttons, pages and arrows, the cursor item's name, rarity and credit,
+// the emblem preview, OK and cancel.
+struct PaintButton {
+    AetSlot slot[3] = {};  // button, none mark, new mark
+    float x = 0, y = 0;
+    bool owned = false;
+};
+class CustomizeSubModePaint : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 46;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    AetSlot slots[kSlots] = {};
+    PaintButton colour_buttons[36], emblem_colour_buttons[18];
+    EmblemItems emblem_preview, cursor_pair, position_pairs[3], button_pairs[36];
+    bool first = true;
 };
 
 // Makes the sub mode of the shared block's mode id into sub.mode and begins it; ids

@@ -135,7 +135,14 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
     bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 10, 4503);
     bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 12, 4459);
     bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 14, 65535);
-    for (int mode : {1, 2}) {
+    static const uint32_t kPaint[3] = {219, 0x10001, 0};
+    shared.paint.paint_list = kPaint;
+    shared.paint.paint_list_count = 3;
+    shared.paint.paint_list_page = 36;
+    static const uint16_t kChips[2] = {4459, 4503};
+    shared.chip.chip_list = kChips;
+    shared.chip.chip_list_count = 2;
+    for (int mode : {1, 2, 3, 6}) {
         SCOPED_TRACE(mode);
         open(mode);
         for (int f = 0; f < 4 * 32 + 8; ++f) {
@@ -149,6 +156,12 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
             sh.arms_slot = f % 5;
             sh.chip_group = f % 5;
             sh.cursor_item = uint16_t(f * 977);
+            sh.paint.paint_tab = f % 3 - 1;
+            sh.paint.paint_list_sel = f % 5 - 1;
+            sh.paint.paint_list_top = f % 4 - 1;
+            sh.paint.paint_part = f % 7 - 1;
+            sh.paint.emblem_list = f % 5 - 1;
+            sh.chip.chip_list_sel = f % 4 - 1;
             customize_sub_update(sub);
             customize_sub_draw(sub);
         }
@@ -194,4 +207,35 @@ TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmpt
     chip_preview_set_layer(ChipPreviewLayer{});
     cstm_preview_set_layer(CstmPreviewLayer{});
     cstm_loader_set_resources(cstm_loader_default_resources());
+}
+
+TEST_F(CstmSubRobotTest, PaintPagesShowOnlyTheEntriesOfThePage) {
+    static const uint32_t kColours[37] = {219, 220};
+    shared.paint.paint_list = kColours;
+    shared.paint.paint_list_page = 36;
+    shared.paint.paint_list_sel = -1;
+    const struct {
+        const char* name;
+        int tab, count, top, shown;
+    } cases[] = {
+        {"37 colours, second page", 0, 37, 36, 1},
+        {"37 colours, first page", 0, 37, 0, 36},
+        {"the emblem tab shows 24 of a page", 1, 37, 0, 24},
+        {"no entries", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.paint.paint_tab = c.tab;
+        shared.paint.paint_list_count = c.count;
+        shared.paint.paint_list_top = c.top;
+        open(3);
+        auto* paint = static_cast<CustomizeSubModePaint*>(sub->mode);
+        int shown = 0;
+        for (const PaintButton& b : paint->colour_buttons) {
+            ASSERT_NE(b.slot[0].obj, nullptr);
+            if (b.slot[0].obj->flags & AET_OBJ_VISIBLE) ++shown;
+        }
+        EXPECT_EQ(shown, c.shown);
+        customize_sub_exit(&sub);
+    }
 }
