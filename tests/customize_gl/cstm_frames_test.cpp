@@ -250,9 +250,9 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_color");
     ASSERT_TRUE(until([] { return work()->mode_id == 3; }));
     run_tasks();
-    render("paint");
+    render("paint", true);
     check({{64, 560, kWhite, "paint: colour block"},
-           {960, 64, kWhite, "paint: decide block"},
+           {960, 64, kBlack, "paint: no stand-in decide block on the sub-monitor"},
            {192, 64, kBlack, "paint: no menu bars"},
            {64, 380, kBlack, "paint: no avatar block"}});
     tap(5, "t_color_A2");
