@@ -313,6 +313,24 @@ AetWScene scene_with(int index) {
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
     if (index == 6) add_sub_robot(s, root);
+    if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
+        add_sub_elements(s, root, {
+            {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_head", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_face", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_body", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_decor", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_expression", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_voice", kBars, -12, -12, 0.2f, 0.75f, {"avt_DM"}, 2},
+            {"item_none", kBars, -4, -4, 0.05f, 0.25f, {}, 2},
+            {"sp_icon", kBars, 4, 4, 0.05f, 0.25f, {}, 0},
+            {"info_new_item", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
+            {"btn_item_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_vo_sample", kSquare, -8, -8, 0.5f, 0.5f, {"sample_on_DM", "sample_n_DM"}, 0},
+            {"win_avt_base", kBars, 640, 560, 1, 0.5f, {"txt_DM", "name_DM", "rare_DM", "avt_DM"}, 0},
+            {"page", kBars, 768, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"txt_right_base", kBars, 832, 560, 1, 0.5f, {"txt_right_DM"}, 0},
+        });
     if (index == 5)  // the Paint mode's buttons (placed at their cells), cursor and page texts
         add_sub_elements(s, root, {
             {"btn_color", kSquare, -12, -12, 0.75f, 0.75f, {"color_icon_DM"}, 2},

@@ -104,6 +104,27 @@ public:
     bool first = true;
 };
 
+// Main mode 4: six category buttons and the voice button, a page of 24 item buttons, five
+// voice samples, the cursor item's name, rarity and credit, the avatar preview, OK, cancel.
+struct AvatarButton {
+    AetSlot slot[4] = {};  // button, "item_none", "sp_icon", "info_new_item"
+    float x = 0, y = 0;
+    bool owned = false;
+};
+class CustomizeSubModeAvatar : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 25;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    AetSlot slots[kSlots] = {};
+    AvatarButton item_buttons[24];
+    AetSlot sample_buttons[6] = {};
+    float sample_x[6] = {}, sample_y[6] = {};
+    bool first = true;
+};
+
 // Makes the sub mode of the shared block's mode id into sub.mode and begins it; ids
 // without a sub mode (the test drive, anything outside 0..6) leave it null.
 void create_customize_sub_mode(CustomizeSubImpl* sub);

@@ -295,16 +295,26 @@ TEST_F(CstmPreviewTest, AnUnreadyEmblemHoldsTheHandOverAMissingOneDoesNot) {
 }
 
 TEST_F(CstmPreviewTest, TheAvatarModeWaitsForTheSpriteCache) {
-    shared.mode_id = 4;
+    shared.mode_id = 0;
     open();
-    sub->avatar_cache.state = 1;
+    ASSERT_GE(settle(), 0);
+    g_loads.clear();
+    const int builds = g_builds;
+    // The Avatar mode while its sprite cache still loads: the preview does nothing.
+    sub->shared.mode_id = 4;
     for (int f = 0; f < 30; ++f) {
-        frame();
-        sub->avatar_cache.state = 1;  // still loading
+        sub->avatar_cache.state = 2;
+        preview_update(sub);
     }
     EXPECT_EQ(sub->robot_state, 0) << "nothing started";
-    EXPECT_EQ(sub->last_mode_id, 4);
     EXPECT_TRUE(g_loads.empty());
+    // Once the cache is done, the mode change is seen and the robot reloads.
+    sub->avatar_cache.state = 3;
+    preview_update(sub);
+    EXPECT_EQ(sub->robot_state, 3);
+    sub->last_mode_id = 4;  // as the frame's update records it
+    for (int f = 0; f < 100 && sub->robot_state != 0; ++f) preview_update(sub);
+    EXPECT_EQ(g_builds, builds + 1);
 }
 
 TEST_F(CstmPreviewTest, WeaponViewsHangTheClassWeaponsAndPlaceTheCamera) {

@@ -142,7 +142,11 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
     static const uint16_t kChips[2] = {4459, 4503};
     shared.chip.chip_list = kChips;
     shared.chip.chip_list_count = 2;
-    for (int mode : {1, 2, 3, 6}) {
+    static const uint32_t kAvatars[3] = {0, 5, 65535};
+    shared.avatar.avatar_list = kAvatars;
+    shared.avatar.avatar_list_count = 3;
+    shared.avatar.avatar_list_page = 24;
+    for (int mode : {1, 2, 3, 4, 6}) {
         SCOPED_TRACE(mode);
         open(mode);
         for (int f = 0; f < 4 * 32 + 8; ++f) {
@@ -162,6 +166,12 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
             sh.paint.paint_part = f % 7 - 1;
             sh.paint.emblem_list = f % 5 - 1;
             sh.chip.chip_list_sel = f % 4 - 1;
+            sh.avatar.avatar_voice_tab = f % 3 - 1;
+            sh.avatar.avatar_list_sel = f % 5 - 1;
+            sh.avatar.avatar_list_top = f % 4 - 1;
+            sh.avatar.avatar_category = f % 8 - 1;
+            sh.avatar.avatar_sample = f % 7 - 1;
+            sh.avatar.avatar_chara = f % 23 - 1;
             customize_sub_update(sub);
             customize_sub_draw(sub);
         }
@@ -236,6 +246,43 @@ TEST_F(CstmSubRobotTest, PaintPagesShowOnlyTheEntriesOfThePage) {
             if (b.slot[0].obj->flags & AET_OBJ_VISIBLE) ++shown;
         }
         EXPECT_EQ(shown, c.shown);
+        customize_sub_exit(&sub);
+    }
+}
+
+TEST_F(CstmSubRobotTest, AvatarSamplesAndTheCursorFollowTheTabAndThePage) {
+    static const uint32_t kItems[30] = {5, 6, 7};
+    shared.avatar.avatar_list = kItems;
+    shared.avatar.avatar_list_count = 30;
+    shared.avatar.avatar_list_page = 24;
+    const struct {
+        const char* name;
+        int voice_tab, top, sel;
+        int samples;  // sample buttons shown
+        bool cursor;
+    } cases[] = {
+        {"voice tab: five samples", 1, 0, 3, 5, true},
+        {"item tab: no samples", 0, 0, 3, 0, true},
+        {"cursor on the next page", 0, 0, 26, 0, false},
+        {"second page", 0, 24, 26, 0, true},
+        {"no cursor", 0, 0, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.avatar.avatar_voice_tab = c.voice_tab;
+        shared.avatar.avatar_list_top = c.top;
+        shared.avatar.avatar_list_sel = c.sel;
+        open(4);
+        auto* avatar = static_cast<CustomizeSubModeAvatar*>(sub->mode);
+        int samples = 0;
+        for (const AetSlot& s : avatar->sample_buttons) {
+            ASSERT_NE(s.obj, nullptr);
+            if (s.obj->flags & AET_OBJ_VISIBLE) ++samples;
+        }
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_FALSE(avatar->sample_buttons[5].obj->flags & AET_OBJ_VISIBLE) << "the sixth never shows";
+        ASSERT_NE(avatar->slots[18].obj, nullptr);
+        EXPECT_EQ((avatar->slots[18].obj->flags & AET_OBJ_VISIBLE) != 0, c.cursor);
         customize_sub_exit(&sub);
     }
 }

@@ -267,7 +267,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_chara");
     ASSERT_TRUE(until([] { return work()->mode_id == 4; }));
     run_tasks();
-    render("avatar");
+    render("avatar", true);
     check({{64, 380, kWhite, "avatar: block"}, {64, 560, kBlack, "avatar: no colour block"}});
     tap(3, "t_02");
     answer_yes();
