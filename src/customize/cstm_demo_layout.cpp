@@ -313,6 +313,26 @@ AetWScene scene_with(int index) {
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
     if (index == 6) add_sub_robot(s, root);
+    if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
+        std::vector<SubElement> token = {
+            {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
+            {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
+            {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
+            {"tab03_base", kBars, 768, 0, 0.5f, 0.25f, {}, 0},
+            {"btn_shop_black", kBars, -12, -12, 0.2f, 0.75f, {}, 0},
+            {"btn_period", kBars, -12, 8, 0.2f, 0.25f, {"period_DM"}, 0},
+            {"btn_pane_obi", kBars, -12, 16, 0.2f, 0.25f, {"ep_paint_DM"}, 0},
+            {"btn_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"page_num", kBars, 640, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"win_sozai", kSquare, 640, 320, 2, 2, {"icon_sozai_DM", "name_DM", "txt_DM", "C02_DM"}, 0},
+        };
+        for (int r = 1; r <= 6; ++r) {
+            static std::string names[6];
+            names[r - 1] = "btn_tab_rare0" + std::to_string(r);
+            token.push_back({names[r - 1].c_str(), kSquare, 640.0f + 24.0f * float(r), 40, 0.5f, 0.5f, {"seed_num_DM"}, 2});
+        }
+        add_sub_elements(s, root, token);
+    }
     if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
         add_sub_elements(s, root, {
             {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},

@@ -276,6 +276,8 @@ void set_camera_view(Camera* c, float w, float h) {
 
 void cstm_preview_set_layer(const CstmPreviewLayer& layer) { g_layer = layer; }
 
+void preview_arms_set(int arms_id, float angle) { arms_preview(arms_id, angle); }
+
 void cstm_emblem_pair(const CustomData& cd, int n, EmblemItems* out) {
     if (!out) return;
     *out = EmblemItems{};

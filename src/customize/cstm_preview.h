@@ -67,6 +67,8 @@ void preview_camera_restore(CustomizeSubImpl* sub);
 // The screen's exit: weapon parts popped, loaders and emblem released, camera restored,
 // model destroyed.
 void preview_exit(CustomizeSubImpl* sub);
+// The weapon model shown beside the robot (-1: none), through the layer.
+void preview_arms_set(int arms_id, float angle);
 
 // The emblem record of a custom block (its first two layers) and its stored pair n
 // (layers 2n and 2n + 1, n 0..7; others give an empty pair).

@@ -99,6 +99,7 @@ void create_customize_sub_mode(CustomizeSubImpl* sub) {
     case 2: sub->mode = new (std::nothrow) CustomizeSubModeShop(); break;
     case 3: sub->mode = new (std::nothrow) CustomizeSubModePaint(); break;
     case 4: sub->mode = new (std::nothrow) CustomizeSubModeAvatar(); break;
+    case 5: sub->mode = new (std::nothrow) CustomizeSubModeToken(); break;
     case 6: sub->mode = new (std::nothrow) CustomizeSubModeChip(); break;
     default: break;  // the other modes' sub-monitor pictures are still the stand-in art
     }

@@ -125,6 +125,31 @@ public:
     bool first = true;
 };
 
+// Main mode 5: the six exchange buttons of the page, the tabs and rank tabs with the seed
+// counts, the page, the detail window of the selected entry, the weapon preview panels and
+// the exchange and purchase buttons.
+struct TokenButton {
+    AetSlot button = {}, dim = {}, sold_out = {}, period = {}, band = {};
+    float x = 0, y = 0;
+};
+class CustomizeSubModeToken : public CustomizeSubModeBase {
+public:
+    static constexpr int kSlots = 37;
+    void begin(CustomizeSubImpl& sub) override;
+    void update(CustomizeSubImpl& sub) override;
+    void end(CustomizeSubImpl& sub) override;
+    void draw(CustomizeSubImpl& sub) override;
+    AetSlot slots[kSlots] = {};
+    AetSlot param_rows[4] = {};
+    TokenButton shop_buttons[6];
+    ParamSheet sheets[2];
+    uint8_t pickup[2] = {};
+    char rarity_text[320] = {}, name_text[640] = {}, count_text[320] = {};
+    EmblemItems box_pairs[2];
+    uint16_t featured[2] = {};
+    bool first = true;
+};
+
 // Makes the sub mode of the shared block's mode id into sub.mode and begins it; ids
 // without a sub mode (the test drive, anything outside 0..6) leave it null.
 void create_customize_sub_mode(CustomizeSubImpl* sub);

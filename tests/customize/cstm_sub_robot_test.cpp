@@ -146,7 +146,11 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
     shared.avatar.avatar_list = kAvatars;
     shared.avatar.avatar_list_count = 3;
     shared.avatar.avatar_list_page = 24;
-    for (int mode : {1, 2, 3, 4, 6}) {
+    static const int32_t kTokens[3] = {0, 1, 400};
+    shared.token.token_list = kTokens;
+    shared.token.token_count = 3;
+    shared.token.token_page = 6;
+    for (int mode : {1, 2, 3, 4, 5, 6}) {
         SCOPED_TRACE(mode);
         open(mode);
         for (int f = 0; f < 4 * 32 + 8; ++f) {
@@ -172,6 +176,12 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
             sh.avatar.avatar_category = f % 8 - 1;
             sh.avatar.avatar_sample = f % 7 - 1;
             sh.avatar.avatar_chara = f % 23 - 1;
+            sh.token.token_tab = f % 4 - 1;
+            sh.token.token_sel = f % 5 - 1;
+            sh.token.token_top = f % 3 - 1;
+            sh.token.token_rank = f % 8 - 1;
+            sh.token.token_rank_count = f % 8;
+            sh.token.token_seed_index = f % 4 - 1;
             customize_sub_update(sub);
             customize_sub_draw(sub);
         }
@@ -283,6 +293,38 @@ TEST_F(CstmSubRobotTest, AvatarSamplesAndTheCursorFollowTheTabAndThePage) {
         EXPECT_FALSE(avatar->sample_buttons[5].obj->flags & AET_OBJ_VISIBLE) << "the sixth never shows";
         ASSERT_NE(avatar->slots[18].obj, nullptr);
         EXPECT_EQ((avatar->slots[18].obj->flags & AET_OBJ_VISIBLE) != 0, c.cursor);
+        customize_sub_exit(&sub);
+    }
+}
+
+TEST_F(CstmSubRobotTest, TokenTabsAndButtonsFollowTheListAndTheRanks) {
+    static const int32_t kTokens[2] = {0, 1};
+    const struct {
+        const char* name;
+        int count, rank_count;
+        bool empty_text;
+    } cases[] = {{"no entries", 0, 6, true}, {"two entries, three ranks", 2, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.token.token_list = c.count ? kTokens : nullptr;
+        shared.token.token_count = c.count;
+        shared.token.token_page = 6;
+        shared.token.token_rank_count = c.rank_count;
+        shared.token.token_sel = -1;
+        open(5);
+        auto* token = static_cast<CustomizeSubModeToken*>(sub->mode);
+        ASSERT_NE(token->slots[1].obj, nullptr);
+        EXPECT_EQ((token->slots[1].obj->flags & AET_OBJ_VISIBLE) != 0, c.empty_text);
+        for (int r = 0; r < 6; ++r) {
+            ASSERT_NE(token->slots[7 + r].obj, nullptr);
+            if (r >= c.rank_count) {
+                EXPECT_FALSE(token->slots[7 + r].obj->flags & AET_OBJ_VISIBLE) << "rank tab " << r;
+            }
+        }
+        for (int k = c.count; k < 6; ++k) {
+            ASSERT_NE(token->shop_buttons[k].band.obj, nullptr);
+            EXPECT_FALSE(token->shop_buttons[k].band.obj->flags & AET_OBJ_VISIBLE) << "button " << k;
+        }
         customize_sub_exit(&sub);
     }
 }

@@ -276,7 +276,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_token");
     ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
     run_tasks();
-    render("token");
+    render("token", true);
     check({{960, 380, kWhite, "token: block"}, {64, 380, kBlack, "token: no avatar block"}});
     tap(3, "t_01");  // leaves without a question
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
