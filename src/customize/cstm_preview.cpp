@@ -14,7 +14,7 @@
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
-#include "render/render_core.h"
+#include "render/render_core.h"  // ViewportOverride
 #include "render/screen.h"
 #include "render/texture.h"
 #include "ui2d/touch.h"
@@ -343,10 +343,9 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
         o.y = (sh.mode_id == 5 && (sh.events[2] & 0x1000000u)) ? -60 : 17;
     }
     o.h = int(screen_height());
-    if (g_layer.set_viewport)
-        g_layer.set_viewport(o);
-    else
-        render_core.subview_viewport = o;
+    // The render core's override is render-side state with no game-side slot yet, so only
+    // an installed layer takes it (writing it from here would race the render thread).
+    if (g_layer.set_viewport) g_layer.set_viewport(o);
     Camera* c = preview_camera();
     if (c) {
         if (o.w > 0 && o.h > 0) set_camera_view(c, float(o.w), float(o.h));
@@ -359,10 +358,7 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
 void preview_camera_restore(CustomizeSubImpl* s) {
     if (!s) return;
     const ViewportOverride off{0, 0, 0, 0, 0};
-    if (g_layer.set_viewport)
-        g_layer.set_viewport(off);
-    else
-        render_core.subview_viewport = off;
+    if (g_layer.set_viewport) g_layer.set_viewport(off);
     Camera* c = preview_camera();
     if (c && s->saved_view_width > 0 && s->saved_view_height > 0)
         set_camera_view(c, s->saved_view_width, s->saved_view_height);
