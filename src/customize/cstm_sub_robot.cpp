@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "base/debugkey_con.h"
 #include "customize/chip_preview.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
@@ -15,6 +16,7 @@
 #include "customize/cstm_window.h"
 #include "customize/custom_data.h"
 #include "model/objset.h"
+#include "render/txt.h"
 #include "ui2d/aet.h"
 
 namespace {
@@ -226,7 +228,20 @@ bool CustomizeSubModeRobot::candidate_differs(const CustomizeSubImpl& sub) const
 void CustomizeSubModeRobot::draw(CustomizeSubImpl& sub) {
     aet_obj_draw_array(slots, kSlots);
     robot_chart_draw(&equipped, 0xFFFFFFFFu);
-    if (candidate_differs(sub)) robot_chart_draw(&candidate, 0xFFFFF400u);
+    const bool differs = candidate_differs(sub);
+    if (differs) robot_chart_draw(&candidate, 0xFFFFF400u);
+    // The chart values on the debug console.
+    txt_select_layer(1);
+    txt_locate_cell(13, 27);
+    txt_select_layer(0);
+    static const char* const kNames[5] = {"AP", "SH", "EN", "SE", "MV"};
+    auto print = [](const char* title, const ParamSheet& s) {
+        con_printf("%s\n", title);
+        for (int i = 0; i < 5; ++i) con_printf("%s : %f\n", kNames[i], double(s.chart[i]));
+        con_printf("WG : %.0f/%.0f\n", double(s.weight + s.extra_weight), double(s.capacity));
+    };
+    print("EQUIP", equipped);
+    if (differs) print("SELECT", candidate);
 }
 
 // ---- Shop -------------------------------------------------------------------------------
