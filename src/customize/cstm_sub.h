@@ -2,9 +2,9 @@
 // of the main task's shared block (it never writes back), runs one sub mode per main mode,
 // and around it draws the frame: background movie and border, header, title, remaining
 // time and its warnings, the talking operator and its balloon, the loading indicators and
-// the camera button. It owns the preview's loaders and the avatar sprite cache. Main
-// modes without a sub mode of their own yet still get the stand-in art of the layout the
-// running main mode names. Main thread only.
+// the camera button. It owns the robot preview (model, loaders, emblem, camera slot 4) and
+// the avatar sprite cache. A main mode whose sub mode could not be made gets the stand-in
+// art of the layout it names. Main thread only.
 #pragma once
 #include <cstdint>
 

@@ -101,7 +101,7 @@ void create_customize_sub_mode(CustomizeSubImpl* sub) {
     case 4: sub->mode = new (std::nothrow) CustomizeSubModeAvatar(); break;
     case 5: sub->mode = new (std::nothrow) CustomizeSubModeToken(); break;
     case 6: sub->mode = new (std::nothrow) CustomizeSubModeChip(); break;
-    default: break;  // the other modes' sub-monitor pictures are still the stand-in art
+    default: break;  // the test drive (7) and unknown ids have none
     }
     if (sub->mode) sub->mode->begin(*sub);
 }
