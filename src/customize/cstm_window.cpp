@@ -12,6 +12,8 @@
 #include "customize/cstm_links.h"
 #include "customize/cstm_shared.h"
 #include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "base/bytes.h"
 #include "model/robmodel.h"
 #include "model/robparts.h"
 #include "customize/cstm_nodes.h"
@@ -602,4 +604,239 @@ void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh)
     s2->capacity = a2.base.p[21];
     chart_of(a1, s1);
     chart_of(a2, s2);
+}
+
+// ---- unlock conditions and materials ----------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kGrey = 0xFF666666u, kWhite = 0xFFFFFFFFu;
+
+// The player values the conditions compare with (stats block offsets as the item work's
+// tests read them).
+struct Progress {
+    const uint8_t* b = nullptr;
+    uint32_t u32(size_t o) const { return b ? bytes::get_u32le(b + o) : 0; }
+    int32_t i32(size_t o) const { return int32_t(u32(o)); }
+    uint32_t play_time(uint32_t kind) const { return kind == CSTM_KIND_CHIP ? u32(976) : u32(96); }
+    int32_t score(uint32_t kind) const { return kind == CSTM_KIND_CHIP ? i32(972) : i32(4); }
+    int32_t class_score(uint32_t c) const { return c < 4 ? i32(868 + 28 * size_t(c)) : 0; }
+    int counter(int i) const { return b && i >= 0 && i < 35 ? bytes::get_u16le(b + 12 + 2 * size_t(i)) : 0; }
+    int medal(int i) const { return b && i >= 0 && i < 168 ? bytes::get_u16le(b + 108 + 2 * size_t(i)) : 0; }
+    int union_level() const { return b ? bytes::get_u16le(b + 652) : 0; }
+};
+
+float progress_ratio(double have, double need) {
+    if (need <= 0) return 1.0f;
+    const double r = have / need;
+    return float(std::clamp(std::isfinite(r) ? r : 0.0, 0.0, 1.0));
+}
+
+// Cut to the row's 64 bytes at a character boundary.
+void set_row_text(CstmInfoRow& r, const char* t) {
+    size_t n = t ? strnlen(t, sizeof r.text - 1) : 0;
+    // Never end inside a UTF-8 sequence.
+    if (t && t[n] != 0)
+        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+    if (n) std::memcpy(r.text, t, n);
+    r.text[n] = 0;
+}
+
+void required_entry(CstmInfoRow& r, uint16_t id, const CustomItemWork* work) {
+    const CustomItem* it = valid_item(id);
+    if (!it) return;
+    const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
+    char name[128] = {};
+    if (kind == CSTM_KIND_PART) {
+        char series[64] = {};
+        cstm_node_text(CstmText::PartSeriesName, id, series, sizeof series);
+        cstm_node_text(CstmText::PartName, id, name, sizeof name);
+        char both[160];
+        std::snprintf(both, sizeof both, "%s／%s", series, name);
+        set_row_text(r, both);
+    } else if (kind == CSTM_KIND_ARMS) {
+        cstm_node_text(CstmText::ArmsName, id, name, sizeof name);
+        set_row_text(r, name);
+    } else {
+        cstm_node_text(CstmText::ItemName, id, name, sizeof name);
+        set_row_text(r, name);
+    }
+    r.kind = 32;
+    r.value = id;
+    r.owned = work && cstm_item_work_is_owned(work, id);
+}
+
+void count_row(CstmCountRow& r, const char* name, int need, int have, int icon) {
+    r.name = name;
+    r.need = need;
+    r.have = have;
+    r.icon = icon;
+    r.colour = have < need ? kGrey : kWhite;
+}
+
+}  // namespace
+
+void unlock_conditions_fill(uint32_t item, CstmUnlockRecord* rec, const PlayerStats* stats, const CustomItemWork* work) {
+    if (!rec) return;
+    *rec = CstmUnlockRecord{};
+    const CustomItem* it = valid_item(item);
+    if (!it) return;
+    const Progress pr{stats ? stats->b : nullptr};
+    const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
+    const CustomCondition& c = it->cond;
+    int n = 0;
+    auto add = [&](int k, const char* text, float ratio, int value) {
+        if (n >= 2) return;
+        CstmInfoRow& r = rec->entries[n++];
+        set_row_text(r, text);
+        r.kind = k;
+        r.ratio = std::clamp(ratio, 0.0f, 1.0f);
+        r.value = value;
+        if (k == 1024) r.cls = value;
+    };
+    if (const CustomUnlockRow* u = cstm_item_unlock_row(item)) {
+        if (u->flags & 0x400) add(1024, "", 0, u->level);
+        if ((u->flags & 0x2) && u->threshold != 0) add(2, "バトル時間", progress_ratio(pr.play_time(kind), u->threshold), int32_t(u->threshold));
+    } else {
+        if (c.unlock & 0x400) add(1024, "", 0, c.level);
+        if (c.unlock & 0x4) add(1, "バトルスコア", progress_ratio(pr.score(kind), c.threshold2), c.threshold2);
+        if (c.unlock & 0x8) {
+            const CstmLinks& l = cstm_links();
+            const char* cls = l.class_name ? l.class_name(int(c.key_value)) : nullptr;
+            char text[64];
+            std::snprintf(text, sizeof text, "[%s]バトルスコア", cls ? cls : "");
+            add(5, text, progress_ratio(pr.class_score(c.key_value), c.threshold2), c.threshold2);
+        }
+        if (c.unlock & 0x2) add(2, "バトル時間", progress_ratio(pr.play_time(kind), c.threshold1), int32_t(c.threshold1));
+    }
+    if (c.unlock & 0x20) {
+        int k = 2;
+        for (uint16_t id : c.required)
+            if (id != 0 && k < 5) required_entry(rec->entries[k++], id, work);
+    }
+}
+
+namespace {
+
+bool draw_none(SprDraw*, uintptr_t) { return false; }
+const char* const kNone = "なし";
+
+void bind_condition(AetSlot* slot, const CstmInfoRow& r, const char* txt, const char* plate, const char* num) {
+    if (r.kind == 0) {
+        bind(slot, txt, aet_node_text_callback, reinterpret_cast<uintptr_t>(kNone));
+        bind(slot, plate, draw_none, 0);
+        bind(slot, num, draw_none, 0);
+        return;
+    }
+    bind(slot, txt, cstm_node_row_text_coloured, reinterpret_cast<uintptr_t>(&r));
+    if (r.kind == 1024) {
+        bind(slot, plate, cstm_node_class_plate, reinterpret_cast<uintptr_t>(&r));
+        bind(slot, num, draw_none, 0);
+    } else {
+        bind(slot, plate, draw_none, 0);
+        bind(slot, num, cstm_node_achievement, reinterpret_cast<uintptr_t>(&r.ratio));
+    }
+}
+
+}  // namespace
+
+void unlock_conditions_bind(AetSlot* slot, const CstmUnlockRecord* rec) {
+    if (!slot || !rec) return;
+    bind_condition(slot, rec->entries[0], "class_txt_DM", "class_plate_DM", "tassei_num_DM");
+    static const char* const kNames[3] = {"sozai_name01_DM", "sozai_name02_DM", "sozai_name03_DM"};
+    static const char* const kNums[3] = {"sozai_num01_DM", "sozai_num02_DM", "sozai_num03_DM"};
+    for (int i = 0; i < 3; ++i) {
+        const CstmInfoRow& r = rec->entries[2 + i];
+        if (r.kind == 0) {
+            bind(slot, kNames[i], i == 0 ? aet_node_text_callback : draw_none, reinterpret_cast<uintptr_t>(kNone));
+            bind(slot, kNums[i], draw_none, 0);
+        } else {
+            bind(slot, kNames[i], cstm_node_row_text_coloured, reinterpret_cast<uintptr_t>(&r));
+            bind(slot, kNums[i], cstm_node_material_need, reinterpret_cast<uintptr_t>(&r));
+        }
+    }
+}
+
+void two_conditions_bind(AetSlot* slot, const CstmUnlockRecord* rec) {
+    if (!slot || !rec) return;
+    bind_condition(slot, rec->entries[0], "play_info_DM", "class_plate_DM", "tassei_num_DM");
+    bind_condition(slot, rec->entries[1], "play_info2_DM", "class_plate2_DM", "tassei_num2_DM");
+    // The second condition's nodes are hidden when it is empty.
+    const bool second = rec->entries[1].kind != 0;
+    aet_node_set_visible_by_name("play_info2_DM", &slot->obj, second);
+    aet_node_set_visible_by_name("tassei_num2_DM", &slot->obj, second);
+}
+
+void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* stats, uint32_t item) {
+    if (!rec) return;
+    *rec = CstmMaterialRecord{};
+    const CustomItem* it = valid_item(item);
+    const Progress pr{stats ? stats->b : nullptr};
+    const CstmLinks& l = cstm_links();
+    if (it) {
+        const CustomCondition& c = it->cond;
+        CstmMedalInfo medal;
+        const int m = c.medals[0][0];
+        if (m != 0xFFFF && m < 168 && l.medal_info && l.medal_info(m, &medal))
+            count_row(rec->entries[0], medal.name, c.medals[0][1], pr.medal(m), medal.icon);
+        for (int k = 0; k < 3; ++k) {
+            const int counter = c.materials[k][0];
+            CstmCounterInfo info;
+            if (counter == 0xFFFF || c.materials[k][1] == 0 || !l.counter_info || !l.counter_info(counter, &info)) continue;
+            count_row(rec->entries[1 + k], info.name, c.materials[k][1], pr.counter(counter), info.icon);
+        }
+    }
+    if (!slot) return;
+    struct Nodes {
+        const char *name, *icon, *need, *have;
+    };
+    static const Nodes kNodes[4] = {
+        {"kunsho_name_DM", "kunsho_DM", "kunsho_num_DM", "kunsho_have_num_DM"},
+        {"sozai_name01_DM", "sozai01_DM", "sozai_num01_DM", "sozai_have_num01_DM"},
+        {"sozai_name02_DM", "sozai02_DM", "sozai_num02_DM", "sozai_have_num02_DM"},
+        {"sozai_name03_DM", "sozai03_DM", "sozai_num03_DM", "sozai_have_num03_DM"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const CstmCountRow& r = rec->entries[i];
+        const Nodes& n = kNodes[i];
+        if (!r.name) {
+            bind(slot, n.name, aet_node_text_callback, reinterpret_cast<uintptr_t>(kNone));
+            for (const char* e : {n.icon, n.need, n.have}) bind(slot, e, draw_none, 0);
+            continue;
+        }
+        const uintptr_t v = reinterpret_cast<uintptr_t>(&r);
+        bind(slot, n.name, cstm_node_row_name, v);
+        bind(slot, n.icon, cstm_node_row_icon, v);
+        bind(slot, n.need, cstm_node_row_count, v);
+        bind(slot, n.have, cstm_node_row_have, v);
+    }
+    bind(slot, "GP_DM", cstm_node_gp, it ? it->cond.price : 0);
+}
+
+void union_level_bind(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* stats, uint32_t item) {
+    if (!slot || !rec) return;
+    const CustomItem* it = valid_item(item);
+    const CustomCondition* c = it ? &it->cond : nullptr;
+    for (int guard = 0; c && !(c->acquire & 0x800000u) && guard <= CSTM_CONDITION_MAX; ++guard) c = cstm_condition_next(c);
+    if (!c || !(c->acquire & 0x800000u)) {
+        aet_obj_set_visible(&slot->obj, false);
+        return;
+    }
+    const Progress pr{stats ? stats->b : nullptr};
+    const CstmLinks& l = cstm_links();
+    CstmMedalInfo medal;
+    const int m = c->medals[0][0];
+    CstmCountRow& md = rec->entries[0];
+    if (m != 0xFFFF && m < 168 && l.medal_info && l.medal_info(m, &medal)) count_row(md, medal.name, c->medals[0][1], pr.medal(m), medal.icon);
+    const uintptr_t mv = reinterpret_cast<uintptr_t>(&md);
+    bind(slot, "kunsho2_name_DM", md.name ? cstm_node_row_name : draw_none, mv);
+    bind(slot, "kunsho2_DM", md.name ? cstm_node_row_icon : draw_none, mv);
+    bind(slot, "kunsho2_num_DM", md.name ? cstm_node_row_level : draw_none, mv);
+    bind(slot, "kunsho2_have_num_DM", md.name ? cstm_node_row_have : draw_none, mv);
+    CstmCountRow& u = rec->entries[4];
+    u.name = "ユニオンレベル";
+    u.need = int(c->key_value);
+    u.have = pr.union_level();
+    u.colour = u.have < u.need ? 0xFF524A09u : 0xFFF2DB34u;
+    aet_obj_set_visible(&slot->obj, true);
 }

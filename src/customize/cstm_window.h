@@ -9,6 +9,8 @@
 #include "customize/cstm_sheet.h"
 
 struct AetSlot;
+struct CustomItemWork;
+struct PlayerStats;
 struct CustomizeShared;
 struct CstmChipRow;
 struct RobotAssembly;
@@ -48,3 +50,20 @@ void rows_bind_arms(AetSlot* slot, const ParamSheet* s);
 void rows_bind_reqarms(AetSlot* slot, const ParamSheet* s, int cls);
 void rows_bind_parts(AetSlot* slot, const ParamSheet* s);
 void rows_bind_chip(AetSlot* slot, const ParamSheet* s);
+
+// An item's unlock conditions: entries 0 and 1 the conditions (kind 1024 a class level, 1
+// battle score, 5 a class's battle score, 2 battle time), 2..4 the required items (kind 32).
+struct CstmUnlockRecord {
+    CstmInfoRow entries[5];
+};
+// The medal (entry 0), three materials (1..3) and the union level (4) an item asks for.
+struct CstmMaterialRecord {
+    CstmCountRow entries[5];
+};
+void unlock_conditions_fill(uint32_t item, CstmUnlockRecord* rec, const PlayerStats* stats, const CustomItemWork* work);
+void unlock_conditions_bind(AetSlot* slot, const CstmUnlockRecord* rec);
+// The two-condition form of the development window.
+void two_conditions_bind(AetSlot* slot, const CstmUnlockRecord* rec);
+void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* stats, uint32_t item);
+// Shown only for items whose acquire condition asks for a union level.
+void union_level_bind(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* stats, uint32_t item);

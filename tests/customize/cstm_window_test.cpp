@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "arms/armstable.h"
+#include "base/bytes.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
@@ -204,4 +205,76 @@ TEST_F(CstmWindowTest, TheRequestedArmsWeighOnlyInTheirViewAndWhileTheSelectRest
         EXPECT_FLOAT_EQ(a.extra_weight, b.extra_weight);
         for (float v : b.chart) EXPECT_TRUE(std::isfinite(v));
     }
+}
+
+TEST_F(CstmWindowTest, UnlockConditionsKeepTwoEntriesClampTheirRatiosAndListRequiredItems) {
+    CustomTableImage t = cstm_table_demo();
+    CustomItem it;
+    it.kind_word = CSTM_KIND_ARMS;
+    it.kind_value = 25;
+    it.id = 7010;
+    std::snprintf(it.name, sizeof it.name, "AM_COND_TEST");
+    it.cond.unlock = 0x400 | 0x4 | 0x2 | 0x20;  // class, score, time (a third: dropped), required items
+    it.cond.level = 3;
+    it.cond.threshold2 = 100;
+    it.cond.required[0] = 21;
+    it.cond.required[1] = 33;
+    t.items.push_back(it);
+    it.id = 7011;
+    it.cond = CustomCondition{};
+    it.cond.unlock = 0x4 | 0x2;
+    it.cond.threshold1 = 0;  // no time asked: full
+    it.cond.threshold2 = 400;
+    t.items.push_back(it);
+    ASSERT_TRUE(cstm_table_install(t));
+    PlayerStats stats;
+    bytes::put_u32le(stats.b + 4, 250);  // the battle score
+    CstmUnlockRecord rec;
+    unlock_conditions_fill(7010, &rec, &stats, nullptr);
+    EXPECT_EQ(rec.entries[0].kind, 1024);
+    EXPECT_EQ(rec.entries[0].cls, 3);
+    EXPECT_EQ(rec.entries[1].kind, 1);
+    EXPECT_FLOAT_EQ(rec.entries[1].ratio, 1.0f) << "250 of 100, clamped";
+    EXPECT_EQ(rec.entries[2].kind, 32);
+    EXPECT_EQ(rec.entries[3].kind, 32);
+    EXPECT_EQ(rec.entries[4].kind, 0);
+    unlock_conditions_fill(7011, &rec, &stats, nullptr);
+    EXPECT_EQ(rec.entries[0].kind, 1);
+    EXPECT_NEAR(rec.entries[0].ratio, 0.625f, 1e-6f);
+    EXPECT_EQ(rec.entries[1].kind, 2);
+    EXPECT_FLOAT_EQ(rec.entries[1].ratio, 1.0f);
+    EXPECT_EQ(rec.entries[2].kind, 0) << "no required items without their bit";
+    unlock_conditions_fill(0, &rec, &stats, nullptr);
+    for (const CstmInfoRow& r : rec.entries) EXPECT_EQ(r.kind, 0);
+}
+
+TEST_F(CstmWindowTest, MaterialsAreGreyWhileTooFewAreHeld) {
+    CustomTableImage t = cstm_table_demo();
+    CustomItem it;
+    it.kind_word = CSTM_KIND_ARMS;
+    it.kind_value = 25;
+    it.id = 7012;
+    std::snprintf(it.name, sizeof it.name, "AM_MAT_TEST");
+    it.cond.materials[0][0] = 3, it.cond.materials[0][1] = 5;
+    it.cond.materials[1][0] = 4, it.cond.materials[1][1] = 2;
+    t.items.push_back(it);
+    ASSERT_TRUE(cstm_table_install(t));
+    CstmLinks l;
+    l.counter_info = [](int, CstmCounterInfo* out) {
+        out->name = "MAT";
+        out->icon = 0xB0001;
+        return true;
+    };
+    cstm_set_links(l);
+    PlayerStats stats;
+    bytes::put_u16le(stats.b + 12 + 2 * 3, 4);
+    bytes::put_u16le(stats.b + 12 + 2 * 4, 2);
+    CstmMaterialRecord rec;
+    materials_fill(nullptr, &rec, &stats, 7012);
+    EXPECT_EQ(rec.entries[0].name, nullptr) << "no medal asked";
+    EXPECT_EQ(rec.entries[1].need, 5);
+    EXPECT_EQ(rec.entries[1].have, 4);
+    EXPECT_EQ(rec.entries[1].colour, 0xFF666666u);
+    EXPECT_EQ(rec.entries[2].colour, 0xFFFFFFFFu) << "enough held";
+    EXPECT_EQ(rec.entries[3].name, nullptr);
 }
