@@ -580,9 +580,15 @@ void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh)
         CstmChipRow row;
         if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318 &&
             cstm_chip_index_in_list(id, chips) < 0) {
-            int at = l.chip_row && l.chip_row(int(it->kind_value), &row) ? cstm_chip_find_system(row.type, chips) : -1;
-            if (at < 0) at = cstm_chip_same_action_in_list(id, chips);
-            if (at >= 0 && at < 16) cstm_chip_remove_at(chips, at);
+            // Both lookups answer a chip number; the list position is where that chip sits.
+            int n = l.chip_row && l.chip_row(int(it->kind_value), &row) ? cstm_chip_find_system(row.type, chips) : -1;
+            if (n < 0) n = cstm_chip_same_action_in_list(id, chips);
+            int at = -1;
+            for (int i = 0; i < 16 && n >= 0 && at < 0; ++i) {
+                const CustomItem* c = valid_item(chips[i]);
+                if (c && (c->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && int(c->kind_value) == n) at = i;
+            }
+            if (at >= 0) cstm_chip_remove_at(chips, at);
             cstm_chip_insert(uint16_t(id), chips);
         }
     }
