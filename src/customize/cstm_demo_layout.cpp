@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "ui2d/spr_write.h"
+
 namespace {
 
 constexpr float kCellW = 64, kCellH = 40;
@@ -188,6 +190,83 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
     }
 }
 
+AetWLayer comp_marked(const char* name, int item, std::vector<std::pair<int, std::string>> markers) {
+    AetWLayer l = comp(name, item);
+    l.markers.clear();
+    for (auto& m : markers) l.markers.push_back({float(m.first), m.second});
+    return l;
+}
+
+struct SubElement {
+    const char* name;
+    int item;
+    float x, y, sx, sy;
+    std::vector<const char*> nodes;  // text nodes inside, placed below one another
+    int markers;                     // 0 loop markers, 1 chip count, 2 press, 3 open/close
+};
+
+void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
+    for (const SubElement& e : list) {
+        AetWComp c;
+        c.layers.push_back(picture(std::string(e.name) + "_pic", e.item, e.x, e.y, e.sx, e.sy));
+        float y = e.y + 4;
+        for (const char* n : e.nodes) {
+            c.layers.push_back(picture(n, kRegion, e.x + 4, y, 1, 1));
+            y += 20;
+        }
+        const int at = int(s.comps.size());
+        s.comps.push_back(c);
+        switch (e.markers) {
+        case 1: {
+            std::vector<std::pair<int, std::string>> m;
+            for (int i = 1; i <= 12; ++i) {
+                char t[4];
+                std::snprintf(t, sizeof t, "%02d", i);
+                m.push_back({(i - 1) * 8, t});
+            }
+            root.layers.push_back(comp_marked(e.name, at, m));
+            break;
+        }
+        case 2:
+            root.layers.push_back(comp_marked(e.name, at, {{0, "on_st"}, {30, "on_end"}, {60, "loop_st"}, {90, "loop_end"}, {110, "end"}}));
+            break;
+        case 3:
+            root.layers.push_back(comp_marked(e.name, at, {{0, "loop01_st"}, {20, "loop01_end"}, {30, "loop02_sta"},
+                                                            {50, "loop02_end"}, {60, "close"}}));
+            break;
+        default: root.layers.push_back(comp(e.name, at)); break;
+        }
+    }
+}
+
+// The Robot and Shop modes' elements in the robot composition (6): set bonuses, the chart's
+// base, the weight gauge, the fitted chips and the chip development panel.
+void add_sub_robot(AetWScene& s, AetWComp& root) {
+    add_sub_elements(s, root, {
+        {"setbonus", kBars, 640, 80, 1, 0.5f, {"txt_DM"}, 0},
+        {"setbonus2", kBars, 640, 100, 1, 0.5f, {"txt_DM"}, 0},
+        {"graph_base", kBars, 8, 300, 1, 0.25f, {"heiso_DM"}, 0},
+        {"weight_base", kSquare, 200, 400, 4, 0.25f, {}, 0},
+        {"weight_gauge_B", kBars, 200, 410, 0.5f, 0.25f, {}, 0},
+        {"weight_gauge_G", kBars, 200, 420, 0.5f, 0.25f, {}, 0},
+        {"weight_gauge_Y", kBars, 200, 430, 0.5f, 0.25f, {}, 0},
+        {"weight_border", kSquare, 200, 440, 0.1f, 0.5f, {}, 0},
+        {"weight_capacity", kSquare, 200, 456, 1, 0.5f, {"weight_DM"}, 0},
+        {"weight_over", kBars, 340, 400, 1, 0.5f, {"txt_DM"}, 0},
+        {"chip_left_kouka", kSquare, 640, 200, 2, 0.5f,
+         {"chip1_DM", "chip2_DM", "chip3_DM", "chip4_DM", "chip5_DM", "chip6_DM", "chip7_DM", "chip8_DM", "chip9_DM",
+          "chip10_DM", "chip11_DM", "chip12_DM"}, 1},
+        {"chip_left_kaihatutyu", kSquare, 640, 200, 4, 1, {"chip_name_DM", "chip_status_DM"}, 0},
+        {"chip_left_yoyaku1", kSquare, 640, 240, 4, 0.5f, {"chip_name_DM"}, 0},
+        {"chip_left_yoyaku2", kSquare, 640, 260, 4, 0.5f, {"chip_name_DM"}, 0},
+        {"chip_left_ef1", kBars, 640, 240, 1, 0.5f, {}, 0},
+        {"chip_left_ef2", kBars, 640, 260, 1, 0.5f, {}, 0},
+        {"btn_chip_A", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
+        {"btn_chip_B", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
+        {"btn_chip_C", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
+    });
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -233,12 +312,70 @@ AetWScene scene_with(int index) {
     root.layers.push_back(comp("region", 1));
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
+    if (index == 6) add_sub_robot(s, root);
+    if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
+        std::vector<SubElement> token = {
+            {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
+            {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
+            {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
+            {"tab03_base", kBars, 768, 0, 0.5f, 0.25f, {}, 0},
+            {"btn_shop_black", kBars, -12, -12, 0.2f, 0.75f, {}, 0},
+            {"btn_period", kBars, -12, 8, 0.2f, 0.25f, {"period_DM"}, 0},
+            {"btn_pane_obi", kBars, -12, 16, 0.2f, 0.25f, {"ep_paint_DM"}, 0},
+            {"btn_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"page_num", kBars, 640, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"win_sozai", kSquare, 640, 320, 2, 2, {"icon_sozai_DM", "name_DM", "txt_DM", "C02_DM"}, 0},
+        };
+        for (int r = 1; r <= 6; ++r) {
+            static std::string names[6];
+            names[r - 1] = "btn_tab_rare0" + std::to_string(r);
+            token.push_back({names[r - 1].c_str(), kSquare, 640.0f + 24.0f * float(r), 40, 0.5f, 0.5f, {"seed_num_DM"}, 2});
+        }
+        add_sub_elements(s, root, token);
+    }
+    if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
+        add_sub_elements(s, root, {
+            {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_head", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_face", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_body", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_decor", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_expression", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
+            {"btn_item_voice", kBars, -12, -12, 0.2f, 0.75f, {"avt_DM"}, 2},
+            {"item_none", kBars, -4, -4, 0.05f, 0.25f, {}, 2},
+            {"sp_icon", kBars, 4, 4, 0.05f, 0.25f, {}, 0},
+            {"info_new_item", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
+            {"btn_item_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_vo_sample", kSquare, -8, -8, 0.5f, 0.5f, {"sample_on_DM", "sample_n_DM"}, 0},
+            {"win_avt_base", kBars, 640, 560, 1, 0.5f, {"txt_DM", "name_DM", "rare_DM", "avt_DM"}, 0},
+            {"page", kBars, 768, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"txt_right_base", kBars, 832, 560, 1, 0.5f, {"txt_right_DM"}, 0},
+        });
+    if (index == 5)  // the Paint mode's buttons (placed at their cells), cursor and page texts
+        add_sub_elements(s, root, {
+            {"btn_color", kSquare, -12, -12, 0.75f, 0.75f, {"color_icon_DM"}, 2},
+            {"btn_emblem", kBars, -12, -12, 0.2f, 0.75f, {"emblem_icon_DM"}, 2},
+            {"btn_emblem_none", kBars, -4, -4, 0.05f, 0.25f, {}, 2},
+            {"info_new_color", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
+            {"btn_emblem_color", kSquare, -8, -8, 0.5f, 0.5f, {"emblem_color_icon_DM"}, 2},
+            {"btn_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
+            {"btn_color_base", kBars, 0, 560, 1, 0.5f, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
+            {"btn_yaji_color_base", kBars, 128, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"txt_right_base", kBars, 256, 560, 1, 0.5f, {"txt_right_DM"}, 0},
+        });
+    if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
         clock.layers.push_back(picture("time_server_DM", kRegion, 448, 8, 1, 1));
         root.layers.push_back(comp("time_server", int(s.comps.size())));
         s.comps.push_back(clock);
         add_sub_frame(s, root);
+        add_sub_elements(s, root, {{"btn_kakutei", kSquare, 896, 520, 1, 1, {}, 0},
+                                   {"btn_cancel", kSquare, 960, 520, 1, 1, {}, 0},
+                                   {"btn_kanryo", kSquare, 896, 520, 1, 1, {}, 0},
+                                   {"btn_black_R", kBars, 896, 520, 0.5f, 2, {}, 0}});
     }
     s.comps.push_back(root);
     return s;
@@ -264,4 +401,19 @@ bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
         return true;
     }
     return false;
+}
+
+void cstm_demo_sub_sprites(SprWriteBank& bank) {
+    const size_t first = 0x3BA;
+    if (bank.sprites.size() > first) return;  // already there (or a bank this layout does not fit)
+    const size_t before = bank.sprites.size();
+    const int tex = spr_w_add_cells(bank, "cstm_chart", {"cstm_chart_dot", "cstm_chart_edge"},
+                                    [](int, uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    // Move the two new records to their indices, empty records between.
+    std::vector<SprWriteSprite> added(bank.sprites.begin() + long(before), bank.sprites.end());
+    bank.sprites.resize(before);
+    bank.sprites.resize(first, SprWriteSprite{"", tex, 0, 0, 0, 0});
+    // The dot is 2 x 2 texels, the edge a 16 x 16 piece stretched along the edge.
+    added[0].x += 7, added[0].y += 7, added[0].width = 2, added[0].height = 2;
+    for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
 }

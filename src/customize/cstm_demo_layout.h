@@ -7,6 +7,12 @@
 
 #include "ui2d/aet_write.h"
 
+struct SprWriteBank;
+
 std::vector<AetWScene> cstm_demo_layout_scenes();
 // The centre of a region node of a demo composition (false when the node is not there).
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);
+// The sub-monitor's own sprites in the customise sprite bank (11): the chart's dot and
+// edge (0xB03BA, 0xB03BB), white, after empty records up to them.
+constexpr int CSTM_SPRITE_BANK = 11;
+void cstm_demo_sub_sprites(SprWriteBank& bank);

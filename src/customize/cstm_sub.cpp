@@ -109,6 +109,7 @@ void customize_sub_init(CustomizeSubImpl* s) {
     customize_sub_reset(s);
     const CstmLinks& links = cstm_links();
     if (links.draw_detail_level) links.draw_detail_level(0);
+    preview_init(s);
     custom_loader_clear(&s->loaders.next);
     custom_loader_clear(&s->loaders.shown);
     custom_loader_clear(&s->loaders.extra);
@@ -384,7 +385,9 @@ void customize_sub_reset(CustomizeSubImpl* s) {
     s->mode = nullptr;
     s->mode_changed = 0;
     s->balloon_index = 0;
+    s->robot = nullptr;
     s->robot_state = 0;
+    for (uint32_t& h : s->preview.weapon_parts) h = 0;
     s->loaders.reload_pending = s->loaders.reload_both = 0;
     s->last_mode_id = -1;
     s->last_balloon = -1;
@@ -425,6 +428,8 @@ void customize_sub_update(CustomizeSubImpl* s) {
     for (AetSlot& b : s->background)
         if (b.obj && (b.flags & kSlotUpdate)) aet_obj_update(b.obj);
     frame_elements(s);
+    preview_update(s);
+    preview_turn(s);
     if (s->shown_mode != s->shared.mode_id) set_up_stand_in(s);
     for (AetObj* o : s->art)
         if (o) aet_obj_update(o);
@@ -454,9 +459,9 @@ void customize_sub_exit(CustomizeSubImpl** slot) {
     s->movie_started = false;
     aet_obj_free_array(s->frame, CSUB_FRAME_SLOTS);
     touch_region_destroy(&s->op_touch);
-    preview_loaders_release(&s->loaders);
     avatar_cache_destroy(&s->avatar_cache);
     touch_region_destroy(&s->turn_touch);
+    preview_exit(s);
     if (links.draw_detail_level) links.draw_detail_level(1);
     s->~CustomizeSubImpl();
     mem_free(s);

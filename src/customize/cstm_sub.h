@@ -2,13 +2,14 @@
 // of the main task's shared block (it never writes back), runs one sub mode per main mode,
 // and around it draws the frame: background movie and border, header, title, remaining
 // time and its warnings, the talking operator and its balloon, the loading indicators and
-// the camera button. It owns the preview's loaders and the avatar sprite cache. Main
-// modes without a sub mode of their own yet still get the stand-in art of the layout the
-// running main mode names. Main thread only.
+// the camera button. It owns the robot preview (model, loaders, emblem, camera slot 4) and
+// the avatar sprite cache. A main mode whose sub mode could not be made gets the stand-in
+// art of the layout it names. Main thread only.
 #pragma once
 #include <cstdint>
 
 #include "customize/avatar_cache.h"
+#include "customize/cstm_preview.h"
 #include "customize/cstm_task.h"
 #include "customize/preview_loaders.h"
 #include "ui2d/aet_obj.h"
@@ -29,6 +30,9 @@ struct CustomizeSubImpl {
     uint8_t mode_changed = 0;              // 1 in the update that saw a new main mode
     int32_t last_balloon = -1;             // balloon index the balloon element shows
     TouchRegion* op_touch = nullptr;       // the operator character
+    RobModel* robot = nullptr;             // the preview robot
+    RobotView preview;
+    EmblemInst* emblem = nullptr;          // the emblem on the preview robot
     float saved_view_width = 0, saved_view_height = 0;
     int32_t robot_state = 0;
     CstmPreviewLoaders loaders;  // loader_state, the reload requests, next / shown / extra

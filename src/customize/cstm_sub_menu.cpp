@@ -95,7 +95,13 @@ void create_customize_sub_mode(CustomizeSubImpl* sub) {
     sub->mode = nullptr;
     switch (sub->shared.mode_id) {
     case 0: sub->mode = new (std::nothrow) CustomizeSubModeMenu(); break;
-    default: break;  // the other modes' sub-monitor pictures are still the stand-in art
+    case 1: sub->mode = new (std::nothrow) CustomizeSubModeRobot(); break;
+    case 2: sub->mode = new (std::nothrow) CustomizeSubModeShop(); break;
+    case 3: sub->mode = new (std::nothrow) CustomizeSubModePaint(); break;
+    case 4: sub->mode = new (std::nothrow) CustomizeSubModeAvatar(); break;
+    case 5: sub->mode = new (std::nothrow) CustomizeSubModeToken(); break;
+    case 6: sub->mode = new (std::nothrow) CustomizeSubModeChip(); break;
+    default: break;  // the test drive (7) and unknown ids have none
     }
     if (sub->mode) sub->mode->begin(*sub);
 }

@@ -1,6 +1,6 @@
 // The customise screens drawn over the demo layouts into a small GL target: the Menu
-// shows its colour bars, the Robot its band and decide block without the bars, and the
-// Shop's material view adds its window when opened.
+// shows its colour bars, the Robot its band and the sub-monitor's weight gauge without the
+// bars, and the Shop's material view adds its window when opened.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -196,9 +196,10 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     tap(8, "t_kitai");
     ASSERT_TRUE(until([] { return work()->mode_id == 1; }));
     run_tasks();
-    render("robot");
+    render("robot", true);
     check({{512, 560, kWhite, "robot: band"},
-           {960, 64, kWhite, "robot: decide block"},
+           {264, 403, kWhite, "robot: the sub-monitor's weight gauge"},
+           {960, 64, kBlack, "robot: no stand-in decide block on the sub-monitor"},
            {192, 64, kBlack, "robot: no menu bars"},
            {512, 300, kBlack, "robot: middle empty"}});
 
@@ -210,13 +211,13 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     tap(8, "t_shop");
     ASSERT_TRUE(until([] { return work()->mode_id == 2; }));
     run_tasks();
-    render("shop");
+    render("shop", true);
     check({{512, 560, kWhite, "shop: band"}, {64, 64, kBlack, "shop: view closed"}});
     ASSERT_TRUE(until([] { return !cstm_msg_is_open(*work()); }));  // the back question has closed
     tap(9, "t_open_close");
     run_tasks();
     EXPECT_NE(work()->shared.events[2] & (1u << 14), 0u) << "the view is open";
-    render("shop_view");
+    render("shop_view", true);
     check({{64, 64, kWhite, "shop: material view window"}, {512, 560, kWhite, "shop: band under it"}});
 }
 
@@ -249,9 +250,9 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_color");
     ASSERT_TRUE(until([] { return work()->mode_id == 3; }));
     run_tasks();
-    render("paint");
+    render("paint", true);
     check({{64, 560, kWhite, "paint: colour block"},
-           {960, 64, kWhite, "paint: decide block"},
+           {960, 64, kBlack, "paint: no stand-in decide block on the sub-monitor"},
            {192, 64, kBlack, "paint: no menu bars"},
            {64, 380, kBlack, "paint: no avatar block"}});
     tap(5, "t_color_A2");
@@ -266,7 +267,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_chara");
     ASSERT_TRUE(until([] { return work()->mode_id == 4; }));
     run_tasks();
-    render("avatar");
+    render("avatar", true);
     check({{64, 380, kWhite, "avatar: block"}, {64, 560, kBlack, "avatar: no colour block"}});
     tap(3, "t_02");
     answer_yes();
@@ -275,7 +276,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     tap(8, "t_token");
     ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
     run_tasks();
-    render("token");
+    render("token", true);
     check({{960, 380, kWhite, "token: block"}, {64, 380, kBlack, "token: no avatar block"}});
     tap(3, "t_01");  // leaves without a question
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));

@@ -64,6 +64,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             tgif_art_add_sprites(b);
             gameseq_art_add_sprites(b);  // the sortie and loading screens
         }
+        if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         return b;
     };
     SprWriteBank named;

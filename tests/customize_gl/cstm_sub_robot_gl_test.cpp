@@ -1,0 +1,133 @@
+// The sub-monitor Robot mode drawn over the demo layouts into a small GL target: the
+// equipped robot's chart in white, the candidate's in yellow only when the cursor item
+// would change the robot, and no stand-in art.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "customize/cstm_demo_layout.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_sub.h"
+#include "customize/cstm_sub_mode.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "hud/map_art.h"
+#include "hud/overlay_art.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class CstmSubRobotGl : public ::testing::Test {
+protected:
+    CustomizeSubImpl* sub = nullptr;
+    void SetUp() override {
+        REQUIRE_GL_2D();
+        ui2d_reset_2d();
+        mtx_init();
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, spr_demo_bank(2), "common"));
+        SprWriteBank cstm = spr_demo_bank(CSTM_SPRITE_BANK);
+        cstm_demo_sub_sprites(cstm);
+        ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_SPRITE_BANK, cstm, "customize"));
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+        ui2d_write_rom("rom/2d/aet_customize.bin", aet_write(cstm_demo_layout_scenes()));
+        ASSERT_TRUE(aet_load_bank(2));
+        ASSERT_TRUE(aet_load_bank(9));
+        ASSERT_TRUE(spr_programs_create());
+        ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+        cstm_set_links(CstmLinks{});
+        task_system_init();
+        touch_region_task_open();
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        if (sub) customize_sub_exit(&sub);
+        task_system_init();
+        cstm_table_release();
+        spr_programs_delete();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+        rt_set_current(nullptr);
+    }
+    // Layout x 0..320, y 40..280 drawn 1:1 onto the 320x240 target.
+    void render(const char* name) {
+        spr_queue_clear();
+        customize_sub_draw(sub);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_begin_2d(rt);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 320, 280, 40, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        for (int layer = 0; layer < 4; ++layer) spr_render_layer(layer);
+        glFinish();
+        ui2d_capture("QVD_FRAME_PREFIX", name);
+    }
+    static Rgb at(int x, int y) {
+        unsigned char px[4];
+        ui2d_pixel(x, 239 - (y - 40), px);
+        return {px[0], px[1], px[2]};
+    }
+    struct Probe {
+        int x, y;
+        Rgb want;
+        const char* what;
+    };
+    static void check(const std::vector<Probe>& probes) {
+        for (const auto& p : probes) {
+            const Rgb got = at(p.x, p.y);
+            EXPECT_NEAR(got.r, p.want.r, 40) << p.what;
+            EXPECT_NEAR(got.g, p.want.g, 40) << p.what;
+            EXPECT_NEAR(got.b, p.want.b, 40) << p.what;
+        }
+    }
+};
+
+constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kYellow{255, 244, 0};
+
+}  // namespace
+
+TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 0;
+    shared.part_slot = 0;
+    shared.cursor_item = cd_part(shared.edited, 0);  // the equipped part: no candidate
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(sub->art[0], nullptr) << "no stand-in art under a sub mode";
+    for (float& c : robot->equipped.chart) c = 1.0f;
+    for (float& c : robot->candidate.chart) c = 0.0f;
+    render("sub_robot_equipped");
+    check({{85, 192, kWhite, "bottom edge of the full chart"},
+           {56, 100, kWhite, "upper left edge"},
+           {85, 141, kBlack, "centre empty"},
+           {85, 151, kBlack, "no candidate"}});
+
+    sub->shared.cursor_item = 9999;  // another part under the cursor
+    render("sub_robot_candidate");
+    check({{85, 192, kWhite, "equipped chart still there"}, {85, 151, kYellow, "candidate's bottom edge"}});
+}
