@@ -128,6 +128,8 @@ struct ArmsLinks {
     bool (*atob_link_add)(uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                           int w2) = nullptr;
     int (*atob_link_count)(int kind, uint32_t target, uint32_t source) = nullptr;
+    // Removes a target's links of a kind from a source (false without the task).
+    bool (*atob_link_remove)(uint32_t target, uint32_t source, int kind) = nullptr;
     // The machine on the sight ray of an owner (sight point in pixels from the screen
     // centre, view depth): its index (-1 none) and position.
     int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;

@@ -68,6 +68,10 @@ int arms_pick_target(const TargetSet& targets, const MuzzleRef& muzzle);
 float arms_bullet_speed(int kind, const Vec3& dir, int owner, float speed);
 bool arms_uses_speed_bonus(int arms_id);
 void arms_shooter_reaction(const ArmsSlot& slot, uint32_t shooter);
+struct BulletDesc;
+// The marking weapons (group 95): a hit on a markable target leaves a link of the shooter
+// on it; the hit that completes the marks sets the slot's level 3 and flags the bullet.
+void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit);
 uint32_t arms_next_projectile_id(int owner);
 
 // ---- damage and forms ----

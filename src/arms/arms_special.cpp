@@ -807,6 +807,17 @@ bool arms_remote_fire(ArmsUnit& u) {
     return true;
 }
 
+// The task's display and guide objects go with the task: the display is destroyed and a
+// guide still shown is taken down.
+void arms_hud_state_release(ArmsTaskWork& w) {
+    arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&w.disp));
+    if (L().trajectory_guide && (w.guide_floats[0] != 0 || w.guide_words[0] != 0))
+        L().trajectory_guide(false, nullptr, 0, 0);
+    w.guide_floats[0] = w.guide_floats[1] = 0;
+    for (int32_t& x : w.guide_words) x = 0;
+    w.guide_float = 0;
+}
+
 // The guide of a group-41 shot: thirty points of the predicted flight, handed to the
 // model code that draws the line and dots.
 void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {

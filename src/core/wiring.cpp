@@ -1169,6 +1169,21 @@ void install_field_links() {
     colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
+    // The marking and link weapons ask a machine's life ratio and type class.
+    a.machine_state = [](uint32_t handle, float& life_ratio, int& type_class) {
+        FieldEquipmentServices& f = field_equipment_services();
+        Handle h{};
+        if (!f.machine_find(Key(handle), h)) return false;
+        life_ratio = f.machine_get_life_ratio(h);
+        type_class = f.machine_type_class(Key(handle));
+        return true;
+    };
+    // The friendly-fire bit: bit 0 of the current rule's flag word.
+    a.friendly_fire = [] {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return (r.flags & 1u) != 0;
+    };
     a.object_hit = [](const BulletObjectHit& h) {
         if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // composites: not built
         HitArgs args;
@@ -1933,6 +1948,9 @@ void install_attract_links() {
     };
     a.atob_link_count = [](int kind, uint32_t target, uint32_t source) {
         return atob_count(kind, int32_t(target), int32_t(source));
+    };
+    a.atob_link_remove = [](uint32_t target, uint32_t source, int kind) {
+        return atob_remove(int32_t(target), int32_t(source), kind);
     };
     arms_set_links(a);
 }
