@@ -103,14 +103,6 @@ namespace {
 
 bool rule_friendly_fire() { return arms_links().friendly_fire && arms_links().friendly_fire(); }
 
-// The player code's reaction test on the services' record: a player simulated here is in
-// a reaction while its second reaction timer runs; another cabinet's reports it in its
-// snapshot's bit 11.
-bool player_in_reaction(const PlayerWork& w) {
-    if (w.flags & pflag::HERE) return w.reaction_timer2 > 0;
-    return (w.net_snapshot.flag & (1u << 11)) != 0;
-}
-
 // Whether a hit of the owner's marking weapon marks the target.
 bool markable(uint32_t h, int owner) {
     PlayerServices& ps = player_services();
@@ -122,7 +114,7 @@ bool markable(uint32_t h, int owner) {
     case OBJ_KIND_PLAYER: {
         const int target = obj_handle_index(h);
         const PlayerWork* w = target >= 0 && target < 24 ? ps.get_player_work(target) : nullptr;
-        return w && !player_in_reaction(*w) && (w->flags2 & 0x200000u) && !ps.is_same_team(owner, target);
+        return w && !ps.is_player_in_reaction(target) && (w->flags2 & 0x200000u) && !ps.is_same_team(owner, target);
     }
     case OBJ_KIND_MACHINE: {
         static constexpr int kClass[11] = {0, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1};

@@ -12,6 +12,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "model/robact.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -180,7 +181,16 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
             arms_fire_shot(u);
         } else if (g == 91) {
             bool pay = true;
-            if (id >= 782 && id <= 784) pay = false;  // the field gauge belongs to the player code
+            if (id >= 782 && id <= 784) {
+                // Paid from the owner's field gauge; a refused cost fires nothing.
+                PlayerServices& ps = player_services();
+                RobotAssembly a;
+                ps.robot_assembly_reset(a);
+                const RobotAssembly* got = ps.get_player_assembly(u.owner, &a);
+                pay = ps.player_drain_field_gauge(u.owner, got ? got->field_fire_cost : 0.0f);
+                if (pay)
+                    if (RobModel* m = ps.get_player_robot(u.owner)) m->flags |= 0x20000000u;
+            }
             if (pay) arms_fire_shot(u);
         } else {
             behave(ArmsBehaviour::MeleeResolve, u);

@@ -27,6 +27,17 @@ public:
         if (out) *out = w->assembly;
         return out ? out : &w->assembly;
     }
+    bool is_player_in_reaction(PlayerId id) override {
+        const PlayerWork* w = get_player_work(id);
+        return w && (w->flags & pflag::HERE) && w->reaction_timer2 > 0;
+    }
+    // The player code's rule: a positive gauge of a player simulated here pays.
+    bool player_drain_field_gauge(PlayerId id, float amount) override {
+        PlayerWork* w = get_player_work(id);
+        if (!w || !(w->flags & pflag::HERE) || !(w->field_gauge > 0.0f)) return false;
+        w->field_gauge -= amount > 0 ? amount : 0.0f;
+        return true;
+    }
 };
 
 // One muzzle per test: a translation and a forward direction (the matrix's third column).

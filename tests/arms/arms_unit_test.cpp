@@ -150,6 +150,34 @@ TEST_F(ArmsTask, EachWeaponKindFiresByItsTable) {
     EXPECT_TRUE(arms_unit_can_fire(h));
 }
 
+// Field-gauge arms (782..784) fire only when the owner's gauge pays their cost; other
+// arms of the group fire at once.
+TEST_F(ArmsTask, FieldGaugeArmsFireOnlyWhenTheGaugePays) {
+    install_table({{782, weapon(0, 10, 1, 600, 0, 91)}, {785, weapon(0, 10, 1, 600, 0, 91)}});
+    players.records[0].assembly.field_fire_cost = 4.0f;
+    struct Case {
+        const char* what;
+        int arms;
+        float gauge, gauge_after;
+        int shots;
+    } cases[] = {
+        {"gauge pays", 782, 10.0f, 6.0f, 1},
+        {"empty gauge", 782, 0.0f, 0.0f, 0},
+        {"not a gauge weapon", 785, 0.0f, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (unit) arms_unit_destroy(&unit);
+        players.records[0].field_gauge = c.gauge;
+        ArmsUnit& u = make_unit({c.arms});
+        const int before = u.current->rounds;
+        fire(u, true);
+        frame();
+        EXPECT_EQ(before - u.current->rounds, c.shots);
+        EXPECT_FLOAT_EQ(players.records[0].field_gauge, c.gauge_after);
+    }
+}
+
 TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {
     ArmsRecord r = weapon(1, 3, 1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD);
     r.reload_time = 0.5f;
