@@ -187,6 +187,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
@@ -927,6 +928,16 @@ void install_arms_links() {
     robmotion_set_arms_query({arms_q_slot_id, arms_q_current, arms_q_count, arms_q_variant, arms_q_levels, arms_q_hold});
     objhandle_set_bullet_desc_init(arms_bullet_head_init);
     gen_param_set_owners({gen_param_owner_apply, nullptr});
+    // Arms sounds: silent while a cut-scene plays; the zoom motor follows the camera's zoom,
+    // the sight's display bit 0x40 its mode word.
+    ArmsSoundLinks snd;
+    snd.cutscene_playing = autoscene_is_playing;
+    snd.camera_zoom = cmac_zoom_factor;
+    snd.camera_mode = [] {
+        const CmacWork* w = cmac_work();
+        return w ? int(w->state) : -1;
+    };
+    arms_sound_set_links(snd);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
