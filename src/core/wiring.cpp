@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -184,6 +185,7 @@
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
 #include "arms/arms.h"
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
@@ -1196,7 +1198,15 @@ void install_field_links() {
         return (r.flags & 1u) != 0;
     };
     a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // composites: not built
+        if (h.kind == 12) {
+            // Composites: only markers (sub-kind 0) take bullet damage, the arms value for
+            // target kind 0 times the multiplier, whole.
+            if (obj_handle_subkind(h.key) != int32_t(OBJ_SUB_MARKER) || !std::isfinite(h.multiplier)) return;
+            const float dmg = float(int(float(get_arms_param_value(h.arms_id, h.owner, 0, h.alt)) * h.multiplier));
+            marker_apply_damage(h.key, dmg, h.owner, h.source, false, false);
+            return;
+        }
+        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;
         HitArgs args;
         args.alt = h.alt;
         args.owner = h.owner;
