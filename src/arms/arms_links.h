@@ -143,6 +143,9 @@ struct ArmsLinks {
     bool (*placed_objects)(int pilot, int arms_id, int group) = nullptr;
     bool (*ground_lock_point)(int pilot, Vec3& out) = nullptr;
     bool (*enemy_alive)(uint32_t handle) = nullptr;
+    // Whether an item of the arms' item kind that this cabinet's pilot placed stands ready
+    // (states 1..3): the vehicle it calls (null: none).
+    bool (*vehicle_item_ready)(int arms_id) = nullptr;
 };
 
 void arms_set_links(const ArmsLinks& links);

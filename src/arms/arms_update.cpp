@@ -249,9 +249,12 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
         }
         break;
     case 21:
-        if (g == 73 && s.mode == 3)
-            t = false;  // the vehicle call belongs to the item code
-        else
+        if (g == 73 && s.mode == 3) {
+            // Calling the vehicle: a ready item of the pilot's turns the owner to state 20.
+            if (arms_links().vehicle_item_ready && arms_links().vehicle_item_ready(id))
+                player_services().player_request_vehicle_state(u.owner);
+            t = false;
+        } else
             arms_request_deploy(u);
         break;
     default:

@@ -203,6 +203,7 @@
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/item_table.h"
 #include "field/machine.h"
 #include "field/happening.h"
 #include "field/marker.h"
@@ -1190,6 +1191,25 @@ void install_field_links() {
         life_ratio = f.machine_get_life_ratio(h);
         type_class = f.machine_type_class(Key(handle));
         return true;
+    };
+    // The vehicle call of group-73 arms: a live item of the arms' item kind placed by this
+    // cabinet's pilot, in states 1..3.
+    a.vehicle_item_ready = [](int arms_id) {
+        struct Ctx {
+            int kind;
+            bool found;
+        } c{item_kind_of_arms(arms_id), false};
+        if (c.kind < 0) return false;
+        item_for_each(
+            [](ItemWork& it, void* u) {
+                auto* x = static_cast<Ctx*>(u);
+                if (!(it.flags & IF_LIVE) || (it.flags & IF_DEAD) || it.kind != x->kind) return true;
+                if (!player_services().is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
+                x->found = true;
+                return false;
+            },
+            &c);
+        return c.found;
     };
     // The friendly-fire bit: bit 0 of the current rule's flag word.
     a.friendly_fire = [] {

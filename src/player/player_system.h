@@ -219,7 +219,7 @@ public:
     bool player_drain_field_gauge(PlayerId id, float amount) override;
     bool is_player_flag13_active(PlayerId id);
     bool is_player_in_reaction(PlayerId id) override;
-    bool player_request_vehicle_state(PlayerId id);
+    bool player_request_vehicle_state(PlayerId id) override;
     bool set_local_player_flag3_bit1(bool on);
     float get_local_player_gauge_ratio();
     int get_local_player_counter();

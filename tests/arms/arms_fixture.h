@@ -31,6 +31,11 @@ public:
         const PlayerWork* w = get_player_work(id);
         return w && (w->flags & pflag::HERE) && w->reaction_timer2 > 0;
     }
+    std::vector<PlayerId> vehicle_requests;
+    bool player_request_vehicle_state(PlayerId id) override {
+        vehicle_requests.push_back(id);
+        return true;
+    }
     // The player code's rule: a positive gauge of a player simulated here pays.
     bool player_drain_field_gauge(PlayerId id, float amount) override {
         PlayerWork* w = get_player_work(id);

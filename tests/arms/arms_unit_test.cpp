@@ -178,6 +178,25 @@ TEST_F(ArmsTask, FieldGaugeArmsFireOnlyWhenTheGaugePays) {
     }
 }
 
+// A deployed vehicle-calling arms (group 73 in mode 3) asks for the vehicle state only while
+// one of the pilot's items of its kind stands ready; it never starts a shot.
+TEST_F(ArmsTask, VehicleCallNeedsAReadyItem) {
+    install_table({{40, weapon(21, 1, 0, 60, 0, 73)}});
+    static bool ready = false;
+    ArmsLinks l = arms_links();
+    l.vehicle_item_ready = [](int arms_id) { return arms_id == 40 && ready; };
+    arms_set_links(l);
+    ArmsUnit& u = make_unit({40});
+    u.current->mode = 3;
+    ready = false;
+    EXPECT_FALSE(arms_unit_dispatch_fire(u));
+    EXPECT_TRUE(players.vehicle_requests.empty());
+    ready = true;
+    EXPECT_FALSE(arms_unit_dispatch_fire(u));
+    ASSERT_EQ(players.vehicle_requests.size(), 1u);
+    EXPECT_EQ(players.vehicle_requests[0], 0);
+}
+
 TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {
     ArmsRecord r = weapon(1, 3, 1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD);
     r.reload_time = 0.5f;
