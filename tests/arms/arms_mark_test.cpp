@@ -253,6 +253,36 @@ TEST_F(ArmsFixture, TaskExitReleasesTheGuideObjects) {
     EXPECT_EQ(arms_task_work(), nullptr);
 }
 
+// The guide of a group-41 shot scans its flight two segments a frame; the robot in the way
+// stops the scan, which then holds for 30 frames before it walks the flight again.
+TEST_F(ArmsStage, TrajectoryGuideScansTheFlightTwoSegmentsAFrame) {
+    ArmsRecord lob = weapon(17, 10, 1, 60, 0, 41);
+    lob.range = 30.0f;  // thirty points a unit apart: the robot at 19..21 lies on the flight
+    install_table({{kMark, lob}});
+    ArmsUnit& u = make_unit({kMark});
+    u.flags |= aflag::STRIKE;
+    ArmsTaskWork& w = *arms_task_work();
+    int hit_frame = -1;
+    for (int f = 0; f < 15 && hit_frame < 0; ++f) {
+        const int before = w.guide_words[3];
+        arms_trajectory_guide(u, w);
+        if (w.guide_float > 0) hit_frame = f;
+        else EXPECT_EQ(w.guide_words[3], before + 2) << f;
+    }
+    // Segments 0..20 are clear; segment 20 (from 19 to 20 units out) meets the robot.
+    EXPECT_EQ(hit_frame, 10);
+    EXPECT_EQ(w.guide_words[3], 0);
+    EXPECT_FLOAT_EQ(w.guide_float, 30.0f - arms_dt());  // counts down from the hit frame on
+    arms_trajectory_guide(u, w);  // held: nothing scanned
+    EXPECT_EQ(w.guide_words[3], 0);
+    EXPECT_LT(w.guide_float, 30.0f);
+    // Switched off: every guide field returns to 0.
+    u.flags &= ~aflag::STRIKE;
+    arms_trajectory_guide(u, w);
+    EXPECT_EQ(w.guide_float, 0.0f);
+    EXPECT_EQ(w.guide_words[0], 0);
+}
+
 TEST(ArmsHitDesc, InitGivesTheNeutralDescriptor) {
     HitDesc d;
     d.flag = 3, d.word = 4, d.handle = 5, d.words[2] = 9, d.scale = 0, d.word2 = 1, d.scale2 = 0;
