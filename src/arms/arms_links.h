@@ -146,6 +146,8 @@ struct ArmsLinks {
     // Whether an item of the arms' item kind that this cabinet's pilot placed stands ready
     // (states 1..3): the vehicle it calls (null: none).
     bool (*vehicle_item_ready)(int arms_id) = nullptr;
+    // Whether field objects may be drawn (a cut-scene may hide them; null: yes).
+    bool (*field_objects_visible)() = nullptr;
 };
 
 void arms_set_links(const ArmsLinks& links);

@@ -941,6 +941,9 @@ void install_arms_links() {
         return w ? int(w->state) : -1;
     };
     arms_sound_set_links(snd);
+    ArmsLinks a = arms_links();
+    a.field_objects_visible = autoscene_objects_visible;  // the strike field's screen effect
+    arms_set_links(a);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
