@@ -61,6 +61,7 @@ bool arms_hit_distance(const Vec3& start, const Vec3& hit, float* out, bool foun
 void arms_dir_from_angles(Vec3& out, float pitch, float yaw, float dp, float dy);
 void arms_random_cone_dir(Vec3& out, float pitch, float yaw, float a);
 void arms_pitch_yaw(const Vec3& d, float& pitch, float& yaw);  // 0, 0 for a zero vector
+bool arms_body_radius_sweep(const Vec3& from, const Vec3& to, float radius, const HandleList4& skip, HitRecord& out);
 
 // ---- firing ----
 void arms_fire_shot(ArmsUnit& unit);
