@@ -182,6 +182,36 @@ float zoom_factor_of(int owner) {
 
 }  // namespace
 
+bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
+    PlayerServices& ps = player_services();
+    const int owner = unit.owner;
+    Vec3 E, P;
+    if (own_view(owner)) {
+        camera_eye(E);
+        float sight[2] = {0, 0};
+        if (!(unit.flags & aflag::ZOOM)) arms_set_sight(sight, false);
+        calc_view_position_scaled({sight[0], sight[1], -range}, P);
+    } else {
+        const PlayerWork* w = ps.get_player_work(owner);
+        Mat4 bone;
+        if (!w || !ps.get_player_bone0_matrix(owner, bone)) return false;
+        E = {bone.m[3], bone.m[7], bone.m[11]};
+        Mat4 rot;
+        mat_identity(rot);
+        mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+        Vec3 wa;
+        mat_transform_dir(rot, {0, 0, -range}, wa);
+        P = vec3_add(E, wa);
+    }
+    HandleList4 skip;
+    handle_list4_init(skip);
+    if (arms_owner_is_player(owner)) handle_list4_add(skip, obj_handle_make(OBJ_KIND_PLAYER, uint32_t(owner)), 0);
+    handle_list4_add(skip, unit.owner_id, 0);
+    HitRecord h;
+    out = arms_ray_test(E, P, h, &skip, 0x62020, unit.owner_id, false, false, 0x62021, nullptr) ? h.point : P;
+    return true;
+}
+
 bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3& start, const Vec3* dir, int owner,
                      uint32_t shooter, const HandleList4& skip, int arms_id, int charge_level) {
     Vec3 T = start;

@@ -553,7 +553,8 @@ void arms_fire_shot(ArmsUnit& unit) {
                 } else if (in(id, {605, 640, 792})) {
                     if (desc.homing_target == OBJ_HANDLE_NONE) {
                         desc.flags |= 0x60000;
-                        desc.target_point = vec3_add(start, vec3_scale(dir, range));
+                        if (!arms_lock_point(unit, range, desc.target_point))
+                            desc.target_point = vec3_add(start, vec3_scale(dir, range));
                     }
                 } else {
                     found = arms_hit_search(hit, 0, 0, range, start, &dir, hit_owner, shooter, unit.exclude, id,

@@ -61,6 +61,9 @@ bool arms_hit_distance(const Vec3& start, const Vec3& hit, float* out, bool foun
 void arms_dir_from_angles(Vec3& out, float pitch, float yaw, float dp, float dy);
 void arms_random_cone_dir(Vec3& out, float pitch, float yaw, float a);
 void arms_pitch_yaw(const Vec3& d, float& pitch, float& yaw);  // 0, 0 for a zero vector
+// The point a lock-point weapon (605, 640, 792) aims at: the owner's view ray of `range`
+// through the sight, ended by what it meets; false when the owner has no view.
+bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out);
 bool arms_body_radius_sweep(const Vec3& from, const Vec3& to, float radius, const HandleList4& skip, HitRecord& out);
 
 // ---- firing ----

@@ -2,6 +2,7 @@
 // a bullet pool, fake player services whose records hand out their assemblies, a muzzle
 // that stands where the test puts it, and the forms the weapon code queues.
 #pragma once
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,15 @@ public:
     bool is_player_in_reaction(PlayerId id) override {
         const PlayerWork* w = get_player_work(id);
         return w && (w->flags & pflag::HERE) && w->reaction_timer2 > 0;
+    }
+    // Robot eyes of players seen from another cabinet (bone 0 translations).
+    std::map<PlayerId, Vec3> bone0_at;
+    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override {
+        auto it = bone0_at.find(id);
+        if (it == bone0_at.end()) return false;
+        mat_identity(out);
+        out.m[3] = it->second.x, out.m[7] = it->second.y, out.m[11] = it->second.z;
+        return true;
     }
     std::vector<PlayerId> vehicle_requests;
     bool player_request_vehicle_state(PlayerId id) override {

@@ -77,6 +77,24 @@ TEST_F(ArmsStage, BeamRadiusSweepTouchesBodiesWithinItsRadius) {
     EXPECT_FALSE(arms_body_radius_sweep({0, 1, 0}, {0, 1, -40}, 0.5f, skip, h));
 }
 
+// A lock-point weapon of a robot seen from another cabinet aims along that robot's view
+// from its eye: the point is what the view meets, or the view's end.
+TEST_F(ArmsStage, LockPointFollowsTheOwnersViewRay) {
+    install_table({{kGun, weapon(1, 10, 1, 60, 0)}});
+    players.records[5].flags |= pflag::ENTERED;
+    ArmsUnit& u = make_unit({kGun}, 5);
+    Vec3 p;
+    EXPECT_FALSE(arms_lock_point(u, 100, p));  // no robot eye: no view
+    players.bone0_at[5] = {0, 1, 0};
+    ASSERT_TRUE(arms_lock_point(u, 100, p));
+    EXPECT_NEAR(p.z, -19.0f, 1e-3f);  // player 3's robot in the way
+    ASSERT_TRUE(arms_lock_point(u, 10, p));
+    EXPECT_NEAR(p.z, -10.0f, 1e-3f);
+    players.records[5].view_angles = {0, 3.14159265f, 0};  // turned round: open ground
+    ASSERT_TRUE(arms_lock_point(u, 100, p));
+    EXPECT_NEAR(p.z, 100.0f, 1e-3f);
+}
+
 TEST_F(ArmsStage, HitDecidingWeaponSendsHitFormsAndMissesSendAShot) {
     ArmsRecord rail = weapon(1, 10, 1, 60, 0x80);  // hits decided at the shot
     install_table({{kRail, rail}});
