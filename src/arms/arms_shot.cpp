@@ -148,7 +148,7 @@ bool markable(uint32_t h, int owner) {
         if (obj_handle_subkind(h) != int32_t(OBJ_SUB_MARKER)) return false;
         // A marker not found reads team -1 and no link, as the original's look-up gave.
         int32_t t = -1;
-        if (o.field_equip && !o.field_equip->marker_team(h, &t)) t = -1;
+        if (!o.field_equip || !o.field_equip->marker_team(h, &t)) t = -1;
         return other_side(t);
     }
     default: return false;
