@@ -36,6 +36,18 @@ struct TargetSet {
 };
 void target_set_init(TargetSet& s);
 
+// A hit descriptor handed with a contact to the hit reactions.
+struct HitDesc {
+    uint8_t flag = 0;
+    int32_t word = 0;
+    uint32_t handle = OBJ_HANDLE_NONE;
+    int32_t words[6] = {0, 0, 0, 0, 0, 0};
+    float scale = 1.0f;
+    int32_t word2 = 0;
+    float scale2 = 1.0f;
+};
+void hit_desc_init(HitDesc& d);
+
 struct ArmsLoadout {
     int32_t arms[6] = {1011, 1011, 1011, 1011, 1011, 1011};
     int32_t count = 0;
@@ -240,6 +252,12 @@ bool arms_unit_alt_fire_active(ArmsUnit* const* holder, int arms_id);
 const ArmsRecord* arms_unit_find_slot_record(ArmsUnit* const* holder, int arms_id);
 const int32_t* arms_unit_level_variant(int index, int row, ArmsUnit* const* holder);
 bool arms_unit_set_link_slot(ArmsUnit* const* holder, int slot);
+// The part actions of a unit's slots (index -1: search slots 0..3, the current one only
+// with include_current): whether a live one has flag 0x400 (0x800), and its handle.
+bool arms_unit_find_part_flag400(ArmsUnit* const* holder, int index, bool include_current, uint32_t* handle);
+bool arms_unit_find_part_flag800(ArmsUnit* const* holder, int index, bool include_current, uint32_t* handle);
+bool arms_unit_mark_part(ArmsUnit* const* holder, int index);        // flag 0x40 on the slot's part
+bool arms_unit_part_call(ArmsUnit* const* holder, int index, bool b);  // shows or hides the slot's part
 void handle_list4_copy(HandleList4& dst, const HandleList4& src);
 bool arms_unit_select_slot_index(ArmsUnit& unit, int index);
 bool arms_unit_switch_type(ArmsUnit& unit, int index, bool silent);

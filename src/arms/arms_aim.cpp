@@ -1,5 +1,6 @@
 // Aim and hit search: from the sight point, a spread offset and a weapon range to a
 // target point, then to the object a projectile hits, through the collision world.
+#include <algorithm>
 #include <cmath>
 
 #include "arms/arms_internal.h"
@@ -7,6 +8,7 @@
 #include "arms/arms_shot.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "base/geom.h"
 #include "base/geom_project.h"
 #include "core/objaccess.h"
 #include "base/numeric.h"
@@ -180,6 +182,36 @@ float zoom_factor_of(int owner) {
 
 }  // namespace
 
+bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
+    PlayerServices& ps = player_services();
+    const int owner = unit.owner;
+    Vec3 E, P;
+    if (own_view(owner)) {
+        camera_eye(E);
+        float sight[2] = {0, 0};
+        if (!(unit.flags & aflag::ZOOM)) arms_set_sight(sight, false);
+        calc_view_position_scaled({sight[0], sight[1], -range}, P);
+    } else {
+        const PlayerWork* w = ps.get_player_work(owner);
+        Mat4 bone;
+        if (!w || !ps.get_player_bone0_matrix(owner, bone)) return false;
+        E = {bone.m[3], bone.m[7], bone.m[11]};
+        Mat4 rot;
+        mat_identity(rot);
+        mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+        Vec3 wa;
+        mat_transform_dir(rot, {0, 0, -range}, wa);
+        P = vec3_add(E, wa);
+    }
+    HandleList4 skip;
+    handle_list4_init(skip);
+    if (arms_owner_is_player(owner)) handle_list4_add(skip, obj_handle_make(OBJ_KIND_PLAYER, uint32_t(owner)), 0);
+    handle_list4_add(skip, unit.owner_id, 0);
+    HitRecord h;
+    out = arms_ray_test(E, P, h, &skip, 0x62020, unit.owner_id, false, false, 0x62021, nullptr) ? h.point : P;
+    return true;
+}
+
 bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3& start, const Vec3* dir, int owner,
                      uint32_t shooter, const HandleList4& skip, int arms_id, int charge_level) {
     Vec3 T = start;
@@ -263,6 +295,61 @@ bool arms_hit_near_muzzle(const ArmsSlot& slot, const Vec3& point) {
 
 namespace {
 
+bool skipped(uint32_t h, const HandleList4& skip) {
+    for (uint32_t i = 0; i < skip.count && i < 4; ++i)
+        if (skip.pairs[i].handle == h) return true;
+    return false;
+}
+
+}  // namespace
+
+// The beam's radius sweep against bodies: the sphere shapes of robots, machines and enemies
+// (the body kinds the beam can touch) met by a sphere of radius r moved from `from` to `to`;
+// the first contact along the way.
+bool arms_body_radius_sweep(const Vec3& from, const Vec3& to, float r, const HandleList4& skip, HitRecord& out) {
+    ColBody* b = nullptr;
+    if (!colworld_first_body(&b)) return false;
+    const Vec3 d = vec3_sub(to, from);
+    const float dd = vec3_dot(d, d);
+    float best = 2.0f;
+    for (; b; b = b->next) {
+        const uint32_t kind = b->owner >> 28;
+        if ((b->flags & COL_DISABLED) || !(kind == 0 || kind == 1 || kind == 11) || skipped(b->owner, skip)) continue;
+        for (int i = 0; i < int(b->shapes.size()); ++i) {
+            Sphere sp;
+            if (!colbody_shape_sphere(b, i, &sp)) continue;
+            const Vec3 c = {sp.x, sp.y, sp.z};
+            const Vec3 f = vec3_sub(from, c);
+            const float R = sp.r + r, cc = vec3_dot(f, f) - R * R;
+            float t;
+            if (cc <= 0) {
+                t = 0;  // starts inside
+            } else {
+                if (dd < 1e-10f) continue;
+                const float bb = vec3_dot(f, d), disc = bb * bb - dd * cc;
+                if (disc < 0 || bb > 0) continue;
+                t = (-bb - std::sqrt(disc)) / dd;
+                if (t > 1) continue;
+            }
+            if (t >= best) continue;
+            best = t;
+            out = HitRecord{};
+            out.handle = b->owner;
+            const ColShape& shape = b->shapes[size_t(i)];
+            if (kind == 0 && shape.tag.kind == 2) out.part = int32_t(shape.tag.a);
+            const Vec3 at = vec3_add(from, vec3_scale(d, t));
+            Vec3 n = vec3_sub(at, c);
+            if (vec3_dot(n, n) > 1e-10f) vec3_normalize(n);
+            else n = {0, 1, 0};
+            out.normal = n;
+            out.point = vec3_sub(at, vec3_scale(n, r));  // the touched surface
+        }
+    }
+    return best <= 1.0f;
+}
+
+namespace {
+
 // The sight search of the beam groups 80 and 98: each muzzle's ray toward the sight point
 // (group 80: two muzzles from the muzzle; group 98: one, along the camera ray from the
 // muzzle's depth). A blocked barrel ends the search with its hit; a hit on the ray becomes
@@ -298,8 +385,27 @@ void beam_sight_search(const ArmsUnit& unit, const ArmsSlot& s, float range, Hit
         } else {
             calc_view_position_scaled({sight[0], sight[1], -range}, end);
         }
+        const float* p = get_arms_params(s.arms_id, arms_uses_alternate(s.arms_id, arms_level_variant(s.charge_level)));
+        const float radius = std::max(0.0f, p[0]);
         HitRecord h;
-        if (arms_ray_test(start, end, h, &skip, 8186, unit.owner_id, false, false, 0x8005, nullptr)) out = h;
+        if (arms_ray_test(start, end, h, &skip, 8186, unit.owner_id, false, false, 0x8005, nullptr)) {
+            out = h;
+            // The sweep stops short of the hit by its own radius.
+            Vec3 ray = vec3_sub(end, start);
+            if (vec3_dot(ray, ray) > 1e-10f) vec3_normalize(ray);
+            end = vec3_sub(h.point, vec3_scale(ray, radius));
+        }
+        HitRecord body;
+        if (arms_body_radius_sweep(M, end, radius, skip, body)) {
+            out = body;
+            break;
+        }
+        if (hit_is_target(out) && arms_hit_near_muzzle(probe, out.point)) {
+            const Vec3 fwd = {mm.m[2], mm.m[6], mm.m[10]};
+            const int view_owner = (unit.flags & aflag::FOR_OWNER) ? unit.owner : -1;
+            arms_hit_search(out, 0, 0, range, M, &fwd, view_owner, unit.owner_id, unit.exclude, s.arms_id,
+                            s.charge_level);
+        }
         if (mz.count >= 2) muzzle_advance(mz);
     }
     if ((out.handle >> 28) == 1 && obj_handle_team(out.handle) == player_services().get_player_team(unit.owner))

@@ -128,6 +128,8 @@ struct ArmsLinks {
     bool (*atob_link_add)(uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                           int w2) = nullptr;
     int (*atob_link_count)(int kind, uint32_t target, uint32_t source) = nullptr;
+    // Removes a target's links of a kind from a source (false without the task).
+    bool (*atob_link_remove)(uint32_t target, uint32_t source, int kind) = nullptr;
     // The machine on the sight ray of an owner (sight point in pixels from the screen
     // centre, view depth): its index (-1 none) and position.
     int (*machine_find_on_sight)(int owner, const float sight[2], float depth, Vec3& pos) = nullptr;
@@ -141,6 +143,11 @@ struct ArmsLinks {
     bool (*placed_objects)(int pilot, int arms_id, int group) = nullptr;
     bool (*ground_lock_point)(int pilot, Vec3& out) = nullptr;
     bool (*enemy_alive)(uint32_t handle) = nullptr;
+    // Whether an item of the arms' item kind that this cabinet's pilot placed stands ready
+    // (states 1..3): the vehicle it calls (null: none).
+    bool (*vehicle_item_ready)(int arms_id) = nullptr;
+    // Whether field objects may be drawn (a cut-scene may hide them; null: yes).
+    bool (*field_objects_visible)() = nullptr;
 };
 
 void arms_set_links(const ArmsLinks& links);

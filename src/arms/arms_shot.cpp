@@ -14,6 +14,9 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/frametiming.h"
+#include "core/objaccess.h"
+#include "core/objowner_seam.h"
+#include "enemy/enemy_id_fields.h"
 #include "gamenet/net_session.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
@@ -94,6 +97,87 @@ void arms_shooter_reaction(const ArmsSlot& slot, uint32_t shooter) {
     const uint32_t kind = shooter >> 28;
     if (kind == 1 || kind == 2) return;  // vehicles and items react through their owners
     if (arms_links().part_shoot) arms_links().part_shoot(slot.model, slot.arms_id == 605 ? 0 : slot.muzzle.current);
+}
+
+namespace {
+
+bool rule_friendly_fire() { return arms_links().friendly_fire && arms_links().friendly_fire(); }
+
+// Whether a hit of the owner's marking weapon marks the target.
+bool markable(uint32_t h, int owner) {
+    PlayerServices& ps = player_services();
+    const int team = ps.get_player_team(owner);
+    const bool ff = rule_friendly_fire();
+    auto other_side = [&](int t) { return ff || t != team; };
+    const ObjOwners& o = objhandle_owners();
+    switch (h >> 28) {
+    case OBJ_KIND_PLAYER: {
+        const int target = obj_handle_index(h);
+        const PlayerWork* w = target >= 0 && target < 24 ? ps.get_player_work(target) : nullptr;
+        return w && !ps.is_player_in_reaction(target) && (w->flags2 & 0x200000u) && !ps.is_same_team(owner, target);
+    }
+    case OBJ_KIND_MACHINE: {
+        static constexpr int kClass[11] = {0, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1};
+        const int type = int8_t((h >> 12) & 0xFFu);
+        if (type < 0 || type > 10 || (kClass[type] != 1 && kClass[type] != 2)) return false;
+        float life = 0;
+        int cls = 0;
+        if (!arms_links().machine_state || !arms_links().machine_state(h, life, cls) || !(life > 0)) return false;
+        return other_side(obj_handle_team(h));
+    }
+    case OBJ_KIND_ITEM: {
+        // The placing player is the key's owner code; codes above 23 are not players.
+        const int placer = int((h >> 22) & 0x3Fu);
+        return ff || placer > 23 || !ps.is_same_team(owner, placer);
+    }
+    case OBJ_KIND_FIELD_OBJECT: {
+        AetherRecord rec{};
+        if (!o.objectives || !o.objectives->aether_find(h, &rec)) return false;
+        const int st = rec.kind & 0xFF;
+        if (st == 4 || st == 5 || st >= 8 || !(rec.life > 0)) return false;
+        return other_side(rec.team);
+    }
+    case OBJ_KIND_CONTROL_POINT_BASE: {
+        Vec3 p{};
+        const int index = obj_handle_index(h);
+        if (!o.objectives || !o.objectives->ctpt_get_point(index, &p)) return false;
+        return other_side(o.objectives->ctpt_get_point_info(index));
+    }
+    case OBJ_KIND_ENEMY: return ene_get_kind_category(int32_t(h)) != 2;
+    case OBJ_KIND_COMPOSITE: {
+        if (obj_handle_subkind(h) != int32_t(OBJ_SUB_MARKER)) return false;
+        // A marker not found reads team -1 and no link, as the original's look-up gave.
+        int32_t t = -1;
+        if (!o.field_equip || !o.field_equip->marker_team(h, &t)) t = -1;
+        return other_side(t);
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit) {
+    if (!unit.current) return;
+    ArmsSlot& slot = *unit.current;
+    if (arms_slot_group(slot) != 95) return;
+    // The parameters of the shot being fired: those of the level it was fired at.
+    const int level = arms_level_variant(slot.charge_level);
+    const float* params = get_arms_params(slot.arms_id, arms_uses_alternate(slot.arms_id, level));
+    slot.charge_level = 0;
+    if (hit.handle == OBJ_HANDLE_NONE || !markable(hit.handle, unit.owner)) return;
+    const ArmsLinks& l = arms_links();
+    const uint32_t shooter = unit.owner_id;
+    const int count = l.atob_link_count ? l.atob_link_count(1, hit.handle, shooter) : 0;
+    if (params[0] <= float(count + 1)) {
+        slot.charge_level = 3;
+        desc.flags |= 0x200000u;
+        desc.spare = hit.handle;
+        if (l.atob_link_remove) l.atob_link_remove(hit.handle, shooter, 1);
+    } else {
+        slot.charge_level = 2;
+        if (l.atob_link_add) l.atob_link_add(hit.handle, shooter, 1, params[2] * kFrameRate, slot.arms_id, 0, 0, 0);
+    }
 }
 
 void arms_queue_form(AbstractNetForm& form, int owner) {
@@ -469,7 +553,8 @@ void arms_fire_shot(ArmsUnit& unit) {
                 } else if (in(id, {605, 640, 792})) {
                     if (desc.homing_target == OBJ_HANDLE_NONE) {
                         desc.flags |= 0x60000;
-                        desc.target_point = vec3_add(start, vec3_scale(dir, range));
+                        if (!arms_lock_point(unit, range, desc.target_point))
+                            desc.target_point = vec3_add(start, vec3_scale(dir, range));
                     }
                 } else {
                     found = arms_hit_search(hit, 0, 0, range, start, &dir, hit_owner, shooter, unit.exclude, id,
@@ -502,6 +587,7 @@ void arms_fire_shot(ArmsUnit& unit) {
                 unit.burst_dir = dir;
                 reuse = true;
             }
+            arms_mark_hit(unit, desc, hit);
             float v = arms_bullet_speed(desc.kind, dir, owner, rec.bullet_speed);
             float bonus = 0;
             if (arms_uses_speed_bonus(id) && !arms_owner_is_master(owner))

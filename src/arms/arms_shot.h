@@ -61,6 +61,10 @@ bool arms_hit_distance(const Vec3& start, const Vec3& hit, float* out, bool foun
 void arms_dir_from_angles(Vec3& out, float pitch, float yaw, float dp, float dy);
 void arms_random_cone_dir(Vec3& out, float pitch, float yaw, float a);
 void arms_pitch_yaw(const Vec3& d, float& pitch, float& yaw);  // 0, 0 for a zero vector
+// The point a lock-point weapon (605, 640, 792) aims at: the owner's view ray of `range`
+// through the sight, ended by what it meets; false when the owner has no view.
+bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out);
+bool arms_body_radius_sweep(const Vec3& from, const Vec3& to, float radius, const HandleList4& skip, HitRecord& out);
 
 // ---- firing ----
 void arms_fire_shot(ArmsUnit& unit);
@@ -68,6 +72,10 @@ int arms_pick_target(const TargetSet& targets, const MuzzleRef& muzzle);
 float arms_bullet_speed(int kind, const Vec3& dir, int owner, float speed);
 bool arms_uses_speed_bonus(int arms_id);
 void arms_shooter_reaction(const ArmsSlot& slot, uint32_t shooter);
+struct BulletDesc;
+// The marking weapons (group 95): a hit on a markable target leaves a link of the shooter
+// on it; the hit that completes the marks sets the slot's level 3 and flags the bullet.
+void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit);
 uint32_t arms_next_projectile_id(int owner);
 
 // ---- damage and forms ----

@@ -20,6 +20,7 @@
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/light_efc.h"
 
 namespace {
 
@@ -807,6 +808,56 @@ bool arms_remote_fire(ArmsUnit& u) {
     return true;
 }
 
+// The task's display and guide objects go with the task: the display is destroyed and a
+// guide still shown is taken down.
+void arms_hud_state_release(ArmsTaskWork& w) {
+    arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&w.disp));
+    if (L().trajectory_guide && (w.guide_floats[0] != 0 || w.guide_words[0] != 0))
+        L().trajectory_guide(false, nullptr, 0, 0);
+    w.guide_floats[0] = w.guide_floats[1] = 0;
+    for (int32_t& x : w.guide_words) x = 0;
+    w.guide_float = 0;
+}
+
+namespace {
+
+// The guide's impact scan: at most two segments of the flight are tested a frame, walking
+// on from the last one; a hit marks the spot with an impact light and holds the scan for 30
+// frames. Scan index: the guide's fourth word; marker timer: its spare float.
+void guide_impact_scan(const ArmsUnit& u, ArmsTaskWork& w, const Vec3& M, const Vec3 (&pts)[30]) {
+    int32_t& scan = w.guide_words[3];
+    float& marker = w.guide_float;
+    int tested = 0;
+    for (int i = 0; i < 30 && colworld(); ++i) {
+        if (i != scan || tested >= 2 || marker >= 0.00001f) continue;
+        ++scan;
+        ++tested;
+        ColIgnoreList skip;
+        skip.count = 1;
+        skip.items[0] = {u.owner_id, 0};
+        colquery_set_ignore_list(&skip);
+        Vec3 hit{};
+        if (colquery_line({i == 0 ? M : pts[i - 1], 0.0f, pts[i]}, &hit) > 0) {
+            scan = 0;
+            marker = 30.0f;
+            LightEfcRequest q{};
+            q.flags = 1u << 14;
+            q.def_id = -1;
+            q.weapon_kind = u.current ? u.current->arms_id : -1;
+            q.variant = 2;  // an impact light
+            q.position[0] = hit.x, q.position[1] = hit.y, q.position[2] = hit.z;
+            q.direction[2] = 1.0f;
+            q.intensity = 1.0f;
+            light_efc_start(q, nullptr, 0);
+            break;
+        }
+    }
+    if (scan > 29) scan = 0;
+    if (marker > 0.00001f) marker = std::max(0.0f, marker - arms_dt());
+}
+
+}  // namespace
+
 // The guide of a group-41 shot: thirty points of the predicted flight, handed to the
 // model code that draws the line and dots.
 void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
@@ -842,6 +893,7 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     const Vec3 accel = {0, r.params[0] * BULLET_GRAVITY, 0};
     Vec3 pts[30];
     for (int i = 0; i < 30; ++i) ballistic_position(accel, vec3_scale(D, v), M, float(i) * step, &pts[i], nullptr);
+    guide_impact_scan(u, w, M, pts);
     const float f = std::fmod(w.guide_floats[1], 20.0f);
     const float bright = (std::sin(f * 0.05f * 3.14159265f) + 1.0f) * 0.5f * w.guide_floats[0] * 0.05f;
     if (L().trajectory_guide) L().trajectory_guide(true, pts, 30, bright);

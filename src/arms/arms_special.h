@@ -44,5 +44,6 @@ bool arms_unit_fire_area(ArmsUnit& unit, const Vec3& point);
 bool arms_is_strike_group(int arms_id);
 bool arms_is_notice_group(int arms_id);
 void arms_trajectory_guide(ArmsUnit& unit, ArmsTaskWork& work);
+void arms_hud_state_release(ArmsTaskWork& work);  // the display and the guide objects
 // The ground below a point (a field line down by 9999 from 100 above); false: none.
 bool arms_ground_below(const Vec3& p, float& y);

@@ -8,6 +8,7 @@
 #include "arms/arms_internal.h"
 #include "arms/arms_links.h"
 #include "arms/arms_shot.h"
+#include "arms/arms_sound.h"
 #include "arms/arms_special.h"
 #include "arms/armstable.h"
 #include "base/task.h"
@@ -95,8 +96,8 @@ void arms_task_update(void* w) {
 
 void arms_task_exit(void* w) {
     auto* work = static_cast<ArmsTaskWork*>(w);
-    work->aim = ArmsAimBlock{};
-    arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&work->disp));
+    arms_sight_reset(work->aim);  // held sight sounds are released, not dropped
+    arms_hud_state_release(*work);
     if (g_orphan == work->units) g_orphan = nullptr;
     destroy_list(work->units);
     work->hud_unit = work->hud_unit2 = work->aux_unit = nullptr;

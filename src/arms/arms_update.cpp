@@ -11,6 +11,8 @@
 #include "arms/arms_special.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "model/robact.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -179,7 +181,16 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
             arms_fire_shot(u);
         } else if (g == 91) {
             bool pay = true;
-            if (id >= 782 && id <= 784) pay = false;  // the field gauge belongs to the player code
+            if (id >= 782 && id <= 784) {
+                // Paid from the owner's field gauge; a refused cost fires nothing.
+                PlayerServices& ps = player_services();
+                RobotAssembly a;
+                ps.robot_assembly_reset(a);
+                const RobotAssembly* got = ps.get_player_assembly(u.owner, &a);
+                pay = ps.player_drain_field_gauge(u.owner, got ? got->field_fire_cost : 0.0f);
+                if (pay)
+                    if (RobModel* m = ps.get_player_robot(u.owner)) m->flags |= 0x20000000u;
+            }
             if (pay) arms_fire_shot(u);
         } else {
             behave(ArmsBehaviour::MeleeResolve, u);
@@ -238,9 +249,12 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
         }
         break;
     case 21:
-        if (g == 73 && s.mode == 3)
-            t = false;  // the vehicle call belongs to the item code
-        else
+        if (g == 73 && s.mode == 3) {
+            // Calling the vehicle: a ready item of the pilot's turns the owner to state 20.
+            if (arms_links().vehicle_item_ready && arms_links().vehicle_item_ready(id))
+                player_services().player_request_vehicle_state(u.owner);
+            t = false;
+        } else
             arms_request_deploy(u);
         break;
     default:
@@ -419,6 +433,68 @@ bool arms_unit_set_link_slot(ArmsUnit* const* h, int slot) {
     (*h)->link_slot = slot;
     return true;
 }
+
+namespace {
+
+// The slot's part action when it is live (flag 0x1), else null.
+RobPartAction* live_part(const ArmsSlot& s) {
+    RobPartAction* a = s.model ? rob_act_get(s.model) : nullptr;
+    return a && (a->flags & RA_IN_USE) ? a : nullptr;
+}
+
+ArmsSlot* holder_slot(ArmsUnit* const* h, int index) {
+    if (!h || !*h) return nullptr;
+    ArmsUnit& u = **h;
+    if (index == -1) index = u.current_slot;
+    if (index < 0 || index >= u.slot_count || index >= ARMS_UNIT_SLOTS) return nullptr;
+    return &u.slots[index];
+}
+
+bool find_part_flag(ArmsUnit* const* h, int index, bool include_current, uint32_t bit, uint32_t* handle) {
+    if (handle) *handle = 0;
+    if (!h || !*h) return false;
+    const ArmsUnit& u = **h;
+    auto test = [&](int i) {
+        const RobPartAction* a = live_part(u.slots[i]);
+        if (!a || !(a->flags & bit)) return false;
+        if (handle) *handle = u.slots[i].model;
+        return true;
+    };
+    if (index == -1) {
+        for (int i = 0; i < 4 && i < u.slot_count; ++i)
+            if ((include_current || i != u.current_slot) && test(i)) return true;
+        return false;
+    }
+    if (index < 0 || index >= u.slot_count || index >= ARMS_UNIT_SLOTS) return false;
+    if (index == u.current_slot && !include_current) return false;
+    return test(index);
+}
+
+}  // namespace
+
+bool arms_unit_find_part_flag400(ArmsUnit* const* h, int index, bool include_current, uint32_t* handle) {
+    return find_part_flag(h, index, include_current, RA_HELD, handle);
+}
+bool arms_unit_find_part_flag800(ArmsUnit* const* h, int index, bool include_current, uint32_t* handle) {
+    return find_part_flag(h, index, include_current, RA_SETUP, handle);
+}
+
+bool arms_unit_mark_part(ArmsUnit* const* h, int index) {
+    const ArmsSlot* s = holder_slot(h, index);
+    RobPartAction* a = s ? live_part(*s) : nullptr;
+    if (!a) return false;
+    a->flags |= RA_SETUP_REQ;
+    return true;
+}
+
+bool arms_unit_part_call(ArmsUnit* const* h, int index, bool b) {
+    const ArmsSlot* s = holder_slot(h, index);
+    if (!s || !s->model) return false;
+    rob_act_set_visible(s->model, b);
+    return true;
+}
+
+void hit_desc_init(HitDesc& d) { d = HitDesc{}; }
 
 void handle_list4_copy(HandleList4& dst, const HandleList4& src) {
     dst = src;

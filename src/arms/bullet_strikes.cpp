@@ -17,6 +17,7 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
+#include "stage/scnenv_data.h"
 
 namespace {
 
@@ -632,6 +633,21 @@ float field_reach(const BulletWork& b) {
     return H + (R - H) * k;
 }
 
+// The scene's screen effect of a strike field (kind 10): the approach strength grades the
+// screen as the field comes near the eye, the inside strength blurs it while the eye is
+// within the field.
+void field_screen_effect(const BulletWork& b) {
+    if (arms_links().field_objects_visible && !arms_links().field_objects_visible()) return;
+    const bool live = b.phase >= 2 && b.phase <= 5;
+    if (live) scrfx_request(10);
+    const float fade = (b.phase == 4 || b.phase == 5) ? b.fade : 1.0f;
+    Vec3 eye;
+    if (!camera_eye(eye)) eye = {0, 0, 0};
+    const float approach = live ? std::clamp(1.0f - 0.002f * len(vec3_sub(eye, b.pos)), 0.0f, 1.0f) * fade : 0.0f;
+    const bool inside = b.phase >= 3 && b.phase <= 5 && len(vec3_sub(eye, b.d.target_point)) <= b.field_size;
+    scrfx_set_impact(b.d.target_point, inside ? fade : 0.0f, approach);
+}
+
 void field_update(BulletWork& b, BulletPool&) {
     const float* p = bparams(b);
     if (b.state & bstate::END) {
@@ -717,6 +733,7 @@ void field_update(BulletWork& b, BulletPool&) {
             return;
         }
     }
+    field_screen_effect(b);
     Vec3 eye;
     if ((b.phase == 3 || b.phase == 5) && b.sound && camera_eye(eye)) {
         const Vec3 off = vec3_sub(eye, b.d.target_point);

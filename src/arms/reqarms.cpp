@@ -15,6 +15,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/objaccess.h"
+#include "core/gameflow.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
@@ -256,7 +257,7 @@ bool reqarms_setup(ReqArmsWork* o, int arms_id) {
     o->active_limit = p[7] > 0 ? p[7] : 20.0f;
     o->gauge_scale = p[6] > 0 ? p[6] : 1.0f;
     const int kind = ps().battle_kind();
-    if (kind == 5 || kind == 6) o->gauge_scale *= 0.4f;
+    if (kind == 5 || kind == 6 || is_coop_battle()) o->gauge_scale *= 0.4f;
     o->flags |= rqflag::ACTIVE;
     o->state = 0;
     o->active_time = 0;

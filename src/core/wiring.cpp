@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -198,6 +199,7 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "arms/arms_links.h"
+#include "arms/arms_sound.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
@@ -211,6 +213,7 @@
 #include "field/field_links.h"
 #include "field/field_services_adapters.h"
 #include "field/item.h"
+#include "field/item_table.h"
 #include "field/machine.h"
 #include "field/happening.h"
 #include "field/marker.h"
@@ -979,6 +982,19 @@ void install_arms_links() {
         arms_unit_slot_part_setup(slot, &u, flag, seconds);
     };
     robmotion_set_arms_parts(parts);
+    // Arms sounds: silent while a cut-scene plays; the zoom motor follows the camera's zoom,
+    // the sight's display bit 0x40 its mode word.
+    ArmsSoundLinks snd;
+    snd.cutscene_playing = autoscene_is_playing;
+    snd.camera_zoom = cmac_zoom_factor;
+    snd.camera_mode = [] {
+        const CmacWork* w = cmac_work();
+        return w ? int(w->state) : -1;
+    };
+    arms_sound_set_links(snd);
+    ArmsLinks a = arms_links();
+    a.field_objects_visible = autoscene_objects_visible;  // the strike field's screen effect
+    arms_set_links(a);
 }
 
 // The followed robot's view values from its controller: where it stands, the weapon in
@@ -1226,8 +1242,50 @@ void install_field_links() {
     colworld_set_owners(field_collision_owners());  // ignore modes: who placed an item
     ArmsLinks a = arms_links();
     field_fill_arms_links(a);
+    // The marking and link weapons ask a machine's life ratio and type class.
+    a.machine_state = [](uint32_t handle, float& life_ratio, int& type_class) {
+        FieldEquipmentServices& f = field_equipment_services();
+        Handle h{};
+        if (!f.machine_find(Key(handle), h)) return false;
+        life_ratio = f.machine_get_life_ratio(h);
+        type_class = f.machine_type_class(Key(handle));
+        return true;
+    };
+    // The vehicle call of group-73 arms: a live item of the arms' item kind placed by this
+    // cabinet's pilot, in states 1..3.
+    a.vehicle_item_ready = [](int arms_id) {
+        struct Ctx {
+            int kind;
+            bool found;
+        } c{item_kind_of_arms(arms_id), false};
+        if (c.kind < 0) return false;
+        item_for_each(
+            [](ItemWork& it, void* u) {
+                auto* x = static_cast<Ctx*>(u);
+                if (!(it.flags & IF_LIVE) || (it.flags & IF_DEAD) || it.kind != x->kind) return true;
+                if (!player_services().is_local_player(it.owner) || it.state < 1 || it.state > 3) return true;
+                x->found = true;
+                return false;
+            },
+            &c);
+        return c.found;
+    };
+    // The friendly-fire bit: bit 0 of the current rule's flag word.
+    a.friendly_fire = [] {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return (r.flags & 1u) != 0;
+    };
     a.object_hit = [](const BulletObjectHit& h) {
-        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;  // composites: not built
+        if (h.kind == 12) {
+            // Composites: only markers (sub-kind 0) take bullet damage, the arms value for
+            // target kind 0 times the multiplier, whole.
+            if (obj_handle_subkind(h.key) != int32_t(OBJ_SUB_MARKER) || !std::isfinite(h.multiplier)) return;
+            const float dmg = float(int(float(get_arms_param_value(h.arms_id, h.owner, 0, h.alt)) * h.multiplier));
+            marker_apply_damage(h.key, dmg, h.owner, h.source, false, false);
+            return;
+        }
+        if (h.kind != 1 && h.kind != 2 && h.kind != 3 && h.kind != 8) return;
         HitArgs args;
         args.alt = h.alt;
         args.owner = h.owner;
@@ -2193,6 +2251,9 @@ void install_attract_links() {
     };
     a.atob_link_count = [](int kind, uint32_t target, uint32_t source) {
         return atob_count(kind, int32_t(target), int32_t(source));
+    };
+    a.atob_link_remove = [](uint32_t target, uint32_t source, int kind) {
+        return atob_remove(int32_t(target), int32_t(source), kind);
     };
     arms_set_links(a);
 }

@@ -186,6 +186,9 @@ public:
     virtual bool player_apply_arms_effect(PlayerId, int arms) = 0;
     virtual void start_player_reaction(PlayerId, bool strong, bool add_only) = 0;
     virtual void player_set_reaction(PlayerId, int row) = 0;
+    virtual bool is_player_in_reaction(PlayerId) = 0;
+    virtual bool player_drain_field_gauge(PlayerId, float amount) = 0;  // true when drained
+    virtual bool player_request_vehicle_state(PlayerId) = 0;             // true when requested
     virtual bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                                      bool notify) = 0;
     virtual bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) = 0;

@@ -82,6 +82,9 @@ public:
     bool get_player_bone2_matrix(PlayerId, Mat4&) override { return false; }
     bool get_player_model_matrix(PlayerId, Mat4&) override { return false; }
     RobModel* get_player_robot(PlayerId) override { return nullptr; }
+    bool is_player_in_reaction(PlayerId) override { return false; }
+    bool player_drain_field_gauge(PlayerId, float) override { return false; }
+    bool player_request_vehicle_state(PlayerId) override { return false; }
     int get_player_model_variant(PlayerId) override { return 0; }
     const RobParam* get_player_robot_params(PlayerId) override { return nullptr; }
     const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly*) override { return nullptr; }

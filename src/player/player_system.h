@@ -229,10 +229,10 @@ public:
     void player_set_target_handle(PlayerId id, int number, int kind);
     int player_nearest_locker(const PlayerWork& w);
     int pick_team_mate_lowest(PlayerId id);
-    bool player_drain_field_gauge(PlayerId id, float amount);
+    bool player_drain_field_gauge(PlayerId id, float amount) override;
     bool is_player_flag13_active(PlayerId id);
-    bool is_player_in_reaction(PlayerId id);
-    bool player_request_vehicle_state(PlayerId id);
+    bool is_player_in_reaction(PlayerId id) override;
+    bool player_request_vehicle_state(PlayerId id) override;
     bool set_local_player_flag3_bit1(bool on);
     float get_local_player_gauge_ratio();
     int get_local_player_counter();

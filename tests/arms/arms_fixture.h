@@ -2,6 +2,7 @@
 // a bullet pool, fake player services whose records hand out their assemblies, a muzzle
 // that stands where the test puts it, and the forms the weapon code queues.
 #pragma once
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,6 +27,31 @@ public:
         if (!w) return nullptr;
         if (out) *out = w->assembly;
         return out ? out : &w->assembly;
+    }
+    bool is_player_in_reaction(PlayerId id) override {
+        const PlayerWork* w = get_player_work(id);
+        return w && (w->flags & pflag::HERE) && w->reaction_timer2 > 0;
+    }
+    // Robot eyes of players seen from another cabinet (bone 0 translations).
+    std::map<PlayerId, Vec3> bone0_at;
+    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override {
+        auto it = bone0_at.find(id);
+        if (it == bone0_at.end()) return false;
+        mat_identity(out);
+        out.m[3] = it->second.x, out.m[7] = it->second.y, out.m[11] = it->second.z;
+        return true;
+    }
+    std::vector<PlayerId> vehicle_requests;
+    bool player_request_vehicle_state(PlayerId id) override {
+        vehicle_requests.push_back(id);
+        return true;
+    }
+    // The player code's rule: a positive gauge of a player simulated here pays.
+    bool player_drain_field_gauge(PlayerId id, float amount) override {
+        PlayerWork* w = get_player_work(id);
+        if (!w || !(w->flags & pflag::HERE) || !(w->field_gauge > 0.0f)) return false;
+        w->field_gauge -= amount > 0 ? amount : 0.0f;
+        return true;
     }
 };
 

@@ -44,6 +44,57 @@ TEST_F(ArmsStage, HitSearchFindsWallsAndTargets) {
     EXPECT_EQ(d, 100000.0f);
 }
 
+// The beam's radius sweep meets a robot that a thin line passes by, and only the robot:
+// the field around it is not a body.
+TEST_F(ArmsStage, BeamRadiusSweepTouchesBodiesWithinItsRadius) {
+    const HandleList4 none{0, {{OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}, {OBJ_HANDLE_NONE, 0}}};
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        float radius;
+        bool hit;
+        float z;  // of the touched surface
+    } cases[] = {
+        {"straight at it", {0, 1, 0}, {0, 1, -40}, 0.5f, true, -19.0f},
+        {"passing 2.5 off, radius 1", {2.5f, 1, 0}, {2.5f, 1, -40}, 1.0f, false, 0},
+        // Centre contact at z -20 + sqrt(9 - 6.25); the surface a third of the way back.
+        {"passing 2.5 off, radius 2", {2.5f, 1, 0}, {2.5f, 1, -40}, 2.0f, true, -20.0f + 1.6583f / 3.0f},
+        {"stopping short", {0, 1, 0}, {0, 1, -17}, 0.5f, false, 0},
+        {"starting inside", {0, 1, -19.5f}, {0, 1, -40}, 0.5f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HitRecord h;
+        EXPECT_EQ(arms_body_radius_sweep(c.from, c.to, c.radius, none, h), c.hit);
+        if (!c.hit) continue;
+        EXPECT_EQ(h.handle, obj_handle_make(OBJ_KIND_PLAYER, 3));
+        if (c.from.z < -19.0f) continue;  // inside: the contact is the start
+        EXPECT_NEAR(h.point.z, c.z, 1e-3f);
+    }
+    HandleList4 skip = none;
+    handle_list4_add(skip, obj_handle_make(OBJ_KIND_PLAYER, 3), 0);
+    HitRecord h;
+    EXPECT_FALSE(arms_body_radius_sweep({0, 1, 0}, {0, 1, -40}, 0.5f, skip, h));
+}
+
+// A lock-point weapon of a robot seen from another cabinet aims along that robot's view
+// from its eye: the point is what the view meets, or the view's end.
+TEST_F(ArmsStage, LockPointFollowsTheOwnersViewRay) {
+    install_table({{kGun, weapon(1, 10, 1, 60, 0)}});
+    players.records[5].flags |= pflag::ENTERED;
+    ArmsUnit& u = make_unit({kGun}, 5);
+    Vec3 p;
+    EXPECT_FALSE(arms_lock_point(u, 100, p));  // no robot eye: no view
+    players.bone0_at[5] = {0, 1, 0};
+    ASSERT_TRUE(arms_lock_point(u, 100, p));
+    EXPECT_NEAR(p.z, -19.0f, 1e-3f);  // player 3's robot in the way
+    ASSERT_TRUE(arms_lock_point(u, 10, p));
+    EXPECT_NEAR(p.z, -10.0f, 1e-3f);
+    players.records[5].view_angles = {0, 3.14159265f, 0};  // turned round: open ground
+    ASSERT_TRUE(arms_lock_point(u, 100, p));
+    EXPECT_NEAR(p.z, 100.0f, 1e-3f);
+}
+
 TEST_F(ArmsStage, HitDecidingWeaponSendsHitFormsAndMissesSendAShot) {
     ArmsRecord rail = weapon(1, 10, 1, 60, 0x80);  // hits decided at the shot
     install_table({{kRail, rail}});

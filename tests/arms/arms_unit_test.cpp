@@ -150,6 +150,53 @@ TEST_F(ArmsTask, EachWeaponKindFiresByItsTable) {
     EXPECT_TRUE(arms_unit_can_fire(h));
 }
 
+// Field-gauge arms (782..784) fire only when the owner's gauge pays their cost; other
+// arms of the group fire at once.
+TEST_F(ArmsTask, FieldGaugeArmsFireOnlyWhenTheGaugePays) {
+    install_table({{782, weapon(0, 10, 1, 600, 0, 91)}, {785, weapon(0, 10, 1, 600, 0, 91)}});
+    players.records[0].assembly.field_fire_cost = 4.0f;
+    struct Case {
+        const char* what;
+        int arms;
+        float gauge, gauge_after;
+        int shots;
+    } cases[] = {
+        {"gauge pays", 782, 10.0f, 6.0f, 1},
+        {"empty gauge", 782, 0.0f, 0.0f, 0},
+        {"not a gauge weapon", 785, 0.0f, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (unit) arms_unit_destroy(&unit);
+        players.records[0].field_gauge = c.gauge;
+        ArmsUnit& u = make_unit({c.arms});
+        const int before = u.current->rounds;
+        fire(u, true);
+        frame();
+        EXPECT_EQ(before - u.current->rounds, c.shots);
+        EXPECT_FLOAT_EQ(players.records[0].field_gauge, c.gauge_after);
+    }
+}
+
+// A deployed vehicle-calling arms (group 73 in mode 3) asks for the vehicle state only while
+// one of the pilot's items of its kind stands ready; it never starts a shot.
+TEST_F(ArmsTask, VehicleCallNeedsAReadyItem) {
+    install_table({{40, weapon(21, 1, 0, 60, 0, 73)}});
+    static bool ready = false;
+    ArmsLinks l = arms_links();
+    l.vehicle_item_ready = [](int arms_id) { return arms_id == 40 && ready; };
+    arms_set_links(l);
+    ArmsUnit& u = make_unit({40});
+    u.current->mode = 3;
+    ready = false;
+    EXPECT_FALSE(arms_unit_dispatch_fire(u));
+    EXPECT_TRUE(players.vehicle_requests.empty());
+    ready = true;
+    EXPECT_FALSE(arms_unit_dispatch_fire(u));
+    ASSERT_EQ(players.vehicle_requests.size(), 1u);
+    EXPECT_EQ(players.vehicle_requests[0], 0);
+}
+
 TEST_F(ArmsTask, ReloadsFromSpareMagazinesAndStopsWhenDry) {
     ArmsRecord r = weapon(1, 3, 1, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD);
     r.reload_time = 0.5f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arms_stage.h"
+#include "stage/scnenv_data.h"
 #include "base/quat.h"
 #include "fake_objowner.h"
 #include "model/robbody.h"
@@ -129,6 +130,55 @@ TEST_F(BulletField, StrikeFieldReachesInsideItsRadiusOnly) {
     EXPECT_TRUE(b->state & bstate::LIVE);
     for (int i = 0; i < 40; ++i) step();
     EXPECT_FALSE(b->state & bstate::LIVE);
+}
+
+// A landed strike field feeds the scene's screen effect (kind 10): the nearer the eye, the
+// stronger; nothing while field objects are hidden.
+TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
+    ArmsRecord f = weapon(1, 1, 0, 60, 0);
+    f.params[2] = 0.2f, f.params[3] = 0.2f, f.params[4] = 1.0f, f.params[7] = 5.0f;
+    f.value_a = 11.0f;
+    install_table({{kField, f}});
+    static Vec3 eye{0, 1, -5};
+    static bool visible = true;
+    ArmsLinks l = arms_links();
+    l.camera_eye = [](Vec3& out) {
+        out = eye;
+        return true;
+    };
+    l.field_objects_visible = [] { return visible; };
+    arms_set_links(l);
+    BulletDesc d = desc(13, kField, 0, {0, 1, -5}, {0, 1, 0}, 30.0f);
+    d.target_point = {0, 0, -5};
+    BulletWork* b = bullet_spawn(d);
+    ASSERT_NE(b, nullptr);
+    scrfx_reset();
+    for (int i = 0; i < 200 && b->phase != 3; ++i) step();
+    ASSERT_EQ(b->phase, 3);
+    struct Case {
+        const char* what;
+        Vec3 eye;
+        bool visible;
+        int kind;
+        float level;  // 1 - the approach strength
+    } cases[] = {
+        {"eye at the field", {0, 1, -5}, true, 10, 0.01f},
+        {"eye 250 away", {0, 0, 245}, true, 10, 0.5f},
+        {"eye beyond 500", {0, 0, 600}, true, 10, 1.0f},
+        {"field objects hidden", {0, 1, -5}, false, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eye = c.eye;
+        visible = c.visible;
+        step();
+        scrfx_update();
+        EXPECT_EQ(scrfx_current_kind(), c.kind);
+        if (c.kind == 10) {
+            EXPECT_NEAR(scrfx_level(), c.level, 0.01f);
+        }
+    }
+    scrfx_reset();
 }
 
 TEST_F(BulletField, AirStrikeClimbsThenLandsOnItsPoint) {

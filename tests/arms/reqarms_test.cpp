@@ -3,6 +3,7 @@
 // has left.
 #include "arms/reqarms.h"
 #include "arms_fixture.h"
+#include "core/gameflow.h"
 
 namespace {
 
@@ -65,6 +66,18 @@ TEST_F(ReqArms, SetUpNeedsARequestedArms) {
     ASSERT_TRUE(reqarms_create(&other, 2));
     EXPECT_TRUE(reqarms_schedule_notice(&other));
     EXPECT_EQ(other->notice_countdown, 0);
+}
+
+// The gauge fills at 0.4 of its pace in a co-operative battle.
+TEST_F(ReqArms, CoOperativeBattleSlowsTheGauge) {
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    const float plain = obj->gauge_scale;
+    const int32_t was = game_flow().play_type;
+    game_flow().play_type = 7;
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    EXPECT_FLOAT_EQ(obj->gauge_scale, plain * 0.4f);
+    game_flow().play_type = was;
 }
 
 TEST_F(ReqArms, GaugeFillsByControlPointsAndKills) {

@@ -1,0 +1,299 @@
+// The marking weapons: a hit leaves a timed link of the shooter on the target, the hit that
+// completes the marks lifts the slot to level 3 and flags its bullet; which targets can be
+// marked. Also the slots' part-action questions and the hit descriptor.
+#include <map>
+#include <tuple>
+
+#include "arms_stage.h"
+#include "arms/arms_special.h"
+#include "arms/bullet.h"
+#include "model/robact.h"
+
+namespace {
+
+constexpr int kMark = 30, kGun = 31;
+
+// The link task as the marking rule sees it: counts per (kind, target, source).
+struct FakeLinks {
+    inline static std::map<std::tuple<int, uint32_t, uint32_t>, int> count;
+    inline static float last_frames = 0;
+    inline static int last_arms = 0;
+    static bool add(uint32_t t, uint32_t s, int kind, float frames, int arms, int, int, int) {
+        ++count[{kind, t, s}];
+        last_frames = frames;
+        last_arms = arms;
+        return true;
+    }
+    static int get(int kind, uint32_t t, uint32_t s) {
+        auto it = count.find({kind, t, s});
+        return it == count.end() ? 0 : it->second;
+    }
+    static bool remove(uint32_t t, uint32_t s, int kind) {
+        count.erase({kind, t, s});
+        return true;
+    }
+};
+
+ArmsRecord marker_gun() {
+    ArmsRecord r = weapon(1, 10, 1, 60, 0, 95);
+    r.params[0] = 3;    // marks needed
+    r.params[2] = 1.5f; // seconds a mark lasts
+    return r;
+}
+
+class ArmsMark : public ArmsStage {
+protected:
+    void SetUp() override {
+        ArmsStage::SetUp();
+        FakeLinks::count.clear();
+        ArmsLinks l = arms_links();
+        l.atob_link_add = FakeLinks::add;
+        l.atob_link_count = FakeLinks::get;
+        l.atob_link_remove = FakeLinks::remove;
+        arms_set_links(l);
+        install_table({{kMark, marker_gun()}, {kGun, weapon(1, 10, 1, 60, 0)}});
+        players.records[3].flags2 |= 0x200000u;  // player 3 can be marked
+    }
+    // One shot straight at player 3's robot; the slot's level after it.
+    int shoot(ArmsUnit& u) {
+        bullet_pool_reset(*pool);
+        u.current->shot_timer = 0;
+        arms_unit_fire_at(u, true, {0, 0, -1}, TargetSet{});
+        arms_fire_shot(u);
+        return u.current->charge_level;
+    }
+};
+
+TEST_F(ArmsMark, HitsMarkUntilTheLastOneCompletesTheMarks) {
+    ArmsUnit& u = make_unit({kMark});
+    const uint32_t target = obj_handle_make(OBJ_KIND_PLAYER, 3);
+    EXPECT_EQ(shoot(u), 2);
+    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 1);
+    EXPECT_FLOAT_EQ(FakeLinks::last_frames, 1.5f * 60.0f);
+    EXPECT_EQ(FakeLinks::last_arms, kMark);
+    ASSERT_EQ(pool->live, 1);
+    EXPECT_FALSE(pool->head[0]->d.flags & 0x200000u);
+    EXPECT_EQ(shoot(u), 2);
+    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 2);
+    // Two marks held and three needed: this hit completes them.
+    EXPECT_EQ(shoot(u), 3);
+    EXPECT_EQ(FakeLinks::get(1, target, u.owner_id), 0);
+    ASSERT_EQ(pool->live, 1);
+    EXPECT_TRUE(pool->head[0]->d.flags & 0x200000u);
+    EXPECT_EQ(pool->head[0]->d.spare, target);
+    // The marks start again.
+    EXPECT_EQ(shoot(u), 2);
+}
+
+TEST_F(ArmsMark, OnlyMarkableRobotsAreMarked) {
+    struct Case {
+        const char* what;
+        bool markable_bit, same_team, in_reaction;
+        int level;
+    } cases[] = {
+        {"enemy robot", true, false, false, 2},
+        {"not markable", false, false, false, 0},
+        {"team mate", true, true, false, 0},
+        {"in a reaction", true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLinks::count.clear();
+        PlayerWork& w = players.records[3];
+        w.flags2 = c.markable_bit ? (w.flags2 | 0x200000u) : (w.flags2 & ~0x200000u);
+        w.team = c.same_team ? 0 : 1;
+        w.flags |= pflag::HERE;
+        w.reaction_timer2 = c.in_reaction ? 5 : 0;
+        ArmsUnit& u = make_unit({kMark});
+        u.current->charge_level = 3;  // left from an earlier completion
+        EXPECT_EQ(shoot(u), c.level);
+        EXPECT_EQ(FakeLinks::count.size(), c.level ? 1u : 0u);
+        arms_unit_destroy(&unit);
+    }
+}
+
+TEST_F(ArmsMark, OtherWeaponsAndMissesLeaveNoMark) {
+    ArmsUnit& gun = make_unit({kGun});
+    gun.current->charge_level = 1;
+    shoot(gun);
+    EXPECT_EQ(gun.current->charge_level, 1);  // not a marking weapon: untouched
+    EXPECT_TRUE(FakeLinks::count.empty());
+    arms_unit_destroy(&unit);
+    ArmsUnit& u = make_unit({kMark});
+    u.current->charge_level = 2;
+    bullet_pool_reset(*pool);
+    arms_unit_fire_at(u, true, {1, 0, 0}, TargetSet{});  // at the wall, not the robot
+    arms_fire_shot(u);
+    EXPECT_EQ(u.current->charge_level, 0);
+    EXPECT_TRUE(FakeLinks::count.empty());
+}
+
+// Targets other than robots, by a hit record handed to the rule directly.
+TEST_F(ArmsMark, MarkableTargetsByKind) {
+    ArmsUnit& u = make_unit({kMark});
+    static float machine_life = 1.0f;
+    ArmsLinks l = arms_links();
+    l.machine_state = [](uint32_t, float& life, int& cls) {
+        life = machine_life;
+        cls = 1;
+        return true;
+    };
+    static bool ff = false;
+    l.friendly_fire = [] { return ff; };
+    arms_set_links(l);
+    struct Case {
+        const char* what;
+        uint32_t handle;
+        float life;
+        bool friendly_fire;
+        int level;
+    } cases[] = {
+        {"zako (category 1)", obj_handle_make(OBJ_KIND_ENEMY, 1), 1, false, 2},
+        {"boss (category 2)", obj_handle_make(OBJ_KIND_ENEMY, 2), 1, false, 0},
+        {"machine of type 1", obj_handle_make(OBJ_KIND_MACHINE, 1u << 12), 1, false, 2},
+        {"machine of type 0 (class 0)", obj_handle_make(OBJ_KIND_MACHINE, 0), 1, false, 0},
+        {"machine of type 11 (no class)", obj_handle_make(OBJ_KIND_MACHINE, 11u << 12), 1, false, 0},
+        {"destroyed machine", obj_handle_make(OBJ_KIND_MACHINE, 1u << 12), 0, false, 0},
+        {"item of an enemy", obj_handle_make(OBJ_KIND_ITEM, 3u << 22), 1, false, 2},
+        {"item of a team mate", obj_handle_make(OBJ_KIND_ITEM, 0u << 22), 1, false, 0},
+        {"item of a team mate, friendly fire", obj_handle_make(OBJ_KIND_ITEM, 0u << 22), 1, true, 2},
+        {"stage wall", obj_handle_make(7, 5), 1, false, 0},
+        {"nothing", OBJ_HANDLE_NONE, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLinks::count.clear();
+        machine_life = c.life;
+        ff = c.friendly_fire;
+        u.current->charge_level = 1;
+        HitRecord hit;
+        hit.handle = c.handle;
+        BulletDesc d;
+        bullet_desc_init(d);
+        arms_mark_hit(u, d, hit);
+        EXPECT_EQ(u.current->charge_level, c.level);
+        EXPECT_EQ(FakeLinks::get(1, c.handle, u.owner_id), c.level ? 1 : 0);
+    }
+}
+
+// Without the link task the rule still counts one mark per hit and never completes.
+TEST_F(ArmsMark, WithoutTheLinkTaskNothingIsRecorded) {
+    arms_set_links(ArmsLinks{});
+    ArmsUnit& u = make_unit({kMark});
+    EXPECT_EQ(shoot(u), 2);
+    EXPECT_EQ(shoot(u), 2);
+}
+
+// ---- part actions of the slots ----
+
+class ArmsParts : public ArmsFixture {
+protected:
+    void SetUp() override {
+        ArmsFixture::SetUp();
+        ASSERT_TRUE(rob_act_pool_init());
+    }
+    void TearDown() override {
+        rob_act_pool_free();
+        ArmsFixture::TearDown();
+    }
+};
+
+TEST_F(ArmsParts, FlagSearchesSkipTheCurrentSlotUnlessAsked) {
+    install_table({{kGun, weapon(1, 10, 1, 60, 0)}, {kMark, marker_gun()}});
+    ArmsUnit& u = make_unit({kGun, kMark, kGun});
+    const RobActHandle a = rob_act_create(0, nullptr, 0), b = rob_act_create(0, nullptr, 0);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    u.slots[0].model = a;
+    u.slots[2].model = b;
+    rob_act_get(a)->flags |= RA_HELD | RA_SETUP;
+    rob_act_get(b)->flags |= RA_SETUP;
+    uint32_t h = 1;
+    ASSERT_EQ(u.current_slot, 0);
+    EXPECT_FALSE(arms_unit_find_part_flag400(&unit, -1, false, &h));  // only slot 0 has it
+    EXPECT_EQ(h, 0u);
+    EXPECT_TRUE(arms_unit_find_part_flag400(&unit, -1, true, &h));
+    EXPECT_EQ(h, a);
+    EXPECT_TRUE(arms_unit_find_part_flag800(&unit, -1, false, &h));
+    EXPECT_EQ(h, b);
+    EXPECT_FALSE(arms_unit_find_part_flag800(&unit, 0, false, &h));  // the current one, refused
+    EXPECT_TRUE(arms_unit_find_part_flag800(&unit, 0, true, &h));
+    EXPECT_FALSE(arms_unit_find_part_flag800(&unit, 1, true, &h));  // no part
+    EXPECT_FALSE(arms_unit_find_part_flag800(&unit, 9, true, &h));  // beyond the slots
+    EXPECT_FALSE(arms_unit_find_part_flag800(nullptr, -1, true, &h));
+    // Marking and showing reach the slot's own part; a dead part is neither found nor marked.
+    EXPECT_TRUE(arms_unit_mark_part(&unit, 2));
+    EXPECT_TRUE(rob_act_get(b)->flags & RA_SETUP_REQ);
+    EXPECT_TRUE(arms_unit_part_call(&unit, 2, false));
+    EXPECT_FALSE(rob_act_is_visible(b));
+    EXPECT_TRUE(arms_unit_part_call(&unit, 2, true));
+    EXPECT_TRUE(rob_act_is_visible(b));
+    EXPECT_FALSE(arms_unit_mark_part(&unit, 1));
+    rob_act_destroy(b);
+    EXPECT_FALSE(arms_unit_find_part_flag800(&unit, 2, true, &h));
+    EXPECT_FALSE(arms_unit_mark_part(&unit, 2));
+    rob_act_destroy(a);
+}
+
+// Closing the task takes a shown trajectory guide down with the display.
+TEST_F(ArmsFixture, TaskExitReleasesTheGuideObjects) {
+    static int hidden = 0;
+    hidden = 0;
+    ArmsLinks l = arms_links();
+    l.trajectory_guide = [](bool show, const Vec3*, int, float) { hidden += show ? 0 : 1; };
+    arms_set_links(l);
+    ArmsTaskWork* w = arms_task_work();
+    ASSERT_NE(w, nullptr);
+    arms_hud_state_release(*w);  // nothing shown: nothing to take down
+    EXPECT_EQ(hidden, 0);
+    w->guide_words[0] = 1;
+    w->guide_floats[0] = 3;
+    close_all_tasks();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(arms_task_work(), nullptr);
+}
+
+// The guide of a group-41 shot scans its flight two segments a frame; the robot in the way
+// stops the scan, which then holds for 30 frames before it walks the flight again.
+TEST_F(ArmsStage, TrajectoryGuideScansTheFlightTwoSegmentsAFrame) {
+    ArmsRecord lob = weapon(17, 10, 1, 60, 0, 41);
+    lob.range = 30.0f;  // thirty points a unit apart: the robot at 19..21 lies on the flight
+    install_table({{kMark, lob}});
+    ArmsUnit& u = make_unit({kMark});
+    u.flags |= aflag::STRIKE;
+    ArmsTaskWork& w = *arms_task_work();
+    int hit_frame = -1;
+    for (int f = 0; f < 15 && hit_frame < 0; ++f) {
+        const int before = w.guide_words[3];
+        arms_trajectory_guide(u, w);
+        if (w.guide_float > 0) hit_frame = f;
+        else EXPECT_EQ(w.guide_words[3], before + 2) << f;
+    }
+    // Segments 0..20 are clear; segment 20 (from 19 to 20 units out) meets the robot.
+    EXPECT_EQ(hit_frame, 10);
+    EXPECT_EQ(w.guide_words[3], 0);
+    EXPECT_FLOAT_EQ(w.guide_float, 30.0f - arms_dt());  // counts down from the hit frame on
+    arms_trajectory_guide(u, w);  // held: nothing scanned
+    EXPECT_EQ(w.guide_words[3], 0);
+    EXPECT_LT(w.guide_float, 30.0f);
+    // Switched off: every guide field returns to 0.
+    u.flags &= ~aflag::STRIKE;
+    arms_trajectory_guide(u, w);
+    EXPECT_EQ(w.guide_float, 0.0f);
+    EXPECT_EQ(w.guide_words[0], 0);
+}
+
+TEST(ArmsHitDesc, InitGivesTheNeutralDescriptor) {
+    HitDesc d;
+    d.flag = 3, d.word = 4, d.handle = 5, d.words[2] = 9, d.scale = 0, d.word2 = 1, d.scale2 = 0;
+    hit_desc_init(d);
+    EXPECT_EQ(d.flag, 0);
+    EXPECT_EQ(d.word, 0);
+    EXPECT_EQ(d.handle, OBJ_HANDLE_NONE);
+    for (int w : d.words) EXPECT_EQ(w, 0);
+    EXPECT_EQ(d.scale, 1.0f);
+    EXPECT_EQ(d.word2, 0);
+    EXPECT_EQ(d.scale2, 1.0f);
+}
+
+}  // namespace
