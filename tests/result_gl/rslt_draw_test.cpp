@@ -330,3 +330,51 @@ TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {
         seed_window_end(&w);
     }
 }
+
+TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
+    REQUIRE_GL_2D();
+    rslt_panel_links_reset();
+    rslt_panel_links().score_block = [](RsltScoreBlock& b) {
+        b = RsltScoreBlock{};
+        b.play_bonus = 1;
+        b.play_bonus_count = 2;
+        b.play_bonus_ids[0] = 2;  // three materials
+        b.play_bonus_ids[1] = 3;  // a notice
+        return true;
+    };
+    RsltPlayBonusInfo p;
+    p.begin();
+    ASSERT_TRUE(p.enabled);
+    p.state = 1;
+    auto frames = [&](int n) {
+        for (int f = 0; f < n; ++f) p.update();
+    };
+    auto draw = [&](const char* name) {
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    const RsltArtRect w = RSLT_ART_BONUS_WINDOW_RECT, f = RSLT_ART_BONUS_FRAME_RECT, ok = RSLT_ART_BONUS_OK_RECT;
+    // A frame corner the node sprites (icons, digits) leave free.
+    const int fx = int(f.x + 2), fy = int(f.y + f.h - 4);
+    frames(40);
+    draw("play_bonus_materials");
+    EXPECT_TRUE(near(rgb_at(int(w.x + 6), int(w.y + w.h - 30)), RSLT_ART_WINDOW)) << std::hex << rgb_at(int(w.x + 6), int(w.y + w.h - 30));
+    EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_GAUGE)) << std::hex << rgb_at(fx, fy);
+    EXPECT_TRUE(near(centre(ok), RSLT_ART_NEXT)) << std::hex << centre(ok);
+    frames(600);  // the hold runs out: the materials are taken, the notice comes in
+    EXPECT_EQ(p.shows, 2);
+    frames(40);
+    draw("play_bonus_notice");
+    EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_PLATE)) << std::hex << rgb_at(fx, fy);
+    p.end();
+    rslt_panel_links_reset();
+}

@@ -173,6 +173,41 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     for (int i = 1; i <= 5; ++i)
         footer.push_back({"icon_max_B0" + std::to_string(i), {rect("max", P_END, {304, 100 + 14.0f * float(i), 8, 8})}});
     scenes[11] = built("rslt_footer", footer, {rect("t_syousai", P_REGION, {232, 180, 16, 20})}, foot);
+    // The play-bonus window shares the footer scene: window, messages, OK and one frame per
+    // bonus kind (each frame's colour tells its kind); frames leave from "out".
+    const std::vector<AetWMarker> bonus_marks = {{10, "loop_st"}, {30, "loop_end"}, {35, "point"}, {40, "out"}};
+    const RsltArtRect bw = RSLT_ART_BONUS_WINDOW_RECT, bf = RSLT_ART_BONUS_FRAME_RECT, bo = RSLT_ART_BONUS_OK_RECT;
+    Comps bonus = {
+        {"win_soz_bonus", {rect("window", P_WINDOW, bw)}},
+        {"btn_ok", {rect("ok", P_NEXT, bo)}},
+        {"txt_caution_a", {rect("caution", P_ERROR, {bw.x + 8, bw.y + bw.h - 14, 80, 8})}},
+        {"frame_bonus", {node("num_cp_DM", bf.x + bf.w / 2 - 8, bf.y + 8), rect("frame", P_PLATE, bf)}},
+        {"frame_paint", {node("paint_icon_DM", bf.x + 4, bf.y + 4), node("paint_name_DM", bf.x + 24, bf.y + 4),
+                         rect("frame", P_REMATCH, bf)}},
+        {"frame_emblem", {node("emblem_icon_DM", bf.x + 4, bf.y + 4), node("emblem_name_DM", bf.x + 24, bf.y + 4),
+                          rect("frame", P_CANCEL, bf)}},
+        {"frame_torina", {node("num_cp_DM", bf.x + 8, bf.y + 8), rect("frame", P_END, bf)}},
+        {"frame_sozai", {node("sozai_icon1_DM", bf.x + 4, bf.y + 4), node("sozai_name1_DM", bf.x + 24, bf.y + 4),
+                         node("sozai_icon2_DM", bf.x + 4, bf.y + 22), node("sozai_name2_DM", bf.x + 24, bf.y + 22),
+                         node("sozai_icon3_DM", bf.x + 4, bf.y + 40), node("sozai_name3_DM", bf.x + 24, bf.y + 40),
+                         rect("frame", P_GAUGE, bf)}},
+    };
+    for (char letter : {'a', 'b', 'c'})
+        for (int d = 1; d <= 3; ++d) {
+            char name[16];
+            std::snprintf(name, sizeof name, "mes_%c_%02d", letter, d);
+            std::vector<AetWLayer> layers;
+            for (int i = 1; i <= d; ++i) {
+                char n[16];
+                std::snprintf(n, sizeof n, "num%02d_DM", i);
+                layers.push_back(node(n, bw.x + 24 + 10.0f * float(d - i), bw.y + 8));
+            }
+            if (letter != 'c') layers.push_back(node("rank_DM", bw.x + 6, bw.y + 8));
+            bonus.push_back({name, layers});
+        }
+    for (auto& c : bonus)
+        for (AetWLayer& l : c.second) l.end = 50;
+    aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
     while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
     return scenes;

@@ -391,7 +391,7 @@ bool RsltPlayBonusInfo::step_once() {
         if (current.kind >= 1 && current.kind <= 5) {
             f.kind = current.kind;
             aet_obj_setup_segment_loop(kLayout, 0, &f.slot.obj, kFrameComps[current.kind], nullptr, "loop_st", "loop_st",
-                                       "loop_end", 7.5f);
+                                       "loop_end", 8.0f);
             AetObj** o = &f.slot.obj;
             switch (current.kind) {
             case 1: aet_node_set_callback("num_cp_DM", o, bonus_count_digits_cb, 1); break;
