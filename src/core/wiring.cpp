@@ -123,6 +123,7 @@
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_lottery.h"
+#include "result/results/rslt_prize_plan.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_chara.h"
@@ -1380,6 +1381,7 @@ void install_result_links() {
         const char* n = happening_kind_name(kind);
         return n ? n : "";
     };
+    prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
     prize_lottery_links().score_categories = [](int32_t out[3]) {
         out[0] = score_get_battle_score(-2);
         out[1] = score_get_capture_score(-2);

@@ -135,7 +135,7 @@ PrizePlanInputs prize_plan_inputs() {
     if (rec) {
         in.void_mark = rec->penalty_stop != 0;
         in.score_sum = score_get_points_sum(own);
-        in.kind5_score = score_get_rank_base(own);
+        in.kind5_score = in.score_sum;  // the score shown is the kind-5 score
     }
     BoostEntry e;
     if (boost_get_kind(&e, 5, card_services().pdata_current().boosts)) in.boost_boxes = e.value;

@@ -8,6 +8,13 @@
 
 #include "base/localtime.h"
 
+// General parameters the prize pages read (ours: signed bytes of the gen_param header, 0
+// in the built-in image): the battle lottery's IC chance, the scan-bonus chance (percent)
+// and the lottery quantity factor (tenths).
+constexpr int kGpIcChance = 0x70;
+constexpr int kGpScanBonusChance = 0x71;
+constexpr int kGpQuantityFactor = 0x72;
+
 struct PrizePlanInputs {
     int winner = 255;          // battle-result summary (255: none)
     int factor = 0;            // result factor
