@@ -30,6 +30,7 @@
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
+#include "result/results/rslt_prize.h"
 #include "result/results/rslt_rank.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
@@ -377,4 +378,47 @@ TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
     EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_PLATE)) << std::hex << rgb_at(fx, fy);
     p.end();
     rslt_panel_links_reset();
+}
+
+TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
+    REQUIRE_GL_2D();
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    const int earned = page->plan.final_count;
+    ASSERT_GT(earned, 0);
+    ASSERT_LT(earned, PRIZE_CELLS);
+    for (int i = 0; i < PRIZE_CELLS; ++i) {
+        const RsltArtRect r = rslt_art_prize_cell(i);
+        EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
+    }
+    for (int f = 0; f < 3000 && page->cells[PRIZE_CELLS - 1].state != 2; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    ASSERT_EQ(page->cells[PRIZE_CELLS - 1].state, 2) << "revealed";
+    for (int f = 0; f < 60; ++f) page->update(work.get());  // the opened boxes land
+    spr_queue_reset();
+    page->draw(work.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "prize_reveal");
+
+    for (int i = 0; i < PRIZE_CELLS; ++i) {
+        const PrizeCell& c = page->cells[i];
+        const uint32_t want = i < earned ? RSLT_ART_NEXT : RSLT_ART_COVER;
+        EXPECT_EQ(c.state, i < earned ? 3 : 2) << i;
+        // The box's lower right corner: the node sprites (icon, grade, wish mark) sit elsewhere.
+        const int x = c.cx + 13, y = c.cy + 13;
+        EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
+    }
+    page->end(work.get());
 }

@@ -46,6 +46,11 @@ constexpr RsltArtRect RSLT_ART_BONUS_WINDOW_RECT = {60, 50, 200, 140};
 constexpr RsltArtRect RSLT_ART_BONUS_FRAME_RECT = {80, 80, 160, 60};
 constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
 
+// The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
+// the region of cell 0..17 (three rows of six).
+constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
+RsltArtRect rslt_art_prize_cell(int i);
+
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.

@@ -30,6 +30,8 @@ namespace {
 
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr uint32_t kHelpLayout = 0x2003D;
+// Ours: the cells sit just above the screen layers (7.0) so the base never covers them.
+constexpr float kCellDepth = 7.5f;
 const char* const kLayerComps[11] = {"item_base", "nokori", "bns_winlose", "bns_scr", "info_time", "boost_ticket",
                                      "scan_on", "scan_count", "BREAK_CHANCE", "DOUBLEUP_CHANCE", "SCAN_BONUS"};
 const char* const kStockRegions[4] = {"t_iron_%02d", "t_ene_%02d", "t_rare_%02d", "t_lsi_%02d"};
@@ -50,6 +52,7 @@ bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 
 void play(AetSlot& s, const char* from, const char* to, bool loop) {
     if (!s.obj) return;
+    if (loop) s.obj->flags |= AET_OBJ_LOOP; else s.obj->flags &= ~AET_OBJ_LOOP;
     if (loop) aet_obj_set_segment_loop(&s.obj, from, to, from, to);
     else aet_obj_set_segment(&s.obj, from, to);
     aet_obj_resume(&s.obj);
@@ -103,8 +106,14 @@ bool cb_scan_plays(SprDraw* s, uintptr_t n) {
     return true;
 }
 
+// A composition the layout does not have draws nothing (set up without one, the object
+// would draw the whole layout).
+void drop_if_missing(AetObj** o) {
+    if (*o && !(*o)->selected) aet_obj_release(o);
+}
 void setup_layer(AetSlot& s, uint32_t layout, const char* comp, float depth) {
     aet_obj_setup_comp(layout, 0, &s.obj, comp, depth);
+    drop_if_missing(&s.obj);
     s.flags = 3;
 }
 
@@ -191,6 +200,7 @@ void RsltModePrize::begin(RsltWork* w) {
             if (!found) continue;
             aet_obj_setup_segment_loop(PRIZE_LAYOUT, AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE, &s.obj, "item_cell", nullptr,
                                        nullptr, nullptr, nullptr, 7.0f);
+            drop_if_missing(&s.obj);
             aet_obj_set_pos(&s.obj, float(x), float(y), 0);
             aet_obj_set_visible(&s.obj, false);
         }
@@ -218,20 +228,23 @@ void RsltModePrize::open_cell(int i, bool with_cues) {
     play(c.box, "loop_end", "point2", false);
     play(c.plate, "loop_end", "point2", false);
     if (c.quantity > 1) {
-        aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.num.obj, "num", 7.0f);
+        aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.num.obj, "num", kCellDepth);
+        drop_if_missing(&c.num.obj);
         aet_obj_set_pos(&c.num.obj, float(c.cx), float(c.cy), 0);
         aet_node_set_callback("num_DM", &c.num.obj, cb_badge, uintptr_t(c.quantity));
         aet_obj_pause(&c.num.obj);
         c.quantity_cue = with_cues;
     }
     aet_obj_setup_segment_loop(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.get.obj, "box_get", "loop_st", nullptr,
-                               "loop_st", nullptr, 7.0f);
+                               "loop_st", nullptr, kCellDepth);
+    drop_if_missing(&c.get.obj);
     aet_obj_set_pos(&c.get.obj, float(c.cx), float(c.cy), 0);
     aet_obj_pause(&c.get.obj);
     if (c.quantity > 3) {
         char name[8];
         std::snprintf(name, sizeof name, "get%d", std::min(c.quantity, 5));
-        aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.get45.obj, name, 7.0f);
+        aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.get45.obj, name, kCellDepth);
+        drop_if_missing(&c.get45.obj);
         aet_obj_set_pos(&c.get45.obj, float(c.cx), float(c.cy), 0);
         aet_obj_pause(&c.get45.obj);
     }
@@ -268,6 +281,7 @@ void RsltModePrize::page_show(RsltWork* w) {
             aet_obj_setup_segment_loop(PRIZE_LAYOUT, AET_OBJ_LOOP, &layers[7].obj, "scan_count",
                                        plan.scan ? "loop_st" : nullptr, plan.scan ? nullptr : "loop_st", "loop_st",
                                        nullptr, 8.0f);
+            drop_if_missing(&layers[7].obj);
             if (plan.scan) {
                 aet_node_set_callback("nitiji_DM", &layers[7].obj, rslt_cb_text, uintptr_t(date_text));
                 aet_node_set_callback("nokori_DM", &layers[7].obj, cb_scan_plays, scan_plays);
@@ -284,7 +298,8 @@ void RsltModePrize::page_show(RsltWork* w) {
                 }
             }
             for (PrizeCell& c : cells) {
-                aet_obj_setup_segment(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.box.obj, tier.box, nullptr, "loop_st", 7.0f);
+                aet_obj_setup_segment(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.box.obj, tier.box, nullptr, "loop_st", kCellDepth);
+                drop_if_missing(&c.box.obj);
                 aet_obj_set_pos(&c.box.obj, float(c.cx), float(c.cy), 0);
                 aet_obj_rewind(c.box.obj);
                 aet_obj_pause(&c.box.obj);
@@ -294,7 +309,8 @@ void RsltModePrize::page_show(RsltWork* w) {
                 char plate[32];
                 const int cat = c.material >= 1 && c.material <= 34 ? category_of(c.material) : 0;
                 std::snprintf(plate, sizeof plate, "%s_%c", tier.plate_prefix, 'A' + std::clamp(cat, 0, 3));
-                aet_obj_setup_segment(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.plate.obj, plate, nullptr, "loop_st", 7.0f);
+                aet_obj_setup_segment(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.plate.obj, plate, nullptr, "loop_st", kCellDepth);
+                drop_if_missing(&c.plate.obj);
                 aet_obj_set_pos(&c.plate.obj, float(c.cx), float(c.cy), 0);
                 aet_obj_rewind(c.plate.obj);
                 aet_obj_pause(&c.plate.obj);
@@ -317,6 +333,7 @@ void RsltModePrize::page_show(RsltWork* w) {
         if (sub == 2) {
             aet_obj_setup_segment_loop(kHelpLayout, AET_OBJ_LOOP, &layers[11].obj, "win_information", nullptr, "loop_st",
                                        "loop_st", "loop_end", 8.0f);
+            drop_if_missing(&layers[11].obj);
             layers[11].flags = 3;
             help_timer = 300;
         }
@@ -328,8 +345,10 @@ void RsltModePrize::page_show(RsltWork* w) {
         if (help_timer <= 0 && obj_done(layers[11])) sub = 3;
         break;
     case 3: {
-        if (!layers[1].obj || !(layers[1].obj->flags & AET_OBJ_SETUP)) {
+        if (layers[1].r3 == 0) {  // the counters are set up once
+            layers[1].r3 = 1;
             aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[1].obj, "nokori", nullptr, "stop", 7.0f);
+            drop_if_missing(&layers[1].obj);
             layers[1].flags = 3;
             aet_node_set_callback("nokori_DM", &layers[1].obj, cb_counter, packed(plan.total, 0));
             aet_node_set_callback("nokori_dc_DM", &layers[1].obj, cb_counter, packed(plan.after_double, 0));
@@ -351,11 +370,13 @@ void RsltModePrize::page_show(RsltWork* w) {
         if (sub == 4) {
             aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[8].obj, plan.sp_break ? "SP_BREAK_CHANCE" : "BREAK_CHANCE",
                                   nullptr, "point", 8.0f);
+            drop_if_missing(&layers[8].obj);
             layers[8].flags = 3;
             scr_se(0x1028E);
         } else if (sub == 5) {
             aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[9].obj, plan.sp_doubleup ? "SP_DOUBLEUP_CHANCE" : "DOUBLEUP_CHANCE",
                                   nullptr, "point", 8.0f);
+            drop_if_missing(&layers[9].obj);
             layers[9].flags = 3;
             scr_se(0x1028E);
             play(layers[1], "stop", "stop2", false);
@@ -370,6 +391,7 @@ void RsltModePrize::page_show(RsltWork* w) {
         if (sub == 5) {
             aet_obj_setup_segment(PRIZE_LAYOUT, 0, &layers[9].obj, plan.sp_doubleup ? "SP_DOUBLEUP_CHANCE" : "DOUBLEUP_CHANCE",
                                   nullptr, "point", 8.0f);
+            drop_if_missing(&layers[9].obj);
             layers[9].flags = 3;
             scr_se(0x1028E);
             play(layers[1], "stop", "stop2", false);
@@ -476,13 +498,15 @@ void RsltModePrize::page_reveal(RsltWork* w) {
         for (PrizeCell& c : cells) {
             if (c.state != 1) continue;
             c.state = 2;
-            aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.box.obj, "box_filter", 7.0f);
+            aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.box.obj, "box_filter", kCellDepth);
+            drop_if_missing(&c.box.obj);
             aet_obj_set_pos(&c.box.obj, float(c.cx), float(c.cy), 0);
             aet_node_set_callback("item_icon_DM", &c.box.obj, material_icon_cb, uintptr_t(c.material));
             aet_node_set_callback("item_name_DM", &c.box.obj, rslt_cb_nothing, 0);
             aet_obj_release(&c.plate.obj);
             if (c.quantity > 1) {
-                aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.num.obj, "num", 7.0f);
+                aet_obj_setup_comp(PRIZE_LAYOUT, AET_OBJ_ANCHOR_CENTRE, &c.num.obj, "num", kCellDepth);
+                drop_if_missing(&c.num.obj);
                 aet_obj_set_pos(&c.num.obj, float(c.cx), float(c.cy), 0);
                 aet_node_set_callback("num_DM", &c.num.obj, cb_badge, uintptr_t(c.quantity));
                 aet_obj_set_frame_ratio(&c.num.obj, 1.0f);
