@@ -1,6 +1,7 @@
 // The info panels and the seed award window, without art: missing layouts count as
 // finished, so a panel runs on its timers, its skip and its data alone.
 #include <ctime>
+#include <string>
 
 #include "base/bytes.h"
 #include "core/genparam.h"
@@ -747,6 +748,31 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
     p.begin();
     EXPECT_EQ(p.bonus_count, 12);
     p.end();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RankingPanel, FigureSpritesByTable) {
+    struct Case {
+        const char* format;
+        int value;
+        int count;
+        uint32_t want[4];
+    } cases[] = {
+        {"%+4d", -5, 4, {0, 0, 0xC0083, 0xC0079 + 5}},
+        {"%+4d", 120, 4, {0xC0084, 0xC0079 + 1, 0xC0079 + 2, 0xC0079}},
+        {"%3d", -99, 3, {0xC03C0, 0xC03B6 + 9, 0xC03B6 + 9}},
+        {"%4d", 9999, 4, {0xC03B6 + 9, 0xC03B6 + 9, 0xC03B6 + 9, 0xC03B6 + 9}},
+        {"%3d", 7, 3, {0, 0, 0xC03B6 + 7}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t base = std::string(c.format) == "%+4d" ? 0xC0079 : 0xC03B6;
+        uint32_t out[8];
+        ASSERT_EQ(rslt_figure_sprites(c.format, c.value, base, base == 0xC0079 ? 0xC0083 : 0xC03C0, 0xC0084, out), c.count);
+        for (int k = 0; k < c.count; ++k) EXPECT_EQ(out[k], c.want[k]) << c.format << " " << c.value << " " << k;
+    }
 }
 
 }  // namespace

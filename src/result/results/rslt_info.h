@@ -283,6 +283,10 @@ public:
 float ranking_gauge_ratio(uint32_t points, const uint32_t thresholds[5]);
 // Minutes from a local time to a slot's end (hour x 256 + minute); the day starts at 07:00.
 int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end);
+// The sprites of a figure printed with `format` (one per character, first character first): a
+// digit d is base + d, '-' the minus sprite, '+' the plus sprite, anything else 0 (nothing).
+// Returns the character count (at most 8).
+int rslt_figure_sprites(const char* format, int value, uint32_t base, uint32_t minus, uint32_t plus, uint32_t out[8]);
 
 class RsltUnlockInfo : public RsltInfoPanel {
 public:
