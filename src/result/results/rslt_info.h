@@ -172,6 +172,8 @@ bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_line_icon_cb(SprDraw* s, uintptr_t chip);
 // The supply window's node callbacks (user value: a customise item id, or a count / grade).
 bool supply_name_text_cb(SprDraw* s, uintptr_t item);
+bool supply_description_text_cb(SprDraw* s, uintptr_t item);
+const char* supply_fixed_description(int arms);  // null: none
 bool supply_kind_text_cb(SprDraw* s, uintptr_t item);
 bool supply_message_text_cb(SprDraw* s, uintptr_t item);
 bool supply_category_icon_cb(SprDraw* s, uintptr_t item);
