@@ -362,11 +362,11 @@ bool RsltPlayBonusInfo::step_once() {
         for (int i = 0; i < d && i < 9; ++i) {
             char node[16];
             std::snprintf(node, sizeof node, "num%02d_DM", d - i);
-            aet_node_set_callback(node, &slots[1].obj, rslt_cb_sprite, uintptr_t(kDigitSprite + uint32_t(digits[i] - '0')));
+            aet_node_set_callback(node, &slots[1].obj, rslt_cb_sprite_scaled,
+                                  uintptr_t(kDigitSprite + uint32_t(digits[i] - '0')));
         }
         if (current.ace_level == 0)
-            aet_node_set_callback("rank_DM", &slots[1].obj, rslt_cb_sprite,
-                                  uintptr_t(0x400100u + uint32_t(std::clamp(current.rank, 0, 5))));
+            aet_node_set_callback("rank_DM", &slots[1].obj, rslt_cb_token_icon, uintptr_t(std::clamp(current.rank, 0, 4)));
         aet_obj_setup_comp(kLayout, 0, &slots[2].obj, "txt_caution_a", 8.0f);
         aet_obj_set_visible(&slots[2].obj, false);
         slot_step[1] = slot_step[2] = 1;

@@ -559,7 +559,7 @@ bool supply_message_text_cb(SprDraw* s, uintptr_t id) {
 bool supply_category_icon_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
     const int c = class_bit(uint32_t(id));
-    if (c >= 0) rslt_draw_sprite_shifted(s, 0x4000BBu + uint32_t(c), 0);
+    if (c >= 0) rslt_draw_sprite_centred(s, 0x4000BBu + uint32_t(c));
     return true;
 }
 bool times_count_text_cb(SprDraw* s, uintptr_t n) {
