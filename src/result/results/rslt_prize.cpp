@@ -32,8 +32,6 @@ constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr uint32_t kHelpLayout = 0x2003D;
 // Ours: the cells sit just above the screen layers (7.0) so the base never covers them.
 constexpr float kCellDepth = 7.5f;
-const char* const kLayerComps[11] = {"item_base", "nokori", "bns_winlose", "bns_scr", "info_time", "boost_ticket",
-                                     "scan_on", "scan_count", "BREAK_CHANCE", "DOUBLEUP_CHANCE", "SCAN_BONUS"};
 const char* const kStockRegions[4] = {"t_iron_%02d", "t_ene_%02d", "t_rare_%02d", "t_lsi_%02d"};
 constexpr uint32_t kGradeMarks = 0xC0163, kWishMark = 0xC013B;
 const uint32_t kQuantityBadges[4] = {0xC01B8, 0xC01B9, 0xC01BA, 0xC01BC};

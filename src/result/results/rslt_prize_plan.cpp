@@ -55,6 +55,13 @@ bool grant_date(const uint8_t* stats, DateRec* out) {
 
 }  // namespace
 
+void rslt_demo_gen_param(uint8_t* block) {
+    if (!block) return;
+    block[kGpIcChance] = 10;
+    block[kGpScanBonusChance] = 5;
+    block[kGpQuantityFactor] = 0;
+}
+
 PrizePlan prize_plan(const PrizePlanInputs& in) {
     PrizePlan p;
     p.won = in.winner != 255 && in.own_team >= 0 && in.winner == in.own_team;

@@ -15,6 +15,11 @@ constexpr int kGpIcChance = 0x70;
 constexpr int kGpScanBonusChance = 0x71;
 constexpr int kGpQuantityFactor = 0x72;
 
+// Writes the results' demo values into a gen_param block (romtool's server parameters): the
+// original's defaults for the IC chance (10) and the quantity factor (0), a scan-bonus
+// chance of 5 percent.
+void rslt_demo_gen_param(uint8_t* block);
+
 struct PrizePlanInputs {
     int winner = 255;          // battle-result summary (255: none)
     int factor = 0;            // result factor
