@@ -1,11 +1,14 @@
-// The co-operative experience page's counting: count-up lengths, level-ups through the gauge,
-// the cap, the skip and the record's times.
+// The co-operative experience page and its counting: count-up lengths, level-ups through the
+// gauge, the cap, the skip and the record's times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_frame.h"
+#include "rslt_fixture.h"
 
 namespace {
 
@@ -95,6 +98,68 @@ TEST(CoopExp, NeedsAndTimes) {
     coop_exp_split_time(-1, &m, &s);
     EXPECT_EQ(m, -1);
     EXPECT_EQ(s, -1);
+}
+
+}  // namespace
+
+namespace {
+
+class CoopExpPage : public ResultsFixture {
+protected:
+    std::unique_ptr<RsltWork> work = std::make_unique<RsltWork>();
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        *work = RsltWork{};
+        work->mode = 8;
+        // Level index 2 with 100 into it, to index 5 with 40 into it.
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
+        const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
+        put32(r->result, 144, int32_t(start5 + 40));
+        put32(r->result, 148, int32_t(start2 + 100));
+        put32(r->result, 152, 5);
+        put32(r->result, 156, 2);
+        put32(r->result, 168, 30);  // difficulty gauge values after and before
+        put32(r->result, 172, 10);
+    }
+    int run(RsltModeCoopExp& page, int skip_at = -1, int max_frames = 3000) {
+        int f = 0;
+        for (; f < max_frames; ++f) {
+            if (f == skip_at) work->frame.next.state = 3;
+            if (work->limit_frames > 0) --work->limit_frames;
+            if (work->lock_frames > 0) --work->lock_frames;
+            if (page.update(work.get())) break;
+        }
+        return f;
+    }
+};
+
+TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
+    card.stats_stores = 0;
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    EXPECT_EQ(page.run.gained, page.run.total);
+    EXPECT_LT(run(page), 3000);
+    EXPECT_EQ(page.run.level, 5);
+    EXPECT_EQ(page.banners, 3);
+    EXPECT_EQ(page.voices, 1) << "the level-up voice only after the last level-up";
+    EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
+    page.end(work.get());
+    EXPECT_EQ(card.stats_stores, 0);
+}
+
+TEST_F(CoopExpPage, SkipDuringTheCountUpPutsEveryFigureAtItsEnd) {
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    const int f = run(page, 5);
+    EXPECT_LE(f, 6) << "done on the frame of the skip (the wipe covers at once here)";
+    EXPECT_EQ(page.run.shown, page.run.gained);
+    EXPECT_EQ(page.run.level, 5);
+    EXPECT_EQ(page.run.into, 40);
+    EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
+    page.end(work.get());
+    for (int32_t h : page.held) EXPECT_EQ(h, 0) << "held cues are released";
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The counting of the co-operative experience page: the experience count-up, the gauge that
-// runs through as many union levels as the experience reaches (with a level-up per level),
-// and the record's time figures. The page's layers are not built yet; this is its model.
-// Main thread only.
+// Results mode 8, the co-operative experience page, and its counting: the experience
+// count-up, the gauge that runs through as many union levels as the experience reaches (with a
+// level-up per level), the difficulty gauge and the record's time figures. Main thread only.
 #pragma once
 #include <cstdint>
+
+#include "result/results/rslt_work.h"
 
 // Experience from level index k to k + 1: 210 + 30 k for 0..998; -1 (no next level) outside.
 int coop_exp_need(int level);
@@ -43,4 +44,34 @@ private:
     int32_t into_after_ = 0, cap_ = 0;
     bool no_gauge_ = false;
     void level_up();
+};
+
+// The co-operative record as the page reads it from this cabinet's score record's result
+// block (the co-op experience and level after and before, the grade sums as the difficulty
+// gauge values, the played time); false without a record.
+bool coop_exp_inputs_from_result(const uint8_t* block, int cap, bool no_gauge, CoopExpInputs& out,
+                                 float* gauge_before, float* gauge_after, float* played_s);
+
+class RsltModeCoopExp : public RsltModeBase {
+public:
+    void begin(RsltWork* w) override;
+    bool update(RsltWork* w) override;
+    void end(RsltWork* w) override;
+    void draw(RsltWork* w) override;
+
+    int32_t phase = 0;
+    AetSlot layers[18]{};
+    CoopExpRun run;
+    float ratio_before = 0, ratio_after = 0, ratio_shown = 0;
+    int32_t diff_frames = 0, diff_length = 0;
+    int32_t wait = 0;
+    uint8_t banner = 0, new_items = 0, voice_played = 0, record_cued = 0;
+    int32_t held[3] = {0, 0, 0};  // count-up, gauge and difficulty cues while held (their ids)
+    int32_t diff_cue = 0;
+    // Ours (tests): the level-up voices played, the banners raised.
+    int32_t voices = 0, banners = 0;
+
+private:
+    void hold_cue(int index, int32_t cue, bool running);
+    void skip();
 };
