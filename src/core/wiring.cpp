@@ -128,6 +128,9 @@
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
 #include "result/results/rslt_task.h"
+#include "result/results/rslt_info.h"
+#include "result/results/rslt_prize_lottery.h"
+#include "result/results/rslt_prize_plan.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_chara.h"
@@ -1550,6 +1553,39 @@ int app_sysmode_hook(int op, int a, int b) {
     }
 }
 
+// The results' info panels and prize lottery read this cabinet's score record through the
+// scoring accessors. What scoring does not keep (chip points, bonus flags, first-win pairs,
+// happening counters, the level reward table, the IC chances) stays at the links' defaults.
+void install_result_links() {
+    RsltPanelLinks& l = rslt_panel_links();
+    l.score_block = [](RsltScoreBlock& b) {
+        if (!score_record(-2)) return false;
+        b = RsltScoreBlock{};
+        b.warnings = score_get_warnings(-2);
+        b.severe = score_get_severe_mark(-2) ? 1 : 0;
+        return true;
+    };
+    l.award_list = [](SeedAwardList& out) {
+        uint8_t block[84];
+        return score_copy_rewards(block) && rslt_awards_from_rewards(block, out);
+    };
+    l.ranking = [](RsltRankingRecord& out) {
+        uint8_t block[392];
+        return score_copy_result_block(block) && rslt_ranking_from_result(block, out);
+    };
+    l.points_sum = [] { return int32_t(score_get_points_sum(-2)); };
+    l.happening_name = [](int kind) {
+        const char* n = happening_kind_name(kind);
+        return n ? n : "";
+    };
+    prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
+    prize_lottery_links().score_categories = [](int32_t out[3]) {
+        out[0] = score_get_battle_score(-2);
+        out[1] = score_get_capture_score(-2);
+        out[2] = score_get_contrib_score(-2);
+    };
+}
+
 // The screens' neighbours that need the card module's own records: save slot 0's player
 // record, copied for the card information and put back to its initial state.
 void install_screens_links() {
@@ -2638,6 +2674,7 @@ void wiring_install() {
     install_battle_hud4_links();                             // battle music, operator voices, chat gate, end sequence
     install_attract_links();                                 // cut-scenes: speed, enemy mode, stage, team size; weapons' timed links
     install_screens_links();                                 // screens: save slot 0's record for the card entry
+    install_result_links();                                  // results panels and prize lottery: this cabinet's score record
     // Seams whose owners are not built keep their defaults (docs/seams.md):
     // objhandle_set_owners (all but players and items),
     // exposure_set_seam (all but the capture mode),

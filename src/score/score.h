@@ -117,6 +117,10 @@ bool score_copy_player_result(int player, uint8_t out[292]);
 bool score_copy_missions(MissionCondition out[3], int32_t* points);
 bool score_copy_rewards(uint8_t out[84]);
 int score_get_handicap_counted(int player);
+// The misconduct warnings counted against the player in this battle, and whether the
+// battle stopped its rating for misconduct (the severe mark); 0 for a refused id.
+int score_get_warnings(int player);
+bool score_get_severe_mark(int player);
 int score_get_event_mode();
 bool score_victim_capped(int player, int victim);
 bool score_kind5_complete(int player);

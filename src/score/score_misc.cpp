@@ -586,6 +586,14 @@ bool score_copy_rewards(uint8_t out[84]) {
     std::memcpy(out, r->reward_predraw, 84);
     return true;
 }
+int score_get_warnings(int p) {
+    const ScoreRecord* r = score_record(p);
+    return r ? r->penalty_warnings : 0;
+}
+bool score_get_severe_mark(int p) {
+    const ScoreRecord* r = score_record(p);
+    return r && r->penalty_stop;
+}
 int score_get_handicap_counted(int p) {
     const ScoreRecord* r = score_record(p);
     return r ? r->handicap_counted : 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,3 +100,15 @@ TEST_F(Footer, SeveralCountersWithTheDetailsWindowAndMaxedMarks) {
 }
 
 }  // namespace
+
+TEST(ResultsFrame, AliasMarkupKeepsOnlyOurCodes) {
+    char out[160];
+    const char alias[] = "Ace\x1b" "c#0xff0000\x1d" "Pilot";
+    ASSERT_GT(rslt_alias_markup(0xFF112233u, alias, sizeof alias, out, sizeof out), 0);
+    EXPECT_STREQ(out, "\x1b" "c#0xff112233\x1b?-1\x1d" "Acec#0xff0000Pilot\x1b?0\x1d");
+    EXPECT_EQ(rslt_alias_markup(0, "", 1, out, sizeof out), 0);
+    EXPECT_STREQ(out, "");
+    char unterminated[4] = {'a', 'b', 'c', 'd'};
+    ASSERT_GT(rslt_alias_markup(0, unterminated, sizeof unterminated, out, sizeof out), 0);
+    EXPECT_NE(std::strstr(out, "abcd\x1b?0"), nullptr) << "read no further than the buffer";
+}

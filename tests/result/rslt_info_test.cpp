@@ -1,6 +1,7 @@
 // The info panels and the seed award window, without art: missing layouts count as
 // finished, so a panel runs on its timers, its skip and its data alone.
 #include <ctime>
+#include <string>
 
 #include "base/bytes.h"
 #include "core/genparam.h"
@@ -625,6 +626,153 @@ TEST_F(Panels, ChainRunsThePanelsInOrderWithTheirExceptions) {
         EXPECT_EQ(seeds(30), k.want30);
     }
     popup_task_close();
+}
+
+}  // namespace
+
+// ---- play bonuses ----
+namespace {
+
+TEST(PlayBonus, MessageCompositionByRankCountAndClassCap) {
+    struct Case {
+        int ace, rank, count, cap;
+        const char* want;
+    } cases[] = {
+        {0, 0, 5, 19, "mes_b_01"},  {0, 3, 5, 19, "mes_b_01"},  {0, 4, 5, 19, "mes_b_01"},
+        {0, 0, 5, 40, "mes_a_01"},  {0, 3, 5, 40, "mes_a_01"},  {0, 4, 5, 40, "mes_a_01"},
+        {0, 3, 5, 35, "mes_a_01"},  {0, 4, 5, 35, "mes_b_01"},  {0, 1, 120, 40, "mes_a_03"},
+        {0, 1, -45, 40, "mes_a_02"}, {12, 1, 5, 19, "mes_c_02"}, {0, 5, 5, 19, "mes_a_01"},
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        play_bonus_message_comp(c.ace, c.rank, c.count, c.cap, out);
+        EXPECT_STREQ(out, c.want) << "rank " << c.rank << " cap " << c.cap << " count " << c.count;
+    }
+    EXPECT_EQ(play_bonus_row(1185).code, play_bonus_row(0).code) << "ids past the table read row 0";
+}
+
+class PlayBonusPanel : public Panels {
+protected:
+    void SetUp() override {
+        Panels::SetUp();
+        block.play_bonus = 1;
+    }
+    void list(std::initializer_list<uint16_t> ids) {
+        block.play_bonus_count = int(ids.size());
+        int i = 0;
+        for (uint16_t id : ids) block.play_bonus_ids[i++] = id;
+    }
+    int material_sum() {
+        int sum = 0;
+        for (int m = 1; m <= 28; ++m) sum += get_u16le(stats().b + kMaterialBlockOffset + 2 * m);
+        return sum;
+    }
+};
+
+TEST_F(PlayBonusPanel, EveryMaterialsBonusIsWrittenOnceHoweverThePanelEnds) {
+    struct Case {
+        const char* name;
+        int exit_at;  // -1: runs to the end on the hold timers
+    };
+    for (const Case& k : {Case{"runs to the end", -1}, Case{"task exits on the first frame", 1},
+                          Case{"task exits after the first bonus was taken", 700}}) {
+        SCOPED_TRACE(k.name);
+        list({2, 2, 2});
+        card.stats_stores = 0;
+        const int before = material_sum();
+        RsltPlayBonusInfo p;
+        p.begin();
+        ASSERT_TRUE(p.enabled);
+        run(p, 4000, k.exit_at);
+        p.end();
+        EXPECT_EQ(p.shows, 3);
+        EXPECT_EQ(p.applies, 3);
+        EXPECT_EQ(card.stats_stores, 3);
+        EXPECT_EQ(material_sum() - before, 9);
+    }
+}
+
+TEST_F(PlayBonusPanel, FramesTakeTurnsAndEachShowPlaysOneCue) {
+    list({1, 3, 4});
+    RsltPlayBonusInfo p;
+    p.begin();
+    std::vector<const PlayBonusFrame*> holders;
+    p.state = 1;
+    int shows = 0;
+    for (int f = 0; f < 4000 && !p.update(); ++f) {
+        popup_task_update();
+        if (p.shows != shows) shows = p.shows, holders.push_back(p.next_frame);
+    }
+    ASSERT_EQ(holders.size(), 3u);
+    EXPECT_NE(holders[0], holders[1]);
+    EXPECT_EQ(holders[0], holders[2]);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x101DC), 3);
+    EXPECT_STREQ(p.message, "mes_b_03") << "the last bonus counts 120, rank 4 over the default cap 19";
+    EXPECT_EQ(p.applies, 0) << "notices write nothing";
+    p.end();
+}
+
+TEST_F(PlayBonusPanel, CountersAtTheirLimitStay) {
+    for (int m = 1; m <= 28; ++m) put_u16le(stats().b + kMaterialBlockOffset + 2 * m, 9999);
+    list({2});
+    RsltPlayBonusInfo p;
+    p.begin();
+    run(p, 2000);
+    p.end();
+    EXPECT_EQ(p.applies, 1);
+    EXPECT_EQ(material_sum(), 28 * 9999);
+}
+
+TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
+    struct Case {
+        const char* name;
+        uint8_t flag;
+        std::vector<uint16_t> ids;
+    };
+    for (const Case& k : {Case{"flag off", 0, {2, 2}}, Case{"no ids", 1, {}}, Case{"ids past the table", 1, {1185, 60000}}}) {
+        SCOPED_TRACE(k.name);
+        block.play_bonus = k.flag;
+        block.play_bonus_count = int(k.ids.size());
+        for (size_t i = 0; i < k.ids.size(); ++i) block.play_bonus_ids[i] = k.ids[i];
+        card.stats_stores = card.items_sets = 0;
+        RsltPlayBonusInfo p;
+        p.begin();
+        run(p, 4000);
+        p.end();
+        EXPECT_EQ(card.stats_stores, 0);
+        EXPECT_EQ(card.items_sets, 0);
+    }
+    block.play_bonus = 1;
+    block.play_bonus_count = 40;  // broken count: held to 12
+    RsltPlayBonusInfo p;
+    p.begin();
+    EXPECT_EQ(p.bonus_count, 12);
+    p.end();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RankingPanel, FigureSpritesByTable) {
+    struct Case {
+        const char* format;
+        int value;
+        int count;
+        uint32_t want[4];
+    } cases[] = {
+        {"%+4d", -5, 4, {0, 0, 0xC0083, 0xC0079 + 5}},
+        {"%+4d", 120, 4, {0xC0084, 0xC0079 + 1, 0xC0079 + 2, 0xC0079}},
+        {"%3d", -99, 3, {0xC03C0, 0xC03B6 + 9, 0xC03B6 + 9}},
+        {"%4d", 9999, 4, {0xC03B6 + 9, 0xC03B6 + 9, 0xC03B6 + 9, 0xC03B6 + 9}},
+        {"%3d", 7, 3, {0, 0, 0xC03B6 + 7}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t base = std::string(c.format) == "%+4d" ? 0xC0079 : 0xC03B6;
+        uint32_t out[8];
+        ASSERT_EQ(rslt_figure_sprites(c.format, c.value, base, base == 0xC0079 ? 0xC0083 : 0xC03C0, 0xC0084, out), c.count);
+        for (int k = 0; k < c.count; ++k) EXPECT_EQ(out[k], c.want[k]) << c.format << " " << c.value << " " << k;
+    }
 }
 
 }  // namespace

@@ -250,3 +250,21 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
     }
     cstm_table_release();
 }
+
+namespace {
+
+TEST(RankPageFigures, OutcomeIconByTable) {
+    struct Case {
+        bool is_void, no_points, won;
+        int factor;
+        uint32_t sprite;
+    } cases[] = {
+        {true, false, true, 0, 0xC029A},  {false, true, true, 0, 0xC029A}, {false, false, true, 0, 0xC0278},
+        {false, false, true, 2, 0xC0293}, {false, false, false, 1, 0xC0294}, {false, false, false, 0, 0xC02A3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rslt_outcome_icon_sprite(c.is_void, c.no_points, c.won, c.factor), c.sprite)
+            << c.is_void << c.no_points << c.won << c.factor;
+}
+
+}  // namespace

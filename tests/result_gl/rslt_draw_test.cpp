@@ -30,6 +30,7 @@
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
+#include "result/results/rslt_prize.h"
 #include "result/results/rslt_rank.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
@@ -329,4 +330,95 @@ TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {
         }
         seed_window_end(&w);
     }
+}
+
+TEST_F(ResultsDraw, PlayBonusFramesTakeTurnsInTheWindow) {
+    REQUIRE_GL_2D();
+    rslt_panel_links_reset();
+    rslt_panel_links().score_block = [](RsltScoreBlock& b) {
+        b = RsltScoreBlock{};
+        b.play_bonus = 1;
+        b.play_bonus_count = 2;
+        b.play_bonus_ids[0] = 2;  // three materials
+        b.play_bonus_ids[1] = 3;  // a notice
+        return true;
+    };
+    RsltPlayBonusInfo p;
+    p.begin();
+    ASSERT_TRUE(p.enabled);
+    p.state = 1;
+    auto frames = [&](int n) {
+        for (int f = 0; f < n; ++f) p.update();
+    };
+    auto draw = [&](const char* name) {
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    const RsltArtRect w = RSLT_ART_BONUS_WINDOW_RECT, f = RSLT_ART_BONUS_FRAME_RECT, ok = RSLT_ART_BONUS_OK_RECT;
+    // A frame corner the node sprites (icons, digits) leave free.
+    const int fx = int(f.x + 2), fy = int(f.y + f.h - 4);
+    frames(40);
+    draw("play_bonus_materials");
+    EXPECT_TRUE(near(rgb_at(int(w.x + 6), int(w.y + w.h - 30)), RSLT_ART_WINDOW)) << std::hex << rgb_at(int(w.x + 6), int(w.y + w.h - 30));
+    EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_GAUGE)) << std::hex << rgb_at(fx, fy);
+    EXPECT_TRUE(near(centre(ok), RSLT_ART_NEXT)) << std::hex << centre(ok);
+    frames(600);  // the hold runs out: the materials are taken, the notice comes in
+    EXPECT_EQ(p.shows, 2);
+    frames(40);
+    draw("play_bonus_notice");
+    EXPECT_TRUE(near(rgb_at(fx, fy), RSLT_ART_PLATE)) << std::hex << rgb_at(fx, fy);
+    p.end();
+    rslt_panel_links_reset();
+}
+
+TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
+    REQUIRE_GL_2D();
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    const int earned = page->plan.final_count;
+    ASSERT_GT(earned, 0);
+    ASSERT_LT(earned, PRIZE_CELLS);
+    for (int i = 0; i < PRIZE_CELLS; ++i) {
+        const RsltArtRect r = rslt_art_prize_cell(i);
+        EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
+    }
+    for (int f = 0; f < 3000 && page->cells[PRIZE_CELLS - 1].state != 2; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    ASSERT_EQ(page->cells[PRIZE_CELLS - 1].state, 2) << "revealed";
+    for (int f = 0; f < 60; ++f) page->update(work.get());  // the opened boxes land
+    spr_queue_reset();
+    page->draw(work.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "prize_reveal");
+
+    for (int i = 0; i < PRIZE_CELLS; ++i) {
+        const PrizeCell& c = page->cells[i];
+        const uint32_t want = i < earned ? RSLT_ART_NEXT : RSLT_ART_COVER;
+        EXPECT_EQ(c.state, i < earned ? 3 : 2) << i;
+        // The box's lower right corner: the node sprites (icon, grade, wish mark) sit elsewhere.
+        const int x = c.cx + 13, y = c.cy + 13;
+        EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
+    }
+    page->end(work.get());
 }

@@ -86,6 +86,35 @@ AetWScene seed_window_scene() {
     return built("rslt_seed", comps, regions, m);
 }
 
+// The battle prize page (scene 0 of bank 10): the base, a box per tier, the name plates,
+// the revealed box, the counters and eighteen cell regions in three rows of six. Boxes and
+// plates sit around the screen's centre; the page places them at their cells.
+AetWScene prize_scene() {
+    const std::vector<AetWMarker> m = {{10, "loop_st"}, {15, "point3"}, {20, "loop_end"}, {25, "point2"},
+                                       {30, "point"},   {35, "stop"},   {40, "stop2"}};
+    const RsltArtRect box = RSLT_ART_PRIZE_BOX_RECT;
+    Comps comps = {
+        {"item_base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
+        {"nokori", {node("nokori_DM", 250, 196), node("nokori_dc_DM", 270, 196), node("nokori_boost_DM", 290, 196)}},
+        {"box_filter", {rect("filter", P_COVER, box)}},
+        {"num", {node("num_DM", box.x + box.w - 16, box.y)}},
+        {"box_get", {node("get_DM", box.x, box.y)}},
+    };
+    for (const char* b : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"})
+        comps.push_back({b, {rect("box", P_NEXT, box)}});  // no icon nodes: our sprite bank has no material icons
+    for (char c = 'A'; c <= 'D'; ++c)
+        comps.push_back({std::string("box_cate_") + c,
+                         {rect("plate", P_PLATE, {box.x, box.y + box.h + 2, box.w, 8})}});
+    std::vector<AetWLayer> regions;
+    for (int i = 0; i < 18; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", i + 1);
+        const RsltArtRect r = rslt_art_prize_cell(i);
+        regions.push_back(rect(name, P_REGION, r));
+    }
+    return built("rslt_prize", comps, regions, m);
+}
+
 }  // namespace
 
 void aet_w_scene_append(AetWScene& scene, const Comps& comps, const std::vector<AetWLayer>& regions,
@@ -173,6 +202,41 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     for (int i = 1; i <= 5; ++i)
         footer.push_back({"icon_max_B0" + std::to_string(i), {rect("max", P_END, {304, 100 + 14.0f * float(i), 8, 8})}});
     scenes[11] = built("rslt_footer", footer, {rect("t_syousai", P_REGION, {232, 180, 16, 20})}, foot);
+    // The play-bonus window shares the footer scene: window, messages, OK and one frame per
+    // bonus kind (each frame's colour tells its kind); frames leave from "out".
+    const std::vector<AetWMarker> bonus_marks = {{10, "loop_st"}, {30, "loop_end"}, {35, "point"}, {40, "out"}};
+    const RsltArtRect bw = RSLT_ART_BONUS_WINDOW_RECT, bf = RSLT_ART_BONUS_FRAME_RECT, bo = RSLT_ART_BONUS_OK_RECT;
+    Comps bonus = {
+        {"win_soz_bonus", {rect("window", P_WINDOW, bw)}},
+        {"btn_ok", {rect("ok", P_NEXT, bo)}},
+        {"txt_caution_a", {rect("caution", P_ERROR, {bw.x + 8, bw.y + bw.h - 14, 80, 8})}},
+        {"frame_bonus", {node("num_cp_DM", bf.x + bf.w / 2 - 8, bf.y + 8), rect("frame", P_PLATE, bf)}},
+        {"frame_paint", {node("paint_icon_DM", bf.x + 4, bf.y + 4), node("paint_name_DM", bf.x + 24, bf.y + 4),
+                         rect("frame", P_REMATCH, bf)}},
+        {"frame_emblem", {node("emblem_icon_DM", bf.x + 4, bf.y + 4), node("emblem_name_DM", bf.x + 24, bf.y + 4),
+                          rect("frame", P_CANCEL, bf)}},
+        {"frame_torina", {node("num_cp_DM", bf.x + 8, bf.y + 8), rect("frame", P_END, bf)}},
+        {"frame_sozai", {node("sozai_icon1_DM", bf.x + 4, bf.y + 4), node("sozai_name1_DM", bf.x + 24, bf.y + 4),
+                         node("sozai_icon2_DM", bf.x + 4, bf.y + 22), node("sozai_name2_DM", bf.x + 24, bf.y + 22),
+                         node("sozai_icon3_DM", bf.x + 4, bf.y + 40), node("sozai_name3_DM", bf.x + 24, bf.y + 40),
+                         rect("frame", P_GAUGE, bf)}},
+    };
+    for (char letter : {'a', 'b', 'c'})
+        for (int d = 1; d <= 3; ++d) {
+            char name[16];
+            std::snprintf(name, sizeof name, "mes_%c_%02d", letter, d);
+            std::vector<AetWLayer> layers;
+            for (int i = 1; i <= d; ++i) {
+                char n[16];
+                std::snprintf(n, sizeof n, "num%02d_DM", i);
+                layers.push_back(node(n, bw.x + 24 + 10.0f * float(d - i), bw.y + 8));
+            }
+            if (letter != 'c') layers.push_back(node("rank_DM", bw.x + 6, bw.y + 8));
+            bonus.push_back({name, layers});
+        }
+    for (auto& c : bonus)
+        for (AetWLayer& l : c.second) l.end = 50;
+    aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
     while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
     return scenes;
@@ -180,7 +244,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
 
 std::vector<AetWScene> rslt_art_result_layout_bank() {
     std::vector<AetWScene> scenes;
-    scenes.push_back(pad_scene(0));
+    scenes.push_back(prize_scene());
     // Scene 1: the class points page. The gauge's bar grows from nothing at frame 0 to the
     // full width at frame 60, so a play head at ratio r shows r of the bar.
     AetWLayer bar = rect("bar", P_GAUGE, RSLT_ART_GAUGE_RECT);
@@ -215,4 +279,9 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(built("rslt_plate", plate, {},
                            {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
     return scenes;
+}
+
+RsltArtRect rslt_art_prize_cell(int i) {
+    const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 3;
+    return {24.0f + 48.0f * float(c), 36.0f + 52.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
 }

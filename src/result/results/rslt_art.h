@@ -41,6 +41,15 @@ constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-c
 constexpr RsltArtRect RSLT_ART_SEED_SMALL_RECT = {40, 60, 240, 100};
 constexpr RsltArtRect RSLT_ART_SEED_LARGE_RECT = {40, 40, 240, 140};
 constexpr float RSLT_ART_SEED_PITCH = 36;
+// The play-bonus window (footer scene 11 of bank 18): window, bonus frame, OK button.
+constexpr RsltArtRect RSLT_ART_BONUS_WINDOW_RECT = {60, 50, 200, 140};
+constexpr RsltArtRect RSLT_ART_BONUS_FRAME_RECT = {80, 80, 160, 60};
+constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
+
+// The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
+// the region of cell 0..17 (three rows of six).
+constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
+RsltArtRect rslt_art_prize_cell(int i);
 
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);

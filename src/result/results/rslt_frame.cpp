@@ -399,12 +399,13 @@ void rslt_plate_setup(RsltFrame* f) {
     aet_node_set_callback(second ? "name2_DM" : "name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));
     aet_node_set_callback(second ? "name_DM" : "name2_DM", &s.obj, rslt_cb_nothing, 0);
     aet_node_set_callback(second ? "torina_DM" : "torina2_DM", &s.obj, rslt_cb_nothing, 0);
+    aet_node_set_callback(second ? "torina2_DM" : "torina_DM", &s.obj, rslt_cb_alias_text, uintptr_t(f));
     PlayerStats st;
     pdata_get_stats(st);
     f->plate_number = int32_t(uint32_t(st.b[rsltstats::PLATE_VALUE]) | uint32_t(st.b[rsltstats::PLATE_VALUE + 1]) << 8 |
                               uint32_t(st.b[rsltstats::PLATE_VALUE + 2]) << 16 |
                               uint32_t(st.b[rsltstats::PLATE_VALUE + 3]) << 24);
-    aet_node_set_callback("sub_info02_DM", &s.obj, rslt_cb_number, uintptr_t(intptr_t(f->plate_number)));
+    aet_node_set_callback("sub_info02_DM", &s.obj, rslt_cb_number_text, uintptr_t(f));
     aet_node_set_callback("cls_icon_DM", &s.obj, rslt_cb_class_icon, uintptr_t(st.b[rsltstats::CLASS]));
     aet_node_set_callback("lv_DM", &s.obj, rslt_cb_level,
                           uintptr_t(st.b[rsltstats::LEVEL] | st.b[rsltstats::LEVEL + 1] << 8));
@@ -598,6 +599,55 @@ void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) {
     spr_draw(&d);
 }
 
+void rslt_draw_sprite_centred(const SprDraw* node, uint32_t sprite) {
+    SprDraw d = *node;
+    const int ow = spr_get_width(node->sprite_id), oh = spr_get_height(node->sprite_id);
+    const int nw = spr_get_width(sprite), nh = spr_get_height(sprite);
+    d.sprite_id = sprite;
+    d.texture = nullptr;
+    if (ow > 0 && nw > 0) d.pos[0] += float(ow - nw) * 0.5f;
+    if (oh > 0 && nh > 0) d.pos[1] += float(oh - nh) * 0.5f;
+    spr_draw(&d);
+}
+
+bool rslt_cb_sprite_scaled(SprDraw* s, uintptr_t sprite) {
+    // The node record carries its matrix (and so its scale); -1 draws nothing.
+    if (uint32_t(sprite) != 0xFFFFFFFFu) rslt_draw_sprite_shifted(s, uint32_t(sprite), 0);
+    return true;
+}
+
+bool rslt_cb_token_icon(SprDraw* s, uintptr_t index) {
+    // Ours: the five token-battle icons follow each other from 0x400100.
+    rslt_draw_sprite_shifted(s, 0x400100u + uint32_t(std::min<uintptr_t>(index, 4)), 0);
+    return true;
+}
+
+bool rslt_cb_number_text(SprDraw* s, uintptr_t frame) {
+    const RsltFrame* f = reinterpret_cast<const RsltFrame*>(frame);
+    return f ? rslt_cb_number(s, uintptr_t(intptr_t(f->plate_number))) : true;
+}
+
+int rslt_alias_markup(uint32_t colour, const char* alias, size_t alias_size, char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = 0;
+    if (!alias || !alias[0]) return 0;
+    // The alias is the player's data: its own control bytes are dropped so only our colour
+    // codes reach the text printer.
+    char clean[64];
+    size_t n = 0;
+    for (size_t i = 0; i < alias_size && alias[i] && n + 1 < sizeof clean; ++i)
+        if (uint8_t(alias[i]) >= 0x20 && alias[i] != 0x7F) clean[n++] = alias[i];
+    clean[n] = 0;
+    return std::snprintf(out, size, "\x1b" "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d", unsigned(colour), clean);
+}
+
+bool rslt_cb_alias_text(SprDraw* s, uintptr_t frame) {
+    const RsltFrame* f = reinterpret_cast<const RsltFrame*>(frame);
+    char text[160];
+    if (!f || rslt_alias_markup(uint32_t(f->alias_colour), f->alias, sizeof f->alias, text, sizeof text) <= 0) return true;
+    return rslt_cb_text(s, uintptr_t(text));
+}
+
 int rslt_draw_digits(const SprDraw* node, int value, const char* format) {
     uint32_t digits[11];
     for (int i = 0; i < 10; ++i) digits[i] = kDigit0 + uint32_t(i);
@@ -668,7 +718,7 @@ bool rslt_cb_class_icon(SprDraw* s, uintptr_t cls) {
 
 bool rslt_cb_difficulty(SprDraw* s, uintptr_t band) {
     static const uint32_t k[4] = {0x400187, 0x400170, 0x4001B6, 0x4001B6};
-    rslt_draw_sprite_shifted(s, k[std::min<uintptr_t>(band, 3)], 0);
+    rslt_draw_sprite_centred(s, k[std::min<uintptr_t>(band, 3)]);
     return true;
 }
 

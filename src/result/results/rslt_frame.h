@@ -3,6 +3,7 @@
 // protocol every results button follows, and the node callbacks the pages share.
 // Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "result/results/rslt_work.h"
@@ -59,6 +60,14 @@ bool rslt_cb_band_count(SprDraw* s, uintptr_t count);
 bool rslt_cb_rematch_seconds(SprDraw* s, uintptr_t seconds);
 bool rslt_cb_nothing(SprDraw* s, uintptr_t);
 void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x);
+// The sprite centred on the node's own sprite box.
+void rslt_draw_sprite_centred(const SprDraw* node, uint32_t sprite);
+bool rslt_cb_sprite_scaled(SprDraw* s, uintptr_t sprite);  // -1 none
+bool rslt_cb_token_icon(SprDraw* s, uintptr_t index);      // 0..4 (held)
+bool rslt_cb_number_text(SprDraw* s, uintptr_t frame);     // the frame's plate number
+bool rslt_cb_alias_text(SprDraw* s, uintptr_t frame);      // the frame's alias in its colour
+// The alias text in its colour word; control bytes of the alias are dropped. The length written.
+int rslt_alias_markup(uint32_t colour, const char* alias, size_t alias_size, char* out, size_t size);
 // Digits of the results' number nodes (the seconds digits of sprite bank 64); "--" draws two
 // minus glyphs.
 int rslt_draw_digits(const SprDraw* node, int value, const char* format);

@@ -48,6 +48,9 @@ struct RsltScoreBlock {
     int32_t warnings = 0;
     uint8_t severe = 0;
     int32_t happenings[256] = {};  // per happening kind
+    uint8_t play_bonus = 0;        // the play-bonus flag
+    int32_t play_bonus_count = 0;  // at most 12
+    uint16_t play_bonus_ids[12] = {};
 };
 struct RsltRankingRecord {
     uint16_t event_id = 0;
@@ -77,6 +80,12 @@ struct RsltPanelLinks {
 };
 RsltPanelLinks& rslt_panel_links();
 void rslt_panel_links_reset();
+
+// Readers of the scoring service's own-player blocks (the wiring feeds them into the links):
+// the ranking fields of a 392-byte result block (false when it names no ranking event), and
+// an 84-byte reward block as a seed award list (count held to 0..10, logged).
+bool rslt_ranking_from_result(const uint8_t* block, RsltRankingRecord& out);
+bool rslt_awards_from_rewards(const uint8_t* block, SeedAwardList& out);
 
 // Delayed sounds of a panel: at most ten per panel, stopped by cue id when skipped. A full
 // list is logged.
@@ -163,6 +172,8 @@ bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_line_icon_cb(SprDraw* s, uintptr_t chip);
 // The supply window's node callbacks (user value: a customise item id, or a count / grade).
 bool supply_name_text_cb(SprDraw* s, uintptr_t item);
+bool supply_description_text_cb(SprDraw* s, uintptr_t item);
+const char* supply_fixed_description(int arms);  // null: none
 bool supply_kind_text_cb(SprDraw* s, uintptr_t item);
 bool supply_message_text_cb(SprDraw* s, uintptr_t item);
 bool supply_category_icon_cb(SprDraw* s, uintptr_t item);
@@ -274,6 +285,10 @@ public:
 float ranking_gauge_ratio(uint32_t points, const uint32_t thresholds[5]);
 // Minutes from a local time to a slot's end (hour x 256 + minute); the day starts at 07:00.
 int ranking_minutes_left(int hour, int minute, int second, uint16_t slot_end);
+// The sprites of a figure printed with `format` (one per character, first character first): a
+// digit d is base + d, '-' the minus sprite, '+' the plus sprite, anything else 0 (nothing).
+// Returns the character count (at most 8).
+int rslt_figure_sprites(const char* format, int value, uint32_t base, uint32_t minus, uint32_t plus, uint32_t out[8]);
 
 class RsltUnlockInfo : public RsltInfoPanel {
 public:
@@ -318,6 +333,66 @@ public:
     int32_t shown_count = 0;
 };
 
+// ---- the play-bonus panel ----
+// A row of the program's bonus table: the code (kind in bits 24..31, rank in 16..23, count
+// in 0..15) and a customise item id. Ids above 1184 read row 0.
+struct PlayBonusRow {
+    uint32_t code = 0;
+    uint16_t item = 0;
+};
+constexpr int kPlayBonusRows = 1185;
+const PlayBonusRow& play_bonus_row(int id);
+// The message composition of a shown bonus ("mes_a_02", "mes_b_03", "mes_c_01"); the number
+// is the ace level when above 0, else |count|; `cap` the general parameters' class cap.
+void play_bonus_message_comp(int ace_level, int rank, int count, int cap, char out[16]);
+int play_bonus_class_band(int cls);
+
+struct PlayBonusFrame {
+    AetSlot slot{};
+    void* emblem = nullptr;  // EmblemInst held for the frame
+    int32_t pool_key = -1;
+    int32_t kind = -1;       // the composition it holds (-1 none)
+};
+struct PlayBonus {
+    int32_t kind = 0, rank = 0, count = 0, ace_level = 0;
+    uint16_t item = 0;
+    int32_t materials[3] = {0, 0, 0};
+};
+class RsltPlayBonusInfo : public RsltInfoPanel {
+public:
+    void begin(RsltWork* = nullptr) override;
+    bool update(RsltWork* = nullptr) override;
+    void end(RsltWork* = nullptr) override;
+    void draw(RsltWork* = nullptr) override;
+    bool step_once();
+    void collect();
+    void next();
+    void apply();
+    int32_t step = 0;
+    uint8_t enabled = 0, refresh = 0;
+    int32_t hold = 0;
+    uint16_t bonuses[12] = {};
+    int32_t bonus_count = 0;
+    struct Ace {
+        uint16_t item;
+        uint16_t level;
+    };
+    Ace aces[64] = {};
+    int32_t ace_count = 0;
+    PlayBonus current;
+    PlayBonusFrame frames[2];
+    PlayBonusFrame* cur_frame = &frames[0];
+    PlayBonusFrame* next_frame = &frames[1];
+    AetSlot slots[4]{};
+    int32_t slot_step[4] = {};
+    TouchRegion* ok = nullptr;
+    // Ours: whether the shown bonus was written, the shown message, the writes (tests).
+    uint8_t shown = 0, applied = 0;
+    char message[16] = {};
+    int32_t shows = 0, applies = 0;
+    uint8_t ev_first = 0, ev_show = 0, ev_skip = 0, ev_close = 0;
+};
+
 // The chain of panels a results mode runs after its own pages, in the owner's order and
 // with its exceptions: the prize mode (ranking battle, token battle, chip development,
 // unlock, first-win bonus, play bonus, warning), the event result modes and the
@@ -342,6 +417,7 @@ public:
     RsltChipDevelopInfo chip;
     RsltUnlockInfo unlock;
     RsltFirstWinBonusInfo first_win;
+    RsltPlayBonusInfo play_bonus;
     RsltWarningInfo warning;
 
 private:

@@ -27,8 +27,9 @@ RsltInfoPanel* RsltPanelChain::panel_of(int step) {
     case kChip: return &chip;
     case kUnlock: return &unlock;
     case kFirstWin: return &first_win;
+    case kPlayBonus: return &play_bonus;
     case kWarning: return &warning;
-    default: return nullptr;  // the play-bonus panel is not built: nothing to run
+    default: return nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
+#include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "screens/screens_env.h"
@@ -18,6 +19,25 @@
 using namespace bytes;
 
 namespace {
+
+// Binds the figure's sprites to the nodes `pattern` (%d counts from the character count for
+// the first character down to 1 for the last); blanks draw nothing.
+void bind_figure(AetSlot& s, const char* pattern, const char* format, int value, uint32_t base, uint32_t minus,
+                 uint32_t plus) {
+    uint32_t sprites[8];
+    const int n = rslt_figure_sprites(format, value, base, minus, plus, sprites);
+    for (int k = 0; k < n; ++k) {
+        char node[32];
+        std::snprintf(node, sizeof node, pattern, n - k);
+        if (sprites[k]) aet_node_set_callback(node, &s.obj, rslt_cb_sprite, sprites[k]);
+        else aet_node_set_callback(node, &s.obj, rslt_cb_nothing, 0);
+    }
+}
+void bind_total(AetSlot& s, uint32_t total) {
+    const int v = int(std::min<uint32_t>(total, 9999));
+    bind_figure(s, "get_pt%d_DM", "%4d", v, 0xC0085, 0, 0);
+    bind_figure(s, "get_pt%d_f_DM", "%4d", v, 0xC0085, 0, 0);
+}
 
 constexpr uint32_t kLayout = 0xA000A;
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
@@ -235,6 +255,12 @@ bool RsltRankingBattleInfo::step_once() {
         cues.request(0x106B1, 135);
         cues.request(0x101AB, 35);
         if (rec.new_total != rec.prev_total) cues.request(rec.change < 0 ? 0x106E9 : 0x106E8, 155);
+        bind_figure(slots[6], "point_cp%d_DM", "%3d", std::clamp(rec.cp, -99, 999), 0xC03B6, 0xC03C0, 0);
+        bind_figure(slots[6], "point_bo%d_DM", "%3d", std::clamp(rec.bo, -99, 999), 0xC03B6, 0xC03C0, 0);
+        const float ba = std::isnan(rec.ba) ? 0.0f : std::clamp(rec.ba * 100.0f, 0.0f, 100.0f);
+        bind_figure(slots[6], "point_ba%d_DM", "%3d", int(ba), 0xC03B6, 0xC03C0, 0);
+        bind_total(slots[10], rec.prev_total);
+        bind_figure(slots[12], "get_pt_%d_DM", "%+4d", std::clamp(rec.change, -99, 999), 0xC0079, 0xC0083, 0xC0084);
         for (int i : {0, 1, 2, 6, 10, 12, 13, 14, 15, 18}) aet_obj_resume(&slots[i].obj);
         if (rec.combo) aet_obj_resume(&slots[7].obj);
         if (rec.revenge) aet_obj_resume(&slots[8].obj);
@@ -254,6 +280,7 @@ bool RsltRankingBattleInfo::step_once() {
             const int16_t start = int16_t(get_u16le(event + kSlots + 4 * s));
             if (clock && start >= 0) {
                 minutes = ranking_minutes_left(now.tm_hour, now.tm_min, now.tm_sec, get_u16le(event + kSlots + 4 * s + 2));
+                bind_figure(slots[16], "limit_f%d_DM", "%3d", minutes, 0xC03B6, 0, 0);
                 aet_obj_resume(&slots[16].obj);
             }
         } else {
@@ -266,7 +293,16 @@ bool RsltRankingBattleInfo::step_once() {
         aet_obj_setup_comp(kLayout, 0, &slots[11].obj, up ? "rush_point_plus" : "rush_point_minus", 8.0f);
         slots[11].flags = 3;
         aet_obj_set_segment(&slots[11].obj, nullptr, "loop_st");
+        bind_total(slots[11], rec.new_total);
         aet_obj_resume(&slots[11].obj);
+        // The previous total's digits give way to the new one.
+        for (int k = 1; k <= 4; ++k) {
+            char node[24];
+            std::snprintf(node, sizeof node, "get_pt%d_DM", k);
+            aet_node_set_visible_by_name(node, &slots[10].obj, false);
+            std::snprintf(node, sizeof node, "get_pt%d_f_DM", k);
+            aet_node_set_visible_by_name(node, &slots[10].obj, false);
+        }
         scr_se(up ? 0x101A2 : 0x106F6);
     }
     if (ev_skip) {
@@ -306,4 +342,14 @@ void RsltRankingBattleInfo::end(RsltWork*) {
 void RsltRankingBattleInfo::draw(RsltWork*) {
     for (AetSlot& s : slots)
         if (s.obj && (s.flags & 1)) aet_obj_draw(s.obj);
+}
+
+int rslt_figure_sprites(const char* format, int value, uint32_t base, uint32_t minus, uint32_t plus, uint32_t out[8]) {
+    char text[16];
+    const int n = std::min(std::snprintf(text, sizeof text, format ? format : "%d", value), 8);
+    for (int k = 0; k < n; ++k) {
+        const char c = text[k];
+        out[k] = c >= '0' && c <= '9' ? base + uint32_t(c - '0') : c == '-' ? minus : c == '+' ? plus : 0;
+    }
+    return std::max(n, 0);
 }

@@ -312,6 +312,7 @@ void RsltUnlockInfo::open_supply(int kind) {
         }
     } else {
         aet_node_set_callback("name_DM", &c.obj, supply_name_text_cb, uintptr_t(item_id));
+        aet_node_set_callback("sescription_DM", &c.obj, supply_description_text_cb, uintptr_t(item_id));
         if (kind == 0) {
             aet_node_set_callback("txt01_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BAu)));
             aet_node_set_callback("txt02_DM", &c.obj, rslt_cb_text, uintptr_t(strtbl_get(0x80000BBu)));
@@ -498,6 +499,37 @@ int class_bit(uint32_t id) {
     return -1;
 }
 }  // namespace
+namespace {
+struct FixedText {
+    int arms;
+    const char* text;
+};
+const FixedText kFixedDescriptions[] = {
+    {557, "条件を満たして要請することで、\n所属陣営より転送される巨大機関砲。\n二門の砲身から発射される大口径弾は、\n通常の武器とは一線を画す火力を誇る。"},
+    {558, "高速移動用の噴射口を備えた大型戦闘杭。\n突進力のある特殊攻撃は、攻撃だけでなく\n移動手段としても活用できる。"},
+    {559, "Aボタンを押し続けて設置することで、\n航空機による援護爆撃を要請できる通信機器。\n飛来した爆撃機は前方に向かって飛翔し、\n連続爆撃を行う。"},
+    {561, "ロケット弾を高速連射する大型自律兵器。\nAボタンを押し続けることで設置する。\n設置後に60秒が経過、または全弾を撃ち尽くすと、\n自動的に消滅。"},
+    {603, "Aボタンを押し続けることで\n大気中のエーテル粒子を吸引、圧縮し、\n破壊力を増大させられるエーテルキャノン。\n最大充填時には着弾地点に爆風を発生させる。"},
+    {604, "Aボタンを押し続けて設置することで、\n大型偵察機による援護を要請できる通信機器。\n設置位置の後方から偵察を開始し、\n感知した敵機を長時間通知する。"},
+    {605, "Bボタンでロックオンサイトに切り替わり、\n複数対象を同時に捕捉可能なミサイルランチャー。\n合計4回までロックオンでき、\n1回につき2発を発射。"},
+    {607, "Aボタンを押し続けて設置すると一定高度まで浮上、\n周囲の味方に修復用エーテルを放つ自律修理装置。\n設置後に60秒が経過、\nまたはエネルギー切れで消滅。"},
+    {703, "外部からの攻撃を遮断する大型防弾兵器。\nAボタン押し続け、またはBボタンで投てきして設置。\n設置後一定時間が経過、\nまたは耐久力が無くなると消滅。"},
+    {778, "巨大な弾頭を射出する大型グレネードランチャー。\n着弾後は4方向に子爆弾が拡散し、\n広範囲に凄まじい爆発を起こすことができる。"},
+    {780, "時限爆弾。"},
+};
+}  // namespace
+const char* supply_fixed_description(int arms) {
+    for (const FixedText& f : kFixedDescriptions)
+        if (f.arms == arms) return f.text;
+    return nullptr;
+}
+// Weapons only: the arms records keep no description text here and a robot part's type is
+// in its motion record, which is not reachable; both draw nothing.
+bool supply_description_text_cb(SprDraw* s, uintptr_t id) {
+    if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
+    const char* t = supply_fixed_description(arms_of(uint32_t(id)));
+    return t ? rslt_cb_text(s, uintptr_t(t)) : true;
+}
 bool supply_kind_text_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
     const int c = class_bit(uint32_t(id));
@@ -527,7 +559,7 @@ bool supply_message_text_cb(SprDraw* s, uintptr_t id) {
 bool supply_category_icon_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
     const int c = class_bit(uint32_t(id));
-    if (c >= 0) rslt_draw_sprite_shifted(s, 0x4000BBu + uint32_t(c), 0);
+    if (c >= 0) rslt_draw_sprite_centred(s, 0x4000BBu + uint32_t(c));
     return true;
 }
 bool times_count_text_cb(SprDraw* s, uintptr_t n) {

@@ -10,6 +10,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
+#include "model/emblem.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "score/score_box.h"
@@ -180,4 +181,13 @@ bool title_item_name_text_cb(SprDraw* s, uintptr_t id) {
     const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(uint32_t(id)) : nullptr;
     if (!it || !(it->kind_word & 0x800)) return true;
     return rslt_cb_text(s, uintptr_t(cstm_item_name_key(uint32_t(id))));
+}
+// The paint name table is not loaded by this program: a paint's name draws empty.
+bool paint_item_name_text_cb(SprDraw*, uintptr_t) { return true; }
+bool emblem_item_name_text_cb(SprDraw* s, uintptr_t id) {
+    const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(uint32_t(id)) : nullptr;
+    if (!it || !(it->kind_word & 0x400) || it->kind_value >= 1194) return true;
+    const EmblemDef* d = emblem_def_get(int(it->kind_value));
+    if (!d || d->name.empty()) return true;
+    return rslt_cb_text(s, uintptr_t(d->name.c_str()));
 }

@@ -44,3 +44,8 @@ bool material_name_text_cb(SprDraw* s, uintptr_t material);
 bool material_icon_cb(SprDraw* s, uintptr_t material);
 bool paint_item_icon_cb(SprDraw* s, uintptr_t item);
 bool title_item_name_text_cb(SprDraw* s, uintptr_t item);
+bool paint_item_name_text_cb(SprDraw* s, uintptr_t item);
+bool emblem_item_name_text_cb(SprDraw* s, uintptr_t item);
+// The play-bonus frames: ":count" in the bonus digits; the pooled emblem of a pool key.
+bool bonus_count_digits_cb(SprDraw* s, uintptr_t count);
+bool emblem_item_draw_cb(SprDraw* s, uintptr_t pool_key);

@@ -74,21 +74,57 @@ void slot_comp(AetSlot& s, uint32_t layout, const char* comp, bool loop, float p
     s.flags = 3;
 }
 
-bool points_cb(SprDraw* s, uintptr_t v) {
+}  // namespace
+
+bool rslt_cb_points4(SprDraw* s, uintptr_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%4d", std::clamp(int(int16_t(v & 0xFFFF)), -999, 9999));
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool number_cb(SprDraw* s, uintptr_t v) {
+bool rslt_cb_number18(SprDraw* s, uintptr_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", int(intptr_t(v)));
     return rslt_cb_text(s, uintptr_t(text));
 }
-bool time_cb(SprDraw* s, uintptr_t v) {
+bool rslt_cb_time(SprDraw* s, uintptr_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", int(v & 0xFFFF) % 100, int(v >> 16) % 60);
     return rslt_cb_text(s, uintptr_t(text));
 }
+bool rslt_cb_class_name(SprDraw* s, uintptr_t cls) {
+    const char* n = class_row(int(std::min<uintptr_t>(cls, 45))).name;
+    return n && *n ? rslt_cb_text(s, uintptr_t(n)) : true;
+}
+bool rslt_cb_ace_level(SprDraw* s, uintptr_t level) {
+    rslt_draw_sprite_centred(s, 0xC01F1);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", int(std::clamp<uintptr_t>(level, 1, 999)));
+    return rslt_cb_text(s, uintptr_t(text));
+}
+bool rslt_cb_num_or_void(SprDraw* s, uintptr_t v) {
+    if (rslt_is_result_void()) {
+        rslt_draw_sprite_shifted(s, 0xC02C8, 0);
+        rslt_draw_sprite_shifted(s, 0xC02C8, 20);
+        return true;
+    }
+    return rslt_cb_number18(s, v);
+}
+uint32_t rslt_outcome_icon_sprite(bool is_void, bool no_points, bool won, int factor) {
+    if (is_void || no_points) return 0xC029A;
+    // Decisive as the evaluation stamps read it: a win of factor 0, a loss of any factor but 1.
+    if (won) return factor == 0 ? 0xC0278 : 0xC0293;
+    return factor == 1 ? 0xC0294 : 0xC02A3;
+}
+bool rslt_cb_outcome_icon(SprDraw* s, uintptr_t) {
+    const BattleOutcome* o = get_battle_outcome();
+    const bool won = winner_side() != -1 && winner_side() == own_side();
+    rslt_draw_sprite_shifted(s, rslt_outcome_icon_sprite(rslt_is_result_void(), (game_flow().flags & 0x10000) != 0, won,
+                                                          o ? o->factor : 0),
+                             0);
+    return true;
+}
+
+namespace {
 
 // A class drop may leave equipped items the lower class may not use: such a set goes back to
 // the starting set. Items the tables do not know are left alone (nothing to judge them by).
@@ -436,23 +472,28 @@ bool RsltModeRank::update(RsltWork* w) {
             slot_comp(slots[0], kLayoutMain, ace >= 1 ? "adace_border_base_bg" : "border_base_bg", false);
             aet_obj_pause(&slots[0].obj);
             slot_comp(slots[4], kLayoutMain, ace >= 1 ? "adace_cls_point" : "cls_point", false);
+            if (ace >= 1) aet_node_set_callback("adace_lv_DM", &slots[4].obj, rslt_cb_ace_level, uintptr_t(ace));
             slot_comp(slots[16], kLayoutMain, "border_base", false);
             aet_obj_set_frame_ratio(&slots[16].obj, std::clamp(float(-lower) / float(bar_range), 0.0f, 1.0f));
             aet_obj_pause(&slots[16].obj);
             if (lower < 0) {
                 slot_comp(slots[14], kLayoutMain, "border_down", true);
-                aet_node_set_callback("down_num_DM", &slots[14].obj, number_cb, uintptr_t(intptr_t(lower)));
+                aet_node_set_callback("down_num_DM", &slots[14].obj, rslt_cb_number18, uintptr_t(intptr_t(lower)));
             }
             if (cls < class_cap && upper >= 1) {
                 slot_comp(slots[15], kLayoutMain, promo_mission ? "border_smission" : "border_up", true);
-                aet_node_set_callback("up_num_DM", &slots[15].obj, number_cb, uintptr_t(intptr_t(upper)));
+                aet_node_set_callback("up_num_DM", &slots[15].obj, rslt_cb_number18, uintptr_t(intptr_t(upper)));
             }
             static const char* kFigures[5] = {"point_01", "point_02", "point_03", "point_04", "point_05"};
             for (int i = 0; i < 5; ++i) slot_comp(slots[19 + i], kLayoutMain, kFigures[i], false);
-            aet_node_set_callback("point_03_DM", &slots[21].obj, number_cb,
+            aet_node_set_callback("point_01_DM", &slots[19].obj, rslt_cb_outcome_icon, 0);
+            aet_node_set_callback("point_02_DM", &slots[20].obj, rslt_cb_num_or_void,
+                                  uintptr_t(intptr_t(score_team_place(-2) + 1)));
+            aet_node_set_callback("point_04_DM", &slots[22].obj, rslt_cb_class_name, uintptr_t(cls));
+            aet_node_set_callback("point_03_DM", &slots[21].obj, rslt_cb_number18,
                                   uintptr_t(intptr_t(score_get_points_sum(-2))));
             const int secs = int(rec.battle_seconds);
-            aet_node_set_callback("rslt_time_DM", &slots[23].obj, time_cb,
+            aet_node_set_callback("rslt_time_DM", &slots[23].obj, rslt_cb_time,
                                   uintptr_t(uint32_t(secs / 60) | uint32_t(secs % 60) << 16));
             schedule(0x10064, 60);
             schedule(0x10064, 90);
@@ -502,7 +543,7 @@ bool RsltModeRank::update(RsltWork* w) {
             }
         }
         aet_obj_set_frame_ratio(&slots[0].obj, shown_ratio);
-        aet_node_set_callback("cls_point_DM", &slots[4].obj, points_cb, uintptr_t(uint16_t(int16_t(shown_points))));
+        aet_node_set_callback("cls_point_DM", &slots[4].obj, rslt_cb_points4, uintptr_t(uint16_t(int16_t(shown_points))));
         if (!moving && shown_points == target_points && (rec.class_up || rec.ace_up || rec.class_set || rec.ace_down))
             skip = 1;
         if (skip && !skipped_shown) {

@@ -8,6 +8,8 @@
 
 #include "result/results/rslt_work.h"
 
+struct SprDraw;
+
 // What the page reads of the battle: this cabinet's score record's class-points result.
 struct RsltRankRecord {
     int32_t base = 0;         // the base change (the total without the bonuses)
@@ -72,3 +74,13 @@ public:
 // The stores the class change made for the battle of `battle_key`; the class page writes
 // once per battle (a second page for the same battle only shows). Tests reset it.
 void rslt_rank_reset_battle_guard();
+
+// The class points page's node callbacks.
+bool rslt_cb_points4(SprDraw* s, uintptr_t points);    // "%4d", -999..9999
+bool rslt_cb_number18(SprDraw* s, uintptr_t value);
+bool rslt_cb_time(SprDraw* s, uintptr_t min_sec);      // minutes low 16 bits, seconds high
+bool rslt_cb_class_name(SprDraw* s, uintptr_t cls);
+bool rslt_cb_ace_level(SprDraw* s, uintptr_t level);
+bool rslt_cb_num_or_void(SprDraw* s, uintptr_t value);
+bool rslt_cb_outcome_icon(SprDraw* s, uintptr_t);
+uint32_t rslt_outcome_icon_sprite(bool is_void, bool no_points, bool won, int factor);

@@ -25,6 +25,8 @@
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
+#include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_prize.h"
 #include "result/results/rslt_rank.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/screens_env.h"
@@ -206,9 +208,11 @@ RsltModeBase* rslt_make_mode(int mode) {
     switch (mode) {
     case 0: return new RsltModeGeneral();
     case 1: return new RsltModeRank();
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
-        // The prize, event and co-operative pages are not built yet: the base object reports
-        // done at once, so the sequence goes on.
+    case 2: return new RsltModePrize();
+    case 8: return new RsltModeCoopExp();
+    case 3: case 4: case 5: case 6: case 7: case 9:
+        // The event and co-operative pages are not built yet: the base object reports done
+        // at once, so the sequence goes on.
         return new RsltModeBase();
     default: return nullptr;
     }

@@ -58,6 +58,9 @@ struct RsltLinks {
     // animation is skipped.
     std::function<void(int32_t cue, int frames)> se_delayed;
     std::function<void(int32_t cue)> se_stop;
+    // The current rule's maximum union level (the rule record names none yet: 999, the end
+    // of the experience table).
+    std::function<int()> coop_max_level;
 };
 RsltLinks& rslt_links();
 void rslt_links_reset();

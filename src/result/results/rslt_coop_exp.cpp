@@ -1,0 +1,332 @@
+// The co-operative experience page's counting.
+#include "result/results/rslt_coop_exp.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/bytes.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+#include "result/results/rslt_frame.h"
+#include "result/results/rslt_task.h"
+#include "score/score.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+constexpr uint32_t kLayout = 0x170004;
+constexpr int32_t kCueRecord = 0x10445, kCueCount = 0x10446, kCueGauge = 0x10447, kCueLevelUp = 0x10448;
+constexpr int32_t kVoiceIntro = 0x440157F1, kVoiceLevelUp = 0x440157F2;
+const char* const kComps[18] = {"base",      "base_exp", "base_gau",   "record", "mogi",
+                                "boost_ticket", "getexp", "getexp_fix", "order_bonus", "expgauge",
+                                "lvup",      "lvup_bonus", "exp",      "lv",     "max",
+                                "suitable_gauge", "suitable_before", "suitable"};
+
+bool obj_done(const AetSlot& s) {
+    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
+}
+int elapsed() { return int(frame_step_scale); }
+void voice(int32_t id, float* length) {
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+    if (e.voice_exclusive) e.voice_exclusive(id);
+    if (length) *length = e.voice_length ? float(e.voice_length(id)) : 0.0f;
+}
+// Sum of the needs below a level: the experience a level starts at.
+int64_t level_start(int level) {
+    int64_t t = 0;
+    for (int k = 0; k < level && k < 999; ++k) t += std::max(coop_exp_need(k), 0);
+    return t;
+}
+
+}  // namespace
+
+bool coop_exp_inputs_from_result(const uint8_t* b, int cap, bool no_gauge, CoopExpInputs& out, float* gauge_before,
+                                 float* gauge_after, float* played_s) {
+    out = CoopExpInputs{};
+    if (!b) return false;
+    const int32_t exp_after = int32_t(bytes::get_u32le(b + 144)), exp_before = int32_t(bytes::get_u32le(b + 148));
+    out.level_after = std::clamp(int32_t(bytes::get_u32le(b + 152)), 0, 998);
+    out.level_before = std::clamp(int32_t(bytes::get_u32le(b + 156)), 0, 998);
+    out.gained = std::max(exp_after - exp_before, 0);
+    out.into_after = int32_t(std::max<int64_t>(exp_after - level_start(out.level_after), 0));
+    out.into_before = int32_t(std::max<int64_t>(exp_before - level_start(out.level_before), 0));
+    out.cap = cap;
+    out.no_gauge = no_gauge;
+    if (gauge_after) *gauge_after = float(int32_t(bytes::get_u32le(b + 168)));
+    if (gauge_before) *gauge_before = float(int32_t(bytes::get_u32le(b + 172)));
+    if (played_s) *played_s = bytes::get_f32le(b + 60);
+    return true;
+}
+
+int coop_exp_need(int level) { return level >= 0 && level <= 998 ? 210 + 30 * level : -1; }
+
+void coop_exp_split_time(int seconds, int* minutes, int* secs) {
+    int m = -1, s = -1;
+    if (seconds >= 0) m = std::min(seconds / 60, 99), s = seconds % 60;
+    if (minutes) *minutes = m;
+    if (secs) *secs = s;
+}
+
+void CoopExpRun::begin(const CoopExpInputs& in) {
+    *this = CoopExpRun{};
+    const int cap = std::max(in.cap, 0);
+    gained = std::min(in.gained, 99999);
+    count_length = gained > 0 ? std::min(gained, 120) : 0;
+    bonus = in.bonus > 0 ? std::min(in.bonus, 999) : 0;
+    before = std::clamp(in.level_before, 0, cap);
+    after = std::clamp(in.level_after, 0, cap);
+    level = before;
+    into = in.into_before;
+    needed = coop_exp_need(before);
+    into_after_ = in.into_after;
+    total = int64_t(in.into_after) - in.into_before;
+    for (int k = before; k < after; ++k) total += std::max(coop_exp_need(k), 0);
+    gauge_length = total > 0 ? int32_t(std::min<int64_t>(total, 120)) : 0;
+    if (in.no_gauge && (before > cap / 2 || (before == cap / 2 && in.into_before == coop_exp_need(before)))) {
+        no_exp = 1;
+        bonus = 0;
+    }
+    // The level-up voice belongs to the last level-up.
+    voice_at = after > before ? after - before : -1;
+    cap_ = cap;
+    no_gauge_ = in.no_gauge;
+    at_max = level >= cap;
+}
+
+bool CoopExpRun::count_step(int frames) {
+    if (count_length <= 0) {
+        shown = std::max(gained, 0);
+        return true;
+    }
+    count_frames = std::min(count_frames + std::max(frames, 0), count_length);
+    shown = int32_t(int64_t(count_frames) * gained / count_length);
+    return count_frames >= count_length;
+}
+
+void CoopExpRun::level_up() {
+    ++level;
+    needed = coop_exp_need(level);
+    ++level_ups;
+    if (level == after) final_reached = 1;
+}
+
+bool CoopExpRun::gauge_step(int frames) {
+    const int limit = no_gauge_ ? cap_ / 2 : cap_;
+    int64_t target = total;
+    if (gauge_length > 0) {
+        gauge_frames = std::min(gauge_frames + std::max(frames, 0), gauge_length);
+        target = int64_t(gauge_frames) * total / gauge_length;
+    }
+    if (total > 0) {
+        into += int32_t(target - progress);
+        progress = target;
+        // An unsigned need of -1 never fills: no level past the table.
+        while (level < limit && needed >= 0 && into >= needed && level < after) {
+            into -= needed;
+            level_up();
+        }
+    }
+    if (level == after) final_reached = 1;
+    if (level >= cap_) at_max = 1;
+    return gauge_length <= 0 || gauge_frames >= gauge_length;
+}
+
+void CoopExpRun::complete() {
+    shown = std::max(gained, 0);
+    count_frames = count_length;
+    progress = total;
+    gauge_frames = gauge_length;
+    while (level < after) level_up();
+    into = into_after_;
+    needed = coop_exp_need(after);
+    final_reached = 1;
+    at_max = after >= cap_;
+}
+
+// ---- the page ----
+
+void RsltModeCoopExp::hold_cue(int i, int32_t cue, bool running) {
+    if (running && !held[i]) {
+        scr_se(cue);
+        held[i] = cue;
+    } else if (!running && held[i]) {
+        if (rslt_links().se_stop) rslt_links().se_stop(held[i]);
+        held[i] = 0;
+    }
+}
+
+void RsltModeCoopExp::begin(RsltWork* w) {
+    phase = 0;
+    const GameFlowState& g = game_flow();
+    const bool no_gauge = g.play_type == 3 || g.play_type == 4 || g.play_type == 5 || (g.flags & 0x40);
+    const RsltLinks& links = rslt_links();
+    const int max_level = links.coop_max_level ? links.coop_max_level() : 999;
+    const int cap = max_level > 1 ? max_level - 1 : 0;
+    uint8_t block[392] = {};
+    CoopExpInputs in;
+    float gb = 0, ga = 0;
+    if (score_copy_result_block(block)) coop_exp_inputs_from_result(block, cap, no_gauge, in, &gb, &ga, nullptr);
+    else in.cap = cap, in.no_gauge = no_gauge;
+    run.begin(in);
+    int tier = 0;
+    ratio_before = ratio_shown = coop_difficulty_gauge(gb, &tier);
+    ratio_after = coop_difficulty_gauge(ga, &tier);
+    diff_frames = 0;
+    diff_length = ratio_after != ratio_before ? 30 : 0;
+    diff_cue = ratio_after > ratio_before ? 0x10449 : 0x1044E;
+    wait = 0;
+    banner = new_items = voice_played = record_cued = 0;
+    voices = banners = 0;
+    for (int i = 0; i < 18; ++i) {
+        const char* comp = kComps[i];
+        if (i == 1 && run.no_exp) comp = "no_exp";
+        if (i == 2 && no_gauge) comp = "no_gau";
+        const bool loop = i == 0 || i == 5 || i == 13;
+        aet_obj_setup_comp(kLayout, loop ? uint32_t(AET_OBJ_LOOP) : 0u, &layers[i].obj, comp, 7.0f);
+        if (layers[i].obj && !layers[i].obj->selected) aet_obj_release(&layers[i].obj);  // missing art draws nothing
+        layers[i].flags = 3;
+        if (i != 0 && i != 13) aet_obj_pause(&layers[i].obj);
+    }
+    aet_obj_set_visible(&layers[4].obj, (battle_setup().rule.flags & 8) != 0);
+    for (int i : {6, 7}) aet_obj_set_visible(&layers[i].obj, !run.no_exp);
+    aet_obj_set_visible(&layers[8].obj, run.bonus > 0);
+    for (int i : {10, 11, 14, 15}) aet_obj_set_visible(&layers[i].obj, false);
+    for (int i : {16, 17}) {
+        aet_obj_set_visible(&layers[i].obj, !no_gauge);
+        aet_obj_set_frame_ratio(&layers[i].obj, ratio_before);
+    }
+    if (run.level >= run.after && run.at_max) aet_obj_set_frame_ratio(&layers[14].obj, 1.0f);
+    rslt_balloon_show(&w->frame, 2);
+    rslt_plate_setup(&w->frame);
+    w->frame.next.state = 0;
+    rslt_button_restart(&w->frame.next, 2);
+    w->frame.hide_frame = 0;
+    if (w->frame.op_region) w->frame.op_region->attr &= ~TOUCH_ATTR_NO_HITS;
+    if (w->myrank.details_region) w->myrank.details_region->attr &= ~TOUCH_ATTR_NO_HITS;
+    w->limit_frames = 900;
+    w->lock_frames = 60;
+    voice(kVoiceIntro, &w->talk_time);
+}
+
+void RsltModeCoopExp::skip() {
+    phase = 9;
+    const int from = run.level;
+    run.complete();
+    ratio_shown = ratio_after;
+    diff_frames = diff_length;
+    if (run.level != from) banner = 1, ++banners;
+    for (int i : {3, 4, 13, 12, 9, 6, 15}) aet_obj_set_frame_ratio(&layers[i].obj, 1.0f);
+    if (layers[8].obj) aet_obj_set_segment_loop(&layers[8].obj, "loop_st", nullptr, "loop_st", nullptr);
+    if (rslt_links().se_stop) rslt_links().se_stop(kCueRecord);
+}
+
+bool RsltModeCoopExp::update(RsltWork* w) {
+    const RsltButton& next = w->frame.next;
+    if (phase < 9 && ((w->limit_frames < 1 && next.state != 2) || next.state == 3)) skip();
+    const int ups_before = run.level_ups;
+    bool counting = false, gauging = false, diffing = false;
+    if (phase == 4) counting = !run.count_step(elapsed());
+    if (phase == 5) gauging = !run.gauge_step(elapsed());
+    if (phase == 7 && diff_frames < diff_length) {
+        diff_frames = std::min(diff_frames + elapsed(), diff_length);
+        ratio_shown = ratio_before + float(diff_frames) / float(diff_length) * (ratio_after - ratio_before);
+        diffing = diff_frames < diff_length;
+    } else if (phase == 7) {
+        ratio_shown = ratio_after;
+    }
+    const RsltLinks& l = rslt_links();
+    switch (phase) {
+    case 0:
+        for (int i = 0; i < 10; ++i)
+            if (l.se_delayed) l.se_delayed(kCueRecord, 30 + 4 * i);
+        aet_obj_resume(&layers[3].obj);
+        aet_obj_resume(&layers[4].obj);
+        phase = 1;
+        break;
+    case 1:
+        if (!layers[3].obj || obj_done(layers[3]) || layers[3].obj->head >= 100.0f) {
+            for (int i = 0; i < 4; ++i)
+                if (l.se_delayed) l.se_delayed(kCueRecord, 4 * i);
+            phase = 2;
+        }
+        break;
+    case 2:
+        if (obj_done(layers[3])) phase = run.no_exp ? 8 : run.bonus > 0 ? 3 : 4;
+        if (phase == 3) scr_se(0x104FD), aet_obj_resume(&layers[8].obj);
+        break;
+    case 3:
+        if (obj_done(layers[8])) phase = 4;
+        break;
+    case 4:
+        if (!counting) {
+            aet_obj_set_visible(&layers[7].obj, true);
+            aet_obj_resume(&layers[7].obj);
+            phase = 5;
+        }
+        break;
+    case 5:
+        if (!gauging) phase = 6, wait = 60;
+        break;
+    case 6:
+        wait -= elapsed();
+        if (wait <= 0) {
+            phase = 7;
+            if (diff_length > 0) aet_obj_set_visible(&layers[15].obj, true), aet_obj_resume(&layers[15].obj);
+        }
+        break;
+    case 7:
+        if (!diffing) phase = 8;
+        break;
+    case 8:
+        if (w->limit_frames < 1) phase = 9;
+        break;
+    default: break;
+    }
+    // Level-ups: a banner each, the voice after the last one.
+    if (run.level_ups > ups_before) {
+        banner = 1;
+        banners += run.level_ups - ups_before;
+        scr_se(kCueLevelUp);
+        aet_obj_set_visible(&layers[10].obj, true);
+        if (layers[10].obj) aet_obj_set_segment(&layers[10].obj, nullptr, "point"), aet_obj_resume(&layers[10].obj);
+    }
+    if (banner && run.final_reached && !voice_played && obj_done(layers[10])) {
+        voice_played = 1;
+        ++voices;
+        voice(kVoiceLevelUp, nullptr);
+    }
+    if (run.at_max) aet_obj_set_visible(&layers[14].obj, true), aet_obj_resume(&layers[14].obj);
+    if (run.needed > 0) aet_obj_set_frame_ratio(&layers[9].obj, std::clamp(float(run.into) / float(run.needed), 0.0f, 1.0f));
+    aet_obj_set_frame_ratio(&layers[17].obj, ratio_shown);
+    hold_cue(0, kCueCount, counting);
+    hold_cue(1, kCueGauge, gauging);
+    hold_cue(2, diff_cue, diffing);
+    for (AetSlot& s : layers)
+        if (s.obj && (s.flags & 2)) aet_obj_update(s.obj);
+    if (phase < 9) return false;
+    if (phase == 9) {
+        rslt_frame_retire_next(&w->frame, w->lock_frames > 0);
+        if (w->frame.op_region && !w->frame.hide_frame) w->frame.op_region->attr |= TOUCH_ATTR_NO_HITS;
+        if (w->myrank.details_region) w->myrank.details_region->attr |= TOUCH_ATTR_NO_HITS;
+        w->limit_frames = 0;
+        phase = 10;
+    }
+    return !l.wipe_cover || !l.wipe_cover(1);
+}
+
+void RsltModeCoopExp::end(RsltWork*) {
+    for (AetSlot& s : layers) aet_obj_release(&s.obj);
+    for (int i = 0; i < 3; ++i) hold_cue(i, held[i], false);
+    const ScreensEnv& e = screens_env();
+    if (e.voices_stop) e.voices_stop();
+}
+
+void RsltModeCoopExp::draw(RsltWork*) {
+    for (AetSlot& s : layers)
+        if (s.obj && (s.flags & 1)) aet_obj_draw(s.obj);
+}

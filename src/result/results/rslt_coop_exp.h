@@ -1,0 +1,77 @@
+// Results mode 8, the co-operative experience page, and its counting: the experience
+// count-up, the gauge that runs through as many union levels as the experience reaches (with a
+// level-up per level), the difficulty gauge and the record's time figures. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "result/results/rslt_work.h"
+
+// Experience from level index k to k + 1: 210 + 30 k for 0..998; -1 (no next level) outside.
+int coop_exp_need(int level);
+// Whole seconds as the record shows them: minutes capped at 99, seconds 0..59; a negative
+// time gives -1 for both.
+void coop_exp_split_time(int seconds, int* minutes, int* secs);
+
+struct CoopExpInputs {
+    int32_t gained = 0;        // experience gained
+    int32_t into_after = 0;    // experience into the level after the battle
+    int32_t into_before = 0;   // experience into the level before
+    int32_t level_after = 0, level_before = 0;  // indexes
+    int32_t bonus = 0;         // order bonus experience
+    int32_t cap = 0;           // level cap (the rule's maximum union level - 1)
+    bool no_gauge = false;     // play types 3..5 or solo
+};
+
+struct CoopExpRun {
+    int32_t gained = 0, shown = 0, count_frames = 0, count_length = 0;
+    int32_t bonus = 0;
+    int32_t before = 0, after = 0, level = 0, into = 0, needed = 0;
+    int64_t total = 0, progress = 0;
+    int32_t gauge_frames = 0, gauge_length = 0;
+    uint8_t no_exp = 0, final_reached = 0, at_max = 0;
+    int32_t level_ups = 0;     // level-up banners raised
+    int32_t voice_at = -1;     // the level-up after which the level-up voice plays (the last)
+
+    void begin(const CoopExpInputs& in);
+    // One frame of the count-up (phase 4); true once complete.
+    bool count_step(int frames);
+    // One frame of the gauge (phase 5); true once complete.
+    bool gauge_step(int frames);
+    // The player's skip: every figure at its final value.
+    void complete();
+
+private:
+    int32_t into_after_ = 0, cap_ = 0;
+    bool no_gauge_ = false;
+    void level_up();
+};
+
+// The co-operative record as the page reads it from this cabinet's score record's result
+// block (the co-op experience and level after and before, the grade sums as the difficulty
+// gauge values, the played time); false without a record.
+bool coop_exp_inputs_from_result(const uint8_t* block, int cap, bool no_gauge, CoopExpInputs& out,
+                                 float* gauge_before, float* gauge_after, float* played_s);
+
+class RsltModeCoopExp : public RsltModeBase {
+public:
+    void begin(RsltWork* w) override;
+    bool update(RsltWork* w) override;
+    void end(RsltWork* w) override;
+    void draw(RsltWork* w) override;
+
+    int32_t phase = 0;
+    AetSlot layers[18]{};
+    CoopExpRun run;
+    float ratio_before = 0, ratio_after = 0, ratio_shown = 0;
+    int32_t diff_frames = 0, diff_length = 0;
+    int32_t wait = 0;
+    uint8_t banner = 0, new_items = 0, voice_played = 0, record_cued = 0;
+    int32_t held[3] = {0, 0, 0};  // count-up, gauge and difficulty cues while held (their ids)
+    int32_t diff_cue = 0;
+    // Ours (tests): the level-up voices played, the banners raised.
+    int32_t voices = 0, banners = 0;
+
+private:
+    void hold_cue(int index, int32_t cue, bool running);
+    void skip();
+};

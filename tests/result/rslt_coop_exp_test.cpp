@@ -1,0 +1,165 @@
+// The co-operative experience page and its counting: count-up lengths, level-ups through the
+// gauge, the cap, the skip and the record's times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_frame.h"
+#include "rslt_fixture.h"
+
+namespace {
+
+int frames_until(CoopExpRun& r, bool (CoopExpRun::*step)(int)) {
+    int f = 0;
+    while (!(r.*step)(1) && f < 1000) ++f;
+    return f + 1;
+}
+
+TEST(CoopExp, CountUpLengthByGain) {
+    struct Case {
+        int gained, frames;
+    } cases[] = {{50, 50}, {5000, 120}, {0, 1}, {-3, 1}, {200000, 120}};
+    for (const Case& c : cases) {
+        CoopExpInputs in;
+        in.gained = c.gained;
+        in.cap = 50;
+        CoopExpRun r;
+        r.begin(in);
+        EXPECT_EQ(frames_until(r, &CoopExpRun::count_step), c.frames) << c.gained;
+        EXPECT_EQ(r.shown, std::max(std::min(c.gained, 99999), 0)) << c.gained;
+    }
+}
+
+TEST(CoopExp, ThreeLevelUpsAndTheVoiceAtTheLast) {
+    CoopExpInputs in;
+    in.level_before = 2, in.into_before = 100;
+    in.level_after = 5, in.into_after = 40;
+    in.gained = coop_exp_need(2) - 100 + coop_exp_need(3) + coop_exp_need(4) + 40;
+    in.cap = 50;
+    CoopExpRun r;
+    r.begin(in);
+    EXPECT_EQ(r.total, in.gained);
+    EXPECT_EQ(r.gauge_length, 120);
+    std::vector<int> ups;
+    for (int f = 0; f < 200 && !r.gauge_step(1); ++f)
+        if (ups.empty() || ups.back() != r.level_ups) ups.push_back(r.level_ups);
+    EXPECT_EQ(r.level_ups, 3);
+    EXPECT_EQ(r.level, 5);
+    EXPECT_EQ(r.into, 40);
+    EXPECT_EQ(r.voice_at, 3) << "the voice plays after the third level-up only";
+    EXPECT_TRUE(r.final_reached);
+}
+
+TEST(CoopExp, CapSkipAndNoExperience) {
+    CoopExpInputs in;
+    in.level_before = 9, in.level_after = 12, in.cap = 9, in.into_before = 10, in.into_after = 500, in.gained = 900;
+    CoopExpRun r;
+    r.begin(in);
+    EXPECT_EQ(r.after, 9) << "held to the cap";
+    for (int f = 0; f < 200; ++f) r.gauge_step(1);
+    EXPECT_EQ(r.level_ups, 0);
+    EXPECT_TRUE(r.at_max);
+    // The skip puts every figure at its final value in one go.
+    CoopExpInputs two;
+    two.level_before = 0, two.level_after = 2, two.cap = 20, two.into_after = 7, two.gained = 600;
+    CoopExpRun s;
+    s.begin(two);
+    s.count_step(3);
+    s.complete();
+    EXPECT_EQ(s.shown, 600);
+    EXPECT_EQ(s.level, 2);
+    EXPECT_EQ(s.level_ups, 2);
+    EXPECT_EQ(s.into, 7);
+    EXPECT_EQ(s.needed, coop_exp_need(2));
+    // Practice at half the cap with the level's experience full: no experience, no bonus.
+    CoopExpInputs half;
+    half.no_gauge = true, half.cap = 20, half.level_before = 10, half.into_before = coop_exp_need(10), half.bonus = 30;
+    CoopExpRun h;
+    h.begin(half);
+    EXPECT_TRUE(h.no_exp);
+    EXPECT_EQ(h.bonus, 0);
+}
+
+TEST(CoopExp, NeedsAndTimes) {
+    EXPECT_EQ(coop_exp_need(0), 210);
+    EXPECT_EQ(coop_exp_need(998), 30150);
+    EXPECT_EQ(coop_exp_need(999), -1);
+    EXPECT_EQ(coop_exp_need(-1), -1);
+    int m = 0, s = 0;
+    coop_exp_split_time(754, &m, &s);
+    EXPECT_EQ(m, 12);
+    EXPECT_EQ(s, 34);
+    coop_exp_split_time(6000, &m, &s);
+    EXPECT_EQ(m, 99);
+    EXPECT_EQ(s, 0);
+    coop_exp_split_time(-1, &m, &s);
+    EXPECT_EQ(m, -1);
+    EXPECT_EQ(s, -1);
+}
+
+}  // namespace
+
+namespace {
+
+class CoopExpPage : public ResultsFixture {
+protected:
+    std::unique_ptr<RsltWork> work = std::make_unique<RsltWork>();
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        *work = RsltWork{};
+        work->mode = 8;
+        // Level index 2 with 100 into it, to index 5 with 40 into it.
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
+        const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
+        put32(r->result, 144, int32_t(start5 + 40));
+        put32(r->result, 148, int32_t(start2 + 100));
+        put32(r->result, 152, 5);
+        put32(r->result, 156, 2);
+        put32(r->result, 168, 30);  // difficulty gauge values after and before
+        put32(r->result, 172, 10);
+    }
+    int run(RsltModeCoopExp& page, int skip_at = -1, int max_frames = 3000) {
+        int f = 0;
+        for (; f < max_frames; ++f) {
+            if (f == skip_at) work->frame.next.state = 3;
+            if (work->limit_frames > 0) --work->limit_frames;
+            if (work->lock_frames > 0) --work->lock_frames;
+            if (page.update(work.get())) break;
+        }
+        return f;
+    }
+};
+
+TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
+    card.stats_stores = 0;
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    EXPECT_EQ(page.run.gained, page.run.total);
+    EXPECT_LT(run(page), 3000);
+    EXPECT_EQ(page.run.level, 5);
+    EXPECT_EQ(page.banners, 3);
+    EXPECT_EQ(page.voices, 1) << "the level-up voice only after the last level-up";
+    EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
+    page.end(work.get());
+    EXPECT_EQ(card.stats_stores, 0);
+}
+
+TEST_F(CoopExpPage, SkipDuringTheCountUpPutsEveryFigureAtItsEnd) {
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    const int f = run(page, 5);
+    EXPECT_LE(f, 6) << "done on the frame of the skip (the wipe covers at once here)";
+    EXPECT_EQ(page.run.shown, page.run.gained);
+    EXPECT_EQ(page.run.level, 5);
+    EXPECT_EQ(page.run.into, 40);
+    EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
+    page.end(work.get());
+    for (int32_t h : page.held) EXPECT_EQ(h, 0) << "held cues are released";
+}
+
+}  // namespace
