@@ -61,6 +61,7 @@
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
+#include "enemy/boss/ene_boss_walker.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -1498,9 +1499,10 @@ void install_enemy_links() {
         in.piece_count = units;
         efc_ene_boss_write(fx, in);
     };
-    // The citadel's motion; the walker's is not built yet (the walker then has no motion).
+    // Boss kind 1 walks on legs; every other kind is the citadel.
     b.make_motion = [](int kind) -> ene::EneBossMotion* {
-        return kind == 1 ? nullptr : new ene::EneBossMotionCitadel();
+        if (kind == 1) return new ene::EneBossMotionWalker();
+        return new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
     // The boss effect's scene: the snow switch; environment presets, the scene light
