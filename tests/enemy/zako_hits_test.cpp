@@ -1,0 +1,165 @@
+// Frame damage of a zako: shock waves of this cabinet's players strike once and go into the
+// damage form, other cabinets' waves and the status waves deal none; timed damage of a
+// player here is delayed damage; the status effects of arms hits by table (local, fully
+// shown units only).
+#include <gtest/gtest.h>
+
+#include "arms/armstable.h"
+#include "attract/atob.h"
+#include "base/task.h"
+#include "enemy/zako/zako.h"
+#include "ene_battle_fixture.h"
+#include "player/player_work.h"
+#include "render/shockwave.h"
+
+namespace {
+
+EnemyId zako_id(int serial, int member) {
+    return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(member) << 3 | 1u);
+}
+
+constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7;
+
+class ZakoHits : public EneBattle {
+protected:
+    void SetUp() override {
+        EneBattle::SetUp();
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        for (int i : {kBlast, kStunWave, kDisableWave}) {
+            ArmsRecord& r = img.records[size_t(i)];
+            r.flags = ARMS_FLAG_IN_USE;
+            r.attr_weight[0] = r.attr_weight[1] = 50;
+        }
+        img.records[kStunWave].group = 20;
+        img.records[kDisableWave].group = 81;
+        img.records[kDisableWave].params[0] = 1.5f;
+        arms_table_install(img);
+        task_system_init();
+        shockwave_task_open();
+        shockwave_init();
+        zako_list_create();
+        players.records[0].flags |= pflag::HERE;
+    }
+    void TearDown() override {
+        zako_list_destroy();
+        shockwave_exit();
+        close_all_tasks();
+        arms_table_clear();
+        EneBattle::TearDown();
+    }
+    ZakoUnit* shown_unit(bool local) {
+        const EnemyId id = zako_id(1, 0);
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        EXPECT_TRUE(zako_spawn(zako_list(), id, 1, local));
+        ZakoUnit* u = ene_find_zako(zako_list(), id);
+        u->state = 2;
+        u->visual_state = 1;
+        u->hp = u->hp_max = 1000;
+        u->body.pos = {0, 0, 0};
+        return u;
+    }
+    void wave(int32_t owner, int arms_id) {
+        const float at[3] = {0, 1.4f, 0};
+        int32_t attack[10] = {owner, 1, arms_id, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_NE(shockwave_spawn(at, attack, 20.0f, 100, 2, 1.0f, 0.0f), nullptr);
+        shockwave_update(1.0f);
+    }
+};
+
+TEST_F(ZakoHits, ShockWavesByOwnerAndKind) {
+    const struct {
+        int32_t owner;
+        int arms_id;
+        bool damage;
+        const char* what;
+    } rows[] = {
+        {0, kBlast, true, "a blast of this cabinet's player"},
+        {2, kBlast, false, "a player of another cabinet deals his own"},
+        {0, kStunWave, false, "a status wave deals no damage"},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        wave(r.owner, r.arms_id);
+        zako_take_frame_damage(*u);
+        EXPECT_EQ(u->damage > 0, r.damage) << r.what;
+        const float first = u->damage;
+        zako_take_frame_damage(*u);
+        EXPECT_EQ(u->damage, first) << "a wave strikes once: " << r.what;
+        zako_list_destroy();
+        zako_list_create();
+        shockwave_exit();
+        shockwave_init();
+    }
+    // A disabling wave (group 81) of this cabinet's player on a unit of another team.
+    ZakoUnit* u = shown_unit(true);
+    wave(0, kDisableWave);
+    zako_take_frame_damage(*u);
+    EXPECT_EQ(u->damage, 0.0f);
+    EXPECT_FLOAT_EQ(u->disable, 90.0f) << "1.5 s";
+}
+
+TEST_F(ZakoHits, TimedDamageIsDelayedDamageOfPlayersHere) {
+    ZakoUnit* u = shown_unit(true);
+    atob_open();
+    ASSERT_TRUE(atob_add(int32_t(u->id), 0, 0, 600.0f, kBlast, 6000, 0, 0));   // player 0, here
+    ASSERT_TRUE(atob_add(int32_t(u->id), 0, 1, 600.0f, kBlast, 6000, 0, 0));   // a stacked hit: not timed
+    zako_take_frame_damage(*u);
+    EXPECT_GT(u->delayed, 0.0f);
+    EXPECT_EQ(u->damage, 0.0f) << "delayed, not immediate";
+    EXPECT_EQ(u->attacker, 0);
+    const float one = u->delayed;
+    ASSERT_TRUE(atob_remove(int32_t(u->id), 0, 0));
+    ASSERT_TRUE(atob_add(int32_t(u->id), 2, 0, 600.0f, kBlast, 6000, 0, 0));   // player 2, elsewhere
+    zako_take_frame_damage(*u);
+    EXPECT_EQ(u->delayed, one) << "another cabinet's player deals nothing here";
+}
+
+TEST_F(ZakoHits, StatusEffectsByCategory) {
+    struct Row {
+        int group;
+        float p0, p1;
+        float stun, disable, third, factor_a, factor_b;
+        bool slow_a, slow_b;
+    };
+    const Row rows[] = {
+        {20, 2.0f, 0, 120, 0, 0, 1, 1, false, false},
+        {20, 0.0f, 0, 360, 0, 0, 1, 1, false, false},   // no duration: 6 s
+        {22, 0, 1.5f, 0, 0, 0, 1.5f, 1.5f, true, true},
+        {63, 0, 1.5f, 0, 0, 0, 1, 1.5f, false, true},
+        {81, 0.5f, 0, 0, 60, 0, 1, 1, false, false},   // factor 2
+        {82, 2.0f, 0, 0, 0, 120, 1, 1, false, false},
+        {9, 2.0f, 1.5f, 0, 0, 0, 1, 1, false, false},
+    };
+    for (const Row& r : rows) {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        img.records[kBlast].group = r.group;
+        img.records[kBlast].params[0] = r.p0;
+        img.records[kBlast].params[1] = r.p1;
+        arms_table_install(img);
+        ZakoUnit* u = shown_unit(true);
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        EXPECT_FLOAT_EQ(u->stun, r.stun) << r.group;
+        EXPECT_FLOAT_EQ(u->disable, r.disable) << r.group;
+        EXPECT_FLOAT_EQ(u->third, r.third) << r.group;
+        EXPECT_FLOAT_EQ(u->factor_a, r.factor_a) << r.group;
+        EXPECT_FLOAT_EQ(u->factor_b, r.factor_b) << r.group;
+        EXPECT_EQ(u->slow_a > 0, r.slow_a) << r.group;
+        EXPECT_EQ(u->slow_b > 0, r.slow_b) << r.group;
+        // Not fully shown, or a copy: no effect.
+        u->stun = u->disable = u->third = 0;
+        u->visual_state = 3;
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        u->visual_state = 1;
+        u->flags &= ~ZAKO_F_LOCAL;
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        EXPECT_EQ(u->stun + u->disable + u->third, 0.0f) << r.group;
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+}  // namespace
