@@ -1581,6 +1581,20 @@ void install_enemy_links() {
     ene_obj_set_links(ol);
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
+    zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
+        if (!tgif_running()) return;
+        if (remove) {
+            tgif_clear_target(TGIF_ZAKO, int32_t(id));
+            return;
+        }
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = life;
+        d.item_sprite = -1;
+        d.display_flags = bits;
+        if (!tgif_update_target(&d, TGIF_ZAKO, int32_t(id))) tgif_set_target(TGIF_ZAKO, int32_t(id), &d);
+    };
     zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.

@@ -4,11 +4,14 @@
 // shown units only).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "arms/armstable.h"
 #include "attract/atob.h"
 #include "base/task.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
 
@@ -160,6 +163,58 @@ TEST_F(ZakoHits, StatusEffectsByCategory) {
         zako_list_destroy();
         zako_list_create();
     }
+}
+
+struct TgifCall {
+    EnemyId id;
+    float life;
+    uint32_t bits;
+    bool remove;
+};
+std::vector<TgifCall>* g_tgif = nullptr;
+int g_removed = 0;
+
+// The target-info entry: shown while appearing and active, the kill by this cabinet's player
+// marked in one frame only, a kill by another cabinet's player not at all; removed with the unit.
+TEST_F(ZakoHits, TargetInfoEntry) {
+    std::vector<TgifCall> calls;
+    g_tgif = &calls;
+    g_removed = 0;
+    ZakoLinks l = zako_links();
+    l.target_info = [](EnemyId id, int, float life, uint32_t bits, bool remove) {
+        g_tgif->push_back({id, life, bits, remove});
+        g_removed += remove;
+    };
+    zako_set_links(l);
+    for (const int killer : {0, 2}) {
+        const EnemyId id = zako_id(2, killer);
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        ASSERT_TRUE(zako_spawn(zako_list(), id, 1, true));
+        ZakoUnit* u = ene_find_zako(zako_list(), id);
+        for (int i = 0; i < 200; ++i) zako_list_update(*zako_list());
+        ASSERT_EQ(u->visual_state, 1);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().bits & (1u << 2)) << "shown while active";
+        EXPECT_FLOAT_EQ(calls.back().life, 1.0f);
+        NetForm_EneDamage d;
+        d.eneid = id;
+        d.damage = 10;
+        d.vital = 0;
+        d.pid = int8_t(killer);
+        receive(d);
+        calls.clear();
+        for (int i = 0; i < 5; ++i) zako_list_update(*zako_list());
+        int marked = 0;
+        for (const TgifCall& c : calls) marked += (c.id == id && (c.bits & (1u << 18))) ? 1 : 0;
+        EXPECT_EQ(marked, killer == 0 ? 1 : 0) << "killer " << killer;
+        EXPECT_FLOAT_EQ(calls.back().life, 0.0f);
+        EXPECT_FALSE(calls.back().bits & (1u << 2)) << "dead: not shown";
+    }
+    zako_list_destroy();
+    EXPECT_EQ(g_removed, 2) << "each unit's entry dropped once (the first at its removal)";
+    zako_list_create();
+    zako_set_links(ZakoLinks{});
+    g_tgif = nullptr;
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ struct ZakoLinks {
     int (*player_team)(int player) = nullptr;
     // A hit reaction on this cabinet's player (null: none).
     void (*player_reaction)(int player, bool delayed) = nullptr;
+    // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and
+    // display bits (2 shown, 4 found by a search device, 18 killed by this cabinet's
+    // player); `remove` drops the entry. Null: no entries.
+    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
 };
 const ZakoLinks& zako_links();
 void zako_set_links(const ZakoLinks& links);
@@ -231,6 +235,8 @@ void zako_set_visual_state(ZakoUnit& u, int state, float duration);
 void zako_reset_for_respawn(ZakoUnit& u);
 // Ends what the unit holds outside the list (its effect); the list calls it at removal.
 void zako_unit_gone(ZakoUnit& u);
+// The unit's target-info entry for this frame (kind 13 of the battle HUD).
+void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
 void zako_update_sounds(ZakoUnit& u);
 // The idle check of a local active unit: far from the boss while heading for its core.

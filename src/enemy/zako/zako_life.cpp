@@ -13,6 +13,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
 #include "sound/sound.h"
@@ -116,6 +117,11 @@ void keep_loop(SoundRequest*& h, int32_t cue, const Vec3& p) {
     else snd_handle_set_position(&p, 30.0f, h, 1.0f, 0.0f);
 }
 
+float zako_life_ratio(const ZakoUnit& u) {
+    if (u.hp_max < 1e-5f) return 0.0f;
+    return std::clamp(u.hp / u.hp_max, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 void zako_update_sounds(ZakoUnit& u) {
@@ -150,6 +156,19 @@ void zako_update_sounds(ZakoUnit& u) {
     if (dash) u.status |= ZAKO_S_WAS_DASH;
     if (jump) u.status |= ZAKO_S_WAS_JUMP;
     if (dead) u.status |= ZAKO_S_WAS_DEAD;
+}
+
+void zako_update_target_info(ZakoUnit& u) {
+    uint32_t bits = 0;
+    if (u.state == 1 || u.state == 2) bits |= 1u << 2;
+    if (ene_is_detected_by_device(u.id)) bits |= 1u << 4;
+    if (u.status & ZAKO_S_KILLED) {
+        // Once: a kill by this cabinet's player (the enemy sides' ids never count).
+        const int k = u.killer, own = ene_own_player();
+        if (k == -2 || (k >= 0 && k == own)) bits |= 1u << 18;
+        u.status &= ~ZAKO_S_KILLED;
+    }
+    if (zako_links().target_info) zako_links().target_info(u.id, u.team, zako_life_ratio(u), bits, false);
 }
 
 void zako_idle_check(ZakoUnit& u, float step) {
@@ -332,6 +351,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
     update_visual(u, step);
     zako_update_open_state(u);
     zako_update_area(u);
+    zako_update_target_info(u);
     zako_update_sounds(u);
     // 8. The state form.
     if (local) zako_send_form(u);
@@ -348,6 +368,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
 }
 
 void zako_unit_gone(ZakoUnit& u) {
+    if (zako_links().target_info) zako_links().target_info(u.id, u.team, 0.0f, 0, true);
     drop_loop(u.move_loop);
     drop_loop(u.fire_loop);
     drop_loop(u.area_loop);
