@@ -1611,7 +1611,8 @@ void install_enemy_links() {
         return u;
     };
     za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
-    za.category = [](ArmsUnit* u) { return u->current ? get_arms_id_category(u->current->arms_id) : -1; };
+    // The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
+    za.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
     za.rounds = [](ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; };
     za.reloading = [](ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u); };
     za.fire_along = [](ArmsUnit* u, const Vec3&, const Vec3& dir) {
