@@ -1437,6 +1437,12 @@ void install_enemy_links() {
         std::memcpy(out.join, ext + 20, 8);
         return true;
     };
+    // The lock-on cursor's pick projects with the battle camera of the target list.
+    l.project = [](const Vec3& world, float out[3]) { return tgif_project(world, out); };
+    l.camera_position = [](Vec3& out) {
+        out = tgif_camera_position();
+        return true;
+    };
     ene_set_links(l);
     ene_slots_set_links(ene_slot_model_links());
     // The boss: its team's core from the control points, its parts' field objects in the

@@ -37,6 +37,11 @@ bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at
 bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t value, int arms_id);
 // An item's effect on a unit: item kind 24 on an enemy object hits it by arms; false otherwise.
 bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag);
+// The enemy under the lock-on cursor {x, y, unused, radius} (screen pixels): the nearest
+// zako or enemy object within 200 of the camera, in front of the eye, whose screen point lies
+// within the radius widened by its projected size (zako twice their hit sphere's, objects
+// their hit radius'); ENEMY_ID_NONE for none or without a camera.
+EnemyId ene_pick_target_on_screen(const float cursor[4]);
 bool ene_get_unit_velocity(EnemyId id, Vec3& out);
 bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part);
 void ene_on_unit_killed(EnemyId id);
