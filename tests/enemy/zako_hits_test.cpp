@@ -4,6 +4,7 @@
 // shown units only).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "arms/armstable.h"
@@ -163,6 +164,33 @@ TEST_F(ZakoHits, StatusEffectsByCategory) {
         zako_list_destroy();
         zako_list_create();
     }
+}
+
+// Received shot hits: the shooter's cabinet applies the damage, other cabinets none; the
+// owner takes the status effect whoever shot; refusals for bad damage, other handles, and
+// arms classes that deal none here.
+TEST_F(ZakoHits, ReceivedShotHits) {
+    ZakoUnit* u = shown_unit(true);
+    auto hit = [&](int pid, int arms, float damage, uint32_t target) {
+        NetForm_ShotHit2 f;
+        f.arms = uint16_t(arms);
+        f.target = target;
+        f.parts = 9;   // clamped
+        f.damage = damage;
+        f.shooter = uint32_t(pid);
+        f.pid = int8_t(pid);
+        return receive(f);
+    };
+    EXPECT_TRUE(hit(0, kBlast, 7, uint32_t(u->id)));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f) << "this cabinet's player";
+    EXPECT_FALSE(hit(2, kBlast, 7, uint32_t(u->id)));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f) << "another cabinet's player: his cabinet applies it";
+    EXPECT_FALSE(hit(0, kBlast, std::numeric_limits<float>::quiet_NaN(), uint32_t(u->id)));
+    EXPECT_FALSE(hit(0, kBlast, 7, 3u)) << "a player handle is not ours";
+    EXPECT_FLOAT_EQ(u->damage, 7.0f);
+    // A stun shot of another cabinet's player still stuns the unit its owner holds here.
+    hit(2, kStunWave, 1, uint32_t(u->id));
+    EXPECT_GT(u->stun, 0.0f);
 }
 
 struct TgifCall {
