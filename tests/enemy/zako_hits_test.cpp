@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/task.h"
 #include "enemy/zako/zako.h"
@@ -191,6 +193,46 @@ TEST_F(ZakoHits, ReceivedShotHits) {
     // A stun shot of another cabinet's player still stuns the unit its owner holds here.
     hit(2, kStunWave, 1, uint32_t(u->id));
     EXPECT_GT(u->stun, 0.0f);
+}
+
+// A beam (arms group 28) of this cabinet's player that reaches the unit deals its damage per
+// second for the frame as delayed damage; another cabinet's player's beam nothing here.
+TEST_F(ZakoHits, BeamBulletsOfPlayersHere) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[kBlast];
+    r.flags = ARMS_FLAG_IN_USE;
+    r.attr_weight[0] = r.attr_weight[1] = 50;
+    r.group = 28;
+    r.range = 600.0f;   // per second
+    r.value_a = 5.0f;   // reach
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    ZakoUnit* u = shown_unit(true);
+    for (const int owner : {2, 0}) {
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 1;
+        b.d.owner = owner;
+        b.d.arms_id = kBlast;
+        b.d.flags |= 1u << 2;   // team 0: the unit is of team 1
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        b.pos = {0, 1.4f, 0};
+        pool->head[1] = &b;
+        zako_take_frame_damage(*u);
+        if (owner == 2) {
+            EXPECT_EQ(u->delayed, 0.0f) << "another cabinet's player's beam";
+        } else {
+            EXPECT_GT(u->delayed, 0.0f) << "this cabinet's player's beam";
+            EXPECT_EQ(u->damage, 0.0f) << "delayed, not immediate";
+        }
+    }
+    pool->head[1] = nullptr;
+    bullet_pool_attach(nullptr);
 }
 
 struct TgifCall {

@@ -6,6 +6,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
@@ -120,6 +121,24 @@ void zako_take_frame_damage(ZakoUnit& u) {
         const float damage =
             arms_wave ? float(get_arms_param_value(arms_id, owner, kind, alt)) * s : s * shockwave_get_power(w);
         if (damage > 0 && std::isfinite(damage)) zako_damage(owner_id, u.id, damage, owner_id, 0);
+    }
+    // Continuous bullets (beams, sprays) of owners simulated here: the arms' damage per second
+    // for the frame, delayed.
+    if (BulletPool* pool = bullet_pool()) {
+        for (int k : {1, 3, 7, 11}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+                const int g = get_arms_group(bw->d.arms_id);
+                if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+                const int owner = bw->d.owner;
+                if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
+                if (!bullet_test_hit(u.team, c, u.hit_radius, *bw, uint32_t(u.id), nullptr)) continue;
+                const float dps = get_arms_record(bw->d.arms_id, false).range;
+                const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / kFps *
+                                ene_frame_advance();
+                if (d > 0 && std::isfinite(d)) zako_damage(owner, u.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), 1);
+            }
+        }
     }
     // Timed damage entries of players simulated here: damage per second for the frame, delayed.
     const AtobList* list = atob_find(int32_t(u.id));
