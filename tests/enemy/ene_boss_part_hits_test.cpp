@@ -4,10 +4,13 @@
 // the target kind of a part id and the threat of an arms hit on a part.
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/task.h"
 #include "ene_boss_comp_fixture.h"
 #include "render/shockwave.h"
+
+#include <memory>
 
 namespace {
 
@@ -97,6 +100,42 @@ TEST_F(BossPartHits, TimedDamageOnAPart) {
     EXPECT_EQ(part_hits(), 1) << "only this cabinet's player damages the field object";
     EXPECT_GT(comp->threat.threat[0], 0.0f);
     EXPECT_GT(comp->threat.threat[2], 0.0f) << "everyone's threat counts";
+}
+
+TEST_F(BossPartHits, BeamsOnAPart) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[kBlast];
+    r.flags = ARMS_FLAG_IN_USE;
+    r.attr_weight[0] = r.attr_weight[1] = 50;
+    r.group = 28;
+    r.range = 600.0f;
+    r.value_a = 5.0f;
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    part->team = 1;
+    for (const int owner : {0, 2}) {
+        objectives.calls.clear();
+        comp->threat = BossThreatTable();
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 1, b.d.owner = owner, b.d.arms_id = kBlast;
+        b.d.flags |= 1u << 2;   // team 0
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        pool->head[1] = &b;
+        ene_part_bullets_at(*part, {0, 0, 0});
+        const float first = comp->threat.threat[owner];
+        ene_part_bullets_at(*part, {0, 0, 0});
+        EXPECT_GT(first, 0.0f) << owner;
+        EXPECT_GT(comp->threat.threat[owner], first) << "the beam keeps dealing: " << owner;
+        EXPECT_EQ(part_hits(), owner == 0 ? 2 : 0) << owner;
+    }
+    pool->head[1] = nullptr;
+    bullet_pool_attach(nullptr);
 }
 
 TEST_F(BossPartHits, TargetKindAndArmsThreat) {

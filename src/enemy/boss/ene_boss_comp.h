@@ -323,6 +323,9 @@ int ene_boss_part_target_kind(int part_id);
 void ene_part_hit_by_blasts(BossPart& p);
 void ene_part_blasts_at(BossPart& p, const Vec3& centre);   // the part's centre given
 void ene_part_hit_by_timed(BossPart& p);
+// Continuous bullets (beams, sprays) on a part.
+void ene_part_hit_by_bullets(BossPart& p);
+void ene_part_bullets_at(BossPart& p, const Vec3& centre);
 bool ene_boss_on_hit(uint32_t target, float amount, int player, uint32_t attacker, bool tally);
 bool ene_boss_damage_vital(BossRecord& b, int player, float amount, bool keep_alive);
 bool ene_boss_scaled_part_damage(float amount, int player);

@@ -1,10 +1,12 @@
 // Damage to the boss's parts that no shot carries: shock waves and timed damage. Each
 // cabinet applies to a part's field object only what its own players cause; every cabinet
 // counts the threat. The target kind of a part id, and threat from an arms hit on a part.
+#include <algorithm>
 #include <cmath>
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
@@ -125,5 +127,37 @@ void ene_part_hit_by_timed(BossPart& p) {
         if (!(d > 0) || !std::isfinite(d)) continue;
         ene_boss_add_hate_only(player, p.id, d);
         apply(p, player, d, 2u);
+    }
+}
+
+void ene_part_hit_by_bullets(BossPart& p) {
+    Vec3 c;
+    if (!shut(p) && ene_part_get_center(p, c)) ene_part_bullets_at(p, c);
+}
+
+void ene_part_bullets_at(BossPart& p, const Vec3& c) {
+    if (shut(p)) return;
+    BulletPool* pool = bullet_pool();
+    if (!pool) return;
+    const int kind = arms_target_kind(3, 6);
+    const float tick = std::max(ene_frame_advance(), 1e-3f);
+    for (int k : {1, 3, 7, 11}) {
+        int guard = 0;
+        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+            const int arms = bw->d.arms_id;
+            const int g = get_arms_group(arms);
+            if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+            uint8_t first = 0;
+            if (!bullet_test_hit(p.team, c, p.radius, *bw, uint32_t(p.id), &first)) continue;
+            const int owner = bw->d.owner >= 0 && bw->d.owner <= 23 ? bw->d.owner : -1;
+            const bool alt = (bw->d.flags & (1u << 20)) != 0;
+            // A first touch deals the arms value once; a beam that stays deals its value a second.
+            const float base = first ? float(get_arms_param_value(arms, owner, 0, alt)) / tick
+                                     : get_arms_record(arms, alt).range / kFps;
+            const float d = compute_arms_param(owner, base, kind, arms, alt, false) * tick;
+            if (!(d > 0) || !std::isfinite(d)) continue;
+            if (owner >= 0) ene_boss_add_hate_only(owner, p.id, d);
+            apply(p, owner, d, 2u);
+        }
     }
 }
