@@ -64,6 +64,7 @@
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
+#include "enemy/boss/ene_boss_walker.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_forms.h"
@@ -1655,6 +1656,12 @@ void install_enemy_links() {
         std::memcpy(out.join, ext + 20, 8);
         return true;
     };
+    // The lock-on cursor's pick projects with the battle camera of the target list.
+    l.project = [](const Vec3& world, float out[3]) { return tgif_project(world, out); };
+    l.camera_position = [](Vec3& out) {
+        out = tgif_camera_position();
+        return true;
+    };
     ene_set_links(l);
     ene_slots_set_links(ene_slot_model_links());
     // The boss: its team's core from the control points, its parts' field objects in the
@@ -1717,9 +1724,10 @@ void install_enemy_links() {
         in.piece_count = units;
         efc_ene_boss_write(fx, in);
     };
-    // The citadel's motion; the walker's is not built yet (the walker then has no motion).
+    // Boss kind 1 walks on legs; every other kind is the citadel.
     b.make_motion = [](int kind) -> ene::EneBossMotion* {
-        return kind == 1 ? nullptr : new ene::EneBossMotionCitadel();
+        if (kind == 1) return new ene::EneBossMotionWalker();
+        return new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
     // The boss effect's scene: the snow switch; environment presets, the scene light
@@ -1798,6 +1806,20 @@ void install_enemy_links() {
     ene_obj_set_links(ol);
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
+    zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
+        if (!tgif_running()) return;
+        if (remove) {
+            tgif_clear_target(TGIF_ZAKO, int32_t(id));
+            return;
+        }
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = life;
+        d.item_sprite = -1;
+        d.display_flags = bits;
+        if (!tgif_update_target(&d, TGIF_ZAKO, int32_t(id))) tgif_set_target(TGIF_ZAKO, int32_t(id), &d);
+    };
     zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.
@@ -1814,7 +1836,8 @@ void install_enemy_links() {
         return u;
     };
     za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
-    za.category = [](ArmsUnit* u) { return u->current ? get_arms_id_category(u->current->arms_id) : -1; };
+    // The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
+    za.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
     za.rounds = [](ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; };
     za.reloading = [](ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u); };
     za.fire_along = [](ArmsUnit* u, const Vec3&, const Vec3& dir) {

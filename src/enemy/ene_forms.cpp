@@ -2,6 +2,7 @@
 // receives. Received values are untrusted: ids, keys, control points, players and
 // teams are checked, and a form that fails is dropped (logged at detail level).
 #include "enemy/ene_forms.h"
+#include "enemy/ene_hits.h"
 
 #include <algorithm>
 
@@ -234,7 +235,9 @@ bool ene_dispatch_form(AbstractNetForm& form) {
     if (k == NetForm_EneObj::KIND || k == NetForm_EneObjNotify::KIND || k == NetForm_EneHopper::KIND ||
         k == NetForm_EneDamage::KIND)
         return ene_records_exist() && on_object(form);
-    // Hits and the arise events go to their managers once those exist.
+    if (k == NetForm_ShotHit2::KIND) return ene_on_shot_hit(static_cast<NetForm_ShotHit2&>(form));
+    if (k == NetForm_ShotHitDouble::KIND) return ene_on_shot_hit_double(static_cast<NetForm_ShotHitDouble&>(form));
+    // The arise events go to their managers once those exist.
     return false;
 }
 

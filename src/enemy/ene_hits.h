@@ -10,6 +10,9 @@
 
 struct EneRecord;
 
+class NetForm_ShotHit2;
+class NetForm_ShotHitDouble;
+
 struct EneDamageRecord {
     float damage = 0;
     int32_t value = 0;
@@ -37,6 +40,17 @@ bool ene_apply_arms_damage2(EnemyId id, int shooter, int arms_id, const Vec3& at
 bool ene_apply_object_arms_damage(EnemyId id, int shooter, float scale, int32_t value, int arms_id);
 // An item's effect on a unit: item kind 24 on an enemy object hits it by arms; false otherwise.
 bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_id, bool flag);
+// The enemy under the lock-on cursor {x, y, unused, radius} (screen pixels): the nearest
+// zako or enemy object within 200 of the camera, in front of the eye, whose screen point lies
+// within the radius widened by its projected size (zako twice their hit sphere's, objects
+// their hit radius'); ENEMY_ID_NONE for none or without a camera.
+EnemyId ene_pick_target_on_screen(const float cursor[4]);
+// A received shot hit on an enemy handle (kind 11): damage applied only by the cabinet that
+// simulates the shooter (zako, core, objects), a hopper's threat elsewhere, and the status
+// effect on a zako this cabinet owns. Arms classes 51 and 57 deal no damage here.
+bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shooter_handle, float damage);
+bool ene_on_shot_hit(const NetForm_ShotHit2& form);
+bool ene_on_shot_hit_double(const NetForm_ShotHitDouble& form);
 bool ene_get_unit_velocity(EnemyId id, Vec3& out);
 bool ene_get_unit_matrix(EnemyId id, Mat4& out, int part);
 void ene_on_unit_killed(EnemyId id);

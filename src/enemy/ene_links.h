@@ -8,6 +8,7 @@
 
 class AbstractNetForm;
 struct EneRecord;
+struct Vec3;
 
 // The part of the game setting a cabinet receives when it enters a running battle.
 struct EneSnapshot {
@@ -61,6 +62,10 @@ struct EneLinks {
     void (*object_form)(AbstractNetForm& form) = nullptr;
     // The marker list: the class of the marker that names the id (null or -1: none).
     int (*marker_class)(uint32_t id) = nullptr;
+    // The battle camera: a world point in screen pixels (x, y, depth negative in front;
+    // false behind the eye) and the eye's position. Null: nothing is picked on screen.
+    bool (*project)(const Vec3& world, float out[3]) = nullptr;
+    bool (*camera_position)(Vec3& out) = nullptr;
 };
 
 void ene_set_links(const EneLinks& links);

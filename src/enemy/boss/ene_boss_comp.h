@@ -312,6 +312,20 @@ inline uint32_t ene_boss_effect_flags(const BossComponents& c) { return c.effect
 bool ene_boss_add_hate(int player, float amount, int core_flag, bool tally);
 bool ene_boss_damage_core(BossRecord& b, int player, float amount, int core_flag, bool tally);
 bool ene_boss_add_hate_only(int player, int part_id, float amount);
+// Threat from an arms hit on a part: the arms damage for the part's target kind × factor
+// (false for an id that is neither a part of this boss nor an enemy object).
+bool ene_boss_add_hate_arms(uint8_t flag, int player, int part_id, int arms_id, float factor);
+// The arms target kind of a part id (a part: field object of plant kind 6; a hopper: an
+// enemy object); -1 unknown.
+int ene_boss_part_target_kind(int part_id);
+// Shock waves and timed damage on a part (each cabinet damages for its own players and
+// counts everyone's threat).
+void ene_part_hit_by_blasts(BossPart& p);
+void ene_part_blasts_at(BossPart& p, const Vec3& centre);   // the part's centre given
+void ene_part_hit_by_timed(BossPart& p);
+// Continuous bullets (beams, sprays) on a part.
+void ene_part_hit_by_bullets(BossPart& p);
+void ene_part_bullets_at(BossPart& p, const Vec3& centre);
 bool ene_boss_on_hit(uint32_t target, float amount, int player, uint32_t attacker, bool tally);
 bool ene_boss_damage_vital(BossRecord& b, int player, float amount, bool keep_alive);
 bool ene_boss_scaled_part_damage(float amount, int player);

@@ -195,6 +195,9 @@ void ene_part_update(BossPart& p, bool blocked) {
         ++p.destructions;
     }
     ene_part_present(p, p.team);
+    ene_part_hit_by_blasts(p);
+    ene_part_hit_by_timed(p);
+    ene_part_hit_by_bullets(p);
     if (r > 0 && p.weapon) ene_part_weapon_step(p, auth, blocked);
     if (p.kind == 5) {
         const uint32_t now = ene_now_ms();

@@ -510,3 +510,42 @@ void ene_hopper_beam(EneObj& o) {
     const auto& L = ene_obj_links();
     if ((o.flags & ENE_OBJ_BEAM) && L.cue) L.cue(66758, t, 150, 10);
 }
+
+void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b) {
+    const EneObjLinks& L = ene_obj_links();
+    b.leg_node[0] = b.leg_node[1] = 0;
+    b.leg_rest[0] = b.leg_rest[1] = Vec3{0, 0, 0};
+    b.main_weapon_node = b.muzzle_node = 0;
+    if (model < 0 || !L.node_find) return;
+    auto find = [&](const char* name, bool prefix) {
+        const int n = L.node_find(model, name, prefix);
+        return n > 0 ? n : 0;
+    };
+    static constexpr const char* kLegs[2] = {"ASI_L", "ASI_R"};
+    for (int k = 0; k < 2; ++k) {
+        b.leg_node[k] = find(kLegs[k], false);
+        if (b.leg_node[k] && L.node_local_pos && !L.node_local_pos(model, b.leg_node[k], b.leg_rest[k]))
+            b.leg_rest[k] = Vec3{0, 0, 0};
+    }
+    b.main_weapon_node = find("MAIN_WEAPON", true);
+    b.muzzle_node = find("MMZL01", false);
+}
+
+void ene_hopper_place_legs(const EneHopperBlock& b, int32_t model) {
+    const EneObjLinks& L = ene_obj_links();
+    if (model < 0 || !L.node_world) return;
+    for (int k = 0; k < 2; ++k) {
+        const int n = b.leg_node[k];
+        if (!n) continue;
+        if (L.node_set_local_pos) L.node_set_local_pos(model, n, b.leg_rest[k]);
+        if (L.nodes_refresh) L.nodes_refresh(model);
+        Mat4 w;
+        if (!L.node_world(model, n, w)) continue;
+        const Vec3 at{w.m[3], w.m[7], w.m[11]};
+        Vec3 up{w.m[1], w.m[5], w.m[9]};
+        if (vec_normalize(up) < 1e-5f) up = Vec3{0, 1, 0};
+        const Vec3 from = vec3_add(at, vec3_scale(up, 5.0f));
+        Vec3 hit;
+        if (L.ground_line && L.ground_line(from, at, hit) && L.node_set_world_pos) L.node_set_world_pos(model, n, hit);
+    }
+}

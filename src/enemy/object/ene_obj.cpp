@@ -292,6 +292,7 @@ void ene_obj_create(EneObj& o) {
     if (o.kind == ENE_OBJ_HOPPER) {
         o.hop.jump_start = motion_length(o, "jumpstart0");
         o.search_radius = 120.0f;
+        ene_hopper_bind_nodes(o.model, o.hop);
         ene_hopper_make_arms(o);
     }
     if (ene_records_exist() && !ene_find_record(o.id)) {
@@ -346,6 +347,9 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     if (hidden) o.flags |= ENE_OBJ_HIDDEN;
     else o.flags &= ~ENE_OBJ_HIDDEN;
     if (g_links.model_place && model_ok(o.model)) g_links.model_place(o.model, o.matrix, hidden);
+    // A standing hopper's feet follow the ground under them.
+    if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
+        ene_hopper_place_legs(o.hop, o.model);
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
     if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);
     o.prev_hp = o.hp;

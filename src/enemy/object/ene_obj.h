@@ -113,6 +113,17 @@ struct EneObjLinks {
     void (*motion_play)(int32_t model, const char* name) = nullptr;
     bool (*motion_ended)(int32_t model) = nullptr;
     bool (*node_matrix)(int32_t model, const char* name, Mat4& out) = nullptr;
+    // Model nodes by number (the hopper's legs): find by exact name or by prefix (0 none);
+    // a node's local position, read and written; refresh the model's node matrices; a node's
+    // world matrix; set a node's world position (the node is marked changed).
+    int (*node_find)(int32_t model, const char* name, bool prefix) = nullptr;
+    bool (*node_local_pos)(int32_t model, int node, Vec3& out) = nullptr;
+    void (*node_set_local_pos)(int32_t model, int node, const Vec3& p) = nullptr;
+    void (*nodes_refresh)(int32_t model) = nullptr;
+    bool (*node_world)(int32_t model, int node, Mat4& out) = nullptr;
+    void (*node_set_world_pos)(int32_t model, int node, const Vec3& p) = nullptr;
+    // The stage collision's line test against the field layers: the hit point (false none).
+    bool (*ground_line)(const Vec3& from, const Vec3& to, Vec3& hit) = nullptr;
     // A sound cue at a point (the held sounds are the sound layer's own).
     void (*cue)(int cue, const Vec3& at, float distance, float floor) = nullptr;
     // Scoring: the kill of an object, damage dealt to it.
@@ -192,6 +203,12 @@ bool ene_obj_node_matrix(Mat4& out, EnemyId id, const char* node);
 
 // ---- hoppers ----
 void ene_hopper_init_block(EneHopperBlock& b);
+// The two leg nodes "ASI_L" and "ASI_R" with their rest positions, "MAIN_WEAPON" (by prefix)
+// and "MMZL01" of the hopper's model (0 when missing or without a model).
+void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b);
+// Each leg back at its rest position, then its foot put on the ground found along the node's
+// up axis from 5 above.
+void ene_hopper_place_legs(const EneHopperBlock& b, int32_t model);
 int ene_group_step_count(const EnePlacementBlock& table, int group);
 int ene_group_entry(const EnePlacementBlock& table, int group, int step, int n);
 int ene_hopper_pick_point(const EnePlacementBlock& table, const EneHopperBlock& b, bool* final_flag, int step,

@@ -14,6 +14,7 @@
 #include "enemy/zako/zako_mind.h"
 
 class BotNavi;
+struct SoundRequest;
 class AbstractNetForm;
 class NetForm_EneZako;
 class NetForm_EneNotify;
@@ -123,6 +124,10 @@ struct ZakoUnit {
     float area_radius = 0;
     float probe_timer = 0, lift_timer = 0;
     uint8_t area_started = 0;  // the area object has finished its "start" motion
+    // Held sound loops: movement, fire held, the area weapon's.
+    SoundRequest* move_loop = nullptr;
+    SoundRequest* fire_loop = nullptr;
+    SoundRequest* area_loop = nullptr;
     // The last state form received (applied in the next update).
     struct {
         Vec3 pos{0, 0, 0};
@@ -148,6 +153,8 @@ constexpr uint32_t ZAKO_S_SLOW_B = 1u << 5;
 constexpr uint32_t ZAKO_S_DASH = 1u << 6;
 constexpr uint32_t ZAKO_S_JUMP = 1u << 7;
 constexpr uint32_t ZAKO_S_KILLED = 1u << 8;
+// The previous frame's dash, jump and dead flags (for the sounds' edges).
+constexpr uint32_t ZAKO_S_WAS_DASH = 1u << 9, ZAKO_S_WAS_JUMP = 1u << 10, ZAKO_S_WAS_DEAD = 1u << 11;
 constexpr uint32_t ZAKO_S_BLAST = 1u << 16;
 // A remote copy that hears no state form for this long is dropped (frames).
 constexpr float ZAKO_UNHEARD_LIMIT = 60.0f * 30.0f;
@@ -173,6 +180,10 @@ struct ZakoLinks {
     int (*player_team)(int player) = nullptr;
     // A hit reaction on this cabinet's player (null: none).
     void (*player_reaction)(int player, bool delayed) = nullptr;
+    // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and
+    // display bits (2 shown, 4 found by a search device, 18 killed by this cabinet's
+    // player); `remove` drops the entry. Null: no entries.
+    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
 };
 const ZakoLinks& zako_links();
 void zako_set_links(const ZakoLinks& links);
@@ -224,6 +235,12 @@ void zako_set_visual_state(ZakoUnit& u, int state, float duration);
 void zako_reset_for_respawn(ZakoUnit& u);
 // Ends what the unit holds outside the list (its effect); the list calls it at removal.
 void zako_unit_gone(ZakoUnit& u);
+// The unit's target-info entry for this frame (kind 13 of the battle HUD).
+void zako_update_target_info(ZakoUnit& u);
+// The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
+void zako_update_sounds(ZakoUnit& u);
+// The idle check of a local active unit: far from the boss while heading for its core.
+void zako_idle_check(ZakoUnit& u, float step);
 
 // Forms and damage (zako_forms.cpp). Forms reach the zako list through the enemy
 // manager's dispatch; zako_receive_form takes kinds 115 and 116 only.
@@ -240,6 +257,13 @@ bool zako_report(EnemyId id);
 bool zako_get_velocity(EnemyId id, Vec3& out);
 bool zako_get_node_matrix(EnemyId id, Mat4& out);
 bool zako_damage(int shooter, EnemyId id, float damage, int value, int part);
+
+// Frame damage and hit status effects (zako_hits.cpp). The target kind of a zako for arms
+// damage; the status effect of an arms hit on a local, fully shown unit; the shock waves
+// and timed damage of a unit in state 2 (only what this cabinet's players cause).
+int zako_target_kind();
+void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, float factor);
+void zako_take_frame_damage(ZakoUnit& u);
 
 // Queries other subsystems use (zako_query.cpp).
 bool zako_is_alive(const ZakoUnit* u);

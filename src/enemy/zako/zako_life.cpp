@@ -10,10 +10,13 @@
 #include "base/log_levels.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect_services.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -100,7 +103,87 @@ void appear(ZakoUnit& u) {
     u.state = 1;
 }
 
+bool cutscene() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+
+void drop_loop(SoundRequest*& h) {
+    if (!h) return;
+    snd_handle_stop(&h);
+    snd_handle_release(&h);
+    h = nullptr;
+}
+
+void keep_loop(SoundRequest*& h, int32_t cue, const Vec3& p) {
+    if (!h) h = snd_se_play_at_held(cue, &p, 30.0f, 1.0f, 0.0f);
+    else snd_handle_set_position(&p, 30.0f, h, 1.0f, 0.0f);
+}
+
+float zako_life_ratio(const ZakoUnit& u) {
+    if (u.hp_max < 1e-5f) return 0.0f;
+    return std::clamp(u.hp / u.hp_max, 0.0f, 1.0f);
+}
+
 }  // namespace
+
+void zako_update_sounds(ZakoUnit& u) {
+    const bool dash = (u.status & ZAKO_S_DASH) != 0, jump = (u.status & ZAKO_S_JUMP) != 0,
+               dead = (u.body.flags & ZAKO_B_DEAD) != 0;
+    const bool live = u.state == 1 || u.state == 2;
+    const Vec3& p = u.body.pos;
+    if (cutscene() || !live) {
+        drop_loop(u.move_loop);
+        drop_loop(u.fire_loop);
+        drop_loop(u.area_loop);
+    }
+    if (!cutscene()) {
+        if (dead && !(u.status & ZAKO_S_WAS_DEAD)) snd_se_play_at(65558, &p, 150.0f, 1.0f, 0.0f, false);
+        if (live) {
+            const bool walking = u.body.walking != 0;
+            keep_loop(u.move_loop, walking ? 66558 : 66557, p);
+            if (u.status & ZAKO_S_HOLD) keep_loop(u.fire_loop, 66084, p);
+            else drop_loop(u.fire_loop);
+            if (dash && !(u.status & ZAKO_S_WAS_DASH)) snd_se_play_at(walking ? 65705 : 66556, &p, 30.0f, 1.0f, 0.0f, false);
+            if (walking && jump && !(u.status & ZAKO_S_WAS_JUMP)) snd_se_play_at(65670, &p, 30.0f, 1.0f, 0.0f, false);
+            const bool firing = (u.status & ZAKO_S_FIRING) != 0;
+            const ZakoWeapon w = zako_weapon(u);
+            constexpr float kPeriod = float(int(kFps * 0.7f));
+            if (w == ZakoWeapon::Charge && firing && std::floor(u.charge / kPeriod) > std::floor(u.charge_prev / kPeriod))
+                snd_se_play_at(66549, &p, 30.0f, 1.0f, 0.0f, false);
+            if (w == ZakoWeapon::Area && firing) keep_loop(u.area_loop, 66075, p);
+            else drop_loop(u.area_loop);
+        }
+    }
+    u.status &= ~(ZAKO_S_WAS_DASH | ZAKO_S_WAS_JUMP | ZAKO_S_WAS_DEAD);
+    if (dash) u.status |= ZAKO_S_WAS_DASH;
+    if (jump) u.status |= ZAKO_S_WAS_JUMP;
+    if (dead) u.status |= ZAKO_S_WAS_DEAD;
+}
+
+void zako_update_target_info(ZakoUnit& u) {
+    uint32_t bits = 0;
+    if (u.state == 1 || u.state == 2) bits |= 1u << 2;
+    if (ene_is_detected_by_device(u.id)) bits |= 1u << 4;
+    if (u.status & ZAKO_S_KILLED) {
+        // Once: a kill by this cabinet's player (the enemy sides' ids never count).
+        const int k = u.killer, own = ene_own_player();
+        if (k == -2 || (k >= 0 && k == own)) bits |= 1u << 18;
+        u.status &= ~ZAKO_S_KILLED;
+    }
+    if (zako_links().target_info) zako_links().target_info(u.id, u.team, zako_life_ratio(u), bits, false);
+}
+
+void zako_idle_check(ZakoUnit& u, float step) {
+    const BossRecord* b = ene_boss();
+    Vec3 boss{0, 0, 0};
+    const bool heading_for_core = b && u.conquest >= 0 && u.conquest == ene_boss_enemy_core(*b);
+    if (!(u.status & ZAKO_S_HOLD) && u.mind.ai_mode != 1 && heading_for_core && ene_get_main_boss_pos(boss)) {
+        const float dx = u.body.pos.x - boss.x, dz = u.body.pos.z - boss.z;
+        if (dx * dx + dz * dz >= 250.0f * 250.0f) u.wander += step;
+        else u.wander = 0;
+    } else {
+        u.wander = 0;
+    }
+    if (u.wander > float(int(kFps * 15.0f))) u.flags |= ZAKO_F_RETIRE;
+}
 
 void zako_set_visual_state(ZakoUnit& u, int state, float duration) {
     if (u.visual_state == state) return;
@@ -211,8 +294,10 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                 zako_turn(u);
                 zako_fire(u);
             }
+            zako_idle_check(u, step);
             u.disable = std::max(u.disable, ene_kill_flash());
         }
+        zako_take_frame_damage(u);
         if (u.hp <= 0) {
             if (local) {
                 zako_release_trigger(u);
@@ -266,6 +351,8 @@ void zako_update(ZakoUnit& u, int send_countdown) {
     update_visual(u, step);
     zako_update_open_state(u);
     zako_update_area(u);
+    zako_update_target_info(u);
+    zako_update_sounds(u);
     // 8. The state form.
     if (local) zako_send_form(u);
     // 9. The detection area.
@@ -281,6 +368,10 @@ void zako_update(ZakoUnit& u, int send_countdown) {
 }
 
 void zako_unit_gone(ZakoUnit& u) {
+    if (zako_links().target_info) zako_links().target_info(u.id, u.team, 0.0f, 0, true);
+    drop_loop(u.move_loop);
+    drop_loop(u.fire_loop);
+    drop_loop(u.area_loop);
     zako_drop_weapon(u);
     if (u.effect) {
         EffectRef e = u.effect;

@@ -1,0 +1,158 @@
+// What hits a zako each frame beyond direct shots: shock waves and timed damage, and the
+// status effects of arms hits (stun, slows, disable, the third timer). Each cabinet applies
+// only what its own players cause; the damage then goes the usual way (gathered and sent).
+#include <algorithm>
+#include <cmath>
+
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
+#include "attract/atob.h"
+#include "enemy/ene_links.h"
+#include "enemy/ene_manager.h"
+#include "enemy/zako/zako.h"
+#include "gamenet/net_session.h"
+#include "player/player_services.h"
+#include "render/shockwave.h"
+
+namespace {
+
+constexpr float kFps = 60.0f;
+
+bool friendly_fire() { return zako_links().friendly_fire && zako_links().friendly_fire(); }
+
+bool other_team(int player, int team) {
+    if (player < 0 || player > 23 || !zako_links().player_team) return true;
+    return zako_links().player_team(player) != team;
+}
+
+uint32_t players_here() {
+    uint32_t here = 0;
+    for (int p = 0; p < 24; ++p)
+        if (player_services().is_player_controlled_here(p)) here |= 1u << p;
+    return here;
+}
+
+void arise(const ZakoUnit& u, int attacker) {
+    net_send_arise_event(u.owner_player, 25, attacker, int(uint32_t(u.id) & 0xFFu), 0);
+}
+
+bool status_category(int c) { return c == 20 || c == 62 || c == 81; }
+
+// An arms id's category: its record's group word.
+int category(int arms_id) { return get_arms_group(arms_id); }
+
+}  // namespace
+
+int zako_target_kind() { return arms_target_kind(11, 1); }
+
+void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, float factor) {
+    if (!(u.flags & ZAKO_F_LOCAL) || u.visual_state != 1) return;
+    const float* p = get_arms_params(arms_id, alt);
+    const bool player = attacker >= 0 && attacker <= 23;
+    const uint32_t bit = player ? 1u << attacker : 0u;
+    switch (category(arms_id)) {
+    case 20: {
+        const float s = p[0] < 1e-5f ? 6.0f : p[0];
+        u.stun = std::max(u.stun, float(int(s * kFps)));
+        break;
+    }
+    case 22:
+        u.factor_a = std::max(u.factor_a, p[1]);
+        u.slow_a = 1;
+        u.factor_b = std::max(u.factor_b, p[1]);
+        u.slow_b = 1;
+        if (player) {
+            u.slowing_now |= bit;
+            if (!(u.slowing_prev & bit)) arise(u, attacker);
+        }
+        break;
+    case 44: {
+        // The arms' strength: the sum of its attribute weights.
+        const ArmsRecord& r = get_arms_record(arms_id, alt);
+        float strength = 0;
+        for (uint16_t w : r.attr_weight) strength += float(w);
+        u.disable = std::max(u.disable, strength * float(int(p[2] * kFps)));
+        break;
+    }
+    case 63:
+        u.factor_b = std::max(u.factor_b, p[1]);
+        u.slow_b = 1;
+        break;
+    case 81:
+        u.disable = std::max(u.disable, float(int(p[0] * kFps)) * factor);
+        if (player) arise(u, attacker);
+        break;
+    case 82:
+        if (u.third <= 0) u.third = float(int(p[0] * kFps));
+        if (player && attacker != ene_own_player()) arise(u, attacker);
+        break;
+    default: break;
+    }
+}
+
+void zako_take_frame_damage(ZakoUnit& u) {
+    if (u.state != 2 || u.hp <= 0) return;
+    const bool local = (u.flags & ZAKO_F_LOCAL) != 0;
+    const Vec3 c = vec3_add(u.body.pos, u.hit_centre);
+    const float sphere[4] = {c.x, c.y, c.z, u.hit_radius};
+    const float at[3] = {c.x, c.y, c.z};
+    const int kind = zako_target_kind();
+    // Shock waves of owners simulated here; each strikes a unit once (its id joins the
+    // wave's list). A full list could not remember the unit: the wave is passed over.
+    const uint32_t here = players_here();
+    for (int tries = 0; tries < 8; ++tries) {
+        ShockWave* w = shockwave_hit_objects(sphere, nullptr, uint32_t(u.id), ~here, nullptr, nullptr);
+        if (!w || w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(u.id))) break;
+        const int32_t owner_id = w->attack[0];
+        const int owner = owner_id >= 0 && owner_id <= 23 ? owner_id : -1;
+        const bool arms_wave = w->attack[1] == 1;
+        const int arms_id = w->attack[2];
+        // Every spawned wave carries 1 in its flag byte: no alternate mode can be told from it.
+        const bool alt = false;
+        if (arms_wave && status_category(category(arms_id))) {
+            // Status waves deal no damage; the owner's cabinet takes their effect.
+            if (local && category(arms_id) == 81 && (friendly_fire() || other_team(owner, u.team)))
+                zako_apply_hit_effect(u, owner, arms_id, alt, 1.0f);
+            continue;
+        }
+        const float s = shockwave_strength_at(at, w);
+        if (!(s * w->power > 0) || !std::isfinite(s)) continue;
+        const float damage =
+            arms_wave ? float(get_arms_param_value(arms_id, owner, kind, alt)) * s : s * shockwave_get_power(w);
+        if (damage > 0 && std::isfinite(damage)) zako_damage(owner_id, u.id, damage, owner_id, 0);
+    }
+    // Continuous bullets (beams, sprays) of owners simulated here: the arms' damage per second
+    // for the frame, delayed.
+    if (BulletPool* pool = bullet_pool()) {
+        for (int k : {1, 3, 7, 11}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+                const int g = get_arms_group(bw->d.arms_id);
+                if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+                const int owner = bw->d.owner;
+                if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
+                if (!bullet_test_hit(u.team, c, u.hit_radius, *bw, uint32_t(u.id), nullptr)) continue;
+                const float dps = get_arms_record(bw->d.arms_id, false).range;
+                const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / kFps *
+                                ene_frame_advance();
+                if (d > 0 && std::isfinite(d)) zako_damage(owner, u.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), 1);
+            }
+        }
+    }
+    // Timed damage entries of players simulated here: damage per second for the frame, delayed.
+    const AtobList* list = atob_find(int32_t(u.id));
+    if (!list || !list->first) return;
+    const AtobEntry* e = list->first;
+    for (int i = 0; i < list->count && e; ++i, e = e->next) {
+        if (e->kind != 0) continue;
+        const int player = e->source_index >= 0 && e->source_index <= 23 ? e->source_index : -1;
+        if (player < 0 || !player_services().is_player_controlled_here(player)) continue;
+        const float base = float(e->value_a) / kFps;
+        const float damage = compute_arms_param(player, base, kind, e->id, e->flag != 0, false) * ene_frame_advance();
+        if (damage > 0 && std::isfinite(damage)) {
+            zako_damage(player, u.id, damage, int(uint32_t(player) & 0x0FFFFFFFu), 1);
+            zako_apply_hit_effect(u, player, e->id, e->flag != 0, 1.0f);
+        }
+    }
+}

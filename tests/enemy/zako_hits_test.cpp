@@ -1,0 +1,290 @@
+// Frame damage of a zako: shock waves of this cabinet's players strike once and go into the
+// damage form, other cabinets' waves and the status waves deal none; timed damage of a
+// player here is delayed damage; the status effects of arms hits by table (local, fully
+// shown units only).
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "arms/armstable.h"
+#include "arms/bullet.h"
+#include "attract/atob.h"
+#include "base/task.h"
+#include "enemy/zako/zako.h"
+#include "ene_battle_fixture.h"
+#include "netform/forms.h"
+#include "player/player_work.h"
+#include "render/shockwave.h"
+
+namespace {
+
+EnemyId zako_id(int serial, int member) {
+    return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(member) << 3 | 1u);
+}
+
+constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7;
+
+class ZakoHits : public EneBattle {
+protected:
+    void SetUp() override {
+        EneBattle::SetUp();
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        for (int i : {kBlast, kStunWave, kDisableWave}) {
+            ArmsRecord& r = img.records[size_t(i)];
+            r.flags = ARMS_FLAG_IN_USE;
+            r.attr_weight[0] = r.attr_weight[1] = 50;
+        }
+        img.records[kStunWave].group = 20;
+        img.records[kDisableWave].group = 81;
+        img.records[kDisableWave].params[0] = 1.5f;
+        arms_table_install(img);
+        task_system_init();
+        shockwave_task_open();
+        shockwave_init();
+        zako_list_create();
+        players.records[0].flags |= pflag::HERE;
+    }
+    void TearDown() override {
+        zako_list_destroy();
+        shockwave_exit();
+        close_all_tasks();
+        arms_table_clear();
+        EneBattle::TearDown();
+    }
+    ZakoUnit* shown_unit(bool local) {
+        const EnemyId id = zako_id(1, 0);
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        EXPECT_TRUE(zako_spawn(zako_list(), id, 1, local));
+        ZakoUnit* u = ene_find_zako(zako_list(), id);
+        u->state = 2;
+        u->visual_state = 1;
+        u->hp = u->hp_max = 1000;
+        u->body.pos = {0, 0, 0};
+        return u;
+    }
+    void wave(int32_t owner, int arms_id) {
+        const float at[3] = {0, 1.4f, 0};
+        int32_t attack[10] = {owner, 1, arms_id, 0, 0, 0, 0, 0, 0, 0};
+        ASSERT_NE(shockwave_spawn(at, attack, 20.0f, 100, 2, 1.0f, 0.0f), nullptr);
+        shockwave_update(1.0f);
+    }
+};
+
+TEST_F(ZakoHits, ShockWavesByOwnerAndKind) {
+    const struct {
+        int32_t owner;
+        int arms_id;
+        bool damage;
+        const char* what;
+    } rows[] = {
+        {0, kBlast, true, "a blast of this cabinet's player"},
+        {2, kBlast, false, "a player of another cabinet deals his own"},
+        {0, kStunWave, false, "a status wave deals no damage"},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        wave(r.owner, r.arms_id);
+        zako_take_frame_damage(*u);
+        EXPECT_EQ(u->damage > 0, r.damage) << r.what;
+        const float first = u->damage;
+        zako_take_frame_damage(*u);
+        EXPECT_EQ(u->damage, first) << "a wave strikes once: " << r.what;
+        zako_list_destroy();
+        zako_list_create();
+        shockwave_exit();
+        shockwave_init();
+    }
+    // A disabling wave (group 81) of this cabinet's player on a unit of another team.
+    ZakoUnit* u = shown_unit(true);
+    wave(0, kDisableWave);
+    zako_take_frame_damage(*u);
+    EXPECT_EQ(u->damage, 0.0f);
+    EXPECT_FLOAT_EQ(u->disable, 90.0f) << "1.5 s";
+}
+
+TEST_F(ZakoHits, TimedDamageIsDelayedDamageOfPlayersHere) {
+    ZakoUnit* u = shown_unit(true);
+    atob_open();
+    ASSERT_TRUE(atob_add(int32_t(u->id), 0, 0, 600.0f, kBlast, 6000, 0, 0));   // player 0, here
+    ASSERT_TRUE(atob_add(int32_t(u->id), 0, 1, 600.0f, kBlast, 6000, 0, 0));   // a stacked hit: not timed
+    zako_take_frame_damage(*u);
+    EXPECT_GT(u->delayed, 0.0f);
+    EXPECT_EQ(u->damage, 0.0f) << "delayed, not immediate";
+    EXPECT_EQ(u->attacker, 0);
+    const float one = u->delayed;
+    ASSERT_TRUE(atob_remove(int32_t(u->id), 0, 0));
+    ASSERT_TRUE(atob_add(int32_t(u->id), 2, 0, 600.0f, kBlast, 6000, 0, 0));   // player 2, elsewhere
+    zako_take_frame_damage(*u);
+    EXPECT_EQ(u->delayed, one) << "another cabinet's player deals nothing here";
+}
+
+TEST_F(ZakoHits, StatusEffectsByCategory) {
+    struct Row {
+        int group;
+        float p0, p1;
+        float stun, disable, third, factor_a, factor_b;
+        bool slow_a, slow_b;
+    };
+    const Row rows[] = {
+        {20, 2.0f, 0, 120, 0, 0, 1, 1, false, false},
+        {20, 0.0f, 0, 360, 0, 0, 1, 1, false, false},   // no duration: 6 s
+        {22, 0, 1.5f, 0, 0, 0, 1.5f, 1.5f, true, true},
+        {63, 0, 1.5f, 0, 0, 0, 1, 1.5f, false, true},
+        {81, 0.5f, 0, 0, 60, 0, 1, 1, false, false},   // factor 2
+        {82, 2.0f, 0, 0, 0, 120, 1, 1, false, false},
+        {9, 2.0f, 1.5f, 0, 0, 0, 1, 1, false, false},
+    };
+    for (const Row& r : rows) {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        img.records[kBlast].group = r.group;
+        img.records[kBlast].params[0] = r.p0;
+        img.records[kBlast].params[1] = r.p1;
+        arms_table_install(img);
+        ZakoUnit* u = shown_unit(true);
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        EXPECT_FLOAT_EQ(u->stun, r.stun) << r.group;
+        EXPECT_FLOAT_EQ(u->disable, r.disable) << r.group;
+        EXPECT_FLOAT_EQ(u->third, r.third) << r.group;
+        EXPECT_FLOAT_EQ(u->factor_a, r.factor_a) << r.group;
+        EXPECT_FLOAT_EQ(u->factor_b, r.factor_b) << r.group;
+        EXPECT_EQ(u->slow_a > 0, r.slow_a) << r.group;
+        EXPECT_EQ(u->slow_b > 0, r.slow_b) << r.group;
+        // Not fully shown, or a copy: no effect.
+        u->stun = u->disable = u->third = 0;
+        u->visual_state = 3;
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        u->visual_state = 1;
+        u->flags &= ~ZAKO_F_LOCAL;
+        zako_apply_hit_effect(*u, 0, kBlast, false, 2.0f);
+        EXPECT_EQ(u->stun + u->disable + u->third, 0.0f) << r.group;
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+// Received shot hits: the shooter's cabinet applies the damage, other cabinets none; the
+// owner takes the status effect whoever shot; refusals for bad damage, other handles, and
+// arms classes that deal none here.
+TEST_F(ZakoHits, ReceivedShotHits) {
+    ZakoUnit* u = shown_unit(true);
+    auto hit = [&](int pid, int arms, float damage, uint32_t target) {
+        NetForm_ShotHit2 f;
+        f.arms = uint16_t(arms);
+        f.target = target;
+        f.parts = 9;   // clamped
+        f.damage = damage;
+        f.shooter = uint32_t(pid);
+        f.pid = int8_t(pid);
+        return receive(f);
+    };
+    EXPECT_TRUE(hit(0, kBlast, 7, uint32_t(u->id)));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f) << "this cabinet's player";
+    EXPECT_FALSE(hit(2, kBlast, 7, uint32_t(u->id)));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f) << "another cabinet's player: his cabinet applies it";
+    EXPECT_FALSE(hit(0, kBlast, std::numeric_limits<float>::quiet_NaN(), uint32_t(u->id)));
+    EXPECT_FALSE(hit(0, kBlast, 7, 3u)) << "a player handle is not ours";
+    EXPECT_FLOAT_EQ(u->damage, 7.0f);
+    // A stun shot of another cabinet's player still stuns the unit its owner holds here.
+    hit(2, kStunWave, 1, uint32_t(u->id));
+    EXPECT_GT(u->stun, 0.0f);
+}
+
+// A beam (arms group 28) of this cabinet's player that reaches the unit deals its damage per
+// second for the frame as delayed damage; another cabinet's player's beam nothing here.
+TEST_F(ZakoHits, BeamBulletsOfPlayersHere) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[kBlast];
+    r.flags = ARMS_FLAG_IN_USE;
+    r.attr_weight[0] = r.attr_weight[1] = 50;
+    r.group = 28;
+    r.range = 600.0f;   // per second
+    r.value_a = 5.0f;   // reach
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    ZakoUnit* u = shown_unit(true);
+    for (const int owner : {2, 0}) {
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 1;
+        b.d.owner = owner;
+        b.d.arms_id = kBlast;
+        b.d.flags |= 1u << 2;   // team 0: the unit is of team 1
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        b.pos = {0, 1.4f, 0};
+        pool->head[1] = &b;
+        zako_take_frame_damage(*u);
+        if (owner == 2) {
+            EXPECT_EQ(u->delayed, 0.0f) << "another cabinet's player's beam";
+        } else {
+            EXPECT_GT(u->delayed, 0.0f) << "this cabinet's player's beam";
+            EXPECT_EQ(u->damage, 0.0f) << "delayed, not immediate";
+        }
+    }
+    pool->head[1] = nullptr;
+    bullet_pool_attach(nullptr);
+}
+
+struct TgifCall {
+    EnemyId id;
+    float life;
+    uint32_t bits;
+    bool remove;
+};
+std::vector<TgifCall>* g_tgif = nullptr;
+int g_removed = 0;
+
+// The target-info entry: shown while appearing and active, the kill by this cabinet's player
+// marked in one frame only, a kill by another cabinet's player not at all; removed with the unit.
+TEST_F(ZakoHits, TargetInfoEntry) {
+    std::vector<TgifCall> calls;
+    g_tgif = &calls;
+    g_removed = 0;
+    ZakoLinks l = zako_links();
+    l.target_info = [](EnemyId id, int, float life, uint32_t bits, bool remove) {
+        g_tgif->push_back({id, life, bits, remove});
+        g_removed += remove;
+    };
+    zako_set_links(l);
+    for (const int killer : {0, 2}) {
+        const EnemyId id = zako_id(2, killer);
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        ASSERT_TRUE(zako_spawn(zako_list(), id, 1, true));
+        ZakoUnit* u = ene_find_zako(zako_list(), id);
+        for (int i = 0; i < 200; ++i) zako_list_update(*zako_list());
+        ASSERT_EQ(u->visual_state, 1);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().bits & (1u << 2)) << "shown while active";
+        EXPECT_FLOAT_EQ(calls.back().life, 1.0f);
+        NetForm_EneDamage d;
+        d.eneid = id;
+        d.damage = 10;
+        d.vital = 0;
+        d.pid = int8_t(killer);
+        receive(d);
+        calls.clear();
+        for (int i = 0; i < 5; ++i) zako_list_update(*zako_list());
+        int marked = 0;
+        for (const TgifCall& c : calls) marked += (c.id == id && (c.bits & (1u << 18))) ? 1 : 0;
+        EXPECT_EQ(marked, killer == 0 ? 1 : 0) << "killer " << killer;
+        EXPECT_FLOAT_EQ(calls.back().life, 0.0f);
+        EXPECT_FALSE(calls.back().bits & (1u << 2)) << "dead: not shown";
+    }
+    zako_list_destroy();
+    EXPECT_EQ(g_removed, 2) << "each unit's entry dropped once (the first at its removal)";
+    zako_list_create();
+    zako_set_links(ZakoLinks{});
+    g_tgif = nullptr;
+}
+
+}  // namespace
