@@ -94,7 +94,11 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     EXPECT_FLOAT_EQ(in.stick[0], 0.5f);
     EXPECT_FLOAT_EQ(in.stick[1], 1.0f);
     EXPECT_EQ(in.on, 0u);
-    for (int id : {kOwn, kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    for (int id : {kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    // The pilot reads the cabinet's pads, untouched here: no movement, no buttons.
+    ASSERT_TRUE(l.control_input(kOwn, in));
+    EXPECT_EQ(in.stick[0], 0.0f);
+    EXPECT_EQ(in.on, 0u);
     bot_work_release(b);
     EXPECT_FALSE(l.control_input(kBot, in));
     p.reset_all();
