@@ -343,12 +343,14 @@ void install_frame_timing_hooks() {
 
 int current_system_mode() { return sysmode_state().mode; }
 
-// The battle's robots: the arms task, the bot task and the player task (each opened only
+// The battle's robots: the arms task, the control-point task, the bot task and the player
+// task (each opened only
 // when not open yet), then this cabinet's pilot enters on the record the game server gave
 // it (record 0 without one). Bots the game server places here enter from its dispatch
 // forms in the player update; everything is released with the tasks at the battle's end.
 void open_battle_robots() {
     if (!arms_task_work()) arms_task_open();
+    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
     if (!task_is_alive(64)) bot_task_open();
     PlayerServices& ps = player_services();
     if (!ps.player_task_create()) return;
