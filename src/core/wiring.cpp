@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -899,6 +900,26 @@ void score_event_from_form(int, int factor, int subject, int object, int32_t) {
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
 
+// What a bot knows of its own robot, from its player record once a frame (the rest of its
+// self state stays as the bot code left it): team, state, life, position, facing, velocity.
+void bot_self_from_record(const PlayerWork& w, BotWork& b) {
+    BotSelfState s = b.self;
+    s.player = b.player;
+    s.work = &b;
+    s.team = w.team == 1 ? 1 : 0;
+    s.state = w.state;
+    s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
+    const float rot[3] = {w.view_angles.x, w.view_angles.y, w.view_angles.z};
+    const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
+    for (int k = 0; k < 3; ++k) {
+        s.position[k] = std::isfinite(pos[k]) ? pos[k] : 0.0f;
+        s.facing_rotation[k] = s.body_rotation[k] = std::isfinite(rot[k]) ? rot[k] : 0.0f;
+        s.velocity[k] = std::isfinite(vel[k]) ? vel[k] : 0.0f;
+    }
+    bot_work_set_self(&b, s);
+}
+
 // A player's controls: this cabinet's pilot from the cabinet's pads; a bot the movement
 // stick of its first pad state (values 0 and 1: x and forward; its aim stick and buttons
 // are not mapped yet).
@@ -911,8 +932,9 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     }
     if (!(w->flags & pflag::BOT)) return false;
     for (int k = 0; k < kPlayerCount; ++k) {
-        const BotWork* b = bot_work_validate(bot_work_at(k));
+        BotWork* b = bot_work_validate(bot_work_at(k));
         if (!b || b->player != player) continue;
+        bot_self_from_record(*w, *b);
         const PadState* pad = bot_pad_state(b, 0);
         if (!pad) return false;
         for (int a = 0; a < 2; ++a) {

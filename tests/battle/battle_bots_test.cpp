@@ -134,10 +134,12 @@ public:
             std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         // The bots' navigation, points and scripts as the project's demo data builds them.
-        std::filesystem::create_directories(dir + "/opt/rom/bot");
-        for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
-            std::filesystem::copy_file(e.path(), dir + "/opt/rom/bot/" + e.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
+        for (const char* to : {"/opt/rom/bot/", "/rom/bot/"}) {
+            std::filesystem::create_directories(dir + to);
+            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
+                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
             std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
