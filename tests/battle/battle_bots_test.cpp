@@ -44,6 +44,9 @@
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
 #include "bot/bot_core.h"
+#include "bot/bot_runner.h"
+#include "bot/script/bot_data.h"
+#include "bot/lifecycle.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
 #include "player/player_system.h"
@@ -103,6 +106,18 @@ bool install_walk_sequences() {
     if (!seqmot_parse(file.data(), file.size(), data, err)) return false;
     seqmot_install(std::move(data));
     return true;
+}
+
+// Actions in which a bot waits on purpose (sniping, waiting at an emitter): their stuck
+// counter is no fault. By the script's name.
+bool waiting_action(int32_t action_id) {
+    const BotData& d = bot_data();
+    for (const BotDataAction& a : d.actions) {
+        if (a.id != action_id || a.script < 0 || a.script >= int32_t(d.scripts.size())) continue;
+        const std::string& name = d.scripts[size_t(a.script)];
+        return name.find("snipe") != std::string::npos || name.find("wait") != std::string::npos;
+    }
+    return false;
 }
 
 struct BattleCase {
@@ -191,6 +206,7 @@ public:
         arms_table_load();
         robparam_load();
         ASSERT_TRUE(install_walk_sequences());
+        bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
         robctrl_set_frame_time(1.0f, 1);
         mtx_init();
         motion_bodies_init();
@@ -313,6 +329,19 @@ public:
             if (const PadState* pad = bot_pad_state(bw, 0))
                 for (float v : pad->value) ok = ok && std::isfinite(v);
             if (!ok) o.fault = "frame " + std::to_string(f) + ": bot record " + std::to_string(k) + " is not finite";
+            // Stuck over 10 s: alive, heading for a destination not reached, asking to move
+            // (the counter grows only then) and not in a waiting action.
+            const BotActionRunner& r = bw->runner;
+            if (o.fault.empty() && bw->self.state == 5 && (r.ctx.flags & BCTX_DEST) && !(r.ctx.flags & BCTX_ARRIVAL) &&
+                r.stuck_ticks > 600 && !waiting_action(r.action_id)) {
+                char line[240];
+                std::snprintf(line, sizeof line,
+                              "frame %d: bot record %d (player %d) stuck at %.2f %.2f %.2f, action %d, route state %d "
+                              "cell %d index %d",
+                              f, k, bw->player, bw->self.position[0], bw->self.position[1], bw->self.position[2],
+                              r.action_id, r.ctx.route_state, r.ctx.route_cell, r.ctx.route_index);
+                o.fault = line;
+            }
         }
         if (GsmBattle* b = gs_battle_mode())
             for (int t = 0; t < 2; ++t)
