@@ -4,6 +4,7 @@
 // a virtual clock fed fixed 60 Hz frames as fast as the machine runs, no GL context. The
 // battle runs until the game server's battle clock decides it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -427,6 +428,36 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
         {"team battle of 24 places, 3 minutes", 0, 180, 24, 24},
     };
     for (const BattleCase& c : cases) expect_battle(*this, c, 777u);
+}
+
+}  // namespace
+
+namespace {
+
+// The same seed in two separate processes: this binary runs itself twice for one case and
+// each child writes its outcome and its state hash of every second.
+TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
+    const BattleCase c = kCases[0];
+    constexpr uint32_t kSeed = 4242u;
+    if (const char* out = std::getenv("QVD_BATTLE_CHILD_OUT")) {
+        const Outcome o = run(c, kSeed);
+        std::ofstream f(out);
+        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty();
+        for (uint64_t h : o.hashes) f << ' ' << h;
+        return;
+    }
+    std::string results[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string path = dir + "/child" + std::to_string(k) + ".txt";
+        const std::string cmd = "QVD_BATTLE_CHILD_OUT=" + path + " /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter=BotsBattle.SameSeedSameStatesInTwoProcesses >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "child " << k << " failed; " << tag(c, kSeed);
+        std::ifstream in(path);
+        std::getline(in, results[k]);
+    }
+    ASSERT_FALSE(results[0].empty()) << tag(c, kSeed);
+    EXPECT_EQ(results[0].substr(0, 2), "1 ") << "not decided: " << tag(c, kSeed);
+    EXPECT_EQ(results[1], results[0]) << tag(c, kSeed) << ": two processes disagree";
 }
 
 }  // namespace
