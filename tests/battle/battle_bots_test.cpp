@@ -21,6 +21,7 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "base/log.h"
 #include "base/mtxstack.h"
 #include "base/rand.h"
 #include "base/task.h"
@@ -62,6 +63,14 @@ uint64_t g_us = 0;
 void virtual_timer(int64_t* s, int32_t* us) {
     *s = int64_t(g_us / 1000000u);
     *us = int32_t(g_us % 1000000u);
+}
+
+// Script failures the log reports (the fault-injection case counts them).
+int g_script_errors = 0, g_script_runaways = 0;
+bool count_script_faults(int, const char* text) {
+    if (std::strstr(text, "bot script") && std::strstr(text, "injected fault")) ++g_script_errors;
+    if (std::strstr(text, "bot script") && std::strstr(text, "runaway")) ++g_script_runaways;
+    return false;
 }
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -202,12 +211,39 @@ public:
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
         wiring_install();
+        if (inject_faults) {
+            LogHooks h;
+            h.event_writer = count_script_faults;
+            log_set_hooks(h);
+            g_script_errors = g_script_runaways = 0;
+        }
         task_system_init();
         ASSERT_TRUE(strtbl_load_at_startup());
         arms_table_load();
         robparam_load();
         ASSERT_TRUE(install_walk_sequences());
         bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
+        if (inject_faults) {
+            // Every script's exec errors on each 100th call (the first also loops endlessly
+            // on each 250th); every init fails or loops.
+            BotData faulty = bot_data();
+            for (size_t i = 0; i < faulty.scripts.size(); ++i) {
+                faulty.scripts[i] +=
+                    "\nlocal real_exec = exec\nlocal calls = 0\nfunction exec(self, board)\n"
+                    "    calls = calls + 1\n"
+                    "    if calls % 100 == 0 then error(\"injected fault\") end\n";
+                if (i == 0) faulty.scripts[i] += "    if calls % 250 == 0 then while true do end end\n";
+                faulty.scripts[i] += "    return real_exec(self, board)\nend\n";
+                // The actions that start in this battle reach init: it fails on odd calls and
+                // loops endlessly on even ones.
+                faulty.scripts[i] +=
+                    "local real_init = init\nlocal inits = 0\nfunction init(self, board)\n"
+                    "    inits = inits + 1\n"
+                    "    if inits % 2 == 1 then error(\"injected fault\") end\n"
+                    "    while true do end\nend\n";
+            }
+            bot_data_install(std::move(faulty));
+        }
         robctrl_set_frame_time(1.0f, 1);
         mtx_init();
         motion_bodies_init();
@@ -368,6 +404,7 @@ public:
         return h;
     }
 
+    bool inject_faults = false;
     GsGame* gs_ = nullptr;
     NetGameSetupImpl* setup_ = nullptr;
     int frames_ = 0;
@@ -433,6 +470,21 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
 }  // namespace
 
 namespace {
+
+// Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
+// ends by its clock with finite state and the process lives.
+TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
+    const BattleCase c = kCases[0];
+    inject_faults = true;
+    const Outcome o = run(c, 99u);
+    inject_faults = false;
+    EXPECT_TRUE(o.fault.empty()) << tag(c, 99u) << ": " << o.fault;
+    EXPECT_TRUE(o.decided) << tag(c, 99u);
+    EXPECT_EQ(o.bots, c.max_player - 1) << tag(c, 99u);
+    std::printf("[ battle ] injected: %d script errors, %d runaway scripts\n", g_script_errors, g_script_runaways);
+    EXPECT_GT(g_script_errors, 0) << "no injected error reached a script";
+    EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
+}
 
 // The same seed in two separate processes: this binary runs itself twice for one case and
 // each child writes its outcome and its state hash of every second.
