@@ -357,6 +357,30 @@ void install_frame_timing_hooks() {
 
 int current_system_mode() { return sysmode_state().mode; }
 
+// The battle's robots: the arms task, the control-point task, the bot task and the player
+// task (each opened only
+// when not open yet), then this cabinet's pilot enters on the record the game server gave
+// it (record 0 without one). Bots the game server places here enter from its dispatch
+// forms in the player update; everything is released with the tasks at the battle's end.
+void open_battle_robots() {
+    if (!arms_task_work()) arms_task_open();
+    ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
+    if (!task_is_alive(64)) bot_task_open();
+    PlayerServices& ps = player_services();
+    if (!ps.player_task_create()) return;
+    if (&ps != &player_services_real()) return;  // a test's stand-in services keep their own records
+    int me = net_get_my_player_id();
+    if (me < 0 || me >= kPlayerCount) me = 0;
+    PlayerSystem& sys = player_system();
+    const PlayerWork* w = sys.get_player_work(me);
+    if (!w || ((w->flags & pflag::HERE) && !(w->flags & pflag::BOT) && w->state != 0)) return;
+    const int team = w->entry.valid ? w->entry.team : w->team;
+    char name[32] = {};
+    card_services().pdata_get_name(name, sizeof name);
+    if (!name[0] && w->entry.valid) std::memcpy(name, w->entry.name, sizeof name - 1);
+    sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : "PILOT");
+}
+
 // The game modes' one hook: the backup slice answers the bookkeeping and game-point
 // operations; the wipe covers screen changes; the battle tasks open the battle HUD; screens
 // not built yet answer "done" where the credit must move on.
@@ -422,6 +446,7 @@ int game_mode_ops(int op, int a, int b) {
         // the record is then cleared for the new battle before the task's init runs. The task
         // lives under the game task.
         if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
+        open_battle_robots();
         return 0;
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
@@ -895,14 +920,41 @@ void score_event_from_form(int, int factor, int subject, int object, int32_t) {
 bool player_robot_parts(int player, uint16_t items[4][2]);
 bool player_robot_loadout(int player, ArmsLoadout& out);
 
-// A bot's controls: the movement stick of its first pad state (values 0 and 1: x and
-// forward). The aim stick and the buttons are not mapped yet.
+// What a bot knows of its own robot, from its player record once a frame (the rest of its
+// self state stays as the bot code left it): team, state, life, position, facing, velocity.
+void bot_self_from_record(const PlayerWork& w, BotWork& b) {
+    BotSelfState s = b.self;
+    s.player = b.player;
+    s.work = &b;
+    s.team = w.team == 1 ? 1 : 0;
+    s.state = w.state;
+    s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
+    const float rot[3] = {w.view_angles.x, w.view_angles.y, w.view_angles.z};
+    const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
+    for (int k = 0; k < 3; ++k) {
+        s.position[k] = std::isfinite(pos[k]) ? pos[k] : 0.0f;
+        s.facing_rotation[k] = s.body_rotation[k] = std::isfinite(rot[k]) ? rot[k] : 0.0f;
+        s.velocity[k] = std::isfinite(vel[k]) ? vel[k] : 0.0f;
+    }
+    bot_work_set_self(&b, s);
+}
+
+// A player's controls: this cabinet's pilot from the cabinet's pads; a bot the movement
+// stick of its first pad state (values 0 and 1: x and forward; its aim stick and buttons
+// are not mapped yet).
 bool player_control_input(int player, PlayerCtrlInput& out) {
     const PlayerWork* w = player_services().get_player_work(player);
-    if (!w || !(w->flags & pflag::BOT)) return false;
+    if (!w) return false;
+    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT)) {
+        player_pilot_input(input_left_pad(), input_right_pad(), out);
+        return true;
+    }
+    if (!(w->flags & pflag::BOT)) return false;
     for (int k = 0; k < kPlayerCount; ++k) {
-        const BotWork* b = bot_work_validate(bot_work_at(k));
+        BotWork* b = bot_work_validate(bot_work_at(k));
         if (!b || b->player != player) continue;
+        bot_self_from_record(*w, *b);
         const PadState* pad = bot_pad_state(b, 0);
         if (!pad) return false;
         for (int a = 0; a < 2; ++a) {
@@ -932,6 +984,18 @@ void install_player_links() {
     l.robot_parts = player_robot_parts;
     l.robot_loadout = player_robot_loadout;
     l.control_input = player_control_input;
+    // A dispatched bot takes a free bot record at the game rule's bot level; the record
+    // goes back when the player record is cleared.
+    l.bot_enter = [](int player, int) {
+        const GameRuleRecord* r = game_flow().rule;
+        const int level = r ? int(r->bot_level) : 0;
+        if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b);
+        else log_print(3, "bot: no free bot record for player %d\n", player);
+    };
+    l.bot_release = [](int player) {
+        for (int k = 0; k < kPlayerCount; ++k)
+            if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
+    };
     l.replay_shot = arms_replay_from_player;
     l.arms_unit_full = arms_full_for_player;
     l.arms_refill_magazine = arms_magazine_for_player;

@@ -8,6 +8,7 @@
 #include "base/mat.h"
 
 struct RobCtrl;
+struct PadState;
 
 // Buttons of the controller's input beside the movement's own (bit 0 jump, bit 1 dash):
 // the fire button pulls the trigger of the player's weapon.
@@ -19,6 +20,10 @@ struct PlayerCtrlInput {
     uint32_t trigger = 0;  // pressed this frame
     float stick[4] = {};   // move x/y, aim x/y
 };
+
+// This cabinet's pilot's controls from the cabinet's pads: the move stick's pad (left) and
+// the right grip's pad. Every value is finite and within -1..1.
+void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlInput& out);
 
 // What one pipeline run leaves for the record.
 struct PlayerCtrlResult {

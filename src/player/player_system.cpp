@@ -23,7 +23,10 @@ constexpr uint32_t kPlayerTaskTag = make_tag("PLCT");
 void player_task_update(void*) { player_system().update_frame(); }
 void player_task_draw(void*) { player_system().draw_frame(); }
 // The robots go with the task: the arms and robot-model tasks may close after it.
-void player_task_exit(void*) { player_system().release_all_robots(); }
+void player_task_exit(void*) {
+    player_system().release_all_robots();
+    player_system().release_bots();
+}
 }  // namespace
 
 void player_set_links(const PlayerLinks& links) { g_links = links; }
@@ -40,6 +43,8 @@ PlayerServices& player_services_real() { return player_system(); }
 PlayerSystem::PlayerSystem() { reset_all(); }
 
 void PlayerSystem::clear_record(int i) {
+    const PlayerWork& old = records_[size_t(i)];
+    if ((old.flags & pflag::HERE) && (old.flags & pflag::BOT) && g_links.bot_release) g_links.bot_release(i);
     robot_release(i);
     hud_destroy(&records_[size_t(i)].cockpit);
     records_[size_t(i)] = PlayerWork{};

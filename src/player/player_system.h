@@ -77,6 +77,10 @@ struct PlayerLinks {
     // The controls of a player simulated here this frame: the pilot's for this cabinet's
     // own player, the bot's pads for a bot (null or false: no input).
     bool (*control_input)(int player, PlayerCtrlInput& out);
+    // The bot module: a bot the game server placed on this cabinet takes a bot record for
+    // its player record (team 0/1), and gives it back when the record is cleared.
+    void (*bot_enter)(int player, int team);
+    void (*bot_release)(int player);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -109,6 +113,11 @@ public:
     void release_all_robots();     // every record's robot model, controller and arms unit (task exit)
     // Makes record `index` this cabinet's pilot (or a bot it runs) in the battle.
     bool enter_local(int index, bool bot, int team, const char* name);
+    // A bot the game server dispatched to this cabinet (the join request of record `index`):
+    // entered as a bot run here, given its bot record, announced with its game-in form.
+    bool enter_dispatched_bot(int index);
+    // The bots run here give back their bot records (battle end; the records stay for results).
+    void release_bots();
 
     // ---- services ----
     PlayerWork* get_player_work(PlayerId id) override;

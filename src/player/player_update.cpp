@@ -1,5 +1,6 @@
 // The per-frame player update: the entry and leave state machine, the robot
 // controller run, the down timer and the record's timers.
+#include <cstdio>
 #include <cstring>
 
 #include "gamenet/net_sender.h"
@@ -40,6 +41,27 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     return true;
 }
 
+bool PlayerSystem::enter_dispatched_bot(int index) {
+    if (index < 0 || index >= kPlayerCount) return false;
+    PlayerWork& w = records_[size_t(index)];
+    if (!w.bot_join_request || (w.flags & pflag::HERE)) return false;
+    const int team = w.bot_request_team == 1 ? 1 : 0;
+    char name[16];
+    std::snprintf(name, sizeof name, "BOT%02d", index + 1);
+    if (!enter_local(index, true, team, name)) return false;
+    if (player_links().bot_enter) player_links().bot_enter(index, team);
+    send_game_in(index);
+    return true;
+}
+
+void PlayerSystem::release_bots() {
+    if (!player_links().bot_release) return;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork& w = records_[size_t(i)];
+        if ((w.flags & pflag::HERE) && (w.flags & pflag::BOT)) player_links().bot_release(i);
+    }
+}
+
 void PlayerSystem::update_frame() {
     ++master_frames_;
     for (int i = 0; i < kPlayerCount; ++i) update_one(i);
@@ -49,6 +71,10 @@ void PlayerSystem::update_frame() {
 
 void PlayerSystem::update_one(int i) {
     PlayerWork& w = records_[size_t(i)];
+    if (w.bot_join_request && !(w.flags & pflag::HERE)) {
+        enter_dispatched_bot(i);
+        return;
+    }
     const bool here = (w.flags & pflag::HERE) != 0;
 
     // A remote player's entry profile brings it into the battle.

@@ -2,6 +2,8 @@
 // has linked them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
@@ -90,11 +92,25 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     const PlayerLinks& l = player_links();
     ASSERT_NE(l.control_input, nullptr);
     PlayerCtrlInput in;
+    p.records()[kBot].pos = Vec3{3.0f, 1.0f, -2.0f};
+    p.records()[kBot].life = 250.0f;
+    p.records()[kBot].velocity = Vec3{std::nanf(""), 0.0f, 0.0f};
     ASSERT_TRUE(l.control_input(kBot, in));
+    // The bot's own robot as its bot record sees it: taken from the player record.
+    EXPECT_EQ(b->self.player, kBot);
+    EXPECT_EQ(b->self.team, 1);
+    EXPECT_FLOAT_EQ(b->self.position[0], 3.0f);
+    EXPECT_FLOAT_EQ(b->self.position[2], -2.0f);
+    EXPECT_FLOAT_EQ(b->self.life_ratio, 0.25f);
+    EXPECT_EQ(b->self.velocity[0], 0.0f);  // a value that is not a number reads 0
     EXPECT_FLOAT_EQ(in.stick[0], 0.5f);
     EXPECT_FLOAT_EQ(in.stick[1], 1.0f);
     EXPECT_EQ(in.on, 0u);
-    for (int id : {kOwn, kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    for (int id : {kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    // The pilot reads the cabinet's pads, untouched here: no movement, no buttons.
+    ASSERT_TRUE(l.control_input(kOwn, in));
+    EXPECT_EQ(in.stick[0], 0.0f);
+    EXPECT_EQ(in.on, 0u);
     bot_work_release(b);
     EXPECT_FALSE(l.control_input(kBot, in));
     p.reset_all();

@@ -1,0 +1,515 @@
+// A bots-only battle in one headless process: the game server hosted in-process behind the
+// loop-back sender, one cabinet whose pilot stands still while the server fills every other
+// place with bots, the real player, bot, arms and movement code on the demo stage's ground,
+// a virtual clock fed fixed 60 Hz frames as fast as the machine runs, no GL context. The
+// battle runs until the game server's battle clock decides it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arms/arms.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
+#include "base/log.h"
+#include "base/mtxstack.h"
+#include "base/rand.h"
+#include "base/task.h"
+#include "bot/bot_manager.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/strtbl.h"
+#include "core/wiring.h"
+#include "gamenet/game_setup.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/local_sender.h"
+#include "gamenet/net_clock.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_internal.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
+#include "movectrl/robctrl.h"
+#include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
+#include "movectrl/seqmot.h"
+#include "bot/bot_core.h"
+#include "bot/bot_runner.h"
+#include "bot/script/bot_data.h"
+#include "bot/lifecycle.h"
+#include "netform/forms.h"
+#include "netform/receiver.h"
+#include "player/player_system.h"
+#include "stage/colworld.h"
+#include "stage/stage_fixture.h"
+
+using namespace gsm;
+
+namespace {
+
+uint64_t g_us = 0;
+void virtual_timer(int64_t* s, int32_t* us) {
+    *s = int64_t(g_us / 1000000u);
+    *us = int32_t(g_us % 1000000u);
+}
+
+// Script failures the log reports (the fault-injection case counts them).
+int g_script_errors = 0, g_script_runaways = 0;
+bool count_script_faults(int, const char* text) {
+    if (std::strstr(text, "bot script") && std::strstr(text, "injected fault")) ++g_script_errors;
+    if (std::strstr(text, "bot script") && std::strstr(text, "runaway")) ++g_script_runaways;
+    return false;
+}
+
+bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// What this cabinet receives of the battle's end: the game server's result form.
+struct ResultWatch : ReceiverIF {
+    ResultWatch() : ReceiverIF(0) {}
+    bool on_GameResult(NetSource, NetForm_GameResult& f) override {
+        if (!seen) seen = true, result = f;
+        return false;
+    }
+    bool seen = false;
+    NetForm_GameResult result;
+};
+
+// The demo motion sequences have no walk transitions: sequences in which the stick walks
+// the robot (stand, turn, walk, dash and the air sequences, one looping motion each).
+struct SeqDef {
+    int seq, cls, posture;
+};
+const SeqDef kSeqs[] = {{1, 0, 0}, {3, 1, 0}, {2, 2, 0}, {4, 3, 0}, {5, 0, 2}, {6, 0, 3}, {7, 2, 2}, {8, 3, 3}, {9, 2, 3}};
+
+SeqmotEntryDesc looping(uint32_t motion) {
+    SeqmotEntryDesc e;
+    e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+    for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+    return e;
+}
+
+bool install_walk_sequences() {
+    SeqmotDesc d;
+    for (int r = 0; r < SEQ_ROWS; ++r) {
+        auto& row = d.rows[r];
+        row.assign(SEQ_COUNT, looping(10));
+        for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
+    }
+    for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
+    for (int cur = 0; cur <= 9; ++cur)
+        for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
+    const std::vector<uint8_t> file = seqmot_write(d);
+    SeqmotData data;
+    std::string err;
+    if (!seqmot_parse(file.data(), file.size(), data, err)) return false;
+    seqmot_install(std::move(data));
+    return true;
+}
+
+// Actions in which a bot waits on purpose (sniping, waiting at an emitter): their stuck
+// counter is no fault. By the script's name.
+bool waiting_action(int32_t action_id) {
+    const BotData& d = bot_data();
+    for (const BotDataAction& a : d.actions) {
+        if (a.id != action_id || a.script < 0 || a.script >= int32_t(d.scripts.size())) continue;
+        const std::string& name = d.scripts[size_t(a.script)];
+        return name.find("snipe") != std::string::npos || name.find("wait") != std::string::npos;
+    }
+    return false;
+}
+
+struct BattleCase {
+    const char* name;
+    int kind;
+    int seconds;
+    int max_player;
+    int max_bot;
+};
+
+struct Outcome {
+    bool decided = false;
+    int factor = -1, winner = -1;
+    float vital[2] = {};
+    int bots = 0, frames = 0;
+    std::vector<uint64_t> hashes;  // one a second
+    std::string fault;             // the first fault seen, with its frame
+};
+
+class BotsBattle : public FldFixture {
+public:
+    ColWorld world;
+    std::unique_ptr<BulletPool> pool{new BulletPool()};
+
+    void SetUp() override {
+        FldFixture::SetUp();
+        demo_body(0);  // the demo stage's ground and boxes
+        const std::string cmd =
+            std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        // The bots' navigation, points and scripts as the project's demo data builds them.
+        for (const char* to : {"/opt/rom/bot/", "/rom/bot/"}) {
+            std::filesystem::create_directories(dir + to);
+            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
+                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        {
+            const std::vector<uint8_t> b = strtbl_write({{"title"}});
+            std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        }
+    }
+    void TearDown() override { FldFixture::TearDown(); }
+
+    // One battle from a clean start; every fault is reported with the case and the seed.
+    Outcome run(const BattleCase& c, uint32_t seed) {
+        Outcome o;
+        start(c, seed);
+        if (HasFatalFailure()) {
+            stop();
+            o.fault = "the battle did not start";
+            return o;
+        }
+        const int limit_frames = (c.seconds + 10) * 60;  // the limit and the end hold
+        GsGame* gs = gs_server();
+        for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
+            frame();
+            check(o, f);
+            if (f % 60 == 59) o.hashes.push_back(state_hash());
+            GsmBattle* b = gs_battle_mode();
+            if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
+            if (watch_->seen) {
+                o.decided = true;
+                o.factor = watch_->result.factor;
+                o.winner = watch_->result.winner;
+                o.frames = f + 1;
+                break;
+            }
+            if (!gs) break;
+        }
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = player_system().records()[size_t(i)];
+            if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
+        }
+        stop();
+        return o;
+    }
+
+    void start(const BattleCase& c, uint32_t seed) {
+        g_us = 1000ull * 1000000ull;
+        net_clock_set_base_timer(virtual_timer);
+        wiring_install();
+        if (inject_faults) {
+            LogHooks h;
+            h.event_writer = count_script_faults;
+            log_set_hooks(h);
+            g_script_errors = g_script_runaways = 0;
+        }
+        task_system_init();
+        ASSERT_TRUE(strtbl_load_at_startup());
+        arms_table_load();
+        robparam_load();
+        ASSERT_TRUE(install_walk_sequences());
+        bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
+        if (inject_faults) {
+            // Every script's exec errors on each 100th call (the first also loops endlessly
+            // on each 250th); every init fails or loops.
+            BotData faulty = bot_data();
+            for (size_t i = 0; i < faulty.scripts.size(); ++i) {
+                faulty.scripts[i] +=
+                    "\nlocal real_exec = exec\nlocal calls = 0\nfunction exec(self, board)\n"
+                    "    calls = calls + 1\n"
+                    "    if calls % 100 == 0 then error(\"injected fault\") end\n";
+                if (i == 0) faulty.scripts[i] += "    if calls % 250 == 0 then while true do end end\n";
+                faulty.scripts[i] += "    return real_exec(self, board)\nend\n";
+                // The actions that start in this battle reach init: it fails on odd calls and
+                // loops endlessly on even ones.
+                faulty.scripts[i] +=
+                    "local real_init = init\nlocal inits = 0\nfunction init(self, board)\n"
+                    "    inits = inits + 1\n"
+                    "    if inits % 2 == 1 then error(\"injected fault\") end\n"
+                    "    while true do end\nend\n";
+            }
+            bot_data_install(std::move(faulty));
+        }
+        robctrl_set_frame_time(1.0f, 1);
+        mtx_init();
+        motion_bodies_init();
+        rob_act_pool_init();
+        colworld_attach(&world);
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(pool.get());
+        player_system().reset_all();
+
+        // The cabinet's network task with the loop-back sender in front; the game server
+        // hosted behind it.
+        net_session_task_open();
+        NetworkTask* t = net_get_task();
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->push_local_sender());
+        ASSERT_TRUE(net_get_sender()->join_distributor());
+        gs_ = gs_server_install(net_get_sender());
+        ASSERT_NE(gs_, nullptr);
+        // The seed after the transport's start-up, which seeds the generator from its clock;
+        // the bots' shared seed is drawn from it when the bot task opens.
+        game_srand(seed);
+        net_reset_game_setup(setup_);
+        watch_.reset(new ResultWatch);  // the cabinet's receiver of the battle's set-up forms
+
+        // The host cabinet's rule, option and entry.
+        NetForm_GameRule r;
+        r.battle_kind = int8_t(c.kind);
+        r.max_player = int8_t(c.max_player);
+        r.max_client = int8_t(c.max_player);
+        r.max_bot = int8_t(c.max_bot);
+        r.map_sel_mode = 0;
+        r.stage = 3;
+        for (uint8_t& s : r.stages) s = 0xFF;
+        NetForm_GameOption opt;
+        opt.normal_time = int16_t(c.seconds);
+        opt.anteroom_time = 60;
+        opt.team = -1;
+        opt.start_intvl = 0;
+        opt.num_cli_diff_end_room = 3;
+        opt.max_cli_team_diff = 1;
+        send(r);
+        send(opt);
+        NetForm_GameIn5 in;
+        in.version = 0x0E00E00E;
+        send(in);
+        for (int i = 0; i < 10; ++i) frame();
+        const int me = net_get_my_player_id();
+        ASSERT_GE(me, 0) << "no answer to the entry";
+        NetForm_StageInfo si;
+        si.pid = int8_t(me);
+        send(si);
+        gs_->users.members[me].ready = true;
+
+        // The battle tasks: the arms, bot and player tasks, the pilot's entry.
+        GameFlowState g{};
+        g.mode = GAME_START;
+        g.phase = 2;
+        game_mode_handler(GAME_START)(&g);
+        ASSERT_TRUE(player_system().records()[size_t(me)].flags & pflag::OWN);
+    }
+
+    void stop() {
+        close_all_tasks();
+        gs_server_remove();
+        gs_ = nullptr;
+        net_free_game_setup(setup_);
+        watch_.reset();
+        player_system().reset_all();
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(nullptr);
+        rob_act_pool_free();
+        arms_table_clear();
+        seqmot_unload();
+        robparam_release();
+        robparam_setup();
+        strtbl_free();
+        robctrl_set_frame_time(0.0f, 1);
+        colworld_attach(nullptr);
+        net_clock_set_base_timer(nullptr);
+    }
+
+    template <class F>
+    void send(F& form) {
+        form.src_spid = net_get_sender()->own_spid();
+        net_get_sender()->send_to_peer(kNetDestGameServer, form);
+    }
+
+    // One 60 Hz frame: the clock, the loop-back delivery both ways, the game server, the
+    // tasks (bots, players, arms), the robot models.
+    void frame() {
+        g_us += 16667;
+        // The cabinet's keep-alive to the game server, once a second.
+        if (++frames_ % 60 == 0 && net_get_my_player_id() >= 0) {
+            NetForm_Ping2 p;
+            p.pid = int8_t(net_get_my_player_id());
+            send(p);
+        }
+        net_get_sender()->update();
+        if (GsGame* gs = gs_server()) gs->update();
+        net_get_sender()->update();
+        run_tasks();
+        rob_model_task_update();
+    }
+
+    void check(Outcome& o, int f) {
+        for (int i = 0; i < kPlayerCount && o.fault.empty(); ++i) {
+            const PlayerWork& w = player_system().records()[size_t(i)];
+            if (!(w.flags & pflag::ENTERED)) continue;
+            if (!finite3(w.pos) || !finite3(w.velocity) || !std::isfinite(w.life)) {
+                std::ostringstream s;
+                s << "frame " << f << ": player " << i << " has a value that is not finite";
+                o.fault = s.str();
+            }
+        }
+        for (int k = 0; k < BOT_POOL && o.fault.empty(); ++k) {
+            const BotWork* bw = bot_work_validate(bot_work_at(k));
+            if (!bw) continue;
+            bool ok = true;
+            for (int a = 0; a < 3; ++a) ok = ok && std::isfinite(bw->self.position[a]) && std::isfinite(bw->aim_point[a]);
+            if (const PadState* pad = bot_pad_state(bw, 0))
+                for (float v : pad->value) ok = ok && std::isfinite(v);
+            if (!ok) o.fault = "frame " + std::to_string(f) + ": bot record " + std::to_string(k) + " is not finite";
+            // Stuck over 10 s: alive, heading for a destination not reached, asking to move
+            // (the counter grows only then) and not in a waiting action.
+            const BotActionRunner& r = bw->runner;
+            if (o.fault.empty() && bw->self.state == 5 && (r.ctx.flags & BCTX_DEST) && !(r.ctx.flags & BCTX_ARRIVAL) &&
+                r.stuck_ticks > 600 && !waiting_action(r.action_id)) {
+                char line[240];
+                std::snprintf(line, sizeof line,
+                              "frame %d: bot record %d (player %d) stuck at %.2f %.2f %.2f, action %d, route state %d "
+                              "cell %d index %d",
+                              f, k, bw->player, bw->self.position[0], bw->self.position[1], bw->self.position[2],
+                              r.action_id, r.ctx.route_state, r.ctx.route_cell, r.ctx.route_index);
+                o.fault = line;
+            }
+        }
+        if (GsmBattle* b = gs_battle_mode())
+            for (int t = 0; t < 2; ++t)
+                if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
+    }
+
+    static uint64_t state_hash() {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](uint32_t v) {
+            for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xFF)) * 1099511628211ull;
+        };
+        auto mixf = [&](float v) {
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            mix(u);
+        };
+        for (const PlayerWork& w : player_system().records()) {
+            mix(w.flags), mix(uint32_t(w.state)), mix(uint32_t(w.team));
+            mixf(w.pos.x), mixf(w.pos.y), mixf(w.pos.z), mixf(w.life);
+        }
+        if (GsmBattle* b = gs_battle_mode()) mixf(b->teams[0].vital), mixf(b->teams[1].vital);
+        mix(uint32_t(game_rand_state()));
+        return h;
+    }
+
+    bool inject_faults = false;
+    GsGame* gs_ = nullptr;
+    NetGameSetupImpl* setup_ = nullptr;
+    int frames_ = 0;
+    std::unique_ptr<ResultWatch> watch_;
+};
+
+std::string tag(const BattleCase& c, uint32_t seed) {
+    return std::string(c.name) + ", seed " + std::to_string(seed);
+}
+
+// One case: decided by its rule in time, finite throughout, every place but the host's
+// filled by bots, the winner as the gauges say; the same seed gives the same result and
+// the same state every second, another seed another state.
+void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Outcome a = fx.run(c, seed);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
+    ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
+    std::printf("[ battle ] %s: %d bots, decided after %d frames (factor %d, winner %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.frames, a.factor, a.winner, wall * 3600.0 / a.frames);
+    EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
+    EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
+    EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
+    if (a.factor == 1) {
+        EXPECT_GE(a.frames, c.seconds * 60 - 60) << tag(c, seed) << ": the clock ended early";
+    }
+    if (c.kind == 0 && a.vital[0] != a.vital[1]) {
+        EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
+    }
+    const Outcome b = fx.run(c, seed);
+    EXPECT_EQ(b.winner, a.winner) << tag(c, seed);
+    EXPECT_EQ(b.frames, a.frames) << tag(c, seed);
+    size_t first = 0;
+    while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
+    EXPECT_EQ(b.hashes, a.hashes) << tag(c, seed) << ": the same seed gave another state from second " << first + 1;
+    const Outcome other = fx.run(c, seed + 1);
+    EXPECT_NE(other.hashes, a.hashes) << tag(c, seed) << ": another seed gave the same states";
+}
+
+const BattleCase kCases[] = {
+    {"team battle 4 v 4", 0, 60, 8, 8},
+    {"control-point battle 4 v 4", 2, 60, 8, 8},
+    {"free-for-all of 8", 5, 60, 8, 8},
+};
+
+TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
+    for (const BattleCase& c : kCases) expect_battle(*this, c, 20261219u);
+}
+
+// The long runs (the soak label): the 3-minute battles and a full room of 24 places.
+TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const BattleCase cases[] = {
+        {"team battle 4 v 4, 3 minutes", 0, 180, 8, 8},
+        {"control-point battle 4 v 4, 3 minutes", 2, 180, 8, 8},
+        {"free-for-all of 8, 3 minutes", 5, 180, 8, 8},
+        {"team battle of 24 places, 3 minutes", 0, 180, 24, 24},
+    };
+    for (const BattleCase& c : cases) expect_battle(*this, c, 777u);
+}
+
+}  // namespace
+
+namespace {
+
+// Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
+// ends by its clock with finite state and the process lives.
+TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
+    const BattleCase c = kCases[0];
+    inject_faults = true;
+    const Outcome o = run(c, 99u);
+    inject_faults = false;
+    EXPECT_TRUE(o.fault.empty()) << tag(c, 99u) << ": " << o.fault;
+    EXPECT_TRUE(o.decided) << tag(c, 99u);
+    EXPECT_EQ(o.bots, c.max_player - 1) << tag(c, 99u);
+    std::printf("[ battle ] injected: %d script errors, %d runaway scripts\n", g_script_errors, g_script_runaways);
+    EXPECT_GT(g_script_errors, 0) << "no injected error reached a script";
+    EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
+}
+
+// The same seed in two separate processes: this binary runs itself twice for one case and
+// each child writes its outcome and its state hash of every second.
+TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
+    const BattleCase c = kCases[0];
+    constexpr uint32_t kSeed = 4242u;
+    if (const char* out = std::getenv("QVD_BATTLE_CHILD_OUT")) {
+        const Outcome o = run(c, kSeed);
+        std::ofstream f(out);
+        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty();
+        for (uint64_t h : o.hashes) f << ' ' << h;
+        return;
+    }
+    std::string results[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::string path = dir + "/child" + std::to_string(k) + ".txt";
+        const std::string cmd = "QVD_BATTLE_CHILD_OUT=" + path + " /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter=BotsBattle.SameSeedSameStatesInTwoProcesses >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "child " << k << " failed; " << tag(c, kSeed);
+        std::ifstream in(path);
+        std::getline(in, results[k]);
+    }
+    ASSERT_FALSE(results[0].empty()) << tag(c, kSeed);
+    EXPECT_EQ(results[0].substr(0, 2), "1 ") << "not decided: " << tag(c, kSeed);
+    EXPECT_EQ(results[1], results[0]) << tag(c, kSeed) << ": two processes disagree";
+}
+
+}  // namespace

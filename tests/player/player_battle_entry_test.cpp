@@ -1,0 +1,178 @@
+// The battle's robots in the running game: the pilot's cabinet controls as controller
+// input, bots the game server dispatches to this cabinet, and the battle tasks' entry of
+// the pilot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "arms/arms.h"
+#include "base/task.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/wiring.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "input/pad_state.h"
+#include "netform/forms.h"
+#include "player/player_move.h"
+#include "player/player_system.h"
+
+namespace {
+
+TEST(PilotControls, CabinetPadsBecomeControllerInput) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        uint32_t left_held, left_pressed, right_held, right_pressed;
+        float lx, ly, gx, gy;
+        uint32_t on, trigger;
+        float s0, s1, s2, s3;
+    } cases[] = {
+        {"idle", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"forward and right", 0, 0, 0, 0, 0.5f, 1.0f, 0, 0, 0, 0, 0.5f, 1.0f, 0, 0},
+        {"jump pressed", 0x100, 0x100, 0, 0, 0, 0, 0, 0, 1u << 0, 1u << 0, 0, 0, 0, 0},
+        {"dash held", 0x200, 0, 0, 0, 0, 0, 0, 0, 1u << 1, 0, 0, 0, 0, 0},
+        {"grip A fires", 0, 0, 0x100, 0x100, 0, 0, 0, 0, PLAYER_BTN_FIRE, PLAYER_BTN_FIRE, 0, 0, 0, 0},
+        {"grip B and C fire nothing", 0, 0, 0x600, 0x600, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"action and card in move nothing", 0x8400, 0x8400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"grip inside its dead zone", 0, 0, 0, 0, 0, 0, 0.05f, -0.09f, 0, 0, 0, 0, 0, 0},
+        {"grip right and up: turn right, look up", 0, 0, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, 0, 0, 1.0f, -1.0f},
+        {"grip past its end is held to 1", 0, 0, 0, 0, 0, 0, -3.0f, -2.0f, 0, 0, 0, 0, -1.0f, 1.0f},
+        {"stick past its end and not a number", 0, 0, 0, 0, 7.0f, nan, nan, 0, 0, 0, 1.0f, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PadState left{}, right{};
+        left.held = c.left_held, left.pressed = c.left_pressed;
+        right.held = c.right_held, right.pressed = c.right_pressed;
+        left.value[0] = c.lx, left.value[1] = c.ly;
+        right.value[6] = c.gx, right.value[7] = c.gy;
+        PlayerCtrlInput in;
+        in.on = 0xFFFFFFFFu;  // nothing of a previous frame is kept
+        player_pilot_input(left, right, in);
+        EXPECT_EQ(in.on, c.on) << c.what;
+        EXPECT_EQ(in.trigger, c.trigger) << c.what;
+        const float want[4] = {c.s0, c.s1, c.s2, c.s3};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(in.stick[k], want[k], 1e-6f) << c.what << " stick " << k;
+    }
+    // Half-way past the dead zone is half travel.
+    PadState left{}, right{};
+    right.value[6] = 0.55f;
+    PlayerCtrlInput in;
+    player_pilot_input(left, right, in);
+    EXPECT_NEAR(in.stick[2], 0.5f, 1e-6f);
+}
+
+int g_entered[kPlayerCount], g_released[kPlayerCount], g_team[kPlayerCount];
+
+class DispatchedBots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = player_links();
+        PlayerLinks l = saved_;
+        l.bot_enter = [](int p, int team) { ++g_entered[p], g_team[p] = team; };
+        l.bot_release = [](int p) { ++g_released[p]; };
+        player_set_links(l);
+        for (int i = 0; i < kPlayerCount; ++i) g_entered[i] = g_released[i] = 0, g_team[i] = -1;
+        p().reset_all();
+    }
+    void TearDown() override {
+        p().reset_all();
+        player_set_links(saved_);
+    }
+    static PlayerSystem& p() { return player_system(); }
+    // The game server's dispatch form for this cabinet (or for another one).
+    static void dispatch(int bot, int kind, int team, uint32_t cabinet = net_get_sender()->own_spid()) {
+        NetForm_DispatchBot f;
+        f.cli_spid = cabinet;
+        f.bot_pid = bot;
+        f.dispatch_ = int8_t(kind);
+        f.team = int8_t(team);
+        p().net_apply_player_form_from(NetSource(-3), &f);
+    }
+    PlayerLinks saved_{};
+};
+
+TEST_F(DispatchedBots, EnterAsBotsRunHereAndGiveTheirBotRecordsBack) {
+    dispatch(5, 0, 1);
+    dispatch(6, 0, 0);
+    dispatch(7, 0, 1, net_get_sender()->own_spid() + 1);  // another cabinet's bot
+    dispatch(30, 0, 1);                                     // no such record
+    p().update_frame();
+    for (int i : {5, 6}) {
+        const PlayerWork& w = p().records()[size_t(i)];
+        EXPECT_TRUE((w.flags & pflag::BOT) && (w.flags & pflag::HERE) && (w.flags & pflag::ENTERED)) << i;
+        EXPECT_FALSE(w.flags & pflag::OWN) << i;  // a bot never becomes this cabinet's pilot
+        EXPECT_EQ(w.team, i == 5 ? 1 : 0);
+        EXPECT_EQ(g_entered[i], 1);
+        EXPECT_EQ(g_team[i], w.team);
+        EXPECT_STREQ(w.name, i == 5 ? "BOT06" : "BOT07");
+    }
+    EXPECT_FALSE(p().records()[7].flags & pflag::ENTERED);
+    EXPECT_EQ(g_entered[7], 0);
+    // A second join for a bot already running changes nothing.
+    dispatch(5, 0, 0);
+    p().update_frame();
+    EXPECT_EQ(g_entered[5], 1);
+    EXPECT_EQ(p().records()[5].team, 1);
+
+    // The game server takes bot 5 away: it leaves and its bot record goes back, once.
+    dispatch(5, 1, 1);
+    for (int f = 0; f < 3; ++f) p().update_frame();
+    EXPECT_FALSE(p().records()[5].flags & pflag::ENTERED);
+    EXPECT_EQ(g_released[5], 1);
+    EXPECT_EQ(g_released[6], 0);
+
+    // The battle's end: bot 6 gives its record back and stays listed for the results.
+    p().release_bots();
+    EXPECT_EQ(g_released[6], 1);
+    EXPECT_TRUE(p().records()[6].flags & pflag::ENTERED);
+    EXPECT_EQ(g_released[5], 1);
+}
+
+TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
+    ASSERT_TRUE(p().enter_local(2, false, 0, "PILOT"));
+    dispatch(2, 0, 1);  // a confused dispatch onto the pilot's own record
+    p().update_frame();
+    const PlayerWork& w = p().records()[2];
+    EXPECT_TRUE(w.flags & pflag::OWN);
+    EXPECT_FALSE(w.flags & pflag::BOT);
+    EXPECT_EQ(g_entered[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The battle tasks open the arms, bot and player tasks and enter the pilot with a robot
+// (record 0: no player id from a game server); closing them releases the robots and keeps
+// the records for the results.
+TEST(BattleTasks, OpenTheRobotsTasksAndEnterThePilot) {
+    wiring_install();
+    task_system_init();
+    PlayerSystem& p = player_system();
+    p.reset_all();
+    GameFlowState g{};
+    g.mode = GAME_START;
+    g.phase = 2;
+    game_mode_handler(GAME_START)(&g);
+    EXPECT_NE(arms_task_work(), nullptr);
+    EXPECT_TRUE(task_is_alive(64));  // the bot task
+    const PlayerWork& w = p.records()[0];
+    EXPECT_TRUE((w.flags & pflag::OWN) && (w.flags & pflag::HERE) && (w.flags & pflag::ENTERED));
+    EXPECT_FALSE(w.flags & pflag::BOT);
+    EXPECT_NE(w.robot_model, nullptr);
+    EXPECT_NE(w.robctrl, nullptr);
+    for (int f = 0; f < 3; ++f) run_tasks();
+    // A second opening (the HUD's rematch path) enters nobody twice.
+    RobModel* first = w.robot_model;
+    g.phase = 2;
+    game_mode_handler(GAME_START)(&g);
+    EXPECT_EQ(p.records()[0].robot_model, first);
+    close_all_tasks();
+    EXPECT_EQ(p.records()[0].robot_model, nullptr);
+    EXPECT_TRUE(p.records()[0].flags & pflag::ENTERED);
+    p.reset_all();
+}
+
+}  // namespace
