@@ -441,6 +441,10 @@ int game_mode_ops(int op, int a, int b) {
         vehicle_task_open();
         marker_task_open();     // markers: the stage objects set their spawn points
         happening_task_open();  // happenings: planned from the rule at init
+        // The objectives' records the control points and the field objects stand on.
+        if (!task_is_alive(PLANT_TID)) plant_task_open();
+        if (!stage_info_work()) stage_info_task_open();  // its task id is shared: found by its tag
+        if (!task_is_alive(AETHER_TID)) aether_task_open();
         attract_battle_tasks_open();  // cut-scenes, captions, battle-end parts, timed entries
         // Opening the HUD closes a previous battle's HUD first (its exit releases its objects);
         // the record is then cleared for the new battle before the task's init runs. The task
