@@ -267,6 +267,72 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
     });
 }
 
+// The item list and the category select in the robot composition (6): row buttons and
+// marks drawn around the row centre they are placed at, and the list's fixed buttons.
+void add_sub_list(AetWScene& s, AetWComp& root) {
+    std::vector<SubElement> e = {
+        // Rows (placed at their region centres).
+        {"btn_parts", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 2},
+        {"btn_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 2},
+        {"btn_brand", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 2},
+        {"btn_brand_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 2},
+        {"btn_parts_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 2},
+        {"btn_wep_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 2},
+        {"btn_rqwep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 2},
+        {"btn_not_buy", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_brand_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_rqwep_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_lock", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"info_equip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_equip_chip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_select", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_new01", kBars, 16, 4, 0.05f, 0.25f, {}, 0},
+        {"btn_chip_black", kBars, -24, -4, 0.1f, 0.25f, {"txt_chip_DM"}, 0},
+        {"btn_chip_A_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_B_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_C_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_s_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 1},
+        {"btn_parts_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 2},
+        {"btn_wep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 2},
+        {"btn_brand_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 2},
+        {"btn_chip_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 2},
+        {"btn_rqwep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 2},
+        // The list's fixed buttons and texts.
+        {"btn_back", kSquare, 900, 300, 1, 0.5f, {}, 2},
+        {"btn_equip", kSquare, 900, 340, 1, 0.5f, {}, 2},
+        {"btn_buy", kSquare, 900, 380, 1, 0.5f, {}, 2},
+        {"btn_close", kSquare, 960, 300, 1, 0.5f, {}, 2},
+        {"btn_close2", kSquare, 960, 340, 1, 0.5f, {}, 2},
+        {"btn_close_chip", kSquare, 960, 300, 1, 0.5f, {}, 2},
+        {"btn_close_rqwep", kSquare, 960, 300, 1, 0.5f, {}, 2},
+        {"btn_sentaku", kSquare, 900, 340, 1, 0.5f, {}, 2},
+        {"page_num", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_w", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_c", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_r", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        // The category select's frame.
+        {"1ran_base", kBars, 0, 160, 2, 0.25f, {}, 0},
+        {"chip_gauge", kBars, 0, 470, 1, 0.25f, {"capacity_DM"}, 0},
+        {"btn_assalt", kSquare, 0, 130, 0.5f, 0.5f, {}, 2},
+        {"btn_heavy", kSquare, 20, 130, 0.5f, 0.5f, {}, 2},
+        {"btn_snipe", kSquare, 40, 130, 0.5f, 0.5f, {}, 2},
+        {"btn_sup", kSquare, 60, 130, 0.5f, 0.5f, {}, 2},
+        // The chip development list's development and reservation button faces.
+        {"btn_kaihatu", kSquare, 900, 340, 1, 0.5f, {}, 2},
+        {"btn_kaihatu_stop", kSquare, 900, 340, 1, 0.5f, {}, 2},
+        {"btn_yoyaku", kSquare, 900, 340, 1, 0.5f, {}, 2},
+        {"btn_yoyaku_stop", kSquare, 900, 340, 1, 0.5f, {}, 2},
+    };
+    // The popularity icons by class and rank.
+    static std::string trend[12];
+    static const char* const kClass[4] = {"as", "hvy", "snp", "sup"};
+    for (int i = 0; i < 12; ++i) {
+        trend[i] = std::string("info_trend_") + kClass[i / 3] + std::to_string(i % 3 + 1);
+        e.push_back({trend[i].c_str(), kBars, 0, -20, 0.05f, 0.25f, {}, 0});
+    }
+    add_sub_elements(s, root, e);
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -312,7 +378,10 @@ AetWScene scene_with(int index) {
     root.layers.push_back(comp("region", 1));
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
-    if (index == 6) add_sub_robot(s, root);
+    if (index == 6) {
+        add_sub_robot(s, root);
+        add_sub_list(s, root);
+    }
     if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
         std::vector<SubElement> token = {
             {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
