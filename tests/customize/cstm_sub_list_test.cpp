@@ -153,23 +153,41 @@ TEST_F(CstmSubListTest, BackShowsInsideACategoryAndTheSecondCloseOnlyAtTheCatego
 }
 
 TEST_F(CstmSubListTest, APressAnimationClearsItsBusyFlagUntilItFinishes) {
-    CustomizeShared& sh = sub->shared;
-    sh.view = 0;
-    CustomizeSubWindowItemSelect list;
-    cstm_list_begin(&list, sub, nullptr);
-    cstm_list_update(&list, sub, nullptr);
-    EXPECT_EQ(sub->list_flags[1], 1);
-    sh.events[1] = 1u << 18;  // close pressed
-    cstm_list_update(&list, sub, nullptr);
-    sh.events[1] = 0;
-    int busy_frames = 0;
-    for (int f = 0; f < 200 && (cstm_list_update(&list, sub, nullptr), sub->list_flags[1] == 0); ++f) ++busy_frames;
-    EXPECT_GT(busy_frames, 5) << "the press runs for a while and clears the flag each frame";
-    EXPECT_LT(busy_frames, 200) << "and ends";
-    cstm_list_update(&list, sub, nullptr);
-    EXPECT_EQ(sub->list_flags[1], 1);
-    EXPECT_EQ(sub->list_flags[2], 1) << "the back flag is not touched by the close button";
-    cstm_list_end(&list, sub, nullptr);
+    const struct {
+        const char* what;
+        int view, list_active, word, bit, flag;
+    } cases[] = {
+        {"close", 0, 1, 1, 18, 1},
+        {"second close at the category level", 1, 0, 1, 19, 1},
+        {"back inside a category", 0, 1, 1, 14, 2},
+        {"brand row under the cursor", 0, 0, 0, 0, 2},
+        {"chip list close", 2, 1, 1, 18, 1},
+        {"requested arms close", 3, 1, 1, 19, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CustomizeShared& sh = sub->shared;
+        sh = CustomizeShared{};
+        sh.mode_id = 1;
+        sh.view = c.view;
+        sh.list_active = c.list_active;
+        sh.cursor_entry = ItemPager{0, 3, 0, 7, items};
+        CustomizeSubWindowItemSelect list;
+        cstm_list_begin(&list, sub, nullptr);
+        cstm_list_update(&list, sub, nullptr);
+        EXPECT_EQ(sub->list_flags[c.flag], 1);
+        sh.events[c.word] = 1u << c.bit;
+        cstm_list_update(&list, sub, nullptr);
+        sh.events[c.word] = 0;
+        int busy_frames = 0;
+        for (int f = 0; f < 200 && (cstm_list_update(&list, sub, nullptr), sub->list_flags[c.flag] == 0); ++f) ++busy_frames;
+        EXPECT_GT(busy_frames, 5) << "the press runs for a while and clears the flag each frame";
+        EXPECT_LT(busy_frames, 200) << "and ends";
+        cstm_list_update(&list, sub, nullptr);
+        EXPECT_EQ(sub->list_flags[c.flag], 1);
+        EXPECT_EQ(sub->list_flags[3 - c.flag], 1) << "the other flag is not touched";
+        cstm_list_end(&list, sub, nullptr);
+    }
 }
 
 TEST_F(CstmSubListTest, EveryKindGetsItsFrameAndWindowAndOtherKindsNone) {
@@ -374,5 +392,26 @@ TEST_F(CstmSubListTest, EveryEventBitFedToEveryKindReadsNothingOutOfRange) {
             }
             cstm_catsel_end(&cs, sub);
         }
+    }
+}
+
+TEST_F(CstmSubListTest, TheRequestedArmsRowFollowsTheHandOffPhaseAndTheView) {
+    const struct {
+        int mode, phase, view;
+        bool shown;
+    } cases[] = {
+        {1, 0, 0, true}, {1, 5, 1, true}, {1, 2, 0, false}, {1, 3, 3, true}, {1, 1, 2, false}, {2, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        CustomizeShared& sh = sub->shared;
+        sh.mode_id = c.mode;
+        sh.phase = c.phase;
+        sh.view = c.view;
+        CustomizeSubCategorySelect cs;
+        cstm_catsel_begin(&cs, sub);
+        cstm_catsel_update(&cs, sub);
+        EXPECT_EQ(visible(cs.req_row[0].button), c.shown) << "mode " << c.mode << " phase " << c.phase << " view " << c.view;
+        EXPECT_EQ(sub->list_flags[0], 1) << "no act window in the demo art: it counts as finished";
+        cstm_catsel_end(&cs, sub);
     }
 }
