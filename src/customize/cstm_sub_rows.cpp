@@ -172,7 +172,10 @@ void list_rows_chips(const CustomizeShared& sh, ListRow* rows, int n) {
         if (row.state == 0 || (sh.view == 2 && new_face) || !row.button.obj) {
             static const char* const kFaces[3] = {"btn_chip_A", "btn_chip_C", "btn_chip_B"};
             setup(row.button, kFaces[known ? std::clamp(int(info.grade), 0, 2) : 0]);
-            place(row.button, row.centre_x, row.centre_y);
+            // The shop's chip plate plays these compositions at a plain position: the
+            // row does the same (no centre anchor).
+            if (row.button.obj) row.button.obj->flags &= ~uint32_t(AET_OBJ_ANCHOR_CENTRE);
+            aet_obj_set_pos(&row.button.obj, row.centre_x, row.centre_y, 0);
         }
         show(row.button, true);
         aet_node_set_callback("icon_DM", &row.button.obj, cstm_node_chip_type_icon_small, uint32_t(chip));
