@@ -202,7 +202,7 @@ struct SubElement {
     int item;
     float x, y, sx, sy;
     std::vector<const char*> nodes;  // text nodes inside, placed below one another
-    int markers;                     // 0 loop markers, 1 chip count, 2 press, 3 open/close
+    int markers;                     // 0 loop markers, 1 chip count, 2 press, 3 open/close, 4 idle then press, 5 camera
 };
 
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
@@ -229,6 +229,15 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         }
         case 2:
             root.layers.push_back(comp_marked(e.name, at, {{0, "on_st"}, {30, "on_end"}, {60, "loop_st"}, {90, "loop_end"}, {110, "end"}}));
+            break;
+        case 4:  // an idle stretch before the press, as the list's buttons play "to on_st"
+            root.layers.push_back(comp_marked(e.name, at, {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"}, {90, "loop_end"},
+                                                            {100, "on"}, {110, "end"}}));
+            break;
+        case 5:  // the camera button's points and on/off loops
+            root.layers.push_back(comp_marked(e.name, at, {{0, "point01_st"}, {20, "point01_end"}, {30, "point02_st"},
+                                                            {60, "off_loop_end"}, {70, "on_loop_st"},
+                                                            {100, "on_loop_end"}, {110, "end"}}));
             break;
         case 3:
             root.layers.push_back(comp_marked(e.name, at, {{0, "loop01_st"}, {20, "loop01_end"}, {30, "loop02_sta"},
@@ -264,7 +273,87 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
         {"btn_chip_A", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         {"btn_chip_B", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         {"btn_chip_C", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
+        // The sub-monitor's camera button: a white band along the bottom.
+        {"btn_camera_cust_kitai", kSquare, 0, 520, 32, 2.5f, {}, 5},
     });
+}
+
+// The item list and the category select in the robot composition (6): row buttons and
+// marks drawn around the row centre they are placed at (a placed object is anchored at the
+// scene's centre, so they are drawn around it), and the list's fixed buttons.
+void add_sub_list(AetWScene& s, AetWComp& root) {
+    std::vector<SubElement> e = {
+        // Rows (placed at their region centres; shifted to the scene centre below).
+        {"btn_parts", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
+        {"btn_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
+        {"btn_brand", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
+        {"btn_brand_wep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM"}, 4},
+        {"btn_parts_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
+        {"btn_wep_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
+        {"btn_rqwep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
+        {"btn_not_buy", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_brand_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_rqwep_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_lock", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"info_equip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_equip_chip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_select", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
+        {"info_new01", kBars, 16, 4, 0.05f, 0.25f, {}, 0},
+        {"btn_chip_black", kBars, -24, -4, 0.1f, 0.25f, {"txt_chip_DM"}, 0},
+        {"btn_chip_A_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_B_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_C_s", kSquare, -12, -12, 0.75f, 0.75f, {"icon_DM", "star_DM"}, 1},
+        {"btn_chip_s_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 1},
+        {"btn_parts_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        {"btn_wep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        {"btn_brand_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        {"btn_chip_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        {"btn_rqwep_sel", kBars, -28, 14, 0.45f, 0.1f, {}, 4},
+        // The list's fixed buttons and texts.
+        {"btn_back", kSquare, 900, 300, 1, 0.5f, {}, 4},
+        {"btn_equip", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        {"btn_buy", kSquare, 900, 380, 1, 0.5f, {}, 4},
+        {"btn_close", kSquare, 960, 300, 1, 0.5f, {}, 4},
+        {"btn_close2", kSquare, 960, 340, 1, 0.5f, {}, 4},
+        {"btn_close_chip", kSquare, 960, 300, 1, 0.5f, {}, 4},
+        {"btn_close_rqwep", kSquare, 960, 300, 1, 0.5f, {}, 4},
+        {"btn_sentaku", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        {"page_num", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_w", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_c", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        {"page_num_r", kBars, 640, 470, 0.5f, 0.5f, {"page_DM"}, 0},
+        // The category select's frame.
+        {"1ran_base", kBars, 0, 160, 2, 0.25f, {}, 0},
+        {"chip_gauge", kBars, 0, 470, 1, 0.25f, {"capacity_DM"}, 0},
+        {"btn_assalt", kSquare, 0, 130, 0.5f, 0.5f, {}, 4},
+        {"btn_heavy", kSquare, 20, 130, 0.5f, 0.5f, {}, 4},
+        {"btn_snipe", kSquare, 40, 130, 0.5f, 0.5f, {}, 4},
+        {"btn_sup", kSquare, 60, 130, 0.5f, 0.5f, {}, 4},
+        // The chip development list's development and reservation button faces.
+        {"btn_kaihatu", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        {"btn_kaihatu_stop", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        {"btn_yoyaku", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        {"btn_yoyaku_stop", kSquare, 900, 340, 1, 0.5f, {}, 4},
+    };
+    const size_t placed = 25;  // the rows' elements above
+    for (size_t i = 0; i < placed; ++i) e[i].x += 512, e[i].y += 300;
+    // The popularity icons by class and rank.
+    static std::string trend[12];
+    static const char* const kClass[4] = {"as", "hvy", "snp", "sup"};
+    for (int i = 0; i < 12; ++i) {
+        trend[i] = std::string("info_trend_") + kClass[i / 3] + std::to_string(i % 3 + 1);
+        e.push_back({trend[i].c_str(), kBars, 512, 280, 0.05f, 0.25f, {}, 0});
+    }
+    // Held in one layer that starts after the root's end: the main screens, which play the
+    // whole root, never show them; the sub-monitor sets each up by its name.
+    AetWComp holder;
+    add_sub_elements(s, holder, e);
+    const int at = int(s.comps.size());
+    s.comps.push_back(holder);
+    AetWLayer l = comp("list_parts", at);
+    l.start = 1000;
+    l.end = 1001;
+    root.layers.push_back(l);
 }
 
 AetWScene scene_with(int index) {
@@ -312,9 +401,13 @@ AetWScene scene_with(int index) {
     root.layers.push_back(comp("region", 1));
     s.comps = {art, regions};
     if (index == 8) add_sub_menu(s, root);
-    if (index == 6) add_sub_robot(s, root);
+    if (index == 6) {
+        add_sub_robot(s, root);
+        add_sub_list(s, root);
+    }
     if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
         std::vector<SubElement> token = {
+            {"btn_koukan", kSquare, 896, 320, 4, 4, {}, 2},  // the exchange button: a white block
             {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
             {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
             {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
@@ -335,6 +428,7 @@ AetWScene scene_with(int index) {
     }
     if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
         add_sub_elements(s, root, {
+            {"btn_avt_skin", kSquare, 0, 320, 4, 4, {}, 2},  // the skin category: a white block
             {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_head", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_face", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},

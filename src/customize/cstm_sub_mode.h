@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "customize/cstm_sheet.h"
+#include "customize/cstm_sub_list.h"
 #include "model/emblem.h"
 #include "ui2d/aet_obj.h"
 
@@ -43,6 +44,7 @@ public:
     bool candidate_differs(const CustomizeSubImpl& sub) const;
     AetSlot slots[kSlots] = {};
     ParamSheet equipped, candidate;
+    CustomizeSubCategorySelect category;
     bool first = true;
 };
 
@@ -67,6 +69,7 @@ public:
     AetSlot chip_plate = {};
     float plate_x = 0, plate_y = 0;
     bool plate_content = false;
+    CustomizeSubCategorySelect category;
     bool first = true;
 };
 

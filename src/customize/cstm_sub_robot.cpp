@@ -123,6 +123,7 @@ CstmWeightGauge cstm_weight_gauge(const ParamSheet& s) {
 // ---- Robot ------------------------------------------------------------------------------
 
 void CustomizeSubModeRobot::begin(CustomizeSubImpl& sub) {
+    cstm_catsel_begin(&category, &sub);
     aet_obj_setup_table(kRobotRows, slots, kSlots, 19.0f);
     for (int i = 2; i < kSlots; ++i) set_depth(slots[i], 20.0f);
     aet_node_set_callback("txt_DM", &slots[9].obj, cstm_node_mobility_down, reinterpret_cast<uintptr_t>(&candidate));
@@ -134,6 +135,7 @@ void CustomizeSubModeRobot::begin(CustomizeSubImpl& sub) {
 }
 
 void CustomizeSubModeRobot::update(CustomizeSubImpl& sub) {
+    cstm_catsel_update(&category, &sub);
     const CustomizeShared& sh = sub.shared;
     const uint32_t a = sh.events[0], b = sh.events[1], c = sh.events[2];
     if ((a & (0x81u | 0x5000u)) || (b & (0x92u | 0x11E0000u)) || (c & (0xE00u | 0xF0u)))
@@ -205,7 +207,10 @@ void CustomizeSubModeRobot::update(CustomizeSubImpl& sub) {
     first = false;
 }
 
-void CustomizeSubModeRobot::end(CustomizeSubImpl&) { aet_obj_free_array(slots, kSlots); }
+void CustomizeSubModeRobot::end(CustomizeSubImpl& sub) {
+    cstm_catsel_end(&category, &sub);
+    aet_obj_free_array(slots, kSlots);
+}
 
 bool CustomizeSubModeRobot::candidate_differs(const CustomizeSubImpl& sub) const {
     const CustomizeShared& sh = sub.shared;
@@ -230,6 +235,7 @@ void CustomizeSubModeRobot::draw(CustomizeSubImpl& sub) {
     robot_chart_draw(&equipped, 0xFFFFFFFFu);
     const bool differs = candidate_differs(sub);
     if (differs) robot_chart_draw(&candidate, 0xFFFFF400u);
+    cstm_catsel_draw(&category, &sub);
     // The chart values on the debug console.
     txt_select_layer(1);
     txt_locate_cell(13, 27);
@@ -247,6 +253,7 @@ void CustomizeSubModeRobot::draw(CustomizeSubImpl& sub) {
 // ---- Shop -------------------------------------------------------------------------------
 
 void CustomizeSubModeShop::begin(CustomizeSubImpl& sub) {
+    cstm_catsel_begin(&category, &sub);
     aet_obj_setup_table(kShopRows, slots, kSlots, 20.0f);
     aet_obj_set_visible(&slots[3].obj, false);
     aet_obj_set_visible(&slots[4].obj, false);
@@ -267,6 +274,7 @@ void CustomizeSubModeShop::begin(CustomizeSubImpl& sub) {
 }
 
 void CustomizeSubModeShop::update(CustomizeSubImpl& sub) {
+    cstm_catsel_update(&category, &sub);
     const CustomizeShared& sh = sub.shared;
     const uint32_t a = sh.events[0], b = sh.events[1], c = sh.events[2];
     const uint8_t* stats = sh.stats ? sh.stats->b : nullptr;
@@ -346,14 +354,16 @@ void CustomizeSubModeShop::update(CustomizeSubImpl& sub) {
     first = false;
 }
 
-void CustomizeSubModeShop::end(CustomizeSubImpl&) {
+void CustomizeSubModeShop::end(CustomizeSubImpl& sub) {
+    cstm_catsel_end(&category, &sub);
     aet_obj_free_array(slots, kSlots);
     aet_obj_release(&chip_plate.obj);
 }
 
-void CustomizeSubModeShop::draw(CustomizeSubImpl&) {
+void CustomizeSubModeShop::draw(CustomizeSubImpl& sub) {
     aet_obj_draw_array(slots, kSlots);
     if (chip_plate.obj && !chip_plate.obj->failed) aet_obj_draw(chip_plate.obj);
+    cstm_catsel_draw(&category, &sub);
 }
 
 // ---- Chip -------------------------------------------------------------------------------

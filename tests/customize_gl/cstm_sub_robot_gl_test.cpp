@@ -10,6 +10,7 @@
 #include "customize/cstm_demo_layout.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_sub.h"
+#include "customize/cstm_sub_list.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -130,4 +131,110 @@ TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
     sub->shared.cursor_item = 9999;  // another part under the cursor
     render("sub_robot_candidate");
     check({{85, 192, kWhite, "equipped chart still there"}, {85, 151, kYellow, "candidate's bottom edge"}});
+}
+
+// The item list opened over the category select: one white row button per entry at its
+// row, nothing on the rows past the entries, and the whole layout scaled onto the target.
+TEST_F(CstmSubRobotGl, TheItemListShowsOneRowPerEntry) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 0;
+    shared.list_active = 1;
+    static const uint32_t kItems[3] = {1, 2, 3};
+    shared.cursor_entry = ItemPager{1, 3, 0, 7, kItems};
+    shared.cursor_item = cd_part(shared.edited, 0);
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    sub->shared.events[1] = (1u << 21) | (1u << 15);  // the list opens
+    customize_sub_update(sub);
+    ASSERT_EQ(robot->category.list_open, 1);
+    const CustomizeSubWindowItemSelect& list = robot->category.list;
+
+    spr_queue_clear();
+    customize_sub_draw(sub);
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_begin_2d(rt);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 600, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (int layer = 0; layer < 4; ++layer) spr_render_layer(layer);
+    glFinish();
+    ui2d_capture("QVD_FRAME_PREFIX", "sub_robot_item_list");
+    auto px = [](float x, float y) {
+        unsigned char p[4];
+        ui2d_pixel(int(x * 320 / 1024), 239 - int(y * 240 / 600), p);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    for (int r = 0; r < 7; ++r) {
+        const Rgb got = px(list.rows[r].centre_x - 12, list.rows[r].centre_y);
+        if (r < 3) {
+            EXPECT_GT(got.r + got.g + got.b, 600) << "row " << r << " shows its entry";
+        } else {
+            EXPECT_LT(got.r + got.g + got.b, 60) << "row " << r << " past the entries is empty";
+        }
+    }
+}
+
+// The chip list: a chip button on each row that lists a chip, none past the entries.
+TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
+    uint32_t chips[2] = {};
+    int n = 0;
+    for (uint32_t id = 1; id <= 18526 && n < 2; ++id) {
+        const CustomItem* it = cstm_get_item(id);
+        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318) chips[n++] = id;
+    }
+    ASSERT_EQ(n, 2) << "the demo table has chips";
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 2;
+    shared.list_active = 1;
+    shared.cursor_entry = ItemPager{0, 2, 0, 12, chips};
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    sub->shared.events[1] = 1u << 21;
+    customize_sub_update(sub);
+    ASSERT_EQ(robot->category.list.kind, 2);
+    const CustomizeSubWindowItemSelect& list = robot->category.list;
+    spr_queue_clear();
+    customize_sub_draw(sub);
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_begin_2d(rt);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1024, 600, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (int layer = 0; layer < 4; ++layer) spr_render_layer(layer);
+    glFinish();
+    ui2d_capture("QVD_FRAME_PREFIX", "sub_robot_chip_list");
+    auto px = [](float x, float y) {
+        unsigned char p[4];
+        ui2d_pixel(int(x * 320 / 1024), 239 - int(y * 240 / 600), p);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    for (int r = 0; r < 4; ++r) {
+        // The chip button's square lies up and left of the row centre.
+        const Rgb got = px(list.chip_rows[r].centre_x - 6, list.chip_rows[r].centre_y - 6);
+        if (r < 2) {
+            EXPECT_GT(got.r + got.g + got.b, 600) << "chip row " << r;
+        } else {
+            EXPECT_LT(got.r + got.g + got.b, 60) << "chip row " << r << " past the entries";
+        }
+    }
 }
