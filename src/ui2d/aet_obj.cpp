@@ -231,6 +231,20 @@ bool aet_obj_ensure(AetObj** slot) {
     return *slot != nullptr;
 }
 
+// A composition the layout does not hold: the object is finished and draws nothing, as a
+// layout that does not resolve (drawing the whole scene in its place would show every other
+// composition of the layout at once).
+static bool fail_missing_comp(AetObj* o, const char* name) {
+    log_print(3, "aet : layout %08X has no composition \"%s\"\n", unsigned(o->layout_id), name);
+    free_nodes(o);
+    o->scene = nullptr;
+    o->root = nullptr;
+    o->selected = nullptr;
+    o->failed = true;
+    o->flags |= AET_OBJ_AT_END | AET_OBJ_FINISHED;
+    return false;
+}
+
 bool aet_obj_setup(const AetSetup* s, AetObj** slot) {
     if (!s || !aet_obj_ensure(slot)) return false;
     AetObj* o = *slot;
@@ -280,7 +294,10 @@ bool aet_obj_setup_comp(uint32_t id, uint32_t flags, AetObj** slot, const char* 
     if ((flags & AET_OBJ_SELECTED_ONLY) && name) s.selected = aet_find_comp_layer(id, name);
     if (!aet_obj_setup(&s, slot)) return false;
     AetObj* o = *slot;
-    if (name) o->selected = aet_find_comp(o->root, name);
+    if (name) {
+        o->selected = aet_find_comp(o->root, name);
+        if (!o->selected) return fail_missing_comp(o, name);
+    }
     o->seg_start = o->seg_end = o->queued_start = o->queued_end = nullptr;
     aet_obj_rewind(o);
     return true;
@@ -301,6 +318,7 @@ bool aet_obj_set_comp(AetObj** slot, const char* name) {
     AetObj* o = set_up(slot);
     if (!o) return false;
     o->selected = name ? aet_find_comp(o->root, name) : nullptr;
+    if (name && !o->selected) return fail_missing_comp(o, name);
     o->seg_start = o->seg_end = o->queued_start = o->queued_end = nullptr;
     aet_obj_rewind(o);
     return true;
