@@ -2462,6 +2462,14 @@ void install_battle_hud4_links() {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
     };
+    // A ping on the large map: command 28 with the object's key (low 16 bits), through the
+    // chat gate like every message of the pilot. The field-object list stays empty: the
+    // objective services list stage objects without their keys.
+    con.send_ping = [](uint32_t key, const float*) {
+        PlayerServices& ps = player_services();
+        if (!ps.has_local_player()) return;
+        hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, ps.get_local_player_index());
+    };
     hud_console_set_links(con);
     hud_console_install_panel();    // the minimap window, its buttons and ping regions
 }
