@@ -2503,8 +2503,28 @@ void install_battle_hud4_links() {
         const BattleHudLinks& bl = battle_hud_links();
         return bl.resume_block && bl.resume_block(gauges, points);
     };
+    // Kinds 5 and 6: the pilot's NP is the score task's aether count and ratio (own record).
+    g.np_ratio = [] {
+        float ratio = 0.0f;
+        score_get_aether(-2, &ratio);
+        return ratio;
+    };
+    g.np_count = [] { return score_get_aether(-2, nullptr); };
+    g.overall_place = [] { return std::max(0, score_overall_place(-2)); };  // not listed: first
+    g.rank_streak = [] {
+        PlayerServices& ps = player_services();
+        return ps.has_local_player() ? score_get_rank_streak(ps.get_local_player_index()) : 0;
+    };
+    g.rank_real = [] { return score_get_rank_real(); };
+    // Control points a team owns: the valid points whose owning team it is.
+    g.owned_points = [](int team) {
+        ObjectiveServices& os = objective_services();
+        int n = 0;
+        for (int i = 0; i < 64 && os.ctpt_is_point_valid(i); ++i) n += os.ctpt_get_point_info(i) == team;
+        return n;
+    };
     gauge_panel_set_links(g);
-    gauge_panel_install_panel();    // team, point and time gauges (kind extras: their links' defaults)
+    gauge_panel_install_panel();    // team, point and time gauges; NP, place and control-point links
     ConsoleLinks con;
     con.tutorial_running = [] {
         const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
@@ -2532,6 +2552,14 @@ void install_battle_hud4_links() {
         if (!objective_services().ctpt_get_point(i, p)) return false;
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return true;
+    };
+    // A ping on the large map: command 28 with the object's key (low 16 bits), through the
+    // chat gate like every message of the pilot. The field-object list stays empty: the
+    // objective services list stage objects without their keys.
+    con.send_ping = [](uint32_t key, const float*) {
+        PlayerServices& ps = player_services();
+        if (!ps.has_local_player()) return;
+        hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, ps.get_local_player_index());
     };
     hud_console_set_links(con);
     hud_console_install_panel();    // the minimap window, its buttons and ping regions

@@ -3,6 +3,7 @@
 #include "hud/battle_art.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,8 +20,15 @@ const Cell kCells[] = {
     {"hud_kirikae_cust", 133, 1, 64, 64}, {"hud_cursor", 200, 0, 32, 32},
     {"hud_panel", 1, 67, 128, 32},       {"hud_logo_zarn", 0, 128, 64, 64},
     {"hud_logo_dv9", 64, 128, 64, 64},  {"hud_logo_font", 128, 128, 64, 64},
+    {"hud_gauge_trail", 1, 103, 14, 14}, {"hud_gauge_under", 17, 103, 14, 14},
+    {"hud_gauge_warn", 33, 103, 14, 14}, {"hud_gauge_np", 49, 103, 14, 14},
+    {"hud_gauge_mark", 65, 103, 14, 14}, {"hud_gauge_base", 81, 103, 14, 14},
+    {"hud_gauge_yellow", 97, 103, 14, 14},
 };
-enum { P_WIPE01, P_KIRIKAE, P_KIRIKAE_CUST, P_CURSOR, P_PANEL, P_ZARN, P_DV9, P_FONT };
+enum {
+    P_WIPE01, P_KIRIKAE, P_KIRIKAE_CUST, P_CURSOR, P_PANEL, P_ZARN, P_DV9, P_FONT,
+    P_TRAIL, P_UNDER, P_WARN, P_NP, P_MARK, P_BASE, P_YELLOW,
+};
 
 void fill(std::vector<uint32_t>& px, const Cell& c, uint32_t colour) {
     for (uint32_t y = 0; y < c.h + 2; ++y)
@@ -117,6 +125,9 @@ void battle_art_add_sprites(SprWriteBank& bank) {
         return r <= 15.5f && r >= 11.0f;
     });
     fill(px, kCells[P_PANEL], BATTLE_ART_PANEL);
+    const uint32_t gauge_colours[] = {BATTLE_ART_TRAIL, BATTLE_ART_UNDER, BATTLE_ART_WARN, BATTLE_ART_NP,
+                                      BATTLE_ART_MARK,  BATTLE_ART_BASE,  BATTLE_ART_YELLOW};
+    for (int i = 0; i < 7; ++i) fill(px, kCells[P_TRAIL + i], gauge_colours[i]);
     shape(px, kCells[P_ZARN], BATTLE_ART_ZARN, [](float x, float y) { return x * x + y * y <= 30.0f * 30.0f; });
     shape(px, kCells[P_DV9], BATTLE_ART_DV9, [](float x, float y) { return std::fabs(x) + std::fabs(y) <= 31.0f; });
     shape(px, kCells[P_FONT], BATTLE_ART_FONT, [](float x, float y) {
@@ -229,41 +240,155 @@ AetWScene battle_art_logo_scene() {
     return s;
 }
 
+namespace {
+// One composition of the gauge layouts: a flat box of a picture at (x, y, w, h); `ramp` 1
+// shrinks it from full width at frame 0 to nothing at frame 100 (the team bars), -1 grows it
+// (the NP bars). No node layers: the digit sets and icons the panel's node callbacks draw
+// have no sprites in the demo banks.
+struct GaugeBox {
+    const char* name;
+    int pic;
+    float x, y, w, h;
+    int ramp = 0;
+    std::vector<AetWMarker> markers = {};
+};
+
+AetWLayer box_layer(const char* name, const GaugeBox& b, float x, float y, float w, float h) {
+    const float cw = float(kCells[b.pic].w), ch = float(kCells[b.pic].h);
+    AetWLayer l = pic_layer(name, b.pic - P_TRAIL + 3, 0, 101);
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+    l.keys.scale_x = b.ramp > 0 ? ramp(0, w / cw, 100, 0) : b.ramp < 0 ? ramp(0, 0, 100, w / cw) : AetWTrack::constant(w / cw);
+    l.keys.scale_y = AetWTrack::constant(h / ch);
+    return l;
+}
+}  // namespace
+
 AetWScene battle_art_gauge_scene() {
     AetWScene s;
     s.name = "gauge";
     s.end = 100;
     s.width = int32_t(kBattleArtWidth);
     s.height = int32_t(kBattleArtHeight);
+    // Pictures 0..2 are the two team bars and the strip; 3.. the gauge cells in their order.
     s.pictures = {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)};
+    for (int i = P_TRAIL; i <= P_YELLOW; ++i) s.pictures.push_back(picture(i));
+    AetWComp root;
     // A strip under the bars: same-priority sprites drawn earlier end up on top.
     AetWLayer panel = pic_layer("panel", 0, 0, 101);
-    panel.keys.pos_y = AetWTrack::constant(52);
+    panel.keys.pos_y = AetWTrack::constant(kGaugeArtStripY);
     panel.keys.scale_x = AetWTrack::constant(kBattleArtWidth / 128);
     panel.keys.scale_y = AetWTrack::constant(0.25f);
-    AetWComp root;
     s.comps.push_back(AetWComp{{panel}});
     root.layers.push_back(comp_layer("base", 0, 101));
-    const struct {
-        const char* name;
-        int picture;
-        float x;
-    } bars[] = {{"blue_g_main", 1, 64}, {"red_g_main", 2, 704}};
-    for (const auto& b : bars) {
-        AetWLayer bar = pic_layer("bar", b.picture, 0, 101);
-        bar.keys.pos_x = AetWTrack::constant(b.x);
-        bar.keys.pos_y = AetWTrack::constant(16);
-        bar.keys.scale_x = ramp(0, 8, 100, 0);
-        bar.keys.scale_y = AetWTrack::constant(0.5f);
-        root.layers.push_back(comp_layer(b.name, int(s.comps.size()), 101));
-        s.comps.push_back(AetWComp{{bar}});
+    // The main bars stack over the trail and the under bar in rows of their own, so each
+    // length shows whatever lies on top (slots queued earlier draw over later ones).
+    auto bar = [&](const char* name, int picture_index, float x, float y, float h, int direction) {
+        AetWLayer l = pic_layer("bar", picture_index, 0, 101);
+        l.keys.pos_x = AetWTrack::constant(x);
+        l.keys.pos_y = AetWTrack::constant(y);
+        l.keys.scale_x = direction > 0 ? ramp(0, kGaugeArtBarLength / 64, 100, 0) : ramp(0, 0, 100, kGaugeArtBarLength / 64);
+        l.keys.scale_y = AetWTrack::constant(h / 64);
+        root.layers.push_back(comp_layer(name, int(s.comps.size()), 101));
+        s.comps.push_back(AetWComp{{l}});
+    };
+    bar("blue_g_main", 1, kGaugeArtOwnX, kGaugeArtMainY, kGaugeArtMainH, 1);
+    bar("red_g_main", 2, kGaugeArtEnemyX, kGaugeArtMainY, kGaugeArtMainH, 1);
+    const float L = kGaugeArtBarLength, own = kGaugeArtOwnX, enemy = kGaugeArtEnemyX;
+    const float trail_y = kGaugeArtTrailY, under_y = kGaugeArtUnderY, h = kGaugeArtThinH;
+    const std::vector<AetWMarker> loop = {{0, "loop_st"}, {60, "loop_end"}, {60, "loop_ed"}};
+    std::vector<GaugeBox> boxes = {
+        {"blue_g_white", P_TRAIL, own, trail_y, L, h, 1},
+        {"blue_g_under", P_UNDER, own, under_y, L, h, 1},
+        {"red_g_white", P_TRAIL, enemy, trail_y, L, h, 1},
+        {"red_g_under", P_UNDER, enemy, under_y, L, h, 1},
+        {"yellow_g_main", P_YELLOW, enemy, kGaugeArtMainY, L, kGaugeArtMainH, 1},
+        {"yellow_g_white", P_TRAIL, enemy, trail_y, L, h, 1},
+        {"yellow_g_under", P_UNDER, enemy, under_y, L, h, 1},
+        {"np_g_main", P_NP, own, kGaugeArtMainY, L, kGaugeArtMainH, -1},
+        {"np_g_white", P_TRAIL, own, trail_y, L, h, -1},
+        {"np_g_under", P_UNDER, own, under_y, L, h, -1},
+        // Team boxes beside the bars, warnings under them.
+        {"blue_base", P_BASE, 16, 16, 40, 40},
+        {"red_base", P_BASE, 1224, 16, 40, 40},
+        {"yellow_base", P_BASE, 1224, 16, 40, 40},
+        {"blue_core25", P_WARN, 16, 80, 40, 24},
+        {"blue_coar50", P_MARK, 16, 80, 40, 24},
+        {"red_core25", P_WARN, 1224, 80, 40, 24},
+        {"red_core50", P_MARK, 1224, 80, 40, 24},
+        {"yellow_core25", P_WARN, 1224, 80, 40, 24},
+        {"yellow_core_50", P_MARK, 1224, 80, 40, 24},
+        // The centre: time and its warnings, texts and the kind extras.
+        {"txt", P_PANEL, 600, 16, 80, 40},
+        {"txt2", P_PANEL, 600, 96, 80, 16},
+        {"time_10", P_WARN, 600, 80, 80, 8},
+        {"time_30", P_MARK, 600, 80, 80, 8},
+        {"time_60", P_BASE, 600, 80, 80, 8},
+        {"te_def", P_NP, 600, 120, 40, 16},
+        {"te_atk", P_MARK, 640, 120, 40, 16},
+        {"winnum", P_BASE, 600, 140, 80, 16},
+        {"warning", P_WARN, 560, 200, 160, 32},
+        {"boss_repair", P_NP, 560, 240, 160, 16},
+        {"boss_mask", P_PANEL, 1224, 120, 40, 40},
+        {"boss1_down_ef1", P_NP, 1224, 120, 40, 8},
+        {"boss1_down_ef2", P_WARN, 1224, 120, 40, 8},
+        {"boss1_down_ef3", P_MARK, 1224, 120, 40, 8},
+        {"boss1_down_ef4", P_UNDER, 1224, 120, 40, 8},
+        {"aetherrop", P_MARK, own, kGaugeArtMainY, 16, kGaugeArtMainH},
+        {"spark_gau", P_WARN, own + L, kGaugeArtMainY, 16, kGaugeArtMainH, 0, loop},
+        {"kill_acquire_rate_window", P_BASE, 704, 16, 120, 40, 0,
+         {{0, "loop_st"}, {20, "loop_ed"}, {20, "up_st"}, {40, "up_ed"}, {40, "down_notice_st"},
+          {60, "down_notice_ed"}, {60, "down_st"}, {80, "down_ed"}, {80, "down_s_st"}, {99, "down_s_ed"}}},
+        {"rank_up", P_NP, 840, 16, 40, 40},
+        {"rank_down", P_MARK, 840, 16, 40, 40},
+        {"ikioi_l_01", P_WARN, 900, 16, 20, 40},
+        {"ikioi_l_02", P_WARN, 900, 16, 40, 40},
+        {"ikioi_l_03", P_WARN, 900, 16, 60, 40},
+        // The tug gauge: a marker moving from the own side (frame 0) to the enemy side.
+        {"gauge", P_MARK, own, kGaugeArtMainY, 16, kGaugeArtMainH},
+        {"plant_dmg_blue1", P_WARN, 16, 112, 40, 8},
+        {"plant_dmg_blue2", P_MARK, 16, 112, 40, 8},
+        {"plant_dmg_blue3", P_UNDER, 16, 112, 40, 8},
+        {"plant_dmg_red1", P_WARN, 1224, 112, 40, 8},
+        {"plant_dmg_red2", P_MARK, 1224, 112, 40, 8},
+        {"plant_dmg_red3", P_UNDER, 1224, 112, 40, 8},
+        {"plant_blue", P_NP, own, kGaugeArtPlantY, 14, 14, 0, loop},
+        {"plant_red", P_MARK, enemy, kGaugeArtPlantY, 14, 14, 0, loop},
+    };
+    static const char* const kPlantNames[2][10] = {
+        {"plant_b1", "plant_b2", "plant_b3", "plant_b4", "plant_b5", "plant_b6", "plant_b7", "plant_b8", "plant_b9", "plant_b10"},
+        {"plant_r1", "plant_r2", "plant_r3", "plant_r4", "plant_r5", "plant_r6", "plant_r7", "plant_r8", "plant_r9", "plant_r10"}};
+    for (int k = 0; k < 10; ++k) {
+        boxes.push_back({kPlantNames[0][k], P_NP, own + 17.0f * float(k), kGaugeArtPlantY, 14, 14});
+        boxes.push_back({kPlantNames[1][k], P_MARK, enemy + 17.0f * float(k), kGaugeArtPlantY, 14, 14});
+    }
+    for (const GaugeBox& b : boxes) {
+        AetWComp c;
+        if (!std::strcmp(b.name, "gauge")) {
+            AetWLayer l = box_layer("mark", b, b.x, b.y, b.w, b.h);
+            l.keys.pos_x = ramp(0, own, 100, enemy + L - 16);
+            c.layers.push_back(l);
+        } else if (b.pic == P_PANEL) {
+            AetWLayer l = pic_layer("panel", 0, 0, 101);
+            l.keys.pos_x = AetWTrack::constant(b.x);
+            l.keys.pos_y = AetWTrack::constant(b.y);
+            l.keys.scale_x = AetWTrack::constant(b.w / 128);
+            l.keys.scale_y = AetWTrack::constant(b.h / 32);
+            c.layers.push_back(l);
+        } else {
+            c.layers.push_back(box_layer("box", b, b.x, b.y, b.w, b.h));
+        }
+        AetWLayer l = comp_layer(b.name, int(s.comps.size()), 101);
+        l.markers = b.markers;
+        root.layers.push_back(l);
+        s.comps.push_back(std::move(c));
     }
     s.comps.push_back(root);
     return s;
 }
 
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes) {
-    place(scenes, kBattleArtGaugeScene, battle_art_gauge_scene());
+    for (int index : kBattleArtGaugeScenes) place(scenes, index, battle_art_gauge_scene());
     place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
     place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
     place(scenes, kBattleArtWaitScene, battle_art_wait_scene());

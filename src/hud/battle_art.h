@@ -13,6 +13,14 @@ constexpr int kBattleArtCursorScene = 23;  // layout bank 2 (0x20017)
 constexpr int kBattleArtWipeScene = 29;    // layout bank 2 (0x2001D)
 constexpr int kBattleArtWaitScene = 69;    // layout bank 2 (0x20045)
 constexpr int kBattleArtGaugeScene = 25;   // layout bank 2 (0x20019): the team gauge panel
+// The gauge panel's layouts: team, point, co-op, free-for-all and kind-6 battles
+// (0x20019, 0x20057, 0x2005F, 0x20070, 0x2007F), one art for all.
+constexpr int kBattleArtGaugeScenes[5] = {25, 87, 95, 112, 127};
+// Placements of the gauge art (scene pixels): bars 512 long from x 64 (own) and 704 (enemy);
+// rows: main bar 16..40, trail 40..48, under bar 48..56, strip 64..72, plants from 100.
+constexpr float kGaugeArtBarLength = 512, kGaugeArtOwnX = 64, kGaugeArtEnemyX = 704;
+constexpr float kGaugeArtMainY = 16, kGaugeArtMainH = 24, kGaugeArtTrailY = 40, kGaugeArtUnderY = 48,
+                kGaugeArtThinH = 8, kGaugeArtStripY = 64, kGaugeArtPlantY = 100;
 constexpr float kBattleArtWidth = 1280, kBattleArtHeight = 768;
 constexpr float kWipePointFrame = 20;  // the "point" marker: the screen is covered
 constexpr float kWipeEndFrame = 40;
@@ -28,6 +36,13 @@ enum : uint32_t {
     BATTLE_ART_ZARN = 0xFFE03020u,
     BATTLE_ART_DV9 = 0xFF20C040u,
     BATTLE_ART_FONT = 0xFF2060E0u,
+    BATTLE_ART_TRAIL = 0xFFF0F0F0u,
+    BATTLE_ART_UNDER = 0xFFE08020u,
+    BATTLE_ART_WARN = 0xFFE0E020u,
+    BATTLE_ART_NP = 0xFF20C0C0u,
+    BATTLE_ART_MARK = 0xFFC02080u,
+    BATTLE_ART_BASE = 0xFF606090u,
+    BATTLE_ART_YELLOW = 0xFFB09000u,
 };
 
 // Adds the art's texture and sprites (names "hud_...") to the bank written as bank 2.
@@ -36,8 +51,10 @@ AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();
 AetWScene battle_art_wait_scene();
 AetWScene battle_art_logo_scene();
-// The gauge panel: "base" (a strip across the top, under the bars), "blue_g_main" and
-// "red_g_main" (bars 512 x 32 at frame 0, shrinking to nothing at frame 100).
+// The gauge panel: every composition the panel names. "base" is a strip under the bars;
+// the team bars ("*_g_main", "*_g_white", "*_g_under") are full at frame 0 and shrink to
+// nothing at frame 100, the NP bars grow over the same frames; the rest are flat boxes (with
+// the node layers and markers the panel uses) beside and between the bars.
 AetWScene battle_art_gauge_scene();
 // `scenes` (layout bank 2) padded with empty scenes so that the cursor, wipe and entry-wait
 // scenes land at their indexes; scenes already at those indexes are replaced.

@@ -432,15 +432,17 @@ void gauge_panel_init(void** slot, const BattleHudWork* w) {
         const char* const names[10] = {"blue_base", "blue_g_under", "blue_g_white", "blue_g_main", nullptr,
                                        c ? "yellow_base" : "red_base", c ? "yellow_g_under" : "red_g_under",
                                        c ? "yellow_g_white" : "red_g_white", c ? "yellow_g_main" : "red_g_main", nullptr};
+        // Bars are paused and set by frame: not looped, or a bar set to its last frame (an
+        // empty team bar, a full NP bar) would wrap round to its first.
         for (int i = 0; i < 10; ++i)
             if (names[i]) {
-                setup(p, (i < 5 ? S_BLUE_BASE : S_RED_BASE - 5) + i, names[i]);
+                setup(p, (i < 5 ? S_BLUE_BASE : S_RED_BASE - 5) + i, names[i], i == 0 || i == 5);
                 aet_obj_pause(obj(p, (i < 5 ? S_BLUE_BASE : S_RED_BASE - 5) + i));
             }
     }
     if (kind == 5) {
         for (int s : {int(S_NP_UNDER), int(S_NP_WHITE), int(S_NP_MAIN)}) {
-            setup(p, s, s == S_NP_UNDER ? "np_g_under" : s == S_NP_WHITE ? "np_g_white" : "np_g_main");
+            setup(p, s, s == S_NP_UNDER ? "np_g_under" : s == S_NP_WHITE ? "np_g_white" : "np_g_main", false);
             aet_obj_pause(obj(p, s));
         }
         setup_hidden(p, S_AETHERROP, "aetherrop");
@@ -453,7 +455,7 @@ void gauge_panel_init(void** slot, const BattleHudWork* w) {
         }
     }
     if (kind == 6) {
-        setup(p, S_TUG, "gauge");
+        setup(p, S_TUG, "gauge", false);
         aet_obj_pause(obj(p, S_TUG));
     }
     if (setup(p, S_TXT, "txt")) {

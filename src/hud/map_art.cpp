@@ -312,11 +312,82 @@ AetWScene build_scene(const char* name, const std::vector<Row>& rows) {
 }
 }  // namespace
 
+namespace {
+// A picture layer over (x, y, w, h) in screen pixels, shown over frames [start, end).
+AetWLayer screen_rect(const char* name, int picture, float x, float y, float w, float h, float start = 0,
+                      float end = 60) {
+    AetWLayer l;
+    l.name = name;
+    l.item = picture;
+    l.start = start;
+    l.end = end;
+    l.keys.pos_x = AetWTrack::constant(x);
+    l.keys.pos_y = AetWTrack::constant(y);
+    // Pictures past the sprite ones are the 16 x 16 region picture.
+    const bool sprite = size_t(picture) < kPictures.size();
+    l.keys.scale_x = AetWTrack::constant(w / (sprite ? float(kPictures[size_t(picture)].width) : 16.0f));
+    l.keys.scale_y = AetWTrack::constant(h / (sprite ? float(kPictures[size_t(picture)].height) : 16.0f));
+    return l;
+}
+
+// The console's compositions and button regions, in screen pixels round the small map
+// (centre kMapArtConsoleSmall) and the large one: the small map's frame, the three buttons
+// under it (pressed look over "on".."loop_st"), the ranking button by the large map (one
+// look over "loop_st".."loop_end" while the map is shown, another over "loop_st2".."loop_end2"),
+// and the zoom marks, wider for each zoom step.
+void add_console(AetWScene& s) {
+    AetWComp root = std::move(s.comps.back());
+    s.comps.pop_back();
+    const int region_picture = int(s.pictures.size());
+    s.pictures.push_back({16, 16, 1, {}});
+    const std::vector<AetWMarker> button = {{0, "on"}, {10, "loop_st"}, {50, "loop_end"}, {59, "end"}};
+    auto comp = [&](const char* name, std::vector<AetWLayer> layers, std::vector<AetWMarker> markers) {
+        AetWLayer c;
+        c.name = name;
+        c.kind = 3;
+        c.item = int(s.comps.size());
+        c.markers = std::move(markers);
+        s.comps.push_back(AetWComp{std::move(layers)});
+        root.layers.push_back(c);
+    };
+    const float cx = kMapArtConsoleSmall[0], cy = kMapArtConsoleSmall[1], half = 89;
+    comp("map_frame_s", {screen_rect("frame", P_FRAME, cx - half, cy - half, 2 * half, 2 * half)}, button);
+    const char* const buttons[3] = {"btn_zoom_out", "btn_zoom_in", "btn_size"};
+    const char* const regions[3] = {"t_btn_b", "t_btn_c", "t_btn_size"};
+    AetWComp region_comp;
+    for (int i = 0; i < 3; ++i) {
+        const float x = kMapArtButtonX[i], y = kMapArtButtonY;
+        comp(buttons[i],
+             {screen_rect("pressed", P_PT_OWN, x, y, kMapArtButtonW, kMapArtButtonH, 0, 10),
+              screen_rect("button", P_BAND, x, y, kMapArtButtonW, kMapArtButtonH, 10, 60)},
+             button);
+        region_comp.layers.push_back(screen_rect(regions[i], region_picture, x, y, kMapArtButtonW, kMapArtButtonH));
+    }
+    const float rx = kMapArtRankButton[0], ry = kMapArtRankButton[1];
+    comp("btn_rank",
+         {screen_rect("shown", P_PT_OWN, rx, ry, kMapArtButtonW, kMapArtButtonH, 0, 30),
+          screen_rect("hidden", P_PT_NEUTRAL, rx, ry, kMapArtButtonW, kMapArtButtonH, 30, 60)},
+         {{10, "loop_st"}, {29, "loop_end"}, {30, "loop_st2"}, {50, "loop_end2"}});
+    region_comp.layers.push_back(screen_rect("t_map_rank", region_picture, rx, ry, kMapArtButtonW, kMapArtButtonH));
+    const char* const marks[3] = {"zoom_mark_1", "zoom_mark_2", "zoom_mark_3"};
+    for (int k = 0; k < 3; ++k)
+        comp(marks[k], {screen_rect("mark", P_BAND, kMapArtZoomMark[0], kMapArtZoomMark[1], 16.0f * float(k + 1), 16)},
+             button);
+    AetWLayer r;
+    r.name = "region";
+    r.kind = 3;
+    r.item = int(s.comps.size());
+    s.comps.push_back(std::move(region_comp));
+    root.layers.push_back(r);
+    s.comps.push_back(std::move(root));
+}
+}  // namespace
+
 AetWScene map_art_layout_scene() {
     const float fit = 178.0f / 64.0f;
     const float circle = 1.0f / 7.5f;  // a ring of radius 1 at layout scale 1
     const float scout = 50.0f / 7.5f;  // radius 50: range * 0.02 is the layout scale
-    return build_scene("map", {
+    AetWScene s = build_scene("map", {
         {"waku_normal", P_FRAME, fit, "frame", M_NONE, nullptr, 0},
         {"waku_special", P_FRAME, fit, "frame", M_STOP, nullptr, 0},
         {"noise", P_NOISE, 178.0f / 16.0f, "noise", M_LOOP, nullptr, 0},
@@ -365,6 +436,8 @@ AetWScene map_art_layout_scene() {
         {"bomb_circle", P_STRIKE_RING, circle, "circle", M_NONE, nullptr, 0},
         {"minimap_hougeki", P_STRIKE_RING, 1.5f, "strike", M_LOOP, nullptr, 0},
     });
+    add_console(s);
+    return s;
 }
 
 AetWScene map_art_brief_scene() {

@@ -12,6 +12,14 @@ constexpr int kMapArtStageBank = 0x23;  // spr_map_test02.bin: the demo stage's 
 constexpr int kMapArtLayoutScene = 11;  // scene of layout bank 2 (0x2000B)
 constexpr int kMapArtBriefScene = 16;   // the briefing map's scene (0x20010)
 constexpr int kMapArtSize = 512;        // the demo map is 512 x 512 pixels
+// The console's art in screen pixels: the small map's frame (178 square round the small
+// map's centre), the zoom-out, zoom-in and size buttons under it, the ranking button by the
+// large map and the zoom mark (16 wide at zoom 0, 32 and 48 at the next steps).
+constexpr float kMapArtConsoleSmall[2] = {930.0f, 422.0f};
+constexpr float kMapArtButtonX[3] = {845.0f, 905.0f, 965.0f};
+constexpr float kMapArtButtonY = 520.0f, kMapArtButtonW = 56.0f, kMapArtButtonH = 32.0f;
+constexpr float kMapArtRankButton[2] = {1030.0f, 160.0f};
+constexpr float kMapArtZoomMark[2] = {1024.0f, 336.0f};
 
 // Colours of the demo art, for tests that look at what was drawn.
 enum : uint32_t {
@@ -47,7 +55,8 @@ enum : uint32_t {
 void map_art_add_icons(SprWriteBank& bank);
 // Sprite 0 the map, sprites 1 and 2 the core pictures of teams 0 and 1.
 SprWriteBank map_art_stage_bank();
-// The layout scene of the map's compositions.
+// The layout scene of the map's compositions, with the console's compositions and its
+// button regions ("t_btn_b", "t_btn_c", "t_btn_size", "t_map_rank").
 AetWScene map_art_layout_scene();
 // The briefing map's compositions (objectives, control points, stage information).
 AetWScene map_art_brief_scene();

@@ -1,5 +1,6 @@
 // The gauge panel drawn from the demo art into a 320x240 target (the 1280x768 scene at a
-// quarter of its size) and read back: the strip under the two full team bars.
+// quarter of its size) and read back: the strip, the team bars with their trail and under
+// bar by length, the warnings, the free-for-all NP bar and the co-op enemy bar.
 // QVD_HUD_CAPTURE=prefix writes every frame as prefix<name>.ppm to look at.
 #include <gtest/gtest.h>
 
@@ -67,11 +68,12 @@ protected:
                std::abs(px[1] - int((argb >> 8) & 0xFF)) <= tolerance && std::abs(px[2] - int(argb & 0xFF)) <= tolerance;
     }
     // The right end of a bar of `colour` along row y from x0.
-    static int bar_end(int x0, int y, uint32_t colour) {
+    static int bar_end(int x0, int y, uint32_t colour, int tolerance = 40) {
         int x = x0;
-        while (x < 320 && is(x, y, colour)) ++x;
+        while (x < 320 && is(x, y, colour, tolerance)) ++x;
         return x;
     }
+    static constexpr int kMain = 7, kTrail = 11, kUnder = 13;
     void* panel = nullptr;
 };
 
@@ -85,12 +87,90 @@ TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
     ASSERT_NE(panel, nullptr);
     gauge_panel_update(600 * 60, &panel, false, false, false);
     render("gauge_full");
-    // Quarter size: the bars start at x 16 and 176, 128 px long when full, rows 4..11; the
-    // strip lies under them.
-    EXPECT_TRUE(is(10, 14, BATTLE_ART_PANEL)) << "the strip under the bars";
-    EXPECT_NEAR(bar_end(17, 8, BATTLE_ART_WIPE01), 16 + 128, 2) << "own gauge full";
-    EXPECT_NEAR(bar_end(177, 8, BATTLE_ART_KIRIKAE_CUST), 176 + 128, 2) << "enemy gauge full";
-    EXPECT_TRUE(is(160, 8, 0xFF000000u)) << "between the bars";
+    // Quarter size: the bars start at x 16 and 176, 128 px long when full; main bar rows
+    // 4..9, trail 10..11, under bar 12..13, the strip 16..17.
+    EXPECT_TRUE(is(10, 17, BATTLE_ART_PANEL)) << "the strip under the bars";
+    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 128, 2) << "own gauge full";
+    EXPECT_NEAR(bar_end(177, kMain, BATTLE_ART_KIRIKAE_CUST), 176 + 128, 2) << "enemy gauge full";
+    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 128, 2) << "own under bar full";
+    EXPECT_TRUE(is(100, kTrail, 0xFF000000u)) << "no trail without a drop";
+    EXPECT_TRUE(is(147, kMain, 0xFF000000u)) << "between the bars";
+    EXPECT_TRUE(is(8, 8, BATTLE_ART_BASE)) << "the own team's box";
+    EXPECT_TRUE(is(8, 23, 0xFF000000u)) << "no warning on a full gauge";
+}
+
+// A drop to half: the bar halves at once, the trail stays whole and fades, the under bar
+// waits, then falls to the bar; the other team's bars keep their length.
+TEST_F(GaugeDraw, DropToHalfHalvesTheBarThenTheTrailAndUnderBarSettleOnIt) {
+    REQUIRE_GL_2D();
+    BattleHudWork& w = battle_hud_work();
+    std::memset(static_cast<void*>(&w), 0, sizeof w);
+    w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+    gauge_panel_init(&panel, &w);
+    ASSERT_NE(panel, nullptr);
+    gauge_panel_update(600 * 60, &panel, false, false, false);
+    w.team_gauge[0].gauge = 0.5f;
+    for (int k = 0; k < 10; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+    render("gauge_drop");
+    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 64, 2) << "the bar halves at once";
+    EXPECT_TRUE(is(100, kMain, 0xFF000000u)) << "nothing past the bar's end";
+    unsigned char px[4] = {};
+    ui2d_pixel(140, 239 - kTrail, px);
+    EXPECT_GT(px[0], 150) << "the trail still shows the whole length, fading";
+    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 128, 2) << "the under bar waits";
+    EXPECT_NEAR(bar_end(177, kMain, BATTLE_ART_KIRIKAE_CUST), 176 + 128, 2) << "enemy bar untouched";
+    for (int k = 0; k < 400; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+    render("gauge_settled");
+    EXPECT_NEAR(bar_end(17, kMain, BATTLE_ART_WIPE01), 16 + 64, 2);
+    EXPECT_NEAR(bar_end(17, kUnder, BATTLE_ART_UNDER), 16 + 64, 2) << "the under bar reached the bar";
+    EXPECT_TRUE(is(100, kUnder, 0xFF000000u));
+    EXPECT_TRUE(is(40, kTrail, 0xFF000000u)) << "the trail is over";
+    EXPECT_TRUE(is(8, 23, 0xFF000000u)) << "the 50 warning is for below half only";
+    EXPECT_NEAR(bar_end(177, kUnder, BATTLE_ART_UNDER), 176 + 128, 2) << "enemy under bar untouched";
+}
+
+// The kinds' own bars by table: a quarter gauge's warning, the NP bar growing with the NP
+// ratio, the co-op enemy bar in its own colour; an empty bar draws nothing.
+TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
+    REQUIRE_GL_2D();
+    struct Row {
+        const char* name;
+        int kind;
+        bool coop;
+        float own, enemy, np;
+        int x0, y;
+        uint32_t colour;
+        int end;
+    };
+    const Row rows[] = {
+        {"gauge_quarter", 0, false, 0.25f, 1.0f, 0, 17, kMain, BATTLE_ART_WIPE01, 16 + 32},
+        {"gauge_ffa_np", 5, false, 1.0f, 1.0f, 0.5f, 17, kMain, BATTLE_ART_NP, 16 + 64},
+        {"gauge_ffa_np_full", 5, false, 1.0f, 1.0f, 1.0f, 17, kMain, BATTLE_ART_NP, 16 + 128},
+        {"gauge_coop", 0, true, 1.0f, 0.75f, 0, 177, kMain, BATTLE_ART_YELLOW, 176 + 96},
+        // Bars set to their last frame stay there (an empty team bar, a full NP bar).
+        {"gauge_empty", 0, false, 0.0f, 1.0f, 0, 16, kMain, BATTLE_ART_WIPE01, 16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gauge_panel_release(&panel);
+        GaugePanelLinks links;
+        links.coop = [c = r.coop] { return c; };
+        links.np_ratio = [np = r.np] { return np; };
+        gauge_panel_set_links(links);
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.rule.battle_kind = r.kind;
+        w.team_gauge[0].gauge = r.own;
+        w.team_gauge[1].gauge = r.enemy;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        render(r.name);
+        EXPECT_NEAR(bar_end(r.x0, r.y, r.colour), r.end, 2);
+        if (r.kind == 0 && !r.coop) {
+            EXPECT_TRUE(is(8, 23, BATTLE_ART_WARN)) << "at a quarter: the 25 warning";
+        }
+    }
 }
 
 }  // namespace
