@@ -2,6 +2,7 @@
 // two-frame screen switch, and a choice carried through the wipe into the play type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/task.h"
@@ -15,6 +16,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_main.h"
+#include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
 
 namespace {
@@ -302,6 +304,67 @@ TEST_F(ModeSelect, ConfirmedChoiceHidesTheEndButtonAndHoldsTheTime) {
     frames(2);
     EXPECT_EQ(w->select_time, before - 1);  // held from the confirming frame on
     EXPECT_TRUE(card.pd.status & 0x400);
+}
+
+TEST_F(ModeSelect, FriendPanelTabRefusalAndRemovalThroughTheWindow) {
+    // Without the panel: the equipment tab, and the friends tab is refused.
+    card.pd.friend_panel = 0;
+    open();
+    auto* m = static_cast<ModeSelectMain*>(gsms_work()->screen);
+    EXPECT_EQ(m->tab, 1);
+    frames(1);
+    touch = 8;
+    frames(1);
+    touch = -1;
+    EXPECT_EQ(m->tab, 1);
+    EXPECT_EQ(count(0x100BF), 1);
+    gsms_close();
+    frames(1);
+
+    // With the panel and two friends: yes takes the chosen one off and the list is built
+    // again at once; a pending request keeps the list loading until it is done.
+    card.pd.friend_panel = 1;
+    card.pd.friend_requests[0].status = 2;
+    std::vector<uint32_t> keys = {21, 22};
+    std::vector<uint32_t> removed;
+    int builds = 0;
+    ModeSelectLinks& l = mode_select_links();
+    l.friend_entries = [&](MsFriendEntry (&out)[4]) {
+        ++builds;
+        for (size_t k = 0; k < keys.size(); ++k) out[k].key = keys[k];
+        return int(keys.size());
+    };
+    l.friend_can_add = [](uint32_t) { return true; };
+    l.friend_remove = [&](uint32_t k) {
+        removed.push_back(k);
+        keys.erase(std::find(keys.begin(), keys.end(), k));
+        return true;
+    };
+    int ftouch = -1;
+    l.friend_touched = [&ftouch](int i) { return i == ftouch; };
+    open();
+    m = static_cast<ModeSelectMain*>(gsms_work()->screen);
+    EXPECT_EQ(m->tab, 0);
+    EXPECT_TRUE(m->panel.loading);
+    EXPECT_EQ(builds, 0);
+    card.pd.friend_requests[0].status = 3;
+    frames(1);
+    EXPECT_FALSE(m->panel.loading);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(m->panel.count, 2);
+    ftouch = 1;
+    frames(1);
+    EXPECT_EQ(m->panel.window_state, 1);
+    ftouch = 4;  // yes
+    frames(1);
+    EXPECT_EQ(m->panel.window_state, 2);
+    ftouch = -1;
+    for (int f = 0; f < 240 && m->panel.window_state != 0; ++f) frames(1);  // the buttons' and window's closing parts
+    EXPECT_EQ(m->panel.window_state, 0);
+    EXPECT_EQ(removed, std::vector<uint32_t>{22});
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(m->panel.count, 1) << m->panel.slots[0].key << ' ' << m->panel.slots[1].key << ' ' << keys.size();
+    EXPECT_EQ(count(0x100BE), 2);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The main mode-select screen: entry rules, choice by touch and the special-movie notice.
 #include "screens/modeselect/ms_main.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/debugflags.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "customize/custom_data.h"
+#include "netservice/nickname.h"
 #include "core/gameflow.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
@@ -36,7 +40,10 @@ struct MainRegions {
     TouchRegion* tab[2] = {};
     TouchRegion* end = nullptr;
     TouchRegion* op = nullptr;
+    TouchRegion* friends[4] = {};
+    TouchRegion* buttons[3] = {};  // yes, no, OK of the friend window
 };
+constexpr uint32_t kRegionMenu = 0x40, kRegionSkip = 0x20;
 
 MainRegions* regions_of(const ModeSelectMain* m);
 
@@ -58,6 +65,44 @@ bool touched(const ModeSelectMain* m, int index) {
 }
 
 bool inside_info() { return free_info_window().open && info_window_touch_inside(); }
+
+// A friend region (0..3) or the friend window's yes (4), no (5) or OK (6).
+bool friend_touched(const ModeSelectMain* m, int index) {
+    const ModeSelectLinks& l = mode_select_links();
+    if (l.friend_touched) return l.friend_touched(index);
+    const MainRegions* r = regions_of(m);
+    if (!r || index < 0 || index > 6) return false;
+    const TouchRegion* t = index < 4 ? r->friends[index] : r->buttons[index - 4];
+    return t && (t->state & TOUCH_PRESSED);
+}
+
+bool region_centre(uint32_t layout, const char* name, float out[3]) {
+    TouchRegion* r = nullptr;
+    touch_region_create(&r, layout, name);
+    const bool ok = r && touch_region_center(r, out);
+    touch_region_destroy(&r);
+    return ok;
+}
+
+// A composition the layout lacks leaves the slot empty (so nothing waits for it).
+void play_at(AetSlot& s, uint32_t layout, const char* comp, const float* pos, bool intro) {
+    const bool ok = aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, intro ? "st" : "loop_st", "loop_end", "loop_st",
+                                               "loop_end", 7.0f);
+    if (!ok) {
+        aet_obj_release(&s.obj);
+        s.flags &= ~uint32_t(AET_SLOT_DRAW);
+        return;
+    }
+    s.flags |= AET_SLOT_DRAW;
+    if (pos) aet_obj_set_pos(&s.obj, pos[0], pos[1], 0.0f);
+}
+
+void stop_slot(AetSlot& s) {
+    aet_obj_release(&s.obj);
+    s.flags &= ~uint32_t(AET_SLOT_DRAW);
+}
+
+bool finished_or_absent(AetSlot& s) { return !s.obj || aet_obj_is_finished(&s.obj) || !aet_obj_is_active(&s.obj); }
 
 void duck(float v) { snd_bgm_set_volume(v); }
 
@@ -169,6 +214,158 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
     return r;
 }
 
+void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    const PlayerData& pd = cs.pdata_current();
+    const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
+    CustomData c;
+    if (!cs.pdata_get_custom(c)) c = CustomData{};
+    panel = MsFriendPanel{};
+    tab = ms_panel_begin(panel, pd.friend_panel, status, uint16_t(c.b[0] | c.b[1] << 8));
+    MsOwnProfileSource own;
+    own.regular_state = regular_state;
+    own.coop_state = coop_state;
+    own.rush_state = rush_state_display;
+    cs.pdata_get_name(own.name, sizeof own.name);
+    own.cls = cs.pdata_get_class();
+    if (l.own_profile) l.own_profile(own);
+    own.regular_state = regular_state;
+    own.coop_state = coop_state;
+    own.rush_state = rush_state_display;
+    panel.records[msprof::OWN] = ms_profile_fill_own(own);
+    equipment = ms_equipment_view(c, cs.pdata_has_selected_item());
+    (void)w;
+}
+
+void ModeSelectMain::build_friends(bool animate) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    if (!panel.loading) {
+        cs.pdata_apply_friend_results();
+        MsFriendEntry entries[4];
+        int n = 0;
+        if (l.friend_entries) {
+            n = l.friend_entries(entries);
+        } else {
+            PdataFriend raw[4];
+            n = std::clamp(cs.pdata_get_friend_entries(raw), 0, 4);
+            for (int k = 0; k < n; ++k) entries[k].key = raw[k].id;  // no details kept
+        }
+        MsEventIds ids;
+        if (ModeSelectWork* w = gsms_work()) {
+            ids.regular = w->regular_event;
+            ids.coop = w->coop_event;
+            ids.rush = w->rush_event;
+        }
+        ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
+        MsNicknameFn nick = l.nickname;
+        if (!nick)
+            nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
+                const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
+                return t && *t;
+            };
+        ms_friend_build(panel, entries, n, ids, nick);
+    }
+    for (int k = 0; k < 4; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+        float pos[3] = {};
+        const bool placed = region_centre(kMainLayout, name, pos);
+        AetSlot* f = friend_objects[k];
+        const MsFriendSlot& s = panel.slots[k];
+        if (s.key) {
+            play_at(f[0], kMainLayout, s.comrade ? "friend_senyu_base" : "friend_mark_base", placed ? pos : nullptr, animate);
+            play_at(f[1], kMainLayout, s.comrade ? "friend_senyu_txt" : "friend_mark_txt", placed ? pos : nullptr, animate);
+            if (s.other_card)
+                play_at(f[2], kMainLayout, "friend_senyu_diffarent_card", placed ? pos : nullptr, false);
+            else
+                stop_slot(f[2]);
+            if (s.details_missing && !s.other_card)
+                play_at(f[3], kMainLayout, "friend_loading", placed ? pos : nullptr, false);
+            else
+                stop_slot(f[3]);
+            if (f[1].obj && s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
+        } else {
+            play_at(f[0], kMainLayout, "friend_no_base", placed ? pos : nullptr, animate);
+            for (int o = 1; o < 4; ++o) stop_slot(f[o]);
+        }
+    }
+    show_tab();
+}
+
+void ModeSelectMain::show_tab() {
+    const bool friends = tab == 0;
+    for (int o = 6; o <= 11; ++o)
+        if (objects[o].obj) aet_obj_set_visible(&objects[o].obj, !friends);
+    if (objects[11].obj) aet_obj_set_visible(&objects[11].obj, !friends && !equipment.has_requested);
+    if (objects[12].obj) aet_obj_set_visible(&objects[12].obj, friends && panel.count == 0 && !panel.loading);
+    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && panel.loading);
+    if (objects[14].obj) aet_obj_set_visible(&objects[14].obj, friends && panel.count > 0);
+    for (auto& f : friend_objects)
+        for (AetSlot& s : f)
+            if (s.obj) aet_obj_set_visible(&s.obj, friends);
+    for (AetSlot& s : window_objects)
+        if (s.obj) aet_obj_set_visible(&s.obj, friends);
+    if (MainRegions* r = regions_of(this))
+        for (TouchRegion* t : r->friends)
+            if (t) t->attr = friends ? (t->attr & ~kRegionSkip) : (t->attr | kRegionSkip);
+}
+
+void ModeSelectMain::window_objects_open() {
+    const int k = std::clamp(panel.chosen, 0, 3);
+    const char* v = k == 3 ? "_2" : "_1";
+    char name[48];
+    std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+    float pos[3] = {};
+    const float* at = region_centre(kMainLayout, name, pos) ? pos : nullptr;
+    auto comp = [&](const char* base, const char* suffix) {
+        std::snprintf(name, sizeof name, "%s%s", base, suffix);
+        return name;
+    };
+    play_at(window_objects[0], kMainLayout, comp("friend_select_frame", v), at, true);
+    const bool ok = panel.window_kind == 1;
+    play_at(window_objects[1], kMainLayout, comp("friend_window", ok ? (k == 3 ? "_4" : "_3") : v), at, true);
+    MainRegions* r = regions_of(this);
+    const char* const buttons[3] = {"friend_btn_yes", "friend_btn_no", "friend_btn_ok"};
+    const char* const regions[3] = {"t_friend_btn_yes_%d", "t_friend_btn_no_%d", "t_friend_btn_ok_%d"};
+    for (int b = 0; b < 3; ++b) {
+        if ((b == 2) != ok) continue;
+        play_at(window_objects[2 + b], kMainLayout, comp(buttons[b], v), at, false);
+        if (r) {
+            std::snprintf(name, sizeof name, regions[b], k + 1);
+            touch_region_create(&r->buttons[b], kMainLayout, name);
+            if (r->buttons[b]) r->buttons[b]->attr |= kRegionMenu;
+        }
+    }
+}
+
+void ModeSelectMain::window_objects_close() {
+    if (MainRegions* r = regions_of(this))
+        for (TouchRegion*& t : r->buttons) touch_region_destroy(&t);
+    for (int b = 2; b < 5; ++b)
+        if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "point", "end");
+    for (int b = 0; b < 2; ++b)
+        if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "loop_end", "end");
+}
+
+void ModeSelectMain::panel_update(ModeSelectWork* w) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    // The loading watch: once no friend request is pending the list is built again.
+    if (panel.loading) {
+        const PlayerData& pd = cs.pdata_current();
+        const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
+        if (!ms_friend_requests_pending(status)) {
+            panel.loading = false;
+            build_friends(false);
+        }
+    }
+    ms_profile_tick(panel);
+    (void)w;
+    (void)l;
+}
+
 void ModeSelectMain::begin(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
     w->choice = 1;
@@ -186,6 +383,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.regular_state = display(w->regular_event);
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
+    panel_begin(w, in.regular_state, in.coop_state);
     in.regular_min_class = w->regular_event && l.event_min_class ? l.event_min_class(w->regular_event) : 0;
     in.coop_min_class = w->coop_event && l.event_min_class ? l.event_min_class(w->coop_event) : 0;
     in.player_class = card_services().pdata_get_class();
@@ -241,6 +439,28 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     for (int t = 0; t < 2; ++t) touch_region_create(&g_regions.r.tab[t], kMainLayout, kTabRegions[t]);
     touch_region_create(&g_regions.r.end, kMainLayout, "t_m_end");
     touch_region_create(&g_regions.r.op, kSpecialLayout, "t_op");
+    for (int k = 0; k < 4; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+        touch_region_create(&g_regions.r.friends[k], kMainLayout, name);
+        if (g_regions.r.friends[k]) g_regions.r.friends[k]->attr |= kRegionMenu;
+    }
+    // The equipment tab's objects (6..11) and the friend tab's marks (12..14, 17).
+    loop_object(objects[6], kMainLayout, "sobi_base");
+    for (int t = 0; t < 4; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_sobi_btn_%d", t + 1);
+        float pos[3] = {};
+        const bool placed = region_centre(kMainLayout, name, pos);
+        play_at(objects[7 + t], kMainLayout, equipment.unlocked[t] ? "sobi_wep_txt" : "sobi_lock", placed ? pos : nullptr,
+                false);
+    }
+    loop_object(objects[11], kMainLayout, "sobi_lock_rqwep");
+    loop_object(objects[12], kMainLayout, "friend_info_mark");
+    loop_object(objects[13], kMainLayout, "friend_loading_spinner");
+    loop_object(objects[14], kMainLayout, "friend_guide");
+    if (!panel.available) loop_object(objects[17], kMainLayout, "friend_tab_friend_black");
+    build_friends(true);
     const ScreensEnv& e = screens_env();
     if (e.touch_flag) e.touch_flag(1);
     info_window_setup(7.0f);
@@ -255,6 +475,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     // The end of play: this page has its own end button; the credit overlay asks.
     if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
+    panel_update(w);
     switch (state) {
     case 0:
         state = 1;
@@ -279,8 +500,13 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         }
         for (int t = 0; t < 2 && state == 1; ++t) {
             if (!touched(this, 8 + t) || inside_info() || t == tab) continue;
+            if (t == 0 && !panel.available) {
+                scr_se(kCueRefused);
+                continue;
+            }
             tab = t;
             scr_se(kCueTab);
+            show_tab();
         }
         if (w->confirmed) {
             if (w->choice == 1 || w->choice == 2) {
@@ -355,12 +581,54 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     default:
         break;
     }
+    // The friend windows.
+    MsFriendWindowIn fin;
+    fin.selecting = state == 1;
+    fin.inside_info = inside_info();
+    fin.tab = tab;
+    if (panel.window_state == 0)
+        for (int k = 0; k < 4 && fin.touched_slot < 0; ++k)
+            if (friend_touched(this, k)) fin.touched_slot = k;
+    if (panel.window_state == 1) {
+        fin.yes = friend_touched(this, 4);
+        fin.no = friend_touched(this, 5);
+        fin.ok = friend_touched(this, 6);
+    }
+    fin.buttons_done = finished_or_absent(window_objects[2]) && finished_or_absent(window_objects[3]) &&
+                       finished_or_absent(window_objects[4]);
+    fin.window_closed = finished_or_absent(window_objects[1]);
+    const int before = panel.window_state;
+    std::function<bool(uint32_t)> can_add = l.friend_can_add;
+    if (!can_add) can_add = [](uint32_t k) { return card_services().pdata_friend_can_add(k); };
+    const MsFriendWindowOut fo = ms_friend_window_step(panel, fin, can_add);
+    if (fo.cue) scr_se(fo.cue);
+    if (fo.open) window_objects_open();
+    if (before == 1 && panel.window_state == 2)
+        for (int b = 2; b < 5; ++b)
+            if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "loop_end", "point");
+    if (fo.remove) {
+        if (l.friend_remove)
+            l.friend_remove(fo.key);
+        else
+            card_services().pdata_friend_remove(fo.key);
+        build_friends(false);
+    }
+    if (fo.close) window_objects_close();
+    if (before == 3 && panel.window_state == 0)
+        for (AetSlot& s : window_objects) stop_slot(s);
+    for (auto& f : friend_objects)
+        for (AetSlot& s : f)
+            if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
+    for (AetSlot& s : window_objects)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     info_window_update();
     return false;
 }
 
 void ModeSelectMain::end(ModeSelectWork* w) {
     aet_obj_free_array(objects, 72);
+    for (auto& f : friend_objects) aet_obj_free_array(f, 5);
+    aet_obj_free_array(window_objects, 5);
     CustomData c;
     if (card_services().pdata_get_custom(c)) {
         // The display-flags word of the customise block keeps the tab (bit 0x40: equipment).
@@ -376,6 +644,8 @@ void ModeSelectMain::end(ModeSelectWork* w) {
         for (TouchRegion*& t : r->tab) touch_region_destroy(&t);
         touch_region_destroy(&r->end);
         touch_region_destroy(&r->op);
+        for (TouchRegion*& t : r->friends) touch_region_destroy(&t);
+        for (TouchRegion*& t : r->buttons) touch_region_destroy(&t);
         g_regions = RegionTable{};
     }
     const ScreensEnv& e = screens_env();
@@ -386,6 +656,8 @@ void ModeSelectMain::end(ModeSelectWork* w) {
 }
 
 void ModeSelectMain::draw(ModeSelectWork*) {
+    for (auto& f : friend_objects) aet_obj_draw_array(f, 5);
+    aet_obj_draw_array(window_objects, 5);
     aet_obj_draw_array(objects, 72);
     info_window_draw();
 }

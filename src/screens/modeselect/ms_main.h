@@ -5,6 +5,7 @@
 
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_indicators.h"
+#include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet_obj.h"
 
 // What the entry rules read.
@@ -58,4 +59,21 @@ public:
     // badges (37, 40, 48, 58, 59) with the masks they show.
     AetSlot objects[72] = {};
     MsBadgeMasks badges{};
+    // The profile panel (records 0..3 friends, 4 the player), the equipment tab, each
+    // friend's five objects (base, text, other-card mark, loading mark, dark overlay) and
+    // the friend window's five (select frame, window, yes, no, OK).
+    MsFriendPanel panel{};
+    MsEquipmentView equipment{};
+    AetSlot friend_objects[4][5] = {};
+    AetSlot window_objects[5] = {};
+
+    // The friend list again from the player data (animate: with the plates' intro).
+    void build_friends(bool animate);
+
+private:
+    void panel_begin(ModeSelectWork* w, int regular_state, int coop_state);
+    void panel_update(ModeSelectWork* w);
+    void show_tab();
+    void window_objects_open();
+    void window_objects_close();
 };
