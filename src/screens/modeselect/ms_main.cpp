@@ -85,9 +85,9 @@ bool region_centre(uint32_t layout, const char* name, float out[3]) {
 }
 
 // A composition the layout lacks leaves the slot empty (so nothing waits for it).
-void play_at(AetSlot& s, uint32_t layout, const char* comp, const float* pos, bool intro) {
+void play_at(AetSlot& s, uint32_t layout, const char* comp, const float* pos, bool intro, float priority = 7.0f) {
     const bool ok = aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, intro ? "st" : "loop_st", "loop_end", "loop_st",
-                                               "loop_end", 7.0f);
+                                               "loop_end", priority);
     if (!ok) {
         aet_obj_release(&s.obj);
         s.flags &= ~uint32_t(AET_SLOT_DRAW);
@@ -234,7 +234,7 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.coop_state = coop_state;
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
-    equipment = ms_equipment_view(c, cs.pdata_has_selected_item());
+    equipment = ms_equipment_view(c, cs.pdata_has_selected_item(), l.item_owned);
     (void)w;
 }
 
@@ -285,7 +285,10 @@ void ModeSelectMain::build_friends(bool animate) {
                 play_at(f[3], kMainLayout, "friend_loading", placed ? pos : nullptr, false);
             else
                 stop_slot(f[3]);
-            if (f[1].obj && s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
+            if (f[1].obj) {
+                aet_node_set_callback("name_DM", &f[1].obj, aet_node_text_callback, uintptr_t(panel.records[k].name));
+                if (s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
+            }
         } else {
             play_at(f[0], kMainLayout, "friend_no_base", placed ? pos : nullptr, animate);
             for (int o = 1; o < 4; ++o) stop_slot(f[o]);
@@ -323,15 +326,18 @@ void ModeSelectMain::window_objects_open() {
         std::snprintf(name, sizeof name, "%s%s", base, suffix);
         return name;
     };
-    play_at(window_objects[0], kMainLayout, comp("friend_select_frame", v), at, true);
+    // The window lies over the menu's objects (priority 7).
+    constexpr float kWindowPriority = 8.0f;
+    play_at(window_objects[0], kMainLayout, comp("friend_select_frame", v), at, true, kWindowPriority);
     const bool ok = panel.window_kind == 1;
-    play_at(window_objects[1], kMainLayout, comp("friend_window", ok ? (k == 3 ? "_4" : "_3") : v), at, true);
+    play_at(window_objects[1], kMainLayout, comp("friend_window", ok ? (k == 3 ? "_4" : "_3") : v), at, true,
+            kWindowPriority);
     MainRegions* r = regions_of(this);
     const char* const buttons[3] = {"friend_btn_yes", "friend_btn_no", "friend_btn_ok"};
     const char* const regions[3] = {"t_friend_btn_yes_%d", "t_friend_btn_no_%d", "t_friend_btn_ok_%d"};
     for (int b = 0; b < 3; ++b) {
         if ((b == 2) != ok) continue;
-        play_at(window_objects[2 + b], kMainLayout, comp(buttons[b], v), at, false);
+        play_at(window_objects[2 + b], kMainLayout, comp(buttons[b], v), at, false, kWindowPriority + 0.5f);
         if (r) {
             std::snprintf(name, sizeof name, regions[b], k + 1);
             touch_region_create(&r->buttons[b], kMainLayout, name);
@@ -446,6 +452,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         if (g_regions.r.friends[k]) g_regions.r.friends[k]->attr |= kRegionMenu;
     }
     // The equipment tab's objects (6..11) and the friend tab's marks (12..14, 17).
+    loop_object(objects[5], kMainLayout, "chara_base");
+    if (objects[5].obj)
+        aet_node_set_callback("name_DM", &objects[5].obj, aet_node_text_callback, uintptr_t(panel.records[msprof::OWN].name));
     loop_object(objects[6], kMainLayout, "sobi_base");
     for (int t = 0; t < 4; ++t) {
         char name[32];
