@@ -137,6 +137,7 @@
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/gameseq/sortie.h"
+#include "screens/gameseq/sortie_watch.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
@@ -413,6 +414,8 @@ int game_mode_ops(int op, int a, int b) {
         // the record is then cleared for the new battle before the task's init runs. The task
         // lives under the game task.
         if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
+        // The pilot's sortie screen opens whenever the pilot comes into the battle.
+        sortie_watch_open();
         return 0;
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
