@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/task.h"
@@ -106,6 +107,63 @@ TEST(ModeSelectMainRules, EntriesByConditions) {
     EXPECT_TRUE(locked.locked[3]);
     in.gen_flags = 0x2;
     EXPECT_FALSE(ms_main_entry_rules(in).locked[3]);
+}
+
+TEST(ModeSelectMainRules, InformationPlatesByEntryRules) {
+    struct Case {
+        const char* name;
+        MsEntryInputs in;
+        std::vector<std::pair<int, const char*>> shown;  // objects with their compositions
+    };
+    std::vector<Case> cases;
+    cases.push_back({"everything on", everything_on(),
+                     {{19, "m_btn_zenkoku_1"}, {20, "m_btn_zenkoku_2"}, {49, "m_btn_event_now"}, {60, "m_btn_coop_now"}}});
+    {
+        MsEntryInputs in;  // network off, no card, no events
+        cases.push_back({"nothing on", in,
+                         {{19, "m_btn_zenkoku"}, {36, "m_btn_zen_info02"}, {43, "m_btn_custom_info02"},
+                          {46, "m_btn_eve_info02"}, {52, "m_btn_clan_info03"}, {56, "m_btn_coop_info02"}}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.team_word = 0;      // no team: the clan's own plate
+        in.app_ctrl = 0x8;     // customise off by the application control
+        in.regular_state = 1;  // today, before its hours
+        in.coop_state = 3;
+        cases.push_back({"no team, customise off, events not open", in,
+                         {{19, "m_btn_zenkoku_1"}, {20, "m_btn_zenkoku_2"}, {44, "m_btn_custom_info03"},
+                          {49, "m_btn_event_today"}, {51, "m_btn_clan_info02"}, {60, "m_btn_coop_today_end"}}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.app_ctrl = 0x200;  // customise locked
+        in.second_schedule = 0;
+        cases.push_back({"customise locked, no second battle", in, {{19, "m_btn_zenkoku"}, {49, "m_btn_event_now"},
+                                                                   {60, "m_btn_coop_now"}}});
+    }
+    const int plates[] = {19, 20, 35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MsEntryRules r = ms_main_entry_rules(c.in);
+        for (int o : plates) {
+            const char* want = nullptr;
+            for (const auto& [obj, comp] : c.shown)
+                if (obj == o) want = comp;
+            const char* got = ms_main_object_comp(o, r, c.in);
+            if (want)
+                EXPECT_STREQ(got, want) << o;
+            else
+                EXPECT_EQ(got, nullptr) << o << " " << (got ? got : "");
+        }
+    }
+    // Buttons loop only for usable entries; the special movie's only under its condition.
+    const MsEntryRules off = ms_main_entry_rules(MsEntryInputs{});
+    EXPECT_TRUE(ms_main_button_loops(18, off));
+    EXPECT_FALSE(ms_main_button_loops(19, off));
+    EXPECT_EQ(ms_main_object_comp(25, off, MsEntryInputs{}), nullptr);
+    MsEntryInputs sp = everything_on();
+    sp.gen_flags = 0x40;
+    EXPECT_STREQ(ms_main_object_comp(25, ms_main_entry_rules(sp), sp), "btn_sp");
 }
 
 TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {

@@ -157,6 +157,41 @@ bool ms_badge_object_shown(int object, const MsEntryRules& r, int regular_state,
     }
 }
 
+const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntryInputs& in) {
+    static const char* const kRegular[4] = {"m_btn_event_plan", "m_btn_event_today", "m_btn_event_now",
+                                            "m_btn_event_today_end"};
+    static const char* const kCoop[4] = {"m_btn_coop_plan", "m_btn_coop_today", "m_btn_coop_now", "m_btn_coop_today_end"};
+    const bool second = in.second_schedule != 0;
+    const bool special = (in.gen_flags & 0x40) && in.card_play;
+    switch (object) {
+    case 18: return "m_btn_cpu";
+    case 19: return second ? "m_btn_zenkoku_1" : "m_btn_zenkoku";
+    case 20: return second ? "m_btn_zenkoku_2" : nullptr;
+    case 21: return "m_btn_custom";
+    case 22: return "m_btn_event";
+    case 23: return "m_btn_clan";
+    case 24: return "m_btn_coop";
+    case 25: return special ? "btn_sp" : nullptr;
+    case 26: return "m_btn_end";
+    case 35: return !r.usable(0) ? "m_btn_cpu_info02" : nullptr;
+    case 36: return !r.usable(1) ? (second ? "m_btn_zen_info04" : "m_btn_zen_info02") : nullptr;
+    case 39: return second && r.locked[2] ? "m_btn_zen_info05" : nullptr;
+    case 43: return !r.enabled[3] && !(in.app_ctrl & 0x8) && !r.locked[3] ? "m_btn_custom_info02" : nullptr;
+    case 44: return !r.enabled[3] && (in.app_ctrl & 0x8) && !r.locked[3] ? "m_btn_custom_info03" : nullptr;
+    case 46: return !in.regular_event && !r.locked[4] ? "m_btn_eve_info02" : nullptr;
+    case 47: return r.locked[4] ? "m_btn_eve_info03" : nullptr;
+    case 49: return in.regular_event && in.regular_state >= 0 && in.regular_state <= 3 ? kRegular[in.regular_state] : nullptr;
+    case 51: return !r.enabled[5] && r.no_team && !r.locked[5] ? "m_btn_clan_info02" : nullptr;
+    case 52: return (!r.enabled[5] && !r.no_team) || r.locked[5] ? "m_btn_clan_info03" : nullptr;
+    case 56: return !in.coop_event && !r.locked[6] ? "m_btn_coop_info02" : nullptr;
+    case 57: return r.locked[6] ? "m_btn_coop_info03" : nullptr;
+    case 60: return in.coop_event && in.coop_state >= 0 && in.coop_state <= 3 ? kCoop[in.coop_state] : nullptr;
+    default: return nullptr;
+    }
+}
+
+bool ms_main_button_loops(int object, const MsEntryRules& r) { return object >= 18 && object <= 25 && r.usable(object - 18); }
+
 int ms_event_display_state(uint32_t mask) {
     if (mask & 0x10) return 1;
     if (mask & 0x1) return 0;
@@ -404,6 +439,22 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.team_word = l.team_word ? l.team_word() : 0;
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
+
+    // The entry buttons: intro, then their loop while the entry is usable (else they stay at
+    // the end of the intro); the information and status plates by the rules.
+    for (int o = 18; o <= 26; ++o) {
+        const char* comp = ms_main_object_comp(o, rules, in);
+        if (!comp) continue;
+        AetSlot& s = objects[o];
+        const uint32_t layout = o == 25 ? kSpecialLayout : kMainLayout;
+        if (o == 26 || ms_main_button_loops(o, rules))
+            aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "st", "loop_end", "loop_st", "loop_end", 7.0f);
+        else
+            aet_obj_setup_segment(layout, 0, &s.obj, comp, "st", "loop_st", 7.0f);
+        s.flags |= AET_SLOT_DRAW;
+    }
+    for (int o : {35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60})
+        if (const char* comp = ms_main_object_comp(o, rules, in)) loop_object(objects[o], kMainLayout, comp);
 
     // Dark overlays of the entries that cannot be chosen, and the bonus badges.
     const bool special_on = (in.gen_flags & 0x40) && in.card_play;

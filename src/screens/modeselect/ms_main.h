@@ -40,6 +40,14 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in);
 bool ms_badge_object_shown(int object, const MsEntryRules& rules, int regular_state, int coop_state,
                            int second_schedule, const MsBadgeMasks& m);
 
+// The entry buttons (objects 18..26) and the information plates by the entry rules
+// (35, 36, 39, 43, 44, 46, 47, 51, 52, 56, 57) and the event status plates (49, 60): the
+// composition object `object` shows, null when it is hidden. `regular_state`/`coop_state`
+// are the events' display states. No offline state is kept: an event counts as online.
+const char* ms_main_object_comp(int object, const MsEntryRules& rules, const MsEntryInputs& in);
+// Whether an entry button (18..25) keeps its loop (its entry is usable).
+bool ms_main_button_loops(int object, const MsEntryRules& rules);
+
 // Display state of an event from its schedule mask: 1 today before its hours, 0 announced,
 // 3 today after its hours, 2 open now, -1 none.
 int ms_event_display_state(uint32_t mask);
