@@ -100,6 +100,48 @@ int ms_badge_sprites(int kind, uint16_t bonus, uint32_t* out, int cap) {
     return count < cap || !out ? count : cap;
 }
 
+MsConsumptionAction ms_consumption_step(MsConsumptionNotice& n, bool hold, bool time_out, bool card_play,
+                                        float free_time, bool closed) {
+    switch (n.state) {
+    case 0:
+        if (hold || !time_out) return MS_CONS_NONE;
+        if (card_play && free_time > 0.0f) {
+            n.state = 1;
+            return MS_CONS_PLAY_SST;
+        }
+        n.state = 3;
+        return MS_CONS_PLAY_GP;
+    case 1:
+        if (hold) {
+            n.state = 4;
+            return MS_CONS_CLOSE;
+        }
+        if (!(free_time > 0.0f)) {
+            n.state = 2;
+            return MS_CONS_CLOSE_SST;
+        }
+        return MS_CONS_NONE;
+    case 2:
+        if (hold) {
+            n.state = 4;
+            return MS_CONS_NONE;  // already closing
+        }
+        if (!closed) return MS_CONS_NONE;
+        n.state = 3;
+        return MS_CONS_PLAY_GP;
+    case 3:
+        if (!hold) return MS_CONS_NONE;
+        n.state = 4;
+        return MS_CONS_CLOSE;
+    case 4:
+        if (closed) n.state = 5;
+        return MS_CONS_NONE;
+    default:
+        if (!hold) n.state = 0;
+        return MS_CONS_NONE;
+    }
+}
+
 const char* ms_countdown_warning_step(MsCountdownWarning& m, float s, bool* stop) {
     static const char* const kComps[4] = {"time_count_01", "time_count_02", "time_count_03", "time_count_04"};
     static const float kLimits[4] = {10.0f, 5.0f, 3.0f, 1.0f};

@@ -123,6 +123,19 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
     return true;
 }
 
+// "count_DM" of "time_base": the select time's whole seconds.
+bool cb_select_seconds(SprDraw* s, uintptr_t user) {
+    const ModeSelectWork* w = reinterpret_cast<const ModeSelectWork*>(user);
+    if (!s || !w) return true;
+    static char text[8];
+    std::snprintf(text, sizeof text, "%02d", std::clamp(int(w->select_seconds), 0, 99));
+    return aet_node_text_callback(s, uintptr_t(text));
+}
+bool cb_title_sprite(SprDraw* s, uintptr_t) {
+    if (s) aet_node_draw_sprite(nullptr, s, 0x4001a5);
+    return true;
+}
+
 const char* const kBlackComps[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black",
                                     "m_btn_cust_black",  "m_btn_event_black",   "m_btn_clan_black",
                                     "m_btn_coop_black",  "btn_sp_black"};
@@ -138,8 +151,13 @@ const BadgeObject kBadgeObjects[] = {{37, "bonus_zen1", "zen1_up_DM", 0, 0x6491,
                                      {48, "bonus_eve", "eve_up_DM", 2, 0x4004, 0x4},   {58, "bonus_uni", "uni_up_DM", 3, 0x5248, 0x8},
                                      {59, "up_uni", nullptr, 3, 0x8000, 0x8}};
 
+// A composition the layout lacks leaves the slot empty.
 void loop_object(AetSlot& s, uint32_t layout, const char* comp) {
-    aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", 7.0f);
+    if (!aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", 7.0f)) {
+        aet_obj_release(&s.obj);
+        s.flags &= ~uint32_t(AET_SLOT_DRAW);
+        return;
+    }
     s.flags |= AET_SLOT_DRAW;
 }
 
@@ -407,6 +425,34 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
     (void)l;
 }
 
+void ModeSelectMain::timers_update(ModeSelectWork* w) {
+    // The unlimited-time sign while the second hold stands.
+    if (objects[63].obj) aet_obj_set_visible(&objects[63].obj, w->timer_hold2 != 0);
+    // The countdown warning, hidden while the time is held.
+    bool stop = false;
+    const float seconds = float(w->select_time) * (1.0f / 60.0f);
+    if (const char* comp = ms_countdown_warning_step(countdown, seconds, &stop)) {
+        loop_object(objects[69], kSpecialLayout, comp);
+    } else if (stop) {
+        aet_obj_release(&objects[69].obj);
+        objects[69].flags &= ~uint32_t(AET_SLOT_DRAW);
+    }
+    if (objects[69].obj) aet_obj_set_visible(&objects[69].obj, !w->timer_hold);
+    // The consumption notice once the free time has run out.
+    AetSlot& cons = objects[70];
+    const bool closed = !cons.obj || aet_obj_is_finished(&cons.obj);
+    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
+                                (game_flow().flags & kCardPlay) != 0, card_services().pdata_get_free_time(), closed)) {
+    case MS_CONS_PLAY_SST: loop_object(cons, kSpecialLayout, "cons_sst"); break;
+    case MS_CONS_PLAY_GP: loop_object(cons, kSpecialLayout, "cons_gp"); break;
+    case MS_CONS_CLOSE_SST:
+    case MS_CONS_CLOSE:
+        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
+        break;
+    default: break;
+    }
+}
+
 void ModeSelectMain::begin(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
     w->choice = 1;
@@ -453,6 +499,20 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
             aet_obj_setup_segment(layout, 0, &s.obj, comp, "st", "loop_st", 7.0f);
         s.flags |= AET_SLOT_DRAW;
     }
+    // The frame, header, clock plate, title and game-point guide; the first-win plate with a
+    // card play.
+    loop_object(objects[1], kSpecialLayout, "waku");
+    loop_object(objects[3], kMainLayout, "gp_guide");
+    if (in.card_play) loop_object(objects[4], kMainLayout, "first_win");
+    loop_object(objects[61], kSpecialLayout, "hedda_base");
+    loop_object(objects[62], kSpecialLayout, "time_base");
+    if (objects[62].obj) aet_node_set_callback("count_DM", &objects[62].obj, cb_select_seconds, uintptr_t(w));
+    loop_object(objects[63], kSpecialLayout, "mugen");
+    loop_object(objects[64], kSpecialLayout, "title_base");
+    loop_object(objects[71], kSpecialLayout, "title_text");
+    if (objects[71].obj) aet_node_set_callback("title_txt_DM", &objects[71].obj, cb_title_sprite, 0);
+    countdown = MsCountdownWarning{};
+    consumption = MsConsumptionNotice{};
     for (int o : {35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60})
         if (const char* comp = ms_main_object_comp(o, rules, in)) loop_object(objects[o], kMainLayout, comp);
 
@@ -536,6 +596,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
     panel_update(w);
+    timers_update(w);
     switch (state) {
     case 0:
         state = 1;

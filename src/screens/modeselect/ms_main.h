@@ -70,6 +70,8 @@ public:
     // The profile panel (records 0..3 friends, 4 the player), the equipment tab, each
     // friend's five objects (base, text, other-card mark, loading mark, dark overlay) and
     // the friend window's five (select frame, window, yes, no, OK).
+    MsCountdownWarning countdown{};
+    MsConsumptionNotice consumption{};
     MsFriendPanel panel{};
     MsEquipmentView equipment{};
     AetSlot friend_objects[4][5] = {};
@@ -81,6 +83,7 @@ public:
 private:
     void panel_begin(ModeSelectWork* w, int regular_state, int coop_state);
     void panel_update(ModeSelectWork* w);
+    void timers_update(ModeSelectWork* w);
     void show_tab();
     void window_objects_open();
     void window_objects_close();
