@@ -192,6 +192,28 @@ const char* ms_balloon_text(int index) {
     return kTexts[index < 0 ? 0 : index > 3 ? 3 : index];
 }
 
+// The rule descriptions are ours: the original's texts are not known. Key phrases are marked
+// in yellow as the loading tips mark theirs.
+#define MS_MARK(text) "\x1b" "C#0xffffff00" "\x1b" "?-1" "\x1d" text "\x1b" "?0" "\x1d"
+const char* ms_attack_rule_text(int index) {
+    static const char* const kTexts[3] = {
+        "攻撃側と防衛側に分かれて戦います。\n攻撃側は制限時間内に" MS_MARK("敵コアの破壊") "を目指します。",
+        "防衛側は制限時間まで" MS_MARK("コアを守りきれば勝利") "です。",
+        "前半と後半で" MS_MARK("攻守が入れ替わります") "。\n両方の結果で勝敗が決まります。",
+    };
+    return kTexts[index < 0 ? 0 : index > 2 ? 2 : index];
+}
+const char* ms_coop_rule_text(int index) {
+    static const char* const kTexts[4] = {
+        "味方と協力して" MS_MARK("巨大な敵") "に挑みます。",
+        "制限時間内に" MS_MARK("目標の撃破") "を目指します。",
+        "難易度が高いほど" MS_MARK("報酬が増えます") "。",
+        "全員が大破すると" MS_MARK("ミッション失敗") "です。",
+    };
+    return kTexts[index < 0 ? 0 : index > 3 ? 3 : index];
+}
+#undef MS_MARK
+
 void ms_hours_text(uint32_t value, char* out, int cap) {
     if (!out || cap <= 0) return;
     const int start = half(value, 0), end = half(value, 16);

@@ -58,6 +58,10 @@ int ms_rotation_next(int entry, const uint8_t stage_ids[4]);
 
 // Texts.
 const char* ms_balloon_text(int index);  // index clamped to 0..3
+// The information pages' rule texts: attack and defence (index clamped to 0..2) and the
+// co-operative battle (0..3), with the text printer's colour marks.
+const char* ms_attack_rule_text(int index);
+const char* ms_coop_rule_text(int index);
 void ms_hours_text(uint32_t value, char* out, int cap);      // start | end << 16, h*100+m each
 void ms_signed_int_text(int32_t value, char* out, int cap);  // "－5" for -5
 // The event information text from the event's 888-byte record, its schedule state and the

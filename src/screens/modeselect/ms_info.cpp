@@ -74,6 +74,13 @@ void text_node(AetSlot& s, const char* node, const char* text) {
 }
 bool played(const AetSlot& s) { return !s.obj || s.obj->failed || aet_obj_is_finished(&s.obj); }
 
+bool cb_attack_rule(SprDraw* s, uintptr_t index) { return aet_node_text_callback(s, uintptr_t(ms_attack_rule_text(int(index)))); }
+bool cb_coop_rule(SprDraw* s, uintptr_t index) { return aet_node_text_callback(s, uintptr_t(ms_coop_rule_text(int(index)))); }
+bool cb_sprite(SprDraw* s, uintptr_t id) {
+    if (s) aet_node_draw_sprite(nullptr, s, uint32_t(id));
+    return true;
+}
+
 }  // namespace
 
 MsInfoLinks& ms_info_links() {
@@ -211,6 +218,31 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
     for (int i = 0; i < 8; ++i)
         if (i != 2 && i != 6) set_up(objects[base + i], p.frame, kFrameComps[i]);  // "mugen" and the touch on demand
+    // Rule texts: attack and defence (event page, rule kind 2) or the co-operative rules;
+    // the "item" plate for the other event rules. The title text's sprite.
+    if (!coop_) {
+        const uint8_t* rule = have_record && l.rule ? l.rule(record.rule) : nullptr;
+        if (rule && rule[23] == 2) {
+            set_up(objects[4], p.page, "koubou");
+            static const char* const kNodes[3] = {"koubou_info_txt01_DM", "koubou_info_txt02_DM", "koubou_info_txt03_DM"};
+            for (int k = 0; k < 3; ++k)
+                if (objects[4].obj) aet_node_set_callback(kNodes[k], &objects[4].obj, cb_attack_rule, uintptr_t(k));
+        } else {
+            set_up(objects[3], p.page, "item");
+        }
+    } else {
+        set_up(objects[6], p.page, "info_union");
+        static const char* const kNodes[4] = {"union_info_txt01_DM", "union_info_txt02_DM", "union_info_txt03_DM",
+                                              "union_info_txt04_DM"};
+        for (int k = 0; k < 4; ++k)
+            if (objects[6].obj) aet_node_set_callback(kNodes[k], &objects[6].obj, cb_coop_rule, uintptr_t(k));
+    }
+    AetSlot& title_text = objects[coop_ ? 17 : 20];
+    set_up(title_text, p.frame, "title_text");
+    if (title_text.obj)
+        aet_node_set_callback("title_txt_DM", &title_text.obj, cb_sprite, uintptr_t(coop_ ? 0x87014bu : 0x120073u));
+    countdown = MsCountdownWarning{};
+    consumption = MsConsumptionNotice{};
     for (int b = 0; b < 3; ++b) {
         if (b == kStore && !coop_) continue;
         set_up(buttons[b][0], p.page, kButton[b][0]);
@@ -244,6 +276,29 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
             aet_obj_stop(&d.obj);
             d.flags &= ~AET_SLOT_DRAW;
         }
+    }
+    // The countdown warning (hidden while the time is held) and the consumption notice, as on
+    // the main screen.
+    AetSlot& warn = objects[coop_ ? 15 : 18];
+    bool stop = false;
+    if (const char* comp = ms_countdown_warning_step(countdown, float(w->select_time) * (1.0f / 60.0f), &stop)) {
+        set_up(warn, p.frame, comp);
+    } else if (stop) {
+        aet_obj_release(&warn.obj);
+        warn.flags &= ~AET_SLOT_DRAW;
+    }
+    if (warn.obj) aet_obj_set_visible(&warn.obj, !w->timer_hold);
+    AetSlot& cons = objects[coop_ ? 16 : 19];
+    const bool cons_closed = played(cons);
+    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
+                                (game_flow().flags & 0x1000000) != 0, card_services().pdata_get_free_time(), cons_closed)) {
+    case MS_CONS_PLAY_SST: set_up(cons, p.frame, "cons_sst"); break;
+    case MS_CONS_PLAY_GP: set_up(cons, p.frame, "cons_gp"); break;
+    case MS_CONS_CLOSE_SST:
+    case MS_CONS_CLOSE:
+        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
+        break;
+    default: break;
     }
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_indicators.h"
 #include "ui2d/aet_obj.h"
 
 struct TouchRegion;
@@ -77,6 +78,8 @@ public:
     TouchRegion* regions[3] = {};
     TouchRegion* op_region = nullptr;
     PopupWindow* notice = nullptr;
+    MsCountdownWarning countdown{};
+    MsConsumptionNotice consumption{};
 
 private:
     bool coop_;
