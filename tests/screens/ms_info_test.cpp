@@ -331,4 +331,29 @@ TEST_F(InfoPage, RulePlatesByKindAndTheTimeWarnings) {
     EXPECT_STREQ(ms_coop_rule_text(-1), ms_coop_rule_text(0));
 }
 
+TEST_F(InfoPage, StageRotationSkipsMissingStages) {
+    const uint8_t stages[4] = {3, 250, 7, 255};  // 237 and above: no stage
+    std::memcpy(rule + 4, stages, 4);
+    rule[30] = 1;  // the rule rotates its stages
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    EXPECT_TRUE(p.rotates);
+    EXPECT_EQ(p.rotation_entry, 0);
+    step(p, 179);
+    EXPECT_EQ(p.rotation_entry, 0);
+    step(p, 1);
+    EXPECT_EQ(p.rotation_entry, 2);
+    step(p, 180);
+    EXPECT_EQ(p.rotation_entry, 0);
+    p.end(&w);
+    // A rule that does not rotate keeps its first stage.
+    rule[30] = 0;
+    ModeSelectInfo q(true);
+    q.begin(&w);
+    step(q, 400);
+    EXPECT_EQ(q.rotation_entry, 0);
+    q.end(&w);
+    std::memset(rule + 4, 0, 4);
+}
+
 }  // namespace

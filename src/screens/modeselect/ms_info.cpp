@@ -15,6 +15,7 @@
 #include "hud/popup.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
+#include "stage/scene.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/touch.h"
@@ -189,7 +190,12 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         ms_info_class_text(record.min_class, nullptr, klass, sizeof klass);
         const uint8_t* rule = l.rule ? l.rule(record.rule) : nullptr;
         ms_info_team_text(!coop_, rule ? rule[23] : 0, rule ? rule[10] : 0, team, sizeof team);
+        if (rule) {
+            for (int k = 0; k < 4; ++k) stage_ids[k] = rule[4 + k];
+            rotates = rule[30] > 0;
+        }
     }
+    rotation_entry = 0;
     // Layout objects: frame, background, page, texts, operator.
     const int base = coop_ ? 7 : 10;
     set_up(objects[1], p.frame, "waku");
@@ -207,6 +213,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         text_node(objects[info], "info_txt04_title_DM", "参加資格");
         text_node(objects[info], "info_txt04_DM", klass);
         text_node(objects[info], "info_txt05_title_DM", "使用マップ");
+        bind_stage();
         text_node(objects[info], "info_txt06_title_DM", "最大バトル人数");
         text_node(objects[info], "info_txt06_DM", team);
     }
@@ -257,9 +264,34 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
 }
 
+void ModeSelectInfo::bind_stage() {
+    // The stage of the rotation entry: its name and subtitle (no stage: empty texts).
+    const int id = stage_ids[std::clamp(int(rotation_entry), 0, 3)];
+    stage_name[0] = stage_sub[0] = 0;
+    if (id < SCN_STAGES) {
+        std::snprintf(stage_name, sizeof stage_name, "%s", scn_row(id).name.c_str());
+        const char* sub = scn_stage_subtitle(id);
+        std::snprintf(stage_sub, sizeof stage_sub, "%s", sub ? sub : "");
+    }
+    AetSlot& info = objects[coop_ ? 5 : 6];
+    text_node(info, "info_txt05_DM", stage_name);
+    text_node(info, "info_txt05_sub_DM", stage_sub);
+}
+
 bool ModeSelectInfo::update(ModeSelectWork* w) {
     if (cancel_lock > 0) --cancel_lock;
     if (rotation_timer > 0) --rotation_timer;
+    if (rotation_timer == 0) {
+        // A rotating rule shows its next stage every three seconds.
+        if (rotates && have_record) {
+            const int next = ms_rotation_next(rotation_entry, stage_ids);
+            if (next != rotation_entry) {
+                rotation_entry = next;
+                bind_stage();
+            }
+        }
+        rotation_timer = 180;
+    }
     if (voice_left > 0) --voice_left;
     if (coop_)
         update_coop(w);

@@ -78,6 +78,12 @@ public:
     TouchRegion* regions[3] = {};
     TouchRegion* op_region = nullptr;
     PopupWindow* notice = nullptr;
+    // The rule's stages (rule bytes 4..7), whether it rotates them (byte 30 > 0), the
+    // rotation entry shown and its name and subtitle texts.
+    uint8_t stage_ids[4] = {255, 255, 255, 255};
+    bool rotates = false;
+    int32_t rotation_entry = 0;
+    char stage_name[96] = {}, stage_sub[96] = {};
     MsCountdownWarning countdown{};
     MsConsumptionNotice consumption{};
 
@@ -86,6 +92,7 @@ private:
     void update_event(ModeSelectWork* w);
     void update_coop(ModeSelectWork* w);
     void step_side();
+    void bind_stage();
 };
 
 extern const char* const MS_INFO_STORE_NOTICE;

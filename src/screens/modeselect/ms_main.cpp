@@ -8,6 +8,7 @@
 #include "base/debugflags.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
@@ -134,6 +135,13 @@ bool cb_select_seconds(SprDraw* s, uintptr_t user) {
 bool cb_title_sprite(SprDraw* s, uintptr_t) {
     if (s) aet_node_draw_sprite(nullptr, s, 0x4001a5);
     return true;
+}
+
+// An item's name (its name key; nothing for an empty id).
+bool cb_item_name(SprDraw* s, uintptr_t id) {
+    if (!s || id == 0 || id > CSTM_ID_MAX) return true;
+    const char* name = cstm_item_name_key(uint32_t(id));
+    return name && *name ? aet_node_text_callback(s, uintptr_t(name)) : true;
 }
 
 const char* const kBlackComps[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black",
@@ -574,6 +582,17 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         const bool placed = region_centre(kMainLayout, name, pos);
         play_at(objects[7 + t], kMainLayout, equipment.unlocked[t] ? "sobi_wep_txt" : "sobi_lock", placed ? pos : nullptr,
                 false);
+        static const char* const kWeaponNodes[4] = {"txt_main_DM", "txt_sub_DM", "txt_extra_DM", "txt_spe_DM"};
+        if (equipment.unlocked[t] && objects[7 + t].obj)
+            for (int k = 0; k < 4; ++k)
+                aet_node_set_callback(kWeaponNodes[k], &objects[7 + t].obj, cb_item_name, uintptr_t(equipment.weapons[t][k]));
+    }
+    if (objects[6].obj) {
+        static const char* const kPartNodes[4] = {"txt_head_DM", "txt_body_DM", "txt_arm_DM", "txt_leg_DM"};
+        for (int k = 0; k < 4; ++k)
+            aet_node_set_callback(kPartNodes[k], &objects[6].obj, cb_item_name, uintptr_t(equipment.parts[k]));
+        aet_node_set_callback("txt_rqwep_DM", &objects[6].obj, cb_item_name,
+                              uintptr_t(equipment.has_requested ? equipment.requested : 0));
     }
     loop_object(objects[11], kMainLayout, "sobi_lock_rqwep");
     loop_object(objects[12], kMainLayout, "friend_info_mark");
