@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/debugflags.h"
 #include "card/card_services.h"
@@ -142,6 +143,24 @@ bool cb_item_name(SprDraw* s, uintptr_t id) {
     if (!s || id == 0 || id > CSTM_ID_MAX) return true;
     const char* name = cstm_item_name_key(uint32_t(id));
     return name && *name ? aet_node_text_callback(s, uintptr_t(name)) : true;
+}
+
+// "time_server_DM": the local time.
+bool cb_clock(SprDraw* s, uintptr_t) {
+    if (!s) return true;
+    const ScreensEnv& e = screens_env();
+    if (!e.local_time) return true;
+    const std::tm t = e.local_time();
+    static char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", std::clamp(t.tm_hour, 0, 23), std::clamp(t.tm_min, 0, 59),
+                  std::clamp(t.tm_sec, 0, 60));
+    return aet_node_text_callback(s, uintptr_t(text));
+}
+// "difficulty_DM": the difficulty sprite of a grade band 0..3.
+bool cb_difficulty(SprDraw* s, uintptr_t band) {
+    static const uint32_t kSprites[4] = {0x5000e, 0x5000d, 0x50010, 0x50010};
+    if (s) aet_node_draw_sprite(nullptr, s, kSprites[std::min<uintptr_t>(band, 3)]);
+    return true;
 }
 
 const char* const kBlackComps[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black",
@@ -521,6 +540,19 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     if (objects[71].obj) aet_node_set_callback("title_txt_DM", &objects[71].obj, cb_title_sprite, 0);
     countdown = MsCountdownWarning{};
     consumption = MsConsumptionNotice{};
+    loop_object(objects[2], kSpecialLayout, "time_server");
+    if (objects[2].obj) aet_node_set_callback("time_server_DM", &objects[2].obj, cb_clock, 0);
+    // The co-operative button's difficulty: the grade band's sprite while the event can be
+    // joined (usable, open, the class reached, a card play, network and title link up).
+    if (objects[24].obj) {
+        const bool coop_ok = rules.usable(6) && in.coop_event && in.coop_state == 2 && in.player_class >= in.coop_min_class &&
+                             in.card_play && in.network && in.title_link;
+        if (coop_ok)
+            aet_node_set_callback("difficulty_DM", &objects[24].obj, cb_difficulty,
+                                  uintptr_t(std::clamp(l.grade_band ? l.grade_band() : 0, 0, 3)));
+        else
+            aet_node_set_visible_by_name("difficulty_DM", &objects[24].obj, false);
+    }
     for (int o : {35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60})
         if (const char* comp = ms_main_object_comp(o, rules, in)) loop_object(objects[o], kMainLayout, comp);
 
