@@ -88,6 +88,7 @@
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_lobby.h"
+#include "gamesrv/gs_screen_links.h"
 #include "gamesrv/gs_server.h"
 #include "base/objhandle.h"
 #include "hud/battle_clock.h"
@@ -144,6 +145,7 @@
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/gameseq/sortie.h"
+#include "screens/gameseq/sortie_watch.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
@@ -451,6 +453,8 @@ int game_mode_ops(int op, int a, int b) {
         // lives under the game task.
         if (battle_hud_open()) battle_hud_work() = BattleHudWork{};
         open_battle_robots();
+        // The pilot's sortie screen opens whenever the pilot comes into the battle.
+        sortie_watch_open();
         return 0;
     case GM_CLOSE_SCREEN:
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
@@ -1697,6 +1701,17 @@ void install_screens_links() {
         const int sum = pdata_seam().grade_sum ? pdata_seam().grade_sum() : 0;
         return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
     };
+    // The game setting's hold and release of the loading screen: held one frame at a time
+    // while its own screens show; once the battle is decided (released, or handed over to
+    // the battle's set-up) the battle line may play and a new tip comes with it.
+    GsScreenLinks gl = gs_screen_links();
+    gl.loading_hold = [] { gsld_hold_one_frame(); };
+    gl.loading_release = [] {
+        gsld_allow_battle_voice();
+        gsld_request_new_tip();
+    };
+    gl.loading_handover = gl.loading_release;
+    gs_screen_set_links(gl);
 }
 
 // The enemy manager's neighbours: the session's forms and clock, and the game setting's

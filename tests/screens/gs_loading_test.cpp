@@ -81,3 +81,50 @@ TEST(LoadingRules, VoiceNamesOperatorsAndRanks) {
 }
 
 }  // namespace
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "screens/gameseq/voice_caption.h"
+
+namespace {
+
+TEST(LoadingRules, EveryTipHasItsTwoLineBody) {
+    for (int row = 0; row < GSLD_TIPS; ++row) {
+        const std::string body = gsld_tip_body(row);
+        EXPECT_FALSE(body.empty()) << row;
+        EXPECT_NE(body.find('\n'), std::string::npos) << row;  // two lines
+        // Every marked phrase is closed again.
+        size_t open = 0, close = 0;
+        for (size_t at = body.find("\x1b?-1"); at != std::string::npos; at = body.find("\x1b?-1", at + 1)) ++open;
+        for (size_t at = body.find("\x1b?0"); at != std::string::npos; at = body.find("\x1b?0", at + 1)) ++close;
+        EXPECT_GE(open, 1u) << row;
+        EXPECT_EQ(open, close) << row;
+    }
+    EXPECT_STREQ(gsld_tip_body(-1), "");
+    EXPECT_STREQ(gsld_tip_body(GSLD_TIPS), "");
+}
+
+TEST(LoadingRules, CaptionRecordsByVoice) {
+    const VoiceCaption rows[] = {{0x44014F15, 0x01000002}, {0x44014F15, 0x01000009}, {0x44014F06, 0}};
+    voice_caption_install(rows, 3);
+    ASSERT_NE(voice_caption_find(0x44014F15), nullptr);
+    EXPECT_EQ(voice_caption_find(0x44014F15)->text_id, 0x01000002u);  // the first row of a voice
+    EXPECT_EQ(voice_caption_find(0x12345678), nullptr);
+    EXPECT_EQ(voice_caption_text(0x12345678), nullptr);  // no record: no caption
+    EXPECT_EQ(voice_caption_text(0x44014F06), nullptr);  // no text id
+    gsld_links_reset();
+    ASSERT_TRUE(gsld_links().caption);  // the loading screen reads the table
+    EXPECT_EQ(gsld_links().caption(0x44014F06), nullptr);
+    // The table's size is bounded; an empty install clears it.
+    std::vector<VoiceCaption> many(VOICE_CAPTION_MAX + 5, VoiceCaption{7, 1});
+    many.back().voice = 8;
+    voice_caption_install(many.data(), int(many.size()));
+    EXPECT_EQ(voice_caption_find(8), nullptr);
+    EXPECT_NE(voice_caption_find(7), nullptr);
+    voice_caption_install(nullptr, 0);
+    EXPECT_EQ(voice_caption_find(0x44014F15), nullptr);
+}
+
+}  // namespace

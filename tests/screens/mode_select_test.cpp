@@ -2,6 +2,8 @@
 // two-frame screen switch, and a choice carried through the wipe into the play type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/task.h"
@@ -15,6 +17,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_main.h"
+#include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
 
 namespace {
@@ -104,6 +107,63 @@ TEST(ModeSelectMainRules, EntriesByConditions) {
     EXPECT_TRUE(locked.locked[3]);
     in.gen_flags = 0x2;
     EXPECT_FALSE(ms_main_entry_rules(in).locked[3]);
+}
+
+TEST(ModeSelectMainRules, InformationPlatesByEntryRules) {
+    struct Case {
+        const char* name;
+        MsEntryInputs in;
+        std::vector<std::pair<int, const char*>> shown;  // objects with their compositions
+    };
+    std::vector<Case> cases;
+    cases.push_back({"everything on", everything_on(),
+                     {{19, "m_btn_zenkoku_1"}, {20, "m_btn_zenkoku_2"}, {49, "m_btn_event_now"}, {60, "m_btn_coop_now"}}});
+    {
+        MsEntryInputs in;  // network off, no card, no events
+        cases.push_back({"nothing on", in,
+                         {{19, "m_btn_zenkoku"}, {36, "m_btn_zen_info02"}, {43, "m_btn_custom_info02"},
+                          {46, "m_btn_eve_info02"}, {52, "m_btn_clan_info03"}, {56, "m_btn_coop_info02"}}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.team_word = 0;      // no team: the clan's own plate
+        in.app_ctrl = 0x8;     // customise off by the application control
+        in.regular_state = 1;  // today, before its hours
+        in.coop_state = 3;
+        cases.push_back({"no team, customise off, events not open", in,
+                         {{19, "m_btn_zenkoku_1"}, {20, "m_btn_zenkoku_2"}, {44, "m_btn_custom_info03"},
+                          {49, "m_btn_event_today"}, {51, "m_btn_clan_info02"}, {60, "m_btn_coop_today_end"}}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.app_ctrl = 0x200;  // customise locked
+        in.second_schedule = 0;
+        cases.push_back({"customise locked, no second battle", in, {{19, "m_btn_zenkoku"}, {49, "m_btn_event_now"},
+                                                                   {60, "m_btn_coop_now"}}});
+    }
+    const int plates[] = {19, 20, 35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MsEntryRules r = ms_main_entry_rules(c.in);
+        for (int o : plates) {
+            const char* want = nullptr;
+            for (const auto& [obj, comp] : c.shown)
+                if (obj == o) want = comp;
+            const char* got = ms_main_object_comp(o, r, c.in);
+            if (want)
+                EXPECT_STREQ(got, want) << o;
+            else
+                EXPECT_EQ(got, nullptr) << o << " " << (got ? got : "");
+        }
+    }
+    // Buttons loop only for usable entries; the special movie's only under its condition.
+    const MsEntryRules off = ms_main_entry_rules(MsEntryInputs{});
+    EXPECT_TRUE(ms_main_button_loops(18, off));
+    EXPECT_FALSE(ms_main_button_loops(19, off));
+    EXPECT_EQ(ms_main_object_comp(25, off, MsEntryInputs{}), nullptr);
+    MsEntryInputs sp = everything_on();
+    sp.gen_flags = 0x40;
+    EXPECT_STREQ(ms_main_object_comp(25, ms_main_entry_rules(sp), sp), "btn_sp");
 }
 
 TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
@@ -302,6 +362,67 @@ TEST_F(ModeSelect, ConfirmedChoiceHidesTheEndButtonAndHoldsTheTime) {
     frames(2);
     EXPECT_EQ(w->select_time, before - 1);  // held from the confirming frame on
     EXPECT_TRUE(card.pd.status & 0x400);
+}
+
+TEST_F(ModeSelect, FriendPanelTabRefusalAndRemovalThroughTheWindow) {
+    // Without the panel: the equipment tab, and the friends tab is refused.
+    card.pd.friend_panel = 0;
+    open();
+    auto* m = static_cast<ModeSelectMain*>(gsms_work()->screen);
+    EXPECT_EQ(m->tab, 1);
+    frames(1);
+    touch = 8;
+    frames(1);
+    touch = -1;
+    EXPECT_EQ(m->tab, 1);
+    EXPECT_EQ(count(0x100BF), 1);
+    gsms_close();
+    frames(1);
+
+    // With the panel and two friends: yes takes the chosen one off and the list is built
+    // again at once; a pending request keeps the list loading until it is done.
+    card.pd.friend_panel = 1;
+    card.pd.friend_requests[0].status = 2;
+    std::vector<uint32_t> keys = {21, 22};
+    std::vector<uint32_t> removed;
+    int builds = 0;
+    ModeSelectLinks& l = mode_select_links();
+    l.friend_entries = [&](MsFriendEntry (&out)[4]) {
+        ++builds;
+        for (size_t k = 0; k < keys.size(); ++k) out[k].key = keys[k];
+        return int(keys.size());
+    };
+    l.friend_can_add = [](uint32_t) { return true; };
+    l.friend_remove = [&](uint32_t k) {
+        removed.push_back(k);
+        keys.erase(std::find(keys.begin(), keys.end(), k));
+        return true;
+    };
+    int ftouch = -1;
+    l.friend_touched = [&ftouch](int i) { return i == ftouch; };
+    open();
+    m = static_cast<ModeSelectMain*>(gsms_work()->screen);
+    EXPECT_EQ(m->tab, 0);
+    EXPECT_TRUE(m->panel.loading);
+    EXPECT_EQ(builds, 0);
+    card.pd.friend_requests[0].status = 3;
+    frames(1);
+    EXPECT_FALSE(m->panel.loading);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(m->panel.count, 2);
+    ftouch = 1;
+    frames(1);
+    EXPECT_EQ(m->panel.window_state, 1);
+    ftouch = 4;  // yes
+    frames(1);
+    EXPECT_EQ(m->panel.window_state, 2);
+    ftouch = -1;
+    for (int f = 0; f < 240 && m->panel.window_state != 0; ++f) frames(1);  // the buttons' and window's closing parts
+    EXPECT_EQ(m->panel.window_state, 0);
+    EXPECT_EQ(removed, std::vector<uint32_t>{22});
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(m->panel.count, 1) << m->panel.slots[0].key << ' ' << m->panel.slots[1].key << ' ' << keys.size();
+    EXPECT_EQ(count(0x100BE), 2);
 }
 
 }  // namespace

@@ -151,3 +151,49 @@ TEST(MsTexts, HoursSignedBalloonAndEventInfo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MsCountdown, ConsumptionNoticeBySteps) {
+    struct Step {
+        bool hold, time_out, card_play;
+        float free_time;
+        bool closed;
+        MsConsumptionAction action;
+        int state;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"free time left, then spent",
+         {{false, false, true, 5, false, MS_CONS_NONE, 0},
+          {false, true, true, 5, false, MS_CONS_PLAY_SST, 1},
+          {false, true, true, 1, false, MS_CONS_NONE, 1},
+          {false, true, true, 0, false, MS_CONS_CLOSE_SST, 2},
+          {false, true, true, 0, false, MS_CONS_NONE, 2},
+          {false, true, true, 0, true, MS_CONS_PLAY_GP, 3},
+          {true, true, true, 0, false, MS_CONS_CLOSE, 4},
+          {true, true, true, 0, true, MS_CONS_NONE, 5},
+          {true, true, true, 0, true, MS_CONS_NONE, 5}}},
+        {"no card play: the game-point notice at once",
+         {{false, true, false, 5, false, MS_CONS_PLAY_GP, 3}}},
+        {"held before the time runs out: nothing",
+         {{true, true, true, 5, false, MS_CONS_NONE, 0}}},
+        {"held while the free-time notice runs",
+         {{false, true, true, 5, false, MS_CONS_PLAY_SST, 1}, {true, true, true, 5, false, MS_CONS_CLOSE, 4}}},
+    };
+    for (const Case& c : cases) {
+        MsConsumptionNotice n;
+        int i = 0;
+        for (const Step& s : c.steps) {
+            EXPECT_EQ(ms_consumption_step(n, s.hold, s.time_out, s.card_play, s.free_time, s.closed), s.action)
+                << c.name << " step " << i;
+            EXPECT_EQ(n.state, s.state) << c.name << " step " << i;
+            ++i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The event and co-operative information pages: texts, who may join, the cancel lock, the
 // faction side, the in-store notice and a missing event record.
+#include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_info.h"
 
 #include <cstring>
@@ -288,6 +289,71 @@ TEST_F(InfoPage, MissingRecordShowsNothingButBackWorks) {
     press(p, 2);
     EXPECT_EQ(count_cue(0x100DA), 1);
     p.end(&w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoPage, RulePlatesByKindAndTheTimeWarnings) {
+    // An attack-and-defence event shows its three rule texts instead of the item plate; the
+    // co-operative page always shows its four.
+    struct Case {
+        bool coop;
+        uint8_t kind;
+        int shown, hidden;
+    } const cases[] = {{false, 2, 4, 3}, {false, 0, 3, 4}, {true, 2, 6, -1}};
+    for (const Case& c : cases) {
+        rule[23] = c.kind;
+        ModeSelectInfo p(c.coop);
+        p.begin(&w);
+        EXPECT_NE(p.objects[c.shown].obj, nullptr) << c.coop << " kind " << int(c.kind);
+        if (c.hidden >= 0) {
+            EXPECT_EQ(p.objects[c.hidden].obj, nullptr) << c.coop << " kind " << int(c.kind);
+        }
+        EXPECT_NE(p.objects[c.coop ? 17 : 20].obj, nullptr);  // the title text
+        // Under ten seconds left: the countdown warning starts; the time out brings the notice.
+        w.select_time = 590;
+        step(p);
+        EXPECT_EQ(p.countdown.state, 1);
+        w.select_time = 0;
+        step(p);
+        EXPECT_EQ(p.consumption.state, 3);  // no card play: the game-point notice
+        w.timer_hold = 1;
+        step(p);
+        EXPECT_GE(p.consumption.state, 4);
+        w.timer_hold = 0;
+        w.select_time = 900;
+        p.end(&w);
+    }
+    rule[23] = 0;
+    EXPECT_STREQ(ms_attack_rule_text(9), ms_attack_rule_text(2));
+    EXPECT_STREQ(ms_coop_rule_text(-1), ms_coop_rule_text(0));
+}
+
+TEST_F(InfoPage, StageRotationSkipsMissingStages) {
+    const uint8_t stages[4] = {3, 250, 7, 255};  // 237 and above: no stage
+    std::memcpy(rule + 4, stages, 4);
+    rule[30] = 1;  // the rule rotates its stages
+    ModeSelectInfo p(false);
+    p.begin(&w);
+    EXPECT_TRUE(p.rotates);
+    EXPECT_EQ(p.rotation_entry, 0);
+    step(p, 179);
+    EXPECT_EQ(p.rotation_entry, 0);
+    step(p, 1);
+    EXPECT_EQ(p.rotation_entry, 2);
+    step(p, 180);
+    EXPECT_EQ(p.rotation_entry, 0);
+    p.end(&w);
+    // A rule that does not rotate keeps its first stage.
+    rule[30] = 0;
+    ModeSelectInfo q(true);
+    q.begin(&w);
+    step(q, 400);
+    EXPECT_EQ(q.rotation_entry, 0);
+    q.end(&w);
+    std::memset(rule + 4, 0, 4);
 }
 
 }  // namespace

@@ -136,6 +136,22 @@ TEST(SortieRules, TextsSpritesAndVoices) {
     for (const V& v : voices) EXPECT_EQ(sortie_voice(v.page, v.team), v.voice) << v.page << "/" << v.team;
 }
 
+TEST(SortieRules, ChipPlateListsOnlyChips) {
+    // Ids 0, beyond the table and non-chips are left out; the rest keep their order.
+    const uint16_t in[16] = {0, 40, 41, 0xFFFF, 7, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 43};
+    uint16_t out[16];
+    auto is_chip = [](uint32_t id) { return id >= 40 && id != 41; };
+    const int n = sortie_equipped_chips(in, out, is_chip);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(out[0], 40);
+    EXPECT_EQ(out[1], 42);
+    EXPECT_EQ(out[2], 43);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(sortie_equipped_chips(nullptr, out, is_chip), 0);
+    EXPECT_STREQ(sortie_chip_node(0), "chip_01_DM");
+    EXPECT_STREQ(sortie_chip_node(15), "chip_16_DM");
+}
+
 TEST(SortieRules, CountdownTexts) {
     struct Case {
         float frames;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/mtxstack.h"
 #include "base/task.h"
@@ -17,6 +18,7 @@
 #include "render/target.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
+#include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
@@ -147,6 +149,94 @@ TEST_F(MsMainDraw, BadgesByTheHour) {
         const MsArtRect coop = ms_art_entry_rect(6);
         EXPECT_TRUE(near(rgb_at(coop.x + 4, coop.y + coop.h - 4), MS_ART_BLACK)) << std::hex
                                                                                << rgb_at(coop.x + 4, coop.y + coop.h - 4);
+        m.end(&w);
+    }
+}
+
+TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
+    REQUIRE_GL_2D();
+    auto centre = [](int k) {
+        const MsArtRect r = ms_art_slot_rect(k);
+        return std::pair<float, float>(r.x + r.w / 2, r.y + r.h / 2 - 6);
+    };
+    card.loaded = true;
+    ModeSelectLinks& l = mode_select_links();
+    l.item_owned = [](uint32_t id) { return id == 1 || id == 3; };  // loadout types 0 and 2
+    {
+        SCOPED_TRACE("equipment tab without the friend panel");
+        card.pd.friend_panel = 0;
+        ModeSelectWork w{};
+        ModeSelectMain m;
+        m.begin(&w);
+        m.update(&w);
+        render(m, w, "menu_sobi");
+        EXPECT_EQ(m.tab, 1);
+        const uint32_t want[4] = {MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK, MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK};
+        for (int k = 0; k < 4; ++k) {
+            const auto [x, y] = centre(k);
+            EXPECT_TRUE(near(rgb_at(x, y), want[k])) << k << std::hex << " " << rgb_at(x, y);
+        }
+        EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_RQWEP_LOCK)) << std::hex << rgb_at(307, 19);  // no requested weapon
+        EXPECT_TRUE(near(rgb_at(30, 10), MS_ART_OWN)) << std::hex << rgb_at(30, 10);
+        m.end(&w);
+    }
+    {
+        SCOPED_TRACE("friends tab without friends");
+        card.pd.friend_panel = 1;
+        l.friend_entries = [](MsFriendEntry(&)[4]) { return 0; };
+        ModeSelectWork w{};
+        ModeSelectMain m;
+        m.begin(&w);
+        m.update(&w);
+        render(m, w, "menu_friends_none");
+        EXPECT_EQ(m.tab, 0);
+        for (int k = 0; k < 4; ++k) {
+            const auto [x, y] = centre(k);
+            EXPECT_TRUE(near(rgb_at(x, y), MS_ART_NO_FRIEND)) << k << std::hex << " " << rgb_at(x, y);
+        }
+        EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_INFO)) << std::hex << rgb_at(307, 19);
+        m.end(&w);
+    }
+    {
+        SCOPED_TRACE("friends, a comrade, another card, an empty slot; the yes/no window");
+        l.friend_entries = [](MsFriendEntry(&out)[4]) {
+            out[0].key = 31;
+            out[0].details = 1;
+            out[1].key = 32;
+            out[1].comrade = 1;
+            out[1].details = 1;
+            out[2].key = 33;
+            out[2].other_card = 1;
+            return 3;
+        };
+        l.friend_can_add = [](uint32_t) { return true; };
+        int ftouch = -1;
+        l.friend_touched = [&ftouch](int i) { return i == ftouch; };
+        ModeSelectWork w{};
+        ModeSelectMain m;
+        m.begin(&w);
+        m.update(&w);
+        render(m, w, "menu_friends");
+        const uint32_t want[4] = {MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_FRIEND, MS_ART_NO_FRIEND};
+        for (int k = 0; k < 4; ++k) {
+            const auto [x, y] = centre(k);
+            EXPECT_TRUE(near(rgb_at(x, y), want[k])) << k << std::hex << " " << rgb_at(x, y);
+        }
+        const MsArtRect r2 = ms_art_slot_rect(2);
+        const float mx = r2.x + r2.w / 2 - 16, my = r2.y + r2.h / 2 - 10;
+        EXPECT_TRUE(near(rgb_at(mx, my), MS_ART_OTHER_CARD)) << std::hex << rgb_at(mx, my);
+        EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_INFO)) << std::hex << rgb_at(307, 19);
+        ftouch = 0;
+        m.update(&w);
+        ftouch = -1;
+        for (int f = 0; f < 5; ++f) m.update(&w);
+        render(m, w, "menu_friend_window");
+        EXPECT_EQ(m.panel.window_state, 1);
+        const MsArtRect r0 = ms_art_slot_rect(0);
+        const float cx = r0.x + r0.w / 2, top = r0.y + r0.h / 2;
+        EXPECT_TRUE(near(rgb_at(cx - 14, top + 40), MS_ART_YES)) << std::hex << rgb_at(cx - 14, top + 40);
+        EXPECT_TRUE(near(rgb_at(cx + 14, top + 40), MS_ART_NO)) << std::hex << rgb_at(cx + 14, top + 40);
+        EXPECT_TRUE(near(rgb_at(cx, top + 24), MS_ART_WINDOW)) << std::hex << rgb_at(cx, top + 24);
         m.end(&w);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "screens/gameseq/sortie.h"
+
 namespace {
 
 struct Cell {
@@ -75,6 +77,12 @@ AetWScene sortie_art_scene() {
                               aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
     b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), node("buki_name05_DM", 214, 180),
                      aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
+    // The chip plate in the type page's lower part: a name node per chip, four to a row.
+    std::vector<AetWLayer> chip_layers;
+    for (int k = 0; k < 16; ++k)
+        chip_layers.push_back(node(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
+    chip_layers.push_back(aet_w_rect("plate", P_TYPE_BG, 10, 120, 196, 50));
+    b.comp("chip_plate", chip_layers);
     for (const char* w : {"custom_waku", "custom_waku2", "custom_waku_scr", "custom_waku2_scr"})
         b.comp(w, {aet_w_rect("frame", P_BASE, 210, 24, 104, 2)});
     const std::vector<AetWMarker> button = {{0, "n_loop_st"}, {20, "n_loop_end"}, {30, "loop_st"}, {50, "loop_end"}};

@@ -17,6 +17,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "screens/gameseq/voice_caption.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -161,7 +162,47 @@ const char* const kTipTitles[GSLD_TIPS] = {
     "zodizozedを見つけ出そう！", "zodizozedＲを足掛かりにして攻め上がれ！", "zodizozedを破壊せよ！",
 };
 #define GSLD_MARK(text) "\x1b" "C#0xffffff00" "\x1b" "?-1" "\x1d" text "\x1b" "?0" "\x1d"
-const char* const kTipBody0 = "ＧＰは時間に応じて減少します（" GSLD_MARK("１秒で１ＧＰ減少") "）。バトル内容に左\n右されないので、ＧＰがなくなるまで" GSLD_MARK("安心してプレイ") "できます。";
+// Row 0's body is the original's; the others are ours, written in the same two-line form
+// with one or two marked phrases.
+const char* const kTipBodies[] = {
+    "ＧＰは時間に応じて減少します（" GSLD_MARK("１秒で１ＧＰ減少") "）。バトル内容に左\n右されないので、ＧＰがなくなるまで" GSLD_MARK("安心してプレイ") "できます。",
+    "続けてプレイすると" GSLD_MARK("ＧＰボーナス") "がもらえます。\nバトルの合間にＧＰを追加して" GSLD_MARK("継続プレイ") "しよう。",
+    "動きの速い敵には" GSLD_MARK("近距離ロック") "が有効です。\n距離を詰めて確実に捕まえよう。",
+    "機体の" GSLD_MARK("カスタマイズ") "で性能は大きく変わります。\n自分の戦い方に合う装備を探そう。",
+    "吹っ飛ばされても慌てずに。\n" GSLD_MARK("起き上がり") "を狙われる前にすばやく反撃しよう。",
+    "コアを攻めるなら攻撃属性は\n" GSLD_MARK("「実弾／爆発」") "を重点に選ぼう。",
+    "自動砲台などの精密機械には\n" GSLD_MARK("「エーテル」属性") "の武器が効果的です。",
+    GSLD_MARK("「爆発／近接」属性") "はあらゆる施設に効果的です。\n施設の破壊を狙うときに持っていこう。",
+    "自動砲台の射線を読んで\n" GSLD_MARK("物陰") "を使いながら近づこう。",
+    GSLD_MARK("索敵範囲") "を最大限に活用して\n敵の動きを先に知ろう。",
+    "弾の装填は" GSLD_MARK("余裕のある状況") "で行おう。\n戦闘中の装填はすきになります。",
+    "ガン・ターレットには種類があります。\nそれぞれの" GSLD_MARK("特性") "を知って使い分けよう。",
+    "コア耐久力が僅差のときは\n" GSLD_MARK("大破") "による減少が勝敗を分けます。",
+    "自動砲台も" GSLD_MARK("リロード") "を行っています。\n攻撃が止んだすきを狙おう。",
+    "自軍プラントの付近では\n" GSLD_MARK("Ｎ−ＤＥＦが回復") "します。",
+    GSLD_MARK("予備弾数") "を増やすと\n長く戦い続けられます。",
+    "ダッシュは続けるほど" GSLD_MARK("徐々に加速") "します。\n移動は途切れずにつなげよう。",
+    "レア７素材は" GSLD_MARK("シード") "で手に入ります。\nシードを集めて素材と交換しよう。",
+    GSLD_MARK("初回勝利報酬") "でシードを\n効率よく手に入れよう。",
+    GSLD_MARK("期間限定アイテム") "は期間を過ぎると\n手に入らなくなります。",
+    GSLD_MARK("ＭＶＰプレイヤー") "の戦い方に注目して\n自分のプレイに取り入れよう。",
+    GSLD_MARK("緊急退避") "を使えば\n重要地点へすばやく向かえます。",
+    "索敵性能が高いと\n" GSLD_MARK("敵機を自動で感知") "できます。",
+    GSLD_MARK("ホバーポート") "と" GSLD_MARK("リペアポート") "には\nそれぞれ役割があります。",
+    "状況に応じて\nホバーキャリアの" GSLD_MARK("座席を変更") "しよう。",
+    "ホバーキャリアの" GSLD_MARK("主砲") "は\nあらゆるものを破壊できます。",
+    "ホバーキャリアには" GSLD_MARK("弱点") "があります。\n狙いを定めて攻撃しよう。",
+    "ホバーキャリアＳの" GSLD_MARK("シールド") "を\n使いこなして味方を守ろう。",
+    "敵のホバーキャリアは" GSLD_MARK("奪取") "できます。\n乗り込んで味方の力にしよう。",
+    "ホバーキャリアの武器は" GSLD_MARK("主砲だけではありません") "。\n座席ごとの武器を使い分けよう。",
+    "ホバーキャリアには" GSLD_MARK("３機まで") "搭乗できます。\n味方と一緒に乗り込もう。",
+    "zodizozedを素早く運ぶには\n" GSLD_MARK("運搬ルート") "を味方と決めておこう。",
+    GSLD_MARK("マップ") "でzodizozedの状態を\nこまめに確認しよう。",
+    "隠れたzodizozedを" GSLD_MARK("見つけ出そう") "。\n索敵が発見の近道です。",
+    GSLD_MARK("zodizozedＲ") "を足掛かりにして\n前線を押し上げよう。",
+    "敵のzodizozedを" GSLD_MARK("破壊") "して\n相手の足場を崩そう。",
+};
+static_assert(sizeof kTipBodies / sizeof kTipBodies[0] == GSLD_TIPS, "one body per tip row");
 #undef GSLD_MARK
 
 TaskInfo* live_task() {
@@ -202,6 +243,7 @@ GsldLinks make_links() {
     l.tip_context = default_tip_context;
     l.random = [] { return std::rand(); };
     l.ranking = [](int kind, RankingRecord& out) { return card_services().pdata_get_ranking(kind, &out); };
+    l.caption = [](int32_t voice) { return voice_caption_text(uint32_t(voice)); };
     return l;
 }
 
@@ -348,7 +390,7 @@ int gsld_sprite_bank(int bank) {
 }
 
 const char* gsld_tip_title(int row) { return row >= 0 && row < GSLD_TIPS ? kTipTitles[row] : ""; }
-const char* gsld_tip_body(int row) { return row == 0 ? kTipBody0 : ""; }
+const char* gsld_tip_body(int row) { return row >= 0 && row < GSLD_TIPS ? kTipBodies[row] : ""; }
 
 const char* gsld_panel_comp(int kind, const RankingRecord* rec, bool workshop) {
     switch (kind) {

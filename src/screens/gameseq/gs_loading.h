@@ -107,7 +107,7 @@ struct GsldLinks {
     std::function<GsldTipContext()> tip_context;
     std::function<int()> random;             // rand()
     std::function<bool()> voice_muted;
-    std::function<const char*(int32_t voice)> caption;  // the spoken line's caption (null none)
+    std::function<const char*(int32_t voice)> caption;  // the spoken line's caption (default: the caption table)
     // A ranking record of kind 0..3: valid, no data, event code, rank, previous, total, change.
     std::function<bool(int kind, RankingRecord& out)> ranking;
     // The event code names a gen_param rule whose byte 23 is 2 (the workshop panel).

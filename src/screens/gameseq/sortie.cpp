@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "customize/cstm_table.h"
 #include "core/gameflow.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
@@ -61,7 +62,7 @@ const char* const kTypePage[] = {
     "wep_special_lock", "wep_main_lock2", "wep_sub_lock2", "wep_extra_lock2", "wep_special_lock2",
 };
 constexpr int kTypePageCount = int(sizeof(kTypePage) / sizeof(kTypePage[0]));
-enum { kSlotTypeFirst = 3, kSlotButtons = 24, kSlotRequested = 30, kSlotWeaponFrame = 40 };
+enum { kSlotTypeFirst = 3, kSlotButtons = 24, kSlotRequested = 30, kSlotChips = 31, kSlotWeaponFrame = 40 };
 // The slot of row i of the type page's table, and the rows by use.
 constexpr int type_slot(int i) { return i == 0 ? 1 : kSlotTypeFirst + i - 1; }
 constexpr int kRowWeapon = 2;  // + slot 0..3: "dm_main".."dm_special"
@@ -97,6 +98,7 @@ bool default_pilot(SortiePilot& p) {
     p.arms_slot_mask = ps.get_player_arms_slot_mask(i) & 15u;
     for (int t = 0; t < 4; ++t)
         for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = r->entry.arms[t][s];
+    for (int k = 0; k < 16; ++k) p.chips[k] = r->entry.chip[k];
     return true;
 }
 
@@ -418,6 +420,35 @@ bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id) {
     return aet_node_draw_sprite(nullptr, &copy, sprite_id);
 }
 
+int sortie_equipped_chips(const uint16_t in[16], uint16_t out[16], const std::function<bool(uint32_t id)>& is_chip) {
+    int n = 0;
+    for (int k = 0; k < 16; ++k) out[k] = 0;
+    if (!in) return 0;
+    for (int k = 0; k < 16; ++k) {
+        const uint32_t id = in[k];
+        if (!cstm_id_valid(id)) continue;
+        if (!(is_chip ? is_chip(id) : cstm_item_is_chip(id))) continue;
+        out[n++] = uint16_t(id);
+    }
+    return n;
+}
+
+bool sortie_cb_chip_name(SprDraw* rec, uintptr_t chip_id) {
+    if (!rec) return true;
+    const uint32_t id = uint32_t(std::min<uintptr_t>(chip_id, CSTM_ID_MAX));
+    if (!cstm_item_is_chip(id)) return true;
+    const char* name = cstm_item_name_key(id);
+    return name ? aet_node_text_callback(rec, uintptr_t(name)) : true;
+}
+
+const char* sortie_chip_node(int k) {
+    static const char* const kNodes[16] = {"chip_01_DM", "chip_02_DM", "chip_03_DM", "chip_04_DM", "chip_05_DM",
+                                           "chip_06_DM", "chip_07_DM", "chip_08_DM", "chip_09_DM", "chip_10_DM",
+                                           "chip_11_DM", "chip_12_DM", "chip_13_DM", "chip_14_DM", "chip_15_DM",
+                                           "chip_16_DM"};
+    return kNodes[std::clamp(k, 0, 15)];
+}
+
 bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index) {
     if (!rec) return true;
     const int arms = int(std::min<uintptr_t>(arms_index, 1010));
@@ -718,6 +749,17 @@ int sortie_page_type(SortieWork* w) {
                 aet_node_set_callback("buki_name05_DM", &ba.obj, aet_node_text_callback, uintptr_t(get_arms_name(arms)));
             }
         }
+        // The chip plate: one node per equipped chip, the rest left empty.
+        w->chip_count = sortie_equipped_chips(w->pilot.chips, w->chips, nullptr);
+        AetSlot& chips = w->slots[kSlotChips];
+        play_slot(chips, "chip_plate", kPrioPage);
+        if (chips.obj)
+            for (int k = 0; k < 16; ++k) {
+                if (k < w->chip_count)
+                    aet_node_set_callback(sortie_chip_node(k), &chips.obj, sortie_cb_chip_name, uintptr_t(w->chips[k]));
+                else
+                    aet_node_set_visible_by_name(sortie_chip_node(k), &chips.obj, false);
+            }
         w->tracked = -1;
         w->page_step = 1;
         [[fallthrough]];

@@ -38,6 +38,7 @@ struct SortiePilot {
     int32_t team = 0;
     uint32_t arms_slot_mask = 15;  // usable weapon slots, bits 0..3
     uint16_t arms[16] = {};        // 4 arms item ids per type
+    uint16_t chips[16] = {};       // the equipped chips' item ids as the entry carries them
 };
 
 // One sortie marker as the map shows it.
@@ -153,6 +154,8 @@ struct SortieWork {
     const char* next_comp; // the next button's composition now playing
     char count_text[4][8]; // the type plate's team-mate counts
     const char* guide;     // the navigator's guide text now attached
+    uint16_t chips[16];    // the chip plate: the equipped chips, packed
+    int32_t chip_count;
 };
 
 // Task and queries.
@@ -201,3 +204,10 @@ bool spr_draw_with_id_right(const SprDraw* rec, uint32_t sprite_id);
 bool sortie_cb_weapon_stars(SprDraw* rec, uintptr_t arms_index);
 bool sortie_cb_weapon_icon(SprDraw* rec, uintptr_t arms_index);  // the arms table's icon
 bool sortie_cb_type_count(SprDraw* rec, uintptr_t node_value);
+// The chip plate: the ids of `in` that are chips (is_chip; null: the customise table's chip
+// flag), packed in their order; returns the count (0..16).
+int sortie_equipped_chips(const uint16_t in[16], uint16_t out[16], const std::function<bool(uint32_t id)>& is_chip);
+// A chip's name (nothing for an id that is no chip).
+bool sortie_cb_chip_name(SprDraw* rec, uintptr_t chip_id);
+// The chip plate's composition and its node of chip k (0..15): "chip_plate", "chip_01_DM"...
+const char* sortie_chip_node(int k);

@@ -12,6 +12,8 @@ struct TaskInfo;
 struct TouchRegion;
 struct PopupWindow;
 struct MsBadgeInputs;
+struct MsOwnProfileSource;
+struct MsFriendEntry;
 
 struct ExerciseSetting {
     int32_t rule_entry = 0;
@@ -95,6 +97,20 @@ struct ModeSelectLinks {
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
     std::function<bool(MsBadgeInputs& in)> badge_inputs;
+    // The profile panel. own_profile fills what the player data keeps for the own profile
+    // (the event display states are set already; null: the name and class only);
+    // friend_entries gives up to four friend entries (null: the player data's, keys only,
+    // details missing); nickname gives a nickname id pair's text and colour (null: the
+    // nickname table); can_add and remove are the player data's friend calls (null: the
+    // card services'); friend_touched: a friend region (0..3), yes (4), no (5) or OK (6)
+    // pressed (null: the regions); item_owned: the equipment tab's unlock and category items.
+    std::function<bool(MsOwnProfileSource& s)> own_profile;
+    std::function<int(MsFriendEntry (&out)[4])> friend_entries;
+    std::function<bool(const uint16_t ids[2], char* out, int cap, uint32_t* colour)> nickname;
+    std::function<bool(uint32_t key)> friend_can_add;
+    std::function<bool(uint32_t key)> friend_remove;
+    std::function<bool(int index)> friend_touched;
+    std::function<bool(uint32_t id)> item_owned;  // a customise item owned; null: the block's bits
 };
 ModeSelectLinks& mode_select_links();
 void mode_select_links_reset();

@@ -14,7 +14,17 @@ const char* const kBlack[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_bt
                                "m_btn_event_black", "m_btn_clan_black",    "m_btn_coop_black",      "btn_sp_black"};
 const char* const kRegions[8] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t_m_custom",
                                  "t_m_event", "t_m_clan",    "t_m_coop",      "t_m_sp"};
-enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION };  // nodes show a clear cell; regions have none
+enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION, P_NO_FRIEND, P_FRIEND, P_COMRADE, P_TEXT, P_LOADING,
+           P_OTHER_CARD, P_INFO, P_SOBI_BASE, P_SOBI_WEP, P_SOBI_LOCK, P_RQWEP_LOCK, P_WINDOW, P_YES, P_NO, P_OK,
+           P_OWN };  // nodes show a clear cell; regions have none
+// The profile strip's cells in the order of the pictures from P_NO_FRIEND on.
+const uint32_t kPanelColours[] = {MS_ART_NO_FRIEND, MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_TEXT, MS_ART_LOADING,
+                                  MS_ART_OTHER_CARD, MS_ART_INFO, MS_ART_SOBI_BASE, MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK,
+                                  MS_ART_RQWEP_LOCK, MS_ART_WINDOW, MS_ART_YES, MS_ART_NO, MS_ART_OK, MS_ART_OWN};
+const char* const kPanelCells[] = {"ms_no_friend", "ms_friend", "ms_comrade", "ms_text", "ms_loading", "ms_other_card",
+                                   "ms_info", "ms_sobi_base", "ms_sobi_wep", "ms_sobi_lock", "ms_rqwep_lock",
+                                   "ms_window", "ms_yes", "ms_no", "ms_ok", "ms_own"};
+constexpr int kPanelCellCount = int(sizeof kPanelColours / sizeof kPanelColours[0]);
 
 AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
 
@@ -40,6 +50,8 @@ MsArtRect ms_art_badge_rect(int object) {
     }
 }
 
+MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
+
 std::vector<AetWScene> ms_art_layout_bank() {
     AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
     for (int e = 0; e < 8; ++e) {
@@ -61,8 +73,46 @@ std::vector<AetWScene> ms_art_layout_bank() {
     const MsArtRect shard = ms_art_badge_rect(59);
     b.comp("up_uni", {rect("shard_info", P_UP1, shard)});
     b.region(aet_w_rect("t_m_end", P_REGION, 270, 212, 44, 24));
-        AetWScene menu = b.done("menu", {{16, 16, 1, {"ms_black"}}, {16, 16, 1, {"ms_badge_plate"}},
-                                     {16, 16, 1, {"ms_up1"}}, {16, 16, 1, {"ms_up2"}}, {16, 16, 1, {"ms_clear"}}, {16, 16, 1, {}}});
+
+    // The profile strip along the top: the own profile at the left, then four slots that
+    // are the friend plates on the friends tab and the loadout types on the equipment tab.
+    // Slot objects are drawn around their origin and placed at their region's centre.
+    b.comp("chara_base", {aet_w_rect("name_DM", P_NODE, 12, 26, 40, 8), aet_w_rect("own", P_OWN, 8, 3, 92, 32)});
+    b.comp("sobi_base", {aet_w_rect("base", P_SOBI_BASE, 102, 1, 216, 36)});
+    const std::vector<AetWMarker> buttons = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "end"}};
+    auto centred = [](const char* name, int pic, float w, float h) { return aet_w_rect(name, pic, -w / 2, -h / 2, w, h); };
+    b.comp("friend_no_base", {centred("plate", P_NO_FRIEND, 44, 32)});
+    b.comp("friend_mark_base", {centred("plate", P_FRIEND, 44, 32)});
+    b.comp("friend_senyu_base", {centred("plate", P_COMRADE, 44, 32)});
+    for (const char* t : {"friend_mark_txt", "friend_senyu_txt"})
+        b.comp(t, {aet_w_rect("name_DM", P_NODE, -18, 6, 36, 8), aet_w_rect("name_bar", P_TEXT, -18, 10, 36, 4)});
+    b.comp("friend_loading", {aet_w_rect("select_main_friend_loading.pic", P_LOADING, 12, -14, 8, 8)});
+    b.comp("friend_senyu_diffarent_card", {aet_w_rect("mark", P_OTHER_CARD, -20, -14, 8, 8)});
+    b.comp("friend_info_mark", {aet_w_rect("mark", P_INFO, 298, 7, 18, 24)});
+    b.comp("sobi_wep_txt", {aet_w_rect("txt_main_DM", P_NODE, -18, -12, 36, 6), centred("plate", P_SOBI_WEP, 44, 32)});
+    b.comp("sobi_lock", {centred("plate", P_SOBI_LOCK, 44, 32)});
+    b.comp("sobi_lock_rqwep", {aet_w_rect("lock", P_RQWEP_LOCK, 298, 7, 18, 24)});
+    for (int k = 0; k < 4; ++k) {
+        const MsArtRect r = ms_art_slot_rect(k);
+        b.region(rect("t_friend_btn_" + std::to_string(k + 1), P_REGION, r));
+        b.region(rect("t_sobi_btn_" + std::to_string(k + 1), P_REGION, r));
+        // The friend window opens below the slot: yes and no (or OK) on its lower edge.
+        const float cx = r.x + r.w / 2, top = r.y + r.h / 2 + 20;
+        b.region(aet_w_rect("t_friend_btn_yes_" + std::to_string(k + 1), P_REGION, cx - 26, top + 14, 24, 12));
+        b.region(aet_w_rect("t_friend_btn_no_" + std::to_string(k + 1), P_REGION, cx + 2, top + 14, 24, 12));
+        b.region(aet_w_rect("t_friend_btn_ok_" + std::to_string(k + 1), P_REGION, cx - 12, top + 14, 24, 12));
+    }
+    for (const char* v : {"_1", "_2", "_3", "_4"})
+        b.comp(std::string("friend_window") + v, {aet_w_rect("window", P_WINDOW, -30, 20, 60, 30)}, buttons);
+    for (const char* v : {"_1", "_2"}) {
+        b.comp(std::string("friend_btn_yes") + v, {aet_w_rect("yes", P_YES, -26, 34, 24, 12)}, buttons);
+        b.comp(std::string("friend_btn_no") + v, {aet_w_rect("no", P_NO, 2, 34, 24, 12)}, buttons);
+        b.comp(std::string("friend_btn_ok") + v, {aet_w_rect("ok", P_OK, -12, 34, 24, 12)}, buttons);
+    }
+    std::vector<AetWPicture> pics = {{16, 16, 1, {"ms_black"}}, {16, 16, 1, {"ms_badge_plate"}}, {16, 16, 1, {"ms_up1"}},
+                                     {16, 16, 1, {"ms_up2"}},   {16, 16, 1, {"ms_clear"}},       {16, 16, 1, {}}};
+    for (const char* c : kPanelCells) pics.push_back({16, 16, 1, {c}});
+    AetWScene menu = b.done("menu", pics);
     AetWScene pad;
     pad.name = "unused_0";
     pad.comps = {AetWComp{}};
@@ -75,9 +125,10 @@ SprWriteBank ms_art_sprite_bank() {
     static const char* const kBadgeNames[8] = {"ms_badge_8b", "ms_badge_8c", "ms_badge_8d", "ms_badge_8e",
                                                "ms_badge_8f", "ms_badge_90", "ms_badge_91", "ms_badge_92"};
     for (const char* n : kBadgeNames) names.push_back(n);
+    for (const char* n : kPanelCells) names.push_back(n);
     static const uint32_t kColours[5] = {MS_ART_BLACK, MS_ART_BADGE_PLATE, MS_ART_UP1, MS_ART_UP2, 0};
     spr_w_add_cells(bank, "ms_cells", names, [](int c, uint32_t, uint32_t) {
-        return c < 5 ? kColours[c] : kBadgeColours[c - 5];
+        return c < 5 ? kColours[c] : c < 13 ? kBadgeColours[c - 5] : kPanelColours[(c - 13) % kPanelCellCount];
     });
     // The badge sprites at their ids' indexes (the cells stay at 0..12 too).
     bank.sprites.resize(kBadgeLast + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});

@@ -16,6 +16,23 @@ enum : uint32_t {
     MS_ART_BADGE_PLATE = 0xFF806020u,
     MS_ART_UP1 = 0xFFFF2020u,
     MS_ART_UP2 = 0xFF2020FFu,
+    // The profile strip.
+    MS_ART_NO_FRIEND = 0xFF405060u,
+    MS_ART_FRIEND = 0xFF40A0FFu,
+    MS_ART_COMRADE = 0xFFFFA040u,
+    MS_ART_TEXT = 0xFFF0F0F0u,
+    MS_ART_LOADING = 0xFFFF40FFu,
+    MS_ART_OTHER_CARD = 0xFFFFFF40u,
+    MS_ART_INFO = 0xFFE04040u,
+    MS_ART_SOBI_BASE = 0xFF204020u,
+    MS_ART_SOBI_WEP = 0xFF40C040u,
+    MS_ART_SOBI_LOCK = 0xFF808080u,
+    MS_ART_RQWEP_LOCK = 0xFFA02060u,
+    MS_ART_WINDOW = 0xFFD0D0D0u,
+    MS_ART_YES = 0xFF2040E0u,
+    MS_ART_NO = 0xFFE02020u,
+    MS_ART_OK = 0xFF20E020u,
+    MS_ART_OWN = 0xFF603080u,
 };
 // The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
 uint32_t ms_art_badge_colour(uint32_t sprite_id);
@@ -27,6 +44,9 @@ struct MsArtRect {
 MsArtRect ms_art_entry_rect(int entry);
 // The badge node of a badge object starts at its plate's left + 4, top + 4; sprites 16 apart.
 MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
+// Slot k (0..3) of the profile strip: friend k's plate, or loadout type k on the
+// equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
+MsArtRect ms_art_slot_rect(int k);
 
 std::vector<AetWScene> ms_art_layout_bank();
 SprWriteBank ms_art_sprite_bank();

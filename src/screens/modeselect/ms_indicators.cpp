@@ -100,6 +100,48 @@ int ms_badge_sprites(int kind, uint16_t bonus, uint32_t* out, int cap) {
     return count < cap || !out ? count : cap;
 }
 
+MsConsumptionAction ms_consumption_step(MsConsumptionNotice& n, bool hold, bool time_out, bool card_play,
+                                        float free_time, bool closed) {
+    switch (n.state) {
+    case 0:
+        if (hold || !time_out) return MS_CONS_NONE;
+        if (card_play && free_time > 0.0f) {
+            n.state = 1;
+            return MS_CONS_PLAY_SST;
+        }
+        n.state = 3;
+        return MS_CONS_PLAY_GP;
+    case 1:
+        if (hold) {
+            n.state = 4;
+            return MS_CONS_CLOSE;
+        }
+        if (!(free_time > 0.0f)) {
+            n.state = 2;
+            return MS_CONS_CLOSE_SST;
+        }
+        return MS_CONS_NONE;
+    case 2:
+        if (hold) {
+            n.state = 4;
+            return MS_CONS_NONE;  // already closing
+        }
+        if (!closed) return MS_CONS_NONE;
+        n.state = 3;
+        return MS_CONS_PLAY_GP;
+    case 3:
+        if (!hold) return MS_CONS_NONE;
+        n.state = 4;
+        return MS_CONS_CLOSE;
+    case 4:
+        if (closed) n.state = 5;
+        return MS_CONS_NONE;
+    default:
+        if (!hold) n.state = 0;
+        return MS_CONS_NONE;
+    }
+}
+
 const char* ms_countdown_warning_step(MsCountdownWarning& m, float s, bool* stop) {
     static const char* const kComps[4] = {"time_count_01", "time_count_02", "time_count_03", "time_count_04"};
     static const float kLimits[4] = {10.0f, 5.0f, 3.0f, 1.0f};
@@ -149,6 +191,28 @@ const char* ms_balloon_text(int index) {
                                           "ユニオンバトルに関する情報です。", "演習バトルを選択してください。"};
     return kTexts[index < 0 ? 0 : index > 3 ? 3 : index];
 }
+
+// The rule descriptions are ours: the original's texts are not known. Key phrases are marked
+// in yellow as the loading tips mark theirs.
+#define MS_MARK(text) "\x1b" "C#0xffffff00" "\x1b" "?-1" "\x1d" text "\x1b" "?0" "\x1d"
+const char* ms_attack_rule_text(int index) {
+    static const char* const kTexts[3] = {
+        "攻撃側と防衛側に分かれて戦います。\n攻撃側は制限時間内に" MS_MARK("敵コアの破壊") "を目指します。",
+        "防衛側は制限時間まで" MS_MARK("コアを守りきれば勝利") "です。",
+        "前半と後半で" MS_MARK("攻守が入れ替わります") "。\n両方の結果で勝敗が決まります。",
+    };
+    return kTexts[index < 0 ? 0 : index > 2 ? 2 : index];
+}
+const char* ms_coop_rule_text(int index) {
+    static const char* const kTexts[4] = {
+        "味方と協力して" MS_MARK("巨大な敵") "に挑みます。",
+        "制限時間内に" MS_MARK("目標の撃破") "を目指します。",
+        "難易度が高いほど" MS_MARK("報酬が増えます") "。",
+        "全員が大破すると" MS_MARK("ミッション失敗") "です。",
+    };
+    return kTexts[index < 0 ? 0 : index > 3 ? 3 : index];
+}
+#undef MS_MARK
 
 void ms_hours_text(uint32_t value, char* out, int cap) {
     if (!out || cap <= 0) return;

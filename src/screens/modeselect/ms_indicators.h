@@ -41,12 +41,27 @@ struct MsCountdownWarning {
 };
 const char* ms_countdown_warning_step(MsCountdownWarning& m, float seconds, bool* stop);
 
+// The consumption notice once the free selection time has run out: the free-time notice
+// ("cons_sst") while the card play still has free time, its closing part when that reaches
+// 0, then the game-point notice ("cons_gp"); a set timer hold closes whichever runs.
+struct MsConsumptionNotice {
+    int32_t state = 0;  // 0 idle, 1 free time, 2 free time closing, 3 game points, 4 closing, 5 held
+};
+enum MsConsumptionAction { MS_CONS_NONE, MS_CONS_PLAY_SST, MS_CONS_CLOSE_SST, MS_CONS_PLAY_GP, MS_CONS_CLOSE };
+// closed: the closing part now playing has finished.
+MsConsumptionAction ms_consumption_step(MsConsumptionNotice& n, bool hold, bool time_out, bool card_play,
+                                        float free_time, bool closed);
+
 // Stage rotation: the next entry (0..3) after `entry` whose stage id (stage_ids[k]) is
 // below 237, trying at most four times; the entry stays when none is.
 int ms_rotation_next(int entry, const uint8_t stage_ids[4]);
 
 // Texts.
 const char* ms_balloon_text(int index);  // index clamped to 0..3
+// The information pages' rule texts: attack and defence (index clamped to 0..2) and the
+// co-operative battle (0..3), with the text printer's colour marks.
+const char* ms_attack_rule_text(int index);
+const char* ms_coop_rule_text(int index);
 void ms_hours_text(uint32_t value, char* out, int cap);      // start | end << 16, h*100+m each
 void ms_signed_int_text(int32_t value, char* out, int cap);  // "－5" for -5
 // The event information text from the event's 888-byte record, its schedule state and the

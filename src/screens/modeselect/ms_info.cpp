@@ -15,6 +15,7 @@
 #include "hud/popup.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
+#include "stage/scene.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/touch.h"
@@ -73,6 +74,13 @@ void text_node(AetSlot& s, const char* node, const char* text) {
     if (s.obj) aet_node_set_callback(node, &s.obj, aet_node_text_callback, uintptr_t(text));
 }
 bool played(const AetSlot& s) { return !s.obj || s.obj->failed || aet_obj_is_finished(&s.obj); }
+
+bool cb_attack_rule(SprDraw* s, uintptr_t index) { return aet_node_text_callback(s, uintptr_t(ms_attack_rule_text(int(index)))); }
+bool cb_coop_rule(SprDraw* s, uintptr_t index) { return aet_node_text_callback(s, uintptr_t(ms_coop_rule_text(int(index)))); }
+bool cb_sprite(SprDraw* s, uintptr_t id) {
+    if (s) aet_node_draw_sprite(nullptr, s, uint32_t(id));
+    return true;
+}
 
 }  // namespace
 
@@ -182,7 +190,12 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         ms_info_class_text(record.min_class, nullptr, klass, sizeof klass);
         const uint8_t* rule = l.rule ? l.rule(record.rule) : nullptr;
         ms_info_team_text(!coop_, rule ? rule[23] : 0, rule ? rule[10] : 0, team, sizeof team);
+        if (rule) {
+            for (int k = 0; k < 4; ++k) stage_ids[k] = rule[4 + k];
+            rotates = rule[30] > 0;
+        }
     }
+    rotation_entry = 0;
     // Layout objects: frame, background, page, texts, operator.
     const int base = coop_ ? 7 : 10;
     set_up(objects[1], p.frame, "waku");
@@ -200,6 +213,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
         text_node(objects[info], "info_txt04_title_DM", "参加資格");
         text_node(objects[info], "info_txt04_DM", klass);
         text_node(objects[info], "info_txt05_title_DM", "使用マップ");
+        bind_stage();
         text_node(objects[info], "info_txt06_title_DM", "最大バトル人数");
         text_node(objects[info], "info_txt06_DM", team);
     }
@@ -211,6 +225,31 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
     for (int i = 0; i < 8; ++i)
         if (i != 2 && i != 6) set_up(objects[base + i], p.frame, kFrameComps[i]);  // "mugen" and the touch on demand
+    // Rule texts: attack and defence (event page, rule kind 2) or the co-operative rules;
+    // the "item" plate for the other event rules. The title text's sprite.
+    if (!coop_) {
+        const uint8_t* rule = have_record && l.rule ? l.rule(record.rule) : nullptr;
+        if (rule && rule[23] == 2) {
+            set_up(objects[4], p.page, "koubou");
+            static const char* const kNodes[3] = {"koubou_info_txt01_DM", "koubou_info_txt02_DM", "koubou_info_txt03_DM"};
+            for (int k = 0; k < 3; ++k)
+                if (objects[4].obj) aet_node_set_callback(kNodes[k], &objects[4].obj, cb_attack_rule, uintptr_t(k));
+        } else {
+            set_up(objects[3], p.page, "item");
+        }
+    } else {
+        set_up(objects[6], p.page, "info_union");
+        static const char* const kNodes[4] = {"union_info_txt01_DM", "union_info_txt02_DM", "union_info_txt03_DM",
+                                              "union_info_txt04_DM"};
+        for (int k = 0; k < 4; ++k)
+            if (objects[6].obj) aet_node_set_callback(kNodes[k], &objects[6].obj, cb_coop_rule, uintptr_t(k));
+    }
+    AetSlot& title_text = objects[coop_ ? 17 : 20];
+    set_up(title_text, p.frame, "title_text");
+    if (title_text.obj)
+        aet_node_set_callback("title_txt_DM", &title_text.obj, cb_sprite, uintptr_t(coop_ ? 0x87014bu : 0x120073u));
+    countdown = MsCountdownWarning{};
+    consumption = MsConsumptionNotice{};
     for (int b = 0; b < 3; ++b) {
         if (b == kStore && !coop_) continue;
         set_up(buttons[b][0], p.page, kButton[b][0]);
@@ -225,9 +264,34 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
 }
 
+void ModeSelectInfo::bind_stage() {
+    // The stage of the rotation entry: its name and subtitle (no stage: empty texts).
+    const int id = stage_ids[std::clamp(int(rotation_entry), 0, 3)];
+    stage_name[0] = stage_sub[0] = 0;
+    if (id < SCN_STAGES) {
+        std::snprintf(stage_name, sizeof stage_name, "%s", scn_row(id).name.c_str());
+        const char* sub = scn_stage_subtitle(id);
+        std::snprintf(stage_sub, sizeof stage_sub, "%s", sub ? sub : "");
+    }
+    AetSlot& info = objects[coop_ ? 5 : 6];
+    text_node(info, "info_txt05_DM", stage_name);
+    text_node(info, "info_txt05_sub_DM", stage_sub);
+}
+
 bool ModeSelectInfo::update(ModeSelectWork* w) {
     if (cancel_lock > 0) --cancel_lock;
     if (rotation_timer > 0) --rotation_timer;
+    if (rotation_timer == 0) {
+        // A rotating rule shows its next stage every three seconds.
+        if (rotates && have_record) {
+            const int next = ms_rotation_next(rotation_entry, stage_ids);
+            if (next != rotation_entry) {
+                rotation_entry = next;
+                bind_stage();
+            }
+        }
+        rotation_timer = 180;
+    }
     if (voice_left > 0) --voice_left;
     if (coop_)
         update_coop(w);
@@ -244,6 +308,29 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
             aet_obj_stop(&d.obj);
             d.flags &= ~AET_SLOT_DRAW;
         }
+    }
+    // The countdown warning (hidden while the time is held) and the consumption notice, as on
+    // the main screen.
+    AetSlot& warn = objects[coop_ ? 15 : 18];
+    bool stop = false;
+    if (const char* comp = ms_countdown_warning_step(countdown, float(w->select_time) * (1.0f / 60.0f), &stop)) {
+        set_up(warn, p.frame, comp);
+    } else if (stop) {
+        aet_obj_release(&warn.obj);
+        warn.flags &= ~AET_SLOT_DRAW;
+    }
+    if (warn.obj) aet_obj_set_visible(&warn.obj, !w->timer_hold);
+    AetSlot& cons = objects[coop_ ? 16 : 19];
+    const bool cons_closed = played(cons);
+    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
+                                (game_flow().flags & 0x1000000) != 0, card_services().pdata_get_free_time(), cons_closed)) {
+    case MS_CONS_PLAY_SST: set_up(cons, p.frame, "cons_sst"); break;
+    case MS_CONS_PLAY_GP: set_up(cons, p.frame, "cons_gp"); break;
+    case MS_CONS_CLOSE_SST:
+    case MS_CONS_CLOSE:
+        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
+        break;
+    default: break;
     }
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);

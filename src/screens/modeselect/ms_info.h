@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_indicators.h"
 #include "ui2d/aet_obj.h"
 
 struct TouchRegion;
@@ -77,12 +78,21 @@ public:
     TouchRegion* regions[3] = {};
     TouchRegion* op_region = nullptr;
     PopupWindow* notice = nullptr;
+    // The rule's stages (rule bytes 4..7), whether it rotates them (byte 30 > 0), the
+    // rotation entry shown and its name and subtitle texts.
+    uint8_t stage_ids[4] = {255, 255, 255, 255};
+    bool rotates = false;
+    int32_t rotation_entry = 0;
+    char stage_name[96] = {}, stage_sub[96] = {};
+    MsCountdownWarning countdown{};
+    MsConsumptionNotice consumption{};
 
 private:
     bool coop_;
     void update_event(ModeSelectWork* w);
     void update_coop(ModeSelectWork* w);
     void step_side();
+    void bind_stage();
 };
 
 extern const char* const MS_INFO_STORE_NOTICE;

@@ -1,11 +1,17 @@
 // The main mode-select screen: entry rules, choice by touch and the special-movie notice.
 #include "screens/modeselect/ms_main.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "base/debugflags.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "netservice/nickname.h"
 #include "core/gameflow.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
@@ -36,7 +42,10 @@ struct MainRegions {
     TouchRegion* tab[2] = {};
     TouchRegion* end = nullptr;
     TouchRegion* op = nullptr;
+    TouchRegion* friends[4] = {};
+    TouchRegion* buttons[3] = {};  // yes, no, OK of the friend window
 };
+constexpr uint32_t kRegionMenu = 0x40, kRegionSkip = 0x20;
 
 MainRegions* regions_of(const ModeSelectMain* m);
 
@@ -59,6 +68,44 @@ bool touched(const ModeSelectMain* m, int index) {
 
 bool inside_info() { return free_info_window().open && info_window_touch_inside(); }
 
+// A friend region (0..3) or the friend window's yes (4), no (5) or OK (6).
+bool friend_touched(const ModeSelectMain* m, int index) {
+    const ModeSelectLinks& l = mode_select_links();
+    if (l.friend_touched) return l.friend_touched(index);
+    const MainRegions* r = regions_of(m);
+    if (!r || index < 0 || index > 6) return false;
+    const TouchRegion* t = index < 4 ? r->friends[index] : r->buttons[index - 4];
+    return t && (t->state & TOUCH_PRESSED);
+}
+
+bool region_centre(uint32_t layout, const char* name, float out[3]) {
+    TouchRegion* r = nullptr;
+    touch_region_create(&r, layout, name);
+    const bool ok = r && touch_region_center(r, out);
+    touch_region_destroy(&r);
+    return ok;
+}
+
+// A composition the layout lacks leaves the slot empty (so nothing waits for it).
+void play_at(AetSlot& s, uint32_t layout, const char* comp, const float* pos, bool intro, float priority = 7.0f) {
+    const bool ok = aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, intro ? "st" : "loop_st", "loop_end", "loop_st",
+                                               "loop_end", priority);
+    if (!ok) {
+        aet_obj_release(&s.obj);
+        s.flags &= ~uint32_t(AET_SLOT_DRAW);
+        return;
+    }
+    s.flags |= AET_SLOT_DRAW;
+    if (pos) aet_obj_set_pos(&s.obj, pos[0], pos[1], 0.0f);
+}
+
+void stop_slot(AetSlot& s) {
+    aet_obj_release(&s.obj);
+    s.flags &= ~uint32_t(AET_SLOT_DRAW);
+}
+
+bool finished_or_absent(AetSlot& s) { return !s.obj || aet_obj_is_finished(&s.obj) || !aet_obj_is_active(&s.obj); }
+
 void duck(float v) { snd_bgm_set_volume(v); }
 
 // A badge node: one sprite per counted bit, side by side. The user value is the kind in
@@ -78,6 +125,44 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
     return true;
 }
 
+// "count_DM" of "time_base": the select time's whole seconds.
+bool cb_select_seconds(SprDraw* s, uintptr_t user) {
+    const ModeSelectWork* w = reinterpret_cast<const ModeSelectWork*>(user);
+    if (!s || !w) return true;
+    static char text[8];
+    std::snprintf(text, sizeof text, "%02d", std::clamp(int(w->select_seconds), 0, 99));
+    return aet_node_text_callback(s, uintptr_t(text));
+}
+bool cb_title_sprite(SprDraw* s, uintptr_t) {
+    if (s) aet_node_draw_sprite(nullptr, s, 0x4001a5);
+    return true;
+}
+
+// An item's name (its name key; nothing for an empty id).
+bool cb_item_name(SprDraw* s, uintptr_t id) {
+    if (!s || id == 0 || id > CSTM_ID_MAX) return true;
+    const char* name = cstm_item_name_key(uint32_t(id));
+    return name && *name ? aet_node_text_callback(s, uintptr_t(name)) : true;
+}
+
+// "time_server_DM": the local time.
+bool cb_clock(SprDraw* s, uintptr_t) {
+    if (!s) return true;
+    const ScreensEnv& e = screens_env();
+    if (!e.local_time) return true;
+    const std::tm t = e.local_time();
+    static char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", std::clamp(t.tm_hour, 0, 23), std::clamp(t.tm_min, 0, 59),
+                  std::clamp(t.tm_sec, 0, 60));
+    return aet_node_text_callback(s, uintptr_t(text));
+}
+// "difficulty_DM": the difficulty sprite of a grade band 0..3.
+bool cb_difficulty(SprDraw* s, uintptr_t band) {
+    static const uint32_t kSprites[4] = {0x5000e, 0x5000d, 0x50010, 0x50010};
+    if (s) aet_node_draw_sprite(nullptr, s, kSprites[std::min<uintptr_t>(band, 3)]);
+    return true;
+}
+
 const char* const kBlackComps[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black",
                                     "m_btn_cust_black",  "m_btn_event_black",   "m_btn_clan_black",
                                     "m_btn_coop_black",  "btn_sp_black"};
@@ -93,8 +178,13 @@ const BadgeObject kBadgeObjects[] = {{37, "bonus_zen1", "zen1_up_DM", 0, 0x6491,
                                      {48, "bonus_eve", "eve_up_DM", 2, 0x4004, 0x4},   {58, "bonus_uni", "uni_up_DM", 3, 0x5248, 0x8},
                                      {59, "up_uni", nullptr, 3, 0x8000, 0x8}};
 
+// A composition the layout lacks leaves the slot empty.
 void loop_object(AetSlot& s, uint32_t layout, const char* comp) {
-    aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", 7.0f);
+    if (!aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "loop_st", "loop_end", "loop_st", "loop_end", 7.0f)) {
+        aet_obj_release(&s.obj);
+        s.flags &= ~uint32_t(AET_SLOT_DRAW);
+        return;
+    }
     s.flags |= AET_SLOT_DRAW;
 }
 
@@ -111,6 +201,41 @@ bool ms_badge_object_shown(int object, const MsEntryRules& r, int regular_state,
     default: return false;
     }
 }
+
+const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntryInputs& in) {
+    static const char* const kRegular[4] = {"m_btn_event_plan", "m_btn_event_today", "m_btn_event_now",
+                                            "m_btn_event_today_end"};
+    static const char* const kCoop[4] = {"m_btn_coop_plan", "m_btn_coop_today", "m_btn_coop_now", "m_btn_coop_today_end"};
+    const bool second = in.second_schedule != 0;
+    const bool special = (in.gen_flags & 0x40) && in.card_play;
+    switch (object) {
+    case 18: return "m_btn_cpu";
+    case 19: return second ? "m_btn_zenkoku_1" : "m_btn_zenkoku";
+    case 20: return second ? "m_btn_zenkoku_2" : nullptr;
+    case 21: return "m_btn_custom";
+    case 22: return "m_btn_event";
+    case 23: return "m_btn_clan";
+    case 24: return "m_btn_coop";
+    case 25: return special ? "btn_sp" : nullptr;
+    case 26: return "m_btn_end";
+    case 35: return !r.usable(0) ? "m_btn_cpu_info02" : nullptr;
+    case 36: return !r.usable(1) ? (second ? "m_btn_zen_info04" : "m_btn_zen_info02") : nullptr;
+    case 39: return second && r.locked[2] ? "m_btn_zen_info05" : nullptr;
+    case 43: return !r.enabled[3] && !(in.app_ctrl & 0x8) && !r.locked[3] ? "m_btn_custom_info02" : nullptr;
+    case 44: return !r.enabled[3] && (in.app_ctrl & 0x8) && !r.locked[3] ? "m_btn_custom_info03" : nullptr;
+    case 46: return !in.regular_event && !r.locked[4] ? "m_btn_eve_info02" : nullptr;
+    case 47: return r.locked[4] ? "m_btn_eve_info03" : nullptr;
+    case 49: return in.regular_event && in.regular_state >= 0 && in.regular_state <= 3 ? kRegular[in.regular_state] : nullptr;
+    case 51: return !r.enabled[5] && r.no_team && !r.locked[5] ? "m_btn_clan_info02" : nullptr;
+    case 52: return (!r.enabled[5] && !r.no_team) || r.locked[5] ? "m_btn_clan_info03" : nullptr;
+    case 56: return !in.coop_event && !r.locked[6] ? "m_btn_coop_info02" : nullptr;
+    case 57: return r.locked[6] ? "m_btn_coop_info03" : nullptr;
+    case 60: return in.coop_event && in.coop_state >= 0 && in.coop_state <= 3 ? kCoop[in.coop_state] : nullptr;
+    default: return nullptr;
+    }
+}
+
+bool ms_main_button_loops(int object, const MsEntryRules& r) { return object >= 18 && object <= 25 && r.usable(object - 18); }
 
 int ms_event_display_state(uint32_t mask) {
     if (mask & 0x10) return 1;
@@ -169,6 +294,192 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
     return r;
 }
 
+void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    const PlayerData& pd = cs.pdata_current();
+    const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
+    CustomData c;
+    if (!cs.pdata_get_custom(c)) c = CustomData{};
+    panel = MsFriendPanel{};
+    tab = ms_panel_begin(panel, pd.friend_panel, status, uint16_t(c.b[0] | c.b[1] << 8));
+    MsOwnProfileSource own;
+    own.regular_state = regular_state;
+    own.coop_state = coop_state;
+    own.rush_state = rush_state_display;
+    cs.pdata_get_name(own.name, sizeof own.name);
+    own.cls = cs.pdata_get_class();
+    if (l.own_profile) l.own_profile(own);
+    own.regular_state = regular_state;
+    own.coop_state = coop_state;
+    own.rush_state = rush_state_display;
+    panel.records[msprof::OWN] = ms_profile_fill_own(own);
+    equipment = ms_equipment_view(c, cs.pdata_has_selected_item(), l.item_owned);
+    (void)w;
+}
+
+void ModeSelectMain::build_friends(bool animate) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    if (!panel.loading) {
+        cs.pdata_apply_friend_results();
+        MsFriendEntry entries[4];
+        int n = 0;
+        if (l.friend_entries) {
+            n = l.friend_entries(entries);
+        } else {
+            PdataFriend raw[4];
+            n = std::clamp(cs.pdata_get_friend_entries(raw), 0, 4);
+            for (int k = 0; k < n; ++k) entries[k].key = raw[k].id;  // no details kept
+        }
+        MsEventIds ids;
+        if (ModeSelectWork* w = gsms_work()) {
+            ids.regular = w->regular_event;
+            ids.coop = w->coop_event;
+            ids.rush = w->rush_event;
+        }
+        ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
+        MsNicknameFn nick = l.nickname;
+        if (!nick)
+            nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
+                const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
+                return t && *t;
+            };
+        ms_friend_build(panel, entries, n, ids, nick);
+    }
+    for (int k = 0; k < 4; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+        float pos[3] = {};
+        const bool placed = region_centre(kMainLayout, name, pos);
+        AetSlot* f = friend_objects[k];
+        const MsFriendSlot& s = panel.slots[k];
+        if (s.key) {
+            play_at(f[0], kMainLayout, s.comrade ? "friend_senyu_base" : "friend_mark_base", placed ? pos : nullptr, animate);
+            play_at(f[1], kMainLayout, s.comrade ? "friend_senyu_txt" : "friend_mark_txt", placed ? pos : nullptr, animate);
+            if (s.other_card)
+                play_at(f[2], kMainLayout, "friend_senyu_diffarent_card", placed ? pos : nullptr, false);
+            else
+                stop_slot(f[2]);
+            if (s.details_missing && !s.other_card)
+                play_at(f[3], kMainLayout, "friend_loading", placed ? pos : nullptr, false);
+            else
+                stop_slot(f[3]);
+            if (f[1].obj) {
+                aet_node_set_callback("name_DM", &f[1].obj, aet_node_text_callback, uintptr_t(panel.records[k].name));
+                if (s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
+            }
+        } else {
+            play_at(f[0], kMainLayout, "friend_no_base", placed ? pos : nullptr, animate);
+            for (int o = 1; o < 4; ++o) stop_slot(f[o]);
+        }
+    }
+    show_tab();
+}
+
+void ModeSelectMain::show_tab() {
+    const bool friends = tab == 0;
+    for (int o = 6; o <= 11; ++o)
+        if (objects[o].obj) aet_obj_set_visible(&objects[o].obj, !friends);
+    if (objects[11].obj) aet_obj_set_visible(&objects[11].obj, !friends && !equipment.has_requested);
+    if (objects[12].obj) aet_obj_set_visible(&objects[12].obj, friends && panel.count == 0 && !panel.loading);
+    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && panel.loading);
+    if (objects[14].obj) aet_obj_set_visible(&objects[14].obj, friends && panel.count > 0);
+    for (auto& f : friend_objects)
+        for (AetSlot& s : f)
+            if (s.obj) aet_obj_set_visible(&s.obj, friends);
+    for (AetSlot& s : window_objects)
+        if (s.obj) aet_obj_set_visible(&s.obj, friends);
+    if (MainRegions* r = regions_of(this))
+        for (TouchRegion* t : r->friends)
+            if (t) t->attr = friends ? (t->attr & ~kRegionSkip) : (t->attr | kRegionSkip);
+}
+
+void ModeSelectMain::window_objects_open() {
+    const int k = std::clamp(panel.chosen, 0, 3);
+    const char* v = k == 3 ? "_2" : "_1";
+    char name[48];
+    std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+    float pos[3] = {};
+    const float* at = region_centre(kMainLayout, name, pos) ? pos : nullptr;
+    auto comp = [&](const char* base, const char* suffix) {
+        std::snprintf(name, sizeof name, "%s%s", base, suffix);
+        return name;
+    };
+    // The window lies over the menu's objects (priority 7).
+    constexpr float kWindowPriority = 8.0f;
+    play_at(window_objects[0], kMainLayout, comp("friend_select_frame", v), at, true, kWindowPriority);
+    const bool ok = panel.window_kind == 1;
+    play_at(window_objects[1], kMainLayout, comp("friend_window", ok ? (k == 3 ? "_4" : "_3") : v), at, true,
+            kWindowPriority);
+    MainRegions* r = regions_of(this);
+    const char* const buttons[3] = {"friend_btn_yes", "friend_btn_no", "friend_btn_ok"};
+    const char* const regions[3] = {"t_friend_btn_yes_%d", "t_friend_btn_no_%d", "t_friend_btn_ok_%d"};
+    for (int b = 0; b < 3; ++b) {
+        if ((b == 2) != ok) continue;
+        play_at(window_objects[2 + b], kMainLayout, comp(buttons[b], v), at, false, kWindowPriority + 0.5f);
+        if (r) {
+            std::snprintf(name, sizeof name, regions[b], k + 1);
+            touch_region_create(&r->buttons[b], kMainLayout, name);
+            if (r->buttons[b]) r->buttons[b]->attr |= kRegionMenu;
+        }
+    }
+}
+
+void ModeSelectMain::window_objects_close() {
+    if (MainRegions* r = regions_of(this))
+        for (TouchRegion*& t : r->buttons) touch_region_destroy(&t);
+    for (int b = 2; b < 5; ++b)
+        if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "point", "end");
+    for (int b = 0; b < 2; ++b)
+        if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "loop_end", "end");
+}
+
+void ModeSelectMain::panel_update(ModeSelectWork* w) {
+    const ModeSelectLinks& l = mode_select_links();
+    CardServices& cs = card_services();
+    // The loading watch: once no friend request is pending the list is built again.
+    if (panel.loading) {
+        const PlayerData& pd = cs.pdata_current();
+        const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
+        if (!ms_friend_requests_pending(status)) {
+            panel.loading = false;
+            build_friends(false);
+        }
+    }
+    ms_profile_tick(panel);
+    (void)w;
+    (void)l;
+}
+
+void ModeSelectMain::timers_update(ModeSelectWork* w) {
+    // The unlimited-time sign while the second hold stands.
+    if (objects[63].obj) aet_obj_set_visible(&objects[63].obj, w->timer_hold2 != 0);
+    // The countdown warning, hidden while the time is held.
+    bool stop = false;
+    const float seconds = float(w->select_time) * (1.0f / 60.0f);
+    if (const char* comp = ms_countdown_warning_step(countdown, seconds, &stop)) {
+        loop_object(objects[69], kSpecialLayout, comp);
+    } else if (stop) {
+        aet_obj_release(&objects[69].obj);
+        objects[69].flags &= ~uint32_t(AET_SLOT_DRAW);
+    }
+    if (objects[69].obj) aet_obj_set_visible(&objects[69].obj, !w->timer_hold);
+    // The consumption notice once the free time has run out.
+    AetSlot& cons = objects[70];
+    const bool closed = !cons.obj || aet_obj_is_finished(&cons.obj);
+    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
+                                (game_flow().flags & kCardPlay) != 0, card_services().pdata_get_free_time(), closed)) {
+    case MS_CONS_PLAY_SST: loop_object(cons, kSpecialLayout, "cons_sst"); break;
+    case MS_CONS_PLAY_GP: loop_object(cons, kSpecialLayout, "cons_gp"); break;
+    case MS_CONS_CLOSE_SST:
+    case MS_CONS_CLOSE:
+        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
+        break;
+    default: break;
+    }
+}
+
 void ModeSelectMain::begin(ModeSelectWork* w) {
     const ModeSelectLinks& l = mode_select_links();
     w->choice = 1;
@@ -186,6 +497,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.regular_state = display(w->regular_event);
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
+    panel_begin(w, in.regular_state, in.coop_state);
     in.regular_min_class = w->regular_event && l.event_min_class ? l.event_min_class(w->regular_event) : 0;
     in.coop_min_class = w->coop_event && l.event_min_class ? l.event_min_class(w->coop_event) : 0;
     in.player_class = card_services().pdata_get_class();
@@ -200,6 +512,49 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.team_word = l.team_word ? l.team_word() : 0;
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
+
+    // The entry buttons: intro, then their loop while the entry is usable (else they stay at
+    // the end of the intro); the information and status plates by the rules.
+    for (int o = 18; o <= 26; ++o) {
+        const char* comp = ms_main_object_comp(o, rules, in);
+        if (!comp) continue;
+        AetSlot& s = objects[o];
+        const uint32_t layout = o == 25 ? kSpecialLayout : kMainLayout;
+        if (o == 26 || ms_main_button_loops(o, rules))
+            aet_obj_setup_segment_loop(layout, 0, &s.obj, comp, "st", "loop_end", "loop_st", "loop_end", 7.0f);
+        else
+            aet_obj_setup_segment(layout, 0, &s.obj, comp, "st", "loop_st", 7.0f);
+        s.flags |= AET_SLOT_DRAW;
+    }
+    // The frame, header, clock plate, title and game-point guide; the first-win plate with a
+    // card play.
+    loop_object(objects[1], kSpecialLayout, "waku");
+    loop_object(objects[3], kMainLayout, "gp_guide");
+    if (in.card_play) loop_object(objects[4], kMainLayout, "first_win");
+    loop_object(objects[61], kSpecialLayout, "hedda_base");
+    loop_object(objects[62], kSpecialLayout, "time_base");
+    if (objects[62].obj) aet_node_set_callback("count_DM", &objects[62].obj, cb_select_seconds, uintptr_t(w));
+    loop_object(objects[63], kSpecialLayout, "mugen");
+    loop_object(objects[64], kSpecialLayout, "title_base");
+    loop_object(objects[71], kSpecialLayout, "title_text");
+    if (objects[71].obj) aet_node_set_callback("title_txt_DM", &objects[71].obj, cb_title_sprite, 0);
+    countdown = MsCountdownWarning{};
+    consumption = MsConsumptionNotice{};
+    loop_object(objects[2], kSpecialLayout, "time_server");
+    if (objects[2].obj) aet_node_set_callback("time_server_DM", &objects[2].obj, cb_clock, 0);
+    // The co-operative button's difficulty: the grade band's sprite while the event can be
+    // joined (usable, open, the class reached, a card play, network and title link up).
+    if (objects[24].obj) {
+        const bool coop_ok = rules.usable(6) && in.coop_event && in.coop_state == 2 && in.player_class >= in.coop_min_class &&
+                             in.card_play && in.network && in.title_link;
+        if (coop_ok)
+            aet_node_set_callback("difficulty_DM", &objects[24].obj, cb_difficulty,
+                                  uintptr_t(std::clamp(l.grade_band ? l.grade_band() : 0, 0, 3)));
+        else
+            aet_node_set_visible_by_name("difficulty_DM", &objects[24].obj, false);
+    }
+    for (int o : {35, 36, 39, 43, 44, 46, 47, 49, 51, 52, 56, 57, 60})
+        if (const char* comp = ms_main_object_comp(o, rules, in)) loop_object(objects[o], kMainLayout, comp);
 
     // Dark overlays of the entries that cannot be chosen, and the bonus badges.
     const bool special_on = (in.gen_flags & 0x40) && in.card_play;
@@ -241,6 +596,42 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     for (int t = 0; t < 2; ++t) touch_region_create(&g_regions.r.tab[t], kMainLayout, kTabRegions[t]);
     touch_region_create(&g_regions.r.end, kMainLayout, "t_m_end");
     touch_region_create(&g_regions.r.op, kSpecialLayout, "t_op");
+    for (int k = 0; k < 4; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+        touch_region_create(&g_regions.r.friends[k], kMainLayout, name);
+        if (g_regions.r.friends[k]) g_regions.r.friends[k]->attr |= kRegionMenu;
+    }
+    // The equipment tab's objects (6..11) and the friend tab's marks (12..14, 17).
+    loop_object(objects[5], kMainLayout, "chara_base");
+    if (objects[5].obj)
+        aet_node_set_callback("name_DM", &objects[5].obj, aet_node_text_callback, uintptr_t(panel.records[msprof::OWN].name));
+    loop_object(objects[6], kMainLayout, "sobi_base");
+    for (int t = 0; t < 4; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t_sobi_btn_%d", t + 1);
+        float pos[3] = {};
+        const bool placed = region_centre(kMainLayout, name, pos);
+        play_at(objects[7 + t], kMainLayout, equipment.unlocked[t] ? "sobi_wep_txt" : "sobi_lock", placed ? pos : nullptr,
+                false);
+        static const char* const kWeaponNodes[4] = {"txt_main_DM", "txt_sub_DM", "txt_extra_DM", "txt_spe_DM"};
+        if (equipment.unlocked[t] && objects[7 + t].obj)
+            for (int k = 0; k < 4; ++k)
+                aet_node_set_callback(kWeaponNodes[k], &objects[7 + t].obj, cb_item_name, uintptr_t(equipment.weapons[t][k]));
+    }
+    if (objects[6].obj) {
+        static const char* const kPartNodes[4] = {"txt_head_DM", "txt_body_DM", "txt_arm_DM", "txt_leg_DM"};
+        for (int k = 0; k < 4; ++k)
+            aet_node_set_callback(kPartNodes[k], &objects[6].obj, cb_item_name, uintptr_t(equipment.parts[k]));
+        aet_node_set_callback("txt_rqwep_DM", &objects[6].obj, cb_item_name,
+                              uintptr_t(equipment.has_requested ? equipment.requested : 0));
+    }
+    loop_object(objects[11], kMainLayout, "sobi_lock_rqwep");
+    loop_object(objects[12], kMainLayout, "friend_info_mark");
+    loop_object(objects[13], kMainLayout, "friend_loading_spinner");
+    loop_object(objects[14], kMainLayout, "friend_guide");
+    if (!panel.available) loop_object(objects[17], kMainLayout, "friend_tab_friend_black");
+    build_friends(true);
     const ScreensEnv& e = screens_env();
     if (e.touch_flag) e.touch_flag(1);
     info_window_setup(7.0f);
@@ -255,6 +646,8 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     // The end of play: this page has its own end button; the credit overlay asks.
     if (!w->confirmed && !w->wipe_request && !(l.wipe_active && l.wipe_active()) && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
+    panel_update(w);
+    timers_update(w);
     switch (state) {
     case 0:
         state = 1;
@@ -279,8 +672,13 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         }
         for (int t = 0; t < 2 && state == 1; ++t) {
             if (!touched(this, 8 + t) || inside_info() || t == tab) continue;
+            if (t == 0 && !panel.available) {
+                scr_se(kCueRefused);
+                continue;
+            }
             tab = t;
             scr_se(kCueTab);
+            show_tab();
         }
         if (w->confirmed) {
             if (w->choice == 1 || w->choice == 2) {
@@ -355,12 +753,54 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     default:
         break;
     }
+    // The friend windows.
+    MsFriendWindowIn fin;
+    fin.selecting = state == 1;
+    fin.inside_info = inside_info();
+    fin.tab = tab;
+    if (panel.window_state == 0)
+        for (int k = 0; k < 4 && fin.touched_slot < 0; ++k)
+            if (friend_touched(this, k)) fin.touched_slot = k;
+    if (panel.window_state == 1) {
+        fin.yes = friend_touched(this, 4);
+        fin.no = friend_touched(this, 5);
+        fin.ok = friend_touched(this, 6);
+    }
+    fin.buttons_done = finished_or_absent(window_objects[2]) && finished_or_absent(window_objects[3]) &&
+                       finished_or_absent(window_objects[4]);
+    fin.window_closed = finished_or_absent(window_objects[1]);
+    const int before = panel.window_state;
+    std::function<bool(uint32_t)> can_add = l.friend_can_add;
+    if (!can_add) can_add = [](uint32_t k) { return card_services().pdata_friend_can_add(k); };
+    const MsFriendWindowOut fo = ms_friend_window_step(panel, fin, can_add);
+    if (fo.cue) scr_se(fo.cue);
+    if (fo.open) window_objects_open();
+    if (before == 1 && panel.window_state == 2)
+        for (int b = 2; b < 5; ++b)
+            if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "loop_end", "point");
+    if (fo.remove) {
+        if (l.friend_remove)
+            l.friend_remove(fo.key);
+        else
+            card_services().pdata_friend_remove(fo.key);
+        build_friends(false);
+    }
+    if (fo.close) window_objects_close();
+    if (before == 3 && panel.window_state == 0)
+        for (AetSlot& s : window_objects) stop_slot(s);
+    for (auto& f : friend_objects)
+        for (AetSlot& s : f)
+            if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
+    for (AetSlot& s : window_objects)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     info_window_update();
     return false;
 }
 
 void ModeSelectMain::end(ModeSelectWork* w) {
     aet_obj_free_array(objects, 72);
+    for (auto& f : friend_objects) aet_obj_free_array(f, 5);
+    aet_obj_free_array(window_objects, 5);
     CustomData c;
     if (card_services().pdata_get_custom(c)) {
         // The display-flags word of the customise block keeps the tab (bit 0x40: equipment).
@@ -376,6 +816,8 @@ void ModeSelectMain::end(ModeSelectWork* w) {
         for (TouchRegion*& t : r->tab) touch_region_destroy(&t);
         touch_region_destroy(&r->end);
         touch_region_destroy(&r->op);
+        for (TouchRegion*& t : r->friends) touch_region_destroy(&t);
+        for (TouchRegion*& t : r->buttons) touch_region_destroy(&t);
         g_regions = RegionTable{};
     }
     const ScreensEnv& e = screens_env();
@@ -386,6 +828,8 @@ void ModeSelectMain::end(ModeSelectWork* w) {
 }
 
 void ModeSelectMain::draw(ModeSelectWork*) {
+    for (auto& f : friend_objects) aet_obj_draw_array(f, 5);
+    aet_obj_draw_array(window_objects, 5);
     aet_obj_draw_array(objects, 72);
     info_window_draw();
 }

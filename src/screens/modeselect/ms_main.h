@@ -5,6 +5,7 @@
 
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_indicators.h"
+#include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet_obj.h"
 
 // What the entry rules read.
@@ -39,6 +40,14 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in);
 bool ms_badge_object_shown(int object, const MsEntryRules& rules, int regular_state, int coop_state,
                            int second_schedule, const MsBadgeMasks& m);
 
+// The entry buttons (objects 18..26) and the information plates by the entry rules
+// (35, 36, 39, 43, 44, 46, 47, 51, 52, 56, 57) and the event status plates (49, 60): the
+// composition object `object` shows, null when it is hidden. `regular_state`/`coop_state`
+// are the events' display states. No offline state is kept: an event counts as online.
+const char* ms_main_object_comp(int object, const MsEntryRules& rules, const MsEntryInputs& in);
+// Whether an entry button (18..25) keeps its loop (its entry is usable).
+bool ms_main_button_loops(int object, const MsEntryRules& rules);
+
 // Display state of an event from its schedule mask: 1 today before its hours, 0 announced,
 // 3 today after its hours, 2 open now, -1 none.
 int ms_event_display_state(uint32_t mask);
@@ -58,4 +67,24 @@ public:
     // badges (37, 40, 48, 58, 59) with the masks they show.
     AetSlot objects[72] = {};
     MsBadgeMasks badges{};
+    // The profile panel (records 0..3 friends, 4 the player), the equipment tab, each
+    // friend's five objects (base, text, other-card mark, loading mark, dark overlay) and
+    // the friend window's five (select frame, window, yes, no, OK).
+    MsCountdownWarning countdown{};
+    MsConsumptionNotice consumption{};
+    MsFriendPanel panel{};
+    MsEquipmentView equipment{};
+    AetSlot friend_objects[4][5] = {};
+    AetSlot window_objects[5] = {};
+
+    // The friend list again from the player data (animate: with the plates' intro).
+    void build_friends(bool animate);
+
+private:
+    void panel_begin(ModeSelectWork* w, int regular_state, int coop_state);
+    void panel_update(ModeSelectWork* w);
+    void timers_update(ModeSelectWork* w);
+    void show_tab();
+    void window_objects_open();
+    void window_objects_close();
 };

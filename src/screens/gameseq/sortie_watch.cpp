@@ -1,0 +1,78 @@
+// The sortie screen's opening from the pilot's record.
+#include "screens/gameseq/sortie_watch.h"
+
+#include "base/heap.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include "screens/gameseq/sortie.h"
+
+namespace {
+
+constexpr uint32_t kTag = make_tag("STWT");
+constexpr int kEntering = 1, kActive = 5;
+
+SortieWatchLinks g_links;
+
+bool default_pilot_state(int* state) {
+    PlayerServices& ps = player_services();
+    const int index = ps.get_local_player_index();
+    if (index < 0) return false;
+    const PlayerWork* w = ps.get_player_work(index);
+    if (!w) return false;
+    *state = w->state;
+    return true;
+}
+
+void watch_update(void* work) { sortie_watch_step(static_cast<SortieWatchWork*>(work)); }
+
+}  // namespace
+
+bool sortie_entry_edge(int previous, int state) {
+    if (state == kEntering) return previous != kEntering;
+    if (state == kActive) return previous == 0 || previous == 2;
+    return false;
+}
+
+SortieWatchLinks& sortie_watch_links() { return g_links; }
+void sortie_watch_links_reset() { g_links = SortieWatchLinks{}; }
+
+void sortie_watch_step(SortieWatchWork* w) {
+    if (!w) return;
+    int state = 0;
+    const bool have = g_links.pilot_state ? g_links.pilot_state(&state) : default_pilot_state(&state);
+    if (!have) state = 0;
+    if (sortie_entry_edge(w->last_state, state)) {
+        if (g_links.open)
+            g_links.open(0);
+        else
+            sortie_screen_open(0);
+        ++w->opened;
+    }
+    w->last_state = state;
+}
+
+SortieWatchWork* sortie_watch_work() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && t->work ? static_cast<SortieWatchWork*>(t->work) : nullptr;
+}
+
+TaskInfo* sortie_watch_open() {
+    if (TaskInfo* t = find_task_by_uid(int32_t(kTag)); t && (t->flags & TASK_ACTIVE) && !(t->flags & TASK_CLOSING))
+        return t;
+    TaskInfo* t = open_task(int(sizeof(SortieWatchWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "sortie: no free task record for the watch\n");
+        return nullptr;
+    }
+    t->update = watch_update;
+    return t;
+}
+
+bool sortie_watch_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (!t || !(t->flags & TASK_ACTIVE)) return false;
+    t->flags |= TASK_CLOSING;
+    return true;
+}
