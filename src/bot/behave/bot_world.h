@@ -69,6 +69,14 @@ struct BotWorldLinks {
     float (*move_speed)(int player, int which) = nullptr;
     // The arms values of an arms id 0..1010.
     bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
+    // A lift stage object: its movement this frame and its platform position; false: unknown.
+    bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
+    // Gas units of the scene (the count and the active test are the stage links'): the squared
+    // distance from a point (a sphere to its centre, a box to the box), whether the point lies
+    // in the unit's shape, and the penetration query (depth inside and the way out).
+    float (*gas_dist2)(int unit, const float p[3]) = nullptr;
+    bool (*gas_inside)(int unit, const float p[3]) = nullptr;
+    bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
