@@ -4,6 +4,7 @@
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
@@ -47,6 +48,8 @@ bool bot_coop_self_repair(BotActionContext& c) {
 
 int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
     const BotSelfState& s = self_of(c);
+    // A body move fired takes the step (the flight special's glide and hover are not built).
+    if (bot_try_body_action(c, a)) return 0;
     if (c.navi) c.navi->flags |= 0x1u;
     const BotSkillRow& row = bot_skill_row(c.skill_row);
     if (slot < 0 || slot > 3) slot = 0;

@@ -77,6 +77,8 @@ struct BotWorldLinks {
     float (*gas_dist2)(int unit, const float p[3]) = nullptr;
     bool (*gas_inside)(int unit, const float p[3]) = nullptr;
     bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
+    // The subtype (0..3) of the enemy member a robot's enemy link ties it to; -1 none.
+    int (*enemy_member_subtype)(int32_t link) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

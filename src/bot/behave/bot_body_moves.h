@@ -1,0 +1,21 @@
+// Body moves during an attack: the effectiveness tests of the long tackle, the vertical
+// dive and the robot's button, dash and jump actions against the attack target, the step
+// that fires one of them, and the button presses recorded in the action's own words.
+#pragma once
+
+struct BotActionContext;
+class BotAction;
+
+bool bot_in_melee_action(const BotActionContext& c);
+bool bot_long_tackle_effective(BotActionContext& c);
+bool bot_vertical_dive_effective(BotActionContext& c);
+bool bot_button_action_effective(BotActionContext& c);
+bool bot_dash_action_effective(BotActionContext& c);
+bool bot_jump_action_effective(BotActionContext& c);
+// Fires one effective move (true), or waits: 180..360 frames after a melee action, 300 after
+// the idle draw.
+bool bot_try_body_action(BotActionContext& c, BotAction* a);
+// Boost or jump pressed once with energy above 0, recorded in `own_buttons` (and the log word).
+bool bot_press_boost_own(BotActionContext& c, BotAction* a);
+bool bot_press_boost_logged(BotActionContext& c, BotAction* a);
+bool bot_press_jump_logged(BotActionContext& c, BotAction* a);
