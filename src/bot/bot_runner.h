@@ -95,6 +95,7 @@ struct BotActionContext {
     uint8_t stuck_logged = 0;            // the stuck spell was logged
     int32_t body_action_cooldown = 0;    // frames before the next button, dash or jump move is tried
     uint32_t own_buttons = 0, own_buttons_log = 0;   // buttons the body moves pressed themselves
+    int32_t glide_timer = 0;             // frames of forced glide thrust
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

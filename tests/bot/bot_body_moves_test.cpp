@@ -302,4 +302,54 @@ TEST_F(BodyMovesTest, TryingAMoveFiresOneOrWaits) {
     EXPECT_TRUE(bot_try_body_action(c, &act));
 }
 
+TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
+    self.special_kind = 26;
+    self.slot_arms_ids[3] = 218;   // a flight special (class 4)
+    self.status = BSELF_AIRBORNE | 0x10000u;
+    ASSERT_EQ(bot_special_class(c), 4);
+    struct Row {
+        float height, vertical_speed;
+        int timer;
+        bool pressed;
+        int timer_min, timer_max;   // after the step
+    } rows[] = {
+        {2, 0, 0, true, 0, 0},       // below the low height: thrust
+        {8, -1, 0, true, 30, 60},    // falling below the high height: thrust for 30..60 frames
+        {12, -1, 10, true, 9, 9},    // the thrust runs on above it
+        {12, -1, 0, false, 0, 0},    // above: let it fall
+        {8, 1, 0, false, 0, 0},      // rising between the heights: nothing
+    };
+    for (const Row& r : rows) {
+        self.height = r.height;
+        self.vertical_speed = r.vertical_speed;
+        c.glide_timer = r.timer;
+        for (BotCommand& k : act.cmds) k = BotCommand{};
+        EXPECT_EQ(bot_special_glide(c, &act, 3, 10), r.pressed) << r.height << " " << r.vertical_speed;
+        EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.pressed);
+        EXPECT_GE(c.glide_timer, r.timer_min);
+        EXPECT_LE(c.glide_timer, r.timer_max);
+    }
+    // Arms 217 and 797 glide at half the heights.
+    self.slot_arms_ids[3] = 797;
+    self.height = 2, self.vertical_speed = 1, c.glide_timer = 0;
+    EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
+    // Standing on a control-point object stops the glide and says so in the flags.
+    self.slot_arms_ids[3] = 218;
+    self.footing = int32_t(0x40000001u);
+    EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
+    EXPECT_TRUE(c.flags & 0x4000000u);
+    self.footing = -1;
+    EXPECT_TRUE(bot_special_glide(c, &act, 3, 10));
+    EXPECT_FALSE(c.flags & 0x4000000u);
+    // Disabled by the script, or another special: no glide.
+    c.flags |= 0x8000000u;
+    EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
+    c.flags &= ~0x8000000u;
+    self.slot_arms_ids[3] = 300;
+    EXPECT_NE(bot_special_class(c), 4);
+    EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
+    self.special_kind = 0;
+    EXPECT_EQ(bot_special_class(c), 0);
+}
+
 }  // namespace

@@ -48,7 +48,9 @@ bool bot_coop_self_repair(BotActionContext& c) {
 
 int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
     const BotSelfState& s = self_of(c);
-    // A body move fired takes the step (the flight special's glide and hover are not built).
+    // Flight: the special's glide (hovering is not built); a body move fired takes the step.
+    if ((c.flags & BCTX_DEST) && c.dest_kind == BTK_CP) bot_special_glide(c, a, 5.0f, 10.0f);
+    else bot_special_glide(c, a, 10.0f, 20.0f);
     if (bot_try_body_action(c, a)) return 0;
     if (c.navi) c.navi->flags |= 0x1u;
     const BotSkillRow& row = bot_skill_row(c.skill_row);

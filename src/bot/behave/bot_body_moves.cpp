@@ -7,7 +7,11 @@
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
+#include "arms/armstable.h"
+#include "bot/bot_links.h"
 #include "bot/bot_team.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
 
 using namespace bbh;
 
@@ -180,5 +184,83 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a) {
             c.body_action_cooldown = 300;
             break;
         }
+    return false;
+}
+
+// ---- the flight special ----
+
+int bot_special_class(const BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (s.special_kind != 26) return 0;
+    const int id = s.slot_arms_ids[3];
+    if (id == 217 || id == 218 || id == 789 || id == 797) return 4;
+    const ArmsRecord& r = get_arms_record(id >= 0 && id <= 1010 ? id : 0, false);
+    return r.charge_hold == 1.0f ? 1 : 2;
+}
+
+bool bot_special_charging(const BotActionContext& c) {
+    return self_of(c).special_kind == 26 && bot_special_active(c) && bot_special_class(c) == 4;
+}
+
+namespace {
+
+// The next route entry's height above the robot's ground, or false when the route is done.
+bool route_link_height(const BotActionContext& c, float* need) {
+    if (!c.navi || c.route_index < 0 || c.route_index >= c.route.count()) return false;
+    BotNaviCellData copy;
+    const int32_t cell = c.route.cells[size_t(c.route_index)];
+    const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
+    if (!d) return false;
+    const BotSelfState& s = self_of(c);
+    *need = fin(d->centre[1] - (s.position[1] - s.height));
+    return true;
+}
+
+// The glide's stop conditions.
+bool glide_stops(const BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (s.footing != -1 && (uint32_t(s.footing) >> 28) == 4u) return true;   // on a control-point object
+    if (c.flags & BCTX_DEST) {
+        const int k = c.dest_kind;
+        if ((k == 24 || k == 23 || k == 7 || k == 8) && d2xz(c.dest_pos, s.position) <= 100.0f) return true;
+        if (!(c.flags & BCTX_TARGET) && (k == 35 || k == 13)) {
+            float p[3];
+            const float r = bot_cp_radius(c.dest_id) + 5.0f;
+            if (cp_position(c.dest_id, p) && d2(p, s.position) <= r * r) return true;
+        }
+    }
+    float need = 0;
+    return route_link_height(c, &need) && need - s.height <= 8.0f;
+}
+
+}  // namespace
+
+bool bot_special_glide(BotActionContext& c, BotAction* a, float low, float high, bool use_altitude) {
+    if (bot_special_class(c) != 4) return false;
+    const BotSelfState& s = self_of(c);
+    const float h = use_altitude ? s.position[1] : s.height;
+    const bool locked = (s.status & 0x10000000u) != 0;
+    if (!bot_special_active(c) && !locked) bot_change_arms(c, 3);
+    if (glide_stops(c)) c.flags |= 0x4000000u;
+    else c.flags &= ~0x4000000u;
+    if (c.flags & (0x4000000u | 0x8000000u)) return false;
+    if (locked || (!(s.status & BSELF_AIRBORNE) && held_before(a, kJump))) return false;
+    float lo = fin(low), hi = fin(high);
+    const int id = s.slot_arms_ids[3];
+    if (id == 217 || id == 797) lo *= 0.5f, hi *= 0.5f;
+    float need = 0;
+    if (route_link_height(c, &need) && need > hi) hi = need + 6.0f;
+    c.glide_timer -= int32_t(c.frame_inc);
+    if (c.glide_timer < 0) c.glide_timer = 0;
+    BotCommand* p0 = a ? a->cmd[0] : nullptr;
+    if (h < lo || c.glide_timer > 0) {
+        if (p0) p0->buttons |= kJump;
+        return true;
+    }
+    if (h < hi && s.vertical_speed < 0) {
+        if (p0) p0->buttons |= kJump;
+        c.glide_timer = rand_int_between(30, 60);
+        return true;
+    }
     return false;
 }

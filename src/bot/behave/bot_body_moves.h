@@ -19,3 +19,11 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a);
 bool bot_press_boost_own(BotActionContext& c, BotAction* a);
 bool bot_press_boost_logged(BotActionContext& c, BotAction* a);
 bool bot_press_jump_logged(BotActionContext& c, BotAction* a);
+
+// The special's class: 0 not the assault-charger kind (26); 4 for arms 217, 218, 789 and 797;
+// 1 when its arms record's charge value is 1.0; 2 otherwise.
+int bot_special_class(const BotActionContext& c);
+bool bot_special_charging(const BotActionContext& c);
+// The flight special's glide between low and high metres above the ground (or absolute
+// heights): true when it pressed jump this step.
+bool bot_special_glide(BotActionContext& c, BotAction* a, float low, float high, bool use_altitude = false);
