@@ -425,6 +425,46 @@ TEST_F(SupportTest, RequestsByKind) {
 }
 
 namespace {
+bool g_gate_ready = true;
+}  // namespace
+
+TEST_F(SupportTest, GateRequestsGoToAReadyGateAndEndWhenItIsNot) {
+    BotStageLinks L = bot_stage_links();
+    L.gate_count = [] { return 1; };
+    L.gate = [](int i, BotGate* out) {
+        if (i != 0) return false;
+        out->position[0] = 60, out->position[1] = 0, out->position[2] = 50;
+        out->open_or_ready = g_gate_ready;
+        return true;
+    };
+    bot_set_stage_links(L);
+    struct Row {
+        uint32_t kind;
+        bool ready;
+        int result;
+    } rows[] = {{175, false, 1}, {185, false, 1}, {205, false, 1}, {175, true, 0}, {185, true, 0}};
+    for (const Row& r : rows) {
+        g_gate_ready = r.ready;
+        ask(r.kind, 0);
+        EXPECT_EQ(accede(), r.result) << r.kind << " ready " << r.ready;
+        EXPECT_EQ(view.var[BV_REQUEST].value != 0, r.result == 0) << r.kind;
+    }
+    // A ready gate brings the bot there; at it (kind 185) the bot stays, until the gate is
+    // no longer ready.
+    g_gate_ready = true;
+    ask(185, 0);
+    for (int i = 0; i < 60 * 20; ++i) accede();
+    EXPECT_LT(dist_to(60, 50), 9.0f);
+    view.var[BV_STAY_AT_GATE].value = 1;
+    view.var[BV_STAY_AT_GATE].arg = 0;
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 1);
+    g_gate_ready = false;
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+}
+
+namespace {
 class MarkerCodes : public NullEnemyServices {
 public:
     int code = 10;

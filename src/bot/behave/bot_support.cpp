@@ -70,6 +70,26 @@ void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     }
 }
 
+// The deploy at a gate, its step and mark kept in the context's `mode` and `count`.
+void deploy_here(BotActionContext& c, BotAction* a) {
+    const int k = self_of(c).slot_arms_kinds[1];
+    if ((k != 16 && k != 50 && k != 82) || bot_change_arms(c, 1) != 1) return;
+    if (c.mode == 0) {
+        c.count = slot_counter(c, 1);
+        c.mode = 1;
+    } else if (c.mode == 1) {
+        if (slot_counter(c, 1) == c.count) bot_shoot_default(c, a);
+        else c.mode = 2;
+    }
+}
+
+// The stage object (gate) a request names: present and passing its state test.
+bool gate_ready(int32_t gate) {
+    const BotStageLinks& L = bot_stage_links();
+    BotGate g;
+    return gate >= 0 && L.gate && L.gate(int(gate), &g) && g.open_or_ready;
+}
+
 // The escape step at a held point: the escape destination, then the goto to it.
 bool escape_step(BotActionContext& c, BotAction* a) {
     int kind = 0;
@@ -293,6 +313,24 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
             r = 0;
         } else {
             return hold(c, a, w);
+        }
+    } else if (k == 42 || k == 44 || k == 83 || k == 87) {
+        // Repair the field object the subject's low byte names.
+        r = bot_repair_friend(c, a, BTK_DANGER_PLANT, subject & 0xFF);
+    } else if (k >= 172 && k <= 177) {
+        r = gate_ready(subject) ? bot_goto(c, a, BTK_GATE, subject) : 1;
+    } else if ((k >= 179 && k <= 190) || (k >= 203 && k <= 214)) {
+        if (!gate_ready(subject)) {
+            r = 1;
+        } else if (!at_point(BV_STAY_AT_GATE)) {
+            bot_goto(c, a, BTK_GATE, subject);
+            r = 0;
+        } else {
+            r = 0;
+            if (!escape_step(c, a)) {
+                bot_watch_player(c, a, 60, 120, 0);
+                deploy_here(c, a);
+            }
         }
     } else if (k == 167 || k == 168) {
         r = bot_goto(c, a, BTK_EMITTER_SPRINKLER, -1);
