@@ -518,6 +518,46 @@ TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
     EXPECT_GT(fired, 0);
 }
 
+TEST_F(BehavioursTest, FightingPositionByBattleRule) {
+    struct Row {
+        const char* what;
+        int battle_kind;
+        uint32_t target_class;   // the target's per-player entry flags
+        int front, robot_class;
+        bool wave;
+        int dest_kind;
+        int32_t dest_id;
+    } rows[] = {
+        {"kind 2, front class 6: the front point", 2, BPE_FRONT6, 0, 1, false, BTK_CP, 0},
+        {"kind 2, front class 6 without a front: the target", 2, BPE_FRONT6, -1, 1, false, BTK_ENEMY, 1},
+        {"kind 2, front class 7: the target", 2, BPE_FRONT7, 0, 1, false, BTK_ENEMY, 1},
+        {"kind 2, other class: the front point", 2, 0, 0, 1, false, BTK_CP, 0},
+        {"kind 2, class-0 robot of a team holding few points: its core", 2, 0, 0, 0, false, BTK_FRIEND_CORE, -2},
+        {"co-operative, a wave active: the nearest enemy point", 3, 0, -1, 1, true, BTK_ENEMY_CP, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        battle_setup().rule.battle_kind = r.battle_kind;
+        bot_team_block(0)->has_base = 1;
+        BotTeamData& td = bot_team_data();
+        td.front_point = r.front;
+        td.player[1].flags = r.target_class;
+        td.team_flags = r.wave ? 1u : 0u;
+        self.robot_class = r.robot_class;
+        c.flags = 0;
+        c.dest_stack_count = 0;
+        c.route_state = 0;
+        bot_attack(c, &act, 0, 0, BTK_ENEMY);
+        EXPECT_EQ(c.target_id, 1);
+        EXPECT_EQ(c.dest_kind, r.dest_kind);
+        if (r.dest_id != -2) {
+            EXPECT_EQ(c.dest_id, r.dest_id);
+        }
+    }
+    bot_team_block(0)->has_base = 0;
+    bot_team_data_reset();
+}
+
 TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
     self.bombard_flags = 0x20u;
     bot_bombard_select_start(c);
