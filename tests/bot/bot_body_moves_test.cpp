@@ -352,4 +352,44 @@ TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
     EXPECT_EQ(bot_special_class(c), 0);
 }
 
+TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
+    struct Row {
+        const char* what;
+        bool can;            // hover status and values
+        int mode;            // hover_mode
+        bool airborne;
+        float y, vy;
+        uint32_t extra;      // more status bits
+        bool pressed;
+    } rows[] = {
+        {"cannot hover", false, 0, false, 0, 0, 0, false},
+        {"the script forbids it", true, 1, false, 0, 0, 0, false},
+        {"on the ground: rise", true, 0, false, 0, 0, 0, true},
+        {"falling above the top: let it fall", true, 0, true, 25, -1, 0, false},
+        {"falling below the top: hold", true, 0, true, 8, -1, 0, true},
+        {"rising inside the band", true, 0, true, 15, 1, 0, true},
+        {"rising above the band", true, 0, true, 21, 1, 0, false},
+        {"rising above the band, status 0x100: 20 m more", true, 0, true, 21, 1, 0x100u, true},
+        {"mode 2 while falling in the air", true, 2, true, 8, -1, 0, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset();
+        self.status = (r.can ? 0x80000u : 0u) | (r.airborne ? BSELF_AIRBORNE : 0u) | r.extra;
+        self.hover_param = 1, self.hover_ratio = 0.5f;
+        c.hover_mode = r.mode;
+        self.position[1] = r.y, self.height = r.y;   // the ground at 0
+        self.vertical_speed = r.vy;
+        EXPECT_EQ(bot_hover(c, &act, 10, 20, false), r.pressed);
+        EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.pressed);
+    }
+    // A robot that can hover stands above a danger field.
+    reset();
+    c.danger_hold = 10;
+    EXPECT_TRUE(bot_in_danger_field(c));
+    self.status = 0x80000u;
+    self.hover_param = 1, self.hover_ratio = 0.5f;
+    EXPECT_FALSE(bot_in_danger_field(c));
+}
+
 }  // namespace

@@ -48,9 +48,10 @@ bool bot_coop_self_repair(BotActionContext& c) {
 
 int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
     const BotSelfState& s = self_of(c);
-    // Flight: the special's glide (hovering is not built); a body move fired takes the step.
+    // Flight: the special's glide and hovering; a body move fired takes the step.
     if ((c.flags & BCTX_DEST) && c.dest_kind == BTK_CP) bot_special_glide(c, a, 5.0f, 10.0f);
     else bot_special_glide(c, a, 10.0f, 20.0f);
+    bot_hover(c, a, 10.0f, 20.0f, false);
     if (bot_try_body_action(c, a)) return 0;
     if (c.navi) c.navi->flags |= 0x1u;
     const BotSkillRow& row = bot_skill_row(c.skill_row);

@@ -58,6 +58,7 @@ public:
         case BotRoutine::IS_DASH_ACTION_EFFECTIVE: return bot_dash_action_effective(c);
         case BotRoutine::IS_JUMP_ACTION_EFFECTIVE: return bot_jump_action_effective(c);
         case BotRoutine::SPECIAL_PHASE: return bot_special_class(c);
+        case BotRoutine::ATTACK_ACE_TACKLE: bot_ace_tackle(c, act, a0 != 0); return 0;
         case BotRoutine::SPECIAL_GLIDE: return bot_special_glide(c, act, float(call.a[0]), float(call.a[1]), a2 != 0);
         case BotRoutine::ARMS_KIND_ATTACKABLE: return bot_arms_can_attack(a0);
         case BotRoutine::AIM_DESTINATION: return bot_aim_destination(c, act);

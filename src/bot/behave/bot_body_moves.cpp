@@ -264,3 +264,46 @@ bool bot_special_glide(BotActionContext& c, BotAction* a, float low, float high,
     }
     return false;
 }
+
+// ---- hovering and the ace tackle ----
+
+bool bot_can_hover(const BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    return (s.status & 0x80000u) && s.hover_param > 0 && s.hover_ratio < 1.0f && s.boost_gauge > 0 && c.hover_mode != 1;
+}
+
+bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool near_target) {
+    if (!bot_can_hover(c)) return false;
+    const BotSelfState& s = self_of(c);
+    float ra = fin(rise), b = fin(band);
+    float g = s.position[1] - s.height;
+    if (near_target && (c.flags & BCTX_TARGET) && b > 1e-5f) {
+        const float d = std::sqrt(d2xz(c.target_pos, s.position));
+        if (d < b) ra *= d / b, b = d;
+    }
+    float need = 0;
+    if (route_link_height(c, &need) && need + (s.position[1] - s.height) > g) g = need + (s.position[1] - s.height);
+    const float top = g + ra;
+    if (glide_stops(c)) return false;
+    const bool airborne = (s.status & BSELF_AIRBORNE) != 0;
+    if (!(c.hover_mode != 2 || !airborne || s.vertical_speed >= 0)) return false;
+    if (!airborne && held_before(a, kJump)) return false;
+    if (airborne && s.vertical_speed < 0) {
+        if (s.position[1] > top) return false;
+        const float want = bot_danger_vector(c) ? s.hover_cost * c.danger_weight : 0.0f;
+        if (s.boost_gauge < want && want > 0.3f) return false;
+    }
+    const float limit = g + b + ((s.status & 0x100u) ? 20.0f : 0.0f);
+    if (!(s.position[1] < limit)) return false;
+    if (a && a->cmd[0]) a->cmd[0]->buttons |= kJump;
+    return true;
+}
+
+void bot_ace_tackle(BotActionContext& c, BotAction* a, bool option) {
+    const BotSelfState& s = self_of(c);
+    if (s.special_gauge == 0 || s.special_kind != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
+    const BotWorldLinks& W = bot_world_links();
+    if (c.target_kind == BTK_ENEMY && W.tackle_target)
+        W.tackle_target(c.player, int32_t(uint32_t(c.target_id) & 0x0FFFFFFFu), option ? 2 : 0);
+    bot_press_boost_own(c, a);
+}

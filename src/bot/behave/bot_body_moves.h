@@ -27,3 +27,9 @@ bool bot_special_charging(const BotActionContext& c);
 // The flight special's glide between low and high metres above the ground (or absolute
 // heights): true when it pressed jump this step.
 bool bot_special_glide(BotActionContext& c, BotAction* a, float low, float high, bool use_altitude = false);
+bool bot_can_hover(const BotActionContext& c);
+// Hovering between the ground (or the route's next height) plus `band` and `rise`: true when
+// it pressed jump this step.
+bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool near_target);
+// The assault charger's ace tackle at an enemy player; boost pressed once and recorded.
+void bot_ace_tackle(BotActionContext& c, BotAction* a, bool option);

@@ -6,6 +6,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
+#include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "core/frametiming.h"
 
@@ -238,6 +239,8 @@ bool bot_leave_gas(BotActionContext& c, BotAction* a) {
 }
 
 bool bot_in_danger_field(BotActionContext& c) {
+    // A charging flight special or a robot that can hover now rises above the danger.
+    if (bot_special_charging(c) || bot_can_hover(c)) return false;
     const BotSelfState& s = self_of(c);
     return (s.status & 0x20000u) || (c.flags & BCTX_WATER) || c.danger_hold > 0;
 }

@@ -79,6 +79,8 @@ struct BotWorldLinks {
     bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
     // The subtype (0..3) of the enemy member a robot's enemy link ties it to; -1 none.
     int (*enemy_member_subtype)(int32_t link) = nullptr;
+    // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
+    void (*tackle_target)(int player, int32_t target, int option) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
