@@ -13,6 +13,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
+#include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/navi/navi.h"
@@ -422,6 +423,31 @@ TEST_F(SupportTest, RequestsByKind) {
     for (int i = 0; i < 60 * 20; ++i) accede();
     EXPECT_LT(dist_to(60, 50), 9.0f);
     EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "following goes on";
+}
+
+TEST_F(SupportTest, ExtraArmsRequestThrowsAtTheThrowPointUntilTheCounterMoves) {
+    BotWork bw;
+    self.work = &bw;
+    self.slot_arms_kinds[2] = 67;   // a throwing extra arms
+    ask(39, 0);
+    EXPECT_EQ(accede(), 0);          // on the ground: begin
+    EXPECT_EQ(accede(), 0);          // the aim request
+    EXPECT_TRUE(bw.flags & BOT_AIM_REQUEST);
+    EXPECT_FALSE(bw.flags & BOT_AIM_VALID);
+    EXPECT_EQ(accede(), 0);          // asks for slot 2
+    EXPECT_EQ(c.request_phase, 2);
+    self.arms_slot = 2;
+    EXPECT_EQ(accede(), 0);          // held
+    EXPECT_EQ(accede(), 0);          // the throw point
+    EXPECT_TRUE(bw.flags & BOT_AIM_VALID);
+    EXPECT_FLOAT_EQ(bw.aim_point[1], 0.0f);
+    EXPECT_LE(std::hypot(bw.aim_point[0] - self.position[0], bw.aim_point[2] - self.position[2]), 10.5f);
+    EXPECT_EQ(accede(), 0);          // firing
+    EXPECT_FALSE(bw.flags & BOT_AIM_REQUEST);
+    self.slot_arms_kinds[2] = 66;    // the counter moved: thrown
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    self.work = nullptr;
 }
 
 namespace {
