@@ -10,6 +10,7 @@
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
 #include "bot/bot_navi_setup.h"
@@ -404,6 +405,18 @@ TEST_F(LiftGasTest, LeaveGasSetsAWayOutOnceThenMovesAlongIt) {
     EXPECT_FALSE(bot_leave_gas(c, &act));
     EXPECT_FLOAT_EQ(c.gas_escape[0], 0);
     EXPECT_FLOAT_EQ(c.gas_escape[2], 0);
+}
+
+TEST_F(LiftGasTest, TheGotoLeavesAGasCloudFirst) {
+    build_navi();
+    g_gas = {{true, {10, 0, 10}, {8, 0, 0}, true}};
+    g_out_dir[0] = 0, g_out_dir[1] = 0, g_out_dir[2] = 1;
+    g_depth = 5;
+    EXPECT_EQ(bot_goto(c, &act, BTK_CP, 0), -1);
+    EXPECT_NEAR(c.waypoint[2], 17, 1e-4);
+    // Out of the cloud the goto runs again.
+    g_gas[0].active = false;
+    EXPECT_NE(bot_goto(c, &act, BTK_CP, 0), -1);
 }
 
 }  // namespace
