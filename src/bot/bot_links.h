@@ -48,6 +48,8 @@ struct BotStageLinks {
     bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
     // The state of the group of the robot's targeted enemy (null: -1, none).
     int (*coop_target_group_state)(int player) = nullptr;
+    // The HUD's co-operative order flag: an order announcement holds (null: clear).
+    bool (*coop_order_flag)() = nullptr;
     bool (*special_hold)(int player) = nullptr;          // the robot is in its special hold state
     // Whether something dynamic blocks the line from player `from`'s arms to player `to`'s head; null: clear.
     bool (*sight_blocked)(int from, int to) = nullptr;

@@ -278,9 +278,12 @@ void bot_check_request(BotWork* w) {
             }
         }
     } else if (k == 89 || k == 91) {
-        // The boss must be up (state 4 or 5); the two friends nearest the own base stay.
+        // The boss must be up (state 4 or 5) and no co-operative order held by the HUD; the
+        // two friends nearest the own base stay.
         BotCoopEnemy ce;
-        if (!bot_coop_enemy(&ce) || !ce.boss || (ce.boss_state != 4 && ce.boss_state != 5)) {
+        const BotStageLinks& SL = bot_stage_links();
+        const bool order = SL.coop_order_flag && SL.coop_order_flag();
+        if (order || !bot_coop_enemy(&ce) || !ce.boss || (ce.boss_state != 4 && ce.boss_state != 5)) {
             drop();
         } else {
             float base[3];

@@ -59,6 +59,13 @@ struct BotSelfState {
     uint32_t player_mask = 0;     // friends, a bit per player
     uint32_t bombard_flags = 0;   // bit 4 point selection running
     int32_t button_action = 0;    // the robot's action button: 1 crouch, 2 quick turn
+    // The robot's body moves: dash action (boost button) and jump action kinds, the variants
+    // that widen their ranges, and the most jumps it makes in the air.
+    int32_t dash_action = 0, jump_action = 0;
+    int32_t button_variant = 0, dash_variant = 0;
+    int32_t jump_max = 0;
+    float vertical_speed = 0.0f;  // negative when falling
+    float hover_param = 0.0f, hover_ratio = 0.0f, hover_cost = 0.0f;   // the robot's hover values
     int32_t locks_now = 0;        // targets the held lock-on arms hold now
     int32_t record_word = 0;      // the player record's word the range score reads
     uint32_t arms_status = 0;     // bits 0..3 and 4..7: one per arms slot (not usable under caution)

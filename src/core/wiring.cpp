@@ -70,6 +70,8 @@
 #include "enemy/ene_forms.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_record.h"
 #include "enemy/ene_slot_models.h"
 #include "enemy/enemy_services.h"
 #include "enemy/ene_hits.h"
@@ -1166,8 +1168,9 @@ void install_bot_links() {
         const float left = battle_seconds_left();
         return left < 0 ? 9999.f : left;
     };
-    // The enemy manager's boss for the co-operative tactics: its state and its presence (the
-    // fade level of its appearance); no raid flag or wave record is kept yet.
+    // The enemy manager for the co-operative tactics: the boss's state and its presence (the
+    // fade level of its appearance), the raid flag (the spawner's rush) and the wave record
+    // (state 1 while an appearance event runs).
     st.coop_enemy = [](BotCoopEnemy* out) {
         if (!ene_manager().active) return false;
         if (const BossRecord* b = ene_boss()) {
@@ -1175,12 +1178,75 @@ void install_bot_links() {
             out->boss_state = b->state;
             out->presence = b->fade_level;
         }
+        out->raid = ene_status_block().rush;
+        out->wave_state = ene_count_running_appearances(0) > 0 ? 1 : 0;
         return true;
+    };
+    // The state of the robot's locked enemy (2 alive, 3 retiring, 4 gone), -1 none.
+    st.coop_target_group_state = [](int player) {
+        const PlayerWork* w = player_services().get_player_work(player);
+        const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+        return r ? int(r->state) : -1;
+    };
+    st.coop_order_flag = [] { return hud_coop_order_flag(); };
+    // Gas vents of the scene events: units up to the first missing one, active while the bots
+    // may see them warn or vent, and their shapes under the vents' matrices.
+    st.gas_count = [] {
+        int n = 0;
+        while (n < 256 && scnev_gas_unit_state(n) >= 0) ++n;
+        return n;
+    };
+    st.gas_active = [](int unit) { return scnev_gas_state(unit) != 0; };
+    st.gas_contains = [](int unit, const float centre[3], float radius) {
+        Mat4 m;
+        mat_identity(m);
+        const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+        const float sphere[4] = {centre[0], centre[1], centre[2], radius};
+        return r && scnev_gas_sphere_touch(*r, m, sphere);
     };
     bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
-    // the rest keep their "none there" answers until their owners serve them.
+    // the gas vents' shapes; the rest keep their "none there" answers until their owners
+    // serve them.
     BotWorldLinks wl = bot_world_links();
+    wl.gas_inside = [](int unit, const float p[3]) {
+        Mat4 m;
+        mat_identity(m);
+        const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+        const float point[4] = {p[0], p[1], p[2], 0.0f};
+        return r && scnev_gas_sphere_touch(*r, m, point);
+    };
+    wl.gas_dist2 = [](int unit, const float p[3]) {
+        Mat4 m;
+        mat_identity(m);
+        const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+        if (!r) return 3.4028235e38f;
+        if (r->shape == 1) {   // a sphere: to its centre
+            Vec3 c;
+            mat_transform_point(m, r->centre, c);
+            const float x = p[0] - c.x, y = p[1] - c.y, z = p[2] - c.z;
+            return x * x + y * y + z * z;
+        }
+        // A box: the point in the vent's rigid space, to the nearest point of the box.
+        const float t[3] = {p[0] - m.m[3], p[1] - m.m[7], p[2] - m.m[11]};
+        const float lo[3] = {r->box_min.x, r->box_min.y, r->box_min.z}, hi[3] = {r->box_max.x, r->box_max.y, r->box_max.z};
+        float d = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float l = m.m[k] * t[0] + m.m[4 + k] * t[1] + m.m[8 + k] * t[2];
+            const float q = l < lo[k] ? lo[k] : l > hi[k] ? hi[k] : l;
+            d += (l - q) * (l - q);
+        }
+        return d;
+    };
+    wl.gas_way_out = [](int unit, const float p[3], float* depth, float dir[3]) {
+        Mat4 m;
+        mat_identity(m);
+        const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+        Vec3 d{};
+        if (!r || !scnev_gas_escape(*r, m, Vec3{p[0], p[1], p[2]}, &d, depth)) return false;
+        dir[0] = d.x, dir[1] = d.y, dir[2] = d.z;
+        return true;
+    };
     wl.boss_position = [](float out[3]) {
         Vec3 p{};
         const auto f = objective_links().main_boss_position;

@@ -13,6 +13,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_links.h"
+#include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/navi/navi.h"
@@ -424,6 +425,71 @@ TEST_F(SupportTest, RequestsByKind) {
     EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "following goes on";
 }
 
+TEST_F(SupportTest, ExtraArmsRequestThrowsAtTheThrowPointUntilTheCounterMoves) {
+    BotWork bw;
+    self.work = &bw;
+    self.slot_arms_kinds[2] = 67;   // a throwing extra arms
+    ask(39, 0);
+    EXPECT_EQ(accede(), 0);          // on the ground: begin
+    EXPECT_EQ(accede(), 0);          // the aim request
+    EXPECT_TRUE(bw.flags & BOT_AIM_REQUEST);
+    EXPECT_FALSE(bw.flags & BOT_AIM_VALID);
+    EXPECT_EQ(accede(), 0);          // asks for slot 2
+    EXPECT_EQ(c.request_phase, 2);
+    self.arms_slot = 2;
+    EXPECT_EQ(accede(), 0);          // held
+    EXPECT_EQ(accede(), 0);          // the throw point
+    EXPECT_TRUE(bw.flags & BOT_AIM_VALID);
+    EXPECT_FLOAT_EQ(bw.aim_point[1], 0.0f);
+    EXPECT_LE(std::hypot(bw.aim_point[0] - self.position[0], bw.aim_point[2] - self.position[2]), 10.5f);
+    EXPECT_EQ(accede(), 0);          // firing
+    EXPECT_FALSE(bw.flags & BOT_AIM_REQUEST);
+    self.slot_arms_kinds[2] = 66;    // the counter moved: thrown
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+    self.work = nullptr;
+}
+
+namespace {
+bool g_gate_ready = true;
+}  // namespace
+
+TEST_F(SupportTest, GateRequestsGoToAReadyGateAndEndWhenItIsNot) {
+    BotStageLinks L = bot_stage_links();
+    L.gate_count = [] { return 1; };
+    L.gate = [](int i, BotGate* out) {
+        if (i != 0) return false;
+        out->position[0] = 60, out->position[1] = 0, out->position[2] = 50;
+        out->open_or_ready = g_gate_ready;
+        return true;
+    };
+    bot_set_stage_links(L);
+    struct Row {
+        uint32_t kind;
+        bool ready;
+        int result;
+    } rows[] = {{175, false, 1}, {185, false, 1}, {205, false, 1}, {175, true, 0}, {185, true, 0}};
+    for (const Row& r : rows) {
+        g_gate_ready = r.ready;
+        ask(r.kind, 0);
+        EXPECT_EQ(accede(), r.result) << r.kind << " ready " << r.ready;
+        EXPECT_EQ(view.var[BV_REQUEST].value != 0, r.result == 0) << r.kind;
+    }
+    // A ready gate brings the bot there; at it (kind 185) the bot stays, until the gate is
+    // no longer ready.
+    g_gate_ready = true;
+    ask(185, 0);
+    for (int i = 0; i < 60 * 20; ++i) accede();
+    EXPECT_LT(dist_to(60, 50), 9.0f);
+    view.var[BV_STAY_AT_GATE].value = 1;
+    view.var[BV_STAY_AT_GATE].arg = 0;
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 1);
+    g_gate_ready = false;
+    EXPECT_EQ(accede(), 1);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 0);
+}
+
 namespace {
 class MarkerCodes : public NullEnemyServices {
 public:
@@ -476,6 +542,46 @@ TEST_F(BehavioursTest, AnAttackingTacticFightsFromTheEnemyPoint) {
     EXPECT_TRUE(c.dest_kind == BTK_ENEMY_CP || c.dest_kind == BTK_CP || c.dest_kind == BTK_ENEMY) << c.dest_kind;
     EXPECT_EQ(c.target_id, 1);
     EXPECT_GT(fired, 0);
+}
+
+TEST_F(BehavioursTest, FightingPositionByBattleRule) {
+    struct Row {
+        const char* what;
+        int battle_kind;
+        uint32_t target_class;   // the target's per-player entry flags
+        int front, robot_class;
+        bool wave;
+        int dest_kind;
+        int32_t dest_id;
+    } rows[] = {
+        {"kind 2, front class 6: the front point", 2, BPE_FRONT6, 0, 1, false, BTK_CP, 0},
+        {"kind 2, front class 6 without a front: the target", 2, BPE_FRONT6, -1, 1, false, BTK_ENEMY, 1},
+        {"kind 2, front class 7: the target", 2, BPE_FRONT7, 0, 1, false, BTK_ENEMY, 1},
+        {"kind 2, other class: the front point", 2, 0, 0, 1, false, BTK_CP, 0},
+        {"kind 2, class-0 robot of a team holding few points: its core", 2, 0, 0, 0, false, BTK_FRIEND_CORE, -2},
+        {"co-operative, a wave active: the nearest enemy point", 3, 0, -1, 1, true, BTK_ENEMY_CP, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        battle_setup().rule.battle_kind = r.battle_kind;
+        bot_team_block(0)->has_base = 1;
+        BotTeamData& td = bot_team_data();
+        td.front_point = r.front;
+        td.player[1].flags = r.target_class;
+        td.team_flags = r.wave ? 1u : 0u;
+        self.robot_class = r.robot_class;
+        c.flags = 0;
+        c.dest_stack_count = 0;
+        c.route_state = 0;
+        bot_attack(c, &act, 0, 0, BTK_ENEMY);
+        EXPECT_EQ(c.target_id, 1);
+        EXPECT_EQ(c.dest_kind, r.dest_kind);
+        if (r.dest_id != -2) {
+            EXPECT_EQ(c.dest_id, r.dest_id);
+        }
+    }
+    bot_team_block(0)->has_base = 0;
+    bot_team_data_reset();
 }
 
 TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {

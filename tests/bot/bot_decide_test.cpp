@@ -318,6 +318,8 @@ TEST_F(BotDecide, ServicesNullAndReal) {
 namespace {
 BotCoopEnemy g_coop;
 bool g_coop_on = false;
+int g_group_state = -1;
+bool g_order_flag = false;
 bool coop_enemy(BotCoopEnemy* out) {
     if (!g_coop_on) return false;
     *out = g_coop;
@@ -329,6 +331,7 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     battle_setup().rule.battle_kind = 3;
     BotStageLinks L = bot_stage_links();
     L.coop_enemy = coop_enemy;
+    L.coop_target_group_state = [](int) { return g_group_state; };
     bot_set_stage_links(L);
     BotWork* w = bot(0);
     bot_team_census();
@@ -339,20 +342,28 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
         float presence;
         int wave;
         int tactic;
+        bool raid = false;
+        int group_state = -1;   // of the robot's targeted enemy
     };
     const Case cases[] = {
         {false, false, 0, 0, 0, 0},     // no enemy manager: tactic 0
         {true, true, 2, 1.0f, 0, 5},    // the boss fully present
         {true, true, 4, 0.5f, 0, 3},    // the boss up, not fully present
+        {true, true, 4, 0.5f, 0, 0, true},   // ... but in a raid
         {true, true, 2, 0.5f, 0, 0},
         {true, false, 0, 0, 1, 1},      // a wave in state 1
         {true, true, 4, 0.5f, 1, 1},
+        {true, false, 0, 0, 1, 0, false, 2},   // the targeted enemy's group engaged: fight it
+        {true, false, 0, 0, 1, 0, false, 4},
+        {true, false, 0, 0, 1, 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.boss << " state " << c.state << " presence " << c.presence << " wave " << c.wave);
         g_coop_on = c.manager;
         g_coop = BotCoopEnemy{};
         g_coop.boss = c.boss, g_coop.boss_state = c.state, g_coop.presence = c.presence, g_coop.wave_state = c.wave;
+        g_coop.raid = c.raid;
+        g_group_state = c.group_state;
         w->d.tactic_hold = 0;
         w->d.tactic = 0;
         w->view[BV_REQUEST].value = 0;
@@ -375,5 +386,16 @@ TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
     request(w, 89, 0);
     bot_check_request(w);
     EXPECT_EQ(w->view[BV_REQUEST].value, 0) << "no boss: dropped";
+    // The boss up: kept, unless the HUD holds a co-operative order.
+    L.coop_order_flag = [] { return g_order_flag; };
+    bot_set_stage_links(L);
+    g_coop.boss = true, g_coop.boss_state = 4;
+    for (bool order : {false, true}) {
+        g_order_flag = order;
+        request(w, 89, 0);
+        bot_check_request(w);
+        EXPECT_EQ(w->view[BV_REQUEST].value != 0, !order) << "order flag " << order;
+    }
+    g_order_flag = false;
     g_coop_on = false;
 }

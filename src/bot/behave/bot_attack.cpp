@@ -4,6 +4,7 @@
 
 #include "base/rand.h"
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
@@ -47,6 +48,11 @@ bool bot_coop_self_repair(BotActionContext& c) {
 
 int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
     const BotSelfState& s = self_of(c);
+    // Flight: the special's glide and hovering; a body move fired takes the step.
+    if ((c.flags & BCTX_DEST) && c.dest_kind == BTK_CP) bot_special_glide(c, a, 5.0f, 10.0f);
+    else bot_special_glide(c, a, 10.0f, 20.0f);
+    bot_hover(c, a, 10.0f, 20.0f, false);
+    if (bot_try_body_action(c, a)) return 0;
     if (c.navi) c.navi->flags |= 0x1u;
     const BotSkillRow& row = bot_skill_row(c.skill_row);
     if (slot < 0 || slot > 3) slot = 0;
@@ -120,6 +126,46 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
         pk = BTK_CP, pid = P;
     }
     if (pk == BTK_CP && pid < 0) pk = BTK_ENEMY_CP;
+    const BotTeamData& td = bot_team_data();
+    const bool enemy_player = c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id <= 23;
+    if (battle_kind() == 2 && tb->has_base) {
+        // The front rules of battle kind 2: by the target's front class, else the point the
+        // team fights for, or its own core while it holds few points.
+        const uint32_t cls = enemy_player ? td.player[c.target_id].flags : 0u;
+        const int F = td.front_point;
+        bool chase = false;
+        if (enemy_player && (cls & BPE_FRONT6)) {
+            if (F >= 0) pk = BTK_CP, pid = F;
+            else chase = true;
+        } else if (enemy_player && (cls & BPE_FRONT7)) {
+            chase = true;
+        } else {
+            const BotStageLinks& SL = bot_stage_links();
+            const int held = SL.points_held ? SL.points_held(s.team) : 0;
+            if (F < 0 || (s.robot_class == 0 && held <= 2)) pk = BTK_FRIEND_CORE, pid = s.team;
+            else pk = BTK_CP, pid = F;
+        }
+        if (chase) {
+            pk = BTK_ENEMY, pid = c.target_id;
+            if ((c.flags & BCTX_DEST) && bot_dest_moved(c)) bot_reset_destination(c);
+        }
+    }
+    if (coop() && tb->has_base) {
+        // Co-operative battles: the boss up sends the team to the front; a wave to the enemy
+        // point nearest to the robot.
+        BotCoopEnemy ce;
+        float p[3];
+        int32_t id = -1;
+        if (bot_coop_enemy(&ce) && ce.boss && (ce.boss_state == 4 || ce.boss_state == 5))
+            pk = BTK_FRONT_POINT;
+        else if ((td.team_flags & 1u) && !rq && bot_target_find_nearest(BTK_ENEMY_CP, c, s.position, p, &id))
+            pk = BTK_ENEMY_CP, pid = id;
+    }
+    if (battle_kind() == 5 || battle_kind() == 6) {
+        float p[3];
+        int32_t id = -1;
+        if (bot_target_find_nearest(BTK_EMITTER_SPRINKLER, c, s.position, p, &id)) pk = BTK_EMITTER_SPRINKLER, pid = id;
+    }
     // An enemy standing on its point: go for the enemy and hold the point.
     int32_t hold = -1;
     if ((pk == BTK_CP || pk == BTK_ENEMY_CP) && c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id <= 23) {
@@ -128,6 +174,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
     }
     int ek = 0;
     int32_t eid = -1;
+    if (bot_profit_object_near(c, &ek, &eid)) pk = ek, pid = eid;   // a field object worth picking up
     if (bot_escape_choice(c, &ek, &eid)) pk = ek, pid = eid;
     // Destination upkeep.
     if ((c.flags & BCTX_DEST) && bot_dest_moved(c)) drop_destination(c);

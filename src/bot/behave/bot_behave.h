@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct BotActionContext;
+struct BotSelfState;
 class BotAction;
 
 constexpr int BOT_TARGET_KINDS = 45;
@@ -96,6 +97,10 @@ float bot_final_radius(BotActionContext& c);   // the final waypoint's radius of
 int32_t bot_arrival_frames(float distance, float speed);
 int32_t bot_player_hanging_lift(int kind, int32_t id);
 int32_t bot_player_riding_catapult(int kind, int32_t id);
+// The lift to use on the way to the destination (its point written out), -1 none.
+int32_t bot_lift_choice(BotActionContext& c, float out[3]);
+// One step of the lift-riding state machine (states 0..7 in `lift_state`).
+void bot_lift_riding(BotActionContext& c);
 
 // ---- aim geometry ----
 void bot_aim_geometry(BotActionContext& c);
@@ -126,6 +131,13 @@ bool bot_special_active(const BotActionContext& c);
 bool bot_danger_vector(BotActionContext& c);
 bool bot_in_danger_field(BotActionContext& c);
 bool bot_profit_object_near(BotActionContext& c, int* kind, int32_t* id);
+// Gas units: the nearest one (-1 none), the way out of (or away from) the nearest active one,
+// the free point along a direction (nothing written when every direction is blocked) and
+// the step that leaves a gas cloud (true: it took the step).
+int bot_nearest_gas(const BotSelfState& s, float* dist2);
+bool bot_gas_escape(const BotSelfState& s, float off[3]);
+void bot_free_point(float out[3], const BotSelfState& s, const float dir[3], float dist);
+bool bot_leave_gas(BotActionContext& c, BotAction* a);
 int32_t bot_travel_estimate(int32_t* id, int kind, const float from[3], BotActionContext& c, float out[3]);
 int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id);
 bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]);

@@ -2,6 +2,7 @@
 // the behaviour library on the call's board; routines of the library not built yet keep
 // their neutral answers.
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
@@ -51,6 +52,14 @@ public:
         case BotRoutine::IS_SIGHTING_ATTACK_TARGET: return bot_is_sighting(c, a0 != 0);
         case BotRoutine::IS_SPECIAL_ACTIVE: return bot_special_active(c);
         case BotRoutine::IN_DANGER_FIELD: return bot_in_danger_field(c);
+        case BotRoutine::IS_LONG_TACKLE_EFFECTIVE: return bot_long_tackle_effective(c);
+        case BotRoutine::IS_VERTICAL_DIVE_EFFECTIVE: return bot_vertical_dive_effective(c);
+        case BotRoutine::IS_BUTTON_ACTION_EFFECTIVE: return bot_button_action_effective(c);
+        case BotRoutine::IS_DASH_ACTION_EFFECTIVE: return bot_dash_action_effective(c);
+        case BotRoutine::IS_JUMP_ACTION_EFFECTIVE: return bot_jump_action_effective(c);
+        case BotRoutine::SPECIAL_PHASE: return bot_special_class(c);
+        case BotRoutine::ATTACK_ACE_TACKLE: bot_ace_tackle(c, act, a0 != 0); return 0;
+        case BotRoutine::SPECIAL_GLIDE: return bot_special_glide(c, act, float(call.a[0]), float(call.a[1]), a2 != 0);
         case BotRoutine::ARMS_KIND_ATTACKABLE: return bot_arms_can_attack(a0);
         case BotRoutine::AIM_DESTINATION: return bot_aim_destination(c, act);
         case BotRoutine::AIM_ATTACK_TARGET: return bot_aim_target(c, act);

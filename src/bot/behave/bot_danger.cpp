@@ -6,6 +6,9 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
+#include "bot/behave/bot_body_moves.h"
+#include "bot/behave/bot_move.h"
+#include "core/frametiming.h"
 
 using namespace bbh;
 
@@ -26,19 +29,6 @@ struct DangerSum {
         if (R - D > depth) depth = R - D;
     }
 };
-
-// Gas: inside an active gas unit the way out is the robot's own forward axis turned about.
-bool gas_escape(const BotSelfState& s, float off[3]) {
-    const BotStageLinks& L = bot_stage_links();
-    const int n = L.gas_count ? L.gas_count() : 0;
-    for (int u = 0; u < n && u < 256; ++u) {
-        if (!L.gas_active || !L.gas_active(u) || !L.gas_contains || !L.gas_contains(u, s.position, 0.0f)) continue;
-        const float yaw = fin(s.body_rotation[1]);
-        off[0] = std::sin(yaw), off[1] = 0.0f, off[2] = std::cos(yaw);
-        return true;
-    }
-    return false;
-}
 
 constexpr float kMarkerDangerRadius = 40.0f;
 
@@ -112,7 +102,7 @@ bool bot_danger_vector(BotActionContext& c) {
         sum.add(s.position, P, 10.0f, 1.0f, std::sqrt(d2(P, s.position)));
     }
     float off[3];
-    if (gas_escape(s, off)) {
+    if (bot_gas_escape(s, off)) {
         for (int k = 0; k < 3; ++k) sum.vec[k] += off[k];
         ++sum.count;
         sum.depth = 10.0f;
@@ -125,7 +115,132 @@ bool bot_danger_vector(BotActionContext& c) {
     return true;
 }
 
+// ---- gas ----
+
+namespace {
+
+constexpr int kGasUnitsMax = 256;
+
+int gas_count() {
+    const BotStageLinks& L = bot_stage_links();
+    const int n = L.gas_count ? L.gas_count() : 0;
+    return n < 0 ? 0 : n > kGasUnitsMax ? kGasUnitsMax : n;
+}
+bool gas_active(int u) {
+    const BotStageLinks& L = bot_stage_links();
+    return L.gas_active && L.gas_active(u);
+}
+// Inside the unit's shape; without the shape query the navigation's containment test.
+bool gas_inside(int u, const float p[3]) {
+    const BotWorldLinks& W = bot_world_links();
+    if (W.gas_inside) return W.gas_inside(u, p);
+    const BotStageLinks& L = bot_stage_links();
+    return L.gas_contains && L.gas_contains(u, p, 0.0f);
+}
+// Squared distance to the unit; without the distance query a unit holding the point is at 0
+// and any other is out of reach.
+float gas_dist2(int u, const float p[3]) {
+    const BotWorldLinks& W = bot_world_links();
+    if (W.gas_dist2) {
+        const float d = W.gas_dist2(u, p);
+        return d >= 0 ? d : BOT_FLT_MAX;   // NaN or negative: out of reach
+    }
+    return gas_inside(u, p) ? 0.0f : BOT_FLT_MAX;
+}
+
+// Blocked when a dynamic body lies on the line, both ends raised 1.5 m.
+bool line_blocked(const float from[3], const float to[3]) {
+    const BotWorldLinks& W = bot_world_links();
+    if (!W.line_blocked) return false;
+    const float a[3] = {from[0], from[1] + 1.5f, from[2]}, b[3] = {to[0], to[1] + 1.5f, to[2]};
+    return W.line_blocked(a, b);
+}
+
+}  // namespace
+
+int bot_nearest_gas(const BotSelfState& s, float* dist2) {
+    int best = -1;
+    float bd = BOT_FLT_MAX;
+    for (int u = 0, n = gas_count(); u < n; ++u) {
+        const float d = gas_dist2(u, s.position);
+        if (d < bd) bd = d, best = u;
+    }
+    if (dist2) *dist2 = bd;
+    return best;
+}
+
+bool bot_gas_escape(const BotSelfState& s, float off[3]) {
+    float near2 = BOT_FLT_MAX;
+    const int u = bot_nearest_gas(s, &near2);
+    if (u < 0 || !gas_active(u)) return false;
+    if (gas_inside(u, s.position)) {
+        // Inside: out along the robot's own forward axis turned about (0, 0, 1).
+        const float yaw = fin(s.body_rotation[1]);
+        off[0] = std::sin(yaw), off[1] = 0.0f, off[2] = std::cos(yaw);
+        return true;
+    }
+    // About to enter: the displacement of the coming frame ends inside.
+    const int frames = frame_step_scale >= 1.0f && frame_step_scale < 1000.0f ? int(frame_step_scale) : 1;
+    float disp[3];
+    for (int k = 0; k < 3; ++k) disp[k] = fin(s.velocity[k]) * float(frames);
+    const float h = disp[1] + disp[1];
+    const float reach2 = disp[0] * disp[0] + h * h + disp[2] * disp[2];
+    if (!(near2 < reach2)) return false;
+    float ahead[3];
+    for (int k = 0; k < 3; ++k) ahead[k] = s.position[k] + disp[k];
+    if (!gas_inside(u, ahead)) return false;
+    sub3(off, s.position, ahead);
+    return true;
+}
+
+void bot_free_point(float out[3], const BotSelfState& s, const float dir[3], float dist) {
+    float end[3];
+    for (int k = 0; k < 3; ++k) end[k] = s.position[k] + fin(dir[k]) * fin(dist);
+    if (!line_blocked(s.position, end)) {
+        copy3(out, end);
+        return;
+    }
+    const float yaw = fin(s.body_rotation[1]);
+    for (int step = 1; step < 8; ++step) {
+        const float a = yaw + float(step) * (kPi / 4.0f);
+        // The facing (0, 0, -1) turned about the vertical.
+        const float p[3] = {s.position[0] - 30.0f * std::sin(a), s.position[1], s.position[2] - 30.0f * std::cos(a)};
+        if (!line_blocked(s.position, p)) {
+            copy3(out, p);
+            return;
+        }
+    }
+}
+
+bool bot_leave_gas(BotActionContext& c, BotAction* a) {
+    const BotSelfState& s = self_of(c);
+    const BotWorldLinks& W = bot_world_links();
+    const int u = bot_nearest_gas(s, nullptr);
+    float e = 0.0f, dir[3] = {};
+    const bool deep = u >= 0 && gas_active(u) && W.gas_way_out && W.gas_way_out(u, s.position, &e, dir) && e > 0;
+    if (!deep) {
+        c.gas_escape[0] = c.gas_escape[1] = c.gas_escape[2] = 0.0f;
+        return false;
+    }
+    if (c.gas_escape[0] != 0.0f || c.gas_escape[1] != 0.0f || c.gas_escape[2] != 0.0f) {
+        // Leaving has begun: keep moving toward the free point.
+        bot_push_to_destination(c, a);
+        bot_jump_hurdle(a, c);
+        bot_boost(c, a, 0.0f, 0.95f);
+        return true;
+    }
+    if (!(e >= 2.0f)) return false;
+    copy3(c.gas_escape, s.position);
+    dir[1] = 0.0f;
+    norm3(dir);
+    bot_free_point(c.waypoint, s, dir, e + 2.0f);
+    c.flags |= BCTX_DEST;
+    return true;
+}
+
 bool bot_in_danger_field(BotActionContext& c) {
+    // A charging flight special or a robot that can hover now rises above the danger.
+    if (bot_special_charging(c) || bot_can_hover(c)) return false;
     const BotSelfState& s = self_of(c);
     return (s.status & 0x20000u) || (c.flags & BCTX_WATER) || c.danger_hold > 0;
 }

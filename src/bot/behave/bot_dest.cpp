@@ -378,6 +378,17 @@ bool bot_check_arrival(BotActionContext& c) {
         return true;
     }
     if (d2xz(s.position, c.waypoint) >= c.waypoint_radius * c.waypoint_radius) return false;
+    if (c.route_index >= 0 && c.route_index < c.route.count()) {
+        // The next entry boards a lift: wait for it going up (marks A) or down (marks B).
+        const int32_t cell = c.route.cells[size_t(c.route_index)];
+        BotNaviCellData copy;
+        const BotNaviCellData* d = cell_of(c, cell, &copy);
+        const auto& run = bot_navi_lists().cells;
+        const int32_t lift = cell >= 0 && size_t(cell) < run.size() ? run[size_t(cell)].lift_id : -1;
+        const int mode = int((c.route.flags >> 1) & 3u);
+        if (d && d->marker_a && mode == 1) c.lift_state = 1, c.lift_id = lift;
+        else if (d && d->marker_b && mode == 2) c.lift_state = 4, c.lift_id = lift;
+    }
     bot_next_waypoint(c);
     return !(c.flags & BCTX_DEST);
 }

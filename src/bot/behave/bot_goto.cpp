@@ -54,10 +54,12 @@ void keep_target(BotActionContext& c, int kind) {
 }  // namespace
 
 int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
+    if (bot_leave_gas(c, a)) return -1;   // the way out of a gas cloud takes the step
     if (!has_navi(c)) return 1;
     c.navi->flags |= 0x1u;
     bot_stand(c, a);
     if (goto_legs(c, kind, id) == 2) return 2;
+    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
     if (!bot_check_arrival_timer(c)) return 2;
     if (bot_check_arrival(c)) return 1;
     if (threat_on_the_way(c)) {

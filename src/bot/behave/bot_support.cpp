@@ -6,6 +6,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
+#include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/script/bot_script.h"
 #include "player/player_services.h"
@@ -67,6 +68,105 @@ void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     } else if (w->deploy_step == 1) {
         if (slot_counter(c, 1) == w->deploy_mark) bot_shoot_default(c, a);
         else w->deploy_step = 2;
+    }
+}
+
+// The deploy at a gate, its step and mark kept in the context's `mode` and `count`.
+void deploy_here(BotActionContext& c, BotAction* a) {
+    const int k = self_of(c).slot_arms_kinds[1];
+    if ((k != 16 && k != 50 && k != 82) || bot_change_arms(c, 1) != 1) return;
+    if (c.mode == 0) {
+        c.count = slot_counter(c, 1);
+        c.mode = 1;
+    } else if (c.mode == 1) {
+        if (slot_counter(c, 1) == c.count) bot_shoot_default(c, a);
+        else c.mode = 2;
+    }
+}
+
+// The stage object (gate) a request names: present and passing its state test.
+bool gate_ready(int32_t gate) {
+    const BotStageLinks& L = bot_stage_links();
+    BotGate g;
+    return gate >= 0 && L.gate && L.gate(int(gate), &g) && g.open_or_ready;
+}
+
+// The extra arms (slot 2) used on a target of a kind: aim, change to the slot, fire until
+// its counter moves. 0 going on, 1 used, 2 the slot cannot be held.
+int use_extra(BotActionContext& c, BotAction* a, int kind) {
+    const BotSelfState& s = self_of(c);
+    switch (c.request_phase) {
+    case 0:
+        if (held_arms_block_moving(s) && bot_change_arms(c, 0) != 1) return 0;
+        if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, -1)) return 0;
+        bot_aim_target(c, a);
+        if (!bot_is_sighting(c, false)) return 0;
+        c.count = slot_counter(c, 2);
+        c.request_phase = 1;
+        return 0;
+    case 1: {
+        const int r = bot_change_arms(c, 2);
+        if (r == 1) c.request_phase = 2;
+        return r == -1 ? 2 : 0;
+    }
+    default:
+        if (s.arms_slot != 2) {
+            c.request_phase = 0;
+            return 0;
+        }
+        if (slot_counter(c, 2) != c.count) return 1;
+        bot_shoot_default(c, a);
+        return 0;
+    }
+}
+
+// The throw point of the extra arms, in the ground plane: 10 m from the robot toward the
+// nearest enemy core, else the robot's own place (the team's stage entry point is not known).
+void extra_throw_point(BotActionContext& c, float out[3]) {
+    const BotSelfState& s = self_of(c);
+    float p[3];
+    int32_t id = -1;
+    out[0] = s.position[0], out[1] = 0.0f, out[2] = s.position[2];
+    if (!bot_target_find_nearest(BTK_ENEMY_CORE, c, s.position, p, &id)) return;
+    float dx = p[0] - s.position[0], dz = p[2] - s.position[2];
+    if (!norm_xz(dx, dz)) return;
+    out[0] = s.position[0] + dx * 10.0f, out[2] = s.position[2] + dz * 10.0f;
+}
+
+// Throwing the extra arms at the throw point. 0 going on, 1 thrown, 2 failed.
+int throw_extra(BotActionContext& c, BotAction* a) {
+    const BotSelfState& s = self_of(c);
+    BotWork* w = work_of(c);
+    switch (c.request_phase) {
+    case 0:
+        if (!(c.flags & BCTX_AIRBORNE)) c.request_phase = 1;
+        return 0;
+    case 1:
+        c.count = slot_counter(c, 2);
+        if (w) w->flags = (w->flags | BOT_AIM_REQUEST) & ~BOT_AIM_VALID;
+        c.request_phase = 2;
+        return 0;
+    case 2: {
+        const int r = bot_change_arms(c, 2);
+        if (r == 1 && s.action_class != 4) c.request_phase = 3;
+        return r == -1 ? 2 : 0;
+    }
+    case 3:
+        if (s.arms_slot != 2) {
+            c.request_phase = 0;
+            return 0;
+        }
+        if (w && (w->flags & BOT_AIM_REQUEST)) {
+            extra_throw_point(c, w->aim_point);
+            w->flags |= BOT_AIM_VALID;
+        }
+        c.request_phase = 4;
+        return 0;
+    default:
+        if (w) w->flags &= ~BOT_AIM_REQUEST;
+        if (slot_counter(c, 2) != c.count) return 1;
+        bot_shoot_default(c, a);
+        return 0;
     }
 }
 
@@ -239,6 +339,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         *w = BotAccedeRequestWork{};
         w->request_seen = 1;
         w->request_kind = int32_t(rq->kind);
+        c.request_phase = 0;   // the extra arms' steps start again with a new kind
     }
     const int k = int(rq->kind);
     const int32_t who = rq->requester, subject = rq->subject;
@@ -293,6 +394,28 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
             r = 0;
         } else {
             return hold(c, a, w);
+        }
+    } else if (k == 39) {
+        const BotSelfState& s = self_of(c);
+        if (s.slot_arms_kinds[2] == 67 && !(s.status & (1u << 27))) r = throw_extra(c, a);
+        else r = use_extra(c, a, var_value(c, BV_EXIST_CP) > 0 ? BTK_ENEMY_CP : BTK_ENEMY_CORE);
+    } else if (k == 42 || k == 44 || k == 83 || k == 87) {
+        // Repair the field object the subject's low byte names.
+        r = bot_repair_friend(c, a, BTK_DANGER_PLANT, subject & 0xFF);
+    } else if (k >= 172 && k <= 177) {
+        r = gate_ready(subject) ? bot_goto(c, a, BTK_GATE, subject) : 1;
+    } else if ((k >= 179 && k <= 190) || (k >= 203 && k <= 214)) {
+        if (!gate_ready(subject)) {
+            r = 1;
+        } else if (!at_point(BV_STAY_AT_GATE)) {
+            bot_goto(c, a, BTK_GATE, subject);
+            r = 0;
+        } else {
+            r = 0;
+            if (!escape_step(c, a)) {
+                bot_watch_player(c, a, 60, 120, 0);
+                deploy_here(c, a);
+            }
         }
     } else if (k == 167 || k == 168) {
         r = bot_goto(c, a, BTK_EMITTER_SPRINKLER, -1);

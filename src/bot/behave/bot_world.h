@@ -69,6 +69,18 @@ struct BotWorldLinks {
     float (*move_speed)(int player, int which) = nullptr;
     // The arms values of an arms id 0..1010.
     bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
+    // A lift stage object: its movement this frame and its platform position; false: unknown.
+    bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
+    // Gas units of the scene (the count and the active test are the stage links'): the squared
+    // distance from a point (a sphere to its centre, a box to the box), whether the point lies
+    // in the unit's shape, and the penetration query (depth inside and the way out).
+    float (*gas_dist2)(int unit, const float p[3]) = nullptr;
+    bool (*gas_inside)(int unit, const float p[3]) = nullptr;
+    bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
+    // The subtype (0..3) of the enemy member a robot's enemy link ties it to; -1 none.
+    int (*enemy_member_subtype)(int32_t link) = nullptr;
+    // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
+    void (*tackle_target)(int player, int32_t target, int option) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

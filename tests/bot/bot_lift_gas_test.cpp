@@ -1,0 +1,422 @@
+// Lifts and gas clouds on the way: the lift choice over a small mesh, the riding state
+// machine by table, the lift marks of the arrival check, the nearest gas unit, its escape
+// offset, the free point and the step that leaves a gas cloud.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/rand.h"
+#include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_links.h"
+#include "bot/bot_navi_setup.h"
+#include "bot/bot_team.h"
+#include "bot/bot_work.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "fake_bot_stage.h"
+#include "fake_player_services.h"
+#include "player/player_work.h"
+
+namespace {
+
+struct PadAction : BotAction {
+    BotCommand cmds[4] = {};
+    PadAction() {
+        for (int i = 0; i < 4; ++i) cmd[i] = &cmds[i];
+    }
+    void init(BotActionContext&) override {}
+    int exec(BotActionContext&) override { return 0; }
+    void dest(BotActionContext&) override {}
+};
+
+bool flat(float, float, float* y, const void*) {
+    *y = 0;
+    return true;
+}
+
+// The stage's lift stops (position, far end) and field-object lifts (position, id).
+struct Stop {
+    float a[3], b[3];
+};
+std::vector<Stop> g_stops;
+struct FieldLift {
+    float p[3];
+    int id;
+};
+std::vector<FieldLift> g_lifts;
+// The lift being ridden: its vertical movement and platform height.
+struct LiftNow {
+    bool known = true;
+    float vy = 0, platform_y = 0;
+} g_lift;
+
+// Gas units: spheres (centre, radius) or boxes (min, max), active or not; the way-out query
+// answers the depth and direction the test sets.
+struct Gas {
+    bool sphere;
+    float a[3], b[3];   // sphere: centre, b[0] radius; box: min, max
+    bool active;
+};
+std::vector<Gas> g_gas;
+float g_depth = 0;
+float g_out_dir[3] = {1, 0, 0};
+// Blocked line directions: a line whose end lies in a blocked sector (of 45 degrees about the
+// start, counted from -z anticlockwise seen from above, as the yaw turns) is blocked.
+bool g_blocked[8] = {};
+
+float box_dist2(const Gas& g, const float p[3]) {
+    float d = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float q = p[k] < g.a[k] ? g.a[k] : p[k] > g.b[k] ? g.b[k] : p[k];
+        d += (p[k] - q) * (p[k] - q);
+    }
+    return d;
+}
+float gas_dist2(int u, const float p[3]) {
+    const Gas& g = g_gas[size_t(u)];
+    if (g.sphere) {
+        const float x = p[0] - g.a[0], y = p[1] - g.a[1], z = p[2] - g.a[2];
+        return x * x + y * y + z * z;
+    }
+    return box_dist2(g, p);
+}
+bool gas_inside(int u, const float p[3]) {
+    const Gas& g = g_gas[size_t(u)];
+    if (g.sphere) return gas_dist2(u, p) <= g.b[0] * g.b[0];
+    return box_dist2(g, p) == 0.0f;
+}
+
+class LiftGasTest : public ::testing::Test {
+protected:
+    FakePlayerServices players;
+    FakeBotStage stage;
+    BotNaviSet set;
+    std::unique_ptr<BotNavi> navi;
+    BotSelfState self;
+    BotKnowledgeView view;
+    BotActionContext c;
+    PadAction act;
+
+    void SetUp() override {
+        install_player_services(&players);
+        battle_setup().rule.battle_kind = 0;
+        game_flow().play_type = 0;
+        frame_step_scale = 1.0f;
+        game_srand(5);
+        g_stops.clear();
+        g_lifts.clear();
+        g_gas.clear();
+        g_lift = LiftNow{};
+        g_depth = 0;
+        for (bool& b : g_blocked) b = false;
+        stage.points.resize(1);
+        stage.install();
+        BotStageLinks st = bot_stage_links();
+        st.lift_stop_count = [] { return int(g_stops.size()); };
+        st.lift_stop_pair = [](int i, float a[3], float b[3]) {
+            for (int k = 0; k < 3; ++k) a[k] = g_stops[size_t(i)].a[k], b[k] = g_stops[size_t(i)].b[k];
+            return true;
+        };
+        st.lift_count = [] { return int(g_lifts.size()); };
+        st.lift = [](int i, float p[3], int* id) {
+            for (int k = 0; k < 3; ++k) p[k] = g_lifts[size_t(i)].p[k];
+            *id = g_lifts[size_t(i)].id;
+            return true;
+        };
+        st.gas_count = [] { return int(g_gas.size()); };
+        st.gas_active = [](int u) { return g_gas[size_t(u)].active; };
+        bot_set_stage_links(st);
+        BotWorldLinks w;
+        w.lift_motion = [](int32_t, float move[3], float platform[3]) {
+            if (!g_lift.known) return false;
+            move[0] = move[2] = 0, move[1] = g_lift.vy;
+            platform[0] = platform[2] = 0, platform[1] = g_lift.platform_y;
+            return true;
+        };
+        w.gas_dist2 = gas_dist2;
+        w.gas_inside = gas_inside;
+        w.gas_way_out = [](int, const float*, float* depth, float dir[3]) {
+            *depth = g_depth;
+            for (int k = 0; k < 3; ++k) dir[k] = g_out_dir[k];
+            return true;
+        };
+        w.line_blocked = [](const float a[3], const float b[3]) {
+            const float dx = b[0] - a[0], dz = b[2] - a[2];
+            // The angle of the direction as the yaw turns the facing (0, 0, -1).
+            float ang = std::atan2(-dx, -dz);
+            if (ang < 0) ang += 6.2831853f;
+            const int sector = int(std::lround(ang / 0.78539816f)) % 8;
+            return g_blocked[sector];
+        };
+        bot_set_world_links(w);
+        const NaviWriteSet ws = navi_triangulate(0, 0, 100, 100, 10, flat, nullptr);
+        const std::vector<uint8_t> img = navi_write_mesh(ws);
+        std::string why;
+        ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+        PlayerWork& pw = players.records[0];
+        pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+        pw.team = 0, pw.state = 5, pw.life = pw.life_max = 100;
+        self.player = 0, self.team = 0, self.state = 5;
+        place(10, 0, 10);
+        c.player = 0;
+        c.self = &self;
+        c.view = &view;
+        c.frame_inc = 1;
+    }
+    void TearDown() override {
+        bot_set_world_links({});
+        bot_navi_setup_on(nullptr);
+        FakeBotStage::uninstall();
+        install_player_services(nullptr);
+    }
+    // The set-up marks the lifts' cells; the navigation object is built over the marked set.
+    void build_navi() {
+        bot_navi_setup_on(&set);
+        navi.reset(bot_navi_create(NAVI_KIND_MESH));
+        navi->setup(&set);
+        c.navi = navi.get();
+    }
+    void place(float x, float y, float z) {
+        self.position[0] = x, self.position[1] = y, self.position[2] = z;
+        players.records[0].pos = Vec3{x, y, z};
+    }
+    int32_t cell_at(float x, float z) {
+        const float p[3] = {x, 0, z};
+        int32_t cell = -1;
+        navi->locate(p, 0, &cell);
+        return cell;
+    }
+};
+
+// ---- lifts ----
+
+TEST_F(LiftGasTest, LiftChoiceTakesTheNearestLiftWhoseFarEndLeadsToTheDestination) {
+    // The nearest lift's far end lies off the mesh; of the other two the nearer one wins.
+    g_stops = {{{12, 0, 12}, {500, 10, 500}}, {{30, 0, 30}, {60, 0, 60}}, {{70, 0, 70}, {80, 0, 80}}};
+    build_navi();
+    float out[3] = {-1, -1, -1};
+    EXPECT_EQ(bot_lift_choice(c, out), -1) << "no destination";
+    c.flags |= BCTX_DEST;
+    c.dest_pos[0] = 90, c.dest_pos[2] = 90;
+    EXPECT_EQ(bot_lift_choice(c, out), 1);
+    EXPECT_FLOAT_EQ(out[0], 30);
+    EXPECT_FLOAT_EQ(out[2], 30);
+    // Only a far end off the mesh: none.
+    g_stops = {{{12, 0, 12}, {500, 10, 500}}};
+    EXPECT_EQ(bot_lift_choice(c, out), -1);
+}
+
+TEST_F(LiftGasTest, TheRoutesRecordedLiftAndItsMarksStartTheRide) {
+    g_lifts = {{{35, 0, 35}, 77}};
+    build_navi();
+    const int32_t lift_cell = cell_at(35, 35);
+    ASSERT_GE(lift_cell, 0);
+    // A route through the lift's cell uses the lift the set-up recorded there.
+    c.flags |= BCTX_DEST;
+    c.dest_pos[0] = 90, c.dest_pos[2] = 90;
+    c.route.cells = {cell_at(10, 10), lift_cell, cell_at(90, 90)};
+    float out[3] = {};
+    EXPECT_EQ(bot_lift_choice(c, out), 77);
+    EXPECT_FLOAT_EQ(out[0], 35);
+    // Reaching the waypoint before the lift's cell on a route going up waits for the lift.
+    struct Row {
+        uint32_t route_flags;   // bits 1..2: the lift mode
+        int state;
+    } rows[] = {{0x2, 1}, {0x4, 4}, {0x0, 0}};
+    for (const Row& r : rows) {
+        c.flags = BCTX_DEST | BCTX_ROUTE;
+        c.route.flags = r.route_flags;
+        c.route_index = 1;
+        c.lift_state = 0, c.lift_id = -1;
+        c.waypoint[0] = self.position[0], c.waypoint[1] = 0, c.waypoint[2] = self.position[2];
+        c.waypoint_radius = 2;
+        bot_check_arrival(c);
+        EXPECT_EQ(c.lift_state, r.state) << r.route_flags;
+        EXPECT_EQ(c.lift_id, r.state ? 77 : -1);
+    }
+}
+
+TEST_F(LiftGasTest, LiftRidingByTable) {
+    struct Row {
+        const char* what;
+        uint32_t mode;          // route lift mode
+        int state, dir;         // before
+        float vy, platform_y;   // the lift
+        bool on;                // the robot hangs on it
+        int state_after, dir_after;
+    } rows[] = {
+        {"no lift on the route ends the ride", 0, 3, 1, 0.5f, 0, true, 0, 0},
+        {"boards going up once the platform is down at the bot", 1, 1, 0, -0.5f, -1, false, 2, 2},
+        {"waits while the platform is above the bot", 1, 1, 0, -0.5f, 3, false, 1, 2},
+        {"waits while the platform is high above", 1, 1, 0, -0.5f, 9, false, 1, 2},
+        {"a stopped platform near the bot boards", 1, 1, 0, 0, 4, false, 2, 0},
+        {"boarding ends on the lift", 1, 2, 1, 0.5f, 0, true, 3, 1},
+        {"riding up: stopped at the top gets off", 1, 3, 1, 0, 1, true, 7, 4},
+        {"riding up: fell off waits again", 1, 3, 1, 0.5f, 20, false, 1, 1},
+        {"waits for a lift going down", 2, 4, 0, 0.5f, 0, false, 4, 1},
+        {"boards once it moves down", 2, 4, 1, -0.5f, 0, false, 5, 2},
+        {"riding down: stopped at the bottom gets off", 2, 6, 2, 0, -1, true, 7, 3},
+        {"riding down: a stop far from the bot goes on", 2, 6, 2, 0, -20, true, 6, 3},
+        {"getting off: still on it", 1, 7, 4, 0, 0, true, 7, 4},
+        {"getting off: done", 1, 7, 4, 0, 0, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.route.flags = r.mode << 1;
+        c.lift_state = r.state, c.lift_dir = r.dir, c.lift_id = 5;
+        g_lift.vy = r.vy, g_lift.platform_y = r.platform_y;
+        self.lift_id = r.on ? 5 : -1;
+        bot_lift_riding(c);
+        EXPECT_EQ(c.lift_state, r.state_after);
+        EXPECT_EQ(c.lift_dir, r.dir_after);
+    }
+}
+
+TEST_F(LiftGasTest, LiftRidingStartsOnTheLiftTheRobotHangsOnAndGivesUpASilentLift) {
+    struct Row {
+        uint32_t mode;
+        float vy, platform_y;
+        int state, dir;
+    } rows[] = {
+        {1, 0.5f, 0, 3, 1},    // moving up: ride up
+        {2, -0.5f, 0, 6, 2},   // moving down: ride down
+        {1, 0, 20, 3, 3},      // stopped far from the waypoint's height
+        {2, 0, 2, 6, 4},       // stopped near it
+    };
+    for (const Row& r : rows) {
+        c.route.flags = r.mode << 1;
+        c.lift_state = 0, c.lift_dir = 0, c.lift_id = -1;
+        c.waypoint[1] = 0;
+        g_lift.vy = r.vy, g_lift.platform_y = r.platform_y;
+        self.lift_id = 9;
+        bot_lift_riding(c);
+        EXPECT_EQ(c.lift_id, 9);
+        EXPECT_EQ(c.lift_state, r.state) << r.mode << " " << r.vy;
+        EXPECT_EQ(c.lift_dir, r.dir) << r.mode << " " << r.vy;
+    }
+    // Not hanging on anything: nothing starts.
+    self.lift_id = -1;
+    c.lift_state = 0, c.lift_id = -1, c.lift_dir = 2;
+    bot_lift_riding(c);
+    EXPECT_EQ(c.lift_state, 0);
+    EXPECT_EQ(c.lift_dir, 0);
+    // A lift that answers nothing would keep the bot waiting for ever: given up.
+    g_lift.known = false;
+    c.route.flags = 1u << 1;
+    c.lift_state = 1, c.lift_id = 5;
+    bot_lift_riding(c);
+    EXPECT_EQ(c.lift_state, 0);
+    EXPECT_EQ(c.lift_id, -1);
+}
+
+// ---- gas ----
+
+TEST_F(LiftGasTest, NearestGasMeasuresSpheresToTheirCentreAndBoxesToTheBox) {
+    float d = 0;
+    EXPECT_EQ(bot_nearest_gas(self, &d), -1);
+    // The robot at (10, 0, 10): a sphere centred 20 m away (radius 15) and a box whose face
+    // lies 12 m away; the box's centre is much farther than the sphere's.
+    g_gas = {{true, {30, 0, 10}, {15, 0, 0}, true}, {false, {22, -5, 0}, {60, 5, 20}, false}};
+    EXPECT_EQ(bot_nearest_gas(self, &d), 1);
+    EXPECT_FLOAT_EQ(d, 144);
+    g_gas[1].a[0] = 40;
+    EXPECT_EQ(bot_nearest_gas(self, &d), 0);
+    EXPECT_FLOAT_EQ(d, 400);
+}
+
+TEST_F(LiftGasTest, GasEscapeInsideAndAboutToEnter) {
+    float off[3] = {};
+    g_gas = {{true, {10, 0, 10}, {5, 0, 0}, true}};
+    // Inside: the robot's forward axis (0, 0, 1) turned by its yaw.
+    self.body_rotation[1] = 1.5707963f;
+    ASSERT_TRUE(bot_gas_escape(self, off));
+    EXPECT_NEAR(off[0], 1, 1e-5);
+    EXPECT_NEAR(off[2], 0, 1e-5);
+    // An inactive unit is no danger.
+    g_gas[0].active = false;
+    EXPECT_FALSE(bot_gas_escape(self, off));
+    // Outside, 1 m from a box's face, running into it at 2 m a frame: back from the point ahead.
+    g_gas[0] = {false, {11, -5, 0}, {20, 5, 20}, true};
+    self.velocity[0] = 2;
+    ASSERT_TRUE(bot_gas_escape(self, off));
+    EXPECT_FLOAT_EQ(off[0], -2);
+    EXPECT_FLOAT_EQ(off[2], 0);
+    // Running away from it: nothing.
+    self.velocity[0] = -2;
+    EXPECT_FALSE(bot_gas_escape(self, off));
+    // The danger vector counts the gas as one danger 10 deep.
+    self.velocity[0] = 2;
+    ASSERT_TRUE(bot_danger_vector(c));
+    EXPECT_FLOAT_EQ(c.danger_depth, 10);
+    EXPECT_NEAR(c.escape_vec[0], -10, 1e-4);
+}
+
+TEST_F(LiftGasTest, FreePointTurnsInEighthsAndLeavesThePointAloneWhenAllAreBlocked) {
+    const float dir[3] = {0, 0, -1};
+    float out[3] = {-7, -7, -7};
+    bot_free_point(out, self, dir, 12);
+    EXPECT_FLOAT_EQ(out[0], 10);
+    EXPECT_FLOAT_EQ(out[2], -2);
+    // Straight ahead and the first turn blocked: the second turn (90 degrees) 30 m away.
+    g_blocked[0] = g_blocked[1] = true;
+    bot_free_point(out, self, dir, 12);
+    EXPECT_NEAR(out[0], -20, 1e-4);
+    EXPECT_NEAR(out[2], 10, 1e-4);
+    for (bool& b : g_blocked) b = true;
+    out[0] = out[1] = out[2] = -7;
+    bot_free_point(out, self, dir, 12);
+    EXPECT_FLOAT_EQ(out[0], -7);
+    EXPECT_FLOAT_EQ(out[1], -7);
+    EXPECT_FLOAT_EQ(out[2], -7);
+}
+
+TEST_F(LiftGasTest, LeaveGasSetsAWayOutOnceThenMovesAlongIt) {
+    g_gas = {{true, {10, 0, 10}, {8, 0, 0}, true}};
+    g_out_dir[0] = 1, g_out_dir[1] = 0.5f, g_out_dir[2] = 0;
+    // Shallow: not worth a detour.
+    g_depth = 1.5f;
+    EXPECT_FALSE(bot_leave_gas(c, &act));
+    EXPECT_FALSE(c.flags & BCTX_DEST);
+    // Deep: the free point e + 2 along the flattened way out becomes the waypoint.
+    g_depth = 4;
+    ASSERT_TRUE(bot_leave_gas(c, &act));
+    EXPECT_TRUE(c.flags & BCTX_DEST);
+    EXPECT_FLOAT_EQ(c.gas_escape[0], 10);
+    EXPECT_FLOAT_EQ(c.gas_escape[2], 10);
+    EXPECT_NEAR(c.waypoint[0], 16, 1e-4);
+    EXPECT_NEAR(c.waypoint[1], 0, 1e-4);
+    EXPECT_NEAR(c.waypoint[2], 10, 1e-4);
+    // The next step moves instead of choosing again.
+    c.waypoint[0] = 99;
+    ASSERT_TRUE(bot_leave_gas(c, &act));
+    EXPECT_FLOAT_EQ(c.waypoint[0], 99);
+    EXPECT_NE(act.cmds[0].value[0] * act.cmds[0].value[0] + act.cmds[0].value[1] * act.cmds[0].value[1], 0.0f);
+    // Out of the cloud (or the cloud gone): leaving ends.
+    g_gas[0].active = false;
+    EXPECT_FALSE(bot_leave_gas(c, &act));
+    EXPECT_FLOAT_EQ(c.gas_escape[0], 0);
+    EXPECT_FLOAT_EQ(c.gas_escape[2], 0);
+}
+
+TEST_F(LiftGasTest, TheGotoLeavesAGasCloudFirst) {
+    build_navi();
+    g_gas = {{true, {10, 0, 10}, {8, 0, 0}, true}};
+    g_out_dir[0] = 0, g_out_dir[1] = 0, g_out_dir[2] = 1;
+    g_depth = 5;
+    EXPECT_EQ(bot_goto(c, &act, BTK_CP, 0), -1);
+    EXPECT_NEAR(c.waypoint[2], 17, 1e-4);
+    // Out of the cloud the goto runs again.
+    g_gas[0].active = false;
+    EXPECT_NE(bot_goto(c, &act, BTK_CP, 0), -1);
+}
+
+}  // namespace
