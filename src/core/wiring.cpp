@@ -186,6 +186,8 @@
 #include "core/objaccess.h"
 #include "attract/lifecycle.h"
 #include "attract/rank_cache.h"
+#include "attract/rank_board.h"
+#include "attract/rank_view.h"
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
@@ -2039,6 +2041,7 @@ void install_attract_links() {
     rf.flag_test = venue_test_update_bit;
     rf.flag_clear = venue_clear_update_bit;
     rank_fetch_set_links(rf);
+    rank_board_set_view(rank_view_links());  // the ranking pages
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
