@@ -15,6 +15,8 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "card/pdata.h"
+#include "customize/custom_data.h"
 
 namespace {
 
@@ -259,6 +261,36 @@ TEST_F(Page, BoardWritesTheMaskedNameBackOnceAndLaterPagesSkipTheChecks) {
     EXPECT_EQ(name_of(row_of(*e, 1)), "＊＊");
     EXPECT_FALSE(rank_view_of_board()->active);
     rank_board_set_view(RankViewLinks());
+}
+
+}  // namespace
+
+namespace {
+
+// Reset rows take the default custom data's robot block; rows 1..3 their built-in robots
+// with the default weapons of their class.
+TEST(RankRowReset, RobotBlocksByRow) {
+    CustomData cd;
+    ASSERT_TRUE(cstm_custom_data_init(&cd));
+    struct Case {
+        int index;
+        uint16_t part0;
+        uint32_t cls;
+    } cases[] = {{0, cd_part(cd, 0), 0}, {1, 122, 0}, {2, 134, 1}, {3, 146, 3}, {4, cd_part(cd, 0), 0}, {50, cd_part(cd, 0), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        uint8_t r[RANK_ROW_SIZE];
+        std::memset(r, 0x5A, sizeof r);
+        rank_row_reset(r, c.index);
+        EXPECT_EQ(bytes::get_u16le(r + RROW_RANK), 0);
+        EXPECT_EQ(name_of(r), "NO-ENTRY");
+        EXPECT_EQ(bytes::get_u16le(r + RROW_PARTS), c.part0);
+        EXPECT_EQ(bytes::get_u32le(r + RROW_CLASS), c.cls);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes::get_u16le(r + RROW_WEAPONS + 2 * size_t(i)), cd_arms(cd, int(c.cls), i));
+        EXPECT_EQ(bytes::get_u16le(r + RROW_CHIPS), cd_chip(cd, 0) ? cd_chip(cd, 0) : 0xFFFF);
+        for (int i = 1; i < 16; ++i) EXPECT_EQ(bytes::get_u16le(r + RROW_CHIPS + 2 * size_t(i)), cd_chip(cd, i) ? cd_chip(cd, i) : 0xFFFF);
+        EXPECT_EQ(std::memcmp(r + RROW_EMBLEM, cd.b + cdoff::EMBLEM, 8), 0);
+    }
 }
 
 }  // namespace
