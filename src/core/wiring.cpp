@@ -5,6 +5,7 @@
 #include "core/screenart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <cctype>
 #include <cstdio>
@@ -188,6 +189,9 @@
 #include "attract/rank_cache.h"
 #include "attract/rank_board.h"
 #include "attract/rank_view.h"
+#include "attract/as_caption.h"
+#include "attract/as_result.h"
+#include "attract/hint.h"
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
@@ -2042,6 +2046,32 @@ void install_attract_links() {
     rf.flag_clear = venue_clear_update_bit;
     rank_fetch_set_links(rf);
     rank_board_set_view(rank_view_links());  // the ranking pages
+    // The battle's captions, battle-end parts and hints. The score keeps no award bits,
+    // seed-box list, decisive players or winning team for them yet (null answers).
+    CaptionLinks cl;
+    cl.rule_flags = [] { return game_flow().rule ? game_flow().rule->flags : 0u; };
+    caption_set_links(cl);
+    BattleEndLinks bl;
+    bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
+    bl.player_name = [](int player) -> const char* {
+        const PlayerWork* w = player_services().get_player_work(player);
+        return w && w->name[0] ? w->name : nullptr;
+    };
+    bl.name_colour = [](int player) {
+        TeamColour c;
+        objective_services().core_get_team_colour(player_services().get_player_team(player), c);
+        auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    };
+    battle_end_set_links(bl);
+    HintLinks hl;
+    hl.player_hint_flag = [] {
+        if (!player_services().has_local_player()) return false;
+        const PlayerWork* w = player_services().get_player_work(player_services().get_local_player_index());
+        return w && (w->flags & (1u << 21)) != 0;
+    };
+    hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    hint_set_links(hl);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
