@@ -192,6 +192,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_result.h"
 #include "attract/hint.h"
+#include "hud/cockpit.h"
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
@@ -2071,6 +2072,7 @@ void install_attract_links() {
         return w && (w->flags & (1u << 21)) != 0;
     };
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    hl.hud_opacity = cockpit_hud_opacity;
     hint_set_links(hl);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
