@@ -192,6 +192,7 @@
 #include "attract/as_caption.h"
 #include "attract/as_result.h"
 #include "attract/hint.h"
+#include "attract/as_sortie.h"
 #include "hud/cockpit.h"
 #include "attract/adv.h"
 #include "attract/atob.h"
@@ -2074,6 +2075,13 @@ void install_attract_links() {
     hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     hl.hud_opacity = cockpit_hud_opacity;
     hint_set_links(hl);
+    // The sortie part's team caption; its lines, environment keys, draw scale and stage
+    // switches have no owner call yet (null).
+    AsSortieLinks sl;
+    sl.own_team = [] {
+        return player_services().has_local_player() ? player_services().get_player_team(player_services().get_local_player_index()) : 0;
+    };
+    as_sortie_set_links(sl);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
