@@ -14,6 +14,8 @@
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
 #include "model/robmodel.h"
 #include "netservice/nickname.h"
 #include "sound/movie_task.h"
@@ -217,6 +219,20 @@ bool cb_arms_icon(SprDraw* s, uintptr_t u) { return cstm_node_arms_icon(s, item_
 template <int W>
 bool cb_arms_stars(SprDraw* s, uintptr_t u) { return cstm_node_arms_stars(s, item_user(u, W)); }
 
+// The top three's avatar and emblem instances (ranks 1..3 only).
+bool cb_avatar(SprDraw* s, uintptr_t u) {
+    const RankNodeCtx* c = ctx_of(u);
+    if (s && c && c->view && c->row >= 1 && c->row <= 3 && c->view->avatar[c->row - 1])
+        avatar_draw(c->view->avatar[c->row - 1], s, 0);
+    return true;
+}
+bool cb_emblem(SprDraw* s, uintptr_t u) {
+    const RankNodeCtx* c = ctx_of(u);
+    if (s && c && c->view && c->row >= 1 && c->row <= 3 && c->view->emblem[c->row - 1])
+        emblem_draw(c->view->emblem[c->row - 1], s, 0);
+    return true;
+}
+
 bool cb_capacity(SprDraw* s, uintptr_t u) {
     const RankNodeCtx* c = ctx_of(u);
     return c && c->view ? draw_text(s, c->view->capacity_text.c_str()) : true;
@@ -402,6 +418,8 @@ void setup_profile(RankView* v, int rank) {
     }
     set_cb(p, "ranki_DM", cb_class, u);
     set_cb(p, "class_DM", cb_class, u);
+    set_cb(p, "ava_DM", cb_avatar, u);
+    set_cb(p, "emblem_DM", cb_emblem, u);
     for (const ItemNodes& n : kItemNodes) set_cb(p, n.node, n.fn, u);
     setup_ribbons(v, r);
     if (snd_se_request_delayed(kRankCue[rank - 1], 20)) ++v->cues_queued;
@@ -423,6 +441,26 @@ void start_loads(RankView* v) {
         m->alpha = 0.0f;
         v->model[rank - 1] = m;
     }
+    for (int rank = 1; rank <= 3; ++rank) {
+        const uint8_t* r = row_ptr(v, rank);
+        if (!r) continue;
+        uint16_t av[6];
+        for (int i = 0; i < 6; ++i) av[i] = u16(r, RROW_AVATAR + 2 * size_t(i));
+        if (!v->avatar[rank - 1]) avatar_create_for(&v->avatar[rank - 1], rank - 1, av);
+        EmblemItems em;
+        em.item_a = u16(r, RROW_EMBLEM), em.colour_a = r[RROW_EMBLEM + 2];
+        em.item_b = u16(r, RROW_EMBLEM + 4), em.colour_b = r[RROW_EMBLEM + 6];
+        if (!v->emblem[rank - 1]) emblem_create_for(&v->emblem[rank - 1], rank - 1, em);
+    }
+}
+
+// Every avatar and emblem that exists has finished loading (a missing one counts as ready).
+bool assets_ready(RankView* v) {
+    for (int i = 0; i < 3; ++i) {
+        if (v->avatar[i] && avatar_is_loading(v->avatar[i])) return false;
+        if (v->emblem[i] && emblem_is_loading(v->emblem[i])) return false;
+    }
+    return true;
 }
 
 void set_model_alpha(RankView* v, int rank, float a) {
@@ -574,7 +612,11 @@ bool rank_view_step(RankView* v) {
         start_loads(v);
         v->load_state = 1;
     } else if (v->load_state == 1) {
-        v->load_state = 2;
+        for (int i = 0; i < 3; ++i) {
+            if (v->avatar[i]) avatar_update(v->avatar[i], false);
+            if (v->emblem[i]) emblem_update(v->emblem[i], false);
+        }
+        if (assets_ready(v)) v->load_state = 2;
     }
     const int fps = int(nominal_fps);
     switch (v->phase) {
@@ -717,6 +759,8 @@ void rank_view_close(RankView* v) {
         if (m) rob_model_destroy(m);
         m = nullptr;
     }
+    for (AvatarInst*& a : v->avatar) avatar_release(&a);
+    for (EmblemInst*& e : v->emblem) emblem_release(&e);
     for (int32_t cue : kRankCue) snd_stop_by_key(cue);
     stop_movie(v);
     v->ng.clear();

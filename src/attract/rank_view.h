@@ -13,6 +13,8 @@
 
 struct AetObj;
 struct RobModel;
+struct AvatarInst;
+struct EmblemInst;
 struct RankBoardWork;
 struct RankViewLinks;
 
@@ -55,6 +57,8 @@ struct RankView {
     RankViewEffect effects[RANK_VIEW_EFFECTS];
     RankViewChip chips[RANK_VIEW_CHIPS];
     RobModel* model[3] = {};
+    AvatarInst* avatar[3] = {};
+    EmblemInst* emblem[3] = {};
     RankNodeCtx strip_ctx[8], panel_ctx;
     std::string capacity_text;
     bool movie_on = false;

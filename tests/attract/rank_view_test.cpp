@@ -294,3 +294,40 @@ TEST(RankRowReset, RobotBlocksByRow) {
 }
 
 }  // namespace
+
+#include "model/avatar.h"
+#include "model/emblem.h"
+
+namespace {
+
+// The top three's avatars and emblems are made on the page's first frame and released by
+// the close (the pools hold none afterwards).
+TEST(RankViewAssets, TopThreeAvatarsAndEmblemsLiveWithThePage) {
+    frame_step_scale = 1;
+    task_system_init();
+    avatar_pool_construct();
+    avatar_pool_enable();
+    emblem_pool_construct();
+    emblem_pool_init();
+    const int avatars = avatar_pool_used(), emblems = emblem_pool_used();
+    RankCacheEntry e = demo_entry(50);
+    RankView v;
+    rank_view_open(&v, &e);
+    rank_view_select_entry(&v, 0, false, false);
+    rank_view_step(&v);
+    int made = 0;
+    for (int i = 0; i < 3; ++i) made += (v.avatar[i] != nullptr) + (v.emblem[i] != nullptr);
+    EXPECT_GT(made, 0);
+    EXPECT_GE(avatar_pool_used() + emblem_pool_used(), avatars + emblems + made);
+    for (int n = 0; n < 100 && v.load_state != 2; ++n) rank_view_step(&v);
+    EXPECT_EQ(v.load_state, 2);
+    rank_view_close(&v);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v.avatar[i], nullptr);
+        EXPECT_EQ(v.emblem[i], nullptr);
+    }
+    EXPECT_EQ(avatar_pool_used(), avatars);
+    EXPECT_EQ(emblem_pool_used(), emblems);
+}
+
+}  // namespace
