@@ -2052,6 +2052,20 @@ void install_attract_links() {
     // seed-box list, decisive players or winning team for them yet (null answers).
     CaptionLinks cl;
     cl.rule_flags = [] { return game_flow().rule ? game_flow().rule->flags : 0u; };
+    // Own team and the defending side of a battle of kind 2 (own team owns every ordinary
+    // control point); the rank mission, tickets, happenings and levels have no reader yet.
+    cl.inputs = [](CaptionInputs* in) {
+        PlayerServices& ps = player_services();
+        in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+    };
+    // The event's name: text at offset 2 of its record (no description field is named).
+    cl.event_text = [](int32_t id, bool description) -> const char* {
+        static uint8_t record[GP_EVENT_SIZE];
+        if (description || id <= 0 || id > 0xFFFF || gen_param_find_event(record, uint16_t(id)) < 0) return nullptr;
+        record[GP_EVENT_SIZE - 1] = 0;
+        return reinterpret_cast<const char*>(record + 2);
+    };
     caption_set_links(cl);
     BattleEndLinks bl;
     bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
