@@ -10,13 +10,19 @@
 #include "base/heap.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr_shapes.h"
+#include "ui2d/spr_queue.h"
+#include <algorithm>
+#include <string>
 
 namespace {
 
 constexpr uint32_t kLayout = 0x20041;
 CaptionLinks g_links;
+const AsCaptionBlock* g_live = nullptr;  // the block whose captions are on screen
 
 AsCaptionBlock* block(AutoSceneWork* w) { return w ? static_cast<AsCaptionBlock*>(w->part_block) : nullptr; }
 
@@ -51,7 +57,128 @@ void setup_boxes(AsCaptionBlock* b) {
     }
 }
 
+void fill_inputs(CaptionInputs* in) {
+    const GameFlowState& g = game_flow();
+    in->play_type = g.play_type;
+    in->flow_flags = g.flags;
+    in->flow_flags2 = g.flags2;
+    in->event_code = g.event_code;
+    if (g.rule) {
+        in->battle_kind = g.rule->battle_kind;
+        in->rule_flags = g.rule->flags;
+        in->rule_flags2 = g.rule->flags2;
+        in->stage_id = g.rule->stage;
+        in->plant_damage = g.rule->cp_conquest_damage;
+    }
+    if (g_links.rule_flags) in->rule_flags = g_links.rule_flags();
+    if (g_links.inputs) g_links.inputs(in);
+}
+
+void setup_captions(AsCaptionBlock* b) {
+    CaptionPlan plan;
+    caption_plan(b->inputs, &plan);
+    int line = 0;
+    for (int i = 0; i < b->inputs.tickets && i < 8 && line < CAPTION_TICKETS; ++i) {
+        const std::string t = caption_ticket_line(b->inputs, b->inputs.ticket[i]);
+        if (!t.empty()) std::snprintf(b->ticket_lines[line++], sizeof b->ticket_lines[0], "%s", t.c_str());
+    }
+    for (int c = 0; c < CAPTION_SLOTS; ++c) {
+        const CaptionShow& s = plan.caption[c];
+        if (!s.shown) continue;
+        AetObj** slot = &b->captions[c];
+        if (!aet_obj_setup_comp(s.layout, s.looped ? uint32_t(AET_OBJ_LOOP) : 0u, slot, s.comp.c_str(), 23.0f) || (*slot)->failed)
+            continue;  // a missing composition leaves the slot empty
+        if (!s.hold.empty()) {
+            aet_obj_set_segment(slot, nullptr, s.hold.c_str());
+            (*slot)->flags |= AET_OBJ_LOOP | AET_OBJ_PAUSED;
+        }
+        if (!s.range.empty()) aet_obj_set_segment(slot, nullptr, s.range.c_str());
+        for (int t = 0; t < s.text_count; ++t) {
+            const CaptionTextNode& n = s.texts[t];
+            if (n.kind >= 0) {
+                aet_node_set_callback(n.node, slot, as_caption_text, uintptr_t(n.kind));
+            } else if (n.line >= 1 && n.line <= CAPTION_TICKETS) {
+                char node[16];
+                std::snprintf(node, sizeof node, "ticket%02d_DM", n.line);
+                aet_node_set_callback(node, slot, aet_node_text_callback, uintptr_t(b->ticket_lines[n.line - 1]));
+            }
+        }
+        for (int k = 0; k < s.node_count; ++k) aet_node_set_visible_by_name(s.nodes_shown[k].c_str(), slot, true);
+        if (s.sb_node) aet_node_set_segment(slot, "SB", nullptr, "loop_st", "loop_st", "loop_end");
+    }
+    for (int i = 0; i < plan.cue_count; ++i)
+        if (snd_se_request_delayed(plan.cues[i].cue, plan.cues[i].frames)) ++b->cues_scheduled;
+}
+
+bool draw_plain(SprDraw* s, const char* text, int font, float size, uint32_t colour, uint32_t align) {
+    if (s && text && text[0]) spr_draw_text(font, text, s, size, colour, align, 0);
+    return true;
+}
+bool draw_node_text(SprDraw* s, const char* text) {
+    AetNode* n = aet_current_node();
+    if (s && n && text && text[0]) aet_node_draw_text(&n->params, text, s);
+    return true;
+}
+
 }  // namespace
+
+const AsCaptionBlock* caption_live_block() { return g_live; }
+
+bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
+    const AsCaptionBlock* b = g_live;
+    const int kind = int(kind_value);
+    if (!b || !s || kind < 0 || kind > 30) return true;
+    const CaptionInputs& in = b->inputs;
+    if (kind <= 6) return draw_plain(s, caption_mission_text(in, kind), -1, 13.0f, 0xFFFFFFFFu, 9);
+    switch (kind) {
+    case 7:
+    case 9: {
+        const int32_t id = caption_event_id(in);
+        return draw_plain(s, id && g_links.event_text ? g_links.event_text(id, true) : nullptr, -1, 13.0f, 0xFFFFFFFFu, 9);
+    }
+    case 8: {
+        const int32_t id = caption_coop(in) ? caption_union_event_id(in) : caption_event_id(in);
+        return draw_node_text(s, id && g_links.event_text ? g_links.event_text(id, false) : nullptr);
+    }
+    case 11:
+    case 12: return draw_plain(s, "作戦目的：連合軍コアの防衛\n敵ＣＰＵ軍と戦う特殊戦です\n", -1, 13.0f, 0xFFFFFFFFu, 1);
+    case 13: return draw_plain(s, g_links.stage_name ? g_links.stage_name() : nullptr, 10, 18.0f, 0xFFFFFFFFu, 0);
+    case 14:
+    case 15:
+    case 16: {
+        const std::string t = caption_task_text(in.mission_id, in.tasks[kind - 14]);
+        return draw_plain(s, t.c_str(), 11, 20.0f, 0xFF000000u, 0);
+    }
+    case 17:
+    case 18: {
+        char t[8];
+        std::snprintf(t, sizeof t, "%02d", kind == 17 ? in.mission_time / 60 : in.mission_time % 60);
+        return draw_node_text(s, t);
+    }
+    case 29: {
+        char t[8];
+        std::snprintf(t, sizeof t, "%d", std::min<int>(in.interceptions, 99));
+        return draw_node_text(s, t);
+    }
+    case 30: {
+        const char* title = g_links.music_title ? g_links.music_title() : nullptr;
+        if (!title || !title[0]) return true;
+        char t[160];
+        std::snprintf(t, sizeof t, "♪ %s", title);
+        return draw_node_text(s, t);
+    }
+    default: break;
+    }
+    if (kind >= 19 && kind <= 23) {
+        const int h = kind - 19;
+        return h < in.happenings ? draw_node_text(s, in.happening[h].name) : true;
+    }
+    if (kind >= 24 && kind <= 28) {
+        const int h = kind - 24;
+        return h < in.happenings ? draw_node_text(s, caption_chance_word(in.happening[h].probability)) : true;
+    }
+    return true;  // 10: the event-title sprite has no holder
+}
 
 void caption_set_links(const CaptionLinks& links) { g_links = links; }
 
@@ -62,10 +189,16 @@ void as_caption_init(AutoSceneWork* w) {
     if (!w) return;
     void* p = mem_calloc_tagged(1, sizeof(AsCaptionBlock), make_tag("ASSB"));
     if (!p) return;
-    if (w->part_block) mem_free(w->part_block);
+    if (w->part_block) {
+        if (g_live == w->part_block) g_live = nullptr;
+        mem_free(w->part_block);
+    }
     w->part_block = p;
     auto* b = new (p) AsCaptionBlock();
     b->voice_countdown = int(nominal_fps) * (is_coop_battle() ? 1 : 3);
+    fill_inputs(&b->inputs);
+    g_live = b;
+    setup_captions(b);
     setup_boxes(b);
 }
 
@@ -112,6 +245,7 @@ void as_caption_exit(AutoSceneWork* w) {
     if (!b) return;
     for (AetObj*& c : b->captions) aet_obj_release(&c);
     for (AsCaptionBox& box : b->boxes) aet_obj_release(&box.obj);
+    if (g_live == b) g_live = nullptr;
 }
 
 void caption_install_parts() {

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "attract/as_caption_plan.h"
+
 struct AetObj;
+struct SprDraw;
 struct AutoSceneWork;
 struct SeedBoxEntry;
 
@@ -21,6 +24,9 @@ struct AsCaptionBlock {
     int32_t box_count = 0;
     int32_t voice_countdown = 0;
     uint8_t voice_done = 0;
+    CaptionInputs inputs;                   // read once at init; the node texts draw from it
+    char ticket_lines[CAPTION_TICKETS][160] = {};
+    int32_t cues_scheduled = 0;             // read by the tests
 };
 
 // The neighbours the captions read (null: the answer beside each).
@@ -30,7 +36,18 @@ struct CaptionLinks {
     int (*seed_boxes)(SeedBoxEntry* out, int cap) = nullptr;  // null: no list
     // The sortie line: plays the voice of the line chosen for this battle (null: silent).
     void (*sortie_voice)() = nullptr;
+    // The rest of the captions' inputs, over what the game flow and rule give (null: the
+    // mission, tickets, happenings, event titles, stage and levels read as none).
+    void (*inputs)(CaptionInputs* in) = nullptr;
+    // Texts of other owners (null or null answer: nothing drawn): the event's name (or its
+    // description), the stage's display name and this cabinet's battle music title.
+    const char* (*event_text)(int32_t event_id, bool description) = nullptr;
+    const char* (*stage_name)() = nullptr;
+    const char* (*music_title)() = nullptr;
 };
+// The texts the caption nodes draw, by kind 0..30 (the user value).
+bool as_caption_text(SprDraw* sprite, uintptr_t kind);
+const AsCaptionBlock* caption_live_block();
 void caption_set_links(const CaptionLinks& links);
 
 // Box i of n: its start countdown and its x.

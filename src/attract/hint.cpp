@@ -8,6 +8,11 @@
 #include "core/gameflow.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
+#include "base/geom_project.h"
+#include "core/strtbl.h"
+#include "ui2d/spr_shapes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +92,8 @@ void update_slots(HintWork* w) {
     case 1:
         aet_obj_setup_segment_loop(0x2003d, 0, &w->slots[0], "win_information", nullptr, "loop_st", "loop_st",
                                    "loop_end", window_layer(w));
+        aet_node_set_callback("help_title_DM", &w->slots[0], hint_text_draw, uintptr_t(w->shown));
+        aet_node_set_callback("help_main_DM", &w->slots[0], hint_text_draw, uintptr_t(w->shown + 0x10000));
         snd_se_request(65589, 1.0f, 2, 0.0f, 0.0f);
         w->slot_state[0] = 2;
         break;
@@ -231,11 +238,63 @@ void hint_exit(void* p) {
 void hint_draw(void* p) {
     auto* w = static_cast<HintWork*>(p);
     if (!w->enabled) return;
-    for (AetObj* s : w->slots)
-        if (s) aet_obj_draw(s);
+    float at[2];
+    const bool marker = w->shown >= 0 && hint_marker_place(w->shown, w->shown_target, at);
+    if (marker) aet_obj_set_pos(&w->slots[1], at[0], at[1], 0);
+    const float opacity = w->shown == 15 ? 1.0f : std::clamp(g_links.hud_opacity ? g_links.hud_opacity() : 1.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        if (!w->slots[i] || (i == 1 && !marker)) continue;
+        aet_obj_set_alpha(&w->slots[i], opacity);
+        aet_obj_draw(w->slots[i]);
+    }
+}
+
+// The marker height above the target's position, by hint.
+float marker_height(int h) {
+    if (h == 4) return 1.0f;
+    if (h == 9 || h == 10) return 0.0f;
+    if (h == 27 || h == 28 || h == 35 || h == 36) return 2.0f;
+    return 5.5f;
 }
 
 }  // namespace
+
+bool hint_marker_place(int h, int32_t target, float out[2]) {
+    if (h < 0 || h >= HINT_COUNT) return false;
+    if (h == 11 || h == 86) {  // a fixed point of the screen
+        out[0] = 705, out[1] = 525;
+        return true;
+    }
+    if (h == 31 || h == 40) return false;  // no position
+    float p[3] = {0, 0, 0};
+    // Hint 15 and the hints without a target kind sit at the origin; the others need theirs.
+    const bool origin_only = h == 15;
+    if (!origin_only && !(g_links.target_position && g_links.target_position(h, target, p))) return false;
+    const Vec3 world{p[0], p[1] + marker_height(h), p[2]};
+    Vec3 px;
+    if (calc_screen_position_norm(world, px) <= 0) return false;  // behind the camera
+    out[0] = px.x, out[1] = px.y;
+    return true;
+}
+
+bool hint_text_draw(SprDraw* s, uintptr_t value) {
+    if (!s) return false;
+    if (value < 0x10000) {
+        const int h = int(int16_t(uint16_t(value)));
+        if (h < 0 || h >= HINT_COUNT) return true;
+        const char* t = strtbl_get(8u << 24 | uint32_t(hint_row(h).title));
+        if (t && t[0]) spr_draw_text(10, t, s, 20.0f, 0xFF000000u, 1, 0);
+        return true;
+    }
+    if (value < 0x20000) {
+        const int h = int(value - 0x10000);
+        if (h < 0 || h >= HINT_COUNT) return true;
+        const char* t = strtbl_get(8u << 24 | uint32_t(hint_row(h).main));
+        if (t && t[0]) spr_draw_text(-1, t, s, 14.0f, 0xFFFFC600u, 5, 0);
+        return true;
+    }
+    return false;
+}
 
 const HintRow& hint_row(int hint) {
     if (!g_built) build();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct AetObj;
+struct SprDraw;
 struct TaskInfo;
 
 constexpr int HINT_TASK_ID = 67;
@@ -42,7 +43,16 @@ struct HintLinks {
     bool (*allowed)() = nullptr;                 // null: hints allowed
     bool (*beginner)() = nullptr;                // null: the game flow's flag 0x2000000
     bool (*prompt_touched)() = nullptr;          // "t_hinfo" touched (null: no)
+    // The world position of a hint's target found by its search (null or false: not found).
+    bool (*target_position)(int hint, int32_t target, float out[3]) = nullptr;
+    float (*hud_opacity)() = nullptr;            // null: 1
 };
+// Where the marker of the shown hint sits this frame: false when it may not draw. The
+// position is in screen pixels.
+bool hint_marker_place(int hint, int32_t target, float out[2]);
+// The help window's texts: the title of hint `value` (below 0x10000) or its main text
+// (0x10000 + hint), from string table 8 entries 2n + 1 and 2n + 2.
+bool hint_text_draw(SprDraw* sprite, uintptr_t value);
 void hint_set_links(const HintLinks& links);
 
 // The visibility test of a point, in camera terms: the distance limit for a hint, the

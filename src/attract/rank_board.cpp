@@ -268,3 +268,5 @@ bool rank_board_shows_force() {
     const RankBoardWork* b = rank_board_is_gone() ? nullptr : rank_board_work();
     return b && b->slot >= 0 && b->slot < 6 && category_of(b->event_ids[b->slot]) == 1;
 }
+
+uint32_t rank_board_event_state(uint16_t id) { return event_state(id); }

@@ -36,6 +36,7 @@ struct RankViewLinks {
 void rank_board_set_view(const RankViewLinks& links);
 // The event state and days left the event slots read (null: the event schedule's).
 void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days_left)(uint16_t));
+uint32_t rank_board_event_state(uint16_t id);  // through the source above
 
 // The standings page of the current event slot: its banks and view.
 void force_page_begin(RankBoardWork* b);

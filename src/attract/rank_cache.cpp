@@ -13,6 +13,8 @@
 #include "core/frametiming.h"
 #include "core/genparam.h"
 #include "core/sysmode.h"
+#include "customize/custom_data.h"
+#include "card/pdata.h"
 #include "netservice/nupl.h"
 
 const RankPageEntry rank_page_entries[RANK_ENTRIES] = {
@@ -22,6 +24,14 @@ const RankPageEntry rank_page_entries[RANK_ENTRIES] = {
 };
 
 namespace {
+
+// The default custom data the reset rows take their robot blocks from, made once: making it
+// draws a colour from the game's random numbers, which the rows must not keep drawing.
+const CustomData* default_custom_data() {
+    static CustomData cd;
+    static const bool made = cstm_custom_data_init(&cd);
+    return made ? &cd : nullptr;
+}
 
 constexpr uint32_t kTag = make_tag("RKPL");
 constexpr int kTaskId = 80, kPriority = 6;
@@ -216,18 +226,33 @@ void rank_row_reset(uint8_t* r, int index) {
     bytes::put_u16le(r + RROW_GRADE, 0);
     bytes::put_u16le(r + RROW_WORD84, 0);
     put_text(r + RROW_SHOP, RROW_SHOP_LEN, "－");
-    // Robot block: no items but the built-in robots of ranks 1..3.
+    // Robot block: the default custom data's, rows 1..3 their built-in robots.
     std::memset(r + RROW_PARTS, 0, RANK_ROW_SIZE - RROW_PARTS);
-    for (int i = 0; i < 12; ++i) bytes::put_u16le(r + RROW_CHIPS + 2 * size_t(i), 0xFFFF);
+    for (int i = 0; i < 16; ++i) bytes::put_u16le(r + RROW_CHIPS + 2 * size_t(i), 0xFFFF);
+    const CustomData* cd = default_custom_data();
     static const uint16_t kParts[3] = {122, 134, 146}, kColour[3] = {218, 219, 220};
     static const uint32_t kClass[3] = {0, 1, 3};
-    if (index >= 1 && index <= 3) {
+    static const int kAvatar[3] = {0, 2, 6};
+    const bool top = index >= 1 && index <= 3;
+    const int cls = top ? int(kClass[index - 1]) : 0;
+    if (cd) {
+        std::memcpy(r + RROW_PARTS, cd->b + cdoff::UNITS, 16);
+        std::memcpy(r + RROW_AVATAR, cd->b + cdoff::AVATAR, 12);
+        for (int i = 0; i < 16; ++i) bytes::put_u16le(r + RROW_CHIPS + 2 * size_t(i), cd_chip(*cd, i) ? cd_chip(*cd, i) : 0xFFFF);
+        std::memcpy(r + RROW_EMBLEM, cd->b + cdoff::EMBLEM, 8);
+    }
+    if (top) {
         for (int i = 0; i < 4; ++i) {
             bytes::put_u16le(r + RROW_PARTS + 4 * size_t(i), uint16_t(kParts[index - 1] + i));
             bytes::put_u16le(r + RROW_PARTS + 4 * size_t(i) + 2, kColour[index - 1]);
         }
-        bytes::put_u32le(r + RROW_CLASS, kClass[index - 1]);
+        uint16_t av[6];
+        if (cstm_avatar_preset_parts(kAvatar[index - 1], av))
+            for (int i = 0; i < 6; ++i) bytes::put_u16le(r + RROW_AVATAR + 2 * size_t(i), av[i]);
     }
+    if (cd)
+        for (int i = 0; i < 4; ++i) bytes::put_u16le(r + RROW_WEAPONS + 2 * size_t(i), cd_arms(*cd, cls, i));
+    bytes::put_u32le(r + RROW_CLASS, uint32_t(cls));
 }
 
 bool rank_answer_vet(uint8_t* answer, size_t size, int* rows_reset) {

@@ -188,6 +188,8 @@ void tutorial_init(void* p) {
     w->phase = -1;
     w->next_phase = 0;
     goal_display_init(&w->goal);
+    help_panel_init(&w->help);
+    camera_shot_init(&w->shot);
 }
 
 void tutorial_update(void* p) {
@@ -215,16 +217,23 @@ void tutorial_update(void* p) {
     if (w->phase == 0) select_update(w);
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
+    help_panel_update(&w->help);
 }
 
 void tutorial_exit(void* p) {
     auto* w = static_cast<TutorialWork*>(p);
     leave_phase(w);
     goal_display_free(&w->goal);
+    help_panel_free(&w->help);
+    camera_shot_release(&w->shot);
     w->~TutorialWork();
 }
 
-void tutorial_draw(void* p) { goal_display_draw(&static_cast<TutorialWork*>(p)->goal); }
+void tutorial_draw(void* p) {
+    auto* w = static_cast<TutorialWork*>(p);
+    help_panel_draw(&w->help);
+    goal_display_draw(&w->goal);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "attract/tutorial_goal.h"
+#include "attract/tutorial_help.h"
 
 struct TaskInfo;
 
@@ -43,6 +44,8 @@ struct TutorialWork {
     int32_t area = 4;
     uint8_t battle_kind = 0;  // 1 while the tutorial battle runs (set by the play phase)
     TutorialGoalDisplay goal;
+    TutorialHelpPanel help;
+    TutorialCameraShot shot;
 };
 
 // Neighbours of the selection screen and the play phase. Every hook may stay null; the

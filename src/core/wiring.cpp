@@ -5,6 +5,7 @@
 #include "core/screenart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <cctype>
 #include <cmath>
@@ -197,6 +198,13 @@
 #include "core/objaccess.h"
 #include "attract/lifecycle.h"
 #include "attract/rank_cache.h"
+#include "attract/rank_board.h"
+#include "attract/rank_view.h"
+#include "attract/as_caption.h"
+#include "attract/as_result.h"
+#include "attract/hint.h"
+#include "attract/as_sortie.h"
+#include "hud/cockpit.h"
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
@@ -2403,6 +2411,55 @@ void install_attract_links() {
     rf.flag_test = venue_test_update_bit;
     rf.flag_clear = venue_clear_update_bit;
     rank_fetch_set_links(rf);
+    rank_board_set_view(rank_view_links());  // the ranking pages
+    // The battle's captions, battle-end parts and hints. The score keeps no award bits,
+    // seed-box list, decisive players or winning team for them yet (null answers).
+    CaptionLinks cl;
+    cl.rule_flags = [] { return game_flow().rule ? game_flow().rule->flags : 0u; };
+    // Own team and the defending side of a battle of kind 2 (own team owns every ordinary
+    // control point); the rank mission, tickets, happenings and levels have no reader yet.
+    cl.inputs = [](CaptionInputs* in) {
+        PlayerServices& ps = player_services();
+        in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
+        in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+    };
+    // The event's name: text at offset 2 of its record (no description field is named).
+    cl.event_text = [](int32_t id, bool description) -> const char* {
+        static uint8_t record[GP_EVENT_SIZE];
+        if (description || id <= 0 || id > 0xFFFF || gen_param_find_event(record, uint16_t(id)) < 0) return nullptr;
+        record[GP_EVENT_SIZE - 1] = 0;
+        return reinterpret_cast<const char*>(record + 2);
+    };
+    caption_set_links(cl);
+    BattleEndLinks bl;
+    bl.rule_has_seed_boxes = [] { return game_flow().rule && (game_flow().rule->flags & 0x4000u) != 0; };
+    bl.player_name = [](int player) -> const char* {
+        const PlayerWork* w = player_services().get_player_work(player);
+        return w && w->name[0] ? w->name : nullptr;
+    };
+    bl.name_colour = [](int player) {
+        TeamColour c;
+        objective_services().core_get_team_colour(player_services().get_player_team(player), c);
+        auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    };
+    battle_end_set_links(bl);
+    HintLinks hl;
+    hl.player_hint_flag = [] {
+        if (!player_services().has_local_player()) return false;
+        const PlayerWork* w = player_services().get_player_work(player_services().get_local_player_index());
+        return w && (w->flags & (1u << 21)) != 0;
+    };
+    hl.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    hl.hud_opacity = cockpit_hud_opacity;
+    hint_set_links(hl);
+    // The sortie part's team caption; its lines, environment keys, draw scale and stage
+    // switches have no owner call yet (null).
+    AsSortieLinks sl;
+    sl.own_team = [] {
+        return player_services().has_local_player() ? player_services().get_player_team(player_services().get_local_player_index()) : 0;
+    };
+    as_sortie_set_links(sl);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };

@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -121,6 +122,36 @@ TEST_F(Caption, SortieVoiceAfterOneSecondInCooperativeBattles) {
     EXPECT_EQ(g_voices, 0);
     as_caption_exec(&w);
     EXPECT_EQ(g_voices, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The part reads its inputs once at init (the game flow, then the link's additions), its
+// node texts draw from the live block, and the block is no longer live after exit.
+TEST_F(Caption, InputsAreReadOnceAndTheTextsDrawFromTheLiveBlock) {
+    CaptionLinks l;
+    l.rule_flags = [] { return 0x10u; };
+    l.inputs = [](CaptionInputs* in) {
+        in->mission_on = true;
+        in->mission_id = 4;
+        in->tasks[0] = {2, 1, 9};
+        in->happenings = 2;
+    };
+    caption_set_links(l);
+    game_flow().play_type = 3;
+    start();
+    EXPECT_EQ(b->inputs.play_type, 3);
+    EXPECT_EQ(b->inputs.rule_flags, 0x10u);
+    EXPECT_TRUE(b->inputs.mission_on);
+    EXPECT_EQ(caption_live_block(), b);
+    SprDraw s{};
+    for (int kind = 0; kind <= 31; ++kind) EXPECT_TRUE(as_caption_text(&s, uintptr_t(kind))) << kind;
+    EXPECT_TRUE(as_caption_text(nullptr, 14));
+    as_caption_exit(&w);
+    EXPECT_EQ(caption_live_block(), nullptr);
+    EXPECT_TRUE(as_caption_text(&s, 14));  // no live block: nothing drawn
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -158,6 +159,46 @@ TEST(HintVisible, Limits) {
     EXPECT_TRUE(hint_visible(9, 5000.0f, true, 10.0f, true));  // cores: no distance limit
     EXPECT_FALSE(hint_visible(2, 10.0f, false, 10.0f, true));
     EXPECT_FALSE(hint_visible(2, 10.0f, true, 150.0f, true));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the marker goes: fixed-point hints, hints without a position, targets not found,
+// and found targets that do not project in front of the (absent) camera.
+TEST(HintMarker, PlacementByTable) {
+    HintLinks l;
+    l.target_position = [](int hint, int32_t target, float out[3]) {
+        out[0] = out[1] = out[2] = 0;
+        return hint == 29 && target == 3;
+    };
+    hint_set_links(l);
+    struct Case {
+        int hint;
+        int32_t target;
+        bool placed;
+        float x, y;
+    } cases[] = {{11, -1, true, 705, 525}, {86, 0, true, 705, 525}, {31, 3, false, 0, 0}, {40, 3, false, 0, 0},
+                 {29, 4, false, 0, 0},     {-1, 3, false, 0, 0},   {88, 3, false, 0, 0},  {29, 3, false, 0, 0}};
+    for (const Case& c : cases) {
+        float at[2] = {-1, -1};
+        EXPECT_EQ(hint_marker_place(c.hint, c.target, at), c.placed) << c.hint;
+        if (c.placed) {
+            EXPECT_EQ(at[0], c.x);
+            EXPECT_EQ(at[1], c.y);
+        }
+    }
+    hint_set_links(HintLinks());
+}
+
+TEST(HintMarker, TextKindsOutsideTheTwoRangesDrawNothing) {
+    SprDraw s{};
+    EXPECT_TRUE(hint_text_draw(&s, 3));
+    EXPECT_TRUE(hint_text_draw(&s, 0x10000 + 3));
+    EXPECT_TRUE(hint_text_draw(&s, 0x10000 + 200));  // no such hint: nothing, still handled
+    EXPECT_FALSE(hint_text_draw(&s, 0x20000));
+    EXPECT_FALSE(hint_text_draw(nullptr, 3));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/dbhd.h"
+#include "attract/rank_view_art.h"
 #include "customize/cstm_demo_layout.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
@@ -117,8 +118,15 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         ok = ok && romtool_write(rom / "2d" / kSprBankNames[gsld_sprite_bank(bank)], loading_bank);
     }
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
+    // The ranking page: layout bank 7 (scenes 1, 4, 6) and its sprite bank 9.
+    const SprWriteBank rank_sprites = rank_view_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));
     if (first_sprite >= 0) {
         DbhdEntries names;
+        for (size_t i = 0; i < rank_sprites.sprites.size(); ++i)  // the ranking page's plates
+            if (!rank_sprites.sprites[i].name.empty())
+                names.emplace_back(rank_sprites.sprites[i].name, int32_t(spr_make_id(9, int(i))));
         for (size_t i = 0; i < named.sprites.size(); ++i)
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));

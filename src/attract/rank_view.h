@@ -1,0 +1,98 @@
+// The ranking page of the board: one ranking of the board's private copy shown over a
+// background movie, ranks 50 down to 4 scrolling past on eight strips, then the top three
+// one after another (rank 3 first) with their rank panel, chip gauge, ribbons and robot.
+// While it runs it vets the rows' texts; the board writes the vetted copy back. Main thread
+// only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "attract/rank_cache.h"
+#include "core/genparam.h"
+#include "netservice/ngword.h"
+
+struct AetObj;
+struct RobModel;
+struct AvatarInst;
+struct EmblemInst;
+struct RankBoardWork;
+struct RankViewLinks;
+
+constexpr int RANK_VIEW_OBJECTS = 16, RANK_VIEW_EFFECTS = 12, RANK_VIEW_CHIPS = 12;
+constexpr uint32_t RANK_LAYOUT_NATIONAL = 0x70001, RANK_LAYOUT_EVENT = 0x70004, RANK_LAYOUT_CAT2 = 0x70006;
+
+struct RankView;
+// What a node callback draws from: the view and the row (1..50).
+struct RankNodeCtx {
+    const RankView* view = nullptr;
+    int32_t row = 0;
+};
+
+struct RankViewEffect {
+    AetObj* obj = nullptr;
+    float pos[2] = {};
+    bool enabled = false;
+};
+struct RankViewChip {
+    AetObj* button = nullptr;
+    AetObj* black = nullptr;
+    float pos[2] = {};
+};
+
+struct RankView {
+    bool active = false, seen = false, modified = false;
+    int32_t page_class = 0, zone = 0, entry = 0;
+    uint16_t event_id = 0;
+    bool final = false, has_record = false;
+    uint8_t record[GP_EVENT_SIZE] = {};
+    int32_t phase = 0, load_state = 0, load_wait = 0;
+    int32_t rows_to_scroll = 47, rows_scrolled = 0, ring = 0, profile = 0, counter = 0;
+    bool strips_paused = false;
+    float fade = 0;
+    uint32_t layout = RANK_LAYOUT_EVENT;
+    bool scramble = false;
+    NgWordList ng;
+    RankCacheEntry* copy = nullptr;
+    AetObj* obj[RANK_VIEW_OBJECTS] = {};
+    RankViewEffect effects[RANK_VIEW_EFFECTS];
+    RankViewChip chips[RANK_VIEW_CHIPS];
+    RobModel* model[3] = {};
+    AvatarInst* avatar[3] = {};
+    EmblemInst* emblem[3] = {};
+    RankNodeCtx strip_ctx[8], panel_ctx;
+    std::string capacity_text;
+    bool movie_on = false;
+    int32_t cues_queued = 0;  // rank cues queued (read by the tests)
+};
+
+void rank_view_open(RankView* v, RankCacheEntry* copy);
+void rank_view_select_entry(RankView* v, int entry, bool cat2, bool scramble);
+bool rank_view_step(RankView* v);
+void rank_view_draw(RankView* v);
+void rank_view_close(RankView* v);
+
+// The row text checks on the view's copy (rows 1..50; other rows change nothing).
+bool rank_row_mask_name(RankView* v, int row);
+bool rank_row_strip_shop(RankView* v, int row);
+
+// What the nodes show, for the callbacks and the tests.
+int32_t rank_clamp_score(int32_t score);        // -999999..9999999
+int32_t rank_level_shown(int32_t level);        // level capped at 998, plus one
+uint32_t rank_change_sprite(int32_t rank, int32_t previous);
+// The chip gauge of a chip list (up to 12 item ids, 0xFFFF or 0 none) against a capacity in
+// tenths: each chip's region number ("t_chip_%02d") and whether its button shows.
+struct RankChipPlace {
+    uint16_t item;
+    int32_t type, size, region;
+    bool shown;
+};
+int rank_chip_layout(const uint16_t chips[12], int32_t capacity_tenths, RankChipPlace out[12], int32_t* used);
+// The label "チップ容量 " used "/" whole, the tenth in grey, used in red when over.
+std::string rank_capacity_label(int32_t used, int32_t capacity_tenths);
+// The composition names of a row on the view's layout.
+const char* rank_panel_comp(const RankView* v, int rank, bool ribbons);
+bool rank_row_has_ribbons(const uint8_t* row);
+
+// The board's page renderer backed by this view.
+RankViewLinks rank_view_links();
+RankView* rank_view_of_board();  // the board's view (its phase is read by the info overlay)

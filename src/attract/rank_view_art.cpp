@@ -1,0 +1,142 @@
+// The ranking page's demo art.
+#include "attract/rank_view_art.h"
+
+#include <cstdio>
+#include <string>
+
+#include "attract/rank_view.h"
+
+namespace {
+
+enum Pic { P_PANEL, P_STRIP, P_TITLE, P_CHIP, P_NODE, P_REGION };
+
+AetWLayer node(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+
+AetWScene scene(uint32_t layout) {
+    const bool nat = layout == RANK_LAYOUT_NATIONAL, cat2 = layout == RANK_LAYOUT_CAT2;
+    // Intro 0..10, loop 10..40; the panels and plates run 0..60 once.
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    b.comp("item", {aet_w_rect("item", P_TITLE, 0, 0, 320, 12)});
+    b.comp("item_scramble", {aet_w_rect("item", P_TITLE, 0, 0, 320, 12)});
+    b.comp("chara", {aet_w_rect("chara", P_TITLE, 0, 228, 40, 12)});
+    if (nat) {
+        b.comp("title_base", {aet_w_rect("base", P_TITLE, 0, 14, 120, 16)});
+        for (const char* t : {"title_national", "title_national_last", "title_store", "title_store_last"})
+            b.comp(t, {aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
+    } else {
+        b.comp("title", {node("eve_title_DM", 4, 16), aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
+        b.comp("tochuu", {aet_w_rect("state", P_TITLE, 110, 16, 30, 12)});
+        b.comp("saishuu", {aet_w_rect("state", P_TITLE, 110, 16, 30, 12)});
+    }
+    // The strip: position, name and score nodes over a green plate.
+    std::vector<AetWLayer> strip = {node("jun_sc_DM", 20, RANK_ART_STRIP_Y), node("name_sc_DM", 50, RANK_ART_STRIP_Y),
+                                    node(cat2 ? "exp_sc_DM" : "score_sc_DM", 220, RANK_ART_STRIP_Y),
+                                    node("hendo_sc_DM", 140, RANK_ART_STRIP_Y)};
+    if (cat2) strip.push_back(node("lv_sc_DM", 316, RANK_ART_STRIP_Y));
+    strip.push_back(aet_w_rect("plate", P_STRIP, 0, RANK_ART_STRIP_Y - 4, 320, 24));
+    b.comp("scroll", strip, {});
+    if (nat) b.comp("scroll_2", strip, {});
+    for (const char* c : {"hi_ass", "hi_hev", "hi_sni", "hi_sup"}) b.comp(c, {aet_w_rect("class", P_TITLE, 8, 40, 40, 16)}, {});
+    std::vector<AetWLayer> panel = {node("name_DM", RANK_ART_PANEL_X + 4, RANK_ART_PANEL_Y + 4),
+                                    node(cat2 ? "exp_DM" : "score_DM", RANK_ART_SCORE_X, RANK_ART_SCORE_Y),
+                                    node("hendo_pc_DM", RANK_ART_PANEL_X + 4, RANK_ART_PANEL_Y + 40)};
+    if (cat2) panel.push_back(node("lv_DM", RANK_ART_PANEL_X + 60, RANK_ART_PANEL_Y + 40));
+    panel.push_back(aet_w_rect("plate", P_PANEL, RANK_ART_PANEL_X, RANK_ART_PANEL_Y, 150, 60));
+    std::vector<const char*> panels = {"1st", "2rd", "3rd"};
+    if (nat) panels.insert(panels.end(), {"1st_2", "2rd_2", "3rd_2"});
+    if (layout == RANK_LAYOUT_EVENT) panels.insert(panels.end(), {"1st_scramble", "2nd_scramble", "3rd_scramble"});
+    for (const char* p : panels) b.comp(p, panel, {});
+    b.comp("chip_gauge", {node("capacity_DM", 8, 200), aet_w_rect("chip_gauge_base", P_CHIP, 8, 214, 120, 6)}, {});
+    for (const char* k : {"A", "B", "C"}) {
+        const std::string frame = std::string("chip_gauge_frame_") + k;
+        b.comp(std::string("btn_chip_") + k + "_s", {aet_w_rect(frame, P_CHIP, -4, -4, 8, 8)}, {});
+    }
+    b.comp("btn_chip_ABC_s_black", {aet_w_rect("chip_gauge_frame_black", P_TITLE, -4, -4, 8, 8)}, {});
+    // Regions: one cell of the gauge per capacity unit, the ribbon row.
+    for (int i = 1; i <= 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "t_chip_%02d", i);
+        b.region(aet_w_rect(name, P_REGION, 8 + 2 * float(i - 1), 222, 2, 8));
+    }
+    b.region(aet_w_rect("t_ribbon", P_REGION, 160, 104, 16, 16));
+    return b.done(nat ? "rank_national" : cat2 ? "rank_cat2" : "rank_event",
+                  {{16, 16, 1, {"rank_panel"}}, {16, 16, 1, {"rank_strip"}}, {16, 16, 1, {"rank_title"}},
+                   {16, 16, 1, {"rank_chip"}}, {16, 16, 1, {"rank_node"}}, {16, 16, 1, {}}});
+}
+
+// Seven-segment digits in a 16 x 16 cell.
+const uint8_t kSeg[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+bool seg_on(int d, uint32_t x, uint32_t y) {
+    if (x < 8 || x >= 24 || y < 8 || y >= 24) return false;
+    const int cx = int(x) - 8, cy = int(y) - 8;
+    const uint8_t s = kSeg[d];
+    const bool top = cy < 2, mid = cy >= 7 && cy < 9, bot = cy >= 14, left = cx < 2, right = cx >= 12;
+    const bool upper = cy < 8, lower = cy >= 8;
+    return ((s & 0x01) && top && !left && !right) || ((s & 0x40) && mid && !left && !right) ||
+           ((s & 0x08) && bot && !left && !right) || ((s & 0x02) && right && upper) || ((s & 0x04) && right && lower) ||
+           ((s & 0x20) && left && upper) || ((s & 0x10) && left && lower);
+}
+
+}  // namespace
+
+std::vector<AetWScene> rank_view_art_layout_bank() {
+    std::vector<AetWScene> scenes;
+    for (int i = 0; i <= 6; ++i) {
+        if (i == 1) scenes.push_back(scene(RANK_LAYOUT_NATIONAL));
+        else if (i == 4) scenes.push_back(scene(RANK_LAYOUT_EVENT));
+        else if (i == 6) scenes.push_back(scene(RANK_LAYOUT_CAT2));
+        else {
+            AetWScene pad;
+            pad.name = "unused_" + std::to_string(i);
+            pad.comps = {AetWComp{}};
+            scenes.push_back(pad);
+        }
+    }
+    return scenes;
+}
+
+SprWriteBank rank_view_art_sprite_bank() {
+    SprWriteBank bank;
+    // Cells 0..9 white digits, 10 a minus bar, 11 the empty-row dash, 12..14 the arrows
+    // (down red, same grey, up green), then the four plate colours.
+    std::vector<const char*> names = {"rank_d0", "rank_d1", "rank_d2", "rank_d3", "rank_d4", "rank_d5",
+                                      "rank_d6", "rank_d7", "rank_d8", "rank_d9", "rank_minus", "rank_empty",
+                                      "rank_down", "rank_same", "rank_up", "rank_panel", "rank_strip",
+                                      "rank_title", "rank_chip", "rank_node"};
+    spr_w_add_cells(bank, "rank_cells", names, [](int c, uint32_t x, uint32_t y) -> uint32_t {
+        if (c < 10) return seg_on(c, x, y) ? 0xFFFFFFFFu : 0;
+        const bool mid = y >= 15 && y < 17 && x >= 10 && x < 22;
+        switch (c) {
+        case 10: return mid ? 0xFFFFFFFFu : 0;
+        case 11: return mid ? 0xFFC0C0C0u : 0;
+        case 12: return 0xFFFF2020u;
+        case 13: return 0xFF808080u;
+        case 14: return 0xFF20FF20u;
+        case 15: return RANK_ART_PANEL;
+        case 16: return RANK_ART_STRIP;
+        case 17: return 0xFF603010u;
+        case 18: return 0xFFC0A000u;
+        default: return 0;  // node stand-in: the callbacks draw in its place
+        }
+    });
+    std::vector<SprWriteSprite> cells = bank.sprites;
+    bank.sprites.assign(0x174, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    // The digits are reached by id only; the plates keep their names for the layouts.
+    auto put = [&](uint32_t index, int cell) {
+        bank.sprites[index] = cells[size_t(cell)];
+        bank.sprites[index].name.clear();
+    };
+    for (uint32_t zero : {0x11Au, 0x149u, 0x124u, 0x084u, 0x168u, 0x13Du})
+        for (int d = 0; d < 10; ++d) put(zero + uint32_t(d), d);
+    for (uint32_t colon : {0x12Fu, 0x08Fu, 0x173u, 0x148u}) put(colon, 10);
+    for (uint32_t empty : {0x12Eu, 0x08Eu, 0x172u, 0x147u}) put(empty, 11);
+    put(0x114, 12);
+    put(0x115, 13);
+    put(0x116, 14);
+    for (size_t i = 15; i < cells.size(); ++i) bank.sprites.push_back(cells[i]);  // the plates, by name
+    return bank;
+}

@@ -1,0 +1,21 @@
+// Our own art for the ranking page: layout bank 7 with the national layout (scene 1,
+// 0x70001), the event layout (scene 4) and the category-2 layout (scene 6), each with the
+// titles, the eight-strip list, the rank panels, class plates, chip gauge and chip buttons
+// and their regions; sprite bank 9 with the number styles' digits and the rank-change
+// arrows. romtool writes both.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+// Where things sit in the 320 x 240 scenes (read by the drawing tests).
+constexpr float RANK_ART_PANEL_X = 160, RANK_ART_PANEL_Y = 40;   // rank panel plate
+constexpr float RANK_ART_SCORE_X = 200, RANK_ART_SCORE_Y = 60;   // panel's score node
+constexpr float RANK_ART_STRIP_Y = 120;                          // list strips
+constexpr uint32_t RANK_ART_PANEL = 0xFF2040A0;                  // the panel plate's colour
+constexpr uint32_t RANK_ART_STRIP = 0xFF208020;                  // a strip's colour
+
+std::vector<AetWScene> rank_view_art_layout_bank();
+SprWriteBank rank_view_art_sprite_bank();
