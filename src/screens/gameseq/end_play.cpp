@@ -1,5 +1,6 @@
 // The end-play and continue overlays.
 #include "screens/gameseq/end_play.h"
+#include "screens/screen_task.h"
 
 #include <cmath>
 #include <cstdio>
@@ -74,13 +75,6 @@ EndPlayLinks& links_ref() {
     return l;
 }
 
-template <class W>
-W* find_work(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
-               ? static_cast<W*>(t->work)
-               : nullptr;
-}
 
 int frame_steps() {
     const int s = int(std::lround(frame_step_scale));
@@ -428,28 +422,12 @@ void gsqt_draw(void* p) {
 }
 
 TaskInfo* gsqt_open() {
-    TaskInfo* t = open_task(int(sizeof(GsqtWork)), TASK_TID_TAGGED, int32_t(kTagGsqt), 6);
-    if (!t) {
-        log_print(3, "gsqt: no free task record\n");
-        return nullptr;
-    }
-    t->init = gsqt_init;
-    t->update = gsqt_update;
-    t->exit = gsqt_exit;
-    t->draw = gsqt_draw;
-    t->flags |= TASK_SCREEN | TASK_PROTECTED | TASK_RUN_PAUSED;
-    return t;
+    return screen_task_open(kTagGsqt, int(sizeof(GsqtWork)), 6, gsqt_init, gsqt_update, gsqt_exit, gsqt_draw, "gsqt", TASK_PROTECTED | TASK_RUN_PAUSED);
 }
 
-bool gsqt_close() {
-    TaskInfo* t = find_task_by_uid(int32_t(kTagGsqt));
-    if (!t || t->tid != TASK_TID_TAGGED || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING))) return false;
-    t->flags &= ~TASK_PROTECTED;
-    t->flags |= TASK_CLOSING;
-    return true;
-}
+bool gsqt_close() { return screen_task_close(kTagGsqt, true); }
 
-GsqtWork* gsqt_work() { return find_work<GsqtWork>(kTagGsqt); }
+GsqtWork* gsqt_work() { return screen_work<GsqtWork>(kTagGsqt); }
 
 bool gsqt_is_busy() {
     const GsqtWork* w = gsqt_work();
@@ -571,22 +549,9 @@ void gsct_exit(void* p) {
 }
 
 TaskInfo* gsct_open() {
-    TaskInfo* t = open_task(int(sizeof(GsctWork)), TASK_TID_TAGGED, int32_t(kTagGsct), 6);
-    if (!t) {
-        log_print(3, "gsct: no free task record\n");
-        return nullptr;
-    }
-    t->init = gsct_init;
-    t->update = gsct_update;
-    t->exit = gsct_exit;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(kTagGsct, int(sizeof(GsctWork)), 6, gsct_init, gsct_update, gsct_exit, nullptr, "gsct");
 }
 
-void gsct_close() {
-    TaskInfo* t = find_task_by_uid(int32_t(kTagGsct));
-    if (!t || t->tid != TASK_TID_TAGGED || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING))) return;
-    if (!(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
-}
+void gsct_close() { screen_task_close(kTagGsct, false); }
 
-GsctWork* gsct_work() { return find_work<GsctWork>(kTagGsct); }
+GsctWork* gsct_work() { return screen_work<GsctWork>(kTagGsct); }

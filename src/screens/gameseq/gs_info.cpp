@@ -1,5 +1,6 @@
 // The gift of materials, the covering wipe of the game's start and the conduct warning.
 #include "screens/gameseq/gs_info.h"
+#include "screens/screen_task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,24 +50,9 @@ GsoiLinks make_links() {
 
 TaskInfo* open_tagged(uint32_t tag, int size, int prio, TaskFunc init, TaskFunc update, TaskFunc exit,
                       TaskFunc draw) {
-    TaskInfo* t = open_task(size, TASK_TID_TAGGED, int32_t(tag), prio);
-    if (!t) {
-        log_print(3, "screens: no free task record\n");
-        return nullptr;
-    }
-    t->init = init;
-    t->update = update;
-    t->exit = exit;
-    t->draw = draw;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(tag, size, prio, init, update, exit, draw, "screens");
 }
-void close_self(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    if (!t || t->tid != TASK_TID_TAGGED) return;
-    t->flags &= ~TASK_PROTECTED;
-    t->flags |= TASK_CLOSING;
-}
+void close_self(uint32_t tag) { screen_task_close(tag, true); }
 bool wipe_leave(uint8_t& started, int kind) {
     const ScreensEnv& e = screens_env();
     if (!started) {
@@ -122,12 +108,7 @@ float gsoi_item_x(float spacing, int i, int n) {
 TaskInfo* gsoi_open() {
     return open_tagged(kTagGsoi, int(sizeof(GsoiWork)), 6, gsoi_init, gsoi_update, gsoi_exit, gsoi_draw);
 }
-GsoiWork* gsoi_work() {
-    TaskInfo* t = find_task_by_uid(int32_t(kTagGsoi));
-    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
-               ? static_cast<GsoiWork*>(t->work)
-               : nullptr;
-}
+GsoiWork* gsoi_work() { return screen_work<GsoiWork>(kTagGsoi); }
 
 void gsoi_init(void* p) {
     GsoiWork* w = static_cast<GsoiWork*>(p);

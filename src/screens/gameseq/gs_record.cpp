@@ -1,5 +1,6 @@
 // The password wait, game-record save and card promotion screens.
 #include "screens/gameseq/gs_record.h"
+#include "screens/screen_task.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,35 +44,13 @@ constexpr uint32_t kNoticeFlags = 0x1101, kNoticeFlagsPlain = 0x1000;
 constexpr int kNoticeStyle = 8;
 constexpr float kNoticeSeconds = 5.0f;
 
-template <class W>
-W* find_work(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
-               ? static_cast<W*>(t->work)
-               : nullptr;
-}
 
 TaskInfo* open_tagged(uint32_t tag, int size, TaskFunc init, TaskFunc update, TaskFunc exit, TaskFunc draw, const char* who) {
-    TaskInfo* t = open_task(size, TASK_TID_TAGGED, int32_t(tag), 6);
-    if (!t) {
-        log_print(3, "%s: no free task record\n", who);
-        return nullptr;
-    }
-    t->init = init;
-    t->update = update;
-    t->exit = exit;
-    t->draw = draw;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(tag, size, 6, init, update, exit, draw, who);
 }
 
 // The running task closes itself (its keep flag cleared first).
-void close_self(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    if (!t || t->tid != TASK_TID_TAGGED) return;
-    t->flags &= ~TASK_PROTECTED;
-    t->flags |= TASK_CLOSING;
-}
+void close_self(uint32_t tag) { screen_task_close(tag, true); }
 
 void raise_result(int mode, int by) {
     GameFlowState& g = game_flow();
@@ -178,7 +157,7 @@ void spwd_draw(void* p) {
 TaskInfo* gscr_open() {
     return open_tagged(kTagGscr, int(sizeof(GscrWork)), gscr_init, gscr_update, gscr_exit, gscr_draw, "gscr");
 }
-GscrWork* gscr_work() { return find_work<GscrWork>(kTagGscr); }
+GscrWork* gscr_work() { return screen_work<GscrWork>(kTagGscr); }
 
 void gscr_init(void* p) {
     GscrWork* w = static_cast<GscrWork*>(p);
@@ -389,7 +368,7 @@ int gscp_warning_of(int32_t seconds) {
 TaskInfo* gscp_open() {
     return open_tagged(kTagGscp, int(sizeof(GscpWork)), gscp_init, gscp_update, gscp_exit, gscp_draw, "gscp");
 }
-GscpWork* gscp_work() { return find_work<GscpWork>(kTagGscp); }
+GscpWork* gscp_work() { return screen_work<GscpWork>(kTagGscp); }
 
 void gscp_init(void* p) {
     GscpWork* w = static_cast<GscpWork*>(p);

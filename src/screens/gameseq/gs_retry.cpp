@@ -1,5 +1,6 @@
 // The retry and game-over screens.
 #include "screens/gameseq/gs_retry.h"
+#include "screens/screen_task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,20 +112,8 @@ GsrtLinks make_links() {
     return l;
 }
 
-template <class W>
-W* find_work(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
-               ? static_cast<W*>(t->work)
-               : nullptr;
-}
 
-void close_self(uint32_t tag) {
-    TaskInfo* t = find_task_by_uid(int32_t(tag));
-    if (!t || t->tid != TASK_TID_TAGGED) return;
-    t->flags &= ~TASK_PROTECTED;
-    t->flags |= TASK_CLOSING;
-}
+void close_self(uint32_t tag) { screen_task_close(tag, true); }
 
 bool wipe_leave(uint8_t& started) {
     const ScreensEnv& e = screens_env();
@@ -254,19 +243,9 @@ int gsrt_warning_of(int seconds) {
 }
 
 TaskInfo* gsrt_open() {
-    TaskInfo* t = open_task(int(sizeof(GsrtWork)), TASK_TID_TAGGED, int32_t(kTagGsrt), 6);
-    if (!t) {
-        log_print(3, "gsrt: no free task record\n");
-        return nullptr;
-    }
-    t->init = gsrt_init;
-    t->update = gsrt_update;
-    t->exit = gsrt_exit;
-    t->draw = gsrt_draw;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(kTagGsrt, int(sizeof(GsrtWork)), 6, gsrt_init, gsrt_update, gsrt_exit, gsrt_draw, "gsrt");
 }
-GsrtWork* gsrt_work() { return find_work<GsrtWork>(kTagGsrt); }
+GsrtWork* gsrt_work() { return screen_work<GsrtWork>(kTagGsrt); }
 
 void gsrt_init(void* p) {
     GsrtWork* w = static_cast<GsrtWork*>(p);
@@ -488,25 +467,11 @@ void gsrt_draw(void* p) {
 // ---- GSGO ----
 
 TaskInfo* gsgo_open() {
-    TaskInfo* t = open_task(int(sizeof(GsgoWork)), TASK_TID_TAGGED, int32_t(kTagGsgo), 6);
-    if (!t) {
-        log_print(3, "gsgo: no free task record\n");
-        return nullptr;
-    }
-    t->init = gsgo_init;
-    t->update = gsgo_update;
-    t->exit = gsgo_exit;
-    t->draw = gsgo_draw;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(kTagGsgo, int(sizeof(GsgoWork)), 6, gsgo_init, gsgo_update, gsgo_exit, gsgo_draw, "gsgo");
 }
 
-void gsgo_close() {
-    TaskInfo* t = find_task_by_uid(int32_t(kTagGsgo));
-    if (!t || t->tid != TASK_TID_TAGGED || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING))) return;
-    if (!(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
-}
-GsgoWork* gsgo_work() { return find_work<GsgoWork>(kTagGsgo); }
+void gsgo_close() { screen_task_close(kTagGsgo, false); }
+GsgoWork* gsgo_work() { return screen_work<GsgoWork>(kTagGsgo); }
 
 void gsgo_init(void* p) {
     GsgoWork* w = static_cast<GsgoWork*>(p);

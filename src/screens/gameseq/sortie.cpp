@@ -1,5 +1,6 @@
 // The sortie screen: type page, point page, the common frame and the commit.
 #include "screens/gameseq/sortie.h"
+#include "screens/screen_task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -510,17 +511,7 @@ bool sortie_cb_type_count(SprDraw* rec, uintptr_t value) {
 // ---- task
 
 TaskInfo* sortie_task_create() {
-    TaskInfo* t = open_task(int(sizeof(SortieWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
-    if (!t) {
-        log_print(3, "sortie: no free task record\n");
-        return nullptr;
-    }
-    t->init = sortie_init;
-    t->update = sortie_update;
-    t->exit = sortie_exit;
-    t->draw = sortie_draw;
-    t->flags |= TASK_SCREEN;
-    return t;
+    return screen_task_open(kTag, int(sizeof(SortieWork)), 6, sortie_init, sortie_update, sortie_exit, sortie_draw, "sortie");
 }
 
 void sortie_screen_open(int argument) {
