@@ -337,11 +337,12 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     };
     const size_t placed = 25;  // the rows' elements above
     for (size_t i = 0; i < placed; ++i) e[i].x += 512, e[i].y += 300;
-    // The popularity icons by class and rank.
-    static std::string trend[12];
+    // The popularity icons by class and rank, of items, brands ("cls_") and chips ("chip_").
+    static std::string trend[36];
     static const char* const kClass[4] = {"as", "hvy", "snp", "sup"};
-    for (int i = 0; i < 12; ++i) {
-        trend[i] = std::string("info_trend_") + kClass[i / 3] + std::to_string(i % 3 + 1);
+    static const char* const kKind[3] = {"", "cls_", "chip_"};
+    for (int i = 0; i < 36; ++i) {
+        trend[i] = std::string("info_trend_") + kKind[i / 12] + kClass[i % 12 / 3] + std::to_string(i % 3 + 1);
         e.push_back({trend[i].c_str(), kBars, 512, 280, 0.05f, 0.25f, {}, 0});
     }
     // Held in one layer that starts after the root's end: the main screens, which play the

@@ -200,6 +200,7 @@ void CategoryList::start(CustomizeTaskWork&, int m) {
 void CategoryList::free_lists() {
     top_items.clear();
     groups.clear();
+    brands.clear();
     pager = ItemPager{-1, 0, 0, 0, nullptr};
 }
 
@@ -309,6 +310,7 @@ void CategoryList::build(CustomizeTaskWork& w) {
             g.pager.items = g.items.data();
             top_items.push_back(uint32_t(g.key));
         }
+        for (const ItemGroup& g : groups) brands.push_back(CstmBrand{g.key, int32_t(g.items.size()), g.items.data()});
         if (cursor < 0 && !groups.empty()) cursor = 0;
         pager.page_size = std::min(int(groups.size()), 7);
     } else {
