@@ -292,7 +292,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_wep_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
         {"btn_rqwep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
         {"btn_not_buy", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
-        {"btn_brand_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_brand_black", kBars, -24, -12, 0.375f, 0.75f, {}, 0},  // over the whole button
         {"btn_rqwep_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
         {"btn_lock", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
         {"info_equip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
