@@ -265,3 +265,38 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     EXPECT_STREQ(view.info.detail, "説明");
     view.end();
 }
+
+// A grouped list publishes one brand per group for the sub-monitor's brand rows: the
+// group's key and its item ids, in the order of the top list; a rebuilt or ended list
+// publishes none of the old ones.
+TEST_F(CstmSelectTest, GroupedListsPublishOneBrandPerGroup) {
+    size_t seen = 0;
+    for (int view : {0, 1, 4, 5}) {
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(testing::Message() << "view " << view << " slot " << slot);
+            cstm::CategoryList list;
+            list.start(*w, view >= 4 ? 10 : 5);
+            list.view = view;
+            list.part_slot = slot;
+            list.arms_slot = slot;
+            list.build(*w);
+            ASSERT_EQ(list.brands.size(), list.groups.size());
+            ASSERT_EQ(list.top_items.size(), list.groups.size());
+            for (size_t i = 0; i < list.groups.size(); ++i) {
+                EXPECT_EQ(uint32_t(list.brands[i].key), list.top_items[i]);
+                EXPECT_EQ(list.brands[i].count, int32_t(list.groups[i].items.size()));
+                EXPECT_EQ(list.brands[i].items, list.groups[i].items.data());
+            }
+            seen += list.brands.size();
+            list.end();
+            EXPECT_TRUE(list.brands.empty());
+        }
+    }
+    EXPECT_GT(seen, 0u) << "the demo table gives some grouped list a brand";
+    cstm::CategoryList flat;
+    flat.start(*w, 5);
+    flat.view = 2;
+    flat.build(*w);
+    EXPECT_TRUE(flat.brands.empty()) << "a chip list has no brands";
+    flat.end();
+}
