@@ -68,7 +68,8 @@ int group_key(uint32_t id, int view) {
         const CstmLinks& l = cstm_links();
         return l.part_record && l.part_record(it->kind_value, &rec) ? rec.set_id : 0;
     }
-    if (it->kind_word & 0x400000) return 187;
+    if (it->kind_word & 0x400000) return 187;  // the web service's items
+    if (it->arms_flag & 1) return 188;          // the seed items
     return get_arms_record(int(std::min<uint32_t>(it->kind_value, 1010)), false).group;
 }
 

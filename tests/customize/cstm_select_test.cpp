@@ -1,7 +1,9 @@
 // The category select's decide question by mode and chip load, and the material view's
 // exchange: what is taken and given, and the 9999 cap.
+#include <algorithm>
 #include <cstdlib>
 
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -286,6 +288,15 @@ TEST_F(CstmSelectTest, GroupedListsPublishOneBrandPerGroup) {
                 EXPECT_EQ(uint32_t(list.brands[i].key), list.top_items[i]);
                 EXPECT_EQ(list.brands[i].count, int32_t(list.groups[i].items.size()));
                 EXPECT_EQ(list.brands[i].items, list.groups[i].items.data());
+                // Arms brands: the web service's items, the seed items, else the arms group.
+                for (int k = 0; (view == 1 || view == 5) && k < list.brands[i].count; ++k) {
+                    const CustomItem* it = cstm_get_item(list.brands[i].items[k]);
+                    ASSERT_NE(it, nullptr);
+                    const int want = (it->kind_word & 0x400000) ? 187
+                                     : (it->arms_flag & 1)      ? 188
+                                                                : get_arms_record(int(std::min<uint32_t>(it->kind_value, 1010)), false).group;
+                    EXPECT_EQ(list.brands[i].key, want) << "item " << list.brands[i].items[k];
+                }
             }
             seen += list.brands.size();
             list.end();
