@@ -292,7 +292,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_wep_shop", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM"}, 4},
         {"btn_rqwep", kSquare, -24, -12, 1.5f, 0.75f, {"name_DM", "icon_DM", "star_DM"}, 4},
         {"btn_not_buy", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
-        {"btn_brand_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
+        {"btn_brand_black", kBars, -24, -12, 0.375f, 0.75f, {}, 0},  // over the whole button
         {"btn_rqwep_black", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
         {"btn_lock", kBars, -24, -4, 0.1f, 0.25f, {}, 0},
         {"info_equip", kBars, 16, -12, 0.05f, 0.25f, {}, 0},
@@ -337,11 +337,12 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     };
     const size_t placed = 25;  // the rows' elements above
     for (size_t i = 0; i < placed; ++i) e[i].x += 512, e[i].y += 300;
-    // The popularity icons by class and rank.
-    static std::string trend[12];
+    // The popularity icons by class and rank, of items, brands ("cls_") and chips ("chip_").
+    static std::string trend[36];
     static const char* const kClass[4] = {"as", "hvy", "snp", "sup"};
-    for (int i = 0; i < 12; ++i) {
-        trend[i] = std::string("info_trend_") + kClass[i / 3] + std::to_string(i % 3 + 1);
+    static const char* const kKind[3] = {"", "cls_", "chip_"};
+    for (int i = 0; i < 36; ++i) {
+        trend[i] = std::string("info_trend_") + kKind[i / 12] + kClass[i % 12 / 3] + std::to_string(i % 3 + 1);
         e.push_back({trend[i].c_str(), kBars, 512, 280, 0.05f, 0.25f, {}, 0});
     }
     // Held in one layer that starts after the root's end: the main screens, which play the

@@ -68,7 +68,8 @@ int group_key(uint32_t id, int view) {
         const CstmLinks& l = cstm_links();
         return l.part_record && l.part_record(it->kind_value, &rec) ? rec.set_id : 0;
     }
-    if (it->kind_word & 0x400000) return 187;
+    if (it->kind_word & 0x400000) return 187;  // the web service's items
+    if (it->arms_flag & 1) return 188;          // the seed items
     return get_arms_record(int(std::min<uint32_t>(it->kind_value, 1010)), false).group;
 }
 
@@ -200,6 +201,7 @@ void CategoryList::start(CustomizeTaskWork&, int m) {
 void CategoryList::free_lists() {
     top_items.clear();
     groups.clear();
+    brands.clear();
     pager = ItemPager{-1, 0, 0, 0, nullptr};
 }
 
@@ -309,6 +311,7 @@ void CategoryList::build(CustomizeTaskWork& w) {
             g.pager.items = g.items.data();
             top_items.push_back(uint32_t(g.key));
         }
+        for (const ItemGroup& g : groups) brands.push_back(CstmBrand{g.key, int32_t(g.items.size()), g.items.data()});
         if (cursor < 0 && !groups.empty()) cursor = 0;
         pager.page_size = std::min(int(groups.size()), 7);
     } else {

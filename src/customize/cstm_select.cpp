@@ -515,6 +515,9 @@ void CustomizeCategorySelect::export_state(CustomizeTaskWork& w, uint32_t ev0, u
     s.chip_group = int8_t(list.chip_tab);
     s.req_arms_index = list.req_arms_index;
     s.entries = list.active_pager().items;
+    const bool brand_level = !list.in_group && !list.brands.empty() && list.brands.size() == list.top_items.size();
+    s.brands = brand_level ? list.brands.data() : nullptr;
+    s.brand_count = brand_level ? int32_t(list.brands.size()) : 0;
     s.part_badges = part_badges;
     s.arms_badges = arms_badges;
     s.chip_badges = chip_badges;

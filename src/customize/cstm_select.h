@@ -35,6 +35,7 @@ struct CategoryList {
     ItemPager pager{};
     std::vector<uint32_t> top_items;
     std::vector<ItemGroup> groups;
+    std::vector<CstmBrand> brands;  // one per group, for the sub-monitor's brand rows
     int32_t bought_item = 0;
     int32_t part_slot = 0, arms_slot = 0, arms_class = 0, chip_tab = 0, req_arms_index = 0, touched_row = 0;
     uint8_t active = 0, equipped_type = 1, selected_type = 1, perf_view = 1, new_items = 0;

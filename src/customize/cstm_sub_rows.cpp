@@ -2,6 +2,7 @@
 // each row, the equipped, cart, new and plate marks, the dark overlay and the cursor row's
 // press (see cstm_sub_list.h).
 #include <algorithm>
+#include <cstdio>
 
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
@@ -13,7 +14,9 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "customize/shop.h"
+#include "base/bytes.h"
 #include "ui2d/aet.h"
+#include "ui2d/spr.h"
 
 using namespace cstm_list_util;
 
@@ -74,6 +77,93 @@ void row_press(AetSlot& s, bool trigger, uint8_t* busy) {
     }
 }
 
+// The brand of entry `i` of a category-level list (null when the main side published no
+// brands for it, or they do not match the entry).
+const CstmBrand* brand_of(const CustomizeShared& sh, int i, uint32_t key) {
+    if (!sh.brands || i < 0 || i >= sh.brand_count) return nullptr;
+    const CstmBrand& b = sh.brands[i];
+    if (uint32_t(b.key) != key || b.count < 0 || (b.count > 0 && !b.items)) return nullptr;
+    return &b;
+}
+uint32_t brand_item(const CstmBrand* b, int k) { return b && k >= 0 && k < b->count ? b->items[k] & 0xFFFFu : 0; }
+
+const char kWebName[] = "Orvix";
+const char kSeedName[] = "シード";
+
+// The brand row's name and icon: parts by the series of the brand's items, arms by its
+// weapon type, the web service's and the seed brand by their own name and icon.
+void brand_names(ListRow& row, const CstmBrand* b, bool arms) {
+    const uint32_t first = brand_item(b, 0);
+    AetObj** o = &row.button.obj;
+    if (!b) {
+        aet_node_set_callback("name_DM", o, empty_cb, 0);
+        aet_node_set_callback("icon_DM", o, empty_cb, 0);
+    } else if (!arms) {
+        aet_node_set_callback("name_DM", o, cstm_node_part_series_name, first);
+        aet_node_set_callback("icon_DM", o, cstm_node_part_series_icon, first);
+    } else if (b->key == 187) {
+        aet_node_set_callback("name_DM", o, aet_node_text_callback, reinterpret_cast<uintptr_t>(kWebName));
+        aet_node_set_callback("icon_DM", o, cstm_node_web_brand_icon, 0);
+    } else if (b->key == 188) {
+        aet_node_set_callback("name_DM", o, aet_node_text_callback, reinterpret_cast<uintptr_t>(kSeedName));
+        aet_node_set_callback("icon_DM", o, cstm_node_seed_brand_icon, 0);
+    } else {
+        aet_node_set_callback("name_DM", o, cstm_node_arms_type_name, first);
+        aet_node_set_callback("icon_DM", o, cstm_node_arms_type_icon, first);
+    }
+}
+
+bool brand_buyable(const CustomizeShared& sh, const CstmBrand* b) {
+    if (!b || !sh.item_work) return false;
+    for (int k = 0; k < b->count; ++k)
+        if (cstm_shop_item_buyable(brand_item(b, k), sh.item_work, false, false)) return true;
+    return false;
+}
+bool brand_requested(const CustomizeShared& sh, const CstmBrand* b) {
+    for (int k = 0; b && k < b->count; ++k)
+        if (requested(sh, brand_item(b, k)) && !owned(sh, brand_item(b, k))) return true;
+    return false;
+}
+
+// The popularity icons of a row from the session block: for each class block looked in
+// (all four, or only `only_class`), the best rank 1..3 at which one of `ids` is listed in
+// the entries first..first + n - 1 gives one icon "info_trend_<kind><class><rank>", one
+// sprite 0xB02F6 width apart from the row centre. Redrawn only while the session block
+// holds data; otherwise the icons stay as they were.
+void row_trends(ListRow& row, const CustomizeShared& sh, const char* kind, const uint32_t* ids, int n_ids,
+                int first, int n, int only_class) {
+    if (!bit(sh.events[2], 16)) return;
+    for (AetSlot& ic : row.icons)
+        if (aet_obj_is_active(&ic.obj)) aet_obj_stop(&ic.obj);
+    if (!sh.session_block || !ids || n_ids <= 0) return;
+    static const char* const kClass[4] = {"as", "hvy", "snp", "sup"};
+    const float step = float(std::max(spr_get_width(0xB02F6), 0));
+    int shown = 0;
+    for (int c = 0; c < 4 && shown < 4; ++c) {
+        if (only_class >= 0 && c != only_class) continue;
+        int best = 0;
+        for (int e = first; e < first + n && e >= 0 && e < 12; ++e) {
+            const uint8_t* at = sh.session_block + (size_t(c) * 12 + size_t(e)) * 6;
+            for (int rank = 1; rank <= 3 && (best == 0 || rank < best); ++rank) {
+                const uint32_t listed = bytes::get_u16le(at + 2 * (rank - 1));
+                if (!listed) continue;
+                for (int k = 0; k < n_ids; ++k)
+                    if ((ids[k] & 0xFFFFu) == listed) {
+                        best = rank;
+                        break;
+                    }
+            }
+        }
+        if (!best) continue;
+        char name[40];
+        std::snprintf(name, sizeof name, "info_trend_%s%s%d", kind, kClass[c], best);
+        AetSlot& ic = row.icons[shown];
+        setup(ic, name, nullptr, nullptr, true, 20.0f);
+        place(ic, row.centre_x + float(shown) * step, row.centre_y);
+        ++shown;
+    }
+}
+
 void advance(ListRow& row) {
     for (int i = 0; i < ListRow::kSlots; ++i)
         if (row.slot(i).obj && (row.slot(i).flags & 0x2u)) aet_obj_update(row.slot(i).obj);
@@ -100,6 +190,7 @@ void list_rows_parts(const CustomizeShared& sh, ListRow* rows, int n, uint8_t* b
         const uint32_t id = uint32_t(e);
         if (row.state == 0 || trigger) {
             show(row.button, true);
+            const CstmBrand* b = brand ? brand_of(sh, p.top + r, id) : nullptr;
             if (!brand) {
                 if (arms) {
                     aet_node_set_callback("star_DM", &row.button.obj, cstm_node_arms_stars, id);
@@ -110,16 +201,29 @@ void list_rows_parts(const CustomizeShared& sh, ListRow* rows, int n, uint8_t* b
                     aet_node_set_callback("icon_DM", &row.button.obj, cstm_node_part_series_icon, id);
                 }
             } else {
-                // Brand entries carry no item of their own: their names are not drawn yet.
-                aet_node_set_callback("name_DM", &row.button.obj, empty_cb, 0);
-                aet_node_set_callback("icon_DM", &row.button.obj, empty_cb, 0);
+                brand_names(row, b, arms);
             }
+            // Trend entries: the part slot in every class block, or the arms slot in the
+            // block of the class shown.
+            const int slot_entry = arms ? 4 + std::clamp(sh.arms_slot, 0, 3) : std::clamp(sh.part_slot, 0, 3);
+            if (brand)
+                row_trends(row, sh, "cls_", b ? b->items : nullptr, b ? b->count : 0, slot_entry, 1, arms ? cls : -1);
+            else
+                row_trends(row, sh, "", &id, 1, slot_entry, 1, arms ? cls : -1);
             bool equipped = false;
             if (!brand && sh.view == 0) equipped = id == cd_part(sh.edited, std::clamp(sh.part_slot, 0, 3));
             if (!brand && sh.view == 1) equipped = id == cd_arms(sh.edited, cls, std::clamp(sh.arms_slot, 0, 3));
             show(row.state_mark, equipped);
-            show(row.cart, sh.mode_id == 2 && !brand && requested(sh, id) && !owned(sh, id));
-            if (shop && !brand) {
+            if (brand)
+                show(row.cart, sh.mode_id == 2 && brand_requested(sh, b));
+            else
+                show(row.cart, sh.mode_id == 2 && requested(sh, id) && !owned(sh, id));
+            if (shop && brand) {
+                // The brand darkens unless some item of it can be bought now.
+                show(row.alert, false);
+                show(row.overlay, !brand_buyable(sh, b));
+                show(row.new_mark, false);
+            } else if (shop) {
                 const char* plate = owned(sh, id) ? "btn_shop_bought"
                                     : cstm_item_unlock_row(id)  ? "btn_shop_misikyu"
                                                            : "btn_shop_mikaiho";
@@ -211,6 +315,7 @@ void list_rows_chips(const CustomizeShared& sh, ListRow* rows, int n) {
         show(row.state_mark, fitted);
         show(row.extra, sh.chip_slots_saved && cstm_fab_slots_contain(id, sh.chip_slots_saved));
         show(row.new_mark, sh.item_work && cstm_item_work_is_recent(sh.item_work, id));
+        row_trends(row, sh, "chip_", &id, 1, 8, 3, -1);
         row.state = 1;
         advance(row);
     }
@@ -239,6 +344,7 @@ void list_rows_reqarms(const CustomizeShared& sh, ListRow* rows, int n) {
             show(row.state_mark, id == current);
             show(row.overlay, !owned(sh, id));
             show(row.new_mark, sh.item_work && cstm_item_work_is_recent(sh.item_work, id));
+            row_trends(row, sh, "", &id, 1, 11, 1, -1);
             row.state = 1;
         }
         advance(row);

@@ -27,6 +27,16 @@ struct ItemPager {
     const uint32_t* items;
 };
 
+// A brand of a grouped list (parts by series, arms by weapon type, 187 the web service's
+// items, 188 the seed items) as the sub-monitor reads it at the category level: its key and
+// its item ids, from which the brand row takes its name, icon and whether some item of the
+// brand can be bought.
+struct CstmBrand {
+    int32_t key;
+    int32_t count;
+    const uint32_t* items;
+};
+
 // A category badge: how many items of the category, whether new or requested items are
 // among them.
 struct CstmBadge {
@@ -88,6 +98,10 @@ struct CustomizeShared {
     int32_t view, phase, view_flags, list_active, touched_row, part_slot, arms_slot, arms_class, chip_group,
         req_arms_index;
     const void* entries;
+    // The brands of the top list while a grouped list is at its category level, one per
+    // entry of `cursor_entry` in the same order (null, 0 otherwise).
+    const CstmBrand* brands;
+    int32_t brand_count;
     const CstmBadge* part_badges;  // 4
     const CstmBadge* arms_badges;  // 4 classes x 4 slots
     const CstmBadge* chip_badges;  // 4

@@ -1,7 +1,9 @@
 // The category select's decide question by mode and chip load, and the material view's
 // exchange: what is taken and given, and the 9999 cap.
+#include <algorithm>
 #include <cstdlib>
 
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
@@ -264,4 +266,48 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     EXPECT_EQ(view.info.index, 0);
     EXPECT_STREQ(view.info.detail, "説明");
     view.end();
+}
+
+// A grouped list publishes one brand per group for the sub-monitor's brand rows: the
+// group's key and its item ids, in the order of the top list; a rebuilt or ended list
+// publishes none of the old ones.
+TEST_F(CstmSelectTest, GroupedListsPublishOneBrandPerGroup) {
+    size_t seen = 0;
+    for (int view : {0, 1, 4, 5}) {
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(testing::Message() << "view " << view << " slot " << slot);
+            cstm::CategoryList list;
+            list.start(*w, view >= 4 ? 10 : 5);
+            list.view = view;
+            list.part_slot = slot;
+            list.arms_slot = slot;
+            list.build(*w);
+            ASSERT_EQ(list.brands.size(), list.groups.size());
+            ASSERT_EQ(list.top_items.size(), list.groups.size());
+            for (size_t i = 0; i < list.groups.size(); ++i) {
+                EXPECT_EQ(uint32_t(list.brands[i].key), list.top_items[i]);
+                EXPECT_EQ(list.brands[i].count, int32_t(list.groups[i].items.size()));
+                EXPECT_EQ(list.brands[i].items, list.groups[i].items.data());
+                // Arms brands: the web service's items, the seed items, else the arms group.
+                for (int k = 0; (view == 1 || view == 5) && k < list.brands[i].count; ++k) {
+                    const CustomItem* it = cstm_get_item(list.brands[i].items[k]);
+                    ASSERT_NE(it, nullptr);
+                    const int want = (it->kind_word & 0x400000) ? 187
+                                     : (it->arms_flag & 1)      ? 188
+                                                                : get_arms_record(int(std::min<uint32_t>(it->kind_value, 1010)), false).group;
+                    EXPECT_EQ(list.brands[i].key, want) << "item " << list.brands[i].items[k];
+                }
+            }
+            seen += list.brands.size();
+            list.end();
+            EXPECT_TRUE(list.brands.empty());
+        }
+    }
+    EXPECT_GT(seen, 0u) << "the demo table gives some grouped list a brand";
+    cstm::CategoryList flat;
+    flat.start(*w, 5);
+    flat.view = 2;
+    flat.build(*w);
+    EXPECT_TRUE(flat.brands.empty()) << "a chip list has no brands";
+    flat.end();
 }

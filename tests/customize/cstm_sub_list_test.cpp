@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/task.h"
@@ -15,6 +16,9 @@
 #include "customize/cstm_sub_list.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/cstm_table.h"
+#include "customize/cstm_nodes.h"
+#include "customize/item_work.h"
+#include "customize/shop.h"
 #include "customize/custom_data.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
@@ -413,5 +417,201 @@ TEST_F(CstmSubListTest, TheRequestedArmsRowFollowsTheHandOffPhaseAndTheView) {
         EXPECT_EQ(visible(cs.req_row[0].button), c.shown) << "mode " << c.mode << " phase " << c.phase << " view " << c.view;
         EXPECT_EQ(sub->list_flags[0], 1) << "no act window in the demo art: it counts as finished";
         cstm_catsel_end(&cs, sub);
+    }
+}
+
+namespace {
+// A named node inside the object's selected composition.
+const AetNode* find_below(const AetNode* n, const char* name) {
+    for (; n; n = n->next) {
+        if (n->layer && n->layer->name && std::strcmp(n->layer->name, name) == 0) return n;
+        if (const AetNode* f = find_below(n->first_child, name)) return f;
+    }
+    return nullptr;
+}
+const AetNode* node_of(AetObj* o, const char* name) {
+    const AetNode* top = o ? aet_node_tree_for_comp(o->nodes, o->node_count, o->selected) : nullptr;
+    return top ? find_below(top->first_child, name) : nullptr;
+}
+}  // namespace
+
+// Brand rows (the category level of the parts and arms lists) name their brand from the
+// brands the main side publishes: the series of a parts brand, the weapon type of an arms
+// brand, the web service's and the seed brand by their own name and icon; with no brands,
+// or brands that do not match the entries, nothing is drawn.
+TEST_F(CstmSubListTest, BrandRowsNameTheirBrandByViewAndKey) {
+    static const uint32_t kBrandItems[2] = {7, 8};
+    AetNodeDraw none = nullptr;
+    const struct {
+        const char* what;
+        int view;
+        uint32_t key;
+        bool published, matching;
+        AetNodeDraw name, icon;
+        const char* text;  // the name text for the two fixed brands
+        uintptr_t user;    // the item the callbacks read otherwise
+    } cases[] = {
+        {"parts brand", 0, 5, true, true, cstm_node_part_series_name, cstm_node_part_series_icon, nullptr, 7},
+        {"shop parts brand", 4, 5, true, true, cstm_node_part_series_name, cstm_node_part_series_icon, nullptr, 7},
+        {"weapon type", 1, 12, true, true, cstm_node_arms_type_name, cstm_node_arms_type_icon, nullptr, 7},
+        {"web service brand", 1, 187, true, true, aet_node_text_callback, cstm_node_web_brand_icon, "Orvix", 0},
+        {"seed brand", 5, 188, true, true, aet_node_text_callback, cstm_node_seed_brand_icon, "シード", 0},
+        {"no brands published", 0, 5, false, true, none, none, nullptr, 0},
+        {"brands of another list", 1, 12, true, false, none, none, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CustomizeShared& sh = sub->shared;
+        sh.view = c.view;
+        sh.list_active = 0;
+        uint32_t keys[1] = {c.key};
+        const CstmBrand brand{int32_t(c.matching ? c.key : c.key + 1), 2, kBrandItems};
+        sh.cursor_entry = ItemPager{0, 1, 0, 7, keys};
+        sh.brands = c.published ? &brand : nullptr;
+        sh.brand_count = c.published ? 1 : 0;
+        CustomizeSubWindowItemSelect list;
+        cstm_list_begin(&list, sub, nullptr);
+        cstm_list_update(&list, sub, nullptr);
+        AetObj* o = list.rows[0].button.obj;
+        ASSERT_NE(o, nullptr);
+        const AetNode* name = node_of(o, "name_DM");
+        const AetNode* icon = node_of(o, "icon_DM");
+        ASSERT_TRUE(name && icon);
+        if (!c.name) {
+            for (AetNodeDraw real : {cstm_node_part_series_name, cstm_node_arms_type_name, aet_node_text_callback})
+                EXPECT_NE(name->draw_cb, real);
+            EXPECT_NE(icon->draw_cb, cstm_node_part_series_icon);
+            EXPECT_NE(icon->draw_cb, cstm_node_arms_type_icon);
+        } else {
+            EXPECT_EQ(name->draw_cb, c.name);
+            EXPECT_EQ(icon->draw_cb, c.icon);
+            if (c.text) {
+                EXPECT_STREQ(reinterpret_cast<const char*>(name->user), c.text);
+            } else {
+                EXPECT_EQ(name->user, c.user);
+                EXPECT_EQ(icon->user, c.user);
+            }
+        }
+        cstm_list_end(&list, sub, nullptr);
+        sh.brands = nullptr;
+        sh.brand_count = 0;
+    }
+}
+
+// In the shop a brand row darkens unless some item of the brand can be bought; the Robot
+// mode lists owned items only and never darkens a brand. Brands past the published count
+// read nothing.
+TEST_F(CstmSubListTest, ABrandRowDarkensUnlessSomeOfItsItemsCanBeBought) {
+    stat_u32(96, 100);  // opens the demo table's first shop item
+    CustomItemWork w;
+    cstm_item_work_clear(&w);
+    uint32_t buyable = 0, not_buyable = 0;
+    for (uint32_t id = 1; id <= 18526 && (!buyable || !not_buyable); ++id) {
+        if (!cstm_get_item(id)) continue;
+        (cstm_shop_item_buyable(id, &w, false, false) ? buyable : not_buyable) = id;
+    }
+    ASSERT_NE(buyable, 0u) << "the demo table has a shop item";
+    ASSERT_NE(not_buyable, 0u);
+    const uint32_t mixed[2] = {not_buyable, buyable}, none[1] = {not_buyable};
+    const CstmBrand brands[3] = {{40, 2, mixed}, {41, 1, none}, {42, 0, nullptr}};
+    uint32_t keys[4] = {40, 41, 42, 43};
+    for (int view : {4, 5, 0, 1}) {
+        SCOPED_TRACE(view);
+        CustomizeShared& sh = sub->shared;
+        sh.view = view;
+        sh.list_active = 0;
+        sh.item_work = &w;
+        sh.cursor_entry = ItemPager{0, 4, 0, 7, keys};
+        sh.brands = brands;
+        sh.brand_count = 3;
+        CustomizeSubWindowItemSelect list;
+        cstm_list_begin(&list, sub, nullptr);
+        cstm_list_update(&list, sub, nullptr);
+        const bool shop = view >= 4;
+        EXPECT_FALSE(visible(list.rows[0].overlay)) << "a brand with a buyable item";
+        EXPECT_EQ(visible(list.rows[1].overlay), shop) << "a brand with none";
+        EXPECT_EQ(visible(list.rows[2].overlay), shop) << "an empty brand";
+        EXPECT_EQ(visible(list.rows[3].overlay), shop) << "an entry past the brands";
+        EXPECT_TRUE(visible(list.rows[3].button));
+        for (int r = 0; r < 4; ++r) EXPECT_FALSE(visible(list.rows[r].alert)) << "brands have no shop plate";
+        cstm_list_end(&list, sub, nullptr);
+        sh.brands = nullptr;
+        sh.brand_count = 0;
+        sh.item_work = nullptr;
+    }
+}
+
+// The list rows' popularity icons: an item ranks by its own id, a brand by the best rank
+// of any of its items ("cls_"), a chip from the chip entries ("chip_"); one icon per class
+// that ranks it, one sprite width apart; none while the session block holds no data.
+TEST_F(CstmSubListTest, ListRowTrendIconsForItemsBrandsAndChips) {
+    int chip = -1;
+    const uint32_t chip_id = chip_item(0, &chip);
+    ASSERT_NE(chip_id, 0u);
+    uint8_t session[CSTM_SESSION_BYTES] = {};
+    auto put = [&](int cls, int entry, int rank, uint32_t id) {
+        bytes::put_u16le(session + (size_t(cls) * 12 + size_t(entry)) * 6 + 2 * size_t(rank - 1), uint16_t(id));
+    };
+    put(1, 2, 2, 5);        // heavy, part slot 2, rank 2: item 5
+    put(3, 2, 1, 5);        // support, rank 1: item 5
+    put(0, 2, 3, 8);        // assault, rank 3: item 8 (of the brand)
+    put(0, 2, 1, 9);        // assault, rank 1: item 9 (of the brand, the better rank)
+    put(2, 6, 1, 5);        // sniper, arms slot 2: item 5
+    put(2, 9, 2, chip_id);  // sniper, a chip entry: the chip
+    put(3, 1, 1, chip_id);  // a part slot's entry does not rank a chip
+    static const uint32_t kBrandItems[3] = {8, 9, 10};
+    const CstmBrand brand{77, 3, kBrandItems};
+    uint32_t brand_keys[1] = {77}, item_ids[1] = {5}, chips[1] = {chip_id};
+    const struct {
+        const char* what;
+        int view, list_active, arms_class;
+        uint32_t* entries;
+        std::vector<std::string> icons;
+    } cases[] = {
+        {"part item", 0, 1, 0, item_ids, {"info_trend_hvy2", "info_trend_sup1"}},
+        {"parts brand", 4, 0, 0, brand_keys, {"info_trend_cls_as1"}},
+        {"arms item of the sniper class", 1, 1, 2, item_ids, {"info_trend_snp1"}},
+        {"arms item of another class", 1, 1, 1, item_ids, {}},
+        {"chip", 2, 1, 0, chips, {"info_trend_chip_snp2"}},
+    };
+    for (const auto& c : cases) {
+        for (bool valid : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (valid ? "" : ", no session data"));
+            CustomizeShared& sh = sub->shared;
+            sh.view = c.view;
+            sh.list_active = c.list_active;
+            sh.part_slot = 2;
+            sh.arms_slot = 2;
+            sh.arms_class = c.arms_class;
+            sh.session_block = session;
+            sh.events[2] = valid ? 1u << 16 : 0;
+            sh.cursor_entry = ItemPager{0, 1, 0, 7, c.entries};
+            sh.brands = c.list_active ? nullptr : &brand;
+            sh.brand_count = c.list_active ? 0 : 1;
+            CustomizeSubWindowItemSelect list;
+            cstm_list_begin(&list, sub, nullptr);
+            cstm_list_update(&list, sub, nullptr);
+            const ListRow& row = c.view == 2 ? list.chip_rows[0] : list.rows[0];
+            const size_t want = valid ? c.icons.size() : 0;
+            for (size_t i = 0; i < 4; ++i) {
+                const AetSlot& ic = row.icons[i];
+                const bool shown = ic.obj && aet_obj_is_active(&ic.obj) && visible(ic);
+                EXPECT_EQ(shown, i < want) << "icon " << i;
+                if (i < want && shown) {
+                    EXPECT_STREQ(comp(ic), c.icons[i].c_str());
+                    EXPECT_EQ(ic.obj->pos[1], row.centre_y);
+                    if (i == 0) {
+                        EXPECT_EQ(ic.obj->pos[0], row.centre_x);
+                    } else {
+                        EXPECT_GE(ic.obj->pos[0], row.icons[i - 1].obj->pos[0]) << "side by side";
+                    }
+                }
+            }
+            cstm_list_end(&list, sub, nullptr);
+            sh.brands = nullptr;
+            sh.brand_count = 0;
+            sh.session_block = nullptr;
+            sh.events[2] = 0;
+        }
     }
 }

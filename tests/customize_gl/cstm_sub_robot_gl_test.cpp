@@ -1,4 +1,4 @@
-// The sub-monitor Robot mode drawn over the demo layouts into a small GL target: the
+// The sub-monitor Robot and Shop modes drawn over the demo layouts into a small GL target: the
 // equipped robot's chart in white, the candidate's in yellow only when the cursor item
 // would change the robot, and no stand-in art.
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include "customize/cstm_sub_mode.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "customize/item_work.h"
+#include "customize/shop.h"
 #include "hud/map_art.h"
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
@@ -237,4 +239,78 @@ TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
             EXPECT_LT(got.r + got.g + got.b, 60) << "chip row " << r << " past the entries";
         }
     }
+}
+
+// The shop's brand list: every brand row shows its button, and the one with no item that
+// can be bought now lies under the dark overlay (the demo art's colour bars), the other
+// stays plain white.
+TEST_F(CstmSubRobotGl, TheShopBrandListDarkensTheBrandWithNothingToBuy) {
+    CustomItemWork w;
+    cstm_item_work_clear(&w);
+    uint32_t buyable = 0, not_buyable = 0;
+    for (uint32_t id = 1; id <= 18526 && (!buyable || !not_buyable); ++id) {
+        if (!cstm_get_item(id)) continue;
+        (cstm_shop_item_buyable(id, &w, false, false) ? buyable : not_buyable) = id;
+    }
+    ASSERT_NE(buyable, 0u) << "the demo table has an item to buy";
+    ASSERT_NE(not_buyable, 0u);
+    CustomizeShared shared{};
+    PlayerStats stats{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 2;
+    shared.view = 4;
+    shared.view_flags = 2;
+    shared.list_active = 0;
+    shared.item_work = &w;
+    shared.stats = &stats;
+    static uint32_t keys[2] = {3, 4};
+    const uint32_t dark_items[1] = {not_buyable};
+    const uint32_t open_items[2] = {not_buyable, buyable};
+    const CstmBrand brands[2] = {{3, 2, open_items}, {4, 1, dark_items}};
+    shared.cursor_entry = ItemPager{0, 2, 0, 7, keys};
+    shared.brands = brands;
+    shared.brand_count = 2;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    ASSERT_NE(sub->mode, nullptr);
+    sub->shared.events[1] = (1u << 21) | (1u << 15);  // the list opens
+    customize_sub_update(sub);
+    const CustomizeSubWindowItemSelect* list = nullptr;
+    if (auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode)) list = &robot->category.list;
+    if (auto* s = dynamic_cast<CustomizeSubModeShop*>(sub->mode)) list = &s->category.list;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->kind, 4);
+    const float x0 = list->rows[0].centre_x - 160, y0 = list->rows[0].centre_y - 40;
+
+    spr_queue_clear();
+    customize_sub_draw(sub);
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_begin_2d(rt);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x0, x0 + 320, y0 + 240, y0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (int layer = 0; layer < 4; ++layer) spr_render_layer(layer);
+    glFinish();
+    ui2d_capture("QVD_FRAME_PREFIX", "sub_shop_brand_list");
+    auto px = [&](float x, float y) {
+        unsigned char p[4];
+        ui2d_pixel(int(x - x0), 239 - int(y - y0), p);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const ListRow& open = list->rows[0];
+    const ListRow& dark = list->rows[1];
+    ASSERT_LT(dark.centre_y - y0, 230.0f) << "both rows inside the target";
+    // The overlay's fifth bar (magenta) lies just right of the row centre.
+    const Rgb a = px(open.centre_x + 3, open.centre_y);
+    const Rgb b = px(dark.centre_x + 3, dark.centre_y);
+    EXPECT_GT(a.r + a.g + a.b, 700) << "the brand with an item to buy is plain";
+    EXPECT_GT(b.r, 200) << "the dark brand shows the overlay";
+    EXPECT_LT(b.g, 80) << "the dark brand shows the overlay";
+    EXPECT_GT(b.b, 200) << "the dark brand shows the overlay";
 }
