@@ -28,6 +28,7 @@
 #include "render/target.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
+#include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_prize.h"
@@ -84,6 +85,8 @@ protected:
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(gsrw_art_layout_bank({})));
         ASSERT_TRUE(aet_load_bank(18));
         ASSERT_TRUE(aet_load_bank(10));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(23));
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
         touch_region_task_open();
@@ -421,4 +424,74 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
         EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
     }
     page->end(work.get());
+}
+
+TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
+    REQUIRE_GL_2D();
+    outcome.winner = 0;  // the own team wins: four boxes, the union chance
+    battle_setup().rule.flags = 0x400;
+    battle_setup().rule.difficulty = 2;
+    card.pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 9;
+    auto page = std::make_unique<RsltModeCoopPrize>();
+    page->begin(work.get());
+    const int earned = page->plan.remaining;
+    ASSERT_EQ(earned, 4);
+    ASSERT_EQ(page->plan.union_stamps, 3);
+    for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
+        const RsltArtRect r = rslt_art_coop_cell(i);
+        EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
+        page->cells[i].cube = 0;
+    }
+    page->cells[0].cube = 2;
+    auto step = [&] {
+        if (work->limit_frames > 0) --work->limit_frames;
+        if (work->lock_frames > 0) --work->lock_frames;
+        page->update(work.get());
+        rslt_button_update(&work->frame.next, work.get());
+    };
+    auto capture = [&](const char* name) {
+        spr_queue_reset();
+        page->draw(work.get());
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    for (int f = 0; f < 3000 && page->page < 4; ++f) step();
+    ASSERT_EQ(page->page, 4) << "revealed";
+    capture("coop_prize_reveal");  // the cube's first stamp is on its way
+    for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
+        const CoopPrizeCell& c = page->cells[i];
+        EXPECT_EQ(c.state, i < earned ? 3 : 2) << i;
+        const uint32_t want = i < earned ? RSLT_ART_NEXT : RSLT_ART_COVER;
+        EXPECT_TRUE(near(rgb_at(c.cx + 13, c.cy + 13), want)) << i << " " << std::hex << rgb_at(c.cx + 13, c.cy + 13);
+    }
+    const CoopPrizeCell& c0 = page->cells[0];
+    EXPECT_TRUE(near(rgb_at(c0.cx + 11, c0.cy - 11), RSLT_ART_END)) << "the kind-2 cube " << std::hex
+                                                                    << rgb_at(c0.cx + 11, c0.cy - 11);
+    for (int f = 0; f < 3000 && page->page <= 4; ++f) step();
+    ASSERT_GT(page->page, 4);
+    capture("coop_prize_card");
+    EXPECT_TRUE(near(rgb_at(c0.cx - 13, c0.cy - 13), RSLT_ART_REMATCH)) << "the cube's mark " << std::hex
+                                                                        << rgb_at(c0.cx - 13, c0.cy - 13);
+    // Two slots from earlier plays, two from the cube, three from the union chance.
+    EXPECT_EQ(page->card.card_slot, 7);
+    for (int s = 0; s < 10; ++s) {
+        const RsltArtRect r = rslt_art_coop_slot(s);
+        const int x = int(r.x + r.w / 2), y = int(r.y + r.h / 2);
+        EXPECT_TRUE(near(rgb_at(x, y), s < 7 ? RSLT_ART_END : RSLT_ART_WINDOW)) << s << " " << std::hex << rgb_at(x, y);
+    }
+    const RsltArtRect b = RSLT_ART_COOP_BANNER_RECT;
+    EXPECT_TRUE(near(rgb_at(int(b.x + 4), int(b.y + 4)), RSLT_ART_REMATCH)) << "the union chance banner";
+    page->end(work.get());
+    battle_setup().rule.flags = 0;
+    battle_setup().rule.difficulty = 0;
 }

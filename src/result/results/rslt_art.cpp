@@ -115,7 +115,80 @@ AetWScene prize_scene() {
     return built("rslt_prize", comps, regions, m);
 }
 
+// The co-operative prize page (scene 5 of bank 23): the base, the stamp card (ten slots along
+// the bottom), twelve cells in two rows of six, the boxes, plates, cubes and their marks, the
+// banners in the strip between the cells and the card, and the stamps. Boxes, cubes and stamps
+// sit around the screen's centre; the page places them at their cells and slots.
+AetWScene coop_prize_scene() {
+    const std::vector<AetWMarker> m = {{10, "loop_st"}, {20, "loop_end"}, {25, "point2"},
+                                       {30, "point"},   {35, "stop"},     {40, "stop2"}};
+    const std::vector<AetWMarker> banner = {{10, "point"}, {20, "loop_st"}};
+    const std::vector<AetWMarker> stamp = {{10, "loop_st"}, {20, "loop_end"}};
+    const RsltArtRect box = RSLT_ART_PRIZE_BOX_RECT;
+    const RsltArtRect card = RSLT_ART_COOP_CARD_RECT;
+    const RsltArtRect strip = RSLT_ART_COOP_BANNER_RECT;
+    AetWSceneBuilder b(m);
+    b.comp("item_base", {rect("base", P_GAUGE_BG, {0, 20, 320, 150})});
+    b.comp("cube_base", {rect("card", P_WINDOW, card)});
+    b.comp("no_cube", {rect("card", P_COVER, card)});
+    b.comp("nokori", {node("nokori_DM", 290, 24), node("nokori_dc_DM", 270, 24), node("nokori_dc_l_DM", 250, 24)});
+    b.comp("reward", {node("reward_DM", card.x + card.w + 4, card.y), node("reward_l_DM", card.x + card.w + 4, card.y + 8)});
+    b.comp("bns_winlose", {rect("mark", P_NEXT, {200, 24, 16, 6})});
+    b.comp("bns_scr", {rect("mark", P_REMATCH, {200, 32, 16, 6})});
+    b.comp("info_time", {node("time_DM", 150, 24)});
+    b.comp("boost_ticket", {node("ticket01_DM", 20, 24)});
+    const std::pair<const char*, int> banners[] = {
+        {"BREAK_CHANCE", P_END},       {"SP_BREAK_CHANCE", P_ERROR},    {"DOUBLEUP_CHANCE", P_GAUGE},
+        {"SP_DOUBLEUP_CHANCE", P_ERROR}, {"UNION_CHANCE", P_REMATCH},   {"SP_UNION_CHANCE", P_ERROR},
+        {"ORDER_BONUS", P_NEXT},       {"DIFFICULTY_BONUS", P_CANCEL},  {"RARE_BOSS_DEFEAT_BONUS", P_PLATE},
+    };
+    for (const auto& x : banners) b.comp(x.first, {rect("banner", x.second, strip)}, banner);
+    for (const char* n : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"})
+        b.comp(n, {rect("box", P_NEXT, box)});
+    for (char c = 'A'; c <= 'D'; ++c)
+        b.comp(std::string("box_cate_") + c, {rect("plate", P_PLATE, {box.x, box.y + box.h + 2, box.w, 6})});
+    b.comp("box_filter", {rect("filter", P_COVER, box)});
+    b.comp("num", {node("num_DM", box.x + box.w - 16, box.y)});
+    b.comp("box_get", {node("get_DM", box.x, box.y)});
+    // A cube sits in the box's upper right corner, its colour by kind; the mark at the left.
+    const int cube_pic[3] = {P_GAUGE, P_END, P_ERROR};
+    for (int k = 1; k <= 3; ++k)
+        b.comp("stamp_get" + std::to_string(k), {rect("cube", cube_pic[k - 1], {box.x + box.w - 10, box.y, 10, 10})});
+    b.comp("stamp_on", {rect("mark", P_REMATCH, {box.x, box.y, 8, 8})});
+    b.comp("stamp", {rect("stamp", P_END, {152, 112, 16, 16})}, stamp);
+    b.comp("spstamp", {rect("stamp", P_ERROR, {156, 116, 8, 8})}, stamp);
+    for (int i = 0; i < 12; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", i + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_cell(i)));
+        std::snprintf(name, sizeof name, "t_s%02d", i + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_cell(i)));
+    }
+    for (int s = 0; s < 10; ++s) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_nd%02d", s + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_slot(s)));
+    }
+    return b.done("rslt_coop_prize", pictures());
+}
+
 }  // namespace
+
+RsltArtRect rslt_art_coop_cell(int i) {
+    const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 2;
+    return {24.0f + 48.0f * float(c), 44.0f + 60.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
+}
+RsltArtRect rslt_art_coop_slot(int s) {
+    const int k = s < 0 ? 0 : s % 10;
+    return {RSLT_ART_COOP_CARD_RECT.x + 4.0f + 22.0f * float(k), RSLT_ART_COOP_CARD_RECT.y + 4.0f, 20, 20};
+}
+
+std::vector<AetWScene> rslt_art_union_layout_bank() {
+    std::vector<AetWScene> scenes;
+    for (size_t i = 0; i < 5; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(coop_prize_scene());
+    return scenes;
+}
 
 void aet_w_scene_append(AetWScene& scene, const Comps& comps, const std::vector<AetWLayer>& regions,
                         const std::vector<AetWPicture>& pics, const std::vector<AetWMarker>& markers) {

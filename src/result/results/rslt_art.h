@@ -51,6 +51,15 @@ constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
 constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
 RsltArtRect rslt_art_prize_cell(int i);
 
+// The co-operative prize page (scene 5 of layout bank 23): the stamp card along the bottom,
+// its ten slots, the banner strip and the twelve cells (two rows of six).
+constexpr RsltArtRect RSLT_ART_COOP_CARD_RECT = {8, 196, 228, 28};
+constexpr RsltArtRect RSLT_ART_COOP_BANNER_RECT = {40, 172, 240, 20};
+RsltArtRect rslt_art_coop_cell(int i);
+RsltArtRect rslt_art_coop_slot(int s);
+// Layout bank 23 (the co-operative results): scene 5, the prize page; scenes 0..4 empty.
+std::vector<AetWScene> rslt_art_union_layout_bank();
+
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
