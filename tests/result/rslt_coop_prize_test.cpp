@@ -325,4 +325,32 @@ TEST_F(CoopPrize, NoCubeScreenHasNoStaticStampsButKeepsItsSlot) {
     game_flow().play_type = 1;
 }
 
+TEST_F(CoopPrize, StampsAndCardRewardsSurviveAnEarlyExit) {
+    struct Case {
+        const char* name;
+        int progress;    // stamp progress byte at begin
+        int stop_page;   // the task exits once the page reaches it (0: on the first frame)
+        int stored;      // the byte after the exit
+    } cases[] = {
+        {"exit on the first frame: the union stamps still land", 2, 0, 5},
+        {"exit as the card reward opens: the reward is kept", 7, 6, 10},
+        {"an unpaid reward from an earlier exit is paid and cleared", 17, 7, 0},
+    };
+    win();
+    battle_setup().rule.flags = 0x400;
+    battle_setup().rule.difficulty = 2;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        stats().b[STAMP_PROGRESS_BYTE] = uint8_t(k.progress);
+        auto page = std::make_unique<RsltModeCoopPrize>();
+        page->begin(work.get());
+        for (CoopPrizeCell& c : page->cells) c.cube = 0;
+        if (k.stop_page > 0) run(*page, [&](const RsltModeCoopPrize& p, int) { return p.page >= k.stop_page; });
+        page->end(work.get());
+        EXPECT_EQ(stats().b[STAMP_PROGRESS_BYTE], k.stored);
+    }
+    battle_setup().rule.flags = 0;
+    battle_setup().rule.difficulty = 0;
+}
+
 }  // namespace

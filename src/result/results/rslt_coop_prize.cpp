@@ -630,6 +630,42 @@ int RsltModeCoopPrize::after_card() const {
     return (bit(g.flags, 0x80) || bit(g.flags, 0x40) || (g.play_type >= 3 && g.play_type <= 5)) ? 8 : 7;
 }
 
+// Everything page 4 has not shown yet, at once, from sub-state `from` on: the banners, their
+// stamps with delay 0, the cube marks, and every stamp landed.
+void RsltModeCoopPrize::finish_bonus_stamps(int from) {
+    struct Stage {
+        int from;
+        const char* comp;
+        int count;
+        bool special;
+        int layer;
+    };
+    const Stage stages[4] = {
+        {2, plan.sp_union ? "SP_UNION_CHANCE" : "UNION_CHANCE", plan.union_chance ? plan.union_stamps : 0,
+         bool(plan.sp_union), 10},
+        {5, "ORDER_BONUS", plan.order_stamps, false, 11},
+        {8, "DIFFICULTY_BONUS", plan.difficulty_stamps, false, 11},
+        {11, "RARE_BOSS_DEFEAT_BONUS", plan.rare_stamps, false, 11},
+    };
+    for (const Stage& s : stages) {
+        if (from > s.from + 1) continue;
+        if (s.from == 2 ? !plan.union_chance : s.count <= 0) continue;
+        setup_layer(layers[s.layer], kLayout, s.comp, "loop_st", nullptr, 8.0f);
+        play(layers[s.layer], "loop_st", nullptr, true);
+        for (int i = 0; i < s.count; ++i) stamp_bonus(&card, 0, s.special);
+    }
+    for (CoopPrizeCell& c : cells) {
+        if (c.state != 3 || c.cube <= 0 || c.mark_state == 2) continue;
+        c.cube_delay = 0;
+        setup_at(c.mark, "stamp_on", nullptr, nullptr, c.cx, c.cy);
+        aet_obj_set_frame_ratio(&c.mark.obj, 1.0f);
+        c.mark_state = 2;
+    }
+    const int pending_before = card.pending;
+    stamp_finish_all(&card);
+    if (card.pending != pending_before) show_rewards();
+}
+
 void RsltModeCoopPrize::page_bonus_stamps(RsltWork* w) {
     struct Stage {
         int from;  // first sub-state
@@ -679,24 +715,7 @@ void RsltModeCoopPrize::page_bonus_stamps(RsltWork* w) {
     if (sub == 14) page_done = 1;
     if (!page_done) return;
     if (sub <= 13) {
-        // Everything not yet shown, at once, from the current stage on.
-        for (const Stage& s : stages) {
-            if (sub > s.from + 1) continue;
-            if (!shown(s)) continue;
-            setup_layer(layers[s.layer], kLayout, s.comp, "loop_st", nullptr, 8.0f);
-            play(layers[s.layer], "loop_st", nullptr, true);
-            for (int i = 0; i < s.count; ++i) stamp_bonus(&card, 0, s.special);
-        }
-        for (CoopPrizeCell& c : cells) {
-            if (c.state != 3 || c.cube <= 0 || c.mark_state == 2) continue;
-            c.cube_delay = 0;
-            setup_at(c.mark, "stamp_on", nullptr, nullptr, c.cx, c.cy);
-            aet_obj_set_frame_ratio(&c.mark.obj, 1.0f);
-            c.mark_state = 2;
-        }
-        const int pending_before = card.pending;
-        stamp_finish_all(&card);
-        if (card.pending != pending_before) show_rewards();
+        finish_bonus_stamps(sub);
         rslt_frame_retire_next(&w->frame, w->lock_frames > 0);
         sub = 14;
     }
@@ -861,11 +880,19 @@ void RsltModeCoopPrize::end(RsltWork* w) {
             if (cells[i].state == 0) cells[i].state = 1;
             open_cell(i, false, 0);
         }
-    // The card position reaches the stats block once, also when the exit comes before page 4 ends.
+    // The card position reaches the stats block once, also when the exit comes before page 4
+    // ends: the stamps earned so far land at once. Card rewards the exit leaves unpaid stay in
+    // the progress byte (tens), which the next co-operative prize page pays.
     if (!bonus_stored && page <= 4) {
         bonus_stored = 1;
-        stamp_finish_all(&card);
+        finish_bonus_stamps(page < 4 ? 0 : sub);
         stamp_card_store(&card);
+    }
+    if (card.pending > 0 && page <= 6) {
+        PlayerStats st;
+        pdata_get_stats(st);
+        st.b[STAMP_PROGRESS_BYTE] = uint8_t(std::min(card.pending, 24) * 10 + std::clamp(card.card_slot, 0, 9));
+        pdata_set_stats(st);
     }
     for (AetSlot& s : layers) aet_obj_release(&s.obj);
     for (CoopPrizeCell& c : cells) {

@@ -113,6 +113,7 @@ public:
     void page_auto_open(RsltWork* w);
     void page_reveal(RsltWork* w);
     void page_bonus_stamps(RsltWork* w);
+    void finish_bonus_stamps(int from);
     void page_card_reward(RsltWork* w);
     void page_panel(RsltInfoPanel& p, int next);
     void page_wipe();
