@@ -28,6 +28,7 @@
 #include "render/target.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
+#include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
@@ -494,4 +495,51 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     page->end(work.get());
     battle_setup().rule.flags = 0;
     battle_setup().rule.difficulty = 0;
+}
+
+TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
+    REQUIRE_GL_2D();
+    // Level index 2 with 100 into it, to index 5 with 40 into it.
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    auto put32 = [&](int o, int64_t v) {
+        for (int i = 0; i < 4; ++i) r->result[o + i] = uint8_t(uint32_t(v) >> (8 * i));
+    };
+    const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
+    const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
+    put32(144, start5 + 40);
+    put32(148, start2 + 100);
+    put32(152, 5);
+    put32(156, 2);
+    battle_setup().rule.flags = 0;  // no practice mark
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 8;
+    auto page = std::make_unique<RsltModeCoopExp>();
+    page->begin(work.get());
+    for (int f = 0; f < 3000 && page->phase < 8; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    ASSERT_EQ(page->run.level, 5);
+    spr_queue_reset();
+    page->draw(work.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "coop_exp_levels");
+    const RsltArtRect rec = RSLT_ART_COOP_RECORD_RECT, g = RSLT_ART_COOP_EXP_GAUGE_RECT;
+    EXPECT_TRUE(near(rgb_at(int(rec.x + rec.w - 4), int(rec.y + rec.h - 4)), RSLT_ART_WINDOW)) << "the record";
+    EXPECT_FALSE(near(rgb_at(296, 30), RSLT_ART_ERROR)) << "no practice mark outside practice battles";
+    // 40 of the 360 the sixth level needs: the bar's first ninth.
+    const int gy = int(g.y + g.h / 2);
+    EXPECT_TRUE(near(rgb_at(int(g.x + 4), gy), RSLT_ART_GAUGE)) << std::hex << rgb_at(int(g.x + 4), gy);
+    EXPECT_TRUE(near(rgb_at(int(g.x + g.w * 0.5f), gy), RSLT_ART_PLATE)) << std::hex << rgb_at(int(g.x + g.w * 0.5f), gy);
+    page->end(work.get());
+    std::memset(r->result, 0, sizeof r->result);
 }

@@ -183,9 +183,58 @@ RsltArtRect rslt_art_coop_slot(int s) {
     return {RSLT_ART_COOP_CARD_RECT.x + 4.0f + 22.0f * float(k), RSLT_ART_COOP_CARD_RECT.y + 4.0f, 20, 20};
 }
 
+// The co-operative experience page (scene 4 of bank 23): the record plate with its nodes, the
+// experience digits, the experience gauge (its bar grows from nothing at frame 0 to the full
+// width at frame 60, so a play head at ratio r shows r of the bar), the level-up banners, the
+// level and "max" marks and the difficulty gauge (before and after).
+static AetWScene coop_exp_scene() {
+    auto bar = [](int pic, RsltArtRect r) {
+        AetWLayer l = rect("bar", pic, r);
+        l.keys.scale_x.keys = {0, 0, 0, 60, r.w / 16.0f, 0};
+        return l;
+    };
+    const RsltArtRect exp = RSLT_ART_COOP_EXP_GAUGE_RECT, diff = RSLT_ART_COOP_DIFF_GAUGE_RECT;
+    std::vector<AetWLayer> record = {rect("plate", P_WINDOW, RSLT_ART_COOP_RECORD_RECT)};
+    const char* const record_nodes[] = {"nando_DM", "shohai_DM", "score_DM", "batime_local_m_DM",
+                                        "batime_local_s_DM", "batime_all_m_DM", "batime_all_s_DM", "bossbreak_DM"};
+    for (int i = 0; i < 8; ++i) record.push_back(node(record_nodes[i], 20.0f + 36.0f * float(i % 4), 30.0f + 18.0f * float(i / 4)));
+    std::vector<AetWLayer> getexp, getexp_fix, bonus;
+    const char* const places[5] = {"man", "sen", "hyaku", "juu", "iti"};
+    for (int k = 0; k < 5; ++k) {
+        getexp.push_back(node(std::string("getexp_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
+        getexp_fix.push_back(node(std::string("getexpl_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
+        if (k >= 2) bonus.push_back(node(std::string("bonusexp_") + places[k] + "_DM", 200.0f + 12.0f * float(k), 80));
+    }
+    const Comps comps = {
+        {"base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
+        {"base_exp", {rect("base", P_PLATE, {16, 96, 288, 40})}},
+        {"no_exp", {rect("base", P_COVER, {16, 96, 288, 40})}},
+        {"base_gau", {rect("base", P_PLATE, {16, 144, 288, 30})}},
+        {"no_gau", {rect("base", P_COVER, {16, 144, 288, 30})}},
+        {"record", record},
+        {"mogi", {rect("mark", P_ERROR, {280, 24, 32, 12})}},
+        {"boost_ticket", {node("ticket01_DM", 20, 180)}},
+        {"getexp", getexp},
+        {"getexp_fix", getexp_fix},
+        {"order_bonus", bonus},
+        {"expgauge", {bar(P_GAUGE, exp)}},
+        {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
+        {"lvup_bonus", {rect("banner", P_END, {RSLT_ART_COOP_LVUP_RECT.x, RSLT_ART_COOP_LVUP_RECT.y + 14, RSLT_ART_COOP_LVUP_RECT.w, 8})}},
+        {"exp", {node("exp_nume_DM", 200, 100), node("exp_denomi_DM", 260, 100)}},
+        {"lv", {node("lv_DM", 40, 100), node("lvl_DM", 60, 100)}},
+        {"max", {rect("mark", P_REMATCH, {272, 100, 28, 10})}},
+        {"suitable_gauge", {rect("bg", P_GAUGE_BG, diff)}},
+        {"suitable_before", {bar(P_COVER, diff)}},
+        {"suitable", {bar(P_CANCEL, {diff.x, diff.y + diff.h / 2, diff.w, diff.h / 2})}},
+    };
+    return built("rslt_coop_exp", comps, {},
+                 {{10, "loop_st"}, {20, "point"}, {40, "loop_end"}, {50, "last"}});
+}
+
 std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
-    for (size_t i = 0; i < 5; ++i) scenes.push_back(pad_scene(i));
+    for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(coop_exp_scene());
     scenes.push_back(coop_prize_scene());
     return scenes;
 }
