@@ -392,7 +392,7 @@ void RsltModeCoopPrize::end_show(RsltWork* w) {
     }
 }
 
-void RsltModeCoopPrize::page_show(RsltWork* w) {
+void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
     const PrizeBoxTier& tier = prize_box_tier(plan.tier);
     switch (sub) {
     case 0:
@@ -548,7 +548,7 @@ void RsltModeCoopPrize::page_show(RsltWork* w) {
     end_show(w);
 }
 
-void RsltModeCoopPrize::page_pick(RsltWork* w) {
+void RsltModeCoopPrize::coop_prize_page_pick(RsltWork* w) {
     if (w->limit_frames < 1 && w->frame.next.state != 2) page_done = 1;
     for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
         CoopPrizeCell& c = cells[i];
@@ -578,7 +578,7 @@ void RsltModeCoopPrize::page_pick(RsltWork* w) {
     }
 }
 
-void RsltModeCoopPrize::page_auto_open(RsltWork*) {
+void RsltModeCoopPrize::coop_prize_page_auto_open(RsltWork*) {
     if (sub == 0) {
         int best_grade = 0, best_cell = -1, best_q = 1;
         int delay = -1;
@@ -598,7 +598,7 @@ void RsltModeCoopPrize::page_auto_open(RsltWork*) {
     if (last_opened < 0 || cells[last_opened].opened) page = 3;
 }
 
-void RsltModeCoopPrize::page_reveal(RsltWork*) {
+void RsltModeCoopPrize::coop_prize_page_reveal(RsltWork*) {
     if (sub == 0) {
         for (CoopPrizeCell& c : cells) {
             if (c.state != 1) continue;
@@ -666,7 +666,7 @@ void RsltModeCoopPrize::finish_bonus_stamps(int from) {
     if (card.pending != pending_before) show_rewards();
 }
 
-void RsltModeCoopPrize::page_bonus_stamps(RsltWork* w) {
+void RsltModeCoopPrize::coop_prize_page_bonus_stamps(RsltWork* w) {
     struct Stage {
         int from;  // first sub-state
         const char* comp;
@@ -730,7 +730,7 @@ void RsltModeCoopPrize::page_bonus_stamps(RsltWork* w) {
     region_enable(w->myrank.details_region, false);
 }
 
-void RsltModeCoopPrize::page_card_reward(RsltWork*) {
+void RsltModeCoopPrize::coop_prize_page_card_reward(RsltWork*) {
     page_done = 0;
     if (sub == 0) {
         RewardSet set;
@@ -771,7 +771,7 @@ void RsltModeCoopPrize::page_panel(RsltInfoPanel& p, int next) {
     if (page_done) page = next;
 }
 
-void RsltModeCoopPrize::page_wipe() {
+void RsltModeCoopPrize::coop_prize_page_wipe() {
     const RsltLinks& l = rslt_links();
     if (!l.wipe_cover || !l.wipe_cover(1)) page = 12;
 }
@@ -832,12 +832,12 @@ bool RsltModeCoopPrize::update(RsltWork* w) {
     page_done = (w->limit_frames < 1 && next.state != 2) || next.state == 3;
     const int before = page;
     switch (page) {
-    case 0: page_show(w); break;
-    case 1: page_pick(w); break;
-    case 2: page_auto_open(w); break;
-    case 3: page_reveal(w); break;
-    case 4: page_bonus_stamps(w); break;
-    case 6: page_card_reward(w); break;
+    case 0: coop_prize_page_show(w); break;
+    case 1: coop_prize_page_pick(w); break;
+    case 2: coop_prize_page_auto_open(w); break;
+    case 3: coop_prize_page_reveal(w); break;
+    case 4: coop_prize_page_bonus_stamps(w); break;
+    case 6: coop_prize_page_card_reward(w); break;
     case 7: page_panel(chip, 8); break;
     case 8: page_panel(unlock, 9); break;
     case 9: {
@@ -850,7 +850,7 @@ bool RsltModeCoopPrize::update(RsltWork* w) {
         break;
     }
     case 10: page_panel(warning, 11); break;
-    case 11: page_wipe(); break;
+    case 11: coop_prize_page_wipe(); break;
     default: break;
     }
     for (AetSlot& s : layers)

@@ -108,15 +108,15 @@ public:
     int32_t adds = 0, cube_cues = 0, rewards_paid = 0;
 
     void open_cell(int i, bool with_cues, int cube_delay);
-    void page_show(RsltWork* w);
-    void page_pick(RsltWork* w);
-    void page_auto_open(RsltWork* w);
-    void page_reveal(RsltWork* w);
-    void page_bonus_stamps(RsltWork* w);
+    void coop_prize_page_show(RsltWork* w);
+    void coop_prize_page_pick(RsltWork* w);
+    void coop_prize_page_auto_open(RsltWork* w);
+    void coop_prize_page_reveal(RsltWork* w);
+    void coop_prize_page_bonus_stamps(RsltWork* w);
     void finish_bonus_stamps(int from);
-    void page_card_reward(RsltWork* w);
+    void coop_prize_page_card_reward(RsltWork* w);
     void page_panel(RsltInfoPanel& p, int next);
-    void page_wipe();
+    void coop_prize_page_wipe();
     void end_show(RsltWork* w);
     void cells_step();
     void show_rewards();
