@@ -384,7 +384,35 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
         {"point_04", {node("point_04_DM", 160, 150)}},
         {"point_05", {node("rslt_time_DM", 200, 150)}},
     };
-    scenes.push_back(built("rslt_rank", page, {}));
+    // The class marks (a marker per class, "00".."35", one frame apart) and the bonus plates.
+    AetWSceneBuilder rank(kMarkers);
+    for (const auto& c : page) rank.comp(c.first, c.second);
+    std::vector<AetWMarker> class_markers;
+    for (int k = 0; k <= 35; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d", k);
+        class_markers.push_back({float(k), name});
+    }
+    for (const char* c : {"cls_20", "cls_25", "cls_30", "cls_31", "cls_32"})
+        rank.comp(c, {rect("mark", P_PLATE, {282, 64, 24, 12})}, class_markers);
+    const std::pair<const char*, float> plates[] = {{"revenge", 0}, {"5wins", 1}, {"mvp", 2}, {"CP_bonus", 3}};
+    for (const auto& p : plates)
+        for (const char* suffix : {"", "2"})
+            rank.comp(std::string(p.first) + suffix, {rect("plate", P_NEXT, {240, 20 + 14 * p.second, 60, 10})});
+    for (const char* c : {"point_mogi", "point_sinya", "point_clan", "point_ld"})
+        rank.comp(c, {rect("plate", P_REMATCH, {240, 76, 60, 10})});
+    // The breakdowns and the win plates: a small plate each (set up without a composition an
+    // object plays the whole scene).
+    for (const char* c : {"point_up", "point_down", "point_down_half", "CC_up_up", "CC_up_down", "CC_down_up",
+                          "CC_down_down", "point_down_half_down_up", "point_down_half_down_down", "CC_down_half_up",
+                          "CC_down_half_down", "CC_WIN", "CC_WIN2", "SPCC_WIN", "SPCC_WIN2"})
+        rank.comp(c, {rect("plate", P_GAUGE, {40, 62, 60, 10})});
+    for (int line = 1; line <= 3; ++line)
+        for (const char* g : {"great", "good", "bad", "awful"})
+            rank.comp(g + std::to_string(line), {rect("stamp", P_END, {200.0f + 24.0f * float(line), 170, 20, 20})});
+    rank.comp("point_down_half_text", {rect("text", P_END, {40, 76, 120, 10})});
+    rank.comp("point_down_relax_text", {rect("text", P_CANCEL, {40, 76, 120, 10})});
+    scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(pad_scene(2));
     scenes.push_back(pad_scene(3));
     // Scene 4: gauge base, player plate and the class-change overlays.
