@@ -100,6 +100,41 @@ TEST(CoopExp, NeedsAndTimes) {
     EXPECT_EQ(s, -1);
 }
 
+TEST(CoopExp, DigitSpritesByTable) {
+    struct Case {
+        int table;
+        char c;
+        uint32_t sprite;
+    } cases[] = {
+        {COOP_DIGITS_GETEXP, '0', 0x87017F}, {COOP_DIGITS_GETEXP, '1', 0x870182}, {COOP_DIGITS_GETEXP, '9', 0x870192},
+        {COOP_DIGITS_GETEXP, ' ', 0x870180}, {COOP_DIGITS_GETEXPL, '0', 0x870181}, {COOP_DIGITS_GETEXPL, '9', 0x870193},
+        {COOP_DIGITS_GETEXPL, ' ', 0x870181}, {COOP_DIGITS_BONUS, '0', 0x870173}, {COOP_DIGITS_BONUS, '9', 0x87017D},
+        {COOP_DIGITS_BONUS, ' ', 0x870174},   {COOP_DIGITS_BONUSL, '5', 0},         {COOP_DIGITS_MINUTES, '9', 0x870166},
+        {COOP_DIGITS_MINUTES, ':', 0x87015D}, {COOP_DIGITS_SECONDS, ':', 0x870173}, {COOP_DIGITS_SCORE, '-', 0x87017E},
+        {COOP_DIGITS_COUNTS, '9', 0x870172},  {COOP_DIGITS_LEVEL0, '9', 0x8701A6},  {COOP_DIGITS_LEVEL1, '9', 0x8701A7},
+        {COOP_DIGITS_LEVEL1, ':', 0x8701A9},  {COOP_DIGITS_EXP, ':', 0x870169},     {COOP_DIGITS_EXP, 'x', 0},
+        {COOP_DIGITS_TABLES, '1', 0},         {-1, '1', 0},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(coop_exp_digit_sprite(k.table, k.c), k.sprite) << k.table << " '" << k.c << "'";
+}
+
+TEST(CoopExp, PlacesAndRecordSprites) {
+    const char* five = "  120";
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(coop_exp_place_char(120, 5, p), five[p]) << p;
+    EXPECT_EQ(coop_exp_place_char(123456, 5, 0), '9') << "held to five places";
+    EXPECT_EQ(coop_exp_place_char(-5, 3, 2), '0') << "a negative figure shows 0";
+    EXPECT_EQ(coop_exp_place_char(5, 3, 7), ' ');
+    EXPECT_EQ(coop_exp_difficulty_sprite(-3), 0x87014Eu);
+    EXPECT_EQ(coop_exp_difficulty_sprite(2), 0x870150u);
+    EXPECT_EQ(coop_exp_difficulty_sprite(9), 0x87014Fu);
+    EXPECT_EQ(coop_exp_outcome_sprite(true, true, false), 0x870227u);
+    EXPECT_EQ(coop_exp_outcome_sprite(true, false, false), 0x87022Fu);
+    EXPECT_EQ(coop_exp_outcome_sprite(false, true, false), 0x870230u);
+    EXPECT_EQ(coop_exp_outcome_sprite(false, false, false), 0x87022Eu);
+    EXPECT_EQ(coop_exp_outcome_sprite(true, true, true), 0x870151u);
+}
+
 }  // namespace
 
 namespace {

@@ -305,6 +305,28 @@ protected:
     }
 };
 
+TEST(ChipPanelDigits, SpritesByTable) {
+    struct Case {
+        const char* name;
+        int kind, value;
+        uint32_t want[5];
+    } cases[] = {
+        {"need 120, left-aligned", 0, 120, {0x7C0038, 0x7C0039, 0x7C0037, 0, 0}},
+        {"need above 9999 held", 0, 123456, {0x7C0040, 0x7C0040, 0x7C0040, 0x7C0040, 0}},
+        {"shown 7, right-aligned", 1, 7, {0, 0, 0, 0x7C0034, 0}},
+        {"shown below 0 as 0", 1, -3, {0, 0, 0, 0x7C002D, 0}},
+        {"gain 45: the sign, then the digits, last to node 1", 2, 45, {0x7C0027, 0x7C0026, 0x7C002C, 0, 0}},
+        {"gain 0", 2, 0, {0x7C0022, 0x7C002C, 0, 0, 0}},
+        {"unknown kind", 3, 5, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        uint32_t out[5];
+        chip_digit_sprites(k.kind, k.value, out);
+        for (int n = 0; n < 5; ++n) EXPECT_EQ(out[n], k.want[n]) << n;
+    }
+}
+
 TEST_F(ChipPanel, DevelopmentByTable) {
     struct Case {
         const char* name;

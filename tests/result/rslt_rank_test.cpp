@@ -196,6 +196,45 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     win.end(work.get());
 }
 
+TEST_F(RankPage, BonusPlatesShareOneCue) {
+    using P = std::pair<int, int>;
+    struct Case {
+        const char* name;
+        int revenge, five_wins;
+        uint32_t rule_flags;
+        int penalty;
+        int cues, delay;
+    } cases[] = {
+        {"revenge and five wins: one shared cue", 2, 1, 0, 0, 1, 400},
+        {"halved penalty with a rated win: the later cue", 1, 0, 0x40, 3, 1, 510},
+        {"no bonus: no plate cue", 0, 0, 0, 0, 0, 0},
+    };
+    winner = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        delayed.clear();
+        battle_setup().rule.flags = k.rule_flags;
+        record(8, 0, 0, k.penalty ? -4 : 6, false, false, 0);
+        ScoreRecord* r = score_record(-2);
+        put32(r->result, 116, k.revenge);
+        put32(r->result, 120, k.five_wins);
+        put32(r->result, 96, k.penalty);
+        RsltModeRank page;
+        page.begin(work.get());
+        page.update(work.get());
+        const auto n = std::count_if(delayed.begin(), delayed.end(), [](const P& p) { return p.first == 0x1050A; });
+        EXPECT_EQ(n, k.cues);
+        if (k.cues) {
+            EXPECT_NE(std::find(delayed.begin(), delayed.end(), P(0x1050A, k.delay)), delayed.end());
+        }
+        page.end(work.get());
+        put32(r->result, 116, 0);
+        put32(r->result, 120, 0);
+        put32(r->result, 96, 0);
+    }
+    battle_setup().rule.flags = 0;
+}
+
 TEST_F(RankPage, ClassBandsAndPanelValues) {
     const int bands[][2] = {{0, 0}, {14, 0}, {19, 0}, {20, 1}, {29, 2}, {34, 3}, {35, 4}, {45, 4}, {60, 0}};
     for (const auto& b : bands) EXPECT_EQ(rslt_class_band(b[0]), b[1]) << b[0];

@@ -28,6 +28,8 @@
 #include "render/target.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_art.h"
+#include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_prize.h"
@@ -84,6 +86,8 @@ protected:
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(gsrw_art_layout_bank({})));
         ASSERT_TRUE(aet_load_bank(18));
         ASSERT_TRUE(aet_load_bank(10));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(23));
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
         touch_region_task_open();
@@ -421,4 +425,121 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
         EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
     }
     page->end(work.get());
+}
+
+TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
+    REQUIRE_GL_2D();
+    outcome.winner = 0;  // the own team wins: four boxes, the union chance
+    battle_setup().rule.flags = 0x400;
+    battle_setup().rule.difficulty = 2;
+    card.pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 9;
+    auto page = std::make_unique<RsltModeCoopPrize>();
+    page->begin(work.get());
+    const int earned = page->plan.remaining;
+    ASSERT_EQ(earned, 4);
+    ASSERT_EQ(page->plan.union_stamps, 3);
+    for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
+        const RsltArtRect r = rslt_art_coop_cell(i);
+        EXPECT_EQ(page->cells[i].cx, int(r.x + r.w / 2)) << i;
+        page->cells[i].cube = 0;
+    }
+    page->cells[0].cube = 2;
+    auto step = [&] {
+        if (work->limit_frames > 0) --work->limit_frames;
+        if (work->lock_frames > 0) --work->lock_frames;
+        page->update(work.get());
+        rslt_button_update(&work->frame.next, work.get());
+    };
+    auto capture = [&](const char* name) {
+        spr_queue_reset();
+        page->draw(work.get());
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    for (int f = 0; f < 3000 && page->page < 4; ++f) step();
+    ASSERT_EQ(page->page, 4) << "revealed";
+    capture("coop_prize_reveal");  // the cube's first stamp is on its way
+    for (int i = 0; i < COOP_PRIZE_CELLS; ++i) {
+        const CoopPrizeCell& c = page->cells[i];
+        EXPECT_EQ(c.state, i < earned ? 3 : 2) << i;
+        const uint32_t want = i < earned ? RSLT_ART_NEXT : RSLT_ART_COVER;
+        EXPECT_TRUE(near(rgb_at(c.cx + 13, c.cy + 13), want)) << i << " " << std::hex << rgb_at(c.cx + 13, c.cy + 13);
+    }
+    const CoopPrizeCell& c0 = page->cells[0];
+    EXPECT_TRUE(near(rgb_at(c0.cx + 11, c0.cy - 11), RSLT_ART_END)) << "the kind-2 cube " << std::hex
+                                                                    << rgb_at(c0.cx + 11, c0.cy - 11);
+    for (int f = 0; f < 3000 && page->page <= 4; ++f) step();
+    ASSERT_GT(page->page, 4);
+    capture("coop_prize_card");
+    EXPECT_TRUE(near(rgb_at(c0.cx - 13, c0.cy - 13), RSLT_ART_REMATCH)) << "the cube's mark " << std::hex
+                                                                        << rgb_at(c0.cx - 13, c0.cy - 13);
+    // Two slots from earlier plays, two from the cube, three from the union chance.
+    EXPECT_EQ(page->card.card_slot, 7);
+    for (int s = 0; s < 10; ++s) {
+        const RsltArtRect r = rslt_art_coop_slot(s);
+        const int x = int(r.x + r.w / 2), y = int(r.y + r.h / 2);
+        EXPECT_TRUE(near(rgb_at(x, y), s < 7 ? RSLT_ART_END : RSLT_ART_WINDOW)) << s << " " << std::hex << rgb_at(x, y);
+    }
+    const RsltArtRect b = RSLT_ART_COOP_BANNER_RECT;
+    EXPECT_TRUE(near(rgb_at(int(b.x + 4), int(b.y + 4)), RSLT_ART_REMATCH)) << "the union chance banner";
+    page->end(work.get());
+    battle_setup().rule.flags = 0;
+    battle_setup().rule.difficulty = 0;
+}
+
+TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
+    REQUIRE_GL_2D();
+    // Level index 2 with 100 into it, to index 5 with 40 into it.
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    auto put32 = [&](int o, int64_t v) {
+        for (int i = 0; i < 4; ++i) r->result[o + i] = uint8_t(uint32_t(v) >> (8 * i));
+    };
+    const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
+    const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
+    put32(144, start5 + 40);
+    put32(148, start2 + 100);
+    put32(152, 5);
+    put32(156, 2);
+    battle_setup().rule.flags = 0;  // no practice mark
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 8;
+    auto page = std::make_unique<RsltModeCoopExp>();
+    page->begin(work.get());
+    for (int f = 0; f < 3000 && page->phase < 8; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    ASSERT_EQ(page->run.level, 5);
+    spr_queue_reset();
+    page->draw(work.get());
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "coop_exp_levels");
+    const RsltArtRect rec = RSLT_ART_COOP_RECORD_RECT, g = RSLT_ART_COOP_EXP_GAUGE_RECT;
+    EXPECT_TRUE(near(rgb_at(int(rec.x + rec.w - 4), int(rec.y + rec.h - 4)), RSLT_ART_WINDOW)) << "the record";
+    EXPECT_FALSE(near(rgb_at(296, 30), RSLT_ART_ERROR)) << "no practice mark outside practice battles";
+    // 40 of the 360 the sixth level needs: the bar's first ninth.
+    const int gy = int(g.y + g.h / 2);
+    EXPECT_TRUE(near(rgb_at(int(g.x + 4), gy), RSLT_ART_GAUGE)) << std::hex << rgb_at(int(g.x + 4), gy);
+    EXPECT_TRUE(near(rgb_at(int(g.x + g.w * 0.5f), gy), RSLT_ART_PLATE)) << std::hex << rgb_at(int(g.x + g.w * 0.5f), gy);
+    page->end(work.get());
+    std::memset(r->result, 0, sizeof r->result);
 }

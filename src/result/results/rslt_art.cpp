@@ -115,7 +115,129 @@ AetWScene prize_scene() {
     return built("rslt_prize", comps, regions, m);
 }
 
+// The co-operative prize page (scene 5 of bank 23): the base, the stamp card (ten slots along
+// the bottom), twelve cells in two rows of six, the boxes, plates, cubes and their marks, the
+// banners in the strip between the cells and the card, and the stamps. Boxes, cubes and stamps
+// sit around the screen's centre; the page places them at their cells and slots.
+AetWScene coop_prize_scene() {
+    const std::vector<AetWMarker> m = {{10, "loop_st"}, {20, "loop_end"}, {25, "point2"},
+                                       {30, "point"},   {35, "stop"},     {40, "stop2"}};
+    const std::vector<AetWMarker> banner = {{10, "point"}, {20, "loop_st"}};
+    const std::vector<AetWMarker> stamp = {{10, "loop_st"}, {20, "loop_end"}};
+    const RsltArtRect box = RSLT_ART_PRIZE_BOX_RECT;
+    const RsltArtRect card = RSLT_ART_COOP_CARD_RECT;
+    const RsltArtRect strip = RSLT_ART_COOP_BANNER_RECT;
+    AetWSceneBuilder b(m);
+    b.comp("item_base", {rect("base", P_GAUGE_BG, {0, 20, 320, 150})});
+    b.comp("cube_base", {rect("card", P_WINDOW, card)});
+    b.comp("no_cube", {rect("card", P_COVER, card)});
+    b.comp("nokori", {node("nokori_DM", 290, 24), node("nokori_dc_DM", 270, 24), node("nokori_dc_l_DM", 250, 24)});
+    b.comp("reward", {node("reward_DM", card.x + card.w + 4, card.y), node("reward_l_DM", card.x + card.w + 4, card.y + 8)});
+    b.comp("bns_winlose", {rect("mark", P_NEXT, {200, 24, 16, 6})});
+    b.comp("bns_scr", {rect("mark", P_REMATCH, {200, 32, 16, 6})});
+    b.comp("info_time", {node("time_DM", 150, 24)});
+    b.comp("boost_ticket", {node("ticket01_DM", 20, 24)});
+    const std::pair<const char*, int> banners[] = {
+        {"BREAK_CHANCE", P_END},       {"SP_BREAK_CHANCE", P_ERROR},    {"DOUBLEUP_CHANCE", P_GAUGE},
+        {"SP_DOUBLEUP_CHANCE", P_ERROR}, {"UNION_CHANCE", P_REMATCH},   {"SP_UNION_CHANCE", P_ERROR},
+        {"ORDER_BONUS", P_NEXT},       {"DIFFICULTY_BONUS", P_CANCEL},  {"RARE_BOSS_DEFEAT_BONUS", P_PLATE},
+    };
+    for (const auto& x : banners) b.comp(x.first, {rect("banner", x.second, strip)}, banner);
+    for (const char* n : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"})
+        b.comp(n, {rect("box", P_NEXT, box)});
+    for (char c = 'A'; c <= 'D'; ++c)
+        b.comp(std::string("box_cate_") + c, {rect("plate", P_PLATE, {box.x, box.y + box.h + 2, box.w, 6})});
+    b.comp("box_filter", {rect("filter", P_COVER, box)});
+    b.comp("num", {node("num_DM", box.x + box.w - 16, box.y)});
+    b.comp("box_get", {node("get_DM", box.x, box.y)});
+    // A cube sits in the box's upper right corner, its colour by kind; the mark at the left.
+    const int cube_pic[3] = {P_GAUGE, P_END, P_ERROR};
+    for (int k = 1; k <= 3; ++k)
+        b.comp("stamp_get" + std::to_string(k), {rect("cube", cube_pic[k - 1], {box.x + box.w - 10, box.y, 10, 10})});
+    b.comp("stamp_on", {rect("mark", P_REMATCH, {box.x, box.y, 8, 8})});
+    b.comp("stamp", {rect("stamp", P_END, {152, 112, 16, 16})}, stamp);
+    b.comp("spstamp", {rect("stamp", P_ERROR, {156, 116, 8, 8})}, stamp);
+    for (int i = 0; i < 12; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", i + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_cell(i)));
+        std::snprintf(name, sizeof name, "t_s%02d", i + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_cell(i)));
+    }
+    for (int s = 0; s < 10; ++s) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_nd%02d", s + 1);
+        b.region(rect(name, P_REGION, rslt_art_coop_slot(s)));
+    }
+    return b.done("rslt_coop_prize", pictures());
+}
+
 }  // namespace
+
+RsltArtRect rslt_art_coop_cell(int i) {
+    const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 2;
+    return {24.0f + 48.0f * float(c), 44.0f + 60.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
+}
+RsltArtRect rslt_art_coop_slot(int s) {
+    const int k = s < 0 ? 0 : s % 10;
+    return {RSLT_ART_COOP_CARD_RECT.x + 4.0f + 22.0f * float(k), RSLT_ART_COOP_CARD_RECT.y + 4.0f, 20, 20};
+}
+
+// The co-operative experience page (scene 4 of bank 23): the record plate with its nodes, the
+// experience digits, the experience gauge (its bar grows from nothing at frame 0 to the full
+// width at frame 60, so a play head at ratio r shows r of the bar), the level-up banners, the
+// level and "max" marks and the difficulty gauge (before and after).
+static AetWScene coop_exp_scene() {
+    auto bar = [](int pic, RsltArtRect r) {
+        AetWLayer l = rect("bar", pic, r);
+        l.keys.scale_x.keys = {0, 0, 0, 60, r.w / 16.0f, 0};
+        return l;
+    };
+    const RsltArtRect exp = RSLT_ART_COOP_EXP_GAUGE_RECT, diff = RSLT_ART_COOP_DIFF_GAUGE_RECT;
+    std::vector<AetWLayer> record = {rect("plate", P_WINDOW, RSLT_ART_COOP_RECORD_RECT)};
+    const char* const record_nodes[] = {"nando_DM", "shohai_DM", "score_DM", "batime_local_m_DM",
+                                        "batime_local_s_DM", "batime_all_m_DM", "batime_all_s_DM", "bossbreak_DM"};
+    for (int i = 0; i < 8; ++i) record.push_back(node(record_nodes[i], 20.0f + 36.0f * float(i % 4), 30.0f + 18.0f * float(i / 4)));
+    std::vector<AetWLayer> getexp, getexp_fix, bonus;
+    const char* const places[5] = {"man", "sen", "hyaku", "juu", "iti"};
+    for (int k = 0; k < 5; ++k) {
+        getexp.push_back(node(std::string("getexp_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
+        getexp_fix.push_back(node(std::string("getexpl_") + places[k] + "_DM", 120.0f + 12.0f * float(k), 80));
+        if (k >= 2) bonus.push_back(node(std::string("bonusexp_") + places[k] + "_DM", 200.0f + 12.0f * float(k), 80));
+    }
+    const Comps comps = {
+        {"base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
+        {"base_exp", {rect("base", P_PLATE, {16, 96, 288, 40})}},
+        {"no_exp", {rect("base", P_COVER, {16, 96, 288, 40})}},
+        {"base_gau", {rect("base", P_PLATE, {16, 144, 288, 30})}},
+        {"no_gau", {rect("base", P_COVER, {16, 144, 288, 30})}},
+        {"record", record},
+        {"mogi", {rect("mark", P_ERROR, {280, 24, 32, 12})}},
+        {"boost_ticket", {node("ticket01_DM", 20, 180)}},
+        {"getexp", getexp},
+        {"getexp_fix", getexp_fix},
+        {"order_bonus", bonus},
+        {"expgauge", {bar(P_GAUGE, exp)}},
+        {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
+        {"lvup_bonus", {rect("banner", P_END, {RSLT_ART_COOP_LVUP_RECT.x, RSLT_ART_COOP_LVUP_RECT.y + 14, RSLT_ART_COOP_LVUP_RECT.w, 8})}},
+        {"exp", {node("exp_nume_DM", 200, 100), node("exp_denomi_DM", 260, 100)}},
+        {"lv", {node("lv_DM", 40, 100), node("lvl_DM", 60, 100)}},
+        {"max", {rect("mark", P_REMATCH, {272, 100, 28, 10})}},
+        {"suitable_gauge", {rect("bg", P_GAUGE_BG, diff)}},
+        {"suitable_before", {bar(P_COVER, diff)}},
+        {"suitable", {bar(P_CANCEL, {diff.x, diff.y + diff.h / 2, diff.w, diff.h / 2})}},
+    };
+    return built("rslt_coop_exp", comps, {},
+                 {{10, "loop_st"}, {20, "point"}, {40, "loop_end"}, {50, "last"}});
+}
+
+std::vector<AetWScene> rslt_art_union_layout_bank() {
+    std::vector<AetWScene> scenes;
+    for (size_t i = 0; i < 4; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(coop_exp_scene());
+    scenes.push_back(coop_prize_scene());
+    return scenes;
+}
 
 void aet_w_scene_append(AetWScene& scene, const Comps& comps, const std::vector<AetWLayer>& regions,
                         const std::vector<AetWPicture>& pics, const std::vector<AetWMarker>& markers) {
@@ -262,7 +384,35 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
         {"point_04", {node("point_04_DM", 160, 150)}},
         {"point_05", {node("rslt_time_DM", 200, 150)}},
     };
-    scenes.push_back(built("rslt_rank", page, {}));
+    // The class marks (a marker per class, "00".."35", one frame apart) and the bonus plates.
+    AetWSceneBuilder rank(kMarkers);
+    for (const auto& c : page) rank.comp(c.first, c.second);
+    std::vector<AetWMarker> class_markers;
+    for (int k = 0; k <= 35; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d", k);
+        class_markers.push_back({float(k), name});
+    }
+    for (const char* c : {"cls_20", "cls_25", "cls_30", "cls_31", "cls_32"})
+        rank.comp(c, {rect("mark", P_PLATE, {282, 64, 24, 12})}, class_markers);
+    const std::pair<const char*, float> plates[] = {{"revenge", 0}, {"5wins", 1}, {"mvp", 2}, {"CP_bonus", 3}};
+    for (const auto& p : plates)
+        for (const char* suffix : {"", "2"})
+            rank.comp(std::string(p.first) + suffix, {rect("plate", P_NEXT, {240, 20 + 14 * p.second, 60, 10})});
+    for (const char* c : {"point_mogi", "point_sinya", "point_clan", "point_ld"})
+        rank.comp(c, {rect("plate", P_REMATCH, {240, 76, 60, 10})});
+    // The breakdowns and the win plates: a small plate each (set up without a composition an
+    // object plays the whole scene).
+    for (const char* c : {"point_up", "point_down", "point_down_half", "CC_up_up", "CC_up_down", "CC_down_up",
+                          "CC_down_down", "point_down_half_down_up", "point_down_half_down_down", "CC_down_half_up",
+                          "CC_down_half_down", "CC_WIN", "CC_WIN2", "SPCC_WIN", "SPCC_WIN2"})
+        rank.comp(c, {rect("plate", P_GAUGE, {40, 62, 60, 10})});
+    for (int line = 1; line <= 3; ++line)
+        for (const char* g : {"great", "good", "bad", "awful"})
+            rank.comp(g + std::to_string(line), {rect("stamp", P_END, {200.0f + 24.0f * float(line), 170, 20, 20})});
+    rank.comp("point_down_half_text", {rect("text", P_END, {40, 76, 120, 10})});
+    rank.comp("point_down_relax_text", {rect("text", P_CANCEL, {40, 76, 120, 10})});
+    scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(pad_scene(2));
     scenes.push_back(pad_scene(3));
     // Scene 4: gauge base, player plate and the class-change overlays.

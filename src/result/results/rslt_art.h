@@ -51,6 +51,21 @@ constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
 constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
 RsltArtRect rslt_art_prize_cell(int i);
 
+// The co-operative prize page (scene 5 of layout bank 23): the stamp card along the bottom,
+// its ten slots, the banner strip and the twelve cells (two rows of six).
+constexpr RsltArtRect RSLT_ART_COOP_CARD_RECT = {8, 196, 228, 28};
+constexpr RsltArtRect RSLT_ART_COOP_BANNER_RECT = {40, 172, 240, 20};
+RsltArtRect rslt_art_coop_cell(int i);
+// The co-operative experience page (scene 4 of layout bank 23).
+constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 24, 180, 44};
+constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 116, 272, 12};
+constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {24, 150, 272, 16};
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {200, 28, 100, 12};
+RsltArtRect rslt_art_coop_slot(int s);
+// Layout bank 23 (the co-operative results): scene 4, the experience page; scene 5, the prize
+// page; scenes 0..3 empty.
+std::vector<AetWScene> rslt_art_union_layout_bank();
+
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.

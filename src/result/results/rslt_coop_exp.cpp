@@ -14,7 +14,13 @@
 #include "result/results/rslt_task.h"
 #include "score/score.h"
 #include "screens/screens_env.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
+#include "result/results/material_lottery.h"
+#include "player/player_services.h"
+#include "player/player_work.h"
+#include <cstring>
 
 namespace {
 
@@ -43,7 +49,132 @@ int64_t level_start(int level) {
     return t;
 }
 
+// The tables: digit 0, digits 1..9 from `one` in steps of `step`, the blank and the mark
+// (':' or '-'); 0 draws nothing.
+struct DigitTable {
+    uint32_t zero, one, step, blank, mark;
+};
+const DigitTable kTables[COOP_DIGITS_TABLES] = {
+    {0x87017F, 0x870182, 2, 0x870180, 0},  // getexp
+    {0x870181, 0x870183, 2, 0x870181, 0},  // getexpl
+    {0x870173, 0x870175, 1, 0x870174, 0},  // bonusexp
+    {0, 0, 0, 0, 0},                       // bonusexpl
+    {0x87015C, 0x87015E, 1, 0, 0x87015D},  // minutes
+    {0x87015C, 0x87015E, 1, 0, 0x870173},  // seconds
+    {0x870173, 0x870175, 1, 0, 0x87017E},  // score
+    {0x870168, 0x87016A, 1, 0, 0x870194},  // kills and counts
+    {0x870194, 0x870196, 2, 0, 0x8701A8},  // level, style 0
+    {0x870195, 0x870197, 2, 0, 0x8701A9},  // level, style 1
+    {0x870168, 0x87016A, 1, 0, 0x870169},  // experience numbers
+};
+constexpr uint32_t kDash = 0x870167, kNone = 0x870151;
+
+// A node value: the table in bits 0..7, a flag in bits 8..15, the figure above (signed).
+uintptr_t pack(int table, int flag, int value) {
+    return uintptr_t(uint64_t(uint32_t(value)) << 16 | uint64_t((flag & 0xFF) << 8) | uint64_t(table & 0xFF));
+}
+int unpack_table(uintptr_t v) { return int(v & 0xFF); }
+int unpack_flag(uintptr_t v) { return int((v >> 8) & 0xFF); }
+int unpack_value(uintptr_t v) { return int32_t(uint32_t(uint64_t(v) >> 16)); }
+
+float digit_width(int table) {
+    const uint32_t s = coop_exp_digit_sprite(table, '0');
+    return s ? float(std::max(spr_get_width(s), 0)) : 0.0f;
+}
+// A string of the table's sprites, starting at the node (flag 0) or ending at it (flag 1).
+void draw_text(SprDraw* s, int table, const char* text, bool right) {
+    const int n = int(std::strlen(text));
+    const float w = digit_width(table) * (s->scale[0] != 0 ? s->scale[0] : 1.0f);
+    const float start = right ? -w * float(n) : 0.0f;
+    for (int i = 0; i < n; ++i)
+        if (const uint32_t id = coop_exp_digit_sprite(table, text[i])) rslt_draw_sprite_shifted(s, id, start + w * float(i));
+}
+// One place of a figure: flag = place, table's places from the high bits of the flag.
+bool cb_place(SprDraw* s, uintptr_t v) {
+    const int table = unpack_table(v), flag = unpack_flag(v);
+    const char c = coop_exp_place_char(unpack_value(v), flag >> 4, flag & 0xF);
+    if (const uint32_t id = coop_exp_digit_sprite(table, c)) rslt_draw_sprite_shifted(s, id, 0);
+    return true;
+}
+bool cb_level(SprDraw* s, uintptr_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, ":%d", std::clamp(unpack_value(v), 0, 998) + 1);
+    draw_text(s, unpack_table(v), text, true);
+    return true;
+}
+bool cb_exp_number(SprDraw* s, uintptr_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%5d", std::clamp(unpack_value(v), 0, 99999));
+    for (char* c = text; *c == ' '; ++c) *c = ':';
+    draw_text(s, COOP_DIGITS_EXP, text, true);
+    return true;
+}
+// Minutes (flag 0) or seconds (flag 1) of whole seconds; a negative time draws the dash.
+bool cb_time(SprDraw* s, uintptr_t v) {
+    const int t = unpack_value(v);
+    if (t < 0) {
+        rslt_draw_sprite_shifted(s, kDash, 0);
+        return true;
+    }
+    int m = 0, sec = 0;
+    coop_exp_split_time(t, &m, &sec);
+    char text[16];
+    if (unpack_flag(v)) std::snprintf(text, sizeof text, "%02d", sec);
+    else if (m < 10) std::snprintf(text, sizeof text, ":%d", m);
+    else std::snprintf(text, sizeof text, "%d", m);
+    draw_text(s, unpack_flag(v) ? COOP_DIGITS_SECONDS : COOP_DIGITS_MINUTES, text, false);
+    return true;
+}
+// A figure of a table, held to lo..hi; flag 1: a negative value draws the "none" sprite.
+bool cb_figure(SprDraw* s, uintptr_t v) {
+    const int value = unpack_value(v);
+    if (unpack_flag(v) && value < 0) {
+        rslt_draw_sprite_shifted(s, kNone, 0);
+        return true;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    draw_text(s, unpack_table(v), text, false);
+    return true;
+}
+bool cb_sprite(SprDraw* s, uintptr_t id) {
+    if (id) rslt_draw_sprite_shifted(s, uint32_t(id), 0);
+    return true;
+}
+const char* const kPlaces[5] = {"man", "sen", "hyaku", "juu", "iti"};
+
 }  // namespace
+
+uint32_t coop_exp_digit_sprite(int table, char c) {
+    if (table < 0 || table >= COOP_DIGITS_TABLES) return 0;
+    const DigitTable& t = kTables[table];
+    if (c == ' ') return t.blank;
+    if (c == ':' || c == '-') return t.mark;
+    if (c < '0' || c > '9' || t.zero == 0) return 0;
+    const int d = c - '0';
+    return d == 0 ? t.zero : t.one + t.step * uint32_t(d - 1);
+}
+
+char coop_exp_place_char(int value, int places, int place) {
+    places = std::clamp(places, 1, 9);
+    if (place < 0 || place >= places) return ' ';
+    int limit = 1;
+    for (int i = 0; i < places; ++i) limit *= 10;
+    char text[16];
+    std::snprintf(text, sizeof text, "%*d", places, std::clamp(value, 0, limit - 1));
+    return text[place];
+}
+
+uint32_t coop_exp_difficulty_sprite(int difficulty) {
+    static const uint32_t k[4] = {0x87014E, 0x87014D, 0x870150, 0x87014F};
+    return k[std::clamp(difficulty, 0, 3)];
+}
+
+uint32_t coop_exp_outcome_sprite(bool won, bool decided, bool none) {
+    if (none) return kNone;
+    if (won) return decided ? 0x870227 : 0x87022F;
+    return decided ? 0x870230 : 0x87022E;
+}
 
 bool coop_exp_inputs_from_result(const uint8_t* b, int cap, bool no_gauge, CoopExpInputs& out, float* gauge_before,
                                  float* gauge_after, float* played_s) {
@@ -170,7 +301,8 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     uint8_t block[392] = {};
     CoopExpInputs in;
     float gb = 0, ga = 0;
-    if (score_copy_result_block(block)) coop_exp_inputs_from_result(block, cap, no_gauge, in, &gb, &ga, nullptr);
+    played_s = -1;
+    if (score_copy_result_block(block)) coop_exp_inputs_from_result(block, cap, no_gauge, in, &gb, &ga, &played_s);
     else in.cap = cap, in.no_gauge = no_gauge;
     run.begin(in);
     int tier = 0;
@@ -201,6 +333,33 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         aet_obj_set_frame_ratio(&layers[i].obj, ratio_before);
     }
     if (run.level >= run.after && run.at_max) aet_obj_set_frame_ratio(&layers[14].obj, 1.0f);
+    // The battle record. The order phases are not recorded by the scoring service: both read
+    // as not happened (time -1, count -1), so their times show the dash and the core break
+    // grade shows none.
+    {
+        const GameResultSummary* r = g.game_result;
+        const int own = links.own_player ? links.own_player() : -1;
+        const PlayerWork* pw = own >= 0 && own < 24 ? player_services().get_player_work(own) : nullptr;
+        const bool won = r && pw && r->winner != 255 && int(r->winner) == pw->team;
+        const bool none = (g.flags & 0x10000) || rslt_is_result_void();
+        const int score = pw ? std::clamp(score_get_points_sum(own), -999, 9999) : 0;
+        const int local = played_s >= 0 && played_s < 1e7f ? int(played_s) : -1;
+        AetObj** rec = &layers[3].obj;
+        aet_node_set_callback("nando_DM", rec, cb_sprite,
+                              coop_exp_difficulty_sprite(int8_t(battle_setup().rule.difficulty)));
+        aet_node_set_callback("shohai_DM", rec, cb_sprite, coop_exp_outcome_sprite(won, r && r->flag2, none));
+        aet_node_set_callback("score_DM", rec, cb_figure, pack(COOP_DIGITS_SCORE, 0, score));
+        aet_node_set_callback("batime_local_m_DM", rec, cb_time, pack(0, 0, local));
+        aet_node_set_callback("batime_local_s_DM", rec, cb_time, pack(0, 1, local));
+        for (const char* n : {"batime_all_m_DM", "batime_pla_m_DM", "batime_boss_m_DM"})
+            aet_node_set_callback(n, rec, cb_time, pack(0, 0, -1));
+        for (const char* n : {"batime_all_s_DM", "batime_pla_s_DM", "batime_boss_s_DM"})
+            aet_node_set_callback(n, rec, cb_time, pack(0, 1, -1));
+        for (const char* n : {"plant_pla_DM", "plant_boss_DM"})
+            aet_node_set_callback(n, rec, cb_figure, pack(COOP_DIGITS_COUNTS, 1, -1));
+        aet_node_set_callback("bossbreak_DM", rec, cb_sprite, kNone);
+    }
+    set_figures();
     rslt_balloon_show(&w->frame, 2);
     rslt_plate_setup(&w->frame);
     w->frame.next.state = 0;
@@ -211,6 +370,33 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     w->limit_frames = 900;
     w->lock_frames = 60;
     voice(kVoiceIntro, &w->talk_time);
+}
+
+// The count-up, bonus, level and experience figures as they stand.
+void RsltModeCoopExp::set_figures() {
+    const bool final_digits = run.count_frames >= run.count_length;
+    for (int k = 0; k < 5; ++k) {
+        char node[32];
+        for (int style = 0; style < 2; ++style) {
+            std::snprintf(node, sizeof node, style ? "getexpl_%s_DM" : "getexp_%s_DM", kPlaces[k]);
+            const uintptr_t v = pack(style ? COOP_DIGITS_GETEXPL : COOP_DIGITS_GETEXP, 0x50 | k, run.shown);
+            aet_node_set_callback(node, &layers[6].obj, cb_place, v);
+            if (final_digits) aet_node_set_callback(node, &layers[7].obj, cb_place, v);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        char node[32];
+        for (int style = 0; style < 2; ++style) {
+            std::snprintf(node, sizeof node, style ? "bonusexpl_%s_DM" : "bonusexp_%s_DM", kPlaces[k + 2]);
+            aet_node_set_callback(node, &layers[8].obj, cb_place,
+                                  pack(style ? COOP_DIGITS_BONUSL : COOP_DIGITS_BONUS, 0x30 | k, run.bonus));
+        }
+    }
+    aet_node_set_callback("lv_DM", &layers[13].obj, cb_level, pack(COOP_DIGITS_LEVEL0, 0, run.level));
+    aet_node_set_callback("lvl_DM", &layers[13].obj, cb_level, pack(COOP_DIGITS_LEVEL1, 0, run.level));
+    aet_node_set_callback("exp_nume_DM", &layers[12].obj, cb_exp_number, pack(COOP_DIGITS_EXP, 0, run.into));
+    aet_node_set_callback("exp_denomi_DM", &layers[12].obj, cb_exp_number,
+                          pack(COOP_DIGITS_EXP, 0, std::max(run.needed, 0)));
 }
 
 void RsltModeCoopExp::skip() {
@@ -303,6 +489,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
     if (run.at_max) aet_obj_set_visible(&layers[14].obj, true), aet_obj_resume(&layers[14].obj);
     if (run.needed > 0) aet_obj_set_frame_ratio(&layers[9].obj, std::clamp(float(run.into) / float(run.needed), 0.0f, 1.0f));
     aet_obj_set_frame_ratio(&layers[17].obj, ratio_shown);
+    set_figures();
     hold_cue(0, kCueCount, counting);
     hold_cue(1, kCueGauge, gauging);
     hold_cue(2, diff_cue, diffing);

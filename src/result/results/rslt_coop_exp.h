@@ -12,6 +12,31 @@ int coop_exp_need(int level);
 // time gives -1 for both.
 void coop_exp_split_time(int seconds, int* minutes, int* secs);
 
+// The page's digit tables: which sprite draws a character of a figure (0: nothing). A blank
+// (' ') takes the table's blank sprite; ':' and '-' its mark sprite.
+enum CoopExpDigits : int {
+    COOP_DIGITS_GETEXP = 0,   // "getexp_*_DM"
+    COOP_DIGITS_GETEXPL,      // "getexpl_*_DM"
+    COOP_DIGITS_BONUS,        // "bonusexp_*_DM"
+    COOP_DIGITS_BONUSL,       // "bonusexpl_*_DM" (no sprites)
+    COOP_DIGITS_MINUTES,
+    COOP_DIGITS_SECONDS,
+    COOP_DIGITS_SCORE,
+    COOP_DIGITS_COUNTS,
+    COOP_DIGITS_LEVEL0,
+    COOP_DIGITS_LEVEL1,
+    COOP_DIGITS_EXP,
+    COOP_DIGITS_TABLES
+};
+uint32_t coop_exp_digit_sprite(int table, char c);
+// The character of place `place` (0 = ten thousands .. 4 = units) of a figure printed "%*d" in
+// `places` places (values held to fit).
+char coop_exp_place_char(int value, int places, int place);
+// The record's sprites: the difficulty mark (class held to 0..3), the outcome (none when the
+// result is void or the flow's flag 0x10000 is set).
+uint32_t coop_exp_difficulty_sprite(int difficulty);
+uint32_t coop_exp_outcome_sprite(bool won, bool decided, bool none);
+
 struct CoopExpInputs {
     int32_t gained = 0;        // experience gained
     int32_t into_after = 0;    // experience into the level after the battle
@@ -68,6 +93,11 @@ public:
     uint8_t banner = 0, new_items = 0, voice_played = 0, record_cued = 0;
     int32_t held[3] = {0, 0, 0};  // count-up, gauge and difficulty cues while held (their ids)
     int32_t diff_cue = 0;
+    float played_s = -1;
+    // Node values (their callbacks read them through the user word).
+    uintptr_t exp_nodes[10] = {}, bonus_nodes[6] = {}, level_nodes[2] = {}, exp_numbers[2] = {};
+    uintptr_t record_nodes[16] = {};
+    void set_figures();
     // Ours (tests): the level-up voices played, the banners raised.
     int32_t voices = 0, banners = 0;
 

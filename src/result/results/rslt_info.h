@@ -170,6 +170,10 @@ bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip);
 bool chip_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_line_icon_cb(SprDraw* s, uintptr_t chip);
+// The chip panel's digit nodes: kind 0 the need ("denomi_1..4_DM", "%-4d"), kind 1 the shown
+// points ("mole_1..4_DM", "%4d"), kind 2 the gain ("point_f1..5_DM" and "point_n1..5_DM",
+// "%+5d", the first character to 5); out[k] is the sprite of node k + 1 (0: nothing).
+void chip_digit_sprites(int kind, int value, uint32_t out[5]);
 // The supply window's node callbacks (user value: a customise item id, or a count / grade).
 bool supply_name_text_cb(SprDraw* s, uintptr_t item);
 bool supply_description_text_cb(SprDraw* s, uintptr_t item);
@@ -235,6 +239,7 @@ public:
     void draw(RsltWork* = nullptr) override;
     bool step_once();
     void count_step();
+    void bind_digits();
     int32_t step = 0;
     uint8_t enabled = 0, counting = 0;
     int32_t start = 0, target = 0, gain = 0, shown = 0, need = 0;

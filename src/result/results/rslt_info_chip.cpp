@@ -347,9 +347,11 @@ bool RsltChipDevelopInfo::update(RsltWork*) {
         state = 4;
         result = true;
     }
-    if (enabled)
+    if (enabled) {
+        bind_digits();
         for (AetSlot& s : slots)
             if (s.obj && (s.flags & 2)) aet_obj_update(s.obj);
+    }
     done = result;
     return result;
 }
@@ -400,6 +402,53 @@ bool chip_name_text_cb(SprDraw* s, uintptr_t chip) {
     return rslt_cb_text(s, uintptr_t(r.name));
 }
 // The 142-row type icon table is customise data not reachable yet: the icons draw nothing.
+void chip_digit_sprites(int kind, int value, uint32_t out[5]) {
+    for (int k = 0; k < 5; ++k) out[k] = 0;
+    char text[16];
+    if (kind == 0 || kind == 1) {
+        std::snprintf(text, sizeof text, kind == 0 ? "%-4d" : "%4d", std::clamp(value, 0, 9999));
+        const uint32_t base = kind == 0 ? 0x7C0037u : 0x7C002Du;
+        for (int k = 0; k < 4; ++k)
+            if (text[k] >= '0' && text[k] <= '9') out[k] = base + uint32_t(text[k] - '0');
+    } else if (kind == 2) {
+        std::snprintf(text, sizeof text, "%+5d", std::clamp(value, 0, 9999));
+        for (int i = 0; i < 5; ++i) {
+            const char c = text[i];
+            out[4 - i] = c == '+' ? 0x7C002Cu : (c >= '0' && c <= '9') ? 0x7C0022u + uint32_t(c - '0') : 0u;
+        }
+    }
+}
+
+namespace {
+bool digit_sprite_cb(SprDraw* s, uintptr_t sprite) {
+    if (sprite) rslt_draw_sprite_shifted(s, uint32_t(sprite), 0);
+    return true;
+}
+}  // namespace
+
+// The need and the shown points on the chip window, the gain on the points plate.
+void RsltChipDevelopInfo::bind_digits() {
+    uint32_t d[5];
+    char node[24];
+    chip_digit_sprites(0, need, d);
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(node, sizeof node, "denomi_%d_DM", k + 1);
+        aet_node_set_callback(node, &slots[1].obj, digit_sprite_cb, d[k]);
+    }
+    chip_digit_sprites(1, shown, d);
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(node, sizeof node, "mole_%d_DM", k + 1);
+        aet_node_set_callback(node, &slots[1].obj, digit_sprite_cb, d[k]);
+    }
+    chip_digit_sprites(2, gain, d);
+    for (int k = 0; k < 5; ++k) {
+        std::snprintf(node, sizeof node, "point_f%d_DM", k + 1);
+        aet_node_set_callback(node, &slots[11].obj, digit_sprite_cb, d[k]);
+        std::snprintf(node, sizeof node, "point_n%d_DM", k + 1);
+        aet_node_set_callback(node, &slots[11].obj, digit_sprite_cb, d[k]);
+    }
+}
+
 bool chip_type_icon_cb(SprDraw*, uintptr_t) { return true; }
 bool chip_next_type_icon_cb(SprDraw*, uintptr_t) { return true; }
 bool chip_star_cb(SprDraw* s, uintptr_t chip) { return stars(s, chip, 0x7C00E5); }

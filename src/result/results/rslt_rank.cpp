@@ -172,6 +172,8 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
     out.mvp = get_i32(res, 112);
     out.revenge = get_i32(res, 116) > 0 ? 1 : 0;
     out.five_wins = get_i32(res, 120) > 0 ? 1 : 0;
+    out.revenge_count = std::max(get_i32(res, 116), 0);
+    out.five_win_count = std::max(get_i32(res, 120), 0);
     out.penalty = -get_i32(res, 96);
     out.base = out.total - out.win_bonus - out.mvp - get_i32(res, 116) - get_i32(res, 120);
     out.start_points = get_i32(res, 68);
@@ -277,6 +279,70 @@ void RsltModeRank::make_breakdown() {
         slots[6].flags = 3;
         schedule(0x10290, half_penalty ? 390 : 280);
     }
+}
+
+namespace {
+// One digit of a "%2d" figure (user: the value 0..99 << 1 | the place 0 tens, 1 ones); a blank
+// draws nothing.
+bool digit2_cb(SprDraw* s, uintptr_t user) {
+    const int v = int(user >> 1), place = int(user & 1);
+    char text[8];
+    std::snprintf(text, sizeof text, "%2d", std::clamp(v, 0, 99));
+    if (text[place] == ' ') return true;
+    const char one[2] = {text[place], 0};
+    return rslt_cb_text(s, uintptr_t(one));
+}
+void bind_two(AetSlot& s, const char* tens, const char* ones, int value) {
+    const uintptr_t v = uintptr_t(std::clamp(std::abs(value), 0, 99)) << 1;
+    aet_node_set_callback(tens, &s.obj, digit2_cb, v);
+    aet_node_set_callback(ones, &s.obj, digit2_cb, v | 1);
+}
+}  // namespace
+
+// The bonus plates beside the breakdown (slots 7..10, 12 and 13) and the class mark (slot 18).
+void RsltModeRank::make_bonus_plates() {
+    const bool two = half_penalty && rated_win;
+    if (point_kind == 0) {
+        if (rated_win) {
+            bind_two(slots[6], "CC_plus_B_DM", "CC_plus_A_DM", rec.win_bonus);
+            bind_two(slots[6], "CC_plus_Bf_DM", "CC_plus_Af_DM", rec.win_bonus);
+        }
+        bool shared_cue = false;
+        auto plate = [&](int slot, const char* comp, int count) {
+            if (count <= 0) return false;
+            char name[24];
+            std::snprintf(name, sizeof name, "%s%s", comp, two ? "2" : "");
+            slot_comp(slots[slot], kLayoutMain, name, false);
+            if (!shared_cue) schedule(0x1050A, two ? 510 : 400), shared_cue = true;
+            return true;
+        };
+        if (plate(7, "revenge", rec.revenge_count)) bind_two(slots[7], "revengeB_DM", "revengeA_DM", rec.revenge_count);
+        if (plate(8, "5wins", rec.five_win_count))
+            aet_node_set_callback("5win_DM", &slots[8].obj, digit2_cb, uintptr_t(std::clamp(rec.five_win_count, 0, 9)) << 1 | 1);
+        if (plate(9, "mvp", rec.mvp))
+            aet_node_set_callback("mvp_DM", &slots[9].obj, digit2_cb, uintptr_t(std::clamp(rec.mvp, 0, 9)) << 1 | 1);
+        if (plate(10, "CP_bonus", rec.cp_bonus))
+            aet_node_set_callback("bonus01_DM", &slots[10].obj, digit2_cb, uintptr_t(std::clamp(rec.cp_bonus, 0, 9)) << 1 | 1);
+        if (half_penalty) {
+            const bool winner = winner_side() != -1 && winner_side() == own_side();
+            aet_obj_setup_segment_loop(kLayoutMain, AET_OBJ_LOOP, &slots[13].obj,
+                                       winner ? "point_down_half_text" : "point_down_relax_text", nullptr, "loop_st",
+                                       "loop_st", nullptr, 7.0f);
+            slots[13].flags = 3;
+            aet_obj_set_visible(&slots[13].obj, half_text != 0);
+        }
+    } else if (point_kind >= 1 && point_kind <= 4) {
+        static const char* kKinds[4] = {"point_mogi", "point_sinya", "point_clan", "point_ld"};
+        slot_comp(slots[12], kLayoutMain, kKinds[point_kind - 1], false);
+    }
+    // The class mark: the marker named after the class (limited to the cap) to the next one.
+    const int c = std::clamp(cls, 0, std::max(class_cap, 0));
+    const char* comp = c <= 19 ? "cls_20" : c <= 24 ? "cls_25" : c <= 29 ? "cls_30" : c <= 34 ? "cls_31" : "cls_32";
+    char from[8], to[8];
+    std::snprintf(from, sizeof from, "%02d", c);
+    std::snprintf(to, sizeof to, "%02d", c + 1);
+    aet_obj_setup_segment_loop(kLayoutMain, AET_OBJ_LOOP, &slots[18].obj, comp, from, to, from, to, 7.0f);
+    slots[18].flags = 3;
 }
 
 int RsltModeRank::choose_next() const {
@@ -516,6 +582,7 @@ bool RsltModeRank::update(RsltWork* w) {
             slot_comp(slots[26], kLayoutMain, stamp_of_ratio(rec.ratio2, 2, &cue), false);
             schedule(cue, 140);
             if (point_kind == 0) make_breakdown();
+            make_bonus_plates();
             started = 1;
         }
         // The gauge starts once the breakdown has been shown (a missing one counts as shown).
@@ -548,7 +615,7 @@ bool RsltModeRank::update(RsltWork* w) {
             skip = 1;
         if (skip && !skipped_shown) {
             // Skipped: the figures and stamps are shown at their end and their sounds stopped.
-            for (int i : {5, 6, 19, 20, 21, 22, 23, 24, 25, 26})
+            for (int i : {5, 6, 7, 8, 9, 10, 11, 19, 20, 21, 22, 23, 24, 25, 26})
                 if (slots[i].obj && !slots[i].obj->failed) aet_obj_finish(&slots[i].obj);
             const RsltLinks& l = rslt_links();
             for (int i = 0; i < cue_count; ++i)

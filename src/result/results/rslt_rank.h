@@ -21,6 +21,7 @@ struct RsltRankRecord {
     float battle_seconds = 0;
     float ratio1 = 0, ratio2 = 0;
     int32_t win_bonus = 0, revenge = 0, five_wins = 0, mvp = 0, cp_bonus = 0;
+    int32_t revenge_count = 0, five_win_count = 0;  // the figures behind the two flags
     int32_t penalty = 0;      // the halved part of a penalty (negative when halved)
     int32_t mission_result = 0;  // the class-check mission: 1 success, -1 failed, 0 running or none
     uint8_t mission_untimed = 0;
@@ -61,6 +62,7 @@ public:
     int32_t cue_count = 0;
     void schedule(int32_t cue, int frames);
     void make_breakdown();
+    void make_bonus_plates();
 
     // The sub-page the main page chooses once the gauge has reached its target (7: none).
     int choose_next() const;

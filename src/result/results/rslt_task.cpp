@@ -26,6 +26,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_prize.h"
 #include "result/results/rslt_rank.h"
 #include "screens/gameseq/gsrw.h"
@@ -210,8 +211,9 @@ RsltModeBase* rslt_make_mode(int mode) {
     case 1: return new RsltModeRank();
     case 2: return new RsltModePrize();
     case 8: return new RsltModeCoopExp();
-    case 3: case 4: case 5: case 6: case 7: case 9:
-        // The event and co-operative pages are not built yet: the base object reports done
+    case 9: return new RsltModeCoopPrize();
+    case 3: case 4: case 5: case 6: case 7:
+        // The event pages are not built yet: the base object reports done
         // at once, so the sequence goes on.
         return new RsltModeBase();
     default: return nullptr;
