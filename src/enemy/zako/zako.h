@@ -112,6 +112,11 @@ struct ZakoUnit {
     float knock_timer = 0, wander = 0;
     int32_t last_attacker = -1;
     uint32_t effect = 0;          // the unit effect (effect reference; 0 none)
+    uint32_t model = 0;           // scene-object instance (0 none)
+    uint32_t damage_effect = 0;   // the damage effect on the model (0 none)
+    int32_t damage_mode = 1;      // 0 destroyed, 1 active, 2 frozen
+    uint32_t damage_events = 0;   // bits kept for the damage effect (0x400 the blast)
+    Vec3 lean{0, 0, 0};           // the "MOTION" node's last rotation
     float unheard = 0;            // remote: frames without any state form while waiting
     bool kill_seen = false;       // the kill answer was taken
     bool priorities_changed = false;   // targets players 1, items 3, cores 2 (the mind reads it)
@@ -235,6 +240,14 @@ void zako_set_visual_state(ZakoUnit& u, int state, float duration);
 void zako_reset_for_respawn(ZakoUnit& u);
 // Ends what the unit holds outside the list (its effect); the list calls it at removal.
 void zako_unit_gone(ZakoUnit& u);
+// The unit's model (instance, collision spheres, damage and unit effects); skipped when it
+// has one. The object id of the unit's kind (0 none).
+void zako_create_visual(ZakoUnit& u);
+uint32_t zako_model_object_id(const ZakoUnit& u);
+// The model's matrix: turned and leaned about the point 1.0 above the body position.
+void zako_model_matrix(const ZakoBody& b, Mat4& out);
+// The lean of the "MOTION" node from the node's world matrix and the previous position.
+Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames);
 // The unit's target-info entry for this frame (kind 13 of the battle HUD).
 void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
