@@ -71,6 +71,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_slot_models.h"
+#include "enemy/object/ene_obj_models.h"
 #include "enemy/enemy_services.h"
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
@@ -1774,7 +1775,7 @@ void install_enemy_links() {
     ops.select_slot = [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); };
     ene_boss_set_arms_ops(ops);
     // Enemy objects: kills and damage scored, the players' core, the hoppers' arms units
-    // (owners -5/-6) fired ahead along a direction; models, effects, cues and the HUD keep
+    // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep
     // the neutral answers until their links are given. Zako units walk the bots' mesh.
     EneObjLinks ol;
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
@@ -1803,6 +1804,9 @@ void install_enemy_links() {
         target_set_init(t);
         arms_unit_fire_at_point(*u, vec3_add(from, vec3_scale(dir, 100.0f)), t);
     };
+    // Their models, motions and nodes in the scene-object pool; the ground under a hopper's
+    // feet from the field collision.
+    ene_obj_model_links(ol);
     ene_obj_set_links(ol);
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
