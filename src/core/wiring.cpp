@@ -1810,6 +1810,22 @@ void install_enemy_links() {
     ene_obj_set_links(ol);
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
+    // The surface above a unit: the field collision's upward query, lethal surfaces included
+    // (the default query passes them over); its attribute word and material number.
+    zl.surface_above = [](const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) {
+        FldColQuery q;
+        fldcol_query_init(q);
+        q.examined = 1;
+        Vec3 high{from.x, from.y + 9999.0f, from.z};
+        if (!fldcol_ceiling_query(q, high, from)) return false;
+        const uint32_t hit = fldcol_query_hit_id(q);
+        if (!hit) return false;
+        surface = int32_t(hit);
+        material = fldcol_hit_attr(hit, &high);
+        kind = fldcol_hit_material(hit, &high);
+        height = high.y;
+        return true;
+    };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         if (!tgif_running()) return;
         if (remove) {

@@ -288,3 +288,60 @@ TEST_F(ZakoHits, TargetInfoEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZakoHits, LiquidsAboveTheOwnersUnit) {
+    const struct {
+        const char* what;
+        bool local;
+        uint32_t material;
+        int kind;
+        float height;   // of the surface above; the unit's top is at 1.4
+        float immediate, per_second;
+    } rows[] = {
+        {"lethal surface kills", true, 0x40000u, 0, 3.0f, 1000.0f, 0.0f},
+        {"lethal surface of kind 19 still kills", true, 0x40000u, 19, 3.0f, 1000.0f, 0.0f},
+        {"heavy liquid", true, 0x20000u, 0, 3.0f, 0.0f, 300.0f},
+        {"light liquid", true, 0x20u, 0, 3.0f, 0.0f, 100.0f},
+        {"both: the heavy rate", true, 0x20020u, 0, 3.0f, 0.0f, 300.0f},
+        {"kind 19 wears nothing", true, 0x20000u, 19, 3.0f, 0.0f, 0.0f},
+        {"surface below the top", true, 0x40000u, 0, 1.3f, 0.0f, 0.0f},
+        {"dry surface", true, 0x1u, 0, 3.0f, 0.0f, 0.0f},
+        {"remote copy: its owner decides", false, 0x40000u, 0, 3.0f, 0.0f, 0.0f},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(r.local);
+        ZakoBody& b = u->body;
+        b.upper_surface = 7;
+        b.upper_material = r.material;
+        b.upper_kind = r.kind;
+        b.upper_height = r.height;
+        zako_take_frame_damage(*u);
+        EXPECT_FLOAT_EQ(u->damage, r.immediate) << r.what;
+        EXPECT_NEAR(u->delayed, r.per_second / 60.0f * ene_frame_advance(), 1e-4f) << r.what;
+        if (r.immediate + r.per_second > 0) {
+            EXPECT_EQ(u->attacker, u->owner_player) << r.what;
+            EXPECT_EQ(u->attacker_word, int(uint32_t(u->id))) << r.what << ": a charge unit blasts";
+        }
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+TEST_F(ZakoHits, ItemEffectOnTheOwnersUnit) {
+    ZakoUnit* u = shown_unit(true);
+    EXPECT_FALSE(zako_item_effect(0, u->id, 23, kBlast, 0)) << "only arms items (kind 24)";
+    EXPECT_FALSE(zako_item_effect(24, u->id, 24, kBlast, 0)) << "players 0..23 only";
+    EXPECT_FALSE(zako_item_effect(0, u->id, 24, ARMS_COUNT, 0)) << "arms id outside the table";
+    EXPECT_FALSE(zako_item_effect(0, zako_id(9, 0), 24, kBlast, 0)) << "unknown unit";
+    ASSERT_TRUE(zako_item_effect(0, u->id, 24, kBlast, 0));
+    EXPECT_GT(u->damage, 0.0f) << "immediate";
+    EXPECT_EQ(u->attacker, 0);
+    zako_list_destroy();
+    zako_list_create();
+    ZakoUnit* copy = shown_unit(false);
+    EXPECT_FALSE(zako_item_effect(0, copy->id, 24, kBlast, 0)) << "the owner's cabinet applies it";
+}
+
+}  // namespace

@@ -51,7 +51,9 @@ struct ZakoBody {
     uint32_t flags = 0;
     Vec3 ground_normal{0, 1, 0}, ground_point{0, 0, 0};
     int32_t ground_surface = 0;
-    int32_t upper_surface = 0;
+    int32_t upper_surface = 0;      // id of the first field surface straight above (0 none)
+    uint32_t upper_material = 0;    // its material bits (0x20 and 0x20000 liquids, 0x40000 lethal)
+    int32_t upper_kind = 0;         // its surface kind
     float upper_height = 0;
     int32_t blend_frames = 0;
     Vec3 blend_angles{0, 0, 0}, blend_turret{0, 0, 0};
@@ -171,6 +173,9 @@ struct ZakoLinks {
     bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
     // The first surface below a point (hit point and normal), within `depth`.
     bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
+    // The first field surface straight above a point: its id (non-zero), material bits,
+    // surface kind and height (false or null: nothing above).
+    bool (*surface_above)(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) = nullptr;
     // The stage's navigation set, when loaded and of the mesh kind (null: none).
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
@@ -277,6 +282,9 @@ bool zako_damage(int shooter, EnemyId id, float damage, int value, int part);
 int zako_target_kind();
 void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, float factor);
 void zako_take_frame_damage(ZakoUnit& u);
+// The liquid over a local unit: a lethal surface (material bit 0x40000) kills it, 0x20000
+// wears 0.3 and 0x20 0.1 of its maximum a second (surface kind 19 neither), delayed.
+void zako_take_liquid_damage(ZakoUnit& u);
 
 // Queries other subsystems use (zako_query.cpp).
 bool zako_is_alive(const ZakoUnit* u);

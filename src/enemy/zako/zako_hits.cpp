@@ -91,6 +91,23 @@ void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, flo
     }
 }
 
+void zako_take_liquid_damage(ZakoUnit& u) {
+    const ZakoBody& b = u.body;
+    if (!b.upper_surface || !(b.upper_height > b.pos.y + 1.4f)) return;
+    const int attacker = u.owner_player;
+    const int word = int(uint32_t(u.id));
+    if (b.upper_material & 0x40000u) {
+        zako_damage(attacker, u.id, u.hp, word, 0);
+        return;
+    }
+    if (b.upper_kind == 19) return;
+    float per_second = 0;
+    if (b.upper_material & 0x20000u) per_second = 0.3f;
+    else if (b.upper_material & 0x20u) per_second = 0.1f;
+    const float d = per_second * u.hp_max / kFps * ene_frame_advance();
+    if (d > 0 && std::isfinite(d)) zako_damage(attacker, u.id, d, word, 1);
+}
+
 void zako_take_frame_damage(ZakoUnit& u) {
     if (u.state != 2 || u.hp <= 0) return;
     const bool local = (u.flags & ZAKO_F_LOCAL) != 0;
@@ -140,6 +157,8 @@ void zako_take_frame_damage(ZakoUnit& u) {
             }
         }
     }
+    // Liquids over the unit (owner only): a lethal one kills, the others wear it down.
+    if (local) zako_take_liquid_damage(u);
     // Timed damage entries of players simulated here: damage per second for the frame, delayed.
     const AtobList* list = atob_find(int32_t(u.id));
     if (!list || !list->first) return;

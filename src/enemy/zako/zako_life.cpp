@@ -129,7 +129,7 @@ void update_visual(ZakoUnit& u, float step) {
     if (!u.effect) return;
     EfcEneZakoInput in;
     const bool off = hidden_now || (u.body.flags & (ZAKO_B_DEAD | ZAKO_B_KNOCK)) != 0;
-    if (!off) in.bits = (uint32_t(u.body.upper_surface) & 0x20020u) ? 1u : 3u;
+    if (!off) in.bits = (u.body.upper_material & 0x20020u) ? 1u : 3u;
     if (u.status & ZAKO_S_FIRING) in.bits |= 8;
     in.position = u.body.pos;
     if (u.body.flags & ZAKO_B_GROUND) {
