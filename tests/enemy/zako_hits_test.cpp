@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "field/field_equipment_services.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -342,6 +343,61 @@ TEST_F(ZakoHits, ItemEffectOnTheOwnersUnit) {
     zako_list_create();
     ZakoUnit* copy = shown_unit(false);
     EXPECT_FALSE(zako_item_effect(0, copy->id, 24, kBlast, 0)) << "the owner's cabinet applies it";
+}
+
+}  // namespace
+
+namespace {
+
+// Markers as the field equipment gives them: damage areas by index.
+class AreaMarkers : public NullFieldEquipmentServices {
+public:
+    std::vector<MarkerDamageArea> areas;
+    bool marker_first(MarkerIter& it) override {
+        it.index = 0;
+        it.key = 0;
+        return !areas.empty();
+    }
+    bool marker_next(MarkerIter& it) override {
+        it.key = ++it.index;
+        return it.index < int(areas.size());
+    }
+    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
+        if (it.index < 0 || it.index >= int(areas.size())) return false;
+        out = areas[size_t(it.index)];
+        return true;
+    }
+};
+
+TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
+    // The unit's hit centre stands at (0, 1.4, 0) with radius 1.3.
+    const struct {
+        const char* what;
+        MarkerDamageArea area;
+        bool kills;
+    } rows[] = {
+        {"in reach", {9, {3, 50, 0}, 2.0f, 10.0f, 0}, true},           // height does not count
+        {"just inside", {9, {3.25f, 0, 0}, 2.0f, 10.0f, 0}, true},
+        {"out of reach", {9, {3.4f, 0, 0}, 2.0f, 10.0f, 0}, false},
+        {"no power", {9, {0, 0, 0}, 2.0f, 0.0f, 0}, false},
+        {"another kind", {4, {0, 0, 0}, 2.0f, 10.0f, 0}, false},
+        {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, false},
+        {"no deployer", {9, {0, 0, 0}, 2.0f, 10.0f, -1}, false},
+    };
+    AreaMarkers fs;
+    install_field_equipment_services(&fs);
+    for (const auto& r : rows) {
+        fs.areas = {MarkerDamageArea{}, r.area};   // the first marker burns nothing
+        ZakoUnit* u = shown_unit(false);          // every cabinet applies its own deployers'
+        zako_take_frame_damage(*u);
+        EXPECT_FLOAT_EQ(u->damage, r.kills ? 1000.0f : 0.0f) << r.what;
+        if (r.kills) {
+            EXPECT_EQ(u->attacker, r.area.attacker) << r.what;
+        }
+        zako_list_destroy();
+        zako_list_create();
+    }
+    install_field_equipment_services(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
+#include "field/field_equipment_services.h"
 #include "gamenet/net_session.h"
 #include "player/player_services.h"
 #include "render/shockwave.h"
@@ -156,6 +157,20 @@ void zako_take_frame_damage(ZakoUnit& u) {
                 if (d > 0 && std::isfinite(d)) zako_damage(owner, u.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), 1);
             }
         }
+    }
+    // Burning markers (kind 9) of deployers simulated here: a unit within the reach, counted
+    // across the ground, dies on the deployer's account.
+    FieldEquipmentServices& fs = field_equipment_services();
+    MarkerIter it;
+    int guard = 0;
+    for (bool ok = fs.marker_first(it); ok && guard < 256 && u.hp > 0; ok = fs.marker_next(it), ++guard) {
+        MarkerDamageArea a;
+        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
+        if (a.attacker < 0 || a.attacker > 23 || !(here & (1u << a.attacker))) continue;
+        const float dx = c.x - a.pos.x, dz = c.z - a.pos.z, r = a.radius + u.hit_radius;
+        if (!(dx * dx + dz * dz <= r * r)) continue;
+        zako_damage(a.attacker, u.id, u.hp, int(uint32_t(a.attacker) & 0x0FFFFFFFu), 0);
+        break;
     }
     // Liquids over the unit (owner only): a lethal one kills, the others wear it down.
     if (local) zako_take_liquid_damage(u);
