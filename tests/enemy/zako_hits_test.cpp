@@ -14,7 +14,10 @@
 #include "base/task.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "fake_field_links.h"
 #include "field/field_equipment_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -398,6 +401,69 @@ TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
         zako_list_create();
     }
     install_field_equipment_services(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ZakoItemHits : public ZakoHits {
+protected:
+    void SetUp() override {
+        ZakoHits::SetUp();
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        links = std::make_unique<FakeFieldLinks>();
+        item_task_open();
+        ASSERT_NE(item_task_work(), nullptr);
+    }
+    void TearDown() override {
+        links.reset();
+        ZakoHits::TearDown();   // closes the item task with the others
+        item_table_clear();
+    }
+    static int def_of_kind(int kind) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind) return i;
+        return -1;
+    }
+    std::unique_ptr<FakeFieldLinks> links;
+};
+
+TEST_F(ZakoItemHits, ArmedHostileItemsOfPlayersHereHitTheUnit) {
+    const int def = def_of_kind(24);
+    ASSERT_GE(def, 0) << "the demo items have a kind-24 item";
+    const struct {
+        const char* what;
+        int owner;
+        Vec3 at;
+        bool armed, hits;
+    } rows[] = {
+        {"armed, in touch, of another team", 0, {0, 0, 0.5f}, true, true},
+        {"not armed yet", 0, {0, 0, 0.5f}, false, false},
+        {"a player of another cabinet", 2, {0, 0, 0.5f}, true, false},
+        {"out of touch", 0, {0, 0, 30}, true, false},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        ItemPlaceRequest q;
+        q.owner = r.owner;
+        q.def_index = def;
+        q.pos = r.at;
+        const uint32_t key = item_place(q);
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr) << r.what;
+        it->pos = r.at;
+        it->radius = 0.5f;
+        it->state = 1;   // waiting for a touch
+        it->flags &= ~IF_TRIGGERED;
+        it->age = r.armed ? it->def->arm_delay * 60.0f : 0.0f;
+        zako_take_item_hits(*u, 1u << 0);
+        EXPECT_EQ((it->flags & IF_TRIGGERED) != 0, r.hits) << r.what;
+        item_remove(key);
+        zako_list_destroy();
+        zako_list_create();
+    }
 }
 
 }  // namespace

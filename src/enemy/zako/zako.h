@@ -285,6 +285,10 @@ void zako_take_frame_damage(ZakoUnit& u);
 // The liquid over a local unit: a lethal surface (material bit 0x40000) kills it, 0x20000
 // wears 0.3 and 0x20 0.1 of its maximum a second (surface kind 19 neither), delayed.
 void zako_take_liquid_damage(ZakoUnit& u);
+// Items of the players in `here` (a bit per player), armed and hostile to the unit (or with
+// friendly fire): mines and blasts hit it through the item's own hit, fields (kind 8) give
+// their arms' status effect.
+void zako_take_item_hits(ZakoUnit& u, uint32_t here);
 
 // Queries other subsystems use (zako_query.cpp).
 bool zako_is_alive(const ZakoUnit* u);

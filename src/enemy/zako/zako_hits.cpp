@@ -12,6 +12,8 @@
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
 #include "field/field_equipment_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "gamenet/net_session.h"
 #include "player/player_services.h"
 #include "render/shockwave.h"
@@ -89,6 +91,35 @@ void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, flo
         if (player && attacker != ene_own_player()) arise(u, attacker);
         break;
     default: break;
+    }
+}
+
+void zako_take_item_hits(ZakoUnit& u, uint32_t here) {
+    const Vec3 c = vec3_add(u.body.pos, u.hit_centre);
+    for (int kind : {1, 3, 11, 20, 24, 28, 12, 18, 8}) {
+        // Mines and the like meet the body's small sphere, blasts and fields the hit sphere.
+        const bool body = kind != 12 && kind != 18 && kind != 8;
+        ItemIter it;
+        int guard = 0;
+        for (bool ok = item_iter_init(it, kind, 0); ok && guard < ITEM_LIST_MAX; ok = item_iter_next(it), ++guard) {
+            if (!it.item) break;
+            ItemWork& item = *it.item;
+            if (!item.def || !(item.flags & IF_LIVE) || (item.flags & IF_DEAD)) continue;
+            const int owner = item.owner;
+            if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
+            if (item.age < item.def->arm_delay * kFps) continue;
+            if (!friendly_fire() && !other_team(owner, u.team)) continue;
+            if (!item_hit_test(body ? u.body.pos : c, body ? 0.75f : u.hit_radius, item.pos, item, 0.0f, nullptr,
+                               nullptr, -1))
+                continue;
+            if (kind == 8) {
+                zako_apply_hit_effect(u, owner, item.def->arms_id, (item.flags & IF_ALT_MODE) != 0, 1.0f);
+                continue;
+            }
+            // The item applies its own hit (the enemies' player id, the unit's id).
+            item_trigger(-10, uint32_t(u.id), item.key);
+            if (u.state != 2) return;
+        }
     }
 }
 
@@ -172,6 +203,7 @@ void zako_take_frame_damage(ZakoUnit& u) {
         zako_damage(a.attacker, u.id, u.hp, int(uint32_t(a.attacker) & 0x0FFFFFFFu), 0);
         break;
     }
+    zako_take_item_hits(u, here);
     // Liquids over the unit (owner only): a lethal one kills, the others wear it down.
     if (local) zako_take_liquid_damage(u);
     // Timed damage entries of players simulated here: damage per second for the frame, delayed.
