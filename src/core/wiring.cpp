@@ -1867,9 +1867,20 @@ void install_enemy_links() {
     };
     za.release = [](ArmsUnit* u) { arms_unit_release(*u); };
     za.area_radius = [](int arms_id) { return get_arms_shot_range(arms_id, false); };
-    zako_set_arms_ops(za);
-    // The zako mind: control points and cores from the objective task.
+    za.spread = [](int arms_id) { return arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_record(arms_id, false).spread : 0.0f; };
+    // The zako mind: control points and cores from the objective task; the ceiling and the
+    // line of sight from the field collision; the turret node, open/close motions and the
+    // area object over the scene-object pool.
     ZakoMindLinks zm;
+    zako_model_ops(zm, za);
+    zako_set_arms_ops(za);
+    zm.ceiling = [](const Vec3& from, float& hit_height) {
+        float h = 0;
+        if (!fldcol_ceiling_height(from, &h) || !std::isfinite(h)) return false;
+        hit_height = h;
+        return true;
+    };
+    zm.line_blocked = [](const Vec3& a, const Vec3& b) { return fldcol_segment_test_default(b, a) != 0; };
     zm.player_point = [](int player) { return ctpt_player_point(player); };
     zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
     zm.core = [](int team, int& id, Vec3& pos) {

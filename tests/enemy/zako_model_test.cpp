@@ -206,3 +206,45 @@ TEST(ZakoLean, AnglesByTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZakoModel, MovingUnitLeansTowardsItsMovement) {
+    ZakoUnit* u = spawn(zako_id(1, 0), 1);
+    ASSERT_NE(u, nullptr);
+    tick(2);
+    u->visual_state = 1;
+    u->body.vel = {0, 0, 0.5f};   // moving forward (+z)
+    tick();
+    ASSERT_GT(u->body.pos.z - u->body.prev_pos.z, 0.1f);
+    EXPECT_GT(u->lean.x, 0.1f) << "leans forward";
+    EXPECT_LE(u->lean.x, 0.7853982f + 1e-6f);
+    EXPECT_NEAR(u->lean.z, 0.0f, 0.05f);
+    const Vec3 rot = node_rot(*u, "MOTION");
+    EXPECT_FLOAT_EQ(rot.x, u->lean.x);
+}
+
+TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {
+    ZakoMindLinks mind;
+    ZakoArmsOps arms;
+    zako_model_ops(mind, arms);
+    zako_set_mind_links(mind);
+    ZakoUnit* u = spawn(zako_id(1, 0), 1);
+    ASSERT_NE(u, nullptr);
+    u->body.pos = {4, 3, 2};
+    tick();
+    oso_motion_step(oso_get_instance(u->model), 0.0f);   // the tree placed under the new root
+    Vec3 pos{}, angles{};
+    zako_turret_frame(*u, pos, angles);
+    // A unit that barely drifts hardly leans.
+    EXPECT_NEAR(pos.x, u->body.pos.x, 0.02f);
+    EXPECT_NEAR(pos.y, u->body.pos.y + 1.5f, 0.02f) << "MOTION 1.0 up, TURRET 0.5 above it";
+    EXPECT_NEAR(pos.z, u->body.pos.z, 0.02f);
+    EXPECT_TRUE(arms.model_motion_done(*u) == !oso_is_motion_playing(u->model));
+    // Without a model the frame is the unit's own eye and turret angles.
+    zako_unit_gone(*u);
+    EXPECT_FALSE(mind.turret_node(*u, pos, angles));
+    zako_set_mind_links({});
+}
+
+}  // namespace

@@ -253,6 +253,9 @@ uint32_t zako_model_object_id(const ZakoUnit& u);
 void zako_model_matrix(const ZakoBody& b, Mat4& out);
 // The lean of the "MOTION" node from the node's world matrix and the previous position.
 Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames);
+// Fills the mind's "TURRET" node entry and the weapon links' model motions and area object
+// over the scene-object pool (installed at start-up).
+void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms);
 // The unit's target-info entry for this frame (kind 13 of the battle HUD).
 void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.

@@ -93,8 +93,10 @@ void update_model(ZakoUnit& u, bool hidden_now) {
         colbody_set_matrix(&u.body.pos, nullptr, body);
         colbody_update_shapes(*body, false);
     }
-    // 8. Lean of the "MOTION" node.
+    // 8. Lean of the "MOTION" node: the tree is placed under this frame's root first, so the
+    // node's offset from the previous position is this frame's movement.
     if (const int motion = oso_find_node_exact(u.model, "MOTION"); motion > 0) {
+        oso_motion_step(inst, 0.0f);
         Mat4 node;
         if (oso_copy_node_matrix(&node, motion, u.model)) {
             u.lean = zako_lean_angles(node, u.body.prev_pos, u.body.walking != 0, u.disabled_frames);
