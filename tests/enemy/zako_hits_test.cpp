@@ -12,6 +12,7 @@
 #include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/task.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
 #include "fake_field_links.h"
@@ -464,6 +465,60 @@ TEST_F(ZakoItemHits, ArmedHostileItemsOfPlayersHereHitTheUnit) {
         zako_list_destroy();
         zako_list_create();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZakoHits, ObjectOnlyArmsLeaveZakoAlone) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int i : {kBlast, kStunWave}) {
+        ArmsRecord& r = img.records[size_t(i)];
+        r.flags = ARMS_FLAG_IN_USE;
+        r.attr_weight[0] = 50;
+    }
+    img.records[kStunWave].flags |= 0x10u;   // hits objects only
+    img.records[kStunWave].group = 20;
+    arms_table_install(img);
+    ZakoUnit* u = shown_unit(true);
+    NetForm_ShotHit2 f;
+    f.target = uint32_t(u->id);
+    f.damage = 7;
+    f.pid = 0;
+    f.arms = uint16_t(kStunWave);
+    EXPECT_FALSE(receive(f));
+    EXPECT_FLOAT_EQ(u->damage, 0.0f);
+    EXPECT_FLOAT_EQ(u->stun, 0.0f) << "no status effect either";
+    f.arms = uint16_t(kBlast);
+    EXPECT_TRUE(receive(f));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f);
+    f.arms = uint16_t(kStunWave);
+    f.target = uint32_t(ene_obj_make_id(1, 1));   // an enemy object this cabinet does not hold
+    EXPECT_FALSE(receive(f));
+    // An object in play takes them; one not in play (state other than 1) does not.
+    ene_obj_list_init();
+    ASSERT_NE(ene_obj_list(), nullptr);
+    EneObj d;
+    ene_obj_form_record_init(d);
+    d.id = ene_obj_make_id(1, 1);
+    ASSERT_TRUE(ene_obj_add(*ene_obj_list(), d));
+    EneObj* o = ene_find_object(ene_obj_list(), d.id);
+    ASSERT_NE(o, nullptr);
+    o->state = 1;
+    o->hp = o->hp_max = 100;
+    o->team = 1;
+    o->flags |= ENE_OBJ_APPEARED;
+    const float before = o->damage;
+    receive(f);
+    const float taken = o->damage - before;
+    o->state = 2;
+    receive(f);
+    EXPECT_FLOAT_EQ(o->damage - before, taken) << "not in play: untouched";
+    EXPECT_GT(taken, 0.0f) << "in play: hit";
+    ene_obj_list_term();
 }
 
 }  // namespace
