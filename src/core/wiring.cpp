@@ -1881,6 +1881,54 @@ void install_enemy_links() {
         return true;
     };
     zm.line_blocked = [](const Vec3& a, const Vec3& b) { return fldcol_segment_test_default(b, a) != 0; };
+    // Threat bullets: a bullet of a player of the team in lists 1, 3 and 7 within the radius
+    // of the eye and in front of it, named by its slot handle.
+    zm.threat_bullet = [](int team, const Vec3& eye, const Vec3& facing, float radius) -> int {
+        BulletPool* pool = bullet_pool();
+        if (!pool || !(radius > 0)) return -1;
+        for (int k : {1, 3, 7}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+                const int owner = bw->d.owner;
+                if (owner < 0 || owner > 23 || player_services().get_player_team(owner) != team) continue;
+                const Vec3 d = vec3_sub(bw->pos, eye);
+                if (vec3_dot(d, d) > radius * radius || vec3_dot(d, facing) <= 0) continue;
+                const uint32_t h = bullet_get_slot_handle(*bw);
+                if (h != 0 && h <= 0x7FFFFFFFu) return int(h);
+            }
+        }
+        return -1;
+    };
+    // The nearest live item of a team among the types (the team from the item's side bit).
+    zm.nearest_item = [](int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos) {
+        float best = -1;
+        for (int t = 0; types && t < type_count && t < 32; ++t) {
+            ItemIter it;
+            int guard = 0;
+            for (bool ok = item_iter_init(it, types[t], 0); ok && it.item && guard < ITEM_LIST_MAX;
+                 ok = item_iter_next(it), ++guard) {
+                const ItemWork& item = *it.item;
+                if (!(item.flags & IF_LIVE) || (item.flags & IF_DEAD) || item_iter_team(it) != team) continue;
+                const Vec3 d = vec3_sub(item.pos, from);
+                const float dd = vec3_dot(d, d);
+                if (!std::isfinite(dd) || (best >= 0 && dd >= best)) continue;
+                best = dd;
+                handle = ObjHandle(item.key);
+                pos = item.pos;
+            }
+        }
+        return best >= 0;
+    };
+    zm.bullet_exists = [](int bullet) {
+        BulletPool* pool = bullet_pool();
+        if (!pool || bullet <= 0) return false;
+        for (int k : {1, 3, 7}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard)
+                if (bullet_get_slot_handle(*bw) == uint32_t(bullet)) return true;
+        }
+        return false;
+    };
     zm.player_point = [](int player) { return ctpt_player_point(player); };
     zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
     zm.core = [](int team, int& id, Vec3& pos) {
