@@ -74,6 +74,7 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_record.h"
 #include "enemy/ene_slot_models.h"
+#include "enemy/object/ene_obj_models.h"
 #include "enemy/enemy_services.h"
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
@@ -1931,7 +1932,7 @@ void install_enemy_links() {
     ops.select_slot = [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); };
     ene_boss_set_arms_ops(ops);
     // Enemy objects: kills and damage scored, the players' core, the hoppers' arms units
-    // (owners -5/-6) fired ahead along a direction; models, effects, cues and the HUD keep
+    // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep
     // the neutral answers until their links are given. Zako units walk the bots' mesh.
     EneObjLinks ol;
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
@@ -1960,9 +1961,28 @@ void install_enemy_links() {
         target_set_init(t);
         arms_unit_fire_at_point(*u, vec3_add(from, vec3_scale(dir, 100.0f)), t);
     };
+    // Their models, motions and nodes in the scene-object pool; the ground under a hopper's
+    // feet from the field collision.
+    ene_obj_model_links(ol);
     ene_obj_set_links(ol);
     ZakoLinks zl;
     zl.navi_set = [] { return bot_navi_data(0); };
+    // The surface above a unit: the field collision's upward query, lethal surfaces included
+    // (the default query passes them over); its attribute word and material number.
+    zl.surface_above = [](const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) {
+        FldColQuery q;
+        fldcol_query_init(q);
+        q.examined = 1;
+        Vec3 high{from.x, from.y + 9999.0f, from.z};
+        if (!fldcol_ceiling_query(q, high, from)) return false;
+        const uint32_t hit = fldcol_query_hit_id(q);
+        if (!hit) return false;
+        surface = int32_t(hit);
+        material = fldcol_hit_attr(hit, &high);
+        kind = fldcol_hit_material(hit, &high);
+        height = high.y;
+        return true;
+    };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         if (!tgif_running()) return;
         if (remove) {
@@ -2004,9 +2024,68 @@ void install_enemy_links() {
     };
     za.release = [](ArmsUnit* u) { arms_unit_release(*u); };
     za.area_radius = [](int arms_id) { return get_arms_shot_range(arms_id, false); };
-    zako_set_arms_ops(za);
-    // The zako mind: control points and cores from the objective task.
+    za.spread = [](int arms_id) { return arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_record(arms_id, false).spread : 0.0f; };
+    // The zako mind: control points and cores from the objective task; the ceiling and the
+    // line of sight from the field collision; the turret node, open/close motions and the
+    // area object over the scene-object pool.
     ZakoMindLinks zm;
+    zako_model_ops(zm, za);
+    zako_set_arms_ops(za);
+    zm.ceiling = [](const Vec3& from, float& hit_height) {
+        float h = 0;
+        if (!fldcol_ceiling_height(from, &h) || !std::isfinite(h)) return false;
+        hit_height = h;
+        return true;
+    };
+    zm.line_blocked = [](const Vec3& a, const Vec3& b) { return fldcol_segment_test_default(b, a) != 0; };
+    // Threat bullets: a bullet of a player of the team in lists 1, 3 and 7 within the radius
+    // of the eye and in front of it, named by its slot handle.
+    zm.threat_bullet = [](int team, const Vec3& eye, const Vec3& facing, float radius) -> int {
+        BulletPool* pool = bullet_pool();
+        if (!pool || !(radius > 0)) return -1;
+        for (int k : {1, 3, 7}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+                const int owner = bw->d.owner;
+                if (owner < 0 || owner > 23 || player_services().get_player_team(owner) != team) continue;
+                const Vec3 d = vec3_sub(bw->pos, eye);
+                if (vec3_dot(d, d) > radius * radius || vec3_dot(d, facing) <= 0) continue;
+                const uint32_t h = bullet_get_slot_handle(*bw);
+                if (h != 0 && h <= 0x7FFFFFFFu) return int(h);
+            }
+        }
+        return -1;
+    };
+    // The nearest live item of a team among the types (the team from the item's side bit).
+    zm.nearest_item = [](int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos) {
+        float best = -1;
+        for (int t = 0; types && t < type_count && t < 32; ++t) {
+            ItemIter it;
+            int guard = 0;
+            for (bool ok = item_iter_init(it, types[t], 0); ok && it.item && guard < ITEM_LIST_MAX;
+                 ok = item_iter_next(it), ++guard) {
+                const ItemWork& item = *it.item;
+                if (!(item.flags & IF_LIVE) || (item.flags & IF_DEAD) || item_iter_team(it) != team) continue;
+                const Vec3 d = vec3_sub(item.pos, from);
+                const float dd = vec3_dot(d, d);
+                if (!std::isfinite(dd) || (best >= 0 && dd >= best)) continue;
+                best = dd;
+                handle = ObjHandle(item.key);
+                pos = item.pos;
+            }
+        }
+        return best >= 0;
+    };
+    zm.bullet_exists = [](int bullet) {
+        BulletPool* pool = bullet_pool();
+        if (!pool || bullet <= 0) return false;
+        for (int k : {1, 3, 7}) {
+            int guard = 0;
+            for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard)
+                if (bullet_get_slot_handle(*bw) == uint32_t(bullet)) return true;
+        }
+        return false;
+    };
     zm.player_point = [](int player) { return ctpt_player_point(player); };
     zm.point_valid = [](int point) { return point >= 0 && objective_services().ctpt_is_point_valid(point); };
     zm.core = [](int team, int& id, Vec3& pos) {

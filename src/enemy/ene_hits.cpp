@@ -27,6 +27,7 @@ float class_factor(int arms_id) {
 }  // namespace
 
 void ene_hits_set_links(const EneHitLinks& links) { g_links = links; }
+const EneHitLinks& ene_hits_links() { return g_links; }
 
 bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id) {
     if (!std::isfinite(d.damage)) return false;

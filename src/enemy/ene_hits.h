@@ -32,6 +32,7 @@ struct EneHitLinks {
     void (*score_detection)(int player, EnemyId id) = nullptr;
 };
 void ene_hits_set_links(const EneHitLinks& links);
+const EneHitLinks& ene_hits_links();
 
 bool ene_apply_damage(const EneDamageRecord& d, int shooter, EnemyId id);
 bool ene_apply_arms_damage(EnemyId id, int shooter, int arms_id, float scale, int32_t value);

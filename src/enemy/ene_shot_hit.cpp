@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr uint32_t ENE_ARMS_OBJECTS_ONLY = 0x10u;
+
 bool enemy_handle(uint32_t h) { return (h >> 28) == 11u; }
 
 }  // namespace
@@ -28,6 +30,12 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
     }
     part = std::clamp(part, 0, 4);
     const ArmsRecord& r = get_arms_record(arms_id, false);
+    // Arms that hit only objects (record flag 0x10) touch nothing but an enemy object standing
+    // in play (state 1).
+    if (r.flags & ENE_ARMS_OBJECTS_ONLY) {
+        const EneObj* o = ene_find_object(ene_obj_list(), id);
+        if (!o || o->state != 1) return false;
+    }
     const bool here = shooter >= 0 && shooter <= 23 && player_services().is_player_controlled_here(shooter);
     bool landed = false;
     if (r.arms_class != 51 && r.arms_class != 57) {

@@ -8,6 +8,8 @@
 #include "attract/atob.h"
 #include "base/task.h"
 #include "ene_boss_comp_fixture.h"
+#include "enemy/ene_hits.h"
+#include "field/field_equipment_services.h"
 #include "render/shockwave.h"
 
 #include <memory>
@@ -146,6 +148,71 @@ TEST_F(BossPartHits, TargetKindAndArmsThreat) {
     EXPECT_GT(one, 0.0f);
     EXPECT_FALSE(ene_boss_add_hate_arms(0, 0, 78, kBlast, 1.0f)) << "no such part";
     EXPECT_EQ(comp->threat.threat[0], one);
+}
+
+}  // namespace
+
+namespace {
+
+class PartMarkers : public NullFieldEquipmentServices {
+public:
+    std::vector<MarkerDamageArea> areas;
+    bool marker_first(MarkerIter& it) override {
+        it.index = 0;
+        it.key = 100;
+        return !areas.empty();
+    }
+    bool marker_next(MarkerIter& it) override {
+        it.key = 100 + ++it.index;
+        return it.index < int(areas.size());
+    }
+    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
+        if (it.index < 0 || it.index >= int(areas.size())) return false;
+        out = areas[size_t(it.index)];
+        return true;
+    }
+};
+
+std::vector<int32_t> g_marker_hits;
+
+TEST_F(BossPartHits, BurningMarkersOnAPart) {
+    // The part's centre at the origin, radius 4.
+    const struct {
+        const char* what;
+        MarkerDamageArea area;
+        int part_kind;
+        int hits;
+        bool threat;
+    } rows[] = {
+        {"this cabinet's deployer in reach", {9, {5, 30, 0}, 2.0f, 60.0f, 0}, 0, 1, true},
+        {"another cabinet's deployer: threat only", {9, {5, 0, 0}, 2.0f, 60.0f, 2}, 0, 0, true},
+        {"out of reach", {9, {6.5f, 0, 0}, 2.0f, 60.0f, 0}, 0, 0, false},
+        {"a sub-core takes none", {9, {0, 0, 0}, 2.0f, 60.0f, 0}, 5, 0, false},
+        {"not burning", {4, {0, 0, 0}, 2.0f, 60.0f, 0}, 0, 0, false},
+    };
+    PartMarkers fs;
+    install_field_equipment_services(&fs);
+    EneHitLinks hl;
+    hl.marker_hit = [](int32_t key, EnemyId) {
+        g_marker_hits.push_back(key);
+        return true;
+    };
+    ene_hits_set_links(hl);
+    for (const auto& r : rows) {
+        objectives.calls.clear();
+        g_marker_hits.clear();
+        comp->threat = BossThreatTable();
+        part->kind = r.part_kind;
+        fs.areas = {r.area};
+        ene_part_markers_at(*part, {0, 0, 0});
+        EXPECT_EQ(part_hits(), r.hits) << r.what;
+        EXPECT_EQ(int(g_marker_hits.size()), r.hits) << r.what << ": the marker is told of its hit";
+        const int who = std::max(0, int(r.area.attacker));
+        EXPECT_EQ(comp->threat.threat[who] > 0, r.threat) << r.what;
+    }
+    part->kind = 0;
+    ene_hits_set_links({});
+    install_field_equipment_services(nullptr);
 }
 
 }  // namespace

@@ -12,8 +12,13 @@
 #include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/task.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "fake_field_links.h"
+#include "field/field_equipment_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -285,6 +290,235 @@ TEST_F(ZakoHits, TargetInfoEntry) {
     zako_list_create();
     zako_set_links(ZakoLinks{});
     g_tgif = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZakoHits, LiquidsAboveTheOwnersUnit) {
+    const struct {
+        const char* what;
+        bool local;
+        uint32_t material;
+        int kind;
+        float height;   // of the surface above; the unit's top is at 1.4
+        float immediate, per_second;
+    } rows[] = {
+        {"lethal surface kills", true, 0x40000u, 0, 3.0f, 1000.0f, 0.0f},
+        {"lethal surface of kind 19 still kills", true, 0x40000u, 19, 3.0f, 1000.0f, 0.0f},
+        {"heavy liquid", true, 0x20000u, 0, 3.0f, 0.0f, 300.0f},
+        {"light liquid", true, 0x20u, 0, 3.0f, 0.0f, 100.0f},
+        {"both: the heavy rate", true, 0x20020u, 0, 3.0f, 0.0f, 300.0f},
+        {"kind 19 wears nothing", true, 0x20000u, 19, 3.0f, 0.0f, 0.0f},
+        {"surface below the top", true, 0x40000u, 0, 1.3f, 0.0f, 0.0f},
+        {"dry surface", true, 0x1u, 0, 3.0f, 0.0f, 0.0f},
+        {"remote copy: its owner decides", false, 0x40000u, 0, 3.0f, 0.0f, 0.0f},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(r.local);
+        ZakoBody& b = u->body;
+        b.upper_surface = 7;
+        b.upper_material = r.material;
+        b.upper_kind = r.kind;
+        b.upper_height = r.height;
+        zako_take_frame_damage(*u);
+        EXPECT_FLOAT_EQ(u->damage, r.immediate) << r.what;
+        EXPECT_NEAR(u->delayed, r.per_second / 60.0f * ene_frame_advance(), 1e-4f) << r.what;
+        if (r.immediate + r.per_second > 0) {
+            EXPECT_EQ(u->attacker, u->owner_player) << r.what;
+            EXPECT_EQ(u->attacker_word, int(uint32_t(u->id))) << r.what << ": a charge unit blasts";
+        }
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+TEST_F(ZakoHits, ItemEffectOnTheOwnersUnit) {
+    ZakoUnit* u = shown_unit(true);
+    EXPECT_FALSE(zako_item_effect(0, u->id, 23, kBlast, 0)) << "only arms items (kind 24)";
+    EXPECT_FALSE(zako_item_effect(24, u->id, 24, kBlast, 0)) << "players 0..23 only";
+    EXPECT_FALSE(zako_item_effect(0, u->id, 24, ARMS_COUNT, 0)) << "arms id outside the table";
+    EXPECT_FALSE(zako_item_effect(0, zako_id(9, 0), 24, kBlast, 0)) << "unknown unit";
+    ASSERT_TRUE(zako_item_effect(0, u->id, 24, kBlast, 0));
+    EXPECT_GT(u->damage, 0.0f) << "immediate";
+    EXPECT_EQ(u->attacker, 0);
+    zako_list_destroy();
+    zako_list_create();
+    ZakoUnit* copy = shown_unit(false);
+    EXPECT_FALSE(zako_item_effect(0, copy->id, 24, kBlast, 0)) << "the owner's cabinet applies it";
+}
+
+}  // namespace
+
+namespace {
+
+// Markers as the field equipment gives them: damage areas by index.
+class AreaMarkers : public NullFieldEquipmentServices {
+public:
+    std::vector<MarkerDamageArea> areas;
+    bool marker_first(MarkerIter& it) override {
+        it.index = 0;
+        it.key = 0;
+        return !areas.empty();
+    }
+    bool marker_next(MarkerIter& it) override {
+        it.key = ++it.index;
+        return it.index < int(areas.size());
+    }
+    bool marker_damage_area(const MarkerIter& it, MarkerDamageArea& out) override {
+        if (it.index < 0 || it.index >= int(areas.size())) return false;
+        out = areas[size_t(it.index)];
+        return true;
+    }
+};
+
+TEST_F(ZakoHits, BurningMarkersOfDeployersHereKill) {
+    // The unit's hit centre stands at (0, 1.4, 0) with radius 1.3.
+    const struct {
+        const char* what;
+        MarkerDamageArea area;
+        bool kills;
+    } rows[] = {
+        {"in reach", {9, {3, 50, 0}, 2.0f, 10.0f, 0}, true},           // height does not count
+        {"just inside", {9, {3.25f, 0, 0}, 2.0f, 10.0f, 0}, true},
+        {"out of reach", {9, {3.4f, 0, 0}, 2.0f, 10.0f, 0}, false},
+        {"no power", {9, {0, 0, 0}, 2.0f, 0.0f, 0}, false},
+        {"another kind", {4, {0, 0, 0}, 2.0f, 10.0f, 0}, false},
+        {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, false},
+        {"no deployer", {9, {0, 0, 0}, 2.0f, 10.0f, -1}, false},
+    };
+    AreaMarkers fs;
+    install_field_equipment_services(&fs);
+    for (const auto& r : rows) {
+        fs.areas = {MarkerDamageArea{}, r.area};   // the first marker burns nothing
+        ZakoUnit* u = shown_unit(false);          // every cabinet applies its own deployers'
+        zako_take_frame_damage(*u);
+        EXPECT_FLOAT_EQ(u->damage, r.kills ? 1000.0f : 0.0f) << r.what;
+        if (r.kills) {
+            EXPECT_EQ(u->attacker, r.area.attacker) << r.what;
+        }
+        zako_list_destroy();
+        zako_list_create();
+    }
+    install_field_equipment_services(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ZakoItemHits : public ZakoHits {
+protected:
+    void SetUp() override {
+        ZakoHits::SetUp();
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        links = std::make_unique<FakeFieldLinks>();
+        item_task_open();
+        ASSERT_NE(item_task_work(), nullptr);
+    }
+    void TearDown() override {
+        links.reset();
+        ZakoHits::TearDown();   // closes the item task with the others
+        item_table_clear();
+    }
+    static int def_of_kind(int kind) {
+        for (int i = 0; i < ITEM_DEF_COUNT; ++i)
+            if (const ItemDef* d = item_def_get(i); d && d->kind == kind) return i;
+        return -1;
+    }
+    std::unique_ptr<FakeFieldLinks> links;
+};
+
+TEST_F(ZakoItemHits, ArmedHostileItemsOfPlayersHereHitTheUnit) {
+    const int def = def_of_kind(24);
+    ASSERT_GE(def, 0) << "the demo items have a kind-24 item";
+    const struct {
+        const char* what;
+        int owner;
+        Vec3 at;
+        bool armed, hits;
+    } rows[] = {
+        {"armed, in touch, of another team", 0, {0, 0, 0.5f}, true, true},
+        {"not armed yet", 0, {0, 0, 0.5f}, false, false},
+        {"a player of another cabinet", 2, {0, 0, 0.5f}, true, false},
+        {"out of touch", 0, {0, 0, 30}, true, false},
+    };
+    for (const auto& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        ItemPlaceRequest q;
+        q.owner = r.owner;
+        q.def_index = def;
+        q.pos = r.at;
+        const uint32_t key = item_place(q);
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr) << r.what;
+        it->pos = r.at;
+        it->radius = 0.5f;
+        it->state = 1;   // waiting for a touch
+        it->flags &= ~IF_TRIGGERED;
+        it->age = r.armed ? it->def->arm_delay * 60.0f : 0.0f;
+        zako_take_item_hits(*u, 1u << 0);
+        EXPECT_EQ((it->flags & IF_TRIGGERED) != 0, r.hits) << r.what;
+        item_remove(key);
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZakoHits, ObjectOnlyArmsLeaveZakoAlone) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int i : {kBlast, kStunWave}) {
+        ArmsRecord& r = img.records[size_t(i)];
+        r.flags = ARMS_FLAG_IN_USE;
+        r.attr_weight[0] = 50;
+    }
+    img.records[kStunWave].flags |= 0x10u;   // hits objects only
+    img.records[kStunWave].group = 20;
+    arms_table_install(img);
+    ZakoUnit* u = shown_unit(true);
+    NetForm_ShotHit2 f;
+    f.target = uint32_t(u->id);
+    f.damage = 7;
+    f.pid = 0;
+    f.arms = uint16_t(kStunWave);
+    EXPECT_FALSE(receive(f));
+    EXPECT_FLOAT_EQ(u->damage, 0.0f);
+    EXPECT_FLOAT_EQ(u->stun, 0.0f) << "no status effect either";
+    f.arms = uint16_t(kBlast);
+    EXPECT_TRUE(receive(f));
+    EXPECT_FLOAT_EQ(u->damage, 7.0f);
+    f.arms = uint16_t(kStunWave);
+    f.target = uint32_t(ene_obj_make_id(1, 1));   // an enemy object this cabinet does not hold
+    EXPECT_FALSE(receive(f));
+    // An object in play takes them; one not in play (state other than 1) does not.
+    ene_obj_list_init();
+    ASSERT_NE(ene_obj_list(), nullptr);
+    EneObj d;
+    ene_obj_form_record_init(d);
+    d.id = ene_obj_make_id(1, 1);
+    ASSERT_TRUE(ene_obj_add(*ene_obj_list(), d));
+    EneObj* o = ene_find_object(ene_obj_list(), d.id);
+    ASSERT_NE(o, nullptr);
+    o->state = 1;
+    o->hp = o->hp_max = 100;
+    o->team = 1;
+    o->flags |= ENE_OBJ_APPEARED;
+    const float before = o->damage;
+    receive(f);
+    const float taken = o->damage - before;
+    o->state = 2;
+    receive(f);
+    EXPECT_FLOAT_EQ(o->damage - before, taken) << "not in play: untouched";
+    EXPECT_GT(taken, 0.0f) << "in play: hit";
+    ene_obj_list_term();
 }
 
 }  // namespace

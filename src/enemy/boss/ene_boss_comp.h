@@ -323,6 +323,10 @@ int ene_boss_part_target_kind(int part_id);
 void ene_part_hit_by_blasts(BossPart& p);
 void ene_part_blasts_at(BossPart& p, const Vec3& centre);   // the part's centre given
 void ene_part_hit_by_timed(BossPart& p);
+// Burning markers (kind 9) in reach of a part: threat for every deployer, the field object's
+// damage for deployers simulated here, and the marker told of the hit.
+void ene_part_hit_by_markers(BossPart& p);
+void ene_part_markers_at(BossPart& p, const Vec3& centre);
 // Continuous bullets (beams, sprays) on a part.
 void ene_part_hit_by_bullets(BossPart& p);
 void ene_part_bullets_at(BossPart& p, const Vec3& centre);

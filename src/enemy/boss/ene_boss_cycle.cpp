@@ -196,6 +196,7 @@ void ene_part_update(BossPart& p, bool blocked) {
     }
     ene_part_present(p, p.team);
     ene_part_hit_by_blasts(p);
+    ene_part_hit_by_markers(p);
     ene_part_hit_by_timed(p);
     ene_part_hit_by_bullets(p);
     if (r > 0 && p.weapon) ene_part_weapon_step(p, auth, blocked);

@@ -13,8 +13,10 @@
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "field/field_equipment_services.h"
 #include "objective/objective_services.h"
 #include "player/player_services.h"
 #include "render/shockwave.h"
@@ -108,6 +110,34 @@ void ene_part_blasts_at(BossPart& p, const Vec3& c) {
             if (pass == 0) apply(p, owner, damage, uint32_t(w->attack[3] & 0xFF));
             if (owner >= 0) ene_boss_add_hate_only(owner, p.id, damage);
         }
+    }
+}
+
+void ene_part_hit_by_markers(BossPart& p) {
+    Vec3 c;
+    if (!shut(p) && ene_part_get_center(p, c)) ene_part_markers_at(p, c);
+}
+
+void ene_part_markers_at(BossPart& p, const Vec3& c) {
+    if (shut(p) || p.kind == 5) return;   // sub-cores take no marker damage
+    BossRecord* b = ene_boss();
+    FieldEquipmentServices& fs = field_equipment_services();
+    MarkerIter it;
+    int guard = 0;
+    for (bool ok = fs.marker_first(it); ok && guard < 256; ok = fs.marker_next(it), ++guard) {
+        MarkerDamageArea a;
+        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
+        const float dx = a.pos.x - c.x, dz = a.pos.z - c.z, r = a.radius + p.radius;
+        if (!(dx * dx + dz * dz <= r * r)) continue;
+        if ((p.flags & BOSS_PF_GUARDED) && !(b->state > 2 && b->motion && b->motion->hit_test(a.pos))) continue;
+        const float damage = a.power * ene_frame_advance();
+        if (!(damage > 0) || !std::isfinite(damage)) continue;
+        const int owner = a.attacker >= 0 && a.attacker <= 23 ? a.attacker : -1;
+        if (owner < 0) continue;
+        ene_boss_add_hate_only(owner, p.id, damage);
+        if (!player_services().is_player_controlled_here(owner)) continue;
+        apply(p, owner, damage, 2u);
+        if (ene_hits_links().marker_hit) ene_hits_links().marker_hit(int32_t(it.key), EnemyId(uint32_t(p.id)));
     }
 }
 

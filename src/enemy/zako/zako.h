@@ -51,7 +51,9 @@ struct ZakoBody {
     uint32_t flags = 0;
     Vec3 ground_normal{0, 1, 0}, ground_point{0, 0, 0};
     int32_t ground_surface = 0;
-    int32_t upper_surface = 0;
+    int32_t upper_surface = 0;      // id of the first field surface straight above (0 none)
+    uint32_t upper_material = 0;    // its material bits (0x20 and 0x20000 liquids, 0x40000 lethal)
+    int32_t upper_kind = 0;         // its surface kind
     float upper_height = 0;
     int32_t blend_frames = 0;
     Vec3 blend_angles{0, 0, 0}, blend_turret{0, 0, 0};
@@ -112,6 +114,11 @@ struct ZakoUnit {
     float knock_timer = 0, wander = 0;
     int32_t last_attacker = -1;
     uint32_t effect = 0;          // the unit effect (effect reference; 0 none)
+    uint32_t model = 0;           // scene-object instance (0 none)
+    uint32_t damage_effect = 0;   // the damage effect on the model (0 none)
+    int32_t damage_mode = 1;      // 0 destroyed, 1 active, 2 frozen
+    uint32_t damage_events = 0;   // bits kept for the damage effect (0x400 the blast)
+    Vec3 lean{0, 0, 0};           // the "MOTION" node's last rotation
     float unheard = 0;            // remote: frames without any state form while waiting
     bool kill_seen = false;       // the kill answer was taken
     bool priorities_changed = false;   // targets players 1, items 3, cores 2 (the mind reads it)
@@ -166,6 +173,9 @@ struct ZakoLinks {
     bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
     // The first surface below a point (hit point and normal), within `depth`.
     bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
+    // The first field surface straight above a point: its id (non-zero), material bits,
+    // surface kind and height (false or null: nothing above).
+    bool (*surface_above)(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) = nullptr;
     // The stage's navigation set, when loaded and of the mesh kind (null: none).
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
@@ -235,6 +245,17 @@ void zako_set_visual_state(ZakoUnit& u, int state, float duration);
 void zako_reset_for_respawn(ZakoUnit& u);
 // Ends what the unit holds outside the list (its effect); the list calls it at removal.
 void zako_unit_gone(ZakoUnit& u);
+// The unit's model (instance, collision spheres, damage and unit effects); skipped when it
+// has one. The object id of the unit's kind (0 none).
+void zako_create_visual(ZakoUnit& u);
+uint32_t zako_model_object_id(const ZakoUnit& u);
+// The model's matrix: turned and leaned about the point 1.0 above the body position.
+void zako_model_matrix(const ZakoBody& b, Mat4& out);
+// The lean of the "MOTION" node from the node's world matrix and the previous position.
+Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames);
+// Fills the mind's "TURRET" node entry and the weapon links' model motions and area object
+// over the scene-object pool (installed at start-up).
+void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms);
 // The unit's target-info entry for this frame (kind 13 of the battle HUD).
 void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
@@ -264,6 +285,13 @@ bool zako_damage(int shooter, EnemyId id, float damage, int value, int part);
 int zako_target_kind();
 void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, float factor);
 void zako_take_frame_damage(ZakoUnit& u);
+// The liquid over a local unit: a lethal surface (material bit 0x40000) kills it, 0x20000
+// wears 0.3 and 0x20 0.1 of its maximum a second (surface kind 19 neither), delayed.
+void zako_take_liquid_damage(ZakoUnit& u);
+// Items of the players in `here` (a bit per player), armed and hostile to the unit (or with
+// friendly fire): mines and blasts hit it through the item's own hit, fields (kind 8) give
+// their arms' status effect.
+void zako_take_item_hits(ZakoUnit& u, uint32_t here);
 
 // Queries other subsystems use (zako_query.cpp).
 bool zako_is_alive(const ZakoUnit* u);

@@ -54,7 +54,8 @@ void zako_body_move(ZakoBody& b, bool local, float step) {
     if (local) {
         const bool forced = (b.flags & (ZAKO_B_KNOCK | ZAKO_B_SLOW_A)) != 0;
         float g = 0;
-        if (b.walking || forced) g = -kG;
+        if ((b.upper_material & 0x20020u) && !forced) g = kG;   // under a liquid: floats up
+        else if (b.walking || forced) g = -kG;
         if (b.flags & ZAKO_B_SLOW_A) g -= 0.005448139f * b.speed_b;
         b.vspeed += step * g;
         if (b.vspeed < 0 && (b.flags & ZAKO_B_WALKABLE) && (b.flags & ZAKO_B_GROUND)) b.vspeed = 0;
@@ -158,6 +159,22 @@ void zako_body_step(ZakoBody& b) {
                 b.flags |= ZAKO_B_GROUND;
                 b.ground_surface = surface;
             }
+        }
+    }
+    // The surface above, from just over the unit's top.
+    b.upper_surface = 0;
+    b.upper_material = 0;
+    b.upper_kind = 0;
+    b.upper_height = 0;
+    if (auto above = zako_links().surface_above) {
+        int32_t id = 0, kind = 0;
+        uint32_t material = 0;
+        float h = 0;
+        if (above({b.pos.x, b.pos.y + 1.41f, b.pos.z}, id, material, kind, h) && id != 0 && std::isfinite(h)) {
+            b.upper_surface = id;
+            b.upper_material = material;
+            b.upper_kind = kind;
+            b.upper_height = h;
         }
     }
 }

@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
@@ -124,13 +126,16 @@ bool zako_damage(int shooter, EnemyId id, float damage, int value, int part) {
 }
 
 bool zako_item_effect(int player, EnemyId id, int item_kind, int arms_id, int extra) {
-    (void)arms_id;
     (void)extra;
     ZakoUnit* u = ene_find_zako(zako_list(), id);
     if (!u || item_kind != 24 || !(u->flags & ZAKO_F_LOCAL) || player < 0 || player > 23) return false;
     if (!friendly_fire() && same_team(player, u->team)) return false;
-    // The arms damage of the item is the arms subsystem's; none is reachable from here yet.
-    return false;
+    if (arms_id <= 0 || arms_id >= ARMS_COUNT) return false;
+    const float damage = float(get_arms_param_value(arms_id, player, zako_target_kind(), false));
+    if (!(damage > 0) || !std::isfinite(damage)) return false;
+    zako_add_damage(player, *u, damage, int(uint32_t(player) & 0x0FFFFFFFu), false);
+    zako_apply_hit_effect(*u, player, arms_id, false, 1.0f);
+    return true;
 }
 
 void zako_fill_form(const ZakoUnit& u, NetForm_EneZako& f) {

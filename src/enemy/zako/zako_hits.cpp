@@ -11,6 +11,9 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
+#include "field/field_equipment_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "gamenet/net_session.h"
 #include "player/player_services.h"
 #include "render/shockwave.h"
@@ -91,6 +94,52 @@ void zako_apply_hit_effect(ZakoUnit& u, int attacker, int arms_id, bool alt, flo
     }
 }
 
+void zako_take_item_hits(ZakoUnit& u, uint32_t here) {
+    const Vec3 c = vec3_add(u.body.pos, u.hit_centre);
+    for (int kind : {1, 3, 11, 20, 24, 28, 12, 18, 8}) {
+        // Mines and the like meet the body's small sphere, blasts and fields the hit sphere.
+        const bool body = kind != 12 && kind != 18 && kind != 8;
+        ItemIter it;
+        int guard = 0;
+        for (bool ok = item_iter_init(it, kind, 0); ok && guard < ITEM_LIST_MAX; ok = item_iter_next(it), ++guard) {
+            if (!it.item) break;
+            ItemWork& item = *it.item;
+            if (!item.def || !(item.flags & IF_LIVE) || (item.flags & IF_DEAD)) continue;
+            const int owner = item.owner;
+            if (owner < 0 || owner > 23 || !(here & (1u << owner))) continue;
+            if (item.age < item.def->arm_delay * kFps) continue;
+            if (!friendly_fire() && !other_team(owner, u.team)) continue;
+            if (!item_hit_test(body ? u.body.pos : c, body ? 0.75f : u.hit_radius, item.pos, item, 0.0f, nullptr,
+                               nullptr, -1))
+                continue;
+            if (kind == 8) {
+                zako_apply_hit_effect(u, owner, item.def->arms_id, (item.flags & IF_ALT_MODE) != 0, 1.0f);
+                continue;
+            }
+            // The item applies its own hit (the enemies' player id, the unit's id).
+            item_trigger(-10, uint32_t(u.id), item.key);
+            if (u.state != 2) return;
+        }
+    }
+}
+
+void zako_take_liquid_damage(ZakoUnit& u) {
+    const ZakoBody& b = u.body;
+    if (!b.upper_surface || !(b.upper_height > b.pos.y + 1.4f)) return;
+    const int attacker = u.owner_player;
+    const int word = int(uint32_t(u.id));
+    if (b.upper_material & 0x40000u) {
+        zako_damage(attacker, u.id, u.hp, word, 0);
+        return;
+    }
+    if (b.upper_kind == 19) return;
+    float per_second = 0;
+    if (b.upper_material & 0x20000u) per_second = 0.3f;
+    else if (b.upper_material & 0x20u) per_second = 0.1f;
+    const float d = per_second * u.hp_max / kFps * ene_frame_advance();
+    if (d > 0 && std::isfinite(d)) zako_damage(attacker, u.id, d, word, 1);
+}
+
 void zako_take_frame_damage(ZakoUnit& u) {
     if (u.state != 2 || u.hp <= 0) return;
     const bool local = (u.flags & ZAKO_F_LOCAL) != 0;
@@ -140,6 +189,23 @@ void zako_take_frame_damage(ZakoUnit& u) {
             }
         }
     }
+    // Burning markers (kind 9) of deployers simulated here: a unit within the reach, counted
+    // across the ground, dies on the deployer's account.
+    FieldEquipmentServices& fs = field_equipment_services();
+    MarkerIter it;
+    int guard = 0;
+    for (bool ok = fs.marker_first(it); ok && guard < 256 && u.hp > 0; ok = fs.marker_next(it), ++guard) {
+        MarkerDamageArea a;
+        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f)) continue;
+        if (a.attacker < 0 || a.attacker > 23 || !(here & (1u << a.attacker))) continue;
+        const float dx = c.x - a.pos.x, dz = c.z - a.pos.z, r = a.radius + u.hit_radius;
+        if (!(dx * dx + dz * dz <= r * r)) continue;
+        zako_damage(a.attacker, u.id, u.hp, int(uint32_t(a.attacker) & 0x0FFFFFFFu), 0);
+        break;
+    }
+    zako_take_item_hits(u, here);
+    // Liquids over the unit (owner only): a lethal one kills, the others wear it down.
+    if (local) zako_take_liquid_damage(u);
     // Timed damage entries of players simulated here: damage per second for the frame, delayed.
     const AtobList* list = atob_find(int32_t(u.id));
     if (!list || !list->first) return;

@@ -16,7 +16,10 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
+#include "effect/fade.h"
+#include "model/scnobj.h"
 #include "sound/sound.h"
+#include "stage/colworld.h"
 
 namespace {
 
@@ -44,9 +47,64 @@ void place_at_spawn(ZakoUnit& u, int& type) {
     u.body.angles = u.body.turret = Vec3{0, dir + 3.14159265f, 0};
 }
 
-void create_visual(ZakoUnit& u) {
-    if (u.effect || !effect_services().efc_available()) return;
-    u.effect = effect_services().efc_spawn_ene_zako(0);
+bool cutscene();
+
+// The unit's colour mark and the damage effect's team: the other team when the unit's team
+// is not that of this cabinet's player.
+bool other_team(const ZakoUnit& u) {
+    const int own = ene_own_player();
+    if (own < 0 || !zako_links().player_team) return false;
+    return zako_links().player_team(own) != u.team;
+}
+
+void update_model(ZakoUnit& u, bool hidden_now) {
+    OsoInstance* inst = u.model ? oso_get_instance(u.model) : nullptr;
+    if (!inst) {
+        u.model = 0;
+        return;
+    }
+    // 2. Fade.
+    if (u.visual_state == 2 || u.visual_state == 3) {
+        const float t = u.visual_duration > 0 ? std::clamp(u.visual_time / u.visual_duration, 0.0f, 1.0f) : 0.0f;
+        OsoFade f;
+        f.requested = u.visual_state == 2 ? 11 : 8;
+        f.level = u.visual_state == 2 ? 1.0f - t : t;
+        efc_fade_update(&f);
+        oso_set_fade(u.model, &f);
+    } else {
+        oso_set_fade(u.model, nullptr);
+    }
+    // 3. Visibility: the root node and the collision body.
+    OsoNode* root = oso_get_node(0, inst);
+    ColBody** body = oso_get_collision_slot(u.model);
+    if (root) root->flags = hidden_now ? (root->flags | OSON_HIDDEN) : (root->flags & ~OSON_HIDDEN);
+    if (body && *body) {
+        if (hidden_now) colbody_set_flags(body, 0x1000004u);
+        else colbody_clear_flags(0x1000004u, body);
+    }
+    // 4.-5. The matrix, raised 0.1 on odd disabled frames; the turret; the collision body.
+    Mat4 m;
+    zako_model_matrix(u.body, m);
+    if (u.disabled_frames & 1) m.m[7] += 0.1f;
+    oso_set_node_matrix(u.model, 0, m);
+    if (const int turret = oso_find_node_exact(u.model, "TURRET"); turret > 0)
+        oso_set_node_transform(turret, u.model, nullptr, &u.body.turret, nullptr);
+    if (body && *body) {
+        colbody_set_matrix(&u.body.pos, nullptr, body);
+        colbody_update_shapes(*body, false);
+    }
+    // 8. Lean of the "MOTION" node: the tree is placed under this frame's root first, so the
+    // node's offset from the previous position is this frame's movement.
+    if (const int motion = oso_find_node_exact(u.model, "MOTION"); motion > 0) {
+        oso_motion_step(inst, 0.0f);
+        Mat4 node;
+        if (oso_copy_node_matrix(&node, motion, u.model)) {
+            u.lean = zako_lean_angles(node, u.body.prev_pos, u.body.walking != 0, u.disabled_frames);
+            oso_set_node_transform(motion, u.model, nullptr, &u.lean, nullptr);
+        }
+    }
+    // 10. Colour mark of the other team.
+    if (other_team(u)) oso_set_material_scale(u.model, 1, 1.0f);
 }
 
 void update_visual(ZakoUnit& u, float step) {
@@ -56,11 +114,24 @@ void update_visual(ZakoUnit& u, float step) {
     }
     u.visual_time += step;
     u.disabled_frames = (u.status & ZAKO_S_HOLD) ? u.disabled_frames + 1 : 0;
+    const bool cut = cutscene();
+    const bool hidden_now = cut || u.visual_state == 0 || u.visual_state == 5;
+    update_model(u, hidden_now);
+    // 6. The damage effect.
+    if (u.damage_effect) {
+        EfcDamageInput d;
+        d.life = u.hp_max < 1e-5f ? 0.0f : std::clamp(u.hp / u.hp_max, 0.0f, 1.0f);
+        d.state = u.damage_mode;
+        d.events = u.damage_events;
+        if (hidden_now) d.events |= 1u;
+        else if (u.status & ZAKO_S_HOLD) d.events |= 0x80u;
+        if (!effect_services().efc_damage_write(u.damage_effect, d)) u.damage_effect = 0;
+    }
+    // 7. The unit effect.
     if (!u.effect) return;
     EfcEneZakoInput in;
-    const bool hidden = u.visual_state == 0 || u.visual_state == 5 ||
-                        (u.body.flags & (ZAKO_B_DEAD | ZAKO_B_KNOCK)) != 0;
-    if (!hidden) in.bits = 3;   // active; the dust is the effect's own choice
+    const bool off = hidden_now || (u.body.flags & (ZAKO_B_DEAD | ZAKO_B_KNOCK)) != 0;
+    if (!off) in.bits = (u.body.upper_material & 0x20020u) ? 1u : 3u;
     if (u.status & ZAKO_S_FIRING) in.bits |= 8;
     in.position = u.body.pos;
     if (u.body.flags & ZAKO_B_GROUND) {
@@ -99,7 +170,7 @@ void appear(ZakoUnit& u) {
         u.visual_time = 0;
         u.visual_duration = int(kFps * 3.0f);
     }
-    create_visual(u);
+    zako_create_visual(u);
     u.state = 1;
 }
 
@@ -185,8 +256,81 @@ void zako_idle_check(ZakoUnit& u, float step) {
     if (u.wander > float(int(kFps * 15.0f))) u.flags |= ZAKO_F_RETIRE;
 }
 
+uint32_t zako_model_object_id(const ZakoUnit& u) {
+    switch (u.kind) {
+    case 0: return u.member.variant == 0 ? 0x601900u : 0x601A00u;
+    case 1: return 0x601700u;
+    case 2: return 0x601B00u;
+    case 3: return 0x601800u;
+    default: return 0;
+    }
+}
+
+void zako_create_visual(ZakoUnit& u) {
+    if (!u.model && oso_pool_ready()) {
+        OsoDesc d;
+        d.id = zako_model_object_id(u);
+        d.pos = u.body.pos;
+        u.model = d.id ? oso_create_desc(d) : 0;
+        if (u.model) {
+            oso_play_motion("default0", u.model, 0.0f);
+            oso_set_draw_value(u.model, 19.0f);
+            if (ColBody** body = oso_get_collision_slot(u.model)) {
+                colbody_create(body, 0.0f, 1.4f, 0.0f, 1.3f, 8u);
+                colbody_create(body, 0.0f, 1.4f, 0.0f, 0.9f, 16u);
+                colbody_set_owner(body, uint32_t(u.id));
+                colbody_set_flags(body, 0x1000004u);
+            }
+        }
+    }
+    if (!effect_services().efc_available()) return;
+    if (u.model && !u.damage_effect) {
+        EfcDamageArgs a;
+        a.owner_kind = 3;
+        a.owner = int32_t(u.model);
+        u.damage_effect = effect_services().efc_spawn_damage(a);
+        u.damage_mode = 1;
+    }
+    if (!u.effect) u.effect = effect_services().efc_spawn_ene_zako(int32_t(u.model));
+}
+
+void zako_model_matrix(const ZakoBody& b, Mat4& out) {
+    mat_identity(out);
+    mat_translate(out, b.pos.x, b.pos.y + 1.0f, b.pos.z);
+    mat_mul(out, b.tilt_matrix, out);
+    mat_rot_zyx(out, b.angles.x, b.angles.y, b.angles.z);
+    mat_translate(out, 0.0f, -1.0f, 0.0f);
+}
+
+Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames) {
+    // The node's offset from where the body stood a frame ago, in the node's own frame: a
+    // node straight above that point does not lean.
+    const Vec3 d{node.m[3] - prev_pos.x, node.m[7] - prev_pos.y, node.m[11] - prev_pos.z};
+    Vec3 local{node.m[0] * d.x + node.m[4] * d.y + node.m[8] * d.z, node.m[1] * d.x + node.m[5] * d.y + node.m[9] * d.z,
+               node.m[2] * d.x + node.m[6] * d.y + node.m[10] * d.z};
+    Vec3 lean{0, 0, 0};
+    if (std::isfinite(local.x) && std::isfinite(local.y) && std::isfinite(local.z) &&
+        local.x * local.x + local.y * local.y + local.z * local.z > 1e-10f) {
+        constexpr float kHalfPi = 1.5707963f;
+        lean.x = (std::atan2(local.y, local.z) - kHalfPi) * -1.7f;
+        lean.z = (std::atan2(local.y, local.x) - kHalfPi) * 1.7f;
+    }
+    const float limit = walking ? 0.34906587f : 0.7853982f;
+    lean.x = std::clamp(lean.x, -limit, limit);
+    lean.z = std::clamp(lean.z, -limit, limit);
+    if (disabled_frames >= 1) lean.x += (disabled_frames & 1) ? 0.08726647f : -0.08726647f;
+    return lean;
+}
+
 void zako_set_visual_state(ZakoUnit& u, int state, float duration) {
     if (u.visual_state == state) return;
+    if (state == 4) {
+        if (u.model) oso_pause_motion(u.model);
+        u.damage_mode = 2;
+    } else if (state == 5) {
+        u.damage_mode = 0;
+        if (u.status & ZAKO_S_BLAST) u.damage_events |= 0x400u;
+    }
     u.visual_time = 0;
     u.visual_state = state;
     u.visual_duration = duration;
@@ -217,6 +361,9 @@ void zako_reset_for_respawn(ZakoUnit& u) {
     zako_body_init(u.body, u.id, u.body.walking != 0);
     u.body.pos = u.body.prev_pos = pos;
     ene_clear_detected(u.id);
+    if (u.model) oso_resume_motion(u.model);
+    u.damage_mode = 1;
+    u.damage_events = 0;
 }
 
 void zako_update(ZakoUnit& u, int send_countdown) {
@@ -373,9 +520,15 @@ void zako_unit_gone(ZakoUnit& u) {
     drop_loop(u.fire_loop);
     drop_loop(u.area_loop);
     zako_drop_weapon(u);
-    if (u.effect) {
-        EffectRef e = u.effect;
+    for (uint32_t* fx : {&u.effect, &u.damage_effect}) {
+        if (!*fx) continue;
+        EffectRef e = *fx;
         effect_services().effect_kill(e);
-        u.effect = 0;
+        *fx = 0;
+    }
+    if (u.model) {
+        OsoHandle h = u.model;
+        oso_destroy(&h);
+        u.model = 0;
     }
 }

@@ -104,6 +104,7 @@ bool zako_spawn(ZakoList* list, EnemyId id, int team, bool local) {
     if (local) u.owner_player = -32 - std::abs(std::max(0, ene_own_player()));
     zako_body_init(u.body, id, u.kind == 0);
     if (local) zako_create_weapon(u);
+    zako_create_visual(u);
     u.state = 0;   // appears in its first update (local) or with its owner's first form
     return true;
 }

@@ -1,0 +1,72 @@
+// The zako model's and area object's entries of the mind and weapon links over the
+// scene-object pool: the "TURRET" node's frame, the model's open and close motions, and the
+// area weapon's object (made, moved, its motions, freed).
+#include <cmath>
+
+#include "enemy/zako/zako.h"
+#include "model/scnobj.h"
+
+namespace {
+
+bool turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
+    const int n = u.model ? oso_find_node_exact(u.model, "TURRET") : 0;
+    if (n <= 0) return false;
+    Vec3 p{0, 0, 0}, r{0, 0, 0};
+    oso_get_node_world(n, u.model, &p, &r, nullptr);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    pos = p;
+    angles = r;
+    return true;
+}
+
+void model_play(const ZakoUnit& u, const char* motion) {
+    if (u.model && motion) oso_play_motion(motion, u.model, 0.0f);
+}
+
+bool model_motion_done(const ZakoUnit& u) { return !u.model || !oso_get_instance(u.model) || !oso_is_motion_playing(u.model); }
+
+uint32_t area_create(uint32_t object, const Mat4& at, float scale, int) {
+    if (!oso_pool_ready() || !(scale > 0) || !std::isfinite(scale)) return 0;
+    OsoDesc d;
+    d.id = object;
+    d.scale = {scale, scale, scale};
+    const OsoHandle h = oso_create_desc(d);
+    if (!h) return 0;
+    Mat4 m = at;
+    mat_scale(m, scale, scale, scale);
+    oso_set_node_matrix(h, 0, m);
+    return h;
+}
+
+void area_place(uint32_t area, const Mat4& at) {
+    const OsoInstance* inst = oso_get_instance(area);
+    if (!inst) return;
+    Mat4 m = at;
+    const Vec3 s = inst->placement.scale;
+    mat_scale(m, s.x, s.y, s.z);
+    oso_set_node_matrix(area, 0, m);
+}
+
+void area_play(uint32_t area, const char* motion) {
+    if (motion && oso_get_instance(area)) oso_play_motion(motion, area, 0.0f);
+}
+
+bool area_motion_done(uint32_t area) { return !oso_get_instance(area) || !oso_is_motion_playing(area); }
+
+void area_destroy(uint32_t area) {
+    OsoHandle h = area;
+    if (oso_get_instance(h)) oso_destroy(&h);
+}
+
+}  // namespace
+
+void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms) {
+    mind.turret_node = turret_node;
+    arms.model_play = model_play;
+    arms.model_motion_done = model_motion_done;
+    arms.area_create = area_create;
+    arms.area_place = area_place;
+    arms.area_play = area_play;
+    arms.area_motion_done = area_motion_done;
+    arms.area_destroy = area_destroy;
+}
