@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,11 +47,15 @@
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
 #include "bot/bot_core.h"
+#include "bot/bot_links.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_runner.h"
 #include "bot/script/bot_data.h"
 #include "bot/lifecycle.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
 #include "player/player_system.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
@@ -72,6 +77,9 @@ bool count_script_faults(int, const char* text) {
     if (std::strstr(text, "bot script") && std::strstr(text, "runaway")) ++g_script_runaways;
     return false;
 }
+
+// The demo control points are laid out for a 400 m field; the demo ground is 200 m across.
+constexpr float kFieldFit = 0.45f;
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -143,6 +151,9 @@ struct Outcome {
     int factor = -1, winner = -1;
     float vital[2] = {};
     int bots = 0, frames = 0;
+    int moved = 0;                 // bots that walked at least 10 m from where they first stood
+    float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
+    Vec3 first[kPlayerCount] = {};
     std::vector<uint64_t> hashes;  // one a second
     std::string fault;             // the first fault seen, with its frame
 };
@@ -164,6 +175,33 @@ public:
             for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
                 std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
                                            std::filesystem::copy_options::overwrite_existing);
+        }
+        // The demo stage's control points, spawn spots and stage information as romtool writes
+        // them, drawn in onto the demo field: romtool lays them out over 400 m while the demo
+        // ground is 200 m across, and a robot placed beyond the ground falls for ever.
+        {
+            std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
+            const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<CtptStageData> stages;
+            std::string err;
+            ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), stages, err)) << err;
+            ASSERT_FALSE(stages.empty());
+            auto fit = [](Vec3& p) { p.x *= kFieldFit, p.z *= kFieldFit; };
+            for (CtptStageData& st : stages) {
+                for (ControlPointDef& d : st.points) {
+                    fit(d.pos);
+                    for (SpawnSpot& sp : d.spots) fit(sp.pos);
+                    for (PodDef& pd : d.pods) fit(pd.pos);
+                    for (CtptSubZone& z : d.zones) fit(z.pos);
+                }
+                for (FacilityRow& r : st.facilities) fit(r.pos);
+                for (AetherPlacement& a : st.aether) fit(a.pos);
+            }
+            const std::vector<uint8_t> out = ctpt_data_write(stages);
+            for (const char* to : {"/opt/rom/", "/rom/"}) {
+                std::ofstream f(dir + to + "ctpt.bin", std::ios::binary);
+                f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+            }
         }
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
@@ -187,6 +225,8 @@ public:
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
             frame();
             check(o, f);
+            track(o, f);
+            if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
             if (f % 60 == 59) o.hashes.push_back(state_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
@@ -202,9 +242,40 @@ public:
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
+            if ((w.flags & pflag::BOT) && o.path[i] >= 10.0f) ++o.moved;
+            if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED))
+                std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f\n", i,
+                            w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y, o.first[i].z,
+                            o.path[i], w.life);
         }
         stop();
         return o;
+    }
+
+    static void trace_bots() {
+        if (std::getenv("QVD_BATTLE_TRACE")) {
+        std::printf("points seen by the bots: %d;", bot_cp_count());
+        for (int k = 0; k < bot_cp_count(); ++k) {
+            float p[3] = {}, q[3] = {};
+            bot_cp_position(k, p);
+            const float d = bot_cp_area_nearest_point(p, q, k);
+            std::printf(" %d: %.0f %.0f owner %d area %.1f;", k, p[0], p[2], bot_cp_owner(k), d);
+        }
+        std::printf("\n");
+    }
+    if (std::getenv("QVD_BATTLE_TRACE"))
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (const BotWork* bw = bot_work_validate(bot_work_at(k))) {
+                const BotActionRunner& r = bw->runner;
+                const PadState* pad = bot_pad_state(bw, 0);
+                std::printf("bot %d player %d state %d action %d flags %x dest %d/%d at %.1f %.1f %.1f route %d "
+                            "stuck %d pad %.2f %.2f self %.1f %.1f %.1f\n",
+                            k, bw->player, bw->self.state, r.action_id, r.ctx.flags, r.ctx.dest_kind,
+                            r.ctx.dest_id, r.ctx.dest_pos[0], r.ctx.dest_pos[1], r.ctx.dest_pos[2],
+                            r.ctx.route_state, r.stuck_ticks, pad ? pad->value[0] : 0.0f,
+                            pad ? pad->value[1] : 0.0f, bw->self.position[0], bw->self.position[1],
+                            bw->self.position[2]);
+            }
     }
 
     void start(const BattleCase& c, uint32_t seed) {
@@ -222,6 +293,8 @@ public:
         arms_table_load();
         robparam_load();
         ASSERT_TRUE(install_walk_sequences());
+        ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
+        ctpt_seed_random(seed);
         bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
         if (inject_faults) {
             // Every script's exec errors on each 100th call (the first also loops endlessly
@@ -317,6 +390,7 @@ public:
         rob_act_pool_free();
         arms_table_clear();
         seqmot_unload();
+        ctpt_data_clear();
         robparam_release();
         robparam_setup();
         strtbl_free();
@@ -346,6 +420,18 @@ public:
         net_get_sender()->update();
         run_tasks();
         rob_model_task_update();
+    }
+
+    // How far each bot walks: the ground-plane path and the first position it stood at.
+    static void track(Outcome& o, int f) {
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = player_system().records()[size_t(i)];
+            if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::BOT) || w.state != 5) continue;
+            if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
+            const float dx = w.pos.x - w.prev_pos.x, dz = w.pos.z - w.prev_pos.z;
+            const float step = std::sqrt(dx * dx + dz * dz);
+            if (std::isfinite(step) && step < 5.0f) o.path[i] += step;  // a placement is no walk
+        }
     }
 
     void check(Outcome& o, int f) {
