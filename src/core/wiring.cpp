@@ -975,6 +975,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b) {
     s.team = w.team == 1 ? 1 : 0;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    // The bot steers only a robot that stands in the fight with a controller to drive.
+    const bool controllable = w.state == 5 && w.robctrl && (w.flags & pflag::HERE);
+    s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
     const float rot[3] = {w.view_angles.x, w.view_angles.y, w.view_angles.z};
     const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
@@ -1003,8 +1006,10 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
         bot_self_from_record(*w, *b);
         const PadState* pad = bot_pad_state(b, 0);
         if (!pad) return false;
+        // The bots push their forward value negative (a pad's stick up), the controller's
+        // forward is positive.
         for (int a = 0; a < 2; ++a) {
-            const float v = pad->value[a];
+            const float v = a == 1 ? -pad->value[a] : pad->value[a];
             out.stick[a] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : (v == v ? v : 0.0f);
         }
         return true;

@@ -151,6 +151,7 @@ struct Outcome {
     int factor = -1, winner = -1;
     float vital[2] = {};
     int bots = 0, frames = 0;
+    int pad_frames = 0;            // bot frames with a movement stick off centre
     int moved = 0;                 // bots that walked at least 10 m from where they first stood
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
@@ -243,6 +244,7 @@ public:
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
             if ((w.flags & pflag::BOT) && o.path[i] >= 10.0f) ++o.moved;
+            if (std::getenv("QVD_BATTLE_TRACE") && i == 0) std::printf("bot frames with the stick off centre: %d\n", o.pad_frames);
             if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED))
                 std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f\n", i,
                             w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y, o.first[i].z,
@@ -269,12 +271,12 @@ public:
                 const BotActionRunner& r = bw->runner;
                 const PadState* pad = bot_pad_state(bw, 0);
                 std::printf("bot %d player %d state %d action %d flags %x dest %d/%d at %.1f %.1f %.1f route %d "
-                            "stuck %d pad %.2f %.2f self %.1f %.1f %.1f\n",
+                            "stuck %d pad %.2f %.2f self %.1f %.1f %.1f script %d result %d cmd %.2f %.2f flags %x\n",
                             k, bw->player, bw->self.state, r.action_id, r.ctx.flags, r.ctx.dest_kind,
                             r.ctx.dest_id, r.ctx.dest_pos[0], r.ctx.dest_pos[1], r.ctx.dest_pos[2],
                             r.ctx.route_state, r.stuck_ticks, pad ? pad->value[0] : 0.0f,
                             pad ? pad->value[1] : 0.0f, bw->self.position[0], bw->self.position[1],
-                            bw->self.position[2]);
+                            bw->self.position[2], r.script != nullptr, r.result, r.cmd[0].value[0], r.cmd[0].value[1], bw->flags);
             }
     }
 
@@ -424,6 +426,10 @@ public:
 
     // How far each bot walks: the ground-plane path and the first position it stood at.
     static void track(Outcome& o, int f) {
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
+                if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
+                    ++o.pad_frames;
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
             if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::BOT) || w.state != 5) continue;
