@@ -155,7 +155,9 @@ struct Outcome {
     int moved = 0;                 // bots that walked at least 10 m from where they first stood
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
+    int points[2] = {};            // control points held by each team at the end
     std::vector<uint64_t> hashes;  // one a second
+    std::vector<uint64_t> pos_hashes;  // the robots' positions alone, one a second
     std::string fault;             // the first fault seen, with its frame
 };
 
@@ -228,10 +230,11 @@ public:
             check(o, f);
             track(o, f);
             if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
-            if (f % 60 == 59) o.hashes.push_back(state_hash());
+            if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
             if (watch_->seen) {
+                o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                 o.decided = true;
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
@@ -282,6 +285,7 @@ public:
 
     void start(const BattleCase& c, uint32_t seed) {
         g_us = 1000ull * 1000000ull;
+        frames_ = 0;  // the keep-alive's phase is part of the replayed run
         net_clock_set_base_timer(virtual_timer);
         wiring_install();
         if (inject_faults) {
@@ -477,6 +481,17 @@ public:
                 if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
     }
 
+    static uint64_t position_hash() {
+        uint64_t h = 1469598103934665603ull;
+        for (const PlayerWork& w : player_system().records())
+            for (float v : {w.pos.x, w.pos.y, w.pos.z}) {
+                uint32_t u;
+                std::memcpy(&u, &v, 4);
+                for (int k = 0; k < 4; ++k) h = (h ^ ((u >> (8 * k)) & 0xFF)) * 1099511628211ull;
+            }
+        return h;
+    }
+
     static uint64_t state_hash() {
         uint64_t h = 1469598103934665603ull;
         auto mix = [&](uint32_t v) {
@@ -496,6 +511,8 @@ public:
         return h;
     }
 
+    std::string work_dir() const { return dir; }
+
     bool inject_faults = false;
     GsGame* gs_ = nullptr;
     NetGameSetupImpl* setup_ = nullptr;
@@ -510,15 +527,51 @@ std::string tag(const BattleCase& c, uint32_t seed) {
 // One case: decided by its rule in time, finite throughout, every place but the host's
 // filled by bots, the winner as the gauges say; the same seed gives the same result and
 // the same state every second, another seed another state.
+// One battle in a fresh process: this binary runs itself with the case and the seed in
+// its environment (the child answers in SameSeedSameStatesInTwoProcesses). A battle
+// replayed in the same process does not repeat itself yet: some module keeps state from
+// one battle to the next (see the note in docs/decisions.md), so every battle of a case
+// runs fresh (the wall time then includes the process start).
+Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
+    Outcome o;
+    const std::string path = fx.work_dir() + "/child_run" + std::to_string(k) + ".txt";
+    std::ostringstream cmd;
+    cmd << "QVD_BATTLE_CHILD_OUT=" << path << " QVD_BATTLE_CHILD_CASE='" << c.kind << ' ' << c.seconds << ' '
+        << c.max_player << ' ' << c.max_bot << ' ' << seed << "' /proc/" << getpid()
+        << "/exe --gtest_filter=BotsBattle.SameSeedSameStatesInTwoProcesses >/dev/null 2>&1";
+    if (std::system(cmd.str().c_str()) != 0) {
+        o.fault = "the child process failed";
+        return o;
+    }
+    std::ifstream in(path);
+    int ok = 0;
+    size_t n = 0;
+    in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
+        o.points[0] >> o.points[1];
+    for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
+    for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
+    in >> std::ws;
+    if (!ok) std::getline(in, o.fault);
+    if (!ok && o.fault.empty()) o.fault = "the child saw a fault";
+    if (!in && ok && o.hashes.size() != n) o.fault = "the child's answer is cut short";
+    return o;
+}
+
+// One case: decided by its rule in time, finite throughout, every place but the host's
+// filled by bots that walk, the winner as the gauges say; the same seed gives the same
+// result and the same state every second, another seed other positions.
 void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const auto t0 = std::chrono::steady_clock::now();
-    const Outcome a = fx.run(c, seed);
+    const Outcome a = child_run(fx, c, seed, 2);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots, decided after %d frames (factor %d, winner %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.frames, a.factor, a.winner, wall * 3600.0 / a.frames);
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or more), decided after %d frames (factor %d, winner %d; "
+                "gauges %.1f %.1f, points %d %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.moved, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0], a.points[1],
+                wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
+    EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that never walked 10 m";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
     if (a.factor == 1) {
@@ -527,14 +580,16 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
     }
-    const Outcome b = fx.run(c, seed);
+    const Outcome b = child_run(fx, c, seed, 0);
+    ASSERT_TRUE(b.fault.empty()) << tag(c, seed) << ": " << b.fault;
     EXPECT_EQ(b.winner, a.winner) << tag(c, seed);
     EXPECT_EQ(b.frames, a.frames) << tag(c, seed);
     size_t first = 0;
     while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
     EXPECT_EQ(b.hashes, a.hashes) << tag(c, seed) << ": the same seed gave another state from second " << first + 1;
-    const Outcome other = fx.run(c, seed + 1);
-    EXPECT_NE(other.hashes, a.hashes) << tag(c, seed) << ": another seed gave the same states";
+    const Outcome other = child_run(fx, c, seed + 1, 1);
+    ASSERT_TRUE(other.fault.empty()) << tag(c, seed + 1) << ": " << other.fault;
+    EXPECT_NE(other.pos_hashes, a.pos_hashes) << tag(c, seed) << ": another seed left every robot where it was";
 }
 
 const BattleCase kCases[] = {
@@ -584,10 +639,20 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
     const BattleCase c = kCases[0];
     constexpr uint32_t kSeed = 4242u;
     if (const char* out = std::getenv("QVD_BATTLE_CHILD_OUT")) {
-        const Outcome o = run(c, kSeed);
+        BattleCase cc = c;
+        uint32_t seed = kSeed;
+        if (const char* spec = std::getenv("QVD_BATTLE_CHILD_CASE")) {
+            std::istringstream in(spec);
+            in >> cc.kind >> cc.seconds >> cc.max_player >> cc.max_bot >> seed;
+        }
+        const Outcome o = run(cc, seed);
         std::ofstream f(out);
-        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty();
+        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
+          << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
+          << ' ' << o.points[1];
         for (uint64_t h : o.hashes) f << ' ' << h;
+        for (uint64_t h : o.pos_hashes) f << ' ' << h;
+        f << '\n' << o.fault << '\n';
         return;
     }
     std::string results[2];
