@@ -152,6 +152,7 @@ struct Outcome {
     float vital[2] = {};
     int bots = 0, frames = 0;
     int pad_frames = 0;            // bot frames with a movement stick off centre
+    int off_field = 0;             // robots that ended beyond the demo ground or below it
     int moved = 0;                 // bots that walked at least 10 m from where they first stood
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
@@ -247,6 +248,8 @@ public:
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
             if ((w.flags & pflag::BOT) && o.path[i] >= 10.0f) ++o.moved;
+            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
+                ++o.off_field;
             if (std::getenv("QVD_BATTLE_TRACE") && i == 0) std::printf("bot frames with the stick off centre: %d\n", o.pad_frames);
             if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED))
                 std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f\n", i,
@@ -257,6 +260,7 @@ public:
         return o;
     }
 
+    // QVD_BATTLE_TRACE=1: what the bots see and do 15 s in, and where every robot ended.
     static void trace_bots() {
         if (std::getenv("QVD_BATTLE_TRACE")) {
         std::printf("points seen by the bots: %d;", bot_cp_count());
@@ -547,7 +551,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1];
+        o.points[0] >> o.points[1] >> o.off_field;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -572,6 +576,7 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
                 wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that never walked 10 m";
+    EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
     if (a.factor == 1) {
@@ -649,7 +654,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         std::ofstream f(out);
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
-          << ' ' << o.points[1];
+          << ' ' << o.points[1] << ' ' << o.off_field;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
