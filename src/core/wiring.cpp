@@ -375,7 +375,49 @@ int current_system_mode() { return sysmode_state().mode; }
 // when not open yet), then this cabinet's pilot enters on the record the game server gave
 // it (record 0 without one). Bots the game server places here enter from its dispatch
 // forms in the player update; everything is released with the tasks at the battle's end.
+// Where a robot run here enters or comes back: a spawn spot of the control points. A bot
+// comes back at the point its respawn choice wrote (any of its team's points when that one
+// has no spot for it); everyone else at a random point of its team. In the free-for-all
+// every spot serves everyone.
+bool battle_spawn_spot(int player, int team, Vec3& pos, float& facing) {
+    if (!ctpt_work()) return false;
+    int point = -1;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
+    const GameRuleRecord* r = game_flow().rule;
+    if (r && r->battle_kind == 5) team = -1;
+    SpawnSpot s;
+    int k = point >= 0 ? ctpt_pick_spawn_spot(team, s, point) : -1;
+    if (k < 0) k = ctpt_pick_spawn_spot(team, s, -1);
+    if (k < 0) return false;
+    pos = s.pos;
+    facing = s.facing;
+    return true;
+}
+
+// The reach of a control point for the bots' destinations: its own circle, or for a point
+// taken by its sub-zones alone, its widest sub-zone (the bots read no sub-zones yet).
+float battle_point_radius(int point) {
+    const ControlPointWork* p = ctpt_point(point);
+    if (!p || !p->def) return 0.0f;
+    float r = p->def->radius;
+    const int zones = p->def->zone_count < 0 ? 0 : p->def->zone_count > CTPT_MAX_ZONES ? CTPT_MAX_ZONES : p->def->zone_count;
+    for (int k = 0; k < zones && !(r > 0.0f); ++k)
+        if (p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    for (int k = 0; k < zones; ++k)
+        if (p->def->radius <= 0.0f && p->def->zones[k].radius > r) r = p->def->zones[k].radius;
+    return std::isfinite(r) && r > 0.0f ? r : 0.0f;
+}
+
 void open_battle_robots() {
+    {
+        PlayerLinks l = player_links();
+        l.spawn_spot = battle_spawn_spot;
+        player_set_links(l);
+        BotStageLinks st = bot_stage_links();
+        st.point_radius = battle_point_radius;
+        bot_set_stage_links(st);
+    }
     if (!arms_task_work()) arms_task_open();
     ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
     if (!task_is_alive(64)) bot_task_open();
@@ -948,6 +990,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b) {
     s.team = w.team == 1 ? 1 : 0;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    // The bot steers only a robot that stands in the fight with a controller to drive.
+    const bool controllable = w.state == 5 && w.robctrl && (w.flags & pflag::HERE);
+    s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
     const float rot[3] = {w.view_angles.x, w.view_angles.y, w.view_angles.z};
     const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
@@ -976,8 +1021,10 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
         bot_self_from_record(*w, *b);
         const PadState* pad = bot_pad_state(b, 0);
         if (!pad) return false;
+        // The bots push their forward value negative (a pad's stick up), the controller's
+        // forward is positive.
         for (int a = 0; a < 2; ++a) {
-            const float v = pad->value[a];
+            const float v = a == 1 ? -pad->value[a] : pad->value[a];
             out.stick[a] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : (v == v ? v : 0.0f);
         }
         return true;

@@ -152,6 +152,30 @@ void PlayerSystem::robot_setup(int i) {
     }
 }
 
+bool PlayerSystem::robot_spawn(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    const PlayerLinks& l = player_links();
+    if (!l.spawn_spot) return false;
+    Vec3 pos{};
+    float facing = 0.0f;
+    if (!l.spawn_spot(i, w.team, pos, facing)) return false;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
+        // A broken spot record must not carry a robot off the field: refused, tried again.
+        log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);
+        return false;
+    }
+    w.pos = w.prev_pos = pos;
+    w.velocity = Vec3{};
+    w.view_angles = Vec3{0.0f, facing, 0.0f};
+    const Vec3 rot{0.0f, facing, 0.0f};
+    if (w.robctrl) robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
+    if (RobModel* m = w.robot_model) {
+        m->position = m->position_out = pos;
+        m->angles = rot;
+    }
+    return true;
+}
+
 bool PlayerSystem::robot_follow_snapshot(int i) {
     PlayerWork& w = records_[size_t(i)];
     PlayerMovement* m = player_movement();

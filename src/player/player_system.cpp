@@ -361,6 +361,7 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
         w->down_timer = 0;
         w->revive_gauge = 0.0f;
         w->down_pending = 1;
+        w->player_restart_frames = kPlayerRestartFrames;  // then back at a spawn spot (the update)
     }
 }
 

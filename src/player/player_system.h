@@ -81,6 +81,9 @@ struct PlayerLinks {
     // its player record (team 0/1), and gives it back when the record is cleared.
     void (*bot_enter)(int player, int team);
     void (*bot_release)(int player);
+    // Where a robot run here enters or comes back: a spawn spot of its team (for a bot, at
+    // the point it chose); false while none can be given (no control points yet).
+    bool (*spawn_spot)(int player, int team, Vec3& pos, float& facing);
 };
 
 void player_set_links(const PlayerLinks& links);
@@ -278,6 +281,8 @@ private:
     void robot_controls(int index, const PlayerCtrlInput& in);
     void robot_follow(int index);
     bool robot_follow_snapshot(int index);  // false: no movement or controller to run
+    bool robot_spawn(int index);            // placed at a spawn spot; false: none given yet
+    void robot_spawn_step(int index);       // a pending entry or restart placement
     void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};

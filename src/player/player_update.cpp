@@ -38,6 +38,8 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     if (player_links().score_record_setup) player_links().score_record_setup(index);
     cockpit_create(index);
     robot_setup(index);
+    w.spawn_pending = 1;  // placed at its team's spawn spot as soon as one is given
+    robot_spawn_step(index);
     return true;
 }
 
@@ -115,6 +117,7 @@ void PlayerSystem::update_one(int i) {
     }
 
     if (here) {
+        robot_spawn_step(i);
         // The robot controller: input words, one pipeline run, the results back.
         PlayerCtrlInput in;
         if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
@@ -133,6 +136,8 @@ void PlayerSystem::update_one(int i) {
         robot_controls(i, in);
         if (w.state == kStateDown) {
             ++w.down_timer;
+            // The restart countdown; at its end the robot waits for a spawn spot.
+            if (w.player_restart_frames > 0 && --w.player_restart_frames == 0) w.spawn_pending = 2;
             if (w.down_pending) {
                 NetForm_DownPlayer2 f;
                 f.pid = int8_t(i);
@@ -176,4 +181,24 @@ void PlayerSystem::update_one(int i) {
     if (w.target_cp_timer > 0 && --w.target_cp_timer == 0) w.target_cp = -1;
     for (int32_t& t : w.detect_timer) count_down(t);
     cockpit_update(i);
+}
+
+// A pending placement: on entry the robot only moves to the spot; coming back from down it
+// also gets its life back and stands again. Nothing changes while no spot is given.
+void PlayerSystem::robot_spawn_step(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!w.spawn_pending || !(w.flags & pflag::HERE)) return;
+    if (w.spawn_pending == 2 && w.state != kStateDown) {
+        w.spawn_pending = 0;  // revived where it lay meanwhile
+        return;
+    }
+    if (!robot_spawn(i)) return;
+    if (w.spawn_pending == 2) {
+        w.life = w.life_max;
+        w.state = kStateActive;
+        w.down_timer = 0;
+        w.revive_gauge = 0.0f;
+        w.down_pending = 0;
+    }
+    w.spawn_pending = 0;
 }

@@ -85,6 +85,9 @@ struct PlayerRecoil {
     float decay = 0.0f, rate = 0.0f;
 };
 
+// Frames a robot run here lies down before it comes back at a spawn spot.
+constexpr int32_t kPlayerRestartFrames = 5 * 60;
+
 struct PlayerWork {
     int32_t id = -1;  // first word: the player id (its index once set up)
     // identity and flags
@@ -150,6 +153,10 @@ struct PlayerWork {
     int32_t down_timer = 0;          // frames spent down
     float revive_gauge = 0.0f;       // frames of repair received while down
     uint8_t down_pending = 0;        // the down form is still to be sent
+    // Placement at a spawn spot: still to be done for a robot run here that entered or is
+    // coming back (retried each frame until the control points can answer).
+    uint8_t spawn_pending = 0;
+    int32_t player_restart_frames = 0;  // restart countdown while down, frames
     PlayerRecoil recoil{};
     // kills
     int32_t kill_reaction[3] = {0, -1, 0};  // kind, victim index, frames

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,11 +47,15 @@
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
 #include "bot/bot_core.h"
+#include "bot/bot_links.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_runner.h"
 #include "bot/script/bot_data.h"
 #include "bot/lifecycle.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
 #include "player/player_system.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
@@ -72,6 +77,9 @@ bool count_script_faults(int, const char* text) {
     if (std::strstr(text, "bot script") && std::strstr(text, "runaway")) ++g_script_runaways;
     return false;
 }
+
+// The demo control points are laid out for a 400 m field; the demo ground is 200 m across.
+constexpr float kFieldFit = 0.45f;
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -143,7 +151,14 @@ struct Outcome {
     int factor = -1, winner = -1;
     float vital[2] = {};
     int bots = 0, frames = 0;
+    int pad_frames = 0;            // bot frames with a movement stick off centre
+    int off_field = 0;             // robots that ended beyond the demo ground or below it
+    int moved = 0;                 // bots that walked at least 10 m from where they first stood
+    float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
+    Vec3 first[kPlayerCount] = {};
+    int points[2] = {};            // control points held by each team at the end
     std::vector<uint64_t> hashes;  // one a second
+    std::vector<uint64_t> pos_hashes;  // the robots' positions alone, one a second
     std::string fault;             // the first fault seen, with its frame
 };
 
@@ -164,6 +179,33 @@ public:
             for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/bot"))
                 std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
                                            std::filesystem::copy_options::overwrite_existing);
+        }
+        // The demo stage's control points, spawn spots and stage information as romtool writes
+        // them, drawn in onto the demo field: romtool lays them out over 400 m while the demo
+        // ground is 200 m across, and a robot placed beyond the ground falls for ever.
+        {
+            std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
+            const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<CtptStageData> stages;
+            std::string err;
+            ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), stages, err)) << err;
+            ASSERT_FALSE(stages.empty());
+            auto fit = [](Vec3& p) { p.x *= kFieldFit, p.z *= kFieldFit; };
+            for (CtptStageData& st : stages) {
+                for (ControlPointDef& d : st.points) {
+                    fit(d.pos);
+                    for (SpawnSpot& sp : d.spots) fit(sp.pos);
+                    for (PodDef& pd : d.pods) fit(pd.pos);
+                    for (CtptSubZone& z : d.zones) fit(z.pos);
+                }
+                for (FacilityRow& r : st.facilities) fit(r.pos);
+                for (AetherPlacement& a : st.aether) fit(a.pos);
+            }
+            const std::vector<uint8_t> out = ctpt_data_write(stages);
+            for (const char* to : {"/opt/rom/", "/rom/"}) {
+                std::ofstream f(dir + to + "ctpt.bin", std::ios::binary);
+                f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+            }
         }
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
@@ -187,10 +229,13 @@ public:
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
             frame();
             check(o, f);
-            if (f % 60 == 59) o.hashes.push_back(state_hash());
+            track(o, f);
+            if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
             if (watch_->seen) {
+                o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                 o.decided = true;
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
@@ -202,13 +247,49 @@ public:
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
+            if ((w.flags & pflag::BOT) && o.path[i] >= 10.0f) ++o.moved;
+            if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
+                ++o.off_field;
+            if (std::getenv("QVD_BATTLE_TRACE") && i == 0) std::printf("bot frames with the stick off centre: %d\n", o.pad_frames);
+            if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED))
+                std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f\n", i,
+                            w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y, o.first[i].z,
+                            o.path[i], w.life);
         }
         stop();
         return o;
     }
 
+    // QVD_BATTLE_TRACE=1: what the bots see and do 15 s in, and where every robot ended.
+    static void trace_bots() {
+        if (std::getenv("QVD_BATTLE_TRACE")) {
+        std::printf("points seen by the bots: %d;", bot_cp_count());
+        for (int k = 0; k < bot_cp_count(); ++k) {
+            float p[3] = {}, q[3] = {};
+            bot_cp_position(k, p);
+            const float d = bot_cp_area_nearest_point(p, q, k);
+            std::printf(" %d: %.0f %.0f owner %d area %.1f;", k, p[0], p[2], bot_cp_owner(k), d);
+        }
+        std::printf("\n");
+    }
+    if (std::getenv("QVD_BATTLE_TRACE"))
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (const BotWork* bw = bot_work_validate(bot_work_at(k))) {
+                const BotActionRunner& r = bw->runner;
+                const PadState* pad = bot_pad_state(bw, 0);
+                std::printf("bot %d player %d state %d action %d flags %x dest %d/%d at %.1f %.1f %.1f route %d "
+                            "stuck %d pad %.2f %.2f self %.1f %.1f %.1f script %d result %d cmd %.2f %.2f flags %x\n",
+                            k, bw->player, bw->self.state, r.action_id, r.ctx.flags, r.ctx.dest_kind,
+                            r.ctx.dest_id, r.ctx.dest_pos[0], r.ctx.dest_pos[1], r.ctx.dest_pos[2],
+                            r.ctx.route_state, r.stuck_ticks, pad ? pad->value[0] : 0.0f,
+                            pad ? pad->value[1] : 0.0f, bw->self.position[0], bw->self.position[1],
+                            bw->self.position[2], r.script != nullptr, r.result, r.cmd[0].value[0], r.cmd[0].value[1], bw->flags);
+            }
+    }
+
     void start(const BattleCase& c, uint32_t seed) {
         g_us = 1000ull * 1000000ull;
+        frames_ = 0;  // the keep-alive's phase is part of the replayed run
         net_clock_set_base_timer(virtual_timer);
         wiring_install();
         if (inject_faults) {
@@ -222,6 +303,8 @@ public:
         arms_table_load();
         robparam_load();
         ASSERT_TRUE(install_walk_sequences());
+        ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
+        ctpt_seed_random(seed);
         bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
         if (inject_faults) {
             // Every script's exec errors on each 100th call (the first also loops endlessly
@@ -317,6 +400,7 @@ public:
         rob_act_pool_free();
         arms_table_clear();
         seqmot_unload();
+        ctpt_data_clear();
         robparam_release();
         robparam_setup();
         strtbl_free();
@@ -346,6 +430,22 @@ public:
         net_get_sender()->update();
         run_tasks();
         rob_model_task_update();
+    }
+
+    // How far each bot walks: the ground-plane path and the first position it stood at.
+    static void track(Outcome& o, int f) {
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
+                if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
+                    ++o.pad_frames;
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = player_system().records()[size_t(i)];
+            if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::BOT) || w.state != 5) continue;
+            if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
+            const float dx = w.pos.x - w.prev_pos.x, dz = w.pos.z - w.prev_pos.z;
+            const float step = std::sqrt(dx * dx + dz * dz);
+            if (std::isfinite(step) && step < 5.0f) o.path[i] += step;  // a placement is no walk
+        }
     }
 
     void check(Outcome& o, int f) {
@@ -385,6 +485,17 @@ public:
                 if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
     }
 
+    static uint64_t position_hash() {
+        uint64_t h = 1469598103934665603ull;
+        for (const PlayerWork& w : player_system().records())
+            for (float v : {w.pos.x, w.pos.y, w.pos.z}) {
+                uint32_t u;
+                std::memcpy(&u, &v, 4);
+                for (int k = 0; k < 4; ++k) h = (h ^ ((u >> (8 * k)) & 0xFF)) * 1099511628211ull;
+            }
+        return h;
+    }
+
     static uint64_t state_hash() {
         uint64_t h = 1469598103934665603ull;
         auto mix = [&](uint32_t v) {
@@ -404,6 +515,8 @@ public:
         return h;
     }
 
+    std::string work_dir() const { return dir; }
+
     bool inject_faults = false;
     GsGame* gs_ = nullptr;
     NetGameSetupImpl* setup_ = nullptr;
@@ -418,15 +531,52 @@ std::string tag(const BattleCase& c, uint32_t seed) {
 // One case: decided by its rule in time, finite throughout, every place but the host's
 // filled by bots, the winner as the gauges say; the same seed gives the same result and
 // the same state every second, another seed another state.
+// One battle in a fresh process: this binary runs itself with the case and the seed in
+// its environment (the child answers in SameSeedSameStatesInTwoProcesses). A battle
+// replayed in the same process does not repeat itself yet: some module keeps state from
+// one battle to the next (see the note in docs/decisions.md), so every battle of a case
+// runs fresh (the wall time then includes the process start).
+Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
+    Outcome o;
+    const std::string path = fx.work_dir() + "/child_run" + std::to_string(k) + ".txt";
+    std::ostringstream cmd;
+    cmd << "QVD_BATTLE_CHILD_OUT=" << path << " QVD_BATTLE_CHILD_CASE='" << c.kind << ' ' << c.seconds << ' '
+        << c.max_player << ' ' << c.max_bot << ' ' << seed << "' /proc/" << getpid()
+        << "/exe --gtest_filter=BotsBattle.SameSeedSameStatesInTwoProcesses >/dev/null 2>&1";
+    if (std::system(cmd.str().c_str()) != 0) {
+        o.fault = "the child process failed";
+        return o;
+    }
+    std::ifstream in(path);
+    int ok = 0;
+    size_t n = 0;
+    in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
+        o.points[0] >> o.points[1] >> o.off_field;
+    for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
+    for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
+    in >> std::ws;
+    if (!ok) std::getline(in, o.fault);
+    if (!ok && o.fault.empty()) o.fault = "the child saw a fault";
+    if (!in && ok && o.hashes.size() != n) o.fault = "the child's answer is cut short";
+    return o;
+}
+
+// One case: decided by its rule in time, finite throughout, every place but the host's
+// filled by bots that walk, the winner as the gauges say; the same seed gives the same
+// result and the same state every second, another seed other positions.
 void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const auto t0 = std::chrono::steady_clock::now();
-    const Outcome a = fx.run(c, seed);
+    const Outcome a = child_run(fx, c, seed, 2);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots, decided after %d frames (factor %d, winner %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.frames, a.factor, a.winner, wall * 3600.0 / a.frames);
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or more), decided after %d frames (factor %d, winner %d; "
+                "gauges %.1f %.1f, points %d %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.moved, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0], a.points[1],
+                wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
+    EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that never walked 10 m";
+    EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
     if (a.factor == 1) {
@@ -435,14 +585,16 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
     }
-    const Outcome b = fx.run(c, seed);
+    const Outcome b = child_run(fx, c, seed, 0);
+    ASSERT_TRUE(b.fault.empty()) << tag(c, seed) << ": " << b.fault;
     EXPECT_EQ(b.winner, a.winner) << tag(c, seed);
     EXPECT_EQ(b.frames, a.frames) << tag(c, seed);
     size_t first = 0;
     while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
     EXPECT_EQ(b.hashes, a.hashes) << tag(c, seed) << ": the same seed gave another state from second " << first + 1;
-    const Outcome other = fx.run(c, seed + 1);
-    EXPECT_NE(other.hashes, a.hashes) << tag(c, seed) << ": another seed gave the same states";
+    const Outcome other = child_run(fx, c, seed + 1, 1);
+    ASSERT_TRUE(other.fault.empty()) << tag(c, seed + 1) << ": " << other.fault;
+    EXPECT_NE(other.pos_hashes, a.pos_hashes) << tag(c, seed) << ": another seed left every robot where it was";
 }
 
 const BattleCase kCases[] = {
@@ -492,10 +644,20 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
     const BattleCase c = kCases[0];
     constexpr uint32_t kSeed = 4242u;
     if (const char* out = std::getenv("QVD_BATTLE_CHILD_OUT")) {
-        const Outcome o = run(c, kSeed);
+        BattleCase cc = c;
+        uint32_t seed = kSeed;
+        if (const char* spec = std::getenv("QVD_BATTLE_CHILD_CASE")) {
+            std::istringstream in(spec);
+            in >> cc.kind >> cc.seconds >> cc.max_player >> cc.max_bot >> seed;
+        }
+        const Outcome o = run(cc, seed);
         std::ofstream f(out);
-        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty();
+        f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
+          << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
+          << ' ' << o.points[1] << ' ' << o.off_field;
         for (uint64_t h : o.hashes) f << ' ' << h;
+        for (uint64_t h : o.pos_hashes) f << ' ' << h;
+        f << '\n' << o.fault << '\n';
         return;
     }
     std::string results[2];

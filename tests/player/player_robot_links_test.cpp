@@ -7,6 +7,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
+#include "bot/bot_runner.h"
 #include "core/objaccess.h"
 #include "core/wiring.h"
 #include "model/robbody.h"
@@ -88,7 +89,7 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     ASSERT_NE(b, nullptr);
     bot_work_assign(kBot, 3, b);
     b->runner.pad[0].value[0] = 0.5f;
-    b->runner.pad[0].value[1] = 2.0f;  // held to the stick's range
+    b->runner.pad[0].value[1] = -2.0f;  // forward (a bot pushes it negative), held to the stick's range
     const PlayerLinks& l = player_links();
     ASSERT_NE(l.control_input, nullptr);
     PlayerCtrlInput in;
@@ -106,6 +107,14 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     EXPECT_FLOAT_EQ(in.stick[0], 0.5f);
     EXPECT_FLOAT_EQ(in.stick[1], 1.0f);
     EXPECT_EQ(in.on, 0u);
+    // The bot steers only a robot standing in the fight: not while it enters or lies down.
+    EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
+    p.records()[kBot].state = 5;
+    ASSERT_TRUE(l.control_input(kBot, in));
+    EXPECT_TRUE(b->self.status & BSELF_CONTROLLABLE);
+    p.records()[kBot].state = 6;
+    ASSERT_TRUE(l.control_input(kBot, in));
+    EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
     for (int id : {kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
     // The pilot reads the cabinet's pads, untouched here: no movement, no buttons.
     ASSERT_TRUE(l.control_input(kOwn, in));

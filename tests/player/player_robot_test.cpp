@@ -391,3 +391,66 @@ TEST_F(PlayerRobot, WithoutTheArmsTaskARobotHasNoUnitButStillMoves) {
 }
 
 }  // namespace
+
+namespace {
+// The objectives' spawn spots as the player code asks for them: none until the control
+// points are ready; team 0 and team 1 each at one spot; a broken (non-finite) spot on demand.
+bool g_spots_ready = false, g_spot_broken = false;
+int g_spot_asks = 0;
+bool test_spawn_spot(int, int team, Vec3& pos, float& facing) {
+    ++g_spot_asks;
+    if (!g_spots_ready) return false;
+    pos = team == 1 ? Vec3{-6.0f, 0.0f, -7.0f} : Vec3{5.0f, 0.0f, 4.0f};
+    facing = team == 1 ? 2.0f : 0.5f;
+    if (g_spot_broken) pos.x = std::nanf("");
+    return true;
+}
+}  // namespace
+
+// A robot run here enters at its team's spawn spot once one is given (a broken spot is
+// refused), and comes back there with full life after the restart countdown when downed.
+TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
+    PlayerLinks l = player_links();
+    l.spawn_spot = test_spawn_spot;
+    player_set_links(l);
+    g_spots_ready = g_spot_broken = false;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    EXPECT_NEAR(rec(kPilot).pos.x, 0.0f, 0.5f) << "no spot yet: the robot stays where it entered";
+    EXPECT_EQ(rec(kPilot).spawn_pending, 1);
+
+    g_spot_broken = true;
+    frame();
+    EXPECT_TRUE(std::isfinite(rec(kPilot).pos.x)) << "a broken spot reached the record";
+    EXPECT_EQ(rec(kPilot).spawn_pending, 1);
+
+    g_spot_broken = false;
+    g_spots_ready = true;
+    frame();
+    for (int i : {kPilot, kBot}) {
+        const Vec3 want = rec(i).team == 1 ? Vec3{-6.0f, 0.0f, -7.0f} : Vec3{5.0f, 0.0f, 4.0f};
+        EXPECT_NEAR(rec(i).pos.x, want.x, 0.2f) << "player " << i;
+        EXPECT_NEAR(rec(i).pos.z, want.z, 0.2f) << "player " << i;
+        EXPECT_NEAR(rec(i).robctrl->pos.x, want.x, 0.2f) << "player " << i;
+        EXPECT_NEAR(rec(i).view_angles.y, rec(i).team == 1 ? 2.0f : 0.5f, 1e-3f) << "player " << i;
+        EXPECT_EQ(rec(i).spawn_pending, 0);
+    }
+
+    // Downed away from the spot: down for the countdown, then back at the spot, whole.
+    g_input[kBot].stick[1] = 1.0f;
+    for (int f = 0; f < 60; ++f) frame();
+    g_input[kBot].stick[1] = 0.0f;
+    const Vec3 fell = rec(kBot).pos;
+    ASSERT_GT(std::hypot(fell.x + 6.0f, fell.z + 7.0f), 1.0f);
+    p->player_apply_damage(kBot, 5000.0f, 0.0f, 0.0f, DamageRecord{}, fell, 0);
+    ASSERT_EQ(rec(kBot).state, 6);
+    for (int f = 0; f < kPlayerRestartFrames - 2; ++f) frame();
+    EXPECT_EQ(rec(kBot).state, 6) << "back before the countdown ended";
+    for (int f = 0; f < 4; ++f) frame();
+    EXPECT_EQ(rec(kBot).state, 5);
+    EXPECT_FLOAT_EQ(rec(kBot).life, rec(kBot).life_max);
+    EXPECT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);
+    EXPECT_NEAR(rec(kBot).pos.z, -7.0f, 0.2f);
+    EXPECT_EQ(rec(kPilot).state, 5) << "the pilot was not hit";
+}
