@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "customize/cstm_links.h"
+#include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_preview.h"
@@ -17,6 +18,10 @@
 #include "ui2d/aet.h"
 
 namespace {
+
+using namespace cstm_sub_slots;
+void highlight(AetSlot& s) { cstm_sub_slots::highlight(s, "on_sta"); }
+void unhighlight(AetSlot& s) { cstm_sub_slots::unhighlight(s, "on_sta"); }
 
 constexpr uint32_t kPaintLayout = 0x90005, kDecideLayout = 0x90003;
 
@@ -51,60 +56,7 @@ const AetSetupRow kRows[CustomizeSubModePaint::kSlots] = {
 #undef BUTTON
 #undef ARROWS
 
-int step_of(const AetSlot& s) { return int(s.r0); }
-void set_step(AetSlot& s, int v) { s.r0 = float(v); }
 
-void set_depth(AetSlot& s, float depth) {
-    AetParam p;
-    if (!aet_obj_get_params(&p, &s.obj)) return;
-    p.priority = depth;
-    aet_obj_set_params(&p, &s.obj);
-}
-void set_loop(AetObj* o, bool on) {
-    if (!o) return;
-    if (on)
-        o->flags |= AET_OBJ_LOOP;
-    else
-        o->flags &= ~AET_OBJ_LOOP;
-}
-void place(AetObj** o, float x, float y) {
-    if (*o) (*o)->flags |= AET_OBJ_ANCHOR_CENTRE;
-    aet_obj_set_pos(o, x, y, 0);
-}
-void two_state_button(AetSlot& s, bool pressed) {
-    if (step_of(s) == 0) {
-        if (!pressed) return;
-        aet_obj_set_segment(&s.obj, "loop_end", "end");
-        set_loop(s.obj, false);
-        set_step(s, 1);
-    } else if (!s.obj || aet_obj_is_finished(&s.obj)) {
-        aet_obj_set_segment_loop(&s.obj, "loop_st", "loop_end", "loop_st", "loop_end");
-        set_loop(s.obj, true);
-        set_step(s, 0);
-    }
-}
-// An arrow replays "on" to the end, then loops start to "on".
-void replay_arrow(AetSlot& s) {
-    aet_obj_set_segment_loop(&s.obj, "on", nullptr, nullptr, "on");
-    set_loop(s.obj, true);
-}
-void replay_cursor(AetSlot& s) {
-    aet_obj_set_segment_loop(&s.obj, nullptr, "loop_st", "loop_st", "loop_end");
-    set_loop(s.obj, true);
-}
-// Highlight buttons: the chosen one plays "on_sta".."on_end" and loops "on_end".."end";
-// the others return from the start to "on_sta".
-void highlight(AetSlot& s) {
-    aet_obj_set_segment_loop(&s.obj, "on_sta", "on_end", "on_end", nullptr);
-    set_loop(s.obj, true);
-    set_step(s, 1);
-}
-void unhighlight(AetSlot& s) {
-    if (step_of(s) != 1) return;
-    aet_obj_set_segment(&s.obj, nullptr, "on_sta");
-    set_loop(s.obj, false);
-    set_step(s, 0);
-}
 bool draw_nothing(SprDraw*, uintptr_t) { return false; }
 bool draw_empty(SprDraw*, uintptr_t) { return true; }
 

@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/debugkey_con.h"
 #include "customize/chip_preview.h"
+#include "customize/cstm_sub_slots.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
@@ -20,6 +21,8 @@
 #include "ui2d/aet.h"
 
 namespace {
+
+using namespace cstm_sub_slots;
 
 constexpr uint32_t kRobotLayout = 0x90006, kDecideLayout = 0x90003, kStockLayout = 0x90009;
 constexpr float kGaugeLength = 127.0f;
@@ -52,31 +55,10 @@ const AetSetupRow kShopRows[CustomizeSubModeShop::kSlots] = {
 #undef PAUSED
 #undef BUTTON
 
-int step_of(const AetSlot& s) { return int(s.r0); }
-void set_step(AetSlot& s, int v) { s.r0 = float(v); }
 bool content(const AetSlot& s) { return s.r1 != 0.0f; }
 void set_content(AetSlot& s, bool on) { s.r1 = on ? 1.0f : 0.0f; }
 
-void set_depth(AetSlot& s, float depth) {
-    AetParam p;
-    if (!aet_obj_get_params(&p, &s.obj)) return;
-    p.priority = depth;
-    aet_obj_set_params(&p, &s.obj);
-}
 
-// The decide / back / done buttons: the "pressed" tail once, then the idle loop again.
-void two_state_button(AetSlot& s, bool pressed) {
-    if (step_of(s) == 0) {
-        if (!pressed) return;
-        aet_obj_set_segment(&s.obj, "loop_end", "end");
-        if (s.obj) s.obj->flags &= ~AET_OBJ_LOOP;
-        set_step(s, 1);
-    } else if (!s.obj || aet_obj_is_finished(&s.obj)) {
-        aet_obj_set_segment_loop(&s.obj, "loop_st", "loop_end", "loop_st", "loop_end");
-        if (s.obj) s.obj->flags |= AET_OBJ_LOOP;
-        set_step(s, 0);
-    }
-}
 
 bool phase_rests(int phase) { return phase == 0 || phase == 5; }
 

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "customize/cstm_links.h"
+#include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_preview.h"
@@ -19,6 +20,8 @@
 #include "ui2d/aet.h"
 
 namespace {
+
+using namespace cstm_sub_slots;
 
 constexpr uint32_t kTokenLayout = 0x9000A, kDecideLayout = 0x90003;
 
@@ -44,25 +47,6 @@ const AetSetupRow kRows[CustomizeSubModeToken::kSlots] = {
 const char* const kTabBases[3] = {"tab01_base", "tab02_base", "tab03_base"};
 const char* const kTabChanges[3] = {"win01_base_change", "win02_base_change", "win03_base_change"};
 
-int step_of(const AetSlot& s) { return int(s.r0); }
-void set_step(AetSlot& s, int v) { s.r0 = float(v); }
-void set_depth(AetSlot& s, float depth) {
-    AetParam p;
-    if (!aet_obj_get_params(&p, &s.obj)) return;
-    p.priority = depth;
-    aet_obj_set_params(&p, &s.obj);
-}
-void set_loop(AetObj* o, bool on) {
-    if (!o) return;
-    if (on)
-        o->flags |= AET_OBJ_LOOP;
-    else
-        o->flags &= ~AET_OBJ_LOOP;
-}
-void place(AetObj** o, float x, float y) {
-    if (*o) (*o)->flags |= AET_OBJ_ANCHOR_CENTRE;
-    aet_obj_set_pos(o, x, y, 0);
-}
 void replay_on(AetSlot& s) {
     aet_obj_set_segment_loop(&s.obj, "on", nullptr, nullptr, "on");
     set_loop(s.obj, true);
