@@ -1840,6 +1840,21 @@ void install_screens_links() {
 // situation snapshot (the enemy part a running battle's situation form carries); the
 // named-unit slots' avatars and emblems. The control points and the units are not built
 // yet.
+// An arms unit for an enemy owner (boss -5/-6, zako and enemy-object owners): not held by a
+// player, loaded with the arms and, when given, its alternate.
+ArmsUnit* enemy_arms_unit(int owner, uint32_t owner_object, int arms_id, int alt_id) {
+    ArmsUnit* u = nullptr;
+    if (!arms_unit_create(&u, owner)) return nullptr;
+    arms_unit_set_owner_id(&u, owner_object);
+    u->flags &= ~0x4000000u;
+    ArmsLoadout lo;
+    lo.arms[0] = arms_id;
+    lo.count = 1;
+    if (alt_id > 0) lo.arms[1] = alt_id, lo.count = 2;
+    arms_unit_setup_loadout(&u, lo, true);
+    return u;
+}
+
 void install_enemy_links() {
     EneLinks l;
     l.send_now = [](AbstractNetForm& f) { return net_send_my_form(f); };
@@ -1944,17 +1959,8 @@ void install_enemy_links() {
     // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
     // answers until the arms services give them.
     BossArmsOps ops;
-    ops.create = [](int owner, uint32_t owner_object, int arms_id, int alt_id) -> ArmsUnit* {
-        ArmsUnit* u = nullptr;
-        if (!arms_unit_create(&u, owner)) return nullptr;
-        arms_unit_set_owner_id(&u, owner_object);
-        u->flags &= ~0x4000000u;   // not held by a player
-        ArmsLoadout lo;
-        lo.arms[0] = arms_id;
-        lo.count = 1;
-        if (alt_id > 0) lo.arms[1] = alt_id, lo.count = 2;
-        arms_unit_setup_loadout(&u, lo, true);
-        return u;
+    ops.create = [](int owner, uint32_t owner_object, int arms_id, int alt_id) {
+        return enemy_arms_unit(owner, owner_object, arms_id, alt_id);
     };
     ops.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
     ops.rounds = [](ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; };
@@ -1988,16 +1994,8 @@ void install_enemy_links() {
         const int team = ene_get_enemy_team(-1);
         return (team == 0 || team == 1) && objective_services().ctpt_get_point(1 - team, out);
     };
-    ol.arms_create = [](int owner, EnemyId object, int arms_id) -> ArmsUnit* {
-        ArmsUnit* u = nullptr;
-        if (!arms_unit_create(&u, owner)) return nullptr;
-        arms_unit_set_owner_id(&u, uint32_t(object));
-        u->flags &= ~0x4000000u;
-        ArmsLoadout lo;
-        lo.arms[0] = arms_id;
-        lo.count = 1;
-        arms_unit_setup_loadout(&u, lo, true);
-        return u;
+    ol.arms_create = [](int owner, EnemyId object, int arms_id) {
+        return enemy_arms_unit(owner, uint32_t(object), arms_id, 0);
     };
     ol.arms_destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
     ol.arms_ready = [](ArmsUnit* u) {
@@ -2048,17 +2046,7 @@ void install_enemy_links() {
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.
     ZakoArmsOps za;
-    za.create = [](int owner, uint32_t unit_id, int arms_id, bool) -> ArmsUnit* {
-        ArmsUnit* u = nullptr;
-        if (!arms_unit_create(&u, owner)) return nullptr;
-        arms_unit_set_owner_id(&u, unit_id);
-        u->flags &= ~0x4000000u;
-        ArmsLoadout lo;
-        lo.arms[0] = arms_id;
-        lo.count = 1;
-        arms_unit_setup_loadout(&u, lo, true);
-        return u;
-    };
+    za.create = [](int owner, uint32_t unit_id, int arms_id, bool) { return enemy_arms_unit(owner, unit_id, arms_id, 0); };
     za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
     // The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
     za.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
