@@ -71,3 +71,4 @@ extern const DemoRobot demo_robots[DEMO_ROBOT_COUNT];
 std::vector<uint8_t> robot_assembly_demo_parts_file();
 float robot_assembly_demo_part_param(int model, int slot, int k);
 float robot_assembly_demo_series_inc(int series, int k);
+int robot_assembly_demo_chip_capacity(int model, int slot);

@@ -2,7 +2,10 @@
 // robots made of items of the customise demo table.
 #include "attract/robot_assembly.h"
 
+#include <string>
+
 #include "base/bytes.h"
+#include "core/strtbl.h"
 #include "model/robparts.h"
 
 namespace {
@@ -61,6 +64,17 @@ float robot_assembly_demo_part_param(int m, int s, int k) {
     return 0.01f * float(k) * float(m) - 0.02f * float(s);
 }
 
+// Series n is named by kSeriesNames[n % 10]; part names are the series name and the slot.
+namespace {
+const char* const kSeriesNames[10] = {"Aster", "Bastion", "Corvid", "Dune",  "Ember",
+                                      "Fjord", "Glint",   "Harrow", "Ion",   "Jolt"};
+const char* const kSlotNames[4] = {"Head", "Body", "Arms", "Legs"};
+constexpr uint32_t kStringTable = 7u << 24;
+}  // namespace
+
+// Tenths of a chip slot: a demo robot of one model holds 10 to 12 chip slots.
+int robot_assembly_demo_chip_capacity(int m, int s) { return 25 + 5 * s + (m % 3) * 5; }
+
 float robot_assembly_demo_series_inc(int n, int k) { return n <= 1 ? 0.0f : 0.02f * float(n) + 0.001f * float(k); }
 
 std::vector<uint8_t> robot_assembly_demo_parts_file() {
@@ -76,7 +90,9 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
         for (int s = 0; s < 4; ++s) {
             const size_t row = table + ROB_PART_ROW * size_t(m * 4 + s);
             put(row, uint32_t(s));
+            bytes::put_u32le(&f[row + 0x10], kStringTable | uint32_t(ROB_SERIES + m * 4 + s));
             bytes::put_u16le(&f[row + 0x14], uint16_t(m == 7 ? 9 : m));
+            bytes::put_u16le(&f[row + 0x16], uint16_t(robot_assembly_demo_chip_capacity(m, s)));
             for (int k = 0; k < ROB_PARAMS; ++k)
                 bytes::put_f32le(&f[row + 0x24 + 4 * size_t(k)], robot_assembly_demo_part_param(m, s, k));
         }
@@ -90,10 +106,19 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
     const uint32_t series = uint32_t(f.size());
     put(0x14, series);
     f.resize(f.size() + ROB_SERIES_ROW * ROB_SERIES, 0);
-    for (int n = 0; n < ROB_SERIES; ++n)
+    for (int n = 0; n < ROB_SERIES; ++n) {
+        bytes::put_u32le(&f[series + ROB_SERIES_ROW * size_t(n)], kStringTable | uint32_t(n));
         for (int k = 0; k < ROB_PARAMS; ++k)
             bytes::put_f32le(&f[series + ROB_SERIES_ROW * size_t(n) + 4 + 4 * size_t(k)],
                              robot_assembly_demo_series_inc(n, k));
+    }
+    // The string table after the series rows: the series names, then the part names by row.
+    std::vector<std::string> names;
+    for (int n = 0; n < ROB_SERIES; ++n) names.push_back(kSeriesNames[n % 10]);
+    for (int m = 0; m < kModels; ++m)
+        for (int s = 0; s < 4; ++s) names.push_back(std::string(kSeriesNames[(m == 7 ? 9 : m) % 10]) + " " + kSlotNames[s]);
+    const std::vector<uint8_t> block = strtbl_write_block(names);
+    f.insert(f.end(), block.begin(), block.end());
     return f;
 }
 

@@ -49,6 +49,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "customize/cstm_drive.h"
+#include "customize/chip_table.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
@@ -2903,6 +2904,22 @@ void install_customise_links() {
         movie_task_end();
     };
     l.scene_objects_open = [] { oso_task_create(0); };
+    // The chip table and the robot parts data: a part item's kind value is its part id.
+    l.chip_row = chip_table_row;
+    l.part_record = [](uint32_t part, CstmPartRecord* out) {
+        const RobPartRow* row = rob_parts_get(part);
+        if (!row || !out || row->kind < 0 || row->kind > 3) return false;
+        out->slot = row->kind;
+        for (int k = 0; k < ROB_PARAMS; ++k) out->values[k] = row->params[k];
+        out->chip_capacity = float(row->chip_capacity);
+        out->set_id = row->series;
+        return true;
+    };
+    l.set_bonus = [](const uint16_t part_items[4], float out[26]) {
+        const uint32_t items[4] = {part_items[0], part_items[1], part_items[2], part_items[3]};
+        return rob_parts_full_set(items, out);
+    };
+    l.series_name = rob_parts_series_name;
     cstm_set_links(l);
 
     // The customise test drive: an offline battle through the local sender and the

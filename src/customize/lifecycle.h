@@ -1,6 +1,6 @@
 // Entry points of the customise module that the start-up and the teardown call.
 #pragma once
 
-void custom_data_init();       // the item table (rom/cstm_item.bin)
+void custom_data_init();       // the item table (rom/cstm_item.bin) and the chip table
 void custom_data_free();       // frees it
 void cstm_param_table_init();  // nothing to prepare beyond the table yet

@@ -81,6 +81,7 @@ bool rob_parts_parse(const uint8_t* d, size_t n, int32_t (*model_name)(const cha
             row.default_entry = int32_t(bytes::get_u32le(p + 8));
             row.name = int32_t(bytes::get_u32le(p + 0x10));
             row.series = bytes::get_u16le(p + 0x14);
+            row.chip_capacity = bytes::get_u16le(p + 0x16);
             for (int k = 0; k < ROB_PARAMS; ++k) row.params[k] = bytes::get_f32le(p + 0x24 + 4 * k);
             const uint32_t list = bytes::get_u32le(p + 4);
             if (list == 0 || out.list_len == 0) continue;
@@ -116,6 +117,7 @@ bool rob_parts_parse(const uint8_t* d, size_t n, int32_t (*model_name)(const cha
         out.has_series = true;
         for (int s = 0; s < ROB_SERIES; ++s) {
             const uint8_t* p = b + series + ROB_SERIES_ROW * size_t(s);
+            out.series[s].name = bytes::get_u32le(p);
             for (int k = 0; k < ROB_PARAMS; ++k) out.series[s].inc[k] = bytes::get_f32le(p + 4 + 4 * k);
             std::string name;
             if (!name_at(b, n, bytes::get_u32le(p + 0x70), name)) return fail("bad series name");
@@ -204,6 +206,12 @@ uint16_t rob_parts_item_series(uint32_t item) {
     if (item < 1 || item > 18526 || !g_links.item || !g_links.item(item, &part)) return 0xFFFF;
     const RobPartRow* row = rob_parts_get(part);
     return row ? row->series : 0xFFFF;
+}
+
+const char* rob_parts_series_name(int series) {
+    if (!g_img || !g_img->has_series || series < 0 || series >= ROB_SERIES) return nullptr;
+    const uint32_t id = g_img->series[series].name;
+    return id ? strtbl_get(id) : nullptr;
 }
 
 bool rob_parts_full_set(const uint32_t items[4], float out[ROB_PARAMS]) {

@@ -15,6 +15,7 @@ struct RobPartRow {
     int32_t default_entry = 0;
     int32_t name = 0;  // string id
     uint16_t series = 0;
+    uint16_t chip_capacity = 0;  // in tenths of a chip slot
     float params[ROB_PARAMS] = {};
     int32_t model_list = -1;  // index into the image's model lists; -1 = none
     const uint8_t* raw = nullptr;  // the 152-byte row, for the fields other readers own
@@ -22,6 +23,7 @@ struct RobPartRow {
 struct RobSeriesRow {
     float inc[ROB_PARAMS] = {};
     int32_t sprite = -1;
+    uint32_t name = 0;  // string id of the series' display name, 0 none
 };
 struct RobParamRecord {
     float v[ROB_PARAM_RECORD] = {};
@@ -54,6 +56,8 @@ const RobPartRow* rob_parts_get(uint32_t part);
 int32_t rob_parts_model_id(uint32_t part, int character, bool alternative);
 const RobSeriesRow* rob_parts_series_params(uint32_t part);
 uint16_t rob_parts_item_series(uint32_t item);
+// The display name of series 0..30; null without an image, series table or name.
+const char* rob_parts_series_name(int series);
 bool rob_parts_full_set(const uint32_t items[4], float out[ROB_PARAMS]);
 void rob_parts_default_params(RobParamRecord out[4]);
 void rob_parts_copy_params(const float* params, int kind, RobParamRecord* out);
