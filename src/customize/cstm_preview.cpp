@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arms/armstable.h"
 #include "core/frametiming.h"
 #include "customize/chip_preview.h"
 #include "customize/cstm_sub.h"
@@ -11,6 +12,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "model/emblem.h"
+#include "model/props.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
@@ -59,6 +61,13 @@ void default_pose(uint32_t h, bool in_hand, bool weapon_view) {
     if (RobPartAction* a = rob_act_get(h)) a->flags = (a->flags & ~0x4u) | (weapon_view ? 0x4u : 0u);
 }
 
+// The arms record names the weapon's part model; an arms without one hangs nothing.
+uint32_t default_push_weapon(RobModel* m, int arms) {
+    const char* name = get_arms_record(arms, false).block_a;
+    const int props = name && name[0] ? rob_props_index(name) : 0;
+    return props > 0 ? rob_model_push_part(m, props, -1) : 0;
+}
+
 EmblemInst* default_emblem_make(const EmblemItems& items) {
     EmblemInst* e = nullptr;
     if (!emblem_create_for(&e, 0, items)) return nullptr;
@@ -93,6 +102,13 @@ void set_angles(RobModel* m, float yaw) {
     }
     m->angles = Vec3{0, yaw, 0};
     m->angles_out = m->angles;
+}
+// The game-side value the frame swap hands to the render thread.
+void set_viewport(const ViewportOverride& o) {
+    if (g_layer.set_viewport)
+        g_layer.set_viewport(o);
+    else
+        game_display.subview_viewport = o;
 }
 void arms_preview(int arms, float angle) {
     if (g_layer.arms_preview_set) g_layer.arms_preview_set(arms, angle);
@@ -343,9 +359,7 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
         o.y = (sh.mode_id == 5 && (sh.events[2] & 0x1000000u)) ? -60 : 17;
     }
     o.h = int(screen_height());
-    // The render core's override is render-side state with no game-side slot yet, so only
-    // an installed layer takes it (writing it from here would race the render thread).
-    if (g_layer.set_viewport) g_layer.set_viewport(o);
+    set_viewport(o);
     Camera* c = preview_camera();
     if (c) {
         if (o.w > 0 && o.h > 0) set_camera_view(c, float(o.w), float(o.h));
@@ -358,7 +372,7 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
 void preview_camera_restore(CustomizeSubImpl* s) {
     if (!s) return;
     const ViewportOverride off{0, 0, 0, 0, 0};
-    if (g_layer.set_viewport) g_layer.set_viewport(off);
+    set_viewport(off);
     Camera* c = preview_camera();
     if (c && s->saved_view_width > 0 && s->saved_view_height > 0)
         set_camera_view(c, s->saved_view_width, s->saved_view_height);
@@ -379,8 +393,8 @@ void preview_weapons(CustomizeSubImpl* s, const uint16_t grid[16], int slot, boo
         uint32_t& h = s->preview.weapon_parts[i];
         h = 0;
         const int arms = arms_of_item(grid[cls * 4 + i], -1);
-        if (arms < 0 || !s->robot || !g_layer.push_weapon) continue;
-        h = g_layer.push_weapon(s->robot, arms);
+        if (arms < 0 || !s->robot) continue;
+        h = g_layer.push_weapon ? g_layer.push_weapon(s->robot, arms) : default_push_weapon(s->robot, arms);
         pose(h, false, weapon_view);
     }
     pose(s->preview.weapon_parts[std::clamp(slot, 0, 3)], true, weapon_view);

@@ -1,6 +1,8 @@
 // The sub-monitor's per-mode objects: one runs for each main customise mode 0..6 and only
 // reads the sub-monitor's copy of the main task's shared block.
 #pragma once
+
+struct AvatarInst;
 #include <cstdint>
 
 #include "customize/cstm_sheet.h"
@@ -142,6 +144,7 @@ public:
     void update(CustomizeSubImpl& sub) override;
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
+    void bind_box_avatar(AetSlot& win, int featured_index, uint16_t item);
     AetSlot slots[kSlots] = {};
     AetSlot param_rows[4] = {};
     TokenButton shop_buttons[6];
@@ -150,6 +153,7 @@ public:
     char rarity_text[320] = {}, name_text[640] = {}, count_text[320] = {};
     EmblemItems box_pairs[2];
     uint16_t featured[2] = {};
+    AvatarInst* box_avatars[2] = {};  // a character box's featured avatars, keyed 0 and 1
     bool first = true;
 };
 

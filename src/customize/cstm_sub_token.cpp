@@ -17,6 +17,7 @@
 #include "customize/cstm_window.h"
 #include "customize/item_work.h"
 #include "customize/shop.h"
+#include "model/avatar.h"
 #include "ui2d/aet.h"
 
 namespace {
@@ -220,6 +221,7 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
     AetSlot& win = slots[13];
     if (refresh) {
         pickup[0] = pickup[1] = 0;
+        for (AvatarInst*& a : box_avatars) avatar_release(&a);
         aet_obj_stop(&win.obj);
         const int type = e_valid ? cstm_exchange_type(e) : 0;
         if (type == 1) {
@@ -287,6 +289,8 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
                     if (kind < 2) {
                         std::snprintf(node, sizeof node, "icon%02d_DM", f + 1);
                         aet_node_set_callback(node, &win.obj, cstm_node_item_paint_icon, item);
+                    } else {
+                        bind_box_avatar(win, f, item);
                     }
                     std::snprintf(node, sizeof node, "name%02d_DM", f + 1);
                     aet_node_set_callback(node, &win.obj, cstm_node_item_name, item);
@@ -521,6 +525,28 @@ void CustomizeSubModeToken::end(CustomizeSubImpl& sub) {
     for (TokenButton& b : shop_buttons)
         for (AetSlot* s : {&b.button, &b.dim, &b.sold_out, &b.period, &b.band}) aet_obj_release(&s->obj);
     preview_arms_set(-1, -sub.robot_yaw);
+    for (AvatarInst*& a : box_avatars) avatar_release(&a);
+}
+
+// A featured character item's avatar, drawn on the node of its part's kind (3 body, 4
+// decoration, 1, 2 and 5 the head); the other two nodes, and all three for any other kind
+// or no item, draw nothing.
+void CustomizeSubModeToken::bind_box_avatar(AetSlot& win, int f, uint16_t item) {
+    static const char* const kNodes[3] = {"char_icon_head%02d_DM", "char_icon_body%02d_DM", "char_icon_decor%02d_DM"};
+    const CustomItem* it = item ? cstm_get_item(item) : nullptr;
+    const int32_t part = it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_AVATAR ? int32_t(it->kind_value) : -1;
+    const AvatarPart* rec = part >= 0 ? avatar_part_get(part) : nullptr;
+    const int kind = rec ? rec->kind : 0;
+    const int shown = kind == 3 ? 1 : kind == 4 ? 2 : (kind == 1 || kind == 2 || kind == 5) ? 0 : -1;
+    if (shown >= 0) avatar_create_from_parts(&box_avatars[f], f, item, true, true);
+    for (int n = 0; n < 3; ++n) {
+        char node[32];
+        std::snprintf(node, sizeof node, kNodes[n], f + 1);
+        if (n == shown && box_avatars[f])
+            aet_node_set_callback(node, &win.obj, cstm_node_avatar_icon, uint32_t(kind) << 16 | uint32_t(f));
+        else
+            aet_node_set_callback(node, &win.obj, draw_nothing, 0);
+    }
 }
 
 void CustomizeSubModeToken::draw(CustomizeSubImpl&) {

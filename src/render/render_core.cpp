@@ -71,6 +71,7 @@ void render_frame_swap() {
     std::memcpy(render_core.clear_color, game_display.clear_color, sizeof render_core.clear_color);
     render_core.capture_mode = game_display.capture_mode;
     render_core.capture_tiles = game_display.capture_tiles;
+    render_core.subview_viewport = game_display.subview_viewport;
     if (n.scene_env_params) n.scene_env_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
 }
 

@@ -37,6 +37,7 @@ struct GameDisplayValues {
     float scene_color[4];
     int32_t capture_tiles;
     int32_t capture_mode;
+    ViewportOverride subview_viewport;  // where the sub-view's 3D pass draws (enabled 0: the screen)
 };
 extern GameDisplayValues game_display;
 

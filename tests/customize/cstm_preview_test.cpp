@@ -17,6 +17,7 @@
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
 #include "render/render_core.h"
+#include "render/render_thread.h"
 #include "render/screen.h"
 #include "ui2d/touch.h"
 
@@ -412,4 +413,26 @@ TEST_F(CstmPreviewTest, TurningByDragAndIdle) {
     sub->shared.events[3] = 0x1000u;
     preview_turn(sub);
     EXPECT_FALSE(sub->turn_touch->attr & TOUCH_ATTR_NO_HITS);
+}
+
+// Without a layer's own viewport hook the override reaches the render thread through the
+// game-side display values at the frame swap, and the exit clears it.
+TEST_F(CstmPreviewTest, TheViewportOverrideReachesTheRenderSideAtTheFrameSwap) {
+    CstmPreviewLayer l = counting_layer();
+    l.set_viewport = nullptr;
+    cstm_preview_set_layer(l);
+    game_display.subview_viewport = ViewportOverride{};
+    render_core.subview_viewport = ViewportOverride{};
+    open();
+    sub->shared.mode_id = 2;
+    preview_camera_place(4, sub, 25, -1, true);
+    EXPECT_EQ(game_display.subview_viewport.enabled, 1);
+    EXPECT_EQ(game_display.subview_viewport.x, 10);
+    EXPECT_EQ(render_core.subview_viewport.enabled, 0) << "render-side state waits for the swap";
+    render_frame_swap();
+    EXPECT_EQ(render_core.subview_viewport.x, 10);
+    EXPECT_EQ(render_core.subview_viewport.w, 680);
+    preview_camera_restore(sub);
+    render_frame_swap();
+    EXPECT_EQ(render_core.subview_viewport.enabled, 0);
 }

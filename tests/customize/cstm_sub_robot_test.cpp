@@ -4,12 +4,17 @@
 // out-of-range read (the suite runs under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "base/task.h"
 #include "customize/chip_preview.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/custom_data.h"
+#include "customize/cstm_table.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
 #include "ui2d/touch.h"
@@ -327,4 +332,56 @@ TEST_F(CstmSubRobotTest, TokenTabsAndButtonsFollowTheListAndTheRanks) {
         }
         customize_sub_exit(&sub);
     }
+}
+
+// A character box's featured item gets its avatar (keyed by its featured index) when its part
+// is of a kind the window draws (1..5), none for a base part, an unknown part or no item; a
+// new refresh or the mode's end lets the holders go.
+TEST_F(CstmSubRobotTest, TheCharacterBoxMakesAnAvatarForEachDrawableFeaturedItem) {
+    AvatarData d = avatar_demo_data();
+    AvatarPart hair = d.parts[1];
+    for (int kind = 2; kind <= 5; ++kind) {
+        hair.kind = uint8_t(kind);
+        d.parts.push_back(hair);  // part kind k at index k (kind 1 is index 1)
+    }
+    const std::vector<uint8_t> file = avatar_write(d);
+    ASSERT_TRUE(avatar_data_load_from(file.data(), file.size(), nullptr));
+    avatar_pool_construct();
+    avatar_pool_enable();
+    AvatarLinks links;
+    links.item_part = [](uint16_t item) { return int32_t(item) - 9000; };  // items 9000.. name parts 0..
+    avatar_set_links(links);
+    CustomTableImage t = cstm_table_demo();
+    for (uint16_t p = 0; p <= 6; ++p) {
+        CustomItem it;
+        it.id = uint16_t(9000 + p);
+        it.kind_word = CSTM_KIND_AVATAR;
+        it.kind_value = p;
+        t.items.push_back(it);
+    }
+    std::sort(t.items.begin(), t.items.end(), [](const CustomItem& a, const CustomItem& b) { return a.id < b.id; });
+    ASSERT_TRUE(cstm_table_install(t));
+
+    open(5);
+    auto* token = static_cast<CustomizeSubModeToken*>(sub->mode);
+    AetSlot win{};
+    const struct {
+        uint16_t item;
+        bool made;
+    } cases[] = {{0, false}, {9000, false} /* base part */, {9001, true}, {9003, true}, {9004, true},
+                 {9005, true}, {9006, false} /* no such part */, {4459, false} /* not an avatar item */};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        token->bind_box_avatar(win, 1, c.item);
+        EXPECT_EQ(token->box_avatars[1] != nullptr, c.made);
+        if (c.made && token->box_avatars[1]) {
+            EXPECT_EQ(token->box_avatars[1]->key, 1);
+        }
+        avatar_release(&token->box_avatars[1]);
+    }
+    token->bind_box_avatar(win, 0, 9003);
+    ASSERT_NE(token->box_avatars[0], nullptr);
+    customize_sub_exit(&sub);
+    EXPECT_EQ(avatar_find(0), nullptr) << "the mode's end releases the featured avatars";
+    avatar_set_links({});
 }
