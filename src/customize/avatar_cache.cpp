@@ -195,6 +195,32 @@ const AvcPageEntry* avatar_cache_pick_next(const AvatarSpriteCache* c) {
     return nullptr;
 }
 
+// The fixed sets: the worn parts, the character's unlisted parts, its preset parts.
+void avatar_cache_fill_fixed(AvatarSpriteCache* c, int chara, const uint16_t parts[6]) {
+    if (!c || !parts) return;
+    const int bank = chara >= 0 && chara <= 20 ? avatar_bank_index(chara) : -1;
+    for (AvcSpriteSet& s : c->fixed) {
+        set_release(s);
+        s.sprites.clear();
+        s.bank = bank >= 0 && bank <= 255 ? bank : -1;
+    }
+    if (chara < 0 || chara > 20) return;
+    for (int i = 0; i < 6; ++i) {
+        const AvatarPart* p = record_of(parts[i]);
+        if (p && p->group == chara) add_record(c->fixed[0], p);
+    }
+    for (int i = 0; i < avatar_part_count(); ++i) {
+        const AvatarPart* p = avatar_part_get(i);
+        if (p && p->group == chara && (p->flags & 0x7)) add_record(c->fixed[1], p);
+    }
+    if (const uint16_t* preset = avatar_group_defaults(chara))
+        for (int i = 0; i < 6; ++i)
+            if (preset[i] < avatar_part_count()) {
+                const AvatarPart* p = avatar_part_get(preset[i]);
+                if (p && p->group == chara) add_record(c->fixed[2], p);
+            }
+}
+
 void avatar_cache_setup(AvatarSpriteCache* c, const uint16_t parts[6], const CustomItemWork* work) {
     if (!c || !parts) return;
     uint16_t items[6];
@@ -239,25 +265,7 @@ void avatar_cache_setup(AvatarSpriteCache* c, const uint16_t parts[6], const Cus
     }
     avatar_cache_windows(c);
     c->next = avatar_cache_pick_next(c);
-    // The fixed sets: the worn parts, the character's unlisted parts, its preset parts.
-    for (AvcSpriteSet& s : c->fixed) {
-        s.sprites.clear();
-        s.bank = bank <= 255 ? bank : -1;
-    }
-    for (int i = 0; i < 6; ++i) {
-        const AvatarPart* p = record_of(parts[i]);
-        if (p && p->group == chara) add_record(c->fixed[0], p);
-    }
-    for (int i = 0; i < avatar_part_count(); ++i) {
-        const AvatarPart* p = avatar_part_get(i);
-        if (p && p->group == chara && (p->flags & 0x7)) add_record(c->fixed[1], p);
-    }
-    if (const uint16_t* preset = avatar_group_defaults(chara))
-        for (int i = 0; i < 6; ++i)
-            if (preset[i] < avatar_part_count()) {
-                const AvatarPart* p = avatar_part_get(preset[i]);
-                if (p && p->group == chara) add_record(c->fixed[2], p);
-            }
+    avatar_cache_fill_fixed(c, chara, parts);
     c->state = 1;
     c->step = c->attempts = c->step_frames = c->restarts = 0;
 }

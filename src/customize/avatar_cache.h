@@ -64,6 +64,8 @@ void avatar_cache_setup(AvatarSpriteCache* c, const uint16_t parts[6], const Cus
 // One step of the loading machine; true while loading goes on.
 bool avatar_cache_step(AvatarSpriteCache* c, bool immediate);
 bool avatar_cache_fixed_pending(const AvatarSpriteCache* c);
+// Releases and refills the three fixed sets for character `chara` (0..20) and its six parts.
+void avatar_cache_fill_fixed(AvatarSpriteCache* c, int chara, const uint16_t parts[6]);
 // Follows the Avatar mode's category and page from the shared block, and steps.
 void avatar_cache_drive(AvatarSpriteCache* c, const CustomizeShared& shared);
 void avatar_cache_release(AvatarSpriteCache* c);

@@ -17,6 +17,7 @@
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
 #include "render/render_core.h"  // ViewportOverride
+#include "render/shadow.h"
 #include "render/screen.h"
 #include "render/texture.h"
 #include "ui2d/touch.h"
@@ -320,7 +321,10 @@ void preview_init(CustomizeSubImpl* s) {
         m->position_out = m->position;
         set_angles(m, -s->robot_yaw);
     }
-    if (g_layer.shadow_mode) g_layer.shadow_mode(4);
+    if (g_layer.shadow_mode)
+        g_layer.shadow_mode(4);
+    else
+        shadow_set_mode(4);
     preview_camera_init(s);
     s->emblem = emblem_make(s->shared.saved);
 }

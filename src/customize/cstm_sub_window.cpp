@@ -201,8 +201,8 @@ CstmDetailWindow::CstmDetailWindow(int k, int n) : kind(k), slot_count(std::min(
 
 CstmDetailWindow::~CstmDetailWindow() {
     aet_obj_free_array(slots, 20);
-    aet_obj_free_array(icons_e, 4);
-    aet_obj_free_array(icons_s, 4);
+    aet_obj_free_array(damage_icons_e, 4);
+    aet_obj_free_array(damage_icons_s, 4);
 }
 
 void CstmDetailWindow::begin(CustomizeSubImpl& sub, ParamSheet*) {
@@ -230,8 +230,8 @@ void CstmDetailWindow::begin(CustomizeSubImpl& sub, ParamSheet*) {
         p.priority = 7.0f;
         aet_obj_set_params(&p, &slots[0].obj);
     }
-    aet_obj_create_array(icons_e, 4);
-    aet_obj_create_array(icons_s, 4);
+    aet_obj_create_array(damage_icons_e, 4);
+    aet_obj_create_array(damage_icons_s, 4);
     switch (kind) {
     case kParts: sub.balloon_index = 2; break;
     case kArms: sub.balloon_index = 3; break;
@@ -346,16 +346,16 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
             }
             marks(slots, 14, S, 1, 4, 2);
             credit(slots[18], a);
-            if (!bit(A, 0) && !bit(B, 9)) category_icons_show(&E, 0, icons_e);
-            if (!bit(B, 8)) category_icons_show(&S, 1, icons_s);
+            if (!bit(A, 0) && !bit(B, 9)) category_icons_show(&E, 0, damage_icons_e);
+            if (!bit(B, 8)) category_icons_show(&S, 1, damage_icons_s);
         }
         brand_bg(slots[1], sh);
         for (int i : {6, 12}) show(slots[i], page_rows);
         for (int i : {7, 13}) show(slots[i], !page_rows);
         for (int i = 14; i <= 17; ++i) show(slots[i], page_rows);
         for (int i = 0; i < 4; ++i) {
-            show(icons_e[i], page_rows);
-            show(icons_s[i], page_rows);
+            show(damage_icons_e[i], page_rows);
+            show(damage_icons_s[i], page_rows);
         }
         break;
     }
@@ -435,7 +435,7 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
             rows_bind_reqarms(&slots[2], &S, cls);
             bind(slots[3], "txt_DM", cstm_node_description, ptr(S.description));
             credit(slots[4], a);
-            if (!bit(B, 8)) category_icons_show(&S, 2, icons_s);
+            if (!bit(B, 8)) category_icons_show(&S, 2, damage_icons_s);
         }
         break;
     }
@@ -490,20 +490,20 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
                 rows_bind_parts(&slots[15 + o], &S);
             bind(slots[16 + o], "txt_DM", cstm_node_description, ptr(S.description));
             credit(slots[17 + o], a);
-            if (arms) category_icons_show(&S, 0, icons_s);
+            if (arms) category_icons_show(&S, 0, damage_icons_s);
         }
         window_count_bind(sh, &slots[1]);
         brand_bg(slots[2], sh);
         show(slots[15 + o], page_rows);
         show(slots[16 + o], !page_rows);
         if (arms)
-            for (AetSlot& i : icons_s) show(i, page_rows);
+            for (AetSlot& i : damage_icons_s) show(i, page_rows);
         break;
     }
     }
     for (int i = 0; i < slot_count; ++i)
         if (slots[i].obj && (slots[i].flags & 0x2u)) aet_obj_update(slots[i].obj);
-    for (AetSlot* g : {icons_e, icons_s})
+    for (AetSlot* g : {damage_icons_e, damage_icons_s})
         for (int i = 0; i < 4; ++i)
             if (g[i].obj) aet_obj_update(g[i].obj);
     first = false;
@@ -511,8 +511,8 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
 
 void CstmDetailWindow::end(CustomizeSubImpl& sub, ParamSheet*) {
     aet_obj_free_array(slots, 20);
-    aet_obj_free_array(icons_e, 4);
-    aet_obj_free_array(icons_s, 4);
+    aet_obj_free_array(damage_icons_e, 4);
+    aet_obj_free_array(damage_icons_s, 4);
     if (kind == kArms || kind == kChip || kind == kReqArms || kind == kShopArms || kind == kDevChip)
         preview_arms_set(-1, -sub.robot_yaw);
     switch (kind) {
@@ -527,12 +527,28 @@ void CstmDetailWindow::end(CustomizeSubImpl& sub, ParamSheet*) {
 void CstmDetailWindow::draw(CustomizeSubImpl&, ParamSheet*) {
     for (int i = 0; i < slot_count; ++i)
         if (slots[i].obj && !slots[i].obj->failed && (slots[i].flags & AET_SLOT_DRAW)) aet_obj_draw(slots[i].obj);
-    for (AetSlot* g : {icons_e, icons_s})
+    for (AetSlot* g : {damage_icons_e, damage_icons_s})
         for (int i = 0; i < 4; ++i)
             if (g[i].obj && !g[i].obj->failed) aet_obj_draw(g[i].obj);
 }
 
+CustomSubWindowParts::CustomSubWindowParts() : CstmDetailWindow(0, table_of(0).count) {}
+CustomSubWindowArms::CustomSubWindowArms() : CstmDetailWindow(1, table_of(1).count) {}
+CustomSubWindowChip::CustomSubWindowChip() : CstmDetailWindow(2, table_of(2).count) {}
+CustomSubWindowReqArms::CustomSubWindowReqArms() : CstmDetailWindow(3, table_of(3).count) {}
+CustomSubWindowShopParts::CustomSubWindowShopParts() : CstmDetailWindow(4, table_of(4).count) {}
+CustomSubWindowShopArms::CustomSubWindowShopArms() : CstmDetailWindow(5, table_of(5).count) {}
+CustomSubWindowDevelopChip::CustomSubWindowDevelopChip() : CstmDetailWindow(6, table_of(6).count) {}
+
 CustomizeSubWindowBase* cstm_detail_window_create(int kind) {
-    if (kind < 0 || kind > 6) return nullptr;
-    return new (std::nothrow) CstmDetailWindow(kind, table_of(kind).count);
+    switch (kind) {
+    case 0: return new (std::nothrow) CustomSubWindowParts;
+    case 1: return new (std::nothrow) CustomSubWindowArms;
+    case 2: return new (std::nothrow) CustomSubWindowChip;
+    case 3: return new (std::nothrow) CustomSubWindowReqArms;
+    case 4: return new (std::nothrow) CustomSubWindowShopParts;
+    case 5: return new (std::nothrow) CustomSubWindowShopArms;
+    case 6: return new (std::nothrow) CustomSubWindowDevelopChip;
+    default: return nullptr;
+    }
 }

@@ -36,12 +36,45 @@ public:
     int kind;  // the list kind 0..6
     int slot_count;
     AetSlot slots[20] = {};
-    AetSlot icons_e[4] = {}, icons_s[4] = {};
+    AetSlot damage_icons_e[4] = {}, damage_icons_s[4] = {};
     bool blink_on = false;
     int32_t blink_timer = 0;
     CstmUnlockRecord conditions;
     CstmMaterialRecord materials;
     bool first = true;
+};
+
+// The windows by list kind: the common window with its kind's slot table. Kinds 3 and 5
+// show one group of damage icons, the weapon's own.
+class CustomSubWindowParts : public CstmDetailWindow {
+public:
+    CustomSubWindowParts();
+};
+class CustomSubWindowArms : public CstmDetailWindow {
+public:
+    CustomSubWindowArms();
+};
+class CustomSubWindowChip : public CstmDetailWindow {
+public:
+    CustomSubWindowChip();
+};
+class CustomSubWindowShopParts : public CstmDetailWindow {
+public:
+    CustomSubWindowShopParts();
+};
+class CustomSubWindowDevelopChip : public CstmDetailWindow {
+public:
+    CustomSubWindowDevelopChip();
+};
+class CustomSubWindowReqArms : public CstmDetailWindow {
+public:
+    CustomSubWindowReqArms();
+    AetSlot* const damage_icons = damage_icons_s;
+};
+class CustomSubWindowShopArms : public CstmDetailWindow {
+public:
+    CustomSubWindowShopArms();
+    AetSlot* const damage_icons = damage_icons_s;
 };
 
 // The window of a list kind (0 parts, 1 arms, 2 chips, 3 requested arms, 4 shop parts,

@@ -222,6 +222,10 @@ void shadow_free() {
     g_shadow = nullptr;
 }
 
+void shadow_set_mode(int mode) {
+    if (Shadow* s = g_shadow) s->mode[0] = s->mode[1] = mode;
+}
+
 void shadow_set_caster_group(int group, int flag) {
     Shadow* s = g_shadow;
     if (!s) return;

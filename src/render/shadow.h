@@ -66,6 +66,7 @@ public:
     int stack_count = 0;
     ShadowEntry stack[16] = {};
     uint32_t debug_program = 0;  // shows one layer of an array map; nothing draws with it
+    int32_t mode[2] = {};        // the mode word of the game and render slots (4: the customise preview)
 };
 
 // Links to object drawing; null entries are skipped.
@@ -87,6 +88,7 @@ void shadow_free();
 void shadow_reset(ShadowGroup* g, int index);
 int shadow_create(Shadow* s);
 void shadow_set_caster_group(int group, int flag);
+void shadow_set_mode(int mode);  // into both slots; nothing without the shadow object
 void shadow_push_caster(int group, int flag);
 void shadow_pop_caster();
 int shadow_no_caster_group();
