@@ -62,6 +62,18 @@ void default_pose(uint32_t h, bool in_hand, bool weapon_view) {
     if (RobPartAction* a = rob_act_get(h)) a->flags = (a->flags & ~0x4u) | (weapon_view ? 0x4u : 0u);
 }
 
+// The part group looked at is drawn plainly and the others with effect 10 at half level;
+// group 7 (the whole robot) draws every group plainly. The draw effect is the model's
+// material flash, the part groups its effect slots.
+void default_dress(RobModel* m, int group) {
+    if (group == 7) {
+        rob_model_set_flash(m, 0, 1.0f);
+        return;
+    }
+    for (int i = 0; i <= 6; ++i) rob_model_set_effect_slots(i, m, i != group);
+    rob_model_set_flash(m, 10, 0.5f);
+}
+
 // The arms record names the weapon's part model; an arms without one hangs nothing.
 uint32_t default_push_weapon(RobModel* m, int arms) {
     const char* name = get_arms_record(arms, false).block_a;
@@ -255,7 +267,10 @@ void build_model(CustomizeSubImpl* s, const Shown& w) {
     uint16_t grid[16];
     arms_grid(sh.saved, grid);
     view_for_parts(&s->preview, w.part_view, grid, flags);
-    if (m && g_layer.dress) g_layer.dress(m, s->preview, w.part_view, w.group);
+    if (m && g_layer.dress)
+        g_layer.dress(m, s->preview, w.part_view, w.group);
+    else if (m)
+        default_dress(m, w.group);
     preview_weapons(s, grid, s->preview.weapon_slot, w.part_view != 4);
     const bool keep_turn = sh.mode_id == 3 && ((sh.events[2] & 0x20000u) || (sh.events[3] & 0x2000u));
     if (!keep_turn) {

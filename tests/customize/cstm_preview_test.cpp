@@ -436,3 +436,25 @@ TEST_F(CstmPreviewTest, TheViewportOverrideReachesTheRenderSideAtTheFrameSwap) {
     render_frame_swap();
     EXPECT_EQ(render_core.subview_viewport.enabled, 0);
 }
+
+// Without a layer's dress hook the part slot looked at (view 4) is drawn plainly and the other
+// groups with effect 10 at half level; the whole robot draws every group plainly.
+TEST_F(CstmPreviewTest, ThePartLookedAtIsDrawnPlainlyAndTheOthersDimmed) {
+    CstmPreviewLayer l = counting_layer();
+    l.dress = nullptr;
+    cstm_preview_set_layer(l);
+    shared.view = 4;
+    shared.part_slot = 1;
+    open();
+    ASSERT_GT(settle(), 0);
+    EXPECT_EQ(g_model.flash.requested, 10);
+    EXPECT_FLOAT_EQ(g_model.flash.level, 0.5f);
+    EXPECT_EQ(g_model.effect_slots & (1u << 1), 0u) << "the body group is drawn plainly";
+    EXPECT_NE(g_model.effect_slots & 1u, 0u) << "the head group is dimmed";
+
+    sub->shared.view = 0;
+    frame(0, 1u << 23);  // a rebuild request
+    ASSERT_GT(settle(), 0);
+    EXPECT_EQ(g_model.flash.requested, 0);
+    EXPECT_FLOAT_EQ(g_model.flash.level, 1.0f);
+}
