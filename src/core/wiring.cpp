@@ -134,6 +134,7 @@
 #include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "kulib/kulib.h"
+#include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_lottery.h"
@@ -462,10 +463,12 @@ int game_mode_ops(int op, int a, int b) {
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_open();
         if (uint32_t(a) == make_tag("TUTO") && !find_task_by_uid(a)) tutorial_task_open();
         if (uint32_t(a) == make_tag("GSQT")) {
-            // A credit starts (GAME_INIT): its free selection time starts again.
+            // A credit starts (GAME_INIT): its free selection time and its event passes start again.
             mode_select_reset_time();
+            sevs_credit_reset();
             gsqt_open();
         }
+        if (uint32_t(a) == make_tag("SEVS")) sevs_task_create();  // EVENT
         if (uint32_t(a) == make_tag("GMST")) mode_select_reset_time();  // GAME_SETTING
         if (uint32_t(a) == make_tag("GSMS")) gsms_open();
         if (uint32_t(a) == make_tag("RSGM")) rslt_task_create();  // game mode RESULT
@@ -510,7 +513,10 @@ int game_mode_ops(int op, int a, int b) {
         // The pilot's sortie screen opens whenever the pilot comes into the battle.
         sortie_watch_open();
         return 0;
+    case GM_Q_OPEN_EVENTS:
+        return sevs_open_event_count();
     case GM_CLOSE_SCREEN:
+        if (uint32_t(a) == make_tag("SEVS")) sevs_task_close();
         if (uint32_t(a) == make_tag("CSTM")) cstm_task_close();
         if (uint32_t(a) == make_tag("GSQT")) gsqt_close();
         if (uint32_t(a) == make_tag("GSMS")) gsms_close();

@@ -24,6 +24,8 @@ struct CardEntryWork;
 struct ModeSelectWork;
 struct RsltWork;
 struct SevsWork;
+struct SevsFrame;
+struct AetSlot;
 
 // The card entry's main-monitor modes. The factory stores the task's work in the object
 // right after making it.
@@ -49,6 +51,9 @@ using RsltModeBase = ScreenObject<RsltWork>;
 class SEVSBase : public ScreenObject<SevsWork> {
 public:
     virtual void draw_late(SevsWork*) {}
+    SevsFrame* frame = nullptr;  // lent by the owner before begin
+    AetSlot* backdrop = nullptr;
+    int32_t state = 0;
 };
 
 // The event-result kinds differ only in their hook, called from begin.

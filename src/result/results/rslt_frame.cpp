@@ -72,6 +72,12 @@ void setup_loop(AetSlot& s, uint32_t layout, const char* comp, float prio) {
 
 }  // namespace
 
+int rslt_grade_band(const PlayerStats& st) {
+    int grades = 0;
+    for (int i = 0; i < 5; ++i) grades += st.b[rsltstats::GRADES + i];
+    return grades < 15 ? 0 : grades < 22 ? 1 : 2;
+}
+
 int rslt_class_band(int cls) {
     if (cls < 0 || cls > 45) return 0;
     static const int kGroups[8] = {6, 6, 6, 0, 1, 2, 3, 4};
@@ -409,9 +415,7 @@ void rslt_plate_setup(RsltFrame* f) {
     aet_node_set_callback("cls_icon_DM", &s.obj, rslt_cb_class_icon, uintptr_t(st.b[rsltstats::CLASS]));
     aet_node_set_callback("lv_DM", &s.obj, rslt_cb_level,
                           uintptr_t(st.b[rsltstats::LEVEL] | st.b[rsltstats::LEVEL + 1] << 8));
-    int grades = 0;
-    for (int i = 0; i < 5; ++i) grades += st.b[rsltstats::GRADES + i];
-    aet_node_set_callback("difficulty_DM", &s.obj, rslt_cb_difficulty, uintptr_t(grades < 15 ? 0 : grades < 22 ? 1 : 2));
+    aet_node_set_callback("difficulty_DM", &s.obj, rslt_cb_difficulty, uintptr_t(rslt_grade_band(st)));
     aet_node_set_callback("ribbon_DM", &s.obj, rslt_cb_nothing, 0);
 }
 

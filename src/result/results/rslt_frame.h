@@ -8,6 +8,7 @@
 
 #include "result/results/rslt_work.h"
 
+struct PlayerStats;
 struct SprDraw;
 
 constexpr uint32_t RSLT_LAYOUT_CMN = 0x120001;   // layout bank 18, scene 1
@@ -38,6 +39,8 @@ void rslt_myrank_draw(RsltWork* w);
 void rslt_myrank_close(RsltMyRank* m);
 void rslt_myrank_release(RsltWork* w);
 
+// The player's difficulty band 0..2 from the five grade bytes of a stats block.
+int rslt_grade_band(const PlayerStats& stats);
 // Class band of a class index (0..45 by groups of five; 6 counts as band 0).
 int rslt_class_band(int cls);
 // The footer's band limit (the general parameters' 16-bit value at 6; 50000 unset).

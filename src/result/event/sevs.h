@@ -1,0 +1,122 @@
+// The event reports: during game mode EVENT the task "SEVS" tells the player about one event
+// taken part in (the interim standing of a running event, or the final result of an ended
+// one); the results modes of an event battle embed the same work block and screens. The
+// task owns the backdrop, the operator frame, the player's avatar and emblem, the music and
+// the background movie, and runs one screen object. Main thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "card/pdata.h"
+#include "core/genparam.h"
+#include "score/score_event_report.h"
+#include "screens/screen_object.h"
+
+struct AetSlot;
+struct AvatarInst;
+struct EmblemInst;
+struct SevsFrame;
+struct TaskInfo;
+
+constexpr uint32_t SEVS_LAYOUT_FRAME = 0x100002;  // layout bank 16: frame, backdrop, next button
+constexpr uint32_t SEVS_LAYOUT_REPORT = 0x100006; // the solo gauge and the report windows
+constexpr uint32_t SEVS_LAYOUT_TEAM = 0x100001;   // the team gauge
+constexpr int SEVS_SCREENS = 10;
+
+// Screen numbers.
+enum : int32_t {
+    SEVS_REPORT = 0, SEVS_END_RESULT, SEVS_RESULT, SEVS_TEAM_REPORT, SEVS_TEAM_END_RESULT, SEVS_TEAM_RESULT,
+    SEVS_SCRM_RESULT, SEVS_TEAM_SCRM_RESULT, SEVS_RANKING_END_RESULT, SEVS_PRIZE,
+};
+
+struct SevsWork {
+    int32_t current_screen = -1;
+    int32_t pending_screen = -1;
+    uint8_t switched = 0;
+    int32_t countdown = 0;   // frames of the screen's time limit
+    float talk_time = 0;     // frames of operator speech left
+    uint8_t wipe_wait = 0;
+    uint8_t finished = 0;
+    uint8_t popup_busy = 0;
+    int32_t owner_key = -1;  // the avatar's and emblem's key on the player plate
+    uint16_t event_id = 0;
+    uint8_t event_record[GP_EVENT_SIZE] = {};
+    PlayerStats stats;       // the current player's, refreshed every frame
+    uint8_t final_result[kEventReportBytes] = {};
+    uint8_t results_missing = 0;
+    uint8_t result_void = 0;
+    uint8_t next_requested = 0;
+    uint8_t frame_active = 0;
+    SevsFrame* frame = nullptr;
+    AetSlot* backdrop = nullptr;  // two slots
+    SEVSBase* screen = nullptr;
+    AvatarInst* avatar = nullptr;
+    EmblemInst* emblem = nullptr;
+    uint8_t nothing_to_show = 0;
+};
+
+// The event category of an event code (its upper four bits) and the screen that shows it:
+// report kind (running event) or result kind (ended event); -1 none.
+int sevs_event_category(uint16_t code);
+int sevs_screen_for(int category, bool result);
+
+TaskInfo* sevs_task_create();
+void sevs_task_close();
+SevsWork* sevs_task_work();  // the live task's work, or null
+// A new screen object of the number, null outside 0..9 (and for the screens not built yet).
+SEVSBase* sevs_screen_create(int number);
+
+// The results modes' embedding: backdrop, frame and screen kept in the holder.
+struct SevsEmbed {
+    AetSlot* backdrop = nullptr;
+    SevsFrame* frame = nullptr;
+    SEVSBase* screen = nullptr;
+};
+void sevs_embed_open(SevsEmbed* holder, SevsWork* work);
+void sevs_embed_close(SevsEmbed* holder, SevsWork* work);
+
+void sevs_backdrop_setup(AetSlot* slots);
+void sevs_backdrop_update(AetSlot* slots);
+void sevs_backdrop_draw(AetSlot* slots);
+
+// The events EVENT may still show in this credit: unreported entries not yet passed in it.
+// Each task passes at least one entry; an entry whose reported mark cannot be stored (the
+// six words are full) is remembered here for the credit, so EVENT always ends.
+int sevs_open_event_count();
+void sevs_credit_reset();
+
+// The player's entry of an event in a stats block (16 bytes: id, battle count, five best EP,
+// side), copied to out; false (out zeroed) without one.
+bool sevs_find_entry(const PlayerStats& stats, uint16_t event_id, uint8_t out[16]);
+
+// The task callbacks (tests drive them).
+void sevs_task_init(void* work);
+void sevs_task_update(void* work);
+void sevs_task_exit(void* work);
+void sevs_task_draw(void* work);
+
+// What the task asks of its neighbours; null entries use the real calls (tests install fakes).
+struct SevsLinks {
+    int (*unreported_count)() = nullptr;
+    bool (*final_result_take)(uint8_t out[kEventReportBytes]) = nullptr;
+    bool (*mark_reported)(int event_id) = nullptr;
+    bool (*is_reported)(int event_id) = nullptr;
+    int (*result_find)(int event_id) = nullptr;   // -1: no result records at all
+    uint32_t (*sched_eval)(uint16_t id) = nullptr;
+    int (*days_left)(uint16_t id) = nullptr;
+    void (*stats)(PlayerStats& out) = nullptr;
+    void (*music)(int32_t track) = nullptr;
+    void (*movie_start)() = nullptr;
+    void (*movie_stop)() = nullptr;
+    bool (*popup_busy)() = nullptr;
+    void (*wipe_start)(int kind) = nullptr;
+    bool (*wipe_running)() = nullptr;
+    bool (*wipe_covered)() = nullptr;
+    // Voice lines: played on a free stream (false when suppressed), their length in frames.
+    bool (*voice_play)(int32_t id) = nullptr;
+    int (*voice_length)(int32_t id) = nullptr;
+    void (*voices_stop)() = nullptr;
+    void (*se)(int32_t cue) = nullptr;
+};
+void sevs_set_links(const SevsLinks& links);
+const SevsLinks& sevs_links();

@@ -1,0 +1,11 @@
+// The screen factory of the event reports.
+#include "result/event/sevs.h"
+#include "result/event/sevs_screens.h"
+
+SEVSBase* sevs_screen_create(int number) {
+    switch (number) {
+    case SEVS_REPORT: return sevs_make_report(false);
+    case SEVS_TEAM_REPORT: return sevs_make_report(true);
+    default: return nullptr;  // the result screens are not built yet
+    }
+}

@@ -1,0 +1,6 @@
+// The event screens by number (see sevs.h): each file builds its screens' objects.
+#pragma once
+
+class SEVSBase;
+
+SEVSBase* sevs_make_report(bool team);  // screens 0 (solo) and 3 (team)

@@ -1,0 +1,396 @@
+// The event-report task "SEVS": the event chosen, the screen switch behind the wipe, the
+// shared pieces (backdrop, operator frame, avatar, emblem, music, movie) and the EVENT
+// mode's done counter; the results modes' embedding.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "customize/cstm_preview.h"
+#include "customize/custom_data.h"
+#include "hud/popup.h"
+#include "hud/wipe.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_frame.h"
+#include "score/event_sched.h"
+#include "screens/screens_env.h"
+#include "sound/movie_task.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+
+namespace {
+
+constexpr uint32_t kTag = 0x53455653u;  // "SEVS"
+constexpr int kMovie = 6;               // "sh_bg_movie_1"
+constexpr int32_t kTrackResult = 131, kTrackReport = 114;
+constexpr size_t kEntrySize = 16;
+
+SevsLinks defaults() {
+    SevsLinks l;
+    l.unreported_count = [] { return pdata_event_unreported_count(); };
+    l.final_result_take = [](uint8_t out[kEventReportBytes]) { return score_event_pending_report(out); };
+    l.mark_reported = [](int id) { return pdata_event_mark_reported(id); };
+    l.is_reported = [](int id) { return pdata_event_is_reported(id); };
+    l.result_find = [](int id) {
+        EventResult r;
+        return pdata_event_result_find(r, id);
+    };
+    l.sched_eval = event_sched_eval_id;
+    l.days_left = event_days_left_id;
+    l.stats = [](PlayerStats& out) { pdata_get_stats(out); };
+    l.music = [](int32_t track) { snd_bgm_change(track); };
+    l.movie_start = [] {
+        movie_task_create();
+        movie_play(kMovie, true, true);
+        movie_set_layer(7.0f);
+    };
+    l.movie_stop = [] {
+        movie_stop();
+        movie_task_end();
+    };
+    l.popup_busy = popup_is_busy;
+    l.wipe_start = wipe_start;
+    l.wipe_running = wipe_is_active;
+    l.wipe_covered = wipe_is_covered;
+    l.voice_play = [](int32_t id) { return snd_play_voice(id, false, 0, 0); };
+    l.voice_length = adx_get_voice_length;
+    l.voices_stop = [] { adx_stop_voices(); };
+    l.se = scr_se;
+    return l;
+}
+
+SevsLinks& links_ref() {
+    static SevsLinks l = defaults();
+    return l;
+}
+
+// Events passed in this credit whose reported mark could not be stored.
+uint16_t g_passed[PDATA_STATS_EVENT_SLOTS] = {};
+
+bool passed(uint16_t id) {
+    for (uint16_t p : g_passed)
+        if (p == id) return true;
+    return false;
+}
+
+void remember_pass(uint16_t id) {
+    if (passed(id)) return;
+    for (uint16_t& p : g_passed)
+        if (p == 0) {
+            p = id;
+            return;
+        }
+}
+
+// Marks an event reported; when the six words are full the mark is kept for the credit.
+void mark(uint16_t id) {
+    if (links_ref().mark_reported(id)) return;
+    log_print(11, "sevs: event %u cannot be marked reported (the reported words are full); passed for this credit\n",
+              unsigned(id));
+    remember_pass(id);
+}
+
+int frames() {
+    const int s = int(std::lround(frame_step_scale));
+    return s < 0 ? 0 : s;
+}
+
+void refresh(SevsWork& w) {
+    links_ref().stats(w.stats);
+    if (gen_param_find_event(w.event_record, w.event_id) < 0) std::memset(w.event_record, 0, sizeof w.event_record);
+}
+
+// A new screen lent the frame and the backdrop, the frame's flags cleared for its begin.
+SEVSBase* make_screen(SevsWork* w, int32_t number) {
+    SEVSBase* s = sevs_screen_create(number);
+    if (s) {
+        s->frame = w->frame;
+        s->backdrop = w->backdrop;
+        if (w->frame) w->frame->flags = 0;
+    }
+    return s;
+}
+
+// Picks the event and its screen kind (step 4 of the init).
+void choose_event(SevsWork& w, bool* result_kind) {
+    SevsLinks& l = links_ref();
+    *result_kind = false;
+    if (l.unreported_count() <= 0) return;
+    if (l.final_result_take(w.final_result)) {
+        w.event_id = bytes::get_u16le(w.final_result);
+        *result_kind = true;
+        mark(w.event_id);
+        return;
+    }
+    std::memset(w.final_result, 0, sizeof w.final_result);
+    for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {
+        const uint16_t id = bytes::get_u16le(w.stats.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i));
+        if (id == 0 || gen_param_find_event(nullptr, id) < 0 || l.is_reported(id) || passed(id)) continue;
+        mark(id);
+        const uint32_t st = l.sched_eval(id);
+        if ((st & 0x4) && l.result_find(id) == -1) {
+            w.event_id = id;
+            w.results_missing = 1;
+            *result_kind = true;
+            return;
+        }
+        if (st & 0x2) {
+            w.event_id = id;
+            return;
+        }
+    }
+}
+
+void avatar_and_emblem(SevsWork& w) {
+    const PlayerData& pd = card_services().pdata_current();
+    uint16_t parts[6];
+    for (int i = 0; i < 6; ++i) parts[i] = cd_avatar(pd.custom, i);
+    if (avatar_create_for(&w.avatar, w.owner_key, parts)) {
+        avatar_collect_sprites(w.avatar);
+        avatar_update(w.avatar, false);
+    } else {
+        w.avatar = nullptr;
+    }
+    EmblemItems items;
+    cstm_emblem_items(pd.custom, &items);
+    if (emblem_create_for(&w.emblem, w.owner_key, items))
+        emblem_update(w.emblem, false);
+    else
+        w.emblem = nullptr;
+}
+
+}  // namespace
+
+void sevs_set_links(const SevsLinks& in) {
+    SevsLinks d = defaults();
+    SevsLinks& l = links_ref();
+    l = in;
+#define SEVS_DEFAULT(f) \
+    if (!l.f) l.f = d.f;
+    SEVS_DEFAULT(unreported_count) SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(mark_reported)
+    SEVS_DEFAULT(is_reported) SEVS_DEFAULT(result_find) SEVS_DEFAULT(sched_eval) SEVS_DEFAULT(days_left)
+    SEVS_DEFAULT(stats) SEVS_DEFAULT(music) SEVS_DEFAULT(movie_start) SEVS_DEFAULT(movie_stop)
+    SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running) SEVS_DEFAULT(wipe_covered)
+    SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(voices_stop) SEVS_DEFAULT(se)
+#undef SEVS_DEFAULT
+}
+
+const SevsLinks& sevs_links() { return links_ref(); }
+
+int sevs_event_category(uint16_t code) { return code >> 12; }
+
+int sevs_screen_for(int category, bool result) {
+    switch (category) {
+    case 0: case 3: case 4: return result ? SEVS_END_RESULT : SEVS_REPORT;
+    case 1: return result ? SEVS_TEAM_END_RESULT : SEVS_TEAM_REPORT;
+    case 5: return result ? SEVS_RANKING_END_RESULT : -1;
+    default: return -1;
+    }
+}
+
+bool sevs_find_entry(const PlayerStats& stats, uint16_t event_id, uint8_t out[16]) {
+    std::memset(out, 0, kEntrySize);
+    if (event_id == 0) return false;
+    for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {
+        const uint8_t* e = stats.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i);
+        if (bytes::get_u16le(e) == event_id) {
+            std::memcpy(out, e, kEntrySize);
+            return true;
+        }
+    }
+    return false;
+}
+
+int sevs_open_event_count() {
+    const PlayerStats& st = card_services().pdata_current().stats;
+    SevsLinks& l = links_ref();
+    int n = 0;
+    for (int i = 0; i < PDATA_STATS_EVENT_SLOTS; ++i) {
+        const uint16_t id = bytes::get_u16le(st.b + PDATA_STATS_EVENTS + kEntrySize * size_t(i));
+        n += id != 0 && gen_param_find_event(nullptr, id) >= 0 && !l.is_reported(id) && !passed(id);
+    }
+    return n;
+}
+
+void sevs_credit_reset() { std::memset(g_passed, 0, sizeof g_passed); }
+
+TaskInfo* sevs_task_create() {
+    TaskInfo* t = open_task(int(sizeof(SevsWork)), TASK_TID_TAGGED, int32_t(kTag), 6);
+    if (!t) {
+        log_print(3, "sevs: no free task record\n");
+        return nullptr;
+    }
+    t->flags |= TASK_SCREEN;
+    t->init = sevs_task_init;
+    t->update = sevs_task_update;
+    t->exit = sevs_task_exit;
+    t->draw = sevs_task_draw;
+    return t;
+}
+
+void sevs_task_close() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    if (t && (t->flags & TASK_ACTIVE) && !(t->flags & TASK_PROTECTED)) t->flags |= TASK_CLOSING;
+}
+
+SevsWork* sevs_task_work() {
+    TaskInfo* t = find_task_by_uid(int32_t(kTag));
+    return t && t->tid == TASK_TID_TAGGED && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && t->work
+               ? static_cast<SevsWork*>(t->work)
+               : nullptr;
+}
+
+void sevs_backdrop_setup(AetSlot* slots) {
+    if (!slots) return;
+    aet_obj_ensure(&slots[0].obj);  // no layout: the screens set it up
+    slots[0].flags = 3;
+    aet_obj_setup_segment_loop(SEVS_LAYOUT_FRAME, AET_OBJ_LOOP, &slots[1].obj, "waku", nullptr, "loop_st", "loop_st",
+                               "loop_end", 7.0f);
+    slots[1].flags = 3;
+}
+
+void sevs_backdrop_update(AetSlot* slots) {
+    if (!slots) return;
+    for (int i = 0; i < 2; ++i)
+        if ((slots[i].flags & 2) && slots[i].obj) aet_obj_update(slots[i].obj);
+}
+
+void sevs_backdrop_draw(AetSlot* slots) {
+    if (!slots) return;
+    for (int i = 0; i < 2; ++i)
+        if ((slots[i].flags & AET_SLOT_DRAW) && slots[i].obj && !slots[i].obj->failed) aet_obj_draw(slots[i].obj);
+}
+
+void sevs_embed_open(SevsEmbed* h, SevsWork* w) {
+    if (!w || !h) return;
+    h->backdrop = new (std::nothrow) AetSlot[2]{};
+    sevs_backdrop_setup(h->backdrop);
+    h->frame = new (std::nothrow) SevsFrame;
+    if (h->frame) {
+        sevs_frame_construct(h->frame);
+        sevs_frame_setup(h->frame, w);
+    }
+    h->screen = sevs_screen_create(w->current_screen);
+    if (h->screen) {
+        h->screen->frame = h->frame;
+        h->screen->backdrop = h->backdrop;
+        if (h->frame) h->frame->flags = 0;
+        h->screen->begin(w);
+    }
+}
+
+void sevs_embed_close(SevsEmbed* h, SevsWork* w) {
+    if (!w || !h) return;
+    if (h->backdrop) {
+        aet_obj_free_array(h->backdrop, 2);
+        delete[] h->backdrop;
+    }
+    if (h->frame) {
+        sevs_frame_release(h->frame);
+        sevs_frame_destruct(h->frame);
+        delete h->frame;
+    }
+    screen_object_release(h->screen, w);
+    *h = SevsEmbed{};
+}
+
+void sevs_task_init(void* work) {
+    SevsWork& w = *static_cast<SevsWork*>(work);
+    SevsLinks& l = links_ref();
+    aet_load_bank(18);
+    aet_load_bank(16);
+    spr_load_bank(64);
+    spr_load_bank(18);
+    w = SevsWork{};
+    l.stats(w.stats);
+    bool result_kind = false;
+    choose_event(w, &result_kind);
+    if (w.event_id && gen_param_find_event(w.event_record, w.event_id) >= 0)
+        w.pending_screen = sevs_screen_for(sevs_event_category(w.event_id), result_kind);
+    if (w.pending_screen == -1) w.nothing_to_show = 1;
+    avatar_and_emblem(w);
+    w.backdrop = new (std::nothrow) AetSlot[2]{};
+    sevs_backdrop_setup(w.backdrop);
+    w.frame = new (std::nothrow) SevsFrame;
+    if (w.frame) {
+        sevs_frame_construct(w.frame);
+        sevs_frame_setup(w.frame, &w);
+    }
+    l.music(result_kind ? kTrackResult : kTrackReport);
+    l.movie_start();
+}
+
+void sevs_task_update(void* work) {
+    SevsWork& w = *static_cast<SevsWork*>(work);
+    SevsLinks& l = links_ref();
+    w.switched = 0;
+    if (!w.nothing_to_show) {
+        refresh(w);
+        if (l.popup_busy()) w.popup_busy = 1;
+        if (w.countdown > 0 && !w.popup_busy) w.countdown -= frames();
+        w.popup_busy = 0;
+        bool switching = true;
+        if (w.wipe_wait) {
+            if (!l.wipe_running())
+                l.wipe_start(1);
+            else if (l.wipe_covered())
+                w.wipe_wait = 0;
+            switching = !w.wipe_wait;
+        }
+        if (switching &&
+            screen_switch_step(ScreenOwner::EventReports, w.screen, w.current_screen, w.pending_screen, &w, make_screen,
+                               false))
+            w.switched = 1;
+        sevs_backdrop_update(w.backdrop);
+        if (w.frame) sevs_frame_update(w.frame, &w);
+        if (w.screen && !w.finished && w.screen->update(&w)) {
+            w.wipe_wait = 1;
+            w.finished = 1;
+        }
+    }
+    GameFlowState& g = game_flow();
+    if ((w.finished || w.nothing_to_show) && !w.wipe_wait && g.next_mode == EVENT) g.result += 1;
+}
+
+void sevs_task_draw(void* work) {
+    SevsWork& w = *static_cast<SevsWork*>(work);
+    if (w.nothing_to_show) return;
+    sevs_backdrop_draw(w.backdrop);
+    if (w.screen) w.screen->draw(&w);
+    if (w.frame) sevs_frame_draw(w.frame);
+    if (w.screen) w.screen->draw_late(&w);
+}
+
+void sevs_task_exit(void* work) {
+    SevsWork& w = *static_cast<SevsWork*>(work);
+    SevsLinks& l = links_ref();
+    if (w.backdrop) {
+        aet_obj_free_array(w.backdrop, 2);
+        delete[] w.backdrop;
+        w.backdrop = nullptr;
+    }
+    if (w.frame) {
+        sevs_frame_release(w.frame);
+        sevs_frame_destruct(w.frame);
+        delete w.frame;
+        w.frame = nullptr;
+    }
+    screen_object_release(w.screen, &w);
+    avatar_release(&w.avatar);
+    emblem_release(&w.emblem);
+    aet_free_bank(16);
+    aet_free_bank(18);
+    spr_free_bank(18);
+    spr_free_bank(64);
+    l.movie_stop();
+}

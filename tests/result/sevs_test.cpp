@@ -1,0 +1,308 @@
+// The event reports: which events EVENT shows and how often, the task's wipe and countdown
+// rules and music, the frame's button protocol, the gauges' arithmetic and the running
+// report's timing. No art: every layout object fails quietly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/task.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/genparam.h"
+#include "fake_card_services.h"
+#include "fakes/default_gen_param.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_frame.h"
+#include "result/event/sevs_gauge.h"
+#include "screens/screens_env.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+// Six reported-event words, as the player data keeps them.
+class EventCard : public FakeCardServices {
+public:
+    uint16_t reported[6] = {};
+    bool words_full = false;
+    int pdata_event_unreported_count() override {
+        int n = 0;
+        for (int i = 0; i < 6; ++i) {
+            const uint16_t id = bytes::get_u16le(pd.stats.b + PDATA_STATS_EVENTS + 16 * size_t(i));
+            n += id && gen_param_find_event(nullptr, id) >= 0 && !pdata_event_is_reported(id);
+        }
+        return n;
+    }
+    bool pdata_event_is_reported(int id) override {
+        for (uint16_t r : reported)
+            if (r == id && id) return true;
+        return false;
+    }
+    bool pdata_event_mark_reported(int id) override {
+        if (pdata_event_is_reported(id)) return true;
+        if (words_full) return false;
+        for (uint16_t& r : reported)
+            if (!r) return r = uint16_t(id), true;
+        return false;
+    }
+};
+
+struct Fakes {
+    std::map<uint16_t, uint32_t> sched;  // schedule state bits by event id
+    std::map<uint16_t, int> results;      // result_find answers (default 1: records, none for it)
+    std::vector<int> music;
+    bool popup = false, wipe_running = false, wipe_covered = false;
+    int days = 5;
+    int wipes = 0;
+};
+Fakes* g = nullptr;
+
+class SevsTest : public ::testing::Test {
+protected:
+    EventCard card;
+    Fakes fakes;
+    std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
+
+    void SetUp() override {
+        g = &fakes;
+        load_default_gen_param();
+        for (int s = 0; s < GP_EVENT_COUNT; ++s)
+            std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
+        frame_step_scale = 1;
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        game_flow().mode = game_flow().next_mode = EVENT;
+        card.loaded = true;
+        install_card_services(&card);
+        screens_env_reset();
+        screens_env().region_pressed = [](const TouchRegion*) { return false; };
+        SevsLinks l;
+        l.sched_eval = [](uint16_t id) { return g->sched.count(id) ? g->sched[id] : 0u; };
+        l.result_find = [](int id) { return g->results.count(uint16_t(id)) ? g->results[uint16_t(id)] : 1; };
+        l.final_result_take = [](uint8_t*) { return false; };
+        l.days_left = [](uint16_t) { return g->days; };
+        l.music = [](int32_t t) { g->music.push_back(t); };
+        l.movie_start = [] {};
+        l.movie_stop = [] {};
+        l.popup_busy = [] { return g->popup; };
+        l.wipe_start = [](int) {
+            ++g->wipes;
+            g->wipe_running = true;
+        };
+        l.wipe_running = [] { return g->wipe_running; };
+        l.wipe_covered = [] { return g->wipe_covered; };
+        l.voice_play = [](int32_t) { return false; };
+        l.voice_length = [](int32_t) { return 90; };
+        l.voices_stop = [] {};
+        l.se = [](int32_t) {};
+        sevs_set_links(l);
+        sevs_credit_reset();
+    }
+    void TearDown() override {
+        sevs_set_links(SevsLinks{});
+        install_card_services(nullptr);
+        screens_env_reset();
+        game_flow_reset();
+        task_system_init();
+        g = nullptr;
+    }
+    // Event `id` in general-parameter slot `gp` and the player's event slot `ps`.
+    void event(int gp, uint16_t id, int ps, uint32_t state, uint16_t battles = 0) {
+        uint8_t* e = gen_param_live() + GP_EVENT_OFS + size_t(gp) * GP_EVENT_SIZE;
+        bytes::put_u16le(e, id);
+        std::memcpy(e + 48, "EVENT", 6);
+        uint8_t* slot = card.pd.stats.b + PDATA_STATS_EVENTS + 16 * size_t(ps);
+        bytes::put_u16le(slot, id);
+        bytes::put_u16le(slot + 2, battles);
+        fakes.sched[id] = state;
+    }
+    // One EVENT pass: the task's init, updates until it raises the done counter (at most
+    // `frames`), its exit. The screen number shown, or -1.
+    int pass(int frames = 2000) {
+        *w = SevsWork{};
+        sevs_task_init(w.get());
+        int shown = -1;
+        game_flow().result = 0;
+        for (int f = 0; f < frames && game_flow().result == 0; ++f) {
+            sevs_task_update(w.get());
+            if (w->current_screen != -1) shown = w->current_screen;
+            w->next_requested = f > 70;
+            if (w->wipe_wait) fakes.wipe_covered = fakes.wipe_running;
+        }
+        sevs_task_exit(w.get());
+        fakes.wipe_running = fakes.wipe_covered = false;
+        return shown;
+    }
+};
+
+TEST_F(SevsTest, EventPassesByTheEntriesAndTheirSchedule) {
+    constexpr uint32_t kRunning = 0x2, kEnded = 0x4;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> states;  // one solo event each, ids 0x0011, 0x0012, ..
+        bool words_full;
+        std::vector<int> screens;      // the screen each pass shows (-1 none), until no event is open
+    };
+    const Case cases[] = {
+        {"no event", {}, false, {}},
+        {"two running", {kRunning, kRunning}, false, {SEVS_REPORT, SEVS_REPORT}},
+        {"ended without results", {kEnded}, false, {SEVS_END_RESULT}},
+        {"not started: marked, no screen", {0}, false, {-1}},
+        {"reported words full", {kRunning, kRunning, kRunning}, true, {SEVS_REPORT, SEVS_REPORT, SEVS_REPORT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(card.reported, 0, sizeof card.reported);
+        card.words_full = c.words_full;
+        std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
+        for (int s = 0; s < GP_EVENT_COUNT; ++s)
+            std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
+        fakes.results.clear();
+        sevs_credit_reset();
+        for (size_t i = 0; i < c.states.size(); ++i) {
+            const uint16_t id = uint16_t(0x11 + i);
+            event(int(i), id, int(i), c.states[i]);
+            if (c.states[i] & kEnded) fakes.results[id] = -1;
+        }
+        std::vector<int> shown;
+        for (int guard = 0; guard < 8 && sevs_open_event_count() > 0; ++guard) shown.push_back(pass());
+        EXPECT_EQ(shown, c.screens);
+        EXPECT_EQ(sevs_open_event_count(), 0);
+        if (c.states.empty()) {
+            EXPECT_EQ(pass(3), -1) << "nothing to show still ends the mode";
+        }
+    }
+}
+
+TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {
+    event(0, 0x0011, 0, 0x2);
+    sevs_task_init(w.get());
+    sevs_task_update(w.get());
+    ASSERT_EQ(w->current_screen, SEVS_REPORT);
+    EXPECT_EQ(fakes.music, std::vector<int>{114});
+    const int start = w->countdown;
+    fakes.popup = true;
+    sevs_task_update(w.get());
+    EXPECT_EQ(w->countdown, start) << "held while a notice is open";
+    fakes.popup = false;
+    sevs_task_update(w.get());
+    EXPECT_EQ(w->countdown, start - 1);
+
+    game_flow().result = 0;
+    for (int f = 0; f < 100 && (w->frame->flags & SEVS_F_INACTIVE); ++f) sevs_task_update(w.get());
+    w->next_requested = 1;  // the results modes' time-up, taken as a press
+    for (int f = 0; f < 5 && !w->wipe_wait; ++f) sevs_task_update(w.get());
+    ASSERT_TRUE(w->wipe_wait);
+    for (int f = 0; f < 5; ++f) sevs_task_update(w.get());
+    EXPECT_EQ(fakes.wipes, 1);
+    EXPECT_EQ(game_flow().result, 0) << "not before the wipe covers";
+    fakes.wipe_covered = true;
+    sevs_task_update(w.get());
+    EXPECT_GT(game_flow().result, 0);
+    sevs_task_exit(w.get());
+}
+
+TEST_F(SevsTest, ResultScreensPlayTheResultTrack) {
+    event(0, 0x0011, 0, 0x4);
+    fakes.results[0x0011] = -1;
+    sevs_task_init(w.get());
+    EXPECT_EQ(w->pending_screen, SEVS_END_RESULT);
+    EXPECT_EQ(w->results_missing, 1);
+    EXPECT_EQ(fakes.music, std::vector<int>{131});
+    sevs_task_exit(w.get());
+    // A running ranking event has no report screen.
+    std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
+    event(1, 0x5001, 1, 0x2);
+    *w = SevsWork{};
+    sevs_task_init(w.get());
+    EXPECT_EQ(w->nothing_to_show, 1);
+    sevs_task_exit(w.get());
+}
+
+TEST_F(SevsTest, TheNextButtonReportsOnePressAndIgnoresItWhileInactive) {
+    SevsFrame f;
+    sevs_frame_construct(&f);
+    sevs_frame_setup(&f, w.get());
+    f.flags = SEVS_F_START | SEVS_F_INACTIVE | SEVS_F_DIM;
+    w->next_requested = 1;
+    sevs_frame_update(&f, w.get());
+    EXPECT_FALSE(f.flags & SEVS_F_PRESSED) << "inactive";
+    f.flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+    sevs_frame_update(&f, w.get());
+    EXPECT_TRUE(f.flags & SEVS_F_PRESSED);
+    EXPECT_TRUE(f.flags & SEVS_F_INACTIVE) << "a press makes the button inactive";
+    sevs_frame_update(&f, w.get());
+    EXPECT_FALSE(f.flags & SEVS_F_PRESSED) << "reported for one frame";
+    EXPECT_TRUE(f.flags & SEVS_F_DONE) << "no button art: its animation counts as finished";
+    EXPECT_EQ(w->frame_active, 1);
+    f.flags |= SEVS_F_ACCEPTED;
+    sevs_frame_update(&f, w.get());
+    EXPECT_EQ(w->frame_active, 0);
+    sevs_frame_release(&f);
+    sevs_frame_destruct(&f);
+}
+
+TEST(SevsGauge, ArrowHeightByThresholds) {
+    const uint32_t t[5] = {1000, 800, 600, 400, 200};
+    const struct {
+        uint32_t ep;
+        float h;
+    } cases[] = {{2000, 1.0f}, {1000, 1.0f}, {800, 0.9f}, {900, 0.95f}, {600, 0.7f},
+                 {400, 0.4f},  {200, 0.0f}, {100, 0.0f}, {300, 0.2f}};
+    for (const auto& c : cases) EXPECT_NEAR(sevs_ep_gauge_height(c.ep, t), c.h, 1e-5f) << c.ep;
+}
+
+TEST(SevsGauge, TeamSplitsAndCountUps) {
+    SevsTeamSplit s;
+    EXPECT_TRUE(sevs_team_split_by_time(&s));
+    EXPECT_FLOAT_EQ(s.share_vova, 0.5f) << "both totals 0";
+    s.total_vova = 300;
+    s.total_ziv = 100;
+    s.duration = 10;
+    s.frames_left = 5;
+    EXPECT_FALSE(sevs_team_split_by_time(&s));
+    EXPECT_EQ(s.shown_vova, 150);
+    EXPECT_FLOAT_EQ(s.share_vova, 0.375f);
+    SevsTeamSplit t;
+    t.total_vova = 10;
+    t.total_ziv = 0;
+    EXPECT_FALSE(sevs_team_split_step(&t, 0.0f));
+    EXPECT_FLOAT_EQ(t.share_vova, 0.5f);
+    EXPECT_TRUE(sevs_team_split_step(&t, 20.0f)) << "held at the totals";
+    EXPECT_EQ(t.shown_vova, 10);
+
+    SevsCounter ep, score;
+    SevsEpGauge gauge;
+    sevs_ep_gauge_build(&ep, &score, &gauge, nullptr);
+    ep.target = 10;
+    ep.step = 4;
+    gauge.play |= 0x2;
+    for (int f = 0; f < 3; ++f) sevs_ep_gauge_update(&gauge);
+    EXPECT_EQ(ep.value, 10) << "an overshooting step stops on the target";
+    EXPECT_FALSE(gauge.play & 0x2);
+    sevs_ep_gauge_release(&gauge);
+}
+
+TEST_F(SevsTest, TheRunningReportWaitsASecondThenFifteenAndLeaves) {
+    event(0, 0x0011, 0, 0x2, 3);
+    uint8_t* slot = card.pd.stats.b + PDATA_STATS_EVENTS;
+    for (int i = 0; i < 5; ++i) bytes::put_u16le(slot + 4 + 2 * size_t(i), uint16_t(10 * (i + 1)));
+    sevs_task_init(w.get());
+    sevs_task_update(w.get());
+    ASSERT_NE(w->frame, nullptr);
+    EXPECT_TRUE(w->frame->flags & SEVS_F_INACTIVE);
+    EXPECT_EQ(w->talk_time, 90.0f - 1.0f) << "a muted voice still moves the mouth for its length";
+    int f = 1;
+    for (; f < 200 && (w->frame->flags & SEVS_F_INACTIVE); ++f) sevs_task_update(w.get());
+    EXPECT_NEAR(f, 61, 2) << "the button becomes active after one second";
+    for (; f < 2000 && !w->wipe_wait; ++f) sevs_task_update(w.get());
+    EXPECT_NEAR(f, 61 + 900, 4) << "and leaves by itself fifteen seconds later";
+    sevs_task_exit(w.get());
+}
+
+}  // namespace
