@@ -29,6 +29,7 @@
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
+#include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
 #include "stage/scene_demo.h"
 #include "ui2d/aet_write.h"
@@ -119,6 +120,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         ok = ok && romtool_write(rom / "2d" / kSprBankNames[gsld_sprite_bank(bank)], loading_bank);
     }
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[12], aet_write(entry_art_touch_layout_bank(12)));
+    // The event reports: layout bank 16 (scenes 1, 2, 6) and sprite bank 18.
+    const SprWriteBank event_sprites = sevs_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(sevs_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[18], spr_write_bank(event_sprites));
     // The ranking page: layout bank 7 (scenes 1, 4, 6) and its sprite bank 9.
     const SprWriteBank rank_sprites = rank_view_art_sprite_bank();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
@@ -135,6 +140,9 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         for (size_t i = 0; i < menu_sprites.sprites.size(); ++i)  // the mode select's cells
             if (!menu_sprites.sprites[i].name.empty())
                 names.emplace_back(menu_sprites.sprites[i].name, int32_t(spr_make_id(5, int(i))));
+        for (size_t i = 0; i < event_sprites.sprites.size(); ++i)  // the event reports' cells
+            if (!event_sprites.sprites[i].name.empty())
+                names.emplace_back(event_sprites.sprites[i].name, int32_t(spr_make_id(18, int(i))));
         for (size_t i = 0; i < entry_sprites.sprites.size(); ++i)  // the card entry's cells
             if (!entry_sprites.sprites[i].name.empty())
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));

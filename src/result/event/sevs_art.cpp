@@ -1,0 +1,179 @@
+// The event reports' demo art: flat cells, digit rows and the compositions built from them.
+// Compositions carry "loop_st" 10, "loop_end" 40 and "end" 45 over 60 frames.
+#include "result/event/sevs_art.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+struct Cell {
+    const char* name;
+    uint32_t colour;
+};
+const Cell kCells[] = {
+    {"sevs_waku", SEVS_ART_WAKU},         {"sevs_plate", SEVS_ART_PLATE}, {"sevs_operator", SEVS_ART_OPERATOR},
+    {"sevs_talk", SEVS_ART_TALK},         {"sevs_balloon", SEVS_ART_BALLOON}, {"sevs_next", SEVS_ART_NEXT},
+    {"sevs_gauge", SEVS_ART_GAUGE},       {"sevs_arrow", SEVS_ART_ARROW}, {"sevs_panel", SEVS_ART_PANEL},
+    {"sevs_vova", SEVS_ART_VOVA},         {"sevs_ziv", SEVS_ART_ZIV},     {"sevs_node", 0x00000000u},
+    {"sevs_cover", 0xFF606060u},
+};
+enum Pic { P_WAKU, P_PLATE, P_OPERATOR, P_TALK, P_BALLOON, P_NEXT, P_GAUGE, P_ARROW, P_PANEL, P_VOVA, P_ZIV, P_NODE,
+           P_COVER, P_REGION };
+
+const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {45, "end"}};
+
+std::vector<AetWPicture> pictures() {
+    std::vector<AetWPicture> v;
+    for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
+    v.push_back({16, 16, 1, {}});  // regions: no sources
+    return v;
+}
+
+AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
+AetWLayer node(const std::string& name, float x, float y, float size = 16) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, size, size);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+// A number node: its digits (16 x 32 cells) drawn at 3/8 size, 6 x 12.
+AetWLayer digits(const std::string& name, float x, float y) { return node(name, x, y, 6); }
+// A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
+AetWLayer bar(const std::string& name, int pic, SevsArtRect r, bool from_right) {
+    AetWLayer l = aet_w_rect(name, pic, r.x, r.y, r.w, r.h);
+    const float full = r.w / 16.0f;
+    l.keys.scale_x.keys = {0, 0, 0, 59, full, 0};
+    if (from_right) {
+        l.keys.anchor_x = AetWTrack::constant(16);
+        l.keys.pos_x = AetWTrack::constant(r.x + r.w);
+    }
+    return l;
+}
+
+using Comps = std::vector<std::pair<std::string, std::vector<AetWLayer>>>;
+
+AetWScene pad_scene(size_t index) {
+    AetWScene pad;
+    pad.name = "unused_" + std::to_string(index);
+    pad.comps = {AetWComp{}};
+    return pad;
+}
+
+AetWScene built(const std::string& name, const Comps& comps, const std::vector<AetWLayer>& regions) {
+    AetWSceneBuilder b(kMarkers);
+    for (const auto& c : comps) b.comp(c.first, c.second);
+    for (const AetWLayer& r : regions) b.region(r);
+    return b.done(name, pictures());
+}
+
+AetWScene frame_scene() {
+    const SevsArtRect next = SEVS_ART_NEXT_RECT, op = SEVS_ART_OPERATOR_RECT;
+    const SevsArtRect plate = {4, 196, 170, 40};
+    const Comps comps = {
+        {"waku", {rect("back", P_WAKU, {0, 0, 320, 240})}},
+        {"hedda_base", {rect("header", P_PANEL, {0, 0, 320, 20})}},
+        {"title_base", {rect("title", P_PLATE, {80, 22, 160, 16})}},
+        {"title_text", {node("title_txt_DM", 84, 22)}},
+        {"chara_base",
+         {rect("plate", P_PLATE, plate), node("chara_DM", 6, 198), node("emblem_DM", 40, 198), node("name_DM", 74, 198),
+          node("name2_DM", 74, 198), node("torina_DM", 74, 210), node("torina2_DM", 74, 210),
+          node("sub_info02_DM", 74, 222), node("cls_icon_DM", 6, 222), node("lv_DM", 120, 222),
+          node("difficulty_DM", 150, 198), node("scrank_icon_DM", 150, 222), node("ribbon_DM", 40, 222)}},
+        {"ribbon_eff", {rect("flash", P_ARROW, {4, 236, 170, 4})}},
+        {"ope01_loop", {rect("operator", P_OPERATOR, op)}},
+        {"ope01_talk", {rect("mouth", P_TALK, {op.x + 18, op.y + 60, 24, 8})}},
+        {"ope01_touch", {rect("touch", P_ARROW, {op.x, op.y, op.w, 6})}},
+        {"hukidasi", {rect("balloon", P_BALLOON, {60, 44, 180, 28}), node("hukidasi_DM", 64, 48)}},
+        {"btn_next", {rect("face", P_NEXT, next)}},
+        {"btn_black", {rect("cover", P_COVER, next)}},
+    };
+    const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_op", P_REGION, op),
+                                            rect("t_ribbon", P_REGION, {40, 236, 1, 1})};
+    return built("sevs_frame", comps, regions);
+}
+
+AetWScene report_scene() {
+    const SevsArtRect g = SEVS_ART_GAUGE_RECT, p = SEVS_ART_PANEL_RECT;
+    AetWLayer arrow = aet_w_rect("arrow", P_ARROW, g.x + g.w + 2, g.y + g.h - 4, 10, 8);
+    arrow.keys.pos_y.keys = {0, g.y + g.h - 4, 0, 59, g.y - 4, 0};  // bottom to top over the gauge
+    Comps comps = {
+        {"gauge_base", {rect("gauge", P_GAUGE, g)}},
+        {"yaji", {arrow}},
+        {"base_no",
+         {rect("panel", P_PANEL, p), digits("eve_score_DM", p.x + p.w - 10, p.y + 2),
+          digits("1st_ep_DM", p.x + p.w - 10, p.y + 16), digits("2nd_ep_DM", p.x + p.w - 10, p.y + 25),
+          digits("3rd_ep_DM", p.x + p.w - 10, p.y + 34), digits("4th_ep_DM", p.x + p.w - 10, p.y + 43),
+          digits("5th_ep_DM", p.x + p.w - 10, p.y + 52)}},
+        {"info_window", {rect("window", P_PANEL, {80, 162, 160, 30}), node("eve_info_DM", 84, 164)}},
+        {"final_day", {rect("final", P_TALK, {20, 78, 50, 14})}},
+        {"ato_day", {rect("days", P_PLATE, {20, 78, 50, 14}), digits("nokori_DM", 62, 79)}},
+        {"eve_title", {node("eve_name_DM", 84, 78)}},
+        {"title_change", {node("change_DM", 84, 78)}},
+        {"ep_plus_fla", {rect("flash", P_ARROW, {p.x, p.y, p.w, 4})}},
+    };
+    const char* const kFlash[5] = {"ep_f_1st", "ep_f_2nd", "ep_f_3rd", "ep_f_4th", "ep_f_5th"};
+    for (int i = 0; i < 5; ++i) comps.push_back({kFlash[i], {rect("row", P_ARROW, {p.x, p.y + 14 + 10 * float(i), 4, 8})}});
+    return built("sevs_report", comps, {});
+}
+
+AetWScene team_scene() {
+    const SevsArtRect t = SEVS_ART_TEAM_RECT;
+    const SevsArtRect half_v = {t.x, t.y, t.w / 2, t.h}, half_z = {t.x + t.w / 2, t.y, t.w / 2, t.h};
+    Comps comps = {
+        {"base_2d", {rect("base", P_GAUGE, {t.x - 4, t.y - 4, t.w + 8, t.h + 8}), digits("vova_force_DM", t.x + 60, t.y + 24),
+                     digits("ziv_force_DM", t.x + t.w - 8, t.y + 24)}},
+        {"gauge_VOVA", {bar("vova", P_VOVA, t, false)}},
+        {"gauge_ZIV", {bar("ziv", P_ZIV, t, true)}},
+        {"gauge_cover", {rect("cover", P_NODE, t)}},
+        {"final_day_mask", {rect("mask", P_TALK, {t.x, t.y + t.h, t.w, 2})}},
+        {"mogi_gau", {rect("mock", P_NODE, t)}},
+    };
+    for (int s = 0; s < 2; ++s) {
+        const char* side = s == 0 ? "VOVA" : "ZIV";
+        const int pic = s == 0 ? P_VOVA : P_ZIV;
+        const SevsArtRect half = s == 0 ? half_v : half_z;
+        comps.push_back({std::string("your_team_") + side, {rect("mark", pic, {half.x, t.y - 14, 30, 8})}});
+        comps.push_back({std::string("point_") + side + "_fla", {rect("flash", P_ARROW, {half.x, t.y - 4, half.w, 2})}});
+        comps.push_back({std::string("gauge_") + side + "_fla", {rect("flash", P_BALLOON, half)}});
+        comps.push_back({std::string("raid_bonus_") + side, {rect("raid", P_ARROW, {half.x, t.y + t.h + 4, 40, 8})}});
+        comps.push_back({std::string("gein_force1_") + side,
+                         {node("point_force_2_DM", half.x, t.y + 36), node("point_force_1_DM", half.x + 16, t.y + 36)}});
+        comps.push_back({std::string("gein_force2_") + side,
+                         {node("point_force_4_DM", half.x, t.y + 36), node("point_force_3_DM", half.x + 16, t.y + 36),
+                          node("point_force_2_DM", half.x + 32, t.y + 36), node("point_force_1_DM", half.x + 48, t.y + 36)}});
+    }
+    return built("sevs_team", comps, {});
+}
+
+}  // namespace
+
+std::vector<AetWScene> sevs_art_layout_bank() {
+    std::vector<AetWScene> scenes;
+    scenes.push_back(pad_scene(0));
+    scenes.push_back(team_scene());
+    scenes.push_back(frame_scene());
+    for (size_t i = 3; i <= 5; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(report_scene());
+    return scenes;
+}
+
+SprWriteBank sevs_art_sprite_bank() {
+    SprWriteBank b = spr_demo_common();  // texture 0 the shapes, texture 1 the digits
+    const SprWriteSprite empty{"", 0, 0, 0, 0, 0};
+    for (SprWriteSprite& s : b.sprites) s.name.clear();  // the shared demo names stay the first bank's
+    b.sprites.resize(0x290, empty);
+    auto digits = [&](uint32_t first, uint32_t stride) {
+        for (uint32_t d = 0; d < 10; ++d) b.sprites[first + stride * d] = {"", 1, float(16 * d), 0, 16, 32};
+    };
+    for (uint32_t first : {0x195u, 0x1C3u, 0x1CDu, 0x1D7u, 0x1E1u, 0x1EBu, 0x1F5u, 0x1B8u, 0x27Eu}) digits(first, 1);
+    digits(0x1A4, 2);  // VOVA
+    digits(0x1A5, 2);  // ZIV
+    const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square
+    for (uint32_t id : {0x74u, 0x75u, 0x76u}) b.sprites[id] = title;
+    for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u}) b.sprites[id] = mark;  // place suffix, dash, colon
+    std::vector<const char*> names;
+    for (const Cell& c : kCells) names.push_back(c.name);
+    spr_w_add_cells(b, "sevs_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    return b;
+}

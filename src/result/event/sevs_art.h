@@ -1,0 +1,37 @@
+// Our own art for the event reports, drawn in code for a 320 x 240 screen: layout bank 16
+// with the team gauge (scene 1), the operator frame and backdrop (scene 2) and the solo
+// gauge and report windows (scene 6), and sprite bank 18 with flat cells and the digit
+// rows the number callbacks draw. romtool writes them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+enum : uint32_t {
+    SEVS_ART_WAKU = 0xFF101830u,
+    SEVS_ART_PLATE = 0xFF405070u,
+    SEVS_ART_OPERATOR = 0xFF80A0C0u,
+    SEVS_ART_TALK = 0xFFFF4040u,
+    SEVS_ART_BALLOON = 0xFFF0F0F0u,
+    SEVS_ART_NEXT = 0xFF30C030u,
+    SEVS_ART_GAUGE = 0xFF303030u,
+    SEVS_ART_ARROW = 0xFFFFC000u,
+    SEVS_ART_PANEL = 0xFF204060u,
+    SEVS_ART_VOVA = 0xFF2060FFu,
+    SEVS_ART_ZIV = 0xFFFF3030u,
+};
+
+// Where things sit (320 x 240).
+struct SevsArtRect {
+    float x, y, w, h;
+};
+constexpr SevsArtRect SEVS_ART_NEXT_RECT = {250, 206, 62, 26};
+constexpr SevsArtRect SEVS_ART_OPERATOR_RECT = {250, 40, 60, 100};
+constexpr SevsArtRect SEVS_ART_GAUGE_RECT = {20, 96, 24, 64};  // the arrow runs beside it
+constexpr SevsArtRect SEVS_ART_PANEL_RECT = {80, 96, 160, 64};
+constexpr SevsArtRect SEVS_ART_TEAM_RECT = {40, 100, 240, 20};  // VOVA from the left, ZIV from the right
+
+std::vector<AetWScene> sevs_art_layout_bank();
+SprWriteBank sevs_art_sprite_bank();

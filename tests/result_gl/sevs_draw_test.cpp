@@ -1,0 +1,145 @@
+// Key frames of a running solo event's report drawn from our art: the first second with the
+// next button dimmed, then the button active. QVD_RESULT_CAPTURE=prefix writes each frame as
+// prefix<name>.ppm.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gamemode.h"
+#include "core/genparam.h"
+#include "fake_card_services.h"
+#include "fakes/default_gen_param.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_art.h"
+#include "result/event/sevs_frame.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class ReportCard : public FakeCardServices {
+public:
+    int pdata_event_unreported_count() override { return 1; }
+};
+
+class SevsDraw : public ::testing::Test {
+protected:
+    ReportCard card;
+    std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        load_default_gen_param();
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        ASSERT_TRUE(ui2d_install_sprite_bank(18, sevs_art_sprite_bank(), "sevs"));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[16], aet_write(sevs_art_layout_bank()));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        game_flow().mode = game_flow().next_mode = EVENT;
+        card.loaded = true;
+        // A running solo event with three battles in the player's first slot.
+        uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+        std::memset(e, 0, GP_EVENT_SIZE);
+        bytes::put_u16le(e, 0x0011);
+        std::memcpy(e + 48, "DEMO EVENT", 11);
+        for (int k = 0; k < 5; ++k) bytes::put_u32le(e + 864 + 4 * size_t(k), uint32_t(1000 - 200 * k));
+        uint8_t* slot = card.pd.stats.b + PDATA_STATS_EVENTS;
+        bytes::put_u16le(slot, 0x0011);
+        bytes::put_u16le(slot + 2, 3);
+        for (int i = 0; i < 3; ++i) bytes::put_u16le(slot + 4 + 2 * size_t(i), uint16_t(200 - 50 * i));
+        install_card_services(&card);
+        screens_env_reset();
+        screens_env().region_pressed = [](const TouchRegion*) { return false; };
+        SevsLinks l;
+        l.sched_eval = [](uint16_t) { return 0x2u; };
+        l.final_result_take = [](uint8_t*) { return false; };
+        l.days_left = [](uint16_t) { return 3; };
+        l.music = [](int32_t) {};
+        l.movie_start = [] {};
+        l.movie_stop = [] {};
+        l.popup_busy = [] { return false; };
+        l.wipe_start = [](int) {};
+        l.wipe_running = [] { return false; };
+        l.wipe_covered = [] { return false; };
+        l.voice_play = [](int32_t) { return false; };
+        l.voice_length = [](int32_t) { return 120; };
+        l.voices_stop = [] {};
+        l.se = [](int32_t) {};
+        sevs_set_links(l);
+        sevs_credit_reset();
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        sevs_set_links(SevsLinks{});
+        install_card_services(nullptr);
+        screens_env_reset();
+        game_flow_reset();
+        task_system_init();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void render(const char* name) {
+        spr_queue_reset();
+        sevs_task_draw(w.get());
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    }
+    static uint32_t rgb_at(int x, int y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(x, 239 - y, px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+    static uint32_t centre(SevsArtRect r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+};
+
+TEST_F(SevsDraw, ARunningReportDimsItsButtonForTheFirstSecond) {
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    sevs_task_init(w.get());
+    for (int f = 0; f < 10; ++f) sevs_task_update(w.get());
+    ASSERT_EQ(w->current_screen, SEVS_REPORT);
+    render("event_report_dimmed");
+    EXPECT_TRUE(near(centre(SEVS_ART_NEXT_RECT), 0xFF606060u)) << std::hex << centre(SEVS_ART_NEXT_RECT);
+    EXPECT_TRUE(near(centre(SEVS_ART_PANEL_RECT), SEVS_ART_PANEL | 0xFF000000u)) << std::hex << centre(SEVS_ART_PANEL_RECT);
+    EXPECT_TRUE(near(rgb_at(300, 70), SEVS_ART_OPERATOR)) << "the operator";
+    EXPECT_TRUE(near(rgb_at(8, 30), SEVS_ART_WAKU)) << "the backdrop";
+    for (int f = 0; f < 60; ++f) sevs_task_update(w.get());
+    render("event_report_active");
+    EXPECT_TRUE(near(centre(SEVS_ART_NEXT_RECT), SEVS_ART_NEXT)) << std::hex << centre(SEVS_ART_NEXT_RECT);
+    sevs_task_exit(w.get());
+}
+
+}  // namespace
