@@ -2434,10 +2434,10 @@ void install_stage_links() {
         return locator_create(t);
     };
     scnev_set_links(ev);
-    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
-    // limit follows the end time (a control-point battle's extension moves it).
     // The screen effects are cut while a cut-scene plays or the sortie screen is open.
     scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
+    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
+    // limit follows the end time (a control-point battle's extension moves it).
     scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
         if (!find_task(kBattleHudTaskId)) return false;
         const BattleHudWork& w = battle_hud_work();

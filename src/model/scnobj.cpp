@@ -49,7 +49,8 @@ void add_scene_events(OsoHandle h, const OsoEventAttach* list) {
         const int node = a.node ? oso_find_node(h, a.node) : 0;
         if (a.node && node <= 0) continue;
         if (a.kind < 0 || a.kind >= SCNEV_KINDS) {
-            if (a.kind != SCNEV_KINDS) log_print(LOG_SEV_ERROR, "scene object %08x: scene event kind %d ignored\n", unsigned(h), int(a.kind));
+            if (a.kind != SCNEV_KINDS)
+                log_print(LOG_SEV_ERROR, "scene object %08x: scene event kind %d ignored\n", unsigned(h), int(a.kind));
             continue;
         }
         ScnevPlacement p;
