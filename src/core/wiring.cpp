@@ -55,6 +55,7 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "effect/effect_camera.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
@@ -2407,6 +2408,31 @@ void install_stage_links() {
         return true;
     };
     ev.cutscene_playing = autoscene_is_playing;
+    // Birds: the robots that have entered and can be targeted; they come back where the
+    // effects' camera does not see them. The rocket shakes the camera (mode 3, priority 2).
+    ev.player_near = [](int player, Vec3* pos) {
+        PlayerServices& ps = player_services();
+        const PlayerId id = PlayerId(player);
+        return ps.player_has_entered(id) && ps.is_player_targetable(id) && ps.get_player_position(id, *pos);
+    };
+    ev.sphere_visible = [](const Vec3& p, float r) {
+        const Camera* c = effect_scene_camera();
+        if (!c) return true;
+        const float* m = c->view;
+        float v[3];
+        for (int i = 0; i < 3; ++i) v[i] = m[4 * i] * p.x + m[4 * i + 1] * p.y + m[4 * i + 2] * p.z + m[4 * i + 3];
+        return camera_sphere_visible_on(*c, v, r) >= 0.0f;
+    };
+    ev.camera_to_world = [](Mat4* out) {
+        const Camera* c = effect_scene_camera();
+        if (!c) return false;
+        std::memcpy(out->m, c->inverse_view, sizeof out->m);
+        return true;
+    };
+    ev.camera_shake = [](const Vec3& offset, int frames) {
+        const float v[3] = {offset.x, offset.y, offset.z};
+        camera_shake_request(3, 2, v, frames);
+    };
     ev.node_locator = [](OsoHandle inst, int node) {
         LocatorTriple t;
         t.callback = efc_cb_oso_node;
@@ -2415,6 +2441,8 @@ void install_stage_links() {
         return locator_create(t);
     };
     scnev_set_links(ev);
+    // The screen effects are cut while a cut-scene plays or the sortie screen is open.
+    scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
     // The scene clock runs on the battle HUD's clock once the battle's start is known; the
     // limit follows the end time (a control-point battle's extension moves it).
     scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {

@@ -94,7 +94,7 @@ public:
         return m ? m->age : -1;
     }
     void machine_set_hidden(Key key, bool hidden) override { machine_set_inactive(uint32_t(key), hidden ? 1 : 0); }
-    void machine_resend(Key key) override { machine_respawn(uint32_t(key)); }
+    void machine_resend(Key key) override { machine_resend_state(uint32_t(key)); }
     int machine_find_on_sight(Vec3 from, Vec3 to, Vec3& hit) override {
         return ::machine_pick(from, vec3_sub(to, from), hit);
     }

@@ -160,6 +160,7 @@ void machine_task_draw(void* work);
 uint32_t machine_spawn(const MachineSpawnParam& param);
 uint32_t machine_warp(uint32_t key, int owner, int team, const Vec3* pos, const Vec3* rot);
 uint32_t machine_respawn(uint32_t key);
+bool machine_resend_state(uint32_t key);  // the set form of the record as it stands
 MachineWork* machine_add_record(MachineTaskWork& work, uint32_t key);
 MachineWork* machine_lookup(MachineTaskWork& work, uint32_t key);
 void machine_record_setup(MachineWork& m, const MachineSpawnParam* param);

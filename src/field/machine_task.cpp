@@ -264,6 +264,18 @@ uint32_t machine_warp(uint32_t key, int owner, int team, const Vec3* pos, const 
     return made;
 }
 
+// A machine's state sent again as it stands (a late master's refresh): its set form with
+// its current life; the record, its life and its riders are left as they are.
+bool machine_resend_state(uint32_t key) {
+    MachineWork* m = machine_find_record(key);
+    if (!m) return false;
+    NetForm_SetMachine f;
+    machine_fill_set_form(*m, f);
+    f.vital = m->life;
+    send_form(f, m->owner);
+    return true;
+}
+
 uint32_t machine_respawn(uint32_t key) {
     MachineWork* m = machine_find_record(key);
     if (!m) return MACHINE_KEY_NONE;

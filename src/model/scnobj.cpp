@@ -8,10 +8,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/scnobj_internal.h"
 #include "stage/colworld.h"
+#include "stage/scnev.h"
 
 namespace {
 
@@ -31,6 +34,36 @@ OsoNames g_names = oso_default_names();
 void (*g_node_callback)(const Mat4& world) = nullptr;
 
 constexpr int kCommonFiles[] = {3, 4, 5, 6, 40, 33, 55};
+
+// A new instance's initial scene events: one unit each at its node. A name that resolves to
+// no node adds nothing, nor does kind 26 or a kind outside the event table; a list whose end
+// record is missing is read no further than OSO_EVENTS_MAX records.
+void add_scene_events(OsoHandle h, const OsoEventAttach* list) {
+    for (int i = 0; list && list[i].valid; ++i) {
+        if (i == OSO_EVENTS_MAX) {
+            log_print(LOG_SEV_ERROR, "scene object %08x: more than %d scene events, the rest ignored\n", unsigned(h),
+                      OSO_EVENTS_MAX);
+            return;
+        }
+        const OsoEventAttach& a = list[i];
+        const int node = a.node ? oso_find_node(h, a.node) : 0;
+        if (a.node && node <= 0) continue;
+        if (a.kind < 0 || a.kind >= SCNEV_KINDS) {
+            if (a.kind != SCNEV_KINDS)
+                log_print(LOG_SEV_ERROR, "scene object %08x: scene event kind %d ignored\n", unsigned(h), int(a.kind));
+            continue;
+        }
+        ScnevPlacement p;
+        p.kind = a.kind;
+        p.variant = a.variant;
+        p.effect_flags = a.effect_flags;
+        p.effect_id = a.effect_id;
+        p.light_id = a.light_id;
+        p.instance = h;
+        p.node = node;
+        scnev_add_unit(p);
+    }
+}
 
 // First run of `count` free records (bit 0 of flags clear); -1 when none.
 template <typename Rec>
@@ -195,6 +228,7 @@ OsoHandle oso_create_desc(const OsoDesc& in) {
     mtx_push_identity();
     oso_select_entry(&inst, 0);
     mtx_pop();
+    add_scene_events(inst.handle, desc.events);
     return inst.handle;
 }
 

@@ -113,12 +113,24 @@ const std::vector<const char*>* oso_named_node_list(const char* object_name);
 int oso_find_node_number(const OsoDescription& d, const char* name);
 
 // Instances.
+// One initial scene event of a placement: a unit of the scene event `kind` (0..25; 26 adds
+// none) at the first node whose name starts with `node` (null: the root), with its four
+// parameters. A list ends at the first record whose `valid` is 0.
+struct OsoEventAttach {
+    int32_t valid = 0;
+    const char* node = nullptr;
+    int32_t kind = 26;
+    int32_t variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
+};
+constexpr int OSO_EVENTS_MAX = 64;  // records read from one list
+
 struct OsoDesc {  // placement of one instance
     uint32_t flags = 0;  // 0x400 no collision shapes, 0x800 static mesh shapes, 0x1000 sphere every update
     OsoObjectId id = 0;
     const char* name = nullptr;
     float cull_size = -1;
     Vec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
+    const OsoEventAttach* events = nullptr;  // initial scene events, null none
 };
 
 struct OsoNode {

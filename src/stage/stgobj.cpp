@@ -103,6 +103,11 @@ void stgobj_init(void* work) {
     stgobj_props_build(*g_work);
     stgobj_ports_build(*g_work);
     oso_create_stage_objects();
+    // A stage starts from the default scene light unless a change is still pending.
+    const StgObjLinks& L = stgobj_links();
+    if (L.scene_light_reset && L.scene_light_active && L.scene_light_active() &&
+        (!L.scene_light_pending || L.scene_light_pending() < 1))
+        L.scene_light_reset();
 }
 
 void stgobj_update(void* work) {

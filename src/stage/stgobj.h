@@ -131,6 +131,7 @@ struct StgSpot {
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     OsoHandle oso_handle = 0;
     int32_t parent_owner = -1;
+    SoundRequest* sound = nullptr;  // a held sound kept at the spot, released at exit
 };
 
 // A port (list word 5) or a marker post (list word 6): its instance, team, effect level
@@ -309,6 +310,12 @@ struct StgObjLinks {
     void (*marker_reveal)(int32_t id, float seconds) = nullptr;
     int (*items)(StgFieldThing* out, int max) = nullptr;
     void (*item_reveal)(int32_t id, float seconds) = nullptr;
+    // The rendering core's scene-light state: whether it is active, its pending counter, and
+    // clearing its current entry back to the default entry (done by the task's init while the
+    // state is active and nothing is pending). Null reset: the state is left alone.
+    bool (*scene_light_active)() = nullptr;
+    int (*scene_light_pending)() = nullptr;  // null: 0
+    void (*scene_light_reset)() = nullptr;
 };
 void stgobj_set_links(const StgObjLinks& links);
 // The master announcement check of a kind: on the master cabinet, when the shared word has
@@ -367,11 +374,17 @@ const uint8_t* stgobj_vehicle_spawn_layout(int n);
 // Frames until spawn n's vehicle enters play again (0: in play or unknown).
 int stgobj_vehicle_spawn_countdown(int n);
 // Creates the vehicles of the spawns that have none (the vehicle and machine tasks must be
-// open; the stage objects' update calls it every frame). `announce`: the machines are sent.
+// open; the stage objects' update calls it every frame). `announce` (the master's
+// announcement has just fired): the new machines are sent, and those made before are sent
+// again as they stand (a late master's refresh).
 void stgobj_vehicle_spawns_create(bool announce);
 int stgobj_prop_count();
 int stgobj_prop_model_type(int n);  // 10 when missing
 int stgobj_spot_count();
+// Hands spot n a held sound (null: none) that it keeps at its place, silent while the
+// stage-object sounds are off or muted, and releases at exit; a sound it held before is
+// released. False when there is no such spot (the caller keeps its sound).
+bool stgobj_spot_set_sound(int n, SoundRequest* sound);
 // Ports and marker posts (stgobj_ports.cpp).
 int stgobj_port_find(int team, const float sphere[4]);  // the first port of the team touching it, -1
 int stgobj_port_count();

@@ -9,6 +9,7 @@
 
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
+#include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/stgobj_internal.h"
 #include "ui2d/layout_file.h"
@@ -108,6 +109,7 @@ void stgobj_props_build(StgObjWork& w) {
 void stgobj_props_update(StgObjWork& w) {
     const StgObjLinks& L = stgobj_links();
     const bool hide = L.objects_hidden && L.objects_hidden();
+    const bool quiet = !(w.flags & 4) || (L.muted && L.muted());
     for (StgSpot& s : w.spots) {
         if (s.parent_owner >= 0) {
             Mat4 m;
@@ -120,6 +122,7 @@ void stgobj_props_update(StgObjWork& w) {
         const int own = L.own_team ? L.own_team() : -1;
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
         hud_services().tgif_update_target(20, s.index, spot_data(s));
+        if (s.sound) snd_handle_set_position(&s.pos, 80.0f, s.sound, quiet ? 0.0f : 1.0f, 0.0f);
         if (OsoInstance* inst = oso_get_instance(s.oso_handle))
             if (OsoNode* root = oso_get_node(0, inst))
                 root->flags = hide ? (root->flags | OSON_HIDDEN) : (root->flags & ~uint32_t(OSON_HIDDEN));
@@ -137,6 +140,7 @@ void stgobj_props_free(StgObjWork& w) {
     for (StgProp& p : w.props)
         if (p.oso_handle) oso_destroy(&p.oso_handle);
     for (StgSpot& s : w.spots) {
+        if (s.sound) snd_handle_release(&s.sound);
         if (s.oso_handle) oso_destroy(&s.oso_handle);
         hud_services().tgif_clear_target(20, s.index);
     }
@@ -192,6 +196,15 @@ int stgobj_spot_count() {
     const StgObjWork* w = stgobj_work();
     return w ? int(w->spots.size()) : 0;
 }
+bool stgobj_spot_set_sound(int n, SoundRequest* sound) {
+    StgObjWork* w = stgobj_work();
+    if (!w || n < 0 || n >= int(w->spots.size())) return false;
+    StgSpot& s = w->spots[size_t(n)];
+    if (s.sound && s.sound != sound) snd_handle_release(&s.sound);
+    s.sound = sound;
+    return true;
+}
+
 int stgobj_spot_near(const float q[4]) {
     const StgObjWork* w = stgobj_work();
     if (!w || !q) return -1;

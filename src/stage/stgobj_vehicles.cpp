@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "field/field_equipment_services.h"
 #include "field/machine.h"
 #include "objective/vehicle.h"
 #include "stage/scnenv_data.h"
@@ -66,7 +67,11 @@ void stgobj_vehicle_spawns_create(bool announce) {
     StgObjWork* w = stgobj_work();
     if (!w || !vehicle_manager() || !machine_task_work()) return;
     for (StgVehicleSpawn& s : w->vehicle_spawns) {
-        if (s.vehicle_key != -1) continue;
+        if (s.vehicle_key != -1) {
+            // A late master sends the vehicles made before its announcement again.
+            if (announce) field_equipment_services().machine_resend(Key(s.vehicle_key));
+            continue;
+        }
         const uint8_t* r = layout_of(*w, s.index);
         if (!r) continue;
         const int kind = i32_at(r, 24);

@@ -1327,3 +1327,242 @@ TEST_F(StgObjTest, UnitLightEffectFollowsItsVisibleNode) {
     scnev_set_links({});
     light_efc_exit();
 }
+
+// ---- scene events from instances, the scene light, the spot's sound, a late master's vehicles ----
+
+#include "field/field_equipment_services.h"
+#include "field/field_links.h"
+#include "netform/forms.h"
+#include "sound/kit.h"
+#include "sound/snd_state.h"
+#include "sound/sound.h"
+#include "stage/scnev_internal.h"
+
+namespace {
+
+// A new instance adds one scene-event unit per attachment, at the attachment's node; a name
+// that names no node, kind 26 and kinds outside the table add nothing, the list ends at its
+// first invalid record (or at its bound when that record is missing), and the stage's exit
+// takes every unit away.
+TEST_F(StgObjTest, InstancesAddSceneEventUnitsAtTheirNodes) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(scnev_unit_count(0), 0);
+    ASSERT_EQ(scnev_unit_count(9), 0);
+    const OsoEventAttach list[] = {
+        {1, "EVT", 9, 0, 0, 0, 0},      // random explosions at EVT01 (a prefix)
+        {1, nullptr, 0, 2, 1, 0, 0},    // the effect-only event at the root
+        {1, "NOPE", 0, 0, 0, 0, 0},     // no such node
+        {1, "BODY", 26, 0, 0, 0, 0},    // no event
+        {1, "BODY", 27, 0, 0, 0, 0},    // outside the table
+        {1, "BODY", -1, 0, 0, 0, 0},    // outside the table
+        {0, "BODY", 9, 0, 0, 0, 0},     // the end
+        {1, "BODY", 9, 0, 0, 0, 0},     // past the end
+    };
+    OsoDesc d;
+    d.id = 2u << 20 | 3u << 8;  // the rocket: BODY with EVT01 under it
+    d.events = list;
+    const OsoHandle h = oso_create_desc(d);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(scnev_unit_count(9), 1);
+    ASSERT_EQ(scnev_unit_count(0), 1);
+    const scnev::Unit* boom = scnev::event(9)->unit(0);
+    EXPECT_EQ(boom->instance, h);
+    EXPECT_EQ(boom->node, oso_find_node_exact(h, "EVT01"));
+    EXPECT_GT(boom->node, 0);
+    const scnev::Unit* plain = scnev::event(0)->unit(0);
+    EXPECT_EQ(plain->node, 0);
+    EXPECT_EQ(plain->variant, 2);
+    EXPECT_EQ(plain->effect_flags, 1);
+    for (int k = 0; k < SCNEV_KINDS; ++k) {
+        if (k != 0 && k != 9) {
+            EXPECT_EQ(scnev_unit_count(k), 0) << k;
+        }
+    }
+    // An instance made without attachments adds nothing.
+    d.events = nullptr;
+    ASSERT_NE(oso_create_desc(d), 0u);
+    EXPECT_EQ(scnev_unit_count(0), 1);
+    // A list without its end record is read up to the bound.
+    std::vector<OsoEventAttach> endless(OSO_EVENTS_MAX + 8, OsoEventAttach{1, nullptr, 0, 0, 0, 0, 0});
+    d.events = endless.data();
+    ASSERT_NE(oso_create_desc(d), 0u);
+    EXPECT_EQ(scnev_unit_count(0), 1 + OSO_EVENTS_MAX);
+    close_all_tasks();
+    for (int k = 0; k < SCNEV_KINDS; ++k) EXPECT_EQ(scnev_unit_count(k), 0) << k;
+}
+
+struct LightLog {
+    static inline bool active = false;
+    static inline int pending = 0, resets = 0;
+};
+
+// The task's init puts the scene light back to its default entry only while the state is
+// active and nothing is pending; later frames never do.
+TEST_F(StgObjTest, InitPutsAnIdleSceneLightBackToItsDefault) {
+    const struct {
+        bool active;
+        int pending;
+        bool has_pending;
+        int resets;
+    } rows[] = {
+        {true, 0, true, 1}, {true, -1, true, 1}, {true, 1, true, 0}, {true, 3, true, 0},
+        {false, 0, true, 0}, {true, 0, false, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.active << " " << r.pending << " " << r.has_pending);
+        LightLog::active = r.active;
+        LightLog::pending = r.pending;
+        LightLog::resets = 0;
+        StgObjLinks l = fake_links();
+        l.scene_light_active = [] { return LightLog::active; };
+        if (r.has_pending) l.scene_light_pending = [] { return LightLog::pending; };
+        l.scene_light_reset = [] { ++LightLog::resets; };
+        stgobj_set_links(l);
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(LightLog::resets, r.resets);
+        close_all_tasks();
+    }
+}
+
+bool g_spot_muted = false;
+
+// A spot keeps the sound it was handed at its place: silent while the stage-object sounds
+// are off or muted, audible otherwise; a sound handed over later replaces (and releases)
+// the first, and the task's exit releases the last.
+TEST_F(StgObjTest, ASpotKeepsItsSoundAndReleasesIt) {
+    snd_setup_core(true);
+    std::vector<CueData> se(8);
+    for (uint16_t i = 0; i < 8; ++i) {
+        se[i].index = i;
+        se[i].channels = 1;
+        se[i].rate = 48000;
+        se[i].pcm.assign(4800, 16384);
+    }
+    kit_sheet_set(1, std::move(se));
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> spot(28, 0);
+    const float sp[3] = {10, 0, 10};
+    const int32_t point = -1;
+    std::memcpy(spot.data(), sp, 12);
+    std::memcpy(spot.data() + 16, &point, 4);
+    stages[1].lists[6] = {spot};  // list word 7
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.muted = [] { return g_spot_muted; };
+    stgobj_set_links(l);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    SoundRequest* first = snd_se_play_at_held(0x10007, nullptr, 80.f, 1.f, 0.f);
+    SoundRequest* loop = snd_se_play_at_held(0x10006, nullptr, 80.f, 1.f, 0.f);
+    snd_flush_requests();
+    ASSERT_TRUE(first && loop && first->player && loop->player);
+    const int nodes = snd_nodes_in_use();
+    EXPECT_FALSE(stgobj_spot_set_sound(1, first));  // no such spot: the caller keeps it
+    ASSERT_TRUE(stgobj_spot_set_sound(0, first));
+    ASSERT_TRUE(stgobj_spot_set_sound(0, loop));
+    EXPECT_LT(snd_nodes_in_use(), nodes);  // the first was released
+    const struct {
+        bool sounds_on, muted, audible;
+    } rows[] = {{false, false, false}, {true, false, true}, {true, true, false}, {true, false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.sounds_on << " " << r.muted);
+        stgobj_work()->flags = r.sounds_on ? 4u : 0u;
+        g_spot_muted = r.muted;
+        stgobj_update(stgobj_work());
+        ASSERT_NE(loop->player, nullptr);
+        if (r.audible) {
+            // Heard from the listener at the origin, 14 units from the spot: softer than full.
+            EXPECT_GT(loop->player->volume, 0.5f);
+            EXPECT_LT(loop->player->volume, 1.0f);
+        } else {
+            EXPECT_EQ(loop->player->volume, 0.0f);
+        }
+    }
+    g_spot_muted = false;
+    close_all_tasks();
+    EXPECT_EQ(snd_nodes_in_use(), 0);
+    snd_teardown_core();
+    kit_sheet_clear(1);
+}
+
+struct ResendLog {
+    static inline bool master = false;
+    static inline uint16_t word = 0;
+    static inline std::vector<std::pair<int32_t, float>> set_forms;  // key, life sent
+};
+
+// The stage's vehicles and a late master: a vehicle made before the master's announcement is
+// sent again once, as it stands (its damaged life, not a new vehicle), when the announcement
+// fires; a master that announces at creation sends each vehicle once; nothing is sent while
+// the shared word does not allow it.
+TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
+    std::vector<LayoutWStage> stages(2);
+    std::vector<uint8_t> spawn(48, 0);
+    const float pos[6] = {-70, 0, 70, 0, 0, 0};
+    std::memcpy(spawn.data(), pos, 24);
+    const int32_t kind = 2, link = -1;
+    const float respawn = 2.0f;
+    std::memcpy(spawn.data() + 24, &kind, 4);
+    std::memcpy(spawn.data() + 40, &respawn, 4);
+    std::memcpy(spawn.data() + 44, &link, 4);
+    stages[1].lists[1] = {spawn};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    StgObjLinks l = fake_links();
+    l.master_here = [] { return ResendLog::master; };
+    l.master_word = [] { return &ResendLog::word; };
+    stgobj_set_links(l);
+    FieldLinks fl;
+    fl.queued_form = [](const AbstractNetForm& f, int) {
+        if (f.kind() != NetForm_SetMachine::KIND) return;
+        const auto& s = static_cast<const NetForm_SetMachine&>(f);
+        ResendLog::set_forms.push_back({s.mcid, s.vital});
+    };
+    field_set_links(fl);
+    install_field_equipment_services(&field_equipment_services_real());
+    const struct {
+        bool master_at_build;
+        uint16_t word;
+        int sent_at_build, sent_late;  // set forms after the first frame, and after becoming master
+        bool late_life_is_current;
+    } rows[] = {
+        {false, 0x04, 0, 1, true},  // made quietly, sent once by the late master
+        {true, 0x04, 1, 1, false},  // announced at creation; nothing again
+        {true, 0x00, 0, 0, false},  // nothing may be announced yet
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.word);
+        ResendLog::master = r.master_at_build;
+        ResendLog::word = r.word;
+        ResendLog::set_forms.clear();
+        vehicle_types_reset();
+        vehicle_table_install({});
+        machine_open_task();
+        vehicle_task_open();
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(int(ResendLog::set_forms.size()), r.sent_at_build);
+        const StgVehicleSpawn& s = stgobj_work()->vehicle_spawns.at(0);
+        ASSERT_NE(s.vehicle_key, -1);
+        MachineWork* m = machine_find_record(uint32_t(s.vehicle_key));
+        ASSERT_NE(m, nullptr);
+        m->life = m->life_max * 0.5f;  // damaged before the master changes
+        const float damaged = m->life;
+        ResendLog::master = true;
+        for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
+        ASSERT_EQ(int(ResendLog::set_forms.size()), r.sent_late);
+        if (r.late_life_is_current) {
+            EXPECT_EQ(ResendLog::set_forms.back().first, s.vehicle_key);
+            EXPECT_FLOAT_EQ(ResendLog::set_forms.back().second, damaged);
+        }
+        EXPECT_EQ(machine_find_record(uint32_t(s.vehicle_key)), m);
+        EXPECT_FLOAT_EQ(m->life, damaged);  // the refresh leaves the vehicle as it is
+        close_all_tasks();
+    }
+    install_field_equipment_services(nullptr);
+    field_set_links({});
+    vehicle_types_reset();
+}
+
+}  // namespace
