@@ -129,6 +129,8 @@ void build_rows() {
         }
         g_rows[id] = r;
     }
+    // The two sign arms leave a sign object (file 3, description 2) where they hit.
+    g_rows[644].object2 = g_rows[645].object2 = 0x300200;
     // No arms: no look at all beyond the ordinary burst.
     g_rows[EFC_ARMS_NONE].list[0] = kMarksNone;
     g_rows[EFC_ARMS_NONE].muzzle = 0;
