@@ -93,6 +93,14 @@ void efc_rob_set_mode(uint32_t ref, int show, int item) {
     }
 }
 
+void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action) {
+    if (!effect_manager) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
+        r->second_arms = arms;
+        r->second_action = action;
+    }
+}
+
 EfcRob::EfcRob(const EfcRobArgs& a) : args(a), model_ref(efc_rob_model_ref(a.model)), row(kZeroRow) {
     args.model = nullptr;  // only the checked reference is kept
 }
@@ -182,6 +190,8 @@ int EfcRob::update() {
     weapon_nodes();
     held_item();
     action_objects();
+    level_burst();
+    arms_glow();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -342,11 +352,15 @@ void EfcRob::foot_oneshots() {
     if (req_a & bit(3)) id = row[5];
     if (req_a & bit(20)) id = row[7];
     both(id);
-    // Per-player landing bursts: the player's level values are not kept by the player
-    // records yet, so the first of each set is used (as for a missing player).
+    // Per-player landing bursts by the player's level words (the first of a set without one).
     int per = 0;
-    if (req_b & bit(1)) per = row[9];
-    else if (req_b & bit(2)) per = row[12];
+    if (req_b & bit(1)) {
+        const int v = level_value(3);
+        per = row[v > 2 ? 11 : v < 0 ? 9 : 9 + v];
+    } else if (req_b & bit(2)) {
+        const int v = level_value(1);
+        per = row[12 + std::clamp(v, 0, 2)];
+    }
     if (per) {
         both(per);
         return;
@@ -813,6 +827,68 @@ void EfcRob::weapon_idle() {
             emitter_set_count_source(&handle, table);
         }
     }
+}
+
+// Level word n (1..3) of the player's status block; -1 for the master ids, a player
+// without a record or without a provider.
+int EfcRob::level_value(int n) const {
+    const int id = args.player;
+    if ((id < 0 && id != -2 && id != -3) || !g_rob_links.player_level) return -1;
+    int32_t v = -1;
+    return g_rob_links.player_level(id, n, &v) ? int(v) : -1;
+}
+
+// The level burst at the body (part 2) when a boost (A19) or a step (A20) starts at a
+// player level that has one.
+void EfcRob::level_burst() {
+    const bool boost_now = (req_a & bit(19)) && !(prev_a & bit(19));
+    const bool step_now = !(req_a & bit(19)) && (req_a & bit(20)) && !(prev_a & bit(20));
+    if (!(boost_now && level_value(2) >= 1) && !(step_now && level_value(3) >= 1)) return;
+    LocatorTriple t;
+    t.callback = efc_cb_robot_part;
+    t.first = model_ref;
+    t.second = 2;
+    EmitterParams p;
+    emitter_params_init(&p, args.spawn_group & 3);
+    p.flags |= 1u;
+    p.rate_scale = 1.0f;
+    emitter_spawn(nullptr, 1807, locator_create(t), p);
+}
+
+// The glow of the second arms over its part action while it runs, with its light.
+void EfcRob::arms_glow() {
+    RobModel* m = model();
+    const RobPartAction* a = rob_act_get(second_action);
+    const bool on = m && a && (efc_arms_row(second_arms).flags & EFC_ROW_ARMS_GLOW) && (req_a | req_b) &&
+                    (a->flags & RA_IN_USE) && oso_is_motion_playing(a->instances[0]) &&
+                    !(req_b & (bit(9) | bit(15)));
+    if (!on) {
+        emitter_stop(&glow);
+        glow_light = 0;
+        return;
+    }
+    Mat4 at;
+    Vec3 pos{0, 0, 0};
+    if (rob_act_indexed_node_query(second_action, 0, 48, &at) || efc_robot_part_matrix(27, m, &at))
+        pos = Vec3{at.m[3], at.m[7], at.m[11]};
+    float p3[3];
+    if (!glow) {
+        EmitterParams p;
+        emitter_params_init(&p, args.spawn_group & 3);
+        p.position = fl(pos, p3);
+        p.clip_plane = plane_ground;
+        emitter_spawn(&glow, 1854, 0, p);
+    } else {
+        emitter_set_origin(&glow, fl(pos, p3));
+        emitter_set_clip_plane(&glow, plane_ground);
+    }
+    LightEfcRequest q{};
+    q.flags = 0x2000u;
+    q.def_id = 1078;
+    q.weapon_kind = -1;
+    q.intensity = 1.0f;
+    q.position[0] = pos.x, q.position[1] = pos.y + 0.5f, q.position[2] = pos.z;
+    light_efc_start(q, &glow_light, glow_light);
 }
 
 // The held item: an object at the robot's hold position that grows in over 30 frames while

@@ -94,7 +94,7 @@ OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = 
 //   2 "T_CHAIN": the chain, looping motions
 //   3 "T_PORT": attach nodes 17, 20, 22, 60, 61, 62 (nodes 2..7), no 18; port motions
 //   4 "NOUNDERSCORE"
-//   5 "T_UNIT": a thrust unit's piece, attach codes 0 and 1 (nodes 2, 3)
+//   5 "T_UNIT": a thrust unit's piece, attach codes 0 and 1 (nodes 2, 3), 48 (BODY)
 constexpr OsoObjectId kRadar = 0x300000, kPort = 0x300300, kPlain = 0x300400, kUnit = 0x300500;
 std::vector<uint8_t> test_objects() {
     std::vector<OsoWriteDesc> d(6);
@@ -120,7 +120,7 @@ std::vector<uint8_t> test_objects() {
     d[5].name = "T_UNIT";
     OsoWriteEntry unit{0, {node("ROOT", {node("N0"), node("N1"), node("BODY")})}, {"hold0"}, {once}};
     unit.index_table.assign(64, 0);
-    unit.index_table[0] = 2, unit.index_table[1] = 3;
+    unit.index_table[0] = 2, unit.index_table[1] = 3, unit.index_table[48] = 4;
     d[5].entries.push_back(unit);
     return oso_file_write(d);
 }
@@ -390,6 +390,69 @@ TEST_F(EfcOwned, BoostTriggersReachTheThrustUnit) {
         players.robot[4] = nullptr;
         players.records[4].robot_model = nullptr;
     }
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
+}
+
+TEST_F(EfcOwned, SecondArmsGlowsWhileItsPartActionRuns) {
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    RobModel* m = give_robot(4);
+    ASSERT_NE(m, nullptr);
+    const uint32_t unit = rob_model_push_part(m, 205, 0);
+    ASSERT_NE(unit, 0u);
+    const OsoHandle piece = rob_act_get(unit)->instances[0];
+    ASSERT_NE(oso_get_instance(piece), nullptr);
+    EfcRobArgs a;
+    a.model = m;
+    a.player = 4;
+    const uint32_t id = efc_spawn_rob(a);
+    ASSERT_NE(id, 0u);
+    auto* rob = dynamic_cast<EfcRob*>(effect_from_id(id));
+    struct Case {
+        const char* what;
+        int arms;  // arms 2 (a beam) glows, arms 0 (a gun) does not
+        bool playing;
+        uint32_t a, b;
+        bool glow;
+    };
+    const Case cases[] = {
+        {"a beam's part action running", 2, true, 1u << 10, 0, true},
+        {"without request words", 2, true, 0, 0, false},
+        {"B9 hides it", 2, true, 1u << 10, 1u << 9, false},
+        {"B15 hides it", 2, true, 1u << 10, 1u << 15, false},
+        {"arms without a glow", 0, true, 1u << 10, 0, false},
+        {"the part action stopped", 2, false, 1u << 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        oso_play_motion("hold0", piece, 1.0f);
+        if (!c.playing) oso_get_instance(piece)->flags &= ~OSO_PLAYING;  // its motion has ended
+        spawns_seen().clear();
+        for (int i = 0; i < 2; ++i) {
+            efc_rob_set_second_arms(id, c.arms, unit);
+            efc_rob_set_flags(id, c.a, c.b);
+            frames(1);
+        }
+        EXPECT_EQ(rob->glow != 0, c.glow) << c.what;
+        EXPECT_EQ(count_of(1854), c.glow ? 1 : 0) << c.what;  // spawned once, then it follows
+        frames(1);  // no request words: the glow stops before the next case
+    }
+    // A part action that went while the glow ran: its stale handle stops the glow.
+    oso_play_motion("hold0", piece, 1.0f);
+    efc_rob_set_second_arms(id, 2, unit);
+    efc_rob_set_flags(id, 1u << 10, 0);
+    frames(1);
+    ASSERT_NE(rob->glow, 0u);
+    rob_model_pop_part(m);
+    efc_rob_set_second_arms(id, 2, unit);
+    efc_rob_set_flags(id, 1u << 10, 0);
+    frames(1);
+    EXPECT_EQ(rob->glow, 0u);
+    uint32_t k = id;
+    effect_kill_ref(&k);
+    frames(1);
     const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
     rob_props_set_objects(205, none);
     rob_act_pool_free();
