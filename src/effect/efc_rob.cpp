@@ -22,6 +22,8 @@
 
 namespace {
 
+EfcRobLinks g_rob_links;
+
 constexpr uint32_t bit(int n) { return 1u << n; }
 
 // Rows of body kinds 2 and 3 by surface class; other kinds use the all-zero row.
@@ -372,18 +374,28 @@ void EfcRob::foot_oneshots() {
 
 void EfcRob::boosters(bool stepping) {
     RobModel* m = model();
-    // Booster id (the part-effect profile of the model is the plain one: ids of the table).
+    EfcPartEffects prof;
+    efc_part_effect_offsets(&prof, m, m && g_rob_links.part_flags ? g_rob_links.part_flags(m) : 0);
+    profile_row = prof.row;
+    profile_offset = prof.offset;
+    const uint32_t a = req_a, b = req_b;
+    const bool turned = (a & bit(25)) && !prof.flag;
+    Vec3 v{0, 0, 1};
     int id = 0;
-    if (req_b & bit(4)) id = 66;
-    else if (req_a & bit(7)) id = (req_a & bit(24)) ? 67 : speed > 0.99999f ? 2303 : speed > speed_threshold ? 2281 : 56;
-    else if (req_b & bit(20)) id = 2553;
-    else if (req_a & bit(22)) id = 124;
-    else if (req_a & bit(18)) id = 64;
-    else if (req_a & bit(19)) id = 65;
-    else if (req_b & bit(0)) id = 1581;
-    else if (req_b & bit(17)) id = 1969;
-    else if (req_b & bit(19)) id = 2437;
-    else if (req_b & bit(18)) id = 1984;
+    if (b & bit(4)) id = 66;
+    else if (a & bit(9)) id = (turned && prof.row.alt_booster) ? prof.row.alt_booster : prof.row.booster;
+    else if (a & bit(7)) {
+        if (turned) id = 79, v = prof.dir;
+        else id = (a & bit(24)) ? 67 : speed > 0.99999f ? 2303 : speed > speed_threshold ? 2281 : 56;
+    }
+    else if (b & bit(20)) id = 2553;
+    else if (a & bit(22)) id = 124;
+    else if (a & bit(18)) id = 64;
+    else if (a & bit(19)) id = 65;
+    else if (b & bit(0)) id = 1581;
+    else if (b & bit(17)) id = 1969;
+    else if (b & bit(19)) id = 2437;
+    else if (b & bit(18)) id = 1984;
     nozzle_triples();
     if (id != booster_id) {
         for (Nozzles& n : nozzles) {
@@ -399,7 +411,8 @@ void EfcRob::boosters(bool stepping) {
                 p.flags |= 1u;
                 p.rate_scale = n.count == 2 ? 0.7f : 1.0f;
                 p.scale = n.count == 2 ? 0.5f : 1.0f;
-                const float dir[3] = {0.0f, 0.0f, 1.0f};  // (f x, y, z) of the plain profile's (0, 0, 1)
+                const float f = g == 1 ? -1.0f : 1.0f;  // group 1 is the mirrored side
+                const float dir[3] = {f * v.x, v.y, v.z};
                 p.direction = dir;
                 emitter_spawn(&n.handle[k], id, locator_create(n.triple[k]), p);
             }
@@ -445,6 +458,7 @@ void EfcRob::boosters(bool stepping) {
     int light = 0;
     uint32_t which = 0;
     if ((req_a & bit(24)) || (req_a & bit(7))) light = speed > 0.99999f ? 1087 : speed > speed_threshold ? 1086 : 1065;
+    else if (req_a & bit(9)) light = prof.row.light;
     else if (booster_id) light = 1070, which = 1;
     if (light) {
         LocatorTriple t;
@@ -578,9 +592,10 @@ void EfcRob::pairs() {
     };
     run_pair((req_a & bit(8)) && !booster_id, ER_HANDS, hands, 68, false);
     run_pair((req_a & bit(16)) != 0, ER_THRUST, thrust, 69, true);
-    // Side pair at robot parts 17 and 18 (the plain profile has no side id for A30).
+    // Side pair at robot parts 17 and 18, placed at the profile's offset (mirrored on 18).
     int sid = 0;
-    if ((row[0] & 1) && (req_a & bit(28)) && !(req_a & bit(27))) sid = (req_a & bit(30)) ? 0 : (req_a & bit(29)) ? 71 : 70;
+    if ((row[0] & 1) && (req_a & bit(28)) && !(req_a & bit(27)))
+        sid = (req_a & bit(30)) ? profile_row.side : (req_a & bit(29)) ? 71 : 70;
     if (sid != side_id) {
         side_id = sid;
         emitter_stop(&side[0]);
@@ -593,8 +608,8 @@ void EfcRob::pairs() {
             EmitterParams p;
             emitter_params_init(&p, args.spawn_group & 3);
             p.flags |= 1u;
-            const float zero[3] = {0, 0, 0};
-            p.position = zero;
+            const float at[3] = {k ? -profile_offset.x : profile_offset.x, profile_offset.y, profile_offset.z};
+            p.position = at;
             emitter_spawn(&side[k], sid, locator_create(lt), p);
         }
     }
@@ -750,9 +765,6 @@ void EfcRob::weapon_nodes() {
         for (uint32_t& h : node22) emitter_stop(&h);
 }
 
-namespace {
-EfcRobLinks g_rob_links;
-}  // namespace
 
 void efc_rob_set_links(const EfcRobLinks& links) { g_rob_links = links; }
 

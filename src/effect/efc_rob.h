@@ -9,6 +9,7 @@
 
 #include "effect/effect_manager.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_tables.h"
 #include "effect/emitter.h"
 
 struct RobModel;
@@ -107,6 +108,8 @@ public:
     } nozzles[3];
     uint32_t hands[2] = {0, 0}, thrust[2] = {0, 0}, side[2] = {0, 0}, hover = 0, node_pair[2] = {0, 0};
     int32_t side_id = 0, hover_id = 0;
+    EfcPartEffectRow profile_row{0, 0, 0, 0, 0};  // this update's booster profile
+    Vec3 profile_offset{0, 0, 0};
     uint32_t booster_light = 0;
     uint32_t glow = 0, glow_light = 0;
     // Weapons.
@@ -154,7 +157,7 @@ private:
 };
 
 // What the robot controller asks of neighbours that offer nothing yet; null entries answer
-// "none". Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
+// "none" (part flags 0). Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
 // its muzzles (in muzzle order, at most `max`); the count written. Where a held item is
 // drawn for a robot, and its hold scale (null: 1.0). Level word n (1..3) of a player's
 // status block; false when the player has none.
@@ -164,6 +167,8 @@ struct EfcRobLinks {
     bool (*item_hold_position)(int item, const RobModel* m, Vec3* out) = nullptr;
     float (*item_hold_scale)(int item) = nullptr;
     bool (*player_level)(int player, int n, int32_t* out) = nullptr;
+    // The flag word of the robot's current part data (the booster profile's offsets; null 0).
+    uint32_t (*part_flags)(const RobModel* m) = nullptr;
 };
 void efc_rob_set_links(const EfcRobLinks& links);
 constexpr uint32_t EFC_HELD_ITEM_OBJECT = 0x428700;

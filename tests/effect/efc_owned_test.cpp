@@ -458,6 +458,65 @@ TEST_F(EfcOwned, SecondArmsGlowsWhileItsPartActionRuns) {
     rob_act_pool_free();
 }
 
+uint32_t g_part_flags = 0;
+
+TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    EfcRobLinks links;
+    links.part_flags = [](const RobModel*) { return g_part_flags; };
+    efc_rob_set_links(links);
+    struct Case {
+        const char* what;
+        bool thrust_unit;  // the model carries part action 205
+        uint32_t flags, a;
+        int booster;
+        float offset_x, dir_x;
+    };
+    const Case cases[] = {
+        {"A9, plain row", false, 0, 1u << 9, 56, 0, 0},
+        {"A9 with A25, plain row: no alternate", false, 0, 1u << 9 | 1u << 25, 56, 0, 0},
+        {"A9 with A25 on the thrust unit's row", true, 0, 1u << 9 | 1u << 25, 2282, 0, 0},
+        {"A9 on the thrust unit's row", true, 0, 1u << 9, 57, 0, 0},
+        {"A9 with A25 and the flag of 0x400", true, 0x400, 1u << 9 | 1u << 25, 57, 0.071f, 0},
+        {"A7 with A25 turns the booster", false, 0x200, 1u << 7 | 1u << 25, 79, 0.071f, -0.7071f},
+        {"A7 with A25 and the flag of 0x800", false, 0x800, 1u << 7 | 1u << 25, 56, 0, 0},
+        {"0x2000 overrides the earlier offsets", false, 0x200 | 0x2000, 0, 0, -0.05f, -0.7071f},
+    };
+    for (const Case& c : cases) {
+        RobModel* m = give_robot(4);
+        ASSERT_NE(m, nullptr);
+        if (c.thrust_unit) {
+            ASSERT_NE(rob_model_push_part(m, 205, 0), 0u);
+        }
+        g_part_flags = c.flags;
+        EfcPartEffects p;
+        efc_part_effect_offsets(&p, m, c.flags);
+        EXPECT_EQ(p.row.part_value, c.thrust_unit ? 205 : 0) << c.what;
+        EXPECT_FLOAT_EQ(p.offset.x, c.offset_x) << c.what;
+        EXPECT_FLOAT_EQ(p.dir.x, c.dir_x) << c.what;
+        EfcRobArgs a;
+        a.model = m;
+        a.player = 4;
+        const uint32_t id = efc_spawn_rob(a);
+        ASSERT_NE(id, 0u);
+        efc_rob_set_flags(id, c.a, 0);
+        frames(1);
+        EXPECT_EQ(dynamic_cast<EfcRob*>(effect_from_id(id))->booster_id, c.booster) << c.what;
+        uint32_t k = id;
+        effect_kill_ref(&k);
+        frames(1);
+        rob_model_destroy(m);
+        players.robot[4] = nullptr;
+        players.records[4].robot_model = nullptr;
+    }
+    efc_rob_set_links(EfcRobLinks{});
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
+}
+
 // ---- cores and ports ----
 
 TEST_F(EfcOwned, CoreStagesRiseByLifeAndNeverFall) {
