@@ -743,6 +743,9 @@ void install_model_links() {
     arms.attack_effect = efc_link_attack_effect;  // melee streaks
     arms_set_links(arms);
     oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
+    EfcRobLinks rob_fx;
+    rob_fx.weapon_node_records = efc_link_weapon_node_records;  // the weapon glow and muzzle idle emitters
+    efc_rob_set_links(rob_fx);
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);

@@ -11,6 +11,7 @@
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_env.h"
+#include "effect/efc_links.h"
 #include "effect/efc_marker.h"
 #include "effect/efc_state.h"
 #include "effect/efc_tables.h"
@@ -515,6 +516,38 @@ TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
     const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
     rob_props_set_objects(205, none);
     rob_act_pool_free();
+}
+
+TEST_F(EfcOwned, WeaponNodeRecordsByAttachCode) {
+    // T_PORT has attach codes 17, 20, 22, 60, 61 and 62 (no 18, no 63).
+    const OsoHandle port = make(kPort, Vec3{1, 2, 3});
+    ASSERT_NE(port, 0u);
+    struct Case {
+        int slot;
+        bool muzzles;
+        int max, count;
+    };
+    const Case cases[] = {
+        {0, false, 8, 2},  // 60 and 61
+        {1, false, 8, 1},  // 62 only
+        {0, false, 1, 1},  // capped by the caller's room
+        {0, true, 5, 1},   // 17; muzzle 18 is missing, so the muzzles stop there
+        {2, false, 8, 0},  // no such slot
+        {0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EmitterSpawnPoint out[8] = {};
+        EXPECT_EQ(efc_node_records_of(port, c.slot, c.muzzles, out, c.max), c.count) << c.slot << c.muzzles;
+        if (c.count) {
+            EXPECT_FLOAT_EQ(out[0].position[1], 2.0f);  // the node's world position
+        }
+    }
+    EmitterSpawnPoint out[8];
+    OsoHandle gone = port;
+    oso_destroy(&gone);
+    EXPECT_EQ(efc_node_records_of(port, 0, false, out, 8), 0);  // a stale handle reads nothing
+    RobModel* m = give_robot(4);  // no weapon part action
+    EXPECT_EQ(efc_link_weapon_node_records(m, 0, 0, false, out, 8), 0);
 }
 
 // ---- cores and ports ----
