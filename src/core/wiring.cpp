@@ -743,8 +743,8 @@ void install_model_links() {
     arms.attack_effect = efc_link_attack_effect;  // melee streaks
     arms_set_links(arms);
     oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
-    EfcRobLinks rob_fx;
-    rob_fx.weapon_node_records = efc_link_weapon_node_records;  // the weapon glow and muzzle idle emitters
+    EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
+    rob_fx.weapon_node_records = efc_link_weapon_node_records;
     efc_rob_set_links(rob_fx);
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
@@ -1953,10 +1953,23 @@ void install_enemy_links() {
         return new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
-    // The boss effect's scene: the snow switch; environment presets, the scene light
-    // override, dimming, shadow light and camera shakes have no provider yet.
+    // The boss effect's scene: the snow switch and the glare points (flash slots of the
+    // exposure gain); environment presets, the scene light override, dimming, shadow light
+    // and camera shakes have no provider yet.
     EfcBossScene bs;
     bs.snow = [](bool on) { scnev_snow_enable(on); };
+    bs.glare_add = [](const Vec3& pos, float life, float radius) {
+        const float p[3] = {pos.x, pos.y, pos.z};
+        return light_slot_spawn(gain_state().flashes, int(life), p, radius);
+    };
+    bs.glare_move = [](uint32_t id, const Vec3& pos) {
+        const float p[3] = {pos.x, pos.y, pos.z};
+        light_slot_move(id, p, gain_state().flashes);
+    };
+    bs.glare_hidden = [](uint32_t id, bool hidden) {
+        light_slot_set_active(id, hidden ? 0 : 1, gain_state().flashes);
+    };
+    bs.glare_remove = [](uint32_t* id) { light_slot_release(id, gain_state().flashes); };
     efc_boss_set_scene(bs);
     // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
     // matrix, categories, turn rates and the launcher's heat and grade keep the neutral
