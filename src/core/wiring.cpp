@@ -1953,11 +1953,26 @@ void install_enemy_links() {
         return new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
-    // The boss effect's scene: the snow switch and the glare points (flash slots of the
-    // exposure gain); environment presets, the scene light override, dimming, shadow light
-    // and camera shakes have no provider yet.
+    // The boss effect's scene: the snow switch, the glare points (flash slots of the
+    // exposure gain) and the camera shakes (the camera task's, offsets in the camera's own
+    // frame; the running shake's elapsed ticks are its counter); environment presets, the
+    // scene light override, dimming and the shadow light have no provider yet.
     EfcBossScene bs;
     bs.snow = [](bool on) { scnev_snow_enable(on); };
+    bs.shake_running = [](int* counter) {
+        const CmacWork* w = cmac_work();
+        if (!w || !(w->camera_flags & 0x10u)) return false;
+        if (counter) *counter = w->shake.elapsed;
+        return true;
+    };
+    bs.shake = [](const Vec3& offset, int frames) {
+        const CmacWork* w = cmac_work();
+        if (!w) return;
+        // Above a running shake's priority: the boss only shakes when its own rule allows it.
+        const int priority = (w->camera_flags & 0x10u) ? w->shake.priority + 1 : 0;
+        const float v[3] = {offset.x, offset.y, offset.z};
+        camera_shake_request(3, priority, v, frames);
+    };
     bs.glare_add = [](const Vec3& pos, float life, float radius) {
         const float p[3] = {pos.x, pos.y, pos.z};
         return light_slot_spawn(gain_state().flashes, int(life), p, radius);
