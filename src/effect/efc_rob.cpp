@@ -443,6 +443,43 @@ void EfcRob::boosters(bool stepping) {
         emitter_set_origin(&hover, fl(ground, pos));
         emitter_set_clip_plane(&hover, plane_ground);
     }
+    // Node pair: the main part action's nodes 42 and 43 while A26 asks for it on a surface
+    // whose row allows it (its object must have nodes 74 and 75).
+    {
+        const uint32_t main = m ? rob_act_find_by_value(m, 2) : 0;
+        const RobPartAction* pa = rob_act_get(main);
+        const OsoHandle obj = pa ? pa->instances[0] : 0;
+        const bool on = (row[0] & 2) && (req_a & bit(26)) && oso_get_indexed_node(obj, 74) &&
+                        oso_get_indexed_node(obj, 75);
+        if (!on) {
+            emitter_stop(&node_pair[0]);
+            emitter_stop(&node_pair[1]);
+            state &= ~ER_NODE_PAIR;
+        } else if (!(state & ER_NODE_PAIR)) {
+            for (int k = 0; k < 2; ++k) {
+                const int node = oso_get_indexed_node(obj, 42 + k);
+                if (!node) continue;
+                LocatorTriple t;
+                t.callback = efc_cb_robot_action;
+                t.first = main;
+                t.second = uint32_t(node);
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.flags |= 1u;
+                emitter_spawn(&node_pair[k], 84, locator_create(t), p);
+            }
+            state |= ER_NODE_PAIR;
+        }
+    }
+    // Boost blasts at the first nozzles of groups 0 and 1.
+    if (req_a & bit(23))
+        for (int g = 0; g < 2; ++g) {
+            if (nozzles[g].count < 1 || !locator_triple_position(pos, nozzles[g].triple[0])) continue;
+            EmitterParams p;
+            emitter_params_init(&p, args.spawn_group & 3);
+            p.position = pos;
+            emitter_spawn(nullptr, 125, 0, p);
+        }
     // Blast on landing from a boost.
     if ((req_a & bit(23)) && !(prev_a & bit(23))) {
         const Vec3 at = vec3_add(ground, vec3_scale(move_dir, 2.0f));

@@ -518,6 +518,49 @@ TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
     rob_act_pool_free();
 }
 
+TEST_F(EfcOwned, BoostBlastsAndBoostersAtTheMainPartsNozzles) {
+    // A main part action (owner value 2) whose piece has attach codes 0 and 1: nozzle group 0
+    // holds two nozzles, groups 1 and 2 none. (The booster row takes its piece from the
+    // robot's parts data; the test hands it the thrust unit's piece directly.)
+    ASSERT_TRUE(rob_act_pool_init());
+    RobModel* m = give_robot(4);
+    ASSERT_NE(m, nullptr);
+    const uint32_t main = rob_model_push_part(m, 2, 0);
+    ASSERT_EQ(rob_act_find_by_value(m, 2), main);
+    rob_act_get(main)->instances[0] = make(kUnit);
+    ASSERT_NE(oso_get_indexed_node(rob_act_get(main)->instances[0], 1), 0);
+    EfcRobArgs a;
+    a.model = m;
+    a.player = 4;
+    const uint32_t id = efc_spawn_rob(a);
+    ASSERT_NE(id, 0u);
+    struct Case {
+        const char* what;
+        uint32_t a;
+        int emitter, count;
+        float rate;
+    };
+    const Case cases[] = {
+        {"a boost blast at group 0's first nozzle only", 1u << 23, 125, 1, 1.0f},
+        {"boosters at both nozzles of the pair", 1u << 7, 56, 2, 0.7f},
+        {"the profile's booster with A9", 1u << 9, 56, 2, 0.7f},
+    };
+    for (const Case& c : cases) {
+        frames(1);  // nothing asked: the boosters stop
+        spawns_seen().clear();
+        efc_rob_set_flags(id, c.a, 0);
+        frames(1);
+        EXPECT_EQ(count_of(c.emitter), c.count) << c.what;
+        if (const SpawnSeen* s = last_of(c.emitter)) {
+            EXPECT_FLOAT_EQ(s->rate, c.rate) << c.what;
+        }
+    }
+    uint32_t k = id;
+    effect_kill_ref(&k);
+    frames(1);
+    rob_act_pool_free();
+}
+
 TEST_F(EfcOwned, WeaponNodeRecordsByAttachCode) {
     // T_PORT has attach codes 17, 20, 22, 60, 61 and 62 (no 18, no 63).
     const OsoHandle port = make(kPort, Vec3{1, 2, 3});
