@@ -210,6 +210,7 @@ TEST_F(EfcEnemyTest, PlantSmokeOncePerRiseAndBigGlowRestarts) {
     const uint32_t fx = efc_spawn_ene_obj(a);
     ASSERT_NE(fx, 0u);
     ASSERT_NE(dynamic_cast<EfcEneObjPlant*>(effect_from_id(fx)), nullptr);
+    EXPECT_FLOAT_EQ(oso_get_instance(m)->placement.cull_size, 12.0f);  // the plant's shading value
     spawns_seen().clear();
     for (int i = 0; i < 5; ++i) {
         efc_ene_obj_add_bits(fx, 8);
@@ -248,6 +249,7 @@ TEST_F(EfcEnemyTest, MissileWarningAboveThreeQuartersAndBossObjectLaserNeedsThir
     a.model = make(0x700200);
     const uint32_t boss = efc_spawn_ene_obj(a);
     ASSERT_NE(dynamic_cast<EfcEneObjBoss*>(effect_from_id(boss)), nullptr);
+    EXPECT_FLOAT_EQ(oso_get_instance(a.model)->placement.cull_size, 10.0f);
     for (int held : {20, 40}) {
         frames(2);  // bit 5 clear: the next setting rises
         spawns_seen().clear();
