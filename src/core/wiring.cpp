@@ -751,6 +751,9 @@ void install_model_links() {
     arms.attack_effect = efc_link_attack_effect;  // melee streaks
     arms_set_links(arms);
     oso_set_effect_links(efc_oso_effect_links());  // node-bound emitters of scene objects
+    EfcRobLinks rob_fx;  // the robot effects' weapon glow and muzzle idle emitters
+    rob_fx.weapon_node_records = efc_link_weapon_node_records;
+    efc_rob_set_links(rob_fx);
     ShaderTextureLinks textures;
     textures.find_texture = [](const char* name) -> uint32_t {
         const int32_t id = objset_find_texture_id(name);
@@ -1958,10 +1961,38 @@ void install_enemy_links() {
         return new ene::EneBossMotionCitadel();
     };
     ene_boss_set_links(b);
-    // The boss effect's scene: the snow switch; environment presets, the scene light
-    // override, dimming, shadow light and camera shakes have no provider yet.
+    // The boss effect's scene: the snow switch, the glare points (flash slots of the
+    // exposure gain) and the camera shakes (the camera task's, offsets in the camera's own
+    // frame; the running shake's elapsed ticks are its counter); environment presets, the
+    // scene light override, dimming and the shadow light have no provider yet.
     EfcBossScene bs;
     bs.snow = [](bool on) { scnev_snow_enable(on); };
+    bs.shake_running = [](int* counter) {
+        const CmacWork* w = cmac_work();
+        if (!w || !(w->camera_flags & 0x10u)) return false;
+        if (counter) *counter = w->shake.elapsed;
+        return true;
+    };
+    bs.shake = [](const Vec3& offset, int frames) {
+        const CmacWork* w = cmac_work();
+        if (!w) return;
+        // Above a running shake's priority: the boss only shakes when its own rule allows it.
+        const int priority = (w->camera_flags & 0x10u) ? w->shake.priority + 1 : 0;
+        const float v[3] = {offset.x, offset.y, offset.z};
+        camera_shake_request(3, priority, v, frames);
+    };
+    bs.glare_add = [](const Vec3& pos, float life, float radius) {
+        const float p[3] = {pos.x, pos.y, pos.z};
+        return light_slot_spawn(gain_state().flashes, int(life), p, radius);
+    };
+    bs.glare_move = [](uint32_t id, const Vec3& pos) {
+        const float p[3] = {pos.x, pos.y, pos.z};
+        light_slot_move(id, p, gain_state().flashes);
+    };
+    bs.glare_hidden = [](uint32_t id, bool hidden) {
+        light_slot_set_active(id, hidden ? 0 : 1, gain_state().flashes);
+    };
+    bs.glare_remove = [](uint32_t* id) { light_slot_release(id, gain_state().flashes); };
     efc_boss_set_scene(bs);
     // The boss weapons' arms units (owners -5 and -6) through the arms services; the muzzle
     // matrix, categories, turn rates and the launcher's heat and grade keep the neutral

@@ -238,6 +238,7 @@ int EfcEneBoss::finish() {
         emitter_kill(e);
     efc_sound_release(&impact_sound);
     bullet_end_by_handle(&bullet);
+    release_glare();
     beam_light = searchlight_light = flash_light = 0;
     if (args.cutscene) efc_boss_scene_destroy();
     return 1;
@@ -439,6 +440,11 @@ void EfcEneBoss::efc_boss_ring() {
 
 // ---- main gun ----
 
+void EfcEneBoss::release_glare() {
+    if (glare && g_scene.glare_remove) g_scene.glare_remove(&glare);
+    glare = 0;
+}
+
 void EfcEneBoss::efc_boss_main_gun() {
     const EfcBossType& R = row();
     const int layer = int(args.spawn_group & 3);
@@ -477,7 +483,7 @@ void EfcEneBoss::efc_boss_main_gun() {
             flash = oso_create_from_matrix(M, R.flash);
             oso_restart_motion(flash, 1.0f);
         }
-        // The visual bullet from the second model's muzzle (the glare point has no provider).
+        // The visual bullet from the second model's muzzle.
         if (R.shot_arms != 1011 && !bullet && !args.cutscene) {
             BulletDesc d;
             bullet_desc_init(d);
@@ -495,10 +501,16 @@ void EfcEneBoss::efc_boss_main_gun() {
             mat_transform_dir(M, Vec3{0, 0, 1}, d.direction);
             if (BulletWork* b = bullet_spawn(d)) bullet = bullet_get_slot_handle(*b);
         }
+        // One glare point for the shot (a second shot moves the one it has).
+        if (!glare && g_scene.glare_add) glare = g_scene.glare_add(translation(M), 100000.0f, 25.0f);
         if (!args.cutscene) shot_pending = 1;
     }
-    // The held bullet flies at the shot's aim point (its anchor: description flag bit 10).
+    if (glare && g_scene.glare_move) g_scene.glare_move(glare, translation(M));
+    // The held bullet flies at the shot's aim point (its anchor: description flag bit 10),
+    // and the glare with it.
     if (bullet && !bullet_set_anchor_position(bullet, aim)) bullet = 0;
+    if (bullet && glare && g_scene.glare_move) g_scene.glare_move(glare, aim);
+    if (glare && g_scene.glare_hidden) g_scene.glare_hidden(glare, hidden != 0);
     if (flash) {
         oso_set_node_matrix(flash, 0, M);
         if (!oso_is_motion_playing(flash)) oso_destroy(&flash);
@@ -539,6 +551,7 @@ void EfcEneBoss::efc_boss_main_gun() {
             efc_sound_move(impact_sound, translation(impact_matrix));
             if (impact_countdown < kEps) efc_sound_release(&impact_sound);
         }
+        if (impact_countdown < kEps) release_glare();
     }
     if (impact_countdown > kEps) shake(0.05f, 0);
 }

@@ -38,6 +38,12 @@ struct EfcBossScene {
     bool (*shake_running)(int* counter) = nullptr;  // null: none
     void (*shake)(const Vec3& offset, int frames) = nullptr;
     bool (*variant_rule)() = nullptr;             // null: the effects' variant rule
+    // The battle's glare points: add (life in frames, radius; 0 when refused), move, hide
+    // and remove (clears the id). Null: no glare.
+    uint32_t (*glare_add)(const Vec3& pos, float life, float radius) = nullptr;
+    void (*glare_move)(uint32_t id, const Vec3& pos) = nullptr;
+    void (*glare_hidden)(uint32_t id, bool hidden) = nullptr;
+    void (*glare_remove)(uint32_t* id) = nullptr;
 };
 void efc_boss_set_scene(const EfcBossScene& s);
 const EfcBossScene& efc_boss_scene();
@@ -139,6 +145,7 @@ public:
     float charge_level = 0;
     OsoHandle flash = 0;
     uint32_t bullet = 0;  // the visual bullet's slot handle (0 none)
+    uint32_t glare = 0;   // the main gun's glare point (0 none)
     uint32_t impact_emitter = 0;
     uint8_t shot_pending = 0;
     float impact_total = 0, impact_countdown = 0;
@@ -184,6 +191,7 @@ private:
     void efc_boss_aura();
     void efc_boss_ring();
     void efc_boss_main_gun();
+    void release_glare();
     void efc_boss_searchlight();
     void efc_boss_muzzle_models();
     void efc_boss_leg_glow();

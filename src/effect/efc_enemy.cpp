@@ -227,8 +227,10 @@ int EfcEneObj::update() {
 
 // Plant.
 int EfcEneObjPlant::start() {
-    // The shading value (12) has no field on the scene-object instances: not written.
-    return oso_get_instance(args.model) ? 1 : 0;
+    // The shading value is the instance's draw value (the renderer's 1.6 otherwise).
+    if (!oso_get_instance(args.model)) return 0;
+    oso_set_draw_value(args.model, 12.0f);
+    return 1;
 }
 
 void EfcEneObjPlant::step_class() {
@@ -359,6 +361,7 @@ int EfcEneObjBoss::start() {
     OsoInstance* inst = oso_get_instance(args.model);
     if (!inst) return 0;
     inst->flags |= 0x10000000u;
+    oso_set_draw_value(args.model, 10.0f);
     oso_set_material(args.model, missile_pulse());
     return 1;
 }

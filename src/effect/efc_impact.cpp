@@ -5,22 +5,28 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "attract/atob.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
 #include "core/objaccess.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_env.h"
 #include "effect/efc_marks.h"
 #include "effect/efc_oso.h"
 #include "effect/emitter.h"
+#include "model/avatar.h"
+#include "model/objset.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "render/texture.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"
 #include "stage/light_efc.h"
 #include "stage/scene.h"
+#include "ui2d/spr.h"
 
 LocatorTriple efc_triple(const EfcAttach& a) {
     LocatorTriple t;
@@ -48,7 +54,26 @@ const float* fl(const Vec3& v, float out[3]) {
     out[0] = v.x, out[1] = v.y, out[2] = v.z;
     return out;
 }
+
+constexpr uint32_t kSignSprite = 0x80131;
+constexpr const char* kSignFace = "ef_robo_sgn00";
 }  // namespace
+
+uint32_t efc_sign_texture(int arms, int shooter) {
+    if (arms == 644) {
+        // The sprite's texture by id: the registry keys sprite textures by bank and index.
+        const SprRec* r = spr_get_sprite_rec(kSignSprite);
+        if (r && r->texture >= 0) return spr_make_texture_id(spr_id_bank(kSignSprite), r->texture);
+        const Texture* t = spr_get_entry(kSignSprite);
+        return t ? t->id : 0;
+    }
+    if (arms == 645 && shooter >= 0 && shooter < 24) {
+        const AvatarInst* a = avatar_find(player_services().get_player_avatar_key(shooter));
+        const Texture* t = a ? avatar_get_texture(a) : nullptr;
+        return t ? t->id : 0;
+    }
+    return 0;
+}
 
 void EfcImpact::params(EmitterParams* p, bool culls) const {
     emitter_params_init(p, args.spawn_group & 3);
@@ -350,6 +375,16 @@ void EfcImpact::object_step(int32_t loc) {
             object = sign;
             alive = 1;
             oso_restart_motion(object, 0.0f);
+            // The sign face shows the shooter's picture: its own texture stays when there is none.
+            const int32_t face = objset_find_texture_id(kSignFace);
+            const uint32_t tex = efc_sign_texture(args.arms, args.shooter);
+            if (face >= 0 && tex) {
+                OsoTexOverride o;
+                o.count = 1;
+                o.pair[0][0] = uint32_t(face);
+                o.pair[0][1] = tex;
+                oso_set_texture_override(object, &o);
+            }
         }
     }
 }
@@ -377,11 +412,20 @@ int EfcImpact::update() {
             return 1;
         }
     }
-    if (get_arms_group(args.arms) == 87 && object) {
+    const int group = get_arms_group(args.arms);
+    if (group == 87 && object) {
         if (OsoInstance* inst = oso_get_instance(object)) {
+            // Faded in between 20 and 30 from the camera, out over its life.
+            const Vec3 e = vec3_sub(efc_camera_eye(), args.pos);
+            const float d = std::sqrt(vec3_dot(e, e));
+            const float fade = d <= 20.0f ? 0.0f : d >= 30.0f ? 1.0f : (d - 20.0f) * 0.1f;
             const float t = args.life <= 0.0f ? 1.0f : life / args.life;
-            inst->extra_value = std::sin(t * float(M_PI) * 0.5f);
+            inst->extra_value = std::sin(t * float(M_PI) * 0.5f) * fade;
         }
+    }
+    if (group == 95 && object && atob_count(1, int32_t(args.target), args.target_sub) == 0) {
+        alive = 0;
+        return 1;
     }
     if (sound) {
         Vec3 at{0, 0, 0};

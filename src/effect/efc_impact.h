@@ -51,5 +51,9 @@ public:
     uint32_t handle = 0;
 };
 
+// The picture a sign impact shows on its face (a texture id; 0 none): the sign sprite's
+// texture for arms 644, the shooter's rendered avatar for arms 645.
+uint32_t efc_sign_texture(int arms, int shooter);
+
 // Converts an argument record's attachment to a locator triple.
 LocatorTriple efc_triple(const EfcAttach& a);

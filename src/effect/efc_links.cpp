@@ -1,5 +1,7 @@
 #include "effect/efc_links.h"
 
+#include <cmath>
+
 #include "arms/arms_links.h"
 #include "arms/bullet.h"
 #include "base/objhandle.h"
@@ -8,6 +10,10 @@
 #include "effect/efc_impact.h"
 #include "effect/efc_melee.h"
 #include "effect/efc_shot.h"
+#include "effect/emitter.h"
+#include "model/robact.h"
+#include "model/robmodel.h"
+#include "model/scnobj.h"
 
 namespace {
 // An impact object stays this long (frames) unless its target goes first.
@@ -120,3 +126,35 @@ bool efc_link_chain_alive(uint32_t chain) { return effect_from_id(chain) != null
 bool efc_link_chain_finished(uint32_t chain) { return efc_chain_retracted(chain); }
 void efc_link_chain_active(uint32_t chain, bool on) { efc_chain_write(chain, on); }
 void efc_link_chain_kill(uint32_t chain) { effect_kill_ref(&chain); }
+
+int efc_link_weapon_node_records(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
+                                 int max) {
+    if (!m || hand < 0 || hand > 1) return 0;
+    const RobPartAction* a = rob_act_get(rob_model_find_weapon_action(const_cast<RobModel*>(m)));
+    return a ? efc_node_records_of(a->instances[hand], slot, muzzles, out, max) : 0;
+}
+
+int efc_node_records_of(uint32_t member, int slot, bool muzzles, EmitterSpawnPoint* out, int max) {
+    if (!out || max <= 0 || slot < 0 || slot > 1 || !oso_get_instance(member)) return 0;
+    static const int kMuzzles[5] = {17, 18, 20, 21, 23};
+    const int codes_glow[2] = {60 + 2 * slot, 61 + 2 * slot};
+    const int* codes = muzzles ? kMuzzles : codes_glow;
+    const int n_codes = muzzles ? 5 : 2;
+    int n = 0;
+    for (int i = 0; i < n_codes && n < max; ++i) {
+        Mat4 w;
+        if (!oso_get_node_by_index(&w, member, codes[i])) {
+            if (muzzles) break;  // muzzle i is record i: they stop at the first one missing
+            continue;
+        }
+        EmitterSpawnPoint& r = out[n++];
+        r.word = 0;
+        r.position[0] = w.m[3], r.position[1] = w.m[7], r.position[2] = w.m[11];
+        Vec3 z{w.m[2], w.m[6], w.m[10]};
+        const float len = std::sqrt(vec3_dot(z, z));
+        if (len > 1e-6f) z = vec3_scale(z, 1.0f / len);
+        r.direction[0] = z.x, r.direction[1] = z.y, r.direction[2] = z.z;
+    }
+    return n;
+}
+

@@ -22,6 +22,8 @@
 
 namespace {
 
+EfcRobLinks g_rob_links;
+
 constexpr uint32_t bit(int n) { return 1u << n; }
 
 // Rows of body kinds 2 and 3 by surface class; other kinds use the all-zero row.
@@ -90,6 +92,14 @@ void efc_rob_set_mode(uint32_t ref, int show, int item) {
     if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
         r->item = item;
         r->state = (show & 1) ? (r->state | ER_ITEM) : (r->state & ~ER_ITEM);
+    }
+}
+
+void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action) {
+    if (!effect_manager) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
+        r->second_arms = arms;
+        r->second_action = action;
     }
 }
 
@@ -182,6 +192,8 @@ int EfcRob::update() {
     weapon_nodes();
     held_item();
     action_objects();
+    level_burst();
+    arms_glow();
     glints();
     prev_a = req_a;
     prev_b = req_b;
@@ -342,11 +354,15 @@ void EfcRob::foot_oneshots() {
     if (req_a & bit(3)) id = row[5];
     if (req_a & bit(20)) id = row[7];
     both(id);
-    // Per-player landing bursts: the player's level values are not kept by the player
-    // records yet, so the first of each set is used (as for a missing player).
+    // Per-player landing bursts by the player's level words (the first of a set without one).
     int per = 0;
-    if (req_b & bit(1)) per = row[9];
-    else if (req_b & bit(2)) per = row[12];
+    if (req_b & bit(1)) {
+        const int v = level_value(3);
+        per = row[v > 2 ? 11 : v < 0 ? 9 : 9 + v];
+    } else if (req_b & bit(2)) {
+        const int v = level_value(1);
+        per = row[12 + std::clamp(v, 0, 2)];
+    }
     if (per) {
         both(per);
         return;
@@ -358,18 +374,28 @@ void EfcRob::foot_oneshots() {
 
 void EfcRob::boosters(bool stepping) {
     RobModel* m = model();
-    // Booster id (the part-effect profile of the model is the plain one: ids of the table).
+    EfcPartEffects prof;
+    efc_part_effect_offsets(&prof, m, m && g_rob_links.part_flags ? g_rob_links.part_flags(m) : 0);
+    profile_row = prof.row;
+    profile_offset = prof.offset;
+    const uint32_t a = req_a, b = req_b;
+    const bool turned = (a & bit(25)) && !prof.flag;
+    Vec3 v{0, 0, 1};
     int id = 0;
-    if (req_b & bit(4)) id = 66;
-    else if (req_a & bit(7)) id = (req_a & bit(24)) ? 67 : speed > 0.99999f ? 2303 : speed > speed_threshold ? 2281 : 56;
-    else if (req_b & bit(20)) id = 2553;
-    else if (req_a & bit(22)) id = 124;
-    else if (req_a & bit(18)) id = 64;
-    else if (req_a & bit(19)) id = 65;
-    else if (req_b & bit(0)) id = 1581;
-    else if (req_b & bit(17)) id = 1969;
-    else if (req_b & bit(19)) id = 2437;
-    else if (req_b & bit(18)) id = 1984;
+    if (b & bit(4)) id = 66;
+    else if (a & bit(9)) id = (turned && prof.row.alt_booster) ? prof.row.alt_booster : prof.row.booster;
+    else if (a & bit(7)) {
+        if (turned) id = 79, v = prof.dir;
+        else id = (a & bit(24)) ? 67 : speed > 0.99999f ? 2303 : speed > speed_threshold ? 2281 : 56;
+    }
+    else if (b & bit(20)) id = 2553;
+    else if (a & bit(22)) id = 124;
+    else if (a & bit(18)) id = 64;
+    else if (a & bit(19)) id = 65;
+    else if (b & bit(0)) id = 1581;
+    else if (b & bit(17)) id = 1969;
+    else if (b & bit(19)) id = 2437;
+    else if (b & bit(18)) id = 1984;
     nozzle_triples();
     if (id != booster_id) {
         for (Nozzles& n : nozzles) {
@@ -385,7 +411,8 @@ void EfcRob::boosters(bool stepping) {
                 p.flags |= 1u;
                 p.rate_scale = n.count == 2 ? 0.7f : 1.0f;
                 p.scale = n.count == 2 ? 0.5f : 1.0f;
-                const float dir[3] = {0.0f, 0.0f, 1.0f};  // (f x, y, z) of the plain profile's (0, 0, 1)
+                const float f = g == 1 ? -1.0f : 1.0f;  // group 1 is the mirrored side
+                const float dir[3] = {f * v.x, v.y, v.z};
                 p.direction = dir;
                 emitter_spawn(&n.handle[k], id, locator_create(n.triple[k]), p);
             }
@@ -416,6 +443,43 @@ void EfcRob::boosters(bool stepping) {
         emitter_set_origin(&hover, fl(ground, pos));
         emitter_set_clip_plane(&hover, plane_ground);
     }
+    // Node pair: the main part action's nodes 42 and 43 while A26 asks for it on a surface
+    // whose row allows it (its object must have nodes 74 and 75).
+    {
+        const uint32_t main = m ? rob_act_find_by_value(m, 2) : 0;
+        const RobPartAction* pa = rob_act_get(main);
+        const OsoHandle obj = pa ? pa->instances[0] : 0;
+        const bool on = (row[0] & 2) && (req_a & bit(26)) && oso_get_indexed_node(obj, 74) &&
+                        oso_get_indexed_node(obj, 75);
+        if (!on) {
+            emitter_stop(&node_pair[0]);
+            emitter_stop(&node_pair[1]);
+            state &= ~ER_NODE_PAIR;
+        } else if (!(state & ER_NODE_PAIR)) {
+            for (int k = 0; k < 2; ++k) {
+                const int node = oso_get_indexed_node(obj, 42 + k);
+                if (!node) continue;
+                LocatorTriple t;
+                t.callback = efc_cb_robot_action;
+                t.first = main;
+                t.second = uint32_t(node);
+                EmitterParams p;
+                emitter_params_init(&p, args.spawn_group & 3);
+                p.flags |= 1u;
+                emitter_spawn(&node_pair[k], 84, locator_create(t), p);
+            }
+            state |= ER_NODE_PAIR;
+        }
+    }
+    // Boost blasts at the first nozzles of groups 0 and 1.
+    if (req_a & bit(23))
+        for (int g = 0; g < 2; ++g) {
+            if (nozzles[g].count < 1 || !locator_triple_position(pos, nozzles[g].triple[0])) continue;
+            EmitterParams p;
+            emitter_params_init(&p, args.spawn_group & 3);
+            p.position = pos;
+            emitter_spawn(nullptr, 125, 0, p);
+        }
     // Blast on landing from a boost.
     if ((req_a & bit(23)) && !(prev_a & bit(23))) {
         const Vec3 at = vec3_add(ground, vec3_scale(move_dir, 2.0f));
@@ -431,6 +495,7 @@ void EfcRob::boosters(bool stepping) {
     int light = 0;
     uint32_t which = 0;
     if ((req_a & bit(24)) || (req_a & bit(7))) light = speed > 0.99999f ? 1087 : speed > speed_threshold ? 1086 : 1065;
+    else if (req_a & bit(9)) light = prof.row.light;
     else if (booster_id) light = 1070, which = 1;
     if (light) {
         LocatorTriple t;
@@ -564,9 +629,10 @@ void EfcRob::pairs() {
     };
     run_pair((req_a & bit(8)) && !booster_id, ER_HANDS, hands, 68, false);
     run_pair((req_a & bit(16)) != 0, ER_THRUST, thrust, 69, true);
-    // Side pair at robot parts 17 and 18 (the plain profile has no side id for A30).
+    // Side pair at robot parts 17 and 18, placed at the profile's offset (mirrored on 18).
     int sid = 0;
-    if ((row[0] & 1) && (req_a & bit(28)) && !(req_a & bit(27))) sid = (req_a & bit(30)) ? 0 : (req_a & bit(29)) ? 71 : 70;
+    if ((row[0] & 1) && (req_a & bit(28)) && !(req_a & bit(27)))
+        sid = (req_a & bit(30)) ? profile_row.side : (req_a & bit(29)) ? 71 : 70;
     if (sid != side_id) {
         side_id = sid;
         emitter_stop(&side[0]);
@@ -579,8 +645,8 @@ void EfcRob::pairs() {
             EmitterParams p;
             emitter_params_init(&p, args.spawn_group & 3);
             p.flags |= 1u;
-            const float zero[3] = {0, 0, 0};
-            p.position = zero;
+            const float at[3] = {k ? -profile_offset.x : profile_offset.x, profile_offset.y, profile_offset.z};
+            p.position = at;
             emitter_spawn(&side[k], sid, locator_create(lt), p);
         }
     }
@@ -736,9 +802,6 @@ void EfcRob::weapon_nodes() {
         for (uint32_t& h : node22) emitter_stop(&h);
 }
 
-namespace {
-EfcRobLinks g_rob_links;
-}  // namespace
 
 void efc_rob_set_links(const EfcRobLinks& links) { g_rob_links = links; }
 
@@ -813,6 +876,68 @@ void EfcRob::weapon_idle() {
             emitter_set_count_source(&handle, table);
         }
     }
+}
+
+// Level word n (1..3) of the player's status block; -1 for the master ids, a player
+// without a record or without a provider.
+int EfcRob::level_value(int n) const {
+    const int id = args.player;
+    if ((id < 0 && id != -2 && id != -3) || !g_rob_links.player_level) return -1;
+    int32_t v = -1;
+    return g_rob_links.player_level(id, n, &v) ? int(v) : -1;
+}
+
+// The level burst at the body (part 2) when a boost (A19) or a step (A20) starts at a
+// player level that has one.
+void EfcRob::level_burst() {
+    const bool boost_now = (req_a & bit(19)) && !(prev_a & bit(19));
+    const bool step_now = !(req_a & bit(19)) && (req_a & bit(20)) && !(prev_a & bit(20));
+    if (!(boost_now && level_value(2) >= 1) && !(step_now && level_value(3) >= 1)) return;
+    LocatorTriple t;
+    t.callback = efc_cb_robot_part;
+    t.first = model_ref;
+    t.second = 2;
+    EmitterParams p;
+    emitter_params_init(&p, args.spawn_group & 3);
+    p.flags |= 1u;
+    p.rate_scale = 1.0f;
+    emitter_spawn(nullptr, 1807, locator_create(t), p);
+}
+
+// The glow of the second arms over its part action while it runs, with its light.
+void EfcRob::arms_glow() {
+    RobModel* m = model();
+    const RobPartAction* a = rob_act_get(second_action);
+    const bool on = m && a && (efc_arms_row(second_arms).flags & EFC_ROW_ARMS_GLOW) && (req_a | req_b) &&
+                    (a->flags & RA_IN_USE) && oso_is_motion_playing(a->instances[0]) &&
+                    !(req_b & (bit(9) | bit(15)));
+    if (!on) {
+        emitter_stop(&glow);
+        glow_light = 0;
+        return;
+    }
+    Mat4 at;
+    Vec3 pos{0, 0, 0};
+    if (rob_act_indexed_node_query(second_action, 0, 48, &at) || efc_robot_part_matrix(27, m, &at))
+        pos = Vec3{at.m[3], at.m[7], at.m[11]};
+    float p3[3];
+    if (!glow) {
+        EmitterParams p;
+        emitter_params_init(&p, args.spawn_group & 3);
+        p.position = fl(pos, p3);
+        p.clip_plane = plane_ground;
+        emitter_spawn(&glow, 1854, 0, p);
+    } else {
+        emitter_set_origin(&glow, fl(pos, p3));
+        emitter_set_clip_plane(&glow, plane_ground);
+    }
+    LightEfcRequest q{};
+    q.flags = 0x2000u;
+    q.def_id = 1078;
+    q.weapon_kind = -1;
+    q.intensity = 1.0f;
+    q.position[0] = pos.x, q.position[1] = pos.y + 0.5f, q.position[2] = pos.z;
+    light_efc_start(q, &glow_light, glow_light);
 }
 
 // The held item: an object at the robot's hold position that grows in over 30 frames while

@@ -9,6 +9,7 @@
 
 #include "effect/effect_manager.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_tables.h"
 #include "effect/emitter.h"
 
 struct RobModel;
@@ -23,6 +24,9 @@ struct EfcRobArgs {
 uint32_t efc_spawn_rob(const EfcRobArgs& a);
 void efc_rob_set_flags(uint32_t ref, uint32_t a, uint32_t b);
 void efc_rob_set_mode(uint32_t ref, int show, int item);
+// The second arms the robot carries (1011 none) and its part action, written every frame
+// by the owner with the held arms.
+void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action);
 
 // The robot surface-effect row of a body kind and surface class (20 words; the all-zero
 // row for kinds without a table).
@@ -104,6 +108,8 @@ public:
     } nozzles[3];
     uint32_t hands[2] = {0, 0}, thrust[2] = {0, 0}, side[2] = {0, 0}, hover = 0, node_pair[2] = {0, 0};
     int32_t side_id = 0, hover_id = 0;
+    EfcPartEffectRow profile_row{0, 0, 0, 0, 0};  // this update's booster profile
+    Vec3 profile_offset{0, 0, 0};
     uint32_t booster_light = 0;
     uint32_t glow = 0, glow_light = 0;
     // Weapons.
@@ -143,19 +149,26 @@ private:
     void weapon_idle();
     void held_item();
     void action_objects();
+    void arms_glow();
+    void level_burst();
+    int level_value(int n) const;
     void nozzle_triples();
     bool own_player() const;
 };
 
 // What the robot controller asks of neighbours that offer nothing yet; null entries answer
-// "none". Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
+// "none" (part flags 0). Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
 // its muzzles (in muzzle order, at most `max`); the count written. Where a held item is
-// drawn for a robot, and its hold scale (null: 1.0).
+// drawn for a robot, and its hold scale (null: 1.0). Level word n (1..3) of a player's
+// status block; false when the player has none.
 struct EfcRobLinks {
     int (*weapon_node_records)(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
                                int max) = nullptr;
     bool (*item_hold_position)(int item, const RobModel* m, Vec3* out) = nullptr;
     float (*item_hold_scale)(int item) = nullptr;
+    bool (*player_level)(int player, int n, int32_t* out) = nullptr;
+    // The flag word of the robot's current part data (the booster profile's offsets; null 0).
+    uint32_t (*part_flags)(const RobModel* m) = nullptr;
 };
 void efc_rob_set_links(const EfcRobLinks& links);
 constexpr uint32_t EFC_HELD_ITEM_OBJECT = 0x428700;

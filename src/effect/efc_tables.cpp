@@ -13,6 +13,7 @@
 #include "effect/emitter.h"
 #include "effect/efc_callbacks.h"
 #include "effect/locator.h"
+#include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "player/player_services.h"
 #include "stage/fldcol.h"
@@ -129,6 +130,8 @@ void build_rows() {
         }
         g_rows[id] = r;
     }
+    // The two sign arms leave a sign object (file 3, description 2) where they hit.
+    g_rows[644].object2 = g_rows[645].object2 = 0x300200;
     // No arms: no look at all beyond the ordinary burst.
     g_rows[EFC_ARMS_NONE].list[0] = kMarksNone;
     g_rows[EFC_ARMS_NONE].muzzle = 0;
@@ -445,4 +448,33 @@ bool efc_player_effect_row(int player, int index, EfcPlayerEffect* out, int* col
         out->keep = r.keep;
     }
     return true;
+}
+
+// ---- booster profiles ----
+
+namespace {
+// Our rows: the plain booster, and the thrust units' (owner values 205, 665).
+const EfcPartEffectRow kPartRows[EFC_PART_EFFECT_ROWS] = {
+    {0, 56, 72, 0, 0},
+    {205, 57, 73, 2282, 1071},
+    {665, 58, 74, 2304, 1072},
+};
+}  // namespace
+
+const EfcPartEffectRow& efc_part_effect_row(int i) { return kPartRows[std::clamp(i, 0, EFC_PART_EFFECT_ROWS - 1)]; }
+
+void efc_part_effect_offsets(EfcPartEffects* out, const RobModel* m, uint32_t part_flags) {
+    if (!out) return;
+    *out = EfcPartEffects{};
+    out->row = kPartRows[0];
+    if (!m) return;
+    for (int i = 1; i < EFC_PART_EFFECT_ROWS; ++i)
+        if (rob_act_find_by_value(const_cast<RobModel*>(m), kPartRows[i].part_value)) {
+            out->row = kPartRows[i];
+            break;
+        }
+    if (part_flags & 0x200u) out->offset = Vec3{0.071f, 0.185f, 0}, out->dir = Vec3{-0.7071f, 0, 0.7071f};
+    if (part_flags & 0x400u) out->offset = Vec3{0.071f, -0.037f, 0}, out->flag = true;
+    if (part_flags & 0x800u) out->offset = Vec3{0, 0.07f, 0}, out->flag = true;
+    if (part_flags & 0x2000u) out->offset = Vec3{-0.05f, 0.025f, 0.2f};
 }

@@ -148,3 +148,20 @@ struct EfcPlayerEffect {
     bool keep = false;
 };
 bool efc_player_effect_row(int player, int index, EfcPlayerEffect* out, int* column);
+
+// The booster profile of a robot: the part-effect row of the first part action the model
+// carries (by its owner value; the first row when none), and the offset record its part
+// flags give (a later flag bit overrides an earlier one).
+struct EfcPartEffectRow {
+    int32_t part_value;  // the part action's owner value (0: the plain row)
+    int32_t booster, side, alt_booster, light;
+};
+struct EfcPartEffects {
+    EfcPartEffectRow row{};
+    bool flag = false;
+    Vec3 offset{0, 0, 0}, dir{0, 0, 1};
+};
+struct RobModel;
+void efc_part_effect_offsets(EfcPartEffects* out, const RobModel* m, uint32_t part_flags);
+constexpr int EFC_PART_EFFECT_ROWS = 3;
+const EfcPartEffectRow& efc_part_effect_row(int i);  // clamped

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "attract/atob.h"
+#include "base/dbhd.h"
+#include "base/task.h"
 #include "base/objhandle.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_impact.h"
@@ -15,10 +19,14 @@
 #include "effect/efc_shot.h"
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
+#include "model/objset.h"
 #include "model/robdata_write.h"
 #include "stage/fldcol.h"
 #include "stage/fldcol_write.h"
 #include "support/demo_field.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_write.h"
 
 namespace {
 
@@ -224,6 +232,105 @@ TEST_F(EfcObjects, ImpactEndsWithItsTargetAndOnLiquid) {
     ASSERT_NE(once, 0u);
     frames(1);
     EXPECT_EQ(effect_from_id(once), nullptr);
+}
+
+// Sign arms (group 87) leave a sign whose face shows the shooter's picture, faded in
+// between 20 and 30 from the camera; marking arms (group 95) keep their object only while
+// the target carries their stacked-hit entry.
+class EfcSigns : public EfcObjects {
+protected:
+    DemoFieldRoot root;
+    static constexpr uint32_t kFace = 0x2A0;
+    void SetUp() override {
+        EfcObjects::SetUp();
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        img.records[644].group = img.records[645].group = 87;
+        img.records[653].group = 95;  // a sticking charge's row: it makes an object
+        arms_table_install(img);
+        std::string err;
+        ASSERT_TRUE(root.open("qvd_efcsign_", &err)) << err;
+        root.write_bytes("rom/objset/texdb.bin", dbhd_write_hashed({{"ef_robo_sgn00", kFace}}, 2));
+        objset_init();
+        // The effects' sprite bank with the sign picture at index 0x131, in its texture 1.
+        SprWriteBank bank;
+        spr_w_add_cells(bank, "t0", {"first"}, [](int, uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+        spr_w_add_cells(bank, "t1", {"other"}, [](int, uint32_t, uint32_t) { return 0xFF0000FFu; });
+        while (bank.sprites.size() < 0x131) bank.sprites.push_back(SprWriteSprite{"", 0, 0, 0, 1, 1});
+        bank.sprites.push_back(SprWriteSprite{"sign", 1, 8, 8, 16, 16});
+        spr_banks_reset();
+        root.write_bytes("rom/2d/spr_effect.bin", spr_write_bank(bank));
+        ASSERT_TRUE(spr_load_bank(8));
+        task_system_init();
+        atob_open();
+    }
+    void TearDown() override {
+        close_all_tasks();
+        spr_banks_reset();
+        objset_term();
+        arms_table_clear();
+        root.close();
+        EfcObjects::TearDown();
+    }
+};
+
+TEST_F(EfcSigns, SignFaceAndFadeByArmsAndDistance) {
+    struct Case {
+        const char* what;
+        int arms, shooter;
+        float distance;
+        uint32_t picture;  // the face's replacement; 0: the sign keeps its own texture
+        float fade;
+    };
+    const Case cases[] = {
+        {"the sign sprite's texture", 644, 1, 25.0f, spr_make_texture_id(8, 1), 0.5f},
+        {"a shooter without a rendered avatar", 645, 1, 50.0f, 0, 1.0f},
+        {"right at the camera", 645, 1, 5.0f, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EfcImpactArgs a;
+        a.arms = c.arms;
+        a.shooter = c.shooter;
+        a.life = 100;
+        a.pos = Vec3{0, 0, c.distance};
+        a.target = obj_handle_make(OBJ_KIND_MACHINE, 1);
+        const uint32_t id = efc_impact_spawn(a);
+        ASSERT_NE(id, 0u) << c.what;
+        auto* e = dynamic_cast<EfcImpact*>(effect_from_id(id));
+        ASSERT_NE(e, nullptr);
+        const OsoInstance* inst = oso_get_instance(e->object);
+        ASSERT_NE(inst, nullptr) << c.what;
+        EXPECT_EQ(inst->desc, oso_description(0x300200)) << c.what;  // the sign, not the charge's object
+        EXPECT_EQ(inst->overrides.count, c.picture ? 1u : 0u) << c.what;
+        if (c.picture) {
+            EXPECT_EQ(inst->overrides.pair[0][0], kFace) << c.what;
+            EXPECT_EQ(inst->overrides.pair[0][1], c.picture) << c.what;
+        }
+        frames(1);
+        EXPECT_NEAR(inst->extra_value, std::sin(0.99f * float(M_PI) * 0.5f) * c.fade, 1e-4f) << c.what;
+        uint32_t k = id;
+        effect_kill_ref(&k);
+        frames(1);
+    }
+}
+
+TEST_F(EfcSigns, MarkingObjectLivesWhileTheTargetCarriesItsEntry) {
+    const uint32_t target = obj_handle_make(OBJ_KIND_MACHINE, 4);
+    const int32_t key = 77;
+    ASSERT_TRUE(atob_add(int32_t(target), key, 1, 1000.0f, 653, 0, 0, 0));
+    EfcImpactArgs a;
+    a.arms = 653;
+    a.life = 1000;
+    a.target = target;
+    a.target_sub = key;
+    const uint32_t id = efc_impact_spawn(a);
+    ASSERT_NE(id, 0u);
+    frames(3);
+    ASSERT_NE(effect_from_id(id), nullptr);
+    ASSERT_TRUE(atob_remove(int32_t(target), key, 1));
+    frames(1);
+    EXPECT_EQ(effect_from_id(id), nullptr);
 }
 
 TEST_F(EfcTest, TeamMateHitIsSmallAndWithoutFlash) {

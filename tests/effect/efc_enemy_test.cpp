@@ -210,6 +210,7 @@ TEST_F(EfcEnemyTest, PlantSmokeOncePerRiseAndBigGlowRestarts) {
     const uint32_t fx = efc_spawn_ene_obj(a);
     ASSERT_NE(fx, 0u);
     ASSERT_NE(dynamic_cast<EfcEneObjPlant*>(effect_from_id(fx)), nullptr);
+    EXPECT_FLOAT_EQ(oso_get_instance(m)->placement.cull_size, 12.0f);  // the plant's shading value
     spawns_seen().clear();
     for (int i = 0; i < 5; ++i) {
         efc_ene_obj_add_bits(fx, 8);
@@ -248,6 +249,7 @@ TEST_F(EfcEnemyTest, MissileWarningAboveThreeQuartersAndBossObjectLaserNeedsThir
     a.model = make(0x700200);
     const uint32_t boss = efc_spawn_ene_obj(a);
     ASSERT_NE(dynamic_cast<EfcEneObjBoss*>(effect_from_id(boss)), nullptr);
+    EXPECT_FLOAT_EQ(oso_get_instance(a.model)->placement.cull_size, 10.0f);
     for (int held : {20, 40}) {
         frames(2);  // bit 5 clear: the next setting rises
         spawns_seen().clear();
@@ -297,6 +299,12 @@ struct SceneLog {
     int shakes = 0;
     bool inside = false;
     Vec3 view{0, 0, 1};
+    struct Glare {
+        Vec3 pos;
+        float life, radius;
+        bool hidden = false, live = true;
+    };
+    std::vector<Glare> glares;  // id n is entry n - 1
 };
 SceneLog& scene_log() {
     static SceneLog s;
@@ -327,6 +335,16 @@ EfcBossScene fake_scene() {
     s.reference_height = [](float y) { scene_log().reference_height = y; };
     s.snow = [](bool on) { scene_log().snow.push_back(on); };
     s.shake = [](const Vec3&, int) { ++scene_log().shakes; };
+    s.glare_add = [](const Vec3& pos, float life, float radius) {
+        scene_log().glares.push_back(SceneLog::Glare{pos, life, radius});
+        return uint32_t(scene_log().glares.size());
+    };
+    s.glare_move = [](uint32_t id, const Vec3& pos) { scene_log().glares.at(id - 1).pos = pos; };
+    s.glare_hidden = [](uint32_t id, bool hidden) { scene_log().glares.at(id - 1).hidden = hidden; };
+    s.glare_remove = [](uint32_t* id) {
+        scene_log().glares.at(*id - 1).live = false;
+        *id = 0;
+    };
     return s;
 }
 
@@ -624,6 +642,51 @@ TEST_F(EfcBossTest, CutSceneDissolveFollowsTheFadeLevel) {
 // The main gun's visual bullet: one per shot while none is held (kind 6, the row's arms,
 // flags 0x2400) flying at the shot's aim point, none in the cut-scene mode or for a row
 // without shot arms; it is ended at the impact and when the effect ends.
+TEST_F(EfcBossTest, TheMainGunsGlareFliesWithTheShotAndGoesAfterTheAftermath) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_reset(*pool);
+    bullet_pool_attach(pool.get());
+    const std::vector<SceneLog::Glare>& g = scene_log().glares;
+    for (bool kill_early : {false, true}) {
+        SCOPED_TRACE(kill_early);
+        scene_log().glares.clear();
+        uint32_t id = battle_boss(1);
+        ASSERT_NE(id, 0u);
+        drive(id, 0, 2);
+        EfcEneBossInput in;
+        in.bits = 0x4;
+        in.impact = true;
+        mat_identity(in.impact_matrix);
+        in.impact_countdown = 30.0f;
+        in.aim = {3, 4, 5};
+        efc_ene_boss_write(id, in);
+        frames(1);
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_FLOAT_EQ(g[0].life, 100000.0f);
+        EXPECT_FLOAT_EQ(g[0].radius, 25.0f);
+        EXPECT_FLOAT_EQ(g[0].pos.z, 5.0f);  // with the bullet at the aim point
+        efc_ene_boss_write(id, in);         // a second shot while the first flies: the same point
+        frames(1);
+        EXPECT_EQ(g.size(), 1u);
+        drive(id, 0x1);  // hidden
+        EXPECT_TRUE(g[0].hidden);
+        if (kill_early) {
+            effect_kill_ref(&id);
+            frames(1);
+            EXPECT_FALSE(g[0].live);  // the effect's end releases it
+            continue;
+        }
+        drive(id, 0, 30 + 200);  // the impact, then most of the 240-frame aftermath
+        EXPECT_TRUE(g[0].live);
+        drive(id, 0, 45);
+        EXPECT_FALSE(g[0].live);
+        EXPECT_EQ(g.size(), 1u);
+        effect_kill_ref(&id);
+        frames(1);
+    }
+    bullet_pool_attach(nullptr);
+}
+
 TEST_F(EfcBossTest, TheMainGunFiresOneVisualBulletAtTheAimPoint) {
     auto pool = std::make_unique<BulletPool>();
     bullet_pool_reset(*pool);

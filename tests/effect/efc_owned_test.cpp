@@ -11,6 +11,7 @@
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_env.h"
+#include "effect/efc_links.h"
 #include "effect/efc_marker.h"
 #include "effect/efc_state.h"
 #include "effect/efc_tables.h"
@@ -94,7 +95,7 @@ OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = 
 //   2 "T_CHAIN": the chain, looping motions
 //   3 "T_PORT": attach nodes 17, 20, 22, 60, 61, 62 (nodes 2..7), no 18; port motions
 //   4 "NOUNDERSCORE"
-//   5 "T_UNIT": a thrust unit's piece, attach codes 0 and 1 (nodes 2, 3)
+//   5 "T_UNIT": a thrust unit's piece, attach codes 0 and 1 (nodes 2, 3), 48 (BODY)
 constexpr OsoObjectId kRadar = 0x300000, kPort = 0x300300, kPlain = 0x300400, kUnit = 0x300500;
 std::vector<uint8_t> test_objects() {
     std::vector<OsoWriteDesc> d(6);
@@ -120,7 +121,7 @@ std::vector<uint8_t> test_objects() {
     d[5].name = "T_UNIT";
     OsoWriteEntry unit{0, {node("ROOT", {node("N0"), node("N1"), node("BODY")})}, {"hold0"}, {once}};
     unit.index_table.assign(64, 0);
-    unit.index_table[0] = 2, unit.index_table[1] = 3;
+    unit.index_table[0] = 2, unit.index_table[1] = 3, unit.index_table[48] = 4;
     d[5].entries.push_back(unit);
     return oso_file_write(d);
 }
@@ -393,6 +394,203 @@ TEST_F(EfcOwned, BoostTriggersReachTheThrustUnit) {
     const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
     rob_props_set_objects(205, none);
     rob_act_pool_free();
+}
+
+TEST_F(EfcOwned, SecondArmsGlowsWhileItsPartActionRuns) {
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    RobModel* m = give_robot(4);
+    ASSERT_NE(m, nullptr);
+    const uint32_t unit = rob_model_push_part(m, 205, 0);
+    ASSERT_NE(unit, 0u);
+    const OsoHandle piece = rob_act_get(unit)->instances[0];
+    ASSERT_NE(oso_get_instance(piece), nullptr);
+    EfcRobArgs a;
+    a.model = m;
+    a.player = 4;
+    const uint32_t id = efc_spawn_rob(a);
+    ASSERT_NE(id, 0u);
+    auto* rob = dynamic_cast<EfcRob*>(effect_from_id(id));
+    struct Case {
+        const char* what;
+        int arms;  // arms 2 (a beam) glows, arms 0 (a gun) does not
+        bool playing;
+        uint32_t a, b;
+        bool glow;
+    };
+    const Case cases[] = {
+        {"a beam's part action running", 2, true, 1u << 10, 0, true},
+        {"without request words", 2, true, 0, 0, false},
+        {"B9 hides it", 2, true, 1u << 10, 1u << 9, false},
+        {"B15 hides it", 2, true, 1u << 10, 1u << 15, false},
+        {"arms without a glow", 0, true, 1u << 10, 0, false},
+        {"the part action stopped", 2, false, 1u << 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        oso_play_motion("hold0", piece, 1.0f);
+        if (!c.playing) oso_get_instance(piece)->flags &= ~OSO_PLAYING;  // its motion has ended
+        spawns_seen().clear();
+        for (int i = 0; i < 2; ++i) {
+            efc_rob_set_second_arms(id, c.arms, unit);
+            efc_rob_set_flags(id, c.a, c.b);
+            frames(1);
+        }
+        EXPECT_EQ(rob->glow != 0, c.glow) << c.what;
+        EXPECT_EQ(count_of(1854), c.glow ? 1 : 0) << c.what;  // spawned once, then it follows
+        frames(1);  // no request words: the glow stops before the next case
+    }
+    // A part action that went while the glow ran: its stale handle stops the glow.
+    oso_play_motion("hold0", piece, 1.0f);
+    efc_rob_set_second_arms(id, 2, unit);
+    efc_rob_set_flags(id, 1u << 10, 0);
+    frames(1);
+    ASSERT_NE(rob->glow, 0u);
+    rob_model_pop_part(m);
+    efc_rob_set_second_arms(id, 2, unit);
+    efc_rob_set_flags(id, 1u << 10, 0);
+    frames(1);
+    EXPECT_EQ(rob->glow, 0u);
+    uint32_t k = id;
+    effect_kill_ref(&k);
+    frames(1);
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
+}
+
+uint32_t g_part_flags = 0;
+
+TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    EfcRobLinks links;
+    links.part_flags = [](const RobModel*) { return g_part_flags; };
+    efc_rob_set_links(links);
+    struct Case {
+        const char* what;
+        bool thrust_unit;  // the model carries part action 205
+        uint32_t flags, a;
+        int booster;
+        float offset_x, dir_x;
+    };
+    const Case cases[] = {
+        {"A9, plain row", false, 0, 1u << 9, 56, 0, 0},
+        {"A9 with A25, plain row: no alternate", false, 0, 1u << 9 | 1u << 25, 56, 0, 0},
+        {"A9 with A25 on the thrust unit's row", true, 0, 1u << 9 | 1u << 25, 2282, 0, 0},
+        {"A9 on the thrust unit's row", true, 0, 1u << 9, 57, 0, 0},
+        {"A9 with A25 and the flag of 0x400", true, 0x400, 1u << 9 | 1u << 25, 57, 0.071f, 0},
+        {"A7 with A25 turns the booster", false, 0x200, 1u << 7 | 1u << 25, 79, 0.071f, -0.7071f},
+        {"A7 with A25 and the flag of 0x800", false, 0x800, 1u << 7 | 1u << 25, 56, 0, 0},
+        {"0x2000 overrides the earlier offsets", false, 0x200 | 0x2000, 0, 0, -0.05f, -0.7071f},
+    };
+    for (const Case& c : cases) {
+        RobModel* m = give_robot(4);
+        ASSERT_NE(m, nullptr);
+        if (c.thrust_unit) {
+            ASSERT_NE(rob_model_push_part(m, 205, 0), 0u);
+        }
+        g_part_flags = c.flags;
+        EfcPartEffects p;
+        efc_part_effect_offsets(&p, m, c.flags);
+        EXPECT_EQ(p.row.part_value, c.thrust_unit ? 205 : 0) << c.what;
+        EXPECT_FLOAT_EQ(p.offset.x, c.offset_x) << c.what;
+        EXPECT_FLOAT_EQ(p.dir.x, c.dir_x) << c.what;
+        EfcRobArgs a;
+        a.model = m;
+        a.player = 4;
+        const uint32_t id = efc_spawn_rob(a);
+        ASSERT_NE(id, 0u);
+        efc_rob_set_flags(id, c.a, 0);
+        frames(1);
+        EXPECT_EQ(dynamic_cast<EfcRob*>(effect_from_id(id))->booster_id, c.booster) << c.what;
+        uint32_t k = id;
+        effect_kill_ref(&k);
+        frames(1);
+        rob_model_destroy(m);
+        players.robot[4] = nullptr;
+        players.records[4].robot_model = nullptr;
+    }
+    efc_rob_set_links(EfcRobLinks{});
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
+}
+
+TEST_F(EfcOwned, BoostBlastsAndBoostersAtTheMainPartsNozzles) {
+    // A main part action (owner value 2) whose piece has attach codes 0 and 1: nozzle group 0
+    // holds two nozzles, groups 1 and 2 none. (The booster row takes its piece from the
+    // robot's parts data; the test hands it the thrust unit's piece directly.)
+    ASSERT_TRUE(rob_act_pool_init());
+    RobModel* m = give_robot(4);
+    ASSERT_NE(m, nullptr);
+    const uint32_t main = rob_model_push_part(m, 2, 0);
+    ASSERT_EQ(rob_act_find_by_value(m, 2), main);
+    rob_act_get(main)->instances[0] = make(kUnit);
+    ASSERT_NE(oso_get_indexed_node(rob_act_get(main)->instances[0], 1), 0);
+    EfcRobArgs a;
+    a.model = m;
+    a.player = 4;
+    const uint32_t id = efc_spawn_rob(a);
+    ASSERT_NE(id, 0u);
+    struct Case {
+        const char* what;
+        uint32_t a;
+        int emitter, count;
+        float rate;
+    };
+    const Case cases[] = {
+        {"a boost blast at group 0's first nozzle only", 1u << 23, 125, 1, 1.0f},
+        {"boosters at both nozzles of the pair", 1u << 7, 56, 2, 0.7f},
+        {"the profile's booster with A9", 1u << 9, 56, 2, 0.7f},
+    };
+    for (const Case& c : cases) {
+        frames(1);  // nothing asked: the boosters stop
+        spawns_seen().clear();
+        efc_rob_set_flags(id, c.a, 0);
+        frames(1);
+        EXPECT_EQ(count_of(c.emitter), c.count) << c.what;
+        if (const SpawnSeen* s = last_of(c.emitter)) {
+            EXPECT_FLOAT_EQ(s->rate, c.rate) << c.what;
+        }
+    }
+    uint32_t k = id;
+    effect_kill_ref(&k);
+    frames(1);
+    rob_act_pool_free();
+}
+
+TEST_F(EfcOwned, WeaponNodeRecordsByAttachCode) {
+    // T_PORT has attach codes 17, 20, 22, 60, 61 and 62 (no 18, no 63).
+    const OsoHandle port = make(kPort, Vec3{1, 2, 3});
+    ASSERT_NE(port, 0u);
+    struct Case {
+        int slot;
+        bool muzzles;
+        int max, count;
+    };
+    const Case cases[] = {
+        {0, false, 8, 2},  // 60 and 61
+        {1, false, 8, 1},  // 62 only
+        {0, false, 1, 1},  // capped by the caller's room
+        {0, true, 5, 1},   // 17; muzzle 18 is missing, so the muzzles stop there
+        {2, false, 8, 0},  // no such slot
+        {0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EmitterSpawnPoint out[8] = {};
+        EXPECT_EQ(efc_node_records_of(port, c.slot, c.muzzles, out, c.max), c.count) << c.slot << c.muzzles;
+        if (c.count) {
+            EXPECT_FLOAT_EQ(out[0].position[1], 2.0f);  // the node's world position
+        }
+    }
+    EmitterSpawnPoint out[8];
+    OsoHandle gone = port;
+    oso_destroy(&gone);
+    EXPECT_EQ(efc_node_records_of(port, 0, false, out, 8), 0);  // a stale handle reads nothing
+    RobModel* m = give_robot(4);  // no weapon part action
+    EXPECT_EQ(efc_link_weapon_node_records(m, 0, 0, false, out, 8), 0);
 }
 
 // ---- cores and ports ----

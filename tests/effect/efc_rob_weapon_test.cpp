@@ -42,6 +42,13 @@ bool fake_hold(int, const RobModel*, Vec3* out) {
 }
 float fake_hold_scale(int item) { return item == 5 ? 2.0f : 1.0f; }
 
+int32_t g_levels[4] = {-1, -1, -1, -1};  // level words 1..3 of player 3; -1 none
+bool fake_level(int player, int n, int32_t* out) {
+    if (player != 3 || n < 1 || n > 3 || g_levels[n] < 0) return false;
+    *out = g_levels[n];
+    return true;
+}
+
 OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = {}) {
     OsoWriteNode n;
     n.name = name;
@@ -81,7 +88,9 @@ protected:
         links.weapon_node_records = fake_records;
         links.item_hold_position = fake_hold;
         links.item_hold_scale = fake_hold_scale;
+        links.player_level = fake_level;
         efc_rob_set_links(links);
+        for (int32_t& v : g_levels) v = -1;
         g_glow_records = 3;
         g_hold_known = true;
         robot = rob_model_create();
@@ -234,6 +243,45 @@ TEST_F(EfcRobWeapon, ActionObjectsComeAndGoWithTheirAction) {
     for (int player : {-4, -5, -6, -1, 24}) EXPECT_FALSE(efc_player_effect_row(player, 1, &r, nullptr)) << player;
     EXPECT_TRUE(efc_player_effect_row(0, 40, &r, nullptr));  // the index is clamped onto row 11
     EXPECT_EQ(r.position_emitter, 1913);
+}
+
+// The player's level words pick the per-player landing bursts (B1 by word 3, B2 by word 1)
+// and start the level burst 1807 with a boost (A19, word 2) or a step (A20, word 3).
+TEST_F(EfcRobWeapon, LevelWordsPickTheBurstsByTable) {
+    struct Case {
+        const char* what;
+        int32_t level[4];  // words 1..3 (index 0 unused); -1 none
+        uint32_t a, b;
+        int word;    // the surface row word whose burst plays at both feet (0: none)
+        int bursts;  // level bursts 1807
+    };
+    const Case cases[] = {
+        {"B1 without level words", {0, -1, -1, -1}, 0, 1u << 1, 9, 0},
+        {"B1 at level 1", {0, -1, -1, 1}, 0, 1u << 1, 10, 0},
+        {"B1 above 2", {0, -1, -1, 7}, 0, 1u << 1, 11, 0},
+        {"B2 at level 1", {0, 1, -1, -1}, 0, 1u << 2, 13, 0},
+        {"B2 above 2", {0, 9, -1, -1}, 0, 1u << 2, 14, 0},
+        {"a boost at level 1", {0, -1, 1, -1}, 1u << 19, 0, 0, 1},
+        {"a boost at level 0", {0, -1, 0, 5}, 1u << 19, 0, 0, 0},
+        {"a step at level 1", {0, -1, -1, 1}, 1u << 20, 0, 0, 1},
+        {"a step during a boost", {0, -1, 0, 1}, 1u << 19 | 1u << 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int n = 1; n <= 3; ++n) g_levels[n] = c.level[n];
+        step(0);
+        spawns_seen().clear();
+        for (int i = 0; i < 3; ++i) {  // held for three updates: the level burst starts once
+            efc_rob_set_flags(id, c.a, i == 0 ? c.b : 0);
+            frames(1);
+        }
+        ASSERT_NE(rob(), nullptr);
+        EXPECT_EQ(count_of(1807), c.bursts) << c.what;
+        if (c.word) {
+            const int burst = rob()->row[c.word];
+            ASSERT_NE(burst, 0) << c.what;
+            EXPECT_EQ(count_of(burst), 2) << c.what;  // both feet
+        }
+    }
 }
 
 }  // namespace
