@@ -3,6 +3,7 @@
 // report's timing. No art: every layout object fails quietly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/gamemode.h"
 #include "core/genparam.h"
 #include "fake_card_services.h"
+#include "hud/popup.h"
 #include "fakes/default_gen_param.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
@@ -302,6 +304,93 @@ TEST_F(SevsTest, TheRunningReportWaitsASecondThenFifteenAndLeaves) {
     EXPECT_NEAR(f, 61, 2) << "the button becomes active after one second";
     for (; f < 2000 && !w->wipe_wait; ++f) sevs_task_update(w.get());
     EXPECT_NEAR(f, 61 + 900, 4) << "and leaves by itself fifteen seconds later";
+    sevs_task_exit(w.get());
+}
+
+}  // namespace
+
+namespace {
+
+class SevsEndTest : public SevsTest {
+protected:
+    std::vector<int32_t> cues;
+    EventReport report;
+    void SetUp() override {
+        SevsTest::SetUp();
+        popup_task_open();
+        static std::vector<int32_t>* sink = nullptr;
+        sink = &cues;
+        SevsLinks l = sevs_links();
+        l.se = [](int32_t c) { sink->push_back(c); };
+        sevs_set_links(l);
+    }
+    // An ended solo event whose settled report is `report`.
+    void settled(uint16_t id) {
+        event(0, id, 0, 0x4);
+        report.event_code = id;
+        static EventReport* r = nullptr;
+        r = &report;
+        SevsLinks l = sevs_links();
+        l.final_result_take = [](uint8_t out[kEventReportBytes]) {
+            event_report_write(*r, out);
+            return true;
+        };
+        sevs_set_links(l);
+    }
+    int run_until_done(int frames) {
+        game_flow().result = 0;
+        for (int f = 1; f <= frames; ++f) {
+            run_tasks();
+            sevs_task_update(w.get());
+            if (w->wipe_wait) return f;
+        }
+        return -1;
+    }
+};
+
+TEST_F(SevsEndTest, MissingResultsShowTheNoticeAndLeaveWhenItCloses) {
+    event(0, 0x0011, 0, 0x4);
+    fakes.results[0x0011] = -1;
+    sevs_task_init(w.get());
+    sevs_task_update(w.get());
+    ASSERT_EQ(w->current_screen, SEVS_END_RESULT);
+    const int f = run_until_done(60 * 20);
+    EXPECT_GT(f, 60) << "the notice waits for its answer or its 10 s";
+    EXPECT_LT(f, 60 * 15);
+    sevs_task_exit(w.get());
+}
+
+TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtOnce) {
+    const struct {
+        int32_t place_less_one, tier;
+        int32_t cue;
+    } cases[] = {{0, 0, 0x1019B}, {49, 3, 0x1019B}, {50, 2, 0x1019D}, {120, 7, 0x1019E}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place_less_one);
+        std::memset(card.reported, 0, sizeof card.reported);
+        report = EventReport{};
+        report.place_less_one = c.place_less_one;
+        report.score_tier = c.tier;
+        settled(0x0011);
+        *w = SevsWork{};
+        cues.clear();
+        sevs_task_init(w.get());
+        EXPECT_GT(run_until_done(3000), 0) << "runs to its end";
+        EXPECT_NE(std::find(cues.begin(), cues.end(), c.cue), cues.end()) << std::hex << c.cue;
+        sevs_task_exit(w.get());
+    }
+    // A press during the count-up, no counter reward: straight to the button leaving.
+    std::memset(card.reported, 0, sizeof card.reported);
+    report = EventReport{};
+    bytes::put_u16le(report.slot, 0x0011);
+    bytes::put_u16le(report.slot + 4, 900);
+    settled(0x0011);
+    *w = SevsWork{};
+    sevs_task_init(w.get());
+    for (int f = 0; f < 62; ++f) sevs_task_update(w.get());
+    w->next_requested = 1;
+    const int f = run_until_done(60);
+    EXPECT_GT(f, 0) << "no reward to show: the screen leaves with the button";
     sevs_task_exit(w.get());
 }
 

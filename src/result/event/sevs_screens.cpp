@@ -6,6 +6,8 @@ SEVSBase* sevs_screen_create(int number) {
     switch (number) {
     case SEVS_REPORT: return sevs_make_report(false);
     case SEVS_TEAM_REPORT: return sevs_make_report(true);
+    case SEVS_END_RESULT: return sevs_make_end_result(false);
+    case SEVS_TEAM_END_RESULT: return sevs_make_end_result(true);
     default: return nullptr;  // the result screens are not built yet
     }
 }

@@ -151,6 +151,13 @@ void seed_window_open(SeedAwardWindow* w, int kind);
 void seed_window_reset_boxes(SeedAwardWindow* w);
 void seed_window_add_total(SeedAwardWindow* w, int seed, int quantity);
 bool seed_window_create(SeedAwardWindow** slot);
+// An ended event's rewards (scoring's 448-byte report, read): the counts before are the
+// report's; a ranking event's rows (title kind 7, opened even without a box), else the two
+// rewards (title kind 1, nothing opens without one). `forward` does it for the window in the
+// slot, nothing without one or without a result.
+struct EventReport;
+void seed_window_show_event_result(SeedAwardWindow* w, const EventReport& r);
+void seed_window_forward(SeedAwardWindow** slot, const EventReport* r);
 // The seed values the window reads: the holding limit (9999 outside 29..34), grade
 // (0 for an unknown id) and whether a seed is enabled.
 int seed_holding_limit(int seed);

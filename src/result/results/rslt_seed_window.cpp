@@ -15,6 +15,7 @@
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "score/score_box.h"
+#include "score/score_event_report.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
@@ -367,6 +368,28 @@ void seed_window_show_pair(SeedAwardWindow* w, SeedPair p1, SeedPair p2) {
     if (a) put_box(w, seed_grade(p1.seed) - 1, p1.seed, p1.quantity);
     if (b) put_box(w, seed_grade(p2.seed) - 1, p2.seed, p2.quantity);
     seed_window_open(w, a && b ? 4 : a ? 3 : 5);
+}
+
+void seed_window_show_event_result(SeedAwardWindow* w, const EventReport& r) {
+    if (!w) return;
+    std::memcpy(w->before, r.materials, sizeof w->before);
+    seed_window_reset_boxes(w);
+    if ((r.event_code >> 12) == 5) {
+        for (const EventReportRow& row : r.rows)
+            if (row.valid && row.seed_kind >= kSeedFirst && row.seed_kind <= kSeedLast && row.seed_count >= 1)
+                put_box(w, seed_grade(row.seed_kind) - 1, row.seed_kind, row.seed_count);
+        seed_window_open(w, 7);  // a ranking result opens even without a box
+        return;
+    }
+    for (const int16_t* reward : {r.reward_a, r.reward_b}) {
+        const SeedPair p{reward[0], reward[1]};
+        if (valid_pair(p)) put_box(w, seed_grade(p.seed) - 1, p.seed, p.quantity);
+    }
+    if (w->box_count > 0) seed_window_open(w, 1);
+}
+
+void seed_window_forward(SeedAwardWindow** slot, const EventReport* r) {
+    if (slot && *slot && r) seed_window_show_event_result(*slot, *r);
 }
 
 void seed_window_show_list(SeedAwardWindow* w, const SeedAwardList& list, int kind) {

@@ -1,0 +1,477 @@
+// The final results of an ended event: screen 1 (solo) and screen 4 (team). The result was
+// settled when the task chose the event; these screens present it: the EP counting up or
+// the team bars filling, the place or the tiers, then the rewards in the seed award window.
+// When no result records ever arrived, a notice says the result will be judged later.
+#include <algorithm>
+#include <cstring>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "hud/popup.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_frame.h"
+#include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screens.h"
+#include "result/results/rslt_frame.h"
+#include "result/results/rslt_info.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int32_t kVoice = 0x44014B21;
+constexpr size_t kScoreAt = pdstats::EVENT_POINT;
+constexpr const char* kMissingText =
+    "サーバーから正しく結果を取得できませんでした。\n今回のプレイでは、結果判定を行いません。\n"
+    "（結果判定が行われるまで、次のイベントには参加できません。） ";
+
+bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
+bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
+int state_of(const AetSlot& s) { return int(s.r0); }
+void set_state(AetSlot& s, int v) { s.r0 = float(v); }
+void se(int32_t cue) {
+    if (sevs_links().se) sevs_links().se(cue);
+}
+void se_after(int32_t cue, int frames) { snd_se_request_delayed(cue, frames); }
+
+void paused(AetSlot& s, uint32_t layout, const char* comp) {
+    aet_obj_setup_comp(layout, 0, &s.obj, comp, 7.0f);
+    aet_obj_pause(&s.obj);
+    s.flags = 3;
+}
+
+void missing_text(SprDraw* box, uintptr_t) { rslt_cb_text(box, uintptr_t(kMissingText)); }
+
+bool counter_reward(const EventReport& r) {
+    for (const int16_t* reward : {r.reward_a, r.reward_b})
+        if (reward[0] >= 29 && reward[0] <= 34 && reward[1] > 0) return true;
+    return false;
+}
+
+int ep_total(const uint8_t entry[16]) {
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) sum += bytes::get_u16le(entry + 4 + 2 * size_t(i));
+    return sum;
+}
+
+// What both screens share: the result, the notice, the seed window and the score count.
+class EndScreen : public SEVSBase {
+public:
+    ~EndScreen() override { drop(); }
+
+protected:
+    EventReport result;
+    bool missing = false;
+    PopupWindow* notice = nullptr;
+    SeedAwardWindow* seed = nullptr;
+    SevsCounter score;
+
+    void start(SevsWork* w) {
+        w->countdown = 60;
+        if (frame) frame->flags |= SEVS_F_START | SEVS_F_INACTIVE | SEVS_F_DIM;
+        state = 0;
+        missing = w->results_missing != 0;
+        if (missing) std::memset(w->final_result, 0, sizeof w->final_result);
+        event_report_read(w->final_result, result);
+        const int32_t now = std::max(0, int32_t(bytes::get_u32le(w->stats.b + kScoreAt)));
+        score.target = now;
+        score.value = std::min(result.stats_856, now);
+        score.step = 3 * std::max(1, (score.target - score.value) / 120);
+    }
+    void open_seed_and_voice(SevsWork* w) {
+        if (!seed_window_create(&seed)) seed = nullptr;
+        const SevsLinks& l = sevs_links();
+        l.voice_play(kVoice);
+        w->talk_time = float(std::max(0, l.voice_length(kVoice)));
+    }
+    void forward() {
+        if (!missing) seed_window_forward(&seed, &result);
+    }
+    bool seed_idle() const { return !seed || seed->state == 0; }
+    // Flags of the award step: the button stays off while the window shows, unless latched.
+    void award_flags() {
+        if (!frame) return;
+        if (!(frame->flags & SEVS_F_LATCHED)) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
+        frame->flags |= SEVS_F_ACCEPTED;
+    }
+    // The 5-second wait with the button active after the window.
+    void after_window(SevsWork* w) {
+        if (!frame) return;
+        if (frame->flags & SEVS_F_LATCHED) frame->flags |= SEVS_F_START;
+        frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM | SEVS_F_ACCEPTED);
+        w->countdown = 300;
+    }
+    // The notice of missing results: open, answered or timed out, gone.
+    int notice_step(SevsWork* w, int step) {
+        switch (step) {
+        case 0:
+            if (!popup_open(&notice, 8, 0x21101, 10.0f)) {
+                log_print(11, "sevs: the missing-results notice could not be opened\n");
+                return 2;
+            }
+            popup_set_text_callback(&notice, missing_text, 0);
+            popup_set_priority(&notice, 8.0f);
+            return 1;
+        case 1:
+            if (!notice || popup_get_result(&notice) == 0 || notice->state >= 3) return 2;
+            if (popup_is_timed_out(&notice)) popup_set_cursor(&notice, 4);
+            return 1;
+        default:
+            if (!notice || notice->state == 4) {
+                if (notice) popup_close(&notice);
+                w->countdown = 0;
+                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                return 3;
+            }
+            return 2;
+        }
+    }
+    void update_seed() {
+        if (seed) seed_window_update(seed);
+    }
+    void draw_seed() {
+        if (seed) seed_window_draw(seed);
+    }
+    void drop() {
+        if (notice) popup_close(&notice);
+        if (seed) {
+            seed_window_end(seed);
+            seed_window_destroy(seed);
+            delete seed;
+            seed = nullptr;
+        }
+    }
+};
+
+class SEVSEndResult : public EndScreen {
+public:
+    AetSlot slots[4] = {};
+    SevsCounter ep;
+    SevsEpGauge gauge;
+    int32_t fix_score = 0;
+
+    void begin(SevsWork* w) override {
+        start(w);
+        if (!missing) {
+            ep.value = 0;
+            ep.target = ep_total(result.slot);
+            ep.step = 3 * std::max(1, ep.target / 180);
+        }
+        fix_score = ep_total(result.slot);
+        aet_obj_setup_comp(SEVS_LAYOUT_REPORT, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
+        slots[0].flags = 3;
+        paused(slots[1], SEVS_LAYOUT_REPORT, "get_ep_under");
+        paused(slots[2], SEVS_LAYOUT_REPORT, "point_no_last2");
+        aet_node_set_callback("fix_score_DM", &slots[2].obj, sevs_num_large, uintptr_t(fix_score));
+        paused(slots[3], SEVS_LAYOUT_REPORT, "get_ep_finish");
+        sevs_finish_digits_set(&slots[3], result);
+        sevs_ep_gauge_build(&ep, &score, &gauge, w);
+        sevs_ep_list_set(&gauge.slots[0], result.slot);
+        gauge.entry = result.slot;
+        open_seed_and_voice(w);
+    }
+    bool update(SevsWork* w) override {
+        bool done = false;
+        if (frame && (frame->flags & SEVS_F_PRESSED)) press();
+        switch (state) {
+        case 0:
+            if (w->countdown <= 0) {
+                if (missing) {
+                    state = 5;
+                } else {
+                    if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                    gauge.play |= 0x2;
+                    state = 1;
+                }
+            }
+            break;
+        case 1:
+            if (!(gauge.play & 0x2)) state = 2;
+            break;
+        case 2:
+            if (state_of(slots[2]) != 0 && finished(slots[2])) state = 3;
+            break;
+        case 3:
+            if (state_of(slots[3]) != 0 && finished(slots[3])) {
+                forward();
+                award_flags();
+                state = 4;
+            }
+            break;
+        case 4:
+            if (seed_idle()) {
+                after_window(w);
+                state = 8;
+            }
+            break;
+        case 5: case 6: case 7: {
+            const int next = notice_step(w, state - 5);
+            state = next == 3 ? 8 : 5 + next;
+            break;
+        }
+        case 8:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags |= SEVS_F_END;
+                state = 9;
+            }
+            break;
+        case 9:
+            if (!frame || (frame->flags & SEVS_F_DONE)) {
+                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+                state = 10;
+                done = true;
+            }
+            break;
+        }
+        slot_steps();
+        for (AetSlot& s : slots)
+            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        sevs_ep_gauge_update(&gauge);
+        update_seed();
+        return done;
+    }
+    void draw(SevsWork*) override {
+        for (AetSlot& s : slots)
+            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        sevs_ep_gauge_draw(&gauge);
+        draw_seed();
+    }
+    void end(SevsWork*) override {
+        drop();
+        sevs_ep_gauge_release(&gauge);
+        aet_obj_free_array(slots, 4);
+        if (sevs_links().voices_stop) sevs_links().voices_stop();
+    }
+
+private:
+    void press() {
+        if (missing) {
+            state = 9;
+            return;
+        }
+        const bool finish_now = !counter_reward(result) || state > 3;
+        state = 3;
+        gauge.skip |= 0x2;
+        for (int i : {1, 2, 3}) {
+            aet_obj_set_frame_ratio(&slots[i].obj, 1.0f);
+            if (i == 2 && state_of(slots[2]) == 1) snd_stop_by_key(0x10064);
+            set_state(slots[i], 10);
+        }
+        if (finish_now) state = 9;
+    }
+    void slot_steps() {
+        if (state == 2 && state_of(slots[2]) == 0) {
+            aet_obj_resume(&slots[2].obj);
+            se_after(0x10064, 61);
+            set_state(slots[2], 1);
+        }
+        if (state == 3) {
+            if (state_of(slots[1]) == 0) {
+                aet_obj_resume(&slots[1].obj);
+                set_state(slots[1], 1);
+            }
+            if (state_of(slots[3]) == 0) {
+                aet_obj_resume(&slots[3].obj);
+                static const int32_t kTier[4] = {0x1019F, 0x1019C, 0x1019D, 0x1019E};
+                se(result.place_less_one >= 0 && result.place_less_one <= 49 ? 0x1019B
+                                                                             : kTier[std::clamp(result.score_tier, 0, 3)]);
+                set_state(slots[3], 1);
+            }
+        }
+    }
+};
+
+class SEVSTeamEndResult : public EndScreen {
+public:
+    AetSlot slots[8] = {};
+    SevsTeamSplit split;
+    SevsTeamGauge gauge;
+
+    void begin(SevsWork* w) override {
+        start(w);
+        const int side = int8_t(result.slot[14]) == 1 ? 1 : 0;
+        const int outcome = std::clamp(result.team_result, 0, 2);
+        split = SevsTeamSplit{};
+        if (!missing) {
+            uint32_t t[5];
+            sevs_event_thresholds(w->event_record, t);
+            split.total_vova = std::max(0, int32_t(t[0]));
+            split.total_ziv = std::max(0, int32_t(t[1]));
+            split.duration = split.frames_left = 180;
+            sevs_team_split_by_time(&split);
+        }
+        aet_obj_setup_comp(SEVS_LAYOUT_TEAM, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
+        slots[0].flags = 3;
+        paused(slots[1], SEVS_LAYOUT_TEAM, "get_ep_under");
+        paused(slots[2], SEVS_LAYOUT_TEAM, "point_2d_last");
+        const int winner = outcome == 0 ? side : outcome == 2 ? 1 - side : 2;
+        aet_node_set_callback("shouri_DM", &slots[2].obj, sevs_team_outcome_icon, uintptr_t(winner));
+        aet_node_set_callback("juneip_DM", &slots[2].obj, sevs_team_tier_icon, uintptr_t(std::clamp(result.counter_tier, 0, 3)));
+        aet_node_set_callback("player_eve_2daip_DM", &slots[2].obj, sevs_team_tier_icon,
+                              uintptr_t(std::clamp(result.personal_tier, 0, 3)));
+        static const char* const kOutcome[3] = {"great_2d_last_1", "good_2d_last_1", "bad_2d_last_1"};
+        paused(slots[3], SEVS_LAYOUT_TEAM, kOutcome[outcome]);
+        slots[3].r3 = float(outcome);
+        static const char* const kTier2[4] = {"great_2d_last_2", "good_2d_last_2", "bad_2d_last_2", "awful_2d_last_2"};
+        static const char* const kTier3[4] = {"great_2d_last_3", "good_2d_last_3", "bad_2d_last_3", "awful_2d_last_3"};
+        const bool t_ok = result.counter_tier >= 0 && result.counter_tier <= 3;
+        const bool p_ok = result.personal_tier >= 0 && result.personal_tier <= 3;
+        paused(slots[4], SEVS_LAYOUT_TEAM, t_ok ? kTier2[result.counter_tier] : "good_2d_last_2");
+        slots[4].r3 = float(t_ok ? result.counter_tier : 1);
+        paused(slots[5], SEVS_LAYOUT_TEAM, p_ok ? kTier3[result.personal_tier] : "good_2d_last_3");
+        slots[5].r3 = float(p_ok ? result.personal_tier : 1);
+        paused(slots[6], SEVS_LAYOUT_TEAM, "get_ep_over");
+        sevs_getep_digits_set(&slots[6], result.total);
+        static const char* const kSide[2][3] = {{"win_VOVA", "draw_VOVA", "lose_VOVA"}, {"win_ZIV", "draw_ZIV", "lose_ZIV"}};
+        paused(slots[7], SEVS_LAYOUT_TEAM, kSide[side][outcome]);
+        slots[7].r3 = float(outcome);
+        sevs_team_gauge_build(&split, &score, &gauge, w);
+        gauge.your_team = side;
+        gauge.side = side;
+        open_seed_and_voice(w);
+    }
+    bool update(SevsWork* w) override {
+        bool done = false;
+        split.sound.playing = 0;
+        if (frame && (frame->flags & SEVS_F_PRESSED)) press();
+        switch (state) {
+        case 0:
+            if (w->countdown <= 0) {
+                if (missing) {
+                    state = 6;
+                } else {
+                    if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                    w->countdown = split.duration = 180;
+                    state = 1;
+                }
+            }
+            break;
+        case 1:
+            split.frames_left = w->countdown;
+            split.sound.playing = 1;
+            if (sevs_team_split_by_time(&split)) {
+                if (frame) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
+                state = 2;
+            }
+            break;
+        case 2:
+            if (state_of(slots[7]) != 0 && finished(slots[7])) {
+                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                state = 3;
+            }
+            break;
+        case 3:
+            if (state_of(slots[2]) != 0 && finished(slots[2])) state = 4;
+            break;
+        case 4:
+            if (state_of(slots[6]) != 0 && finished(slots[6])) {
+                forward();
+                award_flags();
+                state = 5;
+            }
+            break;
+        case 5:
+            if (seed_idle()) {
+                after_window(w);
+                state = 9;
+            }
+            break;
+        case 6: case 7: case 8: {
+            const int next = notice_step(w, state - 6);
+            state = next == 3 ? 9 : 6 + next;
+            break;
+        }
+        case 9:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags |= SEVS_F_END;
+                state = 10;
+            }
+            break;
+        case 10:
+            if (!frame || (frame->flags & SEVS_F_DONE)) {
+                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+                state = 11;
+                done = true;
+            }
+            break;
+        }
+        slot_steps();
+        for (AetSlot& s : slots)
+            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        sevs_team_gauge_update(&gauge);
+        update_seed();
+        return done;
+    }
+    void draw(SevsWork*) override {
+        for (int i = 0; i < 7; ++i)
+            if ((slots[i].flags & AET_SLOT_DRAW) && slots[i].obj && !slots[i].obj->failed) aet_obj_draw(slots[i].obj);
+        sevs_team_gauge_draw(&gauge);
+        draw_seed();
+    }
+    void draw_late(SevsWork*) override {
+        if ((slots[7].flags & AET_SLOT_DRAW) && slots[7].obj && !slots[7].obj->failed) aet_obj_draw(slots[7].obj);
+    }
+    void end(SevsWork*) override {
+        drop();
+        sevs_team_gauge_release(&gauge);
+        aet_obj_free_array(slots, 8);
+        if (sevs_links().voices_stop) sevs_links().voices_stop();
+    }
+
+private:
+    static constexpr int32_t kTierSound[4] = {0x10067, 0x10066, 0x10068, 0x10065};
+    static constexpr int32_t kOutcomeSound[3] = {0x101AE, 0x101AC, 0x101AD};
+
+    void press() {
+        if (missing) {
+            state = 10;
+            return;
+        }
+        const bool finish_now = !counter_reward(result) || state > 4;
+        state = 4;
+        split.frames_left = split.duration = 0;
+        for (int i : {7, 2, 3, 4, 5, 1, 6}) {
+            aet_obj_set_frame_ratio(&slots[i].obj, 1.0f);
+            if (state_of(slots[i]) == 1) stop_sounds(i);
+            set_state(slots[i], 10);
+        }
+        if (finish_now) state = 10;
+    }
+    void stop_sounds(int i) {
+        if (i == 7) snd_stop_by_key(kOutcomeSound[std::clamp(int(slots[7].r3), 0, 2)]);
+        if (i == 2) snd_stop_by_key(0x10064);
+        if (i >= 3 && i <= 5) snd_stop_by_key(kTierSound[std::clamp(int(slots[i].r3), 0, 3)]);
+        if (i == 6) snd_stop_by_key(0x101A2);
+    }
+    void start_slot(int i) {
+        if (state_of(slots[i]) != 0) return;
+        aet_obj_resume(&slots[i].obj);
+        set_state(slots[i], 1);
+        switch (i) {
+        case 7: se(kOutcomeSound[std::clamp(int(slots[7].r3), 0, 2)]); break;
+        case 2:
+            for (int f : {2, 32, 60}) se_after(0x10064, f);
+            break;
+        case 3: case 4: case 5: {
+            static const int kAfter[3] = {21, 51, 77};
+            se_after(kTierSound[std::clamp(int(slots[i].r3), 0, 3)], kAfter[i - 3]);
+            break;
+        }
+        case 6: se(0x101A2); break;
+        default: break;
+        }
+    }
+    void slot_steps() {
+        if (state == 2) start_slot(7);
+        if (state == 3)
+            for (int i : {2, 3, 4, 5}) start_slot(i);
+        if (state == 4)
+            for (int i : {1, 6}) start_slot(i);
+    }
+};
+
+}  // namespace
+
+SEVSBase* sevs_make_end_result(bool team) {
+    if (team) return new SEVSTeamEndResult;
+    return new SEVSEndResult;
+}
