@@ -22,6 +22,7 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/render_core.h"
+#include "result/event/rslt_event_modes.h"
 #include "result/results/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
@@ -213,9 +214,7 @@ RsltModeBase* rslt_make_mode(int mode) {
     case 8: return new RsltModeCoopExp();
     case 9: return new RsltModeCoopPrize();
     case 3: case 4: case 5: case 6: case 7:
-        // The event pages are not built yet: the base object reports done
-        // at once, so the sequence goes on.
-        return new RsltModeBase();
+        return rslt_make_event_mode(mode);
     default: return nullptr;
     }
 }
