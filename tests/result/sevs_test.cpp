@@ -395,3 +395,99 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
 }
 
 }  // namespace
+
+namespace {
+
+class AwardCard : public EventCard {
+public:
+    std::vector<std::pair<int, int>> added;
+    void pdata_add_counter(int m, int n, PlayerStats&) override { added.emplace_back(m, n); }
+};
+
+class SevsBattleTest : public ::testing::Test {
+protected:
+    AwardCard card;
+    std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
+    static EventBattleResult battle;
+    void SetUp() override {
+        load_default_gen_param();
+        frame_step_scale = 1;
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        card.loaded = true;
+        install_card_services(&card);
+        screens_env_reset();
+        screens_env().region_pressed = [](const TouchRegion*) { return false; };
+        SevsLinks l;
+        l.battle_result = [](EventBattleResult* out) {
+            *out = battle;
+            return true;
+        };
+        l.voice_play = [](int32_t) { return false; };
+        l.voice_length = [](int32_t) { return 0; };
+        l.voices_stop = [] {};
+        l.se = [](int32_t) {};
+        l.days_left = [](uint16_t) { return 2; };
+        sevs_set_links(l);
+    }
+    void TearDown() override {
+        sevs_set_links(SevsLinks{});
+        install_card_services(nullptr);
+        screens_env_reset();
+        game_flow_reset();
+        task_system_init();
+    }
+    // Runs screen `number` in a frame until it reports done; the frames taken, or -1.
+    int run(int number, int press_at, int limit) {
+        SevsEmbed h;
+        w->current_screen = number;
+        sevs_embed_open(&h, w.get());
+        EXPECT_NE(h.screen, nullptr);
+        int done = -1;
+        for (int f = 0; f < limit && h.screen; ++f) {
+            if (w->countdown > 0) --w->countdown;
+            w->next_requested = f >= press_at;
+            sevs_frame_update(h.frame, w.get());
+            if (h.screen->update(w.get())) {
+                done = f;
+                break;
+            }
+        }
+        sevs_embed_close(&h, w.get());
+        return done;
+    }
+};
+EventBattleResult SevsBattleTest::battle;
+
+TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
+    for (int number : {SEVS_RESULT, SEVS_TEAM_RESULT}) {
+        SCOPED_TRACE(number);
+        card.added.clear();
+        battle = EventBattleResult{};
+        battle.award_count = 3;
+        battle.awards[0] = {29, 2};
+        battle.awards[1] = {12, 5};  // not a counter of the award list: not added
+        battle.awards[2] = {34, 1};
+        battle.seconds = 95.0f;
+        *w = SevsWork{};
+        EXPECT_GT(run(number, 1 << 30, 60 * 60), 0) << "ends by itself";
+        EXPECT_EQ(card.added, (std::vector<std::pair<int, int>>{{29, 2}, {34, 1}}));
+    }
+}
+
+TEST_F(SevsBattleTest, APressWithoutAwardsGoesStraightToTheEnd) {
+    battle = EventBattleResult{};
+    battle.award_count = 99;  // bounded to the ten entries the block holds
+    for (auto& a : battle.awards) a = {0, 0};
+    *w = SevsWork{};
+    const int slow = run(SEVS_RESULT, 1 << 30, 60 * 60);
+    battle.award_count = 0;
+    *w = SevsWork{};
+    const int pressed = run(SEVS_RESULT, 61, 60 * 60);
+    EXPECT_GT(slow, 0);
+    EXPECT_GT(pressed, 0);
+    EXPECT_LT(pressed, slow - 200) << "no award window, no five-second wait";
+}
+
+}  // namespace

@@ -95,6 +95,26 @@ void sevs_task_update(void* work);
 void sevs_task_exit(void* work);
 void sevs_task_draw(void* work);
 
+// This cabinet's player's event battle as scoring keeps it for the results.
+struct EventBattleAward {
+    uint16_t counter = 0;
+    uint16_t amount = 0;
+};
+struct EventBattleResult {
+    int32_t performance = 0;   // signed
+    int32_t ep_gained = 0;
+    float seconds = 0;         // the battle time
+    char grade = 0;            // 'S', 'A', 'B', 'C'
+    uint8_t team_contribution = 0;
+    int32_t plant_bonus = 0, core_hp_bonus = 0;
+    int32_t force_points = 0;
+    int32_t award_count = 0;   // at most 10
+    EventBattleAward awards[10];
+    int32_t score_before = 0;
+    uint8_t entry_before[16] = {};
+    int32_t team_before[2] = {};  // VOVA, ZIV
+};
+
 // What the task asks of its neighbours; null entries use the real calls (tests install fakes).
 struct SevsLinks {
     int (*unreported_count)() = nullptr;
@@ -117,6 +137,8 @@ struct SevsLinks {
     int (*voice_length)(int32_t id) = nullptr;
     void (*voices_stop)() = nullptr;
     void (*se)(int32_t cue) = nullptr;
+    // Scoring: this cabinet's player's event battle (the default answers none: zeros).
+    bool (*battle_result)(EventBattleResult* out) = nullptr;
 };
 void sevs_set_links(const SevsLinks& links);
 const SevsLinks& sevs_links();

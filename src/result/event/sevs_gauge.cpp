@@ -627,3 +627,15 @@ bool sevs_times_text(SprDraw* s, uintptr_t value) {
     std::snprintf(text, sizeof text, "×%d", int(intptr_t(value)));
     return rslt_cb_text(s, uintptr_t(text));
 }
+bool sevs_text_2d(SprDraw* s, uintptr_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", int(intptr_t(value)));
+    spr_draw_text(18, text, s, 0, 0xFFFFFFFFu, 2, 0);
+    return true;
+}
+bool sevs_time_text(SprDraw* s, uintptr_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", int(uint32_t(v) & 0xFFFF) % 100, int(uint32_t(v) >> 16) % 60);
+    spr_draw_text(20, text, s, 0, 0xFFCDFE46u, 0, 0);
+    return true;
+}

@@ -107,3 +107,5 @@ bool sevs_result_icon_node(SprDraw* s, uintptr_t kind);
 bool sevs_team_tier_icon(SprDraw* s, uintptr_t tier);
 bool sevs_team_outcome_icon(SprDraw* s, uintptr_t outcome);
 bool sevs_times_text(SprDraw* s, uintptr_t value);
+bool sevs_text_2d(SprDraw* s, uintptr_t value);
+bool sevs_time_text(SprDraw* s, uintptr_t minutes_seconds);  // minutes low half, seconds high half

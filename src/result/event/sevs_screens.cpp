@@ -8,6 +8,8 @@ SEVSBase* sevs_screen_create(int number) {
     case SEVS_TEAM_REPORT: return sevs_make_report(true);
     case SEVS_END_RESULT: return sevs_make_end_result(false);
     case SEVS_TEAM_END_RESULT: return sevs_make_end_result(true);
+    case SEVS_RESULT: return sevs_make_battle_result(false);
+    case SEVS_TEAM_RESULT: return sevs_make_battle_result(true);
     default: return nullptr;  // the result screens are not built yet
     }
 }

@@ -66,6 +66,10 @@ SevsLinks defaults() {
     l.voice_length = adx_get_voice_length;
     l.voices_stop = [] { adx_stop_voices(); };
     l.se = scr_se;
+    l.battle_result = [](EventBattleResult* out) {
+        if (out) *out = EventBattleResult{};
+        return false;
+    };
     return l;
 }
 
@@ -181,7 +185,7 @@ void sevs_set_links(const SevsLinks& in) {
     SEVS_DEFAULT(is_reported) SEVS_DEFAULT(result_find) SEVS_DEFAULT(sched_eval) SEVS_DEFAULT(days_left)
     SEVS_DEFAULT(stats) SEVS_DEFAULT(music) SEVS_DEFAULT(movie_start) SEVS_DEFAULT(movie_stop)
     SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running) SEVS_DEFAULT(wipe_covered)
-    SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(voices_stop) SEVS_DEFAULT(se)
+    SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(voices_stop) SEVS_DEFAULT(se) SEVS_DEFAULT(battle_result)
 #undef SEVS_DEFAULT
 }
 

@@ -1,0 +1,507 @@
+// What one event battle contributed: screen 2 (solo) and screen 5 (team), shown by the
+// results modes 3 and 4. Time, result kind, place and points, the grade and performance
+// plates, the EP gained; the solo best-EP list or the team bars moving; the awards in the
+// seed award window, added to the player's counters when the screen is done.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "base/bytes.h"
+#include "card/card_services.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "player/player_services.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_frame.h"
+#include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screens.h"
+#include "result/results/rslt_info.h"
+#include "result/results/rslt_task.h"
+#include "score/score.h"
+#include "sound/sound.h"
+
+namespace {
+
+constexpr int32_t kVoice = 0x44014B01;
+constexpr int32_t kTierSound[4] = {0x10067, 0x10066, 0x10068, 0x10065};
+
+bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
+bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
+int state_of(const AetSlot& s) { return int(s.r0); }
+void set_state(AetSlot& s, int v) { s.r0 = float(v); }
+void se(int32_t cue) {
+    if (sevs_links().se) sevs_links().se(cue);
+}
+void paused(AetSlot& s, uint32_t layout, const char* comp) {
+    aet_obj_setup_comp(layout, 0, &s.obj, comp, 7.0f);
+    aet_obj_pause(&s.obj);
+    s.flags = 3;
+}
+
+int own_player() {
+    const RsltLinks& l = rslt_links();
+    return l.own_player ? l.own_player() : -1;
+}
+
+int ep_sum(const uint8_t entry[16]) {
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) sum += bytes::get_u16le(entry + 4 + 2 * size_t(i));
+    return sum;
+}
+
+// The shared part: result block, plates, counters, the award window and the awards.
+class BattleScreen : public SEVSBase {
+public:
+    ~BattleScreen() override { drop(); }
+
+protected:
+    EventBattleResult result;
+    uint8_t entry[16] = {};
+    SevsCounter score;
+    SeedAwardWindow* seed = nullptr;
+    bool practice = false;
+    bool applied = false;
+    int32_t time_value = 0;
+
+    void start(SevsWork* w) {
+        sevs_find_entry(w->stats, w->event_id, entry);
+        result = EventBattleResult{};
+        sevs_links().battle_result(&result);
+        result.award_count = std::clamp(result.award_count, 0, 10);
+        w->countdown = 60;
+        if (frame) frame->flags |= SEVS_F_START | SEVS_F_INACTIVE | SEVS_F_DIM;
+        state = 0;
+        practice = (battle_setup().rule.flags & 0x8) != 0;
+        score.target = std::max(0, int32_t(bytes::get_u32le(w->stats.b + pdstats::EVENT_POINT)));
+        score.value = std::clamp(result.score_before, 0, score.target);
+        score.step = 3 * std::max(1, (score.target - score.value) / 120);
+        const float secs = std::isfinite(result.seconds) ? std::clamp(result.seconds, 0.0f, 5999.0f) : 0.0f;
+        const int whole = int(secs);
+        time_value = (whole / 60) | (whole % 60) << 16;
+    }
+    // Slots 2 (time, result, place, points), 3 (practice), 4..6 (plates), 7 (EP gained).
+    void common_slots(SevsWork* w, AetSlot* slots, uint32_t layout, const char* points_comp) {
+        aet_obj_setup_comp(layout, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
+        slots[0].flags = 3;
+        paused(slots[1], layout, "get_ep_under");
+        paused(slots[2], layout, points_comp);
+        const int kind = sevs_result_kind(w->result_void != 0);
+        const int own = own_player();
+        const int order = own >= 0 ? player_services().get_player_team_order(own) : -1;
+        aet_node_set_callback("rslt_time_DM", &slots[2].obj, sevs_time_text, uintptr_t(uint32_t(time_value)));
+        aet_node_set_callback("point_01_DM", &slots[2].obj, sevs_result_icon_node, uintptr_t(kind));
+        aet_node_set_callback("point_02_DM", &slots[2].obj, sevs_num_large, uintptr_t(intptr_t(order + 1)));
+        aet_node_set_callback("point_03_DM", &slots[2].obj, sevs_num_large,
+                              uintptr_t(intptr_t(own >= 0 ? score_get_points_sum(own) : 0)));
+        paused(slots[3], layout, "mogi");
+        aet_obj_set_visible(&slots[3].obj, practice);
+        static const char* const kKind[4] = {"great_2d_rslt_1", "good_2d_rslt_1", "bad_2d_rslt_1", "awful_2d_rslt_1"};
+        aet_obj_ensure(&slots[4].obj);
+        slots[4].r3 = -1;
+        if (kind <= 3) {
+            paused(slots[4], layout, kKind[kind]);
+            slots[4].r3 = float(kind);
+        }
+        aet_obj_ensure(&slots[5].obj);
+        slots[5].r3 = -1;
+        if (kind != 4 && !w->result_void) {
+            const int g = result.grade == 'S' ? 0 : result.grade == 'A' ? 1 : result.grade == 'B' ? 2 : result.grade == 'C' ? 3 : 1;
+            static const char* const kGrade[4] = {"great_2d_rslt_2", "good_2d_rslt_2", "bad_2d_rslt_2", "awful_2d_rslt_2"};
+            paused(slots[5], layout, kGrade[g]);
+            slots[5].r3 = float(g);
+        }
+        const int v = result.performance;
+        const int p = v <= -10 ? 3 : v <= 49 ? 2 : v <= 109 ? 1 : 0;
+        static const char* const kPerf[4] = {"great_2d_rslt_3", "good_2d_rslt_3", "bad_2d_rslt_3", "awful_2d_rslt_3"};
+        paused(slots[6], layout, kPerf[p]);
+        slots[6].r3 = float(p);
+        paused(slots[7], layout, "get_ep_over");
+        sevs_getep_digits_set(&slots[7], result.ep_gained);
+    }
+    void open_seed_and_voice(SevsWork* w) {
+        if (!seed_window_create(&seed)) seed = nullptr;
+        const SevsLinks& l = sevs_links();
+        l.voice_play(kVoice);
+        w->talk_time = float(std::max(0, l.voice_length(kVoice)));
+    }
+    void show_awards() {
+        if (!seed) return;
+        SeedAwardList list;
+        for (int i = 0; i < result.award_count; ++i) {
+            const EventBattleAward& a = result.awards[i];
+            const int grade = seed_grade(a.counter);
+            if (grade < 1) continue;  // only counters with a grade (29..34) go into boxes
+            SeedAwardEntry& e = list.e[list.count++];
+            e.grade_word = uint32_t(grade - 1);
+            e.seed = int16_t(a.counter);
+            e.quantity = int16_t(std::min<uint16_t>(a.amount, 0x7FFF));
+        }
+        seed_window_show_list(seed, list, 1);
+    }
+    void award_flags() {
+        if (!frame) return;
+        if (!(frame->flags & SEVS_F_LATCHED)) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
+        frame->flags |= SEVS_F_ACCEPTED;
+    }
+    void after_window() {
+        if (!frame) return;
+        if (frame->flags & SEVS_F_LATCHED) frame->flags |= SEVS_F_START;
+        frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM | SEVS_F_ACCEPTED);
+    }
+    bool seed_idle() const { return !seed || seed->state == 0; }
+    bool any_award() const { return result.award_count > 0; }
+    // The awarded counters 29..34 into the player's stats block, once.
+    void apply_awards() {
+        if (applied) return;
+        applied = true;
+        PlayerStats st;
+        pdata_get_stats(st);
+        for (int i = 0; i < result.award_count; ++i) {
+            const EventBattleAward& a = result.awards[i];
+            if (a.counter < 29 || a.counter > 34) continue;
+            pdata_add_counter(a.counter, a.amount, st);
+            if (int32_t* totals = pdata_seed_totals())
+                totals[a.counter] = int32_t(std::min<int64_t>(int64_t(totals[a.counter]) + a.amount, INT32_MAX));
+        }
+        pdata_set_stats(st);
+    }
+    void plate_sounds(AetSlot* slots) {
+        static const int kAfter[3] = {81, 110, 135};
+        for (int i = 4; i <= 6; ++i)
+            if (state_of(slots[i]) == 0 && has(slots[i])) {
+                aet_obj_resume(&slots[i].obj);
+                if (slots[i].r3 >= 0) snd_se_request_delayed(kTierSound[int(slots[i].r3)], kAfter[i - 4]);
+                set_state(slots[i], 1);
+            }
+        if (state_of(slots[2]) == 0) {
+            aet_obj_resume(&slots[2].obj);
+            for (int f : {60, 90, 120}) snd_se_request_delayed(0x10064, f);
+            set_state(slots[2], 1);
+        }
+    }
+    void skip_slot(AetSlot& s, int index) {
+        aet_obj_set_frame_ratio(&s.obj, 1.0f);
+        if (state_of(s) == 1) {
+            if (index == 2) snd_stop_by_key(0x10064);
+            if (index >= 4 && index <= 6 && s.r3 >= 0) snd_stop_by_key(kTierSound[int(s.r3)]);
+            if (index == 8) snd_stop_by_key(0x10052);
+        }
+        set_state(s, 10);
+    }
+    void drop() {
+        if (seed) {
+            seed_window_end(seed);
+            seed_window_destroy(seed);
+            delete seed;
+            seed = nullptr;
+        }
+    }
+};
+
+class SEVSResult : public BattleScreen {
+public:
+    AetSlot slots[10] = {};
+    SevsCounter ep;
+    SevsEpGauge gauge;
+    bool core_hp = false, plant = false;
+
+    void begin(SevsWork* w) override {
+        start(w);
+        ep.target = std::max(0, bytes::get_u16le(entry) ? ep_sum(entry) : 0);
+        ep.value = std::min(ep_sum(result.entry_before), ep.target);
+        ep.step = 3;
+        const int battles = bytes::get_u16le(entry + 2);
+        int highlight = -1;
+        for (int i = 0; i < 5 && i < battles; ++i)
+            if (bytes::get_u16le(entry + 4 + 2 * size_t(i)) > bytes::get_u16le(result.entry_before + 4 + 2 * size_t(i))) {
+                highlight = i;
+                break;
+            }
+        if (battle_setup().rule.battle_kind == 2) {
+            core_hp = result.core_hp_bonus != 0;
+            plant = result.plant_bonus != 0;
+        }
+        common_slots(w, slots, SEVS_LAYOUT_REPORT, "point_no_rslt");
+        paused(slots[8], SEVS_LAYOUT_REPORT, "bns_corehp");
+        aet_obj_set_visible(&slots[8].obj, core_hp);
+        paused(slots[9], SEVS_LAYOUT_REPORT, "bns_plant");
+        aet_obj_set_visible(&slots[9].obj, plant);
+        sevs_ep_gauge_build(&ep, &score, &gauge, w);
+        gauge.highlight = highlight;
+        sevs_ep_list_set(&gauge.slots[0], result.entry_before);
+        gauge.entry = result.entry_before;
+        open_seed_and_voice(w);
+    }
+    bool update(SevsWork* w) override {
+        bool done = false;
+        if (frame && (frame->flags & SEVS_F_PRESSED)) press();
+        switch (state) {
+        case 0:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                state = 1;
+            }
+            break;
+        case 1:
+            if (state_of(slots[2]) != 0 && finished(slots[2])) state = core_hp || plant ? 2 : 3;
+            break;
+        case 2:
+            if (finished(slots[8]) && finished(slots[9])) state = 3;
+            break;
+        case 3:
+            if (state_of(slots[7]) != 0 && finished(slots[7])) {
+                show_awards();
+                award_flags();
+                state = 4;
+            }
+            break;
+        case 4:
+            if (seed_idle()) {
+                after_window();
+                gauge.play |= 0x4;
+                new_entry();
+                gauge.skip |= 0x2;
+                state = 5;
+            }
+            break;
+        case 5:
+            if (!(gauge.play & 0x4)) {
+                w->countdown = 300;
+                state = 6;
+            }
+            break;
+        case 6:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags |= SEVS_F_END;
+                state = 7;
+            }
+            break;
+        case 7:
+            if (!frame || (frame->flags & SEVS_F_DONE)) {
+                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+                apply_awards();
+                state = 8;
+                done = true;
+            }
+            break;
+        }
+        steps();
+        for (AetSlot& s : slots)
+            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        sevs_ep_gauge_update(&gauge);
+        if (seed) seed_window_update(seed);
+        return done;
+    }
+    void draw(SevsWork*) override {
+        for (AetSlot& s : slots)
+            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        sevs_ep_gauge_draw(&gauge);
+        if (seed) seed_window_draw(seed);
+    }
+    void end(SevsWork*) override {
+        drop();
+        sevs_ep_gauge_release(&gauge);
+        aet_obj_free_array(slots, 10);
+        if (sevs_links().voices_stop) sevs_links().voices_stop();
+    }
+
+private:
+    void new_entry() {
+        sevs_ep_list_set(&gauge.slots[0], entry);
+        gauge.entry = entry;
+    }
+    void press() {
+        const bool finish_now = !any_award() || state > 3;
+        state = 3;
+        gauge.skip |= 0x2;
+        for (int i : {1, 7, 2, 4, 5, 6, 8, 9}) skip_slot(slots[i], i);
+        if (finish_now) {
+            state = 7;
+            gauge.skip |= 0x4;
+            new_entry();
+        }
+    }
+    void steps() {
+        if (state == 1) plate_sounds(slots);
+        if (state == 2)
+            for (int i : {8, 9})
+                if (state_of(slots[i]) == 0) {
+                    aet_obj_resume(&slots[i].obj);
+                    if (i == 8) se(0x10052);
+                    set_state(slots[i], 1);
+                }
+        if (state == 3)
+            for (int i : {1, 7})
+                if (state_of(slots[i]) == 0) {
+                    aet_obj_resume(&slots[i].obj);
+                    if (i == 7) se(0x101A2);
+                    set_state(slots[i], 1);
+                }
+    }
+};
+
+class SEVSTeamResult : public BattleScreen {
+public:
+    AetSlot slots[9] = {};
+    SevsTeamSplit split;
+    SevsTeamGauge gauge;
+    float split_step = 0.3f;
+    bool last_day = false;
+
+    void begin(SevsWork* w) override {
+        start(w);
+        last_day = sevs_links().days_left(w->event_id) == 0;
+        const int side = int8_t(entry[14]) == 1 ? 1 : 0;
+        split = SevsTeamSplit{};
+        uint32_t t[5];
+        sevs_event_thresholds(w->event_record, t);
+        split.total_vova = std::max(0, int32_t(t[0]));
+        split.total_ziv = std::max(0, int32_t(t[1]));
+        split.running_vova = float(std::clamp(result.team_before[0], 0, split.total_vova));
+        split.running_ziv = float(std::clamp(result.team_before[1], 0, split.total_ziv));
+        sevs_team_split_step(&split, 0.0f);
+        const int gainer = split.shown_vova < split.total_vova ? 0 : split.shown_ziv < split.total_ziv ? 1 : -1;
+        const double left = double(split.total_vova) + double(split.total_ziv) - split.shown_vova - split.shown_ziv;
+        split_step = std::max(0.3f, float(left / 60.0));
+        common_slots(w, slots, SEVS_LAYOUT_TEAM, "point_2d_rslt");
+        aet_obj_setup_segment_loop(SEVS_LAYOUT_TEAM, AET_OBJ_LOOP, &slots[8].obj, "raid_bonus_EP", nullptr, "loop_st",
+                                   "loop_st", nullptr, 7.0f);
+        aet_obj_pause(&slots[8].obj);
+        slots[8].flags = 3;
+        aet_obj_set_visible(&slots[8].obj, side == gainer && rule_has_team_flag(side));
+        sevs_team_gauge_build(&split, &score, &gauge, w);
+        gauge.side = gainer < 0 ? side : gainer;
+        gauge.state |= 0x1 | (last_day ? 0x2u : 0u);
+        gauge.force = result.force_points;
+        gauge.your_team = side;
+        open_seed_and_voice(w);
+    }
+    bool update(SevsWork* w) override {
+        bool done = false;
+        split.sound.playing = 0;
+        if (frame && (frame->flags & SEVS_F_PRESSED)) press();
+        switch (state) {
+        case 0:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                state = 1;
+            }
+            break;
+        case 1:
+            if (state_of(slots[2]) != 0 && finished(slots[2])) state = 2;
+            break;
+        case 2:
+            if (state_of(slots[7]) != 0 && finished(slots[7])) {
+                show_awards();
+                award_flags();
+                state = 3;
+            }
+            break;
+        case 3:
+            if (seed_idle()) {
+                after_window();
+                if (!last_day && practice) gauge.play |= 0x8;  // the practice gauge runs
+                if (last_day || practice || result.force_points <= 0 || !result.team_contribution) {
+                    w->countdown = 180;
+                    state = 7;
+                } else {
+                    gauge.play |= 0x2;  // the force points
+                    state = 4;
+                }
+            }
+            break;
+        case 4:
+            if (!(gauge.play & 0x2)) {
+                gauge.state |= 0x4;
+                state = 5;
+            }
+            break;
+        case 5:
+            split.sound.playing = 1;
+            if (sevs_team_split_step(&split, split_step)) {
+                gauge.state |= 0x8;
+                gauge.play |= 0x4;
+                state = 6;
+            }
+            break;
+        case 6:
+            if (!(gauge.play & 0x4)) {
+                w->countdown = 300;
+                state = 7;
+            }
+            break;
+        case 7:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags |= SEVS_F_END;
+                state = 8;
+            }
+            break;
+        case 8:
+            if (!frame || (frame->flags & SEVS_F_DONE)) {
+                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+                apply_awards();
+                state = 9;
+                done = true;
+            }
+            break;
+        }
+        steps();
+        for (AetSlot& s : slots)
+            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        sevs_team_gauge_update(&gauge);
+        if (seed) seed_window_update(seed);
+        return done;
+    }
+    void draw(SevsWork*) override {
+        for (AetSlot& s : slots)
+            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        sevs_team_gauge_draw(&gauge);
+        if (seed) seed_window_draw(seed);
+    }
+    void end(SevsWork*) override {
+        drop();
+        sevs_team_gauge_release(&gauge);
+        aet_obj_free_array(slots, 9);
+        if (sevs_links().voices_stop) sevs_links().voices_stop();
+    }
+
+private:
+    void press() {
+        const bool finish_now = !any_award() || state > 2;
+        state = 2;
+        for (int i : {2, 4, 5, 6, 1, 7}) skip_slot(slots[i], i);
+        aet_obj_set_segment_loop(&slots[8].obj, "loop_st", nullptr, nullptr, nullptr);
+        aet_obj_resume(&slots[8].obj);
+        set_state(slots[8], state_of(slots[8]) + 1);
+        if (finish_now) {
+            split.running_vova = float(split.total_vova);
+            split.running_ziv = float(split.total_ziv);
+            state = 8;
+            sevs_team_split_step(&split, 0.0f);
+            if (!last_day) {
+                if (practice)
+                    gauge.skip |= 0x8;
+                else if (result.force_points > 0 && result.team_contribution)
+                    gauge.skip |= 0x2 | 0x4;
+            }
+        }
+    }
+    void steps() {
+        if (state == 1) plate_sounds(slots);
+        if (state == 2)
+            for (int i : {1, 7, 8})
+                if (state_of(slots[i]) == 0) {
+                    aet_obj_resume(&slots[i].obj);
+                    if (i == 7) se(0x101A2);
+                    set_state(slots[i], 1);
+                }
+    }
+};
+
+}  // namespace
+
+SEVSBase* sevs_make_battle_result(bool team) {
+    if (team) return new SEVSTeamResult;
+    return new SEVSResult;
+}
