@@ -28,7 +28,11 @@ TEST_F(EventModes, EveryKindEndsWithTheResultsFrameStandingAside) {
         m->begin(w);
         EXPECT_EQ(w->frame.hide_frame, 1) << "the results frame stands aside";
         int frames = 0;
-        while (frames < 60 * 60 && !m->update(w)) ++frames;
+        // The results task counts the page time down.
+        while (frames < 60 * 60 && !m->update(w)) {
+            if (w->limit_frames > 0) --w->limit_frames;
+            ++frames;
+        }
         EXPECT_LT(frames, 60 * 60) << "the mode ends";
         m->end(w);
         w->frame.hide_frame = 0;
