@@ -10,6 +10,7 @@ SEVSBase* sevs_screen_create(int number) {
     case SEVS_TEAM_END_RESULT: return sevs_make_end_result(true);
     case SEVS_RESULT: return sevs_make_battle_result(false);
     case SEVS_TEAM_RESULT: return sevs_make_battle_result(true);
+    case SEVS_PRIZE: return sevs_make_prize();
     default: return nullptr;  // the result screens are not built yet
     }
 }
