@@ -2,6 +2,8 @@
 // phase shell around the step scripts, and the query and event entry points.
 #include "attract/tutorial.h"
 
+#include "attract/tutorial_script.h"
+
 #include <cstdio>
 #include <new>
 
@@ -65,10 +67,17 @@ void play_enter(TutorialWork* w) {
     w->events = 0;
     w->battle_kind = 1;
     if (g_links.play_enter) g_links.play_enter(w);
+    if (g_links.play_step) return;
+    if (w->kind == 0) tutorial_basic_setup(w);
+    else if (w->kind == 1) tutorial_rule_setup(w);
 }
 
 void play_leave(TutorialWork* w) {
     if (g_links.play_leave) g_links.play_leave(w);
+    if (!g_links.play_step) {
+        if (w->kind == 0) tutorial_basic_cleanup(w);
+        else if (w->kind == 1) tutorial_rule_cleanup(w);
+    }
     w->battle_kind = 0;
 }
 
@@ -169,13 +178,26 @@ void select_update(TutorialWork* w) {
     w->last_second = seconds;
 }
 
+void play_fail(TutorialWork* w) {
+    w->play_state = 7;
+    if (w->next_phase == -1) w->next_phase = 2;
+}
+
 void play_update(TutorialWork* w) {
-    if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
-    const bool go_on = g_links.play_step && g_links.play_step(w);
-    if (!go_on) {
-        w->play_state = 7;
-        if (w->next_phase == -1) w->next_phase = 2;
+    if (g_links.play_step) {
+        if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
+        if (!g_links.play_step(w)) play_fail(w);
+        return;
     }
+    if (w->play_state < 6) {
+        if (!g_links.battle_ready || g_links.battle_ready(w)) w->play_state = 6;
+        return;
+    }
+    if (w->play_state != 6) return play_fail(w);
+    if (w->next_phase != -1) return;  // the script has finished; the phase changes next frame
+    if (w->kind == 0) tutorial_basic_step(w);
+    else if (w->kind == 1) tutorial_rule_step(w);
+    else play_fail(w);
 }
 
 void leave_phase(TutorialWork* w) {

@@ -8,6 +8,7 @@
 #include "attract/tutorial_help.h"
 
 struct TaskInfo;
+struct AetObj;
 
 constexpr int TUTORIAL_TASK_ID = 80;
 constexpr int TUTORIAL_PRIORITY = 6;
@@ -43,6 +44,20 @@ struct TutorialWork {
     uint8_t affordable[2] = {0, 0};
     int32_t area = 4;
     uint8_t battle_kind = 0;  // 1 while the tutorial battle runs (set by the play phase)
+    // The goal marker: position, rotation, shape scale, reach radius, draw scale; `marker_live`
+    // while its object exists.
+    float marker_pos[3] = {}, marker_rot[3] = {}, marker_scale[3] = {}, marker_radius = 0;
+    float marker_draw[4] = {};
+    uint8_t marker_live = 0;
+    // The own robot's start pose of the running chapter.
+    float start_pose[6] = {};
+    // The script's six layout objects and the stamps' armed flags (slots 0 and 1).
+    AetObj* play_objects[6] = {};
+    uint8_t stamp_armed[2] = {0, 0};
+    uint8_t fade_armed = 0;       // a one-step chapter end has started its fade
+    int32_t result_cued = -1;     // the result whose cue was last requested
+    float turn_ref[3] = {};
+    uint32_t turn_flags = 0, detour_flags = 0;
     TutorialGoalDisplay goal;
     TutorialHelpPanel help;
     TutorialCameraShot shot;
@@ -67,10 +82,12 @@ struct TutorialLinks {
     bool (*wipe_running)() = nullptr;
     bool (*wipe_covered)() = nullptr;
     // The play phase: entered for the chosen kind; each frame's script step answers false once
-    // the tutorial is over (null: the play phase ends at once, as when the battle fails).
+    // the tutorial is over (null: the built-in basic or rules script runs).
     void (*play_enter)(TutorialWork* w) = nullptr;
     bool (*play_step)(TutorialWork* w) = nullptr;
     void (*play_leave)(TutorialWork* w) = nullptr;
+    // The battle before the script: set up, loaded and begun; true once it runs (null: at once).
+    bool (*battle_ready)(TutorialWork* w) = nullptr;
 };
 void tutorial_set_links(const TutorialLinks& links);
 const TutorialLinks& tutorial_links();
