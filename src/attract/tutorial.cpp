@@ -66,6 +66,7 @@ void play_enter(TutorialWork* w) {
     w->cpu_friend = w->cpu_enemy = -1;
     w->events = 0;
     w->battle_kind = 1;
+    tutorial_custom_swap_in(w);
     if (g_links.play_enter) g_links.play_enter(w);
     if (g_links.play_step) return;
     if (w->kind == 0) tutorial_basic_setup(w);
@@ -78,6 +79,8 @@ void play_leave(TutorialWork* w) {
         if (w->kind == 0) tutorial_basic_cleanup(w);
         else if (w->kind == 1) tutorial_rule_cleanup(w);
     }
+    tutorial_area_free(w);
+    tutorial_custom_restore(w);
     w->battle_kind = 0;
 }
 
@@ -197,7 +200,8 @@ void play_update(TutorialWork* w) {
     if (w->next_phase != -1) return;  // the script has finished; the phase changes next frame
     if (w->kind == 0) tutorial_basic_step(w);
     else if (w->kind == 1) tutorial_rule_step(w);
-    else play_fail(w);
+    else return play_fail(w);
+    tutorial_area_guide(w);
 }
 
 void leave_phase(TutorialWork* w) {
@@ -211,7 +215,7 @@ void tutorial_init(void* p) {
     w->next_phase = 0;
     goal_display_init(&w->goal);
     help_panel_init(&w->help);
-    camera_shot_init(&w->shot);
+    camera_shot_init(&w->camera_shot);
 }
 
 void tutorial_update(void* p) {
@@ -247,7 +251,7 @@ void tutorial_exit(void* p) {
     leave_phase(w);
     goal_display_free(&w->goal);
     help_panel_free(&w->help);
-    camera_shot_release(&w->shot);
+    camera_shot_release(&w->camera_shot);
     w->~TutorialWork();
 }
 

@@ -9,6 +9,7 @@
 
 struct TaskInfo;
 struct AetObj;
+struct ColBody;
 
 constexpr int TUTORIAL_TASK_ID = 80;
 constexpr int TUTORIAL_PRIORITY = 6;
@@ -60,7 +61,13 @@ struct TutorialWork {
     uint32_t turn_flags = 0, detour_flags = 0;
     TutorialGoalDisplay goal;
     TutorialHelpPanel help;
-    TutorialCameraShot shot;
+    TutorialCameraShot camera_shot;
+    // The tutorial area: its collision body (null none) and the area-edge effect (0 none).
+    ColBody* area_body = nullptr;
+    uint32_t area_effect = 0;
+    // The player's own customise data while the tutorial plays with the starting robot.
+    uint8_t saved_custom[928] = {};
+    uint8_t custom_saved = 0;
 };
 
 // Neighbours of the selection screen and the play phase. Every hook may stay null; the
@@ -97,6 +104,17 @@ bool tutorial_query(int kind);
 void tutorial_note_event(uint32_t bit, int player);
 // The running task's work, null without one.
 TutorialWork* tutorial_work();
+// The tutorial area (0..3, beyond 3 the last; 4 none): its collision body and the area guide.
+constexpr int TUTORIAL_AREAS = 4;
+extern const float tutorial_areas[TUTORIAL_AREAS][4];  // centre x, y, z, radius
+void tutorial_set_area(TutorialWork* w, int index);
+// One frame of the area guide: the edge effect shown near the area's edge.
+void tutorial_area_guide(TutorialWork* w);
+void tutorial_area_free(TutorialWork* w);
+// The play phase's own customise data swap: the starting set with the player's avatar and
+// items, and the player's data put back.
+void tutorial_custom_swap_in(TutorialWork* w);
+void tutorial_custom_restore(TutorialWork* w);
 
 // The confirmation texts (price filled in) and the seconds of the selection countdown.
 constexpr int TUTORIAL_SELECT_SECONDS = 15;

@@ -127,8 +127,8 @@ bool camera_detour(TutorialWork* w) {
         const float look[3] = {point.x, point.y, point.z};
         const float eye[3] = {own.x + 10.0f * dx, 12.0f, own.z + 10.0f * dz};
         const Camera* cur = camera_table.current;
-        const float fov = cur ? cur->fov_y : w->shot.start_fov;
-        camera_shot_start(look, &w->shot, eye, fov, float(tut_frames(1.0f)), float(tut_frames(16.0f)));
+        const float fov = cur ? cur->fov_y : w->camera_shot.start_fov;
+        camera_shot_start(look, &w->camera_shot, eye, fov, float(tut_frames(1.0f)), float(tut_frames(16.0f)));
         ++w->step;
         return true;
     }
@@ -149,7 +149,7 @@ bool camera_detour(TutorialWork* w) {
         help_panel_close(&w->help);
         w->goal.goal_command = GOAL_CMD_START;
         w->timer = w->saved_timer;
-        camera_shot_release(&w->shot);
+        camera_shot_release(&w->camera_shot);
         player_services().player_set_tutorial_hold(false);
         w->step = tut_check_step(kCore);
         return true;
@@ -246,17 +246,17 @@ const TutScript kScript = {
 
 void rule_frame(TutorialWork* w) {
     tut_script_frame(w, kScript);
-    tutorial_camera_shot_frame(&w->shot);
+    tutorial_camera_shot_frame(&w->camera_shot);
 }
 
 }  // namespace
 
 void tutorial_rule_setup(TutorialWork* w) {
     tut_script_setup(w, 400, "rule_genzai", 0x50004u);
-    camera_shot_init(&w->shot);
+    camera_shot_init(&w->camera_shot);
 }
 void tutorial_rule_step(TutorialWork* w) { rule_frame(w); }
 void tutorial_rule_cleanup(TutorialWork* w) {
     tut_script_cleanup(w);
-    camera_shot_release(&w->shot);
+    camera_shot_release(&w->camera_shot);
 }

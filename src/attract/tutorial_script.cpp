@@ -106,7 +106,7 @@ void start_chapter(TutorialWork* w, const TutScript& s, const TutChapter& c) {
     hold_own(true);
     tut_open_panel(w, c.page_first);
     tut_cue(kCueChapter);
-    if (c.area >= 0) w->area = c.area;
+    if (c.area >= 0) tutorial_set_area(w, c.area);
     if (c.marker == 1 || c.marker == 2) {
         static const float kA[3] = {-68.93f, 9.86f, -107.41f}, kB[3] = {-6.86f, 16.52f, -115.62f};
         static const float kScale[3] = {5.0f, 2.0f, 5.0f};

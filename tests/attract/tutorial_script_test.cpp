@@ -337,10 +337,10 @@ TEST_F(Script, CoreChapterDetoursThenCountsOnlyBelowTheMark) {
     frame();
     EXPECT_EQ(w.step, 475);
     frame();
-    EXPECT_GE(w.shot.slot, 0);
+    EXPECT_GE(w.camera_shot.slot, 0);
     EXPECT_TRUE(robots.hold);
     ASSERT_TRUE(reach(467, 5000));
-    EXPECT_EQ(w.shot.slot, -1);
+    EXPECT_EQ(w.camera_shot.slot, -1);
     EXPECT_FALSE(robots.hold);
     // The first damage below 0.99 shows the gauge pages; success only below 0.98.
     hud.enemy = 0.985f;

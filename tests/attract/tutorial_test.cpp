@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/task.h"
@@ -12,6 +13,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "customize/custom_data.h"
 #include "fake_card_services.h"
 #include "fake_player_services.h"
 
@@ -23,6 +25,16 @@ public:
     int charges = 0;
     float charged = 0;
     GpTutorialPrices gp_price_settings() override { return prices; }
+    CustomData custom;
+    int custom_sets = 0;
+    bool pdata_get_custom(CustomData& out) override {
+        out = custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override {
+        custom = in;
+        ++custom_sets;
+    }
     void pdata_expend_game_points(float amount, bool spent, PlayerData* p) override {
         ++charges;
         charged += amount;
@@ -177,6 +189,49 @@ TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndTellsTheModeHandler) {
     EXPECT_EQ(screen.played_kind, 0);
     EXPECT_EQ(tutorial_work(), nullptr);
     EXPECT_EQ(game_flow().result, 1);
+}
+
+// The tutorial plays with the starting robot: the own avatar and items stay, the rest is the
+// starting set; the own data comes back when the play phase ends.
+TEST_F(Tutorial, PlaysWithTheStartingSetAndPutsTheOwnDataBack) {
+    for (size_t i = 0; i < sizeof card.custom.b; ++i) card.custom.b[i] = uint8_t(i * 7 + 3);
+    const CustomData own = card.custom;
+    CustomData start;
+    cstm_custom_data_init(&start);
+    card.pd.game_points = 500;
+    frames(1);
+    screen.touch = 0;
+    frames(1);
+    screen.answer = 1;
+    frames(1);
+    screen.window = false;
+    frames(3);
+    ASSERT_EQ(screen.played_kind, 0);
+    if (TutorialWork* tw = w(); tw && tw->phase == 1) {
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::AVATAR, own.b + cdoff::AVATAR, 12));
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::CHIPS, own.b + cdoff::CHIPS, 8));
+        for (int u = 0; u < 4; ++u) EXPECT_EQ(cd_part(card.custom, u), cd_part(start, u));
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::ARMS, start.b + cdoff::ARMS, 32));
+    } else {
+        ADD_FAILURE() << "the play phase has not started";
+    }
+    frames(10);
+    EXPECT_EQ(tutorial_work(), nullptr);
+    EXPECT_EQ(0, std::memcmp(card.custom.b, own.b, sizeof own.b));
+}
+
+TEST(TutorialArea, BodyAndIndexStayInsideTheTable) {
+    TutorialWork tw;
+    tutorial_set_area(&tw, 0);
+    EXPECT_EQ(tw.area, 0);
+    tutorial_set_area(&tw, 9);  // beyond the table: the last row
+    EXPECT_EQ(tw.area, 3);
+    tutorial_set_area(&tw, 4);
+    EXPECT_EQ(tw.area, 4);
+    EXPECT_EQ(tw.area_body, nullptr);
+    tutorial_area_guide(&tw);  // no area: nothing to show
+    EXPECT_EQ(tw.area_effect, 0u);
+    tutorial_area_free(&tw);
 }
 
 TEST_F(Tutorial, QueryByKind) {
