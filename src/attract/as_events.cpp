@@ -8,6 +8,7 @@
 #include "attract/cutscene_ops.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "core/frametiming.h"
 #include "effect/effect_services.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
@@ -173,6 +174,14 @@ void body_bits(const AsRun& run, uint32_t low, uint32_t high) {
     if (run.chara && run.chara->body_effect && l.body_effect_bits) l.body_effect_bits(run.chara->body_effect, low, high);
 }
 
+float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duration : 1.0f; }
+
+// A character's damage effect state (nothing without the effect or its owner's request).
+void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_count) {
+    const AutoSceneLinks& l = autoscene_links();
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count);
+}
+
 // Actions on robot characters: body-effect bits, the robot model and its weapon parts.
 bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     if (!run.chara || (run.chara->flags & 8)) return false;
@@ -203,8 +212,49 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 17: body_bits(run, 0x4000, 0); break;
     case 22: body_bits(run, 0x800, 0); break;
     case 33: body_bits(run, 0x8000000, 0); break;
+    case 18:
+        if (c.model && l.model_display) l.model_display(c.model, 7, 0.0f);
+        break;
+    case 19:
+        if (c.model && l.model_display) l.model_display(c.model, 8, (k_of(a) + 1.0f) * 0.5f);
+        break;
+    case 23: damage_state(c, last ? 1.0f : 0.0f, last ? 0u : 0x10u, false); break;
     case 24:
         if (c.model) c.model->flags |= 0x200000u;
+        damage_state(c, -1.0f, 0x400, true);
+        break;
+    case 25: damage_state(c, last ? 0.9f : 0.4f, 0x40, false); break;
+    case 34: damage_state(c, -1.0f, 0x800000, false); break;
+    case 26:
+        if (first) {
+            if (RobPartAction* p = rob_act_get(c.equip_part[0]))
+                rob_act_play(p, "reload0", float(int(a.duration)) * frame_time_factor(), 1.0f, false, 0.0f);
+        }
+        a.active = 0;
+        break;
+    case 29:
+        if (RobPartAction* p = rob_act_get(c.equip_part[0])) {
+            if (first) p->flags &= ~0x4u;
+            if (last) p->flags |= 0x4u;
+        }
+        break;
+    case 31:
+        if (c.model && l.weapon_open && (first || last)) {
+            for (int slot = 0; slot < 4; ++slot)
+                if (c.equip_arms[slot] == 378 || c.equip_arms[slot] == 664) l.weapon_open(c.model, slot, first);
+        }
+        break;
+    case 35:
+        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
+        break;
+    case 36:
+        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f);
+        break;
+    case 37:
+        if (c.model && l.model_effect) {
+            if (last) l.model_effect(c.model, 2.0f, 0.0f);
+            else l.model_effect(c.model, 0.0f, 0.0f);
+        }
         break;
     case 27: c.flags |= 0x10; break;
     case 28:
@@ -310,9 +360,8 @@ void run_action(AutoSceneWork* w, AsAction& a, bool first, bool last, bool runni
         }
         break;
     default:
-        // Display modes and levels, effect modes, the reload motion, weapon opening and
-        // the damage effect's levels and display flags have no robot-model or effect
-        // request yet: those actions run their timing and change nothing.
+        // Actions on characters that an excluded or missing character ignores, and the
+        // codes that act on nothing (9, 10, 32).
         break;
     }
 }

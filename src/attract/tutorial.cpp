@@ -193,7 +193,9 @@ void play_update(TutorialWork* w) {
         return;
     }
     if (w->play_state < 6) {
-        if (!g_links.battle_ready || g_links.battle_ready(w)) w->play_state = 6;
+        // Without a battle to play in the tutorial cannot run: it ends as a failed battle does.
+        if (!g_links.battle_ready) return play_fail(w);
+        if (g_links.battle_ready(w)) w->play_state = 6;
         return;
     }
     if (w->play_state != 6) return play_fail(w);

@@ -93,7 +93,8 @@ struct TutorialLinks {
     void (*play_enter)(TutorialWork* w) = nullptr;
     bool (*play_step)(TutorialWork* w) = nullptr;
     void (*play_leave)(TutorialWork* w) = nullptr;
-    // The battle before the script: set up, loaded and begun; true once it runs (null: at once).
+    // The battle before the script: set up, loaded and begun; true once it runs (null: no battle
+    // can be made, the play phase ends as when the battle fails).
     bool (*battle_ready)(TutorialWork* w) = nullptr;
 };
 void tutorial_set_links(const TutorialLinks& links);

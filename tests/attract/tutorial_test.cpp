@@ -220,6 +220,38 @@ TEST_F(Tutorial, PlaysWithTheStartingSetAndPutsTheOwnDataBack) {
     EXPECT_EQ(0, std::memcmp(card.custom.b, own.b, sizeof own.b));
 }
 
+// Without the test's own play step the task runs the built-in script once the battle runs,
+// and ends at once when no battle can be made.
+TEST_F(Tutorial, BuiltInScriptRunsOnlyInABattle) {
+    for (bool battle : {true, false}) {
+        SCOPED_TRACE(battle);
+        TearDown();
+        SetUp();
+        TutorialLinks l = tutorial_links();
+        l.play_step = nullptr;
+        l.battle_ready = nullptr;
+        if (battle) l.battle_ready = [](TutorialWork*) { return true; };
+        tutorial_set_links(l);
+        card.pd.game_points = 500;
+        frames(1);
+        screen.touch = 0;
+        frames(1);
+        screen.answer = 1;
+        frames(1);
+        screen.window = false;
+        frames(20);
+        if (battle) {
+            ASSERT_NE(w(), nullptr);
+            EXPECT_EQ(w()->phase, 1);
+            EXPECT_EQ(w()->play_state, 6);
+            EXPECT_GE(w()->step, 10);
+            EXPECT_EQ(tutorial_help_page(0).title != nullptr, true);  // the script's pages
+        } else {
+            EXPECT_EQ(w(), nullptr);
+        }
+    }
+}
+
 TEST(TutorialArea, BodyAndIndexStayInsideTheTable) {
     TutorialWork tw;
     tutorial_set_area(&tw, 0);
