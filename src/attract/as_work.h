@@ -123,7 +123,8 @@ struct AsEffectSlot {
     int32_t number = 0, locator = 0;
     float elapsed = 0, end = 0;
     EffectRef effect = 0, second = 0;
-    uint32_t bullet = 0;
+    uint32_t bullet = 0;     // the scene bullet's handle, 0 none
+    Vec3 direction{0, 0, 0}; // the moving bullet's direction
 };
 struct AsFadeSlot {
     uint32_t state = 0;  // bit 0 active, bit 1 started this frame
