@@ -10,10 +10,12 @@
 #include "attract/rank_board.h"
 #include "base/bytes.h"
 #include "core/frametiming.h"
+#include "card/pdata.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "model/robmodel.h"
@@ -426,7 +428,35 @@ void setup_profile(RankView* v, int rank) {
     if (v->model[rank - 1]) v->model[rank - 1]->alpha = 0.0f;
 }
 
+}  // namespace
+
+bool rank_row_fix_custom(uint8_t* r) {
+    // Without the item table every item would look invalid: the row is left as it came.
+    const CustomTables* t = cstm_tables();
+    if (!r || !t || !t->items || t->item_count <= 0) return false;
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    CustomData cd;
+    cstm_custom_data_init(&cd);
+    std::memcpy(cd.b + cdoff::UNITS, r + RROW_PARTS, 16);
+    std::memcpy(cd.b + cdoff::AVATAR, r + RROW_AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        cd_set_u16(cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    // Invalid items, then restricted ones, become the starting set's.
+    const int changed = cstm_custom_data_fix_kinds(&cd) + cstm_custom_data_drop_blocked(&cd);
+    if (changed == 0) return false;
+    std::memcpy(r + RROW_PARTS, cd.b + cdoff::UNITS, 16);
+    std::memcpy(r + RROW_AVATAR, cd.b + cdoff::AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        bytes::put_u16le(r + RROW_WEAPONS + 2 * size_t(i), cd_arms(cd, cls, i));
+    return true;
+}
+
+namespace {
+
 void start_loads(RankView* v) {
+    for (int rank = 1; rank <= 3 && !row_vetted(v); ++rank)
+        if (rank_row_fix_custom(row_ptr(v, rank))) v->modified = true;
     for (int rank = 1; rank <= 3; ++rank) {
         const uint8_t* r = row_ptr(v, rank);
         if (!r || v->model[rank - 1]) continue;

@@ -72,6 +72,9 @@ void rank_view_draw(RankView* v);
 void rank_view_close(RankView* v);
 
 // The row text checks on the view's copy (rows 1..50; other rows change nothing).
+// The robot block of a top-three row (parts, avatar, the class's weapons) through the
+// customise checks: invalid and restricted items become the starting set's. True when changed.
+bool rank_row_fix_custom(uint8_t* row);
 bool rank_row_mask_name(RankView* v, int row);
 bool rank_row_strip_shop(RankView* v, int row);
 

@@ -16,6 +16,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "card/pdata.h"
+#include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 
 namespace {
@@ -291,6 +292,44 @@ TEST(RankRowReset, RobotBlocksByRow) {
         for (int i = 1; i < 16; ++i) EXPECT_EQ(bytes::get_u16le(r + RROW_CHIPS + 2 * size_t(i)), cd_chip(cd, i) ? cd_chip(cd, i) : 0xFFFF);
         EXPECT_EQ(std::memcmp(r + RROW_EMBLEM, cd.b + cdoff::EMBLEM, 8), 0);
     }
+}
+
+// A top-three row's robot block through the customise checks, with our demo item table: a
+// clean row is left alone; an item of the wrong kind or unknown to the table becomes the
+// starting set's, and nothing else in the block moves.
+TEST(RankRowFixCustom, InvalidItemsBecomeTheStartingSets) {
+    uint8_t r[RANK_ROW_SIZE];
+    rank_row_reset(r, 4);
+    bytes::put_u16le(r + RROW_PARTS, 0x4321);
+    EXPECT_FALSE(rank_row_fix_custom(r));  // no item table: nothing is judged
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CustomData cd;
+    ASSERT_TRUE(cstm_custom_data_init(&cd));
+    rank_row_reset(r, 4);  // the starting set's block
+    EXPECT_FALSE(rank_row_fix_custom(r));
+    struct Case {
+        const char* what;
+        size_t off;
+        uint16_t bad;
+        uint16_t expect;
+    } cases[] = {
+        {"part unknown to the table", RROW_PARTS, 0x4321, cd_part(cd, 0)},
+        {"weapon unknown to the table", RROW_WEAPONS + 2, 0x4321, cd_arms(cd, 0, 1)},
+        {"avatar slot holding a robot part", RROW_AVATAR, cd_part(cd, 0), cd_avatar(cd, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rank_row_reset(r, 4);
+        uint8_t before[RANK_ROW_SIZE];
+        bytes::put_u16le(r + c.off, c.bad);
+        std::memcpy(before, r, sizeof r);
+        EXPECT_TRUE(rank_row_fix_custom(r));
+        EXPECT_EQ(bytes::get_u16le(r + c.off), c.expect);
+        before[c.off] = r[c.off], before[c.off + 1] = r[c.off + 1];
+        EXPECT_EQ(std::memcmp(before, r, sizeof r), 0);
+    }
+    EXPECT_FALSE(rank_row_fix_custom(nullptr));
+    cstm_table_release();
 }
 
 }  // namespace
