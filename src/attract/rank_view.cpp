@@ -4,6 +4,7 @@
 #include "attract/rank_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,8 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "model/avatar.h"
+#include "render/camera/camera.h"
+#include "render/screen.h"
 #include "model/emblem.h"
 #include "model/robmodel.h"
 #include "netservice/nickname.h"
@@ -397,6 +400,46 @@ void setup_ribbons(RankView* v, const uint8_t* r) {
     }
 }
 
+RankShowcaseLinks g_showcase;
+
+// Slot 4 looks from the eye at the target with the given vertical field of view; the other
+// axis follows from the aspect ratio.
+void showcase_camera(const float eye[3], const float target[3], float fov) {
+    Camera& c = camera_table.slots[RANK_SHOWCASE_CAMERA];
+    c.in_use = 1;
+    camera_push(RANK_SHOWCASE_CAMERA);
+    if (eye && target) camera_set_eye_target(eye, target, 0.0f);
+    const float aspect = c.aspect > 0 ? c.aspect : (screen_height() > 0 ? screen_width() / screen_height() : 16.0f / 9.0f);
+    c.fov_y = fov;
+    c.fov_x = 2.0f * std::atan(std::tan(fov / 2) * aspect);
+    camera_update(&c);
+    camera_pop();
+}
+
+void showcase_viewport(RankView* v, bool on) {
+    if (v->viewport_on == on) return;
+    v->viewport_on = on;
+    if (g_showcase.preview_viewport) g_showcase.preview_viewport(on, -15, -30, int(screen_width()), int(screen_height()));
+}
+
+void showcase_start(RankView* v, int rank) {
+    const uint8_t* r = row_ptr(v, rank);
+    RobModel* m = v->model[rank - 1];
+    if (!r || !m) return;
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    uint16_t weapons[4];
+    for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
+    int hold = 0;
+    float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
+    if (g_showcase.preview_setup && !g_showcase.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
+    if (hold < 0 || hold > 3) hold = 0;
+    if (g_showcase.dress) g_showcase.dress(m, cls, weapons, hold);
+    v->camera_fov = RANK_SHOWCASE_FOV;
+    showcase_camera(eye, target, v->camera_fov);
+    showcase_viewport(v, true);
+}
+
 void setup_profile(RankView* v, int rank) {
     uint8_t* r = row_ptr(v, rank);
     vet_row(v, rank);
@@ -426,6 +469,7 @@ void setup_profile(RankView* v, int rank) {
     setup_ribbons(v, r);
     if (snd_se_request_delayed(kRankCue[rank - 1], 20)) ++v->cues_queued;
     if (v->model[rank - 1]) v->model[rank - 1]->alpha = 0.0f;
+    showcase_start(v, rank);
 }
 
 }  // namespace
@@ -704,6 +748,10 @@ bool rank_view_step(RankView* v) {
         break;
     case 4:
         v->counter += f;
+        if (v->counter >= 176 && v->viewport_on && v->camera_fov < RANK_SHOWCASE_FOV_MAX) {
+            v->camera_fov = std::min(RANK_SHOWCASE_FOV_MAX, v->camera_fov + RANK_SHOWCASE_FOV_STEP * frame_time_factor());
+            showcase_camera(nullptr, nullptr, v->camera_fov);
+        }
         if (v->counter > 170) {
             v->fade += frame_time_factor();
             set_model_alpha(v, 3 - v->profile, v->fade / float(fps));
@@ -729,6 +777,7 @@ bool rank_view_step(RankView* v) {
         set_model_alpha(v, 3 - v->profile, v->fade / float(fps));
         if (obj_done(&v->obj[6])) {
             set_model_alpha(v, 3 - v->profile, 0);
+            showcase_viewport(v, false);
             if (++v->profile < 3) {
                 v->phase = 3;
             } else if (!is_event_layout(v)) {
@@ -773,9 +822,12 @@ void rank_view_draw(RankView* v) {
     }
 }
 
+void rank_showcase_set_links(const RankShowcaseLinks& links) { g_showcase = links; }
+
 void rank_view_close(RankView* v) {
     if (!v->active) return;
     v->active = false;
+    showcase_viewport(v, false);
     for (AetObj*& o : v->obj) aet_obj_release(&o);
     for (RankViewEffect& e : v->effects) {
         aet_obj_release(&e.obj);

@@ -63,7 +63,25 @@ struct RankView {
     std::string capacity_text;
     bool movie_on = false;
     int32_t cues_queued = 0;  // rank cues queued (read by the tests)
+    bool viewport_on = false;
+    float camera_fov = 0;     // the showcase camera's vertical field of view
 };
+
+// The showcase of a top-three robot. Hooks may stay null; the comment says what happens then.
+struct RankShowcaseLinks {
+    // The robot preview set-up for a class and the four weapons (main, sub, extra, special):
+    // the weapon slot to hold and the camera's eye and target (null: slot 0 and our view).
+    bool (*preview_setup)(int cls, const uint16_t weapons[4], int* hold_slot, float eye[3],
+                          float target[3]) = nullptr;
+    // Paint, the weapons attached stowed with the held one drawn, and the pose of the class
+    // (null: the model shows its parts only).
+    void (*dress)(RobModel* m, int cls, const uint16_t weapons[4], int hold_slot) = nullptr;
+    // The render core's preview viewport on (offset and size) or off (null: full screen).
+    void (*preview_viewport)(bool on, int x, int y, int w, int h) = nullptr;
+};
+void rank_showcase_set_links(const RankShowcaseLinks& links);
+constexpr int RANK_SHOWCASE_CAMERA = 4;
+constexpr float RANK_SHOWCASE_FOV = 0.349066f, RANK_SHOWCASE_FOV_MAX = 1.396263f, RANK_SHOWCASE_FOV_STEP = 0.10472f;
 
 void rank_view_open(RankView* v, RankCacheEntry* copy);
 void rank_view_select_entry(RankView* v, int entry, bool cat2, bool scramble);
@@ -71,10 +89,10 @@ bool rank_view_step(RankView* v);
 void rank_view_draw(RankView* v);
 void rank_view_close(RankView* v);
 
-// The row text checks on the view's copy (rows 1..50; other rows change nothing).
 // The robot block of a top-three row (parts, avatar, the class's weapons) through the
 // customise checks: invalid and restricted items become the starting set's. True when changed.
 bool rank_row_fix_custom(uint8_t* row);
+// The row text checks on the view's copy (rows 1..50; other rows change nothing).
 bool rank_row_mask_name(RankView* v, int row);
 bool rank_row_strip_shop(RankView* v, int row);
 

@@ -15,6 +15,7 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "render/camera/camera.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -203,6 +204,47 @@ TEST_F(Page, WholePageWithoutArtGoesThroughEveryPhase) {
     rank_view_close(&v);
     EXPECT_FALSE(v.active);
     EXPECT_TRUE(rank_view_step(&v));  // a closed view is done at once
+}
+
+struct Showcase {
+    std::vector<int> classes, dressed, viewport;  // viewport: 1 on, 0 off
+    float widest = 0;
+};
+Showcase g_show;
+
+// Each profile asks the preview set-up for its class and weapons, dresses its robot, turns
+// the preview viewport on and off again, and widens the showcase camera to 80 degrees.
+TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
+    g_show = Showcase{};
+    RankShowcaseLinks l;
+    l.preview_setup = [](int cls, const uint16_t*, int* hold, float eye[3], float target[3]) {
+        g_show.classes.push_back(cls);
+        *hold = 1;
+        eye[2] = 9.0f;
+        target[1] = 1.0f;
+        return true;
+    };
+    l.dress = [](RobModel*, int, const uint16_t*, int hold) { g_show.dressed.push_back(hold); };
+    l.preview_viewport = [](bool on, int x, int y, int, int) {
+        g_show.viewport.push_back(on);
+        EXPECT_EQ(x, -15);
+        EXPECT_EQ(y, -30);
+    };
+    rank_showcase_set_links(l);
+    RankCacheEntry e = demo_entry(50);
+    RankView v;
+    rank_view_open(&v, &e);
+    rank_view_select_entry(&v, 0, false, false);
+    for (int n = 0; n < 20000 && !rank_view_step(&v); ++n)
+        g_show.widest = std::max(g_show.widest, camera_table.slots[RANK_SHOWCASE_CAMERA].fov_y);
+    rank_view_close(&v);
+    rank_showcase_set_links(RankShowcaseLinks());
+    if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
+    EXPECT_EQ(g_show.classes.size(), 3u);
+    EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
+    EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+    EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
+    EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
 }
 
 TEST_F(Page, AVettedCopyIsNotCheckedAgain) {
