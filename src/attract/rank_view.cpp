@@ -31,6 +31,8 @@
 
 namespace {
 
+RankPageLinks g_page;
+
 constexpr uint32_t kCueStart = 0x10045;
 constexpr int32_t kRankCue[3] = {0x1004E, 0x1004F, 0x10050};
 const char* const kRankPanel[3] = {"1st", "2rd", "3rd"};
@@ -296,9 +298,23 @@ void setup_titles(RankView* v) {
         setup_looping(v, 2, "title_base");
         setup_looping(v, 3, kEntryTitle[std::clamp(v->entry, 0, 3)]);
     } else {
-        // The event name (text at offset 2 of the record); no event-title sprites are kept.
-        setup_looping(v, 3, "title");
-        if (v->has_record) set_cb(&v->obj[3], "eve_title_DM", aet_node_text_callback, uintptr_t(v->record + 2));
+        // The event's title sprite when it has one, else the event name (text at offset 2 of
+        // the record, kept NUL-ended by the copy).
+        RankView::EventTitle& t = v->event_title;
+        t = RankView::EventTitle{};
+        if (g_page.event_title_sprite && v->event_id) t.sprite = g_page.event_title_sprite(v->event_id);
+        t.has_sprite = t.sprite >= 0;
+        if (v->has_record) {
+            v->record[GP_EVENT_SIZE - 1] = 0;
+            t.text = reinterpret_cast<const char*>(v->record + 2);
+        }
+        if (t.has_sprite) {
+            setup_looping(v, 3, "title_change");
+            set_cb(&v->obj[3], "change_DM", event_title_cb, uintptr_t(&t));
+        } else {
+            setup_looping(v, 3, "title");
+            if (t.text) set_cb(&v->obj[3], "eve_title_DM", event_title_cb, uintptr_t(&t));
+        }
         setup_looping(v, 4, v->final ? "saishuu" : "tochuu");
     }
 }
@@ -400,8 +416,6 @@ void setup_ribbons(RankView* v, const uint8_t* r) {
     }
 }
 
-RankShowcaseLinks g_showcase;
-
 // Slot 4 looks from the eye at the target with the given vertical field of view; the other
 // axis follows from the aspect ratio.
 void showcase_camera(const float eye[3], const float target[3], float fov) {
@@ -419,7 +433,7 @@ void showcase_camera(const float eye[3], const float target[3], float fov) {
 void showcase_viewport(RankView* v, bool on) {
     if (v->viewport_on == on) return;
     v->viewport_on = on;
-    if (g_showcase.preview_viewport) g_showcase.preview_viewport(on, -15, -30, int(screen_width()), int(screen_height()));
+    if (g_page.preview_viewport) g_page.preview_viewport(on, -15, -30, int(screen_width()), int(screen_height()));
 }
 
 void showcase_start(RankView* v, int rank) {
@@ -432,9 +446,9 @@ void showcase_start(RankView* v, int rank) {
     for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
     int hold = 0;
     float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
-    if (g_showcase.preview_setup && !g_showcase.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
+    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
     if (hold < 0 || hold > 3) hold = 0;
-    if (g_showcase.dress) g_showcase.dress(m, cls, weapons, hold);
+    if (g_page.dress) g_page.dress(m, cls, weapons, hold);
     v->camera_fov = RANK_SHOWCASE_FOV;
     showcase_camera(eye, target, v->camera_fov);
     showcase_viewport(v, true);
@@ -822,7 +836,20 @@ void rank_view_draw(RankView* v) {
     }
 }
 
-void rank_showcase_set_links(const RankShowcaseLinks& links) { g_showcase = links; }
+void rank_page_set_links(const RankPageLinks& links) { g_page = links; }
+
+bool event_title_cb(SprDraw* s, uintptr_t title) {
+    const auto* t = reinterpret_cast<const RankView::EventTitle*>(title);
+    if (!s || !t) return true;
+    if (t->has_sprite && t->sprite >= 0) {
+        SprDraw d = *s;
+        d.sprite_id = uint32_t(t->sprite);
+        d.flags |= 0x40;
+        spr_draw(&d);
+        return true;
+    }
+    return draw_text(s, t->text);
+}
 
 void rank_view_close(RankView* v) {
     if (!v->active) return;

@@ -216,7 +216,7 @@ Showcase g_show;
 // the preview viewport on and off again, and widens the showcase camera to 80 degrees.
 TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     g_show = Showcase{};
-    RankShowcaseLinks l;
+    RankPageLinks l;
     l.preview_setup = [](int cls, const uint16_t*, int* hold, float eye[3], float target[3]) {
         g_show.classes.push_back(cls);
         *hold = 1;
@@ -230,7 +230,7 @@ TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
         EXPECT_EQ(x, -15);
         EXPECT_EQ(y, -30);
     };
-    rank_showcase_set_links(l);
+    rank_page_set_links(l);
     RankCacheEntry e = demo_entry(50);
     RankView v;
     rank_view_open(&v, &e);
@@ -238,13 +238,38 @@ TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     for (int n = 0; n < 20000 && !rank_view_step(&v); ++n)
         g_show.widest = std::max(g_show.widest, camera_table.slots[RANK_SHOWCASE_CAMERA].fov_y);
     rank_view_close(&v);
-    rank_showcase_set_links(RankShowcaseLinks());
+    rank_page_set_links(RankPageLinks());
     if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
     EXPECT_EQ(g_show.classes.size(), 3u);
     EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
     EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
     EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
+}
+
+// Event layouts show the event's title sprite when the event has one, else its name.
+TEST_F(Page, EventTitleSpriteOrName) {
+    struct Case {
+        int32_t sprite;
+        uint8_t has_sprite;
+    } cases[] = {{0x1234, 1}, {-1, 0}};
+    for (const Case& c : cases) {
+        static int32_t answer;
+        answer = c.sprite;
+        RankPageLinks l;
+        l.event_title_sprite = [](uint16_t id) { return id == 77 ? answer : -1; };
+        rank_page_set_links(l);
+        RankCacheEntry e = demo_entry(10);
+        RankView v;
+        rank_view_open(&v, &e);
+        rank_view_select_entry(&v, 5, false, false);
+        v.event_id = 77;
+        rank_view_step(&v);  // phase 0 sets the titles up
+        EXPECT_EQ(v.event_title.has_sprite, c.has_sprite) << c.sprite;
+        EXPECT_EQ(v.event_title.sprite, c.sprite);
+        rank_view_close(&v);
+    }
+    rank_page_set_links(RankPageLinks());
 }
 
 TEST_F(Page, AVettedCopyIsNotCheckedAgain) {
