@@ -300,9 +300,9 @@ void setup_titles(RankView* v) {
     } else {
         // The event's title sprite when it has one, else the event name (text at offset 2 of
         // the record, kept NUL-ended by the copy).
-        RankView::EventTitle& t = v->event_title;
-        t = RankView::EventTitle{};
-        if (g_page.event_title_sprite && v->event_id) t.sprite = g_page.event_title_sprite(v->event_id);
+        EventTitleRec& t = v->event_title;
+        t = EventTitleRec{};
+        t.sprite = rank_event_title_sprite(v->event_id);
         t.has_sprite = t.sprite >= 0;
         if (v->has_record) {
             v->record[GP_EVENT_SIZE - 1] = 0;
@@ -838,8 +838,14 @@ void rank_view_draw(RankView* v) {
 
 void rank_page_set_links(const RankPageLinks& links) { g_page = links; }
 
+int32_t rank_event_title_sprite(uint16_t event_id) {
+    if (!g_page.event_title_sprite || event_id == 0) return -1;
+    const int32_t s = g_page.event_title_sprite(event_id);
+    return s >= 0 ? s : -1;
+}
+
 bool event_title_cb(SprDraw* s, uintptr_t title) {
-    const auto* t = reinterpret_cast<const RankView::EventTitle*>(title);
+    const auto* t = reinterpret_cast<const EventTitleRec*>(title);
     if (!s || !t) return true;
     if (t->has_sprite && t->sprite >= 0) {
         SprDraw d = *s;

@@ -23,6 +23,12 @@ constexpr int RANK_VIEW_OBJECTS = 16, RANK_VIEW_EFFECTS = 12, RANK_VIEW_CHIPS = 
 constexpr uint32_t RANK_LAYOUT_NATIONAL = 0x70001, RANK_LAYOUT_EVENT = 0x70004, RANK_LAYOUT_CAT2 = 0x70006;
 
 struct RankView;
+// An event title: sprite present and its id, and the name shown without one.
+struct EventTitleRec {
+    uint8_t has_sprite = 0;
+    int32_t sprite = -1;
+    const char* text = nullptr;
+};
 // What a node callback draws from: the view and the row (1..50).
 struct RankNodeCtx {
     const RankView* view = nullptr;
@@ -65,12 +71,7 @@ struct RankView {
     bool movie_on = false;
     int32_t cues_queued = 0;  // rank cues queued (read by the tests)
     bool viewport_on = false;
-    // The event title: sprite present and its id, and the name shown without one.
-    struct EventTitle {
-        uint8_t has_sprite = 0;
-        int32_t sprite = -1;
-        const char* text = nullptr;
-    } event_title;
+    EventTitleRec event_title;
     float camera_fov = 0;     // the showcase camera's vertical field of view
 };
 
@@ -91,8 +92,11 @@ struct RankPageLinks {
 };
 void rank_page_set_links(const RankPageLinks& links);
 constexpr int RANK_SHOWCASE_CAMERA = 4;
-// Draws an event title into a node: the sprite (draw flag 0x40) when it has one, else the text.
+// Draws an event title (an EventTitleRec) into a node: the sprite (draw flag 0x40) when it has
+// one, else the text.
 bool event_title_cb(SprDraw* s, uintptr_t title);
+// The event-title sprite of an event id through the page links, -1 none.
+int32_t rank_event_title_sprite(uint16_t event_id);
 constexpr float RANK_SHOWCASE_FOV = 0.349066f, RANK_SHOWCASE_FOV_MAX = 1.396263f, RANK_SHOWCASE_FOV_STEP = 0.10472f;
 
 void rank_view_open(RankView* v, RankCacheEntry* copy);
