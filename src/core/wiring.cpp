@@ -267,6 +267,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/movie_sprite.h"
+#include "ui2d/spr_download.h"
 #include "ui2d/staff_roll.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -2526,6 +2527,10 @@ void install_attract_links() {
     rf.flag_clear = venue_clear_update_bit;
     rank_fetch_set_links(rf);
     rank_board_set_view(rank_view_links());  // the ranking pages
+    // The event titles of the ranking and faction pages: the event's downloaded banner.
+    RankPageLinks rp;
+    rp.event_title_sprite = [](uint16_t id) { return spr_event_banner_id(id); };
+    rank_page_set_links(rp);
     // The battle's captions, battle-end parts and hints. The score keeps no award bits,
     // seed-box list, decisive players or winning team for them yet (null answers).
     CaptionLinks cl;
