@@ -9,6 +9,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "ui2d/aet_obj.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/prices.h"
@@ -56,9 +57,10 @@ void select_enter(TutorialWork* w) {
     w->select_state = 0;
     w->choice = -1;
     w->last_second = -1;
+    tutorial_select_setup(w);
 }
 
-void select_leave(TutorialWork*) {}
+void select_leave(TutorialWork* w) { tutorial_select_free(w); }
 
 void play_enter(TutorialWork* w) {
     w->play_state = 0;
@@ -147,6 +149,7 @@ void select_update(TutorialWork* w) {
         int choice = -1;
         if (w->timer < 1) choice = 2;
         else if (g_links.touched) choice = g_links.touched();
+        else choice = tutorial_select_touched(w);
         if (choice >= 0 && choice <= 2) select_choose(w, choice);
         break;
     }
@@ -179,6 +182,7 @@ void select_update(TutorialWork* w) {
     const int seconds = w->timer / int(nominal_fps);
     if (w->timer < frames_of(10.0f) && seconds != w->last_second && w->select_state < 4) cue(TUT_CUE_COUNT);
     w->last_second = seconds;
+    tutorial_select_animate(w);
 }
 
 void play_fail(TutorialWork* w) {
@@ -259,6 +263,12 @@ void tutorial_exit(void* p) {
 
 void tutorial_draw(void* p) {
     auto* w = static_cast<TutorialWork*>(p);
+    if (w->phase == 0) tutorial_select_draw(w);
+    else if (w->phase == 1 && (w->kind == 0 || w->kind == 1)) {
+        dbg_print("tutorial (%d)\n\n", w->timer / int(nominal_fps));
+        for (AetObj* o : w->play_objects)
+            if (o && !o->failed) aet_obj_draw(o);
+    }
     help_panel_draw(&w->help);
     goal_display_draw(&w->goal);
 }

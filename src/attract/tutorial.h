@@ -10,6 +10,7 @@
 struct TaskInfo;
 struct AetObj;
 struct ColBody;
+struct TouchRegion;
 
 constexpr int TUTORIAL_TASK_ID = 80;
 constexpr int TUTORIAL_PRIORITY = 6;
@@ -62,6 +63,14 @@ struct TutorialWork {
     TutorialGoalDisplay goal;
     TutorialHelpPanel help;
     TutorialCameraShot camera_shot;
+    // The selection screen: its 21 layout objects, the three choice regions ("t_kihon",
+    // "t_rule", "t_skip") and the operator's ("t_op"), the operator's remaining voice time
+    // (frames) and the countdown warning reached (0 none, 1..4).
+    AetObj* select_objects[21] = {};
+    TouchRegion* select_regions[3] = {};
+    TouchRegion* operator_region = nullptr;
+    float voice_time = 0;
+    int32_t warning = 0;
     // The tutorial area: its collision body (null none) and the area-edge effect (0 none).
     ColBody* area_body = nullptr;
     uint32_t area_effect = 0;
@@ -116,6 +125,16 @@ void tutorial_area_free(TutorialWork* w);
 // items, and the player's data put back.
 void tutorial_custom_swap_in(TutorialWork* w);
 void tutorial_custom_restore(TutorialWork* w);
+// The selection screen's objects, regions, operator and movie: set up, animated each frame
+// after the choice logic, drawn, freed. The first touched choice region (0..2), -1 none.
+void tutorial_select_setup(TutorialWork* w);
+void tutorial_select_animate(TutorialWork* w);
+void tutorial_select_draw(TutorialWork* w);
+void tutorial_select_free(TutorialWork* w);
+int tutorial_select_touched(TutorialWork* w);
+// The countdown warning of the seconds left: 0 none, 1 from 10 s, 2 from 5 s, 3 from 3 s,
+// 4 from 1 s.
+int tutorial_select_warning(float seconds_left);
 
 // The confirmation texts (price filled in) and the seconds of the selection countdown.
 constexpr int TUTORIAL_SELECT_SECONDS = 15;

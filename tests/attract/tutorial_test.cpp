@@ -252,6 +252,29 @@ TEST_F(Tutorial, BuiltInScriptRunsOnlyInABattle) {
     }
 }
 
+TEST(TutorialSelect, CountdownWarningsByTable) {
+    struct Case {
+        float seconds;
+        int warning;
+    } cases[] = {{15, 0}, {10.01f, 0}, {10, 1}, {5.5f, 1}, {5, 2}, {3.2f, 2}, {3, 3}, {1.01f, 3}, {1, 4}, {0, 4}};
+    for (const Case& c : cases) EXPECT_EQ(tutorial_select_warning(c.seconds), c.warning) << c.seconds;
+}
+
+// Untouched, the warnings come once each in order; time added starts them over.
+TEST_F(Tutorial, WarningsComeInOrderAndStartOverWhenTimeIsAdded) {
+    card.pd.game_points = 500;
+    std::vector<int> seen;
+    for (int i = 0; i < 14 * 60 && w(); ++i) {
+        frames(1);
+        if (w() && (seen.empty() || seen.back() != w()->warning)) seen.push_back(w()->warning);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_NE(w(), nullptr);
+    w()->timer = 12 * 60;
+    frames(1);
+    EXPECT_EQ(w()->warning, 0);
+}
+
 TEST(TutorialArea, BodyAndIndexStayInsideTheTable) {
     TutorialWork tw;
     tutorial_set_area(&tw, 0);
