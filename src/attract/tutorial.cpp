@@ -17,6 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "player/player_services.h"
+#include "sound/sound.h"
 
 const char* const TUTORIAL_CONFIRM_TEXT[2] = {
     "%dGPを消費して、基本操作のチュートリアルを受けます。\nよろしいですか？",
@@ -250,6 +251,9 @@ void tutorial_update(void* p) {
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
     help_panel_update(&w->help);
+    // The music to keep playing; a track is asked for once each time it changes.
+    if (w->music != -1 && w->music != w->music_asked) snd_bgm_change(w->music);
+    w->music_asked = w->music;
 }
 
 void tutorial_exit(void* p) {

@@ -32,6 +32,7 @@ struct TutorialWork {
     int32_t play_state = 0;
     int32_t step = 0;
     int32_t music = -1;
+    int32_t music_asked = -1;  // the track last asked of the music player
     uint8_t wipe_pending = 0;
     int32_t result = -1;
     uint8_t held = 0;
