@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "attract/as_work.h"
 #include "attract/autoscene.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -173,6 +174,16 @@ TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     ASSERT_GE(g_seen.effect.size(), 2u);
     EXPECT_EQ(g_seen.effect.front(), (std::pair<float, float>{0.0f, 0.0f}));
     EXPECT_EQ(g_seen.effect.back().first, 2.0f);
+}
+
+TEST(NameLabels, PlaceIconsByTable) {
+    struct Case {
+        int32_t place;
+        bool enemy;
+        uint32_t sprite;
+    } cases[] = {{-3, false, 133621}, {0, true, 133621}, {2, false, 133623}, {3, false, 133610}, {8, false, 133615},
+                 {3, true, 133639},   {8, true, 133644}, {9, false, 133609}, {11, true, 133638}, {12, false, 0}};
+    for (const Case& c : cases) EXPECT_EQ(autoscene_place_icon(c.place, c.enemy), c.sprite) << c.place << " " << c.enemy;
 }
 
 TEST_F(Characters, BossModelDrivesItsBossEffect) {
