@@ -9,7 +9,10 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "sound/stream.h"
+#include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/prices.h"
@@ -217,6 +220,10 @@ void leave_phase(TutorialWork* w) {
 }
 
 void tutorial_init(void* p) {
+    aet_load_bank(18);
+    aet_load_bank(5);
+    spr_load_bank(64);
+    spr_load_bank(6);
     auto* w = new (p) TutorialWork();
     w->phase = -1;
     w->next_phase = 0;
@@ -263,6 +270,11 @@ void tutorial_exit(void* p) {
     help_panel_free(&w->help);
     camera_shot_release(&w->camera_shot);
     w->~TutorialWork();
+    aet_free_bank(18);
+    aet_free_bank(5);
+    spr_free_bank(6);
+    spr_free_bank(64);
+    adx_stop_voices();
 }
 
 void tutorial_draw(void* p) {
