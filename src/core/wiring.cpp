@@ -2485,9 +2485,9 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 
 // Cut-scenes and timed entries: the AutoScene engine's neighbours (the global slow-motion
 // factor, the enemy mode, the stage, the rule's team size) and the weapons' timed links.
-// The tutorial's selection screen: the screen wipe of the HUD and the sound cues; touch
-// regions, the confirmation window and the play phase are not reached yet (the screen then
-// times out into the skip).
+// The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
+// regions are its own); the confirmation window and the tutorial battle are not reached yet
+// (a touch stands for yes; the play phase ends at once).
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
