@@ -2541,6 +2541,10 @@ void install_attract_links() {
         PlayerServices& ps = player_services();
         in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
         in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+        // Title display: the events whose downloaded banner is held show it.
+        const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
+        in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
+        in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
     };
     // The event's name: text at offset 2 of its record (no description field is named).
     cl.event_text = [](int32_t id, bool description) -> const char* {
