@@ -211,6 +211,7 @@
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
+#include "attract/tutorial_script.h"
 #include "arms/arms.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -2495,6 +2496,22 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     tutorial_set_links(l);
+    // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
+    // its shape), its motion restarted, and removed when it is hidden.
+    static OsoHandle marker = 0;
+    TutorialScriptLinks sl;
+    sl.marker_place = [](const float pos[3], const float scale[3], const float*, float) {
+        oso_destroy(&marker);
+        OsoDesc d;
+        d.id = 0x301000;
+        d.pos = Vec3{pos[0], pos[1], pos[2]};
+        d.scale = Vec3{scale[0], scale[1], scale[2]};
+        marker = oso_create_desc(d);
+        if (marker) oso_restart_motion(marker, 1.0f);
+    };
+    sl.marker_hide = [] { oso_destroy(&marker); };
+    sl.marker_destroy = [] { oso_destroy(&marker); };
+    tutorial_script_set_links(sl);
 }
 
 // The ranking fetch reads its answers through the venue file client; an answer is kept here
