@@ -14,6 +14,7 @@
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/spr_download.h"
 #include "ui2d/spr.h"
 
 const int32_t adv_page_order[5] = {1, 3, 8, 6, 7};
@@ -52,6 +53,11 @@ void adv_init(void* p) {
     w->frames = 0;
     w->silent = operator_settings().advertise_sound == 0 ? 1 : 0;
     if (w->silent) snd_block_requests(true);
+    // The downloaded event and advertisement images are taken afresh for every page.
+    spr_event_banks_free();
+    spr_event_banks_load(false);
+    spr_advert_banks_free();
+    spr_advert_banks_load();
     aet_load_bank(8);
     spr_load_bank(10);
     if (!w->layout) w->layout = aet_obj_create();

@@ -7,10 +7,12 @@
 
 #include "attract/as_result.h"
 #include "attract/as_work.h"
+#include "attract/rank_view.h"
 #include "base/heap.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "ui2d/spr.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_shapes.h"
@@ -177,7 +179,17 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
         const int h = kind - 24;
         return h < in.happenings ? draw_node_text(s, caption_chance_word(in.happening[h].probability)) : true;
     }
-    return true;  // 10: the event-title sprite has no holder
+    if (kind == 10) {
+        // The event's title sprite, drawn as it is; nothing without one.
+        const int32_t id = caption_coop(in) ? caption_union_event_id(in) : caption_event_id(in);
+        const int32_t sprite = (id > 0 && id <= 0xFFFF) ? rank_event_title_sprite(uint16_t(id)) : -1;
+        if (sprite < 0) return true;
+        SprDraw d = *s;
+        d.sprite_id = uint32_t(sprite);
+        d.flags |= 0x40;
+        spr_draw(&d);
+    }
+    return true;
 }
 
 void caption_set_links(const CaptionLinks& links) { g_links = links; }

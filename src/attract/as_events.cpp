@@ -8,6 +8,7 @@
 #include "attract/cutscene_ops.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "core/frametiming.h"
 #include "effect/effect_services.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
@@ -146,6 +147,127 @@ void place(const AutoSceneWork* w, const AsEvent& ev, const EffectRow& row, EfcA
     }
 }
 
+// Scene bullets of the effect table: arms record (variant enemy modes: alt), kind, flags,
+// speed (< 0: the arms record's), and how the slot keeps it.
+enum BulletMode { kFollow, kOnce, kMoving };
+struct BulletRow {
+    int number;
+    int arms, alt_arms;
+    int kind;
+    uint32_t flags;
+    float speed;
+    BulletMode mode;
+};
+const BulletRow kBullets[] = {
+    {105, 442, 788, 6, 0x12420, -1, kFollow},  {106, 441, 787, 6, 0x20, -1, kOnce},
+    {107, 440, 446, 3, 0x420, -1, kFollow},    {108, 439, 785, 0, 0x420, -1, kMoving},
+    {110, 553, 553, 6, 0x16420, 10000, kFollow}, {113, 440, 446, 3, 0x18420, -1, kFollow},
+    {115, 638, 790, 6, 0x1CC20, -1, kFollow},  {117, 639, 791, 6, 0x9EC20, 0, kFollow},
+};
+const BulletRow* bullet_row(int number) {
+    for (const BulletRow& r : kBullets)
+        if (r.number == number) return &r;
+    return nullptr;
+}
+int bullet_arms(const BulletRow& r) { return variant_mode() ? r.alt_arms : r.arms; }
+
+// Muzzle flashes of the effect table: arms id (variant: alt).
+struct MuzzleRow {
+    int number, arms, alt_arms;
+};
+const MuzzleRow kMuzzles[] = {{112, 553, 553}, {125, 638, 790}, {126, 639, 791}};
+const MuzzleRow* muzzle_row(int number) {
+    for (const MuzzleRow& r : kMuzzles)
+        if (r.number == number) return &r;
+    return nullptr;
+}
+
+// A locator's position, forward axis (0, 0, -1 turned by its rotation under the matrix on top
+// of the stack) and visibility.
+bool locator_frame(const AutoSceneWork* w, int locator, Vec3* pos, Vec3* forward, bool* visible) {
+    Vec3 rot{};
+    if (!autoscene_eval_locator(w, locator, pos, &rot, visible)) return false;
+    mtx_push();
+    mtx_rotate_vec(rot);
+    Vec3 a{}, b{};
+    mtx_transform_point(Vec3{0, 0, 0}, a);
+    mtx_transform_point(Vec3{0, 0, -1}, b);
+    mtx_pop();
+    *forward = vec3_sub(b, a);
+    vec3_normalize(*forward);
+    return true;
+}
+
+// The effects' object-matrix source: the matrix of a scene object or locator id.
+bool object_matrix(uint32_t id, uint32_t, float out[16]) {
+    Mat4 m;
+    if (!autoscene_get_object_matrix(int32_t(id), &m)) return false;
+    std::memcpy(out, m.m, sizeof m.m);
+    return true;
+}
+
+// Spawns a bullet or muzzle-flash row into the slot; false for any other number.
+bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
+    const int number = slot.number;
+    const int32_t object_id = 0x1080000 | (ev.word(14) & 0xFF);
+    if (const MuzzleRow* m = muzzle_row(number)) {
+        Vec3 p{}, f{};
+        if (!locator_frame(w, ev.word(14), &p, &f, nullptr)) return true;
+        EfcMuzzleflashArgs a;
+        a.spawn_group = 3;
+        a.arms = variant_mode() ? m->alt_arms : m->arms;
+        a.pos = p;
+        a.dir = f;
+        a.auto_end = false;
+        a.attach.callback = object_matrix;
+        a.attach.first = uint32_t(object_id);
+        ++w->effects_spawned;
+        slot.effect = EffectRef(effect_services().efc_spawn_muzzleflash(a));
+        slot.follow = 1;
+        return true;
+    }
+    const BulletRow* r = bullet_row(number);
+    if (!r) return false;
+    if (number == 105) {
+        EfcAsArgs a;
+        a.effect_id = 0;
+        a.base_word1 = 1;
+        a.flag[0] = 0;
+        a.flag[1] = 1;
+        a.spare[0] = variant_mode() ? 0x433100 : 0x418D00;
+        a.object_id = object_id;
+        slot.effect = spawn(w, a);
+    }
+    Vec3 p{}, f{};
+    if (!locator_frame(w, ev.word(14), &p, &f, nullptr)) {
+        if (number == 105) slot.follow = 1;
+        return true;
+    }
+    const int arms = bullet_arms(*r);
+    const ArmsRecord& rec = get_arms_record(arms, false);
+    BulletDesc d;
+    bullet_desc_init(d);
+    d.flags |= r->flags;
+    d.owner = -1;
+    d.kind = r->kind;
+    d.position = p;
+    d.direction = f;
+    d.arms_id = arms;
+    if (r->speed < 0) d.speed = rec.bullet_speed;
+    else if (r->speed > 0) d.speed = r->speed;
+    d.range = rec.range;
+    BulletWork* b = bullet_spawn(d);
+    if (b) ++w->bullets_fired;
+    if (r->mode == kOnce) return true;
+    slot.bullet = b ? bullet_get_slot_handle(*b) : 0;
+    slot.follow = 1;
+    if (r->mode == kMoving) {
+        slot.direction = f;
+        if (slot.bullet) bullet_take_trail(&slot.second, slot.bullet);
+    }
+    return true;
+}
+
 // ---- actions ----
 
 // A scene bullet of arms record `arms` from locator `from` aimed at locator `to`.
@@ -171,6 +293,14 @@ void fire_scene_bullet(AutoSceneWork* w, int from, int to, int arms) {
 void body_bits(const AsRun& run, uint32_t low, uint32_t high) {
     const AutoSceneLinks& l = autoscene_links();
     if (run.chara && run.chara->body_effect && l.body_effect_bits) l.body_effect_bits(run.chara->body_effect, low, high);
+}
+
+float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duration : 1.0f; }
+
+// A character's damage effect state (nothing without the effect or its owner's request).
+void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_count) {
+    const AutoSceneLinks& l = autoscene_links();
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count);
 }
 
 // Actions on robot characters: body-effect bits, the robot model and its weapon parts.
@@ -203,8 +333,49 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 17: body_bits(run, 0x4000, 0); break;
     case 22: body_bits(run, 0x800, 0); break;
     case 33: body_bits(run, 0x8000000, 0); break;
+    case 18:
+        if (c.model && l.model_display) l.model_display(c.model, 7, 0.0f);
+        break;
+    case 19:
+        if (c.model && l.model_display) l.model_display(c.model, 8, (k_of(a) + 1.0f) * 0.5f);
+        break;
+    case 23: damage_state(c, last ? 1.0f : 0.0f, last ? 0u : 0x10u, false); break;
     case 24:
         if (c.model) c.model->flags |= 0x200000u;
+        damage_state(c, -1.0f, 0x400, true);
+        break;
+    case 25: damage_state(c, last ? 0.9f : 0.4f, 0x40, false); break;
+    case 34: damage_state(c, -1.0f, 0x800000, false); break;
+    case 26:
+        if (first) {
+            if (RobPartAction* p = rob_act_get(c.equip_part[0]))
+                rob_act_play(p, "reload0", float(int(a.duration)) * frame_time_factor(), 1.0f, false, 0.0f);
+        }
+        a.active = 0;
+        break;
+    case 29:
+        if (RobPartAction* p = rob_act_get(c.equip_part[0])) {
+            if (first) p->flags &= ~0x4u;
+            if (last) p->flags |= 0x4u;
+        }
+        break;
+    case 31:
+        if (c.model && l.weapon_open && (first || last)) {
+            for (int slot = 0; slot < 4; ++slot)
+                if (c.equip_arms[slot] == 378 || c.equip_arms[slot] == 664) l.weapon_open(c.model, slot, first);
+        }
+        break;
+    case 35:
+        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
+        break;
+    case 36:
+        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f);
+        break;
+    case 37:
+        if (c.model && l.model_effect) {
+            if (last) l.model_effect(c.model, 2.0f, 0.0f);
+            else l.model_effect(c.model, 0.0f, 0.0f);
+        }
         break;
     case 27: c.flags |= 0x10; break;
     case 28:
@@ -310,9 +481,8 @@ void run_action(AutoSceneWork* w, AsAction& a, bool first, bool last, bool runni
         }
         break;
     default:
-        // Display modes and levels, effect modes, the reload motion, weapon opening and
-        // the damage effect's levels and display flags have no robot-model or effect
-        // request yet: those actions run their timing and change nothing.
+        // Actions on characters that an excluded or missing character ignores, and the
+        // codes that act on nothing (9, 10, 32).
         break;
     }
 }
@@ -520,6 +690,8 @@ void autoscene_spawn_effect(AutoSceneWork* w, const AsEvent& ev) {
             a.pos[0] = p.x, a.pos[1] = p.y, a.pos[2] = p.z;
             spawn(w, a);
         }
+    } else if (spawn_bullet_row(w, ev, *slot)) {
+        // Bullets and muzzle flashes keep their handles in the slot.
     } else if (const EffectRow* row = effect_row(number)) {
         EfcAsArgs a;
         a.effect_id = (row->alt_effect && variant_mode()) ? row->alt_effect : row->effect;
@@ -544,15 +716,35 @@ void autoscene_spawn_effect(AutoSceneWork* w, const AsEvent& ev) {
 }
 
 void autoscene_update_effects(AutoSceneWork* w) {
+    mtx_push_load(w->scene_matrix);
     for (AsEffectSlot& s : w->effects) {
         if (!s.follow) continue;
         if (s.elapsed > s.end && !(s.number >= 119 && s.number <= 121)) {
             effect_kill_ref(s.effect);
+            if (s.bullet) bullet_end_by_handle(&s.bullet);
             if (!s.second) s = AsEffectSlot{};
             continue;
         }
+        const BulletRow* r = bullet_row(s.number);
+        if (r && r->mode == kFollow && s.bullet) {
+            Vec3 p{}, f{};
+            bool visible = true;
+            if (locator_frame(w, s.locator, &p, &f, &visible)) {
+                bullet_set_anchor_position(s.bullet, p);
+                bullet_set_anchor_direction(s.bullet, f);
+                bullet_set_slot_visible(s.bullet, visible);
+            }
+        } else if (r && r->mode == kMoving) {
+            Vec3 p{};
+            if (autoscene_eval_locator(w, s.locator, &p, nullptr, nullptr)) {
+                const float reach = get_arms_record(bullet_arms(*r), false).bullet_speed * frame_time_factor() * s.elapsed;
+                if (s.bullet) bullet_set_anchor_position(s.bullet, vec3_add(p, vec3_scale(s.direction, reach)));
+                if (s.second) effect_services().efc_set_position(s.second, p);
+            }
+        }
         s.elapsed += w->step;
     }
+    mtx_pop();
 }
 
 void autoscene_release_effects(AutoSceneWork* w) {
@@ -560,6 +752,7 @@ void autoscene_release_effects(AutoSceneWork* w) {
         if (!s.follow) continue;
         effect_kill_ref(s.effect);
         effect_kill_ref(s.second);
+        if (s.bullet) bullet_end_by_handle(&s.bullet);
         s.follow = 0;
     }
 }

@@ -123,7 +123,8 @@ struct AsEffectSlot {
     int32_t number = 0, locator = 0;
     float elapsed = 0, end = 0;
     EffectRef effect = 0, second = 0;
-    uint32_t bullet = 0;
+    uint32_t bullet = 0;     // the scene bullet's handle, 0 none
+    Vec3 direction{0, 0, 0}; // the moving bullet's direction
 };
 struct AsFadeSlot {
     uint32_t state = 0;  // bit 0 active, bit 1 started this frame
@@ -218,6 +219,12 @@ int autoscene_weapon_slot(const AutoSceneWork* w, int32_t rank);
 void autoscene_free_chara(AsRun& run);
 void autoscene_free_model(AsRun& run);
 bool autoscene_result_scene(const AutoSceneWork* w);
+// Name labels of the result scenes (file flag 0x800): one character's label, and the place
+// icon's sprite of a team place (negative counts as 0) with or without the enemy mark
+// (0 for places beyond 11).
+void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run);
+uint32_t autoscene_place_icon(int32_t place, bool enemy_mark);
+constexpr uint32_t AS_FLAG_NAME_LABELS = 0x800;
 int autoscene_variant_of_arms(int arms, bool result_scene);
 // The colour of a fade kind at t (0..1) as 0xAARRGGBB; false when the kind draws nothing.
 bool autoscene_fade_colour(int32_t kind, float t, uint32_t* colour);

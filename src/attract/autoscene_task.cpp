@@ -287,6 +287,7 @@ void task_draw(void* tw) {
     if ((w->flags & ASF_ACTIVE) && w->scene) {
         w->draw_pass = 0;
         autoscene_draw_objects(w);
+        for (AsRun& r : w->runs) autoscene_draw_chara_label(w, r);
         autoscene_draw_fades(w);
         call(w->draw, w);
     }

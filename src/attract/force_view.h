@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "attract/rank_view.h"
 #include "core/genparam.h"
 
 struct AetObj;
+struct SoundRequest;
+struct SprDraw;
 
 constexpr int FORCE_ENTRIES = 24;
 
@@ -24,10 +27,22 @@ struct ForceView {
     float voice_time = 0;
     int32_t hold = 0;
     int32_t flash = 0;
-    uint32_t signals = 0;
+    uint32_t signals = 0;     // bit 1 the intro has played, bit 3 "gau_fla_over" has played
     AetObj* entries[FORCE_ENTRIES] = {};
+    EventTitleRec title;
+    SoundRequest* gauge_cue = nullptr;
+    uint8_t reactions_set = 0, results_shown = 0, balloon_on = 0, under_state = 0;
     int32_t voices_played = 0;  // read by the tests
 };
+
+enum : uint32_t { FORCE_SIGNAL_INTRO = 0x2, FORCE_SIGNAL_FLASH_OVER = 0x8 };
+constexpr int32_t FORCE_GAUGE_CUE = 0x101A1;
+
+// Node callbacks: the displayed points, and the balloon text (user: final in the low 16 bits,
+// leader in the high 16 bits).
+bool force_cb_vova(SprDraw* s, uintptr_t view);
+bool force_cb_ziv(SprDraw* s, uintptr_t view);
+bool force_cb_balloon(SprDraw* s, uintptr_t user);
 
 // The event state the verdict reads (null: the event schedule's state of the id).
 void force_view_set_state_source(uint32_t (*state_of)(uint16_t id));

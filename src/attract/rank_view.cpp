@@ -4,17 +4,22 @@
 #include "attract/rank_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "attract/rank_board.h"
 #include "base/bytes.h"
 #include "core/frametiming.h"
+#include "card/pdata.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "model/avatar.h"
+#include "render/camera/camera.h"
+#include "render/screen.h"
 #include "model/emblem.h"
 #include "model/robmodel.h"
 #include "netservice/nickname.h"
@@ -25,6 +30,8 @@
 #include "ui2d/spr_shapes.h"
 
 namespace {
+
+RankPageLinks g_page;
 
 constexpr uint32_t kCueStart = 0x10045;
 constexpr int32_t kRankCue[3] = {0x1004E, 0x1004F, 0x10050};
@@ -291,9 +298,23 @@ void setup_titles(RankView* v) {
         setup_looping(v, 2, "title_base");
         setup_looping(v, 3, kEntryTitle[std::clamp(v->entry, 0, 3)]);
     } else {
-        // The event name (text at offset 2 of the record); no event-title sprites are kept.
-        setup_looping(v, 3, "title");
-        if (v->has_record) set_cb(&v->obj[3], "eve_title_DM", aet_node_text_callback, uintptr_t(v->record + 2));
+        // The event's title sprite when it has one, else the event name (text at offset 2 of
+        // the record, kept NUL-ended by the copy).
+        EventTitleRec& t = v->event_title;
+        t = EventTitleRec{};
+        t.sprite = rank_event_title_sprite(v->event_id);
+        t.has_sprite = t.sprite >= 0;
+        if (v->has_record) {
+            v->record[GP_EVENT_SIZE - 1] = 0;
+            t.text = reinterpret_cast<const char*>(v->record + 2);
+        }
+        if (t.has_sprite) {
+            setup_looping(v, 3, "title_change");
+            set_cb(&v->obj[3], "change_DM", event_title_cb, uintptr_t(&t));
+        } else {
+            setup_looping(v, 3, "title");
+            if (t.text) set_cb(&v->obj[3], "eve_title_DM", event_title_cb, uintptr_t(&t));
+        }
         setup_looping(v, 4, v->final ? "saishuu" : "tochuu");
     }
 }
@@ -395,6 +416,44 @@ void setup_ribbons(RankView* v, const uint8_t* r) {
     }
 }
 
+// Slot 4 looks from the eye at the target with the given vertical field of view; the other
+// axis follows from the aspect ratio.
+void showcase_camera(const float eye[3], const float target[3], float fov) {
+    Camera& c = camera_table.slots[RANK_SHOWCASE_CAMERA];
+    c.in_use = 1;
+    camera_push(RANK_SHOWCASE_CAMERA);
+    if (eye && target) camera_set_eye_target(eye, target, 0.0f);
+    const float aspect = c.aspect > 0 ? c.aspect : (screen_height() > 0 ? screen_width() / screen_height() : 16.0f / 9.0f);
+    c.fov_y = fov;
+    c.fov_x = 2.0f * std::atan(std::tan(fov / 2) * aspect);
+    camera_update(&c);
+    camera_pop();
+}
+
+void showcase_viewport(RankView* v, bool on) {
+    if (v->viewport_on == on) return;
+    v->viewport_on = on;
+    if (g_page.preview_viewport) g_page.preview_viewport(on, -15, -30, int(screen_width()), int(screen_height()));
+}
+
+void showcase_start(RankView* v, int rank) {
+    const uint8_t* r = row_ptr(v, rank);
+    RobModel* m = v->model[rank - 1];
+    if (!r || !m) return;
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    uint16_t weapons[4];
+    for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
+    int hold = 0;
+    float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
+    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
+    if (hold < 0 || hold > 3) hold = 0;
+    if (g_page.dress) g_page.dress(m, cls, weapons, hold);
+    v->camera_fov = RANK_SHOWCASE_FOV;
+    showcase_camera(eye, target, v->camera_fov);
+    showcase_viewport(v, true);
+}
+
 void setup_profile(RankView* v, int rank) {
     uint8_t* r = row_ptr(v, rank);
     vet_row(v, rank);
@@ -424,9 +483,38 @@ void setup_profile(RankView* v, int rank) {
     setup_ribbons(v, r);
     if (snd_se_request_delayed(kRankCue[rank - 1], 20)) ++v->cues_queued;
     if (v->model[rank - 1]) v->model[rank - 1]->alpha = 0.0f;
+    showcase_start(v, rank);
 }
 
+}  // namespace
+
+bool rank_row_fix_custom(uint8_t* r) {
+    // Without the item table every item would look invalid: the row is left as it came.
+    const CustomTables* t = cstm_tables();
+    if (!r || !t || !t->items || t->item_count <= 0) return false;
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    CustomData cd;
+    cstm_custom_data_init(&cd);
+    std::memcpy(cd.b + cdoff::UNITS, r + RROW_PARTS, 16);
+    std::memcpy(cd.b + cdoff::AVATAR, r + RROW_AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        cd_set_u16(cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    // Invalid items, then restricted ones, become the starting set's.
+    const int changed = cstm_custom_data_fix_kinds(&cd) + cstm_custom_data_drop_blocked(&cd);
+    if (changed == 0) return false;
+    std::memcpy(r + RROW_PARTS, cd.b + cdoff::UNITS, 16);
+    std::memcpy(r + RROW_AVATAR, cd.b + cdoff::AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        bytes::put_u16le(r + RROW_WEAPONS + 2 * size_t(i), cd_arms(cd, cls, i));
+    return true;
+}
+
+namespace {
+
 void start_loads(RankView* v) {
+    for (int rank = 1; rank <= 3 && !row_vetted(v); ++rank)
+        if (rank_row_fix_custom(row_ptr(v, rank))) v->modified = true;
     for (int rank = 1; rank <= 3; ++rank) {
         const uint8_t* r = row_ptr(v, rank);
         if (!r || v->model[rank - 1]) continue;
@@ -674,6 +762,10 @@ bool rank_view_step(RankView* v) {
         break;
     case 4:
         v->counter += f;
+        if (v->counter >= 176 && v->viewport_on && v->camera_fov < RANK_SHOWCASE_FOV_MAX) {
+            v->camera_fov = std::min(RANK_SHOWCASE_FOV_MAX, v->camera_fov + RANK_SHOWCASE_FOV_STEP * frame_time_factor());
+            showcase_camera(nullptr, nullptr, v->camera_fov);
+        }
         if (v->counter > 170) {
             v->fade += frame_time_factor();
             set_model_alpha(v, 3 - v->profile, v->fade / float(fps));
@@ -699,6 +791,7 @@ bool rank_view_step(RankView* v) {
         set_model_alpha(v, 3 - v->profile, v->fade / float(fps));
         if (obj_done(&v->obj[6])) {
             set_model_alpha(v, 3 - v->profile, 0);
+            showcase_viewport(v, false);
             if (++v->profile < 3) {
                 v->phase = 3;
             } else if (!is_event_layout(v)) {
@@ -743,9 +836,31 @@ void rank_view_draw(RankView* v) {
     }
 }
 
+void rank_page_set_links(const RankPageLinks& links) { g_page = links; }
+
+int32_t rank_event_title_sprite(uint16_t event_id) {
+    if (!g_page.event_title_sprite || event_id == 0) return -1;
+    const int32_t s = g_page.event_title_sprite(event_id);
+    return s >= 0 ? s : -1;
+}
+
+bool event_title_cb(SprDraw* s, uintptr_t title) {
+    const auto* t = reinterpret_cast<const EventTitleRec*>(title);
+    if (!s || !t) return true;
+    if (t->has_sprite && t->sprite >= 0) {
+        SprDraw d = *s;
+        d.sprite_id = uint32_t(t->sprite);
+        d.flags |= 0x40;
+        spr_draw(&d);
+        return true;
+    }
+    return draw_text(s, t->text);
+}
+
 void rank_view_close(RankView* v) {
     if (!v->active) return;
     v->active = false;
+    showcase_viewport(v, false);
     for (AetObj*& o : v->obj) aet_obj_release(&o);
     for (RankViewEffect& e : v->effects) {
         aet_obj_release(&e.obj);

@@ -17,11 +17,18 @@ struct AvatarInst;
 struct EmblemInst;
 struct RankBoardWork;
 struct RankViewLinks;
+struct SprDraw;
 
 constexpr int RANK_VIEW_OBJECTS = 16, RANK_VIEW_EFFECTS = 12, RANK_VIEW_CHIPS = 12;
 constexpr uint32_t RANK_LAYOUT_NATIONAL = 0x70001, RANK_LAYOUT_EVENT = 0x70004, RANK_LAYOUT_CAT2 = 0x70006;
 
 struct RankView;
+// An event title: sprite present and its id, and the name shown without one.
+struct EventTitleRec {
+    uint8_t has_sprite = 0;
+    int32_t sprite = -1;
+    const char* text = nullptr;
+};
 // What a node callback draws from: the view and the row (1..50).
 struct RankNodeCtx {
     const RankView* view = nullptr;
@@ -63,7 +70,34 @@ struct RankView {
     std::string capacity_text;
     bool movie_on = false;
     int32_t cues_queued = 0;  // rank cues queued (read by the tests)
+    bool viewport_on = false;
+    EventTitleRec event_title;
+    float camera_fov = 0;     // the showcase camera's vertical field of view
 };
+
+// The page's neighbours: the event title and the showcase of a top-three robot. Hooks may stay
+// null; the comment says what happens then.
+struct RankPageLinks {
+    // The event-title sprite of an event id, -1 none (null: none; the event name is shown).
+    int32_t (*event_title_sprite)(uint16_t event_id) = nullptr;
+    // The robot preview set-up for a class and the four weapons (main, sub, extra, special):
+    // the weapon slot to hold and the camera's eye and target (null: slot 0 and our view).
+    bool (*preview_setup)(int cls, const uint16_t weapons[4], int* hold_slot, float eye[3],
+                          float target[3]) = nullptr;
+    // Paint, the weapons attached stowed with the held one drawn, and the pose of the class
+    // (null: the model shows its parts only).
+    void (*dress)(RobModel* m, int cls, const uint16_t weapons[4], int hold_slot) = nullptr;
+    // The render core's preview viewport on (offset and size) or off (null: full screen).
+    void (*preview_viewport)(bool on, int x, int y, int w, int h) = nullptr;
+};
+void rank_page_set_links(const RankPageLinks& links);
+constexpr int RANK_SHOWCASE_CAMERA = 4;
+// Draws an event title (an EventTitleRec) into a node: the sprite (draw flag 0x40) when it has
+// one, else the text.
+bool event_title_cb(SprDraw* s, uintptr_t title);
+// The event-title sprite of an event id through the page links, -1 none.
+int32_t rank_event_title_sprite(uint16_t event_id);
+constexpr float RANK_SHOWCASE_FOV = 0.349066f, RANK_SHOWCASE_FOV_MAX = 1.396263f, RANK_SHOWCASE_FOV_STEP = 0.10472f;
 
 void rank_view_open(RankView* v, RankCacheEntry* copy);
 void rank_view_select_entry(RankView* v, int entry, bool cat2, bool scramble);
@@ -71,6 +105,9 @@ bool rank_view_step(RankView* v);
 void rank_view_draw(RankView* v);
 void rank_view_close(RankView* v);
 
+// The robot block of a top-three row (parts, avatar, the class's weapons) through the
+// customise checks: invalid and restricted items become the starting set's. True when changed.
+bool rank_row_fix_custom(uint8_t* row);
 // The row text checks on the view's copy (rows 1..50; other rows change nothing).
 bool rank_row_mask_name(RankView* v, int row);
 bool rank_row_strip_shop(RankView* v, int row);

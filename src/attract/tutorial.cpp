@@ -2,11 +2,17 @@
 // phase shell around the step scripts, and the query and event entry points.
 #include "attract/tutorial.h"
 
+#include "attract/tutorial_script.h"
+
 #include <cstdio>
 #include <new>
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "sound/stream.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/spr.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/prices.h"
@@ -14,6 +20,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "player/player_services.h"
+#include "sound/sound.h"
 
 const char* const TUTORIAL_CONFIRM_TEXT[2] = {
     "%dGPを消費して、基本操作のチュートリアルを受けます。\nよろしいですか？",
@@ -54,9 +61,10 @@ void select_enter(TutorialWork* w) {
     w->select_state = 0;
     w->choice = -1;
     w->last_second = -1;
+    tutorial_select_setup(w);
 }
 
-void select_leave(TutorialWork*) {}
+void select_leave(TutorialWork* w) { tutorial_select_free(w); }
 
 void play_enter(TutorialWork* w) {
     w->play_state = 0;
@@ -64,11 +72,21 @@ void play_enter(TutorialWork* w) {
     w->cpu_friend = w->cpu_enemy = -1;
     w->events = 0;
     w->battle_kind = 1;
+    tutorial_custom_swap_in(w);
     if (g_links.play_enter) g_links.play_enter(w);
+    if (g_links.play_step) return;
+    if (w->kind == 0) tutorial_basic_setup(w);
+    else if (w->kind == 1) tutorial_rule_setup(w);
 }
 
 void play_leave(TutorialWork* w) {
     if (g_links.play_leave) g_links.play_leave(w);
+    if (!g_links.play_step) {
+        if (w->kind == 0) tutorial_basic_cleanup(w);
+        else if (w->kind == 1) tutorial_rule_cleanup(w);
+    }
+    tutorial_area_free(w);
+    tutorial_custom_restore(w);
     w->battle_kind = 0;
 }
 
@@ -135,6 +153,7 @@ void select_update(TutorialWork* w) {
         int choice = -1;
         if (w->timer < 1) choice = 2;
         else if (g_links.touched) choice = g_links.touched();
+        else choice = tutorial_select_touched(w);
         if (choice >= 0 && choice <= 2) select_choose(w, choice);
         break;
     }
@@ -167,15 +186,32 @@ void select_update(TutorialWork* w) {
     const int seconds = w->timer / int(nominal_fps);
     if (w->timer < frames_of(10.0f) && seconds != w->last_second && w->select_state < 4) cue(TUT_CUE_COUNT);
     w->last_second = seconds;
+    tutorial_select_animate(w);
+}
+
+void play_fail(TutorialWork* w) {
+    w->play_state = 7;
+    if (w->next_phase == -1) w->next_phase = 2;
 }
 
 void play_update(TutorialWork* w) {
-    if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
-    const bool go_on = g_links.play_step && g_links.play_step(w);
-    if (!go_on) {
-        w->play_state = 7;
-        if (w->next_phase == -1) w->next_phase = 2;
+    if (g_links.play_step) {
+        if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
+        if (!g_links.play_step(w)) play_fail(w);
+        return;
     }
+    if (w->play_state < 6) {
+        // Without a battle to play in the tutorial cannot run: it ends as a failed battle does.
+        if (!g_links.battle_ready) return play_fail(w);
+        if (g_links.battle_ready(w)) w->play_state = 6;
+        return;
+    }
+    if (w->play_state != 6) return play_fail(w);
+    if (w->next_phase != -1) return;  // the script has finished; the phase changes next frame
+    if (w->kind == 0) tutorial_basic_step(w);
+    else if (w->kind == 1) tutorial_rule_step(w);
+    else return play_fail(w);
+    tutorial_area_guide(w);
 }
 
 void leave_phase(TutorialWork* w) {
@@ -184,12 +220,16 @@ void leave_phase(TutorialWork* w) {
 }
 
 void tutorial_init(void* p) {
+    aet_load_bank(18);
+    aet_load_bank(5);
+    spr_load_bank(64);
+    spr_load_bank(6);
     auto* w = new (p) TutorialWork();
     w->phase = -1;
     w->next_phase = 0;
     goal_display_init(&w->goal);
     help_panel_init(&w->help);
-    camera_shot_init(&w->shot);
+    camera_shot_init(&w->camera_shot);
 }
 
 void tutorial_update(void* p) {
@@ -218,6 +258,9 @@ void tutorial_update(void* p) {
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
     help_panel_update(&w->help);
+    // The music to keep playing; a track is asked for once each time it changes.
+    if (w->music != -1 && w->music != w->music_asked) snd_bgm_change(w->music);
+    w->music_asked = w->music;
 }
 
 void tutorial_exit(void* p) {
@@ -225,12 +268,23 @@ void tutorial_exit(void* p) {
     leave_phase(w);
     goal_display_free(&w->goal);
     help_panel_free(&w->help);
-    camera_shot_release(&w->shot);
+    camera_shot_release(&w->camera_shot);
     w->~TutorialWork();
+    aet_free_bank(18);
+    aet_free_bank(5);
+    spr_free_bank(6);
+    spr_free_bank(64);
+    adx_stop_voices();
 }
 
 void tutorial_draw(void* p) {
     auto* w = static_cast<TutorialWork*>(p);
+    if (w->phase == 0) tutorial_select_draw(w);
+    else if (w->phase == 1 && (w->kind == 0 || w->kind == 1)) {
+        dbg_print("tutorial (%d)\n\n", w->timer / int(nominal_fps));
+        for (AetObj* o : w->play_objects)
+            if (o && !o->failed) aet_obj_draw(o);
+    }
     help_panel_draw(&w->help);
     goal_display_draw(&w->goal);
 }

@@ -8,6 +8,9 @@
 #include "attract/tutorial_help.h"
 
 struct TaskInfo;
+struct AetObj;
+struct ColBody;
+struct TouchRegion;
 
 constexpr int TUTORIAL_TASK_ID = 80;
 constexpr int TUTORIAL_PRIORITY = 6;
@@ -29,6 +32,7 @@ struct TutorialWork {
     int32_t play_state = 0;
     int32_t step = 0;
     int32_t music = -1;
+    int32_t music_asked = -1;  // the track last asked of the music player
     uint8_t wipe_pending = 0;
     int32_t result = -1;
     uint8_t held = 0;
@@ -43,9 +47,37 @@ struct TutorialWork {
     uint8_t affordable[2] = {0, 0};
     int32_t area = 4;
     uint8_t battle_kind = 0;  // 1 while the tutorial battle runs (set by the play phase)
+    // The goal marker: position, rotation, shape scale, reach radius, draw scale; `marker_live`
+    // while its object exists.
+    float marker_pos[3] = {}, marker_rot[3] = {}, marker_scale[3] = {}, marker_radius = 0;
+    float marker_draw[4] = {};
+    uint8_t marker_live = 0;
+    // The own robot's start pose of the running chapter.
+    float start_pose[6] = {};
+    // The script's six layout objects and the stamps' armed flags (slots 0 and 1).
+    AetObj* play_objects[6] = {};
+    uint8_t stamp_armed[2] = {0, 0};
+    uint8_t fade_armed = 0;       // a one-step chapter end has started its fade
+    int32_t result_cued = -1;     // the result whose cue was last requested
+    float turn_ref[3] = {};
+    uint32_t turn_flags = 0, detour_flags = 0;
     TutorialGoalDisplay goal;
     TutorialHelpPanel help;
-    TutorialCameraShot shot;
+    TutorialCameraShot camera_shot;
+    // The selection screen: its 21 layout objects, the three choice regions ("t_kihon",
+    // "t_rule", "t_skip") and the operator's ("t_op"), the operator's remaining voice time
+    // (frames) and the countdown warning reached (0 none, 1..4).
+    AetObj* select_objects[21] = {};
+    TouchRegion* select_regions[3] = {};
+    TouchRegion* operator_region = nullptr;
+    float voice_time = 0;
+    int32_t warning = 0;
+    // The tutorial area: its collision body (null none) and the area-edge effect (0 none).
+    ColBody* area_body = nullptr;
+    uint32_t area_effect = 0;
+    // The player's own customise data while the tutorial plays with the starting robot.
+    uint8_t saved_custom[928] = {};
+    uint8_t custom_saved = 0;
 };
 
 // Neighbours of the selection screen and the play phase. Every hook may stay null; the
@@ -67,10 +99,13 @@ struct TutorialLinks {
     bool (*wipe_running)() = nullptr;
     bool (*wipe_covered)() = nullptr;
     // The play phase: entered for the chosen kind; each frame's script step answers false once
-    // the tutorial is over (null: the play phase ends at once, as when the battle fails).
+    // the tutorial is over (null: the built-in basic or rules script runs).
     void (*play_enter)(TutorialWork* w) = nullptr;
     bool (*play_step)(TutorialWork* w) = nullptr;
     void (*play_leave)(TutorialWork* w) = nullptr;
+    // The battle before the script: set up, loaded and begun; true once it runs (null: no battle
+    // can be made, the play phase ends as when the battle fails).
+    bool (*battle_ready)(TutorialWork* w) = nullptr;
 };
 void tutorial_set_links(const TutorialLinks& links);
 const TutorialLinks& tutorial_links();
@@ -80,6 +115,27 @@ bool tutorial_query(int kind);
 void tutorial_note_event(uint32_t bit, int player);
 // The running task's work, null without one.
 TutorialWork* tutorial_work();
+// The tutorial area (0..3, beyond 3 the last; 4 none): its collision body and the area guide.
+constexpr int TUTORIAL_AREAS = 4;
+extern const float tutorial_areas[TUTORIAL_AREAS][4];  // centre x, y, z, radius
+void tutorial_set_area(TutorialWork* w, int index);
+// One frame of the area guide: the edge effect shown near the area's edge.
+void tutorial_area_guide(TutorialWork* w);
+void tutorial_area_free(TutorialWork* w);
+// The play phase's own customise data swap: the starting set with the player's avatar and
+// items, and the player's data put back.
+void tutorial_custom_swap_in(TutorialWork* w);
+void tutorial_custom_restore(TutorialWork* w);
+// The selection screen's objects, regions, operator and movie: set up, animated each frame
+// after the choice logic, drawn, freed. The first touched choice region (0..2), -1 none.
+void tutorial_select_setup(TutorialWork* w);
+void tutorial_select_animate(TutorialWork* w);
+void tutorial_select_draw(TutorialWork* w);
+void tutorial_select_free(TutorialWork* w);
+int tutorial_select_touched(TutorialWork* w);
+// The countdown warning of the seconds left: 0 none, 1 from 10 s, 2 from 5 s, 3 from 3 s,
+// 4 from 1 s.
+int tutorial_select_warning(float seconds_left);
 
 // The confirmation texts (price filled in) and the seconds of the selection countdown.
 constexpr int TUTORIAL_SELECT_SECONDS = 15;

@@ -214,6 +214,7 @@
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
+#include "attract/tutorial_script.h"
 #include "arms/arms.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -270,6 +271,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
 #include "ui2d/movie_sprite.h"
+#include "ui2d/spr_download.h"
 #include "ui2d/staff_roll.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -2550,9 +2552,9 @@ bool player_robot_loadout(int player, ArmsLoadout& out) {
 
 // Cut-scenes and timed entries: the AutoScene engine's neighbours (the global slow-motion
 // factor, the enemy mode, the stage, the rule's team size) and the weapons' timed links.
-// The tutorial's selection screen: the screen wipe of the HUD and the sound cues; touch
-// regions, the confirmation window and the play phase are not reached yet (the screen then
-// times out into the skip).
+// The tutorial's selection screen: the screen wipe of the HUD and the sound cues (its touch
+// regions are its own); the confirmation window and the tutorial battle are not reached yet
+// (a touch stands for yes; the play phase ends at once).
 void install_tutorial_links() {
     TutorialLinks l;
     l.cue = [](int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); };
@@ -2560,6 +2562,22 @@ void install_tutorial_links() {
     l.wipe_running = [] { return hud_services().wipe_is_active(); };
     l.wipe_covered = [] { return hud_services().wipe_is_covered(); };
     tutorial_set_links(l);
+    // The scripts' goal marker: the scene object 0x301000 made where it is placed (scaled to
+    // its shape), its motion restarted, and removed when it is hidden.
+    static OsoHandle marker = 0;
+    TutorialScriptLinks sl;
+    sl.marker_place = [](const float pos[3], const float scale[3], const float*, float) {
+        oso_destroy(&marker);
+        OsoDesc d;
+        d.id = 0x301000;
+        d.pos = Vec3{pos[0], pos[1], pos[2]};
+        d.scale = Vec3{scale[0], scale[1], scale[2]};
+        marker = oso_create_desc(d);
+        if (marker) oso_restart_motion(marker, 1.0f);
+    };
+    sl.marker_hide = [] { oso_destroy(&marker); };
+    sl.marker_destroy = [] { oso_destroy(&marker); };
+    tutorial_script_set_links(sl);
 }
 
 // The ranking fetch reads its answers through the venue file client; an answer is kept here
@@ -2592,6 +2610,10 @@ void install_attract_links() {
     rf.flag_clear = venue_clear_update_bit;
     rank_fetch_set_links(rf);
     rank_board_set_view(rank_view_links());  // the ranking pages
+    // The event titles of the ranking and faction pages: the event's downloaded banner.
+    RankPageLinks rp;
+    rp.event_title_sprite = [](uint16_t id) { return spr_event_banner_id(id); };
+    rank_page_set_links(rp);
     // The battle's captions, battle-end parts and hints. The score keeps no award bits,
     // seed-box list, decisive players or winning team for them yet (null answers).
     CaptionLinks cl;
@@ -2602,6 +2624,10 @@ void install_attract_links() {
         PlayerServices& ps = player_services();
         in->own_team = ps.has_local_player() ? ps.get_player_team(ps.get_local_player_index()) : 0;
         in->own_team_defends = objective_services().ctpt_get_point_owner(-1) == in->own_team;
+        // Title display: the events whose downloaded banner is held show it.
+        const int32_t ev = caption_event_id(*in), un = caption_union_event_id(*in);
+        in->event_has_title = ev > 0 && ev <= 0xFFFF && rank_event_title_sprite(uint16_t(ev)) >= 0;
+        in->union_event_has_title = un > 0 && un <= 0xFFFF && rank_event_title_sprite(uint16_t(un)) >= 0;
     };
     // The event's name: text at offset 2 of its record (no description field is named).
     cl.event_text = [](int32_t id, bool description) -> const char* {

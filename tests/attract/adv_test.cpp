@@ -10,6 +10,7 @@
 
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "ui2d/spr_download.h"
 
 namespace {
 
@@ -94,6 +95,35 @@ TEST_F(Attract, TitlePageWithoutItsLayoutEndsAfterItsTime) {
 
 TEST(AttractOrder, PreviousPageKindTwoNeverHolds) {
     for (int c = 0; c < 10; ++c) EXPECT_FALSE(adv_prev_page_is_kind2(c));
+}
+
+// Every page takes the downloaded event and advertisement images afresh: the store is asked
+// for the event keys and advertisement ids once per page.
+class CountingStore : public SprDownloadSource {
+public:
+    int event_asks = 0, advert_asks = 0;
+    uint16_t event_key(int, bool from_schedule) override {
+        if (!from_schedule) ++event_asks;
+        return 0;
+    }
+    uint32_t advert_id(int) override {
+        ++advert_asks;
+        return 0;
+    }
+};
+
+TEST_F(Attract, EveryPageRefreshesTheDownloadedImages) {
+    CountingStore store;
+    spr_set_download_source(&store);
+    int32_t counter = 0;
+    run_step(counter);
+    const int events_once = store.event_asks, adverts_once = store.advert_asks;
+    EXPECT_GT(events_once, 0);
+    EXPECT_GT(adverts_once, 0);
+    run_step(counter);
+    EXPECT_EQ(store.event_asks, 2 * events_once);
+    EXPECT_EQ(store.advert_asks, 2 * adverts_once);
+    spr_set_download_source(nullptr);
 }
 
 }  // namespace

@@ -611,6 +611,47 @@ TEST_F(AutoScene, ActionsFireSceneBullets) {
     bullet_pool_attach(nullptr);
 }
 
+// Effect rows that fire scene bullets: a following bullet holds its handle until its end, a
+// once-only bullet keeps no slot, a muzzle flash follows; the scene's end ends what is left.
+TEST_F(AutoScene, EffectRowsFireBulletsAndMuzzleFlashes) {
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    AsScene s = as_scene(60);
+    const std::vector<int32_t> at0 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // word 14: locator 0
+    auto row = [&](int number) {
+        std::vector<int32_t> w = at0;
+        w[0] = number;
+        return w;
+    };
+    s.items.push_back(as_event_item({
+        as_event(1, 8, 5, row(107)),   // follows for 5 frames
+        as_event(1, 8, 5, row(106)),   // fired once
+        as_event(1, 8, 40, row(112)),  // a muzzle flash
+        as_event(1, 8, 40, row(108)),  // a moving bullet
+    }));
+    s.locators.push_back(AsLocator{});
+    write(1, s);
+    autoscene_start(1);
+    update();
+    EXPECT_EQ(w()->bullets_fired, 3);
+    EXPECT_EQ(pool->live, 3);
+    int bullets_held = 0, follows = 0;
+    for (const AsEffectSlot& e : w()->effects) {
+        bullets_held += e.bullet != 0;
+        follows += e.follow != 0;
+    }
+    EXPECT_EQ(bullets_held, 2);  // 107 and 108; 106 keeps no slot
+    EXPECT_EQ(follows, 3);       // and the muzzle flash
+    EXPECT_TRUE(std::find(effects.calls.begin(), effects.calls.end(), "efc_spawn_muzzleflash") != effects.calls.end());
+    update(8);  // 107 has ended: its bullet is told to end and its slot is free
+    bullets_held = 0;
+    for (const AsEffectSlot& e : w()->effects) bullets_held += e.bullet != 0;
+    EXPECT_EQ(bullets_held, 1);
+    update(60);  // the scene's end ends the moving bullet too
+    for (const AsEffectSlot& e : w()->effects) EXPECT_EQ(e.bullet, 0u);
+    bullet_pool_attach(nullptr);
+}
+
 // ---- roles ----
 
 TEST(AutoSceneRoles, NamesParseIntoRoles) {

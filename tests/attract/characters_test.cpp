@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "attract/as_work.h"
 #include "attract/autoscene.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -21,6 +22,9 @@ struct Seen {
     std::vector<uint32_t> body_low, body_high;
     std::vector<int> boss_spawned;
     std::vector<AsBossState> boss_writes;
+    std::vector<std::pair<int, float>> display;      // mode, level
+    std::vector<std::pair<float, float>> effect;     // mode, level
+    std::vector<std::pair<float, uint32_t>> damage;  // level, flags
 };
 Seen g_seen;
 
@@ -139,6 +143,47 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_TRUE(has(effects.calls, "effect_kill 700"));
     EXPECT_TRUE(has(effects.calls, "effect_kill 55"));
     EXPECT_EQ(rob_model_at(index), nullptr);
+}
+
+// The display, effect and damage-effect actions: what each run asks of the model and the
+// damage effect, and the last run's own values.
+TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
+    AutoSceneLinks l = autoscene_links();
+    l.model_display = [](RobModel*, int mode, float level) { g_seen.display.push_back({mode, level}); };
+    l.model_effect = [](RobModel*, float mode, float level) { g_seen.effect.push_back({mode, level}); };
+    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, bool) {
+        if (e == 55) g_seen.damage.push_back({level, flags});
+    };
+    autoscene_set_links(l);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
+                                         as_event(2, 15, 1, {code("IFF2")})}));
+    write(1, s);
+    autoscene_start(1);
+    update(8);
+    // "OPT1": display mode 8, its level rising from 0.5 to 1.0 over the duration.
+    ASSERT_GE(g_seen.display.size(), 2u);
+    EXPECT_EQ(g_seen.display.front().first, 8);
+    EXPECT_NEAR(g_seen.display.front().second, 0.5f, 0.2f);
+    EXPECT_FLOAT_EQ(g_seen.display.back().second, 1.0f);
+    // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run.
+    ASSERT_GE(g_seen.damage.size(), 2u);
+    EXPECT_EQ(g_seen.damage.front(), (std::pair<float, uint32_t>{0.0f, 0x10u}));
+    EXPECT_EQ(g_seen.damage.back(), (std::pair<float, uint32_t>{1.0f, 0u}));
+    // "IFF2": effect mode 0 and level 0 while it runs, mode 2 at the end.
+    ASSERT_GE(g_seen.effect.size(), 2u);
+    EXPECT_EQ(g_seen.effect.front(), (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_EQ(g_seen.effect.back().first, 2.0f);
+}
+
+TEST(NameLabels, PlaceIconsByTable) {
+    struct Case {
+        int32_t place;
+        bool enemy;
+        uint32_t sprite;
+    } cases[] = {{-3, false, 133621}, {0, true, 133621}, {2, false, 133623}, {3, false, 133610}, {8, false, 133615},
+                 {3, true, 133639},   {8, true, 133644}, {9, false, 133609}, {11, true, 133638}, {12, false, 0}};
+    for (const Case& c : cases) EXPECT_EQ(autoscene_place_icon(c.place, c.enemy), c.sprite) << c.place << " " << c.enemy;
 }
 
 TEST_F(Characters, BossModelDrivesItsBossEffect) {

@@ -118,6 +118,40 @@ TEST_F(Force, FinalEventPlaysTheFlashFirst) {
     EXPECT_EQ(until(9), 302);  // the voice is gone at once, then the 5 s hold
 }
 
+// The entries follow the verdict: the reactions come with the verdict (the final result or
+// the running hold), the result stamps only with a final result, and the title takes the
+// event's sprite when the page links know one.
+TEST_F(Force, EntriesFollowTheVerdict) {
+    struct Case {
+        const char* name;
+        uint32_t state;
+        int gauge_state, verdict_state;
+        bool results;
+        int32_t sprite;
+    } cases[] = {{"Running", 0x02, 2, 5, false, -1}, {"Final", 0x40, 3, 4, true, 0x4567}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static int32_t sprite;
+        sprite = c.sprite;
+        RankPageLinks l;
+        l.event_title_sprite = [](uint16_t) { return sprite; };
+        rank_page_set_links(l);
+        g_state = c.state;
+        event(0x1006, 40, 10);
+        force_view_open(&v, 0x1006);
+        EXPECT_EQ(v.title.has_sprite, c.sprite >= 0 ? 1 : 0);
+        EXPECT_EQ(v.title.sprite, c.sprite);
+        until(c.gauge_state);
+        EXPECT_EQ(v.reactions_set, 0);
+        until(c.verdict_state);
+        force_view_step(&v);
+        EXPECT_EQ(v.reactions_set, 1);
+        EXPECT_EQ(v.results_shown, c.results ? 1 : 0);
+        force_view_close(&v);
+        rank_page_set_links(RankPageLinks());
+    }
+}
+
 TEST(ForceBalloon, IndexClamped) {
     EXPECT_STREQ(force_balloon_text(7, 9), force_balloon_text(1, 2));
     EXPECT_STREQ(force_balloon_text(-1, -1), force_balloon_text(0, 0));

@@ -15,7 +15,9 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "render/camera/camera.h"
 #include "card/pdata.h"
+#include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 
 namespace {
@@ -204,6 +206,72 @@ TEST_F(Page, WholePageWithoutArtGoesThroughEveryPhase) {
     EXPECT_TRUE(rank_view_step(&v));  // a closed view is done at once
 }
 
+struct Showcase {
+    std::vector<int> classes, dressed, viewport;  // viewport: 1 on, 0 off
+    float widest = 0;
+};
+Showcase g_show;
+
+// Each profile asks the preview set-up for its class and weapons, dresses its robot, turns
+// the preview viewport on and off again, and widens the showcase camera to 80 degrees.
+TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
+    g_show = Showcase{};
+    RankPageLinks l;
+    l.preview_setup = [](int cls, const uint16_t*, int* hold, float eye[3], float target[3]) {
+        g_show.classes.push_back(cls);
+        *hold = 1;
+        eye[2] = 9.0f;
+        target[1] = 1.0f;
+        return true;
+    };
+    l.dress = [](RobModel*, int, const uint16_t*, int hold) { g_show.dressed.push_back(hold); };
+    l.preview_viewport = [](bool on, int x, int y, int, int) {
+        g_show.viewport.push_back(on);
+        EXPECT_EQ(x, -15);
+        EXPECT_EQ(y, -30);
+    };
+    rank_page_set_links(l);
+    RankCacheEntry e = demo_entry(50);
+    RankView v;
+    rank_view_open(&v, &e);
+    rank_view_select_entry(&v, 0, false, false);
+    for (int n = 0; n < 20000 && !rank_view_step(&v); ++n)
+        g_show.widest = std::max(g_show.widest, camera_table.slots[RANK_SHOWCASE_CAMERA].fov_y);
+    rank_view_close(&v);
+    rank_page_set_links(RankPageLinks());
+    if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
+    EXPECT_EQ(g_show.classes.size(), 3u);
+    EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
+    EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+    EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
+    EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
+}
+
+// Event layouts show the event's title sprite when the event has one, else its name.
+TEST_F(Page, EventTitleSpriteOrName) {
+    struct Case {
+        int32_t sprite;
+        uint8_t has_sprite;
+    } cases[] = {{0x1234, 1}, {-1, 0}};
+    for (const Case& c : cases) {
+        static int32_t answer;
+        answer = c.sprite;
+        RankPageLinks l;
+        l.event_title_sprite = [](uint16_t id) { return id == 77 ? answer : -1; };
+        rank_page_set_links(l);
+        RankCacheEntry e = demo_entry(10);
+        RankView v;
+        rank_view_open(&v, &e);
+        rank_view_select_entry(&v, 5, false, false);
+        v.event_id = 77;
+        rank_view_step(&v);  // phase 0 sets the titles up
+        EXPECT_EQ(v.event_title.has_sprite, c.has_sprite) << c.sprite;
+        EXPECT_EQ(v.event_title.sprite, c.sprite);
+        rank_view_close(&v);
+    }
+    rank_page_set_links(RankPageLinks());
+}
+
 TEST_F(Page, AVettedCopyIsNotCheckedAgain) {
     RankCacheEntry e = demo_entry(50);
     e.vetted = 1;
@@ -291,6 +359,44 @@ TEST(RankRowReset, RobotBlocksByRow) {
         for (int i = 1; i < 16; ++i) EXPECT_EQ(bytes::get_u16le(r + RROW_CHIPS + 2 * size_t(i)), cd_chip(cd, i) ? cd_chip(cd, i) : 0xFFFF);
         EXPECT_EQ(std::memcmp(r + RROW_EMBLEM, cd.b + cdoff::EMBLEM, 8), 0);
     }
+}
+
+// A top-three row's robot block through the customise checks, with our demo item table: a
+// clean row is left alone; an item of the wrong kind or unknown to the table becomes the
+// starting set's, and nothing else in the block moves.
+TEST(RankRowFixCustom, InvalidItemsBecomeTheStartingSets) {
+    uint8_t r[RANK_ROW_SIZE];
+    rank_row_reset(r, 4);
+    bytes::put_u16le(r + RROW_PARTS, 0x4321);
+    EXPECT_FALSE(rank_row_fix_custom(r));  // no item table: nothing is judged
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CustomData cd;
+    ASSERT_TRUE(cstm_custom_data_init(&cd));
+    rank_row_reset(r, 4);  // the starting set's block
+    EXPECT_FALSE(rank_row_fix_custom(r));
+    struct Case {
+        const char* what;
+        size_t off;
+        uint16_t bad;
+        uint16_t expect;
+    } cases[] = {
+        {"part unknown to the table", RROW_PARTS, 0x4321, cd_part(cd, 0)},
+        {"weapon unknown to the table", RROW_WEAPONS + 2, 0x4321, cd_arms(cd, 0, 1)},
+        {"avatar slot holding a robot part", RROW_AVATAR, cd_part(cd, 0), cd_avatar(cd, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rank_row_reset(r, 4);
+        uint8_t before[RANK_ROW_SIZE];
+        bytes::put_u16le(r + c.off, c.bad);
+        std::memcpy(before, r, sizeof r);
+        EXPECT_TRUE(rank_row_fix_custom(r));
+        EXPECT_EQ(bytes::get_u16le(r + c.off), c.expect);
+        before[c.off] = r[c.off], before[c.off + 1] = r[c.off + 1];
+        EXPECT_EQ(std::memcmp(before, r, sizeof r), 0);
+    }
+    EXPECT_FALSE(rank_row_fix_custom(nullptr));
+    cstm_table_release();
 }
 
 }  // namespace

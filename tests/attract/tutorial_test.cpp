@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/task.h"
@@ -12,6 +13,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "customize/custom_data.h"
 #include "fake_card_services.h"
 #include "fake_player_services.h"
 
@@ -23,6 +25,16 @@ public:
     int charges = 0;
     float charged = 0;
     GpTutorialPrices gp_price_settings() override { return prices; }
+    CustomData custom;
+    int custom_sets = 0;
+    bool pdata_get_custom(CustomData& out) override {
+        out = custom;
+        return true;
+    }
+    void pdata_set_custom(const CustomData& in) override {
+        custom = in;
+        ++custom_sets;
+    }
     void pdata_expend_game_points(float amount, bool spent, PlayerData* p) override {
         ++charges;
         charged += amount;
@@ -177,6 +189,104 @@ TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndTellsTheModeHandler) {
     EXPECT_EQ(screen.played_kind, 0);
     EXPECT_EQ(tutorial_work(), nullptr);
     EXPECT_EQ(game_flow().result, 1);
+}
+
+// The tutorial plays with the starting robot: the own avatar and items stay, the rest is the
+// starting set; the own data comes back when the play phase ends.
+TEST_F(Tutorial, PlaysWithTheStartingSetAndPutsTheOwnDataBack) {
+    for (size_t i = 0; i < sizeof card.custom.b; ++i) card.custom.b[i] = uint8_t(i * 7 + 3);
+    const CustomData own = card.custom;
+    CustomData start;
+    cstm_custom_data_init(&start);
+    card.pd.game_points = 500;
+    frames(1);
+    screen.touch = 0;
+    frames(1);
+    screen.answer = 1;
+    frames(1);
+    screen.window = false;
+    frames(3);
+    ASSERT_EQ(screen.played_kind, 0);
+    if (TutorialWork* tw = w(); tw && tw->phase == 1) {
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::AVATAR, own.b + cdoff::AVATAR, 12));
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::CHIPS, own.b + cdoff::CHIPS, 8));
+        for (int u = 0; u < 4; ++u) EXPECT_EQ(cd_part(card.custom, u), cd_part(start, u));
+        EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::ARMS, start.b + cdoff::ARMS, 32));
+    } else {
+        ADD_FAILURE() << "the play phase has not started";
+    }
+    frames(10);
+    EXPECT_EQ(tutorial_work(), nullptr);
+    EXPECT_EQ(0, std::memcmp(card.custom.b, own.b, sizeof own.b));
+}
+
+// Without the test's own play step the task runs the built-in script once the battle runs,
+// and ends at once when no battle can be made.
+TEST_F(Tutorial, BuiltInScriptRunsOnlyInABattle) {
+    for (bool battle : {true, false}) {
+        SCOPED_TRACE(battle);
+        TearDown();
+        SetUp();
+        TutorialLinks l = tutorial_links();
+        l.play_step = nullptr;
+        l.battle_ready = nullptr;
+        if (battle) l.battle_ready = [](TutorialWork*) { return true; };
+        tutorial_set_links(l);
+        card.pd.game_points = 500;
+        frames(1);
+        screen.touch = 0;
+        frames(1);
+        screen.answer = 1;
+        frames(1);
+        screen.window = false;
+        frames(20);
+        if (battle) {
+            ASSERT_NE(w(), nullptr);
+            EXPECT_EQ(w()->phase, 1);
+            EXPECT_EQ(w()->play_state, 6);
+            EXPECT_GE(w()->step, 10);
+            EXPECT_EQ(tutorial_help_page(0).title != nullptr, true);  // the script's pages
+        } else {
+            EXPECT_EQ(w(), nullptr);
+        }
+    }
+}
+
+TEST(TutorialSelect, CountdownWarningsByTable) {
+    struct Case {
+        float seconds;
+        int warning;
+    } cases[] = {{15, 0}, {10.01f, 0}, {10, 1}, {5.5f, 1}, {5, 2}, {3.2f, 2}, {3, 3}, {1.01f, 3}, {1, 4}, {0, 4}};
+    for (const Case& c : cases) EXPECT_EQ(tutorial_select_warning(c.seconds), c.warning) << c.seconds;
+}
+
+// Untouched, the warnings come once each in order; time added starts them over.
+TEST_F(Tutorial, WarningsComeInOrderAndStartOverWhenTimeIsAdded) {
+    card.pd.game_points = 500;
+    std::vector<int> seen;
+    for (int i = 0; i < 14 * 60 && w(); ++i) {
+        frames(1);
+        if (w() && (seen.empty() || seen.back() != w()->warning)) seen.push_back(w()->warning);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_NE(w(), nullptr);
+    w()->timer = 12 * 60;
+    frames(1);
+    EXPECT_EQ(w()->warning, 0);
+}
+
+TEST(TutorialArea, BodyAndIndexStayInsideTheTable) {
+    TutorialWork tw;
+    tutorial_set_area(&tw, 0);
+    EXPECT_EQ(tw.area, 0);
+    tutorial_set_area(&tw, 9);  // beyond the table: the last row
+    EXPECT_EQ(tw.area, 3);
+    tutorial_set_area(&tw, 4);
+    EXPECT_EQ(tw.area, 4);
+    EXPECT_EQ(tw.area_body, nullptr);
+    tutorial_area_guide(&tw);  // no area: nothing to show
+    EXPECT_EQ(tw.area_effect, 0u);
+    tutorial_area_free(&tw);
 }
 
 TEST_F(Tutorial, QueryByKind) {

@@ -123,4 +123,43 @@ TEST_F(RankDraw, ListAndRankThreeProfileKeyFrames) {
     }
 }
 
+// The event title draws the event's sprite at the node when it has one (here our green "up"
+// arrow), and only text otherwise.
+TEST_F(RankDraw, EventTitleSpriteAtTheNode) {
+    REQUIRE_GL_2D();
+    struct Case {
+        const char* name;
+        uint8_t has_sprite;
+        bool green;
+    } cases[] = {{"rank_event_title_sprite", 1, true}, {"rank_event_title_text", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventTitleRec t;
+        t.has_sprite = c.has_sprite;
+        t.sprite = int32_t(0x90116);
+        t.text = "EVENT";
+        spr_queue_reset();
+        SprDraw d;
+        spr_draw_init(&d);
+        d.pos[0] = 100, d.pos[1] = 80;
+        d.priority = 7;
+        EXPECT_TRUE(event_title_cb(&d, uintptr_t(&t)));
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_ATTRACT_CAPTURE", c.name);
+        int green = 0;
+        for (int y = 70; y < 130; ++y)
+            for (int x = 90; x < 150; ++x)
+                if (near(rgb_at(x, y), 0xFF20FF20u, 40)) ++green;
+        if (c.green) EXPECT_GT(green, 100);
+        else EXPECT_EQ(green, 0);
+    }
+}
+
 }  // namespace

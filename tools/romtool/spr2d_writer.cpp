@@ -13,6 +13,7 @@
 
 #include "base/dbhd.h"
 #include "attract/rank_view_art.h"
+#include "attract/tutorial_art.h"
 #include "customize/cstm_demo_layout.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
@@ -128,11 +129,18 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     const SprWriteBank rank_sprites = rank_view_art_sprite_bank();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));
+    // The tutorial: layout bank 5 (layouts 0, 1, 4, 5, 6) and its sprite bank 6.
+    const SprWriteBank tutorial_sprites = tutorial_art_sprite_bank();
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[6], spr_write_bank(tutorial_sprites));
     if (first_sprite >= 0) {
         DbhdEntries names;
         for (size_t i = 0; i < rank_sprites.sprites.size(); ++i)  // the ranking page's plates
             if (!rank_sprites.sprites[i].name.empty())
                 names.emplace_back(rank_sprites.sprites[i].name, int32_t(spr_make_id(9, int(i))));
+        for (size_t i = 0; i < tutorial_sprites.sprites.size(); ++i)  // the tutorial's plates
+            if (!tutorial_sprites.sprites[i].name.empty())
+                names.emplace_back(tutorial_sprites.sprites[i].name, int32_t(spr_make_id(6, int(i))));
         for (size_t i = 0; i < named.sprites.size(); ++i)
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));

@@ -1,0 +1,112 @@
+// The tutorial's demo art.
+#include "attract/tutorial_art.h"
+
+#include <set>
+#include <string>
+
+#include "attract/tutorial_help.h"
+#include "attract/tutorial_script.h"
+
+namespace {
+
+enum Pic { P_PANEL, P_GOAL, P_SUCCESS, P_TIMEOVER, P_DARK, P_LIGHT, P_MODE, P_BUTTON, P_NODE, P_REGION };
+
+AetWLayer node(const std::string& name, float x, float y) {
+    AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
+    l.params = "TRodinbu_CFFFFFFFF_ALT_S1";
+    return l;
+}
+
+const std::vector<AetWPicture> kPictures = {
+    {16, 16, 1, {"tut_panel"}}, {16, 16, 1, {"tut_goal"}},   {16, 16, 1, {"tut_success"}}, {16, 16, 1, {"tut_timeover"}},
+    {16, 16, 1, {"tut_dark"}},  {16, 16, 1, {"tut_light"}},  {16, 16, 1, {"tut_mode"}},    {16, 16, 1, {"tut_button"}},
+    {16, 16, 1, {"tut_node"}},  {16, 16, 1, {}},
+};
+
+// The help pages of one layout: every composition the page rows name, and the progress bar.
+AetWScene help_scene(bool rules) {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    std::set<std::string> names;
+    const TutorialHelpPage* pages = tutorial_help_page_table();
+    for (int p = rules ? 146 : 0; p < (rules ? TUTORIAL_HELP_PAGES : 146); ++p)
+        if (pages[p].comp) names.insert(pages[p].comp);
+    const float x = TUT_ART_PANEL_X, y = TUT_ART_PANEL_Y;
+    for (const std::string& n : names)
+        b.comp(n, {node("number01_DM", x + 4, y + 4), node("help_title_DM", x + 24, y + 4), node("help_main_DM", x + 8, y + 26),
+                   aet_w_rect("plate", P_PANEL, x, y, TUT_ART_PANEL_W, TUT_ART_PANEL_H)},
+               {});
+    // The chapter bar: one marker a chapter.
+    std::vector<AetWMarker> marks;
+    for (int c = 1; c <= 10; ++c) marks.push_back({float(c * 6), std::to_string(c)});
+    b.comp(rules ? "rule_genzai" : "kihon_genzai", {aet_w_rect("bar", P_MODE, 220, 2, 96, 6)}, marks);
+    return b.done(rules ? "tutorial_rules" : "tutorial_basic", kPictures);
+}
+
+AetWScene goal_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    b.comp("norma_base", {node("norma_DM", TUT_ART_GOAL_X + 6, TUT_ART_GOAL_Y + 4), node("count_DM", TUT_ART_GOAL_X + 190, TUT_ART_GOAL_Y + 4),
+                          aet_w_rect("plate", P_GOAL, TUT_ART_GOAL_X, TUT_ART_GOAL_Y, 220, 24)});
+    b.comp("norma_back_01", {aet_w_rect("back", P_LIGHT, 0, 40, 320, 4)});
+    b.comp("norma_back_02", {aet_w_rect("back", P_LIGHT, 0, 46, 320, 4)});
+    return b.done("tutorial_goal", kPictures);
+}
+
+AetWScene play_scene() {
+    AetWSceneBuilder b({{10, "in"}, {20, "loop_st"}, {40, "loop_end"}, {50, "out_b"}, {55, "out"}});
+    b.comp("success", {aet_w_rect("stamp", P_SUCCESS, 110, 90, 100, 40)}, {});
+    b.comp("timeover", {aet_w_rect("stamp", P_TIMEOVER, 110, 90, 100, 40)}, {});
+    b.comp("black_out", {aet_w_rect("fade", P_DARK, 0, 0, 320, 240)}, {});
+    b.comp("white_out", {aet_w_rect("fade", P_LIGHT, 0, 0, 320, 240)}, {});
+    b.comp("tutorial_mode", {aet_w_rect("tag", P_MODE, 4, 2, 60, 10)}, {});
+    b.comp("btn_skip", {aet_w_rect("button", P_BUTTON, 276, 222, 40, 14)});
+    b.region(aet_w_rect("t_btn", P_REGION, 276, 222, 40, 14));
+    return b.done("tutorial_play", kPictures);
+}
+
+AetWScene select_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    const char* const buttons[3] = {"btn_kihon", "btn_rule", "btn_skip"};
+    const char* const regions[3] = {"t_kihon", "t_rule", "t_skip"};
+    for (int i = 0; i < 3; ++i) {
+        const float x = 20 + 100 * float(i);
+        b.comp(buttons[i], {node(i == 0 ? "kihon_GP_DM" : i == 1 ? "rule_GP_DM" : "skip_DM", x + 8, 164),
+                            aet_w_rect("button", P_BUTTON, x, 160, 80, 24)});
+        b.region(aet_w_rect(regions[i], P_REGION, x, 160, 80, 24));
+    }
+    for (const char* n : {"btn_kihon_black", "btn_rule_black"}) b.comp(n, {aet_w_rect("dark", P_DARK, 0, 0, 1, 1)});
+    for (const char* n : {"btn_kihon_sumi", "btn_rule_sumi"}) b.comp(n, {aet_w_rect("done", P_TIMEOVER, 0, 0, 1, 1)});
+    b.comp("waku_base", {aet_w_rect("frame", P_PANEL, 10, 150, 300, 44)});
+    return b.done("tutorial_select", kPictures);
+}
+
+}  // namespace
+
+std::vector<AetWScene> tutorial_art_layout_bank() {
+    auto pad = [](const char* name) {
+        AetWScene s;
+        s.name = name;
+        s.comps = {AetWComp{}};
+        return s;
+    };
+    return {select_scene(), help_scene(false), pad("unused_2"), pad("unused_3"), help_scene(true), goal_scene(), play_scene()};
+}
+
+SprWriteBank tutorial_art_sprite_bank() {
+    SprWriteBank bank;
+    const std::vector<const char*> names = {"tut_panel", "tut_goal",  "tut_success", "tut_timeover", "tut_dark",
+                                            "tut_light", "tut_mode",  "tut_button",  "tut_node"};
+    spr_w_add_cells(bank, "tut_cells", names, [](int c, uint32_t, uint32_t) -> uint32_t {
+        switch (c) {
+        case 0: return TUT_ART_PANEL;
+        case 1: return TUT_ART_GOAL;
+        case 2: return TUT_ART_SUCCESS;
+        case 3: return TUT_ART_TIMEOVER;
+        case 4: return 0xFF181818u;
+        case 5: return 0xFFF0F0F0u;
+        case 6: return TUT_ART_MODE;
+        case 7: return 0xFFC0A000u;
+        default: return 0;  // node stand-in: the callbacks draw in its place
+        }
+    });
+    return bank;
+}

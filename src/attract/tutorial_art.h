@@ -1,0 +1,19 @@
+// Our own art for the tutorial: layout bank 5 (the selection buttons and regions of layout
+// 0, the help pages of layouts 1 and 4 with the progress bars, the goal display of layout 5,
+// the stamps, fades, mode tag and "next" button of layout 6) and its sprite bank 6 of plain
+// plates. romtool writes both.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_write.h"
+
+// Where things sit in the 320 x 240 scenes and their colours (read by the drawing tests).
+constexpr float TUT_ART_PANEL_X = 30, TUT_ART_PANEL_Y = 150, TUT_ART_PANEL_W = 260, TUT_ART_PANEL_H = 70;
+constexpr float TUT_ART_GOAL_X = 50, TUT_ART_GOAL_Y = 12;
+constexpr uint32_t TUT_ART_PANEL = 0xFF304880, TUT_ART_GOAL = 0xFFE0E0E0, TUT_ART_SUCCESS = 0xFF20C040,
+                   TUT_ART_TIMEOVER = 0xFFC02020, TUT_ART_MODE = 0xFF2060E0;
+
+std::vector<AetWScene> tutorial_art_layout_bank();
+SprWriteBank tutorial_art_sprite_bank();
