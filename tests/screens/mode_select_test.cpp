@@ -194,6 +194,9 @@ protected:
         mode_select_links_reset();
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
+        // The frame's art may be in the root (other tests write it): the operator's closing
+        // part is not what these tests watch.
+        l.operator_closed = [] { return true; };
         l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
         l.event_state = [this](uint16_t) { return rush_mask; };
         l.wipe_active = [this] { return wipe_left >= 0; };

@@ -94,6 +94,7 @@ struct ModeSelectLinks {
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
     std::function<int()> grade_band;                       // the player's grade band 0..3; 0
+    std::function<bool()> voice_muted;                     // the operator voices are muted; false
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
     std::function<bool(MsBadgeInputs& in)> badge_inputs;
