@@ -166,6 +166,64 @@ TEST(ModeSelectMainRules, InformationPlatesByEntryRules) {
     EXPECT_STREQ(ms_main_object_comp(25, ms_main_entry_rules(sp), sp), "btn_sp");
 }
 
+TEST(ModeSelectMainRules, RushAndInformationTextPlates) {
+    struct Case {
+        const char* name;
+        MsEntryInputs in;
+        int rush_state;
+        bool qualifies;
+        std::vector<int> shown;  // of 41, 42, 45, 55
+    };
+    std::vector<Case> cases;
+    {
+        MsEntryInputs in = everything_on();
+        in.second_schedule = 0;
+        cases.push_back({"rush without a second battle", in, 2, true, {41}});
+        cases.push_back({"rush announced only (state 0)", in, 0, true, {}});
+        cases.push_back({"player does not qualify", in, 2, false, {}});
+    }
+    cases.push_back({"rush with a second battle in its hours", everything_on(), 1, true, {42}});
+    {
+        MsEntryInputs in = everything_on();
+        in.network = false;  // entries 1 and 2 off
+        cases.push_back({"rush, no network battle", in, 2, true, {}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.regular_state = 1;  // today, before its hours: entry 4 off
+        in.coop_state = 0;     // announced: entry 6 off
+        cases.push_back({"events not open: their information texts", in, -1, false, {45, 55}});
+        in.card_play = false;
+        cases.push_back({"no card play: no texts", in, -1, false, {}});
+        in = everything_on();
+        in.regular_event = 0;
+        in.penalty = true;  // entry 6 off, no regular event
+        cases.push_back({"co-op closed by the penalty", in, -1, false, {55}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MsEntryRules r = ms_main_entry_rules(c.in);
+        std::vector<int> shown;
+        for (int o : {41, 42})
+            if (ms_rush_plate_made(o, r, c.in, c.rush_state, c.qualifies)) shown.push_back(o);
+        for (int o : {45, 55})
+            if (ms_info_text_shown(o, r, c.in)) shown.push_back(o);
+        EXPECT_EQ(shown, c.shown);
+    }
+    // Rule icons: byte 30 rotates, flag 0x40 no requested weapons, no 0x80 no special orders.
+    uint8_t rule[320] = {};
+    rule[30] = 2;
+    rule[0] = 0x40;
+    MsRuleIcons i = ms_rule_icons(rule);
+    EXPECT_TRUE(i.rotates && i.no_requests && i.no_orders);
+    rule[30] = 0x80;  // a negative count does not rotate
+    rule[0] = 0x80;
+    i = ms_rule_icons(rule);
+    EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+    i = ms_rule_icons(nullptr);
+    EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+}
+
 TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
     const uint32_t masks[][2] = {{0x11, 1}, {0x1, 0}, {0x20, 3}, {0x22, 3}, {0x2, 2}, {0, uint32_t(-1)}};
     for (const auto& m : masks) EXPECT_EQ(ms_event_display_state(m[0]), int(m[1])) << m[0];

@@ -1,6 +1,8 @@
 // The main mode-select screen: entry rules, choice by touch and the special-movie notice.
 #include "screens/modeselect/ms_main.h"
 
+#include "screens/modeselect/ms_frame.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -125,18 +127,6 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
     return true;
 }
 
-// "count_DM" of "time_base": the select time's whole seconds.
-bool cb_select_seconds(SprDraw* s, uintptr_t user) {
-    const ModeSelectWork* w = reinterpret_cast<const ModeSelectWork*>(user);
-    if (!s || !w) return true;
-    static char text[8];
-    std::snprintf(text, sizeof text, "%02d", std::clamp(int(w->select_seconds), 0, 99));
-    return aet_node_text_callback(s, uintptr_t(text));
-}
-bool cb_title_sprite(SprDraw* s, uintptr_t) {
-    if (s) aet_node_draw_sprite(nullptr, s, 0x4001a5);
-    return true;
-}
 
 // An item's name (its name key; nothing for an empty id).
 bool cb_item_name(SprDraw* s, uintptr_t id) {
@@ -453,31 +443,13 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
 }
 
 void ModeSelectMain::timers_update(ModeSelectWork* w) {
-    // The unlimited-time sign while the second hold stands.
-    if (objects[63].obj) aet_obj_set_visible(&objects[63].obj, w->timer_hold2 != 0);
-    // The countdown warning, hidden while the time is held.
-    bool stop = false;
-    const float seconds = float(w->select_time) * (1.0f / 60.0f);
-    if (const char* comp = ms_countdown_warning_step(countdown, seconds, &stop)) {
-        loop_object(objects[69], kSpecialLayout, comp);
-    } else if (stop) {
-        aet_obj_release(&objects[69].obj);
-        objects[69].flags &= ~uint32_t(AET_SLOT_DRAW);
-    }
-    if (objects[69].obj) aet_obj_set_visible(&objects[69].obj, !w->timer_hold);
-    // The consumption notice once the free time has run out.
-    AetSlot& cons = objects[70];
-    const bool closed = !cons.obj || aet_obj_is_finished(&cons.obj);
-    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
-                                (game_flow().flags & kCardPlay) != 0, card_services().pdata_get_free_time(), closed)) {
-    case MS_CONS_PLAY_SST: loop_object(cons, kSpecialLayout, "cons_sst"); break;
-    case MS_CONS_PLAY_GP: loop_object(cons, kSpecialLayout, "cons_gp"); break;
-    case MS_CONS_CLOSE_SST:
-    case MS_CONS_CLOSE:
-        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
-        break;
-    default: break;
-    }
+    // The frame (the operator's touch outside the information window) and this page's own
+    // animated objects.
+    const MainRegions* r = regions_of(this);
+    const ModeSelectLinks& l = mode_select_links();
+    const bool op = (l.touched ? l.touched(11) : r && r->op && (r->op->state & TOUCH_PRESSED)) && !inside_info();
+    ms_frame_update(frame, w, op, !(w->popup && state >= 2 && state <= 4));
+    extras_update(w);
 }
 
 void ModeSelectMain::begin(ModeSelectWork* w) {
@@ -531,15 +503,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     loop_object(objects[1], kSpecialLayout, "waku");
     loop_object(objects[3], kMainLayout, "gp_guide");
     if (in.card_play) loop_object(objects[4], kMainLayout, "first_win");
-    loop_object(objects[61], kSpecialLayout, "hedda_base");
-    loop_object(objects[62], kSpecialLayout, "time_base");
-    if (objects[62].obj) aet_node_set_callback("count_DM", &objects[62].obj, cb_select_seconds, uintptr_t(w));
-    loop_object(objects[63], kSpecialLayout, "mugen");
-    loop_object(objects[64], kSpecialLayout, "title_base");
-    loop_object(objects[71], kSpecialLayout, "title_text");
-    if (objects[71].obj) aet_node_set_callback("title_txt_DM", &objects[71].obj, cb_title_sprite, 0);
-    countdown = MsCountdownWarning{};
-    consumption = MsConsumptionNotice{};
+    // The shared frame: header, select time, sign, title, operator and balloon, countdown
+    // warning, consumption notice and title text (61..71).
+    ms_frame_begin(frame, &objects[61], w, 0, 0x4001a5, 0);
     loop_object(objects[2], kSpecialLayout, "time_server");
     if (objects[2].obj) aet_node_set_callback("time_server_DM", &objects[2].obj, cb_clock, 0);
     // The co-operative button's difficulty: the grade band's sprite while the event can be
@@ -637,6 +603,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     info_window_setup(7.0f);
     if (e.movie_start) e.movie_start();
     state = 0;
+    extras_begin(w, in);
 }
 
 bool ModeSelectMain::update(ModeSelectWork* w) {
@@ -676,6 +643,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
                 scr_se(kCueRefused);
                 continue;
             }
+            tabs_play(tab, t);
             tab = t;
             scr_se(kCueTab);
             show_tab();
@@ -743,7 +711,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         case 6: w->pending_screen = 2; break;
         case 3: w->decided = 1; break;
         default:
-            if (l.operator_closed && !l.operator_closed()) return false;
+            if (l.operator_closed ? !l.operator_closed() : !ms_frame_operator_closed(frame)) return false;
             w->decided = 1;
             break;
         }

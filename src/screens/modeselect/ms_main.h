@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_frame.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet_obj.h"
@@ -70,12 +71,22 @@ public:
     // The profile panel (records 0..3 friends, 4 the player), the equipment tab, each
     // friend's five objects (base, text, other-card mark, loading mark, dark overlay) and
     // the friend window's five (select frame, window, yes, no, OK).
-    MsCountdownWarning countdown{};
-    MsConsumptionNotice consumption{};
+    MsFrame frame{};  // objects 61..71
     MsFriendPanel panel{};
     MsEquipmentView equipment{};
     AetSlot friend_objects[4][5] = {};
     AetSlot window_objects[5] = {};
+
+    // The rule information: the national, second and clan rules (-1 none), their rotation
+    // entries and stage values, the rotation timer; the entry inputs of `begin`; the button
+    // playing its closing part (-1 none).
+    int32_t info_rule[3] = {-1, -1, -1};
+    int32_t info_rotation[3] = {};
+    uint32_t info_stage[3] = {0x8000, 0x8000, 0x8000};
+    int32_t rotation_timer = 180;
+    MsEntryInputs inputs{};
+    int32_t closing_button = -1;
+    bool choice_closed = false;
 
     // The friend list again from the player data (animate: with the plates' intro).
     void build_friends(bool animate);
@@ -87,4 +98,18 @@ private:
     void show_tab();
     void window_objects_open();
     void window_objects_close();
+    void extras_begin(ModeSelectWork* w, const MsEntryInputs& in);
+    void extras_update(ModeSelectWork* w);
+    void tabs_play(int from, int to);
 };
+
+// Which of the rule-information nodes' icons a rule shows: rotation, no requested weapons,
+// no special orders (rule flag word bits 0x40 and 0x80, byte 30).
+struct MsRuleIcons {
+    bool rotates = false, no_requests = false, no_orders = false;
+};
+MsRuleIcons ms_rule_icons(const uint8_t* rule);
+// The rush plates (41 without, 42 with a second battle): whether the plate is made.
+bool ms_rush_plate_made(int object, const MsEntryRules& r, const MsEntryInputs& in, int rush_state, bool qualifies);
+// The information texts' plates (45 event, 55 co-operative): whether the plate shows.
+bool ms_info_text_shown(int object, const MsEntryRules& r, const MsEntryInputs& in);
