@@ -1,6 +1,7 @@
 // The main mode-select screen: entry rules, choice by touch and the special-movie notice.
 #include "screens/modeselect/ms_main.h"
 
+#include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_frame.h"
 
 #include <algorithm>
@@ -355,10 +356,7 @@ void ModeSelectMain::build_friends(bool animate) {
                 play_at(f[3], kMainLayout, "friend_loading", placed ? pos : nullptr, false);
             else
                 stop_slot(f[3]);
-            if (f[1].obj) {
-                aet_node_set_callback("name_DM", &f[1].obj, aet_node_text_callback, uintptr_t(panel.records[k].name));
-                if (s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
-            }
+            bind_profile(k);
         } else {
             play_at(f[0], kMainLayout, "friend_no_base", placed ? pos : nullptr, animate);
             for (int o = 1; o < 4; ++o) stop_slot(f[o]);
@@ -437,9 +435,23 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
             build_friends(false);
         }
     }
-    ms_profile_tick(panel);
+    const int changed = ms_profile_tick(panel);
+    for (int k = 0; k < 5; ++k)
+        if (changed & (1 << k)) bind_profile(k);
     (void)w;
     (void)l;
+}
+
+void ModeSelectMain::bind_profile(int k) {
+    if (k == msprof::OWN) {
+        ms_profile_bind(&objects[5].obj, panel.records[k], true, 0, false, 0, profile_days[k]);
+        return;
+    }
+    if (k < 0 || k > 3 || !panel.slots[k].key) return;
+    const MsFriendSlot& s = panel.slots[k];
+    const int binding = s.other_card ? 2 : s.details_missing ? 1 : 0;
+    ms_profile_bind(&friend_objects[k][1].obj, panel.records[k], false, binding, s.comrade != 0, s.info_icon,
+                    profile_days[k]);
 }
 
 void ModeSelectMain::timers_update(ModeSelectWork* w) {
@@ -570,8 +582,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     }
     // The equipment tab's objects (6..11) and the friend tab's marks (12..14, 17).
     loop_object(objects[5], kMainLayout, "chara_base");
-    if (objects[5].obj)
-        aet_node_set_callback("name_DM", &objects[5].obj, aet_node_text_callback, uintptr_t(panel.records[msprof::OWN].name));
+    bind_profile(msprof::OWN);
     loop_object(objects[6], kMainLayout, "sobi_base");
     for (int t = 0; t < 4; ++t) {
         char name[32];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_frame.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
@@ -86,6 +87,7 @@ public:
     int32_t rotation_timer = 180;
     MsEntryInputs inputs{};
     int32_t closing_button = -1;
+    MsDayDate profile_days[5] = {};
     bool choice_closed = false;
 
     // The friend list again from the player data (animate: with the plates' intro).
@@ -98,6 +100,7 @@ private:
     void show_tab();
     void window_objects_open();
     void window_objects_close();
+    void bind_profile(int record);  // 0..3 a friend's text object, 4 the own profile
     void extras_begin(ModeSelectWork* w, const MsEntryInputs& in);
     void extras_update(ModeSelectWork* w);
     void tabs_play(int from, int to);

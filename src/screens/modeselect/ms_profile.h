@@ -175,3 +175,13 @@ struct MsEquipmentView {
 // owned: whether the player owns a customise item (null: the block's own ownership bits).
 MsEquipmentView ms_equipment_view(const CustomData& cd, bool has_requested,
                                   const std::function<bool(uint32_t id)>& owned = nullptr);
+
+// Binds a profile record to a profile object's nodes ("name_DM", "torina_DM", the loadout,
+// class, CP, third-line, condition, ribbon and, for a comrade, information nodes). binding:
+// 0 the full profile, 1 the team line only, 2 the name only (ms_friend_binding); the nodes a
+// binding or mode leaves out draw nothing. `day` keeps the rush day the third line shows and
+// must outlive the binding, as must the record.
+struct AetObj;
+struct MsDayDate;
+void ms_profile_bind(AetObj** slot, const MsProfileRecord& r, bool own, int binding, bool comrade, uint8_t info_icon,
+                     MsDayDate& day);
