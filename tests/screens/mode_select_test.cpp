@@ -222,6 +222,11 @@ TEST(ModeSelectMainRules, RushAndInformationTextPlates) {
     EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
     i = ms_rule_icons(nullptr);
     EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+    // The ribbon counters' effect markers by column; the grid's extra units (0) are plain.
+    const std::pair<int, const char*> marks[] = {{1, "effect_1_big"}, {2, "effect_5"}, {3, "effect_10"},
+                                                 {4, "effect_20"},    {5, "effect_50"}, {6, "effect_100"},
+                                                 {8, "effect_1_1"},   {0, "effect_1"},  {7, "effect_1"}};
+    for (const auto& [column, comp] : marks) EXPECT_STREQ(ms_effect_marker_comp(column), comp) << column;
 }
 
 TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {

@@ -778,6 +778,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
 
 void ModeSelectMain::end(ModeSelectWork* w) {
     aet_obj_free_array(objects, 72);
+    aet_obj_free_array(effect_markers, 12);
     for (auto& f : friend_objects) aet_obj_free_array(f, 5);
     aet_obj_free_array(window_objects, 5);
     CustomData c;
@@ -810,5 +811,6 @@ void ModeSelectMain::draw(ModeSelectWork*) {
     for (auto& f : friend_objects) aet_obj_draw_array(f, 5);
     aet_obj_draw_array(window_objects, 5);
     aet_obj_draw_array(objects, 72);
+    aet_obj_draw_array(effect_markers, 12);
     info_window_draw();
 }

@@ -88,6 +88,7 @@ public:
     MsEntryInputs inputs{};
     int32_t closing_button = -1;
     MsDayDate profile_days[5] = {};
+    AetSlot effect_markers[12] = {};  // over the own profile's ribbon counters
     bool choice_closed = false;
 
     // The friend list again from the player data (animate: with the plates' intro).
@@ -114,5 +115,7 @@ struct MsRuleIcons {
 MsRuleIcons ms_rule_icons(const uint8_t* rule);
 // The rush plates (41 without, 42 with a second battle): whether the plate is made.
 bool ms_rush_plate_made(int object, const MsEntryRules& r, const MsEntryInputs& in, int rush_state, bool qualifies);
+// The effect marker composition of a ribbon counter column (layout 0x20088).
+const char* ms_effect_marker_comp(int column);
 // The information texts' plates (45 event, 55 co-operative): whether the plate shows.
 bool ms_info_text_shown(int object, const MsEntryRules& r, const MsEntryInputs& in);

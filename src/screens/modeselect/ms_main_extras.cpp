@@ -8,10 +8,12 @@
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "ui2d/aet.h"
+#include "ui2d/spr_shapes.h"
 
 namespace {
 
 constexpr uint32_t kMainLayout = 0x40001;
+constexpr uint32_t kEffectLayout = 0x20088;
 constexpr float kPriority = 7.0f;
 constexpr int kRotationFrames = 180;
 constexpr uint32_t kRushOpen = 0x80 | 0x100 | 0x200;
@@ -46,6 +48,19 @@ int default_rule(int which, int second_schedule) {
 }
 
 }  // namespace
+
+const char* ms_effect_marker_comp(int column) {
+    switch (column) {
+    case 1: return "effect_1_big";
+    case 2: return "effect_5";
+    case 3: return "effect_10";
+    case 4: return "effect_20";
+    case 5: return "effect_50";
+    case 6: return "effect_100";
+    case 8: return "effect_1_1";
+    default: return "effect_1";
+    }
+}
 
 MsRuleIcons ms_rule_icons(const uint8_t* rule) {
     MsRuleIcons i;
@@ -138,6 +153,27 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
         looped(objects[55], "m_btn_coop_info_txt");
         if (objects[55].obj) aet_node_set_callback("info_txt_DM", &objects[55].obj, aet_cb_event_info_text, in.coop_event);
     }
+    // The effect markers over the own profile's ribbon counters, placed by the profile's
+    // "ribbon" region.
+    aet_obj_free_array(effect_markers, 12);
+    {
+        const MsProfileRecord& own = panel.records[msprof::OWN];
+        SprCounterEntry entries[SPR_COUNTER_ENTRIES];
+        const int n = std::clamp(spr_counter_layout(entries, own.ribbons[0], own.ribbons[1], own.ribbons[2]), 0, 12);
+        int32_t at[2] = {};
+        const bool placed = aet_get_region(at, kMainLayout, "ribbon", 0);
+        for (int i = 0; i < n; ++i) {
+            AetSlot& s = effect_markers[i];
+            if (!aet_obj_setup_segment_loop(kEffectLayout, 0, &s.obj, ms_effect_marker_comp(entries[i].column), nullptr,
+                                            "loop_st", "loop_st", "loop_end", kPriority)) {
+                aet_obj_release(&s.obj);
+                continue;
+            }
+            s.flags |= AET_SLOT_DRAW;
+            aet_obj_set_pos(&s.obj, entries[i].x + (placed ? float(at[0]) : 0.0f),
+                            entries[i].y + (placed ? float(at[1]) : 0.0f), 0.0f);
+        }
+    }
     // The tab buttons: the current one active.
     for (int t = 0; t < 2; ++t) {
         AetSlot& s = objects[15 + t];
@@ -186,6 +222,8 @@ void ModeSelectMain::extras_update(ModeSelectWork* w) {
         aet_node_set_visible_by_name("zen_info_rush_base2", &objects[41].obj, !open);
     }
     shown(objects[42], open);
+    for (AetSlot& s : effect_markers)
+        if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // A choice: its button plays its closing part, then loops again; the plates of the
     // chosen entry close with it.
     const int chosen = w->confirmed ? w->choice : (state >= 2 && state <= 4 ? 7 : -1);
