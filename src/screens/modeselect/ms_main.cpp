@@ -14,6 +14,7 @@
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
 #include "hud/popup.h"
@@ -306,6 +307,10 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
     equipment = ms_equipment_view(c, cs.pdata_has_selected_item(), l.item_owned);
+    uint16_t items[6];
+    for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
+    avatar_drop(msprof::OWN);
+    avatar_make(msprof::OWN, items);
     (void)w;
 }
 
@@ -337,6 +342,12 @@ void ModeSelectMain::build_friends(bool animate) {
                 return t && *t;
             };
         ms_friend_build(panel, entries, n, ids, nick);
+        for (int k = 0; k < 4; ++k) {
+            if (k < n && entries[k].key && !entries[k].other_card)
+                avatar_make(k, entries[k].avatar);
+            else
+                avatar_drop(k);
+        }
     }
     for (int k = 0; k < 4; ++k) {
         char name[32];
@@ -435,6 +446,12 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
             build_friends(false);
         }
     }
+    // Avatars are drawn into their textures once loaded.
+    for (int k = 0; k < 5; ++k)
+        if (avatars[k] && !avatar_rendered[k] && !avatar_is_loading(avatars[k])) {
+            avatar_render_to_texture(avatars[k]);
+            avatar_rendered[k] = true;
+        }
     const int changed = ms_profile_tick(panel);
     for (int k = 0; k < 5; ++k)
         if (changed & (1 << k)) bind_profile(k);
@@ -444,14 +461,35 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
 
 void ModeSelectMain::bind_profile(int k) {
     if (k == msprof::OWN) {
-        ms_profile_bind(&objects[5].obj, panel.records[k], true, 0, false, 0, profile_days[k]);
+        ms_profile_bind(&objects[5].obj, panel.records[k], true, 0, false, 0, profile_days[k], &avatars[k]);
         return;
     }
     if (k < 0 || k > 3 || !panel.slots[k].key) return;
     const MsFriendSlot& s = panel.slots[k];
     const int binding = s.other_card ? 2 : s.details_missing ? 1 : 0;
     ms_profile_bind(&friend_objects[k][1].obj, panel.records[k], false, binding, s.comrade != 0, s.info_icon,
-                    profile_days[k]);
+                    profile_days[k], &avatars[k]);
+}
+
+// Avatar slots: 0x4D53 ("MS") << 16 | record.
+void ModeSelectMain::avatar_make(int k, const uint16_t items[6]) {
+    if (k < 0 || k > 4 || avatars[k] || !items) return;
+    bool any = false;
+    for (int i = 0; i < 6; ++i) any = any || items[i] != 0;
+    if (!any || !avatar_create_for(&avatars[k], int32_t(0x4D530000 | k), items)) {
+        avatars[k] = nullptr;
+        return;
+    }
+    avatar_collect_sprites(avatars[k]);
+    avatar_load(avatars[k], false);
+    avatar_rendered[k] = false;
+}
+
+void ModeSelectMain::avatar_drop(int k) {
+    if (k < 0 || k > 4) return;
+    if (avatars[k]) avatar_release(&avatars[k]);
+    avatars[k] = nullptr;
+    avatar_rendered[k] = false;
 }
 
 void ModeSelectMain::timers_update(ModeSelectWork* w) {
@@ -779,6 +817,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
 void ModeSelectMain::end(ModeSelectWork* w) {
     aet_obj_free_array(objects, 72);
     aet_obj_free_array(effect_markers, 12);
+    for (int k = 0; k < 5; ++k) avatar_drop(k);
     for (auto& f : friend_objects) aet_obj_free_array(f, 5);
     aet_obj_free_array(window_objects, 5);
     CustomData c;

@@ -10,6 +10,8 @@
 #include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet_obj.h"
 
+struct AvatarInst;
+
 // What the entry rules read.
 struct MsEntryInputs {
     bool network = false;         // a network battle can start
@@ -89,6 +91,8 @@ public:
     int32_t closing_button = -1;
     MsDayDate profile_days[5] = {};
     AetSlot effect_markers[12] = {};  // over the own profile's ribbon counters
+    AvatarInst* avatars[5] = {};      // 0..3 the friends', 4 the player's
+    bool avatar_rendered[5] = {};
     bool choice_closed = false;
 
     // The friend list again from the player data (animate: with the plates' intro).
@@ -102,6 +106,8 @@ private:
     void window_objects_open();
     void window_objects_close();
     void bind_profile(int record);  // 0..3 a friend's text object, 4 the own profile
+    void avatar_make(int record, const uint16_t items[6]);
+    void avatar_drop(int record);
     void extras_begin(ModeSelectWork* w, const MsEntryInputs& in);
     void extras_update(ModeSelectWork* w);
     void tabs_play(int from, int to);

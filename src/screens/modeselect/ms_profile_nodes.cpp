@@ -1,4 +1,5 @@
 // The profile panel's node binding.
+#include "model/avatar.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet.h"
@@ -12,6 +13,13 @@ void text(AetObj** slot, const char* node, const char* t) {
         aet_node_set_callback(node, slot, aet_cb_nothing, 0);
 }
 void none(AetObj** slot, const char* node) { aet_node_set_callback(node, slot, aet_cb_nothing, 0); }
+
+// The avatar view: the holder's avatar once it has finished loading.
+bool cb_avatar(SprDraw* s, uintptr_t holder) {
+    AvatarInst* const* h = reinterpret_cast<AvatarInst* const*>(holder);
+    if (s && h && *h && !avatar_is_loading(*h)) avatar_draw(*h, s, 4);
+    return true;
+}
 void number(AetObj** slot, const char* node, bool shown, int32_t v) {
     if (shown)
         aet_node_set_callback(node, slot, aet_cb_signed_int, uintptr_t(uint32_t(v)));
@@ -22,10 +30,13 @@ void number(AetObj** slot, const char* node, bool shown, int32_t v) {
 }  // namespace
 
 void ms_profile_bind(AetObj** slot, const MsProfileRecord& r, bool own, int binding, bool comrade, uint8_t info_icon,
-                     MsDayDate& day) {
+                     MsDayDate& day, AvatarInst* const* avatar) {
     if (!slot || !*slot) return;
     text(slot, "name_DM", r.name);
-    none(slot, "chara_DM");  // no avatar view yet
+    if (avatar && binding != 2)
+        aet_node_set_callback("chara_DM", slot, cb_avatar, uintptr_t(avatar));
+    else
+        none(slot, "chara_DM");
     const char* const plate = own ? "select_main_toorina_clan_base_1.pic" : "torina_base.pic";
     const char* line = binding == 2 ? nullptr : r.team_mode == 0 ? r.team_line : r.team_mode == 1 ? r.title_line : nullptr;
     text(slot, "torina_DM", line);
