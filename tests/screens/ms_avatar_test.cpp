@@ -48,8 +48,9 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     install_card_services(&card);
     mode_select_links_reset();
     ModeSelectLinks& l = mode_select_links();
-    l.friend_entries = [](MsFriendEntry (&out)[4]) {
-        out[0].key = 11;
+    uint32_t first = 11;
+    l.friend_entries = [&first](MsFriendEntry (&out)[4]) {
+        out[0].key = first;
         out[0].avatar[0] = 101;
         out[1].key = 12;  // another card: no avatar
         out[1].other_card = 1;
@@ -66,6 +67,15 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
         EXPECT_NE(m.avatars[0], nullptr);
         EXPECT_EQ(m.avatars[1], nullptr);
         EXPECT_EQ(m.avatars[2], nullptr);
+        EXPECT_EQ(avatar_pool_used(), 2);
+        // The first slot now shows another friend: its avatar is made anew.
+        AvatarInst* before = m.avatars[0];
+        m.build_friends(false);
+        EXPECT_EQ(m.avatars[0], before);
+        first = 14;
+        m.build_friends(false);
+        EXPECT_NE(m.avatars[0], nullptr);
+        EXPECT_EQ(m.avatar_keys[0], 14u);
         EXPECT_EQ(avatar_pool_used(), 2);
         m.end(&w);
         EXPECT_EQ(avatar_pool_used(), 0);

@@ -342,11 +342,12 @@ void ModeSelectMain::build_friends(bool animate) {
                 return t && *t;
             };
         ms_friend_build(panel, entries, n, ids, nick);
+        // A slot keeps its avatar while it shows the same friend.
         for (int k = 0; k < 4; ++k) {
-            if (k < n && entries[k].key && !entries[k].other_card)
-                avatar_make(k, entries[k].avatar);
-            else
-                avatar_drop(k);
+            const uint32_t key = k < n && !entries[k].other_card ? entries[k].key : 0;
+            if (key != avatar_keys[k]) avatar_drop(k);
+            avatar_keys[k] = key;
+            if (key) avatar_make(k, entries[k].avatar);
         }
     }
     for (int k = 0; k < 4; ++k) {
@@ -490,6 +491,7 @@ void ModeSelectMain::avatar_drop(int k) {
     if (avatars[k]) avatar_release(&avatars[k]);
     avatars[k] = nullptr;
     avatar_rendered[k] = false;
+    if (k < 4) avatar_keys[k] = 0;
 }
 
 void ModeSelectMain::timers_update(ModeSelectWork* w) {

@@ -93,6 +93,7 @@ public:
     AetSlot effect_markers[12] = {};  // over the own profile's ribbon counters
     AvatarInst* avatars[5] = {};      // 0..3 the friends', 4 the player's
     bool avatar_rendered[5] = {};
+    uint32_t avatar_keys[4] = {};     // the friend each friend avatar belongs to
     bool choice_closed = false;
 
     // The friend list again from the player data (animate: with the plates' intro).
