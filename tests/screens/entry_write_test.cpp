@@ -14,6 +14,7 @@
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "screens/entry/card_entry.h"
+#include "result/results/rslt_info.h"
 #include "screens/entry/entry_write.h"
 #include "screens/screens_env.h"
 
@@ -221,6 +222,35 @@ TEST_F(EntryWriteTest, ListNoticesComeInOrderAndInWindowsOfFiveLines) {
     EXPECT_EQ(notices, (std::vector<int>{4, 5, 6, 6}));
     EXPECT_TRUE(m.granted.empty());
     EXPECT_EQ(m.success, 1);
+}
+
+TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone) {
+    card.answer = Session::Ok;
+    card.write_ok = true;
+    EntryModeRegist m;
+    w.pending_mode = -1;
+    m.begin(&w);
+    ASSERT_NE(m.seed_window, nullptr);
+    m.conversion.show = 1;
+    m.conversion.gains[30] = 3;
+    m.conversion.before[30] = 5;
+    int i = 0;
+    for (; i < 2000 && m.phase != 6; ++i) {
+        m.update(&w);
+        run_tasks();
+    }
+    ASSERT_EQ(m.phase, 6);
+    EXPECT_EQ(m.conversion.show, 0);
+    EXPECT_EQ(m.seed_window->before[30], 5);
+    EXPECT_NE(m.seed_window->state, 0);  // open
+    for (int k = 0; k < 5; ++k) m.update(&w);
+    EXPECT_EQ(m.success, 0);  // waits for the window
+    m.seed_window->state = 0;  // closed
+    m.update(&w);
+    EXPECT_EQ(m.success, 1);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), 1);
+    m.end(&w);
+    EXPECT_EQ(m.seed_window, nullptr);
 }
 
 TEST(EntryListTexts, RefundAndGrantLines) {

@@ -19,6 +19,7 @@
 #include "customize/cstm_modes.h"
 #include "customize/cstm_table.h"
 #include "hud/popup.h"
+#include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/screens_env.h"
@@ -148,6 +149,13 @@ void EntryCardWriteMode::play_prepare(CardEntryWork* w, int balloon, int32_t voi
     return_card = 1;
 }
 
+EntryCardWriteMode::~EntryCardWriteMode() {
+    if (seed_window) {
+        seed_window_end(seed_window);
+        delete seed_window;
+    }
+}
+
 void EntryCardWriteMode::begin(CardEntryWork* w) {
     timer = kCommitLimit;
     phase = 0;
@@ -157,6 +165,7 @@ void EntryCardWriteMode::begin(CardEntryWork* w) {
     w->time_left = -1 - int32_t(60.0f * -60.0f);
     conversion = EntryPointConversion{};
     renewal = chip = class_point = 0;
+    if (!seed_window) seed_window_create(&seed_window);
 }
 
 void EntryCardWriteMode::fail() {
@@ -269,8 +278,11 @@ void EntryCardWriteMode::next_notice() {
         phase = 2;
         return;
     }
-    // Materials of the conversion are shown in the seed window, which this build has not:
-    // the write counts as done.
+    // The materials of the conversion in the seed window, then the write counts as done.
+    if (conversion.show) {
+        phase = 5;
+        return;
+    }
     succeed();
 }
 
@@ -373,6 +385,17 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
             }
         }
         break;
+    case 5:
+        if (seed_window) {
+            seed_window_show_counts(seed_window, conversion.before, conversion.gains);
+            seed_window_raise_depth(seed_window);
+        }
+        conversion.show = 0;
+        phase = 6;
+        break;
+    case 6:
+        if (!seed_window || seed_window->state == 0) succeed();
+        break;
     case 7:
         if (timer <= 0) phase = 8;
         break;
@@ -385,6 +408,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
     default:
         break;
     }
+    if (seed_window) seed_window_update(seed_window);
     w->status.writing = writing;
     w->status.write_succeeded = success;
     w->status.write_failed = failed;
@@ -395,11 +419,18 @@ void EntryCardWriteMode::end(CardEntryWork* w) {
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
     release_popup(w);
+    if (seed_window) {
+        seed_window_end(seed_window);
+        seed_window_destroy(seed_window);
+        delete seed_window;
+        seed_window = nullptr;
+    }
 }
 
 void EntryCardWriteMode::draw(CardEntryWork*) {
     con_locate_cell(5.0f, 5.0f);
     con_printf("phase:%d\n", phase);
+    if (seed_window) seed_window_draw(seed_window);
 }
 
 // ---- Registration ----

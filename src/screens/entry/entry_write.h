@@ -10,6 +10,7 @@
 #include "screens/screen_object.h"
 
 struct CardRecord;
+struct SeedAwardWindow;
 
 constexpr int ENTRY_MATERIALS = 35;
 
@@ -62,6 +63,7 @@ void entry_write_links_reset();
 // The shared behaviour of the three modes.
 class EntryCardWriteMode : public EntryModeUpdateBase {
 public:
+    ~EntryCardWriteMode() override;
     void begin(CardEntryWork* w) override;
     bool update(CardEntryWork* w) override;
     void end(CardEntryWork* w) override;
@@ -81,6 +83,7 @@ public:
     std::vector<EntryRefund> chip_refund, owned_refund;
     std::vector<EntryGrant> granted;
     char list_text[1024] = {};
+    SeedAwardWindow* seed_window = nullptr;  // the converted materials' window
 
 protected:
     void play_prepare(CardEntryWork* w, int balloon, int32_t voice);
