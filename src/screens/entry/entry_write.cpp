@@ -18,7 +18,12 @@
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_table.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "customize/item_work.h"
 #include "hud/popup.h"
+#include "core/strtbl.h"
+#include "model/robparts.h"
 #include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
@@ -266,6 +271,133 @@ bool item_order_less(uint32_t a, uint32_t b) {
     return (ia->kind_word & 0xFF) < (ib->kind_word & 0xFF);
 }
 
+// ---- Version-up grants and refunds ----
+
+namespace {
+
+constexpr uint32_t kItemLast = 18526;
+constexpr int kPartTypes = 31;
+constexpr size_t kOwnedBytes = iwoff::OWNED_SAVED - iwoff::OWNED;
+
+// Adds the counts to the player's materials (the counter's caps apply) and stores them.
+void add_materials(const uint16_t (&counts)[ENTRY_MATERIALS]) {
+    CardServices& c = card_services();
+    PlayerStats st;
+    c.pdata_get_stats(st);
+    for (int m = 0; m < ENTRY_MATERIALS; ++m)
+        if (counts[m]) c.pdata_add_counter(m, counts[m], st);
+    c.pdata_set_stats(st);
+}
+
+bool grant_of(uint32_t id, EntryGrant& out) {
+    const CustomItem* it = cstm_get_item(id);
+    if (!it) return false;
+    const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
+    out = EntryGrant{id, false, 1011, 0, ""};
+    if (kind == CSTM_KIND_ARMS) {
+        out.weapon = true;
+        out.arms = it->kind_value <= 1010 ? int32_t(it->kind_value) : 1011;
+        if (out.arms <= 1010) {
+            out.arms_flags = get_arms_record(out.arms, false).flags;
+            const char* n = get_arms_name(out.arms);
+            out.name = n ? n : "";
+        }
+        return true;
+    }
+    if (kind == CSTM_KIND_PART) {
+        const RobPartRow* p = rob_parts_get(it->kind_value);
+        const char* n = p ? strtbl_get(uint32_t(p->name)) : nullptr;
+        out.name = n ? n : "";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void entry_refund_list(const uint16_t (&counts)[ENTRY_MATERIALS], std::vector<EntryRefund>& out) {
+    out.clear();
+    for (int m = 0; m < ENTRY_MATERIALS; ++m)
+        if (counts[m]) out.push_back({m, counts[m]});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const EntryRefund& a, const EntryRefund& b) { return material_order_less(a.material, b.material); });
+}
+
+bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vector<EntryGrant>& granted,
+                               uint32_t version) {
+    CardServices& c = card_services();
+    const EntryWriteLinks& l = entry_write_links();
+    CustomItemWork owned;
+    c.pdata_copy_custom_block(owned);
+    const CustomItemWork before = owned;
+    bool changed = false;
+    uint16_t counts[ENTRY_MATERIALS] = {};
+    if (l.refund_since) l.refund_since(counts, owned, version);
+    entry_refund_list(counts, owned_refund);
+    if (!owned_refund.empty()) {
+        add_materials(counts);
+        changed = true;
+    }
+    granted.clear();
+    if (l.grant_since && l.grant_since(owned, version)) {
+        bool part_type_seen[kPartTypes] = {};
+        std::vector<uint32_t> ids;
+        for (uint32_t id = 1; id <= kItemLast; ++id) {
+            const uint32_t kind = cstm_item_kind(id);
+            if (kind != CSTM_KIND_PART && kind != CSTM_KIND_ARMS) continue;
+            if (!cstm_item_work_is_owned(&owned, id) || cstm_item_work_is_owned(&before, id)) continue;
+            if (kind == CSTM_KIND_PART) {
+                const CustomItem* it = cstm_get_item(id);
+                const RobPartRow* p = it ? rob_parts_get(it->kind_value) : nullptr;
+                const int type = p ? p->kind : -1;
+                if (type < 0 || type >= kPartTypes || part_type_seen[type]) continue;
+                part_type_seen[type] = true;
+            }
+            ids.push_back(id);
+        }
+        std::stable_sort(ids.begin(), ids.end(), item_order_less);
+        for (uint32_t id : ids) {
+            EntryGrant g;
+            if (grant_of(id, g)) granted.push_back(g);
+        }
+        if (!granted.empty()) {
+            // The previous-ownership half follows, so the grant is not found again.
+            std::memcpy(owned.b + iwoff::OWNED_SAVED, owned.b + iwoff::OWNED, kOwnedBytes);
+            c.pdata_set_items(owned);
+            changed = true;
+        }
+    }
+    if (changed) {
+        c.card_build_update_record();
+        c.save_slot_store_pdata(0, 0);
+    }
+    return changed;
+}
+
+bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip_refund) {
+    CardServices& c = card_services();
+    const EntryWriteLinks& l = entry_write_links();
+    chip_refund.clear();
+    if (!l.refund_item) return false;
+    CustomItemWork owned;
+    c.pdata_copy_custom_block(owned);
+    uint16_t counts[ENTRY_MATERIALS] = {};
+    bool changed = false;
+    for (uint32_t item : {4459u, 6282u, 6283u, 6284u}) {
+        if (!l.refund_item(owned, item, counts)) continue;
+        changed = true;
+        if (item != 4459u) chip_flags |= 1u;
+    }
+    if (!changed) return false;
+    entry_refund_list(counts, chip_refund);
+    c.pdata_set_items(owned);
+    add_materials(counts);
+    c.pdata_recompute_custom();
+    c.card_build_update_record();
+    c.save_slot_store_pdata(0, 0);
+    return true;
+}
+
 void EntryCardWriteMode::next_notice() {
     if (renewal) notice_kind = 1;
     else if (chip) notice_kind = 2;
@@ -507,6 +639,12 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
             entry_convert_points(m->conversion);
         }
         if (!ok) log_print(3, "entry: the old card record was not reloaded\n");
+        // Equipment supplied since the card's version, and the withdrawn aim-correction chips.
+        const ScreensEnv& e = screens_env();
+        const uint32_t running = e.game_version ? e.game_version() : 0;
+        if (!ok || (!c.card_record_is_sealed(0) && v < running && e.items_since && e.items_since(v) > 0))
+            entry_grant_version_items(m->owned_refund, m->granted, v);
+        entry_refund_aim_chips(m->chip_flags, m->chip_refund);
         VersionNotices n;
         c.save_record_convert_old(int(v), n);
         m->renewal = n.renewal;
