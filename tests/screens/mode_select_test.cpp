@@ -222,6 +222,39 @@ TEST(ModeSelectMainRules, RushAndInformationTextPlates) {
     EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
     i = ms_rule_icons(nullptr);
     EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+    // The CPU button is the store's own while the venue sets a store battle up; the event
+    // button follows the event's rule.
+    struct Variant {
+        uint32_t op;
+        uint16_t store;
+        int event_button;
+        const char *cpu, *event;
+    };
+    const Variant variants[] = {{0x20, 50, 0, "m_btn_tenpo", "m_btn_event"},
+                                {0x20, 0, 1, "m_btn_cpu", "m_btn_daikobo"},
+                                {0x20, 200, 2, "m_btn_cpu", "m_btn_scramble"},
+                                {0, 50, 3, "m_btn_cpu", "m_btn_squad"},
+                                {0, 0, 4, "m_btn_cpu", "m_btn_seiatsu"},
+                                {0, 0, 9, "m_btn_cpu", "m_btn_event"}};
+    for (const Variant& v : variants) {
+        MsEntryInputs in = everything_on();
+        in.op_flags = v.op;
+        in.store_word = v.store;
+        in.event_button = v.event_button;
+        const MsEntryRules r = ms_main_entry_rules(in);
+        EXPECT_STREQ(ms_main_object_comp(18, r, in), v.cpu);
+        EXPECT_STREQ(ms_main_object_comp(22, r, in), v.event);
+    }
+    uint8_t tpl[320] = {};
+    EXPECT_EQ(ms_event_button_of(nullptr, true), 0);
+    EXPECT_EQ(ms_event_button_of(tpl, false), 0);
+    EXPECT_EQ(ms_event_button_of(tpl, true), 3);
+    tpl[33] = 1;  // a conquest rule
+    EXPECT_EQ(ms_event_button_of(tpl, false), 4);
+    tpl[23] = 5;
+    EXPECT_EQ(ms_event_button_of(tpl, true), 2);
+    tpl[23] = 2;
+    EXPECT_EQ(ms_event_button_of(tpl, true), 1);
     // The ribbon counters' effect markers by column; the grid's extra units (0) are plain.
     const std::pair<int, const char*> marks[] = {{1, "effect_1_big"}, {2, "effect_5"}, {3, "effect_10"},
                                                  {4, "effect_20"},    {5, "effect_50"}, {6, "effect_100"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "base/debugflags.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -239,6 +240,35 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         EXPECT_TRUE(near(rgb_at(cx, top + 24), MS_ART_WINDOW)) << std::hex << rgb_at(cx, top + 24);
         m.end(&w);
     }
+}
+
+TEST_F(MsMainDraw, LockOverALockedEntry) {
+    REQUIRE_GL_2D();
+    // Customise locked by the application control: the lock sits on its region's centre,
+    // scaled 0.35; no other entry has one.
+    const uint32_t keep = app_ctrl_flags;
+    app_ctrl_flags |= 0x200;
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    m.update(&w);
+    spr_queue_reset();
+    m.draw(&w);
+    int locks = 0;
+    const MsArtRect r = ms_art_entry_rect(3);
+    for (int list = 0; list < SPR_LISTS; ++list)
+        for (int i = 0; i < spr_queue_count(false, list); ++i) {
+            const SprDraw* d = spr_queue_node(false, list, i, nullptr);
+            if (!d || d->sprite_id != 0x400141) continue;
+            ++locks;
+            EXPECT_NEAR(d->pos[0], r.x + r.w / 2, 1.0f);
+            EXPECT_NEAR(d->pos[1], r.y + r.h / 2, 1.0f);
+            EXPECT_FLOAT_EQ(d->scale[0], 0.35f);
+        }
+    EXPECT_EQ(locks, 1);
+    spr_queue_reset();
+    m.end(&w);
+    app_ctrl_flags = keep;
 }
 
 }  // namespace

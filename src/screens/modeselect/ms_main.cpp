@@ -17,6 +17,7 @@
 #include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr uint32_t kMainLayout = 0x40001;
 constexpr uint32_t kSpecialLayout = 0x120001;
+constexpr uint32_t kLockSprite = 0x400141;
 constexpr int32_t kCueRefused = 0x100BF, kCueChosen = 0x100CE, kCueTab = 0x100E0;
 constexpr uint32_t kCardPlay = 0x1000000;
 constexpr uint32_t kStatusMovieShown = 0x2000000;
@@ -201,11 +203,15 @@ const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntry
     const bool second = in.second_schedule != 0;
     const bool special = (in.gen_flags & 0x40) && in.card_play;
     switch (object) {
-    case 18: return "m_btn_cpu";
+    case 18: return (in.op_flags & 0x20) && in.store_word >= 1 && in.store_word <= 199 ? "m_btn_tenpo" : "m_btn_cpu";
     case 19: return second ? "m_btn_zenkoku_1" : "m_btn_zenkoku";
     case 20: return second ? "m_btn_zenkoku_2" : nullptr;
     case 21: return "m_btn_custom";
-    case 22: return "m_btn_event";
+    case 22: {
+        static const char* const kEvent[5] = {"m_btn_event", "m_btn_daikobo", "m_btn_scramble", "m_btn_squad",
+                                              "m_btn_seiatsu"};
+        return kEvent[in.event_button >= 0 && in.event_button <= 4 ? in.event_button : 0];
+    }
     case 23: return "m_btn_clan";
     case 24: return "m_btn_coop";
     case 25: return special ? "btn_sp" : nullptr;
@@ -225,6 +231,14 @@ const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntry
     case 60: return in.coop_event && in.coop_state >= 0 && in.coop_state <= 3 ? kCoop[in.coop_state] : nullptr;
     default: return nullptr;
     }
+}
+
+int ms_event_button_of(const uint8_t* rule, bool squad_stage) {
+    if (!rule) return 0;
+    if (rule[23] == 2) return 1;
+    if (rule[23] == 5) return 2;
+    if (squad_stage) return 3;
+    return (rule[32] | rule[33] << 8) != 0 ? 4 : 0;
 }
 
 bool ms_main_button_loops(int object, const MsEntryRules& r) { return object >= 18 && object <= 25 && r.usable(object - 18); }
@@ -528,6 +542,15 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     const PlayerData& pd = card_services().pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
     in.gen_flags = l.gen_flags ? l.gen_flags() : 0;
+    in.store_word = uint16_t(gen_param_live()[0x58] | gen_param_live()[0x59] << 8);
+    if (w->regular_event) {
+        // The event button shows the kind of the event's rule.
+        uint8_t rec[888];
+        if (gen_param_find_event(rec, w->regular_event) >= 0 && rec[GP_EVENT_RULE_INDEX_OFS] < GP_RULE_COUNT) {
+            const int r = rec[GP_EVENT_RULE_INDEX_OFS];
+            in.event_button = ms_event_button_of(gen_param_rule(r), rule_stage_is_listed(r));
+        }
+    }
     std::memset(w->restrictions, 0, sizeof w->restrictions);
     if (l.restrictions) l.restrictions(w->restrictions);
     in.restriction = w->restrictions[0];
@@ -853,5 +876,21 @@ void ModeSelectMain::draw(ModeSelectWork*) {
     aet_obj_draw_array(window_objects, 5);
     aet_obj_draw_array(objects, 72);
     aet_obj_draw_array(effect_markers, 12);
+    // A lock over every locked entry (the second battle's only when one is scheduled).
+    static const float kLockScale[8] = {0.35f, 0.5f, 0.5f, 0.35f, 0.5f, 0.35f, 0.5f, 0.0f};
+    if (const MainRegions* r = regions_of(this))
+        for (int e = 0; e < 8; ++e) {
+            float c[3] = {};
+            if (!rules.locked[e] || kLockScale[e] <= 0.0f || !r->entry[e] || !touch_region_center(r->entry[e], c)) continue;
+            SprDraw d;
+            spr_draw_init(&d);
+            d.sprite_id = kLockSprite;
+            d.pos[0] = c[0];
+            d.pos[1] = c[1];
+            d.scale[0] = d.scale[1] = kLockScale[e];
+            d.flags |= SPR_ALIGN_CC;
+            d.priority = 7.0f;
+            spr_draw(&d);
+        }
     info_window_draw();
 }

@@ -29,6 +29,8 @@ struct MsEntryInputs {
     bool penalty = false;         // the network bar
     bool title_link = false;
     int32_t team_word = 0;
+    uint16_t store_word = 0;      // gen_param's 16-bit word at 0x58 (a store battle set up: 1..199)
+    int event_button = 0;         // the event's rule: 0 plain, 1 attack and defence, 2 scramble, 3 squad, 4 conquest
 };
 struct MsEntryRules {
     bool enabled[8];
@@ -49,6 +51,8 @@ bool ms_badge_object_shown(int object, const MsEntryRules& rules, int regular_st
 // composition object `object` shows, null when it is hidden. `regular_state`/`coop_state`
 // are the events' display states. No offline state is kept: an event counts as online.
 const char* ms_main_object_comp(int object, const MsEntryRules& rules, const MsEntryInputs& in);
+// The event button's variant by the regular event's rule template (null: plain).
+int ms_event_button_of(const uint8_t* rule, bool squad_stage);
 // Whether an entry button (18..25) keeps its loop (its entry is usable).
 bool ms_main_button_loops(int object, const MsEntryRules& rules);
 
