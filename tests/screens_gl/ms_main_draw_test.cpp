@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/debugflags.h"
+#include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -17,6 +18,7 @@
 #include "fake_card_services.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "screens/entry_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
@@ -269,6 +271,43 @@ TEST_F(MsMainDraw, LockOverALockedEntry) {
     spr_queue_reset();
     m.end(&w);
     app_ctrl_flags = keep;
+}
+
+TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
+    REQUIRE_GL_2D();
+    // The shared frame's art (layout bank 18, sprite bank 64) beside the menu's, under one
+    // name table; nine seconds left: the countdown's first stage.
+    const SprWriteBank menu = ms_art_sprite_bank(), frame = entry_art_sprite_bank();
+    ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
+    ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_frame.bin"));
+    DbhdEntries names;
+    for (size_t i = 0; i < menu.sprites.size(); ++i)
+        if (!menu.sprites[i].name.empty()) names.emplace_back(menu.sprites[i].name, int32_t(spr_make_id(5, int(i))));
+    for (size_t i = 0; i < frame.sprites.size(); ++i)
+        if (!frame.sprites[i].name.empty()) names.emplace_back(frame.sprites[i].name, int32_t(spr_make_id(64, int(i))));
+    ui2d_write_rom("rom/2d/sprdb_menu_frame.bin", dbhd_write_hashed(names, 2));
+    ASSERT_TRUE(spr_db_load("rom/2d/sprdb_menu_frame.bin"));
+    ASSERT_TRUE(spr_load_bank(64));
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    ASSERT_TRUE(aet_load_bank(18));
+    ModeSelectWork w{};
+    w.select_time = 9 * 60;
+    ModeSelectMain m;
+    m.begin(&w);
+    for (int i = 0; i < 12; ++i) m.update(&w);  // past the intros
+    render(m, w, "menu_frame");
+    EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
+    EXPECT_TRUE(near(rgb_at(30, 225), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(30, 225);
+    EXPECT_TRUE(near(rgb_at(200, 205), ENTRY_ART_BALLOON)) << std::hex << rgb_at(200, 205);
+    const float bx = ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2, by = ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2;
+    EXPECT_TRUE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    // The time held: the warning hides.
+    w.timer_hold = 1;
+    m.update(&w);
+    render(m, w, "menu_frame_held");
+    EXPECT_FALSE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    m.end(&w);
+    aet_free_bank(18);
 }
 
 }  // namespace
