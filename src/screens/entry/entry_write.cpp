@@ -58,10 +58,6 @@ const char* material_name_of(int m) {
     return l.counter_info && l.counter_info(m, &info) ? info.name : nullptr;
 }
 
-// The three list notices; the user value is the list's lines.
-void aim_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 4, reinterpret_cast<const char*>(lines)); }
-void owned_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 5, reinterpret_cast<const char*>(lines)); }
-void grant_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 6, reinterpret_cast<const char*>(lines)); }
 
 uint32_t current_card_id() {
     CardRecord rec;
@@ -475,7 +471,8 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
                                                                    material_name_of, list_text, int(sizeof list_text));
             flags = entry_list_notice_flags(lines);
             if (popup_open(&w->popup, 8, flags, seconds) && w->popup) {
-                popup_set_text_callback(&w->popup, notice_kind == 4 ? aim_refund_cb : (notice_kind == 5 ? owned_refund_cb : grant_cb),
+                popup_set_text_callback(&w->popup, notice_kind == 4 ? entry_txt_aim_refund
+                                                                     : (notice_kind == 5 ? entry_txt_owned_refund : entry_txt_grant),
                                         uintptr_t(list_text));
                 popup_set_priority(&w->popup, kNoticePriority);
             }
