@@ -240,6 +240,14 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         EXPECT_TRUE(near(rgb_at(cx - 14, top + 40), MS_ART_YES)) << std::hex << rgb_at(cx - 14, top + 40);
         EXPECT_TRUE(near(rgb_at(cx + 14, top + 40), MS_ART_NO)) << std::hex << rgb_at(cx + 14, top + 40);
         EXPECT_TRUE(near(rgb_at(cx, top + 24), MS_ART_WINDOW)) << std::hex << rgb_at(cx, top + 24);
+        // The other slots lie dark while the window is open; the chosen one does not.
+        for (int k = 0; k < 4; ++k) {
+            const auto [x, y] = centre(k);
+            if (k == 0)
+                EXPECT_TRUE(near(rgb_at(x, y), MS_ART_FRIEND)) << std::hex << rgb_at(x, y);
+            else
+                EXPECT_TRUE(near(rgb_at(x, y), MS_ART_BLACK)) << k << std::hex << " " << rgb_at(x, y);
+        }
         m.end(&w);
     }
 }

@@ -182,6 +182,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     const std::vector<AetWMarker> buttons = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "end"}};
     auto centred = [](const char* name, int pic, float w, float h) { return aet_w_rect(name, pic, -w / 2, -h / 2, w, h); };
     b.comp("friend_no_base", {centred("plate", P_NO_FRIEND, 44, 32)});
+    b.comp("friend_black", {centred("black", P_BLACK, 44, 32)});
     b.comp("friend_mark_base", {centred("plate", P_FRIEND, 44, 32)});
     b.comp("friend_senyu_base", {centred("plate", P_COMRADE, 44, 32)});
     for (const char* t : {"friend_mark_txt", "friend_senyu_txt"})

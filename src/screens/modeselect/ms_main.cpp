@@ -830,6 +830,21 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     if (fo.close) window_objects_close();
     if (before == 3 && panel.window_state == 0)
         for (AetSlot& s : window_objects) stop_slot(s);
+    // The other slots darken while a window is open and brighten when it closes.
+    for (int k = 0; k < 4; ++k) {
+        AetSlot& d = friend_objects[k][4];
+        if (panel.window_state == 1 && k != panel.chosen && !(d.flags & AET_SLOT_DRAW)) {
+            char name[32];
+            std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+            float pos[3] = {};
+            const bool placed = region_centre(kMainLayout, name, pos);
+            play_at(d, kMainLayout, "friend_black", placed ? pos : nullptr, true, 7.5f);
+        } else if (panel.window_state == 3 && before != 3 && d.obj) {
+            aet_obj_set_segment(&d.obj, "loop_end", nullptr);
+        } else if (panel.window_state == 0 && d.obj && finished_or_absent(d)) {
+            stop_slot(d);
+        }
+    }
     for (auto& f : friend_objects)
         for (AetSlot& s : f)
             if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
