@@ -255,6 +255,20 @@ TEST(ModeSelectMainRules, RushAndInformationTextPlates) {
     EXPECT_EQ(ms_event_button_of(tpl, true), 2);
     tpl[23] = 2;
     EXPECT_EQ(ms_event_button_of(tpl, true), 1);
+    // First-win bonuses: kinds 29..34 with an amount, before the first award of the period.
+    struct FirstWin {
+        int daily, weekly;
+        uint8_t gen[4];
+        bool day, week;
+    };
+    const FirstWin wins[] = {{0, 0, {29, 1, 34, 5}, true, true},  {1, 0, {29, 1, 34, 5}, false, true},
+                             {0, 2, {30, 1, 30, 1}, true, false}, {0, 0, {28, 1, 35, 1}, false, false},
+                             {0, 0, {31, 0, 31, 0}, false, false}};
+    for (const FirstWin& f : wins) {
+        const MsFirstWin got = ms_first_win(f.daily, f.weekly, f.gen);
+        EXPECT_EQ(got.daily, f.day) << f.daily << " " << int(f.gen[0]);
+        EXPECT_EQ(got.weekly, f.week) << f.weekly << " " << int(f.gen[2]);
+    }
     // The ribbon counters' effect markers by column; the grid's extra units (0) are plain.
     const std::pair<int, const char*> marks[] = {{1, "effect_1_big"}, {2, "effect_5"}, {3, "effect_10"},
                                                  {4, "effect_20"},    {5, "effect_50"}, {6, "effect_100"},

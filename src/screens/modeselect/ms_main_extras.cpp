@@ -4,7 +4,9 @@
 
 #include "base/bytes.h"
 #include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/genparam.h"
+#include "result/results/rslt_task.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "ui2d/aet.h"
@@ -60,6 +62,14 @@ const char* ms_effect_marker_comp(int column) {
     case 8: return "effect_1_1";
     default: return "effect_1";
     }
+}
+
+MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen[4]) {
+    MsFirstWin f;
+    if (!gen) return f;
+    f.daily = daily_count < 1 && gen[0] >= 29 && gen[0] <= 34 && gen[1] > 0;
+    f.weekly = weekly_count < 1 && gen[2] >= 29 && gen[2] <= 34 && gen[3] > 0;
+    return f;
 }
 
 MsRuleIcons ms_rule_icons(const uint8_t* rule) {
@@ -152,6 +162,14 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
     if (ms_info_text_shown(55, rules, in)) {
         looped(objects[55], "m_btn_coop_info_txt");
         if (objects[55].obj) aet_node_set_callback("info_txt_DM", &objects[55].obj, aet_cb_event_info_text, in.coop_event);
+    }
+    // The first-win bonuses: the player's daily and weekly award counters of the stats block.
+    if (objects[4].obj) {
+        PlayerStats st;
+        card_services().pdata_get_stats(st);
+        const MsFirstWin f = ms_first_win(st.b[rsltstats::FIRST_WIN], st.b[rsltstats::FIRST_WIN + 1], gen_param_live() + 0x68);
+        aet_node_set_visible_by_name(f.daily ? "day_off" : "day_on", &objects[4].obj, false);
+        aet_node_set_visible_by_name(f.weekly ? "week_off" : "week_on", &objects[4].obj, false);
     }
     // The effect markers over the own profile's ribbon counters, placed by the profile's
     // "ribbon" region.
