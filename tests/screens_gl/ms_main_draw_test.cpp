@@ -15,6 +15,7 @@
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "fake_card_services.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -316,6 +317,27 @@ TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
     EXPECT_FALSE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
     m.end(&w);
     aet_free_bank(18);
+}
+
+TEST_F(MsMainDraw, RuleKindIconOnTheNationalButton) {
+    REQUIRE_GL_2D();
+    // The national battle's rule (rank rule 0) of kind 2 shows the attack-and-defence icon
+    // in "rule_DM"; the CPU button has no such node.
+    gen_param_build_defaults(gen_param_live());
+    uint8_t* rule0 = gen_param_live() + GP_RULE_OFS;
+    rule0[23] = 2;
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    for (int i = 0; i < 12; ++i) m.update(&w);
+    render(m, w, "menu_rule_kind");
+    const MsArtRect k = ms_art_rule_node_rect(1), b = ms_art_entry_rect(1), cpu = ms_art_rule_node_rect(0);
+    EXPECT_TRUE(near(rgb_at(k.x + k.w / 2, k.y + k.h / 2), MS_ART_RULE_KIND)) << std::hex << rgb_at(k.x + k.w / 2, k.y + k.h / 2);
+    EXPECT_TRUE(near(rgb_at(b.x + b.w - 6, b.y + b.h - 6), MS_ART_BUTTON)) << std::hex << rgb_at(b.x + b.w - 6, b.y + b.h - 6);
+    EXPECT_TRUE(near(rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2), MS_ART_BUTTON))
+        << std::hex << rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2);
+    m.end(&w);
+    gen_param_build_defaults(gen_param_live());
 }
 
 }  // namespace

@@ -18,18 +18,19 @@ const char* const kRegions[8] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t
 enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION, P_NO_FRIEND, P_FRIEND, P_COMRADE, P_TEXT, P_LOADING,
            P_OTHER_CARD, P_INFO, P_SOBI_BASE, P_SOBI_WEP, P_SOBI_LOCK, P_RQWEP_LOCK, P_WINDOW, P_YES, P_NO, P_OK,
            P_OWN, P_EX_PANEL, P_EX_INFO, P_EX_KIND, P_EX_OFF, P_EX_START, P_EX_ARROW, P_EX_TOGGLE, P_EX_MENU,
-           P_EX_CPUSET };  // nodes show a clear cell; regions have none
+           P_EX_CPUSET, P_BUTTON, P_END_BUTTON };  // nodes show a clear cell; regions have none
 // The profile strip's cells in the order of the pictures from P_NO_FRIEND on.
 const uint32_t kPanelColours[] = {MS_ART_NO_FRIEND, MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_TEXT, MS_ART_LOADING,
                                   MS_ART_OTHER_CARD, MS_ART_INFO, MS_ART_SOBI_BASE, MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK,
                                   MS_ART_RQWEP_LOCK, MS_ART_WINDOW, MS_ART_YES, MS_ART_NO, MS_ART_OK, MS_ART_OWN,
                                   MS_ART_EX_PANEL, MS_ART_EX_INFO, MS_ART_EX_KIND, MS_ART_EX_OFF, MS_ART_EX_START,
-                                  MS_ART_EX_ARROW, MS_ART_EX_TOGGLE, MS_ART_EX_MENU, MS_ART_EX_CPUSET};
+                                  MS_ART_EX_ARROW, MS_ART_EX_TOGGLE, MS_ART_EX_MENU, MS_ART_EX_CPUSET,
+                                  MS_ART_BUTTON, MS_ART_END_BUTTON, MS_ART_RULE_KIND};
 const char* const kPanelCells[] = {"ms_no_friend", "ms_friend", "ms_comrade", "ms_text", "ms_loading", "ms_other_card",
                                    "ms_info", "ms_sobi_base", "ms_sobi_wep", "ms_sobi_lock", "ms_rqwep_lock",
                                    "ms_window", "ms_yes", "ms_no", "ms_ok", "ms_own", "ms_ex_panel", "ms_ex_info",
                                    "ms_ex_kind", "ms_ex_off", "ms_ex_start", "ms_ex_arrow", "ms_ex_toggle",
-                                   "ms_ex_menu", "ms_ex_cpuset"};
+                                   "ms_ex_menu", "ms_ex_cpuset", "ms_button", "ms_end_button", "ms_rule_kind"};
 constexpr int kPanelCellCount = int(sizeof kPanelColours / sizeof kPanelColours[0]);
 
 AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
@@ -57,6 +58,11 @@ MsArtRect ms_art_badge_rect(int object) {
 }
 
 MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
+
+MsArtRect ms_art_rule_node_rect(int entry) {
+    const MsArtRect r = ms_art_entry_rect(entry);
+    return {r.x + 4, r.y + 20, 16, 16};
+}
 
 // Between the frame's title and time plates above and the operator's balloon below.
 MsArtRect ms_art_ex_panel(int p) { return {float(8 + 156 * (p & 1)), 70, 148, 78}; }
@@ -173,6 +179,31 @@ std::vector<AetWScene> ms_art_layout_bank() {
     const MsArtRect shard = ms_art_badge_rect(59);
     b.comp("up_uni", {rect("shard_info", P_UP1, shard)});
     b.region(aet_w_rect("t_m_end", P_REGION, 270, 212, 44, 24));
+    // The entry buttons (the dark overlays above lie over them); the national, second and
+    // clan buttons carry the rule information's nodes.
+    auto button = [&](const char* comp, int e) {
+        const MsArtRect r = ms_art_entry_rect(e), k = ms_art_rule_node_rect(e);
+        std::vector<AetWLayer> layers;
+        if (e == 1 || e == 2 || e == 5) {
+            const bool clan = e == 5;
+            layers.push_back(aet_w_rect("rule_DM", P_NODE, k.x, k.y, k.w, k.h));
+            layers.push_back(aet_w_rect("hpn_DM", P_NODE, k.x + 20, k.y, 16, 16));
+            layers.push_back(aet_w_rect(clan ? "clan_dwep_DM" : "zen_dwep_DM", P_NODE, k.x + 40, k.y, 16, 16));
+            layers.push_back(aet_w_rect(clan ? "clan_rote_DM" : "zen_rote_DM", P_NODE, k.x + 60, k.y, 16, 16));
+            if (!clan) layers.push_back(aet_w_rect("zen_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8));
+        }
+        if (e == 6) layers.push_back(aet_w_rect("difficulty_DM", P_NODE, r.x + r.w - 20, r.y + 4, 16, 16));
+        layers.push_back(rect("face", P_BUTTON, r));
+        b.comp(comp, layers);
+    };
+    for (const char* c : {"m_btn_cpu", "m_btn_tenpo"}) button(c, 0);
+    for (const char* c : {"m_btn_zenkoku", "m_btn_zenkoku_1"}) button(c, 1);
+    button("m_btn_zenkoku_2", 2);
+    button("m_btn_custom", 3);
+    for (const char* c : {"m_btn_event", "m_btn_daikobo", "m_btn_scramble", "m_btn_squad", "m_btn_seiatsu"}) button(c, 4);
+    button("m_btn_clan", 5);
+    button("m_btn_coop", 6);
+    b.comp("m_btn_end", {aet_w_rect("face", P_END_BUTTON, 270, 212, 44, 24)});
 
     // The profile strip along the top: the own profile at the left, then four slots that
     // are the friend plates on the friends tab and the loadout types on the equipment tab.
@@ -233,12 +264,16 @@ SprWriteBank ms_art_sprite_bank() {
     spr_w_add_cells(bank, "ms_cells", names, [](int c, uint32_t, uint32_t) {
         return c < 5 ? kColours[c] : c < 13 ? kBadgeColours[c - 5] : kPanelColours[(c - 13) % kPanelCellCount];
     });
-    // The badge sprites at their ids' indexes (the cells stay at 0..12 too).
+    // The badge sprites at their ids' indexes (the cells stay at 0..12 too), and the rule-kind
+    // icons at theirs, all in one colour.
     bank.sprites.resize(kBadgeLast + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
     for (uint32_t i = kBadgeFirst; i <= kBadgeLast; ++i) {
         SprWriteSprite s = bank.sprites[5 + (i - kBadgeFirst)];
         s.name.clear();
         bank.sprites[i] = s;
     }
+    SprWriteSprite kind = bank.sprites[size_t(13 + kPanelCellCount - 1)];
+    kind.name.clear();
+    for (uint32_t i : {0x72u, 0x80u, 0x83u, 0x85u, 0x89u}) bank.sprites[i] = kind;
     return bank;
 }

@@ -43,7 +43,12 @@ enum : uint32_t {
     MS_ART_EX_TOGGLE = 0xFFFF80C0u,
     MS_ART_EX_MENU = 0xFFC0C040u,
     MS_ART_EX_CPUSET = 0xFF40E0E0u,
+    // The main screen's entry buttons and the rule-kind icons (0x50072..0x50089).
+    MS_ART_BUTTON = 0xFF6080A0u,
+    MS_ART_END_BUTTON = 0xFFA06040u,
+    MS_ART_RULE_KIND = 0xFFFF6000u,
 };
+
 // The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
 uint32_t ms_art_badge_colour(uint32_t sprite_id);
 
@@ -57,6 +62,7 @@ MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
 // Slot k (0..3) of the profile strip: friend k's plate, or loadout type k on the
 // equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
 MsArtRect ms_art_slot_rect(int k);
+MsArtRect ms_art_rule_node_rect(int entry);
 // Panel p (0 solo, 1 in-store) of the exercise page, its parts: the panel, the rule-kind
 // plate, the two option captions, the CPU setting plate, the start button, the arrows and
 // toggles (by button 1..6 of the panel), and the menu button.
