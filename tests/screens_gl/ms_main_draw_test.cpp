@@ -340,4 +340,32 @@ TEST_F(MsMainDraw, RuleKindIconOnTheNationalButton) {
     gen_param_build_defaults(gen_param_live());
 }
 
+TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
+    REQUIRE_GL_2D();
+    card.loaded = true;
+    card.pd.friend_panel = 1;
+    card.pd.friend_requests[0].status = 2;  // a request pending: the list is loading
+    mode_select_links().friend_entries = [](MsFriendEntry (&out)[4]) {
+        out[0].key = 41;
+        return 1;
+    };
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    m.update(&w);
+    render(m, w, "menu_spinner");
+    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    card.pd.friend_requests[0].status = 0;
+    m.update(&w);
+    EXPECT_TRUE(m.spinner_closing);
+    render(m, w, "menu_spinner_closing");
+    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    for (int i = 0; i < 20; ++i) m.update(&w);
+    render(m, w, "menu_spinner_done");
+    EXPECT_FALSE(m.spinner_closing);
+    EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    EXPECT_TRUE(near(rgb_at(307, 35), MS_ART_COMRADE)) << std::hex << rgb_at(307, 35);  // the guide
+    m.end(&w);
+}
+
 }  // namespace

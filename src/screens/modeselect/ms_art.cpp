@@ -221,6 +221,8 @@ std::vector<AetWScene> ms_art_layout_bank() {
     b.comp("friend_loading", {aet_w_rect("select_main_friend_loading.pic", P_LOADING, 12, -14, 8, 8)});
     b.comp("friend_senyu_diffarent_card", {aet_w_rect("mark", P_OTHER_CARD, -20, -14, 8, 8)});
     b.comp("friend_info_mark", {aet_w_rect("mark", P_INFO, 298, 7, 18, 24)});
+    b.comp("friend_loading_spinner", {aet_w_rect("spinner", P_LOADING, 298, 7, 18, 24)});
+    b.comp("friend_guide", {aet_w_rect("guide", P_COMRADE, 298, 32, 18, 6)});
     b.comp("sobi_wep_txt", {aet_w_rect("txt_main_DM", P_NODE, -18, -12, 36, 6), centred("plate", P_SOBI_WEP, 44, 32)});
     b.comp("sobi_lock", {centred("plate", P_SOBI_LOCK, 44, 32)});
     b.comp("sobi_lock_rqwep", {aet_w_rect("lock", P_RQWEP_LOCK, 298, 7, 18, 24)});

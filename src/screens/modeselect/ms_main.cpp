@@ -397,7 +397,7 @@ void ModeSelectMain::show_tab() {
         if (objects[o].obj) aet_obj_set_visible(&objects[o].obj, !friends);
     if (objects[11].obj) aet_obj_set_visible(&objects[11].obj, !friends && !equipment.has_requested);
     if (objects[12].obj) aet_obj_set_visible(&objects[12].obj, friends && panel.count == 0 && !panel.loading);
-    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && panel.loading);
+    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && (panel.loading || spinner_closing));
     if (objects[14].obj) aet_obj_set_visible(&objects[14].obj, friends && panel.count > 0);
     for (auto& f : friend_objects)
         for (AetSlot& s : f)
@@ -458,8 +458,17 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
         const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
         if (!ms_friend_requests_pending(status)) {
             panel.loading = false;
+            // The spinner runs on to its end instead of its loop.
+            if (objects[13].obj) {
+                aet_obj_set_segment(&objects[13].obj, "loop_end", nullptr);
+                spinner_closing = true;
+            }
             build_friends(false);
         }
+    }
+    if (spinner_closing && finished_or_absent(objects[13])) {
+        spinner_closing = false;
+        show_tab();
     }
     // Avatars are drawn into their textures once loaded.
     for (int k = 0; k < 5; ++k)

@@ -99,6 +99,7 @@ public:
     bool avatar_rendered[5] = {};
     uint32_t avatar_keys[4] = {};     // the friend each friend avatar belongs to
     bool choice_closed = false;
+    bool spinner_closing = false;  // the friend list arrived; the spinner plays to its end
 
     // The friend list again from the player data (animate: with the plates' intro).
     void build_friends(bool animate);
