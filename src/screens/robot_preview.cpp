@@ -8,6 +8,7 @@
 #include "arms/armstable.h"
 #include "customize/cstm_table.h"
 #include "model/robact.h"
+#include "model/props.h"
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
 
@@ -241,4 +242,76 @@ void sortie_viewport_restore(const PreviewCameraSave& save) {
     if (l.model_rect) l.model_rect(PreviewRect{false, 0, 0, 0, 0});
     if (l.view_rect) l.view_rect(PreviewRect{false, 0, 0, 0, 0});
     restore(save);
+}
+
+// ---- the preview robot's weapons ----
+
+namespace {
+
+constexpr int kLevelKind = 94;
+
+PreviewArmsLinks make_arms_links() {
+    PreviewArmsLinks l;
+    l.weapon_props = [](int arms) {
+        if (arms < 0 || arms > kArmsMax) return 0;
+        return rob_props_index(get_arms_record(arms, false).block_a);
+    };
+    l.push_part = [](RobModel* m, int props) { return uint32_t(rob_model_push_part(m, props, -1)); };
+    l.pop_part = [](RobModel* m) { return rob_model_pop_part(m); };
+    l.remove_weapons = [](RobModel* m) { return rob_model_remove_part(m, 1); };
+    l.pose = [](uint32_t part, bool held) {
+        rob_act_update_motion(part, held, 0.0f);
+        rob_act_setup(part, held, 0.0f);
+    };
+    l.set_level = [](int level, uint32_t part) { return rob_act_set_level(level, part); };
+    return l;
+}
+
+void set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4], bool pop) {
+    const PreviewArmsLinks& l = preview_arms_links();
+    if (!m || !parts) return;
+    if (pop) {
+        for (int k = 0; k < 4; ++k)
+            if (parts[k] && l.pop_part) l.pop_part(m);
+    } else if (l.remove_weapons) {
+        l.remove_weapons(m);
+    }
+    const int d = type < 0 ? 0 : type > 3 ? 3 : type;
+    for (int k = 0; k < 4; ++k) {
+        parts[k] = 0;
+        const int arms = arms_ids ? arms_of(arms_ids[d * 4 + k]) : -1;
+        const int props = arms >= 0 && l.weapon_props ? l.weapon_props(arms) : 0;
+        if (props <= 0 || !l.push_part) continue;
+        parts[k] = l.push_part(m, props);
+        if (parts[k] && l.pose) l.pose(parts[k], false);
+    }
+    const int shown = shown_slot < 0 ? 0 : shown_slot > 3 ? 3 : shown_slot;
+    if (parts[shown] && l.pose) l.pose(parts[shown], true);
+}
+
+}  // namespace
+
+PreviewArmsLinks& preview_arms_links() {
+    static PreviewArmsLinks l = make_arms_links();
+    return l;
+}
+void preview_arms_links_reset() { preview_arms_links() = make_arms_links(); }
+
+void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]) {
+    set_arms(m, arms_ids, type, shown_slot, parts, false);
+}
+void sortie_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]) {
+    set_arms(m, arms_ids, type, shown_slot, parts, true);
+}
+
+void sortie_preview_set_level(const uint16_t* arms_ids, int type, const uint32_t parts[4]) {
+    const PreviewArmsLinks& l = preview_arms_links();
+    if (!arms_ids || !parts || !l.arms_level || !l.set_level) return;
+    const int d = type < 0 ? 0 : type > 3 ? 3 : type;
+    for (int k = 0; k < 4; ++k) {
+        const int arms = arms_of(arms_ids[d * 4 + k]);
+        if (!parts[k] || arms < 0 || kind_of(arms) != kLevelKind) continue;
+        const int level = l.arms_level(arms);
+        if (level >= 0) l.set_level(level, parts[k]);
+    }
 }

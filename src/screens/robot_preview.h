@@ -59,3 +59,25 @@ void sortie_viewport_set(PreviewCameraSave* save);
 void sortie_preview_camera(const RobotPreviewView* view, float aspect);
 void sortie_preview_look(const RobotPreviewView* view);
 void sortie_viewport_restore(const PreviewCameraSave& save);
+
+// The preview robot's weapon parts. Every weapon part the robot holds is removed (the
+// card-information member removes the weapon group, the sortie member pops the parts it
+// pushed), then each of the type's four weapons whose item is valid and whose arms record
+// names a part model is pushed and stowed, and the shown slot's part (clamped 0..3) is held.
+// parts[k] gets each slot's handle (0 none). The model calls go through the links (defaults:
+// the robot model and part actions; the part model of an arms record's first block name).
+struct PreviewArmsLinks {
+    int (*weapon_props)(int arms) = nullptr;
+    uint32_t (*push_part)(RobModel* m, int props) = nullptr;
+    bool (*pop_part)(RobModel* m) = nullptr;
+    bool (*remove_weapons)(RobModel* m) = nullptr;
+    void (*pose)(uint32_t part, bool held) = nullptr;  // motion update and set-up
+    bool (*set_level)(int level, uint32_t part) = nullptr;
+    int (*arms_level)(int arms) = nullptr;  // the player's level of an arms, -1 unknown (null: unknown)
+};
+PreviewArmsLinks& preview_arms_links();
+void preview_arms_links_reset();
+void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]);
+void sortie_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]);
+// The levels of the chosen type's kind-94 weapons from the player's arms records.
+void sortie_preview_set_level(const uint16_t* arms_ids, int type, const uint32_t parts[4]);

@@ -13,6 +13,11 @@
 #include "fake_card_services.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
+#include "base/bytes.h"
+#include "card/pdata.h"
+#include "customize/cstm_table.h"
+#include "customize/item_work.h"
+#include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_write.h"
 #include "screens/screens_env.h"
@@ -221,6 +226,140 @@ TEST_F(EntryWriteTest, ListNoticesComeInOrderAndInWindowsOfFiveLines) {
     EXPECT_EQ(notices, (std::vector<int>{4, 5, 6, 6}));
     EXPECT_TRUE(m.granted.empty());
     EXPECT_EQ(m.success, 1);
+}
+
+TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone) {
+    card.answer = Session::Ok;
+    card.write_ok = true;
+    EntryModeRegist m;
+    w.pending_mode = -1;
+    m.begin(&w);
+    ASSERT_NE(m.seed_window, nullptr);
+    m.conversion.show = 1;
+    m.conversion.gains[30] = 3;
+    m.conversion.before[30] = 5;
+    int i = 0;
+    for (; i < 2000 && m.phase != 6; ++i) {
+        m.update(&w);
+        run_tasks();
+    }
+    ASSERT_EQ(m.phase, 6);
+    EXPECT_EQ(m.conversion.show, 0);
+    EXPECT_EQ(m.seed_window->before[30], 5);
+    EXPECT_NE(m.seed_window->state, 0);  // open
+    for (int k = 0; k < 5; ++k) m.update(&w);
+    EXPECT_EQ(m.success, 0);  // waits for the window
+    m.seed_window->state = 0;  // closed
+    m.update(&w);
+    EXPECT_EQ(m.success, 1);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), 1);
+    m.end(&w);
+    EXPECT_EQ(m.seed_window, nullptr);
+}
+
+// The version-up's refunds and grants through the customise operations, on a small item
+// table: weapons 10 (arms 5) and 11 (arms 1011), chips 4459 and 6282..6284.
+class ItemsCard : public WriteCard {
+public:
+    CustomItemWork items;
+    int item_sets = 0;
+    void pdata_copy_custom_block(CustomItemWork& out) override { out = items; }
+    void pdata_set_items(const CustomItemWork& in) override {
+        items = in;
+        ++item_sets;
+    }
+};
+
+class EntryGrants : public ::testing::Test {
+protected:
+    ItemsCard card;
+    void SetUp() override {
+        CustomTableImage t;
+        auto add = [&t](uint32_t id, uint32_t kind, uint32_t value) {
+            CustomItem it;
+            it.id = id;
+            it.kind_word = kind;
+            it.kind_value = value;
+            it.own_index = uint16_t(t.items.size());
+            it.sort_rank = uint8_t(20 - t.items.size());  // later ids sort first
+            std::snprintf(it.name, sizeof it.name, "ITEM_%u", id);
+            t.items.push_back(it);
+        };
+        add(10, CSTM_KIND_ARMS, 5);
+        add(11, CSTM_KIND_ARMS, 1011);
+        add(12, CSTM_KIND_CHIP, 0);
+        for (uint32_t id : {4459u, 6282u, 6283u, 6284u}) add(id, CSTM_KIND_CHIP, 0);
+        ASSERT_TRUE(cstm_table_install(t));
+        card.loaded = true;
+        install_card_services(&card);
+    }
+    void TearDown() override {
+        entry_write_links_reset();
+        install_card_services(nullptr);
+        cstm_table_release();
+    }
+    int material(int m) { return bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)); }
+};
+
+TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
+    EntryWriteLinks& l = entry_write_links();
+    std::vector<EntryRefund> refund;
+    std::vector<EntryGrant> granted;
+    // Nothing offered: nothing changes, nothing is stored.
+    EXPECT_FALSE(entry_grant_version_items(refund, granted, 0x100));
+    EXPECT_TRUE(refund.empty() && granted.empty());
+    EXPECT_EQ(card.count("save_slot_store_pdata"), 0);
+
+    uint32_t seen_version = 0;
+    l.refund_since = [&](uint16_t (&counts)[ENTRY_MATERIALS], CustomItemWork&, uint32_t v) {
+        seen_version = v;
+        counts[31] = 2;
+        counts[30] = 4;
+    };
+    l.grant_since = [](CustomItemWork& w, uint32_t) {
+        for (uint32_t id : {10u, 11u, 12u}) cstm_item_work_set_owned(&w, id, true);
+        return true;
+    };
+    cstm_item_work_set_owned(&card.items, 11, true);  // owned before: not granted again
+    EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x100));
+    EXPECT_EQ(seen_version, 0x100u);
+    ASSERT_EQ(refund.size(), 2u);
+    EXPECT_EQ(material(30), 4);
+    EXPECT_EQ(material(31), 2);
+    ASSERT_EQ(granted.size(), 1u);  // the weapon only: 11 was owned, 12 is a chip
+    EXPECT_EQ(granted[0].item, 10u);
+    EXPECT_TRUE(granted[0].weapon);
+    EXPECT_EQ(granted[0].arms, 5);
+    EXPECT_EQ(card.item_sets, 1);
+    // The previous-ownership half follows the grant.
+    EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
+                             iwoff::OWNED_SAVED - iwoff::OWNED));
+    EXPECT_EQ(card.count("save_slot_store_pdata"), 1);
+}
+
+TEST_F(EntryGrants, AimChipRefunds) {
+    struct Case {
+        std::vector<uint32_t> withdrawn;
+        uint32_t flags;
+        size_t lines;
+    };
+    const Case cases[] = {{{}, 0, 0}, {{4459}, 0, 1}, {{4459, 6283}, 1, 2}, {{6282, 6284}, 1, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> asked;
+        entry_write_links().refund_item = [&](CustomItemWork&, uint32_t item, uint16_t (&counts)[ENTRY_MATERIALS]) {
+            asked.push_back(item);
+            if (std::find(c.withdrawn.begin(), c.withdrawn.end(), item) == c.withdrawn.end()) return false;
+            counts[item == 4459 ? 20 : 21] += 3;
+            return true;
+        };
+        uint32_t flags = 0;
+        std::vector<EntryRefund> list;
+        const bool changed = entry_refund_aim_chips(flags, list);
+        EXPECT_EQ(asked, (std::vector<uint32_t>{4459, 6282, 6283, 6284}));
+        EXPECT_EQ(changed, !c.withdrawn.empty());
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(list.size(), c.lines);
+    }
 }
 
 TEST(EntryListTexts, RefundAndGrantLines) {

@@ -166,6 +166,116 @@ TEST(ModeSelectMainRules, InformationPlatesByEntryRules) {
     EXPECT_STREQ(ms_main_object_comp(25, ms_main_entry_rules(sp), sp), "btn_sp");
 }
 
+TEST(ModeSelectMainRules, RushAndInformationTextPlates) {
+    struct Case {
+        const char* name;
+        MsEntryInputs in;
+        int rush_state;
+        bool qualifies;
+        std::vector<int> shown;  // of 41, 42, 45, 55
+    };
+    std::vector<Case> cases;
+    {
+        MsEntryInputs in = everything_on();
+        in.second_schedule = 0;
+        cases.push_back({"rush without a second battle", in, 2, true, {41}});
+        cases.push_back({"rush announced only (state 0)", in, 0, true, {}});
+        cases.push_back({"player does not qualify", in, 2, false, {}});
+    }
+    cases.push_back({"rush with a second battle in its hours", everything_on(), 1, true, {42}});
+    {
+        MsEntryInputs in = everything_on();
+        in.network = false;  // entries 1 and 2 off
+        cases.push_back({"rush, no network battle", in, 2, true, {}});
+    }
+    {
+        MsEntryInputs in = everything_on();
+        in.regular_state = 1;  // today, before its hours: entry 4 off
+        in.coop_state = 0;     // announced: entry 6 off
+        cases.push_back({"events not open: their information texts", in, -1, false, {45, 55}});
+        in.card_play = false;
+        cases.push_back({"no card play: no texts", in, -1, false, {}});
+        in = everything_on();
+        in.regular_event = 0;
+        in.penalty = true;  // entry 6 off, no regular event
+        cases.push_back({"co-op closed by the penalty", in, -1, false, {55}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MsEntryRules r = ms_main_entry_rules(c.in);
+        std::vector<int> shown;
+        for (int o : {41, 42})
+            if (ms_rush_plate_made(o, r, c.in, c.rush_state, c.qualifies)) shown.push_back(o);
+        for (int o : {45, 55})
+            if (ms_info_text_shown(o, r, c.in)) shown.push_back(o);
+        EXPECT_EQ(shown, c.shown);
+    }
+    // Rule icons: byte 30 rotates, flag 0x40 no requested weapons, no 0x80 no special orders.
+    uint8_t rule[320] = {};
+    rule[30] = 2;
+    rule[0] = 0x40;
+    MsRuleIcons i = ms_rule_icons(rule);
+    EXPECT_TRUE(i.rotates && i.no_requests && i.no_orders);
+    rule[30] = 0x80;  // a negative count does not rotate
+    rule[0] = 0x80;
+    i = ms_rule_icons(rule);
+    EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+    i = ms_rule_icons(nullptr);
+    EXPECT_FALSE(i.rotates || i.no_requests || i.no_orders);
+    // The CPU button is the store's own while the venue sets a store battle up; the event
+    // button follows the event's rule.
+    struct Variant {
+        uint32_t op;
+        uint16_t store;
+        int event_button;
+        const char *cpu, *event;
+    };
+    const Variant variants[] = {{0x20, 50, 0, "m_btn_tenpo", "m_btn_event"},
+                                {0x20, 0, 1, "m_btn_cpu", "m_btn_daikobo"},
+                                {0x20, 200, 2, "m_btn_cpu", "m_btn_scramble"},
+                                {0, 50, 3, "m_btn_cpu", "m_btn_squad"},
+                                {0, 0, 4, "m_btn_cpu", "m_btn_seiatsu"},
+                                {0, 0, 9, "m_btn_cpu", "m_btn_event"}};
+    for (const Variant& v : variants) {
+        MsEntryInputs in = everything_on();
+        in.op_flags = v.op;
+        in.store_word = v.store;
+        in.event_button = v.event_button;
+        const MsEntryRules r = ms_main_entry_rules(in);
+        EXPECT_STREQ(ms_main_object_comp(18, r, in), v.cpu);
+        EXPECT_STREQ(ms_main_object_comp(22, r, in), v.event);
+    }
+    uint8_t tpl[320] = {};
+    EXPECT_EQ(ms_event_button_of(nullptr, true), 0);
+    EXPECT_EQ(ms_event_button_of(tpl, false), 0);
+    EXPECT_EQ(ms_event_button_of(tpl, true), 3);
+    tpl[33] = 1;  // a conquest rule
+    EXPECT_EQ(ms_event_button_of(tpl, false), 4);
+    tpl[23] = 5;
+    EXPECT_EQ(ms_event_button_of(tpl, true), 2);
+    tpl[23] = 2;
+    EXPECT_EQ(ms_event_button_of(tpl, true), 1);
+    // First-win bonuses: kinds 29..34 with an amount, before the first award of the period.
+    struct FirstWin {
+        int daily, weekly;
+        uint8_t gen[4];
+        bool day, week;
+    };
+    const FirstWin wins[] = {{0, 0, {29, 1, 34, 5}, true, true},  {1, 0, {29, 1, 34, 5}, false, true},
+                             {0, 2, {30, 1, 30, 1}, true, false}, {0, 0, {28, 1, 35, 1}, false, false},
+                             {0, 0, {31, 0, 31, 0}, false, false}};
+    for (const FirstWin& f : wins) {
+        const MsFirstWin got = ms_first_win(f.daily, f.weekly, f.gen);
+        EXPECT_EQ(got.daily, f.day) << f.daily << " " << int(f.gen[0]);
+        EXPECT_EQ(got.weekly, f.week) << f.weekly << " " << int(f.gen[2]);
+    }
+    // The ribbon counters' effect markers by column; the grid's extra units (0) are plain.
+    const std::pair<int, const char*> marks[] = {{1, "effect_1_big"}, {2, "effect_5"}, {3, "effect_10"},
+                                                 {4, "effect_20"},    {5, "effect_50"}, {6, "effect_100"},
+                                                 {8, "effect_1_1"},   {0, "effect_1"},  {7, "effect_1"}};
+    for (const auto& [column, comp] : marks) EXPECT_STREQ(ms_effect_marker_comp(column), comp) << column;
+}
+
 TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
     const uint32_t masks[][2] = {{0x11, 1}, {0x1, 0}, {0x20, 3}, {0x22, 3}, {0x2, 2}, {0, uint32_t(-1)}};
     for (const auto& m : masks) EXPECT_EQ(ms_event_display_state(m[0]), int(m[1])) << m[0];
@@ -194,6 +304,9 @@ protected:
         mode_select_links_reset();
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
+        // The frame's art may be in the root (other tests write it): the operator's closing
+        // part is not what these tests watch.
+        l.operator_closed = [] { return true; };
         l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
         l.event_state = [this](uint16_t) { return rush_mask; };
         l.wipe_active = [this] { return wipe_left >= 0; };

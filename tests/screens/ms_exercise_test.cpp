@@ -127,6 +127,48 @@ TEST_F(ExerciseRules, ButtonsChangeTheSetting) {
     EXPECT_EQ(exercise_press(s, one, true, false, 2), refused);  // a single rule: no arrows
 }
 
+TEST(ExercisePlates, VisibleByKindOptionsAndPanel) {
+    // Plates 0..16 of a panel by its entry's kind, options and the panel's state.
+    struct Case {
+        const char* what;
+        bool enabled;
+        uint8_t kind, requests, orders;
+        bool holds;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"plain rule", true, 0, 1, 1, true, {0, 9, 11, 13}},
+        {"attack and defence", true, 1, 1, 1, true, {0, 3, 9, 11, 13}},
+        {"union: its info, difficulty, no CPU setting", true, 2, 1, 1, true, {1, 4, 9, 11, 14}},
+        {"scramble without requests", true, 3, 0, 1, true, {2, 5, 9, 10, 11, 13}},
+        {"team scramble, no special orders", true, 4, 1, 0, true, {2, 6, 9, 11, 12, 13}},
+        {"squad, no requested weapon held", true, 5, 1, 1, false, {0, 7, 9, 10, 11, 13}},
+        {"conquest on a disabled panel", false, 6, 1, 1, true, {8, 9, 11, 13, 15, 16}},
+    };
+    for (const Case& c : cases) {
+        ExerciseEntry e;
+        e.kind = c.kind;
+        e.requests = c.requests;
+        e.orders = c.orders;
+        std::vector<int> shown;
+        for (int k = 0; k < EXERCISE_PANEL_OBJECTS; ++k)
+            if (exercise_plate_visible(k, c.enabled, e, c.holds)) shown.push_back(k);
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+    EXPECT_EQ(exercise_panel_object(1, 16), 37);
+}
+
+TEST(ExercisePlates, DarkButtons) {
+    // Solo enabled with one rule and toggle 2 only; in-store disabled.
+    const bool enabled[2] = {true, false};
+    const int counts[2] = {1, 3};
+    const bool toggles[2][2] = {{false, true}, {true, true}};
+    std::vector<int> dark;
+    for (int b = 0; b < 15; ++b)
+        if (exercise_button_dark(b, enabled, counts, toggles)) dark.push_back(b);
+    EXPECT_EQ(dark, (std::vector<int>{1, 2, 5, 7, 8, 9, 10, 11, 12, 13}));
+}
+
 TEST_F(ExerciseRules, StartedRuleCarriesStrengthDifficultyAndToggles) {
     write_exercise_rules();
     tpl(3)[24] = 12;  // bots
@@ -197,6 +239,9 @@ protected:
         l.touched = [this](int e) { return e == touch; };
         l.exercise_touched = [this](int b) { return b == button; };
         l.grade_band = [] { return 1; };
+        // The frame's art may be in the root (other tests write it): the operator's closing
+        // part is not what these tests watch.
+        l.operator_closed = [] { return true; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
         e.movie_start = e.movie_stop = e.voices_stop = [] {};

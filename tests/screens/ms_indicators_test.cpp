@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "score/event_sched.h"
 #include "screens/modeselect/ms_indicators.h"
 
 namespace {
@@ -125,18 +126,18 @@ TEST(MsTexts, HoursSignedBalloonAndEventInfo) {
     EXPECT_STREQ(ms_balloon_text(-3), "ゲームモードを選択してください。");
     EXPECT_STREQ(ms_balloon_text(99), "演習バトルを選択してください。");
 
+    // The record's schedule fields; the period's days are the game's (UTC + 9 hours).
     uint8_t rec[888] = {};
-    rec[774] = 10;                      // minimum class
-    rec[756] = 0, rec[757] = 18;        // opens 18:00
-    rec[758] = 30, rec[759] = 2;        // closes 02:30 (next night)
-    std::tm a{}, b{};
-    a.tm_year = 126, a.tm_mon = 11, a.tm_mday = 21, a.tm_hour = 12, a.tm_isdst = -1;  // Mon 21 Dec 2026
-    b.tm_year = 126, b.tm_mon = 11, b.tm_mday = 27, b.tm_hour = 12, b.tm_isdst = -1;  // Sun
-    const int64_t ta = int64_t(std::mktime(&a)), tb = int64_t(std::mktime(&b));
-    for (int i = 0; i < 8; ++i) {
-        rec[740 + i] = uint8_t(uint64_t(ta) >> (8 * i));
-        rec[748 + i] = uint8_t(uint64_t(tb) >> (8 * i));
-    }
+    EventRecord e;
+    e.id = 0x1001;
+    e.min_class = 10;
+    e.open_time = 18 << 8;          // opens 18:00
+    e.close_time = 2 << 8 | 30;     // closes 02:30 (next night)
+    e.start = 1797854400 - 32400;   // Mon 21 Dec 2026 12:00 game time
+    e.end = e.start + 6 * 86400;    // Sun 27 Dec
+    event_record_write(e, rec, sizeof rec);
+    // Text bytes past the schedule's fields change nothing.
+    std::memset(rec + 240, 0x41, 600);
     auto name = [](int c) -> const char* { return c == 10 ? "A" : nullptr; };
     ms_event_info_text(rec, 0x1, 12, name, t, sizeof t);
     EXPECT_STREQ(t, "12月21日(月)〜12月27日(日)");

@@ -157,3 +157,75 @@ TEST_F(PreviewCameraTest, FullStackChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview robot's weapon parts through fake model calls: props = 500 + arms (arms 13
+// has no part model), handles 1, 2, ... in push order.
+struct ModelLog {
+    std::vector<int> pushed;
+    int pops = 0, removes = 0;
+    std::vector<std::pair<uint32_t, bool>> poses;
+    std::vector<std::pair<int, uint32_t>> levels;
+    uint32_t next = 1;
+};
+ModelLog g_log;
+
+class PreviewArms : public PreviewTest {
+protected:
+    void SetUp() override {
+        PreviewTest::SetUp();
+        g_log = ModelLog{};
+        PreviewArmsLinks& l = preview_arms_links();
+        l.weapon_props = [](int arms) { return arms == 13 ? 0 : 500 + arms; };
+        l.push_part = [](RobModel*, int props) {
+            g_log.pushed.push_back(props);
+            return g_log.next++;
+        };
+        l.pop_part = [](RobModel*) { return ++g_log.pops > 0; };
+        l.remove_weapons = [](RobModel*) { return ++g_log.removes > 0; };
+        l.pose = [](uint32_t part, bool held) { g_log.poses.push_back({part, held}); };
+        l.set_level = [](int level, uint32_t part) {
+            g_log.levels.push_back({level, part});
+            return true;
+        };
+        l.arms_level = [](int arms) { return arms == 10 ? 3 : -1; };
+    }
+    void TearDown() override {
+        preview_arms_links_reset();
+        PreviewTest::TearDown();
+    }
+};
+
+TEST_F(PreviewArms, PartsStowedThenTheShownOneHeld) {
+    uint16_t ids[16] = {};
+    // Type 1: main arms 10, sub none, extra arms 13 (no part model), special arms 14.
+    ids[4] = item(10), ids[6] = item(13), ids[7] = item(14);
+    RobModel* model = reinterpret_cast<RobModel*>(&g_log);  // only passed through
+    uint32_t parts[4] = {};
+    entry_preview_set_arms(model, ids, 1, 3, parts);
+    EXPECT_EQ(g_log.removes, 1);
+    EXPECT_EQ(g_log.pushed, (std::vector<int>{510, 514}));
+    EXPECT_EQ(parts[0], 1u);
+    EXPECT_EQ(parts[1], 0u);
+    EXPECT_EQ(parts[2], 0u);
+    EXPECT_EQ(parts[3], 2u);
+    const std::vector<std::pair<uint32_t, bool>> poses = {{1, false}, {2, false}, {2, true}};
+    EXPECT_EQ(g_log.poses, poses);
+    // The sortie member pops the parts it pushed before, and a shown slot out of range
+    // holds the last one.
+    g_log.poses.clear();
+    sortie_preview_set_arms(model, ids, 1, 9, parts);
+    EXPECT_EQ(g_log.pops, 2);
+    EXPECT_EQ(g_log.poses.back(), (std::pair<uint32_t, bool>{4, true}));
+    // Levels: only the kind-94 weapon (arms 10) with a known level.
+    sortie_preview_set_level(ids, 1, parts);
+    EXPECT_EQ(g_log.levels, (std::vector<std::pair<int, uint32_t>>{{3, parts[0]}}));
+    // No model or no table: nothing happens.
+    entry_preview_set_arms(nullptr, ids, 1, 0, parts);
+    sortie_preview_set_level(nullptr, 1, parts);
+    EXPECT_EQ(g_log.removes, 1);
+    EXPECT_EQ(g_log.levels.size(), 1u);
+}
+
+}  // namespace

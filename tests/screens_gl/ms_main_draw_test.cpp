@@ -8,14 +8,18 @@
 #include <string>
 #include <utility>
 
+#include "base/debugflags.h"
+#include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "fake_card_services.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "screens/entry_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
@@ -237,8 +241,131 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         EXPECT_TRUE(near(rgb_at(cx - 14, top + 40), MS_ART_YES)) << std::hex << rgb_at(cx - 14, top + 40);
         EXPECT_TRUE(near(rgb_at(cx + 14, top + 40), MS_ART_NO)) << std::hex << rgb_at(cx + 14, top + 40);
         EXPECT_TRUE(near(rgb_at(cx, top + 24), MS_ART_WINDOW)) << std::hex << rgb_at(cx, top + 24);
+        // The other slots lie dark while the window is open; the chosen one does not.
+        for (int k = 0; k < 4; ++k) {
+            const auto [x, y] = centre(k);
+            if (k == 0)
+                EXPECT_TRUE(near(rgb_at(x, y), MS_ART_FRIEND)) << std::hex << rgb_at(x, y);
+            else
+                EXPECT_TRUE(near(rgb_at(x, y), MS_ART_BLACK)) << k << std::hex << " " << rgb_at(x, y);
+        }
         m.end(&w);
     }
+}
+
+TEST_F(MsMainDraw, LockOverALockedEntry) {
+    REQUIRE_GL_2D();
+    // Customise locked by the application control: the lock sits on its region's centre,
+    // scaled 0.35; no other entry has one.
+    const uint32_t keep = app_ctrl_flags;
+    app_ctrl_flags |= 0x200;
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    m.update(&w);
+    spr_queue_reset();
+    m.draw(&w);
+    int locks = 0;
+    const MsArtRect r = ms_art_entry_rect(3);
+    for (int list = 0; list < SPR_LISTS; ++list)
+        for (int i = 0; i < spr_queue_count(false, list); ++i) {
+            const SprDraw* d = spr_queue_node(false, list, i, nullptr);
+            if (!d || d->sprite_id != 0x400141) continue;
+            ++locks;
+            EXPECT_NEAR(d->pos[0], r.x + r.w / 2, 1.0f);
+            EXPECT_NEAR(d->pos[1], r.y + r.h / 2, 1.0f);
+            EXPECT_FLOAT_EQ(d->scale[0], 0.35f);
+        }
+    EXPECT_EQ(locks, 1);
+    spr_queue_reset();
+    m.end(&w);
+    app_ctrl_flags = keep;
+}
+
+TEST_F(MsMainDraw, FrameOperatorBalloonAndCountdown) {
+    REQUIRE_GL_2D();
+    // The shared frame's art (layout bank 18, sprite bank 64) beside the menu's, under one
+    // name table; nine seconds left: the countdown's first stage.
+    const SprWriteBank menu = ms_art_sprite_bank(), frame = entry_art_sprite_bank();
+    ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
+    ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_frame.bin"));
+    DbhdEntries names;
+    for (size_t i = 0; i < menu.sprites.size(); ++i)
+        if (!menu.sprites[i].name.empty()) names.emplace_back(menu.sprites[i].name, int32_t(spr_make_id(5, int(i))));
+    for (size_t i = 0; i < frame.sprites.size(); ++i)
+        if (!frame.sprites[i].name.empty()) names.emplace_back(frame.sprites[i].name, int32_t(spr_make_id(64, int(i))));
+    ui2d_write_rom("rom/2d/sprdb_menu_frame.bin", dbhd_write_hashed(names, 2));
+    ASSERT_TRUE(spr_db_load("rom/2d/sprdb_menu_frame.bin"));
+    ASSERT_TRUE(spr_load_bank(64));
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+    ASSERT_TRUE(aet_load_bank(18));
+    ModeSelectWork w{};
+    w.select_time = 9 * 60;
+    ModeSelectMain m;
+    m.begin(&w);
+    for (int i = 0; i < 12; ++i) m.update(&w);  // past the intros
+    render(m, w, "menu_frame");
+    EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
+    EXPECT_TRUE(near(rgb_at(30, 225), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(30, 225);
+    EXPECT_TRUE(near(rgb_at(200, 205), ENTRY_ART_BALLOON)) << std::hex << rgb_at(200, 205);
+    const float bx = ENTRY_ART_BAR_X + ENTRY_ART_BAR_W / 2, by = ENTRY_ART_BAR_Y + ENTRY_ART_BAR_H / 2;
+    EXPECT_TRUE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    // The time held: the warning hides.
+    w.timer_hold = 1;
+    m.update(&w);
+    render(m, w, "menu_frame_held");
+    EXPECT_FALSE(near(rgb_at(bx, by), entry_art_countdown_colour(0))) << std::hex << rgb_at(bx, by);
+    m.end(&w);
+    aet_free_bank(18);
+}
+
+TEST_F(MsMainDraw, RuleKindIconOnTheNationalButton) {
+    REQUIRE_GL_2D();
+    // The national battle's rule (rank rule 0) of kind 2 shows the attack-and-defence icon
+    // in "rule_DM"; the CPU button has no such node.
+    gen_param_build_defaults(gen_param_live());
+    uint8_t* rule0 = gen_param_live() + GP_RULE_OFS;
+    rule0[23] = 2;
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    for (int i = 0; i < 12; ++i) m.update(&w);
+    render(m, w, "menu_rule_kind");
+    const MsArtRect k = ms_art_rule_node_rect(1), b = ms_art_entry_rect(1), cpu = ms_art_rule_node_rect(0);
+    EXPECT_TRUE(near(rgb_at(k.x + k.w / 2, k.y + k.h / 2), MS_ART_RULE_KIND)) << std::hex << rgb_at(k.x + k.w / 2, k.y + k.h / 2);
+    EXPECT_TRUE(near(rgb_at(b.x + b.w - 6, b.y + b.h - 6), MS_ART_BUTTON)) << std::hex << rgb_at(b.x + b.w - 6, b.y + b.h - 6);
+    EXPECT_TRUE(near(rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2), MS_ART_BUTTON))
+        << std::hex << rgb_at(cpu.x + cpu.w / 2, cpu.y + cpu.h / 2);
+    m.end(&w);
+    gen_param_build_defaults(gen_param_live());
+}
+
+TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
+    REQUIRE_GL_2D();
+    card.loaded = true;
+    card.pd.friend_panel = 1;
+    card.pd.friend_requests[0].status = 2;  // a request pending: the list is loading
+    mode_select_links().friend_entries = [](MsFriendEntry (&out)[4]) {
+        out[0].key = 41;
+        return 1;
+    };
+    ModeSelectWork w{};
+    ModeSelectMain m;
+    m.begin(&w);
+    m.update(&w);
+    render(m, w, "menu_spinner");
+    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    card.pd.friend_requests[0].status = 0;
+    m.update(&w);
+    EXPECT_TRUE(m.spinner_closing);
+    render(m, w, "menu_spinner_closing");
+    EXPECT_TRUE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    for (int i = 0; i < 20; ++i) m.update(&w);
+    render(m, w, "menu_spinner_done");
+    EXPECT_FALSE(m.spinner_closing);
+    EXPECT_FALSE(near(rgb_at(307, 19), MS_ART_LOADING)) << std::hex << rgb_at(307, 19);
+    EXPECT_TRUE(near(rgb_at(307, 35), MS_ART_COMRADE)) << std::hex << rgb_at(307, 35);  // the guide
+    m.end(&w);
 }
 
 }  // namespace

@@ -126,6 +126,10 @@ bool entry_txt_list(const SprDraw* ctx, int kind, const char* lines) {
     return true;
 }
 
+void entry_txt_aim_refund(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 4, reinterpret_cast<const char*>(lines)); }
+void entry_txt_owned_refund(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 5, reinterpret_cast<const char*>(lines)); }
+void entry_txt_grant(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 6, reinterpret_cast<const char*>(lines)); }
+
 void entry_popup_notice(SprDraw* box, uintptr_t code) { entry_txt_notice(box, int32_t(uint32_t(code))); }
 void entry_popup_plain(SprDraw* box, uintptr_t text) { entry_txt_plain(box, reinterpret_cast<const char*>(text)); }
 void entry_popup_server_message(SprDraw* box, uintptr_t) { entry_txt_server_message(box); }

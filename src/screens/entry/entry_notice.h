@@ -22,6 +22,10 @@ bool entry_txt_version_up(const SprDraw* ctx);
 // The version-up's list notices (kinds 4 aim-chip refund, 5 owned refund, 6 grant): the
 // head in black (the refund's cap line in red), then the list's lines.
 bool entry_txt_list(const SprDraw* ctx, int kind, const char* lines);
+// The three list notices in the popup's callback form; the user value is the list's lines.
+void entry_txt_aim_refund(SprDraw* box, uintptr_t lines);
+void entry_txt_owned_refund(SprDraw* box, uintptr_t lines);
+void entry_txt_grant(SprDraw* box, uintptr_t lines);
 // The same in the popup's callback form (value: the code, or the text's address).
 void entry_popup_notice(SprDraw* box, uintptr_t code);
 void entry_popup_plain(SprDraw* box, uintptr_t text);

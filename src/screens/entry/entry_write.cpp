@@ -18,7 +18,13 @@
 #include "customize/cstm_links.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_table.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "customize/item_work.h"
 #include "hud/popup.h"
+#include "core/strtbl.h"
+#include "model/robparts.h"
+#include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/screens_env.h"
@@ -52,10 +58,6 @@ const char* material_name_of(int m) {
     return l.counter_info && l.counter_info(m, &info) ? info.name : nullptr;
 }
 
-// The three list notices; the user value is the list's lines.
-void aim_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 4, reinterpret_cast<const char*>(lines)); }
-void owned_refund_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 5, reinterpret_cast<const char*>(lines)); }
-void grant_cb(SprDraw* box, uintptr_t lines) { entry_txt_list(box, 6, reinterpret_cast<const char*>(lines)); }
 
 uint32_t current_card_id() {
     CardRecord rec;
@@ -148,6 +150,13 @@ void EntryCardWriteMode::play_prepare(CardEntryWork* w, int balloon, int32_t voi
     return_card = 1;
 }
 
+EntryCardWriteMode::~EntryCardWriteMode() {
+    if (seed_window) {
+        seed_window_end(seed_window);
+        delete seed_window;
+    }
+}
+
 void EntryCardWriteMode::begin(CardEntryWork* w) {
     timer = kCommitLimit;
     phase = 0;
@@ -157,6 +166,7 @@ void EntryCardWriteMode::begin(CardEntryWork* w) {
     w->time_left = -1 - int32_t(60.0f * -60.0f);
     conversion = EntryPointConversion{};
     renewal = chip = class_point = 0;
+    if (!seed_window) seed_window_create(&seed_window);
 }
 
 void EntryCardWriteMode::fail() {
@@ -257,6 +267,133 @@ bool item_order_less(uint32_t a, uint32_t b) {
     return (ia->kind_word & 0xFF) < (ib->kind_word & 0xFF);
 }
 
+// ---- Version-up grants and refunds ----
+
+namespace {
+
+constexpr uint32_t kItemLast = 18526;
+constexpr int kPartTypes = 31;
+constexpr size_t kOwnedBytes = iwoff::OWNED_SAVED - iwoff::OWNED;
+
+// Adds the counts to the player's materials (the counter's caps apply) and stores them.
+void add_materials(const uint16_t (&counts)[ENTRY_MATERIALS]) {
+    CardServices& c = card_services();
+    PlayerStats st;
+    c.pdata_get_stats(st);
+    for (int m = 0; m < ENTRY_MATERIALS; ++m)
+        if (counts[m]) c.pdata_add_counter(m, counts[m], st);
+    c.pdata_set_stats(st);
+}
+
+bool grant_of(uint32_t id, EntryGrant& out) {
+    const CustomItem* it = cstm_get_item(id);
+    if (!it) return false;
+    const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
+    out = EntryGrant{id, false, 1011, 0, ""};
+    if (kind == CSTM_KIND_ARMS) {
+        out.weapon = true;
+        out.arms = it->kind_value <= 1010 ? int32_t(it->kind_value) : 1011;
+        if (out.arms <= 1010) {
+            out.arms_flags = get_arms_record(out.arms, false).flags;
+            const char* n = get_arms_name(out.arms);
+            out.name = n ? n : "";
+        }
+        return true;
+    }
+    if (kind == CSTM_KIND_PART) {
+        const RobPartRow* p = rob_parts_get(it->kind_value);
+        const char* n = p ? strtbl_get(uint32_t(p->name)) : nullptr;
+        out.name = n ? n : "";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void entry_refund_list(const uint16_t (&counts)[ENTRY_MATERIALS], std::vector<EntryRefund>& out) {
+    out.clear();
+    for (int m = 0; m < ENTRY_MATERIALS; ++m)
+        if (counts[m]) out.push_back({m, counts[m]});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const EntryRefund& a, const EntryRefund& b) { return material_order_less(a.material, b.material); });
+}
+
+bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vector<EntryGrant>& granted,
+                               uint32_t version) {
+    CardServices& c = card_services();
+    const EntryWriteLinks& l = entry_write_links();
+    CustomItemWork owned;
+    c.pdata_copy_custom_block(owned);
+    const CustomItemWork before = owned;
+    bool changed = false;
+    uint16_t counts[ENTRY_MATERIALS] = {};
+    if (l.refund_since) l.refund_since(counts, owned, version);
+    entry_refund_list(counts, owned_refund);
+    if (!owned_refund.empty()) {
+        add_materials(counts);
+        changed = true;
+    }
+    granted.clear();
+    if (l.grant_since && l.grant_since(owned, version)) {
+        bool part_type_seen[kPartTypes] = {};
+        std::vector<uint32_t> ids;
+        for (uint32_t id = 1; id <= kItemLast; ++id) {
+            const uint32_t kind = cstm_item_kind(id);
+            if (kind != CSTM_KIND_PART && kind != CSTM_KIND_ARMS) continue;
+            if (!cstm_item_work_is_owned(&owned, id) || cstm_item_work_is_owned(&before, id)) continue;
+            if (kind == CSTM_KIND_PART) {
+                const CustomItem* it = cstm_get_item(id);
+                const RobPartRow* p = it ? rob_parts_get(it->kind_value) : nullptr;
+                const int type = p ? p->kind : -1;
+                if (type < 0 || type >= kPartTypes || part_type_seen[type]) continue;
+                part_type_seen[type] = true;
+            }
+            ids.push_back(id);
+        }
+        std::stable_sort(ids.begin(), ids.end(), item_order_less);
+        for (uint32_t id : ids) {
+            EntryGrant g;
+            if (grant_of(id, g)) granted.push_back(g);
+        }
+        if (!granted.empty()) {
+            // The previous-ownership half follows, so the grant is not found again.
+            std::memcpy(owned.b + iwoff::OWNED_SAVED, owned.b + iwoff::OWNED, kOwnedBytes);
+            c.pdata_set_items(owned);
+            changed = true;
+        }
+    }
+    if (changed) {
+        c.card_build_update_record();
+        c.save_slot_store_pdata(0, 0);
+    }
+    return changed;
+}
+
+bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip_refund) {
+    CardServices& c = card_services();
+    const EntryWriteLinks& l = entry_write_links();
+    chip_refund.clear();
+    if (!l.refund_item) return false;
+    CustomItemWork owned;
+    c.pdata_copy_custom_block(owned);
+    uint16_t counts[ENTRY_MATERIALS] = {};
+    bool changed = false;
+    for (uint32_t item : {4459u, 6282u, 6283u, 6284u}) {
+        if (!l.refund_item(owned, item, counts)) continue;
+        changed = true;
+        if (item != 4459u) chip_flags |= 1u;
+    }
+    if (!changed) return false;
+    entry_refund_list(counts, chip_refund);
+    c.pdata_set_items(owned);
+    add_materials(counts);
+    c.pdata_recompute_custom();
+    c.card_build_update_record();
+    c.save_slot_store_pdata(0, 0);
+    return true;
+}
+
 void EntryCardWriteMode::next_notice() {
     if (renewal) notice_kind = 1;
     else if (chip) notice_kind = 2;
@@ -269,8 +406,11 @@ void EntryCardWriteMode::next_notice() {
         phase = 2;
         return;
     }
-    // Materials of the conversion are shown in the seed window, which this build has not:
-    // the write counts as done.
+    // The materials of the conversion in the seed window, then the write counts as done.
+    if (conversion.show) {
+        phase = 5;
+        return;
+    }
     succeed();
 }
 
@@ -331,7 +471,8 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
                                                                    material_name_of, list_text, int(sizeof list_text));
             flags = entry_list_notice_flags(lines);
             if (popup_open(&w->popup, 8, flags, seconds) && w->popup) {
-                popup_set_text_callback(&w->popup, notice_kind == 4 ? aim_refund_cb : (notice_kind == 5 ? owned_refund_cb : grant_cb),
+                popup_set_text_callback(&w->popup, notice_kind == 4 ? entry_txt_aim_refund
+                                                                     : (notice_kind == 5 ? entry_txt_owned_refund : entry_txt_grant),
                                         uintptr_t(list_text));
                 popup_set_priority(&w->popup, kNoticePriority);
             }
@@ -373,6 +514,17 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
             }
         }
         break;
+    case 5:
+        if (seed_window) {
+            seed_window_show_counts(seed_window, conversion.before, conversion.gains);
+            seed_window_raise_depth(seed_window);
+        }
+        conversion.show = 0;
+        phase = 6;
+        break;
+    case 6:
+        if (!seed_window || seed_window->state == 0) succeed();
+        break;
     case 7:
         if (timer <= 0) phase = 8;
         break;
@@ -385,6 +537,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
     default:
         break;
     }
+    if (seed_window) seed_window_update(seed_window);
     w->status.writing = writing;
     w->status.write_succeeded = success;
     w->status.write_failed = failed;
@@ -395,11 +548,18 @@ void EntryCardWriteMode::end(CardEntryWork* w) {
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
     release_popup(w);
+    if (seed_window) {
+        seed_window_end(seed_window);
+        seed_window_destroy(seed_window);
+        delete seed_window;
+        seed_window = nullptr;
+    }
 }
 
 void EntryCardWriteMode::draw(CardEntryWork*) {
     con_locate_cell(5.0f, 5.0f);
     con_printf("phase:%d\n", phase);
+    if (seed_window) seed_window_draw(seed_window);
 }
 
 // ---- Registration ----
@@ -476,6 +636,12 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
             entry_convert_points(m->conversion);
         }
         if (!ok) log_print(3, "entry: the old card record was not reloaded\n");
+        // Equipment supplied since the card's version, and the withdrawn aim-correction chips.
+        const ScreensEnv& e = screens_env();
+        const uint32_t running = e.game_version ? e.game_version() : 0;
+        if (!ok || (!c.card_record_is_sealed(0) && v < running && e.items_since && e.items_since(v) > 0))
+            entry_grant_version_items(m->owned_refund, m->granted, v);
+        entry_refund_aim_chips(m->chip_flags, m->chip_refund);
         VersionNotices n;
         c.save_record_convert_old(int(v), n);
         m->renewal = n.renewal;

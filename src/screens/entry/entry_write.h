@@ -10,6 +10,8 @@
 #include "screens/screen_object.h"
 
 struct CardRecord;
+struct CustomItemWork;
+struct SeedAwardWindow;
 
 constexpr int ENTRY_MATERIALS = 35;
 
@@ -44,6 +46,17 @@ struct EntryGrant {
 };
 int entry_refund_text(std::vector<EntryRefund>& list, const char* (*material_name)(int), char* out, int cap);
 int entry_grant_text(std::vector<EntryGrant>& list, char* out, int cap);
+// The version-up's grants: refunds for supplied equipment already owned (added to the
+// player's materials, capped) and the newly owned robot parts (the first of each part type)
+// and weapons, sorted. True when anything changed (the card image and save slot are
+// rebuilt then).
+bool entry_grant_version_items(std::vector<EntryRefund>& owned_refund, std::vector<EntryGrant>& granted,
+                               uint32_t version);
+// The withdrawn aim-correction chips (items 4459, 6282..6284): their materials into the
+// list and the player's materials; chip_flags bit 0 when one of 6282..6284 went.
+bool entry_refund_aim_chips(uint32_t& chip_flags, std::vector<EntryRefund>& chip_refund);
+// The owned-refund list of material counts (materials 1..34 with a count), sorted.
+void entry_refund_list(const uint16_t (&counts)[ENTRY_MATERIALS], std::vector<EntryRefund>& out);
 // The notice window's flag word for a text of n lines (kinds 4..6).
 uint32_t entry_list_notice_flags(int lines);
 // The sort orders: materials by the material table's group, then order; items by sort key,
@@ -52,9 +65,16 @@ bool material_order_less(int a, int b);
 bool item_order_less(uint32_t a, uint32_t b);
 
 // holds it (the card backup record, keyed by card id); replaceable by tests.
+// The customise table's version-up operations on the player's owned-items block: the
+// materials refunded for supplied equipment already owned (counts by material), the grant
+// of the supplied equipment (false: the table has no addition list) and the withdrawal of
+// one item with its materials (true: it was withdrawn). Null: nothing refunded or granted.
 struct EntryWriteLinks {
     std::function<bool()> keep_pending;  // before the server step
     std::function<void()> drop_pending;  // after a verified write
+    std::function<void(uint16_t (&counts)[ENTRY_MATERIALS], CustomItemWork& owned, uint32_t version)> refund_since;
+    std::function<bool(CustomItemWork& owned, uint32_t version)> grant_since;
+    std::function<bool(CustomItemWork& owned, uint32_t item, uint16_t (&counts)[ENTRY_MATERIALS])> refund_item;
 };
 EntryWriteLinks& entry_write_links();
 void entry_write_links_reset();
@@ -62,6 +82,7 @@ void entry_write_links_reset();
 // The shared behaviour of the three modes.
 class EntryCardWriteMode : public EntryModeUpdateBase {
 public:
+    ~EntryCardWriteMode() override;
     void begin(CardEntryWork* w) override;
     bool update(CardEntryWork* w) override;
     void end(CardEntryWork* w) override;
@@ -81,6 +102,8 @@ public:
     std::vector<EntryRefund> chip_refund, owned_refund;
     std::vector<EntryGrant> granted;
     char list_text[1024] = {};
+    SeedAwardWindow* seed_window = nullptr;  // the converted materials' window
+    uint32_t chip_flags = 0;                 // bit 0: an aim-correction chip was withdrawn
 
 protected:
     void play_prepare(CardEntryWork* w, int balloon, int32_t voice);

@@ -88,12 +88,21 @@ struct ModeSelectLinks {
     std::function<uint32_t()> op_flags;                    // operator-setting flags; 0
     std::function<uint8_t()> gen_flags;                    // the general parameters' flag byte; 0
     std::function<bool(uint8_t (&out)[MODE_SELECT_RESTRICTIONS])> restrictions;  // none: zeros
-    std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9) or end (10) region pressed
+    std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
+    std::function<bool(uint16_t id)> rush_player_qualifies;        // the rush plates; false
+    // The rule indexes of the main screen's rule information: 0 national, 1 second, 2 clan
+    // battle (-1 none). Null: the national and second battles' rank rules of the player's
+    // class, no clan rule.
+    std::function<int(int which)> info_rule;
+    // The second national battle's hours, start | end << 16 (h*100+m; bit 15 unset); null or
+    // both unset: no hours plate.
+    std::function<uint32_t()> second_hours;
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
     std::function<int()> grade_band;                       // the player's grade band 0..3; 0
+    std::function<bool()> voice_muted;                     // the operator voices are muted; false
     // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
     // The hour is the screens' local time.
     std::function<bool(MsBadgeInputs& in)> badge_inputs;

@@ -1,6 +1,7 @@
 // The main mode-select screen's demo art.
 #include "screens/modeselect/ms_art.h"
 
+#include <cstdio>
 #include <string>
 
 #include "ui2d/spr.h"
@@ -16,14 +17,20 @@ const char* const kRegions[8] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t
                                  "t_m_event", "t_m_clan",    "t_m_coop",      "t_m_sp"};
 enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION, P_NO_FRIEND, P_FRIEND, P_COMRADE, P_TEXT, P_LOADING,
            P_OTHER_CARD, P_INFO, P_SOBI_BASE, P_SOBI_WEP, P_SOBI_LOCK, P_RQWEP_LOCK, P_WINDOW, P_YES, P_NO, P_OK,
-           P_OWN };  // nodes show a clear cell; regions have none
+           P_OWN, P_EX_PANEL, P_EX_INFO, P_EX_KIND, P_EX_OFF, P_EX_START, P_EX_ARROW, P_EX_TOGGLE, P_EX_MENU,
+           P_EX_CPUSET, P_BUTTON, P_END_BUTTON };  // nodes show a clear cell; regions have none
 // The profile strip's cells in the order of the pictures from P_NO_FRIEND on.
 const uint32_t kPanelColours[] = {MS_ART_NO_FRIEND, MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_TEXT, MS_ART_LOADING,
                                   MS_ART_OTHER_CARD, MS_ART_INFO, MS_ART_SOBI_BASE, MS_ART_SOBI_WEP, MS_ART_SOBI_LOCK,
-                                  MS_ART_RQWEP_LOCK, MS_ART_WINDOW, MS_ART_YES, MS_ART_NO, MS_ART_OK, MS_ART_OWN};
+                                  MS_ART_RQWEP_LOCK, MS_ART_WINDOW, MS_ART_YES, MS_ART_NO, MS_ART_OK, MS_ART_OWN,
+                                  MS_ART_EX_PANEL, MS_ART_EX_INFO, MS_ART_EX_KIND, MS_ART_EX_OFF, MS_ART_EX_START,
+                                  MS_ART_EX_ARROW, MS_ART_EX_TOGGLE, MS_ART_EX_MENU, MS_ART_EX_CPUSET,
+                                  MS_ART_BUTTON, MS_ART_END_BUTTON, MS_ART_RULE_KIND};
 const char* const kPanelCells[] = {"ms_no_friend", "ms_friend", "ms_comrade", "ms_text", "ms_loading", "ms_other_card",
                                    "ms_info", "ms_sobi_base", "ms_sobi_wep", "ms_sobi_lock", "ms_rqwep_lock",
-                                   "ms_window", "ms_yes", "ms_no", "ms_ok", "ms_own"};
+                                   "ms_window", "ms_yes", "ms_no", "ms_ok", "ms_own", "ms_ex_panel", "ms_ex_info",
+                                   "ms_ex_kind", "ms_ex_off", "ms_ex_start", "ms_ex_arrow", "ms_ex_toggle",
+                                   "ms_ex_menu", "ms_ex_cpuset", "ms_button", "ms_end_button", "ms_rule_kind"};
 constexpr int kPanelCellCount = int(sizeof kPanelColours / sizeof kPanelColours[0]);
 
 AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
@@ -52,6 +59,105 @@ MsArtRect ms_art_badge_rect(int object) {
 
 MsArtRect ms_art_slot_rect(int k) { return {float(104 + 48 * k), 3, 44, 32}; }
 
+MsArtRect ms_art_rule_node_rect(int entry) {
+    const MsArtRect r = ms_art_entry_rect(entry);
+    return {r.x + 4, r.y + 20, 16, 16};
+}
+
+// Between the frame's title and time plates above and the operator's balloon below.
+MsArtRect ms_art_ex_panel(int p) { return {float(8 + 156 * (p & 1)), 70, 148, 78}; }
+MsArtRect ms_art_ex_kind(int p) {
+    const MsArtRect r = ms_art_ex_panel(p);
+    return {r.x + 26, r.y + 2, 96, 14};
+}
+MsArtRect ms_art_ex_cpuset(int p) {
+    const MsArtRect r = ms_art_ex_panel(p);
+    return {r.x + 4, r.y + 18, 100, 14};
+}
+MsArtRect ms_art_ex_option(int p, int option) {
+    const MsArtRect r = ms_art_ex_panel(p);
+    return {r.x + 4, r.y + 34 + 16 * float(option & 1), 100, 14};
+}
+MsArtRect ms_art_ex_button(int b) {
+    if (b == 14) return {270, 212, 44, 24};
+    const int p = b < 7 ? 0 : 1, k = b - 7 * p;
+    const MsArtRect r = ms_art_ex_panel(p);
+    switch (k) {
+    case 0: return {r.x + 4, r.y + 64, 140, 12};                                 // start
+    case 1: case 2: return {r.x + 4 + 120 * float(k - 1), r.y + 2, 20, 14};      // rule arrows
+    case 3: case 4: return {r.x + 108 + 20 * float(k - 3), r.y + 18, 16, 14};    // strength arrows
+    default: return {r.x + 108, r.y + 34 + 16 * float(k - 5), 36, 14};          // toggles
+    }
+}
+
+namespace {
+
+// The exercise page: two panels side by side, each with its rule-kind plate, option
+// captions and their "off" plates, the CPU setting plate, the start button, arrows and
+// toggles; the panel texts' nodes in "base"; the menu button at the bottom right.
+AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
+    AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
+    const std::vector<AetWMarker> toggles = {{0, "st"},          {4, "fadein_st_off"}, {8, "loop_st_off"},
+                                             {16, "loop_end_off"}, {20, "loop_st_on"},   {30, "loop_end_on"},
+                                             {40, "end"}};
+    static const char* const kKinds[2][6] = {{"kobo_K", "union_K", "scramble_K", "scramble_team_K", "squad_K", "conquest_K"},
+                                             {"kobo_T", "union_T", "scramble_T", "scramble_team_T", "squad_T", "conquest_T"}};
+    static const char* const kRegions[15] = {"t_kojin", "t_KL1", "t_KR1", "t_KL2",  "t_KR2",  "t_Ktg1", "t_Ktg2", "t_tennai",
+                                             "t_TL1",   "t_TR1", "t_TL2", "t_TR2", "t_Ttg1", "t_Ttg2", "t_menu"};
+    std::vector<AetWLayer> base_nodes;
+    for (int p = 0; p < 2; ++p) {
+        const char* c = p ? "T" : "K";
+        const char* lc = p ? "t" : "k";
+        const MsArtRect panel = ms_art_ex_panel(p);
+        const std::string info = p ? "info_tennai" : "info_kojin";
+        for (const char* suffix : {"", "_union", "_scramble"}) b.comp(info + suffix, {rect("panel", P_EX_PANEL, panel)});
+        for (const char* k : kKinds[p]) b.comp(k, {rect("kind", P_EX_KIND, ms_art_ex_kind(p))});
+        const MsArtRect cpu = ms_art_ex_cpuset(p);
+        b.comp(std::string("suitable_") + c, {aet_w_rect("suitable", P_EX_INFO, cpu.x, cpu.y, 40, 14)});
+        b.comp(std::string("sel_mnv_txt_yousei_") + c, {rect("caption", P_EX_INFO, ms_art_ex_option(p, 0))});
+        b.comp(std::string("sel_mnv_txt_yousei_off_") + c, {rect("off", P_EX_OFF, ms_art_ex_option(p, 0))});
+        b.comp(std::string("sel_mnv_txt_tokusyu_") + c, {rect("caption", P_EX_INFO, ms_art_ex_option(p, 1))});
+        b.comp(std::string("sel_mnv_txt_tokusyu_off_") + c, {rect("off", P_EX_OFF, ms_art_ex_option(p, 1))});
+        b.comp(std::string("sel_mnv_txt_cpuset_") + c, {rect("cpuset", P_EX_CPUSET, ms_art_ex_cpuset(p))});
+        b.comp(std::string("black_") + c + "_all1", {rect("black", P_BLACK, panel)});
+        b.comp(std::string("black_") + c + "_all2", {rect("black", P_BLACK, ms_art_ex_button(7 * p))});
+        for (int k = 0; k < 7; ++k) {
+            const int btn = 7 * p + k;
+            const MsArtRect r = ms_art_ex_button(btn);
+            b.region(rect(kRegions[btn], P_REGION, r));
+            std::string main, dark;
+            if (k == 0) {
+                main = p ? "btn_tennai" : "btn_kojin";
+                dark = p ? "black_tennai" : "black_kojin";
+                b.comp(main, {rect("start", P_EX_START, r)});
+                if (p) b.comp("btn_tenpo", {rect("start", P_EX_START, r)});
+                b.comp(p ? "tennai_close" : "kojin_close", {rect("start", P_EX_START, r)});
+            } else if (k <= 4) {
+                static const char* const kArrows[4] = {"L1", "R1", "L2", "R2"};
+                main = std::string("btn_yaji_") + c + kArrows[k - 1];
+                dark = std::string("black_yaji_") + c + kArrows[k - 1];
+                b.comp(main, {rect("arrow", P_EX_ARROW, r)});
+            } else {
+                main = std::string("btn_toggle_") + c + "_" + std::to_string(k - 4);
+                dark = std::string("black_toggle_") + c + "_" + std::to_string(k - 4);
+                b.comp(main, {rect("toggle", P_EX_TOGGLE, r)}, toggles);
+            }
+            b.comp(dark, {rect("black", P_BLACK, r)});
+        }
+        for (const char* n : {"senjo_%s_DM", "senjo_sub_%s_DM", "cpuo_%s_DM", "cpuc_%s_DM", "suitable_%s_DM"}) {
+            char name[32];
+            std::snprintf(name, sizeof name, n, lc);
+            base_nodes.push_back(aet_w_rect(name, P_NODE, panel.x + 30, panel.y + 4, 8, 8));
+        }
+    }
+    b.comp("base", base_nodes);
+    b.comp("btn_menu", {rect("menu", P_EX_MENU, ms_art_ex_button(14))});
+    b.region(rect("t_menu", P_REGION, ms_art_ex_button(14)));
+    return b.done("exercise", pics);
+}
+
+}  // namespace
+
 std::vector<AetWScene> ms_art_layout_bank() {
     AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
     for (int e = 0; e < 8; ++e) {
@@ -73,6 +179,31 @@ std::vector<AetWScene> ms_art_layout_bank() {
     const MsArtRect shard = ms_art_badge_rect(59);
     b.comp("up_uni", {rect("shard_info", P_UP1, shard)});
     b.region(aet_w_rect("t_m_end", P_REGION, 270, 212, 44, 24));
+    // The entry buttons (the dark overlays above lie over them); the national, second and
+    // clan buttons carry the rule information's nodes.
+    auto button = [&](const char* comp, int e) {
+        const MsArtRect r = ms_art_entry_rect(e), k = ms_art_rule_node_rect(e);
+        std::vector<AetWLayer> layers;
+        if (e == 1 || e == 2 || e == 5) {
+            const bool clan = e == 5;
+            layers.push_back(aet_w_rect("rule_DM", P_NODE, k.x, k.y, k.w, k.h));
+            layers.push_back(aet_w_rect("hpn_DM", P_NODE, k.x + 20, k.y, 16, 16));
+            layers.push_back(aet_w_rect(clan ? "clan_dwep_DM" : "zen_dwep_DM", P_NODE, k.x + 40, k.y, 16, 16));
+            layers.push_back(aet_w_rect(clan ? "clan_rote_DM" : "zen_rote_DM", P_NODE, k.x + 60, k.y, 16, 16));
+            if (!clan) layers.push_back(aet_w_rect("zen_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8));
+        }
+        if (e == 6) layers.push_back(aet_w_rect("difficulty_DM", P_NODE, r.x + r.w - 20, r.y + 4, 16, 16));
+        layers.push_back(rect("face", P_BUTTON, r));
+        b.comp(comp, layers);
+    };
+    for (const char* c : {"m_btn_cpu", "m_btn_tenpo"}) button(c, 0);
+    for (const char* c : {"m_btn_zenkoku", "m_btn_zenkoku_1"}) button(c, 1);
+    button("m_btn_zenkoku_2", 2);
+    button("m_btn_custom", 3);
+    for (const char* c : {"m_btn_event", "m_btn_daikobo", "m_btn_scramble", "m_btn_squad", "m_btn_seiatsu"}) button(c, 4);
+    button("m_btn_clan", 5);
+    button("m_btn_coop", 6);
+    b.comp("m_btn_end", {aet_w_rect("face", P_END_BUTTON, 270, 212, 44, 24)});
 
     // The profile strip along the top: the own profile at the left, then four slots that
     // are the friend plates on the friends tab and the loadout types on the equipment tab.
@@ -82,6 +213,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
     const std::vector<AetWMarker> buttons = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "end"}};
     auto centred = [](const char* name, int pic, float w, float h) { return aet_w_rect(name, pic, -w / 2, -h / 2, w, h); };
     b.comp("friend_no_base", {centred("plate", P_NO_FRIEND, 44, 32)});
+    b.comp("friend_black", {centred("black", P_BLACK, 44, 32)});
     b.comp("friend_mark_base", {centred("plate", P_FRIEND, 44, 32)});
     b.comp("friend_senyu_base", {centred("plate", P_COMRADE, 44, 32)});
     for (const char* t : {"friend_mark_txt", "friend_senyu_txt"})
@@ -89,6 +221,8 @@ std::vector<AetWScene> ms_art_layout_bank() {
     b.comp("friend_loading", {aet_w_rect("select_main_friend_loading.pic", P_LOADING, 12, -14, 8, 8)});
     b.comp("friend_senyu_diffarent_card", {aet_w_rect("mark", P_OTHER_CARD, -20, -14, 8, 8)});
     b.comp("friend_info_mark", {aet_w_rect("mark", P_INFO, 298, 7, 18, 24)});
+    b.comp("friend_loading_spinner", {aet_w_rect("spinner", P_LOADING, 298, 7, 18, 24)});
+    b.comp("friend_guide", {aet_w_rect("guide", P_COMRADE, 298, 32, 18, 6)});
     b.comp("sobi_wep_txt", {aet_w_rect("txt_main_DM", P_NODE, -18, -12, 36, 6), centred("plate", P_SOBI_WEP, 44, 32)});
     b.comp("sobi_lock", {centred("plate", P_SOBI_LOCK, 44, 32)});
     b.comp("sobi_lock_rqwep", {aet_w_rect("lock", P_RQWEP_LOCK, 298, 7, 18, 24)});
@@ -116,7 +250,9 @@ std::vector<AetWScene> ms_art_layout_bank() {
     AetWScene pad;
     pad.name = "unused_0";
     pad.comps = {AetWComp{}};
-    return {pad, menu};
+    AetWScene pad2 = pad;
+    pad2.name = "unused_2";
+    return {pad, menu, pad2, ms_art_exercise_scene(pics)};
 }
 
 SprWriteBank ms_art_sprite_bank() {
@@ -130,12 +266,16 @@ SprWriteBank ms_art_sprite_bank() {
     spr_w_add_cells(bank, "ms_cells", names, [](int c, uint32_t, uint32_t) {
         return c < 5 ? kColours[c] : c < 13 ? kBadgeColours[c - 5] : kPanelColours[(c - 13) % kPanelCellCount];
     });
-    // The badge sprites at their ids' indexes (the cells stay at 0..12 too).
+    // The badge sprites at their ids' indexes (the cells stay at 0..12 too), and the rule-kind
+    // icons at theirs, all in one colour.
     bank.sprites.resize(kBadgeLast + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
     for (uint32_t i = kBadgeFirst; i <= kBadgeLast; ++i) {
         SprWriteSprite s = bank.sprites[5 + (i - kBadgeFirst)];
         s.name.clear();
         bank.sprites[i] = s;
     }
+    SprWriteSprite kind = bank.sprites[size_t(13 + kPanelCellCount - 1)];
+    kind.name.clear();
+    for (uint32_t i : {0x72u, 0x80u, 0x83u, 0x85u, 0x89u}) bank.sprites[i] = kind;
     return bank;
 }

@@ -1,5 +1,5 @@
 // Our own art for the main mode-select screen, in a 320 x 240 scene: the menu layout
-// (layout bank 4, scene 1 = 0x40001) with the entries' dark overlays, the bonus badge
+// (layout bank 4, scene 1 = 0x40001; scene 3 = 0x40003 the exercise page) with the entries' dark overlays, the bonus badge
 // objects (each with its badge node and the two up-arrow nodes) and the entry regions, and
 // sprite bank 5 with the badge sprites at the ids the badge nodes draw (0x5008B..0x50092)
 // and the cells the scene draws with. romtool writes them; the drawing tests write them
@@ -33,7 +33,22 @@ enum : uint32_t {
     MS_ART_NO = 0xFFE02020u,
     MS_ART_OK = 0xFF20E020u,
     MS_ART_OWN = 0xFF603080u,
+    // The exercise page (scene 3).
+    MS_ART_EX_PANEL = 0xFF304860u,
+    MS_ART_EX_INFO = 0xFF5080B0u,
+    MS_ART_EX_KIND = 0xFFE0A000u,   // the rule-kind plates (one per kind, all alike)
+    MS_ART_EX_OFF = 0xFF606060u,    // an option's "off" plate
+    MS_ART_EX_START = 0xFF20A040u,
+    MS_ART_EX_ARROW = 0xFF80C0FFu,
+    MS_ART_EX_TOGGLE = 0xFFFF80C0u,
+    MS_ART_EX_MENU = 0xFFC0C040u,
+    MS_ART_EX_CPUSET = 0xFF40E0E0u,
+    // The main screen's entry buttons and the rule-kind icons (0x50072..0x50089).
+    MS_ART_BUTTON = 0xFF6080A0u,
+    MS_ART_END_BUTTON = 0xFFA06040u,
+    MS_ART_RULE_KIND = 0xFFFF6000u,
 };
+
 // The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
 uint32_t ms_art_badge_colour(uint32_t sprite_id);
 
@@ -47,6 +62,15 @@ MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
 // Slot k (0..3) of the profile strip: friend k's plate, or loadout type k on the
 // equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
 MsArtRect ms_art_slot_rect(int k);
+MsArtRect ms_art_rule_node_rect(int entry);
+// Panel p (0 solo, 1 in-store) of the exercise page, its parts: the panel, the rule-kind
+// plate, the two option captions, the CPU setting plate, the start button, the arrows and
+// toggles (by button 1..6 of the panel), and the menu button.
+MsArtRect ms_art_ex_panel(int p);
+MsArtRect ms_art_ex_kind(int p);
+MsArtRect ms_art_ex_option(int p, int option);  // 0 requested weapons, 1 special orders
+MsArtRect ms_art_ex_cpuset(int p);
+MsArtRect ms_art_ex_button(int b);  // 0..14 as the page numbers them
 
 std::vector<AetWScene> ms_art_layout_bank();
 SprWriteBank ms_art_sprite_bank();

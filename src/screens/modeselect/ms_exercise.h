@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_frame.h"
+#include "ui2d/aet_obj.h"
 
 struct GameRuleRecord;
 struct GameOptionRecord;
@@ -41,11 +43,23 @@ bool exercise_toggle_available(const ExerciseEntry& e, bool holds_request, int t
 void exercise_make_rule(const ExerciseEntry& e, ExerciseSetting& s, int grade_band, GameRuleRecord* rule,
                         GameOptionRecord* option);
 
+// The page's layout objects: 0 empty, 1 frame, 2 clock, 3 the panel texts, 4..20 the solo
+// panel's plates, 21..37 the in-store panel's (the same seventeen in order), 38..48 the
+// shared frame (header .. title text).
+constexpr int EXERCISE_OBJECTS = 49;
+constexpr int EXERCISE_PANEL_OBJECTS = 17;
+constexpr int exercise_panel_object(int panel, int k) { return 4 + EXERCISE_PANEL_OBJECTS * panel + k; }
+// Whether plate k (0..16) of a panel shows for its current entry.
+bool exercise_plate_visible(int k, bool enabled, const ExerciseEntry& e, bool holds_request);
+// Whether button b (0..14) shows its dark variant.
+bool exercise_button_dark(int b, const bool enabled[2], const int counts[2], const bool toggles[2][2]);
+
 class ModeSelectExercise : public ModeSelectBase {
 public:
     void begin(ModeSelectWork* w) override;
     bool update(ModeSelectWork* w) override;
     void end(ModeSelectWork* w) override;
+    void draw(ModeSelectWork* w) override;
 
     ExerciseSetting& setting(ModeSelectWork* w, int panel) { return panel ? w->store_setting : w->solo_setting; }
     const ExerciseEntry& entry(ModeSelectWork* w, int panel);
@@ -57,4 +71,19 @@ public:
     int32_t state = 0;   // 0 choosing, 1 chosen, 2..5 the CPU-off notice, 6 building, 7 deciding, 8 left
     int32_t chosen = -1; // the button (0 solo start, 7 in-store start, 14 menu)
     bool holds_request = false;
+
+    // Presentation: layout objects, each button's main, dark and closing objects, the
+    // shared frame, texts to bind again, the toggles' shown availability and state.
+    AetSlot objects[EXERCISE_OBJECTS] = {};
+    AetSlot buttons[15][3] = {};
+    MsFrame frame{};
+    bool rebind[2] = {};
+    bool toggle_shown_on[2][2] = {};
+    uint32_t stage_value[2] = {};
+
+private:
+    void view_begin(ModeSelectWork* w);
+    void view_update(ModeSelectWork* w, int pressed);
+    void bind_texts(ModeSelectWork* w, int panel);
+    void toggle_play(int b, bool on, bool intro);
 };

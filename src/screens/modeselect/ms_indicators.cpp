@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "score/event_sched.h"
+
 namespace {
 
 // The tuning table's thresholds.
@@ -35,13 +37,6 @@ void hm(int v, int& h, int& m) {
     h = v / 100;
     m = v % 100;
     if (h < 7) h += 24;
-}
-
-uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-int64_t rd64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-    return int64_t(v);
 }
 
 }  // namespace
@@ -240,25 +235,26 @@ void ms_event_info_text(const uint8_t* rec, uint32_t state, int player_class, co
                         char* out, int cap) {
     if (!out || cap <= 0) return;
     out[0] = 0;
-    if (!rec) return;
+    EventRecord e;
+    if (!rec || !event_record_parse(rec, 888, e)) return;
     if ((state & 0x10) || (!(state & 0x1) && (state & (0x2 | 0x20)))) {
-        const int min_class = rec[774];
-        if (player_class < min_class) {
-            const char* name = class_name ? class_name(min_class) : nullptr;
-            std::snprintf(out, size_t(cap), "参加資格：クラス%s以上", name ? name : "-");
+        if (player_class < e.min_class) {
+            const char* name = class_name ? class_name(e.min_class) : nullptr;
+            std::snprintf(out, size_t(cap), "参加資格：クラス%s以上", name && *name ? name : "-");
         } else {
-            const uint16_t open = rd16(rec + 756), close = rd16(rec + 758);
-            int ch = close >> 8;
+            int ch = e.close_time >> 8;
             if (ch <= 6) ch += 24;
-            std::snprintf(out, size_t(cap), "開催時間：%02d:%02d〜%02d:%02d", open >> 8, open & 0xFF, ch, close & 0xFF);
+            std::snprintf(out, size_t(cap), "開催時間：%02d:%02d〜%02d:%02d", e.open_time >> 8, e.open_time & 0xFF, ch,
+                          e.close_time & 0xFF);
         }
         return;
     }
     if (state & 0x1) {
+        // The period in the game's time (UTC + 9 hours), as the schedule counts its days.
         static const char* const kDays[7] = {"日", "月", "火", "水", "木", "金", "土"};
-        const std::time_t a = std::time_t(rd64(rec + 740)), b = std::time_t(rd64(rec + 748));
+        const std::time_t a = std::time_t(e.start + 32400), b = std::time_t(e.end + 32400);
         std::tm ta{}, tb{};
-        if (!localtime_r(&a, &ta) || !localtime_r(&b, &tb)) return;
+        if (!gmtime_r(&a, &ta) || !gmtime_r(&b, &tb)) return;
         auto day = [](int w) { return kDays[w < 0 ? 0 : w > 6 ? 6 : w]; };
         std::snprintf(out, size_t(cap), "%02d月%02d日(%s)〜%02d月%02d日(%s)", ta.tm_mon + 1, ta.tm_mday, day(ta.tm_wday),
                       tb.tm_mon + 1, tb.tm_mday, day(tb.tm_wday));

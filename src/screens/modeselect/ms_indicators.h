@@ -64,7 +64,8 @@ const char* ms_attack_rule_text(int index);
 const char* ms_coop_rule_text(int index);
 void ms_hours_text(uint32_t value, char* out, int cap);      // start | end << 16, h*100+m each
 void ms_signed_int_text(int32_t value, char* out, int cap);  // "－5" for -5
-// The event information text from the event's 888-byte record, its schedule state and the
-// player's class; class_name names a class (null or "-" when unknown).
+// The event information text from the event's 888-byte record (the schedule's fields: times,
+// hours, minimum class), its schedule state and the player's class; class_name names a class
+// (null or "" when unknown: "-"). The period is in the game's time (UTC + 9 hours).
 void ms_event_info_text(const uint8_t* record, uint32_t state, int player_class, const char* (*class_name)(int),
                         char* out, int cap);

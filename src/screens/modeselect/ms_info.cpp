@@ -13,6 +13,7 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
+#include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
 #include "stage/scene.h"
@@ -275,7 +276,12 @@ void ModeSelectInfo::bind_stage() {
     }
     AetSlot& info = objects[coop_ ? 5 : 6];
     text_node(info, "info_txt05_DM", stage_name);
-    text_node(info, "info_txt05_sub_DM", stage_sub);
+    // The subtitle with the rule's icons (rotation, no requested weapons, no special orders).
+    if (info.obj && id < SCN_STAGES)
+        aet_node_set_callback("info_txt05_sub_DM", &info.obj, aet_cb_stage_sub_icons,
+                              ms_stage_value(record.rule, std::clamp(int(rotation_entry), 0, 3)));
+    else
+        text_node(info, "info_txt05_sub_DM", stage_sub);
 }
 
 bool ModeSelectInfo::update(ModeSelectWork* w) {

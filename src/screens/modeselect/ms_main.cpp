@@ -1,6 +1,9 @@
 // The main mode-select screen: entry rules, choice by touch and the special-movie notice.
 #include "screens/modeselect/ms_main.h"
 
+#include "screens/modeselect/ms_callbacks.h"
+#include "screens/modeselect/ms_frame.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +14,10 @@
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
@@ -27,6 +32,7 @@ namespace {
 
 constexpr uint32_t kMainLayout = 0x40001;
 constexpr uint32_t kSpecialLayout = 0x120001;
+constexpr uint32_t kLockSprite = 0x400141;
 constexpr int32_t kCueRefused = 0x100BF, kCueChosen = 0x100CE, kCueTab = 0x100E0;
 constexpr uint32_t kCardPlay = 0x1000000;
 constexpr uint32_t kStatusMovieShown = 0x2000000;
@@ -125,18 +131,6 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
     return true;
 }
 
-// "count_DM" of "time_base": the select time's whole seconds.
-bool cb_select_seconds(SprDraw* s, uintptr_t user) {
-    const ModeSelectWork* w = reinterpret_cast<const ModeSelectWork*>(user);
-    if (!s || !w) return true;
-    static char text[8];
-    std::snprintf(text, sizeof text, "%02d", std::clamp(int(w->select_seconds), 0, 99));
-    return aet_node_text_callback(s, uintptr_t(text));
-}
-bool cb_title_sprite(SprDraw* s, uintptr_t) {
-    if (s) aet_node_draw_sprite(nullptr, s, 0x4001a5);
-    return true;
-}
 
 // An item's name (its name key; nothing for an empty id).
 bool cb_item_name(SprDraw* s, uintptr_t id) {
@@ -209,11 +203,15 @@ const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntry
     const bool second = in.second_schedule != 0;
     const bool special = (in.gen_flags & 0x40) && in.card_play;
     switch (object) {
-    case 18: return "m_btn_cpu";
+    case 18: return (in.op_flags & 0x20) && in.store_word >= 1 && in.store_word <= 199 ? "m_btn_tenpo" : "m_btn_cpu";
     case 19: return second ? "m_btn_zenkoku_1" : "m_btn_zenkoku";
     case 20: return second ? "m_btn_zenkoku_2" : nullptr;
     case 21: return "m_btn_custom";
-    case 22: return "m_btn_event";
+    case 22: {
+        static const char* const kEvent[5] = {"m_btn_event", "m_btn_daikobo", "m_btn_scramble", "m_btn_squad",
+                                              "m_btn_seiatsu"};
+        return kEvent[in.event_button >= 0 && in.event_button <= 4 ? in.event_button : 0];
+    }
     case 23: return "m_btn_clan";
     case 24: return "m_btn_coop";
     case 25: return special ? "btn_sp" : nullptr;
@@ -233,6 +231,14 @@ const char* ms_main_object_comp(int object, const MsEntryRules& r, const MsEntry
     case 60: return in.coop_event && in.coop_state >= 0 && in.coop_state <= 3 ? kCoop[in.coop_state] : nullptr;
     default: return nullptr;
     }
+}
+
+int ms_event_button_of(const uint8_t* rule, bool squad_stage) {
+    if (!rule) return 0;
+    if (rule[23] == 2) return 1;
+    if (rule[23] == 5) return 2;
+    if (squad_stage) return 3;
+    return (rule[32] | rule[33] << 8) != 0 ? 4 : 0;
 }
 
 bool ms_main_button_loops(int object, const MsEntryRules& r) { return object >= 18 && object <= 25 && r.usable(object - 18); }
@@ -315,6 +321,10 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
     equipment = ms_equipment_view(c, cs.pdata_has_selected_item(), l.item_owned);
+    uint16_t items[6];
+    for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
+    avatar_drop(msprof::OWN);
+    avatar_make(msprof::OWN, items);
     (void)w;
 }
 
@@ -346,6 +356,13 @@ void ModeSelectMain::build_friends(bool animate) {
                 return t && *t;
             };
         ms_friend_build(panel, entries, n, ids, nick);
+        // A slot keeps its avatar while it shows the same friend.
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t key = k < n && !entries[k].other_card ? entries[k].key : 0;
+            if (key != avatar_keys[k]) avatar_drop(k);
+            avatar_keys[k] = key;
+            if (key) avatar_make(k, entries[k].avatar);
+        }
     }
     for (int k = 0; k < 4; ++k) {
         char name[32];
@@ -365,10 +382,7 @@ void ModeSelectMain::build_friends(bool animate) {
                 play_at(f[3], kMainLayout, "friend_loading", placed ? pos : nullptr, false);
             else
                 stop_slot(f[3]);
-            if (f[1].obj) {
-                aet_node_set_callback("name_DM", &f[1].obj, aet_node_text_callback, uintptr_t(panel.records[k].name));
-                if (s.other_card) aet_node_set_visible_by_name("torina_base.pic", &f[1].obj, false);
-            }
+            bind_profile(k);
         } else {
             play_at(f[0], kMainLayout, "friend_no_base", placed ? pos : nullptr, animate);
             for (int o = 1; o < 4; ++o) stop_slot(f[o]);
@@ -383,7 +397,7 @@ void ModeSelectMain::show_tab() {
         if (objects[o].obj) aet_obj_set_visible(&objects[o].obj, !friends);
     if (objects[11].obj) aet_obj_set_visible(&objects[11].obj, !friends && !equipment.has_requested);
     if (objects[12].obj) aet_obj_set_visible(&objects[12].obj, friends && panel.count == 0 && !panel.loading);
-    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && panel.loading);
+    if (objects[13].obj) aet_obj_set_visible(&objects[13].obj, friends && (panel.loading || spinner_closing));
     if (objects[14].obj) aet_obj_set_visible(&objects[14].obj, friends && panel.count > 0);
     for (auto& f : friend_objects)
         for (AetSlot& s : f)
@@ -444,40 +458,73 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
         const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
         if (!ms_friend_requests_pending(status)) {
             panel.loading = false;
+            // The spinner runs on to its end instead of its loop.
+            if (objects[13].obj) {
+                aet_obj_set_segment(&objects[13].obj, "loop_end", nullptr);
+                spinner_closing = true;
+            }
             build_friends(false);
         }
     }
-    ms_profile_tick(panel);
+    if (spinner_closing && finished_or_absent(objects[13])) {
+        spinner_closing = false;
+        show_tab();
+    }
+    // Avatars are drawn into their textures once loaded.
+    for (int k = 0; k < 5; ++k)
+        if (avatars[k] && !avatar_rendered[k] && !avatar_is_loading(avatars[k])) {
+            avatar_render_to_texture(avatars[k]);
+            avatar_rendered[k] = true;
+        }
+    const int changed = ms_profile_tick(panel);
+    for (int k = 0; k < 5; ++k)
+        if (changed & (1 << k)) bind_profile(k);
     (void)w;
     (void)l;
 }
 
+void ModeSelectMain::bind_profile(int k) {
+    if (k == msprof::OWN) {
+        ms_profile_bind(&objects[5].obj, panel.records[k], true, 0, false, 0, profile_days[k], &avatars[k]);
+        return;
+    }
+    if (k < 0 || k > 3 || !panel.slots[k].key) return;
+    const MsFriendSlot& s = panel.slots[k];
+    const int binding = s.other_card ? 2 : s.details_missing ? 1 : 0;
+    ms_profile_bind(&friend_objects[k][1].obj, panel.records[k], false, binding, s.comrade != 0, s.info_icon,
+                    profile_days[k], &avatars[k]);
+}
+
+// Avatar slots: 0x4D53 ("MS") << 16 | record.
+void ModeSelectMain::avatar_make(int k, const uint16_t items[6]) {
+    if (k < 0 || k > 4 || avatars[k] || !items) return;
+    bool any = false;
+    for (int i = 0; i < 6; ++i) any = any || items[i] != 0;
+    if (!any || !avatar_create_for(&avatars[k], int32_t(0x4D530000 | k), items)) {
+        avatars[k] = nullptr;
+        return;
+    }
+    avatar_collect_sprites(avatars[k]);
+    avatar_load(avatars[k], false);
+    avatar_rendered[k] = false;
+}
+
+void ModeSelectMain::avatar_drop(int k) {
+    if (k < 0 || k > 4) return;
+    if (avatars[k]) avatar_release(&avatars[k]);
+    avatars[k] = nullptr;
+    avatar_rendered[k] = false;
+    if (k < 4) avatar_keys[k] = 0;
+}
+
 void ModeSelectMain::timers_update(ModeSelectWork* w) {
-    // The unlimited-time sign while the second hold stands.
-    if (objects[63].obj) aet_obj_set_visible(&objects[63].obj, w->timer_hold2 != 0);
-    // The countdown warning, hidden while the time is held.
-    bool stop = false;
-    const float seconds = float(w->select_time) * (1.0f / 60.0f);
-    if (const char* comp = ms_countdown_warning_step(countdown, seconds, &stop)) {
-        loop_object(objects[69], kSpecialLayout, comp);
-    } else if (stop) {
-        aet_obj_release(&objects[69].obj);
-        objects[69].flags &= ~uint32_t(AET_SLOT_DRAW);
-    }
-    if (objects[69].obj) aet_obj_set_visible(&objects[69].obj, !w->timer_hold);
-    // The consumption notice once the free time has run out.
-    AetSlot& cons = objects[70];
-    const bool closed = !cons.obj || aet_obj_is_finished(&cons.obj);
-    switch (ms_consumption_step(consumption, w->timer_hold != 0, w->select_time <= 0,
-                                (game_flow().flags & kCardPlay) != 0, card_services().pdata_get_free_time(), closed)) {
-    case MS_CONS_PLAY_SST: loop_object(cons, kSpecialLayout, "cons_sst"); break;
-    case MS_CONS_PLAY_GP: loop_object(cons, kSpecialLayout, "cons_gp"); break;
-    case MS_CONS_CLOSE_SST:
-    case MS_CONS_CLOSE:
-        if (cons.obj) aet_obj_set_segment(&cons.obj, "loop_end", "end");
-        break;
-    default: break;
-    }
+    // The frame (the operator's touch outside the information window) and this page's own
+    // animated objects.
+    const MainRegions* r = regions_of(this);
+    const ModeSelectLinks& l = mode_select_links();
+    const bool op = (l.touched ? l.touched(11) : r && r->op && (r->op->state & TOUCH_PRESSED)) && !inside_info();
+    ms_frame_update(frame, w, op, !(w->popup && state >= 2 && state <= 4));
+    extras_update(w);
 }
 
 void ModeSelectMain::begin(ModeSelectWork* w) {
@@ -504,6 +551,15 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     const PlayerData& pd = card_services().pdata_current();
     in.movie_shown = pd.status & kStatusMovieShown;
     in.gen_flags = l.gen_flags ? l.gen_flags() : 0;
+    in.store_word = uint16_t(gen_param_live()[0x58] | gen_param_live()[0x59] << 8);
+    if (w->regular_event) {
+        // The event button shows the kind of the event's rule.
+        uint8_t rec[888];
+        if (gen_param_find_event(rec, w->regular_event) >= 0 && rec[GP_EVENT_RULE_INDEX_OFS] < GP_RULE_COUNT) {
+            const int r = rec[GP_EVENT_RULE_INDEX_OFS];
+            in.event_button = ms_event_button_of(gen_param_rule(r), rule_stage_is_listed(r));
+        }
+    }
     std::memset(w->restrictions, 0, sizeof w->restrictions);
     if (l.restrictions) l.restrictions(w->restrictions);
     in.restriction = w->restrictions[0];
@@ -531,15 +587,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     loop_object(objects[1], kSpecialLayout, "waku");
     loop_object(objects[3], kMainLayout, "gp_guide");
     if (in.card_play) loop_object(objects[4], kMainLayout, "first_win");
-    loop_object(objects[61], kSpecialLayout, "hedda_base");
-    loop_object(objects[62], kSpecialLayout, "time_base");
-    if (objects[62].obj) aet_node_set_callback("count_DM", &objects[62].obj, cb_select_seconds, uintptr_t(w));
-    loop_object(objects[63], kSpecialLayout, "mugen");
-    loop_object(objects[64], kSpecialLayout, "title_base");
-    loop_object(objects[71], kSpecialLayout, "title_text");
-    if (objects[71].obj) aet_node_set_callback("title_txt_DM", &objects[71].obj, cb_title_sprite, 0);
-    countdown = MsCountdownWarning{};
-    consumption = MsConsumptionNotice{};
+    // The shared frame: header, select time, sign, title, operator and balloon, countdown
+    // warning, consumption notice and title text (61..71).
+    ms_frame_begin(frame, &objects[61], w, 0, 0x4001a5, 0);
     loop_object(objects[2], kSpecialLayout, "time_server");
     if (objects[2].obj) aet_node_set_callback("time_server_DM", &objects[2].obj, cb_clock, 0);
     // The co-operative button's difficulty: the grade band's sprite while the event can be
@@ -604,8 +654,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     }
     // The equipment tab's objects (6..11) and the friend tab's marks (12..14, 17).
     loop_object(objects[5], kMainLayout, "chara_base");
-    if (objects[5].obj)
-        aet_node_set_callback("name_DM", &objects[5].obj, aet_node_text_callback, uintptr_t(panel.records[msprof::OWN].name));
+    bind_profile(msprof::OWN);
     loop_object(objects[6], kMainLayout, "sobi_base");
     for (int t = 0; t < 4; ++t) {
         char name[32];
@@ -637,6 +686,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     info_window_setup(7.0f);
     if (e.movie_start) e.movie_start();
     state = 0;
+    extras_begin(w, in);
 }
 
 bool ModeSelectMain::update(ModeSelectWork* w) {
@@ -676,6 +726,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
                 scr_se(kCueRefused);
                 continue;
             }
+            tabs_play(tab, t);
             tab = t;
             scr_se(kCueTab);
             show_tab();
@@ -743,7 +794,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         case 6: w->pending_screen = 2; break;
         case 3: w->decided = 1; break;
         default:
-            if (l.operator_closed && !l.operator_closed()) return false;
+            if (l.operator_closed ? !l.operator_closed() : !ms_frame_operator_closed(frame)) return false;
             w->decided = 1;
             break;
         }
@@ -788,6 +839,21 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     if (fo.close) window_objects_close();
     if (before == 3 && panel.window_state == 0)
         for (AetSlot& s : window_objects) stop_slot(s);
+    // The other slots darken while a window is open and brighten when it closes.
+    for (int k = 0; k < 4; ++k) {
+        AetSlot& d = friend_objects[k][4];
+        if (panel.window_state == 1 && k != panel.chosen && !(d.flags & AET_SLOT_DRAW)) {
+            char name[32];
+            std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
+            float pos[3] = {};
+            const bool placed = region_centre(kMainLayout, name, pos);
+            play_at(d, kMainLayout, "friend_black", placed ? pos : nullptr, true, 7.5f);
+        } else if (panel.window_state == 3 && before != 3 && d.obj) {
+            aet_obj_set_segment(&d.obj, "loop_end", nullptr);
+        } else if (panel.window_state == 0 && d.obj && finished_or_absent(d)) {
+            stop_slot(d);
+        }
+    }
     for (auto& f : friend_objects)
         for (AetSlot& s : f)
             if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
@@ -799,6 +865,8 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
 
 void ModeSelectMain::end(ModeSelectWork* w) {
     aet_obj_free_array(objects, 72);
+    aet_obj_free_array(effect_markers, 12);
+    for (int k = 0; k < 5; ++k) avatar_drop(k);
     for (auto& f : friend_objects) aet_obj_free_array(f, 5);
     aet_obj_free_array(window_objects, 5);
     CustomData c;
@@ -831,5 +899,22 @@ void ModeSelectMain::draw(ModeSelectWork*) {
     for (auto& f : friend_objects) aet_obj_draw_array(f, 5);
     aet_obj_draw_array(window_objects, 5);
     aet_obj_draw_array(objects, 72);
+    aet_obj_draw_array(effect_markers, 12);
+    // A lock over every locked entry (the second battle's only when one is scheduled).
+    static const float kLockScale[8] = {0.35f, 0.5f, 0.5f, 0.35f, 0.5f, 0.35f, 0.5f, 0.0f};
+    if (const MainRegions* r = regions_of(this))
+        for (int e = 0; e < 8; ++e) {
+            float c[3] = {};
+            if (!rules.locked[e] || kLockScale[e] <= 0.0f || !r->entry[e] || !touch_region_center(r->entry[e], c)) continue;
+            SprDraw d;
+            spr_draw_init(&d);
+            d.sprite_id = kLockSprite;
+            d.pos[0] = c[0];
+            d.pos[1] = c[1];
+            d.scale[0] = d.scale[1] = kLockScale[e];
+            d.flags |= SPR_ALIGN_CC;
+            d.priority = 7.0f;
+            spr_draw(&d);
+        }
     info_window_draw();
 }

@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "screens/modeselect/mode_select.h"
+#include "screens/modeselect/ms_callbacks.h"
+#include "screens/modeselect/ms_frame.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
 #include "ui2d/aet_obj.h"
+
+struct AvatarInst;
 
 // What the entry rules read.
 struct MsEntryInputs {
@@ -25,6 +29,8 @@ struct MsEntryInputs {
     bool penalty = false;         // the network bar
     bool title_link = false;
     int32_t team_word = 0;
+    uint16_t store_word = 0;      // gen_param's 16-bit word at 0x58 (a store battle set up: 1..199)
+    int event_button = 0;         // the event's rule: 0 plain, 1 attack and defence, 2 scramble, 3 squad, 4 conquest
 };
 struct MsEntryRules {
     bool enabled[8];
@@ -45,6 +51,8 @@ bool ms_badge_object_shown(int object, const MsEntryRules& rules, int regular_st
 // composition object `object` shows, null when it is hidden. `regular_state`/`coop_state`
 // are the events' display states. No offline state is kept: an event counts as online.
 const char* ms_main_object_comp(int object, const MsEntryRules& rules, const MsEntryInputs& in);
+// The event button's variant by the regular event's rule template (null: plain).
+int ms_event_button_of(const uint8_t* rule, bool squad_stage);
 // Whether an entry button (18..25) keeps its loop (its entry is usable).
 bool ms_main_button_loops(int object, const MsEntryRules& rules);
 
@@ -70,12 +78,28 @@ public:
     // The profile panel (records 0..3 friends, 4 the player), the equipment tab, each
     // friend's five objects (base, text, other-card mark, loading mark, dark overlay) and
     // the friend window's five (select frame, window, yes, no, OK).
-    MsCountdownWarning countdown{};
-    MsConsumptionNotice consumption{};
+    MsFrame frame{};  // objects 61..71
     MsFriendPanel panel{};
     MsEquipmentView equipment{};
     AetSlot friend_objects[4][5] = {};
     AetSlot window_objects[5] = {};
+
+    // The rule information: the national, second and clan rules (-1 none), their rotation
+    // entries and stage values, the rotation timer; the entry inputs of `begin`; the button
+    // playing its closing part (-1 none).
+    int32_t info_rule[3] = {-1, -1, -1};
+    int32_t info_rotation[3] = {};
+    uint32_t info_stage[3] = {0x8000, 0x8000, 0x8000};
+    int32_t rotation_timer = 180;
+    MsEntryInputs inputs{};
+    int32_t closing_button = -1;
+    MsDayDate profile_days[5] = {};
+    AetSlot effect_markers[12] = {};  // over the own profile's ribbon counters
+    AvatarInst* avatars[5] = {};      // 0..3 the friends', 4 the player's
+    bool avatar_rendered[5] = {};
+    uint32_t avatar_keys[4] = {};     // the friend each friend avatar belongs to
+    bool choice_closed = false;
+    bool spinner_closing = false;  // the friend list arrived; the spinner plays to its end
 
     // The friend list again from the player data (animate: with the plates' intro).
     void build_friends(bool animate);
@@ -87,4 +111,30 @@ private:
     void show_tab();
     void window_objects_open();
     void window_objects_close();
+    void bind_profile(int record);  // 0..3 a friend's text object, 4 the own profile
+    void avatar_make(int record, const uint16_t items[6]);
+    void avatar_drop(int record);
+    void extras_begin(ModeSelectWork* w, const MsEntryInputs& in);
+    void extras_update(ModeSelectWork* w);
+    void tabs_play(int from, int to);
 };
+
+// Which of the rule-information nodes' icons a rule shows: rotation, no requested weapons,
+// no special orders (rule flag word bits 0x40 and 0x80, byte 30).
+struct MsRuleIcons {
+    bool rotates = false, no_requests = false, no_orders = false;
+};
+MsRuleIcons ms_rule_icons(const uint8_t* rule);
+// The rush plates (41 without, 42 with a second battle): whether the plate is made.
+bool ms_rush_plate_made(int object, const MsEntryRules& r, const MsEntryInputs& in, int rush_state, bool qualifies);
+// The first-win bonuses shown as available: the daily one while the player's daily count is
+// below 1 and gen_param's daily kind (byte 0x68) lies in 29..34 with an amount (0x69) above 0;
+// the weekly one likewise (count, bytes 0x6a and 0x6b).
+struct MsFirstWin {
+    bool daily = false, weekly = false;
+};
+MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen_68[4]);
+// The effect marker composition of a ribbon counter column (layout 0x20088).
+const char* ms_effect_marker_comp(int column);
+// The information texts' plates (45 event, 55 co-operative): whether the plate shows.
+bool ms_info_text_shown(int object, const MsEntryRules& r, const MsEntryInputs& in);

@@ -90,6 +90,7 @@ struct MsFriendEntry {
     char title[114] = {};
     uint16_t nickname[2] = {};
     MsFriendEvent events[6];
+    uint16_t avatar[6] = {};  // the avatar part list (all 0: none)
 };
 struct MsEventIds {
     uint16_t regular = 0, coop = 0, rush = 0;
@@ -175,3 +176,15 @@ struct MsEquipmentView {
 // owned: whether the player owns a customise item (null: the block's own ownership bits).
 MsEquipmentView ms_equipment_view(const CustomData& cd, bool has_requested,
                                   const std::function<bool(uint32_t id)>& owned = nullptr);
+
+// Binds a profile record to a profile object's nodes ("name_DM", "torina_DM", the loadout,
+// class, CP, third-line, condition, ribbon and, for a comrade, information nodes). binding:
+// 0 the full profile, 1 the team line only, 2 the name only (ms_friend_binding); the nodes a
+// binding or mode leaves out draw nothing. `day` keeps the rush day the third line shows and
+// must outlive the binding, as must the record.
+// `avatar` (may be null) holds the record's avatar, drawn in "chara_DM" once it is ready.
+struct AetObj;
+struct AvatarInst;
+struct MsDayDate;
+void ms_profile_bind(AetObj** slot, const MsProfileRecord& r, bool own, int binding, bool comrade, uint8_t info_icon,
+                     MsDayDate& day, AvatarInst* const* avatar);

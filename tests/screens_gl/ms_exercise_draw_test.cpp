@@ -1,0 +1,150 @@
+// A key frame of the exercise settings page with our art: the solo panel on a scramble rule
+// without requested weapons (its "off" plate over the caption, toggle 1 dark, toggle 2 on,
+// the CPU setting shown), the in-store panel disabled under its dark overlays, and the shared
+// frame with the operator and her balloon. QVD_SCREENS_CAPTURE=prefix writes the frame as
+// prefix<name>.ppm. Counted with the screens tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
+#include "fake_card_services.h"
+#include "render/gl_api.h"
+#include "render/target.h"
+#include "screens/entry_art.h"
+#include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_exercise.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "base/dbhd.h"
+#include "ui2d/spr.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+uint8_t* tpl(int r) { return gen_param_live() + GP_RULE_OFS + size_t(r) * GP_RULE_SIZE; }
+
+class MsExerciseDraw : public ::testing::Test {
+protected:
+    FakeCardServices card;
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        // The menu's sprites (bank 5) and the frame's (bank 64) under one name table.
+        const SprWriteBank menu = ms_art_sprite_bank(), frame = entry_art_sprite_bank();
+        ui2d_write_rom("rom/2d/spr_menu.bin", spr_write_bank(menu));
+        ui2d_write_rom("rom/2d/spr_frame.bin", spr_write_bank(frame));
+        ASSERT_TRUE(spr_set_bank_path(5, "rom/2d/spr_menu.bin"));
+        ASSERT_TRUE(spr_set_bank_path(64, "rom/2d/spr_frame.bin"));
+        DbhdEntries names;
+        for (size_t i = 0; i < menu.sprites.size(); ++i)
+            if (!menu.sprites[i].name.empty()) names.emplace_back(menu.sprites[i].name, int32_t(spr_make_id(5, int(i))));
+        for (size_t i = 0; i < frame.sprites.size(); ++i)
+            if (!frame.sprites[i].name.empty()) names.emplace_back(frame.sprites[i].name, int32_t(spr_make_id(64, int(i))));
+        ui2d_write_rom("rom/2d/sprdb_exercise.bin", dbhd_write_hashed(names, 2));
+        ASSERT_TRUE(spr_db_load("rom/2d/sprdb_exercise.bin"));
+        ASSERT_TRUE(spr_load_bank(5));
+        ASSERT_TRUE(spr_load_bank(64));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[4], aet_write(ms_art_layout_bank()));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18], aet_write(entry_art_sub_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(4));
+        ASSERT_TRUE(aet_load_bank(18));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        card.loaded = true;
+        install_card_services(&card);
+        gen_param_build_defaults(gen_param_live());
+        // Rule 1 a union rule, rule 3 a scramble rule without requested weapons but with
+        // special orders.
+        bytes::put_u32le(tpl(1), 0x10);
+        tpl(1)[23] = 3;
+        bytes::put_u32le(tpl(3), 0x10 | 0x40 | 0x80);
+        tpl(3)[23] = 5;
+        ScreensEnv& e = screens_env();
+        e.local_time = [] {
+            std::tm t{};
+            t.tm_hour = 12;
+            return t;
+        };
+        mode_select_links().network_ok = [] { return false; };  // no in-store battle
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        close_all_tasks();
+        mode_select_links_reset();
+        screens_env_reset();
+        install_card_services(nullptr);
+        game_flow_reset();
+        gen_param_build_defaults(gen_param_live());
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    static uint32_t rgb_at(float x, float y) {
+        unsigned char px[4] = {};
+        ui2d_pixel(int(x), 239 - int(y), px);
+        return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    }
+    static bool near(uint32_t a, uint32_t b, int tol = 24) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tol) return false;
+        return true;
+    }
+    static uint32_t at_centre(const MsArtRect& r) { return rgb_at(r.x + r.w / 2, r.y + r.h / 2); }
+};
+
+TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
+    REQUIRE_GL_2D();
+    ModeSelectWork w{};
+    w.select_time = 30 * 60;
+    w.solo_setting.rule_entry = 1;  // the scramble rule
+    ModeSelectExercise page;
+    page.begin(&w);
+    for (int i = 0; i < 12; ++i) page.update(&w);  // past the intros
+    spr_queue_reset();
+    page.draw(&w);
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_SCREENS_CAPTURE", "exercise");
+
+    EXPECT_TRUE(near(at_centre(ms_art_ex_kind(0)), MS_ART_EX_KIND)) << std::hex << at_centre(ms_art_ex_kind(0));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_cpuset(0)), MS_ART_EX_CPUSET)) << std::hex << at_centre(ms_art_ex_cpuset(0));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_option(0, 0)), MS_ART_EX_OFF)) << std::hex << at_centre(ms_art_ex_option(0, 0));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_option(0, 1)), MS_ART_EX_INFO)) << std::hex << at_centre(ms_art_ex_option(0, 1));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_button(0)), MS_ART_EX_START)) << std::hex << at_centre(ms_art_ex_button(0));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_button(5)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_button(5));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_button(6)), MS_ART_EX_TOGGLE)) << std::hex << at_centre(ms_art_ex_button(6));
+    // One rule-arrow pair per panel: the solo list has two rules.
+    EXPECT_TRUE(near(at_centre(ms_art_ex_button(1)), MS_ART_EX_ARROW)) << std::hex << at_centre(ms_art_ex_button(1));
+    // The in-store panel: dark over its plates and buttons.
+    for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
+    EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));
+    EXPECT_TRUE(near(at_centre(ms_art_ex_button(14)), MS_ART_EX_MENU)) << std::hex << at_centre(ms_art_ex_button(14));
+    // The frame: header, operator and balloon.
+    EXPECT_TRUE(near(rgb_at(160, 10), ENTRY_ART_HEADER)) << std::hex << rgb_at(160, 10);
+    EXPECT_TRUE(near(rgb_at(30, 220), ENTRY_ART_OPERATOR)) << std::hex << rgb_at(30, 220);
+    page.end(&w);
+}
+
+}  // namespace
