@@ -146,6 +146,39 @@ AetWScene team_scene() {
     return built("sevs_team", comps, {});
 }
 
+// The prize exchange (scene 5): five prize buttons in a row, the action buttons, the cells.
+AetWScene prize_scene() {
+    Comps comps = {
+        {"gauge_base", {rect("gauge", P_GAUGE, {0, 40, 320, 150})}},
+        {"base", {rect("base", P_PANEL, {10, 44, 120, 16}), digits("total_ep_iti_DM", 120, 46)}},
+        {"time", {node("time_DM", 280, 44)}},
+        {"info", {node("kaisu_DM", 200, 44)}},
+        {"btn_filter", {rect("filter", P_COVER, {-20, -12, 40, 24})}},
+        {"x_ava", {rect("x", P_TALK, {SEVS_ART_PRIZE_X, 70, 8, 8})}},
+        {"x_paint", {rect("x", P_TALK, {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH, 70, 8, 8})}},
+        {"btn_ok", {rect("ok", P_NEXT, SEVS_ART_OK_RECT)}},
+        {"btn_dete", {rect("decide", P_NEXT, SEVS_ART_DECIDE_RECT)}},
+        {"btn_re", {rect("retry", P_ARROW, SEVS_ART_RETRY_RECT)}},
+        {"btn_re_black", {rect("cover", P_COVER, SEVS_ART_RETRY_RECT)}},
+    };
+    const char* const kButtons[5] = {"btn_avatar", "btn_paint", "btn_metal", "btn_ena", "btn_rare"};
+    const char* const kCost[5] = {"ep_ava_DM", "ep_paint_DM", "ep_metal_DM", "ep_ena_DM", "ep_rare_DM"};
+    for (int k = 0; k < 5; ++k)  // placed at their regions' centres by the screen
+        comps.push_back({kButtons[k], {rect("button", k < 2 ? P_VOVA : P_ZIV, {-20, -12, 40, 24}), digits(kCost[k], 0, 14)}});
+    for (const char* c : {"frame_head", "frame_body", "frame_decor", "frame_paint", "frame_sozai"})
+        comps.push_back({c, {rect("cell", P_BALLOON, {140, 110, 40, 40})}});
+    std::vector<AetWLayer> regions;
+    for (int k = 0; k < 5; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t_%02d", k + 1);
+        regions.push_back(rect(name, P_REGION, {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH * float(k), 64, 40, 24}));
+    }
+    regions.push_back(rect("t_06", P_REGION, SEVS_ART_OK_RECT));
+    regions.push_back(rect("t_dete", P_REGION, SEVS_ART_DECIDE_RECT));
+    regions.push_back(rect("t_re", P_REGION, SEVS_ART_RETRY_RECT));
+    return built("sevs_prize", comps, regions);
+}
+
 }  // namespace
 
 std::vector<AetWScene> sevs_art_layout_bank() {
@@ -153,7 +186,8 @@ std::vector<AetWScene> sevs_art_layout_bank() {
     scenes.push_back(pad_scene(0));
     scenes.push_back(team_scene());
     scenes.push_back(frame_scene());
-    for (size_t i = 3; i <= 5; ++i) scenes.push_back(pad_scene(i));
+    for (size_t i = 3; i <= 4; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(prize_scene());
     scenes.push_back(report_scene());
     return scenes;
 }

@@ -1,7 +1,7 @@
 // Our own art for the event reports, drawn in code for a 320 x 240 screen: layout bank 16
-// with the team gauge (scene 1), the operator frame and backdrop (scene 2) and the solo
-// gauge and report windows (scene 6), and sprite bank 18 with flat cells and the digit
-// rows the number callbacks draw. romtool writes them.
+// with the team gauge (scene 1), the operator frame and backdrop (scene 2), the prize
+// exchange (scene 5) and the solo gauge and report windows (scene 6); sprite bank 18 with
+// flat cells and the digit rows the number callbacks draw. romtool writes them.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -32,6 +32,11 @@ constexpr SevsArtRect SEVS_ART_OPERATOR_RECT = {250, 40, 60, 100};
 constexpr SevsArtRect SEVS_ART_GAUGE_RECT = {20, 96, 24, 64};  // the arrow runs beside it
 constexpr SevsArtRect SEVS_ART_PANEL_RECT = {80, 96, 160, 64};
 constexpr SevsArtRect SEVS_ART_TEAM_RECT = {40, 100, 240, 20};  // VOVA from the left, ZIV from the right
+// The prize exchange: button k's region at x = X + k * PITCH, y 64, 40 x 24.
+constexpr float SEVS_ART_PRIZE_X = 20, SEVS_ART_PRIZE_PITCH = 56;
+constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 170, 50, 20};
+constexpr SevsArtRect SEVS_ART_DECIDE_RECT = {190, 170, 50, 20};
+constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 170, 50, 20};
 
 std::vector<AetWScene> sevs_art_layout_bank();
 SprWriteBank sevs_art_sprite_bank();

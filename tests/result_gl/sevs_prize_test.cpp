@@ -1,0 +1,174 @@
+// The event prize exchange over our layout (its touch regions): which prices can be picked,
+// how fast the balance counts down, and that the points paid are stored in one write with
+// the materials they bought, and not at all when the screen ends before the draw.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/mtxstack.h"
+#include "base/task.h"
+#include "card/card_services.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
+#include "fake_card_services.h"
+#include "fakes/default_gen_param.h"
+#include "result/event/sevs.h"
+#include "result/event/sevs_art.h"
+#include "result/event/sevs_frame.h"
+#include "screens/screens_env.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/spr_queue.h"
+#include "ui2d/touch.h"
+
+namespace {
+
+class PrizeCard : public FakeCardServices {
+public:
+    int stores = 0;
+    std::vector<std::pair<int, int>> added;
+    void pdata_set_stats(const PlayerStats& in) override {
+        ++stores;
+        FakeCardServices::pdata_set_stats(in);
+    }
+    void pdata_add_counter(int m, int n, PlayerStats&) override { added.emplace_back(m, n); }
+};
+
+float g_press_x = -1;  // the left edge of the region to press, -1 none
+
+class SevsPrize : public ::testing::Test {
+protected:
+    PrizeCard card;
+    std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
+    SevsEmbed h;
+
+    void SetUp() override {
+        if (!ui2d_gl_ready()) return;
+        load_default_gen_param();
+        frame_step_scale = 1;
+        ui2d_reset_2d();
+        mtx_init();
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[16], aet_write(sevs_art_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(16));
+        task_system_init();
+        touch_region_task_open();
+        game_flow_reset();
+        card.loaded = true;
+        install_card_services(&card);
+        screens_env_reset();
+        g_press_x = -1;
+        screens_env().region_pressed = [](const TouchRegion* r) {
+            return g_press_x >= 0 && r && !r->shapes.empty() && std::abs(r->shapes[0].params[0] - g_press_x) < 0.5f;
+        };
+        SevsLinks l;
+        l.voice_play = [](int32_t) { return false; };
+        l.voice_length = [](int32_t) { return 0; };
+        l.voices_stop = [] {};
+        l.se = [](int32_t) {};
+        sevs_set_links(l);
+    }
+    void TearDown() override {
+        if (!ui2d_gl_ready()) return;
+        if (h.screen) sevs_embed_close(&h, w.get());
+        sevs_set_links(SevsLinks{});
+        install_card_services(nullptr);
+        screens_env_reset();
+        game_flow_reset();
+        task_system_init();
+        aet_banks_reset();
+        spr_queue_clear();
+        spr_db_unload();
+        spr_banks_reset();
+    }
+    void open(int32_t balance, int16_t material_price) {
+        *w = SevsWork{};
+        w->current_screen = SEVS_PRIZE;
+        bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, uint32_t(balance));
+        w->stats = card.pd.stats;
+        bytes::put_u16le(w->event_record + 760, uint16_t(material_price));
+        sevs_embed_open(&h, w.get());
+        ASSERT_NE(h.screen, nullptr);
+    }
+    void frame() {
+        if (w->countdown > 0) --w->countdown;
+        sevs_frame_update(h.frame, w.get());
+        h.screen->update(w.get());
+        w->stats = card.pd.stats;  // the owner refreshes its copy every frame
+    }
+    // Frames until the screen leaves `from`, at most `limit`.
+    int frames_in(int from, int limit) {
+        int f = 0;
+        while (f < limit && h.screen->state == from) {
+            frame();
+            ++f;
+        }
+        return f;
+    }
+    void press_steel() { g_press_x = SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH; }
+};
+
+TEST_F(SevsPrize, PricesDecideWhatCanBePickedAndHowFastThePointsCount) {
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    const struct {
+        int32_t balance;
+        int16_t price;
+        bool picked;
+        int count_frames;  // frames the balance counts down
+    } cases[] = {{5000, 119, true, 119}, {5000, 120, true, 40}, {5000, 1200, true, 40},
+                 {5000, 0, false, 0},    {5000, -5, false, 0},  {100, 119, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        SCOPED_TRACE(c.balance);
+        open(c.balance, c.price);
+        for (int f = 0; f < 70; ++f) frame();
+        ASSERT_EQ(h.screen->state, 1) << "choosing";
+        press_steel();
+        frame();
+        g_press_x = -1;
+        EXPECT_EQ(h.screen->state != 1, c.picked);
+        if (c.picked) {
+            frames_in(2, 200);
+            EXPECT_NEAR(frames_in(3, 400), c.count_frames, 2);
+        }
+        sevs_embed_close(&h, w.get());
+    }
+}
+
+TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    open(5000, 1200);
+    for (int f = 0; f < 70; ++f) frame();
+    press_steel();
+    frame();
+    g_press_x = -1;
+    ASSERT_NE(h.screen->state, 1);
+    EXPECT_EQ(card.stores, 0) << "nothing is stored at the pick";
+    frames_in(2, 200);
+    frames_in(3, 400);
+    EXPECT_EQ(card.stores, 1) << "one write: the points and the three materials";
+    EXPECT_EQ(card.added.size(), 3u);
+    EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000 - 1200);
+    sevs_embed_close(&h, w.get());
+
+    // Leaving between the pick and the draw: no points taken, nothing lost.
+    card.stores = 0;
+    card.added.clear();
+    open(5000, 1200);
+    for (int f = 0; f < 70; ++f) frame();
+    press_steel();
+    frame();
+    g_press_x = -1;
+    frame();
+    sevs_embed_close(&h, w.get());
+    EXPECT_EQ(card.stores, 0);
+    EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000);
+}
+
+}  // namespace
