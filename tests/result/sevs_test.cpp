@@ -21,6 +21,7 @@
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screens.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -488,6 +489,49 @@ TEST_F(SevsBattleTest, APressWithoutAwardsGoesStraightToTheEnd) {
     EXPECT_GT(slow, 0);
     EXPECT_GT(pressed, 0);
     EXPECT_LT(pressed, slow - 200) << "no award window, no five-second wait";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SevsRanking, PeriodWindowsCountTheNightOn) {
+    const struct {
+        uint16_t start, end;
+        const char* text;
+    } cases[] = {{0x1700, 0x011E, "23:00〜25:30"}, {0x063B, 0x0800, "30:59〜08:00"}, {0x0C00, 0x0D1E, "12:00〜13:30"},
+                 {0x0700, 0x0000, "07:00〜24:00"}};
+    for (const auto& c : cases) {
+        char text[64];
+        sevs_period_text(c.start, c.end, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST_F(SevsEndTest, ARankingResultRunsToItsEndWithAndWithoutItsRecords) {
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        std::memset(card.reported, 0, sizeof card.reported);
+        std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
+        report = EventReport{};
+        report.event_code = 0x5001;
+        report.rows[0].valid = 1;
+        report.rows[0].value = 12345;
+        report.rows[0].count_less_one = 9;
+        report.rows[0].sub_tier = 2;
+        if (missing) {
+            event(0, 0x5001, 0, 0x4);
+            fakes.results[0x5001] = -1;
+        } else {
+            settled(0x5001);
+        }
+        *w = SevsWork{};
+        sevs_task_init(w.get());
+        sevs_task_update(w.get());
+        ASSERT_EQ(w->current_screen, SEVS_RANKING_END_RESULT);
+        EXPECT_GT(run_until_done(60 * 30), 0);
+        sevs_task_exit(w.get());
+    }
 }
 
 }  // namespace

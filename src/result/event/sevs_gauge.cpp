@@ -13,6 +13,7 @@
 #include "core/gamerule.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_frame.h"
+#include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "score/score_event_report.h"
 #include "sound/sound.h"
@@ -638,4 +639,14 @@ bool sevs_time_text(SprDraw* s, uintptr_t v) {
     std::snprintf(text, sizeof text, "%02d:%02d", int(uint32_t(v) & 0xFFFF) % 100, int(uint32_t(v) >> 16) % 60);
     spr_draw_text(20, text, s, 0, 0xFFCDFE46u, 0, 0);
     return true;
+}
+bool sevs_counter_grade_icon(SprDraw* s, uintptr_t counter) {
+    const int c = int(intptr_t(counter));
+    if (c < 29 || c > 34) return true;
+    const int g = std::clamp(seed_grade(c) - 1, 0, 5);
+    return sevs_sprite_node(s, 0x120005 + uintptr_t(g));
+}
+bool sevs_prize_grade_icon(SprDraw* s, uintptr_t index) {
+    static const uint32_t k[3] = {0x210E6, 0x210FC, 0x210ED};
+    return sevs_sprite_node(s, k[std::min<uintptr_t>(index, 2)]);
 }

@@ -107,5 +107,7 @@ bool sevs_result_icon_node(SprDraw* s, uintptr_t kind);
 bool sevs_team_tier_icon(SprDraw* s, uintptr_t tier);
 bool sevs_team_outcome_icon(SprDraw* s, uintptr_t outcome);
 bool sevs_times_text(SprDraw* s, uintptr_t value);
+bool sevs_counter_grade_icon(SprDraw* s, uintptr_t counter);  // counters 29..34 only
+bool sevs_prize_grade_icon(SprDraw* s, uintptr_t index);      // 0..2
 bool sevs_text_2d(SprDraw* s, uintptr_t value);
 bool sevs_time_text(SprDraw* s, uintptr_t minutes_seconds);  // minutes low half, seconds high half

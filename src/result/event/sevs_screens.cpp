@@ -11,6 +11,7 @@ SEVSBase* sevs_screen_create(int number) {
     case SEVS_RESULT: return sevs_make_battle_result(false);
     case SEVS_TEAM_RESULT: return sevs_make_battle_result(true);
     case SEVS_PRIZE: return sevs_make_prize();
+    case SEVS_RANKING_END_RESULT: return sevs_make_ranking_result();
     default: return nullptr;  // the result screens are not built yet
     }
 }
