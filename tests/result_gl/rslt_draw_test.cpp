@@ -64,6 +64,10 @@ public:
         return true;
     }
     void pdata_set_custom(const CustomData& in) override { custom = in; }
+    RankMission mission;
+    MissionRow mission_row;
+    RankMission pdata_rank_mission() override { return mission; }
+    const MissionRow* mission_table_row(int m) override { return m > 0 && m == mission.number ? &mission_row : nullptr; }
 };
 
 class ResultsDraw : public ::testing::Test {
@@ -286,6 +290,74 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
 }
 
 }  // namespace
+
+// The class page: the exemption plate under the gauge; then the class-check mission's progress
+// page with two of its three lines achieved (medals by grade) and three badges one after another.
+TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
+    REQUIRE_GL_2D();
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    r->mission_done = 0;
+    card.pdata_current().stats.b[rsltstats::CLASS] = 8;
+    card.pdata_current().stats.b[rsltstats::FLAGS] = 0x80;  // exempt from a drop
+    players.records[0].rank = 8;
+    battle_setup().rule.flags = 0;
+    rslt_rank_reset_battle_guard();
+    auto draw = [&](RsltWork* w, RsltModeRank& page, const char* name) {
+        spr_queue_reset();
+        page.draw(w);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    {
+        auto w = std::make_unique<RsltWork>();
+        w->mode = 1;
+        RsltModeRank page;
+        page.begin(w.get());
+        for (int i = 0; i < 20; ++i) page.update(w.get());
+        draw(w.get(), page, "class_exempt");
+        EXPECT_TRUE(near(centre(RSLT_ART_EXEMPT_RECT), RSLT_ART_PLATE)) << std::hex << centre(RSLT_ART_EXEMPT_RECT);
+        page.end(w.get());
+    }
+    card.pdata_current().stats.b[rsltstats::FLAGS] = 0;
+    card.mission.number = 9;
+    card.mission_row.seconds = 600;
+    r->mission_id = 9;
+    r->missions[0] = {1, 5, 2, 1, 5};  // achieved, grade 2
+    r->missions[1] = {2, 5, 1, 0, 1};  // not achieved
+    r->missions[2] = {3, 5, 1, 1, 9};  // achieved, grade 1
+    auto w = std::make_unique<RsltWork>();
+    w->mode = 1;
+    RsltModeRank page;
+    page.begin(w.get());
+    ASSERT_EQ(page.sub_page, 5);
+    int frames = 0;
+    for (; frames < 400 && page.badges_shown < 3; ++frames) page.update(w.get());
+    for (int i = 0; i < 70; ++i) page.update(w.get());  // the last badge has played in
+    draw(w.get(), page, "class_mission_progress");
+    auto medal = [](int line) {
+        const RsltArtRect l = rslt_art_mission_line(line);
+        return rgb_at(int(l.x + 8), int(l.y + l.h / 2));
+    };
+    EXPECT_TRUE(near(medal(0), RSLT_ART_NEXT)) << std::hex << medal(0);
+    EXPECT_FALSE(near(medal(1), RSLT_ART_NEXT) || near(medal(1), RSLT_ART_PLATE)) << std::hex << medal(1);
+    EXPECT_TRUE(near(medal(2), RSLT_ART_PLATE)) << std::hex << medal(2);
+    for (int b = 0; b < 4; ++b) {
+        const uint32_t c = centre(rslt_art_mission_badge(b));
+        EXPECT_EQ(near(c, RSLT_ART_END), b < 3) << b << " " << std::hex << c;
+    }
+    for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
+    r->mission_id = 0;
+    page.end(w.get());
+}
 
 // The seed award window from our art: after the reveal every box shows in its grade's colour
 // where the window placed it, five in one row, seven in rows of four and three.

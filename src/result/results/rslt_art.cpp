@@ -412,6 +412,28 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
             rank.comp(g + std::to_string(line), {rect("stamp", P_END, {200.0f + 24.0f * float(line), 170, 20, 20})});
     rank.comp("point_down_half_text", {rect("text", P_END, {40, 76, 120, 10})});
     rank.comp("point_down_relax_text", {rect("text", P_CANCEL, {40, 76, 120, 10})});
+    // The glow at the gauge's target, the gauge faces, the borders, the exemption plate, the
+    // ace forms and the ace level change (its mask holds at "skip").
+    AetWLayer glow = rect("glow", P_END, {RSLT_ART_GAUGE_RECT.x, RSLT_ART_GAUGE_RECT.y - 4, 4, 24});
+    glow.keys.pos_x.keys = {0, RSLT_ART_GAUGE_RECT.x, 0, 60, RSLT_ART_GAUGE_RECT.x + RSLT_ART_GAUGE_RECT.w, 0};
+    rank.comp("border_base_hikari", {glow});
+    for (const char* c : {"gauge_up", "adace_gauge_up"}) rank.comp(c, {rect("face", P_NEXT, {284, 120, 12, 16})});
+    rank.comp("gauge_down", {rect("face", P_CANCEL, {284, 120, 12, 16})});
+    for (const char* c : {"border_smission", "adace_border_up", "adace_border_max"})
+        rank.comp(c, {node("up_num_DM", 260, 100)});
+    rank.comp("adace_border_down", {node("down_num_DM", 40, 100)});
+    rank.comp("adace_cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90), node("adace_lv_DM", 160, 90)});
+    rank.comp("border_exemp_tex", {node("rank_s_DM", 24, 140), rect("plate", P_PLATE, RSLT_ART_EXEMPT_RECT)});
+    const std::vector<AetWMarker> bonus_marks = {{10, "loop_st"}, {20, "in_st"}, {40, "loop_end"}, {50, "last"}};
+    for (const char* c : {"adace_CP_bonus_plus", "adace_CP_bonus_minus", "adace2_CP_bonus_plus"})
+        for (const char* suffix : {"", "2"})
+            rank.comp(std::string(c) + suffix,
+                      {node("bonus_B_DM", 242, 76), node("bonus_A_DM", 250, 76), rect("plate", P_REMATCH, {240, 76, 60, 10})},
+                      bonus_marks);
+    rank.comp("adace_lv_up", {node("adace_lv_DM", 150, 60), rect("banner", P_NEXT, RSLT_ART_ACE_LEVEL_RECT)});
+    rank.comp("adace_lv_down", {node("adace_lv_DM", 150, 60), rect("banner", P_CANCEL, RSLT_ART_ACE_LEVEL_RECT)});
+    rank.comp("adace_cp_mask", {rect("mask", P_COVER, {RSLT_ART_GAUGE_RECT.x, 86, RSLT_ART_GAUGE_RECT.w, 12})},
+              {{30, "skip"}, {50, "last"}});
     scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(pad_scene(2));
     scenes.push_back(pad_scene(3));
@@ -428,8 +450,35 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     };
     scenes.push_back(built("rslt_plate", plate, {},
                            {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
+    // Scene 5: the class-check mission's lines (a medal per grade and line, the line's value
+    // and, on the first line, the time), its badges and the failure plate.
+    AetWSceneBuilder mission(kMarkers);
+    static const int kGradePic[4] = {P_PLATE, P_NEXT, P_REMATCH, P_GAUGE};
+    for (int line = 1; line <= 3; ++line) {
+        const RsltArtRect r = rslt_art_mission_line(line - 1);
+        for (int grade = 1; grade <= 4; ++grade) {
+            std::vector<AetWLayer> layers = {node("mission_txt_DM", r.x + 24, r.y)};
+            if (line == 1) {
+                layers.push_back(node("l_fun_DM", r.x + r.w - 64, r.y));
+                layers.push_back(node("s_fun_DM", r.x + r.w - 64, r.y));
+                layers.push_back(node("l_byo_DM", r.x + r.w - 30, r.y));
+                layers.push_back(node("s_byo_DM", r.x + r.w - 30, r.y));
+            }
+            layers.push_back(rect("medal", kGradePic[grade - 1], {r.x, r.y, 16, r.h}));
+            layers.push_back(rect("line", P_WINDOW, r));
+            mission.comp(std::to_string(grade) + "get" + std::to_string(line), layers);
+        }
+    }
+    for (int b = 1; b <= 10; ++b) mission.comp("badge" + std::to_string(b), {rect("badge", P_END, rslt_art_mission_badge(b - 1))});
+    mission.comp("m_fail", {rect("plate", P_ERROR, RSLT_ART_MISSION_FAIL_RECT)});
+    mission.comp("m_fai_info", {rect("plate", P_CANCEL, {RSLT_ART_MISSION_FAIL_RECT.x, RSLT_ART_MISSION_FAIL_RECT.y + 24,
+                                                         RSLT_ART_MISSION_FAIL_RECT.w, 10})});
+    scenes.push_back(mission.done("rslt_mission", pictures()));
     return scenes;
 }
+
+RsltArtRect rslt_art_mission_line(int i) { return {40, 60.0f + 24.0f * float(i < 0 ? 0 : i % 3), 240, 18}; }
+RsltArtRect rslt_art_mission_badge(int i) { return {40.0f + 24.0f * float(i < 0 ? 0 : i % 10), 140, 16, 16}; }
 
 RsltArtRect rslt_art_prize_cell(int i) {
     const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 3;

@@ -37,6 +37,12 @@ constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-change note
+constexpr RsltArtRect RSLT_ART_EXEMPT_RECT = {20, 138, 60, 12};    // the class page's exemption plate
+constexpr RsltArtRect RSLT_ART_ACE_LEVEL_RECT = {100, 56, 120, 20};
+// The class-check mission (scene 5 of layout bank 10): line 0..2, badge 0..9, the failure plate.
+RsltArtRect rslt_art_mission_line(int i);
+RsltArtRect rslt_art_mission_badge(int i);
+constexpr RsltArtRect RSLT_ART_MISSION_FAIL_RECT = {80, 170, 160, 20};
 // The seed award window (scene 15 of layout bank 18): the small and large frames, the box pitch.
 constexpr RsltArtRect RSLT_ART_SEED_SMALL_RECT = {40, 60, 240, 100};
 constexpr RsltArtRect RSLT_ART_SEED_LARGE_RECT = {40, 40, 240, 140};
@@ -70,7 +76,7 @@ std::vector<AetWScene> rslt_art_union_layout_bank();
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
-// Layout bank 10 (scenes 1 and 4).
+// Layout bank 10 (scenes 0, 1, 4 and 5).
 std::vector<AetWScene> rslt_art_result_layout_bank();
 
 // Adds compositions (and regions) to a built scene; the layers' picture indexes count from
