@@ -23,6 +23,12 @@ public:
     int32_t state = 0;
     uint8_t done = 0;
 };
+// The four operations each panel declares (the work argument may be left out).
+#define RSLT_PANEL_OPERATIONS                    \
+    void begin(RsltWork* = nullptr) override;    \
+    bool update(RsltWork* = nullptr) override;   \
+    void end(RsltWork* = nullptr) override;      \
+    void draw(RsltWork* = nullptr) override;
 
 // A seed award list as the scoring service leaves it: the grade index in the low three
 // bytes of the first word and a skip flag in its top byte.
@@ -187,30 +193,27 @@ int seed_grade(int seed);
 bool seed_enabled(int seed);
 
 // ---- the panels ----
-class RsltTokenBattleInfo : public RsltInfoPanel {
+// A panel that shows its award in the seed award window and writes it once (`written`).
+class RsltSeedWindowPanel : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
     int32_t sub = 0;
     SeedAwardWindow window;
+    uint8_t written = 0;  // ours: the award reached the player data
+};
+
+class RsltTokenBattleInfo : public RsltSeedWindowPanel {
+public:
+    RSLT_PANEL_OPERATIONS
     uint8_t has_award = 0;
     SeedAwardList list;
-    uint8_t written = 0;  // ours: the award reached the player data
     void write();
 };
 
-class RsltFirstWinBonusInfo : public RsltInfoPanel {
+class RsltFirstWinBonusInfo : public RsltSeedWindowPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
-    int32_t sub = 0;
-    SeedAwardWindow window;
+    RSLT_PANEL_OPERATIONS
     SeedPair pair[2];
-    uint8_t read = 0, written = 0;  // ours
+    uint8_t read = 0;  // ours
     void write();
 };
 
@@ -233,10 +236,7 @@ public:
 
 class RsltChipDevelopInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     void count_step();
     void bind_digits();
@@ -262,10 +262,7 @@ public:
 
 class RsltRankingBattleInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     int32_t step = 0;
     uint8_t animating = 0;
@@ -297,10 +294,7 @@ int rslt_figure_sprites(const char* format, int value, uint32_t base, uint32_t m
 
 class RsltUnlockInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     bool run_checker(int index);
     void prepare();
@@ -365,10 +359,7 @@ struct PlayBonus {
 };
 class RsltPlayBonusInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     void collect();
     void next();
