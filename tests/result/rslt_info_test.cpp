@@ -9,6 +9,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
+#include "result/results/rslt_event_result.h"
 #include "result/results/rslt_info.h"
 #include "rslt_fixture.h"
 #include "score/score_box.h"
@@ -153,6 +154,54 @@ TEST_F(Panels, SeedWindowPairsChooseTheTitleKind) {
         else EXPECT_EQ(w.title_kind, k.kind);
         seed_window_end(&w);
     }
+}
+
+// An ended event's rewards: a ranking event shows the periods' awards it took part in (and opens
+// even without one), another event its two rewards (nothing without one); the counts shown
+// start from the result's own counts, and the window is forwarded only with both a window and
+// a result.
+TEST_F(Panels, SeedWindowShowsAnEventResult) {
+    struct Case {
+        const char* name;
+        uint16_t code;
+        RankingPeriodResult periods[3];
+        uint16_t ids[2], amounts[2];
+        int boxes, kind;  // kind -1: nothing opens
+    };
+    const Case cases[] = {
+        {"ranking: two periods taken part in", 0x5001, {{1, 0, 0, 29, 2, -1, 0}, {0, 0, 0, 30, 1, -1, 0}, {1, 0, 0, 31, 3, -1, 0}},
+         {0, 0}, {0, 0}, 2, 7},
+        {"ranking: bad ids and a zero amount, opens empty", 0x5002, {{1, 0, 0, 28, 2, -1, 0}, {1, 0, 0, 35, 1, -1, 0}, {1, 0, 0, 30, 0, -1, 0}},
+         {0, 0}, {0, 0}, 0, 7},
+        {"other event: one usable reward", 0x1003, {}, {29, 40}, {4, 1}, 1, 1},
+        {"other event: none usable", 0x2003, {}, {29, 30}, {0, 0}, 0, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EventFinalResult r;
+        r.event_code = k.code;
+        for (int i = 0; i < 3; ++i) r.periods[i] = k.periods[i];
+        for (int i = 0; i < 2; ++i) r.reward_id[i] = k.ids[i], r.reward_amount[i] = k.amounts[i];
+        r.counts[29] = 77;
+        SeedAwardWindow* w = nullptr;
+        ASSERT_TRUE(seed_window_create(&w));
+        seed_window_forward(&w, &r);
+        EXPECT_EQ(w->box_count, k.boxes);
+        if (k.kind < 0) {
+            EXPECT_EQ(w->state, 0);
+        } else {
+            EXPECT_NE(w->state, 0);
+            EXPECT_EQ(w->title_kind, k.kind);
+            EXPECT_EQ(w->shown_total[seed_grade(29) - 1], 77);
+        }
+        seed_window_end(w);
+        seed_window_destroy(w);
+        delete w;
+    }
+    SeedAwardWindow* none = nullptr;
+    seed_window_forward(&none, nullptr);
+    seed_window_forward(nullptr, nullptr);
+    EXPECT_EQ(none, nullptr);
 }
 
 // ---- token battle and first-win bonus ----

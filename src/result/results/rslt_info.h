@@ -13,6 +13,7 @@
 
 struct TouchRegion;
 struct PopupWindow;
+struct EventFinalResult;
 struct SprDraw;
 
 // The panel protocol (RsltInfoBase, screens/screen_object.h): the owner calls begin once,
@@ -149,6 +150,11 @@ void seed_window_begin(SeedAwardWindow* w);
 void seed_window_show_pair(SeedAwardWindow* w, SeedPair p1, SeedPair p2);
 void seed_window_show_list(SeedAwardWindow* w, const SeedAwardList& list, int kind);
 void seed_window_show_counts(SeedAwardWindow* w, const uint16_t* before, const int32_t* gains);
+// An ended event's rewards: a ranking event's period awards (title 7, the window opens even
+// without a box), another event's two rewards (title 1, nothing opens without one).
+void seed_window_show_event_result(SeedAwardWindow* w, const EventFinalResult& result);
+// The window held in the slot shows the result; nothing for an empty slot or no result.
+void seed_window_forward(SeedAwardWindow** slot, const EventFinalResult* result);
 void seed_window_raise_depth(SeedAwardWindow* w);
 void seed_window_update(SeedAwardWindow* w);
 void seed_window_draw(SeedAwardWindow* w);

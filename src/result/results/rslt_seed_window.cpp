@@ -12,6 +12,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "result/results/rslt_frame.h"
+#include "result/results/rslt_event_result.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "score/score_box.h"
@@ -403,6 +404,28 @@ void seed_window_show_counts(SeedAwardWindow* w, const uint16_t* before, const i
     std::stable_sort(es, es + n, [](const E& a, const E& b) { return a.grade > b.grade; });
     for (int i = 0; i < n && i < 10; ++i) put_box(w, es[i].grade - 1, es[i].seed, es[i].gain);
     seed_window_open(w, 6);
+}
+
+void seed_window_show_event_result(SeedAwardWindow* w, const EventFinalResult& r) {
+    if (!w) return;
+    std::memcpy(w->before, r.counts, sizeof w->before);
+    seed_window_reset_boxes(w);
+    auto usable = [](int seed, int quantity) { return seed >= kSeedFirst && seed <= kSeedLast && quantity > 0; };
+    if ((r.event_code >> 12) == 5) {
+        for (const RankingPeriodResult& p : r.periods)
+            if (p.took_part && usable(p.award_id, p.award_amount))
+                put_box(w, seed_grade(p.award_id) - 1, p.award_id, p.award_amount);
+        seed_window_open(w, 7);
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (usable(r.reward_id[i], r.reward_amount[i]))
+            put_box(w, seed_grade(r.reward_id[i]) - 1, r.reward_id[i], r.reward_amount[i]);
+    if (w->box_count > 0) seed_window_open(w, 1);
+}
+
+void seed_window_forward(SeedAwardWindow** slot, const EventFinalResult* result) {
+    if (slot && *slot && result) seed_window_show_event_result(*slot, *result);
 }
 
 void seed_window_update(SeedAwardWindow* w) {
