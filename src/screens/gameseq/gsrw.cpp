@@ -16,6 +16,7 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "score/score_rank.h"
+#include "screens/gameseq/gsrw_cells.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -77,6 +78,7 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, !r.human, r.name, sizeof r.name);
     for (const char* node : {"name_DM", "name_blue_DM", "name_red_DM", "name_green_DM"})
         aet_node_set_callback(node, &r.plate.obj, aet_node_text_callback, uintptr_t(r.name));
+    gsrw_bind_plate(&r.plate.obj, id);
     float rect[4];
     gsrw_card_rect(w->kind, side, r.place, rect);
     for (float& v : rect) v *= k;
@@ -391,6 +393,7 @@ void gsrw_exit(void* work) {
 void gsrw_draw(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
     aet_obj_draw_array(w->frame, 13);
+    gsrw_text(w);
     for (GsrwRow& r : w->rows) {
         if (r.state != 2) continue;
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
