@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "arms/armsparam.h"
+#include "customize/cstm_table.h"
 #include "fake_player_services.h"
 #include "player/player_services.h"
 #include "score/score.h"
@@ -136,6 +138,37 @@ TEST_F(GsrwText, FiguresAndTheListWithEmptyPlaces) {
     w->teams[0].ids[1] = 77;
     const int m = gsrw_text_lines(w.get(), lines, 64);
     EXPECT_GT(m, 0);
+}
+
+// The weapon names of a plate: the assembly's arms items of the robot type, "-" for anything
+// that is not an arms item, the empty arms, an unknown item or a slot past our four.
+TEST_F(GsrwText, WeaponNamesOfTheAssembly) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    uint16_t arms_item = 0, other_item = 0;
+    for (uint32_t id = 1; id <= CSTM_ID_MAX && (!arms_item || !other_item); ++id) {
+        const CustomItem* it = cstm_get_item(id);
+        if (!it) continue;
+        if ((it->kind_word & CSTM_KIND_ARMS) && it->kind_value != 1011 && it->kind_value != 0 && !arms_item) arms_item = uint16_t(id);
+        if (!(it->kind_word & CSTM_KIND_ARMS) && !other_item) other_item = uint16_t(id);
+    }
+    ASSERT_NE(arms_item, 0);
+    PlayerWork& p = players.records[4];
+    p.entry.arms[0][0] = arms_item;
+    p.entry.arms[0][1] = other_item;
+    p.entry.arms[0][2] = 0;
+    const std::string armed = get_arms_name(int(cstm_get_item(arms_item)->kind_value));
+    struct Case {
+        int player, slot;
+        std::string want;
+    } cases[] = {
+        {4, 0, armed.empty() ? "-" : armed}, {4, 1, "-"}, {4, 2, "-"}, {4, 4, "-"}, {30, 0, "-"},
+    };
+    for (const Case& c : cases) {
+        char name[128];
+        gsrw_weapon_name(c.player, c.slot, name, sizeof name);
+        EXPECT_EQ(std::string(name), c.want) << c.player << " " << c.slot;
+    }
+    cstm_table_release();
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arms/armsparam.h"
+#include "card/card_services.h"
 #include "core/gameflow.h"
+#include "customize/cstm_table.h"
+#include "model/avatar.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
@@ -23,6 +27,7 @@ namespace {
 // sub-score of 50 or more (one per team), in the shared icon bank.
 constexpr uint32_t kTypeIcon0 = 0x20300, kTeamSprite0 = 0x20308, kScoreMark0 = 0x2030A;
 constexpr float kMarkShift = 13.0f;
+constexpr uint32_t kTagSprite0 = 0x2030C;  // ours: the tag of each robot type
 
 int resolve(uintptr_t user) {
     const int id = int(intptr_t(user));
@@ -192,6 +197,55 @@ bool gsrw_empty_place_cb(SprDraw* s, uintptr_t team) {
     return spr_draw_text(-1, "―", s, 10.0f, gsrw_empty_colour(team ? 1 : 0), 0, 0);
 }
 
+int gsrw_weapon_name(int player, int slot, char* out, size_t cap) {
+    if (!out || cap == 0) return 0;
+    std::snprintf(out, cap, "-");
+    const PlayerWork* p = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    const int type = p ? player_services().get_player_class(player) : -1;
+    // Our assembly keeps four arms per robot type: a fifth slot shows the dash.
+    if (!p || type < 0 || type > 3 || slot < 0 || slot > 3) return int(std::strlen(out));
+    const CustomItem* it = cstm_get_item(p->entry.arms[type][slot]);
+    if (!it || !(it->kind_word & CSTM_KIND_ARMS) || it->kind_value == 1011 || it->kind_value == 0) return int(std::strlen(out));
+    const char* name = get_arms_name(int(std::min<uint32_t>(it->kind_value, 1010)));
+    if (name && *name) std::snprintf(out, cap, "%s", name);
+    return int(std::strlen(out));
+}
+
+bool gsrw_weapon_cb(SprDraw* s, uintptr_t packed) {
+    const int id = int(int8_t(packed & 0xFF)), slot = int((packed >> 8) & 0xFF);
+    char name[128];
+    gsrw_weapon_name(id == -2 ? player_services().get_local_player_index() : id, slot, name, sizeof name);
+    return text_cb(s, name);
+}
+
+bool gsrw_avatar_cb(SprDraw* s, uintptr_t user) {
+    const int id = resolve(user);
+    if (id < 0 || id >= 24) return true;
+    AvatarInst* a = avatar_find(player_services().get_player_avatar_key(id));
+    if (!a) return true;
+    // This cabinet's player in the scramble kinds is drawn with the other anchor.
+    const int kind = gsrw_kind();
+    const bool own_scramble = (kind == 2 || kind == 3) && id == player_services().get_local_player_index();
+    avatar_draw(a, s, own_scramble ? 64u : 0x8000u);
+    avatar_release(&a);
+    return true;
+}
+
+bool gsrw_tag_cb(SprDraw* s, uintptr_t user) {
+    GsrwFigures f;
+    if (gsrw_figures(resolve(user), &f) && f.robot_type >= 0 && f.robot_type <= 3)
+        sprite_at(s, kTagSprite0 + uint32_t(f.robot_type), 0);
+    return true;
+}
+
+bool gsrw_info_cb(SprDraw* s, uintptr_t) {
+    // Read when drawn: a registration in the window shows at once.
+    CardServices& c = card_services();
+    char text[64];
+    gsrw_friends_text(c.pdata_friend_count(), c.pdata_friend_capacity() > 4, text, sizeof text);
+    return text_cb(s, text);
+}
+
 void gsrw_bind_plate(AetObj** plate, int player) {
     const uintptr_t u = uintptr_t(intptr_t(player));
     aet_node_set_callback("rank_DM", plate, gsrw_class_cb, u);
@@ -203,6 +257,11 @@ void gsrw_bind_plate(AetObj** plate, int player) {
         aet_node_set_callback(subs[k], plate, gsrw_sub_score_cb, (u & 0xFF) | uintptr_t(k) << 8);
     aet_node_set_callback("score_DM", plate, gsrw_score_cb, u);
     aet_node_set_callback("ribbon_DM", plate, gsrw_ribbon_cb, u);
+    for (const char* n : {"chara_DM", "chara_blue_DM", "chara_red_DM", "chara_green_DM"})
+        aet_node_set_callback(n, plate, gsrw_avatar_cb, u);
+    aet_node_set_callback("win_tag_DM", plate, gsrw_tag_cb, u);
+    const char* const weapons[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
+    for (int k = 0; k < 5; ++k) aet_node_set_callback(weapons[k], plate, gsrw_weapon_cb, (u & 0xFF) | uintptr_t(k) << 8);
 }
 
 int gsrw_text_lines(const GsrwWork* w, GsrwTextLine* out, int cap) {

@@ -50,6 +50,14 @@ bool gsrw_score_cb(SprDraw* s, uintptr_t player);
 bool gsrw_ribbon_cb(SprDraw* s, uintptr_t player);
 bool gsrw_coloured_name_cb(SprDraw* s, uintptr_t player);  // the name in its team's colour, size 10
 bool gsrw_empty_place_cb(SprDraw* s, uintptr_t team);      // "―" in the team's empty colour
+// The name of the arms in slot 0..3 (main, sub, extra, special) of the player's assembly for
+// its robot type; "-" when the item is not an arms item, is the empty arms (1011) or the slot is
+// outside our four. Returns the length.
+int gsrw_weapon_name(int player, int slot, char* out, size_t cap);
+bool gsrw_weapon_cb(SprDraw* s, uintptr_t packed);  // player | slot << 8
+bool gsrw_avatar_cb(SprDraw* s, uintptr_t player);
+bool gsrw_tag_cb(SprDraw* s, uintptr_t player);
+bool gsrw_info_cb(SprDraw* s, uintptr_t);  // the player's registered friends
 // Binds every cell callback of a listed player's plate.
 struct AetObj;
 void gsrw_bind_plate(AetObj** plate, int player);
