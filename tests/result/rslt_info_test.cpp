@@ -9,6 +9,8 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_nodes.h"
 #include "result/results/rslt_event_result.h"
 #include "result/results/rslt_info.h"
 #include "rslt_fixture.h"
@@ -374,6 +376,31 @@ TEST(ChipPanelDigits, SpritesByTable) {
         chip_digit_sprites(k.kind, k.value, out);
         for (int n = 0; n < 5; ++n) EXPECT_EQ(out[n], k.want[n]) << n;
     }
+}
+
+// The chip's type icon and the next chip's form come from the customise table's type icons; a
+// chip the table does not know, or a type outside it, draws nothing.
+TEST(ChipPanelIcons, TypeIconsByTable) {
+    CstmLinks saved = cstm_links();
+    CstmLinks l = saved;
+    l.chip_row = [](int chip, CstmChipRow* out) {
+        if (chip > 10) return false;
+        *out = CstmChipRow{};
+        out->icon_type = chip == 5 ? 200 : chip;
+        return true;
+    };
+    cstm_set_links(l);
+    struct Case {
+        uintptr_t chip;
+        bool next;
+        uint32_t want;
+    } cases[] = {
+        {3, false, uint32_t(cstm_chip_type_sprite(3, false))}, {3, true, uint32_t(cstm_chip_type_sprite(3, true))},
+        {5, false, 0}, {12, false, 0}, {400, true, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chip_type_icon_sprite(c.chip, c.next), c.want) << c.chip << c.next;
+    EXPECT_NE(chip_type_icon_sprite(3, false), chip_type_icon_sprite(3, true));
+    cstm_set_links(saved);
 }
 
 TEST_F(ChipPanel, DevelopmentByTable) {

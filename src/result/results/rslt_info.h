@@ -178,6 +178,8 @@ bool seed_limit_text_cb(SprDraw* s, uintptr_t);
 // The chip panel's node callbacks (user value: the chip table index 0..318).
 bool chip_name_text_cb(SprDraw* s, uintptr_t chip);
 bool chip_type_icon_cb(SprDraw* s, uintptr_t chip);
+// The sprite of a chip's type icon (the next chip's form with `next`); 0 for none.
+uint32_t chip_type_icon_sprite(uintptr_t chip, bool next);
 bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip);
 bool chip_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
