@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kTypeIcon0 = 0x20300, kTeamSprite0 = 0x20308, kScoreMark0 = 0x2030A;
 constexpr float kMarkShift = 13.0f;
 constexpr uint32_t kTagSprite0 = 0x2030C;  // ours: the tag of each robot type
+constexpr uint32_t kFriendMark0 = 0x20310;  // ours: the friend mark and the friend's second mark
 
 int resolve(uintptr_t user) {
     const int id = int(intptr_t(user));
@@ -246,6 +247,16 @@ bool gsrw_info_cb(SprDraw* s, uintptr_t) {
     return text_cb(s, text);
 }
 
+bool gsrw_friend_cb(SprDraw* s, uintptr_t user) {
+    const int id = resolve(user);
+    const PlayerWork* p = id >= 0 && id < 24 ? player_services().get_player_work(id) : nullptr;
+    const GsrwLinks& l = gsrw_links();
+    const int status = p && p->entry.card_id && l.friend_status ? l.friend_status(p->entry.card_id) : 0;
+    if (status == 1 || status == 2) sprite_at(s, kFriendMark0 + uint32_t(status - 1), 0);
+    else spr_draw_text(-1, "―", s, 10.0f, gsrw_empty_colour(team_side(id)), 0, 0);
+    return true;
+}
+
 void gsrw_bind_plate(AetObj** plate, int player) {
     const uintptr_t u = uintptr_t(intptr_t(player));
     aet_node_set_callback("rank_DM", plate, gsrw_class_cb, u);
@@ -260,6 +271,7 @@ void gsrw_bind_plate(AetObj** plate, int player) {
     for (const char* n : {"chara_DM", "chara_blue_DM", "chara_red_DM", "chara_green_DM"})
         aet_node_set_callback(n, plate, gsrw_avatar_cb, u);
     aet_node_set_callback("win_tag_DM", plate, gsrw_tag_cb, u);
+    aet_node_set_callback("friend_DM", plate, gsrw_friend_cb, u);
     const char* const weapons[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
     for (int k = 0; k < 5; ++k) aet_node_set_callback(weapons[k], plate, gsrw_weapon_cb, (u & 0xFF) | uintptr_t(k) << 8);
 }

@@ -57,6 +57,8 @@ int gsrw_weapon_name(int player, int slot, char* out, size_t cap);
 bool gsrw_weapon_cb(SprDraw* s, uintptr_t packed);  // player | slot << 8
 bool gsrw_avatar_cb(SprDraw* s, uintptr_t player);
 bool gsrw_tag_cb(SprDraw* s, uintptr_t player);
+// The friend mark (status 1, or 2 with the second mark) or "―".
+bool gsrw_friend_cb(SprDraw* s, uintptr_t player);
 bool gsrw_info_cb(SprDraw* s, uintptr_t);  // the player's registered friends
 // Binds every cell callback of a listed player's plate.
 struct AetObj;
