@@ -82,6 +82,7 @@ public:
     int32_t badges_shown = 0, badge_timer = 0;
     int32_t shown_ace = 0;    // the ace level sub-page 3 shows
     PopupWindow* notice = nullptr;
+    char notice_text[256] = {};  // the notice's string, kept while the window shows it
     void schedule(int32_t cue, int frames);
     void make_breakdown();
     void make_bonus_plates();

@@ -189,9 +189,8 @@ bool RsltModeRank::open_notice(uint32_t text, uint32_t flags) {
         notice = nullptr;
         return false;
     }
-    static char shown[256];
-    std::snprintf(shown, sizeof shown, "%s", t ? t : "");
-    popup_set_text_callback(&notice, popup_text_cb, uintptr_t(shown));
+    std::snprintf(notice_text, sizeof notice_text, "%s", t ? t : "");
+    popup_set_text_callback(&notice, popup_text_cb, uintptr_t(notice_text));
     popup_set_priority(&notice, 21.0f);
     return true;
 }
