@@ -92,6 +92,8 @@ protected:
         ASSERT_TRUE(aet_load_bank(10));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
         ASSERT_TRUE(aet_load_bank(23));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(22));
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
         touch_region_task_open();
@@ -357,6 +359,82 @@ TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
     for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
     r->mission_id = 0;
     page.end(w.get());
+}
+
+// The chip development panel from our art: a gain that reaches the chip's need fills the gauge
+// and shows the completion banner; a smaller gain stops the gauge at its share of the need; the
+// lit bonuses (the win and the daily bonus here) show their plates, the others do not.
+TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
+    REQUIRE_GL_2D();
+    CustomTableImage t;
+    for (uint32_t id : {100u, 101u}) {
+        CustomItem it;
+        it.id = id;
+        it.kind_word = CSTM_KIND_CHIP;
+        it.code = 100;  // points needed
+        it.own_index = uint16_t(id - 90);
+        std::snprintf(it.name, sizeof it.name, "CHIP_%u", id);
+        t.items.push_back(it);
+    }
+    ASSERT_TRUE(cstm_table_install(t));
+    RsltScoreBlock block;
+    block.daily_bonus = 1;
+    static RsltScoreBlock* shared = nullptr;
+    shared = &block;
+    rslt_panel_links_reset();
+    rslt_panel_links().score_block = [](RsltScoreBlock& out) {
+        out = *shared;
+        return true;
+    };
+    rslt_links().winner_side = [] { return 0; };
+    struct Case {
+        const char* name;
+        int points, gain;
+        bool complete;
+        float ratio;
+    } cases[] = {{"completed", 60, 50, true, 1.0f}, {"part of the need", 10, 20, false, 0.3f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlayerStats& st = card.pdata_current().stats;
+        st.b[980] = uint8_t(k.points), st.b[981] = 0;
+        st.b[982] = 100, st.b[983] = 0;
+        st.b[984] = 101, st.b[985] = 0;
+        st.b[986] = st.b[987] = 0;
+        block.chip_points = k.gain;
+        RsltChipDevelopInfo p;
+        p.begin();
+        p.state = 1;
+        int f = 0;
+        for (; f < 600 && p.step < 4; ++f) p.update();
+        for (int i = 0; i < 40; ++i) p.update();  // the banner and the plates have played in
+        ASSERT_GE(p.step, 4);
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", k.complete ? "chip_complete" : "chip_part");
+        const RsltArtRect g = RSLT_ART_CHIP_GAUGE_RECT;
+        const int filled = int(g.x + g.w * k.ratio - 6), empty = int(g.x + g.w * k.ratio + 6);
+        EXPECT_TRUE(near(rgb_at(filled, int(g.y + g.h / 2)), RSLT_ART_GAUGE)) << std::hex << rgb_at(filled, int(g.y + 8));
+        if (!k.complete) {
+            EXPECT_TRUE(near(rgb_at(empty, int(g.y + g.h / 2)), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(empty, int(g.y + 8));
+        }
+        EXPECT_EQ(near(centre(RSLT_ART_CHIP_COMPLETE_RECT), RSLT_ART_END), k.complete)
+            << std::hex << centre(RSLT_ART_CHIP_COMPLETE_RECT);
+        for (int b = 0; b < 6; ++b) {
+            const bool lit = b == 1 || b == 5;
+            EXPECT_EQ(near(centre(rslt_art_chip_bonus(b)), RSLT_ART_PLATE), lit) << b << std::hex << centre(rslt_art_chip_bonus(b));
+        }
+        p.end();
+    }
+    rslt_panel_links_reset();
+    cstm_table_release();
 }
 
 // The seed award window from our art: after the reveal every box shows in its grade's colour

@@ -190,7 +190,7 @@ RsltArtRect rslt_art_coop_slot(int s) {
 static AetWScene coop_exp_scene() {
     auto bar = [](int pic, RsltArtRect r) {
         AetWLayer l = rect("bar", pic, r);
-        l.keys.scale_x.keys = {0, 0, 0, 60, r.w / 16.0f, 0};
+        l.keys.scale_x.keys = {0, 0, r.w / 960.0f, 60, r.w / 16.0f, r.w / 960.0f};  // straight
         return l;
     };
     const RsltArtRect exp = RSLT_ART_COOP_EXP_GAUGE_RECT, diff = RSLT_ART_COOP_DIFF_GAUGE_RECT;
@@ -370,7 +370,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     // Scene 1: the class points page. The gauge's bar grows from nothing at frame 0 to the
     // full width at frame 60, so a play head at ratio r shows r of the bar.
     AetWLayer bar = rect("bar", P_GAUGE, RSLT_ART_GAUGE_RECT);
-    bar.keys.scale_x.keys = {0, 0, 0, 60, RSLT_ART_GAUGE_RECT.w / 16.0f, 0};
+    bar.keys.scale_x.keys = {0, 0, RSLT_ART_GAUGE_RECT.w / 960.0f, 60, RSLT_ART_GAUGE_RECT.w / 16.0f,
+                             RSLT_ART_GAUGE_RECT.w / 960.0f};  // straight: tangents of the slope
     const Comps page = {
         {"border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
         {"adace_border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
@@ -415,7 +416,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     // The glow at the gauge's target, the gauge faces, the borders, the exemption plate, the
     // ace forms and the ace level change (its mask holds at "skip").
     AetWLayer glow = rect("glow", P_END, {RSLT_ART_GAUGE_RECT.x, RSLT_ART_GAUGE_RECT.y - 4, 4, 24});
-    glow.keys.pos_x.keys = {0, RSLT_ART_GAUGE_RECT.x, 0, 60, RSLT_ART_GAUGE_RECT.x + RSLT_ART_GAUGE_RECT.w, 0};
+    const float glide = RSLT_ART_GAUGE_RECT.w / 60.0f;  // straight along the gauge
+    glow.keys.pos_x.keys = {0, RSLT_ART_GAUGE_RECT.x, glide, 60, RSLT_ART_GAUGE_RECT.x + RSLT_ART_GAUGE_RECT.w, glide};
     rank.comp("border_base_hikari", {glow});
     for (const char* c : {"gauge_up", "adace_gauge_up"}) rank.comp(c, {rect("face", P_NEXT, {284, 120, 12, 16})});
     rank.comp("gauge_down", {rect("face", P_CANCEL, {284, 120, 12, 16})});
@@ -484,3 +486,40 @@ RsltArtRect rslt_art_prize_cell(int i) {
     const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 3;
     return {24.0f + 48.0f * float(c), 36.0f + 52.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
 }
+
+std::vector<AetWScene> rslt_art_chip_layout_bank() {
+    std::vector<AetWScene> scenes;
+    scenes.push_back(pad_scene(0));
+    scenes.push_back(pad_scene(1));
+    // Scene 2: the chip development panel. The gauge's bar grows over the 60 frames (the panel
+    // sets its play head to the shown ratio); a bonus plate shows from frame 12 on, which only a
+    // lit bonus (played to "loop_end") reaches.
+    const RsltArtRect g = RSLT_ART_CHIP_GAUGE_RECT;
+    AetWLayer bar = rect("bar", P_GAUGE, g);
+    const float slope = g.w / 16.0f / 60.0f;  // straight: both tangents the bar's slope
+    bar.keys.scale_x.keys = {0, 0, slope, 60, g.w / 16.0f, slope};
+    Comps comps = {
+        {"chip_base_blk", {rect("base", P_COVER, {0, 0, 320, 240})}},
+        {"chip_win", {rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT)}},
+        {"grant_talk", {}},
+        {"chip_icon", {node("tipicon_DM", 60, 60), node("star_DM", 80, 60)}},
+        {"next", {node("chipicon_next_DM", 240, 60), node("star_next_DM", 256, 60)}},
+        {"chip_pointup", {}},
+        {"chip_gauge", {bar, rect("bg", P_GAUGE_BG, g)}},
+        {"complete", {rect("banner", P_END, RSLT_ART_CHIP_COMPLETE_RECT)}},
+        {"btn_ok", {rect("ok", P_NEXT, RSLT_ART_CHIP_OK_RECT)}},
+        {"open", {}},
+    };
+    const char* const bonuses[6] = {"bonus_score", "bonus_win", "bonus_class", "bonus_diff", "bonus_rank", "bonus_daily"};
+    for (int i = 0; i < 6; ++i) {
+        AetWLayer plate = rect("plate", P_PLATE, rslt_art_chip_bonus(i));
+        plate.start = 12;
+        comps.push_back({bonuses[i], {plate}});
+    }
+    scenes.push_back(built("rslt_chip", comps, {rect("t_ok", P_REGION, RSLT_ART_CHIP_OK_RECT)},
+                           {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}}));
+    return scenes;
+}
+
+RsltArtRect rslt_art_chip_bonus(int i) { return {44.0f + 40.0f * float(i < 0 ? 0 : i % 6), 150, 32, 10}; }
+

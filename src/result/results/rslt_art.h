@@ -72,6 +72,15 @@ RsltArtRect rslt_art_coop_slot(int s);
 // page; scenes 0..3 empty.
 std::vector<AetWScene> rslt_art_union_layout_bank();
 
+// The chip development panel (scene 2 of layout bank 22): window, gauge, the six bonus plates
+// (score, win, class, difficulty, rank, daily), the completion banner and the OK button.
+constexpr RsltArtRect RSLT_ART_CHIP_WINDOW_RECT = {30, 40, 260, 150};
+constexpr RsltArtRect RSLT_ART_CHIP_GAUGE_RECT = {40, 110, 240, 16};
+constexpr RsltArtRect RSLT_ART_CHIP_COMPLETE_RECT = {100, 80, 120, 20};
+constexpr RsltArtRect RSLT_ART_CHIP_OK_RECT = {230, 166, 50, 18};
+RsltArtRect rslt_art_chip_bonus(int i);
+std::vector<AetWScene> rslt_art_chip_layout_bank();
+
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
