@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "base/mtxstack.h"
+#include "base/bytes.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
@@ -18,6 +20,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
+#include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "fake_card_services.h"
@@ -435,6 +438,59 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
     }
     rslt_panel_links_reset();
     cstm_table_release();
+}
+
+// The ranking-battle panel from our art: a total that rises from 500 to 700 among the event's
+// class thresholds (1000, 800, 600, 400, 200) leaves the gauge at 0.8 of its width. The panel
+// gets there on its own (the operator plays in to "loop_st"), not by the hold running out.
+TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
+    REQUIRE_GL_2D();
+    uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+    bytes::put_u16le(e, 0x5001);
+    bytes::put_u16le(e + 28, 22 << 8);  // slot 0: 22:00 .. 01:00
+    bytes::put_u16le(e + 30, 1 << 8);
+    const uint32_t t[5] = {1000, 800, 600, 400, 200};
+    for (int i = 0; i < 5; ++i) bytes::put_u32le(e + 48 + 4 * i, t[i]);
+    rslt_panel_links_reset();
+    rslt_panel_links().ranking = [](RsltRankingRecord& out) {
+        out = RsltRankingRecord{};
+        out.event_id = 0x5001;
+        out.in_slot = 1;
+        out.prev_total = 500;
+        out.new_total = 700;
+        out.change = 200;
+        return true;
+    };
+    screens_env().local_time = [] {
+        std::tm c{};
+        c.tm_hour = 23;
+        c.tm_min = 30;
+        return c;
+    };
+    RsltRankingBattleInfo p;
+    p.begin();
+    p.state = 1;
+    for (int f = 0; f < 900 && p.step < 6; ++f) p.update();
+    ASSERT_EQ(p.step, 6);
+    EXPECT_FLOAT_EQ(p.shown_ratio, 0.8f);
+    spr_queue_reset();
+    p.draw();
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "ranking_gauge");
+    const RsltArtRect g = RSLT_ART_RANKING_GAUGE_RECT;
+    const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * 0.8f);
+    EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
+    EXPECT_TRUE(near(rgb_at(edge + 6, y), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(edge + 6, y);
+    p.end();
+    rslt_panel_links_reset();
+    std::memset(e, 0, 68);  // no ranking event for the tests after this one
 }
 
 // The seed award window from our art: after the reveal every box shows in its grade's colour

@@ -364,6 +364,43 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     return scenes;
 }
 
+// The ranking-battle panel (scene 10 of bank 10): the base, the window, the rank plate whose
+// gauge picture "rush_rslt_gauge_you.pic" is full at frame 0 and empty at frame 60 (the panel
+// holds it at 1 - the shown ratio), the OK button and its region.
+static AetWScene ranking_scene() {
+    const RsltArtRect g = RSLT_ART_RANKING_GAUGE_RECT;
+    AetWLayer gauge = rect("rush_rslt_gauge_you.pic", P_GAUGE, g);
+    const float slope = -g.w / 16.0f / 60.0f;
+    gauge.keys.scale_x.keys = {0, g.w / 16.0f, slope, 60, 0, slope};
+    // Panels are drawn before they run (paused on their first frame): nothing shows at frame 0.
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    AetWSceneBuilder b(kMarkers);
+    b.comp("rush_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))});
+    b.comp("rush_win", {from1(rect("window", P_WINDOW, {30, 40, 260, 150}))});
+    for (const char* c : {"rush_pt_base", "rush_ope", "rush_ope_talk", "rush_ope_touch", "rush_rslt", "combo",
+                          "rush_revenge", "rush_mvp", "rush_point", "get_rush_point_plus", "rush_rank",
+                          "rush_battle_limit", "rush_error", "rush_point_plus", "rush_point_minus",
+                          "rush_battle_up", "rush_battle_minus"})
+        b.comp(c, {});
+    // The gauge picture runs on its own time: it sits in a box that shows from frame 1 of the
+    // plate's own time.
+    const int box_comp = int(b.scene.comps.size());
+    b.comp("rush_gauge_box", {gauge});
+    AetWLayer box;
+    box.name = "gauge_box";
+    box.kind = 3;
+    box.item = box_comp;
+    box.start = 1;
+    b.comp("rush_rank_you", {box, from1(rect("bg", P_GAUGE_BG, g))});
+    b.comp("btn_ok", {from1(rect("ok", P_NEXT, {230, 166, 50, 18}))});
+    b.region(rect("t_ok", P_REGION, {230, 166, 50, 18}));
+    b.region(rect("t_ope", P_REGION, {30, 40, 40, 40}));
+    return b.done("rslt_ranking", pictures());
+}
+
 std::vector<AetWScene> rslt_art_result_layout_bank() {
     std::vector<AetWScene> scenes;
     scenes.push_back(prize_scene());
@@ -476,6 +513,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     mission.comp("m_fai_info", {rect("plate", P_CANCEL, {RSLT_ART_MISSION_FAIL_RECT.x, RSLT_ART_MISSION_FAIL_RECT.y + 24,
                                                          RSLT_ART_MISSION_FAIL_RECT.w, 10})});
     scenes.push_back(mission.done("rslt_mission", pictures()));
+    for (size_t i = scenes.size(); i < 10; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(ranking_scene());
     return scenes;
 }
 
@@ -498,16 +537,22 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
     AetWLayer bar = rect("bar", P_GAUGE, g);
     const float slope = g.w / 16.0f / 60.0f;  // straight: both tangents the bar's slope
     bar.keys.scale_x.keys = {0, 0, slope, 60, g.w / 16.0f, slope};
+    // Panels are drawn before they run (paused on their first frame): nothing shows at frame 0.
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    bar.start = 1;
     Comps comps = {
-        {"chip_base_blk", {rect("base", P_COVER, {0, 0, 320, 240})}},
-        {"chip_win", {rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT)}},
+        {"chip_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))}},
+        {"chip_win", {from1(rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT))}},
         {"grant_talk", {}},
         {"chip_icon", {node("tipicon_DM", 60, 60), node("star_DM", 80, 60)}},
         {"next", {node("chipicon_next_DM", 240, 60), node("star_next_DM", 256, 60)}},
         {"chip_pointup", {}},
-        {"chip_gauge", {bar, rect("bg", P_GAUGE_BG, g)}},
-        {"complete", {rect("banner", P_END, RSLT_ART_CHIP_COMPLETE_RECT)}},
-        {"btn_ok", {rect("ok", P_NEXT, RSLT_ART_CHIP_OK_RECT)}},
+        {"chip_gauge", {bar, from1(rect("bg", P_GAUGE_BG, g))}},
+        {"complete", {from1(rect("banner", P_END, RSLT_ART_CHIP_COMPLETE_RECT))}},
+        {"btn_ok", {from1(rect("ok", P_NEXT, RSLT_ART_CHIP_OK_RECT))}},
         {"open", {}},
     };
     const char* const bonuses[6] = {"bonus_score", "bonus_win", "bonus_class", "bonus_diff", "bonus_rank", "bonus_daily"};

@@ -85,7 +85,9 @@ std::vector<AetWScene> rslt_art_chip_layout_bank();
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
-// Layout bank 10 (scenes 0, 1, 4 and 5).
+// The ranking-battle panel (scene 10 of layout bank 10): its gauge.
+constexpr RsltArtRect RSLT_ART_RANKING_GAUGE_RECT = {40, 110, 240, 16};
+// Layout bank 10 (scenes 0, 1, 4, 5 and 10).
 std::vector<AetWScene> rslt_art_result_layout_bank();
 
 // Adds compositions (and regions) to a built scene; the layers' picture indexes count from

@@ -289,6 +289,7 @@ public:
     int32_t gauge_cue = 0;  // ours: the held gauge cue (tests)
     int32_t minutes = -1;   // ours: the minutes-left figure shown, -1 none
     RsltCueList cues;
+    void step_frame_slots();
     uint8_t ev_first = 0, ev_ok = 0, ev_change = 0, ev_skip = 0, ev_close = 0;
 };
 // The gauge position of a ranking total among five class thresholds (highest first).
