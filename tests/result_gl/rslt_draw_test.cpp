@@ -493,6 +493,39 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     std::memset(e, 0, 68);  // no ranking event for the tests after this one
 }
 
+// The supply window from our art: each kind shows its own window (supplied items, a granted
+// weapon, a level reward) with the OK button, over the cover.
+TEST_F(ResultsDraw, SupplyWindowByKind) {
+    REQUIRE_GL_2D();
+    const uint32_t colours[3] = {RSLT_ART_WINDOW, RSLT_ART_CANCEL, RSLT_ART_PLATE};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        RsltUnlockInfo p;
+        p.begin();
+        p.open_supply(kind);
+        for (int f = 0; f < 30; ++f) p.supply_update();
+        EXPECT_EQ(p.supply_state, 2) << "open, waiting for OK";
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        const std::string name = "supply_" + std::to_string(kind);
+        ui2d_capture("QVD_RESULT_CAPTURE", name.c_str());
+        const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
+        const uint32_t inside = rgb_at(int(w.x + w.w / 2), int(w.y + w.h - 6));
+        EXPECT_TRUE(near(inside, colours[kind])) << std::hex << inside;
+        EXPECT_TRUE(near(centre(RSLT_ART_SUPPLY_OK_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_SUPPLY_OK_RECT);
+        EXPECT_TRUE(near(rgb_at(10, 10), RSLT_ART_COVER)) << std::hex << rgb_at(10, 10);
+        p.end();
+    }
+}
+
 // The seed award window from our art: after the reveal every box shows in its grade's colour
 // where the window placed it, five in one row, seven in rows of four and three.
 TEST_F(ResultsDraw, SeedWindowBoxesAfterTheReveal) {

@@ -284,6 +284,40 @@ SprWriteBank rslt_art_sprite_bank(SprWriteBank bank) {
     return bank;
 }
 
+// The supply window (scene 8 of bank 18): the cover, a window per kind (its colour tells the
+// kind: supplied items, a granted weapon, a level reward), the OK button and the six grade
+// places of a level reward; nothing shows at frame 0 (the window is drawn before it opens).
+static AetWScene supply_scene() {
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT, ok = RSLT_ART_SUPPLY_OK_RECT;
+    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), node("sescription_DM", w.x + 8, w.y + 28),
+                                    node("txt01_DM", w.x + 8, w.y + 48), node("txt02_DM", w.x + 8, w.y + 64),
+                                    node("category_icon_DM", w.x + w.w - 24, w.y + 8)};
+    for (int i = 1; i <= 6; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "icon%02d_DM", i);
+        texts.push_back(node(n, w.x + 8 + 36.0f * float(i - 1), w.y + 80));
+        std::snprintf(n, sizeof n, "num%02d_DM", i);
+        texts.push_back(node(n, w.x + 8 + 36.0f * float(i - 1), w.y + 96));
+    }
+    Comps comps = {
+        {"payment_base", {from1(rect("cover", P_COVER, {0, 0, 320, 240}))}},
+        {"btn_ok", {from1(rect("ok", P_NEXT, ok))}},
+        {"open", {}},
+    };
+    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_WINDOW}, {"payment_win", P_CANCEL}, {"payment_win3", P_PLATE}};
+    for (const auto& k : wins) {
+        std::vector<AetWLayer> layers = texts;
+        layers.push_back(from1(rect("window", k.second, w)));
+        comps.push_back({k.first, layers});
+    }
+    return built("rslt_supply", comps, {rect("t_payment_ok", P_REGION, ok)},
+                 {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
+}
+
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     while (scenes.size() < 2) scenes.push_back(pad_scene(scenes.size()));
     const RsltArtRect next = RSLT_ART_NEXT_RECT, rem = RSLT_ART_REMATCH_RECT, can = RSLT_ART_CANCEL_RECT;
@@ -361,6 +395,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
     while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
+    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = supply_scene();
     return scenes;
 }
 

@@ -52,6 +52,10 @@ constexpr RsltArtRect RSLT_ART_BONUS_WINDOW_RECT = {60, 50, 200, 140};
 constexpr RsltArtRect RSLT_ART_BONUS_FRAME_RECT = {80, 80, 160, 60};
 constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
 
+// The supply window (scene 8 of layout bank 18): its window and OK button.
+constexpr RsltArtRect RSLT_ART_SUPPLY_WINDOW_RECT = {50, 50, 220, 130};
+constexpr RsltArtRect RSLT_ART_SUPPLY_OK_RECT = {214, 156, 48, 18};
+
 // The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
 // the region of cell 0..17 (three rows of six).
 constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
