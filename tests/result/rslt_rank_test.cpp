@@ -466,3 +466,33 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     r->mission_untimed = 0;
     popup_task_close();
 }
+
+// The ace bonus reaches the page through its link: a plus bonus of kind 1 schedules its plate's
+// sound after 400 frames; kind 2 without its plus flag, or a kind the page does not know, shows
+// no plate.
+TEST_F(RankPage, AceBonusFromItsLink) {
+    using P = std::pair<int, int>;
+    struct Case {
+        int32_t kind;
+        uint8_t plus;
+        bool plate;
+    } cases[] = {{1, 1, true}, {1, 0, true}, {2, 0, false}, {7, 1, false}};
+    static Case current;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind * 10 + k.plus);
+        current = k;
+        rslt_links().ace_bonus = [](int32_t* kind, uint8_t* plus, int32_t* value) {
+            *kind = current.kind, *plus = current.plus, *value = 12;
+            return true;
+        };
+        delayed.clear();
+        record(8, 0, 0, 6, false, false, 0);
+        RsltModeRank page;
+        page.begin(work.get());
+        EXPECT_EQ(page.ace_bonus != 0, k.plate);
+        page.update(work.get());
+        const int32_t cue = k.plus ? 0x10290 : 0x1028F;
+        EXPECT_EQ(std::find(delayed.begin(), delayed.end(), P(cue, 400)) != delayed.end(), k.plate);
+        page.end(work.get());
+    }
+}

@@ -199,6 +199,10 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
     out.mission_row = r->mission_id;
     out.mission_seconds = std::isfinite(r->mission_time) ? int(std::clamp(r->mission_time, 0.0f, 5999.0f)) : 0;
     out.mission_points = r->mission_points;
+    const RsltLinks& l = rslt_links();
+    if (l.ace_bonus && !l.ace_bonus(&out.ace_bonus_kind, &out.ace_bonus_plus, &out.ace_bonus_value))
+        out.ace_bonus_kind = out.ace_bonus_plus = out.ace_bonus_value = 0;
+    if (out.ace_bonus_kind != 1 && out.ace_bonus_kind != 2) out.ace_bonus_kind = 0;
     return true;
 }
 

@@ -26,8 +26,7 @@ struct RsltRankRecord {
     int32_t penalty = 0;      // the halved part of a penalty (negative when halved)
     int32_t mission_result = 0;  // the class-check mission: 1 success, -1 failed, 0 running or none
     uint8_t mission_untimed = 0;
-    // The ace bonus: kind 1 or 2 (0 none), its plus flag and value (the scoring service keeps
-    // none of them yet: read as 0).
+    // The ace bonus: kind 1 or 2 (0 none), its plus flag and value (`RsltLinks::ace_bonus`).
     int32_t ace_bonus_kind = 0, ace_bonus_value = 0;
     uint8_t ace_bonus_plus = 0;
     // The class-check mission's lines: per target whether the battle achieved it, its grade
