@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "customize/cstm_table.h"
+#include "customize/item_work.h"
 #include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
@@ -195,6 +197,61 @@ TEST_F(CoopExpPage, SkipDuringTheCountUpPutsEveryFigureAtItsEnd) {
     EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
     page.end(work.get());
     for (int32_t h : page.held) EXPECT_EQ(h, 0) << "held cues are released";
+}
+
+// The new-items banner: raised once when a level the gauge passes is the union-level condition
+// of an item the player may buy now (available, not owned), also when the page is skipped.
+TEST_F(CoopExpPage, NewItemsBannerForALevelThatMakesAnItemBuyable) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CustomCondition& c = const_cast<CustomItem*>(cstm_get_item(3024))->cond;
+    const CustomCondition saved = c;
+    c.unlock = 0x1;  // always met: the item is available
+    c.acquire = 0x800000;
+    struct Case {
+        const char* name;
+        uint32_t level;
+        bool owned;
+        int skip_at;
+        int banners;
+    } cases[] = {
+        {"level 4 passed", 4, false, -1, 1},
+        {"level 7 not reached", 7, false, -1, 0},
+        {"already owned", 4, true, -1, 0},
+        {"skipped past level 4", 4, false, 3, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.key_value = k.level;
+        card.items = CustomItemWork{};
+        cstm_item_work_set_owned(&card.items, 3024, k.owned);
+        *work = RsltWork{};
+        work->mode = 8;
+        RsltModeCoopExp page;
+        page.begin(work.get());
+        EXPECT_EQ(std::count(page.unlockables.begin(), page.unlockables.end(), 3024), k.owned ? 0 : 1);
+        run(page, k.skip_at);
+        EXPECT_EQ(page.run.level, 5);
+        EXPECT_EQ(page.new_item_banners, k.banners);
+        page.end(work.get());
+    }
+    EXPECT_EQ(card.items_sets, 0) << "the player's item block is only read";
+    c = saved;
+    cstm_table_release();
+}
+
+TEST_F(CoopExpPage, KillCountsAreHeldToTheirPlaces) {
+    ScoreRecord* r = score_record(-2);
+    r->linked_ready_kills = 3, r->special_unit_kills = 1200, r->linked_kills = 10, r->drone_kills = 12345;
+    int k[4];
+    coop_exp_kill_counts(k);
+    EXPECT_EQ(k[0], 3);
+    EXPECT_EQ(k[1], 999);
+    EXPECT_EQ(k[2], 0) << "other units: linked kills less aces and specials, not below 0";
+    EXPECT_EQ(k[3], 9999);
+    r->special_unit_kills = 2;
+    coop_exp_kill_counts(k);
+    EXPECT_EQ(k[2], 5);
+    r->linked_ready_kills = r->special_unit_kills = r->linked_kills = r->drone_kills = 0;
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ public:
     }
     void pdata_set_rank_mission(int m) override { missions_set.push_back(m); }
     RankMission pdata_rank_mission() override { return mission; }
+    MissionRow mission_row;  // the row of `mission`'s number
+    const MissionRow* mission_table_row(int m) override {
+        return m > 0 && m == mission.number ? &mission_row : nullptr;
+    }
     int pdata_bgm_kind_for_side(int) override { return bgm_kind; }
     CustomData custom{};
     int custom_sets = 0;

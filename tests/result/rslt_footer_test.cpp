@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 #include "result/results/rslt_art.h"
@@ -111,4 +112,29 @@ TEST(ResultsFrame, AliasMarkupKeepsOnlyOurCodes) {
     char unterminated[4] = {'a', 'b', 'c', 'd'};
     ASSERT_GT(rslt_alias_markup(0, unterminated, sizeof unterminated, out, sizeof out), 0);
     EXPECT_NE(std::strstr(out, "abcd\x1b?0"), nullptr) << "read no further than the buffer";
+}
+
+// The player plate's ribbon marks: count 2 first, units as big single marks, a five or ten with
+// the extra units beside it, one icon from 20 on, never more than the plate's 12 slots.
+TEST(PlateRibbons, MarksByTable) {
+    struct Case {
+        int counts[3];
+        std::vector<std::string> comps;
+    } cases[] = {
+        {{0, 0, 0}, {}},
+        {{0, 0, 3}, {"effect_1_big", "effect_1_big", "effect_1_big"}},
+        {{0, 0, 7}, {"effect_5", "effect_1", "effect_1_1"}},
+        {{1, 0, 25}, {"effect_20", "effect_1_big"}},
+        {{120, 60, 0}, {"effect_50", "effect_100"}},
+        {{4, 4, 4}, std::vector<std::string>(12, "effect_1_big")},
+        {{4, 4, 4000}, {"effect_100", "effect_1_big", "effect_1_big", "effect_1_big", "effect_1_big", "effect_1_big",
+                        "effect_1_big", "effect_1_big", "effect_1_big"}},
+    };
+    for (const Case& c : cases) {
+        RsltRibbonMark marks[RSLT_RIBBON_SLOTS];
+        const int n = rslt_ribbon_marks(c.counts, marks);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) got.push_back(marks[i].comp);
+        EXPECT_EQ(got, c.comps) << c.counts[0] << " " << c.counts[1] << " " << c.counts[2];
+    }
 }

@@ -9,7 +9,10 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
+#include "customize/cstm_links.h"
+#include "customize/cstm_nodes.h"
 #include "result/results/rslt_info.h"
+#include "score/score_event_report.h"
 #include "rslt_fixture.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"
@@ -153,6 +156,55 @@ TEST_F(Panels, SeedWindowPairsChooseTheTitleKind) {
         else EXPECT_EQ(w.title_kind, k.kind);
         seed_window_end(&w);
     }
+}
+
+// An ended event's rewards: a ranking event shows the periods' awards it took part in (and opens
+// even without one), another event its two rewards (nothing without one); the counts shown
+// start from the result's own counts, and the window is forwarded only with both a window and
+// a result.
+TEST_F(Panels, SeedWindowShowsAnEventResult) {
+    struct Case {
+        const char* name;
+        uint16_t code;
+        EventReportRow periods[3];  // valid, score, place, seed, amount, ribbon, tier
+        int16_t ids[2], amounts[2];
+        int boxes, kind;  // kind -1: nothing opens
+    };
+    const Case cases[] = {
+        {"ranking: two periods taken part in", 0x5001, {{1, 0, 0, 29, 2, -1, 0}, {0, 0, 0, 30, 1, -1, 0}, {1, 0, 0, 31, 3, -1, 0}},
+         {0, 0}, {0, 0}, 2, 7},
+        {"ranking: bad ids and a zero amount, opens empty", 0x5002, {{1, 0, 0, 28, 2, -1, 0}, {1, 0, 0, 35, 1, -1, 0}, {1, 0, 0, 30, 0, -1, 0}},
+         {0, 0}, {0, 0}, 0, 7},
+        {"other event: one usable reward", 0x1003, {}, {29, 40}, {4, 1}, 1, 1},
+        {"other event: none usable", 0x2003, {}, {29, 30}, {0, 0}, 0, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EventReport r;
+        r.event_code = k.code;
+        for (int i = 0; i < 3; ++i) r.rows[i] = k.periods[i];
+        r.reward_a[0] = k.ids[0], r.reward_a[1] = k.amounts[0];
+        r.reward_b[0] = k.ids[1], r.reward_b[1] = k.amounts[1];
+        r.materials[29] = 77;
+        SeedAwardWindow* w = nullptr;
+        ASSERT_TRUE(seed_window_create(&w));
+        seed_window_forward(&w, &r);
+        EXPECT_EQ(w->box_count, k.boxes);
+        if (k.kind < 0) {
+            EXPECT_EQ(w->state, 0);
+        } else {
+            EXPECT_NE(w->state, 0);
+            EXPECT_EQ(w->title_kind, k.kind);
+            EXPECT_EQ(w->shown_total[seed_grade(29) - 1], 77);
+        }
+        seed_window_end(w);
+        seed_window_destroy(w);
+        delete w;
+    }
+    SeedAwardWindow* none = nullptr;
+    seed_window_forward(&none, nullptr);
+    seed_window_forward(nullptr, nullptr);
+    EXPECT_EQ(none, nullptr);
 }
 
 // ---- token battle and first-win bonus ----
@@ -325,6 +377,31 @@ TEST(ChipPanelDigits, SpritesByTable) {
         chip_digit_sprites(k.kind, k.value, out);
         for (int n = 0; n < 5; ++n) EXPECT_EQ(out[n], k.want[n]) << n;
     }
+}
+
+// The chip's type icon and the next chip's form come from the customise table's type icons; a
+// chip the table does not know, or a type outside it, draws nothing.
+TEST(ChipPanelIcons, TypeIconsByTable) {
+    CstmLinks saved = cstm_links();
+    CstmLinks l = saved;
+    l.chip_row = [](int chip, CstmChipRow* out) {
+        if (chip > 10) return false;
+        *out = CstmChipRow{};
+        out->icon_type = chip == 5 ? 200 : chip;
+        return true;
+    };
+    cstm_set_links(l);
+    struct Case {
+        uintptr_t chip;
+        bool next;
+        uint32_t want;
+    } cases[] = {
+        {3, false, uint32_t(cstm_chip_type_sprite(3, false))}, {3, true, uint32_t(cstm_chip_type_sprite(3, true))},
+        {5, false, 0}, {12, false, 0}, {400, true, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chip_type_icon_sprite(c.chip, c.next), c.want) << c.chip << c.next;
+    EXPECT_NE(chip_type_icon_sprite(3, false), chip_type_icon_sprite(3, true));
+    cstm_set_links(saved);
 }
 
 TEST_F(ChipPanel, DevelopmentByTable) {

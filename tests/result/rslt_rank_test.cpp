@@ -2,6 +2,7 @@
 // level, points, exemption, mission) and that it writes once per battle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "hud/popup.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
 
@@ -307,3 +309,190 @@ TEST(RankPageFigures, OutcomeIconByTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RankPageFigures, ClassBadgeSpritesByTable) {
+    // Letter by class group, the band's mark (none below band 0's classes), the place in the group.
+    struct Case {
+        int cls;
+        int count;
+        uint32_t want[3];
+    } cases[] = {
+        {0, 2, {0xC0260, 0xC0270, 0}},          {14, 2, {0xC0262, 0xC0274, 0}},
+        {15, 3, {0xC0263, 0xC0268, 0xC0270}},   {34, 3, {0xC0266, 0xC026B, 0xC0274}},
+        {35, 3, {0xC0267, 0xC026C, 0xC0270}},   {45, 3, {0xC0267, 0xC026C, 0xC027A}},
+        {-3, 2, {0xC0260, 0xC0270, 0}},         {99, 3, {0xC0267, 0xC026C, 0xC027A}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        uint32_t out[3] = {};
+        ASSERT_EQ(rslt_class_badge_sprites(c.cls, out), c.count);
+        for (int i = 0; i < c.count; ++i) EXPECT_EQ(out[i], c.want[i]) << i;
+    }
+    EXPECT_EQ(rslt_large_class_icon(60), rslt_large_class_icon(45));
+    EXPECT_EQ(rslt_class_icon2_sprite(-1), rslt_class_icon2_sprite(0));
+}
+
+TEST(RankPageFigures, AceBonusPlateByTable) {
+    struct Case {
+        int kind;
+        bool plus, two;
+        const char* comp;
+        int32_t cue;
+    } cases[] = {
+        {1, true, false, "adace_CP_bonus_plus", 0x10290},  {1, false, false, "adace_CP_bonus_minus", 0x1028F},
+        {1, false, true, "adace_CP_bonus_minus2", 0x1028F}, {2, true, true, "adace2_CP_bonus_plus2", 0x10290},
+        {2, false, false, "", 0},                           {0, true, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        int32_t cue = 0;
+        EXPECT_STREQ(rslt_ace_bonus_comp(c.kind, c.plus, c.two, &cue), c.comp) << c.kind << c.plus << c.two;
+        EXPECT_EQ(cue, c.cue) << c.kind << c.plus << c.two;
+    }
+}
+
+}  // namespace
+
+// The gauge's looping sound is held while it moves and released by id when it stops.
+TEST_F(RankPage, GaugeSoundIsHeldWhileTheGaugeMoves) {
+    record(8, 30, 10, 20, false, false, 0);
+    RsltModeRank page;
+    page.begin(work.get());
+    run(page);
+    page.end(work.get());
+    const auto held = std::find(cues.begin(), cues.end(), 0x10062);
+    ASSERT_NE(held, cues.end());
+    EXPECT_NE(std::find(held, cues.end(), 0x10061), cues.end()) << "the stop sound after the held one";
+    EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 0x10062), 1);
+    EXPECT_EQ(page.held_cue, 0);
+}
+
+// The class-check mission's progress page: the badges appear one by one, then the mission's
+// state chooses the next sub-page; a failure stores the follow-up mission once, also when the
+// task ends on the progress page.
+TEST_F(RankPage, MissionProgressByResult) {
+    struct Case {
+        const char* name;
+        int done;          // the record's mission state
+        bool exit_early;   // the task ends on the progress page
+        int last_page;
+        int stores;
+        bool follow_up;    // the class row's second follow-up mission was set
+    };
+    const Case cases[] = {
+        {"running: straight to the wipe", 0, false, 7, 0, false},
+        {"failed: the failure page stores once", -1, false, 7, 1, true},
+        {"failed, task ends early: still stored once", -1, true, 5, 1, true},
+        {"succeeded: the class rises", 1, false, 7, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        record(8, 0, 0, 0, false, false, 0);
+        card.mission.number = 7;
+        card.mission_row.seconds = 300;
+        ScoreRecord* r = score_record(-2);
+        r->mission_done = k.done;
+        r->mission_id = 7;
+        for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
+        r->missions[0] = {1, 5, 2, 1, 5};
+        r->missions[2] = {3, 5, 1, 1, 9};
+        RsltModeRank page;
+        page.begin(work.get());
+        ASSERT_EQ(page.sub_page, 5);
+        EXPECT_EQ(page.rec.mission_badges, 3);
+        if (k.exit_early) {
+            for (int f = 0; f < 5; ++f) page.update(work.get());
+            page.end(work.get());
+            EXPECT_EQ(page.sub_page, k.last_page);
+        } else {
+            int badge_frames[3] = {-1, -1, -1};
+            for (int f = 0; f < 3000 && page.sub_page != 7; ++f) {
+                if (work->limit_frames > 0) --work->limit_frames;
+                if (work->lock_frames > 0) --work->lock_frames;
+                page.update(work.get());
+                rslt_button_update(&work->frame.next, work.get());
+                for (int b = 0; b < 3; ++b)
+                    if (badge_frames[b] < 0 && page.badges_shown > b) badge_frames[b] = f;
+                if (page.sub_page == 6 && f % 50 == 0) work->limit_frames = 0;  // the failure page times out
+            }
+            page.end(work.get());
+            EXPECT_EQ(page.sub_page, 7);
+            EXPECT_EQ(badge_frames[1] - badge_frames[0], 20) << "a badge every third of a second";
+            EXPECT_EQ(page.badges_shown, 3);
+        }
+        EXPECT_EQ(card.stats_stores, k.stores);
+        const int follow = class_row(8).id_b;
+        const bool set = std::find(card.missions_set.begin(), card.missions_set.end(), follow) != card.missions_set.end();
+        if (follow > 0) {
+            EXPECT_EQ(set, k.follow_up);
+        }
+        if (!k.exit_early) {
+            EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x1006A), 3);
+        }
+        cues.clear();
+        r->mission_done = 0;
+        r->mission_id = 0;
+    }
+    card.mission = RankMission{};
+}
+
+// The mission notice (sub-page 1) opens a window that closes by itself after its five seconds;
+// the class change follows.
+TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
+    popup_task_open();
+    record(8, 0, 0, 0, false, false, 0);
+    ScoreRecord* r = score_record(-2);
+    r->mission_done = 1;
+    r->mission_untimed = 1;
+    RsltModeRank page;
+    page.begin(work.get());
+    ASSERT_EQ(page.choose_next(), 1);
+    work->limit_frames = 0;
+    int opened_at = -1;
+    for (int f = 0; f < 2000 && page.sub_page != 7 && page.sub_page != 2; ++f) {
+        page.update(work.get());
+        popup_task_update();
+        if (page.sub_page == 1 && page.notice && opened_at < 0) opened_at = f;
+    }
+    EXPECT_GE(opened_at, 0) << "the notice opened";
+    EXPECT_EQ(page.sub_page, 2);
+    EXPECT_EQ(page.notice, nullptr);
+    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_EQ(stats().b[rsltstats::CLASS], 9);
+    page.end(work.get());
+    EXPECT_EQ(card.stats_stores, 1);
+    r->mission_done = 0;
+    r->mission_untimed = 0;
+    popup_task_close();
+}
+
+// The ace bonus reaches the page through its link: a plus bonus of kind 1 schedules its plate's
+// sound after 400 frames; kind 2 without its plus flag, or a kind the page does not know, shows
+// no plate.
+TEST_F(RankPage, AceBonusFromItsLink) {
+    using P = std::pair<int, int>;
+    struct Case {
+        int32_t kind;
+        uint8_t plus;
+        bool plate;
+    } cases[] = {{1, 1, true}, {1, 0, true}, {2, 0, false}, {7, 1, false}};
+    static Case current;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind * 10 + k.plus);
+        current = k;
+        rslt_links().ace_bonus = [](int32_t* kind, uint8_t* plus, int32_t* value) {
+            *kind = current.kind, *plus = current.plus, *value = 12;
+            return true;
+        };
+        delayed.clear();
+        record(8, 0, 0, 6, false, false, 0);
+        RsltModeRank page;
+        page.begin(work.get());
+        EXPECT_EQ(page.ace_bonus != 0, k.plate);
+        page.update(work.get());
+        const int32_t cue = k.plus ? 0x10290 : 0x1028F;
+        EXPECT_EQ(std::find(delayed.begin(), delayed.end(), P(cue, 400)) != delayed.end(), k.plate);
+        page.end(work.get());
+    }
+}

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "base/mtxstack.h"
+#include "base/bytes.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
@@ -18,6 +20,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
+#include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "fake_card_services.h"
@@ -64,6 +67,10 @@ public:
         return true;
     }
     void pdata_set_custom(const CustomData& in) override { custom = in; }
+    RankMission mission;
+    MissionRow mission_row;
+    RankMission pdata_rank_mission() override { return mission; }
+    const MissionRow* mission_table_row(int m) override { return m > 0 && m == mission.number ? &mission_row : nullptr; }
 };
 
 class ResultsDraw : public ::testing::Test {
@@ -88,6 +95,8 @@ protected:
         ASSERT_TRUE(aet_load_bank(10));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
         ASSERT_TRUE(aet_load_bank(23));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
+        ASSERT_TRUE(aet_load_bank(22));
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
         touch_region_task_open();
@@ -286,6 +295,236 @@ TEST_F(ResultsDraw, ClassDropBelowAnEquippedWeaponShowsTheWeaponChangeNote) {
 }
 
 }  // namespace
+
+// The class page: the exemption plate under the gauge; then the class-check mission's progress
+// page with two of its three lines achieved (medals by grade) and three badges one after another.
+TEST_F(ResultsDraw, ClassPageExemptionPlateAndMissionProgress) {
+    REQUIRE_GL_2D();
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    r->mission_done = 0;
+    card.pdata_current().stats.b[rsltstats::CLASS] = 8;
+    card.pdata_current().stats.b[rsltstats::FLAGS] = 0x80;  // exempt from a drop
+    players.records[0].rank = 8;
+    battle_setup().rule.flags = 0;
+    rslt_rank_reset_battle_guard();
+    auto draw = [&](RsltWork* w, RsltModeRank& page, const char* name) {
+        spr_queue_reset();
+        page.draw(w);
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    };
+    {
+        auto w = std::make_unique<RsltWork>();
+        w->mode = 1;
+        RsltModeRank page;
+        page.begin(w.get());
+        for (int i = 0; i < 20; ++i) page.update(w.get());
+        draw(w.get(), page, "class_exempt");
+        EXPECT_TRUE(near(centre(RSLT_ART_EXEMPT_RECT), RSLT_ART_PLATE)) << std::hex << centre(RSLT_ART_EXEMPT_RECT);
+        page.end(w.get());
+    }
+    card.pdata_current().stats.b[rsltstats::FLAGS] = 0;
+    card.mission.number = 9;
+    card.mission_row.seconds = 600;
+    r->mission_id = 9;
+    r->missions[0] = {1, 5, 2, 1, 5};  // achieved, grade 2
+    r->missions[1] = {2, 5, 1, 0, 1};  // not achieved
+    r->missions[2] = {3, 5, 1, 1, 9};  // achieved, grade 1
+    auto w = std::make_unique<RsltWork>();
+    w->mode = 1;
+    RsltModeRank page;
+    page.begin(w.get());
+    ASSERT_EQ(page.sub_page, 5);
+    int frames = 0;
+    for (; frames < 400 && page.badges_shown < 3; ++frames) page.update(w.get());
+    for (int i = 0; i < 70; ++i) page.update(w.get());  // the last badge has played in
+    draw(w.get(), page, "class_mission_progress");
+    auto medal = [](int line) {
+        const RsltArtRect l = rslt_art_mission_line(line);
+        return rgb_at(int(l.x + 8), int(l.y + l.h / 2));
+    };
+    EXPECT_TRUE(near(medal(0), RSLT_ART_NEXT)) << std::hex << medal(0);
+    EXPECT_FALSE(near(medal(1), RSLT_ART_NEXT) || near(medal(1), RSLT_ART_PLATE)) << std::hex << medal(1);
+    EXPECT_TRUE(near(medal(2), RSLT_ART_PLATE)) << std::hex << medal(2);
+    for (int b = 0; b < 4; ++b) {
+        const uint32_t c = centre(rslt_art_mission_badge(b));
+        EXPECT_EQ(near(c, RSLT_ART_END), b < 3) << b << " " << std::hex << c;
+    }
+    for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
+    r->mission_id = 0;
+    page.end(w.get());
+}
+
+// The chip development panel from our art: a gain that reaches the chip's need fills the gauge
+// and shows the completion banner; a smaller gain stops the gauge at its share of the need; the
+// lit bonuses (the win and the daily bonus here) show their plates, the others do not.
+TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
+    REQUIRE_GL_2D();
+    CustomTableImage t;
+    for (uint32_t id : {100u, 101u}) {
+        CustomItem it;
+        it.id = id;
+        it.kind_word = CSTM_KIND_CHIP;
+        it.code = 100;  // points needed
+        it.own_index = uint16_t(id - 90);
+        std::snprintf(it.name, sizeof it.name, "CHIP_%u", id);
+        t.items.push_back(it);
+    }
+    ASSERT_TRUE(cstm_table_install(t));
+    RsltScoreBlock block;
+    block.daily_bonus = 1;
+    static RsltScoreBlock* shared = nullptr;
+    shared = &block;
+    rslt_panel_links_reset();
+    rslt_panel_links().score_block = [](RsltScoreBlock& out) {
+        out = *shared;
+        return true;
+    };
+    rslt_links().winner_side = [] { return 0; };
+    struct Case {
+        const char* name;
+        int points, gain;
+        bool complete;
+        float ratio;
+    } cases[] = {{"completed", 60, 50, true, 1.0f}, {"part of the need", 10, 20, false, 0.3f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlayerStats& st = card.pdata_current().stats;
+        st.b[980] = uint8_t(k.points), st.b[981] = 0;
+        st.b[982] = 100, st.b[983] = 0;
+        st.b[984] = 101, st.b[985] = 0;
+        st.b[986] = st.b[987] = 0;
+        block.chip_points = k.gain;
+        RsltChipDevelopInfo p;
+        p.begin();
+        p.state = 1;
+        int f = 0;
+        for (; f < 600 && p.step < 4; ++f) p.update();
+        for (int i = 0; i < 40; ++i) p.update();  // the banner and the plates have played in
+        ASSERT_GE(p.step, 4);
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", k.complete ? "chip_complete" : "chip_part");
+        const RsltArtRect g = RSLT_ART_CHIP_GAUGE_RECT;
+        const int filled = int(g.x + g.w * k.ratio - 6), empty = int(g.x + g.w * k.ratio + 6);
+        EXPECT_TRUE(near(rgb_at(filled, int(g.y + g.h / 2)), RSLT_ART_GAUGE)) << std::hex << rgb_at(filled, int(g.y + 8));
+        if (!k.complete) {
+            EXPECT_TRUE(near(rgb_at(empty, int(g.y + g.h / 2)), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(empty, int(g.y + 8));
+        }
+        EXPECT_EQ(near(centre(RSLT_ART_CHIP_COMPLETE_RECT), RSLT_ART_END), k.complete)
+            << std::hex << centre(RSLT_ART_CHIP_COMPLETE_RECT);
+        for (int b = 0; b < 6; ++b) {
+            const bool lit = b == 1 || b == 5;
+            EXPECT_EQ(near(centre(rslt_art_chip_bonus(b)), RSLT_ART_PLATE), lit) << b << std::hex << centre(rslt_art_chip_bonus(b));
+        }
+        p.end();
+    }
+    rslt_panel_links_reset();
+    cstm_table_release();
+}
+
+// The ranking-battle panel from our art: a total that rises from 500 to 700 among the event's
+// class thresholds (1000, 800, 600, 400, 200) leaves the gauge at 0.8 of its width. The panel
+// gets there on its own (the operator plays in to "loop_st"), not by the hold running out.
+TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
+    REQUIRE_GL_2D();
+    uint8_t* e = gen_param_live() + GP_EVENT_OFS;
+    bytes::put_u16le(e, 0x5001);
+    bytes::put_u16le(e + 28, 22 << 8);  // slot 0: 22:00 .. 01:00
+    bytes::put_u16le(e + 30, 1 << 8);
+    const uint32_t t[5] = {1000, 800, 600, 400, 200};
+    for (int i = 0; i < 5; ++i) bytes::put_u32le(e + 48 + 4 * i, t[i]);
+    rslt_panel_links_reset();
+    rslt_panel_links().ranking = [](RsltRankingRecord& out) {
+        out = RsltRankingRecord{};
+        out.event_id = 0x5001;
+        out.in_slot = 1;
+        out.prev_total = 500;
+        out.new_total = 700;
+        out.change = 200;
+        return true;
+    };
+    screens_env().local_time = [] {
+        std::tm c{};
+        c.tm_hour = 23;
+        c.tm_min = 30;
+        return c;
+    };
+    RsltRankingBattleInfo p;
+    p.begin();
+    p.state = 1;
+    for (int f = 0; f < 900 && p.step < 6; ++f) p.update();
+    ASSERT_EQ(p.step, 6);
+    EXPECT_FLOAT_EQ(p.shown_ratio, 0.8f);
+    spr_queue_reset();
+    p.draw();
+    spr_frame_swap();
+    spr_queue_reset();
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ui2d_draw_layer0(rt);
+    spr_render_layer(1);
+    spr_render_layer(2);
+    glFinish();
+    ui2d_capture("QVD_RESULT_CAPTURE", "ranking_gauge");
+    const RsltArtRect g = RSLT_ART_RANKING_GAUGE_RECT;
+    const int y = int(g.y + g.h / 2), edge = int(g.x + g.w * 0.8f);
+    EXPECT_TRUE(near(rgb_at(edge - 6, y), RSLT_ART_GAUGE)) << std::hex << rgb_at(edge - 6, y);
+    EXPECT_TRUE(near(rgb_at(edge + 6, y), RSLT_ART_GAUGE_BG)) << std::hex << rgb_at(edge + 6, y);
+    p.end();
+    rslt_panel_links_reset();
+    std::memset(e, 0, 68);  // no ranking event for the tests after this one
+}
+
+// The supply window from our art: each kind shows its own window (supplied items, a granted
+// weapon, a level reward) with the OK button, over the cover.
+TEST_F(ResultsDraw, SupplyWindowByKind) {
+    REQUIRE_GL_2D();
+    const uint32_t colours[3] = {RSLT_ART_WINDOW, RSLT_ART_CANCEL, RSLT_ART_PLATE};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        RsltUnlockInfo p;
+        p.begin();
+        p.open_supply(kind);
+        for (int f = 0; f < 30; ++f) p.supply_update();
+        EXPECT_EQ(p.supply_state, 2) << "open, waiting for OK";
+        spr_queue_reset();
+        p.draw();
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        const std::string name = "supply_" + std::to_string(kind);
+        ui2d_capture("QVD_RESULT_CAPTURE", name.c_str());
+        const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
+        const uint32_t inside = rgb_at(int(w.x + w.w / 2), int(w.y + w.h - 6));
+        EXPECT_TRUE(near(inside, colours[kind])) << std::hex << inside;
+        EXPECT_TRUE(near(centre(RSLT_ART_SUPPLY_OK_RECT), RSLT_ART_NEXT)) << std::hex << centre(RSLT_ART_SUPPLY_OK_RECT);
+        EXPECT_TRUE(near(rgb_at(10, 10), RSLT_ART_COVER)) << std::hex << rgb_at(10, 10);
+        p.end();
+    }
+}
 
 // The seed award window from our art: after the reveal every box shows in its grade's colour
 // where the window placed it, five in one row, seven in rows of four and three.

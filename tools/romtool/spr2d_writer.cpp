@@ -105,6 +105,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[18], aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[23], aet_write(rslt_art_union_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[22], aet_write(rslt_art_chip_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
     // The main mode-select screen: its menu layout (bank 4) and sprite bank 5.
     const SprWriteBank menu_sprites = ms_art_sprite_bank();

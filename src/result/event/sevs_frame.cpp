@@ -72,20 +72,6 @@ void se(int32_t cue) {
     if (sevs_links().se) sevs_links().se(cue);
 }
 
-// Marks of one ribbon count, biggest first: 100, 50 and 20 are single marks for a count of
-// 20 or more; below, tens, fives and ones.
-int ribbon_marks(int count, int (&kinds)[SEVS_RIBBON_MARKS], int n) {
-    if (count <= 0) return n;
-    if (count >= 20) {
-        if (n < SEVS_RIBBON_MARKS) kinds[n++] = count >= 100 ? 6 : count >= 50 ? 5 : 4;
-        return n;
-    }
-    for (; count >= 10 && n < SEVS_RIBBON_MARKS; count -= 10) kinds[n++] = 3;
-    for (; count >= 5 && n < SEVS_RIBBON_MARKS; count -= 5) kinds[n++] = 2;
-    for (; count >= 1 && n < SEVS_RIBBON_MARKS; count -= 1) kinds[n++] = 0;
-    return n;
-}
-
 }  // namespace
 
 const char* sevs_speech_text(int screen) { return kSpeech[clamp_screen(screen)]; }
@@ -258,19 +244,17 @@ void sevs_frame_award_ribbons(const uint16_t counts[3], SevsFrame* f, bool play)
     if (!counts || !f) return;
     std::memcpy(f->ribbon_counts, counts, sizeof f->ribbon_counts);
     for (AetSlot& r : f->ribbons) aet_obj_stop(&r.obj);
-    int kinds[SEVS_RIBBON_MARKS] = {};
-    int n = 0;
-    for (int c = 2; c >= 0; --c) n = ribbon_marks(counts[c], kinds, n);
-    static const char* const kComps[9] = {"effect_1",  "effect_1_big", "effect_5",   "effect_10", "effect_20",
-                                          "effect_50", "effect_100",   "effect_1",   "effect_1_1"};
+    const int c[3] = {counts[0], counts[1], counts[2]};
+    RsltRibbonMark marks[RSLT_RIBBON_SLOTS];
+    const int n = std::min(rslt_ribbon_marks(c, marks), SEVS_RIBBON_MARKS);
     int32_t origin[2] = {0, 0};
     aet_get_region(origin, SEVS_LAYOUT_FRAME, "t_ribbon", 0);
     for (int i = 0; i < n; ++i) {
         AetSlot& r = f->ribbons[i];
-        aet_obj_setup_segment_loop(kRibbonLayout, AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE, &r.obj, kComps[kinds[i]], nullptr,
+        aet_obj_setup_segment_loop(kRibbonLayout, AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE, &r.obj, marks[i].comp, nullptr,
                                    nullptr, nullptr, nullptr, kPrio);
         r.flags = 3;
-        aet_obj_set_pos(&r.obj, float(origin[0] + 20 * i), float(origin[1]), 0.0f);
+        aet_obj_set_pos(&r.obj, float(origin[0]) + marks[i].x, float(origin[1]) + marks[i].y, 0.0f);
     }
     if (play) {
         aet_obj_rewind(f->parts[1].obj);
@@ -302,8 +286,7 @@ bool sevs_avatar_node(SprDraw* s, uintptr_t value) {
 
 bool sevs_emblem_node(SprDraw* s, uintptr_t frame) {
     const SevsFrame* f = reinterpret_cast<const SevsFrame*>(frame);
-    if (f && f->emblem) emblem_draw(f->emblem, s, 0);
-    return true;
+    return f ? emblem_node_draw(s, uintptr_t(&f->emblem)) : true;
 }
 
 bool sevs_class_icon_node(SprDraw* s, uintptr_t cls) { return rslt_cb_class_icon(s, cls); }

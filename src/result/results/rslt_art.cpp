@@ -190,7 +190,7 @@ RsltArtRect rslt_art_coop_slot(int s) {
 static AetWScene coop_exp_scene() {
     auto bar = [](int pic, RsltArtRect r) {
         AetWLayer l = rect("bar", pic, r);
-        l.keys.scale_x.keys = {0, 0, 0, 60, r.w / 16.0f, 0};
+        l.keys.scale_x.keys = {0, 0, r.w / 960.0f, 60, r.w / 16.0f, r.w / 960.0f};  // straight
         return l;
     };
     const RsltArtRect exp = RSLT_ART_COOP_EXP_GAUGE_RECT, diff = RSLT_ART_COOP_DIFF_GAUGE_RECT;
@@ -284,6 +284,40 @@ SprWriteBank rslt_art_sprite_bank(SprWriteBank bank) {
     return bank;
 }
 
+// The supply window (scene 8 of bank 18): the cover, a window per kind (its colour tells the
+// kind: supplied items, a granted weapon, a level reward), the OK button and the six grade
+// places of a level reward; nothing shows at frame 0 (the window is drawn before it opens).
+static AetWScene supply_scene() {
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT, ok = RSLT_ART_SUPPLY_OK_RECT;
+    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), node("sescription_DM", w.x + 8, w.y + 28),
+                                    node("txt01_DM", w.x + 8, w.y + 48), node("txt02_DM", w.x + 8, w.y + 64),
+                                    node("category_icon_DM", w.x + w.w - 24, w.y + 8)};
+    for (int i = 1; i <= 6; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "icon%02d_DM", i);
+        texts.push_back(node(n, w.x + 8 + 36.0f * float(i - 1), w.y + 80));
+        std::snprintf(n, sizeof n, "num%02d_DM", i);
+        texts.push_back(node(n, w.x + 8 + 36.0f * float(i - 1), w.y + 96));
+    }
+    Comps comps = {
+        {"payment_base", {from1(rect("cover", P_COVER, {0, 0, 320, 240}))}},
+        {"btn_ok", {from1(rect("ok", P_NEXT, ok))}},
+        {"open", {}},
+    };
+    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_WINDOW}, {"payment_win", P_CANCEL}, {"payment_win3", P_PLATE}};
+    for (const auto& k : wins) {
+        std::vector<AetWLayer> layers = texts;
+        layers.push_back(from1(rect("window", k.second, w)));
+        comps.push_back({k.first, layers});
+    }
+    return built("rslt_supply", comps, {rect("t_payment_ok", P_REGION, ok)},
+                 {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
+}
+
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     while (scenes.size() < 2) scenes.push_back(pad_scene(scenes.size()));
     const RsltArtRect next = RSLT_ART_NEXT_RECT, rem = RSLT_ART_REMATCH_RECT, can = RSLT_ART_CANCEL_RECT;
@@ -361,7 +395,45 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_scene_append(scenes[11], bonus, {rect("t_ok", P_REGION, bo)}, pictures(), bonus_marks);
     while (scenes.size() < 16) scenes.push_back(pad_scene(scenes.size()));
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = seed_window_scene();
+    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = supply_scene();
     return scenes;
+}
+
+// The ranking-battle panel (scene 10 of bank 10): the base, the window, the rank plate whose
+// gauge picture "rush_rslt_gauge_you.pic" is full at frame 0 and empty at frame 60 (the panel
+// holds it at 1 - the shown ratio), the OK button and its region.
+static AetWScene ranking_scene() {
+    const RsltArtRect g = RSLT_ART_RANKING_GAUGE_RECT;
+    AetWLayer gauge = rect("rush_rslt_gauge_you.pic", P_GAUGE, g);
+    const float slope = -g.w / 16.0f / 60.0f;
+    gauge.keys.scale_x.keys = {0, g.w / 16.0f, slope, 60, 0, slope};
+    // Panels are drawn before they run (paused on their first frame): nothing shows at frame 0.
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    AetWSceneBuilder b(kMarkers);
+    b.comp("rush_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))});
+    b.comp("rush_win", {from1(rect("window", P_WINDOW, {30, 40, 260, 150}))});
+    for (const char* c : {"rush_pt_base", "rush_ope", "rush_ope_talk", "rush_ope_touch", "rush_rslt", "combo",
+                          "rush_revenge", "rush_mvp", "rush_point", "get_rush_point_plus", "rush_rank",
+                          "rush_battle_limit", "rush_error", "rush_point_plus", "rush_point_minus",
+                          "rush_battle_up", "rush_battle_minus"})
+        b.comp(c, {});
+    // The gauge picture runs on its own time: it sits in a box that shows from frame 1 of the
+    // plate's own time.
+    const int box_comp = int(b.scene.comps.size());
+    b.comp("rush_gauge_box", {gauge});
+    AetWLayer box;
+    box.name = "gauge_box";
+    box.kind = 3;
+    box.item = box_comp;
+    box.start = 1;
+    b.comp("rush_rank_you", {box, from1(rect("bg", P_GAUGE_BG, g))});
+    b.comp("btn_ok", {from1(rect("ok", P_NEXT, {230, 166, 50, 18}))});
+    b.region(rect("t_ok", P_REGION, {230, 166, 50, 18}));
+    b.region(rect("t_ope", P_REGION, {30, 40, 40, 40}));
+    return b.done("rslt_ranking", pictures());
 }
 
 std::vector<AetWScene> rslt_art_result_layout_bank() {
@@ -370,7 +442,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     // Scene 1: the class points page. The gauge's bar grows from nothing at frame 0 to the
     // full width at frame 60, so a play head at ratio r shows r of the bar.
     AetWLayer bar = rect("bar", P_GAUGE, RSLT_ART_GAUGE_RECT);
-    bar.keys.scale_x.keys = {0, 0, 0, 60, RSLT_ART_GAUGE_RECT.w / 16.0f, 0};
+    bar.keys.scale_x.keys = {0, 0, RSLT_ART_GAUGE_RECT.w / 960.0f, 60, RSLT_ART_GAUGE_RECT.w / 16.0f,
+                             RSLT_ART_GAUGE_RECT.w / 960.0f};  // straight: tangents of the slope
     const Comps page = {
         {"border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
         {"adace_border_base_bg", {bar, rect("bg", P_GAUGE_BG, RSLT_ART_GAUGE_RECT)}},
@@ -412,6 +485,29 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
             rank.comp(g + std::to_string(line), {rect("stamp", P_END, {200.0f + 24.0f * float(line), 170, 20, 20})});
     rank.comp("point_down_half_text", {rect("text", P_END, {40, 76, 120, 10})});
     rank.comp("point_down_relax_text", {rect("text", P_CANCEL, {40, 76, 120, 10})});
+    // The glow at the gauge's target, the gauge faces, the borders, the exemption plate, the
+    // ace forms and the ace level change (its mask holds at "skip").
+    AetWLayer glow = rect("glow", P_END, {RSLT_ART_GAUGE_RECT.x, RSLT_ART_GAUGE_RECT.y - 4, 4, 24});
+    const float glide = RSLT_ART_GAUGE_RECT.w / 60.0f;  // straight along the gauge
+    glow.keys.pos_x.keys = {0, RSLT_ART_GAUGE_RECT.x, glide, 60, RSLT_ART_GAUGE_RECT.x + RSLT_ART_GAUGE_RECT.w, glide};
+    rank.comp("border_base_hikari", {glow});
+    for (const char* c : {"gauge_up", "adace_gauge_up"}) rank.comp(c, {rect("face", P_NEXT, {284, 120, 12, 16})});
+    rank.comp("gauge_down", {rect("face", P_CANCEL, {284, 120, 12, 16})});
+    for (const char* c : {"border_smission", "adace_border_up", "adace_border_max"})
+        rank.comp(c, {node("up_num_DM", 260, 100)});
+    rank.comp("adace_border_down", {node("down_num_DM", 40, 100)});
+    rank.comp("adace_cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90), node("adace_lv_DM", 160, 90)});
+    rank.comp("border_exemp_tex", {node("rank_s_DM", 24, 140), rect("plate", P_PLATE, RSLT_ART_EXEMPT_RECT)});
+    const std::vector<AetWMarker> bonus_marks = {{10, "loop_st"}, {20, "in_st"}, {40, "loop_end"}, {50, "last"}};
+    for (const char* c : {"adace_CP_bonus_plus", "adace_CP_bonus_minus", "adace2_CP_bonus_plus"})
+        for (const char* suffix : {"", "2"})
+            rank.comp(std::string(c) + suffix,
+                      {node("bonus_B_DM", 242, 76), node("bonus_A_DM", 250, 76), rect("plate", P_REMATCH, {240, 76, 60, 10})},
+                      bonus_marks);
+    rank.comp("adace_lv_up", {node("adace_lv_DM", 150, 60), rect("banner", P_NEXT, RSLT_ART_ACE_LEVEL_RECT)});
+    rank.comp("adace_lv_down", {node("adace_lv_DM", 150, 60), rect("banner", P_CANCEL, RSLT_ART_ACE_LEVEL_RECT)});
+    rank.comp("adace_cp_mask", {rect("mask", P_COVER, {RSLT_ART_GAUGE_RECT.x, 86, RSLT_ART_GAUGE_RECT.w, 12})},
+              {{30, "skip"}, {50, "last"}});
     scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(pad_scene(2));
     scenes.push_back(pad_scene(3));
@@ -428,10 +524,82 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     };
     scenes.push_back(built("rslt_plate", plate, {},
                            {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
+    // Scene 5: the class-check mission's lines (a medal per grade and line, the line's value
+    // and, on the first line, the time), its badges and the failure plate.
+    AetWSceneBuilder mission(kMarkers);
+    static const int kGradePic[4] = {P_PLATE, P_NEXT, P_REMATCH, P_GAUGE};
+    for (int line = 1; line <= 3; ++line) {
+        const RsltArtRect r = rslt_art_mission_line(line - 1);
+        for (int grade = 1; grade <= 4; ++grade) {
+            std::vector<AetWLayer> layers = {node("mission_txt_DM", r.x + 24, r.y)};
+            if (line == 1) {
+                layers.push_back(node("l_fun_DM", r.x + r.w - 64, r.y));
+                layers.push_back(node("s_fun_DM", r.x + r.w - 64, r.y));
+                layers.push_back(node("l_byo_DM", r.x + r.w - 30, r.y));
+                layers.push_back(node("s_byo_DM", r.x + r.w - 30, r.y));
+            }
+            layers.push_back(rect("medal", kGradePic[grade - 1], {r.x, r.y, 16, r.h}));
+            layers.push_back(rect("line", P_WINDOW, r));
+            mission.comp(std::to_string(grade) + "get" + std::to_string(line), layers);
+        }
+    }
+    for (int b = 1; b <= 10; ++b) mission.comp("badge" + std::to_string(b), {rect("badge", P_END, rslt_art_mission_badge(b - 1))});
+    mission.comp("m_fail", {rect("plate", P_ERROR, RSLT_ART_MISSION_FAIL_RECT)});
+    mission.comp("m_fai_info", {rect("plate", P_CANCEL, {RSLT_ART_MISSION_FAIL_RECT.x, RSLT_ART_MISSION_FAIL_RECT.y + 24,
+                                                         RSLT_ART_MISSION_FAIL_RECT.w, 10})});
+    scenes.push_back(mission.done("rslt_mission", pictures()));
+    for (size_t i = scenes.size(); i < 10; ++i) scenes.push_back(pad_scene(i));
+    scenes.push_back(ranking_scene());
     return scenes;
 }
+
+RsltArtRect rslt_art_mission_line(int i) { return {40, 60.0f + 24.0f * float(i < 0 ? 0 : i % 3), 240, 18}; }
+RsltArtRect rslt_art_mission_badge(int i) { return {40.0f + 24.0f * float(i < 0 ? 0 : i % 10), 140, 16, 16}; }
 
 RsltArtRect rslt_art_prize_cell(int i) {
     const int c = i < 0 ? 0 : i % 6, r = i < 0 ? 0 : (i / 6) % 3;
     return {24.0f + 48.0f * float(c), 36.0f + 52.0f * float(r), RSLT_ART_PRIZE_BOX_RECT.w, RSLT_ART_PRIZE_BOX_RECT.h};
 }
+
+std::vector<AetWScene> rslt_art_chip_layout_bank() {
+    std::vector<AetWScene> scenes;
+    scenes.push_back(pad_scene(0));
+    scenes.push_back(pad_scene(1));
+    // Scene 2: the chip development panel. The gauge's bar grows over the 60 frames (the panel
+    // sets its play head to the shown ratio); a bonus plate shows from frame 12 on, which only a
+    // lit bonus (played to "loop_end") reaches.
+    const RsltArtRect g = RSLT_ART_CHIP_GAUGE_RECT;
+    AetWLayer bar = rect("bar", P_GAUGE, g);
+    const float slope = g.w / 16.0f / 60.0f;  // straight: both tangents the bar's slope
+    bar.keys.scale_x.keys = {0, 0, slope, 60, g.w / 16.0f, slope};
+    // Panels are drawn before they run (paused on their first frame): nothing shows at frame 0.
+    auto from1 = [](AetWLayer l) {
+        l.start = 1;
+        return l;
+    };
+    bar.start = 1;
+    Comps comps = {
+        {"chip_base_blk", {from1(rect("base", P_COVER, {0, 0, 320, 240}))}},
+        {"chip_win", {from1(rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT))}},
+        {"grant_talk", {}},
+        {"chip_icon", {node("tipicon_DM", 60, 60), node("star_DM", 80, 60)}},
+        {"next", {node("chipicon_next_DM", 240, 60), node("star_next_DM", 256, 60)}},
+        {"chip_pointup", {}},
+        {"chip_gauge", {bar, from1(rect("bg", P_GAUGE_BG, g))}},
+        {"complete", {from1(rect("banner", P_END, RSLT_ART_CHIP_COMPLETE_RECT))}},
+        {"btn_ok", {from1(rect("ok", P_NEXT, RSLT_ART_CHIP_OK_RECT))}},
+        {"open", {}},
+    };
+    const char* const bonuses[6] = {"bonus_score", "bonus_win", "bonus_class", "bonus_diff", "bonus_rank", "bonus_daily"};
+    for (int i = 0; i < 6; ++i) {
+        AetWLayer plate = rect("plate", P_PLATE, rslt_art_chip_bonus(i));
+        plate.start = 12;
+        comps.push_back({bonuses[i], {plate}});
+    }
+    scenes.push_back(built("rslt_chip", comps, {rect("t_ok", P_REGION, RSLT_ART_CHIP_OK_RECT)},
+                           {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}}));
+    return scenes;
+}
+
+RsltArtRect rslt_art_chip_bonus(int i) { return {44.0f + 40.0f * float(i < 0 ? 0 : i % 6), 150, 32, 10}; }
+

@@ -37,6 +37,12 @@ constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-change note
+constexpr RsltArtRect RSLT_ART_EXEMPT_RECT = {20, 138, 60, 12};    // the class page's exemption plate
+constexpr RsltArtRect RSLT_ART_ACE_LEVEL_RECT = {100, 56, 120, 20};
+// The class-check mission (scene 5 of layout bank 10): line 0..2, badge 0..9, the failure plate.
+RsltArtRect rslt_art_mission_line(int i);
+RsltArtRect rslt_art_mission_badge(int i);
+constexpr RsltArtRect RSLT_ART_MISSION_FAIL_RECT = {80, 170, 160, 20};
 // The seed award window (scene 15 of layout bank 18): the small and large frames, the box pitch.
 constexpr RsltArtRect RSLT_ART_SEED_SMALL_RECT = {40, 60, 240, 100};
 constexpr RsltArtRect RSLT_ART_SEED_LARGE_RECT = {40, 40, 240, 140};
@@ -45,6 +51,10 @@ constexpr float RSLT_ART_SEED_PITCH = 36;
 constexpr RsltArtRect RSLT_ART_BONUS_WINDOW_RECT = {60, 50, 200, 140};
 constexpr RsltArtRect RSLT_ART_BONUS_FRAME_RECT = {80, 80, 160, 60};
 constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
+
+// The supply window (scene 8 of layout bank 18): its window and OK button.
+constexpr RsltArtRect RSLT_ART_SUPPLY_WINDOW_RECT = {50, 50, 220, 130};
+constexpr RsltArtRect RSLT_ART_SUPPLY_OK_RECT = {214, 156, 48, 18};
 
 // The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
 // the region of cell 0..17 (three rows of six).
@@ -66,11 +76,22 @@ RsltArtRect rslt_art_coop_slot(int s);
 // page; scenes 0..3 empty.
 std::vector<AetWScene> rslt_art_union_layout_bank();
 
+// The chip development panel (scene 2 of layout bank 22): window, gauge, the six bonus plates
+// (score, win, class, difficulty, rank, daily), the completion banner and the OK button.
+constexpr RsltArtRect RSLT_ART_CHIP_WINDOW_RECT = {30, 40, 260, 150};
+constexpr RsltArtRect RSLT_ART_CHIP_GAUGE_RECT = {40, 110, 240, 16};
+constexpr RsltArtRect RSLT_ART_CHIP_COMPLETE_RECT = {100, 80, 120, 20};
+constexpr RsltArtRect RSLT_ART_CHIP_OK_RECT = {230, 166, 50, 18};
+RsltArtRect rslt_art_chip_bonus(int i);
+std::vector<AetWScene> rslt_art_chip_layout_bank();
+
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);
 // Layout bank 18 with the results' compositions added to scene 1 and the footer scene 11.
 std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes);
-// Layout bank 10 (scenes 1 and 4).
+// The ranking-battle panel (scene 10 of layout bank 10): its gauge.
+constexpr RsltArtRect RSLT_ART_RANKING_GAUGE_RECT = {40, 110, 240, 16};
+// Layout bank 10 (scenes 0, 1, 4, 5 and 10).
 std::vector<AetWScene> rslt_art_result_layout_bank();
 
 // Adds compositions (and regions) to a built scene; the layers' picture indexes count from

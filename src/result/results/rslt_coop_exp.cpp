@@ -5,6 +5,11 @@
 #include <cstdio>
 
 #include "base/bytes.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/item_work.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/battlesetup.h"
@@ -13,6 +18,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
+#include "score/score_record.h"
 #include "screens/screens_env.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -358,7 +364,12 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         for (const char* n : {"plant_pla_DM", "plant_boss_DM"})
             aet_node_set_callback(n, rec, cb_figure, pack(COOP_DIGITS_COUNTS, 1, -1));
         aet_node_set_callback("bossbreak_DM", rec, cb_sprite, kNone);
+        int kills[4] = {};
+        coop_exp_kill_counts(kills);
+        const char* const kKillNodes[4] = {"kill_ace_DM", "kill_sace_DM", "kill_sbot_DM", "kill_zako_DM"};
+        for (int i = 0; i < 4; ++i) aet_node_set_callback(kKillNodes[i], rec, cb_figure, pack(COOP_DIGITS_COUNTS, 0, kills[i]));
     }
+    coop_exp_collect_unlockables();
     set_figures();
     rslt_balloon_show(&w->frame, 2);
     rslt_plate_setup(&w->frame);
@@ -406,6 +417,8 @@ void RsltModeCoopExp::skip() {
     ratio_shown = ratio_after;
     diff_frames = diff_length;
     if (run.level != from) banner = 1, ++banners;
+    for (int lv = from + 1; lv <= run.level; ++lv)
+        if (coop_exp_level_unlocks(lv)) raise_new_items();
     for (int i : {3, 4, 13, 12, 9, 6, 15}) aet_obj_set_frame_ratio(&layers[i].obj, 1.0f);
     if (layers[8].obj) aet_obj_set_segment_loop(&layers[8].obj, "loop_st", nullptr, "loop_st", nullptr);
     if (rslt_links().se_stop) rslt_links().se_stop(kCueRecord);
@@ -473,13 +486,20 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         break;
     default: break;
     }
-    // Level-ups: a banner each, the voice after the last one.
+    // Level-ups: a banner each, the voice after the last one; the new-items banner when one of
+    // the levels reached makes an item buyable.
     if (run.level_ups > ups_before) {
+        for (int lv = run.level - (run.level_ups - ups_before) + 1; lv <= run.level; ++lv)
+            if (coop_exp_level_unlocks(lv)) raise_new_items();
         banner = 1;
         banners += run.level_ups - ups_before;
         scr_se(kCueLevelUp);
         aet_obj_set_visible(&layers[10].obj, true);
         if (layers[10].obj) aet_obj_set_segment(&layers[10].obj, nullptr, "point"), aet_obj_resume(&layers[10].obj);
+    }
+    if (new_items == 1 && obj_done(layers[11])) {
+        aet_obj_set_visible(&layers[11].obj, false);
+        new_items = 2;
     }
     if (banner && run.final_reached && !voice_played && obj_done(layers[10])) {
         voice_played = 1;
@@ -504,6 +524,45 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         phase = 10;
     }
     return !l.wipe_cover || !l.wipe_cover(1);
+}
+
+void RsltModeCoopExp::raise_new_items() {
+    if (new_items) return;
+    new_items = 1;
+    ++new_item_banners;
+    aet_obj_set_visible(&layers[11].obj, true);
+    aet_obj_resume(&layers[11].obj);
+}
+
+void RsltModeCoopExp::coop_exp_collect_unlockables() {
+    unlockables.clear();
+    CustomItemWork copy;
+    pdata_copy_custom_block(copy);
+    // What the player could buy now: the availability worked out again on a copy, so the
+    // player's own block is not touched.
+    cstm_item_work_eval_unlocks(&copy, 0xFFFFFFFFu);
+    for (uint32_t id = 1; id <= CSTM_ID_MAX; ++id)
+        if (cstm_item_work_is_unlocked(&copy, id) && !cstm_item_work_is_owned(&copy, id))
+            unlockables.push_back(uint16_t(id));
+}
+
+bool RsltModeCoopExp::coop_exp_level_unlocks(int level) const {
+    if (level < 0) return false;
+    // The union-level condition: an acquire block with bit 0x800000 and the level as its key.
+    for (uint16_t id : unlockables)
+        if (cstm_item_has_class_cond(id, uint32_t(level))) return true;
+    return false;
+}
+
+void coop_exp_kill_counts(int out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    const ScoreRecord* r = score_record(-2);
+    if (!r) return;
+    const int64_t sbot = int64_t(r->linked_kills) - r->linked_ready_kills - r->special_unit_kills;
+    out[0] = std::clamp(r->linked_ready_kills, 0, 999);
+    out[1] = std::clamp(r->special_unit_kills, 0, 999);
+    out[2] = int(std::clamp<int64_t>(sbot, 0, 999));
+    out[3] = std::clamp(r->drone_kills, 0, 9999);
 }
 
 void RsltModeCoopExp::end(RsltWork*) {

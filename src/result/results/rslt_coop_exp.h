@@ -3,6 +3,7 @@
 // level-up per level), the difficulty gauge and the record's time figures. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "result/results/rslt_work.h"
 
@@ -36,6 +37,10 @@ char coop_exp_place_char(int value, int places, int place);
 // result is void or the flow's flag 0x10000 is set).
 uint32_t coop_exp_difficulty_sprite(int difficulty);
 uint32_t coop_exp_outcome_sprite(bool won, bool decided, bool none);
+
+// The own player's kill counts as the record shows them: aces, special units, other units
+// (0..999) and drones (0..9999).
+void coop_exp_kill_counts(int out[4]);
 
 struct CoopExpInputs {
     int32_t gained = 0;        // experience gained
@@ -99,9 +104,15 @@ public:
     uintptr_t record_nodes[16] = {};
     void set_figures();
     // Ours (tests): the level-up voices played, the banners raised.
-    int32_t voices = 0, banners = 0;
+    int32_t voices = 0, banners = 0, new_item_banners = 0;
+    // Items available but not owned (ids in order), and whether a union level makes one of
+    // them buyable.
+    std::vector<uint16_t> unlockables;
+    void coop_exp_collect_unlockables();
+    bool coop_exp_level_unlocks(int level) const;
 
 private:
+    void raise_new_items();
     void hold_cue(int index, int32_t cue, bool running);
     void skip();
 };

@@ -36,6 +36,11 @@
 
 namespace {
 
+using rsltprize::obj_done;
+using rsltprize::play;
+using rsltprize::region_centre;
+using rsltprize::stock_of;
+
 constexpr uint32_t kLayout = STAMP_LAYOUT;
 constexpr uint32_t kHelpLayout = 0x2003D;
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
@@ -66,19 +71,9 @@ CoopPrizeLinks g_links;
 
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 int elapsed() { return int(frame_step_scale); }
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
 void region_enable(TouchRegion* r, bool on) {
     if (!r) return;
     if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
-}
-void play(AetSlot& s, const char* from, const char* to, bool loop) {
-    if (!s.obj) return;
-    if (loop) s.obj->flags |= AET_OBJ_LOOP; else s.obj->flags &= ~AET_OBJ_LOOP;
-    if (loop) aet_obj_set_segment_loop(&s.obj, from, to, from, to);
-    else aet_obj_set_segment(&s.obj, from, to);
-    aet_obj_resume(&s.obj);
 }
 // Plays from..to once and then loops loop_from to its end.
 void play_then_loop(AetSlot& s, const char* from, const char* to, const char* loop_from) {
@@ -114,16 +109,6 @@ int grade_of(int material) {
 int category_of(int material) {
     const MaterialDesc* d = desc(material);
     return d ? std::clamp(int(d->family), 0, 3) : 0;
-}
-int stock_of(const PlayerStats& st, int material) {
-    return material >= 0 && material <= 34 ? bytes::get_u16le(st.b + kMaterialBlockOffset + 2 * material) : 0;
-}
-bool region_centre(TouchRegion* r, int32_t* x, int32_t* y) {
-    if (!r || r->shapes.empty() || r->shapes.front().type != 0) return false;
-    const TouchShape& s = r->shapes.front();
-    *x = int32_t(s.params[0] + s.params[2] * 0.5f);
-    *y = int32_t(s.params[1] + s.params[3] * 0.5f);
-    return true;
 }
 bool no_cube_screen() {
     const int pt = game_flow().play_type;
@@ -780,38 +765,7 @@ void RsltModeCoopPrize::cells_step() {
     PlayerStats st;
     pdata_get_stats(st);
     for (CoopPrizeCell& c : cells) {
-        switch (c.slot_state) {
-        case 0:
-            if (c.state == 1) {
-                c.wish = c.material >= 0 && c.material <= 34 && stock_of(st, c.material) < needs[c.material];
-                aet_node_set_callback("cart_icon_DM", &c.box.obj, coop_wish_mark_cb, c.wish);
-            } else if (c.state == 2) {
-                c.opened = 1, c.slot_state = 3;
-            } else if (c.state == 3) {
-                c.slot_state = 1;
-            }
-            break;
-        case 1:
-            if (obj_done(c.box)) {
-                play(c.box, "point2", "point", false);
-                play(c.plate, "point2", "point", false);
-                aet_obj_resume(&c.num.obj);
-                aet_obj_resume(&c.get45.obj);
-                if (c.quantity_cue) scr_se(prize_quantity_cue(std::clamp(c.quantity, 1, 5)));
-                c.slot_state = 2;
-            }
-            break;
-        case 2:
-            if (obj_done(c.box)) {
-                play(c.box, "point", nullptr, true);
-                play(c.plate, "point", nullptr, true);
-                aet_obj_resume(&c.get.obj);
-                c.opened = 1;
-                c.slot_state = 3;
-            }
-            break;
-        default: break;
-        }
+        rsltprize::cell_box_step(c, st, needs, coop_wish_mark_cb);
         if (c.mark_state == 0 && c.cube > 0 && c.state == 3 && c.opened) c.mark_state = 1;
         if (c.mark_state == 1) {
             c.cube_delay -= elapsed();

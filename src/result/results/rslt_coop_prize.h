@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "result/results/rslt_info.h"
+#include "result/results/rslt_prize_cells.h"
 #include "result/results/rslt_prize_lottery.h"
 #include "result/results/rslt_stamp_card.h"
 #include "result/results/rslt_work.h"
@@ -64,16 +65,11 @@ bool coop_counter_digits_cb(SprDraw* s, uintptr_t packed);
 bool coop_reward_count_cb(SprDraw* s, uintptr_t packed);
 uintptr_t coop_pack(int count, int style);
 
-struct CoopPrizeCell {
-    int32_t state = 0;  // 0 not ready, 1 pickable, 2 revealed unopened, 3 opened
-    int32_t material = 6, quantity = 1, cube = 0;
+struct CoopPrizeCell : PrizeBoxCell {
+    int32_t cube = 0;
     int32_t cube_delay = 0;
-    uint8_t wish = 0, opened = 0, quantity_cue = 0;
-    TouchRegion* region = nullptr;
-    int32_t cx = 0, cy = 0;
-    int32_t slot_state = 0;  // box slot: 0 idle, 1 opening, 2 landing, 3 done
     int32_t mark_state = 0;  // cube mark: 0 idle, 1 counting down, 2 shown
-    AetSlot box{}, plate{}, num{}, cube_layer{}, get{}, get45{}, mark{};
+    AetSlot cube_layer{}, mark{};
 };
 
 class RsltModeCoopPrize : public RsltModeBase {

@@ -16,6 +16,8 @@
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "player/player_services.h"
+#include "player/player_work.h"
+#include "result/event/sevs_frame.h"
 #include "result/results/rslt_task.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
@@ -376,7 +378,7 @@ void rslt_frame_release(RsltWork* w) {
         a = nullptr;
     }
     if (f.emblem) {
-        EmblemInst* e = static_cast<EmblemInst*>(f.emblem);
+        EmblemInst* e = f.emblem;
         emblem_release(&e);
         f.emblem = nullptr;
     }
@@ -416,7 +418,67 @@ void rslt_plate_setup(RsltFrame* f) {
     aet_node_set_callback("lv_DM", &s.obj, rslt_cb_level,
                           uintptr_t(st.b[rsltstats::LEVEL] | st.b[rsltstats::LEVEL + 1] << 8));
     aet_node_set_callback("difficulty_DM", &s.obj, rslt_cb_difficulty, uintptr_t(rslt_grade_band(st)));
-    aet_node_set_callback("ribbon_DM", &s.obj, rslt_cb_nothing, 0);
+    aet_node_set_callback("emblem_DM", &s.obj, emblem_node_draw, uintptr_t(&f->emblem));
+    aet_node_set_callback("scrank_icon_DM", &s.obj, sevs_rank_icon_node,
+                          uintptr_t(st.b[rsltstats::SCRM_RANK] | st.b[rsltstats::SCRM_RANK + 1] << 8));
+    if (!is_normal_battle()) {
+        aet_node_set_callback("ribbon_DM", &s.obj, rslt_cb_nothing, 0);
+        return;
+    }
+    aet_node_set_callback("ribbon_DM", &s.obj, rslt_cb_ribbon_counts, 0);
+    if (f->ribbons_made) return;
+    int counts[3] = {};
+    rslt_own_ribbon_counts(counts);
+    RsltRibbonMark marks[RSLT_RIBBON_SLOTS];
+    const int n = rslt_ribbon_marks(counts, marks);
+    AetRegion at{};
+    const bool has_region = aet_find_region(&at, f->layout_b, "t_ribbon") && at.kind == 0;
+    for (int i = 0; i < n; ++i) {
+        AetSlot& r = f->ribbons[i];
+        aet_obj_release(&r.obj);
+        aet_obj_setup_segment_loop(0x20088, AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE, &r.obj, marks[i].comp, nullptr,
+                                   "loop_st", "loop_st", "loop_end", 7.0f);
+        r.flags = 3;
+        aet_obj_set_pos(&r.obj, marks[i].x + (has_region ? at.v[0] : 0.0f), marks[i].y + (has_region ? at.v[1] : 0.0f),
+                        0.0f);
+    }
+    f->ribbons_made = 1;
+}
+
+void rslt_own_ribbon_counts(int out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    const int own = own_player();
+    const PlayerWork* pw = own >= 0 ? player_services().get_player_work(own) : nullptr;
+    if (!pw) return;
+    for (int i = 0; i < 3; ++i) out[i] = std::clamp(int(pw->entry.ribbon[i]), 0, 999);
+}
+
+int rslt_ribbon_marks(const int counts[3], RsltRibbonMark out[RSLT_RIBBON_SLOTS]) {
+    static const char* kComps[9] = {"effect_1",  "effect_1_big", "effect_5",   "effect_10", "effect_20",
+                                    "effect_50", "effect_100",   "effect_1",   "effect_1_1"};
+    SprCounterEntry e[SPR_COUNTER_ENTRIES];
+    const int n = std::min(spr_counter_layout(e, counts[0], counts[1], counts[2]), RSLT_RIBBON_SLOTS);
+    for (int i = 0; i < n; ++i) {
+        out[i].comp = kComps[std::clamp(e[i].column, 0, 8)];
+        out[i].x = e[i].x;
+        out[i].y = e[i].y;
+    }
+    return n;
+}
+
+bool rslt_cb_ribbon_counts(SprDraw* s, uintptr_t) {
+    int c[3];
+    rslt_own_ribbon_counts(c);
+    // Count 2 in style 2 first, then count 1 and count 0, each where the previous ended.
+    spr_draw_counter_default(s, c[0], c[1], c[2]);
+    return true;
+}
+
+bool emblem_node_draw(SprDraw* s, uintptr_t holder) {
+    EmblemInst* const* h = reinterpret_cast<EmblemInst* const*>(holder);  // the frame's holder
+    EmblemInst* e = h ? *h : nullptr;
+    if (e && !emblem_is_empty(h)) emblem_draw(e, s, 0);
+    return true;
 }
 
 // ---- footer ----

@@ -75,6 +75,18 @@ int rslt_alias_markup(uint32_t colour, const char* alias, size_t alias_size, cha
 // minus glyphs.
 int rslt_draw_digits(const SprDraw* node, int value, const char* format);
 
+// The player plate's ribbons: this cabinet's player's three ribbon counts (0..999) and the
+// marks they lay out (composition of layout 0x20088 and offset), at most 12.
+struct RsltRibbonMark {
+    const char* comp;
+    float x, y;
+};
+void rslt_own_ribbon_counts(int out[3]);
+int rslt_ribbon_marks(const int counts[3], RsltRibbonMark out[RSLT_RIBBON_SLOTS]);
+bool rslt_cb_ribbon_counts(SprDraw* s, uintptr_t);
+// The emblem held in an emblem holder (EmblemInst**); nothing when it is empty.
+bool emblem_node_draw(SprDraw* s, uintptr_t holder);
+
 // Values of the panels.
 int token_bonus_of_kind(int kind);
 float coop_difficulty_gauge(float value, int* tier);

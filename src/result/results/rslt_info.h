@@ -23,6 +23,12 @@ public:
     int32_t state = 0;
     uint8_t done = 0;
 };
+// The four operations each panel declares (the work argument may be left out).
+#define RSLT_PANEL_OPERATIONS                    \
+    void begin(RsltWork* = nullptr) override;    \
+    bool update(RsltWork* = nullptr) override;   \
+    void end(RsltWork* = nullptr) override;      \
+    void draw(RsltWork* = nullptr) override;
 
 // A seed award list as the scoring service leaves it: the grade index in the low three
 // bytes of the first word and a skip flag in its top byte.
@@ -173,6 +179,8 @@ bool seed_limit_text_cb(SprDraw* s, uintptr_t);
 // The chip panel's node callbacks (user value: the chip table index 0..318).
 bool chip_name_text_cb(SprDraw* s, uintptr_t chip);
 bool chip_type_icon_cb(SprDraw* s, uintptr_t chip);
+// The sprite of a chip's type icon (the next chip's form with `next`); 0 for none.
+uint32_t chip_type_icon_sprite(uintptr_t chip, bool next);
 bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip);
 bool chip_star_cb(SprDraw* s, uintptr_t chip);
 bool chip_next_star_cb(SprDraw* s, uintptr_t chip);
@@ -194,30 +202,27 @@ int seed_grade(int seed);
 bool seed_enabled(int seed);
 
 // ---- the panels ----
-class RsltTokenBattleInfo : public RsltInfoPanel {
+// A panel that shows its award in the seed award window and writes it once (`written`).
+class RsltSeedWindowPanel : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
     int32_t sub = 0;
     SeedAwardWindow window;
+    uint8_t written = 0;  // ours: the award reached the player data
+};
+
+class RsltTokenBattleInfo : public RsltSeedWindowPanel {
+public:
+    RSLT_PANEL_OPERATIONS
     uint8_t has_award = 0;
     SeedAwardList list;
-    uint8_t written = 0;  // ours: the award reached the player data
     void write();
 };
 
-class RsltFirstWinBonusInfo : public RsltInfoPanel {
+class RsltFirstWinBonusInfo : public RsltSeedWindowPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
-    int32_t sub = 0;
-    SeedAwardWindow window;
+    RSLT_PANEL_OPERATIONS
     SeedPair pair[2];
-    uint8_t read = 0, written = 0;  // ours
+    uint8_t read = 0;  // ours
     void write();
 };
 
@@ -240,10 +245,7 @@ public:
 
 class RsltChipDevelopInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     void count_step();
     void bind_digits();
@@ -269,10 +271,7 @@ public:
 
 class RsltRankingBattleInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     int32_t step = 0;
     uint8_t animating = 0;
@@ -291,6 +290,7 @@ public:
     int32_t gauge_cue = 0;  // ours: the held gauge cue (tests)
     int32_t minutes = -1;   // ours: the minutes-left figure shown, -1 none
     RsltCueList cues;
+    void step_frame_slots();
     uint8_t ev_first = 0, ev_ok = 0, ev_change = 0, ev_skip = 0, ev_close = 0;
 };
 // The gauge position of a ranking total among five class thresholds (highest first).
@@ -304,10 +304,7 @@ int rslt_figure_sprites(const char* format, int value, uint32_t base, uint32_t m
 
 class RsltUnlockInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     bool run_checker(int index);
     void prepare();
@@ -372,10 +369,7 @@ struct PlayBonus {
 };
 class RsltPlayBonusInfo : public RsltInfoPanel {
 public:
-    void begin(RsltWork* = nullptr) override;
-    bool update(RsltWork* = nullptr) override;
-    void end(RsltWork* = nullptr) override;
-    void draw(RsltWork* = nullptr) override;
+    RSLT_PANEL_OPERATIONS
     bool step_once();
     void collect();
     void next();

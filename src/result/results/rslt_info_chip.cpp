@@ -12,6 +12,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "customize/cstm_links.h"
+#include "customize/cstm_nodes.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "player/player_services.h"
@@ -449,8 +450,21 @@ void RsltChipDevelopInfo::bind_digits() {
     }
 }
 
-bool chip_type_icon_cb(SprDraw*, uintptr_t) { return true; }
-bool chip_next_type_icon_cb(SprDraw*, uintptr_t) { return true; }
+uint32_t chip_type_icon_sprite(uintptr_t chip, bool next) {
+    CstmChipRow r;
+    if (!chip_row_of(chip, &r)) return 0;
+    // The customise table's type icons: the first column, or its second for the next chip.
+    const int32_t id = cstm_chip_type_sprite(r.icon_type, next);
+    return id > 0 ? uint32_t(id) : 0;
+}
+bool chip_type_icon_cb(SprDraw* s, uintptr_t chip) {
+    if (const uint32_t id = chip_type_icon_sprite(chip, false)) rslt_draw_sprite_centred(s, id);
+    return true;
+}
+bool chip_next_type_icon_cb(SprDraw* s, uintptr_t chip) {
+    if (const uint32_t id = chip_type_icon_sprite(chip, true)) rslt_draw_sprite_centred(s, id);
+    return true;
+}
 bool chip_star_cb(SprDraw* s, uintptr_t chip) { return stars(s, chip, 0x7C00E5); }
 bool chip_next_star_cb(SprDraw* s, uintptr_t chip) { return stars(s, chip, 0x7C016A); }
 bool chip_line_icon_cb(SprDraw* s, uintptr_t chip) {

@@ -12,6 +12,7 @@
 #include "core/genparam.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
+#include "result/results/rslt_prize_cells.h"
 #include "result/results/rslt_task.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
@@ -261,7 +262,9 @@ bool RsltRankingBattleInfo::step_once() {
         bind_figure(slots[6], "point_ba%d_DM", "%3d", int(ba), 0xC03B6, 0xC03C0, 0);
         bind_total(slots[10], rec.prev_total);
         bind_figure(slots[12], "get_pt_%d_DM", "%+4d", std::clamp(rec.change, -99, 999), 0xC0079, 0xC0083, 0xC0084);
-        for (int i : {0, 1, 2, 6, 10, 12, 13, 14, 15, 18}) aet_obj_resume(&slots[i].obj);
+        // The base, the window and the operator play in to "loop_st"; the others whole.
+        for (int i : {0, 1, 3}) rsltprize::play(slots[i], nullptr, "loop_st", false), slot_step[i] = 0;
+        for (int i : {2, 6, 10, 12, 13, 14, 15, 18}) aet_obj_resume(&slots[i].obj);
         if (rec.combo) aet_obj_resume(&slots[7].obj);
         if (rec.revenge) aet_obj_resume(&slots[8].obj);
         if (rec.mvp) aet_obj_resume(&slots[9].obj);
@@ -306,10 +309,11 @@ bool RsltRankingBattleInfo::step_once() {
         scr_se(up ? 0x101A2 : 0x106F6);
     }
     if (ev_skip) {
-        for (AetSlot& s : slots)
-            if (s.obj) aet_obj_set_frame_ratio(&s.obj, 1.0f);
+        for (int i = 0; i < 19; ++i)
+            if (slots[i].obj && i != 0 && i != 1 && i != 3 && i != 4 && i != 5) aet_obj_set_frame_ratio(&slots[i].obj, 1.0f);
         stop_cue(0x106F6);
     }
+    step_frame_slots();
     aet_node_set_frame_ratio(&slots[15].obj, "rush_rslt_gauge_you.pic", 1.0f - shown_ratio);
     return false;
 }
@@ -330,6 +334,47 @@ bool RsltRankingBattleInfo::update(RsltWork*) {
         if (s.obj && (s.flags & 2)) aet_obj_update(s.obj);
     done = result;
     return result;
+}
+
+// The base and window (0, 1), the operator (3), its talking (4) and touched (5) forms: each
+// waits at "loop_st" and then loops; the closing plays them out.
+void RsltRankingBattleInfo::step_frame_slots() {
+    for (int i : {0, 1, 3}) {
+        AetSlot& s = slots[i];
+        int& st = slot_step[i];
+        if (ev_close && st < 2) {
+            rsltprize::play(s, "loop_end", nullptr, false);
+            st = 2;
+        } else if (st == 0 && ((i == 3 && rsltprize::obj_done(s)) || (i != 3 && ev_ok))) {
+            rsltprize::play(s, "loop_st", "loop_end", true);
+            st = 1;
+        }
+    }
+    AetSlot& talking = slots[4];
+    if (ev_close) talk = 0;
+    if (talk > 0 && slot_step[4] == 0) {
+        aet_obj_set_visible(&talking.obj, true);
+        aet_obj_restart(&talking.obj);
+        aet_obj_resume(&talking.obj);
+        slot_step[4] = 1;
+    } else if (talk <= 0 && slot_step[4] == 1) {
+        aet_obj_pause(&talking.obj);
+        aet_obj_set_visible(&talking.obj, false);
+        slot_step[4] = 0;
+    }
+    AetSlot& touched = slots[5];
+    if (ev_close) {
+        aet_obj_set_visible(&touched.obj, false);
+        slot_step[5] = 2;
+    } else if (slot_step[5] < 2 && op && !(op->attr & TOUCH_ATTR_NO_HITS) && scr_region_pressed(op)) {
+        aet_obj_set_visible(&touched.obj, true);
+        aet_obj_restart(&touched.obj);
+        aet_obj_resume(&touched.obj);
+        slot_step[5] = 1;
+    } else if (slot_step[5] == 1 && rsltprize::obj_done(touched)) {
+        aet_obj_set_visible(&touched.obj, false);
+        slot_step[5] = 0;
+    }
 }
 
 void RsltRankingBattleInfo::end(RsltWork*) {

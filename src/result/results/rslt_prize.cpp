@@ -28,6 +28,11 @@
 
 namespace {
 
+using rsltprize::obj_done;
+using rsltprize::play;
+using rsltprize::region_centre;
+using rsltprize::stock_of;
+
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 constexpr uint32_t kHelpLayout = 0x2003D;
 // Ours: the cells sit just above the screen layers (7.0) so the base never covers them.
@@ -38,9 +43,6 @@ const uint32_t kQuantityBadges[4] = {0xC01B8, 0xC01B9, 0xC01BA, 0xC01BC};
 constexpr int32_t kVoiceIntro = 0x44015799;
 const int32_t kVoiceSeq[4] = {0x440156AD, 0x440156AC, 0x440156AB, 0x440156AE};
 
-bool obj_done(const AetSlot& s) {
-    return !s.obj || s.obj->failed || !(s.obj->flags & AET_OBJ_SETUP) || aet_obj_is_finished(&s.obj);
-}
 void region_enable(TouchRegion* r, bool on) {
     if (!r) return;
     if (on) r->attr &= ~kRegionOff; else r->attr |= kRegionOff;
@@ -48,13 +50,6 @@ void region_enable(TouchRegion* r, bool on) {
 int elapsed() { return int(frame_step_scale); }
 bool bit(uint32_t v, uint32_t m) { return (v & m) != 0; }
 
-void play(AetSlot& s, const char* from, const char* to, bool loop) {
-    if (!s.obj) return;
-    if (loop) s.obj->flags |= AET_OBJ_LOOP; else s.obj->flags &= ~AET_OBJ_LOOP;
-    if (loop) aet_obj_set_segment_loop(&s.obj, from, to, from, to);
-    else aet_obj_set_segment(&s.obj, from, to);
-    aet_obj_resume(&s.obj);
-}
 
 int grade_of(int material) {
     const MaterialDesc* d = material >= 1 && material <= 34 ? material_descriptor(material) : nullptr;
@@ -64,17 +59,7 @@ int category_of(int material) {
     const MaterialDesc* d = material >= 1 && material <= 34 ? material_descriptor(material) : nullptr;
     return d ? int(d->family) : 0;
 }
-int stock_of(const PlayerStats& st, int material) {
-    return material >= 0 && material <= 34 ? bytes::get_u16le(st.b + kMaterialBlockOffset + 2 * material) : 0;
-}
 
-bool region_centre(TouchRegion* r, int32_t* x, int32_t* y) {
-    if (!r || r->shapes.empty() || r->shapes.front().type != 0) return false;
-    const TouchShape& s = r->shapes.front();
-    *x = int32_t(s.params[0] + s.params[2] * 0.5f);
-    *y = int32_t(s.params[1] + s.params[3] * 0.5f);
-    return true;
-}
 
 // The packed counter value of "nokori": style in the low 16 bits, the count above.
 uintptr_t packed(int count, int style) { return uintptr_t(uint32_t(std::max(count, 0)) << 16 | uint32_t(style)); }
@@ -591,38 +576,7 @@ void RsltModePrize::cells_step() {
     PlayerStats st;
     pdata_get_stats(st);
     for (PrizeCell& c : cells) {
-        switch (c.slot_state) {
-        case 0:
-            if (c.state == 1) {
-                c.wish = c.material >= 0 && c.material <= 34 && stock_of(st, c.material) < needs[c.material];
-                aet_node_set_callback("cart_icon_DM", &c.box.obj, cb_wish, c.wish);
-            } else if (c.state == 2) {
-                c.opened = 1, c.slot_state = 3;
-            } else if (c.state == 3) {
-                c.slot_state = 1;
-            }
-            break;
-        case 1:
-            if (obj_done(c.box)) {
-                play(c.box, "point2", "point", false);
-                play(c.plate, "point2", "point", false);
-                aet_obj_resume(&c.num.obj);
-                aet_obj_resume(&c.get45.obj);
-                if (c.quantity_cue) scr_se(prize_quantity_cue(std::clamp(c.quantity, 1, 5)));
-                c.slot_state = 2;
-            }
-            break;
-        case 2:
-            if (obj_done(c.box)) {
-                play(c.box, "point", nullptr, true);
-                play(c.plate, "point", nullptr, true);
-                aet_obj_resume(&c.get.obj);
-                c.opened = 1;
-                c.slot_state = 3;
-            }
-            break;
-        default: break;
-        }
+        rsltprize::cell_box_step(c, st, needs, cb_wish);
         for (AetSlot* s : {&c.box, &c.plate, &c.num, &c.get, &c.get45})
             if (s->obj && (s->flags & 2)) aet_obj_update(s->obj);
     }

@@ -7,21 +7,14 @@
 
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_lottery.h"
+#include "result/results/rslt_prize_cells.h"
 #include "result/results/rslt_prize_plan.h"
 #include "result/results/rslt_work.h"
 
 constexpr uint32_t PRIZE_LAYOUT = 0xA0000;
 constexpr int PRIZE_CELLS = 18;
 
-struct PrizeCell {
-    int32_t state = 0;  // 0 not ready, 1 pickable, 2 revealed unopened, 3 opened
-    int32_t material = 6, quantity = 1;
-    uint8_t wish = 0, opened = 0, quantity_cue = 0;
-    TouchRegion* region = nullptr;
-    int32_t cx = 0, cy = 0;
-    int32_t slot_state = 0;  // box slot: 0 idle, 1 opening, 2 landing, 3 done
-    AetSlot box{}, plate{}, num{}, get{}, get45{};
-};
+using PrizeCell = PrizeBoxCell;
 
 class RsltModePrize : public RsltModeBase {
 public:

@@ -35,10 +35,10 @@ using namespace scorebytes;
 
 namespace {
 
-constexpr uint32_t kLayoutMain = 0xA0001, kLayoutOverlay = 0xA0004;
+constexpr uint32_t kLayoutMain = 0xA0001;
 constexpr int32_t kVoiceMain = 0x44015798, kVoiceMission = 0x440157E9;
 constexpr int32_t kCueGaugeUp = 0x10062, kCueGaugeDown = 0x1005F, kCueGaugeStop = 0x10061;
-constexpr int32_t kCueRankUp = 0x10418, kCueRankDown = 0x106AF, kCueAceUp = 0x106A4, kCueAceDown = 0x106A3;
+constexpr int32_t kCueAceUp = 0x106A4, kCueAceDown = 0x106A3;
 constexpr uint32_t kRegionOff = 0x20;
 
 int64_t g_committed_battle = -1;
@@ -187,6 +187,22 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
     out.ratio2 = get_f32(res, 84);
     out.mission_result = r->mission_done > 0 ? 1 : r->mission_done < 0 ? -1 : 0;
     out.mission_untimed = r->mission_untimed;
+    int badges = 0;
+    for (int i = 0; i < 3; ++i) {
+        const MissionCondition& m = r->missions[i];
+        out.line_marked[i] = m.kind > 0 && m.achieved != 0;
+        out.line_grade[i] = std::clamp(int(m.reward), 1, 4);
+        out.line_value[i] = m.progress;
+        if (out.line_marked[i]) badges += std::max(int(m.reward), 0);
+    }
+    out.mission_badges = std::min(badges, 10);
+    out.mission_row = r->mission_id;
+    out.mission_seconds = std::isfinite(r->mission_time) ? int(std::clamp(r->mission_time, 0.0f, 5999.0f)) : 0;
+    out.mission_points = r->mission_points;
+    const RsltLinks& l = rslt_links();
+    if (l.ace_bonus && !l.ace_bonus(&out.ace_bonus_kind, &out.ace_bonus_plus, &out.ace_bonus_value))
+        out.ace_bonus_kind = out.ace_bonus_plus = out.ace_bonus_value = 0;
+    if (out.ace_bonus_kind != 1 && out.ace_bonus_kind != 2) out.ace_bonus_kind = 0;
     return true;
 }
 
@@ -323,6 +339,21 @@ void RsltModeRank::make_bonus_plates() {
             aet_node_set_callback("mvp_DM", &slots[9].obj, digit2_cb, uintptr_t(std::clamp(rec.mvp, 0, 9)) << 1 | 1);
         if (plate(10, "CP_bonus", rec.cp_bonus))
             aet_node_set_callback("bonus01_DM", &slots[10].obj, digit2_cb, uintptr_t(std::clamp(rec.cp_bonus, 0, 9)) << 1 | 1);
+        if (ace_bonus) {
+            int32_t cue = 0;
+            const char* name = rslt_ace_bonus_comp(rec.ace_bonus_kind, rec.ace_bonus_plus != 0, two, &cue);
+            if (*name) {
+                // With a halved penalty the plate first plays to "in_st".
+                if (half_penalty) {
+                    aet_obj_setup_segment(kLayoutMain, 0, &slots[11].obj, name, nullptr, "in_st", 7.0f);
+                    slots[11].flags = 3;
+                } else {
+                    slot_comp(slots[11], kLayoutMain, name, false);
+                }
+                schedule(cue, two ? 510 : 400);
+                bind_two(slots[11], "bonus_B_DM", "bonus_A_DM", rec.ace_bonus_value);
+            }
+        }
         if (half_penalty) {
             const bool winner = winner_side() != -1 && winner_side() == own_side();
             aet_obj_setup_segment_loop(kLayoutMain, AET_OBJ_LOOP, &slots[13].obj,
@@ -358,7 +389,6 @@ int RsltModeRank::choose_next() const {
 }
 
 bool RsltModeRank::commit_class_change(RsltWork* w) {
-    (void)w;
     int nc = cls;
     if (rec.mission_result == 1 || rec.class_up) nc = cls + 1;
     if (rec.class_set) nc = rec.new_class;
@@ -373,7 +403,7 @@ bool RsltModeRank::commit_class_change(RsltWork* w) {
     }
     PlayerStats st;
     pdata_get_stats(st);
-    const bool rose = nc > cls_before;
+    rose = nc > cls_before ? 1 : 0;
     st.b[rsltstats::CLASS] = uint8_t(nc);
     int a = st.b[rsltstats::ACE_LEVEL];
     if (rec.ace_up) ++a;
@@ -397,23 +427,7 @@ bool RsltModeRank::commit_class_change(RsltWork* w) {
     if (battle_key() >= 0) g_committed_battle = battle_key();
     cls = nc;
     ace = a;
-    // The class change overlay (frame slot 12).
-    AetSlot& s12 = w->frame.slots[12];
-    aet_obj_release(&s12.obj);
-    aet_obj_setup_segment(kLayoutOverlay, 0, &s12.obj, rose ? "rankup" : "rankdown", nullptr, rose ? "voice" : "point",
-                          21.0f);
-    s12.flags = 3;
-    se(rose ? kCueRankUp : kCueRankDown);
-    // Slots 13..15: the ace-class mark, the class cap and the weapon-change note.
-    const char* marks[3] = {nc > 35 ? "adace_class_max" : nullptr, nc >= class_cap ? "class_max" : nullptr,
-                            weapon_change ? "dwep_change" : nullptr};
-    for (int i = 0; i < 3; ++i) {
-        if (!marks[i]) continue;
-        AetSlot& s = w->frame.slots[13 + i];
-        aet_obj_release(&s.obj);
-        aet_obj_setup_comp(kLayoutOverlay, 0, &s.obj, marks[i], 21.0f);
-        s.flags = 3;
-    }
+    rslt_rank_change_show(&w->frame, nc, cls_before, nc >= class_cap, weapon_change != 0);
     return true;
 }
 
@@ -488,6 +502,7 @@ void RsltModeRank::begin(RsltWork* w) {
     rated_win = !(g.flags & 0x100) && !(g.flags & 0x80000000u) && !is_game_flow_locked() && !(rf & 8) && (rf & 0x40) &&
                 won;
     special_win = rated_win && (rf & 0x80);
+    ace_bonus = rec.ace_bonus_kind == 1 || (rec.ace_bonus_kind == 2 && rec.ace_bonus_plus);
     half_penalty = half_text = !rslt_is_result_void() && get_battle_outcome() && get_battle_outcome()->valid &&
                                rec.penalty < 0;
 
@@ -527,7 +542,7 @@ bool RsltModeRank::update(RsltWork* w) {
     auto start_wipe = [&]() {
         const RsltLinks& l = rslt_links();
         if (!l.wipe_cover || !l.wipe_cover(1)) {
-            gauge_sound = 0;
+            release_gauge_sound();
             sub_page = 7;
         }
         wiping = 1;
@@ -583,6 +598,7 @@ bool RsltModeRank::update(RsltWork* w) {
             schedule(cue, 140);
             if (point_kind == 0) make_breakdown();
             make_bonus_plates();
+            make_rest_slots();
             started = 1;
         }
         // The gauge starts once the breakdown has been shown (a missing one counts as shown).
@@ -591,7 +607,9 @@ bool RsltModeRank::update(RsltWork* w) {
         if (!moving && shown_points != target_points && step == 0 && breakdown_done) {
             moving = 1;
             step = 1;
-            se(gain > 0 ? kCueGaugeUp : kCueGaugeDown);
+            // The held looping gauge sound runs while the gauge moves.
+            held_cue = gain > 0 ? kCueGaugeUp : kCueGaugeDown;
+            se(held_cue);
             gauge_sound = 1;
         }
         if (moving) {
@@ -605,15 +623,23 @@ bool RsltModeRank::update(RsltWork* w) {
                 shown_ratio = target_ratio;
                 shown_points = target_points;
                 moving = 0;
+                release_gauge_sound();
                 se(kCueGaugeStop);
-                gauge_sound = 0;
             }
         }
         aet_obj_set_frame_ratio(&slots[0].obj, shown_ratio);
         aet_node_set_callback("cls_point_DM", &slots[4].obj, rslt_cb_points4, uintptr_t(uint16_t(int16_t(shown_points))));
-        if (!moving && shown_points == target_points && (rec.class_up || rec.ace_up || rec.class_set || rec.ace_down))
+        step_glow();
+        // A set class or a falling ace level moves on once the breakdown has been shown; a
+        // rise waits for the glow (or, without one, goes on as well).
+        if (!moving && shown_points == target_points && breakdown_done &&
+            (rec.class_set || rec.ace_down || ((rec.class_up || rec.ace_up) && !glow_made)))
             skip = 1;
         if (skip && !skipped_shown) {
+            for (int i : {2, 3}) {
+                aet_obj_set_visible(&slots[i].obj, false);
+                aet_obj_pause(&slots[i].obj);
+            }
             // Skipped: the figures and stamps are shown at their end and their sounds stopped.
             for (int i : {5, 6, 7, 8, 9, 10, 11, 19, 20, 21, 22, 23, 24, 25, 26})
                 if (slots[i].obj && !slots[i].obj->failed) aet_obj_finish(&slots[i].obj);
@@ -648,23 +674,17 @@ bool RsltModeRank::update(RsltWork* w) {
         break;
     }
     case 1:
-        if (skip || rslt_is_time_up()) sub_page = 2;
-        break;
     case 2:
-        if (finished_overlay(w)) sub_page = 7;
-        break;
     case 3:
     case 4:
-    case 6:
-        if (skip || wiping) start_wipe();
-        break;
     case 5:
-        if (skip) {
-            if (rec.mission_result == -1) sub_page = 6;
-            else if (rec.mission_result == 1) sub_page = 2;
-            else start_wipe();
-        }
+    case 6: {
+        bool wipe = wiping != 0;
+        const int n = wiping ? sub_page : run_sub_page(w, wipe);
+        if (wipe) start_wipe();
+        else sub_page = n;
         break;
+    }
     default:
         break;
     }
@@ -691,29 +711,21 @@ bool RsltModeRank::update(RsltWork* w) {
             w->limit_frames = 900;
             PlayerStats st;
             pdata_get_stats(st);
-            if (st.b[rsltstats::FLAGS] & 0x2) {
+            // The notice shows the first time only (bit 1 of the stats block remembers it).
+            notice_flag = (st.b[rsltstats::FLAGS] & 0x2) == 0;
+            if (!notice_flag) {
                 w->lock_frames = 120;
             } else {
                 w->lock_frames = 5940;
                 restart = false;
             }
+            // The stats bit and the new mission are written here, once: an early exit keeps them.
             commit_promotion_mission();
-            w->lock_frames = 0;
-            restart = true;
             break;
         }
         case 6:
             w->limit_frames = 600;
             w->lock_frames = 120;
-            if (!committed && !(battle_key() >= 0 && battle_key() == g_committed_battle)) {
-                PlayerStats st;
-                pdata_get_stats(st);
-                st.b[rsltstats::MISSION] = 0;
-                pdata_set_stats(st);
-                if (follow_b > 0 && follow_b <= 118) pdata_set_rank_mission(follow_b);
-                committed = 1;
-                if (battle_key() >= 0) g_committed_battle = battle_key();
-            }
             break;
         default:
             restart = false;
@@ -724,6 +736,25 @@ bool RsltModeRank::update(RsltWork* w) {
     for (AetSlot& s : slots)
         if (s.obj) aet_obj_update(s.obj);
     return sub_page == 7;
+}
+
+void RsltModeRank::release_gauge_sound() {
+    if (!held_cue) return;
+    const RsltLinks& l = rslt_links();
+    if (l.se_stop) l.se_stop(held_cue);
+    held_cue = 0;
+    gauge_sound = 0;
+}
+
+void RsltModeRank::commit_mission_failed() {
+    if (committed || (battle_key() >= 0 && battle_key() == g_committed_battle)) return;
+    PlayerStats st;
+    pdata_get_stats(st);
+    st.b[rsltstats::MISSION] = 0;
+    pdata_set_stats(st);
+    if (follow_b > 0 && follow_b <= 118) pdata_set_rank_mission(follow_b);
+    committed = 1;
+    if (battle_key() >= 0) g_committed_battle = battle_key();
 }
 
 void RsltModeRank::commit_promotion_mission() {
@@ -747,12 +778,15 @@ void RsltModeRank::end(RsltWork* w) {
     // Leaving before the change was written (the task closed early): the battle's class
     // change is still stored, once.
     if (!committed && sub_page != 7) {
-        const int n = choose_next();
+        const int n = sub_page == 5 ? (rec.mission_result == -1 ? 6 : rec.mission_result == 1 ? 2 : 7)
+                                    : sub_page == 0 ? choose_next() : sub_page;
         if (n == 2 || n == 1) commit_class_change(w);
         else if (n == 3) commit_ace_change();
         else if (n == 4) commit_promotion_mission();
+        else if (n == 6) commit_mission_failed();
     }
-    if (gauge_sound) gauge_sound = 0;
+    release_gauge_sound();
+    close_notice();
     aet_obj_free_array(slots, 56);
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();

@@ -61,6 +61,9 @@ struct RsltLinks {
     // The current rule's maximum union level (the rule record names none yet: 999, the end
     // of the experience table).
     std::function<int()> coop_max_level;
+    // This cabinet's player's ace bonus of the battle: kind 1 or 2, its plus flag and value
+    // (the scoring service keeps none yet: none).
+    std::function<bool(int32_t* kind, uint8_t* plus, int32_t* value)> ace_bonus;
 };
 RsltLinks& rslt_links();
 void rslt_links_reset();

@@ -34,7 +34,7 @@ struct RsltFrame {
     uint8_t ribbons_made;
     TouchRegion* op_region;
     void* avatars[24];  // avatar instances by player index (reference held), or null
-    void* emblem;       // this cabinet's emblem instance (reference held), or null
+    EmblemInst* emblem;  // this cabinet's emblem instance (reference held), or null
     char name[64];
     int32_t name_word;
     char alias[64];

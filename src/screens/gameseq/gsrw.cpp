@@ -16,6 +16,7 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "score/score_rank.h"
+#include "screens/gameseq/gsrw_cells.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -65,11 +66,13 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     release_row(r);
     float pos[2];
     const int side = r.team == 1 ? 1 : 0;
-    gsrw_place_pos(side, r.place, pos);
-    // Positions are given for a 1024-wide layout; a smaller layout scene scales them.
+    const bool scramble = w->kind == 2 || w->kind == 3;
+    // Positions are given for a 1024-wide layout; a smaller layout scene scales them. The
+    // scramble kinds place by the layout's own regions.
     const AetScene* scene = aet_find_scene(w->layout);
     const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
-    pos[0] *= k, pos[1] *= k;
+    gsrw_place_pos_of(w->kind, side, r.place, w->layout, pos);
+    if (!scramble) pos[0] *= k, pos[1] *= k;
     aet_obj_setup_comp(w->layout, 0, &r.plate.obj, plate_comp(r.team), w->priority);
     r.plate.flags = 3;
     aet_obj_set_pos(&r.plate.obj, pos[0], pos[1], 0);
@@ -77,10 +80,20 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, !r.human, r.name, sizeof r.name);
     for (const char* node : {"name_DM", "name_blue_DM", "name_red_DM", "name_green_DM"})
         aet_node_set_callback(node, &r.plate.obj, aet_node_text_callback, uintptr_t(r.name));
+    gsrw_bind_plate(&r.plate.obj, id);
     float rect[4];
     gsrw_card_rect(w->kind, side, r.place, rect);
+    char region[32];
+    if (scramble && r.team == 2) {
+        // This cabinet's player's own large card.
+        const float own[2][4] = {{150, 72, 228, 228}, {35, 92, 184, 184}};
+        std::memcpy(rect, own[w->kind - 2], sizeof rect);
+    }
     for (float& v : rect) v *= k;
-    touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
+    if (scramble && r.team != 2 && gsrw_place_region(w->kind, side, r.place, region, sizeof region))
+        touch_region_create(&r.card_region, w->layout, region);
+    else
+        touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
     // Chat switches and friend buttons are for human players only, never this cabinet's own.
     if (w->in_battle && r.human && r.team == 0) {
         aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
@@ -330,6 +343,7 @@ void gsrw_init(void* work) {
     aet_obj_create_array(w->frame, 13);
     aet_obj_setup_comp(w->layout, 0, &w->frame[2].obj, "table", w->priority);
     aet_obj_setup_comp(w->layout, 0, &w->frame[3].obj, w->in_battle ? "index_friend" : "index_regist", w->priority);
+    aet_node_set_callback("info_DM", &w->frame[3].obj, gsrw_info_cb, 0);
     for (AetSlot& s : w->frame) s.flags = 3;
     const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
     std::memcpy(w->clamps, clamps, sizeof clamps);
@@ -391,6 +405,7 @@ void gsrw_exit(void* work) {
 void gsrw_draw(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
     aet_obj_draw_array(w->frame, 13);
+    gsrw_text(w);
     for (GsrwRow& r : w->rows) {
         if (r.state != 2) continue;
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
