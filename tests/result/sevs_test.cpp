@@ -535,3 +535,62 @@ TEST_F(SevsEndTest, ARankingResultRunsToItsEndWithAndWithoutItsRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SevsScramble, ARankUpFromTheMiddleClimbsThenStartsTheNextRankHalfway) {
+    SevsScrmGauge g;
+    sevs_scrm_gauge_begin(&g, 1, 3, 0, 120, 0.0f);
+    EXPECT_FLOAT_EQ(g.ratio, 0.5f);
+    EXPECT_FLOAT_EQ(g.target_ratio, 1.0f);
+    g.animating = 1;
+    int frames = 0;
+    while (g.animating && frames < 500) {
+        sevs_scrm_gauge_step(&g, true, false, 1.0f, false);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 60, 1);
+    EXPECT_EQ(g.live, 2);
+    EXPECT_FLOAT_EQ(g.ratio, 0.5f);
+    EXPECT_FLOAT_EQ(g.shown, 0.0f);
+    // At the top rank a rank-up stays there; a skip finishes at once.
+    sevs_scrm_gauge_begin(&g, 3, 3, 0, 150, 20.0f);
+    sevs_scrm_gauge_step(&g, true, false, 1.0f, true);
+    EXPECT_EQ(g.live, 3);
+    EXPECT_FALSE(g.animating);
+    // A loss without a rank change stops on its points.
+    sevs_scrm_gauge_begin(&g, 2, 3, 0, -30, 10.0f);
+    g.animating = 1;
+    for (int f = 0; f < 500 && g.animating; ++f) sevs_scrm_gauge_step(&g, false, false, 1.0f, false);
+    EXPECT_EQ(g.live, 2);
+    EXPECT_FLOAT_EQ(g.shown, -20.0f);
+    EXPECT_TRUE(sevs_scrm_rank_is_edge(0));
+    EXPECT_TRUE(sevs_scrm_rank_is_edge(3));
+    EXPECT_FALSE(sevs_tscrm_rank_is_edge(1));
+}
+
+TEST_F(SevsBattleTest, AScrambleRankChangeIsStoredWhenTheButtonHasLeft) {
+    static ScrambleBattleResult block;
+    block = ScrambleBattleResult{};
+    block.gauge_change = 150;
+    block.rank_up = 1;
+    SevsLinks l = sevs_links();
+    l.scramble_result = [](ScrambleBattleResult* out) {
+        *out = block;
+        return true;
+    };
+    sevs_set_links(l);
+    for (int number : {SEVS_SCRM_RESULT, SEVS_TEAM_SCRM_RESULT}) {
+        SCOPED_TRACE(number);
+        const size_t at = number == SEVS_SCRM_RESULT ? pdstats::SCRM_RANK : pdstats::TEAM_SCRM_RANK;
+        card.pd.stats.b[at] = 1;
+        card.pd.stats.b[at + 1] = 7;
+        *w = SevsWork{};
+        w->stats = card.pd.stats;
+        EXPECT_GT(run(number, number == SEVS_TEAM_SCRM_RESULT ? 500 : 1 << 30, 60 * 60), 0);
+        EXPECT_EQ(card.pd.stats.b[at], 2);
+        EXPECT_EQ(card.pd.stats.b[at + 1], 0);
+    }
+}
+
+}  // namespace

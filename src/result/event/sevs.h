@@ -115,6 +115,26 @@ struct EventBattleResult {
     int32_t team_before[2] = {};  // VOVA, ZIV
 };
 
+// This cabinet's player's scramble battle, from the result area of its player record.
+struct ScrambleBattleResult {
+    uint8_t contribution = 0;
+    int32_t shown_change = 0;   // rank points gained (0 or more) or lost
+    int32_t gauge_change = 0;   // the change applied to the gauge
+    uint8_t rank_up = 0, rank_down = 0;
+    float seconds = 0;
+    float points_before = 0;    // the rank points before the battle
+    uint8_t info_flag = 0;      // the "info_ld" plate
+    char grade = 0;             // solo
+    float x = 0, y = 0;         // solo: the value plate is x * y; y also as a percentage
+    int32_t performance = 0;    // team
+    int32_t ep_gained = 0;
+    int32_t award_count = 0;    // solo, at most 10
+    EventBattleAward awards[10];
+    int32_t score_before = 0;
+    uint8_t entry_before[16] = {};
+    int32_t player_counter = 0;  // solo: the per-player counter shown first
+};
+
 // What the task asks of its neighbours; null entries use the real calls (tests install fakes).
 struct SevsLinks {
     int (*unreported_count)() = nullptr;
@@ -139,6 +159,10 @@ struct SevsLinks {
     void (*se)(int32_t cue) = nullptr;
     // Scoring: this cabinet's player's event battle (the default answers none: zeros).
     bool (*battle_result)(EventBattleResult* out) = nullptr;
+    // Scoring: the scramble battle (default none: zeros) and the highest scramble rank of the
+    // solo or team ranking (default 3).
+    bool (*scramble_result)(ScrambleBattleResult* out) = nullptr;
+    int (*scramble_max_rank)(bool team) = nullptr;
 };
 void sevs_set_links(const SevsLinks& links);
 const SevsLinks& sevs_links();

@@ -10,6 +10,7 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "core/battlesetup.h"
+#include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "player/player_services.h"
 #include "result/event/sevs.h"
@@ -505,3 +506,403 @@ SEVSBase* sevs_make_battle_result(bool team) {
     if (team) return new SEVSTeamResult;
     return new SEVSResult;
 }
+
+// ---- scramble battles: screens 6 (solo) and 7 (team) ----
+
+bool sevs_scrm_rank_is_edge(int rank) { return rank == 0 || rank == 3; }
+bool sevs_tscrm_rank_is_edge(int rank) { return rank == 0 || rank == 3; }
+
+void sevs_scrm_gauge_begin(SevsScrmGauge* g, int rank, int max_rank, int sub, int32_t delta, float before) {
+    *g = SevsScrmGauge{};
+    g->live = g->start = rank;
+    g->max_rank = max_rank;
+    g->sub = sub;
+    g->delta = delta;
+    g->target_points = float(delta) + before;
+    g->shown = before;
+    g->target_ratio = std::clamp((float(delta) + before + 100.0f) * 0.005f, 0.0f, 1.0f);
+    g->ratio = std::clamp((before + 100.0f) * 0.005f, 0.0f, 1.0f);
+    g->sound.sound = delta >= 0 ? 0x10594 : 0x10593;
+}
+
+// One frame of the rank-point gauge; at its end the rank moves by the flags and a changed
+// rank starts again from the middle of its gauge.
+void sevs_scrm_gauge_step(SevsScrmGauge* g, bool up, bool down, float step_factor, bool finish_now) {
+    if (!g->animating && !finish_now) return;
+    if (!finish_now) {
+        g->sound.playing = 1;
+        if (g->delta > 0) g->ratio = std::min(g->ratio + g->step * step_factor, g->target_ratio);
+        if (g->delta < 0) g->ratio = std::max(g->ratio - g->step * step_factor, g->target_ratio);
+        g->shown = 200.0f * g->ratio - 100.0f;
+        g->shown = g->delta >= 0 ? std::min(g->shown, g->target_points) : std::max(g->shown, g->target_points);
+    }
+    if (finish_now || std::fabs(g->ratio - g->target_ratio) < 1e-5f) {
+        g->shown = g->target_points;
+        g->ratio = g->target_ratio;
+        if (up) ++g->live;
+        if (down) --g->live;
+        if (g->live != g->start) {
+            g->live = std::clamp(g->live, 0, std::max(0, g->max_rank));
+            g->target_points = g->shown = 0;
+            g->ratio = g->target_ratio = 0.5f;
+        }
+        g->animating = 0;
+    }
+}
+
+namespace {
+
+class ScrambleScreen : public BattleScreen {
+public:
+    explicit ScrambleScreen(bool team_) : team(team_) {}
+    AetSlot slots[17] = {};
+    SevsCounter ep;
+    SevsEpGauge gauge;
+    SevsScrmGauge rank;
+    ScrambleBattleResult block;
+    int32_t info_mode = 0;
+    int32_t shown_points = 0;
+    int32_t steps[17] = {};
+
+    void begin(SevsWork* w) override {
+        ScrambleBattleResult b;
+        sevs_links().scramble_result(&b);
+        block = b;
+        block.award_count = std::clamp(block.award_count, 0, 10);
+        start(w);  // reads the plain battle block: fill it from the scramble one
+        result.award_count = team ? 0 : block.award_count;
+        std::copy(block.awards, block.awards + 10, result.awards);
+        result.seconds = block.seconds;
+        result.score_before = block.score_before;
+        std::memcpy(result.entry_before, block.entry_before, 16);
+        result.ep_gained = block.ep_gained;
+        result.performance = block.performance;
+        result.grade = block.grade;
+        score.value = std::clamp(result.score_before, 0, score.target);
+        score.step = 3 * std::max(1, (score.target - score.value) / 120);
+        const float secs = std::isfinite(block.seconds) ? std::clamp(block.seconds, 0.0f, 5999.0f) : 0.0f;
+        time_value = (int(secs) / 60) | (int(secs) % 60) << 16;
+        const int rank_byte = team ? pdstats::TEAM_SCRM_RANK : pdstats::SCRM_RANK;
+        const int live = w->stats.b[rank_byte];
+        const float before = std::isfinite(block.points_before) ? std::clamp(block.points_before, -100.0f, 100.0f) : 0.0f;
+        sevs_scrm_gauge_begin(&rank, live, sevs_links().scramble_max_rank(team), w->stats.b[rank_byte + 1],
+                              block.gauge_change, before);
+        info_mode = 0;
+        if (practice && block.contribution && !(game_flow().flags & 0x100)) info_mode = 1;
+        if (block.info_flag) info_mode = 2;
+        ep.target = std::max(0, bytes::get_u16le(entry) ? ep_sum(entry) : 0);
+        ep.value = std::min(ep_sum(result.entry_before), ep.target);
+        ep.step = 3;
+        int highlight = -1;
+        for (int i = 0; i < 5 && i < bytes::get_u16le(entry + 2); ++i)
+            if (bytes::get_u16le(entry + 4 + 2 * size_t(i)) > bytes::get_u16le(result.entry_before + 4 + 2 * size_t(i))) {
+                highlight = i;
+                break;
+            }
+        setup(w);
+        sevs_ep_gauge_build(&ep, &score, &gauge, w);
+        gauge.highlight = highlight;
+        sevs_ep_list_set(&gauge.slots[0], result.entry_before);
+        gauge.entry = result.entry_before;
+        if (team) {
+            const SevsLinks& l = sevs_links();
+            l.voice_play(0x44014B01);
+            w->talk_time = float(std::max(0, l.voice_length(0x44014B01)));
+        } else {
+            open_seed_and_voice(w);
+        }
+    }
+
+    bool update(SevsWork* w) override {
+        bool done = false;
+        rank.sound.playing = 0;
+        if (frame && (frame->flags & SEVS_F_PRESSED)) press();
+        switch (state) {
+        case 0:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
+                state = 1;
+            }
+            break;
+        case 1:
+            if (int(slots[2].r0) != 0 && finished(slots[2])) state = 2;
+            break;
+        case 2:
+            if (int(slots[6].r0) != 0 && finished(slots[6])) {
+                if (team) {
+                    state = 3;  // the team screen goes on without an award window
+                } else {
+                    show_awards();
+                    award_flags();
+                    state = 3;
+                }
+            }
+            break;
+        case 3:
+            if (seed_idle()) {
+                after_window();
+                gauge.play |= 0x4;
+                sevs_ep_list_set(&gauge.slots[0], entry);
+                gauge.entry = entry;
+                gauge.skip |= 0x2;
+                state = 4;
+            }
+            break;
+        case 4:
+            if (!(gauge.play & 0x4)) {
+                rank.animating = 1;
+                state = 5;
+            }
+            break;
+        case 5:
+            sevs_scrm_gauge_step(&rank, block.rank_up, block.rank_down, frame_time_factor(), false);
+            if (!rank.animating) {
+                if (rank.live == rank.start) {
+                    w->countdown = 300;
+                    state = 7;
+                } else {
+                    state = 6;
+                }
+            }
+            break;
+        case 6:
+            if (int(slots[updown()].r0) != 0 && finished(slots[updown()])) {
+                w->countdown = 300;
+                state = 7;
+            }
+            break;
+        case 7:
+            if (w->countdown <= 0) {
+                if (frame) frame->flags |= SEVS_F_END;
+                state = 8;
+            }
+            break;
+        case 8:
+            if (!frame || (frame->flags & SEVS_F_DONE)) {
+                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+                if (!team) apply_awards();
+                store_rank();
+                state = 9;
+                done = true;
+            }
+            break;
+        }
+        slot_steps();
+        for (AetSlot& s : slots)
+            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        sevs_ep_gauge_update(&gauge);
+        sevs_count_sound_step(&rank.sound);
+        if (seed) seed_window_update(seed);
+        return done;
+    }
+
+    void draw(SevsWork*) override {
+        for (int i = 0; i < count(); ++i)
+            if (i != plate() && (slots[i].flags & AET_SLOT_DRAW) && slots[i].obj && !slots[i].obj->failed)
+                aet_obj_draw(slots[i].obj);
+        sevs_ep_gauge_draw(&gauge);
+    }
+    void draw_late(SevsWork*) override {
+        AetSlot& p = slots[plate()];
+        if ((p.flags & AET_SLOT_DRAW) && p.obj && !p.obj->failed) aet_obj_draw(p.obj);
+        if (seed) seed_window_draw(seed);
+    }
+    void end(SevsWork*) override {
+        drop();
+        sevs_ep_gauge_release(&gauge);
+        sevs_count_sound_release(&rank.sound);
+        aet_obj_free_array(slots, 17);
+        if (sevs_links().voices_stop) sevs_links().voices_stop();
+    }
+
+private:
+    bool team;
+    int stored = 0;
+    // Slot indexes: the team screen has its next-rank slot at 10, the later ones follow it.
+    int at(int solo_index) const { return team && solo_index >= 10 ? solo_index + 1 : solo_index; }
+    int count() const { return team ? 17 : 16; }
+    int plate() const { return at(13); }
+    int updown() const { return at(15); }
+    bool edge() const { return team ? sevs_tscrm_rank_is_edge(rank.live) : sevs_scrm_rank_is_edge(rank.live); }
+
+    void setup(SevsWork* w) {
+        const uint32_t L = SEVS_LAYOUT_REPORT;
+        aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[0].obj, "gauge_base", 7.0f);
+        slots[0].flags = 3;
+        paused(slots[1], L, "get_ep_under");
+        paused(slots[2], L, team ? "point_no_rslt_tscramble" : "point_no_rslt_scramble");
+        AetObj** s2 = &slots[2].obj;
+        aet_node_set_callback("rslt_time_DM", s2, sevs_time_text, uintptr_t(uint32_t(time_value)));
+        const int own = own_player();
+        if (team) {
+            aet_node_set_callback("point_01_DM", s2, sevs_result_icon_node, uintptr_t(sevs_result_kind(w->result_void != 0)));
+            aet_node_set_callback("point_04_DM", s2, sevs_num_large,
+                                  uintptr_t(intptr_t(own >= 0 ? score_get_points_sum(own) : 0)));
+        } else {
+            aet_node_set_callback("point_01_DM", s2, sevs_num_large_centred, uintptr_t(intptr_t(block.player_counter)));
+            const float pct = std::isfinite(block.y) ? std::clamp(block.y * 100.0f, 0.0f, 99999.0f) : 0.0f;
+            aet_node_set_callback("point_02_DM", s2, sevs_num_large_scaled, uintptr_t(int(pct)));
+            aet_node_set_callback("point_02dp_DM", s2, sevs_num_large_scaled2, uintptr_t(int(pct * 100.0f) % 100));
+            const int order = own >= 0 ? player_services().get_player_team_order(own) : -1;
+            aet_node_set_callback("point_03_DM", s2, sevs_num_large, uintptr_t(intptr_t(order + 1)));
+        }
+        paused(slots[3], L, "mogi");
+        aet_obj_set_visible(&slots[3].obj, practice);
+        const bool rated = !w->result_void && !is_unrated_battle();
+        static const char* const k2[4] = {"great_2d_rslt_2", "good_2d_rslt_2", "bad_2d_rslt_2", "awful_2d_rslt_2"};
+        static const char* const k3[4] = {"great_2d_rslt_3", "good_2d_rslt_3", "bad_2d_rslt_3", "awful_2d_rslt_3"};
+        aet_obj_ensure(&slots[4].obj);
+        aet_obj_ensure(&slots[5].obj);
+        slots[4].r3 = slots[5].r3 = -1;
+        if (team) {
+            const int kind = sevs_result_kind(w->result_void != 0);
+            if (kind <= 3) paused(slots[4], L, k2[kind]), slots[4].r3 = float(kind);
+            const int v = block.performance;
+            const int p = v <= -10 ? 3 : v <= 109 ? 2 : v <= 199 ? 1 : 0;
+            paused(slots[5], L, k3[p]);
+            slots[5].r3 = float(p);
+        } else if (rated) {
+            const float xy = std::isfinite(block.x * block.y) ? block.x * block.y : 0.0f;
+            const int v = xy <= 0.05f ? 3 : xy <= 0.1f ? 2 : xy <= 0.2f ? 1 : 0;
+            paused(slots[4], L, k2[v]);
+            slots[4].r3 = float(v);
+            const int g = block.grade == 'S' ? 0 : block.grade == 'B' ? 2 : block.grade == 'C' ? 3 : 1;
+            paused(slots[5], L, k3[g]);
+            slots[5].r3 = float(g);
+        }
+        paused(slots[6], L, "get_ep_over");
+        sevs_getep_digits_set(&slots[6], block.ep_gained);
+        paused(slots[7], L, team ? "tsc_gauge" : "scr_gauge");
+        bind_gauge();
+        aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[8].obj, team ? "aether_wav_tsc" : "aether_wav", 7.0f);
+        slots[8].flags = 3;
+        aet_obj_set_visible(&slots[8].obj, info_mode == 0);
+        paused(slots[9], L, "scr_gauge_cover");
+        if (team) {
+            aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[10].obj, "sc_gauge_nextrank", 7.0f);
+            slots[10].flags = 3;
+            aet_node_set_callback("tscrank_DM", &slots[10].obj, sevs_rank_icon_plain_node,
+                                  uintptr_t(rank.sub) | uintptr_t(rank.live + 1) << 16);
+            aet_obj_set_visible(&slots[10].obj, rank.live < rank.max_rank);
+        }
+        aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[at(10)].obj, "scr_gauge_nodown", 7.0f);
+        slots[at(10)].flags = 3;
+        aet_obj_set_visible(&slots[at(10)].obj, edge());
+        aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[at(11)].obj, "scr_gauge_black", 7.0f);
+        slots[at(11)].flags = 3;
+        aet_obj_set_visible(&slots[at(11)].obj, info_mode != 0);
+        aet_obj_ensure(&slots[at(12)].obj);
+        slots[at(12)].flags = 3;
+        if (info_mode)
+            aet_obj_setup_segment_loop(L, AET_OBJ_LOOP, &slots[at(12)].obj, info_mode == 1 ? "info_mogi" : "info_ld", nullptr,
+                                       nullptr, nullptr, nullptr, 7.0f);
+        AetSlot& plate_slot = slots[plate()];
+        aet_obj_ensure(&plate_slot.obj);
+        plate_slot.flags = 3;
+        if (info_mode == 0) {
+            const bool gain = block.shown_change >= 0;
+            const char* comp = gain ? (edge() ? "srankpoint_plus2" : "srankpoint_plus")
+                                    : (edge() ? "srankpoint_minus2" : "srankpoint_minus");
+            aet_obj_setup_comp(L, 0, &plate_slot.obj, comp, 7.0f);
+            plate_slot.flags = 3;
+            if (gain) {
+                aet_node_set_callback("getsp_DM", &plate_slot.obj, sevs_num_rank_gain, uintptr_t(block.shown_change));
+            } else {
+                const uintptr_t v = uintptr_t(uint32_t(uint16_t(int16_t(block.shown_change)))) << 16;
+                aet_node_set_callback("lostsp_DM", &plate_slot.obj, sevs_num_rank_loss, v);
+                aet_node_set_callback("lostsp_l_DM", &plate_slot.obj, sevs_num_rank_loss, v | 1);
+            }
+            aet_obj_set_frame_ratio(&plate_slot.obj, edge() ? std::clamp(block.points_before * 0.01f, 0.0f, 1.0f) : rank.ratio);
+            aet_obj_pause(&plate_slot.obj);
+            aet_obj_set_visible(&plate_slot.obj, false);
+        }
+        paused(slots[at(14)], L, "scrank_max");
+        aet_obj_set_visible(&slots[at(14)].obj, rank.live >= rank.max_rank);
+        aet_obj_ensure(&slots[updown()].obj);
+        slots[updown()].flags = 3;
+        if (block.rank_up || block.rank_down) {
+            aet_obj_setup_comp(L, 0, &slots[updown()].obj, block.rank_up ? "scrank_up" : "scrank_down", 7.0f);
+            slots[updown()].flags = 3;
+            aet_obj_pause(&slots[updown()].obj);
+            aet_obj_set_visible(&slots[updown()].obj, false);
+        }
+    }
+
+    void bind_gauge() {
+        shown_points = int32_t(std::lround(rank.shown));
+        aet_node_set_callback("sc_rank_DM", &slots[7].obj, sevs_rank_icon_node,
+                              uintptr_t(team ? rank.sub : rank.live) | uintptr_t(team ? rank.live : rank.sub) << 16);
+        aet_node_set_callback("srp_DM", &slots[7].obj, sevs_num_signed3, uintptr_t(intptr_t(shown_points)));
+        aet_obj_set_frame_ratio(&slots[7].obj, rank.ratio);
+    }
+
+    void press() {
+        const bool finish_now = team || !any_award() || state > 2;
+        if (!team) state = 2;
+        gauge.skip |= 0x1 | 0x2;
+        for (int i : {1, 6, 2, 4, 5}) skip_slot(slots[i], i);
+        if (team) skip_slot(slots[10], 10);
+        if (finish_now) {
+            state = 8;
+            gauge.skip |= 0x4;
+            sevs_ep_list_set(&gauge.slots[0], entry);
+            gauge.entry = entry;
+            for (int i : {7, plate(), updown()}) slots[i].r0 = std::max(slots[i].r0, 10.0f);
+            sevs_scrm_gauge_step(&rank, block.rank_up, block.rank_down, 1.0f, true);
+        }
+    }
+
+    void slot_steps() {
+        if (state == 1) plate_sounds(slots);
+        if (state == 2 || state == 3)
+            for (int i : {1, 6})
+                if (int(slots[i].r0) == 0) {
+                    aet_obj_resume(&slots[i].obj);
+                    if (i == 6) se(0x101A2);
+                    slots[i].r0 = 1;
+                }
+        aet_obj_set_visible(&slots[3].obj, practice);
+        if (state >= 6 && int(slots[7].r0) < 10) {
+            slots[7].r0 = 10;
+            if (rank.live != rank.start && frame) {
+                sevs_plate_set_scramble_rank(&frame->parts[0], uint16_t(rank.live), uint16_t(rank.sub));
+            }
+            if (team && rank.live != rank.start)
+                aet_node_set_callback("tscrank_DM", &slots[10].obj, sevs_rank_icon_plain_node,
+                                      uintptr_t(rank.sub) | uintptr_t(rank.live + 1) << 16);
+            aet_obj_set_visible(&slots[at(10)].obj, edge());
+        }
+        bind_gauge();
+        if (team) aet_obj_set_visible(&slots[10].obj, rank.live < rank.max_rank);
+        AetSlot& p = slots[plate()];
+        if (state == 5 && int(p.r0) == 0 && info_mode == 0 && has(p)) {
+            aet_obj_set_visible(&p.obj, true);
+            aet_obj_resume(&p.obj);
+            se(block.shown_change >= 0 ? 0x105A1 : 0x105A0);
+            p.r0 = 1;
+        }
+        aet_obj_set_visible(&slots[at(14)].obj, rank.live >= rank.max_rank);
+        AetSlot& ud = slots[updown()];
+        if (state == 6 && int(ud.r0) == 0) {
+            se(rank.live > rank.start ? 0x10596 : 0x10595);
+            aet_obj_set_visible(&ud.obj, true);
+            aet_obj_resume(&ud.obj);
+            ud.r0 = 1;
+        }
+    }
+
+    void store_rank() {
+        if (stored || rank.live == rank.start) return;
+        stored = 1;
+        PlayerStats st;
+        pdata_get_stats(st);
+        const int at_byte = team ? pdstats::TEAM_SCRM_RANK : pdstats::SCRM_RANK;
+        st.b[at_byte] = uint8_t(std::clamp(rank.live, 0, 255));
+        st.b[at_byte + 1] = 0;
+        pdata_set_stats(st);
+    }
+};
+
+}  // namespace
+
+SEVSBase* sevs_make_scramble_result(bool team) { return new ScrambleScreen(team); }

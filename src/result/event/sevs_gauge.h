@@ -79,6 +79,22 @@ void sevs_team_gauge_update(SevsTeamGauge* g);
 void sevs_team_gauge_draw(SevsTeamGauge* g);
 void sevs_team_gauge_release(SevsTeamGauge* g);
 
+// The scramble rank-point gauge: -100..+100 around the middle of the live rank.
+struct SevsScrmGauge {
+    int32_t live = 0, start = 0, max_rank = 3, sub = 0;
+    uint8_t animating = 0;
+    float target_ratio = 0.5f, ratio = 0.5f, step = 1.0f / 120.0f;
+    float target_points = 0;
+    int32_t delta = 0;
+    float shown = 0;
+    float span = 200;
+    SevsCountSound sound;
+};
+void sevs_scrm_gauge_begin(SevsScrmGauge* g, int rank, int max_rank, int sub, int32_t delta, float points_before);
+void sevs_scrm_gauge_step(SevsScrmGauge* g, bool rank_up, bool rank_down, float step_factor, bool finish_now);
+bool sevs_scrm_rank_is_edge(int rank);
+bool sevs_tscrm_rank_is_edge(int rank);
+
 void sevs_getep_digits_set(AetSlot* slot, int32_t value);
 void sevs_finish_digits_set(AetSlot* slot, const EventReport& result);
 // 0 won decisively, 1 won, 2 lost, 3 lost decisively, 4 not rated or void.

@@ -12,6 +12,8 @@ SEVSBase* sevs_screen_create(int number) {
     case SEVS_TEAM_RESULT: return sevs_make_battle_result(true);
     case SEVS_PRIZE: return sevs_make_prize();
     case SEVS_RANKING_END_RESULT: return sevs_make_ranking_result();
+    case SEVS_SCRM_RESULT: return sevs_make_scramble_result(false);
+    case SEVS_TEAM_SCRM_RESULT: return sevs_make_scramble_result(true);
     default: return nullptr;  // the result screens are not built yet
     }
 }

@@ -70,6 +70,11 @@ SevsLinks defaults() {
         if (out) *out = EventBattleResult{};
         return false;
     };
+    l.scramble_result = [](ScrambleBattleResult* out) {
+        if (out) *out = ScrambleBattleResult{};
+        return false;
+    };
+    l.scramble_max_rank = [](bool) { return 3; };
     return l;
 }
 
@@ -186,6 +191,7 @@ void sevs_set_links(const SevsLinks& in) {
     SEVS_DEFAULT(stats) SEVS_DEFAULT(music) SEVS_DEFAULT(movie_start) SEVS_DEFAULT(movie_stop)
     SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running) SEVS_DEFAULT(wipe_covered)
     SEVS_DEFAULT(voice_play) SEVS_DEFAULT(voice_length) SEVS_DEFAULT(voices_stop) SEVS_DEFAULT(se) SEVS_DEFAULT(battle_result)
+    SEVS_DEFAULT(scramble_result) SEVS_DEFAULT(scramble_max_rank)
 #undef SEVS_DEFAULT
 }
 
