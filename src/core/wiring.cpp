@@ -142,6 +142,7 @@
 #include "result/results/rslt_prize_plan.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_sub_confirm.h"
+#include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_gp.h"
 #include "screens/entry/entry_sub_name.h"
@@ -1808,6 +1809,7 @@ void install_screens_links() {
     entry_sub_gp_register();       // the game-point screen
     entry_sub_chara_register();    // the character screen
     entry_sub_name_register();     // the name keyboard
+    entry_sub_card_register();     // the check-card screen
     // The continue overlay follows the game-point code's continue phase.
     cardimpl::gp_continue_set_hook([](bool open) {
         if (open)
