@@ -2046,7 +2046,25 @@ void install_enemy_links() {
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.
     ZakoArmsOps za;
-    za.create = [](int owner, uint32_t unit_id, int arms_id, bool) { return enemy_arms_unit(owner, unit_id, arms_id, 0); };
+    // A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
+    // its muzzles and root the unit model's preset nodes of tables 0 and 2.
+    za.create = [](int owner, uint32_t unit_id, int arms_id, bool attached) {
+        ArmsUnit* u = enemy_arms_unit(owner, unit_id, arms_id, 0);
+        if (!u) return u;
+        if (attached) {
+            HandleList4 list{};
+            list.pairs[0] = {unit_id, 0};
+            list.count = 1;
+            arms_unit_set_exclusions(&u, list);
+        }
+        MuzzleRef mz;
+        mz.user = unit_id;
+        mz.count = 8;
+        mz.cb[0] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(0, id, k, out); };
+        mz.cb[1] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(2, id, k, out); };
+        arms_unit_set_muzzle(0, mz, &u);
+        return u;
+    };
     za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
     // The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
     za.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
@@ -2128,6 +2146,24 @@ void install_enemy_links() {
         return id >= 0 && ctpt_get_core_position(team, pos);
     };
     zm.nearer_core_team = [](const Vec3& pos) { return ctpt_nearer_core_team(pos); };
+    // A control point's areas: its own circle, then its sub-zones.
+    zm.point_area_count = [](int point) {
+        const ControlPointWork* p = ctpt_point(point);
+        CtptZone z;
+        int n = 0;
+        while (p && n < CTPT_MAX_ZONES + 1 && ctpt_zone_next(z, n, *p)) ++n;
+        return n;
+    };
+    zm.point_area = [](int point, int n, Vec3& pos, float& radius) {
+        const ControlPointWork* p = ctpt_point(point);
+        CtptZone z;
+        if (!p || !ctpt_zone_next(z, n, *p) || !std::isfinite(z.radius)) return false;
+        pos = z.pos;
+        radius = z.radius;
+        return true;
+    };
+    zm.team_objects = [](int team) { return stgobj_list_contains(team); };
+    zm.debug_word = ene_debug_word;
     zako_set_mind_links(zm);
     EneHitLinks hl;
     hl.score_detection = [](int player, EnemyId id) { count_score_detection(player, id); };

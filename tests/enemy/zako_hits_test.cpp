@@ -19,6 +19,10 @@
 #include "field/field_equipment_services.h"
 #include "field/item.h"
 #include "field/item_table.h"
+#include "effect/effect_services.h"
+#include "fake_effect_services.h"
+#include "arms/armsparam.h"
+#include "enemy/ene_hits.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -29,7 +33,7 @@ EnemyId zako_id(int serial, int member) {
     return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(member) << 3 | 1u);
 }
 
-constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7;
+constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7, kMark = 8;
 
 class ZakoHits : public EneBattle {
 protected:
@@ -43,9 +47,18 @@ protected:
             r.flags = ARMS_FLAG_IN_USE;
             r.attr_weight[0] = r.attr_weight[1] = 50;
         }
+        img.records[kBlast].value_a = 6.0f;   // its shock waves' radius
         img.records[kStunWave].group = 20;
         img.records[kDisableWave].group = 81;
         img.records[kDisableWave].params[0] = 1.5f;
+        // A marking weapon: three marks complete it, a mark lasts 5 s, 40 more when marked.
+        ArmsRecord& mark = img.records[kMark];
+        mark.flags = ARMS_FLAG_IN_USE;
+        mark.attr_weight[0] = 50;
+        mark.group = 95;
+        mark.params[0] = 3.0f;
+        mark.params[1] = 40.0f;
+        mark.params[2] = 5.0f;
         arms_table_install(img);
         task_system_init();
         shockwave_task_open();
@@ -519,6 +532,183 @@ TEST_F(ZakoHits, ObjectOnlyArmsLeaveZakoAlone) {
     EXPECT_FLOAT_EQ(o->damage - before, taken) << "not in play: untouched";
     EXPECT_GT(taken, 0.0f) << "in play: hit";
     ene_obj_list_term();
+}
+
+}  // namespace
+
+namespace {
+
+NetForm_ShotHit2 shot_hit(int pid, uint32_t shooter, int arms, int part, float damage, uint32_t target) {
+    NetForm_ShotHit2 f;
+    f.arms = uint16_t(arms);
+    f.target = target;
+    f.parts = int8_t(part);
+    f.damage = damage;
+    f.shooter = shooter;
+    f.pid = int8_t(pid);
+    return f;
+}
+
+// Marking arms: a partial mark of a shooter simulated elsewhere is kept here while the arms'
+// mark count is above the marks stored (the shooter's own cabinet marks for itself); the
+// completing hit clears the shooter's marks and deals the arms' marked damage.
+TEST_F(ZakoHits, MarksOfMarkingArmsByTable) {
+    struct Row {
+        int pid, part, stored, marks_after;
+        bool damage_here;
+        const char* what;
+    };
+    const Row rows[] = {
+        {2, 2, 0, 1, false, "a remote shooter's mark is kept"},
+        {2, 2, 3, 3, false, "no mark beyond the arms' count"},
+        {0, 2, 0, 0, true, "this cabinet's shooter marks through its weapon"},
+        {0, 3, 2, 0, true, "completed here: marks cleared, marked damage"},
+        {2, 4, 2, 0, false, "completed elsewhere: marks cleared"},
+    };
+    atob_open();
+    for (const Row& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        for (int k = 0; k < r.stored; ++k) ASSERT_TRUE(atob_add(int32_t(u->id), r.pid, 1, 600.0f, kMark, 0, 0, 0));
+        NetForm_ShotHit2 f = shot_hit(r.pid, uint32_t(r.pid), kMark, r.part, 7.0f, uint32_t(u->id));
+        receive(f);
+        EXPECT_EQ(atob_count(1, int32_t(u->id), r.pid), r.marks_after) << r.what;
+        if (!r.damage_here)
+            EXPECT_EQ(u->damage, 0.0f) << r.what;
+        else if (r.part == 2)
+            EXPECT_FLOAT_EQ(u->damage, 7.0f) << r.what;
+        else
+            EXPECT_FLOAT_EQ(u->damage, float(get_arms_param_value(kMark, 0, zako_target_kind(), false)) + 40.0f)
+                << r.what;
+        if (r.marks_after == 1) {
+            const AtobList* l = atob_find(int32_t(u->id));
+            ASSERT_NE(l, nullptr);
+            EXPECT_FLOAT_EQ(l->first->time_left, 300.0f) << "the arms' 5 s";
+        }
+        atob_remove(int32_t(u->id), r.pid, 1);
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+// A shot of a unit another cabinet owns shows its impact where it hit; a local shooter's
+// (its own arms showed it), an unknown one's or one with values that are not sound do not.
+TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
+    FakeEffectServices fx;
+    install_effect_services(&fx);
+    ZakoUnit* target = shown_unit(true);
+    const EnemyId remote = zako_id(2, 0), local = zako_id(3, 0);
+    for (const auto& [id, is_local] : {std::pair{remote, false}, std::pair{local, true}}) {
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        ASSERT_TRUE(zako_spawn(zako_list(), id, 0, is_local));
+    }
+    struct Row {
+        EnemyId shooter;
+        float x;
+        size_t impacts;
+        const char* what;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {remote, 1.0f, 1, "remote shooter"},
+        {local, 1.0f, 0, "local shooter"},
+        {zako_id(9, 0), 1.0f, 0, "unknown shooter"},
+        {remote, nan, 0, "a position that is not finite"},
+    };
+    for (const Row& r : rows) {
+        fx.impacts.clear();
+        NetForm_ShotHit2 f = shot_hit(-33, uint32_t(r.shooter), kBlast, 0, 1.0f, uint32_t(target->id));
+        f.p[0] = r.x, f.p[1] = 2, f.p[2] = 3;
+        f.v[0] = 0, f.v[1] = 0, f.v[2] = -10;
+        receive(f);
+        ASSERT_EQ(fx.impacts.size(), r.impacts) << r.what;
+        if (r.impacts) {
+            EXPECT_FLOAT_EQ(fx.impacts[0].pos.x, 1.0f);
+            EXPECT_FLOAT_EQ(fx.impacts[0].shot_dir.z, -1.0f) << "the shot's direction";
+            EXPECT_EQ(fx.impacts[0].arms, kBlast);
+        }
+    }
+    // A double hit: one impact per shot.
+    fx.impacts.clear();
+    NetForm_ShotHitDouble d;
+    d.arms = kBlast;
+    d.target = uint32_t(target->id);
+    d.shooter = uint32_t(remote);
+    d.pid = -33;
+    d.damage = 1.0f;
+    d.v[0][1] = d.v[1][1] = 1.0f;
+    receive(d);
+    EXPECT_EQ(fx.impacts.size(), 2u);
+    install_effect_services(nullptr);
+}
+
+// The scoring record gets the hits this cabinet's players deal, with the kill marked on the
+// hit that takes the last hit points; other cabinets' hits are theirs to record.
+TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
+    struct Seen {
+        int shooter = -9;
+        float damage = 0;
+        bool kill = false;
+        int calls = 0;
+    };
+    static Seen seen;
+    seen = Seen();
+    const EneHitLinks saved = ene_hits_links();
+    EneHitLinks l = saved;
+    l.record_scoring_hit = [](int shooter, EnemyId, int, float damage, bool kill) {
+        seen.shooter = shooter, seen.damage = damage, seen.kill = kill, ++seen.calls;
+    };
+    ene_hits_set_links(l);
+    ZakoUnit* u = shown_unit(true);
+    u->hp = 10;
+    NetForm_ShotHit2 a = shot_hit(0, 0, kBlast, 0, 4.0f, uint32_t(u->id));
+    receive(a);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.shooter, 0);
+    EXPECT_FLOAT_EQ(seen.damage, 4.0f);
+    EXPECT_FALSE(seen.kill);
+    NetForm_ShotHit2 b = shot_hit(2, 2, kBlast, 0, 50.0f, uint32_t(u->id));
+    receive(b);
+    EXPECT_EQ(seen.calls, 1) << "another cabinet's player";
+    NetForm_ShotHit2 c = shot_hit(0, 0, kBlast, 0, 6.0f, uint32_t(u->id));
+    receive(c);
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_TRUE(seen.kill) << "4 + 6 of 10 hit points";
+    ene_hits_set_links(saved);
+}
+
+// The kill answer that names the unit itself is a charge unit's blast: its impact and a
+// shock wave of the unit's owner on every cabinet; a gun unit only takes the mark.
+TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
+    FakeEffectServices fx;
+    install_effect_services(&fx);
+    static int category = 9;
+    ZakoArmsOps ops;
+    ops.category = [](ArmsUnit*) { return category; };
+    zako_set_arms_ops(ops);
+    alignas(8) static unsigned char dummy[16];
+    for (const int c : {9, 2}) {
+        category = c;
+        ZakoUnit* u = shown_unit(false);
+        u->arms = reinterpret_cast<ArmsUnit*>(dummy);
+        u->arms_id = kBlast;
+        u->owner_player = -33;
+        fx.impacts.clear();
+        const int waves = shockwave_count();
+        NetForm_EneDamage f;
+        f.eneid = u->id;
+        f.vital = 0;
+        f.shooter = uint32_t(u->id);
+        f.pid = -33;
+        receive(f);
+        EXPECT_TRUE(u->status & ZAKO_S_BLAST) << c;
+        EXPECT_EQ(fx.impacts.size(), c == 9 ? 1u : 0u) << c;
+        EXPECT_EQ(shockwave_count() - waves, c == 9 ? 1 : 0) << c;
+        u->arms = nullptr;
+        zako_list_destroy();
+        zako_list_create();
+    }
+    zako_set_arms_ops({});
+    install_effect_services(nullptr);
 }
 
 }  // namespace

@@ -256,6 +256,10 @@ Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int 
 // Fills the mind's "TURRET" node entry and the weapon links' model motions and area object
 // over the scene-object pool (installed at start-up).
 void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms);
+// The weapon's node callbacks by the unit's id: the world matrix of preset node `index`
+// (taken round the model's count) of preset table `table` (0 muzzles, 2 the weapon's root);
+// false without the unit, its model or such nodes.
+bool zako_weapon_node(int table, uint32_t unit_id, uint8_t index, Mat4* out);
 // The unit's target-info entry for this frame (kind 13 of the battle HUD).
 void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
@@ -272,6 +276,13 @@ void zako_fill_form(const ZakoUnit& u, NetForm_EneZako& f);
 void zako_send_form(ZakoUnit& u);
 int zako_apply_form(ZakoUnit& u);
 bool zako_item_effect(int player, EnemyId id, int item_kind, int arms_id, int extra);
+// The charge weapon's blast when the kill answer names the unit itself (every cabinet): an
+// impact and the arms' cue at the unit, and a shock wave of the owner; status bit 16 always.
+void zako_blast(ZakoUnit& u);
+// A received hit of a shot fired by a unit another cabinet owns: its impact and cue at the
+// hit point (direction from the shot's velocity); false for a local or unknown shooter or
+// values that are not sound.
+bool zako_shot_hit_effect(EnemyId shooter, int arms_id, const Vec3& pos, const Vec3& dir, float time);
 bool zako_report(EnemyId id);
 
 // Queries the hit routing uses.
