@@ -2028,6 +2028,61 @@ void install_enemy_links() {
         height = high.y;
         return true;
     };
+    // The body against the field: the sphere pushed out of the field meshes; the ground a
+    // ray, then a sphere, down through the collision world (field meshes and bodies).
+    zl.sphere_push = [](const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
+        FldColQuery& q = fldcol_default_query();
+        Vec3 moved;
+        if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
+        push = vec3_sub(moved, centre);
+        Vec3 n{0, 1, 0};
+        if (fldcol_hit_normal(n, q) && std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) normal = n;
+        return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
+    };
+    zl.ground = [](const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
+        if (!colworld() || !(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
+            return false;
+        const Vec3 end{from.x, from.y - std::min(depth, 10000.0f), from.z};
+        Vec3 at;
+        colquery_set_default_flags(16u, 0u);
+        bool hit = colquery_line(ColSegment{from, 0.0f, end}, &at) > 0;
+        if (!hit) {
+            colquery_set_default_flags(16u, 0u);
+            hit = colquery_swept_sphere(ColSegment{from, 0.5f, end}, &at) > 0;
+        }
+        ColHit h;
+        if (!hit || !colquery_get_result_default(&h)) return false;
+        point = h.point;
+        normal = h.normal;
+        surface = int32_t(h.hit_id);
+        return std::isfinite(point.y) && std::isfinite(normal.y);
+    };
+    // Bodies about a unit: every body of the collision world in play (not excluded) whose
+    // first sphere (or origin) lies within the cylinder widened by its radius.
+    zl.bodies_near = [](const Vec3& centre, float reach, float half, uint32_t skip, ZakoNearBody* out, int max) {
+        ColWorld* w = colworld();
+        if (!w || !out || max <= 0) return 0;
+        int n = 0, guard = 0;
+        for (ColBody* b = w->head; b && n < max && guard < 4096; b = b->next, ++guard) {
+            if (b->owner == skip || (b->flags & w->exclude)) continue;
+            Sphere sp{b->matrix.m[3], b->matrix.m[7], b->matrix.m[11], 0.0f};
+            colbody_shape_sphere(b, 0, &sp);
+            const float dx = sp.x - centre.x, dz = sp.z - centre.z, r = reach + std::max(0.0f, sp.r);
+            if (!(dx * dx + dz * dz <= r * r) || !(std::fabs(sp.y - centre.y) <= half + std::max(0.0f, sp.r))) continue;
+            ZakoNearBody& o = out[n++];
+            o.centre = {sp.x, sp.y, sp.z};
+            o.owner = b->owner;
+            o.category = int32_t((b->flags >> 15) & 7u);
+            o.facing = {b->matrix.m[2], b->matrix.m[6], b->matrix.m[10]};
+        }
+        return n;
+    };
+    zl.friendly_fire = [] {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return (r.flags & 1u) != 0;
+    };
+    zl.player_team = [](int player) { return player_services().get_player_team(player); };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         if (!tgif_running()) return;
         if (remove) {

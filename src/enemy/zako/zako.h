@@ -168,6 +168,16 @@ constexpr float ZAKO_UNHEARD_LIMIT = 60.0f * 30.0f;
 
 // What the zako units ask of the stage (field collision). Null entries: an open world with
 // no ground, no ceilings and no other bodies.
+// A collision body near a unit: its centre, owner (the unit's id for a zako), category
+// (bits 15..17 of its flags) and facing.
+struct ZakoNearBody {
+    Vec3 centre{0, 0, 0};
+    uint32_t owner = 0xFFFFFFFFu;
+    int32_t category = 0;
+    Vec3 facing{0, 0, 1};
+};
+constexpr int ZAKO_NEAR_MAX = 16;
+
 struct ZakoLinks {
     // Pushes a sphere out of the field: the push (zero none) and the contact normal.
     bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
@@ -176,6 +186,11 @@ struct ZakoLinks {
     // The first field surface straight above a point: its id (non-zero), material bits,
     // surface kind and height (false or null: nothing above).
     bool (*surface_above)(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) = nullptr;
+    // The collision bodies overlapping a cylinder (horizontal reach, half height) about a
+    // centre, the body owned by `skip` left out: up to `max` written, their count answered
+    // (null: none, no separation).
+    int (*bodies_near)(const Vec3& centre, float reach, float half_height, uint32_t skip, ZakoNearBody* out,
+                       int max) = nullptr;
     // The stage's navigation set, when loaded and of the mesh kind (null: none).
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
@@ -221,6 +236,9 @@ void zako_unit_update(ZakoUnit& u, int send_countdown);
 void zako_body_init(ZakoBody& b, EnemyId owner, bool walking);
 void zako_body_reset(ZakoBody& b);
 void zako_body_move(ZakoBody& b, bool local, float step);
+// The sideways push out of the bodies about the predicted centre (pushes divided by the
+// step); other units push only on the owner, the larger id yielding.
+Vec3 zako_body_separate(const ZakoBody& b, const Vec3& disp, float step, bool local);
 void zako_body_step(ZakoBody& b);
 void zako_body_set_command(const Vec3& dir, ZakoBody& b, float speed, bool add);
 bool zako_body_dash(ZakoBody& b, const Vec3& dir);
