@@ -1988,6 +1988,18 @@ void install_enemy_links() {
     // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep
     // the neutral answers until their links are given. Zako units walk the bots' mesh.
     EneObjLinks ol;
+    // Cues at a point, this cabinet's player's hit reaction, the cut-scene's rule for field
+    // objects and the battle's end.
+    ol.cue = [](int cue, const Vec3& at, float distance, float floor) {
+        if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
+    };
+    ol.player_reaction = [](bool strong, bool delayed) {
+        PlayerServices& ps = player_services();
+        if (ps.has_local_player()) ps.start_player_reaction(PlayerId(ps.get_local_player_index()), strong, delayed);
+    };
+    ol.objects_visible = [] { return !autoscene_is_playing() || autoscene_objects_visible(); };
+    ol.cutscene = [] { return autoscene_is_playing(); };
+    ol.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
     ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
     ol.players_core = [](Vec3& out) {
@@ -2083,6 +2095,9 @@ void install_enemy_links() {
         return (r.flags & 1u) != 0;
     };
     zl.player_team = [](int player) { return player_services().get_player_team(player); };
+    zl.player_reaction = [](int player, bool delayed) {
+        if (player >= 0 && player <= 23) player_services().start_player_reaction(PlayerId(player), false, delayed);
+    };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         if (!tgif_running()) return;
         if (remove) {
