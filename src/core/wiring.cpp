@@ -2095,6 +2095,12 @@ void install_enemy_links() {
         return (r.flags & 1u) != 0;
     };
     zl.player_team = [](int player) { return player_services().get_player_team(player); };
+    // The battle server this cabinet hosts takes a unit's state beside its notice.
+    zl.host_notice = [](const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
+        if (!game_server_working() || game_server_role() != 0) return false;
+        host_notice(notice, zako);
+        return true;
+    };
     zl.player_reaction = [](int player, bool delayed) {
         if (player >= 0 && player <= 23) player_services().start_player_reaction(PlayerId(player), false, delayed);
     };
