@@ -712,3 +712,145 @@ TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
 }
 
 }  // namespace
+
+namespace {
+
+// An enemy object in play at the origin: hit sphere radius 1 about (0, 1, 0), team 1.
+EneObj* object_in_play(int kind) {
+    ene_obj_list_init();
+    EneObj d;
+    ene_obj_form_record_init(d);
+    d.id = ene_obj_make_id(1, 1);
+    d.kind = kind;
+    if (!ene_obj_add(*ene_obj_list(), d)) return nullptr;
+    EneObj* o = ene_find_object(ene_obj_list(), d.id);
+    o->state = 1;
+    o->hp = o->hp_max = 100;
+    o->team = 1;
+    o->flags |= ENE_OBJ_APPEARED;
+    mat_identity(o->matrix);
+    o->hit_offset = {0, 1, 0};
+    o->hit_radius = 1.0f;
+    o->damage = o->delayed = 0;
+    return o;
+}
+
+// Burning markers of deployers simulated here deal their power each frame to an object whose
+// hit sphere they reach across the ground.
+TEST_F(ZakoHits, BurningMarkersOnAnEnemyObject) {
+    const struct {
+        const char* what;
+        MarkerDamageArea area;
+        float damage;
+    } rows[] = {
+        {"in reach", {9, {2.5f, 40, 0}, 2.0f, 10.0f, 0}, 10.0f},
+        {"out of reach", {9, {3.5f, 0, 0}, 2.0f, 10.0f, 0}, 0.0f},
+        {"another kind", {4, {0, 0, 0}, 2.0f, 10.0f, 0}, 0.0f},
+        {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, 0.0f},
+    };
+    AreaMarkers fs;
+    install_field_equipment_services(&fs);
+    for (const auto& r : rows) {
+        fs.areas = {r.area};
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        ASSERT_NE(o, nullptr);
+        ene_obj_check_markers(*o);
+        EXPECT_FLOAT_EQ(o->damage, r.damage) << r.what;
+        ene_obj_list_term();
+    }
+    install_field_equipment_services(nullptr);
+}
+
+// A beam of this cabinet's player that reaches an object deals its damage per second for the
+// frame, delayed; another cabinet's player's beam deals nothing here.
+TEST_F(ZakoHits, BeamBulletsOnAnEnemyObject) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[kBlast];
+    r.flags = ARMS_FLAG_IN_USE;
+    r.attr_weight[0] = r.attr_weight[1] = 50;
+    r.group = 28;
+    r.range = 600.0f;
+    r.value_a = 5.0f;
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    for (const int owner : {2, 0}) {
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 1;
+        b.d.owner = owner;
+        b.d.arms_id = kBlast;
+        b.d.flags |= 1u << 2;
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        b.pos = {0, 1, 0};
+        pool->head[1] = &b;
+        ene_obj_check_items(*o);
+        EXPECT_EQ(o->delayed > 0, owner == 0) << owner;
+        EXPECT_EQ(o->damage, 0.0f) << "delayed, not immediate";
+        ene_obj_list_term();
+    }
+    pool->head[1] = nullptr;
+    bullet_pool_attach(nullptr);
+}
+
+// In an area of the players' side an object is detected for everyone.
+TEST_F(ZakoHits, AnObjectAtThePlayersBaseIsDetected) {
+    static bool inside = false;
+    EneObjLinks l;
+    l.in_players_base = [](const Vec3&) { return inside; };
+    ene_obj_set_links(l);
+    for (const bool in : {false, true}) {
+        inside = in;
+        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
+        ASSERT_NE(o, nullptr);
+        ene_obj_base_approach(*o);
+        EXPECT_EQ(ene_is_detected(o->id), in) << in;
+        ene_obj_list_term();
+    }
+    ene_obj_set_links(EneObjLinks());
+}
+
+// Touch items: an armed item of a player here, hostile to the object, that meets a hopper or
+// a missile is set off against it; plants take none.
+TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
+    const int def = def_of_kind(24);
+    ASSERT_GE(def, 0);
+    const struct {
+        const char* what;
+        int kind, owner;
+        bool armed, hits;
+    } rows[] = {
+        {"a hopper", ENE_OBJ_HOPPER, 0, true, true},
+        {"a missile", ENE_OBJ_MISSILE, 0, true, true},
+        {"a plant takes none", ENE_OBJ_PLANT, 0, true, false},
+        {"not armed", ENE_OBJ_HOPPER, 0, false, false},
+        {"a player of another cabinet", ENE_OBJ_HOPPER, 2, true, false},
+    };
+    for (const auto& r : rows) {
+        EneObj* o = object_in_play(r.kind);
+        ASSERT_NE(o, nullptr);
+        ItemPlaceRequest q;
+        q.owner = r.owner;
+        q.def_index = def;
+        q.pos = {0, 0, 0.5f};
+        const uint32_t key = item_place(q);
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr) << r.what;
+        it->pos = {0, 0, 0.5f};
+        it->radius = 0.5f;
+        it->state = 1;
+        it->flags &= ~IF_TRIGGERED;
+        it->age = r.armed ? it->def->arm_delay * 60.0f : 0.0f;
+        ene_obj_check_touch_items(*o);
+        EXPECT_EQ((it->flags & IF_TRIGGERED) != 0, r.hits) << r.what;
+        item_remove(key);
+        ene_obj_list_term();
+    }
+}
+
+}  // namespace

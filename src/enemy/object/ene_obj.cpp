@@ -9,9 +9,11 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
@@ -179,7 +181,10 @@ void state_step(EneObj& o) {
             }
         }
         ene_obj_check_shockwaves(o);
+        ene_obj_check_markers(o);
+        ene_obj_check_items(o);
         ene_obj_check_timed_damage(o);
+        ene_obj_check_touch_items(o);
         if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
         if (o.flags & ENE_OBJ_KILLED) {
             cue_at(o, 66736, 300, 50);
@@ -317,6 +322,15 @@ void ene_obj_release(EneObj& o) {
     o.model = -1;
 }
 
+void ene_obj_base_approach(EneObj& o) {
+    if (!g_links.in_players_base) return;
+    const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    if (!g_links.in_players_base(at)) return;
+    const int seconds = g_links.detection_seconds ? std::clamp(g_links.detection_seconds(), 0, 3600) : 1;
+    ene_set_detected(o.id, -1, false, float(seconds));
+    if (o.kind == ENE_OBJ_HOPPER && is_coop_battle() && g_links.hud_warning) g_links.hud_warning(0x2000u);
+}
+
 void ene_obj_update(EneObj& o, int send_countdown) {
     o.aim_countdown = send_countdown;
     const bool master = ene_is_master();
@@ -351,6 +365,7 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
         ene_hopper_place_legs(o.hop, o.model);
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
+    ene_obj_base_approach(o);
     if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);
     o.prev_hp = o.hp;
     o.state_timer += ene_frame_advance();

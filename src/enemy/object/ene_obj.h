@@ -140,6 +140,12 @@ struct EneObjLinks {
     bool (*cutscene)() = nullptr;
     // The battle is over (null: not).
     bool (*battle_over)() = nullptr;
+    // Base approach: whether a point lies in an area of the players' side (null: the stage
+    // has none), the detection time setting in seconds (null: 1), and the HUD warning word's
+    // bits to raise (null: none).
+    bool (*in_players_base)(const Vec3& p) = nullptr;
+    int (*detection_seconds)() = nullptr;
+    void (*hud_warning)(uint32_t bits) = nullptr;
     // The players' core point (false: none).
     bool (*players_core)(Vec3& out) = nullptr;
     // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
@@ -189,6 +195,12 @@ void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor
 void ene_obj_damage_step(EneObj& obj);
 void ene_obj_check_shockwaves(EneObj& obj);   // the hit checks of an active object
 void ene_obj_check_timed_damage(EneObj& obj);
+void ene_obj_check_markers(EneObj& obj);
+// In an area of the players' side: detected for every player; a hopper in a co-operative
+// battle raises the HUD's "hopper at the base" warning (0x2000).
+void ene_obj_base_approach(EneObj& obj);
+void ene_obj_check_items(EneObj& obj);
+void ene_obj_check_touch_items(EneObj& obj);
 void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form);
 // Whether this cabinet counts the kill of `killer`: its cabinet simulates it, or the enemy
 // master when the killer is no player or its cabinet left.

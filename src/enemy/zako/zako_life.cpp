@@ -455,6 +455,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                 ene_on_unit_killed(u.id);
             }
             zako_set_visual_state(u, 5, 0);
+            if (zako_links().mark_owned_items) zako_links().mark_owned_items(u.id);
             u.state_timer = kFps * 2.0f;
             u.state = 3;
         } else if (u.flags & ZAKO_F_RETIRE) {
