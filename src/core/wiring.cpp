@@ -62,6 +62,7 @@
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "effect/effect_services.h"
+#include "effect/efc_enemy.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
@@ -2000,6 +2001,24 @@ void install_enemy_links() {
     ol.objects_visible = [] { return !autoscene_is_playing() || autoscene_objects_visible(); };
     ol.cutscene = [] { return autoscene_is_playing(); };
     ol.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    // The kinds' effects: a missile's progress, a plant's warning, the hopper beam's aim.
+    ol.effect_level = [](uint32_t e, float level) { efc_ene_obj_set_level(e, level); };
+    ol.effect_warn = [](uint32_t e) { efc_plant_set_big(e); };
+    ol.effect_beam = [](uint32_t e, const Vec3& angles, const Vec3& end) { efc_ene_obj_boss_set_target(e, angles, end); };
+    ol.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
+        if (!tgif_running()) return;
+        if (remove) {
+            tgif_clear_target(TGIF_ENEMY_OBJECT, int32_t(id));
+            return;
+        }
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = life;
+        d.item_sprite = -1;
+        d.display_flags = bits;
+        if (!tgif_update_target(&d, TGIF_ENEMY_OBJECT, int32_t(id))) tgif_set_target(TGIF_ENEMY_OBJECT, int32_t(id), &d);
+    };
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
     ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
     ol.players_core = [](Vec3& out) {

@@ -4,6 +4,7 @@
 // shown units only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -850,6 +851,92 @@ TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
         EXPECT_EQ((it->flags & IF_TRIGGERED) != 0, r.hits) << r.what;
         item_remove(key);
         ene_obj_list_term();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Effects with the enemy objects' entries: spawned kinds, request bits and kills recorded.
+class ObjectFx : public FakeEffectServices {
+public:
+    std::vector<int> kinds;
+    std::vector<uint32_t> bits;
+    EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t) override {
+        kinds.push_back(sub_kind);
+        return EffectRef(900 + kinds.size());
+    }
+    void efc_ene_obj_bits(EffectRef, uint32_t b) override { bits.push_back(b); }
+};
+
+struct InfoSeen {
+    int entries = 0, removed = 0;
+    uint32_t bits = 0;
+    float life = -1;
+};
+InfoSeen g_info;
+
+// An object's effect and damage effect are made with it, told its request bits (hidden and
+// cut-scene added) and its life ratio each frame, and ended with it; its target-info entry
+// follows it.
+TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
+    ObjectFx fx;
+    install_effect_services(&fx);
+    g_info = InfoSeen();
+    EneObjLinks l;
+    l.target_info = [](EnemyId, int, float life, uint32_t bits, bool remove) {
+        ++(remove ? g_info.removed : g_info.entries);
+        g_info.bits = bits, g_info.life = life;
+    };
+    ene_obj_set_links(l);
+    EneObj* o = object_in_play(ENE_OBJ_MISSILE);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(fx.kinds, std::vector<int>{ENE_OBJ_MISSILE});
+    EXPECT_NE(o->effect, 0u);
+    EXPECT_NE(o->damage_effect, 0u);
+    EXPECT_EQ(g_info.entries, 1) << "made with the object";
+    o->hp = 25;
+    o->effect_bits = 16;
+    o->flags |= ENE_OBJ_HIDDEN;
+    ene_obj_present(*o, true);
+    ASSERT_EQ(fx.bits.size(), 1u);
+    EXPECT_EQ(fx.bits[0], 16u | 1u | 2u);
+    EXPECT_FLOAT_EQ(fx.damage_input.life, 0.25f);
+    EXPECT_EQ(o->effect_bits, 0u) << "one frame's requests";
+    EXPECT_EQ(g_info.bits, 1u << 2) << "active and shown";
+    EXPECT_FLOAT_EQ(g_info.life, 0.25f);
+    const uint32_t e = o->effect, d = o->damage_effect;
+    ene_obj_release(*o);
+    EXPECT_EQ(o->effect, 0u);
+    EXPECT_EQ(o->damage_effect, 0u);
+    for (uint32_t id : {e, d})
+        EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill " + std::to_string(id)), fx.calls.end());
+    EXPECT_EQ(g_info.removed, 1);
+    ene_obj_list_term();
+    ene_obj_set_links(EneObjLinks());
+    install_effect_services(nullptr);
+}
+
+TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
+    const Vec3 t{0, 35, 0};
+    const struct {
+        Vec3 s;
+        bool hits;
+        Vec3 end;
+    } rows[] = {
+        {{100, 35, 0}, true, {8.1f, 35, 0}},
+        {{100, 200, 0}, true, {8.1f, 35 + 165 * 0.081f, 0}},
+        {{100, 400, 0}, false, t},   // over the top of the cylinder
+        {{0, 100, 0}, false, t},     // straight above
+        {{3, 35, 0}, false, t},      // inside it
+    };
+    for (const auto& r : rows) {
+        Vec3 end;
+        EXPECT_EQ(ene_hopper_beam_end(r.s, t, end), r.hits) << r.s.x << " " << r.s.y;
+        EXPECT_NEAR(end.x, r.end.x, 1e-3f);
+        EXPECT_NEAR(end.y, r.end.y, 1e-3f);
+        EXPECT_NEAR(end.z, r.end.z, 1e-3f);
     }
 }
 

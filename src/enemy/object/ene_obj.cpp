@@ -2,6 +2,7 @@
 // machine (waiting, active, destroyed, final attack, fading, gone), the plant and missile
 // movement and motions, removal, and the list queries.
 #include "enemy/object/ene_obj.h"
+#include "enemy/object/ene_obj_models.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,10 @@
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
+#include "effect/effect_services.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
@@ -156,10 +161,38 @@ void missile_motion(EneObj& o) {
 
 void go(EneObj& o, int state) { o.state = state; }
 
+void drop_effects(EneObj& o) {
+    EffectServices& fx = effect_services();
+    if (o.effect) fx.effect_kill(o.effect);
+    if (o.damage_effect) fx.effect_kill(o.damage_effect);
+    o.effect = o.damage_effect = 0;
+}
+
+// The kind's request bits while active: a plant 16 and, in its standing motion, 8 (and its
+// warning in the last 10 s of its appearance); a missile 16; a hopper 64 when its time runs
+// short, else 16.
+void kind_effect_bits(EneObj& o, uint32_t now) {
+    switch (o.kind) {
+    case ENE_OBJ_PLANT: {
+        o.effect_bits |= 16u;
+        if (o.motion_state == 1) o.effect_bits |= 8u;
+        const EneEvent* e = ene_find_event(enemy_id_event_key(o.id));
+        if (e && int32_t(ene_event_end_time(*e) - now) < 10000 && o.effect && g_links.effect_warn)
+            g_links.effect_warn(o.effect);
+        break;
+    }
+    case ENE_OBJ_MISSILE: o.effect_bits |= 16u; break;
+    case ENE_OBJ_HOPPER: o.effect_bits |= (o.flags & ENE_OBJ_TIME_SHORT) ? 64u : 16u; break;
+    default: break;
+    }
+}
+
 void state_step(EneObj& o) {
     const uint32_t now = ene_now_ms();
     switch (o.state) {
     case 0:
+        o.effect_bits |= 4u;
+        if (o.kind == ENE_OBJ_PLANT) o.effect_bits |= 8u;
         if (!(o.hp > 0) || (o.flags & (ENE_OBJ_RETIRE | ENE_OBJ_KILLED))) {
             go(o, 5);
         } else if (int32_t(now - o.appear_stamp) >= 0) {
@@ -186,11 +219,15 @@ void state_step(EneObj& o) {
         ene_obj_check_timed_damage(o);
         ene_obj_check_touch_items(o);
         if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
+        kind_effect_bits(o, now);
         if (o.flags & ENE_OBJ_KILLED) {
             cue_at(o, 66736, 300, 50);
+            o.damage_shown = 0;
+            o.effect_bits |= 128u;
             release_items(o);
             go(o, 5);
         } else if (!(o.hp > 0)) {
+            o.damage_shown = 0;
             static constexpr int kDeath[3] = {66760, 66734, 66739};
             if (o.kind >= 0 && o.kind <= 2) cue_at(o, kDeath[o.kind], o.kind == 1 ? 300.f : 150.f, o.kind == 1 ? 50.f : 10.f);
             release_items(o);
@@ -199,7 +236,8 @@ void state_step(EneObj& o) {
             if (o.kind != ENE_OBJ_HOPPER) {
                 go(o, 4);
             } else if (!battle_over()) {
-                go(o, 3);   // the final attack
+                ene_hopper_final_attack(o);
+                go(o, 3);
             }
         }
         break;
@@ -211,6 +249,7 @@ void state_step(EneObj& o) {
         }
         break;
     case 3:
+        o.effect_bits |= 32u;
         if (o.state_timer < float(int(kFps * 4))) o.flags |= ENE_OBJ_BEAM;
         ene_hopper_beam(o);
         if (o.state_timer >= float(int(kFps * 5))) go(o, 4);
@@ -223,6 +262,7 @@ void state_step(EneObj& o) {
         }
         break;
     case 5:
+        drop_effects(o);
         if (o.model >= 0) {
             if (g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
             o.model = -1;
@@ -300,12 +340,69 @@ void ene_obj_create(EneObj& o) {
         ene_hopper_bind_nodes(o.model, o.hop);
         ene_hopper_make_arms(o);
     }
+    o.effect = o.damage_effect = 0;
+    o.effect_bits = 0;
+    o.damage_shown = 1;
+    EffectServices& fx = effect_services();
+    if (fx.efc_available()) {
+        const uint32_t handle = o.model >= 0 ? ene_obj_model_handle(o.model) : 0u;
+        o.effect = fx.efc_spawn_ene_obj(o.kind, handle);
+        EfcDamageArgs a;
+        a.owner_kind = 3;
+        a.owner = int32_t(handle);
+        o.damage_effect = fx.efc_spawn_damage(a);
+    }
+    if (g_links.target_info) g_links.target_info(o.id, o.team, 1.0f, 0, false);
     if (ene_records_exist() && !ene_find_record(o.id)) {
         if (EneRecord* r = ene_record_create(o.id)) {
             r->category = 4;
             r->object_ref = 1;
         }
     }
+}
+
+void ene_obj_present(EneObj& o, bool cutscene_hides) {
+    const float life = o.hp_max < 1e-5f ? 0.0f : std::clamp(o.hp / o.hp_max, 0.0f, 1.0f);
+    EffectServices& fx = effect_services();
+    if (o.damage_effect) {
+        EfcDamageInput d;
+        d.life = life;
+        d.state = o.damage_shown;
+        if (o.flags & ENE_OBJ_HIDDEN) d.events |= 1u;
+        if (!fx.efc_damage_write(o.damage_effect, d)) o.damage_effect = 0;
+    }
+    if (o.effect) {
+        uint32_t bits = o.effect_bits;
+        if (o.flags & ENE_OBJ_HIDDEN) bits |= 1u;
+        if (cutscene_hides) bits |= 2u;
+        fx.efc_ene_obj_bits(o.effect, bits);
+        if (o.kind == ENE_OBJ_MISSILE && g_links.effect_level) g_links.effect_level(o.effect, o.progress);
+    }
+    o.effect_bits = 0;
+    if (!g_links.target_info) return;
+    uint32_t shown = 0;
+    if (o.state == 1 && (o.flags & ENE_OBJ_APPEARED)) shown |= 1u << 2;
+    if (ene_is_detected(o.id)) shown |= 1u << 4;
+    if (o.flags & ENE_OBJ_DAMAGE_KILL) {
+        const int own = ene_own_player();
+        if (o.killer == -2 || (own >= 0 && o.killer == own)) shown |= 1u << 18;
+    }
+    g_links.target_info(o.id, o.team, life, shown, false);
+}
+
+void ene_hopper_final_attack(EneObj& o) {
+    BossRecord* b = ene_boss();
+    if (!b) return;
+    BossPartRef ref;
+    ene_part_ref_clear(ref);
+    ref.shape_kind = 2;
+    ref.placed = 1;
+    ref.size_x = 2.0f, ref.size_y = 100.0f, ref.size_z = 0.0f;
+    if (o.model >= 0 && model_ok(o.model)) {
+        ref.object = ene_obj_model_handle(o.model);
+        ref.node = g_links.node_find ? std::max(0, g_links.node_find(o.model, "MMZL01", false)) : 0;
+    }
+    ene_boss_add_lethal_area(*b, ref, int32_t(o.id), 3.0f);
 }
 
 void ene_obj_release(EneObj& o) {
@@ -318,6 +415,8 @@ void ene_obj_release(EneObj& o) {
         if (o.sub_arms) g_links.arms_destroy(o.sub_arms);
     }
     o.main_arms = o.sub_arms = nullptr;
+    drop_effects(o);
+    if (g_links.target_info) g_links.target_info(o.id, o.team, 0.0f, 0, true);
     if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
     o.model = -1;
 }
@@ -364,6 +463,7 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     // A standing hopper's feet follow the ground under them.
     if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
         ene_hopper_place_legs(o.hop, o.model);
+    ene_obj_present(o, g_links.objects_visible && !g_links.objects_visible());
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
     ene_obj_base_approach(o);
     if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);

@@ -89,6 +89,11 @@ struct EneObj {
     uint32_t path_ms = 0;
     EneHopperBlock hop;
     int32_t state_at_start = 0;
+    // presentation: the kind's effect and the damage effect (effect references, 0 none), the
+    // effect's request bits of this frame, the damage effect shown (1) or hidden (0)
+    uint32_t effect = 0, damage_effect = 0;
+    uint32_t effect_bits = 0;
+    int32_t damage_shown = 1;
 };
 
 struct EneObjList {
@@ -146,6 +151,15 @@ struct EneObjLinks {
     bool (*in_players_base)(const Vec3& p) = nullptr;
     int (*detection_seconds)() = nullptr;
     void (*hud_warning)(uint32_t bits) = nullptr;
+    // The kind's effect: a missile's path progress, a plant's warning, the hopper beam's
+    // direction (pitch, yaw) and end point (null: not told).
+    void (*effect_level)(uint32_t effect, float level) = nullptr;
+    void (*effect_warn)(uint32_t effect) = nullptr;
+    void (*effect_beam)(uint32_t effect, const Vec3& angles, const Vec3& end) = nullptr;
+    // The battle HUD's target-info entry of an object (kind 14): team, hit-point ratio and
+    // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
+    // `remove` drops it (null: no entries).
+    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
     // The players' core point (false: none).
     bool (*players_core)(Vec3& out) = nullptr;
     // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
@@ -199,6 +213,12 @@ void ene_obj_check_markers(EneObj& obj);
 // In an area of the players' side: detected for every player; a hopper in a co-operative
 // battle raises the HUD's "hopper at the base" warning (0x2000).
 void ene_obj_base_approach(EneObj& obj);
+// The object's effects for the frame: request bits (hidden 1, cut-scene 2), the damage
+// effect's life ratio, a missile's progress; the target-info entry (kind 14).
+void ene_obj_present(EneObj& obj, bool cutscene_hides);
+// The hopper's final attack: a lethal area of the boss, a cylinder of 2 x 100 on the
+// "MMZL01" node, owned by the hopper, for 3 s.
+void ene_hopper_final_attack(EneObj& obj);
 void ene_obj_check_items(EneObj& obj);
 void ene_obj_check_touch_items(EneObj& obj);
 void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form);
@@ -243,6 +263,9 @@ void ene_hopper_aim(EneObj& obj);
 void ene_hopper_fire(EneObj& obj);
 float ene_hopper_yaw_to(const EneObj& obj, const Vec3& p);
 void ene_hopper_beam(EneObj& obj);
+// The beam's end: where the segment from s to t first meets the side of the upright cylinder
+// of radius 8.1 about t (20 below to 20 above it); t itself (false) when it does not.
+bool ene_hopper_beam_end(const Vec3& s, const Vec3& t, Vec3& end);
 void ene_hopper_movement(EneObj& obj);
 // The hop motions by schedule result; true when the hopper has just landed.
 bool ene_hopper_set_motion(EneObj& obj, int schedule_result);
