@@ -133,6 +133,14 @@ TEST_F(EneObjModels, PlaceMotionsAndNodes) {
     EXPECT_NEAR(w.m[7], 1.0f, 1e-4f) << "back at its rest position";
     ASSERT_TRUE(l.node_matrix(m, "BODY", w));
     EXPECT_NEAR(w.m[7], 2.0f, 1e-4f);
+
+    // The fade: set with its mode and level, cleared with mode 0.
+    l.model_fade(m, 8, 0.25f);
+    EXPECT_EQ(oso_get_instance(h)->fade.current, 8);
+    EXPECT_FLOAT_EQ(oso_get_instance(h)->fade.level, 0.25f);
+    l.model_fade(m, 0, 0.0f);
+    EXPECT_EQ(oso_get_instance(h)->fade.current, OsoFade{}.current);
+    l.model_fade(-1, 8, 0.5f);   // no model: nothing
 }
 
 }  // namespace

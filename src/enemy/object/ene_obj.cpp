@@ -463,6 +463,13 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     // A standing hopper's feet follow the ground under them.
     if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
         ene_hopper_place_legs(o.hop, o.model);
+    // The fade: in while appearing (mode 8), out while fading away (mode 11).
+    if (g_links.model_fade && model_ok(o.model)) {
+        const float in = o.state_timer / float(std::max(1, int(o.appear_time * kFps)));
+        if (o.state == 1 && in < 1.0f) g_links.model_fade(o.model, 8, in);
+        else if (o.state == 4) g_links.model_fade(o.model, 11, 1.0f - o.state_timer / float(int(kFps * 2)));
+        else g_links.model_fade(o.model, 0, 0.0f);
+    }
     ene_obj_present(o, g_links.objects_visible && !g_links.objects_visible());
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
     ene_obj_base_approach(o);

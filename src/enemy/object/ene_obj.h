@@ -118,6 +118,8 @@ struct EneObjLinks {
     void (*motion_play)(int32_t model, const char* name) = nullptr;
     bool (*motion_ended)(int32_t model) = nullptr;
     bool (*node_matrix)(int32_t model, const char* name, Mat4& out) = nullptr;
+    // The model's fade: mode 8 appearing, 11 vanishing, at a level 0..1; mode 0 clears it.
+    void (*model_fade)(int32_t model, int mode, float level) = nullptr;
     // Model nodes by number (the hopper's legs): find by exact name or by prefix (0 none);
     // a node's local position, read and written; refresh the model's node matrices; a node's
     // world matrix; set a node's world position (the node is marked changed).

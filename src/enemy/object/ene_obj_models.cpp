@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "effect/fade.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -134,9 +135,24 @@ bool ground_line(const Vec3& from, const Vec3& to, Vec3& hit) {
     return fldcol_segment_query_default(from, hit, to) != 0;
 }
 
+void model_fade(int32_t model, int mode, float level) {
+    const OsoHandle h = handle_of(model);
+    if (!h || !oso_get_instance(h)) return;
+    if (mode <= 0 || !std::isfinite(level)) {
+        oso_set_fade(h, nullptr);
+        return;
+    }
+    OsoFade f;
+    f.requested = mode;
+    f.level = std::clamp(level, 0.0f, 1.0f);
+    efc_fade_update(&f);
+    oso_set_fade(h, &f);
+}
+
 }  // namespace
 
 void ene_obj_model_links(EneObjLinks& l) {
+    l.model_fade = model_fade;
     l.model_create = create;
     l.model_destroy = destroy;
     l.model_valid = valid;
