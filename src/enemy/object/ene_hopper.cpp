@@ -548,7 +548,10 @@ void ene_hopper_beam(EneObj& o) {
     float py[2] = {0, 0};
     dir_to_pitch_yaw(vec3_sub(end, s), py);
     if (o.effect && L.effect_beam) L.effect_beam(o.effect, Vec3{py[0], py[1], 0}, end);
-    if ((o.flags & ENE_OBJ_BEAM) && L.cue) L.cue(66758, end, 150, 10);
+    if (o.flags & ENE_OBJ_BEAM) {
+        const float volume = L.cutscene && L.cutscene() ? 0.0f : 1.0f;
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_BEAM], 66758, end, 150, 10, volume);
+    }
 }
 
 void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b) {

@@ -22,6 +22,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -161,6 +162,42 @@ void missile_motion(EneObj& o) {
 
 void go(EneObj& o, int state) { o.state = state; }
 
+bool cut_now() { return g_links.cutscene && g_links.cutscene(); }
+
+// The held sounds after the state step: the state's cue at the object (its volume row), the
+// hopper's air and turning cues; each released when not asked for this frame. The beam's is
+// kept by the beam step while the beam is on.
+}  // namespace
+
+void ene_obj_update_sounds(EneObj& o) {
+    static constexpr float kRows[4][2] = {{80, 0}, {40, 0}, {150, 10}, {300, 50}};
+    const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    const float volume = cut_now() ? 0.0f : 1.0f;
+    if (o.state_cue >= 0) {
+        const int row = o.state_row >= 1 && o.state_row <= 3 ? o.state_row : 0;
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_STATE], o.state_cue, at, kRows[row][0], kRows[row][1], volume);
+    } else {
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_STATE]);
+    }
+    if (!(o.flags & ENE_OBJ_BEAM)) ene_sound_release(o.sounds[ENE_OBJ_SOUND_BEAM]);
+    if (o.kind == ENE_OBJ_HOPPER && o.state == 1 && o.hop.hop_state == 3)
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_AIR], 66827, at, 80, 0, volume);
+    else
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_AIR]);
+    if (o.kind == ENE_OBJ_HOPPER && o.body_turned) {
+        Vec3 body = at;
+        Mat4 m;
+        if (model_ok(o.model) && g_links.node_matrix && g_links.node_matrix(o.model, "BODY", m))
+            body = {m.m[3], m.m[7], m.m[11]};
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_TURN], 66742, body, 80, 0, volume);
+    } else {
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_TURN]);
+    }
+    o.state_cue = -1;
+}
+
+namespace {
+
 void drop_effects(EneObj& o) {
     EffectServices& fx = effect_services();
     if (o.effect) fx.effect_kill(o.effect);
@@ -175,14 +212,22 @@ void kind_effect_bits(EneObj& o, uint32_t now) {
     switch (o.kind) {
     case ENE_OBJ_PLANT: {
         o.effect_bits |= 16u;
-        if (o.motion_state == 1) o.effect_bits |= 8u;
+        if (o.motion_state == 1) o.effect_bits |= 8u, o.state_cue = 66763;
+        else o.state_cue = 66764;
+        o.state_row = 0;
         const EneEvent* e = ene_find_event(enemy_id_event_key(o.id));
         if (e && int32_t(ene_event_end_time(*e) - now) < 10000 && o.effect && g_links.effect_warn)
             g_links.effect_warn(o.effect);
         break;
     }
-    case ENE_OBJ_MISSILE: o.effect_bits |= 16u; break;
-    case ENE_OBJ_HOPPER: o.effect_bits |= (o.flags & ENE_OBJ_TIME_SHORT) ? 64u : 16u; break;
+    case ENE_OBJ_MISSILE:
+        o.effect_bits |= 16u;
+        if (o.motion_state != 1) o.state_cue = 66735, o.state_row = 2;
+        break;
+    case ENE_OBJ_HOPPER:
+        o.effect_bits |= (o.flags & ENE_OBJ_TIME_SHORT) ? 64u : 16u;
+        if (o.flags & ENE_OBJ_TIME_SHORT) o.state_cue = 66756, o.state_row = 1;
+        break;
     default: break;
     }
 }
@@ -192,7 +237,7 @@ void state_step(EneObj& o) {
     switch (o.state) {
     case 0:
         o.effect_bits |= 4u;
-        if (o.kind == ENE_OBJ_PLANT) o.effect_bits |= 8u;
+        if (o.kind == ENE_OBJ_PLANT) o.effect_bits |= 8u, o.state_cue = 66763, o.state_row = 0;
         if (!(o.hp > 0) || (o.flags & (ENE_OBJ_RETIRE | ENE_OBJ_KILLED))) {
             go(o, 5);
         } else if (int32_t(now - o.appear_stamp) >= 0) {
@@ -300,8 +345,23 @@ void ene_obj_list_init() {
     g_list->hop_count = 4;
 }
 
+void ene_obj_hold_sound(SoundRequest*& h, int cue, const Vec3& at, float distance, float floor, float volume) {
+    if (cue < 0 || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return;
+    if (!h) h = snd_se_play_at_held(cue, &at, distance, volume, floor);
+    else snd_handle_set_position(&at, distance, h, volume, floor);
+}
+
+void ene_sound_release(SoundRequest*& h) {
+    if (!h) return;
+    // The release stops the cue and drops this holder (a stop first would clear the handle
+    // and leave a request not yet started counted as held: never freed).
+    snd_handle_release(&h);
+    h = nullptr;
+}
+
 void ene_obj_list_term() {
     if (!g_list) return;
+    ene_sound_release(g_list->beam_loop);
     for (EneObj& o : g_list->objs) ene_obj_release(o);
     g_list.reset();
 }
@@ -416,6 +476,7 @@ void ene_obj_release(EneObj& o) {
     }
     o.main_arms = o.sub_arms = nullptr;
     drop_effects(o);
+    for (SoundRequest*& h : o.sounds) ene_sound_release(h);
     if (g_links.target_info) g_links.target_info(o.id, o.team, 0.0f, 0, true);
     if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
     o.model = -1;
@@ -451,7 +512,10 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     }
     const int before = o.state;
     o.state_at_start = before;
+    o.state_cue = -1;
+    if (o.kind != ENE_OBJ_HOPPER) o.body_turned = false;
     state_step(o);
+    ene_obj_update_sounds(o);
     if (o.state != 1) o.flags &= ~ENE_OBJ_APPEARED;
     if (o.kind == ENE_OBJ_PLANT) plant_motion(o);
     if (o.kind == ENE_OBJ_MISSILE) missile_motion(o);
@@ -500,6 +564,11 @@ void ene_obj_list_update() {
     }
     const bool cut = g_links.cutscene && g_links.cutscene();
     list->beam_sound = beam && !cut;
+    if (list->beam_sound) {
+        if (!list->beam_loop) list->beam_loop = snd_se_request(66757, 1.0f, 0, 0.0f, 0.0f);
+    } else {
+        ene_sound_release(list->beam_loop);
+    }
     if (list->send_countdown <= 0) list->send_countdown = int(kFps * 0.2f);
     list->send_countdown -= std::max(0, int(ene_frame_advance()));
 }

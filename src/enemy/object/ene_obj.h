@@ -48,6 +48,8 @@ struct EneHopperBlock {
     int32_t main_weapon_node = 0, muzzle_node = 0;
 };
 
+struct SoundRequest;
+
 struct EneObj {
     uint32_t flags = 0;
     Mat4 matrix{}, prev_matrix{};
@@ -94,7 +96,12 @@ struct EneObj {
     uint32_t effect = 0, damage_effect = 0;
     uint32_t effect_bits = 0;
     int32_t damage_shown = 1;
+    // held sounds: the state's cue, the beam's end, the hopper in the air, its body turning;
+    // the cue the state asked for this frame (-1 none) and its volume row
+    SoundRequest* sounds[4] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t state_cue = -1, state_row = 0;
 };
+constexpr int ENE_OBJ_SOUND_STATE = 0, ENE_OBJ_SOUND_BEAM = 1, ENE_OBJ_SOUND_AIR = 2, ENE_OBJ_SOUND_TURN = 3;
 
 struct EneObjList {
     std::list<EneObj> objs;   // creation order; records stay where they are
@@ -102,6 +109,7 @@ struct EneObjList {
     float path_duration = 16.0f;
     int32_t hop_count = 4;
     bool beam_sound = false;
+    SoundRequest* beam_loop = nullptr;   // the list's held beam sound (66757)
 };
 
 // What the objects ask of their neighbours. Every entry may be null (the step is skipped or
@@ -265,6 +273,14 @@ void ene_hopper_aim(EneObj& obj);
 void ene_hopper_fire(EneObj& obj);
 float ene_hopper_yaw_to(const EneObj& obj, const Vec3& p);
 void ene_hopper_beam(EneObj& obj);
+// A held sound of the object: started at a point, or moved there when it plays (distance,
+// floor, volume); released (stopped and freed) with ene_sound_release.
+void ene_obj_hold_sound(SoundRequest*& h, int cue, const Vec3& at, float distance, float floor, float volume);
+void ene_sound_release(SoundRequest*& h);
+// The object's held sounds after its state step: the cue the state asked for (its volume
+// row), the hopper's air (66827) and turning (66742, at "BODY") cues, each released when not
+// asked for; the beam's released while the beam is off.
+void ene_obj_update_sounds(EneObj& obj);
 // The beam's end: where the segment from s to t first meets the side of the upright cylinder
 // of radius 8.1 about t (20 below to 20 above it); t itself (false) when it does not.
 bool ene_hopper_beam_end(const Vec3& s, const Vec3& t, Vec3& end);

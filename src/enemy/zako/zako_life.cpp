@@ -10,6 +10,7 @@
 #include "base/log_levels.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect_services.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_id.h"
@@ -177,10 +178,7 @@ void appear(ZakoUnit& u) {
 bool cutscene() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
 
 void drop_loop(SoundRequest*& h) {
-    if (!h) return;
-    snd_handle_stop(&h);
-    snd_handle_release(&h);
-    h = nullptr;
+    ene_sound_release(h);
 }
 
 void keep_loop(SoundRequest*& h, int32_t cue, const Vec3& p) {
