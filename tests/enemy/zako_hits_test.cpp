@@ -24,6 +24,9 @@
 #include "fake_effect_services.h"
 #include "arms/armsparam.h"
 #include "enemy/ene_hits.h"
+#include "core/gameflow.h"
+#include "enemy/ene_director.h"
+#include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -938,6 +941,39 @@ TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
         EXPECT_NEAR(end.y, r.end.y, 1e-3f);
         EXPECT_NEAR(end.z, r.end.z, 1e-3f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int g_warning_frames = 0, g_comm_messages = 0;
+
+// In a co-operative battle the first missile of the last launch phase warns the HUD for 3 s
+// (and the master sends the warning message); other missiles and other battles do not.
+TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
+    EneObjLinks l;
+    l.missile_warning = [](int frames) { g_warning_frames = frames; };
+    l.comm_message = [](int, int) { ++g_comm_messages; };
+    ene_obj_set_links(l);
+    const int first_of_last = 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1);
+    const int saved = game_flow().play_type;
+    const struct {
+        int serial, play_type;
+        bool warns;
+    } rows[] = {{first_of_last, 7, true}, {first_of_last - 1, 7, false}, {first_of_last, 1, false}};
+    for (const auto& r : rows) {
+        g_warning_frames = g_comm_messages = 0;
+        game_flow().play_type = r.play_type;
+        EneObj o;
+        o.kind = ENE_OBJ_MISSILE;
+        o.id = ene_obj_make_id(3, r.serial);
+        EXPECT_EQ(ene_obj_missile_warning(o), r.warns) << r.serial << " " << r.play_type;
+        EXPECT_EQ(g_warning_frames, r.warns ? 180 : 0);
+        EXPECT_EQ(g_comm_messages, r.warns && ene_is_master() ? 1 : 0);
+    }
+    game_flow().play_type = saved;
+    ene_obj_set_links(EneObjLinks());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
 #include "effect/effect_services.h"
 #include "enemy/boss/ene_boss.h"
@@ -244,6 +246,7 @@ void state_step(EneObj& o) {
             movement(o);
             static constexpr int kAppear[3] = {66761, 66732, 66738};
             if (o.kind >= 0 && o.kind <= 2) cue_at(o, kAppear[o.kind], o.kind == 1 ? 150.f : 80.f, o.kind == 1 ? 10.f : 0.f);
+            if (o.kind == ENE_OBJ_MISSILE) ene_obj_missile_warning(o);
             go(o, 1);
         }
         break;
@@ -480,6 +483,19 @@ void ene_obj_release(EneObj& o) {
     if (g_links.target_info) g_links.target_info(o.id, o.team, 0.0f, 0, true);
     if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
     o.model = -1;
+}
+
+bool ene_obj_missile_warning(const EneObj& o) {
+    if (o.kind != ENE_OBJ_MISSILE || !is_coop_battle()) return false;
+    // The first missile of the last launch phase.
+    const int serial = int((uint32_t(o.id) >> 15) & 0xFFu);
+    if (serial != 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1)) return false;
+    if (g_links.missile_warning) g_links.missile_warning(int(kFps * 3.0f));
+    if (ene_is_master() && !battle_over() && !cut_now() && g_links.comm_message) {
+        const bool pinch = ene_pinch();
+        g_links.comm_message(pinch ? 385 : 370, ene_plain_robot_slot(pinch, ene_get_battle_enemy_mode()));
+    }
+    return true;
 }
 
 void ene_obj_base_approach(EneObj& o) {

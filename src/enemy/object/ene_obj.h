@@ -170,6 +170,10 @@ struct EneObjLinks {
     // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
     // `remove` drops it (null: no entries).
     void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
+    // The missile warning: the HUD's warning countdown in frames, and a communication
+    // message with a display value (null: none shown or sent).
+    void (*missile_warning)(int frames) = nullptr;
+    void (*comm_message)(int message, int value) = nullptr;
     // The players' core point (false: none).
     bool (*players_core)(Vec3& out) = nullptr;
     // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
@@ -223,6 +227,10 @@ void ene_obj_check_markers(EneObj& obj);
 // In an area of the players' side: detected for every player; a hopper in a co-operative
 // battle raises the HUD's "hopper at the base" warning (0x2000).
 void ene_obj_base_approach(EneObj& obj);
+// A missile becoming active in a co-operative battle: when it is the first of the last launch
+// phase, the HUD's missile warning (3 s) and, from the master outside cut-scenes and before
+// the battle's end, message 370 (385 in a pinch); true when the warning was given.
+bool ene_obj_missile_warning(const EneObj& obj);
 // The object's effects for the frame: request bits (hidden 1, cut-scene 2), the damage
 // effect's life ratio, a missile's progress; the target-info entry (kind 14).
 void ene_obj_present(EneObj& obj, bool cutscene_hides);
