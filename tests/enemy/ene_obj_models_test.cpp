@@ -105,6 +105,9 @@ TEST_F(EneObjModels, PlaceMotionsAndNodes) {
     l.model_place(m, at(5, 0, 3), false);
     EXPECT_FALSE(oso_get_node(0, oso_get_instance(h))->flags & OSON_HIDDEN);
     EXPECT_EQ((*body)->flags & 0x1000004u, 0u);
+    EXPECT_NEAR((*body)->matrix.m[3], 5.0f, 1e-5f) << "the body follows the object";
+    l.model_owner(m, 0xB0800005u);
+    EXPECT_EQ((*body)->owner, 0xB0800005u) << "hits on the body name the object";
 
     const int left = l.node_find(m, "ASI_L", false);
     EXPECT_GT(left, 0);

@@ -396,6 +396,7 @@ void ene_obj_create(EneObj& o) {
     o.hit_offset = k.offset;
     o.hit_radius = k.radius;
     o.model = g_links.model_create ? g_links.model_create(k.model, o.matrix) : -1;
+    if (o.model >= 0 && g_links.model_owner) g_links.model_owner(o.model, uint32_t(o.id));
     if (o.kind == ENE_OBJ_PLANT) o.appear_time += motion_length(o, "start0");
     if (o.kind == ENE_OBJ_HOPPER) {
         o.hop.jump_start = motion_length(o, "jumpstart0");

@@ -122,6 +122,8 @@ struct EneObjLinks {
     void (*model_destroy)(int32_t model) = nullptr;
     bool (*model_valid)(int32_t model) = nullptr;   // null: any handle >= 0 is
     void (*model_place)(int32_t model, const Mat4& m, bool hidden) = nullptr;
+    // The owner of the model's collision body (the object's id: hits name the object).
+    void (*model_owner)(int32_t model, uint32_t owner) = nullptr;
     float (*motion_length)(int32_t model, const char* name) = nullptr;
     void (*motion_play)(int32_t model, const char* name) = nullptr;
     bool (*motion_ended)(int32_t model) = nullptr;
