@@ -2019,6 +2019,8 @@ void install_enemy_links() {
         d.display_flags = bits;
         if (!tgif_update_target(&d, TGIF_ENEMY_OBJECT, int32_t(id))) tgif_set_target(TGIF_ENEMY_OBJECT, int32_t(id), &d);
     };
+    // The kill's battle announcement (event kinds 23..25) naming the killer.
+    ol.announce_kill = [](int kind, int killer) { hud_services().hud_post_event_message(kind, killer, -1, 0); };
     // The missile warning's message: an enemy-side line to everyone, shown by the display value.
     ol.comm_message = [](int message, int value) { comm_send_enemy_message(message, value, false, COMM_TO_ALL); };
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };

@@ -977,3 +977,40 @@ TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> g_panel;
+
+// An object killed by a player of this cabinet's side shows on the enemy panel (30 + kind,
+// the object's event key); a kill by the other side does not.
+TEST_F(ZakoHits, KillsOfThisSideShowOnTheEnemyPanel) {
+    const EneLinks saved = ene_links();
+    EneLinks l = saved;
+    l.panel_message = [](int message, int value) { g_panel.emplace_back(message, value); };
+    ene_set_links(l);
+    players.records[0].team = 0;
+    players.records[2].team = 1;
+    for (const int killer : {2, 0}) {
+        g_panel.clear();
+        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
+        ASSERT_NE(o, nullptr);
+        NetForm_EneDamage f;
+        f.eneid = o->id;
+        f.vital = 0;
+        f.pid = int8_t(killer);
+        receive(f);
+        EXPECT_LE(o->hp, 0.0f);
+        if (killer == 0) {
+            ASSERT_EQ(g_panel.size(), 1u);
+            EXPECT_EQ(g_panel[0].first, 32);
+            EXPECT_EQ(g_panel[0].second, int(enemy_id_event_key(o->id)));
+        } else {
+            EXPECT_TRUE(g_panel.empty()) << "the other side's kill";
+        }
+        ene_obj_list_term();
+    }
+    ene_set_links(saved);
+}
+
+}  // namespace

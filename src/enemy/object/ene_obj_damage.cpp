@@ -150,6 +150,12 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     ene_obj_send_ack(*o);
     if (ene_obj_counts_kill(killer) && ene_obj_links().score_kill) ene_obj_links().score_kill(killer, o->id);
     if (ene_obj_links().announce_kill && o->kind >= 0 && o->kind <= 2) ene_obj_links().announce_kill(23 + o->kind, killer);
+    // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
+    const int own = ene_own_player();
+    PlayerServices& ps = player_services();
+    if (killer >= 0 && killer <= 23 && own >= 0 && ps.get_player_team(killer) == ps.get_player_team(own) &&
+        o->kind >= 0 && o->kind <= 2 && ene_links().panel_message)
+        ene_links().panel_message(30 + o->kind, enemy_id_event_key(o->id));
 }
 
 void ene_obj_hit_centre(const EneObj& o, Vec3& out) {
