@@ -1014,3 +1014,25 @@ TEST_F(ZakoHits, KillsOfThisSideShowOnTheEnemyPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shock waves on an enemy object: a status wave (arms category 20) deals nothing; a blast of
+// this cabinet's player deals its arms damage, once.
+TEST_F(ZakoHits, StatusWavesLeaveEnemyObjectsUnhurt) {
+    for (const auto& [arms, hurts] : {std::pair{kStunWave, false}, std::pair{kBlast, true}}) {
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        ASSERT_NE(o, nullptr);
+        wave(0, arms);
+        ene_obj_check_shockwaves(*o);
+        EXPECT_EQ(o->damage > 0, hurts) << arms;
+        const float first = o->damage;
+        ene_obj_check_shockwaves(*o);
+        EXPECT_EQ(o->damage, first) << "a wave strikes once";
+        ene_obj_list_term();
+        shockwave_exit();
+        shockwave_init();
+    }
+}
+
+}  // namespace

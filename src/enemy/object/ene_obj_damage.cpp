@@ -215,12 +215,19 @@ void ene_obj_check_shockwaves(EneObj& o) {
                 shockwave_hit_objects(sphere, nullptr, uint32_t(o.id), pass == 0 ? ~here : here, nullptr, nullptr);
             if (!w) break;
             const float at[3] = {c.x, c.y, c.z};
-            const float value = shockwave_strength_at(at, w) * shockwave_get_power(w);
+            const float strength = shockwave_strength_at(at, w);
             // A full hit list could not remember this object: the wave would strike every frame.
             if (w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(o.id))) break;
             const int32_t owner_id = w->attack[0];
-            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
+            const bool arms_wave = w->attack[1] == 1;
+            const int arms_id = w->attack[2];
+            // Status waves (arms categories 20 and 62) deal nothing; they are passed over.
+            if (arms_wave && (get_arms_group(arms_id) == 20 || get_arms_group(arms_id) == 62)) continue;
             const int owner = owner_id >= 0 && owner_id <= 23 ? owner_id : -1;
+            // A wave of arms deals the arms' damage on the object's kind at its strength there.
+            const float value = arms_wave ? float(get_arms_param_value(arms_id, owner, arms_target_kind(11, 5), false)) * strength
+                                          : strength * shockwave_get_power(w);
+            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
             if (pass == 0) ene_obj_hit(owner, o.id, value, -1, false, false);
             else ene_obj_share_hopper_damage(o.id, owner, value, false);
             break;
