@@ -2118,6 +2118,22 @@ void install_enemy_links() {
         return (r.flags & 1u) != 0;
     };
     zl.player_team = [](int player) { return player_services().get_player_team(player); };
+    // Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
+    // flag 4, else 0), the control points' generic choice; none without a point or a spot.
+    zl.spawn_spot = [](EnemyId id, int& type, Vec3& pos, float& dir) {
+        const EneRecord* r = ene_find_record(id);
+        const int point = ene_unit_point(id);
+        if (!r || point < 0) return false;
+        SpawnSpot spot;
+        if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
+        if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
+            !std::isfinite(spot.facing))
+            return false;
+        type = (spot.flags & 4u) ? 3 : 0;
+        pos = spot.pos;
+        dir = spot.facing;
+        return true;
+    };
     // The battle server this cabinet hosts takes a unit's state beside its notice.
     zl.host_notice = [](const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
         if (!game_server_working() || game_server_role() != 0) return false;
