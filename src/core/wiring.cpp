@@ -2064,7 +2064,7 @@ void install_enemy_links() {
         return true;
     };
     // The body against the field: the sphere pushed out of the field meshes; the ground a
-    // ray, then a sphere, down through the collision world (field meshes and bodies).
+    // ray, then a sphere, down onto the field meshes.
     zl.sphere_push = [](const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
         FldColQuery& q = fldcol_default_query();
         Vec3 moved;
@@ -2075,22 +2075,28 @@ void install_enemy_links() {
         return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
     };
     zl.ground = [](const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
-        if (!colworld() || !(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z))
-            return false;
-        const Vec3 end{from.x, from.y - std::min(depth, 10000.0f), from.z};
-        Vec3 at;
-        colquery_set_default_flags(16u, 0u);
-        bool hit = colquery_line(ColSegment{from, 0.0f, end}, &at) > 0;
+        if (!(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return false;
+        // The field's meshes (stage objects' floors among them), never a unit's own spheres.
+        FldColQuery q;
+        fldcol_query_init(q);
+        Vec3 low{from.x, from.y - std::min(depth, 10000.0f), from.z};
+        bool hit = fldcol_ground_query(q, low, from) != 0;
         if (!hit) {
-            colquery_set_default_flags(16u, 0u);
-            hit = colquery_swept_sphere(ColSegment{from, 0.5f, end}, &at) > 0;
+            // Through a gap the ray missed: a sphere of 0.5, its centre at the contact; the
+            // ground point is below that centre.
+            fldcol_query_init(q);
+            Vec3 centre;
+            hit = fldcol_swept_sphere_query(q, from, Vec3{from.x, from.y - std::min(depth, 10000.0f), from.z}, 0.5f,
+                                            centre) != 0;
+            low = {centre.x, centre.y - 0.5f, centre.z};
         }
-        ColHit h;
-        if (!hit || !colquery_get_result_default(&h)) return false;
-        point = h.point;
-        normal = h.normal;
-        surface = int32_t(h.hit_id);
-        return std::isfinite(point.y) && std::isfinite(normal.y);
+        if (!hit || !std::isfinite(low.y)) return false;
+        Vec3 n{0, 1, 0};
+        if (!fldcol_hit_normal(n, q) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = {0, 1, 0};
+        point = low;
+        normal = n;
+        surface = int32_t(fldcol_query_hit_id(q));
+        return true;
     };
     // Bodies about a unit: every body of the collision world in play (not excluded) whose
     // first sphere (or origin) lies within the cylinder widened by its radius.
