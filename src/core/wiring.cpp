@@ -64,6 +64,7 @@
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "effect/effect_services.h"
+#include "effect/efc_enemy.h"
 #include "effect/particle_draw.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
@@ -2031,6 +2032,40 @@ void install_enemy_links() {
     // (owners -5/-6) fired ahead along a direction, models; effects, cues and the HUD keep
     // the neutral answers until their links are given. Zako units walk the bots' mesh.
     EneObjLinks ol;
+    // Cues at a point, this cabinet's player's hit reaction, the cut-scene's rule for field
+    // objects and the battle's end.
+    ol.cue = [](int cue, const Vec3& at, float distance, float floor) {
+        if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
+    };
+    ol.player_reaction = [](bool strong, bool delayed) {
+        PlayerServices& ps = player_services();
+        if (ps.has_local_player()) ps.start_player_reaction(PlayerId(ps.get_local_player_index()), strong, delayed);
+    };
+    ol.objects_visible = [] { return !autoscene_is_playing() || autoscene_objects_visible(); };
+    ol.cutscene = [] { return autoscene_is_playing(); };
+    ol.battle_over = [] { return (battle_hud_work().flags & 0x100u) != 0; };
+    // The kinds' effects: a missile's progress, a plant's warning, the hopper beam's aim.
+    ol.effect_level = [](uint32_t e, float level) { efc_ene_obj_set_level(e, level); };
+    ol.effect_warn = [](uint32_t e) { efc_plant_set_big(e); };
+    ol.effect_beam = [](uint32_t e, const Vec3& angles, const Vec3& end) { efc_ene_obj_boss_set_target(e, angles, end); };
+    ol.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
+        if (!tgif_running()) return;
+        if (remove) {
+            tgif_clear_target(TGIF_ENEMY_OBJECT, int32_t(id));
+            return;
+        }
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = team;
+        d.life = life;
+        d.item_sprite = -1;
+        d.display_flags = bits;
+        if (!tgif_update_target(&d, TGIF_ENEMY_OBJECT, int32_t(id))) tgif_set_target(TGIF_ENEMY_OBJECT, int32_t(id), &d);
+    };
+    // The kill's battle announcement (event kinds 23..25) naming the killer.
+    ol.announce_kill = [](int kind, int killer) { hud_services().hud_post_event_message(kind, killer, -1, 0); };
+    // The missile warning's message: an enemy-side line to everyone, shown by the display value.
+    ol.comm_message = [](int message, int value) { comm_send_enemy_message(message, value, false, COMM_TO_ALL); };
     ol.score_kill = [](int player, EnemyId id) { count_score_dest_enemy_object(player, id); };
     ol.score_damage = [](int player, EnemyId id, float damage) { count_score_enemy_object_damage(player, id, damage); };
     ol.players_core = [](Vec3& out) {
@@ -2071,6 +2106,92 @@ void install_enemy_links() {
         height = high.y;
         return true;
     };
+    // The body against the field: the sphere pushed out of the field meshes; the ground a
+    // ray, then a sphere, down onto the field meshes.
+    zl.sphere_push = [](const Vec3& centre, float radius, Vec3& push, Vec3& normal) {
+        FldColQuery& q = fldcol_default_query();
+        Vec3 moved;
+        if (!fldcol_sphere_query(centre, q, moved, radius, 0)) return false;
+        push = vec3_sub(moved, centre);
+        Vec3 n{0, 1, 0};
+        if (fldcol_hit_normal(n, q) && std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) normal = n;
+        return std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z);
+    };
+    zl.ground = [](const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
+        if (!(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return false;
+        // The field's meshes (stage objects' floors among them), never a unit's own spheres.
+        FldColQuery q;
+        fldcol_query_init(q);
+        Vec3 low{from.x, from.y - std::min(depth, 10000.0f), from.z};
+        bool hit = fldcol_ground_query(q, low, from) != 0;
+        if (!hit) {
+            // Through a gap the ray missed: a sphere of 0.5, its centre at the contact; the
+            // ground point is below that centre.
+            fldcol_query_init(q);
+            Vec3 centre;
+            hit = fldcol_swept_sphere_query(q, from, Vec3{from.x, from.y - std::min(depth, 10000.0f), from.z}, 0.5f,
+                                            centre) != 0;
+            low = {centre.x, centre.y - 0.5f, centre.z};
+        }
+        if (!hit || !std::isfinite(low.y)) return false;
+        Vec3 n{0, 1, 0};
+        if (!fldcol_hit_normal(n, q) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = {0, 1, 0};
+        point = low;
+        normal = n;
+        surface = int32_t(fldcol_query_hit_id(q));
+        return true;
+    };
+    // Bodies about a unit: every body of the collision world in play (not excluded) whose
+    // first sphere (or origin) lies within the cylinder widened by its radius.
+    zl.bodies_near = [](const Vec3& centre, float reach, float half, uint32_t skip, ZakoNearBody* out, int max) {
+        ColWorld* w = colworld();
+        if (!w || !out || max <= 0) return 0;
+        int n = 0, guard = 0;
+        for (ColBody* b = w->head; b && n < max && guard < 4096; b = b->next, ++guard) {
+            if (b->owner == skip || (b->flags & w->exclude)) continue;
+            Sphere sp{b->matrix.m[3], b->matrix.m[7], b->matrix.m[11], 0.0f};
+            colbody_shape_sphere(b, 0, &sp);
+            const float dx = sp.x - centre.x, dz = sp.z - centre.z, r = reach + std::max(0.0f, sp.r);
+            if (!(dx * dx + dz * dz <= r * r) || !(std::fabs(sp.y - centre.y) <= half + std::max(0.0f, sp.r))) continue;
+            ZakoNearBody& o = out[n++];
+            o.centre = {sp.x, sp.y, sp.z};
+            o.owner = b->owner;
+            o.category = int32_t((b->flags >> 15) & 7u);
+            o.facing = {b->matrix.m[2], b->matrix.m[6], b->matrix.m[10]};
+        }
+        return n;
+    };
+    zl.friendly_fire = [] {
+        GameRuleRecord r{};
+        get_game_rule(&r);
+        return (r.flags & 1u) != 0;
+    };
+    zl.player_team = [](int player) { return player_services().get_player_team(player); };
+    // Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
+    // flag 4, else 0), the control points' generic choice; none without a point or a spot.
+    zl.spawn_spot = [](EnemyId id, int& type, Vec3& pos, float& dir) {
+        const EneRecord* r = ene_find_record(id);
+        const int point = ene_unit_point(id);
+        if (!r || point < 0) return false;
+        SpawnSpot spot;
+        if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
+        if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
+            !std::isfinite(spot.facing))
+            return false;
+        type = (spot.flags & 4u) ? 3 : 0;
+        pos = spot.pos;
+        dir = spot.facing;
+        return true;
+    };
+    // The battle server this cabinet hosts takes a unit's state beside its notice.
+    zl.host_notice = [](const NetForm_EneNotify& notice, const NetForm_EneZako& zako) {
+        if (!game_server_working() || game_server_role() != 0) return false;
+        host_notice(notice, zako);
+        return true;
+    };
+    zl.player_reaction = [](int player, bool delayed) {
+        if (player >= 0 && player <= 23) player_services().start_player_reaction(PlayerId(player), false, delayed);
+    };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
         if (!tgif_running()) return;
         if (remove) {
@@ -2089,7 +2210,25 @@ void install_enemy_links() {
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.
     ZakoArmsOps za;
-    za.create = [](int owner, uint32_t unit_id, int arms_id, bool) { return enemy_arms_unit(owner, unit_id, arms_id, 0); };
+    // A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
+    // its muzzles and root the unit model's preset nodes of tables 0 and 2.
+    za.create = [](int owner, uint32_t unit_id, int arms_id, bool attached) {
+        ArmsUnit* u = enemy_arms_unit(owner, unit_id, arms_id, 0);
+        if (!u) return u;
+        if (attached) {
+            HandleList4 list{};
+            list.pairs[0] = {unit_id, 0};
+            list.count = 1;
+            arms_unit_set_exclusions(&u, list);
+        }
+        MuzzleRef mz;
+        mz.user = unit_id;
+        mz.count = 8;
+        mz.cb[0] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(0, id, k, out); };
+        mz.cb[1] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(2, id, k, out); };
+        arms_unit_set_muzzle(0, mz, &u);
+        return u;
+    };
     za.destroy = [](ArmsUnit* u) { arms_unit_destroy(&u); };
     // The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
     za.category = [](ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; };
@@ -2171,6 +2310,24 @@ void install_enemy_links() {
         return id >= 0 && ctpt_get_core_position(team, pos);
     };
     zm.nearer_core_team = [](const Vec3& pos) { return ctpt_nearer_core_team(pos); };
+    // A control point's areas: its own circle, then its sub-zones.
+    zm.point_area_count = [](int point) {
+        const ControlPointWork* p = ctpt_point(point);
+        CtptZone z;
+        int n = 0;
+        while (p && n < CTPT_MAX_ZONES + 1 && ctpt_zone_next(z, n, *p)) ++n;
+        return n;
+    };
+    zm.point_area = [](int point, int n, Vec3& pos, float& radius) {
+        const ControlPointWork* p = ctpt_point(point);
+        CtptZone z;
+        if (!p || !ctpt_zone_next(z, n, *p) || !std::isfinite(z.radius)) return false;
+        pos = z.pos;
+        radius = z.radius;
+        return true;
+    };
+    zm.team_objects = [](int team) { return stgobj_list_contains(team); };
+    zm.debug_word = ene_debug_word;
     zako_set_mind_links(zm);
     EneHitLinks hl;
     hl.score_detection = [](int player, EnemyId id) { count_score_detection(player, id); };

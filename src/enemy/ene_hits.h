@@ -30,6 +30,9 @@ struct EneHitLinks {
     // The player's robot assembly: search-device flag and its bonus seconds.
     bool (*search_device)(int player, float& bonus_seconds) = nullptr;
     void (*score_detection)(int player, EnemyId id) = nullptr;
+    // A received hit of a player simulated here that dealt damage (kill: it took the last
+    // hit points) goes to the scoring record (null: not recorded).
+    void (*record_scoring_hit)(int shooter, EnemyId id, int arms_id, float damage, bool kill) = nullptr;
 };
 void ene_hits_set_links(const EneHitLinks& links);
 const EneHitLinks& ene_hits_links();
@@ -48,7 +51,9 @@ bool ene_forward_item_effect(EnemyId id, int attacker, int item_kind, int arms_i
 EnemyId ene_pick_target_on_screen(const float cursor[4]);
 // A received shot hit on an enemy handle (kind 11): damage applied only by the cabinet that
 // simulates the shooter (zako, core, objects), a hopper's threat elsewhere, and the status
-// effect on a zako this cabinet owns. Arms classes 51 and 57 deal no damage here.
+// effect on a zako this cabinet owns. Arms classes 51 and 57 deal no damage here. Marking
+// arms (group 95): part 2 keeps a remote shooter's mark, parts 3 and 4 clear the marks and
+// deal the marked damage.
 bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shooter_handle, float damage);
 bool ene_on_shot_hit(const NetForm_ShotHit2& form);
 bool ene_on_shot_hit_double(const NetForm_ShotHitDouble& form);

@@ -28,6 +28,7 @@ namespace {
 EneManagerState g_mgr;
 EneBossStatus g_boss;
 float g_frame_override = 0;
+uint32_t g_debug_word = 0;
 
 constexpr float kPinchThreshold[4] = {0.3f, 0.3f, 0.3f, 0.9f};
 constexpr int kCostTable[3][9] = {
@@ -63,6 +64,9 @@ int ene_enemy_level() { return g_mgr.level; }
 void ene_set_kill_flash() { g_mgr.kill_flash = 10.0f * 60.0f; }
 
 float ene_kill_flash() { return g_mgr.kill_flash >= float(int(60.0f * 0.5f)) ? g_mgr.kill_flash : 0.0f; }
+
+uint32_t ene_debug_word() { return g_debug_word; }
+void ene_set_debug_word(uint32_t word) { g_debug_word = word; }
 
 float ene_frame_advance() { return g_frame_override > 0 ? g_frame_override : frame_time_factor(); }
 void ene_set_frame_advance_override(float frames) { g_frame_override = frames; }

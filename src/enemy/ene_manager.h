@@ -70,3 +70,6 @@ bool ene_pinch();
 // Frames the current frame stands for (the frame time factor); tests may fix it.
 float ene_frame_advance();
 void ene_set_frame_advance_override(float frames);   // <= 0: the frame timing's
+// The enemy debug word (process-wide, 0 at start): bit 8 switches the zako minds off.
+uint32_t ene_debug_word();
+void ene_set_debug_word(uint32_t word);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ene_boss_comp_fixture.h"
+#include "enemy/object/ene_obj.h"
 
 namespace {
 
@@ -204,6 +205,25 @@ TEST_F(BossAreas, ListWalkAndRemoval) {
         EXPECT_EQ(d.attacker, -6);
         EXPECT_EQ(d.source, owner);
     }
+}
+
+// A hopper's final attack leaves a lethal area of the boss: one cylinder of 2 x 100 owned by
+// the hopper, lethal for 3 s.
+TEST_F(BossAreas, AHoppersFinalAttackIsALethalCylinder) {
+    EneObj o;
+    o.kind = ENE_OBJ_HOPPER;
+    o.id = ene_obj_make_id(2, 1);
+    const size_t before = comp->areas.areas.size();
+    ene_hopper_final_attack(o);
+    ASSERT_EQ(comp->areas.areas.size(), before + 1);
+    const BossArea& a = *comp->areas.areas.back();
+    EXPECT_EQ(a.owner, int32_t(o.id));
+    EXPECT_EQ(a.kind, 3);
+    ASSERT_EQ(a.shape_count, 1);
+    EXPECT_EQ(a.shapes[0].ref.shape_kind, 2);
+    EXPECT_FLOAT_EQ(a.shapes[0].ref.size_x, 2.0f);
+    EXPECT_FLOAT_EQ(a.shapes[0].ref.size_y, 100.0f);
+    EXPECT_EQ(a.end - ene_now_ms(), 3000u) << "lethal for 3 s from now";
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ TEST_F(EneObjModels, PlaceMotionsAndNodes) {
     l.model_place(m, at(5, 0, 3), false);
     EXPECT_FALSE(oso_get_node(0, oso_get_instance(h))->flags & OSON_HIDDEN);
     EXPECT_EQ((*body)->flags & 0x1000004u, 0u);
+    EXPECT_NEAR((*body)->matrix.m[3], 5.0f, 1e-5f) << "the body follows the object";
+    l.model_owner(m, 0xB0800005u);
+    EXPECT_EQ((*body)->owner, 0xB0800005u) << "hits on the body name the object";
 
     const int left = l.node_find(m, "ASI_L", false);
     EXPECT_GT(left, 0);
@@ -133,6 +136,14 @@ TEST_F(EneObjModels, PlaceMotionsAndNodes) {
     EXPECT_NEAR(w.m[7], 1.0f, 1e-4f) << "back at its rest position";
     ASSERT_TRUE(l.node_matrix(m, "BODY", w));
     EXPECT_NEAR(w.m[7], 2.0f, 1e-4f);
+
+    // The fade: set with its mode and level, cleared with mode 0.
+    l.model_fade(m, 8, 0.25f);
+    EXPECT_EQ(oso_get_instance(h)->fade.current, 8);
+    EXPECT_FLOAT_EQ(oso_get_instance(h)->fade.level, 0.25f);
+    l.model_fade(m, 0, 0.0f);
+    EXPECT_EQ(oso_get_instance(h)->fade.current, OsoFade{}.current);
+    l.model_fade(-1, 8, 0.5f);   // no model: nothing
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // shown units only).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "field/field_equipment_services.h"
 #include "field/item.h"
 #include "field/item_table.h"
+#include "effect/effect_services.h"
+#include "fake_effect_services.h"
+#include "arms/armsparam.h"
+#include "enemy/ene_hits.h"
+#include "core/gameflow.h"
+#include "enemy/ene_director.h"
+#include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
 #include "render/shockwave.h"
@@ -29,7 +37,7 @@ EnemyId zako_id(int serial, int member) {
     return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(member) << 3 | 1u);
 }
 
-constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7;
+constexpr int kBlast = 5, kStunWave = 6, kDisableWave = 7, kMark = 8;
 
 class ZakoHits : public EneBattle {
 protected:
@@ -43,9 +51,18 @@ protected:
             r.flags = ARMS_FLAG_IN_USE;
             r.attr_weight[0] = r.attr_weight[1] = 50;
         }
+        img.records[kBlast].value_a = 6.0f;   // its shock waves' radius
         img.records[kStunWave].group = 20;
         img.records[kDisableWave].group = 81;
         img.records[kDisableWave].params[0] = 1.5f;
+        // A marking weapon: three marks complete it, a mark lasts 5 s, 40 more when marked.
+        ArmsRecord& mark = img.records[kMark];
+        mark.flags = ARMS_FLAG_IN_USE;
+        mark.attr_weight[0] = 50;
+        mark.group = 95;
+        mark.params[0] = 3.0f;
+        mark.params[1] = 40.0f;
+        mark.params[2] = 5.0f;
         arms_table_install(img);
         task_system_init();
         shockwave_task_open();
@@ -519,6 +536,503 @@ TEST_F(ZakoHits, ObjectOnlyArmsLeaveZakoAlone) {
     EXPECT_FLOAT_EQ(o->damage - before, taken) << "not in play: untouched";
     EXPECT_GT(taken, 0.0f) << "in play: hit";
     ene_obj_list_term();
+}
+
+}  // namespace
+
+namespace {
+
+NetForm_ShotHit2 shot_hit(int pid, uint32_t shooter, int arms, int part, float damage, uint32_t target) {
+    NetForm_ShotHit2 f;
+    f.arms = uint16_t(arms);
+    f.target = target;
+    f.parts = int8_t(part);
+    f.damage = damage;
+    f.shooter = shooter;
+    f.pid = int8_t(pid);
+    return f;
+}
+
+// Marking arms: a partial mark of a shooter simulated elsewhere is kept here while the arms'
+// mark count is above the marks stored (the shooter's own cabinet marks for itself); the
+// completing hit clears the shooter's marks and deals the arms' marked damage.
+TEST_F(ZakoHits, MarksOfMarkingArmsByTable) {
+    struct Row {
+        int pid, part, stored, marks_after;
+        bool damage_here;
+        const char* what;
+    };
+    const Row rows[] = {
+        {2, 2, 0, 1, false, "a remote shooter's mark is kept"},
+        {2, 2, 3, 3, false, "no mark beyond the arms' count"},
+        {0, 2, 0, 0, true, "this cabinet's shooter marks through its weapon"},
+        {0, 3, 2, 0, true, "completed here: marks cleared, marked damage"},
+        {2, 4, 2, 0, false, "completed elsewhere: marks cleared"},
+    };
+    atob_open();
+    for (const Row& r : rows) {
+        ZakoUnit* u = shown_unit(true);
+        for (int k = 0; k < r.stored; ++k) ASSERT_TRUE(atob_add(int32_t(u->id), r.pid, 1, 600.0f, kMark, 0, 0, 0));
+        NetForm_ShotHit2 f = shot_hit(r.pid, uint32_t(r.pid), kMark, r.part, 7.0f, uint32_t(u->id));
+        receive(f);
+        EXPECT_EQ(atob_count(1, int32_t(u->id), r.pid), r.marks_after) << r.what;
+        if (!r.damage_here)
+            EXPECT_EQ(u->damage, 0.0f) << r.what;
+        else if (r.part == 2)
+            EXPECT_FLOAT_EQ(u->damage, 7.0f) << r.what;
+        else
+            EXPECT_FLOAT_EQ(u->damage, float(get_arms_param_value(kMark, 0, zako_target_kind(), false)) + 40.0f)
+                << r.what;
+        if (r.marks_after == 1) {
+            const AtobList* l = atob_find(int32_t(u->id));
+            ASSERT_NE(l, nullptr);
+            EXPECT_FLOAT_EQ(l->first->time_left, 300.0f) << "the arms' 5 s";
+        }
+        atob_remove(int32_t(u->id), r.pid, 1);
+        zako_list_destroy();
+        zako_list_create();
+    }
+}
+
+// A shot of a unit another cabinet owns shows its impact where it hit; a local shooter's
+// (its own arms showed it), an unknown one's or one with values that are not sound do not.
+TEST_F(ZakoHits, ARemoteZakosShotShowsItsImpact) {
+    FakeEffectServices fx;
+    install_effect_services(&fx);
+    ZakoUnit* target = shown_unit(true);
+    const EnemyId remote = zako_id(2, 0), local = zako_id(3, 0);
+    for (const auto& [id, is_local] : {std::pair{remote, false}, std::pair{local, true}}) {
+        if (EneRecord* r = ene_record_create(id)) r->category = 1;
+        ASSERT_TRUE(zako_spawn(zako_list(), id, 0, is_local));
+    }
+    struct Row {
+        EnemyId shooter;
+        float x;
+        size_t impacts;
+        const char* what;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {remote, 1.0f, 1, "remote shooter"},
+        {local, 1.0f, 0, "local shooter"},
+        {zako_id(9, 0), 1.0f, 0, "unknown shooter"},
+        {remote, nan, 0, "a position that is not finite"},
+    };
+    for (const Row& r : rows) {
+        fx.impacts.clear();
+        NetForm_ShotHit2 f = shot_hit(-33, uint32_t(r.shooter), kBlast, 0, 1.0f, uint32_t(target->id));
+        f.p[0] = r.x, f.p[1] = 2, f.p[2] = 3;
+        f.v[0] = 0, f.v[1] = 0, f.v[2] = -10;
+        receive(f);
+        ASSERT_EQ(fx.impacts.size(), r.impacts) << r.what;
+        if (r.impacts) {
+            EXPECT_FLOAT_EQ(fx.impacts[0].pos.x, 1.0f);
+            EXPECT_FLOAT_EQ(fx.impacts[0].shot_dir.z, -1.0f) << "the shot's direction";
+            EXPECT_EQ(fx.impacts[0].arms, kBlast);
+        }
+    }
+    // A double hit: one impact per shot.
+    fx.impacts.clear();
+    NetForm_ShotHitDouble d;
+    d.arms = kBlast;
+    d.target = uint32_t(target->id);
+    d.shooter = uint32_t(remote);
+    d.pid = -33;
+    d.damage = 1.0f;
+    d.v[0][1] = d.v[1][1] = 1.0f;
+    receive(d);
+    EXPECT_EQ(fx.impacts.size(), 2u);
+    install_effect_services(nullptr);
+}
+
+// The scoring record gets the hits this cabinet's players deal, with the kill marked on the
+// hit that takes the last hit points; other cabinets' hits are theirs to record.
+TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
+    struct Seen {
+        int shooter = -9;
+        float damage = 0;
+        bool kill = false;
+        int calls = 0;
+    };
+    static Seen seen;
+    seen = Seen();
+    const EneHitLinks saved = ene_hits_links();
+    EneHitLinks l = saved;
+    l.record_scoring_hit = [](int shooter, EnemyId, int, float damage, bool kill) {
+        seen.shooter = shooter, seen.damage = damage, seen.kill = kill, ++seen.calls;
+    };
+    ene_hits_set_links(l);
+    ZakoUnit* u = shown_unit(true);
+    u->hp = 10;
+    NetForm_ShotHit2 a = shot_hit(0, 0, kBlast, 0, 4.0f, uint32_t(u->id));
+    receive(a);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.shooter, 0);
+    EXPECT_FLOAT_EQ(seen.damage, 4.0f);
+    EXPECT_FALSE(seen.kill);
+    NetForm_ShotHit2 b = shot_hit(2, 2, kBlast, 0, 50.0f, uint32_t(u->id));
+    receive(b);
+    EXPECT_EQ(seen.calls, 1) << "another cabinet's player";
+    NetForm_ShotHit2 c = shot_hit(0, 0, kBlast, 0, 6.0f, uint32_t(u->id));
+    receive(c);
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_TRUE(seen.kill) << "4 + 6 of 10 hit points";
+    ene_hits_set_links(saved);
+}
+
+// The kill answer that names the unit itself is a charge unit's blast: its impact and a
+// shock wave of the unit's owner on every cabinet; a gun unit only takes the mark.
+TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
+    FakeEffectServices fx;
+    install_effect_services(&fx);
+    static int category = 9;
+    ZakoArmsOps ops;
+    ops.category = [](ArmsUnit*) { return category; };
+    zako_set_arms_ops(ops);
+    alignas(8) static unsigned char dummy[16];
+    for (const int c : {9, 2}) {
+        category = c;
+        ZakoUnit* u = shown_unit(false);
+        u->arms = reinterpret_cast<ArmsUnit*>(dummy);
+        u->arms_id = kBlast;
+        u->owner_player = -33;
+        fx.impacts.clear();
+        const int waves = shockwave_count();
+        NetForm_EneDamage f;
+        f.eneid = u->id;
+        f.vital = 0;
+        f.shooter = uint32_t(u->id);
+        f.pid = -33;
+        receive(f);
+        EXPECT_TRUE(u->status & ZAKO_S_BLAST) << c;
+        EXPECT_EQ(fx.impacts.size(), c == 9 ? 1u : 0u) << c;
+        EXPECT_EQ(shockwave_count() - waves, c == 9 ? 1 : 0) << c;
+        u->arms = nullptr;
+        zako_list_destroy();
+        zako_list_create();
+    }
+    zako_set_arms_ops({});
+    install_effect_services(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// An enemy object in play at the origin: hit sphere radius 1 about (0, 1, 0), team 1.
+EneObj* object_in_play(int kind) {
+    ene_obj_list_init();
+    EneObj d;
+    ene_obj_form_record_init(d);
+    d.id = ene_obj_make_id(1, 1);
+    d.kind = kind;
+    if (!ene_obj_add(*ene_obj_list(), d)) return nullptr;
+    EneObj* o = ene_find_object(ene_obj_list(), d.id);
+    o->state = 1;
+    o->hp = o->hp_max = 100;
+    o->team = 1;
+    o->flags |= ENE_OBJ_APPEARED;
+    mat_identity(o->matrix);
+    o->hit_offset = {0, 1, 0};
+    o->hit_radius = 1.0f;
+    o->damage = o->delayed = 0;
+    return o;
+}
+
+// Burning markers of deployers simulated here deal their power each frame to an object whose
+// hit sphere they reach across the ground.
+TEST_F(ZakoHits, BurningMarkersOnAnEnemyObject) {
+    const struct {
+        const char* what;
+        MarkerDamageArea area;
+        float damage;
+    } rows[] = {
+        {"in reach", {9, {2.5f, 40, 0}, 2.0f, 10.0f, 0}, 10.0f},
+        {"out of reach", {9, {3.5f, 0, 0}, 2.0f, 10.0f, 0}, 0.0f},
+        {"another kind", {4, {0, 0, 0}, 2.0f, 10.0f, 0}, 0.0f},
+        {"deployer elsewhere", {9, {0, 0, 0}, 2.0f, 10.0f, 2}, 0.0f},
+    };
+    AreaMarkers fs;
+    install_field_equipment_services(&fs);
+    for (const auto& r : rows) {
+        fs.areas = {r.area};
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        ASSERT_NE(o, nullptr);
+        ene_obj_check_markers(*o);
+        EXPECT_FLOAT_EQ(o->damage, r.damage) << r.what;
+        ene_obj_list_term();
+    }
+    install_field_equipment_services(nullptr);
+}
+
+// A beam of this cabinet's player that reaches an object deals its damage per second for the
+// frame, delayed; another cabinet's player's beam deals nothing here.
+TEST_F(ZakoHits, BeamBulletsOnAnEnemyObject) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    ArmsRecord& r = img.records[kBlast];
+    r.flags = ARMS_FLAG_IN_USE;
+    r.attr_weight[0] = r.attr_weight[1] = 50;
+    r.group = 28;
+    r.range = 600.0f;
+    r.value_a = 5.0f;
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    for (const int owner : {2, 0}) {
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 1;
+        b.d.owner = owner;
+        b.d.arms_id = kBlast;
+        b.d.flags |= 1u << 2;
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        b.pos = {0, 1, 0};
+        pool->head[1] = &b;
+        ene_obj_check_items(*o);
+        EXPECT_EQ(o->delayed > 0, owner == 0) << owner;
+        EXPECT_EQ(o->damage, 0.0f) << "delayed, not immediate";
+        ene_obj_list_term();
+    }
+    pool->head[1] = nullptr;
+    bullet_pool_attach(nullptr);
+}
+
+// In an area of the players' side an object is detected for everyone.
+TEST_F(ZakoHits, AnObjectAtThePlayersBaseIsDetected) {
+    static bool inside = false;
+    EneObjLinks l;
+    l.in_players_base = [](const Vec3&) { return inside; };
+    ene_obj_set_links(l);
+    for (const bool in : {false, true}) {
+        inside = in;
+        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
+        ASSERT_NE(o, nullptr);
+        ene_obj_base_approach(*o);
+        EXPECT_EQ(ene_is_detected(o->id), in) << in;
+        ene_obj_list_term();
+    }
+    ene_obj_set_links(EneObjLinks());
+}
+
+// Touch items: an armed item of a player here, hostile to the object, that meets a hopper or
+// a missile is set off against it; plants take none.
+TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
+    const int def = def_of_kind(24);
+    ASSERT_GE(def, 0);
+    const struct {
+        const char* what;
+        int kind, owner;
+        bool armed, hits;
+    } rows[] = {
+        {"a hopper", ENE_OBJ_HOPPER, 0, true, true},
+        {"a missile", ENE_OBJ_MISSILE, 0, true, true},
+        {"a plant takes none", ENE_OBJ_PLANT, 0, true, false},
+        {"not armed", ENE_OBJ_HOPPER, 0, false, false},
+        {"a player of another cabinet", ENE_OBJ_HOPPER, 2, true, false},
+    };
+    for (const auto& r : rows) {
+        EneObj* o = object_in_play(r.kind);
+        ASSERT_NE(o, nullptr);
+        ItemPlaceRequest q;
+        q.owner = r.owner;
+        q.def_index = def;
+        q.pos = {0, 0, 0.5f};
+        const uint32_t key = item_place(q);
+        ItemWork* it = item_get(key);
+        ASSERT_NE(it, nullptr) << r.what;
+        it->pos = {0, 0, 0.5f};
+        it->radius = 0.5f;
+        it->state = 1;
+        it->flags &= ~IF_TRIGGERED;
+        it->age = r.armed ? it->def->arm_delay * 60.0f : 0.0f;
+        ene_obj_check_touch_items(*o);
+        EXPECT_EQ((it->flags & IF_TRIGGERED) != 0, r.hits) << r.what;
+        item_remove(key);
+        ene_obj_list_term();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Effects with the enemy objects' entries: spawned kinds, request bits and kills recorded.
+class ObjectFx : public FakeEffectServices {
+public:
+    std::vector<int> kinds;
+    std::vector<uint32_t> bits;
+    EffectRef efc_spawn_ene_obj(int sub_kind, uint32_t) override {
+        kinds.push_back(sub_kind);
+        return EffectRef(900 + kinds.size());
+    }
+    void efc_ene_obj_bits(EffectRef, uint32_t b) override { bits.push_back(b); }
+};
+
+struct InfoSeen {
+    int entries = 0, removed = 0;
+    uint32_t bits = 0;
+    float life = -1;
+};
+InfoSeen g_info;
+
+// An object's effect and damage effect are made with it, told its request bits (hidden and
+// cut-scene added) and its life ratio each frame, and ended with it; its target-info entry
+// follows it.
+TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
+    ObjectFx fx;
+    install_effect_services(&fx);
+    g_info = InfoSeen();
+    EneObjLinks l;
+    l.target_info = [](EnemyId, int, float life, uint32_t bits, bool remove) {
+        ++(remove ? g_info.removed : g_info.entries);
+        g_info.bits = bits, g_info.life = life;
+    };
+    ene_obj_set_links(l);
+    EneObj* o = object_in_play(ENE_OBJ_MISSILE);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(fx.kinds, std::vector<int>{ENE_OBJ_MISSILE});
+    EXPECT_NE(o->effect, 0u);
+    EXPECT_NE(o->damage_effect, 0u);
+    EXPECT_EQ(g_info.entries, 1) << "made with the object";
+    o->hp = 25;
+    o->effect_bits = 16;
+    o->flags |= ENE_OBJ_HIDDEN;
+    ene_obj_present(*o, true);
+    ASSERT_EQ(fx.bits.size(), 1u);
+    EXPECT_EQ(fx.bits[0], 16u | 1u | 2u);
+    EXPECT_FLOAT_EQ(fx.damage_input.life, 0.25f);
+    EXPECT_EQ(o->effect_bits, 0u) << "one frame's requests";
+    EXPECT_EQ(g_info.bits, 1u << 2) << "active and shown";
+    EXPECT_FLOAT_EQ(g_info.life, 0.25f);
+    const uint32_t e = o->effect, d = o->damage_effect;
+    ene_obj_release(*o);
+    EXPECT_EQ(o->effect, 0u);
+    EXPECT_EQ(o->damage_effect, 0u);
+    for (uint32_t id : {e, d})
+        EXPECT_NE(std::find(fx.calls.begin(), fx.calls.end(), "effect_kill " + std::to_string(id)), fx.calls.end());
+    EXPECT_EQ(g_info.removed, 1);
+    ene_obj_list_term();
+    ene_obj_set_links(EneObjLinks());
+    install_effect_services(nullptr);
+}
+
+TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
+    const Vec3 t{0, 35, 0};
+    const struct {
+        Vec3 s;
+        bool hits;
+        Vec3 end;
+    } rows[] = {
+        {{100, 35, 0}, true, {8.1f, 35, 0}},
+        {{100, 200, 0}, true, {8.1f, 35 + 165 * 0.081f, 0}},
+        {{100, 400, 0}, false, t},   // over the top of the cylinder
+        {{0, 100, 0}, false, t},     // straight above
+        {{3, 35, 0}, false, t},      // inside it
+    };
+    for (const auto& r : rows) {
+        Vec3 end;
+        EXPECT_EQ(ene_hopper_beam_end(r.s, t, end), r.hits) << r.s.x << " " << r.s.y;
+        EXPECT_NEAR(end.x, r.end.x, 1e-3f);
+        EXPECT_NEAR(end.y, r.end.y, 1e-3f);
+        EXPECT_NEAR(end.z, r.end.z, 1e-3f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int g_warning_frames = 0, g_comm_messages = 0;
+
+// In a co-operative battle the first missile of the last launch phase warns the HUD for 3 s
+// (and the master sends the warning message); other missiles and other battles do not.
+TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
+    EneObjLinks l;
+    l.missile_warning = [](int frames) { g_warning_frames = frames; };
+    l.comm_message = [](int, int) { ++g_comm_messages; };
+    ene_obj_set_links(l);
+    const int first_of_last = 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1);
+    const int saved = game_flow().play_type;
+    const struct {
+        int serial, play_type;
+        bool warns;
+    } rows[] = {{first_of_last, 7, true}, {first_of_last - 1, 7, false}, {first_of_last, 1, false}};
+    for (const auto& r : rows) {
+        g_warning_frames = g_comm_messages = 0;
+        game_flow().play_type = r.play_type;
+        EneObj o;
+        o.kind = ENE_OBJ_MISSILE;
+        o.id = ene_obj_make_id(3, r.serial);
+        EXPECT_EQ(ene_obj_missile_warning(o), r.warns) << r.serial << " " << r.play_type;
+        EXPECT_EQ(g_warning_frames, r.warns ? 180 : 0);
+        EXPECT_EQ(g_comm_messages, r.warns && ene_is_master() ? 1 : 0);
+    }
+    game_flow().play_type = saved;
+    ene_obj_set_links(EneObjLinks());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> g_panel;
+
+// An object killed by a player of this cabinet's side shows on the enemy panel (30 + kind,
+// the object's event key); a kill by the other side does not.
+TEST_F(ZakoHits, KillsOfThisSideShowOnTheEnemyPanel) {
+    const EneLinks saved = ene_links();
+    EneLinks l = saved;
+    l.panel_message = [](int message, int value) { g_panel.emplace_back(message, value); };
+    ene_set_links(l);
+    players.records[0].team = 0;
+    players.records[2].team = 1;
+    for (const int killer : {2, 0}) {
+        g_panel.clear();
+        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
+        ASSERT_NE(o, nullptr);
+        NetForm_EneDamage f;
+        f.eneid = o->id;
+        f.vital = 0;
+        f.pid = int8_t(killer);
+        receive(f);
+        EXPECT_LE(o->hp, 0.0f);
+        if (killer == 0) {
+            ASSERT_EQ(g_panel.size(), 1u);
+            EXPECT_EQ(g_panel[0].first, 32);
+            EXPECT_EQ(g_panel[0].second, int(enemy_id_event_key(o->id)));
+        } else {
+            EXPECT_TRUE(g_panel.empty()) << "the other side's kill";
+        }
+        ene_obj_list_term();
+    }
+    ene_set_links(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// Shock waves on an enemy object: a status wave (arms category 20) deals nothing; a blast of
+// this cabinet's player deals its arms damage, once.
+TEST_F(ZakoHits, StatusWavesLeaveEnemyObjectsUnhurt) {
+    for (const auto& [arms, hurts] : {std::pair{kStunWave, false}, std::pair{kBlast, true}}) {
+        EneObj* o = object_in_play(ENE_OBJ_PLANT);
+        ASSERT_NE(o, nullptr);
+        wave(0, arms);
+        ene_obj_check_shockwaves(*o);
+        EXPECT_EQ(o->damage > 0, hurts) << arms;
+        const float first = o->damage;
+        ene_obj_check_shockwaves(*o);
+        EXPECT_EQ(o->damage, first) << "a wave strikes once";
+        ene_obj_list_term();
+        shockwave_exit();
+        shockwave_init();
+    }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ std::vector<uint8_t> drone_file() {
         }
         d.entries.emplace_back(0, std::vector<OsoWriteNode>{root}, std::vector<std::string>{"default0"},
                                std::vector<std::array<float, 3>>{{1, 0, 60}});
+        // Preset muzzles: TURRET and MOTION; the weapon's root: MOTION.
+        if (i >= 0x17) d.entries.back().index_table = {3, 2, 0, 0, 0, 0, 0, 0, 2};
         descs.push_back(std::move(d));
     }
     return oso_file_write(descs);
@@ -222,6 +224,37 @@ TEST_F(ZakoModel, MovingUnitLeansTowardsItsMovement) {
     EXPECT_NEAR(u->lean.z, 0.0f, 0.05f);
     const Vec3 rot = node_rot(*u, "MOTION");
     EXPECT_FLOAT_EQ(rot.x, u->lean.x);
+    // A pending world-rotation request on the node would override the lean: none is left.
+    OsoNode* motion = oso_get_node(oso_find_node_exact(u->model, "MOTION"), oso_get_instance(u->model));
+    ASSERT_NE(motion, nullptr);
+    motion->flags |= OSON_WORLD_ROT;
+    tick();
+    EXPECT_FALSE(motion->flags & OSON_WORLD_ROT);
+    EXPECT_FLOAT_EQ(node_rot(*u, "MOTION").x, u->lean.x);
+}
+
+// The weapon asks the unit's model for its muzzles (preset table 0, taken round the model's
+// two) and its root (table 2) by the unit's id; nothing for a unit without a model.
+TEST_F(ZakoModel, WeaponNodesAreTheModelsPresetNodes) {
+    ZakoUnit* u = spawn(zako_id(1, 0), 1);
+    ASSERT_NE(u, nullptr);
+    u->body.pos = {4, 3, 2};
+    tick();
+    oso_motion_step(oso_get_instance(u->model), 0.0f);
+    const struct {
+        int table, index;
+        float height;
+    } rows[] = {{0, 0, 1.5f}, {0, 1, 1.0f}, {0, 2, 1.5f}, {2, 0, 1.0f}};
+    for (const auto& r : rows) {
+        Mat4 m;
+        ASSERT_TRUE(zako_weapon_node(r.table, uint32_t(u->id), uint8_t(r.index), &m)) << r.table << r.index;
+        EXPECT_NEAR(m.m[7], u->body.pos.y + r.height, 0.05f) << r.table << " " << r.index;
+    }
+    Mat4 m;
+    EXPECT_FALSE(zako_weapon_node(0, uint32_t(zako_id(5, 0)), 0, &m)) << "unknown unit";
+    EXPECT_FALSE(zako_weapon_node(1, uint32_t(u->id), 0, &m)) << "no nodes in that table";
+    zako_unit_gone(*u);
+    EXPECT_FALSE(zako_weapon_node(0, uint32_t(u->id), 0, &m)) << "no model";
 }
 
 TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {

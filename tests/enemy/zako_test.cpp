@@ -1,6 +1,7 @@
 // Zako units: the list's refusals (full, duplicate, not a zako member), one sensing unit
 // per frame in turn, a unit following a path over a navigation mesh around an obstacle to
 // its goal and stopping there, and the body's speed limit and drift.
+#include <algorithm>
 #include <cmath>
 
 #include "bot/navi/navi_set.h"
@@ -148,6 +149,136 @@ TEST(ZakoBody, SpeedLimitAndDrift) {
     }
     b.dash_timer = 0;
     EXPECT_FALSE(zako_body_dash(b, {1, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+ZakoNearBody g_near[4];
+int g_near_count = 0;
+
+// Separation: the bodies the collision world reports about a unit push it sideways to 2.7;
+// another unit pushes only on the pushed unit's owner, while it is in play, and only the unit
+// with the larger id yields.
+class ZakoSeparation : public Zako {
+protected:
+    void SetUp() override {
+        Zako::SetUp();
+        ZakoLinks l = zako_links();
+        l.bodies_near = [](const Vec3&, float, float, uint32_t, ZakoNearBody* out, int max) {
+            const int n = std::min(g_near_count, max);
+            for (int i = 0; i < n; ++i) out[i] = g_near[i];
+            return n;
+        };
+        zako_set_links(l);
+    }
+};
+
+TEST_F(ZakoSeparation, PushesByTable) {
+    ZakoList* list = zako_list();
+    const EnemyId low = zako_id(1, 0, 0), high = zako_id(2, 0, 0);
+    ASSERT_TRUE(zako_spawn(list, low, 1, true));
+    ASSERT_TRUE(zako_spawn(list, high, 1, true));
+    struct Row {
+        EnemyId self, other;
+        int other_state, category;
+        bool local, dead, moving;
+        float other_x;   // the other body's x (z 0; the unit stands at the origin)
+        float want_x;    // the unit's x after one step
+        const char* what;
+    };
+    const Row rows[] = {
+        {high, low, 2, 0, true, false, false, 1.0f, -1.7f, "pushed out to 2.7"},
+        {low, high, 2, 0, true, false, false, 1.0f, 0.0f, "the smaller id stands"},
+        {high, low, 0, 0, true, false, false, 1.0f, 0.0f, "a unit not yet in play"},
+        {high, low, 2, 0, false, false, false, 1.0f, 0.0f, "not on a copy"},
+        {high, low, 2, 0, true, true, false, 1.0f, 0.0f, "not while dead"},
+        {high, low, 2, 0, true, false, false, 0.0f, 2.7f, "one spot: square to the other's facing"},
+        {low, high, 2, 2, false, false, false, 1.0f, -1.7f, "other categories always push"},
+        {high, low, 2, 0, true, false, false, 3.0f, 0.0f, "beyond 2.7"},
+    };
+    for (const Row& r : rows) {
+        ene_find_zako(list, r.other)->state = r.other_state;
+        ZakoBody b;
+        zako_body_init(b, r.self, true);
+        if (r.dead) b.flags |= ZAKO_B_DEAD;
+        g_near[0] = ZakoNearBody{{r.other_x, 1.4f, 0}, uint32_t(r.other), r.category, {0, 0, 1}};
+        g_near_count = 1;
+        zako_body_move(b, r.local, 1.0f);
+        EXPECT_NEAR(b.pos.x, r.want_x, 1e-3f) << r.what;
+        EXPECT_NEAR(b.pos.z, 0.0f, 1e-3f) << r.what;
+    }
+    // Moving along +z onto the other body's spot: pushed square to the travel.
+    ene_find_zako(list, low)->state = 2;
+    ZakoBody b;
+    zako_body_init(b, high, true);
+    b.vel = b.command = {0, 0, 0.1f};
+    g_near[0] = ZakoNearBody{{0, 1.4f, 0.1f}, uint32_t(low), 0, {0, 0, 1}};
+    zako_body_move(b, true, 1.0f);
+    EXPECT_NEAR(std::fabs(b.pos.x), 2.7f, 1e-2f);
+    g_near_count = 0;
+}
+
+// A knocked body leans over by its tilt's length in degrees about the level axis across it
+// and rights itself over 180 frames once the knock is over.
+TEST(ZakoBody, KnockedBodyTiltsAndRecovers) {
+    ZakoBody b;
+    zako_body_init(b, 1, true);
+    b.flags |= ZAKO_B_KNOCK;
+    b.tilt = {0, 0, 10};
+    zako_body_move(b, true, 1.0f);
+    EXPECT_NEAR(b.tilt_matrix.m[5], std::cos(10.0f * 3.14159265f / 180.0f), 1e-4f) << "10 degrees";
+    EXPECT_NEAR(std::fabs(b.tilt_matrix.m[0]), 1.0f, 1e-4f) << "about the x axis";
+    EXPECT_GT(b.tilt_timer, 170.0f);
+    b.flags &= ~ZAKO_B_KNOCK;
+    for (int i = 0; i < 200; ++i) zako_body_move(b, true, 1.0f);
+    EXPECT_FLOAT_EQ(b.tilt_matrix.m[5], 1.0f);
+    EXPECT_FLOAT_EQ(b.tilt_timer, 0.0f);
+}
+
+// The path measures the headroom of three more cells a step (the ceiling over the cell less
+// 1.4 and 2.8); on cells flagged 0x200 the unit keeps to the liquid surface above them.
+TEST_F(Zako, PathHeadroomAndLiquidCells) {
+    const NaviWriteSet mesh = navi_triangulate(-100, -100, 100, 100, 5, floor_with_box, nullptr);
+    const std::vector<uint8_t> img = navi_write_mesh(mesh);
+    BotNaviSet set;
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    g_set = &set;
+    ZakoMindLinks mind;
+    mind.ceiling = [](const Vec3&, float& h) {
+        h = 10.0f;
+        return true;
+    };
+    zako_set_mind_links(mind);
+    ZakoLinks l = zako_links();
+    l.surface_above = [](const Vec3&, int32_t& id, uint32_t& material, int32_t& kind, float& h) {
+        id = 7, material = 0x20u, kind = 0, h = 3.0f;
+        return true;
+    };
+    zako_set_links(l);
+    ZakoList* list = zako_list();
+    const EnemyId id = zako_id(1, 0, 0);
+    ASSERT_TRUE(zako_spawn(list, id, 1, true));
+    ZakoUnit* u = ene_find_zako(list, id);
+    zako_list_update(*list);   // the list takes its navigation object
+    zako_path_set_goal(u->path, {60, 0, 60}, false);
+    zako_path_step({0, 0, 0}, u->path, {60, 0, 60});   // the search
+    ASSERT_GT(u->path.route.count(), 4);
+    EXPECT_EQ(u->path.measured, 0);
+    for (BotNaviCellData& c : set.cells) c.flags |= 0x200u;   // (the route search keeps off them)
+    zako_path_step({0, 0, 0}, u->path, {60, 0, 60});
+    EXPECT_EQ(u->path.measured, 3);
+    for (int i = 0; i < u->path.route.count(); ++i)
+        EXPECT_FLOAT_EQ(u->path.headroom[size_t(i)], i < 3 ? 10.0f - 1.4f - 2.8f : ZAKO_NO_HEADROOM) << i;
+    EXPECT_FLOAT_EQ(u->path.height_offset, 3.0f) << "the liquid's surface above the cell";
+    Vec3 next;
+    ASSERT_TRUE(zako_path_next_point(u->path, next));
+    EXPECT_FLOAT_EQ(next.y, 3.0f);
+    zako_set_mind_links({});
+    zako_list_destroy();
+    g_set = nullptr;
 }
 
 }  // namespace

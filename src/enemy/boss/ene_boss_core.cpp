@@ -8,6 +8,7 @@
 #include "base/rand.h"
 #include "core/objaccess.h"
 #include "effect/effect_services.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"
@@ -83,11 +84,7 @@ void ene_core_release(BossCore& c) {
             r->object_ref = 0;
         }
     }
-    if (c.loop_sound) {
-        snd_handle_stop(&c.loop_sound);
-        snd_handle_release(&c.loop_sound);
-        c.loop_sound = nullptr;
-    }
+    ene_sound_release(c.loop_sound);
     if (c.registered && ene_boss_links().target_info) ene_boss_links().target_info(12, c.handle, -1, false);
     c.registered = false;
     if (c.object) oso_destroy(&c.object);

@@ -2,6 +2,7 @@
 // objects that hold their hit points, lookups, positions, state tests and group requests.
 // A part whose field object could not be made, or whose node is 0, is skipped by every
 // per-frame step and never matches a lookup (logged once per part).
+#include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss_parts.h"
 
 #include <algorithm>
@@ -106,11 +107,7 @@ int ene_part_link(int kind, int index) {
 BossPartList* ene_part_list_create() { return new BossPartList(); }
 
 void ene_part_release(BossPart& p) {
-    if (p.loop_sound) {
-        snd_handle_stop(&p.loop_sound);
-        snd_handle_release(&p.loop_sound);
-        p.loop_sound = nullptr;
-    }
+    ene_sound_release(p.loop_sound);
     p.damage_effect = nullptr;
     if (p.object) oso_destroy(&p.object);
     p.object = 0;

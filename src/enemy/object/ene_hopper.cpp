@@ -495,6 +495,18 @@ void ene_hopper_fire(EneObj& o) {
         if (target >= 0 && ene_get_target_pos(ObjHandle(target), &aim, true)) {
             Vec3 dir = vec3_sub(aim, from);
             if (vec3_normalize_len(dir, &dir) >= 1e-5f) {
+                // The spread: the arms record's value x 0.05 degrees, about X then about Y.
+                const float spread = get_arms_record(554, false).spread * 0.05f * 3.14159265f / 180.0f;
+                if (std::isfinite(spread) && spread > 0) {
+                    auto pick = [spread] { return (float(std::rand()) / float(RAND_MAX) * 2.0f - 1.0f) * spread; };
+                    Mat4 r;
+                    mat_identity(r);
+                    mat_rot_x(r, pick());
+                    mat_rot_y(r, pick());
+                    Vec3 turned;
+                    mat_transform_dir(r, dir, turned);
+                    dir = turned;
+                }
                 L.arms_fire(o.main_arms, from, dir);
                 if (BossComponents* c = ene_boss_components()) c->threat.threat[target] *= ene_get_param(32);
             }
@@ -503,12 +515,43 @@ void ene_hopper_fire(EneObj& o) {
     if (o.sub_arms && L.arms_ready(o.sub_arms)) L.arms_fire(o.sub_arms, from, ahead);
 }
 
+bool ene_hopper_beam_end(const Vec3& s, const Vec3& t, Vec3& end) {
+    end = t;
+    // Where S..T first meets the side of the upright cylinder of radius 8.1 about T (20 below
+    // to 20 above it).
+    constexpr float kR = 8.1f;
+    const float dx = t.x - s.x, dy = t.y - s.y, dz = t.z - s.z;
+    const float ox = s.x - t.x, oz = s.z - t.z;
+    const float a = dx * dx + dz * dz;
+    if (!(a >= 1e-10f) || !std::isfinite(a)) return false;
+    const float b = 2.0f * (ox * dx + oz * dz), c = ox * ox + oz * oz - kR * kR;
+    const float disc = b * b - 4.0f * a * c;
+    if (!(disc >= 0)) return false;
+    const float k = (-b - std::sqrt(disc)) / (2.0f * a);
+    if (!(k >= 0.0f && k <= 1.0f)) return false;
+    const Vec3 p{s.x + dx * k, s.y + dy * k, s.z + dz * k};
+    if (p.y < t.y - 20.0f || p.y > t.y + 20.0f) return false;
+    end = p;
+    return true;
+}
+
 void ene_hopper_beam(EneObj& o) {
     Vec3 core;
     if (!players_core(core)) return;
     const Vec3 t{core.x, core.y + 35.0f, core.z};
     const auto& L = ene_obj_links();
-    if ((o.flags & ENE_OBJ_BEAM) && L.cue) L.cue(66758, t, 150, 10);
+    Vec3 s{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    Mat4 node;
+    if (o.model >= 0 && L.node_matrix && L.node_matrix(o.model, "MMZL01", node)) s = {node.m[3], node.m[7], node.m[11]};
+    Vec3 end;
+    ene_hopper_beam_end(s, t, end);
+    float py[2] = {0, 0};
+    dir_to_pitch_yaw(vec3_sub(end, s), py);
+    if (o.effect && L.effect_beam) L.effect_beam(o.effect, Vec3{py[0], py[1], 0}, end);
+    if (o.flags & ENE_OBJ_BEAM) {
+        const float volume = L.cutscene && L.cutscene() ? 0.0f : 1.0f;
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_BEAM], 66758, end, 150, 10, volume);
+    }
 }
 
 void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b) {

@@ -2,6 +2,7 @@
 // machine (waiting, active, destroyed, final attack, fading, gone), the plant and missile
 // movement and motions, removal, and the list queries.
 #include "enemy/object/ene_obj.h"
+#include "enemy/object/ene_obj_models.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,21 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
+#include "effect/effect_services.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -154,16 +164,89 @@ void missile_motion(EneObj& o) {
 
 void go(EneObj& o, int state) { o.state = state; }
 
+bool cut_now() { return g_links.cutscene && g_links.cutscene(); }
+
+// The held sounds after the state step: the state's cue at the object (its volume row), the
+// hopper's air and turning cues; each released when not asked for this frame. The beam's is
+// kept by the beam step while the beam is on.
+}  // namespace
+
+void ene_obj_update_sounds(EneObj& o) {
+    static constexpr float kRows[4][2] = {{80, 0}, {40, 0}, {150, 10}, {300, 50}};
+    const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    const float volume = cut_now() ? 0.0f : 1.0f;
+    if (o.state_cue >= 0) {
+        const int row = o.state_row >= 1 && o.state_row <= 3 ? o.state_row : 0;
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_STATE], o.state_cue, at, kRows[row][0], kRows[row][1], volume);
+    } else {
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_STATE]);
+    }
+    if (!(o.flags & ENE_OBJ_BEAM)) ene_sound_release(o.sounds[ENE_OBJ_SOUND_BEAM]);
+    if (o.kind == ENE_OBJ_HOPPER && o.state == 1 && o.hop.hop_state == 3)
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_AIR], 66827, at, 80, 0, volume);
+    else
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_AIR]);
+    if (o.kind == ENE_OBJ_HOPPER && o.body_turned) {
+        Vec3 body = at;
+        Mat4 m;
+        if (model_ok(o.model) && g_links.node_matrix && g_links.node_matrix(o.model, "BODY", m))
+            body = {m.m[3], m.m[7], m.m[11]};
+        ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_TURN], 66742, body, 80, 0, volume);
+    } else {
+        ene_sound_release(o.sounds[ENE_OBJ_SOUND_TURN]);
+    }
+    o.state_cue = -1;
+}
+
+namespace {
+
+void drop_effects(EneObj& o) {
+    EffectServices& fx = effect_services();
+    if (o.effect) fx.effect_kill(o.effect);
+    if (o.damage_effect) fx.effect_kill(o.damage_effect);
+    o.effect = o.damage_effect = 0;
+}
+
+// The kind's request bits while active: a plant 16 and, in its standing motion, 8 (and its
+// warning in the last 10 s of its appearance); a missile 16; a hopper 64 when its time runs
+// short, else 16.
+void kind_effect_bits(EneObj& o, uint32_t now) {
+    switch (o.kind) {
+    case ENE_OBJ_PLANT: {
+        o.effect_bits |= 16u;
+        if (o.motion_state == 1) o.effect_bits |= 8u, o.state_cue = 66763;
+        else o.state_cue = 66764;
+        o.state_row = 0;
+        const EneEvent* e = ene_find_event(enemy_id_event_key(o.id));
+        if (e && int32_t(ene_event_end_time(*e) - now) < 10000 && o.effect && g_links.effect_warn)
+            g_links.effect_warn(o.effect);
+        break;
+    }
+    case ENE_OBJ_MISSILE:
+        o.effect_bits |= 16u;
+        if (o.motion_state != 1) o.state_cue = 66735, o.state_row = 2;
+        break;
+    case ENE_OBJ_HOPPER:
+        o.effect_bits |= (o.flags & ENE_OBJ_TIME_SHORT) ? 64u : 16u;
+        if (o.flags & ENE_OBJ_TIME_SHORT) o.state_cue = 66756, o.state_row = 1;
+        break;
+    default: break;
+    }
+}
+
 void state_step(EneObj& o) {
     const uint32_t now = ene_now_ms();
     switch (o.state) {
     case 0:
+        o.effect_bits |= 4u;
+        if (o.kind == ENE_OBJ_PLANT) o.effect_bits |= 8u, o.state_cue = 66763, o.state_row = 0;
         if (!(o.hp > 0) || (o.flags & (ENE_OBJ_RETIRE | ENE_OBJ_KILLED))) {
             go(o, 5);
         } else if (int32_t(now - o.appear_stamp) >= 0) {
             movement(o);
             static constexpr int kAppear[3] = {66761, 66732, 66738};
             if (o.kind >= 0 && o.kind <= 2) cue_at(o, kAppear[o.kind], o.kind == 1 ? 150.f : 80.f, o.kind == 1 ? 10.f : 0.f);
+            if (o.kind == ENE_OBJ_MISSILE) ene_obj_missile_warning(o);
             go(o, 1);
         }
         break;
@@ -179,13 +262,20 @@ void state_step(EneObj& o) {
             }
         }
         ene_obj_check_shockwaves(o);
+        ene_obj_check_markers(o);
+        ene_obj_check_items(o);
         ene_obj_check_timed_damage(o);
+        ene_obj_check_touch_items(o);
         if (o.kind == ENE_OBJ_MISSILE && battle_over()) o.flags |= ENE_OBJ_RETIRE;
+        kind_effect_bits(o, now);
         if (o.flags & ENE_OBJ_KILLED) {
             cue_at(o, 66736, 300, 50);
+            o.damage_shown = 0;
+            o.effect_bits |= 128u;
             release_items(o);
             go(o, 5);
         } else if (!(o.hp > 0)) {
+            o.damage_shown = 0;
             static constexpr int kDeath[3] = {66760, 66734, 66739};
             if (o.kind >= 0 && o.kind <= 2) cue_at(o, kDeath[o.kind], o.kind == 1 ? 300.f : 150.f, o.kind == 1 ? 50.f : 10.f);
             release_items(o);
@@ -194,7 +284,8 @@ void state_step(EneObj& o) {
             if (o.kind != ENE_OBJ_HOPPER) {
                 go(o, 4);
             } else if (!battle_over()) {
-                go(o, 3);   // the final attack
+                ene_hopper_final_attack(o);
+                go(o, 3);
             }
         }
         break;
@@ -206,6 +297,7 @@ void state_step(EneObj& o) {
         }
         break;
     case 3:
+        o.effect_bits |= 32u;
         if (o.state_timer < float(int(kFps * 4))) o.flags |= ENE_OBJ_BEAM;
         ene_hopper_beam(o);
         if (o.state_timer >= float(int(kFps * 5))) go(o, 4);
@@ -218,6 +310,7 @@ void state_step(EneObj& o) {
         }
         break;
     case 5:
+        drop_effects(o);
         if (o.model >= 0) {
             if (g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
             o.model = -1;
@@ -255,8 +348,23 @@ void ene_obj_list_init() {
     g_list->hop_count = 4;
 }
 
+void ene_obj_hold_sound(SoundRequest*& h, int cue, const Vec3& at, float distance, float floor, float volume) {
+    if (cue < 0 || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return;
+    if (!h) h = snd_se_play_at_held(cue, &at, distance, volume, floor);
+    else snd_handle_set_position(&at, distance, h, volume, floor);
+}
+
+void ene_sound_release(SoundRequest*& h) {
+    if (!h) return;
+    // The release stops the cue and drops this holder (a stop first would clear the handle
+    // and leave a request not yet started counted as held: never freed).
+    snd_handle_release(&h);
+    h = nullptr;
+}
+
 void ene_obj_list_term() {
     if (!g_list) return;
+    ene_sound_release(g_list->beam_loop);
     for (EneObj& o : g_list->objs) ene_obj_release(o);
     g_list.reset();
 }
@@ -288,6 +396,7 @@ void ene_obj_create(EneObj& o) {
     o.hit_offset = k.offset;
     o.hit_radius = k.radius;
     o.model = g_links.model_create ? g_links.model_create(k.model, o.matrix) : -1;
+    if (o.model >= 0 && g_links.model_owner) g_links.model_owner(o.model, uint32_t(o.id));
     if (o.kind == ENE_OBJ_PLANT) o.appear_time += motion_length(o, "start0");
     if (o.kind == ENE_OBJ_HOPPER) {
         o.hop.jump_start = motion_length(o, "jumpstart0");
@@ -295,12 +404,69 @@ void ene_obj_create(EneObj& o) {
         ene_hopper_bind_nodes(o.model, o.hop);
         ene_hopper_make_arms(o);
     }
+    o.effect = o.damage_effect = 0;
+    o.effect_bits = 0;
+    o.damage_shown = 1;
+    EffectServices& fx = effect_services();
+    if (fx.efc_available()) {
+        const uint32_t handle = o.model >= 0 ? ene_obj_model_handle(o.model) : 0u;
+        o.effect = fx.efc_spawn_ene_obj(o.kind, handle);
+        EfcDamageArgs a;
+        a.owner_kind = 3;
+        a.owner = int32_t(handle);
+        o.damage_effect = fx.efc_spawn_damage(a);
+    }
+    if (g_links.target_info) g_links.target_info(o.id, o.team, 1.0f, 0, false);
     if (ene_records_exist() && !ene_find_record(o.id)) {
         if (EneRecord* r = ene_record_create(o.id)) {
             r->category = 4;
             r->object_ref = 1;
         }
     }
+}
+
+void ene_obj_present(EneObj& o, bool cutscene_hides) {
+    const float life = o.hp_max < 1e-5f ? 0.0f : std::clamp(o.hp / o.hp_max, 0.0f, 1.0f);
+    EffectServices& fx = effect_services();
+    if (o.damage_effect) {
+        EfcDamageInput d;
+        d.life = life;
+        d.state = o.damage_shown;
+        if (o.flags & ENE_OBJ_HIDDEN) d.events |= 1u;
+        if (!fx.efc_damage_write(o.damage_effect, d)) o.damage_effect = 0;
+    }
+    if (o.effect) {
+        uint32_t bits = o.effect_bits;
+        if (o.flags & ENE_OBJ_HIDDEN) bits |= 1u;
+        if (cutscene_hides) bits |= 2u;
+        fx.efc_ene_obj_bits(o.effect, bits);
+        if (o.kind == ENE_OBJ_MISSILE && g_links.effect_level) g_links.effect_level(o.effect, o.progress);
+    }
+    o.effect_bits = 0;
+    if (!g_links.target_info) return;
+    uint32_t shown = 0;
+    if (o.state == 1 && (o.flags & ENE_OBJ_APPEARED)) shown |= 1u << 2;
+    if (ene_is_detected(o.id)) shown |= 1u << 4;
+    if (o.flags & ENE_OBJ_DAMAGE_KILL) {
+        const int own = ene_own_player();
+        if (o.killer == -2 || (own >= 0 && o.killer == own)) shown |= 1u << 18;
+    }
+    g_links.target_info(o.id, o.team, life, shown, false);
+}
+
+void ene_hopper_final_attack(EneObj& o) {
+    BossRecord* b = ene_boss();
+    if (!b) return;
+    BossPartRef ref;
+    ene_part_ref_clear(ref);
+    ref.shape_kind = 2;
+    ref.placed = 1;
+    ref.size_x = 2.0f, ref.size_y = 100.0f, ref.size_z = 0.0f;
+    if (o.model >= 0 && model_ok(o.model)) {
+        ref.object = ene_obj_model_handle(o.model);
+        ref.node = g_links.node_find ? std::max(0, g_links.node_find(o.model, "MMZL01", false)) : 0;
+    }
+    ene_boss_add_lethal_area(*b, ref, int32_t(o.id), 3.0f);
 }
 
 void ene_obj_release(EneObj& o) {
@@ -313,8 +479,33 @@ void ene_obj_release(EneObj& o) {
         if (o.sub_arms) g_links.arms_destroy(o.sub_arms);
     }
     o.main_arms = o.sub_arms = nullptr;
+    drop_effects(o);
+    for (SoundRequest*& h : o.sounds) ene_sound_release(h);
+    if (g_links.target_info) g_links.target_info(o.id, o.team, 0.0f, 0, true);
     if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
     o.model = -1;
+}
+
+bool ene_obj_missile_warning(const EneObj& o) {
+    if (o.kind != ENE_OBJ_MISSILE || !is_coop_battle()) return false;
+    // The first missile of the last launch phase.
+    const int serial = int((uint32_t(o.id) >> 15) & 0xFFu);
+    if (serial != 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1)) return false;
+    if (g_links.missile_warning) g_links.missile_warning(int(kFps * 3.0f));
+    if (ene_is_master() && !battle_over() && !cut_now() && g_links.comm_message) {
+        const bool pinch = ene_pinch();
+        g_links.comm_message(pinch ? 385 : 370, ene_plain_robot_slot(pinch, ene_get_battle_enemy_mode()));
+    }
+    return true;
+}
+
+void ene_obj_base_approach(EneObj& o) {
+    if (!g_links.in_players_base) return;
+    const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    if (!g_links.in_players_base(at)) return;
+    const int seconds = g_links.detection_seconds ? std::clamp(g_links.detection_seconds(), 0, 3600) : 1;
+    ene_set_detected(o.id, -1, false, float(seconds));
+    if (o.kind == ENE_OBJ_HOPPER && is_coop_battle() && g_links.hud_warning) g_links.hud_warning(0x2000u);
 }
 
 void ene_obj_update(EneObj& o, int send_countdown) {
@@ -338,7 +529,10 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     }
     const int before = o.state;
     o.state_at_start = before;
+    o.state_cue = -1;
+    if (o.kind != ENE_OBJ_HOPPER) o.body_turned = false;
     state_step(o);
+    ene_obj_update_sounds(o);
     if (o.state != 1) o.flags &= ~ENE_OBJ_APPEARED;
     if (o.kind == ENE_OBJ_PLANT) plant_motion(o);
     if (o.kind == ENE_OBJ_MISSILE) missile_motion(o);
@@ -350,7 +544,16 @@ void ene_obj_update(EneObj& o, int send_countdown) {
     // A standing hopper's feet follow the ground under them.
     if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
         ene_hopper_place_legs(o.hop, o.model);
+    // The fade: in while appearing (mode 8), out while fading away (mode 11).
+    if (g_links.model_fade && model_ok(o.model)) {
+        const float in = o.state_timer / float(std::max(1, int(o.appear_time * kFps)));
+        if (o.state == 1 && in < 1.0f) g_links.model_fade(o.model, 8, in);
+        else if (o.state == 4) g_links.model_fade(o.model, 11, 1.0f - o.state_timer / float(int(kFps * 2)));
+        else g_links.model_fade(o.model, 0, 0.0f);
+    }
+    ene_obj_present(o, g_links.objects_visible && !g_links.objects_visible());
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;
+    ene_obj_base_approach(o);
     if (master && o.kind == ENE_OBJ_HOPPER) ene_obj_send_aim(o);
     o.prev_hp = o.hp;
     o.state_timer += ene_frame_advance();
@@ -378,6 +581,11 @@ void ene_obj_list_update() {
     }
     const bool cut = g_links.cutscene && g_links.cutscene();
     list->beam_sound = beam && !cut;
+    if (list->beam_sound) {
+        if (!list->beam_loop) list->beam_loop = snd_se_request(66757, 1.0f, 0, 0.0f, 0.0f);
+    } else {
+        ene_sound_release(list->beam_loop);
+    }
     if (list->send_countdown <= 0) list->send_countdown = int(kFps * 0.2f);
     list->send_countdown -= std::max(0, int(ene_frame_advance()));
 }

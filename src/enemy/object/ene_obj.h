@@ -48,6 +48,8 @@ struct EneHopperBlock {
     int32_t main_weapon_node = 0, muzzle_node = 0;
 };
 
+struct SoundRequest;
+
 struct EneObj {
     uint32_t flags = 0;
     Mat4 matrix{}, prev_matrix{};
@@ -89,7 +91,17 @@ struct EneObj {
     uint32_t path_ms = 0;
     EneHopperBlock hop;
     int32_t state_at_start = 0;
+    // presentation: the kind's effect and the damage effect (effect references, 0 none), the
+    // effect's request bits of this frame, the damage effect shown (1) or hidden (0)
+    uint32_t effect = 0, damage_effect = 0;
+    uint32_t effect_bits = 0;
+    int32_t damage_shown = 1;
+    // held sounds: the state's cue, the beam's end, the hopper in the air, its body turning;
+    // the cue the state asked for this frame (-1 none) and its volume row
+    SoundRequest* sounds[4] = {nullptr, nullptr, nullptr, nullptr};
+    int32_t state_cue = -1, state_row = 0;
 };
+constexpr int ENE_OBJ_SOUND_STATE = 0, ENE_OBJ_SOUND_BEAM = 1, ENE_OBJ_SOUND_AIR = 2, ENE_OBJ_SOUND_TURN = 3;
 
 struct EneObjList {
     std::list<EneObj> objs;   // creation order; records stay where they are
@@ -97,6 +109,7 @@ struct EneObjList {
     float path_duration = 16.0f;
     int32_t hop_count = 4;
     bool beam_sound = false;
+    SoundRequest* beam_loop = nullptr;   // the list's held beam sound (66757)
 };
 
 // What the objects ask of their neighbours. Every entry may be null (the step is skipped or
@@ -109,10 +122,14 @@ struct EneObjLinks {
     void (*model_destroy)(int32_t model) = nullptr;
     bool (*model_valid)(int32_t model) = nullptr;   // null: any handle >= 0 is
     void (*model_place)(int32_t model, const Mat4& m, bool hidden) = nullptr;
+    // The owner of the model's collision body (the object's id: hits name the object).
+    void (*model_owner)(int32_t model, uint32_t owner) = nullptr;
     float (*motion_length)(int32_t model, const char* name) = nullptr;
     void (*motion_play)(int32_t model, const char* name) = nullptr;
     bool (*motion_ended)(int32_t model) = nullptr;
     bool (*node_matrix)(int32_t model, const char* name, Mat4& out) = nullptr;
+    // The model's fade: mode 8 appearing, 11 vanishing, at a level 0..1; mode 0 clears it.
+    void (*model_fade)(int32_t model, int mode, float level) = nullptr;
     // Model nodes by number (the hopper's legs): find by exact name or by prefix (0 none);
     // a node's local position, read and written; refresh the model's node matrices; a node's
     // world matrix; set a node's world position (the node is marked changed).
@@ -140,6 +157,25 @@ struct EneObjLinks {
     bool (*cutscene)() = nullptr;
     // The battle is over (null: not).
     bool (*battle_over)() = nullptr;
+    // Base approach: whether a point lies in an area of the players' side (null: the stage
+    // has none), the detection time setting in seconds (null: 1), and the HUD warning word's
+    // bits to raise (null: none).
+    bool (*in_players_base)(const Vec3& p) = nullptr;
+    int (*detection_seconds)() = nullptr;
+    void (*hud_warning)(uint32_t bits) = nullptr;
+    // The kind's effect: a missile's path progress, a plant's warning, the hopper beam's
+    // direction (pitch, yaw) and end point (null: not told).
+    void (*effect_level)(uint32_t effect, float level) = nullptr;
+    void (*effect_warn)(uint32_t effect) = nullptr;
+    void (*effect_beam)(uint32_t effect, const Vec3& angles, const Vec3& end) = nullptr;
+    // The battle HUD's target-info entry of an object (kind 14): team, hit-point ratio and
+    // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
+    // `remove` drops it (null: no entries).
+    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
+    // The missile warning: the HUD's warning countdown in frames, and a communication
+    // message with a display value (null: none shown or sent).
+    void (*missile_warning)(int frames) = nullptr;
+    void (*comm_message)(int message, int value) = nullptr;
     // The players' core point (false: none).
     bool (*players_core)(Vec3& out) = nullptr;
     // Hopper weapons: make a unit for the owner (-5/-6) of arms id; free; loaded and ready;
@@ -189,6 +225,22 @@ void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor
 void ene_obj_damage_step(EneObj& obj);
 void ene_obj_check_shockwaves(EneObj& obj);   // the hit checks of an active object
 void ene_obj_check_timed_damage(EneObj& obj);
+void ene_obj_check_markers(EneObj& obj);
+// In an area of the players' side: detected for every player; a hopper in a co-operative
+// battle raises the HUD's "hopper at the base" warning (0x2000).
+void ene_obj_base_approach(EneObj& obj);
+// A missile becoming active in a co-operative battle: when it is the first of the last launch
+// phase, the HUD's missile warning (3 s) and, from the master outside cut-scenes and before
+// the battle's end, message 370 (385 in a pinch); true when the warning was given.
+bool ene_obj_missile_warning(const EneObj& obj);
+// The object's effects for the frame: request bits (hidden 1, cut-scene 2), the damage
+// effect's life ratio, a missile's progress; the target-info entry (kind 14).
+void ene_obj_present(EneObj& obj, bool cutscene_hides);
+// The hopper's final attack: a lethal area of the boss, a cylinder of 2 x 100 on the
+// "MMZL01" node, owned by the hopper, for 3 s.
+void ene_hopper_final_attack(EneObj& obj);
+void ene_obj_check_items(EneObj& obj);
+void ene_obj_check_touch_items(EneObj& obj);
 void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form);
 // Whether this cabinet counts the kill of `killer`: its cabinet simulates it, or the enemy
 // master when the killer is no player or its cabinet left.
@@ -231,6 +283,17 @@ void ene_hopper_aim(EneObj& obj);
 void ene_hopper_fire(EneObj& obj);
 float ene_hopper_yaw_to(const EneObj& obj, const Vec3& p);
 void ene_hopper_beam(EneObj& obj);
+// A held sound of the object: started at a point, or moved there when it plays (distance,
+// floor, volume); released (stopped and freed) with ene_sound_release.
+void ene_obj_hold_sound(SoundRequest*& h, int cue, const Vec3& at, float distance, float floor, float volume);
+void ene_sound_release(SoundRequest*& h);
+// The object's held sounds after its state step: the cue the state asked for (its volume
+// row), the hopper's air (66827) and turning (66742, at "BODY") cues, each released when not
+// asked for; the beam's released while the beam is off.
+void ene_obj_update_sounds(EneObj& obj);
+// The beam's end: where the segment from s to t first meets the side of the upright cylinder
+// of radius 8.1 about t (20 below to 20 above it); t itself (false) when it does not.
+bool ene_hopper_beam_end(const Vec3& s, const Vec3& t, Vec3& end);
 void ene_hopper_movement(EneObj& obj);
 // The hop motions by schedule result; true when the hopper has just landed.
 bool ene_hopper_set_motion(EneObj& obj, int schedule_result);

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "attract/atob.h"
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -15,6 +17,9 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "field/field_equipment_services.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "netform/forms.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -145,6 +150,12 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     ene_obj_send_ack(*o);
     if (ene_obj_counts_kill(killer) && ene_obj_links().score_kill) ene_obj_links().score_kill(killer, o->id);
     if (ene_obj_links().announce_kill && o->kind >= 0 && o->kind <= 2) ene_obj_links().announce_kill(23 + o->kind, killer);
+    // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
+    const int own = ene_own_player();
+    PlayerServices& ps = player_services();
+    if (killer >= 0 && killer <= 23 && own >= 0 && ps.get_player_team(killer) == ps.get_player_team(own) &&
+        o->kind >= 0 && o->kind <= 2 && ene_links().panel_message)
+        ene_links().panel_message(30 + o->kind, enemy_id_event_key(o->id));
 }
 
 void ene_obj_hit_centre(const EneObj& o, Vec3& out) {
@@ -204,15 +215,106 @@ void ene_obj_check_shockwaves(EneObj& o) {
                 shockwave_hit_objects(sphere, nullptr, uint32_t(o.id), pass == 0 ? ~here : here, nullptr, nullptr);
             if (!w) break;
             const float at[3] = {c.x, c.y, c.z};
-            const float value = shockwave_strength_at(at, w) * shockwave_get_power(w);
+            const float strength = shockwave_strength_at(at, w);
             // A full hit list could not remember this object: the wave would strike every frame.
             if (w->hit_count >= SKWV_HITS || !shockwave_list_push(w, uint32_t(o.id))) break;
             const int32_t owner_id = w->attack[0];
-            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
+            const bool arms_wave = w->attack[1] == 1;
+            const int arms_id = w->attack[2];
+            // Status waves (arms categories 20 and 62) deal nothing; they are passed over.
+            if (arms_wave && (get_arms_group(arms_id) == 20 || get_arms_group(arms_id) == 62)) continue;
             const int owner = owner_id >= 0 && owner_id <= 23 ? owner_id : -1;
+            // A wave of arms deals the arms' damage on the object's kind at its strength there.
+            const float value = arms_wave ? float(get_arms_param_value(arms_id, owner, arms_target_kind(11, 5), false)) * strength
+                                          : strength * shockwave_get_power(w);
+            if ((owner_id <= -4 && owner_id >= -6) || !(value > 0) || !std::isfinite(value)) continue;
             if (pass == 0) ene_obj_hit(owner, o.id, value, -1, false, false);
             else ene_obj_share_hopper_damage(o.id, owner, value, false);
             break;
+        }
+    }
+}
+
+namespace {
+
+uint32_t players_here() {
+    PlayerServices& ps = player_services();
+    uint32_t here = 0;
+    for (int p = 0; p < 24; ++p)
+        if (ps.is_player_controlled_here(p)) here |= 1u << p;
+    return here;
+}
+
+bool simulated_here(int player, uint32_t here) { return player >= 0 && player <= 23 && (here & (1u << player)) != 0; }
+
+}  // namespace
+
+// Burning markers (kind 9) of deployers simulated here whose reach, widened by the object's
+// hit radius, covers the hit centre across the ground: their power for the frame.
+void ene_obj_check_markers(EneObj& o) {
+    const uint32_t here = players_here();
+    Vec3 c;
+    ene_obj_hit_centre(o, c);
+    FieldEquipmentServices& fs = field_equipment_services();
+    MarkerIter it;
+    int guard = 0;
+    for (bool ok = fs.marker_first(it); ok && guard < 256; ok = fs.marker_next(it), ++guard) {
+        MarkerDamageArea a;
+        if (!fs.marker_damage_area(it, a) || a.kind != 9 || !(a.power > 0.0f) || !simulated_here(a.attacker, here))
+            continue;
+        const float dx = c.x - a.pos.x, dz = c.z - a.pos.z, r = a.radius + o.hit_radius;
+        if (!(dx * dx + dz * dz <= r * r)) continue;
+        const float d = a.power * ene_frame_advance();
+        if (d > 0 && std::isfinite(d)) ene_obj_hit(a.attacker, o.id, d, int(uint32_t(a.attacker) & 0x0FFFFFFFu), false, false);
+    }
+}
+
+// Continuous bullets (beams and sprays: arms groups 28, 65, 80, 98) of owners simulated here
+// that meet the hit sphere: the arms' damage per second for the frame, delayed.
+void ene_obj_check_items(EneObj& o) {
+    BulletPool* pool = bullet_pool();
+    if (!pool) return;
+    const uint32_t here = players_here();
+    Vec3 c;
+    ene_obj_hit_centre(o, c);
+    const int kind = arms_target_kind(11, 5);
+    for (int k : {1, 3, 7, 11}) {
+        int guard = 0;
+        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
+            const int g = get_arms_group(bw->d.arms_id);
+            if (g != 28 && g != 65 && g != 80 && g != 98) continue;
+            const int owner = bw->d.owner;
+            if (!simulated_here(owner, here)) continue;
+            if (!bullet_test_hit(o.team, c, o.hit_radius, *bw, uint32_t(o.id), nullptr)) continue;
+            const float dps = get_arms_record(bw->d.arms_id, false).range;
+            const float d = compute_arms_param(owner, dps, kind, bw->d.arms_id, false, false) / kFps * ene_frame_advance();
+            if (d > 0 && std::isfinite(d)) ene_obj_hit(owner, o.id, d, int(uint32_t(owner) & 0x0FFFFFFFu), true, false);
+        }
+    }
+}
+
+// Touch items (missiles and hoppers): an armed item of a player simulated here, of the other
+// side (or with hits on the own side allowed), that meets the object is set off against it;
+// the first one ends the check.
+void ene_obj_check_touch_items(EneObj& o) {
+    if (o.kind != ENE_OBJ_MISSILE && o.kind != ENE_OBJ_HOPPER) return;
+    const uint32_t here = players_here();
+    const bool ff = friendly_fire();
+    Vec3 c;
+    ene_obj_hit_centre(o, c);
+    const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
+    for (int kind : {1, 3, 11, 20, 24, 28, 12, 18}) {
+        const bool centre = kind == 12 || kind == 18;
+        ItemIter it;
+        int guard = 0;
+        for (bool ok = item_iter_init(it, kind, 0); ok && guard < ITEM_LIST_MAX; ok = item_iter_next(it), ++guard) {
+            if (!it.item) break;
+            const ItemWork& item = *it.item;
+            if (!item.def || !(item.flags & IF_LIVE) || (item.flags & IF_DEAD)) continue;
+            if (!simulated_here(item.owner, here) || item.age < item.def->arm_delay * kFps) continue;
+            if (!ff && same_team(item.owner, o.team)) continue;
+            if (!item_hit_test(centre ? c : at, o.hit_radius, item.pos, item, 0.0f, nullptr, nullptr, -1)) continue;
+            if (item_trigger(-10, uint32_t(o.id), item.key)) return;
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "effect/fade.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
@@ -59,11 +60,18 @@ void place(int32_t model, const Mat4& m, bool hidden) {
     oso_set_node_matrix(h, 0, m);
     if (OsoNode* root = oso_get_node(0, oso_get_instance(h)))
         root->flags = hidden ? (root->flags | OSON_HIDDEN) : (root->flags & ~OSON_HIDDEN);
-    // A hidden object takes no hits and stops nothing.
+    // A hidden object takes no hits and stops nothing; the body follows the object.
     if (ColBody** body = oso_get_collision_slot(h); body && *body) {
         if (hidden) colbody_set_flags(body, 0x1000004u);
         else colbody_clear_flags(0x1000004u, body);
+        colbody_set_matrix_ext(m, body, nullptr);
+        colbody_update_shapes(*body, true);
     }
+}
+
+void set_owner(int32_t model, uint32_t owner) {
+    const OsoHandle h = handle_of(model);
+    if (ColBody** body = h ? oso_get_collision_slot(h) : nullptr; body && *body) colbody_set_owner(body, owner);
 }
 
 float motion_length(int32_t model, const char* name) {
@@ -134,13 +142,29 @@ bool ground_line(const Vec3& from, const Vec3& to, Vec3& hit) {
     return fldcol_segment_query_default(from, hit, to) != 0;
 }
 
+void model_fade(int32_t model, int mode, float level) {
+    const OsoHandle h = handle_of(model);
+    if (!h || !oso_get_instance(h)) return;
+    if (mode <= 0 || !std::isfinite(level)) {
+        oso_set_fade(h, nullptr);
+        return;
+    }
+    OsoFade f;
+    f.requested = mode;
+    f.level = std::clamp(level, 0.0f, 1.0f);
+    efc_fade_update(&f);
+    oso_set_fade(h, &f);
+}
+
 }  // namespace
 
 void ene_obj_model_links(EneObjLinks& l) {
+    l.model_fade = model_fade;
     l.model_create = create;
     l.model_destroy = destroy;
     l.model_valid = valid;
     l.model_place = place;
+    l.model_owner = set_owner;
     l.motion_length = motion_length;
     l.motion_play = motion_play;
     l.motion_ended = motion_ended;

@@ -168,6 +168,16 @@ constexpr float ZAKO_UNHEARD_LIMIT = 60.0f * 30.0f;
 
 // What the zako units ask of the stage (field collision). Null entries: an open world with
 // no ground, no ceilings and no other bodies.
+// A collision body near a unit: its centre, owner (the unit's id for a zako), category
+// (bits 15..17 of its flags) and facing.
+struct ZakoNearBody {
+    Vec3 centre{0, 0, 0};
+    uint32_t owner = 0xFFFFFFFFu;
+    int32_t category = 0;
+    Vec3 facing{0, 0, 1};
+};
+constexpr int ZAKO_NEAR_MAX = 16;
+
 struct ZakoLinks {
     // Pushes a sphere out of the field: the push (zero none) and the contact normal.
     bool (*sphere_push)(const Vec3& centre, float radius, Vec3& push, Vec3& normal) = nullptr;
@@ -176,6 +186,11 @@ struct ZakoLinks {
     // The first field surface straight above a point: its id (non-zero), material bits,
     // surface kind and height (false or null: nothing above).
     bool (*surface_above)(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) = nullptr;
+    // The collision bodies overlapping a cylinder (horizontal reach, half height) about a
+    // centre, the body owned by `skip` left out: up to `max` written, their count answered
+    // (null: none, no separation).
+    int (*bodies_near)(const Vec3& centre, float reach, float half_height, uint32_t skip, ZakoNearBody* out,
+                       int max) = nullptr;
     // The stage's navigation set, when loaded and of the mesh kind (null: none).
     const struct BotNaviSet* (*navi_set)() = nullptr;
     // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
@@ -188,6 +203,8 @@ struct ZakoLinks {
     // Friendly fire of the rule and a player's team (null: off; team -1).
     bool (*friendly_fire)() = nullptr;
     int (*player_team)(int player) = nullptr;
+    // Marks the field items the unit owns when it dies (null: none are marked).
+    void (*mark_owned_items)(EnemyId id) = nullptr;
     // A hit reaction on this cabinet's player (null: none).
     void (*player_reaction)(int player, bool delayed) = nullptr;
     // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and
@@ -221,6 +238,9 @@ void zako_unit_update(ZakoUnit& u, int send_countdown);
 void zako_body_init(ZakoBody& b, EnemyId owner, bool walking);
 void zako_body_reset(ZakoBody& b);
 void zako_body_move(ZakoBody& b, bool local, float step);
+// The sideways push out of the bodies about the predicted centre (pushes divided by the
+// step); other units push only on the owner, the larger id yielding.
+Vec3 zako_body_separate(const ZakoBody& b, const Vec3& disp, float step, bool local);
 void zako_body_step(ZakoBody& b);
 void zako_body_set_command(const Vec3& dir, ZakoBody& b, float speed, bool add);
 bool zako_body_dash(ZakoBody& b, const Vec3& dir);
@@ -256,6 +276,10 @@ Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int 
 // Fills the mind's "TURRET" node entry and the weapon links' model motions and area object
 // over the scene-object pool (installed at start-up).
 void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms);
+// The weapon's node callbacks by the unit's id: the world matrix of preset node `index`
+// (taken round the model's count) of preset table `table` (0 muzzles, 2 the weapon's root);
+// false without the unit, its model or such nodes.
+bool zako_weapon_node(int table, uint32_t unit_id, uint8_t index, Mat4* out);
 // The unit's target-info entry for this frame (kind 13 of the battle HUD).
 void zako_update_target_info(ZakoUnit& u);
 // The unit's sounds for this frame (held loops and edge cues); none during a cut-scene.
@@ -272,6 +296,13 @@ void zako_fill_form(const ZakoUnit& u, NetForm_EneZako& f);
 void zako_send_form(ZakoUnit& u);
 int zako_apply_form(ZakoUnit& u);
 bool zako_item_effect(int player, EnemyId id, int item_kind, int arms_id, int extra);
+// The charge weapon's blast when the kill answer names the unit itself (every cabinet): an
+// impact and the arms' cue at the unit, and a shock wave of the owner; status bit 16 always.
+void zako_blast(ZakoUnit& u);
+// A received hit of a shot fired by a unit another cabinet owns: its impact and cue at the
+// hit point (direction from the shot's velocity); false for a local or unknown shooter or
+// values that are not sound.
+bool zako_shot_hit_effect(EnemyId shooter, int arms_id, const Vec3& pos, const Vec3& dir, float time);
 bool zako_report(EnemyId id);
 
 // Queries the hit routing uses.

@@ -47,6 +47,49 @@ void zako_body_init(ZakoBody& b, EnemyId owner, bool walking) {
     zako_body_reset(b);
 }
 
+Vec3 zako_body_separate(const ZakoBody& b, const Vec3& disp, float step, bool local) {
+    Vec3 sum{0, 0, 0};
+    const auto near = zako_links().bodies_near;
+    if (!near) return sum;
+    const float dt = step > 0 ? step : 1.0f;
+    const Vec3 centre{b.pos.x + disp.x * step, b.pos.y + disp.y * step + 1.4f, b.pos.z + disp.z * step};
+    ZakoNearBody found[ZAKO_NEAR_MAX];
+    const int n = std::clamp(near(centre, 1.8f, 1.4f, uint32_t(b.owner), found, ZAKO_NEAR_MAX), 0, ZAKO_NEAR_MAX);
+    const float tl = std::sqrt(disp.x * disp.x + disp.z * disp.z);
+    const bool moving = tl > 1e-6f;
+    const float ux = moving ? disp.x / tl : 0.0f, uz = moving ? disp.z / tl : 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const ZakoNearBody& o = found[i];
+        if (!std::isfinite(o.centre.x) || !std::isfinite(o.centre.z) || o.owner == uint32_t(b.owner)) continue;
+        if (o.category == 0) {
+            // Between two units the one with the larger id yields, on its owner only.
+            if (!local || (b.flags & ZAKO_B_DEAD)) continue;
+            const ZakoUnit* other = ene_find_zako(zako_list(), EnemyId(o.owner));
+            if (!other || other->state == 0 || other->state == 5 || o.owner > uint32_t(b.owner)) continue;
+        }
+        const float ox = centre.x - o.centre.x, oz = centre.z - o.centre.z;
+        const float d2 = ox * ox + oz * oz;
+        const float j = moving ? ox * ux + oz * uz : 0.0f;
+        if (j * j >= 7.29f) continue;
+        const float len = std::max(0.0f, std::sqrt(7.29f - j * j) - std::sqrt(std::max(0.0f, d2 - j * j)));
+        if (!(len > 0)) continue;
+        // From the other body towards the line of travel; on one spot, square to the travel
+        // (or to the other body's facing, or along -z).
+        float px = ox - j * ux, pz = oz - j * uz;
+        float pl = std::sqrt(px * px + pz * pz);
+        if (pl < 1e-4f) {
+            const float fl = std::sqrt(o.facing.x * o.facing.x + o.facing.z * o.facing.z);
+            if (moving) px = uz, pz = -ux;
+            else if (fl > 1e-6f) px = o.facing.z / fl, pz = -o.facing.x / fl;
+            else px = 0, pz = -1;
+            pl = 1.0f;
+        }
+        sum.x += px / pl * len / dt;
+        sum.z += pz / pl * len / dt;
+    }
+    return sum;
+}
+
 void zako_body_move(ZakoBody& b, bool local, float step) {
     b.prev_pos = b.pos;
     b.prev_command = b.command;
@@ -100,8 +143,23 @@ void zako_body_move(ZakoBody& b, bool local, float step) {
         disp = vec3_scale(disp, 0.99f * limit / dl);
         b.flags |= ZAKO_B_LIMITED;
     }
-    if (!(b.flags & ZAKO_B_DEAD)) b.pos = vec3_add(b.pos, vec3_scale(disp, step));
-    if (b.tilt_timer > 0 && !(b.flags & ZAKO_B_KNOCK)) {
+    const Vec3 sep = zako_body_separate(b, disp, step, local);
+    if (!(b.flags & ZAKO_B_DEAD)) b.pos = vec3_add(b.pos, vec3_add(vec3_scale(disp, step), vec3_scale(sep, step > 0 ? step : 1.0f)));
+    const float tilt_len = len3(b.tilt);
+    if ((b.flags & ZAKO_B_KNOCK) && tilt_len >= 1e-5f && std::isfinite(tilt_len)) {
+        // Turned by |tilt| degrees about the level axis across the tilt.
+        Vec3 axis{b.tilt.z, 0, -b.tilt.x};
+        if (len3(axis) > 1e-6f) {
+            const float phi = std::atan2(-axis.z, axis.x);
+            Mat4 r;
+            mat_identity(r);
+            mat_rot_y(r, phi);
+            mat_rot_x(r, std::min(tilt_len, 360.0f) * kPi / 180.0f);
+            mat_rot_y(r, -phi);
+            mat_mul(r, b.tilt_matrix, b.tilt_matrix);
+        }
+        b.tilt_timer = 180.0f;
+    } else if (b.tilt_timer > 0 && !(b.flags & ZAKO_B_KNOCK)) {
         const float f = 1.0f - b.tilt_timer / 180.0f;
         Mat4 id;
         mat_identity(id);
@@ -288,6 +346,50 @@ bool inside_cell(const ZakoPath& p, int32_t cell, const Vec3& q) {
     return true;
 }
 
+// A point dropped onto the field below it (probed from 1.4 above); the point itself when
+// nothing is below.
+Vec3 dropped(const Vec3& q) {
+    if (auto ground = zako_links().ground) {
+        Vec3 at, n;
+        int32_t surface = 0;
+        if (ground({q.x, q.y + 1.4f, q.z}, 1000.0f, at, n, surface) && std::isfinite(at.x) && std::isfinite(at.y) &&
+            std::isfinite(at.z))
+            return at;
+    }
+    return q;
+}
+
+// Up to three more cells of the route get their headroom: the ceiling over 1.4 above the
+// centre, less that height and the 2.8 a unit needs.
+void measure_headroom(ZakoPath& p) {
+    const auto ceiling = zako_mind_links().ceiling;
+    if (!ceiling || p.headroom.size() != size_t(p.route.count())) return;
+    for (int k = 0; k < 3 && p.measured < p.route.count(); ++k, ++p.measured) {
+        Vec3 c;
+        if (!cell_centre(p, p.route.cells[size_t(p.measured)], c)) continue;
+        float h = 0;
+        if (ceiling({c.x, c.y + 1.4f, c.z}, h) && std::isfinite(h))
+            p.headroom[size_t(p.measured)] = h - (c.y + 1.4f) - 2.8f;
+    }
+}
+
+// A cell flagged 0x200 (under a liquid): its centre is the cell point and the unit keeps to
+// the height of the liquid surface above it.
+void liquid_cell_offset(ZakoPath& p) {
+    if (!p.navi || p.index < 0 || p.index >= p.route.count()) return;
+    BotNaviCellData copy;
+    const BotNaviCellData* c = p.navi->cell_data(p.route.cells[size_t(p.index)], &copy);
+    if (!c || !(c->flags & 0x200u)) return;
+    p.cell_point = {c->centre[0], c->centre[1], c->centre[2]};
+    const auto above = zako_links().surface_above;
+    int32_t id = 0, kind = 0;
+    uint32_t material = 0;
+    float h = 0;
+    if (above && above(p.cell_point, id, material, kind, h) && id != 0 && (material & 0x20u) && std::isfinite(h) &&
+        h >= p.cell_point.y)
+        p.height_offset = std::min(h - p.cell_point.y, 1000.0f);
+}
+
 }  // namespace
 
 bool zako_path_next_point(const ZakoPath& p, Vec3& out) {
@@ -310,12 +412,14 @@ void zako_path_step(const Vec3& point, ZakoPath& p, const Vec3& aim) {
         if (!p.navi) return;
         p.navi->flags = (p.navi->flags & ~NAVI_ANY_CROSSING) | (p.request ? NAVI_ANY_CROSSING : 0u);
         int32_t from = -1, to = -1;
-        const float a[3] = {point.x, point.y, point.z}, g[3] = {p.goal.x, p.goal.y, p.goal.z};
+        const Vec3 at = dropped(point), goal = dropped(p.goal);
+        const float a[3] = {at.x, at.y, at.z}, g[3] = {goal.x, goal.y, goal.z};
         p.navi->locate(a, 0, &from);
         p.navi->locate(g, 0, &to);
         if (from < 0 || to < 0 || !p.navi->route(&p.route, from, to) || p.route.count() > NAVI_ROUTE_MAX_CELLS)
             p.route = BotNaviRoute();
         p.index = 0;
+        p.measured = 0;
         p.headroom.assign(size_t(p.route.count()), ZAKO_NO_HEADROOM);
         return;
     }
@@ -326,16 +430,19 @@ void zako_path_step(const Vec3& point, ZakoPath& p, const Vec3& aim) {
     }
     if (p.index >= p.route.count()) return;
     const int32_t cell = p.route.cells[size_t(p.index)];
-    if (!inside_cell(p, cell, point)) return;
-    if (p.index >= p.route.count() - 1) {
-        zako_path_drop(p);   // inside the last cell: steer at the goal itself
-        p.index = 0;
-        return;
+    if (inside_cell(p, cell, point)) {
+        if (p.index >= p.route.count() - 1) {
+            zako_path_drop(p);   // inside the last cell: steer at the goal itself
+            p.index = 0;
+            return;
+        }
+        const float q[3] = {point.x, point.y, point.z}, t[3] = {aim.x, aim.y, aim.z};
+        const int32_t next = p.navi ? p.navi->smooth(p.route, q, p.index, t) : p.index + 1;
+        p.index = std::clamp(std::max(next, p.index + 1), 0, p.route.count() - 1);
+        p.height_offset = 0;
     }
-    const float q[3] = {point.x, point.y, point.z}, t[3] = {aim.x, aim.y, aim.z};
-    const int32_t next = p.navi ? p.navi->smooth(p.route, q, p.index, t) : p.index + 1;
-    p.index = std::clamp(std::max(next, p.index + 1), 0, p.route.count() - 1);
-    p.height_offset = 0;
+    measure_headroom(p);
+    liquid_cell_offset(p);
 }
 
 void zako_mark_danger(ZakoPath& p, const Vec3& point) {
@@ -349,7 +456,8 @@ void zako_mark_danger(ZakoPath& p, const Vec3& point) {
 bool zako_navi_point(ZakoPath& p, const Vec3& point, Vec3& out) {
     if (!p.navi) return false;
     int32_t cell = -1;
-    const float a[3] = {point.x, point.y, point.z};
+    const Vec3 at = dropped(point);
+    const float a[3] = {at.x, at.y, at.z};
     if (!p.navi->locate(a, 0, &cell) || cell < 0) return false;
     return cell_centre(p, cell, out);
 }

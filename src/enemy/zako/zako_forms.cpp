@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "arms/arms_sound.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "enemy/ene_links.h"
@@ -14,7 +15,9 @@
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "effect/effect_services.h"
 #include "netform/forms.h"
+#include "render/shockwave.h"
 
 namespace {
 
@@ -53,12 +56,6 @@ bool form_sound(const NetForm_EneZako& f) {
     return true;
 }
 
-void blast(ZakoUnit& u) {
-    // The charge weapon's blast (impact, cue, shock wave) belongs to the weapons, which
-    // are not built for zako units yet; the mark is what the presentation reads.
-    u.status |= ZAKO_S_BLAST;
-}
-
 void on_damage_answer(ZakoUnit& u, const NetForm_EneDamage& f) {
     if (!std::isfinite(f.vital) || f.vital > u.hp_max * 1.0001f + 1.0f) {
         log_print(LOG_SEV_DETAIL, "enemy: zako damage answer refused: hit points %g\n", double(f.vital));
@@ -74,10 +71,59 @@ void on_damage_answer(ZakoUnit& u, const NetForm_EneDamage& f) {
     // Counted on the cabinet that simulates the killer (the enemy master for others), so
     // once in the room, whichever cabinet owns the unit.
     if (ene_obj_counts_kill(f.pid)) ene_report_zako_kill(u.id, f.pid);
-    if (EnemyId(f.shooter) == u.id) blast(u);
+    if (EnemyId(f.shooter) == u.id) zako_blast(u);
 }
 
 }  // namespace
+
+void zako_blast(ZakoUnit& u) {
+    u.status |= ZAKO_S_BLAST;
+    if (!zako_has_charge_weapon(u) || u.arms_id <= 0 || u.arms_id >= ARMS_COUNT) return;
+    const Vec3 at = u.body.pos;
+    if (effect_services().efc_available()) {
+        EfcImpactArgs a;
+        a.arms = u.arms_id;
+        a.pos = at;
+        effect_services().efc_spawn_impact(a);
+    }
+    const ArmsRecord& r = get_arms_record(u.arms_id, false);
+    if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &at, false, 1.0f);
+    int32_t attack[10] = {};
+    attack[0] = u.owner_player;
+    attack[1] = 1;
+    attack[2] = u.arms_id;
+    const float p[3] = {at.x, at.y, at.z};
+    // The radius the arms' own shock waves take (a record without one makes no wave).
+    const float radius = std::isfinite(r.value_a) && r.value_a > 0 ? std::min(r.value_a, 1000.0f) : 0.0f;
+    if (ShockWave* w = shockwave_spawn(p, attack, radius, get_arms_attr_sum(u.arms_id, 0, false), int32_t(u.id), 1.0f,
+                                       1.0f))
+        // The unit is gone with its blast: the wave does not strike it.
+        if (w->hit_count < SKWV_HITS) w->hits[w->hit_count++] = uint32_t(u.id);
+}
+
+bool zako_shot_hit_effect(EnemyId shooter, int arms_id, const Vec3& pos, const Vec3& dir, float time) {
+    (void)time;   // the impact shows at once: the hit has happened on the shooter's cabinet
+    const ZakoUnit* u = ene_find_zako(zako_list(), shooter);
+    if (!u || (u->flags & ZAKO_F_LOCAL)) return false;
+    if (arms_id < 0 || arms_id >= ARMS_COUNT) return false;
+    for (float v : {pos.x, pos.y, pos.z, dir.x, dir.y, dir.z})
+        if (!std::isfinite(v) || std::fabs(v) > kPosLimit) return false;
+    Vec3 d = dir;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    d = len > 1e-6f ? Vec3{d.x / len, d.y / len, d.z / len} : Vec3{0, 1, 0};
+    if (effect_services().efc_available()) {
+        EfcImpactArgs a;
+        a.arms = arms_id;
+        a.pos = pos;
+        a.shot_dir = d;
+        a.normal = Vec3{-d.x, -d.y, -d.z};
+        a.shooter = u->owner_player;
+        effect_services().efc_spawn_impact(a);
+    }
+    const ArmsRecord& r = get_arms_record(arms_id, false);
+    if (r.hit_sound_class > 0) play_arms_sound(r.hit_sound_class, &pos, false, 1.0f);
+    return true;
+}
 
 bool zako_add_damage(int attacker, ZakoUnit& u, float damage, int word, bool delayed) {
     if (!(u.hp > 0) || u.visual_state != 1 || !std::isfinite(damage) || !(damage > 0)) return false;

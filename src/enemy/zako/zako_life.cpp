@@ -10,6 +10,7 @@
 #include "base/log_levels.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect_services.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_id.h"
@@ -177,10 +178,7 @@ void appear(ZakoUnit& u) {
 bool cutscene() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
 
 void drop_loop(SoundRequest*& h) {
-    if (!h) return;
-    snd_handle_stop(&h);
-    snd_handle_release(&h);
-    h = nullptr;
+    ene_sound_release(h);
 }
 
 void keep_loop(SoundRequest*& h, int32_t cue, const Vec3& p) {
@@ -455,6 +453,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
                 ene_on_unit_killed(u.id);
             }
             zako_set_visual_state(u, 5, 0);
+            if (zako_links().mark_owned_items) zako_links().mark_owned_items(u.id);
             u.state_timer = kFps * 2.0f;
             u.state = 3;
         } else if (u.flags & ZAKO_F_RETIRE) {

@@ -70,3 +70,12 @@ void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms) {
     arms.area_motion_done = area_motion_done;
     arms.area_destroy = area_destroy;
 }
+
+bool zako_weapon_node(int table, uint32_t unit_id, uint8_t index, Mat4* out) {
+    const ZakoUnit* u = ene_find_zako(zako_list(), EnemyId(unit_id));
+    if (!u || !u->model || !out || !oso_get_instance(u->model)) return false;
+    // The muzzles go round the model's own preset nodes, however many it has.
+    const int count = oso_count_preset_nodes(table, u->model);
+    if (count <= 0) return false;
+    return oso_get_preset_node(table, out, int(index) % count, nullptr, u->model) != 0;
+}
