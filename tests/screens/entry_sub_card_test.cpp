@@ -79,6 +79,7 @@ TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
         int32_t state;
     } steps[] = {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 1, 0, 0, 1}, {0, 1, 0, 1, 1, 0, 1},
                  {0, 1, 1, 1, 1, 0, 7}, {0, 0, 0, 1, 0, 1, 6},  {0, 0, 0, 0, 0, 0, 0}};
+    bool asked_open = false;
     for (const auto& s : steps)
         for (int f = 0; f < 30; ++f) {
             sub->status.mode = 0;
@@ -90,7 +91,10 @@ TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
             sub->status.card_to_return = s.to_return;
             sub->status.card_state = s.state;
             entry_sub_update(sub);
+            const FreeInfoWindow& info = free_info_window();
+            if (s.busy && (info.open_request || info.open)) asked_open = true;
         }
+    EXPECT_TRUE(asked_open) << "the information window comes up while the card is read";
     EXPECT_NE(sub->screen, nullptr);
     EXPECT_EQ(sub->status.balloon, 1) << "no card: the unusable card's balloon";
     entry_sub_exit(sub);

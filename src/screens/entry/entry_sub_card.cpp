@@ -12,6 +12,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -115,6 +116,7 @@ struct ButtonGroup {
 class EntrySubCheckCard : public EntrySubMode {
 public:
     AetSlot slots[kSlots] = {};
+    AetSlot effects[12] = {};
     ButtonGroup buttons[3];
     TouchRegion* details_region = nullptr;
     uint8_t details_open = 0;
@@ -142,42 +144,58 @@ public:
         buttons[1].build(kNoCardRow);
         buttons[2].build(kUpdateRow);
         last_card_state = 0;
+        aet_obj_create_array(effects, 12);
+        info_window_setup(kPrio);
     }
 
     void update(EntrySubMonitor* sub) override {
         const EntryStatus& s = sub->status;
+        FreeInfoWindow& info = free_info_window();
         int balloon = 0;
-        const int k = entry_check_card_panel_kind(s, false, &balloon);
+        const int k = entry_check_card_panel_kind(s, info.open && has(info.window), &balloon);
         sub->status.balloon = balloon;
+        // The information window comes up while the card is read and goes with it.
+        if (s.card_busy && !was_busy && !info.open) info.open_request = 1;
+        if (!s.card_busy && was_busy && info.open) info.close_request = 1;
+        if (s.pressed && info.open) info.close_request = 1;
+        was_busy = s.card_busy;
         panel(k);
         flags_slots(s);
         if (k == 1) class_slots();
         update_buttons(s, k);
         for (AetSlot& x : slots) step_slot(x);
+        for (AetSlot& x : effects) step_slot(x);
+        info_window_update();
     }
 
     void draw(EntrySubMonitor*) override {
         for (int i = 0; i < 3; ++i) draw_slot(slots[i]);
         for (ButtonGroup& b : buttons) b.draw();
         draw_slot(slots[3]);
+        info_window_draw();
     }
     void draw_late(EntrySubMonitor*) override {
         for (AetSlot& x : slots) draw_slot(x);
+        for (AetSlot& x : effects) draw_slot(x);
     }
     void end(EntrySubMonitor*) override {
         aet_obj_free_array(slots, kSlots);
+        aet_obj_free_array(effects, 12);
+        info_window_release();
         for (ButtonGroup& b : buttons) b.release();
         if (details_region) touch_region_destroy(&details_region);
         details_region = nullptr;
     }
     ~EntrySubCheckCard() override {
         aet_obj_free_array(slots, kSlots);
+        aet_obj_free_array(effects, 12);
         for (ButtonGroup& b : buttons) b.release();
         if (details_region) touch_region_destroy(&details_region);
     }
 
 private:
     int pending_kind = -1;
+    uint8_t was_busy = 0;
 
     // 3: on a kind change the shown panel plays out, then the new one comes in.
     void panel(int k) {
@@ -224,6 +242,18 @@ private:
             entry_ticket_line(b.kind, nm, b.value, tickets[lines], int(sizeof tickets[lines]));
             ++lines;
         }
+        // One effect mark per boost entry, by its kind, beside the main panel's centre.
+        static const char* const kEffect[9] = {"effect_1",  "effect_1_big", "effect_5", "effect_10", "effect_20",
+                                               "effect_50", "effect_100",   "effect_1", "effect_1_1"};
+        int32_t centre[2] = {0, 0};
+        aet_get_region(centre, kMain, "t_card_info", AET_OBJ_ANCHOR_CENTRE);
+        for (int i = 0; i < n && i < 12; ++i) {
+            const int kind = mb.boosts.e[i].kind <= 8 ? mb.boosts.e[i].kind : 0;
+            aet_obj_setup_segment_loop(0x20088, AET_OBJ_LOOP | AET_OBJ_ANCHOR_CENTRE, &effects[i].obj, kEffect[kind], nullptr,
+                                       nullptr, nullptr, nullptr, kPrio);
+            effects[i].flags = 3;
+            aet_obj_set_pos(&effects[i].obj, float(centre[0] + 14 * i), float(centre[1]), 0.0f);
+        }
         if (lines > 0) {
             intro_loop(slots[14], kMain, "boost_ticket");
             for (int i = 0; i < lines; ++i) {
@@ -239,6 +269,7 @@ private:
         std::memset(counters, 0, sizeof counters);
         at_limit = 0;
         for (int i : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) aet_obj_stop(&slots[i].obj);
+        for (AetSlot& x : effects) aet_obj_stop(&x.obj);
         details_open = 0;
     }
     void flags_slots(const EntryStatus& s) {
