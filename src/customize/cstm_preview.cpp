@@ -20,6 +20,7 @@
 #include "render/shadow.h"
 #include "render/screen.h"
 #include "render/texture.h"
+#include "screens/robot_preview.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -163,8 +164,21 @@ void arms_grid(const CustomData& cd, uint16_t out[16]) {
         for (int s = 0; s < 4; ++s) out[c * 4 + s] = cd_arms(cd, c, s);
 }
 
+// The menus' one preview rule: the whole robot (view 4) or a weapon class's framing; its
+// stance is the paint set the model is shown with.
 void view_for_parts(RobotView* v, int part_view, const uint16_t* grid, int flags) {
-    if (g_layer.view_for_parts) g_layer.view_for_parts(v, part_view, grid, flags);
+    if (g_layer.view_for_parts) {
+        g_layer.view_for_parts(v, part_view, grid, flags);
+        return;
+    }
+    RobotPreviewView pv{};
+    menu_robot_preview_setup(&pv, part_view, grid, uint32_t(flags));
+    v->paint = pv.stance;
+    v->weapon_slot = pv.shown_slot;
+    for (int k = 0; k < 3; ++k) {
+        v->eye[k] = pv.eye[k];
+        v->target[k] = pv.target[k];
+    }
 }
 
 bool is_busy(const CustomizeSubImpl* s) { return s->robot_state == 2 || s->robot_state == 3; }

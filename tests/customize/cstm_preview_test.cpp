@@ -458,3 +458,15 @@ TEST_F(CstmPreviewTest, ThePartLookedAtIsDrawnPlainlyAndTheOthersDimmed) {
     EXPECT_EQ(g_model.flash.requested, 0);
     EXPECT_FLOAT_EQ(g_model.flash.level, 1.0f);
 }
+
+// Without a layer's view hook the preview takes the menus' preview rule: the whole robot's
+// far framing at start.
+TEST_F(CstmPreviewTest, TheDefaultViewIsTheMenusWholeRobotFraming) {
+    CstmPreviewLayer l = counting_layer();
+    l.view_for_parts = nullptr;
+    cstm_preview_set_layer(l);
+    open();
+    EXPECT_FLOAT_EQ(sub->preview.eye[0], 1.95f);
+    EXPECT_FLOAT_EQ(sub->preview.eye[2], 5.47f);
+    EXPECT_EQ(sub->preview.paint, 0);
+}
