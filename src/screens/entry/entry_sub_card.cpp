@@ -8,11 +8,16 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "customize/custom_data.h"
+#include "customize/custom_loader.h"
+#include "customize/item_work.h"
+#include "model/robmodel.h"
 #include "result/event/sevs_frame.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/gameseq/free_info.h"
+#include "screens/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -127,6 +132,12 @@ public:
     int32_t last_card_state = -1;
     int32_t kind = -1;
     char version[32] = {};
+    // The turning preview of the pilot's robot, built in the background from its custom data.
+    RobModel* robot = nullptr;
+    CustomDataLoader loader;
+    int32_t loader_state = 0;
+    uint32_t arms_parts[4] = {};
+    PreviewCameraSave camera;
 
     void begin(EntrySubMonitor*) override {
         aet_obj_setup_comp(kMain, 0, &slots[0].obj, "card_info_base", kPrio);
@@ -146,6 +157,15 @@ public:
         last_card_state = 0;
         aet_obj_create_array(effects, 12);
         info_window_setup(kPrio);
+        robot = rob_model_create();
+        if (robot) {
+            robot->view_class = 1;  // drawn through camera slot 4
+            robot->flags &= ~(RM_DRAWN | 0x4u);
+            RobotPreviewView view{};
+            menu_robot_preview_setup(&view, 0, nullptr, 0);
+            menu_robot_preview_pose(robot, 0);
+            entry_preview_camera(&view, 0.0f, &camera);
+        }
     }
 
     void update(EntrySubMonitor* sub) override {
@@ -162,6 +182,7 @@ public:
         panel(k);
         flags_slots(s);
         if (k == 1) class_slots();
+        preview(k);
         update_buttons(s, k);
         for (AetSlot& x : slots) step_slot(x);
         for (AetSlot& x : effects) step_slot(x);
@@ -179,6 +200,12 @@ public:
         for (AetSlot& x : effects) draw_slot(x);
     }
     void end(EntrySubMonitor*) override {
+        drop_preview();
+        if (robot) {
+            entry_preview_restore(camera);
+            rob_model_destroy(robot);
+            robot = nullptr;
+        }
         aet_obj_free_array(slots, kSlots);
         aet_obj_free_array(effects, 12);
         info_window_release();
@@ -196,6 +223,69 @@ public:
 private:
     int pending_kind = -1;
     uint8_t was_busy = 0;
+
+    // Kind 1 loads the pilot's robot and shows it; leaving kind 1 takes it down again.
+    void preview(int k) {
+        if (!robot) return;
+        if (k != 1) {
+            drop_preview();
+            return;
+        }
+        switch (loader_state) {
+        case 0:
+            custom_loader_clear(&loader);
+            loader_state = 1;
+            break;
+        case 1: {
+            CustomData cd{};
+            pdata_get_custom(cd);
+            custom_loader_begin(&cd, &loader);
+            intro_loop(slots[2], kMain, "robo_loading");
+            loader_state = 2;
+            break;
+        }
+        case 2:
+            custom_loader_step(&loader, false);
+            if (!custom_loader_is_loading(&loader)) {
+                play_out(slots[2]);
+                loader_state = 3;
+            }
+            break;
+        case 3: {
+            const CustomData& cd = loader.custom;
+            uint16_t items[4][2];
+            for (int u = 0; u < 4; ++u) items[u][0] = cd_part(cd, u), items[u][1] = cd_colour(cd, u);
+            rob_model_setup_parts(robot, items);
+            uint16_t arms[16];
+            for (int c = 0; c < 4; ++c)
+                for (int a = 0; a < 4; ++a) arms[c * 4 + a] = cd_arms(cd, c, a);
+            CustomItemWork work;
+            pdata_copy_custom_block(work);
+            const uint32_t flags = cstm_item_work_is_owned(&work, 7) ? 0u : uint32_t(PREVIEW_NO_EXTRA);
+            const int type = 0;  // the four type records' meaning lies with the player data
+            RobotPreviewView view{};
+            menu_robot_preview_setup(&view, type, arms, flags);
+            menu_robot_preview_pose(robot, type);
+            entry_preview_set_arms(robot, arms, type, view.shown_slot, arms_parts);
+            entry_preview_look(&view);
+            robot->flags |= RM_DRAWN;
+            loader_state = 4;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void drop_preview() {
+        if (loader_state == 0) return;
+        if (robot) {
+            robot->flags &= ~RM_DRAWN;
+            rob_model_pop_part(robot);
+        }
+        std::memset(arms_parts, 0, sizeof arms_parts);
+        custom_loader_release(&loader);
+        loader_state = 0;
+    }
 
     // 3: on a kind change the shown panel plays out, then the new one comes in.
     void panel(int k) {
