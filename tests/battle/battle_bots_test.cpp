@@ -247,6 +247,19 @@ public:
         GsGame* gs = gs_server();
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
             frame();
+            if (const char* dump = std::getenv("QVD_BATTLE_DUMP")) {
+                static int run_no = 0;
+                if (f == 0) ++run_no;
+                FILE* df = std::fopen((std::string(dump) + std::to_string(run_no)).c_str(), f == 0 ? "w" : "a");
+                std::fprintf(df, "%d rand %u\n", f, unsigned(game_rand_state()));
+                for (int k = 0; k < BOT_POOL; ++k)
+                    if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
+                        std::fprintf(df, "%d bot %d action %d st %d dest %d/%d flags %x pad %.4f %.4f %.4f pos %.4f %.4f\n", f,
+                                     k, bw->runner.action_id, bw->d.tactic, bw->runner.ctx.dest_kind, bw->runner.ctx.dest_id,
+                                     bw->runner.ctx.flags, bw->runner.pad[0].value[0], bw->runner.pad[0].value[1],
+                                     bw->runner.pad[1].value[0], bw->self.position[0], bw->self.position[2]);
+                std::fclose(df);
+            }
             check(o, f);
             track(o, f);
             if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
@@ -700,6 +713,19 @@ TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
     std::printf("[ battle ] injected: %d script errors, %d runaway scripts\n", g_script_errors, g_script_runaways);
     EXPECT_GT(g_script_errors, 0) << "no injected error reached a script";
     EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
+}
+
+// The same seed twice in one process: nothing of the first battle carries into the second.
+TEST_F(BotsBattle, SameSeedTwiceInOneProcess) {
+    const BattleCase c = kCases[0];
+    const Outcome a = run(c, 31u);
+    const Outcome b = run(c, 31u);
+    ASSERT_TRUE(a.fault.empty()) << tag(c, 31u) << ": " << a.fault;
+    ASSERT_TRUE(b.fault.empty()) << tag(c, 31u) << ": " << b.fault;
+    size_t first = 0;
+    while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
+    EXPECT_EQ(b.hashes, a.hashes) << tag(c, 31u) << ": the second battle parted from the first in second " << first + 1;
+    EXPECT_EQ(b.shots, a.shots) << tag(c, 31u);
 }
 
 // The same seed in two separate processes: this binary runs itself twice for one case and
