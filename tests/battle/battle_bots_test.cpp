@@ -82,9 +82,6 @@ bool count_script_faults(int, const char* text) {
     return false;
 }
 
-// The demo control points are laid out for a 400 m field; the demo ground is 200 m across.
-constexpr float kFieldFit = 0.45f;
-
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What this cabinet receives of the battle: the game server's rule (taken into the battle
@@ -196,8 +193,7 @@ public:
                                            std::filesystem::copy_options::overwrite_existing);
         }
         // The demo stage's control points, spawn spots and stage information as romtool writes
-        // them, drawn in onto the demo field: romtool lays them out over 400 m while the demo
-        // ground is 200 m across, and a robot placed beyond the ground falls for ever.
+        // them (on the demo field's ground): every spot must stand on it.
         {
             std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
             const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -205,22 +201,14 @@ public:
             std::string err;
             ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), stages, err)) << err;
             ASSERT_FALSE(stages.empty());
-            auto fit = [](Vec3& p) { p.x *= kFieldFit, p.z *= kFieldFit; };
-            for (CtptStageData& st : stages) {
-                for (ControlPointDef& d : st.points) {
-                    fit(d.pos);
-                    for (SpawnSpot& sp : d.spots) fit(sp.pos);
-                    for (PodDef& pd : d.pods) fit(pd.pos);
-                    for (CtptSubZone& z : d.zones) fit(z.pos);
-                }
-                for (FacilityRow& r : st.facilities) fit(r.pos);
-                for (AetherPlacement& a : st.aether) fit(a.pos);
-            }
-            const std::vector<uint8_t> out = ctpt_data_write(stages);
-            for (const char* to : {"/opt/rom/", "/rom/"}) {
-                std::ofstream f(dir + to + "ctpt.bin", std::ios::binary);
-                f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-            }
+            for (const CtptStageData& st : stages)
+                for (const ControlPointDef& d : st.points)
+                    for (const SpawnSpot& sp : d.spots)
+                        ASSERT_TRUE(std::fabs(sp.pos.x) < 100.0f && std::fabs(sp.pos.z) < 100.0f)
+                            << "a spawn spot beyond the demo ground: " << sp.pos.x << " " << sp.pos.z;
+            for (const char* to : {"/opt/rom/", "/rom/"})
+                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", dir + to + "ctpt.bin",
+                                           std::filesystem::copy_options::overwrite_existing);
         }
         // The customise items (the robots' arms come from them), as romtool writes them.
         for (const char* to : {"/opt/rom/", "/rom/"})
