@@ -2232,6 +2232,9 @@ void install_gamenet_links() {
         return r ? r->status_mode() : -1;
     };
     s.player_id = [] { return int32_t(net_get_my_player_id()); };
+    // The stage information the game server builds the battle's control points from: the
+    // objectives' own form filler (it reads the scene's current stage, set just before).
+    s.fill_stage_info = [](int, NetForm_StageInfo& f) { return stage_info_fill_form(f); };
     setup_set_net_seam(s);
 
     GameFlowSeam f = game_flow_seam();

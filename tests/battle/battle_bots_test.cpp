@@ -31,6 +31,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
+#include "core/setupnet.h"
 #include "customize/cstm_table.h"
 #include "core/gamemode.h"
 #include "core/strtbl.h"
@@ -42,6 +43,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 #include "model/robact.h"
 #include "model/robbody.h"
@@ -61,6 +63,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
+#include "score/score_rank.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 
@@ -163,6 +166,9 @@ struct Outcome {
     int fire_frames = 0;           // bot frames with the fire button held
     int enemy_frames = 0;          // bot frames with an enemy found
     int shots = 0;                 // rounds the bots' arms spent
+    int lead_core = -1;            // control-point battle: the side of the leading core at the end
+    int stage_info = 0;            // the game server took the stage information
+    int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
     int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
     int off_field = 0;             // robots that ended beyond the demo ground or below it
     int moved = 0;                 // bots that walked at least 10 m or fired
@@ -233,7 +239,22 @@ public:
         }
         const int limit_frames = (c.seconds + 10) * 60;  // the limit and the end hold
         GsGame* gs = gs_server();
+        bool stage_info_sent = false;
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
+            // The stage information, once the game server's battle runs (the set-up's step
+            // sends it when the session is in its battle state), filled as the wiring fills it.
+            if (!stage_info_sent && gs_battle_mode()) {
+                NetForm_StageInfo si;
+                si.clear();
+                si.hdr_flag = kNetFlagReliable;
+                si.pid = int8_t(net_get_my_player_id());
+                const SetupNetSeam& seam = setup_net_seam();
+                if (!seam.fill_stage_info || !seam.fill_stage_info(0, si)) o.fault = "no stage information to send";
+                send(si);
+                stage_info_sent = true;
+                if (std::getenv("QVD_BATTLE_TRACE"))
+                    std::printf("stage information sent at frame %d: %d points, pid %d\n", f, si.nb_controlpoint, si.pid);
+            }
             frame();
             if (const char* dump = std::getenv("QVD_BATTLE_DUMP")) {
                 static int run_no = 0;
@@ -251,11 +272,19 @@ public:
             check(o, f);
             track(o, f);
             if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
+                std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
+            // The battle's records as the game server's end decision reads them (the mode
+            // starts over once the result is out).
+            if (b && !watch_->seen) o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
             if (watch_->seen) {
                 o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
+                const RankList& all = score_rank_table().lists[2];
+                if (all.count == 1 || (all.count > 1 && all.entries[1].place != all.entries[0].place))
+                    o.top = all.entries[0].player;
                 o.decided = true;
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
@@ -424,9 +453,6 @@ public:
         const int me = net_get_my_player_id();
         ASSERT_GE(me, 0) << "no answer to the entry";
         ASSERT_TRUE(watch_->rule_seen) << "no rule from the game server";
-        NetForm_StageInfo si;
-        si.pid = int8_t(me);
-        send(si);
         gs_->users.members[me].ready = true;
 
         // The battle tasks: the arms, bot and player tasks, the pilot's entry.
@@ -611,7 +637,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -631,9 +657,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
     std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired), decided after %d frames (factor "
-                "%d, winner %d; gauges %.1f %.1f, points %d %d), %.2f s wall per battle-minute\n",
+                "%d, winner %d; gauges %.1f %.1f, points %d %d, leading core %d, best player %d), %.2f s wall per "
+                "battle-minute\n",
                 c.name, a.bots, a.moved, a.shots, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
-                a.points[1], wall * 3600.0 / a.frames);
+                a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
     if (c.fights) {
         EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
@@ -645,8 +672,20 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (a.factor == 1) {
         EXPECT_GE(a.frames, c.seconds * 60 - 60) << tag(c, seed) << ": the clock ended early";
     }
+    // The winner as the rule reads the battle: the team battle by the gauges; the
+    // control-point battle at its time limit by the leading core's side (the core the stage
+    // information made the home core); the free-for-all by the one best score.
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
+    }
+    if (c.kind == 2) {
+        EXPECT_TRUE(a.stage_info) << tag(c, seed) << ": the game server never took the stage information";
+        if (a.factor == 1) {
+            EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
+        }
+    }
+    if (c.kind == 5 && a.top >= 0) {
+        EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
     }
     const Outcome b = child_run(fx, c, seed, 0);
     ASSERT_TRUE(b.fault.empty()) << tag(c, seed) << ": " << b.fault;
@@ -732,7 +771,8 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         std::ofstream f(out);
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
-          << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots;
+          << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
+          << ' ' << o.top;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
