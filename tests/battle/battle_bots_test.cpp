@@ -154,7 +154,6 @@ struct BattleCase {
     int seconds;
     int max_player;
     int max_bot;
-    bool fights = true;  // the bots walk or fire, and some rounds are fired
 };
 
 struct Outcome {
@@ -662,10 +661,8 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
                 c.name, a.bots, a.moved, a.shots, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
                 a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
-    if (c.fights) {
-        EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
-        EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
-    }
+    EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
+    EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
@@ -699,11 +696,9 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     EXPECT_NE(other.pos_hashes, a.pos_hashes) << tag(c, seed) << ": another seed left every robot where it was";
 }
 
-// The control-point battle's bots start no action yet (no destination resolves for them;
-// see docs/decisions.md): that case checks the rule's end and the replay only.
 const BattleCase kCases[] = {
     {"team battle 4 v 4", 0, 60, 8, 8},
-    {"control-point battle 4 v 4", 2, 60, 8, 8, false},
+    {"control-point battle 4 v 4", 2, 60, 8, 8},
     {"free-for-all of 8", 5, 60, 8, 8},
 };
 
@@ -716,7 +711,7 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const BattleCase cases[] = {
         {"team battle 4 v 4, 3 minutes", 0, 180, 8, 8},
-        {"control-point battle 4 v 4, 3 minutes", 2, 180, 8, 8, false},
+        {"control-point battle 4 v 4, 3 minutes", 2, 180, 8, 8},
         {"free-for-all of 8, 3 minutes", 5, 180, 8, 8},
         {"team battle of 24 places, 3 minutes", 0, 180, 24, 24},
     };
