@@ -165,6 +165,10 @@ struct Outcome {
     int fire_frames = 0;           // bot frames with the fire button held
     int enemy_frames = 0;          // bot frames with an enemy found
     int shots = 0;                 // rounds the bots' arms spent
+    int hurt = 0;                  // robots that lost life to a shot
+    int downs = 0;                 // robots downed
+    bool was_hurt[kPlayerCount] = {};
+    int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
     int stage_info = 0;            // the game server took the stage information
     int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
@@ -525,6 +529,9 @@ public:
             if (now >= 0 && now / 10000 == o.rounds[i] / 10000 && now < o.rounds[i])
                 o.shots += o.rounds[i] - now, o.fired[i] += o.rounds[i] - now;
             o.rounds[i] = now;
+            if (w.life < w.life_max && !o.was_hurt[i]) o.was_hurt[i] = true, ++o.hurt;
+            if (w.state == 6 && o.last_state[i] != 6) ++o.downs;
+            o.last_state[i] = w.state;
             if (w.state != 5) continue;
             if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
             const float dx = w.pos.x - w.prev_pos.x, dz = w.pos.z - w.prev_pos.z;
@@ -636,7 +643,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -655,14 +662,15 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired), decided after %d frames (factor "
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs), decided after %d frames (factor "
                 "%d, winner %d; gauges %.1f %.1f, points %d %d, leading core %d, best player %d), %.2f s wall per "
                 "battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
                 a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
     EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
+    EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
@@ -767,7 +775,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
-          << ' ' << o.top;
+          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
