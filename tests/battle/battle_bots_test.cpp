@@ -167,6 +167,7 @@ struct Outcome {
     int shots = 0;                 // rounds the bots' arms spent
     int hurt = 0;                  // robots that lost life to a shot
     int downs = 0;                 // robots downed
+    int server_downs = 0;          // downs the game server counted
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
@@ -282,7 +283,10 @@ public:
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
             // The battle's records as the game server's end decision reads them (the mode
             // starts over once the result is out).
-            if (b && !watch_->seen) o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
+            if (b && !watch_->seen) {
+                o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
+                o.server_downs = b->teams[0].downs + b->teams[1].downs;
+            }
             if (watch_->seen) {
                 o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                 const RankList& all = score_rank_table().lists[2];
@@ -643,7 +647,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -671,6 +675,9 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
     EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
     EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    if (c.kind != 5) {
+        EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
+    }
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
@@ -775,7 +782,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
-          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs;
+          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
