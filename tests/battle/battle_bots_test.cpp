@@ -166,7 +166,7 @@ struct Outcome {
     int enemy_frames = 0;          // bot frames with an enemy found
     int shots = 0;                 // rounds the bots' arms spent
     int hurt = 0;                  // robots that lost life to a shot
-    int downs = 0;                 // robots downed
+    int downs = 0;                 // robots downed by another team's shot
     int server_downs = 0;          // downs the game server counted
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
@@ -260,19 +260,6 @@ public:
                     std::printf("stage information sent at frame %d: %d points, pid %d\n", f, si.nb_controlpoint, si.pid);
             }
             frame();
-            if (const char* dump = std::getenv("QVD_BATTLE_DUMP")) {
-                static int run_no = 0;
-                if (f == 0) ++run_no;
-                FILE* df = std::fopen((std::string(dump) + std::to_string(run_no)).c_str(), f == 0 ? "w" : "a");
-                std::fprintf(df, "%d rand %u\n", f, unsigned(game_rand_state()));
-                for (int k = 0; k < BOT_POOL; ++k)
-                    if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
-                        std::fprintf(df, "%d bot %d action %d st %d dest %d/%d flags %x pad %.4f %.4f %.4f pos %.4f %.4f\n", f,
-                                     k, bw->runner.action_id, bw->d.tactic, bw->runner.ctx.dest_kind, bw->runner.ctx.dest_id,
-                                     bw->runner.ctx.flags, bw->runner.pad[0].value[0], bw->runner.pad[0].value[1],
-                                     bw->runner.pad[1].value[0], bw->self.position[0], bw->self.position[2]);
-                std::fclose(df);
-            }
             check(o, f);
             track(o, f);
             if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
@@ -534,7 +521,11 @@ public:
                 o.shots += o.rounds[i] - now, o.fired[i] += o.rounds[i] - now;
             o.rounds[i] = now;
             if (w.life < w.life_max && !o.was_hurt[i]) o.was_hurt[i] = true, ++o.hurt;
-            if (w.state == 6 && o.last_state[i] != 6) ++o.downs;
+            // A down the last shot of another team's robot dealt (the game server counts it).
+            const int by = w.last_damage.words[0];
+            if (w.state == 6 && o.last_state[i] != 6 && by >= 0 && by < kPlayerCount &&
+                player_system().records()[size_t(by)].team != w.team)
+                ++o.downs;
             o.last_state[i] = w.state;
             if (w.state != 5) continue;
             if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
@@ -686,7 +677,8 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     }
     // The winner as the rule reads the battle: the team battle by the gauges; the
     // control-point battle at its time limit by the leading core's side (the core the stage
-    // information made the home core); the free-for-all by the one best score.
+    // information made the home core); the free-for-all ended by a player's goal by the one
+    // best score (at its time limit the game server tosses its coin).
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
     }
@@ -696,7 +688,7 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
             EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
         }
     }
-    if (c.kind == 5 && a.top >= 0) {
+    if (c.kind == 5 && a.factor == 4 && a.top >= 0) {
         EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
     }
     const Outcome b = child_run(fx, c, seed, 0);
