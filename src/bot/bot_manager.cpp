@@ -190,6 +190,7 @@ void bot_work_assign(int player, int level, BotWork* w) {
     for (float& f : w->aim_point) f = 0.0f;
     w->grade = w->grade_bonus = 0;
     w->d = BotDecision{};
+    runner_clear_pads(&w->runner);
 }
 
 void bot_work_release(BotWork* w) {

@@ -309,6 +309,12 @@ void runner_restart(BotActionRunner* r) {
     r->list_done = 0;
     r->result = -1;
     r->force_end = 0;
+    runner_clear_pads(r);
+}
+
+void runner_clear_pads(BotActionRunner* r) {
+    if (!r) return;
+    for (int i = 0; i < 2; ++i) r->cmd[i] = r->prev_cmd[i] = BotCommand{}, r->pad[i] = PadState{};
 }
 
 void runner_release(BotActionRunner* r) {

@@ -141,6 +141,9 @@ enum : uint32_t { BOT_BTN_BOOST = 1u << 13, BOT_BTN_JUMP = 1u << 15 };
 void runner_construct(BotActionRunner* r);
 void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data);
 void runner_restart(BotActionRunner* r);
+// Clears the commands and pad states (a record taken again must not drive its new robot
+// with the last battle's sticks and buttons).
+void runner_clear_pads(BotActionRunner* r);
 void runner_release(BotActionRunner* r);   // deletes the navigation object
 void runner_start_list(const int32_t* list, BotActionRunner* r);
 void runner_step(BotActionRunner* r);

@@ -14,6 +14,7 @@ uint32_t receiver_flags() { return g_seam.receiver_flags ? g_seam.receiver_flags
 }  // namespace
 
 void setup_set_net_seam(const SetupNetSeam& seam) { g_seam = seam; }
+const SetupNetSeam& setup_net_seam() { return g_seam; }
 
 void setup_send_rule_forms() {
     if (g_seam.task_exists && g_seam.task_exists() && g_seam.stamp_battle_start) g_seam.stamp_battle_start();

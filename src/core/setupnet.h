@@ -20,6 +20,7 @@ struct SetupNetSeam {
     int32_t (*player_id)();                      // this cabinet's player id
 };
 void setup_set_net_seam(const SetupNetSeam& seam);
+const SetupNetSeam& setup_net_seam();
 
 void setup_send_rule_forms();
 bool setup_stage_info_step();

@@ -423,9 +423,14 @@ void open_battle_robots() {
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = battle_point_radius;
+        // The control-point battle's ordered point of a team: the next point along its front
+        // line (-1 without the control points).
+        st.front_point_for = [](int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; };
         bot_set_stage_links(st);
     }
     if (!arms_task_work()) arms_task_open();
+    // The shots: without the bullet task a fired round never leaves the muzzle.
+    if (!bullet_pool()) bullet_task_open();
     ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
     if (!task_is_alive(64)) bot_task_open();
     PlayerServices& ps = player_services();
@@ -998,7 +1003,9 @@ bool player_robot_loadout(int player, ArmsLoadout& out);
 
 // What a bot knows of its own robot, from its player record once a frame (the rest of its
 // self state stays as the bot code left it): team, state, life, position, facing, velocity.
-void bot_self_from_record(const PlayerWork& w, BotWork& b) {
+// The look's pitch (up positive) is the one the bot's aim stick asked for: the record's
+// angles carry the body's yaw only.
+void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     BotSelfState s = b.self;
     s.player = b.player;
     s.work = &b;
@@ -1009,19 +1016,32 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b) {
     const bool controllable = w.state == 5 && w.robctrl && (w.flags & pflag::HERE);
     s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
-    const float rot[3] = {w.view_angles.x, w.view_angles.y, w.view_angles.z};
+    const float rot[3] = {look_pitch, w.view_angles.y, w.view_angles.z};
     const float vel[3] = {w.velocity.x, w.velocity.y, w.velocity.z};
     for (int k = 0; k < 3; ++k) {
         s.position[k] = std::isfinite(pos[k]) ? pos[k] : 0.0f;
         s.facing_rotation[k] = s.body_rotation[k] = std::isfinite(rot[k]) ? rot[k] : 0.0f;
         s.velocity[k] = std::isfinite(vel[k]) ? vel[k] : 0.0f;
     }
+    // The arms in hand and in the slots (id and kind, the arms table's group); 1011 and 0
+    // where there is none.
+    const ArmsUnit* u = arms_unit_is_live(w.arms_unit) ? w.arms_unit : nullptr;
+    const int slots = u ? std::clamp(u->slot_count, 0, 4) : 0;
+    for (int k = 0; k < 4; ++k) {
+        s.slot_arms_ids[k] = k < slots ? u->slots[k].arms_id : 1011;
+        s.slot_arms_kinds[k] = k < slots ? std::max(0, get_arms_group(u->slots[k].arms_id)) : 0;
+    }
+    s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
+    s.arms_id = s.slot_arms_ids[s.arms_slot];
+    s.arms_kind = s.slot_arms_kinds[s.arms_slot];
     bot_work_set_self(&b, s);
 }
 
-// A player's controls: this cabinet's pilot from the cabinet's pads; a bot the movement
-// stick of its first pad state (values 0 and 1: x and forward; its aim stick and buttons
-// are not mapped yet).
+// Each bot's look pitch, kept from frame to frame (its aim stick asks for a pitch rate).
+float g_bot_look[kPlayerCount];
+
+// A player's controls: this cabinet's pilot from the cabinet's pads; a bot its two pad
+// states (movement stick and buttons, aim stick).
 bool player_control_input(int player, PlayerCtrlInput& out) {
     const PlayerWork* w = player_services().get_player_work(player);
     if (!w) return false;
@@ -1029,19 +1049,15 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
         player_pilot_input(input_left_pad(), input_right_pad(), out);
         return true;
     }
-    if (!(w->flags & pflag::BOT)) return false;
+    if (!(w->flags & pflag::BOT) || player < 0 || player >= kPlayerCount) return false;
     for (int k = 0; k < kPlayerCount; ++k) {
         BotWork* b = bot_work_validate(bot_work_at(k));
         if (!b || b->player != player) continue;
-        bot_self_from_record(*w, *b);
-        const PadState* pad = bot_pad_state(b, 0);
-        if (!pad) return false;
-        // The bots push their forward value negative (a pad's stick up), the controller's
-        // forward is positive.
-        for (int a = 0; a < 2; ++a) {
-            const float v = a == 1 ? -pad->value[a] : pad->value[a];
-            out.stick[a] = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : (v == v ? v : 0.0f);
-        }
+        bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
+        const PadState* move = bot_pad_state(b, 0);
+        const PadState* aim = bot_pad_state(b, 1);
+        if (!move || !aim) return false;
+        player_bot_input(*move, *aim, g_bot_look[player], out);
         return true;
     }
     return false;
@@ -1068,6 +1084,7 @@ void install_player_links() {
     // A dispatched bot takes a free bot record at the game rule's bot level; the record
     // goes back when the player record is cleared.
     l.bot_enter = [](int player, int) {
+        if (player >= 0 && player < kPlayerCount) g_bot_look[player] = 0.0f;
         const GameRuleRecord* r = game_flow().rule;
         const int level = r ? int(r->bot_level) : 0;
         if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b);
@@ -2418,6 +2435,9 @@ void install_gamenet_links() {
         return r ? r->status_mode() : -1;
     };
     s.player_id = [] { return int32_t(net_get_my_player_id()); };
+    // The stage information the game server builds the battle's control points from: the
+    // objectives' own form filler (it reads the scene's current stage, set just before).
+    s.fill_stage_info = [](int, NetForm_StageInfo& f) { return stage_info_fill_form(f); };
     setup_set_net_seam(s);
 
     GameFlowSeam f = game_flow_seam();

@@ -25,6 +25,14 @@ struct PlayerCtrlInput {
 // the right grip's pad. Every value is finite and within -1..1.
 void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlInput& out);
 
+// A bot's controls from its two pad states: the first carries the movement stick (values 0
+// and 1: x and forward, forward pushed negative) and the buttons, the second the aim stick
+// (value 0 turns, right positive; value 1 is a pitch rate, up positive). The bot's pitch is
+// kept in `look` (-1..1 of the look's travel, up positive) from frame to frame.
+void player_bot_input(const PadState& move, const PadState& aim, float& look, PlayerCtrlInput& out);
+// The look pitch in radians (up positive) that a bot's kept `look` value stands for.
+float player_bot_look_angle(float look);
+
 // What one pipeline run leaves for the record.
 struct PlayerCtrlResult {
     Vec3 pos{};

@@ -43,3 +43,36 @@ void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlI
     out.stick[2] = grip_axis(right.value[6]);
     out.stick[3] = -grip_axis(right.value[7]);  // the look's pitch is positive downwards
 }
+
+namespace {
+
+// A bot's command buttons as its pad carries them (the input banks' numbering).
+constexpr uint32_t kBotFire = 0x100u, kBotBoost = 0x1000u, kBotJump = 0x4000u;
+// The bots' aim laws expect 8 degrees of pitch a frame for a pitch value of 1.
+constexpr float kBotPitchPerValue = 8.0f * 3.14159265f / 180.0f;
+// The look's travel: the controller takes -1..1 as -0.5..0.5 radians.
+constexpr float kLookTravel = 0.5f;
+
+uint32_t bot_buttons(uint32_t bits) {
+    uint32_t b = 0;
+    if (bits & kBotJump) b |= kCtrlJump;
+    if (bits & kBotBoost) b |= kCtrlDash;
+    if (bits & kBotFire) b |= PLAYER_BTN_FIRE;
+    return b;
+}
+
+}  // namespace
+
+void player_bot_input(const PadState& move, const PadState& aim, float& look, PlayerCtrlInput& out) {
+    out = PlayerCtrlInput{};
+    out.on = bot_buttons(move.held);
+    out.trigger = bot_buttons(move.pressed);
+    out.stick[0] = clamp_unit(move.value[0]);
+    out.stick[1] = clamp_unit(-move.value[1]);  // the bots push forward negative
+    out.stick[2] = clamp_unit(aim.value[0]);
+    const float rate = clamp_unit(aim.value[1]) * kBotPitchPerValue / kLookTravel;
+    look = clamp_unit(clamp_unit(look) + rate);
+    out.stick[3] = look;
+}
+
+float player_bot_look_angle(float look) { return clamp_unit(look) * kLookTravel; }

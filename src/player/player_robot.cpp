@@ -9,15 +9,18 @@
 #include "arms/arms.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/objhandle.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "player/player_system.h"
+#include "stage/colworld.h"
 
 namespace {
 
 constexpr int kRobotKind = 2;  // a piloted robot
 constexpr int kStanceStand = 0, kStanceWalk = 1;
+constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
 constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
 
 // The robot model as the movement sees it: the two motion players keep the controller's
@@ -97,6 +100,9 @@ struct PlayerRobotKit {
     PlayerMotionModel motion;
     bool fire_held = false;
     int stance = -1;
+    // The robot's hit body: its model's hit spheres in the collision world, owned by the
+    // player's handle, so that shots find the robot (the movement body is no target).
+    ColBody* hit_body = nullptr;
 };
 
 void PlayerSystem::robot_setup(int i) {
@@ -142,6 +148,10 @@ void PlayerSystem::robot_setup(int i) {
         return;
     }
     kits_[size_t(i)] = kit;
+    if (w.robot_model && colbody_add_model(&kit->hit_body, w.robot_model, kHitShapeFlags)) {
+        colbody_set_owner(&kit->hit_body, obj_handle_make(0, uint32_t(i)));
+        colbody_set_moving(&kit->hit_body);
+    }
     const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
     robctrl_place(&w.robctrl, &w.pos, &rot, nullptr);
     // A player simulated elsewhere is a replica: it follows the reported path.
@@ -202,6 +212,7 @@ void PlayerSystem::robot_release(int i) {
     PlayerWork& w = records_[size_t(i)];
     robctrl_destroy(&w.robctrl);
     w.robctrl = nullptr;
+    if (kits_[size_t(i)] && kits_[size_t(i)]->hit_body) colbody_destroy(&kits_[size_t(i)]->hit_body);
     delete kits_[size_t(i)];
     kits_[size_t(i)] = nullptr;
     // The arms task may have gone (and its units with it) before the record.
@@ -238,6 +249,10 @@ void PlayerSystem::robot_follow(int i) {
     m->position = w.pos;
     m->position_out = w.pos;
     m->angles = Vec3{0.0f, w.view_angles.y, 0.0f};
+    if (PlayerRobotKit* k = kits_[size_t(i)]; k && k->hit_body) {
+        const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
+        colbody_set_transform(&w.pos, &k->hit_body, &rot, nullptr);  // the query masks follow the robot
+    }
     const float vx = w.velocity.x, vz = w.velocity.z;
     const int stance = vx * vx + vz * vz > 1e-6f ? kStanceWalk : kStanceStand;
     PlayerRobotKit* kit = kits_[size_t(i)];

@@ -148,6 +148,9 @@ void PlayerSystem::update_one(int i) {
                                        : 24);
                 f.kind_ = w.last_damage.words[1];
                 f.shooter = 0xFFFFFFFFu;
+                // The game server takes a member's form by its sender id: without it the
+                // down was dropped and never counted.
+                f.src_spid = net_get_sender()->own_spid();
                 net_get_sender()->send_to_peer(kNetDestGameServer, f);
                 w.down_pending = 0;
             }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,11 @@
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/gameforms.h"
+#include "core/setupnet.h"
+#include "customize/cstm_table.h"
 #include "core/gamemode.h"
 #include "core/strtbl.h"
 #include "core/wiring.h"
@@ -38,6 +43,7 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_battle.h"
+#include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
 #include "model/robact.h"
 #include "model/robbody.h"
@@ -57,6 +63,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
+#include "score/score_rank.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 
@@ -78,14 +85,17 @@ bool count_script_faults(int, const char* text) {
     return false;
 }
 
-// The demo control points are laid out for a 400 m field; the demo ground is 200 m across.
-constexpr float kFieldFit = 0.45f;
-
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// What this cabinet receives of the battle's end: the game server's result form.
+// What this cabinet receives of the battle: the game server's rule (taken into the battle
+// set-up as the cabinet's game-setting screen takes it) and its result form at the end.
 struct ResultWatch : ReceiverIF {
     ResultWatch() : ReceiverIF(0) {}
+    bool on_GameRule(NetSource, NetForm_GameRule& f) override {
+        if (!rule_seen) rule_seen = true, apply_battle_form(f);
+        return false;
+    }
+    bool rule_seen = false;
     bool on_GameResult(NetSource, NetForm_GameResult& f) override {
         if (!seen) seen = true, result = f;
         return false;
@@ -152,8 +162,21 @@ struct Outcome {
     float vital[2] = {};
     int bots = 0, frames = 0;
     int pad_frames = 0;            // bot frames with a movement stick off centre
+    int fire_frames = 0;           // bot frames with the fire button held
+    int enemy_frames = 0;          // bot frames with an enemy found
+    int shots = 0;                 // rounds the bots' arms spent
+    int hurt = 0;                  // robots that lost life to a shot
+    int downs = 0;                 // robots downed by another team's shot
+    int server_downs = 0;          // downs the game server counted
+    bool was_hurt[kPlayerCount] = {};
+    int last_state[kPlayerCount] = {};
+    int lead_core = -1;            // control-point battle: the side of the leading core at the end
+    int stage_info = 0;            // the game server took the stage information
+    int top = -1;                  // the one best player of the overall ranking (-1 shared or none)
+    int rounds[kPlayerCount] = {};  // the last slot and rounds seen in hand, by player (-1 none)
     int off_field = 0;             // robots that ended beyond the demo ground or below it
-    int moved = 0;                 // bots that walked at least 10 m from where they first stood
+    int moved = 0;                 // bots that walked at least 10 m or fired
+    int fired[kPlayerCount] = {};  // rounds fired, by player
     float path[kPlayerCount] = {};  // metres walked on the ground plane, by player
     Vec3 first[kPlayerCount] = {};
     int points[2] = {};            // control points held by each team at the end
@@ -165,7 +188,6 @@ struct Outcome {
 class BotsBattle : public FldFixture {
 public:
     ColWorld world;
-    std::unique_ptr<BulletPool> pool{new BulletPool()};
 
     void SetUp() override {
         FldFixture::SetUp();
@@ -181,8 +203,7 @@ public:
                                            std::filesystem::copy_options::overwrite_existing);
         }
         // The demo stage's control points, spawn spots and stage information as romtool writes
-        // them, drawn in onto the demo field: romtool lays them out over 400 m while the demo
-        // ground is 200 m across, and a robot placed beyond the ground falls for ever.
+        // them (on the demo field's ground): every spot must stand on it.
         {
             std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
             const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -190,23 +211,19 @@ public:
             std::string err;
             ASSERT_TRUE(ctpt_data_parse(img.data(), img.size(), stages, err)) << err;
             ASSERT_FALSE(stages.empty());
-            auto fit = [](Vec3& p) { p.x *= kFieldFit, p.z *= kFieldFit; };
-            for (CtptStageData& st : stages) {
-                for (ControlPointDef& d : st.points) {
-                    fit(d.pos);
-                    for (SpawnSpot& sp : d.spots) fit(sp.pos);
-                    for (PodDef& pd : d.pods) fit(pd.pos);
-                    for (CtptSubZone& z : d.zones) fit(z.pos);
-                }
-                for (FacilityRow& r : st.facilities) fit(r.pos);
-                for (AetherPlacement& a : st.aether) fit(a.pos);
-            }
-            const std::vector<uint8_t> out = ctpt_data_write(stages);
-            for (const char* to : {"/opt/rom/", "/rom/"}) {
-                std::ofstream f(dir + to + "ctpt.bin", std::ios::binary);
-                f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-            }
+            for (const CtptStageData& st : stages)
+                for (const ControlPointDef& d : st.points)
+                    for (const SpawnSpot& sp : d.spots)
+                        ASSERT_TRUE(std::fabs(sp.pos.x) < 100.0f && std::fabs(sp.pos.z) < 100.0f)
+                            << "a spawn spot beyond the demo ground: " << sp.pos.x << " " << sp.pos.z;
+            for (const char* to : {"/opt/rom/", "/rom/"})
+                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", dir + to + "ctpt.bin",
+                                           std::filesystem::copy_options::overwrite_existing);
         }
+        // The customise items (the robots' arms come from them), as romtool writes them.
+        for (const char* to : {"/opt/rom/", "/rom/"})
+            std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/cstm_item.bin", dir + to + "cstm_item.bin",
+                                       std::filesystem::copy_options::overwrite_existing);
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
             std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
@@ -226,16 +243,42 @@ public:
         }
         const int limit_frames = (c.seconds + 10) * 60;  // the limit and the end hold
         GsGame* gs = gs_server();
+        bool stage_info_sent = false;
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
+            // The stage information, once the game server's battle runs (the set-up's step
+            // sends it when the session is in its battle state), filled as the wiring fills it.
+            if (!stage_info_sent && gs_battle_mode()) {
+                NetForm_StageInfo si;
+                si.clear();
+                si.hdr_flag = kNetFlagReliable;
+                si.pid = int8_t(net_get_my_player_id());
+                const SetupNetSeam& seam = setup_net_seam();
+                if (!seam.fill_stage_info || !seam.fill_stage_info(0, si)) o.fault = "no stage information to send";
+                send(si);
+                stage_info_sent = true;
+                if (std::getenv("QVD_BATTLE_TRACE"))
+                    std::printf("stage information sent at frame %d: %d points, pid %d\n", f, si.nb_controlpoint, si.pid);
+            }
             frame();
             check(o, f);
             track(o, f);
             if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
+                std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
+            // The battle's records as the game server's end decision reads them (the mode
+            // starts over once the result is out).
+            if (b && !watch_->seen) {
+                o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
+                o.server_downs = b->teams[0].downs + b->teams[1].downs;
+            }
             if (watch_->seen) {
                 o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
+                const RankList& all = score_rank_table().lists[2];
+                if (all.count == 1 || (all.count > 1 && all.entries[1].place != all.entries[0].place))
+                    o.top = all.entries[0].player;
                 o.decided = true;
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
@@ -247,14 +290,17 @@ public:
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
             if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
-            if ((w.flags & pflag::BOT) && o.path[i] >= 10.0f) ++o.moved;
+            if ((w.flags & pflag::BOT) && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
             if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 100.0f || std::fabs(w.pos.z) > 100.0f || w.pos.y < -5.0f))
                 ++o.off_field;
-            if (std::getenv("QVD_BATTLE_TRACE") && i == 0) std::printf("bot frames with the stick off centre: %d\n", o.pad_frames);
+            if (std::getenv("QVD_BATTLE_TRACE") && i == 0)
+                std::printf("bot frames with the stick off centre: %d, firing %d, an enemy found %d\n", o.pad_frames,
+                            o.fire_frames, o.enemy_frames);
             if (std::getenv("QVD_BATTLE_TRACE") && (w.flags & pflag::ENTERED))
-                std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f\n", i,
-                            w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y, o.first[i].z,
-                            o.path[i], w.life);
+                std::printf("player %d team %d state %d at %.1f %.1f %.1f, first %.1f %.1f %.1f, walked %.1f m, life %.0f, "
+                            "look %.2f %.2f, arms %d slots %d\n", i, w.team, w.state, w.pos.x, w.pos.y, w.pos.z, o.first[i].x, o.first[i].y,
+                            o.first[i].z, o.path[i], w.life, w.view_angles.x, w.view_angles.y, arms_unit_is_live(w.arms_unit),
+                            arms_unit_is_live(w.arms_unit) && w.arms_unit->current ? w.arms_unit->current->rounds + 1000 * w.arms_unit->current->mags : -1);
         }
         stop();
         return o;
@@ -263,6 +309,9 @@ public:
     // QVD_BATTLE_TRACE=1: what the bots see and do 15 s in, and where every robot ended.
     static void trace_bots() {
         if (std::getenv("QVD_BATTLE_TRACE")) {
+        std::printf("bullets live %d, battle kind %d (rule %d, set-up %d)\n", bullet_pool() ? bullet_pool()->live : -1,
+                    player_services().battle_kind(), game_flow().rule ? game_flow().rule->battle_kind : -1,
+                    battle_setup().rule.battle_kind);
         std::printf("points seen by the bots: %d;", bot_cp_count());
         for (int k = 0; k < bot_cp_count(); ++k) {
             float p[3] = {}, q[3] = {};
@@ -284,6 +333,14 @@ public:
                             r.ctx.route_state, r.stuck_ticks, pad ? pad->value[0] : 0.0f,
                             pad ? pad->value[1] : 0.0f, bw->self.position[0], bw->self.position[1],
                             bw->self.position[2], r.script != nullptr, r.result, r.cmd[0].value[0], r.cmd[0].value[1], bw->flags);
+                std::printf("    view: enemy %d all %d danger %d arg %d events %x aim %.2f %.2f\n", bw->view[BV_FIND_ENEMY].value,
+                            bw->view[BV_FIND_ENEMY_ALL].value, bw->view[BV_DANGER].value, bw->view[BV_DANGER].arg,
+                            bw->events, r.cmd[1].value[0], r.cmd[1].value[1]);
+                if (const BotKnowEntry* list = bw->view.list(BV_FIND_ENEMY_ALL))
+                    for (int e = 0; e < bw->view[BV_FIND_ENEMY_ALL].value && e < 4; ++e)
+                        std::printf("    enemy %d: player %d valid %d life %.2f mark %x at %.0f %.0f, tactic %d\n", e,
+                                    list[e].player, list[e].valid, list[e].life, list[e].mark, list[e].position[0],
+                                    list[e].position[2], bw->d.tactic);
             }
     }
 
@@ -299,13 +356,29 @@ public:
             g_script_errors = g_script_runaways = 0;
         }
         task_system_init();
+        game_flow_reset();  // as start-up: the flow's rule is the battle set-up's, which the game server fills
         ASSERT_TRUE(strtbl_load_at_startup());
         arms_table_load();
+        ASSERT_TRUE(cstm_table_init());
         robparam_load();
         ASSERT_TRUE(install_walk_sequences());
         ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
         ctpt_seed_random(seed);
         bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
+        {
+            // The battle's own order of the demo states: a control point to take ranks above
+            // danger. In the demo order danger comes first, and every armed robot facing a bot
+            // across the field is danger: the bots back away from each other and never meet.
+            BotData d = bot_data();
+            for (auto& set : d.state_sets) {
+                auto a = std::find(set.begin(), set.end(), 1);
+                if (a == set.end()) continue;
+                set.erase(a);
+                auto b = std::find(set.begin(), set.end(), 4);
+                set.insert(b == set.end() ? b : b + 1, 1);
+            }
+            bot_data_install(std::move(d));
+        }
         if (inject_faults) {
             // Every script's exec errors on each 100th call (the first also loops endlessly
             // on each 250th); every init fails or loops.
@@ -332,8 +405,6 @@ public:
         motion_bodies_init();
         rob_act_pool_init();
         colworld_attach(&world);
-        bullet_pool_reset(*pool);
-        bullet_pool_attach(pool.get());
         player_system().reset_all();
 
         // The cabinet's network task with the loop-back sender in front; the game server
@@ -375,9 +446,7 @@ public:
         for (int i = 0; i < 10; ++i) frame();
         const int me = net_get_my_player_id();
         ASSERT_GE(me, 0) << "no answer to the entry";
-        NetForm_StageInfo si;
-        si.pid = int8_t(me);
-        send(si);
+        ASSERT_TRUE(watch_->rule_seen) << "no rule from the game server";
         gs_->users.members[me].ready = true;
 
         // The battle tasks: the arms, bot and player tasks, the pilot's entry.
@@ -395,10 +464,9 @@ public:
         net_free_game_setup(setup_);
         watch_.reset();
         player_system().reset_all();
-        bullet_pool_reset(*pool);
-        bullet_pool_attach(nullptr);
         rob_act_pool_free();
         arms_table_clear();
+        cstm_table_release();
         seqmot_unload();
         ctpt_data_clear();
         robparam_release();
@@ -438,9 +506,28 @@ public:
             if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
                 if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
                     ++o.pad_frames;
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (const BotWork* bw = bot_work_validate(bot_work_at(k))) {
+                if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->held & 0x100u)) ++o.fire_frames;
+                if (bw->view[BV_FIND_ENEMY].value) ++o.enemy_frames;
+            }
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
-            if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::BOT) || w.state != 5) continue;
+            if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::BOT)) continue;
+            const ArmsUnit* u = arms_unit_is_live(w.arms_unit) ? w.arms_unit : nullptr;
+            // Slot and rounds in one word: a switch of slots is no shot.
+            const int now = u && u->current ? u->current_slot * 10000 + u->current->rounds : -1;
+            if (now >= 0 && now / 10000 == o.rounds[i] / 10000 && now < o.rounds[i])
+                o.shots += o.rounds[i] - now, o.fired[i] += o.rounds[i] - now;
+            o.rounds[i] = now;
+            if (w.life < w.life_max && !o.was_hurt[i]) o.was_hurt[i] = true, ++o.hurt;
+            // A down the last shot of another team's robot dealt (the game server counts it).
+            const int by = w.last_damage.words[0];
+            if (w.state == 6 && o.last_state[i] != 6 && by >= 0 && by < kPlayerCount &&
+                player_system().records()[size_t(by)].team != w.team)
+                ++o.downs;
+            o.last_state[i] = w.state;
+            if (w.state != 5) continue;
             if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
             const float dx = w.pos.x - w.prev_pos.x, dz = w.pos.z - w.prev_pos.z;
             const float step = std::sqrt(dx * dx + dz * dz);
@@ -551,7 +638,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -570,20 +657,39 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots (%d walked 10 m or more), decided after %d frames (factor %d, winner %d; "
-                "gauges %.1f %.1f, points %d %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.moved, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0], a.points[1],
-                wall * 3600.0 / a.frames);
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs), decided after %d frames (factor "
+                "%d, winner %d; gauges %.1f %.1f, points %d %d, leading core %d, best player %d), %.2f s wall per "
+                "battle-minute\n",
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
+                a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
-    EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that never walked 10 m";
+    EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
+    EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
+    EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    if (c.kind != 5) {
+        EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
+    }
     EXPECT_EQ(a.off_field, 0) << tag(c, seed) << ": robots walked off the demo ground (heading for their points?)";
     EXPECT_LE(a.frames, (c.seconds + 10) * 60) << tag(c, seed);
     EXPECT_TRUE(a.factor == 0 || a.factor == 1) << tag(c, seed);
     if (a.factor == 1) {
         EXPECT_GE(a.frames, c.seconds * 60 - 60) << tag(c, seed) << ": the clock ended early";
     }
+    // The winner as the rule reads the battle: the team battle by the gauges; the
+    // control-point battle at its time limit by the leading core's side (the core the stage
+    // information made the home core); the free-for-all ended by a player's goal by the one
+    // best score (at its time limit the game server tosses its coin).
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
+    }
+    if (c.kind == 2) {
+        EXPECT_TRUE(a.stage_info) << tag(c, seed) << ": the game server never took the stage information";
+        if (a.factor == 1) {
+            EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
+        }
+    }
+    if (c.kind == 5 && a.factor == 4 && a.top >= 0) {
+        EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
     }
     const Outcome b = child_run(fx, c, seed, 0);
     ASSERT_TRUE(b.fault.empty()) << tag(c, seed) << ": " << b.fault;
@@ -638,6 +744,19 @@ TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
     EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
 }
 
+// The same seed twice in one process: nothing of the first battle carries into the second.
+TEST_F(BotsBattle, SameSeedTwiceInOneProcess) {
+    const BattleCase c = kCases[0];
+    const Outcome a = run(c, 31u);
+    const Outcome b = run(c, 31u);
+    ASSERT_TRUE(a.fault.empty()) << tag(c, 31u) << ": " << a.fault;
+    ASSERT_TRUE(b.fault.empty()) << tag(c, 31u) << ": " << b.fault;
+    size_t first = 0;
+    while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
+    EXPECT_EQ(b.hashes, a.hashes) << tag(c, 31u) << ": the second battle parted from the first in second " << first + 1;
+    EXPECT_EQ(b.shots, a.shots) << tag(c, 31u);
+}
+
 // The same seed in two separate processes: this binary runs itself twice for one case and
 // each child writes its outcome and its state hash of every second.
 TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
@@ -654,7 +773,8 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         std::ofstream f(out);
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
-          << ' ' << o.points[1] << ' ' << o.off_field;
+          << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
+          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

@@ -6,6 +6,7 @@
 
 #include "base/heap.h"
 #include "base/task.h"
+#include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
@@ -102,9 +103,21 @@ TEST_F(BotManager, PoolAndGuards) {
     BotWork stranger;
     EXPECT_EQ(bot_work_validate(&stranger), nullptr);
     EXPECT_EQ(bot_work_validate(bot_work_at(3)), bot_work_at(3));
+    // A record given back and taken again drives its new robot with nothing of the old
+    // battle's sticks and buttons.
+    bot_work_at(3)->runner.cmd[0].buttons = 0x200u;
+    bot_work_at(3)->runner.prev_cmd[1].value[0] = 0.5f;
+    bot_work_at(3)->runner.pad[0].held = 0x100u;
+    bot_work_at(3)->runner.pad[1].value[0] = -0.7f;
     bot_work_release(bot_work_at(3));
     EXPECT_EQ(bot_work_validate(bot_work_at(3)), nullptr);
     EXPECT_EQ(bot_work_take_free(), bot_work_at(3));
+    bot_work_assign(3, 2, bot_work_at(3));
+    const BotActionRunner& again = bot_work_at(3)->runner;
+    EXPECT_EQ(again.cmd[0].buttons, 0u);
+    EXPECT_EQ(again.prev_cmd[1].value[0], 0.0f);
+    EXPECT_EQ(bot_pad_state(bot_work_at(3), 0)->held, 0u);
+    EXPECT_EQ(bot_pad_state(bot_work_at(3), 1)->value[0], 0.0f);
 
     // Aim point: -1, 0 or 1 by the two bits; the output untouched unless 1.
     BotWork* w = bot_work_at(5);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "arms/arms.h"
+#include "arms/bullet.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -61,6 +62,51 @@ TEST(PilotControls, CabinetPadsBecomeControllerInput) {
     PlayerCtrlInput in;
     player_pilot_input(left, right, in);
     EXPECT_NEAR(in.stick[2], 0.5f, 1e-6f);
+}
+
+// A bot's two pad states: the first's stick moves (forward pushed negative) and its
+// buttons jump, boost and fire in the input banks' numbering; the second's value 0 turns
+// and value 1 is a pitch rate the look keeps from frame to frame.
+TEST(BotControls, PadStatesBecomeControllerInput) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pitch = 8.0f * 3.14159265f / 180.0f / 0.5f;  // a pitch value of 1, in look travel
+    struct Case {
+        const char* what;
+        uint32_t held, pressed;
+        float mx, my, turn, rate, look_before;
+        uint32_t on, trigger;
+        float s0, s1, s2, look_after;
+    } cases[] = {
+        {"idle", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"forward is pushed negative", 0, 0, 0.5f, -1.0f, 0, 0, 0, 0, 0, 0.5f, 1.0f, 0, 0},
+        {"sticks past their ends are held to 1", 0, 0, 6.2f, -3.4f, -2.0f, 0, 0, 0, 0, 1.0f, 1.0f, -1.0f, 0},
+        {"fire pressed", 0x100, 0x100, 0, 0, 0, 0, 0, PLAYER_BTN_FIRE, PLAYER_BTN_FIRE, 0, 0, 0, 0},
+        {"boost held dashes", 0x1000, 0, 0, 0, 0, 0, 0, 1u << 1, 0, 0, 0, 0, 0},
+        {"jump pressed", 0x4000, 0x4000, 0, 0, 0, 0, 0, 1u << 0, 1u << 0, 0, 0, 0, 0},
+        {"action and other bits move nothing", 0x10000 | 0x200 | 0x2000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"turn right", 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0, 0, 0.25f, 0},
+        {"pitch up adds to the kept look", 0, 0, 0, 0, 0, 0.125f, 0.1f, 0, 0, 0, 0, 0, 0.1f + 0.125f * pitch},
+        {"the look stops at its travel", 0, 0, 0, 0, 0, 1.0f, 0.9f, 0, 0, 0, 0, 0, 1.0f},
+        {"values that are not numbers read 0", 0, 0, nan, nan, nan, nan, 0.3f, 0, 0, 0, 0, 0, 0.3f},
+        {"a kept look that is not a number starts again level", 0, 0, 0, 0, 0, 0, nan, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PadState move{}, aim{};
+        move.held = c.held, move.pressed = c.pressed;
+        move.value[0] = c.mx, move.value[1] = c.my;
+        aim.value[0] = c.turn, aim.value[1] = c.rate;
+        float look = c.look_before;
+        PlayerCtrlInput in;
+        in.on = 0xFFFFFFFFu;  // nothing of a previous frame is kept
+        player_bot_input(move, aim, look, in);
+        EXPECT_EQ(in.on, c.on) << c.what;
+        EXPECT_EQ(in.trigger, c.trigger) << c.what;
+        const float want[4] = {c.s0, c.s1, c.s2, c.look_after};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(in.stick[k], want[k], 1e-5f) << c.what << " stick " << k;
+        EXPECT_NEAR(look, c.look_after, 1e-5f) << c.what;
+    }
+    EXPECT_NEAR(player_bot_look_angle(1.0f), 0.5f, 1e-6f);
+    EXPECT_NEAR(player_bot_look_angle(-4.0f), -0.5f, 1e-6f);
 }
 
 int g_entered[kPlayerCount], g_released[kPlayerCount], g_team[kPlayerCount];
@@ -164,12 +210,17 @@ TEST(BattleTasks, OpenTheRobotsTasksAndEnterThePilot) {
     EXPECT_NE(w.robot_model, nullptr);
     EXPECT_NE(w.robctrl, nullptr);
     for (int f = 0; f < 3; ++f) run_tasks();
+    EXPECT_NE(bullet_pool(), nullptr) << "no bullet task: fired rounds never leave the muzzle";
     // A second opening (the HUD's rematch path) enters nobody twice.
     RobModel* first = w.robot_model;
     g.phase = 2;
     game_mode_handler(GAME_START)(&g);
     EXPECT_EQ(p.records()[0].robot_model, first);
+    BulletPool* pool = bullet_pool();
+    run_tasks();
+    EXPECT_EQ(bullet_pool(), pool) << "a second opening keeps the bullets in flight";
     close_all_tasks();
+    EXPECT_EQ(bullet_pool(), nullptr);
     EXPECT_EQ(p.records()[0].robot_model, nullptr);
     EXPECT_TRUE(p.records()[0].flags & pflag::ENTERED);
     p.reset_all();

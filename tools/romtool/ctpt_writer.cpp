@@ -1,5 +1,6 @@
 // Control-point writer: `build` writes rom/ctpt.bin, the demo stage's control-point
-// definitions (two cores, points A..C with sub-zones, one repair pod), its two plants and
+// definitions (two cores, points A..C with sub-zones, one repair pod; laid onto the demo
+// field's ground), its two plants and
 // two recon facilities, its Aether placements (three crystals, two sprinklers, a gate), and
 // rom/oso/oso_cmn.bin, the points', cores', rings' and capture
 // burst's box models.
@@ -13,8 +14,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The demo layout spans 400 m (cores at z = +-200); the demo stage's ground
+// (data/fld/test.txt) is 200 m square about the origin. Drawn in by 0.45 across the
+// ground plane, every point, spot, pod, zone, facility and placement stands on it (the
+// cores at +-90, their spots at +-81): a robot placed beyond the ground falls for ever.
+constexpr float kDemoFieldFit = 0.45f;
+
+std::vector<CtptStageData> demo_on_the_demo_field() {
+    std::vector<CtptStageData> stages = ctpt_data_demo();
+    auto fit = [](Vec3& p) { p.x *= kDemoFieldFit, p.z *= kDemoFieldFit; };
+    for (CtptStageData& st : stages) {
+        for (ControlPointDef& d : st.points) {
+            fit(d.pos);
+            for (SpawnSpot& sp : d.spots) fit(sp.pos);
+            for (PodDef& pd : d.pods) fit(pd.pos);
+            for (CtptSubZone& z : d.zones) fit(z.pos);
+        }
+        for (FacilityRow& r : st.facilities) fit(r.pos);
+        for (AetherPlacement& a : st.aether) fit(a.pos);
+    }
+    return stages;
+}
+
 int write_ctpt(const fs::path& rom) {
-    if (!romtool_write(rom / "ctpt.bin", ctpt_data_write(ctpt_data_demo()))) return 1;
+    if (!romtool_write(rom / "ctpt.bin", ctpt_data_write(demo_on_the_demo_field()))) return 1;
     return romtool_write(rom / "oso" / "oso_cmn.bin", ctpt_demo_models()) ? 0 : 1;
 }
 }  // namespace

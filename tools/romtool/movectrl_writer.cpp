@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The arms record's flag by which the shooting cabinet decides a shot's hits (and sends
+// them as hit forms) instead of leaving them to the bullets in flight.
+constexpr uint32_t kShooterDecides = 0x80u;
+
 int write_arms(const fs::path& txt, const fs::path& out) {
     std::ifstream in(txt);
     if (!in) {
@@ -51,6 +55,9 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         }
         for (int k = 0; k < 4; ++k) r.attr_weight[k] = uint16_t(attr[k]);
         r.flags = ARMS_FLAG_IN_USE;
+        // Weapons that fire rounds (class 1): the shooting cabinet decides their hits and
+        // they reload by themselves when the magazine is empty.
+        if (r.arms_class == 1) r.flags |= kShooterDecides | ARMS_FLAG_AUTO_RELOAD;
         r.fire_rate2 = r.fire_rate;
         r.zoom[0] = r.zoom[1] = 1.f;
         r.effect_factor_a = r.effect_factor_b = 1.f;
