@@ -56,9 +56,14 @@ bool crosses_wall(const float a[3], const float b[3], float radius) {
     return lo <= kWallX && hi >= kWallX && std::fmin(a[1], b[1]) < kWallHeight;
 }
 
+// Every arms slot of every robot can be used.
+struct ArmedPlayers : FakePlayerServices {
+    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
+};
+
 class BehavioursTest : public ::testing::Test {
 public:
-    FakePlayerServices players;
+    ArmedPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -521,7 +526,7 @@ TEST_F(BehavioursTest, CoopSelfRepairByTable) {
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
         codes.code = r.code;
         self.enemy_link = 3;
-        self.special_kind = r.special;
+        self.slot_arms_kinds[3] = r.special;
         self.life_ratio = r.life;
         c.repair_pause = r.pause;
         EXPECT_EQ(bot_coop_self_repair(c), r.result);

@@ -303,7 +303,7 @@ TEST_F(BodyMovesTest, TryingAMoveFiresOneOrWaits) {
 }
 
 TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
-    self.special_kind = 26;
+    self.slot_arms_kinds[3] = 26;   // the assault-charger kind in the special slot
     self.slot_arms_ids[3] = 218;   // a flight special (class 4)
     self.status = BSELF_AIRBORNE | 0x10000u;
     ASSERT_EQ(bot_special_class(c), 4);
@@ -348,7 +348,7 @@ TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
     self.slot_arms_ids[3] = 300;
     EXPECT_NE(bot_special_class(c), 4);
     EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
-    self.special_kind = 0;
+    self.slot_arms_kinds[3] = 0;
     EXPECT_EQ(bot_special_class(c), 0);
 }
 

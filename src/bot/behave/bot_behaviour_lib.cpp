@@ -75,6 +75,9 @@ public:
         case BotRoutine::DODGE: bot_dodge(c, act, a0 != 0); return 0;
         case BotRoutine::CHANGE_ARMS: return bot_change_arms(c, a0);
         case BotRoutine::SHOT_DEFAULT: return bot_shoot_default(c, act);
+        case BotRoutine::SHOT: return bot_shoot(act, c, a0, a1, a2 != 0, arg_int(call, 3) != 0);
+        case BotRoutine::SHOT_TO_REPAIR: return bot_shoot_to_repair(c, act);
+        case BotRoutine::DISABLE_ASSAULT_CHARGER: bot_release_charger(c); return 0;
         case BotRoutine::GOTO_KIND: return bot_goto(c, act, a0, call.n > 1 ? a1 : -1);
         case BotRoutine::GOTO_CP_DEFAULT: return bot_goto_cp(c, act);
         case BotRoutine::GOTO_FRONTLINE_DEFAULT: return bot_goto_frontline(c, act);

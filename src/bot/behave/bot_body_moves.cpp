@@ -191,7 +191,7 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a) {
 
 int bot_special_class(const BotActionContext& c) {
     const BotSelfState& s = self_of(c);
-    if (s.special_kind != 26) return 0;
+    if (bot_special_arms_kind(s) != 26) return 0;
     const int id = s.slot_arms_ids[3];
     if (id == 217 || id == 218 || id == 789 || id == 797) return 4;
     const ArmsRecord& r = get_arms_record(id >= 0 && id <= 1010 ? id : 0, false);
@@ -199,7 +199,7 @@ int bot_special_class(const BotActionContext& c) {
 }
 
 bool bot_special_charging(const BotActionContext& c) {
-    return self_of(c).special_kind == 26 && bot_special_active(c) && bot_special_class(c) == 4;
+    return bot_special_arms_kind(self_of(c)) == 26 && bot_special_active(c) && bot_special_class(c) == 4;
 }
 
 namespace {
@@ -301,7 +301,7 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
 
 void bot_ace_tackle(BotActionContext& c, BotAction* a, bool option) {
     const BotSelfState& s = self_of(c);
-    if (s.special_gauge == 0 || s.special_kind != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
+    if (s.special_gauge == 0 || bot_special_arms_kind(s) != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
     const BotWorldLinks& W = bot_world_links();
     if (c.target_kind == BTK_ENEMY && W.tackle_target)
         W.tackle_target(c.player, int32_t(uint32_t(c.target_id) & 0x0FFFFFFFu), option ? 2 : 0);

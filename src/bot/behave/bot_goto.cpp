@@ -119,7 +119,7 @@ int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, 
     const BotSelfState& me = self_of(c);
     if (slot < 0 || slot > 3) slot = 0;
     bot_coop_self_repair(c);
-    if (var_value(c, BV_DANGER) && (me.special_kind == 39 || me.special_kind == 29) && !bot_special_active(c))
+    if (var_value(c, BV_DANGER) && (bot_special_arms_kind(me) == 39 || bot_special_arms_kind(me) == 29) && !bot_special_active(c))
         bot_change_arms(c, 3);
     if (me.state == 12 && (c.flags & (BCTX_WATER | BCTX_GROUND2))) return 0;
     // Fighting from a position: the tactic or an escort request asks for it with ranged arms.

@@ -37,7 +37,7 @@ bool chance_per_tick(float chance, uint32_t ticks) {
 // ---- state tests ----
 
 bool bot_charger_active(const BotActionContext& c) {
-    return self_of(c).special_kind == 26 && bot_special_active(c);
+    return bot_special_arms_kind(self_of(c)) == 26 && bot_special_active(c);
 }
 float bot_energy(const BotActionContext& c) {
     const BotSelfState& s = self_of(c);
@@ -214,36 +214,4 @@ bool bot_route_rebuild(BotActionContext& c) {
     c.dest_kind = kind, c.dest_id = id;
     copy3(c.dest_pos, keep);
     return bot_set_destination(-1, c, -1);
-}
-
-// ---- shooting and arms ----
-
-int bot_change_arms(BotActionContext& c, int slot) {
-    if (slot < 0 || slot > 3) return -1;
-    const BotSelfState& s = self_of(c);
-    if (s.arms_slot == slot) return 1;
-    if (c.player >= 0) player_services().player_request_arms_slot(c.player, slot);
-    return 0;
-}
-
-int bot_shoot_default(BotActionContext& c, BotAction* a) {
-    if (!(c.flags & BCTX_TARGET)) return 0;
-    const BotSelfState& s = self_of(c);
-    const BotSkillRow& R = bot_skill_row(c.skill_row);
-    const BotArmsAimRow* ar = bot_arms_aim_row(R.arms_rows, s.arms_id);
-    if (!ar) return 1;   // nothing usable in the hand
-    if (c.target_dist > ar->range_max + 10.0f) return 0;
-    const uint32_t now = bot_manager_tick_sum();
-    if (c.shot_start == 0) c.shot_start = now ? now : 1;
-    uint32_t elapsed = now - c.shot_start;
-    if (now < c.shot_start) elapsed = 0;
-    if (int64_t(elapsed) > ar->burst_cycle) {
-        c.shot_start = 0;
-        return 0;
-    }
-    if (int64_t(elapsed) >= ar->burst_length) return 0;
-    if (!(c.flags & BCTX_AIMED_CONE) && !ar->free_fire) return 0;
-    press(a, kFire);
-    c.flags |= 0x2u;
-    return 1;
 }

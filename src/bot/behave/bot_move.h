@@ -19,7 +19,12 @@ void bot_dodge(BotActionContext& c, BotAction* a, bool forward);
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
 bool bot_route_rebuild(BotActionContext& c);
 int bot_change_arms(BotActionContext& c, int slot);    // 1 held, 0 change requested, -1 no such slot
+// Shot results: 1 the trigger is pressed (or the held slot cannot shoot), 0 not pressed,
+// -1 not allowed now (line of fire blocked, a team-mate in the way, the target too far below).
+int bot_shoot(BotAction* a, BotActionContext& c, int cycle, int length, bool hold, bool free_fire);
 int bot_shoot_default(BotActionContext& c, BotAction* a);
+int bot_shoot_to_repair(BotActionContext& c, BotAction* a);
+void bot_release_charger(BotActionContext& c);
 
 int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id);
 int bot_goto_cp(BotActionContext& c, BotAction* a);

@@ -288,7 +288,7 @@ int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, in
 int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     const BotSelfState& s = self_of(c);
     if (bot_slot_status_flag(c, 3)) return 1;
-    if (s.special_kind == 32 || s.special_kind == 57) return bot_support_shot(c, a, kind, id, 3);
+    if (bot_special_arms_kind(s) == 32 || bot_special_arms_kind(s) == 57) return bot_support_shot(c, a, kind, id, 3);
     bot_stand(c, a);
     const bool player_kind = kind == BTK_FRIEND || kind == BTK_EXHAUST_FRIEND;
     if (player_kind && (c.flags & BCTX_TARGET) && !player_targetable(c.target_id) &&

@@ -39,6 +39,8 @@ struct BotArmsFacts {
     float outer = 0.0f, inner = 0.0f, lock = 0.0f;
     int count = 0;                 // the record's first word
     float launch_speed = 0.0f;     // metres per second
+    uint32_t class_bits = 0;       // 0x4008 charge-type, 0x4000 with a charge time
+    float charge_time = 0.0f;      // seconds
 };
 
 enum BotObjKind : int {
@@ -81,6 +83,19 @@ struct BotWorldLinks {
     int (*enemy_member_subtype)(int32_t link) = nullptr;
     // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
     void (*tackle_target)(int player, int32_t target, int option) = nullptr;
+    // The line of fire: whether the stage lies between two points; whether a dynamic body
+    // lies on the line, the target (kind, id) and the machine the shooter sits in ignored;
+    // the held arms unit's muzzle point (null: the robot's bone-2 point); whether a target
+    // of kind 26 is a plant of the enemy manager's boss.
+    bool (*stage_segment_hit)(const float from[3], const float to[3]) = nullptr;
+    bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
+                              int32_t own_machine) = nullptr;
+    bool (*muzzle_point)(int player, float out[3]) = nullptr;
+    bool (*boss_plant)(int32_t id) = nullptr;
+    // The state of the enemy member a robot's enemy link ties it to (null: -1, none).
+    int (*enemy_member_state)(int32_t link) = nullptr;
+    // The markers' danger radius (null: 40 m).
+    float (*marker_danger_radius)() = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
