@@ -96,6 +96,9 @@ struct BotActionContext {
     int32_t body_action_cooldown = 0;    // frames before the next button, dash or jump move is tried
     uint32_t own_buttons = 0, own_buttons_log = 0;   // buttons the body moves pressed themselves
     int32_t glide_timer = 0;             // frames of forced glide thrust
+    int32_t dodge_timer = 0;             // frames between strafe changes of the special dodge
+    uint8_t heading_override = 0;        // boost toward `heading_angle` (a yaw) instead of the waypoint
+    float heading_angle = 0;
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

@@ -64,6 +64,7 @@ struct BotSelfState {
     int32_t dash_action = 0, jump_action = 0;
     int32_t button_variant = 0, dash_variant = 0;
     int32_t jump_max = 0;
+    int32_t dash_duration = 0;    // frames of the robot's dash (the boost hold waits it out)
     float vertical_speed = 0.0f;  // negative when falling
     float hover_param = 0.0f, hover_ratio = 0.0f, hover_cost = 0.0f;   // the robot's hover values
     int32_t locks_now = 0;        // targets the held lock-on arms hold now

@@ -292,7 +292,7 @@ TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
         self.boost_gauge = g;
         act.cmds[2] = act.cmds[0];
         act.cmds[0] = BotCommand{};
-        bot_boost(c, &act, 0.2f, 0.8f);
+        bot_boost(c, &act, 0.2f, 0.8f, true);   // the plain boost, no technique pattern
         const bool pressed = act.cmds[0].buttons & 0x2000u;
         if (g > 0.2f + 1e-4f && !resting_seen) {
             EXPECT_TRUE(pressed) << g;
@@ -303,7 +303,7 @@ TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
     for (float g = 0.0f; g < 0.8f; g += 0.01f) {
         self.boost_gauge = g;
         act.cmds[0] = BotCommand{};
-        bot_boost(c, &act, 0.2f, 0.8f);
+        bot_boost(c, &act, 0.2f, 0.8f, true);   // the plain boost, no technique pattern
         EXPECT_FALSE(act.cmds[0].buttons & 0x2000u) << g;
     }
 }

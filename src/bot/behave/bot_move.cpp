@@ -1,5 +1,4 @@
-// Boost, jump, stance and dodge; the obstacle handling while moving; the shot bursts and
-// the arms-slot change the default behaviours use.
+// The state tests the moving verbs share and the obstacle handling while moving.
 #include "base/log.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_move.h"
@@ -13,23 +12,12 @@ using namespace bbh;
 
 namespace {
 
-constexpr uint32_t kBoost = 0x2000u, kJump = 0x8000u, kAction = 0x20000u, kFire = 0x200u;
-constexpr uint32_t kResting = BCTX_BOOST_REST;
+constexpr uint32_t kBoost = 0x2000u, kJump = 0x8000u;
 
 BotCommand* pad0(BotAction* a) { return a ? a->cmd[0] : nullptr; }
 bool held_before(BotAction* a, uint32_t bit) { return a && a->cmd[2] && (a->cmd[2]->buttons & bit); }
-bool pressed_now(BotAction* a, uint32_t bit) { return a && a->cmd[0] && (a->cmd[0]->buttons & bit); }
 void press(BotAction* a, uint32_t bit) {
     if (BotCommand* p = pad0(a)) p->buttons |= bit;
-}
-void press_once(BotAction* a, uint32_t bit) {
-    if (!held_before(a, bit)) press(a, bit);
-}
-// One draw per tick against a chance: true when any succeeds.
-bool chance_per_tick(float chance, uint32_t ticks) {
-    for (uint32_t i = 0; i < ticks && i < 16; ++i)
-        if (rand_fraction() <= chance && chance > 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -49,75 +37,6 @@ bool bot_can_crouch(const BotActionContext& c) {
     if (!(s.status & BSELF_AIRBORNE))
         return s.machine_id == -1 && s.lift_id == -1 && s.catapult_id == -1 && !(s.status & 0x400000u);
     return s.button_action != 1;
-}
-
-// ---- boost, jump, stance, dodge ----
-
-void bot_boost(BotActionContext& c, BotAction* a, float lower, float upper) {
-    const BotSelfState& s = self_of(c);
-    if (s.status & 0x200000u) return;
-    const float G = bot_energy(c);
-    if ((c.flags & (1u << 31)) && (c.flags & 0x1000000u) && G > lower) {
-        press_once(a, kBoost);
-        return;
-    }
-    if (G > lower && c.jump_hold < 1 && (c.flags & BCTX_WATER)) {
-        press_once(a, kBoost);
-        return;
-    }
-    if (c.pose != 0) return;
-    const float u = std::fabs(1.0f - upper) < 1e-5f ? upper : upper + rand_fraction() * (1.0f - upper);
-    const float l = std::fabs(lower) < 1e-5f ? 0.0f : rand_fraction() * lower;
-    if (G > u) c.flags &= ~kResting;
-    if ((s.status & 0x20000u) && G > l) c.flags &= ~kResting;
-    if (G <= l || (c.flags & kResting)) {
-        c.flags |= kResting;
-        return;
-    }
-    if (pressed_now(a, kJump)) {
-        c.flags |= kResting;
-        return;
-    }
-    press(a, kBoost);
-}
-
-int bot_jump(BotActionContext& c, BotAction* a, int hold, float chance) {
-    const BotSelfState& s = self_of(c);
-    if (held_before(a, kJump)) {
-        if (c.jump_hold > 0) press(a, kJump);
-        return 1;
-    }
-    if (bot_energy(c) <= 0.3f) return 0;
-    if ((s.status & BSELF_AIRBORNE) || !chance_per_tick(chance, c.frame_inc)) return 1;
-    press(a, kJump);
-    c.flags |= BCTX_JUMP_HELD;
-    c.jump_hold = hold;
-    return 1;
-}
-
-void bot_crouch(BotActionContext& c, BotAction* a) {
-    if (self_of(c).button_action == 1 && bot_can_crouch(c) && c.pose != 1) press_once(a, kAction);
-}
-void bot_stand(BotActionContext& c, BotAction* a) {
-    if (self_of(c).button_action != 1 || c.pose == 0) return;
-    press_once(a, bot_can_crouch(c) ? kAction : kBoost);
-}
-
-void bot_dodge(BotActionContext& c, BotAction* a, bool forward) {
-    if (!(c.flags & BCTX_TARGET)) return;
-    bot_aim_geometry(c);
-    float s = a && a->cmd[2] ? a->cmd[2]->value[0] : 0.0f;
-    const bool up = c.seen_side < 0;
-    if (up) s = s < 1.0f ? s + 0.4f : s - 0.4f;
-    else s = s > -1.0f ? s - 0.4f : s + 0.4f;
-    s = clampf(fin(s), -1.5f, 1.5f);
-    if (BotCommand* p = pad0(a)) {
-        p->value[0] = s;
-        if (forward) p->value[1] = c.steer_cos < 0 ? std::fabs(s) : -std::fabs(s);
-    }
-    const BotSkillRow& R = bot_skill_row(c.skill_row);
-    if (c.target_dist < 20.0f && (c.flags & BCTX_AIMED) && !(self_of(c).status & 0x100u)) bot_jump(c, a, 30, R.jump_chance);
-    if (!(self_of(c).status & 0x20u) && chance_per_tick(R.boost_chance, c.frame_inc)) bot_boost(c, a, 0.3f, 0.95f);
 }
 
 // ---- obstacles ----

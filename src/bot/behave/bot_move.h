@@ -11,11 +11,19 @@ class BotAction;
 bool bot_charger_active(const BotActionContext& c);
 float bot_energy(const BotActionContext& c);
 bool bot_can_crouch(const BotActionContext& c);
-void bot_boost(BotActionContext& c, BotAction* a, float lower, float upper);
+// Boost between random bounds of the energy gauge, through the skill's technique patterns
+// unless `no_pattern`.
+void bot_boost(BotActionContext& c, BotAction* a, float lower, float upper, bool no_pattern = false);
+void bot_boost_hold(BotActionContext& c, BotAction* a, float lower, float upper);
+// Boost 12 frames, rest 12; true when a phase restarted and boost is pressed in this step.
+bool bot_boost_pulse(BotActionContext& c, BotAction* a);
+void bot_charger_dash_a(BotActionContext& c, BotAction* a, float lower, float upper);
+void bot_charger_dash_b(BotActionContext& c, BotAction* a, float lower, float upper);
 int bot_jump(BotActionContext& c, BotAction* a, int hold, float chance);
 void bot_crouch(BotActionContext& c, BotAction* a);
 void bot_stand(BotActionContext& c, BotAction* a);
 void bot_dodge(BotActionContext& c, BotAction* a, bool forward);
+void bot_special_dodge(BotActionContext& c, BotAction* a, bool forward);
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
 bool bot_route_rebuild(BotActionContext& c);
 int bot_change_arms(BotActionContext& c, int slot);    // 1 held, 0 change requested, -1 no such slot
