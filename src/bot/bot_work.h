@@ -67,6 +67,7 @@ struct BotSelfState {
     int32_t dash_duration = 0;    // frames of the robot's dash (the boost hold waits it out)
     float vertical_speed = 0.0f;  // negative when falling
     float hover_param = 0.0f, hover_ratio = 0.0f, hover_cost = 0.0f;   // the robot's hover values
+    float hover_item_value = 0.0f;   // its own item value that feeds a kind-39 special's gauge to hovering
     int32_t locks_now = 0;        // targets the held lock-on arms hold now
     int32_t record_word = 0;      // the player record's word the range score reads
     uint32_t arms_status = 0;     // bits 0..3 and 4..7: one per arms slot (not usable under caution)

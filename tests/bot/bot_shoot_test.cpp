@@ -313,8 +313,8 @@ TEST_F(ShootTest, ArmsChangeByTable) {
         players.unusable = r.unusable;
         players.slot_requests.clear();
         EXPECT_EQ(bot_change_arms(c, r.slot), r.result);
-        if (r.requested < 0) EXPECT_TRUE(players.slot_requests.empty());
-        else EXPECT_EQ(players.slot_requests, std::vector<int>{r.requested});
+        const std::vector<int> want = r.requested < 0 ? std::vector<int>{} : std::vector<int>{r.requested};
+        EXPECT_EQ(players.slot_requests, want);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "bot/bot_team.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
+#include "player/player_services.h"
 
 using namespace bbh;
 
@@ -289,9 +290,15 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
     if (!(c.hover_mode != 2 || !airborne || s.vertical_speed >= 0)) return false;
     if (!airborne && held_before(a, kJump)) return false;
     if (airborne && s.vertical_speed < 0) {
-        if (s.position[1] > top) return false;
+        // Above the top it lets itself fall, unless it keeps level with an enemy in the air.
+        const bool air_target = near_target && (c.flags & BCTX_TARGET) && c.target_kind == BTK_ENEMY &&
+                                c.target_id >= 0 && c.target_id < 24 && !player_services().player_on_ground(c.target_id);
+        if (s.position[1] > top && !air_target) return false;
         const float want = bot_danger_vector(c) ? s.hover_cost * c.danger_weight : 0.0f;
-        if (s.boost_gauge < want && want > 0.3f) return false;
+        float gauge = s.boost_gauge;
+        if (bot_special_arms_kind(s) == 39 && bot_special_active(c))
+            gauge += fin(s.special_gauge * s.hover_item_value * s.hover_cost * 0.0001f);
+        if (gauge < want && want > 0.3f) return false;
     }
     const float limit = g + b + ((s.status & 0x100u) ? 20.0f : 0.0f);
     if (!(s.position[1] < limit)) return false;
