@@ -96,6 +96,10 @@ struct BotWorldLinks {
     int (*enemy_member_state)(int32_t link) = nullptr;
     // The markers' danger radius (null: 40 m).
     float (*marker_danger_radius)() = nullptr;
+    // Co-operative battles: the enemy member behind a robot's enemy link is ready; the enemy
+    // manager holds an active request for a control point (null: no, no).
+    bool (*enemy_member_ready)(int32_t link) = nullptr;
+    bool (*enemy_request_active)(int point) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
