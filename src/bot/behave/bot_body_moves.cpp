@@ -163,6 +163,7 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a) {
     if (sub == 1 || sub == 3) k = 0.5f;
     if (bot_in_melee_action(c)) {
         bot_aim_target(c, a);
+        bot_release_charger(c);
         if (c.body_action_cooldown < 1) c.body_action_cooldown = rand_int_between(180, 360);
         return true;
     }

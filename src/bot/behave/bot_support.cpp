@@ -182,32 +182,95 @@ bool escape_step(BotActionContext& c, BotAction* a) {
 }  // namespace
 
 int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAction* act) {
-    (void)options;   // the catapult and lift detours are not offered yet
+    const BotSelfState& s = self_of(c);
     int32_t next = id;
-    if (c.flags & BCTX_DEST) {
-        int a = -1;
-        if (c.dest_kind == BTK_LIFT) a = bot_use_lift(c, act);
-        else if (c.dest_kind == BTK_CATAPULT) a = bot_use_catapult(c, act);
-        if (a >= 0) {
-            if (a == 0) {
-                c.timer = 60;
+    // On the way's equipment (or waiting to board it): wait while on it, then back to the
+    // saved pair; a bot that cannot board gives up after 60 ticks.
+    const int dk = c.dest_kind;
+    const bool equipment = dk == BTK_LIFT || dk == BTK_CATAPULT || dk == BTK_STAGE_UNIT;
+    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0)) {
+        int a = 0;
+        if (dk == BTK_LIFT) a = bot_use_lift(c, act);
+        else if (dk == BTK_CATAPULT) a = bot_use_catapult(c, act);
+        else a = (c.flags & BCTX_STATUS21) ? 1 : (c.flags & BCTX_STATUS21_END) ? 2 : 0;
+        if (a == 0 && (c.flags & BCTX_DEST)) c.timer = 60;
+        else c.timer -= int32_t(c.frame_inc);
+        if (a == 1) return 0;   // still on the equipment
+        if (a == 2) {
+            c.timer = 0;
+            if (dk == BTK_STAGE_UNIT) {
+                c.heading_override = 1;
             } else {
-                c.timer -= int32_t(c.frame_inc);
-                if (a == 1) return 0;
-                drop_destination(c);   // off the equipment: on to the goal
-                c.boost_timer = 20;
-                c.boost_phase = 0;
+                int pk = 0;
+                int32_t pid = -1;
+                drop_destination(c);
+                if (bot_dest_pop(c, &pk, &pid) > 0 && pk == kind) next = pid;
             }
-        } else if (c.dest_kind != kind) {
+            c.boost_timer = 20;
+            c.boost_phase = 0;
+        } else if (!(c.flags & BCTX_DEST)) {
+            return c.timer > 0 ? 0 : 3;
+        }
+    } else if ((c.flags & BCTX_DEST) && c.dest_kind != kind) {
+        drop_destination(c);
+    }
+    // Riding a stage unit: on it, then off it (the saved pair comes back).
+    if (c.heading_override == 1 && (s.status & 0x10u)) {
+        c.heading_override = 2;
+    } else if (c.heading_override == 2 && !(s.status & 0x10u)) {
+        c.heading_override = 0;
+        int pk = 0;
+        int32_t pid = -1;
+        if (bot_dest_pop(c, &pk, &pid) > 0) next = pid;
+        drop_destination(c);
+        c.heading_angle = -1;
+    }
+    if ((options & 1) && (c.flags & BCTX_DEST) && c.goal_kind != 0) {
+        // A catapult that shortens the way to the goal.
+        const int cat = bot_should_use_catapult(c, c.goal_kind, c.goal_id);
+        if (cat >= 0 && !bot_dest_contains(c, cat, BTK_CATAPULT)) {
+            next = c.goal_id;
             drop_destination(c);
         }
     }
-    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || !bot_target_is_valid(c.dest_kind, c, c.dest_id)))
-        drop_destination(c);
+    if (c.flags & BCTX_DEST) {
+        if (bot_dest_moved(c) || ((c.flags & 0x2000000u) && !(c.flags & 0x800000u) && c.lift_state == 0) ||
+            !bot_target_is_valid(c.dest_kind, c, c.dest_id)) {
+            drop_destination(c);
+        } else if (c.detour_kind != 0) {
+            next = c.detour_id;
+            c.detour_kind = 0, c.detour_id = -1;
+            drop_destination(c);
+        }
+    }
     if (!(c.flags & BCTX_DEST)) {
         if (!bot_set_destination(kind, c, next)) return c.timer > 0 ? 0 : 2;
+        if (c.dest_kind == BTK_CATAPULT && !(c.flags & BCTX_ROUTE) && c.catapult_skip_count < 3)
+            c.catapult_skip[c.catapult_skip_count++] = c.dest_id;
         if (c.dest_kind == kind) c.goal_kind = kind, c.goal_id = c.dest_id;
         c.count = 0;
+        // Equipment on the way: the pair asked for is saved and the equipment goes first.
+        int32_t via = -1;
+        int via_kind = 0;
+        if (options & 1) {
+            const int cat = bot_should_use_catapult(c, c.dest_kind, c.dest_id);
+            if (cat >= 0 && !bot_dest_contains(c, cat, BTK_CATAPULT)) via = cat, via_kind = BTK_CATAPULT;
+        }
+        if (via < 0 && (options & 2) && (c.route.flags & 1u) && c.dest_kind != BTK_LIFT) {
+            float lp[3];
+            const int32_t lift = bot_lift_choice(c, lp);
+            if (lift >= 0 && !bot_dest_contains(c, lift, BTK_LIFT)) via = lift, via_kind = BTK_LIFT;
+        }
+        if (via >= 0) {
+            bot_dest_push(c, c.dest_kind, c.dest_id);
+            drop_destination(c);
+            if (!bot_set_destination(via_kind, c, via)) {
+                int pk = 0;
+                int32_t pid = -1;
+                bot_dest_pop(c, &pk, &pid);
+                if (!bot_set_destination(pk, c, pid)) return 2;
+            }
+        }
     }
     return 1;
 }
