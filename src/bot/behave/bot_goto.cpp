@@ -1,6 +1,7 @@
 // The default behaviours: goto with its destination legs, control point, front line, the
 // default attack, escape along the danger vector and running away.
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
@@ -19,17 +20,62 @@ void drop_destination(BotActionContext& c) {
     c.route_state = 0;
 }
 
-// The destination step of the goto: 1 go on, 2 failed.
-int goto_legs(BotActionContext& c, int kind, int32_t id) {
-    if ((c.flags & BCTX_DEST) && (c.dest_kind != kind || (id >= 0 && c.dest_id != id))) drop_destination(c);
-    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || !bot_target_is_valid(c.dest_kind, c, c.dest_id)))
-        drop_destination(c);
-    if (!(c.flags & BCTX_DEST)) {
-        if (!bot_set_destination(kind, c, id)) return 2;
-        c.goal_kind = kind, c.goal_id = c.dest_id;
-        c.count = 0;
+bool held_arms_block_moving(const BotSelfState& s) {
+    const int k = s.arms_kind;
+    return k == 28 || k == 23 || k == 41 || k == 55 || k == 80;
+}
+
+bool own_team_has_base(const BotActionContext& c) {
+    const BotTeamBlock* tb = bot_team_block(team_of(c) == 1 ? 1 : 0);
+    return tb && tb->has_base;
+}
+
+// A goal too far to walk is left to the relocation (true: asked for it).
+bool relocate_for(BotActionContext& c, int kind, int32_t id) {
+    const BotSelfState& s = self_of(c);
+    const bool base = own_team_has_base(c);
+    const bool far = coop() && !base && kind == BTK_FRONT_POINT && c.stuck_ticks_xz > 15 * 60;
+    bool inside = false;
+    if ((kind == BTK_CP || kind == BTK_FRIEND_CP) && id >= 0) {
+        const BotStageLinks& L = bot_stage_links();
+        inside = L.point_in_area && L.point_in_area(int(id), s.position);
     }
-    return 1;
+    if (!(far || inside || kind == BTK_FRIEND_CORE || kind == BTK_REPAIRPOD_FRIEND)) return false;
+    if (c.tactic == 7 || !bot_relocation_allowed(c)) return false;
+    const int bk = battle_kind();
+    if (bk == 5 || bk == 6) return false;   // no limit
+    float goal[3];
+    bool found = false;
+    if (kind == BTK_FRIEND_CORE) {
+        found = core_position(s.team, goal);
+    } else if (kind == BTK_REPAIRPOD_FRIEND) {
+        int32_t pod = -1;
+        found = bot_target_find_nearest(BTK_REPAIRPOD_FRIEND, c, s.position, goal, &pod) || core_position(s.team, goal);
+    } else {
+        found = bot_target_position(kind, c, id, goal);
+    }
+    if (!found) return false;
+    const float limit = far ? 62500.0f : (bk == 2 && base) ? 40000.0f : 28900.0f;
+    if (!(d2(goal, s.position) > limit)) return false;
+    bot_request_relocation(c);
+    return true;
+}
+
+// Before moving: the arms to move with, out of the aim mode, the special put away when it
+// is of no use on the way.
+void ready_to_move(BotActionContext& c, BotAction* a) {
+    const BotSelfState& s = self_of(c);
+    bot_stand(c, a);
+    if (held_arms_block_moving(s)) bot_change_arms(c, 0);
+    if ((s.arms_kind == 5 || s.arms_kind == 6) && (s.status & 0x800u) && a && a->cmd[1] &&
+        !(a->cmd[3] && (a->cmd[3]->buttons & 0x400u)))
+        a->cmd[1]->buttons |= 0x400u;
+    if (!bot_special_active(c)) return;
+    int count = 0, enemies = 0;
+    const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
+    for (int i = 0; i < count; ++i) enemies += e[i].value > 0 && e[i].value2 > 0;
+    const int k = bot_special_arms_kind(s);
+    if (k == 30 || ((k == 39 || k == 29) && enemies == 0) || (k == 32 && c.repair_pause < 1)) bot_change_arms(c, 3);
 }
 
 // The enemy of "FIND_ENEMY" when it stands within 45 degrees of the way to the destination.
@@ -54,15 +100,29 @@ void keep_target(BotActionContext& c, int kind) {
 }  // namespace
 
 int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
+    const BotSelfState& s = self_of(c);
+    if (relocate_for(c, kind, id)) return 0;
     if (bot_leave_gas(c, a)) return -1;   // the way out of a gas cloud takes the step
     if (!has_navi(c)) return 1;
     c.navi->flags |= 0x1u;
-    bot_stand(c, a);
-    if (goto_legs(c, kind, id) == 2) return 2;
-    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
+    ready_to_move(c, a);
+    const int r = bot_goto_legs(c, kind, id, 3, a);
+    if (r == 2 || r == 3) return 2;
+    if (r == 0 || c.route_state == 2) return 0;
     if (!bot_check_arrival_timer(c)) return 2;
-    if (bot_check_arrival(c)) return 1;
-    if (threat_on_the_way(c)) {
+    if (coop() && own_team_has_base(c) && (c.dest_kind == BTK_ENEMY_CORE || c.dest_kind == BTK_FRONT_POINT) &&
+        (c.tactic == 3 || c.tactic == 4) && (s.status & 0x400000u)) {
+        if (s.state == 18) return 0;
+        if (a && a->cmd[0] && !(a->cmd[2] && (a->cmd[2]->buttons & 0x20000u))) a->cmd[0]->buttons |= 0x20000u;
+    }
+    if (bot_check_arrival(c) && c.dest_kind == kind) return 1;
+    const bool threat = threat_on_the_way(c);
+    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
+    if (c.lift_state == 1 || c.lift_state == 3 || c.lift_state == 4 || c.lift_state == 6) {
+        bot_watch_player(c, a, 60, 120, 2);
+        return 0;
+    }
+    if (threat) {
         keep_target(c, BTK_ENEMY);
         if (c.flags & BCTX_TARGET) {
             bot_aim_target(c, a);
@@ -78,7 +138,10 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     } else {
         c.count = 0;
     }
-    if ((c.flags & BCTX_DEST) && bot_dest_dist2(c) > 100.0f) bot_boost(c, a, 0.3f, 0.95f);
+    bot_special_glide(c, a, 10.0f, 20.0f);
+    bot_hover(c, a, 10.0f, 20.0f, false);
+    if ((c.flags & BCTX_DEST) && (bot_dest_dist2(c) > 100.0f || c.dest_kind == BTK_PROFIT_FIELD_OBJECT))
+        bot_boost(c, a, 0.3f, 0.95f);
     return 0;
 }
 
