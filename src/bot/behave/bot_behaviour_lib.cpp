@@ -84,6 +84,11 @@ public:
         case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
+        case BotRoutine::PROWL_DEFAULT: return bot_prowl(c, act);
+        case BotRoutine::GOTO_EMITTER_DEFAULT: return bot_goto_emitter(c, act);
+        case BotRoutine::WAIT_AT_EMITTER_DEFAULT: return bot_wait_at_emitter(c, act);
+        case BotRoutine::PICKUP_PROFIT_ITEM_DEFAULT: return bot_pickup_profit(c, act);
+        case BotRoutine::GOTO_REPAIRPOD_DEFAULT: return bot_goto_repairpod(c, act);
         case BotRoutine::FOLLOW_DEFAULT: return bot_follow(c, act, a0, a1, a2);
         case BotRoutine::REPAIR_FRIEND_DEFAULT: return bot_repair_friend(c, act, a0, a1);
         case BotRoutine::ACCEDE_TO_REQUEST_DEFAULT:

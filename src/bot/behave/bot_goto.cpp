@@ -293,3 +293,124 @@ int bot_runaway(BotActionContext& c, BotAction* a) {
     if (c.flags & BCTX_DEST) bot_boost(c, a, 0.3f, 0.3f);
     return 0;
 }
+
+// ---- prowling, emitters, pick-ups and the repair pod ----
+
+int bot_prowl(BotActionContext& c, BotAction* a) {
+    const auto* d = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_DANGER_ITEM));
+    if (d && var_value(c, BV_FIND_DANGER_ITEM) && d->kind == 7) return 1;
+    if (var_value(c, BV_FIND_EMITTER) == 2) return 2;
+    const int r = bot_goto(c, a, BTK_INSPECT_POINT, -1);
+    return r == 1 ? 0 : r;
+}
+
+namespace {
+
+int emitter_kind(const BotActionContext& c) {
+    switch (var_value(c, BV_FIND_EMITTER)) {
+    case 1: return BTK_EMITTER_PLAYER;
+    case 2: return BTK_EMITTER_SPRINKLER;
+    case 3: return BTK_EMITTER_CRYSTAL;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+int bot_goto_emitter(BotActionContext& c, BotAction* a) {
+    const int kind = emitter_kind(c);
+    if (kind < 0) return 2;
+    const int r = bot_goto(c, a, kind, -1);
+    if (r == 2) return 2;
+    if (r == 1) return var_value(c, BV_STAY_AT_EMITTER) ? 1 : 0;
+    return 0;
+}
+
+int bot_emitter_approach(BotActionContext& c, BotAction* a) {
+    const int fe = var_value(c, BV_FIND_EMITTER);
+    if (var_value(c, BV_FIND_PROFIT_ITEM) != 0 || !fe) return 1;
+    if (!var_value(c, BV_STAY_AT_EMITTER) || var_value(c, BV_DANGER)) return 2;
+    const bool dest = (c.flags & BCTX_DEST) || ((fe == 1 || fe == 2) && bot_set_destination(emitter_kind(c), c, -1));
+    if (!dest) return 1;
+    bot_steer_geometry(c);
+    if (c.waypoint_dist < 3.0f) {
+        bot_watch_player(c, a, 60, 120, 2);
+    } else {
+        bot_push_to_destination(c, a);
+        bot_jump_hurdle(a, c);
+    }
+    bot_stand(c, a);
+    return 0;
+}
+
+int bot_wait_at_emitter(BotActionContext& c, BotAction* a) {
+    const int fe = var_value(c, BV_FIND_EMITTER);
+    if (c.mode == 0) {
+        const float chance = fe == 1 ? 0.5f : fe == 2 ? 0.3f : 0.0f;
+        c.mode = rand_fraction() < chance ? 1 : 2;
+    }
+    if (c.mode == 1) {
+        if (bot_emitter_approach(c, a) != 0) c.mode = 2;
+        return 0;
+    }
+    // Guarding it.
+    if (var_value(c, BV_FIND_PROFIT_ITEM) || fe == 0) return 1;
+    if (!var_value(c, BV_STAY_AT_EMITTER)) return 2;
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(emitter_kind(c), c, -1)) return 1;
+    bot_aim_geometry(c);
+    if (c.target_dist > 15.0f) {
+        bot_strafe_approach(c, a);
+    } else if (c.target_dist < 8.0f) {
+        bot_strafe_leave(c, a);
+    } else {
+        const float last = a && a->cmd[2] ? a->cmd[2]->value[0] : 0.0f;
+        const float side = last > 0 ? 1.0f : last < 0 ? -1.0f : (rand_pick(2) ? 1.0f : -1.0f);
+        if (a && a->cmd[0]) a->cmd[0]->value[0] = side, a->cmd[0]->value[1] = 0.0f;
+        const auto* p = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_EMITTER_PLAYER));
+        c.mode = fe == 1 && p && var_value(c, BV_FIND_EMITTER_PLAYER) && p->busy ? 1 : 0;
+    }
+    bot_stand(c, a);
+    bot_aim_target(c, a);
+    bot_jump_hurdle(a, c);
+    bot_jump(c, a, 30, bot_skill_row(c.skill_row).jump_chance);
+    return 0;
+}
+
+int bot_pickup_profit(BotActionContext& c, BotAction* a) {
+    const BotSelfState& s = self_of(c);
+    if (s.state == 12 && (c.flags & (BCTX_WATER | 0x400000u))) return 0;
+    int kind = -1;
+    int32_t id = -1;
+    for (int k : {int(BTK_PROFIT_FIELD_OBJECT), int(BTK_PROFIT_MARKER), int(BTK_PROFIT_HAPPENING), int(BTK_PROFIT_ITEM)}) {
+        float p[3];
+        if (bot_target_find_nearest(k, c, s.position, p, &id)) {
+            kind = k;
+            break;
+        }
+    }
+    if (kind < 0) return 1;
+    if (kind == BTK_PROFIT_MARKER) {
+        BotObjectInfo m;
+        if (bot_world_object(BOT_OBJ_MARKER, id, &m) && m.owner_player >= 0 && m.owner_player == c.player) return 2;
+        if (s.touched_marker != -1 && s.touched_marker == id) {
+            if (m.kind == 1 && a && a->cmd[0] && !(a->cmd[2] && (a->cmd[2]->buttons & 0x20000u)))
+                a->cmd[0]->buttons |= 0x20000u;
+            return 1;
+        }
+    }
+    if (kind == BTK_PROFIT_FIELD_OBJECT && var_value(c, BV_FIND_ENEMY)) return bot_attack(c, a, 0, 0, BTK_ENEMY);
+    return bot_goto(c, a, kind, -1) == 2 ? 2 : 0;
+}
+
+int bot_goto_repairpod(BotActionContext& c, BotAction* a) {
+    if (var_value(c, BV_REPAIR_ENABLE) != 1 || var_value(c, BV_POSSIBLE_TO_ATTACK) == 0)
+        return bot_goto(c, a, BTK_REPAIRPOD_FRIEND, -1);
+    // The bot mends itself with its special arms.
+    if (bot_slot3_special(c)) {
+        if (!bot_special_active(c)) bot_change_arms(c, 3);
+        c.repair_pause = 0;
+        c.repair_level = 1.0f;
+        return 1;
+    }
+    return bot_change_arms(c, 3) == 1 ? 1 : 0;
+}

@@ -44,6 +44,14 @@ bool bot_coop_self_repair(BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
+// Prowling the bombing points, going to and waiting at an emitter, picking up profit and
+// going to a repair pod (or mending with the special arms).
+int bot_prowl(BotActionContext& c, BotAction* a);
+int bot_goto_emitter(BotActionContext& c, BotAction* a);
+int bot_emitter_approach(BotActionContext& c, BotAction* a);   // 0 going on, 1 nothing to approach, 2 leave it
+int bot_wait_at_emitter(BotActionContext& c, BotAction* a);
+int bot_pickup_profit(BotActionContext& c, BotAction* a);
+int bot_goto_repairpod(BotActionContext& c, BotAction* a);
 // The support behaviours (bot_support.cpp). The legs: 0 waiting, 1 go on, 2 failed, 3 the
 // equipment wait timed out.
 int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAction* a = nullptr);
