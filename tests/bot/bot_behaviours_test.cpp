@@ -26,6 +26,7 @@
 #include "enemy/enemy_services.h"
 #include "enemy/enemy_services_null.h"
 #include "fake_bot_stage.h"
+#include "fake_objective_services.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -633,3 +634,93 @@ TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
     EXPECT_EQ(bot_cp_nearest_gate(c), 0);
     g_gates.clear();
 }
+
+namespace {
+
+TEST_F(BehavioursTest, AFarOwnCoreIsReachedByRelocation) {
+    FakeObjectiveServices objectives;
+    objectives.points[0].pos = Vec3{10, 0, 250};   // 200 m from the robot
+    CtptCore core{};
+    core.point = 0;
+    objectives.cores[0] = core;
+    install_objective_services(&objectives);
+    struct Row {
+        int tactic, battle_kind;
+        float core_z;
+        bool relocated;
+    } rows[] = {
+        {0, 0, 250, true}, {7, 0, 250, false}, {0, 5, 250, false}, {0, 0, 200, false}, {0, 2, 200, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "tactic " << r.tactic << " kind " << r.battle_kind << " z " << r.core_z);
+        objectives.points[0].pos.z = r.core_z;
+        c.tactic = r.tactic;
+        battle_setup().rule.battle_kind = r.battle_kind;
+        players.records[0].flags2 &= ~0x10000u;
+        const int res = step([&] { return bot_goto(c, &act, BTK_FRIEND_CORE, -1); });
+        EXPECT_EQ(bool(players.records[0].flags2 & 0x10000u), r.relocated);
+        if (r.relocated) {
+            EXPECT_EQ(res, 0);
+        }
+    }
+    battle_setup().rule.battle_kind = 0;
+    install_objective_services(nullptr);
+}
+
+TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
+    no_foe();
+    // The lift destination was given up while boarding; the robot never hangs on the lift.
+    c.flags = 0;
+    c.dest_kind = BTK_LIFT, c.dest_id = 7;
+    c.timer = 60;
+    int r = 0, ticks = 0;
+    for (; ticks < 200 && r == 0; ++ticks) r = step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(ticks, 60);
+    // Hanging on it, the goto waits as long as the ride lasts.
+    c.flags = 0, c.timer = 60;
+    self.state = 12;
+    for (int t = 0; t < 100; ++t) ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
+}
+
+TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
+    no_foe();
+    // Nothing to pick up: done at once.
+    EXPECT_EQ(step([&] { return bot_pickup_profit(c, &act); }), 1);
+    // No emitter in view: going to one fails; prowling without a bombing point fails too.
+    EXPECT_EQ(step([&] { return bot_goto_emitter(c, &act); }), 2);
+    view.var[BV_FIND_EMITTER].value = 2;   // a sprinkler in view: prowling stops
+    EXPECT_EQ(step([&] { return bot_prowl(c, &act); }), 2);
+    view.var[BV_FIND_EMITTER].value = 0;
+    // Waiting at an emitter with none left in view ends (guard phase).
+    c.mode = 2;
+    EXPECT_EQ(step([&] { return bot_wait_at_emitter(c, &act); }), 1);
+    view.var[BV_FIND_EMITTER].value = 1;
+    c.mode = 2;
+    EXPECT_EQ(step([&] { return bot_wait_at_emitter(c, &act); }), 2) << "not staying at it";
+    view.var[BV_FIND_EMITTER].value = 0;
+    // Repairs with the special arms when the repair pod is not the way.
+    struct Row {
+        int enable, possible, special_kind;
+        int held, result;
+        float level;
+    } rows[] = {
+        {1, 1, 74, 0, 1, 1.0f},   // a repair special: asked for, level set
+        {1, 1, 20, 3, 1, 0.0f},   // another special, already held
+        {1, 1, 20, 0, 0, 0.0f},   // ... being changed to
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.special_kind << " held " << r.held);
+        view.var[BV_REPAIR_ENABLE].value = r.enable;
+        view.var[BV_POSSIBLE_TO_ATTACK].value = r.possible;
+        self.slot_arms_kinds[3] = r.special_kind;
+        self.slot_arms_ids[3] = 500;
+        self.arms_slot = r.held;
+        c.repair_level = 0;
+        EXPECT_EQ(step([&] { return bot_goto_repairpod(c, &act); }), r.result);
+        EXPECT_FLOAT_EQ(c.repair_level, r.level);
+    }
+}
+
+}  // namespace
+
