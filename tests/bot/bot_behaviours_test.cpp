@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
@@ -720,6 +721,46 @@ TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
         EXPECT_EQ(step([&] { return bot_goto_repairpod(c, &act); }), r.result);
         EXPECT_FLOAT_EQ(c.repair_level, r.level);
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool g_entry = false;
+float g_entry_x = 0;
+
+TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[40].range = 50;
+    arms_table_install(img);
+    BotWorldLinks w = bot_world_links();
+    w.stage_entry_point = [](int, float out[3]) {
+        out[0] = g_entry_x, out[1] = 7, out[2] = 50;
+        return g_entry;
+    };
+    bot_set_world_links(w);
+    // The robot stands at (10, 50): the entry lies along +x.
+    struct Row {
+        bool entry;
+        float entry_x, want_x;
+    } rows[] = {
+        {true, 110, 60},   // 100 m away: the reach, 50 m
+        {true, 40, 30},    // 30 m away: 10 m short of it
+        {true, 15, 20},    // 5 m away: 10 m
+        {false, 0, 10},    // no entry and no enemy core: the robot's place
+    };
+    for (const Row& r : rows) {
+        g_entry = r.entry, g_entry_x = r.entry_x;
+        float p[3] = {-1, -1, -1};
+        EXPECT_TRUE(bot_extra_throw_point(c, 40, p));
+        EXPECT_NEAR(p[0], r.want_x, 1e-3) << r.entry_x;
+        EXPECT_NEAR(p[2], 50.0f, 1e-3);
+        EXPECT_EQ(p[1], 0.0f);   // the ground plane
+    }
+    arms_table_clear();
 }
 
 }  // namespace

@@ -58,6 +58,11 @@ int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAct
 int bot_follow(BotActionContext& c, BotAction* a, int life_value, int kind, int32_t id);
 int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, int slot);
 int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id);
+// The extra arms of a request: used on a target of a kind, thrown at the throw point (0 going
+// on, 1 done, 2 failed); the throw point in the ground plane (always found).
+int bot_use_extra(BotActionContext& c, BotAction* a, int kind);
+int bot_throw_extra(BotActionContext& c, BotAction* a);
+bool bot_extra_throw_point(BotActionContext& c, int arms_id, float out[3]);
 class BotAccedeRequestWork;
 int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWork* work);
 

@@ -100,6 +100,8 @@ struct BotWorldLinks {
     // manager holds an active request for a control point (null: no, no).
     bool (*enemy_member_ready)(int32_t link) = nullptr;
     bool (*enemy_request_active)(int point) = nullptr;
+    // A team's stage entry point (null: none).
+    bool (*stage_entry_point)(int team, float out[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
