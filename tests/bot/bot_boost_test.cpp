@@ -259,4 +259,44 @@ TEST_F(BoostTest, SpecialDodgeChangesTheStrafeEverySixtyFrames) {
     EXPECT_EQ(changes, 10);
 }
 
+bool g_low = false, g_high = false;
+
+TEST_F(BoostTest, FarObstaclesAreJumpedOnlyWhenLowAndSteppedAroundWhenTall) {
+    BotWorldLinks w;
+    // The far probes: the low one has radius 6, the high one radius 2.
+    w.sweep = [](const float*, const float*, float r, int) { return r > 5.0f ? g_low : g_high; };
+    bot_set_world_links(w);
+    struct Row {
+        bool low, high, airborne;
+        float gauge;
+        bool result, jumped, turned;
+    } rows[] = {
+        {true, false, false, 1.0f, true, true, false},    // a low obstacle: jump
+        {false, false, false, 1.0f, false, false, false}, // nothing ahead
+        {true, true, false, 1.0f, false, false, true},    // tall: step aside
+        {true, false, true, 1.0f, false, false, false},   // in the air: no new jump
+        {true, false, false, 0.3f, false, false, false},  // too little boost gauge
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.low << r.high << r.airborne << " " << r.gauge);
+        c = BotActionContext{};
+        c.player = 0, c.self = &self, c.view = &view, c.frame_inc = 1;
+        for (BotCommand& k : act.cmds) k = BotCommand{};
+        act.cmds[0].value[1] = -1;   // forward
+        self.move_vector[2] = -1;
+        self.status = r.airborne ? BSELF_AIRBORNE : 0u;
+        self.boost_gauge = r.gauge;
+        g_low = r.low, g_high = r.high;
+        EXPECT_EQ(bot_jump_far_obstacle(&act, c), r.result);
+        EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.jumped);
+        EXPECT_EQ(act.cmds[0].value[1] != -1.0f, r.turned);
+        if (r.jumped) {
+            EXPECT_EQ(c.jump_hold, 46);
+            EXPECT_EQ(c.flags & 0x900000u, 0x900000u);
+        }
+    }
+    bot_set_world_links({});
+}
+
 }  // namespace
+

@@ -85,8 +85,16 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (c.pose == 1) return false;
     float d[3];
     probe_dir(s, d);
-    const bool low = sweep(s, d, 1.5f, 3.0f, 1.0f);
+    bool low = sweep(s, d, 1.5f, 3.0f, 1.0f);
     const bool high = sweep(s, d, 8.7f, 3.0f, 0.5f);
+    if (low && (c.flags & BCTX_DEST)) {
+        // The equipment the bot is on or in is no obstacle on the way to it.
+        const int k = c.dest_kind;
+        const int32_t id = c.dest_id;
+        if ((k == BTK_CATAPULT && s.catapult_id == id) || (k == BTK_LIFT && s.lift_id == id) ||
+            ((k == BTK_REPAIRPOD_FRIEND || k == BTK_VEHICLE_FRIEND) && s.machine_id == id))
+            return false;
+    }
     if (c.stuck_ticks_xz >= 180 && !held_before(a, kBoost)) {
         turn_stick(a, rand_pick(2) == 0);
         press(a, kBoost);
@@ -96,11 +104,13 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     }
     if (held_before(a, kJump)) {
         if (c.jump_hold > 0) {
+            bot_release_charger(c);
             if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
             press(a, kJump);
         }
         return true;
     }
+    if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;   // mid-sequence
     const int ft = 60;
     float threshold = c.stuck_ticks_xz > int32_t(0.9f * ft) ? 0.9f : c.stuck_ticks_xz > int32_t(0.5f * ft) ? 0.5f : 0.3f;
     if (threshold == 0.5f && (c.flags & BCTX_WATER)) threshold = 0.9f;
@@ -117,8 +127,39 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (L.ground_probe && L.ground_probe(ahead, &g) && (g.attr & 0x20020u) && g.material != 0x13 && !(s.status & 0x20000u))
         return false;
     if (s.status & BSELF_AIRBORNE) return true;
+    bot_release_charger(c);
     press(a, kJump);
     c.flags |= 0x100000u | BCTX_JUMP_HELD;
+    c.jump_hold = 46;
+    return true;
+}
+
+bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (c.pose == 1) return false;
+    float d[3];
+    probe_dir(s, d);
+    const bool low = sweep(s, d, 5.0f, 10.0f, 6.0f);
+    const bool high = sweep(s, d, 20.0f, 10.0f, 2.0f);
+    const bool airborne = (s.status & BSELF_AIRBORNE) != 0;
+    if (held_before(a, kJump) && airborne) {
+        if (c.jump_hold > 0) {
+            bot_release_charger(c);
+            if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
+            press(a, kJump);
+        }
+        return true;
+    }
+    if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;
+    if (!(fin(s.boost_gauge) > 0.3f)) return false;
+    if (high) {
+        turn_stick(a, (d[2] * 10.0f - d[0] * 10.0f) < 0);
+        return false;
+    }
+    if (!low || airborne) return false;
+    bot_release_charger(c);
+    press(a, kJump);
+    c.flags |= 0x900000u;
     c.jump_hold = 46;
     return true;
 }

@@ -25,6 +25,9 @@ void bot_stand(BotActionContext& c, BotAction* a);
 void bot_dodge(BotActionContext& c, BotAction* a, bool forward);
 void bot_special_dodge(BotActionContext& c, BotAction* a, bool forward);
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
+// The obstacle handling of fast, high moves: longer and wider probes, a jump only over a low
+// obstacle with the high probe clear.
+bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c);
 bool bot_route_rebuild(BotActionContext& c);
 int bot_change_arms(BotActionContext& c, int slot);    // 1 held, 0 change requested, -1 no such slot
 // Shot results: 1 the trigger is pressed (or the held slot cannot shoot), 0 not pressed,
