@@ -765,3 +765,34 @@ TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, CloseCombatClosesInAndStrikesWithinReach) {
+    BotWorldLinks w = bot_world_links();
+    w.arms_facts = [](int, BotArmsFacts* out) {
+        *out = BotArmsFacts{};
+        out->range_kind = 0;   // close-combat arms
+        return true;
+    };
+    bot_set_world_links(w);
+    // A danger field ends it unless it is told to stay.
+    c.danger_hold = 5;
+    EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 2);
+    EXPECT_NE(step([&] { return bot_attack_close(&act, c, true); }), 2);
+    c.danger_hold = 0;
+    int struck = 0;
+    float nearest = 1e9f;
+    for (int t = 0; t < 600; ++t) {
+        EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 0) << t;
+        if (act.cmds[0].buttons & 0x200u) {
+            ++struck;
+            EXPECT_LE(c.target_dist, 20.5f);   // only within the arms' near range
+        }
+        nearest = std::fmin(nearest, dist_to(40, 50));
+    }
+    EXPECT_LT(nearest, 20.0f);
+    EXPECT_GT(struck, 0);
+}
+
+}  // namespace
+

@@ -201,6 +201,8 @@ int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, 
     if (coop() && t == 1 && ranged) forced = true;
     if ((battle_kind() == 5 || battle_kind() == 6) && var_value(c, BV_FIND_EMITTER_SPRINKLER)) forced = true;
     if (bot_in_danger_field(c) || bot_danger_vector(c) || forced) return bot_attack(c, a, slot, crouch, kind);
+    if (me.arms_slot == slot && (bot_world_arms(me.arms_id).range_kind == 0 || me.arms_kind == 44))
+        return bot_attack_close(a, c, false);
     keep_target(c, kind);
     if (!(c.flags & BCTX_TARGET)) return 1;
     if (bot_change_arms(c, slot < 0 || slot > 3 ? 0 : slot) == 0 && (bot_skill_row(c.skill_row).techniques & 0x2u)) return 0;
@@ -414,3 +416,98 @@ int bot_goto_repairpod(BotActionContext& c, BotAction* a) {
     }
     return bot_change_arms(c, 3) == 1 ? 1 : 0;
 }
+
+// ---- close combat ----
+
+int bot_attack_close(BotAction* a, BotActionContext& c, bool stay) {
+    const BotSelfState& s = self_of(c);
+    const float th = c.target_pos[1];
+    bot_special_glide(c, a, th, th + 5.0f, true);
+    bot_hover(c, a, 0.0f, 5.0f, true);
+    if (bot_try_body_action(c, a)) return 0;
+    if (!stay && bot_in_danger_field(c)) return 2;
+    bot_stand(c, a);
+    if ((c.flags & BCTX_TARGET) && (c.target_kind == BTK_ENEMY || c.target_kind == BTK_FRIEND) &&
+        !player_targetable(c.target_id))
+        c.flags &= ~BCTX_TARGET;
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(BTK_ENEMY, c, -1)) return 1;
+    const float D = bot_aim_target(c, a);
+    float P[3];
+    copy3(P, c.target_pos);
+    bot_target_position(c.target_kind, c, c.target_id, P);
+    const BotSkillRow& R = bot_skill_row(c.skill_row);
+    const BotArmsAimRow* ar = bot_arms_aim_row(R.arms_rows, s.arms_id);
+    const float K = ar ? ar->range_min : 0.0f, L = ar ? ar->range_max : 5.0f;
+    const BotArmsFacts af = bot_world_arms(s.arms_id);
+    const bool back_off = s.arms_kind == 19 && D <= K - 1.0f;
+    const bool level = std::fabs(P[1] - s.position[1]) < 6.0f;
+    const bool boost_held = a && a->cmd[2] && (a->cmd[2]->buttons & 0x2000u);
+    bool hit = false, boost_after = false;
+    if (af.class_bits & 0x8000000u) {
+        // Charge and release: hold the trigger to charge, the blow falls when it is let go.
+        if (level) {
+            if (D > 5.0f) bot_shoot_default(c, a);
+            if (D > K && s.action_class == 6 && (!(s.status & 0x70u) || !boost_held) && a && a->cmd[0])
+                a->cmd[0]->buttons |= 0x200u;
+        }
+        const bool now = a && a->cmd[0] && (a->cmd[0]->buttons & 0x200u);
+        const bool before = a && a->cmd[2] && (a->cmd[2]->buttons & 0x200u);
+        if (!now && before) {
+            hit = true;
+            boost_after = (R.techniques & 0x8u) && D > K;
+        }
+        if (D <= 5.0f) bot_dodge(c, a, false);
+    } else if (level && !back_off && D <= L) {
+        int shot = -1;
+        if (D <= K || ((s.status & 0x70u) && boost_held)) shot = bot_shoot_default(c, a);
+        hit = shot > 0;
+        boost_after = (R.techniques & 0x8u) && D > K;
+    }
+    int gk = c.target_kind, pk = 0;
+    int32_t gid = c.target_id, pid = -1;
+    if (bot_profit_object_near(c, &pk, &pid)) gk = pk, gid = pid;
+    const int g = bot_goto_legs(c, gk, gid, 2, a);
+    if (g == 3) return 2;
+    if (g == 2) return 1;
+    if (g == 0) return 0;
+    if (hit && s.arms_kind != 44) {
+        if (boost_after && a && a->cmd[0]) a->cmd[0]->buttons |= 0x2000u;
+        return 0;
+    }
+    if (s.action_class == 3) {
+        bot_release_charger(c);
+        return 0;
+    }
+    const int damaged = var_value(c, BV_DAMAGED);
+    const uint32_t own_bit = c.target_id >= 0 && c.target_id < 24 ? 1u << c.target_id : 0u;
+    if ((c.flags & BCTX_AIMED) || (uint32_t(damaged) & ~own_bit)) {
+        bot_dodge(c, a, true);
+        return 0;
+    }
+    if (back_off) {
+        bot_strafe_leave(c, a);
+        bot_jump_hurdle(a, c);
+        bot_boost(c, a, 0.0f, 0.95f);
+        return 0;
+    }
+    if (bot_check_arrival(c)) return 0;
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    if (D <= K) return 0;
+    if (!(R.techniques & 0xc0u)) {
+        if (bot_special_arms_kind(s) == 26) {
+            const bool active = bot_special_active(c);
+            const bool off_way = bot_special_class(c) == 1 && c.steer_cos <= 0.9659258f;
+            if ((R.techniques & 0x10u) && !off_way && (rand_fraction() <= R.charger_chance || active)) {
+                if (!active && !(s.status & 0x10000000u)) bot_change_arms(c, 3);
+            } else if (active) {
+                bot_change_arms(c, 3);
+            }
+        }
+        bot_boost(c, a, 0.0f, 0.95f, D > (K + L) * 0.5f);
+    } else {
+        bot_boost(c, a, 0.0f, 0.95f, D <= L);
+    }
+    return 0;
+}
+

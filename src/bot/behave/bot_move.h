@@ -44,6 +44,9 @@ int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, 
 // The position-taking attack and the co-operative self-repair request (bot_attack.cpp).
 int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind);
 bool bot_coop_self_repair(BotActionContext& c);
+// Close combat against an enemy: strikes in reach, closes in otherwise; `stay` keeps it
+// fighting inside a danger field.
+int bot_attack_close(BotAction* a, BotActionContext& c, bool stay);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
