@@ -796,3 +796,29 @@ TEST_F(BehavioursTest, CloseCombatClosesInAndStrikesWithinReach) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, CoreAttackKeepsAnAngleItCanFireFrom) {
+    no_foe();
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 2);   // not at the enemy base
+    view.var[BV_STAY_AT_ENEMY_BASE].value = 1;
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 1);   // no core to attack
+    FakeObjectiveServices objectives;
+    objectives.points[1].pos = Vec3{10, 20, 30};   // 20 m off and 20 m up: 45 degrees
+    CtptCore core{};
+    core.point = 1;
+    objectives.cores[1] = core;
+    install_objective_services(&objectives);
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 0);
+    EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), 1.0f);
+    EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[1]), 0.3f);
+    // The signs stay with the previous step's.
+    const float x = act.cmds[0].value[0], y = act.cmds[0].value[1];
+    step([&] { return bot_attack_core(&act, c, 0); });
+    EXPECT_EQ(act.cmds[0].value[0], x);
+    EXPECT_EQ(act.cmds[0].value[1], y);
+    install_objective_services(nullptr);
+}
+
+}  // namespace
+

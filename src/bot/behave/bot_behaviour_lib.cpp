@@ -83,6 +83,7 @@ public:
         case BotRoutine::GOTO_FRONTLINE_DEFAULT: return bot_goto_frontline(c, act);
         case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
         case BotRoutine::ATTACK_CLOSE_DEFAULT: return bot_attack_close(act, c, a0 != 0);
+        case BotRoutine::ATTACK_CORE_DEFAULT: return bot_attack_core(act, c, a0);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
         case BotRoutine::PROWL_DEFAULT: return bot_prowl(c, act);

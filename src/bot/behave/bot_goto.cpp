@@ -511,3 +511,48 @@ int bot_attack_close(BotAction* a, BotActionContext& c, bool stay) {
     return 0;
 }
 
+// ---- the enemy core ----
+
+int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
+    const BotSelfState& s = self_of(c);
+    if (!var_value(c, BV_STAY_AT_ENEMY_BASE)) return 2;
+    const int sk = bot_special_arms_kind(s);
+    if (var_value(c, BV_DANGER) && (sk == 39 || sk == 29) && !bot_special_active(c)) bot_change_arms(c, 3);
+    bot_stand(c, a);
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(BTK_ENEMY_CORE, c, -1)) return 1;
+    bot_aim_target(c, a);
+    const BotSkillRow& R = bot_skill_row(c.skill_row);
+    int shot = -1;
+    const int r = bot_change_arms(c, slot < 0 || slot > 3 ? 0 : slot);
+    if (r == 0 && (R.techniques & 0x2u)) return 0;
+    if (r != 0) {
+        shot = bot_shoot_default(c, a);
+        if ((R.techniques & 0x1u) && c.shot_start != 0) return 0;   // the burst is held out
+    }
+    // The core's elevation seen from the robot, in degrees.
+    const float h = std::sqrt(d2xz(c.target_pos, s.position));
+    const float e = std::atan2(c.target_pos[1] - s.position[1], h) * kDeg;
+    BotCommand* p0 = a ? a->cmd[0] : nullptr;
+    const BotCommand* last = a ? a->cmd[2] : nullptr;
+    if (e > 50.0f) {
+        bot_strafe_leave(c, a);
+    } else if (e >= 40.0f) {
+        if (p0) {
+            p0->value[0] = last && last->value[0] < 0 ? -1.0f : 1.0f;
+            p0->value[1] = last && last->value[1] < 0 ? -0.3f : 0.3f;
+        }
+    } else if (shot < 0) {
+        if (!(c.flags & BCTX_DEST)) bot_destination_to_attack_target(c);
+        if ((c.flags & BCTX_DEST) && !bot_check_arrival(c)) bot_push_to_destination(c, a);
+    } else {
+        bot_strafe_approach(c, a);
+    }
+    bot_jump_hurdle(a, c);
+    if ((R.techniques & 0x100u) && var_value(c, BV_DANGER)) {
+        if (bot_boost_pulse(c, a) && p0) p0->value[0] = -p0->value[0];
+    } else {
+        bot_boost(c, a, 0.3f, 0.95f);
+    }
+    return 0;
+}
+

@@ -47,6 +47,8 @@ bool bot_coop_self_repair(BotActionContext& c);
 // Close combat against an enemy: strikes in reach, closes in otherwise; `stay` keeps it
 // fighting inside a danger field.
 int bot_attack_close(BotAction* a, BotActionContext& c, bool stay);
+// The enemy core from its base: fire with the slot's arms, keep an angle it can be hit from.
+int bot_attack_core(BotAction* a, BotActionContext& c, int slot);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
