@@ -686,8 +686,9 @@ TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
 
 TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
     no_foe();
-    // Nothing to pick up: done at once.
+    // Nothing to pick up or to attack: done at once.
     EXPECT_EQ(step([&] { return bot_pickup_profit(c, &act); }), 1);
+    EXPECT_EQ(step([&] { return bot_attack_danger(&act, c); }), 1);
     // No emitter in view: going to one fails; prowling without a bombing point fails too.
     EXPECT_EQ(step([&] { return bot_goto_emitter(c, &act); }), 2);
     view.var[BV_FIND_EMITTER].value = 2;   // a sprinkler in view: prowling stops

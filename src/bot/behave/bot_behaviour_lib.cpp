@@ -84,6 +84,7 @@ public:
         case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
         case BotRoutine::ATTACK_CLOSE_DEFAULT: return bot_attack_close(act, c, a0 != 0);
         case BotRoutine::ATTACK_CORE_DEFAULT: return bot_attack_core(act, c, a0);
+        case BotRoutine::ATTACK_DANGER_ITEM_DEFAULT: return bot_attack_danger(act, c);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
         case BotRoutine::PROWL_DEFAULT: return bot_prowl(c, act);

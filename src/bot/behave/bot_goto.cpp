@@ -556,3 +556,119 @@ int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
     return 0;
 }
 
+// ---- a known danger ----
+
+namespace {
+
+// The danger list's entry type of a danger target kind, -1 for other kinds.
+int danger_entry_type(int kind) {
+    switch (kind) {
+    case BTK_DANGER_ITEM: return 0;
+    case BTK_DANGER_PLANT: return 2;
+    case BTK_DANGER_MARKER: return 3;
+    case BTK_DANGER_ZAKO: return 4;
+    case BTK_DANGER_ENEMY_OBJECT: return 6;
+    case BTK_DANGER_FIELD_OBJECT: return 7;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+int bot_attack_danger(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (s.state == 12 && (c.flags & (BCTX_WATER | 0x400000u))) return 0;
+    if ((c.flags & BCTX_TARGET) && !bot_target_is_valid(c.target_kind, c, c.target_id)) c.flags &= ~BCTX_TARGET;
+    if ((c.flags & BCTX_TARGET) && var_value(c, BV_FIND_DANGER_ITEM)) {
+        // A danger target is kept only while it is the danger in view.
+        const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_DANGER_ITEM));
+        const int type = danger_entry_type(c.target_kind);
+        if (type >= 0 && (!e || e->type != type || e->id != c.target_id)) c.flags &= ~BCTX_TARGET;
+    }
+    if (!(c.flags & BCTX_TARGET)) {
+        bool found = false;
+        for (int k : {int(BTK_DANGER_ENEMY_OBJECT), int(BTK_DANGER_ZAKO), int(BTK_DANGER_FIELD_OBJECT), int(BTK_DANGER_PLANT),
+                      int(BTK_DANGER_ITEM), int(BTK_DANGER_MARKER)})
+            if (bot_set_attack_target(k, c, -1)) {
+                found = true;
+                break;
+            }
+        if (!found) return 1;
+    }
+    const int kind = c.target_kind;
+    if (kind == BTK_DANGER_FIELD_OBJECT && (c.flags & BCTX_DEST) &&
+        (c.dest_kind == BTK_DANGER_FIELD_OBJECT || c.dest_kind == BTK_PROFIT_FIELD_OBJECT) && c.dest_id != c.target_id)
+        bot_clear_destination(c);
+    if (bot_danger_vector(c) || (coop() && c.tactic == 1 && kind == BTK_DANGER_ZAKO)) return bot_attack(c, a, 0, 0, kind);
+    bool no_crouch = kind == BTK_DANGER_ZAKO || kind == BTK_DANGER_ENEMY_OBJECT || kind == BTK_DANGER_FIELD_OBJECT;
+    bot_aim_target(c, a);
+    if (c.navi) c.navi->flags |= 0x1u;
+    const int g = bot_goto_legs(c, kind, c.target_id, 3, a);
+    if (g == 3) return 2;
+    if (g == 2) return 1;
+    if (g == 0) return 0;
+    const bool arrived = bot_check_arrival(c);
+    int shot = 0;
+    if (bot_change_arms(c, 0) == 1) shot = bot_shoot_default(c, a);
+    if (shot > 0 && c.life < 0) c.life = 300;   // the attack ends 300 ticks after its first shot
+    if (c.pose == 1) {
+        float dy = std::fabs(fin(c.aim_yaw) - fin(s.body_rotation[1]));
+        while (dy > kPi) dy = std::fabs(dy - 2.0f * kPi);
+        if (var_value(c, BV_DANGER) || shot < 0 || ((s.status & 0x80000u) && dy > 0.6981317f)) no_crouch = true;
+    }
+    if (no_crouch) bot_stand(c, a);
+    else bot_crouch(c, a);
+    // Approach and back-off ranges.
+    float A = 20.0f, B = 12.0f;
+    if (kind == BTK_DANGER_ENEMY_OBJECT) {
+        A = 170.0f;
+    } else if (kind == BTK_DANGER_PLANT) {
+        BotObjectInfo plant;
+        const int pk = bot_world_object(BOT_OBJ_PLANT, c.target_id, &plant) ? plant.kind : -1;
+        const BotWorldLinks& W = bot_world_links();
+        if (pk == 0) {
+            const bool in_other_base = s.player >= 0 && s.player < 24 &&
+                                       (bot_team_data().player[s.player].flags & BPE_IN_OTHER_BASE);
+            A = in_other_base ? 10.0f : 130.0f, B = in_other_base ? 6.0f : 30.0f;
+        } else if (pk == 2) {
+            A = 10.0f, B = 6.0f;
+        } else if (pk == 6) {
+            A = 170.0f, B = W.boss_plant && W.boss_plant(c.target_id) ? 6.0f : 100.0f;
+        } else {
+            A = 170.0f, B = 6.0f;
+        }
+    }
+    const bool close = arrived || (shot >= 0 && (c.target_dist <= A || kind == BTK_DANGER_PLANT || kind == BTK_DANGER_FIELD_OBJECT));
+    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
+    if (c.lift_state == 1 || c.lift_state == 3 || c.lift_state == 4 || c.lift_state == 6) {
+        bot_watch_player(c, a, 60, 120, 2);
+        return 0;
+    }
+    if (var_value(c, BV_DAMAGED)) {
+        if (kind == BTK_DANGER_PLANT) {
+            bot_strafe_leave(c, a);
+            bot_jump_hurdle(a, c);
+            bot_boost(c, a, 0.3f, 0.95f);
+        } else {
+            bot_dodge(c, a, false);
+        }
+        return 0;
+    }
+    if (shot >= 0 && close) {
+        if (c.target_dist < B) bot_strafe_leave(c, a);
+        return 0;
+    }
+    if ((c.flags & BCTX_DEST) && (c.dest_kind == BTK_LIFT || c.dest_kind == BTK_CATAPULT)) {
+        bot_push_to_destination(c, a);
+        bot_boost(c, a, 0.3f, 0.3f);
+        return 0;
+    }
+    if (!bot_check_arrival_timer(c)) return 2;
+    if (c.dest_kind == BTK_DANGER_PLANT && close && !bot_destination_random(c)) return 1;
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    if (c.target_dist > A || kind == BTK_DANGER_PLANT || kind == BTK_DANGER_ENEMY_OBJECT || kind == BTK_DANGER_FIELD_OBJECT)
+        bot_boost(c, a, 0.3f, 0.95f);
+    return 0;
+}
+

@@ -49,6 +49,8 @@ bool bot_coop_self_repair(BotActionContext& c);
 int bot_attack_close(BotAction* a, BotActionContext& c, bool stay);
 // The enemy core from its base: fire with the slot's arms, keep an angle it can be hit from.
 int bot_attack_core(BotAction* a, BotActionContext& c, int slot);
+// A known danger (enemy object, zako, field object, plant, item, marker in that order).
+int bot_attack_danger(BotAction* a, BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
