@@ -672,3 +672,55 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
     return 0;
 }
 
+// ---- the optimum attack ----
+
+namespace {
+
+bool special_arms_id(int id) { return id == 499 || id == 500 || id == 501 || id == 726 || id == 934 || id == 992; }
+
+}  // namespace
+
+int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask) {
+    const BotSelfState& s = self_of(c);
+    bot_coop_self_repair(c);
+    const int last = s.special_count > 4 ? 3 : 1;
+    const int held_slot = s.arms_slot >= 0 && s.arms_slot <= 3 ? s.arms_slot : 0;
+    float held = bot_slot_attacks(c, held_slot) ? 0.0f : -1.0f;
+    float best = 0.0f;
+    int choice = -1;
+    bool candidates = false;
+    for (int k = 0; k <= last; ++k) {
+        c.arms_scores[k] = -1.0f;
+        const int w = s.slot_arms_kinds[k];
+        if (!(mask & (1u << k)) || w == 17 || w == 73 || w == 92 || !bot_slot_attacks(c, k) || bot_slot_status_flag(c, k))
+            continue;
+        candidates = true;
+        const float score = bot_arms_score(c, k);
+        c.arms_scores[k] = score;
+        if (score > best) best = score, choice = k;
+        if (k == held_slot) held = score;
+    }
+    if (choice < 0 && candidates) {
+        for (int k = 0; k <= last; ++k) {
+            const int w = s.slot_arms_kinds[k];
+            if (w == 17 || w == 73 || w == 92 || bot_slot_status_flag(c, k)) continue;
+            if (bot_slot_attacks(c, k)) {
+                choice = k, best = 2.0f;
+                break;
+            }
+        }
+    } else if (held - best >= 0.5f) {
+        choice = -1, best = 0.0f;
+    }
+    // Keep the held slot a while before switching.
+    if (choice != held_slot && c.arms_hold <= 0) c.arms_hold = 180;
+    else if (c.arms_hold > 0) c.arms_hold -= int32_t(c.frame_inc);
+    if (held < 0 || best - held > 1.0f) c.arms_hold = 0;
+    if (c.arms_hold > 0 || choice < 0) choice = held_slot;
+    if (special_arms_id(s.slot_arms_ids[choice]) && bot_special_active(c)) {
+        if (choice == 3) choice = held_slot;
+        else bot_change_arms(c, 3);
+    }
+    return bot_attack_default(c, a, choice, 1, BTK_ENEMY);
+}
+

@@ -51,6 +51,8 @@ int bot_attack_close(BotAction* a, BotActionContext& c, bool stay);
 int bot_attack_core(BotAction* a, BotActionContext& c, int slot);
 // A known danger (enemy object, zako, field object, plant, item, marker in that order).
 int bot_attack_danger(BotAction* a, BotActionContext& c);
+// The default attack with the best-scoring slot the mask allows (bit s: slot s).
+int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
