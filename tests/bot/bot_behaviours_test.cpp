@@ -823,3 +823,39 @@ TEST_F(BehavioursTest, CoreAttackKeepsAnAngleItCanFireFrom) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
+    view.var[BV_DAMAGED].value = 1;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 2);   // hit: leave
+    view.var[BV_DAMAGED].value = 0;
+    // In position with no enemy in view: the position is given up once its time runs low.
+    no_foe();
+    c.life = 200;
+    c.dest_kind = BTK_SNIPE_POINT;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.life, 0);
+    EXPECT_EQ(c.dest_kind, 0);
+    // An enemy in view whose line of fire is blocked: the place is left, marked blocked.
+    foe_at(40, 50);
+    BotWorldLinks w = bot_world_links();
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    bot_set_world_links(w);
+    c.life = 500;
+    c.flags |= BCTX_AIMED_CONE;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.snipe_blocked, 1);
+    EXPECT_EQ(c.life, 0);
+    EXPECT_FALSE(c.flags & BCTX_TARGET);
+    // With the line clear it keeps its place.
+    w.fire_line_blocked = nullptr;
+    bot_set_world_links(w);
+    c.life = 500;
+    c.snipe_blocked = 0;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.life, 900);
+    EXPECT_EQ(c.snipe_blocked, 0);
+}
+
+}  // namespace
+

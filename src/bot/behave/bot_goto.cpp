@@ -6,6 +6,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
+#include "bot/bot_points.h"
 #include "bot/bot_team.h"
 #include "player/player_services.h"
 
@@ -722,5 +723,102 @@ int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask) {
         else bot_change_arms(c, 3);
     }
     return bot_attack_default(c, a, choice, 1, BTK_ENEMY);
+}
+
+// ---- sniping ----
+
+int bot_attack_snipe(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (var_value(c, BV_DAMAGED)) return 2;
+    if ((c.flags & BCTX_TARGET) && (c.target_kind == BTK_ENEMY || c.target_kind == BTK_FRIEND) &&
+        !player_targetable(c.target_id))
+        c.flags &= ~BCTX_TARGET;
+    const bool seen = var_value(c, BV_FIND_ENEMY) != 0;
+    if (c.life > 0) {
+        // In position.
+        const auto* rec = static_cast<const BotPoint*>(c.snipe_record);
+        if ((c.flags & BCTX_DEST) && c.dest_kind == BTK_SNIPE_POINT && rec) {
+            if ((rec->kind & 1) && !c.snipe_blocked) bot_crouch(c, a);
+            else bot_stand(c, a);
+        }
+        if (!seen) {
+            bot_watch_player(c, a, 120, 180, 0);
+            if (c.life < 300) c.dest_kind = 0, c.life = 0;
+            return 0;
+        }
+        if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(BTK_ENEMY, c, -1)) return 2;
+        bot_aim_target(c, a);
+        if (s.robot_class == 2 && s.special_count > 4 && !(s.status & 0x10000000u) && !bot_special_active(c)) {
+            const int r = bot_change_arms(c, 3);
+            if (r != 0 && s.arms_kind == 30 && bot_is_sighting(c, true)) bot_shoot_default(c, a);
+            return 0;
+        }
+        c.life = 900;
+        if (bot_change_arms(c, 0) == 1 && bot_shoot_default(c, a) == -1) {
+            // No shot from here: look for another place.
+            c.flags &= ~BCTX_TARGET;
+            bot_clear_destination(c);
+            c.dest_kind = 0, c.life = 0, c.snipe_blocked = 1;
+        }
+        return 0;
+    }
+    // Going to a sniping point.
+    bot_change_arms(c, bot_special_active(c) ? 3 : 0);
+    if (c.navi) c.navi->flags |= 0x1u;
+    bot_stand(c, a);
+    if ((s.arms_kind == 5 || s.arms_kind == 6) && (s.status & 0x800u) && a && a->cmd[1] &&
+        !(a->cmd[3] && (a->cmd[3]->buttons & 0x400u)))
+        a->cmd[1]->buttons |= 0x400u;
+    if (!seen) {
+        bot_watch_player(c, a, 120, 180, 0);
+    } else if (!(c.flags & BCTX_TARGET)) {
+        if (bot_set_attack_target(BTK_ENEMY, c, -1)) bot_clear_destination(c);
+    } else {
+        bot_aim_target(c, a);
+    }
+    int k = BTK_SNIPE_POINT;
+    int32_t i = -1;
+    if (c.flags & BCTX_DEST) {
+        if (c.dest_kind == BTK_SNIPE_POINT) {
+            int count = 0;
+            const BotKnowEntry* list = list_of(c, BV_SNIPEPOINT, &count);
+            for (int n = 0; n < count; ++n)
+                if (list[n].id == c.dest_id && list[n].busy) return 2;   // somebody else took it
+        } else if (c.dest_kind == BTK_LIFT || c.dest_kind == BTK_CATAPULT) {
+            const int r = bot_goto_legs(c, k, i, 0, a);
+            if (r == 0) return 0;
+            if (r == 2 || r == 3) return 2;
+        }
+    }
+    if (!(c.flags & BCTX_DEST)) {
+        if (!bot_set_destination(k, c, i) && !bot_set_destination(BTK_ENEMY_CP, c, -1)) return 2;
+        // A catapult that shortens the way goes first (a catapult without a route is skipped later).
+        const int cat = bot_should_use_catapult(c, c.dest_kind, c.dest_id);
+        if (cat >= 0 && !bot_dest_contains(c, cat, BTK_CATAPULT)) {
+            const int ok = c.dest_kind;
+            const int32_t oi = c.dest_id;
+            bot_clear_destination(c);
+            if (bot_set_destination(BTK_CATAPULT, c, cat) && (c.flags & BCTX_ROUTE)) {
+                bot_dest_push(c, ok, oi);
+            } else {
+                bot_clear_destination(c);
+                bot_set_destination(ok, c, oi);
+                bool listed = false;
+                for (int n = 0; n < c.catapult_skip_count && n < 3; ++n) listed |= c.catapult_skip[n] == cat;
+                if (!listed && c.catapult_skip_count < 3) c.catapult_skip[c.catapult_skip_count++] = cat;
+                return 0;
+            }
+        }
+    }
+    c.snipe_record = c.dest_kind == BTK_SNIPE_POINT ? bot_snipe_point(c.dest_id) : nullptr;
+    if (!bot_check_arrival_timer(c)) return 2;
+    if (bot_check_arrival(c) && c.dest_kind == BTK_SNIPE_POINT) {
+        c.life = 900;
+        return 0;
+    }
+    bot_push_to_destination(c, a);
+    bot_jump_hurdle(a, c);
+    if (bot_dest_dist2(c) > 100.0f) bot_boost(c, a, 0.3f, 0.95f);
+    return 0;
 }
 

@@ -53,6 +53,8 @@ int bot_attack_core(BotAction* a, BotActionContext& c, int slot);
 int bot_attack_danger(BotAction* a, BotActionContext& c);
 // The default attack with the best-scoring slot the mask allows (bit s: slot s).
 int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask);
+// Sniping: go to a sniping point, then hold it while an enemy is in view and a shot is allowed.
+int bot_attack_snipe(BotAction* a, BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
