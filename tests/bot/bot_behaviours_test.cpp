@@ -859,3 +859,44 @@ TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, BombardPhasesAndTheLineSpecial) {
+    no_foe();
+    auto bombard = [&] { return step([&] { return bot_attack_bombard(&act, c); }); };
+    self.status = 0x10000000u;   // the special slot is locked
+    EXPECT_EQ(bombard(), 2);
+    self.status = 0;
+    c.attack_phase = 0;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 1);
+    EXPECT_EQ(bombard(), 0);    // the special slot is asked for
+    EXPECT_EQ(c.attack_phase, 1);
+    self.arms_slot = 3;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 2);
+    EXPECT_EQ(bombard(), 2);    // no bombard point to aim at
+    EXPECT_FALSE(self.bombard_flags & 0x10u);   // the selection ended
+    view.var[BV_DAMAGED].value = 1;
+    c.attack_phase = 0;
+    EXPECT_EQ(bombard(), 2);
+    view.var[BV_DAMAGED].value = 0;
+    // A line special at an enemy straight ahead: aim, take the special, fire.
+    foe_at(40, 50);
+    self.slot_arms_kinds[3] = 41;
+    self.arms_slot = 0;
+    self.body_rotation[1] = -1.5707963f;   // facing +x, toward the foe
+    c.attack_phase = 0;
+    c.aim_cos_tol = 0.9f, c.aim_pitch_tol = 0.2f;
+    int r = 0;
+    for (int t = 0; t < 10 && c.attack_phase < 1; ++t) r = bombard();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(c.attack_phase, 1);
+    self.arms_slot = 3;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 2);
+    EXPECT_EQ(c.timer, 120);
+}
+
+}  // namespace
+

@@ -86,6 +86,7 @@ public:
         case BotRoutine::ATTACK_CORE_DEFAULT: return bot_attack_core(act, c, a0);
         case BotRoutine::ATTACK_DANGER_ITEM_DEFAULT: return bot_attack_danger(act, c);
         case BotRoutine::ATTACK_SNIPE_DEFAULT: return bot_attack_snipe(act, c);
+        case BotRoutine::ATTACK_BOMBARD_DEFAULT: return bot_attack_bombard(act, c);
         case BotRoutine::ATTACK_OPTIMUM: return bot_attack_optimum(act, c, uint32_t(a0) & 15u);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);

@@ -684,6 +684,7 @@ bool special_arms_id(int id) { return id == 499 || id == 500 || id == 501 || id 
 int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask) {
     const BotSelfState& s = self_of(c);
     bot_coop_self_repair(c);
+    if (c.flags & 0x80000u) return bot_attack_bombard(a, c);   // the bombard latch
     const int last = s.special_count > 4 ? 3 : 1;
     const int held_slot = s.arms_slot >= 0 && s.arms_slot <= 3 ? s.arms_slot : 0;
     float held = bot_slot_attacks(c, held_slot) ? 0.0f : -1.0f;
@@ -718,6 +719,11 @@ int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask) {
     else if (c.arms_hold > 0) c.arms_hold -= int32_t(c.frame_inc);
     if (held < 0 || best - held > 1.0f) c.arms_hold = 0;
     if (c.arms_hold > 0 || choice < 0) choice = held_slot;
+    const int ck = s.slot_arms_kinds[choice];
+    if (ck == 28 || ck == 41 || ck == 80) {
+        c.flags |= 0x80000u;
+        return bot_attack_bombard(a, c);
+    }
     if (special_arms_id(s.slot_arms_ids[choice]) && bot_special_active(c)) {
         if (choice == 3) choice = held_slot;
         else bot_change_arms(c, 3);
@@ -820,5 +826,82 @@ int bot_attack_snipe(BotAction* a, BotActionContext& c) {
     bot_jump_hurdle(a, c);
     if (bot_dest_dist2(c) > 100.0f) bot_boost(c, a, 0.3f, 0.95f);
     return 0;
+}
+
+// ---- bombarding with the special arms ----
+
+namespace {
+
+bool in_pitch_band(const BotActionContext& c) {
+    const float p = fin(self_of(c).body_rotation[0]) + fin(c.aim_pitch_err);
+    return p >= -0.43633232f && p <= 1.3962635f;
+}
+
+}  // namespace
+
+int bot_attack_line_special(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    const bool locked = (s.status & 0x10000000u) != 0;
+    if (c.attack_phase < 0 || c.attack_phase > 3) c.attack_phase = 0;
+    switch (c.attack_phase) {
+    case 0: {
+        if (locked) return 2;
+        if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(BTK_ENEMY, c, -1)) return 1;
+        const int k = s.arms_kind;
+        if ((k == 23 || k == 28 || k == 41 || k == 55 || k == 80) && bot_change_arms(c, 0) != 1) return 0;
+        bot_aim_target(c, a);
+        if (c.aim_cos > c.aim_cos_tol && std::fabs(c.aim_pitch_err) < c.aim_pitch_tol) c.attack_phase = 1;
+        else if (!in_pitch_band(c)) return 2;
+        return 0;
+    }
+    case 1:
+        if (locked) return 2;
+        if (bot_change_arms(c, 3) == 1) c.attack_phase = 2, c.timer = 120;
+        return 0;
+    case 2:
+        bot_aim_target(c, a);
+        if (c.aim_cos < 0.7071068f || !in_pitch_band(c)) return 2;
+        if (bot_shoot_default(c, a) > 0) {
+            c.attack_phase = 3;
+            return 0;
+        }
+        c.timer -= int32_t(c.frame_inc);
+        return c.timer <= 0 ? 2 : 0;
+    default:
+        bot_aim_target(c, a);
+        if (bot_shoot_default(c, a) < 0 || locked || !bot_special_active(c)) return 1;
+        return 0;
+    }
+}
+
+int bot_attack_bombard(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (var_value(c, BV_DAMAGED) || (s.status & 0x20000u) || (c.flags & BCTX_WATER) || c.danger_hold != 0) return 2;
+    const int sk = bot_special_arms_kind(s);
+    if (sk == 41 || sk == 80) return bot_attack_line_special(a, c);
+    const bool locked = (s.status & 0x10000000u) != 0;
+    if (c.attack_phase < 0 || c.attack_phase > 3) c.attack_phase = 0;
+    switch (c.attack_phase) {
+    case 0:
+        if (locked) return 2;
+        c.attack_phase = 1;
+        return 0;
+    case 1:
+        if (locked) return 2;
+        bot_bombard_select_start(c);
+        if (bot_change_arms(c, 3) != 1 || s.action_class == 4) return 0;
+        c.attack_phase = 2;
+        return 0;
+    case 2:
+        if (bot_aim_bombard_point(c)) {
+            c.attack_phase = 3;
+            return 0;
+        }
+        bot_bombard_select_end(c);
+        return 2;
+    default:
+        bot_bombard_select_end(c);
+        return !locked && bot_special_active(c) ? 0 : 1;
+    }
 }
 

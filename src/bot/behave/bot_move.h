@@ -55,6 +55,10 @@ int bot_attack_danger(BotAction* a, BotActionContext& c);
 int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask);
 // Sniping: go to a sniping point, then hold it while an enemy is in view and a shot is allowed.
 int bot_attack_snipe(BotAction* a, BotActionContext& c);
+// Bombarding with the special arms through the bombard selection; a line special (kinds 41,
+// 80) aims, changes to the special and fires while the target stays in front.
+int bot_attack_bombard(BotAction* a, BotActionContext& c);
+int bot_attack_line_special(BotAction* a, BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);
