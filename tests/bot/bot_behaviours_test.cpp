@@ -900,3 +900,31 @@ TEST_F(BehavioursTest, BombardPhasesAndTheLineSpecial) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, RunningAwayFromAThreatHeadsForAFriendlyPoint) {
+    stage.points.resize(2);
+    stage.points[1].pos[0] = 20, stage.points[1].pos[2] = 85;
+    stage.points[1].radius = 8;
+    stage.points[1].owner = 0;   // the bot's team holds it
+    stage.install();
+    static BotKnowEntry threat;
+    threat = BotKnowEntry{};
+    threat.valid = 1, threat.life = 1, threat.player = 1;
+    threat.mark = BOT_MARK_THREAT;
+    threat.position[0] = 40, threat.position[2] = 50;
+    view.var[BV_FIND_ENEMY_ALL].value = 1;
+    view.var[BV_FIND_ENEMY_ALL].entry = &threat;
+    bool chose_point = false;
+    for (int t = 0; t < 900 && !chose_point; ++t) {
+        step([&] { return bot_runaway(c, &act); });
+        chose_point = c.mode == 4;
+    }
+    EXPECT_TRUE(chose_point);
+    // It then goes there.
+    for (int t = 0; t < 900 && c.mode == 4; ++t) step([&] { return bot_runaway(c, &act); });
+    EXPECT_LT(dist_to(20, 85), 12.0f) << self.position[0] << ", " << self.position[2];
+}
+
+}  // namespace
+

@@ -281,19 +281,102 @@ bool bot_escape(BotActionContext& c, BotAction* a) {
     return true;
 }
 
+namespace {
+
+// The navigation weight of the cell holding a point (0 without a cell).
+float cell_weight_at(BotActionContext& c, const float p[3], int32_t* cell_out = nullptr) {
+    int32_t cell = -1;
+    if (!c.navi || !c.navi->locate(p, 0, &cell) || cell < 0) {
+        if (cell_out) *cell_out = -1;
+        return 0.0f;
+    }
+    if (cell_out) *cell_out = cell;
+    return fin(c.navi->get_cell_weight(cell));
+}
+
+bool threatening(const BotKnowEntry& e) { return e.valid > 0 && e.life > 0 && (e.mark & BOT_MARK_THREAT); }
+
+}  // namespace
+
 int bot_runaway(BotActionContext& c, BotAction* a) {
-    const int r = bot_goto(c, a, BTK_NAVI_CELL, -1);
-    if (r != 0) drop_destination(c);   // arrived or lost: look for cover again next step
-    const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
-    if (e && var_value(c, BV_FIND_ENEMY) && e->life > 0 && (e->mark & BOT_MARK_THREAT)) {
-        bot_attack_player(c, e->player);
-        bot_aim_target(c, a);
+    const BotSelfState& s = self_of(c);
+    // A catapult at hand whose landing is safe ground.
+    int32_t landing_cell = -1;
+    {
+        float cp[3];
+        int32_t cat = -1;
+        BotUnitInfo u;
+        const BotWorldLinks& W = bot_world_links();
+        if (bot_target_find_nearest(BTK_CATAPULT, c, s.position, cp, &cat) && cat >= 0 && W.unit && W.unit(cat, &u)) {
+            int32_t cell = -1;
+            if (cell_weight_at(c, u.landing, &cell) <= 0.0f && cell >= 0) {
+                const float dd = d2(cp, s.position);
+                if (dd <= 100.0f) c.mode = 1, landing_cell = cell;
+                else if (dd < 900.0f) c.mode = 2;
+            }
+        }
+    }
+    static const int kGoal[6] = {BTK_NAVI_CELL, BTK_CONTAINING_NAVI_CELL, BTK_CATAPULT, BTK_REPAIRPOD_FRIEND,
+                                 BTK_FRIEND_CP, BTK_EMITTER_CRYSTAL};
+    const int mode = c.mode >= 0 && c.mode <= 5 ? c.mode : 0;
+    const int r = bot_goto(c, a, kGoal[mode], mode == 1 ? landing_cell : -1);
+    bool search = false;
+    if (r == 2) {
+        if (mode != 0) return 2;
+        search = true;
+        drop_destination(c);   // lost: look for cover again
+    } else if (r == 1) {
+        if (mode != 0) c.mode = 0;
+        else search = true, drop_destination(c);
+    }
+    if (search) {
+        const auto* e = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+        if (e && var_value(c, BV_FIND_ENEMY) && threatening(*e)) {
+            bot_attack_player(c, e->player);
+            bot_aim_target(c, a);
+        } else {
+            bot_watch_player(c, a, 60, 120, 0);
+        }
+        bool alarm = var_value(c, BV_DANGER) || (c.flags & BCTX_AIMED);
+        int count = 0;
+        const BotKnowEntry* all = list_of(c, BV_FIND_ENEMY_ALL, &count);
+        for (int i = 0; i < count && !alarm; ++i) alarm = threatening(all[i]);
+        if (alarm) {
+            // The safest of the places to run to (the lowest weight of its cell; ties at random).
+            static const int kPlaces[4][2] = {{2, BTK_CATAPULT}, {3, BTK_REPAIRPOD_FRIEND}, {4, BTK_FRIEND_CP},
+                                              {5, BTK_EMITTER_CRYSTAL}};
+            int modes[4], n = 0;
+            float best = BOT_FLT_MAX;
+            for (const auto& pl : kPlaces) {
+                float p[3];
+                int32_t id = -1;
+                if (!bot_target_find_nearest(pl[1], c, s.position, p, &id)) continue;
+                const float w = cell_weight_at(c, p);
+                if (w < best) best = w, n = 0;
+                if (w == best) modes[n++] = pl[0];
+            }
+            if (n) c.mode = modes[rand_pick(n)];
+        }
+    }
+    const int sk = bot_special_arms_kind(s);
+    const bool locked = (s.status & 0x10000000u) != 0;
+    if (var_value(c, BV_DANGER) && (sk == 39 || sk == 29) && !bot_special_active(c) && !locked && s.arms_slot != 3)
+        bot_change_arms(c, 3);
+    if (var_value(c, BV_EXHAUST) > 1 && var_value(c, BV_REPAIR_ENABLE) == 1 &&
+        (!(c.flags & BCTX_TARGET) || bot_slot3_special(c))) {
+        if (bot_slot3_special(c)) {
+            if (!bot_special_active(c)) bot_change_arms(c, 3);
+            c.repair_pause = 0;
+            c.repair_level = 1.0f;
+        } else if (!locked && s.arms_slot != 3) {
+            bot_change_arms(c, 3);
+        }
     }
     if (c.flags & BCTX_AIMED) {
         bot_dodge(c, a, false);
         return 0;
     }
-    if (c.flags & BCTX_DEST) bot_boost(c, a, 0.3f, 0.3f);
+    if ((c.flags & BCTX_DEST) && c.mode != 1) bot_boost(c, a, 0.3f, 0.3f);
     return 0;
 }
 
