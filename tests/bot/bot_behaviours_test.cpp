@@ -928,3 +928,40 @@ TEST_F(BehavioursTest, RunningAwayFromAThreatHeadsForAFriendlyPoint) {
 
 }  // namespace
 
+namespace {
+
+BotVehicleSeat g_seat;
+
+TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
+    EXPECT_EQ(step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); }), 1);   // no vehicle
+    BotWorldLinks w = bot_world_links();
+    w.vehicle_seat = [](int, BotVehicleSeat* out) {
+        *out = g_seat;
+        return true;
+    };
+    // No shot from where it stands: the driver closes in.
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    bot_set_world_links(w);
+    g_seat = BotVehicleSeat{};
+    g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;
+    struct Row {
+        int seat;
+        bool used, moves;
+        int result;
+    } rows[] = {{1, true, false, 0}, {0, true, true, 0}, {0, false, false, 1}, {2, true, false, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "seat " << r.seat << " used " << r.used);
+        place(10, 50);
+        c.flags = 0;
+        g_seat.seat = r.seat, g_seat.used = r.used;
+        c.flags |= BCTX_AIMED_CONE;
+        const float before = dist_to(40, 50);
+        int res = 0;
+        for (int t = 0; t < 60; ++t) res = step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); });
+        EXPECT_EQ(res, r.result);
+        EXPECT_EQ(dist_to(40, 50) < before - 5.0f, r.moves);
+    }
+}
+
+}  // namespace
+

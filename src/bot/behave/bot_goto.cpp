@@ -679,6 +679,7 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
             }
         if (!found) return 1;
     }
+    if (bot_in_vehicle_type5(c)) return bot_attack_from_vehicle(a, c, BTK_DANGER_PLANT);
     const int kind = c.target_kind;
     if (kind == BTK_DANGER_FIELD_OBJECT && (c.flags & BCTX_DEST) &&
         (c.dest_kind == BTK_DANGER_FIELD_OBJECT || c.dest_kind == BTK_PROFIT_FIELD_OBJECT) && c.dest_id != c.target_id)
@@ -767,6 +768,7 @@ bool special_arms_id(int id) { return id == 499 || id == 500 || id == 501 || id 
 int bot_attack_optimum(BotAction* a, BotActionContext& c, uint32_t mask) {
     const BotSelfState& s = self_of(c);
     bot_coop_self_repair(c);
+    if (bot_in_vehicle_type5(c)) return bot_attack_from_vehicle(a, c, BTK_ENEMY);
     if (c.flags & 0x80000u) return bot_attack_bombard(a, c);   // the bombard latch
     const int last = s.special_count > 4 ? 3 : 1;
     const int held_slot = s.arms_slot >= 0 && s.arms_slot <= 3 ? s.arms_slot : 0;
@@ -986,5 +988,69 @@ int bot_attack_bombard(BotAction* a, BotActionContext& c) {
         bot_bombard_select_end(c);
         return !locked && bot_special_active(c) ? 0 : 1;
     }
+}
+
+// ---- from a vehicle ----
+
+bool bot_in_vehicle_type5(const BotActionContext& c) {
+    const int32_t m = self_of(c).machine_id;
+    return m >= 0 && ((uint32_t(m) >> 12) & 0xFFu) == 5u;
+}
+
+int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind) {
+    const BotWorldLinks& W = bot_world_links();
+    BotVehicleSeat seat;
+    if (!W.vehicle_seat || !W.vehicle_seat(c.player, &seat) || seat.vehicle < 0 || seat.seat < 0 ||
+        seat.seat >= seat.seat_count || !seat.used || !seat.has_arms)
+        return 1;
+    const auto* fe = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
+    const bool near_base = var_value(c, BV_FIND_ENEMY) && fe && (fe->mark & BOT_MARK_NEAR_BASE);
+    bool defend = false;
+    if ((c.flags & BCTX_TARGET) && c.target_kind == BTK_ENEMY && c.target_id >= 0 && c.target_id < 24) {
+        const BotPlayerEntry& e = bot_team_data().player[c.target_id];
+        defend = (e.flags & BPE_IN_NEAR_POINT) && (battle_kind() == 5 || cp_team(e.near_point) == team_of(c));
+    }
+    if ((c.flags & BCTX_TARGET) && (!bot_target_is_valid(c.target_kind, c, c.target_id) || bot_enemy_target_stale(c)))
+        c.flags &= ~BCTX_TARGET;
+    if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, -1)) return 1;
+    bot_aim_target(c, a);
+    const BotArmsAimRow* ar = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, seat.arms_id);
+    const float K = ar ? ar->range_min : 20.0f, L = ar ? ar->range_max : 100.0f;
+    int shot = 0;
+    if (bot_world_arms(seat.arms_id).class_bits & 0x8000000u) {
+        if (seat.grade < seat.grade_needed) {
+            bot_shoot_default(c, a);   // the charge is held
+        } else {
+            const bool now = a && a->cmd[0] && (a->cmd[0]->buttons & 0x200u);
+            const bool before = a && a->cmd[2] && (a->cmd[2]->buttons & 0x200u);
+            shot = before && !now ? 1 : 0;
+        }
+    } else {
+        shot = bot_shoot_default(c, a);
+    }
+    if (seat.seat != 0) return 0;   // a gunner: only the driver moves the vehicle
+    if (!(c.flags & BCTX_DEST) && !bot_set_destination(kind, c, c.target_id)) return 1;
+    if (bot_dest_moved(c)) bot_reset_destination(c);
+    const bool arrived = bot_check_arrival(c);
+    const float D = c.target_dist;
+    if (near_base || defend) {
+        if ((D > 12.0f || shot < 0) && !arrived) bot_push_to_destination(c, a);
+        else if (D > 10.0f) bot_strafe_approach(c, a);
+    } else if (D > K + 10.0f) {
+        if ((D > L || shot < 0) && !arrived) bot_push_to_destination(c, a);
+        else bot_strafe_approach(c, a);
+    } else if (D > K) {
+        if (shot >= 0) return 0;
+        bot_push_to_destination(c, a);
+    } else {
+        if (shot < 0) {
+            bot_push_to_destination(c, a);
+        } else {
+            bot_strafe_leave(c, a);
+            if ((c.flags & BCTX_DEST) && c.dest_kind != BTK_ENEMY) bot_clear_destination(c);
+        }
+    }
+    bot_jump_far_obstacle(a, c);
+    return 0;
 }
 

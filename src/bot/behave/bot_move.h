@@ -59,6 +59,9 @@ int bot_attack_snipe(BotAction* a, BotActionContext& c);
 // 80) aims, changes to the special and fires while the target stays in front.
 int bot_attack_bombard(BotAction* a, BotActionContext& c);
 int bot_attack_line_special(BotAction* a, BotActionContext& c);
+// Fighting from a vehicle seat: every seat shoots, the driver (seat 0) moves the vehicle.
+int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind);
+bool bot_in_vehicle_type5(const BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);
 int bot_runaway(BotActionContext& c, BotAction* a);

@@ -32,6 +32,13 @@ struct BotUnitInfo {              // a stage-object unit or point
     int flight_cost = 0;
     bool flag = false;             // unit flag: set for ordinary units, clear for catapults
 };
+struct BotVehicleSeat {          // the seat a player holds in a vehicle
+    int32_t vehicle = -1;
+    int seat = -1, seat_count = 0;
+    bool used = false, has_arms = false;
+    int32_t arms_id = 1011;
+    float grade = 0.0f, grade_needed = 0.0f;   // the seat arms unit's grade value and what its arms need
+};
 struct BotArmsFacts {
     int range_kind = 1;            // 0, 10 or other
     float blast = 0.0f;            // blast radius
@@ -102,6 +109,8 @@ struct BotWorldLinks {
     bool (*enemy_request_active)(int point) = nullptr;
     // A team's stage entry point (null: none).
     bool (*stage_entry_point)(int team, float out[3]) = nullptr;
+    // The vehicle seat a player sits in (null: no vehicle manager).
+    bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
