@@ -965,3 +965,20 @@ TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, OptimumAttackLatchesOntoABombardSlot) {
+    // The held slot cannot attack; the mask allows only slot 1, a bombard arms.
+    self.slot_arms_kinds[0] = 23, self.slot_arms_ids[0] = 10;
+    self.slot_arms_kinds[1] = 28, self.slot_arms_ids[1] = 11;
+    step([&] { return bot_attack_optimum(&act, c, 0x2u); });
+    EXPECT_TRUE(c.flags & 0x80000u);
+    EXPECT_EQ(c.attack_phase, 1);
+    // Every later step bombards, whatever the mask.
+    step([&] { return bot_attack_optimum(&act, c, 0x1u); });
+    EXPECT_TRUE(c.flags & 0x80000u);
+    EXPECT_TRUE(self.bombard_flags & 0x10u);   // the selection began
+}
+
+}  // namespace
+
