@@ -982,3 +982,21 @@ TEST_F(BehavioursTest, OptimumAttackLatchesOntoABombardSlot) {
 
 }  // namespace
 
+namespace {
+
+TEST_F(BehavioursTest, TheDefaultAttackTakesTheFirstUsableSlot) {
+    // Every slot marked unusable: nothing to fight with.
+    self.status = 0xFu << 25;
+    EXPECT_EQ(step([&] { return bot_attack_default(c, &act, 2, 0, BTK_ENEMY); }), 1);
+    // Slot 2 unusable: the attack goes on with the main slot (already held), firing at the foe.
+    self.status = 1u << 27;
+    int fired = 0;
+    for (int t = 0; t < 300; ++t) {
+        EXPECT_EQ(step([&] { return bot_attack_default(c, &act, 2, 0, BTK_ENEMY); }), 0) << t;
+        fired += (act.cmds[0].buttons & 0x200u) != 0;
+    }
+    EXPECT_GT(fired, 0);
+}
+
+}  // namespace
+

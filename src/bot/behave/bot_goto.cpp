@@ -182,10 +182,28 @@ int bot_goto_frontline(BotActionContext& c, BotAction* a) {
 int bot_attack_default(BotActionContext& c, BotAction* a, int slot, int crouch, int kind) {
     const BotSelfState& me = self_of(c);
     if (slot < 0 || slot > 3) slot = 0;
+    // An unusable slot gives way to the first usable one.
+    auto usable = [&](int k) {
+        if (bot_slot_status_flag(c, k)) return false;
+        if (coop() && !own_team_has_base(c)) return true;
+        return !bot_slot_unusable(me.team, c.player, k);
+    };
+    if (!usable(slot)) {
+        int first = -1;
+        for (int k = 0; k < 4 && first < 0; ++k)
+            if (usable(k)) first = k;
+        if (first < 0) return 1;
+        slot = first;
+    }
     bot_coop_self_repair(c);
     if (var_value(c, BV_DANGER) && (bot_special_arms_kind(me) == 39 || bot_special_arms_kind(me) == 29) && !bot_special_active(c))
         bot_change_arms(c, 3);
     if (me.state == 12 && (c.flags & (BCTX_WATER | BCTX_GROUND2))) return 0;
+    // Inside a danger field close-combat arms give way to the main slot.
+    if (slot != 0 && bot_in_danger_field(c)) {
+        const BotArmsFacts f = bot_world_arms(me.slot_arms_ids[slot]);
+        if (f.range_kind == 0 || me.slot_arms_kinds[slot] == 44) slot = 0;
+    }
     // Fighting from a position: the tactic or an escort request asks for it with ranged arms.
     const BotArmsFacts facts = bot_world_arms(me.slot_arms_ids[slot]);
     const bool ranged = facts.range_kind != 0 && me.slot_arms_kinds[slot] != 44;
