@@ -96,6 +96,10 @@ struct BotActionContext {
     int32_t body_action_cooldown = 0;    // frames before the next button, dash or jump move is tried
     uint32_t own_buttons = 0, own_buttons_log = 0;   // buttons the body moves pressed themselves
     int32_t glide_timer = 0;             // frames of forced glide thrust
+    int32_t dodge_timer = 0;             // frames between strafe changes of the special dodge
+    uint8_t heading_override = 0;        // 1 riding a stage unit, 2 left it: boost toward `heading_angle` (a yaw)
+    float heading_angle = 0;
+    int32_t detour_kind = 0, detour_id = -1;   // a detour to take at the next opportunity (kind 0: none)
 };
 
 // One action of a list. The runner points `cmd` at its four command records (command 0,

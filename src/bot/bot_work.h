@@ -49,7 +49,7 @@ struct BotSelfState {
     uint32_t status2 = 0;
     // Further body values the action scripts read (0 until the player code reports them).
     int32_t motion = 0;
-    int32_t special_kind = 0;
+    int32_t special_kind = 0;     // how the special is activated (0..3); its arms kind is slot 3's
     int32_t special_value = 0;
     float long_tackle = 0.0f, special_long_tackle = 0.0f;
     float vital = 0.0f;
@@ -64,12 +64,16 @@ struct BotSelfState {
     int32_t dash_action = 0, jump_action = 0;
     int32_t button_variant = 0, dash_variant = 0;
     int32_t jump_max = 0;
+    int32_t dash_duration = 0;    // frames of the robot's dash (the boost hold waits it out)
     float vertical_speed = 0.0f;  // negative when falling
     float hover_param = 0.0f, hover_ratio = 0.0f, hover_cost = 0.0f;   // the robot's hover values
+    float hover_item_value = 0.0f;   // its own item value that feeds a kind-39 special's gauge to hovering
     int32_t locks_now = 0;        // targets the held lock-on arms hold now
     int32_t record_word = 0;      // the player record's word the range score reads
     uint32_t arms_status = 0;     // bits 0..3 and 4..7: one per arms slot (not usable under caution)
 };
+// The arms kind of the special slot (26 the assault charger).
+inline int32_t bot_special_arms_kind(const BotSelfState& s) { return s.slot_arms_kinds[3]; }
 
 // What the decision pass keeps between passes (cleared at assignment).
 struct BotDecision {

@@ -1335,6 +1335,10 @@ void install_bot_links() {
         dir[0] = d.x, dir[1] = d.y, dir[2] = d.z;
         return true;
     };
+    // The line of fire's stage test (the shooter's body to its muzzle).
+    wl.stage_segment_hit = [](const float a[3], const float b[3]) {
+        return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
+    };
     wl.boss_position = [](float out[3]) {
         Vec3 p{};
         const auto f = objective_links().main_boss_position;
@@ -1451,6 +1455,9 @@ void install_marker_links() {
         out->in_use = true;
         return true;
     };
+    // The markers' danger radius: the blast radius of the battle's marker parameters (set to
+    // their defaults first when they never were).
+    wl.marker_danger_radius = [] { return marker_param(marker_param_row(0)).blast_radius; };
     bot_set_world_links(wl);
     MedalLinks d;
     d.context = [](MedalContext& c) {

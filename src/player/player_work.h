@@ -100,6 +100,7 @@ struct PlayerWork {
     int32_t vehicle_state = 0;
     uint32_t vehicle_flags = 0;
     int32_t ride_state = 0;
+    int32_t lift_id = -1, catapult_id = -1;  // what it hangs on in state 12, rides in state 13
     // body
     Vec3 pos{}, view_angles{}, aim_angles{};
     Vec3 velocity{}, prev_pos{}, move_vector{};

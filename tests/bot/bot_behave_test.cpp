@@ -318,6 +318,79 @@ TEST_F(BehaveTest, DangerAvoidancePicksTheSafeSide) {
     EXPECT_EQ(c.escape_vec[0], 0.0f);
 }
 
+bool g_member_ready = false, g_request_active = false;
+float g_marker_radius = 40.0f;
+
+TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
+    static BotKnowEntry danger[2];
+    danger[0] = BotKnowEntry{};
+    danger[0].type = 1;   // a bullet 5 m away, radius 20: weight 0.75
+    danger[0].value = 20, danger[0].value2 = 10000;
+    danger[0].position[0] = 5;
+    danger[1] = BotKnowEntry{};
+    danger[1].type = 3;   // a danger marker 35 m away: weight 10
+    danger[1].sub = 4;
+    danger[1].position[0] = -35;
+    BotWorldLinks w;
+    w.enemy_member_ready = [](int32_t) { return g_member_ready; };
+    w.enemy_request_active = [](int point) { return g_request_active && point == 2; };
+    w.marker_danger_radius = [] { return g_marker_radius; };
+    bot_set_world_links(w);
+    struct Row {
+        const char* what;
+        bool coop, side_switch, ready, stay, request;
+        int point_owner;
+        float radius;
+        float weight;
+    } rows[] = {
+        {"not co-operative", false, true, false, false, false, -1, 40, 10.75f},
+        {"switch off", true, false, false, false, false, -1, 40, 10.75f},
+        {"no ready member, not staying: no bullets", true, true, false, false, false, -1, 40, 10},
+        {"a ready member", true, true, true, false, false, -1, 40, 10.75f},
+        {"staying at a point without a request", true, true, false, true, false, -1, 40, 10},
+        {"staying at the other side's requested point: no markers", true, true, false, true, true, 1, 40, 0.75f},
+        {"staying at an own requested point", true, true, false, true, true, 0, 40, 10.75f},
+        {"a smaller marker radius leaves the marker out", false, true, false, false, false, -1, 20, 0.75f},
+        {"a broken radius is 40 m", false, true, false, false, false, -1, -1, 10.75f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_context();
+        self.enemy_link = 3;
+        battle_setup().rule.battle_kind = r.coop ? 3 : 0;
+        bot_team_data().team[0].side_flag = r.side_switch;
+        g_member_ready = r.ready, g_request_active = r.request, g_marker_radius = r.radius;
+        stage.points[2].owner = r.point_owner;
+        stage.install();
+        view.var[BV_STAY_AT_CP].value = r.stay;
+        view.var[BV_STAY_AT_CP].arg = 2;
+        view.var[BV_FIND_DANGER_ITEM_ALL].value = 2;
+        view.var[BV_FIND_DANGER_ITEM_ALL].entry = danger;
+        EXPECT_EQ(bot_danger_vector(c), r.weight > 0);
+        EXPECT_NEAR(c.danger_weight, r.weight, 1e-4);
+    }
+    battle_setup().rule.battle_kind = 0;
+}
+
+TEST_F(BehaveTest, APlayerTargetsLiftAndCatapultComeFromItsRecord) {
+    PlayerWork& w = players.records[5];
+    w.lift_id = 7, w.catapult_id = 9;
+    struct Row {
+        int kind, state;
+        int32_t lift, catapult;
+    } rows[] = {
+        {BTK_ENEMY, 12, 7, -1}, {BTK_ENEMY, 13, -1, 9}, {BTK_FRIEND, 12, 7, -1}, {BTK_HUMAN_FRIEND, 13, -1, 9},
+        {BTK_ENEMY, 5, -1, -1}, {BTK_ENEMY_CP, 12, -1, -1}, {BTK_EXHAUST_FRIEND, 12, -1, -1},
+    };
+    for (const Row& r : rows) {
+        w.state = r.state;
+        EXPECT_EQ(bot_player_hanging_lift(r.kind, 5), r.lift) << r.kind << " " << r.state;
+        EXPECT_EQ(bot_player_riding_catapult(r.kind, 5), r.catapult) << r.kind << " " << r.state;
+    }
+    EXPECT_EQ(bot_player_hanging_lift(BTK_ENEMY, 24), -1);
+    EXPECT_EQ(bot_player_riding_catapult(BTK_ENEMY, -3), -1);
+}
+
 TEST_F(BehaveTest, ALongBulletCountsAlongItsPath) {
     static BotKnowEntry bullet;
     bullet = BotKnowEntry{};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
@@ -26,6 +27,7 @@
 #include "enemy/enemy_services.h"
 #include "enemy/enemy_services_null.h"
 #include "fake_bot_stage.h"
+#include "fake_objective_services.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -56,9 +58,14 @@ bool crosses_wall(const float a[3], const float b[3], float radius) {
     return lo <= kWallX && hi >= kWallX && std::fmin(a[1], b[1]) < kWallHeight;
 }
 
+// Every arms slot of every robot can be used.
+struct ArmedPlayers : FakePlayerServices {
+    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
+};
+
 class BehavioursTest : public ::testing::Test {
 public:
-    FakePlayerServices players;
+    ArmedPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -287,7 +294,7 @@ TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
         self.boost_gauge = g;
         act.cmds[2] = act.cmds[0];
         act.cmds[0] = BotCommand{};
-        bot_boost(c, &act, 0.2f, 0.8f);
+        bot_boost(c, &act, 0.2f, 0.8f, true);   // the plain boost, no technique pattern
         const bool pressed = act.cmds[0].buttons & 0x2000u;
         if (g > 0.2f + 1e-4f && !resting_seen) {
             EXPECT_TRUE(pressed) << g;
@@ -298,7 +305,7 @@ TEST_F(BehavioursTest, BoostRestsBetweenItsBounds) {
     for (float g = 0.0f; g < 0.8f; g += 0.01f) {
         self.boost_gauge = g;
         act.cmds[0] = BotCommand{};
-        bot_boost(c, &act, 0.2f, 0.8f);
+        bot_boost(c, &act, 0.2f, 0.8f, true);   // the plain boost, no technique pattern
         EXPECT_FALSE(act.cmds[0].buttons & 0x2000u) << g;
     }
 }
@@ -521,7 +528,7 @@ TEST_F(BehavioursTest, CoopSelfRepairByTable) {
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
         codes.code = r.code;
         self.enemy_link = 3;
-        self.special_kind = r.special;
+        self.slot_arms_kinds[3] = r.special;
         self.life_ratio = r.life;
         c.repair_pause = r.pause;
         EXPECT_EQ(bot_coop_self_repair(c), r.result);
@@ -628,3 +635,368 @@ TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
     EXPECT_EQ(bot_cp_nearest_gate(c), 0);
     g_gates.clear();
 }
+
+namespace {
+
+TEST_F(BehavioursTest, AFarOwnCoreIsReachedByRelocation) {
+    FakeObjectiveServices objectives;
+    objectives.points[0].pos = Vec3{10, 0, 250};   // 200 m from the robot
+    CtptCore core{};
+    core.point = 0;
+    objectives.cores[0] = core;
+    install_objective_services(&objectives);
+    struct Row {
+        int tactic, battle_kind;
+        float core_z;
+        bool relocated;
+    } rows[] = {
+        {0, 0, 250, true}, {7, 0, 250, false}, {0, 5, 250, false}, {0, 0, 200, false}, {0, 2, 200, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "tactic " << r.tactic << " kind " << r.battle_kind << " z " << r.core_z);
+        objectives.points[0].pos.z = r.core_z;
+        c.tactic = r.tactic;
+        battle_setup().rule.battle_kind = r.battle_kind;
+        players.records[0].flags2 &= ~0x10000u;
+        const int res = step([&] { return bot_goto(c, &act, BTK_FRIEND_CORE, -1); });
+        EXPECT_EQ(bool(players.records[0].flags2 & 0x10000u), r.relocated);
+        if (r.relocated) {
+            EXPECT_EQ(res, 0);
+        }
+    }
+    battle_setup().rule.battle_kind = 0;
+    install_objective_services(nullptr);
+}
+
+TEST_F(BehavioursTest, AnEquipmentWaitThatRunsOutEndsTheGoto) {
+    no_foe();
+    // The lift destination was given up while boarding; the robot never hangs on the lift.
+    c.flags = 0;
+    c.dest_kind = BTK_LIFT, c.dest_id = 7;
+    c.timer = 60;
+    int r = 0, ticks = 0;
+    for (; ticks < 200 && r == 0; ++ticks) r = step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(ticks, 60);
+    // Hanging on it, the goto waits as long as the ride lasts.
+    c.flags = 0, c.timer = 60;
+    self.state = 12;
+    for (int t = 0; t < 100; ++t) ASSERT_EQ(step([&] { return bot_goto(c, &act, BTK_ENEMY_CP, -1); }), 0) << t;
+}
+
+TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
+    no_foe();
+    // Nothing to pick up or to attack: done at once.
+    EXPECT_EQ(step([&] { return bot_pickup_profit(c, &act); }), 1);
+    EXPECT_EQ(step([&] { return bot_attack_danger(&act, c); }), 1);
+    // No emitter in view: going to one fails; prowling without a bombing point fails too.
+    EXPECT_EQ(step([&] { return bot_goto_emitter(c, &act); }), 2);
+    view.var[BV_FIND_EMITTER].value = 2;   // a sprinkler in view: prowling stops
+    EXPECT_EQ(step([&] { return bot_prowl(c, &act); }), 2);
+    view.var[BV_FIND_EMITTER].value = 0;
+    // Waiting at an emitter with none left in view ends (guard phase).
+    c.mode = 2;
+    EXPECT_EQ(step([&] { return bot_wait_at_emitter(c, &act); }), 1);
+    view.var[BV_FIND_EMITTER].value = 1;
+    c.mode = 2;
+    EXPECT_EQ(step([&] { return bot_wait_at_emitter(c, &act); }), 2) << "not staying at it";
+    view.var[BV_FIND_EMITTER].value = 0;
+    // Repairs with the special arms when the repair pod is not the way.
+    struct Row {
+        int enable, possible, special_kind;
+        int held, result;
+        float level;
+    } rows[] = {
+        {1, 1, 74, 0, 1, 1.0f},   // a repair special: asked for, level set
+        {1, 1, 20, 3, 1, 0.0f},   // another special, already held
+        {1, 1, 20, 0, 0, 0.0f},   // ... being changed to
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.special_kind << " held " << r.held);
+        view.var[BV_REPAIR_ENABLE].value = r.enable;
+        view.var[BV_POSSIBLE_TO_ATTACK].value = r.possible;
+        self.slot_arms_kinds[3] = r.special_kind;
+        self.slot_arms_ids[3] = 500;
+        self.arms_slot = r.held;
+        c.repair_level = 0;
+        EXPECT_EQ(step([&] { return bot_goto_repairpod(c, &act); }), r.result);
+        EXPECT_FLOAT_EQ(c.repair_level, r.level);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+bool g_entry = false;
+float g_entry_x = 0;
+
+TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    img.records[40].range = 50;
+    arms_table_install(img);
+    BotWorldLinks w = bot_world_links();
+    w.stage_entry_point = [](int, float out[3]) {
+        out[0] = g_entry_x, out[1] = 7, out[2] = 50;
+        return g_entry;
+    };
+    bot_set_world_links(w);
+    // The robot stands at (10, 50): the entry lies along +x.
+    struct Row {
+        bool entry;
+        float entry_x, want_x;
+    } rows[] = {
+        {true, 110, 60},   // 100 m away: the reach, 50 m
+        {true, 40, 30},    // 30 m away: 10 m short of it
+        {true, 15, 20},    // 5 m away: 10 m
+        {false, 0, 10},    // no entry and no enemy core: the robot's place
+    };
+    for (const Row& r : rows) {
+        g_entry = r.entry, g_entry_x = r.entry_x;
+        float p[3] = {-1, -1, -1};
+        EXPECT_TRUE(bot_extra_throw_point(c, 40, p));
+        EXPECT_NEAR(p[0], r.want_x, 1e-3) << r.entry_x;
+        EXPECT_NEAR(p[2], 50.0f, 1e-3);
+        EXPECT_EQ(p[1], 0.0f);   // the ground plane
+    }
+    arms_table_clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, CloseCombatClosesInAndStrikesWithinReach) {
+    BotWorldLinks w = bot_world_links();
+    w.arms_facts = [](int, BotArmsFacts* out) {
+        *out = BotArmsFacts{};
+        out->range_kind = 0;   // close-combat arms
+        return true;
+    };
+    bot_set_world_links(w);
+    // A danger field ends it unless it is told to stay.
+    c.danger_hold = 5;
+    EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 2);
+    EXPECT_NE(step([&] { return bot_attack_close(&act, c, true); }), 2);
+    c.danger_hold = 0;
+    int struck = 0;
+    float nearest = 1e9f;
+    for (int t = 0; t < 600; ++t) {
+        EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 0) << t;
+        if (act.cmds[0].buttons & 0x200u) {
+            ++struck;
+            EXPECT_LE(c.target_dist, 20.5f);   // only within the arms' near range
+        }
+        nearest = std::fmin(nearest, dist_to(40, 50));
+    }
+    EXPECT_LT(nearest, 20.0f);
+    EXPECT_GT(struck, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, CoreAttackKeepsAnAngleItCanFireFrom) {
+    no_foe();
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 2);   // not at the enemy base
+    view.var[BV_STAY_AT_ENEMY_BASE].value = 1;
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 1);   // no core to attack
+    FakeObjectiveServices objectives;
+    objectives.points[1].pos = Vec3{10, 20, 30};   // 20 m off and 20 m up: 45 degrees
+    CtptCore core{};
+    core.point = 1;
+    objectives.cores[1] = core;
+    install_objective_services(&objectives);
+    EXPECT_EQ(step([&] { return bot_attack_core(&act, c, 0); }), 0);
+    EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), 1.0f);
+    EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[1]), 0.3f);
+    // The signs stay with the previous step's.
+    const float x = act.cmds[0].value[0], y = act.cmds[0].value[1];
+    step([&] { return bot_attack_core(&act, c, 0); });
+    EXPECT_EQ(act.cmds[0].value[0], x);
+    EXPECT_EQ(act.cmds[0].value[1], y);
+    install_objective_services(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
+    view.var[BV_DAMAGED].value = 1;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 2);   // hit: leave
+    view.var[BV_DAMAGED].value = 0;
+    // In position with no enemy in view: the position is given up once its time runs low.
+    no_foe();
+    c.life = 200;
+    c.dest_kind = BTK_SNIPE_POINT;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.life, 0);
+    EXPECT_EQ(c.dest_kind, 0);
+    // An enemy in view whose line of fire is blocked: the place is left, marked blocked.
+    foe_at(40, 50);
+    BotWorldLinks w = bot_world_links();
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    bot_set_world_links(w);
+    c.life = 500;
+    c.flags |= BCTX_AIMED_CONE;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.snipe_blocked, 1);
+    EXPECT_EQ(c.life, 0);
+    EXPECT_FALSE(c.flags & BCTX_TARGET);
+    // With the line clear it keeps its place.
+    w.fire_line_blocked = nullptr;
+    bot_set_world_links(w);
+    c.life = 500;
+    c.snipe_blocked = 0;
+    EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
+    EXPECT_EQ(c.life, 900);
+    EXPECT_EQ(c.snipe_blocked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, BombardPhasesAndTheLineSpecial) {
+    no_foe();
+    auto bombard = [&] { return step([&] { return bot_attack_bombard(&act, c); }); };
+    self.status = 0x10000000u;   // the special slot is locked
+    EXPECT_EQ(bombard(), 2);
+    self.status = 0;
+    c.attack_phase = 0;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 1);
+    EXPECT_EQ(bombard(), 0);    // the special slot is asked for
+    EXPECT_EQ(c.attack_phase, 1);
+    self.arms_slot = 3;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 2);
+    EXPECT_EQ(bombard(), 2);    // no bombard point to aim at
+    EXPECT_FALSE(self.bombard_flags & 0x10u);   // the selection ended
+    view.var[BV_DAMAGED].value = 1;
+    c.attack_phase = 0;
+    EXPECT_EQ(bombard(), 2);
+    view.var[BV_DAMAGED].value = 0;
+    // A line special at an enemy straight ahead: aim, take the special, fire.
+    foe_at(40, 50);
+    self.slot_arms_kinds[3] = 41;
+    self.arms_slot = 0;
+    self.body_rotation[1] = -1.5707963f;   // facing +x, toward the foe
+    c.attack_phase = 0;
+    c.aim_cos_tol = 0.9f, c.aim_pitch_tol = 0.2f;
+    int r = 0;
+    for (int t = 0; t < 10 && c.attack_phase < 1; ++t) r = bombard();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(c.attack_phase, 1);
+    self.arms_slot = 3;
+    EXPECT_EQ(bombard(), 0);
+    EXPECT_EQ(c.attack_phase, 2);
+    EXPECT_EQ(c.timer, 120);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, RunningAwayFromAThreatHeadsForAFriendlyPoint) {
+    stage.points.resize(2);
+    stage.points[1].pos[0] = 20, stage.points[1].pos[2] = 85;
+    stage.points[1].radius = 8;
+    stage.points[1].owner = 0;   // the bot's team holds it
+    stage.install();
+    static BotKnowEntry threat;
+    threat = BotKnowEntry{};
+    threat.valid = 1, threat.life = 1, threat.player = 1;
+    threat.mark = BOT_MARK_THREAT;
+    threat.position[0] = 40, threat.position[2] = 50;
+    view.var[BV_FIND_ENEMY_ALL].value = 1;
+    view.var[BV_FIND_ENEMY_ALL].entry = &threat;
+    bool chose_point = false;
+    for (int t = 0; t < 900 && !chose_point; ++t) {
+        step([&] { return bot_runaway(c, &act); });
+        chose_point = c.mode == 4;
+    }
+    EXPECT_TRUE(chose_point);
+    // It then goes there.
+    for (int t = 0; t < 900 && c.mode == 4; ++t) step([&] { return bot_runaway(c, &act); });
+    EXPECT_LT(dist_to(20, 85), 12.0f) << self.position[0] << ", " << self.position[2];
+}
+
+}  // namespace
+
+namespace {
+
+BotVehicleSeat g_seat;
+
+TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
+    EXPECT_EQ(step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); }), 1);   // no vehicle
+    BotWorldLinks w = bot_world_links();
+    w.vehicle_seat = [](int, BotVehicleSeat* out) {
+        *out = g_seat;
+        return true;
+    };
+    // No shot from where it stands: the driver closes in.
+    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t) { return true; };
+    bot_set_world_links(w);
+    g_seat = BotVehicleSeat{};
+    g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;
+    struct Row {
+        int seat;
+        bool used, moves;
+        int result;
+    } rows[] = {{1, true, false, 0}, {0, true, true, 0}, {0, false, false, 1}, {2, true, false, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "seat " << r.seat << " used " << r.used);
+        place(10, 50);
+        c.flags = 0;
+        g_seat.seat = r.seat, g_seat.used = r.used;
+        c.flags |= BCTX_AIMED_CONE;
+        const float before = dist_to(40, 50);
+        int res = 0;
+        for (int t = 0; t < 60; ++t) res = step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); });
+        EXPECT_EQ(res, r.result);
+        EXPECT_EQ(dist_to(40, 50) < before - 5.0f, r.moves);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, OptimumAttackLatchesOntoABombardSlot) {
+    // The held slot cannot attack; the mask allows only slot 1, a bombard arms.
+    self.slot_arms_kinds[0] = 23, self.slot_arms_ids[0] = 10;
+    self.slot_arms_kinds[1] = 28, self.slot_arms_ids[1] = 11;
+    step([&] { return bot_attack_optimum(&act, c, 0x2u); });
+    EXPECT_TRUE(c.flags & 0x80000u);
+    EXPECT_EQ(c.attack_phase, 1);
+    // Every later step bombards, whatever the mask.
+    step([&] { return bot_attack_optimum(&act, c, 0x1u); });
+    EXPECT_TRUE(c.flags & 0x80000u);
+    EXPECT_TRUE(self.bombard_flags & 0x10u);   // the selection began
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BehavioursTest, TheDefaultAttackTakesTheFirstUsableSlot) {
+    // Every slot marked unusable: nothing to fight with.
+    self.status = 0xFu << 25;
+    EXPECT_EQ(step([&] { return bot_attack_default(c, &act, 2, 0, BTK_ENEMY); }), 1);
+    // Slot 2 unusable: the attack goes on with the main slot (already held), firing at the foe.
+    self.status = 1u << 27;
+    int fired = 0;
+    for (int t = 0; t < 300; ++t) {
+        EXPECT_EQ(step([&] { return bot_attack_default(c, &act, 2, 0, BTK_ENEMY); }), 0) << t;
+        fired += (act.cmds[0].buttons & 0x200u) != 0;
+    }
+    EXPECT_GT(fired, 0);
+}
+
+}  // namespace
+

@@ -40,9 +40,14 @@ struct PadAction : BotAction {
 
 int g_subtype = -1;
 
+// A robot stands on the ground while its height is 0 or below.
+struct GroundPlayers : FakePlayerServices {
+    bool player_on_ground(PlayerId id) override { return id >= 0 && id < kPlayerCount && records[size_t(id)].pos.y <= 0; }
+};
+
 class BodyMovesTest : public ::testing::Test {
 protected:
-    FakePlayerServices players;
+    GroundPlayers players;
     FakeBotStage stage;
     BotSelfState self;
     BotKnowledgeView view;
@@ -303,7 +308,7 @@ TEST_F(BodyMovesTest, TryingAMoveFiresOneOrWaits) {
 }
 
 TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
-    self.special_kind = 26;
+    self.slot_arms_kinds[3] = 26;   // the assault-charger kind in the special slot
     self.slot_arms_ids[3] = 218;   // a flight special (class 4)
     self.status = BSELF_AIRBORNE | 0x10000u;
     ASSERT_EQ(bot_special_class(c), 4);
@@ -348,7 +353,7 @@ TEST_F(BodyMovesTest, GlideKeepsTheRobotBetweenItsHeights) {
     self.slot_arms_ids[3] = 300;
     EXPECT_NE(bot_special_class(c), 4);
     EXPECT_FALSE(bot_special_glide(c, &act, 3, 10));
-    self.special_kind = 0;
+    self.slot_arms_kinds[3] = 0;
     EXPECT_EQ(bot_special_class(c), 0);
 }
 
@@ -383,6 +388,41 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
         EXPECT_EQ(bot_hover(c, &act, 10, 20, false), r.pressed);
         EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.pressed);
     }
+    // Falling above the top: it keeps hovering level with an enemy player in the air.
+    auto falling_at_15 = [&] {
+        reset();
+        self.status = 0x80000u | BSELF_AIRBORNE;
+        self.hover_param = 1, self.hover_ratio = 0.5f;
+        self.position[1] = self.height = 15;
+        self.vertical_speed = -1;
+        c.target_kind = 10, c.target_id = 5;
+        c.target_pos[0] = 100;   // far: the heights are not scaled
+    };
+    falling_at_15();
+    EXPECT_FALSE(bot_hover(c, &act, 10, 30, true));
+    falling_at_15();
+    players.records[5].pos = Vec3{100, 15, 0};
+    EXPECT_TRUE(bot_hover(c, &act, 10, 30, true)) << "the target is in the air";
+    falling_at_15();
+    EXPECT_FALSE(bot_hover(c, &act, 10, 30, false)) << "only near the target";
+    // The gauge must cover the danger; a kind-39 special adds its gauge times the item value.
+    struct Gauge {
+        float item_value;
+        bool special, pressed;
+    } gauges[] = {{0, false, false}, {10000, true, false}, {100000, true, true}, {100000, false, false}};
+    for (const Gauge& g : gauges) {
+        SCOPED_TRACE(testing::Message() << "item " << g.item_value << " special " << g.special);
+        falling_at_15();
+        c.flags |= 0x200000u;   // the danger vector of this step: depth 5, weight 10
+        c.danger_depth = 5, c.danger_weight = 10;
+        self.hover_cost = 0.1f;   // needs 1.0
+        self.boost_gauge = 0.5f;
+        self.slot_arms_kinds[3] = 39;
+        self.special_gauge = 1;
+        self.hover_item_value = g.item_value;
+        if (g.special) self.status |= 0x2000u;   // the special is active
+        EXPECT_EQ(bot_hover(c, &act, 20, 30, false), g.pressed);
+    }
     // A robot that can hover stands above a danger field.
     reset();
     c.danger_hold = 10;
@@ -390,6 +430,47 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
     self.status = 0x80000u;
     self.hover_param = 1, self.hover_ratio = 0.5f;
     EXPECT_FALSE(bot_in_danger_field(c));
+}
+
+TEST_F(BodyMovesTest, AceTackleHandsTheEnemyToTheMovementController) {
+    static int32_t target = -1;
+    static int option = -1;
+    BotWorldLinks w;
+    w.tackle_target = [](int, int32_t t, int o) { target = t, option = o; };
+    bot_set_world_links(w);
+    struct Row {
+        int special_kind;      // slot 3's arms kind
+        int activation;        // how the special is activated
+        uint32_t status;
+        float gauge;
+        int target_kind;
+        bool handed, boosted;
+    } rows[] = {
+        {26, 2, 0x10000u, 1, 10, true, true},
+        {26, 2, 0x10000u, 1, 13, false, true},   // not an enemy player: boost only
+        {26, 2, 0, 1, 10, false, false},         // the special is not active
+        {26, 2, 0x10000u, 0, 10, false, false},  // no special gauge
+        {20, 2, 0x10000u, 1, 10, false, false},  // not the assault charger
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.special_kind << " " << r.status << " " << r.gauge << " " << r.target_kind);
+        reset();
+        target = -1, option = -1;
+        self.slot_arms_kinds[3] = r.special_kind;
+        self.slot_arms_ids[3] = 218;   // a class-4 special
+        self.special_kind = r.activation;
+        self.status = r.status;
+        self.special_gauge = r.gauge;
+        c.target_kind = r.target_kind;
+        c.target_id = int32_t(0x30000005u);
+        bot_ace_tackle(c, &act, true);
+        EXPECT_EQ(target == 5, r.handed);
+        if (r.handed) {
+            EXPECT_EQ(option, 2);
+        }
+        EXPECT_EQ(bool(act.cmds[0].buttons & kBoost), r.boosted);
+        EXPECT_EQ(bool(c.own_buttons & kBoost), r.boosted);
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ bool bot_coop_self_repair(BotActionContext& c) {
     if (!coop()) return true;
     const BotSelfState& s = self_of(c);
     const int code = s.enemy_link >= 0 ? enemy_services().ene_get_marker_code(s.enemy_link, false) : -1;
-    if ((code != 15 && code != 16 && code != 17) || s.special_kind != 74 || !(s.life_ratio < 0.7f)) return true;
+    if ((code != 15 && code != 16 && code != 17) || bot_special_arms_kind(s) != 74 || !(s.life_ratio < 0.7f)) return true;
     if ((s.status & 0x10000000u) || bot_special_active(c) || c.repair_pause >= 1) return false;
     bot_change_arms(c, 3);
     c.repair_pause = 120;

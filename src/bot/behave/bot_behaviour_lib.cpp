@@ -75,12 +75,26 @@ public:
         case BotRoutine::DODGE: bot_dodge(c, act, a0 != 0); return 0;
         case BotRoutine::CHANGE_ARMS: return bot_change_arms(c, a0);
         case BotRoutine::SHOT_DEFAULT: return bot_shoot_default(c, act);
+        case BotRoutine::SHOT: return bot_shoot(act, c, a0, a1, a2 != 0, arg_int(call, 3) != 0);
+        case BotRoutine::SHOT_TO_REPAIR: return bot_shoot_to_repair(c, act);
+        case BotRoutine::DISABLE_ASSAULT_CHARGER: bot_release_charger(c); return 0;
         case BotRoutine::GOTO_KIND: return bot_goto(c, act, a0, call.n > 1 ? a1 : -1);
         case BotRoutine::GOTO_CP_DEFAULT: return bot_goto_cp(c, act);
         case BotRoutine::GOTO_FRONTLINE_DEFAULT: return bot_goto_frontline(c, act);
         case BotRoutine::ATTACK_DEFAULT: return bot_attack_default(c, act, a0, a1, a2);
+        case BotRoutine::ATTACK_CLOSE_DEFAULT: return bot_attack_close(act, c, a0 != 0);
+        case BotRoutine::ATTACK_CORE_DEFAULT: return bot_attack_core(act, c, a0);
+        case BotRoutine::ATTACK_DANGER_ITEM_DEFAULT: return bot_attack_danger(act, c);
+        case BotRoutine::ATTACK_SNIPE_DEFAULT: return bot_attack_snipe(act, c);
+        case BotRoutine::ATTACK_BOMBARD_DEFAULT: return bot_attack_bombard(act, c);
+        case BotRoutine::ATTACK_OPTIMUM: return bot_attack_optimum(act, c, uint32_t(a0) & 15u);
         case BotRoutine::ESCAPE_DEFAULT: return bot_escape(c, act);
         case BotRoutine::RUNAWAY_DEFAULT: return bot_runaway(c, act);
+        case BotRoutine::PROWL_DEFAULT: return bot_prowl(c, act);
+        case BotRoutine::GOTO_EMITTER_DEFAULT: return bot_goto_emitter(c, act);
+        case BotRoutine::WAIT_AT_EMITTER_DEFAULT: return bot_wait_at_emitter(c, act);
+        case BotRoutine::PICKUP_PROFIT_ITEM_DEFAULT: return bot_pickup_profit(c, act);
+        case BotRoutine::GOTO_REPAIRPOD_DEFAULT: return bot_goto_repairpod(c, act);
         case BotRoutine::FOLLOW_DEFAULT: return bot_follow(c, act, a0, a1, a2);
         case BotRoutine::REPAIR_FRIEND_DEFAULT: return bot_repair_friend(c, act, a0, a1);
         case BotRoutine::ACCEDE_TO_REQUEST_DEFAULT:

@@ -12,6 +12,7 @@
 #include "bot/bot_team.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
+#include "player/player_services.h"
 
 using namespace bbh;
 
@@ -162,6 +163,7 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a) {
     if (sub == 1 || sub == 3) k = 0.5f;
     if (bot_in_melee_action(c)) {
         bot_aim_target(c, a);
+        bot_release_charger(c);
         if (c.body_action_cooldown < 1) c.body_action_cooldown = rand_int_between(180, 360);
         return true;
     }
@@ -191,7 +193,7 @@ bool bot_try_body_action(BotActionContext& c, BotAction* a) {
 
 int bot_special_class(const BotActionContext& c) {
     const BotSelfState& s = self_of(c);
-    if (s.special_kind != 26) return 0;
+    if (bot_special_arms_kind(s) != 26) return 0;
     const int id = s.slot_arms_ids[3];
     if (id == 217 || id == 218 || id == 789 || id == 797) return 4;
     const ArmsRecord& r = get_arms_record(id >= 0 && id <= 1010 ? id : 0, false);
@@ -199,7 +201,7 @@ int bot_special_class(const BotActionContext& c) {
 }
 
 bool bot_special_charging(const BotActionContext& c) {
-    return self_of(c).special_kind == 26 && bot_special_active(c) && bot_special_class(c) == 4;
+    return bot_special_arms_kind(self_of(c)) == 26 && bot_special_active(c) && bot_special_class(c) == 4;
 }
 
 namespace {
@@ -289,9 +291,15 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
     if (!(c.hover_mode != 2 || !airborne || s.vertical_speed >= 0)) return false;
     if (!airborne && held_before(a, kJump)) return false;
     if (airborne && s.vertical_speed < 0) {
-        if (s.position[1] > top) return false;
+        // Above the top it lets itself fall, unless it keeps level with an enemy in the air.
+        const bool air_target = near_target && (c.flags & BCTX_TARGET) && c.target_kind == BTK_ENEMY &&
+                                c.target_id >= 0 && c.target_id < 24 && !player_services().player_on_ground(c.target_id);
+        if (s.position[1] > top && !air_target) return false;
         const float want = bot_danger_vector(c) ? s.hover_cost * c.danger_weight : 0.0f;
-        if (s.boost_gauge < want && want > 0.3f) return false;
+        float gauge = s.boost_gauge;
+        if (bot_special_arms_kind(s) == 39 && bot_special_active(c))
+            gauge += fin(s.special_gauge * s.hover_item_value * s.hover_cost * 0.0001f);
+        if (gauge < want && want > 0.3f) return false;
     }
     const float limit = g + b + ((s.status & 0x100u) ? 20.0f : 0.0f);
     if (!(s.position[1] < limit)) return false;
@@ -301,7 +309,7 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
 
 void bot_ace_tackle(BotActionContext& c, BotAction* a, bool option) {
     const BotSelfState& s = self_of(c);
-    if (s.special_gauge == 0 || s.special_kind != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
+    if (s.special_gauge == 0 || bot_special_arms_kind(s) != 26 || !bot_special_active(c) || bot_special_class(c) != 4) return;
     const BotWorldLinks& W = bot_world_links();
     if (c.target_kind == BTK_ENEMY && W.tackle_target)
         W.tackle_target(c.player, int32_t(uint32_t(c.target_id) & 0x0FFFFFFFu), option ? 2 : 0);

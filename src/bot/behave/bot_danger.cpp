@@ -30,7 +30,22 @@ struct DangerSum {
     }
 };
 
-constexpr float kMarkerDangerRadius = 40.0f;
+// The markers' danger radius: the field equipment's, 40 m without it (or with a value that
+// is not a positive finite number below 10 km).
+float marker_danger_radius() {
+    const BotWorldLinks& W = bot_world_links();
+    const float r = W.marker_danger_radius ? W.marker_danger_radius() : 40.0f;
+    return r > 0.0f && r < 10000.0f ? r : 40.0f;
+}
+
+// The control point the bot stays at while the enemy manager holds an active request for
+// it; -1 otherwise.
+int stay_point_under_request(const BotActionContext& c) {
+    if (!c.view || !c.view->var[BV_STAY_AT_CP].value) return -1;
+    const int point = int(c.view->var[BV_STAY_AT_CP].arg);
+    const BotWorldLinks& W = bot_world_links();
+    return point >= 0 && W.enemy_request_active && W.enemy_request_active(point) ? point : -1;
+}
 
 }  // namespace
 
@@ -41,6 +56,19 @@ bool bot_danger_vector(BotActionContext& c) {
     c.danger_depth = c.danger_weight = 0;
     const BotSelfState& s = self_of(c);
     DangerSum sum;
+    // Co-operative battles with the team's switch on: bullets count only for a bot tied to a
+    // ready enemy member or staying at a point the enemy manager asks for; markers at such a
+    // point of the other side do not count.
+    const bool coop_rules = coop() && team_coop_flag(s.team);
+    const int stay_point = coop_rules ? stay_point_under_request(c) : -1;
+    bool ignore_bullets = false, ignore_markers = false;
+    if (coop_rules) {
+        const BotWorldLinks& W = bot_world_links();
+        const bool ready = s.enemy_link != -1 && W.enemy_member_ready && W.enemy_member_ready(s.enemy_link);
+        ignore_bullets = !ready && stay_point < 0;
+        ignore_markers = stay_point >= 0 && cp_team(stay_point) != s.team;
+    }
+    const float marker_reach = marker_danger_radius() + 10.0f;
     int count = 0;
     const BotKnowEntry* list = list_of(c, BV_FIND_DANGER_ITEM_ALL, &count);
     for (int i = 0; i < count; ++i) {
@@ -51,10 +79,11 @@ bool bot_danger_vector(BotActionContext& c) {
         case 0: {   // an item of type 125 (a bombard marker item)
             if (e.sub != 125) break;
             P[1] = s.position[1];
-            sum.add(s.position, P, kMarkerDangerRadius + 10.0f, 10.0f, std::sqrt(d2(P, s.position)));
+            sum.add(s.position, P, marker_reach, 10.0f, std::sqrt(d2(P, s.position)));
             break;
         }
         case 1: {   // a bullet: value its radius, value2 its power, sub its type, facing its target point
+            if (ignore_bullets) break;
             float R = e.value;
             float w = e.value2 * 0.0001f;
             if (e.sub == 11) {
@@ -76,8 +105,8 @@ bool bot_danger_vector(BotActionContext& c) {
             break;
         }
         case 3:
-            if (e.sub == 4 || e.sub == 5)
-                sum.add(s.position, P, kMarkerDangerRadius + 10.0f, 10.0f, std::sqrt(d2(P, s.position)));
+            if ((e.sub == 4 || e.sub == 5) && !ignore_markers)
+                sum.add(s.position, P, marker_reach, 10.0f, std::sqrt(d2(P, s.position)));
             break;
         case 5: {
             const float R = 10.0f + bot_world_arms(552).blast;

@@ -475,16 +475,19 @@ void bot_steer_geometry(BotActionContext& c) {
     c.flags |= BCTX_STEER_DONE;
 }
 
-// The lift or catapult of a player target: the player record does not name them yet, so
-// a player in state 12 or 13 answers -1 as one that hangs on nothing.
-int32_t bot_player_hanging_lift(int kind, int32_t id) {
-    (void)kind, (void)id;
-    return -1;
+// The lift or catapult a player target hangs on or rides (state 12 or 13), from its
+// player record; -1 for other kinds, other states or an unknown player.
+namespace {
+int32_t player_carrier(int kind, int32_t id, int state) {
+    if ((kind != BTK_FRIEND && kind != BTK_HUMAN_FRIEND && kind != BTK_ENEMY) || id < 0 || id > 23) return -1;
+    const PlayerWork* w = player_services().get_player_work(id);
+    if (!w || w->state != state) return -1;
+    return state == 12 ? w->lift_id : w->catapult_id;
 }
-int32_t bot_player_riding_catapult(int kind, int32_t id) {
-    (void)kind, (void)id;
-    return -1;
-}
+}  // namespace
+
+int32_t bot_player_hanging_lift(int kind, int32_t id) { return player_carrier(kind, id, 12); }
+int32_t bot_player_riding_catapult(int kind, int32_t id) { return player_carrier(kind, id, 13); }
 
 bool bot_destination_escape(BotActionContext& c) {
     int kind = 0;

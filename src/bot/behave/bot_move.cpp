@@ -1,5 +1,4 @@
-// Boost, jump, stance and dodge; the obstacle handling while moving; the shot bursts and
-// the arms-slot change the default behaviours use.
+// The state tests the moving verbs share and the obstacle handling while moving.
 #include "base/log.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_move.h"
@@ -13,23 +12,12 @@ using namespace bbh;
 
 namespace {
 
-constexpr uint32_t kBoost = 0x2000u, kJump = 0x8000u, kAction = 0x20000u, kFire = 0x200u;
-constexpr uint32_t kResting = BCTX_BOOST_REST;
+constexpr uint32_t kBoost = 0x2000u, kJump = 0x8000u;
 
 BotCommand* pad0(BotAction* a) { return a ? a->cmd[0] : nullptr; }
 bool held_before(BotAction* a, uint32_t bit) { return a && a->cmd[2] && (a->cmd[2]->buttons & bit); }
-bool pressed_now(BotAction* a, uint32_t bit) { return a && a->cmd[0] && (a->cmd[0]->buttons & bit); }
 void press(BotAction* a, uint32_t bit) {
     if (BotCommand* p = pad0(a)) p->buttons |= bit;
-}
-void press_once(BotAction* a, uint32_t bit) {
-    if (!held_before(a, bit)) press(a, bit);
-}
-// One draw per tick against a chance: true when any succeeds.
-bool chance_per_tick(float chance, uint32_t ticks) {
-    for (uint32_t i = 0; i < ticks && i < 16; ++i)
-        if (rand_fraction() <= chance && chance > 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -37,7 +25,7 @@ bool chance_per_tick(float chance, uint32_t ticks) {
 // ---- state tests ----
 
 bool bot_charger_active(const BotActionContext& c) {
-    return self_of(c).special_kind == 26 && bot_special_active(c);
+    return bot_special_arms_kind(self_of(c)) == 26 && bot_special_active(c);
 }
 float bot_energy(const BotActionContext& c) {
     const BotSelfState& s = self_of(c);
@@ -49,75 +37,6 @@ bool bot_can_crouch(const BotActionContext& c) {
     if (!(s.status & BSELF_AIRBORNE))
         return s.machine_id == -1 && s.lift_id == -1 && s.catapult_id == -1 && !(s.status & 0x400000u);
     return s.button_action != 1;
-}
-
-// ---- boost, jump, stance, dodge ----
-
-void bot_boost(BotActionContext& c, BotAction* a, float lower, float upper) {
-    const BotSelfState& s = self_of(c);
-    if (s.status & 0x200000u) return;
-    const float G = bot_energy(c);
-    if ((c.flags & (1u << 31)) && (c.flags & 0x1000000u) && G > lower) {
-        press_once(a, kBoost);
-        return;
-    }
-    if (G > lower && c.jump_hold < 1 && (c.flags & BCTX_WATER)) {
-        press_once(a, kBoost);
-        return;
-    }
-    if (c.pose != 0) return;
-    const float u = std::fabs(1.0f - upper) < 1e-5f ? upper : upper + rand_fraction() * (1.0f - upper);
-    const float l = std::fabs(lower) < 1e-5f ? 0.0f : rand_fraction() * lower;
-    if (G > u) c.flags &= ~kResting;
-    if ((s.status & 0x20000u) && G > l) c.flags &= ~kResting;
-    if (G <= l || (c.flags & kResting)) {
-        c.flags |= kResting;
-        return;
-    }
-    if (pressed_now(a, kJump)) {
-        c.flags |= kResting;
-        return;
-    }
-    press(a, kBoost);
-}
-
-int bot_jump(BotActionContext& c, BotAction* a, int hold, float chance) {
-    const BotSelfState& s = self_of(c);
-    if (held_before(a, kJump)) {
-        if (c.jump_hold > 0) press(a, kJump);
-        return 1;
-    }
-    if (bot_energy(c) <= 0.3f) return 0;
-    if ((s.status & BSELF_AIRBORNE) || !chance_per_tick(chance, c.frame_inc)) return 1;
-    press(a, kJump);
-    c.flags |= BCTX_JUMP_HELD;
-    c.jump_hold = hold;
-    return 1;
-}
-
-void bot_crouch(BotActionContext& c, BotAction* a) {
-    if (self_of(c).button_action == 1 && bot_can_crouch(c) && c.pose != 1) press_once(a, kAction);
-}
-void bot_stand(BotActionContext& c, BotAction* a) {
-    if (self_of(c).button_action != 1 || c.pose == 0) return;
-    press_once(a, bot_can_crouch(c) ? kAction : kBoost);
-}
-
-void bot_dodge(BotActionContext& c, BotAction* a, bool forward) {
-    if (!(c.flags & BCTX_TARGET)) return;
-    bot_aim_geometry(c);
-    float s = a && a->cmd[2] ? a->cmd[2]->value[0] : 0.0f;
-    const bool up = c.seen_side < 0;
-    if (up) s = s < 1.0f ? s + 0.4f : s - 0.4f;
-    else s = s > -1.0f ? s - 0.4f : s + 0.4f;
-    s = clampf(fin(s), -1.5f, 1.5f);
-    if (BotCommand* p = pad0(a)) {
-        p->value[0] = s;
-        if (forward) p->value[1] = c.steer_cos < 0 ? std::fabs(s) : -std::fabs(s);
-    }
-    const BotSkillRow& R = bot_skill_row(c.skill_row);
-    if (c.target_dist < 20.0f && (c.flags & BCTX_AIMED) && !(self_of(c).status & 0x100u)) bot_jump(c, a, 30, R.jump_chance);
-    if (!(self_of(c).status & 0x20u) && chance_per_tick(R.boost_chance, c.frame_inc)) bot_boost(c, a, 0.3f, 0.95f);
 }
 
 // ---- obstacles ----
@@ -166,8 +85,16 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (c.pose == 1) return false;
     float d[3];
     probe_dir(s, d);
-    const bool low = sweep(s, d, 1.5f, 3.0f, 1.0f);
+    bool low = sweep(s, d, 1.5f, 3.0f, 1.0f);
     const bool high = sweep(s, d, 8.7f, 3.0f, 0.5f);
+    if (low && (c.flags & BCTX_DEST)) {
+        // The equipment the bot is on or in is no obstacle on the way to it.
+        const int k = c.dest_kind;
+        const int32_t id = c.dest_id;
+        if ((k == BTK_CATAPULT && s.catapult_id == id) || (k == BTK_LIFT && s.lift_id == id) ||
+            ((k == BTK_REPAIRPOD_FRIEND || k == BTK_VEHICLE_FRIEND) && s.machine_id == id))
+            return false;
+    }
     if (c.stuck_ticks_xz >= 180 && !held_before(a, kBoost)) {
         turn_stick(a, rand_pick(2) == 0);
         press(a, kBoost);
@@ -177,11 +104,13 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     }
     if (held_before(a, kJump)) {
         if (c.jump_hold > 0) {
+            bot_release_charger(c);
             if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
             press(a, kJump);
         }
         return true;
     }
+    if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;   // mid-sequence
     const int ft = 60;
     float threshold = c.stuck_ticks_xz > int32_t(0.9f * ft) ? 0.9f : c.stuck_ticks_xz > int32_t(0.5f * ft) ? 0.5f : 0.3f;
     if (threshold == 0.5f && (c.flags & BCTX_WATER)) threshold = 0.9f;
@@ -198,8 +127,39 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (L.ground_probe && L.ground_probe(ahead, &g) && (g.attr & 0x20020u) && g.material != 0x13 && !(s.status & 0x20000u))
         return false;
     if (s.status & BSELF_AIRBORNE) return true;
+    bot_release_charger(c);
     press(a, kJump);
     c.flags |= 0x100000u | BCTX_JUMP_HELD;
+    c.jump_hold = 46;
+    return true;
+}
+
+bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c) {
+    const BotSelfState& s = self_of(c);
+    if (c.pose == 1) return false;
+    float d[3];
+    probe_dir(s, d);
+    const bool low = sweep(s, d, 5.0f, 10.0f, 6.0f);
+    const bool high = sweep(s, d, 20.0f, 10.0f, 2.0f);
+    const bool airborne = (s.status & BSELF_AIRBORNE) != 0;
+    if (held_before(a, kJump) && airborne) {
+        if (c.jump_hold > 0) {
+            bot_release_charger(c);
+            if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
+            press(a, kJump);
+        }
+        return true;
+    }
+    if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;
+    if (!(fin(s.boost_gauge) > 0.3f)) return false;
+    if (high) {
+        turn_stick(a, (d[2] * 10.0f - d[0] * 10.0f) < 0);
+        return false;
+    }
+    if (!low || airborne) return false;
+    bot_release_charger(c);
+    press(a, kJump);
+    c.flags |= 0x900000u;
     c.jump_hold = 46;
     return true;
 }
@@ -214,36 +174,4 @@ bool bot_route_rebuild(BotActionContext& c) {
     c.dest_kind = kind, c.dest_id = id;
     copy3(c.dest_pos, keep);
     return bot_set_destination(-1, c, -1);
-}
-
-// ---- shooting and arms ----
-
-int bot_change_arms(BotActionContext& c, int slot) {
-    if (slot < 0 || slot > 3) return -1;
-    const BotSelfState& s = self_of(c);
-    if (s.arms_slot == slot) return 1;
-    if (c.player >= 0) player_services().player_request_arms_slot(c.player, slot);
-    return 0;
-}
-
-int bot_shoot_default(BotActionContext& c, BotAction* a) {
-    if (!(c.flags & BCTX_TARGET)) return 0;
-    const BotSelfState& s = self_of(c);
-    const BotSkillRow& R = bot_skill_row(c.skill_row);
-    const BotArmsAimRow* ar = bot_arms_aim_row(R.arms_rows, s.arms_id);
-    if (!ar) return 1;   // nothing usable in the hand
-    if (c.target_dist > ar->range_max + 10.0f) return 0;
-    const uint32_t now = bot_manager_tick_sum();
-    if (c.shot_start == 0) c.shot_start = now ? now : 1;
-    uint32_t elapsed = now - c.shot_start;
-    if (now < c.shot_start) elapsed = 0;
-    if (int64_t(elapsed) > ar->burst_cycle) {
-        c.shot_start = 0;
-        return 0;
-    }
-    if (int64_t(elapsed) >= ar->burst_length) return 0;
-    if (!(c.flags & BCTX_AIMED_CONE) && !ar->free_fire) return 0;
-    press(a, kFire);
-    c.flags |= 0x2u;
-    return 1;
 }

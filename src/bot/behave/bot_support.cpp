@@ -2,7 +2,9 @@
 // player, the support shot, repairing a friend and carrying out a player's request.
 #include <cmath>
 
+#include "arms/armstable.h"
 #include "bot/behave/bot_behave_internal.h"
+#include "bot/behave/bot_world.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
@@ -91,9 +93,11 @@ bool gate_ready(int32_t gate) {
     return gate >= 0 && L.gate && L.gate(int(gate), &g) && g.open_or_ready;
 }
 
+}  // namespace
+
 // The extra arms (slot 2) used on a target of a kind: aim, change to the slot, fire until
 // its counter moves. 0 going on, 1 used, 2 the slot cannot be held.
-int use_extra(BotActionContext& c, BotAction* a, int kind) {
+int bot_use_extra(BotActionContext& c, BotAction* a, int kind) {
     const BotSelfState& s = self_of(c);
     switch (c.request_phase) {
     case 0:
@@ -120,21 +124,31 @@ int use_extra(BotActionContext& c, BotAction* a, int kind) {
     }
 }
 
-// The throw point of the extra arms, in the ground plane: 10 m from the robot toward the
-// nearest enemy core, else the robot's own place (the team's stage entry point is not known).
-void extra_throw_point(BotActionContext& c, float out[3]) {
+// The throw point of the extra arms, in the ground plane: toward the team's stage entry
+// point by the arms' reach (10 m short of it when nearer, 10 m when nearer than that), else
+// 10 m toward the nearest enemy core, else the robot's own place.
+bool bot_extra_throw_point(BotActionContext& c, int arms_id, float out[3]) {
     const BotSelfState& s = self_of(c);
-    float p[3];
-    int32_t id = -1;
     out[0] = s.position[0], out[1] = 0.0f, out[2] = s.position[2];
-    if (!bot_target_find_nearest(BTK_ENEMY_CORE, c, s.position, p, &id)) return;
+    float p[3];
+    float step = 10.0f;
+    const BotWorldLinks& W = bot_world_links();
+    if (W.stage_entry_point && W.stage_entry_point(s.team, p)) {
+        const float d = std::sqrt(d2xz(p, s.position));
+        const float R = arms_id >= 0 && arms_id <= 1010 ? fin(get_arms_record(arms_id, false).range) : 0.0f;
+        step = d > R ? R : d > 10.0f ? d - 10.0f : 10.0f;
+    } else {
+        int32_t id = -1;
+        if (!bot_target_find_nearest(BTK_ENEMY_CORE, c, s.position, p, &id)) return true;
+    }
     float dx = p[0] - s.position[0], dz = p[2] - s.position[2];
-    if (!norm_xz(dx, dz)) return;
-    out[0] = s.position[0] + dx * 10.0f, out[2] = s.position[2] + dz * 10.0f;
+    if (!norm_xz(dx, dz)) return true;
+    out[0] = s.position[0] + dx * step, out[2] = s.position[2] + dz * step;
+    return true;
 }
 
 // Throwing the extra arms at the throw point. 0 going on, 1 thrown, 2 failed.
-int throw_extra(BotActionContext& c, BotAction* a) {
+int bot_throw_extra(BotActionContext& c, BotAction* a) {
     const BotSelfState& s = self_of(c);
     BotWork* w = work_of(c);
     switch (c.request_phase) {
@@ -157,7 +171,10 @@ int throw_extra(BotActionContext& c, BotAction* a) {
             return 0;
         }
         if (w && (w->flags & BOT_AIM_REQUEST)) {
-            extra_throw_point(c, w->aim_point);
+            if (!bot_extra_throw_point(c, s.arms_id, w->aim_point)) {
+                bot_bombard_select_end(c);
+                return 2;
+            }
             w->flags |= BOT_AIM_VALID;
         }
         c.request_phase = 4;
@@ -169,6 +186,8 @@ int throw_extra(BotActionContext& c, BotAction* a) {
         return 0;
     }
 }
+
+namespace {
 
 // The escape step at a held point: the escape destination, then the goto to it.
 bool escape_step(BotActionContext& c, BotAction* a) {
@@ -182,32 +201,95 @@ bool escape_step(BotActionContext& c, BotAction* a) {
 }  // namespace
 
 int bot_goto_legs(BotActionContext& c, int kind, int32_t id, int options, BotAction* act) {
-    (void)options;   // the catapult and lift detours are not offered yet
+    const BotSelfState& s = self_of(c);
     int32_t next = id;
-    if (c.flags & BCTX_DEST) {
-        int a = -1;
-        if (c.dest_kind == BTK_LIFT) a = bot_use_lift(c, act);
-        else if (c.dest_kind == BTK_CATAPULT) a = bot_use_catapult(c, act);
-        if (a >= 0) {
-            if (a == 0) {
-                c.timer = 60;
+    // On the way's equipment (or waiting to board it): wait while on it, then back to the
+    // saved pair; a bot that cannot board gives up after 60 ticks.
+    const int dk = c.dest_kind;
+    const bool equipment = dk == BTK_LIFT || dk == BTK_CATAPULT || dk == BTK_STAGE_UNIT;
+    if (equipment && ((c.flags & BCTX_DEST) || c.timer > 0)) {
+        int a = 0;
+        if (dk == BTK_LIFT) a = bot_use_lift(c, act);
+        else if (dk == BTK_CATAPULT) a = bot_use_catapult(c, act);
+        else a = (c.flags & BCTX_STATUS21) ? 1 : (c.flags & BCTX_STATUS21_END) ? 2 : 0;
+        if (a == 0 && (c.flags & BCTX_DEST)) c.timer = 60;
+        else c.timer -= int32_t(c.frame_inc);
+        if (a == 1) return 0;   // still on the equipment
+        if (a == 2) {
+            c.timer = 0;
+            if (dk == BTK_STAGE_UNIT) {
+                c.heading_override = 1;
             } else {
-                c.timer -= int32_t(c.frame_inc);
-                if (a == 1) return 0;
-                drop_destination(c);   // off the equipment: on to the goal
-                c.boost_timer = 20;
-                c.boost_phase = 0;
+                int pk = 0;
+                int32_t pid = -1;
+                drop_destination(c);
+                if (bot_dest_pop(c, &pk, &pid) > 0 && pk == kind) next = pid;
             }
-        } else if (c.dest_kind != kind) {
+            c.boost_timer = 20;
+            c.boost_phase = 0;
+        } else if (!(c.flags & BCTX_DEST)) {
+            return c.timer > 0 ? 0 : 3;
+        }
+    } else if ((c.flags & BCTX_DEST) && c.dest_kind != kind) {
+        drop_destination(c);
+    }
+    // Riding a stage unit: on it, then off it (the saved pair comes back).
+    if (c.heading_override == 1 && (s.status & 0x10u)) {
+        c.heading_override = 2;
+    } else if (c.heading_override == 2 && !(s.status & 0x10u)) {
+        c.heading_override = 0;
+        int pk = 0;
+        int32_t pid = -1;
+        if (bot_dest_pop(c, &pk, &pid) > 0) next = pid;
+        drop_destination(c);
+        c.heading_angle = -1;
+    }
+    if ((options & 1) && (c.flags & BCTX_DEST) && c.goal_kind != 0) {
+        // A catapult that shortens the way to the goal.
+        const int cat = bot_should_use_catapult(c, c.goal_kind, c.goal_id);
+        if (cat >= 0 && !bot_dest_contains(c, cat, BTK_CATAPULT)) {
+            next = c.goal_id;
             drop_destination(c);
         }
     }
-    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || !bot_target_is_valid(c.dest_kind, c, c.dest_id)))
-        drop_destination(c);
+    if (c.flags & BCTX_DEST) {
+        if (bot_dest_moved(c) || ((c.flags & 0x2000000u) && !(c.flags & 0x800000u) && c.lift_state == 0) ||
+            !bot_target_is_valid(c.dest_kind, c, c.dest_id)) {
+            drop_destination(c);
+        } else if (c.detour_kind != 0) {
+            next = c.detour_id;
+            c.detour_kind = 0, c.detour_id = -1;
+            drop_destination(c);
+        }
+    }
     if (!(c.flags & BCTX_DEST)) {
         if (!bot_set_destination(kind, c, next)) return c.timer > 0 ? 0 : 2;
+        if (c.dest_kind == BTK_CATAPULT && !(c.flags & BCTX_ROUTE) && c.catapult_skip_count < 3)
+            c.catapult_skip[c.catapult_skip_count++] = c.dest_id;
         if (c.dest_kind == kind) c.goal_kind = kind, c.goal_id = c.dest_id;
         c.count = 0;
+        // Equipment on the way: the pair asked for is saved and the equipment goes first.
+        int32_t via = -1;
+        int via_kind = 0;
+        if (options & 1) {
+            const int cat = bot_should_use_catapult(c, c.dest_kind, c.dest_id);
+            if (cat >= 0 && !bot_dest_contains(c, cat, BTK_CATAPULT)) via = cat, via_kind = BTK_CATAPULT;
+        }
+        if (via < 0 && (options & 2) && (c.route.flags & 1u) && c.dest_kind != BTK_LIFT) {
+            float lp[3];
+            const int32_t lift = bot_lift_choice(c, lp);
+            if (lift >= 0 && !bot_dest_contains(c, lift, BTK_LIFT)) via = lift, via_kind = BTK_LIFT;
+        }
+        if (via >= 0) {
+            bot_dest_push(c, c.dest_kind, c.dest_id);
+            drop_destination(c);
+            if (!bot_set_destination(via_kind, c, via)) {
+                int pk = 0;
+                int32_t pid = -1;
+                bot_dest_pop(c, &pk, &pid);
+                if (!bot_set_destination(pk, c, pid)) return 2;
+            }
+        }
     }
     return 1;
 }
@@ -267,7 +349,7 @@ int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, in
     if (!(c.flags & BCTX_TARGET) && !bot_set_attack_target(kind, c, id)) return 1;
     bot_aim_target(c, a);
     if (bot_change_arms(c, slot) == 1 && c.target_dist <= 15.0f && bot_is_sighting(c, false))
-        return bot_shoot_default(c, a) > 0 ? 1 : 0;
+        return bot_shoot(a, c, 120, 10, false, true) == 1 ? 1 : 0;
     const int r = bot_goto_legs(c, c.target_kind, c.target_id, 2, a);
     if (r == 3) return 2;
     if (r == 2) return 1;
@@ -288,7 +370,7 @@ int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, in
 int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     const BotSelfState& s = self_of(c);
     if (bot_slot_status_flag(c, 3)) return 1;
-    if (s.special_kind == 32 || s.special_kind == 57) return bot_support_shot(c, a, kind, id, 3);
+    if (bot_special_arms_kind(s) == 32 || bot_special_arms_kind(s) == 57) return bot_support_shot(c, a, kind, id, 3);
     bot_stand(c, a);
     const bool player_kind = kind == BTK_FRIEND || kind == BTK_EXHAUST_FRIEND;
     if (player_kind && (c.flags & BCTX_TARGET) && !player_targetable(c.target_id) &&
@@ -305,7 +387,9 @@ int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
             c.repair_pause = 120;
             c.repair_level = 0;
         } else if (bot_change_arms(c, 3) == 1) {
-            shot = bot_shoot_default(c, a);
+            const int id3 = s.slot_arms_ids[3];
+            const float reach = id3 >= 0 && id3 <= 1010 ? get_arms_record(id3, false).range : 0.0f;
+            if (reach >= c.target_dist) shot = bot_shoot_to_repair(c, a);
         }
     }
     const int r = bot_goto_legs(c, c.target_kind, c.target_id, 2, a);
@@ -397,8 +481,8 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         }
     } else if (k == 39) {
         const BotSelfState& s = self_of(c);
-        if (s.slot_arms_kinds[2] == 67 && !(s.status & (1u << 27))) r = throw_extra(c, a);
-        else r = use_extra(c, a, var_value(c, BV_EXIST_CP) > 0 ? BTK_ENEMY_CP : BTK_ENEMY_CORE);
+        if (s.slot_arms_kinds[2] == 67 && !(s.status & (1u << 27))) r = bot_throw_extra(c, a);
+        else r = bot_use_extra(c, a, var_value(c, BV_EXIST_CP) > 0 ? BTK_ENEMY_CP : BTK_ENEMY_CORE);
     } else if (k == 42 || k == 44 || k == 83 || k == 87) {
         // Repair the field object the subject's low byte names.
         r = bot_repair_friend(c, a, BTK_DANGER_PLANT, subject & 0xFF);

@@ -36,5 +36,7 @@ BotArmsFacts bot_world_arms(int arms_id) {
     f.lock = r.params[5];
     f.count = r.mag_size;
     f.launch_speed = r.bullet_speed;
+    f.class_bits = r.flags;
+    f.charge_time = r.charge_hold;
     return f;
 }

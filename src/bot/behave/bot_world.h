@@ -32,6 +32,13 @@ struct BotUnitInfo {              // a stage-object unit or point
     int flight_cost = 0;
     bool flag = false;             // unit flag: set for ordinary units, clear for catapults
 };
+struct BotVehicleSeat {          // the seat a player holds in a vehicle
+    int32_t vehicle = -1;
+    int seat = -1, seat_count = 0;
+    bool used = false, has_arms = false;
+    int32_t arms_id = 1011;
+    float grade = 0.0f, grade_needed = 0.0f;   // the seat arms unit's grade value and what its arms need
+};
 struct BotArmsFacts {
     int range_kind = 1;            // 0, 10 or other
     float blast = 0.0f;            // blast radius
@@ -39,6 +46,8 @@ struct BotArmsFacts {
     float outer = 0.0f, inner = 0.0f, lock = 0.0f;
     int count = 0;                 // the record's first word
     float launch_speed = 0.0f;     // metres per second
+    uint32_t class_bits = 0;       // 0x4008 charge-type, 0x4000 with a charge time
+    float charge_time = 0.0f;      // seconds
 };
 
 enum BotObjKind : int {
@@ -81,6 +90,27 @@ struct BotWorldLinks {
     int (*enemy_member_subtype)(int32_t link) = nullptr;
     // The movement controller's tackle target of the ace tackle (option 2 or 0); null: none.
     void (*tackle_target)(int player, int32_t target, int option) = nullptr;
+    // The line of fire: whether the stage lies between two points; whether a dynamic body
+    // lies on the line, the target (kind, id) and the machine the shooter sits in ignored;
+    // the held arms unit's muzzle point (null: the robot's bone-2 point); whether a target
+    // of kind 26 is a plant of the enemy manager's boss.
+    bool (*stage_segment_hit)(const float from[3], const float to[3]) = nullptr;
+    bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
+                              int32_t own_machine) = nullptr;
+    bool (*muzzle_point)(int player, float out[3]) = nullptr;
+    bool (*boss_plant)(int32_t id) = nullptr;
+    // The state of the enemy member a robot's enemy link ties it to (null: -1, none).
+    int (*enemy_member_state)(int32_t link) = nullptr;
+    // The markers' danger radius (null: 40 m).
+    float (*marker_danger_radius)() = nullptr;
+    // Co-operative battles: the enemy member behind a robot's enemy link is ready; the enemy
+    // manager holds an active request for a control point (null: no, no).
+    bool (*enemy_member_ready)(int32_t link) = nullptr;
+    bool (*enemy_request_active)(int point) = nullptr;
+    // A team's stage entry point (null: none).
+    bool (*stage_entry_point)(int team, float out[3]) = nullptr;
+    // The vehicle seat a player sits in (null: no vehicle manager).
+    bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

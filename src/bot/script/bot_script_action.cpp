@@ -171,7 +171,7 @@ const luaL_Reg kAction[] = {
     F(EscapeDefault, SB; return push_bool(L, ask(BotRoutine::ESCAPE_DEFAULT, b, me) != 0.0);),
     F(AttackLongTackle, SB; const BotSelfState& s = body(b);
       float v = s.long_tackle;
-      if (s.special_kind == 26 && ask(BotRoutine::IS_SPECIAL_ACTIVE, b, me) != 0.0) v = s.special_long_tackle;
+      if (bot_special_arms_kind(s) == 26 && ask(BotRoutine::IS_SPECIAL_ACTIVE, b, me) != 0.0) v = s.special_long_tackle;
       if (v > 0.0f && !held_before(me, 0x2000u)) {
           if (me->cmd[0]) me->cmd[0]->buttons |= 0x2000u;
           b->flags |= 1u << 13;

@@ -192,7 +192,7 @@ const luaL_Reg kVar[] = {
     F(IsLongTackleEffective, return routine_bool(L, BotRoutine::IS_LONG_TACKLE_EFFECTIVE);),
     F(IsVerticalDiveEffective, return routine_bool(L, BotRoutine::IS_VERTICAL_DIVE_EFFECTIVE);),
     F(IsAceTackleEffective, BOARD; BODY;
-      if (s.special_value == 0 || s.special_kind != 26 || ask(BotRoutine::IS_SPECIAL_ACTIVE, b, call_self()) == 0.0 ||
+      if (s.special_value == 0 || bot_special_arms_kind(s) != 26 || ask(BotRoutine::IS_SPECIAL_ACTIVE, b, call_self()) == 0.0 ||
           ask(BotRoutine::SPECIAL_PHASE, b, call_self()) != 4.0)
           return push_num(L, 0);
       return routine_bool(L, BotRoutine::IS_LONG_TACKLE_EFFECTIVE);),
