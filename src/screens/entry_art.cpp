@@ -259,6 +259,28 @@ AetWScene check_scene() {
     b.comp("card_update_end", framed("plate", P_OPERATOR, 60, 80, 200, 60));
     b.comp("card_inheritance_sta", framed("plate", P_INFO, 60, 80, 200, 60));
     b.comp("card_inheritance_end", framed("plate", P_OPERATOR, 60, 80, 200, 60));
+    // The check-card sub screen: its panels by the card's state (the pilot's panel in the
+    // operator's colour, the others in the info colour), the eject and loading plates and the
+    // three choice buttons with their covers.
+    const char* const panels[8] = {"card_info_insert", "card_info_base",    "card_info_new",      "card_info_app",
+                                   "card_info_old",    "card_dataload_sta", "card_dataload_sta2", "card_info_unuse"};
+    for (int k = 0; k < 8; ++k)
+        b.comp(panels[k], framed("panel", k == 1 ? P_OPERATOR : k == 7 ? P_TALK : P_INFO, ENTRY_ART_CARD_PANEL_X,
+                                 ENTRY_ART_CARD_PANEL_Y, 160, 100));
+    b.comp("card_update_newc", {rect("note", P_TOUCH, 20, 40, 60, 12)});
+    b.comp("robo_loading", {rect("loading", P_COUNT1, 240, 40, 60, 12)});
+    b.comp("card_eject", {rect("eject", P_COUNT2, 250, 100, 60, 40)});
+    b.comp("boost_ticket", {rect("tickets", P_WINDOW, 20, 150, 120, 24)});
+    const struct {
+        const char* body;
+        const char* cover;
+        float x;
+    } buttons[3] = {{"card_use", "card_use_black", 20}, {"card_nouse", "card_nouse_black", 115},
+                    {"card_update", "card_update_black", 210}};
+    for (const auto& bt : buttons) {
+        b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+        b.comp(bt.cover, {rect("cover", P_TIME, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+    }
     b.region("t_c_use", 20, 180, 90, 40);
     b.region("t_c_nouse", 115, 180, 90, 40);
     b.region("t_c_update", 210, 180, 90, 40);

@@ -344,6 +344,18 @@ bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end,
     return aet_obj_set_segment_loop2(slot, start, end, queued_start, queued_end, nullptr, nullptr);
 }
 
+bool aet_obj_play_out(AetObj** slot, const char* start, const char* end) {
+    if (!aet_obj_set_segment_loop(slot, start, end, nullptr, nullptr)) return false;
+    (*slot)->flags &= ~uint32_t(AET_OBJ_LOOP);
+    return true;
+}
+
+bool aet_obj_play_loop(AetObj** slot, const char* start, const char* end, const char* loop_start, const char* loop_end) {
+    if (!aet_obj_set_segment_loop(slot, start, end, loop_start, loop_end)) return false;
+    (*slot)->flags |= uint32_t(AET_OBJ_LOOP);
+    return true;
+}
+
 bool aet_obj_set_segment(AetObj** slot, const char* start, const char* end) {
     return aet_obj_set_segment_loop(slot, start, end, nullptr, nullptr);
 }

@@ -159,6 +159,11 @@ bool aet_obj_set_segment_loop(AetObj** slot, const char* start, const char* end,
                               const char* queued_end);
 bool aet_obj_set_segment_loop2(AetObj** slot, const char* start, const char* end, const char* queued_start,
                                const char* queued_end, const char* reset_start, const char* reset_end);
+// Plays from marker `start` (null: the beginning) to `end` (null: the end) once: the loop is
+// dropped, so the object finishes there.
+bool aet_obj_play_out(AetObj** slot, const char* start, const char* end = nullptr);
+// Plays `start`..`end`, then loops `loop_start`..`loop_end` (the loop taken up again).
+bool aet_obj_play_loop(AetObj** slot, const char* start, const char* end, const char* loop_start, const char* loop_end);
 bool aet_obj_clear_segment(AetObj** slot);
 bool aet_obj_reset_segment(AetObj** slot);
 void aet_obj_rewind(AetObj* obj);

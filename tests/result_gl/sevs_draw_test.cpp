@@ -139,6 +139,14 @@ TEST_F(SevsDraw, ARunningReportDimsItsButtonForTheFirstSecond) {
     for (int f = 0; f < 60; ++f) sevs_task_update(w.get());
     render("event_report_active");
     EXPECT_TRUE(near(centre(SEVS_ART_NEXT_RECT), SEVS_ART_NEXT)) << std::hex << centre(SEVS_ART_NEXT_RECT);
+    // With the art the button's leaving animation must run to its end for the screen to end.
+    w->next_requested = 1;
+    int f = 0;
+    while (f < 300 && !w->wipe_wait) {
+        sevs_task_update(w.get());
+        ++f;
+    }
+    EXPECT_TRUE(w->wipe_wait) << "the next button left and the screen ended";
     sevs_task_exit(w.get());
 }
 

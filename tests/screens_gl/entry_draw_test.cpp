@@ -18,6 +18,7 @@
 #include "support/gl_env_2d.h"
 #include "render/target.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -58,6 +59,7 @@ protected:
         }
         aet_free_bank(18);
         aet_free_bank(12);
+        aet_free_bank(11);
         entry_sub_modes_reset();
         EntryTest::TearDown();
         spr_queue_clear();
@@ -169,6 +171,40 @@ TEST_F(EntryDraw, PinKeypadDecideGreyedUntilTheFourthDigit) {
         render(f.name);
         EXPECT_TRUE(near(rgb_at(kx, ky), ENTRY_ART_HEADER)) << std::hex << rgb_at(kx, ky);
         EXPECT_TRUE(near(rgb_at(dx, dy), f.decide)) << std::hex << rgb_at(dx, dy);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The check-card sub screen: no card shows the unusable panel with the "use" button covered;
+// a checked card shows the pilot's panel with the "use" button active.
+TEST_F(EntryDraw, CheckCardPanelsAndTheUseButton) {
+    REQUIRE_GL_2D();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
+    ASSERT_TRUE(aet_load_bank(11));
+    entry_sub_card_register();
+    sub->status.mode = 0;
+    const int px = int(ENTRY_ART_CARD_PANEL_X) + 80, py = int(ENTRY_ART_CARD_PANEL_Y) + 50;
+    const int bx = 80, by = int(ENTRY_ART_CARD_BUTTON_Y) + 35;  // below the frame's balloon
+    struct Frame {
+        const char* name;
+        uint8_t watch, detected;
+        int32_t state;
+        uint32_t panel, button;
+    } frames[] = {{"check_card_none", 0, 0, 0, ENTRY_ART_TALK, ENTRY_ART_TIME},
+                  {"check_card_pilot", 1, 1, 1, ENTRY_ART_OPERATOR, ENTRY_ART_OPERATOR}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        sub->status.card_watch_copy = f.watch;
+        sub->status.card_detected = f.detected;
+        sub->status.card_state = f.state;
+        run_to(20);
+        for (int i = 0; i < 60; ++i) entry_sub_update(sub);  // the old panel plays out
+        render(f.name);
+        EXPECT_TRUE(near(rgb_at(px, py), f.panel)) << std::hex << rgb_at(px, py);
+        EXPECT_TRUE(near(rgb_at(bx, by), f.button)) << std::hex << rgb_at(bx, by);
     }
 }
 

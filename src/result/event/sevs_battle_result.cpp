@@ -472,7 +472,7 @@ private:
         const bool finish_now = !any_award() || state > 2;
         state = 2;
         for (int i : {2, 4, 5, 6, 1, 7}) skip_slot(slots[i], i);
-        aet_obj_set_segment_loop(&slots[8].obj, "loop_st", nullptr, nullptr, nullptr);
+        aet_obj_play_out(&slots[8].obj, "loop_st", nullptr);
         aet_obj_resume(&slots[8].obj);
         set_state(slots[8], state_of(slots[8]) + 1);
         if (finish_now) {

@@ -161,16 +161,16 @@ void sevs_frame_update(SevsFrame* f, SevsWork* w) {
     if (f->enabled && !(f->flags & SEVS_F_INACTIVE) && (pressed(f->next_region) || w->next_requested))
         f->flags |= SEVS_F_PRESSED | SEVS_F_LATCHED;
     if (f->flags & SEVS_F_START) {
-        for (AetSlot* s : {&f->next, &f->black}) aet_obj_set_segment_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
+        for (AetSlot* s : {&f->next, &f->black}) aet_obj_play_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
         f->flags &= ~SEVS_F_LATCHED;
     }
     if (f->flags & SEVS_F_PRESSED) {
-        aet_obj_set_segment_loop(&f->next.obj, "loop_end", nullptr, nullptr, nullptr);
+        aet_obj_play_out(&f->next.obj, "loop_end", nullptr);
         f->flags |= SEVS_F_INACTIVE;
         se(kCuePressed);
     }
     if (f->flags & SEVS_F_END) {
-        aet_obj_set_segment_loop(&f->next.obj, "end", nullptr, nullptr, nullptr);
+        aet_obj_play_out(&f->next.obj, "end", nullptr);
         f->flags &= ~SEVS_F_END;
         f->flags |= SEVS_F_INACTIVE;
     }

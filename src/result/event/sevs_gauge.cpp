@@ -354,7 +354,7 @@ void sevs_team_gauge_update(SevsTeamGauge* g) {
         s[7].flags = 3;
         set_state(s[7], 1);
     } else if (state_of(s[7]) == 1 && (g->skip & 0x2)) {
-        aet_obj_set_segment_loop(&s[7].obj, "loop_st", nullptr, nullptr, nullptr);
+        aet_obj_play_out(&s[7].obj, "loop_st", nullptr);
         set_state(s[7], 2);
     }
     // 8: the force points.

@@ -557,7 +557,7 @@ private:
             break;
         case 1:
             if (signal_leave) {
-                aet_obj_set_segment_loop(&win.obj, "loop_end", nullptr, nullptr, nullptr);
+                aet_obj_play_out(&win.obj, "loop_end", nullptr);
                 win.r0 = 2;
             }
             break;
@@ -574,7 +574,7 @@ private:
             intro_loop(mes, m);
             mes.r0 = 1;
         } else if (int(mes.r0) == 1 && signal_leave) {
-            aet_obj_set_segment_loop(&mes.obj, "loop_end", nullptr, nullptr, nullptr);
+            aet_obj_play_out(&mes.obj, "loop_end", nullptr);
             mes.r0 = 2;
         } else if (int(mes.r0) == 2 && finished(mes)) {
             aet_obj_stop(&mes.obj);
@@ -585,10 +585,10 @@ private:
         for (int k = 0; k < kKinds; ++k) {
             SevsPrizeButton& b = buttons[k];
             if (signal_pick && k == selected) {
-                aet_obj_set_segment_loop(&b.button.obj, "loop_st", nullptr, nullptr, nullptr);
+                aet_obj_play_out(&b.button.obj, "loop_st", nullptr);
                 b.step = 1;
             } else if (b.step == 1 && finished(b.button)) {
-                aet_obj_set_segment_loop(&b.button.obj, nullptr, "loop_st", nullptr, nullptr);
+                aet_obj_play_out(&b.button.obj, nullptr, "loop_st");
                 b.step = 0;
             }
             aet_obj_set_visible(&b.filter.obj, !b.enabled);
@@ -603,14 +603,14 @@ private:
         for (int i = 0; i < kCells; ++i) {
             SevsPrizeCell& p = previous[i];
             if (p.step <= 2 && signal_redraw && p.shown) {
-                aet_obj_set_segment_loop(&p.slot.obj, "loop_end", nullptr, nullptr, nullptr);
+                aet_obj_play_out(&p.slot.obj, "loop_end", nullptr);
                 p.step = 3;
             } else if (p.step == 3 && finished(p.slot)) {
                 p.step = 0;
             }
             SevsPrizeCell& c = current[i];
             if (c.step == 0 && signal_picked && c.shown) {
-                aet_obj_set_segment_loop(&c.slot.obj, nullptr, "loop_st", "loop_st", "loop_end");
+                aet_obj_play_loop(&c.slot.obj, nullptr, "loop_st", "loop_st", "loop_end");
                 c.step = 1;
             }
             if (c.step == 1 && w->countdown <= decision_frames - 5 * i) {
@@ -618,7 +618,7 @@ private:
                 aet_obj_resume(&c.slot.obj);
                 c.step = 2;
             } else if (c.step == 2 && signal_leave) {
-                aet_obj_set_segment_loop(&c.slot.obj, "loop_end", nullptr, nullptr, nullptr);
+                aet_obj_play_out(&c.slot.obj, "loop_end", nullptr);
                 c.step = 3;
             } else if (c.step == 3 && finished(c.slot)) {
                 c.step = 0;
@@ -632,7 +632,7 @@ private:
         switch (a.step) {
         case 0:
             if (sort && signal_picked) {
-                aet_obj_set_segment_loop(&a.main.obj, nullptr, "loop_st", nullptr, nullptr);
+                aet_obj_play_out(&a.main.obj, nullptr, "loop_st");
                 aet_obj_set_visible(&a.main.obj, true);
                 a.step = 1;
             }
@@ -641,14 +641,14 @@ private:
             if (finished(a.main)) {
                 a.busy = 1;
                 region_enable(a.region, true);
-                aet_obj_set_segment_loop(&a.main.obj, "loop_st", "loop_end", "loop_st", "loop_end");
+                aet_obj_play_loop(&a.main.obj, "loop_st", "loop_end", "loop_st", "loop_end");
                 a.step = 2;
             }
             break;
         case 2:
             if (confirm) {
                 se(0x100CE);
-                aet_obj_set_segment_loop(&a.main.obj, "loop_end", "point", nullptr, nullptr);
+                aet_obj_play_out(&a.main.obj, "loop_end", "point");
                 region_enable(a.region, false);
                 a.step = 3;
             }
@@ -656,7 +656,7 @@ private:
         case 3:
             if (finished(a.main)) {
                 a.busy = 0;
-                aet_obj_set_segment_loop(&a.main.obj, "point", nullptr, nullptr, nullptr);
+                aet_obj_play_out(&a.main.obj, "point", nullptr);
                 a.step = 4;
             }
             break;
@@ -682,7 +682,7 @@ private:
         case 0:
             if (items_pick && signal_picked) {
                 for (AetSlot* s : {&retry.main, &retry.overlay})
-                    aet_obj_set_segment_loop(&s->obj, nullptr, "loop_st", nullptr, nullptr);
+                    aet_obj_play_out(&s->obj, nullptr, "loop_st");
                 aet_obj_set_visible(&retry.main.obj, true);
                 aet_obj_set_visible(&retry.overlay.obj, grey);
                 retry.step = 1;
@@ -694,7 +694,7 @@ private:
                 aet_obj_set_visible(&retry.overlay.obj, grey);
                 region_enable(retry.region, true);
                 for (AetSlot* s : {&retry.main, &retry.overlay})
-                    aet_obj_set_segment_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
+                    aet_obj_play_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
                 retry.step = 2;
             }
             break;
@@ -702,7 +702,7 @@ private:
             if (retry_accepted) {
                 se(0x100CE);
                 for (AetSlot* s : {&retry.main, &retry.overlay})
-                    aet_obj_set_segment_loop(&s->obj, "loop_end", "point", nullptr, nullptr);
+                    aet_obj_play_out(&s->obj, "loop_end", "point");
                 region_enable(retry.region, false);
                 retry.step = 3;
             }
@@ -714,8 +714,8 @@ private:
             }
             break;
         case 4:
-            aet_obj_set_segment_loop(&retry.main.obj, "point", nullptr, nullptr, nullptr);
-            aet_obj_set_segment_loop(&retry.overlay.obj, "loop_end", nullptr, nullptr, nullptr);
+            aet_obj_play_out(&retry.main.obj, "point", nullptr);
+            aet_obj_play_out(&retry.overlay.obj, "loop_end", nullptr);
             retry.busy = 0;
             retry.step = 5;
             break;

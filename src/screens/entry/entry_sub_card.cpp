@@ -59,7 +59,7 @@ void intro_loop(AetSlot& s, uint32_t layout, const char* comp) {
     aet_obj_setup_segment_loop(layout, AET_OBJ_LOOP, &s.obj, comp, nullptr, "loop_st", "loop_st", "loop_end", kPrio);
     s.flags = 3;
 }
-void play_out(AetSlot& s) { aet_obj_set_segment_loop(&s.obj, "loop_end", nullptr, nullptr, nullptr); }
+void play_out(AetSlot& s) { aet_obj_play_out(&s.obj, "loop_end", nullptr); }
 
 uintptr_t text(const char* t) { return reinterpret_cast<uintptr_t>(t); }
 
@@ -104,7 +104,7 @@ struct ButtonGroup {
         aet_obj_set_visible(&cover.obj, !on);
         aet_obj_set_visible(&to_act.obj, true);
         aet_obj_restart(&to_act.obj);
-        for (AetSlot* s : {&body, &second}) aet_obj_set_segment_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
+        for (AetSlot* s : {&body, &second}) aet_obj_play_loop(&s->obj, "loop_st", "loop_end", "loop_st", "loop_end");
     }
     void step() {
         aet_obj_set_visible(&plate.obj, text_shown);
