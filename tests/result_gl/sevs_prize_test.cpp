@@ -171,4 +171,28 @@ TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000);
 }
 
+TEST_F(SevsPrize, AfterTheFifthPickTheScreenEndsByItself) {
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    open(10000, 120);
+    for (int f = 0; f < 70; ++f) frame();
+    for (int pick = 0; pick < 5; ++pick) {
+        SCOPED_TRACE(pick);
+        ASSERT_EQ(h.screen->state, 1);
+        press_steel();
+        frame();
+        g_press_x = -1;
+        for (int f = 0; f < 2000 && h.screen->state != 1 && h.screen->state != 10; ++f) frame();
+    }
+    EXPECT_EQ(h.screen->state, 10) << "no tries left";
+    EXPECT_EQ(card.stores, 5);
+    EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 10000 - 5 * 120);
+    bool done = false;
+    for (int f = 0; f < 300 && !done; ++f) {
+        if (w->countdown > 0) --w->countdown;
+        sevs_frame_update(h.frame, w.get());
+        done = h.screen->update(w.get());
+    }
+    EXPECT_TRUE(done) << "the next button leaves and the screen ends";
+}
+
 }  // namespace
