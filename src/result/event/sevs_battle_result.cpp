@@ -16,6 +16,7 @@
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_screens.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
@@ -27,18 +28,7 @@ namespace {
 constexpr int32_t kVoice = 0x44014B01;
 constexpr int32_t kTierSound[4] = {0x10067, 0x10066, 0x10068, 0x10065};
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
-int state_of(const AetSlot& s) { return int(s.r0); }
-void set_state(AetSlot& s, int v) { s.r0 = float(v); }
-void se(int32_t cue) {
-    if (sevs_links().se) sevs_links().se(cue);
-}
-void paused(AetSlot& s, uint32_t layout, const char* comp) {
-    aet_obj_setup_comp(layout, 0, &s.obj, comp, 7.0f);
-    aet_obj_pause(&s.obj);
-    s.flags = 3;
-}
+using namespace sevs;
 
 int own_player() {
     const RsltLinks& l = rslt_links();
@@ -52,15 +42,11 @@ int ep_sum(const uint8_t entry[16]) {
 }
 
 // The shared part: result block, plates, counters, the award window and the awards.
-class BattleScreen : public SEVSBase {
-public:
-    ~BattleScreen() override { drop(); }
-
+class BattleScreen : public SevsAwardScreen {
 protected:
     EventBattleResult result;
     uint8_t entry[16] = {};
     SevsCounter score;
-    SeedAwardWindow* seed = nullptr;
     bool practice = false;
     bool applied = false;
     int32_t time_value = 0;
@@ -121,10 +107,8 @@ protected:
         sevs_getep_digits_set(&slots[7], result.ep_gained);
     }
     void open_seed_and_voice(SevsWork* w) {
-        if (!seed_window_create(&seed)) seed = nullptr;
-        const SevsLinks& l = sevs_links();
-        l.voice_play(kVoice);
-        w->talk_time = float(std::max(0, l.voice_length(kVoice)));
+        open_seed();
+        voice(w, kVoice);
     }
     void show_awards() {
         if (!seed) return;
@@ -140,17 +124,6 @@ protected:
         }
         seed_window_show_list(seed, list, 1);
     }
-    void award_flags() {
-        if (!frame) return;
-        if (!(frame->flags & SEVS_F_LATCHED)) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
-        frame->flags |= SEVS_F_ACCEPTED;
-    }
-    void after_window() {
-        if (!frame) return;
-        if (frame->flags & SEVS_F_LATCHED) frame->flags |= SEVS_F_START;
-        frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM | SEVS_F_ACCEPTED);
-    }
-    bool seed_idle() const { return !seed || seed->state == 0; }
     bool any_award() const { return result.award_count > 0; }
     // The awarded counters 29..34 into the player's stats block, once.
     void apply_awards() {
@@ -189,14 +162,6 @@ protected:
             if (index == 8) snd_stop_by_key(0x10052);
         }
         set_state(s, 10);
-    }
-    void drop() {
-        if (seed) {
-            seed_window_end(seed);
-            seed_window_destroy(seed);
-            delete seed;
-            seed = nullptr;
-        }
     }
 };
 
@@ -273,14 +238,10 @@ public:
             }
             break;
         case 6:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 7;
-            }
+            if (end_when_counted(w)) state = 7;
             break;
         case 7:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 apply_awards();
                 state = 8;
                 done = true;
@@ -291,14 +252,14 @@ public:
         for (AetSlot& s : slots)
             if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
         sevs_ep_gauge_update(&gauge);
-        if (seed) seed_window_update(seed);
+        update_seed();
         return done;
     }
     void draw(SevsWork*) override {
         for (AetSlot& s : slots)
             if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
         sevs_ep_gauge_draw(&gauge);
-        if (seed) seed_window_draw(seed);
+        draw_seed();
     }
     void end(SevsWork*) override {
         drop();
@@ -433,14 +394,10 @@ public:
             }
             break;
         case 7:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 8;
-            }
+            if (end_when_counted(w)) state = 8;
             break;
         case 8:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 apply_awards();
                 state = 9;
                 done = true;
@@ -451,14 +408,14 @@ public:
         for (AetSlot& s : slots)
             if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
         sevs_team_gauge_update(&gauge);
-        if (seed) seed_window_update(seed);
+        update_seed();
         return done;
     }
     void draw(SevsWork*) override {
         for (AetSlot& s : slots)
             if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
         sevs_team_gauge_draw(&gauge);
-        if (seed) seed_window_draw(seed);
+        draw_seed();
     }
     void end(SevsWork*) override {
         drop();
@@ -604,13 +561,10 @@ public:
         gauge.highlight = highlight;
         sevs_ep_list_set(&gauge.slots[0], result.entry_before);
         gauge.entry = result.entry_before;
-        if (team) {
-            const SevsLinks& l = sevs_links();
-            l.voice_play(0x44014B01);
-            w->talk_time = float(std::max(0, l.voice_length(0x44014B01)));
-        } else {
+        if (team)
+            voice(w, kVoice);  // no award window for the team
+        else
             open_seed_and_voice(w);
-        }
     }
 
     bool update(SevsWork* w) override {
@@ -672,14 +626,10 @@ public:
             }
             break;
         case 7:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 8;
-            }
+            if (end_when_counted(w)) state = 8;
             break;
         case 8:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 if (!team) apply_awards();
                 store_rank();
                 state = 9;
@@ -692,7 +642,7 @@ public:
             if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
         sevs_ep_gauge_update(&gauge);
         sevs_count_sound_step(&rank.sound);
-        if (seed) seed_window_update(seed);
+        update_seed();
         return done;
     }
 
@@ -705,7 +655,7 @@ public:
     void draw_late(SevsWork*) override {
         AetSlot& p = slots[plate()];
         if ((p.flags & AET_SLOT_DRAW) && p.obj && !p.obj->failed) aet_obj_draw(p.obj);
-        if (seed) seed_window_draw(seed);
+        draw_seed();
     }
     void end(SevsWork*) override {
         drop();

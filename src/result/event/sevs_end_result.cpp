@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "base/log.h"
-#include "hud/popup.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_screens.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
@@ -20,26 +19,9 @@ namespace {
 
 constexpr int32_t kVoice = 0x44014B21;
 constexpr size_t kScoreAt = pdstats::EVENT_POINT;
-constexpr const char* kMissingText =
-    "サーバーから正しく結果を取得できませんでした。\n今回のプレイでは、結果判定を行いません。\n"
-    "（結果判定が行われるまで、次のイベントには参加できません。） ";
+using namespace sevs;
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
-int state_of(const AetSlot& s) { return int(s.r0); }
-void set_state(AetSlot& s, int v) { s.r0 = float(v); }
-void se(int32_t cue) {
-    if (sevs_links().se) sevs_links().se(cue);
-}
 void se_after(int32_t cue, int frames) { snd_se_request_delayed(cue, frames); }
-
-void paused(AetSlot& s, uint32_t layout, const char* comp) {
-    aet_obj_setup_comp(layout, 0, &s.obj, comp, 7.0f);
-    aet_obj_pause(&s.obj);
-    s.flags = 3;
-}
-
-void missing_text(SprDraw* box, uintptr_t) { rslt_cb_text(box, uintptr_t(kMissingText)); }
 
 bool counter_reward(const EventReport& r) {
     for (const int16_t* reward : {r.reward_a, r.reward_b})
@@ -53,16 +35,11 @@ int ep_total(const uint8_t entry[16]) {
     return sum;
 }
 
-// What both screens share: the result, the notice, the seed window and the score count.
-class EndScreen : public SEVSBase {
-public:
-    ~EndScreen() override { drop(); }
-
+// What both screens share: the result and the score count.
+class EndScreen : public SevsAwardScreen {
 protected:
     EventReport result;
     bool missing = false;
-    PopupWindow* notice = nullptr;
-    SeedAwardWindow* seed = nullptr;
     SevsCounter score;
 
     void start(SevsWork* w) {
@@ -78,67 +55,16 @@ protected:
         score.step = 3 * std::max(1, (score.target - score.value) / 120);
     }
     void open_seed_and_voice(SevsWork* w) {
-        if (!seed_window_create(&seed)) seed = nullptr;
-        const SevsLinks& l = sevs_links();
-        l.voice_play(kVoice);
-        w->talk_time = float(std::max(0, l.voice_length(kVoice)));
+        open_seed();
+        voice(w, kVoice);
     }
     void forward() {
         if (!missing) seed_window_forward(&seed, &result);
     }
-    bool seed_idle() const { return !seed || seed->state == 0; }
-    // Flags of the award step: the button stays off while the window shows, unless latched.
-    void award_flags() {
-        if (!frame) return;
-        if (!(frame->flags & SEVS_F_LATCHED)) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
-        frame->flags |= SEVS_F_ACCEPTED;
-    }
     // The 5-second wait with the button active after the window.
     void after_window(SevsWork* w) {
-        if (!frame) return;
-        if (frame->flags & SEVS_F_LATCHED) frame->flags |= SEVS_F_START;
-        frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM | SEVS_F_ACCEPTED);
+        SevsAwardScreen::after_window();
         w->countdown = 300;
-    }
-    // The notice of missing results: open, answered or timed out, gone.
-    int notice_step(SevsWork* w, int step) {
-        switch (step) {
-        case 0:
-            if (!popup_open(&notice, 8, 0x21101, 10.0f)) {
-                log_print(11, "sevs: the missing-results notice could not be opened\n");
-                return 2;
-            }
-            popup_set_text_callback(&notice, missing_text, 0);
-            popup_set_priority(&notice, 8.0f);
-            return 1;
-        case 1:
-            if (!notice || popup_get_result(&notice) == 0 || notice->state >= 3) return 2;
-            if (popup_is_timed_out(&notice)) popup_set_cursor(&notice, 4);
-            return 1;
-        default:
-            if (!notice || notice->state == 4) {
-                if (notice) popup_close(&notice);
-                w->countdown = 0;
-                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
-                return 3;
-            }
-            return 2;
-        }
-    }
-    void update_seed() {
-        if (seed) seed_window_update(seed);
-    }
-    void draw_seed() {
-        if (seed) seed_window_draw(seed);
-    }
-    void drop() {
-        if (notice) popup_close(&notice);
-        if (seed) {
-            seed_window_end(seed);
-            seed_window_destroy(seed);
-            delete seed;
-            seed = nullptr;
-        }
     }
 };
 
@@ -209,14 +135,10 @@ public:
             break;
         }
         case 8:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 9;
-            }
+            if (end_when_counted(w)) state = 9;
             break;
         case 9:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 state = 10;
                 done = true;
             }
@@ -381,14 +303,10 @@ public:
             break;
         }
         case 9:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 10;
-            }
+            if (end_when_counted(w)) state = 10;
             break;
         case 10:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 state = 11;
                 done = true;
             }

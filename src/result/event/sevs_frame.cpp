@@ -11,6 +11,7 @@
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "result/event/sevs.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "screens/screens_env.h"
@@ -21,20 +22,19 @@
 
 namespace {
 
+using sevs::finished;
+using sevs::has;
+using sevs::intro_loop;
+using sevs::se;
+using sevs::set_state;
+using sevs::state_of;
+
 constexpr float kPrio = 7.0f;
 constexpr int32_t kCuePressed = 0x100CE, kCueRibbons = 0x106F4;
 constexpr uint32_t kRibbonLayout = 0x20088;
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
 // A missing or failed object counts as finished.
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
-int state_of(const AetSlot& s) { return int(s.r0); }
-void set_state(AetSlot& s, int v) { s.r0 = float(v); }
 
-void intro_loop(AetSlot& s, uint32_t layout, const char* comp) {
-    aet_obj_setup_segment_loop(layout, AET_OBJ_LOOP, &s.obj, comp, nullptr, "loop_st", "loop_st", "loop_end", kPrio);
-    s.flags = 3;
-}
 void whole(AetSlot& s, uint32_t layout, const char* comp) {
     aet_obj_setup_comp(layout, 0, &s.obj, comp, kPrio);
     s.flags = 3;
@@ -68,9 +68,6 @@ int clamp_screen(int screen) { return std::clamp(screen, 0, SEVS_SCREENS - 1); }
 
 bool pressed(TouchRegion* r) { return r && scr_region_pressed(r); }
 
-void se(int32_t cue) {
-    if (sevs_links().se) sevs_links().se(cue);
-}
 
 }  // namespace
 

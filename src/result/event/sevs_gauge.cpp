@@ -12,6 +12,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "result/event/sevs.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
@@ -23,23 +24,18 @@
 
 namespace {
 
+using sevs::draw_slots;
+using sevs::finished;
+using sevs::has;
+using sevs::set_state;
+using sevs::state_of;
+using sevs::step_slots;
+
 constexpr float kPrio = 7.0f;
 constexpr int32_t kCountSound = 0x101A3, kSplitSound = 0x101A1;
 // The event record's text fields and thresholds (see sevs_event_thresholds).
 constexpr size_t kNameAt = 48, kNameLen = 64, kInfoAt = 240, kInfoLen = 500, kThresholdsAt = 864;
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
-int state_of(const AetSlot& s) { return int(s.r0); }
-void set_state(AetSlot& s, int v) { s.r0 = float(v); }
-void step_slots(AetSlot* slots, int n) {
-    for (int i = 0; i < n; ++i)
-        if ((slots[i].flags & 2) && slots[i].obj) aet_obj_update(slots[i].obj);
-}
-void draw_slots(AetSlot* slots, int n) {
-    for (int i = 0; i < n; ++i)
-        if ((slots[i].flags & AET_SLOT_DRAW) && slots[i].obj && !slots[i].obj->failed) aet_obj_draw(slots[i].obj);
-}
 void setup(AetSlot& s, uint32_t layout, const char* comp, bool loop) {
     if (loop)
         aet_obj_setup_segment_loop(layout, AET_OBJ_LOOP, &s.obj, comp, nullptr, nullptr, nullptr, nullptr, kPrio);

@@ -18,6 +18,7 @@
 #include "model/avatar.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_gauge.h"
 #include "result/event/sevs_screens.h"
 #include "result/results/material_lottery.h"
@@ -28,6 +29,11 @@
 #include "ui2d/touch.h"
 
 namespace {
+
+using sevs::finished;
+using sevs::frames;
+using sevs::has;
+using sevs::se;
 
 constexpr uint32_t kLayout = 0x100005;
 constexpr float kPrio = 7.0f;
@@ -48,11 +54,6 @@ const KindRow kKindRows[kKinds] = {
     {"btn_rare", "ep_rare_DM", "t_05", nullptr},
 };
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
-void se(int32_t cue) {
-    if (sevs_links().se) sevs_links().se(cue);
-}
 void region_enable(TouchRegion* r, bool on) {
     if (!r) return;
     if (on)
@@ -61,10 +62,6 @@ void region_enable(TouchRegion* r, bool on) {
         r->attr |= kRegionOff;
 }
 bool pressed(TouchRegion* r) { return r && !(r->attr & kRegionOff) && scr_region_pressed(r); }
-int frames() {
-    const int s = int(std::lround(frame_step_scale));
-    return s < 0 ? 0 : s;
-}
 void draw_slot(AetSlot& s) {
     if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
 }

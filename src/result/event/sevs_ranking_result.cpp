@@ -11,6 +11,7 @@
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_screens.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
@@ -23,18 +24,13 @@ constexpr int32_t kVoice = 0x440153AB;
 constexpr size_t kWindowsAt = 28;  // the schedule's three windows: start, end (hour << 8 | minute)
 constexpr size_t kRibbonsAt = 716;  // the stats block's three ribbon counts (the settlement's sub-tier counters)
 const char* const kSuffix[3] = {"1st", "2nd", "3rd"};
-constexpr const char* kMissingText =
-    "サーバーから正しく結果を取得できませんでした。\n今回のプレイでは、結果判定を行いません。\n"
-    "（結果判定が行われるまで、次のイベントには参加できません。） ";
+using namespace sevs;
 
-bool has(const AetSlot& s) { return s.obj && (s.obj->flags & AET_OBJ_SETUP); }
-bool finished(AetSlot& s) { return !has(s) || s.obj->failed || aet_obj_is_finished(&s.obj); }
 void start_loop(AetSlot& s, const char* comp) {
     aet_obj_setup_segment_loop(kLayout, AET_OBJ_LOOP, &s.obj, comp, nullptr, "loop_st", "loop_st", nullptr, 7.0f);
     s.flags = 3;
 }
 uintptr_t digit_sprite(char c, uint32_t base) { return c >= '0' && c <= '9' ? uintptr_t(base + uint32_t(c - '0')) : uintptr_t(-1); }
-void missing_text(SprDraw* box, uintptr_t) { rslt_cb_text(box, uintptr_t(kMissingText)); }
 
 }  // namespace
 
@@ -46,19 +42,15 @@ void sevs_period_text(uint16_t start, uint16_t end, char* out, size_t size) {
 
 namespace {
 
-class SEVSRankingEndResult : public SEVSBase {
+class SEVSRankingEndResult : public SevsAwardScreen {
 public:
     AetSlot slots[16] = {};
-    PopupWindow* notice = nullptr;
-    SeedAwardWindow* seed = nullptr;
     uint8_t exists[3] = {};
     char times[3][256] = {};
     EventReport result;
     bool missing = false;
     int32_t steps[16] = {};
     int32_t best_ribbon = -1;
-
-    ~SEVSRankingEndResult() override { drop(); }
 
     void begin(SevsWork* w) override {
         w->countdown = 60;
@@ -74,10 +66,8 @@ public:
         for (const EventReportRow& r : result.rows)
             if (r.valid) best_ribbon = std::max(best_ribbon, std::clamp(r.sub_tier, -1, 2));
         setup_slots(w);
-        if (!seed_window_create(&seed)) seed = nullptr;
-        const SevsLinks& l = sevs_links();
-        l.voice_play(kVoice);
-        w->talk_time = float(std::max(0, l.voice_length(kVoice)));
+        open_seed();
+        voice(w, kVoice);
     }
 
     bool update(SevsWork* w) override {
@@ -97,19 +87,13 @@ public:
         case 1:
             if (finished(slots[0])) {
                 if (seed) seed_window_show_event_result(seed, result);
-                if (frame) {
-                    if (!(frame->flags & SEVS_F_LATCHED)) frame->flags |= SEVS_F_INACTIVE | SEVS_F_DIM;
-                    frame->flags |= SEVS_F_ACCEPTED;
-                }
+                award_flags();
                 state = 2;
             }
             break;
         case 2:
-            if (!seed || seed->state == 0) {
-                if (frame) {
-                    if (frame->flags & SEVS_F_LATCHED) frame->flags |= SEVS_F_START;
-                    frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM | SEVS_F_ACCEPTED);
-                }
+            if (seed_idle()) {
+                after_window();
                 if (best_ribbon >= 0) {
                     sevs_links().voice_play(best_ribbon == 2 ? 0x440153D3 : 0x440153C9);
                     uint16_t now[3];
@@ -120,39 +104,16 @@ public:
                 state = 6;
             }
             break;
-        case 3:
-            if (!popup_open(&notice, 8, 0x21101, 10.0f)) {
-                log_print(11, "sevs: the missing-results notice could not be opened\n");
-                state = 5;
-                break;
-            }
-            popup_set_text_callback(&notice, missing_text, 0);
-            popup_set_priority(&notice, 8.0f);
-            state = 4;
+        case 3: case 4: case 5: {
+            const int next = notice_step(w, state - 3);
+            state = next == 3 ? 6 : 3 + next;
             break;
-        case 4:
-            if (!notice || popup_get_result(&notice) == 0 || notice->state >= 3)
-                state = 5;
-            else if (popup_is_timed_out(&notice))
-                popup_set_cursor(&notice, 4);
-            break;
-        case 5:
-            if (!notice || notice->state == 4) {
-                if (notice) popup_close(&notice);
-                w->countdown = 0;
-                if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
-                state = 6;
-            }
-            break;
+        }
         case 6:
-            if (w->countdown <= 0) {
-                if (frame) frame->flags |= SEVS_F_END;
-                state = 7;
-            }
+            if (end_when_counted(w)) state = 7;
             break;
         case 7:
-            if (!frame || (frame->flags & SEVS_F_DONE)) {
-                if (frame) frame->flags |= SEVS_F_ACCEPTED;
+            if (accept_when_left()) {
                 state = 8;
                 done = true;
             }
@@ -161,14 +122,14 @@ public:
         sounds();
         for (AetSlot& s : slots)
             if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
-        if (seed) seed_window_update(seed);
+        update_seed();
         return done;
     }
 
     void draw(SevsWork*) override {
         for (AetSlot& s : slots)
             if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
-        if (seed) seed_window_draw(seed);
+        draw_seed();
     }
 
     void end(SevsWork*) override {
@@ -328,15 +289,6 @@ private:
         }
     }
 
-    void drop() {
-        if (notice) popup_close(&notice);
-        if (seed) {
-            seed_window_end(seed);
-            seed_window_destroy(seed);
-            delete seed;
-            seed = nullptr;
-        }
-    }
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "model/emblem.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
+#include "result/event/sevs_screen_steps.h"
 #include "score/event_sched.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
@@ -29,6 +30,8 @@
 #include "ui2d/spr.h"
 
 namespace {
+
+using sevs::frames;
 
 constexpr uint32_t kTag = 0x53455653u;  // "SEVS"
 constexpr int kMovie = 6;               // "sh_bg_movie_1"
@@ -109,10 +112,6 @@ void mark(uint16_t id) {
     remember_pass(id);
 }
 
-int frames() {
-    const int s = int(std::lround(frame_step_scale));
-    return s < 0 ? 0 : s;
-}
 
 void refresh(SevsWork& w) {
     links_ref().stats(w.stats);
