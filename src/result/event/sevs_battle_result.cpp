@@ -3,6 +3,7 @@
 // plates, the EP gained; the solo best-EP list or the team bars moving; the awards in the
 // seed award window, added to the player's counters when the screen is done.
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -249,15 +250,13 @@ public:
             break;
         }
         steps();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         sevs_ep_gauge_update(&gauge);
         update_seed();
         return done;
     }
     void draw(SevsWork*) override {
-        for (AetSlot& s : slots)
-            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        draw_slots(slots, int(std::size(slots)));
         sevs_ep_gauge_draw(&gauge);
         draw_seed();
     }
@@ -405,15 +404,13 @@ public:
             break;
         }
         steps();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         sevs_team_gauge_update(&gauge);
         update_seed();
         return done;
     }
     void draw(SevsWork*) override {
-        for (AetSlot& s : slots)
-            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        draw_slots(slots, int(std::size(slots)));
         sevs_team_gauge_draw(&gauge);
         draw_seed();
     }
@@ -638,8 +635,7 @@ public:
             break;
         }
         slot_steps();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         sevs_ep_gauge_update(&gauge);
         sevs_count_sound_step(&rank.sound);
         update_seed();

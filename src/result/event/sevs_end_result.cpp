@@ -3,6 +3,7 @@
 // the team bars filling, the place or the tiers, then the rewards in the seed award window.
 // When no result records ever arrived, a notice says the result will be judged later.
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -145,15 +146,13 @@ public:
             break;
         }
         slot_steps();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         sevs_ep_gauge_update(&gauge);
         update_seed();
         return done;
     }
     void draw(SevsWork*) override {
-        for (AetSlot& s : slots)
-            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        draw_slots(slots, int(std::size(slots)));
         sevs_ep_gauge_draw(&gauge);
         draw_seed();
     }
@@ -313,8 +312,7 @@ public:
             break;
         }
         slot_steps();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         sevs_team_gauge_update(&gauge);
         update_seed();
         return done;

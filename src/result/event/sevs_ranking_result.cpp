@@ -2,6 +2,7 @@
 // its up to three periods, the time window, whether the player took part, the score, the
 // place or tier and the award; then the seed award window and a won ribbon on the plate.
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -120,15 +121,13 @@ public:
             break;
         }
         sounds();
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         update_seed();
         return done;
     }
 
     void draw(SevsWork*) override {
-        for (AetSlot& s : slots)
-            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        draw_slots(slots, int(std::size(slots)));
         draw_seed();
     }
 

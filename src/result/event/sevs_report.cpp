@@ -1,15 +1,20 @@
 // The interim reports of a running event: screen 0 (solo) and screen 3 (team). After one
 // second the player may go on; fifteen seconds later the screen leaves by itself.
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 #include "base/bytes.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
+#include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_screens.h"
 
 namespace {
+
+using sevs::draw_slots;
+using sevs::step_slots;
 
 constexpr int32_t kVoice = 0x44014B20;
 constexpr int kFirstWait = 60, kActive = 900;
@@ -68,14 +73,12 @@ public:
             break;
         }
         days_slot(w);
-        for (AetSlot& s : slots)
-            if ((s.flags & 2) && s.obj) aet_obj_update(s.obj);
+        step_slots(slots, int(std::size(slots)));
         update_gauge();
         return done;
     }
     void draw(SevsWork*) override {
-        for (AetSlot& s : slots)
-            if ((s.flags & AET_SLOT_DRAW) && s.obj && !s.obj->failed) aet_obj_draw(s.obj);
+        draw_slots(slots, int(std::size(slots)));
         draw_gauge();
     }
     void end(SevsWork*) override {
