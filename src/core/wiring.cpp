@@ -1895,6 +1895,23 @@ ArmsUnit* enemy_arms_unit(int owner, uint32_t owner_object, int arms_id, int alt
     return u;
 }
 
+
+// An enemy's entry in the target-info list: made, refreshed or removed.
+void enemy_target_info(int kind, EnemyId id, int team, float life, uint32_t bits, bool remove) {
+    if (!tgif_running()) return;
+    if (remove) {
+        tgif_clear_target(kind, int32_t(id));
+        return;
+    }
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = team;
+    d.life = life;
+    d.item_sprite = -1;
+    d.display_flags = bits;
+    if (!tgif_update_target(&d, kind, int32_t(id))) tgif_set_target(kind, int32_t(id), &d);
+}
+
 void install_enemy_links() {
     EneLinks l;
     l.send_now = [](AbstractNetForm& f) { return net_send_my_form(f); };
@@ -2073,18 +2090,7 @@ void install_enemy_links() {
     ol.effect_warn = [](uint32_t e) { efc_plant_set_big(e); };
     ol.effect_beam = [](uint32_t e, const Vec3& angles, const Vec3& end) { efc_ene_obj_boss_set_target(e, angles, end); };
     ol.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
-        if (!tgif_running()) return;
-        if (remove) {
-            tgif_clear_target(TGIF_ENEMY_OBJECT, int32_t(id));
-            return;
-        }
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = team;
-        d.life = life;
-        d.item_sprite = -1;
-        d.display_flags = bits;
-        if (!tgif_update_target(&d, TGIF_ENEMY_OBJECT, int32_t(id))) tgif_set_target(TGIF_ENEMY_OBJECT, int32_t(id), &d);
+        enemy_target_info(TGIF_ENEMY_OBJECT, id, team, life, bits, remove);
     };
     // The kill's battle announcement (event kinds 23..25) naming the killer.
     ol.announce_kill = [](int kind, int killer) { hud_services().hud_post_event_message(kind, killer, -1, 0); };
@@ -2217,18 +2223,7 @@ void install_enemy_links() {
         if (player >= 0 && player <= 23) player_services().start_player_reaction(PlayerId(player), false, delayed);
     };
     zl.target_info = [](EnemyId id, int team, float life, uint32_t bits, bool remove) {
-        if (!tgif_running()) return;
-        if (remove) {
-            tgif_clear_target(TGIF_ZAKO, int32_t(id));
-            return;
-        }
-        TargetInfoDesc d;
-        tgif_desc_init(&d);
-        d.team = team;
-        d.life = life;
-        d.item_sprite = -1;
-        d.display_flags = bits;
-        if (!tgif_update_target(&d, TGIF_ZAKO, int32_t(id))) tgif_set_target(TGIF_ZAKO, int32_t(id), &d);
+        enemy_target_info(TGIF_ZAKO, id, team, life, bits, remove);
     };
     zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the

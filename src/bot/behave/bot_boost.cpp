@@ -188,13 +188,24 @@ bool bot_boost_pulse(BotActionContext& c, BotAction* a) {
     return restart && pressed_now(a, kBoost);
 }
 
-void bot_charger_dash_a(BotActionContext& c, BotAction* a, float lower, float upper) {
+namespace {
+
+// The charger dashes' common start: without room for a dash, the plain boost hold; a jump,
+// the air or a rest starts the pattern again. False when the hold was taken instead.
+bool charger_dash_starts(BotActionContext& c, BotAction* a, float lower, float upper) {
     if (!charger_dash_fits(c, a)) {
         c.boost_phase = 0;
         bot_boost_hold(c, a, lower, upper);
-        return;
+        return false;
     }
     if (pressed_now(a, kJump) || (self_of(c).status & BSELF_AIRBORNE) || (c.flags & kResting)) c.boost_phase = 0;
+    return true;
+}
+
+}  // namespace
+
+void bot_charger_dash_a(BotActionContext& c, BotAction* a, float lower, float upper) {
+    if (!charger_dash_starts(c, a, lower, upper)) return;
     bool want = false;
     const bool expired = c.boost_timer < 1;
     switch (c.boost_phase) {
@@ -218,12 +229,7 @@ void bot_charger_dash_a(BotActionContext& c, BotAction* a, float lower, float up
 }
 
 void bot_charger_dash_b(BotActionContext& c, BotAction* a, float lower, float upper) {
-    if (!charger_dash_fits(c, a)) {
-        c.boost_phase = 0;
-        bot_boost_hold(c, a, lower, upper);
-        return;
-    }
-    if (pressed_now(a, kJump) || (self_of(c).status & BSELF_AIRBORNE) || (c.flags & kResting)) c.boost_phase = 0;
+    if (!charger_dash_starts(c, a, lower, upper)) return;
     bool want = false;
     const bool expired = c.boost_timer < 1;
     switch (c.boost_phase) {
