@@ -281,6 +281,12 @@ AetWScene check_scene() {
         b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
         b.comp(bt.cover, {rect("cover", P_TIME, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
     }
+    // The first-win marks over the "use" button: the "_on" marks red, the "_off" marks yellow,
+    // each pair in one place so the shown one decides the colour.
+    b.comp("first_win", {rect("day_on", P_COUNT3, ENTRY_ART_FIRST_WIN_X, ENTRY_ART_FIRST_WIN_Y, 14, 10),
+                         rect("day_off", P_COUNT1, ENTRY_ART_FIRST_WIN_X, ENTRY_ART_FIRST_WIN_Y, 14, 10),
+                         rect("week_on", P_COUNT3, ENTRY_ART_FIRST_WIN_X + 28, ENTRY_ART_FIRST_WIN_Y, 14, 10),
+                         rect("week_off", P_COUNT1, ENTRY_ART_FIRST_WIN_X + 28, ENTRY_ART_FIRST_WIN_Y, 14, 10)});
     b.region("t_c_use", 20, 180, 90, 40);
     b.region("t_c_nouse", 115, 180, 90, 40);
     b.region("t_c_update", 210, 180, 90, 40);

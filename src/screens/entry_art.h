@@ -41,6 +41,7 @@ uint32_t entry_art_title_colour(int mode);
 constexpr float ENTRY_ART_DIGIT_X = 282, ENTRY_ART_DIGIT_Y = 32;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
+constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark; the week mark 28 right
 constexpr float ENTRY_ART_BAR_X = 244, ENTRY_ART_BAR_Y = 70, ENTRY_ART_BAR_W = 72, ENTRY_ART_BAR_H = 8;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
 constexpr float ENTRY_ART_TITLE_X = 12, ENTRY_ART_TITLE_Y = 30;

@@ -8,15 +8,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
+#include "card/pdata.h"
+#include "core/genparam.h"
 #include "render/gl_api.h"
 #include "screens/entry_fixture.h"
 #include "support/gl_env_2d.h"
 #include "render/target.h"
+#include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_confirm.h"
@@ -206,6 +210,42 @@ TEST_F(EntryDraw, CheckCardPanelsAndTheUseButton) {
         EXPECT_TRUE(near(rgb_at(px, py), f.panel)) << std::hex << rgb_at(px, py);
         EXPECT_TRUE(near(rgb_at(bx, by), f.button)) << std::hex << rgb_at(bx, by);
     }
+}
+
+// With a checked card (state 1) the "use" button carries the first-win marks: the daily bonus
+// still to be had shows its "off" mark, the weekly one already taken its "on" mark; without a
+// bonus kind in the general parameters both show "on".
+TEST_F(EntryDraw, CheckCardFirstWinMarks) {
+    REQUIRE_GL_2D();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
+    ASSERT_TRUE(aet_load_bank(11));
+    entry_sub_card_register();
+    card.loaded = true;
+    card.pd.stats.b[rsltstats::FIRST_WIN] = 0;
+    card.pd.stats.b[rsltstats::FIRST_WIN + 1] = 1;
+    const int y = int(ENTRY_ART_FIRST_WIN_Y) + 5, day_x = int(ENTRY_ART_FIRST_WIN_X) + 7, week_x = day_x + 28;
+    const uint32_t red = 0xFFFF2020u, yellow = 0xFFFFE000u;
+    const struct {
+        const char* name;
+        uint8_t gen[4];
+        uint32_t day, week;
+    } frames[] = {{"first_win_offered", {30, 2, 31, 1}, yellow, red}, {"first_win_none", {28, 2, 31, 0}, red, red}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        std::memcpy(gen_param_live() + 0x68, f.gen, 4);
+        sub->status.mode = -1;  // leave and come back: the row is built again
+        run_to(2);
+        sub->status.mode = 0;
+        sub->status.card_watch_copy = 1;
+        sub->status.card_detected = 1;
+        sub->status.card_state = 1;
+        run_to(20);
+        for (int i = 0; i < 60; ++i) entry_sub_update(sub);
+        render(f.name);
+        EXPECT_TRUE(near(rgb_at(day_x, y), f.day)) << std::hex << rgb_at(day_x, y);
+        EXPECT_TRUE(near(rgb_at(week_x, y), f.week)) << std::hex << rgb_at(week_x, y);
+    }
+    std::memset(gen_param_live() + 0x68, 0, 4);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/genparam.h"
 #include "customize/custom_data.h"
 #include "customize/custom_loader.h"
 #include "customize/item_work.h"
@@ -17,6 +18,7 @@
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/gameseq/free_info.h"
+#include "screens/modeselect/ms_indicators.h"
 #include "screens/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
@@ -426,12 +428,25 @@ private:
             }
         }
     }
+    // "day_on" / "week_on" stand while that bonus cannot be had (its count is used up or the
+    // general parameters offer none), "_off" while it can.
+    static void first_win_marks(AetSlot& second) {
+        if (!second.obj) return;
+        PlayerStats st;
+        card_services().pdata_get_stats(st);
+        const MsFirstWin f = ms_first_win(st.b[rsltstats::FIRST_WIN], st.b[rsltstats::FIRST_WIN + 1], gen_param_live() + 0x68);
+                aet_node_set_visible_by_name("day_on", &second.obj, !f.daily);
+        aet_node_set_visible_by_name("day_off", &second.obj, f.daily);
+        aet_node_set_visible_by_name("week_on", &second.obj, !f.weekly);
+        aet_node_set_visible_by_name("week_off", &second.obj, f.weekly);
+    }
     void update_buttons(const EntryStatus& s, int k) {
         ButtonGroup& use = buttons[0];
         if (!(s.update_possible || s.card_busy || s.previous_unfinished)) {
             use.set_enabled(k >= 1 && k <= 4);
             if (s.card_state != last_card_state) {
                 use.build(card_use_button_row(s.card_state));
+                if (s.card_state == 1) first_win_marks(use.second);
                 last_card_state = s.card_state;
             }
         }

@@ -260,3 +260,11 @@ void ms_event_info_text(const uint8_t* rec, uint32_t state, int player_class, co
                       tb.tm_mon + 1, tb.tm_mday, day(tb.tm_wday));
     }
 }
+
+MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen[4]) {
+    MsFirstWin f;
+    if (!gen) return f;
+    f.daily = daily_count < 1 && gen[0] >= 29 && gen[0] <= 34 && gen[1] > 0;
+    f.weekly = weekly_count < 1 && gen[2] >= 29 && gen[2] <= 34 && gen[3] > 0;
+    return f;
+}

@@ -69,3 +69,12 @@ void ms_signed_int_text(int32_t value, char* out, int cap);  // "－5" for -5
 // (null or "" when unknown: "-"). The period is in the game's time (UTC + 9 hours).
 void ms_event_info_text(const uint8_t* record, uint32_t state, int player_class, const char* (*class_name)(int),
                         char* out, int cap);
+
+// The first-win bonuses shown as available: the daily one while the player's daily count is
+// below its limit (1, the tuning block's first-win limit) and gen_param's daily kind (byte
+// 0x68) lies in 29..34 with an amount (0x69) above 0; the weekly one likewise (count, bytes
+// 0x6a and 0x6b).
+struct MsFirstWin {
+    bool daily = false, weekly = false;
+};
+MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen_68[4]);

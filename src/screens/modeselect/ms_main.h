@@ -127,13 +127,6 @@ struct MsRuleIcons {
 MsRuleIcons ms_rule_icons(const uint8_t* rule);
 // The rush plates (41 without, 42 with a second battle): whether the plate is made.
 bool ms_rush_plate_made(int object, const MsEntryRules& r, const MsEntryInputs& in, int rush_state, bool qualifies);
-// The first-win bonuses shown as available: the daily one while the player's daily count is
-// below 1 and gen_param's daily kind (byte 0x68) lies in 29..34 with an amount (0x69) above 0;
-// the weekly one likewise (count, bytes 0x6a and 0x6b).
-struct MsFirstWin {
-    bool daily = false, weekly = false;
-};
-MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen_68[4]);
 // The effect marker composition of a ribbon counter column (layout 0x20088).
 const char* ms_effect_marker_comp(int column);
 // The information texts' plates (45 event, 55 co-operative): whether the plate shows.

@@ -64,14 +64,6 @@ const char* ms_effect_marker_comp(int column) {
     }
 }
 
-MsFirstWin ms_first_win(int daily_count, int weekly_count, const uint8_t gen[4]) {
-    MsFirstWin f;
-    if (!gen) return f;
-    f.daily = daily_count < 1 && gen[0] >= 29 && gen[0] <= 34 && gen[1] > 0;
-    f.weekly = weekly_count < 1 && gen[2] >= 29 && gen[2] <= 34 && gen[3] > 0;
-    return f;
-}
-
 MsRuleIcons ms_rule_icons(const uint8_t* rule) {
     MsRuleIcons i;
     if (!rule) return i;
