@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/datetime.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -22,6 +23,7 @@
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
 #include "result/event/sevs_screens.h"
+#include "score/event_sched.h"
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
@@ -180,6 +182,46 @@ TEST_F(SevsTest, EventPassesByTheEntriesAndTheirSchedule) {
             EXPECT_EQ(pass(3), -1) << "nothing to show still ends the mode";
         }
     }
+}
+
+// The demo data set's events, judged by the real schedule on a fixed day (2026-12-20,
+// 15:00 game time): three running events report, the two ended ones show their results.
+TEST_F(SevsTest, TheDemoEventsShowOneScreenOfEachKind) {
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    ASSERT_TRUE(gen_param_load(block.data()));
+    struct tm day{};
+    day.tm_year = 2026 - 1900, day.tm_mon = 11, day.tm_mday = 20, day.tm_hour = 6;
+    const int64_t at = timegm_utc(day);
+    const struct {
+        uint16_t id;
+        uint32_t state_bit;
+        int screen;
+    } want[] = {{0x0011, 0x2, SEVS_REPORT}, {0x1012, 0x2, SEVS_TEAM_REPORT}, {0x3013, 0x2, SEVS_REPORT},
+                {0x0014, 0x4, SEVS_END_RESULT}, {0x5015, 0x4, SEVS_RANKING_END_RESULT}};
+    int slot = 0;
+    for (const auto& e : want) {
+        uint8_t rec[GP_EVENT_SIZE];
+        EventRecord r;
+        ASSERT_GE(gen_param_find_event(rec, e.id), 0) << e.id;
+        ASSERT_TRUE(event_record_parse(rec, sizeof rec, r));
+        const uint32_t state = event_sched_eval_at(r, at);
+        EXPECT_TRUE(state & e.state_bit) << std::hex << e.id << " " << state;
+        EXPECT_STRNE(sevs_event_name(rec), "");
+        uint32_t t[5];
+        sevs_event_thresholds(rec, t);
+        EXPECT_GT(t[0], t[4]);
+        fakes.sched[e.id] = state;
+        if (e.state_bit == 0x4) fakes.results[e.id] = -1;  // no results received: the notice
+        bytes::put_u16le(card.pd.stats.b + PDATA_STATS_EVENTS + 16 * size_t(slot++), e.id);
+    }
+    for (const auto& e : want) {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(pass(), e.screen);
+        EXPECT_EQ(w->event_id, e.id);
+    }
+    EXPECT_EQ(sevs_open_event_count(), 0);
 }
 
 TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {

@@ -8,6 +8,7 @@
 #include "card/cardfile.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
+#include "result/event/sevs.h"
 #include "result/results/rslt_prize_plan.h"
 #include "romtool.h"
 
@@ -63,6 +64,7 @@ int write_cards(const fs::path& dir) {
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
     rslt_demo_gen_param(block.data());  // the results' lottery and scan-bonus chances
+    sevs_demo_gen_param(block.data());  // one event of each report kind
     static ServerParamRecord rec;
     server_param_record_make(rec, block.data(), 1, 1, 1);
     FILE* f = std::fopen((dir / "server_param.bin").c_str(), "wb");

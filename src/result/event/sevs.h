@@ -23,6 +23,14 @@ constexpr uint32_t SEVS_LAYOUT_REPORT = 0x100006; // the solo gauge and the repo
 constexpr uint32_t SEVS_LAYOUT_TEAM = 0x100001;   // the team gauge
 constexpr int SEVS_SCREENS = 10;
 
+// Places of the reports' own fields in a general-parameter event record (ours; the schedule
+// fields are the event schedule's): the name and the information text (zero-ended), the five
+// EP thresholds (32-bit, the highest first) and the prize prices (signed 16-bit: material,
+// avatar part, paint).
+namespace sevsrec {
+constexpr size_t NAME = 48, NAME_LEN = 64, INFO = 240, INFO_LEN = 500, THRESHOLDS = 864, PRICES = 760;
+}
+
 // Screen numbers.
 enum : int32_t {
     SEVS_REPORT = 0, SEVS_END_RESULT, SEVS_RESULT, SEVS_TEAM_REPORT, SEVS_TEAM_END_RESULT, SEVS_TEAM_RESULT,
@@ -84,6 +92,11 @@ void sevs_backdrop_draw(AetSlot* slots);
 // six words are full) is remembered here for the credit, so EVENT always ends.
 int sevs_open_event_count();
 void sevs_credit_reset();
+// Writes our demo events into a general-parameter block: a running solo, team and scramble
+// event (2026-01-01 to 2099-12-31), and an ended solo event and an ended ranking event
+// (2026-11-01 to 2026-12-01, results shown for 255 days), with names, texts, thresholds and
+// prices. The dates are fixed so the demo data set is the same on every build.
+void sevs_demo_gen_param(uint8_t* block);
 
 // The player's entry of an event in a stats block (16 bytes: id, battle count, five best EP,
 // side), copied to out; false (out zeroed) without one.

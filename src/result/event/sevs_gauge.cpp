@@ -33,9 +33,6 @@ using sevs::step_slots;
 
 constexpr float kPrio = 7.0f;
 constexpr int32_t kCountSound = 0x101A3, kSplitSound = 0x101A1;
-// The event record's text fields and thresholds (see sevs_event_thresholds).
-constexpr size_t kNameAt = 48, kNameLen = 64, kInfoAt = 240, kInfoLen = 500, kThresholdsAt = 864;
-
 void setup(AetSlot& s, uint32_t layout, const char* comp, bool loop) {
     if (loop)
         aet_obj_setup_segment_loop(layout, AET_OBJ_LOOP, &s.obj, comp, nullptr, nullptr, nullptr, nullptr, kPrio);
@@ -102,15 +99,17 @@ void sevs_count_sound_release(SevsCountSound* s) {
 }
 
 void sevs_event_thresholds(const uint8_t* record, uint32_t out[5]) {
-    for (int k = 0; k < 5; ++k) out[k] = record ? bytes::get_u32le(record + kThresholdsAt + 4 * size_t(k)) : 0;
+    for (int k = 0; k < 5; ++k) out[k] = record ? bytes::get_u32le(record + sevsrec::THRESHOLDS + 4 * size_t(k)) : 0;
 }
 
 const char* sevs_event_name(const uint8_t* record) {
-    return record && std::memchr(record + kNameAt, 0, kNameLen) ? reinterpret_cast<const char*>(record + kNameAt) : "";
+    if (!record || !std::memchr(record + sevsrec::NAME, 0, sevsrec::NAME_LEN)) return "";
+    return reinterpret_cast<const char*>(record + sevsrec::NAME);
 }
 
 const char* sevs_event_info(const uint8_t* record) {
-    return record && std::memchr(record + kInfoAt, 0, kInfoLen) ? reinterpret_cast<const char*>(record + kInfoAt) : "";
+    if (!record || !std::memchr(record + sevsrec::INFO, 0, sevsrec::INFO_LEN)) return "";
+    return reinterpret_cast<const char*>(record + sevsrec::INFO);
 }
 
 float sevs_ep_gauge_height(uint32_t ep, const uint32_t t[5]) {

@@ -39,7 +39,6 @@ constexpr uint32_t kLayout = 0x100005;
 constexpr float kPrio = 7.0f;
 constexpr int kKinds = 5, kCells = 6, kTries = 5, kPickFrames = 1200, kDecideFrames = 600;
 constexpr int32_t kVoice = 0x44014B02;
-constexpr size_t kPriceAt = 760;  // material, avatar, paint: signed 16-bit each (ours)
 constexpr uint32_t kRegionOff = TOUCH_ATTR_NO_HITS;
 
 struct KindRow {
@@ -472,7 +471,7 @@ private:
     int32_t price(int kind) const {
         if (!work) return 0;
         const int field = kind >= 2 ? 0 : kind == 0 ? 1 : 2;
-        return int16_t(bytes::get_u16le(work->event_record + kPriceAt + 2 * size_t(field)));
+        return int16_t(bytes::get_u16le(work->event_record + sevsrec::PRICES + 2 * size_t(field)));
     }
 
     void pick(SevsWork* w) {

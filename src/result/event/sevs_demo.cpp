@@ -1,0 +1,67 @@
+// Our demo events for the demo data set's general parameters: one of each report kind.
+#include <cstring>
+
+#include "base/bytes.h"
+#include "base/localtime.h"
+#include "result/event/sevs.h"
+#include "score/event_sched.h"
+
+namespace {
+
+// Seconds (UTC) of the game-local midnight that starts a civil date.
+int64_t local_day(int year, unsigned month, unsigned day) {
+    // Days from 1970-01-01 of a proleptic Gregorian date.
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yoe = unsigned(year - era * 400);
+    const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = era * 146097 + int64_t(doe) - 719468;
+    return days * 86400 - kLocalTimeOffset;
+}
+
+void put_text(uint8_t* record, size_t at, size_t cap, const char* text) {
+    std::strncpy(reinterpret_cast<char*>(record + at), text, cap - 1);
+}
+
+}  // namespace
+
+void sevs_demo_gen_param(uint8_t* block) {
+    if (!block) return;
+    const int64_t running_from = local_day(2026, 1, 1), running_to = local_day(2099, 12, 31);
+    const int64_t ended_from = local_day(2026, 11, 1), ended_to = local_day(2026, 12, 1);
+    const struct {
+        uint16_t id;  // the upper four bits are the category
+        const char* name;
+        const char* info;
+        bool ended;
+    } demos[] = {
+        {0x0011, "デモ・ソロイベント", "期間中のバトルでイベントポイントを集めよう！", false},
+        {0x1012, "デモ・チームイベント", "ＶＯＶＡとＺＩＶ、勝つのはどちらだ！", false},
+        {0x3013, "デモ・スクランブル", "スクランブルランクを上げよう！", false},
+        {0x0014, "デモ・ソロイベント（終了）", "結果発表！", true},
+        {0x5015, "デモ・ランキングイベント", "ランキングの結果発表！", true},
+    };
+    const uint32_t thresholds[5] = {1500, 1000, 600, 300, 100};
+    const int16_t prices[3] = {120, 300, 200};
+    int slot = 0;
+    for (const auto& d : demos) {
+        uint8_t* e = block + GP_EVENT_OFS + size_t(slot++) * GP_EVENT_SIZE;
+        std::memset(e, 0, GP_EVENT_SIZE);
+        EventRecord r;
+        r.id = d.id;
+        r.start = d.ended ? ended_from : running_from;
+        r.end = d.ended ? ended_to : running_to;
+        r.open_time = 0x0700;   // the whole game day: 07:00 to 06:59
+        r.close_time = 0x063B;
+        r.after_days = 255;
+        r.notice_days = 7;
+        r.result_mode = 1;
+        event_record_write(r, e, GP_EVENT_SIZE);
+        put_text(e, sevsrec::NAME, sevsrec::NAME_LEN, d.name);
+        put_text(e, sevsrec::INFO, sevsrec::INFO_LEN, d.info);
+        for (int k = 0; k < 5; ++k) bytes::put_u32le(e + sevsrec::THRESHOLDS + 4 * size_t(k), thresholds[k]);
+        for (int k = 0; k < 3; ++k) bytes::put_u16le(e + sevsrec::PRICES + 2 * size_t(k), uint16_t(prices[k]));
+        bytes::put_u16le(e + 832, 0xFFFF);  // no event bonus value on the mode select
+    }
+}
