@@ -254,6 +254,7 @@
 #include "render/render_thread.h"
 #include "render/shockwave.h"
 #include "render/shader.h"
+#include "render/scene_light.h"
 #include "render/shadow.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
@@ -1743,6 +1744,15 @@ void install_objective_links() {
     s.item_reveal = [](int32_t key, float seconds) {
         field_equipment_services().item_reveal(Key(key), PlayerId(-1), seconds);
     };
+    s.throw_step = robmove_throw_step;
+    s.local_robot_type = [] {
+        PlayerServices& ps = player_services();
+        const RobModel* m = ps.has_local_player() ? ps.get_player_robot(PlayerId(ps.get_local_player_index())) : nullptr;
+        return m ? int(m->kind) : -1;
+    };
+    s.scene_light_active = scene_light_active;
+    s.scene_light_pending = scene_light_pending;
+    s.scene_light_reset = scene_light_reset;
     stgobj_set_links(s);
     ScnstgLinks t{};
     t.core_open = [](int side) {

@@ -28,6 +28,10 @@ int robctrl_held_arms(const RobCtrl& c);  // arms id of the current slot of the 
 // Pipeline.
 void robctrl_update(RobCtrl& c);
 
+// One frame of a thrown robot (a launcher's throw): position and velocity in and out; kind3
+// for a robot of kind 3 (its own parameter row).
+void robmove_throw_step(Vec3* pos, Vec3* vel, bool kind3);
+
 // Speed, direction and impulse rules.
 float dir_relative_yaw(const Vec3& d, float heading);
 int dir_class4(float w);

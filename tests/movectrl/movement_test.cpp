@@ -14,6 +14,7 @@
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
 #include "player/player_move.h"
 #include "stage/stage_fixture.h"
@@ -543,3 +544,41 @@ TEST_F(Walk, FallClampStates) {
 }
 
 }  // namespace
+
+// ---- the throw of a launcher ----
+
+// A thrown robot flies as a launched one: straight up at sqrt(2 g d) it rises d (to within
+// one frame's rise) under the heavy gravity; its horizontal speed dies away by the drag
+// complement 3 of its row (row 1 for a robot of kind 3).
+TEST(ThrowStep, RisesByTheHeavyGravityAndKeepsTheRowsDrag) {
+    RobParamFileRow rows[2] = {robparam_default_row(0), robparam_default_row(1)};
+    rows[1].v[0x00C / 4] = 0.05f;
+    robparam_install(robparam_default_common(), rows);
+    const float g = 0.013620348f, d = 50.f, v0 = std::sqrt(2.f * g * d);
+    Vec3 p{0, 0, 0}, v{0, v0, 0};
+    float top = 0;
+    int frames = 0;
+    while (v.y > 0.f && frames < 1000) {
+        robmove_throw_step(&p, &v, false);
+        top = std::fmax(top, p.y);
+        ++frames;
+    }
+    EXPECT_GE(top, d);
+    EXPECT_LE(top, d + v0);
+    EXPECT_NEAR(float(frames), v0 / g, 1.5f);
+    const struct {
+        bool kind3;
+        float keep;
+    } cases[] = {{false, 1.f - 0.0178f}, {true, 1.f - 0.05f}};
+    for (const auto& c : cases) {
+        Vec3 q{1, 2, 3}, w{0.5f, 0.25f, -1.f};
+        robmove_throw_step(&q, &w, c.kind3);
+        EXPECT_NEAR(w.x, 0.5f * c.keep, 1e-6f) << c.kind3;
+        EXPECT_NEAR(w.z, -c.keep, 1e-6f) << c.kind3;
+        EXPECT_NEAR(q.x, 1.f + 0.5f * c.keep, 1e-6f) << c.kind3;
+        EXPECT_NEAR(q.y, 2.25f, 1e-6f) << c.kind3;  // moved by the speed before gravity acts
+        EXPECT_NEAR(w.y, 0.25f - g, 1e-6f) << c.kind3;
+    }
+    robmove_throw_step(nullptr, &v, false);  // nothing to step: no crash
+    robparam_setup();
+}

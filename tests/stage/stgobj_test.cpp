@@ -22,6 +22,8 @@
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
+#include "movectrl/robmove.h"
+#include "render/scene_light.h"
 #include "stage/stgobj.h"
 #include "stage/stage_fixture.h"
 #include "ui2d/layout_file.h"
@@ -487,6 +489,30 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
     links.throw_step = nullptr;  // no robot movement: nothing reaches
     stgobj_set_links(links);
     EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
+}
+
+// The robot movement's own throw step: a launcher in distance mode facing straight up throws
+// a robot as high as its distance (50), so a sphere at that height above the launch point is
+// reached and one a few units higher is not.
+TEST_F(StgObjTest, ALauncherThrowsAsHighAsItsDistance) {
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_EQ(stgobj_unit_count(), 1);
+    StgObjLinks links = fake_links();
+    links.throw_step = robmove_throw_step;
+    stgobj_set_links(links);
+    const struct {
+        float y;
+        int count;
+    } rows[] = {{51.0f, 1}, {54.0f, 0}, {25.0f, 1}};
+    for (const auto& r : rows) {
+        const Sphere s{5, r.y, 0, 1.0f};
+        EXPECT_EQ(stgobj_count_launchers_reaching(1, &s), r.count) << r.y;
+        stgobj_clear_launcher_marks();
+    }
 }
 
 // Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
@@ -1423,6 +1449,33 @@ TEST_F(StgObjTest, InitPutsAnIdleSceneLightBackToItsDefault) {
         EXPECT_EQ(LightLog::resets, r.resets);
         close_all_tasks();
     }
+}
+
+// With the rendering core's own scene light state: a stage starts from the default entry
+// when the last change has taken effect, and keeps a change that is still pending.
+TEST_F(StgObjTest, AStageStartsFromTheDefaultSceneLight) {
+    static const SceneLightStateEntry storm{7};
+    StgObjLinks l = fake_links();
+    l.scene_light_active = scene_light_active;
+    l.scene_light_pending = scene_light_pending;
+    l.scene_light_reset = scene_light_reset;
+    stgobj_set_links(l);
+    const struct {
+        int frames;
+        uint32_t word;
+    } rows[] = {{0, 0}, {3, 0}};
+    for (const auto& r : rows) {
+        scene_light_init();
+        scene_light_request(&storm, 0);
+        scene_light_request(&storm, r.frames);
+        ASSERT_EQ(scene_light_state().current_word, 7u);
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(scene_light_state().current_word, r.frames > 0 ? 7u : 0u) << r.frames;
+        EXPECT_EQ(scene_light_state().current == &scene_light_default_entry(), r.frames == 0) << r.frames;
+        close_all_tasks();
+    }
+    scene_light_exit();
 }
 
 bool g_spot_muted = false;
