@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "card/pdata.h"
 #include "card/prices.h"
 #include "card/recmap.h"
@@ -282,11 +284,28 @@ bool pdata_event_is_reported(int event_id) {
 bool pdata_event_mark_reported(int event_id) {
     if (event_id <= 0 || event_id > 0xFFFF) return false;
     if (pdata_event_is_reported(event_id)) return true;
-    for (uint16_t& w : pdata_current().reported_events)
+    PlayerData& pd = pdata_current();
+    for (uint16_t& w : pd.reported_events)
         if (w == 0) {
             w = uint16_t(event_id);
             return true;
         }
+    // The words live as long as the card's player data, so over many credits they fill with
+    // events the player no longer takes part in (their entry dropped, or the parameters no
+    // longer know them); such a word can be asked about again only if the event returns, and
+    // is given to the new report.
+    for (uint16_t& w : pd.reported_events) {
+        bool live = gen_param_find_event(nullptr, w) >= 0;
+        if (live) {
+            live = false;
+            for (int i = 0; i < PDATA_STATS_EVENT_SLOTS && !live; ++i) live = get_u16le(event_slot(pd.stats, i)) == w;
+        }
+        if (!live) {
+            log_print(LOG_SEV_NOTICE, "pdata: reported-event word of event %u freed for event %d\n", unsigned(w), event_id);
+            w = uint16_t(event_id);
+            return true;
+        }
+    }
     return false;
 }
 

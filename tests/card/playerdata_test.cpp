@@ -2,6 +2,8 @@
 // of play, events, boosts, missions, continue and the friend and wish-list views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -179,7 +181,13 @@ TEST_F(PlayerDataFixture, EventsCountersAndBoosts) {
     EXPECT_TRUE(cardimpl::pdata_event_mark_reported(31)) << "already reported";
     EXPECT_EQ(cardimpl::pdata_event_unreported_count(), 0);
     for (int id = 40; id < 45; ++id) EXPECT_TRUE(cardimpl::pdata_event_mark_reported(id));
-    EXPECT_FALSE(cardimpl::pdata_event_mark_reported(50)) << "six words";
+    EXPECT_FALSE(cardimpl::pdata_event_is_reported(50));
+    // Six words full: a word of an event the player no longer takes part in is given over;
+    // the live event's word stays.
+    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(50));
+    EXPECT_TRUE(cardimpl::pdata_event_is_reported(50));
+    EXPECT_TRUE(cardimpl::pdata_event_is_reported(31));
+    EXPECT_EQ(std::count(pd().reported_events, pd().reported_events + PDATA_EVENTS, uint16_t(40)), 0);
     cardimpl::pdata_add_exp(31, 2, 15);
     cardimpl::pdata_add_exp(99, 1, 1000);   // no record of that event: nothing
     EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2), 2);
