@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/genparam.h"
+#include "fake_card_services.h"
+#include "result/event/sevs.h"
 #include "score/event_sched.h"
 #include "score/score_bytes.h"
 #include "score/score_results.h"
@@ -137,6 +141,60 @@ TEST_F(Kind56Test, EventResultCounterGainAndUnfinishedGrade) {
     EXPECT_EQ(get_i32(rec(0).result, 152), 0);
     score_work()->event_code = 0x1008;  // unknown
     EXPECT_FALSE(score_result_event(&rec(0)));
+}
+
+// The event screens read the blocks the tally wrote: an event battle of a team event and the
+// two scramble kinds, each with the player's event score and entry from before the battle.
+TEST_F(Kind56Test, TheEventScreensReadWhatTheTallyWrote) {
+    FakeCardServices card;
+    card.loaded = true;
+    put_i32(card.pd.stats.b, 856, 1234);
+    put_u16(card.pd.stats.b, PDATA_STATS_EVENTS + 16, 0x1007);
+    put_u16(card.pd.stats.b, PDATA_STATS_EVENTS + 32, 0x3007);
+    install_card_services(&card);
+    put_event(0x1007);
+    put_i32(gen_param_live() + GP_EVENT_OFS, 864, 5000);  // the teams' counters as the battle ends
+    put_i32(gen_param_live() + GP_EVENT_OFS, 868, 7000);
+    battle(0, true, 600);
+    score_work()->event_code = 0x1007;
+    score_work()->final_s = 600, score_work()->played_s = 600;
+    score_env().outcome_end_reason = 0;
+    score_env().team_gauge[0] = 0.8f, score_env().team_gauge[1] = 0.5f;
+    ASSERT_TRUE(score_result_event(&rec(0)));
+    ASSERT_EQ(score_record(-2), &rec(0));
+    EventBattleResult b;
+    ASSERT_TRUE(sevs_event_battle_decode(rec(0).result, sizeof rec(0).result, &b));
+    EXPECT_FLOAT_EQ(b.seconds, 600.0f);
+    EXPECT_NE(std::strchr("SABC", b.grade), nullptr) << int(b.grade);
+    EXPECT_TRUE(b.team_contribution);
+    EXPECT_EQ(b.force_points, 11);
+    EXPECT_GT(b.ep_gained, 0);
+    EXPECT_EQ(b.score_before, 1234);
+    EXPECT_EQ(get_u16(b.entry_before, 0), 0x1007);
+    EXPECT_EQ(b.team_before[0], 5000);
+    EXPECT_EQ(b.team_before[1], 7000);
+    EXPECT_LE(b.award_count, 10);
+    for (int i = 0; i < b.award_count; ++i) EXPECT_TRUE(b.awards[i].counter >= 29 && b.awards[i].counter <= 34);
+
+    put_event(0x3007);
+    for (int kind : {5, 6}) {
+        SCOPED_TRACE(kind);
+        battle(kind, true, 600);
+        ASSERT_TRUE(kind == 5 ? score_result_kind5(&rec(0)) : score_result_kind6(&rec(0)));
+        ScrambleBattleResult s;
+        ASSERT_TRUE(sevs_scramble_decode(rec(0).result, sizeof rec(0).result, kind == 6, &s));
+        EXPECT_FLOAT_EQ(s.seconds, 300.0f);
+        EXPECT_EQ(s.score_before, 1234);
+        EXPECT_EQ(get_u16(s.entry_before, 0), 0x3007);
+        EXPECT_EQ(s.ep_gained, get_i32(rec(0).result, kind == 5 ? 160 : 136));
+        if (kind == 5) {
+            EXPECT_NE(std::strchr("SABC", s.grade), nullptr) << int(s.grade);
+        }
+    }
+    install_card_services(nullptr);
+    EventBattleResult none;
+    EXPECT_FALSE(sevs_event_battle_decode(rec(0).result, 100, &none)) << "a short block";
+    EXPECT_EQ(none.ep_gained, 0);
 }
 
 }  // namespace

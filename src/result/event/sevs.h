@@ -148,6 +148,12 @@ struct ScrambleBattleResult {
     int32_t player_counter = 0;  // solo: the per-player counter shown first
 };
 
+// The two blocks decoded from the result area of this cabinet's player's score record (392
+// bytes): the event battle of the end tally, and the scramble battle of battle kind 5 (solo)
+// or 6 (team). Null or short input gives false and a zeroed block.
+bool sevs_event_battle_decode(const uint8_t* result, size_t size, EventBattleResult* out);
+bool sevs_scramble_decode(const uint8_t* result, size_t size, bool team, ScrambleBattleResult* out);
+
 // What the task asks of its neighbours; null entries use the real calls (tests install fakes).
 struct SevsLinks {
     int (*unreported_count)() = nullptr;

@@ -22,6 +22,9 @@
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_screen_steps.h"
 #include "score/event_sched.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
@@ -70,12 +73,12 @@ SevsLinks defaults() {
     l.voices_stop = [] { adx_stop_voices(); };
     l.se = scr_se;
     l.battle_result = [](EventBattleResult* out) {
-        if (out) *out = EventBattleResult{};
-        return false;
+        const ScoreRecord* r = score_record(-2);
+        return sevs_event_battle_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, out);
     };
     l.scramble_result = [](ScrambleBattleResult* out) {
-        if (out) *out = ScrambleBattleResult{};
-        return false;
+        const ScoreRecord* r = score_record(-2);
+        return sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, score_env().battle_kind == 6, out);
     };
     l.scramble_max_rank = [](bool) { return 3; };
     return l;
