@@ -38,6 +38,7 @@ struct GameDisplayValues {
     int32_t capture_tiles;
     int32_t capture_mode;
     ViewportOverride subview_viewport;  // where the sub-view's 3D pass draws (enabled 0: the screen)
+    ViewportOverride main_viewport;     // where the main 3D pass draws (enabled 0: the screen)
 };
 extern GameDisplayValues game_display;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arms/armsparam.h"
+#include "attract/cutscene_ops.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -19,11 +20,13 @@
 #include "core/gameflow.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
+#include "stage/scene_stage.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -141,11 +144,16 @@ void default_mates(int team, int self, int counts[4]) {
 }
 
 RobModel* g_preview_robot = nullptr;
+uint32_t g_preview_parts[4] = {};
 
-void default_preview_build(int type, const RobotPreviewView& view) {
+// The pilot's robot from the parts of the entry record, drawn through the preview camera
+// (slot 4) once its weapons are on.
+void default_preview_build(int type, const RobotPreviewView& view, const uint16_t* arms) {
     if (!g_preview_robot) {
         g_preview_robot = rob_model_create();
         if (g_preview_robot) {
+            g_preview_robot->view_class = 1;
+            g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
             const PlayerWork* r = player_services().get_player_work(-2);
             if (r) {
                 uint16_t items[4][2];
@@ -160,10 +168,19 @@ void default_preview_build(int type, const RobotPreviewView& view) {
     if (!g_preview_robot) return;
     rob_model_set_pose(g_preview_robot, view.stance);
     menu_robot_preview_pose(g_preview_robot, type);
+    sortie_preview_set_arms(g_preview_robot, arms, type, view.shown_slot, g_preview_parts);
+    sortie_preview_set_level(arms, type, g_preview_parts);
+    g_preview_robot->flags |= RM_DRAWN;
+}
+void default_preview_show(bool shown) {
+    if (!g_preview_robot) return;
+    if (shown) g_preview_robot->flags |= RM_DRAWN;
+    else g_preview_robot->flags &= ~RM_DRAWN;
 }
 void default_preview_destroy() {
-    if (g_preview_robot) rob_model_destroy(g_preview_robot);
+    if (g_preview_robot) rob_model_destroy(g_preview_robot);  // its weapon parts go with it
     g_preview_robot = nullptr;
+    std::memset(g_preview_parts, 0, sizeof g_preview_parts);
 }
 
 MapHud* default_map_create() {
@@ -194,7 +211,9 @@ SortieLinks make_links() {
         return r && (r->team == 0 || r->team == 1) ? r->team : -1;
     };
     l.mate_types = default_mates;
+    l.battle_view = sortie_battle_view;
     l.preview_build = default_preview_build;
+    l.preview_show = default_preview_show;
     l.preview_destroy = default_preview_destroy;
     l.map_create = default_map_create;
     l.map_destroy = [](MapHud* m) {
@@ -263,7 +282,7 @@ void build_preview(SortieWork* w) {
     uint32_t flags = 0;
     if (!(w->pilot.arms_slot_mask & 0x8)) flags |= PREVIEW_NO_EXTRA;
     menu_robot_preview_setup(&w->view, w->type, w->pilot.arms, flags);
-    if (l.preview_build) l.preview_build(w->type, w->view);
+    if (l.preview_build) l.preview_build(w->type, w->view, w->pilot.arms);
     sortie_preview_look(&w->view);
 }
 
@@ -531,6 +550,18 @@ bool sortie_screen_is_open() {
     TaskInfo* t = live_task();
     return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && !(t->flags & TASK_CLOSING);
 }
+
+void sortie_battle_view(bool on) {
+    // Scene objects keep drawing however small while the pilot looks over the field.
+    oso_set_default_cull(on ? 0.0f : 16.0f);
+    if (!scnstg_loaded()) return;
+    ViewPreset p;
+    get_view_preset(on ? 2 : 0, &p);
+    scnstg_set_draw_distances(p.v);
+}
+
+RobModel* sortie_preview_robot() { return g_preview_robot; }
+const uint32_t* sortie_preview_parts() { return g_preview_parts; }
 
 SortieWork* sortie_work() {
     TaskInfo* t = live_task();
