@@ -1849,6 +1849,10 @@ void install_screens_links() {
     PreviewCameraLinks& pc = preview_camera_links();
     pc.model_rect = [](const PreviewRect& r) { game_display.subview_viewport = viewport_of(r); };
     pc.view_rect = [](const PreviewRect& r) { game_display.main_viewport = viewport_of(r); };
+    pc.preview_mode = [](bool on, float colour) {
+        game_display.preview_mode = on ? 1 : 0;
+        for (float& c : game_display.preview_colour) c = colour;
+    };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

@@ -194,6 +194,11 @@ PreviewCameraLinks& preview_camera_links() {
     return l;
 }
 
+void menu_preview_mode(bool on, float colour) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.preview_mode) l.preview_mode(on, on ? colour : 0.0f);
+}
+
 void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save) {
     if (save) {
         const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);

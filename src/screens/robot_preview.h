@@ -46,7 +46,10 @@ struct PreviewRect {
 struct PreviewCameraLinks {
     void (*model_rect)(const PreviewRect& r) = nullptr;
     void (*view_rect)(const PreviewRect& r) = nullptr;
+    // The render state's preview mode with its colour value (off: both cleared).
+    void (*preview_mode)(bool on, float colour) = nullptr;
 };
+void menu_preview_mode(bool on, float colour);
 PreviewCameraLinks& preview_camera_links();
 
 constexpr int PREVIEW_CAMERA = 4;

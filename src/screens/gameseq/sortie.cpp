@@ -143,6 +143,7 @@ void default_mates(int team, int self, int counts[4]) {
     }
 }
 
+constexpr float kPreviewColour = 47.0f;  // the render state's preview colour value
 RobModel* g_preview_robot = nullptr;
 uint32_t g_preview_parts[4] = {};
 
@@ -650,6 +651,7 @@ void sortie_init(void* p) {
     build_preview(w);
     sortie_viewport_set(&w->saved_view);
     sortie_preview_camera(&w->view, 614.0f / 360.0f);
+    menu_preview_mode(true, kPreviewColour);
     g_open = w;
     w->shown_page = -1;
 }
@@ -870,6 +872,7 @@ int sortie_page_point(SortieWork* w) {
             }, uintptr_t(kTeamIcon[icon]));
         }
         if (l.preview_show) l.preview_show(false);
+        menu_preview_mode(false, 0.0f);
         w->back_pressed = 0;
         w->page_step = 1;
     }
@@ -879,6 +882,7 @@ int sortie_page_point(SortieWork* w) {
             if (i != kSlotBase) hide_slot(w->slots[i]);
         if (w->exit_kind == SORTIE_EXIT_BACK) {
             if (l.preview_show) l.preview_show(true);
+            menu_preview_mode(true, kPreviewColour);
             return -1;
         }
         return 1;
@@ -1031,6 +1035,7 @@ void sortie_exit(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
     const SortieLinks& l = sortie_links();
     if (l.battle_view) l.battle_view(false);
+    menu_preview_mode(false, 0.0f);
     sortie_viewport_restore(w->saved_view);
     if (l.preview_destroy) l.preview_destroy();
     if (w->map && l.map_destroy) l.map_destroy(w->map);
