@@ -473,6 +473,7 @@ TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
     RobModel* m = sortie_preview_robot();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->view_class, 1);
+    EXPECT_EQ(m->display[2], 3.0f);
     EXPECT_TRUE(m->flags & RM_DRAWN);
     EXPECT_EQ(pushed, (std::vector<int>{500, 501, 502, 503}));  // type 0's four weapons
     edge[1] = true;

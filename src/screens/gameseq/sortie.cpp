@@ -153,8 +153,12 @@ void default_preview_build(int type, const RobotPreviewView& view, const uint16_
     if (!g_preview_robot) {
         g_preview_robot = rob_model_create();
         if (g_preview_robot) {
+            // Preview mode: drawn through camera slot 4, not culled, shown once built.
             g_preview_robot->view_class = 1;
             g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
+            const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
+            std::memcpy(g_preview_robot->display, display, sizeof display);
+            g_preview_robot->avatar_key = player_services().get_player_avatar_key(-2);
             const PlayerWork* r = player_services().get_player_work(-2);
             if (r) {
                 uint16_t items[4][2];
