@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arms/armsparam.h"
+#include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
@@ -217,6 +218,7 @@ SortieLinks make_links() {
     };
     l.mate_types = default_mates;
     l.battle_view = sortie_battle_view;
+    l.cutscene_playing = autoscene_is_playing;
     l.preview_build = default_preview_build;
     l.preview_show = default_preview_show;
     l.preview_destroy = default_preview_destroy;
