@@ -156,6 +156,7 @@
 #include "screens/gameseq/sortie.h"
 #include "screens/gameseq/sortie_watch.h"
 #include "screens/modeselect/mode_select.h"
+#include "screens/robot_preview.h"
 #include "screens/screens_env.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
@@ -1181,6 +1182,14 @@ void robot_view_from_controller(int id, CmacRobotView* out) {
     out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
 }
 
+// A view preset's five draw distances become the loaded stage set's (nothing without one).
+void stage_view_preset(int preset) {
+    if (!scnstg_loaded()) return;
+    ViewPreset p;
+    get_view_preset(preset, &p);
+    scnstg_set_draw_distances(p.v);
+}
+
 // The camera's targets: the followed robot's view from its controller, and this cabinet's
 // player's n-th turret item for the turret view.
 void install_camera_target_links() {
@@ -1199,6 +1208,7 @@ void install_camera_target_links() {
         if (point) *point = sortie_screen_point();
         if (marker) *marker = sortie_screen_marker();
     };
+    l.view_preset = stage_view_preset;
     cmac_set_target_links(l);
 }
 
@@ -1830,6 +1840,11 @@ void install_result_links() {
     };
 }
 
+ViewportOverride viewport_of(const PreviewRect& r) {
+    if (!r.on) return ViewportOverride{0, 0, 0, 0, 0};
+    return ViewportOverride{1, int32_t(r.x), int32_t(r.y), int32_t(r.w), int32_t(r.h)};
+}
+
 // The screens' neighbours that need the card module's own records: save slot 0's player
 // record, copied for the card information and put back to its initial state.
 void install_screens_links() {
@@ -1839,6 +1854,15 @@ void install_screens_links() {
         return true;
     };
     e.save_slot_reinit = [] { card_services().save_record_init(cardimpl::save_slot_record()); };
+    // The menu previews' rectangles: the model view is where the sub-view pass draws, the 3D
+    // view where the main pass draws; the frame swap hands both to the render thread.
+    PreviewCameraLinks& pc = preview_camera_links();
+    pc.model_rect = [](const PreviewRect& r) { game_display.subview_viewport = viewport_of(r); };
+    pc.view_rect = [](const PreviewRect& r) { game_display.main_viewport = viewport_of(r); };
+    pc.preview_mode = [](bool on, float colour) {
+        game_display.preview_mode = on ? 1 : 0;
+        for (float& c : game_display.preview_colour) c = colour;
+    };
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen
@@ -2564,6 +2588,7 @@ void install_testmenu_links() {
         colquery_set_masks(0x22020);
         return colquery_line_any(ColSegment{from, 0.0f, to});
     };
+    wl.view_preset = stage_view_preset;
     watch_view_set_links(wl);
 }
 

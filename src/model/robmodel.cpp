@@ -55,6 +55,7 @@ void init_record(RobModel& m, int index, int body) {
     m.lod_draw = 5;
     rob_model_get_ground(&m.ground, nullptr);
     for (int i = 0; i < 4; ++i) m.pulse.colour[i] = m.pulse.a[i] = m.pulse.b[i] = 1.0f;
+    m.avatar_key = -1;
 }
 
 // Held-item postures: the props row pushed for each held_item value.

@@ -102,6 +102,8 @@ struct RobModel {
     Mat4 bone3, bone12;
     int32_t held_item, held_item_applied;
     OsoColourAnim pulse;  // the colour pulse the material effect drives (copied onto part actions)
+    int32_t avatar_key;   // the pilot's avatar shown with a menu preview, -1 none
+    float display[5];     // a menu preview's display parameters (0 outside previews)
 };
 
 // Task and pool.

@@ -101,7 +101,11 @@ uint32_t node_level(uint32_t file_flags) {
 int32_t* oso_stage_files() { return g_stage_files; }
 OsoNode* oso_node_pool() { return g_pool ? g_pool->nodes : nullptr; }
 OsoMaterialState* oso_material_pool() { return g_pool ? g_pool->materials : nullptr; }
-float oso_pool_default_cull() { return g_pool ? g_pool->default_cull : 0.0f; }
+float oso_pool_default_cull() { return g_pool ? g_pool->default_cull : -1.0f; }
+void oso_set_default_cull(float size) {
+    if (g_pool && std::isfinite(size) && size >= 0.0f) g_pool->default_cull = size;
+}
+float oso_default_cull() { return g_pool ? g_pool->default_cull : -1.0f; }
 float oso_frame_step() { return g_frame_step; }
 void oso_set_frame_step(float step) { g_frame_step = step; }
 const OsoNames& oso_runtime_names() { return g_names; }

@@ -211,6 +211,10 @@ struct OsoInstance {
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files
 void oso_pool_exit();
+// The cull size of instances without their own (pixels of projected diameter; 16 at start,
+// 0 culls nothing by size); -1 without the pool.
+void oso_set_default_cull(float size);
+float oso_default_cull();
 bool oso_pool_ready();
 void oso_reset_all();
 OsoHandle oso_create_desc(const OsoDesc& desc);

@@ -147,7 +147,7 @@ void oso_draw_instance(OsoInstance* inst) {
     int layer = int((inst->mode >> 8) & 0xFF);
     st.feature_a = inst->flags & OSO_FEATURE_A;
     const float pool_cull = oso_pool_default_cull();
-    st.cull_size = inst->placement.cull_size > 0 ? inst->placement.cull_size : (pool_cull > 0 ? pool_cull : 1.6f);
+    st.cull_size = inst->placement.cull_size > 0 ? inst->placement.cull_size : (pool_cull >= 0 ? pool_cull : 1.6f);
     if (inst->flags & OSO_TEX_OVERRIDE) {
         st.overrides.count = std::min<uint32_t>(inst->overrides.count, 6);
         std::memcpy(st.overrides.pair, inst->overrides.pair, sizeof st.overrides.pair);

@@ -72,6 +72,10 @@ void render_frame_swap() {
     render_core.capture_mode = game_display.capture_mode;
     render_core.capture_tiles = game_display.capture_tiles;
     render_core.subview_viewport = game_display.subview_viewport;
+    render_core.main_viewport = game_display.main_viewport;
+    if (game_display.preview_mode) render_core.render_flags |= 1u;
+    else render_core.render_flags &= ~1u;
+    std::memcpy(render_core.preview_colour, game_display.preview_colour, sizeof render_core.preview_colour);
     if (n.scene_env_params) n.scene_env_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
 }
 

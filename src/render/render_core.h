@@ -16,7 +16,7 @@ constexpr int RENDER_PASS_COUNT = 23;
 constexpr int SCENE_ENV_PARAMS_SIZE = 1200;
 
 struct RenderCoreState {
-    uint32_t render_flags;                  // bit 2 depth clamp for the first buckets, bit 3 sub-view drawn
+    uint32_t render_flags;                  // bit 0 preview mode, bit 2 depth clamp for the first buckets, bit 3 sub-view drawn
     uint8_t pass_enabled[RENDER_PASS_COUNT];
     ViewportOverride main_viewport;
     ViewportOverride subview_viewport;
@@ -26,6 +26,7 @@ struct RenderCoreState {
     int32_t capture_tiles;
     int32_t capture_mode;
     uint8_t scene_env[SCENE_ENV_PARAMS_SIZE];
+    float preview_colour[3];                // while render flag bit 0 is set
 };
 extern RenderCoreState render_core;
 
@@ -38,6 +39,9 @@ struct GameDisplayValues {
     int32_t capture_tiles;
     int32_t capture_mode;
     ViewportOverride subview_viewport;  // where the sub-view's 3D pass draws (enabled 0: the screen)
+    ViewportOverride main_viewport;     // where the main 3D pass draws (enabled 0: the screen)
+    uint8_t preview_mode;               // a menu robot preview is shown (render flag bit 0)
+    float preview_colour[3];            // its colour value, 0..255 per channel
 };
 extern GameDisplayValues game_display;
 

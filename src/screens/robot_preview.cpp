@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "customize/cstm_table.h"
 #include "model/robact.h"
 #include "model/props.h"
 #include "model/robmodel.h"
+#include "player/player_services.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -192,6 +194,11 @@ PreviewCameraLinks& preview_camera_links() {
     return l;
 }
 
+void menu_preview_mode(bool on, float colour) {
+    const PreviewCameraLinks& l = preview_camera_links();
+    if (l.preview_mode) l.preview_mode(on, on ? colour : 0.0f);
+}
+
 void entry_preview_camera(const RobotPreviewView* view, float aspect, PreviewCameraSave* save) {
     if (save) {
         const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);
@@ -264,8 +271,26 @@ PreviewArmsLinks make_arms_links() {
         rob_act_setup(part, held, 0.0f);
     };
     l.set_level = [](int level, uint32_t part) { return rob_act_set_level(level, part); };
+    l.arms_level = [](int arms) {
+        return preview_arms_level_in_unit(player_services().player_current_arms_unit(-2), arms);
+    };
     return l;
 }
+
+}  // namespace
+
+int preview_arms_level_in_unit(const ArmsUnit* u, int arms) {
+    if (!u || arms < 0) return -1;
+    const int n = u->slot_count < 0 ? 0 : u->slot_count > ARMS_UNIT_SLOTS ? ARMS_UNIT_SLOTS : u->slot_count;
+    for (int k = 0; k < n; ++k) {
+        if (u->slots[k].arms_id != arms) continue;
+        const int c = u->slots[k].charge_level;
+        return c == 2 ? 1 : c == 3 ? 2 : 0;
+    }
+    return -1;
+}
+
+namespace {
 
 void set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4], bool pop) {
     const PreviewArmsLinks& l = preview_arms_links();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct RobModel;
+struct ArmsUnit;
 
 struct RobotPreviewView {
     int32_t stance;      // 0..17, for rob_model_set_pose of the preview robot
@@ -45,7 +46,10 @@ struct PreviewRect {
 struct PreviewCameraLinks {
     void (*model_rect)(const PreviewRect& r) = nullptr;
     void (*view_rect)(const PreviewRect& r) = nullptr;
+    // The render state's preview mode with its colour value (off: both cleared).
+    void (*preview_mode)(bool on, float colour) = nullptr;
 };
+void menu_preview_mode(bool on, float colour);
 PreviewCameraLinks& preview_camera_links();
 
 constexpr int PREVIEW_CAMERA = 4;
@@ -73,8 +77,11 @@ struct PreviewArmsLinks {
     bool (*remove_weapons)(RobModel* m) = nullptr;
     void (*pose)(uint32_t part, bool held) = nullptr;  // motion update and set-up
     bool (*set_level)(int level, uint32_t part) = nullptr;
-    int (*arms_level)(int arms) = nullptr;  // the player's level of an arms, -1 unknown (null: unknown)
+    int (*arms_level)(int arms) = nullptr;  // the player's level of an arms, -1 unknown (default: the local unit)
 };
+// The level a weapon's part shows from an arms unit: the first slot holding that arms gives
+// 1 for charge level 2, 2 for charge level 3, else 0; -1 when no slot holds it (or no unit).
+int preview_arms_level_in_unit(const ArmsUnit* unit, int arms);
 PreviewArmsLinks& preview_arms_links();
 void preview_arms_links_reset();
 void entry_preview_set_arms(RobModel* m, const uint16_t* arms_ids, int type, int shown_slot, uint32_t parts[4]);

@@ -2,6 +2,7 @@
 #include "screens/screens_env.h"
 
 #include "hud/popup.h"
+#include "screens/entry/entry_write.h"
 #include "hud/wipe.h"
 #include "sound/movie_task.h"
 #include "sound/snd_state.h"
@@ -57,7 +58,7 @@ ScreensEnv make_defaults() {
         return 0;
     };
     e.game_version = [] { return uint32_t(version_to_int(version_game_text())); };
-    e.items_since = [](uint32_t) { return 0; };
+    e.items_since = entry_items_since;
     e.pin_check = [](int (&digits)[4]) {
         for (int& d : digits) d = 0;
         return 3;

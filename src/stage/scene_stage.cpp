@@ -619,6 +619,12 @@ int scnstg_get_occluder_quads(float* out, int max_corners) {
 }
 
 bool scnstg_loaded() { return g.loaded; }
+void scnstg_set_draw_distances(const float d[5]) {
+    if (d) std::memcpy(g.thresholds, d, sizeof g.thresholds);
+}
+void scnstg_draw_distances(float out[5]) {
+    if (out) std::memcpy(out, g.thresholds, sizeof g.thresholds);
+}
 int scnstg_reference_count() { return g.references; }
 int scnstg_object_count() { return int(g.records.size()); }
 ScnsObject* scnstg_object(int i) { return i >= 0 && i < int(g.records.size()) ? &g.records[size_t(i)] : nullptr; }

@@ -107,6 +107,10 @@ void scnstg_draw();
 void put_obj_instance_immediate(const float* thresholds, ScnsObject* const* list, int first,
                                 const float* const* matrices, int count);
 bool scnstg_occludes(const float view_centre[3], float radius);
+// The five draw distances (LOD 0, 1, 2 above, culled below the fourth, in pixels of
+// projected diameter) that a view preset writes; a load keeps what was set.
+void scnstg_set_draw_distances(const float distances[5]);
+void scnstg_draw_distances(float out[5]);
 bool scnstg_point_in_volume(const float point[3], uint32_t mask);
 void scnstg_show_switchable(bool show);
 // Four corners (12 floats) of each occluder of the visible occluder objects while fewer

@@ -362,6 +362,92 @@ TEST_F(EntryGrants, AimChipRefunds) {
     }
 }
 
+// The defaults read the customise table's unlock list: rows supplied after the card's
+// version count, refund the materials of owned items and grant the rest; rows without a
+// version were supplied from the start and bring nothing at a version-up.
+class EntryUnlockList : public EntryGrants {
+protected:
+    void SetUp() override {
+        CustomTableImage t;
+        auto add = [&t](uint32_t id, uint32_t version, uint16_t material, uint16_t amount) {
+            CustomItem it;
+            it.id = id;
+            it.kind_word = CSTM_KIND_ARMS | CSTM_KIND_UNLOCK_LISTED;
+            it.kind_value = 5;
+            it.own_index = uint16_t(t.items.size());
+            it.unlock_index = uint16_t(t.unlocks.size());
+            it.cond.materials[0][0] = material;
+            it.cond.materials[0][1] = amount;
+            std::snprintf(it.name, sizeof it.name, "ITEM_%u", id);
+            t.items.push_back(it);
+            CustomUnlockRow u;
+            u.item = uint16_t(id);
+            u.flags = 0x1;  // supplied to everyone
+            u.version = version;
+            t.unlocks.push_back(u);
+        };
+        add(20, 0, 30, 7);            // from the start
+        add(21, 0x05000000, 31, 4);   // 5.0
+        add(22, 0x05000000, 31, 2);   // 5.0
+        add(23, 0x02000000, 32, 9);   // 2.0, before the card
+        ASSERT_TRUE(cstm_table_install(t));
+        card.loaded = true;
+        install_card_services(&card);
+    }
+};
+
+TEST_F(EntryUnlockList, DefaultsCountRefundAndGrantBySuppliedVersion) {
+    constexpr uint32_t kCard = 0x03000000;  // 3.0
+    EXPECT_EQ(entry_items_since(kCard), 2);
+    EXPECT_EQ(entry_items_since(0), 4);
+    EXPECT_EQ(screens_env().items_since(kCard), 2);
+    // Bought before: 20 (from the start), 21 (5.0) and 23 (2.0); only 21 is refunded.
+    for (uint32_t id : {20u, 21u, 23u}) cstm_item_work_set_owned(&card.items, id, true);
+    std::vector<EntryRefund> refund;
+    std::vector<EntryGrant> granted;
+    EXPECT_TRUE(entry_grant_version_items(refund, granted, kCard));
+    ASSERT_EQ(refund.size(), 1u);
+    EXPECT_EQ(refund[0].material, 31);
+    EXPECT_EQ(refund[0].count, 4);
+    EXPECT_EQ(material(31), 4);
+    EXPECT_EQ(material(30), 0);
+    EXPECT_EQ(material(32), 0);
+    // 22 is supplied now: owned and purchasable; 20..23 stay owned.
+    ASSERT_EQ(granted.size(), 1u);
+    EXPECT_EQ(granted[0].item, 22u);
+    for (uint32_t id : {20u, 21u, 22u, 23u}) EXPECT_TRUE(cstm_item_work_is_owned(&card.items, id)) << id;
+    EXPECT_TRUE(cstm_item_work_is_unlocked(&card.items, 22));
+    // Without an unlock list nothing is granted.
+    cstm_table_release();
+    CustomItemWork w{};
+    EXPECT_FALSE(entry_grant_supplied(w, kCard));
+    EXPECT_EQ(entry_items_since(0), 0);
+}
+
+TEST_F(EntryUnlockList, AimChipWithdrawalGivesItsMaterialsBack) {
+    CustomTableImage t;
+    CustomItem it;
+    it.id = 6283;
+    it.kind_word = CSTM_KIND_CHIP;
+    it.own_index = 0;
+    it.cond.materials[0][0] = 12;
+    it.cond.materials[0][1] = 3;
+    it.cond.materials[1][0] = 0xFFFF;  // no material
+    t.items.push_back(it);
+    ASSERT_TRUE(cstm_table_install(t));
+    cstm_item_work_set_owned(&card.items, 6283, true);
+    uint32_t flags = 0;
+    std::vector<EntryRefund> list;
+    EXPECT_TRUE(entry_refund_aim_chips(flags, list));
+    EXPECT_EQ(flags, 1u);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].material, 12);
+    EXPECT_EQ(material(12), 3);
+    EXPECT_FALSE(cstm_item_work_is_owned(&card.items, 6283));
+    // Withdrawn once: the next check finds nothing.
+    EXPECT_FALSE(entry_refund_aim_chips(flags, list));
+}
+
 TEST(EntryListTexts, RefundAndGrantLines) {
     std::vector<EntryRefund> refunds = {{30, 2}, {31, 1}, {32, 4}, {33, 9}, {34, 5}};
     char out[512];

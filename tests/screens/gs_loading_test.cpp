@@ -86,6 +86,7 @@ TEST(LoadingRules, VoiceNamesOperatorsAndRanks) {
 #include <string>
 #include <vector>
 
+#include "hud/msg_db.h"
 #include "screens/gameseq/voice_caption.h"
 
 namespace {
@@ -125,6 +126,28 @@ TEST(LoadingRules, CaptionRecordsByVoice) {
     EXPECT_NE(voice_caption_find(7), nullptr);
     voice_caption_install(nullptr, 0);
     EXPECT_EQ(voice_caption_find(0x44014F15), nullptr);
+}
+
+// A voice of the message database's lines is captioned with that line's text; a voice the
+// database does not speak has none, and an installed row comes first.
+TEST(LoadingRules, CaptionsOfMessageLines) {
+    voice_caption_install(nullptr, 0);
+    const MsgGroup& sys = msgdb_system_group();
+    const MsgRow* row = nullptr;
+    for (int k = 0; k < sys.row_count && !row; ++k)
+        if (sys.sets[0][k].count > 1) row = &sys.sets[0][k];
+    ASSERT_NE(row, nullptr);
+    const MsgLine& line = row->lines[1];
+    const VoiceCaption* c = voice_caption_find(line.voice_id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->voice, line.voice_id);
+    EXPECT_EQ(c->text_id, line.text_id);
+    EXPECT_EQ(voice_caption_find(row->id + 9), nullptr);  // past the row's lines
+    EXPECT_EQ(voice_caption_find(0x12345678), nullptr);
+    const VoiceCaption own[] = {{line.voice_id, 0x01000007}};
+    voice_caption_install(own, 1);
+    EXPECT_EQ(voice_caption_find(line.voice_id)->text_id, 0x01000007u);
+    voice_caption_install(nullptr, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "arms/arms.h"
 #include "render/camera/camera.h"
 
 #include "screens/robot_preview.h"
@@ -226,6 +227,29 @@ TEST_F(PreviewArms, PartsStowedThenTheShownOneHeld) {
     sortie_preview_set_level(nullptr, 1, parts);
     EXPECT_EQ(g_log.removes, 1);
     EXPECT_EQ(g_log.levels.size(), 1u);
+}
+
+// The level shown on a combo weapon comes from the slot of the pilot's arms unit that holds
+// that weapon: charge level 2 is stage 1, 3 is stage 2, anything else stage 0.
+TEST(PreviewArmsLevel, FromTheSlotHoldingTheWeapon) {
+    EXPECT_EQ(preview_arms_level_in_unit(nullptr, 10), -1);
+    ArmsUnit u;
+    u.slot_count = 3;
+    u.slots[0].arms_id = 5;
+    u.slots[1].arms_id = 10;
+    u.slots[2].arms_id = 10;  // a second slot with the same weapon is not read
+    u.slots[2].charge_level = 3;
+    const int expect[] = {0, 0, 1, 2, 0, 0};
+    for (int c = 0; c < 6; ++c) {
+        u.slots[1].charge_level = c;
+        EXPECT_EQ(preview_arms_level_in_unit(&u, 10), expect[c]) << "charge " << c;
+    }
+    EXPECT_EQ(preview_arms_level_in_unit(&u, 7), -1);   // not held
+    EXPECT_EQ(preview_arms_level_in_unit(&u, -1), -1);
+    u.slots[5].arms_id = 7;                              // beyond the slot count
+    EXPECT_EQ(preview_arms_level_in_unit(&u, 7), -1);
+    u.slot_count = 99;                                   // a broken count reads no further than the slots
+    EXPECT_EQ(preview_arms_level_in_unit(&u, 7), 0);
 }
 
 }  // namespace

@@ -4,6 +4,15 @@
 
 #include "screens/gameseq_fixture.h"
 
+#include <cfloat>
+#include <cstring>
+
+#include "model/robmodel.h"
+#include "model/scnobj.h"
+#include "stage/scene_stage.h"
+#include "stage/scene_stage_write.h"
+#include "screens/entry_fixture.h"
+
 namespace {
 
 class SortieTest : public GameSeqTest {
@@ -56,7 +65,7 @@ protected:
             return e;
         };
         l.voice_muted = [this] { return muted; };
-        l.preview_build = [this](int type, const RobotPreviewView&) { builds.push_back(type); };
+        l.preview_build = [this](int type, const RobotPreviewView&, const uint16_t*) { builds.push_back(type); };
     }
     void TearDown() override {
         close_all_tasks();
@@ -392,6 +401,99 @@ TEST_F(SortieTest, MateCountsLeaveOutRuleKind5) {
     ASSERT_TRUE(reach_page(w, 1));
     EXPECT_EQ(w->type_counts[2], 0);
     EXPECT_EQ(calls, 1);
+}
+
+// The point page shows the field: the stage set draws by view preset 2 (no far limit) and
+// scene objects are not culled by size; leaving gives preset 0 and the cull size 16 back.
+// Without a stage set only the scene objects' value changes.
+TEST_F(SortieTest, PointPageDrawsTheFieldByItsViewPreset) {
+    oso_pool_init();
+    float before[5];
+    scnstg_draw_distances(before);
+    sortie_battle_view(true);
+    EXPECT_EQ(oso_default_cull(), 0.0f);
+    float now[5];
+    scnstg_draw_distances(now);
+    EXPECT_EQ(0, std::memcmp(before, now, sizeof now));  // no stage set: nothing to set
+    sortie_battle_view(false);
+    EXPECT_EQ(oso_default_cull(), 16.0f);
+
+    ScnsWriteObject rock;
+    rock.name = "rock";  // in no object set: placed, never drawn
+    entry_write_rom(scnstg_file_name(1), scnstg_write({rock}, {}));
+    const int sets[1] = {1};
+    ASSERT_TRUE(scnstg_load(sets, 1));
+    sortie_links().battle_view = sortie_battle_view;
+    SortieWork* w = open_screen(1);
+    ASSERT_TRUE(reach_page(w, 2));
+    scnstg_draw_distances(now);
+    const float far[5] = {FLT_MAX, 150, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(far, now, sizeof now));
+    EXPECT_EQ(oso_default_cull(), 0.0f);
+    sortie_screen_close();
+    EXPECT_GT(run_until_closed("STSL", 30), 0);
+    scnstg_draw_distances(now);
+    const float near[5] = {200, 100, 30, 30, 30};
+    EXPECT_EQ(0, std::memcmp(near, now, sizeof now));
+    EXPECT_EQ(oso_default_cull(), 16.0f);
+    while (scnstg_reference_count() > 0) scnstg_dest();
+    oso_pool_exit();
+}
+
+// The default preview robot: drawn through the preview camera holding the chosen type's
+// weapons, hidden on the point page and back on the type page, gone when the screen ends.
+TEST_F(SortieTest, DefaultPreviewRobotFollowsTheTypeAndThePage) {
+    const SortieLinks fixture = sortie_links();
+    sortie_links_reset();
+    const SortieLinks defaults = sortie_links();
+    SortieLinks& l = sortie_links();
+    l = fixture;
+    l.preview_build = defaults.preview_build;
+    l.preview_show = defaults.preview_show;
+    l.preview_destroy = defaults.preview_destroy;
+    static std::vector<int> pushed;
+    pushed.clear();
+    robot_preview_links().arms_of_item = [](uint32_t item) { return item >= 1000 ? int(item - 1000) : -1; };
+    robot_preview_links().arms_kind = [](int) { return 0; };
+    PreviewArmsLinks& a = preview_arms_links();
+    a.weapon_props = [](int arms) { return 500 + arms; };
+    a.push_part = [](RobModel*, int props) {
+        pushed.push_back(props);
+        return uint32_t(pushed.size());
+    };
+    a.pop_part = [](RobModel*) { return true; };
+    a.pose = [](uint32_t, bool) {};
+    for (int k = 0; k < 16; ++k) pilot.arms[k] = uint16_t(1000 + k);
+    static std::vector<float> modes;  // the preview mode's colour value, 0 off
+    modes.clear();
+    preview_camera_links().preview_mode = [](bool on, float colour) { modes.push_back(on ? colour : 0.0f); };
+
+    SortieWork* w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    RobModel* m = sortie_preview_robot();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->view_class, 1);
+    EXPECT_EQ(m->display[2], 3.0f);
+    EXPECT_TRUE(m->flags & RM_DRAWN);
+    EXPECT_EQ(pushed, (std::vector<int>{500, 501, 502, 503}));  // type 0's four weapons
+    edge[1] = true;
+    frame();
+    ASSERT_EQ(w->type, 1);
+    EXPECT_EQ(std::vector<int>(pushed.end() - 4, pushed.end()), (std::vector<int>{504, 505, 506, 507}));
+    EXPECT_EQ(sortie_preview_robot(), m);  // the same robot, rebuilt
+    tap(w->button_regions[0]);
+    ASSERT_TRUE(reach_page(w, 2));
+    EXPECT_FALSE(m->flags & RM_DRAWN);
+    tap(w->button_regions[1]);
+    ASSERT_TRUE(reach_page(w, 1));
+    EXPECT_TRUE(m->flags & RM_DRAWN);
+    sortie_screen_close();
+    EXPECT_GT(run_until_closed("STSL", 30), 0);
+    EXPECT_EQ(sortie_preview_robot(), nullptr);
+    EXPECT_EQ(modes, (std::vector<float>{47, 0, 47, 0}));  // open, point page, back, exit
+    preview_camera_links().preview_mode = nullptr;
+    preview_arms_links_reset();
+    robot_preview_links_reset();
 }
 
 }  // namespace

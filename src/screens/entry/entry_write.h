@@ -68,7 +68,8 @@ bool item_order_less(uint32_t a, uint32_t b);
 // The customise table's version-up operations on the player's owned-items block: the
 // materials refunded for supplied equipment already owned (counts by material), the grant
 // of the supplied equipment (false: the table has no addition list) and the withdrawal of
-// one item with its materials (true: it was withdrawn). Null: nothing refunded or granted.
+// one item with its materials (true: it was withdrawn). Defaults: the customise table's
+// unlock list and item rows; null: nothing refunded or granted.
 struct EntryWriteLinks {
     std::function<bool()> keep_pending;  // before the server step
     std::function<void()> drop_pending;  // after a verified write
@@ -78,6 +79,14 @@ struct EntryWriteLinks {
 };
 EntryWriteLinks& entry_write_links();
 void entry_write_links_reset();
+// The defaults, over the customise table's unlock list (the equipment supplied by game
+// version; rows without a version were supplied from the start, so they count only for
+// version 0). The number of rows supplied after `version`; the purchase materials of those
+// rows' items that are owned; the grant: each such item whose condition holds becomes owned
+// (never un-owned) and each owned one purchasable (false: the table has no unlock list).
+int entry_items_since(uint32_t version);
+void entry_refund_supplied(uint16_t (&counts)[ENTRY_MATERIALS], const CustomItemWork& owned, uint32_t version);
+bool entry_grant_supplied(CustomItemWork& owned, uint32_t version);
 
 // The shared behaviour of the three modes.
 class EntryCardWriteMode : public EntryModeUpdateBase {

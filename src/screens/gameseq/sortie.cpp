@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "arms/armsparam.h"
+#include "attract/autoscene.h"
+#include "attract/cutscene_ops.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -19,11 +21,13 @@
 #include "core/gameflow.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/txt.h"
 #include "screens/screens_env.h"
+#include "stage/scene_stage.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -140,12 +144,22 @@ void default_mates(int team, int self, int counts[4]) {
     }
 }
 
+constexpr float kPreviewColour = 47.0f;  // the render state's preview colour value
 RobModel* g_preview_robot = nullptr;
+uint32_t g_preview_parts[4] = {};
 
-void default_preview_build(int type, const RobotPreviewView& view) {
+// The pilot's robot from the parts of the entry record, drawn through the preview camera
+// (slot 4) once its weapons are on.
+void default_preview_build(int type, const RobotPreviewView& view, const uint16_t* arms) {
     if (!g_preview_robot) {
         g_preview_robot = rob_model_create();
         if (g_preview_robot) {
+            // Preview mode: drawn through camera slot 4, not culled, shown once built.
+            g_preview_robot->view_class = 1;
+            g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
+            const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
+            std::memcpy(g_preview_robot->display, display, sizeof display);
+            g_preview_robot->avatar_key = player_services().get_player_avatar_key(-2);
             const PlayerWork* r = player_services().get_player_work(-2);
             if (r) {
                 uint16_t items[4][2];
@@ -160,10 +174,19 @@ void default_preview_build(int type, const RobotPreviewView& view) {
     if (!g_preview_robot) return;
     rob_model_set_pose(g_preview_robot, view.stance);
     menu_robot_preview_pose(g_preview_robot, type);
+    sortie_preview_set_arms(g_preview_robot, arms, type, view.shown_slot, g_preview_parts);
+    sortie_preview_set_level(arms, type, g_preview_parts);
+    g_preview_robot->flags |= RM_DRAWN;
+}
+void default_preview_show(bool shown) {
+    if (!g_preview_robot) return;
+    if (shown) g_preview_robot->flags |= RM_DRAWN;
+    else g_preview_robot->flags &= ~RM_DRAWN;
 }
 void default_preview_destroy() {
-    if (g_preview_robot) rob_model_destroy(g_preview_robot);
+    if (g_preview_robot) rob_model_destroy(g_preview_robot);  // its weapon parts go with it
     g_preview_robot = nullptr;
+    std::memset(g_preview_parts, 0, sizeof g_preview_parts);
 }
 
 MapHud* default_map_create() {
@@ -194,7 +217,10 @@ SortieLinks make_links() {
         return r && (r->team == 0 || r->team == 1) ? r->team : -1;
     };
     l.mate_types = default_mates;
+    l.battle_view = sortie_battle_view;
+    l.cutscene_playing = autoscene_is_playing;
     l.preview_build = default_preview_build;
+    l.preview_show = default_preview_show;
     l.preview_destroy = default_preview_destroy;
     l.map_create = default_map_create;
     l.map_destroy = [](MapHud* m) {
@@ -263,7 +289,7 @@ void build_preview(SortieWork* w) {
     uint32_t flags = 0;
     if (!(w->pilot.arms_slot_mask & 0x8)) flags |= PREVIEW_NO_EXTRA;
     menu_robot_preview_setup(&w->view, w->type, w->pilot.arms, flags);
-    if (l.preview_build) l.preview_build(w->type, w->view);
+    if (l.preview_build) l.preview_build(w->type, w->view, w->pilot.arms);
     sortie_preview_look(&w->view);
 }
 
@@ -532,6 +558,18 @@ bool sortie_screen_is_open() {
     return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) && !(t->flags & TASK_CLOSING);
 }
 
+void sortie_battle_view(bool on) {
+    // Scene objects keep drawing however small while the pilot looks over the field.
+    oso_set_default_cull(on ? 0.0f : 16.0f);
+    if (!scnstg_loaded()) return;
+    ViewPreset p;
+    get_view_preset(on ? 2 : 0, &p);
+    scnstg_set_draw_distances(p.v);
+}
+
+RobModel* sortie_preview_robot() { return g_preview_robot; }
+const uint32_t* sortie_preview_parts() { return g_preview_parts; }
+
 SortieWork* sortie_work() {
     TaskInfo* t = live_task();
     return t && (t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) ? static_cast<SortieWork*>(t->work) : nullptr;
@@ -619,6 +657,7 @@ void sortie_init(void* p) {
     build_preview(w);
     sortie_viewport_set(&w->saved_view);
     sortie_preview_camera(&w->view, 614.0f / 360.0f);
+    menu_preview_mode(true, kPreviewColour);
     g_open = w;
     w->shown_page = -1;
 }
@@ -839,6 +878,7 @@ int sortie_page_point(SortieWork* w) {
             }, uintptr_t(kTeamIcon[icon]));
         }
         if (l.preview_show) l.preview_show(false);
+        menu_preview_mode(false, 0.0f);
         w->back_pressed = 0;
         w->page_step = 1;
     }
@@ -848,6 +888,7 @@ int sortie_page_point(SortieWork* w) {
             if (i != kSlotBase) hide_slot(w->slots[i]);
         if (w->exit_kind == SORTIE_EXIT_BACK) {
             if (l.preview_show) l.preview_show(true);
+            menu_preview_mode(true, kPreviewColour);
             return -1;
         }
         return 1;
@@ -1000,6 +1041,7 @@ void sortie_exit(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
     const SortieLinks& l = sortie_links();
     if (l.battle_view) l.battle_view(false);
+    menu_preview_mode(false, 0.0f);
     sortie_viewport_restore(w->saved_view);
     if (l.preview_destroy) l.preview_destroy();
     if (w->map && l.map_destroy) l.map_destroy(w->map);

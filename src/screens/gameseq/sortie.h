@@ -14,6 +14,7 @@ struct TaskInfo;
 struct TouchRegion;
 struct MapHud;
 struct SprDraw;
+struct RobModel;
 
 constexpr uint32_t SORTIE_LAYOUT = 0x20010;
 constexpr int32_t SORTIE_HINT_FRAMES = 180;    // "SELECT CONTROL POINT", 3 s
@@ -88,13 +89,15 @@ struct SortieLinks {
     std::function<bool()> voice_muted;
     // The camera control task's drag input on the point page.
     std::function<void(bool release, bool held, float x, float y)> camera_drag;
-    // The point page's battle view (true each frame on it: view presets, scene value 0),
-    // false at exit.
+    // The point page's battle view (true each frame on it), false at exit. Default: the stage
+    // set draws by view preset 2 and scene objects are not culled by size (preset 0 and the
+    // cull size 16 again at exit; `sortie_battle_view`).
     std::function<void(bool on)> battle_view;
     std::function<bool()> cutscene_playing;
-    // The preview robot: built for a type (again on a type change), shown or hidden,
-    // destroyed at exit. Default: the robot model of the pilot's parts.
-    std::function<void(int type, const RobotPreviewView& view)> preview_build;
+    // The preview robot: built for a type from the pilot's 16 arms ids (again on a type
+    // change), shown or hidden, destroyed at exit. Default: the robot model of the pilot's
+    // parts in the preview camera's view, holding the type's weapons.
+    std::function<void(int type, const RobotPreviewView& view, const uint16_t* arms)> preview_build;
     std::function<void(bool shown)> preview_show;
     std::function<void()> preview_destroy;
     // The stage map window (default: the HUD's stage map in mode 2).
@@ -177,6 +180,12 @@ void sortie_draw(void* work);
 int sortie_page_type(SortieWork* w);
 int sortie_page_point(SortieWork* w);
 void sortie_frame_update(SortieWork* w);
+
+// The default battle view of the point page (on) and of the exit (off).
+void sortie_battle_view(bool on);
+// The default preview robot (null while none is built) and the weapon parts it holds.
+RobModel* sortie_preview_robot();
+const uint32_t* sortie_preview_parts();
 
 // Rules.
 // The type the screen opens on: the current one when usable, else the next usable one

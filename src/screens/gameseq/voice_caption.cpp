@@ -5,9 +5,11 @@
 
 #include "base/log.h"
 #include "core/strtbl.h"
+#include "hud/msg_db.h"
 
 namespace {
 std::vector<VoiceCaption> g_rows;
+VoiceCaption g_line;  // the message line found last
 }
 
 void voice_caption_install(const VoiceCaption* rows, int count) {
@@ -23,7 +25,11 @@ void voice_caption_install(const VoiceCaption* rows, int count) {
 const VoiceCaption* voice_caption_find(uint32_t voice) {
     for (const VoiceCaption& r : g_rows)
         if (r.voice == voice) return &r;
-    return nullptr;
+    // A spoken battle line: the message line of that id, when it speaks this voice.
+    const MsgLine* l = msgdb_find_line(voice);
+    if (!l || l->voice_id != voice) return nullptr;
+    g_line = VoiceCaption{voice, l->text_id};
+    return &g_line;
 }
 
 const char* voice_caption_text(uint32_t voice) {
