@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry_fixture.h"
 #include "screens/gameseq/free_info.h"
+#include "screens/robot_preview.h"
 
 namespace {
 
@@ -69,6 +71,9 @@ protected:
 };
 
 TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
+    static std::vector<float> modes;
+    modes.clear();
+    preview_camera_links().preview_mode = [](bool on, float colour) { modes.push_back(on ? colour : -1.0f); };
     entry_sub_card_register();
     EntryStatus st{};
     EntrySubMonitor* sub = nullptr;
@@ -99,6 +104,8 @@ TEST_F(EntrySubCard, RunsThroughTheCardsStatesOnModeZero) {
     EXPECT_EQ(sub->status.balloon, 1) << "no card: the unusable card's balloon";
     entry_sub_exit(sub);
     entry_sub_destroy(sub);
+    EXPECT_EQ(modes, (std::vector<float>{50.0f, -1.0f})) << "the preview mode is on while the screen stands";
+    preview_camera_links().preview_mode = nullptr;
 }
 
 }  // namespace

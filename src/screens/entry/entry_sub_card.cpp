@@ -166,8 +166,11 @@ public:
             RobotPreviewView view{};
             menu_robot_preview_setup(&view, 0, nullptr, 0);
             menu_robot_preview_pose(robot, 0);
+            const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
+            std::memcpy(robot->display, display, sizeof display);
             entry_preview_camera(&view, 0.0f, &camera);
         }
+        menu_preview_mode(true, 50.0f);
     }
 
     void update(EntrySubMonitor* sub) override {
@@ -208,6 +211,7 @@ public:
             rob_model_destroy(robot);
             robot = nullptr;
         }
+        menu_preview_mode(false, 0.0f);
         aet_obj_free_array(slots, kSlots);
         aet_obj_free_array(effects, 12);
         info_window_release();
