@@ -102,6 +102,7 @@ void keep_target(BotActionContext& c, int kind) {
 
 int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     const BotSelfState& s = self_of(c);
+    if (bot_route_step(c, a)) return 0;   // crossing to another platform
     if (relocate_for(c, kind, id)) return 0;
     if (bot_leave_gas(c, a)) return -1;   // the way out of a gas cloud takes the step
     if (!has_navi(c)) return 1;

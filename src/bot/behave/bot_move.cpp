@@ -6,6 +6,7 @@
 #include "bot/bot_core.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/navi/navi_area.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -99,7 +100,7 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
         turn_stick(a, rand_pick(2) == 0);
         press(a, kBoost);
         // Against a wall the route is planned again from where the bot stands.
-        if (c.stuck_ticks_xz >= 360 && (c.flags & BCTX_DEST)) bot_route_rebuild(c);
+        if (c.stuck_ticks_xz >= 360 && (c.flags & BCTX_DEST)) bot_route_replan(c);
         return false;
     }
     if (held_before(a, kJump)) {
@@ -164,7 +165,72 @@ bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c) {
     return true;
 }
 
+namespace {
+
+int32_t cell_at(BotActionContext& c, const float p[3]) {
+    int32_t cell = -1;
+    if (!c.navi || c.navi->cell_count <= 0) return -1;
+    c.navi->locate(p, 0, &cell);
+    return cell >= 0 && cell < c.navi->cell_count ? cell : -1;
+}
+
+}  // namespace
+
+bool bot_route_request(int32_t to_cell, BotActionContext& c, int32_t from_cell) {
+    if (!c.navi || c.navi->cell_count <= 1 || !bot_path_ready(c.navi->set)) return false;
+    if (to_cell < 0 || from_cell < 0 || to_cell >= c.navi->cell_count || from_cell >= c.navi->cell_count) return false;
+    int32_t cell = -1;
+    uint8_t area = 0;
+    if (!bot_path_search(c.navi->set, c.navi, from_cell, to_cell, &cell, &area) || cell < 0) return false;
+    c.route_cell = cell;
+    c.route_flag = area;
+    c.route_state = 1;
+    return true;
+}
+
+bool bot_route_step(BotActionContext& c, BotAction* a) {
+    if (c.route_state != 2) return false;
+    const BotSelfState& s = self_of(c);
+    float p[3];
+    if (c.navi && c.navi->area_exit(c.route_cell, c.route_flag, p)) {
+        copy3(c.waypoint, p);
+        c.flags &= ~BCTX_TARGET;
+        c.flags |= BCTX_ARRIVAL;
+        c.route_state = 3;
+        const float v = 0.75f * bot_world_move_speed(c.player, 0);
+        const float f = v > 1e-6f ? std::sqrt(d2(c.waypoint, s.position)) / v : 0.0f;
+        c.arrival_timer = std::isfinite(f) ? (f >= 2.0e9f ? 2000000000 : int32_t(std::lround(f))) : 0;
+        return true;
+    }
+    // The platform is away: look around a control point and ask again later.
+    c.watch_timer -= int32_t(c.frame_inc);
+    if (c.watch_timer < 1) {
+        const int point = bot_random_cp(7u, -1);
+        if (point >= 0) bot_set_attack_target(BTK_CP, c, point);
+        c.watch_timer = 120 + rand_pick(61);
+    }
+    bot_aim_target(c, a);
+    return true;
+}
+
 bool bot_route_rebuild(BotActionContext& c) {
+    if (c.route_state != 3) return false;
+    c.flags &= ~(BCTX_ROUTE | BCTX_DEST);
+    c.route_state = 0;
+    if (!c.navi || c.navi->cell_count <= 0) return true;
+    const int32_t from = cell_at(c, self_of(c).position);
+    int32_t to = cell_at(c, c.dest_pos);
+    if (from < 0 || to < 0) return true;
+    if (bot_route_request(to, c, from)) to = c.route_cell;
+    if (c.navi->route(&c.route, from, to)) {
+        // The new route is followed from its start (the waypoint step takes it up next).
+        c.flags |= BCTX_DEST | BCTX_ROUTE;
+        c.route_index = 0;
+    }
+    return true;
+}
+
+bool bot_route_replan(BotActionContext& c) {
     if (!(c.flags & BCTX_DEST)) return false;
     const int kind = c.dest_kind;
     const int32_t id = c.dest_id;
