@@ -1,6 +1,8 @@
 // The route search states of a bot whose destination rides a moving platform: ground
 // (area 1, x 0..20) and one platform (area 2, platform 7, x 50..60 in the file) with a
-// 30 m gap that the platform closes when it comes over.
+// 30 m gap that the platform closes when it comes over; and the goto's choices before it
+// walks (the co-operative relocation, a profit object first, the arms for a target nearly
+// down) on the same ground.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,9 +58,23 @@ struct StepAction : BotAction {
     void dest(BotActionContext&) override {}
 };
 
+// Every arms slot can be used; the last arms slot asked for is kept.
+struct ArmedPlayers : FakePlayerServices {
+    int requested = -1;
+    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
+    void player_request_arms_slot(PlayerId, int slot) override { requested = slot; }
+};
+
+BotObjectInfo g_field;   // field object 42
+bool field_object(int family, int32_t key, BotObjectInfo* out) {
+    if (family != BOT_OBJ_FIELD || key != 42 || !g_field.active) return false;
+    *out = g_field;
+    return true;
+}
+
 class RouteTest : public ::testing::Test {
 public:
-    FakePlayerServices players;
+    ArmedPlayers players;
     FakeBotStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -103,7 +119,9 @@ public:
         navi->setup(&set);
         BotWorldLinks links;
         links.move_speed = [](int, int) { return 0.3f; };
+        links.object = field_object;
         bot_set_world_links(links);
+        g_field = BotObjectInfo{};
         PlayerWork& pw = players.records[0];
         pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
         pw.team = 0;
@@ -124,6 +142,8 @@ public:
         bot_navi_set_platform_links({});
         FakeBotStage::uninstall();
         install_player_services(nullptr);
+        battle_setup().rule.battle_kind = 0;
+        game_flow().play_type = 0;
     }
     void place(float x, float z) {
         self.position[0] = x, self.position[1] = 0, self.position[2] = z;
@@ -226,6 +246,100 @@ TEST_F(RouteTest, TheRebuildOnlyFollowsAnAnsweredCrossing) {
     ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &plain, &why)) << why;
     area_graph_stage_setup(&plain);
     EXPECT_FALSE(bot_path_ready(&plain));
+}
+
+using GotoTest = RouteTest;
+
+TEST_F(GotoTest, ACoopBotLockedOnAnEnemyOfTheOtherCategoryIsRelocated) {
+    struct Row {
+        const char* what;
+        int play_type;
+        bool base, locked;
+        int dest_kind;
+        bool expect;
+    } rows[] = {
+        {"locked, on its way to a point", 7, true, true, BTK_ENEMY_CP, true},
+        {"not locked", 7, true, false, BTK_ENEMY_CP, false},
+        {"on its way to the enemy core", 7, true, true, BTK_ENEMY_CORE, false},
+        {"on its way to a lift", 7, true, true, BTK_LIFT, false},
+        {"the team has no base", 7, false, true, BTK_ENEMY_CP, false},
+        {"not a co-operative battle", 0, true, true, BTK_ENEMY_CP, false},
+    };
+    for (const Row& r : rows) {
+        game_flow().play_type = r.play_type;
+        bot_team_data_reset();
+        bot_team_block(0)->has_base = r.base;
+        bot_team_data().player[0].flags = r.locked ? BPE_LOCK_ENEMY : 0u;
+        players.records[0].flags2 = 0;
+        c.flags = 0;
+        c.route_state = 0;
+        c.dest_kind = r.dest_kind;
+        const int result = bot_goto(c, &act, BTK_ENEMY_CP, -1);
+        EXPECT_EQ((players.records[0].flags2 & 0x10000u) != 0, r.expect) << r.what;
+        if (r.expect) {
+            EXPECT_EQ(result, 0) << r.what;
+        }
+    }
+}
+
+TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
+    stage.points[1].pos[0] = 18;   // the enemy point on the ground
+    BotKnowEntry profit;
+    profit.valid = 1, profit.type = 2, profit.id = 42;
+    view.var[BV_FIND_PROFIT_ITEM_ALL].value = 1;
+    view.var[BV_FIND_PROFIT_ITEM_ALL].entry = &profit;
+    g_field.active = true;
+    g_field.position[0] = 10, g_field.position[2] = 5;
+    bot_goto(c, &act, BTK_ENEMY_CP, -1);
+    EXPECT_EQ(c.dest_kind, BTK_PROFIT_FIELD_OBJECT);
+    EXPECT_EQ(c.dest_id, 42);
+    // At the object: not an arrival at the point asked for.
+    place(10, 5);
+    int r = 0;
+    for (int i = 0; i < 5; ++i) r = bot_goto(c, &act, BTK_ENEMY_CP, -1);
+    EXPECT_NE(r, 1);
+    // Picked up (gone): back to the point.
+    g_field.active = false;
+    bot_goto(c, &act, BTK_ENEMY_CP, -1);
+    EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+    // Too far for its value: 40 m away, the limit is 15 m.
+    g_field.active = true;
+    g_field.position[0] = 42;
+    c.flags &= ~(BCTX_DEST | BCTX_ROUTE);
+    bot_goto(c, &act, BTK_ENEMY_CP, -1);
+    EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+}
+
+TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
+    stage.points[1].pos[0] = 18;
+    // The foe stands on the way to the point; the bot holds slot 1, slot 0 cannot attack.
+    PlayerWork& foe_rec = players.records[1];
+    foe_rec.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+    foe_rec.flags2 = pflag2::IN_HITS;
+    foe_rec.team = 1;
+    foe_rec.state = 5;
+    foe_rec.life_max = 100;
+    foe_rec.pos = Vec3{12, 0, 5};
+    BotKnowEntry foe;
+    foe.valid = 1, foe.player = 1, foe.life = 1, foe.value = 1, foe.value2 = 1;
+    foe.position[0] = 12, foe.position[2] = 5;
+    view.var[BV_FIND_ENEMY].value = 1;
+    view.var[BV_FIND_ENEMY].entry = &foe;
+    view.var[BV_FIND_ENEMY_ALL].value = 1;
+    view.var[BV_FIND_ENEMY_ALL].entry = &foe;
+    self.slot_arms_kinds[0] = 16;   // scores -1
+    self.slot_arms_ids[0] = 10, self.slot_arms_ids[1] = 10;
+    self.arms_slot = 1, self.arms_id = 10;
+    for (int life : {100, 10}) {
+        foe_rec.life = life;
+        players.requested = -1;
+        c.flags &= ~BCTX_TARGET;
+        bot_goto(c, &act, BTK_ENEMY_CP, -1);
+        ASSERT_TRUE(c.flags & BCTX_TARGET) << life;
+        ASSERT_EQ(c.target_id, 1);
+        // A healthy foe: the main arms are asked for; one nearly down: slot 1 is kept.
+        EXPECT_EQ(players.requested, life == 100 ? 0 : -1) << life;
+    }
 }
 
 }  // namespace
