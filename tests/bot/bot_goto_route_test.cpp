@@ -149,6 +149,24 @@ public:
         self.position[0] = x, self.position[1] = 0, self.position[2] = z;
         players.records[0].pos = Vec3{x, 0, z};
     }
+    // The foe (player 1) standing at x on the ground.
+    BotKnowEntry foe;
+    void foe_at(float x, int life) {
+        PlayerWork& r = players.records[1];
+        r.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
+        r.flags2 = pflag2::IN_HITS;
+        r.team = 1;
+        r.state = 5;
+        r.life = life, r.life_max = 100;
+        r.pos = Vec3{x, 0, 5};
+        foe = BotKnowEntry{};
+        foe.valid = 1, foe.player = 1, foe.life = 1, foe.value = 1, foe.value2 = 1;
+        foe.position[0] = x, foe.position[2] = 5;
+        view.var[BV_FIND_ENEMY].value = 1;
+        view.var[BV_FIND_ENEMY].entry = &foe;
+        view.var[BV_FIND_ENEMY_ALL].value = 1;
+        view.var[BV_FIND_ENEMY_ALL].entry = &foe;
+    }
     void platform_at(float dx) {
         g_disp = dx;
         area_graph_update(set.area_graph);
@@ -313,20 +331,8 @@ TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
 TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
     stage.points[1].pos[0] = 18;
     // The foe stands on the way to the point; the bot holds slot 1, slot 0 cannot attack.
+    foe_at(12, 100);
     PlayerWork& foe_rec = players.records[1];
-    foe_rec.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
-    foe_rec.flags2 = pflag2::IN_HITS;
-    foe_rec.team = 1;
-    foe_rec.state = 5;
-    foe_rec.life_max = 100;
-    foe_rec.pos = Vec3{12, 0, 5};
-    BotKnowEntry foe;
-    foe.valid = 1, foe.player = 1, foe.life = 1, foe.value = 1, foe.value2 = 1;
-    foe.position[0] = 12, foe.position[2] = 5;
-    view.var[BV_FIND_ENEMY].value = 1;
-    view.var[BV_FIND_ENEMY].entry = &foe;
-    view.var[BV_FIND_ENEMY_ALL].value = 1;
-    view.var[BV_FIND_ENEMY_ALL].entry = &foe;
     self.slot_arms_kinds[0] = 16;   // scores -1
     self.slot_arms_ids[0] = 10, self.slot_arms_ids[1] = 10;
     self.arms_slot = 1, self.arms_id = 10;
@@ -340,6 +346,56 @@ TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
         // A healthy foe: the main arms are asked for; one nearly down: slot 1 is kept.
         EXPECT_EQ(players.requested, life == 100 ? 0 : -1) << life;
     }
+}
+
+// The position-taking attack on a route that needs a lift: the lift (stop 0 at x 6, its far
+// end at x 14) goes first, the pair it interrupted comes back when the ride is over.
+bool lift_stop(int i, float a[3], float b[3]) {
+    if (i != 0) return false;
+    a[0] = 6, a[1] = 0, a[2] = 5;
+    b[0] = 14, b[1] = 0, b[2] = 5;
+    return true;
+}
+bool lift_point(int i, float out[3]) {
+    if (i != 0) return false;
+    out[0] = 6, out[1] = 0, out[2] = 5;
+    return true;
+}
+
+TEST_F(GotoTest, TheAttacksLiftDetourRidesAndComesBackToTheSavedPair) {
+    stage.points[1].pos[0] = 18;
+    foe_at(16, 100);
+    BotStageLinks L = bot_stage_links();
+    L.lift_stop_count = [] { return 1; };
+    L.lift_stop_pair = lift_stop;
+    bot_set_stage_links(L);
+    BotWorldLinks W = bot_world_links();
+    W.stage_point = lift_point;
+    bot_set_world_links(W);
+    for (int32_t i = 0; i < 4; ++i) set.cells[size_t(i)].flags |= NAVI_CELL_ONE_WAY;   // the ground needs the lift
+    ASSERT_EQ(bot_attack(c, &act, 0, 0, BTK_ENEMY), 0);
+    ASSERT_TRUE(c.flags & BCTX_DEST);
+    EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+    const int32_t point = c.dest_id;
+    ASSERT_EQ(c.dest_stack_count, 1);
+    EXPECT_EQ(c.dest_stack[1][0], BTK_ENEMY_CP);
+    EXPECT_EQ(c.detour_kind, BTK_LIFT);
+    EXPECT_EQ(c.detour_id, 0);
+    bot_attack(c, &act, 0, 0, BTK_ENEMY);
+    EXPECT_EQ(c.dest_kind, BTK_LIFT);
+    EXPECT_EQ(c.dest_id, 0);
+    EXPECT_EQ(c.detour_kind, 0);
+    // Riding: the step is the lift's.
+    self.state = 12, self.lift_id = 0;
+    for (int i = 0; i < 90; ++i) EXPECT_EQ(bot_attack(c, &act, 0, 0, BTK_ENEMY), 0) << i;
+    // Off the lift: back to the point.
+    self.state = 5, self.lift_id = -1;
+    for (int32_t i = 0; i < 4; ++i) set.cells[size_t(i)].flags &= ~uint32_t(NAVI_CELL_ONE_WAY);
+    bot_attack(c, &act, 0, 0, BTK_ENEMY);
+    EXPECT_TRUE(c.flags & BCTX_DEST);
+    EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
+    EXPECT_EQ(c.dest_id, point);
+    EXPECT_EQ(c.dest_stack_count, 0);
 }
 
 }  // namespace
