@@ -1,5 +1,6 @@
 // The state tests the moving verbs share and the obstacle handling while moving.
 #include "base/log.h"
+#include "base/objhandle.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
@@ -7,6 +8,7 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_area.h"
+#include "bot/navi/navi_set.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -57,12 +59,56 @@ void probe_dir(const BotSelfState& s, float d[3]) {
     if (!norm3(d)) bot_facing(s.body_rotation, d);
 }
 
-bool sweep(const BotSelfState& s, const float d[3], float height, float length, float radius) {
+// One obstacle probe: a sphere swept from the robot raised by `height` to the point `length`
+// ahead along d (raised the same). `known` tells whether the hit's object and surface are
+// known (the plain sweep answers only hit or not; its hit is taken at the far end).
+struct Probe {
+    bool hit = false, known = false;
+    BotProbeHit h;
+};
+Probe probe(const BotSelfState& s, const float d[3], float height, float length, float radius) {
     const BotWorldLinks& W = bot_world_links();
-    if (!W.sweep) return false;
+    Probe p;
     const float from[3] = {s.position[0], s.position[1] + height, s.position[2]};
     const float to[3] = {from[0] + d[0] * length, from[1] + d[1] * length, from[2] + d[2] * length};
-    return W.sweep(from, to, radius, s.player);
+    if (W.probe) {
+        p.known = true;
+        p.hit = W.probe(from, to, radius, s.player, &p.h);
+    } else if (W.sweep) {
+        p.hit = W.sweep(from, to, radius, s.player);
+        copy3(p.h.point, to);
+    }
+    return p;
+}
+bool static_clear(const BotSelfState& s, const float d[3], float height, float length, float radius) {
+    const BotWorldLinks& W = bot_world_links();
+    if (!W.static_probe) return true;
+    const float from[3] = {s.position[0], s.position[1] + height, s.position[2]};
+    const float to[3] = {from[0] + d[0] * length, from[1] + d[1] * length, from[2] + d[2] * length};
+    return !W.static_probe(from, to, radius);
+}
+
+// Ground-type surfaces (attribute bit 4 without bit 2): a slope, not a wall.
+bool ground_type(const Probe& p) { return p.known && (p.h.surface & 0x10u) && !(p.h.surface & 0x4u); }
+
+// What a tall obstacle asks of the bot: 0 nothing (give the step up), 1 step aside, 2 the
+// destination is reset. An obstacle the probe cannot name is stepped around.
+int tall_obstacle_rule(const Probe& p, bool far) {
+    if (!p.known) return 1;
+    switch (p.h.handle >> 28) {
+    case OBJ_KIND_CONTROL_POINT: return p.h.id == 0x16000d || p.h.id == 0x160019 ? 0 : 1;
+    case OBJ_KIND_FIELD_OBJECT: return p.h.field_kind == 5 && !far ? 0 : 1;
+    case OBJ_KIND_MACHINE: case OBJ_KIND_STGOBJ_POINT: case OBJ_KIND_STGOBJ_UNIT: return 1;
+    case 7: return 2;
+    default: return 0;
+    }
+}
+
+// Steps aside from a tall obstacle: the side by the sign of the cross product of the way to
+// the hit and the probe direction.
+void step_aside(BotAction* a, const BotSelfState& s, const float d[3], const float hit[3], float length) {
+    const float cross = (hit[0] - s.position[0]) * d[2] * length - (hit[2] - s.position[2]) * d[0] * length;
+    turn_stick(a, cross < 0);
 }
 
 // A bot pushing against something for 10 s says where (once per stuck spell).
@@ -78,6 +124,18 @@ void note_stuck(BotActionContext& c) {
               int(c.stuck_ticks_xz), double(s.position[0]), double(s.position[1]), double(s.position[2]));
 }
 
+// The stage unit (moving platform) the way goes on with: the next route cell's platform,
+// else the stage-unit destination itself.
+int32_t noted_unit(const BotActionContext& c) {
+    int32_t unit = -1;
+    if (c.navi && c.navi->set && c.route_index >= 0 && c.route_index < c.route.count()) {
+        const int32_t cell = c.route.cells[size_t(c.route_index)];
+        if (cell >= 0 && size_t(cell) < c.navi->set->cells.size()) unit = c.navi->set->cells[size_t(cell)].platform;
+    }
+    if (unit < 0 && c.dest_kind == BTK_STAGE_UNIT) unit = c.dest_id;
+    return unit;
+}
+
 }  // namespace
 
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
@@ -86,16 +144,20 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (c.pose == 1) return false;
     float d[3];
     probe_dir(s, d);
-    bool low = sweep(s, d, 1.5f, 3.0f, 1.0f);
-    const bool high = sweep(s, d, 8.7f, 3.0f, 0.5f);
-    if (low && (c.flags & BCTX_DEST)) {
-        // The equipment the bot is on or in is no obstacle on the way to it.
+    Probe low = probe(s, d, 1.5f, 3.0f, 1.0f);
+    if (low.hit && (c.flags & BCTX_DEST)) {
+        // The equipment the bot is on or in (or is after and touches) is no obstacle.
         const int k = c.dest_kind;
         const int32_t id = c.dest_id;
+        const bool hit_it = low.known && low.h.id == id && (low.h.handle >> 28) == OBJ_KIND_MACHINE;
         if ((k == BTK_CATAPULT && s.catapult_id == id) || (k == BTK_LIFT && s.lift_id == id) ||
-            ((k == BTK_REPAIRPOD_FRIEND || k == BTK_VEHICLE_FRIEND) && s.machine_id == id))
+            ((k == BTK_REPAIRPOD_FRIEND || k == BTK_VEHICLE_FRIEND) && (s.machine_id == id || hit_it)))
             return false;
     }
+    // A ramp of 40 to 90 degrees is walked up, not jumped.
+    if (low.hit && ground_type(low) && low.h.slope >= 0.6981317f && low.h.slope <= 1.570796f) low.hit = false;
+    Probe high = probe(s, d, 8.7f, 3.0f, 0.5f);
+    if (high.hit && ground_type(high) && high.h.slope > 0.0f) high.hit = false;
     if (c.stuck_ticks_xz >= 180 && !held_before(a, kBoost)) {
         turn_stick(a, rand_pick(2) == 0);
         press(a, kBoost);
@@ -106,7 +168,7 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     if (held_before(a, kJump)) {
         if (c.jump_hold > 0) {
             bot_release_charger(c);
-            if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
+            if (!low.hit && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
             press(a, kJump);
         }
         return true;
@@ -116,12 +178,29 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     float threshold = c.stuck_ticks_xz > int32_t(0.9f * ft) ? 0.9f : c.stuck_ticks_xz > int32_t(0.5f * ft) ? 0.5f : 0.3f;
     if (threshold == 0.5f && (c.flags & BCTX_WATER)) threshold = 0.9f;
     if (bot_energy(c) <= threshold) return false;
-    if (high) {
-        // A tall obstacle: step aside, the side by the sign of the cross product.
-        turn_stick(a, (d[2] * 3.0f - d[0] * 3.0f) < 0);
+    // Both probes hit on a planned way: a wall the static stage leaves room above is jumped.
+    if (low.hit && high.hit && (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count() && static_clear(s, d, 5.1f, 3.0f, 1.0f))
+        high.hit = false;
+    if (high.hit) {
+        switch (tall_obstacle_rule(high, false)) {
+        case 1: step_aside(a, s, d, high.h.point, 3.0f); break;
+        case 2:
+            if (c.flags & BCTX_DEST) bot_reset_destination(c);
+            break;
+        default: break;
+        }
         return false;
     }
-    if (c.stuck_ticks < 60 && !low) return true;
+    if (c.stuck_ticks < 60 && !low.hit) {
+        // Nothing ahead: only a stage unit other than the one the way goes on needs a jump.
+        const BotWorldLinks& W = bot_world_links();
+        if (!W.unit_probe) return true;
+        const float from[3] = {s.position[0], s.position[1] + 0.5f, s.position[2]};
+        const float to[3] = {from[0] + d[0] * 1.5f, from[1] + d[1] * 1.5f, from[2] + d[2] * 1.5f};
+        bool active = false;
+        const int32_t unit = W.unit_probe(from, to, &active);
+        if (unit < 0 || !active || unit == noted_unit(c)) return true;
+    }
     const BotStageLinks& L = bot_stage_links();
     BotGroundHit g;
     const float ahead[3] = {s.position[0] + d[0] * 3.0f, s.position[1] + 0.5f, s.position[2] + d[2] * 3.0f};
@@ -140,24 +219,32 @@ bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c) {
     if (c.pose == 1) return false;
     float d[3];
     probe_dir(s, d);
-    const bool low = sweep(s, d, 5.0f, 10.0f, 6.0f);
-    const bool high = sweep(s, d, 20.0f, 10.0f, 2.0f);
+    Probe low = probe(s, d, 5.0f, 10.0f, 6.0f);
+    if (low.hit && ground_type(low) && low.h.slope >= 0.0f) low.hit = false;
+    Probe high = probe(s, d, 20.0f, 10.0f, 2.0f);
+    if (high.hit && ground_type(high) && high.h.slope > 0.0f) high.hit = false;
     const bool airborne = (s.status & BSELF_AIRBORNE) != 0;
     if (held_before(a, kJump) && airborne) {
         if (c.jump_hold > 0) {
             bot_release_charger(c);
-            if (!low && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
+            if (!low.hit && !(s.status & 0x20000u) && c.jump_hold > 10) c.jump_hold = 10;
             press(a, kJump);
         }
         return true;
     }
     if (s.jump_action != 0 && s.jump_count >= 1 && s.jump_count <= s.jump_max) return false;
     if (!(fin(s.boost_gauge) > 0.3f)) return false;
-    if (high) {
-        turn_stick(a, (d[2] * 10.0f - d[0] * 10.0f) < 0);
+    if (high.hit) {
+        switch (tall_obstacle_rule(high, true)) {
+        case 1: step_aside(a, s, d, high.h.point, 10.0f); break;
+        case 2:
+            if (c.flags & BCTX_DEST) bot_reset_destination(c);
+            break;
+        default: break;
+        }
         return false;
     }
-    if (!low || airborne) return false;
+    if (!low.hit || airborne) return false;
     bot_release_charger(c);
     press(a, kJump);
     c.flags |= 0x900000u;
