@@ -1222,6 +1222,45 @@ void install_object_owners() {
 // The field equipment: its services, the weapon code's item entries and direct hits on
 // items (received item forms go through the network links, the turret view through the
 // camera's target links).
+// The moving bots' obstacle probes: a sphere swept through the dynamic collision world with
+// the robot's own bodies left out, answering the body's owner, the surface attribute and
+// material of a field-mesh hit and the slope of its normal; the static stage's thick
+// segment for the probe over a planned way. Field-object kinds and stage units stay
+// unknown until their owners serve them.
+void install_bot_probe_links() {
+    BotWorldLinks wl = bot_world_links();
+    wl.probe = [](const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
+        if (!colworld() || !out) return false;
+        ColIgnoreList l;
+        if (player >= 0 && player < 24) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0};
+        colquery_set_ignore_list(&l);
+        const ColSegment seg{Vec3{a[0], a[1], a[2]}, radius, Vec3{b[0], b[1], b[2]}};
+        Vec3 p{};
+        const bool hit = colquery_swept_sphere(seg, &p) != 0;
+        ColHit h{};
+        const bool known = hit && colquery_get_result_default(&h);
+        colquery_set_ignore_list(nullptr);
+        if (!hit) return false;
+        *out = BotProbeHit{};
+        out->point[0] = p.x, out->point[1] = p.y, out->point[2] = p.z;
+        if (!known) return true;
+        out->handle = h.owner;
+        out->id = h.owner == OBJ_HANDLE_NONE ? -1 : int32_t(h.owner & 0x0FFFFFFFu);
+        if (h.hit_id) {
+            out->surface = fldcol_hit_attr(h.hit_id, &h.point);
+            out->material = fldcol_hit_material(h.hit_id, &h.point);
+        }
+        const float ny = h.normal.y < -1.0f ? -1.0f : h.normal.y > 1.0f ? 1.0f : h.normal.y;
+        out->slope = std::asin(ny);
+        return true;
+    };
+    wl.static_probe = [](const float a[3], const float b[3], float radius) {
+        Vec3 out;
+        return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
+    };
+    bot_set_world_links(wl);
+}
+
 // The bots: their services, their core steps in the bot manager, and the weapons' strike
 // point of a bot-driven owner (the owner's player record names its bot).
 void install_bot_links() {
@@ -3293,6 +3332,7 @@ void wiring_install() {
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
+    install_bot_probe_links();                               // the moving bots' obstacle probes
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     install_camera_target_links();                           // the followed robot's view from its controller

@@ -348,6 +348,23 @@ TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
     }
 }
 
+TEST_F(GotoTest, TheRepairSpecialIsPutAwayOnceTheRobotIsMended) {
+    stage.points[1].pos[0] = 18;
+    self.slot_arms_kinds[3] = 74;   // the repair special, active
+    self.status |= 0x2000u;
+    c.repair_level = 0.9f;
+    for (float life : {0.5f, 0.95f}) {
+        self.life_ratio = life;
+        players.requested = -1;
+        bot_goto(c, &act, BTK_ENEMY_CP, -1);
+        EXPECT_EQ(players.requested, life > 0.9f ? 3 : -1) << life;
+    }
+    c.repair_pause = 30;   // just asked for: left alone
+    players.requested = -1;
+    bot_goto(c, &act, BTK_ENEMY_CP, -1);
+    EXPECT_EQ(players.requested, -1);
+}
+
 // The position-taking attack on a route that needs a lift: the lift (stop 0 at x 6, its far
 // end at x 14) goes first, the pair it interrupted comes back when the ride is over.
 bool lift_stop(int i, float a[3], float b[3]) {

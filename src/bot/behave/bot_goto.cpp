@@ -76,7 +76,10 @@ void ready_to_move(BotActionContext& c, BotAction* a) {
     const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
     for (int i = 0; i < count; ++i) enemies += e[i].value > 0 && e[i].value2 > 0;
     const int k = bot_special_arms_kind(s);
-    if (k == 30 || ((k == 39 || k == 29) && enemies == 0) || (k == 32 && c.repair_pause < 1)) bot_change_arms(c, 3);
+    // The repair special is put away once the robot is mended up to the level asked for.
+    const bool mended = bot_slot3_special(c) && s.life_ratio >= c.repair_level && c.repair_pause < 1;
+    if (k == 30 || ((k == 39 || k == 29) && enemies == 0) || (k == 32 && c.repair_pause < 1) || mended)
+        bot_change_arms(c, 3);
 }
 
 // The enemy of "FIND_ENEMY" when it stands within 45 degrees of the way to the destination.

@@ -52,8 +52,9 @@ struct BotArmsFacts {
 
 // What an obstacle probe hit: the point, the object (its handle; none for the stage), the
 // object's id as the bots name it (a machine's id, a control-point object's id; -1 none),
-// a field object's kind, and the hit surface's attribute, material and slope (radians
-// above the horizontal).
+// a field object's kind (-1 unknown), and the hit surface's attribute, material and slope
+// (the angle of its normal above the horizontal, radians: pi/2 for a flat floor, 0 for a
+// wall).
 struct BotProbeHit {
     float point[3] = {};
     uint32_t handle = 0xFFFFFFFFu;
