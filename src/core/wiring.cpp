@@ -226,6 +226,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
+#include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
@@ -1225,8 +1226,8 @@ void install_object_owners() {
 // The moving bots' obstacle probes: a sphere swept through the dynamic collision world with
 // the robot's own bodies left out, answering the body's owner, the surface attribute and
 // material of a field-mesh hit and the slope of its normal; the static stage's thick
-// segment for the probe over a planned way. Field-object kinds and stage units stay
-// unknown until their owners serve them.
+// segment for the probe over a planned way; the moving floors as the navigation's
+// platforms. Field-object kinds and stage units stay unknown until their owners serve them.
 void install_bot_probe_links() {
     BotWorldLinks wl = bot_world_links();
     wl.probe = [](const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
@@ -1259,6 +1260,36 @@ void install_bot_probe_links() {
         return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
     };
     bot_set_world_links(wl);
+    // The platforms of the navigation area graph are the stage's moving floors (stage
+    // objects of kind 5, named by their owner key): their displacement from rest, their
+    // place now, and the floor whose collision body a line straight down meets.
+    BotNaviPlatformLinks pl;
+    pl.displacement = [](int32_t id, float out[3]) {
+        Vec3 v{};
+        if (!stgobj_floor_step_offset(&v, id)) return false;
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+        return true;
+    };
+    pl.position = [](int32_t id, float out[3]) {
+        const StgObject* o = stgobj_find_object(id);
+        if (!o || o->kind != 5) return false;
+        out[0] = o->step_pos.x, out[1] = o->step_pos.y, out[2] = o->step_pos.z;
+        return true;
+    };
+    pl.platform_under = [](const float p[3]) -> int32_t {
+        ColWorld* w = colworld();
+        StgObjWork* sw = stgobj_work();
+        if (!w || !sw) return -1;
+        const ColSegment seg{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 20.0f, p[2]}};
+        if (!colquery_line(seg, nullptr) || !w->hit_body) return -1;
+        for (const StgObject& o : sw->objects) {
+            if (o.kind != 5) continue;
+            ColBody** slot = oso_get_collision_slot(o.oso_handle);
+            if (slot && *slot == w->hit_body) return o.owner_key;
+        }
+        return -1;
+    };
+    bot_navi_set_platform_links(pl);
 }
 
 // The bots: their services, their core steps in the bot manager, and the weapons' strike
