@@ -1227,7 +1227,8 @@ void install_object_owners() {
 // the robot's own bodies left out, answering the body's owner, the surface attribute and
 // material of a field-mesh hit and the slope of its normal; the static stage's thick
 // segment for the probe over a planned way; the moving floors as the navigation's
-// platforms. Field-object kinds and stage units stay unknown until their owners serve them.
+// platforms, the launchers as the stage units ahead. Field-object kinds stay unknown (no
+// field-object list exists).
 void install_bot_probe_links() {
     BotWorldLinks wl = bot_world_links();
     wl.probe = [](const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
@@ -1258,6 +1259,19 @@ void install_bot_probe_links() {
     wl.static_probe = [](const float a[3], const float b[3], float radius) {
         Vec3 out;
         return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
+    };
+    // Stage units are the launchers (their bodies' owners are kind 6 with the index); the
+    // stage objects keep no state that idles one, so every launcher counts as running.
+    wl.unit_probe = [](const float a[3], const float b[3], bool* active) -> int32_t {
+        if (active) *active = false;
+        const ColSegment seg{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}};
+        ColHit h{};
+        if (!colworld() || !colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
+        if (h.owner == OBJ_HANDLE_NONE || obj_handle_kind(h.owner) != OBJ_KIND_STGOBJ_UNIT) return -1;
+        const int32_t unit = int32_t(h.owner & 0x0FFFFFFFu);
+        if (unit >= stgobj_unit_count()) return -1;
+        if (active) *active = true;
+        return unit;
     };
     bot_set_world_links(wl);
     // The platforms of the navigation area graph are the stage's moving floors (stage

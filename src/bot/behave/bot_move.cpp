@@ -8,7 +8,6 @@
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_area.h"
-#include "bot/navi/navi_set.h"
 #include "player/player_services.h"
 
 using namespace bbh;
@@ -124,17 +123,9 @@ void note_stuck(BotActionContext& c) {
               int(c.stuck_ticks_xz), double(s.position[0]), double(s.position[1]), double(s.position[2]));
 }
 
-// The stage unit (moving platform) the way goes on with: the next route cell's platform,
-// else the stage-unit destination itself.
-int32_t noted_unit(const BotActionContext& c) {
-    int32_t unit = -1;
-    if (c.navi && c.navi->set && c.route_index >= 0 && c.route_index < c.route.count()) {
-        const int32_t cell = c.route.cells[size_t(c.route_index)];
-        if (cell >= 0 && size_t(cell) < c.navi->set->cells.size()) unit = c.navi->set->cells[size_t(cell)].platform;
-    }
-    if (unit < 0 && c.dest_kind == BTK_STAGE_UNIT) unit = c.dest_id;
-    return unit;
-}
+// The stage unit the way goes on with: a stage-unit destination (the routes are cell lists;
+// no link of theirs names a unit).
+int32_t noted_unit(const BotActionContext& c) { return c.dest_kind == BTK_STAGE_UNIT ? c.dest_id : -1; }
 
 }  // namespace
 
