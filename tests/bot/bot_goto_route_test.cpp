@@ -328,6 +328,22 @@ TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
     EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
 }
 
+TEST_F(GotoTest, ADangerBehindSendsTheGotoToThePointAhead) {
+    stage.points[1].pos[0] = 18;
+    BotKnowEntry bomb;   // a bombard marker item just behind the bot
+    bomb.valid = 1, bomb.type = 0, bomb.sub = 125;
+    bomb.position[0] = 0, bomb.position[2] = 5;
+    view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
+    view.var[BV_FIND_DANGER_ITEM_ALL].entry = &bomb;
+    bot_goto(c, &act, BTK_FRIEND_CORE, -1);
+    EXPECT_EQ(c.dest_kind, BTK_CP);   // the escape's point ahead, not the core asked for
+    EXPECT_EQ(c.dest_id, 0);
+    view.var[BV_FIND_DANGER_ITEM_ALL] = BotCondVar{};
+    c.flags &= ~BCTX_DANGER_DONE;
+    bot_goto(c, &act, BTK_FRIEND_CORE, -1);
+    EXPECT_EQ(c.dest_kind, BTK_FRIEND_CORE);
+}
+
 TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
     stage.points[1].pos[0] = 18;
     // The foe stands on the way to the point; the bot holds slot 1, slot 0 cannot attack.
