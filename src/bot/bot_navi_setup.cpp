@@ -8,6 +8,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_links.h"
 #include "bot/bot_manager.h"
+#include "bot/navi/navi_area.h"
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 
@@ -227,6 +228,7 @@ void bot_navi_setup_on(BotNaviSet* set) {
     setup_cells(set);
     n->release();
     delete n;
+    area_graph_stage_setup(set);
     g_lists.gate_state_seen = gate_switch();
     apply_gates(set, g_lists.gate_state_seen);
     setup_gas(set);
@@ -234,6 +236,7 @@ void bot_navi_setup_on(BotNaviSet* set) {
 
 bool bot_navi_upkeep_on(BotNaviSet* set) {
     if (!set || set->cell_count <= 0 || g_cost.size() != size_t(set->cell_count) || set->cells.size() != g_cost.size()) return false;
+    area_graph_update(set->area_graph);   // the platforms' links of this frame
     bool changed = false;
     for (int32_t c : g_lists.barrier_cells) {
         BotNaviCellData& d = set->cells[size_t(c)];

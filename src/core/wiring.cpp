@@ -227,6 +227,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
+#include "bot/navi/navi_area.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_links.h"
 #include "bot/bot_logic.h"
@@ -1233,6 +1234,89 @@ void install_object_owners() {
 // The field equipment: its services, the weapon code's item entries and direct hits on
 // items (received item forms go through the network links, the turret view through the
 // camera's target links).
+// The moving bots' obstacle probes: a sphere swept through the dynamic collision world with
+// the robot's own bodies left out, answering the body's owner, the surface attribute and
+// material of a field-mesh hit and the slope of its normal; the static stage's thick
+// segment for the probe over a planned way; the moving floors as the navigation's
+// platforms, the launchers as the stage units ahead. Field-object kinds stay unknown (no
+// field-object list exists).
+void install_bot_probe_links() {
+    BotWorldLinks wl = bot_world_links();
+    wl.probe = [](const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
+        if (!colworld() || !out) return false;
+        ColIgnoreList l;
+        if (player >= 0 && player < 24) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0};
+        colquery_set_ignore_list(&l);
+        const ColSegment seg{Vec3{a[0], a[1], a[2]}, radius, Vec3{b[0], b[1], b[2]}};
+        Vec3 p{};
+        const bool hit = colquery_swept_sphere(seg, &p) != 0;
+        ColHit h{};
+        const bool known = hit && colquery_get_result_default(&h);
+        colquery_set_ignore_list(nullptr);
+        if (!hit) return false;
+        *out = BotProbeHit{};
+        out->point[0] = p.x, out->point[1] = p.y, out->point[2] = p.z;
+        if (!known) return true;
+        out->handle = h.owner;
+        out->id = h.owner == OBJ_HANDLE_NONE ? -1 : int32_t(h.owner & 0x0FFFFFFFu);
+        if (h.hit_id) {
+            out->surface = fldcol_hit_attr(h.hit_id, &h.point);
+            out->material = fldcol_hit_material(h.hit_id, &h.point);
+        }
+        const float ny = h.normal.y < -1.0f ? -1.0f : h.normal.y > 1.0f ? 1.0f : h.normal.y;
+        out->slope = std::asin(ny);
+        return true;
+    };
+    wl.static_probe = [](const float a[3], const float b[3], float radius) {
+        Vec3 out;
+        return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
+    };
+    // Stage units are the launchers (their bodies' owners are kind 6 with the index); the
+    // stage objects keep no state that idles one, so every launcher counts as running.
+    wl.unit_probe = [](const float a[3], const float b[3], bool* active) -> int32_t {
+        if (active) *active = false;
+        const ColSegment seg{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}};
+        ColHit h{};
+        if (!colworld() || !colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
+        if (h.owner == OBJ_HANDLE_NONE || obj_handle_kind(h.owner) != OBJ_KIND_STGOBJ_UNIT) return -1;
+        const int32_t unit = int32_t(h.owner & 0x0FFFFFFFu);
+        if (unit >= stgobj_unit_count()) return -1;
+        if (active) *active = true;
+        return unit;
+    };
+    bot_set_world_links(wl);
+    // The platforms of the navigation area graph are the stage's moving floors (stage
+    // objects of kind 5, named by their owner key): their displacement from rest, their
+    // place now, and the floor whose collision body a line straight down meets.
+    BotNaviPlatformLinks pl;
+    pl.displacement = [](int32_t id, float out[3]) {
+        Vec3 v{};
+        if (!stgobj_floor_step_offset(&v, id)) return false;
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+        return true;
+    };
+    pl.position = [](int32_t id, float out[3]) {
+        const StgObject* o = stgobj_find_object(id);
+        if (!o || o->kind != 5) return false;
+        out[0] = o->step_pos.x, out[1] = o->step_pos.y, out[2] = o->step_pos.z;
+        return true;
+    };
+    pl.platform_under = [](const float p[3]) -> int32_t {
+        ColWorld* w = colworld();
+        StgObjWork* sw = stgobj_work();
+        if (!w || !sw) return -1;
+        const ColSegment seg{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 20.0f, p[2]}};
+        if (!colquery_line(seg, nullptr) || !w->hit_body) return -1;
+        for (const StgObject& o : sw->objects) {
+            if (o.kind != 5) continue;
+            ColBody** slot = oso_get_collision_slot(o.oso_handle);
+            if (slot && *slot == w->hit_body) return o.owner_key;
+        }
+        return -1;
+    };
+    bot_navi_set_platform_links(pl);
+}
+
 // The bots: their services, their core steps in the bot manager, and the weapons' strike
 // point of a bot-driven owner (the owner's player record names its bot).
 void install_bot_links() {
@@ -3328,6 +3412,7 @@ void wiring_install() {
     install_marker_links();                                  // markers, happenings, medals: scores, sounds, rule
     install_objective_links();                               // objectives: services, stage objects' plants
     install_bot_links();                                     // bot services, core steps, strike points
+    install_bot_probe_links();                               // the moving bots' obstacle probes
     robctrl_set_target_position_source(robot_target_position);  // special-movement targets from handles
     player_movement_install(robctrl_player_movement());      // the player update runs the robot controllers
     install_camera_target_links();                           // the followed robot's view from its controller

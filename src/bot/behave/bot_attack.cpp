@@ -176,13 +176,54 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
     int32_t eid = -1;
     if (bot_profit_object_near(c, &ek, &eid)) pk = ek, pid = eid;   // a field object worth picking up
     if (bot_escape_choice(c, &ek, &eid)) pk = ek, pid = eid;
+    // A lift on the way: wait while boarding or riding it (a ride may outlast the wait),
+    // then back to the saved pair; a lift that cannot be boarded ends the attack after 60
+    // ticks.
+    if (c.dest_kind == BTK_LIFT) {
+        const int ride = bot_use_lift(c, a);
+        if (ride == 0 && (c.flags & BCTX_DEST)) c.timer = 60;
+        else c.timer -= int32_t(c.frame_inc);
+        if (ride == 1) return 0;
+        if (ride == 2) {
+            c.timer = 0;
+            drop_destination(c);
+            int k = 0;
+            int32_t i = -1;
+            if (bot_dest_pop(c, &k, &i) > 0) pk = k, pid = i;
+        } else if (!(c.flags & BCTX_DEST)) {
+            return c.timer > 0 ? 0 : 2;
+        }
+    }
     // Destination upkeep.
-    if ((c.flags & BCTX_DEST) && bot_dest_moved(c)) drop_destination(c);
+    if (c.detour_kind != 0 && (c.flags & BCTX_DEST)) drop_destination(c);
+    bool lift_needed = false;
+    if ((c.flags & BCTX_DEST) && (bot_dest_moved(c) || ((c.flags & 0x2000000u) && !(c.flags & 0x800000u)))) {
+        bot_reset_destination(c);
+        lift_needed = (c.route.flags & 1u) != 0;
+        c.dest_stack_count = 0;
+    }
     if (!(c.flags & BCTX_DEST)) {
-        if (!bot_set_destination(pk, c, pid)) return 1;
+        if (c.detour_kind != 0) {
+            const int dk = c.detour_kind;
+            const int32_t did = c.detour_id;
+            c.detour_kind = 0, c.detour_id = -1;
+            if (!bot_set_destination(dk, c, did)) return 1;
+        } else if (!bot_set_destination(pk, c, pid)) {
+            return 1;
+        }
+        lift_needed = (c.route.flags & 1u) != 0;
     } else if (c.dest_stack_count == 0 && (c.dest_kind != pk || (pid != -1 && c.dest_id != pid))) {
         drop_destination(c);
         if (!bot_set_destination(pk, c, pid)) return 1;
+        lift_needed = (c.route.flags & 1u) != 0;
+    }
+    if (lift_needed && c.dest_kind != BTK_LIFT && (c.flags & BCTX_DEST)) {
+        float lp[3];
+        const int32_t lift = bot_lift_choice(c, lp);
+        if (lift >= 0 && c.dest_stack_count < 5) {
+            bot_dest_push(c, c.dest_kind, c.dest_id);
+            c.detour_kind = BTK_LIFT, c.detour_id = lift;
+        }
     }
     bot_check_arrival(c);
     // Moving while fighting.

@@ -114,6 +114,10 @@ bool bot_set_destination(int kind, BotActionContext& c, int32_t id) {
                 target = nb[size_t(link)];
             }
         }
+        // A destination on another platform: the route leads to the cell the path search
+        // names first (the route step takes the bot across).
+        if (c.route_state == 0 && target >= 0 && start_cell >= 0 && bot_route_request(target, c, start_cell))
+            target = c.route_cell;
         if (target < 0 || start_cell < 0) return c.flags & BCTX_DEST;
         if (coop() && boss_side(c)) {
             c.route.cells.clear();
@@ -247,6 +251,8 @@ bool bot_cp_on_player_team(int point, int player) {
 // ---- waypoints ----
 
 bool bot_next_waypoint(BotActionContext& c) {
+    // Past the waypoint on the next platform the route is planned again from there.
+    if (bot_route_rebuild(c)) return c.flags & BCTX_DEST;
     const BotSelfState& s = self_of(c);
     c.route_min_height = BOT_FLT_MAX;
     const int32_t count = c.route.count();
@@ -280,7 +286,7 @@ bool bot_next_waypoint(BotActionContext& c) {
         ++c.route_index;
         return c.flags & BCTX_DEST;
     }
-    if (c.route_index > count && c.route_state == 1) {
+    if (c.route_index >= count && c.route_state == 1) {
         c.route_state = 2;
         return c.flags & BCTX_DEST;
     }

@@ -76,7 +76,10 @@ void ready_to_move(BotActionContext& c, BotAction* a) {
     const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
     for (int i = 0; i < count; ++i) enemies += e[i].value > 0 && e[i].value2 > 0;
     const int k = bot_special_arms_kind(s);
-    if (k == 30 || ((k == 39 || k == 29) && enemies == 0) || (k == 32 && c.repair_pause < 1)) bot_change_arms(c, 3);
+    // The repair special is put away once the robot is mended up to the level asked for.
+    const bool mended = bot_slot3_special(c) && s.life_ratio >= c.repair_level && c.repair_pause < 1;
+    if (k == 30 || ((k == 39 || k == 29) && enemies == 0) || (k == 32 && c.repair_pause < 1) || mended)
+        bot_change_arms(c, 3);
 }
 
 // The enemy of "FIND_ENEMY" when it stands within 45 degrees of the way to the destination.
@@ -92,6 +95,34 @@ bool threat_on_the_way(BotActionContext& c) {
     return dot3(to_enemy, to_dest) >= 0.7071068f;
 }
 
+// Co-operative battles: a bot whose robot has an enemy of the other category locked is
+// taken out of its walk by the relocation (unless it is on its way to the core, the front
+// or a piece of equipment).
+bool coop_lock_relocation(BotActionContext& c) {
+    if (!coop() || !own_team_has_base(c) || c.player < 0 || c.player >= 24) return false;
+    if (!(bot_team_data().player[c.player].flags & BPE_LOCK_ENEMY)) return false;
+    const int k = c.dest_kind;
+    if (k == BTK_ENEMY_CORE || k == BTK_FRONT_POINT || k == BTK_CATAPULT || k == BTK_STAGE_UNIT || k == BTK_LIFT) return false;
+    if (!bot_relocation_allowed(c)) return false;
+    bot_request_relocation(c);
+    return true;
+}
+
+// A target nearly down is finished with the best-scoring usable slot; 0 or -1: the main arms.
+int finishing_slot(BotActionContext& c) {
+    if (!(bot_target_vital(c.target_kind, c.target_id) < 0.15f)) return -1;
+    const BotSelfState& s = self_of(c);
+    int best = -1;
+    float best_score = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const int w = s.slot_arms_kinds[k];
+        if (w == 17 || w == 73 || w == 92 || bot_slot_status_flag(c, k) || !bot_slot_attacks(c, k)) continue;
+        const float score = bot_arms_score(c, k);
+        if (score > best_score) best_score = score, best = k;
+    }
+    return best;
+}
+
 void keep_target(BotActionContext& c, int kind) {
     if ((c.flags & BCTX_TARGET) && (!bot_target_is_valid(c.target_kind, c, c.target_id) || bot_enemy_target_stale(c)))
         c.flags &= ~BCTX_TARGET;
@@ -102,10 +133,20 @@ void keep_target(BotActionContext& c, int kind) {
 
 int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     const BotSelfState& s = self_of(c);
+    if (bot_route_step(c, a)) return 0;   // crossing to another platform
+    if (coop_lock_relocation(c)) return 0;
     if (relocate_for(c, kind, id)) return 0;
     if (bot_leave_gas(c, a)) return -1;   // the way out of a gas cloud takes the step
     if (!has_navi(c)) return 1;
     c.navi->flags |= 0x1u;
+    const int asked = kind;
+    {
+        // A profit field object close by, or the way out of a danger, goes first.
+        int k = 0;
+        int32_t i = -1;
+        if (bot_profit_object_near(c, &k, &i)) kind = k, id = i;
+        if (bot_escape_choice(c, &k, &i)) kind = k, id = i;
+    }
     ready_to_move(c, a);
     const int r = bot_goto_legs(c, kind, id, 3, a);
     if (r == 2 || r == 3) return 2;
@@ -116,7 +157,7 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
         if (s.state == 18) return 0;
         if (a && a->cmd[0] && !(a->cmd[2] && (a->cmd[2]->buttons & 0x20000u))) a->cmd[0]->buttons |= 0x20000u;
     }
-    if (bot_check_arrival(c) && c.dest_kind == kind) return 1;
+    if (bot_check_arrival(c) && c.dest_kind == asked) return 1;
     const bool threat = threat_on_the_way(c);
     if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
     if (c.lift_state == 1 || c.lift_state == 3 || c.lift_state == 4 || c.lift_state == 6) {
@@ -127,7 +168,12 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
         keep_target(c, BTK_ENEMY);
         if (c.flags & BCTX_TARGET) {
             bot_aim_target(c, a);
-            if (bot_change_arms(c, 0) == 1) bot_shoot_default(c, a);
+            const int finish = finishing_slot(c);
+            if (finish > 0) {
+                if (bot_change_arms(c, finish) == 1) bot_shoot_default(c, a);
+            } else if (bot_change_arms(c, 0) == 1) {
+                bot_shoot_default(c, a);
+            }
         }
     } else {
         bot_aim_destination(c, a);

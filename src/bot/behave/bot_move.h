@@ -28,7 +28,17 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
 // The obstacle handling of fast, high moves: longer and wider probes, a jump only over a low
 // obstacle with the high probe clear.
 bool bot_jump_far_obstacle(BotAction* a, BotActionContext& c);
+// The route search states (0 none, 1 requested, 2 answered, 3 following): a request asks
+// the path search for the cell to head for when the destination rides another platform;
+// the step turns an answered search into the waypoint on the next platform (or watches a
+// random control point while the platform is away); the rebuild plans again from where the
+// bot stands once it follows that waypoint (true only then).
+bool bot_route_request(int32_t to_cell, BotActionContext& c, int32_t from_cell);
+bool bot_route_step(BotActionContext& c, BotAction* a);
 bool bot_route_rebuild(BotActionContext& c);
+// Plans the destination again from where the bot stands, whatever the route state (the
+// way out for a bot pressed against a wall).
+bool bot_route_replan(BotActionContext& c);
 int bot_change_arms(BotActionContext& c, int slot);    // 1 held, 0 change requested, -1 no such slot
 // Shot results: 1 the trigger is pressed (or the held slot cannot shoot), 0 not pressed,
 // -1 not allowed now (line of fire blocked, a team-mate in the way, the target too far below).

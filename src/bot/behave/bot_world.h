@@ -50,6 +50,21 @@ struct BotArmsFacts {
     float charge_time = 0.0f;      // seconds
 };
 
+// What an obstacle probe hit: the point, the object (its handle; none for the stage), the
+// object's id as the bots name it (a machine's id, a control-point object's id; -1 none),
+// a field object's kind (-1 unknown), and the hit surface's attribute, material and slope
+// (the angle of its normal above the horizontal, radians: pi/2 for a flat floor, 0 for a
+// wall).
+struct BotProbeHit {
+    float point[3] = {};
+    uint32_t handle = 0xFFFFFFFFu;
+    int32_t id = -1;
+    int field_kind = -1;
+    uint32_t surface = 0;
+    int material = 0;
+    float slope = 0.0f;
+};
+
 enum BotObjKind : int {
     BOT_OBJ_PLANT, BOT_OBJ_FIELD, BOT_OBJ_ITEM, BOT_OBJ_MARKER, BOT_OBJ_HAPPENING, BOT_OBJ_ENEMY, BOT_OBJ_ZAKO,
     BOT_OBJ_MACHINE, BOT_OBJ_GATE, BOT_OBJ_KINDS
@@ -111,6 +126,13 @@ struct BotWorldLinks {
     bool (*stage_entry_point)(int team, float out[3]) = nullptr;
     // The vehicle seat a player sits in (null: no vehicle manager).
     bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
+    // The obstacle probes of the moving bots: a sphere swept against the dynamic bodies (the
+    // player's own excluded) with what it hit (null: the plain `sweep`, nothing known of
+    // the hit); the same against the static stage geometry (null: clear); the stage unit a
+    // short sweep meets (-1 none) and whether it runs.
+    bool (*probe)(const float from[3], const float to[3], float radius, int player, BotProbeHit* out) = nullptr;
+    bool (*static_probe)(const float from[3], const float to[3], float radius) = nullptr;
+    int32_t (*unit_probe)(const float from[3], const float to[3], bool* active) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();

@@ -321,3 +321,34 @@ bool NaviObject::area_exit(int32_t cell, int area, float point_out[3]) {
     for (int i = 0; i < 3; ++i) point_out[i] = mc.centre[i] + o[i];
     return true;
 }
+
+void area_graph_stage_setup(BotNaviSet* set) {
+    if (!set || set->kind != NAVI_KIND_MESH || !set->area_graph || set->area_graph->staged) return;
+    if (set->cells.size() != size_t(set->cell_count)) return;
+    BotNaviAreaGraph* g = set->area_graph;
+    g->staged = 1;
+    const bool pairs = !g->pairs.empty();
+    for (BotNaviCellData& d : set->cells) {
+        d.platform = pairs && g_links.platform_under ? g_links.platform_under(d.centre) : -1;
+        if (d.area != 0) area_graph_add_platform_area(d, g);
+    }
+    area_graph_build_cells(g);
+    area_graph_build_links(g);
+    BotNavi* n = bot_navi_create(NAVI_KIND_MESH);
+    n->setup(set);
+    area_graph_link_static_areas(g, n);
+    n->release();
+    delete n;
+}
+
+bool bot_path_ready(const BotNaviSet* set) {
+    return area_graph_present(set) && set->area_graph->area_cells.size() > 1;
+}
+
+bool bot_path_search(const BotNaviSet* set, BotNavi* navi, int32_t from, int32_t to, int32_t* cell_out, uint8_t* area_out) {
+    if (!bot_path_ready(set) || !navi || !area_graph_cells_differ(set->area_graph, from, to)) return false;
+    const BotNaviHop hop = area_graph_next_hop(set, to, navi, from);
+    if (cell_out) *cell_out = hop.cell;
+    if (area_out) *area_out = uint8_t(hop.area);
+    return true;
+}

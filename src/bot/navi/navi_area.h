@@ -30,6 +30,7 @@ struct BotNaviAreaGraph {
     uint8_t max_area = 0;
     int32_t cell_count = 0;
     BotNaviCellData* cells = nullptr;
+    uint8_t staged = 0;   // the stage set-up ran (it appends pairs: once per loaded set)
 };
 
 // What the area graph asks of the stage: the moving field objects of the platform kind.
@@ -67,6 +68,18 @@ struct BotNaviHop {
     int32_t area;
 };
 BotNaviHop area_graph_next_hop(const BotNaviSet* set, int to_cell, BotNavi* navi, int from_cell);
+
+// The bots' stage set-up of a mesh set's graph, once per loaded set: every cell's platform
+// (the platform under its centre; -1 without pairs), the platform areas, the area cells,
+// the links and the pairs between static areas joined on the ground.
+void area_graph_stage_setup(BotNaviSet* set);
+
+// The path search of the bots' movement: ready with a set whose graph has more than one
+// area; a search accepts two cells that ride different platforms and answers the cell to
+// head for next and the area it leads into (false: not accepted).
+bool bot_path_ready(const BotNaviSet* set);
+bool bot_path_search(const BotNaviSet* set, BotNavi* navi, int32_t from_cell, int32_t to_cell, int32_t* cell_out,
+                     uint8_t* area_out);
 
 // A cell's centre plus the current displacement of the platform that carries it.
 void area_cell_position(const BotNaviCellData& cell, float out[3]);
