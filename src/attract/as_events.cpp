@@ -19,6 +19,7 @@
 namespace {
 
 constexpr float kFirstRunEps = 0.00001f;
+constexpr float kPi = 3.14159265f;
 
 uint32_t code4(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -206,6 +207,16 @@ bool object_matrix(uint32_t id, uint32_t, float out[16]) {
     return true;
 }
 
+// The matrix the bullets of rows 106 and 108 carry: the scene object or locator of the id,
+// turned half a turn about Y (their models face the other way).
+bool turned_object_matrix(uint32_t id, uint8_t, Mat4* out) {
+    Mat4 m;
+    if (!out || !autoscene_get_object_matrix(int32_t(id), &m)) return false;
+    mat_rot_y(m, kPi);
+    *out = m;
+    return true;
+}
+
 // Spawns a bullet or muzzle-flash row into the slot; false for any other number.
 bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
     const int number = slot.number;
@@ -256,6 +267,12 @@ bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
     if (r->speed < 0) d.speed = rec.bullet_speed;
     else if (r->speed > 0) d.speed = r->speed;
     d.range = rec.range;
+    MuzzleRef source;
+    if (number == 106 || number == 108) {
+        source.user = uint32_t(object_id);
+        source.cb[0] = turned_object_matrix;
+        d.attachment = &source;  // the bullet keeps a copy
+    }
     BulletWork* b = bullet_spawn(d);
     if (b) ++w->bullets_fired;
     if (r->mode == kOnce) return true;
@@ -300,7 +317,7 @@ float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duratio
 // A character's damage effect state (nothing without the effect or its owner's request).
 void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_count) {
     const AutoSceneLinks& l = autoscene_links();
-    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count);
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count ? 0 : -1);
 }
 
 // Actions on robot characters: body-effect bits, the robot model and its weapon parts.
@@ -333,11 +350,10 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 17: body_bits(run, 0x4000, 0); break;
     case 22: body_bits(run, 0x800, 0); break;
     case 33: body_bits(run, 0x8000000, 0); break;
-    case 18:
-        if (c.model && l.model_display) l.model_display(c.model, 7, 0.0f);
-        break;
+    case 18: rob_model_set_display_mode(c.model, 7); break;
     case 19:
-        if (c.model && l.model_display) l.model_display(c.model, 8, (k_of(a) + 1.0f) * 0.5f);
+        rob_model_set_display_mode(c.model, 8);
+        rob_model_set_display_level(c.model, (k_of(a) + 1.0f) * 0.5f);
         break;
     case 23: damage_state(c, last ? 1.0f : 0.0f, last ? 0u : 0x10u, false); break;
     case 24:
@@ -360,22 +376,24 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
         }
         break;
     case 31:
-        if (c.model && l.weapon_open && (first || last)) {
-            for (int slot = 0; slot < 4; ++slot)
-                if (c.equip_arms[slot] == 378 || c.equip_arms[slot] == 664) l.weapon_open(c.model, slot, first);
+        // The bit weapons open: every bit leaves the pack; closed, all four come back.
+        for (int slot = 0; slot < 4; ++slot) {
+            if (c.equip_arms[slot] != 378 && c.equip_arms[slot] != 664) continue;
+            int taken = 0;
+            while (first && taken < 4 && rob_act_bits_take(c.equip_part[slot]) >= 0) ++taken;
+            for (int bit = 0; last && bit < 4; ++bit) rob_act_bits_release(c.equip_part[slot], bit);
         }
         break;
     case 35:
-        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
+        if (a.active) rob_model_set_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
         break;
     case 36:
-        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f);
+        if (a.active) rob_model_set_effect(c.model, 0.0f, 0.5f);
         break;
     case 37:
-        if (c.model && l.model_effect) {
-            if (last) l.model_effect(c.model, 2.0f, 0.0f);
-            else l.model_effect(c.model, 0.0f, 0.0f);
-        }
+        // The last run leaves the level where the runs before put it.
+        if (last) rob_model_set_effect(c.model, 2.0f, c.model ? c.model->effect_level : 0.0f);
+        else rob_model_set_effect(c.model, 0.0f, 0.0f);
         break;
     case 27: c.flags |= 0x10; break;
     case 28:

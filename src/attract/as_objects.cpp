@@ -234,6 +234,8 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     d.owner_kind = 2;
     d.owner = run.index;
     c.damage_effect = effect_services().efc_spawn_damage(d);
+    // The effect starts counting the actor as present (state 1).
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, -1.0f, 0, 1);
 }
 
 }  // namespace

@@ -62,15 +62,9 @@ struct AutoSceneLinks {
     // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
     EffectRef (*spawn_boss_effect)(int boss) = nullptr;
     void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
-    // A robot model's display mode and level, and its effect mode and level (null: the model
-    // keeps its look).
-    void (*model_display)(RobModel* m, int mode, float level) = nullptr;
-    void (*model_effect)(RobModel* m, float mode, float level) = nullptr;
     // A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and
-    // its count word cleared when asked (null: the effect keeps its state).
-    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, bool clear_count) = nullptr;
-    // A weapon slot's weapon opened or closed (null: it stays as it is).
-    void (*weapon_open)(RobModel* m, int slot, bool open) = nullptr;
+    // its count word set (0 or 1; < 0: unchanged). Null: the effect keeps its state.
+    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, int count) = nullptr;
 };
 void autoscene_set_links(const AutoSceneLinks& links);
 const AutoSceneLinks& autoscene_links();

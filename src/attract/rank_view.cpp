@@ -308,7 +308,12 @@ void setup_titles(RankView* v) {
             v->record[GP_EVENT_SIZE - 1] = 0;
             t.text = reinterpret_cast<const char*>(v->record + 2);
         }
-        if (t.has_sprite) {
+        // The experience ranking shows its plain title for an event without its title flag.
+        const bool flagged = g_page.event_has_title ? (v->event_id != 0 && g_page.event_has_title(v->event_id))
+                                                    : t.has_sprite;
+        if (v->layout == RANK_LAYOUT_CAT2 && !flagged) {
+            setup_looping(v, 3, "title_default");
+        } else if (t.has_sprite) {
             setup_looping(v, 3, "title_change");
             set_cb(&v->obj[3], "change_DM", event_title_cb, uintptr_t(&t));
         } else {
@@ -444,13 +449,12 @@ void showcase_start(RankView* v, int rank) {
     if (cls < 0 || cls > 3) cls = 0;
     uint16_t weapons[4];
     for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
-    int hold = 0;
-    float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
-    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
-    if (hold < 0 || hold > 3) hold = 0;
-    if (g_page.dress) g_page.dress(m, cls, weapons, hold);
+    RankShowcaseView view;
+    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &view)) view = RankShowcaseView{};
+    if (view.hold_slot < 0 || view.hold_slot > 3) view.hold_slot = 0;
+    if (g_page.dress) g_page.dress(m, cls, weapons, view);
     v->camera_fov = RANK_SHOWCASE_FOV;
-    showcase_camera(eye, target, v->camera_fov);
+    showcase_camera(view.eye, view.target, v->camera_fov);
     showcase_viewport(v, true);
 }
 
@@ -526,6 +530,7 @@ void start_loads(RankView* v) {
             items[i][1] = u16(r, RROW_PARTS + 4 * size_t(i) + 2);
         }
         rob_model_setup_parts(m, items);
+        m->view_class = 1;  // measured and drawn with the showcase camera (slot 4)
         m->alpha = 0.0f;
         v->model[rank - 1] = m;
     }

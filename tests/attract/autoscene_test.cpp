@@ -643,6 +643,28 @@ TEST_F(AutoScene, EffectRowsFireBulletsAndMuzzleFlashes) {
     EXPECT_EQ(bullets_held, 2);  // 107 and 108; 106 keeps no slot
     EXPECT_EQ(follows, 3);       // and the muzzle flash
     EXPECT_TRUE(std::find(effects.calls.begin(), effects.calls.end(), "efc_spawn_muzzleflash") != effects.calls.end());
+    // 106 and 108 take their matrix from the locator object, turned half a turn about Y; 107
+    // carries none.
+    Mat4 locator;
+    ASSERT_TRUE(autoscene_get_object_matrix(0x1080000, &locator));
+    int turned = 0;
+    for (const BulletWork& b : pool->rec) {
+        if (!b.slot_handle) continue;
+        if (b.d.arms_id == 440) {
+            EXPECT_EQ(b.muzzle.cb[0], nullptr);
+            continue;
+        }
+        ASSERT_TRUE(b.d.arms_id == 441 || b.d.arms_id == 439) << b.d.arms_id;
+        Mat4 m;
+        ASSERT_TRUE(muzzle_matrix(b.muzzle, m)) << b.d.arms_id;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const float want = (c == 0 || c == 2) ? -locator.m[4 * r + c] : locator.m[4 * r + c];
+                EXPECT_NEAR(m.m[4 * r + c], want, 1e-5f) << b.d.arms_id << " " << r << "," << c;
+            }
+        ++turned;
+    }
+    EXPECT_EQ(turned, 2);
     update(8);  // 107 has ended: its bullet is told to end and its slot is free
     bullets_held = 0;
     for (const AsEffectSlot& e : w()->effects) bullets_held += e.bullet != 0;

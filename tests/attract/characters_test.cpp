@@ -15,6 +15,12 @@
 
 namespace {
 
+struct Damage {
+    float level;
+    uint32_t flags;
+    int count;
+    bool operator==(const Damage& o) const { return level == o.level && flags == o.flags && count == o.count; }
+};
 struct Seen {
     std::vector<int> parts_of;  // players whose part pairs were asked for
     std::vector<int> colour_sides;
@@ -22,9 +28,7 @@ struct Seen {
     std::vector<uint32_t> body_low, body_high;
     std::vector<int> boss_spawned;
     std::vector<AsBossState> boss_writes;
-    std::vector<std::pair<int, float>> display;      // mode, level
-    std::vector<std::pair<float, float>> effect;     // mode, level
-    std::vector<std::pair<float, uint32_t>> damage;  // level, flags
+    std::vector<Damage> damage;
 };
 Seen g_seen;
 
@@ -145,35 +149,49 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(rob_model_at(index), nullptr);
 }
 
-// The display, effect and damage-effect actions: what each run asks of the model and the
-// damage effect, and the last run's own values.
+// The display, effect and damage-effect actions: what each run leaves on the robot model and
+// asks of the damage effect, and the last run's own values.
 TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     AutoSceneLinks l = autoscene_links();
-    l.model_display = [](RobModel*, int mode, float level) { g_seen.display.push_back({mode, level}); };
-    l.model_effect = [](RobModel*, float mode, float level) { g_seen.effect.push_back({mode, level}); };
-    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, bool) {
-        if (e == 55) g_seen.damage.push_back({level, flags});
+    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
+        if (e == 55) g_seen.damage.push_back({level, flags, count});
     };
     autoscene_set_links(l);
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
-                                         as_event(2, 15, 1, {code("IFF2")})}));
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
+                                         as_event(2, 15, 2, {code("IFF0")}), as_event(6, 15, 1, {code("IFF2")}),
+                                         as_event(9, 15, 0, {code("BRK0")})}));
     write(1, s);
     autoscene_start(1);
-    update(8);
-    // "OPT1": display mode 8, its level rising from 0.5 to 1.0 over the duration.
-    ASSERT_GE(g_seen.display.size(), 2u);
-    EXPECT_EQ(g_seen.display.front().first, 8);
-    EXPECT_NEAR(g_seen.display.front().second, 0.5f, 0.2f);
-    EXPECT_FLOAT_EQ(g_seen.display.back().second, 1.0f);
-    // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run.
-    ASSERT_GE(g_seen.damage.size(), 2u);
-    EXPECT_EQ(g_seen.damage.front(), (std::pair<float, uint32_t>{0.0f, 0x10u}));
-    EXPECT_EQ(g_seen.damage.back(), (std::pair<float, uint32_t>{1.0f, 0u}));
-    // "IFF2": effect mode 0 and level 0 while it runs, mode 2 at the end.
-    ASSERT_GE(g_seen.effect.size(), 2u);
-    EXPECT_EQ(g_seen.effect.front(), (std::pair<float, float>{0.0f, 0.0f}));
-    EXPECT_EQ(g_seen.effect.back().first, 2.0f);
+    update();
+    RobModel* m = autoscene_get_chara_model(0);
+    ASSERT_NE(m, nullptr);
+    // The spawn marks the damage effect's actor present (state 1) and changes nothing else.
+    ASSERT_EQ(g_seen.damage.size(), 1u);
+    EXPECT_EQ(g_seen.damage[0], (Damage{-1.0f, 0u, 1}));
+    EXPECT_EQ(m->display_mode, 0);
+    update(2);  // frame 2: "OPT1" starts (display mode 8, level from 0.5), "IFF0" starts
+    EXPECT_EQ(m->display_mode, 8);
+    EXPECT_GE(m->display_level, 0.5f);
+    EXPECT_LT(m->display_level, 0.8f);
+    EXPECT_EQ(m->effect_mode, 0.0f);
+    EXPECT_GT(m->effect_level, 0.0f);  // "IFF0": 0.5 falling to 0 over its 3 frames
+    EXPECT_LT(m->effect_level, 0.5f);
+    update(4);  // "OPT1" has had its last run: level 1.0
+    EXPECT_FLOAT_EQ(m->display_level, 1.0f);
+    update(3);  // frames 6..8: "IFF2" runs (mode 0, level 0) and ends with mode 2
+    EXPECT_EQ(m->effect_mode, 2.0f);
+    EXPECT_EQ(m->effect_level, 0.0f);
+    update(2);
+    // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run; "BRK0" (frame
+    // 9) sets 0x400 and clears the count word, and marks the model.
+    const std::vector<Damage> down(g_seen.damage.begin() + 1, g_seen.damage.end());
+    const auto last_down = std::find(down.begin(), down.end(), Damage{1.0f, 0u, -1});
+    ASSERT_NE(last_down, down.end());
+    EXPECT_GE(last_down - down.begin(), 1);
+    for (auto it = down.begin(); it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, -1}));
+    EXPECT_NE(std::find(last_down, down.end(), Damage{-1.0f, 0x400u, 0}), down.end());
+    EXPECT_TRUE(m->flags & 0x200000u);
 }
 
 TEST(NameLabels, PlaceIconsByTable) {

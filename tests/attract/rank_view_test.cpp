@@ -19,6 +19,7 @@
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "model/robmodel.h"
 
 namespace {
 
@@ -207,7 +208,8 @@ TEST_F(Page, WholePageWithoutArtGoesThroughEveryPhase) {
 }
 
 struct Showcase {
-    std::vector<int> classes, dressed, viewport;  // viewport: 1 on, 0 off
+    std::vector<int> classes, dressed, stances, viewport;  // viewport: 1 on, 0 off
+    int second_view = 0;  // dressed models drawn with the showcase camera
     float widest = 0;
 };
 Showcase g_show;
@@ -217,14 +219,19 @@ Showcase g_show;
 TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     g_show = Showcase{};
     RankPageLinks l;
-    l.preview_setup = [](int cls, const uint16_t*, int* hold, float eye[3], float target[3]) {
+    l.preview_setup = [](int cls, const uint16_t*, RankShowcaseView* out) {
         g_show.classes.push_back(cls);
-        *hold = 1;
-        eye[2] = 9.0f;
-        target[1] = 1.0f;
+        out->hold_slot = 1;
+        out->stance = 7;
+        out->eye[2] = 9.0f;
+        out->target[1] = 1.0f;
         return true;
     };
-    l.dress = [](RobModel*, int, const uint16_t*, int hold) { g_show.dressed.push_back(hold); };
+    l.dress = [](RobModel* m, int, const uint16_t*, const RankShowcaseView& view) {
+        g_show.dressed.push_back(view.hold_slot);
+        g_show.stances.push_back(view.stance);
+        g_show.second_view += m && m->view_class == 1;
+    };
     l.preview_viewport = [](bool on, int x, int y, int, int) {
         g_show.viewport.push_back(on);
         EXPECT_EQ(x, -15);
@@ -242,6 +249,8 @@ TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
     EXPECT_EQ(g_show.classes.size(), 3u);
     EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
+    EXPECT_EQ(g_show.stances, std::vector<int>(3, 7));
+    EXPECT_EQ(g_show.second_view, 3);
     EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
     EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
