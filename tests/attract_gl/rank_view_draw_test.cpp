@@ -19,6 +19,7 @@
 #include "render/target.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
