@@ -412,11 +412,11 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 30:
         if (first) {
             rob_act_setup(c.equip_part[3], true, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3]);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3], c.equip_part[3]);
         }
         if (last) {
             rob_act_setup(c.equip_part[3], false, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1, 0);
         }
         break;
     default: return false;

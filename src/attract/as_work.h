@@ -160,6 +160,10 @@ struct AutoSceneWork {
     int32_t camera_slot = -1;
     int32_t scene_id = 0, next_scene_id = 0, prev_scene_id = 0;
     float letterbox = 0;
+    // This update's HUD opacity factor (the product of what the scene asks) and whether the
+    // last update handed the HUD a factor below 1.
+    float hud_factor = 1.0f;
+    bool hud_lowered = false;
     std::string file_name;
     std::unique_ptr<AsScene> scene;  // the loaded scene file
     AsCameraState cam;
@@ -230,3 +234,5 @@ int autoscene_variant_of_arms(int arms, bool result_scene);
 bool autoscene_fade_colour(int32_t kind, float t, uint32_t* colour);
 // Letterbox bar height for a screen of w x h at level (0..1).
 float autoscene_letterbox_height(float screen_w, float screen_h, float level);
+// Multiplies this update's HUD opacity factor (clamped to 0..1).
+void autoscene_scale_hud(AutoSceneWork* w, float factor);

@@ -384,6 +384,13 @@ TEST_F(AutoScene, LetterboxAndHudFactor) {
     EXPECT_LE(up, 11);
     ASSERT_FALSE(g_scene.hud_factors.empty());
     EXPECT_NEAR(g_scene.hud_factors.front(), 0.2f, 1e-5f);  // 1 - 0.8 after the first fall
+    // The update in which the bars are gone gives the HUD back once (it keeps what it was
+    // last given), and later updates ask nothing.
+    EXPECT_EQ(g_scene.hud_factors.back(), 1.0f);
+    for (size_t i = 0; i + 1 < g_scene.hud_factors.size(); ++i) EXPECT_LT(g_scene.hud_factors[i], 1.0f) << i;
+    const size_t asked = g_scene.hud_factors.size();
+    update(3);
+    EXPECT_EQ(g_scene.hud_factors.size(), asked);
 }
 
 TEST(AutoSceneNoTask, QueriesWithoutTheTask) {
