@@ -216,6 +216,7 @@
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
+#include "attract/robot_assembly.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_script.h"
@@ -2965,6 +2966,8 @@ void install_attract_links() {
     };
     autoscene_set_links(l);
     efc_set_actor_source(autoscene_get_actor_matrix);
+    // The robot assembly's chip effects: the rows of the customise chip table.
+    robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
     ArmsLinks a = arms_links();
     a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                          int w2) {
