@@ -11,6 +11,7 @@
 #include "core/frametiming.h"
 #include "effect/effect_services.h"
 #include "model/robact.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
 #include "sound/sound.h"
@@ -554,8 +555,12 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                 c.motion_frame = float(ev.word(5) + (w->frame_index - ev.frame) - w->step_index);
                 c.motion_last = float(ev.word(6) - 1);
                 if (c.model && c.motion >= 0) {
-                    // Both layers restart the motion at unit scale.
+                    // Both layers restart the motion at unit scale, from the event's frame (a
+                    // late event part-way) to its last frame, at the event's rate.
                     rob_model_play(c.model, uint32_t(c.motion), uint32_t(c.motion));
+                    rob_body_set_jump(c.model->body, c.motion_frame);
+                    rob_body_set_play_end(c.model->body, c.motion_last);
+                    rob_body_set_speed(c.model->body, c.motion_rate);
                     c.model->flags &= ~(RM_LOCK_X | RM_LOCK_Z);
                 }
             }
@@ -577,6 +582,7 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                 const int32_t v = int16_t(ev.word(4) & 0xFFFF), i = int16_t(uint32_t(ev.word(4)) >> 16);
                 run.chara->face_value = kValues[v < 0 ? 0 : v > 16 ? 16 : v];
                 run.chara->face_index = kIndexes[i < 0 ? 0 : i > 2 ? 2 : i];
+                rob_model_set_face(run.chara->model, run.chara->face_index, run.chara->face_value);
             }
             break;
         case 8:

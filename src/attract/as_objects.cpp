@@ -11,6 +11,7 @@
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/robact.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
@@ -323,6 +324,9 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
         else m->flags &= ~RM_REQ_DRAWN;
         m->alpha = c.alpha < 0.0f ? 0.0f : c.alpha > 1.0f ? 1.0f : c.alpha;
         rob_model_set_matrix(m, &c.matrix);
+        // Under a slowed game the robot keeps the scene's pace.
+        if (w->game_speed_value > 0.0f && w->game_speed_value != 1.0f)
+            rob_body_set_speed(m->body, c.motion_rate / w->game_speed_value);
     }
     const AutoSceneLinks& l = autoscene_links();
     if (c.body_effect) {

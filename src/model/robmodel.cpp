@@ -223,6 +223,10 @@ void rob_model_set_effect(RobModel* m, float mode, float level) {
     m->effect_level = level;
 }
 
+void rob_model_set_face(RobModel* m, int index, int variant) {
+    if (m && index >= 0 && index < 2) m->face[index] = variant;
+}
+
 void rob_model_set_flash(RobModel* m, uint8_t kind, float value) {
     if (!m) return;
     m->flash.level = value < 0 ? 0 : value > 1 ? 1 : value;

@@ -107,6 +107,7 @@ struct RobModel {
     uint8_t display_mode;
     float display_level;
     float effect_mode, effect_level;
+    int32_t face[2];  // the face variant at index 0 and 1
 };
 
 // Task and pool.
@@ -139,6 +140,8 @@ void rob_model_set_flash_weight(RobModel* m, float value);
 void rob_model_set_display_mode(RobModel* m, int mode);
 void rob_model_set_display_level(RobModel* m, float level);
 void rob_model_set_effect(RobModel* m, float mode, float level);
+// The face variant at index 0..1 (other indexes change nothing).
+void rob_model_set_face(RobModel* m, int index, int variant);
 bool rob_model_is_root_bone(int bone);
 int rob_model_body_level(const RobModel* m);
 // Projected size in pixels of a world sphere on the model's camera (slot 4 for the second

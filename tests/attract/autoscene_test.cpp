@@ -15,6 +15,7 @@
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "fake_player_services.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "scene_fixture.h"
 
@@ -596,6 +597,10 @@ TEST_F(AutoScene, CharacterMotionAndFaceEvents) {
     // Faces in list order: the second clamps to value 16 (6) and index 2 (1).
     EXPECT_EQ(r->face_value, 6);
     EXPECT_EQ(r->face_index, 1);
+    // The robot model wears both: value 8 at index 0, then 6 at index 1.
+    ASSERT_NE(r->model, nullptr);
+    EXPECT_EQ(r->model->face[0], 8);
+    EXPECT_EQ(r->model->face[1], 6);
 }
 
 TEST_F(AutoScene, ActionsFireSceneBullets) {

@@ -9,6 +9,7 @@
 
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "model/motctl.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "scene_fixture.h"
@@ -192,6 +193,36 @@ TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     for (auto it = down.begin(); it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, -1}));
     EXPECT_NE(std::find(last_down, down.end(), Damage{-1.0f, 0x400u, 0}), down.end());
     EXPECT_TRUE(m->flags & 0x200000u);
+}
+
+// A motion event starts the model's motion at the event's frame with its last frame and rate;
+// under a slowed game the rate is divided by the game-speed value.
+TEST_F(Characters, MotionEventSetsFrameLastFrameAndRate) {
+    float two = 2.0f;
+    int32_t two_bits;
+    std::memcpy(&two_bits, &two, 4);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 1, 0, {3, 10, 40, 0, two_bits})}));
+    write(1, s);
+    autoscene_start(1);
+    update(4);
+    const AsCharaRec& c = *w()->runs[0].chara;
+    ASSERT_NE(c.model, nullptr);
+    EXPECT_EQ(c.motion, 3);
+    EXPECT_FLOAT_EQ(c.motion_rate, 0.5f);
+    EXPECT_FLOAT_EQ(c.motion_last, 39.0f);
+    const MotionBody* b = rob_body_get(c.model->body);
+    ASSERT_NE(b, nullptr);
+    for (int32_t layer : {b->lower, b->upper}) {
+        const MotionControl* mc = motctl_get(layer);
+        ASSERT_NE(mc, nullptr);
+        EXPECT_FLOAT_EQ(mc->speed, 0.5f);
+        EXPECT_FLOAT_EQ(mc->play_end_request, 39.0f);
+        EXPECT_FLOAT_EQ(mc->jump_request, c.motion_frame);
+    }
+    w()->game_speed_value = 0.25f;
+    update();
+    EXPECT_FLOAT_EQ(motctl_get(b->lower)->speed, 2.0f);
 }
 
 TEST(NameLabels, PlaceIconsByTable) {
