@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "effect/effect_services.h"
+#include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/robact.h"
@@ -16,6 +17,7 @@
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -200,6 +202,11 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
         if (l.custom_parts && l.custom_parts(owner, items)) {
             rob_model_setup_parts(m, items);
             rob_model_remove_part(m, 1);
+        }
+        // A player's robot wears the player's emblem (its pool emblem, keyed by player id).
+        if (!c.ace && c.player >= 0 && emblem_find(c.player, &c.emblem) && c.emblem) {
+            const Texture* t = emblem_get_texture(&c.emblem);
+            m->parts[7] = t ? t->id : 0;
         }
         c.weapon_slot = autoscene_weapon_slot(w, c.rank_index);
         const std::string& scene = w->scene ? w->scene->name : std::string();
@@ -498,6 +505,7 @@ void autoscene_free_chara(AsRun& run) {
     if (c.damage_effect) fx.effect_kill(c.damage_effect);
     if (c.model) rob_model_destroy(c.model);
     c.model = nullptr;
+    if (c.emblem) emblem_release(&c.emblem);
     run.chara.reset();
 }
 

@@ -69,6 +69,7 @@ struct AsModelRec {
     EffectRef boss = 0;    // the boss model's boss effect
     AsBossState boss_state;
 };
+struct EmblemInst;
 struct AsCharaRec {
     uint32_t flags = 0;  // 1 active, 4 custom data, 8 excluded, 0x10 label hidden
     int32_t chara_id = 0;
@@ -86,6 +87,7 @@ struct AsCharaRec {
     uint32_t equip_part[4] = {0, 0, 0, 0};  // the weapons' part actions (0: none)
     EffectRef body_effect = 0, damage_effect = 0;
     uint8_t top_player = 0, ace = 0;
+    EmblemInst* emblem = nullptr;  // the player's emblem the model wears (a reference held)
 };
 struct AsTriggerRec {
     uint32_t slot_flags[2] = {0, 0};

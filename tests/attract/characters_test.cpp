@@ -9,9 +9,12 @@
 
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "model/emblem.h"
 #include "model/motctl.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "fake_player_services.h"
+#include "player/player_services.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -193,6 +196,36 @@ TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     for (auto it = down.begin(); it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, -1}));
     EXPECT_NE(std::find(last_down, down.end(), Damage{-1.0f, 0x400u, 0}), down.end());
     EXPECT_TRUE(m->flags & 0x200000u);
+}
+
+// A player's robot holds a reference on the player's pool emblem while the scene plays and
+// gives it back at the end; an ace takes none.
+TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
+    struct Present : FakePlayerServices {
+        bool is_player_present(PlayerId) override { return true; }
+        bool player_has_entered(PlayerId) override { return true; }
+    } players;
+    players.ctx.local_index = 2;
+    install_player_services(&players);
+    emblem_pool_init();
+    const int player = 2;
+    EmblemInst* e = emblem_create(player);
+    ASSERT_NE(e, nullptr);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("FRD1_RBB"));
+    s.items.push_back(chara("ACE1_RBB"));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    ASSERT_NE(w()->runs[0].chara, nullptr);
+    EXPECT_EQ(w()->runs[0].chara->player, player);
+    EXPECT_EQ(w()->runs[0].chara->emblem, e);
+    EXPECT_EQ(w()->runs[1].chara->emblem, nullptr);
+    EXPECT_EQ(e->refs, 2);
+    update(30);
+    EXPECT_EQ(e->refs, 1);
+    emblem_pool_construct();
+    install_player_services(nullptr);
 }
 
 // A motion event starts the model's motion at the event's frame with its last frame and rate;
