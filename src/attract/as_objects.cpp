@@ -331,6 +331,10 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
         else m->flags &= ~RM_REQ_DRAWN;
         m->alpha = c.alpha < 0.0f ? 0.0f : c.alpha > 1.0f ? 1.0f : c.alpha;
         rob_model_set_matrix(m, &c.matrix);
+        if (c.emblem && !m->parts[7]) {  // the emblem's texture once it is ready
+            const Texture* t = emblem_get_texture(&c.emblem);
+            m->parts[7] = t ? t->id : 0;
+        }
         // Under a slowed game the robot keeps the scene's pace.
         if (w->game_speed_value > 0.0f && w->game_speed_value != 1.0f)
             rob_body_set_speed(m->body, c.motion_rate / w->game_speed_value);
