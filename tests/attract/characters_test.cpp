@@ -11,8 +11,12 @@
 #include "attract/autoscene.h"
 #include "model/emblem.h"
 #include "model/motctl.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robbody.h"
+#include "model/robdata_write.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "fake_player_services.h"
 #include "player/player_services.h"
 #include "scene_fixture.h"
@@ -226,6 +230,48 @@ TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
     EXPECT_EQ(e->refs, 1);
     emblem_pool_construct();
     install_player_services(nullptr);
+}
+
+// "BND0" on a bit weapon (378): the first run takes every bit out of the pack, the last puts
+// them all back.
+TEST_F(Characters, BitWeaponOpensAndCloses) {
+    OsoWriteNode root;
+    root.name = "PIECE";
+    for (const char* name : {"BIT_DUMMY01", "BIT_DUMMY02", "CTR"}) {
+        OsoWriteNode n;
+        n.name = name;
+        root.children.push_back(n);
+    }
+    OsoWriteDesc d;
+    d.name = "PROPS_BITS";
+    d.entries.push_back(OsoWriteEntry{0, {root}, {"catch0", "setup0"}});
+    const std::vector<uint8_t> img = oso_file_write({d});
+    ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+    oso_pool_init();
+    ASSERT_TRUE(rob_act_pool_init());
+    constexpr OsoObjectId kBits = 4u << 20;
+    const OsoObjectId ids[6] = {kBits, 0, kBits, 0, 0, 0}, none[6] = {};
+    rob_props_set_objects(270, ids);
+    AutoSceneLinks l = autoscene_links();
+    l.shown_arms = [](int, int slot) { return slot == 1 ? 378 : 1011; };
+    l.weapon_props = [](int arms) { return arms == 378 ? 270 : 0; };
+    autoscene_set_links(l);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("BND0")})}));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    const uint32_t bits = w()->runs[0].chara->equip_part[1];
+    ASSERT_NE(bits, 0u);
+    EXPECT_EQ(rob_act_bits_free_count(bits), 2);
+    update(2);  // frame 2: the first run
+    EXPECT_EQ(rob_act_bits_free_count(bits), 0);
+    update(4);  // the last run
+    EXPECT_EQ(rob_act_bits_free_count(bits), 2);
+    update(30);
+    rob_props_set_objects(270, none);
+    rob_act_pool_free();
+    oso_pool_exit();
 }
 
 // A motion event starts the model's motion at the event's frame with its last frame and rate;
