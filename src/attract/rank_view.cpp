@@ -492,18 +492,28 @@ void setup_profile(RankView* v, int rank) {
 
 }  // namespace
 
+namespace {
+
+// The starting set with a row's parts, avatar and its class's weapons.
+int row_custom_data(const uint8_t* r, CustomData* cd) {
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    cstm_custom_data_init(cd);
+    std::memcpy(cd->b + cdoff::UNITS, r + RROW_PARTS, 16);
+    std::memcpy(cd->b + cdoff::AVATAR, r + RROW_AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        cd_set_u16(*cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    return cls;
+}
+
+}  // namespace
+
 bool rank_row_fix_custom(uint8_t* r) {
     // Without the item table every item would look invalid: the row is left as it came.
     const CustomTables* t = cstm_tables();
     if (!r || !t || !t->items || t->item_count <= 0) return false;
-    int cls = int(bytes::get_u32le(r + RROW_CLASS));
-    if (cls < 0 || cls > 3) cls = 0;
     CustomData cd;
-    cstm_custom_data_init(&cd);
-    std::memcpy(cd.b + cdoff::UNITS, r + RROW_PARTS, 16);
-    std::memcpy(cd.b + cdoff::AVATAR, r + RROW_AVATAR, 12);
-    for (int i = 0; i < 4; ++i)
-        cd_set_u16(cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    const int cls = row_custom_data(r, &cd);
     // Invalid items, then restricted ones, become the starting set's.
     const int changed = cstm_custom_data_fix_kinds(&cd) + cstm_custom_data_drop_blocked(&cd);
     if (changed == 0) return false;
@@ -519,6 +529,15 @@ namespace {
 void start_loads(RankView* v) {
     for (int rank = 1; rank <= 3 && !row_vetted(v); ++rank)
         if (rank_row_fix_custom(row_ptr(v, rank))) v->modified = true;
+    for (int rank = 1; rank <= 3; ++rank) {
+        const uint8_t* r = row_ptr(v, rank);
+        if (!r) continue;
+        // The robot's models and sprites: a loader stepped until the profiles need them.
+        CustomData cd;
+        row_custom_data(r, &cd);
+        custom_loader_release_if_used(&v->loader[rank - 1]);
+        custom_loader_load_sync(&cd, &v->loader[rank - 1]);
+    }
     for (int rank = 1; rank <= 3; ++rank) {
         const uint8_t* r = row_ptr(v, rank);
         if (!r || v->model[rank - 1]) continue;
@@ -550,6 +569,7 @@ void start_loads(RankView* v) {
 // Every avatar and emblem that exists has finished loading (a missing one counts as ready).
 bool assets_ready(RankView* v) {
     for (int i = 0; i < 3; ++i) {
+        if (custom_loader_is_loading(&v->loader[i])) return false;
         if (v->avatar[i] && avatar_is_loading(v->avatar[i])) return false;
         if (v->emblem[i] && emblem_is_loading(v->emblem[i])) return false;
     }
@@ -706,6 +726,7 @@ bool rank_view_step(RankView* v) {
         v->load_state = 1;
     } else if (v->load_state == 1) {
         for (int i = 0; i < 3; ++i) {
+            custom_loader_step(&v->loader[i], false);
             if (v->avatar[i]) avatar_update(v->avatar[i], false);
             if (v->emblem[i]) emblem_update(v->emblem[i], false);
         }
@@ -881,6 +902,7 @@ void rank_view_close(RankView* v) {
     }
     for (AvatarInst*& a : v->avatar) avatar_release(&a);
     for (EmblemInst*& e : v->emblem) emblem_release(&e);
+    for (CustomDataLoader& l : v->loader) custom_loader_release_if_used(&l);  // and what it loaded
     for (int32_t cue : kRankCue) snd_stop_by_key(cue);
     stop_movie(v);
     v->ng.clear();

@@ -9,6 +9,7 @@
 
 #include "attract/rank_cache.h"
 #include "core/genparam.h"
+#include "customize/custom_loader.h"
 #include "netservice/ngword.h"
 
 struct AetObj;
@@ -64,6 +65,7 @@ struct RankView {
     RankViewEffect effects[RANK_VIEW_EFFECTS];
     RankViewChip chips[RANK_VIEW_CHIPS];
     RobModel* model[3] = {};
+    CustomDataLoader loader[3];  // the top three's robots: their models and sprites
     AvatarInst* avatar[3] = {};
     EmblemInst* emblem[3] = {};
     RankNodeCtx strip_ctx[8], panel_ctx;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -443,6 +444,47 @@ TEST(RankViewAssets, TopThreeAvatarsAndEmblemsLiveWithThePage) {
     }
     EXPECT_EQ(avatar_pool_used(), avatars);
     EXPECT_EQ(emblem_pool_used(), emblems);
+}
+
+// The top three's robots load through their custom-data loaders before the profiles show
+// (a busy resource holds the page at load state 1), and the close frees every resource the
+// loaders took, once.
+TEST(RankViewAssets, TopThreeRobotsLoadBeforeTheProfilesAndAreFreedOnce) {
+    static std::map<int, int> loads, frees;
+    static bool busy;
+    loads.clear(), frees.clear();
+    busy = true;
+    CstmLoaderResources res;
+    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
+        out[0] = {0, int32_t(part)};
+        return 1;
+    };
+    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
+        out[0] = 5000 + arms;
+        return 1;
+    };
+    res.load = [](const CstmLoaderResource& x, bool) { ++loads[x.id]; };
+    res.busy = [](const CstmLoaderResource&) { return busy; };
+    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
+    cstm_loader_set_resources(res);
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    frame_step_scale = 1;
+    task_system_init();
+    RankCacheEntry e = demo_entry(50);
+    RankView v;
+    rank_view_open(&v, &e);
+    rank_view_select_entry(&v, 0, false, false);
+    for (int n = 0; n < 20; ++n) rank_view_step(&v);
+    EXPECT_EQ(v.load_state, 1);
+    EXPECT_FALSE(loads.empty());
+    busy = false;
+    for (int n = 0; n < 400 && v.load_state != 2; ++n) rank_view_step(&v);
+    EXPECT_EQ(v.load_state, 2);
+    rank_view_close(&v);
+    EXPECT_EQ(frees, loads);
+    for (const CustomDataLoader& l : v.loader) EXPECT_EQ(l.state, 0);
+    cstm_loader_set_resources(cstm_loader_default_resources());
+    cstm_table_release();
 }
 
 }  // namespace
