@@ -198,6 +198,14 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     if (!c.role.crew) {
         // An ace shows the starting set: no bot customisation reaches the scene yet.
         const int owner = c.ace ? -1 : c.player;
+        // The customisation's models are loaded at once (a slot that stays busy is given up
+        // after the loader's own limit; the step count is bounded).
+        CustomData cd;
+        if (l.custom_data && l.custom_data(owner, &cd)) {
+            custom_loader_load_sync(&cd, &c.loader);
+            for (int n = 0; n < 4 * CSTM_LOADER_SLOTS; ++n)
+                if (!custom_loader_step(&c.loader, true)) break;
+        }
         uint16_t items[4][2] = {};
         if (l.custom_parts && l.custom_parts(owner, items)) {
             rob_model_setup_parts(m, items);
@@ -510,6 +518,7 @@ void autoscene_free_chara(AsRun& run) {
     if (c.model) rob_model_destroy(c.model);
     c.model = nullptr;
     if (c.emblem) emblem_release(&c.emblem);
+    custom_loader_release_if_used(&c.loader);
     run.chara.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "attract/autoscene.h"
 #include "base/mat.h"
 #include "core/neighbour_types.h"
+#include "customize/custom_loader.h"
 
 struct RobModel;
 
@@ -88,6 +89,7 @@ struct AsCharaRec {
     EffectRef body_effect = 0, damage_effect = 0;
     uint8_t top_player = 0, ace = 0;
     EmblemInst* emblem = nullptr;  // the player's emblem the model wears (a reference held)
+    CustomDataLoader loader;  // what the customisation's load took (state 0: nothing)
 };
 struct AsTriggerRec {
     uint32_t slot_flags[2] = {0, 0};

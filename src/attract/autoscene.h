@@ -13,6 +13,7 @@ struct Vec3;
 struct EfcAsArgs;
 struct AutoSceneWork;
 struct RobModel;
+struct CustomData;
 
 // What a boss model hands its boss effect in every update: where the root node is, whether
 // it shows and with which alpha, and the state the boss actions set (flags are one-frame
@@ -51,6 +52,9 @@ struct AutoSceneLinks {
     // Robot characters. The four part pairs (head, body, arms, legs) of a player's
     // customisation (-1: the starting set); null or false: the model gets no parts.
     bool (*custom_parts)(int player, uint16_t items[4][2]) = nullptr;
+    // The whole customisation of a player (-1: the starting set), whose models the scene
+    // loads at once; null or false: nothing is loaded for the character.
+    bool (*custom_data)(int player, CustomData* out) = nullptr;
     // The part-action row of an arms id's weapon model; null or 0: the weapon shows no part.
     int (*weapon_props)(int arms) = nullptr;
     // The core colour of side 0 or 1 (r, g, b, scale); null: white.

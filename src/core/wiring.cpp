@@ -2899,6 +2899,19 @@ void install_attract_links() {
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     // Robot characters: the part pairs of the player's entry, or of the starting set.
     l.custom_parts = entry_custom_parts;
+    // The whole customisation the scene loads: the entry's parts and four arms sets over the
+    // starting set, or the starting set for no player.
+    l.custom_data = [](int player, CustomData* out) {
+        if (!cstm_custom_data_init(out)) return false;
+        if (player < 0) return true;
+        const PlayerWork* p = player_services().get_player_work(player);
+        if (!p) return false;
+        for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);
+        for (int set = 0; set < 4; ++set)
+            for (int slot = 0; slot < 4; ++slot)
+                cd_set_u16(*out, cdoff::ARMS + 2 * size_t(4 * set + slot), p->entry.arms[set][slot]);
+        return true;
+    };
     l.team_colour = [](int side, float out[4]) {
         TeamColour c;
         objective_services().core_get_team_colour(side, c);

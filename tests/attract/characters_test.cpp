@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/custom_loader.h"
 #include "model/emblem.h"
 #include "model/motctl.h"
 #include "model/props.h"
@@ -272,6 +276,43 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     rob_props_set_objects(270, none);
     rob_act_pool_free();
     oso_pool_exit();
+}
+
+// The customisation's models load at once at the set-up and are freed at the end, once each.
+TEST_F(Characters, CustomisationLoadsAtOnceAndIsFreedOnce) {
+    static std::map<int, int> loads, frees;
+    loads.clear(), frees.clear();
+    CstmLoaderResources res;
+    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
+        out[0] = {0, int32_t(part)};
+        return 1;
+    };
+    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
+        out[0] = 5000 + arms;
+        return 1;
+    };
+    res.load = [](const CstmLoaderResource& x, bool immediate) {
+        EXPECT_TRUE(immediate);
+        ++loads[x.id];
+    };
+    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
+    cstm_loader_set_resources(res);
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    AutoSceneLinks l = autoscene_links();
+    l.custom_data = [](int, CustomData* out) { return cstm_custom_data_init(out); };
+    autoscene_set_links(l);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB"));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    EXPECT_EQ(w()->runs[0].chara->loader.state, 3);  // done within the set-up
+    EXPECT_FALSE(loads.empty());
+    EXPECT_TRUE(frees.empty());
+    update(30);
+    EXPECT_EQ(frees, loads);
+    cstm_loader_set_resources(cstm_loader_default_resources());
+    cstm_table_release();
 }
 
 // A motion event starts the model's motion at the event's frame with its last frame and rate;
