@@ -11,6 +11,7 @@
 #include "core/frametiming.h"
 #include "effect/effect_services.h"
 #include "model/robact.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
 #include "sound/sound.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr float kFirstRunEps = 0.00001f;
+constexpr float kPi = 3.14159265f;
 
 uint32_t code4(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -206,6 +208,16 @@ bool object_matrix(uint32_t id, uint32_t, float out[16]) {
     return true;
 }
 
+// The matrix the bullets of rows 106 and 108 carry: the scene object or locator of the id,
+// turned half a turn about Y (their models face the other way).
+bool turned_object_matrix(uint32_t id, uint8_t, Mat4* out) {
+    Mat4 m;
+    if (!out || !autoscene_get_object_matrix(int32_t(id), &m)) return false;
+    mat_rot_y(m, kPi);
+    *out = m;
+    return true;
+}
+
 // Spawns a bullet or muzzle-flash row into the slot; false for any other number.
 bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
     const int number = slot.number;
@@ -256,6 +268,12 @@ bool spawn_bullet_row(AutoSceneWork* w, const AsEvent& ev, AsEffectSlot& slot) {
     if (r->speed < 0) d.speed = rec.bullet_speed;
     else if (r->speed > 0) d.speed = r->speed;
     d.range = rec.range;
+    MuzzleRef source;
+    if (number == 106 || number == 108) {
+        source.user = uint32_t(object_id);
+        source.cb[0] = turned_object_matrix;
+        d.attachment = &source;  // the bullet keeps a copy
+    }
     BulletWork* b = bullet_spawn(d);
     if (b) ++w->bullets_fired;
     if (r->mode == kOnce) return true;
@@ -300,7 +318,7 @@ float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duratio
 // A character's damage effect state (nothing without the effect or its owner's request).
 void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_count) {
     const AutoSceneLinks& l = autoscene_links();
-    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count);
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count ? 0 : -1);
 }
 
 // Actions on robot characters: body-effect bits, the robot model and its weapon parts.
@@ -333,11 +351,10 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 17: body_bits(run, 0x4000, 0); break;
     case 22: body_bits(run, 0x800, 0); break;
     case 33: body_bits(run, 0x8000000, 0); break;
-    case 18:
-        if (c.model && l.model_display) l.model_display(c.model, 7, 0.0f);
-        break;
+    case 18: rob_model_set_display_mode(c.model, 7); break;
     case 19:
-        if (c.model && l.model_display) l.model_display(c.model, 8, (k_of(a) + 1.0f) * 0.5f);
+        rob_model_set_display_mode(c.model, 8);
+        rob_model_set_display_level(c.model, (k_of(a) + 1.0f) * 0.5f);
         break;
     case 23: damage_state(c, last ? 1.0f : 0.0f, last ? 0u : 0x10u, false); break;
     case 24:
@@ -360,22 +377,24 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
         }
         break;
     case 31:
-        if (c.model && l.weapon_open && (first || last)) {
-            for (int slot = 0; slot < 4; ++slot)
-                if (c.equip_arms[slot] == 378 || c.equip_arms[slot] == 664) l.weapon_open(c.model, slot, first);
+        // The bit weapons open: every bit leaves the pack; closed, all four come back.
+        for (int slot = 0; slot < 4; ++slot) {
+            if (c.equip_arms[slot] != 378 && c.equip_arms[slot] != 664) continue;
+            int taken = 0;
+            while (first && taken < 4 && rob_act_bits_take(c.equip_part[slot]) >= 0) ++taken;
+            for (int bit = 0; last && bit < 4; ++bit) rob_act_bits_release(c.equip_part[slot], bit);
         }
         break;
     case 35:
-        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
+        if (a.active) rob_model_set_effect(c.model, 0.0f, 0.5f - 0.5f * k_of(a));
         break;
     case 36:
-        if (c.model && l.model_effect && a.active) l.model_effect(c.model, 0.0f, 0.5f);
+        if (a.active) rob_model_set_effect(c.model, 0.0f, 0.5f);
         break;
     case 37:
-        if (c.model && l.model_effect) {
-            if (last) l.model_effect(c.model, 2.0f, 0.0f);
-            else l.model_effect(c.model, 0.0f, 0.0f);
-        }
+        // The last run leaves the level where the runs before put it.
+        if (last) rob_model_set_effect(c.model, 2.0f, c.model ? c.model->effect_level : 0.0f);
+        else rob_model_set_effect(c.model, 0.0f, 0.0f);
         break;
     case 27: c.flags |= 0x10; break;
     case 28:
@@ -394,11 +413,11 @@ bool chara_action(AsRun& run, AsAction& a, bool first, bool last) {
     case 30:
         if (first) {
             rob_act_setup(c.equip_part[3], true, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3]);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, c.equip_arms[3], c.equip_part[3]);
         }
         if (last) {
             rob_act_setup(c.equip_part[3], false, 0.5f);
-            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1);
+            if (c.body_effect && l.body_weapon_effect) l.body_weapon_effect(c.body_effect, -1, 0);
         }
         break;
     default: return false;
@@ -536,8 +555,12 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                 c.motion_frame = float(ev.word(5) + (w->frame_index - ev.frame) - w->step_index);
                 c.motion_last = float(ev.word(6) - 1);
                 if (c.model && c.motion >= 0) {
-                    // Both layers restart the motion at unit scale.
+                    // Both layers restart the motion at unit scale, from the event's frame (a
+                    // late event part-way) to its last frame, at the event's rate.
                     rob_model_play(c.model, uint32_t(c.motion), uint32_t(c.motion));
+                    rob_body_set_jump(c.model->body, c.motion_frame);
+                    rob_body_set_play_end(c.model->body, c.motion_last);
+                    rob_body_set_speed(c.model->body, c.motion_rate);
                     c.model->flags &= ~(RM_LOCK_X | RM_LOCK_Z);
                 }
             }
@@ -559,6 +582,7 @@ void autoscene_run_events(AutoSceneWork* w, AsRun& run) {
                 const int32_t v = int16_t(ev.word(4) & 0xFFFF), i = int16_t(uint32_t(ev.word(4)) >> 16);
                 run.chara->face_value = kValues[v < 0 ? 0 : v > 16 ? 16 : v];
                 run.chara->face_index = kIndexes[i < 0 ? 0 : i > 2 ? 2 : i];
+                rob_model_set_face(run.chara->model, run.chara->face_index, run.chara->face_value);
             }
             break;
         case 8:

@@ -8,13 +8,16 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "effect/effect_services.h"
+#include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/robact.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_services.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -195,10 +198,23 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     if (!c.role.crew) {
         // An ace shows the starting set: no bot customisation reaches the scene yet.
         const int owner = c.ace ? -1 : c.player;
+        // The customisation's models are loaded at once (a slot that stays busy is given up
+        // after the loader's own limit; the step count is bounded).
+        CustomData cd;
+        if (l.custom_data && l.custom_data(owner, &cd)) {
+            custom_loader_load_sync(&cd, &c.loader);
+            for (int n = 0; n < 4 * CSTM_LOADER_SLOTS; ++n)
+                if (!custom_loader_step(&c.loader, true)) break;
+        }
         uint16_t items[4][2] = {};
         if (l.custom_parts && l.custom_parts(owner, items)) {
             rob_model_setup_parts(m, items);
             rob_model_remove_part(m, 1);
+        }
+        // A player's robot wears the player's emblem (its pool emblem, keyed by player id).
+        if (!c.ace && c.player >= 0 && emblem_find(c.player, &c.emblem) && c.emblem) {
+            const Texture* t = emblem_get_texture(&c.emblem);
+            m->parts[7] = t ? t->id : 0;
         }
         c.weapon_slot = autoscene_weapon_slot(w, c.rank_index);
         const std::string& scene = w->scene ? w->scene->name : std::string();
@@ -234,6 +250,8 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     d.owner_kind = 2;
     d.owner = run.index;
     c.damage_effect = effect_services().efc_spawn_damage(d);
+    // The effect starts counting the actor as present (state 1).
+    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, -1.0f, 0, 1);
 }
 
 }  // namespace
@@ -321,6 +339,13 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
         else m->flags &= ~RM_REQ_DRAWN;
         m->alpha = c.alpha < 0.0f ? 0.0f : c.alpha > 1.0f ? 1.0f : c.alpha;
         rob_model_set_matrix(m, &c.matrix);
+        if (c.emblem && !m->parts[7]) {  // the emblem's texture once it is ready
+            const Texture* t = emblem_get_texture(&c.emblem);
+            m->parts[7] = t ? t->id : 0;
+        }
+        // Under a slowed game the robot keeps the scene's pace.
+        if (w->game_speed_value > 0.0f && w->game_speed_value != 1.0f)
+            rob_body_set_speed(m->body, c.motion_rate / w->game_speed_value);
     }
     const AutoSceneLinks& l = autoscene_links();
     if (c.body_effect) {
@@ -492,6 +517,8 @@ void autoscene_free_chara(AsRun& run) {
     if (c.damage_effect) fx.effect_kill(c.damage_effect);
     if (c.model) rob_model_destroy(c.model);
     c.model = nullptr;
+    if (c.emblem) emblem_release(&c.emblem);
+    custom_loader_release_if_used(&c.loader);
     run.chara.reset();
 }
 

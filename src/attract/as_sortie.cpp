@@ -206,7 +206,7 @@ void as_sortie_exec(AutoSceneWork* w) {
     }
     const bool late = (kind == 78 || kind == 118) && w->time >= 381.0f / 60.0f;
     if (!late && g_links.volume_test) g_links.volume_test(g_links.stage_volume_bit && g_links.stage_volume_bit());
-    if (autoscene_links().hud_opacity) autoscene_links().hud_opacity(0.0f);
+    autoscene_scale_hud(w, 0.0f);
 }
 
 void as_sortie_draw(AutoSceneWork* w) {

@@ -9,6 +9,7 @@
 #include "attract/autoscene.h"
 #include "base/mat.h"
 #include "core/neighbour_types.h"
+#include "customize/custom_loader.h"
 
 struct RobModel;
 
@@ -69,6 +70,7 @@ struct AsModelRec {
     EffectRef boss = 0;    // the boss model's boss effect
     AsBossState boss_state;
 };
+struct EmblemInst;
 struct AsCharaRec {
     uint32_t flags = 0;  // 1 active, 4 custom data, 8 excluded, 0x10 label hidden
     int32_t chara_id = 0;
@@ -86,6 +88,8 @@ struct AsCharaRec {
     uint32_t equip_part[4] = {0, 0, 0, 0};  // the weapons' part actions (0: none)
     EffectRef body_effect = 0, damage_effect = 0;
     uint8_t top_player = 0, ace = 0;
+    EmblemInst* emblem = nullptr;  // the player's emblem the model wears (a reference held)
+    CustomDataLoader loader;  // what the customisation's load took (state 0: nothing)
 };
 struct AsTriggerRec {
     uint32_t slot_flags[2] = {0, 0};
@@ -160,6 +164,10 @@ struct AutoSceneWork {
     int32_t camera_slot = -1;
     int32_t scene_id = 0, next_scene_id = 0, prev_scene_id = 0;
     float letterbox = 0;
+    // This update's HUD opacity factor (the product of what the scene asks) and whether the
+    // last update handed the HUD a factor below 1.
+    float hud_factor = 1.0f;
+    bool hud_lowered = false;
     std::string file_name;
     std::unique_ptr<AsScene> scene;  // the loaded scene file
     AsCameraState cam;
@@ -230,3 +238,5 @@ int autoscene_variant_of_arms(int arms, bool result_scene);
 bool autoscene_fade_colour(int32_t kind, float t, uint32_t* colour);
 // Letterbox bar height for a screen of w x h at level (0..1).
 float autoscene_letterbox_height(float screen_w, float screen_h, float level);
+// Multiplies this update's HUD opacity factor (clamped to 0..1).
+void autoscene_scale_hud(AutoSceneWork* w, float factor);

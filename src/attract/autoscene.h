@@ -13,6 +13,7 @@ struct Vec3;
 struct EfcAsArgs;
 struct AutoSceneWork;
 struct RobModel;
+struct CustomData;
 
 // What a boss model hands its boss effect in every update: where the root node is, whether
 // it shows and with which alpha, and the state the boss actions set (flags are one-frame
@@ -34,7 +35,9 @@ constexpr int AUTOSCENE_SCENE_MAX = 192;
 // the neutral answer beside it).
 struct AutoSceneLinks {
     EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
-    void (*hud_opacity)(float factor) = nullptr;                 // scales this frame's HUD opacity
+    // The HUD's frame-wide opacity: this update's factor while a scene lowers it, 1.0 once
+    // when it no longer does (null: the HUD keeps its opacity).
+    void (*hud_opacity)(float factor) = nullptr;
     void (*request_game_speed)(float speed) = nullptr;           // the global slow-motion factor
     void (*screen_filter)(int filter, float level, float a, float b, float c) = nullptr;
     int (*enemy_mode)() = nullptr;       // the battle's enemy mode 0..3 (null: 0)
@@ -49,28 +52,26 @@ struct AutoSceneLinks {
     // Robot characters. The four part pairs (head, body, arms, legs) of a player's
     // customisation (-1: the starting set); null or false: the model gets no parts.
     bool (*custom_parts)(int player, uint16_t items[4][2]) = nullptr;
+    // The whole customisation of a player (-1: the starting set), whose models the scene
+    // loads at once; null or false: nothing is loaded for the character.
+    bool (*custom_data)(int player, CustomData* out) = nullptr;
     // The part-action row of an arms id's weapon model; null or 0: the weapon shows no part.
     int (*weapon_props)(int arms) = nullptr;
     // The core colour of side 0 or 1 (r, g, b, scale); null: white.
     void (*team_colour)(int side, float out[4]) = nullptr;
     // The body effect of a robot model (null: none); request bits or-ed into its two words;
-    // the weapon it shows (arms id, 1011 none); its weapon effect on (arms id) or off (-1).
+    // the weapon it shows (arms id, 1011 none); its weapon effect on (arms id and the part
+    // action showing it) or off (-1).
     EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;
     void (*body_effect_bits)(EffectRef e, uint32_t low, uint32_t high) = nullptr;
     void (*body_effect_weapon)(EffectRef e, int arms) = nullptr;
-    void (*body_weapon_effect)(EffectRef e, int arms) = nullptr;
+    void (*body_weapon_effect)(EffectRef e, int arms, uint32_t part) = nullptr;
     // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
     EffectRef (*spawn_boss_effect)(int boss) = nullptr;
     void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
-    // A robot model's display mode and level, and its effect mode and level (null: the model
-    // keeps its look).
-    void (*model_display)(RobModel* m, int mode, float level) = nullptr;
-    void (*model_effect)(RobModel* m, float mode, float level) = nullptr;
     // A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and
-    // its count word cleared when asked (null: the effect keeps its state).
-    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, bool clear_count) = nullptr;
-    // A weapon slot's weapon opened or closed (null: it stays as it is).
-    void (*weapon_open)(RobModel* m, int slot, bool open) = nullptr;
+    // its count word set (0 or 1; < 0: unchanged). Null: the effect keeps its state.
+    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, int count) = nullptr;
 };
 void autoscene_set_links(const AutoSceneLinks& links);
 const AutoSceneLinks& autoscene_links();

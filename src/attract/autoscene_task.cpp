@@ -209,8 +209,17 @@ void letterbox(AutoSceneWork* w) {
         w->letterbox -= dt * 0.1f;
         if (w->letterbox < 0.0f) w->letterbox = 0.0f;
     }
-    if (w->letterbox > 0.0f && g_links.hud_opacity)
-        g_links.hud_opacity((w->flags & ASF_RISING) ? 0.0f : 1.0f - w->letterbox);
+    if (w->letterbox > 0.0f) autoscene_scale_hud(w, (w->flags & ASF_RISING) ? 0.0f : 1.0f - w->letterbox);
+}
+
+// The HUD gets this update's factor while the scene lowers it, and 1.0 once, in the first
+// update that asks for nothing (the HUD keeps what it was last given).
+void hand_hud_factor(AutoSceneWork* w) {
+    if (w->hud_factor < 1.0f || w->hud_lowered) {
+        if (g_links.hud_opacity) g_links.hud_opacity(w->hud_factor);
+        w->hud_lowered = w->hud_factor < 1.0f;
+    }
+    w->hud_factor = 1.0f;
 }
 
 void task_init(void* tw) {
@@ -266,6 +275,7 @@ void task_update(void* tw) {
         break;
     }
     letterbox(w);
+    hand_hud_factor(w);
     if ((w->flags & ASF_ACTIVE) && w->voice_countdown > 0) --w->voice_countdown;
 }
 
@@ -273,6 +283,7 @@ void task_exit(void* tw) {
     TaskWork* t = static_cast<TaskWork*>(tw);
     if (t->w) {
         end_scene(t->w);
+        if (t->w->hud_lowered && g_links.hud_opacity) g_links.hud_opacity(1.0f);  // the HUD is given back
         if (t->w->camera_slot >= 0) camera_release(t->w->camera_slot);
         delete t->w;
         t->w = nullptr;
@@ -300,6 +311,10 @@ TaskInfo* find_by_id() {
 }
 
 }  // namespace
+
+void autoscene_scale_hud(AutoSceneWork* w, float factor) {
+    if (w) w->hud_factor *= !(factor > 0.0f) ? 0.0f : factor > 1.0f ? 1.0f : factor;
+}
 
 void autoscene_set_links(const AutoSceneLinks& links) { g_links = links; }
 const AutoSceneLinks& autoscene_links() { return g_links; }

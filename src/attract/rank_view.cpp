@@ -308,7 +308,12 @@ void setup_titles(RankView* v) {
             v->record[GP_EVENT_SIZE - 1] = 0;
             t.text = reinterpret_cast<const char*>(v->record + 2);
         }
-        if (t.has_sprite) {
+        // The experience ranking shows its plain title for an event without its title flag.
+        const bool flagged = g_page.event_has_title ? (v->event_id != 0 && g_page.event_has_title(v->event_id))
+                                                    : t.has_sprite;
+        if (v->layout == RANK_LAYOUT_CAT2 && !flagged) {
+            setup_looping(v, 3, "title_default");
+        } else if (t.has_sprite) {
             setup_looping(v, 3, "title_change");
             set_cb(&v->obj[3], "change_DM", event_title_cb, uintptr_t(&t));
         } else {
@@ -444,13 +449,12 @@ void showcase_start(RankView* v, int rank) {
     if (cls < 0 || cls > 3) cls = 0;
     uint16_t weapons[4];
     for (int i = 0; i < 4; ++i) weapons[i] = u16(r, RROW_WEAPONS + 2 * size_t(i));
-    int hold = 0;
-    float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
-    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &hold, eye, target)) hold = 0;
-    if (hold < 0 || hold > 3) hold = 0;
-    if (g_page.dress) g_page.dress(m, cls, weapons, hold);
+    RankShowcaseView view;
+    if (g_page.preview_setup && !g_page.preview_setup(cls, weapons, &view)) view = RankShowcaseView{};
+    if (view.hold_slot < 0 || view.hold_slot > 3) view.hold_slot = 0;
+    if (g_page.dress) g_page.dress(m, cls, weapons, view);
     v->camera_fov = RANK_SHOWCASE_FOV;
-    showcase_camera(eye, target, v->camera_fov);
+    showcase_camera(view.eye, view.target, v->camera_fov);
     showcase_viewport(v, true);
 }
 
@@ -488,18 +492,28 @@ void setup_profile(RankView* v, int rank) {
 
 }  // namespace
 
+namespace {
+
+// The starting set with a row's parts, avatar and its class's weapons.
+int row_custom_data(const uint8_t* r, CustomData* cd) {
+    int cls = int(bytes::get_u32le(r + RROW_CLASS));
+    if (cls < 0 || cls > 3) cls = 0;
+    cstm_custom_data_init(cd);
+    std::memcpy(cd->b + cdoff::UNITS, r + RROW_PARTS, 16);
+    std::memcpy(cd->b + cdoff::AVATAR, r + RROW_AVATAR, 12);
+    for (int i = 0; i < 4; ++i)
+        cd_set_u16(*cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    return cls;
+}
+
+}  // namespace
+
 bool rank_row_fix_custom(uint8_t* r) {
     // Without the item table every item would look invalid: the row is left as it came.
     const CustomTables* t = cstm_tables();
     if (!r || !t || !t->items || t->item_count <= 0) return false;
-    int cls = int(bytes::get_u32le(r + RROW_CLASS));
-    if (cls < 0 || cls > 3) cls = 0;
     CustomData cd;
-    cstm_custom_data_init(&cd);
-    std::memcpy(cd.b + cdoff::UNITS, r + RROW_PARTS, 16);
-    std::memcpy(cd.b + cdoff::AVATAR, r + RROW_AVATAR, 12);
-    for (int i = 0; i < 4; ++i)
-        cd_set_u16(cd, cdoff::ARMS + 2 * size_t(4 * cls + i), u16(r, RROW_WEAPONS + 2 * size_t(i)));
+    const int cls = row_custom_data(r, &cd);
     // Invalid items, then restricted ones, become the starting set's.
     const int changed = cstm_custom_data_fix_kinds(&cd) + cstm_custom_data_drop_blocked(&cd);
     if (changed == 0) return false;
@@ -517,6 +531,15 @@ void start_loads(RankView* v) {
         if (rank_row_fix_custom(row_ptr(v, rank))) v->modified = true;
     for (int rank = 1; rank <= 3; ++rank) {
         const uint8_t* r = row_ptr(v, rank);
+        if (!r) continue;
+        // The robot's models and sprites: a loader stepped until the profiles need them.
+        CustomData cd;
+        row_custom_data(r, &cd);
+        custom_loader_release_if_used(&v->loader[rank - 1]);
+        custom_loader_load_sync(&cd, &v->loader[rank - 1]);
+    }
+    for (int rank = 1; rank <= 3; ++rank) {
+        const uint8_t* r = row_ptr(v, rank);
         if (!r || v->model[rank - 1]) continue;
         RobModel* m = rob_model_create();
         if (!m) continue;  // no free model: the profile shows without a robot
@@ -526,6 +549,7 @@ void start_loads(RankView* v) {
             items[i][1] = u16(r, RROW_PARTS + 4 * size_t(i) + 2);
         }
         rob_model_setup_parts(m, items);
+        m->view_class = 1;  // measured and drawn with the showcase camera (slot 4)
         m->alpha = 0.0f;
         v->model[rank - 1] = m;
     }
@@ -545,6 +569,7 @@ void start_loads(RankView* v) {
 // Every avatar and emblem that exists has finished loading (a missing one counts as ready).
 bool assets_ready(RankView* v) {
     for (int i = 0; i < 3; ++i) {
+        if (custom_loader_is_loading(&v->loader[i])) return false;
         if (v->avatar[i] && avatar_is_loading(v->avatar[i])) return false;
         if (v->emblem[i] && emblem_is_loading(v->emblem[i])) return false;
     }
@@ -701,6 +726,7 @@ bool rank_view_step(RankView* v) {
         v->load_state = 1;
     } else if (v->load_state == 1) {
         for (int i = 0; i < 3; ++i) {
+            custom_loader_step(&v->loader[i], false);
             if (v->avatar[i]) avatar_update(v->avatar[i], false);
             if (v->emblem[i]) emblem_update(v->emblem[i], false);
         }
@@ -876,6 +902,7 @@ void rank_view_close(RankView* v) {
     }
     for (AvatarInst*& a : v->avatar) avatar_release(&a);
     for (EmblemInst*& e : v->emblem) emblem_release(&e);
+    for (CustomDataLoader& l : v->loader) custom_loader_release_if_used(&l);  // and what it loaded
     for (int32_t cue : kRankCue) snd_stop_by_key(cue);
     stop_movie(v);
     v->ng.clear();

@@ -9,6 +9,7 @@
 
 #include "attract/rank_cache.h"
 #include "core/genparam.h"
+#include "customize/custom_loader.h"
 #include "netservice/ngword.h"
 
 struct AetObj;
@@ -64,6 +65,7 @@ struct RankView {
     RankViewEffect effects[RANK_VIEW_EFFECTS];
     RankViewChip chips[RANK_VIEW_CHIPS];
     RobModel* model[3] = {};
+    CustomDataLoader loader[3];  // the top three's robots: their models and sprites
     AvatarInst* avatar[3] = {};
     EmblemInst* emblem[3] = {};
     RankNodeCtx strip_ctx[8], panel_ctx;
@@ -75,18 +77,27 @@ struct RankView {
     float camera_fov = 0;     // the showcase camera's vertical field of view
 };
 
+// What the preview set-up chooses for a top-three robot: the weapon slot to hold (0 main ..
+// 3 special), the stance (-1 none) and the showcase camera's eye and target.
+struct RankShowcaseView {
+    int hold_slot = 0;
+    int stance = -1;
+    float eye[3] = {0.0f, 1.6f, 7.5f}, target[3] = {0.0f, 1.3f, 0.0f};
+};
+
 // The page's neighbours: the event title and the showcase of a top-three robot. Hooks may stay
 // null; the comment says what happens then.
 struct RankPageLinks {
     // The event-title sprite of an event id, -1 none (null: none; the event name is shown).
     int32_t (*event_title_sprite)(uint16_t event_id) = nullptr;
-    // The robot preview set-up for a class and the four weapons (main, sub, extra, special):
-    // the weapon slot to hold and the camera's eye and target (null: slot 0 and our view).
-    bool (*preview_setup)(int cls, const uint16_t weapons[4], int* hold_slot, float eye[3],
-                          float target[3]) = nullptr;
-    // Paint, the weapons attached stowed with the held one drawn, and the pose of the class
-    // (null: the model shows its parts only).
-    void (*dress)(RobModel* m, int cls, const uint16_t weapons[4], int hold_slot) = nullptr;
+    // Whether the event's record carries its title flag (null: when it has a title sprite).
+    bool (*event_has_title)(uint16_t event_id) = nullptr;
+    // The robot preview set-up for a class and its four weapons (main, sub, extra, special);
+    // false or null: the defaults of RankShowcaseView.
+    bool (*preview_setup)(int cls, const uint16_t weapons[4], RankShowcaseView* out) = nullptr;
+    // The weapons attached stowed with the held one drawn, and the pose (null: the model shows
+    // its parts only).
+    void (*dress)(RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view) = nullptr;
     // The render core's preview viewport on (offset and size) or off (null: full screen).
     void (*preview_viewport)(bool on, int x, int y, int w, int h) = nullptr;
 };

@@ -29,6 +29,8 @@ AetWScene scene(uint32_t layout) {
             b.comp(t, {aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
     } else {
         b.comp("title", {node("eve_title_DM", 4, 16), aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
+        b.comp("title_change", {node("change_DM", 4, 16), aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
+        if (cat2) b.comp("title_default", {aet_w_rect("title", P_TITLE, 4, 16, 100, 12)});
         b.comp("tochuu", {aet_w_rect("state", P_TITLE, 110, 16, 30, 12)});
         b.comp("saishuu", {aet_w_rect("state", P_TITLE, 110, 16, 30, 12)});
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "arms/armstable.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "model/robparts.h"
 
@@ -47,6 +49,19 @@ const float robot_param_limits[3][ROBOT_PARAMS] = {
 };
 
 void robot_assembly_set_chip_source(ChipEffectSource source) { g_chip_source = source; }
+
+const ChipEffectRow* robot_assembly_table_chip_effect(int index) {
+    static ChipEffectRow rows[CHIP_EFFECT_COUNT];
+    CstmChipRow c;
+    if (index < 0 || index >= CHIP_EFFECT_COUNT || !chip_table_row(index, &c)) return nullptr;
+    ChipEffectRow& r = rows[index];
+    r = ChipEffectRow{};
+    r.entry = 1;
+    r.grade = int8_t(c.grade);
+    for (int k = 0; k < 4; ++k) r.value[k] = c.effects[k];
+    r.type = c.type;
+    return &r;
+}
 
 const ChipEffectRow* chip_effect_get(int index) {
     if (index < 0 || index >= CHIP_EFFECT_COUNT || !g_chip_source) return nullptr;

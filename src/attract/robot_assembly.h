@@ -38,6 +38,10 @@ extern const float robot_param_limits[3][ROBOT_PARAMS];
 using ChipEffectSource = const ChipEffectRow* (*)(int index);
 void robot_assembly_set_chip_source(ChipEffectSource source);
 const ChipEffectRow* chip_effect_get(int index);  // null outside 0..318 or without a row
+// The chip effect rows of the customise chip table (a row for every chip the table holds;
+// its cost makes the row in use; the table keeps no extra value: 0). Rows stay valid until
+// the next call for the same index.
+const ChipEffectRow* robot_assembly_table_chip_effect(int index);
 // The index of the first of sixteen chips (item flag 0x200) whose effect row is in use and
 // has `type`; -1 when none.
 int chip_find_effect(int type, const uint16_t chips[16]);

@@ -58,6 +58,7 @@
 #include "effect/effect_camera.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_callbacks.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_env.h"
 #include "effect/efc_links.h"
 #include "effect/efc_oso.h"
@@ -167,6 +168,7 @@
 #include "model/objset.h"
 #include "model/robdata.h"
 #include "model/robact.h"
+#include "model/props.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "movectrl/robctrl.h"
@@ -215,6 +217,7 @@
 #include "attract/adv.h"
 #include "attract/atob.h"
 #include "attract/autoscene.h"
+#include "attract/robot_assembly.h"
 #include "attract/cutscene_ops.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_script.h"
@@ -253,6 +256,7 @@
 #include "render/passes.h"
 #include "render/projector.h"
 #include "render/render_core.h"
+#include "screens/robot_preview.h"
 #include "render/render_thread.h"
 #include "render/shockwave.h"
 #include "render/shader.h"
@@ -2887,6 +2891,14 @@ std::map<int32_t, std::string>& rank_answers() {
     return answers;
 }
 
+// The 16 arms item ids the menu preview reads (4 per class) with a row's four weapons in its
+// class's place and no item elsewhere.
+void rank_showcase_arms(int cls, const uint16_t weapons[4], uint16_t ids[16]) {
+    const int c = cls < 0 || cls > 3 ? 0 : cls;
+    for (int i = 0; i < 16; ++i) ids[i] = 0xFFFF;
+    for (int k = 0; k < 4; ++k) ids[c * 4 + k] = weapons[k];
+}
+
 void install_attract_links() {
     install_tutorial_links();
     RankFetchLinks rf;
@@ -2913,6 +2925,31 @@ void install_attract_links() {
     // The event titles of the ranking and faction pages: the event's downloaded banner.
     RankPageLinks rp;
     rp.event_title_sprite = [](uint16_t id) { return spr_event_banner_id(id); };
+    rp.event_has_title = [](uint16_t id) { return spr_event_has_banner(id); };
+    // The top three's showcase: the menu preview's rule for the row's class and weapons, its
+    // weapons stowed with the chosen one held, its stance and the class pose, drawn in the
+    // sub-view's viewport.
+    rp.preview_setup = [](int cls, const uint16_t weapons[4], RankShowcaseView* out) {
+        uint16_t ids[16];
+        rank_showcase_arms(cls, weapons, ids);
+        RobotPreviewView v{};
+        if (!menu_robot_preview_setup(&v, cls, ids, 0)) return false;
+        out->hold_slot = v.shown_slot;
+        out->stance = v.stance;
+        for (int i = 0; i < 3; ++i) out->eye[i] = v.eye[i], out->target[i] = v.target[i];
+        return true;
+    };
+    rp.dress = [](RobModel* m, int cls, const uint16_t weapons[4], const RankShowcaseView& view) {
+        uint16_t ids[16];
+        rank_showcase_arms(cls, weapons, ids);
+        uint32_t parts[4] = {};
+        entry_preview_set_arms(m, ids, cls, view.hold_slot, parts);
+        if (view.stance >= 0) rob_model_set_pose(m, view.stance);
+        menu_robot_preview_pose(m, cls);
+    };
+    rp.preview_viewport = [](bool on, int x, int y, int w, int h) {
+        game_display.subview_viewport = on ? ViewportOverride{1, x, y, w, h} : ViewportOverride{0, 0, 0, 0, 0};
+    };
     rank_page_set_links(rp);
     // The battle's captions, battle-end parts and hints. The score keeps no award bits,
     // seed-box list, decisive players or winning team for them yet (null answers).
@@ -2968,6 +3005,7 @@ void install_attract_links() {
     as_sortie_set_links(sl);
     AutoSceneLinks l;
     l.request_game_speed = [](float speed) { frame_speed_factor = speed; };
+    l.hud_opacity = hud_set_overlay_opacity;  // the HUD's frame-wide opacity
     l.enemy_mode = [] { return enemy_services().ene_get_battle_enemy_mode(); };
     l.stage_id = [] { return scn_current_stage(); };
     l.team_size_limit = [] {
@@ -2980,6 +3018,19 @@ void install_attract_links() {
     l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef { return efc_spawn_as(a); };
     // Robot characters: the part pairs of the player's entry, or of the starting set.
     l.custom_parts = entry_custom_parts;
+    // The whole customisation the scene loads: the entry's parts and four arms sets over the
+    // starting set, or the starting set for no player.
+    l.custom_data = [](int player, CustomData* out) {
+        if (!cstm_custom_data_init(out)) return false;
+        if (player < 0) return true;
+        const PlayerWork* p = player_services().get_player_work(player);
+        if (!p) return false;
+        for (int k = 0; k < 8; ++k) cd_set_u16(*out, cdoff::UNITS + 2 * size_t(k), p->entry.rob_parts[k]);
+        for (int set = 0; set < 4; ++set)
+            for (int slot = 0; slot < 4; ++slot)
+                cd_set_u16(*out, cdoff::ARMS + 2 * size_t(4 * set + slot), p->entry.arms[set][slot]);
+        return true;
+    };
     l.team_colour = [](int side, float out[4]) {
         TeamColour c;
         objective_services().core_get_team_colour(side, c);
@@ -2994,6 +3045,38 @@ void install_attract_links() {
         return efc_spawn_rob(s);
     };
     l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); };
+    // The body effect's held arms (the third pair's), and its second arms with the part
+    // action while "PRE0" runs.
+    l.body_effect_weapon = [](EffectRef e, int arms) { efc_rob_set_held_arms(e, arms); };
+    l.body_weapon_effect = [](EffectRef e, int arms, uint32_t part) {
+        efc_rob_set_second_arms(e, arms < 0 ? ARMS_NONE : arms, arms < 0 ? 0 : part);
+    };
+    // The weapon's part model: the part named by the arms record's first block (0 none).
+    l.weapon_props = [](int arms) {
+        return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
+    };
+    // The body type of a player's robot (or the starting set's): the kind of its body part.
+    l.body_type = [](int player) {
+        uint16_t items[4][2] = {};
+        if (!entry_custom_parts(player, items)) return -1;
+        return rob_model_kind_of_items(items[1]);
+    };
+    // Fade kind 13: screen filter 8 for one frame with its level and the two sway values.
+    l.screen_filter = [](int kind, float level, float frames, float b, float c) {
+        FilterRequest f;
+        screen_filter_preset(kind, &f);
+        f.duration = int(frames);
+        f.params[0].f = level;
+        f.params[1].i = int(b);
+        f.params[2].f = c;
+        screen_filter_request(&f);
+    };
+    // The damage effect of a cut-scene robot: its level, the display bits, its state word.
+    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
+        if (level >= 0.0f) efc_damage_set_level(e, level);
+        if (flags) efc_damage_add_events(e, flags);
+        if (count >= 0) efc_damage_set_state(e, count);
+    };
     l.spawn_boss_effect = [](int boss) -> EffectRef {
         EfcEneBossArgs a;
         a.spawn_group = 3;
@@ -3015,6 +3098,8 @@ void install_attract_links() {
     };
     autoscene_set_links(l);
     efc_set_actor_source(autoscene_get_actor_matrix);
+    // The robot assembly's chip effects: the rows of the customise chip table.
+    robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
     ArmsLinks a = arms_links();
     a.atob_link_add = [](uint32_t target, uint32_t source, int kind, float frames, int arms_id, int value, int w1,
                          int w2) {

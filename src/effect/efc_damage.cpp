@@ -45,6 +45,20 @@ void efc_damage_set_life(const uint32_t* slot, float value) {
     if (auto* e = dynamic_cast<EfcDamage*>(effect_from_id(*slot))) e->in.life = clampf(value, 0.0f, 1.0f);
 }
 
+namespace {
+EfcDamage* damage_of(uint32_t id) { return effect_manager ? dynamic_cast<EfcDamage*>(effect_from_id(id)) : nullptr; }
+}  // namespace
+
+void efc_damage_set_level(uint32_t id, float level) {
+    if (EfcDamage* e = damage_of(id)) e->in.life = clampf(level, 0.0f, 1.0f);
+}
+void efc_damage_add_events(uint32_t id, uint32_t bits) {
+    if (EfcDamage* e = damage_of(id)) e->in.events |= bits;
+}
+void efc_damage_set_state(uint32_t id, int32_t state) {
+    if (EfcDamage* e = damage_of(id)) e->in.state = state;
+}
+
 int EfcDamage::start() {
     // Refused as stated: no owner, an unknown owner kind, instance owner 0.
     if (args.owner == -1 || args.owner_kind < 0 || args.owner_kind > 3) return 0;

@@ -18,6 +18,11 @@ uint32_t efc_damage_spawn(const EfcDamageArgs& a);
 bool efc_damage_write(uint32_t id, const EfcDamageInput& in);
 // Cut-scene scripts: life = value clamped to 0..1 when the slot names a living effect.
 void efc_damage_set_life(const uint32_t* slot, float value);
+// Cut-scene actions on an effect id (nothing while the effect manager is absent or for a stale
+// id): the life level clamped to 0..1, event bits or-ed into this frame's, the state word.
+void efc_damage_set_level(uint32_t id, float level);
+void efc_damage_add_events(uint32_t id, uint32_t bits);
+void efc_damage_set_state(uint32_t id, int32_t state);
 
 enum EfcDamageObject {
     EDO_DOWNED, EDO_DEATH, EDO_RECOVERY, EDO_GUARD_END, EDO_GUARD_END2, EDO_SPARK, EDO_STATUS, EDO_PARAM,

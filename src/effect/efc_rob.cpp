@@ -103,6 +103,15 @@ void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action) {
     }
 }
 
+void efc_rob_set_held_arms(uint32_t ref, int arms) {
+    if (!effect_manager) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
+        r->prev_held_arms = r->held_arms;
+        r->held_arms = arms;
+        r->held_column = 0;
+    }
+}
+
 EfcRob::EfcRob(const EfcRobArgs& a) : args(a), model_ref(efc_rob_model_ref(a.model)), row(kZeroRow) {
     args.model = nullptr;  // only the checked reference is kept
 }

@@ -27,6 +27,9 @@ void efc_rob_set_mode(uint32_t ref, int show, int item);
 // The second arms the robot carries (1011 none) and its part action, written every frame
 // by the owner with the held arms.
 void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action);
+// The held arms an owner without an arms unit (a cut-scene robot) hands over: the previous
+// one is kept beside it and the colour column starts again at 0.
+void efc_rob_set_held_arms(uint32_t ref, int arms);
 
 // The robot surface-effect row of a body kind and surface class (20 words; the all-zero
 // row for kinds without a table).

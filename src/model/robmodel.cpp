@@ -212,6 +212,22 @@ int rob_model_locators(const RobModel* m, Mat4* out, int max) {
     return n;
 }
 
+void rob_model_set_display_mode(RobModel* m, int mode) {
+    if (m) m->display_mode = uint8_t(mode);
+}
+void rob_model_set_display_level(RobModel* m, float level) {
+    if (m) m->display_level = !(level > 0) ? 0 : level > 1 ? 1 : level;  // NaN: 0
+}
+void rob_model_set_effect(RobModel* m, float mode, float level) {
+    if (!m) return;
+    m->effect_mode = mode;
+    m->effect_level = level;
+}
+
+void rob_model_set_face(RobModel* m, int index, int variant) {
+    if (m && index >= 0 && index < 2) m->face[index] = variant;
+}
+
 void rob_model_set_flash(RobModel* m, uint8_t kind, float value) {
     if (!m) return;
     m->flash.level = value < 0 ? 0 : value > 1 ? 1 : value;

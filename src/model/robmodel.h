@@ -104,6 +104,12 @@ struct RobModel {
     OsoColourAnim pulse;  // the colour pulse the material effect drives (copied onto part actions)
     int32_t avatar_key;   // the pilot's avatar shown with a menu preview, -1 none
     float display[5];     // a menu preview's display parameters (0 outside previews)
+    // The look a cut-scene asks of the figure (0 at creation): display mode and level, effect
+    // mode and level. Kept here for the drawing; nothing else reads them.
+    uint8_t display_mode;
+    float display_level;
+    float effect_mode, effect_level;
+    int32_t face[2];  // the face variant at index 0 and 1
 };
 
 // Task and pool.
@@ -132,6 +138,12 @@ bool rob_model_mount_matrix(const RobModel* m, Mat4* out);
 int rob_model_locators(const RobModel* m, Mat4* out, int max);
 void rob_model_set_flash(RobModel* m, uint8_t kind, float value);
 void rob_model_set_flash_weight(RobModel* m, float value);
+// The cut-scene look: display mode with its level (clamped to 0..1), effect mode and level.
+void rob_model_set_display_mode(RobModel* m, int mode);
+void rob_model_set_display_level(RobModel* m, float level);
+void rob_model_set_effect(RobModel* m, float mode, float level);
+// The face variant at index 0..1 (other indexes change nothing).
+void rob_model_set_face(RobModel* m, int index, int variant);
 bool rob_model_is_root_bone(int bone);
 int rob_model_body_level(const RobModel* m);
 // Projected size in pixels of a world sphere on the model's camera (slot 4 for the second

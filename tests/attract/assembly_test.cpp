@@ -7,6 +7,7 @@
 
 #include "assembly_data.h"
 #include "attract/robot_assembly.h"
+#include "customize/chip_table.h"
 
 namespace {
 
@@ -95,6 +96,37 @@ TEST_F(Assembly, DemoRobotsGolden) {
         EXPECT_EQ(a.fx01_on, 1) << d.name;
         EXPECT_EQ(a.base.p[23], 1.0f) << d.name;
     }
+}
+
+// In the running game the chip effects are the customise chip table's rows: the demo robots
+// come out the same as with the demo rows; a chip the table does not hold has no row.
+TEST_F(Assembly, ChipTableRowsGiveTheSameRobots) {
+    ASSERT_TRUE(chip_table_load_builtin());
+    for (int r = 0; r < DEMO_ROBOT_COUNT; ++r) {
+        const DemoRobot& d = demo_robots[r];
+        bool any = false;
+        robot_assembly_set_chip_source(robot_assembly_demo_chip_effect);
+        const RobotAssembly a = build(d.parts, d.arms, d.chips, d.loadout, false, &any);
+        robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
+        const RobotAssembly b = build(d.parts, d.arms, d.chips, d.loadout, false, &any);
+        for (int i = 0; i < ROBOT_PARAMS; ++i) EXPECT_EQ(a.base.p[i], b.base.p[i]) << d.name << " base " << i;
+        EXPECT_EQ(a.fx17, b.fx17) << d.name;
+        EXPECT_EQ(a.fx00_on, b.fx00_on) << d.name;
+        EXPECT_EQ(a.fx01_on, b.fx01_on) << d.name;
+        EXPECT_EQ(a.fx111, b.fx111) << d.name;
+    }
+    for (int chip : {0, 1, 2, 318}) {
+        const ChipEffectRow* t = robot_assembly_table_chip_effect(chip);
+        const ChipEffectRow* m = robot_assembly_demo_chip_effect(chip);
+        ASSERT_NE(t, nullptr) << chip;
+        EXPECT_EQ(t->type, m->type) << chip;
+        EXPECT_EQ(t->grade, m->grade) << chip;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(t->value[k], m->value[k]) << chip << " " << k;
+    }
+    EXPECT_EQ(robot_assembly_table_chip_effect(-1), nullptr);
+    EXPECT_EQ(robot_assembly_table_chip_effect(CHIP_EFFECT_COUNT), nullptr);
+    chip_table_free();
+    EXPECT_EQ(robot_assembly_table_chip_effect(0), nullptr);
 }
 
 TEST_F(Assembly, DISABLED_DumpGolden) {

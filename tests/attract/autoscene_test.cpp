@@ -15,6 +15,7 @@
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "fake_player_services.h"
+#include "model/robmodel.h"
 #include "player/player_services.h"
 #include "scene_fixture.h"
 
@@ -384,6 +385,13 @@ TEST_F(AutoScene, LetterboxAndHudFactor) {
     EXPECT_LE(up, 11);
     ASSERT_FALSE(g_scene.hud_factors.empty());
     EXPECT_NEAR(g_scene.hud_factors.front(), 0.2f, 1e-5f);  // 1 - 0.8 after the first fall
+    // The update in which the bars are gone gives the HUD back once (it keeps what it was
+    // last given), and later updates ask nothing.
+    EXPECT_EQ(g_scene.hud_factors.back(), 1.0f);
+    for (size_t i = 0; i + 1 < g_scene.hud_factors.size(); ++i) EXPECT_LT(g_scene.hud_factors[i], 1.0f) << i;
+    const size_t asked = g_scene.hud_factors.size();
+    update(3);
+    EXPECT_EQ(g_scene.hud_factors.size(), asked);
 }
 
 TEST(AutoSceneNoTask, QueriesWithoutTheTask) {
@@ -589,6 +597,10 @@ TEST_F(AutoScene, CharacterMotionAndFaceEvents) {
     // Faces in list order: the second clamps to value 16 (6) and index 2 (1).
     EXPECT_EQ(r->face_value, 6);
     EXPECT_EQ(r->face_index, 1);
+    // The robot model wears both: value 8 at index 0, then 6 at index 1.
+    ASSERT_NE(r->model, nullptr);
+    EXPECT_EQ(r->model->face[0], 8);
+    EXPECT_EQ(r->model->face[1], 6);
 }
 
 TEST_F(AutoScene, ActionsFireSceneBullets) {
@@ -643,6 +655,28 @@ TEST_F(AutoScene, EffectRowsFireBulletsAndMuzzleFlashes) {
     EXPECT_EQ(bullets_held, 2);  // 107 and 108; 106 keeps no slot
     EXPECT_EQ(follows, 3);       // and the muzzle flash
     EXPECT_TRUE(std::find(effects.calls.begin(), effects.calls.end(), "efc_spawn_muzzleflash") != effects.calls.end());
+    // 106 and 108 take their matrix from the locator object, turned half a turn about Y; 107
+    // carries none.
+    Mat4 locator;
+    ASSERT_TRUE(autoscene_get_object_matrix(0x1080000, &locator));
+    int turned = 0;
+    for (const BulletWork& b : pool->rec) {
+        if (!b.slot_handle) continue;
+        if (b.d.arms_id == 440) {
+            EXPECT_EQ(b.muzzle.cb[0], nullptr);
+            continue;
+        }
+        ASSERT_TRUE(b.d.arms_id == 441 || b.d.arms_id == 439) << b.d.arms_id;
+        Mat4 m;
+        ASSERT_TRUE(muzzle_matrix(b.muzzle, m)) << b.d.arms_id;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const float want = (c == 0 || c == 2) ? -locator.m[4 * r + c] : locator.m[4 * r + c];
+                EXPECT_NEAR(m.m[4 * r + c], want, 1e-5f) << b.d.arms_id << " " << r << "," << c;
+            }
+        ++turned;
+    }
+    EXPECT_EQ(turned, 2);
     update(8);  // 107 has ended: its bullet is told to end and its slot is free
     bullets_held = 0;
     for (const AsEffectSlot& e : w()->effects) bullets_held += e.bullet != 0;

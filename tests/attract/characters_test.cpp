@@ -5,16 +5,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "customize/custom_loader.h"
+#include "model/emblem.h"
+#include "model/motctl.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robbody.h"
+#include "model/robdata_write.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
+#include "fake_player_services.h"
+#include "player/player_services.h"
 #include "scene_fixture.h"
 
 namespace {
 
+struct Damage {
+    float level;
+    uint32_t flags;
+    int count;
+    bool operator==(const Damage& o) const { return level == o.level && flags == o.flags && count == o.count; }
+};
 struct Seen {
     std::vector<int> parts_of;  // players whose part pairs were asked for
     std::vector<int> colour_sides;
@@ -22,9 +40,7 @@ struct Seen {
     std::vector<uint32_t> body_low, body_high;
     std::vector<int> boss_spawned;
     std::vector<AsBossState> boss_writes;
-    std::vector<std::pair<int, float>> display;      // mode, level
-    std::vector<std::pair<float, float>> effect;     // mode, level
-    std::vector<std::pair<float, uint32_t>> damage;  // level, flags
+    std::vector<Damage> damage;
 };
 Seen g_seen;
 
@@ -145,35 +161,188 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(rob_model_at(index), nullptr);
 }
 
-// The display, effect and damage-effect actions: what each run asks of the model and the
-// damage effect, and the last run's own values.
+// The display, effect and damage-effect actions: what each run leaves on the robot model and
+// asks of the damage effect, and the last run's own values.
 TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     AutoSceneLinks l = autoscene_links();
-    l.model_display = [](RobModel*, int mode, float level) { g_seen.display.push_back({mode, level}); };
-    l.model_effect = [](RobModel*, float mode, float level) { g_seen.effect.push_back({mode, level}); };
-    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, bool) {
-        if (e == 55) g_seen.damage.push_back({level, flags});
+    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
+        if (e == 55) g_seen.damage.push_back({level, flags, count});
     };
     autoscene_set_links(l);
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
-                                         as_event(2, 15, 1, {code("IFF2")})}));
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
+                                         as_event(2, 15, 2, {code("IFF0")}), as_event(6, 15, 1, {code("IFF2")}),
+                                         as_event(9, 15, 0, {code("BRK0")})}));
     write(1, s);
     autoscene_start(1);
-    update(8);
-    // "OPT1": display mode 8, its level rising from 0.5 to 1.0 over the duration.
-    ASSERT_GE(g_seen.display.size(), 2u);
-    EXPECT_EQ(g_seen.display.front().first, 8);
-    EXPECT_NEAR(g_seen.display.front().second, 0.5f, 0.2f);
-    EXPECT_FLOAT_EQ(g_seen.display.back().second, 1.0f);
-    // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run.
-    ASSERT_GE(g_seen.damage.size(), 2u);
-    EXPECT_EQ(g_seen.damage.front(), (std::pair<float, uint32_t>{0.0f, 0x10u}));
-    EXPECT_EQ(g_seen.damage.back(), (std::pair<float, uint32_t>{1.0f, 0u}));
-    // "IFF2": effect mode 0 and level 0 while it runs, mode 2 at the end.
-    ASSERT_GE(g_seen.effect.size(), 2u);
-    EXPECT_EQ(g_seen.effect.front(), (std::pair<float, float>{0.0f, 0.0f}));
-    EXPECT_EQ(g_seen.effect.back().first, 2.0f);
+    update();
+    RobModel* m = autoscene_get_chara_model(0);
+    ASSERT_NE(m, nullptr);
+    // The spawn marks the damage effect's actor present (state 1) and changes nothing else.
+    ASSERT_EQ(g_seen.damage.size(), 1u);
+    EXPECT_EQ(g_seen.damage[0], (Damage{-1.0f, 0u, 1}));
+    EXPECT_EQ(m->display_mode, 0);
+    update(2);  // frame 2: "OPT1" starts (display mode 8, level from 0.5), "IFF0" starts
+    EXPECT_EQ(m->display_mode, 8);
+    EXPECT_GE(m->display_level, 0.5f);
+    EXPECT_LT(m->display_level, 0.8f);
+    EXPECT_EQ(m->effect_mode, 0.0f);
+    EXPECT_GT(m->effect_level, 0.0f);  // "IFF0": 0.5 falling to 0 over its 3 frames
+    EXPECT_LT(m->effect_level, 0.5f);
+    update(4);  // "OPT1" has had its last run: level 1.0
+    EXPECT_FLOAT_EQ(m->display_level, 1.0f);
+    update(3);  // frames 6..8: "IFF2" runs (mode 0, level 0) and ends with mode 2
+    EXPECT_EQ(m->effect_mode, 2.0f);
+    EXPECT_EQ(m->effect_level, 0.0f);
+    update(2);
+    // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run; "BRK0" (frame
+    // 9) sets 0x400 and clears the count word, and marks the model.
+    const std::vector<Damage> down(g_seen.damage.begin() + 1, g_seen.damage.end());
+    const auto last_down = std::find(down.begin(), down.end(), Damage{1.0f, 0u, -1});
+    ASSERT_NE(last_down, down.end());
+    EXPECT_GE(last_down - down.begin(), 1);
+    for (auto it = down.begin(); it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, -1}));
+    EXPECT_NE(std::find(last_down, down.end(), Damage{-1.0f, 0x400u, 0}), down.end());
+    EXPECT_TRUE(m->flags & 0x200000u);
+}
+
+// A player's robot holds a reference on the player's pool emblem while the scene plays and
+// gives it back at the end; an ace takes none.
+TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
+    struct Present : FakePlayerServices {
+        bool is_player_present(PlayerId) override { return true; }
+        bool player_has_entered(PlayerId) override { return true; }
+    } players;
+    players.ctx.local_index = 2;
+    install_player_services(&players);
+    emblem_pool_init();
+    const int player = 2;
+    EmblemInst* e = emblem_create(player);
+    ASSERT_NE(e, nullptr);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("FRD1_RBB"));
+    s.items.push_back(chara("ACE1_RBB"));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    ASSERT_NE(w()->runs[0].chara, nullptr);
+    EXPECT_EQ(w()->runs[0].chara->player, player);
+    EXPECT_EQ(w()->runs[0].chara->emblem, e);
+    EXPECT_EQ(w()->runs[1].chara->emblem, nullptr);
+    EXPECT_EQ(e->refs, 2);
+    update(30);
+    EXPECT_EQ(e->refs, 1);
+    emblem_pool_construct();
+    install_player_services(nullptr);
+}
+
+// "BND0" on a bit weapon (378): the first run takes every bit out of the pack, the last puts
+// them all back.
+TEST_F(Characters, BitWeaponOpensAndCloses) {
+    OsoWriteNode root;
+    root.name = "PIECE";
+    for (const char* name : {"BIT_DUMMY01", "BIT_DUMMY02", "CTR"}) {
+        OsoWriteNode n;
+        n.name = name;
+        root.children.push_back(n);
+    }
+    OsoWriteDesc d;
+    d.name = "PROPS_BITS";
+    d.entries.push_back(OsoWriteEntry{0, {root}, {"catch0", "setup0"}});
+    const std::vector<uint8_t> img = oso_file_write({d});
+    ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+    oso_pool_init();
+    ASSERT_TRUE(rob_act_pool_init());
+    constexpr OsoObjectId kBits = 4u << 20;
+    const OsoObjectId ids[6] = {kBits, 0, kBits, 0, 0, 0}, none[6] = {};
+    rob_props_set_objects(270, ids);
+    AutoSceneLinks l = autoscene_links();
+    l.shown_arms = [](int, int slot) { return slot == 1 ? 378 : 1011; };
+    l.weapon_props = [](int arms) { return arms == 378 ? 270 : 0; };
+    autoscene_set_links(l);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("BND0")})}));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    const uint32_t bits = w()->runs[0].chara->equip_part[1];
+    ASSERT_NE(bits, 0u);
+    EXPECT_EQ(rob_act_bits_free_count(bits), 2);
+    update(2);  // frame 2: the first run
+    EXPECT_EQ(rob_act_bits_free_count(bits), 0);
+    update(4);  // the last run
+    EXPECT_EQ(rob_act_bits_free_count(bits), 2);
+    update(30);
+    rob_props_set_objects(270, none);
+    rob_act_pool_free();
+    oso_pool_exit();
+}
+
+// The customisation's models load at once at the set-up and are freed at the end, once each.
+TEST_F(Characters, CustomisationLoadsAtOnceAndIsFreedOnce) {
+    static std::map<int, int> loads, frees;
+    loads.clear(), frees.clear();
+    CstmLoaderResources res;
+    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
+        out[0] = {0, int32_t(part)};
+        return 1;
+    };
+    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
+        out[0] = 5000 + arms;
+        return 1;
+    };
+    res.load = [](const CstmLoaderResource& x, bool immediate) {
+        EXPECT_TRUE(immediate);
+        ++loads[x.id];
+    };
+    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
+    cstm_loader_set_resources(res);
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    AutoSceneLinks l = autoscene_links();
+    l.custom_data = [](int, CustomData* out) { return cstm_custom_data_init(out); };
+    autoscene_set_links(l);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB"));
+    write(1, s);
+    autoscene_start(1);
+    update();
+    EXPECT_EQ(w()->runs[0].chara->loader.state, 3);  // done within the set-up
+    EXPECT_FALSE(loads.empty());
+    EXPECT_TRUE(frees.empty());
+    update(30);
+    EXPECT_EQ(frees, loads);
+    cstm_loader_set_resources(cstm_loader_default_resources());
+    cstm_table_release();
+}
+
+// A motion event starts the model's motion at the event's frame with its last frame and rate;
+// under a slowed game the rate is divided by the game-speed value.
+TEST_F(Characters, MotionEventSetsFrameLastFrameAndRate) {
+    float two = 2.0f;
+    int32_t two_bits;
+    std::memcpy(&two_bits, &two, 4);
+    AsScene s = as_scene(20);
+    s.items.push_back(chara("ACE1_RBB", {as_event(2, 1, 0, {3, 10, 40, 0, two_bits})}));
+    write(1, s);
+    autoscene_start(1);
+    update(4);
+    const AsCharaRec& c = *w()->runs[0].chara;
+    ASSERT_NE(c.model, nullptr);
+    EXPECT_EQ(c.motion, 3);
+    EXPECT_FLOAT_EQ(c.motion_rate, 0.5f);
+    EXPECT_FLOAT_EQ(c.motion_last, 39.0f);
+    const MotionBody* b = rob_body_get(c.model->body);
+    ASSERT_NE(b, nullptr);
+    for (int32_t layer : {b->lower, b->upper}) {
+        const MotionControl* mc = motctl_get(layer);
+        ASSERT_NE(mc, nullptr);
+        EXPECT_FLOAT_EQ(mc->speed, 0.5f);
+        EXPECT_FLOAT_EQ(mc->play_end_request, 39.0f);
+        EXPECT_FLOAT_EQ(mc->jump_request, c.motion_frame);
+    }
+    w()->game_speed_value = 0.25f;
+    update();
+    EXPECT_FLOAT_EQ(motctl_get(b->lower)->speed, 2.0f);
 }
 
 TEST(NameLabels, PlaceIconsByTable) {

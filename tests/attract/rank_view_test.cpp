@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "model/robmodel.h"
 
 namespace {
 
@@ -207,7 +209,8 @@ TEST_F(Page, WholePageWithoutArtGoesThroughEveryPhase) {
 }
 
 struct Showcase {
-    std::vector<int> classes, dressed, viewport;  // viewport: 1 on, 0 off
+    std::vector<int> classes, dressed, stances, viewport;  // viewport: 1 on, 0 off
+    int second_view = 0;  // dressed models drawn with the showcase camera
     float widest = 0;
 };
 Showcase g_show;
@@ -217,14 +220,19 @@ Showcase g_show;
 TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     g_show = Showcase{};
     RankPageLinks l;
-    l.preview_setup = [](int cls, const uint16_t*, int* hold, float eye[3], float target[3]) {
+    l.preview_setup = [](int cls, const uint16_t*, RankShowcaseView* out) {
         g_show.classes.push_back(cls);
-        *hold = 1;
-        eye[2] = 9.0f;
-        target[1] = 1.0f;
+        out->hold_slot = 1;
+        out->stance = 7;
+        out->eye[2] = 9.0f;
+        out->target[1] = 1.0f;
         return true;
     };
-    l.dress = [](RobModel*, int, const uint16_t*, int hold) { g_show.dressed.push_back(hold); };
+    l.dress = [](RobModel* m, int, const uint16_t*, const RankShowcaseView& view) {
+        g_show.dressed.push_back(view.hold_slot);
+        g_show.stances.push_back(view.stance);
+        g_show.second_view += m && m->view_class == 1;
+    };
     l.preview_viewport = [](bool on, int x, int y, int, int) {
         g_show.viewport.push_back(on);
         EXPECT_EQ(x, -15);
@@ -242,6 +250,8 @@ TEST_F(Page, EveryProfileShowsItsRobotThroughTheShowcase) {
     if (g_show.classes.empty()) GTEST_SKIP() << "no robot model could be made here";
     EXPECT_EQ(g_show.classes.size(), 3u);
     EXPECT_EQ(g_show.dressed, std::vector<int>(3, 1));
+    EXPECT_EQ(g_show.stances, std::vector<int>(3, 7));
+    EXPECT_EQ(g_show.second_view, 3);
     EXPECT_EQ(g_show.viewport, (std::vector<int>{1, 0, 1, 0, 1, 0}));
     EXPECT_NEAR(g_show.widest, RANK_SHOWCASE_FOV_MAX, 1e-4f);
     EXPECT_NEAR(camera_table.slots[RANK_SHOWCASE_CAMERA].eye[2], 9.0f, 1e-4f);
@@ -434,6 +444,47 @@ TEST(RankViewAssets, TopThreeAvatarsAndEmblemsLiveWithThePage) {
     }
     EXPECT_EQ(avatar_pool_used(), avatars);
     EXPECT_EQ(emblem_pool_used(), emblems);
+}
+
+// The top three's robots load through their custom-data loaders before the profiles show
+// (a busy resource holds the page at load state 1), and the close frees every resource the
+// loaders took, once.
+TEST(RankViewAssets, TopThreeRobotsLoadBeforeTheProfilesAndAreFreedOnce) {
+    static std::map<int, int> loads, frees;
+    static bool busy;
+    loads.clear(), frees.clear();
+    busy = true;
+    CstmLoaderResources res;
+    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
+        out[0] = {0, int32_t(part)};
+        return 1;
+    };
+    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
+        out[0] = 5000 + arms;
+        return 1;
+    };
+    res.load = [](const CstmLoaderResource& x, bool) { ++loads[x.id]; };
+    res.busy = [](const CstmLoaderResource&) { return busy; };
+    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
+    cstm_loader_set_resources(res);
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    frame_step_scale = 1;
+    task_system_init();
+    RankCacheEntry e = demo_entry(50);
+    RankView v;
+    rank_view_open(&v, &e);
+    rank_view_select_entry(&v, 0, false, false);
+    for (int n = 0; n < 20; ++n) rank_view_step(&v);
+    EXPECT_EQ(v.load_state, 1);
+    EXPECT_FALSE(loads.empty());
+    busy = false;
+    for (int n = 0; n < 400 && v.load_state != 2; ++n) rank_view_step(&v);
+    EXPECT_EQ(v.load_state, 2);
+    rank_view_close(&v);
+    EXPECT_EQ(frees, loads);
+    for (const CustomDataLoader& l : v.loader) EXPECT_EQ(l.state, 0);
+    cstm_loader_set_resources(cstm_loader_default_resources());
+    cstm_table_release();
 }
 
 }  // namespace

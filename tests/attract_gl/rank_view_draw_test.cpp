@@ -19,6 +19,7 @@
 #include "render/target.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -121,6 +122,39 @@ TEST_F(RankDraw, ListAndRankThreeProfileKeyFrames) {
         // The strips were hidden before the profiles.
         EXPECT_FALSE(near(rgb_at(10, int(RANK_ART_STRIP_Y) + 18), RANK_ART_STRIP));
     }
+}
+
+// The event layouts' title composition: the event's sprite, else its name; the experience
+// ranking shows its plain title for an event without the title flag.
+TEST_F(RankDraw, EventTitleCompositionByFlagAndSprite) {
+    REQUIRE_GL_2D();
+    struct Case {
+        bool cat2;
+        bool flagged;
+        int32_t sprite;
+        const char* comp;
+    } cases[] = {{true, false, -1, "title_default"}, {true, false, 0x90116, "title_default"},
+                 {true, true, 0x90116, "title_change"}, {true, true, -1, "title"},
+                 {false, false, -1, "title"},          {false, false, 0x90116, "title_change"}};
+    for (const Case& c : cases) {
+        static Case now;
+        now = c;
+        RankPageLinks l;
+        l.event_title_sprite = [](uint16_t id) { return id == 77 ? now.sprite : -1; };
+        l.event_has_title = [](uint16_t id) { return id == 77 && now.flagged; };
+        rank_page_set_links(l);
+        rank_view_close(&view);
+        rank_view_open(&view, &entry);
+        rank_view_select_entry(&view, 5, c.cat2, false);
+        view.event_id = 77;
+        rank_view_step(&view);  // phase 0 sets the titles up
+        const AetObj* o = view.obj[3];
+        ASSERT_NE(o, nullptr);
+        ASSERT_FALSE(o->failed) << c.comp;
+        ASSERT_NE(o->selected, nullptr) << c.comp;
+        EXPECT_STREQ(o->selected->name, c.comp) << c.cat2 << c.flagged << " " << c.sprite;
+    }
+    rank_page_set_links(RankPageLinks());
 }
 
 // The event title draws the event's sprite at the node when it has one (here our green "up"

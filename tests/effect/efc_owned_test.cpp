@@ -314,6 +314,38 @@ TEST_F(EfcOwned, DeathBurstOncePerDeathAndTheDeathLevel) {
     }
 }
 
+// The cut-scene's calls change one input each: a break (state word cleared with event 0x400)
+// drops burst B but still shows the death level; the level is clamped; stale ids are ignored.
+TEST_F(EfcOwned, CutSceneCallsSetLevelEventsAndState) {
+    OsoHandle radar = make(kRadar);
+    const uint32_t id = damage(3, int32_t(radar));
+    ASSERT_NE(id, 0u);
+    auto* e = dynamic_cast<EfcDamage*>(effect_from_id(id));
+    ASSERT_NE(e, nullptr);
+    efc_damage_set_state(id, 1);
+    efc_damage_set_level(id, 2.0f);
+    EXPECT_FLOAT_EQ(e->in.life, 1.0f);
+    frames(1);
+    spawns_seen().clear();
+    efc_damage_set_level(id, -0.5f);
+    EXPECT_FLOAT_EQ(e->in.life, 0.0f);
+    efc_damage_add_events(id, 0x400);
+    efc_damage_add_events(id, 0x10);
+    EXPECT_EQ(e->in.events, 0x410u);
+    efc_damage_set_state(id, 0);
+    frames(3);
+    EXPECT_EQ(count_of(43), 0);
+    EXPECT_EQ(count_of(87), 1);
+    efc_damage_set_state(id + 0x10000, 1);  // another generation: not this effect
+    efc_damage_add_events(id + 0x10000, 0x1);
+    EXPECT_EQ(e->in.state, 0);
+    EXPECT_EQ(e->in.events, 0u);
+    uint32_t k = id;
+    effect_kill_ref(&k);
+    frames(1);
+    oso_destroy(&radar);
+}
+
 TEST_F(EfcOwned, OwnerRemovedWhileItsDamageEffectRuns) {
     // A player robot whose model goes away, then a scene object destroyed under its
     // effect: neither is read again, both effects stay until their owners kill them.
