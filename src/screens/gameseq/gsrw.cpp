@@ -54,10 +54,22 @@ void release_row(GsrwRow& r) {
     aet_obj_release(&r.plate.obj);
     aet_obj_release(&r.chat.obj);
     aet_obj_release(&r.friend_btn.obj);
-    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region})
+    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region, &r.list_region})
         if (*t) touch_region_destroy(t);
-    r.card_region = r.button_region = r.button2_region = r.table_region = nullptr;
+    r.card_region = r.button_region = r.button2_region = r.table_region = r.list_region = nullptr;
     r.has_chat_switch = r.has_friend_button = 0;
+}
+
+// A row's region from the layout's named region (moved by an offset when given); the
+// rectangle when the layout has no such region.
+void region_or_rect(TouchRegion** slot, uint32_t layout, bool named, const char* name, const float* offset,
+                    const float rect[4]) {
+    if (named && touch_region_create(slot, layout, name) > 0) {
+        if (offset) touch_region_set_origin(slot, offset[0], offset[1]);
+        return;
+    }
+    if (*slot) touch_region_destroy(slot);
+    touch_region_create_rect(slot, rect[0], rect[1], rect[2], rect[3], 0);
 }
 
 const char* plate_comp(int team) { return team == 2 ? "green" : team == 0 ? "blue" : "red"; }
@@ -99,19 +111,72 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
         aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
         r.chat.flags = 3;
         aet_obj_set_pos(&r.chat.obj, pos[0], pos[1], 0);
-        touch_region_create_rect(&r.button_region, rect[0], rect[1], 24, 24, 0);
+        const float button[4] = {rect[0], rect[1], 24, 24};
+        region_or_rect(&r.button_region, w->layout, gsrw_button_region(w->kind, side, r.place, region, sizeof region),
+                       region, nullptr, button);
         r.has_chat_switch = 1;
     }
-    if (w->in_battle && gsrw_can_inspect(id))
-        touch_region_create_rect(&r.table_region, rect[0], rect[1] + rect[3] - 12, rect[2], 12, 0);
+    if (w->in_battle && gsrw_can_inspect(id)) {
+        // The table button sits on the plate's tag.
+        const float table[4] = {rect[0], rect[1] + rect[3] - 12, rect[2], 12};
+        float offset[2];
+        gsrw_tag_offset(side, r.place, offset);
+        for (float& v : offset) v *= k;
+        region_or_rect(&r.table_region, w->layout, r.team != 2 && gsrw_tag_region(w->kind, side, region, sizeof region),
+                       region, offset, table);
+    }
+    {
+        float list[4];
+        gsrw_list_rect(w->kind, side, r.place, list);
+        for (float& v : list) v *= k;
+        region_or_rect(&r.list_region, w->layout, gsrw_list_region(w->kind, side, r.place, region, sizeof region), region,
+                       nullptr, list);
+    }
     if (!w->in_battle && r.human && r.team != 2 && p && p->entry.card_id != 0) {
         const bool friend_now = links_ref().friend_status && links_ref().friend_status(p->entry.card_id) == 1;
         aet_obj_setup_comp(w->layout, 0, &r.friend_btn.obj,
                            friend_now ? "btn_mark" : (r.team == 0 ? "btn_plus_b" : "btn_plus_r"), w->priority);
         r.friend_btn.flags = 3;
         aet_obj_set_pos(&r.friend_btn.obj, pos[0], pos[1], 0);
-        touch_region_create_rect(&r.button2_region, rect[0] + rect[2] - 24, rect[1], 24, 24, 0);
+        const float button[4] = {rect[0] + rect[2] - 24, rect[1], 24, 24};
+        region_or_rect(&r.button2_region, w->layout, gsrw_button2_region(w->kind, side, r.place, region, sizeof region),
+                       region, nullptr, button);
         r.has_friend_button = 1;
+    }
+}
+
+void release_medals(GsrwWork* w) {
+    for (auto& team : w->medals)
+        for (AetSlot& m : team) aet_obj_release(&m.obj);
+    w->medals_placed[0] = w->medals_placed[1] = 0;
+}
+
+// Results mode of a normal battle: per team and medal kind, the first listed player holding
+// the medal gets the team's medal plate at its plate, each further medal of the team 10 pixels
+// on (to the left for this cabinet's team, to the right for the other).
+void build_medals(GsrwWork* w) {
+    release_medals(w);
+    if (w->in_battle || w->kind != 0 || !is_normal_battle()) return;
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
+    for (int t = 0; t < 2; ++t) {
+        const int count = std::clamp(int(w->teams[t].count), 0, 12);
+        for (int kind = 0; kind < 6; ++kind)
+            for (int i = 0; i < count; ++i) {
+                const int id = w->teams[t].ids[i];
+                if (id < 0 || id >= GSRW_ROWS || !(gsrw_medal_kinds(id) & (1 << kind))) continue;
+                const int side = w->rows[id].team == 1 ? 1 : 0;
+                float pos[2];
+                gsrw_place_pos_of(w->kind, side, i, w->layout, pos);
+                const float step = 10.0f * float(w->medals_placed[side]);
+                AetSlot& m = w->medals[side][kind];
+                aet_obj_setup_comp(w->layout, 0, &m.obj, side == 0 ? "medal_blue" : "medal_red", w->priority);
+                m.flags = 3;
+                aet_obj_set_pos(&m.obj, (pos[0] + (side == 0 ? -step : step)) * k, pos[1] * k, 0);
+                for (const char* n : {"medal_DM", "medal_l_DM"}) aet_node_set_callback(n, &m.obj, gsrw_medal_cb, uintptr_t(kind));
+                ++w->medals_placed[side];
+                break;
+            }
     }
 }
 
@@ -139,11 +204,14 @@ void build_rows(GsrwWork* w) {
             r.chat_on = 0;
             r.same_unit = 0;
         }
+    bool changed = !w->built;
     for (int id = 0; id < GSRW_ROWS; ++id) {
         GsrwRow& r = w->rows[id];
-        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r);
-        else if (r.state != 2 && r.prev_state == 2) release_row(r);
+        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r), changed = true;
+        else if (r.state != 2 && r.prev_state == 2) release_row(r), changed = true;
     }
+    if (changed) build_medals(w);
+    w->built = 1;
 }
 
 // Opens the details window for a player, or closes it (-1); the close region is live while
@@ -168,6 +236,14 @@ void select(GsrwWork* w, int id) {
         if (id >= 0) w->close_region->attr &= ~TOUCH_ATTR_NO_HITS;
         else w->close_region->attr |= TOUCH_ATTR_NO_HITS;
     }
+}
+
+void refresh_self_status(GsrwWork* w) {
+    const GsrwSelfStatus st = gsrw_self_status(w->clamps);
+    char texts[GSRW_SELF_TEXTS][16];
+    gsrw_self_texts(st, texts);
+    for (int i = 0; i < GSRW_SELF_TEXTS; ++i) std::memcpy(w->self_text[i], texts[i], sizeof texts[i]);
+    w->self_rank = st.np_rank;
 }
 
 GsrwWork* find_work() {
@@ -347,6 +423,11 @@ void gsrw_init(void* work) {
     for (AetSlot& s : w->frame) s.flags = 3;
     const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
     std::memcpy(w->clamps, clamps, sizeof clamps);
+    if (w->kind == 1) {
+        refresh_self_status(w);
+        for (AetSlot& s : w->frame)
+            if (s.obj) gsrw_bind_self_status(&s.obj, w);
+    }
     for (GsrwRow& r : w->rows) r.state = r.prev_state = 1;
     gsrw_take_result(w);
     build_rows(w);
@@ -385,18 +466,24 @@ void gsrw_update(void* work) {
         if (w->selected < 0 || w->selected == id) {
             if (r.table_region && scr_region_pressed(r.table_region)) select(w, w->selected == id ? -1 : id);
         }
-        if (scr_region_pressed(r.card_region) && links_ref().watch_player) links_ref().watch_player(id);
+        if ((scr_region_pressed(r.card_region) || scr_region_pressed(r.list_region)) && links_ref().watch_player)
+            links_ref().watch_player(id);
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
             if (s->obj) aet_obj_update(s->obj);
     }
     if (w->selected >= 0 && w->close_region && scr_region_pressed(w->close_region)) select(w, -1);
+    if (w->kind == 1) refresh_self_status(w);
     for (AetSlot& s : w->frame)
         if (s.obj) aet_obj_update(s.obj);
+    for (auto& team : w->medals)
+        for (AetSlot& m : team)
+            if (m.obj) aet_obj_update(m.obj);
 }
 
 void gsrw_exit(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
     for (GsrwRow& r : w->rows) release_row(r);
+    release_medals(w);
     aet_obj_free_array(w->frame, 13);
     if (w->close_region) touch_region_destroy(&w->close_region);
     w->close_region = nullptr;
@@ -411,4 +498,7 @@ void gsrw_draw(void* work) {
         for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
             if (s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_draw(s->obj);
     }
+    for (auto& team : w->medals)
+        for (AetSlot& m : team)
+            if (m.obj && (m.flags & AET_SLOT_DRAW)) aet_obj_draw(m.obj);
 }

@@ -35,6 +35,7 @@ struct GsrwRow {
     TouchRegion* button_region;
     TouchRegion* button2_region;
     TouchRegion* table_region;  // the table button (in battle, players that may be inspected)
+    TouchRegion* list_region;   // the list row
     char name[64];              // as shown (plain, bounded)
 };
 
@@ -56,6 +57,12 @@ struct GsrwWork {
     GsrwRow rows[GSRW_ROWS];
     TouchRegion* close_region;
     int32_t clamps[3][3];
+    // Results mode of a normal battle: per team the medal plates of the six medal kinds.
+    AetSlot medals[2][6];
+    int32_t medals_placed[2];
+    // The co-operative kind's status texts of this cabinet's player (refreshed every update).
+    char self_text[8][16];
+    int32_t self_rank;
     uint8_t keep;
     uint8_t built;
     char selected_name[160];  // the details window's name
