@@ -960,6 +960,19 @@ NuctRoundSource& score_round_source() {
     return source;
 }
 
+// The co-operative boss gauges as scoring and the results read them: the enemies' opening
+// and main phases.
+void coop_boss_gauge_from_phases(int which, CoopBossGauge* out) {
+    if (!out) return;
+    *out = CoopBossGauge{};
+    EneBossGauge g;
+    if (!ene_boss_gauge(which, &g)) return;
+    out->id = g.id;
+    out->limit = g.limit;
+    out->running = g.running;
+    out->count = g.count;
+}
+
 // Scoring: the environment, sounds, the application error word and event forms. The
 // notice feed and the communication messages wait for the HUD's notice operations.
 void install_score_links() {
@@ -982,6 +995,7 @@ void install_score_links() {
     };
     l.medal_check = [](int player) { medal_check_all(player); };
     l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
+    l.boss_gauge = coop_boss_gauge_from_phases;
     score_set_links(l);
 }
 
