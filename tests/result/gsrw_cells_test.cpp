@@ -350,3 +350,52 @@ TEST_F(GsrwMedals, FirstHolderPerTeamAndKindInResultsModeOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame slots by kind and mode: the banners only after the battle with a known result and
+// the play going on, the other team's banner not in co-operative battles, the MVP plate in
+// normal battles when a listed player holds a mark, the friends guide with a card.
+TEST(GsrwFrame, SlotsByKindAndMode) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool in_battle, normal;
+        int own, winner;
+        bool crushing, ending, mvp, card;
+        const char* want[11];
+    } cases[] = {
+        {"in battle", 0, true, true, 0, 255, false, false, true, true,
+         {"clan_ef_blue", "base", "table", "index_friend", "player_cnsl_rank", "player_cnsl_rank_avator", "", "",
+          "y_team_vova", "", ""}},
+        {"results, won decisively", 0, false, true, 1, 1, true, false, true, true,
+         {"clan_ef_blue", "", "table", "index_regist", "player_cnsl_rank", "player_cnsl_rank_avator", "mvp",
+          "info_guide", "y_team_ziv", "b_rslt_win_s", "r_rslt_lose_s"}},
+        {"results, lost, no card, no marks", 0, false, true, 0, 1, false, false, false, false,
+         {"clan_ef_blue", "", "table", "index_regist", "player_cnsl_rank", "player_cnsl_rank_avator", "", "",
+          "y_team_vova", "b_rslt_lose", "r_rslt_win"}},
+        {"results, the play ends", 0, false, true, 0, 0, false, true, false, true,
+         {"clan_ef_blue", "", "table", "index_regist", "player_cnsl_rank", "player_cnsl_rank_avator", "",
+          "info_guide", "y_team_vova", "", ""}},
+        {"co-operative", 1, false, false, 0, 0, false, false, true, true,
+         {"clan_ef_blue", "", "table", "index_regist", "player_cnsl_rank_union", "player_cnsl_rank_union_avator", "",
+          "info_guide", "", "b_rslt_win", ""}},
+        {"scramble", 2, false, false, 0, 0, false, false, true, false,
+         {"clan_ef_red", "", "table", "index_regist", "player_cnsl_rank_scramble", "player_cnsl_rank_scramble_avator",
+          "", "", "", "", ""}},
+        {"team scramble, no own team", 3, false, false, -1, 0, false, false, false, false,
+         {"clan_ef_blue", "", "table", "index_regist", "player_cnsl_rank_tsc", "avator_tsc", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GsrwFrameChoice f =
+            gsrw_frame_choice(c.kind, c.in_battle, c.normal, c.own, c.winner, c.crushing, c.ending, c.mvp, c.card);
+        for (int i = 0; i < 11; ++i) EXPECT_STREQ(f.comps[i], c.want[i]) << i;
+        EXPECT_STREQ(f.comps[11], "");
+    }
+    EXPECT_STREQ(gsrw_table_button(2, false), "btn_snipe");
+    EXPECT_STREQ(gsrw_table_button(3, true), "btn_sup_on");
+    EXPECT_EQ(gsrw_table_button(4, false), nullptr);
+}
+
+}  // namespace

@@ -672,6 +672,8 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     battle_setup().rule.flags = 0x400;
     battle_setup().rule.difficulty = 2;
     card.pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
+    // In the battle from start to end: the full bonus boxes.
+    if (ScoreRecord* r = score_record(-2)) bytes::put_f32le(r->result + 20, 1.0f);
     auto work = std::make_unique<RsltWork>();
     *work = RsltWork{};
     work->mode = 9;
