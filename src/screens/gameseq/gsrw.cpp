@@ -252,8 +252,10 @@ void build_rows(GsrwWork* w) {
             r.place = i;
             r.human = !is_cpu(p);
             r.team = id == own ? 2 : (w->kind == 2 ? 1 : (t == w->own_list ? 0 : 1));
-            r.chat_on = 0;
-            r.same_unit = 0;
+            r.chat_on = 0;  // the player records keep no voice-chat level
+            // The same unit: both belong to one clan (its id, 0 none).
+            const PlayerWork* me = player(own);
+            r.same_unit = p && me && p->entry.clan != 0 && p->entry.clan == me->entry.clan;
         }
     bool changed = !w->built;
     for (int id = 0; id < GSRW_ROWS; ++id) {
