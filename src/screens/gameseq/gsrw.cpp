@@ -126,7 +126,10 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
         touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
     // Chat switches and friend buttons are for human players only, never this cabinet's own.
     if (w->in_battle && r.human && r.team == 0) {
-        aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
+        // The switch rests at "on" while the player is heard, at "off" while muted.
+        const bool muted = p && (p->flags3 & GSRW_CHAT_MUTE);
+        if (!aet_obj_setup_segment(w->layout, 0, &r.chat.obj, "chat_m", nullptr, muted ? "off" : "on", w->priority))
+            aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
         r.chat.flags = 3;
         aet_obj_set_pos(&r.chat.obj, pos[0], pos[1], 0);
         const float button[4] = {rect[0], rect[1], 24, 24};
@@ -587,6 +590,8 @@ void gsrw_update(void* work) {
         PlayerWork* p = player(id);
         if (r.has_chat_switch && p && scr_region_pressed(r.button_region)) {
             p->flags3 ^= GSRW_CHAT_MUTE;
+            const bool muted = (p->flags3 & GSRW_CHAT_MUTE) != 0;
+            aet_obj_set_segment(&r.chat.obj, muted ? "on" : "off", muted ? "off" : "on");
             scr_se(kCueSelect);
         }
         if (r.has_friend_button && p && scr_region_pressed(r.button2_region)) {

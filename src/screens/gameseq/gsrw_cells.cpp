@@ -263,7 +263,8 @@ bool gsrw_friend_cb(SprDraw* s, uintptr_t user) {
 
 void gsrw_bind_plate(AetObj** plate, int player) {
     const uintptr_t u = uintptr_t(intptr_t(player));
-    aet_node_set_callback("rank_DM", plate, gsrw_class_cb, u);
+    for (const char* n : {"rank_DM", "rank_blue_DM", "rank_red_DM", "rank_green_DM", "scrank_DM"})
+        aet_node_set_callback(n, plate, gsrw_class_cb, u);
     aet_node_set_callback("heisou_DM", plate, gsrw_type_cb, u);
     aet_node_set_callback("kill_DM", plate, gsrw_kill_cb, u);
     aet_node_set_callback("death_DM", plate, gsrw_death_cb, u);
