@@ -1826,6 +1826,13 @@ void install_result_links() {
         const char* n = happening_kind_name(kind);
         return n ? n : "";
     };
+    // The co-operative core break grade: the core gauge of the enemies' side (side 1 when the
+    // enemy data's row keyed 5, else the current stage's row, puts the enemies on team 1).
+    rslt_links().core_break_gauge = [] {
+        float g[2];
+        core_gauge_values(g);
+        return g[enemy_services().ene_get_enemy_team(5) == 1 ? 1 : 0];
+    };
     prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
     prize_lottery_links().score_categories = [](int32_t out[3]) {
         out[0] = score_get_battle_score(-2);
