@@ -1826,6 +1826,12 @@ void install_result_links() {
         const char* n = happening_kind_name(kind);
         return n ? n : "";
     };
+    // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
+    // levels the player by (the gen_param rule row of the rule's byte 60).
+    rslt_links().coop_max_level = [] {
+        const uint8_t* row = gen_param_rule(score_env().rule_byte60);
+        return row ? int(int16_t(bytes::get_u16le(row + 12))) : 999;
+    };
     // The co-operative core break grade: the core gauge of the enemies' side (side 1 when the
     // enemy data's row keyed 5, else the current stage's row, puts the enemies on team 1).
     rslt_links().core_break_gauge = [] {
