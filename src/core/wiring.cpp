@@ -967,6 +967,19 @@ NuctRoundSource& score_round_source() {
     return source;
 }
 
+// The co-operative boss gauges as scoring and the results read them: the enemies' opening
+// and main phases.
+void coop_boss_gauge_from_phases(int which, CoopBossGauge* out) {
+    if (!out) return;
+    *out = CoopBossGauge{};
+    EneBossGauge g;
+    if (!ene_boss_gauge(which, &g)) return;
+    out->id = g.id;
+    out->limit = g.limit;
+    out->running = g.running;
+    out->count = g.count;
+}
+
 // Scoring: the environment, sounds, the application error word and event forms. The
 // notice feed and the communication messages wait for the HUD's notice operations.
 void install_score_links() {
@@ -989,6 +1002,7 @@ void install_score_links() {
     };
     l.medal_check = [](int player) { medal_check_all(player); };
     l.misconduct_warning = [] { gsha_open(); };  // the conduct warning notice
+    l.boss_gauge = coop_boss_gauge_from_phases;
     score_set_links(l);
 }
 
@@ -1919,6 +1933,19 @@ void install_result_links() {
     l.happening_name = [](int kind) {
         const char* n = happening_kind_name(kind);
         return n ? n : "";
+    };
+    // The rule's maximum union level: the co-op level cap plus 1 of the co-op row that scoring
+    // levels the player by (the gen_param rule row of the rule's byte 60).
+    rslt_links().coop_max_level = [] {
+        const uint8_t* row = gen_param_rule(score_env().rule_byte60);
+        return row ? int(int16_t(bytes::get_u16le(row + 12))) : 999;
+    };
+    // The co-operative core break grade: the core gauge of the enemies' side (side 1 when the
+    // enemy data's row keyed 5, else the current stage's row, puts the enemies on team 1).
+    rslt_links().core_break_gauge = [] {
+        float g[2];
+        core_gauge_values(g);
+        return g[enemy_services().ene_get_enemy_team(5) == 1 ? 1 : 0];
     };
     prize_lottery_links().ic_chance = [] { return int(int8_t(gen_param_get(nullptr)[kGpIcChance])); };
     prize_lottery_links().score_categories = [](int32_t out[3]) {

@@ -443,6 +443,25 @@ bool ene_phase_info_at(int which, EnePhaseInfo* out) {
     return true;
 }
 
+bool ene_boss_gauge(int which, EneBossGauge* out) {
+    if (!out) return false;
+    *out = EneBossGauge{};
+    if (which != 0 && which != 1) return false;
+    EnePhaseInfo p;
+    bool have = ene_phase_info_at(which, &p);
+    if (!have) {
+        const EneEvent* cur = ene_current_phase_event();
+        have = cur && cur->type == (which == 0 ? ENE_EV_OPENING : ENE_EV_MAIN) && ene_get_phase_info(cur, &p) >= 0 &&
+               p.started;
+    }
+    if (!have) return false;
+    out->id = p.key;
+    out->limit = std::max(p.duration, 0);
+    out->running = std::max(p.elapsed, 0.0f);
+    out->count = std::max(p.conquered, 0);
+    return true;
+}
+
 bool ene_get_event_hud_info(const EneEvent* e, EneEventHudInfo* out) {
     if (!e || !out) return false;
     EneEventHudInfo h;

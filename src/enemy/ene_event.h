@@ -104,6 +104,16 @@ uint32_t ene_point_event_end(int type, int control_point);
 float ene_event_timeline(int n);
 int ene_get_phase_info(const EneEvent* e, EnePhaseInfo* out);
 bool ene_phase_info_at(int which, EnePhaseInfo* out);
+// The two boss gauges that scoring and the co-operative results read: gauge 0 is the opening
+// phase, gauge 1 the main phase (the finished phase's stored record, else the running phase
+// event of that type): its key, duration (seconds, 0 none), elapsed seconds and the control
+// points it conquered. False (id -1) for a phase that never started.
+struct EneBossGauge {
+    int32_t id = -1, limit = 0;
+    float running = 0;
+    int32_t count = 0;
+};
+bool ene_boss_gauge(int which, EneBossGauge* out);
 bool ene_get_event_hud_info(const EneEvent* e, EneEventHudInfo* out);
 bool ene_find_event_hud_info(int key, EneEventHudInfo* out);
 bool ene_first_appearance_hud_info(EneEventHudInfo* out);

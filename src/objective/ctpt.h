@@ -134,6 +134,10 @@ bool ctpt_core_damage_split(int n, int attacker, float damage);
 bool ctpt_core_special_event(int player, int n, float value);
 void ctpt_core_damage_step(ControlPointWork& point);
 bool ctpt_on_control_point_form(AbstractNetForm& form);
+// The cores' life ratios (0..1) of the last receipt, per team; kept after the battle for the
+// results (a team whose core reported nothing reads -1). Reset when the task starts.
+void core_gauge_values(float out[2]);
+void core_gauge_values_reset();
 void ctpt_send_control_points();
 float ctpt_get_core_life(int n);
 void ctpt_set_core_signs(bool on);

@@ -122,6 +122,15 @@ void ctpt_core_damage_step(ControlPointWork& p) {
     p.damage_now = p.damage_aux = 0;
 }
 
+namespace {
+float g_core_gauge[2] = {-1.0f, -1.0f};
+}  // namespace
+
+void core_gauge_values(float out[2]) {
+    if (out) out[0] = g_core_gauge[0], out[1] = g_core_gauge[1];
+}
+void core_gauge_values_reset() { g_core_gauge[0] = g_core_gauge[1] = -1.0f; }
+
 bool ctpt_on_control_point_form(AbstractNetForm& form) {
     if (form.kind() != NetForm_ControlPoint::KIND) return false;
     const auto& f = static_cast<const NetForm_ControlPoint&>(form);
@@ -137,6 +146,7 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     if (!(p->flags & CPF_CORE)) return true;
     const int owner = ctpt_entry_owner(*p);
     const float ratio = p->life_max > 0.0f ? p->life / p->life_max : 0.0f;
+    if (owner == 0 || owner == 1) g_core_gauge[owner] = std::clamp(ratio, 0.0f, 1.0f);
     const ObjectiveLinks& l = objective_links();
     if ((owner == 0 || owner == 1) && !(hud_services().hud_flag_word() & 0x200u) && l.set_core_ratio)
         l.set_core_ratio(owner, ratio);

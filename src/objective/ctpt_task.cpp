@@ -86,6 +86,7 @@ void stop_sounds(ControlPointWork& p) {
 
 void task_init(void* work) {
     auto* w = new (work) ControlPointTaskWork();
+    core_gauge_values_reset();
     w->all_owner = -1;
     for (int32_t& p : w->player_point) p = -1;
     w->stage = scn_current_stage();

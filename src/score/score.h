@@ -126,6 +126,14 @@ bool score_victim_capped(int player, int victim);
 bool score_kind5_complete(int player);
 bool score_mark_team_places();
 CoopTally& score_coop_tally();
+// The co-operative order phases (0 first, 1 second) from the enemy manager's two boss gauges:
+// the time (whole seconds, held to the phase limit when it has one) and count, both -1 when the
+// phase did not happen; false when neither happened.
+struct CoopOrderPhase {
+    int32_t time = -1, count = -1;
+    int32_t limit = 0;  // seconds, 0 none
+};
+bool coop_order_phase(CoopOrderPhase out[2]);
 // The own player's best results of the current event (and of the sub-type-5 event of
 // play types 1 and 2), kept in the event slots of the player's stats block.
 bool score_event_record_update();

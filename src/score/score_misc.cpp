@@ -611,6 +611,26 @@ bool score_kind5_complete(int p) {
     return r && score_env().battle_kind == 5 && r->aether >= aether_params().kind5_limit;
 }
 
+bool coop_order_phase(CoopOrderPhase out[2]) {
+    if (!out) return false;
+    bool any = false;
+    for (int k = 0; k < 2; ++k) {
+        out[k] = CoopOrderPhase{};
+        CoopBossGauge g;
+        if (score_links().boss_gauge) score_links().boss_gauge(k, &g);
+        if (g.id < 0) continue;
+        // A running value that is not a number, or below zero, reads as no time at all.
+        const float run = g.running >= 0 && g.running < 1e7f ? g.running : 0.0f;
+        int32_t t = int32_t(run);
+        if (g.limit > 0) t = std::min(t, g.limit);
+        out[k].time = t;
+        out[k].count = std::max(g.count, 0);
+        out[k].limit = std::max(g.limit, 0);
+        any = true;
+    }
+    return any;
+}
+
 bool score_mark_team_places() {
     ScoreWork* w = score_work();
     if (!w) return false;

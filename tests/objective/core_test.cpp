@@ -123,4 +123,26 @@ TEST_F(Core, LifeReceiptRaisesTheAlarmAndRatio) {
     EXPECT_FLOAT_EQ(ctpt_get_core_life(7), 0.0f);
 }
 
+// The core gauge values the co-operative results read: the last receipt per team, kept after
+// the task has gone, cleared when a new task starts; a team without a receipt reads -1.
+TEST_F(Core, CoreGaugeValuesOutliveTheTaskUntilTheNext) {
+    open_points();
+    float g[2];
+    core_gauge_values(g);
+    EXPECT_FLOAT_EQ(g[0], -1.0f);
+    EXPECT_FLOAT_EQ(g[1], -1.0f);
+    NetForm_ControlPoint f;
+    f.cpid = 1;
+    f.vital = 200000;
+    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    close_all_tasks();
+    run_tasks();
+    core_gauge_values(g);
+    EXPECT_FLOAT_EQ(g[1], 0.25f);
+    EXPECT_FLOAT_EQ(g[0], -1.0f);
+    open_points();
+    core_gauge_values(g);
+    EXPECT_FLOAT_EQ(g[1], -1.0f);
+}
+
 }  // namespace

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "customize/cstm_table.h"
+#include "enemy/ene_event.h"
 #include "customize/item_work.h"
 #include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
+#include "score/score_env.h"
 
 namespace {
 
@@ -252,6 +254,100 @@ TEST_F(CoopExpPage, KillCountsAreHeldToTheirPlaces) {
     coop_exp_kill_counts(k);
     EXPECT_EQ(k[2], 5);
     r->linked_ready_kills = r->special_unit_kills = r->linked_kills = r->drone_kills = 0;
+}
+
+// The order phases of the record come from the enemies' boss gauges through the scoring
+// service: a phase that did not happen reads -1 (dash, no count, no total, no core grade), a
+// time is held to its phase limit and a count to 99.
+CoopBossGauge g_gauges[2];
+TEST_F(CoopExpPage, OrderPhasesFromTheBossGaugesAndTheOrderBonusFromTheRecord) {
+    const ScoreLinks saved = score_links();
+    ScoreLinks l = saved;
+    l.boss_gauge = [](int which, CoopBossGauge* out) {
+        if (out && (which == 0 || which == 1)) *out = g_gauges[which];
+    };
+    score_set_links(l);
+    struct Case {
+        const char* name;
+        CoopBossGauge a, b;
+        int time0, count0, time1, count1, total;
+    } cases[] = {
+        {"none happened", {-1, 0, 0, 0}, {-1, 0, 0, 0}, -1, -1, -1, -1, -1},
+        {"first only, held to its limit", {3, 300, 754.6f, 4}, {-1, 0, 0, 0}, 300, 4, -1, -1, -1},
+        {"both; the second open-ended", {3, 300, 120.9f, 150}, {4, 0, 634.2f, 2}, 120, 99, 634, 2, 754},
+        {"a broken running value", {3, 300, -5.0f, -2}, {4, 600, 1e30f, 0}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_gauges[0] = c.a, g_gauges[1] = c.b;
+        CoopOrderPhase phases[2];
+        EXPECT_EQ(coop_order_phase(phases), c.a.id >= 0 || c.b.id >= 0);
+        const CoopExpPhaseFigures f = coop_exp_phase_figures(phases);
+        EXPECT_EQ(f.time[0], c.time0);
+        EXPECT_EQ(f.count[0], c.count0);
+        EXPECT_EQ(f.time[1], c.time1);
+        EXPECT_EQ(f.count[1], c.count1);
+        EXPECT_EQ(f.total, c.total);
+        EXPECT_EQ(f.second_happened, c.b.id >= 0);
+    }
+    ScoreRecord* r = score_record(-2);
+    put32(r->result, 176, 45);
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    EXPECT_EQ(page.run.bonus, 45);
+    EXPECT_TRUE(page.phase_figures.second_happened);
+    page.end(work.get());
+    put32(r->result, 176, 0);
+    score_set_links(saved);
+}
+
+TEST(CoopExpRecord, CoreBreakGradeByTheEnemySidesGauge) {
+    constexpr uint32_t kNone = 0x870151;
+    struct Case {
+        bool none, second;
+        float gauge;
+        uint32_t want;
+    } cases[] = {
+        {true, true, 0.9f, kNone},     {false, false, 0.9f, kNone}, {false, true, -1.0f, kNone},
+        {false, true, 0.8f, 0x87022D}, {false, true, 0.79f, 0x87022C}, {false, true, 0.4f, 0x87022B},
+        {false, true, 0.2f, 0x87022A}, {false, true, 0.01f, 0x870229}, {false, true, 0.0f, 0x870228},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(coop_exp_core_break_sprite(c.none, c.second, c.gauge), c.want) << c.none << c.second << c.gauge;
+}
+
+}  // namespace
+
+namespace {
+
+// The boss gauges from the enemies' event schedule: the finished opening phase's record, the
+// running main phase, nothing before a phase has started.
+TEST(CoopBossGauges, OpeningAndMainPhasesOfTheEventSchedule) {
+    ene_situation_reset(nullptr);
+    ene_situation_set_now(50000);
+    EneBossGauge g;
+    EXPECT_FALSE(ene_boss_gauge(0, &g));
+    EXPECT_EQ(g.id, -1);
+    EneEvent opening;
+    opening.key = 1, opening.type = ENE_EV_OPENING, opening.state = 3, opening.request_state = 3;
+    opening.start = 1000, opening.finish = 91500, opening.duration = 120, opening.conquered = 3;
+    ene_event_apply(opening);
+    EneEvent main;
+    main.key = 2, main.type = ENE_EV_MAIN, main.state = 2, main.request_state = 2;
+    main.start = 91500, main.finish = 91500, main.duration = 480;
+    ene_event_apply(main);
+    ene_situation_set_now(191500);
+    ASSERT_TRUE(ene_boss_gauge(0, &g));
+    EXPECT_EQ(g.id, 1);
+    EXPECT_EQ(g.limit, 120);
+    EXPECT_NEAR(g.running, 90.5f, 0.01f);
+    EXPECT_EQ(g.count, 3);
+    ASSERT_TRUE(ene_boss_gauge(1, &g));
+    EXPECT_EQ(g.id, 2);
+    EXPECT_NEAR(g.running, 100.0f, 0.01f);
+    EXPECT_FALSE(ene_boss_gauge(2, &g));
+    ene_situation_free();
+    ene_situation_reset(nullptr);
 }
 
 }  // namespace

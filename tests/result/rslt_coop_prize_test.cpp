@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -112,6 +113,13 @@ protected:
         *work = RsltWork{};
         work->mode = 9;
         game_srand(11);
+        // A player in the battle from start to end: the full bonus boxes.
+        if (ScoreRecord* r = score_record(-2)) put_f32(r->result, 20, 1.0f);
+    }
+    static void put_f32(uint8_t* p, int o, float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        put32(p, o, int32_t(u));
     }
     int old_team = 0;
     PlayerWork* own = nullptr;
@@ -351,6 +359,31 @@ TEST_F(CoopPrize, StampsAndCardRewardsSurviveAnEarlyExit) {
     }
     battle_setup().rule.flags = 0;
     battle_setup().rule.difficulty = 0;
+}
+
+// The co-operative record as the scoring wrote it: the participation scales the bonus boxes
+// (rounded up) and the three bonus stamp counts follow the order value.
+TEST_F(CoopPrize, BonusFactorAndStampsComeFromTheScoreRecord) {
+    win();
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        float participation;
+        int32_t stamps[3];
+    } cases[] = {{1.0f, {2, 0, 3}}, {0.5f, {0, 2, 0}}, {0.0f, {-4, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.participation);
+        put_f32(r->result, 20, c.participation);
+        for (int k = 0; k < 3; ++k) put32(r->result, 180 + 4 * k, c.stamps[k]);
+        const CoopPrizeInputs in = coop_prize_inputs();
+        EXPECT_FLOAT_EQ(in.bonus_factor, c.participation);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(in.bonus_stamps[k], c.stamps[k]) << k;
+        const CoopPrizePlan p = coop_prize_plan(in);
+        EXPECT_EQ(p.bonus_boxes, int(std::ceil(4 * c.participation)));
+        EXPECT_EQ(p.order_stamps, std::max(c.stamps[0], 0)) << "a negative count gives no stamps";
+        EXPECT_EQ(p.rare_stamps, c.stamps[2]);
+    }
+    for (int k = 0; k < 3; ++k) put32(r->result, 180 + 4 * k, 0);
 }
 
 }  // namespace

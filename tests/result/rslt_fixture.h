@@ -61,6 +61,8 @@ public:
         ++custom_sets;
         custom = in;
     }
+    bool auto_title = false;
+    bool pdata_auto_title_enabled() override { return auto_title; }
 };
 
 class ResultsFixture : public ::testing::Test {

@@ -1,14 +1,18 @@
 // The info panels and the seed award window, without art: missing layouts count as
 // finished, so a panel runs on its timers, its skip and its data alone.
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
+#include "base/rand.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
+#include "netservice/title_pick.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_nodes.h"
 #include "result/results/rslt_info.h"
@@ -872,6 +876,75 @@ TEST(RankingPanel, FigureSpritesByTable) {
         ASSERT_EQ(rslt_figure_sprites(c.format, c.value, base, base == 0xC0079 ? 0xC0083 : 0xC03C0, 0xC0084, out), c.count);
         for (int k = 0; k < c.count; ++k) EXPECT_EQ(out[k], c.want[k]) << c.format << " " << c.value << " " << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic title: the newly owned name halves of the highest order byte, one word each;
+// titles owned before (announced) are not new; a word without candidates keeps its value.
+class AutoTitle : public ResultsFixture {
+protected:
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        CustomTableImage t = cstm_table_demo();
+        for (CustomItem& it : t.items) {
+            if (it.id == 1960) it.sort_rank = 5;   // the newest first half
+            if (it.id == 3000) it.sort_rank = 5;
+            if (it.id == 1950) it.sort_rank = 2;
+            if (it.id == 2206) it.sort_rank = 1;
+        }
+        ASSERT_TRUE(cstm_table_install(t));
+        cstm_item_work_clear(&items);
+    }
+    void TearDown() override {
+        cstm_table_release();
+        ResultsFixture::TearDown();
+    }
+    CustomItemWork items{};
+    void own(uint32_t id, bool announced) {
+        cstm_item_work_set_owned(&items, id, true);
+        if (announced) cstm_owned_set(id, true, iw_set_ptr(items, iwoff::OWNED_SAVED));
+    }
+};
+
+TEST_F(AutoTitle, NewestTitlesByOrderByte) {
+    EXPECT_EQ(title_word_of(1950), 0);
+    EXPECT_EQ(title_word_of(2206), 1);
+    EXPECT_EQ(title_word_of(21), -1) << "no name half";
+    uint16_t t[2] = {7, 8};
+    EXPECT_FALSE(title_pick_newest(t, items)) << "nothing new";
+    EXPECT_EQ(t[0], 7);
+    own(1950, false);
+    own(1960, false);
+    own(3000, false);
+    own(2206, true);  // announced before: not new
+    game_srand(3);
+    std::vector<int> picks;
+    for (int i = 0; i < 20; ++i) {
+        t[0] = 7, t[1] = 8;
+        ASSERT_TRUE(title_pick_newest(t, items));
+        EXPECT_TRUE(t[0] == 1960 || t[0] == 3000) << t[0];
+        EXPECT_EQ(t[1], 8) << "the second word has no new candidate";
+        picks.push_back(t[0]);
+    }
+    EXPECT_NE(std::count(picks.begin(), picks.end(), 1960), 0) << "both candidates of the top order are drawn";
+    EXPECT_NE(std::count(picks.begin(), picks.end(), 3000), 0);
+}
+
+TEST_F(AutoTitle, StoredOnlyWithTheSettingAndANewTitle) {
+    own(2210, false);
+    card.custom_sets = 0;
+    EXPECT_FALSE(rslt_auto_title(items)) << "the setting is off";
+    card.auto_title = true;
+    EXPECT_TRUE(rslt_auto_title(items));
+    EXPECT_EQ(card.custom_sets, 1);
+    EXPECT_EQ(cd_u16(card.custom, cdoff::NAME + 2), 2210);
+    cstm_item_work_clear(&items);
+    EXPECT_FALSE(rslt_auto_title(items));
+    EXPECT_EQ(card.custom_sets, 1);
+    card.auto_title = false;
 }
 
 }  // namespace

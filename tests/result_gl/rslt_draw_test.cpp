@@ -195,6 +195,38 @@ protected:
     }
 };
 
+// The record window after a won battle: the medal plates at their holders' plates, the MVP
+// plate, both result banners and the empty place of the own team.
+TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
+    REQUIRE_GL_2D();
+    g_table.lists[0].count = 3;  // own team: players 0..2, place 3 empty
+    for (int i = 0; i < 24; ++i)
+        if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+    score_record(1)->team_place_bits = 0x01;
+    score_record(5)->team_place_bits = 0x04;
+    outcome.winner = 0;
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_results");
+    const float k = 320.0f / 1024.0f, m = GSRW_ART_MEDAL_SIZE;
+    // Place 1 of each team sits 130 to the side and 8 lower (1024-wide units).
+    const int own_mx = int(GSRW_ART_OWN_X + GSRW_ART_W - m / 2 - 2 + 130 * k);
+    const int other_mx = int(GSRW_ART_OTHER_X + 2 + m / 2 - 130 * k);
+    const int my = int(GSRW_ART_Y + GSRW_ART_H - m / 2 - 2 + 8 * k);
+    EXPECT_TRUE(near(rgb_at(own_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(own_mx, my);
+    EXPECT_TRUE(near(rgb_at(other_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(other_mx, my);
+    // Player 0's plate (place 0) carries no medal.
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + GSRW_ART_W - m / 2 - 2), my - int(8 * k)), GSRW_ART_GREEN));
+    EXPECT_TRUE(near(rgb_at(160, 14), GSRW_ART_MVP)) << std::hex << rgb_at(160, 14);
+    const int by = int(GSRW_ART_BANNER_Y + GSRW_ART_BANNER_H / 2);
+    EXPECT_TRUE(near(rgb_at(58, by), GSRW_ART_WIN)) << std::hex << rgb_at(58, by);
+    EXPECT_TRUE(near(rgb_at(262, by), GSRW_ART_LOSE)) << std::hex << rgb_at(262, by);
+    const int ex = int(GSRW_ART_OWN_X + 10 + 130 * k), ey = int(GSRW_ART_Y + 10 + (92 + 8) * k);
+    EXPECT_TRUE(near(rgb_at(ex, ey), GSRW_ART_EMPTY)) << std::hex << rgb_at(ex, ey);
+    for (int i = 0; i < 24; ++i)
+        if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+}
+
 TEST_F(ResultsDraw, RematchOfferThenCancelledAfterSixHundredIdleFrames) {
     REQUIRE_GL_2D();
     ASSERT_NE(rslt_task_create(), nullptr);
@@ -672,6 +704,8 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     battle_setup().rule.flags = 0x400;
     battle_setup().rule.difficulty = 2;
     card.pdata_current().stats.b[STAMP_PROGRESS_BYTE] = 2;
+    // In the battle from start to end: the full bonus boxes.
+    if (ScoreRecord* r = score_record(-2)) bytes::put_f32le(r->result + 20, 1.0f);
     auto work = std::make_unique<RsltWork>();
     *work = RsltWork{};
     work->mode = 9;

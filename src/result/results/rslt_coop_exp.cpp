@@ -197,7 +197,30 @@ bool coop_exp_inputs_from_result(const uint8_t* b, int cap, bool no_gauge, CoopE
     if (gauge_after) *gauge_after = float(int32_t(bytes::get_u32le(b + 168)));
     if (gauge_before) *gauge_before = float(int32_t(bytes::get_u32le(b + 172)));
     if (played_s) *played_s = bytes::get_f32le(b + 60);
+    // The order bonus is the order value the scoring added to the co-op points.
+    out.bonus = std::max(int32_t(bytes::get_u32le(b + 176)), 0);
     return true;
+}
+
+CoopExpPhaseFigures coop_exp_phase_figures(const CoopOrderPhase phases[2]) {
+    CoopExpPhaseFigures f;
+    for (int k = 0; k < 2 && phases; ++k) {
+        f.time[k] = phases[k].time < 0 ? -1 : phases[k].time;
+        f.count[k] = phases[k].count < 0 || f.time[k] < 0 ? -1 : std::min(phases[k].count, 99);
+    }
+    f.total = f.time[0] >= 0 && f.time[1] >= 0 ? f.time[0] + f.time[1] : -1;
+    f.second_happened = f.time[1] >= 0;
+    return f;
+}
+
+uint32_t coop_exp_core_break_sprite(bool none, bool second_happened, float gauge) {
+    if (none || !second_happened || !(gauge >= 0)) return kNone;
+    if (gauge >= 0.8f) return 0x87022D;
+    if (gauge >= 0.6f) return 0x87022C;
+    if (gauge >= 0.4f) return 0x87022B;
+    if (gauge >= 0.2f) return 0x87022A;
+    if (gauge > 0) return 0x870229;
+    return 0x870228;
 }
 
 int coop_exp_need(int level) { return level >= 0 && level <= 998 ? 210 + 30 * level : -1; }
@@ -339,9 +362,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         aet_obj_set_frame_ratio(&layers[i].obj, ratio_before);
     }
     if (run.level >= run.after && run.at_max) aet_obj_set_frame_ratio(&layers[14].obj, 1.0f);
-    // The battle record. The order phases are not recorded by the scoring service: both read
-    // as not happened (time -1, count -1), so their times show the dash and the core break
-    // grade shows none.
+    // The battle record; the order phases as the scoring service reads them.
     {
         const GameResultSummary* r = g.game_result;
         const int own = links.own_player ? links.own_player() : -1;
@@ -350,6 +371,10 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         const bool none = (g.flags & 0x10000) || rslt_is_result_void();
         const int score = pw ? std::clamp(score_get_points_sum(own), -999, 9999) : 0;
         const int local = played_s >= 0 && played_s < 1e7f ? int(played_s) : -1;
+        CoopOrderPhase phases[2];
+        coop_order_phase(phases);
+        phase_figures = coop_exp_phase_figures(phases);
+        const float core = links.core_break_gauge ? links.core_break_gauge() : -1.0f;
         AetObj** rec = &layers[3].obj;
         aet_node_set_callback("nando_DM", rec, cb_sprite,
                               coop_exp_difficulty_sprite(int8_t(battle_setup().rule.difficulty)));
@@ -357,13 +382,17 @@ void RsltModeCoopExp::begin(RsltWork* w) {
         aet_node_set_callback("score_DM", rec, cb_figure, pack(COOP_DIGITS_SCORE, 0, score));
         aet_node_set_callback("batime_local_m_DM", rec, cb_time, pack(0, 0, local));
         aet_node_set_callback("batime_local_s_DM", rec, cb_time, pack(0, 1, local));
-        for (const char* n : {"batime_all_m_DM", "batime_pla_m_DM", "batime_boss_m_DM"})
-            aet_node_set_callback(n, rec, cb_time, pack(0, 0, -1));
-        for (const char* n : {"batime_all_s_DM", "batime_pla_s_DM", "batime_boss_s_DM"})
-            aet_node_set_callback(n, rec, cb_time, pack(0, 1, -1));
-        for (const char* n : {"plant_pla_DM", "plant_boss_DM"})
-            aet_node_set_callback(n, rec, cb_figure, pack(COOP_DIGITS_COUNTS, 1, -1));
-        aet_node_set_callback("bossbreak_DM", rec, cb_sprite, kNone);
+        const int times[3] = {phase_figures.total, phase_figures.time[0], phase_figures.time[1]};
+        const char* const minutes[3] = {"batime_all_m_DM", "batime_pla_m_DM", "batime_boss_m_DM"};
+        const char* const seconds[3] = {"batime_all_s_DM", "batime_pla_s_DM", "batime_boss_s_DM"};
+        for (int i = 0; i < 3; ++i) {
+            aet_node_set_callback(minutes[i], rec, cb_time, pack(0, 0, times[i]));
+            aet_node_set_callback(seconds[i], rec, cb_time, pack(0, 1, times[i]));
+        }
+        aet_node_set_callback("plant_pla_DM", rec, cb_figure, pack(COOP_DIGITS_COUNTS, 1, phase_figures.count[0]));
+        aet_node_set_callback("plant_boss_DM", rec, cb_figure, pack(COOP_DIGITS_COUNTS, 1, phase_figures.count[1]));
+        aet_node_set_callback("bossbreak_DM", rec, cb_sprite,
+                              coop_exp_core_break_sprite(none, phase_figures.second_happened, core));
         int kills[4] = {};
         coop_exp_kill_counts(kills);
         const char* const kKillNodes[4] = {"kill_ace_DM", "kill_sace_DM", "kill_sbot_DM", "kill_zako_DM"};

@@ -42,6 +42,19 @@ uint32_t coop_exp_outcome_sprite(bool won, bool decided, bool none);
 // (0..999) and drones (0..9999).
 void coop_exp_kill_counts(int out[4]);
 
+// The order phases as the record shows them: each phase's time (whole seconds) and count (held
+// to 99), both -1 when the phase did not happen; the total time when both have one, else -1.
+struct CoopOrderPhase;
+struct CoopExpPhaseFigures {
+    int32_t time[2] = {-1, -1}, count[2] = {-1, -1};
+    int32_t total = -1;
+    bool second_happened = false;
+};
+CoopExpPhaseFigures coop_exp_phase_figures(const CoopOrderPhase phases[2]);
+// The core break grade: none when the result is void (or the play ran out), the second phase did
+// not happen or the enemy side's core gauge is unknown (negative); else by the gauge 0..1.
+uint32_t coop_exp_core_break_sprite(bool none, bool second_happened, float gauge);
+
 struct CoopExpInputs {
     int32_t gained = 0;        // experience gained
     int32_t into_after = 0;    // experience into the level after the battle
@@ -99,6 +112,7 @@ public:
     int32_t held[3] = {0, 0, 0};  // count-up, gauge and difficulty cues while held (their ids)
     int32_t diff_cue = 0;
     float played_s = -1;
+    CoopExpPhaseFigures phase_figures;
     // Node values (their callbacks read them through the user word).
     uintptr_t exp_nodes[10] = {}, bonus_nodes[6] = {}, level_nodes[2] = {}, exp_numbers[2] = {};
     uintptr_t record_nodes[16] = {};

@@ -120,6 +120,11 @@ float sprite_width(uint32_t id) { return float(std::max(spr_get_width(id), 0)); 
 
 }  // namespace
 
+void coop_prize_record_fields(const uint8_t* block, float* factor, int32_t stamps[3]) {
+    if (factor) *factor = block ? bytes::get_f32le(block + 20) : 0.0f;
+    for (int k = 0; k < 3 && stamps; ++k) stamps[k] = block ? int32_t(bytes::get_u32le(block + 180 + 4 * k)) : 0;
+}
+
 CoopPrizeLinks& coop_prize_links() { return g_links; }
 void coop_prize_links_reset() { g_links = CoopPrizeLinks{}; }
 
@@ -196,7 +201,8 @@ CoopPrizeInputs coop_prize_inputs() {
     in.own_team = pw->team;
     in.void_mark = rec->penalty_stop != 0;
     in.score_sum = score_get_points_sum(own);
-    in.bonus_factor = g_links.bonus_factor ? g_links.bonus_factor() : 1.0f;
+    coop_prize_record_fields(rec->result, &in.bonus_factor, in.bonus_stamps);
+    if (g_links.bonus_factor) in.bonus_factor = g_links.bonus_factor();
     if (g_links.bonus_stamps) g_links.bonus_stamps(in.bonus_stamps);
     return in;
 }

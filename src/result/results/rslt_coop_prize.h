@@ -14,8 +14,13 @@
 
 constexpr int COOP_PRIZE_CELLS = 12;
 
-// What the page reads of the co-operative record that the scoring service does not keep yet
-// (null: a bonus-box factor of 1, no bonus stamps, a cube factor byte of 10).
+// The co-operative record's bonus-box factor (the player's participation in the battle) and
+// its order, difficulty and rare-boss bonus stamps (the second order value, the difficulty
+// bonus and the variant bonus), as the scoring wrote them into the score record's result block.
+void coop_prize_record_fields(const uint8_t* block, float* factor, int32_t stamps[3]);
+
+// Replacements for tests (null: the record's fields) and the rule's cube factor byte, which
+// the rule record does not carry (null: 10).
 struct CoopPrizeLinks {
     std::function<float()> bonus_factor;
     std::function<void(int32_t out[3])> bonus_stamps;  // order, difficulty, rare boss

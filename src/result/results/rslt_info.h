@@ -90,6 +90,11 @@ void rslt_panel_links_reset();
 // Readers of the scoring service's own-player blocks (the wiring feeds them into the links):
 // the ranking fields of a 392-byte result block (false when it names no ranking event), and
 // an 84-byte reward block as a seed award list (count held to 0..10, logged).
+// The automatic title after new titles: with the player's automatic title setting, the newest
+// titles of the item block take the title words of the player's customise block, which is then
+// stored. True when it stored (the owner raises its refresh flag).
+struct CustomItemWork;
+bool rslt_auto_title(const CustomItemWork& items);
 bool rslt_ranking_from_result(const uint8_t* block, RsltRankingRecord& out);
 bool rslt_awards_from_rewards(const uint8_t* block, SeedAwardList& out);
 

@@ -272,6 +272,7 @@ void RsltPlayBonusInfo::apply() {
         if (b.ace_level > 0) cstm_item_work_set_owned(&items, b.item, true);
         else cstm_item_work_grant(b.item, &items);
         cstm_item_work_recent_update(&items, b.item, false);
+        if (rslt_auto_title(items)) refresh = 1;
     } else {
         cstm_item_work_grant(b.item, &items);
         cstm_item_work_recent_update(&items, b.item, true);

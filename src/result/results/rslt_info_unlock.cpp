@@ -18,6 +18,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
+#include "netservice/title_pick.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
@@ -116,6 +117,18 @@ void RsltUnlockInfo::begin(RsltWork*) {
     for (AetSlot& s : supply_slots) aet_obj_ensure(&s.obj);
     touch_region_create(&supply_ok, kSupplyLayout, "t_payment_ok");
     region_enable(supply_ok, false);
+}
+
+bool rslt_auto_title(const CustomItemWork& items) {
+    if (!pdata_auto_title_enabled()) return false;
+    CustomData cd;
+    if (!card_services().pdata_get_custom(cd)) return false;
+    uint16_t titles[2] = {cd_u16(cd, cdoff::NAME), cd_u16(cd, cdoff::NAME + 2)};
+    if (!title_pick_newest(titles, items)) return false;
+    cd_set_u16(cd, cdoff::NAME, titles[0]);
+    cd_set_u16(cd, cdoff::NAME + 2, titles[1]);
+    card_services().pdata_set_custom(cd);
+    return true;
 }
 
 void RsltUnlockInfo::prepare() {
@@ -247,6 +260,7 @@ bool RsltUnlockInfo::run_checker(int index) {
                 append(message, sizeof message, k.text);
                 ++lines;
             }
+            if (k.kind == 0x800 && rslt_auto_title(items)) refresh = 1;
             if (k.kind == 0x800)
                 for (uint32_t id = 1; id < uint32_t(kItemEnd); ++id)
                     if (kind_of(id) & 0x800) cstm_item_work_recent_update(&items, id, false);

@@ -64,6 +64,9 @@ struct RsltLinks {
     // This cabinet's player's ace bonus of the battle: kind 1 or 2, its plus flag and value
     // (the scoring service keeps none yet: none).
     std::function<bool(int32_t* kind, uint8_t* plus, int32_t* value)> ace_bonus;
+    // The enemy side's core gauge (0..1) for the co-operative core break grade; negative or
+    // null: not known (the grade shows none).
+    std::function<float()> core_break_gauge;
 };
 RsltLinks& rslt_links();
 void rslt_links_reset();

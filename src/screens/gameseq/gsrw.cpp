@@ -54,13 +54,43 @@ void release_row(GsrwRow& r) {
     aet_obj_release(&r.plate.obj);
     aet_obj_release(&r.chat.obj);
     aet_obj_release(&r.friend_btn.obj);
-    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region})
+    aet_obj_release(&r.table_btn.obj);
+    for (TouchRegion** t : {&r.card_region, &r.button_region, &r.button2_region, &r.table_region, &r.list_region})
         if (*t) touch_region_destroy(t);
-    r.card_region = r.button_region = r.button2_region = r.table_region = nullptr;
+    r.card_region = r.button_region = r.button2_region = r.table_region = r.list_region = nullptr;
     r.has_chat_switch = r.has_friend_button = 0;
 }
 
+// A row's region from the layout's named region (moved by an offset when given); the
+// rectangle when the layout has no such region.
+void region_or_rect(TouchRegion** slot, uint32_t layout, bool named, const char* name, const float* offset,
+                    const float rect[4]) {
+    if (named && touch_region_create(slot, layout, name) > 0) {
+        if (offset) touch_region_set_origin(slot, offset[0], offset[1]);
+        return;
+    }
+    if (*slot) touch_region_destroy(slot);
+    touch_region_create_rect(slot, rect[0], rect[1], rect[2], rect[3], 0);
+}
+
 const char* plate_comp(int team) { return team == 2 ? "green" : team == 0 ? "blue" : "red"; }
+
+// The table button of a row by the player's robot type, in its "_on" form while selected.
+void setup_table_button(GsrwWork* w, int id, GsrwRow& r, const float pos[2]) {
+    aet_obj_release(&r.table_btn.obj);
+    const char* comp = gsrw_table_button(player_services().get_player_class(id), w->selected == id);
+    if (!comp) return;
+    aet_obj_setup_comp(w->layout, 0, &r.table_btn.obj, comp, w->priority);
+    r.table_btn.flags = 3;
+    aet_obj_set_pos(&r.table_btn.obj, pos[0], pos[1], 0);
+}
+
+void row_pos(const GsrwWork* w, const GsrwRow& r, float pos[2]) {
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
+    gsrw_place_pos_of(w->kind, r.team == 1 ? 1 : 0, r.place, w->layout, pos);
+    if (w->kind != 2 && w->kind != 3) pos[0] *= k, pos[1] *= k;
+}
 
 void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     release_row(r);
@@ -96,22 +126,111 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
         touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
     // Chat switches and friend buttons are for human players only, never this cabinet's own.
     if (w->in_battle && r.human && r.team == 0) {
-        aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
+        // The switch rests at "on" while the player is heard, at "off" while muted.
+        const bool muted = p && (p->flags3 & GSRW_CHAT_MUTE);
+        if (!aet_obj_setup_segment(w->layout, 0, &r.chat.obj, "chat_m", nullptr, muted ? "off" : "on", w->priority))
+            aet_obj_setup_comp(w->layout, 0, &r.chat.obj, "chat_m", w->priority);
         r.chat.flags = 3;
         aet_obj_set_pos(&r.chat.obj, pos[0], pos[1], 0);
-        touch_region_create_rect(&r.button_region, rect[0], rect[1], 24, 24, 0);
+        const float button[4] = {rect[0], rect[1], 24, 24};
+        region_or_rect(&r.button_region, w->layout, gsrw_button_region(w->kind, side, r.place, region, sizeof region),
+                       region, nullptr, button);
         r.has_chat_switch = 1;
     }
-    if (w->in_battle && gsrw_can_inspect(id))
-        touch_region_create_rect(&r.table_region, rect[0], rect[1] + rect[3] - 12, rect[2], 12, 0);
+    if (w->in_battle && gsrw_can_inspect(id)) {
+        // The table button sits on the plate's tag.
+        const float table[4] = {rect[0], rect[1] + rect[3] - 12, rect[2], 12};
+        float offset[2];
+        gsrw_tag_offset(side, r.place, offset);
+        for (float& v : offset) v *= k;
+        region_or_rect(&r.table_region, w->layout, r.team != 2 && gsrw_tag_region(w->kind, side, region, sizeof region),
+                       region, offset, table);
+        setup_table_button(w, id, r, pos);
+    }
+    {
+        float list[4];
+        gsrw_list_rect(w->kind, side, r.place, list);
+        for (float& v : list) v *= k;
+        region_or_rect(&r.list_region, w->layout, gsrw_list_region(w->kind, side, r.place, region, sizeof region), region,
+                       nullptr, list);
+    }
     if (!w->in_battle && r.human && r.team != 2 && p && p->entry.card_id != 0) {
         const bool friend_now = links_ref().friend_status && links_ref().friend_status(p->entry.card_id) == 1;
         aet_obj_setup_comp(w->layout, 0, &r.friend_btn.obj,
                            friend_now ? "btn_mark" : (r.team == 0 ? "btn_plus_b" : "btn_plus_r"), w->priority);
         r.friend_btn.flags = 3;
         aet_obj_set_pos(&r.friend_btn.obj, pos[0], pos[1], 0);
-        touch_region_create_rect(&r.button2_region, rect[0] + rect[2] - 24, rect[1], 24, 24, 0);
+        const float button[4] = {rect[0] + rect[2] - 24, rect[1], 24, 24};
+        region_or_rect(&r.button2_region, w->layout, gsrw_button2_region(w->kind, side, r.place, region, sizeof region),
+                       region, nullptr, button);
         r.has_friend_button = 1;
+    }
+}
+
+void release_medals(GsrwWork* w) {
+    for (auto& team : w->medals)
+        for (AetSlot& m : team) aet_obj_release(&m.obj);
+    w->medals_placed[0] = w->medals_placed[1] = 0;
+}
+
+// Results mode of a normal battle: per team and medal kind, the first listed player holding
+// the medal gets the team's medal plate at its plate, each further medal of the team 10 pixels
+// on (to the left for this cabinet's team, to the right for the other).
+void build_medals(GsrwWork* w) {
+    release_medals(w);
+    if (w->in_battle || w->kind != 0 || !is_normal_battle()) return;
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
+    for (int t = 0; t < 2; ++t) {
+        const int count = std::clamp(int(w->teams[t].count), 0, 12);
+        for (int kind = 0; kind < 6; ++kind)
+            for (int i = 0; i < count; ++i) {
+                const int id = w->teams[t].ids[i];
+                if (id < 0 || id >= GSRW_ROWS || !(gsrw_medal_kinds(id) & (1 << kind))) continue;
+                const int side = w->rows[id].team == 1 ? 1 : 0;
+                float pos[2];
+                gsrw_place_pos_of(w->kind, side, i, w->layout, pos);
+                const float step = 10.0f * float(w->medals_placed[side]);
+                AetSlot& m = w->medals[side][kind];
+                aet_obj_setup_comp(w->layout, 0, &m.obj, side == 0 ? "medal_blue" : "medal_red", w->priority);
+                m.flags = 3;
+                aet_obj_set_pos(&m.obj, (pos[0] + (side == 0 ? -step : step)) * k, pos[1] * k, 0);
+                for (const char* n : {"medal_DM", "medal_l_DM"}) aet_node_set_callback(n, &m.obj, gsrw_medal_cb, uintptr_t(kind));
+                ++w->medals_placed[side];
+                break;
+            }
+    }
+}
+
+void release_empty_places(GsrwWork* w) {
+    for (auto& team : w->empty)
+        for (auto& place : team)
+            for (AetSlot& s : place) aet_obj_release(&s.obj);
+}
+
+// The empty places of each team's list get the "no_entry" plates of its colour. The scramble
+// lists every player of the other teams in one list, so only its listed places show.
+void build_empty_places(GsrwWork* w) {
+    release_empty_places(w);
+    if (w->kind == 2) return;
+    const int per_team = std::clamp(w->places / 2, 0, gsrw_team_places(w->kind));
+    const AetScene* scene = aet_find_scene(w->layout);
+    const float k = scene && scene->width > 0 && w->kind != 3 ? float(scene->width) / 1024.0f : 1.0f;
+    for (int t = 0; t < 2; ++t) {
+        const int side = t == w->own_list ? 0 : 1;
+        for (int place = std::clamp(int(w->teams[t].count), 0, 12); place < per_team; ++place) {
+            float pos[2];
+            gsrw_place_pos_of(w->kind, side, place, w->layout, pos);
+            const char* const comps[2] = {side == 0 ? "no_entry_chara_blue" : "no_entry_chara_red",
+                                          side == 0 ? "no_entry_blue" : "no_entry_red"};
+            for (int c = 0; c < 2; ++c) {
+                AetSlot& s = w->empty[side][place][c];
+                aet_obj_setup_comp(w->layout, 0, &s.obj, comps[c], w->priority);
+                s.flags = 3;
+                aet_obj_set_pos(&s.obj, pos[0] * k, pos[1] * k, 0);
+                aet_node_set_callback("name_DM", &s.obj, gsrw_empty_place_cb, uintptr_t(side));
+            }
+        }
     }
 }
 
@@ -136,14 +255,19 @@ void build_rows(GsrwWork* w) {
             r.place = i;
             r.human = !is_cpu(p);
             r.team = id == own ? 2 : (w->kind == 2 ? 1 : (t == w->own_list ? 0 : 1));
-            r.chat_on = 0;
-            r.same_unit = 0;
+            r.chat_on = 0;  // the player records keep no voice-chat level
+            // The same unit: both belong to one clan (its id, 0 none).
+            const PlayerWork* me = player(own);
+            r.same_unit = p && me && p->entry.clan != 0 && p->entry.clan == me->entry.clan;
         }
+    bool changed = !w->built;
     for (int id = 0; id < GSRW_ROWS; ++id) {
         GsrwRow& r = w->rows[id];
-        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r);
-        else if (r.state != 2 && r.prev_state == 2) release_row(r);
+        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r), changed = true;
+        else if (r.state != 2 && r.prev_state == 2) release_row(r), changed = true;
     }
+    if (changed) build_medals(w), build_empty_places(w);
+    w->built = 1;
 }
 
 // Opens the details window for a player, or closes it (-1); the close region is live while
@@ -158,16 +282,75 @@ void select(GsrwWork* w, int id) {
             win.flags = 3;
         }
         aet_node_set_callback("win_name_DM", &win.obj, aet_node_text_callback, uintptr_t(w->selected_name));
+        // The details: the tag and the arms of the player's assembly for its robot type.
+        const uintptr_t u = uintptr_t(id) & 0xFF;
+        aet_node_set_callback("win_tag_DM", &win.obj, gsrw_tag_cb, u);
+        const char* const weapons[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
+        for (int k = 0; k < 5; ++k) aet_node_set_callback(weapons[k], &win.obj, gsrw_weapon_cb, u | uintptr_t(k) << 8);
+        AetSlot& close = w->frame[12];
+        if (!close.obj || !(close.obj->flags & AET_OBJ_SETUP)) {
+            aet_obj_setup_comp(w->layout, 0, &close.obj, "win_btn_close", w->priority);
+            close.flags = 3;
+        }
+        aet_obj_set_visible(&close.obj, true);
         scr_se(kCueSelect);
     } else {
         if (win.obj && (win.obj->flags & AET_OBJ_SETUP)) aet_obj_set_segment(&win.obj, "loop_end", "last");
+        aet_obj_set_visible(&w->frame[12].obj, false);
         scr_se(kCueClose);
     }
+    const int was = w->selected;
     w->selected = id;
+    // The table buttons of the player that was selected and the one now selected change form.
+    for (int p : {was, id})
+        if (p >= 0 && p < GSRW_ROWS && w->rows[p].state == 2 && w->rows[p].table_btn.obj) {
+            float pos[2];
+            row_pos(w, w->rows[p], pos);
+            setup_table_button(w, p, w->rows[p], pos);
+        }
+    aet_obj_release(&w->selection.obj);
+    if (id >= 0 && (w->kind == 2 || w->kind == 3) && w->rows[id].state == 2) {
+        float pos[2];
+        row_pos(w, w->rows[id], pos);
+        aet_obj_setup_comp(w->layout, 0, &w->selection.obj, w->rows[id].team == 1 ? "sel_list_enemy" : "sel_list_self",
+                           w->priority);
+        w->selection.flags = 3;
+        aet_obj_set_pos(&w->selection.obj, pos[0], pos[1], 0);
+    }
     if (w->close_region) {
         if (id >= 0) w->close_region->attr &= ~TOUCH_ATTR_NO_HITS;
         else w->close_region->attr |= TOUCH_ATTR_NO_HITS;
     }
+}
+
+void refresh_self_status(GsrwWork* w) {
+    const GsrwSelfStatus st = gsrw_self_status(w->clamps);
+    char texts[GSRW_SELF_TEXTS][16];
+    gsrw_self_texts(st, texts);
+    for (int i = 0; i < GSRW_SELF_TEXTS; ++i) std::memcpy(w->self_text[i], texts[i], sizeof texts[i]);
+    w->self_rank = st.np_rank;
+}
+
+// The frame slots of the kind and mode (slots 11 and 12, the details window, open with a
+// selection).
+void build_frame(GsrwWork* w) {
+    const int own = player_services().get_local_player_index();
+    const PlayerWork* me = player(own);
+    const GameResultSummary* r = game_flow().game_result;
+    bool any_mvp = false;
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < std::clamp(int(w->teams[t].count), 0, 12); ++i) any_mvp |= gsrw_medal_kinds(w->teams[t].ids[i]) != 0;
+    const GsrwFrameChoice c = gsrw_frame_choice(
+        w->kind, w->in_battle != 0, is_normal_battle(), me ? me->team : -1, r ? r->winner : 255, r && r->flag2,
+        (game_flow().flags & (0x4000 | 0x10000)) != 0, any_mvp, card_services().pdata_is_loaded());
+    for (int i = 0; i < 11; ++i) {
+        AetSlot& s = w->frame[i];
+        if (!*c.comps[i]) continue;
+        aet_obj_setup_comp(w->layout, i == 0 && c.loop0 ? uint32_t(AET_OBJ_LOOP) : 0u, &s.obj, c.comps[i], w->priority);
+        s.flags = 3;
+    }
+    aet_node_set_callback("info_DM", &w->frame[3].obj, gsrw_info_cb, 0);
+    aet_node_set_callback("info_DM", &w->frame[7].obj, gsrw_info_cb, 0);
 }
 
 GsrwWork* find_work() {
@@ -178,6 +361,41 @@ GsrwWork* find_work() {
 }
 
 }  // namespace
+
+GsrwFrameChoice gsrw_frame_choice(int kind, bool in_battle, bool normal_battle, int own_team, int winner, bool crushing,
+                                  bool ending, bool any_mvp, bool has_card) {
+    GsrwFrameChoice c;
+    for (const char*& comp : c.comps) comp = "";
+    c.loop0 = true;
+    static const char* const kClass[4] = {"player_cnsl_rank", "player_cnsl_rank_union", "player_cnsl_rank_scramble",
+                                          "player_cnsl_rank_tsc"};
+    static const char* const kAvatar[4] = {"player_cnsl_rank_avator", "player_cnsl_rank_union_avator",
+                                           "player_cnsl_rank_scramble_avator", "avator_tsc"};
+    kind = std::clamp(kind, 0, 3);
+    c.comps[0] = kind == 2 ? "clan_ef_red" : "clan_ef_blue";
+    if (in_battle) c.comps[1] = "base";
+    c.comps[2] = "table";
+    c.comps[3] = in_battle ? "index_friend" : "index_regist";
+    c.comps[4] = kClass[kind];
+    c.comps[5] = kAvatar[kind];
+    if (!in_battle && kind == 0 && normal_battle && any_mvp) c.comps[6] = "mvp";
+    if (!in_battle && has_card) c.comps[7] = "info_guide";
+    if ((kind == 0 || kind == 3) && (own_team == 0 || own_team == 1)) c.comps[8] = own_team == 0 ? "y_team_vova" : "y_team_ziv";
+    if (!in_battle && kind != 2 && winner != 255 && !ending && (own_team == 0 || own_team == 1)) {
+        static const char* const kOwn[4] = {"b_rslt_win", "b_rslt_win_s", "b_rslt_lose", "b_rslt_lose_s"};
+        static const char* const kOther[4] = {"r_rslt_win", "r_rslt_win_s", "r_rslt_lose", "r_rslt_lose_s"};
+        const bool won = winner == own_team;
+        c.comps[9] = kOwn[(won ? 0 : 2) + (crushing ? 1 : 0)];
+        if (kind != 1) c.comps[10] = kOther[(won ? 2 : 0) + (crushing ? 1 : 0)];
+    }
+    return c;
+}
+
+const char* gsrw_table_button(int robot_type, bool selected) {
+    static const char* const kButtons[4][2] = {
+        {"btn_main", "btn_main_on"}, {"btn_heavy", "btn_heavy_on"}, {"btn_snipe", "btn_snipe_on"}, {"btn_sup", "btn_sup_on"}};
+    return robot_type >= 0 && robot_type <= 3 ? kButtons[robot_type][selected ? 1 : 0] : nullptr;
+}
 
 GsrwLinks& gsrw_links() { return links_ref(); }
 void gsrw_links_reset() { links_ref() = make_links(); }
@@ -341,14 +559,17 @@ void gsrw_init(void* work) {
     touch_region_create(&w->close_region, w->layout, "t_m_close");
     if (w->close_region) w->close_region->attr |= TOUCH_ATTR_NO_HITS;
     aet_obj_create_array(w->frame, 13);
-    aet_obj_setup_comp(w->layout, 0, &w->frame[2].obj, "table", w->priority);
-    aet_obj_setup_comp(w->layout, 0, &w->frame[3].obj, w->in_battle ? "index_friend" : "index_regist", w->priority);
-    aet_node_set_callback("info_DM", &w->frame[3].obj, gsrw_info_cb, 0);
     for (AetSlot& s : w->frame) s.flags = 3;
     const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
     std::memcpy(w->clamps, clamps, sizeof clamps);
     for (GsrwRow& r : w->rows) r.state = r.prev_state = 1;
     gsrw_take_result(w);
+    build_frame(w);
+    if (w->kind == 1) {
+        refresh_self_status(w);
+        for (AetSlot& s : w->frame)
+            if (s.obj) gsrw_bind_self_status(&s.obj, w);
+    }
     build_rows(w);
     w->own_player = player_services().get_local_player_index();
 }
@@ -369,6 +590,8 @@ void gsrw_update(void* work) {
         PlayerWork* p = player(id);
         if (r.has_chat_switch && p && scr_region_pressed(r.button_region)) {
             p->flags3 ^= GSRW_CHAT_MUTE;
+            const bool muted = (p->flags3 & GSRW_CHAT_MUTE) != 0;
+            aet_obj_set_segment(&r.chat.obj, muted ? "on" : "off", muted ? "off" : "on");
             scr_se(kCueSelect);
         }
         if (r.has_friend_button && p && scr_region_pressed(r.button2_region)) {
@@ -385,18 +608,31 @@ void gsrw_update(void* work) {
         if (w->selected < 0 || w->selected == id) {
             if (r.table_region && scr_region_pressed(r.table_region)) select(w, w->selected == id ? -1 : id);
         }
-        if (scr_region_pressed(r.card_region) && links_ref().watch_player) links_ref().watch_player(id);
-        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
+        if ((scr_region_pressed(r.card_region) || scr_region_pressed(r.list_region)) && links_ref().watch_player)
+            links_ref().watch_player(id);
+        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn, &r.table_btn})
             if (s->obj) aet_obj_update(s->obj);
     }
     if (w->selected >= 0 && w->close_region && scr_region_pressed(w->close_region)) select(w, -1);
+    if (w->kind == 1) refresh_self_status(w);
     for (AetSlot& s : w->frame)
         if (s.obj) aet_obj_update(s.obj);
+    for (auto& team : w->medals)
+        for (AetSlot& m : team)
+            if (m.obj) aet_obj_update(m.obj);
+    for (auto& team : w->empty)
+        for (auto& place : team)
+            for (AetSlot& e : place)
+                if (e.obj) aet_obj_update(e.obj);
+    if (w->selection.obj) aet_obj_update(w->selection.obj);
 }
 
 void gsrw_exit(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
     for (GsrwRow& r : w->rows) release_row(r);
+    release_medals(w);
+    release_empty_places(w);
+    aet_obj_release(&w->selection.obj);
     aet_obj_free_array(w->frame, 13);
     if (w->close_region) touch_region_destroy(&w->close_region);
     w->close_region = nullptr;
@@ -405,10 +641,18 @@ void gsrw_exit(void* work) {
 void gsrw_draw(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
     aet_obj_draw_array(w->frame, 13);
-    gsrw_text(w);
+    for (auto& team : w->empty)
+        for (auto& place : team)
+            for (AetSlot& e : place)
+                if (e.obj && (e.flags & AET_SLOT_DRAW)) aet_obj_draw(e.obj);
+    if (w->selection.obj && (w->selection.flags & AET_SLOT_DRAW)) aet_obj_draw(w->selection.obj);
     for (GsrwRow& r : w->rows) {
         if (r.state != 2) continue;
-        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn})
+        for (AetSlot* s : {&r.plate, &r.chat, &r.friend_btn, &r.table_btn})
             if (s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_draw(s->obj);
     }
+    for (auto& team : w->medals)
+        for (AetSlot& m : team)
+            if (m.obj && (m.flags & AET_SLOT_DRAW)) aet_obj_draw(m.obj);
+    gsrw_text(w);
 }

@@ -30,11 +30,12 @@ struct GsrwRow {
     uint8_t human;              // not computer-driven
     uint8_t chat_on, same_unit;
     uint8_t has_chat_switch, has_friend_button;
-    AetSlot plate, chat, friend_btn;
+    AetSlot plate, chat, friend_btn, table_btn;
     TouchRegion* card_region;
     TouchRegion* button_region;
     TouchRegion* button2_region;
     TouchRegion* table_region;  // the table button (in battle, players that may be inspected)
+    TouchRegion* list_region;   // the list row
     char name[64];              // as shown (plain, bounded)
 };
 
@@ -56,6 +57,16 @@ struct GsrwWork {
     GsrwRow rows[GSRW_ROWS];
     TouchRegion* close_region;
     int32_t clamps[3][3];
+    // The "no_entry" plates of the empty places (per team and place: character and plate), and
+    // the scramble kinds' selection highlight.
+    AetSlot empty[2][12][2];
+    AetSlot selection;
+    // Results mode of a normal battle: per team the medal plates of the six medal kinds.
+    AetSlot medals[2][6];
+    int32_t medals_placed[2];
+    // The co-operative kind's status texts of this cabinet's player (refreshed every update).
+    char self_text[8][16];
+    int32_t self_rank;
     uint8_t keep;
     uint8_t built;
     char selected_name[160];  // the details window's name
@@ -70,6 +81,22 @@ void gsrw_init(void* work);
 void gsrw_update(void* work);
 void gsrw_exit(void* work);
 void gsrw_draw(void* work);
+
+// The 13 frame slots: team effect, base (in battle), table, column index, class column, avatar
+// column, MVP plate, friends guide (results), this cabinet's team banner, the two result banners
+// (results), details window and its close button. The compositions of a kind and mode ("" none):
+struct GsrwFrameChoice {
+    const char* comps[13];
+    bool loop0;  // the team effect loops
+};
+// own_team: this cabinet's team (0, 1; -1 none); winner: the battle result's winning team (255
+// none); crushing: a decisive result; ending: the play ends after these results; any_mvp: a listed
+// player holds an MVP mark; has_card: this cabinet's player has a card.
+GsrwFrameChoice gsrw_frame_choice(int kind, bool in_battle, bool normal_battle, int own_team, int winner, bool crushing,
+                                  bool ending, bool any_mvp, bool has_card);
+// The table button of a robot type 0..3 ("btn_main", "btn_heavy", "btn_snipe", "btn_sup"; the
+// "_on" form for the selected player); null for another type.
+const char* gsrw_table_button(int robot_type, bool selected);
 
 // The kind from the play type and the rule's battle kind.
 int gsrw_kind();

@@ -10,8 +10,10 @@ struct Cell {
     uint32_t colour;
 };
 const Cell kCells[] = {{"gsrw_table", GSRW_ART_TABLE}, {"gsrw_blue", GSRW_ART_BLUE}, {"gsrw_red", GSRW_ART_RED},
-                       {"gsrw_green", GSRW_ART_GREEN}, {"gsrw_friend", GSRW_ART_FRIEND}, {"gsrw_node", 0}};
-enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_REGION };
+                       {"gsrw_green", GSRW_ART_GREEN}, {"gsrw_friend", GSRW_ART_FRIEND}, {"gsrw_node", 0},
+                       {"gsrw_medal", GSRW_ART_MEDAL}, {"gsrw_mvp", GSRW_ART_MVP},       {"gsrw_win", GSRW_ART_WIN},
+                       {"gsrw_lose", GSRW_ART_LOSE},   {"gsrw_empty", GSRW_ART_EMPTY}};
+enum Pic { P_TABLE, P_BLUE, P_RED, P_GREEN, P_FRIEND, P_NODE, P_MEDAL, P_MVP, P_WIN, P_LOSE, P_EMPTY, P_REGION };
 
 AetWLayer node(const std::string& name, float x, float y) {
     AetWLayer l = aet_w_rect(name, P_NODE, x, y, 16, 16);
@@ -35,6 +37,19 @@ AetWScene gsrw_art_scene() {
     b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, GSRW_ART_OTHER_X + w - 8, y, 8, 8)});
     b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, GSRW_ART_OWN_X + w - 8, y, 8, 8)});
     b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, GSRW_ART_OWN_X, y, 8, 8)});
+    b.comp("no_entry_blue", {aet_w_rect("plate", P_EMPTY, GSRW_ART_OWN_X, y, w, h)});
+    b.comp("no_entry_red", {aet_w_rect("plate", P_EMPTY, GSRW_ART_OTHER_X, y, w, h)});
+    const float m = GSRW_ART_MEDAL_SIZE;
+    b.comp("medal_blue", {aet_w_rect("medal", P_MEDAL, GSRW_ART_OWN_X + w - m - 2, y + h - m - 2, m, m)});
+    b.comp("medal_red", {aet_w_rect("medal", P_MEDAL, GSRW_ART_OTHER_X + 2, y + h - m - 2, m, m)});
+    b.comp("mvp", {aet_w_rect("mvp", P_MVP, 140, 8, 40, 12)});
+    const float by = GSRW_ART_BANNER_Y, bw = GSRW_ART_BANNER_W, bh = GSRW_ART_BANNER_H;
+    for (const char* suffix : {"", "_s"}) {
+        b.comp(std::string("b_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, 8, by, bw, bh)});
+        b.comp(std::string("b_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, 8, by, bw, bh)});
+        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, 212, by, bw, bh)});
+        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, 212, by, bw, bh)});
+    }
     b.region(aet_w_rect("t_m_close", P_REGION, 200, 200, 20, 20));
     std::vector<AetWPicture> pics;
     for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});

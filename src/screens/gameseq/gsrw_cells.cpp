@@ -2,6 +2,7 @@
 #include "screens/gameseq/gsrw_cells.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,9 @@ constexpr uint32_t kTypeIcon0 = 0x20300, kTeamSprite0 = 0x20308, kScoreMark0 = 0
 constexpr float kMarkShift = 13.0f;
 constexpr uint32_t kTagSprite0 = 0x2030C;  // ours: the tag of each robot type
 constexpr uint32_t kFriendMark0 = 0x20310;  // ours: the friend mark and the friend's second mark
+// Ours, in the same bank: the six medal kinds, the ace mark, the list place sprites (12 per
+// team) and the ten NP rank sprites.
+constexpr uint32_t kMedal0 = 0x20312, kAceMark = 0x20318, kListPlace0 = 0x20320, kNpRank0 = 0x20338;
 
 int resolve(uintptr_t user) {
     const int id = int(intptr_t(user));
@@ -259,7 +263,8 @@ bool gsrw_friend_cb(SprDraw* s, uintptr_t user) {
 
 void gsrw_bind_plate(AetObj** plate, int player) {
     const uintptr_t u = uintptr_t(intptr_t(player));
-    aet_node_set_callback("rank_DM", plate, gsrw_class_cb, u);
+    for (const char* n : {"rank_DM", "rank_blue_DM", "rank_red_DM", "rank_green_DM", "scrank_DM"})
+        aet_node_set_callback(n, plate, gsrw_class_cb, u);
     aet_node_set_callback("heisou_DM", plate, gsrw_type_cb, u);
     aet_node_set_callback("kill_DM", plate, gsrw_kill_cb, u);
     aet_node_set_callback("death_DM", plate, gsrw_death_cb, u);
@@ -272,8 +277,132 @@ void gsrw_bind_plate(AetObj** plate, int player) {
         aet_node_set_callback(n, plate, gsrw_avatar_cb, u);
     aet_node_set_callback("win_tag_DM", plate, gsrw_tag_cb, u);
     aet_node_set_callback("friend_DM", plate, gsrw_friend_cb, u);
+    aet_node_set_callback("adace_DM", plate, gsrw_ace_cb, u);
+    aet_node_set_callback("np_DM", plate, gsrw_np_cb, u);
+    aet_node_set_callback("npocc_DM", plate, gsrw_npocc_cb, u);
     const char* const weapons[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
     for (int k = 0; k < 5; ++k) aet_node_set_callback(weapons[k], plate, gsrw_weapon_cb, (u & 0xFF) | uintptr_t(k) << 8);
+}
+
+bool gsrw_tag_region(int kind, int team, char* out, size_t cap) {
+    if (kind == 2 || kind == 3 || (kind == 1 && team != 0)) return false;
+    return fmt(out, cap, team == 0 ? "t_m_tag_b" : "t_m_tag_r", 0);
+}
+void gsrw_tag_offset(int team, int place, float out[2]) {
+    const int p = std::max(place, 0);
+    out[0] = (p & 1) ? (team == 0 ? 130.0f : -130.0f) : 0.0f;
+    out[1] = float(p / 2) * 92.0f;
+}
+bool gsrw_button_region(int kind, int team, int place, char* out, size_t cap) {
+    if (kind == 2 || kind == 3) return false;
+    return fmt(out, cap, team == 0 ? "t_m_btn%02d" : "t_m_btn%d", std::clamp(place + 1, 1, 12));
+}
+bool gsrw_button2_region(int kind, int team, int place, char* out, size_t cap) {
+    if (kind == 2 || kind == 3) return false;
+    return fmt(out, cap, team == 0 ? "t_m_b%02d" : "t_m_r%02d", std::clamp(place + 1, 1, 12));
+}
+
+int gsrw_medal_kinds(int player) {
+    return player >= 0 && player < 24 ? score_get_team_place_bits(player) & 0x3F : 0;
+}
+uint32_t gsrw_medal_sprite(int kind) { return kMedal0 + uint32_t(std::clamp(kind, 0, 5)); }
+bool gsrw_medal_cb(SprDraw* s, uintptr_t kind) {
+    if (kind < 6) sprite_at(s, gsrw_medal_sprite(int(kind)), 0);
+    return true;
+}
+bool gsrw_holds_ace(int player) {
+    const PlayerWork* p = player >= 0 && player < 24 ? player_services().get_player_work(player) : nullptr;
+    return p && p->ace_level >= 1;
+}
+bool gsrw_ace_cb(SprDraw* s, uintptr_t user) {
+    if (gsrw_holds_ace(resolve(user))) sprite_at(s, kAceMark, 0);
+    return true;
+}
+int gsrw_np(int player) {
+    return player >= 0 && player < 24 ? std::clamp(score_get_aether(player, nullptr), 0, 999) : 0;
+}
+int gsrw_np_rate(int player) {
+    const ScoreRecord* r = player >= 0 && player < 24 ? score_record(player) : nullptr;
+    return r ? std::clamp(r->aether_rate, 0, 999) : 100;
+}
+bool gsrw_np_cb(SprDraw* s, uintptr_t user) {
+    const int id = resolve(user);
+    return id >= 0 && id < 24 ? number_cb(s, gsrw_np(id)) : true;
+}
+bool gsrw_npocc_cb(SprDraw* s, uintptr_t user) {
+    const int id = resolve(user);
+    if (id < 0 || id >= 24) return true;
+    char text[32];
+    gsrw_npocc_text(gsrw_np_rate(id), text, sizeof text);
+    return text_cb(s, text);
+}
+uint32_t gsrw_list_place_sprite(int team, int place) {
+    return kListPlace0 + uint32_t((team ? 1 : 0) * 12 + std::clamp(place, 0, 11));
+}
+bool gsrw_list_place_cb(SprDraw* s, uintptr_t packed) {
+    sprite_at(s, gsrw_list_place_sprite(int((packed >> 8) & 0xFF), int(packed & 0xFF)), 0);
+    return true;
+}
+
+namespace {
+int32_t held(const int32_t c[3], int64_t v) {
+    // An enabled triple holds the figure to its minimum and maximum.
+    if (c && c[0]) v = std::clamp<int64_t>(v, c[1], c[2]);
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]) {
+    GsrwSelfStatus s;
+    PlayerServices& ps = player_services();
+    const int own = ps.get_local_player_index();
+    if (own < 0 || own >= 24) return s;
+    s.np = std::clamp(score_get_aether(own, nullptr), 0, 9999);
+    s.np_max = std::clamp(int(aether_params().aether_max), 0, 999);
+    int64_t team = 0;
+    for (int i = 0; i < 24; ++i)
+        if (ps.get_player_work(i) && !ps.is_other_team(own, i)) team += std::max(score_get_aether(i, nullptr), 0);
+    s.np_team = int32_t(std::min<int64_t>(team, 9999));
+    if (const PlayerWork* p = ps.get_player_work(own)) s.kill_rate = std::clamp(p->kill_acquire_rate, 0, 9999);
+    s.np_rank = std::clamp(score_overall_place(own), 0, 9);
+    if (const ScoreRecord* r = score_record(own)) {
+        const int64_t kills[4] = {r->linked_ready_kills, r->special_unit_kills,
+                                  int64_t(r->linked_kills) - r->linked_ready_kills - r->special_unit_kills, r->drone_kills};
+        for (int k = 0; k < 4; ++k) s.kills[k] = held(clamps ? clamps[k < 3 ? 1 : 2] : nullptr, std::max<int64_t>(kills[k], 0));
+    }
+    return s;
+}
+
+void gsrw_self_texts(const GsrwSelfStatus& s, char out[GSRW_SELF_TEXTS][16]) {
+    // Leading places of the NP are blank; a count past 999 takes a fourth place.
+    std::snprintf(out[GSRW_SELF_NP], 16, s.np > 999 ? "%4d" : "%3d", std::clamp(s.np, 0, 9999));
+    std::snprintf(out[GSRW_SELF_NPMAX], 16, "%03d", std::clamp(s.np_max, 0, 999));
+    std::snprintf(out[GSRW_SELF_NPTEAM], 16, "%04d", std::clamp(s.np_team, 0, 9999));
+    std::snprintf(out[GSRW_SELF_RATE], 16, ":%d", s.kill_rate);
+    for (int k = 0; k < 4; ++k) std::snprintf(out[GSRW_SELF_KILL1 + k], 16, "%d", s.kills[k]);
+}
+uint32_t gsrw_np_rank_sprite(int rank) { return kNpRank0 + uint32_t(std::clamp(rank, 0, 9)); }
+
+namespace {
+bool np_rank_cb(SprDraw* s, uintptr_t rank) {
+    // Read when drawn: the place changes while the window is open.
+    if (rank) sprite_at(s, gsrw_np_rank_sprite(*reinterpret_cast<const int32_t*>(rank)), 0);
+    return true;
+}
+}  // namespace
+
+void gsrw_bind_self_status(AetObj** obj, GsrwWork* w) {
+    static_assert(sizeof w->self_text / sizeof w->self_text[0] >= GSRW_SELF_TEXTS, "status texts");
+    const char* const names[GSRW_SELF_KILL1] = {"self_np_DM", "self_npmax_DM", "self_npteam_DM",
+                                               "self_kill_acquire_rate_DM"};
+    for (int i = 0; i < GSRW_SELF_KILL1; ++i)
+        aet_node_set_callback(names[i], obj, aet_node_text_callback, uintptr_t(w->self_text[i]));
+    for (int k = 0; k < 4; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kills_score_%02d_DM", k + 1);
+        aet_node_set_callback(name, obj, aet_node_text_callback, uintptr_t(w->self_text[GSRW_SELF_KILL1 + k]));
+    }
+    aet_node_set_callback("self_nprank_DM", obj, np_rank_cb, uintptr_t(&w->self_rank));
 }
 
 int gsrw_text_lines(const GsrwWork* w, GsrwTextLine* out, int cap) {

@@ -64,6 +64,49 @@ bool gsrw_info_cb(SprDraw* s, uintptr_t);  // the player's registered friends
 struct AetObj;
 void gsrw_bind_plate(AetObj** plate, int player);
 
+// Touch regions of a row's tag and buttons, by name in the layout: the tag region of the normal
+// kinds ("t_m_tag_b" own team, "t_m_tag_r" other; the co-operative kind has none for the other
+// team) is moved to the place's offset (x 0 or +/-130 by parity, y 92 per pair of places); the
+// button region "t_m_btn%02d" (own team) or "t_m_btn%d" (other), the second button "t_m_b%02d" or
+// "t_m_r%02d", numbered from place 1. False where the kind has no such region.
+bool gsrw_tag_region(int kind, int team, char* out, size_t cap);
+void gsrw_tag_offset(int team, int place, float out[2]);
+bool gsrw_button_region(int kind, int team, int place, char* out, size_t cap);
+bool gsrw_button2_region(int kind, int team, int place, char* out, size_t cap);
+
+// Medals: bit k (0..5) when the player was the best of its team in end ranking kind k (the
+// scoring's team-place marks). The medal cell draws the sprite of the kind in its user value.
+int gsrw_medal_kinds(int player);
+uint32_t gsrw_medal_sprite(int kind);
+bool gsrw_medal_cb(SprDraw* s, uintptr_t kind);
+// The ace mark: the player record's ace level is 1 or more.
+bool gsrw_holds_ace(int player);
+bool gsrw_ace_cb(SprDraw* s, uintptr_t player);
+// NP: the player's aether count (0..999) and its occupation rate as stored (percent + 100).
+int gsrw_np(int player);
+int gsrw_np_rate(int player);
+bool gsrw_np_cb(SprDraw* s, uintptr_t player);
+bool gsrw_npocc_cb(SprDraw* s, uintptr_t player);
+// The list row's place sprite: 12 per team (place held to 0..11).
+uint32_t gsrw_list_place_sprite(int team, int place);
+bool gsrw_list_place_cb(SprDraw* s, uintptr_t packed);  // place | team << 8
+
+// This cabinet's player's status of the co-operative kind, each figure held by the window's
+// clamp triples where one applies: NP, its maximum, the team's NP, the kill acquire rate, the NP
+// rank (overall place 0..9) and the four kill counts (aces, special units, other units, drones).
+struct GsrwSelfStatus {
+    int32_t np = 0, np_max = 0, np_team = 0, kill_rate = 100, np_rank = 0;
+    int32_t kills[4] = {};
+};
+GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]);
+// The texts the status nodes print ("self_np_DM" padded to its places, "%03d", "%04d", ":%d",
+// the kill counts "%d"); index by GsrwSelfText.
+enum GsrwSelfText { GSRW_SELF_NP, GSRW_SELF_NPMAX, GSRW_SELF_NPTEAM, GSRW_SELF_RATE, GSRW_SELF_KILL1, GSRW_SELF_TEXTS = GSRW_SELF_KILL1 + 4 };
+void gsrw_self_texts(const GsrwSelfStatus& s, char out[GSRW_SELF_TEXTS][16]);
+uint32_t gsrw_np_rank_sprite(int rank);  // 10 entries
+// Binds the status nodes on a frame object to the work's texts.
+void gsrw_bind_self_status(AetObj** obj, GsrwWork* w);
+
 // The text layer of kinds 0 and 1: per listed place a line of columns from the base x (291,
 // 300 co-operative); an empty place prints "NO-ENTRY".
 struct GsrwTextLine {
