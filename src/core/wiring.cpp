@@ -1615,6 +1615,12 @@ void install_objective_links() {
     o.capture_notice = [](int player, int facility, const char* text) {
         hud_post_event_line(text, nullptr, player, -1, 0, facility);
     };
+    // A core's life ratio from the game server's control-point form is its team's gauge
+    // in the battle situation the HUD, the bots and scoring read.
+    o.set_core_ratio = [](int team, float ratio) {
+        if ((team == 0 || team == 1) && std::isfinite(ratio))
+            battle_hud_work().team_gauge[team].gauge = std::clamp(ratio, 0.0f, 1.0f);
+    };
     // A broken crystal drops its Aether from the destroyer's cabinet.
     o.aether_drop_from_crystal = [](int destroyer, int32_t key) {
         if (const PlantRecord* p = plant_find(key)) aether_drop_from_crystal(p->rot, p->pos, destroyer);

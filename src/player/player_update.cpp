@@ -152,6 +152,18 @@ void PlayerSystem::update_one(int i) {
                 // down was dropped and never counted.
                 f.src_spid = net_get_sender()->own_spid();
                 net_get_sender()->send_to_peer(kNetDestGameServer, f);
+                // The death goes with it: the game server takes its core damage (the
+                // team's gauge) from the death form alone, the down only counts.
+                NetForm_DeadPlayer2 d;
+                d.pid = f.pid;
+                d.hdr_flag |= kNetFlagReliable;
+                d.factor = f.factor;
+                d.suspect = f.suspect;
+                d.condition = f.condition;
+                d.kind_ = f.kind_;
+                d.shooter = f.shooter;
+                d.src_spid = f.src_spid;
+                net_get_sender()->send_to_peer(kNetDestGameServer, d);
                 w.down_pending = 0;
             }
         }

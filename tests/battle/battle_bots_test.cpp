@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
+#include "core/gamerule.h"
 #include "core/setupnet.h"
 #include "customize/cstm_table.h"
 #include "core/gamemode.h"
@@ -45,6 +47,7 @@
 #include "gamesrv/gs_battle.h"
 #include "gamesrv/gs_field.h"
 #include "gamesrv/gs_internal.h"
+#include "hud/battle_hud.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -168,6 +171,10 @@ struct Outcome {
     int hurt = 0;                  // robots that lost life to a shot
     int downs = 0;                 // robots downed by another team's shot
     int server_downs = 0;          // downs the game server counted
+    int deaths[2] = {};            // robots of each team downed, by any cause
+    int deaths_early[2] = {};      // the same, ten frames before the end (forms still on the way)
+    float hud[2] = {1.0f, 1.0f};   // this cabinet's team gauges (the HUD's) at the end
+    int hud_lag = -1;              // frames the HUD's gauges trail the game server's (-1: never met)
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
@@ -244,6 +251,8 @@ public:
         const int limit_frames = (c.seconds + 10) * 60;  // the limit and the end hold
         GsGame* gs = gs_server();
         bool stage_info_sent = false;
+        std::vector<std::array<float, 2>> vitals;  // the game server's team gauges, by frame
+        std::vector<std::array<int, 2>> deaths;
         for (int f = 0; f < limit_frames && o.fault.empty(); ++f) {
             // The stage information, once the game server's battle runs (the set-up's step
             // sends it when the session is in its battle state), filled as the wiring fills it.
@@ -268,6 +277,8 @@ public:
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
             GsmBattle* b = gs_battle_mode();
             if (b) o.vital[0] = b->teams[0].vital, o.vital[1] = b->teams[1].vital;
+            vitals.push_back({o.vital[0], o.vital[1]});
+            deaths.push_back({o.deaths[0], o.deaths[1]});
             // The battle's records as the game server's end decision reads them (the mode
             // starts over once the result is out).
             if (b && !watch_->seen) {
@@ -283,6 +294,16 @@ public:
                 o.factor = watch_->result.factor;
                 o.winner = watch_->result.winner;
                 o.frames = f + 1;
+                // This cabinet's gauges follow the game server's through its control-point
+                // forms (sent at most five times a second): the frames they trail by.
+                const BattleHudWork& hw = battle_hud_work();
+                o.hud[0] = hw.team_gauge[0].gauge, o.hud[1] = hw.team_gauge[1].gauge;
+                for (int lag = 0; lag <= 30 && lag < int(vitals.size()) && o.hud_lag < 0; ++lag) {
+                    const auto& v = vitals[vitals.size() - 1 - size_t(lag)];
+                    if (std::fabs(v[0] - o.hud[0]) < 1e-4f && std::fabs(v[1] - o.hud[1]) < 1e-4f) o.hud_lag = lag;
+                }
+                const auto& early = deaths[deaths.size() > 10 ? deaths.size() - 11 : 0];
+                o.deaths_early[0] = early[0], o.deaths_early[1] = early[1];
                 break;
             }
             if (!gs) break;
@@ -424,6 +445,10 @@ public:
 
         // The host cabinet's rule, option and entry.
         NetForm_GameRule r;
+        GameRuleRecord defaults;
+        game_rule_init(&defaults);  // the core damages of the set-up's rule
+        r.cp_conquest_damage = defaults.cp_conquest_damage;
+        r.cp_player_damage_ratio = defaults.cp_player_damage_ratio;
         r.battle_kind = int8_t(c.kind);
         r.max_player = int8_t(c.max_player);
         r.max_client = int8_t(c.max_player);
@@ -526,6 +551,8 @@ public:
             if (w.state == 6 && o.last_state[i] != 6 && by >= 0 && by < kPlayerCount &&
                 player_system().records()[size_t(by)].team != w.team)
                 ++o.downs;
+            const bool down = w.state == 6 || w.state == 7, was_down = o.last_state[i] == 6 || o.last_state[i] == 7;
+            if (down && !was_down && (w.team == 0 || w.team == 1)) ++o.deaths[w.team];
             o.last_state[i] = w.state;
             if (w.state != 5) continue;
             if (o.path[i] == 0.0f && f < 120) o.first[i] = w.pos;
@@ -638,7 +665,8 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     int ok = 0;
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
-        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs;
+        o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -657,11 +685,11 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs), decided after %d frames (factor "
-                "%d, winner %d; gauges %.1f %.1f, points %d %d, leading core %d, best player %d), %.2f s wall per "
-                "battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.frames, a.factor, a.winner, a.vital[0], a.vital[1], a.points[0],
-                a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d), "
+                "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
+                "leading core %d, best player %d), %.2f s wall per battle-minute\n",
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.frames, a.factor, a.winner,
+                a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
     EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
     EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
@@ -682,6 +710,24 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     if (c.kind == 0 && a.vital[0] != a.vital[1]) {
         EXPECT_EQ(a.winner, a.vital[0] > a.vital[1] ? 0 : 1) << tag(c, seed);
     }
+    // The team battle's gauges are its cores' lives, which every robot lost wears down: a
+    // team that lost none keeps its full gauge, a team that lost more has the lower one.
+    if (c.kind == 0) {
+        for (int t = 0; t < 2; ++t) {
+            if (a.deaths[t] == 0) {
+                EXPECT_EQ(a.vital[t], 1.0f) << tag(c, seed) << ": team " << t << " lost no robot";
+            }
+            if (a.deaths_early[t] > 0) {
+                EXPECT_LT(a.vital[t], 1.0f) << tag(c, seed) << ": team " << t << "'s losses left its gauge full";
+            }
+            if (a.deaths_early[t] > a.deaths[1 - t]) {
+                EXPECT_LT(a.vital[t], a.vital[1 - t]) << tag(c, seed) << ": team " << t << " lost more";
+            }
+        }
+    }
+    // This cabinet's gauges (the HUD's) follow the game server's.
+    EXPECT_GE(a.hud_lag, 0) << tag(c, seed) << ": the HUD's gauges " << a.hud[0] << " " << a.hud[1]
+                            << " never met the game server's " << a.vital[0] << " " << a.vital[1];
     if (c.kind == 2) {
         EXPECT_TRUE(a.stage_info) << tag(c, seed) << ": the game server never took the stage information";
         if (a.factor == 1) {
@@ -774,7 +820,9 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
         f << o.decided << ' ' << o.winner << ' ' << o.frames << ' ' << o.fault.empty() << ' ' << o.hashes.size() << ' '
           << o.factor << ' ' << o.bots << ' ' << o.moved << ' ' << o.vital[0] << ' ' << o.vital[1] << ' ' << o.points[0]
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
-          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs;
+          << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
+          << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
+          << ' ' << o.hud_lag;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
