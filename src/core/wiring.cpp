@@ -39,6 +39,7 @@
 #include "core/exposure.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gameforms.h"
 #include "core/gamemode.h"
 #include "core/gamesettings.h"
 #include "core/inputbanks.h"
@@ -1615,6 +1616,9 @@ void install_objective_links() {
     o.capture_notice = [](int player, int facility, const char* text) {
         hud_post_event_line(text, nullptr, player, -1, 0, facility);
     };
+    // The objectives' timers run on the battle's network clock (not the machine's), as every
+    // cabinet's must to agree.
+    o.clock_ms = [] { return int32_t(net_get_sync_time()); };
     // A core's life ratio from the game server's control-point form is its team's gauge
     // in the battle situation the HUD, the bots and scoring read.
     o.set_core_ratio = [](int team, float ratio) {
@@ -2385,7 +2389,8 @@ void install_gamenet_links() {
     };
     // Bullet forms go to the bullets, item and machine forms to the field equipment, enemy
     // forms to the enemy manager, message forms to the chat, plant, control-point and
-    // conquest forms to the objectives; the other game systems' forms have no owner yet.
+    // conquest forms to the objectives, set-up forms to the game-mode control; the other
+    // game systems' forms have no owner yet.
     l.hand_form = [](NetGameSystem system, AbstractNetForm& f) {
         if (system == NetGameSystem::bullets) bullet_apply_form(f);
         else if (system == NetGameSystem::items) field_equipment_services().on_form(0, f);
@@ -2397,6 +2402,13 @@ void install_gamenet_links() {
         else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
                  system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
             objective_services().on_form(0, f);
+        else if (system == NetGameSystem::game_mode) {
+            // The game-mode control takes the battle's set-up forms (rule, situation, the
+            // co-op enemy situation, master, server status, result); the master player is
+            // also the player records' (the enemy side runs on the master's cabinet).
+            apply_battle_form(f);
+            if (f.kind() == NetForm_Master::KIND) player_services().set_master_player(game_flow().master_state);
+        }
     };
     // A take-over hands the new server what this cabinet knows of the items, machines and
     // objectives.

@@ -35,6 +35,10 @@
 #include "core/gamerule.h"
 #include "core/setupnet.h"
 #include "customize/cstm_table.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_manager.h"
+#include "enemy/lifecycle.h"
+#include "enemy/zako/zako.h"
 #include "core/gamemode.h"
 #include "core/strtbl.h"
 #include "core/wiring.h"
@@ -227,10 +231,12 @@ public:
                 std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", dir + to + "ctpt.bin",
                                            std::filesystem::copy_options::overwrite_existing);
         }
-        // The customise items (the robots' arms come from them), as romtool writes them.
+        // The customise items (the robots' arms come from them) and the demo stage's enemies,
+        // as romtool writes them.
         for (const char* to : {"/opt/rom/", "/rom/"})
-            std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/cstm_item.bin", dir + to + "cstm_item.bin",
-                                       std::filesystem::copy_options::overwrite_existing);
+            for (const char* file : {"cstm_item.bin", "enemy.bin"})
+                std::filesystem::copy_file(std::string(QVD_BINARY_DIR) + "/rom/" + file, dir + to + file,
+                                           std::filesystem::copy_options::overwrite_existing);
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
             std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
@@ -271,7 +277,7 @@ public:
             frame();
             check(o, f);
             track(o, f);
-            if (f == 900 && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if ((f == 900 || f == 30 || f == 3000) && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
             if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
@@ -333,6 +339,19 @@ public:
         std::printf("bullets live %d, battle kind %d (rule %d, set-up %d)\n", bullet_pool() ? bullet_pool()->live : -1,
                     player_services().battle_kind(), game_flow().rule ? game_flow().rule->battle_kind : -1,
                     battle_setup().rule.battle_kind);
+        {
+            const ZakoList* zl = zako_list();
+            const GsmBattle* gb = gs_battle_mode();
+            std::printf("enemies: manager active %d initialised %d master %d, zako %d, boss %d; situation %d; server: "
+                        "enemy state %d, teams %d %d, terms %d, requests %d\n",
+                        ene_manager().active, ene_manager().initialised, ene_is_master(),
+                        zl ? int(zl->units.size()) : -1, ene_boss() != nullptr, battle_setup().situation[300],
+                        gb ? gb->enemy_state.active : -1, gb ? gb->enemy_state.players_team : -9,
+                        gb ? gb->enemy_state.enemy_team : -9, gb ? int(gb->enemy_state.terms.size()) : -1,
+                        gb ? int(gb->enemy_state.requests.size()) : -1);
+            if (gb) std::printf("server: place 0 state %d, request seq %d, max cost %d total %d\n", gb->players[0].state,
+                                gb->enemy_state.request_seq, gb->enemy_state.max_cost, gb->enemy_state.total_cost);
+        }
         std::printf("points seen by the bots: %d;", bot_cp_count());
         for (int k = 0; k < bot_cp_count(); ++k) {
             float p[3] = {}, q[3] = {};
@@ -382,6 +401,8 @@ public:
         arms_table_load();
         ASSERT_TRUE(cstm_table_init());
         robparam_load();
+        enemy_table_init();
+        load_enemy_data();  // the co-op battle's enemies
         ASSERT_TRUE(install_walk_sequences());
         ctpt_data_clear();  // read again from this run's rom/ctpt.bin when the control points open
         ctpt_seed_random(seed);
@@ -493,6 +514,7 @@ public:
         arms_table_clear();
         cstm_table_release();
         seqmot_unload();
+        enemy_data_free();
         ctpt_data_clear();
         robparam_release();
         robparam_setup();
