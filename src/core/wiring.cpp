@@ -421,6 +421,7 @@ void open_battle_robots() {
     {
         PlayerLinks l = player_links();
         l.spawn_spot = battle_spawn_spot;
+        l.objective_of = [](int player) { return stage_info_player_objective(player); };
         player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = battle_point_radius;
@@ -1943,6 +1944,18 @@ void install_enemy_links() {
         std::memcpy(out.join, ext + 20, 8);
         return true;
     };
+    // The enemy side's spawn points among the control points: not a core (the points the
+    // nearest-point search skips), not closed, not held by the players' team; a point the
+    // enemy team holds counts twice. The two cores by team.
+    l.cp_spawn_weight = [](int cp) {
+        const ControlPointWork* p = ctpt_point(cp);
+        if (!p || (p->flags & (CPF_CORE | CPF_CLOSED))) return 0;
+        const int enemies = ene_get_enemy_team(-1), owner = ctpt_get_point_team(cp);
+        if (owner == 1 - enemies) return 0;
+        return owner == enemies ? 2 : 1;
+    };
+    l.players_core_point = [] { return ctpt_get_core(1 - ene_get_enemy_team(-1)); };
+    l.boss_core_point = [] { return ctpt_get_core(ene_get_enemy_team(-1)); };
     // The lock-on cursor's pick projects with the battle camera of the target list.
     l.project = [](const Vec3& world, float out[3]) { return tgif_project(world, out); };
     l.camera_position = [](Vec3& out) {

@@ -5,6 +5,7 @@
 
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
+#include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 
@@ -166,6 +167,18 @@ void PlayerSystem::update_one(int i) {
                 net_get_sender()->send_to_peer(kNetDestGameServer, d);
                 w.down_pending = 0;
             }
+        }
+        // The running report, every frame: the game server counts the place as playing from
+        // the first one, takes its capture from it and relays it to the other cabinets.
+        if (w.flags & pflag::ENTERED) {
+            NetForm_Player rep;
+            netform_player_reset(rep);
+            player_fill_net_form(i, rep);
+            rep.pid = int8_t(i);
+            const int objective = player_links().objective_of ? player_links().objective_of(i) : -1;
+            rep.conquest_id = int8_t(objective >= 0 && objective < 32 ? objective : -1);
+            rep.src_spid = net_get_sender()->own_spid();
+            net_get_sender()->send_to_peer(kNetDestGameServer, rep);
         }
     } else if (w.flags & pflag::SNAPSHOT) {
         // A remote robot follows its owner's reports: the reported state, and with no

@@ -179,6 +179,8 @@ struct Outcome {
     int deaths_early[2] = {};      // the same, ten frames before the end (forms still on the way)
     float hud[2] = {1.0f, 1.0f};   // this cabinet's team gauges (the HUD's) at the end
     int hud_lag = -1;              // frames the HUD's gauges trail the game server's (-1: never met)
+    int zako = 0;                  // co-op: the most zako units in play at once
+    int boss = 0;                  // co-op: frames with the boss present
     bool was_hurt[kPlayerCount] = {};
     int last_state[kPlayerCount] = {};
     int lead_core = -1;            // control-point battle: the side of the leading core at the end
@@ -277,7 +279,7 @@ public:
             frame();
             check(o, f);
             track(o, f);
-            if ((f == 900 || f == 30 || f == 3000) && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
+            if ((f == 30 || f == 900 || f == 3000) && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
             if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
                 std::printf("stage information taken: %d\n", gs_battle_mode()->stage_info_taken);
             if (f % 60 == 59) o.hashes.push_back(state_hash()), o.pos_hashes.push_back(position_hash());
@@ -549,6 +551,8 @@ public:
 
     // How far each bot walks: the ground-plane path and the first position it stood at.
     static void track(Outcome& o, int f) {
+        if (const ZakoList* zl = zako_list()) o.zako = std::max(o.zako, int(zl->units.size()));
+        if (ene_boss()) ++o.boss;
         for (int k = 0; k < BOT_POOL; ++k)
             if (const BotWork* bw = bot_work_validate(bot_work_at(k)))
                 if (const PadState* pad = bot_pad_state(bw, 0); pad && (pad->value[0] != 0.0f || pad->value[1] != 0.0f))
@@ -616,6 +620,10 @@ public:
                 o.fault = line;
             }
         }
+        if (const ZakoList* zl = zako_list())
+            for (const ZakoUnit& u : zl->units)
+                if (o.fault.empty() && (!finite3(u.body.pos) || !finite3(u.body.vel)))
+                    o.fault = "frame " + std::to_string(f) + ": a zako unit is not finite";
         if (GsmBattle* b = gs_battle_mode())
             for (int t = 0; t < 2; ++t)
                 if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
@@ -647,6 +655,8 @@ public:
             mixf(w.pos.x), mixf(w.pos.y), mixf(w.pos.z), mixf(w.life);
         }
         if (GsmBattle* b = gs_battle_mode()) mixf(b->teams[0].vital), mixf(b->teams[1].vital);
+        if (const ZakoList* zl = zako_list())
+            for (const ZakoUnit& u : zl->units) mix(uint32_t(u.id)), mixf(u.body.pos.x), mixf(u.body.pos.y), mixf(u.body.pos.z);
         mix(uint32_t(game_rand_state()));
         return h;
     }
@@ -688,7 +698,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     size_t n = 0;
     in >> o.decided >> o.winner >> o.frames >> ok >> n >> o.factor >> o.bots >> o.moved >> o.vital[0] >> o.vital[1] >>
         o.points[0] >> o.points[1] >> o.off_field >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
-        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag;
+        o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -707,15 +717,27 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(a.fault.empty()) << tag(c, seed) << ": " << a.fault;
     ASSERT_TRUE(a.decided) << tag(c, seed) << ": not decided within the limit and the end hold";
-    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d), "
+    std::printf("[ battle ] %s: %d bots (%d walked 10 m or fired, %d rounds fired, %d robots hurt, %d downs, robots lost %d %d, "
+                "%d zako at most, boss %s), "
                 "decided after %d frames (factor %d, winner %d; gauges %.4f %.4f, on the HUD %.4f %.4f, points %d %d, "
                 "leading core %d, best player %d), %.2f s wall per battle-minute\n",
-                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.frames, a.factor, a.winner,
+                c.name, a.bots, a.moved, a.shots, a.hurt, a.downs, a.deaths[0], a.deaths[1], a.zako, a.boss ? "present" : "absent",
+                a.frames, a.factor, a.winner,
                 a.vital[0], a.vital[1], a.hud[0], a.hud[1], a.points[0], a.points[1], a.lead_core, a.top, wall * 3600.0 / a.frames);
-    EXPECT_EQ(a.bots, c.max_player - 1) << tag(c, seed);
+    // The co-op battle seats only the players' side (half the places); the enemies' side is
+    // the enemy manager's.
+    EXPECT_EQ(a.bots, c.kind == 3 ? c.max_player / 2 - 1 : c.max_player - 1) << tag(c, seed);
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
-    EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
-    EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    if (c.kind == 3) {
+        // The boss and zako in play, the zako spawned on this cabinet at the master's
+        // request through the game server. The bots do not see zako yet, so no shots are
+        // asked for.
+        EXPECT_GT(a.boss, 0) << tag(c, seed) << ": no boss";
+        EXPECT_GT(a.zako, 0) << tag(c, seed) << ": no zako came into play";
+    } else {
+        EXPECT_GT(a.shots, 0) << tag(c, seed) << ": the bots met and never fired (aim stick and buttons?)";
+        EXPECT_GT(a.hurt, 0) << tag(c, seed) << ": no shot ever hurt a robot (hit bodies, hit forms?)";
+    }
     if (c.kind != 5) {
         EXPECT_EQ(a.server_downs, a.downs) << tag(c, seed) << ": downs the game server never counted";
     }
@@ -756,6 +778,10 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed) {
             EXPECT_EQ(a.winner, a.lead_core < 0 ? 0 : a.lead_core) << tag(c, seed);
         }
     }
+    // The co-op battle's time up (its term's time) is the players' win.
+    if (c.kind == 3 && a.factor == 1) {
+        EXPECT_EQ(a.winner, 0) << tag(c, seed) << ": the players' side (team 0 of the demo stage) did not win at time up";
+    }
     if (c.kind == 5 && a.factor == 4 && a.top >= 0) {
         EXPECT_EQ(a.winner, a.top) << tag(c, seed) << ": not the best score";
     }
@@ -775,6 +801,7 @@ const BattleCase kCases[] = {
     {"team battle 4 v 4", 0, 60, 8, 8},
     {"control-point battle 4 v 4", 2, 60, 8, 8},
     {"free-for-all of 8", 5, 60, 8, 8},
+    {"co-op battle of 4 against the enemies", 3, 60, 8, 8},
 };
 
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
@@ -788,6 +815,7 @@ TEST_F(BotsBattle, SoakFullLengthAndTwentyFourPlaces) {
         {"team battle 4 v 4, 3 minutes", 0, 180, 8, 8},
         {"control-point battle 4 v 4, 3 minutes", 2, 180, 8, 8},
         {"free-for-all of 8, 3 minutes", 5, 180, 8, 8},
+        {"co-op battle of 4, 3 minutes", 3, 180, 8, 8},
         {"team battle of 24 places, 3 minutes", 0, 180, 24, 24},
     };
     for (const BattleCase& c : cases) expect_battle(*this, c, 777u);
@@ -844,7 +872,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.points[1] << ' ' << o.off_field << ' ' << o.shots << ' ' << o.lead_core << ' ' << o.stage_info
           << ' ' << o.top << ' ' << o.hurt << ' ' << o.downs << ' ' << o.server_downs << ' ' << o.deaths[0] << ' '
           << o.deaths[1] << ' ' << o.deaths_early[0] << ' ' << o.deaths_early[1] << ' ' << o.hud[0] << ' ' << o.hud[1]
-          << ' ' << o.hud_lag;
+          << ' ' << o.hud_lag << ' ' << o.zako << ' ' << o.boss;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
