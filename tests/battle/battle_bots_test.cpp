@@ -353,6 +353,11 @@ public:
                         gb ? int(gb->enemy_state.requests.size()) : -1);
             if (gb) std::printf("server: place 0 state %d, request seq %d, max cost %d total %d\n", gb->players[0].state,
                                 gb->enemy_state.request_seq, gb->enemy_state.max_cost, gb->enemy_state.total_cost);
+            if (gb)
+                for (int a = 0; a < 5; ++a)
+                    std::printf("server area %d: active %d team %d gauge %.2f players %x speed %.3f\n", a,
+                                gb->conquest_objects[a].active, gb->conquest_objects[a].team, gb->conquest_objects[a].gauge,
+                                gb->conquest_objects[a].player_mask, gb->cp_params.conquer_speed);
         }
         std::printf("points seen by the bots: %d;", bot_cp_count());
         for (int k = 0; k < bot_cp_count(); ++k) {
