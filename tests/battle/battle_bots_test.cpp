@@ -70,7 +70,9 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
+#include "score/score.h"
 #include "score/score_rank.h"
+#include "score/score_record.h"
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 
@@ -359,6 +361,11 @@ public:
                                 gb->conquest_objects[a].active, gb->conquest_objects[a].team, gb->conquest_objects[a].gauge,
                                 gb->conquest_objects[a].player_mask, gb->cp_params.conquer_speed);
         }
+        {
+            int records = 0;
+            for (int i = 0; i < kPlayerCount; ++i) records += score_record(i) != nullptr;
+            std::printf("score records: %d\n", records);
+        }
         std::printf("points seen by the bots: %d;", bot_cp_count());
         for (int k = 0; k < bot_cp_count(); ++k) {
             float p[3] = {}, q[3] = {};
@@ -632,6 +639,18 @@ public:
         if (GsmBattle* b = gs_battle_mode())
             for (int t = 0; t < 2; ++t)
                 if (!std::isfinite(b->teams[t].vital)) o.fault = "team gauge not finite at frame " + std::to_string(f);
+        for (int t = 0; t < 2 && o.fault.empty(); ++t)
+            if (!std::isfinite(battle_hud_work().team_gauge[t].gauge))
+                o.fault = "the HUD's team gauge not finite at frame " + std::to_string(f);
+        // The players' scores: the points and the accumulators the score events add to.
+        for (int i = 0; i < kPlayerCount && o.fault.empty(); ++i)
+            if (const ScoreRecord* r = score_record(i)) {
+                const float v[] = {r->points_real, r->repair_acc, r->friendly_fire_acc, r->core_acc[0], r->core_acc[1],
+                                   r->core_damage[0], r->core_damage[1], r->machine_acc, r->raid_acc, r->ammo_acc,
+                                   r->advance_acc, r->marker_acc};
+                for (float x : v)
+                    if (!std::isfinite(x)) o.fault = "frame " + std::to_string(f) + ": player " + std::to_string(i) + "'s score is not finite";
+            }
     }
 
     static uint64_t position_hash() {
